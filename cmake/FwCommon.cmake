@@ -1,9 +1,30 @@
+# FW_ONLY: when set, a ;-list of folder names (tsge;tsdb;fw;app...). Only those
+# library, program and test folders are configured; handy to build one piece alone.
+set(FW_ONLY "" CACHE STRING "Configure only these folders (empty: all)")
+
+# True when FW_ONLY is empty or names one of the components of PATH.
+function(fw_selected path out)
+  if(NOT FW_ONLY)
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  string(REPLACE "/" ";" parts "${path}")
+  foreach(p ${parts})
+    if(p IN_LIST FW_ONLY)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 # Adds every direct sub-folder of DIR that holds a CMakeLists.txt, in name order.
 function(fw_add_subdirectories dir)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
   list(SORT children)
   foreach(child ${children})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+    fw_selected(${child} sel)
+    if(sel AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
       add_subdirectory(${dir}/${child})
     endif()
   endforeach()

@@ -1,0 +1,7 @@
+#include "QITService.h"
+
+namespace {
+int gUiContextTag = 0;
+}
+
+void* QITService::mUiContext = &gUiContextTag;

@@ -1,0 +1,15 @@
+#pragma once
+
+// Engine status values answered by the engine library and by the objects the
+// product's modules hand to each other.
+namespace TsMe {
+enum Status : int {
+    eOk = 0,
+    eFail = 1000,
+    eNoNewPart = 1001,
+    eWrongObject = 1008,
+    eNotMapped = 1010,
+    eInUnloadedXref = 1033,
+    eNotAvailable = 1099, // the stand-in does not offer the operation
+};
+}

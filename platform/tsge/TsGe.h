@@ -1,0 +1,22 @@
+#pragma once
+// Umbrella header of the host geometry library.
+#include <tsge/TsGeGbl.h>
+#include <tsge/TsGeTol.h>
+#include <tsge/TsGeContext.h>
+#include <tsge/TsGePoint2d.h>
+#include <tsge/TsGeVector2d.h>
+#include <tsge/TsGeMatrix2d.h>
+#include <tsge/TsGePoint3d.h>
+#include <tsge/TsGeVector3d.h>
+#include <tsge/TsGeScale3d.h>
+#include <tsge/TsGeMatrix3d.h>
+#include <tsge/TsGeEntity3d.h>
+#include <tsge/TsGeInterval.h>
+#include <tsge/TsGePlanarEnt.h>
+#include <tsge/TsGePlane.h>
+#include <tsge/TsGeCurve3d.h>
+#include <tsge/TsGePointOnCurve3d.h>
+#include <tsge/TsGeLinearEnt3d.h>
+#include <tsge/TsGeLine3d.h>
+#include <tsge/TsGeRay3d.h>
+#include <tsge/TsGeLineSeg3d.h>

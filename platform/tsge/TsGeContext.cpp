@@ -1,0 +1,3 @@
+#include <tsge/TsGeContext.h>
+
+TsGeTol TsGeContext::gTol;

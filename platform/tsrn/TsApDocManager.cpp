@@ -1,0 +1,3 @@
+#include <tsrn/TsRnModules.h>
+
+void tsrnSendDrawingLoadedToModule(TsRnModule*) {}

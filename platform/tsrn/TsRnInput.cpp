@@ -1,0 +1,210 @@
+#include <tsrn/TsRnInput.h>
+
+#include <cctype>
+#include <sstream>
+
+TsRnInput& TsRnInput::instance()
+{
+    static TsRnInput input;
+    return input;
+}
+
+void TsRnInput::push(const std::string& answer)
+{
+    mItems.push_back({TsRnInputItem::kAnswer, answer, 0});
+}
+
+void TsRnInput::pushExpression(const std::string& expr)
+{
+    mItems.push_back({TsRnInputItem::kExpression, expr, 0});
+}
+
+bool TsRnInput::peek(TsRnInputItem& item) const
+{
+    if (mItems.empty())
+        return false;
+    item = mItems.front();
+    return true;
+}
+
+bool TsRnInput::next(TsRnInputItem& item)
+{
+    if (mItems.empty())
+        return false;
+    item = mItems.front();
+    mItems.pop_front();
+    return true;
+}
+
+void TsRnInput::clear()
+{
+    mItems.clear();
+    mBoxAnswers.clear();
+    mExhausted = false;
+    mInputError = false;
+    mUserBreak = false;
+}
+
+bool TsRnInput::nextMessageBoxAnswer(std::string& answer)
+{
+    if (mBoxAnswers.empty())
+        return false;
+    answer = mBoxAnswers.front();
+    mBoxAnswers.pop_front();
+    return true;
+}
+
+bool TsRnInput::takeUserBreak()
+{
+    const bool b = mUserBreak;
+    mUserBreak = false;
+    return b;
+}
+
+bool TsRnInput::runDirective(const std::string& text, std::string* error)
+{
+    std::string word = text, rest;
+    const auto sp = text.find_first_of(" \t");
+    if (sp != std::string::npos) {
+        word = text.substr(0, sp);
+        rest = text.substr(text.find_first_not_of(" \t", sp) == std::string::npos ? text.size()
+                                                                                   : text.find_first_not_of(" \t", sp));
+    }
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "answer") {
+        pushMessageBoxAnswer(rest);
+        return true;
+    }
+    if (word == "break") {
+        mUserBreak = true;
+        return true;
+    }
+    if (error)
+        *error = "unknown directive '@" + text + "'";
+    return false;
+}
+
+namespace {
+
+// Removes a ';' comment outside double quotes.
+std::string stripComment(const std::string& line)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ';' && !quoted)
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+std::string trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return std::string();
+    const auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// Parenthesis balance outside strings; negative when it closes too much.
+int balance(const std::string& s)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < s.size())
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        }
+    }
+    return depth;
+}
+
+} // namespace
+
+bool TsRnInput::loadScript(const std::string& text, std::string* error)
+{
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    std::deque<TsRnInputItem> items;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        const std::string line = trim(stripComment(raw));
+        if (line.empty()) {
+            // A truly blank line is Enter; a comment-only line is nothing.
+            if (trim(raw).empty())
+                items.push_back({TsRnInputItem::kAnswer, "", lineNo});
+            continue;
+        }
+        if (line[0] == '@') {
+            items.push_back({TsRnInputItem::kDirective, trim(line.substr(1)), lineNo});
+            continue;
+        }
+        if (line[0] == '(') {
+            std::string expr = line;
+            const int start = lineNo;
+            while (balance(expr) > 0 && std::getline(in, raw)) {
+                ++lineNo;
+                expr += " " + trim(stripComment(raw));
+            }
+            if (balance(expr) != 0) {
+                if (error)
+                    *error = "line " + std::to_string(start) + ": unbalanced parentheses in script expression";
+                return false;
+            }
+            items.push_back({TsRnInputItem::kExpression, expr, start});
+            continue;
+        }
+        // Tokens separated by blanks; "..." keeps blanks ("" is an explicit Enter).
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            if (i >= line.size())
+                break;
+            std::string tok;
+            if (line[i] == '"') {
+                ++i;
+                bool closed = false;
+                while (i < line.size()) {
+                    if (line[i] == '\\' && i + 1 < line.size()) {
+                        tok += line[i + 1];
+                        i += 2;
+                        continue;
+                    }
+                    if (line[i] == '"') {
+                        closed = true;
+                        ++i;
+                        break;
+                    }
+                    tok += line[i++];
+                }
+                if (!closed) {
+                    if (error)
+                        *error = "line " + std::to_string(lineNo) + ": unterminated quoted answer";
+                    return false;
+                }
+            } else {
+                while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                    tok += line[i++];
+            }
+            items.push_back({TsRnInputItem::kAnswer, tok, lineNo});
+        }
+    }
+    for (auto& it : items)
+        mItems.push_back(it);
+    return true;
+}

@@ -1,0 +1,566 @@
+#include <tsrn/TsUtil.h>
+#include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnSysVars.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+int tsutPrintf(const char* format, ...)
+{
+    if (format == nullptr)
+        return 0;
+    va_list ap;
+    va_start(ap, format);
+    va_list ap2;
+    va_copy(ap2, ap);
+    const int n = std::vsnprintf(nullptr, 0, format, ap);
+    va_end(ap);
+    if (n < 0) {
+        va_end(ap2);
+        return 0;
+    }
+    std::string buf(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(buf.data(), buf.size(), format, ap2);
+    va_end(ap2);
+    buf.resize(static_cast<size_t>(n));
+    TsRnOutput::instance().write(buf);
+    return n;
+}
+
+char* tsutNewString(const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    const size_t n = std::strlen(text) + 1;
+    char* s = static_cast<char*>(std::malloc(n));
+    std::memcpy(s, text, n);
+    return s;
+}
+
+resbuf* tsutNewRb(int type)
+{
+    resbuf* rb = static_cast<resbuf*>(std::calloc(1, sizeof(resbuf)));
+    rb->restype = static_cast<short>(type);
+    return rb;
+}
+
+namespace {
+enum ValueKind { kNone, kString, kReal, kShort, kLong, kPoint, kName, kBinary };
+
+ValueKind kindOf(int t)
+{
+    switch (t) {
+    case TSRT_STR: return kString;
+    case TSRT_REAL:
+    case TSRT_ANGLE:
+    case TSRT_ORINT: return kReal;
+    case TSRT_SHORT: return kShort;
+    case TSRT_LONG: return kLong;
+    case TSRT_POINT:
+    case TSRT_3DPOINT: return kPoint;
+    case TSRT_ENAME:
+    case TSRT_PICKS: return kName;
+    case TSRT_LB:
+    case TSRT_LE:
+    case TSRT_NIL:
+    case TSRT_T:
+    case TSRT_VOID:
+    case TSRT_DOTE:
+    case TSRT_NONE:
+    case TSRT_NORM: return kNone;
+    default: break;
+    }
+    // DXF group codes.
+    if ((t >= 0 && t <= 9) || (t >= 100 && t <= 102) || t == 105 || (t >= 300 && t <= 369) ||
+        (t >= 390 && t <= 399) || (t >= 410 && t <= 419) || (t >= 430 && t <= 439) || (t >= 470 && t <= 481) ||
+        t == 999 || (t >= 1000 && t <= 1009))
+        return t == 1004 || (t >= 310 && t <= 319) ? kBinary : kString;
+    if ((t >= 10 && t <= 39) || (t >= 110 && t <= 139) || (t >= 210 && t <= 239) || (t >= 1010 && t <= 1039))
+        return kPoint;
+    if ((t >= 40 && t <= 59) || (t >= 140 && t <= 149) || (t >= 460 && t <= 469) || (t >= 1040 && t <= 1042))
+        return kReal;
+    if ((t >= 60 && t <= 79) || (t >= 170 && t <= 179) || (t >= 270 && t <= 289) || (t >= 370 && t <= 389) ||
+        (t >= 400 && t <= 409) || t == 1070)
+        return kShort;
+    if ((t >= 90 && t <= 99) || (t >= 420 && t <= 429) || (t >= 440 && t <= 459) || t == 1071)
+        return kLong;
+    if (t == -1 || t == -2)
+        return kName;
+    return kNone;
+}
+} // namespace
+
+int tsutRelRb(resbuf* rb)
+{
+    while (rb) {
+        resbuf* next = rb->rbnext;
+        const ValueKind k = kindOf(rb->restype);
+        if (k == kString)
+            std::free(rb->resval.rstring);
+        else if (k == kBinary)
+            std::free(rb->resval.rbinary.buf);
+        std::free(rb);
+        rb = next;
+    }
+    return TSRT_NORM;
+}
+
+resbuf* tsutBuildList(int type, ...)
+{
+    va_list ap;
+    va_start(ap, type);
+    resbuf *head = nullptr, *tail = nullptr;
+    while (type != 0) {
+        resbuf* rb = tsutNewRb(type);
+        switch (kindOf(type)) {
+        case kString: rb->resval.rstring = tsutNewString(va_arg(ap, const char*)); break;
+        case kBinary: {
+            const char* s = va_arg(ap, const char*);
+            rb->resval.rbinary.clen = static_cast<long>(std::strlen(s));
+            rb->resval.rbinary.buf = tsutNewString(s);
+            break;
+        }
+        case kReal: rb->resval.rreal = va_arg(ap, double); break;
+        case kShort: rb->resval.rint = static_cast<short>(va_arg(ap, int)); break;
+        case kLong: rb->resval.rlong = va_arg(ap, int); break;
+        case kPoint: {
+            const double* p = va_arg(ap, const double*);
+            rb->resval.rpoint[0] = p[0];
+            rb->resval.rpoint[1] = p[1];
+            rb->resval.rpoint[2] = type == TSRT_POINT ? 0.0 : p[2];
+            break;
+        }
+        case kName: {
+            const std::intptr_t* n = va_arg(ap, const std::intptr_t*);
+            rb->resval.rlname[0] = n[0];
+            rb->resval.rlname[1] = n[1];
+            break;
+        }
+        case kNone: break;
+        }
+        if (head == nullptr)
+            head = rb;
+        else
+            tail->rbnext = rb;
+        tail = rb;
+        type = va_arg(ap, int);
+    }
+    va_end(ap);
+    return head;
+}
+
+resbuf* tsutCopyRb(const resbuf* rb)
+{
+    resbuf *head = nullptr, *tail = nullptr;
+    for (; rb; rb = rb->rbnext) {
+        resbuf* c = tsutNewRb(rb->restype);
+        c->resval = rb->resval;
+        const ValueKind k = kindOf(rb->restype);
+        if (k == kString)
+            c->resval.rstring = tsutNewString(rb->resval.rstring);
+        else if (k == kBinary) {
+            const long n = rb->resval.rbinary.clen;
+            c->resval.rbinary.buf = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
+            if (n > 0)
+                std::memcpy(c->resval.rbinary.buf, rb->resval.rbinary.buf, static_cast<size_t>(n));
+            c->resval.rbinary.buf[n] = '\0';
+        }
+        if (head == nullptr)
+            head = c;
+        else
+            tail->rbnext = c;
+        tail = c;
+    }
+    return head;
+}
+
+// ---- wildcards ----
+
+namespace {
+
+char fold(char c, bool ic) { return ic ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c; }
+
+bool matchOne(const char* s, const char* p, bool ic)
+{
+    for (;;) {
+        if (*p == '\0')
+            return *s == '\0';
+        switch (*p) {
+        case '*':
+            for (const char* t = s;; ++t) {
+                if (matchOne(t, p + 1, ic))
+                    return true;
+                if (*t == '\0')
+                    return false;
+            }
+        case '?':
+            if (*s == '\0')
+                return false;
+            break;
+        case '#':
+            if (!std::isdigit(static_cast<unsigned char>(*s)))
+                return false;
+            break;
+        case '@':
+            if (!std::isalpha(static_cast<unsigned char>(*s)))
+                return false;
+            break;
+        case '.':
+            if (*s == '\0' || std::isalnum(static_cast<unsigned char>(*s)))
+                return false;
+            break;
+        case '[': {
+            if (*s == '\0')
+                return false;
+            const char* q = p + 1;
+            bool negate = false;
+            if (*q == '~') {
+                negate = true;
+                ++q;
+            }
+            bool found = false;
+            while (*q && *q != ']') {
+                if (q[1] == '-' && q[2] && q[2] != ']') {
+                    if (fold(*s, ic) >= fold(q[0], ic) && fold(*s, ic) <= fold(q[2], ic))
+                        found = true;
+                    q += 3;
+                } else {
+                    if (fold(*s, ic) == fold(*q, ic))
+                        found = true;
+                    ++q;
+                }
+            }
+            if (*q != ']')
+                return false;   // unterminated class never matches
+            if (found == negate)
+                return false;
+            p = q;
+            break;
+        }
+        case '`':
+            if (p[1] == '\0' || fold(*s, ic) != fold(p[1], ic))
+                return false;
+            ++p;
+            break;
+        default:
+            if (fold(*s, ic) != fold(*p, ic))
+                return false;
+        }
+        ++s;
+        ++p;
+    }
+}
+
+} // namespace
+
+int tsutWcMatchEx(const char* string, const char* pattern, bool ignoreCase)
+{
+    if (string == nullptr || pattern == nullptr)
+        return TSRT_ERROR;
+    // Split the pattern at unescaped commas; a leading ~ negates that pattern.
+    std::string cur;
+    std::vector<std::string> parts;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p == '`' && p[1]) {
+            cur += *p;
+            cur += *++p;
+        } else if (*p == ',') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += *p;
+        }
+    }
+    parts.push_back(cur);
+    for (const std::string& part : parts) {
+        if (!part.empty() && part[0] == '~') {
+            if (!matchOne(string, part.c_str() + 1, ignoreCase))
+                return TSRT_NORM;
+        } else if (matchOne(string, part.c_str(), ignoreCase)) {
+            return TSRT_NORM;
+        }
+    }
+    return TSRT_ERROR;
+}
+
+int tsutWcMatch(const char* string, const char* pattern) { return tsutWcMatchEx(string, pattern, false); }
+
+// ---- units ----
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+int linearUnits(int unit) { return unit < 0 ? TsRnSysVars::instance().getInt("LUNITS", 2) : unit; }
+
+std::string fixed(double v, int prec)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", prec, v);
+    return buf;
+}
+
+std::string fraction(double v, int prec)
+{
+    // Nearest fraction with denominator 2^prec.
+    const bool neg = v < 0;
+    v = std::fabs(v);
+    const long den = 1L << std::min(prec, 8);
+    long whole = static_cast<long>(std::floor(v));
+    long num = std::lround((v - whole) * den);
+    if (num == den) {
+        ++whole;
+        num = 0;
+    }
+    long d = den;
+    while (num > 0 && num % 2 == 0) {
+        num /= 2;
+        d /= 2;
+    }
+    std::string s = neg ? "-" : "";
+    if (num == 0)
+        return s + std::to_string(whole);
+    if (whole != 0)
+        s += std::to_string(whole) + " ";
+    return s + std::to_string(num) + "/" + std::to_string(d);
+}
+
+bool parseFraction(const std::string& t, double& v)
+{
+    // "a/b", "w a/b" or "w-a/b"
+    size_t slash = t.find('/');
+    if (slash == std::string::npos)
+        return false;
+    std::string whole, frac = t;
+    size_t sep = t.find_first_of(" -", 1);
+    if (sep != std::string::npos && sep < slash) {
+        whole = t.substr(0, sep);
+        frac = t.substr(sep + 1);
+        slash = frac.find('/');
+    }
+    char* e1;
+    char* e2;
+    const double n = std::strtod(frac.substr(0, slash).c_str(), &e1);
+    const std::string ds = frac.substr(slash + 1);
+    const double d = std::strtod(ds.c_str(), &e2);
+    if (*e1 != '\0' || *e2 != '\0' || ds.empty() || d == 0.0 || frac.substr(0, slash).empty())
+        return false;
+    double w = 0.0;
+    if (!whole.empty()) {
+        char* e3;
+        w = std::strtod(whole.c_str(), &e3);
+        if (*e3 != '\0')
+            return false;
+    }
+    v = w < 0 || (!whole.empty() && whole[0] == '-') ? w - n / d : w + n / d;
+    return true;
+}
+
+bool parseNumber(const std::string& t, double& v)
+{
+    if (t.empty())
+        return false;
+    char* e;
+    v = std::strtod(t.c_str(), &e);
+    if (*e == '\0' && std::isfinite(v))
+        return true;
+    return parseFraction(t, v);
+}
+
+} // namespace
+
+int tsutRToS(double value, int unit, int prec, char* str)
+{
+    if (str == nullptr || !std::isfinite(value))
+        return TSRT_ERROR;
+    unit = linearUnits(unit);
+    if (prec < 0)
+        prec = TsRnSysVars::instance().getInt("LUPREC", 4);
+    prec = std::min(std::max(prec, 0), 8);
+    std::string s;
+    switch (unit) {
+    case 1: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*E", prec, value);
+        s = buf;
+        break;
+    }
+    case 2: s = fixed(value, prec); break;
+    case 3: {   // feet and decimal inches
+        const bool neg = value < 0;
+        const double v = std::fabs(value);
+        long feet = static_cast<long>(std::floor(v / 12.0));
+        double inches = v - feet * 12.0;
+        std::string in = fixed(inches, prec);
+        if (std::strtod(in.c_str(), nullptr) >= 12.0) {
+            ++feet;
+            in = fixed(0.0, prec);
+        }
+        s = std::string(neg ? "-" : "") + std::to_string(feet) + "'-" + in + "\"";
+        break;
+    }
+    case 4: {   // feet and fractional inches
+        const bool neg = value < 0;
+        const double v = std::fabs(value);
+        long feet = static_cast<long>(std::floor(v / 12.0));
+        double inches = v - feet * 12.0;
+        std::string in = fraction(inches, prec);
+        if (in == "12") {
+            ++feet;
+            in = "0";
+        }
+        s = std::string(neg ? "-" : "") + std::to_string(feet) + "'-" + in + "\"";
+        break;
+    }
+    case 5: s = fraction(value, prec); break;
+    default: return TSRT_ERROR;
+    }
+    std::snprintf(str, 64, "%s", s.c_str());
+    return TSRT_NORM;
+}
+
+int tsutDistof(const char* str, int unit, double* result)
+{
+    if (str == nullptr || result == nullptr)
+        return TSRT_ERROR;
+    std::string t = str;
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())))
+        t.pop_back();
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front())))
+        t.erase(t.begin());
+    unit = linearUnits(unit);
+    double v;
+    // Feet and inches are understood in every unit: 2'6", 2'-6", 2', 6".
+    const size_t q = t.find('\'');
+    if (q != std::string::npos || (!t.empty() && t.back() == '"')) {
+        double feet = 0.0, inches = 0.0;
+        std::string rest = t;
+        if (q != std::string::npos) {
+            if (!parseNumber(t.substr(0, q), feet))
+                return TSRT_ERROR;
+            rest = t.substr(q + 1);
+            if (!rest.empty() && rest[0] == '-')
+                rest.erase(rest.begin());
+        }
+        if (!rest.empty()) {
+            if (rest.back() != '"')
+                return TSRT_ERROR;
+            rest.pop_back();
+            if (!parseNumber(rest, inches))
+                return TSRT_ERROR;
+        }
+        *result = feet < 0 ? feet * 12.0 - inches : feet * 12.0 + inches;
+        return TSRT_NORM;
+    }
+    if (!parseNumber(t, v))
+        return TSRT_ERROR;
+    *result = v;
+    return TSRT_NORM;
+}
+
+int tsutAngToS(double angle, int unit, int prec, char* str)
+{
+    if (str == nullptr || !std::isfinite(angle))
+        return TSRT_ERROR;
+    TsRnSysVars& vars = TsRnSysVars::instance();
+    if (unit < 0)
+        unit = vars.getInt("AUNITS", 0);
+    if (prec < 0)
+        prec = vars.getInt("AUPREC", 0);
+    prec = std::min(std::max(prec, 0), 8);
+    double a = angle - vars.getReal("ANGBASE", 0.0);
+    if (vars.getInt("ANGDIR", 0) == 1)
+        a = -a;
+    a = std::fmod(a, 2 * kPi);
+    if (a < 0)
+        a += 2 * kPi;
+    std::string s;
+    switch (unit) {
+    case 0: s = fixed(a * 180.0 / kPi, prec); break;
+    case 1: {
+        double deg = a * 180.0 / kPi;
+        long d = static_cast<long>(std::floor(deg));
+        double minutes = (deg - d) * 60.0;
+        long m = static_cast<long>(std::floor(minutes));
+        double sec = (minutes - m) * 60.0;
+        char buf[64];
+        if (prec == 0)
+            std::snprintf(buf, sizeof buf, "%ldd", std::lround(deg));
+        else if (prec <= 2)
+            std::snprintf(buf, sizeof buf, "%ldd%ld'", d, std::lround(minutes));
+        else
+            std::snprintf(buf, sizeof buf, "%ldd%ld'%.*f\"", d, m, std::max(prec - 4, 0), sec);
+        s = buf;
+        break;
+    }
+    case 2: s = fixed(a * 200.0 / kPi, prec) + "g"; break;
+    case 3: s = fixed(a, prec) + "r"; break;
+    default: return TSRT_ERROR;
+    }
+    std::snprintf(str, 64, "%s", s.c_str());
+    return TSRT_NORM;
+}
+
+int tsutAngToF(const char* str, int unit, double* result)
+{
+    if (str == nullptr || result == nullptr)
+        return TSRT_ERROR;
+    TsRnSysVars& vars = TsRnSysVars::instance();
+    if (unit < 0)
+        unit = vars.getInt("AUNITS", 0);
+    std::string t = str;
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())))
+        t.pop_back();
+    if (t.empty())
+        return TSRT_ERROR;
+    double a;
+    const char suffix = static_cast<char>(std::tolower(static_cast<unsigned char>(t.back())));
+    if (suffix == 'r' || suffix == 'g') {
+        double v;
+        if (!parseNumber(t.substr(0, t.size() - 1), v))
+            return TSRT_ERROR;
+        a = suffix == 'r' ? v : v * kPi / 200.0;
+    } else if (t.find('d') != std::string::npos || t.find('\'') != std::string::npos) {
+        // degrees d minutes ' seconds "
+        double d = 0, m = 0, s = 0;
+        std::string rest = t;
+        size_t p = rest.find('d');
+        if (p != std::string::npos) {
+            if (!parseNumber(rest.substr(0, p), d))
+                return TSRT_ERROR;
+            rest = rest.substr(p + 1);
+        }
+        p = rest.find('\'');
+        if (p != std::string::npos) {
+            if (!parseNumber(rest.substr(0, p), m))
+                return TSRT_ERROR;
+            rest = rest.substr(p + 1);
+        }
+        if (!rest.empty()) {
+            if (rest.back() != '"' || !parseNumber(rest.substr(0, rest.size() - 1), s))
+                return TSRT_ERROR;
+        }
+        a = (d + m / 60.0 + s / 3600.0) * kPi / 180.0;
+    } else {
+        double v;
+        if (!parseNumber(t, v))
+            return TSRT_ERROR;
+        switch (unit) {
+        case 0:
+        case 1: a = v * kPi / 180.0; break;
+        case 2: a = v * kPi / 200.0; break;
+        case 3: a = v; break;
+        default: return TSRT_ERROR;
+        }
+    }
+    if (vars.getInt("ANGDIR", 0) == 1)
+        a = -a;
+    *result = a + vars.getReal("ANGBASE", 0.0);
+    return TSRT_NORM;
+}

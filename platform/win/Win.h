@@ -1,0 +1,7 @@
+#pragma once
+// Everything the Windows services stand-in offers.
+#include <win/WinFile.h>
+#include <win/WinReg.h>
+#include <win/WinRes.h>
+#include <win/WinTypes.h>
+#include <win/WinUser.h>

@@ -1,0 +1,26 @@
+#pragma once
+// Resource libraries. A name ending in ".dll" is mapped to a compiled resource file of
+// the same stem with the extension ".res" (made by the resource compiler from a folder
+// resources/<name>/), found on the module search path: the folders added with
+// winAddModuleSearchPath, those in the environment variable FW_MODULE_PATH
+// (':'-separated), and the folder of the running program.
+#include <win/WinTypes.h>
+
+HMODULE LoadLibraryA(LPCSTR fileName);
+HMODULE LoadLibraryW(LPCWSTR fileName);
+BOOL FreeLibrary(HMODULE module);
+// Copies string id into buffer (at most bufferMax - 1 characters and a zero); returns the
+// characters copied, 0 when the string does not exist. LoadStringW with bufferMax 0
+// stores a read-only pointer to the string in *buffer.
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
+// Named resources (type and name as text or MAKEINTRESOURCE numbers, "#12").
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL data);
+
+void winAddModuleSearchPath(const char* dir);
+// Full path of the resource file a loaded library came from ("" for a bad handle).
+const char* winModuleFileName(HMODULE module);

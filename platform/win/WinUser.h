@@ -1,0 +1,37 @@
+#pragma once
+// Message boxes. There is no screen: a box is answered by the installed handler (the
+// host answers it from its script) or, without one, with its default button.
+#include <win/WinTypes.h>
+
+#define MB_OK 0x0u
+#define MB_OKCANCEL 0x1u
+#define MB_ABORTRETRYIGNORE 0x2u
+#define MB_YESNOCANCEL 0x3u
+#define MB_YESNO 0x4u
+#define MB_RETRYCANCEL 0x5u
+#define MB_ICONHAND 0x10u
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONQUESTION 0x20u
+#define MB_ICONEXCLAMATION 0x30u
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONINFORMATION 0x40u
+#define MB_DEFBUTTON1 0x000u
+#define MB_DEFBUTTON2 0x100u
+#define MB_DEFBUTTON3 0x200u
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// The answer of a box: given the text, caption and type, returns an ID... value.
+typedef int (*WinMessageBoxHandler)(const char* text, const char* caption, UINT type);
+void winSetMessageBoxHandler(WinMessageBoxHandler handler);
+// The default button of a box type (IDOK, IDYES, ...).
+int winDefaultButton(UINT type);

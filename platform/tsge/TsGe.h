@@ -20,3 +20,14 @@
 #include <tsge/TsGeLine3d.h>
 #include <tsge/TsGeRay3d.h>
 #include <tsge/TsGeLineSeg3d.h>
+#include <tsge/TsGePosition3d.h>
+#include <tsge/TsGeCircArc3d.h>
+#include <tsge/TsGeEllipArc3d.h>
+#include <tsge/TsGeKnotVector.h>
+#include <tsge/TsGeNurbCurve3d.h>
+#include <tsge/TsGeCompositeCurve3d.h>
+#include <tsge/TsGePolyline3d.h>
+#include <tsge/TsGeBoundBlock3d.h>
+#include <tsge/TsGeLibVersion.h>
+#include <tsge/TsGeFiler.h>
+#include <tsge/TsGeFileIO.h>

@@ -2,6 +2,7 @@
 #include <tsge/TsGeEntity3d.h>
 #include <tsge/TsGeInterval.h>
 
+#include <cstddef>
 #include <vector>
 
 class TsGePlane;

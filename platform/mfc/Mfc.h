@@ -1,0 +1,6 @@
+#pragma once
+// Everything the MFC stand-in offers.
+#include <mfc/MfcApp.h>
+#include <mfc/MfcArray.h>
+#include <mfc/MfcException.h>
+#include <mfc/MfcString.h>

@@ -1,0 +1,122 @@
+#include <mfc/Mfc.h>
+#include <win/Win.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+TEST(CStringTest, EditingAndSearching)
+{
+    CString s("  Hello, World  ");
+    s.Trim();
+    EXPECT_EQ(s, "Hello, World");
+    EXPECT_EQ(s.Find("World"), 7);
+    EXPECT_EQ(s.Find('o', 5), 8);
+    EXPECT_EQ(s.Find('o', 99), -1);
+    EXPECT_EQ(s.ReverseFind('o'), 8);
+    EXPECT_EQ(s.Left(5), "Hello");
+    EXPECT_EQ(s.Right(5), "World");
+    EXPECT_EQ(s.Mid(7, 100), "World");   // counts past the end are clamped
+    EXPECT_EQ(s.Mid(-3, 2), "He");
+    EXPECT_EQ(s.Left(-1), "");
+    CString u = s;
+    EXPECT_EQ(u.MakeUpper(), "HELLO, WORLD");
+    EXPECT_EQ(s.CompareNoCase("hello, world"), 0);
+    EXPECT_LT(s.Compare("Help"), 0);
+    EXPECT_EQ(s.Replace("l", "L"), 3);
+    EXPECT_EQ(s, "HeLLo, WorLd");
+    EXPECT_EQ(s.Remove('L'), 3);
+    s.Insert(0, '>');
+    s.Delete(1, 2);
+    EXPECT_EQ(s, ">o, Word");
+    EXPECT_EQ(s.GetAt(100), '\0');
+
+    int pos = 0;
+    CString line("a, b,,c");
+    std::vector<std::string> tokens;
+    for (CString t = line.Tokenize(", ", pos); pos != -1; t = line.Tokenize(", ", pos))
+        tokens.push_back(t.GetString());
+    EXPECT_EQ(tokens, (std::vector<std::string>{"a", "b", "c"}));
+
+    CString f;
+    f.Format("%s %d %.2f", "x", 42, 1.5);
+    f.AppendFormat("|%s", CString("y").GetString());
+    EXPECT_EQ(f, "x 42 1.50|y");
+    char* b = f.GetBuffer(64);
+    std::strcpy(b, "short");
+    f.ReleaseBuffer();
+    EXPECT_EQ(f.GetLength(), 5);
+    EXPECT_EQ(CString("a") + 'b' + "c" + CString("d"), "abcd");
+}
+
+TEST(CStringArrayTest, BoundsAreSafe)
+{
+    CStringArray a;
+    a.Add("one");
+    a.Add(CString("two"));
+    a.InsertAt(1, "mid");
+    EXPECT_EQ(a.GetSize(), 3);
+    EXPECT_EQ(a[1], "mid");
+    a.RemoveAt(0, 10);
+    EXPECT_TRUE(a.IsEmpty());
+    EXPECT_EQ(a.GetAt(5), "");
+    a.SetAt(5, "ignored");
+    EXPECT_EQ(a.GetSize(), 0);
+    a.SetAtGrow(2, "grown");
+    EXPECT_EQ(a.GetSize(), 3);
+    EXPECT_EQ(a.GetAt(2), "grown");
+}
+
+TEST(MfcModule, LoadStringAndExceptionsThroughTheResourceLibrary)
+{
+    char tmpl[] = "/tmp/fwmfcXXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(tmpl);
+    std::filesystem::create_directories(dir / "src");
+    std::ofstream(dir / "src/strings.txt") << "2007\tCannot open %s\n";
+    const std::string cmd = std::string(FW_BINARY_DIR) + "/bin/rescomp " + (dir / "src").string() + " " +
+                            (dir / "res.res").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    HMODULE h = LoadLibraryA((dir / "res.dll").c_str());
+    ASSERT_NE(h, nullptr);
+    AfxSetResourceHandle(h);
+    CString s;
+    EXPECT_TRUE(s.LoadString(2007));
+    EXPECT_EQ(s, "Cannot open %s");
+    EXPECT_FALSE(s.LoadString(1));
+    EXPECT_TRUE(s.IsEmpty());
+
+    static std::string shown;
+    winSetMessageBoxHandler([](const char* text, const char*, UINT) {
+        shown = text;
+        return IDOK;
+    });
+    EXPECT_EQ(AfxMessageBox(2007, MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_EQ(shown, "Cannot open %s");
+
+    try {
+        AfxThrowFileException(CFileException::fileNotFound, 2, "part.dwg");
+    } catch (CException* e) {
+        char msg[128];
+        EXPECT_TRUE(e->GetErrorMessage(msg, sizeof msg));
+        EXPECT_STREQ(msg, "Cannot find part.dwg.");
+        e->ReportError();
+        EXPECT_EQ(shown, "Cannot find part.dwg.");
+        e->Delete();
+    }
+    winSetMessageBoxHandler(nullptr);
+    AfxSetResourceHandle(nullptr);
+    FreeLibrary(h);
+    std::filesystem::remove_all(dir);
+
+    AFX_EXTENSION_MODULE m;
+    EXPECT_TRUE(AfxInitExtensionModule(m, nullptr));
+    EXPECT_TRUE(m.bInitialized);
+    AfxTermExtensionModule(m);
+    EXPECT_FALSE(m.bInitialized);
+    CWaitCursor wait;
+    wait.Restore();
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <tsdb/TsrnErrorStatus.h>
+
+class TsDbObjectId;
+
+// Development-system entity name: two words, {0, 0} for none. The first word carries the
+// object's session identity.
+using TdsName = std::intptr_t[2];
+
+inline bool tdsNameNull(const TdsName name) { return name[0] == 0 && name[1] == 0; }
+inline void tdsNameClear(TdsName name) { name[0] = name[1] = 0; }
+inline void tdsNameSet(const TdsName from, TdsName to) { to[0] = from[0]; to[1] = from[1]; }
+inline bool tdsNameEqual(const TdsName a, const TdsName b) { return a[0] == b[0] && a[1] == b[1]; }
+
+Tsrn::ErrorStatus tsdbGetObjectId(TsDbObjectId& id, const TdsName name);
+Tsrn::ErrorStatus tsdbGetTdsName(TdsName name, const TsDbObjectId& id);

@@ -1,0 +1,419 @@
+#include <algorithm>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabaseImpl.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsRxDictionary.h>
+#include <tsdb/TsDbSymbolTable.h>
+
+TSRX_NO_CONS_DEFINE_MEMBERS(TsDbDatabase, TsRxObject);
+
+namespace {
+TsDbDatabase* g_workingDb = nullptr;
+} // namespace
+
+TsDbDatabase* tsdbWorkingDatabase() { return g_workingDb; }
+void tsdbSetWorkingDatabase(TsDbDatabase* db) { g_workingDb = db; }
+
+std::vector<TsDbCloneReactor*>& tsdbCloneReactors()
+{
+    static std::vector<TsDbCloneReactor*> list;
+    return list;
+}
+
+void tsdbAddCloneReactor(TsDbCloneReactor* reactor)
+{
+    auto& list = tsdbCloneReactors();
+    if (reactor != nullptr && std::find(list.begin(), list.end(), reactor) == list.end())
+        list.push_back(reactor);
+}
+
+void tsdbRemoveCloneReactor(TsDbCloneReactor* reactor) { std::erase(tsdbCloneReactors(), reactor); }
+
+// ---- impl ---------------------------------------------------------------------
+
+TsDbDatabaseImpl::~TsDbDatabaseImpl() { resetContents(); }
+
+void TsDbDatabaseImpl::resetContents()
+{
+    for (auto& [h, stub] : m_stubs) {
+        delete stub->obj;
+        stub->obj = nullptr;
+    }
+    m_stubs.clear();
+    m_undoSteps.clear();
+    m_redoSteps.clear();
+    m_transactions.clear();
+    m_handseed = 1;
+}
+
+TsDbStub* TsDbDatabaseImpl::newStub(std::uint64_t handle)
+{
+    auto stub = std::make_unique<TsDbStub>();
+    stub->db = m_self;
+    stub->handle = TsDbHandle(handle);
+    TsDbStub* p = stub.get();
+    m_stubs[handle] = std::move(stub);
+    if (handle >= m_handseed)
+        m_handseed = handle + 1;
+    return p;
+}
+
+TsDbStub* TsDbDatabaseImpl::stubFor(std::uint64_t handle, bool create)
+{
+    auto it = m_stubs.find(handle);
+    if (it != m_stubs.end())
+        return it->second.get();
+    return create && handle != 0 ? newStub(handle) : nullptr;
+}
+
+void TsDbDatabaseImpl::notifyAppended(TsDbObject* obj)
+{
+    for (TsDbDatabaseReactor* r : std::vector<TsDbDatabaseReactor*>(m_reactors))
+        r->objectAppended(m_self, obj);
+}
+
+void TsDbDatabaseImpl::notifyModified(TsDbObject* obj)
+{
+    m_modified = true;
+    for (TsDbDatabaseReactor* r : std::vector<TsDbDatabaseReactor*>(m_reactors))
+        r->objectModified(m_self, obj);
+}
+
+void TsDbDatabaseImpl::notifyErased(TsDbObject* obj, bool erased)
+{
+    m_modified = true;
+    for (TsDbDatabaseReactor* r : std::vector<TsDbDatabaseReactor*>(m_reactors))
+        r->objectErased(m_self, obj, erased);
+}
+
+// ---- construction -----------------------------------------------------------------
+
+namespace {
+
+template <class T>
+TsDbObjectId addOwned(TsDbDatabase* db, T* obj, const TsDbObjectId& owner)
+{
+    TsDbObjectId id;
+    db->addTsDbObject(id, obj);
+    obj->setOwnerId(owner);
+    obj->close();
+    return id;
+}
+
+} // namespace
+
+TsDbDatabase::TsDbDatabase(bool buildDefaultDrawing, bool)
+    : m_impl(std::make_unique<TsDbDatabaseImpl>(this))
+{
+    tsrxSysRegistry();
+    if (buildDefaultDrawing) {
+        TsDbDatabaseImpl& d = *m_impl;
+        d.m_undoRecording = false;
+        auto openTable = [&](TsDbObjectId id) {
+            TsDbObject* t = nullptr;
+            tsdbOpenObject(t, id, TsDb::kForWrite);
+            return t;
+        };
+        d.m_blockTable = addOwned(this, new TsDbBlockTable, {});
+        d.m_layerTable = addOwned(this, new TsDbLayerTable, {});
+        d.m_linetypeTable = addOwned(this, new TsDbLinetypeTable, {});
+        d.m_textStyleTable = addOwned(this, new TsDbTextStyleTable, {});
+        d.m_dimStyleTable = addOwned(this, new TsDbDimStyleTable, {});
+        d.m_regAppTable = addOwned(this, new TsDbRegAppTable, {});
+        d.m_nod = addOwned(this, new TsDbDictionary, {});
+
+        auto addTo = [&](TsDbObjectId tableId, TsDbSymbolTableRecord* rec, const char* name) {
+            rec->setName(name);
+            auto* table = static_cast<TsDbSymbolTable*>(openTable(tableId));
+            TsDbObjectId id;
+            table->add(id, rec);
+            rec->close();
+            table->close();
+            return id;
+        };
+        d.m_byBlock = addTo(d.m_linetypeTable, new TsDbLinetypeTableRecord, "ByBlock");
+        d.m_byLayer = addTo(d.m_linetypeTable, new TsDbLinetypeTableRecord, "ByLayer");
+        auto* cont = new TsDbLinetypeTableRecord;
+        cont->setComments("Solid line");
+        d.m_continuous = addTo(d.m_linetypeTable, cont, "Continuous");
+        auto* zero = new TsDbLayerTableRecord;
+        zero->setLinetypeObjectId(d.m_continuous);
+        d.m_layerZero = addTo(d.m_layerTable, zero, "0");
+        d.m_modelSpace = addTo(d.m_blockTable, new TsDbBlockTableRecord, TSDB_MODEL_SPACE);
+        d.m_paperSpace = addTo(d.m_blockTable, new TsDbBlockTableRecord, TSDB_PAPER_SPACE);
+        d.m_textstyle = addTo(d.m_textStyleTable, new TsDbTextStyleTableRecord, "Standard");
+        auto* dimStd = new TsDbDimStyleTableRecord;
+        dimStd->setDimtxsty(d.m_textstyle);
+        d.m_dimstyle = addTo(d.m_dimStyleTable, dimStd, "Standard");
+        addTo(d.m_regAppTable, new TsDbRegAppTableRecord, "TSRN");
+        d.m_clayer = d.m_layerZero;
+        d.m_celtype = d.m_byLayer;
+        d.m_undoRecording = true;
+        d.m_modified = false;
+    }
+    for (TsDbCloneReactor* r : std::vector<TsDbCloneReactor*>(tsdbCloneReactors()))
+        r->databaseConstructed(this);
+}
+
+TsDbDatabase::~TsDbDatabase()
+{
+    for (TsDbCloneReactor* r : std::vector<TsDbCloneReactor*>(tsdbCloneReactors()))
+        r->databaseToBeDestroyed(this);
+    for (TsDbDatabaseReactor* r : std::vector<TsDbDatabaseReactor*>(m_impl->m_reactors))
+        r->goodbye(this);
+    if (g_workingDb == this)
+        g_workingDb = nullptr;
+}
+
+// ---- objects --------------------------------------------------------------------
+
+Tsrn::ErrorStatus TsDbDatabase::addTsDbObject(TsDbObject* obj)
+{
+    TsDbObjectId id;
+    return addTsDbObject(id, obj);
+}
+
+Tsrn::ErrorStatus TsDbDatabase::addTsDbObject(TsDbObjectId& id, TsDbObject* obj)
+{
+    id.setNull();
+    if (obj == nullptr)
+        return Tsrn::eNullObjectPointer;
+    if (!obj->m_id.isNull())
+        return obj->m_id.database() == this ? Tsrn::eAlreadyInDb : Tsrn::eWrongDatabase;
+    TsDbStub* stub = m_impl->newStub(m_impl->m_handseed);
+    stub->obj = obj;
+    obj->m_id = TsDbObjectId(stub);
+    obj->m_new = true;
+    obj->m_writeOpen = true;
+    obj->m_openedForModifySent = false;
+    obj->m_modified = true;
+    m_impl->recordCreated(obj);
+    m_impl->m_modified = true;
+    m_impl->notifyAppended(obj);
+    id = obj->m_id;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDatabase::getTsDbObjectId(TsDbObjectId& id, bool createIfNotFound, const TsDbHandle& handle,
+                                                std::uint32_t)
+{
+    id.setNull();
+    if (handle.isNull())
+        return Tsrn::eNullHandle;
+    TsDbStub* stub = m_impl->stubFor(handle.value(), createIfNotFound);
+    if (stub == nullptr)
+        return Tsrn::eKeyNotFound;
+    id = TsDbObjectId(stub);
+    return Tsrn::eOk;
+}
+
+std::vector<TsDbObjectId> TsDbDatabase::objectIds(bool includeErased) const
+{
+    std::vector<TsDbObjectId> out;
+    out.reserve(m_impl->m_stubs.size());
+    for (auto& [h, stub] : m_impl->m_stubs)
+        if (stub->obj != nullptr && (includeErased || !stub->erased))
+            out.emplace_back(stub.get());
+    return out;
+}
+
+std::size_t TsDbDatabase::numObjects(bool includeErased) const
+{
+    std::size_t n = 0;
+    for (auto& [h, stub] : m_impl->m_stubs)
+        if (stub->obj != nullptr && (includeErased || !stub->erased))
+            ++n;
+    return n;
+}
+
+TsDbHandle TsDbDatabase::handseed() const { return TsDbHandle(m_impl->m_handseed); }
+
+// ---- tables ----------------------------------------------------------------------
+
+TsDbObjectId TsDbDatabase::blockTableId() const { return m_impl->m_blockTable; }
+TsDbObjectId TsDbDatabase::layerTableId() const { return m_impl->m_layerTable; }
+TsDbObjectId TsDbDatabase::linetypeTableId() const { return m_impl->m_linetypeTable; }
+TsDbObjectId TsDbDatabase::regAppTableId() const { return m_impl->m_regAppTable; }
+TsDbObjectId TsDbDatabase::dimStyleTableId() const { return m_impl->m_dimStyleTable; }
+TsDbObjectId TsDbDatabase::textStyleTableId() const { return m_impl->m_textStyleTable; }
+TsDbObjectId TsDbDatabase::namedObjectsDictionaryId() const { return m_impl->m_nod; }
+
+Tsrn::ErrorStatus TsDbDatabase::getBlockTable(TsDbBlockTable*& t, TsDb::OpenMode mode) const
+{
+    return tsdbOpenObject(t, m_impl->m_blockTable, mode);
+}
+Tsrn::ErrorStatus TsDbDatabase::getLayerTable(TsDbLayerTable*& t, TsDb::OpenMode mode) const
+{
+    return tsdbOpenObject(t, m_impl->m_layerTable, mode);
+}
+Tsrn::ErrorStatus TsDbDatabase::getLinetypeTable(TsDbLinetypeTable*& t, TsDb::OpenMode mode) const
+{
+    return tsdbOpenObject(t, m_impl->m_linetypeTable, mode);
+}
+Tsrn::ErrorStatus TsDbDatabase::getRegAppTable(TsDbRegAppTable*& t, TsDb::OpenMode mode) const
+{
+    return tsdbOpenObject(t, m_impl->m_regAppTable, mode);
+}
+Tsrn::ErrorStatus TsDbDatabase::getDimStyleTable(TsDbDimStyleTable*& t, TsDb::OpenMode mode) const
+{
+    return tsdbOpenObject(t, m_impl->m_dimStyleTable, mode);
+}
+Tsrn::ErrorStatus TsDbDatabase::getTextStyleTable(TsDbTextStyleTable*& t, TsDb::OpenMode mode) const
+{
+    return tsdbOpenObject(t, m_impl->m_textStyleTable, mode);
+}
+Tsrn::ErrorStatus TsDbDatabase::getNamedObjectsDictionary(TsDbDictionary*& d, TsDb::OpenMode mode) const
+{
+    return tsdbOpenObject(d, m_impl->m_nod, mode);
+}
+
+TsDbObjectId TsDbDatabase::modelSpaceId() const { return m_impl->m_modelSpace; }
+TsDbObjectId TsDbDatabase::paperSpaceId() const { return m_impl->m_paperSpace; }
+
+namespace {
+TsDbObjectId recordIn(const TsDbObjectId& tableId, const char* name)
+{
+    auto* table = static_cast<TsDbSymbolTable*>(tsdbObjectOf(tableId));
+    TsDbObjectId id;
+    if (table != nullptr)
+        table->getAt(name, id);
+    return id;
+}
+} // namespace
+
+TsDbObjectId TsDbDatabase::blockId(const char* name) const { return recordIn(m_impl->m_blockTable, name); }
+TsDbObjectId TsDbDatabase::layerId(const char* name) const { return recordIn(m_impl->m_layerTable, name); }
+TsDbObjectId TsDbDatabase::linetypeId(const char* name) const { return recordIn(m_impl->m_linetypeTable, name); }
+TsDbObjectId TsDbDatabase::regAppId(const char* name) const { return recordIn(m_impl->m_regAppTable, name); }
+TsDbObjectId TsDbDatabase::dimStyleId(const char* name) const { return recordIn(m_impl->m_dimStyleTable, name); }
+TsDbObjectId TsDbDatabase::textStyleId(const char* name) const { return recordIn(m_impl->m_textStyleTable, name); }
+
+bool TsDbDatabase::registerApp(const char* appName)
+{
+    if (appName == nullptr || !regAppId(appName).isNull())
+        return false;
+    TsDbRegAppTable* table = nullptr;
+    if (getRegAppTable(table, TsDb::kForWrite) != Tsrn::eOk)
+        return false;
+    auto* rec = new TsDbRegAppTableRecord;
+    rec->setName(appName);
+    Tsrn::ErrorStatus es = table->add(rec);
+    table->close();
+    if (es != Tsrn::eOk) {
+        delete rec;
+        return false;
+    }
+    rec->close();
+    return true;
+}
+
+// ---- header -------------------------------------------------------------------------
+
+TsDbObjectId TsDbDatabase::clayer() const { return m_impl->m_clayer; }
+Tsrn::ErrorStatus TsDbDatabase::setClayer(const TsDbObjectId& id)
+{
+    if (id.isNull() || id.database() != this)
+        return Tsrn::eInvalidInput;
+    m_impl->m_clayer = id;
+    return Tsrn::eOk;
+}
+TsDbObjectId TsDbDatabase::celtype() const { return m_impl->m_celtype; }
+Tsrn::ErrorStatus TsDbDatabase::setCeltype(const TsDbObjectId& id)
+{
+    if (id.isNull() || id.database() != this)
+        return Tsrn::eInvalidInput;
+    m_impl->m_celtype = id;
+    return Tsrn::eOk;
+}
+TsDbObjectId TsDbDatabase::textstyle() const { return m_impl->m_textstyle; }
+Tsrn::ErrorStatus TsDbDatabase::setTextstyle(const TsDbObjectId& id)
+{
+    if (id.isNull() || id.database() != this)
+        return Tsrn::eInvalidInput;
+    m_impl->m_textstyle = id;
+    return Tsrn::eOk;
+}
+TsDbObjectId TsDbDatabase::dimstyle() const { return m_impl->m_dimstyle; }
+Tsrn::ErrorStatus TsDbDatabase::setDimstyle(const TsDbObjectId& id)
+{
+    if (id.isNull() || id.database() != this)
+        return Tsrn::eInvalidInput;
+    m_impl->m_dimstyle = id;
+    return Tsrn::eOk;
+}
+TsDbObjectId TsDbDatabase::layerZero() const { return m_impl->m_layerZero; }
+TsDbObjectId TsDbDatabase::byLayerLinetype() const { return m_impl->m_byLayer; }
+TsDbObjectId TsDbDatabase::byBlockLinetype() const { return m_impl->m_byBlock; }
+TsDbObjectId TsDbDatabase::continuousLinetype() const { return m_impl->m_continuous; }
+short TsDbDatabase::cecolor() const { return m_impl->m_cecolor; }
+void TsDbDatabase::setCecolor(short c) { m_impl->m_cecolor = c; }
+double TsDbDatabase::ltscale() const { return m_impl->m_ltscale; }
+void TsDbDatabase::setLtscale(double v) { m_impl->m_ltscale = v; }
+double TsDbDatabase::celtscale() const { return m_impl->m_celtscale; }
+void TsDbDatabase::setCeltscale(double v) { m_impl->m_celtscale = v; }
+int TsDbDatabase::celweight() const { return m_impl->m_celweight; }
+void TsDbDatabase::setCelweight(int v) { m_impl->m_celweight = v; }
+short TsDbDatabase::measurement() const { return m_impl->m_measurement; }
+void TsDbDatabase::setMeasurement(short v) { m_impl->m_measurement = v; }
+bool TsDbDatabase::tilemode() const { return m_impl->m_tilemode; }
+void TsDbDatabase::setTilemode(bool v) { m_impl->m_tilemode = v; }
+
+TsDbObjectId TsDbDatabase::xrefBlockId() const { return m_impl->m_xrefBlockId; }
+void TsDbDatabase::setXrefBlockId(const TsDbObjectId& id) { m_impl->m_xrefBlockId = id; }
+
+namespace {
+
+// Renames the xref-dependent records of every table: strip ("x|name" -> "name") or
+// add the prefix back.
+Tsrn::ErrorStatus switchXrefNames(TsDbDatabase* db, bool strip)
+{
+    TsDbObjectId xref = db->xrefBlockId();
+    auto* btr = static_cast<TsDbBlockTableRecord*>(tsdbObjectOf(xref));
+    if (btr == nullptr)
+        return Tsrn::eNotAnXref;
+    std::string prefix = std::string(btr->getName()) + "|";
+    for (TsDbObjectId tableId : {db->layerTableId(), db->linetypeTableId(), db->textStyleTableId(),
+                                 db->dimStyleTableId(), db->blockTableId(), db->regAppTableId()}) {
+        auto* table = static_cast<TsDbSymbolTable*>(tsdbObjectOf(tableId));
+        if (table == nullptr)
+            continue;
+        for (const TsDbObjectId& rid : table->recordIds()) {
+            auto* rec = static_cast<TsDbSymbolTableRecord*>(tsdbObjectOf(rid));
+            std::string name = rec->getName();
+            if (strip && name.rfind(prefix, 0) == 0)
+                name = name.substr(prefix.size());
+            else if (!strip && name.find('|') == std::string::npos && name.rfind("*", 0) != 0
+                     && name != "0")
+                name = prefix + name;
+            else
+                continue;
+            TsDbObject* o = nullptr;
+            if (tsdbOpenObject(o, rid, TsDb::kForWrite) == Tsrn::eOk) {
+                rec->setName(name.c_str());
+                o->close();
+            }
+        }
+    }
+    return Tsrn::eOk;
+}
+
+} // namespace
+
+Tsrn::ErrorStatus TsDbDatabase::restoreOriginalXrefSymbols() { return switchXrefNames(this, true); }
+Tsrn::ErrorStatus TsDbDatabase::restoreForwardingXrefSymbols() { return switchXrefNames(this, false); }
+void TsDbDatabase::forceWblockDatabaseCopy() {}
+
+const char* TsDbDatabase::filename() const { return m_impl->m_fileName.c_str(); }
+const std::vector<TsDbLoadProblem>& TsDbDatabase::loadProblems() const { return m_impl->m_problems; }
+const std::string& TsDbDatabase::lastErrorMessage() const { return m_impl->m_lastError; }
+bool TsDbDatabase::isDbModified() const { return m_impl->m_modified; }
+void TsDbDatabase::setDbModified(bool v) { m_impl->m_modified = v; }
+
+void TsDbDatabase::addReactor(TsDbDatabaseReactor* reactor)
+{
+    auto& list = m_impl->m_reactors;
+    if (reactor != nullptr && std::find(list.begin(), list.end(), reactor) == list.end())
+        list.push_back(reactor);
+}
+
+void TsDbDatabase::removeReactor(TsDbDatabaseReactor* reactor) { std::erase(m_impl->m_reactors, reactor); }

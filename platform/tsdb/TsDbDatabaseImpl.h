@@ -1,0 +1,109 @@
+#pragma once
+// Internal state of a database, shared by the files that implement it.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include <tsdb/TsDbCloneReactor.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbObject.h>
+
+struct TsDbStub {
+    TsDbDatabase* db = nullptr;
+    TsDbHandle handle;
+    TsDbObject* obj = nullptr; // owned by the database
+    bool erased = false;
+};
+
+// One undo record: the state of an object before a change. A record without data
+// stands for "did not exist" (the object was created in the step).
+struct TsDbUndoRecord {
+    TsDbObjectId id;
+    bool erased = false;
+    bool hasData = false;
+    std::vector<std::uint8_t> data;
+    // A swap of identities with another object (swapIdWith); no state.
+    TsDbObjectId swapWith;
+    bool swapXdata = false;
+    bool swapExtDict = false;
+};
+
+struct TsDbUndoStep {
+    std::vector<TsDbUndoRecord> records;
+    bool mark = false; // a mark was set after this step
+};
+
+class TsDbDatabaseImpl {
+public:
+    explicit TsDbDatabaseImpl(TsDbDatabase* self) : m_self(self) {}
+    ~TsDbDatabaseImpl();
+
+    TsDbDatabase* m_self;
+    std::map<std::uint64_t, std::unique_ptr<TsDbStub>> m_stubs;
+    std::uint64_t m_handseed = 1;
+
+    TsDbObjectId m_blockTable, m_layerTable, m_linetypeTable, m_regAppTable, m_dimStyleTable, m_textStyleTable;
+    TsDbObjectId m_nod, m_modelSpace, m_paperSpace;
+    TsDbObjectId m_clayer, m_celtype, m_textstyle, m_dimstyle, m_layerZero, m_byLayer, m_byBlock, m_continuous;
+    short m_cecolor = 256;
+    double m_ltscale = 1.0, m_celtscale = 1.0;
+    int m_celweight = -1;
+    short m_measurement = 0;
+    bool m_tilemode = true;
+    TsDbObjectId m_xrefBlockId;
+
+    // Undo
+    bool m_undoRecording = true;
+    bool m_undoing = false;
+    bool m_stepOpen = false; // an explicit step is open
+    bool m_implicitStep = false; // the last step takes records until a new one begins
+    std::uint64_t m_stepSerial = 1;
+    std::vector<TsDbUndoStep> m_undoSteps;
+    std::vector<TsDbUndoStep> m_redoSteps;
+    struct TransactionMark {
+        std::size_t step;
+        std::size_t record;
+    };
+    std::vector<TransactionMark> m_transactions;
+    std::vector<std::size_t> m_marks; // undo step counts at the marks
+    bool m_aborting = false;
+
+    // File
+    std::string m_fileName;
+    std::vector<TsDbLoadProblem> m_problems;
+    std::string m_lastError;
+    bool m_modified = false;
+
+    std::vector<TsDbDatabaseReactor*> m_reactors;
+
+    TsDbStub* newStub(std::uint64_t handle);
+    TsDbStub* stubFor(std::uint64_t handle, bool create);
+    TsDbObjectId newId(TsDbObject* obj);
+    void resetContents();
+
+    // Undo recording
+    bool recordingActive() const { return (m_undoRecording || !m_transactions.empty()) && !m_undoing; }
+    TsDbUndoStep& currentStep();
+    void recordState(TsDbObject* obj);
+    void recordCreated(TsDbObject* obj);
+    TsDbUndoRecord snapshot(TsDbObject* obj) const;
+    void applyRecord(const TsDbUndoRecord& rec);
+    // Applies the records in reverse; answers the records of the opposite direction.
+    std::vector<TsDbUndoRecord> applyStep(const std::vector<TsDbUndoRecord>& records);
+    void closeImplicitStep();
+
+    // Notifications
+    void notifyAppended(TsDbObject* obj);
+    void notifyModified(TsDbObject* obj);
+    void notifyErased(TsDbObject* obj, bool erased);
+};
+
+// Clone notifications to every registered clone reactor.
+std::vector<TsDbCloneReactor*>& tsdbCloneReactors();
+
+// Direct access to an object of the database, without opening it (internal use).
+TsDbObject* tsdbObjectOf(const TsDbObjectId& id);
+// Exchanges the ids (and handles) of two objects of one database.
+void tsdbSwapIdentities(TsDbObject* a, TsDbObject* b, bool swapXdata, bool swapExtDict);
+// Sets the erased flag without the erase protocol (undo and load).
+void tsdbSetErasedFlag(TsDbObject* obj, bool erased);

@@ -1,0 +1,227 @@
+#include <strings.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDxfFiler.h>
+
+TSRX_DXF_DEFINE_MEMBERS(TsDbDictionary, TsDbObject, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "DICTIONARY",
+                        "Host");
+
+TsDbDictionary::TsDbDictionary() = default;
+TsDbDictionary::~TsDbDictionary() = default;
+
+int TsDbDictionary::indexOf(const char* name) const
+{
+    if (name == nullptr)
+        return -1;
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (strcasecmp(m_entries[i].first.c_str(), name) == 0)
+            return int(i);
+    return -1;
+}
+
+Tsrn::ErrorStatus TsDbDictionary::getAt(const char* name, TsDbObjectId& id) const
+{
+    assertReadEnabled();
+    id.setNull();
+    int i = indexOf(name);
+    if (i < 0 || m_entries[i].second.isErased())
+        return Tsrn::eKeyNotFound;
+    id = m_entries[i].second;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDictionary::getAt(const char* name, TsDbObject*& obj, TsDb::OpenMode mode) const
+{
+    obj = nullptr;
+    TsDbObjectId id;
+    Tsrn::ErrorStatus es = getAt(name, id);
+    return es != Tsrn::eOk ? es : tsdbOpenObject(obj, id, mode);
+}
+
+Tsrn::ErrorStatus TsDbDictionary::nameAt(const TsDbObjectId& id, std::string& name) const
+{
+    assertReadEnabled();
+    for (const auto& [n, i] : m_entries)
+        if (i == id) {
+            name = n;
+            return Tsrn::eOk;
+        }
+    return Tsrn::eKeyNotFound;
+}
+
+bool TsDbDictionary::has(const char* name) const
+{
+    int i = indexOf(name);
+    return i >= 0 && !m_entries[i].second.isErased();
+}
+
+bool TsDbDictionary::has(const TsDbObjectId& id) const
+{
+    for (const auto& e : m_entries)
+        if (e.second == id)
+            return !id.isErased();
+    return false;
+}
+
+std::size_t TsDbDictionary::numEntries() const { return entries().size(); }
+
+std::vector<std::pair<std::string, TsDbObjectId>> TsDbDictionary::entries() const
+{
+    std::vector<std::pair<std::string, TsDbObjectId>> out;
+    for (const auto& e : m_entries)
+        if (!e.second.isErased())
+            out.push_back(e);
+    return out;
+}
+
+TsDbDictionaryIterator* TsDbDictionary::newIterator() const { return new TsDbDictionaryIterator(entries()); }
+
+Tsrn::ErrorStatus TsDbDictionary::setAt(const char* name, TsDbObject* obj, TsDbObjectId& newId)
+{
+    newId.setNull();
+    if (name == nullptr || *name == '\0')
+        return Tsrn::eInvalidKey;
+    if (obj == nullptr)
+        return Tsrn::eNullObjectPointer;
+    TsDbDatabase* db = database();
+    if (db == nullptr)
+        return Tsrn::eNoDatabase;
+    if (!obj->objectId().isNull() && obj->database() != db)
+        return Tsrn::eWrongDatabase;
+    if (obj->objectId() == objectId())
+        return Tsrn::eSelfReference;
+    assertWriteEnabled();
+    if (obj->objectId().isNull()) {
+        Tsrn::ErrorStatus es = db->addTsDbObject(newId, obj);
+        if (es != Tsrn::eOk)
+            return es;
+    } else {
+        newId = obj->objectId();
+    }
+    obj->setOwnerId(objectId());
+    int i = indexOf(name);
+    if (i >= 0) {
+        TsDbObjectId old = m_entries[i].second;
+        m_entries[i] = {name, newId};
+        if (old != newId && !old.isErased()) {
+            TsDbObject* o = nullptr;
+            if (tsdbOpenObject(o, old, TsDb::kForWrite) == Tsrn::eOk) {
+                o->erase();
+                o->close();
+            }
+        }
+    } else {
+        m_entries.emplace_back(name, newId);
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDictionary::remove(const char* name)
+{
+    TsDbObjectId id;
+    return remove(name, id);
+}
+
+Tsrn::ErrorStatus TsDbDictionary::remove(const char* name, TsDbObjectId& removedId)
+{
+    removedId.setNull();
+    int i = indexOf(name);
+    if (i < 0)
+        return Tsrn::eKeyNotFound;
+    assertWriteEnabled();
+    removedId = m_entries[i].second;
+    m_entries.erase(m_entries.begin() + i);
+    if (TsDbObject* o = nullptr; tsdbOpenObject(o, removedId, TsDb::kForWrite, true) == Tsrn::eOk) {
+        o->setOwnerId(TsDbObjectId());
+        o->close();
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDictionary::remove(const TsDbObjectId& id)
+{
+    std::string name;
+    if (nameAt(id, name) != Tsrn::eOk)
+        return Tsrn::eKeyNotFound;
+    return remove(name.c_str());
+}
+
+Tsrn::ErrorStatus TsDbDictionary::setName(const char* oldName, const char* newName)
+{
+    if (newName == nullptr || *newName == '\0')
+        return Tsrn::eInvalidKey;
+    int i = indexOf(oldName);
+    if (i < 0)
+        return Tsrn::eKeyNotFound;
+    int j = indexOf(newName);
+    if (j >= 0 && j != i)
+        return Tsrn::eDuplicateKey;
+    assertWriteEnabled();
+    m_entries[i].first = newName;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDictionary::subErase(bool erasing)
+{
+    Tsrn::ErrorStatus es = TsDbObject::subErase(erasing);
+    if (es != Tsrn::eOk)
+        return es;
+    for (const auto& e : m_entries) {
+        if (e.second.isNull() || e.second.isErased() == erasing)
+            continue;
+        TsDbObject* o = nullptr;
+        if (tsdbOpenObject(o, e.second, TsDb::kForWrite, true) == Tsrn::eOk) {
+            o->erase(erasing);
+            o->close();
+        }
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDictionary::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsDbObject::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeUInt32(std::uint32_t(m_entries.size()));
+    for (const auto& [name, id] : m_entries) {
+        filer->writeString(name);
+        filer->writeHardOwnershipId(id);
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsDbDictionary::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsDbObject::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    std::uint32_t n = 0;
+    filer->readUInt32(&n);
+    std::vector<std::pair<std::string, TsDbObjectId>> entries;
+    for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
+        std::string name;
+        TsDbHardOwnershipId id;
+        filer->readString(&name);
+        filer->readHardOwnershipId(&id);
+        // Entries that did not survive (not saved, or not translated by a clone) drop out.
+        if (!id.isNull())
+            entries.emplace_back(std::move(name), id);
+    }
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    m_entries = std::move(entries);
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDictionary::dxfOutFields(TsDbDxfFiler* filer) const
+{
+    TsDbObject::dxfOutFields(filer);
+    filer->writeSubclassMarker("TsDbDictionary");
+    for (const auto& e : entries()) {
+        filer->writeString(3, e.first);
+        filer->writeObjectId(350, e.second);
+    }
+    return filer->filerStatus();
+}

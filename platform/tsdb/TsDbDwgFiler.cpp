@@ -1,0 +1,312 @@
+#include <cstring>
+#include <unordered_set>
+#include <tsdb/TsDbDatabaseImpl.h>
+#include <tsdb/TsDbDwgFiler.h>
+
+TSRX_NO_CONS_DEFINE_MEMBERS(TsDbDwgFiler, TsRxObject);
+TSRX_NO_CONS_DEFINE_MEMBERS(TsDbDeepCloneFiler, TsDbDwgFiler);
+
+TsDbDwgFiler::TsDbDwgFiler(TsDb::FilerType type, TsDbDatabase* db) : m_type(type), m_db(db) {}
+
+TsDbDwgFiler::~TsDbDwgFiler() = default;
+
+Tsrn::ErrorStatus TsDbDwgFiler::seek(std::int64_t offset, int method)
+{
+    std::int64_t base = method == 0 ? 0 : (method == 1 ? std::int64_t(m_pos) : std::int64_t(m_buf.size()));
+    std::int64_t target = base + offset;
+    if (target < 0 || target > std::int64_t(m_buf.size()))
+        return Tsrn::eInvalidIndex;
+    m_pos = std::size_t(target);
+    return Tsrn::eOk;
+}
+
+void TsDbDwgFiler::setBuffer(std::vector<std::uint8_t> bytes)
+{
+    m_buf = std::move(bytes);
+    m_pos = 0;
+    m_status = Tsrn::eOk;
+}
+
+void TsDbDwgFiler::clear()
+{
+    m_buf.clear();
+    m_pos = 0;
+    m_status = Tsrn::eOk;
+    m_refs.clear();
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeRaw(const void* p, std::size_t n)
+{
+    if (m_status != Tsrn::eOk)
+        return m_status;
+    // Writing in the middle overwrites, as a rewound filer does.
+    if (m_pos + n > m_buf.size())
+        m_buf.resize(m_pos + n);
+    if (n != 0)
+        std::memcpy(m_buf.data() + m_pos, p, n);
+    m_pos += n;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::readRaw(void* p, std::size_t n)
+{
+    if (m_status != Tsrn::eOk) {
+        std::memset(p, 0, n);
+        return m_status;
+    }
+    if (n > m_buf.size() - m_pos) {
+        std::memset(p, 0, n);
+        m_pos = m_buf.size();
+        m_status = Tsrn::eEndOfFile;
+        return m_status;
+    }
+    if (n != 0)
+        std::memcpy(p, m_buf.data() + m_pos, n);
+    m_pos += n;
+    return Tsrn::eOk;
+}
+
+std::uint64_t TsDbDwgFiler::encodeId(const TsDbObjectId& id, TsDb::ReferenceType)
+{
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(id.stub()));
+}
+
+TsDbObjectId TsDbDwgFiler::decodeId(std::uint64_t value, TsDb::ReferenceType)
+{
+    return TsDbObjectId(reinterpret_cast<TsDbStub*>(static_cast<std::uintptr_t>(value)));
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeId(const TsDbObjectId& id, TsDb::ReferenceType type)
+{
+    std::uint8_t t = std::uint8_t(type);
+    std::uint64_t v = id.isNull() ? 0 : encodeId(id, type);
+    writeRaw(&t, 1);
+    Tsrn::ErrorStatus es = writeRaw(&v, 8);
+    if (es == Tsrn::eOk && !id.isNull())
+        m_refs.push_back({type, id});
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::readId(TsDbObjectId* id)
+{
+    std::uint8_t t = 0;
+    std::uint64_t v = 0;
+    readRaw(&t, 1);
+    Tsrn::ErrorStatus es = readRaw(&v, 8);
+    if (id == nullptr)
+        return es;
+    if (es != Tsrn::eOk || t > 3) {
+        id->setNull();
+        if (es == Tsrn::eOk)
+            m_status = es = Tsrn::eInvalidData;
+        return es;
+    }
+    *id = v == 0 ? TsDbObjectId() : decodeId(v, TsDb::ReferenceType(t));
+    if (!id->isNull())
+        m_refs.push_back({TsDb::ReferenceType(t), *id});
+    return m_status;
+}
+
+#define TSDB_READ_POD(Name, Type)                                                                                  \
+    Tsrn::ErrorStatus TsDbDwgFiler::Name(Type* v)                                                                  \
+    {                                                                                                              \
+        Type tmp{};                                                                                                \
+        Tsrn::ErrorStatus es = readRaw(&tmp, sizeof tmp);                                                          \
+        if (v != nullptr)                                                                                          \
+            *v = tmp;                                                                                              \
+        return es;                                                                                                 \
+    }
+#define TSDB_WRITE_POD(Name, Type)                                                                                 \
+    Tsrn::ErrorStatus TsDbDwgFiler::Name(Type v) { return writeRaw(&v, sizeof v); }
+
+TSDB_READ_POD(readInt8, std::int8_t)
+TSDB_READ_POD(readUInt8, std::uint8_t)
+TSDB_READ_POD(readInt16, std::int16_t)
+TSDB_READ_POD(readUInt16, std::uint16_t)
+TSDB_READ_POD(readInt32, std::int32_t)
+TSDB_READ_POD(readUInt32, std::uint32_t)
+TSDB_READ_POD(readInt64, std::int64_t)
+TSDB_READ_POD(readUInt64, std::uint64_t)
+TSDB_READ_POD(readDouble, double)
+TSDB_READ_POD(readBoolean, std::int32_t)
+TSDB_WRITE_POD(writeInt8, std::int8_t)
+TSDB_WRITE_POD(writeUInt8, std::uint8_t)
+TSDB_WRITE_POD(writeInt16, std::int16_t)
+TSDB_WRITE_POD(writeUInt16, std::uint16_t)
+TSDB_WRITE_POD(writeInt32, std::int32_t)
+TSDB_WRITE_POD(writeUInt32, std::uint32_t)
+TSDB_WRITE_POD(writeInt64, std::int64_t)
+TSDB_WRITE_POD(writeUInt64, std::uint64_t)
+TSDB_WRITE_POD(writeDouble, double)
+TSDB_WRITE_POD(writeBoolean, std::int32_t)
+
+Tsrn::ErrorStatus TsDbDwgFiler::readBool(bool* v)
+{
+    std::uint8_t b = 0;
+    Tsrn::ErrorStatus es = readRaw(&b, 1);
+    if (v != nullptr)
+        *v = b != 0;
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeBool(bool v)
+{
+    std::uint8_t b = v ? 1 : 0;
+    return writeRaw(&b, 1);
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::readPoint2d(TsGePoint2d* v)
+{
+    double c[2] = {0, 0};
+    Tsrn::ErrorStatus es = readRaw(c, sizeof c);
+    if (v != nullptr)
+        *v = TsGePoint2d(c[0], c[1]);
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::readPoint3d(TsGePoint3d* v)
+{
+    double c[3] = {0, 0, 0};
+    Tsrn::ErrorStatus es = readRaw(c, sizeof c);
+    if (v != nullptr)
+        *v = TsGePoint3d(c[0], c[1], c[2]);
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::readVector2d(TsGeVector2d* v)
+{
+    double c[2] = {0, 0};
+    Tsrn::ErrorStatus es = readRaw(c, sizeof c);
+    if (v != nullptr)
+        *v = TsGeVector2d(c[0], c[1]);
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::readVector3d(TsGeVector3d* v)
+{
+    double c[3] = {0, 0, 0};
+    Tsrn::ErrorStatus es = readRaw(c, sizeof c);
+    if (v != nullptr)
+        *v = TsGeVector3d(c[0], c[1], c[2]);
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writePoint2d(const TsGePoint2d& v)
+{
+    double c[2] = {v.x, v.y};
+    return writeRaw(c, sizeof c);
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writePoint3d(const TsGePoint3d& v)
+{
+    double c[3] = {v.x, v.y, v.z};
+    return writeRaw(c, sizeof c);
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeVector2d(const TsGeVector2d& v)
+{
+    double c[2] = {v.x, v.y};
+    return writeRaw(c, sizeof c);
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeVector3d(const TsGeVector3d& v)
+{
+    double c[3] = {v.x, v.y, v.z};
+    return writeRaw(c, sizeof c);
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::readString(std::string* v)
+{
+    std::uint32_t n = 0;
+    Tsrn::ErrorStatus es = readRaw(&n, 4);
+    if (es == Tsrn::eOk && n > m_buf.size() - m_pos) {
+        // A length beyond the data is damage, not a huge string.
+        m_pos = m_buf.size();
+        m_status = es = Tsrn::eEndOfFile;
+    }
+    std::string s;
+    if (es == Tsrn::eOk) {
+        s.assign(reinterpret_cast<const char*>(m_buf.data() + m_pos), n);
+        m_pos += n;
+    }
+    if (v != nullptr)
+        *v = std::move(s);
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeString(const std::string& v)
+{
+    std::uint32_t n = std::uint32_t(v.size());
+    writeRaw(&n, 4);
+    return writeRaw(v.data(), n);
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeString(const char* v) { return writeString(std::string(v != nullptr ? v : "")); }
+
+Tsrn::ErrorStatus TsDbDwgFiler::readBytes(void* buf, std::uint32_t count) { return readRaw(buf, count); }
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeBytes(const void* buf, std::uint32_t count) { return writeRaw(buf, count); }
+
+Tsrn::ErrorStatus TsDbDwgFiler::readBinaryChunk(std::vector<std::uint8_t>* v)
+{
+    std::uint32_t n = 0;
+    Tsrn::ErrorStatus es = readRaw(&n, 4);
+    if (es == Tsrn::eOk && n > m_buf.size() - m_pos) {
+        m_pos = m_buf.size();
+        m_status = es = Tsrn::eEndOfFile;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (es == Tsrn::eOk) {
+        bytes.assign(m_buf.begin() + std::ptrdiff_t(m_pos), m_buf.begin() + std::ptrdiff_t(m_pos + n));
+        m_pos += n;
+    }
+    if (v != nullptr)
+        *v = std::move(bytes);
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeBinaryChunk(const void* buf, std::uint32_t count)
+{
+    writeRaw(&count, 4);
+    return writeRaw(buf, count);
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::readDbHandle(TsDbHandle* v)
+{
+    std::uint64_t h = 0;
+    Tsrn::ErrorStatus es = readRaw(&h, 8);
+    if (v != nullptr)
+        *v = TsDbHandle(h);
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeDbHandle(const TsDbHandle& v)
+{
+    std::uint64_t h = v.value();
+    return writeRaw(&h, 8);
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::readHardOwnershipId(TsDbHardOwnershipId* id) { return readId(id); }
+Tsrn::ErrorStatus TsDbDwgFiler::readSoftOwnershipId(TsDbSoftOwnershipId* id) { return readId(id); }
+Tsrn::ErrorStatus TsDbDwgFiler::readHardPointerId(TsDbHardPointerId* id) { return readId(id); }
+Tsrn::ErrorStatus TsDbDwgFiler::readSoftPointerId(TsDbSoftPointerId* id) { return readId(id); }
+Tsrn::ErrorStatus TsDbDwgFiler::readObjectId(TsDbObjectId* id) { return readId(id); }
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeHardOwnershipId(const TsDbObjectId& id) { return writeId(id, TsDb::kHardOwnershipRef); }
+Tsrn::ErrorStatus TsDbDwgFiler::writeSoftOwnershipId(const TsDbObjectId& id) { return writeId(id, TsDb::kSoftOwnershipRef); }
+Tsrn::ErrorStatus TsDbDwgFiler::writeHardPointerId(const TsDbObjectId& id) { return writeId(id, TsDb::kHardPointerRef); }
+Tsrn::ErrorStatus TsDbDwgFiler::writeSoftPointerId(const TsDbObjectId& id) { return writeId(id, TsDb::kSoftPointerRef); }
+
+std::vector<TsDbObjectId> TsDbDeepCloneFiler::idsToFollow() const
+{
+    std::vector<TsDbObjectId> out;
+    std::unordered_set<TsDbObjectId> seen;
+    bool wblock = filerType() == TsDb::kWblockCloneFiler;
+    for (const Reference& r : m_refs) {
+        bool follow = r.type == TsDb::kHardOwnershipRef || r.type == TsDb::kSoftOwnershipRef
+                      || (wblock && r.type == TsDb::kHardPointerRef);
+        if (follow && !r.id.isNull() && seen.insert(r.id).second)
+            out.push_back(r.id);
+    }
+    return out;
+}

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "MessageFuzzTarget.h"
 #include "XmxTestFile.h"
@@ -152,21 +153,29 @@ TEST(MessageFuzz, SeedsAreAcceptedByTheTarget)
     EXPECT_EQ(0, LLVMFuzzerTestOneInput(nullptr, 0));
 }
 
+static long envNumber(const char* name, long fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtol(v, nullptr, 0) : fallback;
+}
+
 // Thousands of mutated files: none may crash or hang the reader. Deterministic
-// (fixed seed), with a time cap so that a slow machine still finishes.
+// (fixed seed), with a time cap so that a slow machine still finishes. Longer runs
+// by hand: FW_XMX_FUZZ_RUNS=<count> FW_XMX_FUZZ_SEED=<seed>.
 TEST(MessageFuzz, MutatedFilesNeverCrashTheReader)
 {
     const std::vector<Seed> all = seeds();
-    Rng rng(0x5EED1234ABCDull);
+    Rng rng(static_cast<uint64_t>(envNumber("FW_XMX_FUZZ_SEED", 0x5EED1234ABCD)));
+    const long maxRuns = envNumber("FW_XMX_FUZZ_RUNS", 10000);
     const auto start = std::chrono::steady_clock::now();
     int runs = 0;
     const long openedBefore = xmxFuzzOpenedCount();
-    for (; runs < 10000; ++runs) {
+    for (; runs < maxRuns; ++runs) {
         const Seed& seed = all[rng.below(all.size())];
         std::vector<unsigned char> f = seed.bytes;
         mutate(f, seed, rng);
         LLVMFuzzerTestOneInput(f.data(), f.size());
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(maxRuns > 10000 ? 3600 : 60))
             break;
     }
     EXPECT_GT(runs, 500);

@@ -1,3 +1,336 @@
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEditorReactor.h>
+#include <tsrn/TsEdDisplay.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnModules.h>
+#include <tsrn/TsRnSysVars.h>
 
-void tsrnSendDrawingLoadedToModule(TsRnModule*) {}
+#include <tsdb/TsDbDatabase.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename F>
+bool notifyAll(std::vector<TsApDocManagerReactor*>& reactors, F f)
+{
+    bool vetoed = false;
+    std::vector<TsApDocManagerReactor*> copy = reactors;
+    for (TsApDocManagerReactor* r : copy) {
+        if (std::find(reactors.begin(), reactors.end(), r) == reactors.end())
+            continue;
+        f(r);
+        vetoed = vetoed || r->isVetoing();
+    }
+    return vetoed;
+}
+
+} // namespace
+
+void TsApDocManagerReactor::veto() { mVeto = true; }
+
+TsApDocument::TsApDocument(std::unique_ptr<TsDbDatabase> db, const std::string& fileName, const std::string& title)
+    : mDb(std::move(db)), mFileName(fileName), mTitle(title)
+{
+}
+
+TsApDocument::~TsApDocument() = default;
+
+void TsApDocument::setFileName(const std::string& fileName)
+{
+    mFileName = fileName;
+    mTitle = fs::path(fileName).filename().string();
+}
+
+TsAp::DocLockMode TsApDocument::lockMode(bool) const { return mLock; }
+
+TsApDocManager& TsApDocManager::instance()
+{
+    static TsApDocManager m;
+    return m;
+}
+
+TsApDocManager* tsDocManagerPtr() { return &TsApDocManager::instance(); }
+
+TsDbDatabase* tsrnCurrentDatabase()
+{
+    TsApDocument* d = TsApDocManager::instance().curDocument();
+    return d ? d->database() : nullptr;
+}
+
+TsApDocument* TsApDocManager::document(const TsDbDatabase* db) const
+{
+    for (const auto& d : mDocs)
+        if (d->database() == db)
+            return d.get();
+    return nullptr;
+}
+
+std::vector<TsApDocument*> TsApDocManager::documents() const
+{
+    std::vector<TsApDocument*> r;
+    for (const auto& d : mDocs)
+        r.push_back(d.get());
+    return r;
+}
+
+// Keeps the drawing-name variables in step with the current document.
+static void syncDocVars(TsApDocument* doc)
+{
+    TsRnSysVars& v = TsRnSysVars::instance();
+    if (doc == nullptr) {
+        v.setInternal("DWGNAME", TsRnVarValue::ofString(""));
+        v.setInternal("DWGPREFIX", TsRnVarValue::ofString(""));
+        v.setInternal("DWGTITLED", TsRnVarValue::ofShort(0));
+        v.setInternal("DBMOD", TsRnVarValue::ofShort(0));
+        return;
+    }
+    v.setInternal("DWGNAME", TsRnVarValue::ofString(doc->docTitle()));
+    std::string prefix;
+    if (doc->isTitled()) {
+        prefix = fs::absolute(doc->fileName()).parent_path().string();
+        if (!prefix.empty() && prefix.back() != '/')
+            prefix += '/';
+    }
+    v.setInternal("DWGPREFIX", TsRnVarValue::ofString(prefix));
+    v.setInternal("DWGTITLED", TsRnVarValue::ofShort(doc->isTitled() ? 1 : 0));
+    v.setInternal("DBMOD", TsRnVarValue::ofShort(doc->database() && doc->database()->isDbModified() ? 1 : 0));
+}
+
+void tsrnSyncDocumentVariables() { syncDocVars(TsApDocManager::instance().curDocument()); }
+
+TsApDocument* TsApDocManager::adopt(std::unique_ptr<TsApDocument> doc)
+{
+    TsApDocument* raw = doc.get();
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentCreateStarted(raw); });
+    mDocs.push_back(std::move(doc));
+    TsApDocument* previous = mCurrent;
+    if (previous)
+        notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentToBeDeactivated(previous); });
+    mCurrent = raw;
+    tsdbSetWorkingDatabase(raw->database());
+    syncDocVars(raw);
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentCreated(raw); });
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentBecameCurrent(raw); });
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentActivated(raw); });
+    // Modules learn about the drawing.
+    for (TsRnModule* m : TsRnModules::instance().modules())
+        TsRnModules::instance().send(m, TsRx::kDrawingLoaded);
+    return raw;
+}
+
+TsApDocument* TsApDocManager::newDocument(std::string* error)
+{
+    auto db = std::make_unique<TsDbDatabase>(true);
+    const std::string title = "Drawing" + std::to_string(++mNewCount) + ".dwg";
+    TsEditor::instance().notify([&](TsEditorReactor* r) { r->databaseConstructed(db.get()); });
+    db->setDbModified(false);
+    db->clearUndo();
+    return adopt(std::make_unique<TsApDocument>(std::move(db), std::string(), title));
+}
+
+TsApDocument* TsApDocManager::openDocument(const std::string& fileName, std::string* error)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fileName, ec)) {
+        if (error)
+            *error = "cannot open drawing " + fileName + ": no such file";
+        return nullptr;
+    }
+    const std::string full = fs::absolute(fileName, ec).string();
+    TsEditor::instance().notify([&](TsEditorReactor* r) { r->beginDwgOpen(full.c_str()); });
+    auto db = std::make_unique<TsDbDatabase>(false);
+    const Tsrn::ErrorStatus es = db->readDwgFile(full.c_str());
+    if (es != Tsrn::eOk) {
+        if (error) {
+            *error = "cannot open drawing " + fileName + ": " + db->lastErrorMessage();
+            if (db->lastErrorMessage().empty())
+                *error += Tsrn::errorStatusText(es);
+        }
+        return nullptr;
+    }
+    TsEditor::instance().notify([&](TsEditorReactor* r) { r->endDwgOpen(full.c_str()); });
+    TsEditor::instance().notify([&](TsEditorReactor* r) { r->dwgFileOpened(db.get(), full.c_str()); });
+    db->setDbModified(false);
+    db->clearUndo();
+    TsDbDatabase* raw = db.get();
+    auto doc = std::make_unique<TsApDocument>(std::move(db), full, fs::path(full).filename().string());
+    TsApDocument* d = adopt(std::move(doc));
+    TsEditor::instance().notify([&](TsEditorReactor* r) { r->openComplete(raw); });
+    return d;
+}
+
+Tsrn::ErrorStatus TsApDocManager::closeDocument(TsApDocument* doc)
+{
+    auto it = std::find_if(mDocs.begin(), mDocs.end(), [&](const auto& d) { return d.get() == doc; });
+    if (it == mDocs.end())
+        return Tsrn::eInvalidInput;
+    // The modules see the drawing go while it is still current.
+    TsApDocument* previous = mCurrent;
+    mCurrent = doc;
+    tsdbSetWorkingDatabase(doc->database());
+    for (TsRnModule* m : TsRnModules::instance().modules())
+        TsRnModules::instance().send(m, TsRx::kDrawingUnloaded);
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentToBeDestroyed(doc); });
+    TsEditor::instance().notify([&](TsEditorReactor* r) { r->databaseToBeDestroyed(doc->database()); });
+    const std::string name = doc->fileName();
+    std::unique_ptr<TsApDocument> owned = std::move(*it);
+    mDocs.erase(it);
+    mCurrent = previous == doc ? (mDocs.empty() ? nullptr : mDocs.back().get()) : previous;
+    tsdbSetWorkingDatabase(mCurrent ? mCurrent->database() : nullptr);
+    owned.reset();
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentDestroyed(name.c_str()); });
+    syncDocVars(mCurrent);
+    if (mCurrent)
+        notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentBecameCurrent(mCurrent); });
+    return Tsrn::eOk;
+}
+
+void TsApDocManager::closeAll()
+{
+    while (!mDocs.empty())
+        closeDocument(mDocs.back().get());
+}
+
+Tsrn::ErrorStatus TsApDocManager::lockDocument(TsApDocument* doc, TsAp::DocLockMode mode, const char* globalCmdName,
+                                               const char* localCmdName, bool)
+{
+    if (doc == nullptr || document(doc->database()) != doc)
+        return Tsrn::eInvalidInput;
+    const char* cmd = globalCmdName ? globalCmdName : "";
+    const TsAp::DocLockMode old = doc->mLock;
+    for (auto* r : mReactors)
+        r->mVeto = false;
+    bool vetoed = notifyAll(mReactors, [&](TsApDocManagerReactor* r) {
+        r->documentLockModeWillChange(doc, old, mode, old, cmd);
+    });
+    if (!vetoed) {
+        doc->mLockStack.push_back(old);
+        doc->mLock = mode;
+        vetoed = notifyAll(mReactors, [&](TsApDocManagerReactor* r) {
+            r->documentLockModeChanged(doc, old, mode, mode, cmd);
+        });
+        if (vetoed) {
+            doc->mLock = doc->mLockStack.back();
+            doc->mLockStack.pop_back();
+        }
+    }
+    for (auto* r : mReactors)
+        r->mVeto = false;
+    if (vetoed) {
+        notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentLockModeChangeVetoed(doc, cmd); });
+        return Tsrn::eVetoed;
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsApDocManager::unlockDocument(TsApDocument* doc)
+{
+    if (doc == nullptr || doc->mLockStack.empty())
+        return Tsrn::eNotApplicable;
+    const TsAp::DocLockMode old = doc->mLock;
+    doc->mLock = doc->mLockStack.back();
+    doc->mLockStack.pop_back();
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) {
+        r->documentLockModeChanged(doc, old, doc->mLock, doc->mLock, "");
+    });
+    for (auto* r : mReactors)
+        r->mVeto = false;   // a veto of an unlock means nothing
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsApDocManager::setCurDocument(TsApDocument* doc, TsAp::DocLockMode mode, bool activate)
+{
+    if (doc == nullptr || document(doc->database()) != doc)
+        return Tsrn::eInvalidInput;
+    if (activate)
+        return activateDocument(doc);
+    mCurrent = doc;
+    tsdbSetWorkingDatabase(doc->database());
+    syncDocVars(doc);
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentBecameCurrent(doc); });
+    if (mode != TsAp::kNone)
+        return lockDocument(doc, mode);
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsApDocManager::activateDocument(TsApDocument* doc, bool)
+{
+    if (doc == nullptr || document(doc->database()) != doc)
+        return Tsrn::eInvalidInput;
+    if (mActivationBlocks > 0)
+        return Tsrn::eNotApplicable;
+    if (doc == mCurrent)
+        return Tsrn::eOk;
+    TsApDocument* previous = mCurrent;
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentToBeActivated(doc); });
+    if (previous)
+        notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentToBeDeactivated(previous); });
+    mCurrent = doc;
+    tsdbSetWorkingDatabase(doc->database());
+    syncDocVars(doc);
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentBecameCurrent(doc); });
+    notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentActivated(doc); });
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsApDocManager::disableDocumentActivation()
+{
+    if (++mActivationBlocks == 1)
+        notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentActivationModified(false); });
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsApDocManager::enableDocumentActivation()
+{
+    if (mActivationBlocks == 0)
+        return Tsrn::eNotApplicable;
+    if (--mActivationBlocks == 0)
+        notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentActivationModified(true); });
+    return Tsrn::eOk;
+}
+
+void TsApDocManager::executeInApplicationContext(void (*fn)(void*), void* data)
+{
+    if (fn == nullptr)
+        return;
+    ++mAppContext;
+    fn(data);
+    --mAppContext;
+}
+
+Tsrn::ErrorStatus TsApDocManager::sendStringToExecute(TsApDocument* doc, const char* text, bool, bool, bool)
+{
+    if (doc == nullptr || text == nullptr)
+        return Tsrn::eInvalidInput;
+    if (doc != mCurrent)
+        activateDocument(doc);
+    std::string error;
+    if (!TsRnInput::instance().loadScript(text, &error))
+        return Tsrn::eInvalidInput;
+    return Tsrn::eOk;
+}
+
+void TsApDocManager::addReactor(TsApDocManagerReactor* reactor)
+{
+    if (reactor && std::find(mReactors.begin(), mReactors.end(), reactor) == mReactors.end())
+        mReactors.push_back(reactor);
+}
+
+void TsApDocManager::removeReactor(TsApDocManagerReactor* reactor)
+{
+    mReactors.erase(std::remove(mReactors.begin(), mReactors.end(), reactor), mReactors.end());
+}
+
+void TsApDocManager::flushGraphics(TsApDocument* doc) { TsEdDisplay::instance().record("flush"); }
+
+void tsrnSendDrawingLoadedToModule(TsRnModule* module)
+{
+    for (TsApDocument* d : TsApDocManager::instance().documents()) {
+        (void)d;
+        TsRnModules::instance().send(module, TsRx::kDrawingLoaded);
+    }
+}

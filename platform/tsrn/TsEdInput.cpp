@@ -130,6 +130,7 @@ bool takeAnswer(const char* prompt, std::string& answer, bool& cancelled, bool& 
     }
     if (answer == "^C" || upper(answer) == "*CANCEL*") {
         out.write("*Cancel*\n");
+        in.countCancel();
         cancelled = true;
     }
     return true;

@@ -40,6 +40,19 @@ public:
     bool inputError() const { return mInputError; }
     void setInputError(bool on) { mInputError = on; }
 
+    // Number of prompts answered with a cancel so far.
+    int cancelCount() const { return mCancels; }
+    void countCancel() { ++mCancels; }
+
+    // Moves the queued items out (the queue is empty afterwards) and puts them back.
+    std::deque<TsRnInputItem> takeItems()
+    {
+        std::deque<TsRnInputItem> r;
+        r.swap(mItems);
+        return r;
+    }
+    void restoreItems(std::deque<TsRnInputItem> items) { mItems = std::move(items); }
+
     // Message-box answers ("OK", "CANCEL", "YES", "NO", ...), in order.
     void pushMessageBoxAnswer(const std::string& answer) { mBoxAnswers.push_back(answer); }
     bool nextMessageBoxAnswer(std::string& answer);
@@ -58,4 +71,5 @@ private:
     bool mExhausted = false;
     bool mInputError = false;
     bool mUserBreak = false;
+    int mCancels = 0;
 };

@@ -1,0 +1,379 @@
+#include "DcmComponent.h"
+
+#include "DcmEquations.h"
+#include "DcmRegistry.h"
+
+#include <Eigen/OrderingMethods>
+#include <Eigen/Sparse>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseQR>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dcm {
+
+namespace {
+
+using SpMat = Eigen::SparseMatrix<double>;
+using Triplets = std::vector<Eigen::Triplet<double>>;
+
+// Relative size below which a pivot counts as zero: well above the noise of a
+// converged solve, well below any real geometric difference.
+constexpr double kRankTol = 1e-8;
+constexpr int kMaxIterations = 100;
+constexpr int kMaxEvaluations = 300;
+
+double maxAbs(const std::vector<double>& v, const std::vector<char>* active = nullptr)
+{
+    double m = 0;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!active || (*active)[i]) m = std::max(m, std::fabs(v[i]));
+    return m;
+}
+
+double sumSq(const std::vector<double>& v, const std::vector<char>& active)
+{
+    double s = 0;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (active[i]) s += v[i] * v[i];
+    return s;
+}
+
+double maxColumnNorm(const SpMat& A)
+{
+    double m = 0;
+    for (int j = 0; j < A.outerSize(); ++j) m = std::max(m, A.col(j).norm());
+    return m > 0 ? m : 1.0;
+}
+
+bool shapesValid(const std::vector<g_node*>& geos, const std::vector<double>& x)
+{
+    for (g_node* g : geos) {
+        const double* v = &x[g->var0];
+        if (g->start.type == DCM_CIRCLE && !(v[2] > 0)) return false;
+        if (g->start.type == DCM_ELLIPSE && !(v[3] > 0 && v[4] > 0)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Component::build()
+{
+    n_ = 0;
+    x0_.clear();
+    for (g_node* g : geos) {
+        g->var0 = n_;
+        const int k = varCount(g->start.type);
+        n_ += k;
+        x0_.resize(n_);
+        initialVars(g->start, &x0_[g->var0]);
+    }
+    for (d_node* d : dims) {
+        d->help0 = n_;
+        for (int i = 0; i < d->nhelp; ++i) x0_.push_back(d->help[i]);
+        n_ += d->nhelp;
+    }
+    blocks_.clear();
+    for (d_node* d : dims) {
+        Block b;
+        b.kind = Block::Dimension;
+        b.dn = d;
+        b.seq = d->seq;
+        b.nrows = d->nrows;
+        blocks_.push_back(b);
+    }
+    for (g_node* g : geos)
+        if (g->fixed || g->frozen) {
+            Block b;
+            b.kind = Block::Fix;
+            b.gn = g;
+            b.seq = g->fixSeq;
+            b.nrows = varCount(g->start.type);
+            blocks_.push_back(b);
+        }
+    std::stable_sort(blocks_.begin(), blocks_.end(),
+                     [](const Block& a, const Block& b) { return a.seq < b.seq; });
+    hasTargets = false;
+    for (g_node* g : geos)
+        if (g->target) {
+            Block b;
+            b.kind = Block::Target;
+            b.gn = g;
+            b.seq = 0;
+            b.nrows = varCount(g->start.type);
+            blocks_.push_back(b);
+            hasTargets = true;
+        }
+    m_ = 0;
+    for (Block& b : blocks_) {
+        b.row0 = m_;
+        m_ += b.nrows;
+        if (b.dn) b.dn->row0 = b.row0;
+    }
+}
+
+void Component::evaluate(const std::vector<double>& x, std::vector<double>& F, void* jac) const
+{
+    auto* J = static_cast<Triplets*>(jac);
+    F.assign(m_, 0.0);
+    if (J) J->clear();
+    for (const Block& b : blocks_) {
+        if (b.kind != Block::Dimension) {
+            const int v0 = b.gn->var0;
+            for (int k = 0; k < b.nrows; ++k) {
+                F[b.row0 + k] = x[v0 + k] - x0_[v0 + k];
+                if (J) J->emplace_back(b.row0 + k, v0 + k, 1.0);
+            }
+            continue;
+        }
+        const d_node& dn = *b.dn;
+        int slotVar[kMaxLocal];
+        int slots = 0;
+        GeoD geo[4];
+        const GeoD* gp[4];
+        bool overflow = false;
+        for (int i = 0; i < dn.ng; ++i) {
+            g_node* g = dn.g[i];
+            if (g->asVariable) {
+                const int k = varCount(g->start.type);
+                if (slots + k > kMaxLocal) {
+                    overflow = true;
+                    break;
+                }
+                D vars[5];
+                for (int j = 0; j < k; ++j) {
+                    vars[j] = D::var(x[g->var0 + j], slots);
+                    slotVar[slots++] = g->var0 + j;
+                }
+                geo[i] = variableGeo(g->start, vars, L, g->frame, g->obj);
+            } else {
+                geo[i] = constantGeo(g->start, g->frame, g->obj);
+            }
+            gp[i] = &geo[i];
+        }
+        D help[2];
+        for (int i = 0; i < dn.nhelp && !overflow; ++i) {
+            if (slots >= kMaxLocal) {
+                overflow = true;
+                break;
+            }
+            help[i] = D::var(x[dn.help0 + i], slots);
+            slotVar[slots++] = dn.help0 + i;
+        }
+        if (overflow) {
+            // Cannot happen with the supported forms; an unmet row keeps it visible.
+            for (int k = 0; k < b.nrows; ++k) F[b.row0 + k] = 1.0;
+            continue;
+        }
+        D out[5];
+        evalDimension(dn, gp, help, L, out);
+        for (int k = 0; k < b.nrows; ++k) {
+            F[b.row0 + k] = out[k].v;
+            if (J)
+                for (int s = 0; s < slots; ++s) J->emplace_back(b.row0 + k, slotVar[s], out[k].g[s]);
+        }
+    }
+}
+
+bool Component::newton(std::vector<double>& x, const std::vector<char>& active, bool abortable,
+                       bool& aborted) const
+{
+    const DCM_callbacks* cb = registeredCallbacks();
+    const double tol = tolerance();
+    std::vector<int> rowMap(m_, -1);
+    int ma = 0;
+    for (int i = 0; i < m_; ++i)
+        if (active[i]) rowMap[i] = ma++;
+
+    std::vector<double> F, Fn;
+    Triplets trip, tripA;
+    evaluate(x, F, &trip);
+    if (maxAbs(F, &active) <= tol) return true;
+    if (ma == 0 || n_ == 0) return false;
+
+    double f2 = sumSq(F, active);
+    double lambda = -1;
+    int evaluations = 0;
+    Eigen::SimplicialLDLT<SpMat> ldlt;
+    for (int it = 0; it < kMaxIterations && evaluations < kMaxEvaluations; ++it) {
+        if (abortable && cb && cb->abort && cb->abort()) {
+            aborted = true;
+            return false;
+        }
+        tripA.clear();
+        for (const auto& t : trip)
+            if (rowMap[t.row()] >= 0) tripA.emplace_back(rowMap[t.row()], t.col(), t.value());
+        SpMat J(ma, n_);
+        J.setFromTriplets(tripA.begin(), tripA.end());
+        Eigen::VectorXd f(ma);
+        for (int i = 0; i < m_; ++i)
+            if (rowMap[i] >= 0) f[rowMap[i]] = F[i];
+        SpMat A = J * J.transpose();
+        if (lambda < 0) {
+            double dmax = 0;
+            for (int i = 0; i < ma; ++i) dmax = std::max(dmax, A.coeff(i, i));
+            lambda = 1e-12 * std::max(dmax, 1e-300);
+        }
+        bool stepped = false;
+        while (evaluations < kMaxEvaluations) {
+            SpMat Areg = A;
+            for (int i = 0; i < ma; ++i) Areg.coeffRef(i, i) += lambda;
+            ldlt.compute(Areg);
+            if (ldlt.info() != Eigen::Success) {
+                lambda *= 100;
+                ++evaluations;
+                continue;
+            }
+            const Eigen::VectorXd y = ldlt.solve(-f);
+            const Eigen::VectorXd dx = J.transpose() * y;
+            std::vector<double> xn(x);
+            for (int i = 0; i < n_; ++i) xn[i] += dx[i];
+            evaluate(xn, Fn, nullptr);
+            ++evaluations;
+            const double fn2 = sumSq(Fn, active);
+            if (std::isfinite(fn2) && (fn2 < f2 || maxAbs(Fn, &active) <= tol)) {
+                x.swap(xn);
+                F.swap(Fn);
+                f2 = fn2;
+                lambda = std::max(lambda * 0.1, 1e-300);
+                stepped = true;
+                break;
+            }
+            lambda *= 100;
+            if (!(lambda < 1e30)) break;
+        }
+        if (!stepped) return false;
+        if (maxAbs(F, &active) <= tol) return true;
+        evaluate(x, F, &trip);
+    }
+    return false;
+}
+
+void Component::classify(const std::vector<double>& x, ComponentResult& out) const
+{
+    std::vector<double> F;
+    Triplets trip;
+    evaluate(x, F, &trip);
+    out.residual = F;
+    out.redundant.assign(m_, 0);
+    out.determined.assign(n_, 0);
+    out.rank = 0;
+    if (n_ == 0) {
+        // Only held geometry: a row is redundant by nature.
+        for (int i = 0; i < m_; ++i) out.redundant[i] = 1;
+        return;
+    }
+    if (m_ == 0) return;
+    SpMat J(m_, n_);
+    J.setFromTriplets(trip.begin(), trip.end());
+    J.makeCompressed();
+
+    Eigen::SparseQR<SpMat, Eigen::COLAMDOrdering<int>> qr;
+    qr.setPivotThreshold(kRankTol * maxColumnNorm(J));
+    qr.compute(J);
+    const int r = static_cast<int>(qr.rank());
+    out.rank = r;
+
+    if (r < m_) {
+        SpMat Jt = J.transpose();
+        Jt.makeCompressed();
+        Eigen::SparseQR<SpMat, Eigen::NaturalOrdering<int>> qrt;
+        qrt.setPivotThreshold(kRankTol * maxColumnNorm(Jt));
+        qrt.compute(Jt);
+        const auto& idx = qrt.colsPermutation().indices();
+        for (int j = static_cast<int>(qrt.rank()); j < m_; ++j) out.redundant[idx[j]] = 1;
+    }
+
+    const auto& perm = qr.colsPermutation().indices();
+    if (r >= n_) {
+        out.determined.assign(n_, 1);
+        return;
+    }
+    // Null space: J P = Q [R11 R12]; its vectors are P [-R11^-1 R12; I]. An
+    // unknown is determined when every null vector leaves it alone.
+    const SpMat R = qr.matrixR();
+    const SpMat R11 = R.topLeftCorner(r, r);
+    const SpMat R12 = R.block(0, r, r, n_ - r);
+    std::vector<double> worst(r, 0.0);
+    const int chunk = 256;
+    for (int c0 = 0; c0 < n_ - r && r > 0; c0 += chunk) {
+        const int w = std::min(chunk, n_ - r - c0);
+        Eigen::MatrixXd B = Eigen::MatrixXd(R12.middleCols(c0, w));
+        Eigen::MatrixXd Z = R11.triangularView<Eigen::Upper>().solve(B);
+        for (int i = 0; i < r; ++i) worst[i] = std::max(worst[i], Z.row(i).cwiseAbs().maxCoeff());
+    }
+    for (int i = 0; i < r; ++i) out.determined[perm[i]] = worst[i] <= 1e-7 ? 1 : 0;
+}
+
+ComponentResult Component::run(bool solve, bool abortable)
+{
+    ComponentResult res;
+    res.x = x0_;
+    if (!solve) {
+        classify(x0_, res);
+        res.converged = maxAbs(res.residual) <= tolerance();
+        return res;
+    }
+    std::vector<char> all(m_, 1);
+    std::vector<double> x = x0_;
+    bool aborted = false;
+    if (newton(x, all, abortable, aborted) && shapesValid(geos, x)) {
+        classify(x, res);
+        res.x = x;
+        res.converged = true;
+        return res;
+    }
+    if (aborted) {
+        res.aborted = true;
+        classify(x0_, res);
+        return res;
+    }
+    // Leave out the rows that repeat earlier ones and solve the rest; the rows
+    // left out then tell whether they were merely redundant or contradictory.
+    ComponentResult first;
+    classify(x0_, first);
+    std::vector<char> active(m_, 1);
+    for (int i = 0; i < m_; ++i) active[i] = first.redundant[i] ? 0 : 1;
+    x = x0_;
+    const bool ok = newton(x, active, abortable, aborted) && shapesValid(geos, x);
+    if (aborted) {
+        res = first;
+        res.x = x0_;
+        res.aborted = true;
+        return res;
+    }
+    if (!ok) {
+        res = first;
+        res.x = x0_;
+        // Rows left unmet at the best point found are the contradictory ones.
+        std::vector<double> F;
+        evaluate(x, F, nullptr);
+        res.residual = F;
+        res.converged = false;
+        return res;
+    }
+    std::vector<double> F;
+    evaluate(x, F, nullptr);
+    const double tol = tolerance();
+    bool violated = false;
+    for (const Block& b : blocks_) {
+        if (b.kind == Block::Target) continue;
+        for (int k = 0; k < b.nrows; ++k)
+            if (!active[b.row0 + k] && std::fabs(F[b.row0 + k]) > tol * 10) violated = true;
+    }
+    if (violated) {
+        res = first;
+        res.residual = F;
+        res.x = x0_;
+        res.converged = false;
+        return res;
+    }
+    classify(x, res);
+    res.x = x;
+    res.converged = true;
+    return res;
+}
+
+} // namespace dcm

@@ -1,0 +1,62 @@
+// One independently solvable part of a sketch: its unknowns, its equations in
+// priority order, and the numerics that solve and classify them.
+#pragma once
+
+#include "DcmNodes.h"
+
+#include <vector>
+
+namespace dcm {
+
+struct Block {
+    enum Kind { Dimension, Fix, Target };
+    Kind kind = Dimension;
+    d_node* dn = nullptr;
+    g_node* gn = nullptr;
+    long seq = 0;
+    int row0 = 0;
+    int nrows = 0;
+};
+
+struct ComponentResult {
+    bool converged = false;
+    bool aborted = false;
+    std::vector<double> x;              // final unknowns (start values when not converged)
+    std::vector<double> residual;       // per row at x (or at the best point tried)
+    std::vector<char> redundant;        // per row: depends on rows before it
+    std::vector<char> determined;       // per unknown
+    int rank = 0;
+};
+
+class Component {
+public:
+    std::vector<g_node*> geos;   // geometry with unknowns
+    std::vector<d_node*> dims;   // dimensions, adding order
+    double L = 1;                // length scale of angle unknowns
+    bool hasTargets = false;
+
+    // Lays out unknowns and rows; dimensions must be prepared.
+    void build();
+    int unknowns() const { return n_; }
+    int rows() const { return m_; }
+    const std::vector<Block>& blocks() const { return blocks_; }
+    const std::vector<double>& start() const { return x0_; }
+
+    // Solves (solve == true) or only classifies at the start values.
+    ComponentResult run(bool solve, bool abortable);
+
+    double tolerance() const { return 1e-10 * L; }
+
+private:
+    void evaluate(const std::vector<double>& x, std::vector<double>& F, void* jacobian) const;
+    bool newton(std::vector<double>& x, const std::vector<char>& active, bool abortable,
+                bool& aborted) const;
+    void classify(const std::vector<double>& x, ComponentResult& out) const;
+
+    int n_ = 0;
+    int m_ = 0;
+    std::vector<Block> blocks_;
+    std::vector<double> x0_;
+};
+
+} // namespace dcm

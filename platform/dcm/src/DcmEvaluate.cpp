@@ -1,0 +1,545 @@
+// One evaluation: read, split into independent parts, solve what changed,
+// classify, report.
+#include "DcmEquations.h"
+#include "DcmGeometryIO.h"
+#include "DcmRegistry.h"
+#include "DcmSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+using namespace dcm;
+
+namespace {
+
+struct UnionFind {
+    std::vector<int> parent;
+    explicit UnionFind(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+    int find(int i)
+    {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    }
+    void join(int a, int b) { parent[find(a)] = find(b); }
+};
+
+bool sameState(const GeoState& a, const GeoState& b, double L)
+{
+    if (a.type != b.type || a.valid != b.valid) return false;
+    const double eps = 1e-11 * std::max(1.0, L);
+    auto close = [&](double x, double y) { return std::fabs(x - y) <= eps; };
+    return close(a.p[0], b.p[0]) && close(a.p[1], b.p[1]) && std::fabs(a.d[0] - b.d[0]) <= 1e-11 &&
+           std::fabs(a.d[1] - b.d[1]) <= 1e-11 && close(a.r, b.r) && close(a.a, b.a) && close(a.b, b.b);
+}
+
+double lengthScale(const std::vector<g_node*>& geos)
+{
+    double lo[2]{1e300, 1e300}, hi[2]{-1e300, -1e300}, size = 0;
+    for (g_node* g : geos) {
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], g->start.p[k]);
+            hi[k] = std::max(hi[k], g->start.p[k]);
+        }
+        size = std::max({size, g->start.r, g->start.a});
+    }
+    double diag = geos.empty() ? 0 : std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
+    return std::max(1.0, diag + 2 * size);
+}
+
+// A fixed node whose fix came after a dimension on it: the fix is then one more
+// equation, so it can turn out redundant or contradictory.
+bool lateFix(const g_node* g)
+{
+    if (!g->fixed || g->frozen) return false;
+    for (const d_node* d : g->dims)
+        if (d->seq < g->fixSeq) return true;
+    return false;
+}
+
+bool radiusChanged(double a, double b, double L) { return std::fabs(a - b) > 1e-13 * std::max(1.0, L); }
+
+} // namespace
+
+EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
+{
+    EvalOutcome out;
+    const DCM_callbacks* cb = registeredCallbacks();
+    if (!cb) {
+        if (!req.dry) undo = UndoRecord{};
+        return out;
+    }
+
+    // ---- read geometry and requested moves ----
+    for (auto& gp : geos) {
+        g_node* g = gp.get();
+        g->read = readGeometry(*cb, g->obj, g->frame);
+        g->start = g->read;
+        g->moved = g->target = g->asVariable = false;
+        g->var0 = g->comp = -1;
+    }
+    for (const Move& mv : req.moves) {
+        g_node* g = mv.g;
+        if (!g->read.valid) return out;
+        if (req.drag && (g->fixed || g->frozen)) return out;
+        GeoState st = applyTransform(g->read, mv.T);
+        if (mv.radiusKind) {
+            if (!(mv.radius > 0)) return out;
+            if (g->read.type == DCM_CIRCLE && mv.radiusKind == 3) st.r = mv.radius;
+            else if (g->read.type == DCM_ELLIPSE && mv.radiusKind == 3) st.a = mv.radius;
+            else if (g->read.type == DCM_ELLIPSE && mv.radiusKind == 4) st.b = mv.radius;
+            else return out;
+        }
+        if (!st.valid) return out;
+        g->start = st;
+        g->moved = true;
+        g->target = !(g->fixed || g->frozen);
+    }
+    for (auto& gp : geos) {
+        g_node* g = gp.get();
+        g->asVariable = g->start.valid && !g->frozen && (!g->fixed || lateFix(g));
+    }
+
+    // ---- read and prepare dimensions ----
+    std::vector<d_node*> all;
+    for (auto& dp : dims) all.push_back(dp.get());
+    if (req.extra) all.push_back(req.extra);
+    std::unordered_map<const d_node*, bool> bad;
+    for (d_node* d : all) {
+        d->type = cb->dimension_type(d->obj);
+        d->value = cb->dimension_value(d->obj);
+        d->dir[0] = d->dir[1] = 0;
+        void* ref = nullptr;
+        d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb->directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
+        const bool savedBranchSet = d->branchSet;
+        const double savedBranch[2]{d->branch[0], d->branch[1]};
+        bool ok = std::isfinite(d->value);
+        const GeoState* st[4];
+        const CurveFrame* fr[4];
+        void* objs[4];
+        for (int i = 0; i < d->ng; ++i) {
+            st[i] = &d->g[i]->start;
+            fr[i] = &d->g[i]->frame;
+            objs[i] = d->g[i]->obj;
+            if (!d->g[i]->start.valid) ok = false;
+        }
+        double L = 1;
+        {
+            std::vector<g_node*> mine(d->g, d->g + d->ng);
+            L = lengthScale(mine);
+        }
+        if (ok) ok = prepareDimension(*d, st, fr, objs, L);
+        if (req.dry && d != req.extra) {
+            d->branchSet = savedBranchSet;
+            d->branch[0] = savedBranch[0];
+            d->branch[1] = savedBranch[1];
+            if (!savedBranchSet && ok) d->branchSet = false;
+        }
+        if (!ok) bad[d] = true;
+    }
+
+    // ---- independent parts ----
+    const int ng = static_cast<int>(geos.size());
+    std::unordered_map<const g_node*, int> index;
+    for (int i = 0; i < ng; ++i) index[geos[i].get()] = i;
+    auto participates = [](const g_node* g) { return g->asVariable || (!g->start.valid && !g->fixed && !g->frozen); };
+    UnionFind uf(ng + 1);
+    const int anchor = ng; // parts that only touch held geometry collect here per dimension
+    std::vector<d_node*> heldOnly;
+    for (d_node* d : all) {
+        int first = -1;
+        for (int i = 0; i < d->ng; ++i)
+            if (participates(d->g[i])) {
+                const int k = index[d->g[i]];
+                if (first < 0) first = k;
+                else uf.join(first, k);
+            }
+        if (first < 0) heldOnly.push_back(d);
+    }
+    (void)anchor;
+    std::unordered_map<int, int> compOf;
+    std::vector<Component> comps;
+    std::vector<std::vector<char>> compFlags; // [0] bad
+    for (int i = 0; i < ng; ++i) {
+        g_node* g = geos[i].get();
+        if (!participates(g)) continue;
+        const int root = uf.find(i);
+        auto it = compOf.find(root);
+        if (it == compOf.end()) {
+            it = compOf.emplace(root, static_cast<int>(comps.size())).first;
+            comps.emplace_back();
+        }
+        g->comp = it->second;
+        if (g->asVariable) comps[it->second].geos.push_back(g);
+    }
+    std::vector<char> compBad(comps.size(), 0);
+    for (auto& gp : geos)
+        if (gp->comp >= 0 && !gp->start.valid) compBad[gp->comp] = 1;
+    for (d_node* d : all) {
+        int c = -1;
+        for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
+        if (c < 0) continue;
+        comps[c].dims.push_back(d);
+        if (bad.count(d)) compBad[c] = 1;
+    }
+
+    // ---- which parts to solve ----
+    const int nc = static_cast<int>(comps.size());
+    std::vector<char> solveIt(nc, 0);
+    int extraComp = -1;
+    if (req.extra)
+        for (int i = 0; i < req.extra->ng && extraComp < 0; ++i) extraComp = req.extra->g[i]->comp;
+    for (int c = 0; c < nc; ++c) {
+        Component& comp = comps[c];
+        if (req.dry && !req.classifyOnly) {
+            solveIt[c] = c == extraComp;
+            continue;
+        }
+        if (req.classifyOnly) {
+            solveIt[c] = 1;
+            continue;
+        }
+        bool wanted = req.filter.empty();
+        for (g_node* f : req.filter)
+            if (f->comp == c) wanted = true;
+        if (!wanted) continue;
+        bool changed = req.full;
+        for (auto& gp : geos) {
+            g_node* g = gp.get();
+            if (g->comp != c || changed) continue;
+            comp.L = std::max(comp.L, 1.0);
+            if (g->dirty || g->moved || !g->solvedValid || g->status == G_UNKNOWN ||
+                !sameState(g->start, g->solved, lengthScale({g})))
+                changed = true;
+        }
+        for (d_node* d : comp.dims) {
+            if (changed) break;
+            if (!d->solvedValid || d->status == D_UNKNOWN || d->type != d->solvedType ||
+                d->value != d->solvedValue || d->directed != d->solvedDirected ||
+                (d->directed && (d->dir[0] != d->solvedDir[0] || d->dir[1] != d->solvedDir[1])))
+                changed = true;
+        }
+        solveIt[c] = changed;
+    }
+
+    // ---- solve ----
+    struct PartResult {
+        bool ran = false;
+        bool ok = false;
+        ComponentResult r;
+    };
+    std::vector<PartResult> results(nc);
+    bool allOk = true;
+    bool moveFollowed = true;
+    for (int c = 0; c < nc; ++c) {
+        if (!solveIt[c]) continue;
+        Component& comp = comps[c];
+        results[c].ran = true;
+        if (compBad[c]) {
+            results[c].ok = false;
+            allOk = false;
+            continue;
+        }
+        comp.L = lengthScale(comp.geos);
+        comp.build();
+        results[c].r = comp.run(!req.classifyOnly, !req.dry);
+        results[c].ok = results[c].r.converged;
+        if (!results[c].ok) allOk = false;
+        if (req.classifyOnly) {
+            int helpers = 0, fixRows = 0, redundant = 0;
+            for (d_node* d : comp.dims) helpers += d->nhelp;
+            for (const Block& b : comp.blocks()) {
+                if (b.kind == Block::Fix) fixRows += b.nrows;
+                if (b.kind == Block::Dimension)
+                    for (int k = 0; k < b.nrows; ++k) redundant += results[c].r.redundant[b.row0 + k];
+            }
+            out.second += results[c].r.rank - helpers - fixRows;
+            out.third += redundant;
+        }
+    }
+    if (req.classifyOnly) {
+        for (auto& gp : geos)
+            if (gp->start.valid && !gp->fixed && !gp->frozen) out.first += varCount(gp->start.type);
+        out.second = std::max(0, std::min(out.second, out.first));
+        out.result = allOk ? 1 : 0;
+        return out;
+    }
+
+    // ---- new statuses and places ----
+    std::unordered_map<const g_node*, g_node_status> gStatus;
+    std::unordered_map<const d_node*, d_node_status> dStatus;
+    std::unordered_map<const g_node*, GeoState> finalState;
+    std::unordered_map<const g_node*, double> compL;
+
+    for (d_node* d : heldOnly) {
+        if (bad.count(d)) {
+            dStatus[d] = D_NOT_CONSISTENT;
+            continue;
+        }
+        // No unknowns: the dimension is either already met or cannot be.
+        GeoD gd[4];
+        const GeoD* gp[4];
+        for (int i = 0; i < d->ng; ++i) {
+            gd[i] = constantGeo(d->g[i]->start, d->g[i]->frame, d->g[i]->obj);
+            gp[i] = &gd[i];
+        }
+        D help[2]{D(d->help[0]), D(d->help[1])};
+        D res[5];
+        std::vector<g_node*> mine(d->g, d->g + d->ng);
+        const double L = lengthScale(mine);
+        evalDimension(*d, gp, help, L, res);
+        bool met = true;
+        for (int k = 0; k < d->nrows; ++k)
+            if (std::fabs(res[k].v) > 1e-9 * L) met = false;
+        if (d->nhelp > 0) {
+            // A helper would be needed to decide; held curves are taken as given.
+            met = true;
+        }
+        dStatus[d] = met ? D_OVER_DEFINED : D_NOT_CONSISTENT;
+    }
+
+    for (int c = 0; c < nc; ++c) {
+        if (!results[c].ran) continue;
+        Component& comp = comps[c];
+        const ComponentResult& r = results[c].r;
+        const double tol = comp.tolerance();
+        std::unordered_map<const g_node*, bool> over, contradicted;
+        if (compBad[c]) {
+            for (d_node* d : comp.dims) {
+                dStatus[d] = bad.count(d) ? D_NOT_CONSISTENT : D_NOT_CHANGED;
+                if (bad.count(d))
+                    for (int i = 0; i < d->ng; ++i) contradicted[d->g[i]] = true;
+            }
+            for (auto& gp : geos) {
+                g_node* g = gp.get();
+                if (g->comp != c) continue;
+                gStatus[g] = (!g->start.valid || contradicted.count(g)) ? G_NOT_CONSISTENT
+                             : g->fixed                                 ? G_FIXED
+                                                                        : G_NOT_CHANGED;
+            }
+            continue;
+        }
+        for (const Block& b : comp.blocks()) {
+            bool red = false, viol = false;
+            for (int k = 0; k < b.nrows; ++k) {
+                red = red || r.redundant[b.row0 + k];
+                viol = viol || std::fabs(r.residual[b.row0 + k]) > tol * 10;
+            }
+            if (b.kind == Block::Dimension) {
+                d_node_status s;
+                if (r.converged) s = red ? D_OVER_DEFINED : D_SOLVED;
+                else s = viol ? D_NOT_CONSISTENT : D_NOT_CHANGED;
+                if (r.aborted) s = D_NOT_CHANGED;
+                dStatus[b.dn] = s;
+                for (int i = 0; i < b.dn->ng; ++i) {
+                    if (s == D_OVER_DEFINED) over[b.dn->g[i]] = true;
+                    if (s == D_NOT_CONSISTENT) contradicted[b.dn->g[i]] = true;
+                }
+            } else if (b.kind == Block::Fix) {
+                if (r.converged && red) over[b.gn] = true;
+                if (!r.converged && viol && !r.aborted) contradicted[b.gn] = true;
+            } else if (b.kind == Block::Target) {
+                // A drag that its dimensions do not let the node follow at all fails.
+                bool allRed = true;
+                for (int k = 0; k < b.nrows; ++k) allRed = allRed && r.redundant[b.row0 + k];
+                if (allRed && b.nrows > 0 && req.drag) moveFollowed = false;
+            }
+        }
+        for (auto& gp : geos) {
+            g_node* g = gp.get();
+            if (g->comp != c) continue;
+            g_node_status s;
+            if (!r.converged) {
+                s = contradicted.count(g) ? G_NOT_CONSISTENT : (g->fixed ? G_FIXED : G_NOT_CHANGED);
+            } else if (over.count(g)) {
+                s = G_OVER_DEFINED;
+            } else if (g->fixed) {
+                s = G_FIXED;
+            } else {
+                bool det = true;
+                for (int k = 0; k < varCount(g->start.type); ++k) det = det && r.determined[g->var0 + k];
+                s = det ? G_WELL_DEFINED : G_UNDER_DEFINED;
+            }
+            gStatus[g] = s;
+            compL[g] = comp.L;
+            if (r.converged && g->asVariable)
+                finalState[g] = stateFromVars(g->start, &r.x[g->var0], comp.L, g->frame);
+        }
+    }
+
+    if (req.drag && !moveFollowed) allOk = false;
+    const bool commit = allOk || !req.drag;
+
+    if (req.dry) {
+        if (req.extra) {
+            auto it = dStatus.find(req.extra);
+            out.extraStatus = bad.count(req.extra) ? D_NOT_CONSISTENT
+                              : it != dStatus.end() ? it->second
+                                                    : D_UNKNOWN;
+        }
+        out.result = allOk ? 1 : 0;
+        return out;
+    }
+
+    // ---- remember how to undo, then apply ----
+    UndoRecord rec;
+    rec.valid = true;
+    for (auto& gp : geos)
+        rec.g.push_back({gp.get(), gp->status, gp->dirty, gp->solved, gp->solvedValid});
+    for (auto& dp : dims) {
+        d_node* d = dp.get();
+        SavedD s{d, d->status, d->solvedValid, d->solvedType, d->solvedValue, d->solvedDirected, {d->solvedDir[0], d->solvedDir[1]}};
+        rec.d.push_back(s);
+    }
+
+    if (!commit) {
+        // A failed drag step changes nothing at all.
+        undo = rec;
+        undo.before.clear();
+        out.result = 0;
+        return out;
+    }
+
+    struct Report {
+        g_node* g;
+        bool move;
+        double T[3][3];
+        GeoState to;
+    };
+    std::vector<Report> reports;
+    std::unordered_map<const g_node*, const Move*> moveOf;
+    for (const Move& mv : req.moves) moveOf[mv.g] = &mv;
+    for (auto& gp : geos) {
+        g_node* g = gp.get();
+        GeoState to;
+        bool have = false;
+        auto fs = finalState.find(g);
+        if (fs != finalState.end()) {
+            to = fs->second;
+            have = true;
+        } else if (g->moved && !g->asVariable) {
+            to = g->start; // held geometry goes where it was sent
+            have = true;
+        }
+        if (!have) continue;
+        const double L = compL.count(g) ? compL[g] : lengthScale({g});
+        Report rp{g, false, {}, to};
+        auto mv = moveOf.find(g);
+        if (mv != moveOf.end() && !g->asVariable) {
+            rp.move = movedApart(g->read, to, L) || true;
+            std::copy(&mv->second->T[0][0], &mv->second->T[0][0] + 9, &rp.T[0][0]);
+            bool identity = true;
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 3; ++j)
+                    if (rp.T[i][j] != (i == j ? 1.0 : 0.0)) identity = false;
+            rp.move = !identity;
+        } else {
+            rp.move = movedApart(g->read, to, L);
+            if (rp.move) rigidTransform(g->read, to, rp.T);
+        }
+        const bool sized = radiusChanged(g->read.r, to.r, L) || radiusChanged(g->read.a, to.a, L) ||
+                           radiusChanged(g->read.b, to.b, L);
+        if (rp.move || sized) reports.push_back(rp);
+    }
+
+    for (const Report& rp : reports) rec.before.emplace_back(rp.g, rp.g->read);
+    undo = rec;
+
+    // Statuses and caches first, so callbacks that ask see the new state.
+    std::vector<std::pair<g_node*, g_node_status>> gChanged;
+    std::vector<std::pair<d_node*, d_node_status>> dChanged;
+    for (auto& gp : geos) {
+        g_node* g = gp.get();
+        auto it = gStatus.find(g);
+        g_node_status s = g->status;
+        if (it != gStatus.end()) s = it->second;
+        else if (g->frozen) s = G_FROZEN;
+        else if (g->fixed) s = g->start.valid ? G_FIXED : G_NOT_CONSISTENT;
+        if (s != g->status) gChanged.emplace_back(g, g->status);
+        g->status = s;
+        const bool solvedHere = g->comp >= 0 && results[g->comp].ran;
+        if (solvedHere || g->comp < 0) {
+            auto fs = finalState.find(g);
+            g->solved = fs != finalState.end() ? fs->second : g->start;
+            g->solvedValid = true;
+            g->dirty = false;
+        }
+    }
+    for (auto& dp : dims) {
+        d_node* d = dp.get();
+        auto it = dStatus.find(d);
+        if (it == dStatus.end()) continue;
+        if (it->second != d->status) dChanged.emplace_back(d, d->status);
+        d->status = it->second;
+        d->solvedValid = true;
+        d->solvedType = d->type;
+        d->solvedValue = d->value;
+        d->solvedDirected = d->directed;
+        d->solvedDir[0] = d->dir[0];
+        d->solvedDir[1] = d->dir[1];
+    }
+
+    for (const Report& rp : reports) {
+        g_node* g = rp.g;
+        if (rp.move) {
+            double T[3][3];
+            std::copy(&rp.T[0][0], &rp.T[0][0] + 9, &T[0][0]);
+            cb->transform(T, g->obj);
+        }
+        const double L = compL.count(g) ? compL[g] : 1.0;
+        if (g->read.type == DCM_CIRCLE && radiusChanged(g->read.r, rp.to.r, L)) cb->set_radius(rp.to.r, g->obj);
+        if (g->read.type == DCM_ELLIPSE) {
+            if (radiusChanged(g->read.a, rp.to.a, L)) cb->set_major_radius(rp.to.a, g->obj);
+            if (radiusChanged(g->read.b, rp.to.b, L)) cb->set_minor_radius(rp.to.b, g->obj);
+        }
+    }
+    if (cb->g_status)
+        for (auto& [g, old] : gChanged) cb->g_status(old, g->status, g->obj);
+    if (cb->d_status)
+        for (auto& [d, old] : dChanged) cb->d_status(old, d->status, d->obj);
+
+    out.result = allOk ? 1 : 0;
+    return out;
+}
+
+int dimension_system::Impl::undoLast()
+{
+    if (!undo.valid) return 0;
+    const DCM_callbacks* cb = registeredCallbacks();
+    UndoRecord rec = std::move(undo);
+    undo = UndoRecord{};
+    if (cb) {
+        for (auto& [g, before] : rec.before) {
+            CurveFrame frame;
+            const GeoState now = readGeometry(*cb, g->obj, frame);
+            if (!now.valid) continue;
+            if (movedApart(now, before, 0)) {
+                double T[3][3];
+                rigidTransform(now, before, T);
+                cb->transform(T, g->obj);
+            }
+            if (now.type == DCM_CIRCLE && now.r != before.r) cb->set_radius(before.r, g->obj);
+            if (now.type == DCM_ELLIPSE) {
+                if (now.a != before.a) cb->set_major_radius(before.a, g->obj);
+                if (now.b != before.b) cb->set_minor_radius(before.b, g->obj);
+            }
+        }
+    }
+    for (const SavedG& s : rec.g) {
+        s.g->status = s.status;
+        s.g->dirty = s.dirty;
+        s.g->solved = s.solved;
+        s.g->solvedValid = s.solvedValid;
+    }
+    for (const SavedD& s : rec.d) {
+        s.d->status = s.status;
+        s.d->solvedValid = s.solvedValid;
+        s.d->solvedType = s.solvedType;
+        s.d->solvedValue = s.solvedValue;
+        s.d->solvedDirected = s.solvedDirected;
+        s.d->solvedDir[0] = s.solvedDir[0];
+        s.d->solvedDir[1] = s.solvedDir[1];
+    }
+    return 1;
+}

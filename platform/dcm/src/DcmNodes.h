@@ -1,0 +1,93 @@
+// The solver's own records of geometry and dimension nodes.
+#pragma once
+
+#include <dcm/DcmTypes.h>
+
+#include <vector>
+
+namespace dcm {
+
+// Where a geometry is. Every kind is a rigid body: a reference point p and a
+// unit direction d (a line's point and direction, a centre and major axis, for a
+// parametric curve the point and unit tangent at its middle parameter), plus
+// shape values.
+struct GeoState {
+    int type = -1;
+    double p[2]{0, 0};
+    double d[2]{1, 0};
+    double r = 0;        // circle radius
+    double a = 0, b = 0; // ellipse major and minor radius
+    bool valid = false;
+};
+
+// What a parametric curve looked like when it was read: the evaluator answers in
+// that placement, the solver composes its rigid motion on top.
+struct CurveFrame {
+    double t0 = 0, t1 = 0, tm = 0;
+    int periodic = 0;
+    double p0[2]{0, 0};
+    double d0[2]{1, 0};
+};
+
+} // namespace dcm
+
+struct g_node {
+    void* obj = nullptr;
+    long seq = 0;
+    bool fixed = false;
+    long fixSeq = 0;
+    bool frozen = false;
+    g_node_status status = G_UNKNOWN;
+    bool dirty = true;               // structure around it changed since it was solved
+    dcm::GeoState solved;            // where the last successful solve left it
+    bool solvedValid = false;
+    std::vector<d_node*> dims;       // dimensions on it, in adding order
+
+    // Scratch of one evaluation.
+    dcm::GeoState read;              // as the callbacks answered
+    dcm::GeoState start;             // after a requested move
+    dcm::CurveFrame frame;
+    bool moved = false;
+    bool target = false;             // free node held at `start` with low priority
+    bool asVariable = false;         // unknowns in this evaluation
+    int var0 = -1;
+    int comp = -1;
+};
+
+struct d_node {
+    virtual ~d_node() = default;
+    void* obj = nullptr;
+    long seq = 0;
+    bool radiusForm = false;
+    int ng = 0;
+    g_node* g[4]{nullptr, nullptr, nullptr, nullptr};
+    d_node_status status = D_UNKNOWN;
+
+    // Branch choices (side of a line, inside or outside, ...) made when the
+    // dimension is first solved and kept afterwards so solutions do not flip.
+    bool branchSet = false;
+    double branch[2]{1, 1};
+
+    // Inputs of the last solve.
+    bool solvedValid = false;
+    int solvedType = -1;
+    double solvedValue = 0;
+    int solvedDirected = 0;
+    double solvedDir[2]{0, 0};
+
+    // Scratch of one evaluation.
+    int type = -1;
+    double value = 0;
+    int directed = 0;
+    double dir[2]{0, 0};
+    int kind = 0;          // equation form, 0 unsupported
+    int order[4]{0, 1, 2, 3};
+    int nrows = 0;
+    int nhelp = 0;
+    double help[2]{0, 0};
+    double helpScale[2]{1, 1};
+    int help0 = -1;        // first helper unknown
+    int row0 = -1;
+};
+
+struct r_node : d_node {};

@@ -1,0 +1,80 @@
+// The state behind a dimension_system.
+#pragma once
+
+#include "DcmComponent.h"
+#include "DcmNodes.h"
+
+#include <dcm/dimension_system.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace dcm {
+
+struct Move {
+    g_node* g = nullptr;
+    double T[3][3]{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    int radiusKind = 0; // 0 none, 3 circle or major, 4 minor
+    double radius = 0;
+};
+
+struct EvalRequest {
+    bool full = false;
+    std::vector<g_node*> filter;
+    std::vector<Move> moves;
+    bool drag = false;        // a fixed or fully determined moved node fails the move
+    bool dry = false;         // compute only: no callbacks, no status or cache changes
+    d_node* extra = nullptr;  // a dimension tried by a dry run
+    bool classifyOnly = false;
+};
+
+struct EvalOutcome {
+    int result = 0;
+    d_node_status extraStatus = D_UNKNOWN;
+    int first = 0, second = 0, third = 0;
+};
+
+struct SavedG {
+    g_node* g;
+    g_node_status status;
+    bool dirty;
+    GeoState solved;
+    bool solvedValid;
+};
+
+struct SavedD {
+    d_node* d;
+    d_node_status status;
+    bool solvedValid;
+    int solvedType;
+    double solvedValue;
+    int solvedDirected;
+    double solvedDir[2];
+};
+
+struct UndoRecord {
+    bool valid = false;
+    std::vector<std::pair<g_node*, GeoState>> before; // geometry the evaluation changed
+    std::vector<SavedG> g;
+    std::vector<SavedD> d;
+};
+
+} // namespace dcm
+
+struct dimension_system::Impl {
+    std::vector<std::unique_ptr<g_node>> geos;
+    std::vector<std::unique_ptr<d_node>> dims;
+    long seq = 0;
+    int nonAlgebraic = 0;
+    dcm::UndoRecord undo;
+
+    g_node* find(g_node* g) const;
+    d_node* find(d_node* d) const;
+    d_node* addDim(void* ad, g_node* const* g, int n, bool radius);
+    void eraseDim(d_node* d);
+    void touch(g_node* g);
+    dcm::EvalOutcome evaluate(const dcm::EvalRequest& req);
+    int undoLast();
+    void writeDebug(std::FILE* f) const;
+};

@@ -1,0 +1,344 @@
+#include "DcmSystem.h"
+
+#include <dcm/dimension_system.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace dcm;
+
+g_node* dimension_system::Impl::find(g_node* g) const
+{
+    if (!g) return nullptr;
+    for (const auto& p : geos)
+        if (p.get() == g) return g;
+    return nullptr;
+}
+
+d_node* dimension_system::Impl::find(d_node* d) const
+{
+    if (!d) return nullptr;
+    for (const auto& p : dims)
+        if (p.get() == d) return d;
+    return nullptr;
+}
+
+// The neighbourhood of a changed node must be evaluated again before its
+// statuses mean anything.
+void dimension_system::Impl::touch(g_node* g)
+{
+    g->dirty = true;
+    if (!g->fixed && !g->frozen) g->status = G_UNKNOWN;
+    for (d_node* d : g->dims) {
+        d->status = D_UNKNOWN;
+        for (int i = 0; i < d->ng; ++i) {
+            g_node* o = d->g[i];
+            o->dirty = true;
+            if (!o->fixed && !o->frozen) o->status = G_UNKNOWN;
+        }
+    }
+}
+
+d_node* dimension_system::Impl::addDim(void* ad, g_node* const* g, int n, bool radius)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!find(g[i])) return nullptr;
+        for (int j = 0; j < i; ++j)
+            if (g[i] == g[j]) return nullptr;
+    }
+    std::unique_ptr<d_node> d = radius ? std::unique_ptr<d_node>(new r_node) : std::make_unique<d_node>();
+    d->obj = ad;
+    d->seq = ++seq;
+    d->radiusForm = radius;
+    d->ng = n;
+    for (int i = 0; i < n; ++i) {
+        d->g[i] = g[i];
+        g[i]->dims.push_back(d.get());
+    }
+    d_node* raw = d.get();
+    dims.push_back(std::move(d));
+    for (int i = 0; i < n; ++i) touch(g[i]);
+    return raw;
+}
+
+void dimension_system::Impl::eraseDim(d_node* d)
+{
+    for (int i = 0; i < d->ng; ++i) {
+        auto& v = d->g[i]->dims;
+        v.erase(std::remove(v.begin(), v.end(), d), v.end());
+        touch(d->g[i]);
+    }
+    undo = UndoRecord{};
+    dims.erase(std::find_if(dims.begin(), dims.end(), [d](const auto& p) { return p.get() == d; }));
+}
+
+dimension_system::dimension_system() : m(std::make_unique<Impl>()) {}
+dimension_system::~dimension_system() = default;
+
+void dimension_system::DCM_set_non_algebraic(int on) { m->nonAlgebraic = on; }
+
+void dimension_system::DCM_delete_dimension_system()
+{
+    m->dims.clear();
+    m->geos.clear();
+    m->undo = UndoRecord{};
+}
+
+g_node* dimension_system::DCM_add_g(void* ag)
+{
+    auto g = std::make_unique<g_node>();
+    g->obj = ag;
+    g->seq = ++m->seq;
+    g_node* raw = g.get();
+    m->geos.push_back(std::move(g));
+    return raw;
+}
+
+void dimension_system::DCM_erase_g(g_node* gn)
+{
+    if (!m->find(gn)) return;
+    while (!gn->dims.empty()) m->eraseDim(gn->dims.back());
+    m->undo = UndoRecord{};
+    m->geos.erase(std::find_if(m->geos.begin(), m->geos.end(), [gn](const auto& p) { return p.get() == gn; }));
+}
+
+int dimension_system::DCM_fix(g_node* gn)
+{
+    if (!m->find(gn)) return -1;
+    gn->fixed = !gn->fixed;
+    if (gn->fixed) gn->fixSeq = ++m->seq;
+    m->touch(gn);
+    gn->status = gn->frozen ? G_FROZEN : gn->fixed ? G_FIXED : G_UNKNOWN;
+    return gn->fixed ? 1 : 0;
+}
+
+void dimension_system::DCM_freeze(g_node* gn)
+{
+    if (!m->find(gn) || gn->frozen) return;
+    gn->frozen = true;
+    m->touch(gn);
+    gn->status = G_FROZEN;
+}
+
+d_node* dimension_system::DCM_add_d(void* ad, g_node* g1, g_node* g2)
+{
+    g_node* g[2]{g1, g2};
+    return m->addDim(ad, g, 2, false);
+}
+
+d_node* dimension_system::DCM_add_d3(void* ad, g_node* g1, g_node* g2, g_node* g3)
+{
+    g_node* g[3]{g1, g2, g3};
+    return m->addDim(ad, g, 3, false);
+}
+
+d_node* dimension_system::DCM_add_d4(void* ad, g_node* g1, g_node* g2, g_node* g3, g_node* g4)
+{
+    g_node* g[4]{g1, g2, g3, g4};
+    return m->addDim(ad, g, 4, false);
+}
+
+r_node* dimension_system::DCM_add_r(void* ad, g_node* gn)
+{
+    return static_cast<r_node*>(m->addDim(ad, &gn, 1, true));
+}
+
+void dimension_system::DCM_erase_d(d_node* dn)
+{
+    if (m->find(dn) && !dn->radiusForm) m->eraseDim(dn);
+}
+
+void dimension_system::DCM_erase_r(r_node* rn)
+{
+    d_node* d = rn;
+    if (m->find(d) && d->radiusForm) m->eraseDim(d);
+}
+
+g_node_status dimension_system::DCM_status_g(g_node* gn)
+{
+    return m->find(gn) ? gn->status : G_UNKNOWN;
+}
+
+d_node_status dimension_system::DCM_status_d(d_node* dn)
+{
+    return m->find(dn) && !dn->radiusForm ? dn->status : D_UNKNOWN;
+}
+
+d_node_status dimension_system::DCM_status_r(r_node* rn)
+{
+    d_node* d = rn;
+    return m->find(d) && d->radiusForm ? d->status : D_UNKNOWN;
+}
+
+namespace {
+
+bool collect(dimension_system::Impl& s, int n, g_node** gn, std::vector<g_node*>& out)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!gn || !s.find(gn[i])) return false;
+        out.push_back(gn[i]);
+    }
+    return true;
+}
+
+} // namespace
+
+int dimension_system::DCM_evaluate(int n, g_node** gn, int)
+{
+    EvalRequest req;
+    req.full = true;
+    if (!collect(*m, n, gn, req.filter)) return 0;
+    return m->evaluate(req).result;
+}
+
+int dimension_system::DCM_re_evaluate(int n, g_node** gn, int, int)
+{
+    EvalRequest req;
+    if (!collect(*m, n, gn, req.filter)) return 0;
+    return m->evaluate(req).result;
+}
+
+int dimension_system::DCM_undo_evaluation(int level)
+{
+    if (level != 0 && level != 1) return 0;
+    return m->undoLast();
+}
+
+int dimension_system::DCM_move_and_evaluate(int n, g_node** gn, const double transforms[][3][3],
+                                            const double*, void*, int flags)
+{
+    if (n <= 0 || !gn || !transforms || flags != 0) return 0;
+    EvalRequest req;
+    for (int i = 0; i < n; ++i) {
+        if (!m->find(gn[i])) return 0;
+        Move mv;
+        mv.g = gn[i];
+        std::copy(&transforms[i][0][0], &transforms[i][0][0] + 9, &mv.T[0][0]);
+        req.moves.push_back(mv);
+    }
+    return m->evaluate(req).result;
+}
+
+int dimension_system::DCM_old_transform_and_evaluate_mode(int n, g_node** gn, const double mat[3][3],
+                                                          const double* radius, int n_d, d_node** dn, int)
+{
+    if (n != 1 || !gn || !m->find(gn[0]) || n_d != 0 || dn) return 0;
+    EvalRequest req;
+    req.drag = true;
+    Move mv;
+    mv.g = gn[0];
+    if (mat) std::copy(&mat[0][0], &mat[0][0] + 9, &mv.T[0][0]);
+    if (radius) {
+        if (gn[0]->read.type != DCM_CIRCLE && gn[0]->read.type != -1 && gn[0]->solved.type != DCM_CIRCLE) return 0;
+        mv.radiusKind = 3;
+        mv.radius = *radius;
+    }
+    req.moves.push_back(mv);
+    const EvalOutcome o = m->evaluate(req);
+    return o.result;
+}
+
+int dimension_system::DCM_old_transform_and_evaluate3(int n, g_node** gn, const double mat[3][3], double radius,
+                                                      int radius_kind, int n_d, d_node** dn, int)
+{
+    if (n != 1 || !gn || !m->find(gn[0]) || n_d != 0 || dn) return 0;
+    if (radius_kind != 3 && radius_kind != 4) return 0;
+    EvalRequest req;
+    req.drag = true;
+    Move mv;
+    mv.g = gn[0];
+    if (mat) std::copy(&mat[0][0], &mat[0][0] + 9, &mv.T[0][0]);
+    mv.radiusKind = radius_kind;
+    mv.radius = radius;
+    req.moves.push_back(mv);
+    return m->evaluate(req).result;
+}
+
+DCM_check_result dimension_system::DCM_check_dimension(void* ad, g_node* g1, g_node* g2, g_node* g3, g_node* g4)
+{
+    g_node* given[4]{g1, g2, g3, g4};
+    g_node* g[4];
+    int n = 0;
+    for (g_node* x : given) {
+        if (!x) continue;
+        if (!m->find(x)) return DCM_CHECK_NOT_POSSIBLE;
+        for (int j = 0; j < n; ++j)
+            if (g[j] == x) return DCM_CHECK_NOT_POSSIBLE;
+        g[n++] = x;
+    }
+    if (n == 0) return DCM_CHECK_NOT_POSSIBLE;
+    for (int i = 0; i < n; ++i)
+        if (g[i]->status == G_UNKNOWN) return DCM_CHECK_NOT_EVALUATED;
+    std::unique_ptr<d_node> trial = n == 1 ? std::unique_ptr<d_node>(new r_node) : std::make_unique<d_node>();
+    trial->obj = ad;
+    trial->seq = m->seq + 1; // after everything present
+    trial->radiusForm = n == 1;
+    trial->ng = n;
+    for (int i = 0; i < n; ++i) trial->g[i] = g[i];
+    EvalRequest req;
+    req.dry = true;
+    req.extra = trial.get();
+    const EvalOutcome o = m->evaluate(req);
+    switch (o.extraStatus) {
+    case D_SOLVED: return DCM_CHECK_POSSIBLE;
+    case D_OVER_DEFINED:
+    case D_NOT_CONSISTENT: return DCM_CHECK_NOT_POSSIBLE;
+    default: return DCM_CHECK_UNKNOWN;
+    }
+}
+
+void dimension_system::DCM_constraint_balance(int* first, int* second, int* third)
+{
+    EvalRequest req;
+    req.dry = true;
+    req.classifyOnly = true;
+    const EvalOutcome o = m->evaluate(req);
+    if (first) *first = o.first;
+    if (second) *second = o.second;
+    if (third) *third = o.third;
+}
+
+int dimension_system::DCM_list_d_nodes(d_node** buffer, int capacity, int, int)
+{
+    int n = 0;
+    for (const auto& d : m->dims)
+        if (!d->radiusForm && n < capacity && buffer) buffer[n++] = d.get();
+    return n;
+}
+
+int dimension_system::DCM_list_r_nodes(r_node** buffer, int capacity, int, int)
+{
+    int n = 0;
+    for (const auto& d : m->dims)
+        if (d->radiusForm && n < capacity && buffer) buffer[n++] = static_cast<r_node*>(d.get());
+    return n;
+}
+
+void dimension_system::Impl::writeDebug(std::FILE* f) const
+{
+    static const char* gNames[] = {"point", "line", "circle", "ellipse", "parametric"};
+    std::fprintf(f, "dimension system: %zu geometries, %zu dimensions\n", geos.size(), dims.size());
+    for (const auto& g : geos) {
+        const char* type = g->solved.type >= 0 && g->solved.type <= 4 ? gNames[g->solved.type] : "unread";
+        std::fprintf(f, "g %ld %s status %d%s%s at (%.17g, %.17g) dir (%.17g, %.17g) r %.17g a %.17g b %.17g\n",
+                     g->seq, type, g->status, g->fixed ? " fixed" : "", g->frozen ? " frozen" : "",
+                     g->solved.p[0], g->solved.p[1], g->solved.d[0], g->solved.d[1], g->solved.r,
+                     g->solved.a, g->solved.b);
+    }
+    for (const auto& d : dims) {
+        std::fprintf(f, "%c %ld type %d value %.17g status %d on", d->radiusForm ? 'r' : 'd', d->seq,
+                     d->solvedType, d->solvedValue, d->status);
+        for (int i = 0; i < d->ng; ++i) std::fprintf(f, " g%ld", d->g[i]->seq);
+        std::fprintf(f, "\n");
+    }
+}
+
+int dimension_system::DCM_debug_xmit(const char* file_name, int)
+{
+    if (!file_name || !*file_name) return 0;
+    std::FILE* f = std::fopen(file_name, "w");
+    if (!f) return 0;
+    m->writeDebug(f);
+    const bool ok = std::fflush(f) == 0;
+    return std::fclose(f) == 0 && ok ? 1 : 0;
+}

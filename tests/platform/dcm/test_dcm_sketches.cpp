@@ -1,0 +1,279 @@
+// Small sketches solved end to end through the callbacks.
+#include "TestSketch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace dcmtest;
+
+namespace {
+
+// A sloppy rectangle: corner points p0..p3 (p0 fixed), lines bottom, right,
+// top, left with their corners on them, bottom and top horizontal, left and
+// right vertical.
+struct Rectangle {
+    Sketch s;
+    Datums datum;
+    Geo *p[4], *l[4];
+    explicit Rectangle()
+    {
+        datum = addDatums(s);
+        p[0] = &s.point(0, 0);
+        p[1] = &s.point(38, 1);
+        p[2] = &s.point(41, 23);
+        p[3] = &s.point(1, 19);
+        s.fix(*p[0]);
+        for (int i = 0; i < 4; ++i) {
+            Geo& a = *p[i];
+            Geo& b = *p[(i + 1) % 4];
+            l[i] = &s.line(a.p[0], a.p[1], b.p[0] - a.p[0], b.p[1] - a.p[1]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            s.dim(DCM_COINCIDENT, 0, *p[i], *l[i]);
+            s.dim(DCM_COINCIDENT, 0, *p[(i + 1) % 4], *l[i]);
+        }
+        s.dim(DCM_PARALLEL, 0, *l[0], *datum.h);
+        s.dim(DCM_PARALLEL, 0, *l[2], *datum.h);
+        s.dim(DCM_PARALLEL, 0, *l[1], *datum.v);
+        s.dim(DCM_PARALLEL, 0, *l[3], *datum.v);
+    }
+};
+
+void expectAt(const Geo& g, double x, double y)
+{
+    EXPECT_NEAR(g.p[0], x, 1e-8);
+    EXPECT_NEAR(g.p[1], y, 1e-8);
+}
+
+} // namespace
+
+TEST(DcmSketch, RectangleFullyDimensionedIsWellDefined)
+{
+    Rectangle r;
+    Dim& w = r.s.dim(DCM_DISTANCE, 40, *r.l[3], *r.l[1]);
+    Dim& h = r.s.dim(DCM_DISTANCE, 20, *r.l[0], *r.l[2]);
+    EXPECT_EQ(r.s.evaluate(), 1);
+    expectAt(*r.p[1], 40, 0);
+    expectAt(*r.p[2], 40, 20);
+    expectAt(*r.p[3], 0, 20);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(r.s.status(*r.p[i]), G_WELL_DEFINED) << i;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.s.status(*r.l[i]), G_WELL_DEFINED) << i;
+        EXPECT_NEAR(distPointLine(*r.p[i], *r.l[i]), 0, 1e-9);
+    }
+    EXPECT_EQ(r.s.status(*r.p[0]), G_FIXED);
+    EXPECT_EQ(r.s.status(*r.datum.h), G_FIXED);
+    EXPECT_EQ(r.s.status(w), D_SOLVED);
+    EXPECT_EQ(r.s.status(h), D_SOLVED);
+    EXPECT_EQ(r.p[0]->transforms, 0) << "fixed geometry is not moved";
+
+    int a = -1, b = -1, c = -1;
+    r.s.ds.DCM_constraint_balance(&a, &b, &c);
+    EXPECT_EQ(a, 14);
+    EXPECT_EQ(a - b, 0);
+    EXPECT_EQ(c, 0);
+
+    // Solved already: a re-evaluation moves nothing.
+    const int before = r.s.totalTransforms();
+    EXPECT_EQ(r.s.reEvaluate(), 1);
+    EXPECT_EQ(r.s.totalTransforms(), before);
+}
+
+TEST(DcmSketch, RectangleMissingWidthLeavesRightSideUnderDefined)
+{
+    Rectangle r;
+    r.s.dim(DCM_DISTANCE, 20, *r.l[0], *r.l[2]);
+    EXPECT_EQ(r.s.evaluate(), 1);
+    EXPECT_EQ(r.s.status(*r.l[1]), G_UNDER_DEFINED);
+    EXPECT_EQ(r.s.status(*r.p[1]), G_UNDER_DEFINED);
+    EXPECT_EQ(r.s.status(*r.p[2]), G_UNDER_DEFINED);
+    EXPECT_EQ(r.s.status(*r.l[0]), G_WELL_DEFINED);
+    EXPECT_EQ(r.s.status(*r.l[2]), G_WELL_DEFINED);
+    EXPECT_EQ(r.s.status(*r.l[3]), G_WELL_DEFINED);
+    EXPECT_EQ(r.s.status(*r.p[3]), G_WELL_DEFINED);
+    // Closest solution: the right side stays near where it was drawn.
+    EXPECT_GT(r.p[1]->p[0], 35);
+    EXPECT_LT(r.p[1]->p[0], 42);
+
+    int a = 0, b = 0, c = 0;
+    r.s.ds.DCM_constraint_balance(&a, &b, &c);
+    EXPECT_EQ(a - b, 1);
+}
+
+TEST(DcmSketch, RectangleWithOneTooManyIsOverDefinedAtTheExtraDimension)
+{
+    Rectangle r;
+    Dim& w = r.s.dim(DCM_DISTANCE, 40, *r.l[3], *r.l[1]);
+    r.s.dim(DCM_DISTANCE, 20, *r.l[0], *r.l[2]);
+    Dim& extra = r.s.dim(DCM_DISTANCE, 40, *r.p[0], *r.p[1]);
+    r.s.evaluate();
+    EXPECT_EQ(r.s.status(extra), D_OVER_DEFINED);
+    EXPECT_EQ(r.s.status(w), D_SOLVED);
+    EXPECT_EQ(r.s.status(*r.p[1]), G_OVER_DEFINED);
+    EXPECT_EQ(r.s.status(*r.p[3]), G_WELL_DEFINED);
+    int a = 0, b = 0, c = 0;
+    r.s.ds.DCM_constraint_balance(&a, &b, &c);
+    EXPECT_EQ(c, 1);
+}
+
+TEST(DcmSketch, ContradictoryValueIsNotConsistentAndMovesNothing)
+{
+    Rectangle r;
+    r.s.dim(DCM_DISTANCE, 40, *r.l[3], *r.l[1]);
+    r.s.dim(DCM_DISTANCE, 20, *r.l[0], *r.l[2]);
+    ASSERT_EQ(r.s.evaluate(), 1);
+    const double x1 = r.p[1]->p[0], y2 = r.p[2]->p[1];
+    const int moves = r.s.totalTransforms();
+    Dim& bad = r.s.dim(DCM_DISTANCE, 50, *r.p[0], *r.p[1]);
+    EXPECT_EQ(r.s.reEvaluate(), 0);
+    EXPECT_EQ(r.s.status(bad), D_NOT_CONSISTENT);
+    EXPECT_EQ(r.s.status(*r.p[1]), G_NOT_CONSISTENT);
+    EXPECT_EQ(r.s.status(*r.l[2]), G_NOT_CHANGED);
+    EXPECT_EQ(r.s.totalTransforms(), moves);
+    EXPECT_EQ(r.p[1]->p[0], x1);
+    EXPECT_EQ(r.p[2]->p[1], y2);
+}
+
+// Solved relations of two-geometry dimensions, one small sketch each: the
+// second geometry is fixed, the first must move to satisfy the dimension.
+struct PairCase {
+    const char* name;
+    std::function<void(Sketch&, Datums&)> build;
+    std::function<void(Sketch&)> check;
+};
+
+const PairCase kPairs[] = {
+    {"line tangent to circle",
+     [](Sketch& s, Datums&) {
+         Geo& c = s.circle(0, 0, 5);
+         s.fix(c);
+         Geo& l = s.line(0, 7, 1, 0.1);
+         s.dim(DCM_TANGENT, 0, l, c);
+     },
+     [](Sketch& s) {
+         Geo& c = s.geos[2];
+         Geo& l = s.geos[3];
+         Geo centre;
+         centre.p[0] = c.p[0];
+         centre.p[1] = c.p[1];
+         EXPECT_NEAR(std::fabs(distPointLine(centre, l)), 5, 1e-9);
+         EXPECT_GT(l.p[1], 0) << "stays on its side";
+     }},
+    {"arc tangent to arc, outside",
+     [](Sketch& s, Datums&) {
+         Geo& c = s.circle(0, 0, 5);
+         s.fix(c);
+         Geo& a = s.circle(9, 1, 3);
+         s.dim(DCM_TANGENT, 0, a, c);
+         s.radius(DCM_RADIUS, 2.5, a);
+     },
+     [](Sketch& s) {
+         Geo& a = s.geos[3];
+         EXPECT_NEAR(a.r, 2.5, 1e-9);
+         EXPECT_NEAR(std::hypot(a.p[0], a.p[1]), 7.5, 1e-9);
+         EXPECT_EQ(a.radiusCalls, 1);
+     }},
+    {"ellipse with radii and a tangent line",
+     [](Sketch& s, Datums& d) {
+         Geo& o = s.point(0, 0);
+         s.fix(o);
+         Geo& e = s.ellipse(0.5, -0.3, 1, 0.1, 8, 4);
+         s.dim(DCM_CONCENTRIC, 0, o, e);
+         s.dim(DCM_PARALLEL, 0, e, *d.h);
+         s.radius(DCM_MAJOR_RADIUS, 10, e);
+         s.radius(DCM_MINOR_RADIUS, 5, e);
+         Geo& l = s.line(0, 6, 1, 0);
+         s.dim(DCM_PARALLEL, 0, l, *d.h);
+         s.dim(DCM_TANGENT, 0, l, e);
+     },
+     [](Sketch& s) {
+         Geo& e = s.geos[3];
+         Geo& l = s.geos[4];
+         EXPECT_NEAR(e.a, 10, 1e-9);
+         EXPECT_NEAR(e.b, 5, 1e-9);
+         EXPECT_NEAR(e.p[0], 0, 1e-9);
+         EXPECT_NEAR(std::fabs(e.d[1] / std::hypot(e.d[0], e.d[1])), 0, 1e-9);
+         EXPECT_NEAR(l.p[1], 5, 1e-8);
+         EXPECT_EQ(s.status(e), G_WELL_DEFINED);
+         EXPECT_EQ(s.status(l), G_WELL_DEFINED);
+     }},
+    {"spline moved rigidly by a coincidence",
+     [](Sketch& s, Datums&) {
+         Geo& c = s.cubic(0, 0, 0.1, -2, 2);
+         Geo& p = s.point(0.5, 3);
+         s.fix(p);
+         s.dim(DCM_COINCIDENT, 0, p, c);
+     },
+     [](Sketch& s) {
+         Geo& c = s.geos[2];
+         Geo& p = s.geos[3];
+         EXPECT_EQ(c.transforms, 1);
+         // Still the same curve shape: the placement is a rotation.
+         EXPECT_NEAR(c.M[0][0] * c.M[0][0] + c.M[1][0] * c.M[1][0], 1, 1e-12);
+         EXPECT_NEAR(c.M[0][0], c.M[1][1], 1e-12);
+         double best = 1e9;
+         for (int i = 0; i <= 4000; ++i) {
+             double q[2];
+             c.curve(-2 + 4.0 * i / 4000, q);
+             best = std::min(best, std::hypot(q[0] - p.p[0], q[1] - p.p[1]));
+         }
+         EXPECT_LT(best, 2e-3);
+         EXPECT_EQ(s.status(c), G_UNDER_DEFINED);
+     }},
+    {"symmetric points about a line",
+     [](Sketch& s, Datums& d) {
+         Geo& a = s.point(-3, 2);
+         s.fix(a);
+         Geo& b = s.point(2.5, 2.4);
+         s.dim3(DCM_SYMMETRIC, 0, a, b, *d.v);
+     },
+     [](Sketch& s) {
+         Geo& b = s.geos[3];
+         EXPECT_NEAR(b.p[0], 3, 1e-9);
+         EXPECT_NEAR(b.p[1], 2, 1e-9);
+         EXPECT_EQ(s.status(b), G_WELL_DEFINED);
+     }},
+    {"equal distance and directed distance",
+     [](Sketch& s, Datums&) {
+         Geo& a = s.point(0, 0);
+         Geo& b = s.point(4, 0);
+         Geo& c = s.point(0, 1);
+         Geo& d = s.point(2.5, 1.2);
+         s.fix(a);
+         s.fix(b);
+         s.fix(c);
+         s.dim4(DCM_EQUAL_DISTANCE, 0, a, b, c, d);
+         s.directed(0.0, 0, 1, c, d);
+     },
+     [](Sketch& s) {
+         Geo& d = s.geos[5];
+         EXPECT_NEAR(d.p[0], 4, 1e-9);
+         EXPECT_NEAR(d.p[1], 1, 1e-9);
+     }},
+    {"angle between lines",
+     [](Sketch& s, Datums& d) {
+         Geo& o = s.point(1, 1);
+         s.fix(o);
+         Geo& l = s.line(1, 1, 1, 0.9);
+         s.dim(DCM_COINCIDENT, 0, o, l);
+         s.dim(DCM_ANGLE, M_PI / 6, *d.h, l);
+     },
+     [](Sketch& s) {
+         Geo& l = s.geos[3];
+         EXPECT_NEAR(std::atan2(l.d[1], l.d[0]), M_PI / 6, 1e-9);
+         EXPECT_EQ(s.status(l), G_WELL_DEFINED);
+     }},
+};
+
+TEST(DcmSketch, PairTable)
+{
+    for (size_t i = 0; i < sizeof(kPairs) / sizeof(kPairs[0]); ++i) {
+        SCOPED_TRACE(kPairs[i].name);
+        Sketch s;
+        Datums d = addDatums(s);
+        kPairs[i].build(s, d);
+        EXPECT_EQ(s.evaluate(), 1);
+        kPairs[i].check(s);
+    }
+}

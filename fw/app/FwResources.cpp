@@ -1,4 +1,4 @@
 #include "FwResources.h"
-#include "msgfile/ResourceStringCache.h"
+#include "TsFwAppl.h"
 
-std::string fwResourceText(unsigned id) { return ResourceStringCache::get(id); }
+std::string fwResourceText(unsigned id) { return TsFwAppl::getMessage(id); }

@@ -47,10 +47,13 @@ public:                                                                         
 
 #define FW_RX_INITIALIZER_(CLASS, PARENT)                                                  \
     static void CLASS##_rxUninit() { FwRx::remove(CLASS::desc()); }                        \
+    FW_RX_INITIALIZER_OBJECT_(CLASS, PARENT)
+
+#define FW_RX_INITIALIZER_OBJECT_(CLASS, PARENT)                                           \
     static const char* CLASS##_rxName() { return #CLASS; }                                 \
     static const char* CLASS##_rxParentName() { return #PARENT; }                          \
     static TsMeClassInitializer CLASS##_classInitializer(&CLASS::rxInit, &CLASS##_rxUninit, \
-                                                         &CLASS##_rxName, &CLASS##_rxParentName)
+                                                         &CLASS##_rxName, &CLASS##_rxParentName);
 
 #define FW_RX_PSEUDO_CONSTRUCTOR_(CLASS)                                                   \
     static TsRxObject* CLASS##_pseudoConstructor() { return new CLASS; }
@@ -81,7 +84,13 @@ public:                                                                         
             return;                                                                        \
         gpDesc = newTsRxClass(#CLASS, #PARENT, 0, &CLASS##_pseudoConstructor, DXFNAME, FW_APP_NAME); \
     }                                                                                      \
-    FW_RX_INITIALIZER_(CLASS, PARENT)
+    /* Unload also forgets the descriptor, so that a later load registers the class again. */ \
+    static void CLASS##_rxUninit()                                                         \
+    {                                                                                      \
+        FwRx::remove(CLASS::desc());                                                       \
+        CLASS::gpDesc = nullptr;                                                           \
+    }                                                                                      \
+    FW_RX_INITIALIZER_OBJECT_(CLASS, PARENT)
 
 #define FW_RX_SHORT_GUARDED_(CLASS, PARENT, PROXY, CTOR)                                   \
     void CLASS::rxInit()                                                                   \

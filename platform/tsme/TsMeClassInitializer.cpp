@@ -125,3 +125,14 @@ int tsmeClassInitializerCount(const char* appName)
     auto it = r.runOrder.find(appName);
     return it == r.runOrder.end() ? 0 : static_cast<int>(it->second.size());
 }
+
+std::vector<const TsMeClassInitializer*> tsmeClassInitializers(const char* appName)
+{
+    auto& r = registry();
+    if (!appName)
+        return {r.all.begin(), r.all.end()};
+    auto it = r.runOrder.find(appName);
+    if (it == r.runOrder.end())
+        return {};
+    return {it->second.begin(), it->second.end()};
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 
 // One static object per registered class of a module, built during the
 // module's static initialisation. The engine library keeps every initialiser
@@ -37,3 +38,6 @@ void initTsMeClasses(const char* appName);
 void removeTsMeClasses(const char* appName);
 // Number of initialisers that exist, and of those claimed for `appName`.
 int tsmeClassInitializerCount(const char* appName = nullptr);
+// The initialisers claimed for `appName` in the order they ran (every one that
+// exists when `appName` is null).
+std::vector<const TsMeClassInitializer*> tsmeClassInitializers(const char* appName = nullptr);

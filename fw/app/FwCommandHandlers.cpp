@@ -1,0 +1,42 @@
+#include "FwCommandHandlers.h"
+
+#include <tsme/TsMeEditorReactor.h>
+#include <tsme/TsMeService.h>
+#include <tsme/TsMeStatus.h>
+#include <tsrn/TsUtil.h>
+
+void fwCommandNotAvailable(const char* cmdName)
+{
+    tsutPrintf("\n%s is not available in this build of the modeller.\n", cmdName);
+}
+
+// Clears the drawing's modified flag that opening the drawing set.
+void onKlvxResetDbmod()
+{
+    if (TsMeEditorReactor* reactor = TsMeService::editorReactor())
+        reactor->clearDBMOD();
+}
+
+// Maintenance and debug commands: not built yet.
+void onKvDbgDepMgr() { fwCommandNotAvailable("KVDBGDEPMGR"); }
+void onKvDebugBody() { fwCommandNotAvailable("KVDEBUGBODY"); }
+void onKvDebugFace() { fwCommandNotAvailable("KVDEBUGFACE"); }
+void onKvDebugEdge() { fwCommandNotAvailable("KVDEBUGEDGE"); }
+void onKvDebugFeature() { fwCommandNotAvailable("KVDEBUGFEATURE"); }
+void onKvDebugProfile() { fwCommandNotAvailable("KVDEBUGPROFILE"); }
+void onKvDbgHis() { fwCommandNotAvailable("KVDBGHIS"); }
+void onKvSanityCheck() { fwCommandNotAvailable("KVSANITYCHECK"); }
+void onKvDbCheck() { fwCommandNotAvailable("KVDBCHECK"); }
+void onKvDebugPartVer() { fwCommandNotAvailable("KVDEBUGPARTVER"); }
+void onKvEnableHistory() { fwCommandNotAvailable("KVENABLEHISTORY"); }
+void onKvDisableHistory() { fwCommandNotAvailable("KVDISABLEHISTORY"); }
+void onKvPurge() { fwCommandNotAvailable("KVPURGE"); }
+void onKvTopSort() { fwCommandNotAvailable("KVTOPSORT"); }
+void onKvCompPart() { fwCommandNotAvailable("KVCOMPPART"); }
+
+// The update engine is not built yet.
+int onLispUpdateAll()
+{
+    fwCommandNotAvailable("FW_UPDATEALL");
+    return TsMe::eNotAvailable;
+}

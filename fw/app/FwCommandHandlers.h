@@ -1,0 +1,28 @@
+#pragma once
+// Handlers of the commands of the group "FormwellServices" and of the script
+// function "FW_UPDATEALL". Each is defined by the code that builds its
+// command; a handler whose command is not built yet prints that the command is
+// not available and changes nothing.
+
+void onKlvxResetDbmod();
+void onKvDbgDepMgr();
+void onKvDebugBody();
+void onKvDebugFace();
+void onKvDebugEdge();
+void onKvDebugFeature();
+void onKvDebugProfile();
+void onKvDbgHis();
+void onKvSanityCheck();
+void onKvDbCheck();
+void onKvDebugPartVer();
+void onKvEnableHistory();
+void onKvDisableHistory();
+void onKvPurge();
+void onKvTopSort();
+void onKvCompPart();
+
+// Script function "FW_UPDATEALL"; answers an engine status.
+int onLispUpdateAll();
+
+// Prints that a command is not available in this build.
+void fwCommandNotAvailable(const char* cmdName);

@@ -1,0 +1,58 @@
+#include "FwHostCalls.h"
+#include "msgfile/MessageFileHost.h"
+
+#include <mfc/MfcApp.h>
+#include <qit/QITService.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsRxDictionary.h>
+#include <tsrn/TsEdFindFile.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsRnScript.h>
+#include <tsrn/TsUtil.h>
+
+#include <dlfcn.h>
+
+namespace FwHostCalls {
+
+namespace {
+void* gMainWindow = nullptr;
+AFX_EXTENSION_MODULE gMfcModule;
+
+int findOnSupportPath(const char* name, char* result, int size) { return tsedFindFile(name, result, size); }
+void printOnCommandLine(const char* text) { tsutPrintf("%s", text); }
+void showAlert(const char* text) { tsedAlert(text); }
+} // namespace
+
+// The module's own file stands as its instance handle, as a loaded image does.
+void initModuleMfc()
+{
+    Dl_info info{};
+    HMODULE self = nullptr;
+    if (dladdr(reinterpret_cast<void*>(&initModuleMfc), &info))
+        self = static_cast<HMODULE>(info.dli_fbase);
+    AfxInitExtensionModule(gMfcModule, self);
+}
+
+void termModuleMfc() { AfxTermExtensionModule(gMfcModule); }
+void fetchMainWindow() {}
+void* mainWindow() { return gMainWindow; }
+
+void declareToDynamicLinker(void*) {}
+
+void connectMessageFile()
+{
+    MessageFileHost host;
+    host.findFile = &findOnSupportPath;
+    host.print = &printOnCommandLine;
+    host.alert = &showAlert;
+    setMessageFileHost(host);
+}
+
+const void* currentDrawing() { return tsdbWorkingDatabase(); }
+
+void queueExpression(const char* expr) { tds_queueexpr(expr); }
+
+void addCommand(const char*, const char*, const char*, int, FwCommandHandler) {}
+void removeCommandGroup(const char*) {}
+
+} // namespace FwHostCalls

@@ -1,0 +1,14 @@
+#include "TsImService.h"
+#include "TsMeStatus.h"
+
+TSRX_NO_CONS_DEFINE_MEMBERS(TsImService, TsRxObject);
+
+TsImService::~TsImService() = default;
+
+int TsImService::attachAppReactor(TsImAppReactor*) { return TsMe::eNotAvailable; }
+int TsImService::removeAppReactor(TsImAppReactor*) { return TsMe::eNotAvailable; }
+int TsImService::internalApi(TsImInternalApi*& api)
+{
+    api = nullptr;
+    return TsMe::eNotAvailable;
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+class TsMeDatabaseContext;
+
+// A module's own system variables of one drawing: typed values by name, in
+// the order they were added. Names are compared without regard to case.
+class TsImSysVarManager {
+public:
+    enum Type { kInt, kReal, kStr };
+
+    TsImSysVarManager() = default;
+    virtual ~TsImSysVarManager();
+
+    // Empties the manager.
+    void initialize();
+
+    // Adds a variable with its default. An existing name keeps its value and
+    // answers TsMe::eFail.
+    int addIntSysVar(const char* name, int value, TsMeDatabaseContext* ctx = nullptr);
+    int addRealSysVar(const char* name, double value, TsMeDatabaseContext* ctx = nullptr);
+    int addStrSysVar(const char* name, const char* value, TsMeDatabaseContext* ctx = nullptr);
+
+    // Read and write a variable of that type; TsMe::eFail for an unknown name or
+    // a variable of another type.
+    int readIntSysVar(const char* name, int& value) const;
+    int readRealSysVar(const char* name, double& value) const;
+    int readStrSysVar(const char* name, std::string& value) const;
+    int writeIntSysVar(const char* name, int value);
+    int writeRealSysVar(const char* name, double value);
+    int writeStrSysVar(const char* name, const char* value);
+
+    bool hasSysVar(const char* name) const;
+    // False for an unknown name.
+    bool sysVarType(const char* name, Type& type) const;
+    // Names in the order they were added.
+    std::vector<std::string> sysVarNames() const;
+
+private:
+    struct Value {
+        Type type = kInt;
+        int i = 0;
+        double r = 0.0;
+        std::string s;
+    };
+    const Value* find(const char* name) const;
+    Value* find(const char* name);
+    int add(const char* name, const Value& v);
+
+    std::vector<std::string> mOrder;     // names as added
+    std::map<std::string, Value> mVars;  // upper-case names
+};

@@ -1,0 +1,67 @@
+#include "TsMeQueues.h"
+
+#include <tsrn/TsEditorReactor.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>>& commandQueue()
+{
+    static std::vector<std::function<void()>> q;
+    return q;
+}
+
+std::vector<std::function<void()>>& cloneQueue()
+{
+    static std::vector<std::function<void()>> q;
+    return q;
+}
+
+int runQueue(std::vector<std::function<void()>>& q)
+{
+    std::vector<std::function<void()>> now;
+    now.swap(q);
+    for (auto& f : now)
+        if (f)
+            f();
+    return static_cast<int>(now.size());
+}
+
+// Ends of commands (however they end) and of deep clones.
+class QueueReactor : public TsEditorReactor {
+public:
+    void commandEnded(const char*) override { tsmeRunEndOfCommandQueue(); }
+    void commandCancelled(const char*) override { tsmeRunEndOfCommandQueue(); }
+    void commandFailed(const char*) override { tsmeRunEndOfCommandQueue(); }
+    void endDeepClone(TsDbIdMapping&) override { tsmeRunEndOfDeepCloneQueue(); }
+    void abortDeepClone(TsDbIdMapping&) override { tsmeRunEndOfDeepCloneQueue(); }
+};
+
+} // namespace
+
+void processAtEndOfCommand(std::function<void()> callback)
+{
+    tsmeWatchHostEditor();
+    commandQueue().push_back(std::move(callback));
+}
+
+void processAtEndOfDeepClone(std::function<void()> callback)
+{
+    tsmeWatchHostEditor();
+    cloneQueue().push_back(std::move(callback));
+}
+
+int tsmeRunEndOfCommandQueue() { return runQueue(commandQueue()); }
+int tsmeRunEndOfDeepCloneQueue() { return runQueue(cloneQueue()); }
+int tsmePendingEndOfCommand() { return static_cast<int>(commandQueue().size()); }
+int tsmePendingEndOfDeepClone() { return static_cast<int>(cloneQueue().size()); }
+
+void tsmeWatchHostEditor()
+{
+    static QueueReactor* reactor = nullptr;
+    if (reactor)
+        return;
+    reactor = new QueueReactor; // attached for the life of the process
+    tsedEditor()->addReactor(reactor);
+}

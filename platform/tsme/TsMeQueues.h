@@ -1,0 +1,17 @@
+#pragma once
+#include <functional>
+
+// Work queued for the end of the current host command, or of the current deep
+// clone. A queued callback runs once, in queue order; callbacks queued while
+// the queue runs wait for the next end.
+void processAtEndOfCommand(std::function<void()> callback);
+void processAtEndOfDeepClone(std::function<void()> callback);
+
+// Runs the queues (the engine's editor reactor calls them at the host's
+// command end and deep-clone end); answer how many callbacks ran.
+int tsmeRunEndOfCommandQueue();
+int tsmeRunEndOfDeepCloneQueue();
+int tsmePendingEndOfCommand();
+int tsmePendingEndOfDeepClone();
+// Attaches the engine's reactor to the host's editor (idempotent).
+void tsmeWatchHostEditor();

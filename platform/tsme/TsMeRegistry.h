@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+
+// The engine library's view of the settings in the registry: one key, 32-bit
+// integer and string values.
+class TsMeRegistry {
+public:
+    enum Root {
+        kCurrentUser, // the engine's settings for the current user
+        kProduct,     // the product's settings
+    };
+
+    explicit TsMeRegistry(Root root = kCurrentUser);
+    // The product's settings.
+    static TsMeRegistry kelvora();
+
+    // True when the value exists as a 32-bit integer.
+    bool get(const char* name, int& value) const;
+    bool get(const char* name, std::string& value) const;
+    // True when written.
+    bool set(const char* name, int value);
+    bool set(const char* name, const char* value);
+    bool remove(const char* name);
+
+    // Key path below HKEY_CURRENT_USER.
+    const char* keyPath() const { return mKey.c_str(); }
+
+private:
+    std::string mKey;
+};

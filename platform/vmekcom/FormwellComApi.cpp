@@ -1,0 +1,16 @@
+#include "FormwellComApi.h"
+
+FormwellComApi* FormwellComApi::mpFwComApi = nullptr;
+
+FormwellComApi::~FormwellComApi()
+{
+    if (mpFwComApi == this)
+        mpFwComApi = nullptr;
+}
+
+void FormwellComApi::destroyApiPtr()
+{
+    FormwellComApi* api = mpFwComApi;
+    mpFwComApi = nullptr;
+    delete api;
+}

@@ -1,0 +1,3 @@
+#include "VmekComUtil.h"
+
+const char* VmekComUtil::helpFile() { return "fwhelp.chm"; }

@@ -1,0 +1,288 @@
+// The module's entry driven through the host, message by message.
+#include "app/AllowFormwellCmd.h"
+#include "app/FwCommands.h"
+#include "app/FwModule.h"
+#include "app/TsFwAppl.h"
+#include "app/TsFwService.h"
+#include "app/msgfile/MessageFile.h"
+
+#include <tsme/TsMeModUtil.h>
+#include <tsme/TsMeRegistry.h>
+#include <tsme/TsMeServiceRegistry.h>
+#include <tsrn/TsEdFindFile.h>
+#include <tsrn/TsRnModules.h>
+#include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnScript.h>
+#include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsUtil.h>
+#include <vmekcom/FormwellComApi.h>
+#include <win/WinReg.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LifeCycle : ::testing::Test {
+    fs::path tmp;
+    TsRnModule* module = nullptr;
+
+    void SetUp() override
+    {
+        tmp = fs::temp_directory_path() / ("fwapp-life-" + std::to_string(getpid()));
+        fs::create_directories(tmp / "registry");
+        setenv("FW_REGISTRY_DIR", (tmp / "registry").c_str(), 1);
+        winRegistryReload();
+        tsrnClearSupportPaths();
+        TsRnOutput::instance().clear();
+        TsRnOutput::instance().clearAlerts();
+    }
+    void TearDown() override
+    {
+        fs::remove_all(tmp);
+        winRegistryReload();
+    }
+
+    void useBuiltSupportFiles() { tsrnAddSupportPath(std::string(FW_BINARY_DIR) + "/bin"); }
+    void load() { module = TsRnModules::instance().loadEntry("fw.trx", &tsrxEntryPoint); }
+    int send(unsigned msg) { return TsRnModules::instance().send(module, msg); }
+    std::string output() const { return TsRnOutput::instance().text(); }
+    static bool traced(const char* step)
+    {
+        const auto& t = FwModule::trace();
+        return std::find(t.begin(), t.end(), step) != t.end();
+    }
+    static long traceIndex(const char* step)
+    {
+        const auto& t = FwModule::trace();
+        auto it = std::find(t.begin(), t.end(), step);
+        return it == t.end() ? -1 : static_cast<long>(it - t.begin());
+    }
+};
+
+TEST_F(LifeCycle, FailingSiblingLeavesTheModuleInert)
+{
+    useBuiltSupportFiles();
+    TsMeModUtil::setModuleDirectory((tmp / "no-modules").string());
+    load();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(FwModule::state(), FwModule::kFailed);
+    EXPECT_EQ(TsFwService::service(), nullptr);
+    EXPECT_FALSE(traced("initApplication"));
+
+    // Every later message returns at once.
+    EXPECT_EQ(send(3), 0);
+    EXPECT_FALSE(commandsRegistered());
+    EXPECT_FALSE(TsRnScript::isDefined("KVPURGE"));
+    EXPECT_EQ(send(2), 0);
+    EXPECT_FALSE(traced("unloadSiblingModules"));
+    EXPECT_FALSE(traced("removeTsMeClasses"));
+    TsMeModUtil::setModuleDirectory("");
+}
+
+TEST_F(LifeCycle, MissingMessageFileAbortsTheLoadWithOneMessageAndAlert)
+{
+    // No support path: "fw.xmx" cannot be found.
+    load();
+    EXPECT_EQ(FwModule::state(), FwModule::kFailed);
+    const std::string text = output();
+    const std::string message = "Unable to find the Formwell message file 'fw.xmx'. Load aborted.\n";
+    ASSERT_NE(text.find(message), std::string::npos) << text;
+    EXPECT_EQ(text.find(message, text.find(message) + 1), std::string::npos);
+    const auto& alerts = TsRnOutput::instance().alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Formwell cannot find \"fw.xmx\" in TSRN paths");
+    // The resource library loaded before stays loaded; nothing was initialised.
+    EXPECT_NE(TsFwAppl::resourceHandle(), nullptr);
+    EXPECT_EQ(TsFwService::service(), nullptr);
+    EXPECT_FALSE(FwModule::messageFileOpenFlag());
+}
+
+TEST_F(LifeCycle, RejectedMessageFileDoesNotStopTheLoad)
+{
+    fs::create_directories(tmp / "support");
+    std::ofstream(tmp / "support" / "fw.xmx") << "this is not a compiled message file";
+    tsrnAddSupportPath((tmp / "support").string());
+    load();
+    EXPECT_EQ(FwModule::state(), FwModule::kLoaded);
+    EXPECT_TRUE(FwModule::messageFileOpenFlag());
+    EXPECT_NE(output().find("XMFLIB : 4"), std::string::npos) << output();
+    EXPECT_STREQ(messageOrDefault("KLVXRESETDBMOD", 79, 95), "KLVXRESETDBMOD");
+    ASSERT_NE(TsFwService::service(), nullptr);
+    send(2);
+}
+
+TEST_F(LifeCycle, MessagesWithoutMeaningAreIgnored)
+{
+    useBuiltSupportFiles();
+    load();
+    ASSERT_EQ(FwModule::state(), FwModule::kLoaded);
+    const auto before = FwModule::trace().size();
+    for (unsigned msg : {0u, 6u, 7u, 8u, 100u, 0xFFFFFFFFu})
+        EXPECT_EQ(tsrxEntryPoint(msg, module->appId()), 0) << msg;
+    EXPECT_EQ(FwModule::trace().size(), before);
+    EXPECT_EQ(FwModule::state(), FwModule::kLoaded);
+    send(2);
+}
+
+TEST_F(LifeCycle, LoadRegistersServiceRecordsAndDefaults)
+{
+    useBuiltSupportFiles();
+    load();
+    ASSERT_EQ(FwModule::state(), FwModule::kLoaded) << output();
+    for (int id : {0, 4, 5, 6, 7})
+        EXPECT_TRUE(TsMeModUtil::isModuleAvailable(id)) << id;
+
+    TsFwService* service = TsFwService::service();
+    ASSERT_NE(service, nullptr);
+    const TsMeServiceRegistry::Entry* entry = TsMeServiceRegistry::entry("FormwellServices");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->service, service);
+    EXPECT_EQ(entry->appName, "Formwell");
+    EXPECT_EQ(entry->version, "7.0.42.2");
+    EXPECT_EQ(entry->type, 0);
+    EXPECT_EQ(entry->dependencies, std::vector<int>{6});
+    ASSERT_NE(entry->query, nullptr);
+    EXPECT_EQ(entry->query(12345), 1);
+
+    EXPECT_EQ(AllowFormwellCmd::mAllowableCmdList.size(), 13u);
+    EXPECT_NE(FormwellComApi::mpFwComApi, nullptr);
+    int featCheck = 0;
+    EXPECT_TRUE(TsMeRegistry::kelvora().get("KVFEATCHECK", featCheck));
+    EXPECT_EQ(featCheck, 56);
+
+    EXPECT_TRUE(traceIndex("initTsMeClasses") < traceIndex("registerService"));
+    send(2);
+    EXPECT_EQ(TsFwService::service(), nullptr);
+    EXPECT_EQ(TsMeServiceRegistry::entry("FormwellServices"), nullptr);
+    EXPECT_EQ(FormwellComApi::mpFwComApi, nullptr);
+    EXPECT_TRUE(AllowFormwellCmd::mAllowableCmdList.empty());
+    EXPECT_FALSE(TsMeModUtil::isModuleLoaded(0));
+}
+
+TEST_F(LifeCycle, SecondDrawingLoadDefinesFunctionsButRegistersCommandsOnce)
+{
+    useBuiltSupportFiles();
+    load();
+    ASSERT_EQ(FwModule::state(), FwModule::kLoaded);
+    TsRnScript::clearQueued();
+
+    send(3);
+    ASSERT_TRUE(commandsRegistered());
+    ASSERT_EQ(registeredCommandCount(), 16);
+    EXPECT_TRUE(TsRnScript::hasQueued());
+    TsRnScript::clearQueued();
+
+    // Codes follow the set's enumeration order: 1000 to 1015.
+    for (int i = 0; i < 16; ++i) {
+        int code = -1;
+        ASSERT_TRUE(TsRnScript::isDefined(registeredCommand(i)->globalName, &code)) << i;
+        EXPECT_EQ(code, 1000 + i);
+    }
+    int code = -1;
+    ASSERT_TRUE(TsRnScript::isDefined("FW_UPDATEALL", &code));
+    EXPECT_EQ(code, 0);
+
+    send(4);
+    EXPECT_FALSE(TsRnScript::isDefined("KVPURGE"));
+    EXPECT_FALSE(TsRnScript::isDefined("FW_UPDATEALL"));
+
+    send(3);
+    EXPECT_EQ(registeredCommandCount(), 16);
+    EXPECT_TRUE(TsRnScript::isDefined("KVPURGE"));
+    EXPECT_TRUE(TsRnScript::hasQueued()); // "(klvxresetdbmod)" queued again
+    send(2);
+    EXPECT_EQ(registeredCommandCount(), 0);
+}
+
+TEST_F(LifeCycle, NodefunSuppressesScriptFunctions)
+{
+    ASSERT_TRUE(TsMeRegistry(TsMeRegistry::kCurrentUser).set("nodefun", 1));
+    useBuiltSupportFiles();
+    load();
+    send(3);
+    EXPECT_EQ(registeredCommandCount(), 16);
+    EXPECT_FALSE(TsRnScript::isDefined("KVPURGE"));
+    EXPECT_FALSE(TsRnScript::isDefined("FW_UPDATEALL"));
+    send(2);
+}
+
+TEST_F(LifeCycle, ScriptFunctionsRunTheirCommands)
+{
+    useBuiltSupportFiles();
+    load();
+    send(3);
+    TsRnOutput::instance().clear();
+    TsRnScript::Result r = TsRnScript::evaluate("(kvpurge)");
+    EXPECT_EQ(r.status, TSRT_NORM) << r.message;
+    tsutRelRb(r.value);
+    EXPECT_NE(output().find("KVPURGE is not available"), std::string::npos) << output();
+
+    TsRnSysVars::instance().setInternal("DBMOD", TsRnVarValue::ofShort(4));
+    r = TsRnScript::evaluate("(klvxresetdbmod)");
+    EXPECT_EQ(r.status, TSRT_NORM) << r.message;
+    tsutRelRb(r.value);
+    EXPECT_EQ(TsRnSysVars::instance().getInt("DBMOD", -1), 0);
+    send(2);
+}
+
+TEST_F(LifeCycle, SystemVariablesAtTheCommandLine)
+{
+    useBuiltSupportFiles();
+    load();
+    send(3);
+    resbuf rb{};
+    ASSERT_EQ(tsedGetVar("KVSKANGTOL", &rb), TSRT_NORM);
+    EXPECT_EQ(rb.restype, TSRT_REAL);
+    EXPECT_DOUBLE_EQ(rb.resval.rreal, 4.0);
+    ASSERT_EQ(tsedGetVar("kvraddspsz", &rb), TSRT_NORM);
+    EXPECT_EQ(rb.resval.rint, 25);
+
+    resbuf value{};
+    value.restype = TSRT_SHORT;
+    value.resval.rint = 3;
+    EXPECT_EQ(tsedSetVar("KVCONDSPSZ", &value), TSRT_NORM);
+    ASSERT_EQ(tsedGetVar("KVCONDSPSZ", &rb), TSRT_NORM);
+    EXPECT_EQ(rb.resval.rint, 3);
+    value.restype = TSRT_STR;
+    value.resval.rstring = const_cast<char*>("text");
+    EXPECT_EQ(tsedSetVar("KVCONDSPSZ", &value), TSRT_ERROR); // wrong type: refused, value kept
+    ASSERT_EQ(tsedGetVar("KVCONDSPSZ", &rb), TSRT_NORM);
+    EXPECT_EQ(rb.resval.rint, 3);
+
+    send(2);
+    EXPECT_EQ(tsedGetVar("KVSKANGTOL", &rb), TSRT_ERROR); // gone with the module
+}
+
+TEST_F(LifeCycle, UnloadReleasesInOrderAndClosesTheMessageFileLast)
+{
+    useBuiltSupportFiles();
+    load();
+    send(3);
+    ASSERT_TRUE(FwModule::messageFileOpenFlag());
+    send(2);
+    EXPECT_LT(traceIndex("deleteDataProviderExtensions"), traceIndex("unregisterClassProtocolExtensions"));
+    EXPECT_LT(traceIndex("unregisterClassProtocolExtensions"), traceIndex("removeTsMeClasses"));
+    EXPECT_LT(traceIndex("removeTsMeClasses"), traceIndex("removeService"));
+    EXPECT_LT(traceIndex("removeService"), traceIndex("deleteService"));
+    EXPECT_LT(traceIndex("deleteService"), traceIndex("unloadSiblingModules"));
+    EXPECT_EQ(FwModule::trace().back(), "closeMessageFile");
+    EXPECT_FALSE(FwModule::messageFileOpenFlag());
+    EXPECT_EQ(TsFwAppl::resourceHandle(), nullptr);
+}
+
+TEST_F(LifeCycle, NegativeFunctionCodeRunsNothing)
+{
+    // Outside a script call the host reports no function code.
+    EXPECT_EQ(dispatchLispFunction(), -5001);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <qit/QITService.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxDictionary.h>
+#include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdFindFile.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnScript.h>
@@ -52,7 +53,25 @@ const void* currentDrawing() { return tsdbWorkingDatabase(); }
 
 void queueExpression(const char* expr) { tds_queueexpr(expr); }
 
-void addCommand(const char*, const char*, const char*, int, FwCommandHandler) {}
-void removeCommandGroup(const char*) {}
+namespace {
+TsEdCommandStack* commandStack()
+{
+    return TsEdCommandStack::cast(tsrxSysRegistry()->at(TSRN_COMMAND_STACK_KEY));
+}
+} // namespace
+
+void addCommand(const char* group, const char* globalName, const char* localName, int flags,
+                FwCommandHandler handler)
+{
+    if (TsEdCommandStack* stack = commandStack())
+        stack->addCommand(group, globalName, localName, flags, handler, QITService::mUiContext, -1, nullptr,
+                          nullptr);
+}
+
+void removeCommandGroup(const char* group)
+{
+    if (TsEdCommandStack* stack = commandStack())
+        stack->removeGroup(group);
+}
 
 } // namespace FwHostCalls

@@ -1,7 +1,3 @@
 #include "QITService.h"
 
-namespace {
-int gUiContextTag = 0;
-}
-
-void* QITService::mUiContext = &gUiContextTag;
+TsEdUIContext* QITService::mUiContext = nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 
+class TsEdUIContext;
+
 // Process-wide state of the command-input toolkit.
 class QITService {
 public:
     // UI context handed with every command a module adds to the host's command
-    // stack; the toolkit's own, opaque to the modules.
-    static void* mUiContext;
+    // stack. The toolkit has no context menus here, so it is null.
+    static TsEdUIContext* mUiContext;
 };

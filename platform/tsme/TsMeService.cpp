@@ -2,6 +2,8 @@
 #include "TsMeEditorReactor.h"
 #include "TsMeStatus.h"
 
+#include <tsrn/TsEditorReactor.h>
+
 #include <string>
 
 namespace {
@@ -21,7 +23,12 @@ int TsMeService::invokeTdsDefunCmd(const char* name, const std::function<int()>&
         return TsMe::eFail;
     gInCommand = true;
     gCurrentCommand = name ? name : "";
+    // The host's editor reactors see the script function run as a command, so
+    // that what waits for the end of a command runs when it is done.
+    const std::string cmd = gCurrentCommand;
+    tsedEditor()->notify([&](TsEditorReactor* r) { r->commandWillStart(cmd.c_str()); });
     const int status = handler();
+    tsedEditor()->notify([&](TsEditorReactor* r) { r->commandEnded(cmd.c_str()); });
     gInCommand = false;
     gCurrentCommand.clear();
     return status;

@@ -9,6 +9,7 @@
 #include <tsme/TsMeModUtil.h>
 #include <tsme/TsMeRegistry.h>
 #include <tsme/TsMeServiceRegistry.h>
+#include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdFindFile.h>
 #include <tsrn/TsRnModules.h>
 #include <tsrn/TsRnOutput.h>
@@ -178,6 +179,12 @@ TEST_F(LifeCycle, SecondDrawingLoadDefinesFunctionsButRegistersCommandsOnce)
     send(3);
     ASSERT_TRUE(commandsRegistered());
     ASSERT_EQ(registeredCommandCount(), 16);
+    const auto cmds = tsedRegCmds()->commands("FormwellServices");
+    ASSERT_EQ(cmds.size(), 16u);
+    EXPECT_STREQ(cmds[0]->globalName(), "KLVXRESETDBMOD");
+    EXPECT_EQ(cmds[0]->commandFlags(), 2);
+    EXPECT_STREQ(cmds[15]->globalName(), "KVCOMPPART");
+    EXPECT_EQ(cmds[15]->commandFlags(), 0);
     EXPECT_TRUE(TsRnScript::hasQueued());
     TsRnScript::clearQueued();
 
@@ -199,8 +206,10 @@ TEST_F(LifeCycle, SecondDrawingLoadDefinesFunctionsButRegistersCommandsOnce)
     EXPECT_EQ(registeredCommandCount(), 16);
     EXPECT_TRUE(TsRnScript::isDefined("KVPURGE"));
     EXPECT_TRUE(TsRnScript::hasQueued()); // "(klvxresetdbmod)" queued again
+    EXPECT_EQ(tsedRegCmds()->commands("FormwellServices").size(), 16u);
     send(2);
     EXPECT_EQ(registeredCommandCount(), 0);
+    EXPECT_FALSE(tsedRegCmds()->hasGroup("FormwellServices"));
 }
 
 TEST_F(LifeCycle, NodefunSuppressesScriptFunctions)
@@ -210,6 +219,7 @@ TEST_F(LifeCycle, NodefunSuppressesScriptFunctions)
     load();
     send(3);
     EXPECT_EQ(registeredCommandCount(), 16);
+    EXPECT_NE(tsedRegCmds()->lookupGlobalCmd("KVPURGE"), nullptr); // the command still works
     EXPECT_FALSE(TsRnScript::isDefined("KVPURGE"));
     EXPECT_FALSE(TsRnScript::isDefined("FW_UPDATEALL"));
     send(2);

@@ -162,7 +162,11 @@ TEST_F(RxClasses, RemovalAndRegistrationAgain)
     EXPECT_EQ(RxTestBase::desc(), nullptr);
     EXPECT_EQ(tsrxClassByName("RxTestChild"), nullptr);
     RxTestChild child;
-    EXPECT_EQ(RxTestBase::cast(&child), nullptr); // descriptors gone: only class-less objects pass
+    // Descriptors gone: the object has no run-time class now, and such objects pass.
+    EXPECT_EQ(child.isA(), nullptr);
+    EXPECT_EQ(RxTestBase::cast(&child), &child);
+    RxTestCons unrelated;
+    EXPECT_EQ(static_cast<TsRxObject*>(RxTestBase::cast(&unrelated)), &unrelated);
 
     initTsMeClasses(FW_APP_NAME);
     tsrxBuildClassHierarchy();

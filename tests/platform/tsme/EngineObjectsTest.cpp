@@ -1,0 +1,192 @@
+#include <tsme/CommandData.h>
+#include <tsme/DbRef.h>
+#include <tsme/TsMeObject.h>
+#include <tsme/TsMePtrSetBase.h>
+#include <tsme/TsMeQueues.h>
+#include <tsme/TsMeTransactionMgr.h>
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <tsrn/TsEditorReactor.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small engine object with one filed value.
+class CounterObj : public TsMeObject {
+    TSRX_DECLARE_MEMBERS(CounterObj);
+    int value = 0;
+    void set(int v)
+    {
+        assertWriteEnabled();
+        value = v;
+    }
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* f) const override
+    {
+        Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(f);
+        if (es == Tsrn::eOk)
+            es = f->writeInt32(value);
+        return es;
+    }
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* f) override
+    {
+        Tsrn::ErrorStatus es = TsMeObject::dwgInFields(f);
+        std::int32_t v = 0;
+        if (es == Tsrn::eOk)
+            es = f->readInt32(&v);
+        value = v;
+        return es;
+    }
+};
+
+} // namespace
+
+TSRX_DXF_DEFINE_MEMBERS(CounterObj, TsMeObject, 25, 0, 0, "TSMETESTCOUNTER", "TsMeTests");
+
+namespace {
+
+TsDbObjectId addCounter(TsDbDatabase& db, int value)
+{
+    auto* obj = new CounterObj;
+    TsDbObjectId id;
+    EXPECT_EQ(obj->addToDatabase(TsMeDatabaseContext(&db, db.namedObjectsDictionaryId()), id), Tsrn::eOk);
+    obj->value = value;
+    obj->close();
+    return id;
+}
+
+TEST(PtrSet, EnumerationFollowsBuckets)
+{
+    auto hash = [](const void* p, std::size_t n) { return TsMePtrSetBase::stringHash(static_cast<const char*>(p)) % n; };
+    auto eq = [](const void* a, const void* b) { return std::string(static_cast<const char*>(a)) == static_cast<const char*>(b); };
+    TsMePtrSetBase set(64, hash, eq);
+    std::vector<std::string> names = {"KVPURGE", "KVTOPSORT", "KVDBCHECK", "KVDBGHIS"};
+    for (auto& n : names)
+        set.add(n.data());
+    std::string dup = "KVPURGE";
+    EXPECT_NE(set.add(dup.data()), dup.data()); // equal entry kept
+    EXPECT_EQ(set.size(), 4u);
+    for (std::size_t i = 0; i < set.size(); ++i)
+        EXPECT_EQ(set.indexOf(set.at(i)), static_cast<long>(i));
+    EXPECT_EQ(set.at(4), nullptr);
+    EXPECT_TRUE(set.remove(dup.data()));
+    EXPECT_EQ(set.find(dup.data()), nullptr);
+}
+
+TEST(CommandDataStore, ItemsByCommandAndKind)
+{
+    CommandData& store = CommandData::cmdData();
+    store.clearAll();
+    TsDbDatabase db;
+    TsDbObjectId id = addCounter(db, 1);
+    store.addObjectId("KVDELFEAT", id);
+    CommandData::Item n;
+    n.kind = CommandData::kInteger;
+    n.integer = 3;
+    store.add("KVREORDFEAT", n);
+    ASSERT_EQ(store.items("kvdelfeat", CommandData::kObjectId).size(), 1u);
+    EXPECT_EQ(store.items("KVDELFEAT", CommandData::kObjectId)[0].id, id);
+    EXPECT_TRUE(store.items("KVDELFEAT", CommandData::kInteger).empty());
+    store.clear("KVDELFEAT");
+    EXPECT_FALSE(store.has("KVDELFEAT"));
+    EXPECT_TRUE(store.has("KVREORDFEAT"));
+    store.clearAll();
+}
+
+TEST(DbRefs, OpenByIdCheckClassAndTreatErasedAsNull)
+{
+    TsDbDatabase db;
+    TsDbObjectId id = addCounter(db, 7);
+    {
+        DbRef<CounterObj> ref(id, TsDb::kForRead);
+        ASSERT_TRUE(ref.isOpen());
+        EXPECT_EQ(ref->value, 7);
+        EXPECT_FALSE(ref.isExternal(&db));
+        TsDbDatabase other;
+        EXPECT_TRUE(ref.isExternal(&other));
+    } // closed on release
+    DbRef<CounterObj> none;
+    EXPECT_TRUE(none.isNull());
+
+    {
+        DbRef<CounterObj> ref(id, TsDb::kForWrite);
+        ASSERT_TRUE(ref.isOpen());
+        EXPECT_EQ(ref->erase(), Tsrn::eOk);
+    }
+    DbRef<CounterObj> erased(id);
+    EXPECT_FALSE(erased.isNull());
+    EXPECT_TRUE(erased.isNull(1));
+
+    // An object of another class does not open through a typed reference.
+    TsDbObjectId dictId = db.namedObjectsDictionaryId();
+    DbRef<CounterObj> wrong(dictId, TsDb::kForRead);
+    EXPECT_FALSE(wrong.isOpen());
+    EXPECT_EQ(wrong.openStatus(), Tsrn::eNotThatKindOfClass);
+
+    DbRefTsMeValSet<CounterObj> set;
+    EXPECT_TRUE(set.add(id));
+    EXPECT_FALSE(set.add(id));
+    EXPECT_EQ(set.length(), 1);
+}
+
+struct RecordingReactor : TsMeTransactionReactor {
+    std::vector<std::string> log;
+    void transactionAborted(int depth, TsMeTransactionMgr*) override { log.push_back("aborted" + std::to_string(depth)); }
+    void endCalledOnOutermostTransaction(int depth, TsMeTransactionMgr*) override
+    {
+        log.push_back("outermost" + std::to_string(depth));
+    }
+};
+
+TEST(TransactionMgr, AbortUndoesAndReactorsHearDepths)
+{
+    TsDbDatabase db;
+    TsDbObjectId id = addCounter(db, 1);
+    RecordingReactor reactor;
+    TsMeTransactionMgr::addReactor(&reactor);
+    TsMeTransactionMgr* mgr = TsMeTransactionMgr::of(&db);
+
+    ASSERT_EQ(mgr->openTransaction(), 0);
+    {
+        DbRef<CounterObj> ref(id, TsDb::kForWrite);
+        ref->set(2);
+    }
+    ASSERT_EQ(mgr->openTransaction(), 0);
+    EXPECT_EQ(mgr->depth(), 2);
+    {
+        DbRef<CounterObj> ref(id, TsDb::kForWrite);
+        ref->set(3);
+    }
+    EXPECT_EQ(mgr->abortTransaction(), 0);
+    {
+        DbRef<CounterObj> ref(id, TsDb::kForRead);
+        EXPECT_EQ(ref->value, 2);
+    }
+    EXPECT_EQ(mgr->closeTransaction(true), 0);
+    EXPECT_EQ(mgr->closeTransaction(true), 1000); // none open
+    EXPECT_EQ(reactor.log, (std::vector<std::string>{"aborted2", "outermost1"}));
+    TsMeTransactionMgr::removeReactor(&reactor);
+    TsMeTransactionMgr::forget(&db);
+}
+
+TEST(Queues, RunOnceAtTheEndOfTheCommandOrClone)
+{
+    int commandRuns = 0, cloneRuns = 0;
+    processAtEndOfCommand([&] { ++commandRuns; });
+    processAtEndOfDeepClone([&] { ++cloneRuns; });
+    tsedEditor()->notify([](TsEditorReactor* r) { r->commandEnded("LINE"); });
+    EXPECT_EQ(commandRuns, 1);
+    EXPECT_EQ(cloneRuns, 0);
+    tsedEditor()->notify([](TsEditorReactor* r) { r->commandEnded("LINE"); });
+    EXPECT_EQ(commandRuns, 1);
+    TsDbIdMapping map;
+    tsedEditor()->notify([&](TsEditorReactor* r) { r->endDeepClone(map); });
+    EXPECT_EQ(cloneRuns, 1);
+    EXPECT_EQ(tsmePendingEndOfDeepClone(), 0);
+}
+
+} // namespace

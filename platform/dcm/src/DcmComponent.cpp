@@ -129,43 +129,38 @@ void Component::evaluate(const std::vector<double>& x, std::vector<double>& F, v
             continue;
         }
         const d_node& dn = *b.dn;
+        int slots = dn.nhelp;
+        for (int i = 0; i < dn.ng; ++i)
+            if (dn.g[i]->asVariable) slots += varCount(dn.g[i]->start.type);
+        if (slots > kMaxLocal) {
+            // Cannot happen with the supported forms; an unmet row keeps it visible.
+            for (int k = 0; k < b.nrows; ++k) F[b.row0 + k] = 1.0;
+            continue;
+        }
+        ActiveSlots active(J ? slots : 0);
         int slotVar[kMaxLocal];
-        int slots = 0;
+        slots = 0;
         GeoD geo[4];
         const GeoD* gp[4];
-        bool overflow = false;
         for (int i = 0; i < dn.ng; ++i) {
             g_node* g = dn.g[i];
             if (g->asVariable) {
                 const int k = varCount(g->start.type);
-                if (slots + k > kMaxLocal) {
-                    overflow = true;
-                    break;
-                }
                 D vars[5];
                 for (int j = 0; j < k; ++j) {
                     vars[j] = D::var(x[g->var0 + j], slots);
                     slotVar[slots++] = g->var0 + j;
                 }
-                geo[i] = variableGeo(g->start, vars, L, g->frame, g->obj);
+                variableGeo(g->start, vars, L, g->frame, g->obj, geo[i]);
             } else {
-                geo[i] = constantGeo(g->start, g->frame, g->obj);
+                constantGeo(g->start, g->frame, g->obj, geo[i]);
             }
             gp[i] = &geo[i];
         }
         D help[2];
-        for (int i = 0; i < dn.nhelp && !overflow; ++i) {
-            if (slots >= kMaxLocal) {
-                overflow = true;
-                break;
-            }
+        for (int i = 0; i < dn.nhelp; ++i) {
             help[i] = D::var(x[dn.help0 + i], slots);
             slotVar[slots++] = dn.help0 + i;
-        }
-        if (overflow) {
-            // Cannot happen with the supported forms; an unmet row keeps it visible.
-            for (int k = 0; k < b.nrows; ++k) F[b.row0 + k] = 1.0;
-            continue;
         }
         D out[5];
         evalDimension(dn, gp, help, L, out);
@@ -188,7 +183,7 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
         if (active[i]) rowMap[i] = ma++;
 
     std::vector<double> F, Fn;
-    Triplets trip, tripA;
+    Triplets trip, tripN, tripA;
     evaluate(x, F, &trip);
     if (maxAbs(F, &active) <= tol) return true;
     if (ma == 0 || n_ == 0) return false;
@@ -197,6 +192,12 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
     double lambda = -1;
     int evaluations = 0;
     Eigen::SimplicialLDLT<SpMat> ldlt;
+    bool analysed = false; // the pattern of J J^T + lambda I does not change
+    SpMat J(ma, n_), A, Areg;
+    SpMat I(ma, ma);
+    I.setIdentity();
+    Eigen::VectorXd f(ma);
+    std::vector<double> xn;
     for (int it = 0; it < kMaxIterations && evaluations < kMaxEvaluations; ++it) {
         if (abortable && cb && cb->abort && cb->abort()) {
             aborted = true;
@@ -205,12 +206,10 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
         tripA.clear();
         for (const auto& t : trip)
             if (rowMap[t.row()] >= 0) tripA.emplace_back(rowMap[t.row()], t.col(), t.value());
-        SpMat J(ma, n_);
         J.setFromTriplets(tripA.begin(), tripA.end());
-        Eigen::VectorXd f(ma);
         for (int i = 0; i < m_; ++i)
             if (rowMap[i] >= 0) f[rowMap[i]] = F[i];
-        SpMat A = J * J.transpose();
+        A = J * J.transpose();
         if (lambda < 0) {
             double dmax = 0;
             for (int i = 0; i < ma; ++i) dmax = std::max(dmax, A.coeff(i, i));
@@ -218,9 +217,12 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
         }
         bool stepped = false;
         while (evaluations < kMaxEvaluations) {
-            SpMat Areg = A;
-            for (int i = 0; i < ma; ++i) Areg.coeffRef(i, i) += lambda;
-            ldlt.compute(Areg);
+            Areg = A + lambda * I;
+            if (!analysed) {
+                ldlt.analyzePattern(Areg);
+                analysed = true;
+            }
+            ldlt.factorize(Areg);
             if (ldlt.info() != Eigen::Success) {
                 lambda *= 100;
                 ++evaluations;
@@ -228,14 +230,16 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
             }
             const Eigen::VectorXd y = ldlt.solve(-f);
             const Eigen::VectorXd dx = J.transpose() * y;
-            std::vector<double> xn(x);
+            xn = x;
             for (int i = 0; i < n_; ++i) xn[i] += dx[i];
-            evaluate(xn, Fn, nullptr);
+            // The Jacobian comes along: most steps are taken.
+            evaluate(xn, Fn, &tripN);
             ++evaluations;
             const double fn2 = sumSq(Fn, active);
             if (std::isfinite(fn2) && (fn2 < f2 || maxAbs(Fn, &active) <= tol)) {
                 x.swap(xn);
                 F.swap(Fn);
+                trip.swap(tripN);
                 f2 = fn2;
                 lambda = std::max(lambda * 0.1, 1e-300);
                 stepped = true;
@@ -246,7 +250,6 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
         }
         if (!stepped) return false;
         if (maxAbs(F, &active) <= tol) return true;
-        evaluate(x, F, &trip);
     }
     return false;
 }

@@ -9,12 +9,49 @@ namespace dcm {
 
 constexpr int kMaxLocal = 16;
 
+// Number of gradient entries in use for the equation being evaluated; entries
+// beyond it are never read. Zero when only values are wanted.
+inline thread_local int tActive = kMaxLocal;
+
+// Sets the number of gradient entries for the lifetime of the object.
+struct ActiveSlots {
+    int saved;
+    explicit ActiveSlots(int n) : saved(tActive) { tActive = n; }
+    ~ActiveSlots() { tActive = saved; }
+};
+
+struct NoInit {};
+
 struct D {
     double v = 0;
-    std::array<double, kMaxLocal> g{};
+    std::array<double, kMaxLocal> g;
 
-    D() = default;
-    D(double value) : v(value) {}
+    // For members that are always assigned before use.
+    explicit D(NoInit) {}
+
+    D()
+    {
+        const int n = tActive;
+        for (int i = 0; i < n; ++i) g[i] = 0;
+    }
+    D(double value) : v(value)
+    {
+        const int n = tActive;
+        for (int i = 0; i < n; ++i) g[i] = 0;
+    }
+    // Copies only the entries in use.
+    D(const D& o) : v(o.v)
+    {
+        const int n = tActive;
+        for (int i = 0; i < n; ++i) g[i] = o.g[i];
+    }
+    D& operator=(const D& o)
+    {
+        v = o.v;
+        const int n = tActive;
+        for (int i = 0; i < n; ++i) g[i] = o.g[i];
+        return *this;
+    }
     static D var(double value, int slot)
     {
         D d(value);
@@ -26,31 +63,31 @@ struct D {
 inline D operator+(const D& a, const D& b)
 {
     D r(a.v + b.v);
-    for (int i = 0; i < kMaxLocal; ++i) r.g[i] = a.g[i] + b.g[i];
+    for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] + b.g[i];
     return r;
 }
 inline D operator-(const D& a, const D& b)
 {
     D r(a.v - b.v);
-    for (int i = 0; i < kMaxLocal; ++i) r.g[i] = a.g[i] - b.g[i];
+    for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] - b.g[i];
     return r;
 }
 inline D operator-(const D& a)
 {
     D r(-a.v);
-    for (int i = 0; i < kMaxLocal; ++i) r.g[i] = -a.g[i];
+    for (int i = 0, n = tActive; i < n; ++i) r.g[i] = -a.g[i];
     return r;
 }
 inline D operator*(const D& a, const D& b)
 {
     D r(a.v * b.v);
-    for (int i = 0; i < kMaxLocal; ++i) r.g[i] = a.g[i] * b.v + a.v * b.g[i];
+    for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] * b.v + a.v * b.g[i];
     return r;
 }
 inline D operator*(const D& a, double s)
 {
     D r(a.v * s);
-    for (int i = 0; i < kMaxLocal; ++i) r.g[i] = a.g[i] * s;
+    for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] * s;
     return r;
 }
 inline D operator*(double s, const D& a) { return a * s; }
@@ -70,7 +107,7 @@ inline D operator/(const D& a, const D& b)
 {
     D r(a.v / b.v);
     const double inv2 = 1.0 / (b.v * b.v);
-    for (int i = 0; i < kMaxLocal; ++i) r.g[i] = (a.g[i] * b.v - a.v * b.g[i]) * inv2;
+    for (int i = 0, n = tActive; i < n; ++i) r.g[i] = (a.g[i] * b.v - a.v * b.g[i]) * inv2;
     return r;
 }
 inline D sqrt(const D& a)
@@ -78,26 +115,29 @@ inline D sqrt(const D& a)
     const double s = std::sqrt(a.v);
     D r(s);
     const double f = s > 0 ? 0.5 / s : 0.0;
-    for (int i = 0; i < kMaxLocal; ++i) r.g[i] = a.g[i] * f;
+    for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] * f;
     return r;
 }
 inline D sin(const D& a)
 {
     D r(std::sin(a.v));
     const double c = std::cos(a.v);
-    for (int i = 0; i < kMaxLocal; ++i) r.g[i] = a.g[i] * c;
+    for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] * c;
     return r;
 }
 inline D cos(const D& a)
 {
     D r(std::cos(a.v));
     const double s = -std::sin(a.v);
-    for (int i = 0; i < kMaxLocal; ++i) r.g[i] = a.g[i] * s;
+    for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] * s;
     return r;
 }
 
 struct V2 {
     D x, y;
+    V2() = default;
+    V2(const D& x_, const D& y_) : x(x_), y(y_) {}
+    explicit V2(NoInit n) : x(n), y(n) {}
 };
 inline V2 operator+(const V2& a, const V2& b) { return {a.x + b.x, a.y + b.y}; }
 inline V2 operator-(const V2& a, const V2& b) { return {a.x - b.x, a.y - b.y}; }

@@ -74,7 +74,7 @@ void curveAt(const GeoD& g, const D& t, V2& q, V2& q1, V2* q2 = nullptr)
     if (cb) cb->parametric_evaluator(pt, d1, d2, g.obj, t.v);
     // Chain rule through the helper unknown t.
     D px(pt[0]), py(pt[1]), d1x(d1[0]), d1y(d1[1]);
-    for (int i = 0; i < kMaxLocal; ++i) {
+    for (int i = 0, n = tActive; i < n; ++i) {
         px.g[i] = d1[0] * t.g[i];
         py.g[i] = d1[1] * t.g[i];
         d1x.g[i] = d2[0] * t.g[i];
@@ -157,6 +157,12 @@ int varCount(int type)
 GeoD constantGeo(const GeoState& st, const CurveFrame& frame, void* obj)
 {
     GeoD g;
+    constantGeo(st, frame, obj, g);
+    return g;
+}
+
+void constantGeo(const GeoState& st, const CurveFrame& frame, void* obj, GeoD& g)
+{
     g.type = st.type;
     g.p = cv(st.p);
     g.d = cv(st.d);
@@ -170,12 +176,11 @@ GeoD constantGeo(const GeoState& st, const CurveFrame& frame, void* obj)
                              frame.d0[0] * st.d[0] + frame.d0[1] * st.d[1]));
         g.off = {D(st.p[0] - frame.p0[0]), D(st.p[1] - frame.p0[1])};
     }
-    return g;
 }
 
-GeoD variableGeo(const GeoState& base, const D* v, double L, const CurveFrame& frame, void* obj)
+void variableGeo(const GeoState& base, const D* v, double L, const CurveFrame& frame, void* obj, GeoD& g)
 {
-    GeoD g = constantGeo(base, frame, obj);
+    constantGeo(base, frame, obj, g);
     switch (base.type) {
     case DCM_POINT:
         g.p = {v[0], v[1]};
@@ -209,7 +214,6 @@ GeoD variableGeo(const GeoState& base, const D* v, double L, const CurveFrame& f
     }
     default: break;
     }
-    return g;
 }
 
 void initialVars(const GeoState& base, double* out)
@@ -243,9 +247,11 @@ void initialVars(const GeoState& base, double* out)
 
 GeoState stateFromVars(const GeoState& base, const double* v, double L, const CurveFrame& frame)
 {
+    ActiveSlots values(0);
     D vars[5];
     for (int i = 0; i < varCount(base.type); ++i) vars[i] = D(v[i]);
-    const GeoD g = variableGeo(base, vars, L, frame, nullptr);
+    GeoD g;
+    variableGeo(base, vars, L, frame, nullptr, g);
     GeoState st = base;
     st.p[0] = g.p.x.v;
     st.p[1] = g.p.y.v;
@@ -265,6 +271,7 @@ GeoState stateFromVars(const GeoState& base, const double* v, double L, const Cu
 bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame* const* frIn,
                       void* const* objIn, double L)
 {
+    ActiveSlots values(0);
     dn.kind = K_NONE;
     dn.nrows = 0;
     dn.nhelp = 0;
@@ -278,7 +285,7 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
     GeoD geo[4];
     for (int i = 0; i < dn.ng; ++i) {
         st[i] = stIn[dn.order[i]];
-        geo[i] = constantGeo(*st[i], *frIn[dn.order[i]], objIn[dn.order[i]]);
+        constantGeo(*st[i], *frIn[dn.order[i]], objIn[dn.order[i]], geo[i]);
     }
     const int t0 = dn.ng > 0 ? st[0]->type : -1;
     const int t1 = dn.ng > 1 ? st[1]->type : -1;

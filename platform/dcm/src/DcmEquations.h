@@ -9,15 +9,15 @@ namespace dcm {
 // A geometry as differentiable values.
 struct GeoD {
     int type = -1;
-    V2 p;       // point, point on line, centre, or (curve) unused
-    V2 d;       // unit direction of a line or an ellipse's major axis
-    D r, a, b;  // radii
+    V2 p{NoInit{}}; // point, point on line, centre; a curve's reference point
+    V2 d{NoInit{}}; // unit direction of a line or an ellipse's major axis
+    D r{NoInit{}}, a{NoInit{}}, b{NoInit{}}; // radii
     // Parametric curve: evaluator answers in `frame`; the solver's placement is
     // a rotation `rot` about frame->p0 followed by a shift `off`.
     const CurveFrame* frame = nullptr;
     void* obj = nullptr;
-    D rot;
-    V2 off;
+    D rot{NoInit{}};
+    V2 off{NoInit{}};
 };
 
 // Number of unknowns of a free geometry of the type.
@@ -25,9 +25,10 @@ int varCount(int type);
 
 // The geometry held where `st` says (no unknowns).
 GeoD constantGeo(const GeoState& st, const CurveFrame& frame, void* obj);
+void constantGeo(const GeoState& st, const CurveFrame& frame, void* obj, GeoD& out);
 // The geometry as a function of its unknowns vars[0..varCount), measured from
 // `base`; angle unknowns are scaled by the length `L`.
-GeoD variableGeo(const GeoState& base, const D* vars, double L, const CurveFrame& frame, void* obj);
+void variableGeo(const GeoState& base, const D* vars, double L, const CurveFrame& frame, void* obj, GeoD& out);
 // Initial unknowns of a free geometry at `base`.
 void initialVars(const GeoState& base, double* out);
 // Where the unknowns put the geometry.

@@ -278,10 +278,11 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
             continue;
         }
         // No unknowns: the dimension is either already met or cannot be.
+        ActiveSlots values(0);
         GeoD gd[4];
         const GeoD* gp[4];
         for (int i = 0; i < d->ng; ++i) {
-            gd[i] = constantGeo(d->g[i]->start, d->g[i]->frame, d->g[i]->obj);
+            constantGeo(d->g[i]->start, d->g[i]->frame, d->g[i]->obj, gd[i]);
             gp[i] = &gd[i];
         }
         D help[2]{D(d->help[0]), D(d->help[1])};

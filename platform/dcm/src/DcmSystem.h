@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace dcm {
@@ -65,6 +66,7 @@ struct UndoRecord {
 struct dimension_system::Impl {
     std::vector<std::unique_ptr<g_node>> geos;
     std::vector<std::unique_ptr<d_node>> dims;
+    std::unordered_set<const void*> live; // handles of both kinds, for quick validation
     long seq = 0;
     int nonAlgebraic = 0;
     dcm::UndoRecord undo;

@@ -9,18 +9,12 @@ using namespace dcm;
 
 g_node* dimension_system::Impl::find(g_node* g) const
 {
-    if (!g) return nullptr;
-    for (const auto& p : geos)
-        if (p.get() == g) return g;
-    return nullptr;
+    return g && live.count(g) ? g : nullptr;
 }
 
 d_node* dimension_system::Impl::find(d_node* d) const
 {
-    if (!d) return nullptr;
-    for (const auto& p : dims)
-        if (p.get() == d) return d;
-    return nullptr;
+    return d && live.count(d) ? d : nullptr;
 }
 
 // The neighbourhood of a changed node must be evaluated again before its
@@ -56,6 +50,7 @@ d_node* dimension_system::Impl::addDim(void* ad, g_node* const* g, int n, bool r
         g[i]->dims.push_back(d.get());
     }
     d_node* raw = d.get();
+    live.insert(raw);
     dims.push_back(std::move(d));
     for (int i = 0; i < n; ++i) touch(g[i]);
     return raw;
@@ -69,6 +64,7 @@ void dimension_system::Impl::eraseDim(d_node* d)
         touch(d->g[i]);
     }
     undo = UndoRecord{};
+    live.erase(d);
     dims.erase(std::find_if(dims.begin(), dims.end(), [d](const auto& p) { return p.get() == d; }));
 }
 
@@ -81,6 +77,7 @@ void dimension_system::DCM_delete_dimension_system()
 {
     m->dims.clear();
     m->geos.clear();
+    m->live.clear();
     m->undo = UndoRecord{};
 }
 
@@ -90,6 +87,7 @@ g_node* dimension_system::DCM_add_g(void* ag)
     g->obj = ag;
     g->seq = ++m->seq;
     g_node* raw = g.get();
+    m->live.insert(raw);
     m->geos.push_back(std::move(g));
     return raw;
 }
@@ -99,6 +97,7 @@ void dimension_system::DCM_erase_g(g_node* gn)
     if (!m->find(gn)) return;
     while (!gn->dims.empty()) m->eraseDim(gn->dims.back());
     m->undo = UndoRecord{};
+    m->live.erase(gn);
     m->geos.erase(std::find_if(m->geos.begin(), m->geos.end(), [gn](const auto& p) { return p.get() == gn; }));
 }
 

@@ -1,0 +1,293 @@
+#include <tsdb/entities/TsDbArc.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/entities/TsDbListOutput.h>
+#include <tsge/TsGeCircArc3d.h>
+#include "TsDbEntityGeometry.h"
+
+#include <cmath>
+#include <numbers>
+
+TSRX_DXF_DEFINE_MEMBERS(TsDbArc, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "ARC", nullptr);
+
+using namespace TsDbEntityGeometry;
+
+TsDbArc::TsDbArc() = default;
+
+TsDbArc::TsDbArc(const TsGePoint3d& center, double radius, double startAngle, double endAngle)
+    : TsDbArc(center, TsGeVector3d::kZAxis, radius, startAngle, endAngle)
+{
+}
+
+TsDbArc::TsDbArc(const TsGePoint3d& center, const TsGeVector3d& normal, double radius, double startAngle,
+                 double endAngle)
+    : mCenter(center), mRadius(radius > 0.0 ? radius : 1.0),
+      mNormal(normal.isZeroLength() ? TsGeVector3d::kZAxis : normal.normal()), mStart(normalizeAngle(startAngle)),
+      mEnd(normalizeAngle(endAngle))
+{
+}
+
+TsGePoint3d TsDbArc::center() const { assertReadEnabled(); return mCenter; }
+double TsDbArc::radius() const { assertReadEnabled(); return mRadius; }
+TsGeVector3d TsDbArc::normal() const { assertReadEnabled(); return mNormal; }
+double TsDbArc::startAngle() const { assertReadEnabled(); return mStart; }
+double TsDbArc::endAngle() const { assertReadEnabled(); return mEnd; }
+double TsDbArc::thickness() const { assertReadEnabled(); return mThickness; }
+
+double TsDbArc::totalAngle() const
+{
+    assertReadEnabled();
+    double sweep = mEnd - mStart;
+    if (sweep <= 0.0)
+        sweep += 2.0 * std::numbers::pi;
+    return sweep;
+}
+
+Tsrn::ErrorStatus TsDbArc::setCenter(const TsGePoint3d& c)
+{
+    assertWriteEnabled();
+    mCenter = c;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbArc::setRadius(double r)
+{
+    if (!(r > 0.0))
+        return Tsrn::eInvalidInput;
+    assertWriteEnabled();
+    mRadius = r;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbArc::setNormal(const TsGeVector3d& n)
+{
+    if (n.isZeroLength())
+        return Tsrn::eInvalidInput;
+    assertWriteEnabled();
+    mNormal = n.normal();
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbArc::setStartAngle(double a)
+{
+    assertWriteEnabled();
+    mStart = normalizeAngle(a);
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbArc::setEndAngle(double a)
+{
+    assertWriteEnabled();
+    mEnd = normalizeAngle(a);
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbArc::setThickness(double t)
+{
+    assertWriteEnabled();
+    mThickness = t;
+    return Tsrn::eOk;
+}
+
+std::unique_ptr<TsGeCurve3d> TsDbArc::geCurve() const
+{
+    return std::make_unique<TsGeCircArc3d>(mCenter, mNormal, mNormal.perpVector(), mRadius, mStart,
+                                           mStart + totalAngle());
+}
+
+Tsrn::ErrorStatus TsDbArc::reverseCurve()
+{
+    assertWriteEnabled();
+    // The same points traversed the other way: flip the normal and mirror the angles.
+    const TsGePoint3d s = pointAt(mCenter, mNormal, mRadius, mStart);
+    const TsGePoint3d e = pointAt(mCenter, mNormal, mRadius, mEnd);
+    mNormal = -mNormal;
+    mStart = angleAbout(mNormal, e - mCenter);
+    mEnd = angleAbout(mNormal, s - mCenter);
+    return Tsrn::eOk;
+}
+
+TsDbCurve* TsDbArc::makePiece(double fromParam, double toParam) const
+{
+    auto* arc = new TsDbArc(mCenter, mNormal, mRadius, fromParam, toParam);
+    arc->mThickness = mThickness;
+    return arc;
+}
+
+bool TsDbArc::worldDraw(TsGiWorldDraw* wd) const
+{
+    assertReadEnabled();
+    const TsGeVector3d sv = pointAt(TsGePoint3d::kOrigin, mNormal, 1.0, mStart).asVector();
+    wd->geometry().circularArc(mCenter, mRadius, mNormal, sv, totalAngle());
+    if (mThickness != 0.0)
+        wd->geometry().circularArc(mCenter + mNormal * mThickness, mRadius, mNormal, sv, totalAngle());
+    return true;
+}
+
+Tsrn::ErrorStatus TsDbArc::getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
+                                         std::vector<int>&) const
+{
+    assertReadEnabled();
+    gripPoints.push_back(pointAt(mCenter, mNormal, mRadius, mStart));
+    gripPoints.push_back(pointAt(mCenter, mNormal, mRadius, mStart + totalAngle() * 0.5));
+    gripPoints.push_back(pointAt(mCenter, mNormal, mRadius, mEnd));
+    gripPoints.push_back(mCenter);
+    osnapModes.insert(osnapModes.end(), {TsDb::kOsModeEnd, TsDb::kOsModeMid, TsDb::kOsModeEnd, TsDb::kOsModeCen});
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbArc::moveGripPointsAt(const std::vector<int>& indices, const TsGeVector3d& offset)
+{
+    for (int i : indices)
+        if (i < 0 || i > 3)
+            return Tsrn::eInvalidIndex;
+    if (indices.empty())
+        return Tsrn::eOk;
+    assertWriteEnabled();
+    std::vector<TsGePoint3d> g;
+    std::vector<int> m, ids;
+    getGripPoints(g, m, ids);
+    bool moved[4] = {false, false, false, false};
+    for (int i : indices)
+        moved[i] = true;
+    if (moved[3] || (moved[0] && moved[1] && moved[2])) {
+        mCenter += offset;
+        return Tsrn::eOk;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (moved[i])
+            g[static_cast<std::size_t>(i)] += offset;
+    // The arc through the (moved) start, middle and end grips.
+    TsGeCircArc3d arc;
+    if (!arc.set(g[0], g[1], g[2]))
+        return Tsrn::eInvalidInput;
+    mCenter = arc.center();
+    mRadius = arc.radius();
+    if (arc.normal().dotProduct(mNormal) < 0.0) {
+        // Keep the normal's side: counter-clockwise about it the arc runs from the end grip.
+        mNormal = arc.normal() * -1.0;
+        mStart = angleAbout(mNormal, g[2] - mCenter);
+        mEnd = angleAbout(mNormal, g[0] - mCenter);
+    } else {
+        mNormal = arc.normal();
+        mStart = angleAbout(mNormal, g[0] - mCenter);
+        mEnd = angleAbout(mNormal, g[2] - mCenter);
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbArc::getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t gsMark, const TsGePoint3d& pickPoint,
+                                          const TsGePoint3d& lastPoint, const TsGeMatrix3d& viewXform,
+                                          std::vector<TsGePoint3d>& snapPoints, std::vector<int>& geomIds) const
+{
+    assertReadEnabled();
+    if (mode == TsDb::kOsModeCen) {
+        snapPoints.push_back(mCenter);
+        return Tsrn::eOk;
+    }
+    if (mode == TsDb::kOsModeQuad) {
+        const double sweep = totalAngle();
+        for (int q = 0; q < 4; ++q) {
+            double d = normalizeAngle(q * std::numbers::pi / 2.0 - mStart);
+            if (d <= sweep)
+                snapPoints.push_back(pointAt(mCenter, mNormal, mRadius, q * std::numbers::pi / 2.0));
+        }
+        return Tsrn::eOk;
+    }
+    return TsDbCurve::getOsnapPoints(mode, gsMark, pickPoint, lastPoint, viewXform, snapPoints, geomIds);
+}
+
+Tsrn::ErrorStatus TsDbArc::transformBy(const TsGeMatrix3d& xform)
+{
+    double s;
+    if (!uniformScale(xform, s))
+        return Tsrn::eNotApplicable;
+    assertWriteEnabled();
+    const TsGePoint3d sp = xform * pointAt(mCenter, mNormal, mRadius, mStart);
+    const TsGePoint3d ep = xform * pointAt(mCenter, mNormal, mRadius, mEnd);
+    mCenter.transformBy(xform);
+    mNormal = (xform * mNormal).normal();
+    mRadius *= s;
+    mThickness *= s;
+    // A mirror reverses the sense of rotation about the transformed normal.
+    const bool mirrored = xform.det() < 0.0;
+    mStart = angleAbout(mNormal, (mirrored ? ep : sp) - mCenter);
+    mEnd = angleAbout(mNormal, (mirrored ? sp : ep) - mCenter);
+    return Tsrn::eOk;
+}
+
+void TsDbArc::list() const
+{
+    assertReadEnabled();
+    std::string out;
+    listCommon(out, "ARC");
+    out += "            center point, " + formatPoint(mCenter) + "\n";
+    out += "            radius " + formatDouble(mRadius) + "\n";
+    out += "             start angle " + formatDouble(mStart * 180.0 / std::numbers::pi) + "\n";
+    out += "               end angle " + formatDouble(mEnd * 180.0 / std::numbers::pi) + "\n";
+    out += "                  length " + formatDouble(mRadius * totalAngle()) + "\n";
+    tsdbListPrint(out);
+}
+
+Tsrn::ErrorStatus TsDbArc::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsDbCurve::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writePoint3d(mCenter);
+    filer->writeDouble(mRadius);
+    filer->writeVector3d(mNormal);
+    filer->writeDouble(mStart);
+    filer->writeDouble(mEnd);
+    filer->writeDouble(mThickness);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsDbArc::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsDbCurve::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->readPoint3d(&mCenter);
+    filer->readDouble(&mRadius);
+    filer->readVector3d(&mNormal);
+    filer->readDouble(&mStart);
+    filer->readDouble(&mEnd);
+    filer->readDouble(&mThickness);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsDbArc::dxfOutFields(TsDbDxfFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsDbCurve::dxfOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeSubclassMarker("TsDbCircle");
+    filer->writeDouble(39, mThickness);
+    filer->writePoint3d(10, mCenter);
+    filer->writeDouble(40, mRadius);
+    filer->writeVector3d(210, mNormal);
+    filer->writeSubclassMarker("TsDbArc");
+    filer->writeAngle(50, mStart);
+    filer->writeAngle(51, mEnd);
+    return filer->filerStatus();
+}
+
+bool TsDbArc::dxfInItem(const TsResBufItem& item)
+{
+    switch (item.code) {
+    case 10: mCenter = item.asPoint(); return true;
+    case 40: if (item.asReal() > 0.0) mRadius = item.asReal(); return true;
+    case 39: mThickness = item.asReal(); return true;
+    case 50: mStart = normalizeAngle(item.asReal()); return true;
+    case 51: mEnd = normalizeAngle(item.asReal()); return true;
+    case 210: {
+        const TsGePoint3d p = item.asPoint();
+        const TsGeVector3d n(p.x, p.y, p.z);
+        if (!n.isZeroLength())
+            mNormal = n.normal();
+        return true;
+    }
+    default: return TsDbCurve::dxfInItem(item);
+    }
+}

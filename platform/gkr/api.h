@@ -1,0 +1,104 @@
+#pragma once
+#include <vector>
+
+#include <gkr/attrib.h>
+#include <gkr/bulletin.h>
+#include <gkr/topology.h>
+
+// ---- Construction
+outcome api_make_cuboid(double x, double y, double z, BODY*& body);  // centred at the origin
+// Frustum on the xy plane from z = 0 to z = height: base radii r1 (x) and r2 (y), top radius
+// top (r1 along x); a cylinder when top == r1, a cone when top == 0.
+outcome api_make_frustum(double height, double r1, double r2, double top, BODY*& body);
+outcome api_make_sphere(double radius, BODY*& body);  // centred at the origin
+outcome api_make_torus(double major_radius, double minor_radius, BODY*& body);  // about z
+
+// Free edges live in a wire body of their own (edge->body()).
+outcome api_curve_line(const position& a, const position& b, EDGE*& edge);
+outcome api_curve_arc(const position& centre, double radius, double start_angle, double end_angle, EDGE*& edge);
+outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, const vector& major_axis,
+                          double radius_ratio, double start_angle, double end_angle, EDGE*& edge);
+outcome api_mk_ed_int_ctrlpts(int degree, logical rational, logical closed, logical periodic, int num_ctrlpts,
+                              const position ctrlpts[], const double weights[], double point_tol, int num_knots,
+                              const double knots[], double knot_tol, EDGE*& edge);
+// A wire body through the points (closed when the last point equals the first).
+outcome api_make_wire(BODY* unused, int n, const position pts[], BODY*& wire_body);
+// A wire body from copies of the edges (chained in the given order).
+outcome api_make_ewire(int n, EDGE* edges[], BODY*& wire_body);
+// Turns a body of closed planar wires into a sheet: nested wires become holes and
+// islands by even/odd depth. The edges keep their identity.
+outcome api_cover_wires(BODY* body);
+
+outcome api_copy_body(BODY* from, BODY*& copy);
+outcome api_apply_transf(ENTITY* body, const transf& t);           // composes the body transform
+outcome api_change_body_trans(BODY* body, const transf* t);        // null: bake the transform into the shape
+outcome api_del_entity(ENTITY* e);
+inline outcome api_delent(ENTITY* e) { return api_del_entity(e); }
+
+// ---- Booleans: the tool is consumed, the blank holds the result.
+enum BOOL_TYPE { UNION = 0, INTERSECTION = 1, SUBTRACTION = 2, NONREG_UNION = 3 };
+outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type);
+outcome api_unite(BODY* tool, BODY* blank);
+outcome api_subtract(BODY* tool, BODY* blank);
+outcome api_intersect(BODY* tool, BODY* blank);
+// Puts the lumps of several bodies into one body (the others are consumed).
+outcome api_combine_body(BODY* from, BODY* to);
+
+// ---- Sweeps. The profile is a sheet body (one planar face, holes allowed) or a body of
+// closed planar wires; it is not changed. The naming record tells which profile edge made
+// each lateral face and which faces are the caps.
+struct sweep_naming {
+    std::vector<std::pair<EDGE*, FACE*>> lateral;  // profile edge -> lateral face
+    FACE* start_cap = nullptr;
+    FACE* end_cap = nullptr;
+};
+outcome api_extrude_profile(BODY* profile, const vector& path, double draft_angle, BODY*& result, sweep_naming* naming = nullptr);
+outcome api_revolve_profile(BODY* profile, const position& axis_root, const vector& axis_dir, double angle,
+                            BODY*& result, sweep_naming* naming = nullptr);
+
+// ---- Queries
+outcome api_get_lumps(ENTITY* e, ENTITY_LIST& list);
+outcome api_get_shells(ENTITY* e, ENTITY_LIST& list);
+outcome api_get_faces(ENTITY* e, ENTITY_LIST& list);
+outcome api_get_loops(ENTITY* e, ENTITY_LIST& list);
+outcome api_get_coedges(ENTITY* e, ENTITY_LIST& list);
+outcome api_get_edges(ENTITY* e, ENTITY_LIST& list);
+outcome api_get_vertices(ENTITY* e, ENTITY_LIST& list);
+outcome api_get_wires(ENTITY* e, ENTITY_LIST& list);
+void get_all_surfaces(ENTITY* e, ENTITY_LIST& list);
+void get_all_curves(ENTITY* e, ENTITY_LIST& list);
+box get_body_box(BODY* b);
+box get_face_box(FACE* f);
+box get_edge_box(EDGE* e);
+outcome api_get_owner(ENTITY* e, ENTITY*& owner);
+
+struct ray_hit {
+    ENTITY* entity = nullptr;  // FACE, or EDGE / VERTEX when the ray meets the boundary
+    double param = 0;
+    position pos;
+};
+// Hits along the ray (t >= 0), nearest first, duplicates at one parameter merged.
+outcome api_ray_test_body(const position& root, const unit_vector& dir, double radius, int hits_wanted,
+                          BODY* body, std::vector<ray_hit>& hits);
+inline outcome api_raytest_body(const position& root, const unit_vector& dir, double radius, int hits_wanted,
+                                BODY* body, std::vector<ray_hit>& hits) {
+    return api_ray_test_body(root, dir, radius, hits_wanted, body, hits);
+}
+
+enum point_face_containment { point_inside_face, point_boundary_face, point_outside_face, point_unknown_face };
+enum point_containment { point_inside, point_boundary, point_outside, point_unknown };
+outcome api_point_in_face(const position& p, FACE* face, point_face_containment& result);
+outcome api_point_in_body(const position& p, BODY* body, point_containment& result);
+outcome api_entity_entity_distance(ENTITY* a, ENTITY* b, position& pa, position& pb, double& distance);
+
+struct mass_props {
+    double volume = 0;
+    position centroid;
+    double inertia[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // about the centroid
+    double principal_moments[3] = {0, 0, 0};
+    unit_vector principal_axes[3];
+    double accuracy = 0;
+};
+outcome api_body_mass_pr(BODY* body, mass_props& props, double req_rel_accy = 1e-6);
+outcome api_ent_area(ENTITY* e, double req_rel_accy, double& area, double& est_rel_accy);
+outcome api_check_entity(ENTITY* e);  // a failure names an invalid shape

@@ -1,0 +1,28 @@
+#pragma once
+#include <unordered_map>
+#include <vector>
+
+class ENTITY;
+
+// Ordered list without duplicates; add returns the index of the entity.
+// Removed entries leave a hole (iteration skips it) so that indices stay stable.
+class ENTITY_LIST {
+public:
+    int add(ENTITY* e);        // index of e (the existing one when already present); -1 for null
+    int lookup(const ENTITY* e) const;  // index or -1
+    int remove(const ENTITY* e);        // index it had or -1
+    void clear();
+    int count() const { return (int)items_.size(); }  // including removed holes
+    int iteration_count() const { return live_; }
+    ENTITY* operator[](int i) const;  // null for a hole or out of range
+    ENTITY* first();
+    ENTITY* next();
+    void init() { cursor_ = 0; }
+    void add(const ENTITY_LIST& other);
+
+private:
+    std::vector<ENTITY*> items_;
+    std::unordered_map<const ENTITY*, int> index_;
+    int live_ = 0;
+    int cursor_ = 0;
+};

@@ -1,0 +1,1081 @@
+// Body state over engine shapes: building the entities of a root shape and rebinding
+// them after an operation from its history (split, merge, lose notifications).
+#include "engine.h"
+
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Trsf.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <BRepTools.hxx>
+#include <BinTools.hxx>
+#include <Bnd_Box.hxx>
+#include <BRepTools_History.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+
+#include <gkr/attrib.h>
+#include <gkr/bulletin.h>
+#include <gkr/savres.h>
+
+#include <sstream>
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+// Engine shapes of a body, indexed in the deterministic order of the body's entities.
+struct gkr_body_geom {
+    explicit gkr_body_geom(const TopoDS_Shape& r);
+    TopoDS_Shape root;
+    TopTools_IndexedMapOfShape solids, shells, faces, wires, edges, vertices, lumps;
+    std::vector<bool> wire_is_loop;  // by wire index (1-based)
+    const TopTools_IndexedMapOfShape& map(gkr_kind k) const;
+    const TopTools_IndexedDataMapOfShapeListOfShape& ancestors(TopAbs_ShapeEnum sub, TopAbs_ShapeEnum anc) const;
+
+private:
+    mutable std::map<int, std::unique_ptr<TopTools_IndexedDataMapOfShapeListOfShape>> anc_;
+};
+
+gkr_shape_ref::gkr_shape_ref(const TopoDS_Shape& s) : s_(std::make_unique<TopoDS_Shape>(s)) {}
+gkr_shape_ref::~gkr_shape_ref() = default;
+
+static const TopoDS_Shape& null_shape() {
+    static const TopoDS_Shape s;
+    return s;
+}
+
+const TopoDS_Shape& gkr_shape(const ENTITY* e) {
+    if (!e) return null_shape();
+    if (auto* t = dynamic_cast<const gkr_topology*>(e)) return t->shape_ref() ? t->shape_ref()->shape() : null_shape();
+    if (auto* b = dynamic_cast<const BODY*>(e)) return gkr_body_root(b);
+    return null_shape();
+}
+const TopoDS_Shape& gkr_body_root(const BODY* b) {
+    return b && b->geom() ? b->geom()->root : null_shape();
+}
+TopoDS_Shape gkr_body_world(const BODY* b) {
+    const TopoDS_Shape& r = gkr_body_root(b);
+    if (!b || !b->transform() || r.IsNull()) return r;
+    return r.Moved(TopLoc_Location(gkr_trsf(*b->transform())));
+}
+
+gp_Trsf gkr_trsf(const transf& t) {
+    gp_Trsf g;
+    // Row-vector convention: column c of the engine matrix is affine column c.
+    double s = t.scaling();
+    g.SetValues(t.affine(0, 0) * s, t.affine(1, 0) * s, t.affine(2, 0) * s, t.translation().x(),
+                t.affine(0, 1) * s, t.affine(1, 1) * s, t.affine(2, 1) * s, t.translation().y(),
+                t.affine(0, 2) * s, t.affine(1, 2) * s, t.affine(2, 2) * s, t.translation().z());
+    return g;
+}
+
+// ---- geometry of a body
+static gkr_kind gkr_kind_of(TopAbs_ShapeEnum t) {
+    switch (t) {
+    case TopAbs_SOLID: return GK_LUMP;
+    case TopAbs_SHELL: return GK_SHELL;
+    case TopAbs_FACE: return GK_FACE;
+    case TopAbs_WIRE: return GK_LOOP;
+    case TopAbs_EDGE: return GK_EDGE;
+    case TopAbs_VERTEX: return GK_VERTEX;
+    default: return GK_COUNT;
+    }
+}
+
+gkr_body_geom::gkr_body_geom(const TopoDS_Shape& r) : root(r) {
+    if (r.IsNull()) return;
+    TopExp::MapShapes(r, TopAbs_SOLID, solids);
+    TopExp::MapShapes(r, TopAbs_SHELL, shells);
+    TopExp::MapShapes(r, TopAbs_FACE, faces);
+    TopExp::MapShapes(r, TopAbs_WIRE, wires);
+    TopExp::MapShapes(r, TopAbs_EDGE, edges);
+    TopExp::MapShapes(r, TopAbs_VERTEX, vertices);
+    // Lumps: the solids, then shells that belong to no solid.
+    for (int i = 1; i <= solids.Extent(); ++i) lumps.Add(solids(i));
+    TopTools_IndexedMapOfShape in_solids;
+    for (int i = 1; i <= solids.Extent(); ++i) TopExp::MapShapes(solids(i), TopAbs_SHELL, in_solids);
+    for (int i = 1; i <= shells.Extent(); ++i)
+        if (!in_solids.Contains(shells(i))) lumps.Add(shells(i));
+    // Wires that bound faces are loops; the others are free wires.
+    TopTools_IndexedMapOfShape face_wires;
+    for (int i = 1; i <= faces.Extent(); ++i) TopExp::MapShapes(faces(i), TopAbs_WIRE, face_wires);
+    wire_is_loop.assign(wires.Extent() + 1, false);
+    for (int i = 1; i <= wires.Extent(); ++i) wire_is_loop[i] = face_wires.Contains(wires(i));
+}
+const TopTools_IndexedMapOfShape& gkr_body_geom::map(gkr_kind k) const {
+    switch (k) {
+    case GK_LUMP: return lumps;
+    case GK_SHELL: return shells;
+    case GK_FACE: return faces;
+    case GK_LOOP: return wires;
+    case GK_EDGE: return edges;
+    default: return vertices;
+    }
+}
+const TopTools_IndexedDataMapOfShapeListOfShape& gkr_body_geom::ancestors(TopAbs_ShapeEnum sub, TopAbs_ShapeEnum anc) const {
+    int key = sub * 16 + anc;
+    auto it = anc_.find(key);
+    if (it != anc_.end()) return *it->second;
+    auto m = std::make_unique<TopTools_IndexedDataMapOfShapeListOfShape>();
+    if (!root.IsNull()) TopExp::MapShapesAndUniqueAncestors(root, sub, anc, *m);
+    auto& ref = *m;
+    anc_.emplace(key, std::move(m));
+    return ref;
+}
+
+ENTITY* gkr_entity_of(const BODY* b, const TopoDS_Shape& s) {
+    if (!b || !b->geom() || s.IsNull()) return nullptr;
+    gkr_kind k = gkr_kind_of(s.ShapeType());
+    if (k == GK_COUNT) return nullptr;
+    const gkr_body_geom& g = *b->geom();
+    if (k == GK_SHELL || k == GK_LUMP) {
+        // A free shell is both a lump and a shell; the shell map answers for TopAbs_SHELL.
+        int i = (s.ShapeType() == TopAbs_SHELL ? g.shells : g.lumps).FindIndex(s);
+        const auto& v = b->entities(s.ShapeType() == TopAbs_SHELL ? GK_SHELL : GK_LUMP);
+        return i > 0 && i <= (int)v.size() ? v[i - 1] : nullptr;
+    }
+    int i = g.map(k).FindIndex(s);
+    const auto& v = b->entities(k);
+    return i > 0 && i <= (int)v.size() ? v[i - 1] : nullptr;
+}
+
+// ---- building and rebinding
+namespace {
+
+ENTITY* new_entity(gkr_kind k, bool free_wire) {
+    ENTITY* e = nullptr;
+    switch (k) {
+    case GK_LUMP: e = new LUMP; break;
+    case GK_SHELL: e = new SHELL; break;
+    case GK_FACE: e = new FACE; break;
+    case GK_LOOP: e = free_wire ? static_cast<ENTITY*>(new WIRE) : new LOOP; break;
+    case GK_EDGE: e = new EDGE; break;
+    case GK_VERTEX: e = new VERTEX; break;
+    default: return nullptr;
+    }
+    gkr_note_created(e);
+    return e;
+}
+
+void bind(gkr_topology* e, BODY* b, const TopoDS_Shape& s) {
+    const TopoDS_Shape& cur = gkr_shape(e);
+    if (e->body() == b && !cur.IsNull() && cur.IsEqual(s)) return;
+    e->backup();
+    e->gkr_bind(b, std::make_shared<const gkr_shape_ref>(s));
+}
+
+double measure(const TopoDS_Shape& s) {
+    GProp_GProps p;
+    switch (s.ShapeType()) {
+    case TopAbs_FACE: BRepGProp::SurfaceProperties(s, p); return p.Mass();
+    case TopAbs_EDGE: BRepGProp::LinearProperties(s, p); return p.Mass();
+    case TopAbs_SOLID: BRepGProp::VolumeProperties(s, p); return std::fabs(p.Mass());
+    default: return 0;
+    }
+}
+
+struct OldEnt {
+    ENTITY* e;
+    TopoDS_Shape s;
+    BODY* body;
+};
+
+// Members of a container shape (faces of a lump or shell, edges of a wire).
+TopAbs_ShapeEnum member_type(gkr_kind k) { return k == GK_LOOP ? TopAbs_EDGE : TopAbs_FACE; }
+
+void lose_entity(ENTITY* e) {
+    if (e && !e->is_deleted()) e->lose();
+}
+
+const void* geom_key(const TopoDS_Face& f) {
+    TopLoc_Location loc;
+    return BRep_Tool::Surface(f, loc).get();
+}
+const void* geom_key(const TopoDS_Edge& e) {
+    TopLoc_Location loc;
+    double a, b;
+    return BRep_Tool::Curve(e, loc, a, b).get();
+}
+
+}  // namespace
+
+void gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* hist,
+                     const std::vector<BODY*>& sources, gkr_change_kind kind) {
+    auto g = std::make_shared<gkr_body_geom>(root);
+    std::vector<ENTITY*> ents[GK_COUNT];
+    std::unordered_map<const ENTITY*, ENTITY*> new_of_old_member;  // old entity -> itself when it lives on
+    std::vector<ENTITY*> losers;
+
+    // Cells (vertices, edges, faces) through the history.
+    for (gkr_kind k : {GK_VERTEX, GK_EDGE, GK_FACE}) {
+        const TopTools_IndexedMapOfShape& nm = g->map(k);
+        std::vector<OldEnt> old;
+        for (BODY* b : sources)
+            if (b && b->geom()) {
+                const auto& v = b->entities(k);
+                const TopTools_IndexedMapOfShape& om = b->geom()->map(k);
+                for (int i = 0; i < (int)v.size(); ++i) old.push_back({v[i], om(i + 1), b});
+            }
+        // images and primary image of every old entity
+        std::vector<std::vector<int>> images(old.size());
+        std::vector<int> primary(old.size(), 0);
+        std::vector<std::vector<int>> claim(nm.Extent() + 1);  // new index -> old entities (primary)
+        std::vector<int> split_from(nm.Extent() + 1, -1);       // new index -> old entity it was split from
+        for (size_t j = 0; j < old.size(); ++j) {
+            int same = nm.FindIndex(old[j].s);
+            if (same) {
+                images[j].push_back(same);
+                primary[j] = same;
+            } else if (hist) {
+                for (const TopoDS_Shape& m : hist->Modified(old[j].s)) {
+                    int i = nm.FindIndex(m);
+                    if (i && std::find(images[j].begin(), images[j].end(), i) == images[j].end()) images[j].push_back(i);
+                }
+                if (images[j].size() == 1) primary[j] = images[j][0];
+                else if (images[j].size() > 1) {
+                    double best = -1;
+                    for (int i : images[j]) {
+                        double m = measure(nm(i));
+                        if (m > best + 1e-9) best = m, primary[j] = i;
+                    }
+                }
+            }
+            if (primary[j]) claim[primary[j]].push_back((int)j);
+            for (int i : images[j])
+                if (i != primary[j] && split_from[i] < 0) split_from[i] = (int)j;
+        }
+        ents[k].assign(nm.Extent(), nullptr);
+        std::vector<std::pair<ENTITY*, ENTITY*>> merges, splits;
+        for (int i = 1; i <= nm.Extent(); ++i) {
+            auto& c = claim[i];
+            ENTITY* e = nullptr;
+            if (!c.empty()) {
+                int surv = c[0];
+                for (int j : c)
+                    if (old[j].s.IsSame(nm(i))) { surv = j; break; }
+                e = old[surv].e;
+                for (int j : c)
+                    if (j != surv) merges.push_back({e, old[j].e});
+            } else {
+                e = new_entity(k, false);
+                if (split_from[i] >= 0) splits.push_back({old[split_from[i]].e, e});
+            }
+            bind(static_cast<gkr_topology*>(e), target, nm(i));
+            ents[k][i - 1] = e;
+        }
+        for (size_t j = 0; j < old.size(); ++j)
+            if (!primary[j]) losers.push_back(old[j].e);
+        for (auto& [from, piece] : splits) split_attrib(from, piece);
+        for (auto& [surv, other] : merges) {
+            merge_attrib(surv, other);
+            losers.push_back(other);
+        }
+    }
+
+    // Containers (lumps, shells, loops/wires) follow the majority of their members.
+    std::unordered_map<const ENTITY*, int> new_member_index[GK_COUNT];
+    for (gkr_kind k : {GK_FACE, GK_EDGE})
+        for (int i = 0; i < (int)ents[k].size(); ++i) new_member_index[k][ents[k][i]] = i;
+    for (gkr_kind k : {GK_LUMP, GK_SHELL, GK_LOOP}) {
+        gkr_kind mk = k == GK_LOOP ? GK_EDGE : GK_FACE;
+        TopAbs_ShapeEnum mt = member_type(k);
+        // old member entity -> old container entity
+        std::unordered_map<const ENTITY*, ENTITY*> owner_of;
+        std::vector<ENTITY*> old_containers;
+        for (BODY* b : sources)
+            if (b && b->geom()) {
+                const auto& v = b->entities(k);
+                const auto& om = b->geom()->map(k);
+                for (int i = 0; i < (int)v.size(); ++i) {
+                    old_containers.push_back(v[i]);
+                    TopTools_IndexedMapOfShape mem;
+                    TopExp::MapShapes(om(i + 1), mt, mem);
+                    for (int m = 1; m <= mem.Extent(); ++m)
+                        if (ENTITY* me = gkr_entity_of(b, mem(m))) owner_of.emplace(me, v[i]);
+                }
+            }
+        const auto& nm = g->map(k);
+        ents[k].assign(nm.Extent(), nullptr);
+        std::unordered_map<const ENTITY*, int> taken;  // old container -> new index it kept
+        std::vector<std::pair<ENTITY*, ENTITY*>> splits, merges, replaces;
+        for (int i = 1; i <= nm.Extent(); ++i) {
+            bool free_wire = k == GK_LOOP && !g->wire_is_loop[i];
+            TopTools_IndexedMapOfShape mem;
+            TopExp::MapShapes(nm(i), mt, mem);
+            std::map<ENTITY*, int> votes;
+            std::vector<ENTITY*> order;
+            for (int m = 1; m <= mem.Extent(); ++m) {
+                int mi = g->map(mk).FindIndex(mem(m));
+                if (!mi) continue;
+                auto it = owner_of.find(ents[mk][mi - 1]);
+                if (it == owner_of.end()) continue;
+                if (!votes[it->second]++) order.push_back(it->second);
+            }
+            ENTITY* best = nullptr;
+            int bv = 0;
+            for (ENTITY* o : order)
+                if (votes[o] > bv) bv = votes[o], best = o;
+            // A wire that became a loop (covering) or the reverse changes its class: the new
+            // entity replaces the old one.
+            ENTITY* e;
+            if (best && k == GK_LOOP && (dynamic_cast<WIRE*>(best) != nullptr) != free_wire) {
+                e = new_entity(k, free_wire);
+                if (!taken.count(best)) {
+                    taken[best] = -1;
+                    replaces.push_back({best, e});
+                }
+            } else if (best && !taken.count(best)) {
+                e = best;
+                taken[best] = i;
+            } else {
+                e = new_entity(k, free_wire);
+                if (best) splits.push_back({best, e});
+            }
+            for (ENTITY* o : order)
+                if (o != best && !taken.count(o)) {
+                    taken[o] = -1;
+                    merges.push_back({e, o});
+                }
+            bind(static_cast<gkr_topology*>(e), target, nm(i));
+            ents[k][i - 1] = e;
+        }
+        for (ENTITY* o : old_containers)
+            if (!taken.count(o)) losers.push_back(o);
+            else if (taken[o] < 0) losers.push_back(o);
+        for (auto& [from, piece] : splits) split_attrib(from, piece);
+        for (auto& [surv, other] : merges) merge_attrib(surv, other);
+        for (auto& [old_e, new_e] : replaces) replace_attrib(old_e, new_e, 1);
+    }
+    for (ENTITY* e : ents[GK_LOOP])
+        if (dynamic_cast<WIRE*>(e)) ents[GK_WIRE].push_back(e);
+
+    // Coedges: one per edge use in each wire, kept when loop, edge and sense agree.
+    std::map<std::tuple<ENTITY*, ENTITY*, int, int>, COEDGE*> old_co;  // (owner, edge, sense, nth) -> coedge
+    for (BODY* b : sources)
+        if (b) {
+            std::map<std::tuple<ENTITY*, ENTITY*, int>, int> nth;
+            for (ENTITY* c : b->entities(GK_COEDGE)) {
+                auto* co = static_cast<COEDGE*>(c);
+                int n = nth[{co->owner(), co->edge(), co->sense()}]++;
+                old_co.emplace(std::make_tuple(co->owner(), (ENTITY*)co->edge(), (int)co->sense(), n), co);
+            }
+        }
+    std::unordered_map<COEDGE*, bool> co_used;
+    for (int i = 1; i <= g->wires.Extent(); ++i) {
+        ENTITY* owner = ents[GK_LOOP][i - 1];
+        const TopoDS_Wire& w = TopoDS::Wire(g->wires(i));
+        std::vector<TopoDS_Edge> order;
+        // Connected order where the wire allows it.
+        TopTools_IndexedMapOfShape all;
+        TopExp::MapShapes(w, TopAbs_EDGE, all);
+        int nocc = 0;
+        for (TopoDS_Iterator it(w); it.More(); it.Next()) ++nocc;
+        if (g->wire_is_loop[i]) {
+            const auto& wf = g->ancestors(TopAbs_WIRE, TopAbs_FACE);
+            int fi = wf.FindIndex(w);
+            if (fi && !wf(fi).IsEmpty()) {
+                for (BRepTools_WireExplorer ex(w, TopoDS::Face(wf(fi).First())); ex.More(); ex.Next()) order.push_back(ex.Current());
+            }
+        } else {
+            for (BRepTools_WireExplorer ex(w); ex.More(); ex.Next()) order.push_back(ex.Current());
+        }
+        if ((int)order.size() != nocc) {
+            order.clear();
+            for (TopoDS_Iterator it(w); it.More(); it.Next()) order.push_back(TopoDS::Edge(it.Value()));
+        }
+        std::vector<COEDGE*> cos;
+        std::map<std::tuple<ENTITY*, ENTITY*, int>, int> nth;
+        for (const TopoDS_Edge& ed : order) {
+            int ei = g->edges.FindIndex(ed);
+            if (!ei) continue;
+            auto* edge = static_cast<EDGE*>(ents[GK_EDGE][ei - 1]);
+            int sense = ed.Orientation() == TopAbs_REVERSED ? REVERSED : FORWARD;
+            int n = nth[{owner, edge, sense}]++;
+            auto it = old_co.find({owner, edge, sense, n});
+            COEDGE* co;
+            if (it != old_co.end() && !co_used[it->second]) {
+                co = it->second;
+            } else {
+                co = new COEDGE;
+                gkr_note_created(co);
+            }
+            co_used[co] = true;
+            int idx = (int)cos.size();
+            if (co->body() != target || co->owner() != owner || co->edge() != edge || co->sense() != sense || co->gkr_index() != idx) {
+                co->backup();
+                co->gkr_set(target, owner, edge, (REVBIT)sense, idx);
+            }
+            cos.push_back(co);
+            ents[GK_COEDGE].push_back(co);
+        }
+        if (auto* l = dynamic_cast<LOOP*>(owner)) {
+            if (l->coedges() != cos) {
+                l->backup();
+                l->gkr_set_coedges(cos);
+            }
+        } else if (auto* wr = dynamic_cast<WIRE*>(owner)) {
+            if (wr->coedges() != cos) {
+                wr->backup();
+                wr->gkr_set_coedges(cos);
+            }
+        }
+    }
+    for (auto& [key, co] : old_co)
+        if (!co_used.count(co)) losers.push_back(co);
+
+    // Geometry: shared by handle; a face whose surface changed is told so.
+    std::unordered_map<const void*, ENTITY*> old_surf, old_curve;
+    std::unordered_map<const ENTITY*, ENTITY*> old_point_of_vertex;
+    std::vector<ENTITY*> old_geoms;
+    for (BODY* b : sources)
+        if (b && b->geom()) {
+            for (ENTITY* s : b->entities(GK_SURFACE)) {
+                old_geoms.push_back(s);
+                if (auto* se = static_cast<SURFACE*>(s); se->equation().handle())
+                    old_surf.emplace(gkr_engine_surface(se->equation()), s);
+            }
+            for (ENTITY* c : b->entities(GK_CURVE)) {
+                old_geoms.push_back(c);
+                if (auto* ce = static_cast<CURVE*>(c); ce->equation().handle())
+                    old_curve.emplace(gkr_engine_curve(ce->equation()), c);
+            }
+            for (int i = 0; i < (int)b->entities(GK_VERTEX).size(); ++i)
+                if (i < (int)b->entities(GK_POINT).size())
+                    old_point_of_vertex[b->entities(GK_VERTEX)[i]] = b->entities(GK_POINT)[i];
+        }
+    std::unordered_map<const void*, ENTITY*> new_geom;
+    std::unordered_map<const ENTITY*, bool> geom_used;
+    for (int i = 1; i <= g->faces.Extent(); ++i) {
+        const void* key = geom_key(TopoDS::Face(g->faces(i)));
+        if (!key || new_geom.count(key)) continue;
+        ENTITY* s;
+        auto it = old_surf.find(key);
+        if (it != old_surf.end()) {
+            s = it->second;
+            if (static_cast<SURFACE*>(s)->body() != target) {
+                s->backup();
+                static_cast<SURFACE*>(s)->gkr_set_body(target);
+            }
+        } else {
+            TopLoc_Location loc;
+            auto* se = new SURFACE;
+            gkr_note_created(se);
+            se->gkr_bind(target, std::shared_ptr<const surface>(gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(g->faces(i)), loc).get())));
+            s = se;
+        }
+        new_geom[key] = s;
+        geom_used[s] = true;
+        ents[GK_SURFACE].push_back(s);
+    }
+    for (int i = 1; i <= g->edges.Extent(); ++i) {
+        const void* key = geom_key(TopoDS::Edge(g->edges(i)));
+        if (!key || new_geom.count(key)) continue;
+        ENTITY* c;
+        auto it = old_curve.find(key);
+        if (it != old_curve.end()) {
+            c = it->second;
+            if (static_cast<CURVE*>(c)->body() != target) {
+                c->backup();
+                static_cast<CURVE*>(c)->gkr_set_body(target);
+            }
+        } else {
+            TopLoc_Location loc;
+            double a, b;
+            auto* ce = new CURVE;
+            gkr_note_created(ce);
+            ce->gkr_bind(target, std::shared_ptr<const curve>(gkr_curve_from(BRep_Tool::Curve(TopoDS::Edge(g->edges(i)), loc, a, b).get())));
+            c = ce;
+        }
+        new_geom[key] = c;
+        geom_used[c] = true;
+        ents[GK_CURVE].push_back(c);
+    }
+    for (int i = 1; i <= g->vertices.Extent(); ++i) {
+        ENTITY* v = ents[GK_VERTEX][i - 1];
+        gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(g->vertices(i)));
+        position pos(p.X(), p.Y(), p.Z());
+        APOINT* ap;
+        auto it = old_point_of_vertex.find(v);
+        if (it != old_point_of_vertex.end() && !geom_used.count(it->second)) {
+            ap = static_cast<APOINT*>(it->second);
+            if (!same_point(ap->coords(), pos, 0.0)) {
+                ap->backup();
+                ap->gkr_set(pos);
+            }
+        } else {
+            ap = new APOINT(pos);
+            gkr_note_created(ap);
+        }
+        geom_used[ap] = true;
+        ents[GK_POINT].push_back(ap);
+    }
+    for (BODY* b : sources)
+        if (b)
+            for (ENTITY* p : b->entities(GK_POINT)) old_geoms.push_back(p);
+    // Faces and edges whose geometry entity changed.
+    if (kind == GKR_MODIFY || kind == GKR_LOCAL_OP) {
+        for (BODY* b : sources) {
+            if (!b || !b->geom()) continue;
+            for (int i = 0; i < (int)b->entities(GK_FACE).size(); ++i) {
+                ENTITY* f = b->entities(GK_FACE)[i];
+                if (f->is_deleted()) continue;
+                int ni = g->faces.FindIndex(gkr_shape(f));
+                if (!ni) continue;
+                const void* ok = geom_key(TopoDS::Face(b->geom()->faces(i + 1)));
+                const void* nk = geom_key(TopoDS::Face(g->faces(ni)));
+                if (ok == nk) continue;
+                if (kind == GKR_LOCAL_OP) lop_change_attrib(f);
+                else replace_geometry_attrib(f, new_geom[nk]);
+            }
+        }
+    }
+    for (ENTITY* o : old_geoms)
+        if (!geom_used.count(o)) losers.push_back(o);
+
+    target->backup();
+    target->gkr_set_state(g, ents);
+    for (ENTITY* e : losers) lose_entity(e);
+    for (BODY* b : sources)
+        if (b && b != target) {
+            std::vector<ENTITY*> none[GK_COUNT];
+            b->backup();
+            b->gkr_set_state(nullptr, none);
+            lose_entity(b);
+        }
+}
+
+BODY* gkr_make_body(const TopoDS_Shape& root) {
+    auto* b = new BODY;
+    gkr_note_created(b);
+    gkr_update_body(b, root, nullptr, {b}, GKR_MODIFY);
+    return b;
+}
+
+// ---- navigation
+namespace {
+const gkr_body_geom* geom_of(const gkr_topology* e) { return e && e->body() ? e->body()->geom().get() : nullptr; }
+ENTITY* ent(const BODY* b, const TopoDS_Shape& s) { return gkr_entity_of(b, s); }
+template <class T>
+T* first_ancestor(const gkr_topology* e, TopAbs_ShapeEnum sub, TopAbs_ShapeEnum anc) {
+    const gkr_body_geom* g = geom_of(e);
+    if (!g) return nullptr;
+    const auto& m = g->ancestors(sub, anc);
+    int i = m.FindIndex(gkr_shape(e));
+    if (!i || m(i).IsEmpty()) return nullptr;
+    return dynamic_cast<T*>(ent(e->body(), m(i).First()));
+}
+// Children of a shape of one type, in the shape's own order.
+std::vector<TopoDS_Shape> children(const TopoDS_Shape& s, TopAbs_ShapeEnum t) {
+    std::vector<TopoDS_Shape> v;
+    if (s.IsNull()) return v;
+    for (TopoDS_Iterator it(s); it.More(); it.Next())
+        if (it.Value().ShapeType() == t) v.push_back(it.Value());
+    return v;
+}
+template <class T>
+T* next_sibling(const gkr_topology* e, const TopoDS_Shape& parent, TopAbs_ShapeEnum t) {
+    auto v = children(parent, t);
+    for (size_t i = 0; i + 1 < v.size(); ++i)
+        if (v[i].IsSame(gkr_shape(e))) return dynamic_cast<T*>(ent(e->body(), v[i + 1]));
+    return nullptr;
+}
+std::vector<TopoDS_Shape> face_wires(const TopoDS_Shape& f) {
+    auto v = children(f, TopAbs_WIRE);
+    if (v.size() > 1) {
+        TopoDS_Wire outer = BRepTools::OuterWire(TopoDS::Face(f));
+        for (size_t i = 0; i < v.size(); ++i)
+            if (v[i].IsSame(outer)) {
+                std::rotate(v.begin(), v.begin() + i, v.begin() + i + 1);
+                break;
+            }
+    }
+    return v;
+}
+}  // namespace
+
+void gkr_topology::roll_swap(ENTITY* other) {
+    ENTITY::roll_swap(other);
+    auto* o = static_cast<gkr_topology*>(other);
+    std::swap(body_, o->body_);
+    std::swap(shape_, o->shape_);
+}
+void gkr_topology::fix_pointers(ENTITY* array[], SCAN_TYPE) {
+    fix_entity_common(array);
+    body_ = dynamic_cast<BODY*>(read_array(array, body_));
+}
+void gkr_topology::save_topology(const char* name, ENTITY_LIST& list) const {
+    save_begin(0);
+    write_id_level(name, 1);
+    save_entity_common(list);
+    write_ptr(body_, list);
+    int idx = -1;
+    if (const gkr_body_geom* g = geom_of(this)) {
+        const TopoDS_Shape& s = gkr_shape(this);
+        if (identity(1) == LUMP_TYPE) idx = g->lumps.FindIndex(s) - 1;
+        else if (!s.IsNull() && gkr_kind_of(s.ShapeType()) != GK_COUNT) idx = g->map(gkr_kind_of(s.ShapeType())).FindIndex(s) - 1;
+    }
+    write_int(idx);
+    save_end(list);
+}
+
+const gkr_type_info& BODY::body_type_info() { static const gkr_type_info t{BODY_TYPE, 1, &ENTITY::entity_type_info(), "body"}; return t; }
+const gkr_type_info& LUMP::lump_type_info() { static const gkr_type_info t{LUMP_TYPE, 1, &ENTITY::entity_type_info(), "lump"}; return t; }
+const gkr_type_info& SHELL::shell_type_info() { static const gkr_type_info t{SHELL_TYPE, 1, &ENTITY::entity_type_info(), "shell"}; return t; }
+const gkr_type_info& WIRE::wire_type_info() { static const gkr_type_info t{WIRE_TYPE, 1, &ENTITY::entity_type_info(), "wire"}; return t; }
+const gkr_type_info& FACE::face_type_info() { static const gkr_type_info t{FACE_TYPE, 1, &ENTITY::entity_type_info(), "face"}; return t; }
+const gkr_type_info& LOOP::loop_type_info() { static const gkr_type_info t{LOOP_TYPE, 1, &ENTITY::entity_type_info(), "loop"}; return t; }
+const gkr_type_info& COEDGE::coedge_type_info() { static const gkr_type_info t{COEDGE_TYPE, 1, &ENTITY::entity_type_info(), "coedge"}; return t; }
+const gkr_type_info& EDGE::edge_type_info() { static const gkr_type_info t{EDGE_TYPE, 1, &ENTITY::entity_type_info(), "edge"}; return t; }
+const gkr_type_info& VERTEX::vertex_type_info() { static const gkr_type_info t{VERTEX_TYPE, 1, &ENTITY::entity_type_info(), "vertex"}; return t; }
+int BODY::identity(int l) const { return gkr_identity(body_type_info(), l); }
+int LUMP::identity(int l) const { return gkr_identity(lump_type_info(), l); }
+int SHELL::identity(int l) const { return gkr_identity(shell_type_info(), l); }
+int WIRE::identity(int l) const { return gkr_identity(wire_type_info(), l); }
+int FACE::identity(int l) const { return gkr_identity(face_type_info(), l); }
+int LOOP::identity(int l) const { return gkr_identity(loop_type_info(), l); }
+int COEDGE::identity(int l) const { return gkr_identity(coedge_type_info(), l); }
+int EDGE::identity(int l) const { return gkr_identity(edge_type_info(), l); }
+int VERTEX::identity(int l) const { return gkr_identity(vertex_type_info(), l); }
+
+BODY::BODY() = default;
+BODY::~BODY() = default;
+ENTITY* BODY::make_copy() const { return new BODY(*this); }
+void BODY::roll_swap(ENTITY* other) {
+    ENTITY::roll_swap(other);
+    auto* o = static_cast<BODY*>(other);
+    std::swap(geom_, o->geom_);
+    for (int k = 0; k < GK_COUNT; ++k) std::swap(ents_[k], o->ents_[k]);
+    std::swap(transf_, o->transf_);
+    std::swap(has_transf_, o->has_transf_);
+}
+void BODY::gkr_set_state(std::shared_ptr<const gkr_body_geom> g, std::vector<ENTITY*> ents[GK_COUNT]) {
+    geom_ = std::move(g);
+    for (int k = 0; k < GK_COUNT; ++k) ents_[k] = std::move(ents[k]);
+}
+void BODY::gkr_set_transf(const transf* t) {
+    backup();
+    has_transf_ = t != nullptr;
+    transf_ = t ? *t : transf();
+}
+void BODY::lose() {
+    if (is_deleted()) return;
+    for (int k = 0; k < GK_COUNT; ++k)
+        for (ENTITY* e : std::vector<ENTITY*>(ents_[k]))
+            if (!e->is_deleted()) e->lose();
+    ENTITY::lose();
+}
+LUMP* BODY::lump() const { return ents_[GK_LUMP].empty() ? nullptr : static_cast<LUMP*>(ents_[GK_LUMP][0]); }
+WIRE* BODY::wire() const { return ents_[GK_WIRE].empty() ? nullptr : static_cast<WIRE*>(ents_[GK_WIRE][0]); }
+box BODY::bound() const {
+    TopoDS_Shape w = gkr_body_world(this);
+    if (w.IsNull()) return box();
+    Bnd_Box bb;
+    BRepBndLib::Add(w, bb);
+    if (bb.IsVoid()) return box();
+    double a, b, c, d, e, f;
+    bb.Get(a, b, c, d, e, f);
+    return box(position(a, b, c), position(d, e, f));
+}
+
+LUMP* LUMP::next() const {
+    if (!body_) return nullptr;
+    const auto& v = body_->entities(GK_LUMP);
+    auto it = std::find(v.begin(), v.end(), this);
+    return it != v.end() && it + 1 != v.end() ? static_cast<LUMP*>(*(it + 1)) : nullptr;
+}
+SHELL* LUMP::shell() const {
+    const TopoDS_Shape& s = gkr_shape(this);
+    if (s.IsNull()) return nullptr;
+    if (s.ShapeType() == TopAbs_SHELL) return dynamic_cast<SHELL*>(ent(body_, s));
+    auto v = children(s, TopAbs_SHELL);
+    return v.empty() ? nullptr : dynamic_cast<SHELL*>(ent(body_, v[0]));
+}
+SHELL* SHELL::next() const {
+    if (LUMP* l = lump(); l && gkr_shape(l).ShapeType() == TopAbs_SOLID) return next_sibling<SHELL>(this, gkr_shape(l), TopAbs_SHELL);
+    return nullptr;
+}
+LUMP* SHELL::lump() const {
+    if (LUMP* l = first_ancestor<LUMP>(this, TopAbs_SHELL, TopAbs_SOLID)) return l;
+    if (!body_ || !body_->geom()) return nullptr;
+    int i = body_->geom()->lumps.FindIndex(gkr_shape(this));
+    return i ? static_cast<LUMP*>(body_->entities(GK_LUMP)[i - 1]) : nullptr;
+}
+FACE* SHELL::face() const {
+    auto v = children(gkr_shape(this), TopAbs_FACE);
+    return v.empty() ? nullptr : dynamic_cast<FACE*>(ent(body_, v[0]));
+}
+FACE* FACE::next() const {
+    SHELL* s = shell();
+    return s ? next_sibling<FACE>(this, gkr_shape(s), TopAbs_FACE) : nullptr;
+}
+SHELL* FACE::shell() const { return first_ancestor<SHELL>(this, TopAbs_FACE, TopAbs_SHELL); }
+LOOP* FACE::loop() const {
+    auto v = face_wires(gkr_shape(this));
+    return v.empty() ? nullptr : dynamic_cast<LOOP*>(ent(body_, v[0]));
+}
+SURFACE* FACE::geometry() const {
+    const TopoDS_Shape& s = gkr_shape(this);
+    if (s.IsNull() || !body_) return nullptr;
+    const void* key = geom_key(TopoDS::Face(s));
+    for (ENTITY* e : body_->entities(GK_SURFACE))
+        if (gkr_engine_surface(static_cast<SURFACE*>(e)->equation()) == key) return static_cast<SURFACE*>(e);
+    return nullptr;
+}
+REVBIT FACE::sense() const { return gkr_shape(this).Orientation() == TopAbs_REVERSED ? REVERSED : FORWARD; }
+box FACE::bound() const {
+    const TopoDS_Shape& s = gkr_shape(this);
+    if (s.IsNull()) return box();
+    Bnd_Box bb;
+    BRepBndLib::Add(s, bb);
+    double a, b, c, d, e, f;
+    bb.Get(a, b, c, d, e, f);
+    return box(position(a, b, c), position(d, e, f));
+}
+void LOOP::roll_swap(ENTITY* other) {
+    gkr_topology::roll_swap(other);
+    std::swap(coedges_, static_cast<LOOP*>(other)->coedges_);
+}
+LOOP* LOOP::next() const {
+    FACE* f = face();
+    if (!f) return nullptr;
+    auto v = face_wires(gkr_shape(f));
+    for (size_t i = 0; i + 1 < v.size(); ++i)
+        if (v[i].IsSame(gkr_shape(this))) return dynamic_cast<LOOP*>(ent(body_, v[i + 1]));
+    return nullptr;
+}
+FACE* LOOP::face() const { return first_ancestor<FACE>(this, TopAbs_WIRE, TopAbs_FACE); }
+COEDGE* LOOP::start() const { return coedges_.empty() ? nullptr : coedges_[0]; }
+void WIRE::roll_swap(ENTITY* other) {
+    gkr_topology::roll_swap(other);
+    std::swap(coedges_, static_cast<WIRE*>(other)->coedges_);
+}
+WIRE* WIRE::next() const {
+    if (!body_) return nullptr;
+    const auto& v = body_->entities(GK_WIRE);
+    auto it = std::find(v.begin(), v.end(), this);
+    return it != v.end() && it + 1 != v.end() ? static_cast<WIRE*>(*(it + 1)) : nullptr;
+}
+COEDGE* WIRE::coedge() const { return coedges_.empty() ? nullptr : coedges_[0]; }
+
+static const std::vector<COEDGE*>* owner_coedges(const ENTITY* owner) {
+    if (auto* l = dynamic_cast<const LOOP*>(owner)) return &l->coedges();
+    if (auto* w = dynamic_cast<const WIRE*>(owner)) return &w->coedges();
+    return nullptr;
+}
+void COEDGE::roll_swap(ENTITY* other) {
+    ENTITY::roll_swap(other);
+    auto* o = static_cast<COEDGE*>(other);
+    std::swap(body_, o->body_);
+    std::swap(owner_, o->owner_);
+    std::swap(edge_, o->edge_);
+    std::swap(sense_, o->sense_);
+    std::swap(index_, o->index_);
+}
+static bool wire_closed(const std::vector<COEDGE*>& v) {
+    return !v.empty() && v.front()->start() && v.front()->start() == v.back()->end();
+}
+COEDGE* COEDGE::next() const {
+    const auto* v = owner_coedges(owner_);
+    if (!v || v->empty() || index_ >= (int)v->size()) return nullptr;
+    if (index_ + 1 < (int)v->size()) return (*v)[index_ + 1];
+    return wire_closed(*v) ? (*v)[0] : nullptr;
+}
+COEDGE* COEDGE::previous() const {
+    const auto* v = owner_coedges(owner_);
+    if (!v || v->empty() || index_ >= (int)v->size()) return nullptr;
+    if (index_ > 0) return (*v)[index_ - 1];
+    return wire_closed(*v) ? v->back() : nullptr;
+}
+COEDGE* COEDGE::partner() const {
+    if (!body_) return nullptr;
+    const auto& v = body_->entities(GK_COEDGE);
+    auto it = std::find(v.begin(), v.end(), this);
+    if (it == v.end()) return nullptr;
+    // The coedges of one edge form a ring in body order.
+    for (auto j = it + 1; j != v.end(); ++j)
+        if (static_cast<COEDGE*>(*j)->edge_ == edge_) return static_cast<COEDGE*>(*j);
+    for (auto j = v.begin(); j != it; ++j)
+        if (static_cast<COEDGE*>(*j)->edge_ == edge_) return static_cast<COEDGE*>(*j);
+    return nullptr;
+}
+LOOP* COEDGE::loop() const { return dynamic_cast<LOOP*>(owner_); }
+WIRE* COEDGE::wire() const { return dynamic_cast<WIRE*>(owner_); }
+VERTEX* COEDGE::start() const { return edge_ ? (sense_ == FORWARD ? edge_->start() : edge_->end()) : nullptr; }
+VERTEX* COEDGE::end() const { return edge_ ? (sense_ == FORWARD ? edge_->end() : edge_->start()) : nullptr; }
+void COEDGE::save(ENTITY_LIST& list) const {
+    save_begin(0);
+    write_id_level("coedge", 1);
+    save_entity_common(list);
+    write_ptr(body_, list);
+    write_ptr(owner_, list);
+    write_ptr(edge_, list);
+    write_int(sense_);
+    write_int(index_);
+    save_end(list);
+}
+void COEDGE::fix_pointers(ENTITY* array[], SCAN_TYPE) {
+    fix_entity_common(array);
+    body_ = dynamic_cast<BODY*>(read_array(array, body_));
+    owner_ = read_array(array, owner_);
+    edge_ = dynamic_cast<EDGE*>(read_array(array, edge_));
+}
+ENTITY* gkr_restore_coedge() {
+    auto* c = new COEDGE;
+    c->restore_entity_common();
+    BODY* b = reinterpret_cast<BODY*>(read_ptr());
+    ENTITY* o = read_ptr();
+    EDGE* e = reinterpret_cast<EDGE*>(read_ptr());
+    int s = read_int();
+    int i = read_int();
+    c->gkr_set(b, o, e, s ? REVERSED : FORWARD, i);
+    return c;
+}
+
+static TopoDS_Edge fwd_edge(const gkr_topology* e) { return TopoDS::Edge(gkr_shape(e).Oriented(TopAbs_FORWARD)); }
+VERTEX* EDGE::start() const {
+    if (gkr_shape(this).IsNull()) return nullptr;
+    return dynamic_cast<VERTEX*>(ent(body_, TopExp::FirstVertex(fwd_edge(this))));
+}
+VERTEX* EDGE::end() const {
+    if (gkr_shape(this).IsNull()) return nullptr;
+    return dynamic_cast<VERTEX*>(ent(body_, TopExp::LastVertex(fwd_edge(this))));
+}
+COEDGE* EDGE::coedge() const {
+    if (!body_) return nullptr;
+    for (ENTITY* c : body_->entities(GK_COEDGE))
+        if (static_cast<COEDGE*>(c)->edge() == this) return static_cast<COEDGE*>(c);
+    return nullptr;
+}
+CURVE* EDGE::geometry() const {
+    if (gkr_shape(this).IsNull() || !body_) return nullptr;
+    const void* key = geom_key(fwd_edge(this));
+    if (!key) return nullptr;
+    for (ENTITY* e : body_->entities(GK_CURVE))
+        if (gkr_engine_curve(static_cast<CURVE*>(e)->equation()) == key) return static_cast<CURVE*>(e);
+    return nullptr;
+}
+double EDGE::start_param() const { return param_range().start_pt(); }
+double EDGE::end_param() const { return param_range().end_pt(); }
+interval EDGE::param_range() const {
+    if (gkr_shape(this).IsNull()) return interval();
+    double a, b;
+    BRep_Tool::Range(fwd_edge(this), a, b);
+    return interval(a, b);
+}
+position EDGE::start_pos() const { VERTEX* v = start(); return v ? v->coords() : position(); }
+position EDGE::end_pos() const { VERTEX* v = end(); return v ? v->coords() : position(); }
+position EDGE::mid_pos() const {
+    if (gkr_shape(this).IsNull() || BRep_Tool::Degenerated(fwd_edge(this))) return start_pos();
+    BRepAdaptor_Curve c(fwd_edge(this));
+    gp_Pnt p = c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
+    return position(p.X(), p.Y(), p.Z());
+}
+double EDGE::length() const {
+    if (gkr_shape(this).IsNull()) return 0;
+    GProp_GProps p;
+    BRepGProp::LinearProperties(fwd_edge(this), p);
+    return p.Mass();
+}
+bool EDGE::closed() const { return start() && start() == end(); }
+box EDGE::bound() const {
+    if (gkr_shape(this).IsNull()) return box();
+    Bnd_Box bb;
+    BRepBndLib::Add(gkr_shape(this), bb);
+    double a, b, c, d, e, f;
+    bb.Get(a, b, c, d, e, f);
+    return box(position(a, b, c), position(d, e, f));
+}
+EDGE* VERTEX::edge() const { return first_ancestor<EDGE>(this, TopAbs_VERTEX, TopAbs_EDGE); }
+APOINT* VERTEX::geometry() const {
+    if (!body_ || !body_->geom()) return nullptr;
+    int i = body_->geom()->vertices.FindIndex(gkr_shape(this));
+    const auto& p = body_->entities(GK_POINT);
+    return i && i <= (int)p.size() ? static_cast<APOINT*>(p[i - 1]) : nullptr;
+}
+position VERTEX::coords() const {
+    if (gkr_shape(this).IsNull()) return position();
+    gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(gkr_shape(this)));
+    return position(p.X(), p.Y(), p.Z());
+}
+
+void edge_manifold_faces(EDGE* e, FACE*& f1, FACE*& f2) {
+    f1 = f2 = nullptr;
+    const gkr_body_geom* g = geom_of(e);
+    if (!g) return;
+    const auto& m = g->ancestors(TopAbs_EDGE, TopAbs_FACE);
+    int i = m.FindIndex(gkr_shape(e));
+    if (!i || m(i).Extent() != 2) return;
+    f1 = dynamic_cast<FACE*>(ent(e->body(), m(i).First()));
+    f2 = dynamic_cast<FACE*>(ent(e->body(), m(i).Last()));
+}
+position edge_mid_pos(EDGE* e) { return e ? e->mid_pos() : position(); }
+BODY* get_owning_body(ENTITY* e) {
+    if (!e) return nullptr;
+    if (auto* a = dynamic_cast<ATTRIB*>(e)) return get_owning_body(a->entity());
+    if (auto* b = dynamic_cast<BODY*>(e)) return b;
+    if (auto* t = dynamic_cast<gkr_topology*>(e)) return t->body();
+    if (auto* c = dynamic_cast<COEDGE*>(e)) return c->body();
+    if (auto* s = dynamic_cast<SURFACE*>(e)) return s->body();
+    if (auto* c = dynamic_cast<CURVE*>(e)) return c->body();
+    return nullptr;
+}
+
+// ---- body save and restore
+namespace {
+struct PendingBody {
+    std::vector<uint8_t> blob;
+    std::vector<ENTITY*> ents[GK_COUNT];
+    bool ok = false;
+};
+std::unordered_map<const BODY*, PendingBody>& pending() {
+    static std::unordered_map<const BODY*, PendingBody> p;
+    return p;
+}
+}  // namespace
+
+void BODY::save(ENTITY_LIST& list) const {
+    std::vector<uint8_t> blob;
+    const TopoDS_Shape& r = gkr_body_root(this);
+    if (!r.IsNull()) {
+        std::ostringstream os(std::ios::binary);
+        BinTools::Write(r, os);
+        std::string s = os.str();
+        blob.assign(s.begin(), s.end());
+    }
+    save_begin(0);
+    write_id_level("body", 1);
+    save_entity_common(list);
+    write_logical(has_transf_);
+    write_transf(transf_);
+    write_bytes(blob);
+    for (int k = 0; k < GK_COUNT; ++k) {
+        write_int((int)ents_[k].size());
+        for (ENTITY* e : ents_[k]) write_ptr(e, list);
+    }
+    save_end(list);
+}
+ENTITY* gkr_restore_body() {
+    auto* b = new BODY;
+    b->restore_entity_common();
+    int has = read_logical();
+    transf t = read_transf();
+    if (has) b->gkr_set_transf_raw(t);
+    PendingBody& p = pending()[b];
+    p.blob = read_bytes();
+    for (int k = 0; k < GK_COUNT && !restore_failed(); ++k) {
+        int n = read_int();
+        if (n < 0 || n > 10000000) return b;
+        for (int i = 0; i < n && !restore_failed(); ++i) p.ents[k].push_back(read_ptr());
+    }
+    return b;
+}
+void BODY::fix_pointers(ENTITY* array[], SCAN_TYPE) {
+    fix_entity_common(array);
+    auto it = pending().find(this);
+    if (it == pending().end()) return;
+    for (auto& v : it->second.ents)
+        for (ENTITY*& e : v) e = read_array(array, e);
+}
+void gkr_body_post_restore(ENTITY* e) {
+    auto* b = static_cast<BODY*>(e);
+    auto it = pending().find(b);
+    if (it == pending().end()) return;
+    PendingBody& p = it->second;
+    TopoDS_Shape root;
+    if (!p.blob.empty()) {
+        std::istringstream is(std::string(p.blob.begin(), p.blob.end()), std::ios::binary);
+        if (gkr_guard([&] { BinTools::Read(root, is); }) != 0 || root.IsNull()) return;
+    }
+    auto g = std::make_shared<gkr_body_geom>(root);
+    // Every entity must be of the right class and bind to the sub-shape of its index.
+    static const gkr_kind shaped[] = {GK_LUMP, GK_SHELL, GK_FACE, GK_LOOP, GK_EDGE, GK_VERTEX};
+    for (gkr_kind k : shaped) {
+        const auto& m = g->map(k);
+        if ((int)p.ents[k].size() != m.Extent()) return;
+        for (int i = 0; i < m.Extent(); ++i) {
+            auto* t = dynamic_cast<gkr_topology*>(p.ents[k][i]);
+            if (!t || t->gkr_restore_index() != i || t->body() != b) return;
+            t->gkr_bind(b, std::make_shared<const gkr_shape_ref>(m(i + 1)));
+        }
+    }
+    for (ENTITY* c : p.ents[GK_COEDGE])
+        if (!dynamic_cast<COEDGE*>(c)) return;
+    for (ENTITY* x : p.ents[GK_LOOP]) {
+        std::vector<COEDGE*> cos;
+        for (ENTITY* c : p.ents[GK_COEDGE])
+            if (static_cast<COEDGE*>(c)->owner() == x) cos.push_back(static_cast<COEDGE*>(c));
+        std::sort(cos.begin(), cos.end(), [](COEDGE* a, COEDGE* c) { return a->gkr_index() < c->gkr_index(); });
+        if (auto* l = dynamic_cast<LOOP*>(x)) l->gkr_set_coedges(cos);
+        else if (auto* w = dynamic_cast<WIRE*>(x)) w->gkr_set_coedges(cos);
+    }
+    for (ENTITY* s : p.ents[GK_SURFACE]) {
+        auto* se = dynamic_cast<SURFACE*>(s);
+        int fi = se ? se->gkr_restore_face_index() : -1;
+        if (fi < 0 || fi >= g->faces.Extent()) return;
+        TopLoc_Location loc;
+        se->gkr_bind(b, std::shared_ptr<const surface>(gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(g->faces(fi + 1)), loc).get())));
+    }
+    for (ENTITY* c : p.ents[GK_CURVE]) {
+        auto* ce = dynamic_cast<CURVE*>(c);
+        int ei = ce ? ce->gkr_restore_edge_index() : -1;
+        if (ei < 0 || ei >= g->edges.Extent()) return;
+        TopLoc_Location loc;
+        double a, bb;
+        ce->gkr_bind(b, std::shared_ptr<const curve>(gkr_curve_from(BRep_Tool::Curve(TopoDS::Edge(g->edges(ei + 1)), loc, a, bb).get())));
+    }
+    for (ENTITY* x : p.ents[GK_POINT])
+        if (!dynamic_cast<APOINT*>(x)) return;
+    b->gkr_set_state(g, p.ents);
+    p.ok = true;
+}
+bool gkr_body_restore_ok(ENTITY* e) {
+    auto it = pending().find(static_cast<BODY*>(e));
+    bool ok = it != pending().end() && it->second.ok;
+    if (it != pending().end()) pending().erase(it);
+    return ok;
+}
+// Index of the first face (edge) using a surface (curve), for the save stream.
+int gkr_face_index_of_surface(const SURFACE* s) {
+    BODY* b = s->body();
+    if (!b || !b->geom()) return -1;
+    const void* key = gkr_engine_surface(s->equation());
+    for (int i = 1; i <= b->geom()->faces.Extent(); ++i)
+        if (geom_key(TopoDS::Face(b->geom()->faces(i))) == key) return i - 1;
+    return -1;
+}
+int gkr_edge_index_of_curve(const CURVE* c) {
+    BODY* b = c->body();
+    if (!b || !b->geom()) return -1;
+    const void* key = gkr_engine_curve(c->equation());
+    for (int i = 1; i <= b->geom()->edges.Extent(); ++i)
+        if (geom_key(TopoDS::Edge(b->geom()->edges(i))) == key) return i - 1;
+    return -1;
+}
+ENTITY* gkr_restore_topology(const char* kind) {
+    std::string k(kind);
+    gkr_topology* t = nullptr;
+    if (k == "lump") t = new LUMP;
+    else if (k == "shell") t = new SHELL;
+    else if (k == "wire") t = new WIRE;
+    else if (k == "face") t = new FACE;
+    else if (k == "loop") t = new LOOP;
+    else if (k == "edge") t = new EDGE;
+    else t = new VERTEX;
+    t->restore_entity_common();
+    BODY* b = reinterpret_cast<BODY*>(read_ptr());
+    int idx = read_int();
+    t->gkr_set_restore(b, idx);
+    return t;
+}

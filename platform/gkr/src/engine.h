@@ -1,0 +1,72 @@
+#pragma once
+// Internal bridge between the entity layer and the geometry engine. This header names
+// engine types only by forward declaration; the .cpp files that use them include the
+// engine headers themselves.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gkr/topology.h>
+
+class TopoDS_Shape;
+class BRepTools_History;
+class Geom_Curve;
+class Geom_Surface;
+class gp_Trsf;
+class TopoDS_Wire;
+
+gp_Trsf gkr_trsf(const transf& t);
+
+struct gkr_shape_ref {
+    explicit gkr_shape_ref(const TopoDS_Shape& s);
+    ~gkr_shape_ref();
+    const TopoDS_Shape& shape() const { return *s_; }
+
+private:
+    std::unique_ptr<TopoDS_Shape> s_;
+};
+
+// Engine shape of a topology entity (a null shape when it has none).
+const TopoDS_Shape& gkr_shape(const ENTITY* e);
+// Root shape of a body in its own coordinates, and in model space (body transform applied).
+const TopoDS_Shape& gkr_body_root(const BODY* b);
+TopoDS_Shape gkr_body_world(const BODY* b);
+// The entity a body keeps for a sub-shape (null when the body has none).
+ENTITY* gkr_entity_of(const BODY* b, const TopoDS_Shape& s);
+
+// A new body over a root shape, with new entities for every sub-shape.
+BODY* gkr_make_body(const TopoDS_Shape& root);
+
+// MODIFY tells faces whose surface was replaced; LOCAL_OP tells them as a local-operation
+// change; BOOLEAN and TRANSFORM tell nothing about geometry.
+enum gkr_change_kind { GKR_MODIFY, GKR_TRANSFORM, GKR_BOOLEAN, GKR_LOCAL_OP };
+// Rebinds target to a new root. Entities of the sources (target first) live on through
+// the history (IsSame, Modified), split, merge or are lost, with their notifications.
+// Sources other than the target are consumed (deleted).
+void gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* history,
+                     const std::vector<BODY*>& sources, gkr_change_kind kind);
+
+// Runs an engine computation with engine exceptions and signals turned into an error number.
+int gkr_guard(const std::function<void()>& f);
+// 0 when the shape is valid, else GKR_INVALID_RESULT.
+int gkr_check(const TopoDS_Shape& s);
+
+// Equations built from engine geometry.
+curve* gkr_curve_from(const Geom_Curve* c);
+surface* gkr_surface_from(const Geom_Surface* s);
+const Geom_Curve* gkr_engine_curve(const curve& c);
+const Geom_Surface* gkr_engine_surface(const surface& s);
+
+#include <gkr/hooks.h>
+
+// Progress range for a long engine operation; the engine asks it for a user break,
+// which polls the registered progress callback (a break fails the operation with 12).
+class Message_ProgressRange;
+Message_ProgressRange gkr_progress_range();
+// True after the poll asked to break off (the pending error is then GKR_INTERRUPT).
+bool gkr_interrupted();
+
+// A shell of planar faces covering closed wires (even/odd nesting); err is set on failure.
+TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err);
+// Engine shape of an entity placed in model space (its body's transform applied).
+TopoDS_Shape gkr_world_shape(const ENTITY* e);

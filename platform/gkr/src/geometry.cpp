@@ -1,0 +1,454 @@
+// Equations over engine geometry, and the SURFACE, CURVE, APOINT and PCURVE entities.
+#include "engine.h"
+
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomLProp_SLProps.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <GeomConvert.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Elips.hxx>
+
+#include <gkr/savres.h>
+
+#include <cmath>
+
+struct gkr_geom_handle {
+    Handle(Geom_Curve) c;
+    Handle(Geom_Surface) s;
+    Handle(Geom2d_Curve) p;
+    mutable Handle(Geom_BSplineCurve) bs;  // B-spline form, made on demand
+};
+
+struct gkr_bs3_curve_s {};  // opaque tag: a bs3_curve points at a Geom_BSplineCurve
+
+namespace {
+gp_Pnt P(const position& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
+gp_Dir D(const vector& v) { return gp_Dir(v.x(), v.y(), v.z()); }
+position pos(const gp_Pnt& p) { return position(p.X(), p.Y(), p.Z()); }
+vector vec(const gp_Vec& v) { return vector(v.X(), v.Y(), v.Z()); }
+vector vec(const gp_Dir& v) { return vector(v.X(), v.Y(), v.Z()); }
+std::shared_ptr<gkr_geom_handle> hc(const Handle(Geom_Curve)& c) {
+    auto h = std::make_shared<gkr_geom_handle>();
+    h->c = c;
+    return h;
+}
+std::shared_ptr<gkr_geom_handle> hs(const Handle(Geom_Surface)& s) {
+    auto h = std::make_shared<gkr_geom_handle>();
+    h->s = s;
+    return h;
+}
+const Geom_Curve* C(const curve& c) { return c.handle() ? c.handle()->c.get() : nullptr; }
+const Geom_Surface* S(const surface& s) { return s.handle() ? s.handle()->s.get() : nullptr; }
+}  // namespace
+
+const Geom_Curve* gkr_engine_curve(const curve& c) { return C(c); }
+const Geom_Surface* gkr_engine_surface(const surface& s) { return S(s); }
+
+// ---- curve
+position curve::eval_position(double t) const {
+    if (!C(*this)) return position();
+    return pos(C(*this)->Value(t));
+}
+void curve::eval(double t, position& p, vector* d1, vector* d2) const {
+    if (!C(*this)) return;
+    gp_Pnt q;
+    gp_Vec v1, v2;
+    C(*this)->D2(t, q, v1, v2);
+    p = pos(q);
+    if (d1) *d1 = vec(v1);
+    if (d2) *d2 = vec(v2);
+}
+vector curve::eval_direction(double t) const {
+    position p;
+    vector d;
+    eval(t, p, &d);
+    return normalise(d);
+}
+void curve::point_perp(const position& p, position& foot, double* t) const {
+    if (!C(*this)) return;
+    Handle(Geom_Curve) c(const_cast<Geom_Curve*>(C(*this)));
+    GeomAPI_ProjectPointOnCurve pr;
+    if (gkr_guard([&] { pr.Init(P(p), c); }) || pr.NbPoints() == 0) {
+        foot = p;
+        return;
+    }
+    foot = pos(pr.NearestPoint());
+    if (t) *t = pr.LowerDistanceParameter();
+}
+double curve::param(const position& p) const {
+    position f;
+    double t = 0;
+    point_perp(p, f, &t);
+    return t;
+}
+interval curve::param_range() const {
+    if (!C(*this)) return interval();
+    double a = C(*this)->FirstParameter(), b = C(*this)->LastParameter();
+    if (Precision::IsInfinite(a) || Precision::IsInfinite(b)) return interval();
+    return interval(a, b);
+}
+bool curve::periodic() const { return C(*this) && C(*this)->IsPeriodic(); }
+bool curve::closed() const { return C(*this) && C(*this)->IsClosed(); }
+double curve::param_period() const { return periodic() ? C(*this)->Period() : 0; }
+double curve::length(double t0, double t1) const {
+    if (!C(*this)) return 0;
+    GeomAdaptor_Curve a(Handle(Geom_Curve)(const_cast<Geom_Curve*>(C(*this))));
+    double r = 0;
+    gkr_guard([&] { r = GCPnts_AbscissaPoint::Length(a, std::min(t0, t1), std::max(t0, t1)); });
+    return r;
+}
+bool curve::operator==(const curve& o) const {
+    if (type() != o.type()) return false;
+    if (C(*this) == C(o)) return true;
+    // Same shape of curve: compare a few points.
+    interval r = param_range();
+    double a = r.finite() ? r.start_pt() : 0, b = r.finite() ? r.end_pt() : 1;
+    for (int i = 0; i <= 4; ++i) {
+        position p = eval_position(a + (b - a) * i / 4), q;
+        o.point_perp(p, q);
+        if (!same_point(p, q)) return false;
+    }
+    return true;
+}
+
+straight::straight(const position& root, const unit_vector& dir, double scale)
+    : root_point(root), direction(dir), param_scale(scale) {
+    h_ = hc(new Geom_Line(P(root), D(dir)));
+}
+ellipse::ellipse(const position& c, const unit_vector& n, const vector& major, double ratio, double off)
+    : centre(c), normal(n), major_axis(major), radius_ratio(ratio), param_off(off) {
+    double R = major.len();
+    gp_Ax2 ax(P(c), D(n), D(major));
+    if (std::fabs(ratio - 1.0) < resnor) h_ = hc(new Geom_Circle(ax, R));
+    else h_ = hc(new Geom_Ellipse(ax, R, R * ratio));
+}
+bs3_curve intcurve::cur(double) const {
+    if (!h_) return nullptr;
+    if (h_->bs.IsNull()) {
+        Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(h_->c);
+        if (b.IsNull()) gkr_guard([&] { b = GeomConvert::CurveToBSplineCurve(h_->c); });
+        h_->bs = b;
+    }
+    return reinterpret_cast<bs3_curve>(h_->bs.get());
+}
+static const Geom_BSplineCurve* BS(bs3_curve c) { return reinterpret_cast<const Geom_BSplineCurve*>(c); }
+void bs3_curve_to_array(bs3_curve c, int& dim, int& degree, logical& rational, int& n, position*& pts,
+                        double*& weights, int& nk, double*& knots) {
+    dim = 3;
+    degree = 0;
+    rational = 0;
+    n = nk = 0;
+    pts = nullptr;
+    weights = knots = nullptr;
+    const Geom_BSplineCurve* b = BS(c);
+    if (!b) return;
+    degree = b->Degree();
+    rational = b->IsRational() ? 1 : 0;
+    n = b->NbPoles();
+    pts = new position[n];
+    for (int i = 1; i <= n; ++i) pts[i - 1] = pos(b->Pole(i));
+    if (rational) {
+        weights = new double[n];
+        for (int i = 1; i <= n; ++i) weights[i - 1] = b->Weight(i);
+    }
+    // Flat knot sequence (each knot repeated by its multiplicity).
+    nk = b->NbPoles() + b->Degree() + 1;
+    if (b->IsPeriodic()) nk = b->KnotSequence().Length();
+    const TColStd_Array1OfReal& seq = b->KnotSequence();
+    nk = seq.Length();
+    knots = new double[nk];
+    for (int i = seq.Lower(); i <= seq.Upper(); ++i) knots[i - seq.Lower()] = seq(i);
+}
+int bs3_curve_closed(bs3_curve c) { return BS(c) && BS(c)->IsClosed() ? 1 : 0; }
+int bs3_curve_periodic(bs3_curve c) { return BS(c) && BS(c)->IsPeriodic() ? 1 : 0; }
+double bs3_curve_knottol() { return 1e-10; }
+
+curve* gkr_curve_from(const Geom_Curve* gc) {
+    if (!gc) return nullptr;
+    Handle(Geom_Curve) h(const_cast<Geom_Curve*>(gc));
+    Handle(Geom_Curve) base = h;
+    while (auto t = Handle(Geom_TrimmedCurve)::DownCast(base)) base = t->BasisCurve();
+    curve* out = nullptr;
+    if (auto l = Handle(Geom_Line)::DownCast(base)) {
+        auto* s = new straight;
+        s->root_point = pos(l->Position().Location());
+        s->direction = unit_vector(vec(l->Position().Direction()));
+        out = s;
+    } else if (auto c = Handle(Geom_Circle)::DownCast(base)) {
+        auto* e = new ellipse;
+        e->centre = pos(c->Location());
+        e->normal = unit_vector(vec(c->Axis().Direction()));
+        e->major_axis = vec(c->XAxis().Direction()) * c->Radius();
+        e->radius_ratio = 1.0;
+        out = e;
+    } else if (auto el = Handle(Geom_Ellipse)::DownCast(base)) {
+        auto* e = new ellipse;
+        e->centre = pos(el->Location());
+        e->normal = unit_vector(vec(el->Axis().Direction()));
+        e->major_axis = vec(el->XAxis().Direction()) * el->MajorRadius();
+        e->radius_ratio = el->MinorRadius() / el->MajorRadius();
+        out = e;
+    } else {
+        out = new intcurve;
+    }
+    out->set_handle(hc(h));
+    return out;
+}
+
+// ---- surface
+position surface::eval_position(const par_pos& uv) const { return S(*this) ? pos(S(*this)->Value(uv.u, uv.v)) : position(); }
+unit_vector surface::eval_normal(const par_pos& uv) const {
+    if (!S(*this)) return unit_vector();
+    GeomLProp_SLProps pr(Handle(Geom_Surface)(const_cast<Geom_Surface*>(S(*this))), uv.u, uv.v, 1, 1e-9);
+    if (!pr.IsNormalDefined()) return unit_vector();
+    return unit_vector(vec(pr.Normal()));
+}
+void surface::point_perp(const position& p, position& foot, unit_vector* n, par_pos* uv) const {
+    foot = p;
+    if (!S(*this)) return;
+    GeomAPI_ProjectPointOnSurf pr;
+    if (gkr_guard([&] { pr.Init(P(p), Handle(Geom_Surface)(const_cast<Geom_Surface*>(S(*this)))); }) || pr.NbPoints() == 0) return;
+    foot = pos(pr.NearestPoint());
+    double u, v;
+    pr.LowerDistanceParameters(u, v);
+    if (uv) *uv = par_pos(u, v);
+    if (n) *n = eval_normal(par_pos(u, v));
+}
+par_pos surface::param(const position& p) const {
+    position f;
+    par_pos uv;
+    point_perp(p, f, nullptr, &uv);
+    return uv;
+}
+interval surface::param_range_u() const {
+    if (!S(*this)) return interval();
+    double a, b, c, d;
+    S(*this)->Bounds(a, b, c, d);
+    return Precision::IsInfinite(a) || Precision::IsInfinite(b) ? interval() : interval(a, b);
+}
+interval surface::param_range_v() const {
+    if (!S(*this)) return interval();
+    double a, b, c, d;
+    S(*this)->Bounds(a, b, c, d);
+    return Precision::IsInfinite(c) || Precision::IsInfinite(d) ? interval() : interval(c, d);
+}
+par_box surface::param_range() const { return par_box(param_range_u(), param_range_v()); }
+
+plane::plane(const position& root, const unit_vector& n) : root_point(root), normal(n) {
+    auto g = new Geom_Plane(P(root), D(n));
+    u_deriv = vec(g->Position().XDirection());
+    h_ = hs(g);
+}
+cone::cone(const ellipse& b, double s, double c) : base(b), sine_angle(s), cosine_angle(c) {
+    gp_Ax3 ax(P(b.centre), D(b.normal), D(b.major_axis));
+    double R = b.major_axis.len();
+    if (std::fabs(s) < resnor) h_ = hs(new Geom_CylindricalSurface(ax, R));
+    else h_ = hs(new Geom_ConicalSurface(ax, std::atan2(s, c), R));
+}
+sphere::sphere(const position& c, double r) : centre(c), radius(r) {
+    h_ = hs(new Geom_SphericalSurface(gp_Ax3(P(c), gp::DZ(), gp::DX()), r));
+}
+torus::torus(const position& c, const unit_vector& n, double R, double r)
+    : centre(c), normal(n), major_radius(R), minor_radius(r) {
+    gp_Ax3 ax(P(c), D(n));
+    uv_oridir = unit_vector(vec(ax.XDirection()));
+    h_ = hs(new Geom_ToroidalSurface(ax, R, r));
+}
+
+surface* gkr_surface_from(const Geom_Surface* gs) {
+    if (!gs) return nullptr;
+    Handle(Geom_Surface) h(const_cast<Geom_Surface*>(gs));
+    Handle(Geom_Surface) base = h;
+    while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(base)) base = t->BasisSurface();
+    surface* out = nullptr;
+    if (auto p = Handle(Geom_Plane)::DownCast(base)) {
+        auto* s = new plane;
+        s->root_point = pos(p->Location());
+        s->normal = unit_vector(vec(p->Axis().Direction()));
+        s->u_deriv = vec(p->Position().XDirection());
+        s->reverse_v = !p->Position().Direct();
+        out = s;
+    } else if (auto c = Handle(Geom_CylindricalSurface)::DownCast(base)) {
+        auto* s = new cone;
+        const gp_Ax3& a = c->Position();
+        s->base.centre = pos(a.Location());
+        s->base.normal = unit_vector(vec(a.Direction()));
+        s->base.major_axis = vec(a.XDirection()) * c->Radius();
+        s->base.radius_ratio = 1;
+        s->sine_angle = 0;
+        s->cosine_angle = 1;
+        out = s;
+    } else if (auto k = Handle(Geom_ConicalSurface)::DownCast(base)) {
+        auto* s = new cone;
+        const gp_Ax3& a = k->Position();
+        s->base.centre = pos(a.Location());
+        s->base.normal = unit_vector(vec(a.Direction()));
+        s->base.major_axis = vec(a.XDirection()) * k->RefRadius();
+        s->base.radius_ratio = 1;
+        s->sine_angle = std::sin(k->SemiAngle());
+        s->cosine_angle = std::cos(k->SemiAngle());
+        out = s;
+    } else if (auto sp = Handle(Geom_SphericalSurface)::DownCast(base)) {
+        auto* s = new sphere;
+        s->centre = pos(sp->Location());
+        s->radius = sp->Radius();
+        s->uv_oridir = unit_vector(vec(sp->Position().XDirection()));
+        s->pole_dir = unit_vector(vec(sp->Position().Direction()));
+        s->reverse_v = !sp->Position().Direct();
+        out = s;
+    } else if (auto t = Handle(Geom_ToroidalSurface)::DownCast(base)) {
+        auto* s = new torus;
+        s->centre = pos(t->Location());
+        s->normal = unit_vector(vec(t->Axis().Direction()));
+        s->major_radius = t->MajorRadius();
+        s->minor_radius = t->MinorRadius();
+        s->uv_oridir = unit_vector(vec(t->Position().XDirection()));
+        s->reverse_v = !t->Position().Direct();
+        out = s;
+    } else {
+        out = new spline;
+    }
+    out->set_handle(hs(h));
+    return out;
+}
+
+// ---- entities
+int gkr_face_index_of_surface(const SURFACE* s);
+int gkr_edge_index_of_curve(const CURVE* c);
+
+const gkr_type_info& SURFACE::surface_type_info() { static const gkr_type_info t{SURFACE_TYPE, 1, &ENTITY::entity_type_info(), "surface"}; return t; }
+const gkr_type_info& CURVE::curve_type_info() { static const gkr_type_info t{CURVE_TYPE, 1, &ENTITY::entity_type_info(), "curve"}; return t; }
+const gkr_type_info& APOINT::point_type_info() { static const gkr_type_info t{APOINT_TYPE, 1, &ENTITY::entity_type_info(), "point"}; return t; }
+const gkr_type_info& PCURVE::pcurve_type_info() { static const gkr_type_info t{PCURVE_TYPE, 1, &ENTITY::entity_type_info(), "pcurve"}; return t; }
+
+// Subtypes at level 2: CONE, PLANE, SPHERE, TORUS, SPLINE and STRAIGHT, ELLIPSE, INTCURVE.
+static int surface_subtype(const surface* s) {
+    if (!s) return -1;
+    switch (s->type()) {
+    case plane_type: return PLANE_TYPE;
+    case cone_type: return CONE_TYPE;
+    case sphere_type: return SPHERE_TYPE;
+    case torus_type: return TORUS_TYPE;
+    default: return SPLINE_TYPE;
+    }
+}
+static int curve_subtype(const curve* c) {
+    if (!c) return -1;
+    switch (c->type()) {
+    case straight_type: return STRAIGHT_TYPE;
+    case ellipse_type: return ELLIPSE_TYPE;
+    default: return INTCURVE_TYPE;
+    }
+}
+const gkr_type_info& SURFACE::type_info() const { return surface_type_info(); }
+int SURFACE::identity(int level) const {
+    if (level == 1) return SURFACE_TYPE;
+    if (level == 0 || level == 2) return surface_subtype(eq_.get());
+    if (level < 0) return level == -1 ? SURFACE_TYPE : ENTITY_TYPE;
+    return -1;
+}
+const char* SURFACE::type_name() const { return eq_ ? eq_->type_name() : "surface"; }
+ENTITY* SURFACE::make_copy() const { return new SURFACE(*this); }
+void SURFACE::roll_swap(ENTITY* other) {
+    ENTITY::roll_swap(other);
+    auto* o = static_cast<SURFACE*>(other);
+    std::swap(body_, o->body_);
+    std::swap(eq_, o->eq_);
+}
+void SURFACE::save(ENTITY_LIST& list) const {
+    save_begin(0);
+    write_id_level("surface", 1);
+    save_entity_common(list);
+    write_ptr(body_, list);
+    write_int(gkr_face_index_of_surface(this));
+    save_end(list);
+}
+void SURFACE::fix_pointers(ENTITY* array[], SCAN_TYPE) {
+    fix_entity_common(array);
+    body_ = dynamic_cast<BODY*>(read_array(array, body_));
+}
+ENTITY* gkr_restore_surface() {
+    auto* s = new SURFACE;
+    s->restore_entity_common();
+    s->body_ = reinterpret_cast<BODY*>(read_ptr());
+    s->face_index_ = read_int();
+    return s;
+}
+
+const gkr_type_info& CURVE::type_info() const { return curve_type_info(); }
+int CURVE::identity(int level) const {
+    if (level == 1) return CURVE_TYPE;
+    if (level == 0 || level == 2) return curve_subtype(eq_.get());
+    if (level < 0) return level == -1 ? CURVE_TYPE : ENTITY_TYPE;
+    return -1;
+}
+const char* CURVE::type_name() const { return eq_ ? eq_->type_name() : "curve"; }
+ENTITY* CURVE::make_copy() const { return new CURVE(*this); }
+void CURVE::roll_swap(ENTITY* other) {
+    ENTITY::roll_swap(other);
+    auto* o = static_cast<CURVE*>(other);
+    std::swap(body_, o->body_);
+    std::swap(eq_, o->eq_);
+}
+void CURVE::save(ENTITY_LIST& list) const {
+    save_begin(0);
+    write_id_level("curve", 1);
+    save_entity_common(list);
+    write_ptr(body_, list);
+    write_int(gkr_edge_index_of_curve(this));
+    save_end(list);
+}
+void CURVE::fix_pointers(ENTITY* array[], SCAN_TYPE) {
+    fix_entity_common(array);
+    body_ = dynamic_cast<BODY*>(read_array(array, body_));
+}
+ENTITY* gkr_restore_curve() {
+    auto* c = new CURVE;
+    c->restore_entity_common();
+    c->body_ = reinterpret_cast<BODY*>(read_ptr());
+    c->edge_index_ = read_int();
+    return c;
+}
+
+int APOINT::identity(int level) const { return gkr_identity(point_type_info(), level); }
+void APOINT::roll_swap(ENTITY* other) {
+    ENTITY::roll_swap(other);
+    std::swap(pos_, static_cast<APOINT*>(other)->pos_);
+}
+void APOINT::save(ENTITY_LIST& list) const {
+    save_begin(0);
+    write_id_level("point", 1);
+    save_entity_common(list);
+    write_position(pos_);
+    save_end(list);
+}
+ENTITY* gkr_restore_point() {
+    auto* p = new APOINT;
+    p->restore_entity_common();
+    p->gkr_set(read_position());
+    return p;
+}
+int PCURVE::identity(int level) const { return gkr_identity(pcurve_type_info(), level); }
+par_pos PCURVE::eval(double t) const {
+    if (!h_ || h_->p.IsNull()) return par_pos();
+    gp_Pnt2d p = h_->p->Value(t);
+    return par_pos(p.X(), p.Y());
+}

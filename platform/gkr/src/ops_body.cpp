@@ -1,0 +1,207 @@
+// Copy, transform, delete and the booleans.
+#include "engine.h"
+
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepTools_History.hxx>
+#include <BRep_Builder.hxx>
+#include <Message_ProgressRange.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Trsf.hxx>
+
+#include <gkr/api.h>
+
+namespace {
+// Shape moved by a transform, with the history of every sub-shape (copies of the geometry,
+// so that the result shares nothing with states that bulletin boards still hold).
+int transform_shape(const TopoDS_Shape& s, const transf& t, TopoDS_Shape& out, Handle(BRepTools_History)& hist) {
+    return gkr_guard([&] {
+        if (!t.shear()) {
+            // Rotation, reflection and uniform scale: the engine's similarity transform.
+            gp_Trsf g = gkr_trsf(t);
+            BRepBuilderAPI_Transform x(s, g, Standard_True);
+            out = x.Shape();
+            TopTools_ListOfShape args;
+            args.Append(s);
+            hist = new BRepTools_History(args, x);
+        } else {
+            BRepBuilderAPI_GTransform x(s, gp_GTrsf(gkr_trsf(t)), Standard_True);
+            out = x.Shape();
+            TopTools_ListOfShape args;
+            args.Append(s);
+            hist = new BRepTools_History(args, x);
+        }
+    });
+}
+
+// Brings a body's transform into its shape, so that booleans meet model-space shapes.
+outcome bake(BODY* b) {
+    if (!b->transform()) return outcome();
+    return api_change_body_trans(b, nullptr);
+}
+}  // namespace
+
+outcome api_copy_body(BODY* from, BODY*& copy) {
+    copy = nullptr;
+    if (!from) return outcome(GKR_NULL_ARGUMENT);
+    return gkr_api_block([&]() -> outcome {
+        TopoDS_Shape s;
+        if (int e = gkr_guard([&] { s = BRepBuilderAPI_Copy(gkr_body_root(from)).Shape(); })) return outcome(e);
+        BODY* b = gkr_make_body(s);
+        if (from->transform()) b->gkr_set_transf(from->transform());
+        // The copy has the same structure, so the orders agree kind by kind.
+        for (int k = 0; k < GK_COUNT; ++k)
+            if (from->entities((gkr_kind)k).size() != b->entities((gkr_kind)k).size() && k != GK_SURFACE && k != GK_CURVE)
+                return outcome(GKR_GEOMETRY_FAILED);
+        copy_attrib(from, b);
+        for (int k = 0; k < GK_COUNT; ++k) {
+            const auto& a = from->entities((gkr_kind)k);
+            const auto& c = b->entities((gkr_kind)k);
+            for (size_t i = 0; i < a.size() && i < c.size(); ++i) copy_attrib(a[i], c[i]);
+        }
+        copy = b;
+        return outcome();
+    });
+}
+
+outcome api_apply_transf(ENTITY* e, const transf& t) {
+    auto* b = dynamic_cast<BODY*>(e);
+    if (!b) return outcome(e ? GKR_WRONG_TYPE : GKR_NULL_ARGUMENT);
+    return gkr_api_block([&]() -> outcome {
+        transf nt = b->transform() ? *b->transform() * t : t;
+        b->gkr_set_transf(&nt);
+        trans_attrib(b, t);
+        for (int k = 0; k < GK_COUNT; ++k)
+            for (ENTITY* x : std::vector<ENTITY*>(b->entities((gkr_kind)k))) trans_attrib(x, t);
+        return outcome();
+    });
+}
+
+outcome api_change_body_trans(BODY* b, const transf* t) {
+    if (!b) return outcome(GKR_NULL_ARGUMENT);
+    return gkr_api_block([&]() -> outcome {
+        // The body stays where it is in model space: the shape takes old * inverse(new).
+        transf old = b->transform() ? *b->transform() : transf();
+        transf delta = t ? old * t->inverse() : old;
+        if (!delta.identity() && !gkr_body_root(b).IsNull()) {
+            TopoDS_Shape out;
+            Handle(BRepTools_History) h;
+            if (int e = transform_shape(gkr_body_root(b), delta, out, h)) return outcome(e);
+            gkr_update_body(b, out, h.get(), {b}, GKR_TRANSFORM);
+        }
+        b->gkr_set_transf(t && !t->identity() ? t : nullptr);
+        return outcome();
+    });
+}
+
+outcome api_del_entity(ENTITY* e) {
+    if (!e) return outcome(GKR_NULL_ARGUMENT);
+    if (e->is_deleted()) return outcome(GKR_BAD_ARGUMENT);
+    return gkr_api_block([&]() -> outcome {
+        if (dynamic_cast<BODY*>(e) || dynamic_cast<ATTRIB*>(e)) {
+            e->lose();
+            return outcome();
+        }
+        // A free edge lives alone in its wire body: deleting it deletes that body.
+        BODY* b = get_owning_body(e);
+        if (b && b->entities(GK_EDGE).size() == 1 && b->entities(GK_FACE).empty() && b->entities(GK_EDGE)[0] == e) {
+            b->lose();
+            return outcome();
+        }
+        if (!b) {
+            e->lose();
+            return outcome();
+        }
+        return outcome(GKR_NOT_SUPPORTED);  // removing topology from inside a body
+    });
+}
+
+outcome api_combine_body(BODY* from, BODY* to) {
+    if (!from || !to || from == to) return outcome(GKR_NULL_ARGUMENT);
+    return gkr_api_block([&]() -> outcome {
+        if (outcome r = bake(from); !r.ok()) return r;
+        if (outcome r = bake(to); !r.ok()) return r;
+        TopoDS_Compound c;
+        BRep_Builder bb;
+        bb.MakeCompound(c);
+        for (BODY* b : {to, from})
+            for (TopoDS_Iterator it(gkr_body_root(b)); it.More(); it.Next())
+                if (gkr_body_root(b).ShapeType() == TopAbs_COMPOUND) bb.Add(c, it.Value());
+        for (BODY* b : {to, from})
+            if (gkr_body_root(b).ShapeType() != TopAbs_COMPOUND) bb.Add(c, gkr_body_root(b));
+        gkr_update_body(to, c, nullptr, {to, from}, GKR_BOOLEAN);
+        return outcome();
+    });
+}
+
+outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
+    if (!tool || !blank) return outcome(GKR_NULL_ARGUMENT);
+    if (tool == blank || tool->is_deleted() || blank->is_deleted()) return outcome(GKR_BAD_ARGUMENT);
+    return gkr_api_block([&]() -> outcome {
+        if (outcome r = bake(tool); !r.ok()) return r;
+        if (outcome r = bake(blank); !r.ok()) return r;
+        const TopoDS_Shape& a = gkr_body_root(blank);
+        const TopoDS_Shape& t = gkr_body_root(tool);
+        if (a.IsNull() || t.IsNull()) return outcome(GKR_NULL_ARGUMENT);
+        TopTools_ListOfShape args, tools;
+        args.Append(a);
+        // Each lump of the tool is a tool of its own, so that one call cuts them all.
+        for (TopExp_Explorer ex(t, TopAbs_SOLID); ex.More(); ex.Next()) tools.Append(ex.Current());
+        if (tools.IsEmpty()) tools.Append(t);
+        TopoDS_Shape result;
+        Handle(BRepTools_History) hist;
+        bool failed = false;
+        int e = gkr_guard([&] {
+            std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+            if (type == NONREG_UNION) {
+                BRepAlgoAPI_BuilderAlgo gf;
+                TopTools_ListOfShape all = args;
+                for (const TopoDS_Shape& s : tools) all.Append(s);
+                gf.SetArguments(all);
+                gf.SetNonDestructive(Standard_True);
+                gf.Build(gkr_progress_range());
+                if (!gf.IsDone() || gf.HasErrors()) {
+                    failed = true;
+                    return;
+                }
+                result = gf.Shape();
+                hist = gf.History();
+                return;
+            }
+            if (type == UNION) op = std::make_unique<BRepAlgoAPI_Fuse>();
+            else if (type == SUBTRACTION) op = std::make_unique<BRepAlgoAPI_Cut>();
+            else op = std::make_unique<BRepAlgoAPI_Common>();
+            op->SetArguments(args);
+            op->SetTools(tools);
+            op->SetNonDestructive(Standard_True);
+            op->Build(gkr_progress_range());
+            if (!op->IsDone() || op->HasErrors()) {
+                failed = true;
+                return;
+            }
+            // Coplanar and co-axial neighbours merge, as the kernel's booleans do.
+            op->SimplifyResult(Standard_True, Standard_True);
+            result = op->Shape();
+            hist = op->History();
+        });
+        if (gkr_interrupted()) return outcome(GKR_INTERRUPT);
+        if (e) return outcome(e);
+        if (failed) return outcome(GKR_BOOLEAN_FAILED);
+        if (int c = gkr_check(result)) return outcome(c == GKR_INVALID_RESULT ? GKR_BOOLEAN_FAILED : c);
+        gkr_update_body(blank, result, hist.get(), {blank, tool}, GKR_BOOLEAN);
+        return outcome();
+    });
+}
+outcome api_unite(BODY* tool, BODY* blank) { return api_boolean(tool, blank, UNION); }
+outcome api_subtract(BODY* tool, BODY* blank) { return api_boolean(tool, blank, SUBTRACTION); }
+outcome api_intersect(BODY* tool, BODY* blank) { return api_boolean(tool, blank, INTERSECTION); }

@@ -1,0 +1,273 @@
+// Primitives, free edges, wires and covering of wires into faces.
+#include "engine.h"
+
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_FindPlane.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Plane.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Elips.hxx>
+#include <gp_Pln.hxx>
+
+#include <gkr/api.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+gp_Pnt P(const position& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
+gp_Dir D(const vector& v) { return gp_Dir(v.x(), v.y(), v.z()); }
+
+// Makes a body from an engine computation; the result must be valid.
+outcome make_body(const std::function<TopoDS_Shape()>& build, BODY*& body, err_mess_type fail) {
+    body = nullptr;
+    return gkr_api_block([&]() -> outcome {
+        TopoDS_Shape s;
+        if (int e = gkr_guard([&] { s = build(); })) return outcome(e == GKR_SIGNAL ? e : fail);
+        if (int e = gkr_check(s)) return outcome(e);
+        body = gkr_make_body(s);
+        return outcome();
+    });
+}
+
+TopoDS_Shape wire_of(const TopoDS_Edge& e) { return BRepBuilderAPI_MakeWire(e).Wire(); }
+
+outcome edge_body(const std::function<TopoDS_Edge()>& build, EDGE*& edge) {
+    edge = nullptr;
+    BODY* b = nullptr;
+    outcome r = make_body([&] { return wire_of(build()); }, b, GKR_GEOMETRY_FAILED);
+    if (r.ok() && b && !b->entities(GK_EDGE).empty()) edge = static_cast<EDGE*>(b->entities(GK_EDGE)[0]);
+    return r;
+}
+}  // namespace
+
+outcome api_make_cuboid(double x, double y, double z, BODY*& body) {
+    if (x <= resabs || y <= resabs || z <= resabs) return outcome(GKR_BAD_ARGUMENT);
+    return make_body([&] { return BRepPrimAPI_MakeBox(gp_Pnt(-x / 2, -y / 2, -z / 2), x, y, z).Shape(); }, body,
+                     GKR_GEOMETRY_FAILED);
+}
+outcome api_make_frustum(double h, double r1, double r2, double top, BODY*& body) {
+    if (h <= resabs || r1 <= resabs || top < 0) return outcome(GKR_BAD_ARGUMENT);
+    if (std::fabs(r1 - r2) > resabs) return outcome(GKR_NOT_SUPPORTED);  // elliptical bases
+    return make_body(
+        [&]() -> TopoDS_Shape {
+            if (std::fabs(top - r1) <= resabs) return BRepPrimAPI_MakeCylinder(r1, h).Shape();
+            return BRepPrimAPI_MakeCone(r1, top, h).Shape();
+        },
+        body, GKR_GEOMETRY_FAILED);
+}
+outcome api_make_sphere(double r, BODY*& body) {
+    if (r <= resabs) return outcome(GKR_BAD_ARGUMENT);
+    return make_body([&] { return BRepPrimAPI_MakeSphere(r).Shape(); }, body, GKR_GEOMETRY_FAILED);
+}
+outcome api_make_torus(double R, double r, BODY*& body) {
+    if (r <= resabs || R <= r) return outcome(GKR_BAD_ARGUMENT);
+    return make_body([&] { return BRepPrimAPI_MakeTorus(R, r).Shape(); }, body, GKR_GEOMETRY_FAILED);
+}
+
+outcome api_curve_line(const position& a, const position& b, EDGE*& edge) {
+    if (same_point(a, b)) return outcome(GKR_BAD_ARGUMENT);
+    return edge_body([&] { return BRepBuilderAPI_MakeEdge(P(a), P(b)).Edge(); }, edge);
+}
+outcome api_curve_arc(const position& c, double r, double a0, double a1, EDGE*& edge) {
+    if (r <= resabs || a1 <= a0) return outcome(GKR_BAD_ARGUMENT);
+    return edge_body([&] { return BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(P(c), gp::DZ(), gp::DX()), r), a0, a1).Edge(); }, edge);
+}
+outcome api_mk_ed_ellipse(const position& c, const unit_vector& n, const vector& major, double ratio, double a0, double a1,
+                          EDGE*& edge) {
+    double R = major.len();
+    if (R <= resabs || ratio <= 0 || ratio > 1 + resnor || a1 <= a0 || !perpendicular(n, major)) return outcome(GKR_BAD_ARGUMENT);
+    return edge_body(
+        [&]() -> TopoDS_Edge {
+            gp_Ax2 ax(P(c), D(n), D(major));
+            if (std::fabs(ratio - 1) < resnor) return BRepBuilderAPI_MakeEdge(gp_Circ(ax, R), a0, a1).Edge();
+            return BRepBuilderAPI_MakeEdge(gp_Elips(ax, R, R * ratio), a0, a1).Edge();
+        },
+        edge);
+}
+outcome api_mk_ed_int_ctrlpts(int degree, logical rational, logical closed, logical periodic, int n, const position pts[],
+                              const double weights[], double, int nk, const double knots[], double knot_tol, EDGE*& edge) {
+    edge = nullptr;
+    if (!pts || !knots || degree < 1 || n < degree + 1 || nk < 2 || (rational && !weights)) return outcome(GKR_BAD_ARGUMENT);
+    // Flat knots to distinct knots with multiplicities.
+    std::vector<double> k;
+    std::vector<int> m;
+    for (int i = 0; i < nk; ++i) {
+        if (i > 0 && knots[i] < knots[i - 1]) return outcome(GKR_BAD_ARGUMENT);
+        if (!k.empty() && std::fabs(knots[i] - k.back()) <= std::max(knot_tol, 0.0)) ++m.back();
+        else k.push_back(knots[i]), m.push_back(1);
+    }
+    return edge_body(
+        [&]() -> TopoDS_Edge {
+            TColgp_Array1OfPnt P1(1, n);
+            for (int i = 0; i < n; ++i) P1(i + 1) = P(pts[i]);
+            TColStd_Array1OfReal K(1, (int)k.size());
+            TColStd_Array1OfInteger M(1, (int)m.size());
+            for (size_t i = 0; i < k.size(); ++i) K(i + 1) = k[i], M(i + 1) = m[i];
+            Handle(Geom_BSplineCurve) c;
+            if (rational) {
+                TColStd_Array1OfReal W(1, n);
+                for (int i = 0; i < n; ++i) W(i + 1) = weights[i];
+                c = new Geom_BSplineCurve(P1, W, K, M, degree, periodic != 0);
+            } else {
+                c = new Geom_BSplineCurve(P1, K, M, degree, periodic != 0);
+            }
+            return BRepBuilderAPI_MakeEdge(c).Edge();
+        },
+        edge);
+}
+
+outcome api_make_wire(BODY*, int n, const position pts[], BODY*& wire_body) {
+    if (!pts || n < 2) return outcome(GKR_BAD_ARGUMENT);
+    return make_body(
+        [&] {
+            BRepBuilderAPI_MakePolygon poly;
+            bool closed = n > 2 && same_point(pts[0], pts[n - 1]);
+            for (int i = 0; i < (closed ? n - 1 : n); ++i) poly.Add(P(pts[i]));
+            if (closed) poly.Close();
+            return TopoDS_Shape(poly.Wire());
+        },
+        wire_body, GKR_GEOMETRY_FAILED);
+}
+
+outcome api_make_ewire(int n, EDGE* edges[], BODY*& wire_body) {
+    if (!edges || n < 1) return outcome(GKR_NULL_ARGUMENT);
+    for (int i = 0; i < n; ++i)
+        if (!edges[i] || gkr_shape(edges[i]).IsNull()) return outcome(GKR_NULL_ARGUMENT);
+    return make_body(
+        [&] {
+            BRepBuilderAPI_MakeWire mw;
+            for (int i = 0; i < n; ++i) {
+                TopoDS_Shape e = gkr_shape(edges[i]);
+                if (const transf* t = edges[i]->body() ? edges[i]->body()->transform() : nullptr)
+                    e = e.Moved(TopLoc_Location(gkr_trsf(*t)));
+                mw.Add(TopoDS::Edge(BRepBuilderAPI_Copy(e).Shape()));
+            }
+            return TopoDS_Shape(mw.Wire());
+        },
+        wire_body, GKR_GEOMETRY_FAILED);
+}
+
+// Faces from planar closed wires: by nesting depth, even depths are outer boundaries
+// and odd depths their holes.
+TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err) {
+    err = 0;
+    TopoDS_Compound all;
+    BRep_Builder bb;
+    bb.MakeCompound(all);
+    for (const auto& w : wires) bb.Add(all, w);
+    BRepBuilderAPI_FindPlane fp(all, 1e-6);
+    if (!fp.Found()) {
+        err = GKR_COVER_FAILED;
+        return {};
+    }
+    gp_Pln pln = fp.Plane()->Pln();
+    struct W {
+        TopoDS_Wire w;
+        TopoDS_Face f;  // face bounded by the wire alone
+        double area;
+        int depth = 0;
+        int parent = -1;
+    };
+    std::vector<W> ws;
+    for (const auto& w : wires) {
+        if (!BRep_Tool::IsClosed(w)) {
+            err = GKR_COVER_FAILED;
+            return {};
+        }
+        BRepBuilderAPI_MakeFace mf(pln, w, Standard_True);
+        if (!mf.IsDone()) {
+            err = GKR_COVER_FAILED;
+            return {};
+        }
+        TopoDS_Face f = mf.Face();
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(f, g);
+        ws.push_back({w, f, std::fabs(g.Mass())});
+    }
+    std::vector<int> order(ws.size());
+    for (size_t i = 0; i < ws.size(); ++i) order[i] = (int)i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ws[a].area > ws[b].area; });
+    for (size_t oi = 0; oi < order.size(); ++oi) {
+        W& w = ws[order[oi]];
+        gp_Pnt probe = BRep_Tool::Pnt(TopExp::FirstVertex(TopoDS::Edge(TopExp_Explorer(w.w, TopAbs_EDGE).Current())));
+        for (size_t oj = 0; oj < oi; ++oj) {
+            W& o = ws[order[oj]];
+            BRepClass_FaceClassifier fc(o.f, probe, 1e-7);
+            if (fc.State() == TopAbs_IN) {
+                w.depth = o.depth + 1;
+                w.parent = order[oj];
+            }
+        }
+    }
+    TopoDS_Shell shell;
+    bb.MakeShell(shell);
+    int nfaces = 0;
+    for (int i : order) {
+        if (ws[i].depth % 2) continue;
+        BRepBuilderAPI_MakeFace mf(pln, ws[i].w, Standard_True);
+        TopoDS_Face face = mf.Face();
+        for (size_t j = 0; j < ws.size(); ++j) {
+            if (ws[j].parent != i || ws[j].depth % 2 == 0) continue;
+            // Holes run against the outer boundary: try the wire as given, then reversed.
+            for (bool rev : {false, true}) {
+                BRepBuilderAPI_MakeFace add(face);
+                add.Add(TopoDS::Wire(rev ? ws[j].w.Reversed() : ws[j].w));
+                TopoDS_Face cand = add.Face();
+                GProp_GProps g;
+                BRepGProp::SurfaceProperties(cand, g);
+                if (BRepCheck_Analyzer(cand).IsValid() && g.Mass() > 0 && g.Mass() < ws[i].area) {
+                    face = cand;
+                    break;
+                }
+            }
+        }
+        bb.Add(shell, face);
+        ++nfaces;
+    }
+    if (!nfaces) err = GKR_COVER_FAILED;
+    return shell;
+}
+
+outcome api_cover_wires(BODY* body) {
+    if (!body) return outcome(GKR_NULL_ARGUMENT);
+    if (body->entities(GK_WIRE).empty()) return outcome(GKR_WRONG_TYPE);
+    return gkr_api_block([&]() -> outcome {
+        std::vector<TopoDS_Wire> ws;
+        for (ENTITY* w : body->entities(GK_WIRE)) ws.push_back(TopoDS::Wire(gkr_shape(w)));
+        TopoDS_Shape sheet;
+        int err = 0;
+        if (int e = gkr_guard([&] { sheet = gkr_cover(ws, err); })) return outcome(e);
+        if (err) return outcome(err);
+        if (int e = gkr_check(sheet)) return outcome(e == GKR_INVALID_RESULT ? GKR_COVER_FAILED : e);
+        gkr_update_body(body, sheet, nullptr, {body}, GKR_MODIFY);
+        return outcome();
+    });
+}

@@ -1,0 +1,290 @@
+// Queries: entity lists, boxes, ray tests, containment, distance, mass properties.
+#include "engine.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <GProp_PrincipalProps.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Trsf.hxx>
+
+#include <gkr/api.h>
+
+#include <algorithm>
+#include <cmath>
+
+TopoDS_Shape gkr_world_shape(const ENTITY* e) {
+    if (auto* b = dynamic_cast<const BODY*>(e)) return gkr_body_world(b);
+    const TopoDS_Shape& s = gkr_shape(e);
+    BODY* b = get_owning_body(const_cast<ENTITY*>(e));
+    if (s.IsNull() || !b || !b->transform()) return s;
+    return s.Moved(TopLoc_Location(gkr_trsf(*b->transform())));
+}
+
+namespace {
+position pos(const gp_Pnt& p) { return position(p.X(), p.Y(), p.Z()); }
+
+outcome collect(ENTITY* e, TopAbs_ShapeEnum type, ENTITY_LIST& list) {
+    if (!e) return outcome(GKR_NULL_ARGUMENT);
+    BODY* b = get_owning_body(e);
+    const TopoDS_Shape& s = dynamic_cast<BODY*>(e) ? gkr_body_root(b) : gkr_shape(e);
+    if (!b || s.IsNull()) return outcome();
+    TopTools_IndexedMapOfShape m;
+    TopExp::MapShapes(s, type, m);
+    for (int i = 1; i <= m.Extent(); ++i)
+        if (ENTITY* x = gkr_entity_of(b, m(i))) list.add(x);
+    return outcome();
+}
+box to_box(const Bnd_Box& bb) {
+    if (bb.IsVoid()) return box();
+    double a, b, c, d, e, f;
+    bb.Get(a, b, c, d, e, f);
+    return box(position(a, b, c), position(d, e, f));
+}
+}  // namespace
+
+outcome api_get_lumps(ENTITY* e, ENTITY_LIST& l) {
+    if (auto* b = dynamic_cast<BODY*>(e)) {
+        for (ENTITY* x : b->entities(GK_LUMP)) l.add(x);
+        return outcome();
+    }
+    return collect(e, TopAbs_SOLID, l);
+}
+outcome api_get_shells(ENTITY* e, ENTITY_LIST& l) { return collect(e, TopAbs_SHELL, l); }
+outcome api_get_faces(ENTITY* e, ENTITY_LIST& l) { return collect(e, TopAbs_FACE, l); }
+outcome api_get_edges(ENTITY* e, ENTITY_LIST& l) { return collect(e, TopAbs_EDGE, l); }
+outcome api_get_vertices(ENTITY* e, ENTITY_LIST& l) { return collect(e, TopAbs_VERTEX, l); }
+outcome api_get_loops(ENTITY* e, ENTITY_LIST& l) {
+    ENTITY_LIST all;
+    outcome r = collect(e, TopAbs_WIRE, all);
+    for (ENTITY* x = all.first(); x; x = all.next())
+        if (dynamic_cast<LOOP*>(x)) l.add(x);
+    return r;
+}
+outcome api_get_wires(ENTITY* e, ENTITY_LIST& l) {
+    ENTITY_LIST all;
+    outcome r = collect(e, TopAbs_WIRE, all);
+    for (ENTITY* x = all.first(); x; x = all.next())
+        if (dynamic_cast<WIRE*>(x)) l.add(x);
+    return r;
+}
+outcome api_get_coedges(ENTITY* e, ENTITY_LIST& l) {
+    if (!e) return outcome(GKR_NULL_ARGUMENT);
+    if (auto* c = dynamic_cast<COEDGE*>(e)) {
+        l.add(c);
+        return outcome();
+    }
+    if (auto* ed = dynamic_cast<EDGE*>(e)) {
+        if (BODY* b = ed->body())
+            for (ENTITY* c : b->entities(GK_COEDGE))
+                if (static_cast<COEDGE*>(c)->edge() == ed) l.add(c);
+        return outcome();
+    }
+    ENTITY_LIST owners;
+    outcome r = collect(e, TopAbs_WIRE, owners);
+    if (auto* w = dynamic_cast<WIRE*>(e)) owners.add(w);
+    if (auto* lp = dynamic_cast<LOOP*>(e)) owners.add(lp);
+    for (ENTITY* o = owners.first(); o; o = owners.next()) {
+        if (auto* lp = dynamic_cast<LOOP*>(o))
+            for (COEDGE* c : lp->coedges()) l.add(c);
+        if (auto* w = dynamic_cast<WIRE*>(o))
+            for (COEDGE* c : w->coedges()) l.add(c);
+    }
+    return r;
+}
+void get_all_surfaces(ENTITY* e, ENTITY_LIST& l) {
+    ENTITY_LIST faces;
+    api_get_faces(e, faces);
+    for (ENTITY* f = faces.first(); f; f = faces.next())
+        if (SURFACE* s = static_cast<FACE*>(f)->geometry()) l.add(s);
+}
+void get_all_curves(ENTITY* e, ENTITY_LIST& l) {
+    ENTITY_LIST edges;
+    api_get_edges(e, edges);
+    for (ENTITY* x = edges.first(); x; x = edges.next())
+        if (CURVE* c = static_cast<EDGE*>(x)->geometry()) l.add(c);
+}
+box get_body_box(BODY* b) { return b ? b->bound() : box(); }
+box get_face_box(FACE* f) {
+    Bnd_Box bb;
+    TopoDS_Shape s = gkr_world_shape(f);
+    if (!s.IsNull()) BRepBndLib::Add(s, bb);
+    return to_box(bb);
+}
+box get_edge_box(EDGE* e) {
+    Bnd_Box bb;
+    TopoDS_Shape s = gkr_world_shape(e);
+    if (!s.IsNull()) BRepBndLib::Add(s, bb);
+    return to_box(bb);
+}
+outcome api_get_owner(ENTITY* e, ENTITY*& owner) {
+    if (!e) return outcome(GKR_NULL_ARGUMENT);
+    BODY* b = get_owning_body(e);
+    owner = b ? static_cast<ENTITY*>(b) : e;
+    return outcome();
+}
+
+outcome api_ray_test_body(const position& root, const unit_vector& dir, double radius, int hits_wanted, BODY* body,
+                          std::vector<ray_hit>& hits) {
+    hits.clear();
+    if (!body) return outcome(GKR_NULL_ARGUMENT);
+    if (dir.len() < 0.5) return outcome(GKR_BAD_ARGUMENT);
+    const TopoDS_Shape& s = gkr_body_root(body);
+    if (s.IsNull()) return outcome();
+    // The ray goes into body coordinates; hits come back to model space.
+    gp_Trsf to_world, to_local;
+    if (body->transform()) {
+        to_world = gkr_trsf(*body->transform());
+        to_local = to_world.Inverted();
+    }
+    double tol = std::max(radius, resabs);
+    int e = gkr_guard([&] {
+        gp_Pnt o(root.x(), root.y(), root.z());
+        gp_Dir d(dir.x(), dir.y(), dir.z());
+        o.Transform(to_local);
+        d.Transform(to_local);
+        IntCurvesFace_ShapeIntersector in;
+        in.Load(s, tol);
+        in.Perform(gp_Lin(o, d), -tol, RealLast());
+        if (!in.IsDone()) return;
+        in.SortResult();
+        TopTools_IndexedMapOfShape verts, edges;
+        TopExp::MapShapes(s, TopAbs_VERTEX, verts);
+        TopExp::MapShapes(s, TopAbs_EDGE, edges);
+        for (int i = 1; i <= in.NbPnt(); ++i) {
+            double t = in.WParameter(i);
+            gp_Pnt p = in.Pnt(i);
+            if (!hits.empty() && std::fabs(hits.back().param - t) <= tol) continue;  // one hit per place
+            ENTITY* ent = gkr_entity_of(body, in.Face(i));
+            if (in.State(i) == TopAbs_ON) {
+                // On the boundary: the nearest vertex, else the nearest edge, within the radius.
+                ENTITY* best = nullptr;
+                for (int v = 1; v <= verts.Extent() && !best; ++v)
+                    if (BRep_Tool::Pnt(TopoDS::Vertex(verts(v))).Distance(p) <= tol * 10) best = gkr_entity_of(body, verts(v));
+                for (int k = 1; k <= edges.Extent() && !best; ++k) {
+                    BRepExtrema_DistShapeShape dd(edges(k), BRepBuilderAPI_MakeVertex(p).Vertex());
+                    if (dd.IsDone() && dd.Value() <= tol * 10) best = gkr_entity_of(body, edges(k));
+                }
+                if (best) ent = best;
+            }
+            gp_Pnt w = p.Transformed(to_world);
+            ray_hit h;
+            h.entity = ent;
+            h.param = w.Distance(gp_Pnt(root.x(), root.y(), root.z())) * (t < 0 ? -1 : 1);
+            h.pos = pos(w);
+            hits.push_back(h);
+            if (hits_wanted > 0 && (int)hits.size() >= hits_wanted) break;
+        }
+    });
+    return outcome(e);
+}
+
+outcome api_point_in_face(const position& p, FACE* face, point_face_containment& r) {
+    r = point_unknown_face;
+    if (!face || gkr_shape(face).IsNull()) return outcome(GKR_NULL_ARGUMENT);
+    TopoDS_Shape f = gkr_world_shape(face);
+    int e = gkr_guard([&] {
+        BRepClass_FaceClassifier fc(TopoDS::Face(f), gp_Pnt(p.x(), p.y(), p.z()), resabs);
+        switch (fc.State()) {
+        case TopAbs_IN: r = point_inside_face; break;
+        case TopAbs_ON: r = point_boundary_face; break;
+        case TopAbs_OUT: r = point_outside_face; break;
+        default: r = point_unknown_face;
+        }
+    });
+    return outcome(e);
+}
+
+outcome api_point_in_body(const position& p, BODY* body, point_containment& r) {
+    r = point_unknown;
+    if (!body) return outcome(GKR_NULL_ARGUMENT);
+    TopoDS_Shape s = gkr_body_world(body);
+    if (s.IsNull()) {
+        r = point_outside;
+        return outcome();
+    }
+    int e = gkr_guard([&] {
+        bool any = false, boundary = false, inside = false;
+        for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
+            any = true;
+            BRepClass3d_SolidClassifier sc(ex.Current(), gp_Pnt(p.x(), p.y(), p.z()), resabs);
+            if (sc.State() == TopAbs_IN) inside = true;
+            else if (sc.State() == TopAbs_ON) boundary = true;
+        }
+        r = !any ? point_unknown : inside ? point_inside : boundary ? point_boundary : point_outside;
+    });
+    return outcome(e);
+}
+
+outcome api_entity_entity_distance(ENTITY* a, ENTITY* b, position& pa, position& pb, double& d) {
+    if (!a || !b) return outcome(GKR_NULL_ARGUMENT);
+    TopoDS_Shape sa = gkr_world_shape(a), sb = gkr_world_shape(b);
+    if (auto* v = dynamic_cast<APOINT*>(a)) sa = BRepBuilderAPI_MakeVertex(gp_Pnt(v->coords().x(), v->coords().y(), v->coords().z())).Vertex();
+    if (auto* v = dynamic_cast<APOINT*>(b)) sb = BRepBuilderAPI_MakeVertex(gp_Pnt(v->coords().x(), v->coords().y(), v->coords().z())).Vertex();
+    if (sa.IsNull() || sb.IsNull()) return outcome(GKR_WRONG_TYPE);
+    bool ok = false;
+    int e = gkr_guard([&] {
+        BRepExtrema_DistShapeShape dd(sa, sb);
+        if (!dd.IsDone() || dd.NbSolution() < 1) return;
+        d = dd.Value();
+        pa = pos(dd.PointOnShape1(1));
+        pb = pos(dd.PointOnShape2(1));
+        ok = true;
+    });
+    if (e) return outcome(e);
+    return ok ? outcome() : outcome(GKR_GEOMETRY_FAILED);
+}
+
+outcome api_body_mass_pr(BODY* body, mass_props& m, double accy) {
+    if (!body) return outcome(GKR_NULL_ARGUMENT);
+    TopoDS_Shape s = gkr_body_world(body);
+    if (s.IsNull()) return outcome(GKR_EMPTY_RESULT);
+    int e = gkr_guard([&] {
+        GProp_GProps g;
+        m.accuracy = BRepGProp::VolumeProperties(s, g, std::max(accy, 1e-12));
+        m.volume = g.Mass();
+        m.centroid = pos(g.CentreOfMass());
+        gp_Mat in = g.MatrixOfInertia();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) m.inertia[r][c] = in(r + 1, c + 1);
+        GProp_PrincipalProps pp = g.PrincipalProperties();
+        pp.Moments(m.principal_moments[0], m.principal_moments[1], m.principal_moments[2]);
+        const gp_Vec a[3] = {pp.FirstAxisOfInertia(), pp.SecondAxisOfInertia(), pp.ThirdAxisOfInertia()};
+        for (int i = 0; i < 3; ++i) m.principal_axes[i] = unit_vector(a[i].X(), a[i].Y(), a[i].Z());
+    });
+    return outcome(e);
+}
+
+outcome api_ent_area(ENTITY* ent, double accy, double& area, double& est) {
+    area = est = 0;
+    if (!ent) return outcome(GKR_NULL_ARGUMENT);
+    TopoDS_Shape s = gkr_world_shape(ent);
+    if (s.IsNull()) return outcome(GKR_WRONG_TYPE);
+    int e = gkr_guard([&] {
+        GProp_GProps g;
+        est = BRepGProp::SurfaceProperties(s, g, std::max(accy, 1e-12));
+        area = g.Mass();
+    });
+    return outcome(e);
+}
+
+outcome api_check_entity(ENTITY* e) {
+    if (!e) return outcome(GKR_NULL_ARGUMENT);
+    TopoDS_Shape s = dynamic_cast<BODY*>(e) ? gkr_body_root(static_cast<BODY*>(e)) : gkr_shape(e);
+    return outcome(gkr_check(s));
+}

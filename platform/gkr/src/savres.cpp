@@ -1,0 +1,393 @@
+#include <gkr/bulletin.h>
+#include <gkr/hooks.h>
+#include <gkr/savres.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Record stream: "GKRSAVE1", version major/minor, top-level count, record count, then
+// each record as [u32 length][ids][typed values]. Every value carries a one-byte kind so
+// that damaged data is detected instead of misread.
+
+void gkr_body_post_restore(ENTITY* e);  // binds the engine shapes after the pointers are fixed
+bool gkr_body_restore_ok(ENTITY* e);
+
+namespace {
+const char kMagic[8] = {'G', 'K', 'R', 'S', 'A', 'V', 'E', '1'};
+int g_major = 1, g_minor = 0;
+int g_standard_save = 0, g_save_history = 0, g_restore_history = 0;
+
+struct Writer {
+    std::vector<std::string> ids;
+    std::vector<uint8_t> data;
+    bool active = false;
+} g_w;
+std::vector<uint8_t>* g_out = nullptr;
+
+struct Reader {
+    const uint8_t* p = nullptr;
+    const uint8_t* end = nullptr;
+    bool failed = false;
+} g_r;
+
+void put_raw(std::vector<uint8_t>& v, const void* src, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(src);
+    v.insert(v.end(), b, b + n);
+}
+template <class T>
+void put(std::vector<uint8_t>& v, T x) { put_raw(v, &x, sizeof x); }
+
+bool get_raw(void* dst, size_t n) {
+    if (g_r.failed || (size_t)(g_r.end - g_r.p) < n) {
+        g_r.failed = true;
+        return false;
+    }
+    std::memcpy(dst, g_r.p, n);
+    g_r.p += n;
+    return true;
+}
+template <class T>
+bool get(T& x) { return get_raw(&x, sizeof x); }
+bool expect(char kind) {
+    char k = 0;
+    if (!get(k) || k != kind) {
+        g_r.failed = true;
+        return false;
+    }
+    return true;
+}
+
+restore_list& root_list() {
+    static restore_list r;
+    return r;
+}
+}  // namespace
+
+restore_list ATTRIB_subclasses;
+restore_list ATTRIB_TAG_subclasses;
+
+int gkr_new_type_code() {
+    static int next = 1000;
+    return next++;
+}
+restore_def* restore_list::find(const std::string& name) const {
+    for (restore_def* d : defs_)
+        if (d->name() == name) return d;
+    return nullptr;
+}
+void restore_list::remove(restore_def* d) {
+    for (auto it = defs_.begin(); it != defs_.end(); ++it)
+        if (*it == d) {
+            defs_.erase(it);
+            return;
+        }
+}
+restore_def::restore_def(restore_list& parent, const char* name, int* type_code, restore_function fn, restore_list& own)
+    : parent_(&parent), name_(name ? name : ""), fn_(fn), own_(&own) {
+    if (type_code) *type_code = gkr_new_type_code();
+    parent.add(this);
+}
+restore_def::~restore_def() { parent_->remove(this); }
+
+// Kernel classes, registered in the root list.
+ENTITY* gkr_restore_attrib();
+ENTITY* gkr_restore_tag();
+ENTITY* gkr_restore_body();
+ENTITY* gkr_restore_topology(const char* kind);
+ENTITY* gkr_restore_coedge();
+ENTITY* gkr_restore_surface();
+ENTITY* gkr_restore_curve();
+ENTITY* gkr_restore_point();
+namespace {
+restore_list g_no_subclasses;
+ENTITY* r_lump() { return gkr_restore_topology("lump"); }
+ENTITY* r_shell() { return gkr_restore_topology("shell"); }
+ENTITY* r_wire() { return gkr_restore_topology("wire"); }
+ENTITY* r_face() { return gkr_restore_topology("face"); }
+ENTITY* r_loop() { return gkr_restore_topology("loop"); }
+ENTITY* r_edge() { return gkr_restore_topology("edge"); }
+ENTITY* r_vertex() { return gkr_restore_topology("vertex"); }
+restore_def d_attrib(root_list(), "attrib", nullptr, gkr_restore_attrib, ATTRIB_subclasses);
+restore_def d_tag(ATTRIB_subclasses, "tag", nullptr, gkr_restore_tag, ATTRIB_TAG_subclasses);
+restore_def d_body(root_list(), "body", nullptr, gkr_restore_body, g_no_subclasses);
+restore_def d_lump(root_list(), "lump", nullptr, r_lump, g_no_subclasses);
+restore_def d_shell(root_list(), "shell", nullptr, r_shell, g_no_subclasses);
+restore_def d_wire(root_list(), "wire", nullptr, r_wire, g_no_subclasses);
+restore_def d_face(root_list(), "face", nullptr, r_face, g_no_subclasses);
+restore_def d_loop(root_list(), "loop", nullptr, r_loop, g_no_subclasses);
+restore_def d_coedge(root_list(), "coedge", nullptr, gkr_restore_coedge, g_no_subclasses);
+restore_def d_edge(root_list(), "edge", nullptr, r_edge, g_no_subclasses);
+restore_def d_vertex(root_list(), "vertex", nullptr, r_vertex, g_no_subclasses);
+restore_def d_surface(root_list(), "surface", nullptr, gkr_restore_surface, g_no_subclasses);
+restore_def d_curve(root_list(), "curve", nullptr, gkr_restore_curve, g_no_subclasses);
+restore_def d_point(root_list(), "point", nullptr, gkr_restore_point, g_no_subclasses);
+}  // namespace
+
+// ---- writing
+void save_begin(int) {
+    g_w.ids.clear();
+    g_w.data.clear();
+    g_w.active = true;
+}
+void save_end(ENTITY_LIST&) {
+    if (!g_w.active || !g_out) return;
+    std::vector<uint8_t> rec;
+    put<uint8_t>(rec, (uint8_t)g_w.ids.size());
+    for (const std::string& id : g_w.ids) {
+        put<uint16_t>(rec, (uint16_t)id.size());
+        put_raw(rec, id.data(), id.size());
+    }
+    put_raw(rec, g_w.data.data(), g_w.data.size());
+    put<uint32_t>(*g_out, (uint32_t)rec.size());
+    put_raw(*g_out, rec.data(), rec.size());
+    g_w.active = false;
+}
+void write_id_level(const char* name, int) { g_w.ids.push_back(name ? name : ""); }
+void write_int(int v) { put<char>(g_w.data, 'i'); put<int32_t>(g_w.data, v); }
+void write_long(long v) { put<char>(g_w.data, 'l'); put<int64_t>(g_w.data, v); }
+void write_real(double v) { put<char>(g_w.data, 'r'); put<double>(g_w.data, v); }
+void write_logical(int v) { put<char>(g_w.data, 'g'); put<uint8_t>(g_w.data, v ? 1 : 0); }
+void write_string(const char* s) {
+    size_t n = s ? std::strlen(s) : 0;
+    put<char>(g_w.data, 's');
+    put<uint32_t>(g_w.data, (uint32_t)n);
+    put_raw(g_w.data, s, n);
+}
+void write_bytes(const std::vector<uint8_t>& b) {
+    put<char>(g_w.data, 'b');
+    put<uint32_t>(g_w.data, (uint32_t)b.size());
+    put_raw(g_w.data, b.data(), b.size());
+}
+void write_ptr(const ENTITY* e, ENTITY_LIST& list) {
+    int idx = -1;
+    if (e && !e->is_deleted() && e->savable()) idx = list.add(const_cast<ENTITY*>(e));
+    put<char>(g_w.data, 'p');
+    put<int32_t>(g_w.data, idx);
+}
+void write_position(const position& p) {
+    for (int i = 0; i < 3; ++i) write_real(p.coordinate(i));
+}
+void write_vector(const vector& v) {
+    for (int i = 0; i < 3; ++i) write_real(v.component(i));
+}
+void write_interval(const interval& i) {
+    write_int((int)i.type());
+    write_real(i.start_pt());
+    write_real(i.end_pt());
+}
+void write_transf(const transf& t) {
+    for (int r = 0; r < 3; ++r) write_vector(t.affine_row(r));
+    write_vector(t.translation());
+    write_real(t.scaling());
+}
+
+// ---- reading
+int read_int() {
+    int32_t v = 0;
+    if (expect('i')) get(v);
+    return g_r.failed ? 0 : v;
+}
+long read_long() {
+    int64_t v = 0;
+    if (expect('l')) get(v);
+    return g_r.failed ? 0 : (long)v;
+}
+double read_real() {
+    double v = 0;
+    if (expect('r')) get(v);
+    return g_r.failed ? 0.0 : v;
+}
+int read_logical() {
+    uint8_t v = 0;
+    if (expect('g')) get(v);
+    return g_r.failed ? 0 : v;
+}
+std::string read_string() {
+    uint32_t n = 0;
+    if (!expect('s') || !get(n) || (size_t)(g_r.end - g_r.p) < n) {
+        g_r.failed = true;
+        return {};
+    }
+    std::string s(reinterpret_cast<const char*>(g_r.p), n);
+    g_r.p += n;
+    return s;
+}
+std::vector<uint8_t> read_bytes() {
+    uint32_t n = 0;
+    if (!expect('b') || !get(n) || (size_t)(g_r.end - g_r.p) < n) {
+        g_r.failed = true;
+        return {};
+    }
+    std::vector<uint8_t> b(g_r.p, g_r.p + n);
+    g_r.p += n;
+    return b;
+}
+ENTITY* read_ptr() {
+    int32_t v = -1;
+    if (expect('p')) get(v);
+    if (g_r.failed || v < 0) return nullptr;
+    return reinterpret_cast<ENTITY*>((intptr_t)v + 1);
+}
+position read_position() {
+    double c[3];
+    for (double& x : c) x = read_real();
+    return {c[0], c[1], c[2]};
+}
+vector read_vector() {
+    double c[3];
+    for (double& x : c) x = read_real();
+    return {c[0], c[1], c[2]};
+}
+interval read_interval() {
+    int t = read_int();
+    double a = read_real(), b = read_real();
+    if (t == interval_finite) return interval(a, b);
+    return interval();
+}
+transf read_transf() {
+    vector r0 = read_vector(), r1 = read_vector(), r2 = read_vector(), t = read_vector();
+    transf x(r0, r1, r2, t);
+    x.set_scaling(read_real());
+    return x;
+}
+
+namespace {
+int g_array_size = 0;
+}
+ENTITY* read_array(ENTITY* array[], ENTITY* ptr) {
+    if (!ptr) return nullptr;
+    intptr_t idx = reinterpret_cast<intptr_t>(ptr) - 1;
+    if (idx < 0 || idx >= g_array_size) {
+        g_r.failed = true;
+        return nullptr;
+    }
+    return array[idx];
+}
+bool restore_failed() { return g_r.failed; }
+
+int get_standard_save_flag() { return g_standard_save; }
+void set_standard_save_flag(int f) { g_standard_save = f; }
+int get_save_history_flag() { return g_save_history; }
+void set_save_history_flag(int f) { g_save_history = f; }
+int get_restore_history_flag() { return g_restore_history; }
+void set_restore_history_flag(int f) { g_restore_history = f; }
+outcome api_save_version(int major, int minor) {
+    if (major < 1 || major > 1) return outcome(GKR_NOT_SUPPORTED);
+    g_major = major;
+    g_minor = minor;
+    return outcome();
+}
+void api_get_save_version(int& major, int& minor) {
+    major = g_major;
+    minor = g_minor;
+}
+
+outcome api_save_entity_list(std::vector<uint8_t>& out, ENTITY_LIST& top) {
+    out.assign(kMagic, kMagic + sizeof kMagic);
+    put<int32_t>(out, g_major);
+    put<int32_t>(out, g_minor);
+    ENTITY_LIST list;
+    for (ENTITY* e = top.first(); e; e = top.next()) {
+        gkr_run_save_hooks(e);
+        list.add(e);
+    }
+    put<int32_t>(out, list.count());
+    size_t count_at = out.size();
+    put<int32_t>(out, 0);
+    std::vector<uint8_t> body;
+    g_out = &body;
+    for (int i = 0; i < list.count(); ++i) {
+        ENTITY* e = list[i];
+        if (!e) continue;
+        e->save(list);
+    }
+    g_out = nullptr;
+    int32_t n = list.count();
+    std::memcpy(out.data() + count_at, &n, sizeof n);
+    out.insert(out.end(), body.begin(), body.end());
+    return outcome();
+}
+
+static ENTITY* restore_record(const std::vector<std::string>& ids) {
+    if (ids.empty()) return nullptr;
+    restore_def* d = root_list().find(ids.back());
+    if (!d) return nullptr;
+    for (int j = (int)ids.size() - 2; j >= 0; --j) {
+        restore_def* sub = d->subclasses().find(ids[j]);
+        if (!sub) break;  // unknown subclass: restore as its nearest known parent
+        d = sub;
+    }
+    return d->function()();
+}
+
+outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& result) {
+    if (!data || size < sizeof kMagic + 16 || std::memcmp(data, kMagic, sizeof kMagic) != 0)
+        return outcome(GKR_RESTORE_FAILED);
+    return gkr_api_block([&]() -> outcome {
+        g_r = Reader{data + sizeof kMagic, data + size, false};
+        int32_t major = 0, minor = 0, top = 0, count = 0;
+        get(major);
+        get(minor);
+        get(top);
+        get(count);
+        if (g_r.failed || major != 1 || top < 0 || count < top || count > (int32_t)(size / 5)) return outcome(GKR_RESTORE_FAILED);
+        std::vector<ENTITY*> array(count, nullptr);
+        for (int i = 0; i < count; ++i) {
+            uint32_t len = 0;
+            if (!get(len) || (size_t)(g_r.end - g_r.p) < len) return outcome(GKR_RESTORE_FAILED);
+            const uint8_t* rec_end = g_r.p + len;
+            const uint8_t* file_end = g_r.end;
+            g_r.end = rec_end;
+            uint8_t nids = 0;
+            get(nids);
+            std::vector<std::string> ids;
+            for (int k = 0; k < nids && !g_r.failed; ++k) {
+                uint16_t n = 0;
+                if (!get(n) || (size_t)(g_r.end - g_r.p) < n) {
+                    g_r.failed = true;
+                    break;
+                }
+                ids.emplace_back(reinterpret_cast<const char*>(g_r.p), n);
+                g_r.p += n;
+            }
+            ENTITY* e = g_r.failed ? nullptr : restore_record(ids);
+            if (e) gkr_note_created(e);
+            if (!e || g_r.failed) return outcome(GKR_RESTORE_FAILED);
+            array[i] = e;
+            g_r.p = rec_end;
+            g_r.end = file_end;
+        }
+        g_array_size = count;
+        for (ENTITY* e : array) e->fix_pointers(array.data(), SCAN_UNSPECIFIED);
+        if (g_r.failed) return outcome(GKR_RESTORE_FAILED);
+        for (ENTITY* e : array)
+            if (e->identity(1) == BODY_TYPE) {
+                gkr_body_post_restore(e);
+                if (!gkr_body_restore_ok(e)) return outcome(GKR_RESTORE_FAILED);
+            }
+        if (g_r.failed) return outcome(GKR_RESTORE_FAILED);
+        result.clear();
+        for (int i = 0; i < top; ++i) result.add(array[i]);
+        for (int i = 0; i < top; ++i) gkr_run_restore_hooks(array[i]);
+        return outcome();
+    });
+}
+
+outcome api_save_entity_list_file(FILE* fp, ENTITY_LIST& list) {
+    if (!fp) return outcome(GKR_NULL_ARGUMENT);
+    std::vector<uint8_t> buf;
+    outcome r = api_save_entity_list(buf, list);
+    if (!r.ok()) return r;
+    if (std::fwrite(buf.data(), 1, buf.size(), fp) != buf.size()) return outcome(GKR_SAVE_FAILED);
+    return outcome();
+}
+outcome api_restore_entity_list_file(FILE* fp, ENTITY_LIST& list) {
+    if (!fp) return outcome(GKR_NULL_ARGUMENT);
+    std::vector<uint8_t> buf;
+    uint8_t tmp[65536];
+    size_t n;
+    while ((n = std::fread(tmp, 1, sizeof tmp, fp)) > 0) buf.insert(buf.end(), tmp, tmp + n);
+    return api_restore_entity_list(buf.data(), buf.size(), list);
+}

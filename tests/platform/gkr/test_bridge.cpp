@@ -1,0 +1,57 @@
+// Kernel bridge: callbacks around save and restore, progress polling, delta clearing.
+#include <gtest/gtest.h>
+
+#include <gkr/api.h>
+#include <gkr/savres.h>
+#include <gkrbridge/gkrbridge.h>
+
+namespace {
+int g_saved = 0, g_restored = 0, g_polled = 0;
+int on_save(ENTITY* e) { return g_saved += e->identity(1) == BODY_TYPE; }
+int on_restore(ENTITY* e) {
+    // strips the body's attributes, as a modeller does for foreign bodies
+    lose_attribs(e);
+    return ++g_restored;
+}
+int poll() { return ++g_polled, 0; }
+}  // namespace
+
+TEST(GkrBridge, SaveAndRestoreCallbacksRunOnTopLevelEntities) {
+    BODY* b = nullptr;
+    api_make_cuboid(1, 1, 1, b);
+    new ATTRIB_TAG(b);
+    ASSERT_TRUE(api_register_save_callback(on_save).ok());
+    ASSERT_TRUE(api_register_save_callback(on_save).ok());  // once only
+    ASSERT_TRUE(api_register_restore_callback(on_restore).ok());
+    ENTITY_LIST l;
+    l.add(b);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(api_save_entity_list(bytes, l).ok());
+    EXPECT_EQ(g_saved, 1);
+    ENTITY_LIST in;
+    ASSERT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), in).ok());
+    EXPECT_EQ(g_restored, 1);
+    EXPECT_EQ(in[0]->attrib(), nullptr);
+    EXPECT_TRUE(api_remove_save_callback(on_save).ok());
+    EXPECT_FALSE(api_remove_save_callback(on_save).ok());
+    EXPECT_TRUE(api_remove_restore_callback(on_restore).ok());
+    api_save_entity_list(bytes, l);
+    EXPECT_EQ(g_saved, 1);
+    api_del_entity(b);
+    api_del_entity(in[0]);
+}
+
+TEST(GkrBridge, ProgressPollIsCalledDuringBooleansAndDeltaClears) {
+    ASSERT_TRUE(api_register_progress_polling_callback(poll).ok());
+    BODY *a = nullptr, *t = nullptr;
+    api_make_cuboid(4, 4, 4, a);
+    api_make_sphere(2.5, t);
+    ASSERT_TRUE(api_subtract(t, a).ok());
+    EXPECT_GT(g_polled, 0);
+    EXPECT_TRUE(api_remove_progress_polling_callback(poll).ok());
+    EXPECT_FALSE(api_remove_progress_polling_callback(poll).ok());
+    EXPECT_NE(current_bb(), nullptr);
+    TsFw_clear_current_ds();
+    EXPECT_EQ(current_bb(), nullptr);
+    api_del_entity(a);
+}

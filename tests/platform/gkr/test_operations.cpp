@@ -1,0 +1,319 @@
+// Operations checked against closed-form volumes, areas and known geometry.
+#include <gtest/gtest.h>
+
+#include <gkr/api.h>
+
+#include <cmath>
+
+namespace {
+double volume(BODY* b) {
+    mass_props m;
+    EXPECT_TRUE(api_body_mass_pr(b, m).ok());
+    return m.volume;
+}
+int count(ENTITY* e, outcome (*f)(ENTITY*, ENTITY_LIST&)) {
+    ENTITY_LIST l;
+    f(e, l);
+    return l.iteration_count();
+}
+BODY* moved(BODY* b, double x, double y, double z) {
+    api_apply_transf(b, translate_transf(vector(x, y, z)));
+    api_change_body_trans(b, nullptr);
+    return b;
+}
+// Rectangle profile [x0,x1]x[y0,y1] at z = 0 as a wire body.
+BODY* rect(double x0, double y0, double x1, double y1) {
+    position p[5] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
+    BODY* w = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, 5, p, w).ok());
+    return w;
+}
+}  // namespace
+
+TEST(GkrOperations, PrimitivesHaveTheirFormulaVolumes) {
+    struct Case {
+        const char* name;
+        outcome (*make)(BODY*&);
+        double vol;
+        int faces;
+    } cases[] = {
+        {"cuboid", [](BODY*& b) { return api_make_cuboid(2, 3, 4, b); }, 24.0, 6},
+        {"cylinder", [](BODY*& b) { return api_make_frustum(5, 2, 2, 2, b); }, M_PI * 4 * 5, 3},
+        {"frustum", [](BODY*& b) { return api_make_frustum(3, 2, 2, 1, b); }, M_PI * 3 / 3 * (4 + 2 + 1), 3},
+        {"sphere", [](BODY*& b) { return api_make_sphere(2, b); }, 4.0 / 3 * M_PI * 8, 1},
+        {"torus", [](BODY*& b) { return api_make_torus(5, 1, b); }, 2 * M_PI * M_PI * 5, 1},
+    };
+    for (auto& c : cases) {
+        BODY* b = nullptr;
+        ASSERT_TRUE(c.make(b).ok()) << c.name;
+        EXPECT_NEAR(volume(b), c.vol, 1e-6 * c.vol) << c.name;
+        EXPECT_EQ(count(b, api_get_faces), c.faces) << c.name;
+        api_del_entity(b);
+    }
+    BODY* b = nullptr;
+    EXPECT_EQ(api_make_cuboid(0, 1, 1, b).error_number(), GKR_BAD_ARGUMENT);
+    EXPECT_EQ(api_make_torus(1, 2, b).error_number(), GKR_BAD_ARGUMENT);
+    EXPECT_EQ(b, nullptr);
+}
+
+TEST(GkrOperations, BooleansMatchFormulasAndConsumeTheTool) {
+    // 10 cube minus a cylinder r=2 through it, then unite and intersect with blocks
+    BODY *blank = nullptr, *cyl = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, blank).ok());
+    ASSERT_TRUE(api_make_frustum(20, 2, 2, 2, cyl).ok());
+    moved(cyl, 0, 0, -10);
+    ASSERT_TRUE(api_subtract(cyl, blank).ok());
+    EXPECT_TRUE(cyl->is_deleted());
+    EXPECT_NEAR(volume(blank), 1000 - M_PI * 4 * 10, 1e-6);
+    EXPECT_EQ(count(blank, api_get_faces), 7);
+
+    BODY* side = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, side).ok());
+    moved(side, 10, 0, 0);
+    ASSERT_TRUE(api_unite(side, blank).ok());
+    EXPECT_NEAR(volume(blank), 2000 - M_PI * 40, 1e-6);
+
+    BODY* half = nullptr;
+    ASSERT_TRUE(api_make_cuboid(40, 40, 5, half).ok());
+    moved(half, 0, 0, 2.5);
+    ASSERT_TRUE(api_intersect(half, blank).ok());
+    EXPECT_NEAR(volume(blank), 1000 - M_PI * 20, 1e-6);
+
+    // disjoint union: one body, two lumps
+    BODY *a = nullptr, *far = nullptr;
+    api_make_cuboid(1, 1, 1, a);
+    api_make_cuboid(1, 1, 1, far);
+    moved(far, 5, 0, 0);
+    ASSERT_TRUE(api_unite(far, a).ok());
+    EXPECT_EQ(count(a, api_get_lumps), 2);
+    EXPECT_NEAR(volume(a), 2, 1e-9);
+    EXPECT_EQ(api_unite(a, a).error_number(), GKR_BAD_ARGUMENT);
+    EXPECT_EQ(api_unite(nullptr, a).error_number(), GKR_NULL_ARGUMENT);
+    api_del_entity(a);
+    api_del_entity(blank);
+}
+
+TEST(GkrOperations, ExtrudeAndRevolveVolumesAndNaming) {
+    // 4x2 rectangle with a 1x1 hole, extruded 3: (8-1)*3
+    BODY* outer = rect(0, 0, 4, 2);
+    BODY* hole = rect(1, 0.5, 2, 1.5);
+    ASSERT_TRUE(api_combine_body(hole, outer).ok());
+    ASSERT_TRUE(api_cover_wires(outer).ok());
+    EXPECT_EQ(count(outer, api_get_faces), 1);
+    EXPECT_EQ(count(outer, api_get_loops), 2);
+    BODY* solid = nullptr;
+    sweep_naming n;
+    ASSERT_TRUE(api_extrude_profile(outer, vector(0, 0, 3), 0, solid, &n).ok());
+    EXPECT_NEAR(volume(solid), 21, 1e-9);
+    EXPECT_EQ(n.lateral.size(), 8u);
+    ASSERT_NE(n.start_cap, nullptr);
+    ASSERT_NE(n.end_cap, nullptr);
+    EXPECT_NEAR(n.end_cap->bound().low().z(), 3, 1e-9);
+    for (auto& [edge, face] : n.lateral) {
+        // each lateral face stands on its profile edge
+        box fb = face->bound();
+        EXPECT_TRUE(fb >> edge->mid_pos());
+        EXPECT_NEAR(fb.high().z() - fb.low().z(), 3, 1e-9);
+    }
+    // the profile is untouched
+    EXPECT_EQ(count(outer, api_get_faces), 1);
+
+    // tapered: a 4x4 square, height 1, 45 degrees inward: a frustum of a pyramid 4x4 -> 2x2
+    BODY* sq = rect(-2, -2, 2, 2);
+    BODY* taper = nullptr;
+    sweep_naming tn;
+    ASSERT_TRUE(api_extrude_profile(sq, vector(0, 0, 1), M_PI / 4, taper, &tn).ok());
+    EXPECT_NEAR(volume(taper), (16 + 4 + std::sqrt(16.0 * 4)) / 3, 1e-6);
+    EXPECT_EQ(tn.lateral.size(), 4u);
+    BODY* bad = nullptr;
+    EXPECT_EQ(api_extrude_profile(outer, vector(0, 0, 1), 0.1, bad).error_number(), GKR_NOT_SUPPORTED);
+    EXPECT_EQ(bad, nullptr);
+
+    // revolve a 1x2 rectangle at distance 2..3 from the z axis by 90 degrees: quarter annulus
+    BODY* r = rect(2, 0, 3, 2);
+    BODY* ring = nullptr;
+    sweep_naming rn;
+    ASSERT_TRUE(api_revolve_profile(r, position(0, 0, 0), vector(0, 1, 0), M_PI / 2, ring, &rn).ok());
+    EXPECT_NEAR(volume(ring), M_PI * (9 - 4) * 2 / 4, 1e-6);
+    EXPECT_EQ(rn.lateral.size(), 4u);
+    EXPECT_NE(rn.start_cap, nullptr);
+    BODY* full = nullptr;
+    ASSERT_TRUE(api_revolve_profile(r, position(0, 0, 0), vector(0, 1, 0), 2 * M_PI, full).ok());
+    EXPECT_NEAR(volume(full), M_PI * 5 * 2, 1e-6);
+    for (BODY* x : {outer, solid, sq, taper, r, ring, full}) api_del_entity(x);
+}
+
+TEST(GkrOperations, RayTestHitsFacesEdgesAndVertices) {
+    BODY* b = nullptr;
+    api_make_cuboid(2, 2, 2, b);
+    std::vector<ray_hit> hits;
+    ASSERT_TRUE(api_ray_test_body(position(0, 0, -5), unit_vector(0, 0, 1), 1e-3, 0, b, hits).ok());
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_NEAR(hits[0].param, 4, 1e-9);
+    EXPECT_NEAR(hits[1].param, 6, 1e-9);
+    EXPECT_EQ(hits[0].entity->identity(1), FACE_TYPE);
+    // one hit wanted: the nearest only
+    ASSERT_TRUE(api_ray_test_body(position(0, 0, 5), unit_vector(0, 0, -1), 1e-3, 1, b, hits).ok());
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0].pos.z(), 1, 1e-9);
+    // through an edge and through a corner: one hit each, on the edge / vertex
+    ASSERT_TRUE(api_ray_test_body(position(1, 0, -5), unit_vector(0, 0, 1), 1e-3, 1, b, hits).ok());
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].entity->identity(1), EDGE_TYPE);
+    ASSERT_TRUE(api_ray_test_body(position(5, 5, 5), unit_vector(-1, -1, -1), 1e-3, 0, b, hits).ok());
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].entity->identity(1), VERTEX_TYPE);
+    // a miss; then the body moved by its transform
+    ASSERT_TRUE(api_ray_test_body(position(5, 5, -5), unit_vector(0, 0, 1), 1e-3, 0, b, hits).ok());
+    EXPECT_TRUE(hits.empty());
+    api_apply_transf(b, translate_transf(vector(0, 0, 10)));
+    ASSERT_TRUE(api_ray_test_body(position(0, 0, 0), unit_vector(0, 0, 1), 1e-3, 1, b, hits).ok());
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0].param, 9, 1e-9);
+    api_del_entity(b);
+}
+
+TEST(GkrOperations, MassPropertiesContainmentDistanceArea) {
+    BODY* b = nullptr;
+    api_make_cuboid(2, 4, 6, b);
+    api_apply_transf(b, translate_transf(vector(1, 2, 3)));
+    mass_props m;
+    ASSERT_TRUE(api_body_mass_pr(b, m).ok());
+    EXPECT_NEAR(m.volume, 48, 1e-9);
+    EXPECT_TRUE(same_point(m.centroid, position(1, 2, 3), 1e-9));
+    // box inertia about its centroid (unit density): V/12 (b^2 + c^2)
+    EXPECT_NEAR(m.inertia[0][0], 48.0 / 12 * (16 + 36), 1e-6);
+    EXPECT_NEAR(m.inertia[2][2], 48.0 / 12 * (4 + 16), 1e-6);
+    EXPECT_NEAR(m.inertia[0][1], 0, 1e-9);
+
+    point_containment pc;
+    struct P {
+        position p;
+        point_containment want;
+    } pts[] = {{{1, 2, 3}, point_inside}, {{2, 2, 3}, point_boundary}, {{5, 2, 3}, point_outside}};
+    for (auto& x : pts) {
+        ASSERT_TRUE(api_point_in_body(x.p, b, pc).ok());
+        EXPECT_EQ(pc, x.want);
+    }
+    double area = 0, acc = 0;
+    ASSERT_TRUE(api_ent_area(b, 1e-6, area, acc).ok());
+    EXPECT_NEAR(area, 2 * (8 + 12 + 24), 1e-9);
+
+    BODY* s = nullptr;
+    api_make_sphere(1, s);
+    api_apply_transf(s, translate_transf(vector(10, 2, 3)));
+    position pa, pb;
+    double d = 0;
+    ASSERT_TRUE(api_entity_entity_distance(b, s, pa, pb, d).ok());
+    EXPECT_NEAR(d, 10 - 1 - 1, 1e-6);
+    EXPECT_NEAR(pa.x(), 2, 1e-6);
+
+    // point in face on the top face of the box
+    FACE* top = nullptr;
+    ENTITY_LIST faces;
+    api_get_faces(b, faces);
+    for (ENTITY* f = faces.first(); f; f = faces.next())
+        if (get_face_box(static_cast<FACE*>(f)).low().z() > 5.9) top = static_cast<FACE*>(f);
+    ASSERT_NE(top, nullptr);
+    point_face_containment fc;
+    ASSERT_TRUE(api_point_in_face(position(1, 2, 6), top, fc).ok());
+    EXPECT_EQ(fc, point_inside_face);
+    ASSERT_TRUE(api_point_in_face(position(0, 2, 6), top, fc).ok());
+    EXPECT_EQ(fc, point_boundary_face);
+    ASSERT_TRUE(api_point_in_face(position(9, 2, 6), top, fc).ok());
+    EXPECT_EQ(fc, point_outside_face);
+    api_del_entity(b);
+    api_del_entity(s);
+}
+
+TEST(GkrOperations, TopologyNavigationAndGeometry) {
+    BODY* b = nullptr;
+    api_make_frustum(2, 1, 1, 1, b);
+    int faces = 0;
+    for (FACE* f = b->lump()->shell()->face(); f; f = f->next()) ++faces;
+    EXPECT_EQ(faces, 3);
+    // every coedge's partner is a coedge of the same edge; loops close
+    ENTITY_LIST coedges;
+    api_get_coedges(b, coedges);
+    for (ENTITY* e = coedges.first(); e; e = coedges.next()) {
+        auto* c = static_cast<COEDGE*>(e);
+        ASSERT_NE(c->partner(), nullptr);
+        EXPECT_EQ(c->partner()->edge(), c->edge());
+        EXPECT_EQ(c->next()->previous(), c);
+        EXPECT_EQ(c->loop()->face()->loop()->face(), c->loop()->face());
+    }
+    // the cylinder's side surface is a cone with zero half-angle
+    bool cyl = false;
+    ENTITY_LIST surfs;
+    get_all_surfaces(b, surfs);
+    EXPECT_EQ(surfs.iteration_count(), 3);
+    for (ENTITY* s = surfs.first(); s; s = surfs.next())
+        if (s->identity(2) == CONE_TYPE) {
+            auto& c = static_cast<const cone&>(static_cast<SURFACE*>(s)->equation());
+            EXPECT_TRUE(c.cylinder());
+            EXPECT_NEAR(c.base.major_axis.len(), 1, 1e-12);
+            position foot;
+            c.point_perp(position(3, 0, 1), foot);
+            EXPECT_TRUE(same_point(foot, position(1, 0, 1), 1e-9));
+            cyl = true;
+        }
+    EXPECT_TRUE(cyl);
+    ENTITY_LIST curves;
+    get_all_curves(b, curves);
+    int circles = 0;
+    for (ENTITY* c = curves.first(); c; c = curves.next())
+        if (c->identity(2) == ELLIPSE_TYPE) {
+            auto& e = static_cast<const ellipse&>(static_cast<CURVE*>(c)->equation());
+            EXPECT_NEAR(e.radius_ratio, 1, 1e-12);
+            EXPECT_NEAR(e.length(0, M_PI), M_PI, 1e-9);
+            ++circles;
+        }
+    EXPECT_EQ(circles, 2);
+    api_del_entity(b);
+
+    // a free straight edge: its wire body, parameters and evaluation
+    EDGE* e = nullptr;
+    ASSERT_TRUE(api_curve_line(position(0, 0, 0), position(3, 4, 0), e).ok());
+    EXPECT_NEAR(e->length(), 5, 1e-12);
+    EXPECT_TRUE(same_point(e->mid_pos(), position(1.5, 2, 0)));
+    EXPECT_EQ(e->geometry()->identity(2), STRAIGHT_TYPE);
+    EXPECT_EQ(e->start()->coords().x(), 0);
+    BODY* wb = e->body();
+    ASSERT_NE(wb, nullptr);
+    EXPECT_NE(wb->wire(), nullptr);
+    EXPECT_TRUE(api_del_entity(e).ok());
+    EXPECT_TRUE(wb->is_deleted());
+}
+
+TEST(GkrOperations, BSplineEdgeFromControlPointsRoundTripsItsArrays) {
+    position pts[4] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    double w[4] = {1, 2, 2, 1};
+    EDGE* e = nullptr;
+    ASSERT_TRUE(api_mk_ed_int_ctrlpts(3, 1, 0, 0, 4, pts, w, resabs, 8, knots, bs3_curve_knottol(), e).ok());
+    ASSERT_EQ(e->geometry()->identity(2), INTCURVE_TYPE);
+    auto& ic = static_cast<const intcurve&>(e->geometry()->equation());
+    EXPECT_EQ(ic.type(), 11);
+    int dim, deg, n, nk;
+    logical rat;
+    position* cp;
+    double *wt, *kn;
+    bs3_curve_to_array(ic.cur(), dim, deg, rat, n, cp, wt, nk, kn);
+    EXPECT_EQ(deg, 3);
+    EXPECT_EQ(rat, 1);
+    ASSERT_EQ(n, 4);
+    ASSERT_EQ(nk, 8);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(same_point(cp[i], pts[i]));
+        EXPECT_DOUBLE_EQ(wt[i], w[i]);
+    }
+    for (int i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(kn[i], knots[i]);
+    EXPECT_EQ(bs3_curve_closed(ic.cur()), 0);
+    delete[] cp;
+    delete[] wt;
+    delete[] kn;
+    double bad_knots[8] = {0, 0, 1, 0, 1, 1, 1, 1};
+    EDGE* e2 = nullptr;
+    EXPECT_EQ(api_mk_ed_int_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, resabs, 8, bad_knots, 1e-10, e2).error_number(), GKR_BAD_ARGUMENT);
+    api_del_entity(e);
+}

@@ -213,7 +213,7 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
         if (lambda < 0) {
             double dmax = 0;
             for (int i = 0; i < ma; ++i) dmax = std::max(dmax, A.coeff(i, i));
-            lambda = 1e-12 * std::max(dmax, 1e-300);
+            lambda = 1e-16 * std::max(dmax, 1e-300);
         }
         bool stepped = false;
         while (evaluations < kMaxEvaluations) {

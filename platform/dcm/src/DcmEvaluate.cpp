@@ -65,11 +65,11 @@ bool radiusChanged(double a, double b, double L) { return std::fabs(a - b) > 1e-
 EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
 {
     EvalOutcome out;
+    // Whatever happens below, the evaluation before this one can no longer be
+    // undone: a failed evaluation leaves nothing to undo.
+    if (!req.dry) undo = UndoRecord{};
     const DCM_callbacks* cb = registeredCallbacks();
-    if (!cb) {
-        if (!req.dry) undo = UndoRecord{};
-        return out;
-    }
+    if (!cb) return out;
 
     // ---- read geometry and requested moves ----
     for (auto& gp : geos) {
@@ -86,7 +86,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         GeoState st = applyTransform(g->read, mv.T);
         if (mv.radiusKind) {
             if (!(mv.radius > 0)) return out;
-            if (g->read.type == DCM_CIRCLE && mv.radiusKind == 3) st.r = mv.radius;
+            if (g->read.type == DCM_CIRCLE && mv.radiusKind == 2) st.r = mv.radius;
             else if (g->read.type == DCM_ELLIPSE && mv.radiusKind == 3) st.a = mv.radius;
             else if (g->read.type == DCM_ELLIPSE && mv.radiusKind == 4) st.b = mv.radius;
             else return out;
@@ -215,6 +215,12 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         }
         for (d_node* d : comp.dims) {
             if (changed) break;
+            // Held geometry that was moved, here or by its owner, moves the part.
+            for (int i = 0; i < d->ng && !changed; ++i) {
+                const g_node* g = d->g[i];
+                if (g->comp < 0 && (g->moved || !g->solvedValid || !sameState(g->start, g->solved, lengthScale({d->g[i]}))))
+                    changed = true;
+            }
             if (!d->solvedValid || d->status == D_UNKNOWN || d->type != d->solvedType ||
                 d->value != d->solvedValue || d->directed != d->solvedDirected ||
                 (d->directed && (d->dir[0] != d->solvedDir[0] || d->dir[1] != d->solvedDir[1])))
@@ -428,7 +434,6 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         Report rp{g, false, {}, to};
         auto mv = moveOf.find(g);
         if (mv != moveOf.end() && !g->asVariable) {
-            rp.move = movedApart(g->read, to, L) || true;
             std::copy(&mv->second->T[0][0], &mv->second->T[0][0] + 9, &rp.T[0][0]);
             bool identity = true;
             for (int i = 0; i < 2; ++i)

@@ -16,7 +16,7 @@ namespace dcm {
 struct Move {
     g_node* g = nullptr;
     double T[3][3]{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    int radiusKind = 0; // 0 none, 3 circle or major, 4 minor
+    int radiusKind = 0; // 0 none, 2 circle, 3 ellipse major, 4 ellipse minor
     double radius = 0;
 };
 

@@ -228,8 +228,7 @@ int dimension_system::DCM_old_transform_and_evaluate_mode(int n, g_node** gn, co
     mv.g = gn[0];
     if (mat) std::copy(&mat[0][0], &mat[0][0] + 9, &mv.T[0][0]);
     if (radius) {
-        if (gn[0]->read.type != DCM_CIRCLE && gn[0]->read.type != -1 && gn[0]->solved.type != DCM_CIRCLE) return 0;
-        mv.radiusKind = 3;
+        mv.radiusKind = 2; // a geometry other than a circle fails the move
         mv.radius = *radius;
     }
     req.moves.push_back(mv);

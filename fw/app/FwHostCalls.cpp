@@ -49,8 +49,6 @@ void connectMessageFile()
     setMessageFileHost(host);
 }
 
-const void* currentDrawing() { return tsdbWorkingDatabase(); }
-
 void queueExpression(const char* expr) { tds_queueexpr(expr); }
 
 namespace {

@@ -18,9 +18,6 @@ void declareToDynamicLinker(void* appId);
 // Routes the message-file reader's file search, printing and alert to the host.
 void connectMessageFile();
 
-// The current drawing (its database), or null when the host has none.
-const void* currentDrawing();
-
 // Queues a script expression, run once the current message has finished.
 void queueExpression(const char* expr);
 

@@ -13,6 +13,7 @@
 #include <tsme/TsMeModUtil.h>
 #include <tsme/TsMeServiceRegistry.h>
 #include <tsdb/TsRxDictionary.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsRxEntry.h>
 #include <vmekcom/FormwellComApi.h>
 
@@ -175,15 +176,11 @@ void drawingLoaded()
 {
     registerCommandsOnce();
     defineLispFunctions();
-    FwSysVarProvider::currentManager();
+    FwSysVarProvider::ensureManager(tsrnCurrentDatabase());
     FwHostCalls::queueExpression("(klvxresetdbmod)");
 }
 
-void drawingUnloaded()
-{
-    undefineLispFunctions();
-    FwSysVarProvider::forgetCurrentDrawing();
-}
+void drawingUnloaded() { undefineLispFunctions(); }
 
 } // namespace FwModule
 

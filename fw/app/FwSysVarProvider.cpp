@@ -1,24 +1,16 @@
 #include "FwSysVarProvider.h"
-#include "FwHostCalls.h"
 #include "FwSysVars.h"
 
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsme/DbRef.h>
 #include <tsme/TsImSysVarManager.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
-#include <cstring>
-#include <map>
-#include <memory>
 
 namespace {
-
-// Until the application object holds each drawing's manager, the managers are
-// kept here by drawing.
-std::map<const void*, std::unique_ptr<TsImSysVarManager>>& managers()
-{
-    static std::map<const void*, std::unique_ptr<TsImSysVarManager>> byDrawing;
-    return byDrawing;
-}
 
 FwSysVarProvider* gProvider = nullptr;
 
@@ -32,7 +24,7 @@ bool integerOf(const resbuf* rb, int& value)
         value = rb->resval.rlong;
         return true;
     case TSRT_REAL:
-        if (std::floor(rb->resval.rreal) != rb->resval.rreal || std::fabs(rb->resval.rreal) > 2147483647.0)
+        if (std::floor(rb->resval.rreal) != rb->resval.rreal || std::fabs(rb->resval.rreal) > 32767.0)
             return false;
         value = static_cast<int>(rb->resval.rreal);
         return true;
@@ -41,30 +33,66 @@ bool integerOf(const resbuf* rb, int& value)
     }
 }
 
-} // namespace
-
-TsImSysVarManager* FwSysVarProvider::currentManager()
+bool lacksNewerVariables(const TsImSysVarManager& mgr)
 {
-    const void* drawing = FwHostCalls::currentDrawing();
-    auto& slot = managers()[drawing];
-    if (!slot) {
-        slot = std::make_unique<TsImSysVarManager>();
-        registerSystemVariables(*slot);
-    }
-    return slot.get();
+    for (const char* name : {"KVDISPCON", "KVPARTSPFX", "KVTOOLBODYPFX", "KVCONDSP"})
+        if (!mgr.hasSysVar(name))
+            return true;
+    return false;
 }
 
-void FwSysVarProvider::forgetCurrentDrawing() { managers().erase(FwHostCalls::currentDrawing()); }
+} // namespace
 
-void FwSysVarProvider::clearManagers() { managers().clear(); }
+TsDbObjectId FwSysVarProvider::managerId(TsDbDatabase* db)
+{
+    TsDbObjectId id;
+    TsDbDictionary* nod = nullptr;
+    if (!db || db->getNamedObjectsDictionary(nod, TsDb::kForRead) != Tsrn::eOk)
+        return id;
+    if (nod->getAt(kFwSysVarMgrKey, id) != Tsrn::eOk)
+        id.setNull();
+    nod->close();
+    return id;
+}
+
+TsDbObjectId FwSysVarProvider::ensureManager(TsDbDatabase* db)
+{
+    TsDbObjectId id = managerId(db);
+    if (!id.isNull()) {
+        DbRef<TsImSysVarManager> mgr(id, TsDb::kForRead);
+        if (!mgr.isOpen())
+            return TsDbObjectId(); // another object under the key: leave it alone
+        if (lacksNewerVariables(*mgr.get())) {
+            mgr.open(TsDb::kForWrite);
+            if (mgr.isOpen())
+                addMissingSystemVariables(*mgr.get(), false);
+        }
+        return id;
+    }
+    TsDbDictionary* nod = nullptr;
+    if (!db || db->getNamedObjectsDictionary(nod, TsDb::kForWrite) != Tsrn::eOk)
+        return id;
+    auto* mgr = new TsImSysVarManager;
+    registerSystemVariables(*mgr);
+    if (nod->setAt(kFwSysVarMgrKey, mgr, id) == Tsrn::eOk) {
+        mgr->close();
+    } else {
+        delete mgr;
+        id.setNull();
+    }
+    nod->close();
+    return id;
+}
 
 bool FwSysVarProvider::hasVar(const char* name) const { return fwSysVarDef(name) != nullptr; }
 
 int FwSysVarProvider::getVar(const char* name, resbuf* rb) const
 {
     const FwSysVarDef* def = fwSysVarDef(name);
-    TsImSysVarManager* mgr = currentManager();
-    if (!def || !rb || !mgr)
+    if (!def || !rb)
+        return TSRT_ERROR;
+    DbRef<TsImSysVarManager> mgr(managerId(tsrnCurrentDatabase()), TsDb::kForRead);
+    if (!mgr.isOpen())
         return TSRT_ERROR;
     rb->rbnext = nullptr;
     switch (def->type) {
@@ -99,36 +127,49 @@ int FwSysVarProvider::getVar(const char* name, resbuf* rb) const
 int FwSysVarProvider::setVar(const char* name, const resbuf* rb)
 {
     const FwSysVarDef* def = fwSysVarDef(name);
-    TsImSysVarManager* mgr = currentManager();
-    if (!def || !rb || !mgr)
+    if (!def || !rb)
         return TSRT_ERROR;
+    // Check the value before the manager is opened for write (an undo record).
+    int i = 0;
+    double r = 0.0;
     switch (def->type) {
-    case TsImSysVarManager::kInt: {
-        int v = 0;
-        if (!integerOf(rb, v) || v < -32768 || v > 32767)
+    case TsImSysVarManager::kInt:
+        if (!integerOf(rb, i))
             return TSRT_ERROR;
-        return mgr->writeIntSysVar(def->name, v) == 0 ? TSRT_NORM : TSRT_ERROR;
-    }
-    case TsImSysVarManager::kReal: {
-        double v = 0.0;
+        break;
+    case TsImSysVarManager::kReal:
         if (rb->restype == TSRT_REAL)
-            v = rb->resval.rreal;
+            r = rb->resval.rreal;
         else if (rb->restype == TSRT_SHORT)
-            v = rb->resval.rint;
+            r = rb->resval.rint;
         else if (rb->restype == TSRT_LONG)
-            v = rb->resval.rlong;
+            r = rb->resval.rlong;
         else
             return TSRT_ERROR;
-        if (!std::isfinite(v))
+        if (!std::isfinite(r))
             return TSRT_ERROR;
-        return mgr->writeRealSysVar(def->name, v) == 0 ? TSRT_NORM : TSRT_ERROR;
-    }
+        break;
     case TsImSysVarManager::kStr:
         if (rb->restype != TSRT_STR || !rb->resval.rstring)
             return TSRT_ERROR;
-        return mgr->writeStrSysVar(def->name, rb->resval.rstring) == 0 ? TSRT_NORM : TSRT_ERROR;
+        break;
     }
-    return TSRT_ERROR;
+    DbRef<TsImSysVarManager> mgr(managerId(tsrnCurrentDatabase()), TsDb::kForWrite);
+    if (!mgr.isOpen())
+        return TSRT_ERROR;
+    int status = TSRT_ERROR;
+    switch (def->type) {
+    case TsImSysVarManager::kInt:
+        status = mgr->writeIntSysVar(def->name, i);
+        break;
+    case TsImSysVarManager::kReal:
+        status = mgr->writeRealSysVar(def->name, r);
+        break;
+    case TsImSysVarManager::kStr:
+        status = mgr->writeStrSysVar(def->name, rb->resval.rstring);
+        break;
+    }
+    return status == 0 ? TSRT_NORM : TSRT_ERROR;
 }
 
 void FwSysVarProvider::install()
@@ -146,5 +187,4 @@ void FwSysVarProvider::uninstall()
     TsRnSysVars::instance().removeProvider(gProvider);
     delete gProvider;
     gProvider = nullptr;
-    clearManagers();
 }

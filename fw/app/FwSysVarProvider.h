@@ -1,10 +1,12 @@
 #pragma once
 // The module's system variables at the host's command line: typing a name
 // reads and sets the variable of the current drawing, as the host's own
-// variables are read and set.
+// variables are read and set. Each drawing keeps its variables in the
+// manager stored under "FWSYSVARMGR" in its named-object dictionary.
+#include <tsdb/TsDbObjectId.h>
 #include <tsrn/TsRnSysVars.h>
 
-class TsImSysVarManager;
+class TsDbDatabase;
 
 class FwSysVarProvider : public TsRnSysVarProvider {
 public:
@@ -16,10 +18,12 @@ public:
     static void install();
     static void uninstall();
 
-    // The manager of the current drawing, made with the defaults on first use.
-    static TsImSysVarManager* currentManager();
-    // Forgets the current drawing's manager (the drawing is unloaded).
-    static void forgetCurrentDrawing();
-    // Forgets the managers of every drawing (unload).
-    static void clearManagers();
+    // The drawing's manager: made with the defaults when the drawing has none;
+    // a manager of an older drawing gets the variables it lacks. Null id when
+    // the drawing cannot take it.
+    static TsDbObjectId ensureManager(TsDbDatabase* db);
+    // The drawing's manager, or a null id.
+    static TsDbObjectId managerId(TsDbDatabase* db);
 };
+
+constexpr const char* kFwSysVarMgrKey = "FWSYSVARMGR";

@@ -1,18 +1,23 @@
 #pragma once
+#include "TsMeObject.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
-class TsMeDatabaseContext;
-
 // A module's own system variables of one drawing: typed values by name, in
-// the order they were added. Names are compared without regard to case.
-class TsImSysVarManager {
-public:
+// the order they were added. Names are compared without regard to case. In a
+// drawing the manager is filed with it, and reads and writes need it open.
+class TsImSysVarManager : public TsMeObject {
+    TSRX_DECLARE_MEMBERS(TsImSysVarManager);
+
     enum Type { kInt, kReal, kStr };
 
     TsImSysVarManager() = default;
-    virtual ~TsImSysVarManager();
+    ~TsImSysVarManager() override;
+
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
     // Empties the manager.
     void initialize();
@@ -39,6 +44,8 @@ public:
     std::vector<std::string> sysVarNames() const;
 
 private:
+    void readAccess() const;
+    void writeAccess();
     struct Value {
         Type type = kInt;
         int i = 0;

@@ -43,6 +43,11 @@ TsMeRegistry::TsMeRegistry(Root root)
 
 TsMeRegistry TsMeRegistry::kelvora() { return TsMeRegistry(kProduct); }
 
+TsMeRegistry TsMeRegistry::config(const char* section)
+{
+    return TsMeRegistry(std::string("Software\\Kelvora\\Engine\\Config\\") + (section ? section : ""));
+}
+
 bool TsMeRegistry::get(const char* name, int& value) const
 {
     OpenKey key(mKey, false);

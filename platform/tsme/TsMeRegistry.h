@@ -13,6 +13,8 @@ public:
     explicit TsMeRegistry(Root root = kCurrentUser);
     // The product's settings.
     static TsMeRegistry kelvora();
+    // A section of the engine's configuration ("Assembly", ...).
+    static TsMeRegistry config(const char* section);
 
     // True when the value exists as a 32-bit integer.
     bool get(const char* name, int& value) const;
@@ -26,5 +28,6 @@ public:
     const char* keyPath() const { return mKey.c_str(); }
 
 private:
+    explicit TsMeRegistry(std::string key) : mKey(std::move(key)) {}
     std::string mKey;
 };

@@ -1,7 +1,10 @@
 #include "TsMeService.h"
+#include "TsMeDoc.h"
 #include "TsMeEditorReactor.h"
+#include "TsMeRegistry.h"
 #include "TsMeStatus.h"
 
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEditorReactor.h>
 
 #include <string>
@@ -35,3 +38,18 @@ int TsMeService::invokeTdsDefunCmd(const char* name, const std::function<int()>&
 }
 
 const char* TsMeService::currentDefunCommand() { return gInCommand ? gCurrentCommand.c_str() : nullptr; }
+
+TsMeDoc TsMeService::currentDoc() { return TsMeDoc(TsApDocManager::instance().curDocument()); }
+
+TsMeDoc TsMeService::getTsMeDoc(const TsDbDatabase* db)
+{
+    return TsMeDoc(db ? TsApDocManager::instance().document(db) : nullptr);
+}
+
+int TsMeService::config(const char* section, const char* key)
+{
+    if (!section || !key)
+        return 0;
+    int value = 0;
+    return TsMeRegistry::config(section).get(key, value) ? value : 0;
+}

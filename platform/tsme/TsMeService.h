@@ -1,11 +1,20 @@
 #pragma once
 #include <functional>
 
+class TsDbDatabase;
+class TsMeDoc;
 class TsMeEditorReactor;
 
 // Process-wide services of the engine library.
 class TsMeService {
 public:
+    // The current document, and the document whose drawing is `db`; a null
+    // document when there is none.
+    static TsMeDoc currentDoc();
+    static TsMeDoc getTsMeDoc(const TsDbDatabase* db);
+    // A configuration value of the engine (an integer; 0 when absent).
+    static int config(const char* section, const char* key);
+
     // The engine's own editor reactor.
     static TsMeEditorReactor* editorReactor();
 

@@ -6,9 +6,11 @@
 #include "app/TsFwService.h"
 #include "app/msgfile/MessageFile.h"
 
+#include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeModUtil.h>
 #include <tsme/TsMeRegistry.h>
 #include <tsme/TsMeServiceRegistry.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdFindFile.h>
 #include <tsrn/TsRnModules.h>
@@ -244,17 +246,22 @@ TEST_F(LifeCycle, ScriptFunctionsRunTheirCommands)
     send(2);
 }
 
-TEST_F(LifeCycle, SystemVariablesAtTheCommandLine)
+TEST_F(LifeCycle, SystemVariablesAtTheCommandLineAndInTheDrawing)
 {
     useBuiltSupportFiles();
     load();
-    send(3);
+    TsApDocument* doc = TsApDocManager::instance().newDocument(); // sends the drawing-load message
+    ASSERT_NE(doc, nullptr);
     resbuf rb{};
     ASSERT_EQ(tsedGetVar("KVSKANGTOL", &rb), TSRT_NORM);
     EXPECT_EQ(rb.restype, TSRT_REAL);
     EXPECT_DOUBLE_EQ(rb.resval.rreal, 4.0);
     ASSERT_EQ(tsedGetVar("kvraddspsz", &rb), TSRT_NORM);
     EXPECT_EQ(rb.resval.rint, 25);
+    ASSERT_EQ(tsedGetVar("KVSKSTYLE", &rb), TSRT_NORM);
+    ASSERT_EQ(rb.restype, TSRT_STR);
+    EXPECT_STREQ(rb.resval.rstring, "CONT*");
+    free(rb.resval.rstring);
 
     resbuf value{};
     value.restype = TSRT_SHORT;
@@ -267,6 +274,21 @@ TEST_F(LifeCycle, SystemVariablesAtTheCommandLine)
     EXPECT_EQ(tsedSetVar("KVCONDSPSZ", &value), TSRT_ERROR); // wrong type: refused, value kept
     ASSERT_EQ(tsedGetVar("KVCONDSPSZ", &rb), TSRT_NORM);
     EXPECT_EQ(rb.resval.rint, 3);
+    value.restype = TSRT_REAL;
+    value.resval.rreal = 2.5;
+    EXPECT_EQ(tsedSetVar("KVSKANGTOL", &value), TSRT_NORM);
+
+    // The values live in the drawing: saved and read back.
+    const std::string file = (tmp / "vars.dwg").string();
+    ASSERT_EQ(doc->database()->saveAs(file.c_str()), Tsrn::eOk);
+    TsApDocManager::instance().closeAll();
+    std::string error;
+    ASSERT_NE(TsApDocManager::instance().openDocument(file, &error), nullptr) << error;
+    ASSERT_EQ(tsedGetVar("KVSKANGTOL", &rb), TSRT_NORM);
+    EXPECT_DOUBLE_EQ(rb.resval.rreal, 2.5);
+    ASSERT_EQ(tsedGetVar("KVCONDSPSZ", &rb), TSRT_NORM);
+    EXPECT_EQ(rb.resval.rint, 3);
+    TsApDocManager::instance().closeAll();
 
     send(2);
     EXPECT_EQ(tsedGetVar("KVSKANGTOL", &rb), TSRT_ERROR); // gone with the module

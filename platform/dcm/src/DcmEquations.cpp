@@ -71,7 +71,19 @@ void curveAt(const GeoD& g, const D& t, V2& q, V2& q1, V2* q2 = nullptr)
     }
     const DCM_callbacks* cb = registeredCallbacks();
     double pt[2]{0, 0}, d1[2]{0, 0}, d2[2]{0, 0};
-    if (cb) cb->parametric_evaluator(pt, d1, d2, g.obj, t.v);
+    // An open curve is continued along its end tangents rather than wrapped,
+    // so a contact parameter that runs past an end does not jump.
+    double te = t.v, over = 0;
+    if (!g.frame->periodic) {
+        if (te > g.frame->t1) over = te - g.frame->t1, te = g.frame->t1;
+        else if (te < g.frame->t0) over = te - g.frame->t0, te = g.frame->t0;
+    }
+    if (cb) cb->parametric_evaluator(pt, d1, d2, g.obj, te);
+    if (over != 0) {
+        pt[0] += d1[0] * over;
+        pt[1] += d1[1] * over;
+        d2[0] = d2[1] = 0;
+    }
     // Chain rule through the helper unknown t.
     D px(pt[0]), py(pt[1]), d1x(d1[0]), d1y(d1[1]);
     for (int i = 0, n = tActive; i < n; ++i) {

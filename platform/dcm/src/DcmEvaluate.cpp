@@ -50,11 +50,17 @@ double lengthScale(const std::vector<g_node*>& geos)
 
 // A fixed node whose fix came after a dimension on it: the fix is then one more
 // equation, so it can turn out redundant or contradictory.
+// Only dimensions to geometry that can move make such a fix matter; a node held
+// among held geometry stays a plain held node (released and fixed again by its
+// owner, it must not turn into a repeated hold).
 bool lateFix(const g_node* g)
 {
     if (!g->fixed || g->frozen) return false;
-    for (const d_node* d : g->dims)
-        if (d->seq < g->fixSeq) return true;
+    for (const d_node* d : g->dims) {
+        if (d->seq > g->fixSeq) continue;
+        for (int i = 0; i < d->ng; ++i)
+            if (d->g[i] != g && !d->g[i]->fixed && !d->g[i]->frozen) return true;
+    }
     return false;
 }
 
@@ -174,8 +180,12 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         if (g->asVariable) comps[it->second].geos.push_back(g);
     }
     std::vector<char> compBad(comps.size(), 0);
+    std::vector<std::vector<g_node*>> members(comps.size());
     for (auto& gp : geos)
-        if (gp->comp >= 0 && !gp->start.valid) compBad[gp->comp] = 1;
+        if (gp->comp >= 0) {
+            members[gp->comp].push_back(gp.get());
+            if (!gp->start.valid) compBad[gp->comp] = 1;
+        }
     for (d_node* d : all) {
         int c = -1;
         for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
@@ -205,10 +215,8 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
             if (f->comp == c) wanted = true;
         if (!wanted) continue;
         bool changed = req.full;
-        for (auto& gp : geos) {
-            g_node* g = gp.get();
-            if (g->comp != c || changed) continue;
-            comp.L = std::max(comp.L, 1.0);
+        for (g_node* g : members[c]) {
+            if (changed) break;
             if (g->dirty || g->moved || !g->solvedValid || g->status == G_UNKNOWN ||
                 !sameState(g->start, g->solved, lengthScale({g})))
                 changed = true;
@@ -318,9 +326,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
                 if (bad.count(d))
                     for (int i = 0; i < d->ng; ++i) contradicted[d->g[i]] = true;
             }
-            for (auto& gp : geos) {
-                g_node* g = gp.get();
-                if (g->comp != c) continue;
+            for (g_node* g : members[c]) {
                 gStatus[g] = (!g->start.valid || contradicted.count(g)) ? G_NOT_CONSISTENT
                              : g->fixed                                 ? G_FIXED
                                                                         : G_NOT_CHANGED;
@@ -353,9 +359,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
                 if (allRed && b.nrows > 0 && req.drag) moveFollowed = false;
             }
         }
-        for (auto& gp : geos) {
-            g_node* g = gp.get();
-            if (g->comp != c) continue;
+        for (g_node* g : members[c]) {
             g_node_status s;
             if (!r.converged) {
                 s = contradicted.count(g) ? G_NOT_CONSISTENT : (g->fixed ? G_FIXED : G_NOT_CHANGED);

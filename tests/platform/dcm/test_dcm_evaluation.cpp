@@ -331,13 +331,18 @@ TEST(DcmBadInput, WithoutRegisteredCallbacksNothingIsEvaluated)
 TEST(DcmFix, ToggleAndLateFixStatuses)
 {
     Sketch s;
-    Geo& l = s.line(0, 0, 1, 0);
-    s.fix(l);
+    Datums d = addDatums(s);
+    Geo& a = s.point(0, 0);
+    s.fix(a);
+    Geo& l = s.line(0, 0, 1, 0.1);
+    s.dim(DCM_COINCIDENT, 0, a, l);
+    s.dim(DCM_PARALLEL, 0, l, *d.h);
     Geo& p = s.point(2, 0);
     s.dim(DCM_COINCIDENT, 0, p, l);
     s.reEvaluate();
+    EXPECT_EQ(s.status(l), G_WELL_DEFINED);
     EXPECT_EQ(s.status(p), G_UNDER_DEFINED);
-    // Fixing a point that keeps one freedom of two repeats the line's hold.
+    // Fixing a point that keeps one freedom of two repeats what the line holds.
     EXPECT_EQ(s.ds.DCM_fix(p.node), 1);
     EXPECT_EQ(s.status(p), G_FIXED);
     s.reEvaluate();
@@ -346,13 +351,22 @@ TEST(DcmFix, ToggleAndLateFixStatuses)
     s.reEvaluate();
     EXPECT_EQ(s.status(p), G_UNDER_DEFINED);
 
-    Geo& q = s.point(5, 5);
-    s.fix(q);
+    // Held geometry released and fixed again by its owner stays merely fixed.
+    Geo& c = s.circle(5, 5, 2);
+    Geo& centre = s.point(5, 5);
+    s.fix(c);
+    s.fix(centre);
+    Dim& conc = s.dim(DCM_CONCENTRIC, 0, centre, c);
     s.reEvaluate();
-    EXPECT_EQ(s.status(q), G_FIXED);
-    s.ds.DCM_freeze(q.node);
-    s.ds.DCM_freeze(q.node);
-    EXPECT_EQ(s.status(q), G_FROZEN);
+    s.fix(centre);
+    s.fix(centre);
+    s.reEvaluate();
+    EXPECT_EQ(s.status(centre), G_FIXED);
+    EXPECT_EQ(s.status(conc), D_OVER_DEFINED);
+
+    s.ds.DCM_freeze(centre.node);
+    s.ds.DCM_freeze(centre.node);
+    EXPECT_EQ(s.status(centre), G_FROZEN);
 }
 
 TEST(DcmNodes, ListEraseAndIndependentParts)

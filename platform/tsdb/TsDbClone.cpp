@@ -1,22 +1,572 @@
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabaseImpl.h>
+#include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TsDbObjectReactor.h>
+#include <tsdb/TsDbSymbolTable.h>
 
-Tsrn::ErrorStatus TsDbObject::deepClone(TsDbObject*, TsDbObject*& clone, TsDbIdMapping&, int) const
+// Friend of TsDbObject for the clone machinery.
+class TsDbObjectAccess {
+public:
+    static Tsrn::ErrorStatus addClone(const TsDbObject* source, TsDbObject* owner, TsDbObject* clone, TsDbDatabase* db,
+                                      bool append)
+    {
+        return TsDbObject::addCloneToOwner(source, owner, clone, db, append);
+    }
+    static void notifyCopied(const TsDbObject* source, const TsDbObject* clone)
+    {
+        source->notifyReactors(
+            [](TsDbObjectReactor* r, const TsDbObject* o, const void* a) {
+                r->copied(o, static_cast<const TsDbObject*>(a));
+            },
+            [](TsDbObject* r, const TsDbObject* o, const void* a) { r->copied(o, static_cast<const TsDbObject*>(a)); },
+            clone);
+    }
+};
+
+namespace {
+
+std::vector<TsDbCloneReactor*> cloneReactors() { return tsdbCloneReactors(); }
+
+// The table of the destination that plays the part of the source record's table.
+TsDbObjectId equivalentRoot(const TsDbObjectId& srcRoot, TsDbDatabase* from, TsDbDatabase* to)
+{
+    if (from == nullptr || to == nullptr)
+        return {};
+    const std::pair<TsDbObjectId, TsDbObjectId> roots[] = {
+        {from->blockTableId(), to->blockTableId()},         {from->layerTableId(), to->layerTableId()},
+        {from->linetypeTableId(), to->linetypeTableId()},   {from->regAppTableId(), to->regAppTableId()},
+        {from->dimStyleTableId(), to->dimStyleTableId()},   {from->textStyleTableId(), to->textStyleTableId()},
+        {from->namedObjectsDictionaryId(), to->namedObjectsDictionaryId()},
+    };
+    for (const auto& [s, d] : roots)
+        if (s == srcRoot)
+            return d;
+    return {};
+}
+
+// Maps the source's roots (tables, named-object dictionary) onto the destination's.
+void seedRoots(TsDbIdMapping& idMap, TsDbDatabase* from, TsDbDatabase* to)
+{
+    if (from == nullptr || to == nullptr || from == to)
+        return;
+    for (TsDbObjectId src : {from->blockTableId(), from->layerTableId(), from->linetypeTableId(), from->regAppTableId(),
+                             from->dimStyleTableId(), from->textStyleTableId(), from->namedObjectsDictionaryId()}) {
+        TsDbIdPair p(src, TsDbObjectId(), false);
+        if (!idMap.compute(p))
+            idMap.assign(TsDbIdPair(src, equivalentRoot(src, from, to), false, false, true));
+    }
+}
+
+enum class CloneKind { Deep, Wblock };
+
+Tsrn::ErrorStatus cloneObject(const TsDbObject* self, CloneKind kind, TsDbObject* owner, TsDbDatabase* destDb,
+                              TsDbObject*& clone, TsDbIdMapping& idMap, int isPrimary);
+
+// Clones what the source refers to and the clone has to take along: owned objects,
+// and for wblock the objects of hard pointers (symbol table records of the same name
+// in the destination stand for their source records).
+Tsrn::ErrorStatus followReferences(const TsDbObject* self, CloneKind kind, TsDbObject* clone,
+                                   const std::vector<TsDbObjectId>& ids, TsDbIdMapping& idMap)
+{
+    TsDbDatabase* destDb = clone->database();
+    for (const TsDbObjectId& id : ids) {
+        if (id.isNull() || id.isErased() || id == self->objectId())
+            continue;
+        TsDbIdPair pair(id, TsDbObjectId(), false);
+        if (idMap.compute(pair))
+            continue;
+        TsDbObject* src = tsdbObjectOf(id);
+        if (src == nullptr)
+            continue;
+        bool owned = src->ownerId() == self->objectId();
+        if (!owned && id.database() == destDb)
+            continue; // a pointer within the destination stays as it is
+        TsDbObject* subOwner = nullptr;
+        bool ownerIsClone = false;
+        if (owned) {
+            subOwner = clone;
+            ownerIsClone = true;
+        } else {
+            TsDbObjectId mappedOwner = idMap.lookup(src->ownerId());
+            subOwner = tsdbObjectOf(mappedOwner);
+            ownerIsClone = idMap.isClonedValue(mappedOwner);
+            // A record with the same name in the destination stands for it.
+            if (auto* rec = TsDbSymbolTableRecord::cast(src); rec != nullptr && subOwner != nullptr) {
+                if (auto* table = TsDbSymbolTable::cast(subOwner)) {
+                    TsDbObjectId existing;
+                    if (table->getAt(rec->getName(), existing) == Tsrn::eOk) {
+                        idMap.assign(TsDbIdPair(id, existing, false, false, true));
+                        continue;
+                    }
+                }
+            }
+        }
+        // A container of the destination that is not a clone itself is opened to take
+        // the new object (unless the operation has it open already).
+        bool openedHere = false;
+        if (subOwner != nullptr && !subOwner->isWriteEnabled()) {
+            TsDbObject* o = nullptr;
+            if (tsdbOpenObject(o, subOwner->objectId(), TsDb::kForWrite) != Tsrn::eOk)
+                return Tsrn::eWasOpenForRead;
+            openedHere = true;
+        }
+        TsDbObject* sub = nullptr;
+        Tsrn::ErrorStatus es = cloneObject(src, kind, subOwner, destDb, sub, idMap, ownerIsClone ? 0 : 1);
+        if (openedHere)
+            subOwner->close();
+        if (es != Tsrn::eOk)
+            return es;
+        if (sub != nullptr)
+            sub->close();
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus cloneObject(const TsDbObject* self, CloneKind kind, TsDbObject* owner, TsDbDatabase* destDb,
+                              TsDbObject*& clone, TsDbIdMapping& idMap, int isPrimary)
 {
     clone = nullptr;
-    return Tsrn::eNotImplemented;
+    TsDbIdPair pair(self->objectId(), TsDbObjectId(), false);
+    if (idMap.compute(pair) && !pair.value().isNull()) {
+        TsDbObject* existing = nullptr;
+        if (tsdbOpenObject(existing, pair.value(), TsDb::kForWrite) == Tsrn::eOk)
+            clone = existing;
+        return Tsrn::eOk;
+    }
+    const TsRxClass* cls = self->isA();
+    TsDbObject* c = cls != nullptr ? TsDbObject::cast(cls->create()) : nullptr;
+    if (c == nullptr)
+        return Tsrn::eNotApplicable;
+    if (destDb == nullptr)
+        destDb = owner != nullptr ? owner->database() : self->database();
+    TsDbDeepCloneFiler filer(kind == CloneKind::Wblock ? TsDb::kWblockCloneFiler : TsDb::kDeepCloneFiler,
+                             self->database());
+    Tsrn::ErrorStatus es;
+    {
+        TsDbInternalOpen open(self);
+        es = self->dwgOutFields(&filer);
+    }
+    if (es == Tsrn::eOk) {
+        filer.seek(0);
+        es = c->dwgInFields(&filer);
+    }
+    if (es != Tsrn::eOk) {
+        delete c;
+        return es;
+    }
+    bool append = owner != nullptr && !idMap.isClonedValue(owner->objectId());
+    es = TsDbObjectAccess::addClone(self, owner, c, destDb, append);
+    if (es != Tsrn::eOk) {
+        delete c;
+        return es;
+    }
+    idMap.assign(TsDbIdPair(self->objectId(), c->objectId(), true, isPrimary != 0, !append));
+    TsDbObjectAccess::notifyCopied(self, c);
+    es = followReferences(self, kind, c, filer.idsToFollow(), idMap);
+    clone = c;
+    return es;
 }
-Tsrn::ErrorStatus TsDbObject::wblockClone(TsRxObject*, TsDbObject*& clone, TsDbIdMapping&, int) const
+
+} // namespace
+
+Tsrn::ErrorStatus TsDbObject::addCloneToOwner(const TsDbObject* source, TsDbObject* owner, TsDbObject* clone,
+                                              TsDbDatabase* db, bool appendToOwner)
 {
-    clone = nullptr;
-    return Tsrn::eNotImplemented;
+    if (db == nullptr)
+        return Tsrn::eNoDatabase;
+    if (owner != nullptr && appendToOwner) {
+        if (auto* btr = TsDbBlockTableRecord::cast(owner);
+            btr != nullptr && tsrxClassByName("TsDbEntity") != nullptr && clone->isKindOf(tsrxClassByName("TsDbEntity"))) {
+            TsDbObjectId id;
+            return btr->appendEntityObject(id, clone);
+        }
+        if (auto* table = TsDbSymbolTable::cast(owner); table != nullptr && TsDbSymbolTableRecord::cast(clone) != nullptr)
+            return table->add(static_cast<TsDbSymbolTableRecord*>(clone));
+        if (auto* dict = TsDbDictionary::cast(owner)) {
+            std::string name;
+            auto* srcDict = TsDbDictionary::cast(tsdbObjectOf(source->ownerId()));
+            TsDbInternalOpen open(srcDict);
+            if (srcDict != nullptr && srcDict->nameAt(source->objectId(), name) == Tsrn::eOk) {
+                TsDbObjectId id;
+                if (dict->has(name.c_str()))
+                    name += "_" + clone->getDbHandle().toString();
+                return dict->setAt(name.c_str(), clone, id);
+            }
+        }
+    }
+    TsDbObjectId id;
+    Tsrn::ErrorStatus es = db->addTsDbObject(id, clone);
+    if (es != Tsrn::eOk)
+        return es;
+    clone->m_ownerId = owner != nullptr ? owner->objectId() : TsDbObjectId();
+    return Tsrn::eOk;
 }
-Tsrn::ErrorStatus TsDbObject::addCloneToOwner(TsDbObject*, TsDbObject*, TsDbDatabase*) { return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::deepCloneObjects(const std::vector<TsDbObjectId>&, const TsDbObjectId&, TsDbIdMapping&, bool) { return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::wblockCloneObjects(const std::vector<TsDbObjectId>&, const TsDbObjectId&, TsDbIdMapping&, TsDb::DuplicateRecordCloning, bool) { return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::translateClones(TsDbIdMapping&) { return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::insert(TsDbObjectId&, const char*, TsDbDatabase*, bool) { return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::insert(TsDbDatabase*, bool) { return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& out) { out = nullptr; return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& out, const std::vector<TsDbObjectId>&) { out = nullptr; return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& out, const TsDbObjectId&) { out = nullptr; return Tsrn::eNotImplemented; }
+
+Tsrn::ErrorStatus TsDbObject::deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                        int isPrimary) const
+{
+    TsDbDatabase* dest = owner != nullptr ? owner->database() : (idMap.destDb() ? idMap.destDb() : database());
+    return cloneObject(this, CloneKind::Deep, owner, dest, clone, idMap, isPrimary);
+}
+
+Tsrn::ErrorStatus TsDbObject::wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                          int isPrimary) const
+{
+    TsDbObject* ownerObj = TsDbObject::cast(owner);
+    TsDbDatabase* dest = TsDbDatabase::cast(owner);
+    if (dest == nullptr)
+        dest = ownerObj != nullptr ? ownerObj->database() : idMap.destDb();
+    if (dest == nullptr)
+        return Tsrn::eNoDatabase;
+    return cloneObject(this, CloneKind::Wblock, ownerObj, dest, clone, idMap, isPrimary);
+}
+
+// ---- database operations --------------------------------------------------------------
+
+namespace {
+
+void abortClones(TsDbIdMapping& idMap)
+{
+    for (const TsDbIdPair& p : idMap.pairs()) {
+        if (!p.isCloned() || p.value().isNull())
+            continue;
+        TsDbObject* o = nullptr;
+        if (tsdbOpenObject(o, p.value(), TsDb::kForWrite) == Tsrn::eOk) {
+            o->erase();
+            o->close();
+        }
+    }
+}
+
+Tsrn::ErrorStatus cloneObjects(TsDbDatabase* self, CloneKind kind, const std::vector<TsDbObjectId>& ids,
+                               const TsDbObjectId& ownerId, TsDbIdMapping& idMap, bool deferXlation)
+{
+    TsDbDatabase* dest = ownerId.database();
+    if (dest == nullptr)
+        return Tsrn::eNullObjectId;
+    idMap.setOrigDb(self);
+    idMap.setDestDb(dest);
+    if (kind == CloneKind::Wblock)
+        seedRoots(idMap, self, dest);
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->beginDeepClone(dest, idMap);
+    TsDbObject* owner = nullptr;
+    Tsrn::ErrorStatus es = tsdbOpenObject(owner, ownerId, TsDb::kForWrite);
+    if (es == Tsrn::eOk) {
+        for (const TsDbObjectId& id : ids) {
+            if (id.database() != self) {
+                es = Tsrn::eWrongDatabase;
+                break;
+            }
+            TsDbObject* obj = nullptr;
+            es = tsdbOpenObject(obj, id, TsDb::kForRead);
+            if (es != Tsrn::eOk)
+                break;
+            TsDbObject* clone = nullptr;
+            es = kind == CloneKind::Wblock ? obj->wblockClone(owner, clone, idMap, 1)
+                                           : obj->deepClone(owner, clone, idMap, 1);
+            if (clone != nullptr)
+                clone->close();
+            obj->close();
+            if (es != Tsrn::eOk)
+                break;
+        }
+        owner->close();
+    }
+    if (es != Tsrn::eOk) {
+        abortClones(idMap);
+        for (TsDbCloneReactor* r : cloneReactors())
+            r->abortDeepClone(idMap);
+        return es;
+    }
+    return deferXlation ? Tsrn::eOk : dest->translateClones(idMap);
+}
+
+} // namespace
+
+Tsrn::ErrorStatus TsDbDatabase::deepCloneObjects(const std::vector<TsDbObjectId>& ids, const TsDbObjectId& ownerId,
+                                                 TsDbIdMapping& idMap, bool deferXlation)
+{
+    return cloneObjects(this, CloneKind::Deep, ids, ownerId, idMap, deferXlation);
+}
+
+Tsrn::ErrorStatus TsDbDatabase::wblockCloneObjects(const std::vector<TsDbObjectId>& ids, const TsDbObjectId& ownerId,
+                                                   TsDbIdMapping& idMap, TsDb::DuplicateRecordCloning drc,
+                                                   bool deferXlation)
+{
+    idMap.setDuplicateRecordCloning(drc);
+    if (idMap.deepCloneContext() == TsDb::kDcCopy)
+        idMap.setDeepCloneContext(TsDb::kDcWblkObjects);
+    if (idMap.deepCloneContext() == TsDb::kDcWblkObjects)
+        for (TsDbCloneReactor* r : cloneReactors())
+            r->beginWblockObjects(this, idMap);
+    return cloneObjects(this, CloneKind::Wblock, ids, ownerId, idMap, deferXlation);
+}
+
+Tsrn::ErrorStatus TsDbDatabase::translateClones(TsDbIdMapping& idMap)
+{
+    Tsrn::ErrorStatus status = Tsrn::eOk;
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->beginDeepCloneXlation(idMap, &status);
+    if (status != Tsrn::eOk) {
+        abortClones(idMap);
+        for (TsDbCloneReactor* r : cloneReactors())
+            r->abortDeepClone(idMap);
+        return status;
+    }
+    for (const TsDbIdPair& p : idMap.pairs()) {
+        if (!p.isCloned() || p.value().isNull())
+            continue;
+        TsDbObject* clone = nullptr;
+        if (tsdbOpenObject(clone, p.value(), TsDb::kForWrite, true) != Tsrn::eOk)
+            continue;
+        TsDbIdXlateFiler filer(idMap);
+        Tsrn::ErrorStatus es = clone->dwgOutFields(&filer);
+        if (es == Tsrn::eOk) {
+            filer.seek(0);
+            TsDbObjectId owner = clone->ownerId();
+            es = clone->dwgInFields(&filer);
+            // The clone's owner was settled when it was placed; keep it.
+            if (clone->ownerId().isNull() && !owner.isNull())
+                clone->setOwnerId(owner);
+        }
+        clone->close();
+        if (es != Tsrn::eOk) {
+            abortClones(idMap);
+            for (TsDbCloneReactor* r : cloneReactors())
+                r->abortDeepClone(idMap);
+            return es;
+        }
+        TsDbIdPair done = p;
+        done.setIsOwnerXlated(true);
+        idMap.assign(done);
+    }
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->endDeepClone(idMap);
+    return Tsrn::eOk;
+}
+
+namespace {
+
+// Clones the entities of a block of the source into a block of the destination.
+Tsrn::ErrorStatus cloneBlockContents(TsDbDatabase* from, const TsDbObjectId& srcBlock, TsDbDatabase* to,
+                                     const TsDbObjectId& destBlock, TsDbIdMapping& idMap)
+{
+    auto* btr = TsDbBlockTableRecord::cast(tsdbObjectOf(srcBlock));
+    if (btr == nullptr)
+        return Tsrn::eInvalidInput;
+    idMap.assign(TsDbIdPair(srcBlock, destBlock, false, false, true));
+    seedRoots(idMap, from, to);
+    return from->wblockCloneObjects(btr->entityIds(), destBlock, idMap, TsDb::kDrcIgnore, true);
+}
+
+} // namespace
+
+Tsrn::ErrorStatus TsDbDatabase::insert(TsDbObjectId& blockId, const char* blockName, TsDbDatabase* source, bool)
+{
+    blockId.setNull();
+    if (source == nullptr || source == this)
+        return Tsrn::eInvalidInput;
+    if (!TsDbSymbolTableRecord::isValidName(blockName))
+        return Tsrn::eInvalidSymbolTableName;
+    if (!this->blockId(blockName).isNull())
+        return Tsrn::eDuplicateRecordName;
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->beginInsert(this, blockName, source);
+    TsDbBlockTable* table = nullptr;
+    Tsrn::ErrorStatus es = getBlockTable(table, TsDb::kForWrite);
+    if (es != Tsrn::eOk)
+        return es;
+    auto* btr = new TsDbBlockTableRecord;
+    btr->setName(blockName);
+    TsDbObjectId newBlock;
+    es = table->add(newBlock, btr);
+    table->close();
+    if (es != Tsrn::eOk) {
+        delete btr;
+        for (TsDbCloneReactor* r : cloneReactors())
+            r->abortInsert(this);
+        return es;
+    }
+    btr->close();
+    TsDbIdMapping idMap(source, this, TsDb::kDcInsert);
+    es = cloneBlockContents(source, source->modelSpaceId(), this, newBlock, idMap);
+    if (es == Tsrn::eOk)
+        es = translateClones(idMap);
+    if (es != Tsrn::eOk) {
+        if (TsDbObject* o = nullptr; tsdbOpenObject(o, newBlock, TsDb::kForWrite) == Tsrn::eOk) {
+            o->erase();
+            o->close();
+        }
+        for (TsDbCloneReactor* r : cloneReactors())
+            r->abortInsert(this);
+        return es;
+    }
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->otherInsert(this, idMap, source);
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->endInsert(this);
+    blockId = newBlock;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDatabase::insert(TsDbDatabase* source, bool)
+{
+    if (source == nullptr || source == this)
+        return Tsrn::eInvalidInput;
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->beginInsert(this, "", source);
+    TsDbIdMapping idMap(source, this, TsDb::kDcInsert);
+    Tsrn::ErrorStatus es = cloneBlockContents(source, source->modelSpaceId(), this, modelSpaceId(), idMap);
+    if (es == Tsrn::eOk)
+        es = translateClones(idMap);
+    if (es != Tsrn::eOk) {
+        for (TsDbCloneReactor* r : cloneReactors())
+            r->abortInsert(this);
+        return es;
+    }
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->otherInsert(this, idMap, source);
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->endInsert(this);
+    return Tsrn::eOk;
+}
+
+namespace {
+
+Tsrn::ErrorStatus finishWblock(TsDbDatabase* self, TsDbDatabase* out, TsDbIdMapping& idMap, Tsrn::ErrorStatus es)
+{
+    if (es == Tsrn::eOk)
+        es = out->translateClones(idMap);
+    if (es != Tsrn::eOk) {
+        for (TsDbCloneReactor* r : cloneReactors())
+            r->abortWblock(out);
+        return es;
+    }
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->otherWblock(out, idMap, self);
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->endWblock(out);
+    out->clearUndo();
+    out->setDbModified(false);
+    return Tsrn::eOk;
+}
+
+} // namespace
+
+Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output)
+{
+    output = nullptr;
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->wblockNotice(this);
+    auto* out = new TsDbDatabase(true);
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->beginWblock(out, this);
+    TsDbIdMapping idMap(this, out, TsDb::kDcWblock);
+    idMap.assign(TsDbIdPair(modelSpaceId(), out->modelSpaceId(), false, false, true));
+    idMap.assign(TsDbIdPair(paperSpaceId(), out->paperSpaceId(), false, false, true));
+    seedRoots(idMap, this, out);
+    Tsrn::ErrorStatus es = Tsrn::eOk;
+    // Every record of every table (same-named records of the new database stand for
+    // theirs), every named object, then the entities of both layouts.
+    const std::pair<TsDbObjectId, TsDbObjectId> tables[] = {
+        {linetypeTableId(), out->linetypeTableId()}, {layerTableId(), out->layerTableId()},
+        {textStyleTableId(), out->textStyleTableId()}, {dimStyleTableId(), out->dimStyleTableId()},
+        {regAppTableId(), out->regAppTableId()}, {blockTableId(), out->blockTableId()}};
+    for (const auto& [src, dst] : tables) {
+        auto* table = TsDbSymbolTable::cast(tsdbObjectOf(src));
+        auto* destTable = TsDbSymbolTable::cast(tsdbObjectOf(dst));
+        std::vector<TsDbObjectId> fresh;
+        for (const TsDbObjectId& rid : table->recordIds()) {
+            auto* rec = static_cast<TsDbSymbolTableRecord*>(tsdbObjectOf(rid));
+            TsDbObjectId existing;
+            TsDbIdPair pair(rid, TsDbObjectId(), false);
+            if (idMap.compute(pair))
+                continue;
+            if (destTable->getAt(rec->getName(), existing) == Tsrn::eOk)
+                idMap.assign(TsDbIdPair(rid, existing, false, false, true));
+            else
+                fresh.push_back(rid);
+        }
+        if (es == Tsrn::eOk && !fresh.empty())
+            es = wblockCloneObjects(fresh, dst, idMap, TsDb::kDrcIgnore, true);
+    }
+    if (es == Tsrn::eOk) {
+        auto* nod = TsDbDictionary::cast(tsdbObjectOf(namedObjectsDictionaryId()));
+        std::vector<TsDbObjectId> entries;
+        for (const auto& e : nod->entries())
+            entries.push_back(e.second);
+        if (!entries.empty())
+            es = wblockCloneObjects(entries, out->namedObjectsDictionaryId(), idMap, TsDb::kDrcIgnore, true);
+    }
+    for (TsDbObjectId space : {modelSpaceId(), paperSpaceId()}) {
+        auto* btr = TsDbBlockTableRecord::cast(tsdbObjectOf(space));
+        if (es == Tsrn::eOk && btr != nullptr && btr->hasEntities())
+            es = wblockCloneObjects(btr->entityIds(), idMap.lookup(space), idMap, TsDb::kDrcIgnore, true);
+    }
+    idMap.setDeepCloneContext(TsDb::kDcWblock);
+    es = finishWblock(this, out, idMap, es);
+    if (es != Tsrn::eOk) {
+        delete out;
+        return es;
+    }
+    // Header variables that name records follow their records.
+    auto mapped = [&](const TsDbObjectId& id, const TsDbObjectId& fallback) {
+        TsDbObjectId m = idMap.lookup(id);
+        return m.isNull() ? fallback : m;
+    };
+    out->setClayer(mapped(clayer(), out->clayer()));
+    out->setCeltype(mapped(celtype(), out->celtype()));
+    out->setTextstyle(mapped(textstyle(), out->textstyle()));
+    out->setDimstyle(mapped(dimstyle(), out->dimstyle()));
+    out->setCecolor(cecolor());
+    out->setLtscale(ltscale());
+    out->setMeasurement(measurement());
+    output = out;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output, const std::vector<TsDbObjectId>& ids)
+{
+    output = nullptr;
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->wblockNotice(this);
+    auto* out = new TsDbDatabase(true);
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->beginWblock(out, this);
+    TsDbIdMapping idMap(this, out, TsDb::kDcWblock);
+    seedRoots(idMap, this, out);
+    Tsrn::ErrorStatus es = wblockCloneObjects(ids, out->modelSpaceId(), idMap, TsDb::kDrcIgnore, true);
+    idMap.setDeepCloneContext(TsDb::kDcWblock);
+    es = finishWblock(this, out, idMap, es);
+    if (es != Tsrn::eOk) {
+        delete out;
+        return es;
+    }
+    output = out;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output, const TsDbObjectId& blockId)
+{
+    output = nullptr;
+    auto* btr = TsDbBlockTableRecord::cast(tsdbObjectOf(blockId));
+    if (btr == nullptr || blockId.database() != this)
+        return Tsrn::eInvalidInput;
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->wblockNotice(this);
+    auto* out = new TsDbDatabase(true);
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->beginWblock(out, this);
+    TsDbIdMapping idMap(this, out, TsDb::kDcWblock);
+    Tsrn::ErrorStatus es = cloneBlockContents(this, blockId, out, out->modelSpaceId(), idMap);
+    idMap.setDeepCloneContext(TsDb::kDcWblock);
+    es = finishWblock(this, out, idMap, es);
+    if (es != Tsrn::eOk) {
+        delete out;
+        return es;
+    }
+    output = out;
+    return Tsrn::eOk;
+}

@@ -98,6 +98,25 @@ public:
     void notifyErased(TsDbObject* obj, bool erased);
 };
 
+// While alive, the database files the object itself: it counts as open for read and
+// write, and changes record no undo and send no notification.
+struct TsDbInternalOpen {
+    TsDbObject* obj;
+    explicit TsDbInternalOpen(TsDbObject* o) : obj(o)
+    {
+        if (obj != nullptr)
+            ++obj->m_internalOpens;
+    }
+    explicit TsDbInternalOpen(const TsDbObject* o) : TsDbInternalOpen(const_cast<TsDbObject*>(o)) {}
+    ~TsDbInternalOpen()
+    {
+        if (obj != nullptr)
+            --obj->m_internalOpens;
+    }
+    TsDbInternalOpen(const TsDbInternalOpen&) = delete;
+    TsDbInternalOpen& operator=(const TsDbInternalOpen&) = delete;
+};
+
 // Clone notifications to every registered clone reactor.
 std::vector<TsDbCloneReactor*>& tsdbCloneReactors();
 

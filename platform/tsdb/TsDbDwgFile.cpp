@@ -1,7 +1,608 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <string>
+#include <unistd.h>
+#include <unordered_map>
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabaseImpl.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/TsDbProxyObject.h>
+#include <tsdb/TsDbSymbolTable.h>
 
-Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char*) { return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::saveAs(const char*) { return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::save() { return Tsrn::eNotImplemented; }
-Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char*, int) { return Tsrn::eNotImplemented; }
-void tsdbSetSavePageLimit(int) {}
+namespace {
+
+constexpr const char* kFormat = "TsDbDrawing 1";
+int g_savePageLimit = 0;
+
+// The file filer writes references as handles; reading resolves them among the objects
+// of the file and notes the handles that name no object.
+class FileFiler : public TsDbDwgFiler {
+public:
+    explicit FileFiler(TsDbDatabase* db) : TsDbDwgFiler(TsDb::kFileFiler, db) {}
+    std::vector<std::uint64_t> dangling;
+
+protected:
+    std::uint64_t encodeId(const TsDbObjectId& id, TsDb::ReferenceType) override
+    {
+        // Erased objects are not saved, and another database's objects are not here.
+        if (id.database() != database() || id.isErased())
+            return 0;
+        return id.handle().value();
+    }
+    TsDbObjectId decodeId(std::uint64_t value, TsDb::ReferenceType) override
+    {
+        TsDbStub* stub = database()->impl()->stubFor(value, false);
+        if (stub == nullptr) {
+            dangling.push_back(value);
+            return {};
+        }
+        return TsDbObjectId(stub);
+    }
+};
+
+struct Sqlite {
+    sqlite3* db = nullptr;
+    ~Sqlite()
+    {
+        if (db != nullptr)
+            sqlite3_close(db);
+    }
+};
+
+struct Stmt {
+    sqlite3_stmt* st = nullptr;
+    void finalize()
+    {
+        if (st != nullptr)
+            sqlite3_finalize(st);
+        st = nullptr;
+    }
+    ~Stmt() { finalize(); }
+};
+
+std::string hex(std::uint64_t h) { return TsDbHandle(h).toString(); }
+
+std::string describe(const TsDbObject* obj)
+{
+    const TsRxClass* cls = obj->isA();
+    std::string name = cls != nullptr ? cls->name() : "?";
+    if (const auto* proxy = TsDbProxyObject::cast(obj))
+        name = proxy->originalClassName();
+    return "object " + obj->getDbHandle().toString() + " (" + name + ")";
+}
+
+std::string folderOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+std::string baseOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct HeaderIds {
+    const char* key;
+    TsDbObjectId TsDbDatabaseImpl::*member;
+    bool required;
+};
+
+const HeaderIds kHeaderIds[] = {
+    {"blockTable", &TsDbDatabaseImpl::m_blockTable, true},
+    {"layerTable", &TsDbDatabaseImpl::m_layerTable, true},
+    {"linetypeTable", &TsDbDatabaseImpl::m_linetypeTable, true},
+    {"regAppTable", &TsDbDatabaseImpl::m_regAppTable, true},
+    {"dimStyleTable", &TsDbDatabaseImpl::m_dimStyleTable, true},
+    {"textStyleTable", &TsDbDatabaseImpl::m_textStyleTable, true},
+    {"namedObjects", &TsDbDatabaseImpl::m_nod, true},
+    {"modelSpace", &TsDbDatabaseImpl::m_modelSpace, true},
+    {"paperSpace", &TsDbDatabaseImpl::m_paperSpace, true},
+    {"layerZero", &TsDbDatabaseImpl::m_layerZero, true},
+    {"byLayer", &TsDbDatabaseImpl::m_byLayer, false},
+    {"byBlock", &TsDbDatabaseImpl::m_byBlock, false},
+    {"continuous", &TsDbDatabaseImpl::m_continuous, false},
+    {"clayer", &TsDbDatabaseImpl::m_clayer, false},
+    {"celtype", &TsDbDatabaseImpl::m_celtype, false},
+    {"textstyle", &TsDbDatabaseImpl::m_textstyle, false},
+    {"dimstyle", &TsDbDatabaseImpl::m_dimstyle, false},
+};
+
+} // namespace
+
+void tsdbSetSavePageLimit(int pages) { g_savePageLimit = pages; }
+
+// ---- save ------------------------------------------------------------------------------
+
+namespace {
+
+Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::string& path, std::string& error)
+{
+    Sqlite s;
+    if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        error = "cannot create " + path + ": " + (s.db ? sqlite3_errmsg(s.db) : "out of memory");
+        return Tsrn::eFileAccessErr;
+    }
+    auto exec = [&](const std::string& sql) { return sqlite3_exec(s.db, sql.c_str(), nullptr, nullptr, nullptr); };
+    int rc = exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    if (rc == SQLITE_OK && g_savePageLimit > 0)
+        rc = exec("PRAGMA max_page_count=" + std::to_string(g_savePageLimit) + ";");
+    if (rc == SQLITE_OK)
+        rc = exec("BEGIN;"
+                  "CREATE TABLE header(key TEXT PRIMARY KEY, value);"
+                  "CREATE TABLE objects(handle INTEGER PRIMARY KEY, class TEXT NOT NULL, owner INTEGER NOT NULL,"
+                  " data BLOB NOT NULL);");
+    auto sqlError = [&](int code) {
+        error = std::string("cannot write ") + path + ": " + sqlite3_errmsg(s.db);
+        return code == SQLITE_FULL ? Tsrn::eFileWriteErr : Tsrn::eFileAccessErr;
+    };
+    if (rc != SQLITE_OK)
+        return sqlError(rc);
+
+    Stmt hdr;
+    rc = sqlite3_prepare_v2(s.db, "INSERT INTO header(key, value) VALUES(?1, ?2)", -1, &hdr.st, nullptr);
+    if (rc != SQLITE_OK)
+        return sqlError(rc);
+    auto putText = [&](const char* key, const std::string& v) {
+        sqlite3_bind_text(hdr.st, 1, key, -1, SQLITE_STATIC);
+        sqlite3_bind_text(hdr.st, 2, v.c_str(), -1, SQLITE_TRANSIENT);
+        int r = sqlite3_step(hdr.st);
+        sqlite3_reset(hdr.st);
+        return r == SQLITE_DONE ? SQLITE_OK : r;
+    };
+    auto putInt = [&](const char* key, std::int64_t v) {
+        sqlite3_bind_text(hdr.st, 1, key, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(hdr.st, 2, v);
+        int r = sqlite3_step(hdr.st);
+        sqlite3_reset(hdr.st);
+        return r == SQLITE_DONE ? SQLITE_OK : r;
+    };
+    auto putReal = [&](const char* key, double v) {
+        sqlite3_bind_text(hdr.st, 1, key, -1, SQLITE_STATIC);
+        sqlite3_bind_double(hdr.st, 2, v);
+        int r = sqlite3_step(hdr.st);
+        sqlite3_reset(hdr.st);
+        return r == SQLITE_DONE ? SQLITE_OK : r;
+    };
+    rc = putText("format", kFormat);
+    if (rc == SQLITE_OK)
+        rc = putInt("handseed", std::int64_t(d.m_handseed));
+    for (const HeaderIds& h : kHeaderIds) {
+        const TsDbObjectId& id = d.*(h.member);
+        if (rc == SQLITE_OK)
+            rc = putInt(h.key, id.isErased() || id.isNull() ? 0 : std::int64_t(id.handle().value()));
+    }
+    if (rc == SQLITE_OK)
+        rc = putInt("cecolor", d.m_cecolor);
+    if (rc == SQLITE_OK)
+        rc = putReal("ltscale", d.m_ltscale);
+    if (rc == SQLITE_OK)
+        rc = putReal("celtscale", d.m_celtscale);
+    if (rc == SQLITE_OK)
+        rc = putInt("celweight", d.m_celweight);
+    if (rc == SQLITE_OK)
+        rc = putInt("measurement", d.m_measurement);
+    if (rc == SQLITE_OK)
+        rc = putInt("tilemode", d.m_tilemode ? 1 : 0);
+    if (rc != SQLITE_OK)
+        return sqlError(rc);
+
+    Stmt ins;
+    rc = sqlite3_prepare_v2(s.db, "INSERT INTO objects(handle, class, owner, data) VALUES(?1, ?2, ?3, ?4)", -1,
+                            &ins.st, nullptr);
+    if (rc != SQLITE_OK)
+        return sqlError(rc);
+    FileFiler filer(self);
+    for (auto& [handle, stub] : d.m_stubs) {
+        TsDbObject* obj = stub->obj;
+        if (obj == nullptr || stub->erased)
+            continue;
+        filer.clear();
+        TsDbInternalOpen open(obj);
+        Tsrn::ErrorStatus es = obj->dwgOutFields(&filer);
+        if (es != Tsrn::eOk) {
+            error = describe(obj) + " could not be written: " + Tsrn::errorStatusText(es);
+            return es;
+        }
+        std::string cls;
+        if (const auto* proxy = TsDbProxyObject::cast(obj))
+            cls = proxy->originalClassName();
+        else
+            cls = obj->isA() != nullptr ? obj->isA()->name() : "";
+        TsDbObjectId owner = obj->ownerId();
+        std::int64_t ownerHandle = owner.database() == self && !owner.isErased() ? std::int64_t(owner.handle()) : 0;
+        sqlite3_bind_int64(ins.st, 1, std::int64_t(handle));
+        sqlite3_bind_text(ins.st, 2, cls.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(ins.st, 3, ownerHandle);
+        sqlite3_bind_blob(ins.st, 4, filer.buffer().data(), int(filer.buffer().size()), SQLITE_STATIC);
+        rc = sqlite3_step(ins.st);
+        sqlite3_reset(ins.st);
+        if (rc != SQLITE_DONE)
+            return sqlError(rc);
+    }
+    rc = exec("COMMIT;");
+    if (rc != SQLITE_OK)
+        return sqlError(rc);
+    hdr.finalize();
+    ins.finalize();
+    rc = sqlite3_close(s.db);
+    s.db = nullptr;
+    if (rc != SQLITE_OK) {
+        error = "cannot close " + path;
+        return Tsrn::eFileWriteErr;
+    }
+    // The data must be on disk before the new file replaces the old one.
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        error = "cannot flush " + path + ": " + std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return Tsrn::eFileWriteErr;
+    }
+    ::close(fd);
+    return Tsrn::eOk;
+}
+
+} // namespace
+
+Tsrn::ErrorStatus TsDbDatabase::saveAs(const char* fileName)
+{
+    TsDbDatabaseImpl& d = *m_impl;
+    d.m_lastError.clear();
+    if (fileName == nullptr || *fileName == '\0') {
+        d.m_lastError = "no file name";
+        return Tsrn::eInvalidInput;
+    }
+    const std::string target = fileName;
+    for (TsDbCloneReactor* r : std::vector<TsDbCloneReactor*>(tsdbCloneReactors()))
+        r->beginSave(this, fileName);
+    static unsigned counter = 0;
+    const std::string temp = folderOf(target) + "/." + baseOf(target) + ".save-" + std::to_string(::getpid()) + "-"
+                             + std::to_string(++counter);
+    ::unlink(temp.c_str());
+    std::string error;
+    Tsrn::ErrorStatus es = writeFile(this, d, temp, error);
+    if (es == Tsrn::eOk && ::rename(temp.c_str(), target.c_str()) != 0) {
+        error = "cannot replace " + target + ": " + std::strerror(errno);
+        es = Tsrn::eFileAccessErr;
+    }
+    if (es != Tsrn::eOk) {
+        ::unlink(temp.c_str());
+        d.m_lastError = error;
+        for (TsDbCloneReactor* r : std::vector<TsDbCloneReactor*>(tsdbCloneReactors()))
+            r->abortSave(this);
+        return es;
+    }
+    d.m_fileName = target;
+    d.m_modified = false;
+    for (TsDbCloneReactor* r : std::vector<TsDbCloneReactor*>(tsdbCloneReactors()))
+        r->saveComplete(this, fileName);
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDatabase::save()
+{
+    if (m_impl->m_fileName.empty()) {
+        m_impl->m_lastError = "the drawing has no file name yet";
+        return Tsrn::eInvalidInput;
+    }
+    return saveAs(m_impl->m_fileName.c_str());
+}
+
+// ---- open ------------------------------------------------------------------------------
+
+namespace {
+
+struct Row {
+    std::uint64_t handle;
+    std::string cls;
+    std::uint64_t owner;
+    std::vector<std::uint8_t> data;
+};
+
+Tsrn::ErrorStatus readRows(const std::string& path, std::vector<Row>& rows, std::unordered_map<std::string, std::string>& header,
+                           std::string& error)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = path + ": " + std::strerror(errno);
+        return errno == ENOENT ? Tsrn::eFileNotFound : Tsrn::eFileAccessErr;
+    }
+    char magic[16] = {};
+    std::size_t n = std::fread(magic, 1, sizeof magic, f);
+    std::fclose(f);
+    if (n != sizeof magic || std::memcmp(magic, "SQLite format 3", 16) != 0) {
+        error = path + " is not a drawing file";
+        return Tsrn::eBadDwgFile;
+    }
+    Sqlite s;
+    if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = path + ": " + (s.db ? sqlite3_errmsg(s.db) : "cannot open");
+        return Tsrn::eFileAccessErr;
+    }
+    auto damaged = [&](const char* what) {
+        error = path + " is damaged (" + what + "): " + sqlite3_errmsg(s.db);
+        return Tsrn::eBadDwgFile;
+    };
+    Stmt h;
+    if (sqlite3_prepare_v2(s.db, "SELECT key, value FROM header", -1, &h.st, nullptr) != SQLITE_OK)
+        return damaged("no header");
+    int rc;
+    while ((rc = sqlite3_step(h.st)) == SQLITE_ROW) {
+        const unsigned char* k = sqlite3_column_text(h.st, 0);
+        const unsigned char* v = sqlite3_column_text(h.st, 1);
+        if (k != nullptr)
+            header[reinterpret_cast<const char*>(k)] = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+    }
+    if (rc != SQLITE_DONE)
+        return damaged("header");
+    if (header["format"] != kFormat) {
+        error = path + " is not a drawing file of this format";
+        return Tsrn::eBadDwgFile;
+    }
+    Stmt o;
+    if (sqlite3_prepare_v2(s.db, "SELECT handle, class, owner, data FROM objects", -1, &o.st, nullptr) != SQLITE_OK)
+        return damaged("no object table");
+    while ((rc = sqlite3_step(o.st)) == SQLITE_ROW) {
+        Row row;
+        sqlite3_int64 hv = sqlite3_column_int64(o.st, 0);
+        sqlite3_int64 ov = sqlite3_column_int64(o.st, 2);
+        const unsigned char* cls = sqlite3_column_text(o.st, 1);
+        const void* blob = sqlite3_column_blob(o.st, 3);
+        int size = sqlite3_column_bytes(o.st, 3);
+        if (hv <= 0 || ov < 0 || cls == nullptr) {
+            error = path + " is damaged: object row with handle " + std::to_string(hv) + " is malformed";
+            return Tsrn::eBadDwgFile;
+        }
+        row.handle = std::uint64_t(hv);
+        row.owner = std::uint64_t(ov);
+        row.cls = reinterpret_cast<const char*>(cls);
+        if (blob != nullptr && size > 0)
+            row.data.assign(static_cast<const std::uint8_t*>(blob), static_cast<const std::uint8_t*>(blob) + size);
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        return damaged("objects");
+    return Tsrn::eOk;
+}
+
+} // namespace
+
+Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
+{
+    TsDbDatabaseImpl& d = *m_impl;
+    d.m_problems.clear();
+    d.m_lastError.clear();
+    if (fileName == nullptr || *fileName == '\0') {
+        d.m_lastError = "no file name";
+        return Tsrn::eInvalidInput;
+    }
+    if (!d.m_stubs.empty()) {
+        d.m_lastError = "the database is not empty";
+        return Tsrn::eInvalidInput;
+    }
+    std::vector<Row> rows;
+    std::unordered_map<std::string, std::string> header;
+    std::string error;
+    Tsrn::ErrorStatus es = readRows(fileName, rows, header, error);
+    auto fail = [&](Tsrn::ErrorStatus status, const std::string& message) {
+        d.resetContents();
+        d.m_problems.clear();
+        d.m_lastError = message;
+        return status;
+    };
+    if (es != Tsrn::eOk)
+        return fail(es, error);
+
+    for (const Row& row : rows) {
+        if (d.m_stubs.count(row.handle) != 0)
+            return fail(Tsrn::eBadDwgFile, std::string(fileName) + " is damaged: duplicate handle " + hex(row.handle));
+        d.newStub(row.handle);
+    }
+    bool savedRecording = d.m_undoRecording;
+    d.m_undoRecording = false;
+    std::vector<TsDbObject*> made(rows.size(), nullptr);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        TsDbStub* stub = d.stubFor(row.handle, false);
+        auto leaveOut = [&](const std::string& message) {
+            d.m_problems.push_back({TsDbHandle(row.handle), row.cls, message});
+            stub->erased = true;
+        };
+        if (row.owner != 0 && d.m_stubs.count(row.owner) == 0) {
+            leaveOut("object " + hex(row.handle) + " (" + row.cls + ") has a missing owner " + hex(row.owner));
+            continue;
+        }
+        const TsRxClass* cls = tsrxClassByName(row.cls.c_str());
+        TsDbObject* obj = cls != nullptr ? TsDbObject::cast(cls->create()) : nullptr;
+        if (obj == nullptr) {
+            auto* proxy = new TsDbProxyObject;
+            proxy->setOriginal(row.cls, {});
+            obj = proxy;
+        }
+        stub->obj = obj;
+        obj->m_id = TsDbObjectId(stub);
+        FileFiler filer(this);
+        filer.setBuffer(row.data);
+        Tsrn::ErrorStatus rs;
+        {
+            TsDbInternalOpen open(obj);
+            rs = obj->dwgInFields(&filer);
+        }
+        std::string what;
+        if (rs != Tsrn::eOk || filer.filerStatus() != Tsrn::eOk) {
+            Tsrn::ErrorStatus st = rs != Tsrn::eOk ? rs : filer.filerStatus();
+            what = st == Tsrn::eEndOfFile ? "its data is shorter than its fields"
+                                          : std::string("its data could not be read (") + Tsrn::errorStatusText(st) + ")";
+        } else if (filer.tell() != std::int64_t(filer.size())) {
+            what = "its data is longer than its fields (" + std::to_string(filer.size() - std::size_t(filer.tell()))
+                   + " bytes left)";
+        }
+        if (!what.empty()) {
+            stub->obj = nullptr;
+            delete obj;
+            leaveOut("object " + hex(row.handle) + " (" + row.cls + "): " + what);
+            continue;
+        }
+        for (std::uint64_t h : filer.dangling)
+            d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
+                                    "object " + hex(row.handle) + " (" + row.cls + ") refers to missing object "
+                                        + hex(h) + "; the reference was cleared"});
+        if (obj->isAProxy())
+            d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
+                                    "object " + hex(row.handle) + ": class " + row.cls
+                                        + " is not registered; kept as a proxy"});
+        made[i] = obj;
+    }
+    d.m_undoRecording = savedRecording;
+
+    // Header: the roots of the drawing must be there, of the right kind.
+    auto headerId = [&](const char* key) -> TsDbObjectId {
+        auto it = header.find(key);
+        if (it == header.end())
+            return {};
+        std::uint64_t h = std::strtoull(it->second.c_str(), nullptr, 10);
+        TsDbStub* stub = d.stubFor(h, false);
+        return stub != nullptr && stub->obj != nullptr ? TsDbObjectId(stub) : TsDbObjectId();
+    };
+    for (const HeaderIds& h : kHeaderIds) {
+        TsDbObjectId id = headerId(h.key);
+        if (h.required && id.isNull())
+            return fail(Tsrn::eBadDwgFile,
+                        std::string(fileName) + " is damaged: the drawing's " + h.key + " is missing or unreadable");
+        d.*(h.member) = id;
+    }
+    const std::pair<TsDbObjectId, const TsRxClass*> kinds[] = {
+        {d.m_blockTable, TsDbBlockTable::desc()},       {d.m_layerTable, TsDbLayerTable::desc()},
+        {d.m_linetypeTable, TsDbLinetypeTable::desc()}, {d.m_regAppTable, TsDbRegAppTable::desc()},
+        {d.m_dimStyleTable, TsDbDimStyleTable::desc()}, {d.m_textStyleTable, TsDbTextStyleTable::desc()},
+        {d.m_nod, TsDbDictionary::desc()},              {d.m_modelSpace, TsDbBlockTableRecord::desc()},
+        {d.m_paperSpace, TsDbBlockTableRecord::desc()}, {d.m_layerZero, TsDbLayerTableRecord::desc()},
+    };
+    for (const auto& [id, cls] : kinds)
+        if (!tsdbObjectOf(id)->isKindOf(cls))
+            return fail(Tsrn::eBadDwgFile, std::string(fileName) + " is damaged: object " + id.handle().toString()
+                                               + " is not a " + cls->name());
+    if (d.m_clayer.isNull())
+        d.m_clayer = d.m_layerZero;
+    if (d.m_celtype.isNull())
+        d.m_celtype = d.m_byLayer;
+    auto num = [&](const char* key, double fallback) {
+        auto it = header.find(key);
+        return it == header.end() ? fallback : std::strtod(it->second.c_str(), nullptr);
+    };
+    d.m_handseed = std::max<std::uint64_t>(d.m_handseed, std::uint64_t(num("handseed", 1)));
+    d.m_cecolor = short(num("cecolor", 256));
+    d.m_ltscale = num("ltscale", 1.0);
+    d.m_celtscale = num("celtscale", 1.0);
+    d.m_celweight = int(num("celweight", -1));
+    d.m_measurement = short(num("measurement", 0));
+    d.m_tilemode = num("tilemode", 1) != 0;
+    d.m_fileName = fileName;
+    d.m_modified = false;
+    clearUndo();
+    return Tsrn::eOk;
+}
+
+// ---- DXF output -------------------------------------------------------------------------
+
+namespace {
+
+void writeGroup(std::string& out, int code, const TsResBufItem& item, int precision)
+{
+    char num[64];
+    auto line = [&](int c, const std::string& v) {
+        std::snprintf(num, sizeof num, "%3d\n", c);
+        out += num;
+        out += v;
+        out += '\n';
+    };
+    auto real = [&](double v) {
+        std::snprintf(num, sizeof num, "%.*g", precision > 0 ? precision : 17, v);
+        return std::string(num);
+    };
+    if (item.isPoint()) {
+        TsGePoint3d p = item.asPoint();
+        line(code, real(p.x));
+        line(code + 10, real(p.y));
+        line(code + 20, real(p.z));
+    } else if (item.isReal()) {
+        line(code, real(item.asReal()));
+    } else if (item.isInt()) {
+        line(code, std::to_string(item.asInt()));
+    } else if (item.isString()) {
+        line(code, item.asString());
+    } else if (item.isId()) {
+        line(code, item.asId().isNull() ? "0" : item.asId().handle().toString());
+    } else if (item.isBinary()) {
+        std::string h;
+        for (std::uint8_t b : item.asBinary()) {
+            std::snprintf(num, sizeof num, "%02X", b);
+            h += num;
+        }
+        line(code, h);
+    } else {
+        line(code, "");
+    }
+}
+
+} // namespace
+
+Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char* fileName, int precision)
+{
+    TsDbDatabaseImpl& d = *m_impl;
+    if (fileName == nullptr || *fileName == '\0')
+        return Tsrn::eInvalidInput;
+    std::string out;
+    auto group = [&](int code, const TsResBufItem::Value& v) { writeGroup(out, code, TsResBufItem(short(code), v), precision); };
+    group(0, std::string("SECTION"));
+    group(2, std::string("HEADER"));
+    group(9, std::string("$HANDSEED"));
+    group(5, TsDbHandle(d.m_handseed).toString());
+    group(0, std::string("ENDSEC"));
+    group(0, std::string("SECTION"));
+    group(2, std::string("OBJECTS"));
+    for (auto& [handle, stub] : d.m_stubs) {
+        TsDbObject* obj = stub->obj;
+        if (obj == nullptr || stub->erased)
+            continue;
+        const TsRxClass* cls = obj->isA();
+        TsDbDxfFiler filer(TsDb::kFileFiler, this);
+        filer.setPrecision(precision);
+        TsDbInternalOpen open(obj);
+        Tsrn::ErrorStatus es = obj->dxfOutFields(&filer);
+        if (es != Tsrn::eOk && es != Tsrn::eNotApplicable) {
+            d.m_lastError = describe(obj) + " could not be written as text: " + Tsrn::errorStatusText(es);
+            return es;
+        }
+        group(0, std::string(cls != nullptr && *cls->dxfName() != '\0' ? cls->dxfName() : (cls ? cls->name() : "")));
+        for (const TsResBufItem& item : filer.items())
+            writeGroup(out, item.code, item, precision);
+        ResBufList xdata = obj->xData();
+        for (const TsResBufItem& item : xdata.items())
+            writeGroup(out, item.code, item, precision);
+    }
+    group(0, std::string("ENDSEC"));
+    group(0, std::string("EOF"));
+
+    const std::string target = fileName;
+    const std::string temp = folderOf(target) + "/." + baseOf(target) + ".dxf-" + std::to_string(::getpid());
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    bool ok = f != nullptr && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (f != nullptr)
+        ok = (std::fflush(f) == 0) && ok && ::fsync(fileno(f)) == 0;
+    if (f != nullptr)
+        ok = (std::fclose(f) == 0) && ok;
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+        d.m_lastError = "cannot write " + target + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return Tsrn::eFileWriteErr;
+    }
+    return Tsrn::eOk;
+}

@@ -10,6 +10,8 @@ Tsrn::ErrorStatus TsDbIdMapping::assign(const TsDbIdPair& pair)
         return Tsrn::eNullObjectId;
     auto [it, inserted] = m_pairs.insert_or_assign(pair.key(), pair);
     (void)it;
+    if (pair.isCloned() && !pair.value().isNull())
+        m_clonedValues.insert(pair.value());
     if (inserted)
         m_order.push_back(pair.key());
     return Tsrn::eOk;

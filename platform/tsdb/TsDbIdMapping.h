@@ -1,5 +1,6 @@
 #pragma once
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include <tsdb/TsDb.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -61,6 +62,9 @@ class TsDbIdMapping : public TsRxObject {
     void setDuplicateRecordCloning(TsDb::DuplicateRecordCloning drc) { m_drc = drc; }
 
     std::size_t size() const { return m_order.size(); }
+    // True when id is the clone made for some key of this map (not a pre-existing
+    // object a key was mapped to).
+    bool isClonedValue(const TsDbObjectId& id) const { return m_clonedValues.count(id) != 0; }
     // Pairs in the order they were first assigned.
     std::vector<TsDbIdPair> pairs() const;
 
@@ -71,6 +75,7 @@ private:
     TsDb::DuplicateRecordCloning m_drc = TsDb::kDrcIgnore;
     std::unordered_map<TsDbObjectId, TsDbIdPair> m_pairs;
     std::vector<TsDbObjectId> m_order;
+    std::unordered_set<TsDbObjectId> m_clonedValues;
 };
 
 // Walks the pairs of an id map.

@@ -42,9 +42,15 @@ Tsrn::ErrorStatus TsDbObject::setOwnerId(const TsDbObjectId& ownerId)
     return Tsrn::eOk;
 }
 
-bool TsDbObject::isReadEnabled() const { return m_id.isNull() || m_readers > 0 || m_writeOpen || m_notifyOpens > 0; }
-bool TsDbObject::isWriteEnabled() const { return m_id.isNull() || m_writeOpen; }
-bool TsDbObject::isNotifyEnabled() const { return m_id.isNull() || m_notifyOpens > 0 || m_writeOpen; }
+bool TsDbObject::isReadEnabled() const
+{
+    return m_id.isNull() || m_readers > 0 || m_writeOpen || m_notifyOpens > 0 || m_internalOpens > 0;
+}
+bool TsDbObject::isWriteEnabled() const { return m_id.isNull() || m_writeOpen || m_internalOpens > 0; }
+bool TsDbObject::isNotifyEnabled() const
+{
+    return m_id.isNull() || m_notifyOpens > 0 || m_writeOpen || m_internalOpens > 0;
+}
 bool TsDbObject::isErased() const { return m_id.stub() != nullptr && m_id.stub()->erased; }
 
 bool TsDbObject::isUndoing() const
@@ -264,10 +270,9 @@ void TsDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
         m_modified = m_modified || recordModified;
         return;
     }
+    if (m_internalOpens > 0)
+        return; // the database itself is filing the object
     if (!m_writeOpen) {
-        // Undo and redo restore objects without opening them.
-        if (isUndoing())
-            return;
         tsrx_abort("%s: object %s is not open for write", isA() != nullptr ? isA()->name() : "TsDbObject",
                    getDbHandle().toString().c_str());
         return;
@@ -286,7 +291,7 @@ void TsDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
 Tsrn::ErrorStatus TsDbObject::subErase(bool erasing)
 {
     // The extension dictionary goes with its object.
-    if (!m_xdictId.isNull() && m_xdictId.isErased() != !erasing) {
+    if (!m_xdictId.isNull() && m_xdictId.isErased() != erasing) {
         TsDbObject* xd = nullptr;
         if (tsdbOpenObject(xd, m_xdictId, TsDb::kForWrite, true) == Tsrn::eOk) {
             xd->erase(erasing);

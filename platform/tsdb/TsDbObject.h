@@ -140,9 +140,11 @@ protected:
     virtual Tsrn::ErrorStatus subCancel();
     virtual Tsrn::ErrorStatus subSwapIdWith(const TsDbObjectId& otherId, bool swapXdata, bool swapExtDict);
 
-    // Lets a clone of this object land in the owner: the default adds it to the owner's
-    // database and sets the owner id (block table records append entities instead).
-    static Tsrn::ErrorStatus addCloneToOwner(TsDbObject* owner, TsDbObject* clone, TsDbDatabase* db);
+    // Puts a new clone of source into the destination: adds it to the database and makes
+    // owner its owner. With appendToOwner the clone also joins the owner's container
+    // (block table record, symbol table, or dictionary under the source's name).
+    static Tsrn::ErrorStatus addCloneToOwner(const TsDbObject* source, TsDbObject* owner, TsDbObject* clone,
+                                             TsDbDatabase* db, bool appendToOwner);
 
 private:
     friend class TsDbDatabase;
@@ -151,6 +153,7 @@ private:
     friend class TsDbObjectAccess;
     friend Tsrn::ErrorStatus tsdbOpenObject(TsDbObject*&, const TsDbObjectId&, TsDb::OpenMode, bool);
     friend void tsdbSwapIdentities(TsDbObject*, TsDbObject*, bool, bool);
+    friend struct TsDbInternalOpen;
 
     void notifyReactors(void (*fn)(TsDbObjectReactor*, const TsDbObject*, const void*),
                         void (*pfn)(TsDbObject*, const TsDbObject*, const void*), const void* arg) const;
@@ -163,6 +166,7 @@ private:
     std::vector<TsResBufItem> m_xdata; // app sections, each beginning with its 1001 item
 
     int m_readers = 0;
+    int m_internalOpens = 0; // the database itself files the object (undo, save, load, clone)
     bool m_writeOpen = false;
     int m_notifyOpens = 0;
     bool m_modified = false;

@@ -28,6 +28,7 @@ TsDbUndoRecord TsDbDatabaseImpl::snapshot(TsDbObject* obj) const
     rec.id = obj->objectId();
     rec.erased = obj->isErased();
     TsDbDwgFiler filer(TsDb::kUndoFiler, m_self);
+    TsDbInternalOpen open(obj);
     obj->dwgOutFields(&filer);
     rec.data = filer.buffer();
     rec.hasData = true;
@@ -68,6 +69,7 @@ void TsDbDatabaseImpl::applyRecord(const TsDbUndoRecord& rec)
     if (obj == nullptr)
         return;
     bool wasErased = obj->isErased();
+    TsDbInternalOpen open(obj);
     if (rec.hasData) {
         TsDbDwgFiler filer(TsDb::kUndoFiler, m_self);
         filer.setBuffer(rec.data);

@@ -1,0 +1,115 @@
+#include "TestClasses.h"
+#include <filesystem>
+#include <unistd.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbDwgFiler.h>
+
+TSRX_DXF_DEFINE_MEMBERS(TestRecord, TsDbObject, TsDb::kDHL_CURRENT, 0, 0, "TESTRECORD", "TsDbTests");
+TSRX_DXF_DEFINE_MEMBERS(TestMarker, TsDbEntity, TsDb::kDHL_CURRENT, 0, 0, "TESTMARKER", "TsDbTests");
+
+Tsrn::ErrorStatus TestRecord::dwgOutFields(TsDbDwgFiler* f) const
+{
+    Tsrn::ErrorStatus es = TsDbObject::dwgOutFields(f);
+    if (es != Tsrn::eOk)
+        return es;
+    f->writeInt32(value);
+    f->writeDouble(real);
+    f->writeString(name);
+    f->writePoint3d(point);
+    f->writeHardPointerId(hardRef);
+    f->writeSoftPointerId(softRef);
+    f->writeHardOwnershipId(child);
+    return f->filerStatus();
+}
+
+Tsrn::ErrorStatus TestRecord::dwgInFields(TsDbDwgFiler* f)
+{
+    Tsrn::ErrorStatus es = TsDbObject::dwgInFields(f);
+    if (es != Tsrn::eOk)
+        return es;
+    TsDbHardPointerId h;
+    TsDbSoftPointerId s;
+    TsDbHardOwnershipId c;
+    f->readInt32(&value);
+    f->readDouble(&real);
+    f->readString(&name);
+    f->readPoint3d(&point);
+    f->readHardPointerId(&h);
+    f->readSoftPointerId(&s);
+    f->readHardOwnershipId(&c);
+    hardRef = h;
+    softRef = s;
+    child = c;
+    return f->filerStatus();
+}
+
+Tsrn::ErrorStatus TestRecord::subErase(bool erasing)
+{
+    ++subEraseCalls;
+    lastSubEraseUndoing = isUndoing();
+    if (vetoErase && erasing && !isUndoing())
+        return Tsrn::eVetoed;
+    return TsDbObject::subErase(erasing);
+}
+
+Tsrn::ErrorStatus TestMarker::dwgOutFields(TsDbDwgFiler* f) const
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dwgOutFields(f);
+    if (es != Tsrn::eOk)
+        return es;
+    f->writePoint3d(position);
+    f->writeInt32(tag);
+    f->writeHardPointerId(target);
+    return f->filerStatus();
+}
+
+Tsrn::ErrorStatus TestMarker::dwgInFields(TsDbDwgFiler* f)
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dwgInFields(f);
+    if (es != Tsrn::eOk)
+        return es;
+    TsDbHardPointerId t;
+    f->readPoint3d(&position);
+    f->readInt32(&tag);
+    f->readHardPointerId(&t);
+    target = t;
+    return f->filerStatus();
+}
+
+TsDbObjectId addNamed(TsDbDatabase* db, const char* name, TsDbObject* obj)
+{
+    TsDbDictionary* nod = nullptr;
+    if (db->getNamedObjectsDictionary(nod, TsDb::kForWrite) != Tsrn::eOk)
+        return {};
+    TsDbObjectId id;
+    nod->setAt(name, obj, id);
+    nod->close();
+    obj->close();
+    return id;
+}
+
+TsDbObjectId addMarker(TsDbDatabase* db, int tag, const TsDbObjectId& block)
+{
+    TsDbBlockTableRecord* btr = nullptr;
+    if (tsdbOpenObject(btr, block.isNull() ? db->modelSpaceId() : block, TsDb::kForWrite) != Tsrn::eOk)
+        return {};
+    auto* m = new TestMarker;
+    m->tag = tag;
+    m->position = TsGePoint3d(tag, 2.0 * tag, 0.0);
+    TsDbObjectId id;
+    if (btr->appendTsDbEntity(id, m) != Tsrn::eOk)
+        delete m;
+    else
+        m->close();
+    btr->close();
+    return id;
+}
+
+std::string tempPath(const std::string& name)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("tsdb-tests-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+#include <tsdb/TsDbObject.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsge/TsGePoint3d.h>
+
+// A database object with a field of every filed kind.
+class TestRecord : public TsDbObject {
+    TSRX_DECLARE_MEMBERS(TestRecord);
+
+    std::int32_t value = 0;
+    double real = 0.0;
+    std::string name;
+    TsGePoint3d point;
+    TsDbObjectId hardRef; // hard pointer
+    TsDbObjectId softRef; // soft pointer
+    TsDbObjectId child;   // hard ownership
+    bool vetoErase = false;
+
+    void setValue(std::int32_t v) { assertWriteEnabled(); value = v; }
+    void setName(const std::string& n) { assertWriteEnabled(); name = n; }
+
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+    int subEraseCalls = 0;
+    bool lastSubEraseUndoing = false;
+
+protected:
+    Tsrn::ErrorStatus subErase(bool erasing) override;
+};
+
+// A small entity: a position and a tag.
+class TestMarker : public TsDbEntity {
+    TSRX_DECLARE_MEMBERS(TestMarker);
+
+    TsGePoint3d position;
+    std::int32_t tag = 0;
+    TsDbObjectId target; // hard pointer
+
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+};
+
+// Helpers for tests: add an object to the named-object dictionary under a name.
+TsDbObjectId addNamed(TsDbDatabase* db, const char* name, TsDbObject* obj);
+TsDbObjectId addMarker(TsDbDatabase* db, int tag, const TsDbObjectId& block = TsDbObjectId());
+std::string tempPath(const std::string& name);

@@ -1,0 +1,289 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbProxyObject.h>
+#include "TestClasses.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Saved {
+    std::string path;
+    TsDbHandle recHandle, targetHandle, markerHandle;
+};
+
+// A drawing with a custom object (pointing at another one, with xdata) and an entity.
+Saved saveSample(const std::string& name)
+{
+    Saved s;
+    s.path = tempPath(name);
+    TsDbDatabase db;
+    db.registerApp("APP");
+    TsDbObjectId target = addNamed(&db, "target", new TestRecord);
+    auto* rec = new TestRecord;
+    rec->value = 77;
+    rec->real = 2.5;
+    rec->name = "custom";
+    rec->point = TsGePoint3d(1, 2, 3);
+    rec->hardRef = target;
+    TsDbObjectId recId = addNamed(&db, "rec", rec);
+    TestRecord* r = nullptr;
+    tsdbOpenObject(r, recId, TsDb::kForWrite);
+    ResBufList xd;
+    xd.append(1001, std::string("APP"));
+    xd.append(1070, std::int64_t(12));
+    r->setXData(xd);
+    r->close();
+    TsDbObjectId m = addMarker(&db, 9);
+    s.recHandle = recId.handle();
+    s.targetHandle = target.handle();
+    s.markerHandle = m.handle();
+    EXPECT_EQ(db.saveAs(s.path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
+    return s;
+}
+
+TsDbObjectId idOf(TsDbDatabase& db, TsDbHandle h)
+{
+    TsDbObjectId id;
+    db.getTsDbObjectId(id, false, h);
+    return id;
+}
+
+void sql(const std::string& path, const std::string& statement)
+{
+    sqlite3* s = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &s), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(s, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(s);
+}
+
+} // namespace
+
+TEST(DrawingFile, SaveAndReopenKeepsObjectsHandlesAndReferences)
+{
+    Saved s = saveSample("roundtrip.dwg");
+    TsDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(s.path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
+    EXPECT_TRUE(db.loadProblems().empty());
+    EXPECT_STREQ(db.filename(), s.path.c_str());
+    TestRecord* r = nullptr;
+    ASSERT_EQ(tsdbOpenObject(r, idOf(db, s.recHandle), TsDb::kForRead), Tsrn::eOk);
+    EXPECT_EQ(r->value, 77);
+    EXPECT_EQ(r->real, 2.5);
+    EXPECT_EQ(r->name, "custom");
+    EXPECT_EQ(r->point.z, 3.0);
+    EXPECT_EQ(r->hardRef, idOf(db, s.targetHandle));
+    EXPECT_EQ(r->xData("APP").find(1070)->asInt(), 12);
+    EXPECT_EQ(r->ownerId(), db.namedObjectsDictionaryId());
+    r->close();
+    TsDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ms, db.modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+    ASSERT_EQ(ms->entityIds().size(), 1u);
+    EXPECT_EQ(ms->entityIds()[0].handle(), s.markerHandle);
+    ms->close();
+    EXPECT_FALSE(db.layerId("0").isNull());
+    // New objects get handles above every handle of the file.
+    TsDbObjectId fresh = addNamed(&db, "fresh", new TestRecord);
+    EXPECT_GT(fresh.handle().value(), s.markerHandle.value());
+    // Save over the file it came from.
+    EXPECT_EQ(db.save(), Tsrn::eOk);
+}
+
+TEST(DrawingFile, ErasedObjectsAreNotSavedAndReferencesToThemDropOut)
+{
+    std::string path = tempPath("erased.dwg");
+    TsDbHandle gone;
+    {
+        TsDbDatabase db;
+        TsDbObjectId m = addMarker(&db, 1);
+        addMarker(&db, 2);
+        gone = m.handle();
+        TsDbObject* o = nullptr;
+        tsdbOpenObject(o, m, TsDb::kForWrite);
+        o->erase();
+        o->close();
+        ASSERT_EQ(db.saveAs(path.c_str()), Tsrn::eOk);
+    }
+    TsDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(path.c_str()), Tsrn::eOk);
+    EXPECT_TRUE(db.loadProblems().empty());
+    EXPECT_TRUE(idOf(db, gone).isNull());
+    TsDbBlockTableRecord* ms = nullptr;
+    tsdbOpenObject(ms, db.modelSpaceId(), TsDb::kForRead);
+    EXPECT_EQ(ms->entityIds(true).size(), 1u);
+    ms->close();
+}
+
+TEST(DrawingFile, UnregisteredClassIsKeptAsAProxyAndWrittenBackUnchanged)
+{
+    Saved s = saveSample("proxy.dwg");
+    std::string second = tempPath("proxy2.dwg");
+    deleteTsRxClass(TestRecord::desc());
+    {
+        TsDbDatabase db(false);
+        ASSERT_EQ(db.readDwgFile(s.path.c_str()), Tsrn::eOk);
+        TsDbObjectId id = idOf(db, s.recHandle);
+        TsDbObject* o = nullptr;
+        ASSERT_EQ(tsdbOpenObject(o, id, TsDb::kForRead), Tsrn::eOk);
+        EXPECT_TRUE(o->isAProxy());
+        auto* proxy = TsDbProxyObject::cast(o);
+        ASSERT_NE(proxy, nullptr);
+        EXPECT_EQ(proxy->originalClassName(), "TestRecord");
+        EXPECT_EQ(o->xData("APP").find(1070)->asInt(), 12); // the common part stays live
+        o->close();
+        EXPECT_FALSE(db.loadProblems().empty());
+        EXPECT_NE(db.loadProblems()[0].message.find("proxy"), std::string::npos);
+        ASSERT_EQ(db.saveAs(second.c_str()), Tsrn::eOk);
+    }
+    TestRecord::rxInit();
+    TsDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(second.c_str()), Tsrn::eOk);
+    TestRecord* r = nullptr;
+    ASSERT_EQ(tsdbOpenObject(r, idOf(db, s.recHandle), TsDb::kForRead), Tsrn::eOk);
+    EXPECT_EQ(r->value, 77);
+    EXPECT_EQ(r->name, "custom");
+    EXPECT_EQ(r->hardRef, idOf(db, s.targetHandle));
+    r->close();
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const Saved&)> damage;
+    Tsrn::ErrorStatus status; // of readDwgFile
+    bool recLeftOut;          // the custom object is reported and left out
+    const char* message;      // part of the error or of the first problem
+};
+
+TEST(DrawingFile, DamagedFilesOpenWithAClearErrorOrLeaveTheBadObjectOut)
+{
+    auto rec = [](const Saved& s) { return std::to_string(s.recHandle.value()); };
+    const std::vector<Damage> cases = {
+        {"not a database",
+         [](const Saved& s) { std::ofstream(s.path, std::ios::trunc) << "just some text, long enough to matter"; },
+         Tsrn::eBadDwgFile, false, "not a drawing file"},
+        {"empty file", [](const Saved& s) { std::ofstream(s.path, std::ios::trunc); }, Tsrn::eBadDwgFile, false,
+         "not a drawing file"},
+        {"truncated",
+         [](const Saved& s) { fs::resize_file(s.path, fs::file_size(s.path) / 2); },
+         Tsrn::eBadDwgFile, false, "damaged"},
+        {"other database", [](const Saved& s) { sql(s.path, "DROP TABLE header;"); }, Tsrn::eBadDwgFile, false,
+         "damaged"},
+        {"row data shorter",
+         [&](const Saved& s) { sql(s.path, "UPDATE objects SET data = substr(data, 1, length(data) - 3) WHERE handle = " + rec(s)); },
+         Tsrn::eOk, true, "shorter"},
+        {"row data longer",
+         [&](const Saved& s) { sql(s.path, "UPDATE objects SET data = data || x'0000' WHERE handle = " + rec(s)); },
+         Tsrn::eOk, true, "longer"},
+        {"dangling owner",
+         [&](const Saved& s) { sql(s.path, "UPDATE objects SET owner = 999999 WHERE handle = " + rec(s)); },
+         Tsrn::eOk, true, "missing owner"},
+        {"dangling pointer",
+         [](const Saved& s) { sql(s.path, "DELETE FROM objects WHERE handle = " + std::to_string(s.targetHandle.value())); },
+         Tsrn::eOk, false, "refers to missing object"},
+        {"unknown class",
+         [&](const Saved& s) { sql(s.path, "UPDATE objects SET class = 'NoSuchClass' WHERE handle = " + rec(s)); },
+         Tsrn::eOk, false, "NoSuchClass"},
+        {"duplicate handle",
+         [&](const Saved& s) {
+             sql(s.path, "CREATE TABLE o2 AS SELECT * FROM objects; DROP TABLE objects; ALTER TABLE o2 RENAME TO objects;"
+                         "INSERT INTO objects SELECT * FROM objects WHERE handle = " + rec(s) + ";");
+         },
+         Tsrn::eBadDwgFile, false, "duplicate handle"},
+        {"root missing",
+         [](const Saved& s) {
+             sql(s.path, "DELETE FROM objects WHERE handle = (SELECT value FROM header WHERE key = 'blockTable')");
+         },
+         Tsrn::eBadDwgFile, false, "blockTable"},
+        {"root of the wrong kind",
+         [&](const Saved& s) { sql(s.path, "UPDATE header SET value = " + rec(s) + " WHERE key = 'layerTable'"); },
+         Tsrn::eBadDwgFile, false, "is not a"},
+        {"missing file", [](const Saved& s) { fs::remove(s.path); }, Tsrn::eFileNotFound, false, ""},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        Saved s = saveSample(std::string("damaged-") + std::to_string(&c - cases.data()) + ".dwg");
+        c.damage(s);
+        TsDbDatabase db(false);
+        Tsrn::ErrorStatus es = db.readDwgFile(s.path.c_str());
+        EXPECT_EQ(es, c.status) << db.lastErrorMessage();
+        if (es != Tsrn::eOk) {
+            EXPECT_NE(db.lastErrorMessage().find(c.message), std::string::npos) << db.lastErrorMessage();
+            EXPECT_EQ(db.numObjects(true), 0u); // nothing half-built
+            continue;
+        }
+        ASSERT_FALSE(db.loadProblems().empty());
+        bool found = false;
+        for (const TsDbLoadProblem& p : db.loadProblems())
+            found = found || p.message.find(c.message) != std::string::npos;
+        EXPECT_TRUE(found) << db.loadProblems()[0].message;
+        TsDbObjectId id = idOf(db, s.recHandle);
+        EXPECT_EQ(id.isErased(), c.recLeftOut);
+        if (c.recLeftOut) {
+            EXPECT_EQ(db.loadProblems()[0].handle, s.recHandle);
+            TsDbDictionary* nod = nullptr;
+            ASSERT_EQ(db.getNamedObjectsDictionary(nod, TsDb::kForRead), Tsrn::eOk);
+            EXPECT_FALSE(nod->has("rec"));
+            nod->close();
+        }
+        // Whatever was read saves again.
+        EXPECT_EQ(db.saveAs(tempPath("resaved.dwg").c_str()), Tsrn::eOk);
+    }
+}
+
+TEST(DrawingFile, AFailedSaveReportsAndLeavesThePreviousFileIntact)
+{
+    Saved s = saveSample("failing.dwg");
+    auto before = fs::file_size(s.path);
+    {
+        TsDbDatabase db(false);
+        ASSERT_EQ(db.readDwgFile(s.path.c_str()), Tsrn::eOk);
+        for (int i = 0; i < 2000; ++i) {
+            auto* r = new TestRecord;
+            r->name = std::string(200, 'x');
+            addNamed(&db, ("bulk" + std::to_string(i)).c_str(), r);
+        }
+        tsdbSetSavePageLimit(4); // the disk is full
+        Tsrn::ErrorStatus es = db.save();
+        tsdbSetSavePageLimit(0);
+        EXPECT_EQ(es, Tsrn::eFileWriteErr);
+        EXPECT_FALSE(db.lastErrorMessage().empty());
+
+        EXPECT_EQ(db.saveAs("/nonexistent-folder/for/sure/x.dwg"), Tsrn::eFileAccessErr);
+        EXPECT_NE(db.lastErrorMessage().find("nonexistent-folder"), std::string::npos);
+    }
+    EXPECT_EQ(fs::file_size(s.path), before);
+    for (const auto& entry : fs::directory_iterator(fs::path(s.path).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".save-"), std::string::npos) << entry.path();
+    TsDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(s.path.c_str()), Tsrn::eOk);
+    EXPECT_FALSE(idOf(db, s.recHandle).isNull());
+}
+
+TEST(DrawingFile, ReadingNeedsAnEmptyDatabase)
+{
+    Saved s = saveSample("empty-needed.dwg");
+    TsDbDatabase db;
+    EXPECT_EQ(db.readDwgFile(s.path.c_str()), Tsrn::eInvalidInput);
+}
+
+TEST(DrawingFile, DxfOutWritesEveryObject)
+{
+    TsDbDatabase db;
+    addMarker(&db, 1);
+    std::string path = tempPath("out.dxf");
+    ASSERT_EQ(db.dxfOut(path.c_str()), Tsrn::eOk);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("SECTION"), std::string::npos);
+    EXPECT_NE(text.find("BLOCK_RECORD"), std::string::npos);
+    EXPECT_NE(text.find("*Model_Space"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 4), "EOF\n");
+}

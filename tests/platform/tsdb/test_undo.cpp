@@ -1,0 +1,206 @@
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include "TestClasses.h"
+
+namespace {
+
+// The live contents of a database: every object that is not erased, with its fields.
+using State = std::map<std::uint64_t, std::vector<std::uint8_t>>;
+
+State stateOf(TsDbDatabase& db)
+{
+    State s;
+    for (const TsDbObjectId& id : db.objectIds()) {
+        TsDbObject* o = nullptr;
+        if (tsdbOpenObject(o, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        TsDbDwgFiler f(TsDb::kCopyFiler, &db);
+        o->dwgOutFields(&f);
+        s[id.handle().value()] = f.buffer();
+        o->close();
+    }
+    return s;
+}
+
+template <class T>
+void withWrite(const TsDbObjectId& id, const std::function<void(T*)>& fn, bool openErased = false)
+{
+    T* obj = nullptr;
+    ASSERT_EQ(tsdbOpenObject(obj, id, TsDb::kForWrite, openErased), Tsrn::eOk);
+    fn(obj);
+    obj->close();
+}
+
+struct Fixture {
+    TsDbDatabase db;
+    TsDbObjectId rec, other, marker;
+    Fixture()
+    {
+        db.registerApp("APP");
+        auto* r = new TestRecord;
+        r->value = 1;
+        r->name = "first";
+        rec = addNamed(&db, "rec", r);
+        other = addNamed(&db, "other", new TestRecord);
+        marker = addMarker(&db, 1);
+        db.clearUndo();
+    }
+};
+
+struct Edit {
+    const char* name;
+    std::function<void(Fixture&)> apply;
+};
+
+const std::vector<Edit>& edits()
+{
+    static const std::vector<Edit> list = {
+        {"change fields", [](Fixture& f) { withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->setValue(42); r->setName("changed"); }); }},
+        {"two opens in one step", [](Fixture& f) {
+             withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->setValue(2); });
+             withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->setValue(3); });
+         }},
+        {"create object", [](Fixture& f) { addNamed(&f.db, "new", new TestRecord); }},
+        {"erase object", [](Fixture& f) { withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->erase(); }); }},
+        {"erase and change another", [](Fixture& f) {
+             withWrite<TestRecord>(f.other, [](TestRecord* r) { r->erase(); });
+             withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->setValue(-1); });
+         }},
+        {"extended data", [](Fixture& f) {
+             withWrite<TestRecord>(f.rec, [](TestRecord* r) {
+                 ResBufList xd;
+                 xd.append(1001, std::string("APP"));
+                 xd.append(1000, std::string("x"));
+                 r->setXData(xd);
+             });
+         }},
+        {"extension dictionary", [](Fixture& f) { withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->createExtensionDictionary(); }); }},
+        {"append entity", [](Fixture& f) { addMarker(&f.db, 7); }},
+        {"erase entity", [](Fixture& f) { withWrite<TestMarker>(f.marker, [](TestMarker* m) { m->erase(); }); }},
+        {"swap ids", [](Fixture& f) { withWrite<TestRecord>(f.rec, [&](TestRecord* r) { r->swapIdWith(f.other); }); }},
+        {"new layer", [](Fixture& f) {
+             TsDbLayerTable* t = nullptr;
+             f.db.getLayerTable(t, TsDb::kForWrite);
+             auto* l = new TsDbLayerTableRecord;
+             l->setName("L1");
+             t->add(l);
+             l->close();
+             t->close();
+         }},
+    };
+    return list;
+}
+
+} // namespace
+
+TEST(Undo, EachEditIsUndoneAndRedoneExactly)
+{
+    for (const Edit& e : edits()) {
+        SCOPED_TRACE(e.name);
+        Fixture f;
+        State before = stateOf(f.db);
+        f.db.beginUndoStep();
+        e.apply(f);
+        f.db.endUndoStep();
+        State after = stateOf(f.db);
+        ASSERT_NE(before, after);
+        ASSERT_EQ(f.db.undo(), Tsrn::eOk);
+        EXPECT_EQ(stateOf(f.db), before);
+        ASSERT_EQ(f.db.redo(), Tsrn::eOk);
+        EXPECT_EQ(stateOf(f.db), after);
+        ASSERT_EQ(f.db.undo(), Tsrn::eOk);
+        EXPECT_EQ(stateOf(f.db), before);
+        EXPECT_EQ(f.db.undo(), Tsrn::eNothingToUndo);
+    }
+}
+
+TEST(Undo, StepsMarksAndEverything)
+{
+    Fixture f;
+    State s0 = stateOf(f.db);
+    auto step = [&](int v) {
+        f.db.beginUndoStep();
+        withWrite<TestRecord>(f.rec, [v](TestRecord* r) { r->setValue(v); });
+        f.db.endUndoStep();
+        return stateOf(f.db);
+    };
+    State s1 = step(10);
+    f.db.setUndoMark();
+    step(20);
+    step(30);
+    EXPECT_EQ(f.db.numUndoSteps(), 3);
+    ASSERT_EQ(f.db.undoToMark(), Tsrn::eOk);
+    EXPECT_EQ(stateOf(f.db), s1);
+    EXPECT_TRUE(f.db.hasRedo());
+    // A new edit drops the redo list.
+    step(40);
+    EXPECT_FALSE(f.db.hasRedo());
+    EXPECT_EQ(f.db.redo(), Tsrn::eNothingToRedo);
+    ASSERT_EQ(f.db.undoAll(), Tsrn::eOk);
+    EXPECT_EQ(stateOf(f.db), s0);
+    EXPECT_EQ(f.db.undoAll(), Tsrn::eNothingToUndo);
+}
+
+TEST(Undo, SubEraseKnowsItIsUndoing)
+{
+    Fixture f;
+    f.db.beginUndoStep();
+    withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->erase(); });
+    f.db.endUndoStep();
+    ASSERT_EQ(f.db.undo(), Tsrn::eOk);
+    EXPECT_FALSE(f.rec.isErased());
+    TestRecord* r = nullptr;
+    ASSERT_EQ(tsdbOpenObject(r, f.rec, TsDb::kForRead), Tsrn::eOk);
+    EXPECT_TRUE(r->lastSubEraseUndoing);
+    r->close();
+}
+
+TEST(Undo, WithRecordingOffNothingIsKept)
+{
+    Fixture f;
+    f.db.setUndoRecording(false);
+    withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->setValue(5); });
+    EXPECT_FALSE(f.db.hasUndo());
+    EXPECT_EQ(f.db.undo(), Tsrn::eNothingToUndo);
+}
+
+TEST(Transactions, AbortRestoresExactlyAlsoWithoutUndoRecording)
+{
+    for (bool recording : {true, false}) {
+        SCOPED_TRACE(recording ? "recording" : "not recording");
+        Fixture f;
+        f.db.setUndoRecording(recording);
+        f.db.beginUndoStep();
+        withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->setValue(100); }); // before the transaction
+        State before = stateOf(f.db);
+        ASSERT_EQ(f.db.startTransaction(), Tsrn::eOk);
+        withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->setValue(200); });
+        withWrite<TestRecord>(f.other, [](TestRecord* r) { r->erase(); });
+        TsDbObjectId created = addNamed(&f.db, "made", new TestRecord);
+        ASSERT_EQ(f.db.startTransaction(), Tsrn::eOk); // nested
+        withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->setValue(300); });
+        ASSERT_EQ(f.db.endTransaction(), Tsrn::eOk);
+        EXPECT_EQ(f.db.numActiveTransactions(), 1);
+        ASSERT_EQ(f.db.abortTransaction(), Tsrn::eOk);
+        EXPECT_EQ(stateOf(f.db), before);
+        EXPECT_TRUE(created.isErased());
+        EXPECT_FALSE(f.other.isErased());
+        EXPECT_EQ(f.db.abortTransaction(), Tsrn::eNoActiveTransactions);
+        f.db.endUndoStep();
+        if (recording) {
+            // The edit made before the transaction is still one undo step.
+            ASSERT_EQ(f.db.undo(), Tsrn::eOk);
+            TestRecord* r = nullptr;
+            ASSERT_EQ(tsdbOpenObject(r, f.rec, TsDb::kForRead), Tsrn::eOk);
+            EXPECT_EQ(r->value, 1);
+            r->close();
+        } else {
+            EXPECT_FALSE(f.db.hasUndo());
+        }
+    }
+}

@@ -126,7 +126,6 @@ TsApDocument* TsApDocManager::newDocument(std::string* error)
 {
     auto db = std::make_unique<TsDbDatabase>(true);
     const std::string title = "Drawing" + std::to_string(++mNewCount) + ".dwg";
-    TsEditor::instance().notify([&](TsEditorReactor* r) { r->databaseConstructed(db.get()); });
     db->setDbModified(false);
     db->clearUndo();
     return adopt(std::make_unique<TsApDocument>(std::move(db), std::string(), title));
@@ -175,7 +174,6 @@ Tsrn::ErrorStatus TsApDocManager::closeDocument(TsApDocument* doc)
     for (TsRnModule* m : TsRnModules::instance().modules())
         TsRnModules::instance().send(m, TsRx::kDrawingUnloaded);
     notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentToBeDestroyed(doc); });
-    TsEditor::instance().notify([&](TsEditorReactor* r) { r->databaseToBeDestroyed(doc->database()); });
     const std::string name = doc->fileName();
     std::unique_ptr<TsApDocument> owned = std::move(*it);
     mDocs.erase(it);

@@ -152,3 +152,5 @@ TsApDocManager* tsDocManagerPtr();
 inline TsApDocManager* tsapDocManager() { return tsDocManagerPtr(); }
 // The current document's database (null without a document).
 TsDbDatabase* tsrnCurrentDatabase();
+// Brings DWGNAME, DWGPREFIX, DWGTITLED and DBMOD in step with the current document.
+void tsrnSyncDocumentVariables();

@@ -1,3 +1,4 @@
+#include <numbers>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
@@ -420,9 +421,9 @@ static int getAngleImpl(const double* basePoint, const char* prompt, double* res
         // Angles are measured from ANGBASE, so report them relative to it.
         v -= TsRnSysVars::instance().getReal("ANGBASE", 0.0);
     }
-    v = std::fmod(v, 2 * M_PI);
+    v = std::fmod(v, 2 * std::numbers::pi);
     if (v < 0)
-        v += 2 * M_PI;
+        v += 2 * std::numbers::pi;
     if (result)
         *result = v;
     return TSRT_NORM;

@@ -255,7 +255,6 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::run(const std::string& typed, std:
             why = "queued expression failed: " + qmsg;
         }
     }
-    extern void tsrnSyncDocumentVariables();
     tsrnSyncDocumentVariables();
     if (message)
         *message = why;

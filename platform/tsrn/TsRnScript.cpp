@@ -662,3 +662,5 @@ std::string TsRnScript::toText(const resbuf* v)
     }
     return s;
 }
+
+void tsrnResetScript() { state() = State(); }

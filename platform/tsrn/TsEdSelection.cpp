@@ -1,0 +1,440 @@
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
+#include <tsrn/TsUtil.h>
+
+#include <tsdb/ResBufList.h>
+#include <tsdb/TdsName.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbObject.h>
+#include <tsdb/TsRxClass.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr std::intptr_t kSetMagic = 0x53534554;   // "SSET"
+
+struct Member {
+    TsDbObjectId id;
+    short method = 0;   // 0 non-specific, 1 pick
+    double point[3] = {0, 0, 0};
+};
+
+struct Sets {
+    std::map<std::intptr_t, std::vector<Member>> sets;
+    std::intptr_t next = 1;
+    std::vector<Member> pickFirst;
+    std::vector<Member> previous;
+    TsDbObjectId last;
+};
+
+Sets& sets()
+{
+    static Sets s;
+    return s;
+}
+
+std::vector<Member>* findSet(const tds_name ss)
+{
+    if (ss == nullptr || ss[1] != kSetMagic)
+        return nullptr;
+    auto it = sets().sets.find(ss[0]);
+    return it == sets().sets.end() ? nullptr : &it->second;
+}
+
+int makeSet(const std::vector<Member>& members, tds_name ss)
+{
+    const std::intptr_t n = sets().next++;
+    sets().sets[n] = members;
+    ss[0] = n;
+    ss[1] = kSetMagic;
+    return TSRT_NORM;
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool isEntity(const TsDbObjectId& id)
+{
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    TsRxClass* entityClass = tsrxClassByName("TsDbEntity");
+    const bool ok = entityClass != nullptr && obj->isKindOf(entityClass);
+    obj->close();
+    return ok;
+}
+
+// Entities of the current document's model space, in order.
+std::vector<TsDbObjectId> spaceEntities()
+{
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    if (db == nullptr)
+        return {};
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return {};
+    std::vector<TsDbObjectId> ids = ms->entityIds(false);
+    ms->close();
+    return ids;
+}
+
+bool passesFilter(const TsDbObjectId& id, const resbuf* filter)
+{
+    if (filter == nullptr)
+        return true;
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    bool ok = true;
+    for (const resbuf* f = filter; f && ok; f = f->rbnext) {
+        if (f->restype == 0 && f->resval.rstring) {
+            const char* dxf = obj->isA()->dxfName();
+            ok = tsutWcMatchEx(dxf ? dxf : "", f->resval.rstring, true) == TSRT_NORM;
+        } else if (f->restype == 8 && f->resval.rstring) {
+            ok = false;
+            tds_name n;
+            if (tsdbGetTdsName(n, id) == Tsrn::eOk) {
+                ResBufList list(n);
+                const TsResBufItem* item = list.find(8);
+                ok = item && tsutWcMatchEx(item->asString().c_str(), f->resval.rstring, true) == TSRT_NORM;
+            }
+        }
+    }
+    obj->close();
+    return ok;
+}
+
+} // namespace
+
+bool tsrnEntityFromAnswer(const std::string& answerIn, TsDbObjectId& id, std::string& error)
+{
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    if (db == nullptr) {
+        error = "no drawing is open";
+        return false;
+    }
+    std::string answer = answerIn;
+    const size_t at = answer.find('@');
+    if (at != std::string::npos)
+        answer = answer.substr(0, at);
+    if (upper(answer) == "L") {
+        const std::vector<TsDbObjectId> ids = spaceEntities();
+        if (ids.empty()) {
+            error = "no last entity";
+            return false;
+        }
+        id = ids.back();
+        return true;
+    }
+    if (answer.empty() || answer.size() > 16 ||
+        !std::all_of(answer.begin(), answer.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+        error = "not an object handle: '" + answerIn + "'";
+        return false;
+    }
+    const std::uint64_t value = std::stoull(answer, nullptr, 16);
+    if (db->getTsDbObjectId(id, false, TsDbHandle(value)) != Tsrn::eOk || id.isNull() || id.isErased() ||
+        !isEntity(id)) {
+        error = "no entity with handle " + upper(answer);
+        return false;
+    }
+    return true;
+}
+
+static bool pickPointOf(const std::string& answer, double* pt)
+{
+    const size_t at = answer.find('@');
+    if (at == std::string::npos)
+        return false;
+    return tsrnParsePoint(answer.substr(at + 1).c_str(), pt);
+}
+
+int tsedEntSel(const char* prompt, tds_name ent, double* pickPoint)
+{
+    char answer[512];
+    const int rc = tsedGetStringB(0, prompt ? prompt : "Select object: ", answer, sizeof answer);
+    if (rc == TSRT_NONE || rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return rc;
+    TsDbObjectId id;
+    std::string error;
+    if (!tsrnEntityFromAnswer(answer, id, error)) {
+        TsRnOutput::instance().write("*** " + error + "\n");
+        TsRnInput::instance().setInputError(true);
+        return TSRT_ERROR;
+    }
+    double pt[3] = {0, 0, 0};
+    pickPointOf(answer, pt);
+    if (pickPoint)
+        std::memcpy(pickPoint, pt, sizeof pt);
+    if (ent && tsdbGetTdsName(ent, id) != Tsrn::eOk)
+        return TSRT_ERROR;
+    return TSRT_NORM;
+}
+
+int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int, double xformres[4][4], resbuf** refstkres)
+{
+    if (refstkres)
+        *refstkres = nullptr;
+    if (xformres)
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                xformres[i][j] = i == j ? 1.0 : 0.0;
+    return tsedEntSel(prompt, ent, pickPoint);
+}
+
+int tsdbEntLast(tds_name ent)
+{
+    const std::vector<TsDbObjectId> ids = spaceEntities();
+    if (ids.empty() || ent == nullptr)
+        return TSRT_ERROR;
+    return tsdbGetTdsName(ent, ids.back()) == Tsrn::eOk ? TSRT_NORM : TSRT_ERROR;
+}
+
+int tsrnMakeSelection(const std::vector<TsDbObjectId>& ids, tds_name ss, bool makePrevious)
+{
+    std::vector<Member> m;
+    for (const auto& id : ids)
+        m.push_back(Member{id});
+    if (makePrevious)
+        sets().previous = m;
+    return makeSet(m, ss);
+}
+
+void tsrnSetLastEntity(const TsDbObjectId& id) { sets().last = id; }
+
+int tsrnOpenSelectionCount() { return static_cast<int>(sets().sets.size()); }
+
+std::vector<TsDbObjectId> tsrnSelectionIds(const tds_name ss)
+{
+    std::vector<TsDbObjectId> r;
+    if (auto* s = findSet(ss))
+        for (const auto& m : *s)
+            r.push_back(m.id);
+    return r;
+}
+
+int tsedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf* filter, tds_name ss)
+{
+    if (ss == nullptr)
+        return TSRT_ERROR;
+    std::string mode = upper(modeIn ? modeIn : "");
+    while (!mode.empty() && (mode[0] == '_' || mode[0] == '.'))
+        mode.erase(0, 1);
+    std::vector<Member> chosen;
+    auto addId = [&](const TsDbObjectId& id, short method, const double* pt) {
+        for (const auto& m : chosen)
+            if (m.id == id)
+                return;
+        if (!passesFilter(id, filter))
+            return;
+        Member m{id, method};
+        if (pt)
+            std::memcpy(m.point, pt, sizeof m.point);
+        chosen.push_back(m);
+    };
+    if (mode.empty()) {
+        for (;;) {
+            char answer[512];
+            const int rc = tsedGetStringB(0, "Select objects: ", answer, sizeof answer);
+            if (rc == TSRT_CANCEL)
+                return TSRT_CANCEL;
+            if (rc == TSRT_ERROR)
+                return TSRT_ERROR;
+            if (rc == TSRT_NONE)
+                break;
+            const std::string a = upper(answer);
+            if (a == "ALL") {
+                for (const auto& id : spaceEntities())
+                    addId(id, 0, nullptr);
+            } else if (a == "P") {
+                for (const auto& m : sets().previous)
+                    if (!m.id.isErased())
+                        addId(m.id, m.method, m.point);
+            } else {
+                TsDbObjectId id;
+                std::string error;
+                if (!tsrnEntityFromAnswer(answer, id, error)) {
+                    TsRnOutput::instance().write("*** " + error + "\n");
+                    TsRnInput::instance().setInputError(true);
+                    return TSRT_ERROR;
+                }
+                double pt[3] = {0, 0, 0};
+                const bool picked = pickPointOf(answer, pt);
+                addId(id, picked ? 1 : 0, picked ? pt : nullptr);
+            }
+            TsRnOutput::instance().write(std::to_string(chosen.size()) + " found\n");
+        }
+    } else if (mode == "X") {
+        for (const auto& id : spaceEntities())
+            addId(id, 0, nullptr);
+    } else if (mode == "I") {
+        for (const auto& m : sets().pickFirst)
+            if (!m.id.isErased())
+                addId(m.id, m.method, m.point);
+    } else if (mode == "L") {
+        const std::vector<TsDbObjectId> ids = spaceEntities();
+        if (!ids.empty())
+            addId(ids.back(), 0, nullptr);
+    } else if (mode == "P") {
+        for (const auto& m : sets().previous)
+            if (!m.id.isErased())
+                addId(m.id, m.method, m.point);
+    } else {
+        return TSRT_ERROR;
+    }
+    if (chosen.empty())
+        return TSRT_ERROR;
+    sets().previous = chosen;
+    return makeSet(chosen, ss);
+}
+
+int tsedSSFree(const tds_name ss)
+{
+    if (findSet(ss) == nullptr)
+        return TSRT_ERROR;
+    sets().sets.erase(ss[0]);
+    return TSRT_NORM;
+}
+
+int tsedSSLength(const tds_name ss, long* len)
+{
+    auto* s = findSet(ss);
+    if (s == nullptr || len == nullptr)
+        return TSRT_ERROR;
+    *len = static_cast<long>(s->size());
+    return TSRT_NORM;
+}
+
+int tsedSSName(const tds_name ss, long i, tds_name ent)
+{
+    auto* s = findSet(ss);
+    if (s == nullptr || ent == nullptr || i < 0 || i >= static_cast<long>(s->size()))
+        return TSRT_ERROR;
+    return tsdbGetTdsName(ent, (*s)[static_cast<size_t>(i)].id) == Tsrn::eOk ? TSRT_NORM : TSRT_ERROR;
+}
+
+int tsedSSNameXEx(resbuf** rbpp, const tds_name ss, long i, unsigned)
+{
+    if (rbpp == nullptr)
+        return TSRT_ERROR;
+    *rbpp = nullptr;
+    auto* s = findSet(ss);
+    if (s == nullptr || i < 0 || i >= static_cast<long>(s->size()))
+        return TSRT_ERROR;
+    const Member& m = (*s)[static_cast<size_t>(i)];
+    tds_name n;
+    if (tsdbGetTdsName(n, m.id) != Tsrn::eOk)
+        return TSRT_ERROR;
+    resbuf* head = tsutBuildList(TSRT_LB, TSRT_SHORT, int(m.method), TSRT_ENAME, n, TSRT_SHORT, 0, 0);
+    resbuf* tail = head;
+    while (tail->rbnext)
+        tail = tail->rbnext;
+    if (m.method == 1) {
+        tail->rbnext = tsutBuildList(TSRT_LB, TSRT_SHORT, 0, TSRT_3DPOINT, m.point, TSRT_LE, 0);
+        while (tail->rbnext)
+            tail = tail->rbnext;
+    }
+    tail->rbnext = tsutBuildList(TSRT_LE, 0);
+    *rbpp = head;
+    return TSRT_NORM;
+}
+
+int tsedSSAdd(const tds_name ent, const tds_name ss, tds_name result)
+{
+    if (result == nullptr)
+        return TSRT_ERROR;
+    const bool noEnt = ent == nullptr || (ent[0] == 0 && ent[1] == 0);
+    if (noEnt && ss == nullptr)
+        return makeSet({}, result);
+    TsDbObjectId id;
+    if (noEnt || tsdbGetObjectId(id, ent) != Tsrn::eOk || id.isNull())
+        return TSRT_ERROR;
+    if (ss == nullptr)
+        return makeSet({Member{id}}, result);
+    auto* s = findSet(ss);
+    if (s == nullptr)
+        return TSRT_ERROR;
+    if (std::none_of(s->begin(), s->end(), [&](const Member& m) { return m.id == id; }))
+        s->push_back(Member{id});
+    result[0] = ss[0];
+    result[1] = ss[1];
+    return TSRT_NORM;
+}
+
+int tsedSSDel(const tds_name ent, const tds_name ss)
+{
+    auto* s = findSet(ss);
+    TsDbObjectId id;
+    if (s == nullptr || ent == nullptr || tsdbGetObjectId(id, ent) != Tsrn::eOk)
+        return TSRT_ERROR;
+    auto it = std::find_if(s->begin(), s->end(), [&](const Member& m) { return m.id == id; });
+    if (it == s->end())
+        return TSRT_ERROR;
+    s->erase(it);
+    return TSRT_NORM;
+}
+
+int tsedSSMemb(const tds_name ent, const tds_name ss)
+{
+    auto* s = findSet(ss);
+    TsDbObjectId id;
+    if (s == nullptr || ent == nullptr || tsdbGetObjectId(id, ent) != Tsrn::eOk)
+        return TSRT_ERROR;
+    return std::any_of(s->begin(), s->end(), [&](const Member& m) { return m.id == id; }) ? TSRT_NORM : TSRT_ERROR;
+}
+
+int tsedSSGetFirst(resbuf** gset, resbuf** pset)
+{
+    std::vector<Member> live;
+    for (const auto& m : sets().pickFirst)
+        if (!m.id.isErased())
+            live.push_back(m);
+    auto give = [&](resbuf** out) {
+        if (out == nullptr)
+            return;
+        *out = nullptr;
+        if (live.empty())
+            return;
+        tds_name n;
+        makeSet(live, n);
+        *out = tsutBuildList(TSRT_PICKS, n, 0);
+    };
+    give(gset);
+    give(pset);
+    return TSRT_NORM;
+}
+
+int tsedSSSetFirst(const tds_name pset, const tds_name)
+{
+    if (pset == nullptr || (pset[0] == 0 && pset[1] == 0)) {
+        sets().pickFirst.clear();
+        return TSRT_NORM;
+    }
+    auto* s = findSet(pset);
+    if (s == nullptr)
+        return TSRT_ERROR;
+    sets().pickFirst = *s;
+    return TSRT_NORM;
+}
+
+Tsrn::ErrorStatus tsedGetCurrentSelectionSet(std::vector<TsDbObjectId>& ids)
+{
+    ids.clear();
+    for (const auto& m : sets().previous)
+        if (!m.id.isErased())
+            ids.push_back(m.id);
+    return ids.empty() ? Tsrn::eNotApplicable : Tsrn::eOk;
+}
+
+void tsrnResetSelections() { sets() = Sets(); }

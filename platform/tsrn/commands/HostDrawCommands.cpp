@@ -1,0 +1,214 @@
+// Drawing commands of the host: LINE, CIRCLE, ARC (and the curves whose entities exist).
+#include "HostCommon.h"
+
+#include <numbers>
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsRnHost.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbArc.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbLine.h>
+
+#include <cmath>
+
+namespace HostCmd {
+namespace {
+
+constexpr double kTol = 1e-10;
+
+void cmdLine()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    TsGePoint3d first, prev;
+    if (getPoint("Specify first point: ", first) != TSRT_NORM)
+        return;
+    prev = first;
+    std::vector<TsDbObjectId> made;
+    std::vector<TsGePoint3d> points{first};
+    for (;;) {
+        tsedInitGet(0, made.size() >= 2 ? "Close Undo" : "Undo");
+        TsGePoint3d next;
+        const int rc = getPoint(made.size() >= 2 ? "Specify next point or [Close/Undo]: " : "Specify next point or [Undo]: ",
+                                next, &prev);
+        if (rc == TSRT_NONE || rc == TSRT_CANCEL || rc == TSRT_ERROR)
+            return;
+        if (rc == TSRT_KWORD) {
+            char kw[512];
+            tsedGetInput(kw);
+            if (upper(kw) == "UNDO") {
+                if (made.empty()) {
+                    TsRnOutput::instance().write("All segments already undone.\n");
+                    continue;
+                }
+                TsDbObject* obj = nullptr;
+                if (tsdbOpenObject(obj, made.back(), TsDb::kForWrite) == Tsrn::eOk) {
+                    obj->erase();
+                    obj->close();
+                }
+                made.pop_back();
+                points.pop_back();
+                prev = points.back();
+                continue;
+            }
+            next = first;   // Close
+            TsDbObjectId id = appendEntity(db, new TsDbLine(prev, next));
+            (void)id;
+            return;
+        }
+        if (next.isEqualTo(prev)) {
+            TsRnOutput::instance().write("Zero-length segment ignored.\n");
+            continue;
+        }
+        TsDbObjectId id = appendEntity(db, new TsDbLine(prev, next));
+        if (id.isNull())
+            return;
+        made.push_back(id);
+        points.push_back(next);
+        prev = next;
+    }
+}
+
+bool circleFrom3Points(const TsGePoint3d& a, const TsGePoint3d& b, const TsGePoint3d& c, TsGePoint3d& center,
+                       double& radius)
+{
+    // In the XY plane.
+    const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+    if (std::fabs(d) < kTol)
+        return false;
+    const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
+    center.set((a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
+               (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d, a.z);
+    radius = std::hypot(a.x - center.x, a.y - center.y);
+    return true;
+}
+
+void cmdCircle()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    tsedInitGet(TSRSG_NONULL, "3P 2P");
+    TsGePoint3d center;
+    int rc = getPoint("Specify center point for circle or [3P/2P]: ", center);
+    double radius = 0;
+    if (rc == TSRT_KWORD) {
+        char kw[512];
+        tsedGetInput(kw);
+        TsGePoint3d p1, p2, p3;
+        if (getPoint(upper(kw) == "2P" ? "Specify first end point of circle's diameter: " : "Specify first point on circle: ",
+                     p1) != TSRT_NORM)
+            return;
+        if (getPoint(upper(kw) == "2P" ? "Specify second end point of circle's diameter: "
+                                       : "Specify second point on circle: ",
+                     p2, &p1) != TSRT_NORM)
+            return;
+        if (upper(kw) == "2P") {
+            center = p1 + (p2 - p1) * 0.5;
+            radius = p1.distanceTo(p2) / 2;
+        } else {
+            if (getPoint("Specify third point on circle: ", p3, &p2) != TSRT_NORM)
+                return;
+            if (!circleFrom3Points(p1, p2, p3, center, radius)) {
+                fail("the three points lie on a line");
+                return;
+            }
+        }
+    } else if (rc == TSRT_NORM) {
+        tsedInitGet(TSRSG_NONULL | TSRSG_NOZERO | TSRSG_NONEG, "Diameter");
+        double c[3] = {center.x, center.y, center.z};
+        rc = tsedGetDist(c, "Specify radius of circle or [Diameter]: ", &radius);
+        if (rc == TSRT_KWORD) {
+            tsedInitGet(TSRSG_NONULL | TSRSG_NOZERO | TSRSG_NONEG, nullptr);
+            double dia;
+            if (tsedGetDist(c, "Specify diameter of circle: ", &dia) != TSRT_NORM)
+                return;
+            radius = dia / 2;
+        } else if (rc != TSRT_NORM) {
+            return;
+        }
+    } else {
+        return;
+    }
+    if (radius <= kTol) {
+        fail("the radius must be positive");
+        return;
+    }
+    appendEntity(db, new TsDbCircle(center, TsGeVector3d(0, 0, 1), radius));
+}
+
+void cmdArc()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    tsedInitGet(TSRSG_NONULL, "Center");
+    TsGePoint3d start;
+    int rc = getPoint("Specify start point of arc or [Center]: ", start);
+    TsGePoint3d center;
+    double radius, a0, a1;
+    if (rc == TSRT_KWORD) {
+        if (getPoint("Specify center point of arc: ", center) != TSRT_NORM)
+            return;
+        if (getPoint("Specify start point of arc: ", start, &center) != TSRT_NORM)
+            return;
+        radius = center.distanceTo(start);
+        if (radius <= kTol) {
+            fail("the start point is the centre");
+            return;
+        }
+        a0 = std::atan2(start.y - center.y, start.x - center.x);
+        tsedInitGet(TSRSG_NONULL, "Angle");
+        TsGePoint3d end;
+        rc = getPoint("Specify end point of arc or [Angle]: ", end, &center);
+        if (rc == TSRT_KWORD) {
+            double c[3] = {center.x, center.y, center.z}, included;
+            if (tsedGetAngle(c, "Specify included angle: ", &included) != TSRT_NORM)
+                return;
+            a1 = a0 + included;
+        } else if (rc == TSRT_NORM) {
+            a1 = std::atan2(end.y - center.y, end.x - center.x);
+        } else {
+            return;
+        }
+    } else if (rc == TSRT_NORM) {
+        TsGePoint3d second, end;
+        if (getPoint("Specify second point of arc: ", second, &start) != TSRT_NORM)
+            return;
+        if (getPoint("Specify end point of arc: ", end, &second) != TSRT_NORM)
+            return;
+        if (!circleFrom3Points(start, second, end, center, radius)) {
+            fail("the three points lie on a line");
+            return;
+        }
+        a0 = std::atan2(start.y - center.y, start.x - center.x);
+        a1 = std::atan2(end.y - center.y, end.x - center.x);
+        // Clockwise through the second point: swap so the arc runs counter-clockwise.
+        const double cross = (second.x - start.x) * (end.y - start.y) - (second.y - start.y) * (end.x - start.x);
+        if (cross < 0)
+            std::swap(a0, a1);
+    } else {
+        return;
+    }
+    auto norm = [](double a) {
+        a = std::fmod(a, 2 * std::numbers::pi);
+        return a < 0 ? a + 2 * std::numbers::pi : a;
+    };
+    appendEntity(db, new TsDbArc(center, radius, norm(a0), norm(a1)));
+}
+
+} // namespace
+
+void registerDrawCommands()
+{
+    TsEdCommandStack* s = tsedRegCmds();
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "LINE", "LINE", TsRx::kModal, cmdLine);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "CIRCLE", "CIRCLE", TsRx::kModal, cmdCircle);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "ARC", "ARC", TsRx::kModal, cmdArc);
+}
+
+} // namespace HostCmd

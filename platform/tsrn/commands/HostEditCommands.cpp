@@ -1,0 +1,257 @@
+// Editing commands of the host: ERASE, OOPS, MOVE, COPY, ROTATE, SCALE, MIRROR, LIST.
+#include "HostCommon.h"
+
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnHost.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsge/TsGeLine3d.h>
+#include <tsge/TsGeMatrix3d.h>
+
+#include <cmath>
+
+namespace HostCmd {
+namespace {
+
+void cmdErase()
+{
+    if (requireDatabase() == nullptr)
+        return;
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    std::vector<TsDbObjectId> erased;
+    for (const auto& id : ids) {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, id, TsDb::kForWrite) != Tsrn::eOk)
+            continue;
+        if (obj->erase() == Tsrn::eOk)
+            erased.push_back(id);
+        obj->close();
+    }
+    lastErased() = erased;
+}
+
+void cmdOops()
+{
+    if (requireDatabase() == nullptr)
+        return;
+    int n = 0;
+    for (const auto& id : lastErased()) {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, id, TsDb::kForWrite, true) != Tsrn::eOk)
+            continue;
+        if (obj->isErased() && obj->erase(false) == Tsrn::eOk)
+            ++n;
+        obj->close();
+    }
+    lastErased().clear();
+    if (n == 0)
+        TsRnOutput::instance().write("Nothing to restore.\n");
+}
+
+// Applies xform to every selected entity.
+void transformAll(const std::vector<TsDbObjectId>& ids, const TsGeMatrix3d& xform)
+{
+    for (const auto& id : ids) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, id, TsDb::kForWrite) != Tsrn::eOk)
+            continue;
+        const Tsrn::ErrorStatus es = e->transformBy(xform);
+        e->close();
+        if (es != Tsrn::eOk) {
+            fail(std::string("cannot transform entity ") + id.handle().toString() + ": " + Tsrn::errorStatusText(es));
+            return;
+        }
+    }
+}
+
+// Appends transformed copies of the entities next to them.
+void copyAll(const std::vector<TsDbObjectId>& ids, const TsGeMatrix3d& xform)
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    for (const auto& id : ids) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        TsDbEntity* copy = nullptr;
+        const Tsrn::ErrorStatus es = e->getTransformedCopy(xform, copy);
+        const TsDbObjectId owner = e->ownerId();
+        e->close();
+        if (es != Tsrn::eOk || copy == nullptr) {
+            fail(std::string("cannot copy entity ") + id.handle().toString());
+            return;
+        }
+        TsDbBlockTableRecord* btr = nullptr;
+        if (tsdbOpenObject(btr, owner, TsDb::kForWrite) != Tsrn::eOk) {
+            delete copy;
+            fail("cannot open the entity's block");
+            return;
+        }
+        TsDbObjectId newId;
+        const Tsrn::ErrorStatus as = btr->appendTsDbEntity(newId, copy);
+        btr->close();
+        if (as != Tsrn::eOk) {
+            delete copy;
+            fail("cannot add the copy");
+            return;
+        }
+        copy->close();
+        tsrnSetLastEntity(newId);
+    }
+}
+
+bool basePoint(TsGePoint3d& base)
+{
+    return getPoint("Specify base point: ", base) == TSRT_NORM;
+}
+
+void cmdMove()
+{
+    if (requireDatabase() == nullptr)
+        return;
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    TsGePoint3d base, to;
+    if (!basePoint(base))
+        return;
+    const int rc = getPoint("Specify second point or <use first point as displacement>: ", to, &base);
+    TsGeVector3d displacement;
+    if (rc == TSRT_NONE)
+        displacement = base.asVector();
+    else if (rc == TSRT_NORM)
+        displacement = to - base;
+    else
+        return;
+    TsGeMatrix3d m;
+    m.setToTranslation(displacement);
+    transformAll(ids, m);
+}
+
+void cmdCopy()
+{
+    if (requireDatabase() == nullptr)
+        return;
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    TsGePoint3d base;
+    if (!basePoint(base))
+        return;
+    for (;;) {
+        TsGePoint3d to;
+        const int rc = getPoint("Specify second point or <exit>: ", to, &base);
+        if (rc != TSRT_NORM)
+            return;
+        TsGeMatrix3d m;
+        m.setToTranslation(to - base);
+        copyAll(ids, m);
+    }
+}
+
+void cmdRotate()
+{
+    if (requireDatabase() == nullptr)
+        return;
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    TsGePoint3d base;
+    if (!basePoint(base))
+        return;
+    double b[3] = {base.x, base.y, base.z}, angle;
+    tsedInitGet(TSRSG_NONULL, nullptr);
+    if (tsedGetAngle(b, "Specify rotation angle: ", &angle) != TSRT_NORM)
+        return;
+    TsGeMatrix3d m;
+    m.setToRotation(angle, TsGeVector3d(0, 0, 1), base);
+    transformAll(ids, m);
+}
+
+void cmdScale()
+{
+    if (requireDatabase() == nullptr)
+        return;
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    TsGePoint3d base;
+    if (!basePoint(base))
+        return;
+    double b[3] = {base.x, base.y, base.z}, factor;
+    tsedInitGet(TSRSG_NONULL | TSRSG_NOZERO | TSRSG_NONEG, nullptr);
+    if (tsedGetDist(b, "Specify scale factor: ", &factor) != TSRT_NORM)
+        return;
+    TsGeMatrix3d m;
+    m.setToScaling(factor, base);
+    transformAll(ids, m);
+}
+
+void cmdMirror()
+{
+    if (requireDatabase() == nullptr)
+        return;
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    TsGePoint3d p1, p2;
+    if (getPoint("Specify first point of mirror line: ", p1) != TSRT_NORM)
+        return;
+    if (getPoint("Specify second point of mirror line: ", p2, &p1) != TSRT_NORM)
+        return;
+    if (p1.isEqualTo(p2)) {
+        fail("the mirror line has no length");
+        return;
+    }
+    bool cancelled, failed;
+    const bool erase = askYesNo("Erase source objects? [Yes/No] <No>: ", false, &cancelled, &failed);
+    if (cancelled || failed)
+        return;
+    TsGeMatrix3d m;
+    m.setToMirroring(TsGeLine3d(p1, p2 - p1));
+    if (erase)
+        transformAll(ids, m);
+    else
+        copyAll(ids, m);
+}
+
+void cmdList()
+{
+    if (requireDatabase() == nullptr)
+        return;
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    for (const auto& id : ids) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        e->list();
+        e->close();
+    }
+}
+
+} // namespace
+
+void registerEditCommands()
+{
+    TsEdCommandStack* s = tsedRegCmds();
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "ERASE", "ERASE", TsRx::kUsePickSet, cmdErase);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "OOPS", "OOPS", TsRx::kModal, cmdOops);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "MOVE", "MOVE", TsRx::kUsePickSet, cmdMove);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "COPY", "COPY", TsRx::kUsePickSet, cmdCopy);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "ROTATE", "ROTATE", TsRx::kUsePickSet, cmdRotate);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "SCALE", "SCALE", TsRx::kUsePickSet, cmdScale);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "MIRROR", "MIRROR", TsRx::kUsePickSet, cmdMirror);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "LIST", "LIST", TsRx::kUsePickSet | TsRx::kNoUndoMarker, cmdList);
+}
+
+} // namespace HostCmd

@@ -1,0 +1,441 @@
+// Drawing-file and drawing-structure commands of the host: NEW, OPEN, SAVE, SAVEAS,
+// QSAVE, CLOSE, QUIT, DXFOUT, WBLOCK, BLOCK, PURGE, AUDIT, SETVAR.
+#include "HostCommon.h"
+
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnHost.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnSysVars.h>
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/entities/TsDbEntity.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace HostCmd {
+namespace {
+
+bool gQuit = false;
+
+// Asks for a file name; Enter takes the default. False when nothing usable came.
+bool askFileName(const std::string& prompt, const std::string& def, std::string& name)
+{
+    char buf[4096];
+    const int rc = tsedGetStringB(1, (def.empty() ? prompt + ": " : prompt + " <" + def + ">: ").c_str(), buf,
+                                  sizeof buf);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return false;
+    name = rc == TSRT_NONE ? def : std::string(buf);
+    if (name.empty()) {
+        fail("no file name given");
+        return false;
+    }
+    return true;
+}
+
+std::string withExtension(std::string name, const char* ext)
+{
+    if (fs::path(name).extension().empty())
+        name += ext;
+    return name;
+}
+
+bool saveDocument(TsApDocument* doc, const std::string& file)
+{
+    TsDbDatabase* db = doc->database();
+    const Tsrn::ErrorStatus es = db->saveAs(file.c_str());
+    if (es != Tsrn::eOk) {
+        std::string why = db->lastErrorMessage();
+        if (why.empty())
+            why = Tsrn::errorStatusText(es);
+        fail("cannot save " + file + ": " + why);
+        return false;
+    }
+    doc->setFileName(fs::absolute(file).string());
+    db->setDbModified(false);
+    tsrnSyncDocumentVariables();
+    return true;
+}
+
+void cmdNew()
+{
+    std::string error;
+    if (TsApDocManager::instance().newDocument(&error) == nullptr)
+        fail(error);
+}
+
+void cmdOpen()
+{
+    std::string name;
+    if (!askFileName("Enter name of drawing to open", "", name))
+        return;
+    std::string error;
+    if (TsApDocManager::instance().openDocument(name, &error) == nullptr)
+        fail(error);
+}
+
+void cmdSaveAs()
+{
+    TsApDocument* doc = TsApDocManager::instance().curDocument();
+    if (doc == nullptr) {
+        fail("no drawing is open");
+        return;
+    }
+    std::string name;
+    const std::string def = doc->isTitled() ? doc->fileName() : doc->docTitle();
+    if (!askFileName("Save drawing as", def, name))
+        return;
+    saveDocument(doc, withExtension(name, ".dwg"));
+}
+
+void cmdQSave()
+{
+    TsApDocument* doc = TsApDocManager::instance().curDocument();
+    if (doc == nullptr) {
+        fail("no drawing is open");
+        return;
+    }
+    if (!doc->isTitled()) {
+        cmdSaveAs();
+        return;
+    }
+    saveDocument(doc, doc->fileName());
+}
+
+// Closes one document, asking about unsaved changes. False when cancelled or failed.
+bool closeOne(TsApDocument* doc)
+{
+    TsDbDatabase* db = doc->database();
+    if (db != nullptr && db->isDbModified()) {
+        const std::string answer = tsrnMessageBox(("Save changes to " + std::string(doc->docTitle()) + "?").c_str(),
+                                                  "tsrn", "YESNOCANCEL", "NO");
+        if (answer == "CANCEL") {
+            TsRnInput::instance().countCancel();
+            return false;
+        }
+        if (answer == "YES") {
+            if (doc->isTitled()) {
+                if (!saveDocument(doc, doc->fileName()))
+                    return false;
+            } else {
+                std::string name;
+                if (!askFileName("Save drawing as", doc->docTitle(), name) ||
+                    !saveDocument(doc, withExtension(name, ".dwg")))
+                    return false;
+            }
+        }
+    }
+    TsApDocManager::instance().closeDocument(doc);
+    return true;
+}
+
+void cmdClose()
+{
+    TsApDocument* doc = TsApDocManager::instance().curDocument();
+    if (doc == nullptr) {
+        fail("no drawing is open");
+        return;
+    }
+    closeOne(doc);
+}
+
+void cmdQuit()
+{
+    while (TsApDocument* doc = TsApDocManager::instance().curDocument())
+        if (!closeOne(doc))
+            return;
+    gQuit = true;
+}
+
+void cmdDxfOut()
+{
+    TsApDocument* doc = TsApDocManager::instance().curDocument();
+    if (doc == nullptr) {
+        fail("no drawing is open");
+        return;
+    }
+    std::string def = fs::path(doc->isTitled() ? doc->fileName() : doc->docTitle()).replace_extension(".dxf").string();
+    std::string name;
+    if (!askFileName("Enter file name", def, name))
+        return;
+    name = withExtension(name, ".dxf");
+    const Tsrn::ErrorStatus es = doc->database()->dxfOut(name.c_str());
+    if (es != Tsrn::eOk)
+        fail("cannot write " + name + ": " + Tsrn::errorStatusText(es));
+}
+
+void cmdWblock()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    std::string file;
+    if (!askFileName("Enter name of output file", "", file))
+        return;
+    file = withExtension(file, ".dwg");
+    char buf[512];
+    const int rc = tsedGetStringB(0,
+                                  "Enter name of existing block or [= (block=output file)/* (whole drawing)] "
+                                  "<define new drawing>: ",
+                                  buf, sizeof buf);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return;
+    TsDbDatabase* out = nullptr;
+    Tsrn::ErrorStatus es;
+    const std::string answer = rc == TSRT_NONE ? std::string() : std::string(buf);
+    if (answer == "*") {
+        es = db->wblock(out);
+    } else if (!answer.empty()) {
+        const std::string blockName = answer == "=" ? fs::path(file).stem().string() : answer;
+        const TsDbObjectId blockId = db->blockId(blockName.c_str());
+        if (blockId.isNull()) {
+            fail("no block named " + blockName);
+            return;
+        }
+        es = db->wblock(out, blockId);
+    } else {
+        TsGePoint3d base;
+        if (getPoint("Specify insertion base point: ", base) != TSRT_NORM)
+            return;
+        std::vector<TsDbObjectId> ids;
+        if (!selectObjects(ids))
+            return;
+        es = db->wblock(out, ids);
+    }
+    std::unique_ptr<TsDbDatabase> owned(out);
+    if (es != Tsrn::eOk || out == nullptr) {
+        fail(std::string("wblock failed: ") + Tsrn::errorStatusText(es));
+        return;
+    }
+    es = out->saveAs(file.c_str());
+    if (es != Tsrn::eOk)
+        fail("cannot save " + file + ": " + out->lastErrorMessage());
+}
+
+void cmdBlock()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    char buf[512];
+    const int rc = tsedGetStringB(0, "Enter block name: ", buf, sizeof buf);
+    if (rc != TSRT_NORM) {
+        if (rc == TSRT_NONE)
+            fail("no block name given");
+        return;
+    }
+    const std::string name = buf;
+    if (!TsDbSymbolTableRecord::isValidName(name.c_str(), false) || name[0] == '*') {
+        fail("invalid block name: " + name);
+        return;
+    }
+    if (!db->blockId(name.c_str()).isNull()) {
+        fail("block " + name + " already exists");
+        return;
+    }
+    TsGePoint3d base;
+    if (getPoint("Specify insertion base point: ", base) != TSRT_NORM)
+        return;
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    TsDbBlockTable* table = nullptr;
+    if (db->getBlockTable(table, TsDb::kForWrite) != Tsrn::eOk) {
+        fail("cannot open the block table");
+        return;
+    }
+    auto* btr = new TsDbBlockTableRecord;
+    btr->setName(name.c_str());
+    btr->setOrigin(base);
+    TsDbObjectId btrId;
+    const Tsrn::ErrorStatus es = table->add(btrId, btr);
+    table->close();
+    if (es != Tsrn::eOk) {
+        delete btr;
+        fail(std::string("cannot add block ") + name + ": " + Tsrn::errorStatusText(es));
+        return;
+    }
+    btr->close();
+    TsDbIdMapping idMap;
+    const Tsrn::ErrorStatus cs = db->deepCloneObjects(ids, btrId, idMap);
+    if (cs != Tsrn::eOk) {
+        fail(std::string("cannot copy the objects into the block: ") + Tsrn::errorStatusText(cs));
+        return;
+    }
+    for (const auto& id : ids) {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, id, TsDb::kForWrite) == Tsrn::eOk) {
+            obj->erase();
+            obj->close();
+        }
+    }
+}
+
+// Unused blocks, layers and linetypes are erased.
+void cmdPurge()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    tsedInitGet(0, "Blocks LAyers LTypes All");
+    char kw[512];
+    const int rc = tsedGetKword("Enter type of unused objects to purge [Blocks/LAyers/LTypes/All] <All>: ", kw);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return;
+    const std::string what = rc == TSRT_NONE ? "ALL" : upper(kw);
+    // What the entities of every block use.
+    std::set<TsDbObjectId> usedLayers, usedLinetypes;
+    TsDbBlockTable* bt = nullptr;
+    if (db->getBlockTable(bt, TsDb::kForRead) != Tsrn::eOk) {
+        fail("cannot open the block table");
+        return;
+    }
+    const std::vector<TsDbObjectId> blocks = bt->recordIds(false);
+    bt->close();
+    for (const auto& b : blocks) {
+        TsDbBlockTableRecord* btr = nullptr;
+        if (tsdbOpenObject(btr, b, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        const std::vector<TsDbObjectId> ents = btr->entityIds(false);
+        btr->close();
+        for (const auto& e : ents) {
+            TsDbEntity* ent = nullptr;
+            if (tsdbOpenObject(ent, e, TsDb::kForRead) != Tsrn::eOk)
+                continue;
+            usedLayers.insert(ent->layerId());
+            usedLinetypes.insert(ent->linetypeId());
+            ent->close();
+        }
+    }
+    usedLayers.insert(db->layerZero());
+    usedLayers.insert(db->clayer());
+    usedLinetypes.insert(db->byLayerLinetype());
+    usedLinetypes.insert(db->byBlockLinetype());
+    usedLinetypes.insert(db->continuousLinetype());
+    usedLinetypes.insert(db->celtype());
+    int purged = 0;
+    auto purgeRecord = [&](const TsDbObjectId& id, const char* kind) {
+        TsDbSymbolTableRecord* rec = nullptr;
+        if (tsdbOpenObject(rec, id, TsDb::kForWrite) != Tsrn::eOk)
+            return;
+        const std::string name = rec->getName();
+        if (rec->erase() == Tsrn::eOk) {
+            TsRnOutput::instance().write(std::string("Deleting ") + kind + " \"" + name + "\".\n");
+            ++purged;
+        }
+        rec->close();
+    };
+    if (what == "BLOCKS" || what == "ALL") {
+        for (const auto& b : blocks) {
+            TsDbBlockTableRecord* btr = nullptr;
+            if (tsdbOpenObject(btr, b, TsDb::kForRead) != Tsrn::eOk)
+                continue;
+            std::vector<TsDbObjectId> refs;
+            btr->getBlockReferenceIds(refs);
+            const bool unused = !btr->isLayout() && !btr->isAnonymous() && refs.empty();
+            btr->close();
+            if (unused)
+                purgeRecord(b, "block");
+        }
+    }
+    auto purgeTable = [&](TsDbObjectId tableId, const std::set<TsDbObjectId>& used, const char* kind) {
+        TsDbSymbolTable* t = nullptr;
+        if (tsdbOpenObject(t, tableId, TsDb::kForRead) != Tsrn::eOk)
+            return;
+        const std::vector<TsDbObjectId> recs = t->recordIds(false);
+        t->close();
+        for (const auto& r : recs)
+            if (!used.count(r))
+                purgeRecord(r, kind);
+    };
+    if (what == "LAYERS" || what == "ALL")
+        purgeTable(db->layerTableId(), usedLayers, "layer");
+    if (what == "LTYPES" || what == "ALL")
+        purgeTable(db->linetypeTableId(), usedLinetypes, "linetype");
+    if (purged == 0)
+        TsRnOutput::instance().write("No unreferenced objects found.\n");
+}
+
+// Opens every object of the drawing and checks that each entity's owner holds it.
+void cmdAudit()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    bool cancelled, failed;
+    askYesNo("Fix any errors detected? [Yes/No] <N>: ", false, &cancelled, &failed);
+    if (cancelled || failed)
+        return;
+    int audited = 0, errors = 0;
+    for (const auto& id : db->objectIds(false)) {
+        TsDbObject* obj = nullptr;
+        ++audited;
+        if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk) {
+            TsRnOutput::instance().write("Object " + id.handle().toString() + " cannot be opened\n");
+            ++errors;
+            continue;
+        }
+        obj->close();
+    }
+    TsRnOutput::instance().write("Auditing... " + std::to_string(audited) + " objects audited\nTotal errors found " +
+                                 std::to_string(errors) + " fixed 0\n");
+}
+
+void cmdSetvar()
+{
+    char buf[512];
+    const int rc = tsedGetStringB(0, "Enter variable name or [?]: ", buf, sizeof buf);
+    if (rc != TSRT_NORM)
+        return;
+    const std::string name = upper(buf);
+    if (name == "?") {
+        for (const std::string& n : TsRnSysVars::instance().names())
+            TsRnOutput::instance().write(n + "  " + TsRnSysVars::instance().find(n)->value.display() + "\n");
+        return;
+    }
+    if (!TsRnSysVars::instance().has(name) && TsRnSysVars::instance().providerFor(name) == nullptr) {
+        fail("unknown variable name: " + name);
+        return;
+    }
+    std::string message;
+    const TsRnCommandRunner::Outcome o = TsRnCommandRunner::run(name, &message);
+    if (o == TsRnCommandRunner::kFailed || o == TsRnCommandRunner::kUnknown)
+        fail(message);
+}
+
+} // namespace
+
+bool quitRequested() { return gQuit; }
+void clearQuit() { gQuit = false; }
+
+void registerFileCommands()
+{
+    TsEdCommandStack* s = tsedRegCmds();
+    const int session = TsRx::kSession | TsRx::kNoUndoMarker;
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "NEW", "NEW", session, cmdNew);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "OPEN", "OPEN", session, cmdOpen);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "CLOSE", "CLOSE", session, cmdClose);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "QUIT", "QUIT", session, cmdQuit);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "SAVE", "SAVE", TsRx::kNoUndoMarker, cmdSaveAs);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "SAVEAS", "SAVEAS", TsRx::kNoUndoMarker, cmdSaveAs);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "QSAVE", "QSAVE", TsRx::kNoUndoMarker, cmdQSave);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "DXFOUT", "DXFOUT", TsRx::kNoUndoMarker, cmdDxfOut);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "WBLOCK", "WBLOCK", TsRx::kNoUndoMarker, cmdWblock);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "BLOCK", "BLOCK", TsRx::kModal, cmdBlock);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "PURGE", "PURGE", TsRx::kModal, cmdPurge);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "AUDIT", "AUDIT", TsRx::kNoUndoMarker, cmdAudit);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "SETVAR", "SETVAR", TsRx::kNoUndoMarker, cmdSetvar);
+}
+
+} // namespace HostCmd

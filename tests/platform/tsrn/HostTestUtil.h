@@ -1,0 +1,47 @@
+#pragma once
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsRnHost.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+// Every test starts from a fresh host session with one new drawing.
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tsrnInitialize();
+        tsrnReset();
+        TsApDocManager::instance().newDocument();
+        TsRnOutput::instance().clear();
+    }
+    void TearDown() override { tsrnReset(); }
+
+    // Loads answers as a script would give them.
+    static void answers(const std::string& script)
+    {
+        std::string err;
+        ASSERT_TRUE(TsRnInput::instance().loadScript(script, &err)) << err;
+    }
+    static std::string output() { return TsRnOutput::instance().text(); }
+};
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir()
+    {
+        std::string t = (std::filesystem::temp_directory_path() / "fwhostXXXXXX").string();
+        path = ::mkdtemp(t.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};

@@ -1,0 +1,2 @@
+// A shared library without the module entry.
+extern "C" int notTheEntry() { return 0; }

@@ -1,0 +1,135 @@
+// Command groups, the command runner (reactor order, CMDNAMES, undo steps, locks and
+// vetoes) and nested commands.
+#include "HostTestUtil.h"
+
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsEditorReactor.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnScript.h>
+#include <tsrn/TsRnSysVars.h>
+
+#include <tsdb/TsRxDictionary.h>
+
+using Commands = HostTest;
+
+namespace {
+std::vector<std::string> gLog;
+
+void cmdA() { gLog.push_back("A " + TsRnSysVars::instance().getString("CMDNAMES")); }
+void cmdB() { gLog.push_back("B"); }
+void cmdAsk()
+{
+    int i;
+    const int rc = tsedGetInt("Number: ", &i);
+    gLog.push_back("ask " + std::to_string(rc == TSRT_NORM ? i : rc));
+}
+void cmdNested()
+{
+    std::string why;
+    TsRnCommandRunner::runWith({"ASK", "42"}, &why);
+    gLog.push_back("nested " + TsRnSysVars::instance().getString("CMDNAMES"));
+}
+
+class EdWatch : public TsEditorReactor {
+public:
+    std::vector<std::string> events;
+    void commandWillStart(const char* c) override { events.push_back(std::string("start ") + c); }
+    void commandEnded(const char* c) override { events.push_back(std::string("end ") + c); }
+    void commandCancelled(const char* c) override { events.push_back(std::string("cancel ") + c); }
+    void commandFailed(const char* c) override { events.push_back(std::string("fail ") + c); }
+    void commandRejected(const char* c) override { events.push_back(std::string("reject ") + c); }
+    void unknownCommand(const char* c) override { events.push_back(std::string("unknown ") + c); }
+};
+
+class Vetoer : public TsApDocManagerReactor {
+public:
+    std::string veto;
+    void documentLockModeChanged(TsApDocument*, TsAp::DocLockMode, TsAp::DocLockMode, TsAp::DocLockMode,
+                                 const char* cmd) override
+    {
+        if (veto == cmd)
+            this->TsApDocManagerReactor::veto();
+    }
+};
+} // namespace
+
+TEST_F(Commands, GroupsAddLookUpAndRemove)
+{
+    TsEdCommandStack* stack = tsedRegCmds();
+    ASSERT_EQ(TsEdCommandStack::cast(tsrxSysRegistry()->at("TSRN_REGISTERED_COMMANDS")), stack);
+    EXPECT_EQ(stack->addCommand("GRP1", "GCMD", "LCMD", 0, cmdA), Tsrn::eOk);
+    EXPECT_EQ(stack->addCommand("GRP1", "gcmd", "x", 0, cmdA), Tsrn::eDuplicateKey);
+    EXPECT_EQ(stack->addCommand("GRP1", "", "x", 0, cmdA), Tsrn::eInvalidInput);
+    EXPECT_EQ(stack->addCommand("GRP1", "HAS SPACE", "x", 0, cmdA), Tsrn::eInvalidInput);
+    EXPECT_EQ(stack->addCommand("GRP1", "NOFN", "x", 0, nullptr), Tsrn::eInvalidInput);
+    TsEdCommand* out = nullptr;
+    EXPECT_EQ(stack->addCommand("GRP2", "GCMD", "OTHER", 2, cmdB, nullptr, -1, nullptr, &out), Tsrn::eOk);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out->commandGroup(), "GRP2");
+    // The newest group is on top: its GCMD wins until GRP1 is popped to the top.
+    EXPECT_EQ(stack->lookupGlobalCmd("gcmd"), out);
+    EXPECT_EQ(stack->popGroupToTop("GRP1"), Tsrn::eOk);
+    EXPECT_STREQ(stack->lookupGlobalCmd("GCMD")->commandGroup(), "GRP1");
+    EXPECT_STREQ(stack->lookupLocalCmd("lcmd")->globalName(), "GCMD");
+    EXPECT_EQ(stack->removeGroup("GRP1"), Tsrn::eOk);
+    EXPECT_EQ(stack->removeGroup("GRP1"), Tsrn::eKeyNotFound);
+    EXPECT_EQ(stack->lookupGlobalCmd("GCMD"), out);
+    EXPECT_EQ(stack->removeCmd("GRP2", "GCMD"), Tsrn::eOk);
+    EXPECT_FALSE(stack->hasGroup("GRP2"));   // an emptied group goes
+    EXPECT_TRUE(stack->hasGroup(TSRN_HOST_COMMAND_GROUP));
+}
+
+TEST_F(Commands, RunnerNotifiesSetsCmdnamesAndClassifiesTheOutcome)
+{
+    gLog.clear();
+    TsEdCommandStack* stack = tsedRegCmds();
+    stack->addCommand("T", "CMDA", "CMDA", 0, cmdA);
+    stack->addCommand("T", "ASK", "ASK", 0, cmdAsk);
+    stack->addCommand("T", "NEST", "NEST", 0, cmdNested);
+    EdWatch watch;
+    TsEditor::instance().addReactor(&watch);
+    answers("5 ^C\n");
+    EXPECT_EQ(TsRnCommandRunner::run("_.cmda"), TsRnCommandRunner::kEnded);
+    EXPECT_EQ(TsRnCommandRunner::run("ASK"), TsRnCommandRunner::kEnded);
+    EXPECT_EQ(TsRnCommandRunner::run("ASK"), TsRnCommandRunner::kCancelled);
+    std::string why;
+    EXPECT_EQ(TsRnCommandRunner::run("ASK", &why), TsRnCommandRunner::kFailed);   // no answer left
+    EXPECT_NE(why.find("no answer"), std::string::npos);
+    EXPECT_EQ(TsRnCommandRunner::run("NOPE", &why), TsRnCommandRunner::kUnknown);
+    EXPECT_EQ(why, "Unknown command \"NOPE\".");
+    TsRnInput::instance().setExhausted(false);
+    EXPECT_EQ(TsRnCommandRunner::run("NEST"), TsRnCommandRunner::kEnded);
+    TsEditor::instance().removeReactor(&watch);
+    stack->removeGroup("T");
+    EXPECT_EQ(gLog, (std::vector<std::string>{"A CMDA", "ask 5", "ask -5002", "ask -5001", "ask 42", "nested NEST"}));
+    EXPECT_EQ(watch.events,
+              (std::vector<std::string>{"start CMDA", "end CMDA", "start ASK", "end ASK", "start ASK", "cancel ASK",
+                                        "start ASK", "fail ASK", "unknown NOPE", "start NEST", "start ASK", "end ASK",
+                                        "end NEST"}));
+    EXPECT_EQ(TsRnSysVars::instance().getString("CMDNAMES"), "");
+}
+
+TEST_F(Commands, VetoedLockRejectsTheCommandAndNestedRunKeepsOuterQueue)
+{
+    gLog.clear();
+    tsedRegCmds()->addCommand("T", "CMDB", "CMDB", 0, cmdB);
+    tsedRegCmds()->addCommand("T", "ASK", "ASK", 0, cmdAsk);
+    Vetoer vetoer;
+    vetoer.veto = "CMDB";
+    TsApDocManager::instance().addReactor(&vetoer);
+    EdWatch watch;
+    TsEditor::instance().addReactor(&watch);
+    EXPECT_EQ(TsRnCommandRunner::run("CMDB"), TsRnCommandRunner::kRejected);
+    EXPECT_TRUE(gLog.empty());
+    EXPECT_EQ(watch.events, (std::vector<std::string>{"reject CMDB"}));
+    EXPECT_TRUE(TsApDocManager::instance().curDocument()->isQuiescent());   // lock put back
+    TsApDocManager::instance().removeReactor(&vetoer);
+    TsEditor::instance().removeReactor(&watch);
+
+    // A nested command sees only its own answers and leaves the outer ones.
+    answers("outer\n");
+    EXPECT_EQ(TsRnCommandRunner::runWith({"ASK"}), TsRnCommandRunner::kFailed);
+    EXPECT_EQ(TsRnInput::instance().size(), 1u);
+    tsedRegCmds()->removeGroup("T");
+}

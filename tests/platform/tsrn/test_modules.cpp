@@ -1,0 +1,72 @@
+// Module life cycle through dlopen: load, drawing load, script functions, drawing
+// unload, unload, in that order; and modules that cannot be loaded.
+#include "HostTestUtil.h"
+
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnModules.h>
+#include <tsrn/TsRnScript.h>
+#include <tsrn/TsUtil.h>
+
+#include <dlfcn.h>
+
+#include <fstream>
+
+using Modules = HostTest;
+
+namespace {
+const std::string kBin = std::string(FW_BINARY_DIR) + "/bin/";
+
+std::string eval(const std::string& e)
+{
+    TsRnScript::Result r = TsRnScript::evaluate(e);
+    const std::string s = r.status == TSRT_NORM ? TsRnScript::toText(r.value) : "error: " + r.message;
+    tsutRelRb(r.value);
+    return s;
+}
+} // namespace
+
+TEST_F(Modules, LifeCycleMessagesArriveInOrder)
+{
+    std::string why;
+    TsRnModule* m = TsRnModules::instance().load(kBin + "libtsrn_testmodule.so", &why);
+    ASSERT_NE(m, nullptr) << why;
+    auto log = reinterpret_cast<const char* (*)()>(dlsym(RTLD_DEFAULT, "testModuleLog"));
+    ASSERT_NE(log, nullptr);
+
+    EXPECT_TRUE(TsRnScript::hasQueued());   // "(tm_ping)" queued at drawing load
+    EXPECT_TRUE(TsRnScript::runQueued());
+    EXPECT_EQ(eval("(tm_sum 1 2 39)"), "42");
+    EXPECT_EQ(eval("(tm_bad)").rfind("error: function tm_bad failed", 0), 0u);
+
+    answers("World\n");
+    EXPECT_EQ(TsRnCommandRunner::run("TMGREET"), TsRnCommandRunner::kEnded);
+    EXPECT_NE(output().find("Hello, World"), std::string::npos);
+
+    // A second drawing: the module hears of it and defines its functions again.
+    TsApDocManager::instance().newDocument();
+    TsApDocManager::instance().closeDocument(TsApDocManager::instance().curDocument());
+    EXPECT_EQ(eval("(tm_sum 1)").rfind("error: no function definition", 0), 0u);   // undefined at unload of drawing
+
+    TsApDocManager::instance().closeAll();
+    EXPECT_TRUE(TsRnModules::instance().unload(m->name()));
+    EXPECT_EQ(std::string(log()), "1 3 5:2 5:1 5:3 3 4 4 2 ");
+    EXPECT_FALSE(tsedRegCmds()->hasGroup("TESTMOD"));
+}
+
+TEST_F(Modules, ModulesThatCannotLoadAreRefusedWithAMessage)
+{
+    TempDir dir;
+    std::ofstream(dir.path / "notalib.so") << "this is text";
+    struct Case {
+        std::string file, expect;
+    };
+    for (const Case& c : {Case{(dir.path / "missing.so").string(), "cannot load module"},
+                          Case{(dir.path / "notalib.so").string(), "cannot load module"},
+                          Case{kBin + "libtsrn_noentry.so", "has no entry tsrxEntryPoint"}}) {
+        std::string why;
+        EXPECT_EQ(TsRnModules::instance().load(c.file, &why), nullptr) << c.file;
+        EXPECT_NE(why.find(c.expect), std::string::npos) << why;
+    }
+    EXPECT_TRUE(TsRnModules::instance().modules().empty());
+}

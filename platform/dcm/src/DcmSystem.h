@@ -67,6 +67,10 @@ struct dimension_system::Impl {
     std::vector<std::unique_ptr<g_node>> geos;
     std::vector<std::unique_ptr<d_node>> dims;
     std::unordered_set<const void*> live; // handles of both kinds, for quick validation
+    // Erased nodes are kept until the system is emptied, so a stale handle the
+    // caller still holds can never name a newer node at the same address.
+    std::vector<std::unique_ptr<g_node>> erasedGeos;
+    std::vector<std::unique_ptr<d_node>> erasedDims;
     long seq = 0;
     int nonAlgebraic = 0;
     dcm::UndoRecord undo;

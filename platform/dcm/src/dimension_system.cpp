@@ -65,7 +65,9 @@ void dimension_system::Impl::eraseDim(d_node* d)
     }
     undo = UndoRecord{};
     live.erase(d);
-    dims.erase(std::find_if(dims.begin(), dims.end(), [d](const auto& p) { return p.get() == d; }));
+    auto it = std::find_if(dims.begin(), dims.end(), [d](const auto& p) { return p.get() == d; });
+    erasedDims.push_back(std::move(*it));
+    dims.erase(it);
 }
 
 dimension_system::dimension_system() : m(std::make_unique<Impl>()) {}
@@ -77,6 +79,8 @@ void dimension_system::DCM_delete_dimension_system()
 {
     m->dims.clear();
     m->geos.clear();
+    m->erasedDims.clear();
+    m->erasedGeos.clear();
     m->live.clear();
     m->undo = UndoRecord{};
 }
@@ -98,7 +102,9 @@ void dimension_system::DCM_erase_g(g_node* gn)
     while (!gn->dims.empty()) m->eraseDim(gn->dims.back());
     m->undo = UndoRecord{};
     m->live.erase(gn);
-    m->geos.erase(std::find_if(m->geos.begin(), m->geos.end(), [gn](const auto& p) { return p.get() == gn; }));
+    auto it = std::find_if(m->geos.begin(), m->geos.end(), [gn](const auto& p) { return p.get() == gn; });
+    m->erasedGeos.push_back(std::move(*it));
+    m->geos.erase(it);
 }
 
 int dimension_system::DCM_fix(g_node* gn)

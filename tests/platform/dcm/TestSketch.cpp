@@ -5,6 +5,7 @@
 namespace dcmtest {
 
 bool gSolverUpdates = true;
+int gAbort = 0;
 
 namespace {
 
@@ -265,4 +266,4 @@ int DCM_directed_distance(void* ad, double dir[2], void** ref)
 
 void DCM_g_status(g_node_status, g_node_status, void*) {}
 void DCM_d_status(d_node_status, d_node_status, void*) {}
-int DCM_abort() { return 0; }
+int DCM_abort() { return dcmtest::gAbort; }

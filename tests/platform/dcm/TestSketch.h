@@ -41,6 +41,8 @@ struct Dim {
 // Mirrors the module's process-wide flag: while off, the solved-value
 // callbacks change nothing (trial solves).
 extern bool gSolverUpdates;
+// Answer of DCM_abort.
+extern int gAbort;
 
 class Sketch {
 public:

@@ -314,6 +314,23 @@ TEST(DcmBadInput, StatusesSayItAndNothingMoves)
     }
 }
 
+TEST(DcmBadInput, AnAbortLeavesTheSketchUnmoved)
+{
+    Sketch s;
+    Geo& a = s.point(0, 0);
+    s.fix(a);
+    Geo& b = s.point(3, 1);
+    Dim& d = s.dim(DCM_DISTANCE, 5, a, b);
+    gAbort = 1;
+    EXPECT_EQ(s.evaluate(), 0);
+    gAbort = 0;
+    EXPECT_EQ(b.transforms, 0);
+    EXPECT_EQ(s.status(d), D_NOT_CHANGED);
+    EXPECT_EQ(s.status(b), G_NOT_CHANGED);
+    EXPECT_EQ(s.evaluate(), 1);
+    EXPECT_EQ(s.status(d), D_SOLVED);
+}
+
 TEST(DcmBadInput, WithoutRegisteredCallbacksNothingIsEvaluated)
 {
     Sketch s;
@@ -393,6 +410,14 @@ TEST(DcmNodes, ListEraseAndIndependentParts)
     EXPECT_EQ(s.reEvaluate(), 1);
     EXPECT_DOUBLE_EQ(c.r, 3);
     EXPECT_EQ(b.transforms, bMoves);
+
+    // An evaluation limited to the circle's part leaves the other alone.
+    rc.value = 4;
+    ab.value = 6;
+    EXPECT_EQ(s.ds.DCM_evaluate(1, &c.node, 1), 1);
+    EXPECT_DOUBLE_EQ(c.r, 4);
+    EXPECT_NEAR(b.p[0], 4, 1e-12);
+    EXPECT_EQ(s.status(ab), D_SOLVED);
 
     s.ds.DCM_erase_r(rc.rnode);
     EXPECT_EQ(s.ds.DCM_list_r_nodes(rl, 4, 0, 0), 0);

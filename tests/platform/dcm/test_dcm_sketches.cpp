@@ -221,6 +221,48 @@ const PairCase kPairs[] = {
          EXPECT_LT(best, 2e-3);
          EXPECT_EQ(s.status(c), G_UNDER_DEFINED);
      }},
+    {"horizontal line tangent to a spline",
+     [](Sketch& s, Datums& d) {
+         Geo& c = s.cubic(0, 0, -0.1, 0, 3);
+         s.fix(c);
+         Geo& l = s.line(0, 1.5, 1, 0.05);
+         s.dim(DCM_PARALLEL, 0, l, *d.h);
+         s.dim(DCM_TANGENT, 0, l, c);
+     },
+     [](Sketch& s) {
+         Geo& l = s.geos[3];
+         const double t = std::sqrt(1 / 0.3);
+         EXPECT_NEAR(l.p[1], -0.1 * t * t * t + t, 1e-8);
+         EXPECT_EQ(s.status(l), G_WELL_DEFINED);
+     }},
+    {"circle tangent to an ellipse, point on the ellipse",
+     [](Sketch& s, Datums&) {
+         Geo& e = s.ellipse(0, 0, 1, 0, 6, 3);
+         s.fix(e);
+         Geo& c = s.circle(0, 5, 1.5);
+         s.fix(c);
+         Geo& p = s.point(5, 2);
+         s.dim(DCM_COINCIDENT, 0, p, e);
+         Geo& c2 = s.circle(9, 1, 1);
+         s.dim(DCM_TANGENT, 0, c2, e);
+         s.radius(DCM_RADIUS, 2, c2);
+         s.dim(DCM_TANGENT, 0, c2, c);
+     },
+     [](Sketch& s) {
+         Geo& e = s.geos[2];
+         Geo& c = s.geos[3];
+         Geo& p = s.geos[4];
+         Geo& c2 = s.geos[5];
+         EXPECT_NEAR(p.p[0] * p.p[0] / 36 + p.p[1] * p.p[1] / 9, 1, 1e-9);
+         double best = 1e9;
+         for (int i = 0; i < 200000; ++i) {
+             const double t = 2 * M_PI * i / 200000;
+             best = std::min(best, std::hypot(e.a * std::cos(t) - c2.p[0], e.b * std::sin(t) - c2.p[1]));
+         }
+         EXPECT_NEAR(best, 2, 1e-6);
+         EXPECT_NEAR(std::hypot(c2.p[0] - c.p[0], c2.p[1] - c.p[1]), 3.5, 1e-9);
+         EXPECT_EQ(s.status(c2), G_WELL_DEFINED);
+     }},
     {"symmetric points about a line",
      [](Sketch& s, Datums& d) {
          Geo& a = s.point(-3, 2);
@@ -233,6 +275,29 @@ const PairCase kPairs[] = {
          EXPECT_NEAR(b.p[0], 3, 1e-9);
          EXPECT_NEAR(b.p[1], 2, 1e-9);
          EXPECT_EQ(s.status(b), G_WELL_DEFINED);
+     }},
+    {"mirrored line and arc about a line",
+     [](Sketch& s, Datums& d) {
+         Geo& l1 = s.line(-2, 0, 1, 2);
+         s.fix(l1);
+         Geo& l2 = s.line(2.2, 0.1, -1, 1.9);
+         s.dim3(DCM_SYMMETRIC, 0, l1, l2, *d.v);
+         Geo& c1 = s.circle(-4, 3, 1);
+         s.fix(c1);
+         Geo& c2 = s.circle(3.5, 3.2, 1.3);
+         s.dim3(DCM_SYMMETRIC, 0, c1, c2, *d.v);
+     },
+     [](Sketch& s) {
+         Geo& l2 = s.geos[3];
+         Geo& c2 = s.geos[5];
+         const double n = std::hypot(l2.d[0], l2.d[1]);
+         EXPECT_NEAR(std::fabs(l2.d[0] / n * 2 + l2.d[1] / n * 1) / std::sqrt(5.0), 0, 1e-9) << "direction (-1, 2)";
+         EXPECT_NEAR(-l2.d[1] / n * (2 - l2.p[0]) + l2.d[0] / n * (0 - l2.p[1]), 0, 1e-9) << "through (2, 0)";
+         EXPECT_NEAR(c2.p[0], 4, 1e-9);
+         EXPECT_NEAR(c2.p[1], 3, 1e-9);
+         EXPECT_NEAR(c2.r, 1, 1e-9);
+         EXPECT_EQ(s.status(l2), G_WELL_DEFINED);
+         EXPECT_EQ(s.status(c2), G_WELL_DEFINED);
      }},
     {"equal distance and directed distance",
      [](Sketch& s, Datums&) {

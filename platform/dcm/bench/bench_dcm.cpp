@@ -85,7 +85,9 @@ struct DcmRun {
     double err = 0;
     int ok = 0;
 
-    explicit DcmRun(const Staircase& st)
+    // `chains` copies of the staircase, apart from each other; lengths[] lists
+    // the first chain's lengths first.
+    explicit DcmRun(const Staircase& st, int chains = 1)
     {
         const double t0 = now();
         ds.DCM_set_non_algebraic(1);
@@ -96,38 +98,43 @@ struct DcmRun {
         ds.DCM_fix(hn);
         ds.DCM_fix(vn);
         const int n = st.n;
-        std::vector<g_node*> pts(n), lines(n);
-        for (int i = 0; i < n; ++i) {
-            Geo& p = geos.emplace_back(Geo{DCM_POINT, {st.sx[i], st.sy[i]}, {1, 0}});
-            pts[i] = ds.DCM_add_g(&p);
-        }
-        ds.DCM_fix(pts[0]);
-        for (int i = 0; i < n; ++i) {
-            const int j = (i + 1) % n;
-            Geo& l = geos.emplace_back(
-                Geo{DCM_LINE, {st.sx[i], st.sy[i]}, {st.sx[j] - st.sx[i], st.sy[j] - st.sy[i]}});
-            lines[i] = ds.DCM_add_g(&l);
-        }
-        for (int i = 0; i < n; ++i) {
-            const int j = (i + 1) % n;
-            Dim& a = dims.emplace_back(Dim{DCM_COINCIDENT, 0, 0, {0, 0}});
-            ds.DCM_add_d(&a, pts[i], lines[i]);
-            Dim& b = dims.emplace_back(Dim{DCM_COINCIDENT, 0, 0, {0, 0}});
-            ds.DCM_add_d(&b, pts[j], lines[i]);
-            Dim& hv = dims.emplace_back(Dim{DCM_PARALLEL, 0, 0, {0, 0}});
-            ds.DCM_add_d(&hv, lines[i], i % 2 == 0 ? hn : vn);
-            if (i < n - 2) {
-                Dim& d = dims.emplace_back(Dim{DCM_DISTANCE, st.len[i], 0, {0, 0}});
-                ds.DCM_add_d(&d, pts[i], pts[j]);
-                lengths.push_back(&d);
+        std::vector<g_node*> first;
+        for (int c = 0; c < chains; ++c) {
+            const double dy = c * 1e5;
+            std::vector<g_node*> pts(n), lines(n);
+            for (int i = 0; i < n; ++i) {
+                Geo& p = geos.emplace_back(Geo{DCM_POINT, {st.sx[i], st.sy[i] + dy}, {1, 0}});
+                pts[i] = ds.DCM_add_g(&p);
             }
+            ds.DCM_fix(pts[0]);
+            for (int i = 0; i < n; ++i) {
+                const int j = (i + 1) % n;
+                Geo& l = geos.emplace_back(
+                    Geo{DCM_LINE, {st.sx[i], st.sy[i] + dy}, {st.sx[j] - st.sx[i], st.sy[j] - st.sy[i]}});
+                lines[i] = ds.DCM_add_g(&l);
+            }
+            for (int i = 0; i < n; ++i) {
+                const int j = (i + 1) % n;
+                Dim& a = dims.emplace_back(Dim{DCM_COINCIDENT, 0, 0, {0, 0}});
+                ds.DCM_add_d(&a, pts[i], lines[i]);
+                Dim& b = dims.emplace_back(Dim{DCM_COINCIDENT, 0, 0, {0, 0}});
+                ds.DCM_add_d(&b, pts[j], lines[i]);
+                Dim& hv = dims.emplace_back(Dim{DCM_PARALLEL, 0, 0, {0, 0}});
+                ds.DCM_add_d(&hv, lines[i], i % 2 == 0 ? hn : vn);
+                if (i < n - 2) {
+                    Dim& d = dims.emplace_back(Dim{DCM_DISTANCE, st.len[i], 0, {0, 0}});
+                    ds.DCM_add_d(&d, pts[i], pts[j]);
+                    lengths.push_back(&d);
+                }
+            }
+            if (c == 0) first = pts;
         }
         ok = ds.DCM_evaluate(0, nullptr, 1);
         fresh = now() - t0;
         for (int i = 0; i < n; ++i)
             err = std::max(err, std::hypot(geos[2 + i].p[0] - st.x[i], geos[2 + i].p[1] - st.y[i]));
         for (int i = 0; i < n; ++i)
-            if (ds.DCM_status_g(pts[i]) != (i ? G_WELL_DEFINED : G_FIXED)) ok = 0;
+            if (ds.DCM_status_g(first[i]) != (i ? G_WELL_DEFINED : G_FIXED)) ok = 0;
     }
 
     void change(int k, double value)
@@ -151,7 +158,7 @@ struct SlvsRun {
     double err = 0;
     int ok = 0;
 
-    explicit SlvsRun(const Staircase& st)
+    explicit SlvsRun(const Staircase& st, int chains = 1)
     {
         const double t0 = now();
         const int n = st.n;
@@ -171,38 +178,41 @@ struct SlvsRun {
         entity.push_back(Slvs_MakeNormal3d(he++, g1, 4, 5, 6, 7));
         const Slvs_hEntity wp = he++;
         entity.push_back(Slvs_MakeWorkplane(wp, g1, 1, 2));
-        // Two end points per segment; the very first point is fixed (group 1).
-        std::vector<Slvs_hEntity> a(n), b(n), seg(n);
-        for (int i = 0; i < n; ++i) {
-            const int j = (i + 1) % n;
-            const Slvs_hGroup ga = i == 0 ? g1 : g2;
-            param.push_back(Slvs_MakeParam(hp++, ga, st.sx[i]));
-            param.push_back(Slvs_MakeParam(hp++, ga, st.sy[i]));
-            a[i] = he++;
-            entity.push_back(Slvs_MakePoint2d(a[i], ga, wp, hp - 2, hp - 1));
-            param.push_back(Slvs_MakeParam(hp++, g2, st.sx[j]));
-            param.push_back(Slvs_MakeParam(hp++, g2, st.sy[j]));
-            b[i] = he++;
-            entity.push_back(Slvs_MakePoint2d(b[i], g2, wp, hp - 2, hp - 1));
-            seg[i] = he++;
-            entity.push_back(Slvs_MakeLineSegment(seg[i], g2, wp, a[i], b[i]));
-        }
-        for (int i = 0; i < n; ++i) {
-            const int j = (i + 1) % n;
-            constraint.push_back(
-                Slvs_MakeConstraint(hc++, g2, SLVS_C_POINTS_COINCIDENT, wp, 0, b[i], a[j], 0, 0));
-            constraint.push_back(Slvs_MakeConstraint(hc++, g2, i % 2 == 0 ? SLVS_C_HORIZONTAL : SLVS_C_VERTICAL,
-                                                     wp, 0, 0, 0, seg[i], 0));
-            if (i < n - 2) {
-                lengthCons.push_back(static_cast<int>(constraint.size()));
+        // Two end points per segment; the first point of a chain is fixed (group 1).
+        for (int c = 0; c < chains; ++c) {
+            const double dy = c * 1e5;
+            std::vector<Slvs_hEntity> a(n), b(n), seg(n);
+            for (int i = 0; i < n; ++i) {
+                const int j = (i + 1) % n;
+                const Slvs_hGroup ga = i == 0 ? g1 : g2;
+                param.push_back(Slvs_MakeParam(hp++, ga, st.sx[i]));
+                param.push_back(Slvs_MakeParam(hp++, ga, st.sy[i] + dy));
+                a[i] = he++;
+                entity.push_back(Slvs_MakePoint2d(a[i], ga, wp, hp - 2, hp - 1));
+                param.push_back(Slvs_MakeParam(hp++, g2, st.sx[j]));
+                param.push_back(Slvs_MakeParam(hp++, g2, st.sy[j] + dy));
+                b[i] = he++;
+                entity.push_back(Slvs_MakePoint2d(b[i], g2, wp, hp - 2, hp - 1));
+                seg[i] = he++;
+                entity.push_back(Slvs_MakeLineSegment(seg[i], g2, wp, a[i], b[i]));
+            }
+            for (int i = 0; i < n; ++i) {
+                const int j = (i + 1) % n;
                 constraint.push_back(
-                    Slvs_MakeConstraint(hc++, g2, SLVS_C_PT_PT_DISTANCE, wp, st.len[i], a[i], b[i], 0, 0));
+                    Slvs_MakeConstraint(hc++, g2, SLVS_C_POINTS_COINCIDENT, wp, 0, b[i], a[j], 0, 0));
+                constraint.push_back(Slvs_MakeConstraint(
+                    hc++, g2, i % 2 == 0 ? SLVS_C_HORIZONTAL : SLVS_C_VERTICAL, wp, 0, 0, 0, seg[i], 0));
+                if (i < n - 2) {
+                    lengthCons.push_back(static_cast<int>(constraint.size()));
+                    constraint.push_back(
+                        Slvs_MakeConstraint(hc++, g2, SLVS_C_PT_PT_DISTANCE, wp, st.len[i], a[i], b[i], 0, 0));
+                }
             }
         }
         failed.resize(constraint.size());
         solve(g2);
         fresh = now() - t0;
-        // Joint i is the start point of segment i: params 9 + 4i, 10 + 4i.
+        // Joint i of the first chain is the start point of its segment i.
         for (int i = 0; i < n; ++i)
             err = std::max(err, std::hypot(param[7 + 4 * i].val - st.x[i], param[8 + 4 * i].val - st.y[i]));
     }
@@ -293,6 +303,27 @@ int main()
         for (int i = 0; i < 2; ++i)
             std::printf("%6d  %-8s %12.2f %14.2f %8.3f   %s\n", n, names[i], bestMine[i] * 1e3, bestRef[i] * 1e3,
                         bestMine[i] / bestRef[i], ok[i] ? "yes" : "NO");
+    }
+    // Only the part of the sketch a change reaches is solved again: a second,
+    // unconnected chain of the same size leaves the re-solve time as it was.
+    std::printf("\nTwo unconnected chains of N segments, one length of the first changed:\n");
+    std::printf("%6s  %-8s %12s %14s %8s   %s\n", "N", "solve", "dcm [ms]", "libslvs [ms]", "ratio", "both solved");
+    for (int n : {200, 1000}) {
+        const Staircase st(n);
+        const int k = (n - 2) / 2;
+        double bestMine = 1e9, bestRef = 1e9;
+        bool ok = true;
+        for (int r = 0; r < 3; ++r) {
+            DcmRun mine(st, 2);
+            SlvsRun ref(st, 2);
+            mine.change(k, st.len[k] + 1);
+            ref.change(k, st.len[k] + 1);
+            ok = ok && mine.ok && ref.ok;
+            bestMine = std::min(bestMine, mine.resolve);
+            bestRef = std::min(bestRef, ref.resolve);
+        }
+        std::printf("%6d  %-8s %12.2f %14.2f %8.3f   %s\n", n, "re-solve", bestMine * 1e3, bestRef * 1e3,
+                    bestMine / bestRef, ok ? "yes" : "NO");
     }
     return 0;
 }

@@ -111,6 +111,26 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
     std::vector<d_node*> all;
     for (auto& dp : dims) all.push_back(dp.get());
     if (req.extra) all.push_back(req.extra);
+    // A dry run may choose branches for dimensions never solved; it must not keep them.
+    struct Branch {
+        d_node* d;
+        bool set;
+        double b0, b1;
+    };
+    std::vector<Branch> branches;
+    if (req.dry)
+        for (d_node* d : all) branches.push_back({d, d->branchSet, d->branch[0], d->branch[1]});
+    struct RestoreBranches {
+        std::vector<Branch>& v;
+        ~RestoreBranches()
+        {
+            for (const Branch& b : v) {
+                b.d->branchSet = b.set;
+                b.d->branch[0] = b.b0;
+                b.d->branch[1] = b.b1;
+            }
+        }
+    } restoreBranches{branches};
     std::unordered_map<const d_node*, bool> bad;
     for (d_node* d : all) {
         d->type = cb->dimension_type(d->obj);
@@ -118,8 +138,6 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         d->dir[0] = d->dir[1] = 0;
         void* ref = nullptr;
         d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb->directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
-        const bool savedBranchSet = d->branchSet;
-        const double savedBranch[2]{d->branch[0], d->branch[1]};
         bool ok = std::isfinite(d->value);
         const GeoState* st[4];
         const CurveFrame* fr[4];
@@ -136,12 +154,6 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
             L = lengthScale(mine);
         }
         if (ok) ok = prepareDimension(*d, st, fr, objs, L);
-        if (req.dry && d != req.extra) {
-            d->branchSet = savedBranchSet;
-            d->branch[0] = savedBranch[0];
-            d->branch[1] = savedBranch[1];
-            if (!savedBranchSet && ok) d->branchSet = false;
-        }
         if (!ok) bad[d] = true;
     }
 

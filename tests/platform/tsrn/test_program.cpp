@@ -1,1 +1,155 @@
+// The headless host program end to end: scripts that save, reopen and list; and the
+// bad-input table (clear message, non-zero exit, nothing lost, no file damaged).
+#include "HostTestUtil.h"
 
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+const std::string kTsrn = std::string(FW_BINARY_DIR) + "/bin/tsrn";
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;   // stdout and stderr together
+};
+
+ProgramRun runTsrn(const std::string& args, const std::string& stdinText = "")
+{
+    TempDir tmp;
+    const std::string in = (tmp.path / "stdin").string();
+    std::ofstream(in) << stdinText;
+    const std::string cmd = kTsrn + " " + args + " < " + in + " 2>&1";
+    ProgramRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr)
+        return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string writeScript(const TempDir& dir, const std::string& name, const std::string& text)
+{
+    const std::string path = (dir.path / name).string();
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int count(const std::string& s, const std::string& what)
+{
+    int n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(Program, DemoScriptRunsToItsEnd)
+{
+    const ProgramRun r = runTsrn("--script " + std::string(FW_SOURCE_DIR) + "/examples/demo.scr");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("6 found"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Redone 1 operation"), std::string::npos);
+}
+
+TEST(Program, SaveReopenListAndUndoAcrossCommands)
+{
+    TempDir dir;
+    const std::string dwg = (dir.path / "a.dwg").string();
+    const std::string script = writeScript(dir, "s.scr",
+                                           "LINE 0,0 10,0 \"\"\n"
+                                           "CIRCLE 5,5 D 4\n"
+                                           "MOVE L \"\" 0,0 1,1\n"
+                                           "SAVEAS " + dwg + "\n"
+                                           "UNDO 2\n"          // the move and the circle
+                                           "LIST ALL \"\"\n"
+                                           "REDO\n");
+    ProgramRun r = runTsrn("--script " + script);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    // After UNDO 2 only the line is left.
+    const std::string afterUndo = r.out.substr(r.out.find("Command: LIST"));
+    EXPECT_EQ(count(afterUndo, "LINE  "), 1) << afterUndo;
+    EXPECT_EQ(count(afterUndo, "CIRCLE  "), 0);
+
+    // The saved drawing has the moved circle; opened as the program's drawing.
+    const std::string list = writeScript(dir, "l.scr", "LIST ALL \"\"\n");
+    r = runTsrn("--script " + list + " " + dwg);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("center point, X=6.0000  Y=6.0000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("radius 2.0000"), std::string::npos);
+
+    // Script from standard input; UNDO CONTROL NONE switches undo off, UNDO ALL on.
+    r = runTsrn("-", "UNDO CONTROL NONE\nUNDOCTL\nUNDO ALL\nUNDOCTL\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("UNDOCTL = 0 (read only)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("UNDOCTL = 5 (read only)"), std::string::npos);
+}
+
+TEST(Program, BadInputGivesAMessageANonZeroExitAndDamagesNothing)
+{
+    TempDir dir;
+    const std::string dwg = (dir.path / "keep.dwg").string();
+    ASSERT_EQ(runTsrn("-", "LINE 0,0 1,1 \"\"\nSAVEAS " + dwg + "\n").exitCode, 0);
+    const std::string saved = readAll(dwg);
+    ASSERT_FALSE(saved.empty());
+    const std::string damaged = (dir.path / "damaged.dwg").string();
+    std::ofstream(damaged) << "not a drawing at all";
+    const std::string truncated = (dir.path / "truncated.dwg").string();
+    std::ofstream(truncated, std::ios::binary) << saved.substr(0, saved.size() / 2);
+
+    struct Case {
+        std::string args, stdinText, message;
+    };
+    const Case cases[] = {
+        {"- " + dwg, "FROBNICATE\n", "Unknown command \"FROBNICATE\""},
+        {"- " + dwg, "LINE 0,0 1,x\n", "Invalid point"},
+        {"- " + dwg, "CIRCLE 0,0 abc\n", "Requires a distance"},
+        {"- " + dwg, "LINE 0,0\n", "had no answer"},
+        {"- " + dwg, "ERASE ZZZZ \"\"\n", "not an object handle"},
+        {"- " + dwg, "(nosuchfn 1)\n", "no function definition"},
+        {"- " + dwg, "(unbalanced\n", "unbalanced parentheses"},
+        {"- " + dwg, "OPEN " + (dir.path / "nope.dwg").string() + "\n", "no such file"},
+        {"- " + dwg, "SAVEAS " + (dir.path / "no/such/dir/x.dwg").string() + "\n", "cannot save"},
+        {"- " + dwg, "CMDDIA 7\n", "invalid value for CMDDIA"},
+        {"- " + (dir.path / "missing.dwg").string(), "", "no such file"},
+        {"- " + damaged, "", "cannot open drawing"},
+        {"- " + truncated, "", "cannot open drawing"},
+        {"--script " + (dir.path / "none.scr").string(), "", "cannot read script"},
+        {"--module " + (dir.path / "nomodule.so").string() + " -", "", "cannot load module"},
+        {"--module " + std::string(FW_BINARY_DIR) + "/bin/libtsrn_noentry.so -", "", "has no entry"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun r = runTsrn(c.args, c.stdinText);
+        EXPECT_EQ(r.exitCode, 1) << c.args << " / " << c.stdinText << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.stdinText << "\n" << r.out;
+    }
+    EXPECT_EQ(readAll(dwg), saved);   // never touched by a failed run
+    EXPECT_EQ(runTsrn("--bogus").exitCode, 2);
+}
+
+TEST(Program, ModuleLifeCycleThroughTheProgram)
+{
+    TempDir dir;
+    const ProgramRun r = runTsrn("--module " + std::string(FW_BINARY_DIR) + "/bin/libtsrn_testmodule.so -",
+                          "(tm_sum 2 3)\nTMGREET \"tsrn user\"\nNEW\nCLOSE\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("\n5\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Hello, tsrn user"), std::string::npos);
+}

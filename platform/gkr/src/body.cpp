@@ -288,10 +288,32 @@ void gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_His
     std::unordered_map<const ENTITY*, int> new_member_index[GK_COUNT];
     for (gkr_kind k : {GK_FACE, GK_EDGE})
         for (int i = 0; i < (int)ents[k].size(); ++i) new_member_index[k][ents[k][i]] = i;
+    std::vector<bool> wire_unchanged(g->wires.Extent() + 1, false);
     for (gkr_kind k : {GK_LUMP, GK_SHELL, GK_LOOP}) {
         gkr_kind mk = k == GK_LOOP ? GK_EDGE : GK_FACE;
         TopAbs_ShapeEnum mt = member_type(k);
         // old member entity -> old container entity
+        const auto& nm = g->map(k);
+        // Containers whose engine shape did not change keep their entity directly.
+        std::vector<ENTITY*> direct(nm.Extent() + 1, nullptr);
+        std::unordered_map<const ENTITY*, bool> directly_kept;
+        for (int i = 1; i <= nm.Extent(); ++i) {
+            bool free_wire = k == GK_LOOP && !g->wire_is_loop[i];
+            for (BODY* b : sources) {
+                if (!b || !b->geom()) continue;
+                int oi = b->geom()->map(k).FindIndex(nm(i));
+                if (!oi || oi > (int)b->entities(k).size()) continue;
+                ENTITY* o = b->entities(k)[oi - 1];
+                if (k == GK_LOOP && (dynamic_cast<WIRE*>(o) != nullptr) != free_wire) continue;
+                if (!directly_kept.count(o)) {
+                    direct[i] = o;
+                    directly_kept[o] = true;
+                    if (k == GK_LOOP) wire_unchanged[i] = b->geom()->map(k)(oi).IsEqual(nm(i));
+                }
+                break;
+            }
+        }
+        // The others vote: old member entity -> old container entity.
         std::unordered_map<const ENTITY*, ENTITY*> owner_of;
         std::vector<ENTITY*> old_containers;
         for (BODY* b : sources)
@@ -300,17 +322,23 @@ void gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_His
                 const auto& om = b->geom()->map(k);
                 for (int i = 0; i < (int)v.size(); ++i) {
                     old_containers.push_back(v[i]);
+                    if (directly_kept.count(v[i])) continue;
                     TopTools_IndexedMapOfShape mem;
                     TopExp::MapShapes(om(i + 1), mt, mem);
                     for (int m = 1; m <= mem.Extent(); ++m)
                         if (ENTITY* me = gkr_entity_of(b, mem(m))) owner_of.emplace(me, v[i]);
                 }
             }
-        const auto& nm = g->map(k);
         ents[k].assign(nm.Extent(), nullptr);
         std::unordered_map<const ENTITY*, int> taken;  // old container -> new index it kept
+        for (auto& [o, yes] : directly_kept) taken[o] = 0;
         std::vector<std::pair<ENTITY*, ENTITY*>> splits, merges, replaces;
         for (int i = 1; i <= nm.Extent(); ++i) {
+            if (direct[i]) {
+                bind(static_cast<gkr_topology*>(direct[i]), target, nm(i));
+                ents[k][i - 1] = direct[i];
+                continue;
+            }
             bool free_wire = k == GK_LOOP && !g->wire_is_loop[i];
             TopTools_IndexedMapOfShape mem;
             TopExp::MapShapes(nm(i), mt, mem);
@@ -373,21 +401,40 @@ void gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_His
             }
         }
     std::unordered_map<COEDGE*, bool> co_used;
+    std::vector<int> face_of_wire(g->wires.Extent() + 1, 0);
+    for (int f = 1; f <= g->faces.Extent(); ++f)
+        for (TopoDS_Iterator it(g->faces(f)); it.More(); it.Next())
+            if (int wi = g->wires.FindIndex(it.Value())) face_of_wire[wi] = f;
     for (int i = 1; i <= g->wires.Extent(); ++i) {
         ENTITY* owner = ents[GK_LOOP][i - 1];
         const TopoDS_Wire& w = TopoDS::Wire(g->wires(i));
+        // An unchanged wire keeps its coedges as they are.
+        const std::vector<COEDGE*>* kept = nullptr;
+        if (auto* l = dynamic_cast<LOOP*>(owner)) kept = &l->coedges();
+        else if (auto* wr = dynamic_cast<WIRE*>(owner)) kept = &wr->coedges();
+        if (kept && !kept->empty() && wire_unchanged[i]) {
+            bool same = true;
+            for (COEDGE* co : *kept) same = same && co->owner() == owner && !co_used.count(co);
+            if (same) {
+                for (COEDGE* co : *kept) {
+                    co_used[co] = true;
+                    if (co->body() != target) {
+                        co->backup();
+                        co->gkr_set(target, owner, co->edge(), co->sense(), co->gkr_index());
+                    }
+                    ents[GK_COEDGE].push_back(co);
+                }
+                continue;
+            }
+        }
         std::vector<TopoDS_Edge> order;
         // Connected order where the wire allows it.
         TopTools_IndexedMapOfShape all;
         TopExp::MapShapes(w, TopAbs_EDGE, all);
         int nocc = 0;
         for (TopoDS_Iterator it(w); it.More(); it.Next()) ++nocc;
-        if (g->wire_is_loop[i]) {
-            const auto& wf = g->ancestors(TopAbs_WIRE, TopAbs_FACE);
-            int fi = wf.FindIndex(w);
-            if (fi && !wf(fi).IsEmpty()) {
-                for (BRepTools_WireExplorer ex(w, TopoDS::Face(wf(fi).First())); ex.More(); ex.Next()) order.push_back(ex.Current());
-            }
+        if (face_of_wire[i]) {
+            for (BRepTools_WireExplorer ex(w, TopoDS::Face(g->faces(face_of_wire[i]))); ex.More(); ex.Next()) order.push_back(ex.Current());
         } else {
             for (BRepTools_WireExplorer ex(w); ex.More(); ex.Next()) order.push_back(ex.Current());
         }
@@ -682,7 +729,7 @@ box BODY::bound() const {
     TopoDS_Shape w = gkr_body_world(this);
     if (w.IsNull()) return box();
     Bnd_Box bb;
-    BRepBndLib::Add(w, bb);
+    BRepBndLib::AddOptimal(w, bb, Standard_False, Standard_False);
     if (bb.IsVoid()) return box();
     double a, b, c, d, e, f;
     bb.Get(a, b, c, d, e, f);
@@ -738,7 +785,7 @@ box FACE::bound() const {
     const TopoDS_Shape& s = gkr_shape(this);
     if (s.IsNull()) return box();
     Bnd_Box bb;
-    BRepBndLib::Add(s, bb);
+    BRepBndLib::AddOptimal(s, bb, Standard_False, Standard_False);
     double a, b, c, d, e, f;
     bb.Get(a, b, c, d, e, f);
     return box(position(a, b, c), position(d, e, f));
@@ -892,7 +939,7 @@ bool EDGE::closed() const { return start() && start() == end(); }
 box EDGE::bound() const {
     if (gkr_shape(this).IsNull()) return box();
     Bnd_Box bb;
-    BRepBndLib::Add(gkr_shape(this), bb);
+    BRepBndLib::AddOptimal(gkr_shape(this), bb, Standard_False, Standard_False);
     double a, b, c, d, e, f;
     bb.Get(a, b, c, d, e, f);
     return box(position(a, b, c), position(d, e, f));

@@ -50,6 +50,8 @@ void gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_His
 int gkr_guard(const std::function<void()>& f);
 // 0 when the shape is valid, else GKR_INVALID_RESULT.
 int gkr_check(const TopoDS_Shape& s);
+// The same check restricted to the faces of s that are not faces of the given old shapes.
+int gkr_check_new_faces(const TopoDS_Shape& s, const std::vector<TopoDS_Shape>& old);
 
 // Equations built from engine geometry.
 curve* gkr_curve_from(const Geom_Curve* c);

@@ -7,6 +7,16 @@
 #include <OSD_Signal.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <BRepTools.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <exception>
@@ -42,6 +52,53 @@ int gkr_check(const TopoDS_Shape& s) {
     bool valid = false;
     int r = gkr_guard([&] {
         BRepCheck_Analyzer a(s);
+        valid = a.IsValid();
+    });
+    if (r) return r;
+    return valid ? 0 : GKR_INVALID_RESULT;
+}
+
+int gkr_check_new_faces(const TopoDS_Shape& s, const std::vector<TopoDS_Shape>& old) {
+    if (s.IsNull()) return GKR_EMPTY_RESULT;
+    bool valid = false;
+    int r = gkr_guard([&] {
+        TopTools_IndexedMapOfShape known_faces, known_edges;
+        for (const TopoDS_Shape& o : old)
+            if (!o.IsNull()) {
+                TopExp::MapShapes(o, TopAbs_FACE, known_faces);
+                TopExp::MapShapes(o, TopAbs_EDGE, known_edges);
+            }
+        // The engine rebuilds the wires of a face it trims; a wire whose edges are all old is old.
+        auto known_wire = [&](const TopoDS_Shape& w) {
+            for (TopoDS_Iterator it(w); it.More(); it.Next())
+                if (!known_edges.Contains(it.Value())) return false;
+            return true;
+        };
+        TopoDS_Compound fresh;
+        BRep_Builder bb;
+        bb.MakeCompound(fresh);
+        for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) {
+            const TopoDS_Face& f = TopoDS::Face(ex.Current());
+            if (known_faces.Contains(f)) continue;
+            // A face that kept some of its old inner wires is checked with its outer wire
+            // and its new wires only: the old ones were checked with the face they came
+            // from, and the pairwise wire test grows with the square of the wire count.
+            TopoDS_Wire outer = BRepTools::OuterWire(f);
+            std::vector<TopoDS_Shape> keep;
+            int total = 0;
+            for (TopoDS_Iterator it(f); it.More(); it.Next()) {
+                ++total;
+                if (it.Value().IsSame(outer) || !known_wire(it.Value())) keep.push_back(it.Value());
+            }
+            if ((int)keep.size() == total) {
+                bb.Add(fresh, f);
+                continue;
+            }
+            TopoDS_Face reduced = TopoDS::Face(f.EmptyCopied());
+            for (const TopoDS_Shape& w : keep) bb.Add(reduced, w);
+            bb.Add(fresh, reduced);
+        }
+        BRepCheck_Analyzer a(fresh);
         valid = a.IsValid();
     });
     if (r) return r;

@@ -116,7 +116,8 @@ outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BOD
             if (p.face.Orientation() == TopAbs_REVERSED) n.Reverse();
             if (std::fabs(std::fabs(n.Dot(gp_Dir(v))) - 1.0) > 1e-9) { bad = true; return; }
             if (n.Dot(gp_Dir(v)) < 0) p.face.Reverse();
-            dprism = std::make_unique<LocOpe_DPrism>(p.face, v.Magnitude(), draft);
+            // The tapered prism measures its height along the slanted side.
+            dprism = std::make_unique<LocOpe_DPrism>(p.face, v.Magnitude() / std::cos(draft), draft);
             if (!dprism->IsDone()) { bad = true; return; }
             solid = dprism->Shape();
             first = face_in(dprism->FirstShape());

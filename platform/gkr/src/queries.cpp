@@ -123,13 +123,13 @@ box get_body_box(BODY* b) { return b ? b->bound() : box(); }
 box get_face_box(FACE* f) {
     Bnd_Box bb;
     TopoDS_Shape s = gkr_world_shape(f);
-    if (!s.IsNull()) BRepBndLib::Add(s, bb);
+    if (!s.IsNull()) BRepBndLib::AddOptimal(s, bb, Standard_False, Standard_False);
     return to_box(bb);
 }
 box get_edge_box(EDGE* e) {
     Bnd_Box bb;
     TopoDS_Shape s = gkr_world_shape(e);
-    if (!s.IsNull()) BRepBndLib::Add(s, bb);
+    if (!s.IsNull()) BRepBndLib::AddOptimal(s, bb, Standard_False, Standard_False);
     return to_box(bb);
 }
 outcome api_get_owner(ENTITY* e, ENTITY*& owner) {

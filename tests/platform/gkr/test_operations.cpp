@@ -205,7 +205,7 @@ TEST(GkrOperations, MassPropertiesContainmentDistanceArea) {
     position pa, pb;
     double d = 0;
     ASSERT_TRUE(api_entity_entity_distance(b, s, pa, pb, d).ok());
-    EXPECT_NEAR(d, 10 - 1 - 1, 1e-6);
+    EXPECT_NEAR(d, 10 - 1 - 2, 1e-6);  // sphere surface at x = 9, box face at x = 2
     EXPECT_NEAR(pa.x(), 2, 1e-6);
 
     // point in face on the top face of the box

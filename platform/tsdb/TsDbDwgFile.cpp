@@ -420,8 +420,12 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
             continue;
         }
         const TsRxClass* cls = tsrxClassByName(row.cls.c_str());
-        TsDbObject* obj = cls != nullptr ? TsDbObject::cast(cls->create()) : nullptr;
+        TsRxObject* made0 = cls != nullptr ? cls->create() : nullptr;
+        TsDbObject* obj = TsDbObject::cast(made0);
+        std::string proxyReason;
         if (obj == nullptr) {
+            delete made0;
+            proxyReason = cls == nullptr ? "is not registered" : "cannot be made here";
             auto* proxy = new TsDbProxyObject;
             proxy->setOriginal(row.cls, {});
             obj = proxy;
@@ -434,6 +438,24 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         {
             TsDbInternalOpen open(obj);
             rs = obj->dwgInFields(&filer);
+        }
+        if (rs == Tsrn::eMakeMeProxy || (rs == Tsrn::eOk && filer.filerStatus() == Tsrn::eMakeMeProxy)) {
+            // The object asks to stay as it is in the file: keep its bytes as a proxy.
+            delete obj;
+            auto* proxy = new TsDbProxyObject;
+            proxy->setOriginal(row.cls, {});
+            stub->obj = proxy;
+            proxy->m_id = TsDbObjectId(stub);
+            FileFiler again(this);
+            again.setBuffer(row.data);
+            {
+                TsDbInternalOpen open(proxy);
+                rs = proxy->dwgInFields(&again);
+            }
+            obj = proxy;
+            filer.setBuffer(row.data);
+            filer.seek(0, 2);
+            proxyReason = "asked to be kept as it is in the file";
         }
         std::string what;
         if (rs != Tsrn::eOk || filer.filerStatus() != Tsrn::eOk) {
@@ -454,10 +476,10 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
                                     "object " + hex(row.handle) + " (" + row.cls + ") refers to missing object "
                                         + hex(h) + "; the reference was cleared"});
-        if (obj->isAProxy())
+        if (!proxyReason.empty())
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
-                                    "object " + hex(row.handle) + ": class " + row.cls
-                                        + " is not registered; kept as a proxy"});
+                                    "object " + hex(row.handle) + ": class " + row.cls + " " + proxyReason
+                                        + "; kept as a proxy"});
         made[i] = obj;
     }
     d.m_undoRecording = savedRecording;

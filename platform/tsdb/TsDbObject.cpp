@@ -305,7 +305,7 @@ Tsrn::ErrorStatus TsDbObject::erase(bool erasing)
 {
     if (m_id.isNull())
         return Tsrn::eNoDatabase;
-    if (!m_writeOpen)
+    if (!m_writeOpen && m_internalOpens == 0)
         return Tsrn::eNotOpenForWrite;
     if (erasing && isErased())
         return Tsrn::eWasErased;

@@ -26,6 +26,10 @@ Tsrn::ErrorStatus TestRecord::dwgOutFields(TsDbDwgFiler* f) const
 
 Tsrn::ErrorStatus TestRecord::dwgInFields(TsDbDwgFiler* f)
 {
+    if (s_askForProxy && f->filerType() == TsDb::kFileFiler) {
+        f->setFilerStatus(Tsrn::eMakeMeProxy);
+        return Tsrn::eMakeMeProxy;
+    }
     Tsrn::ErrorStatus es = TsDbObject::dwgInFields(f);
     if (es != Tsrn::eOk)
         return es;
@@ -43,6 +47,15 @@ Tsrn::ErrorStatus TestRecord::dwgInFields(TsDbDwgFiler* f)
     softRef = s;
     child = c;
     return f->filerStatus();
+}
+
+bool TestRecord::s_askForProxy = false;
+
+Tsrn::ErrorStatus TestRecord::subClose()
+{
+    if (isReallyClosing())
+        ++reallyClosingSeen;
+    return TsDbObject::subClose();
 }
 
 Tsrn::ErrorStatus TestRecord::subErase(bool erasing)

@@ -25,9 +25,13 @@ class TestRecord : public TsDbObject {
 
     int subEraseCalls = 0;
     bool lastSubEraseUndoing = false;
+    int reallyClosingSeen = 0;
+    // While set, reading from a drawing file answers "keep me as in the file".
+    static bool s_askForProxy;
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    Tsrn::ErrorStatus subClose() override;
 };
 
 // A small entity: a position and a tag.

@@ -154,6 +154,30 @@ TEST(DrawingFile, UnregisteredClassIsKeptAsAProxyAndWrittenBackUnchanged)
     r->close();
 }
 
+TEST(DrawingFile, AnObjectThatAsksToStayAsInTheFileIsKeptAsAProxy)
+{
+    Saved s = saveSample("asks-proxy.dwg");
+    std::string second = tempPath("asks-proxy2.dwg");
+    TestRecord::s_askForProxy = true;
+    {
+        TsDbDatabase db(false);
+        Tsrn::ErrorStatus es = db.readDwgFile(s.path.c_str());
+        TestRecord::s_askForProxy = false;
+        ASSERT_EQ(es, Tsrn::eOk) << db.lastErrorMessage();
+        TsDbObject* o = nullptr;
+        ASSERT_EQ(tsdbOpenObject(o, idOf(db, s.recHandle), TsDb::kForRead), Tsrn::eOk);
+        EXPECT_TRUE(o->isAProxy());
+        o->close();
+        ASSERT_EQ(db.saveAs(second.c_str()), Tsrn::eOk);
+    }
+    TsDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(second.c_str()), Tsrn::eOk);
+    TestRecord* r = nullptr;
+    ASSERT_EQ(tsdbOpenObject(r, idOf(db, s.recHandle), TsDb::kForRead), Tsrn::eOk);
+    EXPECT_EQ(r->value, 77);
+    r->close();
+}
+
 struct Damage {
     const char* name;
     std::function<void(const Saved&)> damage;

@@ -6,6 +6,8 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbKernelHooks.h>
 #include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include "TestClasses.h"
@@ -60,6 +62,7 @@ TEST(ObjectLifeCycle, OpenModesAndTheirStatuses)
     b->close();
     EXPECT_EQ(a->close(), Tsrn::eOk);
     EXPECT_EQ(a->close(), Tsrn::eWasNotOpen);
+    EXPECT_EQ(static_cast<TestRecord*>(a)->reallyClosingSeen, 2); // only the closes that end every open
 
     TsDbObject* none = nullptr;
     EXPECT_EQ(tsdbOpenObject(none, TsDbObjectId(), TsDb::kForRead), Tsrn::eNullObjectId);
@@ -341,4 +344,48 @@ TEST(Containers, SymbolTablesAndBlockRecords)
     }
     EXPECT_EQ(count, 2);
     ms->close();
+}
+
+TEST(ObjectLifeCycle, EntityNamesWalkTheDrawing)
+{
+    TsDbDatabase db;
+    TsDbDatabase* previous = tsdbWorkingDatabase();
+    tsdbSetWorkingDatabase(&db);
+    TsDbObjectId a = addMarker(&db, 1);
+    TsDbObjectId b = addMarker(&db, 2);
+    TsDbObjectId c = addMarker(&db, 3, db.paperSpaceId());
+    TdsName first, next, last, none = {0, 0};
+    ASSERT_EQ(tsdbEntNext(none, first), TsRt::kNormal);
+    TsDbObjectId id;
+    tsdbGetObjectId(id, first);
+    EXPECT_EQ(id, a);
+    ASSERT_EQ(tsdbEntNext(first, next), TsRt::kNormal);
+    tsdbGetObjectId(id, next);
+    EXPECT_EQ(id, b);
+    ASSERT_EQ(tsdbEntLast(last), TsRt::kNormal);
+    tsdbGetObjectId(id, last);
+    EXPECT_EQ(id, c);
+    EXPECT_EQ(tsdbEntNext(last, next), -5001);
+    EXPECT_TRUE(tdsNameNull(next));
+    ASSERT_EQ(tsdbEntDel(first), TsRt::kNormal);
+    EXPECT_TRUE(a.isErased());
+    ASSERT_EQ(tsdbEntDel(first), TsRt::kNormal);
+    EXPECT_FALSE(a.isErased());
+    tsdbSetWorkingDatabase(previous);
+}
+
+TEST(ObjectLifeCycle, KernelCallsFailWithoutAKernel)
+{
+    TsDbDwgFiler filer(TsDb::kFileFiler);
+    ENTITY* entity = nullptr;
+    if (tsdbKernelHooks().saveEntity == nullptr) {
+        EXPECT_EQ(tsdbAcisSaveEntityToDwgFiler(&filer, nullptr), Tsrn::eNotImplemented);
+        EXPECT_EQ(tsdbAcisRestoreEntityFromDwgFiler(&filer, entity), Tsrn::eNotImplemented);
+        EXPECT_EQ(filer.size(), 0u);
+    }
+    bool saved = tsdbAcisGetDeleteBulletins();
+    tsdbAcisSetDeleteBulletins(false);
+    EXPECT_FALSE(tsdbAcisGetDeleteBulletins());
+    tsdbAcisSetDeleteBulletins(saved);
+    EXPECT_FALSE(tsdbModelerHasColor(nullptr));
 }

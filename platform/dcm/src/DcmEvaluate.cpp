@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
+#include <vector>
 
 using namespace dcm;
 
@@ -84,6 +84,9 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         g->start = g->read;
         g->moved = g->target = g->asVariable = false;
         g->var0 = g->comp = -1;
+        g->hasNew = g->hasFinal = g->over = g->contradicted = false;
+        g->L = 1;
+        g->move = nullptr;
     }
     for (const Move& mv : req.moves) {
         g_node* g = mv.g;
@@ -100,6 +103,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         if (!st.valid) return out;
         g->start = st;
         g->moved = true;
+        g->move = &mv;
         g->target = !(g->fixed || g->frozen);
     }
     for (auto& gp : geos) {
@@ -131,11 +135,11 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
             }
         }
     } restoreBranches{branches};
-    std::unordered_map<const d_node*, bool> bad;
     for (d_node* d : all) {
         d->type = cb->dimension_type(d->obj);
         d->value = cb->dimension_value(d->obj);
         d->dir[0] = d->dir[1] = 0;
+        d->bad = d->hasNew = false;
         void* ref = nullptr;
         d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb->directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
         bool ok = std::isfinite(d->value);
@@ -154,42 +158,37 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
             L = lengthScale(mine);
         }
         if (ok) ok = prepareDimension(*d, st, fr, objs, L);
-        if (!ok) bad[d] = true;
+        if (!ok) d->bad = true;
     }
 
     // ---- independent parts ----
     const int ng = static_cast<int>(geos.size());
-    std::unordered_map<const g_node*, int> index;
-    for (int i = 0; i < ng; ++i) index[geos[i].get()] = i;
+    for (int i = 0; i < ng; ++i) geos[i]->idx = i;
     auto participates = [](const g_node* g) { return g->asVariable || (!g->start.valid && !g->fixed && !g->frozen); };
-    UnionFind uf(ng + 1);
-    const int anchor = ng; // parts that only touch held geometry collect here per dimension
+    UnionFind uf(ng);
     std::vector<d_node*> heldOnly;
     for (d_node* d : all) {
         int first = -1;
         for (int i = 0; i < d->ng; ++i)
             if (participates(d->g[i])) {
-                const int k = index[d->g[i]];
+                const int k = d->g[i]->idx;
                 if (first < 0) first = k;
                 else uf.join(first, k);
             }
         if (first < 0) heldOnly.push_back(d);
     }
-    (void)anchor;
-    std::unordered_map<int, int> compOf;
+    std::vector<int> compOf(ng, -1);
     std::vector<Component> comps;
-    std::vector<std::vector<char>> compFlags; // [0] bad
     for (int i = 0; i < ng; ++i) {
         g_node* g = geos[i].get();
         if (!participates(g)) continue;
         const int root = uf.find(i);
-        auto it = compOf.find(root);
-        if (it == compOf.end()) {
-            it = compOf.emplace(root, static_cast<int>(comps.size())).first;
+        if (compOf[root] < 0) {
+            compOf[root] = static_cast<int>(comps.size());
             comps.emplace_back();
         }
-        g->comp = it->second;
-        if (g->asVariable) comps[it->second].geos.push_back(g);
+        g->comp = compOf[root];
+        if (g->asVariable) comps[g->comp].geos.push_back(g);
     }
     std::vector<char> compBad(comps.size(), 0);
     std::vector<std::vector<g_node*>> members(comps.size());
@@ -203,7 +202,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
         if (c < 0) continue;
         comps[c].dims.push_back(d);
-        if (bad.count(d)) compBad[c] = 1;
+        if (d->bad) compBad[c] = 1;
     }
 
     // ---- which parts to solve ----
@@ -293,14 +292,18 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
     }
 
     // ---- new statuses and places ----
-    std::unordered_map<const g_node*, g_node_status> gStatus;
-    std::unordered_map<const d_node*, d_node_status> dStatus;
-    std::unordered_map<const g_node*, GeoState> finalState;
-    std::unordered_map<const g_node*, double> compL;
+    auto setG = [](g_node* g, g_node_status st) {
+        g->hasNew = true;
+        g->newStatus = st;
+    };
+    auto setD = [](d_node* d, d_node_status st) {
+        d->hasNew = true;
+        d->newStatus = st;
+    };
 
     for (d_node* d : heldOnly) {
-        if (bad.count(d)) {
-            dStatus[d] = D_NOT_CONSISTENT;
+        if (d->bad) {
+            setD(d, D_NOT_CONSISTENT);
             continue;
         }
         // No unknowns: the dimension is either already met or cannot be.
@@ -323,7 +326,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
             // A helper would be needed to decide; held curves are taken as given.
             met = true;
         }
-        dStatus[d] = met ? D_OVER_DEFINED : D_NOT_CONSISTENT;
+        setD(d, met ? D_OVER_DEFINED : D_NOT_CONSISTENT);
     }
 
     for (int c = 0; c < nc; ++c) {
@@ -331,17 +334,16 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         Component& comp = comps[c];
         const ComponentResult& r = results[c].r;
         const double tol = comp.tolerance();
-        std::unordered_map<const g_node*, bool> over, contradicted;
         if (compBad[c]) {
             for (d_node* d : comp.dims) {
-                dStatus[d] = bad.count(d) ? D_NOT_CONSISTENT : D_NOT_CHANGED;
-                if (bad.count(d))
-                    for (int i = 0; i < d->ng; ++i) contradicted[d->g[i]] = true;
+                setD(d, d->bad ? D_NOT_CONSISTENT : D_NOT_CHANGED);
+                if (d->bad)
+                    for (int i = 0; i < d->ng; ++i) d->g[i]->contradicted = true;
             }
             for (g_node* g : members[c]) {
-                gStatus[g] = (!g->start.valid || contradicted.count(g)) ? G_NOT_CONSISTENT
-                             : g->fixed                                 ? G_FIXED
-                                                                        : G_NOT_CHANGED;
+                setG(g, (!g->start.valid || g->contradicted) ? G_NOT_CONSISTENT
+                             : g->fixed                           ? G_FIXED
+                                                                  : G_NOT_CHANGED);
             }
             continue;
         }
@@ -356,14 +358,14 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
                 if (r.converged) s = red ? D_OVER_DEFINED : D_SOLVED;
                 else s = viol ? D_NOT_CONSISTENT : D_NOT_CHANGED;
                 if (r.aborted) s = D_NOT_CHANGED;
-                dStatus[b.dn] = s;
+                setD(b.dn, s);
                 for (int i = 0; i < b.dn->ng; ++i) {
-                    if (s == D_OVER_DEFINED) over[b.dn->g[i]] = true;
-                    if (s == D_NOT_CONSISTENT) contradicted[b.dn->g[i]] = true;
+                    if (s == D_OVER_DEFINED) b.dn->g[i]->over = true;
+                    if (s == D_NOT_CONSISTENT) b.dn->g[i]->contradicted = true;
                 }
             } else if (b.kind == Block::Fix) {
-                if (r.converged && red) over[b.gn] = true;
-                if (!r.converged && viol && !r.aborted) contradicted[b.gn] = true;
+                if (r.converged && red) b.gn->over = true;
+                if (!r.converged && viol && !r.aborted) b.gn->contradicted = true;
             } else if (b.kind == Block::Target) {
                 // A drag that its dimensions do not let the node follow at all fails.
                 bool allRed = true;
@@ -374,8 +376,8 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         for (g_node* g : members[c]) {
             g_node_status s;
             if (!r.converged) {
-                s = contradicted.count(g) ? G_NOT_CONSISTENT : (g->fixed ? G_FIXED : G_NOT_CHANGED);
-            } else if (over.count(g)) {
+                s = g->contradicted ? G_NOT_CONSISTENT : (g->fixed ? G_FIXED : G_NOT_CHANGED);
+            } else if (g->over) {
                 s = G_OVER_DEFINED;
             } else if (g->fixed) {
                 s = G_FIXED;
@@ -384,10 +386,12 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
                 for (int k = 0; k < varCount(g->start.type); ++k) det = det && r.determined[g->var0 + k];
                 s = det ? G_WELL_DEFINED : G_UNDER_DEFINED;
             }
-            gStatus[g] = s;
-            compL[g] = comp.L;
-            if (r.converged && g->asVariable)
-                finalState[g] = stateFromVars(g->start, &r.x[g->var0], comp.L, g->frame);
+            setG(g, s);
+            g->L = comp.L;
+            if (r.converged && g->asVariable) {
+                g->final = stateFromVars(g->start, &r.x[g->var0], comp.L, g->frame);
+                g->hasFinal = true;
+            }
         }
     }
 
@@ -396,10 +400,9 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
 
     if (req.dry) {
         if (req.extra) {
-            auto it = dStatus.find(req.extra);
-            out.extraStatus = bad.count(req.extra) ? D_NOT_CONSISTENT
-                              : it != dStatus.end() ? it->second
-                                                    : D_UNKNOWN;
+            out.extraStatus = req.extra->bad      ? D_NOT_CONSISTENT
+                              : req.extra->hasNew ? req.extra->newStatus
+                                                  : D_UNKNOWN;
         }
         out.result = allOk ? 1 : 0;
         return out;
@@ -408,6 +411,8 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
     // ---- remember how to undo, then apply ----
     UndoRecord rec;
     rec.valid = true;
+    rec.g.reserve(geos.size());
+    rec.d.reserve(dims.size());
     for (auto& gp : geos)
         rec.g.push_back({gp.get(), gp->status, gp->dirty, gp->solved, gp->solvedValid});
     for (auto& dp : dims) {
@@ -418,7 +423,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
 
     if (!commit) {
         // A failed drag step changes nothing at all.
-        undo = rec;
+        undo = std::move(rec);
         undo.before.clear();
         out.result = 0;
         return out;
@@ -431,26 +436,23 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         GeoState to;
     };
     std::vector<Report> reports;
-    std::unordered_map<const g_node*, const Move*> moveOf;
-    for (const Move& mv : req.moves) moveOf[mv.g] = &mv;
     for (auto& gp : geos) {
         g_node* g = gp.get();
         GeoState to;
         bool have = false;
-        auto fs = finalState.find(g);
-        if (fs != finalState.end()) {
-            to = fs->second;
+        if (g->hasFinal) {
+            to = g->final;
             have = true;
         } else if (g->moved && !g->asVariable) {
             to = g->start; // held geometry goes where it was sent
             have = true;
         }
         if (!have) continue;
-        const double L = compL.count(g) ? compL[g] : lengthScale({g});
+        const double L = g->comp >= 0 ? g->L : lengthScale({g});
         Report rp{g, false, {}, to};
-        auto mv = moveOf.find(g);
-        if (mv != moveOf.end() && !g->asVariable) {
-            std::copy(&mv->second->T[0][0], &mv->second->T[0][0] + 9, &rp.T[0][0]);
+        const Move* mv = static_cast<const Move*>(g->move);
+        if (mv && !g->asVariable) {
+            std::copy(&mv->T[0][0], &mv->T[0][0] + 9, &rp.T[0][0]);
             bool identity = true;
             for (int i = 0; i < 2; ++i)
                 for (int j = 0; j < 3; ++j)
@@ -466,34 +468,31 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
     }
 
     for (const Report& rp : reports) rec.before.emplace_back(rp.g, rp.g->read);
-    undo = rec;
+    undo = std::move(rec);
 
     // Statuses and caches first, so callbacks that ask see the new state.
     std::vector<std::pair<g_node*, g_node_status>> gChanged;
     std::vector<std::pair<d_node*, d_node_status>> dChanged;
     for (auto& gp : geos) {
         g_node* g = gp.get();
-        auto it = gStatus.find(g);
         g_node_status s = g->status;
-        if (it != gStatus.end()) s = it->second;
+        if (g->hasNew) s = g->newStatus;
         else if (g->frozen) s = G_FROZEN;
         else if (g->fixed) s = g->start.valid ? G_FIXED : G_NOT_CONSISTENT;
         if (s != g->status) gChanged.emplace_back(g, g->status);
         g->status = s;
         const bool solvedHere = g->comp >= 0 && results[g->comp].ran;
         if (solvedHere || g->comp < 0) {
-            auto fs = finalState.find(g);
-            g->solved = fs != finalState.end() ? fs->second : g->start;
+            g->solved = g->hasFinal ? g->final : g->start;
             g->solvedValid = true;
             g->dirty = false;
         }
     }
     for (auto& dp : dims) {
         d_node* d = dp.get();
-        auto it = dStatus.find(d);
-        if (it == dStatus.end()) continue;
-        if (it->second != d->status) dChanged.emplace_back(d, d->status);
-        d->status = it->second;
+        if (!d->hasNew) continue;
+        if (d->newStatus != d->status) dChanged.emplace_back(d, d->status);
+        d->status = d->newStatus;
         d->solvedValid = true;
         d->solvedType = d->type;
         d->solvedValue = d->value;
@@ -509,7 +508,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
             std::copy(&rp.T[0][0], &rp.T[0][0] + 9, &T[0][0]);
             cb->transform(T, g->obj);
         }
-        const double L = compL.count(g) ? compL[g] : 1.0;
+        const double L = g->comp >= 0 ? g->L : 1.0;
         if (g->read.type == DCM_CIRCLE && radiusChanged(g->read.r, rp.to.r, L)) cb->set_radius(rp.to.r, g->obj);
         if (g->read.type == DCM_ELLIPSE) {
             if (radiusChanged(g->read.a, rp.to.a, L)) cb->set_major_radius(rp.to.a, g->obj);

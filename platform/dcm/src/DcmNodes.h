@@ -52,6 +52,14 @@ struct g_node {
     bool asVariable = false;         // unknowns in this evaluation
     int var0 = -1;
     int comp = -1;
+    int idx = -1;
+    bool hasNew = false;             // a new status was decided
+    g_node_status newStatus = G_UNKNOWN;
+    bool hasFinal = false;           // a new place was solved
+    dcm::GeoState final;
+    double L = 1;                    // length scale of its part
+    const void* move = nullptr;      // the requested move, if any
+    bool over = false, contradicted = false;
 };
 
 struct d_node {
@@ -88,6 +96,9 @@ struct d_node {
     double helpScale[2]{1, 1};
     int help0 = -1;        // first helper unknown
     int row0 = -1;
+    bool bad = false;      // unusable: unsupported form or geometry
+    bool hasNew = false;
+    d_node_status newStatus = D_UNKNOWN;
 };
 
 struct r_node : d_node {};

@@ -1,1 +1,260 @@
+// Documents, locks and activation, application context, selection sets and picks,
+// display recording, the UCS, the long-transaction manager and the xref graph.
+#include "HostTestUtil.h"
 
+#include <tsrn/TsApLongTransactionManager.h>
+#include <tsrn/TsEdDisplay.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsEdUcs.h>
+#include <tsrn/TsEdXrefGraph.h>
+#include <tsrn/TsEditorReactor.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsUtil.h>
+
+#include <tsdb/TdsName.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsge/TsGeMatrix3d.h>
+
+using Documents = HostTest;
+
+namespace {
+
+class DocWatch : public TsApDocManagerReactor {
+public:
+    std::vector<std::string> events;
+    void documentCreated(TsApDocument* d) override { events.push_back(std::string("created ") + d->docTitle()); }
+    void documentToBeDestroyed(TsApDocument* d) override { events.push_back(std::string("destroy ") + d->docTitle()); }
+    void documentActivated(TsApDocument* d) override { events.push_back(std::string("activated ") + d->docTitle()); }
+    void documentLockModeChanged(TsApDocument*, TsAp::DocLockMode, TsAp::DocLockMode cur, TsAp::DocLockMode,
+                                 const char* cmd) override
+    {
+        events.push_back("lock " + std::to_string(cur) + " " + cmd);
+    }
+};
+
+// Runs a line of script: the command, then its answers.
+TsRnCommandRunner::Outcome run(const std::string& line)
+{
+    std::string err;
+    TsRnInput::instance().loadScript(line, &err);
+    TsRnInputItem item;
+    TsRnInput::instance().next(item);
+    return TsRnCommandRunner::run(item.text);
+}
+
+std::string handleOfLast()
+{
+    tds_name n;
+    if (tsdbEntLast(n) != TSRT_NORM)
+        return "";
+    TsDbObjectId id;
+    tsdbGetObjectId(id, n);
+    return id.handle().toString();
+}
+
+} // namespace
+
+TEST_F(Documents, CreateActivateLockAndCloseNotifyInOrder)
+{
+    DocWatch watch;
+    TsApDocManager& dm = TsApDocManager::instance();
+    dm.addReactor(&watch);
+    TsApDocument* first = dm.curDocument();
+    TsApDocument* second = dm.newDocument();
+    EXPECT_EQ(dm.curDocument(), second);
+    EXPECT_EQ(dm.documentCount(), 2);
+    EXPECT_EQ(TsRnSysVars::instance().getString("DWGNAME"), second->docTitle());
+    EXPECT_EQ(dm.activateDocument(first), Tsrn::eOk);
+    EXPECT_EQ(tsrnCurrentDatabase(), first->database());
+    EXPECT_EQ(dm.lockDocument(first, TsAp::kWrite, "KVNEW"), Tsrn::eOk);
+    EXPECT_EQ(first->myLockMode(), TsAp::kWrite);
+    EXPECT_EQ(dm.unlockDocument(first), Tsrn::eOk);
+    EXPECT_EQ(dm.unlockDocument(first), Tsrn::eNotApplicable);
+    dm.disableDocumentActivation();
+    EXPECT_EQ(dm.activateDocument(second), Tsrn::eNotApplicable);
+    dm.enableDocumentActivation();
+    EXPECT_EQ(dm.closeDocument(second), Tsrn::eOk);
+    EXPECT_EQ(dm.curDocument(), first);
+    dm.removeReactor(&watch);
+    EXPECT_EQ(watch.events, (std::vector<std::string>{"created Drawing2.dwg", "activated Drawing2.dwg",
+                                                      "activated Drawing1.dwg", "lock 4 KVNEW", "lock 2 ",
+                                                      "destroy Drawing2.dwg"}));
+
+    // A callback in the application context.
+    static bool ran = false;
+    static bool inAppContext = false;
+    dm.executeInApplicationContext(
+        [](void*) {
+            ran = true;
+            inAppContext = TsApDocManager::instance().isApplicationContext();
+        },
+        nullptr);
+    EXPECT_TRUE(ran && inAppContext);
+    EXPECT_FALSE(dm.isApplicationContext());
+}
+
+TEST_F(Documents, PicksAndSelectionSetsByHandleLastAllAndPickFirst)
+{
+    ASSERT_EQ(run("LINE 0,0 1,0 \"\""), TsRnCommandRunner::kEnded);
+    const std::string line = handleOfLast();
+    ASSERT_EQ(run("CIRCLE 0,0 1"), TsRnCommandRunner::kEnded);
+    const std::string circle = handleOfLast();
+    ASSERT_NE(line, circle);
+
+    tds_name ss;
+    answers(line + "@0.5,0 " + circle + " " + line + " \"\"\n");   // a repeated pick counts once
+    ASSERT_EQ(tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss), TSRT_NORM);
+    long len = 0;
+    tsedSSLength(ss, &len);
+    EXPECT_EQ(len, 2);
+    resbuf* info = nullptr;
+    ASSERT_EQ(tsedSSNameXEx(&info, ss, 0), TSRT_NORM);
+    // (LB, method 1 = pick, name, marker, ...)
+    ASSERT_TRUE(info && info->rbnext && info->rbnext->rbnext && info->rbnext->rbnext->rbnext);
+    EXPECT_EQ(info->rbnext->resval.rint, 1);
+    EXPECT_EQ(info->rbnext->rbnext->restype, TSRT_ENAME);
+    tsutRelRb(info);
+
+    // Pick-first set: "_I" reads it, tsedSSGetFirst hands out a set of type TSRT_PICKS.
+    EXPECT_EQ(tsedSSSetFirst(ss, nullptr), TSRT_NORM);
+    resbuf *gset = nullptr, *pset = nullptr;
+    tsedSSGetFirst(&gset, &pset);
+    ASSERT_NE(pset, nullptr);
+    EXPECT_EQ(pset->restype, TSRT_PICKS);
+    tsedSSLength(pset->resval.rlname, &len);
+    EXPECT_EQ(len, 2);
+    tsedSSFree(pset->resval.rlname);
+    tsedSSFree(gset->resval.rlname);
+    tsutRelRb(gset);
+    tsutRelRb(pset);
+    tds_name implied;
+    EXPECT_EQ(tsedSSGet("_I", nullptr, nullptr, nullptr, implied), TSRT_NORM);
+    tsedSSFree(implied);
+
+    // Filters: circles only.
+    resbuf* filter = tsutNewRb(0);   // group 0 cannot go through tsutBuildList (0 ends it)
+    filter->resval.rstring = tsutNewString("CIRCLE");
+    tds_name circles;
+    EXPECT_EQ(tsedSSGet("X", nullptr, nullptr, filter, circles), TSRT_NORM);
+    tsedSSLength(circles, &len);
+    EXPECT_EQ(len, 1);
+    tsutRelRb(filter);
+    tsedSSFree(circles);
+    EXPECT_EQ(tsedSSGet("W", nullptr, nullptr, nullptr, circles), TSRT_ERROR);   // unsupported mode
+
+    std::vector<TsDbObjectId> current;
+    EXPECT_EQ(tsedGetCurrentSelectionSet(current), Tsrn::eOk);
+    EXPECT_EQ(current.size(), 1u);   // the last selection: the filtered one
+    EXPECT_EQ(tsedSSFree(ss), TSRT_NORM);
+    EXPECT_EQ(tsedSSFree(ss), TSRT_ERROR);
+
+    tds_name ent;
+    double pt[3];
+    answers("L\nFFFFF\n");
+    EXPECT_EQ(tsedEntSel("Select object: ", ent, pt), TSRT_NORM);
+    TsDbObjectId id;
+    tsdbGetObjectId(id, ent);
+    EXPECT_EQ(id.handle().toString(), circle);
+    EXPECT_EQ(tsedEntSel("Select object: ", ent, pt), TSRT_ERROR);
+    EXPECT_NE(output().find("no entity with handle FFFFF"), std::string::npos);
+}
+
+TEST_F(Documents, EditCommandsUndoRedoAndOops)
+{
+    ASSERT_EQ(run("LINE 0,0 10,0 \"\""), TsRnCommandRunner::kEnded);
+    const std::string h = handleOfLast();
+    auto startX = [&] {
+        TsDbObjectId id;
+        tds_name n;
+        tsdbEntLast(n);
+        tsdbGetObjectId(id, n);
+        TsDbLine* l = nullptr;
+        if (tsdbOpenObject(l, id, TsDb::kForRead) != Tsrn::eOk)
+            return -1.0;
+        const double x = l->startPoint().x;
+        l->close();
+        return x;
+    };
+    ASSERT_EQ(run("MOVE " + h + " \"\" 0,0 5,0"), TsRnCommandRunner::kEnded);
+    EXPECT_DOUBLE_EQ(startX(), 5.0);
+    ASSERT_EQ(run("ROTATE " + h + " \"\" 5,0 180"), TsRnCommandRunner::kEnded);
+    EXPECT_NEAR(startX(), 5.0, 1e-9);
+    ASSERT_EQ(run("SCALE " + h + " \"\" 0,0 2"), TsRnCommandRunner::kEnded);
+    EXPECT_NEAR(startX(), 10.0, 1e-9);
+    ASSERT_EQ(run("U"), TsRnCommandRunner::kEnded);
+    EXPECT_NEAR(startX(), 5.0, 1e-9);
+    ASSERT_EQ(run("UNDO 2"), TsRnCommandRunner::kEnded);   // rotate and move
+    EXPECT_NEAR(startX(), 0.0, 1e-9);
+    ASSERT_EQ(run("REDO"), TsRnCommandRunner::kEnded);
+    EXPECT_NEAR(startX(), 5.0, 1e-9);
+
+    ASSERT_EQ(run("ERASE " + h + " \"\""), TsRnCommandRunner::kEnded);
+    tds_name n;
+    EXPECT_EQ(tsdbEntLast(n), TSRT_ERROR);
+    ASSERT_EQ(run("OOPS"), TsRnCommandRunner::kEnded);
+    EXPECT_EQ(handleOfLast(), h);
+
+    ASSERT_EQ(run("UNDO MARK"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("CIRCLE 0,0 1"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("CIRCLE 0,0 2"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("UNDO BACK"), TsRnCommandRunner::kEnded);
+    EXPECT_EQ(handleOfLast(), h);
+    // A cancelled command is reported as such and changes nothing.
+    EXPECT_EQ(run("CIRCLE 0,0 ^C"), TsRnCommandRunner::kCancelled);
+    EXPECT_EQ(handleOfLast(), h);
+}
+
+TEST_F(Documents, DisplayUcsLongTransactionsAndXrefGraph)
+{
+    ASSERT_EQ(run("CIRCLE 0,0 1"), TsRnCommandRunner::kEnded);
+    tds_name n;
+    tsdbEntLast(n);
+    EXPECT_EQ(tsedRedraw(n, 3), TSRT_NORM);
+    EXPECT_EQ(tsedRedraw(n, 9), TSRT_ERROR);
+    EXPECT_EQ(tsedUpdateDisplay(), TSRT_NORM);
+    EXPECT_EQ(TsEdDisplay::instance().count("redraw"), 1);
+    EXPECT_EQ(TsEdDisplay::instance().count("update"), 1);
+    EXPECT_EQ(tsedMspace(), TSRT_ERROR);   // TILEMODE 1
+
+    TsGeMatrix3d ucs;
+    ucs.setCoordSystem(TsGePoint3d(1, 2, 3), TsGeVector3d(0, 1, 0), TsGeVector3d(-1, 0, 0), TsGeVector3d(0, 0, 1));
+    ASSERT_EQ(tsedSetCurrentUCS(ucs), Tsrn::eOk);
+    double p[3] = {1, 0, 0}, w[3];
+    resbuf from{}, to{};
+    from.restype = to.restype = TSRT_SHORT;
+    from.resval.rint = 1;
+    to.resval.rint = 0;
+    ASSERT_EQ(tsedTrans(p, &from, &to, 0, w), TSRT_NORM);
+    EXPECT_NEAR(w[0], 1, 1e-12);
+    EXPECT_NEAR(w[1], 3, 1e-12);
+    EXPECT_NEAR(w[2], 3, 1e-12);
+    TsGeMatrix3d skew;
+    skew.setCoordSystem(TsGePoint3d(), TsGeVector3d(1, 0, 0), TsGeVector3d(1, 1, 0), TsGeVector3d(0, 0, 1));
+    EXPECT_EQ(tsedSetCurrentUCS(skew), Tsrn::eInvalidInput);
+
+    TsApLongTransactionManager* ltm = tsapLongTransactionManagerPtr();
+    TsRxClass* circle = TsDbCircle::desc();
+    EXPECT_EQ(ltm->addClassFilter(TsDbEntity::desc()), Tsrn::eOk);
+    EXPECT_EQ(ltm->addClassFilter(TsDbEntity::desc()), Tsrn::eDuplicateKey);
+    EXPECT_TRUE(ltm->isFiltered(circle));   // through its parent
+    TsApDocument* doc = TsApDocManager::instance().curDocument();
+    EXPECT_TRUE(ltm->currentLongTransactionFor(doc).isNull());
+    TsDbObjectId ms = doc->database()->modelSpaceId();
+    EXPECT_EQ(ltm->beginReferenceEdit(doc, ms, "PART1"), Tsrn::eOk);
+    EXPECT_EQ(TsRnSysVars::instance().getString("REFEDITNAME"), "PART1");
+    EXPECT_EQ(ltm->currentLongTransactionFor(doc), ms);
+    EXPECT_EQ(ltm->endReferenceEdit(doc), Tsrn::eOk);
+    EXPECT_EQ(ltm->removeClassFilter(TsDbEntity::desc()), Tsrn::eOk);
+    EXPECT_FALSE(ltm->isFiltered(circle));
+
+    TsEdXrefGraph graph;
+    ASSERT_EQ(tsedGetCurDwgXrefGraph(graph), Tsrn::eOk);
+    ASSERT_EQ(graph.numNodes(), 1);   // the host drawing alone
+    EXPECT_EQ(graph.hostDwg()->database(), doc->database());
+    TsApDocManager::instance().closeAll();
+    EXPECT_EQ(tsedGetCurDwgXrefGraph(graph), Tsrn::eNoDatabase);
+}

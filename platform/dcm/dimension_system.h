@@ -72,6 +72,9 @@ public:
     // flags must be 0.
     int DCM_move_and_evaluate(int n, g_node** gn, const double transforms[][3][3],
                               const double* dist, void* options, int flags);
+    // The same with the transforms as 9 * n doubles, row by row.
+    int DCM_move_and_evaluate(int n, g_node** gn, const double* transforms, const double* dist,
+                              void* options, int flags);
     // One moved node (n == 1) with an optional new circle radius (`radius` null:
     // unchanged), then an evaluation in which the rest follows. Answers 0 when the
     // node cannot be moved (fixed, a radius <= 0, a node whose place is fully

@@ -224,6 +224,13 @@ int dimension_system::DCM_move_and_evaluate(int n, g_node** gn, const double tra
     return m->evaluate(req).result;
 }
 
+int dimension_system::DCM_move_and_evaluate(int n, g_node** gn, const double* transforms, const double* dist,
+                                            void* options, int flags)
+{
+    return DCM_move_and_evaluate(n, gn, reinterpret_cast<const double(*)[3][3]>(transforms), dist, options,
+                                 flags);
+}
+
 int dimension_system::DCM_old_transform_and_evaluate_mode(int n, g_node** gn, const double mat[3][3],
                                                           const double* radius, int n_d, d_node** dn, int)
 {

@@ -70,6 +70,22 @@ TEST(DcmDrag, StepMovesTheDraggedPointAndUndoPutsEverythingBack)
     // Nothing left to undo: the drag-start state stays.
     EXPECT_EQ(g.s.ds.DCM_undo_evaluation(1), 0);
     expectSame(before, Snapshot(g.s), 1e-13);
+
+    // Later steps start from the drag start again; the last one is kept.
+    translation(T, -2, 3);
+    EXPECT_EQ(g.s.ds.DCM_old_transform_and_evaluate_mode(1, &g.b->node, T, nullptr, 0, nullptr, 0), 1);
+    EXPECT_EQ(g.s.ds.DCM_undo_evaluation(1), 1);
+    translation(T, -2, 4);
+    EXPECT_EQ(g.s.ds.DCM_old_transform_and_evaluate_mode(1, &g.b->node, T, nullptr, 0, nullptr, 0), 1);
+    EXPECT_EQ(g.s.evaluate(), 1);
+    EXPECT_NEAR(g.b->p[0], 8, 1e-9);
+    EXPECT_NEAR(g.b->p[1], 4, 1e-9);
+    EXPECT_EQ(g.s.status(*g.b), G_UNDER_DEFINED);
+
+    // The flat form of the move takes 9 doubles per node.
+    const double flat[9]{1, 0, 1, 0, 1, 0, 0, 0, 1};
+    EXPECT_EQ(g.s.ds.DCM_move_and_evaluate(1, &g.b->node, flat, nullptr, nullptr, 0), 1);
+    EXPECT_NEAR(g.b->p[0], 9, 1e-9);
 }
 
 TEST(DcmDrag, RefusedStepsMoveNothing)

@@ -43,3 +43,39 @@ bool uniformScale(const TsGeMatrix3d& m, double& scale)
 }
 
 } // namespace TsDbEntityGeometry
+
+#include <tsge/TsGeCircArc3d.h>
+#include <tsge/TsGeLineSeg3d.h>
+
+namespace TsDbEntityGeometry {
+
+TsGeCurve3d* bulgeSegment(const TsGePoint3d& p1, const TsGePoint3d& p2, double bulge, const TsGeVector3d& normal)
+{
+    const TsGeVector3d v = p2 - p1;
+    const double c = v.length();
+    if (std::fabs(bulge) < 1e-12 || c <= 0.0)
+        return new TsGeLineSeg3d(p1, p2);
+    const TsGeVector3d n = normal.normal();
+    const TsGeVector3d left = n.crossProduct(v).normal();
+    const TsGePoint3d mid = p1 + v * 0.5;
+    // The sagitta points to the right of the chord for a positive (counter-clockwise) bulge.
+    const TsGePoint3d onArc = mid - left * (bulge * c * 0.5);
+    auto* arc = new TsGeCircArc3d();
+    if (!arc->set(p1, onArc, p2)) {
+        delete arc;
+        return new TsGeLineSeg3d(p1, p2);
+    }
+    return arc;
+}
+
+double bulgeOf(const TsGePoint3d& p1, const TsGePoint3d& onArc, const TsGePoint3d& p2, const TsGeVector3d& normal)
+{
+    TsGeCircArc3d arc;
+    if (!arc.set(p1, onArc, p2))
+        return 0.0;
+    const double sweep = arc.endAng() - arc.startAng();
+    const double b = std::tan(sweep / 4.0);
+    return arc.normal().dotProduct(normal) >= 0.0 ? b : -b;
+}
+
+} // namespace TsDbEntityGeometry

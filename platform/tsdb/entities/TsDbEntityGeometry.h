@@ -14,3 +14,17 @@ double normalizeAngle(double a);
 bool uniformScale(const TsGeMatrix3d& m, double& scale);
 
 } // namespace TsDbEntityGeometry
+
+class TsGeCurve3d;
+
+namespace TsDbEntityGeometry {
+
+// The segment from p1 to p2 (in a plane of the given normal) with a bulge: a line for
+// bulge 0 or coincident ends, else the arc whose included angle is 4 atan(bulge),
+// counter-clockwise about the normal for a positive bulge. New object, caller owns it.
+TsGeCurve3d* bulgeSegment(const TsGePoint3d& p1, const TsGePoint3d& p2, double bulge, const TsGeVector3d& normal);
+
+// Bulge of the arc through p1, a point on it and p2 as seen about the normal.
+double bulgeOf(const TsGePoint3d& p1, const TsGePoint3d& onArc, const TsGePoint3d& p2, const TsGeVector3d& normal);
+
+} // namespace TsDbEntityGeometry

@@ -1,0 +1,230 @@
+#include <tsdb/entities/TsDb3dPolyline.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbListOutput.h>
+#include <tsge/TsGeLineSeg3d.h>
+#include "TsDbSegmentCurve.h"
+#include "TsDbVertexList.h"
+
+TSRX_DXF_DEFINE_MEMBERS(TsDb3dPolyline, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "POLYLINE", nullptr);
+
+TsDb3dPolyline::TsDb3dPolyline() : mVertices(std::make_unique<TsDbVertexList>()) {}
+
+TsDb3dPolyline::TsDb3dPolyline(TsDb::Poly3dType type, const std::vector<TsGePoint3d>& vertices, bool closed)
+    : mType(type), mClosed(closed), mVertices(std::make_unique<TsDbVertexList>())
+{
+    for (const TsGePoint3d& p : vertices) {
+        TsDbObjectId id;
+        mVertices->append(this, id, new TsDb3dPolylineVertex(p));
+    }
+}
+
+TsDb3dPolyline::~TsDb3dPolyline() = default;
+
+TsDb::Poly3dType TsDb3dPolyline::polyType() const { assertReadEnabled(); return mType; }
+bool TsDb3dPolyline::isClosed() const { assertReadEnabled(); return mClosed; }
+
+Tsrn::ErrorStatus TsDb3dPolyline::setPolyType(TsDb::Poly3dType type)
+{
+    assertWriteEnabled();
+    mType = type;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::makeClosed()
+{
+    assertWriteEnabled();
+    mClosed = true;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::makeOpen()
+{
+    assertWriteEnabled();
+    mClosed = false;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::appendVertex(TsDb3dPolylineVertex* vertex)
+{
+    TsDbObjectId id;
+    return appendVertex(id, vertex);
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::appendVertex(TsDbObjectId& newId, TsDb3dPolylineVertex* vertex)
+{
+    if (!isNotInDatabase())
+        assertWriteEnabled();
+    return mVertices->append(this, newId, vertex);
+}
+
+TsDbObjectIterator* TsDb3dPolyline::vertexIterator() const
+{
+    assertReadEnabled();
+    auto* it = new TsDbObjectIterator(mVertices->ids());
+    it->start();
+    return it;
+}
+
+int TsDb3dPolyline::numVertices() const
+{
+    assertReadEnabled();
+    return static_cast<int>(mVertices->size());
+}
+
+std::vector<TsGePoint3d> TsDb3dPolyline::points() const
+{
+    std::vector<TsGePoint3d> out;
+    mVertices->forEach([&](const TsDbVertex* v) {
+        if (const auto* v3 = TsDb3dPolylineVertex::cast(v))
+            out.push_back(v3->position());
+    });
+    return out;
+}
+
+std::unique_ptr<TsGeCurve3d> TsDb3dPolyline::geCurve() const
+{
+    const std::vector<TsGePoint3d> p = points();
+    if (p.size() < 2)
+        return nullptr;
+    auto curve = std::make_unique<TsDbSegmentCurve>();
+    const std::size_t segs = mClosed ? p.size() : p.size() - 1;
+    for (std::size_t i = 0; i < segs; ++i)
+        curve->append(new TsGeLineSeg3d(p[i], p[(i + 1) % p.size()]));
+    return curve;
+}
+
+bool TsDb3dPolyline::worldDraw(TsGiWorldDraw* wd) const
+{
+    assertReadEnabled();
+    std::vector<TsGePoint3d> p = points();
+    if (mClosed && p.size() > 2)
+        p.push_back(p.front());
+    if (p.size() >= 2)
+        wd->geometry().polyline(static_cast<std::uint32_t>(p.size()), p.data());
+    return true;
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
+                                                std::vector<int>&) const
+{
+    assertReadEnabled();
+    for (const TsGePoint3d& p : points()) {
+        gripPoints.push_back(p);
+        osnapModes.push_back(TsDb::kOsModeEnd);
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::transformBy(const TsGeMatrix3d& xform)
+{
+    assertWriteEnabled();
+    return mVertices->forEachForWrite([&](TsDbVertex* v) { v->transformBy(xform); });
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::explode(std::vector<TsDbEntity*>& entitySet) const
+{
+    assertReadEnabled();
+    const std::vector<TsGePoint3d> p = points();
+    if (p.size() < 2)
+        return Tsrn::eOk;
+    const std::size_t segs = mClosed ? p.size() : p.size() - 1;
+    for (std::size_t i = 0; i < segs; ++i) {
+        auto* line = new TsDbLine(p[i], p[(i + 1) % p.size()]);
+        line->setPropertiesFrom(this);
+        entitySet.push_back(line);
+    }
+    return Tsrn::eOk;
+}
+
+void TsDb3dPolyline::list() const
+{
+    assertReadEnabled();
+    std::string out;
+    listCommon(out, "POLYLINE");
+    out += std::string("                  3D ") + (mClosed ? "Closed" : "Open") + "\n";
+    for (const TsGePoint3d& p : points())
+        out += "          at point  " + formatPoint(p) + "\n";
+    tsdbListPrint(out);
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::copyFrom(const TsRxObject* other)
+{
+    Tsrn::ErrorStatus es = TsDbCurve::copyFrom(other);
+    const auto* src = TsDb3dPolyline::cast(other);
+    if (es == Tsrn::eOk && src && isNotInDatabase()) {
+        mVertices = std::make_unique<TsDbVertexList>();
+        mVertices->copyPendingFrom(*src->mVertices);
+    }
+    return es;
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::subClose()
+{
+    Tsrn::ErrorStatus es = TsDbCurve::subClose();
+    if (mVertices->hasPending() && database())
+        mVertices->flush(this);
+    return es;
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::subErase(bool erasing)
+{
+    Tsrn::ErrorStatus es = TsDbCurve::subErase(erasing);
+    if (es != Tsrn::eOk)
+        return es;
+    mVertices->eraseAll(erasing);
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsDbCurve::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeInt16(static_cast<std::int16_t>(mType));
+    filer->writeBool(mClosed);
+    mVertices->dwgOut(filer);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsDbCurve::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    std::int16_t type = 0;
+    filer->readInt16(&type);
+    filer->readBool(&mClosed);
+    mType = (type >= 0 && type <= 2) ? static_cast<TsDb::Poly3dType>(type) : TsDb::k3dSimplePoly;
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    return mVertices->dwgIn(filer);
+}
+
+Tsrn::ErrorStatus TsDb3dPolyline::dxfOutFields(TsDbDxfFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsDbCurve::dxfOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeSubclassMarker("TsDb3dPolyline");
+    filer->writeInt16(66, 1);
+    filer->writePoint3d(10, TsGePoint3d::kOrigin);
+    filer->writeInt16(70, static_cast<std::int16_t>(8 | (mClosed ? 1 : 0) | (mType != TsDb::k3dSimplePoly ? 4 : 0)));
+    filer->writeInt16(75, static_cast<std::int16_t>(mType == TsDb::k3dQuadSplinePoly ? 5 : (mType == TsDb::k3dCubicSplinePoly ? 6 : 0)));
+    return filer->filerStatus();
+}
+
+bool TsDb3dPolyline::dxfInItem(const TsResBufItem& item)
+{
+    switch (item.code) {
+    case 66: case 10: return true;
+    case 70: mClosed = (item.asInt() & 1) != 0; return true;
+    case 75: {
+        const int k = static_cast<int>(item.asInt());
+        mType = k == 5 ? TsDb::k3dQuadSplinePoly : (k == 6 ? TsDb::k3dCubicSplinePoly : TsDb::k3dSimplePoly);
+        return true;
+    }
+    default: return TsDbCurve::dxfInItem(item);
+    }
+}

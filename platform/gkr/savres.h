@@ -77,6 +77,8 @@ transf read_transf();
 // Resolves a pointer read with read_ptr against the restored entity array.
 ENTITY* read_array(ENTITY* array[], ENTITY* ptr);
 bool restore_failed();
+// Marks the running restore as failed (a record refers to an entity of the wrong kind).
+void restore_mark_failed();
 
 // Save options.
 int get_standard_save_flag();

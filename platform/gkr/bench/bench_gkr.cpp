@@ -12,7 +12,9 @@
 #include <gkr/api.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -66,13 +68,15 @@ double api_volume(BODY* b) {
     api_body_mass_pr(b, m);
     return m.volume;
 }
-}  // namespace
+struct Times {
+    double each, once, each_vol, once_vol;
+};
 
-int main() {
-    // Raw engine: one cut per cylinder.
+Times run_raw() {
     TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), kPlate, kPlate, kThick).Shape();
     std::vector<TopoDS_Shape> cyls;
     for (int i = 0; i < kGrid * kGrid; ++i) cyls.push_back(BRepPrimAPI_MakeCylinder(gp_Ax2(centre(i), gp::DZ()), kRadius, 20).Shape());
+    Times t{};
     double t0 = now();
     TopoDS_Shape s = plate;
     for (const TopoDS_Shape& c : cyls) {
@@ -80,43 +84,55 @@ int main() {
         one.Append(c);
         s = raw_cut(s, one);
     }
-    double raw_each = now() - t0;
-    double raw_each_vol = raw_volume(s);
-
-    // Raw engine: all cylinders in one cut.
+    t.each = now() - t0;
+    t.each_vol = raw_volume(s);
     TopTools_ListOfShape all;
     for (const TopoDS_Shape& c : cyls) all.Append(c);
     t0 = now();
     TopoDS_Shape s1 = raw_cut(plate, all);
-    double raw_once = now() - t0;
+    t.once = now() - t0;
+    t.once_vol = raw_volume(s1);
+    return t;
+}
 
-    // Kernel API: one api_subtract per cylinder (tools made beforehand).
+Times run_api() {
+    Times t{};
     BODY* p = make_plate();
     std::vector<BODY*> tools = make_tools();
-    t0 = now();
+    double t0 = now();
     for (BODY* c : tools)
         if (!api_subtract(c, p).ok()) std::fprintf(stderr, "api_subtract failed\n");
-    double api_each = now() - t0;
-    double api_each_vol = api_volume(p);
-    clear_current_delta_state();
-
-    // Kernel API: one body of 100 lumps subtracted in one call.
+    t.each = now() - t0;
+    t.each_vol = api_volume(p);
     BODY* p1 = make_plate();
     tools = make_tools();
     BODY* tool = tools[0];
     for (size_t i = 1; i < tools.size(); ++i) api_combine_body(tools[i], tool);
     t0 = now();
     if (!api_subtract(tool, p1).ok()) std::fprintf(stderr, "api_subtract (one call) failed\n");
-    double api_once = now() - t0;
-    double api_once_vol = api_volume(p1);
-
-    double expect = kPlate * kPlate * kThick - 100 * M_PI * kRadius * kRadius * kThick;
-    std::printf("expected volume        %.3f\n", expect);
-    std::printf("one at a time: raw %.3f s (vol %.3f), api %.3f s (vol %.3f), ratio %.2f\n", raw_each, raw_each_vol,
-                api_each, api_each_vol, api_each / raw_each);
-    std::printf("in one call:   raw %.3f s (vol %.3f), api %.3f s (vol %.3f), ratio %.2f\n", raw_once, raw_volume(s1),
-                api_once, api_once_vol, api_once / raw_once);
+    t.once = now() - t0;
+    t.once_vol = api_volume(p1);
     api_del_entity(p);
     api_del_entity(p1);
+    clear_current_delta_state();
+    return t;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Best of several alternating runs, so that load from other processes counts less.
+    int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+    Times raw{1e30, 1e30, 0, 0}, api{1e30, 1e30, 0, 0};
+    for (int r = 0; r < runs; ++r) {
+        Times a = run_raw(), b = run_api();
+        raw = {std::min(raw.each, a.each), std::min(raw.once, a.once), a.each_vol, a.once_vol};
+        api = {std::min(api.each, b.each), std::min(api.once, b.once), b.each_vol, b.once_vol};
+    }
+    double expect = kPlate * kPlate * kThick - 100 * M_PI * kRadius * kRadius * kThick;
+    std::printf("plate minus %d cylinders, best of %d runs; expected volume %.3f\n", kGrid * kGrid, runs, expect);
+    std::printf("one at a time: raw %.3f s (vol %.3f), api %.3f s (vol %.3f), ratio %.2f\n", raw.each, raw.each_vol,
+                api.each, api.each_vol, api.each / raw.each);
+    std::printf("in one call:   raw %.3f s (vol %.3f), api %.3f s (vol %.3f), ratio %.2f\n", raw.once, raw.once_vol,
+                api.once, api.once_vol, api.once / raw.once);
     return 0;
 }

@@ -109,8 +109,11 @@ void ATTRIB::restore_common() {
 void ATTRIB::fix_common(ENTITY* array[], SCAN_TYPE) {
     fix_entity_common(array);
     owner_ = read_array(array, owner_);
-    next_ = static_cast<ATTRIB*>(read_array(array, next_));
-    previous_ = static_cast<ATTRIB*>(read_array(array, previous_));
+    ENTITY* n = read_array(array, next_);
+    ENTITY* p = read_array(array, previous_);
+    next_ = dynamic_cast<ATTRIB*>(n);
+    previous_ = dynamic_cast<ATTRIB*>(p);
+    if ((n && !next_) || (p && !previous_)) restore_mark_failed();
 }
 void ATTRIB::fix_pointers(ENTITY* array[], SCAN_TYPE scan) { fix_common(array, scan); }
 void ATTRIB::copy_common(ENTITY_LIST& list, const ATTRIB* from, pointer_map*, int, SCAN_TYPE) {

@@ -1020,6 +1020,7 @@ ENTITY* gkr_restore_body() {
     transf t = read_transf();
     if (has) b->gkr_set_transf_raw(t);
     PendingBody& p = pending()[b];
+    p = PendingBody{};
     p.blob = read_bytes();
     for (int k = 0; k < GK_COUNT && !restore_failed(); ++k) {
         int n = read_int();
@@ -1087,6 +1088,7 @@ void gkr_body_post_restore(ENTITY* e) {
     b->gkr_set_state(g, p.ents);
     p.ok = true;
 }
+void gkr_body_restore_cleanup() { pending().clear(); }
 bool gkr_body_restore_ok(ENTITY* e) {
     auto it = pending().find(static_cast<BODY*>(e));
     bool ok = it != pending().end() && it->second.ok;

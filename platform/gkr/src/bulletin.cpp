@@ -36,12 +36,10 @@ void close_implicit() {
 // ---- BULLETIN
 BULLETIN::BULLETIN(ENTITY* o, ENTITY* n) : old_(o), new_(n) {}
 BULLETIN::~BULLETIN() {
-    // A change bulletin owns the backup; a deletion owns the deleted entity.
-    if (old_ && (new_ || old_->is_deleted())) {
-        if (old_->rollback_ptr() == this) old_->set_rollback_ptr(nullptr);
-        delete old_;
-    }
-    if (new_ && new_->rollback_ptr() == this) new_->set_rollback_ptr(nullptr);
+    // A change bulletin owns the backup; a deletion owns the deleted entity. The live
+    // entity is not touched: a newer board may already have freed it, and boards clear
+    // their roll-back pointers when they close.
+    if (old_ && (new_ || old_->is_deleted())) delete old_;
 }
 BULLETIN_TYPE BULLETIN::type() const {
     if (old_ && new_) return CHANGE_BULLETIN;
@@ -88,15 +86,11 @@ void BULLETIN::fix_pointers(ENTITY* array[]) {
 // ---- BULLETIN_BOARD
 BULLETIN_BOARD::BULLETIN_BOARD() = default;
 BULLETIN_BOARD::~BULLETIN_BOARD() {
-    // Deletions are freed last so that no bulletin meets an entity already freed.
-    std::vector<BULLETIN*> dels;
     for (BULLETIN* b = start_; b;) {
         BULLETIN* n = b->next_;
-        if (b->type() == DELETE_BULLETIN) dels.push_back(b);
-        else delete b;
+        delete b;
         b = n;
     }
-    for (BULLETIN* b : dels) delete b;
 }
 const char* BULLETIN_BOARD::status_name() const {
     switch (status_) {

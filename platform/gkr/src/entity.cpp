@@ -35,7 +35,11 @@ void ENTITY::save(ENTITY_LIST& list) const {
 }
 void ENTITY::save_entity_common(ENTITY_LIST& list) const { write_ptr(attrib_, list); }
 void ENTITY::restore_entity_common() { attrib_ = reinterpret_cast<ATTRIB*>(read_ptr()); }
-void ENTITY::fix_entity_common(ENTITY* array[]) { attrib_ = static_cast<ATTRIB*>(read_array(array, attrib_)); }
+void ENTITY::fix_entity_common(ENTITY* array[]) {
+    ENTITY* a = read_array(array, attrib_);
+    attrib_ = dynamic_cast<ATTRIB*>(a);
+    if (a && !attrib_) restore_mark_failed();
+}
 void ENTITY::fix_pointers(ENTITY* array[], SCAN_TYPE) { fix_entity_common(array); }
 void ENTITY::copy_scan(ENTITY_LIST& list, SCAN_TYPE, int) const {
     for (ATTRIB* a = attrib_; a; a = a->next()) list.add(a);

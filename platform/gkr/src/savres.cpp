@@ -1,3 +1,4 @@
+#include <gkr/attrib.h>
 #include <gkr/bulletin.h>
 #include <gkr/hooks.h>
 #include <gkr/savres.h>
@@ -11,7 +12,8 @@
 // each record as [u32 length][ids][typed values]. Every value carries a one-byte kind so
 // that damaged data is detected instead of misread.
 
-void gkr_body_post_restore(ENTITY* e);  // binds the engine shapes after the pointers are fixed
+void gkr_body_post_restore(ENTITY* e);
+void gkr_body_restore_cleanup();  // binds the engine shapes after the pointers are fixed
 bool gkr_body_restore_ok(ENTITY* e);
 
 namespace {
@@ -266,6 +268,7 @@ ENTITY* read_array(ENTITY* array[], ENTITY* ptr) {
     return array[idx];
 }
 bool restore_failed() { return g_r.failed; }
+void restore_mark_failed() { g_r.failed = true; }
 
 int get_standard_save_flag() { return g_standard_save; }
 void set_standard_save_flag(int f) { g_standard_save = f; }
@@ -325,6 +328,9 @@ static ENTITY* restore_record(const std::vector<std::string>& ids) {
 outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& result) {
     if (!data || size < sizeof kMagic + 16 || std::memcmp(data, kMagic, sizeof kMagic) != 0)
         return outcome(GKR_RESTORE_FAILED);
+    struct Cleanup {
+        ~Cleanup() { gkr_body_restore_cleanup(); }
+    } cleanup;
     return gkr_api_block([&]() -> outcome {
         g_r = Reader{data + sizeof kMagic, data + size, false};
         int32_t major = 0, minor = 0, top = 0, count = 0;
@@ -362,6 +368,13 @@ outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& r
         g_array_size = count;
         for (ENTITY* e : array) e->fix_pointers(array.data(), SCAN_UNSPECIFIED);
         if (g_r.failed) return outcome(GKR_RESTORE_FAILED);
+        // Attribute chains must be proper lists of attributes owned by their entity.
+        for (ENTITY* e : array) {
+            int steps = 0;
+            ATTRIB* prev = nullptr;
+            for (ATTRIB* a = e->attrib(); a; prev = a, a = a->next())
+                if (++steps > count || a->entity() != e || a->previous() != prev) return outcome(GKR_RESTORE_FAILED);
+        }
         for (ENTITY* e : array)
             if (e->identity(1) == BODY_TYPE) {
                 gkr_body_post_restore(e);

@@ -50,11 +50,12 @@ std::vector<TsDbObjectId> drawingEntities(TsDbDatabase* db)
 
 int tsdbEntNext(const TdsName entity, TdsName result)
 {
-    tdsNameClear(result);
+    // entity and result may be the same name: read it before clearing the result.
     TsDbObjectId from;
     bool first = entity == nullptr || tdsNameNull(entity);
     if (!first && tsdbGetObjectId(from, entity) != Tsrn::eOk)
         return kRtError;
+    tdsNameClear(result);
     TsDbDatabase* db = first ? tsdbWorkingDatabase() : from.database();
     std::vector<TsDbObjectId> ids = drawingEntities(db);
     std::size_t i = 0;
@@ -68,16 +69,6 @@ int tsdbEntNext(const TdsName entity, TdsName result)
     if (i >= ids.size())
         return kRtError;
     tsdbGetTdsName(result, ids[i]);
-    return TsRt::kNormal;
-}
-
-int tsdbEntLast(TdsName result)
-{
-    tdsNameClear(result);
-    std::vector<TsDbObjectId> ids = drawingEntities(tsdbWorkingDatabase());
-    if (ids.empty())
-        return kRtError;
-    tsdbGetTdsName(result, ids.back());
     return TsRt::kNormal;
 }
 

@@ -16,9 +16,10 @@ inline bool tdsNameEqual(const TdsName a, const TdsName b) { return a[0] == b[0]
 Tsrn::ErrorStatus tsdbGetObjectId(TsDbObjectId& id, const TdsName name);
 Tsrn::ErrorStatus tsdbGetTdsName(TdsName name, const TsDbObjectId& id);
 
-// Entities of the working database by name, model space first, then paper space.
-// Answer 5100 (normal) or -5001 (error: no such entity).
+// Entities of the drawing by name, model space first, then paper space: the one after
+// entity (the first of the working database when entity is null). Answers 5100 (normal)
+// or -5001 (error: no such entity). The last entity of the current space (tsdbEntLast)
+// depends on the current space and is the host application's.
 int tsdbEntNext(const TdsName entity, TdsName result);
-int tsdbEntLast(TdsName result);
 // Erases the named entity, or brings it back when it is erased.
 int tsdbEntDel(const TdsName entity);

@@ -354,7 +354,7 @@ TEST(ObjectLifeCycle, EntityNamesWalkTheDrawing)
     TsDbObjectId a = addMarker(&db, 1);
     TsDbObjectId b = addMarker(&db, 2);
     TsDbObjectId c = addMarker(&db, 3, db.paperSpaceId());
-    TdsName first, next, last, none = {0, 0};
+    TdsName first, next, none = {0, 0};
     ASSERT_EQ(tsdbEntNext(none, first), TsRt::kNormal);
     TsDbObjectId id;
     tsdbGetObjectId(id, first);
@@ -362,10 +362,10 @@ TEST(ObjectLifeCycle, EntityNamesWalkTheDrawing)
     ASSERT_EQ(tsdbEntNext(first, next), TsRt::kNormal);
     tsdbGetObjectId(id, next);
     EXPECT_EQ(id, b);
-    ASSERT_EQ(tsdbEntLast(last), TsRt::kNormal);
-    tsdbGetObjectId(id, last);
+    ASSERT_EQ(tsdbEntNext(next, next), TsRt::kNormal);
+    tsdbGetObjectId(id, next);
     EXPECT_EQ(id, c);
-    EXPECT_EQ(tsdbEntNext(last, next), -5001);
+    EXPECT_EQ(tsdbEntNext(next, next), -5001);
     EXPECT_TRUE(tdsNameNull(next));
     ASSERT_EQ(tsdbEntDel(first), TsRt::kNormal);
     EXPECT_TRUE(a.isErased());

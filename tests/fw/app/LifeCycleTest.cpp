@@ -311,6 +311,24 @@ TEST_F(LifeCycle, UnloadReleasesInOrderAndClosesTheMessageFileLast)
     EXPECT_EQ(TsFwAppl::resourceHandle(), nullptr);
 }
 
+TEST_F(LifeCycle, ReloadInTheSameProcessRegistersAgain)
+{
+    useBuiltSupportFiles();
+    load();
+    send(3);
+    ASSERT_TRUE(TsRnModules::instance().unload("fw.trx"));
+    EXPECT_FALSE(tsedRegCmds()->hasGroup("FormwellServices"));
+
+    load();
+    ASSERT_EQ(FwModule::state(), FwModule::kLoaded);
+    send(3);
+    EXPECT_EQ(registeredCommandCount(), 16);
+    EXPECT_EQ(tsedRegCmds()->commands("FormwellServices").size(), 16u);
+    EXPECT_TRUE(TsRnScript::isDefined("KVPURGE"));
+    EXPECT_NE(TsFwService::service(), nullptr);
+    send(2);
+}
+
 TEST_F(LifeCycle, NegativeFunctionCodeRunsNothing)
 {
     // Outside a script call the host reports no function code.

@@ -1,0 +1,82 @@
+#include <qit/CI_Command.h>
+#include <qit/CI_Msg.h>
+#include <qit/CI_SelectionSet.h>
+#include <qit/CResUtil.h>
+#include <vmekcom/FormwellComApi.h>
+#include <vmekcom/FwEntityTypes.h>
+
+#include <tsdb/TsRxClass.h>
+#include <tsrn/TsRnOutput.h>
+#include <win/WinRes.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+void* makeSelection(TsDbEntity*) { return nullptr; }
+
+TEST(ResourceLibraries, LoadByNameOrFailClearly)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("qit-res-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    winAddModuleSearchPath(dir.c_str());
+    EXPECT_EQ(CResUtil::loadResourceDLL("noSuchRes.dll"), nullptr);
+    EXPECT_EQ(CResUtil::loadResourceDLL(""), nullptr);
+    EXPECT_EQ(CResUtil::loadResourceDLL(nullptr), nullptr);
+    std::ofstream(dir / "broken.res") << "not a compiled resource file";
+    EXPECT_EQ(CResUtil::loadResourceDLL("broken.dll"), nullptr);
+    CResUtil::freeResourceDLL(nullptr); // harmless
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SelectionSet, EntityTypesByBit)
+{
+    const TsRxClass* cls = TsRxObject::desc();
+    EXPECT_FALSE(CI_SelectionSet::registerEntityType(FW_FORMWELL_PART, nullptr, &makeSelection));
+    EXPECT_FALSE(CI_SelectionSet::registerEntityType(FW_FORMWELL_PART, cls, nullptr));
+    EXPECT_EQ(CI_SelectionSet::entityType(FW_FORMWELL_PART), nullptr);
+    EXPECT_TRUE(CI_SelectionSet::registerEntityType(FW_FORMWELL_PART, cls, &makeSelection));
+    EXPECT_TRUE(CI_SelectionSet::registerEntityType(FW_FORMWELL_PART, cls, &makeSelection)); // replaces
+    EXPECT_EQ(CI_SelectionSet::entityTypes().size(), 1u);
+    EXPECT_EQ(CI_SelectionSet::entityType(FW_FORMWELL_PART)->cls, cls);
+    EXPECT_TRUE(CI_SelectionSet::unregisterEntityType(FW_FORMWELL_PART));
+    EXPECT_FALSE(CI_SelectionSet::unregisterEntityType(FW_FORMWELL_PART));
+}
+
+TEST(CommandInput, ScriptBracketAndMessages)
+{
+    CI_Command::tdsBegin();
+    CI_Command::tdsBegin();
+    EXPECT_EQ(CI_Command::tdsDepth(), 2);
+    CI_Command::tdsEnd();
+    CI_Command::tdsEnd();
+    CI_Command::tdsEnd(); // never below zero
+    EXPECT_EQ(CI_Command::tdsDepth(), 0);
+
+    TsRnOutput::instance().clear();
+    CI_Msg::error("No dependency manager");
+    EXPECT_NE(TsRnOutput::instance().text().find("Error: No dependency manager"), std::string::npos);
+}
+
+struct CountingApi : FormwellComApi {
+    static int alive;
+    CountingApi() { ++alive; }
+    ~CountingApi() override { --alive; }
+};
+int CountingApi::alive = 0;
+
+TEST(CommonApi, DestroyForgetsTheObject)
+{
+    FormwellComApi::mpFwComApi = new CountingApi;
+    EXPECT_EQ(CountingApi::alive, 1);
+    FormwellComApi::destroyApiPtr();
+    EXPECT_EQ(CountingApi::alive, 0);
+    EXPECT_EQ(FormwellComApi::mpFwComApi, nullptr);
+    FormwellComApi::destroyApiPtr(); // nothing held: nothing to do
+}
+
+} // namespace

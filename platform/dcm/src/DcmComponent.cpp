@@ -191,6 +191,7 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
     double f2 = sumSq(F, active);
     double lambda = -1;
     int evaluations = 0;
+    int slow = 0; // steps in a row that hardly reduced the residual
     Eigen::SimplicialLDLT<SpMat> ldlt;
     bool analysed = false; // the pattern of J J^T + lambda I does not change
     SpMat J(ma, n_), A, Areg;
@@ -237,6 +238,7 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
             ++evaluations;
             const double fn2 = sumSq(Fn, active);
             if (std::isfinite(fn2) && (fn2 < f2 || maxAbs(Fn, &active) <= tol)) {
+                slow = fn2 > 0.99 * f2 ? slow + 1 : 0;
                 x.swap(xn);
                 F.swap(Fn);
                 trip.swap(tripN);
@@ -250,6 +252,8 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
         }
         if (!stepped) return false;
         if (maxAbs(F, &active) <= tol) return true;
+        // Creeping towards a residual that is not zero: no solution here.
+        if (slow >= 8) return false;
     }
     return false;
 }
@@ -322,7 +326,9 @@ ComponentResult Component::run(bool solve, bool abortable)
     std::vector<char> all(m_, 1);
     std::vector<double> x = x0_;
     bool aborted = false;
-    if (newton(x, all, abortable, aborted) && shapesValid(geos, x)) {
+    // A dragged node usually asks for more than its dimensions allow: sort
+    // that out first instead of chasing an unreachable target.
+    if (!hasTargets && newton(x, all, abortable, aborted) && shapesValid(geos, x)) {
         classify(x, res);
         res.x = x;
         res.converged = true;

@@ -322,8 +322,12 @@ TEST(DcmBadInput, StatusesSayItAndNothingMoves)
         EXPECT_EQ(s.evaluate(), 0);
         expectSame(before, Snapshot(s), 0);
         EXPECT_EQ(s.totalTransforms(), 0);
-        if (c.badGeo >= 0) EXPECT_EQ(s.status(s.geos[c.badGeo]), G_NOT_CONSISTENT);
-        if (c.badDim >= 0) EXPECT_EQ(s.status(s.dims[c.badDim]), D_NOT_CONSISTENT);
+        if (c.badGeo >= 0) {
+            EXPECT_EQ(s.status(s.geos[c.badGeo]), G_NOT_CONSISTENT);
+        }
+        if (c.badDim >= 0) {
+            EXPECT_EQ(s.status(s.dims[c.badDim]), D_NOT_CONSISTENT);
+        }
         bool anyBad = false;
         for (const Dim& d : s.dims) anyBad = anyBad || s.status(d) == D_NOT_CONSISTENT;
         EXPECT_TRUE(anyBad);

@@ -238,7 +238,8 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::run(const std::string& typed, std:
 
     in.setExhausted(exhaustedBefore || in.exhausted());
     in.setInputError(errorBefore || in.inputError());
-    rs().failed = failedBefore || rs().failed;
+    // A nested command's failure reaches its caller through the outcome only.
+    rs().failed = failedBefore;
     rs().names.pop_back();
     rs().depth--;
     setCmdNames();
@@ -270,10 +271,15 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::runWith(const std::vector<std::str
     }
     TsRnInput& in = TsRnInput::instance();
     std::deque<TsRnInputItem> saved = in.takeItems();
+    // The nested command's own input running dry or going wrong is its outcome, not the
+    // outer session's.
+    const bool exhausted = in.exhausted(), inputError = in.inputError();
     for (size_t i = 1; i < words.size(); ++i)
         in.push(words[i]);
     const Outcome o = run(words[0], message);
     in.takeItems();   // answers the command did not use are dropped
     in.restoreItems(std::move(saved));
+    in.setExhausted(exhausted);
+    in.setInputError(inputError);
     return o;
 }

@@ -10,7 +10,11 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbPolyline.h>
+#include <tsdb/entities/TsDbSpline.h>
+#include <tsge/TsGePoint2d.h>
 
 #include <cmath>
 
@@ -201,6 +205,125 @@ void cmdArc()
     appendEntity(db, new TsDbArc(center, radius, norm(a0), norm(a1)));
 }
 
+// Points of a PLINE or SPLINE until Enter; "Close" ends with a closed curve, "Undo"
+// drops the last point. False when the command should stop without drawing.
+bool collectPoints(std::vector<TsGePoint3d>& points, bool& closed, const char* first, const char* next)
+{
+    closed = false;
+    TsGePoint3d p;
+    if (getPoint(first, p) != TSRT_NORM)
+        return false;
+    points.push_back(p);
+    for (;;) {
+        tsedInitGet(0, points.size() >= 3 ? "Close Undo" : "Undo");
+        const int rc = getPoint(next, p, &points.back());
+        if (rc == TSRT_NONE)
+            return true;
+        if (rc != TSRT_NORM && rc != TSRT_KWORD)
+            return false;
+        if (rc == TSRT_KWORD) {
+            char kw[512];
+            tsedGetInput(kw);
+            if (upper(kw) == "CLOSE") {
+                closed = true;
+                return true;
+            }
+            if (points.size() > 1)
+                points.pop_back();
+            continue;
+        }
+        if (p.isEqualTo(points.back())) {
+            TsRnOutput::instance().write("Coincident point ignored.\n");
+            continue;
+        }
+        points.push_back(p);
+    }
+}
+
+void cmdPline()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    std::vector<TsGePoint3d> points;
+    bool closed;
+    if (!collectPoints(points, closed, "Specify start point: ", "Specify next point or [Close/Undo]: "))
+        return;
+    if (points.size() < 2) {
+        fail("a polyline needs two points");
+        return;
+    }
+    auto* pl = new TsDbPolyline();
+    for (unsigned i = 0; i < points.size(); ++i)
+        pl->addVertexAt(i, TsGePoint2d(points[i].x, points[i].y));
+    pl->setClosed(closed);
+    appendEntity(db, pl);
+}
+
+void cmdSpline()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    std::vector<TsGePoint3d> points;
+    bool closed;
+    if (!collectPoints(points, closed, "Specify first point: ", "Enter next point or [Close/Undo] <end>: "))
+        return;
+    if (closed)
+        points.push_back(points.front());
+    if (points.size() < 2) {
+        fail("a spline needs two points");
+        return;
+    }
+    appendEntity(db, new TsDbSpline(points));
+}
+
+void cmdEllipse()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    tsedInitGet(TSRSG_NONULL, "Center");
+    TsGePoint3d a, b, center;
+    int rc = getPoint("Specify axis endpoint of ellipse or [Center]: ", a);
+    if (rc == TSRT_KWORD) {
+        if (getPoint("Specify center of ellipse: ", center) != TSRT_NORM)
+            return;
+        if (getPoint("Specify endpoint of axis: ", a, &center) != TSRT_NORM)
+            return;
+    } else if (rc == TSRT_NORM) {
+        if (getPoint("Specify other endpoint of axis: ", b, &a) != TSRT_NORM)
+            return;
+        center = a + (b - a) * 0.5;
+    } else {
+        return;
+    }
+    TsGeVector3d major = a - center;
+    if (major.length() <= kTol) {
+        fail("the axis has no length");
+        return;
+    }
+    double c[3] = {center.x, center.y, center.z}, other;
+    tsedInitGet(TSRSG_NONULL | TSRSG_NOZERO | TSRSG_NONEG, nullptr);
+    if (tsedGetDist(c, "Specify distance to other axis: ", &other) != TSRT_NORM)
+        return;
+    const TsGeVector3d normal(0, 0, 1);
+    double ratio = other / major.length();
+    if (ratio > 1.0) {
+        // The other axis is the longer one: it becomes the major axis.
+        major = normal.crossProduct(major).normal() * other;
+        ratio = 1.0 / ratio;
+    }
+    auto* e = new TsDbEllipse();
+    const Tsrn::ErrorStatus es = e->set(center, normal, major, ratio);
+    if (es != Tsrn::eOk) {
+        delete e;
+        fail(std::string("cannot make the ellipse: ") + Tsrn::errorStatusText(es));
+        return;
+    }
+    appendEntity(db, e);
+}
+
 } // namespace
 
 void registerDrawCommands()
@@ -209,6 +332,9 @@ void registerDrawCommands()
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "LINE", "LINE", TsRx::kModal, cmdLine);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "CIRCLE", "CIRCLE", TsRx::kModal, cmdCircle);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "ARC", "ARC", TsRx::kModal, cmdArc);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "PLINE", "PLINE", TsRx::kModal, cmdPline);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "SPLINE", "SPLINE", TsRx::kModal, cmdSpline);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "ELLIPSE", "ELLIPSE", TsRx::kModal, cmdEllipse);
 }
 
 } // namespace HostCmd

@@ -133,3 +133,35 @@ TEST_F(Commands, VetoedLockRejectsTheCommandAndNestedRunKeepsOuterQueue)
     EXPECT_EQ(TsRnInput::instance().size(), 1u);
     tsedRegCmds()->removeGroup("T");
 }
+
+#include <tsrn/TsEdMisc.h>
+#include <tsrn/TsEdSelection.h>
+
+TEST_F(Commands, CommandsFromCodeAndWindowMessageHooks)
+{
+    const double center[3] = {1, 2, 0};
+    EXPECT_EQ(tsedCommand(TSRT_STR, "_.CIRCLE", TSRT_3DPOINT, center, TSRT_REAL, 2.5, 0), TSRT_NORM);
+    tds_name last;
+    EXPECT_EQ(tsdbEntLast(last), TSRT_NORM);
+    EXPECT_EQ(tsedCommand(TSRT_STR, "CIRCLE", 0), TSRT_ERROR);   // its answers are missing
+    EXPECT_EQ(tsedCommand(TSRT_STR, "NOSUCHCOMMAND", 0), TSRT_ERROR);
+    EXPECT_FALSE(TsRnInput::instance().exhausted());             // the outer session is unharmed
+
+    static std::vector<UINT> seen;
+    seen.clear();
+    auto watch = [](const MSG* m) { seen.push_back(m->message); };
+    auto eatKeys = [](MSG* m) { return m->message == WM_KEYDOWN; };
+    EXPECT_TRUE(tsedRegisterWatchWinMsg(watch));
+    EXPECT_FALSE(tsedRegisterWatchWinMsg(watch));
+    EXPECT_TRUE(tsedRegisterFilterWinMsg(eatKeys));
+    MSG key, move;
+    key.message = WM_KEYDOWN;
+    move.message = WM_MOUSEMOVE;
+    EXPECT_TRUE(tsrnDispatchWinMsg(key));
+    EXPECT_FALSE(tsrnDispatchWinMsg(move));
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_MOUSEMOVE}));
+    EXPECT_TRUE(tsedRemoveWatchWinMsg(watch));
+    EXPECT_TRUE(tsedRemoveFilterWinMsg(eatKeys));
+    EXPECT_FALSE(tsedRemoveFilterWinMsg(eatKeys));
+    EXPECT_NE(tdsw_tsrnMainWnd(), tdsw_tsrnDocWnd());
+}

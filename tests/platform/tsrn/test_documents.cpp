@@ -258,3 +258,44 @@ TEST_F(Documents, DisplayUcsLongTransactionsAndXrefGraph)
     TsApDocManager::instance().closeAll();
     EXPECT_EQ(tsedGetCurDwgXrefGraph(graph), Tsrn::eNoDatabase);
 }
+
+TEST_F(Documents, DrawCommandsMakeTheirEntitiesAndRefuseDegenerateInput)
+{
+    struct Case {
+        std::string line;
+        const char* dxfName;   // null: the command fails and draws nothing
+    };
+    const Case cases[] = {
+        {"LINE 0,0 @5<45 \"\"", "LINE"},
+        {"CIRCLE 2P 0,0 4,0", "CIRCLE"},
+        {"CIRCLE 3P 0,0 1,1 2,0", "CIRCLE"},
+        {"ARC C 0,0 5,0 A 90", "ARC"},
+        {"ARC 0,0 1,1 2,0", "ARC"},
+        {"PLINE 0,0 1,0 1,1 U 2,2 \"\"", "LWPOLYLINE"},
+        {"SPLINE 0,0 1,1 2,0 3,1 \"\"", "SPLINE"},
+        {"ELLIPSE 0,0 10,0 8", "ELLIPSE"},
+        {"CIRCLE 3P 0,0 1,0 2,0", nullptr},
+        {"ELLIPSE C 1,1 1,1", nullptr},
+        {"PLINE 0,0 \"\"", nullptr},
+        {"ARC C 0,0 0,0", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string before = handleOfLast();
+        const TsRnCommandRunner::Outcome o = run(c.line);
+        const std::string after = handleOfLast();
+        if (c.dxfName == nullptr) {
+            EXPECT_EQ(o, TsRnCommandRunner::kFailed) << c.line;
+            EXPECT_EQ(after, before) << c.line;
+            continue;
+        }
+        EXPECT_EQ(o, TsRnCommandRunner::kEnded) << c.line;
+        tds_name n;
+        tsdbEntLast(n);
+        TsDbObjectId id;
+        tsdbGetObjectId(id, n);
+        TsDbObject* obj = nullptr;
+        ASSERT_EQ(tsdbOpenObject(obj, id, TsDb::kForRead), Tsrn::eOk) << c.line;
+        EXPECT_STREQ(obj->isA()->dxfName(), c.dxfName) << c.line;
+        obj->close();
+    }
+}

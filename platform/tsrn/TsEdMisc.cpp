@@ -1,0 +1,166 @@
+#include <tsrn/TsEdMisc.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnScript.h>
+#include <tsrn/TsUtil.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string number(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// A result buffer as the text a person would type.
+bool answerText(const resbuf* rb, std::string& out)
+{
+    switch (rb->restype) {
+    case TSRT_STR: out = rb->resval.rstring ? rb->resval.rstring : ""; return true;
+    case TSRT_SHORT: out = std::to_string(rb->resval.rint); return true;
+    case TSRT_LONG: out = std::to_string(rb->resval.rlong); return true;
+    case TSRT_REAL:
+    case TSRT_ANGLE:
+    case TSRT_ORINT: out = number(rb->resval.rreal); return true;
+    case TSRT_POINT: out = number(rb->resval.rpoint[0]) + "," + number(rb->resval.rpoint[1]); return true;
+    case TSRT_3DPOINT:
+        out = number(rb->resval.rpoint[0]) + "," + number(rb->resval.rpoint[1]) + "," + number(rb->resval.rpoint[2]);
+        return true;
+    case TSRT_NONE: out.clear(); return true;
+    default: return false;
+    }
+}
+
+std::vector<TsEdWatchWinMsgFn>& watchers()
+{
+    static std::vector<TsEdWatchWinMsgFn> w;
+    return w;
+}
+
+std::vector<TsEdFilterWinMsgFn>& filters()
+{
+    static std::vector<TsEdFilterWinMsgFn> f;
+    return f;
+}
+
+// Distinct addresses stand for the two windows.
+int gMainWindow = 1, gDocWindow = 2;
+
+} // namespace
+
+int tsedCmd(const resbuf* args)
+{
+    std::vector<std::string> words;
+    for (const resbuf* rb = args; rb; rb = rb->rbnext) {
+        std::string w;
+        if (!answerText(rb, w))
+            return TSRT_ERROR;
+        words.push_back(w);
+    }
+    if (words.empty() || words[0].empty())
+        return TSRT_ERROR;
+    std::string message;
+    const TsRnCommandRunner::Outcome o = TsRnCommandRunner::runWith(words, &message);
+    if (o == TsRnCommandRunner::kEnded || o == TsRnCommandRunner::kCancelled)
+        return TSRT_NORM;
+    if (!message.empty())
+        tsutPrintf("*** %s\n", message.c_str());
+    return TSRT_ERROR;
+}
+
+int tsedCommand(int type, ...)
+{
+    va_list ap;
+    va_start(ap, type);
+    resbuf *head = nullptr, *tail = nullptr;
+    bool ok = true;
+    while (type != 0 && ok) {
+        resbuf* rb = tsutNewRb(type);
+        switch (type) {
+        case TSRT_STR: rb->resval.rstring = tsutNewString(va_arg(ap, const char*)); break;
+        case TSRT_SHORT: rb->resval.rint = static_cast<short>(va_arg(ap, int)); break;
+        case TSRT_LONG: rb->resval.rlong = va_arg(ap, int); break;
+        case TSRT_REAL:
+        case TSRT_ANGLE:
+        case TSRT_ORINT: rb->resval.rreal = va_arg(ap, double); break;
+        case TSRT_POINT:
+        case TSRT_3DPOINT: {
+            const double* p = va_arg(ap, const double*);
+            rb->resval.rpoint[0] = p[0];
+            rb->resval.rpoint[1] = p[1];
+            rb->resval.rpoint[2] = type == TSRT_3DPOINT ? p[2] : 0.0;
+            break;
+        }
+        case TSRT_NONE: break;
+        default: ok = false; break;
+        }
+        if (head == nullptr)
+            head = rb;
+        else
+            tail->rbnext = rb;
+        tail = rb;
+        if (ok)
+            type = va_arg(ap, int);
+    }
+    va_end(ap);
+    const int rc = ok ? tsedCmd(head) : TSRT_ERROR;
+    tsutRelRb(head);
+    return rc;
+}
+
+HWND tdsw_tsrnMainWnd() { return reinterpret_cast<HWND>(&gMainWindow); }
+HWND tdsw_tsrnDocWnd() { return reinterpret_cast<HWND>(&gDocWindow); }
+
+bool tsedRegisterWatchWinMsg(TsEdWatchWinMsgFn fn)
+{
+    auto& w = watchers();
+    if (fn == nullptr || std::find(w.begin(), w.end(), fn) != w.end())
+        return false;
+    w.push_back(fn);
+    return true;
+}
+
+bool tsedRemoveWatchWinMsg(TsEdWatchWinMsgFn fn)
+{
+    auto& w = watchers();
+    auto it = std::find(w.begin(), w.end(), fn);
+    if (it == w.end())
+        return false;
+    w.erase(it);
+    return true;
+}
+
+bool tsedRegisterFilterWinMsg(TsEdFilterWinMsgFn fn)
+{
+    auto& f = filters();
+    if (fn == nullptr || std::find(f.begin(), f.end(), fn) != f.end())
+        return false;
+    f.push_back(fn);
+    return true;
+}
+
+bool tsedRemoveFilterWinMsg(TsEdFilterWinMsgFn fn)
+{
+    auto& f = filters();
+    auto it = std::find(f.begin(), f.end(), fn);
+    if (it == f.end())
+        return false;
+    f.erase(it);
+    return true;
+}
+
+bool tsrnDispatchWinMsg(MSG& msg)
+{
+    for (TsEdFilterWinMsgFn f : std::vector<TsEdFilterWinMsgFn>(filters()))
+        if (f(&msg))
+            return true;
+    for (TsEdWatchWinMsgFn w : std::vector<TsEdWatchWinMsgFn>(watchers()))
+        w(&msg);
+    return false;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Further editor services: running commands from code, the main and document windows,
+// and window-message hooks.
+#include <tsrn/TsRnCodes.h>
+#include <win/WinUser.h>
+
+// Runs a command with its answers, given as (type, value) pairs ended by 0: TSRT_STR
+// text, TSRT_SHORT/TSRT_LONG integers, TSRT_REAL reals, TSRT_POINT/TSRT_3DPOINT
+// points, TSRT_NONE an Enter. The answers are the command's whole input. TSRT_NORM when
+// the command ended or was cancelled, TSRT_ERROR otherwise (unknown, failed, refused).
+int tsedCommand(int type, ...);
+// The same with a result-buffer list.
+int tsedCmd(const resbuf* args);
+
+// Window handles of the host (never shown; stable for the process).
+HWND tdsw_tsrnMainWnd();
+HWND tdsw_tsrnDocWnd();
+
+// Message hooks. A watch hook sees each message; a filter hook may consume it by
+// returning true. Registering returns false for a null or already registered hook.
+typedef void (*TsEdWatchWinMsgFn)(const MSG* msg);
+typedef bool (*TsEdFilterWinMsgFn)(MSG* msg);
+bool tsedRegisterWatchWinMsg(TsEdWatchWinMsgFn fn);
+bool tsedRemoveWatchWinMsg(TsEdWatchWinMsgFn fn);
+bool tsedRegisterFilterWinMsg(TsEdFilterWinMsgFn fn);
+bool tsedRemoveFilterWinMsg(TsEdFilterWinMsgFn fn);
+// Host side: hands a message to the filters (stopping at the first that consumes it)
+// and then, unless consumed, to the watchers. Returns true when consumed.
+bool tsrnDispatchWinMsg(MSG& msg);

@@ -300,9 +300,10 @@ void clear_current_delta_state() {
     if (!g_open.empty()) return;
     close_implicit();
     DELTA_STATE* cur = stream().current_delta_state();
+    // All pointers first: deleting a board frees entities that older boards mention.
+    for (BULLETIN_BOARD* b = cur->bb(); b; b = b->next()) b->clear_bb_rollback_ptrs();
     while (BULLETIN_BOARD* b = cur->bb()) {
         cur->remove(b);
-        b->clear_bb_rollback_ptrs();
         delete b;
     }
 }

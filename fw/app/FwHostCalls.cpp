@@ -7,6 +7,7 @@
 #include <tsdb/TsRxDictionary.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdFindFile.h>
+#include <tsrn/TsEdMisc.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnScript.h>
 #include <tsrn/TsUtil.h>
@@ -35,7 +36,7 @@ void initModuleMfc()
 }
 
 void termModuleMfc() { AfxTermExtensionModule(gMfcModule); }
-void fetchMainWindow() {}
+void fetchMainWindow() { gMainWindow = tdsw_tsrnMainWnd(); }
 void* mainWindow() { return gMainWindow; }
 
 void declareToDynamicLinker(void*) {}

@@ -1,6 +1,7 @@
 // The module's entry driven through the host, message by message.
 #include "app/AllowFormwellCmd.h"
 #include "app/FwCommands.h"
+#include "app/FwHostCalls.h"
 #include "app/FwModule.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwService.h"
@@ -13,6 +14,7 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdFindFile.h>
+#include <tsrn/TsEdMisc.h>
 #include <tsrn/TsRnModules.h>
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnScript.h>
@@ -120,6 +122,14 @@ TEST_F(LifeCycle, RejectedMessageFileDoesNotStopTheLoad)
     EXPECT_NE(output().find("XMFLIB : 4"), std::string::npos) << output();
     EXPECT_STREQ(messageOrDefault("KLVXRESETDBMOD", 79, 95), "KLVXRESETDBMOD");
     ASSERT_NE(TsFwService::service(), nullptr);
+    send(3);
+    // The local name falls back to its default; help topics are global names.
+    TsEdCommand* reset = tsedRegCmds()->lookupGlobalCmd("KLVXRESETDBMOD");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_STREQ(reset->localName(), "KLVXRESETDBMOD");
+    EXPECT_EQ(TsRnScript::help("KLVXRESETDBMOD"), "KLVXRESETDBMOD");
+    EXPECT_EQ(TsRnScript::help("KVDBCHECK"), "KVDBCHECK");
+    EXPECT_EQ(TsRnScript::help("FW_UPDATEALL"), "");
     send(2);
 }
 
@@ -141,6 +151,7 @@ TEST_F(LifeCycle, LoadRegistersServiceRecordsAndDefaults)
     useBuiltSupportFiles();
     load();
     ASSERT_EQ(FwModule::state(), FwModule::kLoaded) << output();
+    EXPECT_EQ(FwHostCalls::mainWindow(), tdsw_tsrnMainWnd());
     for (int id : {0, 4, 5, 6, 7})
         EXPECT_TRUE(TsMeModUtil::isModuleAvailable(id)) << id;
 
@@ -238,11 +249,16 @@ TEST_F(LifeCycle, ScriptFunctionsRunTheirCommands)
     tsutRelRb(r.value);
     EXPECT_NE(output().find("KVPURGE is not available"), std::string::npos) << output();
 
-    TsRnSysVars::instance().setInternal("DBMOD", TsRnVarValue::ofShort(4));
-    r = TsRnScript::evaluate("(klvxresetdbmod)");
-    EXPECT_EQ(r.status, TSRT_NORM) << r.message;
-    tsutRelRb(r.value);
+    // A new drawing: loading it made the module's system variables, and the queued
+    // (klvxresetdbmod) clears the modified flag that set.
+    TsApDocument* doc = TsApDocManager::instance().newDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->database()->isDbModified());
+    std::string message;
+    ASSERT_TRUE(TsRnScript::runQueued(&message)) << message;
+    EXPECT_FALSE(doc->database()->isDbModified());
     EXPECT_EQ(TsRnSysVars::instance().getInt("DBMOD", -1), 0);
+    TsApDocManager::instance().closeAll();
     send(2);
 }
 

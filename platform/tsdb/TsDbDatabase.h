@@ -21,6 +21,7 @@ class TsDbSymbolTable;
 class TsDbDictionary;
 class TsDbBlockTableRecord;
 class TsDbDatabaseImpl;
+class TsGeMatrix3d;
 
 // One problem met while reading a drawing file: the object's handle and class (when
 // known) and what was wrong. Objects reported here were left out of the database.
@@ -162,6 +163,8 @@ class TsDbDatabase : public TsRxObject {
                              bool preserveSourceDatabase = true);
     // Inserts the source's model space entities into this model space.
     Tsrn::ErrorStatus insert(TsDbDatabase* source, bool preserveSourceDatabase = true);
+    // The same, each inserted entity transformed by xform.
+    Tsrn::ErrorStatus insert(const TsGeMatrix3d& xform, TsDbDatabase* source, bool preserveSourceDatabase = true);
     // A new database with this whole drawing (the caller owns it).
     Tsrn::ErrorStatus wblock(TsDbDatabase*& output);
     // A new database whose model space holds clones of the entities (of this database's

@@ -193,8 +193,6 @@ Tsrn::ErrorStatus TsDbObject::cancel()
         return Tsrn::eOk;
     if (!m_writeOpen)
         return close();
-    // Cancelling a write open restores the state recorded for undo in this step when
-    // there is one; otherwise it is an ordinary close without notification.
     m_cancelling = true;
     subCancel();
     notifyReactors([](TsDbObjectReactor* r, const TsDbObject* o, const void*) { r->cancelled(o); },

@@ -40,6 +40,8 @@ class TsDbObject : public TsRxObject {
 
     // Open state
     Tsrn::ErrorStatus close();
+    // Ends the open without the modified notification. Changes made in the open stay
+    // (undo takes them back).
     Tsrn::ErrorStatus cancel();
     Tsrn::ErrorStatus upgradeOpen();
     Tsrn::ErrorStatus downgradeOpen();

@@ -5,6 +5,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsge/TsGeMatrix3d.h>
 
 TSRX_DXF_DEFINE_MEMBERS(TestRecord, TsDbObject, TsDb::kDHL_CURRENT, 0, 0, "TESTRECORD", "TsDbTests");
 TSRX_DXF_DEFINE_MEMBERS(TestMarker, TsDbEntity, TsDb::kDHL_CURRENT, 0, 0, "TESTMARKER", "TsDbTests");
@@ -65,6 +66,13 @@ Tsrn::ErrorStatus TestRecord::subErase(bool erasing)
     if (vetoErase && erasing && !isUndoing())
         return Tsrn::eVetoed;
     return TsDbObject::subErase(erasing);
+}
+
+Tsrn::ErrorStatus TestMarker::transformBy(const TsGeMatrix3d& xform)
+{
+    assertWriteEnabled();
+    position.transformBy(xform);
+    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TestMarker::dwgOutFields(TsDbDwgFiler* f) const

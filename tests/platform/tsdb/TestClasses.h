@@ -42,6 +42,7 @@ class TestMarker : public TsDbEntity {
     std::int32_t tag = 0;
     TsDbObjectId target; // hard pointer
 
+    Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 };

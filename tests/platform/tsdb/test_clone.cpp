@@ -7,6 +7,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbIdMapping.h>
+#include <tsge/TsGeMatrix3d.h>
 #include "TestClasses.h"
 
 namespace {
@@ -222,6 +223,26 @@ TEST(Clone, InsertMakesABlockOfTheSourceModelSpace)
     EXPECT_EQ(to.insert(block, "PART1", &from), Tsrn::eDuplicateRecordName);
     // The source is unchanged.
     EXPECT_EQ(from.numObjects(), from.numObjects(true));
+}
+
+TEST(Clone, InsertWithATransformMovesTheInsertedEntities)
+{
+    TsDbDatabase from, to;
+    addMarker(&from, 2); // at (2, 4, 0)
+    addMarker(&to, 1);
+    ASSERT_EQ(to.insert(TsGeMatrix3d::translation(TsGeVector3d(10, 0, 0)), &from), Tsrn::eOk);
+    TsDbBlockTableRecord* ms = openRead<TsDbBlockTableRecord>(to.modelSpaceId());
+    std::vector<TsDbObjectId> ents = ms->entityIds();
+    ms->close();
+    ASSERT_EQ(ents.size(), 2u);
+    TestMarker* moved = openRead<TestMarker>(ents[1]);
+    EXPECT_EQ(moved->tag, 2);
+    EXPECT_DOUBLE_EQ(moved->position.x, 12.0);
+    EXPECT_DOUBLE_EQ(moved->position.y, 4.0);
+    moved->close();
+    TestMarker* source = openRead<TestMarker>(from.objectIds().back());
+    EXPECT_DOUBLE_EQ(source->position.x, 2.0); // the source stays where it was
+    source->close();
 }
 
 TEST(Clone, WblockWritesTheWholeDrawingToANewDatabase)

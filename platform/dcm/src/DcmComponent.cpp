@@ -258,10 +258,51 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
     return false;
 }
 
+namespace {
+
+using RankQR = Eigen::SparseQR<SpMat, Eigen::COLAMDOrdering<int>>;
+
+// Null vectors of a matrix A from its rank-revealing QR, A P = Q [R11 R12]:
+// the vectors P [-R11^-1 R12; I]. Columns [c0, c0 + w) of that basis.
+Eigen::MatrixXd nullVectors(const SpMat& R11, const SpMat& R12, const Eigen::VectorXi& perm, int c0, int w)
+{
+    const int r = static_cast<int>(R11.rows());
+    const int cols = static_cast<int>(perm.size());
+    Eigen::MatrixXd N = Eigen::MatrixXd::Zero(cols, w);
+    Eigen::MatrixXd Z;
+    if (r > 0) {
+        const Eigen::MatrixXd B = Eigen::MatrixXd(R12.middleCols(c0, w));
+        Z = R11.triangularView<Eigen::Upper>().solve(B);
+    }
+    for (int j = 0; j < w; ++j) {
+        for (int i = 0; i < r; ++i) N(perm[i], j) = -Z(i, j);
+        N(perm[r + c0 + j], j) = 1;
+    }
+    return N;
+}
+
+struct Factors {
+    SpMat R11, R12;
+    int r = 0;
+};
+
+Factors split(const RankQR& qr, int cols)
+{
+    Factors f;
+    f.r = static_cast<int>(qr.rank());
+    const SpMat R = qr.matrixR();
+    f.R11 = R.topLeftCorner(f.r, f.r);
+    f.R12 = R.block(0, f.r, f.r, cols - f.r);
+    return f;
+}
+
+} // namespace
+
 void Component::classify(const std::vector<double>& x, ComponentResult& out) const
 {
     std::vector<double> F;
     Triplets trip;
+    trip.reserve(static_cast<size_t>(m_) * 8);
     evaluate(x, F, &trip);
     out.residual = F;
     out.redundant.assign(m_, 0);
@@ -277,41 +318,49 @@ void Component::classify(const std::vector<double>& x, ComponentResult& out) con
     J.setFromTriplets(trip.begin(), trip.end());
     J.makeCompressed();
 
-    Eigen::SparseQR<SpMat, Eigen::COLAMDOrdering<int>> qr;
+    RankQR qr;
     qr.setPivotThreshold(kRankTol * maxColumnNorm(J));
     qr.compute(J);
     const int r = static_cast<int>(qr.rank());
     out.rank = r;
 
     if (r < m_) {
-        SpMat Jt = J.transpose();
-        Jt.makeCompressed();
-        Eigen::SparseQR<SpMat, Eigen::NaturalOrdering<int>> qrt;
-        qrt.setPivotThreshold(kRankTol * maxColumnNorm(Jt));
-        qrt.compute(Jt);
-        const auto& idx = qrt.colsPermutation().indices();
-        for (int j = static_cast<int>(qrt.rank()); j < m_; ++j) out.redundant[idx[j]] = 1;
+        // The rows depend on each other through the left null vectors of J,
+        // the last m - r columns of Q. Of every dependency the row latest in
+        // priority (the last added) is the redundant one: pick, from the end,
+        // rows whose null-vector entries are independent of those picked.
+        const int k = m_ - r;
+        Eigen::MatrixXd E = Eigen::MatrixXd::Zero(m_, k);
+        for (int j = 0; j < k; ++j) E(r + j, j) = 1;
+        const Eigen::MatrixXd Y = qr.matrixQ() * E;
+        const double ymax = std::max(Y.cwiseAbs().maxCoeff(), 1e-300);
+        std::vector<Eigen::VectorXd> picked;
+        for (int i = m_ - 1; i >= 0 && static_cast<int>(picked.size()) < k; --i) {
+            Eigen::VectorXd v = Y.row(i).transpose();
+            const double nv = v.norm();
+            if (nv <= 1e-9 * ymax) continue;
+            for (const Eigen::VectorXd& b : picked) v -= b.dot(v) * b;
+            if (v.norm() <= 1e-6 * nv) continue;
+            picked.push_back(v.normalized());
+            out.redundant[i] = 1;
+        }
     }
 
-    const auto& perm = qr.colsPermutation().indices();
     if (r >= n_) {
         out.determined.assign(n_, 1);
         return;
     }
-    // Null space: J P = Q [R11 R12]; its vectors are P [-R11^-1 R12; I]. An
-    // unknown is determined when every null vector leaves it alone.
-    const SpMat R = qr.matrixR();
-    const SpMat R11 = R.topLeftCorner(r, r);
-    const SpMat R12 = R.block(0, r, r, n_ - r);
-    std::vector<double> worst(r, 0.0);
+    // An unknown is determined when every null vector of J leaves it alone.
+    const Factors f = split(qr, n_);
+    const auto& perm = qr.colsPermutation().indices();
+    std::vector<double> worst(n_, 0.0);
     const int chunk = 256;
-    for (int c0 = 0; c0 < n_ - r && r > 0; c0 += chunk) {
+    for (int c0 = 0; c0 < n_ - r; c0 += chunk) {
         const int w = std::min(chunk, n_ - r - c0);
-        Eigen::MatrixXd B = Eigen::MatrixXd(R12.middleCols(c0, w));
-        Eigen::MatrixXd Z = R11.triangularView<Eigen::Upper>().solve(B);
-        for (int i = 0; i < r; ++i) worst[i] = std::max(worst[i], Z.row(i).cwiseAbs().maxCoeff());
+        const Eigen::MatrixXd N = nullVectors(f.R11, f.R12, perm, c0, w);
+        for (int i = 0; i < n_; ++i) worst[i] = std::max(worst[i], N.row(i).cwiseAbs().maxCoeff());
     }
-    for (int i = 0; i < r; ++i) out.determined[perm[i]] = worst[i] <= 1e-7 ? 1 : 0;
+    for (int i = 0; i < n_; ++i) out.determined[i] = worst[i] <= 1e-7 ? 1 : 0;
 }
 
 ComponentResult Component::run(bool solve, bool abortable)

@@ -409,6 +409,12 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
     }
 
     // ---- remember how to undo, then apply ----
+    if (!commit) {
+        // A failed drag step changes nothing at all, and leaves nothing to undo.
+        out.result = 0;
+        return out;
+    }
+
     UndoRecord rec;
     rec.valid = true;
     rec.g.reserve(geos.size());
@@ -421,13 +427,6 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
         rec.d.push_back(s);
     }
 
-    if (!commit) {
-        // A failed drag step changes nothing at all.
-        undo = std::move(rec);
-        undo.before.clear();
-        out.result = 0;
-        return out;
-    }
 
     struct Report {
         g_node* g;

@@ -1,7 +1,9 @@
 #pragma once
 // Everything the Windows services stand-in offers.
 #include <win/WinFile.h>
+#include <win/WinProcess.h>
 #include <win/WinReg.h>
 #include <win/WinRes.h>
 #include <win/WinTypes.h>
 #include <win/WinUser.h>
+#include <win/WinVersion.h>

@@ -92,7 +92,7 @@ std::string resolve(const std::string& name)
 {
     fs::path p(name);
     std::string ext = upper(p.extension().string());
-    if (ext == ".DLL" || ext.empty())
+    if (ext == ".DLL" || ext == ".EXE" || ext.empty())
         p.replace_extension(".res");
     std::error_code ec;
     if (p.has_parent_path())
@@ -295,3 +295,58 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource)
 LPVOID LockResource(HGLOBAL data) { return data; }
 
 const char* winModuleFileName(HMODULE module) { return isLoaded(module) ? module->path.c_str() : ""; }
+
+HMODULE GetModuleHandleA(LPCSTR moduleName)
+{
+    if (moduleName == nullptr) {
+        // The program's own resources: <program>.res beside it, loaded once and kept.
+        static HMODULE self = nullptr;
+        if (self == nullptr || !isLoaded(self)) {
+            char buf[4096];
+            const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+            if (n <= 0) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return nullptr;
+            }
+            buf[n] = '\0';
+            self = LoadLibraryA((std::string(buf) + ".res").c_str());
+        }
+        return self;
+    }
+    const std::string path = resolve(moduleName);
+    for (HINSTANCE__* m : loaded())
+        if (!path.empty() && m->path == path)
+            return m;
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName)
+{
+    return moduleName ? GetModuleHandleA(winNarrow(moduleName).c_str()) : GetModuleHandleA(nullptr);
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
+{
+    std::string path;
+    if (module == nullptr) {
+        char buf[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0)
+            path.assign(buf, static_cast<size_t>(n));
+    } else if (isLoaded(module)) {
+        path = module->path;
+    }
+    if (path.empty() || buffer == nullptr || size == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const size_t n = std::min(path.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, path.data(), n);
+    buffer[n] = '\0';
+    if (n < path.size()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    return static_cast<DWORD>(n);
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Resource libraries. A name ending in ".dll" is mapped to a compiled resource file of
+// Resource libraries. A name ending in ".dll" or ".exe" is mapped to a compiled resource file of
 // the same stem with the extension ".res" (made by the resource compiler from a folder
 // resources/<name>/), found on the module search path: the folders added with
 // winAddModuleSearchPath, those in the environment variable FW_MODULE_PATH
@@ -20,6 +20,13 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL data);
+
+// Null: the running program's own resources, the file "<program>.res" beside it (null
+// when there is none). A name: that library when it is loaded.
+HMODULE GetModuleHandleA(LPCSTR moduleName);
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
+// Path of a loaded library's resource file, or of the program for null.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 void winAddModuleSearchPath(const char* dir);
 // Full path of the resource file a loaded library came from ("" for a bad handle).

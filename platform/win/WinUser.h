@@ -35,3 +35,30 @@ typedef int (*WinMessageBoxHandler)(const char* text, const char* caption, UINT 
 void winSetMessageBoxHandler(WinMessageBoxHandler handler);
 // The default button of a box type (IDOK, IDYES, ...).
 int winDefaultButton(UINT type);
+
+struct POINT {
+    LONG x = 0;
+    LONG y = 0;
+};
+
+// A window message (there are no windows: the host hands recorded or synthetic
+// messages to the hooks that modules register).
+struct MSG {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    POINT pt;
+};
+
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_RBUTTONDOWN 0x0204
+#define WM_MOUSEWHEEL 0x020A
+#define WM_KEYDOWN 0x0100
+#define WM_CHAR 0x0102
+#define WM_PAINT 0x000F
+#define WM_MOVE 0x0003
+#define WM_SETCURSOR 0x0020

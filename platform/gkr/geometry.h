@@ -179,7 +179,7 @@ public:
     void roll_swap(ENTITY* other) override;
     void save(ENTITY_LIST& list) const override;
     void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
-    const surface& equation() const { return *eq_; }
+    const surface& equation() const;  // an empty spline when the surface has none
     BODY* body() const { return body_; }
     static const gkr_type_info& surface_type_info();
 
@@ -207,7 +207,7 @@ public:
     void roll_swap(ENTITY* other) override;
     void save(ENTITY_LIST& list) const override;
     void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
-    const curve& equation() const { return *eq_; }
+    const curve& equation() const;  // an empty intcurve when the curve has none
     BODY* body() const { return body_; }
     static const gkr_type_info& curve_type_info();
     void gkr_bind(BODY* b, std::shared_ptr<const curve> eq) { body_ = b; eq_ = std::move(eq); }

@@ -35,13 +35,15 @@ public:
     void roll_swap(ENTITY* other) override;
     void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
     int gkr_restore_index() const { return restore_index_; }
-    void gkr_set_restore(BODY* b, int index) { body_ = b; restore_index_ = index; }
+    int gkr_restore_orient() const { return restore_orient_; }
+    void gkr_set_restore(BODY* b, int index, int orient) { body_ = b; restore_index_ = index; restore_orient_ = orient; }
 
 protected:
     void save_topology(const char* name, ENTITY_LIST& list) const;
     BODY* body_ = nullptr;
     std::shared_ptr<const gkr_shape_ref> shape_;
     int restore_index_ = -1;
+    int restore_orient_ = 0;
 };
 
 class BODY : public ENTITY {

@@ -13,12 +13,14 @@
 #include <BinTools.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepTools_History.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 #include <TopoDS_Face.hxx>
@@ -610,6 +612,19 @@ BODY* gkr_make_body(const TopoDS_Shape& root) {
     return b;
 }
 
+// Shape table of one save: every engine shape the records refer to, written once as a
+// single compound so that shared sub-shapes stay shared (backups in saved history included).
+namespace {
+TopTools_IndexedMapOfShape g_save_shapes;
+std::vector<TopoDS_Shape> g_restored_shapes;
+int save_shape(const TopoDS_Shape& s) { return s.IsNull() ? -1 : g_save_shapes.Add(s) - 1; }
+TopoDS_Shape restored_shape(int i, int orient) {
+    if (i < 0 || i >= (int)g_restored_shapes.size()) return TopoDS_Shape();
+    return g_restored_shapes[i].Oriented(orient ? TopAbs_REVERSED : TopAbs_FORWARD);
+}
+int orient_of(const TopoDS_Shape& s) { return s.Orientation() == TopAbs_REVERSED ? 1 : 0; }
+}  // namespace
+
 // ---- navigation
 namespace {
 const gkr_body_geom* geom_of(const gkr_topology* e) { return e && e->body() ? e->body()->geom().get() : nullptr; }
@@ -667,14 +682,16 @@ void gkr_topology::save_topology(const char* name, ENTITY_LIST& list) const {
     write_id_level(name, 1);
     save_entity_common(list);
     write_ptr(body_, list);
-    int idx = -1;
-    if (const gkr_body_geom* g = geom_of(this)) {
-        const TopoDS_Shape& s = gkr_shape(this);
-        if (identity(1) == LUMP_TYPE) idx = g->lumps.FindIndex(s) - 1;
-        else if (!s.IsNull() && gkr_kind_of(s.ShapeType()) != GK_COUNT) idx = g->map(gkr_kind_of(s.ShapeType())).FindIndex(s) - 1;
-    }
-    write_int(idx);
+    write_int(save_shape(gkr_shape(this)));
+    write_int(orient_of(gkr_shape(this)));
     save_end(list);
+}
+// After a restore: the entity takes its shape from the save's shape table.
+void gkr_topology_post_restore(ENTITY* e) {
+    auto* t = dynamic_cast<gkr_topology*>(e);
+    if (!t) return;
+    TopoDS_Shape s = restored_shape(t->gkr_restore_index(), t->gkr_restore_orient());
+    if (!s.IsNull()) t->gkr_bind(t->body(), std::make_shared<const gkr_shape_ref>(s));
 }
 
 const gkr_type_info& BODY::body_type_info() { static const gkr_type_info t{BODY_TYPE, 1, &ENTITY::entity_type_info(), "body"}; return t; }
@@ -982,7 +999,7 @@ BODY* get_owning_body(ENTITY* e) {
 // ---- body save and restore
 namespace {
 struct PendingBody {
-    std::vector<uint8_t> blob;
+    int root = -1, orient = 0;
     std::vector<ENTITY*> ents[GK_COUNT];
     bool ok = false;
 };
@@ -992,21 +1009,42 @@ std::unordered_map<const BODY*, PendingBody>& pending() {
 }
 }  // namespace
 
-void BODY::save(ENTITY_LIST& list) const {
-    std::vector<uint8_t> blob;
-    const TopoDS_Shape& r = gkr_body_root(this);
-    if (!r.IsNull()) {
+
+void gkr_save_shapes_begin() { g_save_shapes.Clear(); }
+bool gkr_save_shapes_end(std::vector<uint8_t>& out, int& count) {
+    count = g_save_shapes.Extent();
+    TopoDS_Compound c;
+    BRep_Builder bb;
+    bb.MakeCompound(c);
+    for (int i = 1; i <= count; ++i) bb.Add(c, g_save_shapes(i));
+    g_save_shapes.Clear();
+    std::string str;
+    int e = gkr_guard([&] {
         std::ostringstream os(std::ios::binary);
-        BinTools::Write(r, os);
-        std::string s = os.str();
-        blob.assign(s.begin(), s.end());
-    }
+        BinTools::Write(c, os);
+        str = os.str();
+    });
+    out.assign(str.begin(), str.end());
+    return e == 0;
+}
+bool gkr_restore_shapes(const uint8_t* data, size_t n, int count) {
+    g_restored_shapes.clear();
+    TopoDS_Shape c;
+    std::istringstream is(std::string(reinterpret_cast<const char*>(data), n), std::ios::binary);
+    if (gkr_guard([&] { BinTools::Read(c, is); }) != 0 || c.IsNull() || c.ShapeType() != TopAbs_COMPOUND) return false;
+    for (TopoDS_Iterator it(c, Standard_False, Standard_False); it.More(); it.Next()) g_restored_shapes.push_back(it.Value());
+    return (int)g_restored_shapes.size() == count;
+}
+
+void BODY::save(ENTITY_LIST& list) const {
+    const TopoDS_Shape& r = gkr_body_root(this);
     save_begin(0);
     write_id_level("body", 1);
     save_entity_common(list);
     write_logical(has_transf_);
     write_transf(transf_);
-    write_bytes(blob);
+    write_int(save_shape(r));
+    write_int(orient_of(r));
     for (int k = 0; k < GK_COUNT; ++k) {
         write_int((int)ents_[k].size());
         for (ENTITY* e : ents_[k]) write_ptr(e, list);
@@ -1021,10 +1059,14 @@ ENTITY* gkr_restore_body() {
     if (has) b->gkr_set_transf_raw(t);
     PendingBody& p = pending()[b];
     p = PendingBody{};
-    p.blob = read_bytes();
+    p.root = read_int();
+    p.orient = read_int();
     for (int k = 0; k < GK_COUNT && !restore_failed(); ++k) {
         int n = read_int();
-        if (n < 0 || n > 10000000) return b;
+        if (n < 0 || n > 10000000) {
+            restore_mark_failed();
+            return b;
+        }
         for (int i = 0; i < n && !restore_failed(); ++i) p.ents[k].push_back(read_ptr());
     }
     return b;
@@ -1041,21 +1083,19 @@ void gkr_body_post_restore(ENTITY* e) {
     auto it = pending().find(b);
     if (it == pending().end()) return;
     PendingBody& p = it->second;
-    TopoDS_Shape root;
-    if (!p.blob.empty()) {
-        std::istringstream is(std::string(p.blob.begin(), p.blob.end()), std::ios::binary);
-        if (gkr_guard([&] { BinTools::Read(root, is); }) != 0 || root.IsNull()) return;
-    }
+    TopoDS_Shape root = restored_shape(p.root, p.orient);
+    if (p.root >= 0 && root.IsNull()) return;
     auto g = std::make_shared<gkr_body_geom>(root);
-    // Every entity must be of the right class and bind to the sub-shape of its index.
+    // Every entity must be of the right class, belong to the body and stand on the
+    // sub-shape of its index.
     static const gkr_kind shaped[] = {GK_LUMP, GK_SHELL, GK_FACE, GK_LOOP, GK_EDGE, GK_VERTEX};
     for (gkr_kind k : shaped) {
         const auto& m = g->map(k);
         if ((int)p.ents[k].size() != m.Extent()) return;
         for (int i = 0; i < m.Extent(); ++i) {
             auto* t = dynamic_cast<gkr_topology*>(p.ents[k][i]);
-            if (!t || t->gkr_restore_index() != i || t->body() != b) return;
-            t->gkr_bind(b, std::make_shared<const gkr_shape_ref>(m(i + 1)));
+            if (!t || t->body() != b || !gkr_shape(t).IsSame(m(i + 1))) return;
+            if (k == GK_LUMP && !dynamic_cast<LUMP*>(t)) return;
         }
     }
     for (ENTITY* c : p.ents[GK_COEDGE])
@@ -1068,49 +1108,55 @@ void gkr_body_post_restore(ENTITY* e) {
         if (auto* l = dynamic_cast<LOOP*>(x)) l->gkr_set_coedges(cos);
         else if (auto* w = dynamic_cast<WIRE*>(x)) w->gkr_set_coedges(cos);
     }
-    for (ENTITY* s : p.ents[GK_SURFACE]) {
-        auto* se = dynamic_cast<SURFACE*>(s);
-        int fi = se ? se->gkr_restore_face_index() : -1;
-        if (fi < 0 || fi >= g->faces.Extent()) return;
-        TopLoc_Location loc;
-        se->gkr_bind(b, std::shared_ptr<const surface>(gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(g->faces(fi + 1)), loc).get())));
-    }
-    for (ENTITY* c : p.ents[GK_CURVE]) {
-        auto* ce = dynamic_cast<CURVE*>(c);
-        int ei = ce ? ce->gkr_restore_edge_index() : -1;
-        if (ei < 0 || ei >= g->edges.Extent()) return;
-        TopLoc_Location loc;
-        double a, bb;
-        ce->gkr_bind(b, std::shared_ptr<const curve>(gkr_curve_from(BRep_Tool::Curve(TopoDS::Edge(g->edges(ei + 1)), loc, a, bb).get())));
-    }
+    for (ENTITY* s : p.ents[GK_SURFACE])
+        if (!dynamic_cast<SURFACE*>(s)) return;
+    for (ENTITY* c : p.ents[GK_CURVE])
+        if (!dynamic_cast<CURVE*>(c)) return;
     for (ENTITY* x : p.ents[GK_POINT])
         if (!dynamic_cast<APOINT*>(x)) return;
     b->gkr_set_state(g, p.ents);
     p.ok = true;
 }
-void gkr_body_restore_cleanup() { pending().clear(); }
+void gkr_body_restore_cleanup() {
+    pending().clear();
+    g_restored_shapes.clear();
+    g_save_shapes.Clear();
+}
 bool gkr_body_restore_ok(ENTITY* e) {
     auto it = pending().find(static_cast<BODY*>(e));
     bool ok = it != pending().end() && it->second.ok;
     if (it != pending().end()) pending().erase(it);
     return ok;
 }
-// Index of the first face (edge) using a surface (curve), for the save stream.
-int gkr_face_index_of_surface(const SURFACE* s) {
+// A face (edge) of the body using a surface (curve), entered in the save's shape table.
+int gkr_save_face_of_surface(const SURFACE* s) {
     BODY* b = s->body();
-    if (!b || !b->geom()) return -1;
+    if (!b || !b->geom() || !s->equation().handle()) return -1;
     const void* key = gkr_engine_surface(s->equation());
     for (int i = 1; i <= b->geom()->faces.Extent(); ++i)
-        if (geom_key(TopoDS::Face(b->geom()->faces(i))) == key) return i - 1;
+        if (geom_key(TopoDS::Face(b->geom()->faces(i))) == key) return save_shape(b->geom()->faces(i));
     return -1;
 }
-int gkr_edge_index_of_curve(const CURVE* c) {
+int gkr_save_edge_of_curve(const CURVE* c) {
     BODY* b = c->body();
-    if (!b || !b->geom()) return -1;
+    if (!b || !b->geom() || !c->equation().handle()) return -1;
     const void* key = gkr_engine_curve(c->equation());
     for (int i = 1; i <= b->geom()->edges.Extent(); ++i)
-        if (geom_key(TopoDS::Edge(b->geom()->edges(i))) == key) return i - 1;
+        if (geom_key(TopoDS::Edge(b->geom()->edges(i))) == key) return save_shape(b->geom()->edges(i));
     return -1;
+}
+surface* gkr_restored_surface(int shape_index) {
+    TopoDS_Shape f = restored_shape(shape_index, 0);
+    if (f.IsNull() || f.ShapeType() != TopAbs_FACE) return nullptr;
+    TopLoc_Location loc;
+    return gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(f), loc).get());
+}
+curve* gkr_restored_curve(int shape_index) {
+    TopoDS_Shape e = restored_shape(shape_index, 0);
+    if (e.IsNull() || e.ShapeType() != TopAbs_EDGE) return nullptr;
+    TopLoc_Location loc;
+    double a, b;
+    return gkr_curve_from(BRep_Tool::Curve(TopoDS::Edge(e), loc, a, b).get());
 }
 ENTITY* gkr_restore_topology(const char* kind) {
     std::string k(kind);
@@ -1125,6 +1171,7 @@ ENTITY* gkr_restore_topology(const char* kind) {
     t->restore_entity_common();
     BODY* b = reinterpret_cast<BODY*>(read_ptr());
     int idx = read_int();
-    t->gkr_set_restore(b, idx);
+    int orient = read_int();
+    t->gkr_set_restore(b, idx, orient);
     return t;
 }

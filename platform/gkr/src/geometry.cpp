@@ -331,8 +331,10 @@ surface* gkr_surface_from(const Geom_Surface* gs) {
 }
 
 // ---- entities
-int gkr_face_index_of_surface(const SURFACE* s);
-int gkr_edge_index_of_curve(const CURVE* c);
+int gkr_save_face_of_surface(const SURFACE* s);
+int gkr_save_edge_of_curve(const CURVE* c);
+surface* gkr_restored_surface(int shape_index);
+curve* gkr_restored_curve(int shape_index);
 
 const gkr_type_info& SURFACE::surface_type_info() { static const gkr_type_info t{SURFACE_TYPE, 1, &ENTITY::entity_type_info(), "surface"}; return t; }
 const gkr_type_info& CURVE::curve_type_info() { static const gkr_type_info t{CURVE_TYPE, 1, &ENTITY::entity_type_info(), "curve"}; return t; }
@@ -378,7 +380,7 @@ void SURFACE::save(ENTITY_LIST& list) const {
     write_id_level("surface", 1);
     save_entity_common(list);
     write_ptr(body_, list);
-    write_int(gkr_face_index_of_surface(this));
+    write_int(gkr_save_face_of_surface(this));
     save_end(list);
 }
 void SURFACE::fix_pointers(ENTITY* array[], SCAN_TYPE) {
@@ -413,7 +415,7 @@ void CURVE::save(ENTITY_LIST& list) const {
     write_id_level("curve", 1);
     save_entity_common(list);
     write_ptr(body_, list);
-    write_int(gkr_edge_index_of_curve(this));
+    write_int(gkr_save_edge_of_curve(this));
     save_end(list);
 }
 void CURVE::fix_pointers(ENTITY* array[], SCAN_TYPE) {
@@ -451,4 +453,22 @@ par_pos PCURVE::eval(double t) const {
     if (!h_ || h_->p.IsNull()) return par_pos();
     gp_Pnt2d p = h_->p->Value(t);
     return par_pos(p.X(), p.Y());
+}
+
+// After a restore, once the save's shapes are read: the equation comes from the face
+// (edge) the record named.
+void gkr_geometry_post_restore(ENTITY* e) {
+    if (auto* s = dynamic_cast<SURFACE*>(e)) {
+        if (surface* eq = gkr_restored_surface(s->gkr_restore_face_index())) s->gkr_bind(s->body(), std::shared_ptr<const surface>(eq));
+    } else if (auto* c = dynamic_cast<CURVE*>(e)) {
+        if (curve* eq = gkr_restored_curve(c->gkr_restore_edge_index())) c->gkr_bind(c->body(), std::shared_ptr<const curve>(eq));
+    }
+}
+const surface& SURFACE::equation() const {
+    static const spline none;
+    return eq_ ? *eq_ : none;
+}
+const curve& CURVE::equation() const {
+    static const intcurve none;
+    return eq_ ? *eq_ : none;
 }

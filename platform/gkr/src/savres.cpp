@@ -13,7 +13,12 @@
 // that damaged data is detected instead of misread.
 
 void gkr_body_post_restore(ENTITY* e);
-void gkr_body_restore_cleanup();  // binds the engine shapes after the pointers are fixed
+void gkr_body_restore_cleanup();
+void gkr_save_shapes_begin();
+bool gkr_save_shapes_end(std::vector<uint8_t>& out, int& count);
+bool gkr_restore_shapes(const uint8_t* data, size_t n, int count);
+void gkr_topology_post_restore(ENTITY* e);
+void gkr_geometry_post_restore(ENTITY* e);  // binds the engine shapes after the pointers are fixed
 bool gkr_body_restore_ok(ENTITY* e);
 
 namespace {
@@ -301,15 +306,23 @@ outcome api_save_entity_list(std::vector<uint8_t>& out, ENTITY_LIST& top) {
     put<int32_t>(out, 0);
     std::vector<uint8_t> body;
     g_out = &body;
+    gkr_save_shapes_begin();
     for (int i = 0; i < list.count(); ++i) {
         ENTITY* e = list[i];
         if (!e) continue;
         e->save(list);
     }
     g_out = nullptr;
+    // The engine shapes the records refer to follow the records, written once.
+    std::vector<uint8_t> shapes;
+    int nshapes = 0;
+    if (!gkr_save_shapes_end(shapes, nshapes)) return outcome(GKR_SAVE_FAILED);
     int32_t n = list.count();
     std::memcpy(out.data() + count_at, &n, sizeof n);
     out.insert(out.end(), body.begin(), body.end());
+    put<uint32_t>(out, (uint32_t)nshapes);
+    put<uint32_t>(out, (uint32_t)shapes.size());
+    put_raw(out, shapes.data(), shapes.size());
     return outcome();
 }
 
@@ -365,6 +378,9 @@ outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& r
             g_r.p = rec_end;
             g_r.end = file_end;
         }
+        uint32_t nshapes = 0, shape_bytes = 0;
+        if (!get(nshapes) || !get(shape_bytes) || (size_t)(g_r.end - g_r.p) < shape_bytes) return outcome(GKR_RESTORE_FAILED);
+        if (!gkr_restore_shapes(g_r.p, shape_bytes, (int)nshapes)) return outcome(GKR_RESTORE_FAILED);
         g_array_size = count;
         for (ENTITY* e : array) e->fix_pointers(array.data(), SCAN_UNSPECIFIED);
         if (g_r.failed) return outcome(GKR_RESTORE_FAILED);
@@ -374,6 +390,10 @@ outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& r
             ATTRIB* prev = nullptr;
             for (ATTRIB* a = e->attrib(); a; prev = a, a = a->next())
                 if (++steps > count || a->entity() != e || a->previous() != prev) return outcome(GKR_RESTORE_FAILED);
+        }
+        for (ENTITY* e : array) {
+            gkr_topology_post_restore(e);
+            gkr_geometry_post_restore(e);
         }
         for (ENTITY* e : array)
             if (e->identity(1) == BODY_TYPE) {

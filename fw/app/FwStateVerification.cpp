@@ -1,5 +1,6 @@
 #include "FwStateVerification.h"
 #include "FwResources.h"
+#include "TsFwService.h"
 
 #include <qit/CI_Msg.h>
 
@@ -62,11 +63,15 @@ FwStateVerdict verifyFormwellCommand(const char* cmdName, int stateMask, const F
 
 void FwModelStateVerification::setContextProvider(ContextProvider p) { provider() = std::move(p); }
 
+// Until the dependency manager exists there is none to report.
 FwStateContext FwModelStateVerification::currentContext()
 {
     if (provider())
         return provider()();
-    return FwStateContext{};
+    FwStateContext ctx;
+    ctx.hasService = TsFwService::service() != nullptr;
+    ctx.hasWorkingDepMgr = false;
+    return ctx;
 }
 
 bool FwModelStateVerification::verifyModelState(const char* cmdName, int stateMask, int& stateBit,

@@ -3,12 +3,12 @@
 
 // Opaque handles handed out by a dimension_system. They stay valid until the
 // node is erased or the system is deleted.
-struct g_node;   // geometry node
-struct d_node;   // dimension between two, three or four geometries
-struct r_node;   // one-geometry (radius) dimension
+struct g_node; // geometry node
+struct d_node; // dimension between two, three or four geometries
+struct r_node; // one-geometry (radius) dimension
 
 enum g_node_status {
-    G_UNKNOWN = 0,        // not evaluated since the node or its neighbourhood changed
+    G_UNKNOWN = 0, // not evaluated since the node or its neighbourhood changed
     G_FIXED = 1,
     G_FROZEN = 2,
     G_OVER_DEFINED = 3,   // carries a dimension that repeats what others already fix
@@ -22,7 +22,7 @@ enum g_node_status {
 enum d_node_status {
     D_UNKNOWN = 0,
     D_OVER_DEFINED = 1,
-    D_NON_ALGEBRAIC = 2,  // never given by this solver
+    D_NON_ALGEBRAIC = 2, // never given by this solver
     D_NOT_CONSISTENT = 3,
     D_NOT_CHANGED = 4,
     D_SOLVED = 5
@@ -36,13 +36,7 @@ enum DCM_check_result {
 };
 
 // Geometry type codes answered by DCM_g_identify.
-enum DCM_g_type {
-    DCM_POINT = 0,
-    DCM_LINE = 1,
-    DCM_CIRCLE = 2,
-    DCM_ELLIPSE = 3,
-    DCM_PARAMETRIC = 4
-};
+enum DCM_g_type { DCM_POINT = 0, DCM_LINE = 1, DCM_CIRCLE = 2, DCM_ELLIPSE = 3, DCM_PARAMETRIC = 4 };
 
 // Dimension type codes answered by DCM_dimension_type.
 enum DCM_d_type {

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace dcm {
+namespace dcm
+{
 
 // Where a geometry is. Every kind is a rigid body: a reference point p and a
 // unit direction d (a line's point and direction, a centre and major axis, for a
@@ -32,43 +33,43 @@ struct CurveFrame {
 } // namespace dcm
 
 struct g_node {
-    void* obj = nullptr;
+    void *obj = nullptr;
     long seq = 0;
     bool fixed = false;
     long fixSeq = 0;
     bool frozen = false;
     g_node_status status = G_UNKNOWN;
-    bool dirty = true;               // structure around it changed since it was solved
-    dcm::GeoState solved;            // where the last successful solve left it
+    bool dirty = true;    // structure around it changed since it was solved
+    dcm::GeoState solved; // where the last successful solve left it
     bool solvedValid = false;
-    std::vector<d_node*> dims;       // dimensions on it, in adding order
+    std::vector<d_node *> dims; // dimensions on it, in adding order
 
     // Scratch of one evaluation.
-    dcm::GeoState read;              // as the callbacks answered
-    dcm::GeoState start;             // after a requested move
+    dcm::GeoState read;  // as the callbacks answered
+    dcm::GeoState start; // after a requested move
     dcm::CurveFrame frame;
     bool moved = false;
-    bool target = false;             // free node held at `start` with low priority
-    bool asVariable = false;         // unknowns in this evaluation
+    bool target = false;     // free node held at `start` with low priority
+    bool asVariable = false; // unknowns in this evaluation
     int var0 = -1;
     int comp = -1;
     int idx = -1;
-    bool hasNew = false;             // a new status was decided
+    bool hasNew = false; // a new status was decided
     g_node_status newStatus = G_UNKNOWN;
-    bool hasFinal = false;           // a new place was solved
+    bool hasFinal = false; // a new place was solved
     dcm::GeoState final;
-    double L = 1;                    // length scale of its part
-    const void* move = nullptr;      // the requested move, if any
+    double L = 1;               // length scale of its part
+    const void *move = nullptr; // the requested move, if any
     bool over = false, contradicted = false;
 };
 
 struct d_node {
     virtual ~d_node() = default;
-    void* obj = nullptr;
+    void *obj = nullptr;
     long seq = 0;
     bool radiusForm = false;
     int ng = 0;
-    g_node* g[4]{nullptr, nullptr, nullptr, nullptr};
+    g_node *g[4]{nullptr, nullptr, nullptr, nullptr};
     d_node_status status = D_UNKNOWN;
 
     // Branch choices (side of a line, inside or outside, ...) made when the
@@ -88,17 +89,18 @@ struct d_node {
     double value = 0;
     int directed = 0;
     double dir[2]{0, 0};
-    int kind = 0;          // equation form, 0 unsupported
+    int kind = 0; // equation form, 0 unsupported
     int order[4]{0, 1, 2, 3};
     int nrows = 0;
     int nhelp = 0;
     double help[2]{0, 0};
     double helpScale[2]{1, 1};
-    int help0 = -1;        // first helper unknown
+    int help0 = -1; // first helper unknown
     int row0 = -1;
-    bool bad = false;      // unusable: unsupported form or geometry
+    bool bad = false; // unusable: unsupported form or geometry
     bool hasNew = false;
     d_node_status newStatus = D_UNKNOWN;
 };
 
-struct r_node : d_node {};
+struct r_node : d_node {
+};

@@ -4,14 +4,15 @@
 #include <cmath>
 #include <limits>
 
-namespace dcm {
+namespace dcm
+{
 
-namespace {
+namespace
+{
 
 constexpr int kSamples = 96;
 
-template <class Metric>
-double bestParam(const GeoD& g, Metric metric)
+template <class Metric> double bestParam(const GeoD &g, Metric metric)
 {
     double lo, hi;
     curveRange(g, lo, hi);
@@ -31,8 +32,8 @@ double bestParam(const GeoD& g, Metric metric)
 
 } // namespace
 
-bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame* const* frIn,
-                      void* const* objIn, double L)
+bool prepareDimension(d_node &dn, const GeoState *const *stIn, const CurveFrame *const *frIn,
+                      void *const *objIn, double L)
 {
     ActiveSlots values(0);
     dn.kind = K_NONE;
@@ -44,7 +45,7 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
         dn.order[0] = 1;
         dn.order[1] = 0;
     }
-    const GeoState* st[4];
+    const GeoState *st[4];
     GeoD geo[4];
     for (int i = 0; i < dn.ng; ++i) {
         st[i] = stIn[dn.order[i]];
@@ -84,8 +85,8 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
                 set(K_PP_DIST, 1);
             }
         } else if (t0 == DCM_POINT && t1 == DCM_LINE) {
-            const double h = -st[1]->d[1] * (st[0]->p[0] - st[1]->p[0]) +
-                             st[1]->d[0] * (st[0]->p[1] - st[1]->p[1]);
+            const double h =
+                -st[1]->d[1] * (st[0]->p[0] - st[1]->p[0]) + st[1]->d[0] * (st[0]->p[1] - st[1]->p[1]);
             double nu = 1;
             if (dn.directed) {
                 nu = -st[1]->d[1] * u[0] + st[1]->d[0] * u[1];
@@ -94,8 +95,8 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
             set(K_PL_DIST, 1);
             branch(0, sgn(h / nu));
         } else if (t0 == DCM_LINE && t1 == DCM_LINE) {
-            const double h = -st[0]->d[1] * (st[1]->p[0] - st[0]->p[0]) +
-                             st[0]->d[0] * (st[1]->p[1] - st[0]->p[1]);
+            const double h =
+                -st[0]->d[1] * (st[1]->p[0] - st[0]->p[0]) + st[0]->d[0] * (st[1]->p[1] - st[0]->p[1]);
             double nu = 1;
             if (dn.directed) {
                 nu = -st[0]->d[1] * u[0] + st[0]->d[0] * u[1];
@@ -110,8 +111,8 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
             set(K_PC_DIST, 1);
             branch(0, dc >= st[1]->r ? 1 : -1);
         } else if (t0 == DCM_LINE && t1 == DCM_CIRCLE) {
-            const double h = -st[0]->d[1] * (st[1]->p[0] - st[0]->p[0]) +
-                             st[0]->d[0] * (st[1]->p[1] - st[0]->p[1]);
+            const double h =
+                -st[0]->d[1] * (st[1]->p[0] - st[0]->p[0]) + st[0]->d[0] * (st[1]->p[1] - st[0]->p[1]);
             set(K_LC_DIST, 1);
             branch(0, sgn(h));
             branch(1, std::fabs(h) >= st[1]->r ? 1 : -1);
@@ -149,26 +150,33 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
     case DCM_COINCIDENT:
     case DCM_IDENTICAL:
         if (!pair) return false;
-        if (t0 == DCM_POINT && t1 == DCM_POINT) set(K_PP_COINC, 2);
-        else if (t0 == DCM_POINT && t1 == DCM_LINE) set(K_PL_ON, 1);
-        else if (t0 == DCM_POINT && t1 == DCM_CIRCLE) set(K_PC_ON, 1);
+        if (t0 == DCM_POINT && t1 == DCM_POINT)
+            set(K_PP_COINC, 2);
+        else if (t0 == DCM_POINT && t1 == DCM_LINE)
+            set(K_PL_ON, 1);
+        else if (t0 == DCM_POINT && t1 == DCM_CIRCLE)
+            set(K_PC_ON, 1);
         else if (t0 == DCM_POINT && isCurve(t1)) {
             set(K_PCURVE_ON, 2, 1);
-            const double* p = st[0]->p;
-            dn.help[0] = bestParam(geo[1], [&](const double* q, const double*) {
+            const double *p = st[0]->p;
+            dn.help[0] = bestParam(geo[1], [&](const double *q, const double *) {
                 return std::hypot(q[0] - p[0], q[1] - p[1]);
             });
             dn.helpScale[0] = helperScale(geo[1]);
-        } else if (t0 == DCM_LINE && t1 == DCM_LINE) set(K_LL_COINC, 2);
-        else if (t0 == DCM_CIRCLE && t1 == DCM_CIRCLE) set(K_CC_COINC, 3);
-        else if (t0 == DCM_ELLIPSE && t1 == DCM_ELLIPSE) set(K_EE_COINC, 5);
-        else return false;
+        } else if (t0 == DCM_LINE && t1 == DCM_LINE)
+            set(K_LL_COINC, 2);
+        else if (t0 == DCM_CIRCLE && t1 == DCM_CIRCLE)
+            set(K_CC_COINC, 3);
+        else if (t0 == DCM_ELLIPSE && t1 == DCM_ELLIPSE)
+            set(K_EE_COINC, 5);
+        else
+            return false;
         break;
     case DCM_TANGENT:
         if (!pair) return false;
         if (t0 == DCM_LINE && t1 == DCM_CIRCLE) {
-            const double h = -st[0]->d[1] * (st[1]->p[0] - st[0]->p[0]) +
-                             st[0]->d[0] * (st[1]->p[1] - st[0]->p[1]);
+            const double h =
+                -st[0]->d[1] * (st[1]->p[0] - st[0]->p[0]) + st[0]->d[0] * (st[1]->p[1] - st[0]->p[1]);
             set(K_LC_TAN, 1);
             branch(0, sgn(h));
         } else if (t0 == DCM_CIRCLE && t1 == DCM_CIRCLE) {
@@ -180,9 +188,9 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
             branch(1, sgn(st[0]->r - st[1]->r));
         } else if (t0 == DCM_LINE && isCurve(t1)) {
             set(K_LCURVE_TAN, 2, 1);
-            const double* lp = st[0]->p;
-            const double* ld = st[0]->d;
-            dn.help[0] = bestParam(geo[1], [&](const double* q, const double* q1) {
+            const double *lp = st[0]->p;
+            const double *ld = st[0]->d;
+            dn.help[0] = bestParam(geo[1], [&](const double *q, const double *q1) {
                 const double n1 = norm2(q1);
                 const double c = n1 > 0 ? std::fabs(ld[0] * q1[1] - ld[1] * q1[0]) / n1 : 1;
                 return std::fabs(-ld[1] * (q[0] - lp[0]) + ld[0] * (q[1] - lp[1])) + L * c;
@@ -190,9 +198,9 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
             dn.helpScale[0] = helperScale(geo[1]);
         } else if (t0 == DCM_CIRCLE && isCurve(t1)) {
             set(K_CCURVE_TAN, 2, 1);
-            const double* c = st[0]->p;
+            const double *c = st[0]->p;
             const double r = st[0]->r;
-            dn.help[0] = bestParam(geo[1], [&](const double* q, const double*) {
+            dn.help[0] = bestParam(geo[1], [&](const double *q, const double *) {
                 return std::fabs(std::hypot(q[0] - c[0], q[1] - c[1]) - r);
             });
             dn.helpScale[0] = helperScale(geo[1]);
@@ -229,17 +237,25 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
         break;
     case DCM_SYMMETRIC:
         if (dn.ng != 3 || st[2]->type != DCM_LINE || t0 != t1) return false;
-        if (t0 == DCM_POINT) set(K_SYM_PP, 2);
-        else if (t0 == DCM_LINE) set(K_SYM_LL, 2);
-        else if (t0 == DCM_CIRCLE) set(K_SYM_CC, 3);
-        else if (t0 == DCM_ELLIPSE) set(K_SYM_EE, 5);
-        else return false;
+        if (t0 == DCM_POINT)
+            set(K_SYM_PP, 2);
+        else if (t0 == DCM_LINE)
+            set(K_SYM_LL, 2);
+        else if (t0 == DCM_CIRCLE)
+            set(K_SYM_CC, 3);
+        else if (t0 == DCM_ELLIPSE)
+            set(K_SYM_EE, 5);
+        else
+            return false;
         break;
     case DCM_EQUAL_RADIUS:
         if (!pair || t0 != t1) return false;
-        if (t0 == DCM_CIRCLE) set(K_EQR_CC, 1);
-        else if (t0 == DCM_ELLIPSE) set(K_EQR_EE, 2);
-        else return false;
+        if (t0 == DCM_CIRCLE)
+            set(K_EQR_CC, 1);
+        else if (t0 == DCM_ELLIPSE)
+            set(K_EQR_EE, 2);
+        else
+            return false;
         break;
     case DCM_EQUAL_DISTANCE:
         if (dn.ng != 4) return false;
@@ -260,6 +276,5 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
     dn.branchSet = true;
     return true;
 }
-
 
 } // namespace dcm

@@ -2,24 +2,25 @@
 
 #include <mutex>
 
-namespace {
+namespace
+{
 
 std::mutex gMutex;
 DCM_callbacks gTable{};
 bool gRegistered = false;
 
-bool complete(const DCM_callbacks& t)
+bool complete(const DCM_callbacks &t)
 {
     return t.g_identify && t.point_point && t.line_point && t.line_direction && t.circle_center &&
            t.circle_radius && t.ellipse_center && t.ellipse_direction && t.ellipse_major_radius &&
-           t.ellipse_minor_radius && t.parametric_limits && t.parametric_period &&
-           t.parametric_evaluator && t.transform && t.set_radius && t.set_major_radius &&
-           t.set_minor_radius && t.dimension_type && t.dimension_value && t.directed_distance;
+           t.ellipse_minor_radius && t.parametric_limits && t.parametric_period && t.parametric_evaluator &&
+           t.transform && t.set_radius && t.set_major_radius && t.set_minor_radius && t.dimension_type &&
+           t.dimension_value && t.directed_distance;
 }
 
 } // namespace
 
-void DCM_register_callbacks(const DCM_callbacks* table)
+void DCM_register_callbacks(const DCM_callbacks *table)
 {
     std::lock_guard<std::mutex> lock(gMutex);
     if (table) {
@@ -31,9 +32,10 @@ void DCM_register_callbacks(const DCM_callbacks* table)
     }
 }
 
-namespace dcm {
+namespace dcm
+{
 
-const DCM_callbacks* registeredCallbacks()
+const DCM_callbacks *registeredCallbacks()
 {
     std::lock_guard<std::mutex> lock(gMutex);
     return gRegistered && complete(gTable) ? &gTable : nullptr;

@@ -477,9 +477,13 @@ Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output)
     for (const auto& [src, dst] : tables) {
         auto* table = TsDbSymbolTable::cast(tsdbObjectOf(src));
         auto* destTable = TsDbSymbolTable::cast(tsdbObjectOf(dst));
+        if (table == nullptr || destTable == nullptr)
+            continue;
         std::vector<TsDbObjectId> fresh;
         for (const TsDbObjectId& rid : table->recordIds()) {
-            auto* rec = static_cast<TsDbSymbolTableRecord*>(tsdbObjectOf(rid));
+            auto* rec = TsDbSymbolTableRecord::cast(tsdbObjectOf(rid));
+            if (rec == nullptr)
+                continue; // not a record: a damaged table does not take it along
             TsDbObjectId existing;
             TsDbIdPair pair(rid, TsDbObjectId(), false);
             if (idMap.compute(pair))
@@ -495,7 +499,7 @@ Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output)
     if (es == Tsrn::eOk) {
         auto* nod = TsDbDictionary::cast(tsdbObjectOf(namedObjectsDictionaryId()));
         std::vector<TsDbObjectId> entries;
-        for (const auto& e : nod->entries())
+        for (const auto& e : nod != nullptr ? nod->entries() : std::vector<std::pair<std::string, TsDbObjectId>>())
             entries.push_back(e.second);
         if (!entries.empty())
             es = wblockCloneObjects(entries, out->namedObjectsDictionaryId(), idMap, TsDb::kDrcIgnore, true);

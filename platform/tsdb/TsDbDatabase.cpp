@@ -273,7 +273,7 @@ TsDbObjectId TsDbDatabase::paperSpaceId() const { return m_impl->m_paperSpace; }
 namespace {
 TsDbObjectId recordIn(const TsDbObjectId& tableId, const char* name)
 {
-    auto* table = static_cast<TsDbSymbolTable*>(tsdbObjectOf(tableId));
+    auto* table = TsDbSymbolTable::cast(tsdbObjectOf(tableId));
     TsDbObjectId id;
     if (table != nullptr)
         table->getAt(name, id);
@@ -368,17 +368,19 @@ namespace {
 Tsrn::ErrorStatus switchXrefNames(TsDbDatabase* db, bool strip)
 {
     TsDbObjectId xref = db->xrefBlockId();
-    auto* btr = static_cast<TsDbBlockTableRecord*>(tsdbObjectOf(xref));
+    auto* btr = TsDbBlockTableRecord::cast(tsdbObjectOf(xref));
     if (btr == nullptr)
         return Tsrn::eNotAnXref;
     std::string prefix = std::string(btr->getName()) + "|";
     for (TsDbObjectId tableId : {db->layerTableId(), db->linetypeTableId(), db->textStyleTableId(),
                                  db->dimStyleTableId(), db->blockTableId(), db->regAppTableId()}) {
-        auto* table = static_cast<TsDbSymbolTable*>(tsdbObjectOf(tableId));
+        auto* table = TsDbSymbolTable::cast(tsdbObjectOf(tableId));
         if (table == nullptr)
             continue;
         for (const TsDbObjectId& rid : table->recordIds()) {
-            auto* rec = static_cast<TsDbSymbolTableRecord*>(tsdbObjectOf(rid));
+            auto* rec = TsDbSymbolTableRecord::cast(tsdbObjectOf(rid));
+            if (rec == nullptr)
+                continue;
             std::string name = rec->getName();
             if (strip && name.rfind(prefix, 0) == 0)
                 name = name.substr(prefix.size());

@@ -30,7 +30,7 @@ Tsrn::ErrorStatus TsDbSymbolTable::getAt(const char* name, TsDbObjectId& id, boo
     for (const TsDbObjectId& rid : m_records) {
         if (rid.isErased() && !getErased)
             continue;
-        auto* rec = static_cast<TsDbSymbolTableRecord*>(tsdbObjectOf(rid));
+        auto* rec = TsDbSymbolTableRecord::cast(tsdbObjectOf(rid));
         if (rec != nullptr && strcasecmp(rec->getName(), name) == 0) {
             id = rid;
             if (!rid.isErased())
@@ -160,7 +160,7 @@ Tsrn::ErrorStatus TsDbSymbolTableRecord::setName(const char* name)
     if (!isValidName(name))
         return Tsrn::eInvalidSymbolTableName;
     if (!ownerId().isNull()) {
-        auto* table = static_cast<TsDbSymbolTable*>(tsdbObjectOf(ownerId()));
+        auto* table = TsDbSymbolTable::cast(tsdbObjectOf(ownerId()));
         TsDbObjectId other;
         if (table != nullptr && table->getAt(name, other) == Tsrn::eOk && other != objectId())
             return Tsrn::eDuplicateRecordName;

@@ -42,7 +42,8 @@ public:                                                                         
     static TsRxClass* desc();                                                              \
     static CLASS* cast(const TsRxObject* p)                                                \
     {                                                                                      \
-        return (p == nullptr || !p->isKindOf(CLASS::desc()))                               \
+        /* an object without a run-time class passes; one of another class does not */     \
+        return (p == nullptr || (p->isA() != nullptr && !p->isKindOf(CLASS::desc())))      \
                    ? nullptr                                                               \
                    : static_cast<CLASS*>(const_cast<TsRxObject*>(p));                      \
     }                                                                                      \

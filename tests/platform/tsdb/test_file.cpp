@@ -215,6 +215,11 @@ TEST(DrawingFile, DamagedFilesOpenWithAClearErrorOrLeaveTheBadObjectOut)
         {"unknown class",
          [&](const Saved& s) { sql(s.path, "UPDATE objects SET class = 'NoSuchClass' WHERE handle = " + rec(s)); },
          Tsrn::eOk, false, "NoSuchClass"},
+        {"table record of an unknown class",
+         [](const Saved& s) {
+             sql(s.path, "UPDATE objects SET class = 'Mystery' WHERE handle = (SELECT value FROM header WHERE key = 'continuous')");
+         },
+         Tsrn::eOk, false, "Mystery"},
         {"duplicate handle",
          [&](const Saved& s) {
              sql(s.path, "CREATE TABLE o2 AS SELECT * FROM objects; DROP TABLE objects; ALTER TABLE o2 RENAME TO objects;"
@@ -257,8 +262,12 @@ TEST(DrawingFile, DamagedFilesOpenWithAClearErrorOrLeaveTheBadObjectOut)
             EXPECT_FALSE(nod->has("rec"));
             nod->close();
         }
-        // Whatever was read saves again.
+        // Whatever was read saves again and copies.
         EXPECT_EQ(db.saveAs(tempPath("resaved.dwg").c_str()), Tsrn::eOk);
+        TsDbDatabase* copy = nullptr;
+        EXPECT_EQ(db.wblock(copy), Tsrn::eOk);
+        delete copy;
+        EXPECT_TRUE(db.linetypeId("NoSuchLinetype").isNull());
     }
 }
 

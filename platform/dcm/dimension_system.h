@@ -22,8 +22,8 @@ class dimension_system
 public:
     dimension_system();
     ~dimension_system();
-    dimension_system(const dimension_system &) = delete;
-    dimension_system &operator=(const dimension_system &) = delete;
+    dimension_system(const dimension_system&) = delete;
+    dimension_system& operator=(const dimension_system&) = delete;
 
     // Accepted for compatibility: every evaluation here is numeric.
     void DCM_set_non_algebraic(int on);
@@ -31,36 +31,36 @@ public:
     void DCM_delete_dimension_system();
 
     // ---- geometry ----
-    g_node *DCM_add_g(void *ag);
+    g_node* DCM_add_g(void* ag);
     // Erases the geometry and every dimension on it.
-    void DCM_erase_g(g_node *gn);
+    void DCM_erase_g(g_node* gn);
     // Toggles: fixes a free node, frees a fixed one. Answers 1 when the node is
     // fixed afterwards, 0 when free, -1 for a null handle.
-    int DCM_fix(g_node *gn);
+    int DCM_fix(g_node* gn);
     // Freezes the node: it is held where it is, like a fixed node, with the
     // status G_FROZEN. Freezing a frozen node changes nothing.
-    void DCM_freeze(g_node *gn);
+    void DCM_freeze(g_node* gn);
 
     // ---- dimensions (null when a handle is null or repeated) ----
-    d_node *DCM_add_d(void *ad, g_node *g1, g_node *g2);
-    d_node *DCM_add_d3(void *ad, g_node *g1, g_node *g2, g_node *g3);
-    d_node *DCM_add_d4(void *ad, g_node *g1, g_node *g2, g_node *g3, g_node *g4);
-    r_node *DCM_add_r(void *ad, g_node *gn);
-    void DCM_erase_d(d_node *dn);
-    void DCM_erase_r(r_node *rn);
+    d_node* DCM_add_d(void* ad, g_node* g1, g_node* g2);
+    d_node* DCM_add_d3(void* ad, g_node* g1, g_node* g2, g_node* g3);
+    d_node* DCM_add_d4(void* ad, g_node* g1, g_node* g2, g_node* g3, g_node* g4);
+    r_node* DCM_add_r(void* ad, g_node* gn);
+    void DCM_erase_d(d_node* dn);
+    void DCM_erase_r(r_node* rn);
 
     // ---- statuses ----
-    g_node_status DCM_status_g(g_node *gn);
-    d_node_status DCM_status_d(d_node *dn);
-    d_node_status DCM_status_r(r_node *rn);
+    g_node_status DCM_status_g(g_node* gn);
+    d_node_status DCM_status_d(d_node* dn);
+    d_node_status DCM_status_r(r_node* rn);
 
     // ---- evaluation; each answers 1 when every part evaluated was solved ----
     // Full evaluation: every part is solved again. With n > 0 only the parts
     // holding the listed nodes are evaluated. The last argument is not used.
-    int DCM_evaluate(int n, g_node **gn, int full);
+    int DCM_evaluate(int n, g_node** gn, int full);
     // Incremental evaluation: only parts that changed since they were last
     // solved. Arguments as DCM_evaluate; the last two are not used.
-    int DCM_re_evaluate(int n, g_node **gn, int a, int b);
+    int DCM_re_evaluate(int n, g_node** gn, int a, int b);
     // Puts the solver and the geometry back as they were before the last
     // evaluation, moving the geometry back through the callbacks. Level 0 is used
     // after a trial evaluation, level 1 after a drag step; both undo that one
@@ -71,37 +71,37 @@ public:
     // is moved where it is told; a free node is held at its new place as far as
     // its dimensions allow. `dist` (n zeros) and `options` (null) are not used;
     // flags must be 0.
-    int DCM_move_and_evaluate(int n, g_node **gn, const double transforms[][3][3], const double *dist,
-                              void *options, int flags);
+    int DCM_move_and_evaluate(int n, g_node** gn, const double transforms[][3][3], const double* dist,
+                              void* options, int flags);
     // The same with the transforms as 9 * n doubles, row by row.
-    int DCM_move_and_evaluate(int n, g_node **gn, const double *transforms, const double *dist, void *options,
+    int DCM_move_and_evaluate(int n, g_node** gn, const double* transforms, const double* dist, void* options,
                               int flags);
     // One moved node (n == 1) with an optional new circle radius (`radius` null:
     // unchanged), then an evaluation in which the rest follows. Answers 0 when the
     // node cannot be moved (fixed, a radius <= 0, a node whose place is fully
     // determined by its dimensions, an unsolvable result); then nothing moved.
     // n_d must be 0 and dn null.
-    int DCM_old_transform_and_evaluate_mode(int n, g_node **gn, const double mat[3][3], const double *radius,
-                                            int n_d, d_node **dn, int mode);
+    int DCM_old_transform_and_evaluate_mode(int n, g_node** gn, const double mat[3][3], const double* radius,
+                                            int n_d, d_node** dn, int mode);
     // As above for an ellipse radius: kind 3 major, 4 minor; mat may be null.
-    int DCM_old_transform_and_evaluate3(int n, g_node **gn, const double mat[3][3], double radius,
-                                        int radius_kind, int n_d, d_node **dn, int mode);
+    int DCM_old_transform_and_evaluate3(int n, g_node** gn, const double mat[3][3], double radius,
+                                        int radius_kind, int n_d, d_node** dn, int mode);
 
     // Would a new dimension (missing handles null) be met together with the
     // others? Changes nothing. DCM_CHECK_NOT_EVALUATED while its geometry has not
     // been evaluated since it last changed.
-    DCM_check_result DCM_check_dimension(void *ad, g_node *g1, g_node *g2, g_node *g3, g_node *g4);
+    DCM_check_result DCM_check_dimension(void* ad, g_node* g1, g_node* g2, g_node* g3, g_node* g4);
     // first: degrees of freedom of the free geometry; second: how many of them
     // the dimensions fix; third: how many dimension equations are redundant.
     // first - second is the number of dimensions still missing.
-    void DCM_constraint_balance(int *first, int *second, int *third);
+    void DCM_constraint_balance(int* first, int* second, int* third);
 
     // Up to `capacity` handles in adding order; answers the number listed.
-    int DCM_list_d_nodes(d_node **buffer, int capacity, int, int);
-    int DCM_list_r_nodes(r_node **buffer, int capacity, int, int);
+    int DCM_list_d_nodes(d_node** buffer, int capacity, int, int);
+    int DCM_list_r_nodes(r_node** buffer, int capacity, int, int);
 
     // Writes a readable description of the model to the file; 1 on success.
-    int DCM_debug_xmit(const char *file_name, int level);
+    int DCM_debug_xmit(const char* file_name, int level);
 
     struct Impl;
 

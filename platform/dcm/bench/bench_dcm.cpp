@@ -30,8 +30,8 @@ struct Dim {
     double dir[2];
 };
 
-Geo &G(void *ag) { return *static_cast<Geo *>(ag); }
-Dim &Dm(void *ad) { return *static_cast<Dim *>(ad); }
+Geo& G(void* ag) { return *static_cast<Geo*>(ag); }
+Dim& Dm(void* ad) { return *static_cast<Dim*>(ad); }
 
 double now()
 {
@@ -81,49 +81,49 @@ struct DcmRun {
     dimension_system ds;
     std::deque<Geo> geos;
     std::deque<Dim> dims;
-    std::vector<Dim *> lengths;
+    std::vector<Dim*> lengths;
     double fresh = 0, resolve = 0;
     double err = 0;
     int ok = 0;
 
     // `chains` copies of the staircase, apart from each other; lengths[] lists
     // the first chain's lengths first.
-    explicit DcmRun(const Staircase &st, int chains = 1)
+    explicit DcmRun(const Staircase& st, int chains = 1)
     {
         const double t0 = now();
         ds.DCM_set_non_algebraic(1);
-        Geo &h = geos.emplace_back(Geo{DCM_LINE, {0, 0}, {1, 0}});
-        Geo &v = geos.emplace_back(Geo{DCM_LINE, {0, 0}, {0, 1}});
-        g_node *hn = ds.DCM_add_g(&h);
-        g_node *vn = ds.DCM_add_g(&v);
+        Geo& h = geos.emplace_back(Geo{DCM_LINE, {0, 0}, {1, 0}});
+        Geo& v = geos.emplace_back(Geo{DCM_LINE, {0, 0}, {0, 1}});
+        g_node* hn = ds.DCM_add_g(&h);
+        g_node* vn = ds.DCM_add_g(&v);
         ds.DCM_fix(hn);
         ds.DCM_fix(vn);
         const int n = st.n;
-        std::vector<g_node *> first;
+        std::vector<g_node*> first;
         for (int c = 0; c < chains; ++c) {
             const double dy = c * 1e5;
-            std::vector<g_node *> pts(n), lines(n);
+            std::vector<g_node*> pts(n), lines(n);
             for (int i = 0; i < n; ++i) {
-                Geo &p = geos.emplace_back(Geo{DCM_POINT, {st.sx[i], st.sy[i] + dy}, {1, 0}});
+                Geo& p = geos.emplace_back(Geo{DCM_POINT, {st.sx[i], st.sy[i] + dy}, {1, 0}});
                 pts[i] = ds.DCM_add_g(&p);
             }
             ds.DCM_fix(pts[0]);
             for (int i = 0; i < n; ++i) {
                 const int j = (i + 1) % n;
-                Geo &l = geos.emplace_back(
+                Geo& l = geos.emplace_back(
                     Geo{DCM_LINE, {st.sx[i], st.sy[i] + dy}, {st.sx[j] - st.sx[i], st.sy[j] - st.sy[i]}});
                 lines[i] = ds.DCM_add_g(&l);
             }
             for (int i = 0; i < n; ++i) {
                 const int j = (i + 1) % n;
-                Dim &a = dims.emplace_back(Dim{DCM_COINCIDENT, 0, 0, {0, 0}});
+                Dim& a = dims.emplace_back(Dim{DCM_COINCIDENT, 0, 0, {0, 0}});
                 ds.DCM_add_d(&a, pts[i], lines[i]);
-                Dim &b = dims.emplace_back(Dim{DCM_COINCIDENT, 0, 0, {0, 0}});
+                Dim& b = dims.emplace_back(Dim{DCM_COINCIDENT, 0, 0, {0, 0}});
                 ds.DCM_add_d(&b, pts[j], lines[i]);
-                Dim &hv = dims.emplace_back(Dim{DCM_PARALLEL, 0, 0, {0, 0}});
+                Dim& hv = dims.emplace_back(Dim{DCM_PARALLEL, 0, 0, {0, 0}});
                 ds.DCM_add_d(&hv, lines[i], i % 2 == 0 ? hn : vn);
                 if (i < n - 2) {
-                    Dim &d = dims.emplace_back(Dim{DCM_DISTANCE, st.len[i], 0, {0, 0}});
+                    Dim& d = dims.emplace_back(Dim{DCM_DISTANCE, st.len[i], 0, {0, 0}});
                     ds.DCM_add_d(&d, pts[i], pts[j]);
                     lengths.push_back(&d);
                 }
@@ -159,7 +159,7 @@ struct SlvsRun {
     double err = 0;
     int ok = 0;
 
-    explicit SlvsRun(const Staircase &st, int chains = 1)
+    explicit SlvsRun(const Staircase& st, int chains = 1)
     {
         const double t0 = now();
         const int n = st.n;
@@ -245,36 +245,36 @@ struct SlvsRun {
 } // namespace
 
 // ---- callbacks of this solver, for the points and lines above ----
-int DCM_g_identify(void *ag) { return G(ag).type; }
-void DCM_point_point(double pt[2], void *ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
-void DCM_line_point(double pt[2], void *ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
-void DCM_line_direction(double dir[2], void *ag) { dir[0] = G(ag).d[0], dir[1] = G(ag).d[1]; }
-void DCM_circle_center(double pt[2], void *ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
-double DCM_circle_radius(void *) { return 0; }
-void DCM_ellipse_center(double pt[2], void *ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
-void DCM_ellipse_direction(double dir[2], void *ag) { dir[0] = G(ag).d[0], dir[1] = G(ag).d[1]; }
-double DCM_ellipse_major_radius(void *) { return 0; }
-double DCM_ellipse_minor_radius(void *) { return 0; }
-int DCM_parametric_limits(double *s, double *e, void *) { return *s = *e = 0, 0; }
-double DCM_parametric_period(void *) { return 0; }
-void DCM_parametric_evaluator(double *, double *, double *, void *, double) {}
-void DCM_transform(double m[3][3], void *ag)
+int DCM_g_identify(void* ag) { return G(ag).type; }
+void DCM_point_point(double pt[2], void* ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
+void DCM_line_point(double pt[2], void* ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
+void DCM_line_direction(double dir[2], void* ag) { dir[0] = G(ag).d[0], dir[1] = G(ag).d[1]; }
+void DCM_circle_center(double pt[2], void* ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
+double DCM_circle_radius(void*) { return 0; }
+void DCM_ellipse_center(double pt[2], void* ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
+void DCM_ellipse_direction(double dir[2], void* ag) { dir[0] = G(ag).d[0], dir[1] = G(ag).d[1]; }
+double DCM_ellipse_major_radius(void*) { return 0; }
+double DCM_ellipse_minor_radius(void*) { return 0; }
+int DCM_parametric_limits(double* s, double* e, void*) { return *s = *e = 0, 0; }
+double DCM_parametric_period(void*) { return 0; }
+void DCM_parametric_evaluator(double*, double*, double*, void*, double) {}
+void DCM_transform(double m[3][3], void* ag)
 {
-    Geo &g = G(ag);
+    Geo& g = G(ag);
     const double x = g.p[0], y = g.p[1], dx = g.d[0], dy = g.d[1];
     g.p[0] = m[0][0] * x + m[0][1] * y + m[0][2];
     g.p[1] = m[1][0] * x + m[1][1] * y + m[1][2];
     g.d[0] = m[0][0] * dx + m[0][1] * dy;
     g.d[1] = m[1][0] * dx + m[1][1] * dy;
 }
-void DCM_set_radius(double, void *) {}
-void DCM_set_major_radius(double, void *) {}
-void DCM_set_minor_radius(double, void *) {}
-int DCM_dimension_type(void *ad) { return Dm(ad).type; }
-double DCM_dimension_value(void *ad) { return Dm(ad).value; }
-int DCM_directed_distance(void *, double *, void **ref) { return *ref = nullptr, 0; }
-void DCM_g_status(g_node_status, g_node_status, void *) {}
-void DCM_d_status(d_node_status, d_node_status, void *) {}
+void DCM_set_radius(double, void*) {}
+void DCM_set_major_radius(double, void*) {}
+void DCM_set_minor_radius(double, void*) {}
+int DCM_dimension_type(void* ad) { return Dm(ad).type; }
+double DCM_dimension_value(void* ad) { return Dm(ad).value; }
+int DCM_directed_distance(void*, double*, void** ref) { return *ref = nullptr, 0; }
+void DCM_g_status(g_node_status, g_node_status, void*) {}
+void DCM_d_status(d_node_status, d_node_status, void*) {}
 int DCM_abort() { return 0; }
 
 int main()
@@ -301,7 +301,7 @@ int main()
             bestRef[0] = std::min(bestRef[0], ref.fresh);
             bestRef[1] = std::min(bestRef[1], ref.resolve);
         }
-        const char *names[2]{"fresh", "re-solve"};
+        const char* names[2]{"fresh", "re-solve"};
         for (int i = 0; i < 2; ++i)
             std::printf("%6d  %-8s %12.2f %14.2f %8.3f   %s\n", n, names[i], bestMine[i] * 1e3,
                         bestRef[i] * 1e3, bestMine[i] / bestRef[i], ok[i] ? "yes" : "NO");

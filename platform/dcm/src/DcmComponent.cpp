@@ -26,7 +26,7 @@ constexpr double kRankTol = 1e-8;
 constexpr int kMaxIterations = 100;
 constexpr int kMaxEvaluations = 300;
 
-double maxAbs(const std::vector<double> &v, const std::vector<char> *active = nullptr)
+double maxAbs(const std::vector<double>& v, const std::vector<char>* active = nullptr)
 {
     double m = 0;
     for (size_t i = 0; i < v.size(); ++i)
@@ -34,7 +34,7 @@ double maxAbs(const std::vector<double> &v, const std::vector<char> *active = nu
     return m;
 }
 
-double sumSq(const std::vector<double> &v, const std::vector<char> &active)
+double sumSq(const std::vector<double>& v, const std::vector<char>& active)
 {
     double s = 0;
     for (size_t i = 0; i < v.size(); ++i)
@@ -42,17 +42,17 @@ double sumSq(const std::vector<double> &v, const std::vector<char> &active)
     return s;
 }
 
-double maxColumnNorm(const SpMat &A)
+double maxColumnNorm(const SpMat& A)
 {
     double m = 0;
     for (int j = 0; j < A.outerSize(); ++j) m = std::max(m, A.col(j).norm());
     return m > 0 ? m : 1.0;
 }
 
-bool shapesValid(const std::vector<g_node *> &geos, const std::vector<double> &x)
+bool shapesValid(const std::vector<g_node*>& geos, const std::vector<double>& x)
 {
-    for (g_node *g : geos) {
-        const double *v = &x[g->var0];
+    for (g_node* g : geos) {
+        const double* v = &x[g->var0];
         if (g->start.type == DCM_CIRCLE && !(v[2] > 0)) return false;
         if (g->start.type == DCM_ELLIPSE && !(v[3] > 0 && v[4] > 0)) return false;
     }
@@ -65,20 +65,20 @@ void Component::build()
 {
     n_ = 0;
     x0_.clear();
-    for (g_node *g : geos) {
+    for (g_node* g : geos) {
         g->var0 = n_;
         const int k = varCount(g->start.type);
         n_ += k;
         x0_.resize(n_);
         initialVars(g->start, &x0_[g->var0]);
     }
-    for (d_node *d : dims) {
+    for (d_node* d : dims) {
         d->help0 = n_;
         for (int i = 0; i < d->nhelp; ++i) x0_.push_back(d->help[i]);
         n_ += d->nhelp;
     }
     blocks_.clear();
-    for (d_node *d : dims) {
+    for (d_node* d : dims) {
         Block b;
         b.kind = Block::Dimension;
         b.dn = d;
@@ -86,7 +86,7 @@ void Component::build()
         b.nrows = d->nrows;
         blocks_.push_back(b);
     }
-    for (g_node *g : geos)
+    for (g_node* g : geos)
         if (g->fixed || g->frozen) {
             Block b;
             b.kind = Block::Fix;
@@ -96,9 +96,9 @@ void Component::build()
             blocks_.push_back(b);
         }
     std::stable_sort(blocks_.begin(), blocks_.end(),
-                     [](const Block &a, const Block &b) { return a.seq < b.seq; });
+                     [](const Block& a, const Block& b) { return a.seq < b.seq; });
     hasTargets = false;
-    for (g_node *g : geos)
+    for (g_node* g : geos)
         if (g->target) {
             Block b;
             b.kind = Block::Target;
@@ -109,19 +109,19 @@ void Component::build()
             hasTargets = true;
         }
     m_ = 0;
-    for (Block &b : blocks_) {
+    for (Block& b : blocks_) {
         b.row0 = m_;
         m_ += b.nrows;
         if (b.dn) b.dn->row0 = b.row0;
     }
 }
 
-void Component::evaluate(const std::vector<double> &x, std::vector<double> &F, void *jac) const
+void Component::evaluate(const std::vector<double>& x, std::vector<double>& F, void* jac) const
 {
-    auto *J = static_cast<Triplets *>(jac);
+    auto* J = static_cast<Triplets*>(jac);
     F.assign(m_, 0.0);
     if (J) J->clear();
-    for (const Block &b : blocks_) {
+    for (const Block& b : blocks_) {
         if (b.kind != Block::Dimension) {
             const int v0 = b.gn->var0;
             for (int k = 0; k < b.nrows; ++k) {
@@ -130,7 +130,7 @@ void Component::evaluate(const std::vector<double> &x, std::vector<double> &F, v
             }
             continue;
         }
-        const d_node &dn = *b.dn;
+        const d_node& dn = *b.dn;
         int slots = dn.nhelp;
         for (int i = 0; i < dn.ng; ++i)
             if (dn.g[i]->asVariable) slots += varCount(dn.g[i]->start.type);
@@ -143,9 +143,9 @@ void Component::evaluate(const std::vector<double> &x, std::vector<double> &F, v
         int slotVar[kMaxLocal];
         slots = 0;
         GeoD geo[4];
-        const GeoD *gp[4];
+        const GeoD* gp[4];
         for (int i = 0; i < dn.ng; ++i) {
-            g_node *g = dn.g[i];
+            g_node* g = dn.g[i];
             if (g->asVariable) {
                 const int k = varCount(g->start.type);
                 D vars[5];
@@ -174,10 +174,10 @@ void Component::evaluate(const std::vector<double> &x, std::vector<double> &F, v
     }
 }
 
-bool Component::newton(std::vector<double> &x, const std::vector<char> &active, bool abortable,
-                       bool &aborted) const
+bool Component::newton(std::vector<double>& x, const std::vector<char>& active, bool abortable,
+                       bool& aborted) const
 {
-    const DCM_callbacks *cb = registeredCallbacks();
+    const DCM_callbacks* cb = registeredCallbacks();
     const double tol = tolerance();
     std::vector<int> rowMap(m_, -1);
     int ma = 0;
@@ -207,7 +207,7 @@ bool Component::newton(std::vector<double> &x, const std::vector<char> &active, 
             return false;
         }
         tripA.clear();
-        for (const auto &t : trip)
+        for (const auto& t : trip)
             if (rowMap[t.row()] >= 0) tripA.emplace_back(rowMap[t.row()], t.col(), t.value());
         J.setFromTriplets(tripA.begin(), tripA.end());
         for (int i = 0; i < m_; ++i)
@@ -267,7 +267,7 @@ using RankQR = Eigen::SparseQR<SpMat, Eigen::COLAMDOrdering<int>>;
 
 // Null vectors of a matrix A from its rank-revealing QR, A P = Q [R11 R12]:
 // the vectors P [-R11^-1 R12; I]. Columns [c0, c0 + w) of that basis.
-Eigen::MatrixXd nullVectors(const SpMat &R11, const SpMat &R12, const Eigen::VectorXi &perm, int c0, int w)
+Eigen::MatrixXd nullVectors(const SpMat& R11, const SpMat& R12, const Eigen::VectorXi& perm, int c0, int w)
 {
     const int r = static_cast<int>(R11.rows());
     const int cols = static_cast<int>(perm.size());
@@ -289,7 +289,7 @@ struct Factors {
     int r = 0;
 };
 
-Factors split(const RankQR &qr, int cols)
+Factors split(const RankQR& qr, int cols)
 {
     Factors f;
     f.r = static_cast<int>(qr.rank());
@@ -301,7 +301,7 @@ Factors split(const RankQR &qr, int cols)
 
 } // namespace
 
-void Component::classify(const std::vector<double> &x, ComponentResult &out) const
+void Component::classify(const std::vector<double>& x, ComponentResult& out) const
 {
     std::vector<double> F;
     Triplets trip;
@@ -342,7 +342,7 @@ void Component::classify(const std::vector<double> &x, ComponentResult &out) con
             Eigen::VectorXd v = Y.row(i).transpose();
             const double nv = v.norm();
             if (nv <= 1e-9 * ymax) continue;
-            for (const Eigen::VectorXd &b : picked) v -= b.dot(v) * b;
+            for (const Eigen::VectorXd& b : picked) v -= b.dot(v) * b;
             if (v.norm() <= 1e-6 * nv) continue;
             picked.push_back(v.normalized());
             out.redundant[i] = 1;
@@ -355,7 +355,7 @@ void Component::classify(const std::vector<double> &x, ComponentResult &out) con
     }
     // An unknown is determined when every null vector of J leaves it alone.
     const Factors f = split(qr, n_);
-    const auto &perm = qr.colsPermutation().indices();
+    const auto& perm = qr.colsPermutation().indices();
     std::vector<double> worst(n_, 0.0);
     const int chunk = 256;
     for (int c0 = 0; c0 < n_ - r; c0 += chunk) {
@@ -419,7 +419,7 @@ ComponentResult Component::run(bool solve, bool abortable)
     evaluate(x, F, nullptr);
     const double tol = tolerance();
     bool violated = false;
-    for (const Block &b : blocks_) {
+    for (const Block& b : blocks_) {
         if (b.kind == Block::Target) continue;
         for (int k = 0; k < b.nrows; ++k)
             if (!active[b.row0 + k] && std::fabs(F[b.row0 + k]) > tol * 10) violated = true;

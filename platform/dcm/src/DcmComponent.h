@@ -12,8 +12,8 @@ namespace dcm
 struct Block {
     enum Kind { Dimension, Fix, Target };
     Kind kind = Dimension;
-    d_node *dn = nullptr;
-    g_node *gn = nullptr;
+    d_node* dn = nullptr;
+    g_node* gn = nullptr;
     long seq = 0;
     int row0 = 0;
     int nrows = 0;
@@ -32,17 +32,17 @@ struct ComponentResult {
 class Component
 {
 public:
-    std::vector<g_node *> geos; // geometry with unknowns
-    std::vector<d_node *> dims; // dimensions, adding order
-    double L = 1;               // length scale of angle unknowns
+    std::vector<g_node*> geos; // geometry with unknowns
+    std::vector<d_node*> dims; // dimensions, adding order
+    double L = 1;              // length scale of angle unknowns
     bool hasTargets = false;
 
     // Lays out unknowns and rows; dimensions must be prepared.
     void build();
     int unknowns() const { return n_; }
     int rows() const { return m_; }
-    const std::vector<Block> &blocks() const { return blocks_; }
-    const std::vector<double> &start() const { return x0_; }
+    const std::vector<Block>& blocks() const { return blocks_; }
+    const std::vector<double>& start() const { return x0_; }
 
     // Solves (solve == true) or only classifies at the start values.
     ComponentResult run(bool solve, bool abortable);
@@ -50,9 +50,9 @@ public:
     double tolerance() const { return 1e-10 * L; }
 
 private:
-    void evaluate(const std::vector<double> &x, std::vector<double> &F, void *jacobian) const;
-    bool newton(std::vector<double> &x, const std::vector<char> &active, bool abortable, bool &aborted) const;
-    void classify(const std::vector<double> &x, ComponentResult &out) const;
+    void evaluate(const std::vector<double>& x, std::vector<double>& F, void* jacobian) const;
+    bool newton(std::vector<double>& x, const std::vector<char>& active, bool abortable, bool& aborted) const;
+    void classify(const std::vector<double>& x, ComponentResult& out) const;
 
     int n_ = 0;
     int m_ = 0;

@@ -13,7 +13,7 @@ namespace
 constexpr double kTwoPi = 6.283185307179586;
 }
 
-void curveAt(const GeoD &g, const D &t, V2 &q, V2 &q1, V2 *q2)
+void curveAt(const GeoD& g, const D& t, V2& q, V2& q1, V2* q2)
 {
     if (g.type == DCM_ELLIPSE) {
         const D c = cos(t), s = sin(t);
@@ -23,7 +23,7 @@ void curveAt(const GeoD &g, const D &t, V2 &q, V2 &q1, V2 *q2)
         if (q2) *q2 = g.d * (-(g.a * c)) - n * (g.b * s);
         return;
     }
-    const DCM_callbacks *cb = registeredCallbacks();
+    const DCM_callbacks* cb = registeredCallbacks();
     double pt[2]{0, 0}, d1[2]{0, 0}, d2[2]{0, 0};
     // An open curve is continued along its end tangents rather than wrapped,
     // so a contact parameter that runs past an end does not jump.
@@ -55,7 +55,7 @@ void curveAt(const GeoD &g, const D &t, V2 &q, V2 &q1, V2 *q2)
     if (q2) *q2 = rotate(cv(d2), c, s);
 }
 
-void curveAtValue(const GeoD &g, double t, double q[2], double q1[2])
+void curveAtValue(const GeoD& g, double t, double q[2], double q1[2])
 {
     V2 a, b;
     curveAt(g, D(t), a, b);
@@ -65,7 +65,7 @@ void curveAtValue(const GeoD &g, double t, double q[2], double q1[2])
     q1[1] = b.y.v;
 }
 
-void curveRange(const GeoD &g, double &lo, double &hi)
+void curveRange(const GeoD& g, double& lo, double& hi)
 {
     if (g.type == DCM_ELLIPSE) {
         lo = 0;
@@ -76,7 +76,7 @@ void curveRange(const GeoD &g, double &lo, double &hi)
     }
 }
 
-double helperScale(const GeoD &g)
+double helperScale(const GeoD& g)
 {
     if (g.type == DCM_ELLIPSE) return std::max(1e-9, std::max(g.a.v, g.b.v));
     double q[2], q1[2];

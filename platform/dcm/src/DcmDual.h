@@ -42,12 +42,12 @@ struct D {
         for (int i = 0; i < n; ++i) g[i] = 0;
     }
     // Copies only the entries in use.
-    D(const D &o) : v(o.v)
+    D(const D& o) : v(o.v)
     {
         const int n = tActive;
         for (int i = 0; i < n; ++i) g[i] = o.g[i];
     }
-    D &operator=(const D &o)
+    D& operator=(const D& o)
     {
         v = o.v;
         const int n = tActive;
@@ -62,57 +62,57 @@ struct D {
     }
 };
 
-inline D operator+(const D &a, const D &b)
+inline D operator+(const D& a, const D& b)
 {
     D r(a.v + b.v);
     for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] + b.g[i];
     return r;
 }
-inline D operator-(const D &a, const D &b)
+inline D operator-(const D& a, const D& b)
 {
     D r(a.v - b.v);
     for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] - b.g[i];
     return r;
 }
-inline D operator-(const D &a)
+inline D operator-(const D& a)
 {
     D r(-a.v);
     for (int i = 0, n = tActive; i < n; ++i) r.g[i] = -a.g[i];
     return r;
 }
-inline D operator*(const D &a, const D &b)
+inline D operator*(const D& a, const D& b)
 {
     D r(a.v * b.v);
     for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] * b.v + a.v * b.g[i];
     return r;
 }
-inline D operator*(const D &a, double s)
+inline D operator*(const D& a, double s)
 {
     D r(a.v * s);
     for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] * s;
     return r;
 }
-inline D operator*(double s, const D &a) { return a * s; }
-inline D operator+(const D &a, double s)
+inline D operator*(double s, const D& a) { return a * s; }
+inline D operator+(const D& a, double s)
 {
     D r = a;
     r.v += s;
     return r;
 }
-inline D operator-(const D &a, double s)
+inline D operator-(const D& a, double s)
 {
     D r = a;
     r.v -= s;
     return r;
 }
-inline D operator/(const D &a, const D &b)
+inline D operator/(const D& a, const D& b)
 {
     D r(a.v / b.v);
     const double inv2 = 1.0 / (b.v * b.v);
     for (int i = 0, n = tActive; i < n; ++i) r.g[i] = (a.g[i] * b.v - a.v * b.g[i]) * inv2;
     return r;
 }
-inline D sqrt(const D &a)
+inline D sqrt(const D& a)
 {
     const double s = std::sqrt(a.v);
     D r(s);
@@ -120,14 +120,14 @@ inline D sqrt(const D &a)
     for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] * f;
     return r;
 }
-inline D sin(const D &a)
+inline D sin(const D& a)
 {
     D r(std::sin(a.v));
     const double c = std::cos(a.v);
     for (int i = 0, n = tActive; i < n; ++i) r.g[i] = a.g[i] * c;
     return r;
 }
-inline D cos(const D &a)
+inline D cos(const D& a)
 {
     D r(std::cos(a.v));
     const double s = -std::sin(a.v);
@@ -138,23 +138,23 @@ inline D cos(const D &a)
 struct V2 {
     D x, y;
     V2() = default;
-    V2(const D &x_, const D &y_) : x(x_), y(y_) {}
+    V2(const D& x_, const D& y_) : x(x_), y(y_) {}
     explicit V2(NoInit n) : x(n), y(n) {}
 };
-inline V2 operator+(const V2 &a, const V2 &b) { return {a.x + b.x, a.y + b.y}; }
-inline V2 operator-(const V2 &a, const V2 &b) { return {a.x - b.x, a.y - b.y}; }
-inline V2 operator*(const V2 &a, const D &s) { return {a.x * s, a.y * s}; }
-inline V2 operator*(const V2 &a, double s) { return {a.x * s, a.y * s}; }
-inline D dot(const V2 &a, const V2 &b) { return a.x * b.x + a.y * b.y; }
-inline D cross(const V2 &a, const V2 &b) { return a.x * b.y - a.y * b.x; }
-inline V2 perp(const V2 &a) { return {-a.y, a.x}; }
+inline V2 operator+(const V2& a, const V2& b) { return {a.x + b.x, a.y + b.y}; }
+inline V2 operator-(const V2& a, const V2& b) { return {a.x - b.x, a.y - b.y}; }
+inline V2 operator*(const V2& a, const D& s) { return {a.x * s, a.y * s}; }
+inline V2 operator*(const V2& a, double s) { return {a.x * s, a.y * s}; }
+inline D dot(const V2& a, const V2& b) { return a.x * b.x + a.y * b.y; }
+inline D cross(const V2& a, const V2& b) { return a.x * b.y - a.y * b.x; }
+inline V2 perp(const V2& a) { return {-a.y, a.x}; }
 // Length with a floor, so coincident points keep a finite gradient.
-inline D length(const V2 &a)
+inline D length(const V2& a)
 {
     D s = dot(a, a);
     if (s.v < 1e-300) s.v = 1e-300;
     return sqrt(s);
 }
-inline V2 rotate(const V2 &a, const D &c, const D &s) { return {a.x * c - a.y * s, a.x * s + a.y * c}; }
+inline V2 rotate(const V2& a, const D& c, const D& s) { return {a.x * c - a.y * s, a.x * s + a.y * c}; }
 
 } // namespace dcm

@@ -23,14 +23,14 @@ int varCount(int type)
     }
 }
 
-GeoD constantGeo(const GeoState &st, const CurveFrame &frame, void *obj)
+GeoD constantGeo(const GeoState& st, const CurveFrame& frame, void* obj)
 {
     GeoD g;
     constantGeo(st, frame, obj, g);
     return g;
 }
 
-void constantGeo(const GeoState &st, const CurveFrame &frame, void *obj, GeoD &g)
+void constantGeo(const GeoState& st, const CurveFrame& frame, void* obj, GeoD& g)
 {
     g.type = st.type;
     g.p = cv(st.p);
@@ -47,7 +47,7 @@ void constantGeo(const GeoState &st, const CurveFrame &frame, void *obj, GeoD &g
     }
 }
 
-void variableGeo(const GeoState &base, const D *v, double L, const CurveFrame &frame, void *obj, GeoD &g)
+void variableGeo(const GeoState& base, const D* v, double L, const CurveFrame& frame, void* obj, GeoD& g)
 {
     constantGeo(base, frame, obj, g);
     switch (base.type) {
@@ -86,7 +86,7 @@ void variableGeo(const GeoState &base, const D *v, double L, const CurveFrame &f
     }
 }
 
-void initialVars(const GeoState &base, double *out)
+void initialVars(const GeoState& base, double* out)
 {
     switch (base.type) {
     case DCM_POINT:
@@ -116,7 +116,7 @@ void initialVars(const GeoState &base, double *out)
     }
 }
 
-GeoState stateFromVars(const GeoState &base, const double *v, double L, const CurveFrame &frame)
+GeoState stateFromVars(const GeoState& base, const double* v, double L, const CurveFrame& frame)
 {
     ActiveSlots values(0);
     D vars[5];
@@ -139,9 +139,9 @@ GeoState stateFromVars(const GeoState &base, const double *v, double L, const Cu
     return st;
 }
 
-int evalDimension(const d_node &dn, const GeoD *const *gIn, const D *help, double L, D *out)
+int evalDimension(const d_node& dn, const GeoD* const* gIn, const D* help, double L, D* out)
 {
-    const GeoD *g[4];
+    const GeoD* g[4];
     for (int i = 0; i < dn.ng; ++i) g[i] = gIn[dn.order[i]];
     const double v = dn.value;
     const double s0 = dn.branch[0], s1 = dn.branch[1];
@@ -150,7 +150,7 @@ int evalDimension(const d_node &dn, const GeoD *const *gIn, const D *help, doubl
         const double n = std::hypot(dn.dir[0], dn.dir[1]);
         u = {D(dn.dir[0] / n), D(dn.dir[1] / n)};
     }
-    auto sideOf = [](const GeoD &line, const V2 &q) { return dot(perp(line.d), q - line.p); };
+    auto sideOf = [](const GeoD& line, const V2& q) { return dot(perp(line.d), q - line.p); };
     D t0, t1;
     if (dn.nhelp > 0) t0 = help[0] * (1.0 / dn.helpScale[0]);
     if (dn.nhelp > 1) t1 = help[1] * (1.0 / dn.helpScale[1]);
@@ -274,7 +274,7 @@ int evalDimension(const d_node &dn, const GeoD *const *gIn, const D *help, doubl
         return 3;
     }
     case K_SYM_PP: {
-        const GeoD &ax = *g[2];
+        const GeoD& ax = *g[2];
         const V2 mid = (g[0]->p + g[1]->p) * 0.5;
         out[0] = sideOf(ax, mid);
         out[1] = dot(ax.d, g[1]->p - g[0]->p);
@@ -283,9 +283,9 @@ int evalDimension(const d_node &dn, const GeoD *const *gIn, const D *help, doubl
     case K_SYM_LL:
     case K_SYM_CC:
     case K_SYM_EE: {
-        const GeoD &ax = *g[2];
-        auto reflectV = [&](const V2 &w) { return ax.d * (dot(w, ax.d) * 2.0) - w; };
-        auto reflectP = [&](const V2 &q) { return ax.p + reflectV(q - ax.p); };
+        const GeoD& ax = *g[2];
+        auto reflectV = [&](const V2& w) { return ax.d * (dot(w, ax.d) * 2.0) - w; };
+        auto reflectP = [&](const V2& q) { return ax.p + reflectV(q - ax.p); };
         if (dn.kind == K_SYM_LL) {
             out[0] = cross(reflectV(g[0]->d), g[1]->d) * L;
             out[1] = sideOf(*g[1], reflectP(g[0]->p));

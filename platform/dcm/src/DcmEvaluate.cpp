@@ -26,7 +26,7 @@ struct UnionFind {
     void join(int a, int b) { parent[find(a)] = find(b); }
 };
 
-bool sameState(const GeoState &a, const GeoState &b, double L)
+bool sameState(const GeoState& a, const GeoState& b, double L)
 {
     if (a.type != b.type || a.valid != b.valid) return false;
     const double eps = 1e-11 * std::max(1.0, L);
@@ -35,10 +35,10 @@ bool sameState(const GeoState &a, const GeoState &b, double L)
            std::fabs(a.d[1] - b.d[1]) <= 1e-11 && close(a.r, b.r) && close(a.a, b.a) && close(a.b, b.b);
 }
 
-double lengthScale(const std::vector<g_node *> &geos)
+double lengthScale(const std::vector<g_node*>& geos)
 {
     double lo[2]{1e300, 1e300}, hi[2]{-1e300, -1e300}, size = 0;
-    for (g_node *g : geos) {
+    for (g_node* g : geos) {
         for (int k = 0; k < 2; ++k) {
             lo[k] = std::min(lo[k], g->start.p[k]);
             hi[k] = std::max(hi[k], g->start.p[k]);
@@ -54,10 +54,10 @@ double lengthScale(const std::vector<g_node *> &geos)
 // Only dimensions to geometry that can move make such a fix matter; a node held
 // among held geometry stays a plain held node (released and fixed again by its
 // owner, it must not turn into a repeated hold).
-bool lateFix(const g_node *g)
+bool lateFix(const g_node* g)
 {
     if (!g->fixed || g->frozen) return false;
-    for (const d_node *d : g->dims) {
+    for (const d_node* d : g->dims) {
         if (d->seq > g->fixSeq) continue;
         for (int i = 0; i < d->ng; ++i)
             if (d->g[i] != g && !d->g[i]->fixed && !d->g[i]->frozen) return true;
@@ -69,18 +69,18 @@ bool radiusChanged(double a, double b, double L) { return std::fabs(a - b) > 1e-
 
 } // namespace
 
-EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
+EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
 {
     EvalOutcome out;
     // Whatever happens below, the evaluation before this one can no longer be
     // undone: a failed evaluation leaves nothing to undo.
     if (!req.dry) undo = UndoRecord{};
-    const DCM_callbacks *cb = registeredCallbacks();
+    const DCM_callbacks* cb = registeredCallbacks();
     if (!cb) return out;
 
     // ---- read geometry and requested moves ----
-    for (auto &gp : geos) {
-        g_node *g = gp.get();
+    for (auto& gp : geos) {
+        g_node* g = gp.get();
         g->read = readGeometry(*cb, g->obj, g->frame);
         g->start = g->read;
         g->moved = g->target = g->asVariable = false;
@@ -89,8 +89,8 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         g->L = 1;
         g->move = nullptr;
     }
-    for (const Move &mv : req.moves) {
-        g_node *g = mv.g;
+    for (const Move& mv : req.moves) {
+        g_node* g = mv.g;
         if (!g->read.valid) return out;
         if (req.drag && (g->fixed || g->frozen)) return out;
         GeoState st = applyTransform(g->read, mv.T);
@@ -111,46 +111,46 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         g->move = &mv;
         g->target = !(g->fixed || g->frozen);
     }
-    for (auto &gp : geos) {
-        g_node *g = gp.get();
+    for (auto& gp : geos) {
+        g_node* g = gp.get();
         g->asVariable = g->start.valid && !g->frozen && (!g->fixed || lateFix(g));
     }
 
     // ---- read and prepare dimensions ----
-    std::vector<d_node *> all;
-    for (auto &dp : dims) all.push_back(dp.get());
+    std::vector<d_node*> all;
+    for (auto& dp : dims) all.push_back(dp.get());
     if (req.extra) all.push_back(req.extra);
     // A dry run may choose branches for dimensions never solved; it must not keep them.
     struct Branch {
-        d_node *d;
+        d_node* d;
         bool set;
         double b0, b1;
     };
     std::vector<Branch> branches;
     if (req.dry)
-        for (d_node *d : all) branches.push_back({d, d->branchSet, d->branch[0], d->branch[1]});
+        for (d_node* d : all) branches.push_back({d, d->branchSet, d->branch[0], d->branch[1]});
     struct RestoreBranches {
-        std::vector<Branch> &v;
+        std::vector<Branch>& v;
         ~RestoreBranches()
         {
-            for (const Branch &b : v) {
+            for (const Branch& b : v) {
                 b.d->branchSet = b.set;
                 b.d->branch[0] = b.b0;
                 b.d->branch[1] = b.b1;
             }
         }
     } restoreBranches{branches};
-    for (d_node *d : all) {
+    for (d_node* d : all) {
         d->type = cb->dimension_type(d->obj);
         d->value = cb->dimension_value(d->obj);
         d->dir[0] = d->dir[1] = 0;
         d->bad = d->hasNew = false;
-        void *ref = nullptr;
+        void* ref = nullptr;
         d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb->directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
         bool ok = std::isfinite(d->value);
-        const GeoState *st[4];
-        const CurveFrame *fr[4];
-        void *objs[4];
+        const GeoState* st[4];
+        const CurveFrame* fr[4];
+        void* objs[4];
         for (int i = 0; i < d->ng; ++i) {
             st[i] = &d->g[i]->start;
             fr[i] = &d->g[i]->frame;
@@ -159,7 +159,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         }
         double L = 1;
         {
-            std::vector<g_node *> mine(d->g, d->g + d->ng);
+            std::vector<g_node*> mine(d->g, d->g + d->ng);
             L = lengthScale(mine);
         }
         if (ok) ok = prepareDimension(*d, st, fr, objs, L);
@@ -169,12 +169,12 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
     // ---- independent parts ----
     const int ng = static_cast<int>(geos.size());
     for (int i = 0; i < ng; ++i) geos[i]->idx = i;
-    auto participates = [](const g_node *g) {
+    auto participates = [](const g_node* g) {
         return g->asVariable || (!g->start.valid && !g->fixed && !g->frozen);
     };
     UnionFind uf(ng);
-    std::vector<d_node *> heldOnly;
-    for (d_node *d : all) {
+    std::vector<d_node*> heldOnly;
+    for (d_node* d : all) {
         int first = -1;
         for (int i = 0; i < d->ng; ++i)
             if (participates(d->g[i])) {
@@ -189,7 +189,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
     std::vector<int> compOf(ng, -1);
     std::vector<Component> comps;
     for (int i = 0; i < ng; ++i) {
-        g_node *g = geos[i].get();
+        g_node* g = geos[i].get();
         if (!participates(g)) continue;
         const int root = uf.find(i);
         if (compOf[root] < 0) {
@@ -200,13 +200,13 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         if (g->asVariable) comps[g->comp].geos.push_back(g);
     }
     std::vector<char> compBad(comps.size(), 0);
-    std::vector<std::vector<g_node *>> members(comps.size());
-    for (auto &gp : geos)
+    std::vector<std::vector<g_node*>> members(comps.size());
+    for (auto& gp : geos)
         if (gp->comp >= 0) {
             members[gp->comp].push_back(gp.get());
             if (!gp->start.valid) compBad[gp->comp] = 1;
         }
-    for (d_node *d : all) {
+    for (d_node* d : all) {
         int c = -1;
         for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
         if (c < 0) continue;
@@ -221,7 +221,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
     if (req.extra)
         for (int i = 0; i < req.extra->ng && extraComp < 0; ++i) extraComp = req.extra->g[i]->comp;
     for (int c = 0; c < nc; ++c) {
-        Component &comp = comps[c];
+        Component& comp = comps[c];
         if (req.dry && !req.classifyOnly) {
             solveIt[c] = c == extraComp;
             continue;
@@ -231,21 +231,21 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
             continue;
         }
         bool wanted = req.filter.empty();
-        for (g_node *f : req.filter)
+        for (g_node* f : req.filter)
             if (f->comp == c) wanted = true;
         if (!wanted) continue;
         bool changed = req.full;
-        for (g_node *g : members[c]) {
+        for (g_node* g : members[c]) {
             if (changed) break;
             if (g->dirty || g->moved || !g->solvedValid || g->status == G_UNKNOWN ||
                 !sameState(g->start, g->solved, lengthScale({g})))
                 changed = true;
         }
-        for (d_node *d : comp.dims) {
+        for (d_node* d : comp.dims) {
             if (changed) break;
             // Held geometry that was moved, here or by its owner, moves the part.
             for (int i = 0; i < d->ng && !changed; ++i) {
-                const g_node *g = d->g[i];
+                const g_node* g = d->g[i];
                 if (g->comp < 0 &&
                     (g->moved || !g->solvedValid || !sameState(g->start, g->solved, lengthScale({d->g[i]}))))
                     changed = true;
@@ -269,7 +269,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
     bool moveFollowed = true;
     for (int c = 0; c < nc; ++c) {
         if (!solveIt[c]) continue;
-        Component &comp = comps[c];
+        Component& comp = comps[c];
         results[c].ran = true;
         if (compBad[c]) {
             results[c].ok = false;
@@ -283,8 +283,8 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         if (!results[c].ok) allOk = false;
         if (req.classifyOnly) {
             int helpers = 0, fixRows = 0, redundant = 0;
-            for (d_node *d : comp.dims) helpers += d->nhelp;
-            for (const Block &b : comp.blocks()) {
+            for (d_node* d : comp.dims) helpers += d->nhelp;
+            for (const Block& b : comp.blocks()) {
                 if (b.kind == Block::Fix) fixRows += b.nrows;
                 if (b.kind == Block::Dimension)
                     for (int k = 0; k < b.nrows; ++k) redundant += results[c].r.redundant[b.row0 + k];
@@ -294,7 +294,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         }
     }
     if (req.classifyOnly) {
-        for (auto &gp : geos)
+        for (auto& gp : geos)
             if (gp->start.valid && !gp->fixed && !gp->frozen) out.first += varCount(gp->start.type);
         out.second = std::max(0, std::min(out.second, out.first));
         out.result = allOk ? 1 : 0;
@@ -302,16 +302,16 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
     }
 
     // ---- new statuses and places ----
-    auto setG = [](g_node *g, g_node_status st) {
+    auto setG = [](g_node* g, g_node_status st) {
         g->hasNew = true;
         g->newStatus = st;
     };
-    auto setD = [](d_node *d, d_node_status st) {
+    auto setD = [](d_node* d, d_node_status st) {
         d->hasNew = true;
         d->newStatus = st;
     };
 
-    for (d_node *d : heldOnly) {
+    for (d_node* d : heldOnly) {
         if (d->bad) {
             setD(d, D_NOT_CONSISTENT);
             continue;
@@ -319,14 +319,14 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         // No unknowns: the dimension is either already met or cannot be.
         ActiveSlots values(0);
         GeoD gd[4];
-        const GeoD *gp[4];
+        const GeoD* gp[4];
         for (int i = 0; i < d->ng; ++i) {
             constantGeo(d->g[i]->start, d->g[i]->frame, d->g[i]->obj, gd[i]);
             gp[i] = &gd[i];
         }
         D help[2]{D(d->help[0]), D(d->help[1])};
         D res[5];
-        std::vector<g_node *> mine(d->g, d->g + d->ng);
+        std::vector<g_node*> mine(d->g, d->g + d->ng);
         const double L = lengthScale(mine);
         evalDimension(*d, gp, help, L, res);
         bool met = true;
@@ -341,23 +341,23 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
 
     for (int c = 0; c < nc; ++c) {
         if (!results[c].ran) continue;
-        Component &comp = comps[c];
-        const ComponentResult &r = results[c].r;
+        Component& comp = comps[c];
+        const ComponentResult& r = results[c].r;
         const double tol = comp.tolerance();
         if (compBad[c]) {
-            for (d_node *d : comp.dims) {
+            for (d_node* d : comp.dims) {
                 setD(d, d->bad ? D_NOT_CONSISTENT : D_NOT_CHANGED);
                 if (d->bad)
                     for (int i = 0; i < d->ng; ++i) d->g[i]->contradicted = true;
             }
-            for (g_node *g : members[c]) {
+            for (g_node* g : members[c]) {
                 setG(g, (!g->start.valid || g->contradicted) ? G_NOT_CONSISTENT
                         : g->fixed                           ? G_FIXED
                                                              : G_NOT_CHANGED);
             }
             continue;
         }
-        for (const Block &b : comp.blocks()) {
+        for (const Block& b : comp.blocks()) {
             bool red = false, viol = false;
             for (int k = 0; k < b.nrows; ++k) {
                 red = red || r.redundant[b.row0 + k];
@@ -385,7 +385,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
                 if (allRed && b.nrows > 0 && req.drag) moveFollowed = false;
             }
         }
-        for (g_node *g : members[c]) {
+        for (g_node* g : members[c]) {
             g_node_status s;
             if (!r.converged) {
                 s = g->contradicted ? G_NOT_CONSISTENT : (g->fixed ? G_FIXED : G_NOT_CHANGED);
@@ -431,9 +431,9 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
     rec.valid = true;
     rec.g.reserve(geos.size());
     rec.d.reserve(dims.size());
-    for (auto &gp : geos) rec.g.push_back({gp.get(), gp->status, gp->dirty, gp->solved, gp->solvedValid});
-    for (auto &dp : dims) {
-        d_node *d = dp.get();
+    for (auto& gp : geos) rec.g.push_back({gp.get(), gp->status, gp->dirty, gp->solved, gp->solvedValid});
+    for (auto& dp : dims) {
+        d_node* d = dp.get();
         SavedD s{d,
                  d->status,
                  d->solvedValid,
@@ -445,14 +445,14 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
     }
 
     struct Report {
-        g_node *g;
+        g_node* g;
         bool move;
         double T[3][3];
         GeoState to;
     };
     std::vector<Report> reports;
-    for (auto &gp : geos) {
-        g_node *g = gp.get();
+    for (auto& gp : geos) {
+        g_node* g = gp.get();
         GeoState to;
         bool have = false;
         if (g->hasFinal) {
@@ -465,7 +465,7 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         if (!have) continue;
         const double L = g->comp >= 0 ? g->L : lengthScale({g});
         Report rp{g, false, {}, to};
-        const Move *mv = static_cast<const Move *>(g->move);
+        const Move* mv = static_cast<const Move*>(g->move);
         if (mv && !g->asVariable) {
             std::copy(&mv->T[0][0], &mv->T[0][0] + 9, &rp.T[0][0]);
             bool identity = true;
@@ -482,14 +482,14 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         if (rp.move || sized) reports.push_back(rp);
     }
 
-    for (const Report &rp : reports) rec.before.emplace_back(rp.g, rp.g->read);
+    for (const Report& rp : reports) rec.before.emplace_back(rp.g, rp.g->read);
     undo = std::move(rec);
 
     // Statuses and caches first, so callbacks that ask see the new state.
-    std::vector<std::pair<g_node *, g_node_status>> gChanged;
-    std::vector<std::pair<d_node *, d_node_status>> dChanged;
-    for (auto &gp : geos) {
-        g_node *g = gp.get();
+    std::vector<std::pair<g_node*, g_node_status>> gChanged;
+    std::vector<std::pair<d_node*, d_node_status>> dChanged;
+    for (auto& gp : geos) {
+        g_node* g = gp.get();
         g_node_status s = g->status;
         if (g->hasNew)
             s = g->newStatus;
@@ -506,8 +506,8 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
             g->dirty = false;
         }
     }
-    for (auto &dp : dims) {
-        d_node *d = dp.get();
+    for (auto& dp : dims) {
+        d_node* d = dp.get();
         if (!d->hasNew) continue;
         if (d->newStatus != d->status) dChanged.emplace_back(d, d->status);
         d->status = d->newStatus;
@@ -519,8 +519,8 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         d->solvedDir[1] = d->dir[1];
     }
 
-    for (const Report &rp : reports) {
-        g_node *g = rp.g;
+    for (const Report& rp : reports) {
+        g_node* g = rp.g;
         if (rp.move) {
             double T[3][3];
             std::copy(&rp.T[0][0], &rp.T[0][0] + 9, &T[0][0]);
@@ -535,9 +535,9 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest &req)
         }
     }
     if (cb->g_status)
-        for (auto &[g, old] : gChanged) cb->g_status(old, g->status, g->obj);
+        for (auto& [g, old] : gChanged) cb->g_status(old, g->status, g->obj);
     if (cb->d_status)
-        for (auto &[d, old] : dChanged) cb->d_status(old, d->status, d->obj);
+        for (auto& [d, old] : dChanged) cb->d_status(old, d->status, d->obj);
 
     out.result = allOk ? 1 : 0;
     return out;

@@ -49,18 +49,18 @@ enum Kind {
 };
 
 inline double sgn(double v) { return v < 0 ? -1.0 : 1.0; }
-inline V2 cv(const double *p) { return {D(p[0]), D(p[1])}; }
-inline double norm2(const double *v) { return std::hypot(v[0], v[1]); }
+inline V2 cv(const double* p) { return {D(p[0]), D(p[1])}; }
+inline double norm2(const double* v) { return std::hypot(v[0], v[1]); }
 inline bool isCurve(int t) { return t == DCM_ELLIPSE || t == DCM_PARAMETRIC; }
 inline bool hasCentre(int t) { return t == DCM_POINT || t == DCM_CIRCLE || t == DCM_ELLIPSE; }
 inline bool hasDirection(int t) { return t == DCM_LINE || t == DCM_ELLIPSE; }
 
 // Point, first and second derivative of an ellipse or parametric curve at t.
-void curveAt(const GeoD &g, const D &t, V2 &q, V2 &q1, V2 *q2 = nullptr);
-void curveAtValue(const GeoD &g, double t, double q[2], double q1[2]);
+void curveAt(const GeoD& g, const D& t, V2& q, V2& q1, V2* q2 = nullptr);
+void curveAtValue(const GeoD& g, double t, double q[2], double q1[2]);
 // Parameter range sampled for starting values.
-void curveRange(const GeoD &g, double &lo, double &hi);
+void curveRange(const GeoD& g, double& lo, double& hi);
 // Typical length per unit of parameter, to scale contact unknowns.
-double helperScale(const GeoD &g);
+double helperScale(const GeoD& g);
 
 } // namespace dcm

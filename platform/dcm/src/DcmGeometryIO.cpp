@@ -8,9 +8,9 @@ namespace dcm
 namespace
 {
 
-bool finite2(const double *v) { return std::isfinite(v[0]) && std::isfinite(v[1]); }
+bool finite2(const double* v) { return std::isfinite(v[0]) && std::isfinite(v[1]); }
 
-bool normalise(double *d)
+bool normalise(double* d)
 {
     const double n = std::hypot(d[0], d[1]);
     if (!(n > 1e-12) || !std::isfinite(n)) return false;
@@ -19,7 +19,7 @@ bool normalise(double *d)
     return true;
 }
 
-double angleBetween(const double *a, const double *b)
+double angleBetween(const double* a, const double* b)
 {
     return std::atan2(a[0] * b[1] - a[1] * b[0], a[0] * b[0] + a[1] * b[1]);
 }
@@ -28,7 +28,7 @@ bool rotates(int type) { return type == DCM_LINE || type == DCM_ELLIPSE || type 
 
 } // namespace
 
-GeoState readGeometry(const DCM_callbacks &cb, void *obj, CurveFrame &frame)
+GeoState readGeometry(const DCM_callbacks& cb, void* obj, CurveFrame& frame)
 {
     GeoState st;
     st.type = cb.g_identify(obj);
@@ -95,7 +95,7 @@ GeoState readGeometry(const DCM_callbacks &cb, void *obj, CurveFrame &frame)
     return st;
 }
 
-void rigidTransform(const GeoState &from, const GeoState &to, double T[3][3])
+void rigidTransform(const GeoState& from, const GeoState& to, double T[3][3])
 {
     const double th = rotates(from.type) ? angleBetween(from.d, to.d) : 0.0;
     const double c = std::cos(th), s = std::sin(th);
@@ -110,14 +110,14 @@ void rigidTransform(const GeoState &from, const GeoState &to, double T[3][3])
     T[2][2] = 1;
 }
 
-bool movedApart(const GeoState &from, const GeoState &to, double L)
+bool movedApart(const GeoState& from, const GeoState& to, double L)
 {
     const double eps = 1e-13 * (L > 1 ? L : 1);
     if (std::fabs(to.p[0] - from.p[0]) > eps || std::fabs(to.p[1] - from.p[1]) > eps) return true;
     return rotates(from.type) && std::fabs(angleBetween(from.d, to.d)) > 1e-13;
 }
 
-GeoState applyTransform(const GeoState &st, const double T[3][3])
+GeoState applyTransform(const GeoState& st, const double T[3][3])
 {
     GeoState r = st;
     r.p[0] = T[0][0] * st.p[0] + T[0][1] * st.p[1] + T[0][2];

@@ -33,7 +33,7 @@ struct CurveFrame {
 } // namespace dcm
 
 struct g_node {
-    void *obj = nullptr;
+    void* obj = nullptr;
     long seq = 0;
     bool fixed = false;
     long fixSeq = 0;
@@ -42,7 +42,7 @@ struct g_node {
     bool dirty = true;    // structure around it changed since it was solved
     dcm::GeoState solved; // where the last successful solve left it
     bool solvedValid = false;
-    std::vector<d_node *> dims; // dimensions on it, in adding order
+    std::vector<d_node*> dims; // dimensions on it, in adding order
 
     // Scratch of one evaluation.
     dcm::GeoState read;  // as the callbacks answered
@@ -59,17 +59,17 @@ struct g_node {
     bool hasFinal = false; // a new place was solved
     dcm::GeoState final;
     double L = 1;               // length scale of its part
-    const void *move = nullptr; // the requested move, if any
+    const void* move = nullptr; // the requested move, if any
     bool over = false, contradicted = false;
 };
 
 struct d_node {
     virtual ~d_node() = default;
-    void *obj = nullptr;
+    void* obj = nullptr;
     long seq = 0;
     bool radiusForm = false;
     int ng = 0;
-    g_node *g[4]{nullptr, nullptr, nullptr, nullptr};
+    g_node* g[4]{nullptr, nullptr, nullptr, nullptr};
     d_node_status status = D_UNKNOWN;
 
     // Branch choices (side of a line, inside or outside, ...) made when the

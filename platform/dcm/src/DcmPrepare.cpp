@@ -12,7 +12,7 @@ namespace
 
 constexpr int kSamples = 96;
 
-template <class Metric> double bestParam(const GeoD &g, Metric metric)
+template <class Metric> double bestParam(const GeoD& g, Metric metric)
 {
     double lo, hi;
     curveRange(g, lo, hi);
@@ -32,8 +32,8 @@ template <class Metric> double bestParam(const GeoD &g, Metric metric)
 
 } // namespace
 
-bool prepareDimension(d_node &dn, const GeoState *const *stIn, const CurveFrame *const *frIn,
-                      void *const *objIn, double L)
+bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame* const* frIn,
+                      void* const* objIn, double L)
 {
     ActiveSlots values(0);
     dn.kind = K_NONE;
@@ -45,7 +45,7 @@ bool prepareDimension(d_node &dn, const GeoState *const *stIn, const CurveFrame 
         dn.order[0] = 1;
         dn.order[1] = 0;
     }
-    const GeoState *st[4];
+    const GeoState* st[4];
     GeoD geo[4];
     for (int i = 0; i < dn.ng; ++i) {
         st[i] = stIn[dn.order[i]];
@@ -158,10 +158,9 @@ bool prepareDimension(d_node &dn, const GeoState *const *stIn, const CurveFrame 
             set(K_PC_ON, 1);
         else if (t0 == DCM_POINT && isCurve(t1)) {
             set(K_PCURVE_ON, 2, 1);
-            const double *p = st[0]->p;
-            dn.help[0] = bestParam(geo[1], [&](const double *q, const double *) {
-                return std::hypot(q[0] - p[0], q[1] - p[1]);
-            });
+            const double* p = st[0]->p;
+            dn.help[0] = bestParam(
+                geo[1], [&](const double* q, const double*) { return std::hypot(q[0] - p[0], q[1] - p[1]); });
             dn.helpScale[0] = helperScale(geo[1]);
         } else if (t0 == DCM_LINE && t1 == DCM_LINE)
             set(K_LL_COINC, 2);
@@ -188,9 +187,9 @@ bool prepareDimension(d_node &dn, const GeoState *const *stIn, const CurveFrame 
             branch(1, sgn(st[0]->r - st[1]->r));
         } else if (t0 == DCM_LINE && isCurve(t1)) {
             set(K_LCURVE_TAN, 2, 1);
-            const double *lp = st[0]->p;
-            const double *ld = st[0]->d;
-            dn.help[0] = bestParam(geo[1], [&](const double *q, const double *q1) {
+            const double* lp = st[0]->p;
+            const double* ld = st[0]->d;
+            dn.help[0] = bestParam(geo[1], [&](const double* q, const double* q1) {
                 const double n1 = norm2(q1);
                 const double c = n1 > 0 ? std::fabs(ld[0] * q1[1] - ld[1] * q1[0]) / n1 : 1;
                 return std::fabs(-ld[1] * (q[0] - lp[0]) + ld[0] * (q[1] - lp[1])) + L * c;
@@ -198,9 +197,9 @@ bool prepareDimension(d_node &dn, const GeoState *const *stIn, const CurveFrame 
             dn.helpScale[0] = helperScale(geo[1]);
         } else if (t0 == DCM_CIRCLE && isCurve(t1)) {
             set(K_CCURVE_TAN, 2, 1);
-            const double *c = st[0]->p;
+            const double* c = st[0]->p;
             const double r = st[0]->r;
-            dn.help[0] = bestParam(geo[1], [&](const double *q, const double *) {
+            dn.help[0] = bestParam(geo[1], [&](const double* q, const double*) {
                 return std::fabs(std::hypot(q[0] - c[0], q[1] - c[1]) - r);
             });
             dn.helpScale[0] = helperScale(geo[1]);

@@ -9,7 +9,7 @@ std::mutex gMutex;
 DCM_callbacks gTable{};
 bool gRegistered = false;
 
-bool complete(const DCM_callbacks &t)
+bool complete(const DCM_callbacks& t)
 {
     return t.g_identify && t.point_point && t.line_point && t.line_direction && t.circle_center &&
            t.circle_radius && t.ellipse_center && t.ellipse_direction && t.ellipse_major_radius &&
@@ -20,7 +20,7 @@ bool complete(const DCM_callbacks &t)
 
 } // namespace
 
-void DCM_register_callbacks(const DCM_callbacks *table)
+void DCM_register_callbacks(const DCM_callbacks* table)
 {
     std::lock_guard<std::mutex> lock(gMutex);
     if (table) {
@@ -35,7 +35,7 @@ void DCM_register_callbacks(const DCM_callbacks *table)
 namespace dcm
 {
 
-const DCM_callbacks *registeredCallbacks()
+const DCM_callbacks* registeredCallbacks()
 {
     std::lock_guard<std::mutex> lock(gMutex);
     return gRegistered && complete(gTable) ? &gTable : nullptr;

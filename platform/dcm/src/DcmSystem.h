@@ -15,7 +15,7 @@ namespace dcm
 {
 
 struct Move {
-    g_node *g = nullptr;
+    g_node* g = nullptr;
     double T[3][3]{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     int radiusKind = 0; // 0 none, 2 circle, 3 ellipse major, 4 ellipse minor
     double radius = 0;
@@ -23,11 +23,11 @@ struct Move {
 
 struct EvalRequest {
     bool full = false;
-    std::vector<g_node *> filter;
+    std::vector<g_node*> filter;
     std::vector<Move> moves;
     bool drag = false;       // a fixed or fully determined moved node fails the move
     bool dry = false;        // compute only: no callbacks, no status or cache changes
-    d_node *extra = nullptr; // a dimension tried by a dry run
+    d_node* extra = nullptr; // a dimension tried by a dry run
     bool classifyOnly = false;
 };
 
@@ -38,7 +38,7 @@ struct EvalOutcome {
 };
 
 struct SavedG {
-    g_node *g;
+    g_node* g;
     g_node_status status;
     bool dirty;
     GeoState solved;
@@ -46,7 +46,7 @@ struct SavedG {
 };
 
 struct SavedD {
-    d_node *d;
+    d_node* d;
     d_node_status status;
     bool solvedValid;
     int solvedType;
@@ -57,7 +57,7 @@ struct SavedD {
 
 struct UndoRecord {
     bool valid = false;
-    std::vector<std::pair<g_node *, GeoState>> before; // geometry the evaluation changed
+    std::vector<std::pair<g_node*, GeoState>> before; // geometry the evaluation changed
     std::vector<SavedG> g;
     std::vector<SavedD> d;
 };
@@ -67,7 +67,7 @@ struct UndoRecord {
 struct dimension_system::Impl {
     std::vector<std::unique_ptr<g_node>> geos;
     std::vector<std::unique_ptr<d_node>> dims;
-    std::unordered_set<const void *> live; // handles of both kinds, for quick validation
+    std::unordered_set<const void*> live; // handles of both kinds, for quick validation
     // Erased nodes are kept until the system is emptied, so a stale handle the
     // caller still holds can never name a newer node at the same address.
     std::vector<std::unique_ptr<g_node>> erasedGeos;
@@ -76,12 +76,12 @@ struct dimension_system::Impl {
     int nonAlgebraic = 0;
     dcm::UndoRecord undo;
 
-    g_node *find(g_node *g) const;
-    d_node *find(d_node *d) const;
-    d_node *addDim(void *ad, g_node *const *g, int n, bool radius);
-    void eraseDim(d_node *d);
-    void touch(g_node *g);
-    dcm::EvalOutcome evaluate(const dcm::EvalRequest &req);
+    g_node* find(g_node* g) const;
+    d_node* find(d_node* d) const;
+    d_node* addDim(void* ad, g_node* const* g, int n, bool radius);
+    void eraseDim(d_node* d);
+    void touch(g_node* g, bool spread);
+    dcm::EvalOutcome evaluate(const dcm::EvalRequest& req);
     int undoLast();
-    void writeDebug(std::FILE *f) const;
+    void writeDebug(std::FILE* f) const;
 };

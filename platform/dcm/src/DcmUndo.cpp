@@ -8,11 +8,11 @@ using namespace dcm;
 int dimension_system::Impl::undoLast()
 {
     if (!undo.valid) return 0;
-    const DCM_callbacks *cb = registeredCallbacks();
+    const DCM_callbacks* cb = registeredCallbacks();
     UndoRecord rec = std::move(undo);
     undo = UndoRecord{};
     if (cb) {
-        for (auto &[g, before] : rec.before) {
+        for (auto& [g, before] : rec.before) {
             CurveFrame frame;
             const GeoState now = readGeometry(*cb, g->obj, frame);
             if (!now.valid) continue;
@@ -28,13 +28,13 @@ int dimension_system::Impl::undoLast()
             }
         }
     }
-    for (const SavedG &s : rec.g) {
+    for (const SavedG& s : rec.g) {
         s.g->status = s.status;
         s.g->dirty = s.dirty;
         s.g->solved = s.solved;
         s.g->solvedValid = s.solvedValid;
     }
-    for (const SavedD &s : rec.d) {
+    for (const SavedD& s : rec.d) {
         s.d->status = s.status;
         s.d->solvedValid = s.solvedValid;
         s.d->solvedType = s.solvedType;

@@ -12,7 +12,7 @@ namespace
 
 // No exception leaves the solver: an allocation failure (or one thrown by a
 // callback) ends the call with its failure answer.
-template <class R, class F> R guarded(R failure, F &&f)
+template <class R, class F> R guarded(R failure, F&& f)
 {
     try {
         return f();
@@ -23,27 +23,30 @@ template <class R, class F> R guarded(R failure, F &&f)
 
 } // namespace
 
-g_node *dimension_system::Impl::find(g_node *g) const { return g && live.count(g) ? g : nullptr; }
+g_node* dimension_system::Impl::find(g_node* g) const { return g && live.count(g) ? g : nullptr; }
 
-d_node *dimension_system::Impl::find(d_node *d) const { return d && live.count(d) ? d : nullptr; }
+d_node* dimension_system::Impl::find(d_node* d) const { return d && live.count(d) ? d : nullptr; }
 
-// The neighbourhood of a changed node must be evaluated again before its
-// statuses mean anything.
-void dimension_system::Impl::touch(g_node *g)
+// A node whose dimensions changed must be evaluated again before its status
+// means anything. Held geometry does not tie its neighbours together, so a new
+// dimension on a datum line leaves the other geometry on it alone; a node that
+// is fixed, freed or frozen (`spread`) changes its neighbours too.
+void dimension_system::Impl::touch(g_node* g, bool spread)
 {
     g->dirty = true;
     if (!g->fixed && !g->frozen) g->status = G_UNKNOWN;
-    for (d_node *d : g->dims) {
+    if (!spread && (g->fixed || g->frozen)) return;
+    for (d_node* d : g->dims) {
         d->status = D_UNKNOWN;
         for (int i = 0; i < d->ng; ++i) {
-            g_node *o = d->g[i];
+            g_node* o = d->g[i];
             o->dirty = true;
             if (!o->fixed && !o->frozen) o->status = G_UNKNOWN;
         }
     }
 }
 
-d_node *dimension_system::Impl::addDim(void *ad, g_node *const *g, int n, bool radius)
+d_node* dimension_system::Impl::addDim(void* ad, g_node* const* g, int n, bool radius)
 {
     for (int i = 0; i < n; ++i) {
         if (!find(g[i])) return nullptr;
@@ -59,23 +62,23 @@ d_node *dimension_system::Impl::addDim(void *ad, g_node *const *g, int n, bool r
         d->g[i] = g[i];
         g[i]->dims.push_back(d.get());
     }
-    d_node *raw = d.get();
+    d_node* raw = d.get();
     live.insert(raw);
     dims.push_back(std::move(d));
-    for (int i = 0; i < n; ++i) touch(g[i]);
+    for (int i = 0; i < n; ++i) touch(g[i], false);
     return raw;
 }
 
-void dimension_system::Impl::eraseDim(d_node *d)
+void dimension_system::Impl::eraseDim(d_node* d)
 {
     for (int i = 0; i < d->ng; ++i) {
-        auto &v = d->g[i]->dims;
+        auto& v = d->g[i]->dims;
         v.erase(std::remove(v.begin(), v.end(), d), v.end());
-        touch(d->g[i]);
+        touch(d->g[i], false);
     }
     undo = UndoRecord{};
     live.erase(d);
-    auto it = std::find_if(dims.begin(), dims.end(), [d](const auto &p) { return p.get() == d; });
+    auto it = std::find_if(dims.begin(), dims.end(), [d](const auto& p) { return p.get() == d; });
     erasedDims.push_back(std::move(*it));
     dims.erase(it);
 }
@@ -95,99 +98,99 @@ void dimension_system::DCM_delete_dimension_system()
     m->undo = UndoRecord{};
 }
 
-g_node *dimension_system::DCM_add_g(void *ag)
+g_node* dimension_system::DCM_add_g(void* ag)
 {
-    return guarded<g_node *>(nullptr, [&]() -> g_node * {
+    return guarded<g_node*>(nullptr, [&]() -> g_node* {
         auto g = std::make_unique<g_node>();
         g->obj = ag;
         g->seq = ++m->seq;
-        g_node *raw = g.get();
+        g_node* raw = g.get();
         m->live.insert(raw);
         m->geos.push_back(std::move(g));
         return raw;
     });
 }
 
-void dimension_system::DCM_erase_g(g_node *gn)
+void dimension_system::DCM_erase_g(g_node* gn)
 {
     if (!m->find(gn)) return;
     while (!gn->dims.empty()) m->eraseDim(gn->dims.back());
     m->undo = UndoRecord{};
     m->live.erase(gn);
-    auto it = std::find_if(m->geos.begin(), m->geos.end(), [gn](const auto &p) { return p.get() == gn; });
+    auto it = std::find_if(m->geos.begin(), m->geos.end(), [gn](const auto& p) { return p.get() == gn; });
     m->erasedGeos.push_back(std::move(*it));
     m->geos.erase(it);
 }
 
-int dimension_system::DCM_fix(g_node *gn)
+int dimension_system::DCM_fix(g_node* gn)
 {
     if (!m->find(gn)) return -1;
     gn->fixed = !gn->fixed;
     if (gn->fixed) gn->fixSeq = ++m->seq;
-    m->touch(gn);
+    m->touch(gn, true);
     gn->status = gn->frozen ? G_FROZEN : gn->fixed ? G_FIXED : G_UNKNOWN;
     return gn->fixed ? 1 : 0;
 }
 
-void dimension_system::DCM_freeze(g_node *gn)
+void dimension_system::DCM_freeze(g_node* gn)
 {
     if (!m->find(gn) || gn->frozen) return;
     gn->frozen = true;
-    m->touch(gn);
+    m->touch(gn, true);
     gn->status = G_FROZEN;
 }
 
-d_node *dimension_system::DCM_add_d(void *ad, g_node *g1, g_node *g2)
+d_node* dimension_system::DCM_add_d(void* ad, g_node* g1, g_node* g2)
 {
-    g_node *g[2]{g1, g2};
-    return guarded<d_node *>(nullptr, [&] { return m->addDim(ad, g, 2, false); });
+    g_node* g[2]{g1, g2};
+    return guarded<d_node*>(nullptr, [&] { return m->addDim(ad, g, 2, false); });
 }
 
-d_node *dimension_system::DCM_add_d3(void *ad, g_node *g1, g_node *g2, g_node *g3)
+d_node* dimension_system::DCM_add_d3(void* ad, g_node* g1, g_node* g2, g_node* g3)
 {
-    g_node *g[3]{g1, g2, g3};
-    return guarded<d_node *>(nullptr, [&] { return m->addDim(ad, g, 3, false); });
+    g_node* g[3]{g1, g2, g3};
+    return guarded<d_node*>(nullptr, [&] { return m->addDim(ad, g, 3, false); });
 }
 
-d_node *dimension_system::DCM_add_d4(void *ad, g_node *g1, g_node *g2, g_node *g3, g_node *g4)
+d_node* dimension_system::DCM_add_d4(void* ad, g_node* g1, g_node* g2, g_node* g3, g_node* g4)
 {
-    g_node *g[4]{g1, g2, g3, g4};
-    return guarded<d_node *>(nullptr, [&] { return m->addDim(ad, g, 4, false); });
+    g_node* g[4]{g1, g2, g3, g4};
+    return guarded<d_node*>(nullptr, [&] { return m->addDim(ad, g, 4, false); });
 }
 
-r_node *dimension_system::DCM_add_r(void *ad, g_node *gn)
+r_node* dimension_system::DCM_add_r(void* ad, g_node* gn)
 {
-    return guarded<r_node *>(nullptr, [&] { return static_cast<r_node *>(m->addDim(ad, &gn, 1, true)); });
+    return guarded<r_node*>(nullptr, [&] { return static_cast<r_node*>(m->addDim(ad, &gn, 1, true)); });
 }
 
-void dimension_system::DCM_erase_d(d_node *dn)
+void dimension_system::DCM_erase_d(d_node* dn)
 {
     if (m->find(dn) && !dn->radiusForm) m->eraseDim(dn);
 }
 
-void dimension_system::DCM_erase_r(r_node *rn)
+void dimension_system::DCM_erase_r(r_node* rn)
 {
-    d_node *d = rn;
+    d_node* d = rn;
     if (m->find(d) && d->radiusForm) m->eraseDim(d);
 }
 
-g_node_status dimension_system::DCM_status_g(g_node *gn) { return m->find(gn) ? gn->status : G_UNKNOWN; }
+g_node_status dimension_system::DCM_status_g(g_node* gn) { return m->find(gn) ? gn->status : G_UNKNOWN; }
 
-d_node_status dimension_system::DCM_status_d(d_node *dn)
+d_node_status dimension_system::DCM_status_d(d_node* dn)
 {
     return m->find(dn) && !dn->radiusForm ? dn->status : D_UNKNOWN;
 }
 
-d_node_status dimension_system::DCM_status_r(r_node *rn)
+d_node_status dimension_system::DCM_status_r(r_node* rn)
 {
-    d_node *d = rn;
+    d_node* d = rn;
     return m->find(d) && d->radiusForm ? d->status : D_UNKNOWN;
 }
 
 namespace
 {
 
-bool collect(dimension_system::Impl &s, int n, g_node **gn, std::vector<g_node *> &out)
+bool collect(dimension_system::Impl& s, int n, g_node** gn, std::vector<g_node*>& out)
 {
     for (int i = 0; i < n; ++i) {
         if (!gn || !s.find(gn[i])) return false;
@@ -198,7 +201,7 @@ bool collect(dimension_system::Impl &s, int n, g_node **gn, std::vector<g_node *
 
 } // namespace
 
-int dimension_system::DCM_evaluate(int n, g_node **gn, int)
+int dimension_system::DCM_evaluate(int n, g_node** gn, int)
 {
     EvalRequest req;
     req.full = true;
@@ -206,7 +209,7 @@ int dimension_system::DCM_evaluate(int n, g_node **gn, int)
     return guarded(0, [&] { return m->evaluate(req).result; });
 }
 
-int dimension_system::DCM_re_evaluate(int n, g_node **gn, int, int)
+int dimension_system::DCM_re_evaluate(int n, g_node** gn, int, int)
 {
     EvalRequest req;
     if (!collect(*m, n, gn, req.filter)) return 0;
@@ -219,8 +222,8 @@ int dimension_system::DCM_undo_evaluation(int level)
     return guarded(0, [&] { return m->undoLast(); });
 }
 
-int dimension_system::DCM_move_and_evaluate(int n, g_node **gn, const double transforms[][3][3],
-                                            const double *, void *, int flags)
+int dimension_system::DCM_move_and_evaluate(int n, g_node** gn, const double transforms[][3][3],
+                                            const double*, void*, int flags)
 {
     if (n <= 0 || !gn || !transforms || flags != 0) return 0;
     EvalRequest req;
@@ -234,15 +237,15 @@ int dimension_system::DCM_move_and_evaluate(int n, g_node **gn, const double tra
     return guarded(0, [&] { return m->evaluate(req).result; });
 }
 
-int dimension_system::DCM_move_and_evaluate(int n, g_node **gn, const double *transforms, const double *dist,
-                                            void *options, int flags)
+int dimension_system::DCM_move_and_evaluate(int n, g_node** gn, const double* transforms, const double* dist,
+                                            void* options, int flags)
 {
     return DCM_move_and_evaluate(n, gn, reinterpret_cast<const double(*)[3][3]>(transforms), dist, options,
                                  flags);
 }
 
-int dimension_system::DCM_old_transform_and_evaluate_mode(int n, g_node **gn, const double mat[3][3],
-                                                          const double *radius, int n_d, d_node **dn, int)
+int dimension_system::DCM_old_transform_and_evaluate_mode(int n, g_node** gn, const double mat[3][3],
+                                                          const double* radius, int n_d, d_node** dn, int)
 {
     if (n != 1 || !gn || !m->find(gn[0]) || n_d != 0 || dn) return 0;
     EvalRequest req;
@@ -258,8 +261,8 @@ int dimension_system::DCM_old_transform_and_evaluate_mode(int n, g_node **gn, co
     return guarded(0, [&] { return m->evaluate(req).result; });
 }
 
-int dimension_system::DCM_old_transform_and_evaluate3(int n, g_node **gn, const double mat[3][3],
-                                                      double radius, int radius_kind, int n_d, d_node **dn,
+int dimension_system::DCM_old_transform_and_evaluate3(int n, g_node** gn, const double mat[3][3],
+                                                      double radius, int radius_kind, int n_d, d_node** dn,
                                                       int)
 {
     if (n != 1 || !gn || !m->find(gn[0]) || n_d != 0 || dn) return 0;
@@ -275,13 +278,13 @@ int dimension_system::DCM_old_transform_and_evaluate3(int n, g_node **gn, const 
     return guarded(0, [&] { return m->evaluate(req).result; });
 }
 
-DCM_check_result dimension_system::DCM_check_dimension(void *ad, g_node *g1, g_node *g2, g_node *g3,
-                                                       g_node *g4)
+DCM_check_result dimension_system::DCM_check_dimension(void* ad, g_node* g1, g_node* g2, g_node* g3,
+                                                       g_node* g4)
 {
-    g_node *given[4]{g1, g2, g3, g4};
-    g_node *g[4];
+    g_node* given[4]{g1, g2, g3, g4};
+    g_node* g[4];
     int n = 0;
-    for (g_node *x : given) {
+    for (g_node* x : given) {
         if (!x) continue;
         if (!m->find(x)) return DCM_CHECK_NOT_POSSIBLE;
         for (int j = 0; j < n; ++j)
@@ -312,7 +315,7 @@ DCM_check_result dimension_system::DCM_check_dimension(void *ad, g_node *g1, g_n
     }
 }
 
-void dimension_system::DCM_constraint_balance(int *first, int *second, int *third)
+void dimension_system::DCM_constraint_balance(int* first, int* second, int* third)
 {
     EvalRequest req;
     req.dry = true;
@@ -323,34 +326,34 @@ void dimension_system::DCM_constraint_balance(int *first, int *second, int *thir
     if (third) *third = o.third;
 }
 
-int dimension_system::DCM_list_d_nodes(d_node **buffer, int capacity, int, int)
+int dimension_system::DCM_list_d_nodes(d_node** buffer, int capacity, int, int)
 {
     int n = 0;
-    for (const auto &d : m->dims)
+    for (const auto& d : m->dims)
         if (!d->radiusForm && n < capacity && buffer) buffer[n++] = d.get();
     return n;
 }
 
-int dimension_system::DCM_list_r_nodes(r_node **buffer, int capacity, int, int)
+int dimension_system::DCM_list_r_nodes(r_node** buffer, int capacity, int, int)
 {
     int n = 0;
-    for (const auto &d : m->dims)
-        if (d->radiusForm && n < capacity && buffer) buffer[n++] = static_cast<r_node *>(d.get());
+    for (const auto& d : m->dims)
+        if (d->radiusForm && n < capacity && buffer) buffer[n++] = static_cast<r_node*>(d.get());
     return n;
 }
 
-void dimension_system::Impl::writeDebug(std::FILE *f) const
+void dimension_system::Impl::writeDebug(std::FILE* f) const
 {
-    static const char *gNames[] = {"point", "line", "circle", "ellipse", "parametric"};
+    static const char* gNames[] = {"point", "line", "circle", "ellipse", "parametric"};
     std::fprintf(f, "dimension system: %zu geometries, %zu dimensions\n", geos.size(), dims.size());
-    for (const auto &g : geos) {
-        const char *type = g->solved.type >= 0 && g->solved.type <= 4 ? gNames[g->solved.type] : "unread";
+    for (const auto& g : geos) {
+        const char* type = g->solved.type >= 0 && g->solved.type <= 4 ? gNames[g->solved.type] : "unread";
         std::fprintf(
             f, "g %ld %s status %d%s%s at (%.17g, %.17g) dir (%.17g, %.17g) r %.17g a %.17g b %.17g\n",
             g->seq, type, g->status, g->fixed ? " fixed" : "", g->frozen ? " frozen" : "", g->solved.p[0],
             g->solved.p[1], g->solved.d[0], g->solved.d[1], g->solved.r, g->solved.a, g->solved.b);
     }
-    for (const auto &d : dims) {
+    for (const auto& d : dims) {
         std::fprintf(f, "%c %ld type %d value %.17g status %d on", d->radiusForm ? 'r' : 'd', d->seq,
                      d->solvedType, d->solvedValue, d->status);
         for (int i = 0; i < d->ng; ++i) std::fprintf(f, " g%ld", d->g[i]->seq);
@@ -358,10 +361,10 @@ void dimension_system::Impl::writeDebug(std::FILE *f) const
     }
 }
 
-int dimension_system::DCM_debug_xmit(const char *file_name, int)
+int dimension_system::DCM_debug_xmit(const char* file_name, int)
 {
     if (!file_name || !*file_name) return 0;
-    std::FILE *f = std::fopen(file_name, "w");
+    std::FILE* f = std::fopen(file_name, "w");
     if (!f) return 0;
     m->writeDebug(f);
     const bool ok = std::fflush(f) == 0;

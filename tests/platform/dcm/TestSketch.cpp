@@ -11,8 +11,8 @@ int gAbort = 0;
 namespace
 {
 
-Geo &G(void *ag) { return *static_cast<Geo *>(ag); }
-Dim &Dm(void *ad) { return *static_cast<Dim *>(ad); }
+Geo& G(void* ag) { return *static_cast<Geo*>(ag); }
+Dim& Dm(void* ad) { return *static_cast<Dim*>(ad); }
 
 struct Registration {
     Registration() { DCM_register_named_callbacks(); }
@@ -20,7 +20,7 @@ struct Registration {
 
 } // namespace
 
-void Geo::curve(double t, double *pt, double *d1, double *d2) const
+void Geo::curve(double t, double* pt, double* d1, double* d2) const
 {
     // The wrap the sketch code does before it evaluates.
     const double period = t1 - t0;
@@ -46,9 +46,9 @@ void Geo::curve(double t, double *pt, double *d1, double *d2) const
 
 Sketch::Sketch() { ds.DCM_set_non_algebraic(1); }
 
-Geo &Sketch::point(double x, double y)
+Geo& Sketch::point(double x, double y)
 {
-    Geo &g = geos.emplace_back();
+    Geo& g = geos.emplace_back();
     g.type = DCM_POINT;
     g.p[0] = x;
     g.p[1] = y;
@@ -56,9 +56,9 @@ Geo &Sketch::point(double x, double y)
     return g;
 }
 
-Geo &Sketch::line(double px, double py, double dx, double dy)
+Geo& Sketch::line(double px, double py, double dx, double dy)
 {
-    Geo &g = geos.emplace_back();
+    Geo& g = geos.emplace_back();
     g.type = DCM_LINE;
     g.p[0] = px;
     g.p[1] = py;
@@ -68,9 +68,9 @@ Geo &Sketch::line(double px, double py, double dx, double dy)
     return g;
 }
 
-Geo &Sketch::circle(double cx, double cy, double r)
+Geo& Sketch::circle(double cx, double cy, double r)
 {
-    Geo &g = geos.emplace_back();
+    Geo& g = geos.emplace_back();
     g.type = DCM_CIRCLE;
     g.p[0] = cx;
     g.p[1] = cy;
@@ -79,9 +79,9 @@ Geo &Sketch::circle(double cx, double cy, double r)
     return g;
 }
 
-Geo &Sketch::ellipse(double cx, double cy, double dx, double dy, double a, double b)
+Geo& Sketch::ellipse(double cx, double cy, double dx, double dy, double a, double b)
 {
-    Geo &g = geos.emplace_back();
+    Geo& g = geos.emplace_back();
     g.type = DCM_ELLIPSE;
     g.p[0] = cx;
     g.p[1] = cy;
@@ -93,13 +93,13 @@ Geo &Sketch::ellipse(double cx, double cy, double dx, double dy, double a, doubl
     return g;
 }
 
-Geo &Sketch::cubic(double ox, double oy, double k, double t0, double t1)
+Geo& Sketch::cubic(double ox, double oy, double k, double t0, double t1)
 {
-    Geo &g = geos.emplace_back();
+    Geo& g = geos.emplace_back();
     g.type = DCM_PARAMETRIC;
     g.t0 = t0;
     g.t1 = t1;
-    g.base = [k](double t, double *pt, double *d1, double *d2) {
+    g.base = [k](double t, double* pt, double* d1, double* d2) {
         pt[0] = t;
         pt[1] = k * t * t * t + t;
         d1[0] = 1;
@@ -113,45 +113,45 @@ Geo &Sketch::cubic(double ox, double oy, double k, double t0, double t1)
     return g;
 }
 
-Dim &Sketch::dim(int type, double value, Geo &g1, Geo &g2)
+Dim& Sketch::dim(int type, double value, Geo& g1, Geo& g2)
 {
-    Dim &d = dims.emplace_back();
+    Dim& d = dims.emplace_back();
     d.type = type;
     d.value = value;
     d.node = ds.DCM_add_d(&d, g1.node, g2.node);
     return d;
 }
 
-Dim &Sketch::dim3(int type, double value, Geo &g1, Geo &g2, Geo &g3)
+Dim& Sketch::dim3(int type, double value, Geo& g1, Geo& g2, Geo& g3)
 {
-    Dim &d = dims.emplace_back();
+    Dim& d = dims.emplace_back();
     d.type = type;
     d.value = value;
     d.node = ds.DCM_add_d3(&d, g1.node, g2.node, g3.node);
     return d;
 }
 
-Dim &Sketch::dim4(int type, double value, Geo &g1, Geo &g2, Geo &g3, Geo &g4)
+Dim& Sketch::dim4(int type, double value, Geo& g1, Geo& g2, Geo& g3, Geo& g4)
 {
-    Dim &d = dims.emplace_back();
+    Dim& d = dims.emplace_back();
     d.type = type;
     d.value = value;
     d.node = ds.DCM_add_d4(&d, g1.node, g2.node, g3.node, g4.node);
     return d;
 }
 
-Dim &Sketch::radius(int type, double value, Geo &g)
+Dim& Sketch::radius(int type, double value, Geo& g)
 {
-    Dim &d = dims.emplace_back();
+    Dim& d = dims.emplace_back();
     d.type = type;
     d.value = value;
     d.rnode = ds.DCM_add_r(&d, g.node);
     return d;
 }
 
-Dim &Sketch::directed(double value, double dx, double dy, Geo &g1, Geo &g2)
+Dim& Sketch::directed(double value, double dx, double dy, Geo& g1, Geo& g2)
 {
-    Dim &d = dims.emplace_back();
+    Dim& d = dims.emplace_back();
     d.type = DCM_DISTANCE;
     d.value = value;
     d.directed = 1;
@@ -164,20 +164,20 @@ Dim &Sketch::directed(double value, double dx, double dy, Geo &g1, Geo &g2)
 int Sketch::totalTransforms() const
 {
     int n = 0;
-    for (const Geo &g : geos) n += g.transforms + g.radiusCalls;
+    for (const Geo& g : geos) n += g.transforms + g.radiusCalls;
     return n;
 }
 
-Datums addDatums(Sketch &s)
+Datums addDatums(Sketch& s)
 {
-    Geo &h = s.line(0, 0, 1, 0);
-    Geo &v = s.line(0, 0, 0, 1);
+    Geo& h = s.line(0, 0, 1, 0);
+    Geo& v = s.line(0, 0, 0, 1);
     s.fix(h);
     s.fix(v);
     return {&h, &v};
 }
 
-double distPointLine(const Geo &p, const Geo &l)
+double distPointLine(const Geo& p, const Geo& l)
 {
     const double n = std::hypot(l.d[0], l.d[1]);
     return (-(l.d[1]) * (p.p[0] - l.p[0]) + l.d[0] * (p.p[1] - l.p[1])) / n;
@@ -191,33 +191,33 @@ using dcmtest::gSolverUpdates;
 
 // ---- the callbacks, answered from the test records ----
 
-int DCM_g_identify(void *ag) { return G(ag).type; }
-void DCM_point_point(double pt[2], void *ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
-void DCM_line_point(double pt[2], void *ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
-void DCM_line_direction(double dir[2], void *ag) { dir[0] = G(ag).d[0], dir[1] = G(ag).d[1]; }
-void DCM_circle_center(double pt[2], void *ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
-double DCM_circle_radius(void *ag) { return G(ag).r; }
-void DCM_ellipse_center(double pt[2], void *ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
-void DCM_ellipse_direction(double dir[2], void *ag) { dir[0] = G(ag).d[0], dir[1] = G(ag).d[1]; }
-double DCM_ellipse_major_radius(void *ag) { return G(ag).a; }
-double DCM_ellipse_minor_radius(void *ag) { return G(ag).b; }
-int DCM_parametric_limits(double *start, double *end, void *ag)
+int DCM_g_identify(void* ag) { return G(ag).type; }
+void DCM_point_point(double pt[2], void* ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
+void DCM_line_point(double pt[2], void* ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
+void DCM_line_direction(double dir[2], void* ag) { dir[0] = G(ag).d[0], dir[1] = G(ag).d[1]; }
+void DCM_circle_center(double pt[2], void* ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
+double DCM_circle_radius(void* ag) { return G(ag).r; }
+void DCM_ellipse_center(double pt[2], void* ag) { pt[0] = G(ag).p[0], pt[1] = G(ag).p[1]; }
+void DCM_ellipse_direction(double dir[2], void* ag) { dir[0] = G(ag).d[0], dir[1] = G(ag).d[1]; }
+double DCM_ellipse_major_radius(void* ag) { return G(ag).a; }
+double DCM_ellipse_minor_radius(void* ag) { return G(ag).b; }
+int DCM_parametric_limits(double* start, double* end, void* ag)
 {
     *start = G(ag).t0;
     *end = G(ag).t1;
     return G(ag).periodic;
 }
-double DCM_parametric_period(void *ag) { return G(ag).t1 - G(ag).t0; }
-void DCM_parametric_evaluator(double pt[2], double d1[2], double d2[2], void *ag, double t)
+double DCM_parametric_period(void* ag) { return G(ag).t1 - G(ag).t0; }
+void DCM_parametric_evaluator(double pt[2], double d1[2], double d2[2], void* ag, double t)
 {
     G(ag).curve(t, pt, d1, d2);
 }
-void DCM_parametric_direction(double dir[2], void *) { dir[0] = 1, dir[1] = 0; }
+void DCM_parametric_direction(double dir[2], void*) { dir[0] = 1, dir[1] = 0; }
 
-void DCM_transform(double mat[3][3], void *ag)
+void DCM_transform(double mat[3][3], void* ag)
 {
     if (!gSolverUpdates) return;
-    dcmtest::Geo &g = G(ag);
+    dcmtest::Geo& g = G(ag);
     ++g.transforms;
     if (g.type == DCM_PARAMETRIC) {
         double R[3][3];
@@ -236,28 +236,28 @@ void DCM_transform(double mat[3][3], void *ag)
     g.d[0] = mat[0][0] * dx + mat[0][1] * dy;
     g.d[1] = mat[1][0] * dx + mat[1][1] * dy;
 }
-void DCM_set_radius(double r, void *ag)
+void DCM_set_radius(double r, void* ag)
 {
     if (!gSolverUpdates) return;
     G(ag).r = r;
     ++G(ag).radiusCalls;
 }
-void DCM_set_major_radius(double r, void *ag)
+void DCM_set_major_radius(double r, void* ag)
 {
     if (!gSolverUpdates) return;
     G(ag).a = r;
     ++G(ag).radiusCalls;
 }
-void DCM_set_minor_radius(double r, void *ag)
+void DCM_set_minor_radius(double r, void* ag)
 {
     if (!gSolverUpdates) return;
     G(ag).b = r;
     ++G(ag).radiusCalls;
 }
 
-int DCM_dimension_type(void *ad) { return Dm(ad).type; }
-double DCM_dimension_value(void *ad) { return Dm(ad).value; }
-int DCM_directed_distance(void *ad, double dir[2], void **ref)
+int DCM_dimension_type(void* ad) { return Dm(ad).type; }
+double DCM_dimension_value(void* ad) { return Dm(ad).value; }
+int DCM_directed_distance(void* ad, double dir[2], void** ref)
 {
     if (ref) *ref = nullptr;
     if (!Dm(ad).directed) return 0;
@@ -266,6 +266,6 @@ int DCM_directed_distance(void *ad, double dir[2], void **ref)
     return 1;
 }
 
-void DCM_g_status(g_node_status, g_node_status, void *) {}
-void DCM_d_status(d_node_status, d_node_status, void *) {}
+void DCM_g_status(g_node_status, g_node_status, void*) {}
+void DCM_d_status(d_node_status, d_node_status, void*) {}
 int DCM_abort() { return dcmtest::gAbort; }

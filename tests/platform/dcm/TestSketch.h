@@ -19,15 +19,15 @@ struct Geo {
     double r = 0, a = 0, b = 0;
     // Parametric curve: base(t) in its own frame, placed by the accumulated
     // rigid transform M.
-    std::function<void(double t, double *pt, double *d1, double *d2)> base;
+    std::function<void(double t, double* pt, double* d1, double* d2)> base;
     double t0 = 0, t1 = 1;
     int periodic = 0;
     double M[3][3]{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     int transforms = 0;  // DCM_transform calls
     int radiusCalls = 0; // set-radius calls
-    g_node *node = nullptr;
+    g_node* node = nullptr;
 
-    void curve(double t, double *pt, double *d1 = nullptr, double *d2 = nullptr) const;
+    void curve(double t, double* pt, double* d1 = nullptr, double* d2 = nullptr) const;
 };
 
 struct Dim {
@@ -35,8 +35,8 @@ struct Dim {
     double value = 0;
     int directed = 0;
     double dir[2]{0, 0};
-    d_node *node = nullptr;
-    r_node *rnode = nullptr;
+    d_node* node = nullptr;
+    r_node* rnode = nullptr;
 };
 
 // Mirrors the module's process-wide flag: while off, the solved-value
@@ -53,22 +53,22 @@ public:
     std::deque<Geo> geos;
     std::deque<Dim> dims;
 
-    Geo &point(double x, double y);
-    Geo &line(double px, double py, double dx, double dy);
-    Geo &circle(double cx, double cy, double r);
-    Geo &ellipse(double cx, double cy, double dx, double dy, double a, double b);
+    Geo& point(double x, double y);
+    Geo& line(double px, double py, double dx, double dy);
+    Geo& circle(double cx, double cy, double r);
+    Geo& ellipse(double cx, double cy, double dx, double dy, double a, double b);
     // A cubic y = k x^3 + x over [t0, t1] placed at (ox, oy).
-    Geo &cubic(double ox, double oy, double k, double t0, double t1);
+    Geo& cubic(double ox, double oy, double k, double t0, double t1);
 
-    Dim &dim(int type, double value, Geo &g1, Geo &g2);
-    Dim &dim3(int type, double value, Geo &g1, Geo &g2, Geo &g3);
-    Dim &dim4(int type, double value, Geo &g1, Geo &g2, Geo &g3, Geo &g4);
-    Dim &radius(int type, double value, Geo &g);
-    Dim &directed(double value, double dx, double dy, Geo &g1, Geo &g2);
-    void fix(Geo &g) { ds.DCM_fix(g.node); }
+    Dim& dim(int type, double value, Geo& g1, Geo& g2);
+    Dim& dim3(int type, double value, Geo& g1, Geo& g2, Geo& g3);
+    Dim& dim4(int type, double value, Geo& g1, Geo& g2, Geo& g3, Geo& g4);
+    Dim& radius(int type, double value, Geo& g);
+    Dim& directed(double value, double dx, double dy, Geo& g1, Geo& g2);
+    void fix(Geo& g) { ds.DCM_fix(g.node); }
 
-    g_node_status status(const Geo &g) { return ds.DCM_status_g(g.node); }
-    d_node_status status(const Dim &d)
+    g_node_status status(const Geo& g) { return ds.DCM_status_g(g.node); }
+    d_node_status status(const Dim& d)
     {
         return d.rnode ? ds.DCM_status_r(d.rnode) : ds.DCM_status_d(d.node);
     }
@@ -79,11 +79,11 @@ public:
 
 // The two datum lines of a sketch (fixed, through the origin).
 struct Datums {
-    Geo *h;
-    Geo *v;
+    Geo* h;
+    Geo* v;
 };
-Datums addDatums(Sketch &s);
+Datums addDatums(Sketch& s);
 
-double distPointLine(const Geo &p, const Geo &l);
+double distPointLine(const Geo& p, const Geo& l);
 
 } // namespace dcmtest

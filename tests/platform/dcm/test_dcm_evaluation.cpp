@@ -37,14 +37,14 @@ struct Segment {
 
 struct Snapshot {
     std::vector<double> v;
-    explicit Snapshot(const Sketch &s)
+    explicit Snapshot(const Sketch& s)
     {
-        for (const Geo &g : s.geos)
+        for (const Geo& g : s.geos)
             v.insert(v.end(), {g.p[0], g.p[1], g.d[0], g.d[1], g.r, g.a, g.b, g.M[0][2], g.M[1][2]});
     }
 };
 
-void expectSame(const Snapshot &a, const Snapshot &b, double tol)
+void expectSame(const Snapshot& a, const Snapshot& b, double tol)
 {
     ASSERT_EQ(a.v.size(), b.v.size());
     for (size_t i = 0; i < a.v.size(); ++i) EXPECT_NEAR(a.v[i], b.v[i], tol) << "entry " << i;
@@ -92,7 +92,7 @@ TEST(DcmDrag, StepMovesTheDraggedPointAndUndoPutsEverythingBack)
 TEST(DcmDrag, RefusedStepsMoveNothing)
 {
     Segment g;
-    Dim &len = g.s.dim(DCM_DISTANCE, 10, *g.a, *g.b);
+    Dim& len = g.s.dim(DCM_DISTANCE, 10, *g.a, *g.b);
     g.s.dim(DCM_PARALLEL, 0, *g.l, *g.datum.h);
     ASSERT_EQ(g.s.evaluate(), 1);
     ASSERT_EQ(g.s.status(*g.b), G_WELL_DEFINED);
@@ -111,10 +111,10 @@ TEST(DcmDrag, RefusedStepsMoveNothing)
 TEST(DcmDrag, CircleAndEllipseRadiusDrags)
 {
     Sketch s;
-    Geo &o = s.point(1, 1);
+    Geo& o = s.point(1, 1);
     s.fix(o);
-    Geo &c = s.circle(1, 1, 4);
-    Geo &e = s.ellipse(1, 1, 1, 0, 6, 3);
+    Geo& c = s.circle(1, 1, 4);
+    Geo& e = s.ellipse(1, 1, 1, 0, 6, 3);
     s.dim(DCM_CONCENTRIC, 0, o, c);
     s.dim(DCM_CONCENTRIC, 0, o, e);
     ASSERT_EQ(s.evaluate(), 1);
@@ -141,9 +141,9 @@ TEST(DcmDrag, CircleAndEllipseRadiusDrags)
 TEST(DcmMove, FixedLineMovedByTransformCarriesItsPoint)
 {
     Sketch s;
-    Geo &edge = s.line(0, 0, 1, 0);
+    Geo& edge = s.line(0, 0, 1, 0);
     s.fix(edge);
-    Geo &p = s.point(3, 0);
+    Geo& p = s.point(3, 0);
     s.dim(DCM_COINCIDENT, 0, p, edge);
     ASSERT_EQ(s.evaluate(), 1);
     double T[1][3][3];
@@ -159,8 +159,8 @@ TEST(DcmMove, FixedLineMovedByTransformCarriesItsPoint)
 TEST(DcmUndo, TrialSolveThenUndoZeroLeavesGeometryAndStatusesAsBefore)
 {
     Sketch s;
-    Geo &c = s.circle(0, 0, 4.3);
-    Dim &r = s.radius(DCM_RADIUS, 5, c);
+    Geo& c = s.circle(0, 0, 4.3);
+    Dim& r = s.radius(DCM_RADIUS, 5, c);
     ASSERT_EQ(s.status(c), G_UNKNOWN);
 
     gSolverUpdates = false;
@@ -182,9 +182,9 @@ TEST(DcmUndo, TrialSolveThenUndoZeroLeavesGeometryAndStatusesAsBefore)
 TEST(DcmUndo, TrialSolveWithoutUndoIsSolvedAgainForReal)
 {
     Sketch s;
-    Geo &a = s.point(0, 0);
+    Geo& a = s.point(0, 0);
     s.fix(a);
-    Geo &b = s.point(3, 1);
+    Geo& b = s.point(3, 1);
     s.dim(DCM_DISTANCE, 5, a, b);
     gSolverUpdates = false;
     s.reEvaluate();
@@ -198,9 +198,9 @@ TEST(DcmCheck, AnswersWithoutChangingAnything)
 {
     Sketch s;
     Datums d = addDatums(s);
-    Geo &a = s.point(0, 0);
-    Geo &b = s.point(9, 0.5);
-    Geo &l = s.line(0, 0, 1, 0.05);
+    Geo& a = s.point(0, 0);
+    Geo& b = s.point(9, 0.5);
+    Geo& l = s.line(0, 0, 1, 0.05);
     s.fix(a);
     s.dim(DCM_COINCIDENT, 0, a, l);
     s.dim(DCM_COINCIDENT, 0, b, l);
@@ -231,30 +231,30 @@ TEST(DcmCheck, AnswersWithoutChangingAnything)
 TEST(DcmBalance, CountsFreedomAndWhatTheDimensionsTake)
 {
     struct Case {
-        const char *name;
-        std::function<void(Sketch &)> build;
+        const char* name;
+        std::function<void(Sketch&)> build;
         int first, missing, redundant;
     };
     const Case cases[] = {
-        {"free point", [](Sketch &s) { s.point(1, 2); }, 2, 2, 0},
+        {"free point", [](Sketch& s) { s.point(1, 2); }, 2, 2, 0},
         {"point on a fixed line",
-         [](Sketch &s) {
-             Geo &l = s.line(0, 0, 1, 0);
+         [](Sketch& s) {
+             Geo& l = s.line(0, 0, 1, 0);
              s.fix(l);
              s.dim(DCM_COINCIDENT, 0, s.point(1, 0), l);
          },
          2, 1, 0},
-        {"circle with a radius", [](Sketch &s) { s.radius(DCM_RADIUS, 2, s.circle(0, 0, 1)); }, 3, 2, 0},
+        {"circle with a radius", [](Sketch& s) { s.radius(DCM_RADIUS, 2, s.circle(0, 0, 1)); }, 3, 2, 0},
         {"coincident twice",
-         [](Sketch &s) {
-             Geo &a = s.point(0, 0);
-             Geo &b = s.point(0, 0);
+         [](Sketch& s) {
+             Geo& a = s.point(0, 0);
+             Geo& b = s.point(0, 0);
              s.dim(DCM_COINCIDENT, 0, a, b);
              s.dim(DCM_IDENTICAL, 0, a, b);
          },
          4, 2, 2},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sketch s;
         c.build(s);
@@ -270,53 +270,53 @@ TEST(DcmBalance, CountsFreedomAndWhatTheDimensionsTake)
 TEST(DcmBadInput, StatusesSayItAndNothingMoves)
 {
     struct Case {
-        const char *name;
-        std::function<void(Sketch &)> build;
+        const char* name;
+        std::function<void(Sketch&)> build;
         int badGeo; // index of the geometry expected not consistent, -1 none
         int badDim; // index of the dimension expected not consistent
     };
     const Case cases[] = {
         {"zero-length line direction",
-         [](Sketch &s) {
-             Geo &p = s.point(1, 1);
-             Geo &l = s.line(0, 0, 0, 0);
+         [](Sketch& s) {
+             Geo& p = s.point(1, 1);
+             Geo& l = s.line(0, 0, 0, 0);
              s.dim(DCM_COINCIDENT, 0, p, l);
          },
          1, 0},
         {"parametric curve with a zero period",
-         [](Sketch &s) {
-             Geo &p = s.point(1, 1);
-             Geo &c = s.cubic(0, 0, 1, 1, 1);
+         [](Sketch& s) {
+             Geo& p = s.point(1, 1);
+             Geo& c = s.cubic(0, 0, 1, 1, 1);
              s.dim(DCM_COINCIDENT, 0, p, c);
          },
          1, 0},
         {"triangle that cannot close",
-         [](Sketch &s) {
-             Geo &a = s.point(0, 0);
+         [](Sketch& s) {
+             Geo& a = s.point(0, 0);
              s.fix(a);
-             Geo &b = s.point(1, 0);
-             Geo &c = s.point(0.5, 1);
+             Geo& b = s.point(1, 0);
+             Geo& c = s.point(0.5, 1);
              s.dim(DCM_DISTANCE, 1, a, b);
              s.dim(DCM_DISTANCE, 1, b, c);
              s.dim(DCM_DISTANCE, 5, a, c);
          },
          -1, -1},
         {"dimension type the solver does not have",
-         [](Sketch &s) {
-             Geo &a = s.point(0, 0);
-             Geo &b = s.point(1, 0);
+         [](Sketch& s) {
+             Geo& a = s.point(0, 0);
+             Geo& b = s.point(1, 0);
              s.dim(DCM_DEPENDENCE, 1, a, b);
          },
          -1, 0},
         {"tangent between two points",
-         [](Sketch &s) {
-             Geo &a = s.point(0, 0);
-             Geo &b = s.point(1, 0);
+         [](Sketch& s) {
+             Geo& a = s.point(0, 0);
+             Geo& b = s.point(1, 0);
              s.dim(DCM_TANGENT, 0, a, b);
          },
          -1, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sketch s;
         c.build(s);
@@ -331,7 +331,7 @@ TEST(DcmBadInput, StatusesSayItAndNothingMoves)
             EXPECT_EQ(s.status(s.dims[c.badDim]), D_NOT_CONSISTENT);
         }
         bool anyBad = false;
-        for (const Dim &d : s.dims) anyBad = anyBad || s.status(d) == D_NOT_CONSISTENT;
+        for (const Dim& d : s.dims) anyBad = anyBad || s.status(d) == D_NOT_CONSISTENT;
         EXPECT_TRUE(anyBad);
     }
 }
@@ -339,10 +339,10 @@ TEST(DcmBadInput, StatusesSayItAndNothingMoves)
 TEST(DcmBadInput, AnAbortLeavesTheSketchUnmoved)
 {
     Sketch s;
-    Geo &a = s.point(0, 0);
+    Geo& a = s.point(0, 0);
     s.fix(a);
-    Geo &b = s.point(3, 1);
-    Dim &d = s.dim(DCM_DISTANCE, 5, a, b);
+    Geo& b = s.point(3, 1);
+    Dim& d = s.dim(DCM_DISTANCE, 5, a, b);
     gAbort = 1;
     EXPECT_EQ(s.evaluate(), 0);
     gAbort = 0;
@@ -356,7 +356,7 @@ TEST(DcmBadInput, AnAbortLeavesTheSketchUnmoved)
 TEST(DcmBadInput, WithoutRegisteredCallbacksNothingIsEvaluated)
 {
     Sketch s;
-    Geo &c = s.circle(0, 0, 1);
+    Geo& c = s.circle(0, 0, 1);
     s.radius(DCM_RADIUS, 2, c);
     DCM_register_callbacks(nullptr);
     EXPECT_EQ(s.evaluate(), 0);
@@ -371,12 +371,12 @@ TEST(DcmFix, ToggleAndLateFixStatuses)
 {
     Sketch s;
     Datums d = addDatums(s);
-    Geo &a = s.point(0, 0);
+    Geo& a = s.point(0, 0);
     s.fix(a);
-    Geo &l = s.line(0, 0, 1, 0.1);
+    Geo& l = s.line(0, 0, 1, 0.1);
     s.dim(DCM_COINCIDENT, 0, a, l);
     s.dim(DCM_PARALLEL, 0, l, *d.h);
-    Geo &p = s.point(2, 0);
+    Geo& p = s.point(2, 0);
     s.dim(DCM_COINCIDENT, 0, p, l);
     s.reEvaluate();
     EXPECT_EQ(s.status(l), G_WELL_DEFINED);
@@ -391,11 +391,11 @@ TEST(DcmFix, ToggleAndLateFixStatuses)
     EXPECT_EQ(s.status(p), G_UNDER_DEFINED);
 
     // Held geometry released and fixed again by its owner stays merely fixed.
-    Geo &c = s.circle(5, 5, 2);
-    Geo &centre = s.point(5, 5);
+    Geo& c = s.circle(5, 5, 2);
+    Geo& centre = s.point(5, 5);
     s.fix(c);
     s.fix(centre);
-    Dim &conc = s.dim(DCM_CONCENTRIC, 0, centre, c);
+    Dim& conc = s.dim(DCM_CONCENTRIC, 0, centre, c);
     s.reEvaluate();
     s.fix(centre);
     s.fix(centre);
@@ -411,15 +411,15 @@ TEST(DcmFix, ToggleAndLateFixStatuses)
 TEST(DcmNodes, ListEraseAndIndependentParts)
 {
     Sketch s;
-    Geo &a = s.point(0, 0);
-    Geo &b = s.point(3, 0);
+    Geo& a = s.point(0, 0);
+    Geo& b = s.point(3, 0);
     s.fix(a);
-    Dim &ab = s.dim(DCM_DISTANCE, 4, a, b);
-    Geo &c = s.circle(10, 10, 1);
-    Dim &rc = s.radius(DCM_RADIUS, 2, c);
+    Dim& ab = s.dim(DCM_DISTANCE, 4, a, b);
+    Geo& c = s.circle(10, 10, 1);
+    Dim& rc = s.radius(DCM_RADIUS, 2, c);
     ASSERT_EQ(s.evaluate(), 1);
-    d_node *dl[4]{};
-    r_node *rl[4]{};
+    d_node* dl[4]{};
+    r_node* rl[4]{};
     EXPECT_EQ(s.ds.DCM_list_d_nodes(dl, 4, 0, 0), 1);
     EXPECT_EQ(dl[0], ab.node);
     EXPECT_EQ(s.ds.DCM_list_r_nodes(rl, 4, 0, 0), 1);
@@ -453,13 +453,13 @@ TEST(DcmNodes, ListEraseAndIndependentParts)
 TEST(DcmDebug, WritesTheModel)
 {
     Sketch s;
-    Geo &a = s.point(0, 0);
+    Geo& a = s.point(0, 0);
     s.radius(DCM_RADIUS, 2, s.circle(0, 0, 1));
     s.fix(a);
     s.evaluate();
     const std::string path = std::string(FW_BINARY_DIR) + "/dcmdebug.xmt";
     EXPECT_EQ(s.ds.DCM_debug_xmit(path.c_str(), 10), 1);
-    FILE *f = std::fopen(path.c_str(), "r");
+    FILE* f = std::fopen(path.c_str(), "r");
     ASSERT_NE(f, nullptr);
     char buf[256]{};
     ASSERT_NE(std::fgets(buf, sizeof buf, f), nullptr);

@@ -26,8 +26,8 @@ struct Rectangle {
         p[3] = &s.point(1, 19);
         s.fix(*p[0]);
         for (int i = 0; i < 4; ++i) {
-            Geo &a = *p[i];
-            Geo &b = *p[(i + 1) % 4];
+            Geo& a = *p[i];
+            Geo& b = *p[(i + 1) % 4];
             l[i] = &s.line(a.p[0], a.p[1], b.p[0] - a.p[0], b.p[1] - a.p[1]);
         }
         for (int i = 0; i < 4; ++i) {
@@ -41,7 +41,7 @@ struct Rectangle {
     }
 };
 
-void expectAt(const Geo &g, double x, double y)
+void expectAt(const Geo& g, double x, double y)
 {
     EXPECT_NEAR(g.p[0], x, 1e-8);
     EXPECT_NEAR(g.p[1], y, 1e-8);
@@ -52,8 +52,8 @@ void expectAt(const Geo &g, double x, double y)
 TEST(DcmSketch, RectangleFullyDimensionedIsWellDefined)
 {
     Rectangle r;
-    Dim &w = r.s.dim(DCM_DISTANCE, 40, *r.l[3], *r.l[1]);
-    Dim &h = r.s.dim(DCM_DISTANCE, 20, *r.l[0], *r.l[2]);
+    Dim& w = r.s.dim(DCM_DISTANCE, 40, *r.l[3], *r.l[1]);
+    Dim& h = r.s.dim(DCM_DISTANCE, 20, *r.l[0], *r.l[2]);
     EXPECT_EQ(r.s.evaluate(), 1);
     expectAt(*r.p[1], 40, 0);
     expectAt(*r.p[2], 40, 20);
@@ -105,9 +105,9 @@ TEST(DcmSketch, RectangleMissingWidthLeavesRightSideUnderDefined)
 TEST(DcmSketch, RectangleWithOneTooManyIsOverDefinedAtTheExtraDimension)
 {
     Rectangle r;
-    Dim &w = r.s.dim(DCM_DISTANCE, 40, *r.l[3], *r.l[1]);
+    Dim& w = r.s.dim(DCM_DISTANCE, 40, *r.l[3], *r.l[1]);
     r.s.dim(DCM_DISTANCE, 20, *r.l[0], *r.l[2]);
-    Dim &extra = r.s.dim(DCM_DISTANCE, 40, *r.p[0], *r.p[1]);
+    Dim& extra = r.s.dim(DCM_DISTANCE, 40, *r.p[0], *r.p[1]);
     r.s.evaluate();
     EXPECT_EQ(r.s.status(extra), D_OVER_DEFINED);
     EXPECT_EQ(r.s.status(w), D_SOLVED);
@@ -126,7 +126,7 @@ TEST(DcmSketch, ContradictoryValueIsNotConsistentAndMovesNothing)
     ASSERT_EQ(r.s.evaluate(), 1);
     const double x1 = r.p[1]->p[0], y2 = r.p[2]->p[1];
     const int moves = r.s.totalTransforms();
-    Dim &bad = r.s.dim(DCM_DISTANCE, 50, *r.p[0], *r.p[1]);
+    Dim& bad = r.s.dim(DCM_DISTANCE, 50, *r.p[0], *r.p[1]);
     EXPECT_EQ(r.s.reEvaluate(), 0);
     EXPECT_EQ(r.s.status(bad), D_NOT_CONSISTENT);
     EXPECT_EQ(r.s.status(*r.p[1]), G_NOT_CONSISTENT);
@@ -139,22 +139,22 @@ TEST(DcmSketch, ContradictoryValueIsNotConsistentAndMovesNothing)
 // Solved relations of two-geometry dimensions, one small sketch each: the
 // second geometry is fixed, the first must move to satisfy the dimension.
 struct PairCase {
-    const char *name;
-    std::function<void(Sketch &, Datums &)> build;
-    std::function<void(Sketch &)> check;
+    const char* name;
+    std::function<void(Sketch&, Datums&)> build;
+    std::function<void(Sketch&)> check;
 };
 
 const PairCase kPairs[] = {
     {"line tangent to circle",
-     [](Sketch &s, Datums &) {
-         Geo &c = s.circle(0, 0, 5);
+     [](Sketch& s, Datums&) {
+         Geo& c = s.circle(0, 0, 5);
          s.fix(c);
-         Geo &l = s.line(0, 7, 1, 0.1);
+         Geo& l = s.line(0, 7, 1, 0.1);
          s.dim(DCM_TANGENT, 0, l, c);
      },
-     [](Sketch &s) {
-         Geo &c = s.geos[2];
-         Geo &l = s.geos[3];
+     [](Sketch& s) {
+         Geo& c = s.geos[2];
+         Geo& l = s.geos[3];
          Geo centre;
          centre.p[0] = c.p[0];
          centre.p[1] = c.p[1];
@@ -162,35 +162,35 @@ const PairCase kPairs[] = {
          EXPECT_GT(l.p[1], 0) << "stays on its side";
      }},
     {"arc tangent to arc, outside",
-     [](Sketch &s, Datums &) {
-         Geo &c = s.circle(0, 0, 5);
+     [](Sketch& s, Datums&) {
+         Geo& c = s.circle(0, 0, 5);
          s.fix(c);
-         Geo &a = s.circle(9, 1, 3);
+         Geo& a = s.circle(9, 1, 3);
          s.dim(DCM_TANGENT, 0, a, c);
          s.radius(DCM_RADIUS, 2.5, a);
      },
-     [](Sketch &s) {
-         Geo &a = s.geos[3];
+     [](Sketch& s) {
+         Geo& a = s.geos[3];
          EXPECT_NEAR(a.r, 2.5, 1e-9);
          EXPECT_NEAR(std::hypot(a.p[0], a.p[1]), 7.5, 1e-9);
          EXPECT_EQ(a.radiusCalls, 1);
      }},
     {"ellipse with radii and a tangent line",
-     [](Sketch &s, Datums &d) {
-         Geo &o = s.point(0, 0);
+     [](Sketch& s, Datums& d) {
+         Geo& o = s.point(0, 0);
          s.fix(o);
-         Geo &e = s.ellipse(0.5, -0.3, 1, 0.1, 8, 4);
+         Geo& e = s.ellipse(0.5, -0.3, 1, 0.1, 8, 4);
          s.dim(DCM_CONCENTRIC, 0, o, e);
          s.dim(DCM_PARALLEL, 0, e, *d.h);
          s.radius(DCM_MAJOR_RADIUS, 10, e);
          s.radius(DCM_MINOR_RADIUS, 5, e);
-         Geo &l = s.line(0, 6, 1, 0);
+         Geo& l = s.line(0, 6, 1, 0);
          s.dim(DCM_PARALLEL, 0, l, *d.h);
          s.dim(DCM_TANGENT, 0, l, e);
      },
-     [](Sketch &s) {
-         Geo &e = s.geos[3];
-         Geo &l = s.geos[4];
+     [](Sketch& s) {
+         Geo& e = s.geos[3];
+         Geo& l = s.geos[4];
          EXPECT_NEAR(e.a, 10, 1e-9);
          EXPECT_NEAR(e.b, 5, 1e-9);
          EXPECT_NEAR(e.p[0], 0, 1e-9);
@@ -200,15 +200,15 @@ const PairCase kPairs[] = {
          EXPECT_EQ(s.status(l), G_WELL_DEFINED);
      }},
     {"spline moved rigidly by a coincidence",
-     [](Sketch &s, Datums &) {
-         Geo &c = s.cubic(0, 0, 0.1, -2, 2);
-         Geo &p = s.point(0.5, 3);
+     [](Sketch& s, Datums&) {
+         Geo& c = s.cubic(0, 0, 0.1, -2, 2);
+         Geo& p = s.point(0.5, 3);
          s.fix(p);
          s.dim(DCM_COINCIDENT, 0, p, c);
      },
-     [](Sketch &s) {
-         Geo &c = s.geos[2];
-         Geo &p = s.geos[3];
+     [](Sketch& s) {
+         Geo& c = s.geos[2];
+         Geo& p = s.geos[3];
          EXPECT_EQ(c.transforms, 1);
          // Still the same curve shape: the placement is a rotation.
          EXPECT_NEAR(c.M[0][0] * c.M[0][0] + c.M[1][0] * c.M[1][0], 1, 1e-12);
@@ -223,37 +223,37 @@ const PairCase kPairs[] = {
          EXPECT_EQ(s.status(c), G_UNDER_DEFINED);
      }},
     {"horizontal line tangent to a spline",
-     [](Sketch &s, Datums &d) {
-         Geo &c = s.cubic(0, 0, -0.1, 0, 3);
+     [](Sketch& s, Datums& d) {
+         Geo& c = s.cubic(0, 0, -0.1, 0, 3);
          s.fix(c);
-         Geo &l = s.line(0, 1.5, 1, 0.05);
+         Geo& l = s.line(0, 1.5, 1, 0.05);
          s.dim(DCM_PARALLEL, 0, l, *d.h);
          s.dim(DCM_TANGENT, 0, l, c);
      },
-     [](Sketch &s) {
-         Geo &l = s.geos[3];
+     [](Sketch& s) {
+         Geo& l = s.geos[3];
          const double t = std::sqrt(1 / 0.3);
          EXPECT_NEAR(l.p[1], -0.1 * t * t * t + t, 1e-8);
          EXPECT_EQ(s.status(l), G_WELL_DEFINED);
      }},
     {"circle tangent to an ellipse, point on the ellipse",
-     [](Sketch &s, Datums &) {
-         Geo &e = s.ellipse(0, 0, 1, 0, 6, 3);
+     [](Sketch& s, Datums&) {
+         Geo& e = s.ellipse(0, 0, 1, 0, 6, 3);
          s.fix(e);
-         Geo &c = s.circle(0, 5, 1.5);
+         Geo& c = s.circle(0, 5, 1.5);
          s.fix(c);
-         Geo &p = s.point(5, 2);
+         Geo& p = s.point(5, 2);
          s.dim(DCM_COINCIDENT, 0, p, e);
-         Geo &c2 = s.circle(9, 1, 1);
+         Geo& c2 = s.circle(9, 1, 1);
          s.dim(DCM_TANGENT, 0, c2, e);
          s.radius(DCM_RADIUS, 2, c2);
          s.dim(DCM_TANGENT, 0, c2, c);
      },
-     [](Sketch &s) {
-         Geo &e = s.geos[2];
-         Geo &c = s.geos[3];
-         Geo &p = s.geos[4];
-         Geo &c2 = s.geos[5];
+     [](Sketch& s) {
+         Geo& e = s.geos[2];
+         Geo& c = s.geos[3];
+         Geo& p = s.geos[4];
+         Geo& c2 = s.geos[5];
          EXPECT_NEAR(p.p[0] * p.p[0] / 36 + p.p[1] * p.p[1] / 9, 1, 1e-9);
          double best = 1e9;
          for (int i = 0; i < 200000; ++i) {
@@ -265,32 +265,32 @@ const PairCase kPairs[] = {
          EXPECT_EQ(s.status(c2), G_WELL_DEFINED);
      }},
     {"symmetric points about a line",
-     [](Sketch &s, Datums &d) {
-         Geo &a = s.point(-3, 2);
+     [](Sketch& s, Datums& d) {
+         Geo& a = s.point(-3, 2);
          s.fix(a);
-         Geo &b = s.point(2.5, 2.4);
+         Geo& b = s.point(2.5, 2.4);
          s.dim3(DCM_SYMMETRIC, 0, a, b, *d.v);
      },
-     [](Sketch &s) {
-         Geo &b = s.geos[3];
+     [](Sketch& s) {
+         Geo& b = s.geos[3];
          EXPECT_NEAR(b.p[0], 3, 1e-9);
          EXPECT_NEAR(b.p[1], 2, 1e-9);
          EXPECT_EQ(s.status(b), G_WELL_DEFINED);
      }},
     {"mirrored line and arc about a line",
-     [](Sketch &s, Datums &d) {
-         Geo &l1 = s.line(-2, 0, 1, 2);
+     [](Sketch& s, Datums& d) {
+         Geo& l1 = s.line(-2, 0, 1, 2);
          s.fix(l1);
-         Geo &l2 = s.line(2.2, 0.1, -1, 1.9);
+         Geo& l2 = s.line(2.2, 0.1, -1, 1.9);
          s.dim3(DCM_SYMMETRIC, 0, l1, l2, *d.v);
-         Geo &c1 = s.circle(-4, 3, 1);
+         Geo& c1 = s.circle(-4, 3, 1);
          s.fix(c1);
-         Geo &c2 = s.circle(3.5, 3.2, 1.3);
+         Geo& c2 = s.circle(3.5, 3.2, 1.3);
          s.dim3(DCM_SYMMETRIC, 0, c1, c2, *d.v);
      },
-     [](Sketch &s) {
-         Geo &l2 = s.geos[3];
-         Geo &c2 = s.geos[5];
+     [](Sketch& s) {
+         Geo& l2 = s.geos[3];
+         Geo& c2 = s.geos[5];
          const double n = std::hypot(l2.d[0], l2.d[1]);
          EXPECT_NEAR(std::fabs(l2.d[0] / n * 2 + l2.d[1] / n * 1) / std::sqrt(5.0), 0, 1e-9)
              << "direction (-1, 2)";
@@ -302,32 +302,32 @@ const PairCase kPairs[] = {
          EXPECT_EQ(s.status(c2), G_WELL_DEFINED);
      }},
     {"equal distance and directed distance",
-     [](Sketch &s, Datums &) {
-         Geo &a = s.point(0, 0);
-         Geo &b = s.point(4, 0);
-         Geo &c = s.point(0, 1);
-         Geo &d = s.point(2.5, 1.2);
+     [](Sketch& s, Datums&) {
+         Geo& a = s.point(0, 0);
+         Geo& b = s.point(4, 0);
+         Geo& c = s.point(0, 1);
+         Geo& d = s.point(2.5, 1.2);
          s.fix(a);
          s.fix(b);
          s.fix(c);
          s.dim4(DCM_EQUAL_DISTANCE, 0, a, b, c, d);
          s.directed(0.0, 0, 1, c, d);
      },
-     [](Sketch &s) {
-         Geo &d = s.geos[5];
+     [](Sketch& s) {
+         Geo& d = s.geos[5];
          EXPECT_NEAR(d.p[0], 4, 1e-9);
          EXPECT_NEAR(d.p[1], 1, 1e-9);
      }},
     {"angle between lines",
-     [](Sketch &s, Datums &d) {
-         Geo &o = s.point(1, 1);
+     [](Sketch& s, Datums& d) {
+         Geo& o = s.point(1, 1);
          s.fix(o);
-         Geo &l = s.line(1, 1, 1, 0.9);
+         Geo& l = s.line(1, 1, 1, 0.9);
          s.dim(DCM_COINCIDENT, 0, o, l);
          s.dim(DCM_ANGLE, M_PI / 6, *d.h, l);
      },
-     [](Sketch &s) {
-         Geo &l = s.geos[3];
+     [](Sketch& s) {
+         Geo& l = s.geos[3];
          EXPECT_NEAR(std::atan2(l.d[1], l.d[0]), M_PI / 6, 1e-9);
          EXPECT_EQ(s.status(l), G_WELL_DEFINED);
      }},

@@ -2,6 +2,7 @@
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnScript.h>
 #include <tsrn/TsUtil.h>
+#include <win/WinGdi.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -49,8 +50,8 @@ std::vector<TsEdFilterWinMsgFn>& filters()
     return f;
 }
 
-// Distinct addresses stand for the two windows.
-int gMainWindow = 1, gDocWindow = 2;
+// The document window is a distinct address; the main window is the Windows stand-in's.
+int gDocWindow = 2;
 
 } // namespace
 
@@ -114,7 +115,7 @@ int tsedCommand(int type, ...)
     return rc;
 }
 
-HWND tdsw_tsrnMainWnd() { return reinterpret_cast<HWND>(&gMainWindow); }
+HWND tdsw_tsrnMainWnd() { return winMainWindow(); }
 HWND tdsw_tsrnDocWnd() { return reinterpret_cast<HWND>(&gDocWindow); }
 
 bool tsedRegisterWatchWinMsg(TsEdWatchWinMsgFn fn)

@@ -35,7 +35,11 @@ public:
     // Erases the geometry and every dimension on it.
     void DCM_erase_g(g_node* gn);
     // Toggles: fixes a free node, frees a fixed one. Answers 1 when the node is
-    // fixed afterwards, 0 when free, -1 for a null handle.
+    // fixed afterwards, 0 when free, -1 for an unknown handle. A node fixed
+    // after dimensions to movable geometry were put on it keeps being checked:
+    // when the fix repeats what those dimensions already determine, its status
+    // after the next evaluation is G_OVER_DEFINED (G_NOT_CONSISTENT when the
+    // two disagree); otherwise it is G_FIXED.
     int DCM_fix(g_node* gn);
     // Freezes the node: it is held where it is, like a fixed node, with the
     // status G_FROZEN. Freezing a frozen node changes nothing.
@@ -50,6 +54,9 @@ public:
     void DCM_erase_r(r_node* rn);
 
     // ---- statuses ----
+    // Of dimensions that repeat each other the one added last is over-defined
+    // (or not consistent, when the values disagree), and so is its geometry;
+    // the others count as solved.
     g_node_status DCM_status_g(g_node* gn);
     d_node_status DCM_status_d(d_node* dn);
     d_node_status DCM_status_r(r_node* rn);

@@ -154,6 +154,13 @@ TEST(DcmMove, FixedLineMovedByTransformCarriesItsPoint)
     EXPECT_NEAR(p.p[0], 3, 1e-12) << "the point moves the least";
     EXPECT_NEAR(p.p[1], 2, 1e-12);
     EXPECT_EQ(s.status(edge), G_FIXED);
+
+    // A turn about the origin, as a model edge that rotated.
+    const double c = std::cos(0.3), sn = std::sin(0.3);
+    double R[1][3][3]{{{c, -sn, 0}, {sn, c, 0}, {0, 0, 1}}};
+    EXPECT_EQ(s.ds.DCM_move_and_evaluate(1, &edge.node, R, nullptr, nullptr, 0), 1);
+    EXPECT_NEAR(distPointLine(p, edge), 0, 1e-12);
+    EXPECT_NEAR(std::atan2(edge.d[1], edge.d[0]), 0.3, 1e-12);
 }
 
 TEST(DcmUndo, TrialSolveThenUndoZeroLeavesGeometryAndStatusesAsBefore)

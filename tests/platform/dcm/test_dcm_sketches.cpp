@@ -264,6 +264,34 @@ const PairCase kPairs[] = {
          EXPECT_NEAR(std::hypot(c2.p[0] - c.p[0], c2.p[1] - c.p[1]), 3.5, 1e-9);
          EXPECT_EQ(s.status(c2), G_WELL_DEFINED);
      }},
+    {"distances to circles from a point, a line and a circle",
+     [](Sketch& s, Datums& d) {
+         Geo& c = s.circle(0, 0, 2);
+         s.fix(c);
+         Geo& p = s.point(5, 0.5);
+         s.dim(DCM_DISTANCE, 4, p, c);
+         s.dim(DCM_COINCIDENT, 0, p, *d.h);
+         Geo& l = s.line(0, -3.5, 1, 0);
+         s.dim(DCM_PARALLEL, 0, l, *d.h);
+         s.dim(DCM_DISTANCE, 1, l, c);
+         Geo& c2 = s.circle(-7, 0.3, 1.2);
+         Geo& q = s.point(-7, 0.3);
+         s.radius(DCM_RADIUS, 1.5, c2);
+         s.dim(DCM_CONCENTRIC, 0, q, c2);
+         s.dim(DCM_COINCIDENT, 0, q, *d.h);
+         s.dim(DCM_DISTANCE, 3, c2, c);
+     },
+     [](Sketch& s) {
+         Geo& p = s.geos[3];
+         Geo& l = s.geos[4];
+         Geo& c2 = s.geos[5];
+         EXPECT_NEAR(p.p[0], 6, 1e-9);
+         EXPECT_NEAR(p.p[1], 0, 1e-9);
+         EXPECT_NEAR(l.p[1], -3, 1e-9);
+         EXPECT_NEAR(c2.p[0], -6.5, 1e-9);
+         EXPECT_NEAR(c2.p[1], 0, 1e-9);
+         for (int i = 3; i <= 6; ++i) EXPECT_EQ(s.status(s.geos[i]), G_WELL_DEFINED) << i;
+     }},
     {"symmetric points about a line",
      [](Sketch& s, Datums& d) {
          Geo& a = s.point(-3, 2);

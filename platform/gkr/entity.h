@@ -95,6 +95,9 @@ public:
     void set_rollback_ptr(BULLETIN* b) { rollback_ = b; }
     bool is_deleted() const { return deleted_; }
     void set_deleted(bool d) { deleted_ = d; }
+    // True for the backup copy a change bulletin keeps.
+    bool is_backup() const { return backup_; }
+    void set_backup(bool b) { backup_ = b; }
     // Common data of every entity for the save stream.
     void save_entity_common(ENTITY_LIST& list) const;
     void restore_entity_common();
@@ -110,6 +113,7 @@ private:
     ATTRIB* attrib_ = nullptr;
     BULLETIN* rollback_ = nullptr;
     bool deleted_ = false;
+    bool backup_ = false;
 };
 
 // Common data of every entity: type test by code at a level.

@@ -39,7 +39,7 @@ public:
     void gkr_set_restore(BODY* b, int index, int orient) { body_ = b; restore_index_ = index; restore_orient_ = orient; }
 
 protected:
-    void save_topology(const char* name, ENTITY_LIST& list) const;
+    void save_topology(const char* name, ENTITY_LIST& list, const std::vector<COEDGE*>* coedges = nullptr) const;
     BODY* body_ = nullptr;
     std::shared_ptr<const gkr_shape_ref> shape_;
     int restore_index_ = -1;
@@ -136,7 +136,8 @@ public:
     int identity(int level = 0) const override;
     const char* type_name() const override { return "loop"; }
     ENTITY* make_copy() const override { return new LOOP(*this); }
-    void save(ENTITY_LIST& list) const override { save_topology("loop", list); }
+    void save(ENTITY_LIST& list) const override { save_topology("loop", list, &coedges_); }
+    void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
     void roll_swap(ENTITY* other) override;
     LOOP* next() const;
     FACE* face() const;
@@ -157,7 +158,8 @@ public:
     int identity(int level = 0) const override;
     const char* type_name() const override { return "wire"; }
     ENTITY* make_copy() const override { return new WIRE(*this); }
-    void save(ENTITY_LIST& list) const override { save_topology("wire", list); }
+    void save(ENTITY_LIST& list) const override { save_topology("wire", list, &coedges_); }
+    void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
     void roll_swap(ENTITY* other) override;
     WIRE* next() const;
     COEDGE* coedge() const;

@@ -677,14 +677,33 @@ void gkr_topology::fix_pointers(ENTITY* array[], SCAN_TYPE) {
     fix_entity_common(array);
     body_ = dynamic_cast<BODY*>(read_array(array, body_));
 }
-void gkr_topology::save_topology(const char* name, ENTITY_LIST& list) const {
+void gkr_topology::save_topology(const char* name, ENTITY_LIST& list, const std::vector<COEDGE*>* coedges) const {
     save_begin(0);
     write_id_level(name, 1);
     save_entity_common(list);
     write_ptr(body_, list);
     write_int(save_shape(gkr_shape(this)));
     write_int(orient_of(gkr_shape(this)));
+    if (coedges) {
+        write_int((int)coedges->size());
+        for (COEDGE* c : *coedges) write_ptr(c, list);
+    }
     save_end(list);
+}
+static void fix_coedges(std::vector<COEDGE*>& v, ENTITY* array[]) {
+    for (COEDGE*& c : v) {
+        ENTITY* e = read_array(array, reinterpret_cast<ENTITY*>(c));
+        c = dynamic_cast<COEDGE*>(e);
+        if (!c) restore_mark_failed();
+    }
+}
+void LOOP::fix_pointers(ENTITY* array[], SCAN_TYPE scan) {
+    gkr_topology::fix_pointers(array, scan);
+    fix_coedges(coedges_, array);
+}
+void WIRE::fix_pointers(ENTITY* array[], SCAN_TYPE scan) {
+    gkr_topology::fix_pointers(array, scan);
+    fix_coedges(coedges_, array);
 }
 // After a restore: the entity takes its shape from the save's shape table.
 void gkr_topology_post_restore(ENTITY* e) {
@@ -1087,27 +1106,29 @@ void gkr_body_post_restore(ENTITY* e) {
     if (p.root >= 0 && root.IsNull()) return;
     auto g = std::make_shared<gkr_body_geom>(root);
     // Every entity must be of the right class, belong to the body and stand on the
-    // sub-shape of its index.
+    // sub-shape of its index (a backup kept by a saved history refers to entities that
+    // have moved on since, so only its classes are checked).
     static const gkr_kind shaped[] = {GK_LUMP, GK_SHELL, GK_FACE, GK_LOOP, GK_EDGE, GK_VERTEX};
     for (gkr_kind k : shaped) {
         const auto& m = g->map(k);
         if ((int)p.ents[k].size() != m.Extent()) return;
         for (int i = 0; i < m.Extent(); ++i) {
             auto* t = dynamic_cast<gkr_topology*>(p.ents[k][i]);
-            if (!t || t->body() != b || !gkr_shape(t).IsSame(m(i + 1))) return;
-            if (k == GK_LUMP && !dynamic_cast<LUMP*>(t)) return;
+            if (!t || (k == GK_LUMP && !dynamic_cast<LUMP*>(t))) return;
+            if (!b->is_backup() && (t->body() != b || !gkr_shape(t).IsSame(m(i + 1)))) return;
         }
     }
     for (ENTITY* c : p.ents[GK_COEDGE])
         if (!dynamic_cast<COEDGE*>(c)) return;
-    for (ENTITY* x : p.ents[GK_LOOP]) {
-        std::vector<COEDGE*> cos;
-        for (ENTITY* c : p.ents[GK_COEDGE])
-            if (static_cast<COEDGE*>(c)->owner() == x) cos.push_back(static_cast<COEDGE*>(c));
-        std::sort(cos.begin(), cos.end(), [](COEDGE* a, COEDGE* c) { return a->gkr_index() < c->gkr_index(); });
-        if (auto* l = dynamic_cast<LOOP*>(x)) l->gkr_set_coedges(cos);
-        else if (auto* w = dynamic_cast<WIRE*>(x)) w->gkr_set_coedges(cos);
-    }
+    if (!b->is_backup())
+        for (ENTITY* x : p.ents[GK_LOOP]) {
+            const std::vector<COEDGE*>* cos = nullptr;
+            if (auto* l = dynamic_cast<LOOP*>(x)) cos = &l->coedges();
+            else if (auto* w = dynamic_cast<WIRE*>(x)) cos = &w->coedges();
+            if (!cos) return;
+            for (size_t i = 0; i < cos->size(); ++i)
+                if ((*cos)[i]->owner() != x || (*cos)[i]->gkr_index() != (int)i) return;
+        }
     for (ENTITY* s : p.ents[GK_SURFACE])
         if (!dynamic_cast<SURFACE*>(s)) return;
     for (ENTITY* c : p.ents[GK_CURVE])
@@ -1173,5 +1194,16 @@ ENTITY* gkr_restore_topology(const char* kind) {
     int idx = read_int();
     int orient = read_int();
     t->gkr_set_restore(b, idx, orient);
+    if (k == "loop" || k == "wire") {
+        int n = read_int();
+        if (n < 0 || n > 10000000) {
+            restore_mark_failed();
+            return t;
+        }
+        std::vector<COEDGE*> cos;
+        for (int i = 0; i < n && !restore_failed(); ++i) cos.push_back(reinterpret_cast<COEDGE*>(read_ptr()));
+        if (auto* l = dynamic_cast<LOOP*>(t)) l->gkr_set_coedges(cos);
+        else static_cast<WIRE*>(t)->gkr_set_coedges(cos);
+    }
     return t;
 }

@@ -366,7 +366,10 @@ void gkr_note_deleted(ENTITY* e) {
 void gkr_note_changed(ENTITY* e) {
     BULLETIN_BOARD* b = recording_board();
     if (e->rollback_ptr() && e->rollback_ptr()->bulletin_board() == b) return;
-    auto* x = new BULLETIN(e->make_copy(), e);
+    ENTITY* copy = e->make_copy();
+    copy->set_backup(true);
+    copy->set_rollback_ptr(nullptr);
+    auto* x = new BULLETIN(copy, e);
     b->add(x);
     e->set_rollback_ptr(x);
 }

@@ -33,8 +33,17 @@ void ENTITY::save(ENTITY_LIST& list) const {
     save_entity_common(list);
     save_end(list);
 }
-void ENTITY::save_entity_common(ENTITY_LIST& list) const { write_ptr(attrib_, list); }
-void ENTITY::restore_entity_common() { attrib_ = reinterpret_cast<ATTRIB*>(read_ptr()); }
+// Deleted entities and backups are saved too when a saved history refers to them.
+void ENTITY::save_entity_common(ENTITY_LIST& list) const {
+    write_int((deleted_ ? 1 : 0) | (backup_ ? 2 : 0));
+    write_ptr(attrib_, list);
+}
+void ENTITY::restore_entity_common() {
+    int flags = read_int();
+    deleted_ = (flags & 1) != 0;
+    backup_ = (flags & 2) != 0;
+    attrib_ = reinterpret_cast<ATTRIB*>(read_ptr());
+}
 void ENTITY::fix_entity_common(ENTITY* array[]) {
     ENTITY* a = read_array(array, attrib_);
     attrib_ = dynamic_cast<ATTRIB*>(a);

@@ -169,7 +169,7 @@ void write_bytes(const std::vector<uint8_t>& b) {
 }
 void write_ptr(const ENTITY* e, ENTITY_LIST& list) {
     int idx = -1;
-    if (e && !e->is_deleted() && e->savable()) idx = list.add(const_cast<ENTITY*>(e));
+    if (e && e->savable()) idx = list.add(const_cast<ENTITY*>(e));
     put<char>(g_w.data, 'p');
     put<int32_t>(g_w.data, idx);
 }
@@ -386,10 +386,12 @@ outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& r
         if (g_r.failed) return outcome(GKR_RESTORE_FAILED);
         // Attribute chains must be proper lists of attributes owned by their entity.
         for (ENTITY* e : array) {
+            // A backup or a deleted entity keeps the chain of a past state: only no cycles.
+            bool past = e->is_backup() || e->is_deleted();
             int steps = 0;
             ATTRIB* prev = nullptr;
             for (ATTRIB* a = e->attrib(); a; prev = a, a = a->next())
-                if (++steps > count || a->entity() != e || a->previous() != prev) return outcome(GKR_RESTORE_FAILED);
+                if (++steps > count || (!past && (a->entity() != e || a->previous() != prev))) return outcome(GKR_RESTORE_FAILED);
         }
         for (ENTITY* e : array) {
             gkr_topology_post_restore(e);

@@ -109,3 +109,109 @@ TEST(GkrSave, DamagedStreamsFailCleanly) {
     EXPECT_EQ(api_restore_entity_list(nullptr, 0, in).error_number(), GKR_RESTORE_FAILED);
     api_del_entity(b);
 }
+
+namespace {
+// A client attribute carrying recorded bulletins, saved with the body (as a part's
+// history is): the bulletins refer to backups and deleted entities by pointer.
+int HIST_ATTRIB_TYPE = -1;
+restore_list HIST_ATTRIB_subclasses;
+class HIST_ATTRIB : public ATTRIB {
+public:
+    HIST_ATTRIB() = default;
+    explicit HIST_ATTRIB(ENTITY* owner) : ATTRIB(owner) {}
+    int identity(int level = 0) const override {
+        if (level == 0 || level == 2) return HIST_ATTRIB_TYPE;
+        if (level < 0) return ATTRIB::identity(level + 1);
+        return level > 2 ? -1 : ATTRIB::identity(level);
+    }
+    void save(ENTITY_LIST& list) const override {
+        save_begin(0);
+        write_id_level("hist_attrib", 2);
+        ATTRIB::save_common(list);
+        write_int(board ? board->count() : 0);
+        if (board)
+            for (BULLETIN* b = board->start_b(); b; b = b->next()) b->save(list);
+        save_end(list);
+    }
+    void restore() {
+        ATTRIB::restore_common();
+        int n = read_int();
+        if (n > 0) board = new BULLETIN_BOARD;
+        BULLETIN* prev = nullptr;
+        for (int i = 0; i < n && !restore_failed(); ++i) board->add(prev = BULLETIN::restore(prev));
+    }
+    void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override {
+        ATTRIB::fix_common(array, scan);
+        if (board)
+            for (BULLETIN* b = board->start_b(); b; b = b->next()) b->fix_pointers(array);
+    }
+    BULLETIN_BOARD* board = nullptr;
+};
+ENTITY* restore_hist() {
+    auto* a = new HIST_ATTRIB;
+    a->restore();
+    return a;
+}
+restore_def hist_def(ATTRIB_subclasses, "hist_attrib", &HIST_ATTRIB_TYPE, restore_hist, HIST_ATTRIB_subclasses);
+double vol(BODY* b) {
+    mass_props m;
+    api_body_mass_pr(b, m);
+    return m.volume;
+}
+}  // namespace
+
+TEST(GkrSave, SavedHistoryRollsTheRestoredBodyBackAndForward) {
+    clear_current_delta_state();
+    BODY* b = nullptr;
+    api_make_cuboid(10, 10, 10, b);
+    auto* h = new HIST_ATTRIB(b);
+    new REC_ATTRIB(b->entities(GK_FACE)[0], 8);
+    clear_current_delta_state();
+    BODY* hole = nullptr;
+    api_make_cuboid(1, 1, 20, hole);
+    clear_current_delta_state();  // the tool's creation stays out of the recorded step
+    ASSERT_TRUE(api_subtract(hole, b).ok());
+    // the cut's board becomes the recorded step
+    BULLETIN_BOARD* step = current_bb();
+    ASSERT_NE(step, nullptr);
+    get_default_stream()->current_delta_state()->remove(step);
+    h->board = step;
+    EXPECT_NEAR(vol(b), 990, 1e-9);
+
+    ENTITY_LIST out;
+    out.add(b);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(api_save_entity_list(bytes, out).ok());
+    ENTITY_LIST in;
+    ASSERT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), in).ok());
+    auto* r = static_cast<BODY*>(in[0]);
+    auto* rh = static_cast<HIST_ATTRIB*>(find_attrib(r, HIST_ATTRIB_TYPE));
+    ASSERT_NE(rh, nullptr);
+    ASSERT_NE(rh->board, nullptr);
+    EXPECT_EQ(rh->board->count(), step->count());
+    EXPECT_NEAR(vol(r), 990, 1e-9);
+    EXPECT_EQ(r->entities(GK_FACE).size(), 10u);
+    FACE* tagged = static_cast<FACE*>(r->entities(GK_FACE)[0]);
+    ASSERT_NE(find_attrib(tagged, REC_ATTRIB_TYPE), nullptr);
+
+    rh->board->roll();  // back to the uncut block
+    EXPECT_NEAR(vol(r), 1000, 1e-9);
+    EXPECT_EQ(r->entities(GK_FACE).size(), 6u);
+    EXPECT_EQ(find_attrib(r, HIST_ATTRIB_TYPE), rh);
+    rh->board->roll();  // and forward again
+    EXPECT_NEAR(vol(r), 990, 1e-9);
+    EXPECT_EQ(r->entities(GK_FACE).size(), 10u);
+    EXPECT_EQ(static_cast<REC_ATTRIB*>(find_attrib(tagged, REC_ATTRIB_TYPE))->tag(), 8);
+
+    // the original rolls the same way
+    step->roll();
+    EXPECT_NEAR(vol(b), 1000, 1e-9);
+    step->roll();
+    EXPECT_NEAR(vol(b), 990, 1e-9);
+    delete step;
+    h->board = nullptr;
+    delete rh->board;
+    rh->board = nullptr;
+    api_del_entity(b);
+    api_del_entity(r);
+}

@@ -1,0 +1,108 @@
+#include <tsdb/entities/TsDbBody.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/entities/TsDbBodyHooks.h>
+#include <tsdb/entities/TsDbListOutput.h>
+#include "TsDbModelerGeometry.h"
+
+#include <algorithm>
+
+TSRX_DXF_DEFINE_MEMBERS(TsDbBody, TsDbEntity, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "BODY", nullptr);
+
+TsDbBody::TsDbBody() : mGeometry(std::make_unique<TsDbModelerGeometry>()) {}
+TsDbBody::~TsDbBody() = default;
+
+ENTITY* TsDbBody::body() const
+{
+    assertReadEnabled();
+    return mGeometry->body();
+}
+
+Tsrn::ErrorStatus TsDbBody::setBody(ENTITY* body)
+{
+    assertWriteEnabled();
+    mGeometry->setBody(body);
+    return Tsrn::eOk;
+}
+
+bool TsDbBody::isNull() const
+{
+    assertReadEnabled();
+    return mGeometry->isNull();
+}
+
+bool TsDbBody::worldDraw(TsGiWorldDraw* wd) const
+{
+    assertReadEnabled();
+    const ENTITY* b = mGeometry->body();
+    if (b && tsdbBodyHooks().drawBody)
+        tsdbBodyHooks().drawBody(b, wd);
+    return true;
+}
+
+Tsrn::ErrorStatus TsDbBody::transformBy(const TsGeMatrix3d& xform)
+{
+    if (mGeometry->isNull())
+        return Tsrn::eOk;
+    ENTITY* b = mGeometry->body();
+    if (b == nullptr || tsdbBodyHooks().transformBody == nullptr)
+        return Tsrn::eNotImplemented;
+    assertWriteEnabled();
+    return tsdbBodyHooks().transformBody(b, xform) ? Tsrn::eOk : Tsrn::eNotApplicable;
+}
+
+Tsrn::ErrorStatus TsDbBody::getGeomExtents(TsDbExtents& extents) const
+{
+    assertReadEnabled();
+    const ENTITY* b = mGeometry->body();
+    TsGePoint3d lo, hi;
+    if (b == nullptr || tsdbBodyHooks().bodyExtents == nullptr || !tsdbBodyHooks().bodyExtents(b, lo, hi))
+        return Tsrn::eInvalidExtents;
+    return extents.set(lo, hi);
+}
+
+void TsDbBody::list() const
+{
+    assertReadEnabled();
+    std::string out;
+    listCommon(out, "BODY");
+    if (mGeometry->hasBytesOnly())
+        out += "          (modeler data of " + std::to_string(mGeometry->bytes().size()) + " bytes, kernel not loaded)\n";
+    tsdbListPrint(out);
+}
+
+Tsrn::ErrorStatus TsDbBody::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    return mGeometry->write(filer);
+}
+
+Tsrn::ErrorStatus TsDbBody::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    return mGeometry->read(filer);
+}
+
+Tsrn::ErrorStatus TsDbBody::dxfOutFields(TsDbDxfFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dxfOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    std::vector<std::uint8_t> bytes;
+    es = mGeometry->currentBytes(bytes);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeSubclassMarker("TsDbModelerGeometry");
+    filer->writeInt16(70, 1);
+    // The modeler data in binary pieces of at most 127 bytes.
+    for (std::size_t pos = 0; pos < bytes.size(); pos += 127) {
+        const std::size_t n = std::min<std::size_t>(127, bytes.size() - pos);
+        filer->writeBytes(310, std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(pos),
+                                                         bytes.begin() + static_cast<long>(pos + n)));
+    }
+    return filer->filerStatus();
+}

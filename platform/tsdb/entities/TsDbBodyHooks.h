@@ -1,0 +1,20 @@
+#pragma once
+#include <tsge/TsGeMatrix3d.h>
+
+// What the body entities need from the kernel besides filing (which goes through
+// tsdbAcisSave/RestoreEntity...DwgFiler): the kernel side installs these when it loads.
+// Without them a body entity keeps its filed bytes as they are and refuses the
+// operations that need the kernel (eNotImplemented).
+class ENTITY;
+class TsGiWorldDraw;
+
+struct TsDbBodyHooks {
+    void (*deleteBody)(ENTITY* body) = nullptr;
+    bool (*transformBody)(ENTITY* body, const TsGeMatrix3d& xform) = nullptr;
+    // Draws the body's edges (and silhouettes) into the context.
+    bool (*drawBody)(const ENTITY* body, TsGiWorldDraw* wd) = nullptr;
+    bool (*bodyExtents)(const ENTITY* body, TsGePoint3d& minPoint, TsGePoint3d& maxPoint) = nullptr;
+};
+
+void tsdbSetBodyHooks(const TsDbBodyHooks& hooks);
+const TsDbBodyHooks& tsdbBodyHooks();

@@ -39,6 +39,8 @@ void termModuleMfc() { AfxTermExtensionModule(gMfcModule); }
 void fetchMainWindow() { gMainWindow = tdsw_tsrnMainWnd(); }
 void* mainWindow() { return gMainWindow; }
 
+// The host offers no dynamic linker (no "DynamicLinker" entry in its system
+// registry), so the two declarations have no one to go to.
 void declareToDynamicLinker(void*) {}
 
 void connectMessageFile()

@@ -148,6 +148,9 @@ void deleteTsRxClass(TsRxClass* cls)
     if (dict->at(cls->name()) == cls)
         dict->remove(cls->name());
     cls->markRemoved();
+    // Kept (and reachable) for the classes and objects that cached it.
+    static std::vector<TsRxClass*>* removed = new std::vector<TsRxClass*>;
+    removed->push_back(cls);
     // Children registered under the removed descriptor look their parent up again.
     for (const std::string& key : dict->keys()) {
         auto* other = static_cast<TsRxClass*>(dict->at(key.c_str()));

@@ -265,25 +265,6 @@ namespace
 
 using RankQR = Eigen::SparseQR<SpMat, Eigen::COLAMDOrdering<int>>;
 
-// Null vectors of a matrix A from its rank-revealing QR, A P = Q [R11 R12]:
-// the vectors P [-R11^-1 R12; I]. Columns [c0, c0 + w) of that basis.
-Eigen::MatrixXd nullVectors(const SpMat& R11, const SpMat& R12, const Eigen::VectorXi& perm, int c0, int w)
-{
-    const int r = static_cast<int>(R11.rows());
-    const int cols = static_cast<int>(perm.size());
-    Eigen::MatrixXd N = Eigen::MatrixXd::Zero(cols, w);
-    Eigen::MatrixXd Z;
-    if (r > 0) {
-        const Eigen::MatrixXd B = Eigen::MatrixXd(R12.middleCols(c0, w));
-        Z = R11.triangularView<Eigen::Upper>().solve(B);
-    }
-    for (int j = 0; j < w; ++j) {
-        for (int i = 0; i < r; ++i) N(perm[i], j) = -Z(i, j);
-        N(perm[r + c0 + j], j) = 1;
-    }
-    return N;
-}
-
 struct Factors {
     SpMat R11, R12;
     int r = 0;
@@ -354,16 +335,29 @@ void Component::classify(const std::vector<double>& x, ComponentResult& out) con
         return;
     }
     // An unknown is determined when every null vector of J leaves it alone.
+    // The null vectors are P [-R11^-1 R12; I]; rather than all n - r of them,
+    // take a few fixed pseudo-random combinations: an unknown that some null
+    // vector moves is moved by each combination except by a fluke, and four
+    // independent flukes do not happen.
     const Factors f = split(qr, n_);
     const auto& perm = qr.colsPermutation().indices();
-    std::vector<double> worst(n_, 0.0);
-    const int chunk = 256;
-    for (int c0 = 0; c0 < n_ - r; c0 += chunk) {
-        const int w = std::min(chunk, n_ - r - c0);
-        const Eigen::MatrixXd N = nullVectors(f.R11, f.R12, perm, c0, w);
-        for (int i = 0; i < n_; ++i) worst[i] = std::max(worst[i], N.row(i).cwiseAbs().maxCoeff());
+    const int k = n_ - r;
+    constexpr int probes = 4;
+    Eigen::MatrixXd W(k, probes);
+    unsigned state = 0x9e3779b9u;
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < probes; ++j) {
+            state = state * 1664525u + 1013904223u;
+            W(i, j) = 0.5 + (state >> 8) / double(1u << 24); // in [0.5, 1.5)
+            if (state & 0x80) W(i, j) = -W(i, j);
+        }
+    Eigen::MatrixXd Z;
+    if (r > 0) {
+        const Eigen::MatrixXd B = f.R12 * W;
+        Z = f.R11.triangularView<Eigen::Upper>().solve(B);
     }
-    for (int i = 0; i < n_; ++i) out.determined[i] = worst[i] <= 1e-7 ? 1 : 0;
+    for (int i = 0; i < r; ++i) out.determined[perm[i]] = Z.row(i).cwiseAbs().maxCoeff() <= 1e-7 ? 1 : 0;
+    // The free unknowns themselves (perm[r..]) are not determined.
 }
 
 ComponentResult Component::run(bool solve, bool abortable)

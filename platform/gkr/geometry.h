@@ -32,12 +32,15 @@ public:
     double param_period() const;
     double length(double t0, double t1) const;
     bool operator==(const curve& o) const;
-    // Engine handle (internal use).
-    const std::shared_ptr<gkr_geom_handle>& handle() const { return h_; }
+    // Engine geometry (internal use): made from the fields on first use; refresh()
+    // remakes it after the fields were changed.
+    const std::shared_ptr<gkr_geom_handle>& handle() const;
     void set_handle(std::shared_ptr<gkr_geom_handle> h) { h_ = std::move(h); }
+    void refresh() { h_ = build_handle(); }
 
 protected:
-    std::shared_ptr<gkr_geom_handle> h_;
+    virtual std::shared_ptr<gkr_geom_handle> build_handle() const { return nullptr; }
+    mutable std::shared_ptr<gkr_geom_handle> h_;
 };
 
 class straight : public curve {
@@ -47,6 +50,7 @@ public:
     int type() const override { return straight_type; }
     const char* type_name() const override { return "straight"; }
     curve* make_copy() const override { return new straight(*this); }
+    std::shared_ptr<gkr_geom_handle> build_handle() const override;
     position root_point;
     unit_vector direction;
     double param_scale = 1.0;
@@ -60,6 +64,7 @@ public:
     int type() const override { return ellipse_type; }
     const char* type_name() const override { return "ellipse"; }
     curve* make_copy() const override { return new ellipse(*this); }
+    std::shared_ptr<gkr_geom_handle> build_handle() const override;
     position centre;
     unit_vector normal;
     vector major_axis;
@@ -90,11 +95,13 @@ public:
     par_box param_range() const;
     interval param_range_u() const;
     interval param_range_v() const;
-    const std::shared_ptr<gkr_geom_handle>& handle() const { return h_; }
+    const std::shared_ptr<gkr_geom_handle>& handle() const;
     void set_handle(std::shared_ptr<gkr_geom_handle> h) { h_ = std::move(h); }
+    void refresh() { h_ = build_handle(); }
 
 protected:
-    std::shared_ptr<gkr_geom_handle> h_;
+    virtual std::shared_ptr<gkr_geom_handle> build_handle() const { return nullptr; }
+    mutable std::shared_ptr<gkr_geom_handle> h_;
 };
 
 class plane : public surface {
@@ -104,6 +111,7 @@ public:
     int type() const override { return plane_type; }
     const char* type_name() const override { return "plane"; }
     surface* make_copy() const override { return new plane(*this); }
+    std::shared_ptr<gkr_geom_handle> build_handle() const override;
     position root_point;
     unit_vector normal;
     vector u_deriv;  // parameter direction u
@@ -118,6 +126,7 @@ public:
     int type() const override { return cone_type; }
     const char* type_name() const override { return "cone"; }
     surface* make_copy() const override { return new cone(*this); }
+    std::shared_ptr<gkr_geom_handle> build_handle() const override;
     bool cylinder() const { return sine_angle == 0.0 || std::fabs(sine_angle) < resnor; }
     bool circular() const { return std::fabs(base.radius_ratio - 1.0) < resnor; }
     ellipse base;
@@ -132,6 +141,7 @@ public:
     int type() const override { return sphere_type; }
     const char* type_name() const override { return "sphere"; }
     surface* make_copy() const override { return new sphere(*this); }
+    std::shared_ptr<gkr_geom_handle> build_handle() const override;
     position centre;
     double radius = 0;
     unit_vector uv_oridir{1, 0, 0};
@@ -146,6 +156,7 @@ public:
     int type() const override { return torus_type; }
     const char* type_name() const override { return "torus"; }
     surface* make_copy() const override { return new torus(*this); }
+    std::shared_ptr<gkr_geom_handle> build_handle() const override;
     position centre;
     unit_vector normal;
     double major_radius = 0;

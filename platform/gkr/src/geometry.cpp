@@ -37,7 +37,15 @@ struct gkr_geom_handle {
     mutable Handle(Geom_BSplineCurve) bs;  // B-spline form, made on demand
 };
 
-struct gkr_bs3_curve_s {};  // opaque tag: a bs3_curve points at a Geom_BSplineCurve
+struct gkr_bs3_curve_s {};
+
+// Builds engine geometry under the guard; a construction error gives no geometry.
+template <class F>
+static std::shared_ptr<gkr_geom_handle> gkr_guard_value(F f) {
+    std::shared_ptr<gkr_geom_handle> r;
+    if (gkr_guard([&] { r = f(); })) return nullptr;
+    return r;
+}  // opaque tag: a bs3_curve points at a Geom_BSplineCurve
 
 namespace {
 gp_Pnt P(const position& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
@@ -57,6 +65,13 @@ std::shared_ptr<gkr_geom_handle> hs(const Handle(Geom_Surface)& s) {
 }
 const Geom_Curve* C(const curve& c) { return c.handle() ? c.handle()->c.get() : nullptr; }
 const Geom_Surface* S(const surface& s) { return s.handle() ? s.handle()->s.get() : nullptr; }
+// A direction usable as an axis: the given one, else any perpendicular to n.
+gp_Dir x_dir(const vector& x, const gp_Dir& n) {
+    gp_Vec v(x.x(), x.y(), x.z());
+    v -= gp_Vec(n) * v.Dot(gp_Vec(n));
+    if (v.Magnitude() > 1e-12) return gp_Dir(v);
+    return gp_Ax2(gp::Origin(), n).XDirection();
+}
 }  // namespace
 
 const Geom_Curve* gkr_engine_curve(const curve& c) { return C(c); }
@@ -129,16 +144,29 @@ bool curve::operator==(const curve& o) const {
     return true;
 }
 
+const std::shared_ptr<gkr_geom_handle>& curve::handle() const {
+    if (!h_) h_ = gkr_guard_value([&] { return build_handle(); });
+    return h_;
+}
+const std::shared_ptr<gkr_geom_handle>& surface::handle() const {
+    if (!h_) h_ = gkr_guard_value([&] { return build_handle(); });
+    return h_;
+}
+
 straight::straight(const position& root, const unit_vector& dir, double scale)
-    : root_point(root), direction(dir), param_scale(scale) {
-    h_ = hc(new Geom_Line(P(root), D(dir)));
+    : root_point(root), direction(dir), param_scale(scale) {}
+std::shared_ptr<gkr_geom_handle> straight::build_handle() const {
+    if (direction.len() < 0.5) return nullptr;
+    return hc(new Geom_Line(P(root_point), D(direction)));
 }
 ellipse::ellipse(const position& c, const unit_vector& n, const vector& major, double ratio, double off)
-    : centre(c), normal(n), major_axis(major), radius_ratio(ratio), param_off(off) {
-    double R = major.len();
-    gp_Ax2 ax(P(c), D(n), D(major));
-    if (std::fabs(ratio - 1.0) < resnor) h_ = hc(new Geom_Circle(ax, R));
-    else h_ = hc(new Geom_Ellipse(ax, R, R * ratio));
+    : centre(c), normal(n), major_axis(major), radius_ratio(ratio), param_off(off) {}
+std::shared_ptr<gkr_geom_handle> ellipse::build_handle() const {
+    double R = major_axis.len();
+    if (R <= 0 || normal.len() < 0.5 || radius_ratio <= 0 || radius_ratio > 1 + resnor) return nullptr;
+    gp_Ax2 ax(P(centre), D(normal), x_dir(major_axis, D(normal)));
+    if (std::fabs(radius_ratio - 1.0) < resnor) return hc(new Geom_Circle(ax, R));
+    return hc(new Geom_Ellipse(ax, R, R * radius_ratio));
 }
 bs3_curve intcurve::cur(double) const {
     if (!h_) return nullptr;
@@ -253,24 +281,38 @@ interval surface::param_range_v() const {
 par_box surface::param_range() const { return par_box(param_range_u(), param_range_v()); }
 
 plane::plane(const position& root, const unit_vector& n) : root_point(root), normal(n) {
-    auto g = new Geom_Plane(P(root), D(n));
-    u_deriv = vec(g->Position().XDirection());
-    h_ = hs(g);
+    u_deriv = vec(gp_Ax2(gp::Origin(), D(n)).XDirection());
 }
-cone::cone(const ellipse& b, double s, double c) : base(b), sine_angle(s), cosine_angle(c) {
-    gp_Ax3 ax(P(b.centre), D(b.normal), D(b.major_axis));
-    double R = b.major_axis.len();
-    if (std::fabs(s) < resnor) h_ = hs(new Geom_CylindricalSurface(ax, R));
-    else h_ = hs(new Geom_ConicalSurface(ax, std::atan2(s, c), R));
+std::shared_ptr<gkr_geom_handle> plane::build_handle() const {
+    if (normal.len() < 0.5) return nullptr;
+    gp_Ax3 ax(P(root_point), D(normal), x_dir(u_deriv, D(normal)));
+    if (reverse_v) ax.YReverse();
+    return hs(new Geom_Plane(ax));
 }
-sphere::sphere(const position& c, double r) : centre(c), radius(r) {
-    h_ = hs(new Geom_SphericalSurface(gp_Ax3(P(c), gp::DZ(), gp::DX()), r));
+cone::cone(const ellipse& b, double s, double c) : base(b), sine_angle(s), cosine_angle(c) {}
+std::shared_ptr<gkr_geom_handle> cone::build_handle() const {
+    double R = base.major_axis.len();
+    if (R <= 0 || base.normal.len() < 0.5) return nullptr;
+    gp_Ax3 ax(P(base.centre), D(base.normal), x_dir(base.major_axis, D(base.normal)));
+    if (std::fabs(sine_angle) < resnor) return hs(new Geom_CylindricalSurface(ax, R));
+    return hs(new Geom_ConicalSurface(ax, std::atan2(sine_angle, cosine_angle), R));
+}
+sphere::sphere(const position& c, double r) : centre(c), radius(r) {}
+std::shared_ptr<gkr_geom_handle> sphere::build_handle() const {
+    if (radius <= 0 || pole_dir.len() < 0.5) return nullptr;
+    gp_Ax3 ax(P(centre), D(pole_dir), x_dir(uv_oridir, D(pole_dir)));
+    if (reverse_v) ax.YReverse();
+    return hs(new Geom_SphericalSurface(ax, radius));
 }
 torus::torus(const position& c, const unit_vector& n, double R, double r)
     : centre(c), normal(n), major_radius(R), minor_radius(r) {
-    gp_Ax3 ax(P(c), D(n));
-    uv_oridir = unit_vector(vec(ax.XDirection()));
-    h_ = hs(new Geom_ToroidalSurface(ax, R, r));
+    uv_oridir = unit_vector(vec(gp_Ax2(gp::Origin(), D(n)).XDirection()));
+}
+std::shared_ptr<gkr_geom_handle> torus::build_handle() const {
+    if (minor_radius <= 0 || major_radius <= 0 || normal.len() < 0.5) return nullptr;
+    gp_Ax3 ax(P(centre), D(normal), x_dir(uv_oridir, D(normal)));
+    if (reverse_v) ax.YReverse();
+    return hs(new Geom_ToroidalSurface(ax, major_radius, minor_radius));
 }
 
 surface* gkr_surface_from(const Geom_Surface* gs) {

@@ -80,9 +80,12 @@ outcome api_apply_transf(ENTITY* e, const transf& t) {
     return gkr_api_block([&]() -> outcome {
         transf nt = b->transform() ? *b->transform() * t : t;
         b->gkr_set_transf(&nt);
-        trans_attrib(b, t);
+        // Every attribute of the body is told, with the list of everything transformed.
+        ENTITY_LIST all;
+        all.add(b);
         for (int k = 0; k < GK_COUNT; ++k)
-            for (ENTITY* x : std::vector<ENTITY*>(b->entities((gkr_kind)k))) trans_attrib(x, t);
+            for (ENTITY* x : b->entities((gkr_kind)k)) all.add(x);
+        for (ENTITY* x = all.first(); x; x = all.next()) trans_attrib(x, t, &all);
         return outcome();
     });
 }

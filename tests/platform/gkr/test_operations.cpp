@@ -317,3 +317,34 @@ TEST(GkrOperations, BSplineEdgeFromControlPointsRoundTripsItsArrays) {
     EXPECT_EQ(api_mk_ed_int_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, resabs, 8, bad_knots, 1e-10, e2).error_number(), GKR_BAD_ARGUMENT);
     api_del_entity(e);
 }
+
+TEST(GkrOperations, EquationsBuiltFromTheirFields) {
+    // readers fill default-made equations field by field; evaluation follows the fields
+    sphere s;
+    s.centre = position(1, 2, 3);
+    s.radius = 2;
+    s.pole_dir = unit_vector(0, 0, 1);
+    s.uv_oridir = unit_vector(1, 0, 0);
+    position foot;
+    unit_vector n;
+    s.point_perp(position(1, 2, 10), foot, &n);
+    EXPECT_TRUE(same_point(foot, position(1, 2, 5), 1e-9));
+    EXPECT_NEAR(n.z(), 1, 1e-9);
+    s.radius = 3;
+    s.refresh();
+    s.point_perp(position(1, 2, 10), foot);
+    EXPECT_TRUE(same_point(foot, position(1, 2, 6), 1e-9));
+
+    torus t(position(0, 0, 0), unit_vector(0, 0, 1), 5, 1);
+    t.point_perp(position(10, 0, 0), foot);
+    EXPECT_TRUE(same_point(foot, position(6, 0, 0), 1e-9));
+
+    straight l(position(0, 0, 1), unit_vector(1, 0, 0));
+    EXPECT_TRUE(same_point(l.eval_position(2), position(2, 0, 1)));
+    EXPECT_NEAR(l.param(position(4, 5, 6)), 4, 1e-12);
+
+    // an equation with impossible fields evaluates to nothing instead of failing
+    ellipse bad;
+    EXPECT_EQ(bad.handle(), nullptr);
+    EXPECT_TRUE(same_point(bad.eval_position(1), position()));
+}

@@ -4,3 +4,4 @@
 #include <mfc/MfcArray.h>
 #include <mfc/MfcException.h>
 #include <mfc/MfcString.h>
+#include <mfc/MfcWnd.h>

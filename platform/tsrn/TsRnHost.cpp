@@ -18,6 +18,7 @@
 #include <tsdb/entities/TsDbListOutput.h>
 #include <win/WinUser.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace HostCmd {
@@ -131,6 +132,27 @@ int answerBox(const char* text, const char* caption, UINT type)
     return def;
 }
 
+// Popup menus take the next "@answer": an item's text (without '&', any case) or its
+// id; without an answer the menu is dismissed.
+std::uintptr_t answerMenu(const char* const* texts, const std::uintptr_t* ids, int count)
+{
+    std::string shown, given;
+    for (int i = 0; i < count; ++i)
+        shown += (i ? "|" : "") + std::string(texts[i]);
+    std::uintptr_t chosen = 0;
+    if (TsRnInput::instance().nextMessageBoxAnswer(given)) {
+        std::string g = HostCmd::upper(given);
+        for (int i = 0; i < count && chosen == 0; ++i) {
+            std::string t = texts[i];
+            t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+            if (HostCmd::upper(t) == g || std::to_string(ids[i]) == given)
+                chosen = ids[i];
+        }
+    }
+    TsRnOutput::instance().addAlert("[menu] " + shown + " -> " + (chosen ? std::to_string(chosen) : "dismissed"));
+    return chosen;
+}
+
 void listPrinter(const char* text) { TsRnOutput::instance().write(text ? text : ""); }
 
 } // namespace
@@ -148,6 +170,7 @@ void tsrnInitialize()
     HostCmd::registerFileCommands();
     HostCmd::registerUndoCommands();
     winSetMessageBoxHandler(answerBox);
+    winSetMenuHandler(answerMenu);
     tsdbSetListPrinter(listPrinter);
     tsdbAddCloneReactor(&gForwarder);
     tsrnSetScriptCommandHook([](const std::vector<std::string>& words) {

@@ -62,3 +62,31 @@ struct MSG {
 #define WM_PAINT 0x000F
 #define WM_MOVE 0x0003
 #define WM_SETCURSOR 0x0020
+
+// Cursors: there is no pointer; cursors are tokens and SetCursor remembers the last.
+struct HICON__;
+typedef HICON__* HCURSOR;
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define IDC_WAIT MAKEINTRESOURCEA(32514)
+#define IDC_CROSS MAKEINTRESOURCEA(32515)
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+
+// Popup menus, answered by the installed handler (the host answers from its script) or,
+// without one, dismissed (0).
+struct HMENU__;
+typedef HMENU__* HMENU;
+#define MF_STRING 0x0000u
+#define MF_GRAYED 0x0001u
+#define MF_DISABLED 0x0002u
+#define MF_SEPARATOR 0x0800u
+#define TPM_RETURNCMD 0x0100u
+HMENU CreatePopupMenu();
+BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, LPCSTR text);
+int GetMenuItemCount(HMENU menu);
+// With TPM_RETURNCMD the chosen item's id, 0 when dismissed.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const void* rect);
+BOOL DestroyMenu(HMENU menu);
+// The handler gets the enabled items' texts and ids and answers the chosen id (0: none).
+typedef std::uintptr_t (*WinMenuHandler)(const char* const* texts, const std::uintptr_t* ids, int count);
+void winSetMenuHandler(WinMenuHandler handler);

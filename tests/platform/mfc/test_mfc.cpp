@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -119,4 +120,60 @@ TEST(MfcModule, LoadStringAndExceptionsThroughTheResourceLibrary)
     EXPECT_FALSE(m.bInitialized);
     CWaitCursor wait;
     wait.Restore();
+}
+
+TEST(MfcWindows, MainWindowMenusAndTextFiles)
+{
+    CWnd* main = AfxGetMainWnd();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetSafeHwnd(), winMainWindow());
+
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 10, "&Edit");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING | MF_GRAYED, 11, "Delete");
+    menu.AppendMenu(MF_STRING, 12, "Suppress");
+    EXPECT_EQ(menu.GetMenuItemCount(), 4u);
+    winSetMenuHandler(nullptr);
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, main), 0);   // dismissed without a handler
+    static int offered = 0;
+    winSetMenuHandler([](const char* const*, const std::uintptr_t* ids, int count) {
+        offered = count;
+        return ids[count - 1];
+    });
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, main), 12);
+    EXPECT_EQ(offered, 2);   // separator and greyed item are not offered
+    winSetMenuHandler(nullptr);
+
+    char tmpl[] = "/tmp/fwmfcfileXXXXXX";
+    const std::string dir = ::mkdtemp(tmpl);
+    const std::string path = dir + "/params.txt";
+    {
+        CStdioFile f;
+        CFileException e;
+        ASSERT_TRUE(f.Open(path.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText, &e));
+        f.WriteString("d1 = 10 mm\r\n");
+        f.WriteString("d2 = d1 * 2\n");
+        f.WriteString("last");
+    }
+    CStdioFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), CStdioFile::modeRead));
+    CString line;
+    std::vector<std::string> lines;
+    while (f.ReadString(line))
+        lines.push_back(line.GetString());
+    EXPECT_EQ(lines, (std::vector<std::string>{"d1 = 10 mm", "d2 = d1 * 2", "last"}));
+    f.Close();
+    CFileException e;
+    CStdioFile missing;
+    EXPECT_FALSE(missing.Open((dir + "/none.txt").c_str(), CStdioFile::modeRead, &e));
+    EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
+    try {
+        missing.WriteString("x");
+        ADD_FAILURE() << "writing a closed file must throw";
+    } catch (CException* ex) {
+        ex->Delete();
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -316,26 +316,14 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
             setD(d, D_NOT_CONSISTENT);
             continue;
         }
-        // No unknowns: the dimension is either already met or cannot be.
-        ActiveSlots values(0);
-        GeoD gd[4];
-        const GeoD* gp[4];
-        for (int i = 0; i < d->ng; ++i) {
-            constantGeo(d->g[i]->start, d->g[i]->frame, d->g[i]->obj, gd[i]);
-            gp[i] = &gd[i];
-        }
-        D help[2]{D(d->help[0]), D(d->help[1])};
-        D res[5];
+        // No geometry can move: the dimension is either already met or cannot
+        // be. Only its own contact parameters, if it has any, may vary.
         std::vector<g_node*> mine(d->g, d->g + d->ng);
-        const double L = lengthScale(mine);
-        evalDimension(*d, gp, help, L, res);
-        bool met = true;
-        for (int k = 0; k < d->nrows; ++k)
-            if (std::fabs(res[k].v) > 1e-9 * L) met = false;
-        if (d->nhelp > 0) {
-            // A helper would be needed to decide; held curves are taken as given.
-            met = true;
-        }
+        Component alone;
+        alone.dims.push_back(d);
+        alone.L = lengthScale(mine);
+        alone.build();
+        const bool met = alone.run(true, false).converged;
         setD(d, met ? D_OVER_DEFINED : D_NOT_CONSISTENT);
     }
 

@@ -415,6 +415,29 @@ TEST(DcmFix, ToggleAndLateFixStatuses)
     EXPECT_EQ(s.status(centre), G_FROZEN);
 }
 
+TEST(DcmFix, DimensionsAmongHeldGeometryAreMetOrNot)
+{
+    Sketch s;
+    Datums d = addDatums(s);
+    Geo& c = s.cubic(0, 0, 0.5, -1, 1);
+    Geo& on = s.point(0.5, 0.5 * 0.125 + 0.5);
+    Geo& off = s.point(0.5, 2);
+    Geo& flat = s.line(0, 3, 1, 0);
+    Geo& slant = s.line(0, 3, 1, 0.2);
+    for (Geo* g : {&c, &on, &off, &flat, &slant}) s.fix(*g);
+    Dim& a = s.dim(DCM_COINCIDENT, 0, on, c);
+    Dim& b = s.dim(DCM_COINCIDENT, 0, off, c);
+    Dim& h1 = s.dim(DCM_PARALLEL, 0, flat, *d.h);
+    Dim& h2 = s.dim(DCM_PARALLEL, 0, slant, *d.h);
+    s.evaluate();
+    EXPECT_EQ(s.status(a), D_OVER_DEFINED);
+    EXPECT_EQ(s.status(b), D_NOT_CONSISTENT);
+    EXPECT_EQ(s.status(h1), D_OVER_DEFINED);
+    EXPECT_EQ(s.status(h2), D_NOT_CONSISTENT);
+    EXPECT_EQ(s.status(off), G_FIXED);
+    EXPECT_EQ(s.totalTransforms(), 0);
+}
+
 TEST(DcmNodes, ListEraseAndIndependentParts)
 {
     Sketch s;

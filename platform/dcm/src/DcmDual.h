@@ -149,10 +149,12 @@ inline D dot(const V2& a, const V2& b) { return a.x * b.x + a.y * b.y; }
 inline D cross(const V2& a, const V2& b) { return a.x * b.y - a.y * b.x; }
 inline V2 perp(const V2& a) { return {-a.y, a.x}; }
 // Length with a floor, so coincident points keep a finite gradient.
+// Length of a vector. At (nearly) zero length the direction is undefined; the
+// x direction stands in, so that coincident points can still be pulled apart.
 inline D length(const V2& a)
 {
-    D s = dot(a, a);
-    if (s.v < 1e-300) s.v = 1e-300;
+    const D s = dot(a, a);
+    if (s.v < 1e-24) return a.x.v < 0 ? -a.x : a.x;
     return sqrt(s);
 }
 inline V2 rotate(const V2& a, const D& c, const D& s) { return {a.x * c - a.y * s, a.x * s + a.y * c}; }

@@ -292,6 +292,17 @@ const PairCase kPairs[] = {
          EXPECT_NEAR(c2.p[1], 0, 1e-9);
          for (int i = 3; i <= 6; ++i) EXPECT_EQ(s.status(s.geos[i]), G_WELL_DEFINED) << i;
      }},
+    {"points drawn on top of each other pulled apart",
+     [](Sketch& s, Datums&) {
+         Geo& a = s.point(1, 1);
+         s.fix(a);
+         Geo& b = s.point(1, 1);
+         s.dim(DCM_DISTANCE, 2, a, b);
+     },
+     [](Sketch& s) {
+         Geo& b = s.geos[3];
+         EXPECT_NEAR(std::hypot(b.p[0] - 1, b.p[1] - 1), 2, 1e-9);
+     }},
     {"symmetric points about a line",
      [](Sketch& s, Datums& d) {
          Geo& a = s.point(-3, 2);

@@ -403,3 +403,11 @@ bool TsDb2dPolyline::dxfInItem(const TsResBufItem& item)
     default: return TsDbCurve::dxfInItem(item);
     }
 }
+
+Tsrn::ErrorStatus TsDb2dPolyline::getPlane(TsGePlane& plane, TsDb::Planarity& planarity) const
+{
+    assertReadEnabled();
+    plane.set(TsGeMatrix3d::planeToWorld(mNormal) * TsGePoint3d(0.0, 0.0, mElevation), mNormal);
+    planarity = TsDb::kPlanar;
+    return Tsrn::eOk;
+}

@@ -51,6 +51,8 @@ class TsDb2dPolyline : public TsDbCurve {
     TsGePoint3d vertexPosition(const TsDb2dVertex& vertex) const;
 
     std::unique_ptr<TsGeCurve3d> geCurve() const override;
+    // The polyline's own plane (normal and elevation), whatever its vertices.
+    Tsrn::ErrorStatus getPlane(TsGePlane& plane, TsDb::Planarity& planarity) const override;
     bool worldDraw(TsGiWorldDraw* wd) const override;
     Tsrn::ErrorStatus getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
                                     std::vector<int>& geomIds) const override;

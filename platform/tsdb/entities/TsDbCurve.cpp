@@ -1,4 +1,5 @@
 #include <tsdb/entities/TsDbCurve.h>
+#include <tsge/TsGeLine3d.h>
 #include <tsge/TsGeLineSeg3d.h>
 
 #include <algorithm>
@@ -38,8 +39,24 @@ Tsrn::ErrorStatus TsDbCurve::getPlane(TsGePlane& plane, TsDb::Planarity& planari
         planarity = TsDb::kLinear;
         return Tsrn::eOk;
     }
-    if (!c->isPlanar(plane))
-        return Tsrn::eNotApplicable;
+    if (!c->isPlanar(plane)) {
+        // A curve whose points all lie on one line is linear.
+        TsGeInterval iv;
+        c->getInterval(iv);
+        std::vector<TsGePoint3d> pts;
+        c->getSamplePoints(33, pts);
+        if (pts.size() < 2)
+            return Tsrn::eNotApplicable;
+        const TsGeLine3d line(pts.front(), pts.back());
+        if (pts.front().isEqualTo(pts.back()))
+            return Tsrn::eNotApplicable;
+        for (const TsGePoint3d& p : pts)
+            if (!line.isOn(p, TsGeTol(1e-9, 1e-9)))
+                return Tsrn::eNotApplicable;
+        line.isPlanar(plane);
+        planarity = TsDb::kLinear;
+        return Tsrn::eOk;
+    }
     planarity = TsDb::kPlanar;
     return Tsrn::eOk;
 }

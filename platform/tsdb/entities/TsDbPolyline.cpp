@@ -678,3 +678,11 @@ Tsrn::ErrorStatus TsDbPolyline::dxfInFields(TsDbDxfFiler* filer)
         mVerts = saved;
     return es;
 }
+
+Tsrn::ErrorStatus TsDbPolyline::getPlane(TsGePlane& plane, TsDb::Planarity& planarity) const
+{
+    assertReadEnabled();
+    plane.set(TsGeMatrix3d::planeToWorld(mNormal) * TsGePoint3d(0.0, 0.0, mElevation), mNormal);
+    planarity = TsDb::kPlanar;
+    return Tsrn::eOk;
+}

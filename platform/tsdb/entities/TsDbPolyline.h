@@ -63,6 +63,8 @@ class TsDbPolyline : public TsDbCurve {
     Tsrn::ErrorStatus convertTo(TsDb2dPolyline*& polyline, bool transferId = true);
 
     std::unique_ptr<TsGeCurve3d> geCurve() const override;
+    // The polyline's own plane (normal and elevation), whatever its vertices.
+    Tsrn::ErrorStatus getPlane(TsGePlane& plane, TsDb::Planarity& planarity) const override;
     Tsrn::ErrorStatus reverseCurve() override;
 
     bool worldDraw(TsGiWorldDraw* wd) const override;

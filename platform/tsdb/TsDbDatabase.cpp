@@ -357,6 +357,12 @@ short TsDbDatabase::measurement() const { return m_impl->m_measurement; }
 void TsDbDatabase::setMeasurement(short v) { m_impl->m_measurement = v; }
 bool TsDbDatabase::tilemode() const { return m_impl->m_tilemode; }
 void TsDbDatabase::setTilemode(bool v) { m_impl->m_tilemode = v; }
+bool TsDbDatabase::regenmode() const { return m_impl->m_regenmode; }
+Tsrn::ErrorStatus TsDbDatabase::setRegenmode(bool on)
+{
+    m_impl->m_regenmode = on;
+    return Tsrn::eOk;
+}
 
 TsDbObjectId TsDbDatabase::xrefBlockId() const { return m_impl->m_xrefBlockId; }
 void TsDbDatabase::setXrefBlockId(const TsDbObjectId& id) { m_impl->m_xrefBlockId = id; }

@@ -109,6 +109,9 @@ class TsDbDatabase : public TsRxObject {
     void setMeasurement(short v);
     bool tilemode() const;
     void setTilemode(bool v);
+    // Automatic regeneration of the display after changes (the host's display reads it).
+    bool regenmode() const;
+    Tsrn::ErrorStatus setRegenmode(bool on);
 
     // External references. A database loaded as an external reference knows the block
     // record that references it in its host drawing.

@@ -50,6 +50,7 @@ public:
     int m_celweight = -1;
     short m_measurement = 0;
     bool m_tilemode = true;
+    bool m_regenmode = true;
     TsDbObjectId m_xrefBlockId;
 
     // Undo

@@ -190,6 +190,8 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
         rc = putInt("measurement", d.m_measurement);
     if (rc == SQLITE_OK)
         rc = putInt("tilemode", d.m_tilemode ? 1 : 0);
+    if (rc == SQLITE_OK)
+        rc = putInt("regenmode", d.m_regenmode ? 1 : 0);
     if (rc != SQLITE_OK)
         return sqlError(rc);
 
@@ -526,6 +528,7 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
     d.m_celweight = int(num("celweight", -1));
     d.m_measurement = short(num("measurement", 0));
     d.m_tilemode = num("tilemode", 1) != 0;
+    d.m_regenmode = num("regenmode", 1) != 0;
     d.m_fileName = fileName;
     d.m_modified = false;
     clearUndo();

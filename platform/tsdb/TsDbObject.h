@@ -87,6 +87,8 @@ class TsDbObject : public TsRxObject {
 
     // Cloning. deepClone copies the object (and what it owns) into the owner's database;
     // wblockClone copies into the id map's destination and also follows hard pointers.
+    // The pair (source, clone) goes into the id map; the clone comes back open for write
+    // and the caller closes it. An object the map already maps answers its clone.
     virtual Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                         int isPrimary = 1) const;
     virtual Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,

@@ -41,6 +41,17 @@ Saved saveSample(const std::string& name)
     r->setXData(xd);
     r->close();
     TsDbObjectId m = addMarker(&db, 9);
+    TsDbLayerTable* layers = nullptr;
+    db.getLayerTable(layers, TsDb::kForWrite);
+    auto* layer = new TsDbLayerTableRecord;
+    layer->setName("Work");
+    TsDbObjectId layerId;
+    layers->add(layerId, layer);
+    layer->close();
+    layers->close();
+    db.setClayer(layerId);
+    db.setLtscale(2.5);
+    db.setRegenmode(false);
     s.recHandle = recId.handle();
     s.targetHandle = target.handle();
     s.markerHandle = m.handle();
@@ -90,6 +101,10 @@ TEST(DrawingFile, SaveAndReopenKeepsObjectsHandlesAndReferences)
     EXPECT_EQ(ms->entityIds()[0].handle(), s.markerHandle);
     ms->close();
     EXPECT_FALSE(db.layerId("0").isNull());
+    EXPECT_EQ(db.clayer(), db.layerId("Work"));
+    EXPECT_EQ(db.ltscale(), 2.5);
+    EXPECT_FALSE(db.regenmode());
+    EXPECT_FALSE(db.isDbModified());
     // New objects get handles above every handle of the file.
     TsDbObjectId fresh = addNamed(&db, "fresh", new TestRecord);
     EXPECT_GT(fresh.handle().value(), s.markerHandle.value());

@@ -20,3 +20,6 @@ outcome api_remove_progress_polling_callback(progress_polling_callback f);
 
 // Drops every bulletin board of the kernel's current delta state (their changes stay).
 void TsFw_clear_current_ds();
+
+// Installs the host database's kernel hooks (done at load; callable again after a reset).
+void gkrbridge_install_host_hooks();

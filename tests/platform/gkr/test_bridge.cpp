@@ -55,3 +55,54 @@ TEST(GkrBridge, ProgressPollIsCalledDuringBooleansAndDeltaClears) {
     EXPECT_EQ(current_bb(), nullptr);
     api_del_entity(a);
 }
+
+#include <gkrbridge/modeler_color.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbKernelHooks.h>
+#include <tsdb/entities/TsCmColor.h>
+
+TEST(GkrBridge, HostHooksFileBodiesAndKeepModelerColours) {
+    BODY* b = nullptr;
+    api_make_cuboid(10, 10, 10, b);
+    ASSERT_TRUE(tsdbModelerSetColor(b, TsCmColor(3), true));
+    TsCmColor c;
+    ASSERT_TRUE(tsdbModelerGetColor(b->entities(GK_FACE)[2], c));
+    EXPECT_EQ(c.colorIndex(), 3);
+    // a split face keeps its colour on both pieces; the slot's own faces have none
+    BODY* slot = nullptr;
+    api_make_cuboid(2, 20, 2, slot);
+    api_apply_transf(slot, translate_transf(vector(0, 0, 5)));
+    ASSERT_TRUE(api_subtract(slot, b).ok());
+    int coloured = 0;
+    for (ENTITY* f : b->entities(GK_FACE)) coloured += tsdbModelerHasColor(f);
+    EXPECT_EQ(b->entities(GK_FACE).size(), 10u);
+    EXPECT_EQ(coloured, 7);
+
+    TsDbDwgFiler filer;
+    ASSERT_EQ(tsdbAcisSaveEntityToDwgFiler(&filer, b), Tsrn::eOk);
+    filer.seek(0);
+    ENTITY* back = nullptr;
+    ASSERT_EQ(tsdbAcisRestoreEntityFromDwgFiler(&filer, back), Tsrn::eOk);
+    auto* r = dynamic_cast<BODY*>(back);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->entities(GK_FACE).size(), b->entities(GK_FACE).size());
+    ASSERT_TRUE(tsdbModelerGetColor(r->entities(GK_FACE)[0], c));
+    EXPECT_EQ(c.colorIndex(), 3);
+    EXPECT_TRUE(tsdbModelerRemoveColor(r));
+    EXPECT_FALSE(tsdbModelerHasColor(r));
+    EXPECT_FALSE(tsdbModelerRemoveColor(r));
+
+    // a damaged record is an error, not a crash
+    TsDbDwgFiler bad;
+    std::vector<std::uint8_t> junk(64, 0x41);
+    bad.writeBinaryChunk(junk.data(), (std::uint32_t)junk.size());
+    bad.seek(0);
+    ENTITY* none = nullptr;
+    EXPECT_NE(tsdbAcisRestoreEntityFromDwgFiler(&bad, none), Tsrn::eOk);
+    EXPECT_EQ(none, nullptr);
+
+    EXPECT_EQ(tsdbAcisDeleteModelerBulletins(), Tsrn::eOk);
+    EXPECT_EQ(current_bb(), nullptr);
+    api_del_entity(b);
+    api_del_entity(r);
+}

@@ -15,7 +15,10 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsrn/TsEdFindFile.h>
+#include <tsge/TsGeScale3d.h>
 
 #include <filesystem>
 #include <memory>
@@ -282,6 +285,81 @@ void cmdBlock()
     }
 }
 
+// The block of that name; a drawing file of that name found on the support paths is
+// inserted as a new block first. Null id (after a failure message) when neither exists.
+TsDbObjectId blockForInsert(TsDbDatabase* db, const std::string& name)
+{
+    TsDbObjectId id = db->blockId(name.c_str());
+    if (!id.isNull())
+        return id;
+    char found[4096];
+    const std::string file = fs::path(name).extension().empty() ? name + ".dwg" : name;
+    if (tsedFindFile(file.c_str(), found, sizeof found) != TSRT_NORM) {
+        fail("no block or drawing named " + name);
+        return TsDbObjectId();
+    }
+    TsDbDatabase source(false);
+    Tsrn::ErrorStatus es = source.readDwgFile(found);
+    if (es != Tsrn::eOk) {
+        fail("cannot read drawing " + std::string(found) + ": " + source.lastErrorMessage());
+        return TsDbObjectId();
+    }
+    const std::string blockName = fs::path(name).stem().string();
+    es = db->insert(id, blockName.c_str(), &source);
+    if (es != Tsrn::eOk) {
+        fail(std::string("cannot insert ") + found + ": " + Tsrn::errorStatusText(es));
+        return TsDbObjectId();
+    }
+    return id;
+}
+
+void cmdInsert()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    char buf[512];
+    int rc = tsedGetStringB(1, "Enter block name: ", buf, sizeof buf);
+    if (rc != TSRT_NORM) {
+        if (rc == TSRT_NONE)
+            fail("no block name given");
+        return;
+    }
+    const TsDbObjectId block = blockForInsert(db, buf);
+    if (block.isNull())
+        return;
+    TsGePoint3d at;
+    if (getPoint("Specify insertion point: ", at) != TSRT_NORM)
+        return;
+    double xs = 1.0, ys, rotation = 0.0;
+    tsedInitGet(TSRSG_NOZERO, nullptr);
+    rc = tsedGetReal("Enter X scale factor <1>: ", &xs);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return;
+    if (rc == TSRT_NONE)
+        xs = 1.0;
+    ys = xs;
+    tsedInitGet(TSRSG_NOZERO, nullptr);
+    rc = tsedGetReal("Enter Y scale factor <use X scale factor>: ", &ys);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return;
+    if (rc == TSRT_NONE)
+        ys = xs;
+    double base[3] = {at.x, at.y, at.z};
+    rc = tsedGetAngle(base, "Specify rotation angle <0>: ", &rotation);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return;
+    if (rc == TSRT_NONE)
+        rotation = 0.0;
+    auto* ref = new TsDbBlockReference(at, block);
+    if (ref->setScaleFactors(TsGeScale3d(xs, ys, xs)) != Tsrn::eOk || ref->setRotation(rotation) != Tsrn::eOk) {
+        delete ref;
+        fail("invalid scale or rotation");
+        return;
+    }
+    appendEntity(db, ref);
+}
+
 // Unused blocks, layers and linetypes are erased.
 void cmdPurge()
 {
@@ -433,6 +511,7 @@ void registerFileCommands()
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "DXFOUT", "DXFOUT", TsRx::kNoUndoMarker, cmdDxfOut);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "WBLOCK", "WBLOCK", TsRx::kNoUndoMarker, cmdWblock);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "BLOCK", "BLOCK", TsRx::kModal, cmdBlock);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "INSERT", "INSERT", TsRx::kModal, cmdInsert);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "PURGE", "PURGE", TsRx::kModal, cmdPurge);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "AUDIT", "AUDIT", TsRx::kNoUndoMarker, cmdAudit);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "SETVAR", "SETVAR", TsRx::kNoUndoMarker, cmdSetvar);

@@ -153,3 +153,34 @@ TEST(Program, ModuleLifeCycleThroughTheProgram)
     EXPECT_NE(r.out.find("\n5\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Hello, tsrn user"), std::string::npos);
 }
+
+TEST(Program, BlocksInsertWblockDxfoutPurgeAuditAndClosingWithChanges)
+{
+    TempDir dir;
+    const std::string wb = (dir.path / "part.dwg").string(), dxf = (dir.path / "out.dxf").string();
+    const std::string saved = (dir.path / "closed.dwg").string();
+    ProgramRun r = runTsrn("-", "CIRCLE 0,0 1\n"
+                                "BLOCK B1 0,0 ALL \"\"\n"
+                                "INSERT B1 10,10 2 \"\" 90\n"
+                                "WBLOCK " + wb + " B1\n"
+                                "INSERT " + (dir.path / "part").string() + " 0,0 \"\" \"\" \"\"\n"
+                                "BLOCK B2 0,0 L \"\"\n"
+                                "PURGE B\n"
+                                "DXFOUT " + dxf + "\n"
+                                "AUDIT N\n"
+                                "INSERT NOSUCHBLOCK\n");
+    EXPECT_EQ(r.exitCode, 1) << r.out;   // the last INSERT fails, after the rest ran
+    EXPECT_NE(r.out.find("no block or drawing named NOSUCHBLOCK"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Deleting block \"B2\""), std::string::npos) << r.out;   // never inserted
+    EXPECT_EQ(r.out.find("Deleting block \"part\""), std::string::npos);        // inserted inside B2
+    EXPECT_NE(r.out.find("Total errors found 0"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(wb));
+    EXPECT_NE(readAll(dxf).find("CIRCLE"), std::string::npos);
+
+    // Closing a changed drawing: the answer YES saves it first (here under a name
+    // asked for), CANCEL keeps it open.
+    r = runTsrn("-", "CIRCLE 0,0 1\n@answer CANCEL\nCLOSE\n@answer YES\nCLOSE " + saved + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_NE(r.out.find("Save changes to Drawing1.dwg? [CANCEL]"), std::string::npos) << r.out;
+}

@@ -1,0 +1,287 @@
+#include "DcmPass.h"
+
+#include "DcmEquations.h"
+#include "DcmGeometryIO.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace dcm
+{
+
+namespace
+{
+
+struct UnionFind {
+    std::vector<int> parent;
+    explicit UnionFind(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+    int find(int i)
+    {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    }
+    void join(int a, int b) { parent[find(a)] = find(b); }
+};
+
+bool sameState(const GeoState& a, const GeoState& b, double L)
+{
+    if (a.type != b.type || a.valid != b.valid) return false;
+    const double eps = 1e-11 * std::max(1.0, L);
+    auto close = [&](double x, double y) { return std::fabs(x - y) <= eps; };
+    return close(a.p[0], b.p[0]) && close(a.p[1], b.p[1]) && std::fabs(a.d[0] - b.d[0]) <= 1e-11 &&
+           std::fabs(a.d[1] - b.d[1]) <= 1e-11 && close(a.r, b.r) && close(a.a, b.a) && close(a.b, b.b);
+}
+
+// A fixed node whose fix came after a dimension on it: the fix is then one more
+// equation, so it can turn out redundant or contradictory. Only dimensions to
+// geometry that can move make such a fix matter; a node held among held
+// geometry stays a plain held node (released and fixed again by its owner, it
+// must not turn into a repeated hold).
+bool lateFix(const g_node* g)
+{
+    if (!g->fixed || g->frozen) return false;
+    for (const d_node* d : g->dims) {
+        if (d->seq > g->fixSeq) continue;
+        for (int i = 0; i < d->ng; ++i)
+            if (d->g[i] != g && !d->g[i]->fixed && !d->g[i]->frozen) return true;
+    }
+    return false;
+}
+
+bool participates(const g_node* g) { return g->asVariable || (!g->start.valid && !g->fixed && !g->frozen); }
+
+} // namespace
+
+double lengthScale(const std::vector<g_node*>& geos)
+{
+    double lo[2]{1e300, 1e300}, hi[2]{-1e300, -1e300}, size = 0;
+    for (g_node* g : geos) {
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], g->start.p[k]);
+            hi[k] = std::max(hi[k], g->start.p[k]);
+        }
+        size = std::max({size, g->start.r, g->start.a});
+    }
+    const double diag = geos.empty() ? 0 : std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
+    return std::max(1.0, diag + 2 * size);
+}
+
+EvalPass::EvalPass(dimension_system::Impl& sys, const EvalRequest& req, const DCM_callbacks& cb)
+    : sys_(sys), req_(req), cb_(cb)
+{
+    for (auto& dp : sys_.dims) all_.push_back(dp.get());
+    if (req_.extra) all_.push_back(req_.extra);
+    // A dry pass may choose branches for dimensions never solved; it must not keep them.
+    if (req_.dry)
+        for (d_node* d : all_) branches_.push_back({d, d->branchSet, d->branch[0], d->branch[1]});
+}
+
+EvalPass::~EvalPass()
+{
+    for (const Branch& b : branches_) {
+        b.d->branchSet = b.set;
+        b.d->branch[0] = b.b0;
+        b.d->branch[1] = b.b1;
+    }
+}
+
+bool EvalPass::read()
+{
+    for (auto& gp : sys_.geos) {
+        g_node* g = gp.get();
+        g->read = readGeometry(cb_, g->obj, g->frame);
+        g->start = g->read;
+        g->moved = g->target = g->asVariable = false;
+        g->var0 = g->comp = -1;
+        g->hasNew = g->hasFinal = g->over = g->contradicted = false;
+        g->L = 1;
+        g->move = nullptr;
+    }
+    for (const Move& mv : req_.moves) {
+        g_node* g = mv.g;
+        if (!g->read.valid) return false;
+        if (req_.drag && (g->fixed || g->frozen)) return false;
+        GeoState st = applyTransform(g->read, mv.T);
+        if (mv.radiusKind) {
+            if (!(mv.radius > 0)) return false;
+            if (g->read.type == DCM_CIRCLE && mv.radiusKind == 2)
+                st.r = mv.radius;
+            else if (g->read.type == DCM_ELLIPSE && mv.radiusKind == 3)
+                st.a = mv.radius;
+            else if (g->read.type == DCM_ELLIPSE && mv.radiusKind == 4)
+                st.b = mv.radius;
+            else
+                return false;
+        }
+        if (!st.valid) return false;
+        g->start = st;
+        g->moved = true;
+        g->move = &mv;
+        g->target = !(g->fixed || g->frozen);
+    }
+    for (auto& gp : sys_.geos) {
+        g_node* g = gp.get();
+        g->asVariable = g->start.valid && !g->frozen && (!g->fixed || lateFix(g));
+    }
+    return true;
+}
+
+void EvalPass::prepare()
+{
+    for (d_node* d : all_) {
+        d->type = cb_.dimension_type(d->obj);
+        d->value = cb_.dimension_value(d->obj);
+        d->dir[0] = d->dir[1] = 0;
+        d->bad = d->hasNew = false;
+        void* ref = nullptr;
+        d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb_.directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
+        bool ok = std::isfinite(d->value);
+        const GeoState* st[4];
+        const CurveFrame* fr[4];
+        void* objs[4];
+        for (int i = 0; i < d->ng; ++i) {
+            st[i] = &d->g[i]->start;
+            fr[i] = &d->g[i]->frame;
+            objs[i] = d->g[i]->obj;
+            if (!d->g[i]->start.valid) ok = false;
+        }
+        if (ok)
+            ok = prepareDimension(*d, st, fr, objs, lengthScale(std::vector<g_node*>(d->g, d->g + d->ng)));
+        if (!ok) d->bad = true;
+    }
+}
+
+void EvalPass::partition()
+{
+    auto& geos = sys_.geos;
+    const int ng = static_cast<int>(geos.size());
+    for (int i = 0; i < ng; ++i) geos[i]->idx = i;
+    UnionFind uf(ng);
+    for (d_node* d : all_) {
+        int first = -1;
+        for (int i = 0; i < d->ng; ++i)
+            if (participates(d->g[i])) {
+                const int k = d->g[i]->idx;
+                if (first < 0)
+                    first = k;
+                else
+                    uf.join(first, k);
+            }
+        if (first < 0) heldOnly_.push_back(d);
+    }
+    std::vector<int> compOf(ng, -1);
+    for (int i = 0; i < ng; ++i) {
+        g_node* g = geos[i].get();
+        if (!participates(g)) continue;
+        const int root = uf.find(i);
+        if (compOf[root] < 0) {
+            compOf[root] = static_cast<int>(comps_.size());
+            comps_.emplace_back();
+        }
+        g->comp = compOf[root];
+        if (g->asVariable) comps_[g->comp].geos.push_back(g);
+    }
+    compBad_.assign(comps_.size(), 0);
+    members_.assign(comps_.size(), {});
+    for (auto& gp : geos)
+        if (gp->comp >= 0) {
+            members_[gp->comp].push_back(gp.get());
+            if (!gp->start.valid) compBad_[gp->comp] = 1;
+        }
+    for (d_node* d : all_) {
+        int c = -1;
+        for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
+        if (c < 0) continue;
+        comps_[c].dims.push_back(d);
+        if (d->bad) compBad_[c] = 1;
+    }
+}
+
+void EvalPass::choose()
+{
+    const int nc = static_cast<int>(comps_.size());
+    solveIt_.assign(nc, 0);
+    int extraComp = -1;
+    if (req_.extra)
+        for (int i = 0; i < req_.extra->ng && extraComp < 0; ++i) extraComp = req_.extra->g[i]->comp;
+    for (int c = 0; c < nc; ++c) {
+        if (req_.classifyOnly) {
+            solveIt_[c] = 1;
+            continue;
+        }
+        if (req_.dry) {
+            solveIt_[c] = c == extraComp;
+            continue;
+        }
+        bool wanted = req_.filter.empty();
+        for (g_node* f : req_.filter)
+            if (f->comp == c) wanted = true;
+        if (!wanted) continue;
+        bool changed = req_.full;
+        for (g_node* g : members_[c]) {
+            if (changed) break;
+            if (g->dirty || g->moved || !g->solvedValid || g->status == G_UNKNOWN ||
+                !sameState(g->start, g->solved, lengthScale({g})))
+                changed = true;
+        }
+        for (d_node* d : comps_[c].dims) {
+            if (changed) break;
+            // Held geometry that was moved, here or by its owner, moves the part.
+            for (int i = 0; i < d->ng && !changed; ++i) {
+                g_node* g = d->g[i];
+                if (g->comp < 0 &&
+                    (g->moved || !g->solvedValid || !sameState(g->start, g->solved, lengthScale({g}))))
+                    changed = true;
+            }
+            if (!d->solvedValid || d->status == D_UNKNOWN || d->type != d->solvedType ||
+                d->value != d->solvedValue || d->directed != d->solvedDirected ||
+                (d->directed && (d->dir[0] != d->solvedDir[0] || d->dir[1] != d->solvedDir[1])))
+                changed = true;
+        }
+        solveIt_[c] = changed;
+    }
+}
+
+void EvalPass::solve()
+{
+    const int nc = static_cast<int>(comps_.size());
+    results_.assign(nc, {});
+    for (int c = 0; c < nc; ++c) {
+        if (!solveIt_[c]) continue;
+        Component& comp = comps_[c];
+        results_[c].ran = true;
+        if (compBad_[c]) {
+            allOk_ = false;
+            continue;
+        }
+        comp.L = lengthScale(comp.geos);
+        comp.build();
+        results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);
+        results_[c].ok = results_[c].r.converged;
+        if (!results_[c].ok) allOk_ = false;
+        if (req_.classifyOnly) {
+            int helpers = 0, fixRows = 0;
+            for (d_node* d : comp.dims) helpers += d->nhelp;
+            for (const Block& b : comp.blocks()) {
+                if (b.kind == Block::Fix) fixRows += b.nrows;
+                if (b.kind == Block::Dimension)
+                    for (int k = 0; k < b.nrows; ++k) third_ += results_[c].r.redundant[b.row0 + k];
+            }
+            second_ += results_[c].r.rank - helpers - fixRows;
+        }
+    }
+}
+
+EvalOutcome EvalPass::balance() const
+{
+    EvalOutcome out;
+    for (auto& gp : sys_.geos)
+        if (gp->start.valid && !gp->fixed && !gp->frozen) out.first += varCount(gp->start.type);
+    out.second = std::max(0, std::min(second_, out.first));
+    out.third = third_;
+    out.result = allOk_ ? 1 : 0;
+    return out;
+}
+
+} // namespace dcm

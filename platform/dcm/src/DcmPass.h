@@ -1,0 +1,72 @@
+// One evaluation, step by step: read the geometry and dimensions, split them
+// into independent parts, choose the parts to solve, solve them, decide the
+// statuses, and report (or, for dry runs, only answer).
+#pragma once
+
+#include "DcmComponent.h"
+#include "DcmSystem.h"
+
+#include <dcm/DcmCallbacks.h>
+
+#include <vector>
+
+namespace dcm
+{
+
+// Length scale of a set of geometry: the size of what it spans, at least 1.
+double lengthScale(const std::vector<g_node*>& geos);
+
+class EvalPass
+{
+public:
+    EvalPass(dimension_system::Impl& sys, const EvalRequest& req, const DCM_callbacks& cb);
+    ~EvalPass();
+    EvalPass(const EvalPass&) = delete;
+    EvalPass& operator=(const EvalPass&) = delete;
+
+    // False when a requested move cannot be made (nothing is done then).
+    bool read();
+    void prepare();
+    void partition();
+    void choose();
+    void solve();
+    // The counts of DCM_constraint_balance, from a classifying pass.
+    EvalOutcome balance() const;
+    void decide();
+    // The answer of a dry pass about its extra dimension.
+    EvalOutcome dryAnswer() const;
+    // Records the undo state, applies statuses, reports the solved geometry.
+    EvalOutcome apply();
+
+private:
+    struct PartResult {
+        bool ran = false;
+        bool ok = false;
+        ComponentResult r;
+    };
+    struct Branch {
+        d_node* d;
+        bool set;
+        double b0, b1;
+    };
+
+    void decideHeld();
+    void decidePart(int c);
+
+    dimension_system::Impl& sys_;
+    const EvalRequest& req_;
+    const DCM_callbacks& cb_;
+    std::vector<d_node*> all_;
+    std::vector<Branch> branches_; // restored after a dry pass
+    std::vector<d_node*> heldOnly_;
+    std::vector<Component> comps_;
+    std::vector<std::vector<g_node*>> members_;
+    std::vector<char> compBad_;
+    std::vector<char> solveIt_;
+    std::vector<PartResult> results_;
+    bool allOk_ = true;
+    bool moveFollowed_ = true;
+    int second_ = 0, third_ = 0;
+};
+
+} // namespace dcm

@@ -1,13 +1,11 @@
 #include "DcmRegistry.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <vector>
 
-namespace
-{
-
-std::mutex gMutex;
-DCM_callbacks gTable{};
-bool gRegistered = false;
+namespace {
 
 bool complete(const DCM_callbacks& t)
 {
@@ -18,27 +16,28 @@ bool complete(const DCM_callbacks& t)
            t.dimension_value && t.directed_distance;
 }
 
+// The solver asks for the table on every curve evaluation, so reading it takes
+// no lock. Registered tables are kept for the life of the process: one that is
+// being replaced may still be in use by a running evaluation.
+std::atomic<const DCM_callbacks*> gCurrent{nullptr};
+std::mutex gMutex;
+std::vector<std::unique_ptr<DCM_callbacks>> gTables;
+
 } // namespace
 
 void DCM_register_callbacks(const DCM_callbacks* table)
 {
     std::lock_guard<std::mutex> lock(gMutex);
-    if (table) {
-        gTable = *table;
-        gRegistered = true;
+    if (table && complete(*table)) {
+        gTables.push_back(std::make_unique<DCM_callbacks>(*table));
+        gCurrent.store(gTables.back().get(), std::memory_order_release);
     } else {
-        gTable = DCM_callbacks{};
-        gRegistered = false;
+        gCurrent.store(nullptr, std::memory_order_release);
     }
 }
 
-namespace dcm
-{
+namespace dcm {
 
-const DCM_callbacks* registeredCallbacks()
-{
-    std::lock_guard<std::mutex> lock(gMutex);
-    return gRegistered && complete(gTable) ? &gTable : nullptr;
-}
+const DCM_callbacks* registeredCallbacks() { return gCurrent.load(std::memory_order_acquire); }
 
 } // namespace dcm

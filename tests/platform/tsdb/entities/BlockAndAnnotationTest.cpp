@@ -1,0 +1,256 @@
+#include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/entities/TsDbEntities.h>
+
+#include "EntityTestSupport.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+using namespace EntityTest;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+TsDbObjectId makeBlock(TsDbDatabase& db, const char* name, const TsGePoint3d& origin)
+{
+    TsDbBlockTable* table = nullptr;
+    EXPECT_EQ(db.getBlockTable(table, TsDb::kForWrite), Tsrn::eOk);
+    auto* block = new TsDbBlockTableRecord;
+    block->setName(name);
+    block->setOrigin(origin);
+    TsDbObjectId id;
+    EXPECT_EQ(table->add(id, block), Tsrn::eOk);
+    table->close();
+    auto* byBlock = new TsDbLine(TsGePoint3d(1, 0, 0), TsGePoint3d(2, 0, 0)); // from the base point along x
+    byBlock->setColorIndex(0);
+    block->appendTsDbEntity(byBlock);
+    byBlock->close();
+    auto* red = new TsDbCircle(TsGePoint3d(1, 0, 0), TsGeVector3d(0, 0, 1), 0.5);
+    red->setColorIndex(1);
+    block->appendTsDbEntity(red);
+    red->close();
+    block->close();
+    return id;
+}
+
+TEST(BlockReferences, DrawExplodeAndTransformThroughTheBlockTransform)
+{
+    TsDbDatabase db;
+    const TsDbObjectId blockId = makeBlock(db, "WIDGET", TsGePoint3d(1, 0, 0));
+    auto* ref = new TsDbBlockReference(TsGePoint3d(10, 5, 0), blockId);
+    ref->setRotation(kPi / 2);
+    ref->setScaleFactors(TsGeScale3d(2, 2, 2));
+    ref->setColorIndex(3);
+    const TsDbObjectId refId = addToModelSpace(db, ref);
+
+    TsDbBlockReference* r = nullptr;
+    ASSERT_EQ(tsdbOpenObject(r, refId, TsDb::kForRead), Tsrn::eOk);
+    // The base point lands on the position; block x becomes world y, doubled.
+    const TsGeMatrix3d m = r->blockTransform();
+    expectNear(m * TsGePoint3d(1, 0, 0), {10, 5, 0});
+    expectNear(m * TsGePoint3d(2, 0, 0), {10, 7, 0});
+
+    TsGiRecordingDraw rec;
+    rec.drawEntity(r);
+    const auto& prims = rec.primitives();
+    ASSERT_EQ(prims.size(), 2u);
+    expectNear(prims[0].points[0], {10, 5, 0});
+    expectNear(prims[0].points[1], {10, 7, 0});
+    EXPECT_EQ(prims[0].color, 3); // by block: the reference's colour
+    EXPECT_EQ(prims[0].depth, 1);
+    EXPECT_EQ(prims[1].kind, TsGiPrimitive::kCircle);
+    EXPECT_EQ(prims[1].color, 1);
+    EXPECT_NEAR(prims[1].radius, 1.0, 1e-12);
+
+    std::vector<TsDbEntity*> parts;
+    ASSERT_EQ(r->explode(parts), Tsrn::eOk);
+    ASSERT_EQ(parts.size(), 2u);
+    std::vector<std::unique_ptr<TsDbEntity>> owned(parts.begin(), parts.end());
+    auto* l = TsDbLine::cast(parts[0]);
+    ASSERT_NE(l, nullptr);
+    expectNear(l->endPoint(), {10, 7, 0});
+    EXPECT_EQ(l->colorIndex(), 3);
+    TsDbExtents ext;
+    ASSERT_EQ(r->getGeomExtents(ext), Tsrn::eOk);
+    expectNear(ext.maxPoint(), {11, 7, 0});
+    r->close();
+
+    // transformBy composes with the block transform; a non-uniform scale that shears is refused.
+    ASSERT_EQ(tsdbOpenObject(r, refId, TsDb::kForWrite), Tsrn::eOk);
+    const TsGeMatrix3d move = TsGeMatrix3d::rotation(kPi / 2, TsGeVector3d(0, 0, 1), TsGePoint3d(10, 5, 0));
+    ASSERT_EQ(r->transformBy(move), Tsrn::eOk);
+    expectNear(r->position(), {10, 5, 0});
+    EXPECT_NEAR(r->rotation(), kPi, 1e-12);
+    EXPECT_TRUE(r->blockTransform().isEqualTo(move * m, TsGeTol(1e-9, 1e-9)));
+    const TsGeMatrix3d mirror = TsGeMatrix3d::mirroring(TsGePlane(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 1, 0)));
+    const TsGeMatrix3d beforeMirror = r->blockTransform();
+    ASSERT_EQ(r->transformBy(mirror), Tsrn::eOk);
+    EXPECT_TRUE(r->blockTransform().isEqualTo(mirror * beforeMirror, TsGeTol(1e-9, 1e-9)));
+    TsGeMatrix3d shear;
+    shear.entry[0][1] = 1.0;
+    EXPECT_EQ(r->transformBy(shear), Tsrn::eNotApplicable);
+    r->close();
+
+    // The block knows its reference; erasing the reference tells it.
+    TsDbBlockTableRecord* blk = nullptr;
+    ASSERT_EQ(tsdbOpenObject(blk, blockId, TsDb::kForRead), Tsrn::eOk);
+    std::vector<TsDbObjectId> refs;
+    blk->getBlockReferenceIds(refs);
+    EXPECT_EQ(refs, std::vector<TsDbObjectId>{refId});
+    blk->close();
+    ASSERT_EQ(tsdbOpenObject(r, refId, TsDb::kForWrite), Tsrn::eOk);
+    r->erase();
+    r->close();
+    ASSERT_EQ(tsdbOpenObject(blk, blockId, TsDb::kForRead), Tsrn::eOk);
+    blk->getBlockReferenceIds(refs);
+    EXPECT_TRUE(refs.empty());
+    blk->close();
+}
+
+TEST(Dimensions, MeasurementsOfEveryKind)
+{
+    const TsDbAlignedDimension aligned(TsGePoint3d(0, 0, 0), TsGePoint3d(3, 4, 0), TsGePoint3d(0, 2, 0));
+    const TsDbRotatedDimension horizontal(0.0, TsGePoint3d(0, 0, 0), TsGePoint3d(3, 4, 0), TsGePoint3d(0, 6, 0));
+    const TsDbRotatedDimension vertical(kPi / 2, TsGePoint3d(0, 0, 0), TsGePoint3d(3, 4, 0), TsGePoint3d(6, 0, 0));
+    const TsDbRadialDimension radial(TsGePoint3d(1, 1, 0), TsGePoint3d(1, 3, 0), 0.5);
+    const TsDbDiametricDimension diametric(TsGePoint3d(2, 0, 0), TsGePoint3d(-2, 0, 0), 0.5);
+    const TsDb2LineAngularDimension twoLine(TsGePoint3d(-1, 0, 0), TsGePoint3d(1, 0, 0), TsGePoint3d(0, -1, 0),
+                                            TsGePoint3d(1, 0, 0), TsGePoint3d(2, 0.5, 0));
+    const TsDb3PointAngularDimension threePoint(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0), TsGePoint3d(0, 1, 0),
+                                                TsGePoint3d(-1, -1, 0)); // the reflex side
+    TsDbOrdinateDimension ordinate(true, TsGePoint3d(5, 7, 0), TsGePoint3d(5, 9, 0));
+    ordinate.setOrigin(TsGePoint3d(1, 1, 0));
+    struct Case { const char* name; const TsDbDimension* dim; double value; };
+    const Case cases[] = {
+        {"aligned", &aligned, 5.0},
+        {"horizontal", &horizontal, 3.0},
+        {"vertical", &vertical, 4.0},
+        {"radial", &radial, 2.0},
+        {"diametric", &diametric, 4.0},
+        {"two lines", &twoLine, kPi / 4},
+        {"three points, reflex", &threePoint, 1.5 * kPi},
+        {"ordinate x", &ordinate, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.dim->measurement(), c.value, 1e-12);
+    }
+    ordinate.useYAxis();
+    EXPECT_NEAR(ordinate.measurement(), 6.0, 1e-12);
+}
+
+TEST(Dimensions, FormattingFollowsStyleAndOverrides)
+{
+    TsDbAlignedDimension d(TsGePoint3d(0, 0, 0), TsGePoint3d(2.5, 0, 0), TsGePoint3d(0, 1, 0));
+    struct Case { int dec; int zin; double lfac; const char* text; double value; const char* expected; };
+    const Case cases[] = {
+        {4, 0, 1.0, nullptr, 2.5, "2.5000"},
+        {2, 0, 1.0, "", 2.5, "2.50"},
+        {2, 8, 1.0, "", 2.5, "2.5"},
+        {2, 8, 1.0, "", 3.0, "3"},
+        {3, 4, 1.0, "", 0.25, ".250"},
+        {3, 12, 1.0, "", 0.0, ""},
+        {1, 0, 2.0, "L=<> mm", 2.5, "L=5.0 mm"},
+        {1, 0, 1.0, "FIXED", 2.5, "FIXED"},
+        {1, 0, 1.0, ".", 2.5, ""},
+    };
+    for (const Case& c : cases) {
+        d.setDimdec(c.dec);
+        d.setDimInt(78, c.zin);
+        d.setDimlfac(c.lfac);
+        std::string out;
+        ASSERT_EQ(d.formatMeasurement(out, c.value, c.text), Tsrn::eOk);
+        EXPECT_EQ(out, c.expected) << c.dec << " " << c.zin << " " << (c.text ? c.text : "(null)");
+    }
+    // Angles format in degrees with the angular decimals.
+    TsDb3PointAngularDimension a(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0), TsGePoint3d(0, 1, 0), TsGePoint3d(1, 1, 0));
+    a.setDimInt(179, 1);
+    std::string out;
+    a.formatMeasurement(out, a.measurement());
+    EXPECT_EQ(out, "90.0%%d");
+
+    // Style data can be copied out and applied back as overrides.
+    TsDbDimStyleTableRecord spare;
+    ASSERT_EQ(d.getDimstyleData(&spare), Tsrn::eOk);
+    EXPECT_EQ(spare.dimdec(), 1);
+    spare.setDimdec(5);
+    ASSERT_EQ(d.setDimstyleData(&spare), Tsrn::eOk);
+    EXPECT_EQ(d.dimdec(), 5);
+}
+
+TEST(Dimensions, RecomputedBlockHoldsTheGraphics)
+{
+    TsDbDatabase db;
+    auto* dim = new TsDbRotatedDimension(0.0, TsGePoint3d(0, 0, 0), TsGePoint3d(4, 0, 0), TsGePoint3d(0, 2, 0));
+    const TsDbObjectId id = addToModelSpace(db, dim);
+    TsDbRotatedDimension* d = nullptr;
+    ASSERT_EQ(tsdbOpenObject(d, id, TsDb::kForWrite), Tsrn::eOk);
+    EXPECT_EQ(d->recomputeDimBlock(true), Tsrn::eOk);
+    const TsDbObjectId blockId = d->dimBlockId();
+    ASSERT_FALSE(blockId.isNull());
+    expectNear(d->textPosition(), {2, 2, 0});
+    d->close();
+
+    TsDbBlockTableRecord* blk = nullptr;
+    ASSERT_EQ(tsdbOpenObject(blk, blockId, TsDb::kForRead), Tsrn::eOk);
+    EXPECT_TRUE(blk->isAnonymous());
+    const std::vector<TsDbObjectId> ents = blk->entityIds();
+    blk->close();
+    // Two extension lines, the dimension line, two arrows of two strokes, the text.
+    ASSERT_EQ(ents.size(), 8u);
+    TsDbMText* text = nullptr;
+    ASSERT_EQ(tsdbOpenObject(text, ents.back(), TsDb::kForRead), Tsrn::eOk);
+    EXPECT_EQ(text->contents(), "4.0000");
+    expectNear(text->location(), {2, 2, 0});
+    text->close();
+
+    // Recomputing again replaces the contents; moving the dimension moves its text.
+    ASSERT_EQ(tsdbOpenObject(d, id, TsDb::kForWrite), Tsrn::eOk);
+    ASSERT_EQ(d->transformBy(TsGeMatrix3d::translation({0, 0, 3})), Tsrn::eOk);
+    EXPECT_EQ(d->recomputeDimBlock(true), Tsrn::eOk);
+    EXPECT_EQ(d->dimBlockId(), blockId);
+    expectNear(d->textPosition(), {2, 2, 3});
+    d->close();
+    ASSERT_EQ(tsdbOpenObject(blk, blockId, TsDb::kForRead), Tsrn::eOk);
+    EXPECT_EQ(blk->entityIds().size(), 8u);
+    blk->close();
+
+    TsDbAlignedDimension loose(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0), TsGePoint3d(0, 1, 0));
+    EXPECT_EQ(loose.recomputeDimBlock(), Tsrn::eNoDatabase);
+}
+
+TEST(Annotations, MTextLinesMetricsAndCodes)
+{
+    TsDbMText t;
+    t.setTextHeight(2.0);
+    t.setContents("{\\C1;Red} text\\PSecond \\{line\\}\\P\\A1;Last");
+    EXPECT_EQ(t.text(), "Red text\nSecond {line}\nLast");
+    EXPECT_EQ(t.numLines(), 3);
+    EXPECT_NEAR(t.actualHeight(), 2.0 + 2 * 2.0 * 5.0 / 3.0, 1e-12);
+    EXPECT_NEAR(t.actualWidth(), 13 * 2.0 * 0.8, 1e-12);
+    t.setLocation(TsGePoint3d(10, 10, 0));
+    t.setAttachment(TsDbMText::kMiddleRight);
+    std::vector<TsGePoint3d> box;
+    t.getBoundingPoints(box);
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_NEAR(box[2].x, 10.0, 1e-12); // right edge at the location
+    EXPECT_NEAR((box[0].y + box[1].y) / 2, 10.0, 1e-12);
+    EXPECT_EQ(t.setAttachment(static_cast<TsDbMText::AttachmentPoint>(12)), Tsrn::eInvalidInput);
+    TsGiRecordingDraw rec;
+    rec.drawEntity(&t);
+    ASSERT_EQ(rec.primitives().size(), 3u);
+    EXPECT_EQ(rec.primitives()[1].text, "Second {line}");
+
+    TsDbLeader leader;
+    leader.appendVertex(TsGePoint3d(0, 0, 0));
+    leader.appendVertex(TsGePoint3d(3, 0, 0));
+    rec.clear();
+    rec.drawEntity(&leader);
+    ASSERT_EQ(rec.primitives().size(), 2u); // the line and the arrow head
+    EXPECT_EQ(rec.primitives()[1].kind, TsGiPrimitive::kPolygon);
+    expectNear(rec.primitives()[1].points[0], {0, 0, 0});
+}
+
+} // namespace

@@ -299,3 +299,61 @@ TEST_F(Documents, DrawCommandsMakeTheirEntitiesAndRefuseDegenerateInput)
         obj->close();
     }
 }
+
+#include <tsrn/TsEdFindFile.h>
+
+#include <fstream>
+
+namespace {
+class CloneWatch : public TsEditorReactor {
+public:
+    std::vector<std::string> events;
+    void beginDeepClone(TsDbDatabase*, TsDbIdMapping&) override { events.push_back("beginDeepClone"); }
+    void beginDeepCloneXlation(TsDbIdMapping&, Tsrn::ErrorStatus*) override { events.push_back("xlation"); }
+    void endDeepClone(TsDbIdMapping&) override { events.push_back("endDeepClone"); }
+    void beginSave(TsDbDatabase*, const char*, int) override { events.push_back("beginSave"); }
+    void saveComplete(TsDbDatabase*, const char*) override { events.push_back("saveComplete"); }
+    void commandWillStart(const char* c) override { events.push_back(std::string("start ") + c); }
+    void commandEnded(const char* c) override { events.push_back(std::string("end ") + c); }
+};
+} // namespace
+
+TEST_F(Documents, DatabaseNotificationsReachEditorReactorsInsideTheirCommands)
+{
+    TempDir dir;
+    ASSERT_EQ(run("CIRCLE 0,0 1"), TsRnCommandRunner::kEnded);
+    CloneWatch watch;
+    TsEditor::instance().addReactor(&watch);
+    ASSERT_EQ(run("BLOCK B 0,0 L \"\""), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("SAVEAS " + (dir.path / "x.dwg").string()), TsRnCommandRunner::kEnded);
+    TsEditor::instance().removeReactor(&watch);
+    EXPECT_EQ(watch.events, (std::vector<std::string>{"start BLOCK", "beginDeepClone", "xlation", "endDeepClone",
+                                                      "end BLOCK", "start SAVEAS", "beginSave", "saveComplete",
+                                                      "end SAVEAS"}));
+    EXPECT_EQ(TsRnSysVars::instance().getInt("DWGTITLED"), 1);
+    EXPECT_EQ(TsRnSysVars::instance().getString("DWGNAME"), "x.dwg");
+}
+
+TEST_F(Documents, FindFileSearchesTheDrawingFolderThenTheSupportPaths)
+{
+    TempDir a, b;
+    std::ofstream(a.path / "fw.xmx") << "a";
+    std::ofstream(b.path / "fw.xmx") << "b";
+    std::ofstream(b.path / "only-b.txt") << "b";
+    tsrnClearSupportPaths();
+    tsrnAddSupportPath(a.path.string());
+    tsrnAddSupportPath(b.path.string());
+    char found[512];
+    ASSERT_EQ(tsedFindFile("fw.xmx", found, sizeof found), TSRT_NORM);
+    EXPECT_EQ(std::string(found), (a.path / "fw.xmx").string());
+    ASSERT_EQ(tsedFindFile("some/dir/only-b.txt", found, sizeof found), TSRT_NORM);   // the folder is ignored
+    EXPECT_EQ(std::string(found), (b.path / "only-b.txt").string());
+    EXPECT_EQ(tsedFindFile("missing.xmx", found, sizeof found), TSRT_ERROR);
+    EXPECT_EQ(tsedFindFile("fw.xmx", found, 5), TSRT_ERROR);   // result does not fit
+    EXPECT_EQ(tsedFindFile("", found, sizeof found), TSRT_ERROR);
+    // The saved drawing's folder comes first.
+    ASSERT_EQ(run("SAVEAS " + (b.path / "d.dwg").string()), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(tsedFindFile("fw.xmx", found, sizeof found), TSRT_NORM);
+    EXPECT_EQ(std::string(found), (b.path / "fw.xmx").string());
+    tsrnClearSupportPaths();
+}

@@ -135,7 +135,9 @@ struct DCM_callbacks {
     int (*abort)();
 };
 
-// Process-wide; the table is copied. Null unregisters.
+// Process-wide; the table is copied. Null unregisters. A table without every
+// geometry and dimension question, DCM_transform and the set-radius calls
+// counts as none; the notifications and DCM_abort may be null.
 void DCM_register_callbacks(const DCM_callbacks* table);
 
 // Registers the free functions above by name (see the top of this file).

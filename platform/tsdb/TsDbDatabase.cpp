@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <unordered_set>
+#include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabaseImpl.h>
 #include <tsdb/TsDbDictionary.h>
@@ -425,3 +427,24 @@ void TsDbDatabase::addReactor(TsDbDatabaseReactor* reactor)
 }
 
 void TsDbDatabase::removeReactor(TsDbDatabaseReactor* reactor) { std::erase(m_impl->m_reactors, reactor); }
+
+Tsrn::ErrorStatus TsDbDatabase::purge(std::vector<TsDbObjectId>& ids) const
+{
+    std::unordered_set<TsDbObjectId> candidates(ids.begin(), ids.end());
+    std::unordered_set<TsDbObjectId> referenced;
+    for (auto& [handle, stub] : m_impl->m_stubs) {
+        TsDbObject* obj = stub->obj;
+        if (obj == nullptr || stub->erased)
+            continue;
+        TsDbDwgFiler filer(TsDb::kPurgeFiler, const_cast<TsDbDatabase*>(this));
+        {
+            TsDbInternalOpen open(obj);
+            obj->dwgOutFields(&filer);
+        }
+        for (const TsDbDwgFiler::Reference& r : filer.references())
+            if (r.type == TsDb::kHardPointerRef && r.id != obj->objectId() && candidates.count(r.id) != 0)
+                referenced.insert(r.id);
+    }
+    std::erase_if(ids, [&](const TsDbObjectId& id) { return referenced.count(id) != 0 || id.isErased(); });
+    return Tsrn::eOk;
+}

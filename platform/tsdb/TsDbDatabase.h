@@ -176,6 +176,11 @@ class TsDbDatabase : public TsRxObject {
     // A new database whose model space holds the block's entities.
     Tsrn::ErrorStatus wblock(TsDbDatabase*& output, const TsDbObjectId& blockId);
 
+    // Keeps in ids only the objects nothing else refers to by a hard pointer (those that
+    // can be erased without leaving a dangling reference). Objects are asked through
+    // the purge filer.
+    Tsrn::ErrorStatus purge(std::vector<TsDbObjectId>& ids) const;
+
     // Drawing file. readDwgFile fills an empty database (made without default drawing).
     // A damaged file is refused with a status and a message naming the damage, and the
     // database stays empty; objects that alone are damaged are left out and reported.

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <tsdb/TsDbHandle.h>
 
 class TsDbDatabase;
@@ -66,6 +67,8 @@ public:
     TsDbSoftPointerId() = default;
     TsDbSoftPointerId(const TsDbObjectId& id) : TsDbObjectId(id) {}
 };
+
+using TsDbObjectIdArray = std::vector<TsDbObjectId>;
 
 template <>
 struct std::hash<TsDbObjectId> {

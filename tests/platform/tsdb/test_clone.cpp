@@ -286,3 +286,20 @@ TEST(Clone, WblockOfSelectedEntities)
     m->close();
     ms->close();
 }
+
+TEST(Purge, KeepsOnlyObjectsNothingPointsTo)
+{
+    TsDbDatabase db;
+    TsDbObjectId used = addLayer(db, "Used", 1);
+    TsDbObjectId unused = addLayer(db, "Unused", 2);
+    TsDbObjectId m = addMarker(&db, 1);
+    {
+        TestMarker* mk = nullptr;
+        ASSERT_EQ(tsdbOpenObject(mk, m, TsDb::kForWrite), Tsrn::eOk);
+        mk->target = used;
+        mk->close();
+    }
+    std::vector<TsDbObjectId> ids{used, unused};
+    ASSERT_EQ(db.purge(ids), Tsrn::eOk);
+    EXPECT_EQ(ids, (std::vector<TsDbObjectId>{unused}));
+}

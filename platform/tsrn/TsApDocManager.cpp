@@ -112,6 +112,9 @@ TsApDocument* TsApDocManager::adopt(std::unique_ptr<TsApDocument> doc)
         notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentToBeDeactivated(previous); });
     mCurrent = raw;
     tsdbSetWorkingDatabase(raw->database());
+    // UNDO Control None holds for every drawing of the session.
+    if ((TsRnSysVars::instance().getInt("UNDOCTL", 5) & 1) == 0)
+        raw->database()->setUndoRecording(false);
     syncDocVars(raw);
     notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentCreated(raw); });
     notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentBecameCurrent(raw); });
@@ -302,14 +305,19 @@ void TsApDocManager::executeInApplicationContext(void (*fn)(void*), void* data)
 
 Tsrn::ErrorStatus TsApDocManager::sendStringToExecute(TsApDocument* doc, const char* text, bool, bool, bool)
 {
-    if (doc == nullptr || text == nullptr)
+    if (doc == nullptr || text == nullptr || document(doc->database()) != doc)
         return Tsrn::eInvalidInput;
     if (doc != mCurrent)
         activateDocument(doc);
-    std::string error;
-    if (!TsRnInput::instance().loadScript(text, &error))
-        return Tsrn::eInvalidInput;
-    return Tsrn::eOk;
+    // The text runs next, before the rest of the script: it goes to the front.
+    TsRnInput& in = TsRnInput::instance();
+    std::deque<TsRnInputItem> rest = in.takeItems();
+    const bool ok = in.loadScript(text);
+    std::deque<TsRnInputItem> mine = in.takeItems();
+    if (ok)
+        rest.insert(rest.begin(), mine.begin(), mine.end());
+    in.restoreItems(std::move(rest));
+    return ok ? Tsrn::eOk : Tsrn::eInvalidInput;
 }
 
 void TsApDocManager::addReactor(TsApDocManagerReactor* reactor)

@@ -165,3 +165,18 @@ TEST_F(Commands, CommandsFromCodeAndWindowMessageHooks)
     EXPECT_FALSE(tsedRemoveFilterWinMsg(eatKeys));
     EXPECT_NE(tdsw_tsrnMainWnd(), tdsw_tsrnDocWnd());
 }
+
+TEST_F(Commands, SendStringToExecuteRunsBeforeTheRestOfTheScript)
+{
+    gLog.clear();
+    tsedRegCmds()->addCommand("T", "ASK", "ASK", 0, cmdAsk);
+    answers("ASK 1\n");
+    TsApDocument* doc = TsApDocManager::instance().curDocument();
+    EXPECT_EQ(TsApDocManager::instance().sendStringToExecute(doc, "ASK 2\n"), Tsrn::eOk);
+    EXPECT_EQ(TsApDocManager::instance().sendStringToExecute(doc, "(unbalanced\n"), Tsrn::eInvalidInput);
+    TsRnInputItem item;
+    while (TsRnInput::instance().next(item))
+        TsRnCommandRunner::run(item.text);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"ask 2", "ask 1"}));
+    tsedRegCmds()->removeGroup("T");
+}

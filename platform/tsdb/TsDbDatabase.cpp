@@ -42,6 +42,12 @@ void TsDbDatabaseImpl::resetContents()
         stub->obj = nullptr;
     }
     m_stubs.clear();
+    // No id may outlive its stub.
+    for (TsDbObjectId* id : {&m_blockTable, &m_layerTable, &m_linetypeTable, &m_regAppTable, &m_dimStyleTable,
+                             &m_textStyleTable, &m_nod, &m_modelSpace, &m_paperSpace, &m_clayer, &m_celtype,
+                             &m_textstyle, &m_dimstyle, &m_layerZero, &m_byLayer, &m_byBlock, &m_continuous,
+                             &m_xrefBlockId})
+        id->setNull();
     m_undoSteps.clear();
     m_redoSteps.clear();
     m_transactions.clear();

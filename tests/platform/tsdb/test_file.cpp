@@ -261,6 +261,8 @@ TEST(DrawingFile, DamagedFilesOpenWithAClearErrorOrLeaveTheBadObjectOut)
         if (es != Tsrn::eOk) {
             EXPECT_NE(db.lastErrorMessage().find(c.message), std::string::npos) << db.lastErrorMessage();
             EXPECT_EQ(db.numObjects(true), 0u); // nothing half-built
+            EXPECT_TRUE(db.modelSpaceId().isNull());
+            EXPECT_TRUE(db.clayer().isNull());
             continue;
         }
         ASSERT_FALSE(db.loadProblems().empty());

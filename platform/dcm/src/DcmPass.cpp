@@ -247,19 +247,24 @@ void EvalPass::solve()
 {
     const int nc = static_cast<int>(comps_.size());
     results_.assign(nc, {});
+    // A drag succeeds or fails with the part it drags; other parts that happen
+    // to be solved in the same pass do not decide it.
+    std::vector<char> counts(nc, req_.drag ? 0 : 1);
+    for (const Move& mv : req_.moves)
+        if (mv.g->comp >= 0) counts[mv.g->comp] = 1;
     for (int c = 0; c < nc; ++c) {
         if (!solveIt_[c]) continue;
         Component& comp = comps_[c];
         results_[c].ran = true;
         if (compBad_[c]) {
-            allOk_ = false;
+            if (counts[c]) allOk_ = false;
             continue;
         }
         comp.L = lengthScale(comp.geos);
         comp.build();
         results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);
         results_[c].ok = results_[c].r.converged;
-        if (!results_[c].ok) allOk_ = false;
+        if (!results_[c].ok && counts[c]) allOk_ = false;
         if (req_.classifyOnly) {
             int helpers = 0, fixRows = 0;
             for (d_node* d : comp.dims) helpers += d->nhelp;

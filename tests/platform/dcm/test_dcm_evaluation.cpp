@@ -89,6 +89,22 @@ TEST(DcmDrag, StepMovesTheDraggedPointAndUndoPutsEverythingBack)
     EXPECT_NEAR(g.b->p[0], 9, 1e-9);
 }
 
+TEST(DcmDrag, AnUnrelatedContradictionDoesNotStopTheDrag)
+{
+    Segment g;
+    ASSERT_EQ(g.s.evaluate(), 1);
+    Geo& p = g.s.point(20, 20);
+    g.s.fix(p);
+    Geo& q = g.s.point(21, 20);
+    g.s.dim(DCM_DISTANCE, 1, p, q);
+    Dim& bad = g.s.dim(DCM_DISTANCE, 3, p, q);
+    double T[3][3];
+    translation(T, 0, 1);
+    EXPECT_EQ(g.s.ds.DCM_old_transform_and_evaluate_mode(1, &g.b->node, T, nullptr, 0, nullptr, 0), 1);
+    EXPECT_NEAR(g.b->p[1], 1, 1e-9);
+    EXPECT_EQ(g.s.status(bad), D_NOT_CONSISTENT);
+}
+
 TEST(DcmDrag, RefusedStepsMoveNothing)
 {
     Segment g;

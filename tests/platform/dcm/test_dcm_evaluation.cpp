@@ -267,6 +267,13 @@ TEST(DcmBalance, CountsFreedomAndWhatTheDimensionsTake)
              s.dim(DCM_COINCIDENT, 0, s.point(1, 0), l);
          },
          2, 1, 0},
+        {"point on a fixed ellipse",
+         [](Sketch& s) {
+             Geo& e = s.ellipse(0, 0, 1, 0, 4, 2);
+             s.fix(e);
+             s.dim(DCM_COINCIDENT, 0, s.point(4.1, 0.2), e);
+         },
+         2, 1, 0},
         {"circle with a radius", [](Sketch& s) { s.radius(DCM_RADIUS, 2, s.circle(0, 0, 1)); }, 3, 2, 0},
         {"coincident twice",
          [](Sketch& s) {

@@ -10,6 +10,26 @@
 // whose geometry, values or structure changed. A part that cannot be solved
 // (contradictory values, no convergence, unusable geometry) is left where it
 // was, with statuses that say so.
+//
+// Dimension forms (P point, L line, C circle, E ellipse, S parametric curve; the
+// geometries of a two-geometry dimension may come in either order):
+//   DCM_DISTANCE       P-P, P-L, L-L (from the first line to the second's
+//                      point; their parallelism is left to other constraints),
+//                      each also along a fixed direction (DCM_directed_distance);
+//                      P-C, L-C, C-C (between the curves, outside or inside as
+//                      drawn). A free P-P distance of 0 makes the points coincide.
+//   DCM_ANGLE          between the directions of two of L, E.
+//   DCM_CONCENTRIC     centres of two of P, C, E.
+//   DCM_RADIUS         C (DCM_add_r);  DCM_MAJOR_RADIUS, DCM_MINOR_RADIUS  E.
+//   DCM_PARALLEL, DCM_PERPENDICULAR   two of L, E (an ellipse by its major axis).
+//   DCM_COINCIDENT, DCM_IDENTICAL     P-P, P-L, P-C, P-E, P-S, L-L, C-C, E-E.
+//   DCM_TANGENT        L-C, C-C, and L, C, E, S with E or S.
+//   DCM_SYMMETRIC      (g1, g2, line): two P, L, C or E mirrored about the line.
+//   DCM_EQUAL_RADIUS   C-C, E-E.   DCM_EQUAL_DISTANCE  (P1, P2, P3, P4).
+//   DCM_MIDPOINT       (P1, P2, P3): P3 midway between P1 and P2.
+// Any other form (DCM_DEPENDENCE, DCM_PATTERNED, a tangent between points, ...)
+// is not solved: it gets D_NOT_CONSISTENT and its part of the sketch is left
+// unmoved.
 #pragma once
 
 #include <dcm/DcmCallbacks.h>

@@ -273,7 +273,7 @@ int tsedGetInput(char* result)
 {
     if (result == nullptr)
         return TSRT_ERROR;
-    std::snprintf(result, 512, "%s", ps().lastInput.c_str());
+    std::snprintf(result, 133, "%s", ps().lastInput.c_str());
     return TSRT_NORM;
 }
 
@@ -285,7 +285,7 @@ int tsedGetKword(const char* prompt, char* result)
     int rc = prelude(prompt, a, flags, kws);
     if (rc == TSRT_KWORD) {
         if (result)
-            std::snprintf(result, 512, "%s", ps().lastInput.c_str());
+            std::snprintf(result, 133, "%s", ps().lastInput.c_str());
         return TSRT_NORM;
     }
     if (rc == TSRT_NONE && result)
@@ -295,7 +295,7 @@ int tsedGetKword(const char* prompt, char* result)
     if (flags & TSRSG_OTHER) {
         ps().lastInput = a;
         if (result)
-            std::snprintf(result, 512, "%s", a.c_str());
+            std::snprintf(result, 133, "%s", a.c_str());
         return TSRT_NORM;
     }
     inputError("Invalid option keyword '" + a + "'.");

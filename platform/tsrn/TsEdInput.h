@@ -21,7 +21,7 @@ enum TsEdInitGetFlags {
 
 // Flags and space-separated keywords ("Yes No eXit") for the next prompt only.
 int tsedInitGet(int flags, const char* keywords);
-int tsedGetKword(const char* prompt, char* result);                    // result: 512 chars
+int tsedGetKword(const char* prompt, char* result);                    // result: 133 chars
 int tsedGetString(int crOnly, const char* prompt, char* result);       // result: 133 chars
 int tsedGetStringB(int crOnly, const char* prompt, char* result, size_t bufLen);
 int tsedGetInt(const char* prompt, int* result);
@@ -31,7 +31,8 @@ int tsedGetAngle(const double* basePoint, const char* prompt, double* result);
 int tsedGetOrient(const double* basePoint, const char* prompt, double* result);
 int tsedGetPoint(const double* basePoint, const char* prompt, double* result);
 int tsedGetCorner(const double* basePoint, const char* prompt, double* result);
-// The text of the last keyword answer (or arbitrary input). result: 512 chars.
+// The text of the last keyword answer (or arbitrary input). result: 133 chars
+// (longer text is cut).
 int tsedGetInput(char* result);
 
 // Alert box: recorded and printed; answered at once.

@@ -154,8 +154,8 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::run(const std::string& typed, std:
     if (cmd == nullptr && !name.empty() && name[0] == '-')
         cmd = stack->lookupCmd(name.c_str() + 1);
     if (cmd == nullptr) {
-        if (!name.empty() && TsRnSysVars::instance().has(name) ||
-            TsRnSysVars::instance().providerFor(name) != nullptr) {
+        if (!name.empty() &&
+            (TsRnSysVars::instance().has(name) || TsRnSysVars::instance().providerFor(name) != nullptr)) {
             rs().depth++;
             rs().names.push_back(upper(name));
             setCmdNames();

@@ -63,12 +63,12 @@ bool TsRnInput::takeUserBreak()
 
 bool TsRnInput::runDirective(const std::string& text, std::string* error)
 {
-    std::string word = text, rest;
-    const auto sp = text.find_first_of(" \t");
+    const size_t sp = text.find_first_of(" \t");
+    std::string word = text.substr(0, sp), rest;
     if (sp != std::string::npos) {
-        word = text.substr(0, sp);
-        rest = text.substr(text.find_first_not_of(" \t", sp) == std::string::npos ? text.size()
-                                                                                   : text.find_first_not_of(" \t", sp));
+        const size_t b = text.find_first_not_of(" \t", sp);
+        if (b != std::string::npos)
+            rest = text.substr(b);
     }
     for (char& c : word)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -540,13 +540,10 @@ int tsedRetVal(const resbuf* value)
 {
     if (value == nullptr)
         return TSRT_ERROR;
-    resbuf* copy = tsutNewRb(value->restype);
-    resbuf* full = tsutCopyRb(value);
-    copy->resval = full->resval;
-    full->resval.rstring = nullptr;
-    full->restype = TSRT_NIL;
-    tsutRelRb(full);
-    setResult(copy);
+    // One value: the item alone, its string copied.
+    resbuf one = *value;
+    one.rbnext = nullptr;
+    setResult(tsutCopyRb(&one));
     return TSRT_NORM;
 }
 

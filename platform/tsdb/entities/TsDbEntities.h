@@ -22,6 +22,9 @@
 #include <tsdb/entities/TsDb2dPolyline.h>
 #include <tsdb/entities/TsDb3dPolylineVertex.h>
 #include <tsdb/entities/TsDb3dPolyline.h>
+#include <tsdb/entities/TsDbPolyFaceMeshVertex.h>
+#include <tsdb/entities/TsDbFaceRecord.h>
+#include <tsdb/entities/TsDbPolyFaceMesh.h>
 #include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbText.h>
 #include <tsdb/entities/TsDbMText.h>

@@ -227,6 +227,19 @@ bool TsDbEntity::worldDraw(TsGiWorldDraw*) const
 
 void TsDbEntity::viewportDraw(TsGiViewportDraw*) const {}
 
+std::uint32_t TsDbEntity::setAttributes(TsGiDrawableTraits* traits) const
+{
+    assertReadEnabled();
+    if (traits == nullptr)
+        return 0;
+    traits->setColor(mColor);
+    traits->setLayer(mLayer);
+    traits->setLineType(mLinetype);
+    traits->setLineTypeScale(mLinetypeScale);
+    traits->setLineWeight(mLineWeight);
+    return 0;
+}
+
 Tsrn::ErrorStatus TsDbEntity::draw() const
 {
     assertReadEnabled();

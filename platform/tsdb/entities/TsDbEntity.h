@@ -80,6 +80,9 @@ class TsDbEntity : public TsDbObject {
     // again per viewport. draw() draws the entity into the display recorder, if any.
     virtual bool worldDraw(TsGiWorldDraw* wd) const;
     virtual void viewportDraw(TsGiViewportDraw* vd) const;
+    // Puts the entity's colour, layer, linetype, linetype scale and lineweight into the
+    // traits before drawing; answers flags for the graphics system (0: none).
+    virtual std::uint32_t setAttributes(TsGiDrawableTraits* traits) const;
     Tsrn::ErrorStatus draw() const;
     static TsGiRecordingDraw* setDisplayRecorder(TsGiRecordingDraw* recorder);
     static TsGiRecordingDraw* displayRecorder();

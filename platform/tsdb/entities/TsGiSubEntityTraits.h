@@ -20,3 +20,6 @@ public:
     virtual void setSelectionMarker(std::intptr_t marker) = 0;
     virtual std::intptr_t selectionMarker() const = 0;
 };
+
+// Traits an entity sets before it is drawn (setAttributes); the same settable properties.
+class TsGiDrawableTraits : public TsGiSubEntityTraits {};

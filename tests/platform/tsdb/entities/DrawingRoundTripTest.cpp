@@ -226,6 +226,13 @@ void buildDrawing(TsDbDatabase& db)
     ordinate->setOrigin(TsGePoint3d(1, 1, 0));
     addToModelSpace(db, ordinate);
 
+    auto* mesh = new TsDbPolyFaceMesh;
+    for (const TsGePoint3d& p : {TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0), TsGePoint3d(1, 1, 0), TsGePoint3d(0, 1, 1)})
+        mesh->appendVertex(new TsDbPolyFaceMeshVertex(p));
+    mesh->appendFaceRecord(new TsDbFaceRecord(1, 2, -3, 0));
+    mesh->appendFaceRecord(new TsDbFaceRecord(1, 3, 4, 0));
+    addToModelSpace(db, mesh);
+
     auto* body = new TsDbBody;
     auto* kernelBody = new ENTITY;
     kernelBody->shape = "brick";
@@ -255,7 +262,7 @@ TEST_F(DrawingRoundTrip, EveryEntityKindSurvivesSaveAndReopen)
         before = describeModelSpace(db);
         ASSERT_EQ(db.saveAs(path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
     }
-    ASSERT_EQ(before.size(), 23u);
+    ASSERT_EQ(before.size(), 24u);
     TsDbDatabase back(false);
     ASSERT_EQ(back.readDwgFile(path.c_str()), Tsrn::eOk) << back.lastErrorMessage();
     EXPECT_TRUE(back.loadProblems().empty());
@@ -302,6 +309,13 @@ TEST_F(DrawingRoundTrip, EveryEntityKindSurvivesSaveAndReopen)
             ASSERT_NE(b->body(), nullptr);
             EXPECT_EQ(b->body()->shape, "cylinder");
             EXPECT_NEAR(b->body()->placed.entry[2][3], 4.0, 0.0);
+        } else if (auto* m = TsDbPolyFaceMesh::cast(e)) {
+            ++seen;
+            EXPECT_EQ(m->numVertices(), 4);
+            EXPECT_EQ(m->numFaces(), 2);
+            TsGiRecordingDraw rec;
+            rec.drawEntity(m);
+            EXPECT_EQ(rec.primitives().size(), 5u); // six edges, one hidden
         } else if (auto* r = TsDbBlockReference::cast(e)) {
             ++seen;
             TsDbBlockTableRecord* blk = nullptr;
@@ -314,7 +328,7 @@ TEST_F(DrawingRoundTrip, EveryEntityKindSurvivesSaveAndReopen)
         }
         e->close();
     }
-    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(seen, 5);
 }
 
 TEST_F(DrawingRoundTrip, BodyBytesAreKeptWhenTheKernelIsAbsent)

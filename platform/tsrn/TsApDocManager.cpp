@@ -4,6 +4,7 @@
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnModules.h>
 #include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsRnXrefs.h>
 
 #include <tsdb/TsDbDatabase.h>
 
@@ -154,6 +155,7 @@ TsApDocument* TsApDocManager::openDocument(const std::string& fileName, std::str
         }
         return nullptr;
     }
+    TsRnXrefs::resolveAll(db.get());
     TsEditor::instance().notify([&](TsEditorReactor* r) { r->endDwgOpen(full.c_str()); });
     TsEditor::instance().notify([&](TsEditorReactor* r) { r->dwgFileOpened(db.get(), full.c_str()); });
     db->setDbModified(false);
@@ -182,7 +184,9 @@ Tsrn::ErrorStatus TsApDocManager::closeDocument(TsApDocument* doc)
     mDocs.erase(it);
     mCurrent = previous == doc ? (mDocs.empty() ? nullptr : mDocs.back().get()) : previous;
     tsdbSetWorkingDatabase(mCurrent ? mCurrent->database() : nullptr);
+    TsDbDatabase* closing = owned->database();
     owned.reset();
+    TsRnXrefs::release(closing);
     notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentDestroyed(name.c_str()); });
     syncDocVars(mCurrent);
     if (mCurrent)

@@ -169,6 +169,7 @@ void tsrnInitialize()
     HostCmd::registerEditCommands();
     HostCmd::registerFileCommands();
     HostCmd::registerUndoCommands();
+    HostCmd::registerXrefCommands();
     winSetMessageBoxHandler(answerBox);
     winSetMenuHandler(answerMenu);
     tsdbSetListPrinter(listPrinter);

@@ -35,5 +35,6 @@ void registerDrawCommands();
 void registerEditCommands();
 void registerFileCommands();
 void registerUndoCommands();
+void registerXrefCommands();
 
 } // namespace HostCmd

@@ -357,3 +357,70 @@ TEST_F(Documents, FindFileSearchesTheDrawingFolderThenTheSupportPaths)
     EXPECT_EQ(std::string(found), (b.path / "fw.xmx").string());
     tsrnClearSupportPaths();
 }
+
+#include <tsrn/TsRnXrefs.h>
+
+namespace {
+class XrefWatch : public TsEditorReactor {
+public:
+    std::vector<std::string> events;
+    void xrefSubcommandReloadItem(TsDbDatabase*, int activity, const TsDbObjectId& id) override
+    {
+        events.push_back("reload " + std::to_string(activity) + (id.isNull() ? "" : " item"));
+    }
+    void xrefSubcommandUnloadItem(TsDbDatabase*, int activity, const TsDbObjectId& id) override
+    {
+        events.push_back("unload " + std::to_string(activity) + (id.isNull() ? "" : " item"));
+    }
+    void xrefSubcommandAttachItem(TsDbDatabase*, int activity, const char*) override
+    {
+        events.push_back("attach " + std::to_string(activity));
+    }
+};
+} // namespace
+
+TEST_F(Documents, XrefsAttachNestedReloadUnloadAndTheGraph)
+{
+    TempDir dir;
+    const std::string inner = (dir.path / "inner.dwg").string(), outer = (dir.path / "outer.dwg").string();
+    ASSERT_EQ(run("CIRCLE 0,0 1"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("SAVEAS " + inner), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("NEW"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("XREF A " + inner + " 0,0"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("SAVEAS " + outer), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("NEW"), TsRnCommandRunner::kEnded);
+
+    XrefWatch watch;
+    TsEditor::instance().addReactor(&watch);
+    ASSERT_EQ(run("XREF A " + outer + " 5,5"), TsRnCommandRunner::kEnded);
+    TsEdXrefGraph graph;
+    ASSERT_EQ(tsedGetCurDwgXrefGraph(graph), Tsrn::eOk);
+    ASSERT_EQ(graph.numNodes(), 3);   // host, outer, inner (nested)
+    EXPECT_EQ(graph.hostDwg()->numOut(), 1);
+    TsEdXrefGraphNode* o = graph.xrefNode("outer");
+    TsEdXrefGraphNode* i = graph.xrefNode("inner");
+    ASSERT_TRUE(o && i);
+    EXPECT_FALSE(o->isNested());
+    EXPECT_TRUE(i->isNested());
+    EXPECT_EQ(o->out(0), i);
+    EXPECT_EQ(i->xrefStatus(), TsDb::kXrfResolved);
+    EXPECT_EQ(TsRnXrefs::loadedCount(tsrnCurrentDatabase()), 2);
+
+    ASSERT_EQ(run("XREF U outer"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("XREF R *"), TsRnCommandRunner::kEnded);
+    EXPECT_EQ(run("XREF R nosuch"), TsRnCommandRunner::kFailed);
+    std::filesystem::remove(inner);   // a reload now misses the nested drawing only
+    ASSERT_EQ(run("XREF R outer"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(tsedGetCurDwgXrefGraph(graph, true), Tsrn::eOk);
+    ASSERT_NE(graph.xrefNode("inner"), nullptr);
+    EXPECT_EQ(graph.xrefNode("inner")->xrefStatus(), TsDb::kXrfFileNotFound);
+    std::filesystem::remove(outer);
+    EXPECT_EQ(run("XREF R outer"), TsRnCommandRunner::kFailed);
+    TsEditor::instance().removeReactor(&watch);
+    EXPECT_EQ(watch.events, (std::vector<std::string>{"attach 0", "attach 2", "attach 4", "unload 0", "unload 2 item",
+                                                      "unload 4", "reload 0", "reload 3 item", "reload 4", "reload 0",
+                                                      "reload 3 item", "reload 4", "reload 0", "reload 3 item",
+                                                      "reload 6"}));
+    TsApDocManager::instance().closeAll();
+    EXPECT_EQ(TsRnXrefs::loadedCount(nullptr), 0);
+}

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <tsdb/TsDbDatabaseImpl.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -77,6 +78,19 @@ Tsrn::ErrorStatus TsDbSymbolTable::add(TsDbObjectId& id, TsDbSymbolTableRecord* 
     TsDbDatabase* db = database();
     if (db == nullptr)
         return Tsrn::eNoDatabase;
+    std::string name = rec->getName();
+    if (isKindOf(TsDbBlockTable::desc()) && (name.empty() || name == "*U" || name == "*u")) {
+        // A block without a name (or named "*U") becomes an anonymous block "*U<n>".
+        for (int n = 1;; ++n) {
+            std::string candidate = "*U" + std::to_string(n);
+            if (!has(candidate.c_str())) {
+                Tsrn::ErrorStatus es = rec->setName(candidate.c_str());
+                if (es != Tsrn::eOk)
+                    return es;
+                break;
+            }
+        }
+    }
     if (!TsDbSymbolTableRecord::isValidName(rec->getName()))
         return Tsrn::eInvalidSymbolTableName;
     if (has(rec->getName()))

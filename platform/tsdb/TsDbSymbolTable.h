@@ -17,7 +17,8 @@ class TsDbSymbolTable : public TsDbObject {
     bool has(const char* name) const;
     bool has(const TsDbObjectId& id) const;
     // Adds the record (to the database as well); the record stays open for write until
-    // the caller closes it. A name that is already present is refused.
+    // the caller closes it. A name that is already present is refused. A block without a
+    // name, or named "*U", gets the next anonymous name "*U1", "*U2", ...
     Tsrn::ErrorStatus add(TsDbSymbolTableRecord* rec);
     Tsrn::ErrorStatus add(TsDbObjectId& id, TsDbSymbolTableRecord* rec);
     // Records in insertion order (erased ones left out unless asked for).

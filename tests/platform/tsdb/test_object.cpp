@@ -320,6 +320,17 @@ TEST(Containers, SymbolTablesAndBlockRecords)
     layers->close();
     EXPECT_EQ(db.layerId("walls"), wallsId);
 
+    TsDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(db.getBlockTable(blocks, TsDb::kForWrite), Tsrn::eOk);
+    for (const char* expected : {"*U1", "*U2"}) {
+        auto* anon = new TsDbBlockTableRecord;
+        ASSERT_EQ(blocks->add(anon), Tsrn::eOk);
+        EXPECT_STREQ(anon->getName(), expected);
+        EXPECT_TRUE(anon->isAnonymous());
+        anon->close();
+    }
+    blocks->close();
+
     TsDbObjectId m1 = addMarker(&db, 1);
     TsDbObjectId m2 = addMarker(&db, 2);
     TsDbBlockTableRecord* ms = nullptr;

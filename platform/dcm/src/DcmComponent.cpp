@@ -1,6 +1,7 @@
 #include "DcmComponent.h"
 
 #include "DcmEquations.h"
+#include "DcmForms.h"
 #include "DcmRegistry.h"
 
 #include <Eigen/OrderingMethods>
@@ -66,6 +67,7 @@ void Component::build()
     n_ = 0;
     x0_.clear();
     for (g_node* g : geos) {
+        g->owner = this;
         g->var0 = n_;
         const int k = varCount(g->start.type);
         n_ += k;
@@ -73,6 +75,7 @@ void Component::build()
         initialVars(g->start, &x0_[g->var0]);
     }
     for (d_node* d : dims) {
+        d->owner = this;
         d->help0 = n_;
         for (int i = 0; i < d->nhelp; ++i) x0_.push_back(d->help[i]);
         n_ += d->nhelp;
@@ -131,9 +134,19 @@ void Component::evaluate(const std::vector<double>& x, std::vector<double>& F, v
             continue;
         }
         const d_node& dn = *b.dn;
+        // The geometry the rows read: the dimension's own, and a contact point.
+        g_node* gs[5];
+        int ngs = 0;
+        for (int i = 0; i < dn.ng; ++i) gs[ngs++] = dn.g[i];
+        if (dn.kind == K_TAN_AT_POINT) gs[ngs++] = dn.contact;
+        const d_node* contactDims[2]{nullptr, nullptr};
+        if (dn.kind == K_TAN_AT_POINT)
+            for (int i = 0; i < 2; ++i) contactDims[i] = dn.contactDim[i];
         int slots = dn.nhelp;
-        for (int i = 0; i < dn.ng; ++i)
-            if (dn.g[i]->asVariable) slots += varCount(dn.g[i]->start.type);
+        for (int i = 0; i < ngs; ++i)
+            if (gs[i]->owner == this) slots += varCount(gs[i]->start.type);
+        for (const d_node* cd : contactDims)
+            if (cd && cd->owner == this) ++slots;
         if (slots > kMaxLocal) {
             // Cannot happen with the supported forms; an unmet row keeps it visible.
             for (int k = 0; k < b.nrows; ++k) F[b.row0 + k] = 1.0;
@@ -142,11 +155,11 @@ void Component::evaluate(const std::vector<double>& x, std::vector<double>& F, v
         ActiveSlots active(J ? slots : 0);
         int slotVar[kMaxLocal];
         slots = 0;
-        GeoD geo[4];
-        const GeoD* gp[4];
-        for (int i = 0; i < dn.ng; ++i) {
-            g_node* g = dn.g[i];
-            if (g->asVariable) {
+        GeoD geo[5];
+        const GeoD* gp[5];
+        for (int i = 0; i < ngs; ++i) {
+            g_node* g = gs[i];
+            if (g->owner == this) {
                 const int k = varCount(g->start.type);
                 D vars[5];
                 for (int j = 0; j < k; ++j) {
@@ -164,8 +177,21 @@ void Component::evaluate(const std::vector<double>& x, std::vector<double>& F, v
             help[i] = D::var(x[dn.help0 + i], slots);
             slotVar[slots++] = dn.help0 + i;
         }
+        // The parameter of the contact point on a parametric curve belongs to
+        // the coincidence that puts the point there.
+        D contactHelp[2]{D(0.0), D(0.0)};
+        for (int i = 0; i < 2; ++i) {
+            const d_node* cd = contactDims[i];
+            if (!cd) continue;
+            if (cd->owner == this) {
+                contactHelp[i] = D::var(x[cd->help0], slots) * (1.0 / cd->helpScale[0]);
+                slotVar[slots++] = cd->help0;
+            } else {
+                contactHelp[i] = D(cd->help[0] / cd->helpScale[0]);
+            }
+        }
         D out[5];
-        evalDimension(dn, gp, help, L, out);
+        evalDimension(dn, gp, help, L, out, contactHelp);
         for (int k = 0; k < b.nrows; ++k) {
             F[b.row0 + k] = out[k].v;
             if (J)

@@ -139,8 +139,47 @@ GeoState stateFromVars(const GeoState& base, const double* v, double L, const Cu
     return st;
 }
 
-int evalDimension(const d_node& dn, const GeoD* const* gIn, const D* help, double L, D* out)
+namespace
 {
+
+// Unit tangent direction of a curve at a point on it; `t` is the point's
+// parameter on a parametric curve.
+V2 tangentAt(const GeoD& g, const V2& p, const D& t)
+{
+    switch (g.type) {
+    case DCM_LINE:
+        return g.d;
+    case DCM_CIRCLE: {
+        const V2 r = p - g.p;
+        return perp(r) * (D(1.0) / length(r));
+    }
+    case DCM_ELLIPSE: {
+        const V2 w = p - g.p;
+        const V2 n = perp(g.d);
+        const V2 grad = g.d * (dot(w, g.d) / (g.a * g.a)) + n * (dot(w, n) / (g.b * g.b));
+        return perp(grad) * (D(1.0) / length(grad));
+    }
+    default: {
+        V2 q, q1;
+        curveAt(g, t, q, q1);
+        return q1 * (D(1.0) / length(q1));
+    }
+    }
+}
+
+} // namespace
+
+int evalDimension(const d_node& dn, const GeoD* const* gIn, const D* help, double L, D* out,
+                  const D* contactHelp)
+{
+    if (dn.kind == K_TAN_AT_POINT) {
+        const V2& p = gIn[dn.ng]->p;
+        const D none(0.0);
+        const V2 ta = tangentAt(*gIn[0], p, contactHelp ? contactHelp[0] : none);
+        const V2 tb = tangentAt(*gIn[1], p, contactHelp ? contactHelp[1] : none);
+        out[0] = cross(ta, tb) * L;
+        return 1;
+    }
     const GeoD* g[4];
     for (int i = 0; i < dn.ng; ++i) g[i] = gIn[dn.order[i]];
     const double v = dn.value;

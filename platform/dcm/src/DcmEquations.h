@@ -45,6 +45,10 @@ bool prepareDimension(d_node& dn, const GeoState* const* st, const CurveFrame* c
 
 // Residuals of a prepared dimension; `geo` in the dimension's own order, `help`
 // its helper unknowns (scaled). Answers the number of rows (== dn.nrows).
-int evalDimension(const d_node& dn, const GeoD* const* geo, const D* help, double L, D* out);
+// A tangency at a contact point (K_TAN_AT_POINT) reads the contact point as
+// geo[dn.ng] and the parameter of the point on each parametric curve from
+// contactHelp (by the curve's index in dn.g).
+int evalDimension(const d_node& dn, const GeoD* const* geo, const D* help, double L, D* out,
+                  const D* contactHelp = nullptr);
 
 } // namespace dcm

@@ -45,7 +45,8 @@ enum Kind {
     K_EQR_CC,
     K_EQR_EE,
     K_EQDIST,
-    K_MID
+    K_MID,
+    K_TAN_AT_POINT
 };
 
 inline double sgn(double v) { return v < 0 ? -1.0 : 1.0; }

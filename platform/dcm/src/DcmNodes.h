@@ -61,6 +61,7 @@ struct g_node {
     double L = 1;               // length scale of its part
     const void* move = nullptr; // the requested move, if any
     bool over = false, contradicted = false;
+    const void* owner = nullptr; // the part whose unknowns it has, if any
 };
 
 struct d_node {
@@ -97,7 +98,13 @@ struct d_node {
     double helpScale[2]{1, 1};
     int help0 = -1; // first helper unknown
     int row0 = -1;
-    bool bad = false; // unusable: unsupported form or geometry
+    // A tangency whose curves share a coincident point is stated at that point:
+    // the contact point and, for a parametric curve, the coincidence that holds
+    // the point's parameter on it (by the curve's index in g[]).
+    g_node* contact = nullptr;
+    d_node* contactDim[2]{nullptr, nullptr};
+    const void* owner = nullptr; // the part whose unknowns hold its helpers
+    bool bad = false;            // unusable: unsupported form or geometry
     bool hasNew = false;
     d_node_status newStatus = D_UNKNOWN;
 };

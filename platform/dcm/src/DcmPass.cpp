@@ -97,6 +97,7 @@ bool EvalPass::read()
         g->hasNew = g->hasFinal = g->over = g->contradicted = false;
         g->L = 1;
         g->move = nullptr;
+        g->owner = nullptr;
     }
     for (const Move& mv : req_.moves) {
         g_node* g = mv.g;
@@ -127,6 +128,39 @@ bool EvalPass::read()
     return true;
 }
 
+namespace
+{
+
+bool isCoincidence(const d_node* d)
+{
+    return d->ng == 2 && (d->type == DCM_COINCIDENT || d->type == DCM_IDENTICAL);
+}
+
+g_node* otherOf(const d_node* d, const g_node* g)
+{
+    return d->g[0] == g ? d->g[1] : d->g[1] == g ? d->g[0] : nullptr;
+}
+
+// A point that a coincidence puts on `a` and another on `b`, with those two
+// coincidences; null when the curves share no point.
+g_node* sharedPoint(g_node* a, g_node* b, d_node*& onA, d_node*& onB)
+{
+    for (d_node* e : a->dims) {
+        if (!isCoincidence(e)) continue;
+        g_node* p = otherOf(e, a);
+        if (!p || p->start.type != DCM_POINT) continue;
+        for (d_node* f : p->dims)
+            if (f != e && isCoincidence(f) && otherOf(f, p) == b) {
+                onA = e;
+                onB = f;
+                return p;
+            }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void EvalPass::prepare()
 {
     for (d_node* d : all_) {
@@ -134,8 +168,21 @@ void EvalPass::prepare()
         d->value = cb_.dimension_value(d->obj);
         d->dir[0] = d->dir[1] = 0;
         d->bad = d->hasNew = false;
+        d->owner = nullptr;
+        d->contact = nullptr;
+        d->contactDim[0] = d->contactDim[1] = nullptr;
         void* ref = nullptr;
         d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb_.directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
+    }
+    for (d_node* d : all_) {
+        if (d->type != DCM_TANGENT || d->ng != 2) continue;
+        d_node *onA = nullptr, *onB = nullptr;
+        d->contact = sharedPoint(d->g[0], d->g[1], onA, onB);
+        if (!d->contact) continue;
+        if (d->g[0]->start.type == DCM_PARAMETRIC) d->contactDim[0] = onA;
+        if (d->g[1]->start.type == DCM_PARAMETRIC) d->contactDim[1] = onB;
+    }
+    for (d_node* d : all_) {
         bool ok = std::isfinite(d->value);
         const GeoState* st[4];
         const CurveFrame* fr[4];
@@ -146,10 +193,15 @@ void EvalPass::prepare()
             objs[i] = d->g[i]->obj;
             if (!d->g[i]->start.valid) ok = false;
         }
+        if (d->contact && !d->contact->start.valid) ok = false;
         if (ok)
             ok = prepareDimension(*d, st, fr, objs, lengthScale(std::vector<g_node*>(d->g, d->g + d->ng)));
         if (!ok) d->bad = true;
     }
+    // A contact read from a coincidence that cannot be solved is no contact.
+    for (d_node* d : all_)
+        for (d_node* cd : d->contactDim)
+            if (cd && (cd->bad || cd->nhelp < 1)) d->bad = true;
 }
 
 void EvalPass::partition()
@@ -160,15 +212,19 @@ void EvalPass::partition()
     UnionFind uf(ng);
     for (d_node* d : all_) {
         int first = -1;
-        for (int i = 0; i < d->ng; ++i)
-            if (participates(d->g[i])) {
-                const int k = d->g[i]->idx;
-                if (first < 0)
-                    first = k;
-                else
-                    uf.join(first, k);
-            }
-        if (first < 0) heldOnly_.push_back(d);
+        auto link = [&](g_node* g) {
+            if (!participates(g)) return;
+            if (first < 0)
+                first = g->idx;
+            else
+                uf.join(first, g->idx);
+        };
+        for (int i = 0; i < d->ng; ++i) link(d->g[i]);
+        if (first < 0) {
+            heldOnly_.push_back(d);
+            continue;
+        }
+        if (d->contact) link(d->contact);
     }
     std::vector<int> compOf(ng, -1);
     for (int i = 0; i < ng; ++i) {

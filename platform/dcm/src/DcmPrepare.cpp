@@ -173,6 +173,11 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
         break;
     case DCM_TANGENT:
         if (!pair) return false;
+        if (dn.contact && t0 != DCM_POINT && !(t0 == DCM_LINE && t1 == DCM_LINE)) {
+            // Stated at the shared point, where the curves' directions must agree.
+            set(K_TAN_AT_POINT, 1);
+            break;
+        }
         if (t0 == DCM_LINE && t1 == DCM_CIRCLE) {
             const double h =
                 -st[0]->d[1] * (st[1]->p[0] - st[0]->p[0]) + st[0]->d[0] * (st[1]->p[1] - st[0]->p[1]);

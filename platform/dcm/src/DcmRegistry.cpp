@@ -5,7 +5,8 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+namespace
+{
 
 bool complete(const DCM_callbacks& t)
 {
@@ -36,7 +37,8 @@ void DCM_register_callbacks(const DCM_callbacks* table)
     }
 }
 
-namespace dcm {
+namespace dcm
+{
 
 const DCM_callbacks* registeredCallbacks() { return gCurrent.load(std::memory_order_acquire); }
 

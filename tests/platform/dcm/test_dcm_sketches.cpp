@@ -372,6 +372,88 @@ const PairCase kPairs[] = {
      }},
 };
 
+// A fillet: a line and an arc that meet at a shared end point and are tangent
+// there. The end point lies on both curves, which only touch: the tangency must
+// not count as repeating the two coincidences.
+TEST(DcmSketch, TangentCurvesMeetingAtASharedEndPointAreWellDefined)
+{
+    struct Case {
+        const char* name;
+        bool circleSecond;
+    };
+    for (const Case& c : {Case{"line then arc", false}, Case{"arc then line", true}}) {
+        SCOPED_TRACE(c.name);
+        Sketch s;
+        Datums d = addDatums(s);
+        Geo& a = s.point(0, 0);
+        s.fix(a);
+        Geo& l = s.line(0, 0.1, 1, 0.02);
+        Geo& p = s.point(4.8, 0.2);
+        Geo& arc = s.circle(5.3, 2.7, 2.8);
+        s.dim(DCM_COINCIDENT, 0, a, l);
+        s.dim(DCM_PARALLEL, 0, l, *d.h);
+        s.dim(DCM_COINCIDENT, 0, p, l);
+        s.dim(DCM_COINCIDENT, 0, p, arc);
+        Dim& t = c.circleSecond ? s.dim(DCM_TANGENT, 0, l, arc) : s.dim(DCM_TANGENT, 0, arc, l);
+        s.radius(DCM_RADIUS, 3, arc);
+        s.dim(DCM_DISTANCE, 5, a, p);
+        EXPECT_EQ(s.evaluate(), 1);
+        EXPECT_EQ(s.status(t), D_SOLVED);
+        EXPECT_NEAR(p.p[0], 5, 1e-9);
+        EXPECT_NEAR(p.p[1], 0, 1e-9);
+        EXPECT_NEAR(arc.p[0], 5, 1e-9);
+        EXPECT_NEAR(arc.p[1], 3, 1e-9);
+        for (Geo* g : {&l, &p, &arc}) EXPECT_EQ(s.status(*g), G_WELL_DEFINED);
+        int first = 0, second = 0, third = 0;
+        s.ds.DCM_constraint_balance(&first, &second, &third);
+        EXPECT_EQ(first - second, 0);
+        EXPECT_EQ(third, 0);
+    }
+}
+
+TEST(DcmSketch, TangentCurvesOfEveryKindMeetAtTheirSharedPoint)
+{
+    {
+        SCOPED_TRACE("line and ellipse");
+        Sketch s;
+        Datums d = addDatums(s);
+        Geo& e = s.ellipse(0, 3, 1, 0, 4, 3);
+        s.fix(e);
+        Geo& l = s.line(0, 0.2, 1, 0.05);
+        Geo& p = s.point(0.3, 0.1);
+        s.dim(DCM_PARALLEL, 0, l, *d.h);
+        s.dim(DCM_COINCIDENT, 0, p, l);
+        s.dim(DCM_COINCIDENT, 0, p, e);
+        Dim& t = s.dim(DCM_TANGENT, 0, l, e);
+        EXPECT_EQ(s.evaluate(), 1);
+        EXPECT_EQ(s.status(t), D_SOLVED);
+        EXPECT_NEAR(p.p[0], 0, 1e-9);
+        EXPECT_NEAR(p.p[1], 0, 1e-9);
+        EXPECT_NEAR(l.p[1], 0, 1e-9);
+    }
+    {
+        SCOPED_TRACE("arc and spline");
+        Sketch s;
+        addDatums(s);
+        Geo& c = s.cubic(0, 0, 0.1, -2, 2);
+        s.fix(c);
+        Geo& arc = s.circle(0.8, -0.6, 1.1);
+        Geo& p = s.point(0.6, 0.5);
+        s.radius(DCM_RADIUS, 1, arc);
+        s.dim(DCM_COINCIDENT, 0, p, c);
+        s.dim(DCM_COINCIDENT, 0, p, arc);
+        Dim& t = s.dim(DCM_TANGENT, 0, arc, c);
+        EXPECT_EQ(s.evaluate(), 1);
+        EXPECT_EQ(s.status(t), D_SOLVED);
+        const double u = p.p[0];
+        EXPECT_NEAR(p.p[1], 0.1 * u * u * u + u, 1e-9) << "on the spline";
+        EXPECT_NEAR(std::hypot(arc.p[0] - p.p[0], arc.p[1] - p.p[1]), 1, 1e-9) << "on the arc";
+        const double tx = 1, ty = 0.3 * u * u + 1;
+        EXPECT_NEAR(((arc.p[0] - p.p[0]) * tx + (arc.p[1] - p.p[1]) * ty) / std::hypot(tx, ty), 0, 1e-9)
+            << "radius at the point is normal to the spline";
+    }
+}
+
 TEST(DcmSketch, PairTable)
 {
     for (size_t i = 0; i < sizeof(kPairs) / sizeof(kPairs[0]); ++i) {

@@ -65,6 +65,7 @@ public:
     // Entities of one kind in the body's deterministic order.
     const std::vector<ENTITY*>& entities(gkr_kind k) const { return ents_[k]; }
     box bound() const;  // in model space (body transform applied)
+    box bound_unguarded() const;
 
     // Internal.
     const std::shared_ptr<const gkr_body_geom>& geom() const { return geom_; }

@@ -213,8 +213,8 @@ const void* geom_key(const TopoDS_Edge& e) {
 
 }  // namespace
 
-void gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* hist,
-                     const std::vector<BODY*>& sources, gkr_change_kind kind) {
+static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* hist,
+                        const std::vector<BODY*>& sources, gkr_change_kind kind) {
     auto g = std::make_shared<gkr_body_geom>(root);
     std::vector<ENTITY*> ents[GK_COUNT];
     std::unordered_map<const ENTITY*, ENTITY*> new_of_old_member;  // old entity -> itself when it lives on
@@ -605,10 +605,17 @@ void gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_His
         }
 }
 
+int gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* hist,
+                    const std::vector<BODY*>& sources, gkr_change_kind kind) {
+    // An engine failure half way leaves the changes recorded so far in the board, which
+    // the caller's failed outcome rolls back.
+    return gkr_guard([&] { update_body(target, root, hist, sources, kind); });
+}
+
 BODY* gkr_make_body(const TopoDS_Shape& root) {
     auto* b = new BODY;
     gkr_note_created(b);
-    gkr_update_body(b, root, nullptr, {b}, GKR_MODIFY);
+    if (gkr_update_body(b, root, nullptr, {b}, GKR_MODIFY)) return nullptr;
     return b;
 }
 
@@ -626,6 +633,13 @@ int orient_of(const TopoDS_Shape& s) { return s.Orientation() == TopAbs_REVERSED
 }  // namespace
 
 // ---- navigation
+// Queries on entities run guarded too: an engine failure answers the fallback value.
+template <class T, class F>
+static T guarded(T fallback, F f) {
+    T r = fallback;
+    if (gkr_guard([&] { r = f(); })) return fallback;
+    return r;
+}
 namespace {
 const gkr_body_geom* geom_of(const gkr_topology* e) { return e && e->body() ? e->body()->geom().get() : nullptr; }
 ENTITY* ent(const BODY* b, const TopoDS_Shape& s) { return gkr_entity_of(b, s); }
@@ -762,6 +776,9 @@ void BODY::lose() {
 LUMP* BODY::lump() const { return ents_[GK_LUMP].empty() ? nullptr : static_cast<LUMP*>(ents_[GK_LUMP][0]); }
 WIRE* BODY::wire() const { return ents_[GK_WIRE].empty() ? nullptr : static_cast<WIRE*>(ents_[GK_WIRE][0]); }
 box BODY::bound() const {
+    return guarded(box(), [&] { return bound_unguarded(); });
+}
+box BODY::bound_unguarded() const {
     TopoDS_Shape w = gkr_body_world(this);
     if (w.IsNull()) return box();
     Bnd_Box bb;
@@ -805,8 +822,10 @@ FACE* FACE::next() const {
 }
 SHELL* FACE::shell() const { return first_ancestor<SHELL>(this, TopAbs_FACE, TopAbs_SHELL); }
 LOOP* FACE::loop() const {
+    return guarded<LOOP*>(nullptr, [&]() -> LOOP* {
     auto v = face_wires(gkr_shape(this));
     return v.empty() ? nullptr : dynamic_cast<LOOP*>(ent(body_, v[0]));
+    });
 }
 SURFACE* FACE::geometry() const {
     const TopoDS_Shape& s = gkr_shape(this);
@@ -818,6 +837,7 @@ SURFACE* FACE::geometry() const {
 }
 REVBIT FACE::sense() const { return gkr_shape(this).Orientation() == TopAbs_REVERSED ? REVERSED : FORWARD; }
 box FACE::bound() const {
+    return guarded(box(), [&]() -> box {
     const TopoDS_Shape& s = gkr_shape(this);
     if (s.IsNull()) return box();
     Bnd_Box bb;
@@ -825,6 +845,7 @@ box FACE::bound() const {
     double a, b, c, d, e, f;
     bb.Get(a, b, c, d, e, f);
     return box(position(a, b, c), position(d, e, f));
+    });
 }
 void LOOP::roll_swap(ENTITY* other) {
     gkr_topology::roll_swap(other);
@@ -952,33 +973,41 @@ CURVE* EDGE::geometry() const {
 double EDGE::start_param() const { return param_range().start_pt(); }
 double EDGE::end_param() const { return param_range().end_pt(); }
 interval EDGE::param_range() const {
+    return guarded(interval(), [&]() -> interval {
     if (gkr_shape(this).IsNull()) return interval();
     double a, b;
     BRep_Tool::Range(fwd_edge(this), a, b);
     return interval(a, b);
+    });
 }
 position EDGE::start_pos() const { VERTEX* v = start(); return v ? v->coords() : position(); }
 position EDGE::end_pos() const { VERTEX* v = end(); return v ? v->coords() : position(); }
 position EDGE::mid_pos() const {
+    return guarded(position(), [&]() -> position {
     if (gkr_shape(this).IsNull() || BRep_Tool::Degenerated(fwd_edge(this))) return start_pos();
     BRepAdaptor_Curve c(fwd_edge(this));
     gp_Pnt p = c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
     return position(p.X(), p.Y(), p.Z());
+    });
 }
 double EDGE::length() const {
+    return guarded(0.0, [&]() -> double {
     if (gkr_shape(this).IsNull()) return 0;
     GProp_GProps p;
     BRepGProp::LinearProperties(fwd_edge(this), p);
     return p.Mass();
+    });
 }
 bool EDGE::closed() const { return start() && start() == end(); }
 box EDGE::bound() const {
+    return guarded(box(), [&]() -> box {
     if (gkr_shape(this).IsNull()) return box();
     Bnd_Box bb;
     BRepBndLib::AddOptimal(gkr_shape(this), bb, Standard_False, Standard_False);
     double a, b, c, d, e, f;
     bb.Get(a, b, c, d, e, f);
     return box(position(a, b, c), position(d, e, f));
+    });
 }
 EDGE* VERTEX::edge() const { return first_ancestor<EDGE>(this, TopAbs_VERTEX, TopAbs_EDGE); }
 APOINT* VERTEX::geometry() const {

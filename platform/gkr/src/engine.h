@@ -34,7 +34,8 @@ TopoDS_Shape gkr_body_world(const BODY* b);
 // The entity a body keeps for a sub-shape (null when the body has none).
 ENTITY* gkr_entity_of(const BODY* b, const TopoDS_Shape& s);
 
-// A new body over a root shape, with new entities for every sub-shape.
+// A new body over a root shape, with new entities for every sub-shape (null when the
+// engine fails; the caller's board then holds what to roll back).
 BODY* gkr_make_body(const TopoDS_Shape& root);
 
 // MODIFY tells faces whose surface was replaced; LOCAL_OP tells them as a local-operation
@@ -43,8 +44,9 @@ enum gkr_change_kind { GKR_MODIFY, GKR_TRANSFORM, GKR_BOOLEAN, GKR_LOCAL_OP };
 // Rebinds target to a new root. Entities of the sources (target first) live on through
 // the history (IsSame, Modified), split, merge or are lost, with their notifications.
 // Sources other than the target are consumed (deleted).
-void gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* history,
-                     const std::vector<BODY*>& sources, gkr_change_kind kind);
+// Returns 0 or the engine error.
+int gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* history,
+                    const std::vector<BODY*>& sources, gkr_change_kind kind);
 
 // Runs an engine computation with engine exceptions and signals turned into an error number.
 int gkr_guard(const std::function<void()>& f);

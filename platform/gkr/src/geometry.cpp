@@ -79,17 +79,20 @@ const Geom_Surface* gkr_engine_surface(const surface& s) { return S(s); }
 
 // ---- curve
 position curve::eval_position(double t) const {
-    if (!C(*this)) return position();
-    return pos(C(*this)->Value(t));
+    position r;
+    if (C(*this)) gkr_guard([&] { r = pos(C(*this)->Value(t)); });
+    return r;
 }
 void curve::eval(double t, position& p, vector* d1, vector* d2) const {
     if (!C(*this)) return;
-    gp_Pnt q;
-    gp_Vec v1, v2;
-    C(*this)->D2(t, q, v1, v2);
-    p = pos(q);
-    if (d1) *d1 = vec(v1);
-    if (d2) *d2 = vec(v2);
+    gkr_guard([&] {
+        gp_Pnt q;
+        gp_Vec v1, v2;
+        C(*this)->D2(t, q, v1, v2);
+        p = pos(q);
+        if (d1) *d1 = vec(v1);
+        if (d2) *d2 = vec(v2);
+    });
 }
 vector curve::eval_direction(double t) const {
     position p;
@@ -242,12 +245,19 @@ curve* gkr_curve_from(const Geom_Curve* gc) {
 }
 
 // ---- surface
-position surface::eval_position(const par_pos& uv) const { return S(*this) ? pos(S(*this)->Value(uv.u, uv.v)) : position(); }
+position surface::eval_position(const par_pos& uv) const {
+    position r;
+    if (S(*this)) gkr_guard([&] { r = pos(S(*this)->Value(uv.u, uv.v)); });
+    return r;
+}
 unit_vector surface::eval_normal(const par_pos& uv) const {
-    if (!S(*this)) return unit_vector();
-    GeomLProp_SLProps pr(Handle(Geom_Surface)(const_cast<Geom_Surface*>(S(*this))), uv.u, uv.v, 1, 1e-9);
-    if (!pr.IsNormalDefined()) return unit_vector();
-    return unit_vector(vec(pr.Normal()));
+    unit_vector r;
+    if (!S(*this)) return r;
+    gkr_guard([&] {
+        GeomLProp_SLProps pr(Handle(Geom_Surface)(const_cast<Geom_Surface*>(S(*this))), uv.u, uv.v, 1, 1e-9);
+        if (pr.IsNormalDefined()) r = unit_vector(vec(pr.Normal()));
+    });
+    return r;
 }
 void surface::point_perp(const position& p, position& foot, unit_vector* n, par_pos* uv) const {
     foot = p;

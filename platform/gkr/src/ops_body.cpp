@@ -58,6 +58,7 @@ outcome api_copy_body(BODY* from, BODY*& copy) {
         TopoDS_Shape s;
         if (int e = gkr_guard([&] { s = BRepBuilderAPI_Copy(gkr_body_root(from)).Shape(); })) return outcome(e);
         BODY* b = gkr_make_body(s);
+        if (!b) return outcome(GKR_GEOMETRY_FAILED);
         if (from->transform()) b->gkr_set_transf(from->transform());
         // The copy has the same structure, so the orders agree kind by kind.
         for (int k = 0; k < GK_COUNT; ++k)
@@ -100,7 +101,7 @@ outcome api_change_body_trans(BODY* b, const transf* t) {
             TopoDS_Shape out;
             Handle(BRepTools_History) h;
             if (int e = transform_shape(gkr_body_root(b), delta, out, h)) return outcome(e);
-            gkr_update_body(b, out, h.get(), {b}, GKR_TRANSFORM);
+            if (int e = gkr_update_body(b, out, h.get(), {b}, GKR_TRANSFORM)) return outcome(e);
         }
         b->gkr_set_transf(t && !t->identity() ? t : nullptr);
         return outcome();
@@ -142,8 +143,7 @@ outcome api_combine_body(BODY* from, BODY* to) {
                 if (gkr_body_root(b).ShapeType() == TopAbs_COMPOUND) bb.Add(c, it.Value());
         for (BODY* b : {to, from})
             if (gkr_body_root(b).ShapeType() != TopAbs_COMPOUND) bb.Add(c, gkr_body_root(b));
-        gkr_update_body(to, c, nullptr, {to, from}, GKR_BOOLEAN);
-        return outcome();
+        return outcome(gkr_update_body(to, c, nullptr, {to, from}, GKR_BOOLEAN));
     });
 }
 
@@ -202,8 +202,7 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
         if (failed) return outcome(GKR_BOOLEAN_FAILED);
         // Faces taken over unchanged from the arguments were checked when they were made.
         if (int c = gkr_check_new_faces(result, {a, t})) return outcome(c == GKR_INVALID_RESULT ? GKR_BOOLEAN_FAILED : c);
-        gkr_update_body(blank, result, hist.get(), {blank, tool}, GKR_BOOLEAN);
-        return outcome();
+        return outcome(gkr_update_body(blank, result, hist.get(), {blank, tool}, GKR_BOOLEAN));
     });
 }
 outcome api_unite(BODY* tool, BODY* blank) { return api_boolean(tool, blank, UNION); }

@@ -53,7 +53,7 @@ outcome make_body(const std::function<TopoDS_Shape()>& build, BODY*& body, err_m
         if (int e = gkr_guard([&] { s = build(); })) return outcome(e == GKR_SIGNAL ? e : fail);
         if (int e = gkr_check(s)) return outcome(e);
         body = gkr_make_body(s);
-        return outcome();
+        return outcome(body ? 0 : GKR_GEOMETRY_FAILED);
     });
 }
 
@@ -267,7 +267,6 @@ outcome api_cover_wires(BODY* body) {
         if (int e = gkr_guard([&] { sheet = gkr_cover(ws, err); })) return outcome(e);
         if (err) return outcome(err);
         if (int e = gkr_check(sheet)) return outcome(e == GKR_INVALID_RESULT ? GKR_COVER_FAILED : e);
-        gkr_update_body(body, sheet, nullptr, {body}, GKR_MODIFY);
-        return outcome();
+        return outcome(gkr_update_body(body, sheet, nullptr, {body}, GKR_MODIFY));
     });
 }

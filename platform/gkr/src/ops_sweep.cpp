@@ -128,6 +128,7 @@ outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BOD
         if (bad) return outcome(std::fabs(draft) >= resnor && p.face.NbChildren() != 1 ? GKR_NOT_SUPPORTED : GKR_SWEEP_FAILED);
         if (int c = gkr_check(solid)) return outcome(c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c);
         result = gkr_make_body(solid);
+        if (!result) return outcome(GKR_SWEEP_FAILED);
         int ne = gkr_guard([&] { fill_naming(result, p, lateral, first, last, naming); });
         return outcome(ne);
     });
@@ -156,6 +157,7 @@ outcome api_revolve_profile(BODY* profile, const position& root, const vector& a
         if (e) return outcome(e);
         if (int c = gkr_check(solid)) return outcome(c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c);
         result = gkr_make_body(solid);
+        if (!result) return outcome(GKR_SWEEP_FAILED);
         int ne = gkr_guard([&] {
             fill_naming(result, p, [&](const TopoDS_Shape& ed) { return first_of(rev->Generated(ed)); }, first, last, naming);
         });

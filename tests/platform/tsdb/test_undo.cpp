@@ -5,6 +5,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include "TestClasses.h"
 
 namespace {
@@ -83,6 +84,10 @@ const std::vector<Edit>& edits()
         {"append entity", [](Fixture& f) { addMarker(&f.db, 7); }},
         {"erase entity", [](Fixture& f) { withWrite<TestMarker>(f.marker, [](TestMarker* m) { m->erase(); }); }},
         {"swap ids", [](Fixture& f) { withWrite<TestRecord>(f.rec, [&](TestRecord* r) { r->swapIdWith(f.other); }); }},
+        {"deep clone", [](Fixture& f) {
+             TsDbIdMapping map;
+             f.db.deepCloneObjects({f.rec, f.marker}, f.db.modelSpaceId(), map);
+         }},
         {"new layer", [](Fixture& f) {
              TsDbLayerTable* t = nullptr;
              f.db.getLayerTable(t, TsDb::kForWrite);

@@ -75,6 +75,14 @@ bool takeAnswer(const char* prompt, std::string& answer, bool& cancelled, bool& 
     TsRnInputItem item;
     for (;;) {
         if (!in.next(item)) {
+            if (in.exhausted()) {
+                // Asked again after the script ran dry: answer as a person pressing
+                // Escape would, so that a command looping on its prompt ends.
+                out.write("*Cancel*\n");
+                in.countCancel();
+                cancelled = true;
+                return true;
+            }
             in.setExhausted(true);
             out.write("\n*** No answer left for this prompt.\n");
             failed = true;

@@ -123,6 +123,8 @@ TEST_F(Input, BadAnswersAndAnEmptyQueueAreErrorsNotHangs)
     EXPECT_EQ(tsedGetInt("Nothing left: ", &i), TSRT_ERROR);
     EXPECT_TRUE(TsRnInput::instance().exhausted());
     EXPECT_NE(output().find("No answer left"), std::string::npos);
+    // A command that asks again (a loop retrying on errors) gets a cancel and ends.
+    EXPECT_EQ(tsedGetInt("Again: ", &i), TSRT_CANCEL);
 }
 
 TEST_F(Input, AnswersMayBeExpressionsAndDirectivesRunOnTheWay)

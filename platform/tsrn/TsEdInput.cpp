@@ -38,8 +38,10 @@ std::string upper(std::string s)
 
 // Keyword matching: the whole keyword, its capital letters ("eXit" -> "X"), or any
 // prefix at least as long as its leading capitals. Case is ignored.
-bool matchKeyword(const std::string& answer, const std::string& kw)
+bool matchKeyword(const std::string& typed, const std::string& kw)
 {
+    // "_Keyword" is the language-independent spelling of the same answer.
+    const std::string answer = typed.size() > 1 && typed[0] == '_' ? typed.substr(1) : typed;
     if (answer.empty())
         return false;
     const std::string ua = upper(answer), uk = upper(kw);

@@ -180,3 +180,11 @@ TEST_F(Commands, SendStringToExecuteRunsBeforeTheRestOfTheScript)
     EXPECT_EQ(gLog, (std::vector<std::string>{"ask 2", "ask 1"}));
     tsedRegCmds()->removeGroup("T");
 }
+
+TEST_F(Commands, UndoControlThroughTheCommandCallWithGlobalKeywords)
+{
+    EXPECT_EQ(tsedCommand(TSRT_STR, "_.UNDO", TSRT_STR, "_CONTROL", TSRT_STR, "_NONE", 0), TSRT_NORM);
+    EXPECT_EQ(TsRnSysVars::instance().getInt("UNDOCTL"), 0);
+    EXPECT_EQ(tsedCommand(TSRT_STR, "_.UNDO", TSRT_STR, "_ALL", 0), TSRT_NORM);
+    EXPECT_EQ(TsRnSysVars::instance().getInt("UNDOCTL"), 5);
+}

@@ -291,3 +291,12 @@ bool TsDbArc::dxfInItem(const TsResBufItem& item)
     default: return TsDbCurve::dxfInItem(item);
     }
 }
+
+Tsrn::ErrorStatus TsDbArc::getClosestPointTo(const TsGePoint3d& givenPoint, TsGePoint3d& pointOnCurve, bool extend) const
+{
+    assertReadEnabled();
+    if (!extend)
+        return TsDbCurve::getClosestPointTo(givenPoint, pointOnCurve, false);
+    pointOnCurve = TsGeCircArc3d(mCenter, mNormal, mRadius).closestPointTo(givenPoint);
+    return Tsrn::eOk;
+}

@@ -28,6 +28,10 @@ class TsDbArc : public TsDbCurve {
     std::unique_ptr<TsGeCurve3d> geCurve() const override;
     bool isClosed() const override { return false; }
     Tsrn::ErrorStatus reverseCurve() override;
+    // With extend, the closest point of the whole carrier (infinite line, full circle).
+    Tsrn::ErrorStatus getClosestPointTo(const TsGePoint3d& givenPoint, TsGePoint3d& pointOnCurve,
+                                        bool extend = false) const override;
+    using TsDbCurve::getClosestPointTo;
 
     bool worldDraw(TsGiWorldDraw* wd) const override;
     Tsrn::ErrorStatus getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,

@@ -2,6 +2,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/entities/TsDbListOutput.h>
+#include <tsge/TsGeLine3d.h>
 #include <tsge/TsGeNurbCurve3d.h>
 
 TSRX_DXF_DEFINE_MEMBERS(TsDbLine, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "LINE", nullptr);
@@ -221,4 +222,17 @@ bool TsDbLine::dxfInItem(const TsResBufItem& item)
     }
     default: return TsDbCurve::dxfInItem(item);
     }
+}
+
+Tsrn::ErrorStatus TsDbLine::getClosestPointTo(const TsGePoint3d& givenPoint, TsGePoint3d& pointOnCurve, bool extend) const
+{
+    assertReadEnabled();
+    if (!extend)
+        return TsDbCurve::getClosestPointTo(givenPoint, pointOnCurve, false);
+    if (mStart.isEqualTo(mEnd)) {
+        pointOnCurve = mStart;
+        return Tsrn::eOk;
+    }
+    pointOnCurve = TsGeLine3d(mStart, mEnd).closestPointTo(givenPoint);
+    return Tsrn::eOk;
 }

@@ -36,6 +36,10 @@ TEST(CurveEntities, LineParametersAndDxfGroupCodes)
     EXPECT_EQ(l->getParamAtPoint(TsGePoint3d(4, 6, 0), param), Tsrn::eOk);
     EXPECT_NEAR(param, 5.0, 1e-9);
     EXPECT_EQ(l->getParamAtPoint(TsGePoint3d(0, 0, 0), param), Tsrn::eInvalidInput);
+    ASSERT_EQ(l->getClosestPointTo(TsGePoint3d(-2, -2, 0), p), Tsrn::eOk);
+    expectNear(p, {1, 2, 0});
+    ASSERT_EQ(l->getClosestPointTo(TsGePoint3d(-2, -2, 0), p, true), Tsrn::eOk); // on the extended line
+    expectNear(p, {-2, -2, 0});
     EXPECT_EQ(l->layer(), "0"); // database defaults on first close
 
     TsDbDxfFiler dxf(TsDb::kBagFiler, &db);

@@ -145,6 +145,7 @@ void TsRnSysVars::reset()
     define("DISPSILH", V::ofShort(0), false, 0, 1);
     define("PLINETYPE", V::ofShort(2), false, 0, 2);
     define("SDI", V::ofShort(0), false, 0, 3);
+    define("REGENMODE", V::ofShort(1), false, 0, 1);
     define("LUNITS", V::ofShort(2), false, 1, 5);
     define("LUPREC", V::ofShort(4), false, 0, 8);
     define("AUNITS", V::ofShort(0), false, 0, 3);

@@ -2,6 +2,7 @@
 #include "HostCommon.h"
 
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnHost.h>
@@ -239,6 +240,10 @@ void cmdList()
     }
 }
 
+// Regeneration only records itself: there is no screen to redraw.
+void cmdRegen() { TsEdDisplay::instance().record("regen"); }
+void cmdRegenAll() { TsEdDisplay::instance().record("regenall"); }
+
 } // namespace
 
 void registerEditCommands()
@@ -252,6 +257,8 @@ void registerEditCommands()
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "SCALE", "SCALE", TsRx::kUsePickSet, cmdScale);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "MIRROR", "MIRROR", TsRx::kUsePickSet, cmdMirror);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "LIST", "LIST", TsRx::kUsePickSet | TsRx::kNoUndoMarker, cmdList);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "REGEN", "REGEN", TsRx::kNoUndoMarker, cmdRegen);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "REGENALL", "REGENALL", TsRx::kNoUndoMarker, cmdRegenAll);
 }
 
 } // namespace HostCmd

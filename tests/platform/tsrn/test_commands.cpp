@@ -134,6 +134,7 @@ TEST_F(Commands, VetoedLockRejectsTheCommandAndNestedRunKeepsOuterQueue)
     tsedRegCmds()->removeGroup("T");
 }
 
+#include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsEdMisc.h>
 #include <tsrn/TsEdSelection.h>
 
@@ -145,6 +146,8 @@ TEST_F(Commands, CommandsFromCodeAndWindowMessageHooks)
     EXPECT_EQ(tsdbEntLast(last), TSRT_NORM);
     EXPECT_EQ(tsedCommand(TSRT_STR, "CIRCLE", 0), TSRT_ERROR);   // its answers are missing
     EXPECT_EQ(tsedCommand(TSRT_STR, "NOSUCHCOMMAND", 0), TSRT_ERROR);
+    EXPECT_EQ(tsedCommand(TSRT_STR, "_.REGENALL", 0), TSRT_NORM);
+    EXPECT_EQ(TsEdDisplay::instance().count("regenall"), 1);
     EXPECT_FALSE(TsRnInput::instance().exhausted());             // the outer session is unharmed
 
     static std::vector<UINT> seen;

@@ -823,8 +823,8 @@ FACE* FACE::next() const {
 SHELL* FACE::shell() const { return first_ancestor<SHELL>(this, TopAbs_FACE, TopAbs_SHELL); }
 LOOP* FACE::loop() const {
     return guarded<LOOP*>(nullptr, [&]() -> LOOP* {
-    auto v = face_wires(gkr_shape(this));
-    return v.empty() ? nullptr : dynamic_cast<LOOP*>(ent(body_, v[0]));
+        auto v = face_wires(gkr_shape(this));
+        return v.empty() ? nullptr : dynamic_cast<LOOP*>(ent(body_, v[0]));
     });
 }
 SURFACE* FACE::geometry() const {
@@ -838,13 +838,13 @@ SURFACE* FACE::geometry() const {
 REVBIT FACE::sense() const { return gkr_shape(this).Orientation() == TopAbs_REVERSED ? REVERSED : FORWARD; }
 box FACE::bound() const {
     return guarded(box(), [&]() -> box {
-    const TopoDS_Shape& s = gkr_shape(this);
-    if (s.IsNull()) return box();
-    Bnd_Box bb;
-    BRepBndLib::AddOptimal(s, bb, Standard_False, Standard_False);
-    double a, b, c, d, e, f;
-    bb.Get(a, b, c, d, e, f);
-    return box(position(a, b, c), position(d, e, f));
+        const TopoDS_Shape& s = gkr_shape(this);
+        if (s.IsNull()) return box();
+        Bnd_Box bb;
+        BRepBndLib::AddOptimal(s, bb, Standard_False, Standard_False);
+        double a, b, c, d, e, f;
+        bb.Get(a, b, c, d, e, f);
+        return box(position(a, b, c), position(d, e, f));
     });
 }
 void LOOP::roll_swap(ENTITY* other) {
@@ -974,39 +974,39 @@ double EDGE::start_param() const { return param_range().start_pt(); }
 double EDGE::end_param() const { return param_range().end_pt(); }
 interval EDGE::param_range() const {
     return guarded(interval(), [&]() -> interval {
-    if (gkr_shape(this).IsNull()) return interval();
-    double a, b;
-    BRep_Tool::Range(fwd_edge(this), a, b);
-    return interval(a, b);
+        if (gkr_shape(this).IsNull()) return interval();
+        double a, b;
+        BRep_Tool::Range(fwd_edge(this), a, b);
+        return interval(a, b);
     });
 }
 position EDGE::start_pos() const { VERTEX* v = start(); return v ? v->coords() : position(); }
 position EDGE::end_pos() const { VERTEX* v = end(); return v ? v->coords() : position(); }
 position EDGE::mid_pos() const {
     return guarded(position(), [&]() -> position {
-    if (gkr_shape(this).IsNull() || BRep_Tool::Degenerated(fwd_edge(this))) return start_pos();
-    BRepAdaptor_Curve c(fwd_edge(this));
-    gp_Pnt p = c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
-    return position(p.X(), p.Y(), p.Z());
+        if (gkr_shape(this).IsNull() || BRep_Tool::Degenerated(fwd_edge(this))) return start_pos();
+        BRepAdaptor_Curve c(fwd_edge(this));
+        gp_Pnt p = c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
+        return position(p.X(), p.Y(), p.Z());
     });
 }
 double EDGE::length() const {
     return guarded(0.0, [&]() -> double {
-    if (gkr_shape(this).IsNull()) return 0;
-    GProp_GProps p;
-    BRepGProp::LinearProperties(fwd_edge(this), p);
-    return p.Mass();
+        if (gkr_shape(this).IsNull()) return 0;
+        GProp_GProps p;
+        BRepGProp::LinearProperties(fwd_edge(this), p);
+        return p.Mass();
     });
 }
 bool EDGE::closed() const { return start() && start() == end(); }
 box EDGE::bound() const {
     return guarded(box(), [&]() -> box {
-    if (gkr_shape(this).IsNull()) return box();
-    Bnd_Box bb;
-    BRepBndLib::AddOptimal(gkr_shape(this), bb, Standard_False, Standard_False);
-    double a, b, c, d, e, f;
-    bb.Get(a, b, c, d, e, f);
-    return box(position(a, b, c), position(d, e, f));
+        if (gkr_shape(this).IsNull()) return box();
+        Bnd_Box bb;
+        BRepBndLib::AddOptimal(gkr_shape(this), bb, Standard_False, Standard_False);
+        double a, b, c, d, e, f;
+        bb.Get(a, b, c, d, e, f);
+        return box(position(a, b, c), position(d, e, f));
     });
 }
 EDGE* VERTEX::edge() const { return first_ancestor<EDGE>(this, TopAbs_VERTEX, TopAbs_EDGE); }

@@ -215,3 +215,49 @@ TEST(GkrSave, SavedHistoryRollsTheRestoredBodyBackAndForward) {
     api_del_entity(b);
     api_del_entity(r);
 }
+
+namespace {
+// A subclass known only while its registration lives.
+int TEMP_ATTRIB_TYPE = -1;
+restore_list TEMP_subclasses;
+class TEMP_ATTRIB : public REC_ATTRIB {
+public:
+    TEMP_ATTRIB(ENTITY* owner) : REC_ATTRIB(owner, 42) {}
+    int identity(int level = 0) const override {
+        if (level == 0 || level == 3) return TEMP_ATTRIB_TYPE;
+        if (level < 0) return REC_ATTRIB::identity(level + 1);
+        return level > 3 ? -1 : REC_ATTRIB::identity(level);
+    }
+    void save(ENTITY_LIST& list) const override {
+        save_begin(0);
+        write_id_level("temp_attrib", 3);
+        REC_ATTRIB::save_common(list);
+        write_string("data the parent does not know");
+        write_real(2.5);
+        save_end(list);
+    }
+};
+ENTITY* restore_temp() { return nullptr; }
+}  // namespace
+
+TEST(GkrSave, UnknownSubclassRestoresAsItsParent) {
+    BODY* b = nullptr;
+    api_make_cuboid(1, 1, 1, b);
+    std::vector<uint8_t> bytes;
+    {
+        restore_def temp(REC_ATTRIB_subclasses, "temp_attrib", &TEMP_ATTRIB_TYPE, restore_temp, TEMP_subclasses);
+        new TEMP_ATTRIB(b->entities(GK_FACE)[1]);
+        ENTITY_LIST l;
+        l.add(b);
+        ASSERT_TRUE(api_save_entity_list(bytes, l).ok());
+    }
+    ENTITY_LIST in;
+    ASSERT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), in).ok());
+    auto* r = static_cast<BODY*>(in[0]);
+    ATTRIB* a = find_attrib(r->entities(GK_FACE)[1], REC_ATTRIB_TYPE);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->identity(), REC_ATTRIB_TYPE);
+    EXPECT_EQ(static_cast<REC_ATTRIB*>(a)->tag(), 42);
+    api_del_entity(b);
+    api_del_entity(r);
+}

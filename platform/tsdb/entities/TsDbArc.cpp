@@ -254,7 +254,11 @@ Tsrn::ErrorStatus TsDbArc::dwgInFields(TsDbDwgFiler* filer)
     filer->readDouble(&mStart);
     filer->readDouble(&mEnd);
     filer->readDouble(&mThickness);
-    return filer->filerStatus();
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    if (!(mRadius > 0.0) || mNormal.isZeroLength() || !std::isfinite(mStart) || !std::isfinite(mEnd))
+        return Tsrn::eDwgObjectCorrupt;
+    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbArc::dxfOutFields(TsDbDxfFiler* filer) const

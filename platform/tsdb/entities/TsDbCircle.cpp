@@ -192,7 +192,12 @@ Tsrn::ErrorStatus TsDbCircle::dwgInFields(TsDbDwgFiler* filer)
     filer->readDouble(&mRadius);
     filer->readVector3d(&mNormal);
     filer->readDouble(&mThickness);
-    return filer->filerStatus();
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    // A circle needs a radius and a plane.
+    if (!(mRadius > 0.0) || mNormal.isZeroLength())
+        return Tsrn::eDwgObjectCorrupt;
+    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbCircle::dxfOutFields(TsDbDxfFiler* filer) const

@@ -252,7 +252,13 @@ Tsrn::ErrorStatus TsDbEllipse::dwgInFields(TsDbDwgFiler* filer)
     filer->readDouble(&mRatio);
     filer->readDouble(&mStart);
     filer->readDouble(&mEnd);
-    return filer->filerStatus();
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    // The axes, ratio and parameters must describe an ellipse.
+    if (mNormal.isZeroLength() || mMajor.isZeroLength() || !(mRatio > 0.0) || mRatio > 1.0 + 1e-12 ||
+        !std::isfinite(mStart) || !std::isfinite(mEnd) || mEnd < mStart)
+        return Tsrn::eDwgObjectCorrupt;
+    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbEllipse::dxfOutFields(TsDbDxfFiler* filer) const

@@ -9,6 +9,7 @@
 #include "EntityTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -271,6 +272,23 @@ TEST(CurveEntities, FiledFieldsRoundTrip)
     in.setBuffer(bytes);
     TsDbEllipse broken;
     EXPECT_NE(broken.dwgInFields(&in), Tsrn::eOk);
+
+    // Records whose values break the geometry's rules are reported as corrupt.
+    TsDbCircle zeroRadius(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), 1234.5);
+    TsDbDwgFiler bad(TsDb::kCopyFiler);
+    zeroRadius.dwgOutFields(&bad);
+    std::vector<std::uint8_t> b = bad.buffer();
+    // Patch the radius to -1 where it was written.
+    const double one = 1234.5, minusOne = -1.0;
+    for (std::size_t i = 0; i + sizeof(double) <= b.size(); ++i)
+        if (std::memcmp(b.data() + i, &one, sizeof one) == 0) {
+            std::memcpy(b.data() + i, &minusOne, sizeof minusOne);
+            break;
+        }
+    TsDbDwgFiler badIn(TsDb::kCopyFiler);
+    badIn.setBuffer(b);
+    TsDbCircle target;
+    EXPECT_EQ(target.dwgInFields(&badIn), Tsrn::eDwgObjectCorrupt);
 }
 
 } // namespace

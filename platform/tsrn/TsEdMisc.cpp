@@ -1,8 +1,19 @@
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdMisc.h>
+#include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnScript.h>
 #include <tsrn/TsUtil.h>
 #include <win/WinGdi.h>
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsge/TsGeMatrix3d.h>
+
+#include <cctype>
+#include <cmath>
+#include <sstream>
 
 #include <algorithm>
 #include <cstdarg>
@@ -164,4 +175,77 @@ bool tsrnDispatchWinMsg(MSG& msg)
     for (TsEdWatchWinMsgFn w : std::vector<TsEdWatchWinMsgFn>(watchers()))
         w(&msg);
     return false;
+}
+
+int tsedOsnap(const double* point, const char* mode, double* result)
+{
+    if (point == nullptr || mode == nullptr || result == nullptr)
+        return TSRT_ERROR;
+    std::vector<TsDb::OsnapMode> modes;
+    std::stringstream ss(mode);
+    std::string m;
+    while (std::getline(ss, m, ',')) {
+        while (!m.empty() && (m[0] == '_' || m[0] == ' '))
+            m.erase(0, 1);
+        for (char& c : m)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        m = m.substr(0, 3);
+        if (m == "end")
+            modes.push_back(TsDb::kOsModeEnd);
+        else if (m == "mid")
+            modes.push_back(TsDb::kOsModeMid);
+        else if (m == "cen")
+            modes.push_back(TsDb::kOsModeCen);
+        else if (m == "qua")
+            modes.push_back(TsDb::kOsModeQuad);
+        else if (m == "nea")
+            modes.push_back(TsDb::kOsModeNear);
+        else if (m == "ins")
+            modes.push_back(TsDb::kOsModeIns);
+        else if (m == "per")
+            modes.push_back(TsDb::kOsModePerp);
+        else if (m == "non" || m == "off")
+            continue;
+        else
+            return TSRT_ERROR;
+    }
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    if (db == nullptr || modes.empty())
+        return TSRT_ERROR;
+    TsRnSysVars& vars = TsRnSysVars::instance();
+    const TsRnSysVars::Var* screen = vars.find("SCREENSIZE");
+    const double pixels = screen && screen->value.point[1] > 0 ? screen->value.point[1] : 600.0;
+    const double aperture = vars.getInt("APERTURE", 10) * vars.getReal("VIEWSIZE", 10.0) / pixels;
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return TSRT_ERROR;
+    const std::vector<TsDbObjectId> ids = ms->entityIds(false);
+    ms->close();
+    const TsGePoint3d pick(point[0], point[1], point[2]);
+    const TsGePoint3d last = pick;
+    double best = aperture;
+    bool found = false;
+    for (const TsDbObjectId& id : ids) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        for (TsDb::OsnapMode om : modes) {
+            std::vector<TsGePoint3d> snaps;
+            std::vector<int> geomIds;
+            if (e->getOsnapPoints(om, 0, pick, last, TsGeMatrix3d::kIdentity, snaps, geomIds) != Tsrn::eOk)
+                continue;
+            for (const TsGePoint3d& p : snaps) {
+                const double d = p.distanceTo(pick);
+                if (d <= best) {
+                    best = d;
+                    result[0] = p.x;
+                    result[1] = p.y;
+                    result[2] = p.z;
+                    found = true;
+                }
+            }
+        }
+        e->close();
+    }
+    return found ? TSRT_NORM : TSRT_ERROR;
 }

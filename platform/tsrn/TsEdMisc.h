@@ -27,3 +27,10 @@ bool tsedRemoveFilterWinMsg(TsEdFilterWinMsgFn fn);
 // Host side: hands a message to the filters (stopping at the first that consumes it)
 // and then, unless consumed, to the watchers. Returns true when consumed.
 bool tsrnDispatchWinMsg(MSG& msg);
+
+// Object snap of a point: modes "_end", "_mid", "_cen", "_qua", "_nea", "_ins", "_per"
+// (with or without "_", several separated by commas). The nearest snap point of any
+// entity of the current space within the aperture (APERTURE pixels at the current view
+// size) wins. TSRT_NORM with result, TSRT_ERROR when nothing is in reach or a mode is
+// unknown.
+int tsedOsnap(const double* point, const char* mode, double* result);

@@ -191,3 +191,19 @@ TEST_F(Commands, UndoControlThroughTheCommandCallWithGlobalKeywords)
     EXPECT_EQ(tsedCommand(TSRT_STR, "_.UNDO", TSRT_STR, "_ALL", 0), TSRT_NORM);
     EXPECT_EQ(TsRnSysVars::instance().getInt("UNDOCTL"), 5);
 }
+
+TEST_F(Commands, ObjectSnapsFindTheNearestSnapPointWithinTheAperture)
+{
+    const double from[3] = {0, 0, 0}, to[3] = {10, 0, 0};
+    ASSERT_EQ(tsedCommand(TSRT_STR, "LINE", TSRT_3DPOINT, from, TSRT_3DPOINT, to, TSRT_NONE, 0), TSRT_NORM);
+    double r[3];
+    const double nearEnd[3] = {9.95, 0.05, 0};
+    ASSERT_EQ(tsedOsnap(nearEnd, "_end", r), TSRT_NORM);
+    EXPECT_NEAR(r[0], 10, 1e-9);
+    const double nearMid[3] = {5.02, 0.01, 0};
+    ASSERT_EQ(tsedOsnap(nearMid, "_mid,_end", r), TSRT_NORM);
+    EXPECT_NEAR(r[0], 5, 1e-9);
+    const double far[3] = {5, 3, 0};   // beyond the aperture (10 px of a 10-unit view on 600 px)
+    EXPECT_EQ(tsedOsnap(far, "_end", r), TSRT_ERROR);
+    EXPECT_EQ(tsedOsnap(nearEnd, "_bogus", r), TSRT_ERROR);
+}

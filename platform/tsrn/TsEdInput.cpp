@@ -1,5 +1,6 @@
 #include <numbers>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdMisc.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnScript.h>
@@ -458,8 +459,27 @@ int tsedGetPoint(const double* basePoint, const char* prompt, double* result)
     if (rc != 0)
         return rc;
     double p[3];
-    if (!tsrnParsePoint(a.c_str(), p))
-        return arbitraryOr(a, flags, "Invalid point:");
+    if (!tsrnParsePoint(a.c_str(), p)) {
+        // An object-snap override ("_end", "mid", ...) applies to the next answer.
+        std::string m = a;
+        while (!m.empty() && m[0] == '_')
+            m.erase(0, 1);
+        m = upper(m.substr(0, 3));
+        static const char* kSnaps[] = {"END", "MID", "CEN", "QUA", "NEA", "INS", "PER"};
+        bool isSnap = false;
+        for (const char* k : kSnaps)
+            isSnap = isSnap || m == k;
+        if (!isSnap)
+            return arbitraryOr(a, flags, "Invalid point:");
+        double picked[3];
+        const int rc = tsedGetPoint(basePoint, "of ", picked);
+        if (rc != TSRT_NORM)
+            return rc == TSRT_NONE ? TSRT_ERROR : rc;
+        if (tsedOsnap(picked, a.c_str(), p) != TSRT_NORM) {
+            inputError("No " + a + " snap point found there.");
+            return TSRT_ERROR;
+        }
+    }
     if (result) {
         result[0] = p[0];
         result[1] = p[1];

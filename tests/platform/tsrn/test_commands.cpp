@@ -136,6 +136,9 @@ TEST_F(Commands, VetoedLockRejectsTheCommandAndNestedRunKeepsOuterQueue)
 
 #include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsEdMisc.h>
+
+#include <tsdb/TdsName.h>
+#include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsEdSelection.h>
 
 TEST_F(Commands, CommandsFromCodeAndWindowMessageHooks)
@@ -206,4 +209,28 @@ TEST_F(Commands, ObjectSnapsFindTheNearestSnapPointWithinTheAperture)
     const double far[3] = {5, 3, 0};   // beyond the aperture (10 px of a 10-unit view on 600 px)
     EXPECT_EQ(tsedOsnap(far, "_end", r), TSRT_ERROR);
     EXPECT_EQ(tsedOsnap(nearEnd, "_bogus", r), TSRT_ERROR);
+}
+
+TEST_F(Commands, PointPromptsTakeObjectSnapOverrides)
+{
+    answers("LINE 0,0 10,0 \"\"\nLINE _end 9.9,0.1 mid 5.1,0 \"\"\nLINE cen 1,1\n");
+    TsRnInputItem item;
+    TsRnInput::instance().next(item);
+    ASSERT_EQ(TsRnCommandRunner::run(item.text), TsRnCommandRunner::kEnded);
+    TsRnInput::instance().next(item);
+    ASSERT_EQ(TsRnCommandRunner::run(item.text), TsRnCommandRunner::kEnded);
+    EXPECT_NE(output().find("of 9.9,0.1"), std::string::npos);
+    tds_name last;
+    tsdbEntLast(last);
+    TsDbObjectId id;
+    tsdbGetObjectId(id, last);
+    TsDbLine* line = nullptr;
+    ASSERT_EQ(tsdbOpenObject(line, id, TsDb::kForRead), Tsrn::eOk);
+    EXPECT_NEAR(line->startPoint().x, 10, 1e-9);   // snapped to the end
+    EXPECT_NEAR(line->endPoint().x, 5, 1e-9);      // snapped to the midpoint
+    EXPECT_NEAR(line->endPoint().y, 0, 1e-9);
+    line->close();
+    TsRnInput::instance().next(item);
+    EXPECT_EQ(TsRnCommandRunner::run(item.text), TsRnCommandRunner::kFailed);   // no centre in reach
+    EXPECT_NE(output().find("No cen snap point found there."), std::string::npos);
 }

@@ -513,6 +513,21 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         if (!tsdbObjectOf(id)->isKindOf(cls))
             return fail(Tsrn::eBadDwgFile, std::string(fileName) + " is damaged: object " + id.handle().toString()
                                                + " is not a " + cls->name());
+    // Header references of the wrong kind are reported and dropped.
+    const std::pair<TsDbObjectId*, const TsRxClass*> optional[] = {
+        {&d.m_byLayer, TsDbLinetypeTableRecord::desc()},  {&d.m_byBlock, TsDbLinetypeTableRecord::desc()},
+        {&d.m_continuous, TsDbLinetypeTableRecord::desc()}, {&d.m_clayer, TsDbLayerTableRecord::desc()},
+        {&d.m_celtype, TsDbLinetypeTableRecord::desc()},  {&d.m_textstyle, TsDbTextStyleTableRecord::desc()},
+        {&d.m_dimstyle, TsDbDimStyleTableRecord::desc()},
+    };
+    for (const auto& [id, cls] : optional) {
+        if (id->isNull() || tsdbObjectOf(*id)->isKindOf(cls))
+            continue;
+        d.m_problems.push_back({id->handle(), tsdbObjectOf(*id)->isA()->name(),
+                                "header refers to object " + id->handle().toString() + ", which is not a "
+                                    + cls->name() + "; the reference was dropped"});
+        id->setNull();
+    }
     if (d.m_clayer.isNull())
         d.m_clayer = d.m_layerZero;
     if (d.m_celtype.isNull())

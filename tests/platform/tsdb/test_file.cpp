@@ -249,6 +249,9 @@ TEST(DrawingFile, DamagedFilesOpenWithAClearErrorOrLeaveTheBadObjectOut)
         {"root of the wrong kind",
          [&](const Saved& s) { sql(s.path, "UPDATE header SET value = " + rec(s) + " WHERE key = 'layerTable'"); },
          Tsrn::eBadDwgFile, false, "is not a"},
+        {"current layer of the wrong kind",
+         [&](const Saved& s) { sql(s.path, "UPDATE header SET value = " + rec(s) + " WHERE key = 'clayer'"); },
+         Tsrn::eOk, false, "not a TsDbLayerTableRecord"},
         {"missing file", [](const Saved& s) { fs::remove(s.path); }, Tsrn::eFileNotFound, false, ""},
     };
     for (const Damage& c : cases) {
@@ -285,6 +288,10 @@ TEST(DrawingFile, DamagedFilesOpenWithAClearErrorOrLeaveTheBadObjectOut)
         EXPECT_EQ(db.wblock(copy), Tsrn::eOk);
         delete copy;
         EXPECT_TRUE(db.linetypeId("NoSuchLinetype").isNull());
+        TsDbLayerTableRecord* current = nullptr;
+        EXPECT_EQ(tsdbOpenObject(current, db.clayer(), TsDb::kForRead), Tsrn::eOk);
+        if (current != nullptr)
+            current->close();
     }
 }
 
@@ -336,4 +343,77 @@ TEST(DrawingFile, DxfOutWritesEveryObject)
     EXPECT_NE(text.find("BLOCK_RECORD"), std::string::npos);
     EXPECT_NE(text.find("*Model_Space"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 4), "EOF\n");
+}
+
+TEST(DrawingFile, RandomDamageToObjectRowsNeverBreaksOpening)
+{
+    Saved s = saveSample("fuzz-source.dwg");
+    std::vector<std::int64_t> handles;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(s.path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT handle FROM objects", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            handles.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    unsigned seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    std::string path = tempPath("fuzz.dwg");
+    for (int round = 0; round < 150; ++round) {
+        fs::copy_file(s.path, path, fs::copy_options::overwrite_existing);
+        std::int64_t h = handles[next() % handles.size()];
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        if (round % 3 == 0) {
+            // Replace the record by random bytes.
+            std::vector<std::uint8_t> junk(next() % 64);
+            for (auto& b : junk)
+                b = std::uint8_t(next());
+            sqlite3_prepare_v2(db, "UPDATE objects SET data = ?1 WHERE handle = ?2", -1, &st, nullptr);
+            if (junk.empty())
+                junk.push_back(0); // an empty blob binds as NULL
+            sqlite3_bind_blob(st, 1, junk.data(), int(junk.size()), SQLITE_TRANSIENT);
+        } else {
+            // Flip bytes of the record in place.
+            sqlite3_prepare_v2(db, "SELECT data FROM objects WHERE handle = ?1", -1, &st, nullptr);
+            sqlite3_bind_int64(st, 1, h);
+            std::vector<std::uint8_t> data;
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, 0));
+                data.assign(p, p + sqlite3_column_bytes(st, 0));
+            }
+            sqlite3_finalize(st);
+            for (int k = 0; k < 3 && !data.empty(); ++k)
+                data[next() % data.size()] ^= std::uint8_t(1u << (next() % 8));
+            sqlite3_prepare_v2(db, "UPDATE objects SET data = ?1 WHERE handle = ?2", -1, &st, nullptr);
+            if (data.empty())
+                data.push_back(0);
+            sqlite3_bind_blob(st, 1, data.data(), int(data.size()), SQLITE_TRANSIENT);
+        }
+        sqlite3_bind_int64(st, 2, h);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+
+        TsDbDatabase drawing(false);
+        if (drawing.readDwgFile(path.c_str()) != Tsrn::eOk) {
+            EXPECT_FALSE(drawing.lastErrorMessage().empty());
+            EXPECT_EQ(drawing.numObjects(true), 0u);
+            continue;
+        }
+        // What opened can be used: walked, copied, saved.
+        for (const TsDbObjectId& id : drawing.objectIds()) {
+            TsDbObject* o = nullptr;
+            if (tsdbOpenObject(o, id, TsDb::kForRead) == Tsrn::eOk)
+                o->close();
+        }
+        TsDbDatabase* copy = nullptr;
+        if (drawing.wblock(copy) == Tsrn::eOk)
+            delete copy;
+        EXPECT_EQ(drawing.saveAs(tempPath("fuzz-resaved.dwg").c_str()), Tsrn::eOk);
+    }
 }

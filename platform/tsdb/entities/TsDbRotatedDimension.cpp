@@ -109,3 +109,12 @@ Tsrn::ErrorStatus TsDbRotatedDimension::dwgInFields(TsDbDwgFiler* filer)
     filer->readDouble(&mOblique);
     return filer->filerStatus();
 }
+
+Tsrn::ErrorStatus TsDbRotatedDimension::transformBy(const TsGeMatrix3d& xform)
+{
+    const TsGeVector3d dir = xform * direction();
+    const Tsrn::ErrorStatus es = TsDbDimension::transformBy(xform);
+    if (es == Tsrn::eOk)
+        mRotation = TsDbEntityGeometry::angleAbout(mNormal, dir);
+    return es;
+}

@@ -22,6 +22,8 @@ class TsDbRotatedDimension : public TsDbDimension {
     TsGeVector3d direction() const;
 
     double measurement() const override;
+    // The measuring direction turns with the dimension.
+    Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

@@ -13,15 +13,8 @@ public:
     {
         return TsDbObject::addCloneToOwner(source, owner, clone, db, append);
     }
-    static void notifyCopied(const TsDbObject* source, const TsDbObject* clone)
-    {
-        source->notifyReactors(
-            [](TsDbObjectReactor* r, const TsDbObject* o, const void* a) {
-                r->copied(o, static_cast<const TsDbObject*>(a));
-            },
-            [](TsDbObject* r, const TsDbObject* o, const void* a) { r->copied(o, static_cast<const TsDbObject*>(a)); },
-            clone);
-    }
+    // The source's reactors hear "copied" when the clone closes for the last time.
+    static void notifyCopied(const TsDbObject* source, TsDbObject* clone) { clone->m_copiedFrom = source->objectId(); }
 };
 
 namespace {

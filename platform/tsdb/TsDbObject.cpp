@@ -172,6 +172,20 @@ Tsrn::ErrorStatus TsDbObject::close()
     if (last) {
         m_reallyClosing = true;
         es = subClose();
+        // The source of a new clone hears of its copy when the copy is really closing.
+        if (!m_copiedFrom.isNull()) {
+            TsDbObject* source = tsdbObjectOf(m_copiedFrom);
+            m_copiedFrom.setNull();
+            if (source != nullptr)
+                source->notifyReactors(
+                    [](TsDbObjectReactor* r, const TsDbObject* o, const void* a) {
+                        r->copied(o, static_cast<const TsDbObject*>(a));
+                    },
+                    [](TsDbObject* r, const TsDbObject* o, const void* a) {
+                        r->copied(o, static_cast<const TsDbObject*>(a));
+                    },
+                    this);
+        }
         m_reallyClosing = false;
     }
     if (wasWrite) {

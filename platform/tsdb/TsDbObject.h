@@ -171,6 +171,7 @@ private:
 
     int m_readers = 0;
     int m_internalOpens = 0; // the database itself files the object (undo, save, load, clone)
+    TsDbObjectId m_copiedFrom; // a new clone: its source hears "copied" when it closes
     bool m_writeOpen = false;
     int m_notifyOpens = 0;
     bool m_modified = false;

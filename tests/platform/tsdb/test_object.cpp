@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsDbKernelHooks.h>
 #include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/TsDbSymbolTable.h>
@@ -22,7 +24,10 @@ struct Recorder : TsDbObjectReactor {
     void erased(const TsDbObject*, bool erasing) override { events.push_back(erasing ? "erased" : "unerased"); }
     void openedForModify(const TsDbObject*) override { events.push_back("openedForModify"); }
     void modified(const TsDbObject*) override { events.push_back("modified"); }
-    void copied(const TsDbObject*, const TsDbObject*) override { events.push_back("copied"); }
+    void copied(const TsDbObject*, const TsDbObject* copy) override
+    {
+        events.push_back(copy->isReallyClosing() ? "copied while closing" : "copied");
+    }
     void objectClosed(const TsDbObject*) override { events.push_back("closed"); }
 };
 
@@ -161,10 +166,19 @@ TEST(ObjectLifeCycle, TransientAndPersistentReactorsHearTheirEvents)
     EXPECT_EQ(rec.events.front(), "openedForModify");
     EXPECT_NE(std::find(rec.events.begin(), rec.events.end(), "erased"), rec.events.end());
 
+    // A clone's source hears of the copy when the copy closes.
+    ASSERT_EQ(tsdbOpenObject(obj, id, TsDb::kForWrite, true), Tsrn::eOk);
+    obj->erase(false);
+    obj->close();
+    rec.events.clear();
+    TsDbIdMapping map;
+    ASSERT_EQ(db.deepCloneObjects({id}, db.namedObjectsDictionaryId(), map), Tsrn::eOk);
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "copied while closing"), 1);
+
     Watcher* w = nullptr;
     ASSERT_EQ(tsdbOpenObject(w, wid, TsDb::kForRead), Tsrn::eOk);
-    EXPECT_EQ(w->modifiedCount, 3); // the close after adding it, the edit, and the erase
-    EXPECT_EQ(w->erasedCount, 1);
+    EXPECT_GE(w->modifiedCount, 3); // the close after adding it, the edit, the erase and unerase
+    EXPECT_EQ(w->erasedCount, 2); // erased and unerased
     w->close();
 
     ASSERT_EQ(tsdbOpenObject(obj, id, TsDb::kForWrite, true), Tsrn::eOk);

@@ -105,11 +105,27 @@ private:
     ATTRIB* previous_ = nullptr;
 };
 
-// The kernel's tag attribute: an origin entity and flags.
-class ATTRIB_TAG : public ATTRIB {
+// The kernel's own system attributes (level 2).
+class ATTRIB_SYS : public ATTRIB {
+public:
+    ATTRIB_SYS() = default;
+    explicit ATTRIB_SYS(ENTITY* owner) : ATTRIB(owner) {}
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "sys"; }
+    ENTITY* make_copy() const override { return new ATTRIB_SYS(*this); }
+    void save(ENTITY_LIST& list) const override;
+    void save_common(ENTITY_LIST& list) const;
+    static const gkr_type_info& sys_type_info();
+
+protected:
+    const gkr_type_info& type_info() const override { return sys_type_info(); }
+};
+
+// The kernel's tag attribute (level 3, under ATTRIB_SYS): an origin entity and flags.
+class ATTRIB_TAG : public ATTRIB_SYS {
 public:
     ATTRIB_TAG() = default;
-    ATTRIB_TAG(ENTITY* owner, ENTITY* origin = nullptr, int flags = 0) : ATTRIB(owner), origin_(origin), flags_(flags) {}
+    ATTRIB_TAG(ENTITY* owner, ENTITY* origin = nullptr, int flags = 0) : ATTRIB_SYS(owner), origin_(origin), flags_(flags) {}
     int identity(int level = 0) const override;
     const char* type_name() const override { return "tag"; }
     int size() const override { return sizeof(ATTRIB_TAG); }

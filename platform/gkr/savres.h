@@ -40,6 +40,7 @@ private:
 };
 
 extern restore_list ATTRIB_subclasses;
+extern restore_list ATTRIB_SYS_subclasses;
 extern restore_list ATTRIB_TAG_subclasses;
 // Assigns the next free type code (the kernel's own codes stay below 1000).
 int gkr_new_type_code();

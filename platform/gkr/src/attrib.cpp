@@ -133,9 +133,23 @@ void ATTRIB::debug_ent(FILE* fp) const {
                  (void*)owner_, (void*)next_, (void*)previous_);
 }
 
-// ---- ATTRIB_TAG
+// ---- ATTRIB_SYS and ATTRIB_TAG
+const gkr_type_info& ATTRIB_SYS::sys_type_info() {
+    static const gkr_type_info t{ATTRIB_SYS_TYPE, 2, &ATTRIB::attrib_type_info(), "sys"};
+    return t;
+}
+int ATTRIB_SYS::identity(int level) const { return gkr_identity(sys_type_info(), level); }
+void ATTRIB_SYS::save(ENTITY_LIST& list) const {
+    save_begin(0);
+    save_common(list);
+    save_end(list);
+}
+void ATTRIB_SYS::save_common(ENTITY_LIST& list) const {
+    write_id_level("sys", 2);
+    ATTRIB::save_common(list);
+}
 const gkr_type_info& ATTRIB_TAG::tag_type_info() {
-    static const gkr_type_info t{ATTRIB_TAG_TYPE, 2, &ATTRIB::attrib_type_info(), "tag"};
+    static const gkr_type_info t{ATTRIB_TAG_TYPE, 3, &ATTRIB_SYS::sys_type_info(), "tag"};
     return t;
 }
 int ATTRIB_TAG::identity(int level) const { return gkr_identity(tag_type_info(), level); }
@@ -152,8 +166,8 @@ void ATTRIB_TAG::save(ENTITY_LIST& list) const {
     save_end(list);
 }
 void ATTRIB_TAG::save_common(ENTITY_LIST& list) const {
-    write_id_level("tag", 2);
-    ATTRIB::save_common(list);
+    write_id_level("tag", 3);
+    ATTRIB_SYS::save_common(list);
     write_ptr(origin_, list);
     write_int(flags_);
 }
@@ -224,6 +238,11 @@ void warp_attrib(ENTITY* owner, law* l) { each_attrib(owner, [&](ATTRIB* a) { a-
 
 ENTITY* gkr_restore_attrib() {
     auto* a = new ATTRIB;
+    a->restore_common();
+    return a;
+}
+ENTITY* gkr_restore_sys() {
+    auto* a = new ATTRIB_SYS;
     a->restore_common();
     return a;
 }

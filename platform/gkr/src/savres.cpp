@@ -73,6 +73,7 @@ restore_list& root_list() {
 }  // namespace
 
 restore_list ATTRIB_subclasses;
+restore_list ATTRIB_SYS_subclasses;
 restore_list ATTRIB_TAG_subclasses;
 
 int gkr_new_type_code() {
@@ -100,6 +101,7 @@ restore_def::~restore_def() { parent_->remove(this); }
 
 // Kernel classes, registered in the root list.
 ENTITY* gkr_restore_attrib();
+ENTITY* gkr_restore_sys();
 ENTITY* gkr_restore_tag();
 ENTITY* gkr_restore_body();
 ENTITY* gkr_restore_topology(const char* kind);
@@ -117,7 +119,8 @@ ENTITY* r_loop() { return gkr_restore_topology("loop"); }
 ENTITY* r_edge() { return gkr_restore_topology("edge"); }
 ENTITY* r_vertex() { return gkr_restore_topology("vertex"); }
 restore_def d_attrib(root_list(), "attrib", nullptr, gkr_restore_attrib, ATTRIB_subclasses);
-restore_def d_tag(ATTRIB_subclasses, "tag", nullptr, gkr_restore_tag, ATTRIB_TAG_subclasses);
+restore_def d_sys(ATTRIB_subclasses, "sys", nullptr, gkr_restore_sys, ATTRIB_SYS_subclasses);
+restore_def d_tag(ATTRIB_SYS_subclasses, "tag", nullptr, gkr_restore_tag, ATTRIB_TAG_subclasses);
 restore_def d_body(root_list(), "body", nullptr, gkr_restore_body, g_no_subclasses);
 restore_def d_lump(root_list(), "lump", nullptr, r_lump, g_no_subclasses);
 restore_def d_shell(root_list(), "shell", nullptr, r_shell, g_no_subclasses);

@@ -36,6 +36,13 @@ TEST(GkrEntity, IdentityLevelsAndTypeTests) {
     EXPECT_EQ(f->identity(1), FACE_TYPE);
     EXPECT_FALSE(is_entity_type(nullptr, FACE_TYPE, 1));
     EXPECT_EQ(f->geometry()->identity(2), PLANE_TYPE);
+    // the kernel's tag sits at level 3 under its system attribute
+    auto* tag = new ATTRIB_TAG(f, b, 5);
+    EXPECT_EQ(tag->identity(3), ATTRIB_TAG_TYPE);
+    EXPECT_EQ(tag->identity(2), ATTRIB_SYS_TYPE);
+    EXPECT_EQ(tag->identity(1), ATTRIB_TYPE);
+    EXPECT_EQ(find_attrib(f, ATTRIB_SYS_TYPE, ATTRIB_TAG_TYPE), tag);
+    tag->lose();
 
     // search by type per level, -1 meaning any
     EXPECT_EQ(find_attrib(f, REC_ATTRIB_TYPE), rec);

@@ -78,6 +78,18 @@ public:
 
     bool read(Node& n, std::string& err)
     {
+        // Nesting is bounded so that a hostile line cannot exhaust the stack.
+        if (++mDepth > kMaxDepth) {
+            err = "expression nested too deep";
+            return false;
+        }
+        const bool ok = readItem(n, err);
+        --mDepth;
+        return ok;
+    }
+
+    bool readItem(Node& n, std::string& err)
+    {
         skip();
         if (mPos >= mS.size()) {
             err = "unexpected end of expression";
@@ -175,8 +187,10 @@ private:
                 break;
         }
     }
+    static constexpr int kMaxDepth = 200;
     const std::string& mS;
     size_t mPos = 0;
+    int mDepth = 0;
 };
 
 // ---- evaluation; values are resbuf lists (one item, or LB ... LE) ----

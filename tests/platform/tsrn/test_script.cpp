@@ -79,6 +79,8 @@ TEST_F(Script, BuiltinsAndReaderErrors)
     EXPECT_NE(output().find("hi"), std::string::npos);
     for (const char* bad : {"(", "(foo", "(1 2)", ")", "(getvar \"x\") extra", "(\"str\")", "(getvar \"unterminated)"})
         EXPECT_EQ(eval(bad).rfind("error: ", 0), 0u) << bad;
+    const std::string deep = "(list " + std::string(100000, '\'') + "1)";
+    EXPECT_EQ(eval(deep), "error: malformed expression: expression nested too deep");
 }
 
 TEST_F(Script, QueuedExpressionsRunInOrderAndStopAtTheFirstFailure)
@@ -97,4 +99,33 @@ TEST_F(Script, QueuedExpressionsRunInOrderAndStopAtTheFirstFailure)
     EXPECT_EQ(gSeen, "3:3");
     tds_queueexpr("");
     EXPECT_FALSE(TsRnScript::hasQueued());
+}
+
+#include <random>
+
+TEST_F(Script, MutatedExpressionsAndScriptsNeverCrash)
+{
+    tsedDefun("echo", 3);
+    tsedRegFunc(echoFn, 3);
+    const std::vector<std::string> seeds = {"(echo 1 \"two\" '(3 (4.5)) nil T)", "(setvar \"PICKBOX\" (getvar \"PICKBOX\"))",
+                                            "(list (list (list 1)))", "LINE 0,0 \"a b\" ; x\n(echo 1\n 2)\n@answer OK\n"};
+    const std::string alphabet = "()'\";\\ \n\t.-+eE0123456789abcXYZ@<,_^";
+    std::mt19937 rng(12345);
+    for (int n = 0; n < 3000; ++n) {
+        std::string s = seeds[rng() % seeds.size()];
+        const int edits = 1 + static_cast<int>(rng() % 6);
+        for (int e = 0; e < edits && !s.empty(); ++e) {
+            const size_t pos = rng() % s.size();
+            switch (rng() % 3) {
+            case 0: s.erase(pos, 1); break;
+            case 1: s.insert(pos, 1, alphabet[rng() % alphabet.size()]); break;
+            default: s[pos] = alphabet[rng() % alphabet.size()]; break;
+            }
+        }
+        TsRnScript::Result r = TsRnScript::evaluate(s);
+        tsutRelRb(r.value);
+        TsRnInput::instance().loadScript(s);
+        TsRnInput::instance().clear();
+    }
+    SUCCEED();
 }

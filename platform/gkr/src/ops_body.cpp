@@ -44,11 +44,6 @@ int transform_shape(const TopoDS_Shape& s, const transf& t, TopoDS_Shape& out, H
     });
 }
 
-// Brings a body's transform into its shape, so that booleans meet model-space shapes.
-outcome bake(BODY* b) {
-    if (!b->transform()) return outcome();
-    return api_change_body_trans(b, nullptr);
-}
 }  // namespace
 
 outcome api_copy_body(BODY* from, BODY*& copy) {
@@ -133,8 +128,7 @@ outcome api_del_entity(ENTITY* e) {
 outcome api_combine_body(BODY* from, BODY* to) {
     if (!from || !to || from == to) return outcome(GKR_NULL_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
-        if (outcome r = bake(from); !r.ok()) return r;
-        if (outcome r = bake(to); !r.ok()) return r;
+        if (outcome r = api_change_body_trans(from, to->transform()); !r.ok()) return r;
         TopoDS_Compound c;
         BRep_Builder bb;
         bb.MakeCompound(c);
@@ -151,8 +145,8 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     if (!tool || !blank) return outcome(GKR_NULL_ARGUMENT);
     if (tool == blank || tool->is_deleted() || blank->is_deleted()) return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
-        if (outcome r = bake(tool); !r.ok()) return r;
-        if (outcome r = bake(blank); !r.ok()) return r;
+        // The tool comes into the blank's coordinates; the blank keeps its transform.
+        if (outcome r = api_change_body_trans(tool, blank->transform()); !r.ok()) return r;
         const TopoDS_Shape& a = gkr_body_root(blank);
         const TopoDS_Shape& t = gkr_body_root(tool);
         if (a.IsNull() || t.IsNull()) return outcome(GKR_NULL_ARGUMENT);

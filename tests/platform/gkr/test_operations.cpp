@@ -88,6 +88,21 @@ TEST(GkrOperations, BooleansMatchFormulasAndConsumeTheTool) {
     EXPECT_EQ(count(a, api_get_lumps), 2);
     EXPECT_NEAR(volume(a), 2, 1e-9);
     EXPECT_EQ(api_unite(a, a).error_number(), GKR_BAD_ARGUMENT);
+
+    // a moved blank keeps its transform; the tool is brought into its coordinates
+    BODY *m = nullptr, *cut = nullptr;
+    api_make_cuboid(4, 4, 4, m);
+    api_apply_transf(m, rotate_transf(M_PI / 2, vector(0, 0, 1)) * translate_transf(vector(100, 0, 0)));
+    api_make_cuboid(4, 4, 2, cut);
+    api_apply_transf(cut, translate_transf(vector(100, 0, 1)));  // removes the top half
+    ASSERT_TRUE(api_subtract(cut, m).ok());
+    ASSERT_NE(m->transform(), nullptr);
+    EXPECT_NEAR(m->transform()->translation().x(), 100, 1e-12);
+    EXPECT_NEAR(volume(m), 32, 1e-9);
+    box mb = get_body_box(m);
+    EXPECT_NEAR(mb.high().z(), 0, 1e-9);
+    EXPECT_NEAR(mb.low().x(), 98, 1e-9);
+    api_del_entity(m);
     EXPECT_EQ(api_unite(nullptr, a).error_number(), GKR_NULL_ARGUMENT);
     api_del_entity(a);
     api_del_entity(blank);

@@ -601,17 +601,18 @@ Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char* fileName, int precision)
         return Tsrn::eInvalidInput;
     std::string out;
     auto group = [&](int code, const TsResBufItem::Value& v) { writeGroup(out, code, TsResBufItem(short(code), v), precision); };
-    group(0, std::string("SECTION"));
-    group(2, std::string("HEADER"));
-    group(9, std::string("$HANDSEED"));
-    group(5, TsDbHandle(d.m_handseed).toString());
-    group(0, std::string("ENDSEC"));
-    group(0, std::string("SECTION"));
-    group(2, std::string("OBJECTS"));
-    for (auto& [handle, stub] : d.m_stubs) {
-        TsDbObject* obj = stub->obj;
-        if (obj == nullptr || stub->erased)
-            continue;
+    auto str = [](const char* t) { return TsResBufItem::Value(std::string(t)); };
+    auto nameOf = [](const TsDbObjectId& id) {
+        auto* rec = TsDbSymbolTableRecord::cast(tsdbObjectOf(id));
+        return TsResBufItem::Value(std::string(rec != nullptr ? rec->getName() : ""));
+    };
+    std::unordered_map<const TsDbObject*, bool> written;
+    Tsrn::ErrorStatus failure = Tsrn::eOk;
+    // One object: its drawing class name, its own groups, its extended data.
+    auto object = [&](TsDbObject* obj) {
+        if (obj == nullptr || obj->isErased() || written[obj] || failure != Tsrn::eOk)
+            return;
+        written[obj] = true;
         const TsRxClass* cls = obj->isA();
         TsDbDxfFiler filer(TsDb::kFileFiler, this);
         filer.setPrecision(precision);
@@ -619,17 +620,94 @@ Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char* fileName, int precision)
         Tsrn::ErrorStatus es = obj->dxfOutFields(&filer);
         if (es != Tsrn::eOk && es != Tsrn::eNotApplicable) {
             d.m_lastError = describe(obj) + " could not be written as text: " + Tsrn::errorStatusText(es);
-            return es;
+            failure = es;
+            return;
         }
         group(0, std::string(cls != nullptr && *cls->dxfName() != '\0' ? cls->dxfName() : (cls ? cls->name() : "")));
         for (const TsResBufItem& item : filer.items())
             writeGroup(out, item.code, item, precision);
-        ResBufList xdata = obj->xData();
-        for (const TsResBufItem& item : xdata.items())
+        for (const TsResBufItem& item : obj->xData().items())
             writeGroup(out, item.code, item, precision);
+    };
+
+    group(0, str("SECTION"));
+    group(2, str("HEADER"));
+    group(9, str("$HANDSEED"));
+    group(5, TsDbHandle(d.m_handseed).toString());
+    group(9, str("$CLAYER"));
+    group(8, nameOf(d.m_clayer));
+    group(9, str("$CELTYPE"));
+    group(6, nameOf(d.m_celtype));
+    group(9, str("$TEXTSTYLE"));
+    group(7, nameOf(d.m_textstyle));
+    group(9, str("$DIMSTYLE"));
+    group(2, nameOf(d.m_dimstyle));
+    group(9, str("$LTSCALE"));
+    group(40, d.m_ltscale);
+    group(9, str("$MEASUREMENT"));
+    group(70, std::int64_t(d.m_measurement));
+    group(9, str("$TILEMODE"));
+    group(70, std::int64_t(d.m_tilemode ? 1 : 0));
+    group(0, str("ENDSEC"));
+
+    group(0, str("SECTION"));
+    group(2, str("TABLES"));
+    const std::pair<TsDbObjectId, const char*> tables[] = {
+        {d.m_linetypeTable, "LTYPE"}, {d.m_layerTable, "LAYER"},   {d.m_textStyleTable, "STYLE"},
+        {d.m_dimStyleTable, "DIMSTYLE"}, {d.m_regAppTable, "APPID"}, {d.m_blockTable, "BLOCK_RECORD"}};
+    for (const auto& [tableId, tableName] : tables) {
+        auto* table = TsDbSymbolTable::cast(tsdbObjectOf(tableId));
+        if (table == nullptr)
+            continue;
+        written[table] = true;
+        std::vector<TsDbObjectId> records = table->recordIds();
+        group(0, str("TABLE"));
+        group(2, str(tableName));
+        group(5, tableId.handle().toString());
+        group(70, std::int64_t(records.size()));
+        for (const TsDbObjectId& rid : records)
+            object(tsdbObjectOf(rid));
+        group(0, str("ENDTAB"));
     }
-    group(0, std::string("ENDSEC"));
-    group(0, std::string("EOF"));
+    group(0, str("ENDSEC"));
+
+    auto* blockTable = TsDbSymbolTable::cast(tsdbObjectOf(d.m_blockTable));
+    std::vector<TsDbObjectId> blocks = blockTable != nullptr ? blockTable->recordIds() : std::vector<TsDbObjectId>();
+    group(0, str("SECTION"));
+    group(2, str("BLOCKS"));
+    for (const TsDbObjectId& bid : blocks) {
+        auto* btr = TsDbBlockTableRecord::cast(tsdbObjectOf(bid));
+        if (btr == nullptr)
+            continue;
+        group(0, str("BLOCK"));
+        group(2, std::string(btr->getName()));
+        group(10, btr->origin());
+        if (!btr->isLayout())
+            for (const TsDbObjectId& eid : btr->entityIds())
+                object(tsdbObjectOf(eid));
+        group(0, str("ENDBLK"));
+    }
+    group(0, str("ENDSEC"));
+
+    group(0, str("SECTION"));
+    group(2, str("ENTITIES"));
+    for (TsDbObjectId space : {d.m_modelSpace, d.m_paperSpace})
+        if (auto* btr = TsDbBlockTableRecord::cast(tsdbObjectOf(space)))
+            for (const TsDbObjectId& eid : btr->entityIds())
+                object(tsdbObjectOf(eid));
+    group(0, str("ENDSEC"));
+
+    // Everything else: dictionaries, the system's own objects, proxies.
+    group(0, str("SECTION"));
+    group(2, str("OBJECTS"));
+    object(tsdbObjectOf(d.m_nod));
+    for (auto& [handle, stub] : d.m_stubs)
+        if (stub->obj != nullptr && !stub->erased)
+            object(stub->obj);
+    group(0, str("ENDSEC"));
+    group(0, str("EOF"));
+    if (failure != Tsrn::eOk)
+        return failure;
 
     const std::string target = fileName;
     const std::string temp = folderOf(target) + "/." + baseOf(target) + ".dxf-" + std::to_string(::getpid());

@@ -340,8 +340,14 @@ TEST(DrawingFile, DxfOutWritesEveryObject)
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("SECTION"), std::string::npos);
+    for (const char* section : {"HEADER", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"})
+        EXPECT_NE(text.find(std::string("  2\n") + section + "\n"), std::string::npos) << section;
     EXPECT_NE(text.find("BLOCK_RECORD"), std::string::npos);
     EXPECT_NE(text.find("*Model_Space"), std::string::npos);
+    EXPECT_NE(text.find("TESTMARKER"), std::string::npos);
+    // Every object once: the marker's handle appears as its own group 5 once.
+    std::string handle = "  5\n" + db.objectIds().back().handle().toString() + "\n";
+    EXPECT_EQ(text.find(handle), text.rfind(handle));
     EXPECT_EQ(text.substr(text.size() - 4), "EOF\n");
 }
 

@@ -242,3 +242,46 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
     return MessageBoxA(owner, winNarrow(text).c_str(), winNarrow(caption).c_str(), type);
 }
+
+int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length, LPWSTR out, int outLength)
+{
+    if (text == nullptr || (codePage != CP_ACP && codePage != CP_UTF8) || outLength < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::string in = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
+    std::wstring w = winWiden(in.c_str());
+    if (length < 0)
+        w.push_back(L'\0');
+    if (outLength == 0)
+        return static_cast<int>(w.size());
+    if (out == nullptr || static_cast<size_t>(outLength) < w.size()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::wmemcpy(out, w.data(), w.size());
+    return static_cast<int>(w.size());
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR text, int length, LPSTR out, int outLength, LPCSTR,
+                        BOOL* usedDefault)
+{
+    if (usedDefault)
+        *usedDefault = FALSE;
+    if (text == nullptr || (codePage != CP_ACP && codePage != CP_UTF8) || outLength < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::wstring in = length < 0 ? std::wstring(text) : std::wstring(text, static_cast<size_t>(length));
+    std::string s = winNarrow(in.c_str());
+    if (length < 0)
+        s.push_back('\0');
+    if (outLength == 0)
+        return static_cast<int>(s.size());
+    if (out == nullptr || static_cast<size_t>(outLength) < s.size()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(out, s.data(), s.size());
+    return static_cast<int>(s.size());
+}

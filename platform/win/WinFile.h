@@ -62,3 +62,11 @@ BOOL IsCharUpperA(CHAR c);
 BOOL IsDBCSLeadByte(BYTE c);
 int _mbscmp(const unsigned char* a, const unsigned char* b);
 int _mbsicmp(const unsigned char* a, const unsigned char* b);
+
+// Text conversion between the code page (UTF-8 here, also for CP_ACP) and wide text.
+// A length of -1 means zero-terminated (the zero is converted too). With an output size
+// of 0 the size needed is returned; 0 means failure (ERROR_INSUFFICIENT_BUFFER when the
+// output is too small).
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out, int outLength);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out, int outLength,
+                        LPCSTR defaultChar, BOOL* usedDefault);

@@ -48,4 +48,15 @@ TEST(Files, TempPathFullPathCopyDeleteAndWideText)
     const std::string utf8 = "Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac";
     EXPECT_EQ(winNarrow(winWiden(utf8.c_str()).c_str()), utf8);
     EXPECT_EQ(winWiden("\xff" "a"), L"?a");   // a stray byte becomes '?'
+
+    wchar_t w[16];
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "Gr\xc3\xb6\xc3\x9f" "e", -1, nullptr, 0), 6);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "Gr\xc3\xb6\xc3\x9f" "e", -1, w, 16), 6);
+    EXPECT_EQ(std::wstring(w), L"Gr\u00f6\u00dfe");
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", 3, w, 2), 0);   // too small
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    char narrow[16];
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"\u00f6x", -1, narrow, 16, nullptr, nullptr), 4);
+    EXPECT_STREQ(narrow, "\xc3\xb6x");
+    EXPECT_EQ(WideCharToMultiByte(1252, 0, L"x", -1, narrow, 16, nullptr, nullptr), 0);   // other code pages refused
 }

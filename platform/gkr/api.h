@@ -65,6 +65,12 @@ outcome api_get_coedges(ENTITY* e, ENTITY_LIST& list);
 outcome api_get_edges(ENTITY* e, ENTITY_LIST& list);
 outcome api_get_vertices(ENTITY* e, ENTITY_LIST& list);
 outcome api_get_wires(ENTITY* e, ENTITY_LIST& list);
+void get_all_faces(ENTITY* e, ENTITY_LIST& list);
+void get_all_edges(ENTITY* e, ENTITY_LIST& list);
+void get_all_vertices(ENTITY* e, ENTITY_LIST& list);
+void get_all_coedges(ENTITY* e, ENTITY_LIST& list);
+// Edges meeting at a vertex, in the body's order.
+outcome api_q_edges_around_vertex(VERTEX* v, ENTITY_LIST& edges);
 void get_all_surfaces(ENTITY* e, ENTITY_LIST& list);
 void get_all_curves(ENTITY* e, ENTITY_LIST& list);
 box get_body_box(BODY* b);

@@ -107,6 +107,18 @@ outcome api_get_coedges(ENTITY* e, ENTITY_LIST& l) {
     }
     return r;
 }
+void get_all_faces(ENTITY* e, ENTITY_LIST& l) { api_get_faces(e, l); }
+void get_all_edges(ENTITY* e, ENTITY_LIST& l) { api_get_edges(e, l); }
+void get_all_vertices(ENTITY* e, ENTITY_LIST& l) { api_get_vertices(e, l); }
+void get_all_coedges(ENTITY* e, ENTITY_LIST& l) { api_get_coedges(e, l); }
+outcome api_q_edges_around_vertex(VERTEX* v, ENTITY_LIST& edges) {
+    if (!v || !v->body()) return outcome(GKR_NULL_ARGUMENT);
+    for (ENTITY* x : v->body()->entities(GK_EDGE)) {
+        auto* e = static_cast<EDGE*>(x);
+        if (e->start() == v || e->end() == v) edges.add(e);
+    }
+    return outcome();
+}
 void get_all_surfaces(ENTITY* e, ENTITY_LIST& l) {
     ENTITY_LIST faces;
     api_get_faces(e, faces);

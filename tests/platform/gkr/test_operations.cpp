@@ -273,6 +273,13 @@ TEST(GkrOperations, TopologyNavigationAndGeometry) {
             cyl = true;
         }
     EXPECT_TRUE(cyl);
+    // three edges meet at each corner of a block
+    BODY* blk = nullptr;
+    api_make_cuboid(1, 1, 1, blk);
+    ENTITY_LIST around;
+    ASSERT_TRUE(api_q_edges_around_vertex(static_cast<VERTEX*>(blk->entities(GK_VERTEX)[0]), around).ok());
+    EXPECT_EQ(around.iteration_count(), 3);
+    api_del_entity(blk);
     ENTITY_LIST curves;
     get_all_curves(b, curves);
     int circles = 0;

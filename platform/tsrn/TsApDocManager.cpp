@@ -4,6 +4,7 @@
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnModules.h>
 #include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsRnUndoNames.h>
 #include <tsrn/TsRnXrefs.h>
 
 #include <tsdb/TsDbDatabase.h>
@@ -187,6 +188,7 @@ Tsrn::ErrorStatus TsApDocManager::closeDocument(TsApDocument* doc)
     TsDbDatabase* closing = owned->database();
     owned.reset();
     TsRnXrefs::release(closing);
+    TsRnUndoNames::forget(closing);
     notifyAll(mReactors, [&](TsApDocManagerReactor* r) { r->documentDestroyed(name.c_str()); });
     syncDocVars(mCurrent);
     if (mCurrent)

@@ -7,6 +7,7 @@
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnScript.h>
 #include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsRnUndoNames.h>
 #include <tsrn/TsUtil.h>
 
 #include <tsdb/TsDbDatabase.h>
@@ -195,6 +196,7 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::run(const std::string& typed, std:
     }
     TsDbDatabase* db = doc ? doc->database() : nullptr;
     const bool undoStep = db != nullptr && rs().depth == 0 && !(cmd->commandFlags() & TsRx::kNoUndoMarker);
+    const int stepsBefore = undoStep ? db->numUndoSteps() : 0;
     if (undoStep)
         db->beginUndoStep();
     if (rs().depth == 0) {
@@ -244,8 +246,11 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::run(const std::string& typed, std:
     rs().depth--;
     setCmdNames();
     // The document may have been closed by the command (CLOSE).
-    if (undoStep && dm.document(db) != nullptr)
+    if (undoStep && dm.document(db) != nullptr) {
         db->endUndoStep();
+        if (db->numUndoSteps() > stepsBefore)
+            TsRnUndoNames::recorded(db, global);
+    }
     if (locked && dm.document(db) != nullptr)
         dm.unlockDocument(doc);
     if (rs().depth == 0) {

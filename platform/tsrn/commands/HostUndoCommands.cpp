@@ -6,22 +6,39 @@
 #include <tsrn/TsRnHost.h>
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsRnUndoNames.h>
+
+#include <functional>
 
 #include <tsdb/TsDbDatabase.h>
 
 namespace HostCmd {
 namespace {
 
-void report(Tsrn::ErrorStatus es, const char* what)
+// Undoes (or redoes) through op and says which commands were taken back.
+void undoSteps(TsDbDatabase* db, bool redo, const std::function<Tsrn::ErrorStatus()>& op)
 {
-    if (es == Tsrn::eOk)
-        TsRnOutput::instance().write(std::string(what) + "\n");
-    else if (es == Tsrn::eNothingToUndo)
+    const int before = db->numUndoSteps();
+    const Tsrn::ErrorStatus es = op();
+    if (es == Tsrn::eNothingToUndo) {
         TsRnOutput::instance().write("Everything has been undone\n");
-    else if (es == Tsrn::eNothingToRedo)
+        return;
+    }
+    if (es == Tsrn::eNothingToRedo) {
         TsRnOutput::instance().write("Nothing to redo\n");
-    else
-        fail(std::string("undo failed: ") + Tsrn::errorStatusText(es));
+        return;
+    }
+    if (es != Tsrn::eOk) {
+        fail(std::string(redo ? "redo" : "undo") + " failed: " + Tsrn::errorStatusText(es));
+        return;
+    }
+    const int after = db->numUndoSteps();
+    const std::vector<std::string> names = redo ? TsRnUndoNames::redone(db, after - before)
+                                                : TsRnUndoNames::undone(db, before - after);
+    std::string line = redo ? "Redo:" : "Undo:";
+    for (const std::string& n : names)
+        line += " " + n;
+    TsRnOutput::instance().write(line + "\n");
 }
 
 bool undoEnabled() { return (TsRnSysVars::instance().getInt("UNDOCTL", 5) & 1) != 0; }
@@ -38,6 +55,7 @@ void control(TsDbDatabase* db)
     if (k == "NONE") {
         db->setUndoRecording(false);
         db->clearUndo();
+        TsRnUndoNames::forget(db);
         v.setInternal("UNDOCTL", TsRnVarValue::ofShort(0));
     } else if (k == "ONE") {
         db->setUndoRecording(true);
@@ -71,12 +89,12 @@ void cmdUndo()
         else if (k == "MARK")
             db->setUndoMark();
         else
-            report(db->undoToMark(), "Mark encountered");
+            undoSteps(db, false, [db] { return db->undoToMark(); });
         return;
     }
     if (rc == TSRT_NONE)
         n = 1;
-    report(db->undo(n), n == 1 ? "Undone 1 operation" : ("Undone " + std::to_string(n) + " operations").c_str());
+    undoSteps(db, false, [db, n] { return db->undo(n); });
 }
 
 void cmdU()
@@ -88,7 +106,7 @@ void cmdU()
         fail("undo is switched off (UNDO Control None)");
         return;
     }
-    report(db->undo(1), "Undone 1 operation");
+    undoSteps(db, false, [db] { return db->undo(1); });
 }
 
 void cmdRedo()
@@ -96,7 +114,7 @@ void cmdRedo()
     TsDbDatabase* db = requireDatabase();
     if (db == nullptr)
         return;
-    report(db->redo(1), "Redone 1 operation");
+    undoSteps(db, true, [db] { return db->redo(1); });
 }
 
 } // namespace

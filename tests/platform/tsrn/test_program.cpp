@@ -66,7 +66,8 @@ TEST(Program, DemoScriptRunsToItsEnd)
     const ProgramRun r = runTsrn("--script " + std::string(FW_SOURCE_DIR) + "/examples/demo.scr");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("6 found"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Redone 1 operation"), std::string::npos);
+    EXPECT_NE(r.out.find("Undo: ERASE"), std::string::npos);
+    EXPECT_NE(r.out.find("Redo: ERASE"), std::string::npos);
 }
 
 TEST(Program, SaveReopenListAndUndoAcrossCommands)
@@ -83,6 +84,7 @@ TEST(Program, SaveReopenListAndUndoAcrossCommands)
                                            "REDO\n");
     ProgramRun r = runTsrn("--script " + script);
     ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("Undo: MOVE CIRCLE"), std::string::npos) << r.out;
     // After UNDO 2 only the line is left.
     const std::string afterUndo = r.out.substr(r.out.find("Command: LIST"));
     EXPECT_EQ(count(afterUndo, "LINE  "), 1) << afterUndo;

@@ -106,3 +106,30 @@ Tsrn::ErrorStatus TsDb3dSolid::dxfOutFields(TsDbDxfFiler* filer) const
     }
     return filer->filerStatus();
 }
+
+Tsrn::ErrorStatus TsDb3dSolid::getSubentPathsAtGsMarker(TsDb::SubentType type, std::intptr_t gsMark, const TsGePoint3d&,
+                                                const TsGeMatrix3d&, int& numPaths, TsDbFullSubentPath*& subentPaths,
+                                                int numInserts, const TsDbObjectId* entityAndInsertStack) const
+{
+    assertReadEnabled();
+    numPaths = 0;
+    subentPaths = nullptr;
+    const ENTITY* b = mGeometry->body();
+    if (b == nullptr || tsdbBodyHooks().subentIdsAtMarker == nullptr)
+        return Tsrn::eNotImplemented;
+    std::vector<TsDbSubentId> ids;
+    if (!tsdbBodyHooks().subentIdsAtMarker(b, type, gsMark, ids) || ids.empty())
+        return Tsrn::eInvalidInput;
+    // The stack lists this entity first, then the references from the innermost out;
+    // a path runs from the outermost reference in to this entity.
+    std::vector<TsDbObjectId> path;
+    if (entityAndInsertStack != nullptr)
+        for (int i = numInserts; i >= 1; --i)
+            path.push_back(entityAndInsertStack[i]);
+    path.push_back(objectId());
+    subentPaths = new TsDbFullSubentPath[ids.size()];
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        subentPaths[i] = TsDbFullSubentPath(path, ids[i]);
+    numPaths = static_cast<int>(ids.size());
+    return Tsrn::eOk;
+}

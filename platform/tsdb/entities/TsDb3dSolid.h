@@ -25,6 +25,12 @@ class TsDb3dSolid : public TsDbEntity {
     Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
     Tsrn::ErrorStatus getGeomExtents(TsDbExtents& extents) const override;
     void list() const override;
+    // Paths to the faces or edges behind a selection marker (through the kernel's hook):
+    // the insert stack, then this entity, then the sub-entity.
+    Tsrn::ErrorStatus getSubentPathsAtGsMarker(TsDb::SubentType type, std::intptr_t gsMark,
+                                               const TsGePoint3d& pickPoint, const TsGeMatrix3d& viewXform,
+                                               int& numPaths, TsDbFullSubentPath*& subentPaths, int numInserts = 0,
+                                               const TsDbObjectId* entityAndInsertStack = nullptr) const override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

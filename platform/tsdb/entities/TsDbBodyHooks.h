@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+#include <tsdb/entities/TsDbSubentId.h>
 #include <tsge/TsGeMatrix3d.h>
 
 // What the body entities need from the kernel besides filing (which goes through
@@ -14,6 +17,9 @@ struct TsDbBodyHooks {
     // Draws the body's edges (and silhouettes) into the context.
     bool (*drawBody)(const ENTITY* body, TsGiWorldDraw* wd) = nullptr;
     bool (*bodyExtents)(const ENTITY* body, TsGePoint3d& minPoint, TsGePoint3d& maxPoint) = nullptr;
+    // Sub-entities (faces, edges) behind a selection marker the body's drawing set.
+    bool (*subentIdsAtMarker)(const ENTITY* body, TsDb::SubentType type, std::intptr_t marker,
+                              std::vector<TsDbSubentId>& ids) = nullptr;
 };
 
 void tsdbSetBodyHooks(const TsDbBodyHooks& hooks);

@@ -66,6 +66,13 @@ struct FakeKernel {
         wd->geometry().polyline(2, pts);
         return true;
     }
+    static bool subents(const ENTITY*, TsDb::SubentType type, std::intptr_t marker, std::vector<TsDbSubentId>& ids)
+    {
+        if (marker <= 0)
+            return false;
+        ids.emplace_back(type, marker * 10);
+        return true;
+    }
     static void install()
     {
         TsDbKernelHooks k;
@@ -76,6 +83,7 @@ struct FakeKernel {
         b.deleteBody = &destroy;
         b.transformBody = &transform;
         b.drawBody = &draw;
+        b.subentIdsAtMarker = &subents;
         tsdbSetBodyHooks(b);
     }
     static void uninstall()
@@ -379,6 +387,31 @@ TEST_F(DrawingRoundTrip, BodyBytesAreKeptWhenTheKernelIsAbsent)
     body->setBody(new ENTITY);
     EXPECT_EQ(FakeKernel::deletes, deletes + 1);
     body->close();
+}
+
+TEST_F(DrawingRoundTrip, SubentityPathsRunFromTheOutermostInsert)
+{
+    TsDbDatabase db;
+    auto* solid = new TsDb3dSolid;
+    solid->setBody(new ENTITY);
+    const TsDbObjectId id = addToModelSpace(db, solid);
+    const TsDbObjectId outer = addToModelSpace(db, new TsDbPoint);
+    const TsDbObjectId inner = addToModelSpace(db, new TsDbPoint);
+    TsDb3dSolid* s = nullptr;
+    ASSERT_EQ(tsdbOpenObject(s, id, TsDb::kForRead), Tsrn::eOk);
+    const TsDbObjectId stack[3] = {id, inner, outer};
+    int n = 0;
+    TsDbFullSubentPath* paths = nullptr;
+    ASSERT_EQ(s->getSubentPathsAtGsMarker(TsDb::kFaceSubentType, 3, TsGePoint3d(), TsGeMatrix3d(), n, paths, 2, stack),
+              Tsrn::eOk);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(paths[0].objectIds(), (std::vector<TsDbObjectId>{outer, inner, id}));
+    EXPECT_EQ(paths[0].subentId(), TsDbSubentId(TsDb::kFaceSubentType, 30));
+    delete[] paths;
+    EXPECT_EQ(s->getSubentPathsAtGsMarker(TsDb::kFaceSubentType, 0, TsGePoint3d(), TsGeMatrix3d(), n, paths),
+              Tsrn::eInvalidInput);
+    EXPECT_EQ(paths, nullptr);
+    s->close();
 }
 
 } // namespace

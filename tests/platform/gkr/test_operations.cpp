@@ -307,6 +307,39 @@ TEST(GkrOperations, TopologyNavigationAndGeometry) {
     EXPECT_TRUE(wb->is_deleted());
 }
 
+TEST(GkrOperations, WiresFromEdgesCoverIntoFaces) {
+    // a square from four free edges plus a half-disc hole made of an arc and a line
+    position c[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    EDGE* sq[4];
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(api_curve_line(c[i], c[(i + 1) % 4], sq[i]).ok());
+    BODY* w = nullptr;
+    ASSERT_TRUE(api_make_ewire(4, sq, w).ok());
+    EXPECT_EQ(w->entities(GK_EDGE).size(), 4u);
+    EXPECT_EQ(w->entities(GK_WIRE).size(), 1u);
+    EDGE* hole[2];
+    ASSERT_TRUE(api_curve_arc(position(2, 2, 0), 1, 0, M_PI, hole[0]).ok());
+    ASSERT_TRUE(api_curve_line(position(1, 2, 0), position(3, 2, 0), hole[1]).ok());
+    BODY* h = nullptr;
+    ASSERT_TRUE(api_make_ewire(2, hole, h).ok());
+    ASSERT_TRUE(api_combine_body(h, w).ok());
+    ASSERT_TRUE(api_cover_wires(w).ok());
+    double area = 0, acc = 0;
+    ASSERT_TRUE(api_ent_area(w, 1e-6, area, acc).ok());
+    EXPECT_NEAR(area, 16 - M_PI / 2, 1e-6);
+    EXPECT_EQ(w->entities(GK_FACE).size(), 1u);
+    for (EDGE* e : sq) api_del_entity(e);
+    for (EDGE* e : hole) api_del_entity(e);
+    api_del_entity(w);
+    // an open wire cannot be covered, and the body is left as it was
+    position open[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    BODY* o = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 3, open, o).ok());
+    EXPECT_EQ(api_cover_wires(o).error_number(), GKR_COVER_FAILED);
+    EXPECT_EQ(o->entities(GK_WIRE).size(), 1u);
+    EXPECT_TRUE(o->entities(GK_FACE).empty());
+    api_del_entity(o);
+}
+
 TEST(GkrOperations, BSplineEdgeFromControlPointsRoundTripsItsArrays) {
     position pts[4] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
     double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};

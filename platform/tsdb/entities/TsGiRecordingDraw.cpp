@@ -1,4 +1,5 @@
 #include <tsdb/entities/TsGiRecordingDraw.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
 
 TsGiRecordingDraw::TsGiRecordingDraw()
@@ -29,6 +30,15 @@ bool TsGiRecordingDraw::drawEntity(const TsDbEntity* entity)
     mTraits.color = c;
     mTraits.layer = entity->layerId();
     mTraits.linetype = entity->linetypeId();
+    if (nested) {
+        // Inside a block, layer "0" and the "ByBlock" linetype stand for the reference's.
+        if (TsDbDatabase* db = entity->database()) {
+            if (mTraits.layer == db->layerZero())
+                mTraits.layer = outer.layer;
+            if (mTraits.linetype == db->byBlockLinetype())
+                mTraits.linetype = outer.linetype;
+        }
+    }
     mTraits.lineWeight = entity->lineWeight();
     if (nested && mTraits.lineWeight == -2)
         mTraits.lineWeight = outer.lineWeight;

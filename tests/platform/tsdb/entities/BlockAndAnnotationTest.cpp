@@ -43,6 +43,17 @@ TEST(BlockReferences, DrawExplodeAndTransformThroughTheBlockTransform)
     ref->setRotation(kPi / 2);
     ref->setScaleFactors(TsGeScale3d(2, 2, 2));
     ref->setColorIndex(3);
+    {
+        TsDbLayerTable* layers = nullptr;
+        ASSERT_EQ(db.getLayerTable(layers, TsDb::kForWrite), Tsrn::eOk);
+        auto* rec = new TsDbLayerTableRecord;
+        rec->setName("PARTS");
+        TsDbObjectId layerId;
+        ASSERT_EQ(layers->add(layerId, rec), Tsrn::eOk);
+        rec->close();
+        layers->close();
+        ref->setLayer(layerId);
+    }
     const TsDbObjectId refId = addToModelSpace(db, ref);
 
     TsDbBlockReference* r = nullptr;
@@ -59,6 +70,7 @@ TEST(BlockReferences, DrawExplodeAndTransformThroughTheBlockTransform)
     expectNear(prims[0].points[0], {10, 5, 0});
     expectNear(prims[0].points[1], {10, 7, 0});
     EXPECT_EQ(prims[0].color, 3); // by block: the reference's colour
+    EXPECT_EQ(prims[0].layer, r->layerId()); // layer "0" inside a block: the reference's layer
     EXPECT_EQ(prims[0].depth, 1);
     EXPECT_EQ(prims[1].kind, TsGiPrimitive::kCircle);
     EXPECT_EQ(prims[1].color, 1);

@@ -23,7 +23,9 @@
 
 namespace {
 bool install_signals() {
-    OSD::SetSignal(Standard_True);
+    // Access faults and the like become exceptions inside guarded calls; floating-point
+    // traps stay off, since they would fire in the rest of the process too.
+    OSD::SetSignal(Standard_False);
     return true;
 }
 gkr_poll_fn g_poll = nullptr;

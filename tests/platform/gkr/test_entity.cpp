@@ -3,6 +3,8 @@
 
 #include <gkr/api.h>
 
+#include <cmath>
+
 #include "test_attribs.h"
 
 namespace {
@@ -106,4 +108,13 @@ TEST(GkrValues, TransformsComposeAndInvert) {
     EXPECT_TRUE(bx >> position(0.5, 0.5, 1.0));
     EXPECT_FALSE(bx >> position(0.5, 0.5, 1.1));
     EXPECT_STREQ(find_err_mess(GKR_INTERRUPT), "operation interrupted by the user");
+}
+
+TEST(GkrValues, KernelUseLeavesFloatingPointTrapsOff) {
+    BODY* b = nullptr;
+    ASSERT_TRUE(api_make_sphere(1, b).ok());  // installs the engine's signal handling
+    volatile double zero = 0;
+    double inf = 1.0 / zero;  // would end the process if the kernel had enabled traps
+    EXPECT_TRUE(std::isinf(inf));
+    api_del_entity(b);
 }

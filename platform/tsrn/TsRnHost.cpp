@@ -170,6 +170,7 @@ void tsrnInitialize()
     HostCmd::registerFileCommands();
     HostCmd::registerUndoCommands();
     HostCmd::registerXrefCommands();
+    HostCmd::registerPictureCommands();
     winSetMessageBoxHandler(answerBox);
     winSetMenuHandler(answerMenu);
     tsdbSetListPrinter(listPrinter);

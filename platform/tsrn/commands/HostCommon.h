@@ -36,5 +36,6 @@ void registerEditCommands();
 void registerFileCommands();
 void registerUndoCommands();
 void registerXrefCommands();
+void registerPictureCommands();
 
 } // namespace HostCmd

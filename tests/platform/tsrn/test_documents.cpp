@@ -424,3 +424,19 @@ TEST_F(Documents, XrefsAttachNestedReloadUnloadAndTheGraph)
     TsApDocManager::instance().closeAll();
     EXPECT_EQ(TsRnXrefs::loadedCount(nullptr), 0);
 }
+
+TEST_F(Documents, SvgOutWritesThePictureOfModelSpace)
+{
+    TempDir dir;
+    const std::string svg = (dir.path / "pic.svg").string();
+    ASSERT_EQ(run("LINE 0,0 10,0 \"\""), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("CIRCLE 5,5 2"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("SVGOUT " + svg), TsRnCommandRunner::kEnded);
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("<svg ", 0), 0u);
+    EXPECT_NE(text.find("<polyline"), std::string::npos);   // the line
+    EXPECT_NE(text.find("<polygon"), std::string::npos);    // the circle
+    EXPECT_NE(text.find("points=\"0,"), std::string::npos);
+    EXPECT_EQ(run("SVGOUT " + (dir.path / "no/dir/pic.svg").string()), TsRnCommandRunner::kFailed);
+}

@@ -1,0 +1,173 @@
+// SVGOUT: the model space drawn through the entities' own drawing code and written as
+// an SVG picture (arcs and circles as polylines; y upward as in the drawing).
+#include "HostCommon.h"
+
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsRnHost.h>
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsGiRecordingDraw.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <numbers>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace HostCmd {
+namespace {
+
+// Colours of the first palette indices; others draw black.
+const char* colorOf(short index)
+{
+    static const char* kColors[] = {"#000000", "#ff0000", "#ffff00", "#00ff00", "#00ffff",
+                                    "#0000ff", "#ff00ff", "#000000", "#808080", "#c0c0c0"};
+    return index >= 0 && index < 10 ? kColors[index] : "#000000";
+}
+
+// The primitive as 2D points (curves as polylines).
+std::vector<TsGePoint3d> pointsOf(const TsGiPrimitive& p, bool& closed)
+{
+    closed = p.kind == TsGiPrimitive::kPolygon || p.kind == TsGiPrimitive::kCircle;
+    if (p.kind == TsGiPrimitive::kPolyline || p.kind == TsGiPrimitive::kPolygon ||
+        p.kind == TsGiPrimitive::kXline || p.kind == TsGiPrimitive::kRay)
+        return p.points;
+    if (p.kind == TsGiPrimitive::kText)
+        return {p.center};
+    const double sweep = p.kind == TsGiPrimitive::kCircle ? 2 * std::numbers::pi : p.sweepAngle;
+    TsGeVector3d n = p.normal.length() > 0 ? p.normal.normal() : TsGeVector3d(0, 0, 1);
+    TsGeVector3d s = p.kind == TsGiPrimitive::kCircle ? n.perpVector() : p.startVector;
+    s = s.length() > 0 ? s.normal() : TsGeVector3d(1, 0, 0);
+    const TsGeVector3d t = n.crossProduct(s);
+    const int steps = std::max(8, static_cast<int>(std::ceil(std::fabs(sweep) / (2 * std::numbers::pi) * 72)));
+    std::vector<TsGePoint3d> pts;
+    for (int i = 0; i <= steps; ++i) {
+        const double a = sweep * i / steps;
+        pts.push_back(p.center + (s * std::cos(a) + t * std::sin(a)) * p.radius);
+    }
+    return pts;
+}
+
+std::string number(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+void cmdSvgOut()
+{
+    TsApDocument* doc = TsApDocManager::instance().curDocument();
+    if (doc == nullptr) {
+        fail("no drawing is open");
+        return;
+    }
+    const std::string def = fs::path(doc->isTitled() ? doc->fileName() : doc->docTitle()).replace_extension(".svg").string();
+    char buf[4096];
+    const int rc = tsedGetStringB(1, ("Enter file name <" + def + ">: ").c_str(), buf, sizeof buf);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return;
+    const std::string file = rc == TSRT_NONE ? def : std::string(buf);
+
+    TsDbDatabase* db = doc->database();
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk) {
+        fail("cannot open model space");
+        return;
+    }
+    const std::vector<TsDbObjectId> ids = ms->entityIds(false);
+    ms->close();
+    TsGiRecordingDraw draw;
+    for (const auto& id : ids) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        draw.drawEntity(e);
+        e->close();
+    }
+    double minX = std::numeric_limits<double>::max(), minY = minX, maxX = -minX, maxY = -minX;
+    std::vector<std::pair<std::vector<TsGePoint3d>, const TsGiPrimitive*>> shapes;
+    for (const TsGiPrimitive& p : draw.primitives()) {
+        bool closed;
+        std::vector<TsGePoint3d> pts = pointsOf(p, closed);
+        for (const auto& q : pts) {
+            minX = std::min(minX, q.x);
+            minY = std::min(minY, q.y);
+            maxX = std::max(maxX, q.x);
+            maxY = std::max(maxY, q.y);
+        }
+        shapes.emplace_back(std::move(pts), &p);
+    }
+    if (shapes.empty()) {
+        minX = minY = 0;
+        maxX = maxY = 1;
+    }
+    const double margin = std::max(maxX - minX, maxY - minY) * 0.05 + 1e-6;
+    minX -= margin;
+    minY -= margin;
+    maxX += margin;
+    maxY += margin;
+    const double stroke = std::max(maxX - minX, maxY - minY) / 500.0;
+    std::ostringstream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << number(minX) << " " << number(-maxY) << " "
+        << number(maxX - minX) << " " << number(maxY - minY) << "\" width=\"800\" height=\""
+        << number(800 * (maxY - minY) / (maxX - minX)) << "\">\n"
+        << "<rect x=\"" << number(minX) << "\" y=\"" << number(-maxY) << "\" width=\"" << number(maxX - minX)
+        << "\" height=\"" << number(maxY - minY) << "\" fill=\"white\"/>\n";
+    for (const auto& [pts, p] : shapes) {
+        const char* color = colorOf(p->color);
+        if (p->kind == TsGiPrimitive::kText) {
+            svg << "<text x=\"" << number(p->center.x) << "\" y=\"" << number(-p->center.y) << "\" font-size=\""
+                << number(p->height) << "\" fill=\"" << color << "\">";
+            for (char c : p->text)
+                svg << (c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c));
+            svg << "</text>\n";
+            continue;
+        }
+        const bool closed = p->kind == TsGiPrimitive::kPolygon || p->kind == TsGiPrimitive::kCircle;
+        svg << "<" << (closed ? "polygon" : "polyline") << " fill=\"none\" stroke=\"" << color
+            << "\" stroke-width=\"" << number(stroke) << "\" points=\"";
+        for (size_t i = 0; i < pts.size(); ++i)
+            svg << (i ? " " : "") << number(pts[i].x) << "," << number(-pts[i].y);
+        svg << "\"/>\n";
+    }
+    svg << "</svg>\n";
+    // Written beside the target and renamed, so a failure leaves no partial picture.
+    const std::string tmp = file + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << svg.str();
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            fail("cannot write " + file);
+            return;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        fail("cannot write " + file + ": " + ec.message());
+    }
+}
+
+} // namespace
+
+void registerPictureCommands()
+{
+    tsedRegCmds()->addCommand(TSRN_HOST_COMMAND_GROUP, "SVGOUT", "SVGOUT", TsRx::kNoUndoMarker, cmdSvgOut);
+}
+
+} // namespace HostCmd

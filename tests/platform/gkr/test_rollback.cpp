@@ -128,12 +128,14 @@ TEST(GkrRollback, DeltaStatesRollBackAndForwardThreeSteps) {
     DELTA_STATE* ds = nullptr;
     api_note_state(ds);
     std::vector<Snapshot> states{Snapshot(b)};
+    std::vector<DELTA_STATE*> noted{ds};
     for (int i = 0; i < 3; ++i) {
         BODY* hole = block(1 + 3 * i, 1, -1, 2 + 3 * i, 2, 11);
         ASSERT_TRUE(api_subtract(hole, b).ok());
         new REC_ATTRIB(b->entities(GK_FACE).back(), 10 + i);
         ASSERT_TRUE(api_note_state(ds).ok());
         ASSERT_NE(ds, nullptr);
+        noted.push_back(ds);
         states.push_back(Snapshot(b));
     }
     EXPECT_NEAR(states[3].vol, 1000 - 30, 1e-9);
@@ -152,6 +154,14 @@ TEST(GkrRollback, DeltaStatesRollBackAndForwardThreeSteps) {
     EXPECT_EQ(rolled, 3);
     EXPECT_TRUE(Snapshot(b) == states[0]);
     ASSERT_TRUE(api_roll_n_states(nullptr, -3, rolled).ok());
+    EXPECT_TRUE(Snapshot(b) == states[3]);
+    // straight to a noted state, backwards and forwards
+    ASSERT_TRUE(api_change_state(noted[1]).ok());
+    EXPECT_TRUE(Snapshot(b) == states[1]);
+    ASSERT_TRUE(api_change_state(noted[3]).ok());
+    EXPECT_TRUE(Snapshot(b) == states[3]);
+    DELTA_STATE unknown;
+    EXPECT_EQ(api_change_state(&unknown).error_number(), GKR_NO_STATE);
     EXPECT_TRUE(Snapshot(b) == states[3]);
     get_default_stream()->clear();
     api_del_entity(b);

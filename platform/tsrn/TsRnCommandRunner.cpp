@@ -181,12 +181,28 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::run(const std::string& typed, std:
             *message = "Unknown command \"" + upper(typed) + "\".";
         return kUnknown;
     }
-    const std::string global = cmd->globalName();
+    return execute(cmd->globalName(), cmd->localName(), cmd->commandFlags(), cmd->functionAddr(), message);
+}
+
+TsRnCommandRunner::Outcome TsRnCommandRunner::invoke(const std::string& globalName, void (*fn)(), int flags,
+                                                     std::string* message)
+{
+    if (fn == nullptr || globalName.empty()) {
+        if (message)
+            *message = "nothing to run";
+        return kFailed;
+    }
+    return execute(globalName, globalName, flags, fn, message);
+}
+
+TsRnCommandRunner::Outcome TsRnCommandRunner::execute(const std::string& global, const std::string& local, int flags,
+                                                      void (*fn)(), std::string* message)
+{
     TsApDocManager& dm = TsApDocManager::instance();
     TsApDocument* doc = dm.curDocument();
     bool locked = false;
-    if (doc != nullptr && !(cmd->commandFlags() & TsRx::kSession)) {
-        if (dm.lockDocument(doc, TsAp::kWrite, global.c_str(), cmd->localName()) != Tsrn::eOk) {
+    if (doc != nullptr && !(flags & TsRx::kSession)) {
+        if (dm.lockDocument(doc, TsAp::kWrite, global.c_str(), local.c_str()) != Tsrn::eOk) {
             TsEditor::instance().notify([&](TsEditorReactor* r) { r->commandRejected(global.c_str()); });
             if (message)
                 *message = "command " + global + " was refused";
@@ -195,7 +211,7 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::run(const std::string& typed, std:
         locked = true;
     }
     TsDbDatabase* db = doc ? doc->database() : nullptr;
-    const bool undoStep = db != nullptr && rs().depth == 0 && !(cmd->commandFlags() & TsRx::kNoUndoMarker);
+    const bool undoStep = db != nullptr && rs().depth == 0 && !(flags & TsRx::kNoUndoMarker);
     const int stepsBefore = undoStep ? db->numUndoSteps() : 0;
     if (undoStep)
         db->beginUndoStep();
@@ -215,7 +231,8 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::run(const std::string& typed, std:
     rs().failed = false;
 
     TsEditor::instance().notify([&](TsEditorReactor* r) { r->commandWillStart(global.c_str()); });
-    cmd->commandExecute();
+    if (fn)
+        fn();
 
     Outcome outcome = kEnded;
     std::string why;

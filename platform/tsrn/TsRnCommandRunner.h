@@ -17,12 +17,20 @@ public:
     // script): the answers are its whole input, the outer queue is kept aside.
     static Outcome runWith(const std::vector<std::string>& nameAndAnswers, std::string* message = nullptr);
 
+    // Runs fn as a command of that global name (command flags as TsRx::CommandFlags):
+    // the same lock, undo step, CMDNAMES and notifications as a registered command.
+    static Outcome invoke(const std::string& globalName, void (*fn)(), int flags = 0, std::string* message = nullptr);
+
     // Called by a command (host commands, tests) to end in failure with a message.
     static void fail(const std::string& message);
     // Depth of running commands (0 between commands).
     static int depth();
     // Global name of the innermost command ("" between commands).
     static std::string current();
+
+private:
+    static Outcome execute(const std::string& global, const std::string& local, int flags, void (*fn)(),
+                           std::string* message);
 };
 
 // Sends text to the command line the way tsutPrintf does, each message on its own line.

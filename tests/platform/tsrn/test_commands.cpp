@@ -234,3 +234,15 @@ TEST_F(Commands, PointPromptsTakeObjectSnapOverrides)
     EXPECT_EQ(TsRnCommandRunner::run(item.text), TsRnCommandRunner::kFailed);   // no centre in reach
     EXPECT_NE(output().find("No cen snap point found there."), std::string::npos);
 }
+
+TEST_F(Commands, AFunctionRunsAsACommandOfAGivenName)
+{
+    gLog.clear();
+    EdWatch watch;
+    TsEditor::instance().addReactor(&watch);
+    EXPECT_EQ(TsRnCommandRunner::invoke("KVUPDATE", cmdA), TsRnCommandRunner::kEnded);
+    EXPECT_EQ(TsRnCommandRunner::invoke("NOTHING", nullptr), TsRnCommandRunner::kFailed);
+    TsEditor::instance().removeReactor(&watch);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"A KVUPDATE"}));
+    EXPECT_EQ(watch.events, (std::vector<std::string>{"start KVUPDATE", "end KVUPDATE"}));
+}

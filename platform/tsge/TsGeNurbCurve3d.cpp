@@ -406,3 +406,96 @@ void TsGeNurbCurve3d::interpolate(const std::vector<TsGePoint3d>& fit, const TsG
     for (int i = 0; i < nCtrl; ++i)
         mPoints[static_cast<size_t>(i)] = TsGePoint3d::kOrigin + rhs[static_cast<size_t>(i)];
 }
+
+bool TsGeNurbCurve3d::insertKnot(double u)
+{
+    if (!mValid || u < startParam() || u > endParam())
+        return false;
+    const int p = mDegree;
+    std::vector<double> U = mKnots.asArray();
+    // Snap to a knot already there within the knot tolerance.
+    for (double k : U)
+        if (std::fabs(k - u) <= mKnots.tolerance())
+            u = k;
+    int s = 0;
+    for (double k : U)
+        if (k == u)
+            ++s;
+    if (s >= p)
+        return false;
+    const int n = numControlPoints() - 1;
+    int k = p;
+    while (k < n && !(u < U[static_cast<std::size_t>(k) + 1]))
+        ++k;
+    // Homogeneous control points.
+    auto w = [&](int i) { return mWeights.empty() ? 1.0 : mWeights[static_cast<std::size_t>(i)]; };
+    std::vector<TsGeVector3d> P(static_cast<std::size_t>(n) + 1);
+    std::vector<double> W(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        W[static_cast<std::size_t>(i)] = w(i);
+        P[static_cast<std::size_t>(i)] = mPoints[static_cast<std::size_t>(i)].asVector() * w(i);
+    }
+    std::vector<TsGeVector3d> Q(static_cast<std::size_t>(n) + 2);
+    std::vector<double> QW(static_cast<std::size_t>(n) + 2);
+    for (int i = 0; i <= n + 1; ++i) {
+        const std::size_t ii = static_cast<std::size_t>(i);
+        if (i <= k - p) {
+            Q[ii] = P[ii];
+            QW[ii] = W[ii];
+        } else if (i >= k - s + 1) {
+            Q[ii] = P[ii - 1];
+            QW[ii] = W[ii - 1];
+        } else {
+            const double a = (u - U[ii]) / (U[ii + static_cast<std::size_t>(p)] - U[ii]);
+            Q[ii] = P[ii] * a + P[ii - 1] * (1.0 - a);
+            QW[ii] = W[ii] * a + W[ii - 1] * (1.0 - a);
+        }
+    }
+    U.insert(U.begin() + k + 1, u);
+    std::vector<TsGePoint3d> pts(Q.size());
+    for (std::size_t i = 0; i < Q.size(); ++i)
+        pts[i] = TsGePoint3d::kOrigin + Q[i] / QW[i];
+    std::vector<double> weights;
+    if (!mWeights.empty())
+        weights = QW;
+    set(p, TsGeKnotVector(U, mKnots.tolerance()), pts, weights, mPeriodic);
+    return mValid;
+}
+
+bool TsGeNurbCurve3d::getTrimmed(double a, double b, TsGeNurbCurve3d& piece) const
+{
+    if (!mValid || !(a < b) || a < startParam() - mKnots.tolerance() || b > endParam() + mKnots.tolerance())
+        return false;
+    a = std::max(a, startParam());
+    b = std::min(b, endParam());
+    TsGeNurbCurve3d c = *this;
+    const int p = mDegree;
+    while (c.insertKnot(a)) {
+    }
+    while (c.insertKnot(b)) {
+    }
+    const std::vector<double>& U = c.mKnots.asArray();
+    const double tol = c.mKnots.tolerance();
+    int aLast = -1, bFirst = -1;
+    for (int i = 0; i < static_cast<int>(U.size()); ++i) {
+        if (std::fabs(U[static_cast<std::size_t>(i)] - a) <= tol)
+            aLast = i;
+        if (bFirst < 0 && std::fabs(U[static_cast<std::size_t>(i)] - b) <= tol)
+            bFirst = i;
+    }
+    if (aLast < p || bFirst < 1 || bFirst - 1 < aLast - p)
+        return false;
+    std::vector<TsGePoint3d> pts;
+    std::vector<double> weights;
+    for (int i = aLast - p; i <= bFirst - 1; ++i) {
+        pts.push_back(c.mPoints[static_cast<std::size_t>(i)]);
+        if (!c.mWeights.empty())
+            weights.push_back(c.mWeights[static_cast<std::size_t>(i)]);
+    }
+    std::vector<double> knots(static_cast<std::size_t>(p) + 1, a);
+    for (int i = aLast + 1; i <= bFirst - 1; ++i)
+        knots.push_back(U[static_cast<std::size_t>(i)]);
+    knots.insert(knots.end(), static_cast<std::size_t>(p) + 1, b);
+    piece.set(p, TsGeKnotVector(knots, tol), pts, weights, false);
+    return piece.isValid();
+}

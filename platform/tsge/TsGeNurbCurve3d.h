@@ -55,6 +55,12 @@ public:
     TsGePoint3d evalPoint(double param) const override;
     TsGePoint3d evalPoint(double param, int numDeriv, std::vector<TsGeVector3d>& derivatives) const override;
     TsGeCurve3d& reverseParam() override;
+    // Inserts a knot (the curve does not change); false outside the domain or when the
+    // knot is already there degree times.
+    bool insertKnot(double param);
+    // The part of the curve between two parameters of its domain, as a clamped curve
+    // over [fromParam, toParam]; false for an invalid curve or range.
+    bool getTrimmed(double fromParam, double toParam, TsGeNurbCurve3d& piece) const;
     TsGeNurbCurve3d& transformBy(const TsGeMatrix3d& m) override;
     bool isPeriodic(double& period) const override;
 

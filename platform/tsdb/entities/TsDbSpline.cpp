@@ -494,3 +494,23 @@ Tsrn::ErrorStatus TsDbSpline::dxfInFields(TsDbDxfFiler* filer)
     mDxfFit.clear();
     return es;
 }
+
+TsDbCurve* TsDbSpline::makePiece(double fromParam, double toParam) const
+{
+    TsGeNurbCurve3d piece;
+    if (!mCurve.getTrimmed(fromParam, toParam, piece))
+        return nullptr;
+    int degree;
+    bool rational, periodic;
+    TsGeKnotVector knots;
+    std::vector<TsGePoint3d> pts;
+    std::vector<double> weights;
+    piece.getDefinitionData(degree, rational, periodic, knots, pts, weights);
+    auto* s = new TsDbSpline;
+    if (s->setNurbsData(degree, rational, false, false, pts, knots.asArray(), weights, mControlPtTol, mKnotTol) !=
+        Tsrn::eOk) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}

@@ -67,6 +67,7 @@ class TsDbSpline : public TsDbCurve {
 
 protected:
     bool dxfInItem(const TsResBufItem& item) override;
+    TsDbCurve* makePiece(double fromParam, double toParam) const override;
 
 private:
     void refit();

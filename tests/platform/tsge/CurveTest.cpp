@@ -217,6 +217,34 @@ TEST(TsGeNurbs, EvaluationAgainstKnownPoints)
         expectNear(rev.evalPoint(4.0 - t), cubic.evalPoint(t), 1e-12);
 }
 
+TEST(TsGeNurbs, KnotInsertionAndTrimmingKeepTheCurve)
+{
+    const TsGeNurbCurve3d cubic(3, TsGeKnotVector({0, 0, 0, 0, 1, 2.5, 4, 4, 4, 4}),
+                                {{0, 0, 0}, {1, 3, 0}, {3, 4, 1}, {4, 0, 2}, {6, -1, 0}, {7, 2, 1}},
+                                {1, 2, 1, 0.5, 1, 1});
+    TsGeNurbCurve3d more = cubic;
+    ASSERT_TRUE(more.insertKnot(1.7));
+    ASSERT_TRUE(more.insertKnot(2.5));
+    EXPECT_EQ(more.numControlPoints(), 8);
+    for (double t : {0.0, 0.9, 1.7, 2.2, 3.9, 4.0})
+        expectNear(more.evalPoint(t), cubic.evalPoint(t), 1e-12);
+    EXPECT_FALSE(more.insertKnot(9.0));
+
+    for (const auto& [a, b] : {std::pair{0.5, 3.2}, std::pair{0.0, 2.5}, std::pair{1.0, 4.0}}) {
+        TsGeNurbCurve3d piece;
+        ASSERT_TRUE(cubic.getTrimmed(a, b, piece));
+        EXPECT_DOUBLE_EQ(piece.startParam(), a);
+        EXPECT_DOUBLE_EQ(piece.endParam(), b);
+        for (int i = 0; i <= 10; ++i) {
+            const double t = a + (b - a) * i / 10.0;
+            expectNear(piece.evalPoint(t), cubic.evalPoint(t), 1e-12);
+        }
+    }
+    TsGeNurbCurve3d piece;
+    EXPECT_FALSE(cubic.getTrimmed(3.0, 1.0, piece));
+    EXPECT_FALSE(cubic.getTrimmed(-1.0, 1.0, piece));
+}
+
 TEST(TsGeNurbs, InvalidDefinitionsAreFlaggedNotEvaluated)
 {
     const std::vector<TsGePoint3d> three{{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};

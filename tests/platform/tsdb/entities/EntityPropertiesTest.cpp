@@ -135,6 +135,25 @@ TEST(Splines, NurbsAndFitData)
     EXPECT_FALSE(f.hasFitData());
     EXPECT_EQ(f.setControlPointAt(99, TsGePoint3d()), Tsrn::eInvalidIndex);
 
+    // A split gives splines that together run along the whole curve.
+    TsDbSpline whole(fit);
+    double s0 = 0.0, s1 = 0.0;
+    whole.getStartParam(s0);
+    whole.getEndParam(s1);
+    std::vector<TsDbEntity*> pieces;
+    ASSERT_EQ(whole.getSplitCurves({s0 + (s1 - s0) * 0.3, s0 + (s1 - s0) * 0.6}, pieces), Tsrn::eOk);
+    ASSERT_EQ(pieces.size(), 3u);
+    const auto wholeCurve = whole.geCurve();
+    for (TsDbEntity* e : pieces) {
+        const auto c = TsDbSpline::cast(e)->geCurve();
+        ASSERT_TRUE(c);
+        std::vector<TsGePoint3d> pts;
+        c->getSamplePoints(7, pts);
+        for (const TsGePoint3d& q : pts)
+            EXPECT_NEAR(wholeCurve->distanceTo(q), 0.0, 1e-9);
+        delete e;
+    }
+
     // Reversal keeps the curve.
     TsDbSpline r(fit);
     const auto before = r.geCurve();

@@ -330,7 +330,8 @@ void TsGeCurve3d::getSamplePoints(double fromParam, double toParam, double appro
         work.push_back(fromParam + (toParam - fromParam) * i / base);
     params.push_back(work.front());
     points.push_back(evalPoint(work.front()));
-    // Depth-limited subdivision of each base span on the chord error at its quarter points.
+    // Subdivision of each base span on the chord error at its quarter points, at most 4096
+    // pieces per span so that a tiny tolerance cannot exhaust memory.
     struct Span { double a, b; int depth; };
     for (int i = 0; i < base; ++i) {
         std::vector<Span> out;
@@ -347,7 +348,7 @@ void TsGeCurve3d::getSamplePoints(double fromParam, double toParam, double appro
                 const double e = cl > 0.0 ? (q - pa).crossProduct(chord).length() / cl : q.distanceTo(pa);
                 err = std::max(err, e);
             }
-            if (err > approxEps && s.depth < 20) {
+            if (err > approxEps && s.depth < 12) {
                 const double m = 0.5 * (s.a + s.b);
                 todo.push_back({m, s.b, s.depth + 1});
                 todo.push_back({s.a, m, s.depth + 1});

@@ -443,7 +443,10 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         }
         if (rs == Tsrn::eMakeMeProxy || (rs == Tsrn::eOk && filer.filerStatus() == Tsrn::eMakeMeProxy)) {
             // The object asks to stay as it is in the file: keep its bytes as a proxy.
+            bool erased = stub->erased; // it may have erased itself first
+            stub->obj = nullptr;
             delete obj;
+            stub->erased = erased;
             auto* proxy = new TsDbProxyObject;
             proxy->setOriginal(row.cls, {});
             stub->obj = proxy;
@@ -626,7 +629,8 @@ Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char* fileName, int precision)
         group(0, std::string(cls != nullptr && *cls->dxfName() != '\0' ? cls->dxfName() : (cls ? cls->name() : "")));
         for (const TsResBufItem& item : filer.items())
             writeGroup(out, item.code, item, precision);
-        for (const TsResBufItem& item : obj->xData().items())
+        const ResBufList xdata = obj->xData();
+        for (const TsResBufItem& item : xdata.items())
             writeGroup(out, item.code, item, precision);
     };
 

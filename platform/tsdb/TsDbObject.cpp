@@ -15,6 +15,12 @@ TsDbObject::TsDbObject() = default;
 
 TsDbObject::~TsDbObject()
 {
+    // An object deleted behind its database's back leaves no dangling pointer: its id
+    // then reads as erased.
+    if (TsDbStub* stub = m_id.stub(); stub != nullptr && stub->obj == this) {
+        stub->obj = nullptr;
+        stub->erased = true;
+    }
     for (TsDbObjectReactor* r : std::vector<TsDbObjectReactor*>(m_transientReactors))
         r->goodbye(this);
 }

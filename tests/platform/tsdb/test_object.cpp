@@ -414,3 +414,16 @@ TEST(ObjectLifeCycle, KernelCallsFailWithoutAKernel)
     tsdbAcisSetDeleteBulletins(saved);
     EXPECT_FALSE(tsdbModelerHasColor(nullptr));
 }
+
+TEST(ObjectLifeCycle, AnObjectDeletedBehindTheDatabaseLeavesAnErasedId)
+{
+    TsDbDatabase db;
+    auto* rec = new TestRecord;
+    TsDbObjectId id = addNamed(&db, "r", rec);
+    delete rec; // a programming error the database survives
+    EXPECT_TRUE(id.isErased());
+    EXPECT_FALSE(id.isValid());
+    TsDbObject* o = nullptr;
+    EXPECT_EQ(tsdbOpenObject(o, id, TsDb::kForRead), Tsrn::eWasErased);
+    EXPECT_EQ(db.saveAs(tempPath("after-delete.dwg").c_str()), Tsrn::eOk);
+}

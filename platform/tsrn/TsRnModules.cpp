@@ -51,6 +51,16 @@ TsRnModule* TsRnModules::load(const std::string& file, std::string* error)
             *error = "module " + file + " has no entry " TSRX_ENTRY_POINT_NAME;
         return nullptr;
     }
+    if (auto version = reinterpret_cast<TsRxApiVersionFn>(dlsym(handle, TSRX_API_VERSION_NAME))) {
+        const int v = version();
+        if (v != TSRX_API_VERSION) {
+            dlclose(handle);
+            if (error)
+                *error = "module " + file + " was built for host interface version " + std::to_string(v) +
+                         ", this host has " + std::to_string(TSRX_API_VERSION);
+            return nullptr;
+        }
+    }
     auto m = std::make_unique<TsRnModule>();
     m->mName = baseName(path);
     m->mPath = path;

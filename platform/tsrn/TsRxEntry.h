@@ -21,3 +21,14 @@ enum AppMsgCode : unsigned {
 typedef int (*TsRxEntryPointFn)(unsigned msg, void* appId);
 
 #define TSRX_ENTRY_POINT_NAME "tsrxEntryPoint"
+
+// A module may also export
+//
+//     extern "C" int tsrxGetApiVersion();
+//
+// answering the host interface version it was built for (TSRX_API_VERSION of this
+// header). The host refuses a module that answers another version; a module without
+// the export is loaded as it is.
+#define TSRX_API_VERSION 16
+#define TSRX_API_VERSION_NAME "tsrxGetApiVersion"
+typedef int (*TsRxApiVersionFn)();

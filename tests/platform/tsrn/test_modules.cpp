@@ -63,7 +63,8 @@ TEST_F(Modules, ModulesThatCannotLoadAreRefusedWithAMessage)
     };
     for (const Case& c : {Case{(dir.path / "missing.so").string(), "cannot load module"},
                           Case{(dir.path / "notalib.so").string(), "cannot load module"},
-                          Case{kBin + "libtsrn_noentry.so", "has no entry tsrxEntryPoint"}}) {
+                          Case{kBin + "libtsrn_noentry.so", "has no entry tsrxEntryPoint"},
+                          Case{kBin + "libtsrn_oldversion.so", "built for host interface version 15"}}) {
         std::string why;
         EXPECT_EQ(TsRnModules::instance().load(c.file, &why), nullptr) << c.file;
         EXPECT_NE(why.find(c.expect), std::string::npos) << why;

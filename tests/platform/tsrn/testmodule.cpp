@@ -41,6 +41,8 @@ int scriptFunction()
 
 extern "C" const char* testModuleLog() { return gLog.c_str(); }
 
+extern "C" int tsrxGetApiVersion() { return TSRX_API_VERSION; }
+
 extern "C" int tsrxEntryPoint(unsigned msg, void* appId)
 {
     switch (msg) {

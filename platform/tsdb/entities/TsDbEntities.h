@@ -4,6 +4,7 @@
 #include <tsdb/entities/TsDbExtents.h>
 #include <tsdb/entities/TsDbSubentId.h>
 #include <tsdb/entities/TsGi.h>
+#include <tsdb/entities/TsGiTextStyle.h>
 #include <tsdb/entities/TsGiWorldDraw.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsdb/entities/TsDbListOutput.h>

@@ -140,6 +140,15 @@ bool TsGiRecordingDraw::text(const TsGePoint3d& position, const TsGeVector3d& no
     return record(std::move(p));
 }
 
+bool TsGiRecordingDraw::text(const TsGePoint3d& position, const TsGeVector3d& normal, const TsGeVector3d& direction,
+                             const char* message, int length, bool, const TsGiTextStyle& style)
+{
+    std::string msg = message ? message : "";
+    if (length >= 0 && static_cast<std::size_t>(length) < msg.size())
+        msg.resize(static_cast<std::size_t>(length));
+    return text(position, normal, direction, style.textSize(), style.xScale(), style.obliquingAngle(), msg.c_str());
+}
+
 bool TsGiRecordingDraw::xline(const TsGePoint3d& p1, const TsGePoint3d& p2)
 {
     TsGiPrimitive p;

@@ -66,6 +66,8 @@ public:
     bool polygon(std::uint32_t nbPoints, const TsGePoint3d* points) override;
     bool text(const TsGePoint3d& position, const TsGeVector3d& normal, const TsGeVector3d& direction, double height,
               double width, double oblique, const char* message) override;
+    bool text(const TsGePoint3d& position, const TsGeVector3d& normal, const TsGeVector3d& direction,
+              const char* message, int length, bool raw, const TsGiTextStyle& style) override;
     bool xline(const TsGePoint3d& p1, const TsGePoint3d& p2) override;
     bool ray(const TsGePoint3d& basePoint, const TsGePoint3d& throughPoint) override;
     bool draw(const TsDbEntity* entity) override;
@@ -93,6 +95,16 @@ public:
     TsGePoint3d cameraLocation() const override { return mCamera; }
     TsGePoint3d cameraTarget() const override { return mTarget; }
     TsGeVector3d viewDirection() const override { return mCamera - mTarget; }
+    void getViewportDcCorners(TsGePoint2d& lowerLeft, TsGePoint2d& upperRight) const override
+    {
+        lowerLeft = mDcLowerLeft;
+        upperRight = mDcUpperRight;
+    }
+    void setViewportDcCorners(const TsGePoint2d& lowerLeft, const TsGePoint2d& upperRight)
+    {
+        mDcLowerLeft = lowerLeft;
+        mDcUpperRight = upperRight;
+    }
 
 private:
     struct Traits {
@@ -116,4 +128,6 @@ private:
     double mDeviation = 0.01;
     TsGePoint3d mCamera{0.0, 0.0, 1.0};
     TsGePoint3d mTarget;
+    TsGePoint2d mDcLowerLeft{0.0, 0.0};
+    TsGePoint2d mDcUpperRight{800.0, 600.0};
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <tsdb/entities/TsGiSubEntityTraits.h>
 #include <tsdb/entities/TsGiWorldGeometry.h>
+#include <tsge/TsGePoint2d.h>
 
 // Context of a regeneration that does not depend on the viewport.
 class TsGiWorldDraw {
@@ -26,6 +27,13 @@ public:
     virtual TsGePoint3d cameraLocation() const = 0;
     virtual TsGePoint3d cameraTarget() const = 0;
     virtual TsGeVector3d viewDirection() const = 0; // from target to camera
+    // Corners of the viewport in display coordinates.
+    virtual void getViewportDcCorners(TsGePoint2d& lowerLeft, TsGePoint2d& upperRight) const = 0;
+
+    void getModelToEyeTransform(TsGeMatrix3d& m) const { m = modelToEyeTransform(); }
+    void getEyeToModelTransform(TsGeMatrix3d& m) const { m = eyeToModelTransform(); }
+    void getCameraLocation(TsGePoint3d& p) const { p = cameraLocation(); }
+    void getCameraTarget(TsGePoint3d& p) const { p = cameraTarget(); }
 };
 
 // Context of a regeneration for one viewport.

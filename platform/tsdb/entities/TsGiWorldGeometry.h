@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <tsdb/entities/TsGi.h>
+#include <tsdb/entities/TsGiTextStyle.h>
 #include <tsge/TsGeMatrix3d.h>
 
 class TsDbEntity;
@@ -19,6 +20,10 @@ public:
     virtual bool polygon(std::uint32_t nbPoints, const TsGePoint3d* points) = 0;
     virtual bool text(const TsGePoint3d& position, const TsGeVector3d& normal, const TsGeVector3d& direction,
                       double height, double width, double oblique, const char* message) = 0;
+    // Text in a style; length -1 means the whole message; raw text is drawn without
+    // translating its control codes.
+    virtual bool text(const TsGePoint3d& position, const TsGeVector3d& normal, const TsGeVector3d& direction,
+                      const char* message, int length, bool raw, const TsGiTextStyle& style) = 0;
     virtual bool xline(const TsGePoint3d& p1, const TsGePoint3d& p2) = 0;
     virtual bool ray(const TsGePoint3d& basePoint, const TsGePoint3d& throughPoint) = 0;
     // Draws another entity (a block's member) with the current model transform.

@@ -18,6 +18,7 @@ public:
     TsGeVector3d normal() const { return mNormal; }
     // Origin and the two in-plane axes.
     void get(TsGePoint3d& origin, TsGeVector3d& uAxis, TsGeVector3d& vAxis) const;
+    void getCoordSystem(TsGePoint3d& origin, TsGeVector3d& axis1, TsGeVector3d& axis2) const { get(origin, axis1, axis2); }
     void getCoefficients(double& a, double& b, double& c, double& d) const;
 
     TsGePoint3d closestPointTo(const TsGePoint3d& p, const TsGeTol& tol = TsGeContext::gTol) const;

@@ -27,6 +27,7 @@ public:
     double operator[](unsigned i) const { return i == 0 ? x : y; }
     double& operator[](unsigned i) { return i == 0 ? x : y; }
     TsGeVector2d& set(double xx, double yy) { x = xx; y = yy; return *this; }
+    TsGeVector2d& negate() { x = -x; y = -y; return *this; }
 
     double dotProduct(const TsGeVector2d& v) const { return x * v.x + y * v.y; }
     // z component of the 3D cross product.

@@ -33,6 +33,7 @@ public:
     double operator[](unsigned i) const { return i == 0 ? x : (i == 1 ? y : z); }
     double& operator[](unsigned i) { return i == 0 ? x : (i == 1 ? y : z); }
     TsGeVector3d& set(double xx, double yy, double zz) { x = xx; y = yy; z = zz; return *this; }
+    TsGeVector3d& negate() { x = -x; y = -y; z = -z; return *this; }
 
     double dotProduct(const TsGeVector3d& v) const { return x * v.x + y * v.y + z * v.z; }
     TsGeVector3d crossProduct(const TsGeVector3d& v) const

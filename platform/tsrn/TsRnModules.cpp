@@ -22,6 +22,7 @@ std::string baseName(const std::string& path)
 // The document manager sends kDrawingLoaded for every open document; it is linked in
 // the same library.
 void tsrnSendDrawingLoadedToModule(TsRnModule* module);
+void tsrnForgetModuleFunctions(TsRnModule* module);
 
 TsRnModule* TsRnModules::load(const std::string& file, std::string* error)
 {
@@ -94,7 +95,8 @@ bool TsRnModules::unload(const std::string& name)
     if (it == mModules.end())
         return false;
     send(it->get(), TsRx::kUnloadModule);
-    // Keep the record alive until here: the entry may still look at current().
+    // Functions the module left defined can no longer reach it.
+    tsrnForgetModuleFunctions(it->get());
     mModules.erase(it);
     return true;
 }

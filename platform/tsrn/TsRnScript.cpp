@@ -316,7 +316,8 @@ bool builtin(const std::string& u, const Node& call, resbuf*& out, std::string& 
         return quotedValue(call.items[1], out, err);
     }
     resbuf* args = nullptr;
-    if (u != "GETVAR" && u != "SETVAR" && u != "PRINC" && u != "LIST" && u != "COMMAND" && u != "PROGN") {
+    if (u != "GETVAR" && u != "SETVAR" && u != "PRINC" && u != "LIST" && u != "COMMAND" && u != "PROGN" &&
+        u != "TSRXLOAD" && u != "TSRXUNLOAD") {
         handled = false;
         return false;
     }
@@ -363,6 +364,26 @@ bool builtin(const std::string& u, const Node& call, resbuf*& out, std::string& 
     } else if (u == "PROGN") {
         // Value of the last argument: here only the whole list is kept.
         out = args ? tsutCopyRb(args) : tsutBuildList(TSRT_NIL, 0);
+    } else if (u == "TSRXLOAD" || u == "TSRXUNLOAD") {
+        // Loads or unloads a module; the value is its name.
+        if (args == nullptr || args->restype != TSRT_STR || args->rbnext) {
+            err = (u == "TSRXLOAD" ? "tsrxload" : "tsrxunload") + std::string(": one string argument expected");
+            ok = false;
+        } else if (u == "TSRXLOAD") {
+            std::string why;
+            TsRnModule* m = TsRnModules::instance().load(args->resval.rstring, &why);
+            if (m == nullptr) {
+                err = why;
+                ok = false;
+            } else {
+                out = tsutBuildList(TSRT_STR, m->name().c_str(), 0);
+            }
+        } else if (!TsRnModules::instance().unload(args->resval.rstring)) {
+            err = std::string("tsrxunload: no module ") + args->resval.rstring;
+            ok = false;
+        } else {
+            out = tsutBuildList(TSRT_STR, args->resval.rstring, 0);
+        }
     } else if (u == "COMMAND") {
         std::vector<std::string> words;
         for (resbuf* a = args; a; a = a->rbnext) {
@@ -675,3 +696,12 @@ std::string TsRnScript::toText(const resbuf* v)
 }
 
 void tsrnResetScript() { state() = State(); }
+
+void tsrnForgetModuleFunctions(TsRnModule* module)
+{
+    State& st = state();
+    for (auto it = st.functions.begin(); it != st.functions.end();)
+        it = it->second.module == module ? st.functions.erase(it) : std::next(it);
+    for (auto it = st.registered.begin(); it != st.registered.end();)
+        it = it->first.first == module ? st.registered.erase(it) : std::next(it);
+}

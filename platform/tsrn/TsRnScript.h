@@ -44,7 +44,8 @@ public:
     };
 
     // Evaluates one expression: (name arg ...) where name is a defined function or a
-    // built-in (getvar, setvar, princ, list, command) and each argument is a number, a
+    // built-in (getvar, setvar, princ, list, command, tsrxload, tsrxunload) and each
+    // argument is a number, a
     // "string", a quoted list '(...), nil, T or a nested call.
     static Result evaluate(const std::string& expr);
     // Evaluates the queued expressions, in order, until the queue is empty. Returns

@@ -71,3 +71,13 @@ TEST_F(Modules, ModulesThatCannotLoadAreRefusedWithAMessage)
     }
     EXPECT_TRUE(TsRnModules::instance().modules().empty());
 }
+
+TEST_F(Modules, FunctionsOfAnUnloadedModuleAreGone)
+{
+    std::string why;
+    TsRnModule* m = TsRnModules::instance().load(kBin + "libtsrn_testmodule.so", &why);
+    ASSERT_NE(m, nullptr) << why;
+    EXPECT_EQ(eval("(tm_sum 1 1)"), "2");
+    ASSERT_TRUE(TsRnModules::instance().unload(m->name()));   // the drawing stays open
+    EXPECT_EQ(eval("(tm_sum 1 1)").rfind("error: no function definition", 0), 0u);
+}

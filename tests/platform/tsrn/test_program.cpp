@@ -154,6 +154,14 @@ TEST(Program, ModuleLifeCycleThroughTheProgram)
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("\n5\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Hello, tsrn user"), std::string::npos);
+
+    // Loaded and unloaded from the script itself.
+    const std::string lib = std::string(FW_BINARY_DIR) + "/bin/libtsrn_testmodule.so";
+    const ProgramRun s = runTsrn("-", "(tsrxload \"" + lib + "\")\n(tm_sum 4 5)\n(tsrxunload \"libtsrn_testmodule.so\")\n"
+                                      "(tsrxunload \"libtsrn_testmodule.so\")\n");
+    EXPECT_EQ(s.exitCode, 1) << s.out;   // the second unload fails
+    EXPECT_NE(s.out.find("\n9\n"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("tsrxunload: no module libtsrn_testmodule.so"), std::string::npos);
 }
 
 TEST(Program, BlocksInsertWblockDxfoutPurgeAuditAndClosingWithChanges)

@@ -167,7 +167,12 @@ bool TsGeFileIO::inFields(TsGeFiler* filer, TsGeNurbCurve3d& curve, const TsGeLi
             weights.push_back(w);
         }
     }
-    curve.set(degree, TsGeKnotVector(knots, tol), pts, weights, periodic);
+    // A definition that does not describe a curve is refused, the target kept.
+    TsGeNurbCurve3d read;
+    read.set(degree, TsGeKnotVector(knots, tol), pts, weights, periodic);
+    if (!read.isValid())
+        return false;
+    curve = read;
     return true;
 }
 

@@ -7,7 +7,8 @@ class TsGeCurve3d;
 class TsGeNurbCurve3d;
 
 // Files geometry values through a TsGeFiler. A version newer than this library's is
-// refused, as is any damaged record (bad counts, unknown curve kind); on refusal the
+// refused, as is any damaged record (bad counts, unknown curve kind, a NURBS definition
+// whose sizes or knots do not agree); on refusal the
 // target value is left unchanged.
 class TsGeFileIO {
 public:

@@ -415,6 +415,20 @@ TEST(TsGeFileIOTest, RoundTripsAndDamagedInput)
     unknown.writeLong(1);
     unknown.writeLong(9999);
     EXPECT_FALSE(TsGeFileIO::inFields(&unknown, target));
+    MemoryFiler badNurbs; // degree 2 with too few knots for its three points
+    badNurbs.writeLong(2);
+    badNurbs.writeBool(false);
+    badNurbs.writeBool(false);
+    badNurbs.writeDouble(1e-9);
+    badNurbs.writeLong(2);
+    badNurbs.writeDouble(0.0);
+    badNurbs.writeDouble(1.0);
+    badNurbs.writeLong(3);
+    for (int i = 0; i < 9; ++i)
+        badNurbs.writeDouble(i);
+    TsGeNurbCurve3d kept(1, TsGeKnotVector({0, 0, 1, 1}), {{0, 0, 0}, {1, 0, 0}});
+    EXPECT_FALSE(TsGeFileIO::inFields(&badNurbs, kept));
+    EXPECT_TRUE(kept.isValid());
     MemoryFiler any;
     EXPECT_FALSE(TsGeFileIO::outFields(&any, v, TsGeLibVersion(9, 0, 0)));
     EXPECT_FALSE(TsGeFileIO::outFields(nullptr, v));

@@ -2,7 +2,13 @@
 // edge of every lateral face and the caps reported for naming.
 #include "engine.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <gp_Pln.hxx>
+#include <BRepTools_History.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepTools.hxx>
@@ -95,6 +101,8 @@ outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BOD
         std::function<TopoDS_Shape(const TopoDS_Shape&)> lateral;
         std::unique_ptr<BRepPrimAPI_MakePrism> prism;
         std::unique_ptr<LocOpe_DPrism> dprism;
+        std::vector<std::unique_ptr<LocOpe_DPrism>> hole_prisms;
+        Handle(BRepTools_History) hist;
         bool bad = false;
         int e = gkr_guard([&] {
             gp_Vec v(path.x(), path.y(), path.z());
@@ -107,25 +115,65 @@ outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BOD
                 lateral = [&](const TopoDS_Shape& ed) { return first_of(prism->Generated(ed)); };
                 return;
             }
-            // A taper runs along the face normal; holes are not supported by the engine's tapered prism.
-            if (p.face.NbChildren() != 1) { bad = true; return; }
+            // A taper runs along the normal of the profile's plane, which must be the path's
+            // direction; the faces are remade on a plane facing the path, since the engine's
+            // tapered prism follows the surface and not the face's orientation.
             BRepAdaptor_Surface sa(p.face);
-            double u = 0.5 * (sa.FirstUParameter() + sa.LastUParameter()), w = 0.5 * (sa.FirstVParameter() + sa.LastVParameter());
-            BRepLProp_SLProps pr(sa, u, w, 1, 1e-9);
-            gp_Dir n = pr.Normal();
-            if (p.face.Orientation() == TopAbs_REVERSED) n.Reverse();
+            if (sa.GetType() != GeomAbs_Plane) { bad = true; return; }
+            gp_Dir n = sa.Plane().Axis().Direction();
             if (std::fabs(std::fabs(n.Dot(gp_Dir(v))) - 1.0) > 1e-9) { bad = true; return; }
-            if (n.Dot(gp_Dir(v)) < 0) p.face.Reverse();
-            // The tapered prism measures its height along the slanted side.
-            dprism = std::make_unique<LocOpe_DPrism>(p.face, v.Magnitude() / std::cos(draft), draft);
+            gp_Pln pln(sa.Plane().Location(), gp_Dir(v));
+            double h = v.Magnitude() / std::cos(draft);  // measured along the slanted side
+            TopoDS_Wire outer = BRepTools::OuterWire(p.face);
+            std::vector<TopoDS_Wire> holes;
+            for (TopoDS_Iterator it(p.face); it.More(); it.Next())
+                if (!it.Value().IsSame(outer)) holes.push_back(TopoDS::Wire(it.Value()));
+            TopoDS_Face fo = BRepBuilderAPI_MakeFace(pln, outer, Standard_True).Face();
+            if (holes.empty()) {
+                dprism = std::make_unique<LocOpe_DPrism>(fo, h, draft);
+                if (!dprism->IsDone()) { bad = true; return; }
+                solid = dprism->Shape();
+                first = face_in(dprism->FirstShape());
+                last = face_in(dprism->LastShape());
+                lateral = [&](const TopoDS_Shape& ed) { return first_of(dprism->Shapes(ed)); };
+                return;
+            }
+            // The engine's tapered prism does not take holes: taper the outer boundary, taper
+            // each hole the other way, and cut the holes out.
+            dprism = std::make_unique<LocOpe_DPrism>(fo, h, draft);
             if (!dprism->IsDone()) { bad = true; return; }
-            solid = dprism->Shape();
-            first = face_in(dprism->FirstShape());
-            last = face_in(dprism->LastShape());
-            lateral = [&](const TopoDS_Shape& ed) { return first_of(dprism->Shapes(ed)); };
+            TopTools_ListOfShape args, tools;
+            args.Append(dprism->Shape());
+            for (const TopoDS_Wire& hw : holes) {
+                TopoDS_Face fh = BRepBuilderAPI_MakeFace(pln, hw, Standard_True).Face();
+                hole_prisms.push_back(std::make_unique<LocOpe_DPrism>(fh, h, -draft));
+                if (!hole_prisms.back()->IsDone()) { bad = true; return; }
+                tools.Append(hole_prisms.back()->Shape());
+            }
+            BRepAlgoAPI_Cut cut;
+            cut.SetArguments(args);
+            cut.SetTools(tools);
+            cut.SetNonDestructive(Standard_True);
+            cut.Build();
+            if (!cut.IsDone() || cut.HasErrors()) { bad = true; return; }
+            solid = cut.Shape();
+            hist = cut.History();
+            auto through = [&](const TopoDS_Shape& f) -> TopoDS_Shape {
+                if (f.IsNull() || hist.IsNull()) return f;
+                const TopTools_ListOfShape& m = hist->Modified(f);
+                if (!m.IsEmpty()) return m.First();
+                return hist->IsRemoved(f) ? TopoDS_Shape() : f;
+            };
+            first = through(face_in(dprism->FirstShape()));
+            last = through(face_in(dprism->LastShape()));
+            lateral = [&, through](const TopoDS_Shape& ed) {
+                TopoDS_Shape f = first_of(dprism->Shapes(ed));
+                for (size_t k = 0; f.IsNull() && k < hole_prisms.size(); ++k) f = first_of(hole_prisms[k]->Shapes(ed));
+                return through(f);
+            };
         });
         if (e) return outcome(e);
-        if (bad) return outcome(std::fabs(draft) >= resnor && p.face.NbChildren() != 1 ? GKR_NOT_SUPPORTED : GKR_SWEEP_FAILED);
+        if (bad) return outcome(GKR_SWEEP_FAILED);
         if (int c = gkr_check(solid)) return outcome(c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c);
         result = gkr_make_body(solid);
         if (!result) return outcome(GKR_SWEEP_FAILED);

@@ -140,8 +140,30 @@ TEST(GkrOperations, ExtrudeAndRevolveVolumesAndNaming) {
     ASSERT_TRUE(api_extrude_profile(sq, vector(0, 0, 1), M_PI / 4, taper, &tn).ok());
     EXPECT_NEAR(volume(taper), (16 + 4 + std::sqrt(16.0 * 4)) / 3, 1e-6);
     EXPECT_EQ(tn.lateral.size(), 4u);
+    // tapered with holes: a 4x4 square with a centred round hole r = 0.5, height 1, 30 degrees
+    // inward; the outer pyramid frustum shrinks by t = tan(30) per side, the hole's cone grows
+    // by as much
+    BODY* sqh = rect(-2, -2, 2, 2);
+    EDGE* circle = nullptr;
+    ASSERT_TRUE(api_curve_arc(position(0, 0, 0), 0.5, 0, 2 * M_PI, circle).ok());
+    BODY* sh = nullptr;
+    ASSERT_TRUE(api_make_ewire(1, &circle, sh).ok());
+    api_del_entity(circle);
+    ASSERT_TRUE(api_combine_body(sh, sqh).ok());
+    ASSERT_TRUE(api_cover_wires(sqh).ok());
+    BODY* taperh = nullptr;
+    sweep_naming hn;
+    ASSERT_TRUE(api_extrude_profile(sqh, vector(0, 0, 1), M_PI / 6, taperh, &hn).ok());
+    double t = std::tan(M_PI / 6);
+    auto frustum = [](double a, double b) { return (a * a + b * b + a * b) / 3; };  // square frustum, height 1
+    double cone = M_PI / 3 * (0.25 + 0.5 * (0.5 + t) + (0.5 + t) * (0.5 + t));
+    EXPECT_NEAR(volume(taperh), frustum(4, 4 - 2 * t) - cone, 1e-6);
+    EXPECT_EQ(hn.lateral.size(), 5u);
+    ASSERT_NE(hn.end_cap, nullptr);
+    EXPECT_EQ(hn.end_cap->loop()->next() != nullptr, true);  // the top keeps its hole
+    // a path off the profile's normal cannot be tapered
     BODY* bad = nullptr;
-    EXPECT_EQ(api_extrude_profile(outer, vector(0, 0, 1), 0.1, bad).error_number(), GKR_NOT_SUPPORTED);
+    EXPECT_EQ(api_extrude_profile(sq, vector(1, 0, 1), 0.1, bad).error_number(), GKR_SWEEP_FAILED);
     EXPECT_EQ(bad, nullptr);
 
     // revolve a 1x2 rectangle at distance 2..3 from the z axis by 90 degrees: quarter annulus
@@ -155,7 +177,7 @@ TEST(GkrOperations, ExtrudeAndRevolveVolumesAndNaming) {
     BODY* full = nullptr;
     ASSERT_TRUE(api_revolve_profile(r, position(0, 0, 0), vector(0, 1, 0), 2 * M_PI, full).ok());
     EXPECT_NEAR(volume(full), M_PI * 5 * 2, 1e-6);
-    for (BODY* x : {outer, solid, sq, taper, r, ring, full}) api_del_entity(x);
+    for (BODY* x : {outer, solid, sq, taper, sqh, taperh, r, ring, full}) api_del_entity(x);
 }
 
 TEST(GkrOperations, RayTestHitsFacesEdgesAndVertices) {

@@ -1,6 +1,8 @@
+#include <tsrn/TsEdMisc.h>
 #include <tsrn/TsRnInput.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 TsRnInput& TsRnInput::instance()
@@ -78,6 +80,42 @@ bool TsRnInput::runDirective(const std::string& text, std::string* error)
     }
     if (word == "break") {
         mUserBreak = true;
+        return true;
+    }
+    if (word == "message") {
+        // "@message NAME|NUMBER [x y]": a window message handed to the message hooks.
+        std::istringstream in(rest);
+        std::string what;
+        long x = 0, y = 0;
+        in >> what;
+        if (!what.empty())
+            in >> x >> y;
+        static const std::pair<const char*, unsigned> kNames[] = {
+            {"WM_MOUSEMOVE", WM_MOUSEMOVE}, {"WM_LBUTTONDOWN", WM_LBUTTONDOWN}, {"WM_LBUTTONUP", WM_LBUTTONUP},
+            {"WM_RBUTTONDOWN", WM_RBUTTONDOWN}, {"WM_MOUSEWHEEL", WM_MOUSEWHEEL}, {"WM_KEYDOWN", WM_KEYDOWN},
+            {"WM_CHAR", WM_CHAR}};
+        MSG msg;
+        bool known = false;
+        for (const auto& [name, value] : kNames)
+            if (what == name) {
+                msg.message = value;
+                known = true;
+            }
+        if (!known) {
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(what.c_str(), &end, 0);
+            known = !what.empty() && *end == '\0';
+            msg.message = static_cast<UINT>(v);
+        }
+        if (!known) {
+            if (error)
+                *error = "unknown window message '" + what + "'";
+            return false;
+        }
+        msg.pt.x = x;
+        msg.pt.y = y;
+        msg.lParam = static_cast<LPARAM>((x & 0xFFFF) | ((y & 0xFFFF) << 16));
+        tsrnDispatchWinMsg(msg);
         return true;
     }
     if (error)

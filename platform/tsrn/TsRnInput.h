@@ -23,7 +23,8 @@ public:
     // blank line is one Enter, "double quotes" keep spaces, ';' starts a comment, a line
     // that starts with '(' is one script expression (continued over further lines until
     // its parentheses balance), a line that starts with '@' is a host directive
-    // ("@answer TEXT": next message-box answer; "@break": user break).
+    // ("@answer TEXT": next message-box or menu answer; "@break": user break;
+    // "@message WM_LBUTTONDOWN 10 20": a window message for the message hooks).
     // Returns false with a message in error for an unbalanced expression or quote.
     bool loadScript(const std::string& text, std::string* error = nullptr);
 

@@ -166,6 +166,12 @@ TEST_F(Commands, CommandsFromCodeAndWindowMessageHooks)
     EXPECT_TRUE(tsrnDispatchWinMsg(key));
     EXPECT_FALSE(tsrnDispatchWinMsg(move));
     EXPECT_EQ(seen, (std::vector<UINT>{WM_MOUSEMOVE}));
+    // The same from a script.
+    EXPECT_TRUE(TsRnInput::instance().runDirective("message WM_LBUTTONDOWN 10 20"));
+    EXPECT_TRUE(TsRnInput::instance().runDirective("message 0x100"));   // a key: the filter takes it
+    std::string err;
+    EXPECT_FALSE(TsRnInput::instance().runDirective("message WM_BOGUS", &err));
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN}));
     EXPECT_TRUE(tsedRemoveWatchWinMsg(watch));
     EXPECT_TRUE(tsedRemoveFilterWinMsg(eatKeys));
     EXPECT_FALSE(tsedRemoveFilterWinMsg(eatKeys));

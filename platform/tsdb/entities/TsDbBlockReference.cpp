@@ -6,11 +6,32 @@
 #include <tsdb/entities/TsDbListOutput.h>
 #include "TsDbEntityGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 TSRX_DXF_DEFINE_MEMBERS(TsDbBlockReference, TsDbEntity, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "INSERT",
                         nullptr);
+
+namespace {
+// Blocks being drawn or measured on this thread: a block that (through its references)
+// inserts itself is not entered again.
+thread_local std::vector<TsDbObjectId> tBlocksInUse;
+
+struct BlockInUse {
+    explicit BlockInUse(const TsDbObjectId& id) : entered(std::find(tBlocksInUse.begin(), tBlocksInUse.end(), id) == tBlocksInUse.end())
+    {
+        if (entered)
+            tBlocksInUse.push_back(id);
+    }
+    ~BlockInUse()
+    {
+        if (entered)
+            tBlocksInUse.pop_back();
+    }
+    bool entered;
+};
+} // namespace
 
 TsDbBlockReference::TsDbBlockReference() = default;
 
@@ -25,18 +46,19 @@ TsGeScale3d TsDbBlockReference::scaleFactors() const { assertReadEnabled(); retu
 double TsDbBlockReference::rotation() const { assertReadEnabled(); return mRotation; }
 TsGeVector3d TsDbBlockReference::normal() const { assertReadEnabled(); return mNormal; }
 
-void TsDbBlockReference::registerWithBlock(const TsDbObjectId& block, bool add) const
+bool TsDbBlockReference::registerWithBlock(const TsDbObjectId& block, bool add) const
 {
     if (block.isNull() || objectId().isNull())
-        return;
+        return false;
     TsDbBlockTableRecord* rec = nullptr;
     if (tsdbOpenObject(rec, block, TsDb::kForWrite, true) != Tsrn::eOk)
-        return;
+        return false; // the block is busy: tried again at the next close
     if (add)
         rec->addBlockReferenceId(objectId());
     else
         rec->removeBlockReferenceId(objectId());
     rec->close();
+    return true;
 }
 
 Tsrn::ErrorStatus TsDbBlockReference::setBlockTableRecord(const TsDbObjectId& id)
@@ -56,10 +78,8 @@ Tsrn::ErrorStatus TsDbBlockReference::subClose()
 {
     Tsrn::ErrorStatus es = TsDbEntity::subClose();
     // The first close in a database registers the reference with its block.
-    if (!mRegistered && database() != nullptr && !isErased() && !isUndoing()) {
-        mRegistered = true;
-        registerWithBlock(mBlock, true);
-    }
+    if (!mRegistered && database() != nullptr && !isErased() && !isUndoing())
+        mRegistered = registerWithBlock(mBlock, true);
     return es;
 }
 
@@ -145,6 +165,9 @@ Tsrn::ErrorStatus TsDbBlockReference::setBlockTransform(const TsGeMatrix3d& m)
 bool TsDbBlockReference::worldDraw(TsGiWorldDraw* wd) const
 {
     assertReadEnabled();
+    const BlockInUse guard(mBlock);
+    if (!guard.entered)
+        return true;
     TsDbBlockTableRecord* rec = nullptr;
     if (tsdbOpenObject(rec, mBlock, TsDb::kForRead) != Tsrn::eOk)
         return true;
@@ -209,6 +232,9 @@ Tsrn::ErrorStatus TsDbBlockReference::explode(std::vector<TsDbEntity*>& entitySe
 Tsrn::ErrorStatus TsDbBlockReference::getGeomExtents(TsDbExtents& extents) const
 {
     assertReadEnabled();
+    const BlockInUse guard(mBlock);
+    if (!guard.entered)
+        return Tsrn::eInvalidExtents;
     TsDbBlockTableRecord* rec = nullptr;
     if (tsdbOpenObject(rec, mBlock, TsDb::kForRead) != Tsrn::eOk)
         return Tsrn::eInvalidExtents;

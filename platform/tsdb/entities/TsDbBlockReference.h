@@ -50,7 +50,7 @@ protected:
 
 private:
     // Tells the block record that this reference inserts it (or no longer does).
-    void registerWithBlock(const TsDbObjectId& block, bool add) const;
+    bool registerWithBlock(const TsDbObjectId& block, bool add) const;
     TsGePoint3d blockOrigin() const;
 
     TsDbObjectId mBlock;

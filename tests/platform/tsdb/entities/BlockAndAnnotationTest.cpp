@@ -121,6 +121,24 @@ TEST(BlockReferences, DrawExplodeAndTransformThroughTheBlockTransform)
     blk->close();
 }
 
+TEST(BlockReferences, ABlockThatInsertsItselfIsDrawnOnce)
+{
+    TsDbDatabase db;
+    const TsDbObjectId blockId = makeBlock(db, "LOOP", TsGePoint3d(0, 0, 0));
+    TsDbBlockTableRecord* blk = nullptr;
+    ASSERT_EQ(tsdbOpenObject(blk, blockId, TsDb::kForWrite), Tsrn::eOk);
+    auto* self = new TsDbBlockReference(TsGePoint3d(5, 0, 0), blockId);
+    ASSERT_EQ(blk->appendTsDbEntity(self), Tsrn::eOk);
+    self->close();
+    blk->close();
+    TsDbBlockReference outer(TsGePoint3d(0, 0, 0), blockId);
+    TsGiRecordingDraw rec;
+    EXPECT_TRUE(rec.drawEntity(&outer));
+    EXPECT_EQ(rec.primitives().size(), 2u); // the block's line and circle, not again through itself
+    TsDbExtents ext;
+    EXPECT_EQ(outer.getGeomExtents(ext), Tsrn::eOk);
+}
+
 TEST(Dimensions, MeasurementsOfEveryKind)
 {
     const TsDbAlignedDimension aligned(TsGePoint3d(0, 0, 0), TsGePoint3d(3, 4, 0), TsGePoint3d(0, 2, 0));

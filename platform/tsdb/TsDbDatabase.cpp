@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <strings.h>
 #include <unordered_set>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -48,6 +49,7 @@ void TsDbDatabaseImpl::resetContents()
                              &m_textstyle, &m_dimstyle, &m_layerZero, &m_byLayer, &m_byBlock, &m_continuous,
                              &m_xrefBlockId})
         id->setNull();
+    m_strippedXrefRecords.clear();
     m_undoSteps.clear();
     m_redoSteps.clear();
     m_transactions.clear();
@@ -377,15 +379,29 @@ void TsDbDatabase::setXrefBlockId(const TsDbObjectId& id) { m_impl->m_xrefBlockI
 
 namespace {
 
-// Renames the xref-dependent records of every table: strip ("x|name" -> "name") or
-// add the prefix back.
-Tsrn::ErrorStatus switchXrefNames(TsDbDatabase* db, bool strip)
+// Renames the xref-dependent records of every table from "xref|name" to "name" (strip),
+// or gives the records renamed so their prefix back.
+Tsrn::ErrorStatus switchXrefNames(TsDbDatabase* db, TsDbDatabaseImpl& d, bool strip)
 {
-    TsDbObjectId xref = db->xrefBlockId();
-    auto* btr = TsDbBlockTableRecord::cast(tsdbObjectOf(xref));
+    auto* btr = TsDbBlockTableRecord::cast(tsdbObjectOf(db->xrefBlockId()));
     if (btr == nullptr)
         return Tsrn::eNotAnXref;
-    std::string prefix = std::string(btr->getName()) + "|";
+    const std::string prefix = std::string(btr->getName()) + "|";
+    auto rename = [](const TsDbObjectId& rid, const std::string& name) {
+        TsDbSymbolTableRecord* rec = nullptr;
+        if (tsdbOpenObject(rec, rid, TsDb::kForWrite) != Tsrn::eOk)
+            return false;
+        bool ok = rec->setName(name.c_str()) == Tsrn::eOk;
+        rec->close();
+        return ok;
+    };
+    if (!strip) {
+        for (const TsDbObjectId& rid : d.m_strippedXrefRecords)
+            if (auto* rec = TsDbSymbolTableRecord::cast(tsdbObjectOf(rid)))
+                rename(rid, prefix + rec->getName());
+        d.m_strippedXrefRecords.clear();
+        return Tsrn::eOk;
+    }
     for (TsDbObjectId tableId : {db->layerTableId(), db->linetypeTableId(), db->textStyleTableId(),
                                  db->dimStyleTableId(), db->blockTableId(), db->regAppTableId()}) {
         auto* table = TsDbSymbolTable::cast(tsdbObjectOf(tableId));
@@ -395,19 +411,10 @@ Tsrn::ErrorStatus switchXrefNames(TsDbDatabase* db, bool strip)
             auto* rec = TsDbSymbolTableRecord::cast(tsdbObjectOf(rid));
             if (rec == nullptr)
                 continue;
-            std::string name = rec->getName();
-            if (strip && name.rfind(prefix, 0) == 0)
-                name = name.substr(prefix.size());
-            else if (!strip && name.find('|') == std::string::npos && name.rfind("*", 0) != 0
-                     && name != "0")
-                name = prefix + name;
-            else
-                continue;
-            TsDbObject* o = nullptr;
-            if (tsdbOpenObject(o, rid, TsDb::kForWrite) == Tsrn::eOk) {
-                rec->setName(name.c_str());
-                o->close();
-            }
+            const std::string name = rec->getName();
+            if (name.size() > prefix.size() && strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) == 0
+                && rename(rid, name.substr(prefix.size())))
+                d.m_strippedXrefRecords.push_back(rid);
         }
     }
     return Tsrn::eOk;
@@ -415,8 +422,8 @@ Tsrn::ErrorStatus switchXrefNames(TsDbDatabase* db, bool strip)
 
 } // namespace
 
-Tsrn::ErrorStatus TsDbDatabase::restoreOriginalXrefSymbols() { return switchXrefNames(this, true); }
-Tsrn::ErrorStatus TsDbDatabase::restoreForwardingXrefSymbols() { return switchXrefNames(this, false); }
+Tsrn::ErrorStatus TsDbDatabase::restoreOriginalXrefSymbols() { return switchXrefNames(this, *m_impl, true); }
+Tsrn::ErrorStatus TsDbDatabase::restoreForwardingXrefSymbols() { return switchXrefNames(this, *m_impl, false); }
 void TsDbDatabase::forceWblockDatabaseCopy() {}
 
 const char* TsDbDatabase::filename() const { return m_impl->m_fileName.c_str(); }

@@ -117,8 +117,10 @@ class TsDbDatabase : public TsRxObject {
     // record that references it in its host drawing.
     TsDbObjectId xrefBlockId() const;
     void setXrefBlockId(const TsDbObjectId& id);
-    // Switch the names of the xref-dependent records between "xref|name" and "name".
-    // Status eNotAnXref for a database that is not an external reference.
+    // restoreOriginalXrefSymbols renames the xref-dependent records "xref|name" to "name"
+    // (xref: the name of the block of xrefBlockId); restoreForwardingXrefSymbols gives
+    // those records their prefix back. Status eNotAnXref for a database that is not an
+    // external reference. A record whose short name is taken keeps its long name.
     Tsrn::ErrorStatus restoreOriginalXrefSymbols();
     Tsrn::ErrorStatus restoreForwardingXrefSymbols();
     // Makes the next wblock of the whole database copy it (a wblock here always copies).

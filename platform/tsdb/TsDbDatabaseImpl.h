@@ -52,6 +52,7 @@ public:
     bool m_tilemode = true;
     bool m_regenmode = true;
     TsDbObjectId m_xrefBlockId;
+    std::vector<TsDbObjectId> m_strippedXrefRecords; // renamed by restoreOriginalXrefSymbols
 
     // Undo
     bool m_undoRecording = true;

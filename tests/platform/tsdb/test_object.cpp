@@ -427,3 +427,40 @@ TEST(ObjectLifeCycle, AnObjectDeletedBehindTheDatabaseLeavesAnErasedId)
     EXPECT_EQ(tsdbOpenObject(o, id, TsDb::kForRead), Tsrn::eWasErased);
     EXPECT_EQ(db.saveAs(tempPath("after-delete.dwg").c_str()), Tsrn::eOk);
 }
+
+TEST(Containers, XrefDependentNamesSwitchBetweenLongAndShort)
+{
+    TsDbDatabase host, xref;
+    EXPECT_EQ(xref.restoreOriginalXrefSymbols(), Tsrn::eNotAnXref);
+    TsDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(host.getBlockTable(blocks, TsDb::kForWrite), Tsrn::eOk);
+    auto* xrefBlock = new TsDbBlockTableRecord;
+    xrefBlock->setName("PLANT");
+    xrefBlock->setIsFromExternalReference(true);
+    xrefBlock->setXrefDatabase(&xref);
+    TsDbObjectId xrefBlockId;
+    ASSERT_EQ(blocks->add(xrefBlockId, xrefBlock), Tsrn::eOk);
+    EXPECT_EQ(xrefBlock->xrefStatus(), TsDb::kXrfResolved);
+    EXPECT_EQ(xrefBlock->xrefDatabase(), &xref);
+    xrefBlock->close();
+    blocks->close();
+    xref.setXrefBlockId(xrefBlockId);
+
+    TsDbLayerTable* layers = nullptr;
+    ASSERT_EQ(xref.getLayerTable(layers, TsDb::kForWrite), Tsrn::eOk);
+    auto* dependent = new TsDbLayerTableRecord;
+    dependent->setName("PLANT|Walls");
+    EXPECT_TRUE(dependent->isDependent());
+    TsDbObjectId walls;
+    layers->add(walls, dependent);
+    dependent->close();
+    layers->close();
+
+    ASSERT_EQ(xref.restoreOriginalXrefSymbols(), Tsrn::eOk);
+    EXPECT_EQ(xref.layerId("Walls"), walls);
+    EXPECT_FALSE(xref.layerId("0").isNull());
+    ASSERT_EQ(xref.restoreForwardingXrefSymbols(), Tsrn::eOk);
+    EXPECT_EQ(xref.layerId("PLANT|Walls"), walls);
+    EXPECT_FALSE(xref.layerId("0").isNull()); // records of the drawing itself keep their names
+    EXPECT_FALSE(xref.linetypeId("ByLayer").isNull());
+}

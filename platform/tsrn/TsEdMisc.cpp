@@ -249,3 +249,41 @@ int tsedOsnap(const double* point, const char* mode, double* result)
     }
     return found ? TSRT_NORM : TSRT_ERROR;
 }
+
+bool tsrnPickAt(const double* point, TsDbObjectId& picked)
+{
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    if (point == nullptr || db == nullptr)
+        return false;
+    TsRnSysVars& vars = TsRnSysVars::instance();
+    const TsRnSysVars::Var* screen = vars.find("SCREENSIZE");
+    const double pixels = screen && screen->value.point[1] > 0 ? screen->value.point[1] : 600.0;
+    const double box = vars.getInt("PICKBOX", 3) * vars.getReal("VIEWSIZE", 10.0) / pixels;
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    const std::vector<TsDbObjectId> ids = ms->entityIds(false);
+    ms->close();
+    const TsGePoint3d pick(point[0], point[1], point[2]);
+    double best = box;
+    bool found = false;
+    // The newest entity wins a tie, as the one drawn on top.
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        std::vector<TsGePoint3d> snaps;
+        std::vector<int> geomIds;
+        if (e->getOsnapPoints(TsDb::kOsModeNear, 0, pick, pick, TsGeMatrix3d::kIdentity, snaps, geomIds) == Tsrn::eOk)
+            for (const TsGePoint3d& p : snaps) {
+                const double d = std::hypot(p.x - pick.x, p.y - pick.y);
+                if (d < best || (!found && d <= best)) {
+                    best = d;
+                    picked = *it;
+                    found = true;
+                }
+            }
+        e->close();
+    }
+    return found;
+}

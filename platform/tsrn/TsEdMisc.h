@@ -34,3 +34,8 @@ bool tsrnDispatchWinMsg(MSG& msg);
 // size) wins. TSRT_NORM with result, TSRT_ERROR when nothing is in reach or a mode is
 // unknown.
 int tsedOsnap(const double* point, const char* mode, double* result);
+
+class TsDbObjectId;
+// The entity of the current space that passes nearest the point within the pick box
+// (PICKBOX pixels at the current view size); false when none does.
+bool tsrnPickAt(const double* point, TsDbObjectId& picked);

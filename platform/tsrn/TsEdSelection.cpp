@@ -1,5 +1,6 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdMisc.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
@@ -125,9 +126,10 @@ bool tsrnEntityFromAnswer(const std::string& answerIn, TsDbObjectId& id, std::st
         error = "no drawing is open";
         return false;
     }
+    // "HANDLE@x,y" is a pick by handle at a point; "@dx,dy" alone is a relative point.
     std::string answer = answerIn;
     const size_t at = answer.find('@');
-    if (at != std::string::npos)
+    if (at != std::string::npos && at > 0)
         answer = answer.substr(0, at);
     if (upper(answer) == "L") {
         const std::vector<TsDbObjectId> ids = spaceEntities();
@@ -137,6 +139,14 @@ bool tsrnEntityFromAnswer(const std::string& answerIn, TsDbObjectId& id, std::st
         }
         id = ids.back();
         return true;
+    }
+    // A point picks the entity that passes nearest it.
+    double pt[3];
+    if (answer.find(',') != std::string::npos && tsrnParsePoint(answer.c_str(), pt)) {
+        if (tsrnPickAt(pt, id))
+            return true;
+        error = "no object found at " + answerIn;
+        return false;
     }
     if (answer.empty() || answer.size() > 16 ||
         !std::all_of(answer.begin(), answer.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
@@ -155,8 +165,8 @@ bool tsrnEntityFromAnswer(const std::string& answerIn, TsDbObjectId& id, std::st
 static bool pickPointOf(const std::string& answer, double* pt)
 {
     const size_t at = answer.find('@');
-    if (at == std::string::npos)
-        return false;
+    if (at == std::string::npos || at == 0)
+        return answer.find(',') != std::string::npos && tsrnParsePoint(answer.c_str(), pt);
     return tsrnParsePoint(answer.substr(at + 1).c_str(), pt);
 }
 

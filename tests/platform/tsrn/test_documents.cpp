@@ -440,3 +440,26 @@ TEST_F(Documents, SvgOutWritesThePictureOfModelSpace)
     EXPECT_NE(text.find("points=\"0,"), std::string::npos);
     EXPECT_EQ(run("SVGOUT " + (dir.path / "no/dir/pic.svg").string()), TsRnCommandRunner::kFailed);
 }
+
+TEST_F(Documents, ObjectsArePickedAtAPointWithinThePickBox)
+{
+    ASSERT_EQ(run("LINE 0,0 10,0 \"\""), TsRnCommandRunner::kEnded);
+    const std::string line = handleOfLast();
+    ASSERT_EQ(run("CIRCLE 20,0 2"), TsRnCommandRunner::kEnded);
+    const std::string circle = handleOfLast();
+    tds_name ent;
+    double pt[3];
+    TsDbObjectId id;
+    answers("5,0.01\n22.02,0\n5,3\n");
+    ASSERT_EQ(tsedEntSel("Select object: ", ent, pt), TSRT_NORM);
+    tsdbGetObjectId(id, ent);
+    EXPECT_EQ(id.handle().toString(), line);
+    EXPECT_DOUBLE_EQ(pt[1], 0.01);   // the pick point comes back
+    ASSERT_EQ(tsedEntSel("Select object: ", ent, pt), TSRT_NORM);
+    tsdbGetObjectId(id, ent);
+    EXPECT_EQ(id.handle().toString(), circle);
+    EXPECT_EQ(tsedEntSel("Select object: ", ent, pt), TSRT_ERROR);   // nothing within the pick box
+    EXPECT_NE(output().find("no object found at 5,3"), std::string::npos);
+    ASSERT_EQ(run("ERASE 5,0 \"\""), TsRnCommandRunner::kEnded);
+    EXPECT_EQ(handleOfLast(), circle);
+}

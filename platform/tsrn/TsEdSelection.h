@@ -1,7 +1,8 @@
 #pragma once
-// Entity picks and selection sets. At the command line an object is picked by its
-// handle (hexadecimal, optionally followed by "@x,y,z", the pick point), "L" (the last
-// entity of the current space), "ALL", "P" (previous set); Enter ends a selection.
+// Entity picks and selection sets. At the command line an object is picked at a point
+// ("x,y": the entity passing nearest it within the pick box), by its handle
+// (hexadecimal, optionally followed by "@x,y,z", the pick point), "L" (the last entity
+// of the current space), "ALL", "P" (previous set); Enter ends a selection.
 #include <tsrn/TsRnCodes.h>
 
 #include <tsdb/TsDbObjectId.h>

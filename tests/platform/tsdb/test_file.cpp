@@ -66,6 +66,24 @@ TsDbObjectId idOf(TsDbDatabase& db, TsDbHandle h)
     return id;
 }
 
+std::vector<std::uint8_t> rowData(const std::string& path, TsDbHandle handle)
+{
+    std::vector<std::uint8_t> data;
+    sqlite3* s = nullptr;
+    if (sqlite3_open(path.c_str(), &s) != SQLITE_OK)
+        return data;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(s, "SELECT data FROM objects WHERE handle = ?1", -1, &st, nullptr);
+    sqlite3_bind_int64(st, 1, std::int64_t(handle.value()));
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, 0));
+        data.assign(p, p + sqlite3_column_bytes(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(s);
+    return data;
+}
+
 void sql(const std::string& path, const std::string& statement)
 {
     sqlite3* s = nullptr;
@@ -158,6 +176,8 @@ TEST(DrawingFile, UnregisteredClassIsKeptAsAProxyAndWrittenBackUnchanged)
         EXPECT_NE(db.loadProblems()[0].message.find("proxy"), std::string::npos);
         ASSERT_EQ(db.saveAs(second.c_str()), Tsrn::eOk);
     }
+    EXPECT_FALSE(rowData(s.path, s.recHandle).empty());
+    EXPECT_EQ(rowData(second, s.recHandle), rowData(s.path, s.recHandle)); // byte for byte
     TestRecord::rxInit();
     TsDbDatabase db(false);
     ASSERT_EQ(db.readDwgFile(second.c_str()), Tsrn::eOk);

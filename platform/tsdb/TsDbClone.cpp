@@ -232,18 +232,20 @@ void abortClones(TsDbIdMapping& idMap)
     }
 }
 
-Tsrn::ErrorStatus cloneObjects(TsDbDatabase* self, CloneKind kind, const std::vector<TsDbObjectId>& ids,
-                               const TsDbObjectId& ownerId, TsDbIdMapping& idMap, bool deferXlation)
+} // namespace
+
+// One batch of a clone: the objects cloned into the owner, no notification, no
+// translation. A failure erases the clones made so far and tells the reactors.
+Tsrn::ErrorStatus tsdbCloneBatch(TsDbDatabase* self, bool wblock, const std::vector<TsDbObjectId>& ids,
+                                 const TsDbObjectId& ownerId, TsDbIdMapping& idMap)
 {
     TsDbDatabase* dest = ownerId.database();
     if (dest == nullptr)
         return Tsrn::eNullObjectId;
     idMap.setOrigDb(self);
     idMap.setDestDb(dest);
-    if (kind == CloneKind::Wblock)
+    if (wblock)
         seedRoots(idMap, self, dest);
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->beginDeepClone(dest, idMap);
     TsDbObject* owner = nullptr;
     Tsrn::ErrorStatus es = tsdbOpenObject(owner, ownerId, TsDb::kForWrite);
     if (es == Tsrn::eOk) {
@@ -257,8 +259,7 @@ Tsrn::ErrorStatus cloneObjects(TsDbDatabase* self, CloneKind kind, const std::ve
             if (es != Tsrn::eOk)
                 break;
             TsDbObject* clone = nullptr;
-            es = kind == CloneKind::Wblock ? obj->wblockClone(owner, clone, idMap, 1)
-                                           : obj->deepClone(owner, clone, idMap, 1);
+            es = wblock ? obj->wblockClone(owner, clone, idMap, 1) : obj->deepClone(owner, clone, idMap, 1);
             if (clone != nullptr)
                 clone->close();
             obj->close();
@@ -271,30 +272,56 @@ Tsrn::ErrorStatus cloneObjects(TsDbDatabase* self, CloneKind kind, const std::ve
         abortClones(idMap);
         for (TsDbCloneReactor* r : cloneReactors())
             r->abortDeepClone(idMap);
-        return es;
     }
-    return deferXlation ? Tsrn::eOk : dest->translateClones(idMap);
+    return es;
 }
 
-} // namespace
+void tsdbNotifyBeginDeepClone(TsDbDatabase* dest, TsDbIdMapping& idMap)
+{
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->beginDeepClone(dest, idMap);
+}
 
 Tsrn::ErrorStatus TsDbDatabase::deepCloneObjects(const std::vector<TsDbObjectId>& ids, const TsDbObjectId& ownerId,
                                                  TsDbIdMapping& idMap, bool deferXlation)
 {
-    return cloneObjects(this, CloneKind::Deep, ids, ownerId, idMap, deferXlation);
+    TsDbDatabase* dest = ownerId.database();
+    if (dest == nullptr)
+        return Tsrn::eNullObjectId;
+    idMap.setOrigDb(this);
+    idMap.setDestDb(dest);
+    tsdbNotifyBeginDeepClone(dest, idMap);
+    Tsrn::ErrorStatus es = tsdbCloneBatch(this, false, ids, ownerId, idMap);
+    if (es != Tsrn::eOk || deferXlation)
+        return es;
+    return dest->translateClones(idMap);
 }
 
 Tsrn::ErrorStatus TsDbDatabase::wblockCloneObjects(const std::vector<TsDbObjectId>& ids, const TsDbObjectId& ownerId,
                                                    TsDbIdMapping& idMap, TsDb::DuplicateRecordCloning drc,
                                                    bool deferXlation)
 {
+    TsDbDatabase* dest = ownerId.database();
+    if (dest == nullptr)
+        return Tsrn::eNullObjectId;
     idMap.setDuplicateRecordCloning(drc);
+    idMap.setOrigDb(this);
+    idMap.setDestDb(dest);
     if (idMap.deepCloneContext() == TsDb::kDcCopy)
         idMap.setDeepCloneContext(TsDb::kDcWblkObjects);
-    if (idMap.deepCloneContext() == TsDb::kDcWblkObjects)
+    const bool objectsCopy = idMap.deepCloneContext() == TsDb::kDcWblkObjects;
+    tsdbNotifyBeginDeepClone(dest, idMap);
+    if (objectsCopy)
         for (TsDbCloneReactor* r : cloneReactors())
             r->beginWblockObjects(this, idMap);
-    return cloneObjects(this, CloneKind::Wblock, ids, ownerId, idMap, deferXlation);
+    Tsrn::ErrorStatus es = tsdbCloneBatch(this, true, ids, ownerId, idMap);
+    if (es != Tsrn::eOk || deferXlation)
+        return es;
+    es = dest->translateClones(idMap);
+    if (es == Tsrn::eOk && objectsCopy)
+        for (TsDbCloneReactor* r : cloneReactors())
+            r->endWblock(dest);
+    return es;
 }
 
 Tsrn::ErrorStatus TsDbDatabase::translateClones(TsDbIdMapping& idMap)
@@ -351,7 +378,8 @@ Tsrn::ErrorStatus cloneBlockContents(TsDbDatabase* from, const TsDbObjectId& src
         return Tsrn::eInvalidInput;
     idMap.assign(TsDbIdPair(srcBlock, destBlock, false, false, true));
     seedRoots(idMap, from, to);
-    return from->wblockCloneObjects(btr->entityIds(), destBlock, idMap, TsDb::kDrcIgnore, true);
+    tsdbNotifyBeginDeepClone(to, idMap);
+    return tsdbCloneBatch(from, true, btr->entityIds(), destBlock, idMap);
 }
 
 } // namespace
@@ -460,6 +488,7 @@ Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output)
     idMap.assign(TsDbIdPair(modelSpaceId(), out->modelSpaceId(), false, false, true));
     idMap.assign(TsDbIdPair(paperSpaceId(), out->paperSpaceId(), false, false, true));
     seedRoots(idMap, this, out);
+    tsdbNotifyBeginDeepClone(out, idMap);
     Tsrn::ErrorStatus es = Tsrn::eOk;
     // Every record of every table (same-named records of the new database stand for
     // theirs), every named object, then the entities of both layouts.
@@ -487,7 +516,7 @@ Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output)
                 fresh.push_back(rid);
         }
         if (es == Tsrn::eOk && !fresh.empty())
-            es = wblockCloneObjects(fresh, dst, idMap, TsDb::kDrcIgnore, true);
+            es = tsdbCloneBatch(this, true, fresh, dst, idMap);
     }
     if (es == Tsrn::eOk) {
         auto* nod = TsDbDictionary::cast(tsdbObjectOf(namedObjectsDictionaryId()));
@@ -495,12 +524,12 @@ Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output)
         for (const auto& e : nod != nullptr ? nod->entries() : std::vector<std::pair<std::string, TsDbObjectId>>())
             entries.push_back(e.second);
         if (!entries.empty())
-            es = wblockCloneObjects(entries, out->namedObjectsDictionaryId(), idMap, TsDb::kDrcIgnore, true);
+            es = tsdbCloneBatch(this, true, entries, out->namedObjectsDictionaryId(), idMap);
     }
     for (TsDbObjectId space : {modelSpaceId(), paperSpaceId()}) {
         auto* btr = TsDbBlockTableRecord::cast(tsdbObjectOf(space));
         if (es == Tsrn::eOk && btr != nullptr && btr->hasEntities())
-            es = wblockCloneObjects(btr->entityIds(), idMap.lookup(space), idMap, TsDb::kDrcIgnore, true);
+            es = tsdbCloneBatch(this, true, btr->entityIds(), idMap.lookup(space), idMap);
     }
     idMap.setDeepCloneContext(TsDb::kDcWblock);
     es = finishWblock(this, out, idMap, es);
@@ -534,7 +563,8 @@ Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output, const std::vector<
         r->beginWblock(out, this);
     TsDbIdMapping idMap(this, out, TsDb::kDcWblock);
     seedRoots(idMap, this, out);
-    Tsrn::ErrorStatus es = wblockCloneObjects(ids, out->modelSpaceId(), idMap, TsDb::kDrcIgnore, true);
+    tsdbNotifyBeginDeepClone(out, idMap);
+    Tsrn::ErrorStatus es = tsdbCloneBatch(this, true, ids, out->modelSpaceId(), idMap);
     idMap.setDeepCloneContext(TsDb::kDcWblock);
     es = finishWblock(this, out, idMap, es);
     if (es != Tsrn::eOk) {

@@ -119,6 +119,11 @@ struct TsDbInternalOpen {
     TsDbInternalOpen& operator=(const TsDbInternalOpen&) = delete;
 };
 
+class TsDbIdMapping;
+Tsrn::ErrorStatus tsdbCloneBatch(TsDbDatabase* from, bool wblock, const std::vector<TsDbObjectId>& ids,
+                                 const TsDbObjectId& ownerId, TsDbIdMapping& idMap);
+void tsdbNotifyBeginDeepClone(TsDbDatabase* dest, TsDbIdMapping& idMap);
+
 // Clone notifications to every registered clone reactor.
 std::vector<TsDbCloneReactor*>& tsdbCloneReactors();
 

@@ -21,8 +21,8 @@ Tsrn::ErrorStatus TsDbDatabase::insert(const TsGeMatrix3d& xform, TsDbDatabase* 
         for (const TsDbObjectId& id : source->objectIds())
             if (TsDbObject* o = tsdbObjectOf(id); o != nullptr && o->ownerId() == source->modelSpaceId())
                 ids.push_back(id);
-        es = source->wblockCloneObjects(ids, modelSpaceId(), idMap, TsDb::kDrcIgnore, true);
-        idMap.setDeepCloneContext(TsDb::kDcInsert);
+        tsdbNotifyBeginDeepClone(this, idMap);
+        es = tsdbCloneBatch(source, true, ids, modelSpaceId(), idMap);
     }
     if (es == Tsrn::eOk)
         es = translateClones(idMap);

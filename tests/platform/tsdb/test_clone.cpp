@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ struct CloneLog : TsDbCloneReactor {
     void otherInsert(TsDbDatabase*, TsDbIdMapping&, TsDbDatabase*) override { events.push_back("otherInsert"); }
     void endInsert(TsDbDatabase*) override { events.push_back("endInsert"); }
     void wblockNotice(TsDbDatabase*) override { events.push_back("wblockNotice"); }
+    void beginWblockObjects(TsDbDatabase*, TsDbIdMapping&) override { events.push_back("beginWblockObjects"); }
     void endWblock(TsDbDatabase*) override { events.push_back("endWblock"); }
 };
 
@@ -155,8 +157,11 @@ TEST(Clone, WblockCloneIntoAnotherDatabaseFollowsHardPointersAndMergesRecordsByN
     TsDbObjectId idb = addNamed(&from, "b", b);
 
     TsDbIdMapping map;
+    ScopedReactor r;
     ASSERT_EQ(from.wblockCloneObjects({ida, idb}, to.namedObjectsDictionaryId(), map, TsDb::kDrcIgnore),
               Tsrn::eOk);
+    EXPECT_EQ(r.log.events, (std::vector<std::string>{"beginDeepClone", "beginWblockObjects", "xlation",
+                                                      "endDeepClone", "endWblock"}));
     EXPECT_EQ(map.destDb(), &to);
     EXPECT_EQ(map.deepCloneContext(), TsDb::kDcWblkObjects);
     TsDbObjectId redClone = map.lookup(red);
@@ -259,6 +264,8 @@ TEST(Clone, WblockWritesTheWholeDrawingToANewDatabase)
     std::unique_ptr<TsDbDatabase> owned(out);
     EXPECT_EQ(r.log.events.front(), "wblockNotice");
     EXPECT_EQ(r.log.events.back(), "endWblock");
+    EXPECT_EQ(std::count(r.log.events.begin(), r.log.events.end(), "beginDeepClone"), 1);
+    EXPECT_EQ(std::count(r.log.events.begin(), r.log.events.end(), "endDeepClone"), 1);
     EXPECT_FALSE(out->layerId("Dims").isNull());
     EXPECT_EQ(out->clayer(), out->layerId("Dims"));
     TsDbBlockTableRecord* ms = openRead<TsDbBlockTableRecord>(out->modelSpaceId());

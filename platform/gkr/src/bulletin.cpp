@@ -5,9 +5,11 @@
 #include <vector>
 
 namespace {
+// Never destroyed: at process exit the classes of recorded attributes may live in
+// modules that are already unloaded.
 HISTORY_STREAM& stream() {
-    static HISTORY_STREAM s;
-    return s;
+    static HISTORY_STREAM* s = new HISTORY_STREAM;
+    return *s;
 }
 std::vector<BULLETIN_BOARD*> g_open;  // open boards, innermost last
 BULLETIN_BOARD* g_implicit = nullptr;  // collects changes made outside any board

@@ -1,4 +1,5 @@
 #include <tsdb/ResBufList.h>
+#include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/TsDbObject.h>
 
@@ -89,14 +90,20 @@ Tsrn::ErrorStatus ResBufList::updateItem()
         }
         (inX ? xdata.items() : own).push_back(item);
     }
+    // A list the object refuses must not leave it half changed: keep its state to put back.
+    TsDbDwgFiler before(TsDb::kCopyFiler, obj->database());
+    obj->dwgOutFields(&before);
     TsDbDxfFiler filer(TsDb::kBagFiler, obj->database());
     filer.setItems(std::move(own));
     es = obj->dxfInFields(&filer);
     if (es == Tsrn::eOk && !xdata.isEmpty())
         es = obj->setXData(xdata);
-    if (es != Tsrn::eOk)
+    if (es != Tsrn::eOk) {
+        before.seek(0);
+        obj->dwgInFields(&before);
         obj->cancel();
-    else
+    } else {
         obj->close();
+    }
     return es;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -233,6 +234,18 @@ TEST(Filer, EntityDataListReadsAndWritesBack)
     const TsResBufItem* app = again.find(1001);
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(again.find(1070)->asInt(), 3);
+
+    // A list that names an application nobody registered changes nothing.
+    ResBufList bad(name);
+    bad.items().erase(std::remove_if(bad.items().begin(), bad.items().end(),
+                                     [](const TsResBufItem& i) { return i.code == -3 || i.code >= 1000; }),
+                      bad.items().end());
+    bad.append(-3, std::monostate());
+    bad.append(1001, std::string("UNKNOWN_APP"));
+    bad.append(1070, std::int64_t(1));
+    EXPECT_EQ(bad.updateItem(), Tsrn::eKeyNotFound);
+    ResBufList after(name);
+    EXPECT_EQ(after.find(1070)->asInt(), 3);
 
     TsDbDxfFiler dxf(TsDb::kBagFiler, &db);
     dxf.writeSubclassMarker("Thing");

@@ -128,9 +128,22 @@ TsDbObjectId addMarker(TsDbDatabase* db, int tag, const TsDbObjectId& block)
     return id;
 }
 
+namespace {
+// The folder of this process's files, removed when the process ends.
+struct TempFolder {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tsdb-tests-" + std::to_string(::getpid()));
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+TempFolder g_tempFolder;
+} // namespace
+
 std::string tempPath(const std::string& name)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("tsdb-tests-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    std::filesystem::create_directories(g_tempFolder.dir);
+    return (g_tempFolder.dir / name).string();
 }

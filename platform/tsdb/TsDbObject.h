@@ -62,8 +62,8 @@ class TsDbObject : public TsRxObject {
     // Not in a database (never added, or handed back by the database).
     bool isNotInDatabase() const { return m_id.isNull(); }
 
-    // Throws nothing: a missing open state is reported with tsrx_abort, as the host does
-    // for a programming error, and the call goes on.
+    // A missing open state is a programming error: it goes to tsrx_abort, which stops the
+    // process (or, with a handler installed, reports it and lets the call go on).
     void assertReadEnabled() const;
     // Records undo (once per undo step) and notifies openedForModify (once per open).
     void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);

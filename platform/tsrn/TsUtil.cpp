@@ -346,10 +346,10 @@ bool parseFraction(const std::string& t, double& v)
     }
     char* e1;
     char* e2;
-    const double n = std::strtod(frac.substr(0, slash).c_str(), &e1);
-    const std::string ds = frac.substr(slash + 1);
+    const std::string ns = frac.substr(0, slash), ds = frac.substr(slash + 1);
+    const double n = std::strtod(ns.c_str(), &e1);
     const double d = std::strtod(ds.c_str(), &e2);
-    if (*e1 != '\0' || *e2 != '\0' || ds.empty() || d == 0.0 || frac.substr(0, slash).empty())
+    if (*e1 != '\0' || *e2 != '\0' || ns.empty() || ds.empty() || d == 0.0)
         return false;
     double w = 0.0;
     if (!whole.empty()) {

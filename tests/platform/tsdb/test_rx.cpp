@@ -142,3 +142,14 @@ TEST(RunTimeClasses, ProtocolExtensionsAreFoundThroughParents)
     EXPECT_EQ(Base::desc()->delX(Extension::desc()), &ext);
     EXPECT_EQ(d.x(Extension::desc()), nullptr);
 }
+
+TEST(RunTimeClassesDeathTest, ClassMismatchStopsTheProcessWithoutAHandler)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            newTsRxClass("TestDeathClash", "TsRxObject", 0);
+            newTsRxClass("TestDeathClash", "TsDbObject", 0);
+        },
+        "Class mismatch");
+}

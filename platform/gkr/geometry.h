@@ -263,8 +263,16 @@ public:
     const char* type_name() const override { return "pcurve"; }
     ENTITY* make_copy() const override { return new PCURVE(*this); }
     par_pos eval(double t) const;
+    interval param_range() const { return range_; }
     const std::shared_ptr<gkr_geom_handle>& handle() const { return h_; }
-    void gkr_set(std::shared_ptr<gkr_geom_handle> h) { h_ = std::move(h); }
+    // Internal: the curve, its range, and the engine edge and face it was made from.
+    void gkr_set(std::shared_ptr<gkr_geom_handle> h, const interval& range, const void* edge_key, const void* face_key) {
+        h_ = std::move(h);
+        range_ = range;
+        edge_key_ = edge_key;
+        face_key_ = face_key;
+    }
+    bool gkr_made_from(const void* edge_key, const void* face_key) const { return edge_key_ == edge_key && face_key_ == face_key; }
     static const gkr_type_info& pcurve_type_info();
 
 protected:
@@ -272,4 +280,7 @@ protected:
 
 private:
     std::shared_ptr<gkr_geom_handle> h_;
+    interval range_;
+    const void* edge_key_ = nullptr;
+    const void* face_key_ = nullptr;
 };

@@ -195,7 +195,9 @@ public:
     REVBIT sense() const { return sense_; }
     VERTEX* start() const;
     VERTEX* end() const;
-    PCURVE* geometry() const { return nullptr; }
+    // Parameter-space curve of the edge on the loop's face (null for a wire's coedge). It is
+    // derived from the shapes and made again when they change; it is not saved.
+    PCURVE* geometry() const;
     BODY* body() const { return body_; }
     void gkr_set(BODY* b, ENTITY* owner, EDGE* e, REVBIT s, int index) { body_ = b; owner_ = owner; edge_ = e; sense_ = s; index_ = index; }
     int gkr_index() const { return index_; }
@@ -210,6 +212,7 @@ private:
     EDGE* edge_ = nullptr;
     REVBIT sense_ = FORWARD;
     int index_ = 0;
+    mutable std::shared_ptr<PCURVE> pcurve_;
 };
 
 class EDGE : public gkr_topology {
@@ -255,5 +258,8 @@ protected:
 
 // Navigation helpers.
 void edge_manifold_faces(EDGE* e, FACE*& f1, FACE*& f2);
+// Start point and unit direction of a coedge along its own sense.
+position coedge_start_pos(COEDGE* c);
+unit_vector coedge_start_dir(COEDGE* c);
 position edge_mid_pos(EDGE* e);
 BODY* get_owning_body(ENTITY* e);  // climbs from any topology, geometry or attribute

@@ -918,6 +918,41 @@ LOOP* COEDGE::loop() const { return dynamic_cast<LOOP*>(owner_); }
 WIRE* COEDGE::wire() const { return dynamic_cast<WIRE*>(owner_); }
 VERTEX* COEDGE::start() const { return edge_ ? (sense_ == FORWARD ? edge_->start() : edge_->end()) : nullptr; }
 VERTEX* COEDGE::end() const { return edge_ ? (sense_ == FORWARD ? edge_->end() : edge_->start()) : nullptr; }
+std::shared_ptr<gkr_geom_handle> gkr_pcurve_handle(const TopoDS_Edge& e, const TopoDS_Face& f, double& a, double& b);
+PCURVE* COEDGE::geometry() const {
+    LOOP* l = loop();
+    FACE* f = l ? l->face() : nullptr;
+    if (!f || !edge_ || gkr_shape(edge_).IsNull()) return nullptr;
+    TopoDS_Edge e = TopoDS::Edge(gkr_shape(edge_).Oriented(sense_ == FORWARD ? TopAbs_FORWARD : TopAbs_REVERSED));
+    // Made again when the edge or the face (or the sense, which orients the edge) changed.
+    const void* ek = e.TShape().get();
+    const void* fk = reinterpret_cast<const char*>(gkr_shape(f).TShape().get()) + (sense_ == REVERSED ? 1 : 0);
+    if (pcurve_ && pcurve_->gkr_made_from(ek, fk)) return pcurve_.get();
+    double a = 0, b = 0;
+    auto h = gkr_pcurve_handle(e, TopoDS::Face(gkr_shape(f)), a, b);
+    if (!h) return nullptr;
+    auto p = std::make_shared<PCURVE>();
+    p->gkr_set(h, interval(a, b), ek, fk);
+    pcurve_ = p;
+    return pcurve_.get();
+}
+position coedge_start_pos(COEDGE* c) {
+    VERTEX* v = c ? c->start() : nullptr;
+    return v ? v->coords() : position();
+}
+unit_vector coedge_start_dir(COEDGE* c) {
+    if (!c || !c->edge() || gkr_shape(c->edge()).IsNull()) return unit_vector();
+    return guarded(unit_vector(), [&]() -> unit_vector {
+        BRepAdaptor_Curve ac(TopoDS::Edge(gkr_shape(c->edge()).Oriented(TopAbs_FORWARD)));
+        gp_Pnt p;
+        gp_Vec d;
+        double t = c->sense() == FORWARD ? ac.FirstParameter() : ac.LastParameter();
+        ac.D1(t, p, d);
+        if (d.Magnitude() < 1e-14) return unit_vector();
+        if (c->sense() == REVERSED) d.Reverse();
+        return unit_vector(d.X(), d.Y(), d.Z());
+    });
+}
 void COEDGE::save(ENTITY_LIST& list) const {
     save_begin(0);
     write_id_level("coedge", 1);

@@ -26,6 +26,10 @@
 #include <gp_Ax3.hxx>
 #include <gp_Elips.hxx>
 
+#include <BRep_Tool.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+
 #include <gkr/savres.h>
 
 #include <cmath>
@@ -523,4 +527,11 @@ const surface& SURFACE::equation() const {
 const curve& CURVE::equation() const {
     static const intcurve none;
     return eq_ ? *eq_ : none;
+}
+
+// Parameter-space curve of an edge on a face, as the engine has or computes it.
+std::shared_ptr<gkr_geom_handle> gkr_pcurve_handle(const TopoDS_Edge& e, const TopoDS_Face& f, double& a, double& b) {
+    auto h = std::make_shared<gkr_geom_handle>();
+    if (gkr_guard([&] { h->p = BRep_Tool::CurveOnSurface(e, f, a, b); }) || h->p.IsNull()) return nullptr;
+    return h;
 }

@@ -274,6 +274,17 @@ TEST(GkrOperations, TopologyNavigationAndGeometry) {
     api_get_coedges(b, coedges);
     for (ENTITY* e = coedges.first(); e; e = coedges.next()) {
         auto* c = static_cast<COEDGE*>(e);
+        // the coedge's parameter curve lies on its face's surface along the edge
+        PCURVE* pc = c->geometry();
+        ASSERT_NE(pc, nullptr);
+        EXPECT_EQ(c->geometry(), pc);  // made once while the shapes stay
+        double tm = pc->param_range().mid_pt();
+        position on_surface = c->loop()->face()->geometry()->equation().eval_position(pc->eval(tm));
+        EXPECT_TRUE(same_point(on_surface, c->edge()->geometry() ? c->edge()->geometry()->equation().eval_position(tm)
+                                                                  : c->edge()->start_pos(), 1e-7));
+        // the start direction runs from the coedge's start towards its end
+        unit_vector d = coedge_start_dir(c);
+        if (!c->edge()->closed()) EXPECT_GT(d % (c->end()->coords() - coedge_start_pos(c)), -1e-9);
         ASSERT_NE(c->partner(), nullptr);
         EXPECT_EQ(c->partner()->edge(), c->edge());
         EXPECT_EQ(c->next()->previous(), c);

@@ -202,6 +202,14 @@ void TsApDocManager::closeAll()
         closeDocument(mDocs.back().get());
 }
 
+void TsApDocManager::resetSession()
+{
+    closeAll();
+    mNewCount = 0;
+    mActivationBlocks = 0;
+    mAppContext = 0;
+}
+
 Tsrn::ErrorStatus TsApDocManager::lockDocument(TsApDocument* doc, TsAp::DocLockMode mode, const char* globalCmdName,
                                                const char* localCmdName, bool)
 {

@@ -110,6 +110,9 @@ public:
     // document. Another document becomes current when there is one.
     Tsrn::ErrorStatus closeDocument(TsApDocument* doc);
     void closeAll();
+    // A fresh session: every document closed, drawing numbers from 1 again, document
+    // activation enabled.
+    void resetSession();
 
     // Locks the document for a command: notifies the reactors, which may veto
     // (eVetoed then, and the lock is unchanged). Locks nest; unlock pops one.

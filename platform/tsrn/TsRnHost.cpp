@@ -189,7 +189,7 @@ void tsrnInitialize()
 void tsrnReset()
 {
     TsRnInput::instance().clear();
-    TsApDocManager::instance().closeAll();
+    TsApDocManager::instance().resetSession();
     TsRnModules::instance().unloadAll();
     tsrnResetScript();
     tsrnResetSelections();

@@ -56,6 +56,15 @@ enum class CloneKind { Deep, Wblock };
 Tsrn::ErrorStatus cloneObject(const TsDbObject* self, CloneKind kind, TsDbObject* owner, TsDbDatabase* destDb,
                               TsDbObject*& clone, TsDbIdMapping& idMap, int isPrimary);
 
+struct PendingFollow {
+    TsDbObjectId source, clone;
+    std::vector<TsDbObjectId> ids;
+    CloneKind kind;
+};
+constexpr int kMaxCloneDepth = 200;
+int g_cloneDepth = 0;
+std::vector<PendingFollow> g_pendingFollows;
+
 // Clones what the source refers to and the clone has to take along: owned objects,
 // and for wblock the objects of hard pointers (symbol table records of the same name
 // in the destination stand for their source records).
@@ -156,8 +165,30 @@ Tsrn::ErrorStatus cloneObject(const TsDbObject* self, CloneKind kind, TsDbObject
     }
     idMap.assign(TsDbIdPair(self->objectId(), c->objectId(), true, isPrimary != 0, !append));
     TsDbObjectAccess::notifyCopied(self, c);
-    es = followReferences(self, kind, c, filer.idsToFollow(), idMap);
     clone = c;
+    // What the object owns is cloned before this call returns, depth first, as long as the
+    // stack allows; deeper chains wait in a list that the outermost call works off.
+    const bool outermost = g_cloneDepth == 0;
+    if (g_cloneDepth < kMaxCloneDepth) {
+        ++g_cloneDepth;
+        es = followReferences(self, kind, c, filer.idsToFollow(), idMap);
+        --g_cloneDepth;
+    } else {
+        g_pendingFollows.push_back({self->objectId(), c->objectId(), filer.idsToFollow(), kind});
+    }
+    while (outermost && es == Tsrn::eOk && !g_pendingFollows.empty()) {
+        PendingFollow next = std::move(g_pendingFollows.back());
+        g_pendingFollows.pop_back();
+        TsDbObject* src = tsdbObjectOf(next.source);
+        TsDbObject* dst = tsdbObjectOf(next.clone);
+        if (src == nullptr || dst == nullptr)
+            continue;
+        ++g_cloneDepth;
+        es = followReferences(src, next.kind, dst, next.ids, idMap);
+        --g_cloneDepth;
+    }
+    if (outermost)
+        g_pendingFollows.clear();
     return es;
 }
 

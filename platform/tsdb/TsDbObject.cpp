@@ -329,17 +329,39 @@ Tsrn::ErrorStatus TsDbObject::erase(bool erasing)
         return Tsrn::eWasErased;
     if (!erasing && !isErased())
         return Tsrn::eWasNotErased;
+    // Containers erase what they own from their subErase; a chain deeper than the stack
+    // allows is finished by the outermost erase from a list.
+    static int depth = 0;
+    static std::vector<std::pair<TsDbObjectId, bool>> pending;
+    constexpr int kMaxDepth = 200;
+    if (depth >= kMaxDepth) {
+        pending.emplace_back(m_id, erasing);
+        return Tsrn::eOk;
+    }
+    const bool outermost = depth == 0;
+    ++depth;
     assertWriteEnabled(true, true);
     Tsrn::ErrorStatus es = subErase(erasing);
-    if (es != Tsrn::eOk)
-        return es;
-    m_id.stub()->erased = erasing;
-    bool flag = erasing;
-    notifyReactors(
-        [](TsDbObjectReactor* r, const TsDbObject* o, const void* a) { r->erased(o, *static_cast<const bool*>(a)); },
-        [](TsDbObject* r, const TsDbObject* o, const void* a) { r->erased(o, *static_cast<const bool*>(a)); }, &flag);
-    database()->impl()->notifyErased(this, erasing);
-    return Tsrn::eOk;
+    if (es == Tsrn::eOk) {
+        m_id.stub()->erased = erasing;
+        bool flag = erasing;
+        notifyReactors(
+            [](TsDbObjectReactor* r, const TsDbObject* o, const void* a) { r->erased(o, *static_cast<const bool*>(a)); },
+            [](TsDbObject* r, const TsDbObject* o, const void* a) { r->erased(o, *static_cast<const bool*>(a)); },
+            &flag);
+        database()->impl()->notifyErased(this, erasing);
+    }
+    --depth;
+    while (outermost && !pending.empty()) {
+        auto [id, target] = pending.back();
+        pending.pop_back();
+        TsDbObject* obj = nullptr;
+        if (id.isErased() == target || tsdbOpenObject(obj, id, TsDb::kForWrite, true) != Tsrn::eOk)
+            continue;
+        obj->erase(target);
+        obj->close();
+    }
+    return es;
 }
 
 // ---- filing ------------------------------------------------------------------

@@ -310,3 +310,45 @@ TEST(Purge, KeepsOnlyObjectsNothingPointsTo)
     ASSERT_EQ(db.purge(ids), Tsrn::eOk);
     EXPECT_EQ(ids, (std::vector<TsDbObjectId>{unused}));
 }
+
+TEST(Clone, ADeepChainOfOwnedObjectsClonesWithoutExhaustingTheStack)
+{
+    TsDbDatabase db;
+    db.setUndoRecording(false);
+    const int depth = 20000;
+    TsDbObjectId root = addNamed(&db, "root", new TestRecord);
+    TsDbObjectId parent = root;
+    for (int i = 0; i < depth; ++i) {
+        auto* child = new TestRecord;
+        child->value = i + 1;
+        TsDbObjectId id;
+        db.addTsDbObject(id, child);
+        child->setOwnerId(parent);
+        child->close();
+        TestRecord* p = nullptr;
+        ASSERT_EQ(tsdbOpenObject(p, parent, TsDb::kForWrite), Tsrn::eOk);
+        p->child = id;
+        p->close();
+        parent = id;
+    }
+    TsDbIdMapping map;
+    ASSERT_EQ(db.deepCloneObjects({root}, db.namedObjectsDictionaryId(), map), Tsrn::eOk);
+    EXPECT_EQ(map.size(), std::size_t(depth + 1));
+    // The chain of clones is complete and owned clone by clone.
+    TsDbObjectId at = map.lookup(root);
+    int count = 0;
+    while (!at.isNull()) {
+        TestRecord* r = openRead<TestRecord>(at);
+        ASSERT_NE(r, nullptr);
+        TsDbObjectId next = r->child;
+        if (!next.isNull()) {
+            TestRecord* c = openRead<TestRecord>(next);
+            EXPECT_EQ(c->ownerId(), at);
+            c->close();
+        }
+        r->close();
+        at = next;
+        ++count;
+    }
+    EXPECT_EQ(count, depth + 1);
+}

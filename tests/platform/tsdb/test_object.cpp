@@ -464,3 +464,27 @@ TEST(Containers, XrefDependentNamesSwitchBetweenLongAndShort)
     EXPECT_FALSE(xref.layerId("0").isNull()); // records of the drawing itself keep their names
     EXPECT_FALSE(xref.linetypeId("ByLayer").isNull());
 }
+
+TEST(Containers, ErasingADeepChainOfDictionariesErasesItAll)
+{
+    TsDbDatabase db;
+    db.setUndoRecording(false);
+    TsDbObjectId root = addNamed(&db, "root", new TsDbDictionary);
+    std::vector<TsDbObjectId> chain{root};
+    for (int i = 0; i < 20000; ++i) {
+        TsDbDictionary* parent = nullptr;
+        ASSERT_EQ(tsdbOpenObject(parent, chain.back(), TsDb::kForWrite), Tsrn::eOk);
+        auto* child = new TsDbDictionary;
+        TsDbObjectId id;
+        ASSERT_EQ(parent->setAt("next", child, id), Tsrn::eOk);
+        child->close();
+        parent->close();
+        chain.push_back(id);
+    }
+    TsDbObject* r = nullptr;
+    ASSERT_EQ(tsdbOpenObject(r, root, TsDb::kForWrite), Tsrn::eOk);
+    EXPECT_EQ(r->erase(), Tsrn::eOk);
+    r->close();
+    for (const TsDbObjectId& id : chain)
+        ASSERT_TRUE(id.isErased());
+}

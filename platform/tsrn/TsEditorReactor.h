@@ -113,8 +113,38 @@ public:
         notify([&](TsEditorReactor* r) { r->sysVarChanged(name, success); });
     }
 
+    // Veto flag: a reactor sets it inside beginSave to refuse that save (the host then
+    // sends abortSave and writes nothing). The host clears it before asking.
+    void setVetoFlag(int flag) { mVeto = flag; }
+    int vetoFlag() const { return mVeto; }
+
+    // Host-side: runs a save of db to fileName through save(), announcing it with
+    // beginSave first (flag given to the reactors). Returns false without calling save
+    // when a reactor vetoed; abortSave is sent when save() fails or was vetoed.
+    template <typename SaveFn> bool announceSave(TsDbDatabase* db, const char* fileName, int flag, SaveFn save)
+    {
+        mVeto = 0;
+        notify([&](TsEditorReactor* r) { r->beginSave(db, fileName, flag); });
+        if (mVeto != 0) {
+            mVeto = 0;
+            notify([&](TsEditorReactor* r) { r->abortSave(db); });
+            return false;
+        }
+        mAnnounced = true;
+        const bool ok = save();
+        mAnnounced = false;
+        if (!ok)
+            notify([&](TsEditorReactor* r) { r->abortSave(db); });
+        return ok;
+    }
+    // True while a save announced by announceSave runs (its own beginSave is not sent
+    // again by the database).
+    bool saveAnnounced() const { return mAnnounced; }
+
 private:
     std::vector<TsEditorReactor*> mReactors;
+    int mVeto = 0;
+    bool mAnnounced = false;
 };
 
 // The editor, as the host's global accessor.

@@ -94,7 +94,8 @@ public:
     }
     void beginSave(TsDbDatabase* db, const char* file) override
     {
-        TsEditor::instance().notify([&](TsEditorReactor* r) { r->beginSave(db, file, 0); });
+        if (!TsEditor::instance().saveAnnounced())
+            TsEditor::instance().notify([&](TsEditorReactor* r) { r->beginSave(db, file, 0); });
     }
     void saveComplete(TsDbDatabase* db, const char* file) override
     {
@@ -102,7 +103,9 @@ public:
     }
     void abortSave(TsDbDatabase* db) override
     {
-        TsEditor::instance().notify([&](TsEditorReactor* r) { r->abortSave(db); });
+        // A save the host announced reports its own failure.
+        if (!TsEditor::instance().saveAnnounced())
+            TsEditor::instance().notify([&](TsEditorReactor* r) { r->abortSave(db); });
     }
     void databaseConstructed(TsDbDatabase* db) override
     {

@@ -5,6 +5,7 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEditorReactor.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnHost.h>
 #include <tsrn/TsRnInput.h>
@@ -57,7 +58,15 @@ std::string withExtension(std::string name, const char* ext)
 bool saveDocument(TsApDocument* doc, const std::string& file)
 {
     TsDbDatabase* db = doc->database();
-    const Tsrn::ErrorStatus es = db->saveAs(file.c_str());
+    Tsrn::ErrorStatus es = Tsrn::eOk;
+    const bool saved = TsEditor::instance().announceSave(db, file.c_str(), 0, [&] {
+        es = db->saveAs(file.c_str());
+        return es == Tsrn::eOk;
+    });
+    if (!saved && es == Tsrn::eOk) {
+        fail("the save of " + file + " was refused");
+        return false;
+    }
     if (es != Tsrn::eOk) {
         std::string why = db->lastErrorMessage();
         if (why.empty())

@@ -463,3 +463,35 @@ TEST_F(Documents, ObjectsArePickedAtAPointWithinThePickBox)
     ASSERT_EQ(run("ERASE 5,0 \"\""), TsRnCommandRunner::kEnded);
     EXPECT_EQ(handleOfLast(), circle);
 }
+
+namespace {
+class SaveVeto : public TsEditorReactor {
+public:
+    bool veto = true;
+    std::vector<std::string> events;
+    void beginSave(TsDbDatabase*, const char*, int) override
+    {
+        events.push_back("beginSave");
+        if (veto)
+            TsEditor::instance().setVetoFlag(1);
+    }
+    void saveComplete(TsDbDatabase*, const char*) override { events.push_back("saveComplete"); }
+    void abortSave(TsDbDatabase*) override { events.push_back("abortSave"); }
+};
+} // namespace
+
+TEST_F(Documents, AReactorMayVetoASave)
+{
+    TempDir dir;
+    const std::string file = (dir.path / "v.dwg").string();
+    SaveVeto veto;
+    TsEditor::instance().addReactor(&veto);
+    EXPECT_EQ(run("SAVEAS " + file), TsRnCommandRunner::kFailed);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_NE(output().find("was refused"), std::string::npos);
+    veto.veto = false;
+    EXPECT_EQ(run("SAVEAS " + file), TsRnCommandRunner::kEnded);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    TsEditor::instance().removeReactor(&veto);
+    EXPECT_EQ(veto.events, (std::vector<std::string>{"beginSave", "abortSave", "beginSave", "saveComplete"}));
+}

@@ -349,8 +349,14 @@ void TsApDocManager::flushGraphics(TsApDocument* doc) { TsEdDisplay::instance().
 
 void tsrnSendDrawingLoadedToModule(TsRnModule* module)
 {
-    for (TsApDocument* d : TsApDocManager::instance().documents()) {
-        (void)d;
+    // Each drawing is the current one while the module hears of it.
+    TsApDocManager& dm = TsApDocManager::instance();
+    TsApDocument* previous = dm.curDocument();
+    for (TsApDocument* d : dm.documents()) {
+        if (d != dm.curDocument())
+            dm.setCurDocument(d);
         TsRnModules::instance().send(module, TsRx::kDrawingLoaded);
     }
+    if (previous != nullptr && previous != dm.curDocument())
+        dm.setCurDocument(previous);
 }

@@ -6,7 +6,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   libsqlite3-dev libeigen3-dev libpugixml-dev libfreetype-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
-  libslvs1-dev
+  libslvs1-dev fonts-dejavu-core
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,41 +1,9 @@
 #pragma once
-#include <memory>
-#include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsDbModelerEntity.h>
 
-class ENTITY;
-class TsDbModelerGeometry;
-
-// Entity holding a kernel solid through an opaque pointer.
-// The body is filed through the kernel's hooks; without the kernel the filed bytes are
-// kept and written back unchanged, and operations that need the kernel answer
-// eNotImplemented.
-class TsDb3dSolid : public TsDbEntity {
+// Entity holding a kernel solid.
+class TsDb3dSolid : public TsDbModelerEntity {
     TSRX_DECLARE_MEMBERS(TsDb3dSolid);
 
     TsDb3dSolid();
-    ~TsDb3dSolid() override;
-
-    // The kernel body (null when there is none, or the kernel is not loaded).
-    ENTITY* body() const;
-    // Takes ownership of the body; the previous one is deleted through the kernel.
-    Tsrn::ErrorStatus setBody(ENTITY* body);
-    bool isNull() const;
-
-    bool worldDraw(TsGiWorldDraw* wd) const override;
-    Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
-    Tsrn::ErrorStatus getGeomExtents(TsDbExtents& extents) const override;
-    void list() const override;
-    // Paths to the faces or edges behind a selection marker (through the kernel's hook):
-    // the insert stack, then this entity, then the sub-entity.
-    Tsrn::ErrorStatus getSubentPathsAtGsMarker(TsDb::SubentType type, std::intptr_t gsMark,
-                                               const TsGePoint3d& pickPoint, const TsGeMatrix3d& viewXform,
-                                               int& numPaths, TsDbFullSubentPath*& subentPaths, int numInserts = 0,
-                                               const TsDbObjectId* entityAndInsertStack = nullptr) const override;
-
-    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
-    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
-    Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
-
-private:
-    std::unique_ptr<TsDbModelerGeometry> mGeometry;
 };

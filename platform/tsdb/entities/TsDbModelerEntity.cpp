@@ -1,0 +1,138 @@
+#include <tsdb/entities/TsDbModelerEntity.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/entities/TsDbBodyHooks.h>
+#include <tsdb/entities/TsDbListOutput.h>
+#include "TsDbModelerGeometry.h"
+
+#include <algorithm>
+
+TsDbModelerEntity::TsDbModelerEntity(const char* listTitle)
+    : mListTitle(listTitle), mGeometry(std::make_unique<TsDbModelerGeometry>())
+{
+}
+
+TsDbModelerEntity::~TsDbModelerEntity() = default;
+
+ENTITY* TsDbModelerEntity::body() const
+{
+    assertReadEnabled();
+    return mGeometry->body();
+}
+
+Tsrn::ErrorStatus TsDbModelerEntity::setBody(ENTITY* body)
+{
+    assertWriteEnabled();
+    mGeometry->setBody(body);
+    return Tsrn::eOk;
+}
+
+bool TsDbModelerEntity::isNull() const
+{
+    assertReadEnabled();
+    return mGeometry->isNull();
+}
+
+bool TsDbModelerEntity::worldDraw(TsGiWorldDraw* wd) const
+{
+    assertReadEnabled();
+    const ENTITY* b = mGeometry->body();
+    if (b && tsdbBodyHooks().drawBody)
+        tsdbBodyHooks().drawBody(b, wd);
+    return true;
+}
+
+Tsrn::ErrorStatus TsDbModelerEntity::transformBy(const TsGeMatrix3d& xform)
+{
+    if (mGeometry->isNull())
+        return Tsrn::eOk;
+    ENTITY* b = mGeometry->body();
+    if (b == nullptr || tsdbBodyHooks().transformBody == nullptr)
+        return Tsrn::eNotImplemented;
+    assertWriteEnabled();
+    return tsdbBodyHooks().transformBody(b, xform) ? Tsrn::eOk : Tsrn::eNotApplicable;
+}
+
+Tsrn::ErrorStatus TsDbModelerEntity::getGeomExtents(TsDbExtents& extents) const
+{
+    assertReadEnabled();
+    const ENTITY* b = mGeometry->body();
+    TsGePoint3d lo, hi;
+    if (b == nullptr || tsdbBodyHooks().bodyExtents == nullptr || !tsdbBodyHooks().bodyExtents(b, lo, hi))
+        return Tsrn::eInvalidExtents;
+    return extents.set(lo, hi);
+}
+
+void TsDbModelerEntity::list() const
+{
+    assertReadEnabled();
+    std::string out;
+    listCommon(out, mListTitle);
+    if (mGeometry->hasBytesOnly())
+        out += "          (modeler data of " + std::to_string(mGeometry->bytes().size()) + " bytes, kernel not loaded)\n";
+    tsdbListPrint(out);
+}
+
+Tsrn::ErrorStatus TsDbModelerEntity::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    return mGeometry->write(filer);
+}
+
+Tsrn::ErrorStatus TsDbModelerEntity::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    return mGeometry->read(filer);
+}
+
+Tsrn::ErrorStatus TsDbModelerEntity::dxfOutFields(TsDbDxfFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dxfOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    std::vector<std::uint8_t> bytes;
+    es = mGeometry->currentBytes(bytes);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeSubclassMarker("TsDbModelerGeometry");
+    filer->writeInt16(70, 1);
+    // The modeler data in binary pieces of at most 127 bytes.
+    for (std::size_t pos = 0; pos < bytes.size(); pos += 127) {
+        const std::size_t n = std::min<std::size_t>(127, bytes.size() - pos);
+        filer->writeBytes(310, std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(pos),
+                                                         bytes.begin() + static_cast<long>(pos + n)));
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsDbModelerEntity::getSubentPathsAtGsMarker(TsDb::SubentType type, std::intptr_t gsMark,
+                                                             const TsGePoint3d&, const TsGeMatrix3d&, int& numPaths,
+                                                             TsDbFullSubentPath*& subentPaths, int numInserts,
+                                                             const TsDbObjectId* entityAndInsertStack) const
+{
+    assertReadEnabled();
+    numPaths = 0;
+    subentPaths = nullptr;
+    const ENTITY* b = mGeometry->body();
+    if (b == nullptr || tsdbBodyHooks().subentIdsAtMarker == nullptr)
+        return Tsrn::eNotImplemented;
+    std::vector<TsDbSubentId> ids;
+    if (!tsdbBodyHooks().subentIdsAtMarker(b, type, gsMark, ids) || ids.empty())
+        return Tsrn::eInvalidInput;
+    // The stack lists this entity first, then the references from the innermost out;
+    // a path runs from the outermost reference in to this entity.
+    std::vector<TsDbObjectId> path;
+    if (entityAndInsertStack != nullptr)
+        for (int i = numInserts; i >= 1; --i)
+            path.push_back(entityAndInsertStack[i]);
+    path.push_back(objectId());
+    subentPaths = new TsDbFullSubentPath[ids.size()];
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        subentPaths[i] = TsDbFullSubentPath(path, ids[i]);
+    numPaths = static_cast<int>(ids.size());
+    return Tsrn::eOk;
+}

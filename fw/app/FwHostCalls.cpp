@@ -10,6 +10,7 @@
 #include <tsrn/TsEdMisc.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnScript.h>
+#include <tsrn/TsRxDynamicLinker.h>
 #include <tsrn/TsUtil.h>
 
 #include <dlfcn.h>
@@ -39,9 +40,23 @@ void termModuleMfc() { AfxTermExtensionModule(gMfcModule); }
 void fetchMainWindow() { gMainWindow = tdsw_tsrnMainWnd(); }
 void* mainWindow() { return gMainWindow; }
 
-// The host offers no dynamic linker (no "DynamicLinker" entry in its system
-// registry), so the two declarations have no one to go to.
-void declareToDynamicLinker(void*) {}
+namespace {
+// Looked up afresh for every call; an entry of another class counts as absent.
+TsRxDynamicLinker* dynamicLinker()
+{
+    return TsRxDynamicLinker::cast(tsrxSysRegistry()->at(TSRX_DYNAMIC_LINKER_KEY));
+}
+} // namespace
+
+// The module declares itself an application and locks itself loaded: its objects stay
+// in drawings and reactors for the whole session. Results are not examined.
+void declareToDynamicLinker(void* appId)
+{
+    if (TsRxDynamicLinker* linker = dynamicLinker())
+        linker->registerApplication(appId);
+    if (TsRxDynamicLinker* linker = dynamicLinker())
+        linker->lockApplication(appId);
+}
 
 void connectMessageFile()
 {

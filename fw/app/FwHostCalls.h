@@ -12,7 +12,8 @@ void fetchMainWindow();
 void* mainWindow();
 
 // The two declarations a run-time extension makes to the host's dynamic
-// linker at load, each with the application id.
+// linker at load, each with the application id: it is an application, and it
+// stays loaded. No call is made when the host has no linker.
 void declareToDynamicLinker(void* appId);
 
 // Routes the message-file reader's file search, printing and alert to the host.

@@ -183,6 +183,13 @@ int prelude(const char* prompt, std::string& answer, int& flags, std::vector<std
     return 0;
 }
 
+// The same, for requests that do not look at the keyword list themselves.
+int prelude(const char* prompt, std::string& answer, int& flags)
+{
+    std::vector<std::string> kws;
+    return prelude(prompt, answer, flags, kws);
+}
+
 int arbitraryOr(const std::string& answer, int flags, const std::string& error)
 {
     if (flags & TSRSG_OTHER) {
@@ -204,6 +211,22 @@ int checkNumber(double v, int flags)
         return TSRT_ERROR;
     }
     return TSRT_NORM;
+}
+
+// Hands a parsed number to the caller once it passes the request's NOZERO/NONEG checks.
+int acceptNumber(double v, int flags, double* result)
+{
+    if (checkNumber(v, flags) != TSRT_NORM)
+        return TSRT_ERROR;
+    if (result)
+        *result = v;
+    return TSRT_NORM;
+}
+
+// An answer given as a point where a distance or an angle is asked is taken from the base point.
+bool pointFromBase(const double* basePoint, const std::string& answer, double* p)
+{
+    return basePoint != nullptr && tsrnParsePoint(answer.c_str(), p);
 }
 
 void setLastPoint(const double* p)
@@ -349,8 +372,7 @@ int tsedGetInt(const char* prompt, int* result)
 {
     std::string a;
     int flags;
-    std::vector<std::string> kws;
-    const int rc = prelude(prompt, a, flags, kws);
+    const int rc = prelude(prompt, a, flags);
     if (rc != 0)
         return rc;
     char* end;
@@ -365,60 +387,57 @@ int tsedGetInt(const char* prompt, int* result)
     return TSRT_NORM;
 }
 
-int tsedGetReal(const char* prompt, double* result)
+// One numeric request: parse turns the answer into v or returns the status to give instead.
+template <class Parse>
+static int getNumber(const char* prompt, double* result, Parse parse)
 {
     std::string a;
     int flags;
-    std::vector<std::string> kws;
-    const int rc = prelude(prompt, a, flags, kws);
+    const int rc = prelude(prompt, a, flags);
     if (rc != 0)
         return rc;
     double v;
-    if (tsutDistof(a.c_str(), 2, &v) != TSRT_NORM)
-        return arbitraryOr(a, flags, "Requires a numeric value:");
-    if (checkNumber(v, flags) != TSRT_NORM)
-        return TSRT_ERROR;
-    if (result)
-        *result = v;
-    return TSRT_NORM;
+    const int parsed = parse(a, flags, v);
+    if (parsed != TSRT_NORM)
+        return parsed;
+    return acceptNumber(v, flags, result);
+}
+
+int tsedGetReal(const char* prompt, double* result)
+{
+    return getNumber(prompt, result, [](const std::string& a, int flags, double& v) -> int {
+        if (tsutDistof(a.c_str(), 2, &v) != TSRT_NORM)
+            return arbitraryOr(a, flags, "Requires a numeric value:");
+        return TSRT_NORM;
+    });
 }
 
 int tsedGetDist(const double* basePoint, const char* prompt, double* result)
 {
-    std::string a;
-    int flags;
-    std::vector<std::string> kws;
-    const int rc = prelude(prompt, a, flags, kws);
-    if (rc != 0)
-        return rc;
-    double v;
-    if (tsutDistof(a.c_str(), -1, &v) != TSRT_NORM) {
+    return getNumber(prompt, result, [basePoint](const std::string& a, int flags, double& v) -> int {
+        if (tsutDistof(a.c_str(), -1, &v) == TSRT_NORM)
+            return TSRT_NORM;
         double p[3];
-        if (basePoint == nullptr || !tsrnParsePoint(a.c_str(), p))
+        if (!pointFromBase(basePoint, a, p))
             return arbitraryOr(a, flags, "Requires a distance or a point:");
         const double dx = p[0] - basePoint[0], dy = p[1] - basePoint[1];
         const double dz = (flags & TSRSG_2D) ? 0.0 : p[2] - basePoint[2];
         v = std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
-    if (checkNumber(v, flags) != TSRT_NORM)
-        return TSRT_ERROR;
-    if (result)
-        *result = v;
-    return TSRT_NORM;
+        return TSRT_NORM;
+    });
 }
 
 static int getAngleImpl(const double* basePoint, const char* prompt, double* result, bool orient)
 {
     std::string a;
     int flags;
-    std::vector<std::string> kws;
-    const int rc = prelude(prompt, a, flags, kws);
+    const int rc = prelude(prompt, a, flags);
     if (rc != 0)
         return rc;
     double v;
     if (tsutAngToF(a.c_str(), -1, &v) != TSRT_NORM) {
         double p[3];
-        if (basePoint == nullptr || !tsrnParsePoint(a.c_str(), p))
+        if (!pointFromBase(basePoint, a, p))
             return arbitraryOr(a, flags, "Requires an angle or a point:");
         v = std::atan2(p[1] - basePoint[1], p[0] - basePoint[0]);
     } else if (orient) {
@@ -454,8 +473,7 @@ int tsedGetPoint(const double* basePoint, const char* prompt, double* result)
 {
     std::string a;
     int flags;
-    std::vector<std::string> kws;
-    const int rc = prelude(prompt, a, flags, kws);
+    const int rc = prelude(prompt, a, flags);
     if (rc != 0)
         return rc;
     double p[3];

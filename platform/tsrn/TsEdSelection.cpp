@@ -382,14 +382,27 @@ int tsedSSAdd(const tds_name ent, const tds_name ss, tds_name result)
     return TSRT_NORM;
 }
 
-int tsedSSDel(const tds_name ent, const tds_name ss)
+namespace {
+
+// The set named ss and where ent stands in it (end() when it is not a member); null when
+// either name is not valid.
+std::vector<Member>* findMember(const tds_name ent, const tds_name ss, std::vector<Member>::iterator& at)
 {
     auto* s = findSet(ss);
     TsDbObjectId id;
     if (s == nullptr || ent == nullptr || tsdbGetObjectId(id, ent) != Tsrn::eOk)
-        return TSRT_ERROR;
-    auto it = std::find_if(s->begin(), s->end(), [&](const Member& m) { return m.id == id; });
-    if (it == s->end())
+        return nullptr;
+    at = std::find_if(s->begin(), s->end(), [&](const Member& m) { return m.id == id; });
+    return s;
+}
+
+} // namespace
+
+int tsedSSDel(const tds_name ent, const tds_name ss)
+{
+    std::vector<Member>::iterator it;
+    auto* s = findMember(ent, ss, it);
+    if (s == nullptr || it == s->end())
         return TSRT_ERROR;
     s->erase(it);
     return TSRT_NORM;
@@ -397,11 +410,9 @@ int tsedSSDel(const tds_name ent, const tds_name ss)
 
 int tsedSSMemb(const tds_name ent, const tds_name ss)
 {
-    auto* s = findSet(ss);
-    TsDbObjectId id;
-    if (s == nullptr || ent == nullptr || tsdbGetObjectId(id, ent) != Tsrn::eOk)
-        return TSRT_ERROR;
-    return std::any_of(s->begin(), s->end(), [&](const Member& m) { return m.id == id; }) ? TSRT_NORM : TSRT_ERROR;
+    std::vector<Member>::iterator it;
+    auto* s = findMember(ent, ss, it);
+    return s != nullptr && it != s->end() ? TSRT_NORM : TSRT_ERROR;
 }
 
 int tsedSSGetFirst(resbuf** gset, resbuf** pset)

@@ -1,5 +1,6 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdXrefGraph.h>
+#include <tsrn/TsRnXrefs.h>
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
@@ -52,22 +53,18 @@ Tsrn::ErrorStatus tsedGetCurDwgXrefGraph(TsEdXrefGraph& graph, bool includeGhost
         {
             if (db == nullptr || depth > 32)
                 return;
-            TsDbBlockTable* table = nullptr;
-            if (db->getBlockTable(table, TsDb::kForRead) != Tsrn::eOk)
-                return;
-            const std::vector<TsDbObjectId> ids = table->recordIds(false);
-            table->close();
-            for (const TsDbObjectId& id : ids) {
-                TsDbBlockTableRecord* btr = nullptr;
-                if (tsdbOpenObject(btr, id, TsDb::kForRead) != Tsrn::eOk)
-                    continue;
-                const bool isXref = btr->isFromExternalReference();
-                const std::string name = btr->getName();
-                const TsDb::XrefStatus status = btr->xrefStatus();
-                TsDbDatabase* xdb = btr->xrefDatabase(false);
-                btr->close();
-                if (!isXref)
-                    continue;
+            struct Ref {
+                TsDbObjectId id;
+                std::string name;
+                TsDb::XrefStatus status;
+                TsDbDatabase* xdb;
+            };
+            std::vector<Ref> refs;
+            TsRnXrefs::forEachReferenceBlock(db, TsDb::kForRead, [&](TsDbBlockTableRecord* btr) {
+                refs.push_back({btr->objectId(), btr->getName(), btr->xrefStatus(), btr->xrefDatabase(false)});
+            });
+            // The records are closed again before the walk descends into the referenced drawings.
+            for (const auto& [id, name, status, xdb] : refs) {
                 if (!ghosts && status != TsDb::kXrfResolved && status != TsDb::kXrfUnloaded)
                     continue;
                 TsEdXrefGraphNode* node = xdb ? g.xrefNode(xdb) : nullptr;

@@ -67,11 +67,7 @@ TsRnModule* TsRnModules::load(const std::string& file, std::string* error)
     m->mPath = path;
     m->mHandle = handle;
     m->mEntry = entry;
-    TsRnModule* raw = m.get();
-    mModules.push_back(std::move(m));
-    send(raw, TsRx::kLoadModule);
-    tsrnSendDrawingLoadedToModule(raw);
-    return raw;
+    return adopt(std::move(m));
 }
 
 TsRnModule* TsRnModules::loadEntry(const std::string& name, TsRxEntryPointFn entry)
@@ -82,11 +78,27 @@ TsRnModule* TsRnModules::loadEntry(const std::string& name, TsRxEntryPointFn ent
     m->mName = name;
     m->mPath = name;
     m->mEntry = entry;
+    return adopt(std::move(m));
+}
+
+TsRnModule* TsRnModules::adopt(std::unique_ptr<TsRnModule> m)
+{
     TsRnModule* raw = m.get();
     mModules.push_back(std::move(m));
     send(raw, TsRx::kLoadModule);
     tsrnSendDrawingLoadedToModule(raw);
     return raw;
+}
+
+bool TsRnModules::requestUnload(const std::string& name, std::string* error)
+{
+    const TsRnModule* m = find(name);
+    if (m == nullptr || m->isLocked()) {
+        if (error)
+            *error = m == nullptr ? "no module " + name : "module " + name + " is locked and stays loaded";
+        return false;
+    }
+    return unload(name);
 }
 
 bool TsRnModules::unload(const std::string& name)

@@ -16,13 +16,23 @@ public:
     void* appId() { return this; }
     // Messages sent, in order (for tests and the LIST of modules).
     const std::vector<unsigned>& messages() const { return mMessages; }
+    // What the module declared to the dynamic linker: that it is an application, and
+    // that it stays loaded until the host ends.
+    bool isApplication() const { return mApplication; }
+    bool isLocked() const { return mLocked; }
 
 private:
     friend class TsRnModules;
+    friend class TsRxDynamicLinker;
+    void setApplication(bool on) { mApplication = on; }
+    void setLocked(bool on) { mLocked = on; }
+
     std::string mName, mPath;
     void* mHandle = nullptr;
     TsRxEntryPointFn mEntry = nullptr;
     std::vector<unsigned> mMessages;
+    bool mApplication = false;
+    bool mLocked = false;
 };
 
 class TsRnModules {
@@ -39,6 +49,9 @@ public:
     // Sends kUnloadModule and forgets the module (the library stays mapped so that
     // code it left behind stays callable). False when it is not loaded.
     bool unload(const std::string& name);
+    // A request to unload from a script: refused (false, with the reason in error) when
+    // the module is not loaded or has locked itself loaded.
+    bool requestUnload(const std::string& name, std::string* error = nullptr);
     // Unloads every module, last loaded first.
     void unloadAll();
 
@@ -55,6 +68,9 @@ public:
     void setCurrent(TsRnModule* m) { mCurrent = m; }
 
 private:
+    // Takes the module in and sends it the load messages.
+    TsRnModule* adopt(std::unique_ptr<TsRnModule> m);
+
     std::vector<std::unique_ptr<TsRnModule>> mModules;
     TsRnModule* mCurrent = nullptr;
 };

@@ -378,8 +378,8 @@ bool builtin(const std::string& u, const Node& call, resbuf*& out, std::string& 
             } else {
                 out = tsutBuildList(TSRT_STR, m->name().c_str(), 0);
             }
-        } else if (!TsRnModules::instance().unload(args->resval.rstring)) {
-            err = std::string("tsrxunload: no module ") + args->resval.rstring;
+        } else if (std::string why; !TsRnModules::instance().requestUnload(args->resval.rstring, &why)) {
+            err = "tsrxunload: " + why;
             ok = false;
         } else {
             out = tsutBuildList(TSRT_STR, args->resval.rstring, 0);

@@ -76,25 +76,25 @@ Tsrn::ErrorStatus load(TsDbBlockTableRecord* btr, TsDbDatabase* owner, int depth
     btr->setXrefDatabase(raw);
     btr->setXrefStatus(TsDb::kXrfResolved);
     // Nested references.
-    TsDbBlockTable* table = nullptr;
-    if (raw->getBlockTable(table, TsDb::kForRead) == Tsrn::eOk) {
-        const std::vector<TsDbObjectId> ids = table->recordIds(false);
-        table->close();
-        for (const TsDbObjectId& id : ids) {
-            TsDbBlockTableRecord* nested = nullptr;
-            if (tsdbOpenObject(nested, id, TsDb::kForWrite) != Tsrn::eOk)
-                continue;
-            if (nested->isFromExternalReference() && nested->xrefDatabase() == nullptr)
-                load(nested, owner, depth + 1, nullptr);
-            nested->close();
-        }
-    }
+    TsRnXrefs::forEachReferenceBlock(raw, TsDb::kForWrite, [&](TsDbBlockTableRecord* nested) {
+        if (nested->xrefDatabase() == nullptr)
+            load(nested, owner, depth + 1, nullptr);
+    });
     return Tsrn::eOk;
 }
 
 } // namespace
 
 void TsRnXrefs::resolveAll(TsDbDatabase* db)
+{
+    forEachReferenceBlock(db, TsDb::kForWrite, [db](TsDbBlockTableRecord* btr) {
+        if (btr->xrefDatabase() == nullptr && !btr->isUnloaded())
+            load(btr, ownerOf(db), 0, nullptr);
+    });
+}
+
+void TsRnXrefs::forEachReferenceBlock(TsDbDatabase* db, TsDb::OpenMode mode,
+                                      const std::function<void(TsDbBlockTableRecord*)>& fn)
 {
     if (db == nullptr)
         return;
@@ -105,10 +105,10 @@ void TsRnXrefs::resolveAll(TsDbDatabase* db)
     table->close();
     for (const TsDbObjectId& id : ids) {
         TsDbBlockTableRecord* btr = nullptr;
-        if (tsdbOpenObject(btr, id, TsDb::kForWrite) != Tsrn::eOk)
+        if (tsdbOpenObject(btr, id, mode) != Tsrn::eOk)
             continue;
-        if (btr->isFromExternalReference() && btr->xrefDatabase() == nullptr && !btr->isUnloaded())
-            load(btr, ownerOf(db), 0, nullptr);
+        if (btr->isFromExternalReference())
+            fn(btr);
         btr->close();
     }
 }
@@ -157,19 +157,33 @@ Tsrn::ErrorStatus TsRnXrefs::attach(TsDbDatabase* host, const std::string& file,
     return es;
 }
 
-Tsrn::ErrorStatus TsRnXrefs::reload(const TsDbObjectId& blockId, std::string* error)
+namespace {
+
+// Opens a reference block for write and forgets the database loaded for it.
+Tsrn::ErrorStatus openAndDrop(const TsDbObjectId& blockId, TsDbBlockTableRecord*& btr)
 {
-    TsDbBlockTableRecord* btr = nullptr;
     Tsrn::ErrorStatus es = tsdbOpenObject(btr, blockId, TsDb::kForWrite);
     if (es != Tsrn::eOk)
         return es;
     if (!btr->isFromExternalReference()) {
         btr->close();
+        btr = nullptr;
         return Tsrn::eNotAnXref;
     }
     if (TsDbDatabase* old = btr->xrefDatabase(true))
         dropLoaded(old);
     btr->setXrefDatabase(nullptr);
+    return Tsrn::eOk;
+}
+
+} // namespace
+
+Tsrn::ErrorStatus TsRnXrefs::reload(const TsDbObjectId& blockId, std::string* error)
+{
+    TsDbBlockTableRecord* btr = nullptr;
+    Tsrn::ErrorStatus es = openAndDrop(blockId, btr);
+    if (es != Tsrn::eOk)
+        return es;
     es = load(btr, ownerOf(blockId.database()), 0, error);
     btr->close();
     return es;
@@ -178,16 +192,9 @@ Tsrn::ErrorStatus TsRnXrefs::reload(const TsDbObjectId& blockId, std::string* er
 Tsrn::ErrorStatus TsRnXrefs::unload(const TsDbObjectId& blockId)
 {
     TsDbBlockTableRecord* btr = nullptr;
-    Tsrn::ErrorStatus es = tsdbOpenObject(btr, blockId, TsDb::kForWrite);
+    const Tsrn::ErrorStatus es = openAndDrop(blockId, btr);
     if (es != Tsrn::eOk)
         return es;
-    if (!btr->isFromExternalReference()) {
-        btr->close();
-        return Tsrn::eNotAnXref;
-    }
-    if (TsDbDatabase* old = btr->xrefDatabase(true))
-        dropLoaded(old);
-    btr->setXrefDatabase(nullptr);
     btr->setXrefStatus(TsDb::kXrfUnloaded);
     btr->close();
     return Tsrn::eOk;

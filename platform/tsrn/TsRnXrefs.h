@@ -2,11 +2,14 @@
 // External references of the open drawings: the host resolves each reference block of a
 // drawing by reading the referenced file (nested references too) and keeps the loaded
 // databases while the drawing is open.
+#include <tsdb/TsDb.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsrnErrorStatus.h>
 
+#include <functional>
 #include <string>
 
+class TsDbBlockTableRecord;
 class TsDbDatabase;
 
 class TsRnXrefs {
@@ -26,4 +29,7 @@ public:
     static void release(TsDbDatabase* host);
     // Number of databases loaded for host's references (nested ones included).
     static int loadedCount(TsDbDatabase* host);
+    // Calls fn with each reference block of db, opened in mode and closed after the call.
+    static void forEachReferenceBlock(TsDbDatabase* db, TsDb::OpenMode mode,
+                                      const std::function<void(TsDbBlockTableRecord*)>& fn);
 };

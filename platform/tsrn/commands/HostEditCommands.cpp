@@ -19,12 +19,26 @@
 namespace HostCmd {
 namespace {
 
+bool basePoint(TsGePoint3d& base)
+{
+    return getPoint("Specify base point: ", base) == TSRT_NORM;
+}
+
+// Every editing command starts with a drawing and a selection; false when either is missing.
+bool selectEntities(std::vector<TsDbObjectId>& ids)
+{
+    return requireDatabase() != nullptr && selectObjects(ids);
+}
+
+bool selectWithBase(std::vector<TsDbObjectId>& ids, TsGePoint3d& base)
+{
+    return selectEntities(ids) && basePoint(base);
+}
+
 void cmdErase()
 {
-    if (requireDatabase() == nullptr)
-        return;
     std::vector<TsDbObjectId> ids;
-    if (!selectObjects(ids))
+    if (!selectEntities(ids))
         return;
     std::vector<TsDbObjectId> erased;
     for (const auto& id : ids) {
@@ -109,20 +123,11 @@ void copyAll(const std::vector<TsDbObjectId>& ids, const TsGeMatrix3d& xform)
     }
 }
 
-bool basePoint(TsGePoint3d& base)
-{
-    return getPoint("Specify base point: ", base) == TSRT_NORM;
-}
-
 void cmdMove()
 {
-    if (requireDatabase() == nullptr)
-        return;
     std::vector<TsDbObjectId> ids;
-    if (!selectObjects(ids))
-        return;
     TsGePoint3d base, to;
-    if (!basePoint(base))
+    if (!selectWithBase(ids, base))
         return;
     const int rc = getPoint("Specify second point or <use first point as displacement>: ", to, &base);
     TsGeVector3d displacement;
@@ -139,13 +144,9 @@ void cmdMove()
 
 void cmdCopy()
 {
-    if (requireDatabase() == nullptr)
-        return;
     std::vector<TsDbObjectId> ids;
-    if (!selectObjects(ids))
-        return;
     TsGePoint3d base;
-    if (!basePoint(base))
+    if (!selectWithBase(ids, base))
         return;
     for (;;) {
         TsGePoint3d to;
@@ -160,13 +161,9 @@ void cmdCopy()
 
 void cmdRotate()
 {
-    if (requireDatabase() == nullptr)
-        return;
     std::vector<TsDbObjectId> ids;
-    if (!selectObjects(ids))
-        return;
     TsGePoint3d base;
-    if (!basePoint(base))
+    if (!selectWithBase(ids, base))
         return;
     double b[3] = {base.x, base.y, base.z}, angle;
     tsedInitGet(TSRSG_NONULL, nullptr);
@@ -179,13 +176,9 @@ void cmdRotate()
 
 void cmdScale()
 {
-    if (requireDatabase() == nullptr)
-        return;
     std::vector<TsDbObjectId> ids;
-    if (!selectObjects(ids))
-        return;
     TsGePoint3d base;
-    if (!basePoint(base))
+    if (!selectWithBase(ids, base))
         return;
     double b[3] = {base.x, base.y, base.z}, factor;
     tsedInitGet(TSRSG_NONULL | TSRSG_NOZERO | TSRSG_NONEG, nullptr);
@@ -198,10 +191,8 @@ void cmdScale()
 
 void cmdMirror()
 {
-    if (requireDatabase() == nullptr)
-        return;
     std::vector<TsDbObjectId> ids;
-    if (!selectObjects(ids))
+    if (!selectEntities(ids))
         return;
     TsGePoint3d p1, p2;
     if (getPoint("Specify first point of mirror line: ", p1) != TSRT_NORM)
@@ -226,10 +217,8 @@ void cmdMirror()
 
 void cmdList()
 {
-    if (requireDatabase() == nullptr)
-        return;
     std::vector<TsDbObjectId> ids;
-    if (!selectObjects(ids))
+    if (!selectEntities(ids))
         return;
     for (const auto& id : ids) {
         TsDbEntity* e = nullptr;

@@ -29,17 +29,11 @@ bool namedXrefs(TsDbDatabase* db, const std::string& names, std::vector<TsDbObje
     TsDbBlockTable* table = nullptr;
     if (db->getBlockTable(table, TsDb::kForRead) != Tsrn::eOk)
         return false;
-    const std::vector<TsDbObjectId> all = table->recordIds(false);
     table->close();
     std::vector<std::pair<std::string, TsDbObjectId>> xrefs;
-    for (const auto& id : all) {
-        TsDbBlockTableRecord* btr = nullptr;
-        if (tsdbOpenObject(btr, id, TsDb::kForRead) != Tsrn::eOk)
-            continue;
-        if (btr->isFromExternalReference())
-            xrefs.emplace_back(upper(btr->getName()), id);
-        btr->close();
-    }
+    TsRnXrefs::forEachReferenceBlock(db, TsDb::kForRead, [&](TsDbBlockTableRecord* btr) {
+        xrefs.emplace_back(upper(btr->getName()), btr->objectId());
+    });
     std::stringstream ss(names);
     std::string name;
     while (std::getline(ss, name, ',')) {
@@ -205,26 +199,14 @@ void path(TsDbDatabase* db)
 
 void listXrefs(TsDbDatabase* db)
 {
-    std::vector<TsDbObjectId> ids;
-    TsDbBlockTable* table = nullptr;
-    if (db->getBlockTable(table, TsDb::kForRead) != Tsrn::eOk)
-        return;
-    const std::vector<TsDbObjectId> all = table->recordIds(false);
-    table->close();
     static const char* kStatus[] = {"Not an xref", "Loaded", "Unloaded", "Unreferenced", "Not found", "Unresolved"};
     int n = 0;
-    for (const auto& id : all) {
-        TsDbBlockTableRecord* btr = nullptr;
-        if (tsdbOpenObject(btr, id, TsDb::kForRead) != Tsrn::eOk)
-            continue;
-        if (btr->isFromExternalReference()) {
-            const int s = static_cast<int>(btr->xrefStatus());
-            TsRnOutput::instance().write(std::string(btr->getName()) + "  " + (s >= 0 && s <= 5 ? kStatus[s] : "?") +
-                                         "  " + btr->pathName() + "\n");
-            ++n;
-        }
-        btr->close();
-    }
+    TsRnXrefs::forEachReferenceBlock(db, TsDb::kForRead, [&](TsDbBlockTableRecord* btr) {
+        const int s = static_cast<int>(btr->xrefStatus());
+        TsRnOutput::instance().write(std::string(btr->getName()) + "  " + (s >= 0 && s <= 5 ? kStatus[s] : "?") +
+                                     "  " + btr->pathName() + "\n");
+        ++n;
+    });
     TsRnOutput::instance().write("Total Xref(s): " + std::to_string(n) + "\n");
 }
 

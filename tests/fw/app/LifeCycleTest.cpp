@@ -8,6 +8,7 @@
 #include "app/msgfile/MessageFile.h"
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsRxDictionary.h>
 #include <tsme/TsMeModUtil.h>
 #include <tsme/TsMeRegistry.h>
 #include <tsme/TsMeServiceRegistry.h>
@@ -19,6 +20,7 @@
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnScript.h>
 #include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsRxDynamicLinker.h>
 #include <tsrn/TsUtil.h>
 #include <vmekcom/FormwellComApi.h>
 #include <win/WinReg.h>
@@ -82,6 +84,7 @@ TEST_F(LifeCycle, FailingSiblingLeavesTheModuleInert)
     EXPECT_EQ(FwModule::state(), FwModule::kFailed);
     EXPECT_EQ(TsFwService::service(), nullptr);
     EXPECT_FALSE(traced("initApplication"));
+    EXPECT_FALSE(module->isApplication());   // the declarations come after the siblings
 
     // Every later message returns at once.
     EXPECT_EQ(send(3), 0);
@@ -180,6 +183,33 @@ TEST_F(LifeCycle, LoadRegistersServiceRecordsAndDefaults)
     EXPECT_EQ(FormwellComApi::mpFwComApi, nullptr);
     EXPECT_TRUE(AllowFormwellCmd::mAllowableCmdList.empty());
     EXPECT_FALSE(TsMeModUtil::isModuleLoaded(0));
+}
+
+TEST_F(LifeCycle, LoadDeclaresTheModuleToTheDynamicLinkerWithItsId)
+{
+    useBuiltSupportFiles();
+    load();
+    ASSERT_EQ(FwModule::state(), FwModule::kLoaded) << output();
+    // The linker marks only the module whose application id it was given.
+    EXPECT_EQ(TsRxDynamicLinker::moduleOf(module->appId()), module);
+    EXPECT_TRUE(module->isApplication());
+    EXPECT_TRUE(module->isLocked());
+    EXPECT_EQ(TsRnScript::evaluate("(tsrxunload \"fw.trx\")").status, TSRT_ERROR);
+    EXPECT_EQ(TsRnModules::instance().find("fw.trx"), module);
+    send(2);
+}
+
+TEST_F(LifeCycle, LoadWithoutADynamicLinkerStillCompletes)
+{
+    useBuiltSupportFiles();
+    TsRxObject* linker = tsrxSysRegistry()->remove(TSRX_DYNAMIC_LINKER_KEY);
+    ASSERT_NE(linker, nullptr);
+    load();
+    tsrxSysRegistry()->atPut(TSRX_DYNAMIC_LINKER_KEY, linker);
+    ASSERT_EQ(FwModule::state(), FwModule::kLoaded) << output();
+    EXPECT_FALSE(module->isApplication());
+    EXPECT_FALSE(module->isLocked());
+    send(2);
 }
 
 TEST_F(LifeCycle, SecondDrawingLoadDefinesFunctionsButRegistersCommandsOnce)

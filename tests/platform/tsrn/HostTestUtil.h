@@ -3,6 +3,8 @@
 #include <tsrn/TsRnHost.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnScript.h>
+#include <tsrn/TsUtil.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,14 @@ protected:
         ASSERT_TRUE(TsRnInput::instance().loadScript(script, &err)) << err;
     }
     static std::string output() { return TsRnOutput::instance().text(); }
+    // The value of a script expression as text, or "error: " and the reason.
+    static std::string eval(const std::string& e)
+    {
+        TsRnScript::Result r = TsRnScript::evaluate(e);
+        const std::string s = r.status == TSRT_NORM ? TsRnScript::toText(r.value) : "error: " + r.message;
+        tsutRelRb(r.value);
+        return s;
+    }
 };
 
 struct TempDir {

@@ -6,7 +6,10 @@
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnModules.h>
 #include <tsrn/TsRnScript.h>
+#include <tsrn/TsRxDynamicLinker.h>
 #include <tsrn/TsUtil.h>
+
+#include <tsdb/TsRxDictionary.h>
 
 #include <dlfcn.h>
 
@@ -17,12 +20,15 @@ using Modules = HostTest;
 namespace {
 const std::string kBin = std::string(FW_BINARY_DIR) + "/bin/";
 
-std::string eval(const std::string& e)
+// An in-process module that declares itself to the linker at load, as an extension does.
+bool gDeclared = false;
+int declaringEntry(unsigned msg, void* appId)
 {
-    TsRnScript::Result r = TsRnScript::evaluate(e);
-    const std::string s = r.status == TSRT_NORM ? TsRnScript::toText(r.value) : "error: " + r.message;
-    tsutRelRb(r.value);
-    return s;
+    if (msg == TsRx::kLoadModule) {
+        auto* linker = TsRxDynamicLinker::cast(tsrxSysRegistry()->at(TSRX_DYNAMIC_LINKER_KEY));
+        gDeclared = linker != nullptr && linker->registerApplication(appId) && linker->lockApplication(appId);
+    }
+    return 0;
 }
 } // namespace
 
@@ -80,4 +86,31 @@ TEST_F(Modules, FunctionsOfAnUnloadedModuleAreGone)
     EXPECT_EQ(eval("(tm_sum 1 1)"), "2");
     ASSERT_TRUE(TsRnModules::instance().unload(m->name()));   // the drawing stays open
     EXPECT_EQ(eval("(tm_sum 1 1)").rfind("error: no function definition", 0), 0u);
+}
+
+TEST_F(Modules, LockedModuleRefusesAScriptUnloadUntilUnlocked)
+{
+    ASSERT_EQ(tsrxDynamicLinker(), tsrxSysRegistry()->at(TSRX_DYNAMIC_LINKER_KEY));
+    TsRnModule* m = TsRnModules::instance().loadEntry("declaring", &declaringEntry);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(gDeclared);
+    EXPECT_TRUE(m->isApplication());
+    EXPECT_TRUE(m->isLocked());
+
+    EXPECT_EQ(eval("(tsrxunload \"declaring\")"), "error: tsrxunload: module declaring is locked and stays loaded");
+    EXPECT_EQ(TsRnModules::instance().find("declaring"), m);
+
+    ASSERT_TRUE(tsrxDynamicLinker()->unlockApplication(m->appId()));
+    EXPECT_EQ(eval("(tsrxunload \"declaring\")"), "\"declaring\"");
+    EXPECT_EQ(TsRnModules::instance().find("declaring"), nullptr);
+}
+
+TEST_F(Modules, LinkerRefusesIdsOfNoLoadedModule)
+{
+    int notAModule = 0;
+    for (void* id : {static_cast<void*>(nullptr), static_cast<void*>(&notAModule)}) {
+        EXPECT_FALSE(tsrxDynamicLinker()->registerApplication(id));
+        EXPECT_FALSE(tsrxDynamicLinker()->lockApplication(id));
+        EXPECT_FALSE(tsrxDynamicLinker()->unlockApplication(id));
+    }
 }

@@ -63,7 +63,15 @@ int count(const std::string& s, const std::string& what)
 
 TEST(Program, DemoScriptRunsToItsEnd)
 {
-    const ProgramRun r = runTsrn("--script " + std::string(FW_SOURCE_DIR) + "/examples/demo.scr");
+    // The demonstration session opens with the modeller module's settings.
+    const std::string module = std::string(FW_BINARY_DIR) + "/bin/libfw.so";
+    if (!std::filesystem::exists(module))
+        GTEST_SKIP() << "the modeller module is not built";
+    TempDir registry;
+    ::setenv("FW_REGISTRY_DIR", registry.path.c_str(), 1);
+    const ProgramRun r =
+        runTsrn("--module " + module + " --script " + std::string(FW_SOURCE_DIR) + "/examples/demo.scr");
+    ::unsetenv("FW_REGISTRY_DIR");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("6 found"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Undo: ERASE"), std::string::npos);

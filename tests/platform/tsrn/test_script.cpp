@@ -37,14 +37,6 @@ int echoFn()
     tsedRetVoid();
     return TSRT_NORM;
 }
-
-std::string eval(const std::string& e)
-{
-    TsRnScript::Result r = TsRnScript::evaluate(e);
-    const std::string s = r.status == TSRT_NORM ? TsRnScript::toText(r.value) : "error: " + r.message;
-    tsutRelRb(r.value);
-    return s;
-}
 } // namespace
 
 TEST_F(Script, DefinedFunctionsGetTheirCodeArgumentsAndReturnValues)

@@ -181,58 +181,67 @@ int bs3_curve_periodic(bs3_curve c);  // 1 periodic
 double bs3_curve_knottol();
 
 // ---- Geometry entities. Faces share their SURFACE and edges their CURVE.
-class SURFACE : public ENTITY {
+
+// What SURFACE and CURVE have in common: the body they belong to, the equation shared
+// with the engine's face or edge, and, while a save file is restored, the index of the
+// face or edge that uses them.
+template <class Equation>
+class gkr_bound_geometry : public ENTITY {
+public:
+    void roll_swap(ENTITY* other) override;
+    void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
+    BODY* body() const { return body_; }
+
+    // Internal: the body binding (a face or edge using the geometry).
+    void gkr_bind(BODY* b, std::shared_ptr<const Equation> eq) { body_ = b; eq_ = std::move(eq); }
+    void gkr_set_body(BODY* b) { body_ = b; }
+
+protected:
+    // The record: the entity's common data, the body, the index of the user.
+    void save_bound(ENTITY_LIST& list, const char* id, int user_index) const;
+    void restore_bound();
+
+    BODY* body_ = nullptr;
+    std::shared_ptr<const Equation> eq_;
+    int user_index_ = -1;
+};
+extern template class gkr_bound_geometry<surface>;
+extern template class gkr_bound_geometry<curve>;
+
+class SURFACE : public gkr_bound_geometry<surface> {
 public:
     int identity(int level = 0) const override;
     const char* type_name() const override;
     int size() const override { return sizeof(SURFACE); }
     ENTITY* make_copy() const override;
-    void roll_swap(ENTITY* other) override;
     void save(ENTITY_LIST& list) const override;
-    void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
     const surface& equation() const;  // an empty spline when the surface has none
-    BODY* body() const { return body_; }
     static const gkr_type_info& surface_type_info();
-
-    // Internal: the body binding (a face using the surface).
-    void gkr_bind(BODY* b, std::shared_ptr<const surface> eq) { body_ = b; eq_ = std::move(eq); }
-    void gkr_set_body(BODY* b) { body_ = b; }
-    int gkr_restore_face_index() const { return face_index_; }
+    int gkr_restore_face_index() const { return user_index_; }
 
 protected:
     const gkr_type_info& type_info() const override;
 
 private:
     friend ENTITY* gkr_restore_surface();
-    BODY* body_ = nullptr;
-    std::shared_ptr<const surface> eq_;
-    int face_index_ = -1;
 };
 
-class CURVE : public ENTITY {
+class CURVE : public gkr_bound_geometry<curve> {
 public:
     int identity(int level = 0) const override;
     const char* type_name() const override;
     int size() const override { return sizeof(CURVE); }
     ENTITY* make_copy() const override;
-    void roll_swap(ENTITY* other) override;
     void save(ENTITY_LIST& list) const override;
-    void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
     const curve& equation() const;  // an empty intcurve when the curve has none
-    BODY* body() const { return body_; }
     static const gkr_type_info& curve_type_info();
-    void gkr_bind(BODY* b, std::shared_ptr<const curve> eq) { body_ = b; eq_ = std::move(eq); }
-    void gkr_set_body(BODY* b) { body_ = b; }
-    int gkr_restore_edge_index() const { return edge_index_; }
+    int gkr_restore_edge_index() const { return user_index_; }
 
 protected:
     const gkr_type_info& type_info() const override;
 
 private:
     friend ENTITY* gkr_restore_curve();
-    BODY* body_ = nullptr;
-    std::shared_ptr<const curve> eq_;
-    int edge_index_ = -1;
 };
 
 class APOINT : public ENTITY {

@@ -28,14 +28,8 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::appendEntityObject(TsDbObjectId& newId, 
             return Tsrn::eAlreadyInDb;
     }
     assertWriteEnabled();
-    if (entity->objectId().isNull()) {
-        Tsrn::ErrorStatus es = db->addTsDbObject(newId, entity);
-        if (es != Tsrn::eOk)
-            return es;
-    } else {
-        newId = entity->objectId();
-    }
-    entity->setOwnerId(objectId());
+    if (Tsrn::ErrorStatus es = adoptOwned(entity, newId); es != Tsrn::eOk)
+        return es;
     m_entities.push_back(newId);
     return Tsrn::eOk;
 }

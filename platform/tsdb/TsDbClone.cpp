@@ -413,6 +413,32 @@ Tsrn::ErrorStatus cloneBlockContents(TsDbDatabase* from, const TsDbObjectId& src
     return tsdbCloneBatch(from, true, btr->entityIds(), destBlock, idMap);
 }
 
+// Clones the model space of source into destBlock of self and announces the end of the
+// insert, or its abort (erasing destBlock first when the insert made it).
+Tsrn::ErrorStatus insertInto(TsDbDatabase* self, TsDbDatabase* source, const TsDbObjectId& destBlock,
+                             bool eraseBlockOnFailure)
+{
+    TsDbIdMapping idMap(source, self, TsDb::kDcInsert);
+    Tsrn::ErrorStatus es = cloneBlockContents(source, source->modelSpaceId(), self, destBlock, idMap);
+    if (es == Tsrn::eOk)
+        es = self->translateClones(idMap);
+    if (es != Tsrn::eOk) {
+        TsDbObject* o = nullptr;
+        if (eraseBlockOnFailure && tsdbOpenObject(o, destBlock, TsDb::kForWrite) == Tsrn::eOk) {
+            o->erase();
+            o->close();
+        }
+        for (TsDbCloneReactor* r : cloneReactors())
+            r->abortInsert(self);
+        return es;
+    }
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->otherInsert(self, idMap, source);
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->endInsert(self);
+    return Tsrn::eOk;
+}
+
 } // namespace
 
 Tsrn::ErrorStatus TsDbDatabase::insert(TsDbObjectId& blockId, const char* blockName, TsDbDatabase* source, bool)
@@ -442,25 +468,10 @@ Tsrn::ErrorStatus TsDbDatabase::insert(TsDbObjectId& blockId, const char* blockN
         return es;
     }
     btr->close();
-    TsDbIdMapping idMap(source, this, TsDb::kDcInsert);
-    es = cloneBlockContents(source, source->modelSpaceId(), this, newBlock, idMap);
+    es = insertInto(this, source, newBlock, true);
     if (es == Tsrn::eOk)
-        es = translateClones(idMap);
-    if (es != Tsrn::eOk) {
-        if (TsDbObject* o = nullptr; tsdbOpenObject(o, newBlock, TsDb::kForWrite) == Tsrn::eOk) {
-            o->erase();
-            o->close();
-        }
-        for (TsDbCloneReactor* r : cloneReactors())
-            r->abortInsert(this);
-        return es;
-    }
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->otherInsert(this, idMap, source);
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->endInsert(this);
-    blockId = newBlock;
-    return Tsrn::eOk;
+        blockId = newBlock;
+    return es;
 }
 
 Tsrn::ErrorStatus TsDbDatabase::insert(TsDbDatabase* source, bool)
@@ -469,31 +480,34 @@ Tsrn::ErrorStatus TsDbDatabase::insert(TsDbDatabase* source, bool)
         return Tsrn::eInvalidInput;
     for (TsDbCloneReactor* r : cloneReactors())
         r->beginInsert(this, "", source);
-    TsDbIdMapping idMap(source, this, TsDb::kDcInsert);
-    Tsrn::ErrorStatus es = cloneBlockContents(source, source->modelSpaceId(), this, modelSpaceId(), idMap);
-    if (es == Tsrn::eOk)
-        es = translateClones(idMap);
-    if (es != Tsrn::eOk) {
-        for (TsDbCloneReactor* r : cloneReactors())
-            r->abortInsert(this);
-        return es;
-    }
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->otherInsert(this, idMap, source);
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->endInsert(this);
-    return Tsrn::eOk;
+    return insertInto(this, source, modelSpaceId(), false);
 }
 
 namespace {
 
-Tsrn::ErrorStatus finishWblock(TsDbDatabase* self, TsDbDatabase* out, TsDbIdMapping& idMap, Tsrn::ErrorStatus es)
+// Announces a wblock of self and makes the database it writes into.
+TsDbDatabase* startWblock(TsDbDatabase* self)
 {
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->wblockNotice(self);
+    auto* out = new TsDbDatabase(true);
+    for (TsDbCloneReactor* r : cloneReactors())
+        r->beginWblock(out, self);
+    return out;
+}
+
+// Translates the clones of a wblock and announces its end; on failure announces the
+// abort and deletes out. output receives out on success only.
+Tsrn::ErrorStatus finishWblock(TsDbDatabase* self, TsDbDatabase* out, TsDbIdMapping& idMap, Tsrn::ErrorStatus es,
+                               TsDbDatabase*& output)
+{
+    idMap.setDeepCloneContext(TsDb::kDcWblock);
     if (es == Tsrn::eOk)
         es = out->translateClones(idMap);
     if (es != Tsrn::eOk) {
         for (TsDbCloneReactor* r : cloneReactors())
             r->abortWblock(out);
+        delete out;
         return es;
     }
     for (TsDbCloneReactor* r : cloneReactors())
@@ -502,6 +516,7 @@ Tsrn::ErrorStatus finishWblock(TsDbDatabase* self, TsDbDatabase* out, TsDbIdMapp
         r->endWblock(out);
     out->clearUndo();
     out->setDbModified(false);
+    output = out;
     return Tsrn::eOk;
 }
 
@@ -510,11 +525,7 @@ Tsrn::ErrorStatus finishWblock(TsDbDatabase* self, TsDbDatabase* out, TsDbIdMapp
 Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output)
 {
     output = nullptr;
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->wblockNotice(this);
-    auto* out = new TsDbDatabase(true);
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->beginWblock(out, this);
+    TsDbDatabase* out = startWblock(this);
     TsDbIdMapping idMap(this, out, TsDb::kDcWblock);
     idMap.assign(TsDbIdPair(modelSpaceId(), out->modelSpaceId(), false, false, true));
     idMap.assign(TsDbIdPair(paperSpaceId(), out->paperSpaceId(), false, false, true));
@@ -562,12 +573,9 @@ Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output)
         if (es == Tsrn::eOk && btr != nullptr && btr->hasEntities())
             es = tsdbCloneBatch(this, true, btr->entityIds(), idMap.lookup(space), idMap);
     }
-    idMap.setDeepCloneContext(TsDb::kDcWblock);
-    es = finishWblock(this, out, idMap, es);
-    if (es != Tsrn::eOk) {
-        delete out;
+    es = finishWblock(this, out, idMap, es, output);
+    if (es != Tsrn::eOk)
         return es;
-    }
     // Header variables that name records follow their records.
     auto mapped = [&](const TsDbObjectId& id, const TsDbObjectId& fallback) {
         TsDbObjectId m = idMap.lookup(id);
@@ -580,30 +588,18 @@ Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output)
     out->setCecolor(cecolor());
     out->setLtscale(ltscale());
     out->setMeasurement(measurement());
-    output = out;
     return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output, const std::vector<TsDbObjectId>& ids)
 {
     output = nullptr;
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->wblockNotice(this);
-    auto* out = new TsDbDatabase(true);
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->beginWblock(out, this);
+    TsDbDatabase* out = startWblock(this);
     TsDbIdMapping idMap(this, out, TsDb::kDcWblock);
     seedRoots(idMap, this, out);
     tsdbNotifyBeginDeepClone(out, idMap);
     Tsrn::ErrorStatus es = tsdbCloneBatch(this, true, ids, out->modelSpaceId(), idMap);
-    idMap.setDeepCloneContext(TsDb::kDcWblock);
-    es = finishWblock(this, out, idMap, es);
-    if (es != Tsrn::eOk) {
-        delete out;
-        return es;
-    }
-    output = out;
-    return Tsrn::eOk;
+    return finishWblock(this, out, idMap, es, output);
 }
 
 Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output, const TsDbObjectId& blockId)
@@ -612,19 +608,8 @@ Tsrn::ErrorStatus TsDbDatabase::wblock(TsDbDatabase*& output, const TsDbObjectId
     auto* btr = TsDbBlockTableRecord::cast(tsdbObjectOf(blockId));
     if (btr == nullptr || blockId.database() != this)
         return Tsrn::eInvalidInput;
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->wblockNotice(this);
-    auto* out = new TsDbDatabase(true);
-    for (TsDbCloneReactor* r : cloneReactors())
-        r->beginWblock(out, this);
+    TsDbDatabase* out = startWblock(this);
     TsDbIdMapping idMap(this, out, TsDb::kDcWblock);
     Tsrn::ErrorStatus es = cloneBlockContents(this, blockId, out, out->modelSpaceId(), idMap);
-    idMap.setDeepCloneContext(TsDb::kDcWblock);
-    es = finishWblock(this, out, idMap, es);
-    if (es != Tsrn::eOk) {
-        delete out;
-        return es;
-    }
-    output = out;
-    return Tsrn::eOk;
+    return finishWblock(this, out, idMap, es, output);
 }

@@ -92,14 +92,8 @@ Tsrn::ErrorStatus TsDbDictionary::setAt(const char* name, TsDbObject* obj, TsDbO
     if (obj->objectId() == objectId())
         return Tsrn::eSelfReference;
     assertWriteEnabled();
-    if (obj->objectId().isNull()) {
-        Tsrn::ErrorStatus es = db->addTsDbObject(newId, obj);
-        if (es != Tsrn::eOk)
-            return es;
-    } else {
-        newId = obj->objectId();
-    }
-    obj->setOwnerId(objectId());
+    if (Tsrn::ErrorStatus es = adoptOwned(obj, newId); es != Tsrn::eOk)
+        return es;
     int i = indexOf(name);
     if (i >= 0) {
         TsDbObjectId old = m_entries[i].second;

@@ -155,90 +155,78 @@ Tsrn::ErrorStatus TsDbDwgFiler::writeBool(bool v)
     return writeRaw(&b, 1);
 }
 
-Tsrn::ErrorStatus TsDbDwgFiler::readPoint2d(TsGePoint2d* v)
-{
-    double c[2] = {0, 0};
-    Tsrn::ErrorStatus es = readRaw(c, sizeof c);
-    if (v != nullptr)
-        *v = TsGePoint2d(c[0], c[1]);
-    return es;
-}
+namespace {
 
-Tsrn::ErrorStatus TsDbDwgFiler::readPoint3d(TsGePoint3d* v)
+// Points and vectors travel as their coordinates, doubles in order.
+template <class T>
+constexpr std::uint32_t kCoords = requires(T t) { t.z; } ? 3 : 2;
+
+template <class T>
+Tsrn::ErrorStatus readCoords(TsDbDwgFiler& f, T* v)
 {
     double c[3] = {0, 0, 0};
-    Tsrn::ErrorStatus es = readRaw(c, sizeof c);
-    if (v != nullptr)
-        *v = TsGePoint3d(c[0], c[1], c[2]);
+    Tsrn::ErrorStatus es = f.readBytes(c, kCoords<T> * sizeof(double));
+    if (v != nullptr) {
+        if constexpr (kCoords<T> == 3)
+            *v = T(c[0], c[1], c[2]);
+        else
+            *v = T(c[0], c[1]);
+    }
     return es;
 }
 
-Tsrn::ErrorStatus TsDbDwgFiler::readVector2d(TsGeVector2d* v)
+template <class T>
+Tsrn::ErrorStatus writeCoords(TsDbDwgFiler& f, const T& v)
 {
-    double c[2] = {0, 0};
-    Tsrn::ErrorStatus es = readRaw(c, sizeof c);
-    if (v != nullptr)
-        *v = TsGeVector2d(c[0], c[1]);
+    double c[3] = {v.x, v.y, 0};
+    if constexpr (kCoords<T> == 3)
+        c[2] = v.z;
+    return f.writeBytes(c, kCoords<T> * sizeof(double));
+}
+
+} // namespace
+
+Tsrn::ErrorStatus TsDbDwgFiler::readPoint2d(TsGePoint2d* v) { return readCoords(*this, v); }
+Tsrn::ErrorStatus TsDbDwgFiler::readPoint3d(TsGePoint3d* v) { return readCoords(*this, v); }
+Tsrn::ErrorStatus TsDbDwgFiler::readVector2d(TsGeVector2d* v) { return readCoords(*this, v); }
+Tsrn::ErrorStatus TsDbDwgFiler::readVector3d(TsGeVector3d* v) { return readCoords(*this, v); }
+Tsrn::ErrorStatus TsDbDwgFiler::writePoint2d(const TsGePoint2d& v) { return writeCoords(*this, v); }
+Tsrn::ErrorStatus TsDbDwgFiler::writePoint3d(const TsGePoint3d& v) { return writeCoords(*this, v); }
+Tsrn::ErrorStatus TsDbDwgFiler::writeVector2d(const TsGeVector2d& v) { return writeCoords(*this, v); }
+Tsrn::ErrorStatus TsDbDwgFiler::writeVector3d(const TsGeVector3d& v) { return writeCoords(*this, v); }
+
+Tsrn::ErrorStatus TsDbDwgFiler::readLengthPrefixed(const std::uint8_t*& data, std::uint32_t& n)
+{
+    data = nullptr;
+    n = 0;
+    Tsrn::ErrorStatus es = readRaw(&n, 4);
+    if (es == Tsrn::eOk && n > m_buf.size() - m_pos) {
+        // A length beyond the data is damage, not a huge value.
+        m_pos = m_buf.size();
+        m_status = es = Tsrn::eEndOfFile;
+    }
+    if (es != Tsrn::eOk) {
+        n = 0;
+        return es;
+    }
+    data = m_buf.data() + m_pos;
+    m_pos += n;
     return es;
-}
-
-Tsrn::ErrorStatus TsDbDwgFiler::readVector3d(TsGeVector3d* v)
-{
-    double c[3] = {0, 0, 0};
-    Tsrn::ErrorStatus es = readRaw(c, sizeof c);
-    if (v != nullptr)
-        *v = TsGeVector3d(c[0], c[1], c[2]);
-    return es;
-}
-
-Tsrn::ErrorStatus TsDbDwgFiler::writePoint2d(const TsGePoint2d& v)
-{
-    double c[2] = {v.x, v.y};
-    return writeRaw(c, sizeof c);
-}
-
-Tsrn::ErrorStatus TsDbDwgFiler::writePoint3d(const TsGePoint3d& v)
-{
-    double c[3] = {v.x, v.y, v.z};
-    return writeRaw(c, sizeof c);
-}
-
-Tsrn::ErrorStatus TsDbDwgFiler::writeVector2d(const TsGeVector2d& v)
-{
-    double c[2] = {v.x, v.y};
-    return writeRaw(c, sizeof c);
-}
-
-Tsrn::ErrorStatus TsDbDwgFiler::writeVector3d(const TsGeVector3d& v)
-{
-    double c[3] = {v.x, v.y, v.z};
-    return writeRaw(c, sizeof c);
 }
 
 Tsrn::ErrorStatus TsDbDwgFiler::readString(std::string* v)
 {
+    const std::uint8_t* data = nullptr;
     std::uint32_t n = 0;
-    Tsrn::ErrorStatus es = readRaw(&n, 4);
-    if (es == Tsrn::eOk && n > m_buf.size() - m_pos) {
-        // A length beyond the data is damage, not a huge string.
-        m_pos = m_buf.size();
-        m_status = es = Tsrn::eEndOfFile;
-    }
-    std::string s;
-    if (es == Tsrn::eOk) {
-        s.assign(reinterpret_cast<const char*>(m_buf.data() + m_pos), n);
-        m_pos += n;
-    }
+    Tsrn::ErrorStatus es = readLengthPrefixed(data, n);
     if (v != nullptr)
-        *v = std::move(s);
+        *v = n != 0 ? std::string(reinterpret_cast<const char*>(data), n) : std::string();
     return es;
 }
 
 Tsrn::ErrorStatus TsDbDwgFiler::writeString(const std::string& v)
 {
-    std::uint32_t n = std::uint32_t(v.size());
-    writeRaw(&n, 4);
-    return writeRaw(v.data(), n);
+    return writeBinaryChunk(v.data(), std::uint32_t(v.size()));
 }
 
 Tsrn::ErrorStatus TsDbDwgFiler::writeString(const char* v) { return writeString(std::string(v != nullptr ? v : "")); }
@@ -249,19 +237,11 @@ Tsrn::ErrorStatus TsDbDwgFiler::writeBytes(const void* buf, std::uint32_t count)
 
 Tsrn::ErrorStatus TsDbDwgFiler::readBinaryChunk(std::vector<std::uint8_t>* v)
 {
+    const std::uint8_t* data = nullptr;
     std::uint32_t n = 0;
-    Tsrn::ErrorStatus es = readRaw(&n, 4);
-    if (es == Tsrn::eOk && n > m_buf.size() - m_pos) {
-        m_pos = m_buf.size();
-        m_status = es = Tsrn::eEndOfFile;
-    }
-    std::vector<std::uint8_t> bytes;
-    if (es == Tsrn::eOk) {
-        bytes.assign(m_buf.begin() + std::ptrdiff_t(m_pos), m_buf.begin() + std::ptrdiff_t(m_pos + n));
-        m_pos += n;
-    }
+    Tsrn::ErrorStatus es = readLengthPrefixed(data, n);
     if (v != nullptr)
-        *v = std::move(bytes);
+        v->assign(data, data + n);
     return es;
 }
 

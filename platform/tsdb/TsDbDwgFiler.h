@@ -109,6 +109,9 @@ protected:
     Tsrn::ErrorStatus readRaw(void* p, std::size_t n);
     Tsrn::ErrorStatus writeId(const TsDbObjectId& id, TsDb::ReferenceType type);
     Tsrn::ErrorStatus readId(TsDbObjectId* id);
+    // A 32-bit length and that many bytes: data points into the buffer (null and n 0 on
+    // failure); a length beyond the data sets eEndOfFile.
+    Tsrn::ErrorStatus readLengthPrefixed(const std::uint8_t*& data, std::uint32_t& n);
 
     TsDb::FilerType m_type;
     TsDbDatabase* m_db;

@@ -282,6 +282,19 @@ void TsDbObject::recordUndo()
     m_undoStepRecorded = impl->m_stepSerial;
 }
 
+Tsrn::ErrorStatus TsDbObject::adoptOwned(TsDbObject* obj, TsDbObjectId& id)
+{
+    if (obj->objectId().isNull()) {
+        Tsrn::ErrorStatus es = database()->addTsDbObject(id, obj);
+        if (es != Tsrn::eOk)
+            return es;
+    } else {
+        id = obj->objectId();
+    }
+    obj->setOwnerId(objectId());
+    return Tsrn::eOk;
+}
+
 void TsDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
 {
     if (m_id.isNull()) {

@@ -144,6 +144,11 @@ protected:
     virtual Tsrn::ErrorStatus subCancel();
     virtual Tsrn::ErrorStatus subSwapIdWith(const TsDbObjectId& otherId, bool swapXdata, bool swapExtDict);
 
+    // Makes this container the owner of obj, adding obj to this object's database first
+    // when it is not resident yet; id receives obj's id. The caller has checked that obj
+    // belongs to no other database and has write-enabled this object.
+    Tsrn::ErrorStatus adoptOwned(TsDbObject* obj, TsDbObjectId& id);
+
     // Puts a new clone of source into the destination: adds it to the database and makes
     // owner its owner. With appendToOwner the clone also joins the owner's container
     // (block table record, symbol table, or dictionary under the source's name).

@@ -98,14 +98,8 @@ Tsrn::ErrorStatus TsDbSymbolTable::add(TsDbObjectId& id, TsDbSymbolTableRecord* 
     if (!rec->objectId().isNull() && rec->database() != db)
         return Tsrn::eWrongDatabase;
     assertWriteEnabled();
-    if (rec->objectId().isNull()) {
-        Tsrn::ErrorStatus es = db->addTsDbObject(id, rec);
-        if (es != Tsrn::eOk)
-            return es;
-    } else {
-        id = rec->objectId();
-    }
-    rec->setOwnerId(objectId());
+    if (Tsrn::ErrorStatus es = adoptOwned(rec, id); es != Tsrn::eOk)
+        return es;
     m_records.push_back(id);
     return Tsrn::eOk;
 }

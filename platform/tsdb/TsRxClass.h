@@ -93,10 +93,11 @@ struct TsRxHostClassInit {
     explicit TsRxHostClassInit(void (*init)());
 };
 
-// Definition macros. DXF form: a class whose objects live in drawings.
-#define TSRX_DXF_DEFINE_MEMBERS(CLASS, PARENT, DWGVER, MAINTVER, PROXYFLAGS, DXFNAME, APP)     \
+// Definition macros. The three forms differ only in how the class registers itself;
+// TSRX_DEFINE_MEMBERS_WITH_ gives the descriptor, desc()/isA() and the static initialiser
+// around the registration call.
+#define TSRX_DEFINE_MEMBERS_WITH_(CLASS, PARENT, ...)                                              \
     TsRxClass* CLASS::gpDesc = nullptr;                                                            \
-    static TsRxObject* CLASS##_pseudoConstructor() { return new CLASS; }                          \
     TsRxClass* CLASS::desc()                                                                       \
     {                                                                                              \
         if (gpDesc == nullptr)                                                                     \
@@ -109,46 +110,20 @@ struct TsRxHostClassInit {
         if (gpDesc != nullptr && tsrxClassByName(#CLASS) == gpDesc)                               \
             return;                                                                                \
         PARENT::desc();                                                                            \
-        gpDesc = newTsRxClass(#CLASS, #PARENT, DWGVER, MAINTVER, PROXYFLAGS,                       \
-                              &CLASS##_pseudoConstructor, DXFNAME, APP);                       \
+        gpDesc = newTsRxClass(#CLASS, #PARENT, __VA_ARGS__);                                       \
     }                                                                                              \
     static TsRxHostClassInit CLASS##_hostClassInit(&CLASS::rxInit)
+
+// DXF form: a class whose objects live in drawings.
+#define TSRX_DXF_DEFINE_MEMBERS(CLASS, PARENT, DWGVER, MAINTVER, PROXYFLAGS, DXFNAME, APP)     \
+    static TsRxObject* CLASS##_pseudoConstructor() { return new CLASS; }                          \
+    TSRX_DEFINE_MEMBERS_WITH_(CLASS, PARENT, DWGVER, MAINTVER, PROXYFLAGS,                         \
+                              &CLASS##_pseudoConstructor, DXFNAME, APP)
 
 // Constructible run-time class (no drawing name).
 #define TSRX_CONS_DEFINE_MEMBERS(CLASS, PARENT)                                                    \
-    TsRxClass* CLASS::gpDesc = nullptr;                                                            \
     static TsRxObject* CLASS##_pseudoConstructor() { return new CLASS; }                          \
-    TsRxClass* CLASS::desc()                                                                       \
-    {                                                                                              \
-        if (gpDesc == nullptr)                                                                     \
-            rxInit();                                                                              \
-        return gpDesc;                                                                             \
-    }                                                                                              \
-    TsRxClass* CLASS::isA() const { return CLASS::desc(); }                                        \
-    void CLASS::rxInit()                                                                           \
-    {                                                                                              \
-        if (gpDesc != nullptr && tsrxClassByName(#CLASS) == gpDesc)                               \
-            return;                                                                                \
-        PARENT::desc();                                                                            \
-        gpDesc = newTsRxClass(#CLASS, #PARENT, 0, &CLASS##_pseudoConstructor);                     \
-    }                                                                                              \
-    static TsRxHostClassInit CLASS##_hostClassInit(&CLASS::rxInit)
+    TSRX_DEFINE_MEMBERS_WITH_(CLASS, PARENT, 0, &CLASS##_pseudoConstructor)
 
 // Abstract run-time class (no pseudo-constructor).
-#define TSRX_NO_CONS_DEFINE_MEMBERS(CLASS, PARENT)                                                 \
-    TsRxClass* CLASS::gpDesc = nullptr;                                                            \
-    TsRxClass* CLASS::desc()                                                                       \
-    {                                                                                              \
-        if (gpDesc == nullptr)                                                                     \
-            rxInit();                                                                              \
-        return gpDesc;                                                                             \
-    }                                                                                              \
-    TsRxClass* CLASS::isA() const { return CLASS::desc(); }                                        \
-    void CLASS::rxInit()                                                                           \
-    {                                                                                              \
-        if (gpDesc != nullptr && tsrxClassByName(#CLASS) == gpDesc)                               \
-            return;                                                                                \
-        PARENT::desc();                                                                            \
-        gpDesc = newTsRxClass(#CLASS, #PARENT, 0, nullptr);                                        \
-    }                                                                                              \
-    static TsRxHostClassInit CLASS##_hostClassInit(&CLASS::rxInit)
+#define TSRX_NO_CONS_DEFINE_MEMBERS(CLASS, PARENT) TSRX_DEFINE_MEMBERS_WITH_(CLASS, PARENT, 0, nullptr)

@@ -89,12 +89,6 @@ void TsGeCompositeCurve3d::getInterval(TsGeInterval& interval) const
     interval.set(0.0, offsetOf(numCurves()));
 }
 
-TsGePoint3d TsGeCompositeCurve3d::evalPoint(double param) const
-{
-    std::vector<TsGeVector3d> d;
-    return evalPoint(param, 0, d);
-}
-
 TsGePoint3d TsGeCompositeCurve3d::evalPoint(double param, int numDeriv, std::vector<TsGeVector3d>& derivatives) const
 {
     derivatives.assign(std::max(0, numDeriv), TsGeVector3d());

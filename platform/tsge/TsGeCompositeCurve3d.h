@@ -28,7 +28,7 @@ public:
     double localToGlobalParam(double param, int segNum) const;
 
     void getInterval(TsGeInterval& interval) const override;
-    TsGePoint3d evalPoint(double param) const override;
+    using TsGeCurve3d::evalPoint;
     TsGePoint3d evalPoint(double param, int numDeriv, std::vector<TsGeVector3d>& derivatives) const override;
     TsGeCurve3d& reverseParam() override;
     TsGeCompositeCurve3d& transformBy(const TsGeMatrix3d& m) override;

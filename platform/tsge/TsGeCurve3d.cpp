@@ -6,6 +6,12 @@
 #include <cmath>
 #include <limits>
 
+TsGePoint3d TsGeCurve3d::evalPoint(double param) const
+{
+    std::vector<TsGeVector3d> derivatives;
+    return evalPoint(param, 0, derivatives);
+}
+
 void TsGeCurve3d::getInterval(TsGeInterval& interval, TsGePoint3d& start, TsGePoint3d& end) const
 {
     getInterval(interval);

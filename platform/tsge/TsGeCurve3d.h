@@ -16,7 +16,8 @@ public:
 
     virtual void getInterval(TsGeInterval& interval) const = 0;
     void getInterval(TsGeInterval& interval, TsGePoint3d& start, TsGePoint3d& end) const;
-    virtual TsGePoint3d evalPoint(double param) const = 0;
+    // The point alone; the default evaluates without derivatives.
+    virtual TsGePoint3d evalPoint(double param) const;
     // derivatives[i] receives the (i+1)-th derivative, for i < numDeriv.
     virtual TsGePoint3d evalPoint(double param, int numDeriv, std::vector<TsGeVector3d>& derivatives) const = 0;
     virtual TsGeCurve3d& reverseParam() = 0;

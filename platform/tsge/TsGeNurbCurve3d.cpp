@@ -233,12 +233,6 @@ void TsGeNurbCurve3d::basisDerivatives(int span, double u, int n, std::vector<st
     }
 }
 
-TsGePoint3d TsGeNurbCurve3d::evalPoint(double param) const
-{
-    std::vector<TsGeVector3d> d;
-    return evalPoint(param, 0, d);
-}
-
 TsGePoint3d TsGeNurbCurve3d::evalPoint(double param, int numDeriv, std::vector<TsGeVector3d>& derivatives) const
 {
     numDeriv = std::max(0, numDeriv);

@@ -52,7 +52,7 @@ public:
     double endParam() const;
 
     void getInterval(TsGeInterval& interval) const override;
-    TsGePoint3d evalPoint(double param) const override;
+    using TsGeCurve3d::evalPoint;
     TsGePoint3d evalPoint(double param, int numDeriv, std::vector<TsGeVector3d>& derivatives) const override;
     TsGeCurve3d& reverseParam() override;
     // Inserts a knot (the curve does not change); false outside the domain or when the

@@ -20,12 +20,6 @@ void TsGePolyline3d::getInterval(TsGeInterval& interval) const
     interval.set(0.0, mPoints.empty() ? 0.0 : static_cast<double>(mPoints.size() - 1));
 }
 
-TsGePoint3d TsGePolyline3d::evalPoint(double param) const
-{
-    std::vector<TsGeVector3d> d;
-    return evalPoint(param, 0, d);
-}
-
 TsGePoint3d TsGePolyline3d::evalPoint(double param, int numDeriv, std::vector<TsGeVector3d>& derivatives) const
 {
     derivatives.assign(std::max(0, numDeriv), TsGeVector3d());

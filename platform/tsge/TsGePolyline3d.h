@@ -21,7 +21,7 @@ public:
     const std::vector<TsGePoint3d>& fitPoints() const { return mPoints; }
 
     void getInterval(TsGeInterval& interval) const override;
-    TsGePoint3d evalPoint(double param) const override;
+    using TsGeCurve3d::evalPoint;
     TsGePoint3d evalPoint(double param, int numDeriv, std::vector<TsGeVector3d>& derivatives) const override;
     TsGeCurve3d& reverseParam() override;
     TsGePolyline3d& transformBy(const TsGeMatrix3d& m) override;

@@ -416,6 +416,36 @@ static int curve_subtype(const curve* c) {
     default: return INTCURVE_TYPE;
     }
 }
+template <class Equation>
+void gkr_bound_geometry<Equation>::roll_swap(ENTITY* other) {
+    ENTITY::roll_swap(other);
+    auto* o = static_cast<gkr_bound_geometry*>(other);
+    std::swap(body_, o->body_);
+    std::swap(eq_, o->eq_);
+}
+template <class Equation>
+void gkr_bound_geometry<Equation>::fix_pointers(ENTITY* array[], SCAN_TYPE) {
+    fix_entity_common(array);
+    body_ = dynamic_cast<BODY*>(read_array(array, body_));
+}
+template <class Equation>
+void gkr_bound_geometry<Equation>::save_bound(ENTITY_LIST& list, const char* id, int user_index) const {
+    save_begin(0);
+    write_id_level(id, 1);
+    save_entity_common(list);
+    write_ptr(body_, list);
+    write_int(user_index);
+    save_end(list);
+}
+template <class Equation>
+void gkr_bound_geometry<Equation>::restore_bound() {
+    restore_entity_common();
+    body_ = reinterpret_cast<BODY*>(read_ptr());
+    user_index_ = read_int();
+}
+template class gkr_bound_geometry<surface>;
+template class gkr_bound_geometry<curve>;
+
 const gkr_type_info& SURFACE::type_info() const { return surface_type_info(); }
 int SURFACE::identity(int level) const {
     if (level == 1) return SURFACE_TYPE;
@@ -425,29 +455,10 @@ int SURFACE::identity(int level) const {
 }
 const char* SURFACE::type_name() const { return eq_ ? eq_->type_name() : "surface"; }
 ENTITY* SURFACE::make_copy() const { return new SURFACE(*this); }
-void SURFACE::roll_swap(ENTITY* other) {
-    ENTITY::roll_swap(other);
-    auto* o = static_cast<SURFACE*>(other);
-    std::swap(body_, o->body_);
-    std::swap(eq_, o->eq_);
-}
-void SURFACE::save(ENTITY_LIST& list) const {
-    save_begin(0);
-    write_id_level("surface", 1);
-    save_entity_common(list);
-    write_ptr(body_, list);
-    write_int(gkr_save_face_of_surface(this));
-    save_end(list);
-}
-void SURFACE::fix_pointers(ENTITY* array[], SCAN_TYPE) {
-    fix_entity_common(array);
-    body_ = dynamic_cast<BODY*>(read_array(array, body_));
-}
+void SURFACE::save(ENTITY_LIST& list) const { save_bound(list, "surface", gkr_save_face_of_surface(this)); }
 ENTITY* gkr_restore_surface() {
     auto* s = new SURFACE;
-    s->restore_entity_common();
-    s->body_ = reinterpret_cast<BODY*>(read_ptr());
-    s->face_index_ = read_int();
+    s->restore_bound();
     return s;
 }
 
@@ -460,29 +471,10 @@ int CURVE::identity(int level) const {
 }
 const char* CURVE::type_name() const { return eq_ ? eq_->type_name() : "curve"; }
 ENTITY* CURVE::make_copy() const { return new CURVE(*this); }
-void CURVE::roll_swap(ENTITY* other) {
-    ENTITY::roll_swap(other);
-    auto* o = static_cast<CURVE*>(other);
-    std::swap(body_, o->body_);
-    std::swap(eq_, o->eq_);
-}
-void CURVE::save(ENTITY_LIST& list) const {
-    save_begin(0);
-    write_id_level("curve", 1);
-    save_entity_common(list);
-    write_ptr(body_, list);
-    write_int(gkr_save_edge_of_curve(this));
-    save_end(list);
-}
-void CURVE::fix_pointers(ENTITY* array[], SCAN_TYPE) {
-    fix_entity_common(array);
-    body_ = dynamic_cast<BODY*>(read_array(array, body_));
-}
+void CURVE::save(ENTITY_LIST& list) const { save_bound(list, "curve", gkr_save_edge_of_curve(this)); }
 ENTITY* gkr_restore_curve() {
     auto* c = new CURVE;
-    c->restore_entity_common();
-    c->body_ = reinterpret_cast<BODY*>(read_ptr());
-    c->edge_index_ = read_int();
+    c->restore_bound();
     return c;
 }
 

@@ -69,20 +69,19 @@ outcome api_get_shells(ENTITY* e, ENTITY_LIST& l) { return collect(e, TopAbs_SHE
 outcome api_get_faces(ENTITY* e, ENTITY_LIST& l) { return collect(e, TopAbs_FACE, l); }
 outcome api_get_edges(ENTITY* e, ENTITY_LIST& l) { return collect(e, TopAbs_EDGE, l); }
 outcome api_get_vertices(ENTITY* e, ENTITY_LIST& l) { return collect(e, TopAbs_VERTEX, l); }
-outcome api_get_loops(ENTITY* e, ENTITY_LIST& l) {
+namespace {
+// Engine wires stand for both loops (in faces) and wires (free); keep the kind asked for.
+template <class Kind>
+outcome collect_wires_of_kind(ENTITY* e, ENTITY_LIST& l) {
     ENTITY_LIST all;
     outcome r = collect(e, TopAbs_WIRE, all);
     for (ENTITY* x = all.first(); x; x = all.next())
-        if (dynamic_cast<LOOP*>(x)) l.add(x);
+        if (dynamic_cast<Kind*>(x)) l.add(x);
     return r;
 }
-outcome api_get_wires(ENTITY* e, ENTITY_LIST& l) {
-    ENTITY_LIST all;
-    outcome r = collect(e, TopAbs_WIRE, all);
-    for (ENTITY* x = all.first(); x; x = all.next())
-        if (dynamic_cast<WIRE*>(x)) l.add(x);
-    return r;
-}
+}  // namespace
+outcome api_get_loops(ENTITY* e, ENTITY_LIST& l) { return collect_wires_of_kind<LOOP>(e, l); }
+outcome api_get_wires(ENTITY* e, ENTITY_LIST& l) { return collect_wires_of_kind<WIRE>(e, l); }
 outcome api_get_coedges(ENTITY* e, ENTITY_LIST& l) {
     if (!e) return outcome(GKR_NULL_ARGUMENT);
     if (auto* c = dynamic_cast<COEDGE*>(e)) {

@@ -66,6 +66,36 @@ bool expect(char kind) {
     return true;
 }
 
+// Values travel as a kind letter and their bytes; a reader that has failed answers zero.
+template <class T>
+void put_tagged(char kind, T x) {
+    put<char>(g_w.data, kind);
+    put<T>(g_w.data, x);
+}
+template <class T>
+T get_tagged(char kind) {
+    T v{};
+    if (expect(kind)) get(v);
+    return g_r.failed ? T{} : v;
+}
+// A counted run of bytes: its start in the input, or null (and the reader failed).
+const uint8_t* get_counted(char kind, uint32_t& n) {
+    n = 0;
+    if (!expect(kind) || !get(n) || (size_t)(g_r.end - g_r.p) < n) {
+        g_r.failed = true;
+        n = 0;
+        return nullptr;
+    }
+    const uint8_t* start = g_r.p;
+    g_r.p += n;
+    return start;
+}
+void put_counted(char kind, const void* data, size_t n) {
+    put<char>(g_w.data, kind);
+    put<uint32_t>(g_w.data, (uint32_t)n);
+    put_raw(g_w.data, data, n);
+}
+
 restore_list& root_list() {
     static restore_list r;
     return r;
@@ -155,26 +185,16 @@ void save_end(ENTITY_LIST&) {
     g_w.active = false;
 }
 void write_id_level(const char* name, int) { g_w.ids.push_back(name ? name : ""); }
-void write_int(int v) { put<char>(g_w.data, 'i'); put<int32_t>(g_w.data, v); }
-void write_long(long v) { put<char>(g_w.data, 'l'); put<int64_t>(g_w.data, v); }
-void write_real(double v) { put<char>(g_w.data, 'r'); put<double>(g_w.data, v); }
-void write_logical(int v) { put<char>(g_w.data, 'g'); put<uint8_t>(g_w.data, v ? 1 : 0); }
-void write_string(const char* s) {
-    size_t n = s ? std::strlen(s) : 0;
-    put<char>(g_w.data, 's');
-    put<uint32_t>(g_w.data, (uint32_t)n);
-    put_raw(g_w.data, s, n);
-}
-void write_bytes(const std::vector<uint8_t>& b) {
-    put<char>(g_w.data, 'b');
-    put<uint32_t>(g_w.data, (uint32_t)b.size());
-    put_raw(g_w.data, b.data(), b.size());
-}
+void write_int(int v) { put_tagged<int32_t>('i', v); }
+void write_long(long v) { put_tagged<int64_t>('l', v); }
+void write_real(double v) { put_tagged<double>('r', v); }
+void write_logical(int v) { put_tagged<uint8_t>('g', v ? 1 : 0); }
+void write_string(const char* s) { put_counted('s', s, s ? std::strlen(s) : 0); }
+void write_bytes(const std::vector<uint8_t>& b) { put_counted('b', b.data(), b.size()); }
 void write_ptr(const ENTITY* e, ENTITY_LIST& list) {
     int idx = -1;
     if (e && e->savable()) idx = list.add(const_cast<ENTITY*>(e));
-    put<char>(g_w.data, 'p');
-    put<int32_t>(g_w.data, idx);
+    put_tagged<int32_t>('p', idx);
 }
 void write_position(const position& p) {
     for (int i = 0; i < 3; ++i) write_real(p.coordinate(i));
@@ -194,49 +214,22 @@ void write_transf(const transf& t) {
 }
 
 // ---- reading
-int read_int() {
-    int32_t v = 0;
-    if (expect('i')) get(v);
-    return g_r.failed ? 0 : v;
-}
-long read_long() {
-    int64_t v = 0;
-    if (expect('l')) get(v);
-    return g_r.failed ? 0 : (long)v;
-}
-double read_real() {
-    double v = 0;
-    if (expect('r')) get(v);
-    return g_r.failed ? 0.0 : v;
-}
-int read_logical() {
-    uint8_t v = 0;
-    if (expect('g')) get(v);
-    return g_r.failed ? 0 : v;
-}
+int read_int() { return get_tagged<int32_t>('i'); }
+long read_long() { return (long)get_tagged<int64_t>('l'); }
+double read_real() { return get_tagged<double>('r'); }
+int read_logical() { return get_tagged<uint8_t>('g'); }
 std::string read_string() {
     uint32_t n = 0;
-    if (!expect('s') || !get(n) || (size_t)(g_r.end - g_r.p) < n) {
-        g_r.failed = true;
-        return {};
-    }
-    std::string s(reinterpret_cast<const char*>(g_r.p), n);
-    g_r.p += n;
-    return s;
+    const uint8_t* p = get_counted('s', n);
+    return p ? std::string(reinterpret_cast<const char*>(p), n) : std::string();
 }
 std::vector<uint8_t> read_bytes() {
     uint32_t n = 0;
-    if (!expect('b') || !get(n) || (size_t)(g_r.end - g_r.p) < n) {
-        g_r.failed = true;
-        return {};
-    }
-    std::vector<uint8_t> b(g_r.p, g_r.p + n);
-    g_r.p += n;
-    return b;
+    const uint8_t* p = get_counted('b', n);
+    return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
 }
 ENTITY* read_ptr() {
-    int32_t v = -1;
-    if (expect('p')) get(v);
+    int32_t v = get_tagged<int32_t>('p');
     if (g_r.failed || v < 0) return nullptr;
     return reinterpret_cast<ENTITY*>((intptr_t)v + 1);
 }
@@ -246,9 +239,8 @@ position read_position() {
     return {c[0], c[1], c[2]};
 }
 vector read_vector() {
-    double c[3];
-    for (double& x : c) x = read_real();
-    return {c[0], c[1], c[2]};
+    position p = read_position();
+    return {p.x(), p.y(), p.z()};
 }
 interval read_interval() {
     int t = read_int();

@@ -1,6 +1,8 @@
 // Installs the host database's kernel hooks at load: kernel bodies filed in object
-// records, modeller colours on kernel entities, and deletion of the kernel's bulletins.
+// records, modeller colours on kernel entities, deletion of the kernel's bulletins, and
+// the body entities' operations on their kernel bodies.
 #include <gkrbridge/gkrbridge.h>
+#include "body_hooks.h"
 #include <gkrbridge/modeler_color.h>
 
 #include <gkr/api.h>
@@ -93,6 +95,7 @@ void gkrbridge_install_host_hooks() {
     h.removeColor = remove_color;
     h.deleteBulletins = TsFw_clear_current_ds;
     tsdbSetKernelHooks(h);
+    gkrbridge_install_body_hooks();
 }
 
 // ---- the colour attribute

@@ -1,0 +1,146 @@
+// The host body entities' kernel operations: deletion, transformation, wireframe drawing,
+// extents and the sub-entities behind the selection markers that drawing sets.
+//
+// Markers: edge i of the body (1-based, in the body's edge order, which transforms and
+// save/restore keep) is drawn with selection marker i. A sub-entity id is a kind and the
+// 1-based index of the face, edge or vertex in the body's order of that kind.
+#include "body_hooks.h"
+
+#include <gkr/api.h>
+
+#include <tsdb/entities/TsDbBodyHooks.h>
+#include <tsdb/entities/TsGiWorldDraw.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kMinChords = 4;
+constexpr int kMaxChords = 512;
+
+BODY* as_body(ENTITY* e) { return dynamic_cast<BODY*>(e); }
+const BODY* as_body(const ENTITY* e) { return dynamic_cast<const BODY*>(e); }
+
+std::intptr_t index_in(const BODY* b, gkr_kind kind, const ENTITY* e) {
+    const std::vector<ENTITY*>& all = b->entities(kind);
+    const auto it = std::find(all.begin(), all.end(), e);
+    return it == all.end() ? 0 : static_cast<std::intptr_t>(it - all.begin()) + 1;
+}
+
+position to_model(const BODY* b, const position& p) { return b->transform() ? p * *b->transform() : p; }
+TsGePoint3d to_host(const position& p) { return TsGePoint3d(p.x(), p.y(), p.z()); }
+
+void delete_body(ENTITY* body) {
+    if (body) api_del_entity(body);
+}
+
+// The host matrix (column vectors) as a kernel transform (row vectors, rotation part
+// and uniform scale apart). A matrix that scales unevenly or shears has no such form.
+bool transform_body(ENTITY* e, const TsGeMatrix3d& m) {
+    BODY* b = as_body(e);
+    if (!b) return false;
+    vector rows[3];
+    for (int i = 0; i < 3; ++i) rows[i] = vector(m.entry[0][i], m.entry[1][i], m.entry[2][i]);
+    const double det = rows[0] % (rows[1] * rows[2]);
+    if (!std::isfinite(det) || std::fabs(det) < 1e-30) return false;
+    const double scale = std::cbrt(std::fabs(det));
+    for (vector& r : rows) r = r / scale;
+    transf t(rows[0], rows[1], rows[2], vector(m.entry[0][3], m.entry[1][3], m.entry[2][3]));
+    t.set_scaling(scale);
+    if (t.shear()) return false;
+    return api_apply_transf(b, t).ok();
+}
+
+// Chord count that keeps a curve of this length within the deviation (a circle of the
+// same length needs about sqrt(length / deviation) chords).
+int chords_for(double length, double deviation) {
+    if (!(deviation > 0.0) || !std::isfinite(length)) return kMaxChords;
+    const double n = std::ceil(std::sqrt(length / deviation));
+    return static_cast<int>(std::clamp(n, double(kMinChords), double(kMaxChords)));
+}
+
+bool draw_body(const ENTITY* e, TsGiWorldDraw* wd) {
+    const BODY* b = as_body(e);
+    if (!b || !wd) return false;
+    TsGiSubEntityTraits& traits = wd->subEntityTraits();
+    const std::intptr_t previousMarker = traits.selectionMarker();
+    const std::vector<ENTITY*>& edges = b->entities(GK_EDGE);
+    bool ok = true;
+    for (std::size_t i = 0; i < edges.size() && ok; ++i) {
+        auto* edge = static_cast<EDGE*>(edges[i]);
+        const CURVE* geom = edge->geometry();
+        if (!geom) continue;  // degenerate
+        std::vector<TsGePoint3d> pts;
+        if (geom->equation().type() == straight_type) {
+            pts = {to_host(to_model(b, edge->start_pos())), to_host(to_model(b, edge->end_pos()))};
+        } else {
+            const TsGePoint3d mid = to_host(to_model(b, edge->mid_pos()));
+            const int n = chords_for(edge->length(), wd->deviation(kTsGiMaxDevForCurve, mid));
+            const double t0 = edge->start_param(), t1 = edge->end_param();
+            for (int k = 0; k <= n; ++k)
+                pts.push_back(to_host(to_model(b, geom->equation().eval_position(t0 + (t1 - t0) * k / n))));
+        }
+        traits.setSelectionMarker(static_cast<std::intptr_t>(i) + 1);
+        if (wd->geometry().polyline(static_cast<std::uint32_t>(pts.size()), pts.data()) || wd->regenAbort())
+            ok = false;
+    }
+    traits.setSelectionMarker(previousMarker);
+    return ok;
+}
+
+bool body_extents(const ENTITY* e, TsGePoint3d& lo, TsGePoint3d& hi) {
+    const BODY* b = as_body(e);
+    if (!b) return false;
+    const box bx = b->bound();
+    if (bx.empty()) return false;
+    lo = to_host(bx.low());
+    hi = to_host(bx.high());
+    return true;
+}
+
+bool subents_at_marker(const ENTITY* e, TsDb::SubentType type, std::intptr_t marker, std::vector<TsDbSubentId>& ids) {
+    const BODY* b = as_body(e);
+    if (!b) return false;
+    const std::vector<ENTITY*>& edges = b->entities(GK_EDGE);
+    if (marker < 1 || marker > static_cast<std::intptr_t>(edges.size())) return false;
+    auto* edge = static_cast<EDGE*>(edges[static_cast<std::size_t>(marker - 1)]);
+    switch (type) {
+    case TsDb::kEdgeSubentType:
+        ids.emplace_back(type, marker);
+        return true;
+    case TsDb::kFaceSubentType: {
+        // every face with a loop running along the edge, in the body's face order
+        for (ENTITY* f : b->entities(GK_FACE)) {
+            bool uses = false;
+            for (LOOP* l = static_cast<FACE*>(f)->loop(); l && !uses; l = l->next())
+                for (COEDGE* c : l->coedges())
+                    uses = uses || c->edge() == edge;
+            if (uses) ids.emplace_back(type, index_in(b, GK_FACE, f));
+        }
+        return !ids.empty();
+    }
+    case TsDb::kVertexSubentType:
+        for (VERTEX* v : {edge->start(), edge->end()})
+            if (v) {
+                const TsDbSubentId id(type, index_in(b, GK_VERTEX, v));
+                if (id.index() > 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+            }
+        return !ids.empty();
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void gkrbridge_install_body_hooks() {
+    TsDbBodyHooks h;
+    h.deleteBody = delete_body;
+    h.transformBody = transform_body;
+    h.drawBody = draw_body;
+    h.bodyExtents = body_extents;
+    h.subentIdsAtMarker = subents_at_marker;
+    tsdbSetBodyHooks(h);
+}

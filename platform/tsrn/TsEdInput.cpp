@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <win/WinFile.h>
 
 namespace {
 
@@ -30,12 +31,6 @@ PromptState& ps()
     return s;
 }
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Keyword matching: the whole keyword, its capital letters ("eXit" -> "X"), or any
 // prefix at least as long as its leading capitals. Case is ignored.
@@ -45,7 +40,7 @@ bool matchKeyword(const std::string& typed, const std::string& kw)
     const std::string answer = typed.size() > 1 && typed[0] == '_' ? typed.substr(1) : typed;
     if (answer.empty())
         return false;
-    const std::string ua = upper(answer), uk = upper(kw);
+    const std::string ua = winUpper(answer), uk = winUpper(kw);
     if (ua == uk)
         return true;
     std::string caps;
@@ -140,7 +135,7 @@ bool takeAnswer(const char* prompt, std::string& answer, bool& cancelled, bool& 
         answer = item.text;
         out.write(answer + "\n");
     }
-    if (answer == "^C" || upper(answer) == "*CANCEL*") {
+    if (answer == "^C" || winUpper(answer) == "*CANCEL*") {
         out.write("*Cancel*\n");
         in.countCancel();
         cancelled = true;
@@ -482,7 +477,7 @@ int tsedGetPoint(const double* basePoint, const char* prompt, double* result)
         std::string m = a;
         while (!m.empty() && m[0] == '_')
             m.erase(0, 1);
-        m = upper(m.substr(0, 3));
+        m = winUpper(m.substr(0, 3));
         static const char* kSnaps[] = {"END", "MID", "CEN", "QUA", "NEA", "INS", "PER"};
         bool isSnap = false;
         for (const char* k : kSnaps)
@@ -525,7 +520,7 @@ void tsedPostCommandPrompt() {}
 const char* tsrnMessageBox(const char* text, const char* caption, const char* buttons, const char* defaultAnswer)
 {
     static std::string answer;
-    const std::string b = upper(buttons ? buttons : "OK");
+    const std::string b = winUpper(buttons ? buttons : "OK");
     std::vector<std::string> allowed;
     if (b == "OKCANCEL")
         allowed = {"OK", "CANCEL"};
@@ -539,7 +534,7 @@ const char* tsrnMessageBox(const char* text, const char* caption, const char* bu
         allowed = {"ABORT", "RETRY", "IGNORE"};
     else
         allowed = {"OK"};
-    std::string def = upper(defaultAnswer ? defaultAnswer : "");
+    std::string def = winUpper(defaultAnswer ? defaultAnswer : "");
     bool known = false;
     for (const auto& a : allowed)
         known = known || a == def;
@@ -548,7 +543,7 @@ const char* tsrnMessageBox(const char* text, const char* caption, const char* bu
     std::string given;
     answer = def;
     if (TsRnInput::instance().nextMessageBoxAnswer(given)) {
-        given = upper(given);
+        given = winUpper(given);
         for (const auto& a : allowed)
             if (a == given)
                 answer = a;

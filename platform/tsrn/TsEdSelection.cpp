@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <win/WinFile.h>
 
 namespace {
 
@@ -59,12 +60,6 @@ int makeSet(const std::vector<Member>& members, tds_name ss)
     return TSRT_NORM;
 }
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool isEntity(const TsDbObjectId& id)
 {
@@ -131,7 +126,7 @@ bool tsrnEntityFromAnswer(const std::string& answerIn, TsDbObjectId& id, std::st
     const size_t at = answer.find('@');
     if (at != std::string::npos && at > 0)
         answer = answer.substr(0, at);
-    if (upper(answer) == "L") {
+    if (winUpper(answer) == "L") {
         const std::vector<TsDbObjectId> ids = spaceEntities();
         if (ids.empty()) {
             error = "no last entity";
@@ -156,7 +151,7 @@ bool tsrnEntityFromAnswer(const std::string& answerIn, TsDbObjectId& id, std::st
     const std::uint64_t value = std::stoull(answer, nullptr, 16);
     if (db->getTsDbObjectId(id, false, TsDbHandle(value)) != Tsrn::eOk || id.isNull() || id.isErased() ||
         !isEntity(id)) {
-        error = "no entity with handle " + upper(answer);
+        error = "no entity with handle " + winUpper(answer);
         return false;
     }
     return true;
@@ -238,7 +233,7 @@ int tsedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
 {
     if (ss == nullptr)
         return TSRT_ERROR;
-    std::string mode = upper(modeIn ? modeIn : "");
+    std::string mode = winUpper(modeIn ? modeIn : "");
     while (!mode.empty() && (mode[0] == '_' || mode[0] == '.'))
         mode.erase(0, 1);
     std::vector<Member> chosen;
@@ -263,7 +258,7 @@ int tsedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
                 return TSRT_ERROR;
             if (rc == TSRT_NONE)
                 break;
-            const std::string a = upper(answer);
+            const std::string a = winUpper(answer);
             if (a == "ALL") {
                 for (const auto& id : spaceEntities())
                     addId(id, 0, nullptr);

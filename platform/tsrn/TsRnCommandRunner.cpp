@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <win/WinFile.h>
 
 namespace {
 
@@ -32,12 +33,6 @@ RunState& rs()
     return s;
 }
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void setCmdNames()
 {
@@ -158,9 +153,9 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::run(const std::string& typed, std:
         if (!name.empty() &&
             (TsRnSysVars::instance().has(name) || TsRnSysVars::instance().providerFor(name) != nullptr)) {
             rs().depth++;
-            rs().names.push_back(upper(name));
+            rs().names.push_back(winUpper(name));
             setCmdNames();
-            const Outcome o = sysVarCommand(upper(name), message);
+            const Outcome o = sysVarCommand(winUpper(name), message);
             rs().names.pop_back();
             rs().depth--;
             setCmdNames();
@@ -178,7 +173,7 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::run(const std::string& typed, std:
         }
         TsEditor::instance().notify([&](TsEditorReactor* r) { r->unknownCommand(name.c_str()); });
         if (message)
-            *message = "Unknown command \"" + upper(typed) + "\".";
+            *message = "Unknown command \"" + winUpper(typed) + "\".";
         return kUnknown;
     }
     return execute(cmd->globalName(), cmd->localName(), cmd->commandFlags(), cmd->functionAddr(), message);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <win/WinFile.h>
 
 namespace HostCmd {
 bool quitRequested();
@@ -144,11 +145,11 @@ std::uintptr_t answerMenu(const char* const* texts, const std::uintptr_t* ids, i
         shown += (i ? "|" : "") + std::string(texts[i]);
     std::uintptr_t chosen = 0;
     if (TsRnInput::instance().nextMessageBoxAnswer(given)) {
-        std::string g = HostCmd::upper(given);
+        std::string g = winUpper(given);
         for (int i = 0; i < count && chosen == 0; ++i) {
             std::string t = texts[i];
             t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
-            if (HostCmd::upper(t) == g || std::to_string(ids[i]) == given)
+            if (winUpper(t) == g || std::to_string(ids[i]) == given)
                 chosen = ids[i];
         }
     }

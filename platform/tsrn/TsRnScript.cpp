@@ -12,15 +12,10 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <win/WinFile.h>
 
 namespace {
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct FunctionDef {
     int code = -1;
@@ -224,7 +219,7 @@ bool quotedValue(const Node& n, resbuf*& out, std::string& err)
         out = tsutBuildList(TSRT_STR, n.text.c_str(), 0);
         return true;
     case Node::kSym: {
-        const std::string u = upper(n.text);
+        const std::string u = winUpper(n.text);
         if (u == "NIL")
             out = tsutBuildList(TSRT_NIL, 0);
         else if (u == "T")
@@ -421,7 +416,7 @@ bool evalNode(const Node& n, resbuf*& out, std::string& err)
         err = "bad function name";
         return false;
     }
-    const std::string u = upper(head.text);
+    const std::string u = winUpper(head.text);
     State& s = state();
     auto it = s.functions.find(u);
     if (it != s.functions.end()) {
@@ -464,7 +459,7 @@ int tsedDefun(const char* name, int funcCode)
     FunctionDef def;
     def.code = funcCode;
     def.module = TsRnModules::instance().current();
-    state().functions[upper(name)] = def;
+    state().functions[winUpper(name)] = def;
     return TSRT_NORM;
 }
 
@@ -473,7 +468,7 @@ int tsedUndef(const char* name, int funcCode)
     if (name == nullptr)
         return TSRT_ERROR;
     auto& fns = state().functions;
-    auto it = fns.find(upper(name));
+    auto it = fns.find(winUpper(name));
     if (it == fns.end() || it->second.code != funcCode)
         return TSRT_ERROR;
     fns.erase(it);
@@ -499,7 +494,7 @@ int tsedSetFunHelp(const char* name, const char* helpFile, const char* topic, in
     // Help may be set for a command name that is not a defined function (its local
     // name): keep it under that name without defining anything.
     auto& fns = state().functions;
-    auto it = fns.find(upper(name));
+    auto it = fns.find(winUpper(name));
     if (it == fns.end())
         return TSRT_ERROR;
     it->second.helpFile = helpFile ? helpFile : "";
@@ -638,7 +633,7 @@ void TsRnScript::clearQueued() { state().queue.clear(); }
 bool TsRnScript::isDefined(const std::string& name, int* funcCode, void** module)
 {
     const auto& fns = state().functions;
-    auto it = fns.find(upper(name));
+    auto it = fns.find(winUpper(name));
     if (it == fns.end())
         return false;
     if (funcCode)
@@ -651,7 +646,7 @@ bool TsRnScript::isDefined(const std::string& name, int* funcCode, void** module
 std::string TsRnScript::help(const std::string& name)
 {
     const auto& fns = state().functions;
-    auto it = fns.find(upper(name));
+    auto it = fns.find(winUpper(name));
     return it == fns.end() ? std::string() : it->second.topic;
 }
 

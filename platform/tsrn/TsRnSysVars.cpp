@@ -7,14 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <win/WinFile.h>
 
 namespace {
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 } // namespace
 
 TsRnVarValue TsRnVarValue::ofShort(int v)
@@ -186,7 +181,7 @@ bool TsRnSysVars::has(const std::string& name) const { return find(name) != null
 
 const TsRnSysVars::Var* TsRnSysVars::find(const std::string& name) const
 {
-    auto it = mVars.find(upper(name));
+    auto it = mVars.find(winUpper(name));
     return it == mVars.end() ? nullptr : &it->second;
 }
 
@@ -207,7 +202,7 @@ int TsRnSysVars::get(const std::string& name, resbuf* rb) const
         return TSRT_NORM;
     }
     if (TsRnSysVarProvider* p = providerFor(name))
-        return p->getVar(upper(name).c_str(), rb);
+        return p->getVar(winUpper(name).c_str(), rb);
     return TSRT_ERROR;
 }
 
@@ -215,7 +210,7 @@ int TsRnSysVars::set(const std::string& nameIn, const resbuf* rb)
 {
     if (rb == nullptr)
         return TSRT_ERROR;
-    const std::string name = upper(nameIn);
+    const std::string name = winUpper(nameIn);
     auto it = mVars.find(name);
     if (it == mVars.end()) {
         if (TsRnSysVarProvider* p = providerFor(name))
@@ -274,7 +269,7 @@ int TsRnSysVars::set(const std::string& nameIn, const resbuf* rb)
 
 void TsRnSysVars::setInternal(const std::string& nameIn, const TsRnVarValue& value)
 {
-    const std::string name = upper(nameIn);
+    const std::string name = winUpper(nameIn);
     auto it = mVars.find(name);
     if (it == mVars.end()) {
         define(name, value);
@@ -329,7 +324,7 @@ void TsRnSysVars::removeProvider(TsRnSysVarProvider* provider)
 
 TsRnSysVarProvider* TsRnSysVars::providerFor(const std::string& name) const
 {
-    const std::string u = upper(name);
+    const std::string u = winUpper(name);
     for (TsRnSysVarProvider* p : mProviders)
         if (p->hasVar(u.c_str()))
             return p;

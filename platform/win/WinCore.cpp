@@ -1,3 +1,4 @@
+#include <cctype>
 #include <win/WinFile.h>
 #include <win/WinUser.h>
 
@@ -38,6 +39,13 @@ DWORD copyOutW(const std::wstring& s, DWORD len, LPWSTR buf)
 
 DWORD GetLastError() { return gLastError; }
 void SetLastError(DWORD code) { gLastError = code; }
+
+std::string winUpper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 std::string winNarrow(const wchar_t* text)
 {

@@ -22,6 +22,8 @@ LCID GetThreadLocale();
 #include <string>
 std::string winNarrow(const wchar_t* text);
 std::wstring winWiden(const char* text);
+// ASCII upper case, as names compare without regard to case (keys, resources, commands).
+std::string winUpper(std::string text);
 
 // Files through handles.
 #define GENERIC_READ 0x80000000u

@@ -56,12 +56,6 @@ Gdi& gdi()
     return g;
 }
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::vector<std::string> fontDirs()
 {
@@ -96,7 +90,7 @@ void scan()
              it.increment(ec)) {
             if (!it->is_regular_file(ec))
                 continue;
-            const std::string ext = upper(it->path().extension().string());
+            const std::string ext = winUpper(it->path().extension().string());
             if (ext != ".TTF" && ext != ".TTC" && ext != ".OTF")
                 continue;
             const std::string file = it->path().string();

@@ -49,12 +49,6 @@ Registry& reg()
     return r;
 }
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string registryFile()
 {
@@ -128,7 +122,7 @@ void load()
             f.push_back(part);
         std::string a, b;
         if (f.size() == 2 && f[0] == "K" && unhex(f[1], a) && !a.empty()) {
-            Key& k = r.keys[upper(a)];
+            Key& k = r.keys[winUpper(a)];
             k.name = a;
             cur = &k;
         } else if ((f.size() == 4 || f.size() == 3) && f[0] == "V" && cur && unhex(f[1], a) &&
@@ -139,8 +133,8 @@ void load()
                 ++bad;
                 continue;
             }
-            cur->values[upper(a)] = Value{static_cast<DWORD>(t), b};
-            cur->valueNames[upper(a)] = a;
+            cur->values[winUpper(a)] = Value{static_cast<DWORD>(t), b};
+            cur->valueNames[winUpper(a)] = a;
         } else if (!line.empty()) {
             ++bad;
         }
@@ -222,11 +216,11 @@ Key* findKey(const std::string& path)
 {
     if (path.find('\\') == std::string::npos)   // a root always exists
     {
-        Key& k = reg().keys[upper(path)];
+        Key& k = reg().keys[winUpper(path)];
         k.name = path;
         return &k;
     }
-    auto it = reg().keys.find(upper(path));
+    auto it = reg().keys.find(winUpper(path));
     return it == reg().keys.end() ? nullptr : &it->second;
 }
 
@@ -251,16 +245,16 @@ LONG setValue(HKEY key, const std::string& name, DWORD type, const std::string& 
     Key* k = keyOf(key);
     if (k == nullptr)
         return ERROR_INVALID_HANDLE;
-    const Value old = k->values.count(upper(name)) ? k->values[upper(name)] : Value{};
-    const bool existed = k->values.count(upper(name)) != 0;
-    k->values[upper(name)] = Value{type, data};
-    k->valueNames[upper(name)] = name;
+    const Value old = k->values.count(winUpper(name)) ? k->values[winUpper(name)] : Value{};
+    const bool existed = k->values.count(winUpper(name)) != 0;
+    k->values[winUpper(name)] = Value{type, data};
+    k->valueNames[winUpper(name)] = name;
     if (!save()) {
         if (existed)
-            k->values[upper(name)] = old;
+            k->values[winUpper(name)] = old;
         else {
-            k->values.erase(upper(name));
-            k->valueNames.erase(upper(name));
+            k->values.erase(winUpper(name));
+            k->valueNames.erase(winUpper(name));
         }
         return ERROR_CANTWRITE;
     }
@@ -273,7 +267,7 @@ LONG queryValue(HKEY key, const std::string& name, LPDWORD type, LPBYTE data, LP
     Key* k = keyOf(key);
     if (k == nullptr)
         return ERROR_INVALID_HANDLE;
-    auto it = k->values.find(upper(name));
+    auto it = k->values.find(winUpper(name));
     if (it == k->values.end())
         return ERROR_FILE_NOT_FOUND;
     std::string bytes = it->second.data;
@@ -332,15 +326,23 @@ void winRegistryReload()
     load();
 }
 
-LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, DWORD, PHKEY result)
+namespace {
+// What opening and creating a key begin with: a cleared result and the key's full path.
+LONG startKeyCall(HKEY key, LPCSTR subKey, PHKEY result, std::string& path)
 {
     load();
     if (result == nullptr)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
+    return joinPath(key, subKey, path) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+} // namespace
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, DWORD, PHKEY result)
+{
     std::string path;
-    if (!joinPath(key, subKey, path))
-        return ERROR_INVALID_HANDLE;
+    if (const LONG rc = startKeyCall(key, subKey, result, path); rc != ERROR_SUCCESS)
+        return rc;
     if (findKey(path) == nullptr)
         return ERROR_FILE_NOT_FOUND;
     *result = newHandle(findKey(path)->name);
@@ -354,13 +356,9 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, DWORD access, PHKEY 
 
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, DWORD, void*, PHKEY result, LPDWORD disposition)
 {
-    load();
-    if (result == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
     std::string path;
-    if (!joinPath(key, subKey, path))
-        return ERROR_INVALID_HANDLE;
+    if (const LONG rc = startKeyCall(key, subKey, result, path); rc != ERROR_SUCCESS)
+        return rc;
     if (Key* k = findKey(path)) {
         if (disposition)
             *disposition = REG_OPENED_EXISTING_KEY;
@@ -375,8 +373,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, DWORD, void*,
     while (std::getline(ss, part, '\\')) {
         p = p.empty() ? part : p + "\\" + part;
         if (p.find('\\') != std::string::npos && findKey(p) == nullptr) {
-            reg().keys[upper(p)].name = p;
-            added.push_back(upper(p));
+            reg().keys[winUpper(p)].name = p;
+            added.push_back(winUpper(p));
         }
     }
     if (!save()) {
@@ -449,7 +447,7 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLen, LPDWORD, 
         return ERROR_INVALID_HANDLE;
     if (name == nullptr || nameLen == nullptr)
         return ERROR_INVALID_PARAMETER;
-    const std::string prefix = upper(base) + "\\";
+    const std::string prefix = winUpper(base) + "\\";
     std::vector<std::string> children;
     for (const auto& [k, v] : reg().keys) {
         if (k.compare(0, prefix.size(), prefix) == 0 && k.find('\\', prefix.size()) == std::string::npos)
@@ -496,7 +494,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name)
     Key* k = keyOf(key);
     if (k == nullptr)
         return ERROR_INVALID_HANDLE;
-    const std::string u = upper(name ? name : "");
+    const std::string u = winUpper(name ? name : "");
     auto it = k->values.find(u);
     if (it == k->values.end())
         return ERROR_FILE_NOT_FOUND;
@@ -522,17 +520,17 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
         return ERROR_INVALID_HANDLE;
     if (path.find('\\') == std::string::npos)
         return ERROR_ACCESS_DENIED;
-    auto it = reg().keys.find(upper(path));
+    auto it = reg().keys.find(winUpper(path));
     if (it == reg().keys.end())
         return ERROR_FILE_NOT_FOUND;
-    const std::string prefix = upper(path) + "\\";
+    const std::string prefix = winUpper(path) + "\\";
     for (const auto& [k, v] : reg().keys)
         if (k.compare(0, prefix.size(), prefix) == 0)
             return ERROR_ACCESS_DENIED;
     const Key old = it->second;
     reg().keys.erase(it);
     if (!save()) {
-        reg().keys[upper(path)] = old;
+        reg().keys[winUpper(path)] = old;
         return ERROR_CANTWRITE;
     }
     return ERROR_SUCCESS;

@@ -53,12 +53,6 @@ std::vector<std::unique_ptr<HRSRC__>>& resources()
 
 bool isLoaded(HMODULE m) { return m != nullptr && loaded().count(m) != 0; }
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string programDir()
 {
@@ -91,7 +85,7 @@ std::vector<std::string> allSearchPaths()
 std::string resolve(const std::string& name)
 {
     fs::path p(name);
-    std::string ext = upper(p.extension().string());
+    std::string ext = winUpper(p.extension().string());
     if (ext == ".DLL" || ext == ".EXE" || ext.empty())
         p.replace_extension(".res");
     std::error_code ec;
@@ -109,14 +103,14 @@ std::string resName(LPCSTR s)
 {
     if (IS_INTRESOURCE(s))
         return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(s));
-    return upper(s);
+    return winUpper(s);
 }
 
 std::string resNameW(LPCWSTR s)
 {
     if (IS_INTRESOURCE(s))
         return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(s));
-    return upper(winNarrow(s));
+    return winUpper(winNarrow(s));
 }
 
 HRSRC findNamed(HMODULE m, const std::string& name, const std::string& type)

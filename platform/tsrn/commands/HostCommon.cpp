@@ -12,15 +12,10 @@
 #include <tsdb/entities/TsDbEntity.h>
 
 #include <cctype>
+#include <win/WinFile.h>
 
 namespace HostCmd {
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void fail(const std::string& message)
 {
@@ -108,7 +103,7 @@ bool askYesNo(const char* prompt, bool defaultYes, bool* cancelled, bool* failed
     }
     if (rc == TSRT_NONE)
         return defaultYes;
-    return upper(kw) == "YES";
+    return winUpper(kw) == "YES";
 }
 
 std::vector<TsDbObjectId>& lastErased()

@@ -25,7 +25,6 @@ bool selectObjects(std::vector<TsDbObjectId>& ids, bool* cancelled = nullptr);
 int getPoint(const char* prompt, TsGePoint3d& p, const TsGePoint3d* base = nullptr);
 // Ends the command in failure with a message on the command line.
 void fail(const std::string& message);
-std::string upper(std::string s);
 // Yes/No prompt with a default; returns true for yes. cancelled set on a cancel.
 bool askYesNo(const char* prompt, bool defaultYes, bool* cancelled, bool* failed);
 // The remembered erased set of the last ERASE (for OOPS).

@@ -17,6 +17,7 @@
 #include <tsge/TsGePoint2d.h>
 
 #include <cmath>
+#include <win/WinFile.h>
 
 namespace HostCmd {
 namespace {
@@ -44,7 +45,7 @@ void cmdLine()
         if (rc == TSRT_KWORD) {
             char kw[512];
             tsedGetInput(kw);
-            if (upper(kw) == "UNDO") {
+            if (winUpper(kw) == "UNDO") {
                 if (made.empty()) {
                     TsRnOutput::instance().write("All segments already undone.\n");
                     continue;
@@ -104,14 +105,14 @@ void cmdCircle()
         char kw[512];
         tsedGetInput(kw);
         TsGePoint3d p1, p2, p3;
-        if (getPoint(upper(kw) == "2P" ? "Specify first end point of circle's diameter: " : "Specify first point on circle: ",
+        if (getPoint(winUpper(kw) == "2P" ? "Specify first end point of circle's diameter: " : "Specify first point on circle: ",
                      p1) != TSRT_NORM)
             return;
-        if (getPoint(upper(kw) == "2P" ? "Specify second end point of circle's diameter: "
+        if (getPoint(winUpper(kw) == "2P" ? "Specify second end point of circle's diameter: "
                                        : "Specify second point on circle: ",
                      p2, &p1) != TSRT_NORM)
             return;
-        if (upper(kw) == "2P") {
+        if (winUpper(kw) == "2P") {
             center = p1 + (p2 - p1) * 0.5;
             radius = p1.distanceTo(p2) / 2;
         } else {
@@ -224,7 +225,7 @@ bool collectPoints(std::vector<TsGePoint3d>& points, bool& closed, const char* f
         if (rc == TSRT_KWORD) {
             char kw[512];
             tsedGetInput(kw);
-            if (upper(kw) == "CLOSE") {
+            if (winUpper(kw) == "CLOSE") {
                 closed = true;
                 return true;
             }

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <win/WinFile.h>
 
 namespace fs = std::filesystem;
 
@@ -380,7 +381,7 @@ void cmdPurge()
     const int rc = tsedGetKword("Enter type of unused objects to purge [Blocks/LAyers/LTypes/All] <All>: ", kw);
     if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
         return;
-    const std::string what = rc == TSRT_NONE ? "ALL" : upper(kw);
+    const std::string what = rc == TSRT_NONE ? "ALL" : winUpper(kw);
     // What the entities of every block use.
     std::set<TsDbObjectId> usedLayers, usedLinetypes;
     TsDbBlockTable* bt = nullptr;
@@ -485,7 +486,7 @@ void cmdSetvar()
     const int rc = tsedGetStringB(0, "Enter variable name or [?]: ", buf, sizeof buf);
     if (rc != TSRT_NORM)
         return;
-    const std::string name = upper(buf);
+    const std::string name = winUpper(buf);
     if (name == "?") {
         for (const std::string& n : TsRnSysVars::instance().names())
             TsRnOutput::instance().write(n + "  " + TsRnSysVars::instance().find(n)->value.display() + "\n");

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include <tsdb/TsDbDatabase.h>
+#include <win/WinFile.h>
 
 namespace HostCmd {
 namespace {
@@ -50,7 +51,7 @@ void control(TsDbDatabase* db)
     const int rc = tsedGetKword("Enter an UNDO control option [All/None/One] <All>: ", kw);
     if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
         return;
-    const std::string k = rc == TSRT_NONE ? "ALL" : upper(kw);
+    const std::string k = rc == TSRT_NONE ? "ALL" : winUpper(kw);
     TsRnSysVars& v = TsRnSysVars::instance();
     if (k == "NONE") {
         db->setUndoRecording(false);
@@ -83,7 +84,7 @@ void cmdUndo()
     if (rc == TSRT_KWORD) {
         char kw[512];
         tsedGetInput(kw);
-        const std::string k = upper(kw);
+        const std::string k = winUpper(kw);
         if (k == "CONTROL")
             control(db);
         else if (k == "MARK")

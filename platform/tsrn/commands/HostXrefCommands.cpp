@@ -16,6 +16,7 @@
 #include <tsdb/entities/TsDbBlockReference.h>
 
 #include <sstream>
+#include <win/WinFile.h>
 
 namespace HostCmd {
 namespace {
@@ -32,12 +33,12 @@ bool namedXrefs(TsDbDatabase* db, const std::string& names, std::vector<TsDbObje
     table->close();
     std::vector<std::pair<std::string, TsDbObjectId>> xrefs;
     TsRnXrefs::forEachReferenceBlock(db, TsDb::kForRead, [&](TsDbBlockTableRecord* btr) {
-        xrefs.emplace_back(upper(btr->getName()), btr->objectId());
+        xrefs.emplace_back(winUpper(btr->getName()), btr->objectId());
     });
     std::stringstream ss(names);
     std::string name;
     while (std::getline(ss, name, ',')) {
-        name = upper(name);
+        name = winUpper(name);
         if (name == "*") {
             for (const auto& x : xrefs)
                 ids.push_back(x.second);
@@ -220,7 +221,7 @@ void cmdXref()
     const int rc = tsedGetKword("Enter an option [?/Attach/Detach/Path/Reload/Unload] <Attach>: ", kw);
     if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
         return;
-    const std::string k = rc == TSRT_NONE ? "ATTACH" : upper(kw);
+    const std::string k = rc == TSRT_NONE ? "ATTACH" : winUpper(kw);
     if (k == "ATTACH")
         attach(db);
     else if (k == "RELOAD")

@@ -9,6 +9,8 @@
 // a half-written file behind.
 #include <win/WinResFormat.h>
 
+#include "TextSource.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,34 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool unescape(const std::string& in, std::string& out, std::string& error)
-{
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != '\\') {
-            out += in[i];
-            continue;
-        }
-        if (++i >= in.size()) {
-            error = "trailing backslash";
-            return false;
-        }
-        switch (in[i]) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case '\'': out += '\''; break;
-        case '0': out += '\0'; break;
-        default:
-            error = std::string("unknown escape \\") + in[i];
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string upper(std::string s)
 {
@@ -63,23 +37,16 @@ bool readStrings(const fs::path& file, WinResFormat::Content& c)
         std::cerr << file.string() << ": cannot open\n";
         return false;
     }
-    std::string line;
-    int lineNo = 0;
+    TextSrc::LineReader lines(in);
+    std::string line, idText, escaped;
     bool ok = true;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        const auto tab = line.find('\t');
-        const std::string where = file.string() + ":" + std::to_string(lineNo) + ": ";
-        if (tab == std::string::npos || tab == 0) {
+    while (lines.next(line)) {
+        const std::string where = file.string() + ":" + std::to_string(lines.lineNo()) + ": ";
+        if (!TextSrc::splitAtTab(line, idText, escaped) || idText.empty()) {
             std::cerr << where << "expected <id><TAB><text>\n";
             ok = false;
             continue;
         }
-        const std::string idText = line.substr(0, tab);
         char* end = nullptr;
         errno = 0;
         const unsigned long id = std::strtoul(idText.c_str(), &end, 10);
@@ -89,7 +56,7 @@ bool readStrings(const fs::path& file, WinResFormat::Content& c)
             continue;
         }
         std::string text, error;
-        if (!unescape(line.substr(tab + 1), text, error)) {
+        if (!TextSrc::unescape(escaped, text, TextSrc::Escapes::Basic, &error)) {
             std::cerr << where << error << "\n";
             ok = false;
             continue;

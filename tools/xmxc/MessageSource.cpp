@@ -1,5 +1,7 @@
 #include "MessageSource.h"
 
+#include "TextSource.h"
+
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -19,54 +21,7 @@ bool parseNumber(const std::string& s, int& value)
     return true;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
-
-bool MessageSource::unescape(const std::string& in, std::string& out)
-{
-    out.clear();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char c = in[i];
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (++i >= in.size())
-            return false;
-        switch (in[i]) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'a': out += '\a'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'v': out += '\v'; break;
-        case '0': out += '\0'; break;
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case '\'': out += '\''; break;
-        case 'x': {
-            int hi = i + 1 < in.size() ? hexDigit(in[i + 1]) : -1;
-            int lo = i + 2 < in.size() ? hexDigit(in[i + 2]) : -1;
-            if (hi < 0 || lo < 0)
-                return false;
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    return true;
-}
 
 bool MessageSource::addFile(const std::string& path)
 {
@@ -84,16 +39,13 @@ bool MessageSource::addText(const std::string& text, const std::string& name)
 {
     const std::size_t errorsBefore = errors_.size();
     std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
+    TextSrc::LineReader lines(in);
+    std::string line, key, escaped;
     int module = -1;
-    auto fail = [&](const std::string& why) { errors_.push_back(name + ":" + std::to_string(lineNo) + ": " + why); };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
+    auto fail = [&](const std::string& why) {
+        errors_.push_back(name + ":" + std::to_string(lines.lineNo()) + ": " + why);
+    };
+    while (lines.next(line)) {
         if (line[0] == '@') {
             std::istringstream words(line);
             std::string directive, number;
@@ -104,9 +56,8 @@ bool MessageSource::addText(const std::string& text, const std::string& name)
             }
             continue;
         }
-        std::size_t tab = line.find('\t');
         int number = 0;
-        if (tab == std::string::npos || !parseNumber(line.substr(0, tab), number)) {
+        if (!TextSrc::splitAtTab(line, key, escaped) || !parseNumber(key, number)) {
             fail("expected '<number><TAB><text>'");
             continue;
         }
@@ -119,7 +70,7 @@ bool MessageSource::addText(const std::string& text, const std::string& name)
             continue;
         }
         MessageRecord record;
-        if (!unescape(line.substr(tab + 1), record.text)) {
+        if (!TextSrc::unescape(escaped, record.text, TextSrc::Escapes::Extended)) {
             fail("bad escape sequence");
             continue;
         }
@@ -127,7 +78,7 @@ bool MessageSource::addText(const std::string& text, const std::string& name)
             fail("a message text cannot hold a NUL character");
             continue;
         }
-        std::string here = name + ":" + std::to_string(lineNo);
+        std::string here = name + ":" + std::to_string(lines.lineNo());
         auto [it, fresh] = where_.emplace(std::make_pair(module, number), here);
         if (!fresh) {
             fail("message " + std::to_string(module) + ":" + std::to_string(number) + " already defined at " +

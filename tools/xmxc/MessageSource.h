@@ -2,7 +2,7 @@
 // Reader of message source files (format in resources/messages/README.md):
 //   # comment
 //   @module <number> [title]
-//   <number><TAB><text with C escapes>
+//   <number><TAB><text with C escapes, \xHH included>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,9 +20,6 @@ public:
 
     const Writer::Messages& messages() const { return messages_; }
     const std::vector<std::string>& errors() const { return errors_; }
-
-    // Decodes C escapes (\n \t \r \\ \" \' \a \b \f \v \0 \xHH); false on a bad escape.
-    static bool unescape(const std::string& in, std::string& out);
 
 private:
     Writer::Messages messages_;

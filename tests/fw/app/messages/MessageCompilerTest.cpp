@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "MessageSource.h"
+#include "TextSource.h"
 #include "XmxTestFile.h"
 
 using namespace XmxTest;
@@ -125,8 +126,45 @@ TEST(MessageCompiler, ShippedSourcesCompile)
     closeMessageFile();
 }
 
+// Both tools decode the same escapes; the message compiler also takes \a \b \f \v \xHH.
+TEST(MessageCompiler, EscapeSetsOfTheTextSources)
+{
+    struct Case {
+        const char* in;
+        const char* basic;     // decoded with the basic set; nullptr: refused
+        const char* extended;  // decoded with the extended set; nullptr: refused
+    };
+    const Case cases[] = {
+        {"plain", "plain", "plain"},
+        {"a\\tb\\n\\\\\\\"\\'", "a\tb\n\\\"'", "a\tb\n\\\"'"},
+        {"bell\\a", nullptr, "bell\a"},
+        {"\\x41\\x7e", nullptr, "A~"},
+        {"\\x4", nullptr, nullptr},
+        {"\\xg1", nullptr, nullptr},
+        {"\\q", nullptr, nullptr},
+        {"end\\", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::string out, error;
+        EXPECT_EQ(c.basic != nullptr, TextSrc::unescape(c.in, out, TextSrc::Escapes::Basic, &error)) << error;
+        if (c.basic) {
+            EXPECT_EQ(c.basic, out);
+        }
+        EXPECT_EQ(c.extended != nullptr, TextSrc::unescape(c.in, out, TextSrc::Escapes::Extended));
+        if (c.extended) {
+            EXPECT_EQ(c.extended, out);
+        }
+    }
+    std::string out, error;
+    EXPECT_FALSE(TextSrc::unescape("x\\", out, TextSrc::Escapes::Basic, &error));
+    EXPECT_EQ("trailing backslash", error);
+    EXPECT_FALSE(TextSrc::unescape("\\q", out, TextSrc::Escapes::Extended, &error));
+    EXPECT_EQ("unknown escape \\q", error);
+}
+
 // The resource library's string table: one "id<TAB>text" per line, ids unique, escapes
-// valid.
+// valid for the resource compiler.
 TEST(MessageCompiler, ResourceStringTableIsWellFormed)
 {
     std::ifstream in(std::string(FW_SOURCE_DIR) + "/resources/fwRes/strings.txt");
@@ -144,7 +182,7 @@ TEST(MessageCompiler, ResourceStringTableIsWellFormed)
         ASSERT_FALSE(id.empty()) << "line " << lineNo;
         ASSERT_EQ(std::string::npos, id.find_first_not_of("0123456789")) << "line " << lineNo;
         EXPECT_TRUE(ids.insert(std::stoul(id)).second) << "duplicate id " << id;
-        EXPECT_TRUE(Xmx::MessageSource::unescape(line.substr(tab + 1), text)) << "line " << lineNo;
+        EXPECT_TRUE(TextSrc::unescape(line.substr(tab + 1), text, TextSrc::Escapes::Basic)) << "line " << lineNo;
     }
     EXPECT_GT(ids.size(), 20u);
 }

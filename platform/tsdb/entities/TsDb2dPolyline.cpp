@@ -393,13 +393,7 @@ bool TsDb2dPolyline::dxfInItem(const TsResBufItem& item)
         else if (k == 6) mType = TsDb::k2dCubicSplinePoly;
         return true;
     }
-    case 210: {
-        const TsGePoint3d p = item.asPoint();
-        const TsGeVector3d n(p.x, p.y, p.z);
-        if (!n.isZeroLength())
-            mNormal = n.normal();
-        return true;
-    }
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     default: return TsDbCurve::dxfInItem(item);
     }
 }

@@ -285,13 +285,7 @@ bool TsDbArc::dxfInItem(const TsResBufItem& item)
     case 39: mThickness = item.asReal(); return true;
     case 50: mStart = normalizeAngle(item.asReal()); return true;
     case 51: mEnd = normalizeAngle(item.asReal()); return true;
-    case 210: {
-        const TsGePoint3d p = item.asPoint();
-        const TsGeVector3d n(p.x, p.y, p.z);
-        if (!n.isZeroLength())
-            mNormal = n.normal();
-        return true;
-    }
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     default: return TsDbCurve::dxfInItem(item);
     }
 }

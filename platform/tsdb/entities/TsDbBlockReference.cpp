@@ -374,13 +374,7 @@ bool TsDbBlockReference::dxfInItem(const TsResBufItem& item)
     case 42: if (item.asReal() != 0.0) mScale.sy = item.asReal(); return true;
     case 43: if (item.asReal() != 0.0) mScale.sz = item.asReal(); return true;
     case 50: mRotation = TsDbEntityGeometry::normalizeAngle(item.asReal()); return true;
-    case 210: {
-        const TsGePoint3d p = item.asPoint();
-        const TsGeVector3d n(p.x, p.y, p.z);
-        if (!n.isZeroLength())
-            mNormal = n.normal();
-        return true;
-    }
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     default: return TsDbEntity::dxfInItem(item);
     }
 }

@@ -219,13 +219,7 @@ bool TsDbCircle::dxfInItem(const TsResBufItem& item)
     case 10: mCenter = item.asPoint(); return true;
     case 40: if (item.asReal() > 0.0) mRadius = item.asReal(); return true;
     case 39: mThickness = item.asReal(); return true;
-    case 210: {
-        const TsGePoint3d p = item.asPoint();
-        const TsGeVector3d n(p.x, p.y, p.z);
-        if (!n.isZeroLength())
-            mNormal = n.normal();
-        return true;
-    }
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     default: return TsDbCurve::dxfInItem(item);
     }
 }

@@ -9,7 +9,43 @@ TSRX_NO_CONS_DEFINE_MEMBERS(TsDbCurve, TsDbEntity);
 
 namespace {
 constexpr double kParamTol = 1e-9;
+
+// Runs fn(curve, interval) on the entity's curve; eNotApplicable when it has none.
+template <class Fn>
+Tsrn::ErrorStatus withCurve(const TsDbCurve& entity, Fn&& fn)
+{
+    const auto c = entity.geCurve();
+    if (!c)
+        return Tsrn::eNotApplicable;
+    TsGeInterval iv;
+    c->getInterval(iv);
+    fn(*c, iv);
+    return Tsrn::eOk;
 }
+
+// Runs fn(curve, parameter clamped into the interval); eInvalidInput for a parameter
+// outside the interval by more than the tolerance.
+template <class Fn>
+Tsrn::ErrorStatus withCurveAt(const TsDbCurve& entity, double param, Fn&& fn)
+{
+    bool inside = false;
+    const Tsrn::ErrorStatus es = withCurve(entity, [&](const TsGeCurve3d& c, const TsGeInterval& iv) {
+        inside = param >= iv.lowerBound() - kParamTol && param <= iv.upperBound() + kParamTol;
+        if (inside)
+            fn(c, iv, iv.clamp(param));
+    });
+    return es == Tsrn::eOk && !inside ? Tsrn::eInvalidInput : es;
+}
+
+// Points along the whole curve, dense enough for areas and extents.
+std::vector<TsGePoint3d> densePoints(const TsGeCurve3d& c, const TsGeInterval& iv)
+{
+    std::vector<TsGePoint3d> pts;
+    std::vector<double> params;
+    c.getSamplePoints(iv.lowerBound(), iv.upperBound(), 1e-6 * std::max(1.0, c.length()), pts, params);
+    return pts;
+}
+} // namespace
 
 TsDbCurve::TsDbCurve() = default;
 TsDbCurve::~TsDbCurve() = default;
@@ -64,25 +100,13 @@ Tsrn::ErrorStatus TsDbCurve::getPlane(TsGePlane& plane, TsDb::Planarity& planari
 Tsrn::ErrorStatus TsDbCurve::getStartParam(double& param) const
 {
     assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    TsGeInterval iv;
-    c->getInterval(iv);
-    param = iv.lowerBound();
-    return Tsrn::eOk;
+    return withCurve(*this, [&](const TsGeCurve3d&, const TsGeInterval& iv) { param = iv.lowerBound(); });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getEndParam(double& param) const
 {
     assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    TsGeInterval iv;
-    c->getInterval(iv);
-    param = iv.upperBound();
-    return Tsrn::eOk;
+    return withCurve(*this, [&](const TsGeCurve3d&, const TsGeInterval& iv) { param = iv.upperBound(); });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getStartPoint(TsGePoint3d& point) const
@@ -102,15 +126,7 @@ Tsrn::ErrorStatus TsDbCurve::getEndPoint(TsGePoint3d& point) const
 Tsrn::ErrorStatus TsDbCurve::getPointAtParam(double param, TsGePoint3d& point) const
 {
     assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    TsGeInterval iv;
-    c->getInterval(iv);
-    if (param < iv.lowerBound() - kParamTol || param > iv.upperBound() + kParamTol)
-        return Tsrn::eInvalidInput;
-    point = c->evalPoint(iv.clamp(param));
-    return Tsrn::eOk;
+    return withCurveAt(*this, param, [&](const TsGeCurve3d& c, const TsGeInterval&, double t) { point = c.evalPoint(t); });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getParamAtPoint(const TsGePoint3d& point, double& param) const
@@ -131,15 +147,9 @@ Tsrn::ErrorStatus TsDbCurve::getParamAtPoint(const TsGePoint3d& point, double& p
 Tsrn::ErrorStatus TsDbCurve::getDistAtParam(double param, double& dist) const
 {
     assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    TsGeInterval iv;
-    c->getInterval(iv);
-    if (param < iv.lowerBound() - kParamTol || param > iv.upperBound() + kParamTol)
-        return Tsrn::eInvalidInput;
-    dist = c->length(iv.lowerBound(), iv.clamp(param));
-    return Tsrn::eOk;
+    return withCurveAt(*this, param, [&](const TsGeCurve3d& c, const TsGeInterval& iv, double t) {
+        dist = c.length(iv.lowerBound(), t);
+    });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getParamAtDist(double dist, double& param) const
@@ -174,17 +184,11 @@ Tsrn::ErrorStatus TsDbCurve::getPointAtDist(double dist, TsGePoint3d& point) con
 Tsrn::ErrorStatus TsDbCurve::getFirstDeriv(double param, TsGeVector3d& firstDeriv) const
 {
     assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    TsGeInterval iv;
-    c->getInterval(iv);
-    if (param < iv.lowerBound() - kParamTol || param > iv.upperBound() + kParamTol)
-        return Tsrn::eInvalidInput;
-    std::vector<TsGeVector3d> d;
-    c->evalPoint(iv.clamp(param), 1, d);
-    firstDeriv = d[0];
-    return Tsrn::eOk;
+    return withCurveAt(*this, param, [&](const TsGeCurve3d& c, const TsGeInterval&, double t) {
+        std::vector<TsGeVector3d> d;
+        c.evalPoint(t, 1, d);
+        firstDeriv = d[0];
+    });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getFirstDeriv(const TsGePoint3d& point, TsGeVector3d& firstDeriv) const
@@ -197,17 +201,11 @@ Tsrn::ErrorStatus TsDbCurve::getFirstDeriv(const TsGePoint3d& point, TsGeVector3
 Tsrn::ErrorStatus TsDbCurve::getSecondDeriv(double param, TsGeVector3d& secondDeriv) const
 {
     assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    TsGeInterval iv;
-    c->getInterval(iv);
-    if (param < iv.lowerBound() - kParamTol || param > iv.upperBound() + kParamTol)
-        return Tsrn::eInvalidInput;
-    std::vector<TsGeVector3d> d;
-    c->evalPoint(iv.clamp(param), 2, d);
-    secondDeriv = d[1];
-    return Tsrn::eOk;
+    return withCurveAt(*this, param, [&](const TsGeCurve3d& c, const TsGeInterval&, double t) {
+        std::vector<TsGeVector3d> d;
+        c.evalPoint(t, 2, d);
+        secondDeriv = d[1];
+    });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getSecondDeriv(const TsGePoint3d& point, TsGeVector3d& secondDeriv) const
@@ -260,9 +258,7 @@ Tsrn::ErrorStatus TsDbCurve::getArea(double& area) const
         area = 0.0;
         return c->isKindOf(TsGe::kLinearEnt3d) ? Tsrn::eOk : Tsrn::eNotApplicable;
     }
-    std::vector<TsGePoint3d> pts;
-    std::vector<double> params;
-    c->getSamplePoints(iv.lowerBound(), iv.upperBound(), 1e-6 * std::max(1.0, c->length()), pts, params);
+    const std::vector<TsGePoint3d> pts = densePoints(*c, iv);
     // Shoelace formula in the curve's plane.
     TsGeVector3d sum;
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -335,11 +331,8 @@ Tsrn::ErrorStatus TsDbCurve::getGeomExtents(TsDbExtents& extents) const
         return Tsrn::eInvalidExtents;
     TsGeInterval iv;
     c->getInterval(iv);
-    std::vector<TsGePoint3d> pts;
-    std::vector<double> params;
-    c->getSamplePoints(iv.lowerBound(), iv.upperBound(), 1e-6 * std::max(1.0, c->length()), pts, params);
     TsDbExtents e;
-    for (const TsGePoint3d& p : pts)
+    for (const TsGePoint3d& p : densePoints(*c, iv))
         e.addPoint(p);
     extents = e;
     return Tsrn::eOk;

@@ -556,13 +556,7 @@ bool TsDbDimension::dxfInItem(const TsResBufItem& item)
     case 53: mTextRotation = item.asReal(); return true;
     case 51: mHorizontalRotation = item.asReal(); return true;
     case 3: if (database()) { const TsDbObjectId id = database()->dimStyleId(item.asString().c_str()); if (!id.isNull()) mDimStyle = id; } return true;
-    case 210: {
-        const TsGePoint3d p = item.asPoint();
-        const TsGeVector3d n(p.x, p.y, p.z);
-        if (!n.isZeroLength())
-            mNormal = n.normal();
-        return true;
-    }
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     default: return TsDbEntity::dxfInItem(item);
     }
 }

@@ -282,7 +282,7 @@ bool TsDbEllipse::dxfInItem(const TsResBufItem& item)
     switch (item.code) {
     case 10: mCenter = item.asPoint(); return true;
     case 11: if (!vec(item).isZeroLength()) mMajor = vec(item); return true;
-    case 210: if (!vec(item).isZeroLength()) mNormal = vec(item).normal(); return true;
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     case 40: if (item.asReal() > 0.0 && item.asReal() <= 1.0) mRatio = item.asReal(); return true;
     case 41: mStart = item.asReal(); if (mEnd <= mStart) mEnd += kTwoPi * std::ceil((mStart - mEnd) / kTwoPi + 1e-15); return true;
     case 42: mEnd = item.asReal(); while (mEnd <= mStart) mEnd += kTwoPi; return true;

@@ -1,4 +1,5 @@
 #include "TsDbEntityGeometry.h"
+#include <tsdb/ResBufList.h>
 
 #include <cmath>
 #include <numbers>
@@ -79,3 +80,12 @@ double bulgeOf(const TsGePoint3d& p1, const TsGePoint3d& onArc, const TsGePoint3
 }
 
 } // namespace TsDbEntityGeometry
+
+bool TsDbEntityGeometry::readDirection(const TsResBufItem& item, TsGeVector3d& direction)
+{
+    const TsGePoint3d p = item.asPoint();
+    const TsGeVector3d v(p.x, p.y, p.z);
+    if (!v.isZeroLength())
+        direction = v.normal();
+    return true;
+}

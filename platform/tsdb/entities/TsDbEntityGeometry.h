@@ -2,6 +2,8 @@
 // Internal helpers of the entity classes (not part of the public entity API).
 #include <tsge/TsGeMatrix3d.h>
 
+struct TsResBufItem;
+
 namespace TsDbEntityGeometry {
 
 // Angle of a direction about a normal, measured from the normal's perpVector, in [0, 2pi).
@@ -12,6 +14,9 @@ TsGePoint3d pointAt(const TsGePoint3d& center, const TsGeVector3d& normal, doubl
 double normalizeAngle(double a);
 // Scale of a matrix that scales uniformly; false when it does not (or is singular).
 bool uniformScale(const TsGeMatrix3d& m, double& scale);
+// A direction read from a drawing-exchange item: the item's point as a unit vector; a
+// zero vector leaves the direction as it was. Always true (the item is consumed).
+bool readDirection(const TsResBufItem& item, TsGeVector3d& direction);
 
 } // namespace TsDbEntityGeometry
 

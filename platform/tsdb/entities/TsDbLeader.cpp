@@ -297,13 +297,7 @@ bool TsDbLeader::dxfInItem(const TsResBufItem& item)
     case 76: return true;
     case 10: mVertices.push_back(item.asPoint()); return true;
     case 340: mAnnotation = item.asId(); return true;
-    case 210: {
-        const TsGePoint3d p = item.asPoint();
-        const TsGeVector3d n(p.x, p.y, p.z);
-        if (!n.isZeroLength())
-            mNormal = n.normal();
-        return true;
-    }
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     default: return TsDbCurve::dxfInItem(item);
     }
 }

@@ -4,6 +4,7 @@
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsge/TsGeLine3d.h>
 #include <tsge/TsGeNurbCurve3d.h>
+#include "TsDbEntityGeometry.h"
 
 TSRX_DXF_DEFINE_MEMBERS(TsDbLine, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "LINE", nullptr);
 
@@ -213,13 +214,7 @@ bool TsDbLine::dxfInItem(const TsResBufItem& item)
     case 10: mStart = item.asPoint(); return true;
     case 11: mEnd = item.asPoint(); return true;
     case 39: mThickness = item.asReal(); return true;
-    case 210: {
-        const TsGePoint3d p = item.asPoint();
-        const TsGeVector3d n(p.x, p.y, p.z);
-        if (!n.isZeroLength())
-            mNormal = n.normal();
-        return true;
-    }
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     default: return TsDbCurve::dxfInItem(item);
     }
 }

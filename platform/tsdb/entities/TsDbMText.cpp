@@ -351,7 +351,6 @@ Tsrn::ErrorStatus TsDbMText::dxfOutFields(TsDbDxfFiler* filer) const
 
 bool TsDbMText::dxfInItem(const TsResBufItem& item)
 {
-    auto vec = [](const TsResBufItem& i) { const TsGePoint3d p = i.asPoint(); return TsGeVector3d(p.x, p.y, p.z); };
     switch (item.code) {
     case 10: mLocation = item.asPoint(); return true;
     case 40: if (item.asReal() > 0.0) mHeight = item.asReal(); return true;
@@ -361,8 +360,8 @@ bool TsDbMText::dxfInItem(const TsResBufItem& item)
     case 3: mContents += item.asString(); return true;
     case 1: mContents += item.asString(); return true;
     case 7: if (item.isId()) mStyle = item.asId(); else if (database()) mStyle = database()->textStyleId(item.asString().c_str()); return true;
-    case 210: if (!vec(item).isZeroLength()) mNormal = vec(item).normal(); return true;
-    case 11: if (!vec(item).isZeroLength()) mDirection = vec(item).normal(); return true;
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
+    case 11: return TsDbEntityGeometry::readDirection(item, mDirection);
     case 44: mLineSpacing = item.asReal(); return true;
     default: return TsDbEntity::dxfInItem(item);
     }

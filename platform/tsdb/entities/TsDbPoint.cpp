@@ -2,6 +2,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/entities/TsDbListOutput.h>
+#include "TsDbEntityGeometry.h"
 
 TSRX_DXF_DEFINE_MEMBERS(TsDbPoint, TsDbEntity, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "POINT", nullptr);
 
@@ -148,13 +149,7 @@ bool TsDbPoint::dxfInItem(const TsResBufItem& item)
     case 10: mPosition = item.asPoint(); return true;
     case 39: mThickness = item.asReal(); return true;
     case 50: mEcsRotation = item.asReal(); return true;
-    case 210: {
-        const TsGePoint3d p = item.asPoint();
-        const TsGeVector3d n(p.x, p.y, p.z);
-        if (!n.isZeroLength())
-            mNormal = n.normal();
-        return true;
-    }
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     default: return TsDbEntity::dxfInItem(item);
     }
 }

@@ -657,13 +657,7 @@ bool TsDbPolyline::dxfInItem(const TsResBufItem& item)
     case 40: if (!mVerts.empty()) mVerts.back().startWidth = item.asReal(); return true;
     case 41: if (!mVerts.empty()) mVerts.back().endWidth = item.asReal(); return true;
     case 42: if (!mVerts.empty()) mVerts.back().bulge = item.asReal(); return true;
-    case 210: {
-        const TsGePoint3d p = item.asPoint();
-        const TsGeVector3d n(p.x, p.y, p.z);
-        if (!n.isZeroLength())
-            mNormal = n.normal();
-        return true;
-    }
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     default: return TsDbCurve::dxfInItem(item);
     }
 }

@@ -229,13 +229,7 @@ bool TsDbText::dxfInItem(const TsResBufItem& item)
     case 7: if (item.isId()) mStyle = item.asId(); else if (database()) mStyle = database()->textStyleId(item.asString().c_str()); return true;
     case 72: if (item.asInt() >= 0 && item.asInt() <= 5) mHorzMode = static_cast<int>(item.asInt()); return true;
     case 73: if (item.asInt() >= 0 && item.asInt() <= 3) mVertMode = static_cast<int>(item.asInt()); return true;
-    case 210: {
-        const TsGePoint3d p = item.asPoint();
-        const TsGeVector3d n(p.x, p.y, p.z);
-        if (!n.isZeroLength())
-            mNormal = n.normal();
-        return true;
-    }
+    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     default: return TsDbEntity::dxfInItem(item);
     }
 }

@@ -74,22 +74,16 @@ int tsedGraphScr()
     return TSRT_NORM;
 }
 
-int tsedMspace()
+// Model and paper space inside a layout only (TILEMODE 0); CVPORT tells which.
+static int switchSpace(short viewport, const char* what)
 {
     TsRnSysVars& v = TsRnSysVars::instance();
     if (v.getInt("TILEMODE", 1) != 0)
         return TSRT_ERROR;
-    v.setInternal("CVPORT", TsRnVarValue::ofShort(2));
-    TsEdDisplay::instance().record("mspace");
+    v.setInternal("CVPORT", TsRnVarValue::ofShort(viewport));
+    TsEdDisplay::instance().record(what);
     return TSRT_NORM;
 }
 
-int tsedPspace()
-{
-    TsRnSysVars& v = TsRnSysVars::instance();
-    if (v.getInt("TILEMODE", 1) != 0)
-        return TSRT_ERROR;
-    v.setInternal("CVPORT", TsRnVarValue::ofShort(1));
-    TsEdDisplay::instance().record("pspace");
-    return TSRT_NORM;
-}
+int tsedMspace() { return switchSpace(2, "mspace"); }
+int tsedPspace() { return switchSpace(1, "pspace"); }

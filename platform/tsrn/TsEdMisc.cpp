@@ -129,43 +129,32 @@ int tsedCommand(int type, ...)
 HWND tdsw_tsrnMainWnd() { return winMainWindow(); }
 HWND tdsw_tsrnDocWnd() { return reinterpret_cast<HWND>(&gDocWindow); }
 
-bool tsedRegisterWatchWinMsg(TsEdWatchWinMsgFn fn)
+namespace {
+// A hook list holds each function once.
+template <class Fn>
+bool addHook(std::vector<Fn>& hooks, Fn fn)
 {
-    auto& w = watchers();
-    if (fn == nullptr || std::find(w.begin(), w.end(), fn) != w.end())
+    if (fn == nullptr || std::find(hooks.begin(), hooks.end(), fn) != hooks.end())
         return false;
-    w.push_back(fn);
+    hooks.push_back(fn);
     return true;
 }
 
-bool tsedRemoveWatchWinMsg(TsEdWatchWinMsgFn fn)
+template <class Fn>
+bool removeHook(std::vector<Fn>& hooks, Fn fn)
 {
-    auto& w = watchers();
-    auto it = std::find(w.begin(), w.end(), fn);
-    if (it == w.end())
+    auto it = std::find(hooks.begin(), hooks.end(), fn);
+    if (it == hooks.end())
         return false;
-    w.erase(it);
+    hooks.erase(it);
     return true;
 }
+} // namespace
 
-bool tsedRegisterFilterWinMsg(TsEdFilterWinMsgFn fn)
-{
-    auto& f = filters();
-    if (fn == nullptr || std::find(f.begin(), f.end(), fn) != f.end())
-        return false;
-    f.push_back(fn);
-    return true;
-}
-
-bool tsedRemoveFilterWinMsg(TsEdFilterWinMsgFn fn)
-{
-    auto& f = filters();
-    auto it = std::find(f.begin(), f.end(), fn);
-    if (it == f.end())
-        return false;
-    f.erase(it);
-    return true;
-}
+bool tsedRegisterWatchWinMsg(TsEdWatchWinMsgFn fn) { return addHook(watchers(), fn); }
+bool tsedRemoveWatchWinMsg(TsEdWatchWinMsgFn fn) { return removeHook(watchers(), fn); }
+bool tsedRegisterFilterWinMsg(TsEdFilterWinMsgFn fn) { return addHook(filters(), fn); }
+bool tsedRemoveFilterWinMsg(TsEdFilterWinMsgFn fn) { return removeHook(filters(), fn); }
 
 bool tsrnDispatchWinMsg(MSG& msg)
 {

@@ -165,6 +165,17 @@ static bool pickPointOf(const std::string& answer, double* pt)
     return tsrnParsePoint(answer.substr(at + 1).c_str(), pt);
 }
 
+// The entity an answer names; a bad answer is reported as an input error.
+static bool entityOfAnswer(const char* answer, TsDbObjectId& id)
+{
+    std::string error;
+    if (tsrnEntityFromAnswer(answer, id, error))
+        return true;
+    TsRnOutput::instance().write("*** " + error + "\n");
+    TsRnInput::instance().setInputError(true);
+    return false;
+}
+
 int tsedEntSel(const char* prompt, tds_name ent, double* pickPoint)
 {
     char answer[512];
@@ -172,12 +183,8 @@ int tsedEntSel(const char* prompt, tds_name ent, double* pickPoint)
     if (rc == TSRT_NONE || rc == TSRT_CANCEL || rc == TSRT_ERROR)
         return rc;
     TsDbObjectId id;
-    std::string error;
-    if (!tsrnEntityFromAnswer(answer, id, error)) {
-        TsRnOutput::instance().write("*** " + error + "\n");
-        TsRnInput::instance().setInputError(true);
+    if (!entityOfAnswer(answer, id))
         return TSRT_ERROR;
-    }
     double pt[3] = {0, 0, 0};
     pickPointOf(answer, pt);
     if (pickPoint)
@@ -268,12 +275,8 @@ int tsedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
                         addId(m.id, m.method, m.point);
             } else {
                 TsDbObjectId id;
-                std::string error;
-                if (!tsrnEntityFromAnswer(answer, id, error)) {
-                    TsRnOutput::instance().write("*** " + error + "\n");
-                    TsRnInput::instance().setInputError(true);
+                if (!entityOfAnswer(answer, id))
                     return TSRT_ERROR;
-                }
                 double pt[3] = {0, 0, 0};
                 const bool picked = pickPointOf(answer, pt);
                 addId(id, picked ? 1 : 0, picked ? pt : nullptr);

@@ -29,14 +29,19 @@ bool TsRnInput::peek(TsRnInputItem& item) const
     return true;
 }
 
-bool TsRnInput::next(TsRnInputItem& item)
+namespace {
+template <class T>
+bool takeFront(std::deque<T>& queue, T& out)
 {
-    if (mItems.empty())
+    if (queue.empty())
         return false;
-    item = mItems.front();
-    mItems.pop_front();
+    out = std::move(queue.front());
+    queue.pop_front();
     return true;
 }
+} // namespace
+
+bool TsRnInput::next(TsRnInputItem& item) { return takeFront(mItems, item); }
 
 void TsRnInput::clear()
 {
@@ -47,14 +52,7 @@ void TsRnInput::clear()
     mUserBreak = false;
 }
 
-bool TsRnInput::nextMessageBoxAnswer(std::string& answer)
-{
-    if (mBoxAnswers.empty())
-        return false;
-    answer = mBoxAnswers.front();
-    mBoxAnswers.pop_front();
-    return true;
-}
+bool TsRnInput::nextMessageBoxAnswer(std::string& answer) { return takeFront(mBoxAnswers, answer); }
 
 bool TsRnInput::takeUserBreak()
 {

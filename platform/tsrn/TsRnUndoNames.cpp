@@ -24,6 +24,23 @@ void trim(TsDbDatabase* db, Names& n)
         n.undo.erase(n.undo.begin(), n.undo.begin() + static_cast<std::ptrdiff_t>(n.undo.size() - steps));
 }
 
+// Moves count names from the top of one stack to the other; a step recorded without a
+// name (or beyond what was named) is called "GROUP".
+std::vector<std::string> shift(TsDbDatabase* db, Names& n, std::vector<std::string>& from,
+                               std::vector<std::string>& to, int count)
+{
+    std::vector<std::string> r;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = from.empty() ? std::string("GROUP") : from.back();
+        if (!from.empty())
+            from.pop_back();
+        to.push_back(name);
+        r.push_back(name);
+    }
+    trim(db, n);
+    return r;
+}
+
 } // namespace
 
 namespace TsRnUndoNames {
@@ -39,31 +56,13 @@ void recorded(TsDbDatabase* db, const std::string& command)
 std::vector<std::string> undone(TsDbDatabase* db, int count)
 {
     Names& n = all()[db];
-    std::vector<std::string> r;
-    for (int i = 0; i < count; ++i) {
-        const std::string name = n.undo.empty() ? std::string("GROUP") : n.undo.back();
-        if (!n.undo.empty())
-            n.undo.pop_back();
-        n.redo.push_back(name);
-        r.push_back(name);
-    }
-    trim(db, n);
-    return r;
+    return shift(db, n, n.undo, n.redo, count);
 }
 
 std::vector<std::string> redone(TsDbDatabase* db, int count)
 {
     Names& n = all()[db];
-    std::vector<std::string> r;
-    for (int i = 0; i < count; ++i) {
-        const std::string name = n.redo.empty() ? std::string("GROUP") : n.redo.back();
-        if (!n.redo.empty())
-            n.redo.pop_back();
-        n.undo.push_back(name);
-        r.push_back(name);
-    }
-    trim(db, n);
-    return r;
+    return shift(db, n, n.redo, n.undo, count);
 }
 
 void forget(TsDbDatabase* db) { all().erase(db); }

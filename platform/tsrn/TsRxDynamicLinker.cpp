@@ -16,32 +16,18 @@ TsRnModule* TsRxDynamicLinker::moduleOf(void* appId)
     return nullptr;
 }
 
-bool TsRxDynamicLinker::registerApplication(void* appId)
+bool TsRxDynamicLinker::declare(void* appId, void (TsRnModule::*set)(bool), bool on)
 {
     TsRnModule* m = moduleOf(appId);
     if (m == nullptr)
         return false;
-    m->setApplication(true);
+    (m->*set)(on);
     return true;
 }
 
-bool TsRxDynamicLinker::lockApplication(void* appId)
-{
-    TsRnModule* m = moduleOf(appId);
-    if (m == nullptr)
-        return false;
-    m->setLocked(true);
-    return true;
-}
-
-bool TsRxDynamicLinker::unlockApplication(void* appId)
-{
-    TsRnModule* m = moduleOf(appId);
-    if (m == nullptr)
-        return false;
-    m->setLocked(false);
-    return true;
-}
+bool TsRxDynamicLinker::registerApplication(void* appId) { return declare(appId, &TsRnModule::setApplication, true); }
+bool TsRxDynamicLinker::lockApplication(void* appId) { return declare(appId, &TsRnModule::setLocked, true); }
+bool TsRxDynamicLinker::unlockApplication(void* appId) { return declare(appId, &TsRnModule::setLocked, false); }
 
 TsRxDynamicLinker* tsrxDynamicLinker()
 {

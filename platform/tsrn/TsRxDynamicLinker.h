@@ -22,6 +22,10 @@ class TsRxDynamicLinker : public TsRxObject {
 
     // The loaded module with this application id, or null.
     static TsRnModule* moduleOf(void* appId);
+
+private:
+    // Sets one declaration of the module with this id; false when none is loaded.
+    static bool declare(void* appId, void (TsRnModule::*set)(bool), bool on);
 };
 
 // The linker entered in the system registry.

@@ -31,6 +31,14 @@ TsDbDatabase* requireDatabase()
     return db;
 }
 
+TsApDocument* requireDocument()
+{
+    TsApDocument* doc = TsApDocManager::instance().curDocument();
+    if (doc == nullptr)
+        fail("no drawing is open");
+    return doc;
+}
+
 TsDbObjectId appendEntity(TsDbDatabase* db, TsDbEntity* entity)
 {
     TsDbObjectId id;
@@ -110,6 +118,17 @@ std::vector<TsDbObjectId>& lastErased()
 {
     static std::vector<TsDbObjectId> ids;
     return ids;
+}
+
+bool askOption(const char* keywords, const char* prompt, const char* defaultOption, std::string& option)
+{
+    tsedInitGet(0, keywords);
+    char kw[512];
+    const int rc = tsedGetKword(prompt, kw);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return false;
+    option = rc == TSRT_NONE ? defaultOption : winUpper(kw);
+    return true;
 }
 
 } // namespace HostCmd

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class TsApDocument;
 class TsDbDatabase;
 class TsDbEntity;
 
@@ -15,6 +16,7 @@ namespace HostCmd {
 
 // The current drawing, or null after a failure message ("no drawing is open").
 TsDbDatabase* requireDatabase();
+TsApDocument* requireDocument();
 // Appends an entity to the current space (model space) of db; the database owns it.
 // Null id (with a failure) when that is refused.
 TsDbObjectId appendEntity(TsDbDatabase* db, TsDbEntity* entity);
@@ -27,6 +29,9 @@ int getPoint(const char* prompt, TsGePoint3d& p, const TsGePoint3d* base = nullp
 void fail(const std::string& message);
 // Yes/No prompt with a default; returns true for yes. cancelled set on a cancel.
 bool askYesNo(const char* prompt, bool defaultYes, bool* cancelled, bool* failed);
+// Asks for one of the keywords (spaced, as tsedInitGet takes them); Enter gives
+// defaultOption. The option in upper case, or false after a cancel or an error.
+bool askOption(const char* keywords, const char* prompt, const char* defaultOption, std::string& option);
 // The remembered erased set of the last ERASE (for OOPS).
 std::vector<TsDbObjectId>& lastErased();
 

@@ -100,11 +100,9 @@ void cmdOpen()
 
 void cmdSaveAs()
 {
-    TsApDocument* doc = TsApDocManager::instance().curDocument();
-    if (doc == nullptr) {
-        fail("no drawing is open");
+    TsApDocument* doc = requireDocument();
+    if (doc == nullptr)
         return;
-    }
     std::string name;
     const std::string def = doc->isTitled() ? doc->fileName() : doc->docTitle();
     if (!askFileName("Save drawing as", def, name))
@@ -114,11 +112,9 @@ void cmdSaveAs()
 
 void cmdQSave()
 {
-    TsApDocument* doc = TsApDocManager::instance().curDocument();
-    if (doc == nullptr) {
-        fail("no drawing is open");
+    TsApDocument* doc = requireDocument();
+    if (doc == nullptr)
         return;
-    }
     if (!doc->isTitled()) {
         cmdSaveAs();
         return;
@@ -155,11 +151,9 @@ bool closeOne(TsApDocument* doc)
 
 void cmdClose()
 {
-    TsApDocument* doc = TsApDocManager::instance().curDocument();
-    if (doc == nullptr) {
-        fail("no drawing is open");
+    TsApDocument* doc = requireDocument();
+    if (doc == nullptr)
         return;
-    }
     closeOne(doc);
 }
 
@@ -173,11 +167,9 @@ void cmdQuit()
 
 void cmdDxfOut()
 {
-    TsApDocument* doc = TsApDocManager::instance().curDocument();
-    if (doc == nullptr) {
-        fail("no drawing is open");
+    TsApDocument* doc = requireDocument();
+    if (doc == nullptr)
         return;
-    }
     std::string def = fs::path(doc->isTitled() ? doc->fileName() : doc->docTitle()).replace_extension(".dxf").string();
     std::string name;
     if (!askFileName("Enter file name", def, name))
@@ -376,12 +368,10 @@ void cmdPurge()
     TsDbDatabase* db = requireDatabase();
     if (db == nullptr)
         return;
-    tsedInitGet(0, "Blocks LAyers LTypes All");
-    char kw[512];
-    const int rc = tsedGetKword("Enter type of unused objects to purge [Blocks/LAyers/LTypes/All] <All>: ", kw);
-    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+    std::string what;
+    if (!askOption("Blocks LAyers LTypes All", "Enter type of unused objects to purge [Blocks/LAyers/LTypes/All] <All>: ",
+                   "ALL", what))
         return;
-    const std::string what = rc == TSRT_NONE ? "ALL" : winUpper(kw);
     // What the entities of every block use.
     std::set<TsDbObjectId> usedLayers, usedLinetypes;
     TsDbBlockTable* bt = nullptr;

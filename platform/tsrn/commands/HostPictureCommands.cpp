@@ -67,11 +67,9 @@ std::string number(double v)
 
 void cmdSvgOut()
 {
-    TsApDocument* doc = TsApDocManager::instance().curDocument();
-    if (doc == nullptr) {
-        fail("no drawing is open");
+    TsApDocument* doc = requireDocument();
+    if (doc == nullptr)
         return;
-    }
     const std::string def = fs::path(doc->isTitled() ? doc->fileName() : doc->docTitle()).replace_extension(".svg").string();
     char buf[4096];
     const int rc = tsedGetStringB(1, ("Enter file name <" + def + ">: ").c_str(), buf, sizeof buf);

@@ -46,12 +46,9 @@ bool undoEnabled() { return (TsRnSysVars::instance().getInt("UNDOCTL", 5) & 1) !
 
 void control(TsDbDatabase* db)
 {
-    tsedInitGet(0, "All None One");
-    char kw[512];
-    const int rc = tsedGetKword("Enter an UNDO control option [All/None/One] <All>: ", kw);
-    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+    std::string k;
+    if (!askOption("All None One", "Enter an UNDO control option [All/None/One] <All>: ", "ALL", k))
         return;
-    const std::string k = rc == TSRT_NONE ? "ALL" : winUpper(kw);
     TsRnSysVars& v = TsRnSysVars::instance();
     if (k == "NONE") {
         db->setUndoRecording(false);

@@ -62,16 +62,14 @@ bool namedXrefs(TsDbDatabase* db, const std::string& names, std::vector<TsDbObje
     return true;
 }
 
-bool askNames(const char* prompt, std::string& names)
+// Asks for reference names and gives their blocks; false after a failure or a cancel.
+bool askXrefs(TsDbDatabase* db, const char* prompt, std::vector<TsDbObjectId>& ids)
 {
     char buf[512];
     const int rc = tsedGetStringB(1, prompt, buf, sizeof buf);
     if (rc == TSRT_NONE)
         fail("no external reference given");
-    if (rc != TSRT_NORM)
-        return false;
-    names = buf;
-    return true;
+    return rc == TSRT_NORM && namedXrefs(db, buf, ids);
 }
 
 void attach(TsDbDatabase* db)
@@ -97,11 +95,8 @@ void attach(TsDbDatabase* db)
 
 void reloadOrUnload(TsDbDatabase* db, bool reload)
 {
-    std::string names;
-    if (!askNames(reload ? "Enter xref name(s) to reload: " : "Enter xref name(s) to unload: ", names))
-        return;
     std::vector<TsDbObjectId> ids;
-    if (!namedXrefs(db, names, ids))
+    if (!askXrefs(db, reload ? "Enter xref name(s) to reload: " : "Enter xref name(s) to unload: ", ids))
         return;
     const TsDbObjectId none;
     auto notify = [&](int activity, const TsDbObjectId& id) {
@@ -132,11 +127,8 @@ void reloadOrUnload(TsDbDatabase* db, bool reload)
 
 void detach(TsDbDatabase* db)
 {
-    std::string names;
-    if (!askNames("Enter xref name(s) to detach: ", names))
-        return;
     std::vector<TsDbObjectId> ids;
-    if (!namedXrefs(db, names, ids))
+    if (!askXrefs(db, "Enter xref name(s) to detach: ", ids))
         return;
     const TsDbObjectId none;
     ed().notify([&](TsEditorReactor* r) { r->xrefSubcommandDetachItem(db, 0, none); });
@@ -167,11 +159,8 @@ void detach(TsDbDatabase* db)
 
 void path(TsDbDatabase* db)
 {
-    std::string names;
-    if (!askNames("Edit path for which xref(s): ", names))
-        return;
     std::vector<TsDbObjectId> ids;
-    if (!namedXrefs(db, names, ids))
+    if (!askXrefs(db, "Edit path for which xref(s): ", ids))
         return;
     char file[4096];
     if (tsedGetStringB(1, "Enter new path: ", file, sizeof file) != TSRT_NORM)
@@ -216,12 +205,10 @@ void cmdXref()
     TsDbDatabase* db = requireDatabase();
     if (db == nullptr)
         return;
-    tsedInitGet(0, "? Attach Detach Path Reload Unload");
-    char kw[512];
-    const int rc = tsedGetKword("Enter an option [?/Attach/Detach/Path/Reload/Unload] <Attach>: ", kw);
-    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+    std::string k;
+    if (!askOption("? Attach Detach Path Reload Unload", "Enter an option [?/Attach/Detach/Path/Reload/Unload] <Attach>: ",
+                   "ATTACH", k))
         return;
-    const std::string k = rc == TSRT_NONE ? "ATTACH" : winUpper(kw);
     if (k == "ATTACH")
         attach(db);
     else if (k == "RELOAD")

@@ -149,17 +149,24 @@ bool TsGeFileIO::inFields(TsGeFiler* filer, TsGeNurbCurve3d& curve, const TsGeLi
     if (!filer->readLong(degree) || !filer->readBool(rational) || !filer->readBool(periodic) ||
         !filer->readDouble(tol) || !readCount(filer, nKnots))
         return false;
-    std::vector<double> knots(static_cast<size_t>(nKnots));
-    for (double& k : knots)
+    // The arrays grow as values arrive: a damaged count meets the end of the data before
+    // it can claim memory for values that are not there.
+    std::vector<double> knots;
+    for (int32_t i = 0; i < nKnots; ++i) {
+        double k;
         if (!filer->readDouble(k))
             return false;
+        knots.push_back(k);
+    }
     if (!readCount(filer, nPts))
         return false;
-    std::vector<TsGePoint3d> pts(static_cast<size_t>(nPts));
+    std::vector<TsGePoint3d> pts;
     std::vector<double> weights;
     for (int32_t i = 0; i < nPts; ++i) {
-        if (!filer->readPoint3d(pts[static_cast<size_t>(i)]))
+        TsGePoint3d p;
+        if (!filer->readPoint3d(p))
             return false;
+        pts.push_back(p);
         if (rational) {
             double w;
             if (!filer->readDouble(w))

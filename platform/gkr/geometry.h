@@ -183,13 +183,20 @@ double bs3_curve_knottol();
 // ---- Geometry entities. Faces share their SURFACE and edges their CURVE.
 
 // What SURFACE and CURVE have in common: the body they belong to, the equation shared
-// with the engine's face or edge, and, while a save file is restored, the index of the
-// face or edge that uses them.
-template <class Equation>
+// with the engine's face or edge, their record in a save file and, while one is restored,
+// the index of the face or edge that uses them.
+template <class Self, class Equation>
 class gkr_bound_geometry : public ENTITY {
 public:
+    int identity(int level = 0) const override;
+    const char* type_name() const override;
+    int size() const override { return sizeof(Self); }
+    ENTITY* make_copy() const override;
     void roll_swap(ENTITY* other) override;
+    void save(ENTITY_LIST& list) const override;
     void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
+    // An empty equation (spline, intcurve) when there is none.
+    const Equation& equation() const;
     BODY* body() const { return body_; }
 
     // Internal: the body binding (a face or edge using the geometry).
@@ -197,52 +204,34 @@ public:
     void gkr_set_body(BODY* b) { body_ = b; }
 
 protected:
-    // The record: the entity's common data, the body, the index of the user.
-    void save_bound(ENTITY_LIST& list, const char* id, int user_index) const;
+    const gkr_type_info& type_info() const override;
     void restore_bound();
 
     BODY* body_ = nullptr;
     std::shared_ptr<const Equation> eq_;
     int user_index_ = -1;
 };
-extern template class gkr_bound_geometry<surface>;
-extern template class gkr_bound_geometry<curve>;
 
-class SURFACE : public gkr_bound_geometry<surface> {
+class SURFACE : public gkr_bound_geometry<SURFACE, surface> {
 public:
-    int identity(int level = 0) const override;
-    const char* type_name() const override;
-    int size() const override { return sizeof(SURFACE); }
-    ENTITY* make_copy() const override;
-    void save(ENTITY_LIST& list) const override;
-    const surface& equation() const;  // an empty spline when the surface has none
     static const gkr_type_info& surface_type_info();
     int gkr_restore_face_index() const { return user_index_; }
-
-protected:
-    const gkr_type_info& type_info() const override;
 
 private:
     friend ENTITY* gkr_restore_surface();
 };
 
-class CURVE : public gkr_bound_geometry<curve> {
+class CURVE : public gkr_bound_geometry<CURVE, curve> {
 public:
-    int identity(int level = 0) const override;
-    const char* type_name() const override;
-    int size() const override { return sizeof(CURVE); }
-    ENTITY* make_copy() const override;
-    void save(ENTITY_LIST& list) const override;
-    const curve& equation() const;  // an empty intcurve when the curve has none
     static const gkr_type_info& curve_type_info();
     int gkr_restore_edge_index() const { return user_index_; }
-
-protected:
-    const gkr_type_info& type_info() const override;
 
 private:
     friend ENTITY* gkr_restore_curve();
 };
+
+extern template class gkr_bound_geometry<SURFACE, surface>;
+extern template class gkr_bound_geometry<CURVE, curve>;
 
 class APOINT : public ENTITY {
 public:

@@ -416,62 +416,93 @@ static int curve_subtype(const curve* c) {
     default: return INTCURVE_TYPE;
     }
 }
-template <class Equation>
-void gkr_bound_geometry<Equation>::roll_swap(ENTITY* other) {
+namespace {
+// What tells a SURFACE from a CURVE.
+template <class Self>
+struct bound_traits;
+template <>
+struct bound_traits<SURFACE> {
+    static constexpr const char* name = "surface";
+    static int type_code() { return SURFACE_TYPE; }
+    static int subtype(const surface* s) { return surface_subtype(s); }
+    static const gkr_type_info& info() { return SURFACE::surface_type_info(); }
+    static int user_index(const SURFACE* s) { return gkr_save_face_of_surface(s); }
+    static const surface& none() {
+        static const spline n;
+        return n;
+    }
+};
+template <>
+struct bound_traits<CURVE> {
+    static constexpr const char* name = "curve";
+    static int type_code() { return CURVE_TYPE; }
+    static int subtype(const curve* c) { return curve_subtype(c); }
+    static const gkr_type_info& info() { return CURVE::curve_type_info(); }
+    static int user_index(const CURVE* c) { return gkr_save_edge_of_curve(c); }
+    static const curve& none() {
+        static const intcurve n;
+        return n;
+    }
+};
+}  // namespace
+
+template <class Self, class Equation>
+const gkr_type_info& gkr_bound_geometry<Self, Equation>::type_info() const { return bound_traits<Self>::info(); }
+template <class Self, class Equation>
+int gkr_bound_geometry<Self, Equation>::identity(int level) const {
+    using T = bound_traits<Self>;
+    if (level == 1) return T::type_code();
+    if (level == 0 || level == 2) return T::subtype(eq_.get());
+    if (level < 0) return level == -1 ? T::type_code() : ENTITY_TYPE;
+    return -1;
+}
+template <class Self, class Equation>
+const char* gkr_bound_geometry<Self, Equation>::type_name() const {
+    return eq_ ? eq_->type_name() : bound_traits<Self>::name;
+}
+template <class Self, class Equation>
+ENTITY* gkr_bound_geometry<Self, Equation>::make_copy() const {
+    return new Self(static_cast<const Self&>(*this));
+}
+template <class Self, class Equation>
+const Equation& gkr_bound_geometry<Self, Equation>::equation() const {
+    return eq_ ? *eq_ : bound_traits<Self>::none();
+}
+template <class Self, class Equation>
+void gkr_bound_geometry<Self, Equation>::roll_swap(ENTITY* other) {
     ENTITY::roll_swap(other);
     auto* o = static_cast<gkr_bound_geometry*>(other);
     std::swap(body_, o->body_);
     std::swap(eq_, o->eq_);
 }
-template <class Equation>
-void gkr_bound_geometry<Equation>::fix_pointers(ENTITY* array[], SCAN_TYPE) {
+template <class Self, class Equation>
+void gkr_bound_geometry<Self, Equation>::fix_pointers(ENTITY* array[], SCAN_TYPE) {
     fix_entity_common(array);
     body_ = dynamic_cast<BODY*>(read_array(array, body_));
 }
-template <class Equation>
-void gkr_bound_geometry<Equation>::save_bound(ENTITY_LIST& list, const char* id, int user_index) const {
+template <class Self, class Equation>
+void gkr_bound_geometry<Self, Equation>::save(ENTITY_LIST& list) const {
     save_begin(0);
-    write_id_level(id, 1);
+    write_id_level(bound_traits<Self>::name, 1);
     save_entity_common(list);
     write_ptr(body_, list);
-    write_int(user_index);
+    write_int(bound_traits<Self>::user_index(static_cast<const Self*>(this)));
     save_end(list);
 }
-template <class Equation>
-void gkr_bound_geometry<Equation>::restore_bound() {
+template <class Self, class Equation>
+void gkr_bound_geometry<Self, Equation>::restore_bound() {
     restore_entity_common();
     body_ = reinterpret_cast<BODY*>(read_ptr());
     user_index_ = read_int();
 }
-template class gkr_bound_geometry<surface>;
-template class gkr_bound_geometry<curve>;
+template class gkr_bound_geometry<SURFACE, surface>;
+template class gkr_bound_geometry<CURVE, curve>;
 
-const gkr_type_info& SURFACE::type_info() const { return surface_type_info(); }
-int SURFACE::identity(int level) const {
-    if (level == 1) return SURFACE_TYPE;
-    if (level == 0 || level == 2) return surface_subtype(eq_.get());
-    if (level < 0) return level == -1 ? SURFACE_TYPE : ENTITY_TYPE;
-    return -1;
-}
-const char* SURFACE::type_name() const { return eq_ ? eq_->type_name() : "surface"; }
-ENTITY* SURFACE::make_copy() const { return new SURFACE(*this); }
-void SURFACE::save(ENTITY_LIST& list) const { save_bound(list, "surface", gkr_save_face_of_surface(this)); }
 ENTITY* gkr_restore_surface() {
     auto* s = new SURFACE;
     s->restore_bound();
     return s;
 }
-
-const gkr_type_info& CURVE::type_info() const { return curve_type_info(); }
-int CURVE::identity(int level) const {
-    if (level == 1) return CURVE_TYPE;
-    if (level == 0 || level == 2) return curve_subtype(eq_.get());
-    if (level < 0) return level == -1 ? CURVE_TYPE : ENTITY_TYPE;
-    return -1;
-}
-const char* CURVE::type_name() const { return eq_ ? eq_->type_name() : "curve"; }
-ENTITY* CURVE::make_copy() const { return new CURVE(*this); }
-void CURVE::save(ENTITY_LIST& list) const { save_bound(list, "curve", gkr_save_edge_of_curve(this)); }
 ENTITY* gkr_restore_curve() {
     auto* c = new CURVE;
     c->restore_bound();
@@ -511,14 +542,6 @@ void gkr_geometry_post_restore(ENTITY* e) {
     } else if (auto* c = dynamic_cast<CURVE*>(e)) {
         if (curve* eq = gkr_restored_curve(c->gkr_restore_edge_index())) c->gkr_bind(c->body(), std::shared_ptr<const curve>(eq));
     }
-}
-const surface& SURFACE::equation() const {
-    static const spline none;
-    return eq_ ? *eq_ : none;
-}
-const curve& CURVE::equation() const {
-    static const intcurve none;
-    return eq_ ? *eq_ : none;
 }
 
 // Parameter-space curve of an edge on a face, as the engine has or computes it.

@@ -6,6 +6,7 @@
 #include <tsrn/TsRnScript.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsUtil.h>
+#include <win/WinFile.h>
 
 #include <cctype>
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <win/WinFile.h>
 
 namespace {
 

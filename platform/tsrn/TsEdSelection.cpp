@@ -12,12 +12,12 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbObject.h>
 #include <tsdb/TsRxClass.h>
+#include <win/WinFile.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
-#include <win/WinFile.h>
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <tsrn/TsUtil.h>
 
 #include <tsdb/TsDbDatabase.h>
+#include <win/WinFile.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <win/WinFile.h>
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <tsdb/TsDbCloneReactor.h>
 #include <tsdb/entities/TsDbListOutput.h>
 #include <win/WinUser.h>
+#include <win/WinFile.h>
 
 #include <algorithm>
 #include <cstring>
-#include <win/WinFile.h>
 
 namespace HostCmd {
 bool quitRequested();

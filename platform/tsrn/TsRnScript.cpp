@@ -3,6 +3,7 @@
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsUtil.h>
+#include <win/WinFile.h>
 
 #include <cctype>
 #include <cmath>
@@ -12,7 +13,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <win/WinFile.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsEditorReactor.h>
+#include <win/WinFile.h>
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <win/WinFile.h>
 
 namespace {
 } // namespace

@@ -1,9 +1,10 @@
-#include <cctype>
 #include <win/WinFile.h>
 #include <win/WinUser.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -251,24 +252,36 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     return MessageBoxA(owner, winNarrow(text).c_str(), winNarrow(caption).c_str(), type);
 }
 
-int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length, LPWSTR out, int outLength)
+namespace {
+// Both directions: a length of -1 takes the text up to its null and counts the null;
+// an outLength of 0 asks for the size only.
+template <class From, class To>
+int convertText(UINT codePage, const From* text, int length, To* out, int outLength,
+                std::basic_string<To> (*convert)(const From*))
 {
     if (text == nullptr || (codePage != CP_ACP && codePage != CP_UTF8) || outLength < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::string in = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
-    std::wstring w = winWiden(in.c_str());
+    const std::basic_string<From> in =
+        length < 0 ? std::basic_string<From>(text) : std::basic_string<From>(text, static_cast<size_t>(length));
+    std::basic_string<To> converted = convert(in.c_str());
     if (length < 0)
-        w.push_back(L'\0');
+        converted.push_back(To(0));
     if (outLength == 0)
-        return static_cast<int>(w.size());
-    if (out == nullptr || static_cast<size_t>(outLength) < w.size()) {
+        return static_cast<int>(converted.size());
+    if (out == nullptr || static_cast<size_t>(outLength) < converted.size()) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    std::wmemcpy(out, w.data(), w.size());
-    return static_cast<int>(w.size());
+    std::copy(converted.begin(), converted.end(), out);
+    return static_cast<int>(converted.size());
+}
+} // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length, LPWSTR out, int outLength)
+{
+    return convertText(codePage, text, length, out, outLength, &winWiden);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR text, int length, LPSTR out, int outLength, LPCSTR,
@@ -276,20 +289,5 @@ int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR text, int length, LPSTR ou
 {
     if (usedDefault)
         *usedDefault = FALSE;
-    if (text == nullptr || (codePage != CP_ACP && codePage != CP_UTF8) || outLength < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const std::wstring in = length < 0 ? std::wstring(text) : std::wstring(text, static_cast<size_t>(length));
-    std::string s = winNarrow(in.c_str());
-    if (length < 0)
-        s.push_back('\0');
-    if (outLength == 0)
-        return static_cast<int>(s.size());
-    if (out == nullptr || static_cast<size_t>(outLength) < s.size()) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(out, s.data(), s.size());
-    return static_cast<int>(s.size());
+    return convertText(codePage, text, length, out, outLength, &winNarrow);
 }

@@ -10,9 +10,9 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <win/WinFile.h>
 
 #include <cctype>
-#include <win/WinFile.h>
 
 namespace HostCmd {
 

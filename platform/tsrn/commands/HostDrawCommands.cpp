@@ -15,9 +15,9 @@
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsdb/entities/TsDbSpline.h>
 #include <tsge/TsGePoint2d.h>
+#include <win/WinFile.h>
 
 #include <cmath>
-#include <win/WinFile.h>
 
 namespace HostCmd {
 namespace {

@@ -20,11 +20,11 @@
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsrn/TsEdFindFile.h>
 #include <tsge/TsGeScale3d.h>
+#include <win/WinFile.h>
 
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <win/WinFile.h>
 
 namespace fs = std::filesystem;
 

@@ -14,9 +14,9 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbBlockReference.h>
+#include <win/WinFile.h>
 
 #include <sstream>
-#include <win/WinFile.h>
 
 namespace HostCmd {
 namespace {

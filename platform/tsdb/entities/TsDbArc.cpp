@@ -21,18 +21,12 @@ TsDbArc::TsDbArc(const TsGePoint3d& center, double radius, double startAngle, do
 
 TsDbArc::TsDbArc(const TsGePoint3d& center, const TsGeVector3d& normal, double radius, double startAngle,
                  double endAngle)
-    : mCenter(center), mRadius(radius > 0.0 ? radius : 1.0),
-      mNormal(normal.isZeroLength() ? TsGeVector3d::kZAxis : normal.normal()), mStart(normalizeAngle(startAngle)),
-      mEnd(normalizeAngle(endAngle))
+    : TsDbCircularCurve(center, normal, radius), mStart(normalizeAngle(startAngle)), mEnd(normalizeAngle(endAngle))
 {
 }
 
-TsGePoint3d TsDbArc::center() const { assertReadEnabled(); return mCenter; }
-double TsDbArc::radius() const { assertReadEnabled(); return mRadius; }
-TsGeVector3d TsDbArc::normal() const { assertReadEnabled(); return mNormal; }
 double TsDbArc::startAngle() const { assertReadEnabled(); return mStart; }
 double TsDbArc::endAngle() const { assertReadEnabled(); return mEnd; }
-double TsDbArc::thickness() const { assertReadEnabled(); return mThickness; }
 
 double TsDbArc::totalAngle() const
 {
@@ -41,31 +35,6 @@ double TsDbArc::totalAngle() const
     if (sweep <= 0.0)
         sweep += 2.0 * std::numbers::pi;
     return sweep;
-}
-
-Tsrn::ErrorStatus TsDbArc::setCenter(const TsGePoint3d& c)
-{
-    assertWriteEnabled();
-    mCenter = c;
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsDbArc::setRadius(double r)
-{
-    if (!(r > 0.0))
-        return Tsrn::eInvalidInput;
-    assertWriteEnabled();
-    mRadius = r;
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsDbArc::setNormal(const TsGeVector3d& n)
-{
-    if (n.isZeroLength())
-        return Tsrn::eInvalidInput;
-    assertWriteEnabled();
-    mNormal = n.normal();
-    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbArc::setStartAngle(double a)
@@ -79,13 +48,6 @@ Tsrn::ErrorStatus TsDbArc::setEndAngle(double a)
 {
     assertWriteEnabled();
     mEnd = normalizeAngle(a);
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsDbArc::setThickness(double t)
-{
-    assertWriteEnabled();
-    mThickness = t;
     return Tsrn::eOk;
 }
 
@@ -176,39 +138,17 @@ Tsrn::ErrorStatus TsDbArc::moveGripPointsAt(const std::vector<int>& indices, con
     return Tsrn::eOk;
 }
 
-Tsrn::ErrorStatus TsDbArc::getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t gsMark, const TsGePoint3d& pickPoint,
-                                          const TsGePoint3d& lastPoint, const TsGeMatrix3d& viewXform,
-                                          std::vector<TsGePoint3d>& snapPoints, std::vector<int>& geomIds) const
+bool TsDbArc::spansAngle(double angle) const
 {
-    assertReadEnabled();
-    if (mode == TsDb::kOsModeCen) {
-        snapPoints.push_back(mCenter);
-        return Tsrn::eOk;
-    }
-    if (mode == TsDb::kOsModeQuad) {
-        const double sweep = totalAngle();
-        for (int q = 0; q < 4; ++q) {
-            double d = normalizeAngle(q * std::numbers::pi / 2.0 - mStart);
-            if (d <= sweep)
-                snapPoints.push_back(pointAt(mCenter, mNormal, mRadius, q * std::numbers::pi / 2.0));
-        }
-        return Tsrn::eOk;
-    }
-    return TsDbCurve::getOsnapPoints(mode, gsMark, pickPoint, lastPoint, viewXform, snapPoints, geomIds);
+    return normalizeAngle(angle - mStart) <= totalAngle();
 }
 
 Tsrn::ErrorStatus TsDbArc::transformBy(const TsGeMatrix3d& xform)
 {
-    double s;
-    if (!uniformScale(xform, s))
-        return Tsrn::eNotApplicable;
-    assertWriteEnabled();
     const TsGePoint3d sp = xform * pointAt(mCenter, mNormal, mRadius, mStart);
     const TsGePoint3d ep = xform * pointAt(mCenter, mNormal, mRadius, mEnd);
-    mCenter.transformBy(xform);
-    mNormal = (xform * mNormal).normal();
-    mRadius *= s;
-    mThickness *= s;
+    if (!transformCircleBy(xform))
+        return Tsrn::eNotApplicable;
     // A mirror reverses the sense of rotation about the transformed normal.
     const bool mirrored = xform.det() < 0.0;
     mStart = angleAbout(mNormal, (mirrored ? ep : sp) - mCenter);
@@ -234,9 +174,7 @@ Tsrn::ErrorStatus TsDbArc::dwgOutFields(TsDbDwgFiler* filer) const
     Tsrn::ErrorStatus es = TsDbCurve::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->writePoint3d(mCenter);
-    filer->writeDouble(mRadius);
-    filer->writeVector3d(mNormal);
+    dwgOutCircle(filer);
     filer->writeDouble(mStart);
     filer->writeDouble(mEnd);
     filer->writeDouble(mThickness);
@@ -248,15 +186,13 @@ Tsrn::ErrorStatus TsDbArc::dwgInFields(TsDbDwgFiler* filer)
     Tsrn::ErrorStatus es = TsDbCurve::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->readPoint3d(&mCenter);
-    filer->readDouble(&mRadius);
-    filer->readVector3d(&mNormal);
+    dwgInCircle(filer);
     filer->readDouble(&mStart);
     filer->readDouble(&mEnd);
     filer->readDouble(&mThickness);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    if (!(mRadius > 0.0) || mNormal.isZeroLength() || !std::isfinite(mStart) || !std::isfinite(mEnd))
+    if (!circleIsSound() || !std::isfinite(mStart) || !std::isfinite(mEnd))
         return Tsrn::eDwgObjectCorrupt;
     return Tsrn::eOk;
 }
@@ -266,11 +202,7 @@ Tsrn::ErrorStatus TsDbArc::dxfOutFields(TsDbDxfFiler* filer) const
     Tsrn::ErrorStatus es = TsDbCurve::dxfOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->writeSubclassMarker("TsDbCircle");
-    filer->writeDouble(39, mThickness);
-    filer->writePoint3d(10, mCenter);
-    filer->writeDouble(40, mRadius);
-    filer->writeVector3d(210, mNormal);
+    dxfOutCircle(filer);
     filer->writeSubclassMarker("TsDbArc");
     filer->writeAngle(50, mStart);
     filer->writeAngle(51, mEnd);
@@ -280,13 +212,9 @@ Tsrn::ErrorStatus TsDbArc::dxfOutFields(TsDbDxfFiler* filer) const
 bool TsDbArc::dxfInItem(const TsResBufItem& item)
 {
     switch (item.code) {
-    case 10: mCenter = item.asPoint(); return true;
-    case 40: if (item.asReal() > 0.0) mRadius = item.asReal(); return true;
-    case 39: mThickness = item.asReal(); return true;
     case 50: mStart = normalizeAngle(item.asReal()); return true;
     case 51: mEnd = normalizeAngle(item.asReal()); return true;
-    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
-    default: return TsDbCurve::dxfInItem(item);
+    default: return TsDbCircularCurve::dxfInItem(item);
     }
 }
 

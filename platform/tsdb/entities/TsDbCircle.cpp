@@ -16,47 +16,11 @@ using namespace TsDbEntityGeometry;
 TsDbCircle::TsDbCircle() = default;
 
 TsDbCircle::TsDbCircle(const TsGePoint3d& center, const TsGeVector3d& normal, double radius)
-    : mCenter(center), mRadius(radius > 0.0 ? radius : 1.0), mNormal(normal.isZeroLength() ? TsGeVector3d::kZAxis : normal.normal())
+    : TsDbCircularCurve(center, normal, radius)
 {
 }
 
-TsGePoint3d TsDbCircle::center() const { assertReadEnabled(); return mCenter; }
-double TsDbCircle::radius() const { assertReadEnabled(); return mRadius; }
-TsGeVector3d TsDbCircle::normal() const { assertReadEnabled(); return mNormal; }
-double TsDbCircle::thickness() const { assertReadEnabled(); return mThickness; }
 double TsDbCircle::circumference() const { assertReadEnabled(); return 2.0 * std::numbers::pi * mRadius; }
-
-Tsrn::ErrorStatus TsDbCircle::setCenter(const TsGePoint3d& c)
-{
-    assertWriteEnabled();
-    mCenter = c;
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsDbCircle::setRadius(double r)
-{
-    if (!(r > 0.0))
-        return Tsrn::eInvalidInput;
-    assertWriteEnabled();
-    mRadius = r;
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsDbCircle::setNormal(const TsGeVector3d& n)
-{
-    if (n.isZeroLength())
-        return Tsrn::eInvalidInput;
-    assertWriteEnabled();
-    mNormal = n.normal();
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsDbCircle::setThickness(double t)
-{
-    assertWriteEnabled();
-    mThickness = t;
-    return Tsrn::eOk;
-}
 
 std::unique_ptr<TsGeCurve3d> TsDbCircle::geCurve() const
 {
@@ -128,35 +92,9 @@ Tsrn::ErrorStatus TsDbCircle::moveGripPointsAt(const std::vector<int>& indices, 
     return Tsrn::eOk;
 }
 
-Tsrn::ErrorStatus TsDbCircle::getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t gsMark, const TsGePoint3d& pickPoint,
-                                             const TsGePoint3d& lastPoint, const TsGeMatrix3d& viewXform,
-                                             std::vector<TsGePoint3d>& snapPoints, std::vector<int>& geomIds) const
-{
-    assertReadEnabled();
-    switch (mode) {
-    case TsDb::kOsModeCen:
-        snapPoints.push_back(mCenter);
-        return Tsrn::eOk;
-    case TsDb::kOsModeQuad:
-        for (int q = 0; q < 4; ++q)
-            snapPoints.push_back(pointAt(mCenter, mNormal, mRadius, q * std::numbers::pi / 2.0));
-        return Tsrn::eOk;
-    default:
-        return TsDbCurve::getOsnapPoints(mode, gsMark, pickPoint, lastPoint, viewXform, snapPoints, geomIds);
-    }
-}
-
 Tsrn::ErrorStatus TsDbCircle::transformBy(const TsGeMatrix3d& xform)
 {
-    double s;
-    if (!uniformScale(xform, s))
-        return Tsrn::eNotApplicable;
-    assertWriteEnabled();
-    mCenter.transformBy(xform);
-    mNormal = (xform * mNormal).normal();
-    mRadius *= s;
-    mThickness *= s;
-    return Tsrn::eOk;
+    return transformCircleBy(xform) ? Tsrn::eOk : Tsrn::eNotApplicable;
 }
 
 void TsDbCircle::list() const
@@ -176,9 +114,7 @@ Tsrn::ErrorStatus TsDbCircle::dwgOutFields(TsDbDwgFiler* filer) const
     Tsrn::ErrorStatus es = TsDbCurve::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->writePoint3d(mCenter);
-    filer->writeDouble(mRadius);
-    filer->writeVector3d(mNormal);
+    dwgOutCircle(filer);
     filer->writeDouble(mThickness);
     return filer->filerStatus();
 }
@@ -188,16 +124,11 @@ Tsrn::ErrorStatus TsDbCircle::dwgInFields(TsDbDwgFiler* filer)
     Tsrn::ErrorStatus es = TsDbCurve::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->readPoint3d(&mCenter);
-    filer->readDouble(&mRadius);
-    filer->readVector3d(&mNormal);
+    dwgInCircle(filer);
     filer->readDouble(&mThickness);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    // A circle needs a radius and a plane.
-    if (!(mRadius > 0.0) || mNormal.isZeroLength())
-        return Tsrn::eDwgObjectCorrupt;
-    return Tsrn::eOk;
+    return circleIsSound() ? Tsrn::eOk : Tsrn::eDwgObjectCorrupt;
 }
 
 Tsrn::ErrorStatus TsDbCircle::dxfOutFields(TsDbDxfFiler* filer) const
@@ -205,21 +136,6 @@ Tsrn::ErrorStatus TsDbCircle::dxfOutFields(TsDbDxfFiler* filer) const
     Tsrn::ErrorStatus es = TsDbCurve::dxfOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->writeSubclassMarker("TsDbCircle");
-    filer->writeDouble(39, mThickness);
-    filer->writePoint3d(10, mCenter);
-    filer->writeDouble(40, mRadius);
-    filer->writeVector3d(210, mNormal);
+    dxfOutCircle(filer);
     return filer->filerStatus();
-}
-
-bool TsDbCircle::dxfInItem(const TsResBufItem& item)
-{
-    switch (item.code) {
-    case 10: mCenter = item.asPoint(); return true;
-    case 40: if (item.asReal() > 0.0) mRadius = item.asReal(); return true;
-    case 39: mThickness = item.asReal(); return true;
-    case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
-    default: return TsDbCurve::dxfInItem(item);
-    }
 }

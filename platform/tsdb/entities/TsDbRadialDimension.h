@@ -1,8 +1,8 @@
 #pragma once
-#include <tsdb/entities/TsDbDimension.h>
+#include <tsdb/entities/TsDbChordDimension.h>
 
 // Radius of an arc or circle: from the centre to a point on it.
-class TsDbRadialDimension : public TsDbDimension {
+class TsDbRadialDimension : public TsDbChordDimension {
     TSRX_DECLARE_MEMBERS(TsDbRadialDimension);
 
     TsDbRadialDimension();
@@ -10,25 +10,13 @@ class TsDbRadialDimension : public TsDbDimension {
 
     TsGePoint3d center() const;
     Tsrn::ErrorStatus setCenter(const TsGePoint3d& p);
-    TsGePoint3d chordPoint() const;
-    Tsrn::ErrorStatus setChordPoint(const TsGePoint3d& p);
-    double leaderLength() const;
-    Tsrn::ErrorStatus setLeaderLength(double v);
 
-    double measurement() const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
-    void buildGraphics(Graphics& g) const override;
-    TsGePoint3d defaultTextPosition() const override;
-    void transformDefinitionPoints(const TsGeMatrix3d& xform) override;
+    const char* textPrefix() const override { return "R"; }
+    bool arrowAtInnerPoint() const override { return false; }
     int dxfType() const override;
     void dxfOutDefinitionPoints(TsDbDxfFiler* filer) const override;
-    bool dxfInItem(const TsResBufItem& item) override;
-
-private:
-    TsGePoint3d mCenter;
-    TsGePoint3d mChordPoint;
-    double mLeaderLength = 0.0;
 };

@@ -171,6 +171,39 @@ TEST(Dimensions, MeasurementsOfEveryKind)
     EXPECT_NEAR(ordinate.measurement(), 6.0, 1e-12);
 }
 
+TEST(Dimensions, RadiusAndDiameterDrawTheirLeaderArrowsAndSign)
+{
+    // the leader runs from the inner point past the chord point; a diameter has an arrow
+    // at each end, a radius only at the curve
+    const TsDbRadialDimension radial(TsGePoint3d(1, 1, 0), TsGePoint3d(1, 3, 0), 0.5);
+    const TsDbDiametricDimension diametric(TsGePoint3d(2, 0, 0), TsGePoint3d(-2, 0, 0), 0.5);
+    struct Case { const char* name; const TsDbDimension* dim; TsGePoint3d from, to; std::size_t strokes; const char* sign; };
+    const Case cases[] = {
+        {"radial", &radial, TsGePoint3d(1, 1, 0), TsGePoint3d(1, 3.5, 0), 2, "R"},
+        {"diametric", &diametric, TsGePoint3d(-2, 0, 0), TsGePoint3d(2.5, 0, 0), 4, "%%c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TsDbEntity*> parts;
+        ASSERT_EQ(c.dim->explode(parts), Tsrn::eOk);
+        std::vector<const TsDbLine*> lines;
+        const TsDbMText* text = nullptr;
+        for (const TsDbEntity* e : parts) {
+            if (const auto* l = TsDbLine::cast(e))
+                lines.push_back(l);
+            else if (const auto* t = TsDbMText::cast(e))
+                text = t;
+        }
+        ASSERT_EQ(lines.size(), 1 + c.strokes);
+        expectNear(lines[0]->startPoint(), c.from);
+        expectNear(lines[0]->endPoint(), c.to);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->contents().rfind(c.sign, 0), 0u) << text->contents();
+        for (TsDbEntity* e : parts)
+            delete e;
+    }
+}
+
 TEST(Dimensions, FormattingFollowsStyleAndOverrides)
 {
     TsDbAlignedDimension d(TsGePoint3d(0, 0, 0), TsGePoint3d(2.5, 0, 0), TsGePoint3d(0, 1, 0));

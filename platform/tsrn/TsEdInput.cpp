@@ -363,25 +363,6 @@ int tsedGetStringB(int crOnly, const char* prompt, char* result, size_t bufLen)
 
 int tsedGetString(int crOnly, const char* prompt, char* result) { return tsedGetStringB(crOnly, prompt, result, 133); }
 
-int tsedGetInt(const char* prompt, int* result)
-{
-    std::string a;
-    int flags;
-    const int rc = prelude(prompt, a, flags);
-    if (rc != 0)
-        return rc;
-    char* end;
-    errno = 0;
-    const long v = std::strtol(a.c_str(), &end, 10);
-    if (*end != '\0' || errno != 0 || v < -32768 || v > 32767)
-        return arbitraryOr(a, flags, "Requires an integer value:");
-    if (checkNumber(static_cast<double>(v), flags) != TSRT_NORM)
-        return TSRT_ERROR;
-    if (result)
-        *result = static_cast<int>(v);
-    return TSRT_NORM;
-}
-
 // One numeric request: parse turns the answer into v or returns the status to give instead.
 template <class Parse>
 static int getNumber(const char* prompt, double* result, Parse parse)
@@ -396,6 +377,23 @@ static int getNumber(const char* prompt, double* result, Parse parse)
     if (parsed != TSRT_NORM)
         return parsed;
     return acceptNumber(v, flags, result);
+}
+
+int tsedGetInt(const char* prompt, int* result)
+{
+    double value;
+    const int rc = getNumber(prompt, &value, [](const std::string& a, int flags, double& v) -> int {
+        char* end;
+        errno = 0;
+        const long n = std::strtol(a.c_str(), &end, 10);
+        if (*end != '\0' || errno != 0 || n < -32768 || n > 32767)
+            return arbitraryOr(a, flags, "Requires an integer value:");
+        v = static_cast<double>(n);
+        return TSRT_NORM;
+    });
+    if (rc == TSRT_NORM && result)
+        *result = static_cast<int>(value);
+    return rc;
 }
 
 int tsedGetReal(const char* prompt, double* result)

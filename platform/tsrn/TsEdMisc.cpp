@@ -64,6 +64,26 @@ std::vector<TsEdFilterWinMsgFn>& filters()
 // The document window is a distinct address; the main window is the Windows stand-in's.
 int gDocWindow = 2;
 
+// A screen distance given in pixels by a system variable (APERTURE, PICKBOX), in drawing
+// units of the current view.
+double pixelsInDrawingUnits(const char* var, int defaultPixels)
+{
+    TsRnSysVars& vars = TsRnSysVars::instance();
+    const TsRnSysVars::Var* screen = vars.find("SCREENSIZE");
+    const double pixels = screen && screen->value.point[1] > 0 ? screen->value.point[1] : 600.0;
+    return vars.getInt(var, defaultPixels) * vars.getReal("VIEWSIZE", 10.0) / pixels;
+}
+
+bool modelSpaceEntities(TsDbDatabase* db, std::vector<TsDbObjectId>& ids)
+{
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    ids = ms->entityIds(false);
+    ms->close();
+    return true;
+}
+
 } // namespace
 
 int tsedCmd(const resbuf* args)
@@ -201,15 +221,10 @@ int tsedOsnap(const double* point, const char* mode, double* result)
     TsDbDatabase* db = tsrnCurrentDatabase();
     if (db == nullptr || modes.empty())
         return TSRT_ERROR;
-    TsRnSysVars& vars = TsRnSysVars::instance();
-    const TsRnSysVars::Var* screen = vars.find("SCREENSIZE");
-    const double pixels = screen && screen->value.point[1] > 0 ? screen->value.point[1] : 600.0;
-    const double aperture = vars.getInt("APERTURE", 10) * vars.getReal("VIEWSIZE", 10.0) / pixels;
-    TsDbBlockTableRecord* ms = nullptr;
-    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+    const double aperture = pixelsInDrawingUnits("APERTURE", 10);
+    std::vector<TsDbObjectId> ids;
+    if (!modelSpaceEntities(db, ids))
         return TSRT_ERROR;
-    const std::vector<TsDbObjectId> ids = ms->entityIds(false);
-    ms->close();
     const TsGePoint3d pick(point[0], point[1], point[2]);
     const TsGePoint3d last = pick;
     double best = aperture;
@@ -244,15 +259,10 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked)
     TsDbDatabase* db = tsrnCurrentDatabase();
     if (point == nullptr || db == nullptr)
         return false;
-    TsRnSysVars& vars = TsRnSysVars::instance();
-    const TsRnSysVars::Var* screen = vars.find("SCREENSIZE");
-    const double pixels = screen && screen->value.point[1] > 0 ? screen->value.point[1] : 600.0;
-    const double box = vars.getInt("PICKBOX", 3) * vars.getReal("VIEWSIZE", 10.0) / pixels;
-    TsDbBlockTableRecord* ms = nullptr;
-    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+    const double box = pixelsInDrawingUnits("PICKBOX", 3);
+    std::vector<TsDbObjectId> ids;
+    if (!modelSpaceEntities(db, ids))
         return false;
-    const std::vector<TsDbObjectId> ids = ms->entityIds(false);
-    ms->close();
     const TsGePoint3d pick(point[0], point[1], point[2]);
     double best = box;
     bool found = false;

@@ -196,13 +196,8 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::dwgOutFields(TsDbDwgFiler* filer) const
     filer->writeUInt8(std::uint8_t((m_isXref ? 1 : 0) | (m_isOverlay ? 2 : 0)));
     filer->writeString(m_xrefPath);
     filer->writeUInt8(std::uint8_t(m_xrefStatus));
-    filer->writeUInt32(std::uint32_t(m_entities.size()));
-    for (const TsDbObjectId& id : m_entities)
-        filer->writeHardOwnershipId(id);
-    filer->writeUInt32(std::uint32_t(m_blockRefs.size()));
-    for (const TsDbObjectId& id : m_blockRefs)
-        filer->writeSoftPointerId(id);
-    return filer->filerStatus();
+    filer->writeIdList(m_entities, TsDb::kHardOwnershipRef);
+    return filer->writeIdList(m_blockRefs, TsDb::kSoftPointerRef);
 }
 
 Tsrn::ErrorStatus TsDbBlockTableRecord::dwgInFields(TsDbDwgFiler* filer)
@@ -218,24 +213,9 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::dwgInFields(TsDbDwgFiler* filer)
     filer->readUInt8(&flags);
     filer->readString(&path);
     filer->readUInt8(&status);
-    std::uint32_t n = 0;
-    filer->readUInt32(&n);
-    std::vector<TsDbObjectId> entities;
-    entities.reserve(std::min<std::uint32_t>(n, 1u << 20));
-    for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
-        TsDbHardOwnershipId id;
-        filer->readHardOwnershipId(&id);
-        if (!id.isNull())
-            entities.push_back(id);
-    }
-    filer->readUInt32(&n);
-    std::vector<TsDbObjectId> refs;
-    for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
-        TsDbSoftPointerId id;
-        filer->readSoftPointerId(&id);
-        if (!id.isNull())
-            refs.push_back(id);
-    }
+    std::vector<TsDbObjectId> entities, refs;
+    filer->readIdList(&entities);
+    filer->readIdList(&refs);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
     if (status > TsDb::kXrfUnresolved)

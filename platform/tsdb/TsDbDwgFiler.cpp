@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <tsdb/TsDbDatabaseImpl.h>
@@ -276,6 +277,35 @@ Tsrn::ErrorStatus TsDbDwgFiler::writeHardOwnershipId(const TsDbObjectId& id) { r
 Tsrn::ErrorStatus TsDbDwgFiler::writeSoftOwnershipId(const TsDbObjectId& id) { return writeId(id, TsDb::kSoftOwnershipRef); }
 Tsrn::ErrorStatus TsDbDwgFiler::writeHardPointerId(const TsDbObjectId& id) { return writeId(id, TsDb::kHardPointerRef); }
 Tsrn::ErrorStatus TsDbDwgFiler::writeSoftPointerId(const TsDbObjectId& id) { return writeId(id, TsDb::kSoftPointerRef); }
+
+Tsrn::ErrorStatus TsDbDwgFiler::writeIdList(const std::vector<TsDbObjectId>& ids, TsDb::ReferenceType type)
+{
+    writeUInt32(std::uint32_t(ids.size()));
+    for (const TsDbObjectId& id : ids)
+        writeId(id, type);
+    return m_status;
+}
+
+Tsrn::ErrorStatus TsDbDwgFiler::readIdList(std::vector<TsDbObjectId>* ids)
+{
+    constexpr std::size_t kIdBytes = 9; // kind byte and 64-bit value
+    std::uint32_t n = 0;
+    readUInt32(&n);
+    std::vector<TsDbObjectId> out;
+    // A damaged count meets the end of the data; it reserves no more than the data holds.
+    out.reserve(std::min<std::size_t>(n, (m_buf.size() - std::min(m_pos, m_buf.size())) / kIdBytes));
+    for (std::uint32_t i = 0; i < n && m_status == Tsrn::eOk; ++i) {
+        TsDbObjectId id;
+        readId(&id);
+        if (!id.isNull())
+            out.push_back(id);
+    }
+    if (m_status != Tsrn::eOk)
+        out.clear();
+    if (ids != nullptr)
+        *ids = std::move(out);
+    return m_status;
+}
 
 std::vector<TsDbObjectId> TsDbDeepCloneFiler::idsToFollow() const
 {

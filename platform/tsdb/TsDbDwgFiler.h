@@ -91,6 +91,12 @@ class TsDbDwgFiler : public TsRxObject {
     Tsrn::ErrorStatus writeHardPointerId(const TsDbObjectId& id);
     Tsrn::ErrorStatus writeSoftPointerId(const TsDbObjectId& id);
 
+    // A 32-bit count and that many references of one kind. Reading keeps the ids that are
+    // not null (references that did not survive filing or translation drop out) and
+    // answers an empty list on failure.
+    Tsrn::ErrorStatus writeIdList(const std::vector<TsDbObjectId>& ids, TsDb::ReferenceType type);
+    Tsrn::ErrorStatus readIdList(std::vector<TsDbObjectId>* ids);
+
     // Every reference written, in order, with its kind (clone and purge walk them).
     struct Reference {
         TsDb::ReferenceType type;

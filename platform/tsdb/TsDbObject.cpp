@@ -471,9 +471,7 @@ Tsrn::ErrorStatus TsDbObject::dwgOutFields(TsDbDwgFiler* filer) const
         return Tsrn::eInvalidInput;
     filer->writeSoftPointerId(m_ownerId);
     filer->writeHardOwnershipId(m_xdictId);
-    filer->writeUInt32(std::uint32_t(m_persistentReactors.size()));
-    for (const TsDbObjectId& r : m_persistentReactors)
-        filer->writeSoftPointerId(r);
+    filer->writeIdList(m_persistentReactors, TsDb::kSoftPointerRef);
     filer->writeUInt32(std::uint32_t(m_xdata.size()));
     for (const TsResBufItem& item : m_xdata)
         writeXdItem(filer, item);
@@ -489,15 +487,9 @@ Tsrn::ErrorStatus TsDbObject::dwgInFields(TsDbDwgFiler* filer)
     TsDbHardOwnershipId xdict;
     filer->readSoftPointerId(&owner);
     filer->readHardOwnershipId(&xdict);
-    std::uint32_t n = 0;
-    filer->readUInt32(&n);
     std::vector<TsDbObjectId> reactors;
-    for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
-        TsDbSoftPointerId r;
-        filer->readSoftPointerId(&r);
-        if (!r.isNull())
-            reactors.push_back(r);
-    }
+    filer->readIdList(&reactors);
+    std::uint32_t n = 0;
     filer->readUInt32(&n);
     std::vector<TsResBufItem> xdata;
     for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {

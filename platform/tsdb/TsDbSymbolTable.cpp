@@ -127,10 +127,7 @@ Tsrn::ErrorStatus TsDbSymbolTable::dwgOutFields(TsDbDwgFiler* filer) const
     Tsrn::ErrorStatus es = TsDbObject::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->writeUInt32(std::uint32_t(m_records.size()));
-    for (const TsDbObjectId& id : m_records)
-        filer->writeSoftOwnershipId(id);
-    return filer->filerStatus();
+    return filer->writeIdList(m_records, TsDb::kSoftOwnershipRef);
 }
 
 Tsrn::ErrorStatus TsDbSymbolTable::dwgInFields(TsDbDwgFiler* filer)
@@ -138,16 +135,8 @@ Tsrn::ErrorStatus TsDbSymbolTable::dwgInFields(TsDbDwgFiler* filer)
     Tsrn::ErrorStatus es = TsDbObject::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    std::uint32_t n = 0;
-    filer->readUInt32(&n);
     std::vector<TsDbObjectId> records;
-    for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
-        TsDbSoftOwnershipId id;
-        filer->readSoftOwnershipId(&id);
-        if (!id.isNull())
-            records.push_back(id);
-    }
-    if (filer->filerStatus() != Tsrn::eOk)
+    if (filer->readIdList(&records) != Tsrn::eOk)
         return filer->filerStatus();
     m_records = std::move(records);
     return Tsrn::eOk;

@@ -157,6 +157,31 @@ TEST(Filer, ReadingPastTheEndSetsAndKeepsTheStatus)
     EXPECT_TRUE(text.empty());
 }
 
+TEST(Filer, IdListsKeepTheirKindDropNullsAndRefuseDamagedCounts)
+{
+    TsDbDatabase db;
+    TsDbObjectId a = addNamed(&db, "a", new TestRecord);
+    TsDbObjectId b = addNamed(&db, "b", new TestRecord);
+    TsDbDwgFiler f(TsDb::kCopyFiler, &db);
+    ASSERT_EQ(f.writeIdList({a, TsDbObjectId(), b}, TsDb::kSoftOwnershipRef), Tsrn::eOk);
+    ASSERT_EQ(f.references().size(), 2u);
+    EXPECT_EQ(f.references()[1].type, TsDb::kSoftOwnershipRef);
+    f.seek(0);
+    std::vector<TsDbObjectId> ids;
+    ASSERT_EQ(f.readIdList(&ids), Tsrn::eOk);
+    EXPECT_EQ(ids, (std::vector<TsDbObjectId>{a, b}));
+    EXPECT_TRUE(f.atEnd());
+
+    // A count far beyond the data ends at the data, with nothing kept.
+    TsDbDwgFiler g(TsDb::kCopyFiler, &db);
+    g.writeUInt32(0xffffffffu);
+    g.writeHardPointerId(a);
+    g.seek(0);
+    ids = {b};
+    EXPECT_EQ(g.readIdList(&ids), Tsrn::eEndOfFile);
+    EXPECT_TRUE(ids.empty());
+}
+
 TEST(Filer, SettableStatusIsAnsweredByEveryLaterCall)
 {
     TsDbDwgFiler f(TsDb::kFileFiler);

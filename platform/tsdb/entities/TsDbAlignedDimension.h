@@ -1,37 +1,19 @@
 #pragma once
-#include <tsdb/entities/TsDbDimension.h>
+#include <tsdb/entities/TsDbLinearDimension.h>
 
 // Linear dimension measured along the line between its two extension-line points.
-class TsDbAlignedDimension : public TsDbDimension {
+class TsDbAlignedDimension : public TsDbLinearDimension {
     TSRX_DECLARE_MEMBERS(TsDbAlignedDimension);
 
     TsDbAlignedDimension();
     TsDbAlignedDimension(const TsGePoint3d& xLine1Point, const TsGePoint3d& xLine2Point, const TsGePoint3d& dimLinePoint, const char* dimText = nullptr, const TsDbObjectId& dimStyle = TsDbObjectId());
-
-    TsGePoint3d xLine1Point() const;
-    Tsrn::ErrorStatus setXLine1Point(const TsGePoint3d& p);
-    TsGePoint3d xLine2Point() const;
-    Tsrn::ErrorStatus setXLine2Point(const TsGePoint3d& p);
-    TsGePoint3d dimLinePoint() const;
-    Tsrn::ErrorStatus setDimLinePoint(const TsGePoint3d& p);
-    double oblique() const;
-    Tsrn::ErrorStatus setOblique(double v);
 
     double measurement() const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
-    void buildGraphics(Graphics& g) const override;
-    TsGePoint3d defaultTextPosition() const override;
-    void transformDefinitionPoints(const TsGeMatrix3d& xform) override;
+    TsGeVector3d measuringDirection() const override;
     int dxfType() const override;
     void dxfOutDefinitionPoints(TsDbDxfFiler* filer) const override;
-    bool dxfInItem(const TsResBufItem& item) override;
-
-private:
-    TsGePoint3d mXLine1Point;
-    TsGePoint3d mXLine2Point;
-    TsGePoint3d mDimLinePoint;
-    double mOblique = 0.0;
 };

@@ -211,6 +211,25 @@ const void* geom_key(const TopoDS_Edge& e) {
     return BRep_Tool::Curve(e, loc, a, b).get();
 }
 
+// The geometry entity of an engine face or edge: the old one sharing its engine geometry,
+// moved to the target body, or a new one bound to the equation make_equation gives.
+template <class Geom, class Equation, class Make>
+ENTITY* reuse_or_bind(const std::unordered_map<const void*, ENTITY*>& old, const void* key, BODY* target,
+                      Make make_equation) {
+    auto it = old.find(key);
+    if (it != old.end()) {
+        auto* geom = static_cast<Geom*>(it->second);
+        if (geom->body() != target) {
+            geom->backup();
+            geom->gkr_set_body(target);
+        }
+        return geom;
+    }
+    auto* geom = new Geom;
+    gkr_note_created(geom);
+    geom->gkr_bind(target, std::shared_ptr<const Equation>(make_equation()));
+    return geom;
+}
 }  // namespace
 
 static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* hist,
@@ -509,21 +528,10 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
     for (int i = 1; i <= g->faces.Extent(); ++i) {
         const void* key = geom_key(TopoDS::Face(g->faces(i)));
         if (!key || new_geom.count(key)) continue;
-        ENTITY* s;
-        auto it = old_surf.find(key);
-        if (it != old_surf.end()) {
-            s = it->second;
-            if (static_cast<SURFACE*>(s)->body() != target) {
-                s->backup();
-                static_cast<SURFACE*>(s)->gkr_set_body(target);
-            }
-        } else {
+        ENTITY* s = reuse_or_bind<SURFACE, surface>(old_surf, key, target, [&] {
             TopLoc_Location loc;
-            auto* se = new SURFACE;
-            gkr_note_created(se);
-            se->gkr_bind(target, std::shared_ptr<const surface>(gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(g->faces(i)), loc).get())));
-            s = se;
-        }
+            return gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(g->faces(i)), loc).get());
+        });
         new_geom[key] = s;
         geom_used[s] = true;
         ents[GK_SURFACE].push_back(s);
@@ -531,22 +539,11 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
     for (int i = 1; i <= g->edges.Extent(); ++i) {
         const void* key = geom_key(TopoDS::Edge(g->edges(i)));
         if (!key || new_geom.count(key)) continue;
-        ENTITY* c;
-        auto it = old_curve.find(key);
-        if (it != old_curve.end()) {
-            c = it->second;
-            if (static_cast<CURVE*>(c)->body() != target) {
-                c->backup();
-                static_cast<CURVE*>(c)->gkr_set_body(target);
-            }
-        } else {
+        ENTITY* c = reuse_or_bind<CURVE, curve>(old_curve, key, target, [&] {
             TopLoc_Location loc;
             double a, b;
-            auto* ce = new CURVE;
-            gkr_note_created(ce);
-            ce->gkr_bind(target, std::shared_ptr<const curve>(gkr_curve_from(BRep_Tool::Curve(TopoDS::Edge(g->edges(i)), loc, a, b).get())));
-            c = ce;
-        }
+            return gkr_curve_from(BRep_Tool::Curve(TopoDS::Edge(g->edges(i)), loc, a, b).get());
+        });
         new_geom[key] = c;
         geom_used[c] = true;
         ents[GK_CURVE].push_back(c);

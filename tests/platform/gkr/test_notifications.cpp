@@ -7,15 +7,9 @@
 #include <algorithm>
 
 #include "test_attribs.h"
+#include "test_bodies.h"
 
 namespace {
-BODY* block(double x0, double y0, double z0, double x1, double y1, double z1) {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(x1 - x0, y1 - y0, z1 - z0, b).ok());
-    api_apply_transf(b, translate_transf(vector((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)));
-    api_change_body_trans(b, nullptr);
-    return b;
-}
 // Faces whose box lies in the plane z = h.
 std::vector<FACE*> faces_at_z(BODY* b, double h) {
     std::vector<FACE*> out;

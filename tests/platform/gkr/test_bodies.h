@@ -1,0 +1,6 @@
+#pragma once
+// Bodies the kernel tests build on.
+#include <gkr/api.h>
+
+// Axis-aligned block between the two corners, its transform applied (identity left).
+BODY* block(double x0, double y0, double z0, double x1, double y1, double z1);

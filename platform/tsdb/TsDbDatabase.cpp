@@ -319,38 +319,27 @@ bool TsDbDatabase::registerApp(const char* appName)
 
 // ---- header -------------------------------------------------------------------------
 
+namespace {
+
+// Header variables that name a record take only an object of their own database.
+Tsrn::ErrorStatus setHeaderRecord(const TsDbDatabase* db, TsDbObjectId& slot, const TsDbObjectId& id)
+{
+    if (id.isNull() || id.database() != db)
+        return Tsrn::eInvalidInput;
+    slot = id;
+    return Tsrn::eOk;
+}
+
+} // namespace
+
 TsDbObjectId TsDbDatabase::clayer() const { return m_impl->m_clayer; }
-Tsrn::ErrorStatus TsDbDatabase::setClayer(const TsDbObjectId& id)
-{
-    if (id.isNull() || id.database() != this)
-        return Tsrn::eInvalidInput;
-    m_impl->m_clayer = id;
-    return Tsrn::eOk;
-}
+Tsrn::ErrorStatus TsDbDatabase::setClayer(const TsDbObjectId& id) { return setHeaderRecord(this, m_impl->m_clayer, id); }
 TsDbObjectId TsDbDatabase::celtype() const { return m_impl->m_celtype; }
-Tsrn::ErrorStatus TsDbDatabase::setCeltype(const TsDbObjectId& id)
-{
-    if (id.isNull() || id.database() != this)
-        return Tsrn::eInvalidInput;
-    m_impl->m_celtype = id;
-    return Tsrn::eOk;
-}
+Tsrn::ErrorStatus TsDbDatabase::setCeltype(const TsDbObjectId& id) { return setHeaderRecord(this, m_impl->m_celtype, id); }
 TsDbObjectId TsDbDatabase::textstyle() const { return m_impl->m_textstyle; }
-Tsrn::ErrorStatus TsDbDatabase::setTextstyle(const TsDbObjectId& id)
-{
-    if (id.isNull() || id.database() != this)
-        return Tsrn::eInvalidInput;
-    m_impl->m_textstyle = id;
-    return Tsrn::eOk;
-}
+Tsrn::ErrorStatus TsDbDatabase::setTextstyle(const TsDbObjectId& id) { return setHeaderRecord(this, m_impl->m_textstyle, id); }
 TsDbObjectId TsDbDatabase::dimstyle() const { return m_impl->m_dimstyle; }
-Tsrn::ErrorStatus TsDbDatabase::setDimstyle(const TsDbObjectId& id)
-{
-    if (id.isNull() || id.database() != this)
-        return Tsrn::eInvalidInput;
-    m_impl->m_dimstyle = id;
-    return Tsrn::eOk;
-}
+Tsrn::ErrorStatus TsDbDatabase::setDimstyle(const TsDbObjectId& id) { return setHeaderRecord(this, m_impl->m_dimstyle, id); }
 TsDbObjectId TsDbDatabase::layerZero() const { return m_impl->m_layerZero; }
 TsDbObjectId TsDbDatabase::byLayerLinetype() const { return m_impl->m_byLayer; }
 TsDbObjectId TsDbDatabase::byBlockLinetype() const { return m_impl->m_byBlock; }

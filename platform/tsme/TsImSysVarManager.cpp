@@ -135,86 +135,66 @@ int TsImSysVarManager::add(const char* name, const Value& v)
 
 int TsImSysVarManager::addIntSysVar(const char* name, int value, TsMeDatabaseContext*)
 {
-    Value v;
-    v.type = kInt;
-    v.i = value;
-    return add(name, v);
+    return add(name, Value{kInt, value, 0.0, {}});
 }
 
 int TsImSysVarManager::addRealSysVar(const char* name, double value, TsMeDatabaseContext*)
 {
-    Value v;
-    v.type = kReal;
-    v.r = value;
-    return add(name, v);
+    return add(name, Value{kReal, 0, value, {}});
 }
 
 int TsImSysVarManager::addStrSysVar(const char* name, const char* value, TsMeDatabaseContext*)
 {
-    Value v;
-    v.type = kStr;
-    v.s = value ? value : "";
-    return add(name, v);
+    return add(name, Value{kStr, 0, 0.0, value ? value : ""});
+}
+
+template <class T>
+int TsImSysVarManager::readTyped(const char* name, Type type, T Value::*field, T& out) const
+{
+    readAccess();
+    const Value* v = find(name);
+    if (!v || v->type != type)
+        return TsMe::eFail;
+    out = v->*field;
+    return TsMe::eOk;
+}
+
+template <class T>
+int TsImSysVarManager::writeTyped(const char* name, Type type, T Value::*field, T value)
+{
+    Value* v = find(name);
+    if (!v || v->type != type)
+        return TsMe::eFail;
+    writeAccess();
+    v->*field = std::move(value);
+    return TsMe::eOk;
 }
 
 int TsImSysVarManager::readIntSysVar(const char* name, int& value) const
 {
-    readAccess();
-    const Value* v = find(name);
-    if (!v || v->type != kInt)
-        return TsMe::eFail;
-    value = v->i;
-    return TsMe::eOk;
+    return readTyped(name, kInt, &Value::i, value);
 }
 
 int TsImSysVarManager::readRealSysVar(const char* name, double& value) const
 {
-    readAccess();
-    const Value* v = find(name);
-    if (!v || v->type != kReal)
-        return TsMe::eFail;
-    value = v->r;
-    return TsMe::eOk;
+    return readTyped(name, kReal, &Value::r, value);
 }
 
 int TsImSysVarManager::readStrSysVar(const char* name, std::string& value) const
 {
-    readAccess();
-    const Value* v = find(name);
-    if (!v || v->type != kStr)
-        return TsMe::eFail;
-    value = v->s;
-    return TsMe::eOk;
+    return readTyped(name, kStr, &Value::s, value);
 }
 
-int TsImSysVarManager::writeIntSysVar(const char* name, int value)
-{
-    Value* v = find(name);
-    if (!v || v->type != kInt)
-        return TsMe::eFail;
-    writeAccess();
-    v->i = value;
-    return TsMe::eOk;
-}
+int TsImSysVarManager::writeIntSysVar(const char* name, int value) { return writeTyped(name, kInt, &Value::i, value); }
 
 int TsImSysVarManager::writeRealSysVar(const char* name, double value)
 {
-    Value* v = find(name);
-    if (!v || v->type != kReal)
-        return TsMe::eFail;
-    writeAccess();
-    v->r = value;
-    return TsMe::eOk;
+    return writeTyped(name, kReal, &Value::r, value);
 }
 
 int TsImSysVarManager::writeStrSysVar(const char* name, const char* value)
 {
-    Value* v = find(name);
-    if (!v || v->type != kStr)
-        return TsMe::eFail;
-    writeAccess();
-    v->s = value ? value : "";
-    return TsMe::eOk;
+    return writeTyped(name, kStr, &Value::s, std::string(value ? value : ""));
 }
 
 bool TsImSysVarManager::hasSysVar(const char* name) const { return find(name) != nullptr; }

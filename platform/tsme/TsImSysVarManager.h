@@ -55,6 +55,12 @@ private:
     const Value* find(const char* name) const;
     Value* find(const char* name);
     int add(const char* name, const Value& v);
+    // Reads or writes the field of a variable of the given type; eFail for a missing name
+    // or another type.
+    template <class T>
+    int readTyped(const char* name, Type type, T Value::*field, T& out) const;
+    template <class T>
+    int writeTyped(const char* name, Type type, T Value::*field, T value);
 
     std::vector<std::string> mOrder;     // names as added
     std::map<std::string, Value> mVars;  // upper-case names

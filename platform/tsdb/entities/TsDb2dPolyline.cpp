@@ -13,13 +13,13 @@
 
 TSRX_DXF_DEFINE_MEMBERS(TsDb2dPolyline, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "POLYLINE", nullptr);
 
-TsDb2dPolyline::TsDb2dPolyline() : mVertices(std::make_unique<TsDbVertexList>()) {}
+TsDb2dPolyline::TsDb2dPolyline() = default;
 
 TsDb2dPolyline::TsDb2dPolyline(TsDb::Poly2dType type, const std::vector<TsGePoint3d>& vertices, double elevation,
                                bool closed, double defaultStartWidth, double defaultEndWidth,
                                const std::vector<double>* bulges)
-    : mType(type), mClosed(closed), mElevation(elevation), mDefStartWidth(defaultStartWidth),
-      mDefEndWidth(defaultEndWidth), mVertices(std::make_unique<TsDbVertexList>())
+    : TsDbHeavyPolyline(closed), mType(type), mElevation(elevation), mDefStartWidth(defaultStartWidth),
+      mDefEndWidth(defaultEndWidth)
 {
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const double b = (bulges && i < bulges->size()) ? (*bulges)[i] : 0.0;
@@ -33,7 +33,6 @@ TsDb2dPolyline::TsDb2dPolyline(TsDb::Poly2dType type, const std::vector<TsGePoin
 TsDb2dPolyline::~TsDb2dPolyline() = default;
 
 TsDb::Poly2dType TsDb2dPolyline::polyType() const { assertReadEnabled(); return mType; }
-bool TsDb2dPolyline::isClosed() const { assertReadEnabled(); return mClosed; }
 TsGeVector3d TsDb2dPolyline::normal() const { assertReadEnabled(); return mNormal; }
 double TsDb2dPolyline::elevation() const { assertReadEnabled(); return mElevation; }
 double TsDb2dPolyline::thickness() const { assertReadEnabled(); return mThickness; }
@@ -45,20 +44,6 @@ Tsrn::ErrorStatus TsDb2dPolyline::setPolyType(TsDb::Poly2dType type)
 {
     assertWriteEnabled();
     mType = type;
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsDb2dPolyline::makeClosed()
-{
-    assertWriteEnabled();
-    mClosed = true;
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsDb2dPolyline::makeOpen()
-{
-    assertWriteEnabled();
-    mClosed = false;
     return Tsrn::eOk;
 }
 
@@ -125,23 +110,7 @@ Tsrn::ErrorStatus TsDb2dPolyline::appendVertex(TsDb2dVertex* vertex)
 
 Tsrn::ErrorStatus TsDb2dPolyline::appendVertex(TsDbObjectId& newId, TsDb2dVertex* vertex)
 {
-    if (!isNotInDatabase())
-        assertWriteEnabled();
-    return mVertices->append(this, newId, vertex);
-}
-
-TsDbObjectIterator* TsDb2dPolyline::vertexIterator() const
-{
-    assertReadEnabled();
-    auto* it = new TsDbObjectIterator(mVertices->ids());
-    it->start();
-    return it;
-}
-
-int TsDb2dPolyline::numVertices() const
-{
-    assertReadEnabled();
-    return static_cast<int>(mVertices->size());
+    return appendVertexObject(newId, vertex);
 }
 
 TsGePoint3d TsDb2dPolyline::vertexPosition(const TsDb2dVertex& vertex) const
@@ -283,35 +252,6 @@ void TsDb2dPolyline::list() const
     for (const VertexData& v : vertexData())
         out += "          at point  " + formatPoint(v.position) + "\n";
     tsdbListPrint(out);
-}
-
-Tsrn::ErrorStatus TsDb2dPolyline::copyFrom(const TsRxObject* other)
-{
-    Tsrn::ErrorStatus es = TsDbCurve::copyFrom(other);
-    const auto* src = TsDb2dPolyline::cast(other);
-    if (es == Tsrn::eOk && src && isNotInDatabase()) {
-        // A free-standing copy gets its own vertices instead of the source's ids.
-        mVertices = std::make_unique<TsDbVertexList>();
-        mVertices->copyPendingFrom(*src->mVertices);
-    }
-    return es;
-}
-
-Tsrn::ErrorStatus TsDb2dPolyline::subClose()
-{
-    Tsrn::ErrorStatus es = TsDbCurve::subClose();
-    if (mVertices->hasPending() && database())
-        mVertices->flush(this);
-    return es;
-}
-
-Tsrn::ErrorStatus TsDb2dPolyline::subErase(bool erasing)
-{
-    Tsrn::ErrorStatus es = TsDbCurve::subErase(erasing);
-    if (es != Tsrn::eOk)
-        return es;
-    mVertices->eraseAll(erasing);
-    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDb2dPolyline::dwgOutFields(TsDbDwgFiler* filer) const

@@ -1,10 +1,8 @@
 #pragma once
 #include <memory>
 #include <tsdb/entities/TsDb2dVertex.h>
-#include <tsdb/entities/TsDbCurve.h>
+#include <tsdb/entities/TsDbHeavyPolyline.h>
 #include <tsdb/entities/TsDbObjectIterator.h>
-
-class TsDbVertexList;
 
 namespace TsDb {
 enum Poly2dType { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2, k2dCubicSplinePoly = 3 };
@@ -12,7 +10,7 @@ enum Poly2dType { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2,
 
 // Polyline whose vertices are objects of their own (TsDb2dVertex), in the plane of its
 // normal at its elevation. Parameter i is vertex i.
-class TsDb2dPolyline : public TsDbCurve {
+class TsDb2dPolyline : public TsDbHeavyPolyline {
     TSRX_DECLARE_MEMBERS(TsDb2dPolyline);
 
     TsDb2dPolyline();
@@ -24,9 +22,6 @@ class TsDb2dPolyline : public TsDbCurve {
 
     TsDb::Poly2dType polyType() const;
     Tsrn::ErrorStatus setPolyType(TsDb::Poly2dType type);
-    bool isClosed() const override;
-    Tsrn::ErrorStatus makeClosed();
-    Tsrn::ErrorStatus makeOpen();
     TsGeVector3d normal() const;
     Tsrn::ErrorStatus setNormal(const TsGeVector3d& n);
     double elevation() const;
@@ -45,8 +40,6 @@ class TsDb2dPolyline : public TsDbCurve {
     // (the caller closes it); otherwise it joins when this polyline is first closed there.
     Tsrn::ErrorStatus appendVertex(TsDb2dVertex* vertex);
     Tsrn::ErrorStatus appendVertex(TsDbObjectId& newId, TsDb2dVertex* vertex);
-    TsDbObjectIterator* vertexIterator() const;
-    int numVertices() const;
     // World position of one of this polyline's vertices.
     TsGePoint3d vertexPosition(const TsDb2dVertex& vertex) const;
 
@@ -61,15 +54,12 @@ class TsDb2dPolyline : public TsDbCurve {
     Tsrn::ErrorStatus explode(std::vector<TsDbEntity*>& entitySet) const override;
     void list() const override;
 
-    Tsrn::ErrorStatus copyFrom(const TsRxObject* other) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
 
 protected:
     bool dxfInItem(const TsResBufItem& item) override;
-    Tsrn::ErrorStatus subClose() override;
-    Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
     struct VertexData {
@@ -79,12 +69,10 @@ private:
     std::vector<VertexData> vertexData() const;
 
     TsDb::Poly2dType mType = TsDb::k2dSimplePoly;
-    bool mClosed = false;
     bool mPlinegen = false;
     TsGeVector3d mNormal{0.0, 0.0, 1.0};
     double mElevation = 0.0;
     double mThickness = 0.0;
     double mDefStartWidth = 0.0;
     double mDefEndWidth = 0.0;
-    std::unique_ptr<TsDbVertexList> mVertices;
 };

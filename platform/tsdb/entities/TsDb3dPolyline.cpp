@@ -9,10 +9,10 @@
 
 TSRX_DXF_DEFINE_MEMBERS(TsDb3dPolyline, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "POLYLINE", nullptr);
 
-TsDb3dPolyline::TsDb3dPolyline() : mVertices(std::make_unique<TsDbVertexList>()) {}
+TsDb3dPolyline::TsDb3dPolyline() = default;
 
 TsDb3dPolyline::TsDb3dPolyline(TsDb::Poly3dType type, const std::vector<TsGePoint3d>& vertices, bool closed)
-    : mType(type), mClosed(closed), mVertices(std::make_unique<TsDbVertexList>())
+    : TsDbHeavyPolyline(closed), mType(type)
 {
     for (const TsGePoint3d& p : vertices) {
         TsDbObjectId id;
@@ -23,26 +23,11 @@ TsDb3dPolyline::TsDb3dPolyline(TsDb::Poly3dType type, const std::vector<TsGePoin
 TsDb3dPolyline::~TsDb3dPolyline() = default;
 
 TsDb::Poly3dType TsDb3dPolyline::polyType() const { assertReadEnabled(); return mType; }
-bool TsDb3dPolyline::isClosed() const { assertReadEnabled(); return mClosed; }
 
 Tsrn::ErrorStatus TsDb3dPolyline::setPolyType(TsDb::Poly3dType type)
 {
     assertWriteEnabled();
     mType = type;
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsDb3dPolyline::makeClosed()
-{
-    assertWriteEnabled();
-    mClosed = true;
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsDb3dPolyline::makeOpen()
-{
-    assertWriteEnabled();
-    mClosed = false;
     return Tsrn::eOk;
 }
 
@@ -54,23 +39,7 @@ Tsrn::ErrorStatus TsDb3dPolyline::appendVertex(TsDb3dPolylineVertex* vertex)
 
 Tsrn::ErrorStatus TsDb3dPolyline::appendVertex(TsDbObjectId& newId, TsDb3dPolylineVertex* vertex)
 {
-    if (!isNotInDatabase())
-        assertWriteEnabled();
-    return mVertices->append(this, newId, vertex);
-}
-
-TsDbObjectIterator* TsDb3dPolyline::vertexIterator() const
-{
-    assertReadEnabled();
-    auto* it = new TsDbObjectIterator(mVertices->ids());
-    it->start();
-    return it;
-}
-
-int TsDb3dPolyline::numVertices() const
-{
-    assertReadEnabled();
-    return static_cast<int>(mVertices->size());
+    return appendVertexObject(newId, vertex);
 }
 
 std::vector<TsGePoint3d> TsDb3dPolyline::points() const
@@ -147,34 +116,6 @@ void TsDb3dPolyline::list() const
     for (const TsGePoint3d& p : points())
         out += "          at point  " + formatPoint(p) + "\n";
     tsdbListPrint(out);
-}
-
-Tsrn::ErrorStatus TsDb3dPolyline::copyFrom(const TsRxObject* other)
-{
-    Tsrn::ErrorStatus es = TsDbCurve::copyFrom(other);
-    const auto* src = TsDb3dPolyline::cast(other);
-    if (es == Tsrn::eOk && src && isNotInDatabase()) {
-        mVertices = std::make_unique<TsDbVertexList>();
-        mVertices->copyPendingFrom(*src->mVertices);
-    }
-    return es;
-}
-
-Tsrn::ErrorStatus TsDb3dPolyline::subClose()
-{
-    Tsrn::ErrorStatus es = TsDbCurve::subClose();
-    if (mVertices->hasPending() && database())
-        mVertices->flush(this);
-    return es;
-}
-
-Tsrn::ErrorStatus TsDb3dPolyline::subErase(bool erasing)
-{
-    Tsrn::ErrorStatus es = TsDbCurve::subErase(erasing);
-    if (es != Tsrn::eOk)
-        return es;
-    mVertices->eraseAll(erasing);
-    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDb3dPolyline::dwgOutFields(TsDbDwgFiler* filer) const

@@ -1,17 +1,15 @@
 #pragma once
 #include <memory>
 #include <tsdb/entities/TsDb3dPolylineVertex.h>
-#include <tsdb/entities/TsDbCurve.h>
+#include <tsdb/entities/TsDbHeavyPolyline.h>
 #include <tsdb/entities/TsDbObjectIterator.h>
-
-class TsDbVertexList;
 
 namespace TsDb {
 enum Poly3dType { k3dSimplePoly = 0, k3dQuadSplinePoly = 1, k3dCubicSplinePoly = 2 };
 }
 
 // Polyline of straight segments through world points kept as vertex objects.
-class TsDb3dPolyline : public TsDbCurve {
+class TsDb3dPolyline : public TsDbHeavyPolyline {
     TSRX_DECLARE_MEMBERS(TsDb3dPolyline);
 
     TsDb3dPolyline();
@@ -20,14 +18,9 @@ class TsDb3dPolyline : public TsDbCurve {
 
     TsDb::Poly3dType polyType() const;
     Tsrn::ErrorStatus setPolyType(TsDb::Poly3dType type);
-    bool isClosed() const override;
-    Tsrn::ErrorStatus makeClosed();
-    Tsrn::ErrorStatus makeOpen();
 
     Tsrn::ErrorStatus appendVertex(TsDb3dPolylineVertex* vertex);
     Tsrn::ErrorStatus appendVertex(TsDbObjectId& newId, TsDb3dPolylineVertex* vertex);
-    TsDbObjectIterator* vertexIterator() const;
-    int numVertices() const;
 
     std::unique_ptr<TsGeCurve3d> geCurve() const override;
     bool worldDraw(TsGiWorldDraw* wd) const override;
@@ -38,20 +31,15 @@ class TsDb3dPolyline : public TsDbCurve {
     Tsrn::ErrorStatus explode(std::vector<TsDbEntity*>& entitySet) const override;
     void list() const override;
 
-    Tsrn::ErrorStatus copyFrom(const TsRxObject* other) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
 
 protected:
     bool dxfInItem(const TsResBufItem& item) override;
-    Tsrn::ErrorStatus subClose() override;
-    Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
     std::vector<TsGePoint3d> points() const;
 
     TsDb::Poly3dType mType = TsDb::k3dSimplePoly;
-    bool mClosed = false;
-    std::unique_ptr<TsDbVertexList> mVertices;
 };

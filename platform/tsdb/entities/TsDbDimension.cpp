@@ -61,6 +61,22 @@ std::string suppressZeros(std::string s, int dimzin)
     }
     return s;
 }
+
+// A dimension variable from the style in effect (the dimension's own, else the drawing's
+// current one), or from a default style when that cannot be opened.
+template <class Get>
+auto styleValue(TsDbObjectId style, TsDbDatabase* db, Get get)
+{
+    if (style.isNull() && db)
+        style = db->dimstyle();
+    TsDbDimStyleTableRecord* rec = nullptr;
+    if (!style.isNull() && tsdbOpenObject(rec, style, TsDb::kForRead) == Tsrn::eOk) {
+        auto v = get(*rec);
+        rec->close();
+        return v;
+    }
+    return get(TsDbDimStyleTableRecord());
+}
 } // namespace
 
 TsDbDimension::TsDbDimension() = default;
@@ -71,16 +87,7 @@ double TsDbDimension::dimReal(int code) const
     double v;
     if (findIn(mRealOverrides, code, v))
         return v;
-    TsDbObjectId style = mDimStyle;
-    if (style.isNull() && database())
-        style = database()->dimstyle();
-    TsDbDimStyleTableRecord* rec = nullptr;
-    if (!style.isNull() && tsdbOpenObject(rec, style, TsDb::kForRead) == Tsrn::eOk) {
-        v = rec->dimReal(code);
-        rec->close();
-        return v;
-    }
-    return TsDbDimStyleTableRecord().dimReal(code);
+    return styleValue(mDimStyle, database(), [code](const TsDbDimStyleTableRecord& r) { return r.dimReal(code); });
 }
 
 int TsDbDimension::dimInt(int code) const
@@ -88,16 +95,7 @@ int TsDbDimension::dimInt(int code) const
     int v;
     if (findIn(mIntOverrides, code, v))
         return v;
-    TsDbObjectId style = mDimStyle;
-    if (style.isNull() && database())
-        style = database()->dimstyle();
-    TsDbDimStyleTableRecord* rec = nullptr;
-    if (!style.isNull() && tsdbOpenObject(rec, style, TsDb::kForRead) == Tsrn::eOk) {
-        v = rec->dimInt(code);
-        rec->close();
-        return v;
-    }
-    return TsDbDimStyleTableRecord().dimInt(code);
+    return styleValue(mDimStyle, database(), [code](const TsDbDimStyleTableRecord& r) { return r.dimInt(code); });
 }
 
 TsDbObjectId TsDbDimension::dimId(int code) const
@@ -105,15 +103,7 @@ TsDbObjectId TsDbDimension::dimId(int code) const
     TsDbObjectId v;
     if (findIn(mIdOverrides, code, v))
         return v;
-    TsDbObjectId style = mDimStyle;
-    if (style.isNull() && database())
-        style = database()->dimstyle();
-    TsDbDimStyleTableRecord* rec = nullptr;
-    if (!style.isNull() && tsdbOpenObject(rec, style, TsDb::kForRead) == Tsrn::eOk) {
-        v = rec->dimId(code);
-        rec->close();
-    }
-    return v;
+    return styleValue(mDimStyle, database(), [code](const TsDbDimStyleTableRecord& r) { return r.dimId(code); });
 }
 
 Tsrn::ErrorStatus TsDbDimension::setDimReal(int code, double v)

@@ -1,0 +1,71 @@
+#include <tsdb/entities/TsDbHeavyPolyline.h>
+#include "TsDbVertexList.h"
+
+TsDbHeavyPolyline::TsDbHeavyPolyline(bool closed) : mClosed(closed), mVertices(std::make_unique<TsDbVertexList>()) {}
+TsDbHeavyPolyline::~TsDbHeavyPolyline() = default;
+
+bool TsDbHeavyPolyline::isClosed() const { assertReadEnabled(); return mClosed; }
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::makeClosed()
+{
+    assertWriteEnabled();
+    mClosed = true;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::makeOpen()
+{
+    assertWriteEnabled();
+    mClosed = false;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::appendVertexObject(TsDbObjectId& newId, TsDbVertex* vertex)
+{
+    if (!isNotInDatabase())
+        assertWriteEnabled();
+    return mVertices->append(this, newId, vertex);
+}
+
+TsDbObjectIterator* TsDbHeavyPolyline::vertexIterator() const
+{
+    assertReadEnabled();
+    auto* it = new TsDbObjectIterator(mVertices->ids());
+    it->start();
+    return it;
+}
+
+int TsDbHeavyPolyline::numVertices() const
+{
+    assertReadEnabled();
+    return static_cast<int>(mVertices->size());
+}
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::copyFrom(const TsRxObject* other)
+{
+    Tsrn::ErrorStatus es = TsDbCurve::copyFrom(other);
+    const auto* src = dynamic_cast<const TsDbHeavyPolyline*>(other);
+    if (es == Tsrn::eOk && src && isNotInDatabase()) {
+        // A free-standing copy gets its own vertices instead of the source's ids.
+        mVertices = std::make_unique<TsDbVertexList>();
+        mVertices->copyPendingFrom(*src->mVertices);
+    }
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::subClose()
+{
+    Tsrn::ErrorStatus es = TsDbCurve::subClose();
+    if (mVertices->hasPending() && database())
+        mVertices->flush(this);
+    return es;
+}
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::subErase(bool erasing)
+{
+    Tsrn::ErrorStatus es = TsDbCurve::subErase(erasing);
+    if (es != Tsrn::eOk)
+        return es;
+    mVertices->eraseAll(erasing);
+    return Tsrn::eOk;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <tsdb/entities/TsDbCurve.h>
+#include <tsdb/entities/TsDbObjectIterator.h>
+
+class TsDbVertex;
+class TsDbVertexList;
+
+// Common part of the polylines whose vertices are objects of their own (2D and 3D): the
+// vertex list, with its joining the database, erasing and copying, and the closed flag.
+// Not a registered class: both register directly under the curve class.
+class TsDbHeavyPolyline : public TsDbCurve {
+public:
+    ~TsDbHeavyPolyline() override;
+
+    bool isClosed() const override;
+    Tsrn::ErrorStatus makeClosed();
+    Tsrn::ErrorStatus makeOpen();
+    TsDbObjectIterator* vertexIterator() const;
+    int numVertices() const;
+
+    Tsrn::ErrorStatus copyFrom(const TsRxObject* other) override;
+
+protected:
+    explicit TsDbHeavyPolyline(bool closed = false);
+
+    // Appends a vertex. In a database the vertex is added to it and left open for write
+    // (the caller closes it); otherwise it joins when this polyline is first closed there.
+    Tsrn::ErrorStatus appendVertexObject(TsDbObjectId& newId, TsDbVertex* vertex);
+    Tsrn::ErrorStatus subClose() override;
+    Tsrn::ErrorStatus subErase(bool erasing) override;
+
+    bool mClosed = false;
+    std::unique_ptr<TsDbVertexList> mVertices;
+};

@@ -330,65 +330,53 @@ Tsrn::ErrorStatus TsDbTextStyleTableRecord::dwgInFields(TsDbDwgFiler* filer)
 
 TsDbDimStyleTableRecord::TsDbDimStyleTableRecord()
 {
-    m_reals = {{40, 1.0}, {41, 0.18}, {42, 0.0625}, {44, 0.18}, {140, 0.18}, {141, 0.09}, {144, 1.0}, {147, 0.09}};
-    m_ints = {{73, 1}, {74, 1}, {77, 0}, {78, 0}, {176, 0}, {177, 0}, {178, 0}, {179, 0}, {271, 4}, {275, 0}, {277, 2}};
+    for (auto [code, v] : {std::pair<int, double>{40, 1.0}, {41, 0.18}, {42, 0.0625}, {44, 0.18}, {140, 0.18},
+                           {141, 0.09}, {144, 1.0}, {147, 0.09}})
+        m_vars.setReal(code, v);
+    for (auto [code, v] : {std::pair<int, int>{73, 1}, {74, 1}, {77, 0}, {78, 0}, {176, 0}, {177, 0}, {178, 0},
+                           {179, 0}, {271, 4}, {275, 0}, {277, 2}})
+        m_vars.setInt(code, v);
 }
 
 double TsDbDimStyleTableRecord::dimReal(int code) const
 {
-    for (const auto& [c, v] : m_reals)
-        if (c == code)
-            return v;
-    return 0.0;
+    double v = 0.0;
+    m_vars.getReal(code, v);
+    return v;
 }
 
 int TsDbDimStyleTableRecord::dimInt(int code) const
 {
-    for (const auto& [c, v] : m_ints)
-        if (c == code)
-            return v;
-    return 0;
+    int v = 0;
+    m_vars.getInt(code, v);
+    return v;
 }
 
 TsDbObjectId TsDbDimStyleTableRecord::dimId(int code) const
 {
-    for (const auto& [c, v] : m_ids)
-        if (c == code)
-            return v;
-    return {};
+    TsDbObjectId v;
+    m_vars.getId(code, v);
+    return v;
 }
-
-namespace {
-template <class V>
-void setIn(std::vector<std::pair<int, V>>& list, int code, const V& v)
-{
-    for (auto& e : list)
-        if (e.first == code) {
-            e.second = v;
-            return;
-        }
-    list.emplace_back(code, v);
-}
-} // namespace
 
 Tsrn::ErrorStatus TsDbDimStyleTableRecord::setDimReal(int code, double v)
 {
     assertWriteEnabled();
-    setIn(m_reals, code, v);
+    m_vars.setReal(code, v);
     return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbDimStyleTableRecord::setDimInt(int code, int v)
 {
     assertWriteEnabled();
-    setIn(m_ints, code, v);
+    m_vars.setInt(code, v);
     return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbDimStyleTableRecord::setDimId(int code, const TsDbObjectId& id)
 {
     assertWriteEnabled();
-    setIn(m_ids, code, id);
+    m_vars.setId(code, id);
     return Tsrn::eOk;
 }
 
@@ -397,22 +385,7 @@ Tsrn::ErrorStatus TsDbDimStyleTableRecord::dwgOutFields(TsDbDwgFiler* filer) con
     Tsrn::ErrorStatus es = TsDbSymbolTableRecord::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->writeUInt32(std::uint32_t(m_reals.size()));
-    for (const auto& [c, v] : m_reals) {
-        filer->writeInt16(std::int16_t(c));
-        filer->writeDouble(v);
-    }
-    filer->writeUInt32(std::uint32_t(m_ints.size()));
-    for (const auto& [c, v] : m_ints) {
-        filer->writeInt16(std::int16_t(c));
-        filer->writeInt32(v);
-    }
-    filer->writeUInt32(std::uint32_t(m_ids.size()));
-    for (const auto& [c, v] : m_ids) {
-        filer->writeInt16(std::int16_t(c));
-        filer->writeHardPointerId(v);
-    }
-    return filer->filerStatus();
+    return m_vars.dwgOutFields(filer);
 }
 
 Tsrn::ErrorStatus TsDbDimStyleTableRecord::dwgInFields(TsDbDwgFiler* filer)
@@ -420,38 +393,5 @@ Tsrn::ErrorStatus TsDbDimStyleTableRecord::dwgInFields(TsDbDwgFiler* filer)
     Tsrn::ErrorStatus es = TsDbSymbolTableRecord::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    std::vector<std::pair<int, double>> reals;
-    std::vector<std::pair<int, int>> ints;
-    std::vector<std::pair<int, TsDbObjectId>> ids;
-    std::uint32_t n = 0;
-    filer->readUInt32(&n);
-    for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
-        std::int16_t c = 0;
-        double v = 0;
-        filer->readInt16(&c);
-        filer->readDouble(&v);
-        reals.emplace_back(c, v);
-    }
-    filer->readUInt32(&n);
-    for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
-        std::int16_t c = 0;
-        std::int32_t v = 0;
-        filer->readInt16(&c);
-        filer->readInt32(&v);
-        ints.emplace_back(c, v);
-    }
-    filer->readUInt32(&n);
-    for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
-        std::int16_t c = 0;
-        TsDbHardPointerId v;
-        filer->readInt16(&c);
-        filer->readHardPointerId(&v);
-        ids.emplace_back(c, v);
-    }
-    if (filer->filerStatus() != Tsrn::eOk)
-        return filer->filerStatus();
-    m_reals = std::move(reals);
-    m_ints = std::move(ints);
-    m_ids = std::move(ids);
-    return Tsrn::eOk;
+    return m_vars.dwgInFields(filer);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include <tsdb/TsDbDimVars.h>
 #include <tsdb/TsDbObject.h>
 
 class TsDbSymbolTableRecord;
@@ -209,9 +210,7 @@ class TsDbDimStyleTableRecord : public TsDbSymbolTableRecord {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
-    std::vector<std::pair<int, double>> m_reals;
-    std::vector<std::pair<int, int>> m_ints;
-    std::vector<std::pair<int, TsDbObjectId>> m_ids;
+    TsDbDimVars m_vars;
 };
 
 class TsDbLayerTable : public TsDbSymbolTable {

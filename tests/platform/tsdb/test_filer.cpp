@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDimVars.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/TsDbIdMapping.h>
@@ -180,6 +181,43 @@ TEST(Filer, IdListsKeepTheirKindDropNullsAndRefuseDamagedCounts)
     ids = {b};
     EXPECT_EQ(g.readIdList(&ids), Tsrn::eEndOfFile);
     EXPECT_TRUE(ids.empty());
+}
+
+TEST(Filer, DimensionVariablesRoundTripAndRefuseDamagedCounts)
+{
+    TsDbDatabase db;
+    TsDbObjectId style = addNamed(&db, "s", new TestRecord);
+    TsDbDimVars vars;
+    vars.setReal(40, 2.5);
+    vars.setInt(271, 3);
+    vars.setId(340, style);
+    vars.setReal(40, 4.0); // replaces, does not add
+    TsDbDwgFiler f(TsDb::kFileFiler, &db);
+    ASSERT_EQ(vars.dwgOutFields(&f), Tsrn::eOk);
+    f.seek(0);
+    TsDbDimVars read;
+    ASSERT_EQ(read.dwgInFields(&f), Tsrn::eOk);
+    EXPECT_EQ(read.reals(), (std::vector<std::pair<int, double>>{{40, 4.0}}));
+    EXPECT_EQ(read.ints(), vars.ints());
+    EXPECT_EQ(read.ids(), vars.ids());
+
+    // A count beyond the limit is damage; the set read into stays as it was.
+    TsDbDwgFiler g(TsDb::kFileFiler, &db);
+    g.writeUInt32(TsDbDimVars::kMaxEntries + 1);
+    g.seek(0);
+    EXPECT_EQ(read.dwgInFields(&g), Tsrn::eDwgObjectCorrupt);
+    double v = 0;
+    EXPECT_TRUE(read.getReal(40, v));
+    EXPECT_EQ(v, 4.0);
+
+    // Truncated data leaves it as it was too.
+    std::vector<std::uint8_t> bytes = f.buffer();
+    bytes.pop_back();
+    TsDbDwgFiler h(TsDb::kFileFiler, &db);
+    h.setBuffer(bytes);
+    TsDbDimVars target;
+    EXPECT_EQ(target.dwgInFields(&h), Tsrn::eEndOfFile);
+    EXPECT_TRUE(target.reals().empty());
 }
 
 TEST(Filer, SettableStatusIsAnsweredByEveryLaterCall)

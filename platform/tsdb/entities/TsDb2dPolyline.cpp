@@ -226,17 +226,7 @@ Tsrn::ErrorStatus TsDb2dPolyline::explode(std::vector<TsDbEntity*>& entitySet) c
     const auto* segs = static_cast<const TsDbSegmentCurve*>(c.get());
     for (int i = 0; i < segs->numSegments(); ++i) {
         const TsGeCurve3d* s = segs->segment(i);
-        TsDbEntity* e = nullptr;
-        if (s->isKindOf(TsGe::kCircArc3d)) {
-            const auto* a = static_cast<const TsGeCircArc3d*>(s);
-            const double sa = TsDbEntityGeometry::angleAbout(a->normal(), a->startPoint() - a->center());
-            e = new TsDbArc(a->center(), a->normal(), a->radius(), sa, sa + (a->endAng() - a->startAng()));
-        } else {
-            TsGePoint3d p0, p1;
-            s->hasStartPoint(p0);
-            s->hasEndPoint(p1);
-            e = new TsDbLine(p0, p1);
-        }
+        TsDbEntity* e = TsDbEntityGeometry::segmentEntity(*s);
         e->setPropertiesFrom(this);
         entitySet.push_back(e);
     }

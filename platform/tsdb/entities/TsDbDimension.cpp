@@ -281,10 +281,8 @@ std::vector<TsDbEntity*> TsDbDimension::makeEntities() const
     std::vector<TsDbEntity*> out;
     for (const auto& [a, b] : g.lines)
         out.push_back(new TsDbLine(a, b));
-    for (const TsGeCircArc3d& arc : g.arcs) {
-        const double sa = TsDbEntityGeometry::angleAbout(arc.normal(), arc.startPoint() - arc.center());
-        out.push_back(new TsDbArc(arc.center(), arc.normal(), arc.radius(), sa, sa + (arc.endAng() - arc.startAng())));
-    }
+    for (const TsGeCircArc3d& arc : g.arcs)
+        out.push_back(TsDbEntityGeometry::arcEntity(arc));
     const double size = arrowSize();
     for (const auto& [tip, dir] : g.arrows) {
         // An open arrow: two short strokes back from the tip.

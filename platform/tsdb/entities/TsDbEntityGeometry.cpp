@@ -45,6 +45,8 @@ bool uniformScale(const TsGeMatrix3d& m, double& scale)
 
 } // namespace TsDbEntityGeometry
 
+#include <tsdb/entities/TsDbArc.h>
+#include <tsdb/entities/TsDbLine.h>
 #include <tsge/TsGeCircArc3d.h>
 #include <tsge/TsGeLineSeg3d.h>
 
@@ -88,4 +90,20 @@ bool TsDbEntityGeometry::readDirection(const TsResBufItem& item, TsGeVector3d& d
     if (!v.isZeroLength())
         direction = v.normal();
     return true;
+}
+
+TsDbArc* TsDbEntityGeometry::arcEntity(const TsGeCircArc3d& a)
+{
+    const double sa = angleAbout(a.normal(), a.startPoint() - a.center());
+    return new TsDbArc(a.center(), a.normal(), a.radius(), sa, sa + (a.endAng() - a.startAng()));
+}
+
+TsDbCurve* TsDbEntityGeometry::segmentEntity(const TsGeCurve3d& segment)
+{
+    if (segment.isKindOf(TsGe::kCircArc3d))
+        return arcEntity(static_cast<const TsGeCircArc3d&>(segment));
+    TsGePoint3d p0, p1;
+    segment.hasStartPoint(p0);
+    segment.hasEndPoint(p1);
+    return new TsDbLine(p0, p1);
 }

@@ -21,6 +21,9 @@ bool readDirection(const TsResBufItem& item, TsGeVector3d& direction);
 } // namespace TsDbEntityGeometry
 
 class TsGeCurve3d;
+class TsGeCircArc3d;
+class TsDbArc;
+class TsDbCurve;
 
 namespace TsDbEntityGeometry {
 
@@ -31,5 +34,10 @@ TsGeCurve3d* bulgeSegment(const TsGePoint3d& p1, const TsGePoint3d& p2, double b
 
 // Bulge of the arc through p1, a point on it and p2 as seen about the normal.
 double bulgeOf(const TsGePoint3d& p1, const TsGePoint3d& onArc, const TsGePoint3d& p2, const TsGeVector3d& normal);
+
+// Entities for exploded pieces: an arc entity on a circular arc, and for a segment of a
+// polyline an arc or a line between its ends. New objects, caller owns them.
+TsDbArc* arcEntity(const TsGeCircArc3d& arc);
+TsDbCurve* segmentEntity(const TsGeCurve3d& segment);
 
 } // namespace TsDbEntityGeometry

@@ -531,17 +531,7 @@ Tsrn::ErrorStatus TsDbPolyline::explode(std::vector<TsDbEntity*>& entitySet) con
     assertReadEnabled();
     for (unsigned int i = 0; i < numSegments(); ++i) {
         std::unique_ptr<TsGeCurve3d> s(segmentCurve(i));
-        TsDbEntity* e = nullptr;
-        if (s->isKindOf(TsGe::kCircArc3d)) {
-            const auto* a = static_cast<const TsGeCircArc3d*>(s.get());
-            const double sa = TsDbEntityGeometry::angleAbout(a->normal(), a->startPoint() - a->center());
-            e = new TsDbArc(a->center(), a->normal(), a->radius(), sa, sa + (a->endAng() - a->startAng()));
-        } else {
-            TsGePoint3d p0, p1;
-            s->hasStartPoint(p0);
-            s->hasEndPoint(p1);
-            e = new TsDbLine(p0, p1);
-        }
+        TsDbEntity* e = TsDbEntityGeometry::segmentEntity(*s);
         e->setPropertiesFrom(this);
         entitySet.push_back(e);
     }

@@ -10,7 +10,24 @@ TSRX_DXF_DEFINE_MEMBERS(TsDbSpline, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMRelea
 
 namespace {
 constexpr std::uint32_t kMaxFiledCount = 10000000; // guards against damaged records
+
+// A NURBS curve's definition data, taken apart in one call.
+struct NurbsDefinition {
+    int degree = 0;
+    bool rational = false;
+    bool periodic = false;
+    TsGeKnotVector knots;
+    std::vector<TsGePoint3d> pts;
+    std::vector<double> weights;
+};
+
+NurbsDefinition definitionOf(const TsGeNurbCurve3d& curve)
+{
+    NurbsDefinition d;
+    curve.getDefinitionData(d.degree, d.rational, d.periodic, d.knots, d.pts, d.weights);
+    return d;
 }
+} // namespace
 
 TsDbSpline::TsDbSpline() = default;
 
@@ -317,12 +334,7 @@ Tsrn::ErrorStatus TsDbSpline::dwgOutFields(TsDbDwgFiler* filer) const
     Tsrn::ErrorStatus es = TsDbCurve::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    int degree;
-    bool rational, periodic;
-    TsGeKnotVector knots;
-    std::vector<TsGePoint3d> pts;
-    std::vector<double> weights;
-    mCurve.getDefinitionData(degree, rational, periodic, knots, pts, weights);
+    auto [degree, rational, periodic, knots, pts, weights] = definitionOf(mCurve);
     filer->writeInt32(degree);
     filer->writeBool(rational);
     filer->writeBool(mClosed);
@@ -411,12 +423,7 @@ Tsrn::ErrorStatus TsDbSpline::dxfOutFields(TsDbDxfFiler* filer) const
     Tsrn::ErrorStatus es = TsDbCurve::dxfOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    int degree;
-    bool rational, periodic;
-    TsGeKnotVector knots;
-    std::vector<TsGePoint3d> pts;
-    std::vector<double> weights;
-    mCurve.getDefinitionData(degree, rational, periodic, knots, pts, weights);
+    auto [degree, rational, periodic, knots, pts, weights] = definitionOf(mCurve);
     TsGePlane plane;
     const bool planar = mCurve.isValid() && mCurve.isPlanar(plane);
     filer->writeSubclassMarker("TsDbSpline");
@@ -500,12 +507,7 @@ TsDbCurve* TsDbSpline::makePiece(double fromParam, double toParam) const
     TsGeNurbCurve3d piece;
     if (!mCurve.getTrimmed(fromParam, toParam, piece))
         return nullptr;
-    int degree;
-    bool rational, periodic;
-    TsGeKnotVector knots;
-    std::vector<TsGePoint3d> pts;
-    std::vector<double> weights;
-    piece.getDefinitionData(degree, rational, periodic, knots, pts, weights);
+    auto [degree, rational, periodic, knots, pts, weights] = definitionOf(piece);
     auto* s = new TsDbSpline;
     if (s->setNurbsData(degree, rational, false, false, pts, knots.asArray(), weights, mControlPtTol, mKnotTol) !=
         Tsrn::eOk) {

@@ -112,6 +112,7 @@ TEST(GkrBridge, HostHooksFileBodiesAndKeepModelerColours) {
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsdb/entities/TsDbExtents.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
+#include <tsge/TsGePlane.h>
 
 #include <cmath>
 #include <filesystem>
@@ -225,7 +226,15 @@ TEST(GkrBridge, HostSolidDrawsCurvedEdgesAsChordsOnTheCurve) {
     ASSERT_TRUE(api_make_frustum(10, 5, 5, 5, cylinder).ok());
     TsDb3dSolid solid;
     solid.setBody(cylinder);
-    ASSERT_EQ(solid.transformBy(TsGeMatrix3d::translation({1, 2, 3})), Tsrn::eOk);
+    // doubled about the origin, then moved: radius 10 about (1, 2)
+    ASSERT_EQ(solid.transformBy(TsGeMatrix3d::translation({1, 2, 3}) * TsGeMatrix3d::scaling(2)), Tsrn::eOk);
+    expect_extents(&solid, TsGePoint3d(-9, -8, 3), TsGePoint3d(11, 12, 23));
+    // mirrored in the xy plane and back
+    const TsGeMatrix3d mirror = TsGeMatrix3d::mirroring(TsGePlane(TsGePoint3d(), TsGeVector3d(0, 0, 1)));
+    ASSERT_EQ(solid.transformBy(mirror), Tsrn::eOk);
+    expect_extents(&solid, TsGePoint3d(-9, -8, -23), TsGePoint3d(11, 12, -3));
+    EXPECT_TRUE(api_check_entity(cylinder).ok());
+    ASSERT_EQ(solid.transformBy(mirror), Tsrn::eOk);
     TsGiRecordingDraw draw;
     draw.setDeviation(0.01);
     ASSERT_TRUE(draw.drawEntity(&solid));
@@ -233,9 +242,9 @@ TEST(GkrBridge, HostSolidDrawsCurvedEdgesAsChordsOnTheCurve) {
     for (const TsGiPrimitive& p : draw.primitives()) {
         if (p.points.size() <= 2) continue;  // the seam
         ++circles;
-        EXPECT_GT(p.points.size(), 20u);
+        EXPECT_GT(p.points.size(), 30u);
         for (const TsGePoint3d& q : p.points)
-            EXPECT_NEAR(std::hypot(q.x - 1, q.y - 2), 5.0, 1e-9);
+            EXPECT_NEAR(std::hypot(q.x - 1, q.y - 2), 10.0, 1e-9);
         EXPECT_NEAR((p.points.front() - p.points.back()).length(), 0.0, 1e-9);
     }
     EXPECT_EQ(circles, 2);

@@ -132,47 +132,46 @@ protected:
     const gkr_type_info& type_info() const override { return face_type_info(); }
 };
 
-class LOOP : public gkr_topology {
+// Topology that owns a chain of coedges: loops (in faces) and wires (free).
+class gkr_coedge_chain : public gkr_topology {
+public:
+    void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
+    void roll_swap(ENTITY* other) override;
+    const std::vector<COEDGE*>& coedges() const { return coedges_; }
+    void gkr_set_coedges(std::vector<COEDGE*> c) { coedges_ = std::move(c); }
+
+protected:
+    COEDGE* first_coedge() const { return coedges_.empty() ? nullptr : coedges_[0]; }
+    std::vector<COEDGE*> coedges_;
+};
+
+class LOOP : public gkr_coedge_chain {
 public:
     int identity(int level = 0) const override;
     const char* type_name() const override { return "loop"; }
     ENTITY* make_copy() const override { return new LOOP(*this); }
     void save(ENTITY_LIST& list) const override { save_topology("loop", list, &coedges_); }
-    void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
-    void roll_swap(ENTITY* other) override;
     LOOP* next() const;
     FACE* face() const;
-    COEDGE* start() const;
-    const std::vector<COEDGE*>& coedges() const { return coedges_; }
-    void gkr_set_coedges(std::vector<COEDGE*> c) { coedges_ = std::move(c); }
+    COEDGE* start() const { return first_coedge(); }
     static const gkr_type_info& loop_type_info();
 
 protected:
     const gkr_type_info& type_info() const override { return loop_type_info(); }
-
-private:
-    std::vector<COEDGE*> coedges_;
 };
 
-class WIRE : public gkr_topology {
+class WIRE : public gkr_coedge_chain {
 public:
     int identity(int level = 0) const override;
     const char* type_name() const override { return "wire"; }
     ENTITY* make_copy() const override { return new WIRE(*this); }
     void save(ENTITY_LIST& list) const override { save_topology("wire", list, &coedges_); }
-    void fix_pointers(ENTITY* array[], SCAN_TYPE scan) override;
-    void roll_swap(ENTITY* other) override;
     WIRE* next() const;
-    COEDGE* coedge() const;
-    const std::vector<COEDGE*>& coedges() const { return coedges_; }
-    void gkr_set_coedges(std::vector<COEDGE*> c) { coedges_ = std::move(c); }
+    COEDGE* coedge() const { return first_coedge(); }
     static const gkr_type_info& wire_type_info();
 
 protected:
     const gkr_type_info& type_info() const override { return wire_type_info(); }
-
-private:
-    std::vector<COEDGE*> coedges_;
 };
 
 // A use of an edge by a loop or a wire. It has no engine shape of its own.

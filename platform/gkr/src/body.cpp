@@ -431,8 +431,7 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
         const TopoDS_Wire& w = TopoDS::Wire(g->wires(i));
         // An unchanged wire keeps its coedges as they are.
         const std::vector<COEDGE*>* kept = nullptr;
-        if (auto* l = dynamic_cast<LOOP*>(owner)) kept = &l->coedges();
-        else if (auto* wr = dynamic_cast<WIRE*>(owner)) kept = &wr->coedges();
+        if (auto* chain = dynamic_cast<gkr_coedge_chain*>(owner)) kept = &chain->coedges();
         if (kept && !kept->empty() && wire_unchanged[i]) {
             bool same = true;
             for (COEDGE* co : *kept) same = same && co->owner() == owner && !co_used.count(co);
@@ -488,16 +487,9 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
             cos.push_back(co);
             ents[GK_COEDGE].push_back(co);
         }
-        if (auto* l = dynamic_cast<LOOP*>(owner)) {
-            if (l->coedges() != cos) {
-                l->backup();
-                l->gkr_set_coedges(cos);
-            }
-        } else if (auto* wr = dynamic_cast<WIRE*>(owner)) {
-            if (wr->coedges() != cos) {
-                wr->backup();
-                wr->gkr_set_coedges(cos);
-            }
+        if (auto* chain = dynamic_cast<gkr_coedge_chain*>(owner); chain && chain->coedges() != cos) {
+            chain->backup();
+            chain->gkr_set_coedges(cos);
         }
     }
     for (auto& [key, co] : old_co)
@@ -708,13 +700,13 @@ static void fix_coedges(std::vector<COEDGE*>& v, ENTITY* array[]) {
         if (!c) restore_mark_failed();
     }
 }
-void LOOP::fix_pointers(ENTITY* array[], SCAN_TYPE scan) {
+void gkr_coedge_chain::fix_pointers(ENTITY* array[], SCAN_TYPE scan) {
     gkr_topology::fix_pointers(array, scan);
     fix_coedges(coedges_, array);
 }
-void WIRE::fix_pointers(ENTITY* array[], SCAN_TYPE scan) {
-    gkr_topology::fix_pointers(array, scan);
-    fix_coedges(coedges_, array);
+void gkr_coedge_chain::roll_swap(ENTITY* other) {
+    gkr_topology::roll_swap(other);
+    std::swap(coedges_, static_cast<gkr_coedge_chain*>(other)->coedges_);
 }
 // After a restore: the entity takes its shape from the save's shape table.
 void gkr_topology_post_restore(ENTITY* e) {
@@ -844,10 +836,6 @@ box FACE::bound() const {
         return box(position(a, b, c), position(d, e, f));
     });
 }
-void LOOP::roll_swap(ENTITY* other) {
-    gkr_topology::roll_swap(other);
-    std::swap(coedges_, static_cast<LOOP*>(other)->coedges_);
-}
 LOOP* LOOP::next() const {
     FACE* f = face();
     if (!f) return nullptr;
@@ -857,18 +845,12 @@ LOOP* LOOP::next() const {
     return nullptr;
 }
 FACE* LOOP::face() const { return first_ancestor<FACE>(this, TopAbs_WIRE, TopAbs_FACE); }
-COEDGE* LOOP::start() const { return coedges_.empty() ? nullptr : coedges_[0]; }
-void WIRE::roll_swap(ENTITY* other) {
-    gkr_topology::roll_swap(other);
-    std::swap(coedges_, static_cast<WIRE*>(other)->coedges_);
-}
 WIRE* WIRE::next() const {
     if (!body_) return nullptr;
     const auto& v = body_->entities(GK_WIRE);
     auto it = std::find(v.begin(), v.end(), this);
     return it != v.end() && it + 1 != v.end() ? static_cast<WIRE*>(*(it + 1)) : nullptr;
 }
-COEDGE* WIRE::coedge() const { return coedges_.empty() ? nullptr : coedges_[0]; }
 
 static const std::vector<COEDGE*>* owner_coedges(const ENTITY* owner) {
     if (auto* l = dynamic_cast<const LOOP*>(owner)) return &l->coedges();
@@ -1184,8 +1166,7 @@ void gkr_body_post_restore(ENTITY* e) {
     if (!b->is_backup())
         for (ENTITY* x : p.ents[GK_LOOP]) {
             const std::vector<COEDGE*>* cos = nullptr;
-            if (auto* l = dynamic_cast<LOOP*>(x)) cos = &l->coedges();
-            else if (auto* w = dynamic_cast<WIRE*>(x)) cos = &w->coedges();
+            if (auto* chain = dynamic_cast<gkr_coedge_chain*>(x)) cos = &chain->coedges();
             if (!cos) return;
             for (size_t i = 0; i < cos->size(); ++i)
                 if ((*cos)[i]->owner() != x || (*cos)[i]->gkr_index() != (int)i) return;

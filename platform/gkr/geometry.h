@@ -14,7 +14,21 @@ typedef struct gkr_bs3_curve_s* bs3_curve;  // B-spline form of a curve (owned b
 enum curve_type_code { straight_type = 1, ellipse_type = 2, intcurve_type = 11 };
 enum surface_type_code { plane_type = 1, cone_type = 2, sphere_type = 3, torus_type = 4, spline_type = 10 };
 
-class curve {
+// The engine geometry behind a curve or surface equation: made from the equation's fields
+// on first use (internal use); refresh() remakes it after the fields were changed.
+class gkr_engine_backed {
+public:
+    const std::shared_ptr<gkr_geom_handle>& handle() const;
+    void set_handle(std::shared_ptr<gkr_geom_handle> h) { h_ = std::move(h); }
+    void refresh() { h_ = build_handle(); }
+
+protected:
+    virtual ~gkr_engine_backed() = default;
+    virtual std::shared_ptr<gkr_geom_handle> build_handle() const { return nullptr; }
+    mutable std::shared_ptr<gkr_geom_handle> h_;
+};
+
+class curve : public gkr_engine_backed {
 public:
     virtual ~curve() = default;
     virtual int type() const = 0;
@@ -32,15 +46,6 @@ public:
     double param_period() const;
     double length(double t0, double t1) const;
     bool operator==(const curve& o) const;
-    // Engine geometry (internal use): made from the fields on first use; refresh()
-    // remakes it after the fields were changed.
-    const std::shared_ptr<gkr_geom_handle>& handle() const;
-    void set_handle(std::shared_ptr<gkr_geom_handle> h) { h_ = std::move(h); }
-    void refresh() { h_ = build_handle(); }
-
-protected:
-    virtual std::shared_ptr<gkr_geom_handle> build_handle() const { return nullptr; }
-    mutable std::shared_ptr<gkr_geom_handle> h_;
 };
 
 class straight : public curve {
@@ -82,7 +87,7 @@ public:
     bs3_curve cur(double tol = -1) const;
 };
 
-class surface {
+class surface : public gkr_engine_backed {
 public:
     virtual ~surface() = default;
     virtual int type() const = 0;
@@ -95,13 +100,6 @@ public:
     par_box param_range() const;
     interval param_range_u() const;
     interval param_range_v() const;
-    const std::shared_ptr<gkr_geom_handle>& handle() const;
-    void set_handle(std::shared_ptr<gkr_geom_handle> h) { h_ = std::move(h); }
-    void refresh() { h_ = build_handle(); }
-
-protected:
-    virtual std::shared_ptr<gkr_geom_handle> build_handle() const { return nullptr; }
-    mutable std::shared_ptr<gkr_geom_handle> h_;
 };
 
 class plane : public surface {

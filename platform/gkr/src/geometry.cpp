@@ -151,11 +151,7 @@ bool curve::operator==(const curve& o) const {
     return true;
 }
 
-const std::shared_ptr<gkr_geom_handle>& curve::handle() const {
-    if (!h_) h_ = gkr_guard_value([&] { return build_handle(); });
-    return h_;
-}
-const std::shared_ptr<gkr_geom_handle>& surface::handle() const {
+const std::shared_ptr<gkr_geom_handle>& gkr_engine_backed::handle() const {
     if (!h_) h_ = gkr_guard_value([&] { return build_handle(); });
     return h_;
 }

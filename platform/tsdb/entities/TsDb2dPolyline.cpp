@@ -189,10 +189,7 @@ Tsrn::ErrorStatus TsDb2dPolyline::transformBy(const TsGeMatrix3d& xform)
     if (!TsDbEntityGeometry::uniformScale(xform, s))
         return Tsrn::eNotApplicable;
     assertWriteEnabled();
-    const TsGeMatrix3d oldToWorld = TsGeMatrix3d::planeToWorld(mNormal);
-    const TsGeVector3d newNormal = (xform * mNormal).normal();
-    const TsGeMatrix3d newToPlane = TsGeMatrix3d::worldToPlane(newNormal);
-    const bool mirrored = xform.det() < 0.0;
+    const TsDbEntityGeometry::PlaneTransform move(xform, mNormal, mElevation);
     double newElevation = mElevation;
     bool first = true;
     const Tsrn::ErrorStatus es = mVertices->forEachForWrite([&](TsDbVertex* v) {
@@ -200,18 +197,18 @@ Tsrn::ErrorStatus TsDb2dPolyline::transformBy(const TsGeMatrix3d& xform)
         if (!v2)
             return;
         const TsGePoint3d p = v2->position();
-        const TsGePoint3d local = newToPlane * (xform * (oldToWorld * TsGePoint3d(p.x, p.y, mElevation)));
+        const TsGePoint3d local = move(p.x, p.y);
         if (first) {
             newElevation = local.z;
             first = false;
         }
         v2->setPosition(TsGePoint3d(local.x, local.y, newElevation));
-        if (mirrored)
+        if (move.mirrored())
             v2->setBulge(-v2->bulge());
         v2->setStartWidth(v2->startWidth() * s);
         v2->setEndWidth(v2->endWidth() * s);
     });
-    mNormal = newNormal;
+    mNormal = move.newNormal();
     mElevation = newElevation;
     mThickness *= s;
     return es;

@@ -37,6 +37,16 @@ Tsrn::ErrorStatus withCurveAt(const TsDbCurve& entity, double param, Fn&& fn)
     return es == Tsrn::eOk && !inside ? Tsrn::eInvalidInput : es;
 }
 
+// Derivative of the given order at a parameter.
+Tsrn::ErrorStatus derivativeAt(const TsDbCurve& entity, double param, int order, TsGeVector3d& derivative)
+{
+    return withCurveAt(entity, param, [&](const TsGeCurve3d& c, const TsGeInterval&, double t) {
+        std::vector<TsGeVector3d> d;
+        c.evalPoint(t, order, d);
+        derivative = d[static_cast<std::size_t>(order - 1)];
+    });
+}
+
 // Points along the whole curve, dense enough for areas and extents.
 std::vector<TsGePoint3d> densePoints(const TsGeCurve3d& c, const TsGeInterval& iv)
 {
@@ -184,11 +194,7 @@ Tsrn::ErrorStatus TsDbCurve::getPointAtDist(double dist, TsGePoint3d& point) con
 Tsrn::ErrorStatus TsDbCurve::getFirstDeriv(double param, TsGeVector3d& firstDeriv) const
 {
     assertReadEnabled();
-    return withCurveAt(*this, param, [&](const TsGeCurve3d& c, const TsGeInterval&, double t) {
-        std::vector<TsGeVector3d> d;
-        c.evalPoint(t, 1, d);
-        firstDeriv = d[0];
-    });
+    return derivativeAt(*this, param, 1, firstDeriv);
 }
 
 Tsrn::ErrorStatus TsDbCurve::getFirstDeriv(const TsGePoint3d& point, TsGeVector3d& firstDeriv) const
@@ -201,11 +207,7 @@ Tsrn::ErrorStatus TsDbCurve::getFirstDeriv(const TsGePoint3d& point, TsGeVector3
 Tsrn::ErrorStatus TsDbCurve::getSecondDeriv(double param, TsGeVector3d& secondDeriv) const
 {
     assertReadEnabled();
-    return withCurveAt(*this, param, [&](const TsGeCurve3d& c, const TsGeInterval&, double t) {
-        std::vector<TsGeVector3d> d;
-        c.evalPoint(t, 2, d);
-        secondDeriv = d[1];
-    });
+    return derivativeAt(*this, param, 2, secondDeriv);
 }
 
 Tsrn::ErrorStatus TsDbCurve::getSecondDeriv(const TsGePoint3d& point, TsGeVector3d& secondDeriv) const

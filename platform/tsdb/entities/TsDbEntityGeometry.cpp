@@ -107,3 +107,15 @@ TsDbCurve* TsDbEntityGeometry::segmentEntity(const TsGeCurve3d& segment)
     segment.hasEndPoint(p1);
     return new TsDbLine(p0, p1);
 }
+
+TsDbEntityGeometry::PlaneTransform::PlaneTransform(const TsGeMatrix3d& xform, const TsGeVector3d& normal,
+                                                   double elevation)
+    : mNewNormal((xform * normal).normal()), mElevation(elevation), mMirrored(xform.det() < 0.0)
+{
+    mToNewPlane = TsGeMatrix3d::worldToPlane(mNewNormal) * xform * TsGeMatrix3d::planeToWorld(normal);
+}
+
+TsGePoint3d TsDbEntityGeometry::PlaneTransform::operator()(double x, double y) const
+{
+    return mToNewPlane * TsGePoint3d(x, y, mElevation);
+}

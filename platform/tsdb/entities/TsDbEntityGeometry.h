@@ -14,6 +14,23 @@ TsGePoint3d pointAt(const TsGePoint3d& center, const TsGeVector3d& normal, doubl
 double normalizeAngle(double a);
 // Scale of a matrix that scales uniformly; false when it does not (or is singular).
 bool uniformScale(const TsGeMatrix3d& m, double& scale);
+
+// A transform applied to points given in the coordinates of a plane (normal and
+// elevation): the transformed plane's normal, and each point's coordinates in it (z is the
+// new elevation). A mirroring transform reverses the sense of arcs in the plane.
+class PlaneTransform {
+public:
+    PlaneTransform(const TsGeMatrix3d& xform, const TsGeVector3d& normal, double elevation);
+    TsGePoint3d operator()(double x, double y) const;
+    const TsGeVector3d& newNormal() const { return mNewNormal; }
+    bool mirrored() const { return mMirrored; }
+
+private:
+    TsGeMatrix3d mToNewPlane; // old plane coordinates to new ones
+    TsGeVector3d mNewNormal;
+    double mElevation;
+    bool mMirrored;
+};
 // A direction read from a drawing-exchange item: the item's point as a unit vector; a
 // zero vector leaves the direction as it was. Always true (the item is consumed).
 bool readDirection(const TsResBufItem& item, TsGeVector3d& direction);

@@ -499,28 +499,23 @@ Tsrn::ErrorStatus TsDbPolyline::transformBy(const TsGeMatrix3d& xform)
     if (!TsDbEntityGeometry::uniformScale(xform, s))
         return Tsrn::eNotApplicable;
     assertWriteEnabled();
-    const TsGeMatrix3d oldToWorld = TsGeMatrix3d::planeToWorld(mNormal);
-    const TsGeVector3d newNormal = (xform * mNormal).normal();
-    const TsGeMatrix3d toPlane = TsGeMatrix3d::worldToPlane(newNormal);
-    const bool mirrored = xform.det() < 0.0;
-    double elevation = mElevation;
+    const TsDbEntityGeometry::PlaneTransform move(xform, mNormal, mElevation);
+    double elevation = move(0.0, 0.0).z;
     for (std::size_t i = 0; i < mVerts.size(); ++i) {
         Vertex& v = mVerts[i];
-        const TsGePoint3d l = toPlane * (xform * (oldToWorld * TsGePoint3d(v.pt.x, v.pt.y, mElevation)));
+        const TsGePoint3d l = move(v.pt.x, v.pt.y);
         v.pt.set(l.x, l.y);
         if (i == 0)
             elevation = l.z;
-        if (mirrored)
+        if (move.mirrored())
             v.bulge = -v.bulge;
         if (v.startWidth >= 0.0)
             v.startWidth *= s;
         if (v.endWidth >= 0.0)
             v.endWidth *= s;
     }
-    if (mVerts.empty())
-        elevation = (toPlane * (xform * (oldToWorld * TsGePoint3d(0, 0, mElevation)))).z;
     mElevation = elevation;
-    mNormal = newNormal;
+    mNormal = move.newNormal();
     mConstantWidth *= s;
     mThickness *= s;
     return Tsrn::eOk;

@@ -13,22 +13,14 @@ TsGeMatrix2d::TsGeMatrix2d()
 
 TsGeMatrix2d& TsGeMatrix2d::setToIdentity()
 {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            entry[r][c] = r == c ? 1.0 : 0.0;
+    TsGeDetail::setIdentity<3>(entry);
     return *this;
 }
 
 TsGeMatrix2d TsGeMatrix2d::operator*(const TsGeMatrix2d& m) const
 {
     TsGeMatrix2d r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            double s = 0.0;
-            for (int k = 0; k < 3; ++k)
-                s += entry[i][k] * m.entry[k][j];
-            r.entry[i][j] = s;
-        }
+    TsGeDetail::multiply<3>(entry, m.entry, r.entry);
     return r;
 }
 
@@ -69,9 +61,7 @@ bool TsGeMatrix2d::inverse(TsGeMatrix2d& result, double tol) const
 
 TsGeMatrix2d& TsGeMatrix2d::transposeIt()
 {
-    for (int r = 0; r < 3; ++r)
-        for (int c = r + 1; c < 3; ++c)
-            std::swap(entry[r][c], entry[c][r]);
+    TsGeDetail::transposeInPlace<3>(entry);
     return *this;
 }
 

@@ -15,9 +15,7 @@ TsGeMatrix3d::TsGeMatrix3d()
 
 TsGeMatrix3d& TsGeMatrix3d::setToIdentity()
 {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            entry[r][c] = r == c ? 1.0 : 0.0;
+    TsGeDetail::setIdentity<4>(entry);
     return *this;
 }
 
@@ -29,13 +27,7 @@ bool TsGeMatrix3d::isIdentity(const TsGeTol& tol) const
 TsGeMatrix3d TsGeMatrix3d::operator*(const TsGeMatrix3d& m) const
 {
     TsGeMatrix3d r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double s = 0.0;
-            for (int k = 0; k < 4; ++k)
-                s += entry[i][k] * m.entry[k][j];
-            r.entry[i][j] = s;
-        }
+    TsGeDetail::multiply<4>(entry, m.entry, r.entry);
     return r;
 }
 
@@ -76,9 +68,7 @@ bool TsGeMatrix3d::inverse(TsGeMatrix3d& result, double tol) const
 
 TsGeMatrix3d& TsGeMatrix3d::transposeIt()
 {
-    for (int r = 0; r < 4; ++r)
-        for (int c = r + 1; c < 4; ++c)
-            std::swap(entry[r][c], entry[c][r]);
+    TsGeDetail::transposeInPlace<4>(entry);
     return *this;
 }
 

@@ -5,6 +5,35 @@
 
 namespace TsGeDetail {
 
+template <int N>
+void setIdentity(double (&m)[N][N])
+{
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c)
+            m[r][c] = r == c ? 1.0 : 0.0;
+}
+
+// out = a * b (out must not be a or b).
+template <int N>
+void multiply(const double (&a)[N][N], const double (&b)[N][N], double (&out)[N][N])
+{
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < N; ++k)
+                s += a[i][k] * b[k][j];
+            out[i][j] = s;
+        }
+}
+
+template <int N>
+void transposeInPlace(double (&m)[N][N])
+{
+    for (int r = 0; r < N; ++r)
+        for (int c = r + 1; c < N; ++c)
+            std::swap(m[r][c], m[c][r]);
+}
+
 // Determinant of an N x N matrix by elimination with partial pivoting.
 template <int N>
 double determinant(const double (&in)[N][N])

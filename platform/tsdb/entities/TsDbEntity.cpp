@@ -26,6 +26,18 @@ std::string recordName(const TsDbObjectId& id)
     return name;
 }
 
+// Id of a named symbol-table record in the entity's drawing (the working one for an entity
+// outside any): eNoDatabase without a drawing or a name, eKeyNotFound for an unknown name.
+Tsrn::ErrorStatus recordIdByName(const TsDbEntity& entity, const char* name,
+                                 TsDbObjectId (TsDbDatabase::*lookup)(const char*) const, TsDbObjectId& id)
+{
+    TsDbDatabase* db = entity.database() ? entity.database() : tsdbWorkingDatabase();
+    if (db == nullptr || name == nullptr)
+        return Tsrn::eNoDatabase;
+    id = (db->*lookup)(name);
+    return id.isNull() ? Tsrn::eKeyNotFound : Tsrn::eOk;
+}
+
 } // namespace
 
 TsDbEntity::TsDbEntity() = default;
@@ -70,13 +82,9 @@ TsDbObjectId TsDbEntity::layerId() const
 
 Tsrn::ErrorStatus TsDbEntity::setLayer(const char* layerName, bool doSubents)
 {
-    TsDbDatabase* db = database() ? database() : tsdbWorkingDatabase();
-    if (db == nullptr || layerName == nullptr)
-        return Tsrn::eNoDatabase;
-    const TsDbObjectId id = db->layerId(layerName);
-    if (id.isNull())
-        return Tsrn::eKeyNotFound;
-    return setLayer(id, doSubents);
+    TsDbObjectId id;
+    const Tsrn::ErrorStatus es = recordIdByName(*this, layerName, &TsDbDatabase::layerId, id);
+    return es == Tsrn::eOk ? setLayer(id, doSubents) : es;
 }
 
 Tsrn::ErrorStatus TsDbEntity::setLayer(const TsDbObjectId& layerId, bool)
@@ -101,13 +109,9 @@ TsDbObjectId TsDbEntity::linetypeId() const
 
 Tsrn::ErrorStatus TsDbEntity::setLinetype(const char* linetypeName, bool doSubents)
 {
-    TsDbDatabase* db = database() ? database() : tsdbWorkingDatabase();
-    if (db == nullptr || linetypeName == nullptr)
-        return Tsrn::eNoDatabase;
-    const TsDbObjectId id = db->linetypeId(linetypeName);
-    if (id.isNull())
-        return Tsrn::eKeyNotFound;
-    return setLinetype(id, doSubents);
+    TsDbObjectId id;
+    const Tsrn::ErrorStatus es = recordIdByName(*this, linetypeName, &TsDbDatabase::linetypeId, id);
+    return es == Tsrn::eOk ? setLinetype(id, doSubents) : es;
 }
 
 Tsrn::ErrorStatus TsDbEntity::setLinetype(const TsDbObjectId& linetypeId, bool)

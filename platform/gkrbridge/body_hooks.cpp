@@ -50,14 +50,8 @@ bool transform_body(ENTITY* e, const TsGeMatrix3d& m) {
     transf t(rows[0], rows[1], rows[2], vector(m.entry[0][3], m.entry[1][3], m.entry[2][3]));
     t.set_scaling(scale);
     if (t.shear()) return false;
-    // The engine places bodies rigidly only: a transform that scales or mirrors is baked
-    // into the shape, in the same board so that a failure undoes both steps.
-    outcome r;
-    api_bb_begin();
-    r = api_apply_transf(b, t);
-    if (r.ok() && (t.reflect() || std::fabs(scale - 1.0) > 1e-12)) r = api_change_body_trans(b, nullptr);
-    api_bb_end(r);
-    return r.ok();
+    // The kernel bakes a transform that scales or mirrors into the shape itself.
+    return api_apply_transf(b, t).ok();
 }
 
 // Chord count that keeps a curve of this length within the deviation (a circle of the

@@ -7,6 +7,10 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <gp_GTrsf.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -34,6 +38,7 @@
 #include <sstream>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -67,10 +72,41 @@ const TopoDS_Shape& gkr_shape(const ENTITY* e) {
 const TopoDS_Shape& gkr_body_root(const BODY* b) {
     return b && b->geom() ? b->geom()->root : null_shape();
 }
-TopoDS_Shape gkr_body_world(const BODY* b) {
+TopoDS_Shape gkr_body_world(const BODY* b, int* err) {
+    if (err) *err = 0;
     const TopoDS_Shape& r = gkr_body_root(b);
     if (!b || !b->transform() || r.IsNull()) return r;
-    return r.Moved(TopLoc_Location(gkr_trsf(*b->transform())));
+    return gkr_placed(r, *b->transform(), err);
+}
+
+bool gkr_rigid(const transf& t) { return !t.shear() && !t.reflect() && std::fabs(t.scaling() - 1.0) <= 1e-12; }
+
+int gkr_transform_shape(const TopoDS_Shape& s, const transf& t, TopoDS_Shape& out, Handle(BRepTools_History)* hist) {
+    return gkr_guard([&] {
+        TopTools_ListOfShape args;
+        args.Append(s);
+        if (!t.shear()) {
+            // Rotation, reflection and uniform scale: the engine's similarity transform.
+            BRepBuilderAPI_Transform x(s, gkr_trsf(t), Standard_True);
+            out = x.Shape();
+            if (hist) *hist = new BRepTools_History(args, x);
+        } else {
+            BRepBuilderAPI_GTransform x(s, gp_GTrsf(gkr_trsf(t)), Standard_True);
+            out = x.Shape();
+            if (hist) *hist = new BRepTools_History(args, x);
+        }
+    });
+}
+
+TopoDS_Shape gkr_placed(const TopoDS_Shape& s, const transf& t, int* err) {
+    if (err) *err = 0;
+    if (s.IsNull()) return s;
+    // A location may only move rigidly; anything else is placed as a transformed copy.
+    if (gkr_rigid(t)) return s.Moved(TopLoc_Location(gkr_trsf(t)));
+    TopoDS_Shape out;
+    int e = gkr_transform_shape(s, t, out, nullptr);
+    if (err) *err = e;
+    return e ? TopoDS_Shape() : out;
 }
 
 gp_Trsf gkr_trsf(const transf& t) {

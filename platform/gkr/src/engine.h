@@ -16,6 +16,18 @@ class gp_Trsf;
 class TopoDS_Wire;
 
 gp_Trsf gkr_trsf(const transf& t);
+namespace opencascade { template <class T> class handle; }
+
+// True when the transform only rotates and translates: the engine places shapes by such
+// transforms alone (a location that scales, mirrors or shears is refused).
+bool gkr_rigid(const transf& t);
+// A transformed copy of a shape (any affine transform), with the history of every
+// sub-shape when hist is given. Returns 0 or the engine error.
+int gkr_transform_shape(const TopoDS_Shape& s, const transf& t, TopoDS_Shape& out,
+                        opencascade::handle<BRepTools_History>* hist);
+// A shape placed by a transform: moved when rigid, else a transformed copy (whose
+// sub-shapes are then new). A null shape when the engine fails, its error in *err.
+TopoDS_Shape gkr_placed(const TopoDS_Shape& s, const transf& t, int* err = nullptr);
 
 struct gkr_shape_ref {
     explicit gkr_shape_ref(const TopoDS_Shape& s);
@@ -30,7 +42,8 @@ private:
 const TopoDS_Shape& gkr_shape(const ENTITY* e);
 // Root shape of a body in its own coordinates, and in model space (body transform applied).
 const TopoDS_Shape& gkr_body_root(const BODY* b);
-TopoDS_Shape gkr_body_world(const BODY* b);
+// A placement the engine fails leaves a null shape and its error in *err (else 0).
+TopoDS_Shape gkr_body_world(const BODY* b, int* err = nullptr);
 // The entity a body keeps for a sub-shape (null when the body has none).
 ENTITY* gkr_entity_of(const BODY* b, const TopoDS_Shape& s);
 
@@ -73,4 +86,4 @@ bool gkr_interrupted();
 // A shell of planar faces covering closed wires (even/odd nesting); err is set on failure.
 TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err);
 // Engine shape of an entity placed in model space (its body's transform applied).
-TopoDS_Shape gkr_world_shape(const ENTITY* e);
+TopoDS_Shape gkr_world_shape(const ENTITY* e, int* err = nullptr);

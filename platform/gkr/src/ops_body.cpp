@@ -6,8 +6,6 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
-#include <BRepBuilderAPI_GTransform.hxx>
-#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
 #include <Message_ProgressRange.hxx>
@@ -16,35 +14,10 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
-#include <gp_GTrsf.hxx>
 #include <gp_Trsf.hxx>
 
 #include <gkr/api.h>
 
-namespace {
-// Shape moved by a transform, with the history of every sub-shape (copies of the geometry,
-// so that the result shares nothing with states that bulletin boards still hold).
-int transform_shape(const TopoDS_Shape& s, const transf& t, TopoDS_Shape& out, Handle(BRepTools_History)& hist) {
-    return gkr_guard([&] {
-        if (!t.shear()) {
-            // Rotation, reflection and uniform scale: the engine's similarity transform.
-            gp_Trsf g = gkr_trsf(t);
-            BRepBuilderAPI_Transform x(s, g, Standard_True);
-            out = x.Shape();
-            TopTools_ListOfShape args;
-            args.Append(s);
-            hist = new BRepTools_History(args, x);
-        } else {
-            BRepBuilderAPI_GTransform x(s, gp_GTrsf(gkr_trsf(t)), Standard_True);
-            out = x.Shape();
-            TopTools_ListOfShape args;
-            args.Append(s);
-            hist = new BRepTools_History(args, x);
-        }
-    });
-}
-
-}  // namespace
 
 outcome api_copy_body(BODY* from, BODY*& copy) {
     copy = nullptr;
@@ -70,12 +43,29 @@ outcome api_copy_body(BODY* from, BODY*& copy) {
     });
 }
 
+namespace {
+// Bakes a transform into the body's shape, entities living on through the history.
+int bake_transf(BODY* b, const transf& t) {
+    if (t.identity() || gkr_body_root(b).IsNull()) return 0;
+    TopoDS_Shape out;
+    Handle(BRepTools_History) h;
+    if (int e = gkr_transform_shape(gkr_body_root(b), t, out, &h)) return e;
+    return gkr_update_body(b, out, h.get(), {b}, GKR_TRANSFORM);
+}
+}  // namespace
+
 outcome api_apply_transf(ENTITY* e, const transf& t) {
     auto* b = dynamic_cast<BODY*>(e);
     if (!b) return outcome(e ? GKR_WRONG_TYPE : GKR_NULL_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
         transf nt = b->transform() ? *b->transform() * t : t;
-        b->gkr_set_transf(&nt);
+        if (gkr_rigid(nt)) {
+            b->gkr_set_transf(&nt);
+        } else {
+            // The engine places bodies rigidly only: scale, mirror and shear go into the shape.
+            if (int err = bake_transf(b, nt)) return outcome(err);
+            b->gkr_set_transf(nullptr);
+        }
         // Every attribute of the body is told, with the list of everything transformed.
         ENTITY_LIST all;
         all.add(b);
@@ -88,16 +78,13 @@ outcome api_apply_transf(ENTITY* e, const transf& t) {
 
 outcome api_change_body_trans(BODY* b, const transf* t) {
     if (!b) return outcome(GKR_NULL_ARGUMENT);
+    // A body transform that scales, mirrors or shears could not place the body.
+    if (t && !gkr_rigid(*t)) return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
         // The body stays where it is in model space: the shape takes old * inverse(new).
         transf old = b->transform() ? *b->transform() : transf();
         transf delta = t ? old * t->inverse() : old;
-        if (!delta.identity() && !gkr_body_root(b).IsNull()) {
-            TopoDS_Shape out;
-            Handle(BRepTools_History) h;
-            if (int e = transform_shape(gkr_body_root(b), delta, out, h)) return outcome(e);
-            if (int e = gkr_update_body(b, out, h.get(), {b}, GKR_TRANSFORM)) return outcome(e);
-        }
+        if (int e = bake_transf(b, delta)) return outcome(e);
         b->gkr_set_transf(t && !t->identity() ? t : nullptr);
         return outcome();
     });

@@ -167,7 +167,7 @@ outcome api_make_ewire(int n, EDGE* edges[], BODY*& wire_body) {
             for (int i = 0; i < n; ++i) {
                 TopoDS_Shape e = gkr_shape(edges[i]);
                 if (const transf* t = edges[i]->body() ? edges[i]->body()->transform() : nullptr)
-                    e = e.Moved(TopLoc_Location(gkr_trsf(*t)));
+                    e = gkr_placed(e, *t);
                 mw.Add(TopoDS::Edge(BRepBuilderAPI_Copy(e).Shape()));
             }
             return TopoDS_Shape(mw.Wire());

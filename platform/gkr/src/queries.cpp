@@ -28,12 +28,13 @@
 #include <algorithm>
 #include <cmath>
 
-TopoDS_Shape gkr_world_shape(const ENTITY* e) {
-    if (auto* b = dynamic_cast<const BODY*>(e)) return gkr_body_world(b);
+TopoDS_Shape gkr_world_shape(const ENTITY* e, int* err) {
+    if (auto* b = dynamic_cast<const BODY*>(e)) return gkr_body_world(b, err);
+    if (err) *err = 0;
     const TopoDS_Shape& s = gkr_shape(e);
     BODY* b = get_owning_body(const_cast<ENTITY*>(e));
     if (s.IsNull() || !b || !b->transform()) return s;
-    return s.Moved(TopLoc_Location(gkr_trsf(*b->transform())));
+    return gkr_placed(s, *b->transform(), err);
 }
 
 namespace {
@@ -208,8 +209,10 @@ outcome api_ray_test_body(const position& root, const unit_vector& dir, double r
 outcome api_point_in_face(const position& p, FACE* face, point_face_containment& r) {
     r = point_unknown_face;
     if (!face || gkr_shape(face).IsNull()) return outcome(GKR_NULL_ARGUMENT);
-    TopoDS_Shape f = gkr_world_shape(face);
-    int e = gkr_guard([&] {
+    int e = 0;
+    TopoDS_Shape f = gkr_world_shape(face, &e);
+    if (e) return outcome(e);
+    e = gkr_guard([&] {
         BRepClass_FaceClassifier fc(TopoDS::Face(f), gp_Pnt(p.x(), p.y(), p.z()), resabs);
         switch (fc.State()) {
         case TopAbs_IN: r = point_inside_face; break;
@@ -224,7 +227,9 @@ outcome api_point_in_face(const position& p, FACE* face, point_face_containment&
 outcome api_point_in_body(const position& p, BODY* body, point_containment& r) {
     r = point_unknown;
     if (!body) return outcome(GKR_NULL_ARGUMENT);
-    TopoDS_Shape s = gkr_body_world(body);
+    int placed = 0;
+    TopoDS_Shape s = gkr_body_world(body, &placed);
+    if (placed) return outcome(placed);
     if (s.IsNull()) {
         r = point_outside;
         return outcome();
@@ -244,7 +249,9 @@ outcome api_point_in_body(const position& p, BODY* body, point_containment& r) {
 
 outcome api_entity_entity_distance(ENTITY* a, ENTITY* b, position& pa, position& pb, double& d) {
     if (!a || !b) return outcome(GKR_NULL_ARGUMENT);
-    TopoDS_Shape sa = gkr_world_shape(a), sb = gkr_world_shape(b);
+    int ea = 0, eb = 0;
+    TopoDS_Shape sa = gkr_world_shape(a, &ea), sb = gkr_world_shape(b, &eb);
+    if (ea || eb) return outcome(ea ? ea : eb);
     if (auto* v = dynamic_cast<APOINT*>(a)) sa = BRepBuilderAPI_MakeVertex(gp_Pnt(v->coords().x(), v->coords().y(), v->coords().z())).Vertex();
     if (auto* v = dynamic_cast<APOINT*>(b)) sb = BRepBuilderAPI_MakeVertex(gp_Pnt(v->coords().x(), v->coords().y(), v->coords().z())).Vertex();
     if (sa.IsNull() || sb.IsNull()) return outcome(GKR_WRONG_TYPE);
@@ -263,7 +270,9 @@ outcome api_entity_entity_distance(ENTITY* a, ENTITY* b, position& pa, position&
 
 outcome api_body_mass_pr(BODY* body, mass_props& m, double accy) {
     if (!body) return outcome(GKR_NULL_ARGUMENT);
-    TopoDS_Shape s = gkr_body_world(body);
+    int placed = 0;
+    TopoDS_Shape s = gkr_body_world(body, &placed);
+    if (placed) return outcome(placed);
     if (s.IsNull()) return outcome(GKR_EMPTY_RESULT);
     int e = gkr_guard([&] {
         GProp_GProps g;
@@ -284,7 +293,9 @@ outcome api_body_mass_pr(BODY* body, mass_props& m, double accy) {
 outcome api_ent_area(ENTITY* ent, double accy, double& area, double& est) {
     area = est = 0;
     if (!ent) return outcome(GKR_NULL_ARGUMENT);
-    TopoDS_Shape s = gkr_world_shape(ent);
+    int placed = 0;
+    TopoDS_Shape s = gkr_world_shape(ent, &placed);
+    if (placed) return outcome(placed);
     if (s.IsNull()) return outcome(GKR_WRONG_TYPE);
     int e = gkr_guard([&] {
         GProp_GProps g;

@@ -21,29 +21,6 @@ namespace {
 const int kRealCodes[] = {40, 41, 42, 44, 140, 141, 144, 147};
 const int kIntCodes[] = {73, 74, 77, 78, 176, 177, 178, 179, 271, 275, 277};
 const int kIdCodes[] = {340, 341, 342, 343, 344};
-constexpr std::uint32_t kMaxOverrides = 4096;
-
-template <class V>
-bool findIn(const std::vector<std::pair<int, V>>& list, int code, V& v)
-{
-    for (const auto& e : list)
-        if (e.first == code) {
-            v = e.second;
-            return true;
-        }
-    return false;
-}
-
-template <class V>
-void setIn(std::vector<std::pair<int, V>>& list, int code, const V& v)
-{
-    for (auto& e : list)
-        if (e.first == code) {
-            e.second = v;
-            return;
-        }
-    list.emplace_back(code, v);
-}
 
 // Leading and trailing zero suppression of a printed number.
 std::string suppressZeros(std::string s, int dimzin)
@@ -85,7 +62,7 @@ TsDbDimension::~TsDbDimension() = default;
 double TsDbDimension::dimReal(int code) const
 {
     double v;
-    if (findIn(mRealOverrides, code, v))
+    if (mOverrides.getReal(code, v))
         return v;
     return styleValue(mDimStyle, database(), [code](const TsDbDimStyleTableRecord& r) { return r.dimReal(code); });
 }
@@ -93,7 +70,7 @@ double TsDbDimension::dimReal(int code) const
 int TsDbDimension::dimInt(int code) const
 {
     int v;
-    if (findIn(mIntOverrides, code, v))
+    if (mOverrides.getInt(code, v))
         return v;
     return styleValue(mDimStyle, database(), [code](const TsDbDimStyleTableRecord& r) { return r.dimInt(code); });
 }
@@ -101,7 +78,7 @@ int TsDbDimension::dimInt(int code) const
 TsDbObjectId TsDbDimension::dimId(int code) const
 {
     TsDbObjectId v;
-    if (findIn(mIdOverrides, code, v))
+    if (mOverrides.getId(code, v))
         return v;
     return styleValue(mDimStyle, database(), [code](const TsDbDimStyleTableRecord& r) { return r.dimId(code); });
 }
@@ -109,21 +86,21 @@ TsDbObjectId TsDbDimension::dimId(int code) const
 Tsrn::ErrorStatus TsDbDimension::setDimReal(int code, double v)
 {
     assertWriteEnabled();
-    setIn(mRealOverrides, code, v);
+    mOverrides.setReal(code, v);
     return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbDimension::setDimInt(int code, int v)
 {
     assertWriteEnabled();
-    setIn(mIntOverrides, code, v);
+    mOverrides.setInt(code, v);
     return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbDimension::setDimId(int code, const TsDbObjectId& id)
 {
     assertWriteEnabled();
-    setIn(mIdOverrides, code, id);
+    mOverrides.setId(code, id);
     return Tsrn::eOk;
 }
 
@@ -146,11 +123,11 @@ Tsrn::ErrorStatus TsDbDimension::setDimstyleData(TsDbDimStyleTableRecord* record
         return Tsrn::eNullObjectPointer;
     assertWriteEnabled();
     for (int c : kRealCodes)
-        setIn(mRealOverrides, c, record->dimReal(c));
+        mOverrides.setReal(c, record->dimReal(c));
     for (int c : kIntCodes)
-        setIn(mIntOverrides, c, record->dimInt(c));
+        mOverrides.setInt(c, record->dimInt(c));
     for (int c : kIdCodes)
-        setIn(mIdOverrides, c, record->dimId(c));
+        mOverrides.setId(c, record->dimId(c));
     return Tsrn::eOk;
 }
 
@@ -428,21 +405,7 @@ Tsrn::ErrorStatus TsDbDimension::dwgOutFields(TsDbDwgFiler* filer) const
     filer->writeDouble(mElevation);
     filer->writeDouble(mHorizontalRotation);
     filer->writeHardOwnershipId(mDimBlock);
-    filer->writeUInt32(static_cast<std::uint32_t>(mRealOverrides.size()));
-    for (const auto& [c, v] : mRealOverrides) {
-        filer->writeInt16(static_cast<std::int16_t>(c));
-        filer->writeDouble(v);
-    }
-    filer->writeUInt32(static_cast<std::uint32_t>(mIntOverrides.size()));
-    for (const auto& [c, v] : mIntOverrides) {
-        filer->writeInt16(static_cast<std::int16_t>(c));
-        filer->writeInt32(v);
-    }
-    filer->writeUInt32(static_cast<std::uint32_t>(mIdOverrides.size()));
-    for (const auto& [c, v] : mIdOverrides) {
-        filer->writeInt16(static_cast<std::int16_t>(c));
-        filer->writeHardPointerId(v);
-    }
+    mOverrides.dwgOutFields(filer);
     return filer->filerStatus();
 }
 
@@ -462,47 +425,12 @@ Tsrn::ErrorStatus TsDbDimension::dwgInFields(TsDbDwgFiler* filer)
     filer->readDouble(&mElevation);
     filer->readDouble(&mHorizontalRotation);
     filer->readHardOwnershipId(&block);
-    std::vector<std::pair<int, double>> reals;
-    std::vector<std::pair<int, int>> ints;
-    std::vector<std::pair<int, TsDbObjectId>> ids;
-    std::uint32_t n = 0;
-    filer->readUInt32(&n);
-    for (std::uint32_t i = 0; i < n && i < kMaxOverrides && filer->filerStatus() == Tsrn::eOk; ++i) {
-        std::int16_t c = 0;
-        double v = 0.0;
-        filer->readInt16(&c);
-        filer->readDouble(&v);
-        reals.emplace_back(c, v);
-    }
-    if (n > kMaxOverrides)
-        return Tsrn::eDwgObjectCorrupt;
-    filer->readUInt32(&n);
-    for (std::uint32_t i = 0; i < n && i < kMaxOverrides && filer->filerStatus() == Tsrn::eOk; ++i) {
-        std::int16_t c = 0;
-        std::int32_t v = 0;
-        filer->readInt16(&c);
-        filer->readInt32(&v);
-        ints.emplace_back(c, v);
-    }
-    if (n > kMaxOverrides)
-        return Tsrn::eDwgObjectCorrupt;
-    filer->readUInt32(&n);
-    for (std::uint32_t i = 0; i < n && i < kMaxOverrides && filer->filerStatus() == Tsrn::eOk; ++i) {
-        std::int16_t c = 0;
-        TsDbHardPointerId v;
-        filer->readInt16(&c);
-        filer->readHardPointerId(&v);
-        ids.emplace_back(c, v);
-    }
-    if (n > kMaxOverrides)
-        return Tsrn::eDwgObjectCorrupt;
-    if (filer->filerStatus() != Tsrn::eOk)
+    TsDbDimVars overrides;
+    if (overrides.dwgInFields(filer) != Tsrn::eOk)
         return filer->filerStatus();
     mDimStyle = style;
     mDimBlock = block;
-    mRealOverrides = reals;
-    mIntOverrides = ints;
-    mIdOverrides = ids;
+    mOverrides = std::move(overrides);
     return Tsrn::eOk;
 }
 

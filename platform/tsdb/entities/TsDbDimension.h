@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include <tsdb/TsDbDimVars.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsge/TsGeCircArc3d.h>
 
@@ -121,7 +122,5 @@ private:
     double mElevation = 0.0;
     double mHorizontalRotation = 0.0;
     TsDbObjectId mDimBlock;
-    std::vector<std::pair<int, double>> mRealOverrides;
-    std::vector<std::pair<int, int>> mIntOverrides;
-    std::vector<std::pair<int, TsDbObjectId>> mIdOverrides;
+    TsDbDimVars mOverrides;
 };

@@ -34,12 +34,6 @@ int TsDbSegmentCurve::locate(double param, double& local, double& scale) const
     return i;
 }
 
-TsGePoint3d TsDbSegmentCurve::evalPoint(double param) const
-{
-    std::vector<TsGeVector3d> d;
-    return evalPoint(param, 0, d);
-}
-
 TsGePoint3d TsDbSegmentCurve::evalPoint(double param, int numDeriv, std::vector<TsGeVector3d>& derivatives) const
 {
     derivatives.assign(std::max(0, numDeriv), TsGeVector3d());

@@ -20,7 +20,7 @@ public:
     TsGeEntity3d* copy() const override { return new TsDbSegmentCurve(*this); }
     TsDbSegmentCurve& transformBy(const TsGeMatrix3d& m) override;
     void getInterval(TsGeInterval& interval) const override;
-    TsGePoint3d evalPoint(double param) const override;
+    using TsGeCurve3d::evalPoint;
     TsGePoint3d evalPoint(double param, int numDeriv, std::vector<TsGeVector3d>& derivatives) const override;
     TsGeCurve3d& reverseParam() override;
     double paramOf(const TsGePoint3d& p, const TsGeTol& tol = TsGeContext::gTol) const override;

@@ -107,29 +107,17 @@ Tsrn::ErrorStatus TsDbVertexList::eraseAll(bool erasing)
 
 void TsDbVertexList::dwgOut(TsDbDwgFiler* filer) const
 {
-    filer->writeUInt32(static_cast<std::uint32_t>(mIds.size()));
-    for (const TsDbObjectId& id : mIds)
-        filer->writeHardOwnershipId(id);
+    filer->writeIdList(mIds, TsDb::kHardOwnershipRef);
 }
 
 Tsrn::ErrorStatus TsDbVertexList::dwgIn(TsDbDwgFiler* filer)
 {
-    std::uint32_t n = 0;
-    filer->readUInt32(&n);
-    if (filer->filerStatus() != Tsrn::eOk)
-        return filer->filerStatus();
-    if (n > kMaxVertices)
-        return Tsrn::eDwgObjectCorrupt;
     std::vector<TsDbObjectId> ids;
-    ids.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        TsDbHardOwnershipId id;
-        filer->readHardOwnershipId(&id);
-        ids.push_back(id);
-    }
-    if (filer->filerStatus() != Tsrn::eOk)
+    if (filer->readIdList(&ids) != Tsrn::eOk)
         return filer->filerStatus();
-    mIds = ids;
+    if (ids.size() > kMaxVertices)
+        return Tsrn::eDwgObjectCorrupt;
+    mIds = std::move(ids);
     return Tsrn::eOk;
 }
 

@@ -4,6 +4,7 @@
 #include "EntityTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -241,6 +242,41 @@ TEST(Dimensions, FormattingFollowsStyleAndOverrides)
     spare.setDimdec(5);
     ASSERT_EQ(d.setDimstyleData(&spare), Tsrn::eOk);
     EXPECT_EQ(d.dimdec(), 5);
+}
+
+TEST(Dimensions, OverridesSurviveFilingAndADamagedCountChangesNothing)
+{
+    TsDbDatabase db;
+    const TsDbObjectId style = db.textStyleId("Standard");
+    ASSERT_FALSE(style.isNull());
+    TsDbAlignedDimension d(TsGePoint3d(0, 0, 0), TsGePoint3d(2.5, 0, 0), TsGePoint3d(0, 1, 0));
+    d.setDimReal(144, 1234.5);
+    d.setDimInt(271, 3);
+    d.setDimId(340, style);
+    std::unique_ptr<TsDbAlignedDimension> copy(roundTrip(&d));
+    EXPECT_EQ(copy->dimReal(144), 1234.5);
+    EXPECT_EQ(copy->dimInt(271), 3);
+    EXPECT_EQ(copy->dimId(340), style);
+
+    // The real overrides' count stands just before the first code and value.
+    TsDbDwgFiler out(TsDb::kCopyFiler);
+    d.dwgOutFields(&out);
+    std::vector<std::uint8_t> bytes = out.buffer();
+    const double marker = 1234.5;
+    std::size_t at = 0;
+    for (std::size_t i = 6; i + sizeof marker <= bytes.size() && !at; ++i)
+        if (std::memcmp(bytes.data() + i, &marker, sizeof marker) == 0)
+            at = i - 6;
+    ASSERT_NE(at, 0u);
+    const std::uint32_t huge = 5000;
+    std::memcpy(bytes.data() + at, &huge, sizeof huge);
+    TsDbDwgFiler in(TsDb::kCopyFiler);
+    in.setBuffer(bytes);
+    TsDbAlignedDimension target(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0), TsGePoint3d(0, 1, 0));
+    target.setDimInt(271, 7);
+    EXPECT_EQ(target.dwgInFields(&in), Tsrn::eDwgObjectCorrupt);
+    EXPECT_EQ(target.dimInt(271), 7);
+    EXPECT_NE(target.dimReal(144), 1234.5);
 }
 
 TEST(Dimensions, RecomputedBlockHoldsTheGraphics)

@@ -11,6 +11,8 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <gp_GTrsf.hxx>
+#include <gp_Mat.hxx>
+#include <gp_XYZ.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -91,7 +93,14 @@ int gkr_transform_shape(const TopoDS_Shape& s, const transf& t, TopoDS_Shape& ou
             out = x.Shape();
             if (hist) *hist = new BRepTools_History(args, x);
         } else {
-            BRepBuilderAPI_GTransform x(s, gp_GTrsf(gkr_trsf(t)), Standard_True);
+            // The similarity form cannot hold a shear: the general form takes the matrix as it is.
+            const double k = t.scaling();
+            gp_GTrsf g;
+            g.SetVectorialPart(gp_Mat(t.affine(0, 0) * k, t.affine(1, 0) * k, t.affine(2, 0) * k,
+                                      t.affine(0, 1) * k, t.affine(1, 1) * k, t.affine(2, 1) * k,
+                                      t.affine(0, 2) * k, t.affine(1, 2) * k, t.affine(2, 2) * k));
+            g.SetTranslationPart(gp_XYZ(t.translation().x(), t.translation().y(), t.translation().z()));
+            BRepBuilderAPI_GTransform x(s, g, Standard_True);
             out = x.Shape();
             if (hist) *hist = new BRepTools_History(args, x);
         }

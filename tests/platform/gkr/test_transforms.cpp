@@ -1,4 +1,4 @@
-// Transforms that scale or mirror: baked into the shape, entities and attributes kept.
+// Transforms that scale, mirror or shear: baked into the shape, entities and attributes kept.
 #include <gtest/gtest.h>
 
 #include <gkr/api.h>
@@ -37,6 +37,9 @@ TEST(GkrTransforms, ScaleAndMirrorAreBakedIntoBlocksAndCylinders) {
         {"cylinder mirror", [] { return cylinder_at(10); }, reflect_transf(vector(1, 0, 0)), M_PI * 4, box(position(-11, -1, 0), position(-9, 1, 4))},
         {"block mirror then scale", [] { return block(1, 2, 3, 3, 5, 7); }, reflect_transf(vector(0, 0, 1)) * scale_transf(3),
          27 * 24, box(position(3, 6, -21), position(9, 15, -9))},
+        {"block shear", [] { return block(1, 2, 3, 3, 5, 7); },
+         transf(vector(1, 0, 0), vector(0.5, 1, 0), vector(0, 0, 1), vector(0, 0, 0)), 24,
+         box(position(2, 2, 3), position(5.5, 5, 7))},
     };
     for (auto& c : cases) {
         BODY* b = c.make();

@@ -132,18 +132,17 @@ void get_all_curves(ENTITY* e, ENTITY_LIST& l) {
         if (CURVE* c = static_cast<EDGE*>(x)->geometry()) l.add(c);
 }
 box get_body_box(BODY* b) { return b ? b->bound() : box(); }
-box get_face_box(FACE* f) {
-    Bnd_Box bb;
-    TopoDS_Shape s = gkr_world_shape(f);
-    if (!s.IsNull()) BRepBndLib::AddOptimal(s, bb, Standard_False, Standard_False);
-    return to_box(bb);
-}
-box get_edge_box(EDGE* e) {
+namespace {
+// No engine exception leaves a box query: a failure answers the empty box.
+box world_box(const ENTITY* e) {
     Bnd_Box bb;
     TopoDS_Shape s = gkr_world_shape(e);
-    if (!s.IsNull()) BRepBndLib::AddOptimal(s, bb, Standard_False, Standard_False);
+    if (s.IsNull() || gkr_guard([&] { BRepBndLib::AddOptimal(s, bb, Standard_False, Standard_False); })) return box();
     return to_box(bb);
 }
+}  // namespace
+box get_face_box(FACE* f) { return f ? world_box(f) : box(); }
+box get_edge_box(EDGE* e) { return e ? world_box(e) : box(); }
 outcome api_get_owner(ENTITY* e, ENTITY*& owner) {
     if (!e) return outcome(GKR_NULL_ARGUMENT);
     BODY* b = get_owning_body(e);

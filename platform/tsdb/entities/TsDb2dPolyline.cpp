@@ -1,10 +1,6 @@
 #include <tsdb/entities/TsDb2dPolyline.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
-#include <tsdb/entities/TsDbArc.h>
-#include <tsdb/entities/TsDbLine.h>
-#include <tsdb/entities/TsDbListOutput.h>
-#include <tsge/TsGeCircArc3d.h>
 #include "TsDbEntityGeometry.h"
 #include "TsDbSegmentCurve.h"
 #include "TsDbVertexList.h"
@@ -133,6 +129,14 @@ std::vector<TsDb2dPolyline::VertexData> TsDb2dPolyline::vertexData() const
     return out;
 }
 
+std::vector<TsGePoint3d> TsDb2dPolyline::worldVertices() const
+{
+    std::vector<TsGePoint3d> out;
+    for (const VertexData& v : vertexData())
+        out.push_back(v.position);
+    return out;
+}
+
 std::unique_ptr<TsGeCurve3d> TsDb2dPolyline::geCurve() const
 {
     const std::vector<VertexData> v = vertexData();
@@ -156,31 +160,10 @@ bool TsDb2dPolyline::worldDraw(TsGiWorldDraw* wd) const
         return true;
     const auto* segs = static_cast<const TsDbSegmentCurve*>(c.get());
     for (int i = 0; i < segs->numSegments(); ++i) {
-        const TsGeCurve3d* s = segs->segment(i);
         wd->subEntityTraits().setSelectionMarker(i + 1);
-        if (s->isKindOf(TsGe::kCircArc3d)) {
-            const auto* a = static_cast<const TsGeCircArc3d*>(s);
-            wd->geometry().circularArc(a->center(), a->radius(), a->normal(), a->startPoint() - a->center(),
-                                       a->endAng() - a->startAng());
-        } else {
-            TsGePoint3d pts[2];
-            s->hasStartPoint(pts[0]);
-            s->hasEndPoint(pts[1]);
-            wd->geometry().polyline(2, pts, &mNormal);
-        }
+        TsDbEntityGeometry::drawSegment(wd, *segs->segment(i), mNormal);
     }
     return true;
-}
-
-Tsrn::ErrorStatus TsDb2dPolyline::getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
-                                                std::vector<int>&) const
-{
-    assertReadEnabled();
-    for (const VertexData& v : vertexData()) {
-        gripPoints.push_back(v.position);
-        osnapModes.push_back(TsDb::kOsModeEnd);
-    }
-    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDb2dPolyline::transformBy(const TsGeMatrix3d& xform)
@@ -214,31 +197,9 @@ Tsrn::ErrorStatus TsDb2dPolyline::transformBy(const TsGeMatrix3d& xform)
     return es;
 }
 
-Tsrn::ErrorStatus TsDb2dPolyline::explode(std::vector<TsDbEntity*>& entitySet) const
-{
-    assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eOk;
-    const auto* segs = static_cast<const TsDbSegmentCurve*>(c.get());
-    for (int i = 0; i < segs->numSegments(); ++i) {
-        const TsGeCurve3d* s = segs->segment(i);
-        TsDbEntity* e = TsDbEntityGeometry::segmentEntity(*s);
-        e->setPropertiesFrom(this);
-        entitySet.push_back(e);
-    }
-    return Tsrn::eOk;
-}
-
 void TsDb2dPolyline::list() const
 {
-    assertReadEnabled();
-    std::string out;
-    listCommon(out, "POLYLINE");
-    out += std::string("                  ") + (mClosed ? "Closed" : "Open") + "\n";
-    for (const VertexData& v : vertexData())
-        out += "          at point  " + formatPoint(v.position) + "\n";
-    tsdbListPrint(out);
+    listVertices("");
 }
 
 Tsrn::ErrorStatus TsDb2dPolyline::dwgOutFields(TsDbDwgFiler* filer) const
@@ -254,8 +215,7 @@ Tsrn::ErrorStatus TsDb2dPolyline::dwgOutFields(TsDbDwgFiler* filer) const
     filer->writeDouble(mThickness);
     filer->writeDouble(mDefStartWidth);
     filer->writeDouble(mDefEndWidth);
-    mVertices->dwgOut(filer);
-    return filer->filerStatus();
+    return dwgOutVertices(filer);
 }
 
 Tsrn::ErrorStatus TsDb2dPolyline::dwgInFields(TsDbDwgFiler* filer)
@@ -273,9 +233,7 @@ Tsrn::ErrorStatus TsDb2dPolyline::dwgInFields(TsDbDwgFiler* filer)
     filer->readDouble(&mDefStartWidth);
     filer->readDouble(&mDefEndWidth);
     mType = (type >= 0 && type <= 3) ? static_cast<TsDb::Poly2dType>(type) : TsDb::k2dSimplePoly;
-    if (filer->filerStatus() != Tsrn::eOk)
-        return filer->filerStatus();
-    return mVertices->dwgIn(filer);
+    return dwgInVertices(filer);
 }
 
 Tsrn::ErrorStatus TsDb2dPolyline::dxfOutFields(TsDbDxfFiler* filer) const

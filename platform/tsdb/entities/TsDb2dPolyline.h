@@ -47,11 +47,7 @@ class TsDb2dPolyline : public TsDbHeavyPolyline {
     // The polyline's own plane (normal and elevation), whatever its vertices.
     Tsrn::ErrorStatus getPlane(TsGePlane& plane, TsDb::Planarity& planarity) const override;
     bool worldDraw(TsGiWorldDraw* wd) const override;
-    Tsrn::ErrorStatus getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
-                                    std::vector<int>& geomIds) const override;
-    using TsDbEntity::getGripPoints;
     Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
-    Tsrn::ErrorStatus explode(std::vector<TsDbEntity*>& entitySet) const override;
     void list() const override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
@@ -67,6 +63,7 @@ private:
         double bulge;
     };
     std::vector<VertexData> vertexData() const;
+    std::vector<TsGePoint3d> worldVertices() const override;
 
     TsDb::Poly2dType mType = TsDb::k2dSimplePoly;
     bool mPlinegen = false;

@@ -1,8 +1,6 @@
 #include <tsdb/entities/TsDb3dPolyline.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
-#include <tsdb/entities/TsDbLine.h>
-#include <tsdb/entities/TsDbListOutput.h>
 #include <tsge/TsGeLineSeg3d.h>
 #include "TsDbSegmentCurve.h"
 #include "TsDbVertexList.h"
@@ -42,7 +40,7 @@ Tsrn::ErrorStatus TsDb3dPolyline::appendVertex(TsDbObjectId& newId, TsDb3dPolyli
     return appendVertexObject(newId, vertex);
 }
 
-std::vector<TsGePoint3d> TsDb3dPolyline::points() const
+std::vector<TsGePoint3d> TsDb3dPolyline::worldVertices() const
 {
     std::vector<TsGePoint3d> out;
     mVertices->forEach([&](const TsDbVertex* v) {
@@ -54,7 +52,7 @@ std::vector<TsGePoint3d> TsDb3dPolyline::points() const
 
 std::unique_ptr<TsGeCurve3d> TsDb3dPolyline::geCurve() const
 {
-    const std::vector<TsGePoint3d> p = points();
+    const std::vector<TsGePoint3d> p = worldVertices();
     if (p.size() < 2)
         return nullptr;
     auto curve = std::make_unique<TsDbSegmentCurve>();
@@ -67,23 +65,12 @@ std::unique_ptr<TsGeCurve3d> TsDb3dPolyline::geCurve() const
 bool TsDb3dPolyline::worldDraw(TsGiWorldDraw* wd) const
 {
     assertReadEnabled();
-    std::vector<TsGePoint3d> p = points();
+    std::vector<TsGePoint3d> p = worldVertices();
     if (mClosed && p.size() > 2)
         p.push_back(p.front());
     if (p.size() >= 2)
         wd->geometry().polyline(static_cast<std::uint32_t>(p.size()), p.data());
     return true;
-}
-
-Tsrn::ErrorStatus TsDb3dPolyline::getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
-                                                std::vector<int>&) const
-{
-    assertReadEnabled();
-    for (const TsGePoint3d& p : points()) {
-        gripPoints.push_back(p);
-        osnapModes.push_back(TsDb::kOsModeEnd);
-    }
-    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDb3dPolyline::transformBy(const TsGeMatrix3d& xform)
@@ -92,30 +79,9 @@ Tsrn::ErrorStatus TsDb3dPolyline::transformBy(const TsGeMatrix3d& xform)
     return mVertices->forEachForWrite([&](TsDbVertex* v) { v->transformBy(xform); });
 }
 
-Tsrn::ErrorStatus TsDb3dPolyline::explode(std::vector<TsDbEntity*>& entitySet) const
-{
-    assertReadEnabled();
-    const std::vector<TsGePoint3d> p = points();
-    if (p.size() < 2)
-        return Tsrn::eOk;
-    const std::size_t segs = mClosed ? p.size() : p.size() - 1;
-    for (std::size_t i = 0; i < segs; ++i) {
-        auto* line = new TsDbLine(p[i], p[(i + 1) % p.size()]);
-        line->setPropertiesFrom(this);
-        entitySet.push_back(line);
-    }
-    return Tsrn::eOk;
-}
-
 void TsDb3dPolyline::list() const
 {
-    assertReadEnabled();
-    std::string out;
-    listCommon(out, "POLYLINE");
-    out += std::string("                  3D ") + (mClosed ? "Closed" : "Open") + "\n";
-    for (const TsGePoint3d& p : points())
-        out += "          at point  " + formatPoint(p) + "\n";
-    tsdbListPrint(out);
+    listVertices("3D ");
 }
 
 Tsrn::ErrorStatus TsDb3dPolyline::dwgOutFields(TsDbDwgFiler* filer) const
@@ -125,8 +91,7 @@ Tsrn::ErrorStatus TsDb3dPolyline::dwgOutFields(TsDbDwgFiler* filer) const
         return es;
     filer->writeInt16(static_cast<std::int16_t>(mType));
     filer->writeBool(mClosed);
-    mVertices->dwgOut(filer);
-    return filer->filerStatus();
+    return dwgOutVertices(filer);
 }
 
 Tsrn::ErrorStatus TsDb3dPolyline::dwgInFields(TsDbDwgFiler* filer)
@@ -138,9 +103,7 @@ Tsrn::ErrorStatus TsDb3dPolyline::dwgInFields(TsDbDwgFiler* filer)
     filer->readInt16(&type);
     filer->readBool(&mClosed);
     mType = (type >= 0 && type <= 2) ? static_cast<TsDb::Poly3dType>(type) : TsDb::k3dSimplePoly;
-    if (filer->filerStatus() != Tsrn::eOk)
-        return filer->filerStatus();
-    return mVertices->dwgIn(filer);
+    return dwgInVertices(filer);
 }
 
 Tsrn::ErrorStatus TsDb3dPolyline::dxfOutFields(TsDbDxfFiler* filer) const

@@ -24,11 +24,7 @@ class TsDb3dPolyline : public TsDbHeavyPolyline {
 
     std::unique_ptr<TsGeCurve3d> geCurve() const override;
     bool worldDraw(TsGiWorldDraw* wd) const override;
-    Tsrn::ErrorStatus getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
-                                    std::vector<int>& geomIds) const override;
-    using TsDbEntity::getGripPoints;
     Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
-    Tsrn::ErrorStatus explode(std::vector<TsDbEntity*>& entitySet) const override;
     void list() const override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
@@ -39,7 +35,7 @@ protected:
     bool dxfInItem(const TsResBufItem& item) override;
 
 private:
-    std::vector<TsGePoint3d> points() const;
+    std::vector<TsGePoint3d> worldVertices() const override;
 
     TsDb::Poly3dType mType = TsDb::k3dSimplePoly;
 };

@@ -49,6 +49,8 @@ bool uniformScale(const TsGeMatrix3d& m, double& scale)
 #include <tsdb/entities/TsDbLine.h>
 #include <tsge/TsGeCircArc3d.h>
 #include <tsge/TsGeLineSeg3d.h>
+#include <tsdb/entities/TsGiWorldDraw.h>
+#include "TsDbSegmentCurve.h"
 
 namespace TsDbEntityGeometry {
 
@@ -106,6 +108,33 @@ TsDbCurve* TsDbEntityGeometry::segmentEntity(const TsGeCurve3d& segment)
     segment.hasStartPoint(p0);
     segment.hasEndPoint(p1);
     return new TsDbLine(p0, p1);
+}
+
+void TsDbEntityGeometry::explodeSegments(const TsDbCurve& curve, std::vector<TsDbEntity*>& entitySet)
+{
+    const auto c = curve.geCurve();
+    if (!c)
+        return;
+    const auto* segs = static_cast<const TsDbSegmentCurve*>(c.get());
+    for (int i = 0; i < segs->numSegments(); ++i) {
+        TsDbEntity* e = segmentEntity(*segs->segment(i));
+        e->setPropertiesFrom(&curve);
+        entitySet.push_back(e);
+    }
+}
+
+void TsDbEntityGeometry::drawSegment(TsGiWorldDraw* wd, const TsGeCurve3d& segment, const TsGeVector3d& normal)
+{
+    if (segment.isKindOf(TsGe::kCircArc3d)) {
+        const auto& a = static_cast<const TsGeCircArc3d&>(segment);
+        wd->geometry().circularArc(a.center(), a.radius(), a.normal(), a.startPoint() - a.center(),
+                                   a.endAng() - a.startAng());
+    } else {
+        TsGePoint3d pts[2];
+        segment.hasStartPoint(pts[0]);
+        segment.hasEndPoint(pts[1]);
+        wd->geometry().polyline(2, pts, &normal);
+    }
 }
 
 TsDbEntityGeometry::PlaneTransform::PlaneTransform(const TsGeMatrix3d& xform, const TsGeVector3d& normal,

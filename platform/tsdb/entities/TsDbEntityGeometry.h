@@ -1,6 +1,7 @@
 #pragma once
 // Internal helpers of the entity classes (not part of the public entity API).
 #include <tsge/TsGeMatrix3d.h>
+#include <vector>
 
 struct TsResBufItem;
 
@@ -41,6 +42,8 @@ class TsGeCurve3d;
 class TsGeCircArc3d;
 class TsDbArc;
 class TsDbCurve;
+class TsDbEntity;
+class TsGiWorldDraw;
 
 namespace TsDbEntityGeometry {
 
@@ -56,5 +59,10 @@ double bulgeOf(const TsGePoint3d& p1, const TsGePoint3d& onArc, const TsGePoint3
 // polyline an arc or a line between its ends. New objects, caller owns them.
 TsDbArc* arcEntity(const TsGeCircArc3d& arc);
 TsDbCurve* segmentEntity(const TsGeCurve3d& segment);
+// The segment entities of a polyline-like curve (its geCurve is a segment curve, or null
+// when it has no segment), each taking the curve's properties, appended to entitySet.
+void explodeSegments(const TsDbCurve& curve, std::vector<TsDbEntity*>& entitySet);
+// Draws one segment of a polyline in the plane of the normal: an arc or a line.
+void drawSegment(TsGiWorldDraw* wd, const TsGeCurve3d& segment, const TsGeVector3d& normal);
 
 } // namespace TsDbEntityGeometry

@@ -1,4 +1,7 @@
 #include <tsdb/entities/TsDbHeavyPolyline.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDbListOutput.h>
+#include "TsDbEntityGeometry.h"
 #include "TsDbVertexList.h"
 
 TsDbHeavyPolyline::TsDbHeavyPolyline(bool closed) : mClosed(closed), mVertices(std::make_unique<TsDbVertexList>()) {}
@@ -68,4 +71,46 @@ Tsrn::ErrorStatus TsDbHeavyPolyline::subErase(bool erasing)
         return es;
     mVertices->eraseAll(erasing);
     return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
+                                                   std::vector<int>&) const
+{
+    assertReadEnabled();
+    for (const TsGePoint3d& p : worldVertices()) {
+        gripPoints.push_back(p);
+        osnapModes.push_back(TsDb::kOsModeEnd);
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::explode(std::vector<TsDbEntity*>& entitySet) const
+{
+    assertReadEnabled();
+    TsDbEntityGeometry::explodeSegments(*this, entitySet);
+    return Tsrn::eOk;
+}
+
+void TsDbHeavyPolyline::listVertices(const char* kind) const
+{
+    assertReadEnabled();
+    std::string out;
+    listCommon(out, "POLYLINE");
+    out += std::string("                  ") + kind + (mClosed ? "Closed" : "Open") + "\n";
+    for (const TsGePoint3d& p : worldVertices())
+        out += "          at point  " + formatPoint(p) + "\n";
+    tsdbListPrint(out);
+}
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::dwgOutVertices(TsDbDwgFiler* filer) const
+{
+    mVertices->dwgOut(filer);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::dwgInVertices(TsDbDwgFiler* filer)
+{
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    return mVertices->dwgIn(filer);
 }

@@ -19,6 +19,12 @@ public:
     TsDbObjectIterator* vertexIterator() const;
     int numVertices() const;
 
+    // Every vertex is a grip with an end snap.
+    Tsrn::ErrorStatus getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
+                                    std::vector<int>& geomIds) const override;
+    using TsDbEntity::getGripPoints;
+    Tsrn::ErrorStatus explode(std::vector<TsDbEntity*>& entitySet) const override;
+
     Tsrn::ErrorStatus copyFrom(const TsRxObject* other) override;
 
 protected:
@@ -29,6 +35,14 @@ protected:
     Tsrn::ErrorStatus appendVertexObject(TsDbObjectId& newId, TsDbVertex* vertex);
     Tsrn::ErrorStatus subClose() override;
     Tsrn::ErrorStatus subErase(bool erasing) override;
+
+    // World positions of the vertices, in order.
+    virtual std::vector<TsGePoint3d> worldVertices() const = 0;
+    // The listing: common part, open or closed (after kind, e.g. "3D "), vertex positions.
+    void listVertices(const char* kind) const;
+    // The vertex list ends the binary record of both polylines.
+    Tsrn::ErrorStatus dwgOutVertices(TsDbDwgFiler* filer) const;
+    Tsrn::ErrorStatus dwgInVertices(TsDbDwgFiler* filer);
 
     bool mClosed = false;
     std::unique_ptr<TsDbVertexList> mVertices;

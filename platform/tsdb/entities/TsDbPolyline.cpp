@@ -450,16 +450,7 @@ bool TsDbPolyline::worldDraw(TsGiWorldDraw* wd) const
     for (unsigned int i = 0; i < numSegments(); ++i) {
         std::unique_ptr<TsGeCurve3d> s(segmentCurve(i));
         wd->subEntityTraits().setSelectionMarker(i + 1);
-        if (s->isKindOf(TsGe::kCircArc3d)) {
-            const auto* a = static_cast<const TsGeCircArc3d*>(s.get());
-            wd->geometry().circularArc(a->center(), a->radius(), a->normal(), a->startPoint() - a->center(),
-                                       a->endAng() - a->startAng());
-        } else {
-            TsGePoint3d pts[2];
-            s->hasStartPoint(pts[0]);
-            s->hasEndPoint(pts[1]);
-            wd->geometry().polyline(2, pts, &mNormal);
-        }
+        TsDbEntityGeometry::drawSegment(wd, *s, mNormal);
     }
     if (mVerts.size() == 1) {
         const TsGePoint3d p[2] = {toWorld(mVerts[0].pt), toWorld(mVerts[0].pt)};
@@ -524,12 +515,7 @@ Tsrn::ErrorStatus TsDbPolyline::transformBy(const TsGeMatrix3d& xform)
 Tsrn::ErrorStatus TsDbPolyline::explode(std::vector<TsDbEntity*>& entitySet) const
 {
     assertReadEnabled();
-    for (unsigned int i = 0; i < numSegments(); ++i) {
-        std::unique_ptr<TsGeCurve3d> s(segmentCurve(i));
-        TsDbEntity* e = TsDbEntityGeometry::segmentEntity(*s);
-        e->setPropertiesFrom(this);
-        entitySet.push_back(e);
-    }
+    TsDbEntityGeometry::explodeSegments(*this, entitySet);
     return Tsrn::eOk;
 }
 

@@ -3,6 +3,7 @@
 #include <tsdb/TsDbDxfFiler.h>
 #include "TsDbEntityGeometry.h"
 #include "TsDbSegmentCurve.h"
+#include "TsDbStoredEnum.h"
 #include "TsDbVertexList.h"
 
 #include <cmath>
@@ -232,7 +233,7 @@ Tsrn::ErrorStatus TsDb2dPolyline::dwgInFields(TsDbDwgFiler* filer)
     filer->readDouble(&mThickness);
     filer->readDouble(&mDefStartWidth);
     filer->readDouble(&mDefEndWidth);
-    mType = (type >= 0 && type <= 3) ? static_cast<TsDb::Poly2dType>(type) : TsDb::k2dSimplePoly;
+    mType = storedEnum(type, TsDb::k2dCubicSplinePoly, TsDb::k2dSimplePoly);
     return dwgInVertices(filer);
 }
 

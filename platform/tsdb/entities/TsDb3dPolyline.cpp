@@ -3,6 +3,7 @@
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsge/TsGeLineSeg3d.h>
 #include "TsDbSegmentCurve.h"
+#include "TsDbStoredEnum.h"
 #include "TsDbVertexList.h"
 
 TSRX_DXF_DEFINE_MEMBERS(TsDb3dPolyline, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "POLYLINE", nullptr);
@@ -102,7 +103,7 @@ Tsrn::ErrorStatus TsDb3dPolyline::dwgInFields(TsDbDwgFiler* filer)
     std::int16_t type = 0;
     filer->readInt16(&type);
     filer->readBool(&mClosed);
-    mType = (type >= 0 && type <= 2) ? static_cast<TsDb::Poly3dType>(type) : TsDb::k3dSimplePoly;
+    mType = storedEnum(type, TsDb::k3dCubicSplinePoly, TsDb::k3dSimplePoly);
     return dwgInVertices(filer);
 }
 

@@ -3,6 +3,7 @@
 #include <tsdb/entities/TsDb3dPolylineVertex.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
+#include "TsDbStoredEnum.h"
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbVertex, TsDbEntity);
 TSRX_DXF_DEFINE_MEMBERS(TsDb2dVertex, TsDbVertex, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "VERTEX", nullptr);
@@ -11,6 +12,15 @@ TSRX_DXF_DEFINE_MEMBERS(TsDb3dPolylineVertex, TsDbVertex, TsDb::kDHL_CURRENT, Ts
 
 TsDbVertex::TsDbVertex() = default;
 TsDbVertex::~TsDbVertex() = default;
+
+Tsrn::ErrorStatus TsDbVertex::dxfOutFields(TsDbDxfFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dxfOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeSubclassMarker("TsDbVertex");
+    return filer->filerStatus();
+}
 
 // 2D vertex
 
@@ -89,7 +99,7 @@ Tsrn::ErrorStatus TsDb2dVertex::dwgInFields(TsDbDwgFiler* filer)
     filer->readDouble(&mBulge);
     filer->readDouble(&mStartWidth);
     filer->readDouble(&mEndWidth);
-    mType = (type >= 0 && type <= 3) ? static_cast<TsDb::Vertex2dType>(type) : TsDb::k2dVertex;
+    mType = storedEnum(type, TsDb::k2dCurveFitVertex, TsDb::k2dVertex);
     return filer->filerStatus();
 }
 
@@ -98,7 +108,6 @@ Tsrn::ErrorStatus TsDb2dVertex::dxfOutFields(TsDbDxfFiler* filer) const
     Tsrn::ErrorStatus es = TsDbVertex::dxfOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->writeSubclassMarker("TsDbVertex");
     filer->writeSubclassMarker("TsDb2dVertex");
     filer->writePoint3d(10, mPosition);
     filer->writeDouble(40, mStartWidth);
@@ -172,7 +181,7 @@ Tsrn::ErrorStatus TsDb3dPolylineVertex::dwgInFields(TsDbDwgFiler* filer)
     std::int16_t type = 0;
     filer->readInt16(&type);
     filer->readPoint3d(&mPosition);
-    mType = (type >= 0 && type <= 2) ? static_cast<TsDb::Vertex3dType>(type) : TsDb::k3dSimpleVertex;
+    mType = storedEnum(type, TsDb::k3dFitVertex, TsDb::k3dSimpleVertex);
     return filer->filerStatus();
 }
 
@@ -181,7 +190,6 @@ Tsrn::ErrorStatus TsDb3dPolylineVertex::dxfOutFields(TsDbDxfFiler* filer) const
     Tsrn::ErrorStatus es = TsDbVertex::dxfOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->writeSubclassMarker("TsDbVertex");
     filer->writeSubclassMarker("TsDb3dPolylineVertex");
     filer->writePoint3d(10, mPosition);
     filer->writeInt16(70, static_cast<std::int16_t>(32 | (mType == TsDb::k3dControlVertex ? 16 : 0) |

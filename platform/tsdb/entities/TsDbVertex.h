@@ -7,4 +7,6 @@ class TsDbVertex : public TsDbEntity {
 
     TsDbVertex();
     ~TsDbVertex() override;
+
+    Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
 };

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbCurve, TsDbEntity);
 
 namespace {
 constexpr double kParamTol = 1e-9;
 
-// Runs fn(curve, interval) on the entity's curve; eNotApplicable when it has none.
+// Runs fn(curve, interval) on the entity's curve: eNotApplicable when it has none, else
+// what fn returns (eOk when it returns nothing).
 template <class Fn>
 Tsrn::ErrorStatus withCurve(const TsDbCurve& entity, Fn&& fn)
 {
@@ -19,8 +21,19 @@ Tsrn::ErrorStatus withCurve(const TsDbCurve& entity, Fn&& fn)
         return Tsrn::eNotApplicable;
     TsGeInterval iv;
     c->getInterval(iv);
-    fn(*c, iv);
-    return Tsrn::eOk;
+    if constexpr (std::is_void_v<std::invoke_result_t<Fn, const TsGeCurve3d&, const TsGeInterval&>>) {
+        fn(*c, iv);
+        return Tsrn::eOk;
+    } else {
+        return fn(*c, iv);
+    }
+}
+
+// then(), once a lookup that filled its parameter succeeded; the lookup's error otherwise.
+template <class Then>
+Tsrn::ErrorStatus onSuccess(Tsrn::ErrorStatus found, Then&& then)
+{
+    return found == Tsrn::eOk ? then() : found;
 }
 
 // Runs fn(curve, parameter clamped into the interval); eInvalidInput for a parameter
@@ -122,15 +135,13 @@ Tsrn::ErrorStatus TsDbCurve::getEndParam(double& param) const
 Tsrn::ErrorStatus TsDbCurve::getStartPoint(TsGePoint3d& point) const
 {
     double t;
-    const Tsrn::ErrorStatus es = getStartParam(t);
-    return es == Tsrn::eOk ? getPointAtParam(t, point) : es;
+    return onSuccess(getStartParam(t), [&] { return getPointAtParam(t, point); });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getEndPoint(TsGePoint3d& point) const
 {
     double t;
-    const Tsrn::ErrorStatus es = getEndParam(t);
-    return es == Tsrn::eOk ? getPointAtParam(t, point) : es;
+    return onSuccess(getEndParam(t), [&] { return getPointAtParam(t, point); });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getPointAtParam(double param, TsGePoint3d& point) const
@@ -142,16 +153,15 @@ Tsrn::ErrorStatus TsDbCurve::getPointAtParam(double param, TsGePoint3d& point) c
 Tsrn::ErrorStatus TsDbCurve::getParamAtPoint(const TsGePoint3d& point, double& param) const
 {
     assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    TsGeTol tol;
-    tol.setEqualPoint(std::max(1e-9, TsGeContext::gTol.equalPoint()));
-    double t;
-    if (!c->isOn(point, t, tol))
-        return Tsrn::eInvalidInput;
-    param = t;
-    return Tsrn::eOk;
+    return withCurve(*this, [&](const TsGeCurve3d& c, const TsGeInterval&) {
+        TsGeTol tol;
+        tol.setEqualPoint(std::max(1e-9, TsGeContext::gTol.equalPoint()));
+        double t;
+        if (!c.isOn(point, t, tol))
+            return Tsrn::eInvalidInput;
+        param = t;
+        return Tsrn::eOk;
+    });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getDistAtParam(double param, double& dist) const
@@ -165,30 +175,25 @@ Tsrn::ErrorStatus TsDbCurve::getDistAtParam(double param, double& dist) const
 Tsrn::ErrorStatus TsDbCurve::getParamAtDist(double dist, double& param) const
 {
     assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    TsGeInterval iv;
-    c->getInterval(iv);
-    const double total = c->length(iv.lowerBound(), iv.upperBound());
-    if (dist < -kParamTol || dist > total + 1e-8)
-        return Tsrn::eInvalidInput;
-    param = c->paramAtLength(iv.lowerBound(), std::clamp(dist, 0.0, total));
-    return Tsrn::eOk;
+    return withCurve(*this, [&](const TsGeCurve3d& c, const TsGeInterval& iv) {
+        const double total = c.length(iv.lowerBound(), iv.upperBound());
+        if (dist < -kParamTol || dist > total + 1e-8)
+            return Tsrn::eInvalidInput;
+        param = c.paramAtLength(iv.lowerBound(), std::clamp(dist, 0.0, total));
+        return Tsrn::eOk;
+    });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getDistAtPoint(const TsGePoint3d& point, double& dist) const
 {
     double t;
-    const Tsrn::ErrorStatus es = getParamAtPoint(point, t);
-    return es == Tsrn::eOk ? getDistAtParam(t, dist) : es;
+    return onSuccess(getParamAtPoint(point, t), [&] { return getDistAtParam(t, dist); });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getPointAtDist(double dist, TsGePoint3d& point) const
 {
     double t;
-    const Tsrn::ErrorStatus es = getParamAtDist(dist, t);
-    return es == Tsrn::eOk ? getPointAtParam(t, point) : es;
+    return onSuccess(getParamAtDist(dist, t), [&] { return getPointAtParam(t, point); });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getFirstDeriv(double param, TsGeVector3d& firstDeriv) const
@@ -200,8 +205,7 @@ Tsrn::ErrorStatus TsDbCurve::getFirstDeriv(double param, TsGeVector3d& firstDeri
 Tsrn::ErrorStatus TsDbCurve::getFirstDeriv(const TsGePoint3d& point, TsGeVector3d& firstDeriv) const
 {
     double t;
-    const Tsrn::ErrorStatus es = getParamAtPoint(point, t);
-    return es == Tsrn::eOk ? getFirstDeriv(t, firstDeriv) : es;
+    return onSuccess(getParamAtPoint(point, t), [&] { return getFirstDeriv(t, firstDeriv); });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getSecondDeriv(double param, TsGeVector3d& secondDeriv) const
@@ -213,18 +217,13 @@ Tsrn::ErrorStatus TsDbCurve::getSecondDeriv(double param, TsGeVector3d& secondDe
 Tsrn::ErrorStatus TsDbCurve::getSecondDeriv(const TsGePoint3d& point, TsGeVector3d& secondDeriv) const
 {
     double t;
-    const Tsrn::ErrorStatus es = getParamAtPoint(point, t);
-    return es == Tsrn::eOk ? getSecondDeriv(t, secondDeriv) : es;
+    return onSuccess(getParamAtPoint(point, t), [&] { return getSecondDeriv(t, secondDeriv); });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getClosestPointTo(const TsGePoint3d& givenPoint, TsGePoint3d& pointOnCurve, bool) const
 {
     assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    pointOnCurve = c->closestPointTo(givenPoint);
-    return Tsrn::eOk;
+    return withCurve(*this, [&](const TsGeCurve3d& c, const TsGeInterval&) { pointOnCurve = c.closestPointTo(givenPoint); });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getClosestPointTo(const TsGePoint3d& givenPoint, const TsGeVector3d& direction,
@@ -233,43 +232,37 @@ Tsrn::ErrorStatus TsDbCurve::getClosestPointTo(const TsGePoint3d& givenPoint, co
     assertReadEnabled();
     if (direction.isZeroLength())
         return Tsrn::eInvalidInput;
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    // Flatten curve and point onto the plane normal to the direction, find the closest
-    // parameter there, and answer the curve's own point at it.
-    const TsGePlane plane(givenPoint, direction);
-    std::unique_ptr<TsGeCurve3d> flat(static_cast<TsGeCurve3d*>(c->copy()));
-    flat->transformBy(TsGeMatrix3d::projection(plane, direction));
-    const double t = flat->paramOf(givenPoint);
-    pointOnCurve = c->evalPoint(t);
     (void)extend;
-    return Tsrn::eOk;
+    return withCurve(*this, [&](const TsGeCurve3d& c, const TsGeInterval&) {
+        // Flatten curve and point onto the plane normal to the direction, find the closest
+        // parameter there, and answer the curve's own point at it.
+        const TsGePlane plane(givenPoint, direction);
+        std::unique_ptr<TsGeCurve3d> flat(static_cast<TsGeCurve3d*>(c.copy()));
+        flat->transformBy(TsGeMatrix3d::projection(plane, direction));
+        pointOnCurve = c.evalPoint(flat->paramOf(givenPoint));
+    });
 }
 
 Tsrn::ErrorStatus TsDbCurve::getArea(double& area) const
 {
     assertReadEnabled();
-    const auto c = geCurve();
-    if (!c)
-        return Tsrn::eNotApplicable;
-    TsGePlane plane;
-    TsGeInterval iv;
-    c->getInterval(iv);
-    if (!c->isPlanar(plane)) {
-        area = 0.0;
-        return c->isKindOf(TsGe::kLinearEnt3d) ? Tsrn::eOk : Tsrn::eNotApplicable;
-    }
-    const std::vector<TsGePoint3d> pts = densePoints(*c, iv);
-    // Shoelace formula in the curve's plane.
-    TsGeVector3d sum;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const TsGePoint3d& a = pts[i];
-        const TsGePoint3d& b = pts[(i + 1) % pts.size()];
-        sum += a.asVector().crossProduct(b.asVector());
-    }
-    area = std::fabs(sum.dotProduct(plane.normal())) * 0.5;
-    return Tsrn::eOk;
+    return withCurve(*this, [&](const TsGeCurve3d& c, const TsGeInterval& iv) {
+        TsGePlane plane;
+        if (!c.isPlanar(plane)) {
+            area = 0.0;
+            return c.isKindOf(TsGe::kLinearEnt3d) ? Tsrn::eOk : Tsrn::eNotApplicable;
+        }
+        const std::vector<TsGePoint3d> pts = densePoints(c, iv);
+        // Shoelace formula in the curve's plane.
+        TsGeVector3d sum;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const TsGePoint3d& a = pts[i];
+            const TsGePoint3d& b = pts[(i + 1) % pts.size()];
+            sum += a.asVector().crossProduct(b.asVector());
+        }
+        area = std::fabs(sum.dotProduct(plane.normal())) * 0.5;
+        return Tsrn::eOk;
+    });
 }
 
 TsDbCurve* TsDbCurve::makePiece(double, double) const

@@ -12,6 +12,29 @@ TSRX_NO_CONS_DEFINE_MEMBERS(TsDbDatabase, TsRxObject);
 
 namespace {
 TsDbDatabase* g_workingDb = nullptr;
+
+// Calls fn for every listener of a snapshot of the list, so that a listener may add or
+// remove listeners while it is told.
+template <class R, class Fn>
+void tellEach(const std::vector<R*>& listeners, Fn&& fn)
+{
+    for (R* r : std::vector<R*>(listeners))
+        fn(r);
+}
+
+// Adds a listener once; null is ignored.
+template <class R>
+void addListener(std::vector<R*>& listeners, R* listener)
+{
+    if (listener != nullptr && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+// Whether an object counts in the database's listings.
+bool listed(const TsDbStub& stub, bool includeErased)
+{
+    return stub.obj != nullptr && (includeErased || !stub.erased);
+}
 } // namespace
 
 TsDbDatabase* tsdbWorkingDatabase() { return g_workingDb; }
@@ -23,12 +46,7 @@ std::vector<TsDbCloneReactor*>& tsdbCloneReactors()
     return list;
 }
 
-void tsdbAddCloneReactor(TsDbCloneReactor* reactor)
-{
-    auto& list = tsdbCloneReactors();
-    if (reactor != nullptr && std::find(list.begin(), list.end(), reactor) == list.end())
-        list.push_back(reactor);
-}
+void tsdbAddCloneReactor(TsDbCloneReactor* reactor) { addListener(tsdbCloneReactors(), reactor); }
 
 void tsdbRemoveCloneReactor(TsDbCloneReactor* reactor) { std::erase(tsdbCloneReactors(), reactor); }
 
@@ -78,22 +96,19 @@ TsDbStub* TsDbDatabaseImpl::stubFor(std::uint64_t handle, bool create)
 
 void TsDbDatabaseImpl::notifyAppended(TsDbObject* obj)
 {
-    for (TsDbDatabaseReactor* r : std::vector<TsDbDatabaseReactor*>(m_reactors))
-        r->objectAppended(m_self, obj);
+    tellEach(m_reactors, [&](TsDbDatabaseReactor* r) { r->objectAppended(m_self, obj); });
 }
 
 void TsDbDatabaseImpl::notifyModified(TsDbObject* obj)
 {
     m_modified = true;
-    for (TsDbDatabaseReactor* r : std::vector<TsDbDatabaseReactor*>(m_reactors))
-        r->objectModified(m_self, obj);
+    tellEach(m_reactors, [&](TsDbDatabaseReactor* r) { r->objectModified(m_self, obj); });
 }
 
 void TsDbDatabaseImpl::notifyErased(TsDbObject* obj, bool erased)
 {
     m_modified = true;
-    for (TsDbDatabaseReactor* r : std::vector<TsDbDatabaseReactor*>(m_reactors))
-        r->objectErased(m_self, obj, erased);
+    tellEach(m_reactors, [&](TsDbDatabaseReactor* r) { r->objectErased(m_self, obj, erased); });
 }
 
 // ---- construction -----------------------------------------------------------------
@@ -161,16 +176,13 @@ TsDbDatabase::TsDbDatabase(bool buildDefaultDrawing, bool)
         d.m_undoRecording = true;
         d.m_modified = false;
     }
-    for (TsDbCloneReactor* r : std::vector<TsDbCloneReactor*>(tsdbCloneReactors()))
-        r->databaseConstructed(this);
+    tellEach(tsdbCloneReactors(), [&](TsDbCloneReactor* r) { r->databaseConstructed(this); });
 }
 
 TsDbDatabase::~TsDbDatabase()
 {
-    for (TsDbCloneReactor* r : std::vector<TsDbCloneReactor*>(tsdbCloneReactors()))
-        r->databaseToBeDestroyed(this);
-    for (TsDbDatabaseReactor* r : std::vector<TsDbDatabaseReactor*>(m_impl->m_reactors))
-        r->goodbye(this);
+    tellEach(tsdbCloneReactors(), [&](TsDbCloneReactor* r) { r->databaseToBeDestroyed(this); });
+    tellEach(m_impl->m_reactors, [&](TsDbDatabaseReactor* r) { r->goodbye(this); });
     if (g_workingDb == this)
         g_workingDb = nullptr;
 }
@@ -222,7 +234,7 @@ std::vector<TsDbObjectId> TsDbDatabase::objectIds(bool includeErased) const
     std::vector<TsDbObjectId> out;
     out.reserve(m_impl->m_stubs.size());
     for (auto& [h, stub] : m_impl->m_stubs)
-        if (stub->obj != nullptr && (includeErased || !stub->erased))
+        if (listed(*stub, includeErased))
             out.emplace_back(stub.get());
     return out;
 }
@@ -231,7 +243,7 @@ std::size_t TsDbDatabase::numObjects(bool includeErased) const
 {
     std::size_t n = 0;
     for (auto& [h, stub] : m_impl->m_stubs)
-        if (stub->obj != nullptr && (includeErased || !stub->erased))
+        if (listed(*stub, includeErased))
             ++n;
     return n;
 }
@@ -421,12 +433,7 @@ const std::string& TsDbDatabase::lastErrorMessage() const { return m_impl->m_las
 bool TsDbDatabase::isDbModified() const { return m_impl->m_modified; }
 void TsDbDatabase::setDbModified(bool v) { m_impl->m_modified = v; }
 
-void TsDbDatabase::addReactor(TsDbDatabaseReactor* reactor)
-{
-    auto& list = m_impl->m_reactors;
-    if (reactor != nullptr && std::find(list.begin(), list.end(), reactor) == list.end())
-        list.push_back(reactor);
-}
+void TsDbDatabase::addReactor(TsDbDatabaseReactor* reactor) { addListener(m_impl->m_reactors, reactor); }
 
 void TsDbDatabase::removeReactor(TsDbDatabaseReactor* reactor) { std::erase(m_impl->m_reactors, reactor); }
 

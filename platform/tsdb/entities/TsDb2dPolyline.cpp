@@ -205,11 +205,9 @@ void TsDb2dPolyline::list() const
 
 Tsrn::ErrorStatus TsDb2dPolyline::dwgOutFields(TsDbDwgFiler* filer) const
 {
-    Tsrn::ErrorStatus es = TsDbCurve::dwgOutFields(filer);
+    Tsrn::ErrorStatus es = dwgOutHead(filer, static_cast<std::int16_t>(mType));
     if (es != Tsrn::eOk)
         return es;
-    filer->writeInt16(static_cast<std::int16_t>(mType));
-    filer->writeBool(mClosed);
     filer->writeBool(mPlinegen);
     filer->writeVector3d(mNormal);
     filer->writeDouble(mElevation);
@@ -221,12 +219,10 @@ Tsrn::ErrorStatus TsDb2dPolyline::dwgOutFields(TsDbDwgFiler* filer) const
 
 Tsrn::ErrorStatus TsDb2dPolyline::dwgInFields(TsDbDwgFiler* filer)
 {
-    Tsrn::ErrorStatus es = TsDbCurve::dwgInFields(filer);
+    std::int16_t type = 0;
+    Tsrn::ErrorStatus es = dwgInHead(filer, type);
     if (es != Tsrn::eOk)
         return es;
-    std::int16_t type = 0;
-    filer->readInt16(&type);
-    filer->readBool(&mClosed);
     filer->readBool(&mPlinegen);
     filer->readVector3d(&mNormal);
     filer->readDouble(&mElevation);

@@ -87,22 +87,18 @@ void TsDb3dPolyline::list() const
 
 Tsrn::ErrorStatus TsDb3dPolyline::dwgOutFields(TsDbDwgFiler* filer) const
 {
-    Tsrn::ErrorStatus es = TsDbCurve::dwgOutFields(filer);
+    Tsrn::ErrorStatus es = dwgOutHead(filer, static_cast<std::int16_t>(mType));
     if (es != Tsrn::eOk)
         return es;
-    filer->writeInt16(static_cast<std::int16_t>(mType));
-    filer->writeBool(mClosed);
     return dwgOutVertices(filer);
 }
 
 Tsrn::ErrorStatus TsDb3dPolyline::dwgInFields(TsDbDwgFiler* filer)
 {
-    Tsrn::ErrorStatus es = TsDbCurve::dwgInFields(filer);
+    std::int16_t type = 0;
+    Tsrn::ErrorStatus es = dwgInHead(filer, type);
     if (es != Tsrn::eOk)
         return es;
-    std::int16_t type = 0;
-    filer->readInt16(&type);
-    filer->readBool(&mClosed);
     mType = storedEnum(type, TsDb::k3dCubicSplinePoly, TsDb::k3dSimplePoly);
     return dwgInVertices(filer);
 }

@@ -102,6 +102,26 @@ void TsDbHeavyPolyline::listVertices(const char* kind) const
     tsdbListPrint(out);
 }
 
+Tsrn::ErrorStatus TsDbHeavyPolyline::dwgOutHead(TsDbDwgFiler* filer, std::int16_t type) const
+{
+    Tsrn::ErrorStatus es = TsDbCurve::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeInt16(type);
+    filer->writeBool(mClosed);
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbHeavyPolyline::dwgInHead(TsDbDwgFiler* filer, std::int16_t& type)
+{
+    Tsrn::ErrorStatus es = TsDbCurve::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->readInt16(&type);
+    filer->readBool(&mClosed);
+    return Tsrn::eOk;
+}
+
 Tsrn::ErrorStatus TsDbHeavyPolyline::dwgOutVertices(TsDbDwgFiler* filer) const
 {
     mVertices->dwgOut(filer);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <tsdb/entities/TsDbCurve.h>
 #include <tsdb/entities/TsDbObjectIterator.h>
@@ -40,7 +41,10 @@ protected:
     virtual std::vector<TsGePoint3d> worldVertices() const = 0;
     // The listing: common part, open or closed (after kind, e.g. "3D "), vertex positions.
     void listVertices(const char* kind) const;
-    // The vertex list ends the binary record of both polylines.
+    // The binary record of both polylines begins with the curve's fields, the type number
+    // and the closed flag, and ends with the vertex list.
+    Tsrn::ErrorStatus dwgOutHead(TsDbDwgFiler* filer, std::int16_t type) const;
+    Tsrn::ErrorStatus dwgInHead(TsDbDwgFiler* filer, std::int16_t& type);
     Tsrn::ErrorStatus dwgOutVertices(TsDbDwgFiler* filer) const;
     Tsrn::ErrorStatus dwgInVertices(TsDbDwgFiler* filer);
 

@@ -114,7 +114,7 @@ TsGePoint3d TsDb2dPolyline::vertexPosition(const TsDb2dVertex& vertex) const
 {
     assertReadEnabled();
     const TsGePoint3d p = vertex.position();
-    return TsGeMatrix3d::planeToWorld(mNormal) * TsGePoint3d(p.x, p.y, mElevation);
+    return TsDbEntityGeometry::planePoint(mNormal, mElevation, p.x, p.y);
 }
 
 std::vector<TsDb2dPolyline::VertexData> TsDb2dPolyline::vertexData() const
@@ -283,7 +283,5 @@ bool TsDb2dPolyline::dxfInItem(const TsResBufItem& item)
 Tsrn::ErrorStatus TsDb2dPolyline::getPlane(TsGePlane& plane, TsDb::Planarity& planarity) const
 {
     assertReadEnabled();
-    plane.set(TsGeMatrix3d::planeToWorld(mNormal) * TsGePoint3d(0.0, 0.0, mElevation), mNormal);
-    planarity = TsDb::kPlanar;
-    return Tsrn::eOk;
+    return TsDbEntityGeometry::elevationPlane(mNormal, mElevation, plane, planarity);
 }

@@ -43,6 +43,19 @@ bool uniformScale(const TsGeMatrix3d& m, double& scale)
     return scale > 0.0;
 }
 
+TsGePoint3d planePoint(const TsGeVector3d& normal, double elevation, double x, double y)
+{
+    return TsGeMatrix3d::planeToWorld(normal) * TsGePoint3d(x, y, elevation);
+}
+
+Tsrn::ErrorStatus elevationPlane(const TsGeVector3d& normal, double elevation, TsGePlane& plane,
+                                 TsDb::Planarity& planarity)
+{
+    plane.set(planePoint(normal, elevation, 0.0, 0.0), normal);
+    planarity = TsDb::kPlanar;
+    return Tsrn::eOk;
+}
+
 } // namespace TsDbEntityGeometry
 
 #include <tsdb/entities/TsDbArc.h>

@@ -1,5 +1,6 @@
 #pragma once
 // Internal helpers of the entity classes (not part of the public entity API).
+#include <tsdb/entities/TsDbEntity.h>
 #include <tsge/TsGeMatrix3d.h>
 #include <vector>
 
@@ -32,6 +33,12 @@ private:
     double mElevation;
     bool mMirrored;
 };
+// World point at plane coordinates (x, y) in the plane of a normal at an elevation.
+TsGePoint3d planePoint(const TsGeVector3d& normal, double elevation, double x, double y);
+// The plane of a normal at an elevation, for entities that lie in it whatever their points.
+Tsrn::ErrorStatus elevationPlane(const TsGeVector3d& normal, double elevation, TsGePlane& plane,
+                                 TsDb::Planarity& planarity);
+
 // A direction read from a drawing-exchange item: the item's point as a unit vector; a
 // zero vector leaves the direction as it was. Always true (the item is consumed).
 bool readDirection(const TsResBufItem& item, TsGeVector3d& direction);

@@ -96,7 +96,7 @@ Tsrn::ErrorStatus TsDbPolyline::getPointAt(unsigned int index, TsGePoint2d& pt) 
 
 TsGePoint3d TsDbPolyline::toWorld(const TsGePoint2d& p) const
 {
-    return TsGeMatrix3d::planeToWorld(mNormal) * TsGePoint3d(p.x, p.y, mElevation);
+    return TsDbEntityGeometry::planePoint(mNormal, mElevation, p.x, p.y);
 }
 
 Tsrn::ErrorStatus TsDbPolyline::getPointAt(unsigned int index, TsGePoint3d& pt) const
@@ -647,7 +647,5 @@ Tsrn::ErrorStatus TsDbPolyline::dxfInFields(TsDbDxfFiler* filer)
 Tsrn::ErrorStatus TsDbPolyline::getPlane(TsGePlane& plane, TsDb::Planarity& planarity) const
 {
     assertReadEnabled();
-    plane.set(TsGeMatrix3d::planeToWorld(mNormal) * TsGePoint3d(0.0, 0.0, mElevation), mNormal);
-    planarity = TsDb::kPlanar;
-    return Tsrn::eOk;
+    return TsDbEntityGeometry::elevationPlane(mNormal, mElevation, plane, planarity);
 }

@@ -22,6 +22,26 @@ Tsrn::ErrorStatus TsDbVertex::dxfOutFields(TsDbDxfFiler* filer) const
     return filer->filerStatus();
 }
 
+Tsrn::ErrorStatus TsDbVertex::dwgOutHead(TsDbDwgFiler* filer, std::int16_t type, const TsGePoint3d& position) const
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeInt16(type);
+    filer->writePoint3d(position);
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbVertex::dwgInHead(TsDbDwgFiler* filer, std::int16_t& type, TsGePoint3d& position)
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->readInt16(&type);
+    filer->readPoint3d(&position);
+    return Tsrn::eOk;
+}
+
 // 2D vertex
 
 TsDb2dVertex::TsDb2dVertex() = default;
@@ -77,11 +97,9 @@ Tsrn::ErrorStatus TsDb2dVertex::setEndWidth(double w)
 
 Tsrn::ErrorStatus TsDb2dVertex::dwgOutFields(TsDbDwgFiler* filer) const
 {
-    Tsrn::ErrorStatus es = TsDbVertex::dwgOutFields(filer);
+    Tsrn::ErrorStatus es = dwgOutHead(filer, static_cast<std::int16_t>(mType), mPosition);
     if (es != Tsrn::eOk)
         return es;
-    filer->writeInt16(static_cast<std::int16_t>(mType));
-    filer->writePoint3d(mPosition);
     filer->writeDouble(mBulge);
     filer->writeDouble(mStartWidth);
     filer->writeDouble(mEndWidth);
@@ -90,12 +108,10 @@ Tsrn::ErrorStatus TsDb2dVertex::dwgOutFields(TsDbDwgFiler* filer) const
 
 Tsrn::ErrorStatus TsDb2dVertex::dwgInFields(TsDbDwgFiler* filer)
 {
-    Tsrn::ErrorStatus es = TsDbVertex::dwgInFields(filer);
+    std::int16_t type = 0;
+    Tsrn::ErrorStatus es = dwgInHead(filer, type, mPosition);
     if (es != Tsrn::eOk)
         return es;
-    std::int16_t type = 0;
-    filer->readInt16(&type);
-    filer->readPoint3d(&mPosition);
     filer->readDouble(&mBulge);
     filer->readDouble(&mStartWidth);
     filer->readDouble(&mEndWidth);
@@ -165,22 +181,18 @@ Tsrn::ErrorStatus TsDb3dPolylineVertex::transformBy(const TsGeMatrix3d& xform)
 
 Tsrn::ErrorStatus TsDb3dPolylineVertex::dwgOutFields(TsDbDwgFiler* filer) const
 {
-    Tsrn::ErrorStatus es = TsDbVertex::dwgOutFields(filer);
+    Tsrn::ErrorStatus es = dwgOutHead(filer, static_cast<std::int16_t>(mType), mPosition);
     if (es != Tsrn::eOk)
         return es;
-    filer->writeInt16(static_cast<std::int16_t>(mType));
-    filer->writePoint3d(mPosition);
     return filer->filerStatus();
 }
 
 Tsrn::ErrorStatus TsDb3dPolylineVertex::dwgInFields(TsDbDwgFiler* filer)
 {
-    Tsrn::ErrorStatus es = TsDbVertex::dwgInFields(filer);
+    std::int16_t type = 0;
+    Tsrn::ErrorStatus es = dwgInHead(filer, type, mPosition);
     if (es != Tsrn::eOk)
         return es;
-    std::int16_t type = 0;
-    filer->readInt16(&type);
-    filer->readPoint3d(&mPosition);
     mType = storedEnum(type, TsDb::k3dFitVertex, TsDb::k3dSimpleVertex);
     return filer->filerStatus();
 }

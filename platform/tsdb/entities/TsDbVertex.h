@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <tsdb/entities/TsDbEntity.h>
 
 // Base of the vertices owned by the polylines that keep their vertices as objects.
@@ -9,4 +10,10 @@ class TsDbVertex : public TsDbEntity {
     ~TsDbVertex() override;
 
     Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
+
+protected:
+    // The binary record of every vertex begins with the entity's fields, the type number
+    // and the position.
+    Tsrn::ErrorStatus dwgOutHead(TsDbDwgFiler* filer, std::int16_t type, const TsGePoint3d& position) const;
+    Tsrn::ErrorStatus dwgInHead(TsDbDwgFiler* filer, std::int16_t& type, TsGePoint3d& position);
 };

@@ -1,5 +1,6 @@
 #include <tsdb/entities/TsDb2dPolyline.h>
 #include <tsdb/entities/TsDb3dPolyline.h>
+#include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbPolyline.h>
@@ -242,6 +243,39 @@ TEST(Polylines, ThreeDPolylineDrawsOneChain)
     TsGePoint3d s;
     p.getStartPoint(s);
     expectNear(s, {0, 0, 5});
+}
+
+// A vertex record whose type number was damaged reads back as a plain vertex. The type's
+// byte is found as the one byte that differs between the records of two types.
+template <class Vertex, class Type>
+void expectDamagedTypeFallsBack(Type other, Type fallback)
+{
+    Vertex plain(TsGePoint3d(1, 2, 3));
+    Vertex typed(TsGePoint3d(1, 2, 3));
+    ASSERT_EQ(typed.setVertexType(other), Tsrn::eOk);
+    TsDbDwgFiler a, b;
+    ASSERT_EQ(plain.dwgOutFields(&a), Tsrn::eOk);
+    ASSERT_EQ(typed.dwgOutFields(&b), Tsrn::eOk);
+    std::vector<std::uint8_t> bytes = b.buffer();
+    ASSERT_EQ(bytes.size(), a.buffer().size());
+    std::size_t diffs = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] != a.buffer()[i]) {
+            bytes[i] = 0x7f;
+            ++diffs;
+        }
+    ASSERT_EQ(diffs, 1u);
+    TsDbDwgFiler in;
+    in.setBuffer(bytes);
+    ASSERT_EQ(typed.dwgInFields(&in), Tsrn::eOk);
+    EXPECT_EQ(typed.vertexType(), fallback);
+    expectNear(typed.position(), {1, 2, 3});
+}
+
+TEST(Polylines, DamagedVertexTypeReadsAsPlainVertex)
+{
+    expectDamagedTypeFallsBack<TsDb2dVertex>(TsDb::k2dCurveFitVertex, TsDb::k2dVertex);
+    expectDamagedTypeFallsBack<TsDb3dPolylineVertex>(TsDb::k3dFitVertex, TsDb::k3dSimpleVertex);
 }
 
 } // namespace

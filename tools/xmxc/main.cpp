@@ -51,11 +51,11 @@ int main(int argc, char** argv)
                 return usage();
             options.budget = static_cast<int32_t>(v);
         } else if (a == "-r" && i + 1 < argc) {
-            std::string spec = argv[++i];
-            std::size_t colon = spec.find(':');
+            std::string moduleBlock = argv[++i];
+            std::size_t colon = moduleBlock.find(':');
             long m = 0, b = 0;
-            if (colon == std::string::npos || !toInt(spec.substr(0, colon).c_str(), m) ||
-                !toInt(spec.substr(colon + 1).c_str(), b) || m < 0 || b < 0)
+            if (colon == std::string::npos || !toInt(moduleBlock.substr(0, colon).c_str(), m) ||
+                !toInt(moduleBlock.substr(colon + 1).c_str(), b) || m < 0 || b < 0)
                 return usage();
             options.resident.insert({static_cast<int>(m), static_cast<int>(b)});
         } else if (!a.empty() && a[0] == '-') {

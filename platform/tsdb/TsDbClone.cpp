@@ -19,8 +19,6 @@ public:
 
 namespace {
 
-std::vector<TsDbCloneReactor*> cloneReactors() { return tsdbCloneReactors(); }
-
 // The table of the destination that plays the part of the source record's table.
 TsDbObjectId equivalentRoot(const TsDbObjectId& srcRoot, TsDbDatabase* from, TsDbDatabase* to)
 {
@@ -301,7 +299,7 @@ Tsrn::ErrorStatus tsdbCloneBatch(TsDbDatabase* self, bool wblock, const std::vec
     }
     if (es != Tsrn::eOk) {
         abortClones(idMap);
-        for (TsDbCloneReactor* r : cloneReactors())
+        for (TsDbCloneReactor* r : tsdbCloneReactors())
             r->abortDeepClone(idMap);
     }
     return es;
@@ -309,7 +307,7 @@ Tsrn::ErrorStatus tsdbCloneBatch(TsDbDatabase* self, bool wblock, const std::vec
 
 void tsdbNotifyBeginDeepClone(TsDbDatabase* dest, TsDbIdMapping& idMap)
 {
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->beginDeepClone(dest, idMap);
 }
 
@@ -343,14 +341,14 @@ Tsrn::ErrorStatus TsDbDatabase::wblockCloneObjects(const std::vector<TsDbObjectI
     const bool objectsCopy = idMap.deepCloneContext() == TsDb::kDcWblkObjects;
     tsdbNotifyBeginDeepClone(dest, idMap);
     if (objectsCopy)
-        for (TsDbCloneReactor* r : cloneReactors())
+        for (TsDbCloneReactor* r : tsdbCloneReactors())
             r->beginWblockObjects(this, idMap);
     Tsrn::ErrorStatus es = tsdbCloneBatch(this, true, ids, ownerId, idMap);
     if (es != Tsrn::eOk || deferXlation)
         return es;
     es = dest->translateClones(idMap);
     if (es == Tsrn::eOk && objectsCopy)
-        for (TsDbCloneReactor* r : cloneReactors())
+        for (TsDbCloneReactor* r : tsdbCloneReactors())
             r->endWblock(dest);
     return es;
 }
@@ -358,11 +356,11 @@ Tsrn::ErrorStatus TsDbDatabase::wblockCloneObjects(const std::vector<TsDbObjectI
 Tsrn::ErrorStatus TsDbDatabase::translateClones(TsDbIdMapping& idMap)
 {
     Tsrn::ErrorStatus status = Tsrn::eOk;
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->beginDeepCloneXlation(idMap, &status);
     if (status != Tsrn::eOk) {
         abortClones(idMap);
-        for (TsDbCloneReactor* r : cloneReactors())
+        for (TsDbCloneReactor* r : tsdbCloneReactors())
             r->abortDeepClone(idMap);
         return status;
     }
@@ -385,7 +383,7 @@ Tsrn::ErrorStatus TsDbDatabase::translateClones(TsDbIdMapping& idMap)
         clone->close();
         if (es != Tsrn::eOk) {
             abortClones(idMap);
-            for (TsDbCloneReactor* r : cloneReactors())
+            for (TsDbCloneReactor* r : tsdbCloneReactors())
                 r->abortDeepClone(idMap);
             return es;
         }
@@ -393,7 +391,7 @@ Tsrn::ErrorStatus TsDbDatabase::translateClones(TsDbIdMapping& idMap)
         done.setIsOwnerXlated(true);
         idMap.assign(done);
     }
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->endDeepClone(idMap);
     return Tsrn::eOk;
 }
@@ -428,13 +426,13 @@ Tsrn::ErrorStatus insertInto(TsDbDatabase* self, TsDbDatabase* source, const TsD
             o->erase();
             o->close();
         }
-        for (TsDbCloneReactor* r : cloneReactors())
+        for (TsDbCloneReactor* r : tsdbCloneReactors())
             r->abortInsert(self);
         return es;
     }
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->otherInsert(self, idMap, source);
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->endInsert(self);
     return Tsrn::eOk;
 }
@@ -450,7 +448,7 @@ Tsrn::ErrorStatus TsDbDatabase::insert(TsDbObjectId& blockId, const char* blockN
         return Tsrn::eInvalidSymbolTableName;
     if (!this->blockId(blockName).isNull())
         return Tsrn::eDuplicateRecordName;
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->beginInsert(this, blockName, source);
     TsDbBlockTable* table = nullptr;
     Tsrn::ErrorStatus es = getBlockTable(table, TsDb::kForWrite);
@@ -463,7 +461,7 @@ Tsrn::ErrorStatus TsDbDatabase::insert(TsDbObjectId& blockId, const char* blockN
     table->close();
     if (es != Tsrn::eOk) {
         delete btr;
-        for (TsDbCloneReactor* r : cloneReactors())
+        for (TsDbCloneReactor* r : tsdbCloneReactors())
             r->abortInsert(this);
         return es;
     }
@@ -478,7 +476,7 @@ Tsrn::ErrorStatus TsDbDatabase::insert(TsDbDatabase* source, bool)
 {
     if (source == nullptr || source == this)
         return Tsrn::eInvalidInput;
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->beginInsert(this, "", source);
     return insertInto(this, source, modelSpaceId(), false);
 }
@@ -488,10 +486,10 @@ namespace {
 // Announces a wblock of self and makes the database it writes into.
 TsDbDatabase* startWblock(TsDbDatabase* self)
 {
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->wblockNotice(self);
     auto* out = new TsDbDatabase(true);
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->beginWblock(out, self);
     return out;
 }
@@ -505,14 +503,14 @@ Tsrn::ErrorStatus finishWblock(TsDbDatabase* self, TsDbDatabase* out, TsDbIdMapp
     if (es == Tsrn::eOk)
         es = out->translateClones(idMap);
     if (es != Tsrn::eOk) {
-        for (TsDbCloneReactor* r : cloneReactors())
+        for (TsDbCloneReactor* r : tsdbCloneReactors())
             r->abortWblock(out);
         delete out;
         return es;
     }
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->otherWblock(out, idMap, self);
-    for (TsDbCloneReactor* r : cloneReactors())
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->endWblock(out);
     out->clearUndo();
     out->setDbModified(false);

@@ -40,15 +40,19 @@ bool listed(const TsDbStub& stub, bool includeErased)
 TsDbDatabase* tsdbWorkingDatabase() { return g_workingDb; }
 void tsdbSetWorkingDatabase(TsDbDatabase* db) { g_workingDb = db; }
 
-std::vector<TsDbCloneReactor*>& tsdbCloneReactors()
+namespace {
+std::vector<TsDbCloneReactor*>& cloneReactorList()
 {
     static std::vector<TsDbCloneReactor*> list;
     return list;
 }
+} // namespace
 
-void tsdbAddCloneReactor(TsDbCloneReactor* reactor) { addListener(tsdbCloneReactors(), reactor); }
+std::vector<TsDbCloneReactor*> tsdbCloneReactors() { return cloneReactorList(); }
 
-void tsdbRemoveCloneReactor(TsDbCloneReactor* reactor) { std::erase(tsdbCloneReactors(), reactor); }
+void tsdbAddCloneReactor(TsDbCloneReactor* reactor) { addListener(cloneReactorList(), reactor); }
+
+void tsdbRemoveCloneReactor(TsDbCloneReactor* reactor) { std::erase(cloneReactorList(), reactor); }
 
 // ---- impl ---------------------------------------------------------------------
 
@@ -176,12 +180,12 @@ TsDbDatabase::TsDbDatabase(bool buildDefaultDrawing, bool)
         d.m_undoRecording = true;
         d.m_modified = false;
     }
-    tellEach(tsdbCloneReactors(), [&](TsDbCloneReactor* r) { r->databaseConstructed(this); });
+    tellEach(cloneReactorList(), [&](TsDbCloneReactor* r) { r->databaseConstructed(this); });
 }
 
 TsDbDatabase::~TsDbDatabase()
 {
-    tellEach(tsdbCloneReactors(), [&](TsDbCloneReactor* r) { r->databaseToBeDestroyed(this); });
+    tellEach(cloneReactorList(), [&](TsDbCloneReactor* r) { r->databaseToBeDestroyed(this); });
     tellEach(m_impl->m_reactors, [&](TsDbDatabaseReactor* r) { r->goodbye(this); });
     if (g_workingDb == this)
         g_workingDb = nullptr;

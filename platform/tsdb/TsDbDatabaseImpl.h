@@ -124,8 +124,9 @@ Tsrn::ErrorStatus tsdbCloneBatch(TsDbDatabase* from, bool wblock, const std::vec
                                  const TsDbObjectId& ownerId, TsDbIdMapping& idMap);
 void tsdbNotifyBeginDeepClone(TsDbDatabase* dest, TsDbIdMapping& idMap);
 
-// Clone notifications to every registered clone reactor.
-std::vector<TsDbCloneReactor*>& tsdbCloneReactors();
+// A copy of the registered clone reactors, to tell them: a reactor may add or remove
+// reactors while it is told.
+std::vector<TsDbCloneReactor*> tsdbCloneReactors();
 
 // Direct access to an object of the database, without opening it (internal use).
 TsDbObject* tsdbObjectOf(const TsDbObjectId& id);

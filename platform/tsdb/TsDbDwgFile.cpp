@@ -262,7 +262,7 @@ Tsrn::ErrorStatus TsDbDatabase::saveAs(const char* fileName)
         return Tsrn::eInvalidInput;
     }
     const std::string target = fileName;
-    for (TsDbCloneReactor* r : std::vector<TsDbCloneReactor*>(tsdbCloneReactors()))
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->beginSave(this, fileName);
     static unsigned counter = 0;
     const std::string temp = folderOf(target) + "/." + baseOf(target) + ".save-" + std::to_string(::getpid()) + "-"
@@ -277,13 +277,13 @@ Tsrn::ErrorStatus TsDbDatabase::saveAs(const char* fileName)
     if (es != Tsrn::eOk) {
         ::unlink(temp.c_str());
         d.m_lastError = error;
-        for (TsDbCloneReactor* r : std::vector<TsDbCloneReactor*>(tsdbCloneReactors()))
+        for (TsDbCloneReactor* r : tsdbCloneReactors())
             r->abortSave(this);
         return es;
     }
     d.m_fileName = target;
     d.m_modified = false;
-    for (TsDbCloneReactor* r : std::vector<TsDbCloneReactor*>(tsdbCloneReactors()))
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->saveComplete(this, fileName);
     return Tsrn::eOk;
 }

@@ -9,8 +9,7 @@ Tsrn::ErrorStatus TsDbDatabase::insert(const TsGeMatrix3d& xform, TsDbDatabase* 
 {
     if (source == nullptr || source == this)
         return Tsrn::eInvalidInput;
-    auto reactors = tsdbCloneReactors();
-    for (TsDbCloneReactor* r : reactors)
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->beginInsert(this, xform, source);
     TsDbIdMapping idMap(source, this, TsDb::kDcInsert);
     TsDbObject* srcSpace = tsdbObjectOf(source->modelSpaceId());
@@ -40,13 +39,13 @@ Tsrn::ErrorStatus TsDbDatabase::insert(const TsGeMatrix3d& xform, TsDbDatabase* 
         }
     }
     if (es != Tsrn::eOk) {
-        for (TsDbCloneReactor* r : reactors)
+        for (TsDbCloneReactor* r : tsdbCloneReactors())
             r->abortInsert(this);
         return es;
     }
-    for (TsDbCloneReactor* r : reactors)
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->otherInsert(this, idMap, source);
-    for (TsDbCloneReactor* r : reactors)
+    for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->endInsert(this);
     return Tsrn::eOk;
 }

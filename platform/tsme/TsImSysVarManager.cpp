@@ -2,17 +2,11 @@
 #include "TsMeStatus.h"
 
 #include <tsdb/TsDbDwgFiler.h>
-
-#include <algorithm>
-#include <cctype>
+#include <win/WinFile.h>
 
 namespace {
-std::string upper(const char* name)
-{
-    std::string s = name ? name : "";
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
+// Names are kept upper-case; a null name is an empty one.
+std::string upper(const char* name) { return winUpper(name ? name : ""); }
 } // namespace
 
 TSRX_DXF_DEFINE_MEMBERS(TsImSysVarManager, TsMeObject, 25, 0, 0, "TSIMSYSVARMANAGER", "TSME_MODULE_NAME");
@@ -128,8 +122,9 @@ int TsImSysVarManager::add(const char* name, const Value& v)
     if (!name || !*name || find(name))
         return TsMe::eFail;
     writeAccess();
-    mVars[upper(name)] = v;
-    mOrder.emplace_back(upper(name));
+    std::string key = upper(name);
+    mVars[key] = v;
+    mOrder.push_back(std::move(key));
     return TsMe::eOk;
 }
 

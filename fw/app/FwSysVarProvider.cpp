@@ -33,14 +33,6 @@ bool integerOf(const resbuf* rb, int& value)
     }
 }
 
-bool lacksNewerVariables(const TsImSysVarManager& mgr)
-{
-    for (const char* name : {"KVDISPCON", "KVPARTSPFX", "KVTOOLBODYPFX", "KVCONDSP"})
-        if (!mgr.hasSysVar(name))
-            return true;
-    return false;
-}
-
 } // namespace
 
 TsDbObjectId FwSysVarProvider::managerId(TsDbDatabase* db)
@@ -62,7 +54,7 @@ TsDbObjectId FwSysVarProvider::ensureManager(TsDbDatabase* db)
         DbRef<TsImSysVarManager> mgr(id, TsDb::kForRead);
         if (!mgr.isOpen())
             return TsDbObjectId(); // another object under the key: leave it alone
-        if (lacksNewerVariables(*mgr.get())) {
+        if (lacksNewerSystemVariables(*mgr.get())) {
             mgr.open(TsDb::kForWrite);
             if (mgr.isOpen())
                 addMissingSystemVariables(*mgr.get(), false);

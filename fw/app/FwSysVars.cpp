@@ -27,6 +27,9 @@ const FwSysVarDef kSysVars[] = {
 };
 constexpr int kSysVarCount = sizeof(kSysVars) / sizeof(kSysVars[0]);
 
+// Added after the first release; older drawings may lack them.
+const char* const kNewerSysVars[] = {"KVDISPCON", "KVPARTSPFX", "KVTOOLBODYPFX", "KVCONDSP"};
+
 const FwRegistryDefault kRegistryDefaults[] = {
     {"KVLOPCHECK", 1}, {"KVLOFTCHECK", 1}, {"KVFEATCHECK", 56},
     {"KVSAVESPLINEAPPROX", 1}, {"KVDYNPAT", 1}, {"KVTRUEPAT", 1},
@@ -101,9 +104,17 @@ void copySystemVariables(const TsImSysVarManager& source, TsImSysVarManager& tar
     }
 }
 
+bool lacksNewerSystemVariables(const TsImSysVarManager& mgr)
+{
+    for (const char* name : kNewerSysVars)
+        if (!mgr.hasSysVar(name))
+            return true;
+    return false;
+}
+
 void addMissingSystemVariables(TsImSysVarManager& mgr, bool olderThan2000)
 {
-    for (const char* name : {"KVDISPCON", "KVPARTSPFX", "KVTOOLBODYPFX", "KVCONDSP"})
+    for (const char* name : kNewerSysVars)
         if (!mgr.hasSysVar(name))
             addDefault(mgr, *fwSysVarDef(name), nullptr);
     if (olderThan2000)

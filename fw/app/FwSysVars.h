@@ -26,6 +26,8 @@ void copySystemVariables(const TsImSysVarManager& source, TsImSysVarManager& tar
 // KVDISPCON, KVPARTSPFX, KVTOOLBODYPFX and KVCONDSP; below 2.0.0.0 KVCOMPSV is
 // written as 1.
 void addMissingSystemVariables(TsImSysVarManager& mgr, bool olderThan2000);
+// True when any of those four is absent (the manager needs an update).
+bool lacksNewerSystemVariables(const TsImSysVarManager& mgr);
 
 struct FwRegistryDefault {
     const char* name;

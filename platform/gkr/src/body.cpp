@@ -11,8 +11,6 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <gp_GTrsf.hxx>
-#include <gp_Mat.hxx>
-#include <gp_XYZ.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -81,28 +79,35 @@ TopoDS_Shape gkr_body_world(const BODY* b, int* err) {
     return gkr_placed(r, *b->transform(), err);
 }
 
+// Entry (row r, column c; column 3 the translation) of the engine matrix of a transform.
+// Row-vector convention: column c of the engine matrix is affine column c.
+static double engine_entry(const transf& t, int r, int c) {
+    if (c == 3) return r == 0 ? t.translation().x() : r == 1 ? t.translation().y() : t.translation().z();
+    return t.affine(c, r) * t.scaling();
+}
+
 bool gkr_rigid(const transf& t) { return !t.shear() && !t.reflect() && std::fabs(t.scaling() - 1.0) <= 1e-12; }
 
 int gkr_transform_shape(const TopoDS_Shape& s, const transf& t, TopoDS_Shape& out, Handle(BRepTools_History)* hist) {
     return gkr_guard([&] {
-        TopTools_ListOfShape args;
-        args.Append(s);
+        auto take = [&](auto& x) {
+            out = x.Shape();
+            if (!hist) return;
+            TopTools_ListOfShape args;
+            args.Append(s);
+            *hist = new BRepTools_History(args, x);
+        };
         if (!t.shear()) {
             // Rotation, reflection and uniform scale: the engine's similarity transform.
             BRepBuilderAPI_Transform x(s, gkr_trsf(t), Standard_True);
-            out = x.Shape();
-            if (hist) *hist = new BRepTools_History(args, x);
+            take(x);
         } else {
             // The similarity form cannot hold a shear: the general form takes the matrix as it is.
-            const double k = t.scaling();
             gp_GTrsf g;
-            g.SetVectorialPart(gp_Mat(t.affine(0, 0) * k, t.affine(1, 0) * k, t.affine(2, 0) * k,
-                                      t.affine(0, 1) * k, t.affine(1, 1) * k, t.affine(2, 1) * k,
-                                      t.affine(0, 2) * k, t.affine(1, 2) * k, t.affine(2, 2) * k));
-            g.SetTranslationPart(gp_XYZ(t.translation().x(), t.translation().y(), t.translation().z()));
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) g.SetValue(r + 1, c + 1, engine_entry(t, r, c));
             BRepBuilderAPI_GTransform x(s, g, Standard_True);
-            out = x.Shape();
-            if (hist) *hist = new BRepTools_History(args, x);
+            take(x);
         }
     });
 }
@@ -120,11 +125,9 @@ TopoDS_Shape gkr_placed(const TopoDS_Shape& s, const transf& t, int* err) {
 
 gp_Trsf gkr_trsf(const transf& t) {
     gp_Trsf g;
-    // Row-vector convention: column c of the engine matrix is affine column c.
-    double s = t.scaling();
-    g.SetValues(t.affine(0, 0) * s, t.affine(1, 0) * s, t.affine(2, 0) * s, t.translation().x(),
-                t.affine(0, 1) * s, t.affine(1, 1) * s, t.affine(2, 1) * s, t.translation().y(),
-                t.affine(0, 2) * s, t.affine(1, 2) * s, t.affine(2, 2) * s, t.translation().z());
+    g.SetValues(engine_entry(t, 0, 0), engine_entry(t, 0, 1), engine_entry(t, 0, 2), engine_entry(t, 0, 3),
+                engine_entry(t, 1, 0), engine_entry(t, 1, 1), engine_entry(t, 1, 2), engine_entry(t, 1, 3),
+                engine_entry(t, 2, 0), engine_entry(t, 2, 1), engine_entry(t, 2, 2), engine_entry(t, 2, 3));
     return g;
 }
 

@@ -110,39 +110,11 @@ int tsedCommand(int type, ...)
 {
     va_list ap;
     va_start(ap, type);
-    resbuf *head = nullptr, *tail = nullptr;
-    bool ok = true;
-    while (type != 0 && ok) {
-        resbuf* rb = tsutNewRb(type);
-        switch (type) {
-        case TSRT_STR: rb->resval.rstring = tsutNewString(va_arg(ap, const char*)); break;
-        case TSRT_SHORT: rb->resval.rint = static_cast<short>(va_arg(ap, int)); break;
-        case TSRT_LONG: rb->resval.rlong = va_arg(ap, int); break;
-        case TSRT_REAL:
-        case TSRT_ANGLE:
-        case TSRT_ORINT: rb->resval.rreal = va_arg(ap, double); break;
-        case TSRT_POINT:
-        case TSRT_3DPOINT: {
-            const double* p = va_arg(ap, const double*);
-            rb->resval.rpoint[0] = p[0];
-            rb->resval.rpoint[1] = p[1];
-            rb->resval.rpoint[2] = type == TSRT_3DPOINT ? p[2] : 0.0;
-            break;
-        }
-        case TSRT_NONE: break;
-        default: ok = false; break;
-        }
-        if (head == nullptr)
-            head = rb;
-        else
-            tail->rbnext = rb;
-        tail = rb;
-        if (ok)
-            type = va_arg(ap, int);
-    }
+    resbuf* args = tsutBuildListV(type, ap);
     va_end(ap);
-    const int rc = ok ? tsedCmd(head) : TSRT_ERROR;
-    tsutRelRb(head);
+    // Values a person cannot type (names, list brackets) are refused by tsedCmd.
+    const int rc = args ? tsedCmd(args) : TSRT_ERROR;
+    tsutRelRb(args);
     return rc;
 }
 

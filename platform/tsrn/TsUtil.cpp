@@ -51,7 +51,8 @@ resbuf* tsutNewRb(int type)
 }
 
 namespace {
-enum ValueKind { kNone, kString, kReal, kShort, kLong, kPoint, kName, kBinary };
+// kUnknown: a type no value can be read for, so a caller's argument list cannot go on.
+enum ValueKind { kNone, kString, kReal, kShort, kLong, kPoint, kName, kBinary, kUnknown };
 
 ValueKind kindOf(int t)
 {
@@ -92,7 +93,7 @@ ValueKind kindOf(int t)
         return kLong;
     if (t == -1 || t == -2)
         return kName;
-    return kNone;
+    return kUnknown;
 }
 } // namespace
 
@@ -115,10 +116,22 @@ resbuf* tsutBuildList(int type, ...)
 {
     va_list ap;
     va_start(ap, type);
+    resbuf* list = tsutBuildListV(type, ap);
+    va_end(ap);
+    return list;
+}
+
+resbuf* tsutBuildListV(int type, va_list ap)
+{
     resbuf *head = nullptr, *tail = nullptr;
     while (type != 0) {
+        const ValueKind kind = kindOf(type);
+        if (kind == kUnknown) {
+            tsutRelRb(head);
+            return nullptr;
+        }
         resbuf* rb = tsutNewRb(type);
-        switch (kindOf(type)) {
+        switch (kind) {
         case kString: rb->resval.rstring = tsutNewString(va_arg(ap, const char*)); break;
         case kBinary: {
             const char* s = va_arg(ap, const char*);
@@ -142,7 +155,8 @@ resbuf* tsutBuildList(int type, ...)
             rb->resval.rlname[1] = n[1];
             break;
         }
-        case kNone: break;
+        case kNone:
+        case kUnknown: break;
         }
         if (head == nullptr)
             head = rb;
@@ -151,7 +165,6 @@ resbuf* tsutBuildList(int type, ...)
         tail = rb;
         type = va_arg(ap, int);
     }
-    va_end(ap);
     return head;
 }
 

@@ -3,6 +3,8 @@
 // matching and conversion of numbers and angles to and from text.
 #include <tsrn/TsRnCodes.h>
 
+#include <cstdarg>
+
 // Prints on the host's command line (captured by the host; see TsRnOutput).
 // Returns the number of characters printed.
 int tsutPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -17,7 +19,9 @@ int tsutRelRb(resbuf* rb);
 // const double*, TSRT_ENAME/TSRT_PICKS const std::intptr_t*, TSRT_LB/LE/NIL/T/VOID/DOTE none.
 // DXF group codes take the value of their kind (0-9 and 1000-1009 strings, 10-39 points,
 // 40-59 and 1040-1042 reals, 60-79 and 1070 shorts, 90-99 and 1071 longs).
+// A type of no known kind ends the reading: the answer is then nullptr.
 resbuf* tsutBuildList(int type, ...);
+resbuf* tsutBuildListV(int type, va_list ap);
 // Deep copy of a list.
 resbuf* tsutCopyRb(const resbuf* rb);
 char* tsutNewString(const char* text);

@@ -1,5 +1,5 @@
 // System variables: defaults, types, ranges, read-only, module providers, reactors and
-// the bare-name command.
+// the bare-name command; the host's utility calls.
 #include "HostTestUtil.h"
 
 #include <numbers>
@@ -177,4 +177,18 @@ TEST(Wildcards, PatternsOfTheHostMatch)
                        W{"A*B", "A`*B", false, true}, W{"AxB", "A`*B", false, false}, W{"X", "~X", false, false},
                        W{"Y", "~X", false, true}, W{"AB", "[AB", false, false}})
         EXPECT_EQ(tsutWcMatchEx(w.s, w.p, w.ic) == TSRT_NORM, w.match) << w.s << " " << w.p;
+}
+
+TEST(ResultLists, BuiltByKindAndRefusedOnAnUnknownType)
+{
+    const double pt[3] = {1, 2, 3};
+    resbuf* rb = tsutBuildList(TSRT_STR, "a", 62, 7, TSRT_POINT, pt, 1040, 2.5, 0);
+    ASSERT_NE(rb, nullptr);
+    EXPECT_STREQ(rb->resval.rstring, "a");
+    EXPECT_EQ(rb->rbnext->resval.rint, 7);
+    EXPECT_EQ(rb->rbnext->rbnext->resval.rpoint[2], 0.0);   // a 2D point has no height
+    EXPECT_EQ(rb->rbnext->rbnext->rbnext->resval.rreal, 2.5);
+    tsutRelRb(rb);
+    // The value of an unknown type has no known size: nothing after it can be read.
+    EXPECT_EQ(tsutBuildList(TSRT_STR, "a", 4242, 1.0, TSRT_STR, "b", 0), nullptr);
 }

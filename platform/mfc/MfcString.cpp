@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 CString::CString(const wchar_t* s) : m(winNarrow(s)) {}
 
@@ -178,8 +179,7 @@ CString CString::Tokenize(const char* delims, int& pos) const
 
 CString& CString::MakeUpper()
 {
-    for (char& c : m)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    m = winUpper(std::move(m));
     return *this;
 }
 

@@ -195,7 +195,8 @@ int arbitraryOr(const std::string& answer, int flags, const std::string& error)
     return TSRT_ERROR;
 }
 
-int checkNumber(double v, int flags)
+// Hands a parsed number to the caller once it passes the request's NOZERO/NONEG checks.
+int acceptNumber(double v, int flags, double* result)
 {
     if ((flags & TSRSG_NOZERO) && v == 0.0) {
         inputError("Value must be nonzero.");
@@ -205,14 +206,6 @@ int checkNumber(double v, int flags)
         inputError("Value must be positive.");
         return TSRT_ERROR;
     }
-    return TSRT_NORM;
-}
-
-// Hands a parsed number to the caller once it passes the request's NOZERO/NONEG checks.
-int acceptNumber(double v, int flags, double* result)
-{
-    if (checkNumber(v, flags) != TSRT_NORM)
-        return TSRT_ERROR;
     if (result)
         *result = v;
     return TSRT_NORM;
@@ -372,7 +365,7 @@ static int getNumber(const char* prompt, double* result, Parse parse)
     const int rc = prelude(prompt, a, flags);
     if (rc != 0)
         return rc;
-    double v;
+    double v = 0.0;
     const int parsed = parse(a, flags, v);
     if (parsed != TSRT_NORM)
         return parsed;
@@ -381,7 +374,7 @@ static int getNumber(const char* prompt, double* result, Parse parse)
 
 int tsedGetInt(const char* prompt, int* result)
 {
-    double value;
+    double value = 0.0;
     const int rc = getNumber(prompt, &value, [](const std::string& a, int flags, double& v) -> int {
         char* end;
         errno = 0;

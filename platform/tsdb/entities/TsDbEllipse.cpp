@@ -3,7 +3,6 @@
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsge/TsGeEllipArc3d.h>
-#include <tsge/TsGePolyline3d.h>
 #include "TsDbEntityGeometry.h"
 
 #include <cmath>
@@ -158,10 +157,8 @@ bool TsDbEllipse::worldDraw(TsGiWorldDraw* wd) const
     const auto c = geCurve();
     if (!c)
         return true;
-    const double dev = std::max(1e-6, wd->deviation(kTsGiMaxDevForCurve, mCenter));
-    const TsGePolyline3d poly(*c, dev);
-    const TsGePoint3d* pts = poly.fitPoints().data();
-    wd->geometry().polyline(static_cast<std::uint32_t>(poly.numFitPoints()), pts, &mNormal);
+    const std::vector<TsGePoint3d> pts = TsDbEntityGeometry::drawnPoints(wd, *c, mCenter);
+    wd->geometry().polyline(static_cast<std::uint32_t>(pts.size()), pts.data(), &mNormal);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "TsDbEntityGeometry.h"
 #include <tsdb/ResBufList.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -62,6 +63,7 @@ Tsrn::ErrorStatus elevationPlane(const TsGeVector3d& normal, double elevation, T
 #include <tsdb/entities/TsDbLine.h>
 #include <tsge/TsGeCircArc3d.h>
 #include <tsge/TsGeLineSeg3d.h>
+#include <tsge/TsGePolyline3d.h>
 #include <tsdb/entities/TsGiWorldDraw.h>
 #include "TsDbSegmentCurve.h"
 
@@ -148,6 +150,13 @@ void TsDbEntityGeometry::drawSegment(TsGiWorldDraw* wd, const TsGeCurve3d& segme
         segment.hasEndPoint(pts[1]);
         wd->geometry().polyline(2, pts, &normal);
     }
+}
+
+std::vector<TsGePoint3d> TsDbEntityGeometry::drawnPoints(const TsGiWorldDraw* wd, const TsGeCurve3d& curve,
+                                                        const TsGePoint3d& near)
+{
+    // A view that asks for no deviation at all would make the polyline endless.
+    return TsGePolyline3d(curve, std::max(1e-6, wd->deviation(kTsGiMaxDevForCurve, near))).fitPoints();
 }
 
 TsDbEntityGeometry::PlaneTransform::PlaneTransform(const TsGeMatrix3d& xform, const TsGeVector3d& normal,

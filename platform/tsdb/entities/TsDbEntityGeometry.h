@@ -71,5 +71,7 @@ TsDbCurve* segmentEntity(const TsGeCurve3d& segment);
 void explodeSegments(const TsDbCurve& curve, std::vector<TsDbEntity*>& entitySet);
 // Draws one segment of a polyline in the plane of the normal: an arc or a line.
 void drawSegment(TsGiWorldDraw* wd, const TsGeCurve3d& segment, const TsGeVector3d& normal);
+// Points of a curve as drawn: a polyline within the view's curve deviation near a point.
+std::vector<TsGePoint3d> drawnPoints(const TsGiWorldDraw* wd, const TsGeCurve3d& curve, const TsGePoint3d& near);
 
 } // namespace TsDbEntityGeometry

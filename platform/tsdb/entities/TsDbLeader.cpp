@@ -7,7 +7,6 @@
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsge/TsGeLineSeg3d.h>
 #include <tsge/TsGeNurbCurve3d.h>
-#include <tsge/TsGePolyline3d.h>
 #include "TsDbEntityGeometry.h"
 #include "TsDbSegmentCurve.h"
 
@@ -143,10 +142,8 @@ bool TsDbLeader::worldDraw(TsGiWorldDraw* wd) const
         return true;
     std::vector<TsGePoint3d> pts = mVertices;
     if (mSplined) {
-        if (const auto c = geCurve()) {
-            const TsGePolyline3d poly(*c, std::max(1e-6, wd->deviation(kTsGiMaxDevForCurve, mVertices.front())));
-            pts = poly.fitPoints();
-        }
+        if (const auto c = geCurve())
+            pts = TsDbEntityGeometry::drawnPoints(wd, *c, mVertices.front());
     }
     wd->geometry().polyline(static_cast<std::uint32_t>(pts.size()), pts.data(), &mNormal);
     if (mArrowHead) {

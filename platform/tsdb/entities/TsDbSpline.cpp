@@ -2,7 +2,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/entities/TsDbListOutput.h>
-#include <tsge/TsGePolyline3d.h>
+#include "TsDbEntityGeometry.h"
 
 #include <algorithm>
 
@@ -261,9 +261,8 @@ bool TsDbSpline::worldDraw(TsGiWorldDraw* wd) const
     assertReadEnabled();
     if (!mCurve.isValid())
         return true;
-    const double dev = std::max(1e-6, wd->deviation(kTsGiMaxDevForCurve, TsGePoint3d::kOrigin));
-    const TsGePolyline3d poly(mCurve, dev);
-    wd->geometry().polyline(static_cast<std::uint32_t>(poly.numFitPoints()), poly.fitPoints().data());
+    const std::vector<TsGePoint3d> pts = TsDbEntityGeometry::drawnPoints(wd, mCurve, TsGePoint3d::kOrigin);
+    wd->geometry().polyline(static_cast<std::uint32_t>(pts.size()), pts.data());
     return true;
 }
 

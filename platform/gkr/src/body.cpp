@@ -901,9 +901,8 @@ WIRE* WIRE::next() const {
 }
 
 static const std::vector<COEDGE*>* owner_coedges(const ENTITY* owner) {
-    if (auto* l = dynamic_cast<const LOOP*>(owner)) return &l->coedges();
-    if (auto* w = dynamic_cast<const WIRE*>(owner)) return &w->coedges();
-    return nullptr;
+    auto* chain = dynamic_cast<const gkr_coedge_chain*>(owner);
+    return chain ? &chain->coedges() : nullptr;
 }
 void COEDGE::roll_swap(ENTITY* other) {
     ENTITY::roll_swap(other);

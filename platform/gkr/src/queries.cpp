@@ -97,14 +97,10 @@ outcome api_get_coedges(ENTITY* e, ENTITY_LIST& l) {
     }
     ENTITY_LIST owners;
     outcome r = collect(e, TopAbs_WIRE, owners);
-    if (auto* w = dynamic_cast<WIRE*>(e)) owners.add(w);
-    if (auto* lp = dynamic_cast<LOOP*>(e)) owners.add(lp);
-    for (ENTITY* o = owners.first(); o; o = owners.next()) {
-        if (auto* lp = dynamic_cast<LOOP*>(o))
-            for (COEDGE* c : lp->coedges()) l.add(c);
-        if (auto* w = dynamic_cast<WIRE*>(o))
-            for (COEDGE* c : w->coedges()) l.add(c);
-    }
+    if (dynamic_cast<gkr_coedge_chain*>(e)) owners.add(e);
+    for (ENTITY* o = owners.first(); o; o = owners.next())
+        if (auto* chain = dynamic_cast<gkr_coedge_chain*>(o))
+            for (COEDGE* c : chain->coedges()) l.add(c);
     return r;
 }
 void get_all_faces(ENTITY* e, ENTITY_LIST& l) { api_get_faces(e, l); }

@@ -76,16 +76,15 @@ std::string describe(const TsDbObject* obj)
     return "object " + obj->getDbHandle().toString() + " (" + name + ")";
 }
 
-std::string folderOf(const std::string& path)
+// A hidden file in the target's folder, so that renaming it over the target is atomic;
+// unique per process and call.
+std::string tempBeside(const std::string& target, const char* tag)
 {
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
-std::string baseOf(const std::string& path)
-{
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    static unsigned counter = 0;
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "/." + base + "." + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
 struct HeaderIds {
@@ -264,9 +263,7 @@ Tsrn::ErrorStatus TsDbDatabase::saveAs(const char* fileName)
     const std::string target = fileName;
     for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->beginSave(this, fileName);
-    static unsigned counter = 0;
-    const std::string temp = folderOf(target) + "/." + baseOf(target) + ".save-" + std::to_string(::getpid()) + "-"
-                             + std::to_string(++counter);
+    const std::string temp = tempBeside(target, "save");
     ::unlink(temp.c_str());
     std::string error;
     Tsrn::ErrorStatus es = writeFile(this, d, temp, error);
@@ -714,7 +711,7 @@ Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char* fileName, int precision)
         return failure;
 
     const std::string target = fileName;
-    const std::string temp = folderOf(target) + "/." + baseOf(target) + ".dxf-" + std::to_string(::getpid());
+    const std::string temp = tempBeside(target, "dxf");
     FILE* f = std::fopen(temp.c_str(), "wb");
     bool ok = f != nullptr && std::fwrite(out.data(), 1, out.size(), f) == out.size();
     if (f != nullptr)

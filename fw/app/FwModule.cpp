@@ -116,7 +116,7 @@ bool loadSiblingModules()
 
 bool siblingModulesAvailable()
 {
-    TsRxDictionary* services = TsRxDictionary::cast(tsrxSysRegistry()->at(TSRX_SERVICE_DICTIONARY));
+    TsRxDictionary* services = tsrxServiceDictionary();
     const bool engine = services && services->at("TsMeServices");
     bool all = true;
     for (int id : kSiblingAskOrder) // every module is asked, whatever the earlier answers

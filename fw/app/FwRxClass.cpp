@@ -7,7 +7,7 @@ namespace FwRx {
 namespace {
 TsRxClass* registered(const char* className)
 {
-    TsRxDictionary* classes = TsRxDictionary::cast(tsrxSysRegistry()->at(TSRX_CLASS_DICTIONARY));
+    TsRxDictionary* classes = tsrxClassDictionary();
     if (!classes)
         return nullptr;
     return TsRxClass::cast(classes->at(className));

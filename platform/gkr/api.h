@@ -30,8 +30,11 @@ outcome api_make_ewire(int n, EDGE* edges[], BODY*& wire_body);
 outcome api_cover_wires(BODY* body);
 
 outcome api_copy_body(BODY* from, BODY*& copy);
-outcome api_apply_transf(ENTITY* body, const transf& t);           // composes the body transform
-outcome api_change_body_trans(BODY* body, const transf* t);        // null: bake the transform into the shape
+// Composes the body transform; a result that scales, mirrors or shears is baked into the shape.
+outcome api_apply_transf(ENTITY* body, const transf& t);
+// Sets the body transform, the body staying put (null: bake it into the shape); only a
+// rigid transform can place a body, any other is refused.
+outcome api_change_body_trans(BODY* body, const transf* t);
 outcome api_del_entity(ENTITY* e);
 inline outcome api_delent(ENTITY* e) { return api_del_entity(e); }
 

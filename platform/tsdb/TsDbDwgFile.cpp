@@ -67,13 +67,19 @@ struct Stmt {
 
 std::string hex(std::uint64_t h) { return TsDbHandle(h).toString(); }
 
+// The class an object is filed under: a proxy keeps the class it stands in for.
+std::string storedClassName(const TsDbObject* obj)
+{
+    if (const auto* proxy = TsDbProxyObject::cast(obj))
+        return proxy->originalClassName();
+    const TsRxClass* cls = obj->isA();
+    return cls != nullptr ? cls->name() : "";
+}
+
 std::string describe(const TsDbObject* obj)
 {
-    const TsRxClass* cls = obj->isA();
-    std::string name = cls != nullptr ? cls->name() : "?";
-    if (const auto* proxy = TsDbProxyObject::cast(obj))
-        name = proxy->originalClassName();
-    return "object " + obj->getDbHandle().toString() + " (" + name + ")";
+    std::string name = storedClassName(obj);
+    return "object " + obj->getDbHandle().toString() + " (" + (name.empty() ? "?" : name) + ")";
 }
 
 // A hidden file in the target's folder, so that renaming it over the target is atomic;
@@ -211,11 +217,7 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
             error = describe(obj) + " could not be written: " + Tsrn::errorStatusText(es);
             return es;
         }
-        std::string cls;
-        if (const auto* proxy = TsDbProxyObject::cast(obj))
-            cls = proxy->originalClassName();
-        else
-            cls = obj->isA() != nullptr ? obj->isA()->name() : "";
+        const std::string cls = storedClassName(obj);
         TsDbObjectId owner = obj->ownerId();
         std::int64_t ownerHandle = owner.database() == self && !owner.isErased() ? std::int64_t(owner.handle()) : 0;
         sqlite3_bind_int64(ins.st, 1, std::int64_t(handle));

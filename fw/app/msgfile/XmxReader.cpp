@@ -56,15 +56,6 @@ bool Reader::readInt16(int16_t& v)
     return true;
 }
 
-bool Reader::readInt32(int32_t& v)
-{
-    unsigned char b[4];
-    if (file_.read(b, 4, 1) != 1)
-        return false;
-    v = le32(b);
-    return true;
-}
-
 int Reader::open(const char* path, MessageErrorCallback onError)
 {
     close();

@@ -84,7 +84,6 @@ private:
     unsigned char* loadBlock(int entry, int module, int number);
     void dropBlocks();
     bool readInt16(int16_t& v);
-    bool readInt32(int32_t& v);
 
     BufferedFile file_;
     MessageErrorCallback onError_ = nullptr;

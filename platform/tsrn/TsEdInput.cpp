@@ -108,28 +108,13 @@ bool takeAnswer(const char* prompt, std::string& answer, bool& cancelled, bool& 
             failed = true;
             return false;
         }
-        const resbuf* v = r.value;
-        if (v == nullptr || v->restype == TSRT_NIL || v->restype == TSRT_VOID)
-            answer = "";
-        else if (v->restype == TSRT_STR)
-            answer = v->resval.rstring;
-        else if (v->restype == TSRT_LB) {
-            // A list of numbers is a point.
-            std::string s;
-            for (const resbuf* p = v->rbnext; p && p->restype != TSRT_LE; p = p->rbnext) {
-                if (!s.empty())
-                    s += ",";
-                s += TsRnScript::itemText(p);
-            }
-            answer = s;
-        } else if (v->restype == TSRT_POINT || v->restype == TSRT_3DPOINT) {
-            char buf[128];
-            std::snprintf(buf, sizeof buf, "%.17g,%.17g,%.17g", v->resval.rpoint[0], v->resval.rpoint[1],
-                          v->restype == TSRT_POINT ? 0.0 : v->resval.rpoint[2]);
-            answer = buf;
-        } else {
-            answer = TsRnScript::toText(v);
-        }
+        std::vector<std::string> words;
+        if (r.value == nullptr)
+            answer.clear();
+        else if (TsRnScript::answerWords(r.value, words) && words.size() == 1)
+            answer = words[0];
+        else
+            answer = TsRnScript::toText(r.value);
         tsutRelRb(r.value);
     } else {
         answer = item.text;

@@ -23,32 +23,6 @@
 
 namespace {
 
-std::string number(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-// A result buffer as the text a person would type.
-bool answerText(const resbuf* rb, std::string& out)
-{
-    switch (rb->restype) {
-    case TSRT_STR: out = rb->resval.rstring ? rb->resval.rstring : ""; return true;
-    case TSRT_SHORT: out = std::to_string(rb->resval.rint); return true;
-    case TSRT_LONG: out = std::to_string(rb->resval.rlong); return true;
-    case TSRT_REAL:
-    case TSRT_ANGLE:
-    case TSRT_ORINT: out = number(rb->resval.rreal); return true;
-    case TSRT_POINT: out = number(rb->resval.rpoint[0]) + "," + number(rb->resval.rpoint[1]); return true;
-    case TSRT_3DPOINT:
-        out = number(rb->resval.rpoint[0]) + "," + number(rb->resval.rpoint[1]) + "," + number(rb->resval.rpoint[2]);
-        return true;
-    case TSRT_NONE: out.clear(); return true;
-    default: return false;
-    }
-}
-
 std::vector<TsEdWatchWinMsgFn>& watchers()
 {
     static std::vector<TsEdWatchWinMsgFn> w;
@@ -89,13 +63,7 @@ bool modelSpaceEntities(TsDbDatabase* db, std::vector<TsDbObjectId>& ids)
 int tsedCmd(const resbuf* args)
 {
     std::vector<std::string> words;
-    for (const resbuf* rb = args; rb; rb = rb->rbnext) {
-        std::string w;
-        if (!answerText(rb, w))
-            return TSRT_ERROR;
-        words.push_back(w);
-    }
-    if (words.empty() || words[0].empty())
+    if (!TsRnScript::answerWords(args, words) || words.empty() || words[0].empty())
         return TSRT_ERROR;
     std::string message;
     const TsRnCommandRunner::Outcome o = TsRnCommandRunner::runWith(words, &message);
@@ -112,7 +80,7 @@ int tsedCommand(int type, ...)
     va_start(ap, type);
     resbuf* args = tsutBuildListV(type, ap);
     va_end(ap);
-    // Values a person cannot type (names, list brackets) are refused by tsedCmd.
+    // Values a person cannot type (names) are refused by tsedCmd.
     const int rc = args ? tsedCmd(args) : TSRT_ERROR;
     tsutRelRb(args);
     return rc;

@@ -381,15 +381,10 @@ bool builtin(const std::string& u, const Node& call, resbuf*& out, std::string& 
         }
     } else if (u == "COMMAND") {
         std::vector<std::string> words;
-        for (resbuf* a = args; a; a = a->rbnext) {
-            if (a->restype == TSRT_STR)
-                words.push_back(a->resval.rstring);
-            else if (a->restype == TSRT_NIL)
-                words.push_back("");
-            else
-                words.push_back(TsRnScript::toText(a));
-        }
-        if (!commandHook()) {
+        if (!TsRnScript::answerWords(args, words)) {
+            err = "command: an argument cannot be given as an answer";
+            ok = false;
+        } else if (!commandHook()) {
             err = "command: no command processor";
             ok = false;
         } else if (commandHook()(words) != TSRT_NORM) {
@@ -688,6 +683,70 @@ std::string TsRnScript::toText(const resbuf* v)
         s += itemText(v);
     }
     return s;
+}
+
+namespace {
+std::string fullNumber(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// The typed form of the value at v; v moves past it (past the closing bracket of a list).
+bool typedAnswer(const resbuf*& v, std::string& out)
+{
+    switch (v->restype) {
+    case TSRT_STR: out = v->resval.rstring ? v->resval.rstring : ""; break;
+    case TSRT_NIL:
+    case TSRT_VOID:
+    case TSRT_NONE: out.clear(); break;
+    case TSRT_SHORT: out = std::to_string(v->resval.rint); break;
+    case TSRT_LONG: out = std::to_string(v->resval.rlong); break;
+    case TSRT_REAL:
+    case TSRT_ANGLE:
+    case TSRT_ORINT: out = fullNumber(v->resval.rreal); break;
+    case TSRT_POINT: out = fullNumber(v->resval.rpoint[0]) + "," + fullNumber(v->resval.rpoint[1]); break;
+    case TSRT_3DPOINT:
+        out = fullNumber(v->resval.rpoint[0]) + "," + fullNumber(v->resval.rpoint[1]) + "," +
+              fullNumber(v->resval.rpoint[2]);
+        break;
+    case TSRT_LB: {
+        out.clear();
+        int n = 0;
+        for (v = v->rbnext; v && v->restype != TSRT_LE; v = v->rbnext) {
+            std::string number;
+            if (v->restype == TSRT_SHORT)
+                number = std::to_string(v->resval.rint);
+            else if (v->restype == TSRT_LONG)
+                number = std::to_string(v->resval.rlong);
+            else if (v->restype == TSRT_REAL)
+                number = fullNumber(v->resval.rreal);
+            else
+                return false;
+            out += (n++ ? "," : "") + number;
+        }
+        if (v == nullptr || n < 2 || n > 3)
+            return false;
+        break;
+    }
+    default: return false;
+    }
+    v = v->rbnext;
+    return true;
+}
+} // namespace
+
+bool TsRnScript::answerWords(const resbuf* values, std::vector<std::string>& words)
+{
+    words.clear();
+    std::string word;
+    while (values) {
+        if (!typedAnswer(values, word))
+            return false;
+        words.push_back(word);
+    }
+    return true;
 }
 
 void tsrnResetScript() { state() = State(); }

@@ -63,6 +63,10 @@ public:
     static std::string toText(const resbuf* value);
     // Text of one item (a list bracket alone for TSRT_LB / TSRT_LE).
     static std::string itemText(const resbuf* value);
+    // Values as the answers a person would type: a string as it stands, nil or no value as
+    // Enter, a number in full precision, a point or a list of two or three numbers as
+    // "x,y[,z]". False when a value cannot be typed (names, other lists).
+    static bool answerWords(const resbuf* values, std::vector<std::string>& words);
 };
 
 // The runner of the script built-in (command "NAME" "answer" ...): the host's command

@@ -201,6 +201,27 @@ TEST_F(Commands, UndoControlThroughTheCommandCallWithGlobalKeywords)
     EXPECT_EQ(TsRnSysVars::instance().getInt("UNDOCTL"), 5);
 }
 
+TEST_F(Commands, ScriptValuesAnswerAsTypedPointsAndFullNumbers)
+{
+    // A list of numbers is a point; numbers keep every digit.
+    EXPECT_EQ(eval("(command \"_.LINE\" (list 1 2) (list 0.12345678901234 4 0) nil)"), "nil");
+    tds_name last;
+    ASSERT_EQ(tsdbEntLast(last), TSRT_NORM);
+    TsDbObjectId id;
+    tsdbGetObjectId(id, last);
+    TsDbLine* line = nullptr;
+    ASSERT_EQ(tsdbOpenObject(line, id, TsDb::kForRead), Tsrn::eOk);
+    EXPECT_NEAR(line->startPoint().y, 2, 1e-12);
+    EXPECT_NEAR(line->endPoint().x, 0.12345678901234, 1e-15);
+    line->close();
+    EXPECT_EQ(eval("(command \"_.LINE\" (list 1 \"a\") nil)").rfind("error: ", 0), 0u);
+
+    answers("(progn 0.12345678901234)\n");
+    double v = 0;
+    ASSERT_EQ(tsedGetReal("Value: ", &v), TSRT_NORM);
+    EXPECT_NEAR(v, 0.12345678901234, 1e-15);
+}
+
 TEST_F(Commands, ObjectSnapsFindTheNearestSnapPointWithinTheAperture)
 {
     const double from[3] = {0, 0, 0}, to[3] = {10, 0, 0};

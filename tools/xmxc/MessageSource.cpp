@@ -30,15 +30,18 @@ bool MessageSource::addFile(const std::string& path)
         errors_.push_back(path + ": cannot be read");
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return addText(text.str(), path);
+    return addStream(in, path);
 }
 
 bool MessageSource::addText(const std::string& text, const std::string& name)
 {
-    const std::size_t errorsBefore = errors_.size();
     std::istringstream in(text);
+    return addStream(in, name);
+}
+
+bool MessageSource::addStream(std::istream& in, const std::string& name)
+{
+    const std::size_t errorsBefore = errors_.size();
     TextSrc::LineReader lines(in);
     std::string line, key, escaped;
     int module = -1;

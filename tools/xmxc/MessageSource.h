@@ -3,6 +3,7 @@
 //   # comment
 //   @module <number> [title]
 //   <number><TAB><text with C escapes, \xHH included>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ public:
     const std::vector<std::string>& errors() const { return errors_; }
 
 private:
+    bool addStream(std::istream& in, const std::string& name);
+
     Writer::Messages messages_;
     std::map<std::pair<int, int>, std::string> where_;
     std::vector<std::string> errors_;

@@ -1,12 +1,12 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdMisc.h>
+#include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnScript.h>
 #include <tsrn/TsUtil.h>
 #include <win/WinGdi.h>
 
-#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsge/TsGeMatrix3d.h>
@@ -46,16 +46,6 @@ double pixelsInDrawingUnits(const char* var, int defaultPixels)
     const TsRnSysVars::Var* screen = vars.find("SCREENSIZE");
     const double pixels = screen && screen->value.point[1] > 0 ? screen->value.point[1] : 600.0;
     return vars.getInt(var, defaultPixels) * vars.getReal("VIEWSIZE", 10.0) / pixels;
-}
-
-bool modelSpaceEntities(TsDbDatabase* db, std::vector<TsDbObjectId>& ids)
-{
-    TsDbBlockTableRecord* ms = nullptr;
-    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
-        return false;
-    ids = ms->entityIds(false);
-    ms->close();
-    return true;
 }
 
 } // namespace
@@ -163,7 +153,7 @@ int tsedOsnap(const double* point, const char* mode, double* result)
         return TSRT_ERROR;
     const double aperture = pixelsInDrawingUnits("APERTURE", 10);
     std::vector<TsDbObjectId> ids;
-    if (!modelSpaceEntities(db, ids))
+    if (!tsrnSpaceEntities(db, ids))
         return TSRT_ERROR;
     const TsGePoint3d pick(point[0], point[1], point[2]);
     const TsGePoint3d last = pick;
@@ -201,7 +191,7 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked)
         return false;
     const double box = pixelsInDrawingUnits("PICKBOX", 3);
     std::vector<TsDbObjectId> ids;
-    if (!modelSpaceEntities(db, ids))
+    if (!tsrnSpaceEntities(db, ids))
         return false;
     const TsGePoint3d pick(point[0], point[1], point[2]);
     double best = box;

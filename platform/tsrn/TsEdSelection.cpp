@@ -75,14 +75,9 @@ bool isEntity(const TsDbObjectId& id)
 // Entities of the current document's model space, in order.
 std::vector<TsDbObjectId> spaceEntities()
 {
-    TsDbDatabase* db = tsrnCurrentDatabase();
-    if (db == nullptr)
-        return {};
-    TsDbBlockTableRecord* ms = nullptr;
-    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
-        return {};
-    std::vector<TsDbObjectId> ids = ms->entityIds(false);
-    ms->close();
+    std::vector<TsDbObjectId> ids;
+    if (TsDbDatabase* db = tsrnCurrentDatabase())
+        tsrnSpaceEntities(db, ids);
     return ids;
 }
 
@@ -113,6 +108,16 @@ bool passesFilter(const TsDbObjectId& id, const resbuf* filter)
 }
 
 } // namespace
+
+bool tsrnSpaceEntities(TsDbDatabase* db, std::vector<TsDbObjectId>& ids)
+{
+    TsDbBlockTableRecord* ms = nullptr;
+    if (db == nullptr || tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    ids = ms->entityIds(false);
+    ms->close();
+    return true;
+}
 
 bool tsrnEntityFromAnswer(const std::string& answerIn, TsDbObjectId& id, std::string& error)
 {

@@ -47,6 +47,11 @@ Tsrn::ErrorStatus tsedGetCurrentSelectionSet(std::vector<TsDbObjectId>& ids);
 // Host-side: ids of a set (empty for a bad name), and the entity an answer names.
 std::vector<TsDbObjectId> tsrnSelectionIds(const tds_name ss);
 bool tsrnEntityFromAnswer(const std::string& answer, TsDbObjectId& id, std::string& error);
+
+class TsDbDatabase;
+// Entities of db's model space (the space the host works in), in drawing order; false
+// when the space cannot be read.
+bool tsrnSpaceEntities(TsDbDatabase* db, std::vector<TsDbObjectId>& ids);
 // Makes a set from ids; the previous set of the session becomes this one when asked.
 int tsrnMakeSelection(const std::vector<TsDbObjectId>& ids, tds_name ss, bool makePrevious = false);
 void tsrnSetLastEntity(const TsDbObjectId& id);

@@ -5,9 +5,9 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnHost.h>
 
-#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
@@ -78,13 +78,11 @@ void cmdSvgOut()
     const std::string file = rc == TSRT_NONE ? def : std::string(buf);
 
     TsDbDatabase* db = doc->database();
-    TsDbBlockTableRecord* ms = nullptr;
-    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk) {
+    std::vector<TsDbObjectId> ids;
+    if (!tsrnSpaceEntities(db, ids)) {
         fail("cannot open model space");
         return;
     }
-    const std::vector<TsDbObjectId> ids = ms->entityIds(false);
-    ms->close();
     TsGiRecordingDraw draw;
     for (const auto& id : ids) {
         TsDbEntity* e = nullptr;

@@ -12,6 +12,19 @@ TSRX_DXF_DEFINE_MEMBERS(TsDbEllipse, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMRele
 
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// An end parameter moved by whole turns to lie after the start, at most one turn on. Done
+// with fmod: stepping turn by turn never ends for a far-off parameter.
+double endWithinTurn(double start, double end)
+{
+    double sweep = end - start;
+    if (sweep <= 0.0 || sweep > kTwoPi + 1e-12) {
+        sweep = std::fmod(sweep, kTwoPi);
+        if (sweep <= 0.0)
+            sweep += kTwoPi;
+    }
+    return start + sweep;
+}
 }
 
 TsDbEllipse::TsDbEllipse() = default;
@@ -78,24 +91,15 @@ Tsrn::ErrorStatus TsDbEllipse::setRadiusRatio(double ratio)
 Tsrn::ErrorStatus TsDbEllipse::setStartParam(double param)
 {
     assertWriteEnabled();
-    const double sweepEnd = mEnd;
     mStart = param;
-    mEnd = sweepEnd;
-    while (mEnd <= mStart)
-        mEnd += kTwoPi;
-    while (mEnd - mStart > kTwoPi + 1e-12)
-        mEnd -= kTwoPi;
+    mEnd = endWithinTurn(mStart, mEnd);
     return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbEllipse::setEndParam(double param)
 {
     assertWriteEnabled();
-    mEnd = param;
-    while (mEnd <= mStart)
-        mEnd += kTwoPi;
-    while (mEnd - mStart > kTwoPi + 1e-12)
-        mEnd -= kTwoPi;
+    mEnd = endWithinTurn(mStart, param);
     return Tsrn::eOk;
 }
 

@@ -292,3 +292,29 @@ TEST(CurveEntities, FiledFieldsRoundTrip)
 }
 
 } // namespace
+
+TEST(CurveEntities, EllipseParametersSetOneAtATimeStayWithinOneTurn)
+{
+    struct Case {
+        double start, end; // set in this order after a full ellipse
+        double wantSweep;
+    };
+    const Case cases[] = {
+        {1.0, 2.0, 1.0},
+        {1.0, 0.5, 2 * kPi - 0.5},
+        {0.0, 3 * kPi, kPi},
+        {0.0, -1e20, -1.0},   // far-off parameters land in a turn, and promptly
+        {1e20, 1e20, -1.0},
+    };
+    for (const Case& c : cases) {
+        TsDbEllipse e(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(2, 0, 0), 0.5);
+        EXPECT_EQ(e.setStartParam(c.start), Tsrn::eOk);
+        EXPECT_EQ(e.setEndParam(c.end), Tsrn::eOk);
+        const double sweep = e.endParam() - e.startParam();
+        EXPECT_EQ(e.startParam(), c.start);
+        if (c.wantSweep >= 0.0)
+            EXPECT_NEAR(sweep, c.wantSweep, 1e-9) << c.start << " " << c.end;
+        else
+            EXPECT_LE(sweep, 2 * kPi + 1e-9) << c.start << " " << c.end;
+    }
+}

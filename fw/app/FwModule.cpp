@@ -14,6 +14,7 @@
 #include <tsme/TsMeServiceRegistry.h>
 #include <tsdb/TsRxDictionary.h>
 #include <tsrn/TsApDocManager.h>
+#include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRxEntry.h>
 #include <vmekcom/FormwellComApi.h>
 
@@ -32,7 +33,6 @@ void note(const char* step) { gTrace.emplace_back(step); }
 
 constexpr int kSiblingLoadOrder[] = {0, 5, 7, 4, 6};
 constexpr int kSiblingAskOrder[] = {5, 7, 6, 0};
-constexpr int kNormal = 5100;
 
 int initApplication(void* appId)
 {
@@ -145,7 +145,7 @@ void load(void* appId)
     bool messages = false;
     if (available && resource) {
         FwHostCalls::connectMessageFile();
-        messages = loadMessageFile() == kNormal;
+        messages = loadMessageFile() == TSRT_NORM;
         if (messages) {
             gMessageFileOpen = true;
             note("loadMessageFile");

@@ -5,9 +5,10 @@
 #include <win/WinUser.h>
 
 // Runs a command with its answers, given as (type, value) pairs ended by 0: TSRT_STR
-// text, TSRT_SHORT/TSRT_LONG integers, TSRT_REAL reals, TSRT_POINT/TSRT_3DPOINT
-// points, TSRT_NONE an Enter. The answers are the command's whole input. TSRT_NORM when
-// the command ended or was cancelled, TSRT_ERROR otherwise (unknown, failed, refused).
+// text, TSRT_SHORT/TSRT_LONG integers, TSRT_REAL reals, TSRT_POINT/TSRT_3DPOINT points
+// (or a TSRT_LB list of two or three numbers), TSRT_NONE or TSRT_NIL an Enter. The
+// answers are the command's whole input. TSRT_NORM when the command ended or was
+// cancelled, TSRT_ERROR otherwise (unknown, failed, refused).
 int tsedCommand(int type, ...);
 // The same with a result-buffer list.
 int tsedCmd(const resbuf* args);

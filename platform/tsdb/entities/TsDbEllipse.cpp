@@ -25,6 +25,12 @@ double endWithinTurn(double start, double end)
     }
     return start + sweep;
 }
+
+// An end parameter at or before the start moved on by whole turns to lie after it.
+double endAfterStart(double start, double end)
+{
+    return end <= start ? end + std::ceil((start - end) / kTwoPi + 1e-15) * kTwoPi : end;
+}
 }
 
 TsDbEllipse::TsDbEllipse() = default;
@@ -54,8 +60,7 @@ Tsrn::ErrorStatus TsDbEllipse::set(const TsGePoint3d& center, const TsGeVector3d
     mRatio = std::min(radiusRatio, 1.0);
     mStart = startParam;
     mEnd = endParam;
-    if (mEnd <= mStart)
-        mEnd += std::ceil((mStart - mEnd) / kTwoPi + 1e-15) * kTwoPi;
+    mEnd = endAfterStart(mStart, mEnd);
     if (mEnd - mStart > kTwoPi + 1e-12)
         mEnd = mStart + kTwoPi;
     return Tsrn::eOk;
@@ -285,8 +290,8 @@ bool TsDbEllipse::dxfInItem(const TsResBufItem& item)
     case 11: if (!vec(item).isZeroLength()) mMajor = vec(item); return true;
     case 210: return TsDbEntityGeometry::readDirection(item, mNormal);
     case 40: if (item.asReal() > 0.0 && item.asReal() <= 1.0) mRatio = item.asReal(); return true;
-    case 41: mStart = item.asReal(); if (mEnd <= mStart) mEnd += kTwoPi * std::ceil((mStart - mEnd) / kTwoPi + 1e-15); return true;
-    case 42: mEnd = item.asReal(); while (mEnd <= mStart) mEnd += kTwoPi; return true;
+    case 41: mStart = item.asReal(); mEnd = endAfterStart(mStart, mEnd); return true;
+    case 42: mEnd = endAfterStart(mStart, item.asReal()); return true;
     default: return TsDbCurve::dxfInItem(item);
     }
 }

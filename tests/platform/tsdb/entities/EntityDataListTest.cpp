@@ -5,6 +5,7 @@
 
 #include "EntityTestSupport.h"
 
+#include <cmath>
 #include <numbers>
 
 using namespace EntityTest;
@@ -35,6 +36,12 @@ TEST(EntityDataLists, GroupsReadAndWrittenByName)
     ASSERT_EQ(tsdbOpenObject(e, ellId, TsDb::kForRead), Tsrn::eOk);
     EXPECT_DOUBLE_EQ(e->endParam(), 2.5);
     expectNear(e->center(), {5, 5, 0});
+    e->close();
+    // A far-off end parameter is taken without stepping turn by turn (which never ends).
+    list.setItem(42, -1e20);
+    ASSERT_EQ(list.updateItem(), Tsrn::eOk);
+    ASSERT_EQ(tsdbOpenObject(e, ellId, TsDb::kForRead), Tsrn::eOk);
+    EXPECT_TRUE(std::isfinite(e->endParam()));
     e->close();
 
     ASSERT_EQ(tsdbGetTdsName(name, arcId), Tsrn::eOk);

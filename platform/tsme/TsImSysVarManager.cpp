@@ -13,18 +13,6 @@ TSRX_DXF_DEFINE_MEMBERS(TsImSysVarManager, TsMeObject, 25, 0, 0, "TSIMSYSVARMANA
 
 TsImSysVarManager::~TsImSysVarManager() = default;
 
-void TsImSysVarManager::readAccess() const
-{
-    if (!isNotInDatabase())
-        assertReadEnabled();
-}
-
-void TsImSysVarManager::writeAccess()
-{
-    if (!isNotInDatabase())
-        assertWriteEnabled();
-}
-
 namespace {
 // Far more than any module defines; a larger count is a damaged record.
 constexpr std::int32_t kMaxFiledVars = 4096;
@@ -100,7 +88,7 @@ Tsrn::ErrorStatus TsImSysVarManager::dwgInFields(TsDbDwgFiler* filer)
 
 void TsImSysVarManager::initialize()
 {
-    writeAccess();
+    assertWriteEnabled();
     mOrder.clear();
     mVars.clear();
 }
@@ -121,7 +109,7 @@ int TsImSysVarManager::add(const char* name, const Value& v)
 {
     if (!name || !*name || find(name))
         return TsMe::eFail;
-    writeAccess();
+    assertWriteEnabled();
     std::string key = upper(name);
     mVars[key] = v;
     mOrder.push_back(std::move(key));
@@ -146,7 +134,7 @@ int TsImSysVarManager::addStrSysVar(const char* name, const char* value, TsMeDat
 template <class T>
 int TsImSysVarManager::readTyped(const char* name, Type type, T Value::*field, T& out) const
 {
-    readAccess();
+    assertReadEnabled();
     const Value* v = find(name);
     if (!v || v->type != type)
         return TsMe::eFail;
@@ -160,7 +148,7 @@ int TsImSysVarManager::writeTyped(const char* name, Type type, T Value::*field, 
     Value* v = find(name);
     if (!v || v->type != type)
         return TsMe::eFail;
-    writeAccess();
+    assertWriteEnabled();
     v->*field = std::move(value);
     return TsMe::eOk;
 }

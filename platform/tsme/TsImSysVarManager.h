@@ -44,8 +44,6 @@ class TsImSysVarManager : public TsMeObject {
     std::vector<std::string> sysVarNames() const;
 
 private:
-    void readAccess() const;
-    void writeAccess();
     struct Value {
         Type type = kInt;
         int i = 0;

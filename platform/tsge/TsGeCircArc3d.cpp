@@ -139,10 +139,11 @@ double TsGeCircArc3d::angleOf(const TsGePoint3d& p) const
 {
     const TsGeVector3d d = p - mCenter;
     const TsGeVector3d y = mNormal.crossProduct(mRef);
-    double a = std::atan2(d.dotProduct(y), d.dotProduct(mRef));
-    while (a < mStart)
+    // Within a turn of the start by fmod: stepping turn by turn never ends for a far-off start.
+    double a = mStart + std::fmod(std::atan2(d.dotProduct(y), d.dotProduct(mRef)) - mStart, kTwoPi);
+    if (a < mStart)
         a += kTwoPi;
-    while (a >= mStart + kTwoPi)
+    if (a >= mStart + kTwoPi)
         a -= kTwoPi;
     return a;
 }

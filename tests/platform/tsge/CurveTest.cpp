@@ -73,6 +73,20 @@ TEST(TsGeArc, ThreePointArcAndBoundedClosestPoint)
     expectNear(rev.evalPoint(0.5 * (rev.startAng() + rev.endAng())), {0, 1, 0});
 }
 
+TEST(TsGeArc, PointAnglesLandInTheArcsTurn)
+{
+    // Starting a turn or more away, the angle of a point still lands in [start, start + 2pi).
+    for (const double start : {-7.0, 0.5, 20.0}) {
+        const TsGeCircArc3d arc(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0), 1.0, start,
+                                start + kPi);
+        const double t = arc.paramOf(arc.evalPoint(start + 1.0));
+        EXPECT_NEAR(t, start + 1.0, 1e-9) << start;
+    }
+    // A far-off start takes as long as any other (stepping by turns there never ends).
+    const TsGeCircArc3d far(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0), 1.0, 1e20, 1e20 + 1.0);
+    EXPECT_TRUE(std::isfinite(far.paramOf(TsGePoint3d(1, 0, 0))));
+}
+
 TEST(TsGeArc, TransformKeepsPointCorrespondence)
 {
     const TsGeCircArc3d arc(TsGePoint3d(1, 1, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0), 2.0, 0.3, 2.0);

@@ -54,14 +54,18 @@ std::vector<std::unique_ptr<HRSRC__>>& resources()
 bool isLoaded(HMODULE m) { return m != nullptr && loaded().count(m) != 0; }
 
 
-std::string programDir()
+// The running program's file ("" when it cannot be told).
+std::string programPath()
 {
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return std::string();
-    buf[n] = '\0';
-    return fs::path(buf).parent_path().string();
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string programDir()
+{
+    const std::string path = programPath();
+    return path.empty() ? path : fs::path(path).parent_path().string();
 }
 
 std::vector<std::string> allSearchPaths()
@@ -296,14 +300,12 @@ HMODULE GetModuleHandleA(LPCSTR moduleName)
         // The program's own resources: <program>.res beside it, loaded once and kept.
         static HMODULE self = nullptr;
         if (self == nullptr || !isLoaded(self)) {
-            char buf[4096];
-            const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-            if (n <= 0) {
+            const std::string program = programPath();
+            if (program.empty()) {
                 SetLastError(ERROR_MOD_NOT_FOUND);
                 return nullptr;
             }
-            buf[n] = '\0';
-            self = LoadLibraryA((std::string(buf) + ".res").c_str());
+            self = LoadLibraryA((program + ".res").c_str());
         }
         return self;
     }
@@ -324,10 +326,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 {
     std::string path;
     if (module == nullptr) {
-        char buf[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n > 0)
-            path.assign(buf, static_cast<size_t>(n));
+        path = programPath();
     } else if (isLoaded(module)) {
         path = module->path;
     }

@@ -17,8 +17,6 @@
 #include <tsrn/TsUtil.h>
 #include <win/WinRes.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,10 +39,8 @@ int usage(const char* why)
 std::string programDir()
 {
     char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
+    if (GetModuleFileNameA(nullptr, buf, sizeof buf) == 0)
         return ".";
-    buf[n] = '\0';
     return fs::path(buf).parent_path().string();
 }
 

@@ -62,6 +62,8 @@ void TsFwVersion::initCorrespondenceArrays()
 {
     static const std::uint16_t kOldBuilds[] = {14, 15, 16, 17, 18, 19, 20};
     static const std::uint16_t kNewBuilds[] = {1, 2, 4, 5, 6, 7, 9};
+    // Each service construction fills the arrays; a reload must not append a second copy.
+    clearCorrespondenceArrays();
     for (std::size_t i = 0; i < 7; ++i) {
         mOldVersion.emplace_back(1, 2, 0, kOldBuilds[i]);
         mCorrespondingNewVersion.emplace_back(2, 0, 0, kNewBuilds[i]);

@@ -25,9 +25,9 @@ public:
 
     const TsMeVersion& version() const { return mVersion; }
 
-    // Appends the seven old/new correspondence pairs; filled once at load.
+    // Fills the arrays with the seven old/new correspondence pairs, replacing any earlier fill.
     static void initCorrespondenceArrays();
-    // Empties both arrays (the module's unload and tests).
+    // Empties both arrays.
     static void clearCorrespondenceArrays();
 
     static std::vector<TsFwVersion> mOldVersion;

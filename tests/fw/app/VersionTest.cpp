@@ -55,6 +55,9 @@ TEST(VersionOrderBeforeInit, HigherTripleIsNeverLess)
     ASSERT_EQ(TsFwVersion::mOldVersion.size(), 7u);
     EXPECT_TRUE(TsFwVersion::mOldVersion[2] == TsFwVersion(1, 2, 0, 16));
     EXPECT_TRUE(TsFwVersion::mCorrespondingNewVersion[2] == TsFwVersion(2, 0, 0, 4));
+    TsFwVersion::initCorrespondenceArrays(); // a second load fills, it does not append
+    EXPECT_EQ(TsFwVersion::mOldVersion.size(), 7u);
+    EXPECT_EQ(TsFwVersion::mCorrespondingNewVersion.size(), 7u);
     TsFwVersion::clearCorrespondenceArrays();
 }
 

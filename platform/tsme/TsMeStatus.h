@@ -9,6 +9,8 @@ enum Status : int {
     eNoNewPart = 1001,
     eWrongObject = 1008,
     eNotMapped = 1010,
+    eCycle = 1012,      // a graph sort met a cycle (the rest is appended unsorted)
+    eNotInGraph = 1013, // the node is not a node of that graph
     eInUnloadedXref = 1033,
     eNotAvailable = 1099, // the stand-in does not offer the operation
 };

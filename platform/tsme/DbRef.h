@@ -60,15 +60,19 @@ public:
             obj->close();
             return mStatus = Tsrn::eNotThatKindOfClass;
         }
+        mOpened = obj;
         return mStatus;
     }
     // Closes the object when this reference opened it.
     void release()
     {
-        if (mObject) {
-            mObject->close();
-            mObject = nullptr;
+        // Closed through the base, so that references to declared-only
+        // classes can be passed around and destroyed.
+        if (mOpened) {
+            mOpened->close();
+            mOpened = nullptr;
         }
+        mObject = nullptr;
     }
     Tsrn::ErrorStatus openStatus() const { return mStatus; }
     bool isOpen() const { return mObject != nullptr; }
@@ -102,6 +106,7 @@ public:
 private:
     TsDbObjectId mId;
     T* mObject = nullptr;
+    TsDbObject* mOpened = nullptr;
     Tsrn::ErrorStatus mStatus = Tsrn::eOk;
 };
 

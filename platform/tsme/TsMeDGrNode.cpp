@@ -53,6 +53,8 @@ const TsMeDGrNode* tsmePeekNode(const TsDbObjectId& id)
     return TsMeDGrNode::cast(tsdbObjectOf(id));
 }
 
+const TsDbObject* tsmePeekObject(const TsDbObjectId& id) { return id.isNull() ? nullptr : tsdbObjectOf(id); }
+
 TsMeDGrNode::TsMeDGrNode() = default;
 TsMeDGrNode::~TsMeDGrNode() = default;
 

@@ -115,3 +115,5 @@ private:
 // they work while their caller holds nodes open for write. Null when the id
 // does not lead to a node (null, unknown, or another class).
 const TsMeDGrNode* tsmePeekNode(const TsDbObjectId& id);
+// The same for any object (null for a null or unknown id).
+const TsDbObject* tsmePeekObject(const TsDbObjectId& id);

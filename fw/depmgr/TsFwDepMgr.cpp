@@ -583,6 +583,8 @@ Tsrn::ErrorStatus TsFwDepMgr::dwgInFields(TsDbDwgFiler* filer)
     if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
         return filer->filerStatus();
     const TsFwVersion version = FwApplStopGap::databaseVersion(filer->database() ? filer->database() : database());
+    if (kind == TsDb::kFileFiler && database() != nullptr)
+        FwApplStopGap::setDepMgr(database(), objectId()); // the one manager of the drawing
     if (kind == TsDb::kFileFiler && version < kCurrentLayout)
         return readOldLayout(filer, version);
     std::vector<TsDbObjectId> changed;

@@ -54,3 +54,4 @@ function(fw_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/FwSubsystem.cmake)

@@ -50,6 +50,7 @@ function(fw_subsystem name)
   endforeach()
   set_property(TARGET ${target} PROPERTY FW_NEEDS "${A_NEEDS}")
   set_property(GLOBAL APPEND PROPERTY FW_SUBSYSTEMS ${name})
+  fw_declare_library(${name} ${CMAKE_CURRENT_SOURCE_DIR} fw ${A_NEEDS})
 endfunction()
 
 # Fails the configuration when a folder of fw/ holds sources but no CMakeLists.txt:

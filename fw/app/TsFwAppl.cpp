@@ -274,6 +274,14 @@ const std::string& TsFwAppl::getMessage(unsigned id) { return ResourceStringCach
 Tsrn::ErrorStatus TsFwAppl::dwgOutFields(TsDbDwgFiler* filer) const
 {
     Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);
+    if (es == Tsrn::eOk && filer->filerType() == TsDb::kPurgeFiler) {
+        // The drawing's record refers to this object; this object holds the
+        // record against purge as well, since the host does not count the
+        // record's reference to itself.
+        if (TsFwDbInfo* info = TsFwDbInfo::getDbInfo(database()))
+            filer->writeHardPointerId(info->getNamedAppl());
+        return filer->filerStatus();
+    }
     if (es != Tsrn::eOk || !fileOrUndo(filer))
         return es;
     mDepMgr.dwgOutFields(filer);

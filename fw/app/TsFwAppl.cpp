@@ -1,6 +1,6 @@
 #include "TsFwAppl.h"
-#include "FwDepMgrStopGap.h"
-#include "FwSysVarProvider.h"
+#include "src/FwDepMgrStopGap.h"
+#include "src/FwSysVarProvider.h"
 #include "TsFwDbInfo.h"
 #include "TsFwDocInfo.h"
 #include "TsFwNamedAppl.h"

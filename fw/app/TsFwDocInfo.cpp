@@ -1,5 +1,5 @@
 #include "TsFwDocInfo.h"
-#include "FwSysVarProvider.h"
+#include "src/FwSysVarProvider.h"
 #include "TsFwAppl.h"
 #include "TsFwDbInfo.h"
 #include "TsFwNamedAppl.h"

@@ -1,7 +1,7 @@
 #include "TsFwService.h"
 #include "AllowFormwellCmd.h"
-#include "FwLoadSteps.h"
 #include "TsFwAppl.h"
+#include "src/FwLoadSteps.h"
 #include "TsFwVersion.h"
 
 FW_DEFINE_CONSTRUCTIBLE_NO_INITIALIZER(TsFwService, TsImService)

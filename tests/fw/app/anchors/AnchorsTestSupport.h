@@ -1,7 +1,7 @@
 #pragma once
 // The module loaded into the in-process host, with a temporary folder of its
 // own for drawings and the registry.
-#include "app/FwModule.h"
+#include "app/src/FwModule.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>

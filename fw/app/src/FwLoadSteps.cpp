@@ -1,10 +1,10 @@
 #include "FwLoadSteps.h"
 #include "FwComApi.h"
-#include "TsFwDbInfo.h"
-#include "TsFwDocInfo.h"
-#include "TsFwDocReactor.h"
-#include "TsFwService.h"
-#include "TsFwTransactionReactor.h"
+#include "app/TsFwDbInfo.h"
+#include "app/TsFwDocInfo.h"
+#include "app/TsFwDocReactor.h"
+#include "app/TsFwService.h"
+#include "app/TsFwTransactionReactor.h"
 
 #include <qit/CI_SelectionSet.h>
 #include <tsdb/TsRxDictionary.h>

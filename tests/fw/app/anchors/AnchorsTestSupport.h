@@ -1,7 +1,7 @@
 #pragma once
 // The module loaded into the in-process host, with a temporary folder of its
 // own for drawings and the registry.
-#include "app/src/FwModule.h"
+#include "app/TsFwService.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
@@ -38,7 +38,7 @@ struct AnchorsFixture : ::testing::Test {
         TsRnOutput::instance().clear();
         module = TsRnModules::instance().loadEntry("fw.trx", &tsrxEntryPoint);
         ASSERT_NE(module, nullptr);
-        ASSERT_EQ(FwModule::state(), FwModule::kLoaded);
+        ASSERT_NE(TsFwService::service(), nullptr);
     }
     void TearDown() override
     {

@@ -528,7 +528,9 @@ void APOINT::save(ENTITY_LIST& list) const {
 ENTITY* gkr_restore_point() {
     auto* p = new APOINT;
     p->restore_entity_common();
-    p->gkr_set(read_position());
+    position at = read_position();
+    if (!gkr_finite(at)) restore_mark_failed();
+    p->gkr_set(at);
     return p;
 }
 int PCURVE::identity(int level) const { return gkr_identity(pcurve_type_info(), level); }

@@ -182,6 +182,12 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
         if (gkr_interrupted()) return outcome(GKR_INTERRUPT);
         if (e) return outcome(e);
         if (failed) return outcome(GKR_BOOLEAN_FAILED);
+        // An empty result is an answer: the blank is left without lumps.
+        if (result.IsNull()) {
+            TopoDS_Compound none;
+            BRep_Builder().MakeCompound(none);
+            result = none;
+        }
         // Faces taken over unchanged from the arguments were checked when they were made.
         if (int c = gkr_check_new_faces(result, {a, t})) return outcome(c == GKR_INVALID_RESULT ? GKR_BOOLEAN_FAILED : c);
         return outcome(gkr_update_body(blank, result, hist.get(), {blank, tool}, GKR_BOOLEAN));

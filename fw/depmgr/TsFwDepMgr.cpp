@@ -11,6 +11,7 @@
 #include "TsFwDepMgrStateStable.h"
 #include "TsFwDepMgrStateSurfCutEdited.h"
 #include "src/FwApplStopGap.h"
+#include "src/FwDrawing.h"
 #include "src/FwDepMgrStates.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -98,7 +99,6 @@ TsFwDepMgr* TsFwDepMgr::make(TsMeDatabaseContext* ctx)
         delete mgr;
         return nullptr;
     }
-    FwApplStopGap::setDepMgr(mgr->database(), mgr->objectId());
     auto* stable = new TsFwDepMgrStateStable(DbRef__TsFwDepMgr(mgr->objectId()));
     if (mgr->changeState(stable) != Fw::eOk)
         delete stable;
@@ -130,7 +130,7 @@ Fw::Status TsFwDepMgr::addDepNode(const DbRef__TsFwDepNode& node, TsImAppReactor
     const bool input = isInputNode(DbRef<TsMeDGrNode>(node.id()));
     if (!input && isOfClass(node.id(), "TsFwBase"))
         tellReactors(database(), [&](TsImAppReactor* r) { r->onNewPart(part, ctx); });
-    if (FwApplStopGap::depMgrOf(database()) == objectId() && !input && !part.isNull())
+    if (FwDrawing::depMgr(database()) == objectId() && !input && !part.isNull())
         tellReactors(database(), [&](TsImAppReactor* r) { r->onFeatureAdded(part, node.id(), ctx); });
     return Fw::eOk;
 }
@@ -143,7 +143,7 @@ Fw::Status TsFwDepMgr::removeDepNode(const DbRef__TsFwDepNode& node, int flag)
         return Fw::eGenericError;
     if (!isInputNode(DbRef<TsMeDGrNode>(node.id())) && isOfClass(node.id(), "TsFwFeature")) {
         const TsDbObjectId part = partOf(node.id());
-        TsDbDatabase* db = FwApplStopGap::currentDatabase();
+        TsDbDatabase* db = FwDrawing::current();
         tellReactors(db, [&](TsImAppReactor* r) { r->onFeatureRemoved(part, node.id(), 0); });
         if (isOfClass(node.id(), "TsFwBase") && !part.isNull())
             tellReactors(db, [&](TsImAppReactor* r) { r->onErasePart(part, 0); });
@@ -161,7 +161,7 @@ Fw::Status TsFwDepMgr::eraseDepNode(const DbRef__TsFwDepNode& node)
         return st;
     if (isOfClass(node.id(), "TsFwFeature")) {
         const TsDbObjectId part = partOf(node.id());
-        TsDbDatabase* db = FwApplStopGap::currentDatabase();
+        TsDbDatabase* db = FwDrawing::current();
         tellReactors(db, [&](TsImAppReactor* r) { r->onFeatureRemoved(part, node.id(), 0); });
         if (isOfClass(node.id(), "TsFwBase"))
             tellReactors(db, [&](TsImAppReactor* r) { r->onErasePart(part, 0); });
@@ -481,7 +481,7 @@ int TsFwDepMgr::hasXrefPartsOutOfDateDecorator() const { return mState ? mState-
 
 void TsFwDepMgr::notifyAfterChange(std::uint8_t leaving, const TsFwDepMgrState* entered) const
 {
-    TsDbDatabase* db = FwApplStopGap::currentDatabase();
+    TsDbDatabase* db = FwDrawing::current();
     switch (leaving) {
     case FwModelState::Stable:
         if (entered->isPersistentEditedState() == 1)
@@ -576,15 +576,17 @@ Tsrn::ErrorStatus TsFwDepMgr::readOldLayout(TsDbDwgFiler* filer, const TsFwVersi
 
 Tsrn::ErrorStatus TsFwDepMgr::dwgInFields(TsDbDwgFiler* filer)
 {
+    return dwgInFields(filer, FwDrawing::version(filer->database() ? filer->database() : database()));
+}
+
+Tsrn::ErrorStatus TsFwDepMgr::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version)
+{
     Tsrn::ErrorStatus es = TsMeDGraph::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
     const TsDb::FilerType kind = filer->filerType();
     if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
         return filer->filerStatus();
-    const TsFwVersion version = FwApplStopGap::databaseVersion(filer->database() ? filer->database() : database());
-    if (kind == TsDb::kFileFiler && database() != nullptr)
-        FwApplStopGap::setDepMgr(database(), objectId()); // the one manager of the drawing
     if (kind == TsDb::kFileFiler && version < kCurrentLayout)
         return readOldLayout(filer, version);
     std::vector<TsDbObjectId> changed;

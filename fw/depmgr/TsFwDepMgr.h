@@ -104,6 +104,8 @@ class TsFwDepMgr : public TsMeDGraph {
     void setVersion(int v) { mVersion = static_cast<std::uint8_t>(v); }
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    // Reads the record as a drawing of that modeller version writes it.
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:

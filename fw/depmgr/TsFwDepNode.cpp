@@ -3,7 +3,7 @@
 #include "TsFwDepMgr.h"
 #include "TsFwDepNodeDbContext.h"
 #include "TsFwErrorMgr.h"
-#include "src/FwApplStopGap.h"
+#include "src/FwDrawing.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsge/TsGeMatrix3d.h>
@@ -63,7 +63,7 @@ Fw::Status TsFwDepNode::queueForErase()
 
 Fw::Status TsFwDepNode::connectDepNode(const DbRef__TsFwDepNode& input, bool complete)
 {
-    const TsDbObjectId graphId = mDepMgr.isNull() ? FwApplStopGap::depMgrOf(nullptr) : mDepMgr;
+    const TsDbObjectId graphId = mDepMgr.isNull() ? FwDrawing::depMgr(nullptr) : mDepMgr;
     if (const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(graphId))) {
         if (mgr->pathExists(DbRef<TsMeDGrNode>(objectId()), DbRef<TsMeDGrNode>(input.id()),
                             &TsFwDepMgr::bExcludeParametricBooleanOrderingEdges))
@@ -297,10 +297,10 @@ TsMeObject* TsFwDepNode::addToDatabase(TsMeDatabaseContext* ctx)
 TsFwDepNode* TsFwDepNode::addToDatabase(int persistence, TsDbDatabase* db, int flag)
 {
     if (db == nullptr)
-        db = FwApplStopGap::currentDatabase();
+        db = FwDrawing::current();
     if (TsMeObject::addToDatabase(persistence, db) == nullptr)
         return nullptr;
-    mDepMgr = FwApplStopGap::depMgrOf(db);
+    mDepMgr = FwDrawing::depMgr(db);
     const DbRef__TsFwDepNode self(objectId());
     withManager(mDepMgr, [&](TsFwDepMgr* mgr) { return mgr->addDepNode(self, 0, flag); });
     return this;
@@ -340,7 +340,7 @@ TsMeDBString TsFwDepNode::userName() const { return TsMeDBString(isA()->name());
 
 void TsFwDepNode::debugDepNode() const
 {
-    if (const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(FwApplStopGap::depMgrOf(nullptr))))
+    if (const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(FwDrawing::depMgr(nullptr))))
         mgr->print(nullptr, mgr->getGraphNodes().lookup(objectId()), 0);
     std::string text;
     printNodeSpecificData(text);
@@ -412,6 +412,11 @@ Tsrn::ErrorStatus TsFwDepNode::dwgOutFields(TsDbDwgFiler* filer) const
 
 Tsrn::ErrorStatus TsFwDepNode::dwgInFields(TsDbDwgFiler* filer)
 {
+    return dwgInFields(filer, FwDrawing::version(filer->database() ? filer->database() : database()));
+}
+
+Tsrn::ErrorStatus TsFwDepNode::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version)
+{
     Tsrn::ErrorStatus es = TsMeDGrNode::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
@@ -419,7 +424,6 @@ Tsrn::ErrorStatus TsFwDepNode::dwgInFields(TsDbDwgFiler* filer)
     if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
         return filer->filerStatus();
     const bool fromFile = kind == TsDb::kFileFiler;
-    const TsFwVersion version = FwApplStopGap::databaseVersion(filer->database() ? filer->database() : database());
     if (fromFile && version < kFlagLayoutChange) {
         // Older drawings kept the node bits one place higher.
         const std::uint32_t old = flagWord();

@@ -8,6 +8,8 @@
 #include "depmgr/FwStatus.h"
 #include "depmgr/TsFwComputeFailedInfo.h"
 
+#include "app/TsFwVersion.h"
+
 #include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeDGraph.h>
 
@@ -104,6 +106,8 @@ class TsFwDepNode : public TsMeDGrNode {
     using TsMeObject::addToDatabase;
     TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    // Reads the fields as a drawing of that modeller version files them.
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     void printNodeSpecificData(std::string& out) const override;
 

@@ -1,12 +1,12 @@
 #include "TsFwDepNodeDbContext.h"
 
-#include "src/FwApplStopGap.h"
+#include "src/FwDrawing.h"
 
 #include <tsdb/TsDbDatabase.h>
 
 namespace {
-TsDbDatabase* orWorking(TsDbDatabase* db) { return db != nullptr ? db : FwApplStopGap::currentDatabase(); }
-DbRef__TsFwDepMgr managerOf(TsDbDatabase* db) { return DbRef__TsFwDepMgr(FwApplStopGap::depMgrOf(db)); }
+TsDbDatabase* orWorking(TsDbDatabase* db) { return db != nullptr ? db : FwDrawing::current(); }
+DbRef__TsFwDepMgr managerOf(TsDbDatabase* db) { return DbRef__TsFwDepMgr(FwDrawing::depMgr(db)); }
 } // namespace
 
 TsFwDepNodeDbContext::TsFwDepNodeDbContext()

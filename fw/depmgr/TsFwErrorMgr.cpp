@@ -1,11 +1,13 @@
 #include "TsFwErrorMgr.h"
 
-#include "src/FwApplStopGap.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
 #include "app/msgfile/MessageFile.h"
 
 #include <gkr/outcome.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
 
 #include <string>
 
@@ -135,13 +137,38 @@ std::string withKernelText(int index, const char* prefix)
     return message(index, prefix) + find_err_mess(TsFwErrorMgr::retrieveAcisError());
 }
 
+// The current document's static data; null outside documents (before the
+// module is loaded, or in a batch without one).
+TsFwStaticData* documentData()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    return info != nullptr ? &info->staticData() : nullptr;
+}
+
+// Outside documents one outcome stands for all of them.
+outcome& outsideDocuments()
+{
+    static outcome gOutcome;
+    return gOutcome;
+}
+
 } // namespace
 
-void TsFwErrorMgr::registerAcisError(const outcome& result) { FwApplStopGap::lastKernelError() = result; }
+void TsFwErrorMgr::registerAcisError(const outcome& result)
+{
+    if (TsFwStaticData* data = documentData())
+        data->setOAcisError(result);
+    else
+        outsideDocuments() = result;
+}
 
-void TsFwErrorMgr::clearAcisError() { FwApplStopGap::lastKernelError() = outcome(); }
+void TsFwErrorMgr::clearAcisError() { registerAcisError(outcome()); }
 
-int TsFwErrorMgr::retrieveAcisError() { return FwApplStopGap::lastKernelError().error_number(); }
+int TsFwErrorMgr::retrieveAcisError()
+{
+    const TsFwStaticData* data = documentData();
+    return (data != nullptr ? data->oAcisError() : outsideDocuments()).error_number();
+}
 
 TsMeDBString TsFwErrorMgr::getErrorMessage(Fw::Status status)
 {

@@ -64,10 +64,10 @@ public:
         return mStatus;
     }
     // Closes the object when this reference opened it.
+    // Closing goes through the database object, so that a reference whose class is
+    // only declared can still be kept, copied and destroyed.
     void release()
     {
-        // Closed through the base, so that references to declared-only
-        // classes can be passed around and destroyed.
         if (mOpened) {
             mOpened->close();
             mOpened = nullptr;

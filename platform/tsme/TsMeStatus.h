@@ -7,11 +7,11 @@ enum Status : int {
     eOk = 0,
     eFail = 1000,
     eNoNewPart = 1001,
+    eNotSupported = 1002, // the operation is not offered (platform/README.md)
     eWrongObject = 1008,
     eNotMapped = 1010,
     eCycle = 1012,      // a graph sort met a cycle (the rest is appended unsorted)
     eNotInGraph = 1013, // the node is not a node of that graph
     eInUnloadedXref = 1033,
-    eNotAvailable = 1099, // the stand-in does not offer the operation
 };
 }

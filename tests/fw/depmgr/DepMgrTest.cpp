@@ -168,10 +168,9 @@ TEST(DepMgr, SaveAndReopenKeepsGraphFlagsChangedListAndStates)
             handles.push_back(id.handle().value());
         ASSERT_EQ(g.db->saveAs(file.c_str()), Tsrn::eOk);
     }
-    auto loaded = std::make_unique<TsDbDatabase>(false);
-    ASSERT_EQ(loaded->readDwgFile(file.c_str()), Tsrn::eOk) << loaded->lastErrorMessage();
-    EXPECT_TRUE(loaded->loadProblems().empty());
-    GraphFixture g(std::move(loaded));
+    GraphFixture g(file);
+    ASSERT_NE(g.db, nullptr);
+    EXPECT_TRUE(g.db->loadProblems().empty());
     std::vector<TsDbObjectId> n;
     for (std::uint64_t h : handles) {
         TsDbObjectId id;
@@ -234,13 +233,13 @@ TEST(DepMgr, DamagedGraphIsReportedAndMendedByAudit)
     f.withNode(n[2], [&](TsFwDepNode* x) { x->setSuccessors({{n[0], TsDbObjectId()}}); });
     // And a record whose node set names an object that is not a node.
     f.withMgr([&](TsFwDepMgr* m) {
-        TsDbDwgFiler w(TsDb::kCopyFiler, f.db.get());
+        TsDbDwgFiler w(TsDb::kCopyFiler, f.db);
         m->TsDbObject::dwgOutFields(&w);
         w.writeUInt32(4);
         for (const TsDbObjectId& id : {n[0], n[1], n[2], f.db->namedObjectsDictionaryId()})
             w.writeSoftPointerId(id);
         w.writeUInt32(0);
-        TsDbDwgFiler r(TsDb::kCopyFiler, f.db.get());
+        TsDbDwgFiler r(TsDb::kCopyFiler, f.db);
         r.setBuffer(w.buffer());
         ASSERT_EQ(m->dwgInFields(&r), Tsrn::eOk);
     });

@@ -1,7 +1,6 @@
 #include "GraphTestSupport.h"
 
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
-#include "depmgr/src/FwApplStopGap.h"
 
 #include <gtest/gtest.h>
 
@@ -141,20 +140,18 @@ TEST(DepNode, OlderDrawingsShiftTheNodeFlagsDown)
     TsDbObjectId a = f.addNode();
     // The record of a node as an older drawing files it: engine fields with
     // the old flag word, then the manager reference, no failure record.
-    TsDbDwgFiler out(TsDb::kFileFiler, f.db.get());
+    TsDbDwgFiler out(TsDb::kFileFiler, f.db);
     TestDepNode source;
     source.setFlagWord(0x4400);
     source.TsMeDGrNode::dwgOutFields(&out);
     out.writeSoftPointerId(f.mgr);
     for (auto [version, expected] : {std::pair{TsFwVersion(2, 0, 0, 10), 0x2200u}, {TsFwVersion(2, 0, 0, 11), 0x4400u}}) {
-        FwApplStopGap::setDatabaseVersion(f.db.get(), version);
-        TsDbDwgFiler in(TsDb::kFileFiler, f.db.get());
+        TsDbDwgFiler in(TsDb::kFileFiler, f.db);
         in.setBuffer(out.buffer());
         TestDepNode read;
-        ASSERT_EQ(read.dwgInFields(&in), Tsrn::eOk);
+        ASSERT_EQ(read.dwgInFields(&in, version), Tsrn::eOk);
         EXPECT_EQ(read.flagWord(), expected);
     }
-    FwApplStopGap::setDatabaseVersion(f.db.get(), TsFwVersion(7, 0, 0, 0));
     (void)a;
 }
 

@@ -1,3 +1,5 @@
+#include "GraphTestSupport.h"
+
 #include "depmgr/TsFwErrorMgr.h"
 
 #include <gkr/outcome.h>
@@ -36,9 +38,11 @@ TEST(ErrorMessages, TableGivesTextsSharedTextsAndUnknown)
 
 TEST(ErrorMessages, KernelErrorIsKeptPerDocumentAndJoinsTheText)
 {
+    loadModuleOnce();
     TsApDocManager& dm = TsApDocManager::instance();
-    TsApDocument* first = dm.newDocument();
-    TsApDocument* second = dm.newDocument();
+    GraphFixture one, two;
+    TsApDocument* first = one.doc;
+    TsApDocument* second = two.doc;
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
 
@@ -55,9 +59,9 @@ TEST(ErrorMessages, KernelErrorIsKeptPerDocumentAndJoinsTheText)
     EXPECT_EQ(TsFwErrorMgr::getErrorMessage(Fw::eAcisError).str(), std::string("Error: ") + find_err_mess(0));
 
     dm.setCurDocument(first);
+    EXPECT_EQ(TsFwErrorMgr::retrieveAcisError(), GKR_BOOLEAN_FAILED);
     TsFwErrorMgr::clearAcisError();
     EXPECT_EQ(TsFwErrorMgr::retrieveAcisError(), 0);
-    dm.closeAll();
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 #include "GraphTestSupport.h"
 
 #include "app/FwRxClass.h"
+#include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgrStateStable.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 
 #include <tsdb/TsRxClass.h>
+#include <tsrn/TsEdFindFile.h>
+#include <tsrn/TsRnModules.h>
+#include <win/WinReg.h>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -14,41 +20,63 @@
 
 TSRX_DXF_DEFINE_MEMBERS(TestDepNode, TsFwDepNode, 25, 0, 0, "FWTESTDEPNODE", "FwGraphTests");
 
-namespace {
-void registerOnce()
+extern "C" int tsrxEntryPoint(unsigned msg, void* appId);
+
+void loadModuleOnce()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    initTsMeClasses(FW_APP_NAME);
+    static const std::filesystem::path registry = tempDir();
+    setenv("FW_REGISTRY_DIR", registry.c_str(), 1);
+    winRegistryReload();
+    tsrnClearSupportPaths();
+    tsrnAddSupportPath(std::string(FW_BINARY_DIR) + "/bin");
+    ASSERT_NE(TsRnModules::instance().loadEntry("fw.trx", &tsrxEntryPoint), nullptr);
     TestDepNode::desc();
     tsrxBuildClassHierarchy();
 }
+
+namespace {
+TsDbObjectId managerOf(TsApDocument* doc)
+{
+    if (doc == nullptr)
+        return TsDbObjectId();
+    TsApDocManager::instance().setCurDocument(doc);
+    return TsFwAppl::getDepMgr(doc->database()).id();
+}
 } // namespace
 
-GraphFixture::GraphFixture() : GraphFixture(std::make_unique<TsDbDatabase>()) {}
-
-GraphFixture::GraphFixture(std::unique_ptr<TsDbDatabase> loaded) : db(std::move(loaded))
+GraphFixture::GraphFixture()
 {
-    registerOnce();
-    for (const TsDbObjectId& id : db->objectIds())
-        if (const auto* m = TsFwDepMgr::cast(tsmePeekObject(id)))
-            mgr = m->objectId();
-    if (mgr.isNull()) {
-        TsMeDatabaseContext ctx(db.get(), TsDbObjectId());
-        TsFwDepMgr* m = TsFwDepMgr::make(&ctx);
-        mgr = m->objectId();
-        m->close();
-    }
+    loadModuleOnce();
+    doc = TsApDocManager::instance().newDocument();
+    db = doc != nullptr ? doc->database() : nullptr;
+    mgr = managerOf(doc);
+    EXPECT_FALSE(mgr.isNull());
 }
 
-GraphFixture::~GraphFixture() = default;
+GraphFixture::GraphFixture(const std::string& file)
+{
+    loadModuleOnce();
+    std::string error;
+    doc = TsApDocManager::instance().openDocument(file, &error);
+    EXPECT_NE(doc, nullptr) << error;
+    db = doc != nullptr ? doc->database() : nullptr;
+    mgr = managerOf(doc);
+}
+
+GraphFixture::~GraphFixture()
+{
+    if (doc != nullptr)
+        TsApDocManager::instance().closeDocument(doc);
+}
 
 TsDbObjectId GraphFixture::addNode(std::uint32_t flags)
 {
     auto* node = new TestDepNode;
-    TsFwDepNodeDbContext ctx(db.get(), nullptr, 1, DbRef__TsFwDepMgr(mgr), 1);
+    TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr), 1);
     EXPECT_NE(node->addToDatabase(&ctx), nullptr);
     if (flags != 0)
         node->setFlagWord(flags);

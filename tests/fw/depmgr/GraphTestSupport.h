@@ -5,6 +5,7 @@
 #include "depmgr/TsFwDepNode.h"
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsme/TsMeStatus.h>
 
 #include <functional>
@@ -18,13 +19,18 @@ class TestDepNode : public TsFwDepNode {
     Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
 };
 
+// Loads the module into the in-process host once per test program.
+void loadModuleOnce();
+
 struct GraphFixture {
-    std::unique_ptr<TsDbDatabase> db;
+    TsApDocument* doc = nullptr;
+    TsDbDatabase* db = nullptr;
     TsDbObjectId mgr;
 
-    // A new drawing with its manager (classes registered once per process).
+    // A new document (its drawing gets the application object and manager).
     GraphFixture();
-    explicit GraphFixture(std::unique_ptr<TsDbDatabase> loaded);
+    // The drawing of a file, opened as a document.
+    explicit GraphFixture(const std::string& file);
     ~GraphFixture();
 
     TsDbObjectId addNode(std::uint32_t flags = 0);

@@ -22,6 +22,7 @@
 #include "depmgr/TsFwDepMgrStateTranslateParts.h"
 #include "depmgr/TsFwDepMgrStateBaseEdited.h"
 #include "depmgr/src/FwApplStopGap.h"
+#include "depmgr/src/FwDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST(ModelState, LeavingAndEnteringStableIsAnnounced)
 {
     GraphFixture f;
     CountingReactor reactor;
-    auto& reactors = FwApplStopGap::appReactors(FwApplStopGap::currentDatabase());
+    auto& reactors = FwApplStopGap::appReactors(FwDrawing::current());
     reactors.push_back(&reactor);
     install(f, {PartInstInvalid, Stable});
     f.withMgr([&](TsFwDepMgr* m) {
@@ -250,9 +251,9 @@ TEST(ModelState, ModifiedSketchesLiveInTheirDecorator)
 // The manager's record through a filer of the given kind, into a second manager.
 Tsrn::ErrorStatus roundTrip(GraphFixture& f, TsDb::FilerType kind, TsFwDepMgr& into)
 {
-    TsDbDwgFiler w(kind, f.db.get());
+    TsDbDwgFiler w(kind, f.db);
     f.withMgr([&](TsFwDepMgr* m) { m->dwgOutFields(&w); });
-    TsDbDwgFiler r(kind, f.db.get());
+    TsDbDwgFiler r(kind, f.db);
     r.setBuffer(w.buffer());
     return into.dwgInFields(&r);
 }
@@ -298,7 +299,7 @@ TEST(ModelState, RecordWithAStateValueWithoutClassIsRefused)
 {
     GraphFixture f;
     for (std::uint8_t bad : {20, 14, 22, 200}) {
-        TsDbDwgFiler w(TsDb::kUndoFiler, f.db.get());
+        TsDbDwgFiler w(TsDb::kUndoFiler, f.db);
         TsFwDepMgr source;
         source.TsMeDGraph::dwgOutFields(&w);
         w.writeIdList({}, TsDb::kSoftPointerRef);
@@ -306,7 +307,7 @@ TEST(ModelState, RecordWithAStateValueWithoutClassIsRefused)
         w.writeUInt8(8); // PartInstInvalid, then the bad one
         w.writeSoftPointerId(f.mgr);
         w.writeUInt8(bad);
-        TsDbDwgFiler r(TsDb::kUndoFiler, f.db.get());
+        TsDbDwgFiler r(TsDb::kUndoFiler, f.db);
         r.setBuffer(w.buffer());
         TsFwDepMgr copy;
         copy.changeState(new TsFwDepMgrStateEdited);
@@ -324,8 +325,7 @@ TEST(ModelState, OlderDrawingsReadTheSingleStateLayout)
         bool frame;
     } cases[] = {{TsFwVersion(2, 0, 0, 10), true}, {TsFwVersion(1, 0, 0, 7), false}};
     for (const auto& c : cases) {
-        FwApplStopGap::setDatabaseVersion(f.db.get(), c.version);
-        TsDbDwgFiler w(TsDb::kFileFiler, f.db.get());
+        TsDbDwgFiler w(TsDb::kFileFiler, f.db);
         TsFwDepMgr source;
         source.TsMeDGraph::dwgOutFields(&w);
         w.writeSoftPointerId(feature);
@@ -337,10 +337,10 @@ TEST(ModelState, OlderDrawingsReadTheSingleStateLayout)
             w.writeVector3d(TsGeVector3d(0, 1, 0));
             w.writeVector3d(TsGeVector3d(-1, 0, 0));
         }
-        TsDbDwgFiler r(TsDb::kFileFiler, f.db.get());
+        TsDbDwgFiler r(TsDb::kFileFiler, f.db);
         r.setBuffer(w.buffer());
         TsFwDepMgr copy;
-        ASSERT_EQ(copy.dwgInFields(&r), Tsrn::eOk);
+        ASSERT_EQ(copy.dwgInFields(&r, c.version), Tsrn::eOk);
         ASSERT_EQ(chainOf(&copy), "2");
         const auto* s = dynamic_cast<const TsFwDepMgrStateSketchEdited*>(copy.currentState());
         ASSERT_NE(s, nullptr);
@@ -350,7 +350,6 @@ TEST(ModelState, OlderDrawingsReadTheSingleStateLayout)
         EXPECT_EQ(s->ucsXDir(), c.frame ? TsGeVector3d(0, 1, 0) : TsGeVector3d(1, 0, 0));
         EXPECT_EQ(copy.nbrChangedNodes(), 1);
     }
-    FwApplStopGap::setDatabaseVersion(f.db.get(), TsFwVersion(7, 0, 0, 0));
 }
 
 } // namespace

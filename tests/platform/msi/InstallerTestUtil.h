@@ -82,7 +82,7 @@ protected:
         const auto script = dir / (name + ".sql");
         writeFile(script, sql);
         const std::string out = (dir / name).string();
-        const std::string cmd = std::string(FW_BINARY_DIR) + "/bin/msibuild " + script.string() + " " + out;
+        const std::string cmd = std::string(FW_BINARY_DIR) + "/bin/msibuild '" + script.string() + "' '" + out + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << sql;
         return out;
     }

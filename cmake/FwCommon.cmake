@@ -35,9 +35,39 @@ endfunction()
 # one process-wide registry is shared by the host and every module.
 function(fw_platform_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  if("${A_LIBS};${A_PRIVATE_LIBS}" MATCHES "\\$<")
+    message(FATAL_ERROR "${name}: link the libraries it needs by name; a library that "
+                        "may be missing is not a dependency the code can rely on")
+  endif()
   add_library(${name} SHARED ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform)
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  fw_declare_library(${name} ${CMAKE_CURRENT_SOURCE_DIR} platform ${A_LIBS} ${A_PRIVATE_LIBS})
+endfunction()
+
+# Records a library for the include check (cmake/CheckIncludes.cmake): its folder,
+# kind (platform or fw) and the libraries it declares.
+function(fw_declare_library name folder kind)
+  set_property(GLOBAL APPEND PROPERTY FW_DECLARED_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY FW_DECLARED_${name} "${folder}|${kind}|${ARGN}")
+endfunction()
+
+# Writes the include check's manifest and its test (label build); called once
+# every library is defined.
+function(fw_add_include_check)
+  get_property(libs GLOBAL PROPERTY FW_DECLARED_LIBRARIES)
+  set(text "")
+  foreach(l ${libs})
+    get_property(d GLOBAL PROPERTY FW_DECLARED_${l})
+    string(REPLACE ";" "|" d "${d}")
+    string(APPEND text "${l}|${d}\n")
+  endforeach()
+  set(manifest ${PROJECT_BINARY_DIR}/include_check_manifest.txt)
+  file(WRITE ${manifest} "${text}")
+  add_test(NAME build.includes_match_declared_libraries
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DROOT=${PROJECT_SOURCE_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake)
+  set_tests_properties(build.includes_match_declared_libraries PROPERTIES LABELS build)
 endfunction()
 
 # fw_test(name LABELS l1 [l2...] SOURCES ... LIBS ...)
@@ -45,7 +75,7 @@ endfunction()
 function(fw_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} fw_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     FW_SOURCE_DIR="${PROJECT_SOURCE_DIR}" FW_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(NOT A_TIMEOUT)
@@ -54,3 +84,4 @@ function(fw_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/FwSubsystem.cmake)

@@ -1,6 +1,6 @@
 #include "FwCommands.h"
 #include "FwCommandHandlers.h"
-#include "FwHostCalls.h"
+#include "src/FwHostCalls.h"
 #include "msgfile/MessageFile.h"
 
 #include <qit/CI_Command.h>

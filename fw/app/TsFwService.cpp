@@ -1,6 +1,6 @@
 #include "TsFwService.h"
 #include "AllowFormwellCmd.h"
-#include "FwLoadSteps.h"
+#include "src/FwLoadSteps.h"
 #include "TsFwVersion.h"
 
 FW_DEFINE_CONSTRUCTIBLE_NO_INITIALIZER(TsFwService, TsImService)

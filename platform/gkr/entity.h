@@ -123,3 +123,5 @@ void get_entity_scan(ENTITY* e, ENTITY_LIST& out);
 
 // Debug output of an entity and its attributes.
 void debug_entity(const ENTITY* e, FILE* fp);
+// One line of debug output: the title, then the text, then a line break.
+void debug_string(const char* title, const char* str, FILE* fp);

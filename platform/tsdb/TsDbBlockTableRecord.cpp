@@ -8,6 +8,12 @@
 TSRX_DXF_DEFINE_MEMBERS(TsDbBlockTableRecord, TsDbSymbolTableRecord, TsDb::kDHL_CURRENT, 0, 0, "BLOCK_RECORD",
                         "Host");
 
+namespace {
+// The member lists whose changes undo records one by one.
+constexpr int kEntityList = 0;
+constexpr int kReferenceList = 1;
+} // namespace
+
 TsDbBlockTableRecord::TsDbBlockTableRecord() = default;
 
 Tsrn::ErrorStatus TsDbBlockTableRecord::appendEntityObject(TsDbObjectId& newId, TsDbObject* entity)
@@ -27,9 +33,10 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::appendEntityObject(TsDbObjectId& newId, 
         if (std::find(m_entities.begin(), m_entities.end(), entity->objectId()) != m_entities.end())
             return Tsrn::eAlreadyInDb;
     }
-    assertWriteEnabled();
+    assertWriteEnabled(false);
     if (Tsrn::ErrorStatus es = adoptOwned(entity, newId); es != Tsrn::eOk)
         return es;
+    recordListChange({TsDbListChange::kRemove, kEntityList, m_entities.size(), newId, {}});
     m_entities.push_back(newId);
     return Tsrn::eOk;
 }
@@ -39,7 +46,7 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::removeEntityId(const TsDbObjectId& id)
     auto it = std::find(m_entities.begin(), m_entities.end(), id);
     if (it == m_entities.end())
         return Tsrn::eNotInList;
-    assertWriteEnabled();
+    recordListChange({TsDbListChange::kInsert, kEntityList, std::size_t(it - m_entities.begin()), id, {}});
     m_entities.erase(it);
     return Tsrn::eOk;
 }
@@ -107,7 +114,7 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::addBlockReferenceId(const TsDbObjectId& 
         return Tsrn::eNullObjectId;
     if (std::find(m_blockRefs.begin(), m_blockRefs.end(), refId) != m_blockRefs.end())
         return Tsrn::eOk;
-    assertWriteEnabled();
+    recordListChange({TsDbListChange::kRemove, kReferenceList, m_blockRefs.size(), refId, {}});
     m_blockRefs.push_back(refId);
     return Tsrn::eOk;
 }
@@ -117,9 +124,14 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::removeBlockReferenceId(const TsDbObjectI
     auto it = std::find(m_blockRefs.begin(), m_blockRefs.end(), refId);
     if (it == m_blockRefs.end())
         return Tsrn::eNotInList;
-    assertWriteEnabled();
+    recordListChange({TsDbListChange::kInsert, kReferenceList, std::size_t(it - m_blockRefs.begin()), refId, {}});
     m_blockRefs.erase(it);
     return Tsrn::eOk;
+}
+
+void TsDbBlockTableRecord::applyListChange(const TsDbListChange& change)
+{
+    change.applyTo(change.list == kReferenceList ? m_blockRefs : m_entities);
 }
 
 Tsrn::ErrorStatus TsDbBlockTableRecord::setIsFromExternalReference(bool v)

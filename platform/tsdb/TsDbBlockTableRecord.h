@@ -80,6 +80,7 @@ class TsDbBlockTableRecord : public TsDbSymbolTableRecord {
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    void applyListChange(const TsDbListChange& change) override;
 
 private:
     std::vector<TsDbObjectId> m_entities;

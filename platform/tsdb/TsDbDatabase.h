@@ -140,6 +140,8 @@ class TsDbDatabase : public TsRxObject {
     bool hasUndo() const;
     bool hasRedo() const;
     int numUndoSteps() const;
+    // Bytes of object state that the undo and redo records keep.
+    std::size_t undoDataSize() const;
     void clearUndo();
     bool isUndoing() const;
     std::uint64_t undoStepSerial() const;

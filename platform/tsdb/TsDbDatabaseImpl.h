@@ -26,6 +26,9 @@ struct TsDbUndoRecord {
     TsDbObjectId swapWith;
     bool swapXdata = false;
     bool swapExtDict = false;
+    // A change of one member list of a container, in place of its whole state.
+    bool hasListChange = false;
+    TsDbListChange listChange;
 };
 
 struct TsDbUndoStep {
@@ -88,6 +91,7 @@ public:
     TsDbUndoStep& currentStep();
     void recordState(TsDbObject* obj);
     void recordCreated(TsDbObject* obj);
+    void recordListChange(TsDbObject* obj, const TsDbListChange& change);
     TsDbUndoRecord snapshot(TsDbObject* obj) const;
     void applyRecord(const TsDbUndoRecord& rec);
     // Applies the records in reverse; answers the records of the opposite direction.

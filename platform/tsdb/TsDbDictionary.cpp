@@ -91,10 +91,11 @@ Tsrn::ErrorStatus TsDbDictionary::setAt(const char* name, TsDbObject* obj, TsDbO
         return Tsrn::eWrongDatabase;
     if (obj->objectId() == objectId())
         return Tsrn::eSelfReference;
-    assertWriteEnabled();
+    int i = indexOf(name);
+    // A new key is recorded as one change; a replaced entry keeps the whole state.
+    assertWriteEnabled(i >= 0);
     if (Tsrn::ErrorStatus es = adoptOwned(obj, newId); es != Tsrn::eOk)
         return es;
-    int i = indexOf(name);
     if (i >= 0) {
         TsDbObjectId old = m_entries[i].second;
         m_entries[i] = {name, newId};
@@ -106,6 +107,7 @@ Tsrn::ErrorStatus TsDbDictionary::setAt(const char* name, TsDbObject* obj, TsDbO
             }
         }
     } else {
+        recordListChange({TsDbListChange::kRemove, 0, m_entries.size(), newId, name});
         m_entries.emplace_back(name, newId);
     }
     return Tsrn::eOk;
@@ -123,8 +125,8 @@ Tsrn::ErrorStatus TsDbDictionary::remove(const char* name, TsDbObjectId& removed
     int i = indexOf(name);
     if (i < 0)
         return Tsrn::eKeyNotFound;
-    assertWriteEnabled();
     removedId = m_entries[i].second;
+    recordListChange({TsDbListChange::kInsert, 0, std::size_t(i), removedId, m_entries[i].first});
     m_entries.erase(m_entries.begin() + i);
     if (TsDbObject* o = nullptr; tsdbOpenObject(o, removedId, TsDb::kForWrite, true) == Tsrn::eOk) {
         o->setOwnerId(TsDbObjectId());
@@ -155,6 +157,8 @@ Tsrn::ErrorStatus TsDbDictionary::setName(const char* oldName, const char* newNa
     m_entries[i].first = newName;
     return Tsrn::eOk;
 }
+
+void TsDbDictionary::applyListChange(const TsDbListChange& change) { change.applyTo(m_entries); }
 
 Tsrn::ErrorStatus TsDbDictionary::subErase(bool erasing)
 {

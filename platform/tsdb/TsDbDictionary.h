@@ -40,6 +40,7 @@ class TsDbDictionary : public TsDbObject {
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    void applyListChange(const TsDbListChange& change) override;
 
 private:
     int indexOf(const char* name) const;

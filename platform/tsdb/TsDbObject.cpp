@@ -282,6 +282,21 @@ void TsDbObject::recordUndo()
     m_undoStepRecorded = impl->m_stepSerial;
 }
 
+void TsDbObject::recordListChange(const TsDbListChange& change)
+{
+    assertWriteEnabled(false);
+    TsDbDatabase* db = database();
+    if (db == nullptr || m_internalOpens > 0)
+        return;
+    TsDbDatabaseImpl* impl = db->impl();
+    // Once the whole state is recorded in this step, undo puts the list back with it.
+    if (!impl->recordingActive() || m_undoStepRecorded == impl->m_stepSerial)
+        return;
+    impl->recordListChange(this, change);
+}
+
+void TsDbObject::applyListChange(const TsDbListChange&) {}
+
 Tsrn::ErrorStatus TsDbObject::adoptOwned(TsDbObject* obj, TsDbObjectId& id)
 {
     if (obj->objectId().isNull()) {

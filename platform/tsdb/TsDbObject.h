@@ -5,6 +5,7 @@
 #include <tsdb/ResBufList.h>
 #include <tsdb/TsDb.h>
 #include <tsdb/TsDbHandle.h>
+#include <tsdb/TsDbListChange.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsRxClass.h>
 
@@ -70,6 +71,9 @@ class TsDbObject : public TsRxObject {
     void assertNotifyEnabled() const;
     // Explicit undo record before a change (same as the recording of assertWriteEnabled).
     void recordUndo();
+    // Write-enables the object and records one change of a member list for undo instead
+    // of the object's whole state; the object must be open for write. Call before the change.
+    void recordListChange(const TsDbListChange& change);
 
     // Erase and unerase. The object must be open for write. subErase may veto.
     Tsrn::ErrorStatus erase(bool erasing = true);
@@ -143,6 +147,8 @@ protected:
     virtual Tsrn::ErrorStatus subErase(bool erasing);
     virtual Tsrn::ErrorStatus subCancel();
     virtual Tsrn::ErrorStatus subSwapIdWith(const TsDbObjectId& otherId, bool swapXdata, bool swapExtDict);
+    // Undo and redo of a recorded list change: containers apply it to the list it names.
+    virtual void applyListChange(const TsDbListChange& change);
 
     // Makes this container the owner of obj, adding obj to this object's database first
     // when it is not resident yet; id receives obj's id. The caller has checked that obj

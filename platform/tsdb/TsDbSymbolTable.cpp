@@ -97,12 +97,15 @@ Tsrn::ErrorStatus TsDbSymbolTable::add(TsDbObjectId& id, TsDbSymbolTableRecord* 
         return Tsrn::eDuplicateRecordName;
     if (!rec->objectId().isNull() && rec->database() != db)
         return Tsrn::eWrongDatabase;
-    assertWriteEnabled();
+    assertWriteEnabled(false);
     if (Tsrn::ErrorStatus es = adoptOwned(rec, id); es != Tsrn::eOk)
         return es;
+    recordListChange({TsDbListChange::kRemove, 0, m_records.size(), id, {}});
     m_records.push_back(id);
     return Tsrn::eOk;
 }
+
+void TsDbSymbolTable::applyListChange(const TsDbListChange& change) { change.applyTo(m_records); }
 
 std::vector<TsDbObjectId> TsDbSymbolTable::recordIds(bool includeErased) const
 {

@@ -32,6 +32,9 @@ class TsDbSymbolTable : public TsDbObject {
     // Records renamed through their setName keep the table's index in step.
     void recordRenamed() {}
 
+protected:
+    void applyListChange(const TsDbListChange& change) override;
+
 private:
     std::vector<TsDbObjectId> m_records;
 };

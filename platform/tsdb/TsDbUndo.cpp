@@ -54,6 +54,16 @@ void TsDbDatabaseImpl::recordCreated(TsDbObject* obj)
     m_redoSteps.clear();
 }
 
+void TsDbDatabaseImpl::recordListChange(TsDbObject* obj, const TsDbListChange& change)
+{
+    TsDbUndoRecord rec;
+    rec.id = obj->objectId();
+    rec.hasListChange = true;
+    rec.listChange = change;
+    currentStep().records.push_back(std::move(rec));
+    m_redoSteps.clear();
+}
+
 // ---- replay ------------------------------------------------------------------------
 
 void TsDbDatabaseImpl::applyRecord(const TsDbUndoRecord& rec)
@@ -68,8 +78,15 @@ void TsDbDatabaseImpl::applyRecord(const TsDbUndoRecord& rec)
     TsDbObject* obj = tsdbObjectOf(rec.id);
     if (obj == nullptr)
         return;
-    bool wasErased = obj->isErased();
     TsDbInternalOpen open(obj);
+    if (rec.hasListChange) {
+        obj->applyListChange(rec.listChange);
+        obj->notifyReactors([](TsDbObjectReactor* r, const TsDbObject* o, const void*) { r->modifyUndone(o); },
+                            [](TsDbObject* r, const TsDbObject* o, const void*) { r->modifyUndone(o); }, nullptr);
+        obj->m_undoStepRecorded = 0;
+        return;
+    }
+    bool wasErased = obj->isErased();
     if (rec.hasData) {
         TsDbDwgFiler filer(TsDb::kUndoFiler, m_self);
         filer.setBuffer(rec.data);
@@ -99,6 +116,10 @@ std::vector<TsDbUndoRecord> TsDbDatabaseImpl::applyStep(const std::vector<TsDbUn
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         if (!it->swapWith.isNull()) {
             inverse.push_back(*it);
+        } else if (it->hasListChange) {
+            TsDbUndoRecord back = *it;
+            back.listChange = it->listChange.inverse();
+            inverse.push_back(std::move(back));
         } else if (TsDbObject* obj = tsdbObjectOf(it->id)) {
             inverse.push_back(snapshot(obj));
         }
@@ -219,6 +240,16 @@ Tsrn::ErrorStatus TsDbDatabase::undoAll()
 bool TsDbDatabase::hasUndo() const { return !m_impl->m_undoSteps.empty(); }
 bool TsDbDatabase::hasRedo() const { return !m_impl->m_redoSteps.empty(); }
 int TsDbDatabase::numUndoSteps() const { return int(m_impl->m_undoSteps.size()); }
+
+std::size_t TsDbDatabase::undoDataSize() const
+{
+    std::size_t bytes = 0;
+    for (const auto* steps : {&m_impl->m_undoSteps, &m_impl->m_redoSteps})
+        for (const TsDbUndoStep& step : *steps)
+            for (const TsDbUndoRecord& rec : step.records)
+                bytes += rec.data.size() + rec.listChange.key.size();
+    return bytes;
+}
 
 void TsDbDatabase::clearUndo()
 {

@@ -77,3 +77,8 @@ void debug_entity(const ENTITY* e, FILE* fp) {
     e->debug_ent(fp);
     for (ATTRIB* a = e->attrib(); a; a = a->next()) a->debug_ent(fp);
 }
+
+void debug_string(const char* title, const char* str, FILE* fp) {
+    if (!fp) return;
+    std::fprintf(fp, "%s%s\n", title ? title : "", str ? str : "");
+}

@@ -1,8 +1,8 @@
 // The module's entry driven through the host, message by message.
 #include "app/AllowFormwellCmd.h"
 #include "app/FwCommands.h"
-#include "app/FwHostCalls.h"
-#include "app/FwModule.h"
+#include "app/src/FwHostCalls.h"
+#include "app/src/FwModule.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwService.h"
 #include "app/msgfile/MessageFile.h"

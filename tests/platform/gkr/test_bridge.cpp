@@ -4,6 +4,7 @@
 #include <gkr/api.h>
 #include <gkr/savres.h>
 #include <gkrbridge/gkrbridge.h>
+#include "support/TempDir.h"
 
 namespace {
 int g_saved = 0, g_restored = 0, g_polled = 0;
@@ -129,7 +130,7 @@ void expect_extents(const TsDbEntity* e, const TsGePoint3d& lo, const TsGePoint3
 }  // namespace
 
 TEST(GkrBridge, HostSolidTransformsDrawsAndKeepsItsKernelBodyThroughSaveAndReopen) {
-    const std::string path = (std::filesystem::temp_directory_path() / "gkrbridge_solid.dwg").string();
+    const std::string path = fwtest::tempPath("solid.dwg");
     const TsGePoint3d lo(90, -5, -15), hi(110, 5, 15);
     {
         TsDbDatabase db;

@@ -128,22 +128,3 @@ TsDbObjectId addMarker(TsDbDatabase* db, int tag, const TsDbObjectId& block)
     return id;
 }
 
-namespace {
-// The folder of this process's files, removed when the process ends.
-struct TempFolder {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tsdb-tests-" + std::to_string(::getpid()));
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
-TempFolder g_tempFolder;
-} // namespace
-
-std::string tempPath(const std::string& name)
-{
-    std::filesystem::create_directories(g_tempFolder.dir);
-    return (g_tempFolder.dir / name).string();
-}

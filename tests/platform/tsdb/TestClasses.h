@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include "support/TempDir.h"
 #include <tsdb/TsDbObject.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsge/TsGePoint3d.h>
@@ -50,4 +51,4 @@ class TestMarker : public TsDbEntity {
 // Helpers for tests: add an object to the named-object dictionary under a name.
 TsDbObjectId addNamed(TsDbDatabase* db, const char* name, TsDbObject* obj);
 TsDbObjectId addMarker(TsDbDatabase* db, int tag, const TsDbObjectId& block = TsDbObjectId());
-std::string tempPath(const std::string& name);
+using fwtest::tempPath;

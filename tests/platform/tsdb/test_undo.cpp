@@ -88,6 +88,31 @@ const std::vector<Edit>& edits()
              TsDbIdMapping map;
              f.db.deepCloneObjects({f.rec, f.marker}, f.db.modelSpaceId(), map);
          }},
+        {"remove dictionary entry", [](Fixture& f) {
+             TsDbDictionary* nod = nullptr;
+             ASSERT_EQ(f.db.getNamedObjectsDictionary(nod, TsDb::kForWrite), Tsrn::eOk);
+             EXPECT_EQ(nod->remove("rec"), Tsrn::eOk);
+             nod->close();
+         }},
+        {"take entity out of its block", [&](Fixture& f) {
+             withWrite<TsDbBlockTableRecord>(f.db.modelSpaceId(), [&](TsDbBlockTableRecord* ms) {
+                 EXPECT_EQ(ms->removeEntityId(f.marker), Tsrn::eOk);
+             });
+         }},
+        // A list change and a change of the whole container in one step, in both orders.
+        {"append entity then move block origin", [](Fixture& f) {
+             addMarker(&f.db, 8);
+             withWrite<TsDbBlockTableRecord>(f.db.modelSpaceId(), [](TsDbBlockTableRecord* ms) {
+                 ms->setOrigin(TsGePoint3d(1, 2, 3));
+             });
+         }},
+        {"move block origin then append entities", [](Fixture& f) {
+             withWrite<TsDbBlockTableRecord>(f.db.modelSpaceId(), [](TsDbBlockTableRecord* ms) {
+                 ms->setOrigin(TsGePoint3d(1, 2, 3));
+             });
+             addMarker(&f.db, 8);
+             addMarker(&f.db, 9);
+         }},
         {"new layer", [](Fixture& f) {
              TsDbLayerTable* t = nullptr;
              f.db.getLayerTable(t, TsDb::kForWrite);
@@ -122,6 +147,36 @@ TEST(Undo, EachEditIsUndoneAndRedoneExactly)
         EXPECT_EQ(stateOf(f.db), before);
         EXPECT_EQ(f.db.undo(), Tsrn::eNothingToUndo);
     }
+}
+
+TEST(Undo, AContainerChangeKeepsTheChangeNotTheContainer)
+{
+    // The undo data of one append is the same beside 10 entities as beside 2000.
+    auto appendCost = [](int existing) {
+        TsDbDatabase db;
+        db.setUndoRecording(false);
+        for (int i = 0; i < existing; ++i)
+            addMarker(&db, i);
+        db.setUndoRecording(true);
+        TsDbDictionary* nod = nullptr;
+        EXPECT_EQ(db.getNamedObjectsDictionary(nod, TsDb::kForWrite), Tsrn::eOk);
+        for (int i = 0; i < existing; ++i) {
+            auto* r = new TestRecord;
+            TsDbObjectId id;
+            nod->setAt(("r" + std::to_string(i)).c_str(), r, id);
+            r->close();
+        }
+        nod->close();
+        db.clearUndo();
+        db.beginUndoStep();
+        addMarker(&db, -1);
+        addNamed(&db, "last", new TestRecord);
+        db.endUndoStep();
+        return db.undoDataSize();
+    };
+    const std::size_t small = appendCost(10);
+    EXPECT_GT(small, 0u);
+    EXPECT_EQ(appendCost(2000), small);
 }
 
 TEST(Undo, StepsMarksAndEverything)

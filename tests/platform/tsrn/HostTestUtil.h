@@ -6,6 +6,8 @@
 #include <tsrn/TsRnScript.h>
 #include <tsrn/TsUtil.h>
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,16 +44,4 @@ protected:
     }
 };
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        std::string t = (std::filesystem::temp_directory_path() / "fwhostXXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using fwtest::TempDir;

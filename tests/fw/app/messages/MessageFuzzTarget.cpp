@@ -8,6 +8,7 @@
 
 #include "app/msgfile/MessageFile.h"
 #include "app/msgfile/XmxReader.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -15,15 +16,11 @@ void ignoreError(const char*) {}
 
 long g_opened = 0;
 
-struct FuzzFile {
-    std::string path = "/tmp/fw_xmx_fuzz_" + std::to_string(getpid()) + ".xmx";
-    ~FuzzFile() { std::remove(path.c_str()); }
-};
-
 const std::string& fuzzPath()
 {
-    static const FuzzFile file;
-    return file.path;
+    static const fwtest::TempDir dir;
+    static const std::string path = dir.file("fuzz.xmx");
+    return path;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "XmxWriter.h"
 #include "app/msgfile/MessageFile.h"
+#include "support/TempDir.h"
 
 namespace XmxTest {
 
@@ -37,22 +38,7 @@ inline std::vector<int> errorNumbers()
 }
 
 // Files written by a test run are removed when the program ends.
-struct TempFiles {
-    std::set<std::string> paths;
-    ~TempFiles()
-    {
-        for (const std::string& p : paths)
-            std::remove(p.c_str());
-    }
-};
-
-inline std::string tempPath(const std::string& name)
-{
-    static TempFiles files;
-    std::string path = "/tmp/fw_messages_tests_" + std::to_string(getpid()) + "_" + name;
-    files.paths.insert(path);
-    return path;
-}
+using fwtest::tempPath;
 
 inline std::string writeFile(const std::string& name, const std::vector<unsigned char>& bytes)
 {

@@ -5,6 +5,7 @@
 #include <tsdb/entities/TsDbEntity.h>
 
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <string>
@@ -37,12 +38,7 @@ T* roundTrip(const T* source, TsDb::FilerType kind = TsDb::kCopyFiler)
     return copy;
 }
 
-inline std::string tempPath(const char* name)
-{
-    const auto dir = std::filesystem::temp_directory_path() / "tsdb_entities_tests";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+using fwtest::tempPath;
 
 inline void expectNear(const TsGePoint3d& a, const TsGePoint3d& b, double tol = 1e-9)
 {

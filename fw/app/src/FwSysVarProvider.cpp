@@ -1,5 +1,5 @@
 #include "FwSysVarProvider.h"
-#include "FwSysVars.h"
+#include "app/FwSysVars.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>

@@ -1,5 +1,5 @@
 #include "FwHostCalls.h"
-#include "msgfile/MessageFileHost.h"
+#include "app/msgfile/MessageFileHost.h"
 
 #include <mfc/MfcApp.h>
 #include <qit/QITService.h>

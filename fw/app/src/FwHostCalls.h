@@ -1,7 +1,7 @@
 #pragma once
 // The host calls the module's frame makes, gathered so that the frame reads
 // as its steps and the host's interface shows in one place.
-#include "FwCommands.h"
+#include "app/FwCommands.h"
 
 namespace FwHostCalls {
 

@@ -1,12 +1,12 @@
 #include "FwModule.h"
-#include "FwCommands.h"
+#include "app/FwCommands.h"
 #include "FwHostCalls.h"
 #include "FwLoadSteps.h"
 #include "FwSysVarProvider.h"
-#include "FwSysVars.h"
-#include "TsFwAppl.h"
-#include "TsFwService.h"
-#include "msgfile/MessageFile.h"
+#include "app/FwSysVars.h"
+#include "app/TsFwAppl.h"
+#include "app/TsFwService.h"
+#include "app/msgfile/MessageFile.h"
 
 #include <tsme/TsMeClassInitializer.h>
 #include <tsme/TsMeDbUtil.h>

@@ -1,6 +1,7 @@
 // Profile argument files and the add-on registration tools.
 #include "KlvTestSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -29,18 +30,27 @@ void makeTool(const std::filesystem::path& tool, const std::filesystem::path& lo
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
 }
 
-// The log once it holds count lines (the tools are not waited for).
+// The log's lines in name order once it holds count lines (the tools are not waited for,
+// so they may finish in any order).
 std::string waitForLog(const std::filesystem::path& log, size_t count)
 {
     std::string text;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         text = readFile(log);
         if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= count)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return readFile(log);
+    std::stringstream in(readFile(log));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
+    std::sort(lines.begin(), lines.end());
+    std::string sorted;
+    for (const std::string& l : lines)
+        sorted += l;
+    return sorted;
 }
 
 void hostProduct(const char* release, const char* name, const std::string& location)

@@ -25,8 +25,9 @@ TEST(ParseVersionTest, PartsCommasAndRejects)
     for (const auto& c : cases) {
         const auto v = ParseVersion(c.text);
         EXPECT_EQ(v.has_value(), c.valid) << winNarrow(c.text);
-        if (v && c.valid)
+        if (v && c.valid) {
             EXPECT_EQ(*v, c.v) << winNarrow(c.text);
+        }
     }
     EXPECT_TRUE(SameVersion(L"7,0,43,3", L"7.0.43.3"));
     EXPECT_FALSE(SameVersion(L"7.2", L"7.0.0.0"));

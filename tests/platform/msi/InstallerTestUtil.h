@@ -5,6 +5,8 @@
 #include <msi/Msi.h>
 #include <win/Win.h>
 
+#include <support/TempDir.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 struct RecordedBox {
@@ -49,12 +50,11 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text)
 // Each test gets its own folder, registry and temporary directory.
 class InstallerTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    fwtest::TempDir temp_;
+    std::filesystem::path dir = temp_.path;
 
     void SetUp() override
     {
-        std::string t = (std::filesystem::temp_directory_path() / "fwinstXXXXXX").string();
-        dir = ::mkdtemp(t.data());
         savedTmp_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
         std::filesystem::create_directories(dir / "reg");
         std::filesystem::create_directories(dir / "tmp");
@@ -72,8 +72,6 @@ protected:
             ::unsetenv("TMPDIR");
         else
             ::setenv("TMPDIR", savedTmp_.c_str(), 1);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // Builds a package from SQL text into dir/name.

@@ -1,5 +1,5 @@
 #include "TsMeServiceRegistry.h"
-#include "TsMeServiceDictionary.h"
+#include "src/TsMeServiceDictionary.h"
 
 #include <algorithm>
 

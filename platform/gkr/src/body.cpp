@@ -1192,7 +1192,8 @@ bool gkr_restore_shapes(const uint8_t* data, size_t n, int count) {
     std::istringstream is(std::string(reinterpret_cast<const char*>(data), n), std::ios::binary);
     if (gkr_guard([&] { BinTools::Read(c, is); }) != 0 || c.IsNull() || c.ShapeType() != TopAbs_COMPOUND) return false;
     for (TopoDS_Iterator it(c, Standard_False, Standard_False); it.More(); it.Next()) g_restored_shapes.push_back(it.Value());
-    return (int)g_restored_shapes.size() == count;
+    // Engine data is checked as the records are: a damaged number must not reach a query.
+    return (int)g_restored_shapes.size() == count && gkr_check_finite(c) == 0;
 }
 
 void BODY::save(ENTITY_LIST& list) const {
@@ -1215,7 +1216,9 @@ ENTITY* gkr_restore_body() {
     b->restore_entity_common();
     int has = read_logical();
     transf t = read_transf();
-    if (has) b->gkr_set_transf_raw(t);
+    // A body keeps only rigid transforms of finite numbers.
+    if (!gkr_finite(t) || (has && !gkr_rigid(t))) restore_mark_failed();
+    else if (has) b->gkr_set_transf_raw(t);
     PendingBody& p = pending()[b];
     p = PendingBody{};
     p.root = read_int();
@@ -1244,6 +1247,8 @@ void gkr_body_post_restore(ENTITY* e) {
     PendingBody& p = it->second;
     TopoDS_Shape root = restored_shape(p.root, p.orient);
     if (p.root >= 0 && root.IsNull()) return;
+    // Every body read, backups of a saved history included, must be valid.
+    if (!root.IsNull() && gkr_check(root) != 0) return;
     auto g = std::make_shared<gkr_body_geom>(root);
     // Every entity must be of the right class, belong to the body and stand on the
     // sub-shape of its index (a backup kept by a saved history refers to entities that
@@ -1274,6 +1279,14 @@ void gkr_body_post_restore(ENTITY* e) {
         if (!dynamic_cast<CURVE*>(c)) return;
     for (ENTITY* x : p.ents[GK_POINT])
         if (!dynamic_cast<APOINT*>(x)) return;
+    // The points of a body in use stand where their vertices are.
+    if (!b->is_backup()) {
+        if ((int)p.ents[GK_POINT].size() != g->vertices.Extent()) return;
+        for (int i = 0; i < g->vertices.Extent(); ++i) {
+            gp_Pnt q = BRep_Tool::Pnt(TopoDS::Vertex(g->vertices(i + 1)));
+            if (!same_point(static_cast<APOINT*>(p.ents[GK_POINT][i])->coords(), position(q.X(), q.Y(), q.Z()))) return;
+        }
+    }
     b->gkr_set_state(g, p.ents);
     p.ok = true;
 }

@@ -9,6 +9,7 @@
 #include <tsrn/TsRnHost.h>
 
 #include <tsdb/TsDbDatabase.h>
+#include <fileio/FileIoReplace.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 
@@ -138,25 +139,10 @@ void cmdSvgOut()
         svg << "\"/>\n";
     }
     svg << "</svg>\n";
-    // Written beside the target and renamed, so a failure leaves no partial picture.
-    const std::string tmp = file + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << svg.str();
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            fail("cannot write " + file);
-            return;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        fail("cannot write " + file + ": " + ec.message());
-    }
+    // A failure leaves no partial picture.
+    std::string why;
+    if (!FileIoReplace::write(file, svg.str(), &why))
+        fail("cannot write " + file + ": " + why);
 }
 
 } // namespace

@@ -91,7 +91,7 @@ constexpr std::uint64_t kMaxResourceBytes = 256u << 20;
 
 std::string resolve(const std::string& name)
 {
-    fs::path p(name);
+    fs::path p(winFilePath(name.c_str()));
     std::string ext = winUpper(p.extension().string());
     if (ext == ".DLL" || ext == ".EXE" || ext.empty())
         p.replace_extension(".res");

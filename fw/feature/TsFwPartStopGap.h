@@ -7,6 +7,9 @@
 
 #include <vector>
 
+class TsFwHistoryStream;
+class TsFwHistoryState;
+
 struct TsFwPartStopGap {
     // Host filer kind of the part's own write or read in progress (0 file, 2 undo).
     static inline int mFilerType = 0;
@@ -14,6 +17,11 @@ struct TsFwPartStopGap {
     static inline TsFwVersion mDatabaseVersion{6, 0, 0, 3};
     // Feature lists of the parts, each in part order.
     static inline std::vector<std::vector<TsDbObjectId>> mFeatureLists;
+
+    // Told of every history state change of every stream, before (with the target and
+    // the prune flag) and after it: what the drawing's parts hear.
+    static inline void (*mNotifyChangeState)(TsFwHistoryStream* stream, TsFwHistoryState* target, int prune,
+                                             bool before) = nullptr;
 
     // Position of the feature in its part and the part's number; false when unknown.
     static bool featurePosition(const TsDbObjectId& feature, int& part, int& index)

@@ -1,6 +1,6 @@
 #include "TsMeServiceRegistry.h"
 #include "TsMeHostBridge.h"
-#include "TsMeServiceDictionary.h"
+#include "src/TsMeServiceDictionary.h"
 
 #include <algorithm>
 

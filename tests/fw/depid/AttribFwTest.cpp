@@ -1,9 +1,13 @@
 // The modeller's attribute base: registration, identity levels, type tests,
 // named methods and copies.
+#include "FeatureTestSupport.h"
+
 #include "acisutil/ATTRIB_FW.h"
+#include "acisutil/ATTRIB_NRVN_DIRTY_MODEL.h"
 #include "depid/ATTRIB_STAG.h"
 
 #include <gkr/api.h>
+#include <gkr/savres.h>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,28 @@ TEST(AttribFw, ACopyKeepsOwnerAndNeighboursUntilRelinked)
     EXPECT_EQ(c->featureId().surfaceId(), 5);
     EXPECT_EQ(b->attrib(), first); // the copy is not chained
     api_del_entity(b);
+}
+
+TEST(AttribFw, DirtyModelMarkerSurvivesSaveAndRestoreUnderItsOwnType)
+{
+    BODY* b = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, b).ok());
+    ENTITY* edge = b->entities(GK_EDGE).at(0);
+    auto* marker = new ATTRIB_NRVN_DIRTY_MODEL(edge);
+    EXPECT_EQ(is_ATTRIB_FW(marker), 0);
+    EXPECT_EQ(marker->identity(3), -1);
+    EXPECT_EQ(find_attrib(edge, get_ATTRIB_NRVN_DIRTY_MODEL_TYPE()), marker);
+    BODY* rb = kernelRoundTrip(b);
+    ASSERT_NE(rb, nullptr);
+    int markers = 0;
+    for (ENTITY* e : rb->entities(GK_EDGE))
+        if (ATTRIB* a = find_attrib(e, get_ATTRIB_NRVN_DIRTY_MODEL_TYPE())) {
+            ++markers;
+            EXPECT_STREQ(a->type_name(), "ATTRIB_NRVN_DIRTY_MODEL");
+        }
+    EXPECT_EQ(markers, 1);
+    api_del_entity(b);
+    api_del_entity(rb);
 }
 
 } // namespace

@@ -16,15 +16,6 @@
 
 namespace {
 
-BODY* block(double x0, double y0, double z0, double x1, double y1, double z1)
-{
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(x1 - x0, y1 - y0, z1 - z0, b).ok());
-    api_apply_transf(b, translate_transf(vector((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)));
-    api_change_body_trans(b, nullptr);
-    return b;
-}
-
 // Faces whose box lies in the plane z = h.
 std::vector<FACE*> facesAtZ(BODY* b, double h)
 {
@@ -198,10 +189,11 @@ protected:
     {
         BODY* b = block(0, 0, 0, 1, 1, 1);
         new ATTRIB_STAG(facesAtZ(b, 1).at(0)->geometry(), id);
+        // Written under one filer kind, read under another.
+        TsFwPartStopGap::mFilerType = writeFiler;
         ENTITY_LIST list;
         list.add(b);
         std::vector<uint8_t> bytes;
-        TsFwPartStopGap::mFilerType = writeFiler;
         EXPECT_TRUE(api_save_entity_list(bytes, list).ok());
         api_del_entity(b);
         TsFwPartStopGap::mFilerType = readFiler;

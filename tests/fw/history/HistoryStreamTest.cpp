@@ -21,15 +21,6 @@
 
 namespace {
 
-BODY* block(double x0, double y0, double z0, double x1, double y1, double z1)
-{
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(x1 - x0, y1 - y0, z1 - z0, b).ok());
-    api_apply_transf(b, translate_transf(vector((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)));
-    api_change_body_trans(b, nullptr);
-    return b;
-}
-
 double volume(BODY* b)
 {
     mass_props p;
@@ -224,13 +215,7 @@ TEST_F(HistoryStreams, ABackupCopyNeverOwnsTheStream)
 BODY* saveAndRestore(BODY* b, int filer)
 {
     TsFwPartStopGap::mFilerType = filer;
-    ENTITY_LIST list;
-    list.add(b);
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(api_save_entity_list(bytes, list).ok());
-    ENTITY_LIST back;
-    EXPECT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), back).ok());
-    return back.count() ? dynamic_cast<BODY*>(back.first()) : nullptr;
+    return kernelRoundTrip(b);
 }
 
 TEST_F(HistoryStreams, AReloadedStreamHasItsActivePathIndicesAndNextIndex)

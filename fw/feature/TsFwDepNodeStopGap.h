@@ -1,10 +1,3 @@
 #pragma once
-// Stop-gap until the dependency node lands: the least of it that the feature
-// core needs (a persistent engine object the feature derives from).
-#include <tsme/TsMeObject.h>
-
-class TsFwDepNode : public TsMeObject {
-public:
-    TsFwDepNode() = default;
-    ~TsFwDepNode() override = default;
-};
+// The dependency node now comes with the dependency manager.
+#include "depmgr/TsFwDepNode.h"

@@ -8,6 +8,11 @@
 #include <gkr/api.h>
 #include <gkr/bulletin.h>
 #include <gkr/savres.h>
+#include <gkr/topology.h>
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 // No block holds more objects than this; a larger count is damage.
@@ -80,6 +85,153 @@ ENTITY* TsFwHistoryMgr::findBulletinEntity(const BULLETIN* b)
     default:
         return nullptr;
     }
+}
+
+namespace {
+// An attribute stands for its owner.
+ENTITY* bulletinSubject(const BULLETIN* b)
+{
+    ENTITY* e = TsFwHistoryMgr::findBulletinEntity(b);
+    if (auto* a = dynamic_cast<ATTRIB*>(e))
+        e = a->owner();
+    return e;
+}
+
+bool isGeometry(const ENTITY* e)
+{
+    return dynamic_cast<const SURFACE*>(e) || dynamic_cast<const CURVE*>(e) || dynamic_cast<const APOINT*>(e) ||
+           dynamic_cast<const PCURVE*>(e);
+}
+
+const ENTITY* geometryOf(const ENTITY* e)
+{
+    if (auto* f = dynamic_cast<const FACE*>(e))
+        return f->geometry();
+    if (auto* ed = dynamic_cast<const EDGE*>(e))
+        return ed->geometry();
+    if (auto* v = dynamic_cast<const VERTEX*>(e))
+        return v->geometry();
+    if (auto* c = dynamic_cast<const COEDGE*>(e))
+        return c->geometry();
+    return nullptr;
+}
+
+// Ownership answers per board, for the length of one distribution.
+std::unordered_map<const BULLETIN_BOARD*, std::unordered_map<const ENTITY*, bool>> gOwnerCache;
+} // namespace
+
+BODY* TsFwHistoryMgr::owningBody(ENTITY* e)
+{
+    if (auto* a = dynamic_cast<ATTRIB*>(e))
+        e = a->owner();
+    if (auto* b = dynamic_cast<BODY*>(e))
+        return b;
+    if (auto* t = dynamic_cast<gkr_topology*>(e))
+        return t->body();
+    if (auto* c = dynamic_cast<COEDGE*>(e))
+        return c->body();
+    return nullptr;
+}
+
+bool TsFwHistoryMgr::isGeometryOwnerInBB(const BULLETIN_BOARD* bb, const ENTITY* geometry)
+{
+    auto& cache = gOwnerCache[bb];
+    auto it = cache.find(geometry);
+    if (it != cache.end())
+        return it->second;
+    bool owns = false;
+    for (const BULLETIN* b = bb->start_b(); b && !owns; b = b->next())
+        owns = geometryOf(b->old_entity_ptr()) == geometry || geometryOf(b->new_entity_ptr()) == geometry;
+    cache[geometry] = owns;
+    return owns;
+}
+
+void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
+{
+    BULLETIN_BOARD* current = current_bb();
+    if (!current || current->is_open() || isBBEmpty(current))
+        return;
+    // Every entity of each body, before any bulletin moves.
+    std::vector<std::unordered_set<const ENTITY*>> scans(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (targets[i].body) {
+            ENTITY_LIST l;
+            get_entity_scan(targets[i].body, l);
+            for (ENTITY* e = l.first(); e; e = l.next())
+                scans[i].insert(e);
+        }
+    BULLETIN_BOARD discard;
+    const int tagType = ATTRIB_TAG_TYPE;
+    for (BULLETIN_BOARD* k = firstNonemptyBB(current); k; k = previousBB(current, k)) {
+        // Stream boards for this kernel board, in order of first use.
+        std::vector<std::pair<TsFwHistoryStream*, BULLETIN_BOARD*>> pairs;
+        auto boardFor = [&](std::size_t i) -> BULLETIN_BOARD* {
+            if (!targets[i].stream)
+                return &discard;
+            for (auto& p : pairs)
+                if (p.first == targets[i].stream)
+                    return p.second;
+            pairs.push_back({targets[i].stream, new BULLETIN_BOARD});
+            return pairs.back().second;
+        };
+        auto move = [&](BULLETIN* b, BULLETIN_BOARD* to) {
+            k->detach(b);
+            to->add(b);
+        };
+        // 1. Bulletins of the targets' topology and attributes.
+        for (BULLETIN* b = k->start_b(); b;) {
+            BULLETIN* next = b->next();
+            ENTITY* e = b->old_entity_ptr() ? b->old_entity_ptr() : b->new_entity_ptr();
+            if (!(e && e->identity(3) == tagType)) {
+                BODY* body = owningBody(findBulletinEntity(b));
+                for (std::size_t i = 0; body && i < targets.size(); ++i)
+                    if (targets[i].body == body) {
+                        move(b, boardFor(i));
+                        break;
+                    }
+            }
+            b = next;
+        }
+        // 2. Geometry follows the board that holds its face, edge, vertex or coedge.
+        for (BULLETIN* b = k->start_b(); b;) {
+            BULLETIN* next = b->next();
+            ENTITY* e = bulletinSubject(b);
+            if (e && isGeometry(e)) {
+                if (isGeometryOwnerInBB(&discard, e)) {
+                    move(b, &discard);
+                } else {
+                    for (auto& p : pairs)
+                        if (isGeometryOwnerInBB(p.second, e)) {
+                            move(b, p.second);
+                            break;
+                        }
+                }
+            }
+            b = next;
+        }
+        // 3. What is left and belongs to a target body's entities.
+        for (std::size_t i = 0; i < targets.size() && !k->empty(); ++i) {
+            if (!targets[i].body)
+                continue;
+            for (BULLETIN* b = k->start_b(); b;) {
+                BULLETIN* next = b->next();
+                if (scans[i].count(bulletinSubject(b)))
+                    move(b, boardFor(i));
+                b = next;
+            }
+        }
+        // 4. Each stream acquires its board.
+        for (auto& [stream, board] : pairs) {
+            if (board->empty()) {
+                delete board;
+                continue;
+            }
+            board->set_status(bb_succeeded);
+            stream->acquireBulletinBoard(board);
+        }
+    }
+    discard.clear_bb_rollback_ptrs();
+    gOwnerCache.clear();
 }
 
 TsFwHistoryState* TsFwHistoryMgr::acquireCurrentDelta(TsFwHistoryStream* stream, int clear)

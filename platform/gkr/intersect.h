@@ -5,6 +5,7 @@
 #include <gkr/geometry.h>
 #include <gkr/outcome.h>
 #include <gkr/topology.h>
+#pragma GCC visibility push(default)
 
 // Points where two curves meet within tol, over each curve's whole parameter range
 // (straights unbounded). Curves that overlap along a stretch give no points.
@@ -14,3 +15,4 @@ outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double d
                        double angle_tol = resnor);
 // True when p lies on the curve within tol.
 bool test_point(const curve& c, const position& p, double tol = resabs);
+#pragma GCC visibility pop

@@ -86,10 +86,10 @@ outcome int_cur_cur(const curve& a, const curve& b, std::vector<position>& point
     return outcome(err);
 }
 
-outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double dist_tol, double)
+outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double dist_tol, double angle_tol)
 {
     points.clear();
-    if (!a || !b || !gkr_finite(dist_tol))
+    if (!a || !b || !gkr_all_finite(dist_tol, angle_tol))
         return outcome(GKR_BAD_ARGUMENT);
     int err = 0;
     const TopoDS_Shape sa = gkr_world_shape(a, &err);

@@ -326,3 +326,100 @@ int TsFwHistoryMgr::fix_pointers(ENTITY* array[])
         o->fix_pointers(array, pending);
     return 1;
 }
+
+BULLETIN* TsFwHistoryMgr::getLastBulletinInCurrentBB(BULLETIN_BOARD*& current)
+{
+    current = current_bb();
+    return current ? current->end_b() : nullptr;
+}
+
+namespace {
+// The bulletins after the mark in the current board, newest first; empty when the mark
+// is the last bulletin or not in the board.
+std::vector<BULLETIN*> afterMark(BULLETIN* mark, BULLETIN_BOARD*& board)
+{
+    std::vector<BULLETIN*> out;
+    BULLETIN* last = TsFwHistoryMgr::getLastBulletinInCurrentBB(board);
+    if (!last || mark == last)
+        return out;
+    for (BULLETIN* b = last; b; b = b->previous()) {
+        if (b == mark)
+            return out;
+        out.push_back(b);
+    }
+    if (mark)
+        out.clear(); // the mark is not in this board
+    return out;
+}
+
+// Removes a bulletin from its board and deletes it, dropping entities' pointers to it.
+void dropBulletin(BULLETIN_BOARD* board, BULLETIN* b)
+{
+    board->detach(b);
+    for (ENTITY* e : {b->old_entity_ptr(), b->new_entity_ptr()})
+        if (e && e->rollback_ptr() == b)
+            e->set_rollback_ptr(nullptr);
+    delete b;
+}
+} // namespace
+
+void TsFwHistoryMgr::rollbackToBulletin(BULLETIN* mark)
+{
+    BULLETIN_BOARD* board = nullptr;
+    std::vector<BULLETIN*> undo = afterMark(mark, board);
+    for (BULLETIN* b : undo) {
+        board->detach(b);
+        b->roll();
+    }
+    for (BULLETIN* b : undo) {
+        for (ENTITY* e : {b->old_entity_ptr(), b->new_entity_ptr()})
+            if (e && e->rollback_ptr() == b)
+                e->set_rollback_ptr(nullptr);
+        delete b;
+    }
+}
+
+void TsFwHistoryMgr::deleteFromBulletin(BULLETIN* mark)
+{
+    BULLETIN_BOARD* board = nullptr;
+    for (BULLETIN* b : afterMark(mark, board))
+        dropBulletin(board, b);
+}
+
+void TsFwHistoryMgr::deleteBodyBulletins(BODY* body, BULLETIN* mark, bool includeChanges)
+{
+    BULLETIN_BOARD* board = nullptr;
+    std::vector<BULLETIN*> candidates = afterMark(mark, board);
+    if (candidates.empty() || !body)
+        return;
+    ENTITY_LIST scan;
+    get_entity_scan(body, scan);
+    for (BULLETIN* b : candidates) {
+        const BULLETIN_TYPE t = b->type();
+        if ((t == CREATE_BULLETIN || (includeChanges && t == CHANGE_BULLETIN)) && scan.lookup(b->new_entity_ptr()) >= 0)
+            dropBulletin(board, b);
+    }
+}
+
+void TsFwHistoryMgr::deleteAllRelatedBulletins(ENTITY* entity)
+{
+    if (!entity)
+        return;
+    std::unordered_set<const ENTITY*> oldSeen;
+    std::vector<std::pair<BULLETIN_BOARD*, BULLETIN*>> deletions;
+    for (BULLETIN_BOARD* k = current_bb(); k; k = k->next())
+        for (BULLETIN* b = k->start_b(); b;) {
+            BULLETIN* next = b->next();
+            if (b->new_entity_ptr() == entity || (b->old_entity_ptr() == entity && b->new_entity_ptr())) {
+                // An old entity is disposed of by the first of its bulletins only.
+                if (ENTITY* o = b->old_entity_ptr(); o && !oldSeen.insert(o).second)
+                    b->set_old_entity_ptr(nullptr);
+                dropBulletin(k, b);
+            } else if (b->old_entity_ptr() == entity) {
+                deletions.push_back({k, b});
+            }
+            b = next;
+        }
+    if (!deletions.empty())
+        dropBulletin(deletions.back().first, deletions.back().second);
+}

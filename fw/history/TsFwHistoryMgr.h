@@ -43,6 +43,20 @@ public:
     void detach(BODY* body);
     bool isHistoryStreamCorrupt() const { return mCorrupt; }
 
+    // Marked roll-back and pruning of the current kernel board. Each acts on the
+    // bulletins after the mark (all of them for a null mark), newest first, and does
+    // nothing when the mark is the last bulletin or is not in the current board.
+    static BULLETIN* getLastBulletinInCurrentBB(BULLETIN_BOARD*& current);
+    // Undoes and deletes them.
+    void rollbackToBulletin(BULLETIN* mark);
+    // Deletes them without undoing.
+    void deleteFromBulletin(BULLETIN* mark);
+    // Deletes, without undoing, those that created entities of the body (and, with
+    // includeChanges, those that changed them).
+    void deleteBodyBulletins(BODY* body, BULLETIN* mark, bool includeChanges);
+    // Removes every bulletin of the current delta state about the entity.
+    void deleteAllRelatedBulletins(ENTITY* entity);
+
     static int isBBEmpty(const BULLETIN_BOARD* bb);
     static BULLETIN_BOARD* lastBB(BULLETIN_BOARD* first);
     static BULLETIN_BOARD* previousBB(BULLETIN_BOARD* first, BULLETIN_BOARD* bb);

@@ -120,3 +120,86 @@ TEST(HistoryDistribution, NothingMovesWhileABoardIsOpenOrTheDeltaIsEmpty)
 }
 
 } // namespace
+
+namespace {
+
+box boxOf(BODY* b) { return get_body_box(b); }
+
+TEST(HistoryMarks, RollbackToAMarkUndoesOnlyWhatCameAfterIt)
+{
+    TsFwHistoryMgr& mgr = FwHistory::currentHistoryMgr();
+    clear_current_delta_state();
+    api_bb_begin();
+    BODY* a = block(0, 0, 0, 1, 1, 1);
+    BULLETIN_BOARD* board = nullptr;
+    BULLETIN* mark = TsFwHistoryMgr::getLastBulletinInCurrentBB(board);
+    ASSERT_NE(mark, nullptr);
+    const int before = board->count();
+    ASSERT_TRUE(api_apply_transf(a, translate_transf(vector(5, 0, 0))).ok());
+    BODY* c = block(0, 0, 0, 2, 2, 2);
+    EXPECT_NEAR(boxOf(a).low().x(), 5, 1e-9);
+
+    mgr.rollbackToBulletin(mark);
+    EXPECT_EQ(board->count(), before);
+    EXPECT_EQ(board->end_b(), mark);
+    EXPECT_NEAR(boxOf(a).low().x(), 0, 1e-9);
+    EXPECT_TRUE(c->is_deleted());
+    EXPECT_FALSE(a->is_deleted());
+    // A mark that is the last bulletin, or one of another board, changes nothing.
+    mgr.rollbackToBulletin(mark);
+    EXPECT_EQ(board->count(), before);
+    BULLETIN stray(nullptr, nullptr);
+    ASSERT_TRUE(api_apply_transf(a, translate_transf(vector(5, 0, 0))).ok());
+    const int withMove = board->count();
+    mgr.rollbackToBulletin(&stray);
+    EXPECT_EQ(board->count(), withMove);
+    EXPECT_NEAR(boxOf(a).low().x(), 5, 1e-9);
+
+    // Deleting without undoing keeps the changes.
+    mgr.deleteFromBulletin(mark);
+    EXPECT_EQ(board->count(), before);
+    EXPECT_NEAR(boxOf(a).low().x(), 5, 1e-9);
+    outcome ok;
+    api_bb_end(ok);
+    api_del_entity(a);
+    clear_current_delta_state();
+}
+
+TEST(HistoryMarks, BodyBulletinsAndAllBulletinsOfAnEntityGo)
+{
+    TsFwHistoryMgr& mgr = FwHistory::currentHistoryMgr();
+    clear_current_delta_state();
+    BODY* a = block(0, 0, 0, 1, 1, 1);
+    api_bb_begin();
+    BODY* b = block(3, 0, 0, 4, 1, 1);
+    BULLETIN_BOARD* board = nullptr;
+    BULLETIN* mark = TsFwHistoryMgr::getLastBulletinInCurrentBB(board);
+    BODY* c = block(6, 0, 0, 7, 1, 1);
+    ASSERT_TRUE(api_apply_transf(b, translate_transf(vector(0, 5, 0))).ok());
+    const int all = board->count();
+    // Creations of c go; the change of b (not created after the mark) stays.
+    mgr.deleteBodyBulletins(c, mark, false);
+    const int afterC = board->count();
+    EXPECT_LT(afterC, all);
+    for (BULLETIN* x = board->start_b(); x; x = x->next())
+        EXPECT_FALSE(x->type() == CREATE_BULLETIN && x->new_entity_ptr() == c);
+    mgr.deleteBodyBulletins(b, mark, true);
+    EXPECT_LT(board->count(), afterC);
+    EXPECT_FALSE(c->is_deleted());
+    outcome ok;
+    api_bb_end(ok);
+
+    // Every bulletin about a in the pending delta.
+    ASSERT_TRUE(api_apply_transf(a, translate_transf(vector(0, 0, 5))).ok());
+    mgr.deleteAllRelatedBulletins(a);
+    for (BULLETIN_BOARD* k = current_bb(); k; k = k->next())
+        for (BULLETIN* x = k->start_b(); x; x = x->next()) {
+            EXPECT_NE(x->new_entity_ptr(), a);
+            EXPECT_NE(x->old_entity_ptr(), a);
+        }
+    for (BODY* x : {a, b, c})
+        api_del_entity(x);
+    clear_current_delta_state();
+}
+
+} // namespace

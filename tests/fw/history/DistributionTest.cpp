@@ -19,6 +19,14 @@ double volume(BODY* b)
     return p.volume;
 }
 
+// Each test starts and ends with an empty pending delta.
+class PendingDelta : public ::testing::Test {
+protected:
+    void SetUp() override { clear_current_delta_state(); }
+    void TearDown() override { clear_current_delta_state(); }
+    TsFwHistoryMgr& mgr = FwHistory::currentHistoryMgr();
+};
+
 int states(const TsFwHistoryStream& s)
 {
     int n = 0;
@@ -27,10 +35,8 @@ int states(const TsFwHistoryStream& s)
     return n;
 }
 
-TEST(HistoryDistribution, EachBodysBulletinsGoToItsOwnStreamBoardByBoard)
+TEST_F(PendingDelta, EachBodysBulletinsGoToItsOwnStreamBoardByBoard)
 {
-    TsFwHistoryMgr& mgr = FwHistory::currentHistoryMgr();
-    clear_current_delta_state();
     BODY* a = block(0, 0, 0, 10, 10, 10);
     BODY* b = block(20, 0, 0, 30, 10, 10);
     BODY* c = block(40, 0, 0, 50, 10, 10); // a target without history: discarded
@@ -93,13 +99,10 @@ TEST(HistoryDistribution, EachBodysBulletinsGoToItsOwnStreamBoardByBoard)
     EXPECT_NEAR(volume(d), vd, 1e-6);
     for (BODY* x : {a, b, c, d})
         api_del_entity(x);
-    clear_current_delta_state();
 }
 
-TEST(HistoryDistribution, NothingMovesWhileABoardIsOpenOrTheDeltaIsEmpty)
+TEST_F(PendingDelta, NothingMovesWhileABoardIsOpenOrTheDeltaIsEmpty)
 {
-    TsFwHistoryMgr& mgr = FwHistory::currentHistoryMgr();
-    clear_current_delta_state();
     BODY* a = block(0, 0, 0, 10, 10, 10);
     auto* sa = new TsFwHistoryStream(a, 1);
     BODY* tool = block(2, 2, 5, 4, 4, 12);
@@ -116,7 +119,6 @@ TEST(HistoryDistribution, NothingMovesWhileABoardIsOpenOrTheDeltaIsEmpty)
     mgr.distributeCurrentDelta({{a, sa}});
     EXPECT_EQ(states(*sa), 2);
     api_del_entity(a);
-    clear_current_delta_state();
 }
 
 } // namespace
@@ -125,10 +127,8 @@ namespace {
 
 box boxOf(BODY* b) { return get_body_box(b); }
 
-TEST(HistoryMarks, RollbackToAMarkUndoesOnlyWhatCameAfterIt)
+TEST_F(PendingDelta, RollbackToAMarkUndoesOnlyWhatCameAfterIt)
 {
-    TsFwHistoryMgr& mgr = FwHistory::currentHistoryMgr();
-    clear_current_delta_state();
     api_bb_begin();
     BODY* a = block(0, 0, 0, 1, 1, 1);
     BULLETIN_BOARD* board = nullptr;
@@ -162,13 +162,10 @@ TEST(HistoryMarks, RollbackToAMarkUndoesOnlyWhatCameAfterIt)
     outcome ok;
     api_bb_end(ok);
     api_del_entity(a);
-    clear_current_delta_state();
 }
 
-TEST(HistoryMarks, BodyBulletinsAndAllBulletinsOfAnEntityGo)
+TEST_F(PendingDelta, BodyBulletinsAndAllBulletinsOfAnEntityGo)
 {
-    TsFwHistoryMgr& mgr = FwHistory::currentHistoryMgr();
-    clear_current_delta_state();
     BODY* a = block(0, 0, 0, 1, 1, 1);
     api_bb_begin();
     BODY* b = block(3, 0, 0, 4, 1, 1);
@@ -199,7 +196,6 @@ TEST(HistoryMarks, BodyBulletinsAndAllBulletinsOfAnEntityGo)
         }
     for (BODY* x : {a, b, c})
         api_del_entity(x);
-    clear_current_delta_state();
 }
 
 } // namespace

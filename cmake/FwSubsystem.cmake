@@ -7,7 +7,9 @@
 # and dependency manager, part and feature); tests link the subsystem libraries
 # they exercise.
 
-set(FW_ROOT ${PROJECT_SOURCE_DIR}/fw)
+if(NOT FW_ROOT)
+  set(FW_ROOT ${PROJECT_SOURCE_DIR}/fw)
+endif()
 
 # fw_subsystem(<name> [NEEDS <need>...])
 # A need is another subsystem (a folder of fw/) or a platform library (a folder

@@ -38,5 +38,5 @@ void onKvCompPart() { fwCommandNotAvailable("KVCOMPPART"); }
 int onLispUpdateAll()
 {
     fwCommandNotAvailable("FW_UPDATEALL");
-    return TsMe::eNotAvailable;
+    return TsMe::eNotSupported;
 }

@@ -1,14 +1,41 @@
 #include "TsFwAppl.h"
+#include "src/FwDepMgrStopGap.h"
+#include "src/FwSysVarProvider.h"
+#include "TsFwDbInfo.h"
+#include "TsFwDocInfo.h"
+#include "TsFwNamedAppl.h"
+#include "msgfile/MessageFile.h"
 #include "msgfile/ResourceStringCache.h"
+#include "params/TsFwParamMgr.h"
 
 #include <qit/CResUtil.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsRxDictionary.h>
+#include <tsme/MeUtil.h>
+#include <tsme/TsImAllowCmd.h>
+#include <tsme/TsImService.h>
+#include <tsme/TsImSysVarManager.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
+#include <tsme/TsMeTransactionMgr.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsUtil.h>
 #include <win/WinRes.h>
 
-#include <vector>
+FW_DEFINE_DATABASE(TsFwAppl, TsMeObject, "FWAPPL")
 
 namespace {
 
 HINSTANCE gResource = nullptr;
+TsImInternalApi* gAssembliesApi = nullptr;
+
+const TsFwVersion kImageVersion(7, 0, 0, 5);
+// Layout thresholds of the filed record.
+const TsFwVersion kActiveInstanceFiled(1, 2, 0, 14);
+const TsFwVersion kPartTreeFrom(2, 0, 0, 3);
+const TsFwVersion kPartTreeUntil(2, 0, 0, 23);
 
 std::string loadResourceString(unsigned id)
 {
@@ -19,7 +46,205 @@ std::string loadResourceString(unsigned id)
     return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
 }
 
+bool fileOrUndo(const TsDbDwgFiler* filer)
+{
+    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
+}
+
+void eraseObject(const TsDbObjectId& id)
+{
+    if (id.isNull())
+        return;
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, id, TsDb::kForWrite) == Tsrn::eOk) {
+        obj->erase();
+        obj->close();
+    }
+}
+
+TsDbDatabase* orWorking(TsDbDatabase* db) { return db ? db : TsMeService::currentDoc().workingDatabase(); }
+
 } // namespace
+
+TsFwAppl::TsFwAppl() = default;
+TsFwAppl::~TsFwAppl() = default;
+
+// --- making ---------------------------------------------------------------------
+
+DbRef<TsFwAppl> TsFwAppl::make(TsMeDatabaseContext* context)
+{
+    TsDbDatabase* db = context ? context->database() : TsMeService::currentDoc().workingDatabase();
+    auto* appl = new TsFwAppl;
+    const TsMeDatabaseContext ctx = context ? *context : TsMeDatabaseContext(db, TsDbObjectId());
+    if (!db || appl->addToDatabase(ctx) != Tsrn::eOk) {
+        delete appl;
+        return DbRef<TsFwAppl>();
+    }
+    // A manager that cannot be made leaves its reference null: the object is
+    // then incomplete and is replaced when it is next looked up.
+    appl->mDepMgr.setId(FwDepMgrStopGap::make(context));
+    if (TsFwParamMgr* pm = TsFwParamMgr::make(context)) {
+        appl->mParamMgr.setId(pm->objectId());
+        pm->close();
+    }
+    appl->mSysVarMgr.setId(FwSysVarProvider::ensureManager(db));
+    appl->resetStamps();
+    DbRef<TsFwAppl> ref(appl->objectId());
+    appl->close();
+    return ref;
+}
+
+int TsFwAppl::init(TsMeDatabaseContext*)
+{
+    resbuf rb{};
+    if (tsedGetVar("PLINETYPE", &rb) == TSRT_NORM && rb.restype == TSRT_SHORT && rb.resval.rint == 2) {
+        rb.resval.rint = 1;
+        tsedSetVar("PLINETYPE", &rb);
+    }
+    // The part-instance-invalid state of a new drawing comes with the
+    // dependency manager's model states.
+    return 0;
+}
+
+void TsFwAppl::resetStamps()
+{
+    assertWriteEnabled();
+    mVersion.createdAt = TsFwApplVersionInfo::utcStamp();
+    mVersion.createdBy = TsFwApplVersionInfo::kRelease;
+    mVersion.savedAt = mVersion.createdAt;
+    mVersion.savedBy = TsFwApplVersionInfo::kRelease;
+}
+
+bool TsFwAppl::isComplete() const { return !mDepMgr.isNull() && !mParamMgr.isNull() && !mSysVarMgr.isNull(); }
+
+Tsrn::ErrorStatus TsFwAppl::downGrade()
+{
+    if (Tsrn::ErrorStatus es = upgradeOpen(); es != Tsrn::eOk && !isWriteEnabled())
+        return es;
+    return erase(true);
+}
+
+void TsFwAppl::setShowExWarning(int value)
+{
+    assertWriteEnabled();
+    mShowExWarning = value;
+}
+
+// --- transactions -----------------------------------------------------------------
+
+void TsFwAppl::onOutermostTransactionEnding(const TsMeDoc&) {}
+void TsFwAppl::onOutermostTransactionAborted() {}
+
+// --- erase ------------------------------------------------------------------------
+
+Tsrn::ErrorStatus TsFwAppl::subErase(bool erasing)
+{
+    Tsrn::ErrorStatus es = TsMeObject::subErase(erasing);
+    if (!erasing || isUndoing() || isTransactionAborting())
+        return Tsrn::eOk;
+    if (es != Tsrn::eOk)
+        return es;
+    eraseObject(mDepMgr.id());
+    eraseObject(mParamMgr.id());
+    return es;
+}
+
+// --- commands -------------------------------------------------------------------
+
+int TsFwAppl::beginCommand(const char* cmdName)
+{
+    const char* name = cmdName ? cmdName : TsMeService::currentDefunCommand();
+    if (!name)
+        return 0;
+    const TsImAllowCmdManager::Verdict v = TsImAllowCmdManager::checkCommand(name);
+    if (v.allowed)
+        return 0;
+    if (!v.refusal.empty())
+        tsutPrintf("%s", v.refusal.c_str());
+    return 5050;
+}
+
+void TsFwAppl::abortCommand()
+{
+    if (TsDbDatabase* db = TsMeService::currentDoc().hostDatabase())
+        TsMeTransactionMgr::of(db)->abortTransaction();
+}
+
+void TsFwAppl::getNotAllowedInCurrentStateString(const char*, std::string& text, int s)
+{
+    struct Row {
+        int number;
+        const char* text;
+    };
+    static const Row kUpdate = {5, "\nModel requires updating - use KVUPDATE to update model."};
+    Row row = {7, "\nCommand not allowed in current Kelvora state."};
+    switch (s) {
+    case 0: row = {12, "\nCommand not allowed in stable state."}; break;
+    case 1: case 2: case 3: case 4: case 6: case 18: case 21: case 10: case 12: row = kUpdate; break;
+    case 5: row = {9, "\nModel requires synchronizing - use UNDO to return to a sychronized state."}; break;
+    case 7: row = {17, "\nFeatures are suppressed - use KVUNSUPPRESS to unsuppress features."}; break;
+    case 8: row = {26, "\nActive part required - use KVACTIVATE or KVNEW to continue part editing."}; break;
+    case 9: row = {22, "\nModel mode required - use KVACTIVATE to activate a part."}; break;
+    case 11: case 14: row = {23, "\nModel requires updating - use KVEDITFEAT or UNDO to restore failed features."}; break;
+    case 13: row = {25, "\nModel requires updating - use KVUPDATE (Full) to update model."}; break;
+    case 16: row = {1, "\nSketch requires solving - use KVRSOLVESK to resolve sketch."}; break;
+    case 17:
+        row = {28, "\nExternal part cannot be active to proceed with this command - use KVUPDATE to commit changes."};
+        break;
+    default: break;
+    }
+    const char* msg = messageOrDefault(row.text, 75, row.number);
+    text = msg ? msg : row.text;
+}
+
+void TsFwAppl::echoNotAllowedInCurrentState(const char* cmdName, int modelStateForCommands)
+{
+    std::string text;
+    getNotAllowedInCurrentStateString(cmdName, text, modelStateForCommands);
+    tsutPrintf("%s", text.c_str());
+}
+
+// --- lookups -----------------------------------------------------------------------
+
+DbRef<TsFwAppl> TsFwAppl::getAppl(TsDbDatabase* db)
+{
+    TsFwDbInfo* info = TsFwDbInfo::getDbInfo(orWorking(db));
+    return info ? info->getAppl() : DbRef<TsFwAppl>();
+}
+
+DbRef<TsFwDepMgr> TsFwAppl::getDepMgr(TsDbDatabase* db)
+{
+    TsFwDbInfo* info = TsFwDbInfo::getDbInfo(orWorking(db));
+    return DbRef<TsFwDepMgr>(info ? info->getDepMgr() : TsDbObjectId());
+}
+
+DbRef<TsFwParamMgr> TsFwAppl::getParamMgr(TsDbDatabase* db)
+{
+    DbRef<TsFwAppl> appl = getAppl(db);
+    if (appl.isNull() || appl.open(TsDb::kForRead) != Tsrn::eOk)
+        return DbRef<TsFwParamMgr>();
+    return DbRef<TsFwParamMgr>(appl->paramMgr().id());
+}
+
+TsFwVersion TsFwAppl::getDatabaseVersion(TsDbDatabase* db)
+{
+    TsFwDbInfo* info = TsFwDbInfo::getDbInfo(orWorking(db));
+    return info ? info->getDatabaseVersion() : getImageVersion();
+}
+
+TsFwVersion TsFwAppl::getImageVersion() { return kImageVersion; }
+
+TsImInternalApi* TsFwAppl::assembliesApi()
+{
+    if (gAssembliesApi)
+        return gAssembliesApi;
+    TsRxDictionary* services = tsrxServiceDictionary();
+    if (TsImService* service = services ? TsImService::cast(services->at("FormwellAssemblies")) : nullptr)
+        service->internalApi(gAssembliesApi);
+    return gAssembliesApi;
+}
+
+// --- resource library -------------------------------------------------------------
 
 bool TsFwAppl::loadResource()
 {
@@ -33,6 +258,7 @@ bool TsFwAppl::loadResource()
 
 void TsFwAppl::freeResource()
 {
+    gAssembliesApi = nullptr;
     if (!gResource)
         return;
     CResUtil::freeResourceDLL(gResource);
@@ -42,3 +268,78 @@ void TsFwAppl::freeResource()
 HINSTANCE TsFwAppl::resourceHandle() { return gResource; }
 
 const std::string& TsFwAppl::getMessage(unsigned id) { return ResourceStringCache::get(id); }
+
+// --- filing --------------------------------------------------------------------------
+
+Tsrn::ErrorStatus TsFwAppl::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);
+    if (es == Tsrn::eOk && filer->filerType() == TsDb::kPurgeFiler) {
+        // The drawing's record refers to this object; this object holds the
+        // record against purge as well, since the host does not count the
+        // record's reference to itself.
+        if (TsFwDbInfo* info = TsFwDbInfo::getDbInfo(database()))
+            filer->writeHardPointerId(info->getNamedAppl());
+        return filer->filerStatus();
+    }
+    if (es != Tsrn::eOk || !fileOrUndo(filer))
+        return es;
+    mDepMgr.dwgOutFields(filer);
+    mParamMgr.dwgOutFields(filer);
+    mSysVarMgr.dwgOutFields(filer);
+    mActivePartInst.dwgOutFields(filer);
+    const bool file = filer->filerType() == TsDb::kFileFiler;
+    MeUtil::writeTsMeString(filer, mVersion.createdAt);
+    MeUtil::writeTsMeString(filer, mVersion.createdBy);
+    // A save to a file stamps the record it writes; the object in memory keeps
+    // the stamps it was read with until it is read back.
+    MeUtil::writeTsMeString(filer, file ? TsFwApplVersionInfo::localStamp() : mVersion.savedAt);
+    MeUtil::writeTsMeString(filer, file ? std::string(TsFwApplVersionInfo::kRelease) : mVersion.savedBy);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwAppl::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    if (TsFwDbInfo* info = TsFwDbInfo::getDbInfo(database()))
+        tsdbResurrectMeNow(info->getNamedAppl());
+    if (!fileOrUndo(filer))
+        return filer->filerStatus();
+    const bool file = filer->filerType() == TsDb::kFileFiler;
+    const TsFwVersion v = file ? getDatabaseVersion(database()) : getImageVersion();
+
+    mDepMgr.dwgInFields(filer);
+    mParamMgr.dwgInFields(filer);
+    mSysVarMgr.dwgInFields(filer);
+    const TsFwPartInstance before = mActivePartInst;
+    if (!file || !(v < kActiveInstanceFiled)) {
+        es = mActivePartInst.dwgInFields(filer, v);
+        if (es != Tsrn::eOk)
+            return es;
+    } else {
+        DbRef<TsFwPart> part;
+        part.dwgInFields(filer);
+        mActivePartInst = part;
+    }
+    if (file && !(v < kPartTreeFrom) && v < kPartTreeUntil) {
+        DbRef<TsMeObject> partTree;
+        partTree.dwgInFields(filer);
+        if (TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc()))
+            doc->staticData().setRPartTree(partTree.id());
+    }
+    // Undo back to another active instance: the instance monitor of the active
+    // part starts over (it comes with the transaction-end handling).
+    (void)before;
+    TsFwApplVersionInfo stamps;
+    MeUtil::readTsMeString(filer, stamps.createdAt);
+    MeUtil::readTsMeString(filer, stamps.createdBy);
+    MeUtil::readTsMeString(filer, stamps.savedAt);
+    MeUtil::readTsMeString(filer, stamps.savedBy);
+    if (filer->filerStatus() == Tsrn::eOk)
+        mVersion = stamps;
+    if (filer->filerType() == TsDb::kUndoFiler)
+        mTransformedParts.removeAll();
+    return filer->filerStatus();
+}

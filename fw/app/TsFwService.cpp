@@ -1,5 +1,6 @@
 #include "TsFwService.h"
 #include "AllowFormwellCmd.h"
+#include "TsFwAppl.h"
 #include "src/FwLoadSteps.h"
 #include "TsFwVersion.h"
 
@@ -21,7 +22,8 @@ TsFwService::TsFwService()
 
 // A copy shares the members without owning them.
 TsFwService::TsFwService(const TsFwService& other)
-    : TsImService(other), mInternalApi(other.mInternalApi), mOwnsMembers(false)
+    : TsImService(other), mInternalApi(other.mInternalApi), mTransactionReactor(other.mTransactionReactor),
+      mOwnsMembers(false)
 {
 }
 
@@ -30,6 +32,7 @@ TsFwService& TsFwService::operator=(const TsFwService& other)
     if (this != &other) {
         TsImService::operator=(other);
         mInternalApi = other.mInternalApi;
+        mTransactionReactor = other.mTransactionReactor;
         mOwnsMembers = false;
     }
     return *this;
@@ -45,6 +48,8 @@ TsFwService::~TsFwService()
 }
 
 TsFwService* TsFwService::service() { return gService; }
+
+DbRef<TsFwAppl> TsFwService::appl(TsDbDatabase* db) { return TsFwAppl::getAppl(db); }
 
 int TsFwService::internalApi(TsImInternalApi*& api)
 {

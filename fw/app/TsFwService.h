@@ -3,7 +3,12 @@
 
 #include <tsme/TsImService.h>
 
+class TsDbDatabase;
+class TsFwAppl;
 class TsMeAuditInfo;
+class TsMeTransactionReactor;
+template <class T>
+class DbRef;
 
 // The module's one per-process service object, registered with the engine
 // library under "FormwellServices" from load to unload.
@@ -19,6 +24,13 @@ class TsFwService : public TsImService {
 
     int internalApi(TsImInternalApi*& api) override;
 
+    // The application object of a drawing (null: the current document's
+    // working drawing), as its per-database information knows it.
+    static DbRef<TsFwAppl> appl(TsDbDatabase* db = nullptr);
+
+    TsMeTransactionReactor* transactionReactor() const { return mTransactionReactor; }
+    void setTransactionReactor(TsMeTransactionReactor* reactor) { mTransactionReactor = reactor; }
+
     // Releases what the service registered (unload step, before the service is
     // removed from the registry).
     void onUnload();
@@ -30,6 +42,7 @@ class TsFwService : public TsImService {
 
 private:
     TsImInternalApi* mInternalApi = nullptr;
+    TsMeTransactionReactor* mTransactionReactor = nullptr;
     bool mOwnsMembers = true;
     bool mUnloaded = false;
 };

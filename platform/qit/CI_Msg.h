@@ -7,4 +7,6 @@ public:
     static void error(const char* text);
     static void warning(const char* text);
     static void info(const char* text);
+    // Prints the text as it is.
+    static void message(const char* text);
 };

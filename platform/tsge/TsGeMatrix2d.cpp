@@ -1,5 +1,5 @@
 #include <tsge/TsGeMatrix2d.h>
-#include "TsGeMatrixAlgebra.h"
+#include "src/TsGeMatrixAlgebra.h"
 
 #include <algorithm>
 #include <cmath>

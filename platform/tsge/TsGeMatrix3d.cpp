@@ -1,7 +1,7 @@
 #include <tsge/TsGeMatrix3d.h>
 #include <tsge/TsGeLine3d.h>
 #include <tsge/TsGePlanarEnt.h>
-#include "TsGeMatrixAlgebra.h"
+#include "src/TsGeMatrixAlgebra.h"
 
 #include <algorithm>
 #include <cmath>

@@ -53,13 +53,17 @@ public:
             obj->close();
             return mStatus = Tsrn::eNotThatKindOfClass;
         }
+        mOpened = obj;
         return mStatus;
     }
     // Closes the object when this reference opened it.
+    // Closing goes through the database object, so that a reference whose class is
+    // only declared can still be kept, copied and destroyed.
     void release()
     {
-        if (mObject) {
-            mObject->close();
+        if (mOpened) {
+            mOpened->close();
+            mOpened = nullptr;
             mObject = nullptr;
         }
     }
@@ -87,6 +91,7 @@ public:
 private:
     TsDbObjectId mId;
     T* mObject = nullptr;
+    TsDbObject* mOpened = nullptr;
     Tsrn::ErrorStatus mStatus = Tsrn::eOk;
 };
 

@@ -6,7 +6,7 @@ class TsImAppReactor;
 class TsImInternalApi;
 
 // Base of the service object a product module registers with the engine
-// library (TsMeServiceRegistry). The engine's default answers "not available".
+// library (TsMeServiceRegistry). The default operations answer TsMe::eNotSupported.
 class TsImService : public TsRxObject {
     TSRX_DECLARE_MEMBERS(TsImService);
 

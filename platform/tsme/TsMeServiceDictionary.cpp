@@ -1,4 +1,4 @@
-#include "TsMeServiceDictionary.h"
+#include "src/TsMeServiceDictionary.h"
 #include "TsImService.h"
 
 #include <tsdb/TsRxDictionary.h>

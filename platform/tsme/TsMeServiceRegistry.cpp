@@ -1,5 +1,6 @@
 #include "TsMeServiceRegistry.h"
-#include "TsMeServiceDictionary.h"
+#include "TsMeHostBridge.h"
+#include "src/TsMeServiceDictionary.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@ bool TsMeServiceRegistry::registerService(const char* name, TsImService* service
 {
     if (!name || !*name || !service)
         return false;
+    TsMeHostBridge::install();
     Entry e;
     e.name = name;
     e.service = service;
@@ -47,6 +49,10 @@ bool TsMeServiceRegistry::registerService(const char* name, TsImService* service
     tsmeServiceDictionaryPut(name, service);
     if (init)
         init(service);
+    // The documents already open are announced to the new service as created,
+    // so it sets each of them up as it does a new one.
+    if (docManagerReactor)
+        TsMeHostBridge::announceOpenDocuments(docManagerReactor);
     return true;
 }
 

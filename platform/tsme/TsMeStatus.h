@@ -7,9 +7,9 @@ enum Status : int {
     eOk = 0,
     eFail = 1000,
     eNoNewPart = 1001,
+    eNotSupported = 1002, // the operation is not offered (platform/README.md)
     eWrongObject = 1008,
     eNotMapped = 1010,
     eInUnloadedXref = 1033,
-    eNotAvailable = 1099, // the stand-in does not offer the operation
 };
 }

@@ -1,4 +1,4 @@
-#include "commands/HostCommon.h"
+#include "commands/src/HostCommon.h"
 
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsApLongTransactionManager.h>

@@ -114,6 +114,13 @@ std::wstring winWiden(const char* text)
     return out;
 }
 
+std::string winFilePath(const char* fileName)
+{
+    std::string p = fileName ? fileName : "";
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
 DWORD GetTempPathA(DWORD len, LPSTR buf)
 {
     std::error_code ec;
@@ -147,7 +154,7 @@ DWORD GetCurrentDirectoryA(DWORD len, LPSTR buf)
 
 BOOL SetCurrentDirectoryA(LPCSTR path)
 {
-    if (path == nullptr || ::chdir(path) != 0) {
+    if (path == nullptr || ::chdir(winFilePath(path).c_str()) != 0) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
@@ -190,7 +197,7 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD len, LPWSTR buf, LPWSTR* filePart
 
 BOOL DeleteFileA(LPCSTR fileName)
 {
-    if (fileName == nullptr || std::remove(fileName) != 0) {
+    if (fileName == nullptr || std::remove(winFilePath(fileName).c_str()) != 0) {
         SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -207,8 +214,27 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR newFile, BOOL failIfExists)
     }
     std::error_code ec;
     const auto opt = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-    if (!fs::copy_file(existing, newFile, opt, ec)) {
-        SetLastError(!fs::exists(existing) ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    if (!fs::copy_file(winFilePath(existing), winFilePath(newFile), opt, ec)) {
+        SetLastError(!fs::exists(winFilePath(existing)) ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL MoveFileExA(LPCSTR existing, LPCSTR newFile, DWORD flags)
+{
+    if (existing == nullptr || newFile == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string from = winFilePath(existing), to = winFilePath(newFile);
+    std::error_code ec;
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && fs::exists(to, ec)) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return FALSE;
     }
     return TRUE;

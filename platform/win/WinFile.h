@@ -11,6 +11,9 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLen, LPWSTR buffer, LPWSTR*
 BOOL DeleteFileA(LPCSTR fileName);
 BOOL DeleteFileW(LPCWSTR fileName);
 BOOL CopyFileA(LPCSTR existing, LPCSTR newFile, BOOL failIfExists);
+// Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced in one step.
+#define MOVEFILE_REPLACE_EXISTING 0x1u
+BOOL MoveFileExA(LPCSTR existing, LPCSTR newFile, DWORD flags);
 
 #define CP_ACP 0
 #define CP_UTF8 65001
@@ -22,6 +25,8 @@ LCID GetThreadLocale();
 #include <string>
 std::string winNarrow(const wchar_t* text);
 std::wstring winWiden(const char* text);
+// A file name as the system takes it: '\\' separates folders like '/'.
+std::string winFilePath(const char* fileName);
 // ASCII upper case, as names compare without regard to case (keys, resources, commands).
 std::string winUpper(std::string text);
 

@@ -129,7 +129,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, void*, DWORD dispositio
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
     }
-    const int fd = ::open(fileName, flags | O_CLOEXEC, 0644);
+    const int fd = ::open(winFilePath(fileName).c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0) {
         SetLastError(errnoToError(errno));
         return INVALID_HANDLE_VALUE;
@@ -312,6 +312,21 @@ LPWSTR* CommandLineToArgvW(LPCWSTR cmdLine, int* numArgs)
     return argv;
 }
 
+std::vector<std::string> winSplitCommandLine(const char* cmdLine)
+{
+    std::vector<std::string> out;
+    if (cmdLine == nullptr)
+        return out;
+    int n = 0;
+    LPWSTR* argv = CommandLineToArgvW(winWiden(cmdLine).c_str(), &n);
+    if (argv == nullptr)
+        return out;
+    for (int k = 0; k < n; ++k)
+        out.push_back(winNarrow(argv[k]));
+    GlobalFree(argv);
+    return out;
+}
+
 HGLOBAL GlobalFree(HGLOBAL mem)
 {
     std::free(mem);
@@ -329,11 +344,19 @@ void GetStartupInfoA(STARTUPINFOA* info)
 BOOL CreateProcessA(LPCSTR appName, LPSTR cmdLine, void*, void*, BOOL, DWORD, LPVOID, LPCSTR currentDirectory,
                     STARTUPINFOA*, PROCESS_INFORMATION* pi)
 {
-    std::string command = cmdLine && *cmdLine ? cmdLine : (appName ? appName : "");
-    if (command.empty() || pi == nullptr) {
+    // The command line is split into arguments by the Windows rules and the program is
+    // started directly, never through a shell: no text in it can start another program.
+    std::vector<std::string> args = winSplitCommandLine(cmdLine && *cmdLine ? cmdLine : appName);
+    if (args.empty() || pi == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    const std::string program = winFilePath(appName && *appName ? appName : args[0].c_str());
+    const std::string directory = currentDirectory ? winFilePath(currentDirectory) : std::string();
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -347,12 +370,16 @@ BOOL CreateProcessA(LPCSTR appName, LPSTR cmdLine, void*, void*, BOOL, DWORD, LP
         return FALSE;
     }
     if (pid == 0) {
-        if (currentDirectory && ::chdir(currentDirectory) != 0) {
+        if (currentDirectory && ::chdir(directory.c_str()) != 0) {
             const int e = errno;
             (void)!::write(fds[1], &e, sizeof e);
             ::_exit(127);
         }
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        // A name without a folder is searched on the PATH, as Windows searches its path.
+        if (program.find('/') == std::string::npos)
+            ::execvp(program.c_str(), argv.data());
+        else
+            ::execv(program.c_str(), argv.data());
         const int e = errno;
         (void)!::write(fds[1], &e, sizeof e);
         ::_exit(127);

@@ -1,8 +1,12 @@
 #pragma once
-// Processes, the command line and waiting. Programs are started with the system's shell
-// rules: CreateProcessA and WinExec run the command line through /bin/sh.
+// Processes, the command line and waiting. CreateProcessA and WinExec split the command
+// line by the Windows rules (CommandLineToArgvW) and start the program directly, without
+// a shell; a program name without a folder is searched on the PATH.
 #include <win/WinTypes.h>
 #include <win/WinUser.h>
+
+#include <string>
+#include <vector>
 
 #define INFINITE 0xFFFFFFFFu
 #define WAIT_OBJECT_0 0x00000000u
@@ -14,6 +18,7 @@
 #define QS_ALLINPUT 0x04FFu
 #define PM_REMOVE 0x0001u
 #define CREATE_NO_WINDOW 0x08000000u
+#define CREATE_NEW_CONSOLE 0x00000010u
 #define STARTF_USESHOWWINDOW 0x00000001u
 
 struct STARTUPINFOA {
@@ -41,10 +46,13 @@ LPSTR GetCommandLineA();
 // array is one block, freed with LocalFree or GlobalFree. Null for a null line.
 LPWSTR* CommandLineToArgvW(LPCWSTR cmdLine, int* numArgs);
 HGLOBAL GlobalFree(HGLOBAL mem);
+// The same split of an 8-bit command line (empty for null).
+std::vector<std::string> winSplitCommandLine(const char* cmdLine);
 HGLOBAL LocalFree(HGLOBAL mem);
 
 void GetStartupInfoA(STARTUPINFOA* info);
-// Starts the command line (appName, when given, is run with cmdLine as its arguments).
+// Starts the program (appName, when given, else the first argument of cmdLine) with the
+// arguments of cmdLine; the program and the current directory may use '\\' as separator.
 // The process handle waits with WaitForSingleObject / MsgWaitForMultipleObjects and is
 // closed with CloseHandle. environment and inherit flags are not supported (ignored).
 BOOL CreateProcessA(LPCSTR appName, LPSTR cmdLine, void* processAttrs, void* threadAttrs, BOOL inheritHandles,

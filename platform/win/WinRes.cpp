@@ -88,7 +88,7 @@ std::vector<std::string> allSearchPaths()
 // taken there, else searched.
 std::string resolve(const std::string& name)
 {
-    fs::path p(name);
+    fs::path p(winFilePath(name.c_str()));
     std::string ext = winUpper(p.extension().string());
     if (ext == ".DLL" || ext == ".EXE" || ext.empty())
         p.replace_extension(".res");

@@ -18,6 +18,8 @@
 #define MB_DEFBUTTON1 0x000u
 #define MB_DEFBUTTON2 0x100u
 #define MB_DEFBUTTON3 0x200u
+#define MB_SETFOREGROUND 0x10000u
+#define MB_TOPMOST 0x40000u
 
 #define IDOK 1
 #define IDCANCEL 2

@@ -1,8 +1,15 @@
 #include "FwLoadSteps.h"
 #include "FwComApi.h"
+#include "app/TsFwDbInfo.h"
+#include "app/TsFwDocInfo.h"
+#include "app/TsFwDocReactor.h"
+#include "app/TsFwService.h"
+#include "app/TsFwTransactionReactor.h"
 
 #include <qit/CI_SelectionSet.h>
 #include <tsdb/TsRxDictionary.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsApLongTransactionManager.h>
 #include <vmekcom/FwEntityTypes.h>
 
@@ -27,20 +34,45 @@ void registerLongTransactionClassFilters()
             TsApLongTransactionManager::instance().addClassFilter(cls);
 }
 
-// No internal API, transaction reactor, drawing-manager factories or
-// per-document information exist yet.
+// No internal API exists yet.
 TsImInternalApi* createInternalApi() { return nullptr; }
 void deleteInternalApi(TsImInternalApi*) {}
-void registerServiceReactorsAndFactories(TsFwService*) {}
-void unregisterServiceReactorsAndFactories(TsFwService*) {}
-void registerAppInfo(TsFwService*) {}
-void unregisterAppInfo(TsFwService*) {}
 
-// The module's editor and document-manager reactors are not built yet.
+// The transaction reactor; the drawing manager's factories come with the
+// drawing-view support.
+void registerServiceReactorsAndFactories(TsFwService* service)
+{
+    service->setTransactionReactor(new TsFwTransactionReactor);
+    TsMeTransactionMgr::addReactor(service->transactionReactor());
+}
+
+void unregisterServiceReactorsAndFactories(TsFwService* service)
+{
+    if (TsMeTransactionReactor* reactor = service->transactionReactor()) {
+        TsMeTransactionMgr::removeReactor(reactor);
+        service->setTransactionReactor(nullptr);
+        delete reactor;
+    }
+}
+
+void registerAppInfo(TsFwService*)
+{
+    TsFwDbInfo::setInfoId(TsMeDoc::registerAppInfo(&TsFwDocInfo::constructDocInfo, &TsFwDbInfo::constructDbInfo));
+}
+
+void unregisterAppInfo(TsFwService*)
+{
+    if (const unsigned long id = TsFwDbInfo::infoId()) {
+        TsFwDbInfo::setInfoId(0);
+        TsMeDoc::unregisterAppInfo(id);
+    }
+}
+
+// The editor reactor comes with the deep-clone handling.
 TsMeEditorReactor* createEditorReactor() { return nullptr; }
-TsMeDocManagerReactor* createDocManagerReactor() { return nullptr; }
+TsMeDocManagerReactor* createDocManagerReactor() { return new TsFwDocReactor; }
 void deleteEditorReactor(TsMeEditorReactor*) {}
-void deleteDocManagerReactor(TsMeDocManagerReactor*) {}
+void deleteDocManagerReactor(TsMeDocManagerReactor* reactor) { delete reactor; }
 
 // The selection objects' factory of the selection helpers; none is built yet.
 CI_SelectionSet::SelectionFactory selectionFactory() { return nullptr; }

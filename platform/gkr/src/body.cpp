@@ -286,6 +286,9 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
     std::vector<ENTITY*> ents[GK_COUNT];
     std::unordered_map<const ENTITY*, ENTITY*> new_of_old_member;  // old entity -> itself when it lives on
     std::vector<ENTITY*> losers;
+    // Faces: the old face each split piece came from, and merged pairs (survivor, lost).
+    std::unordered_map<const ENTITY*, ENTITY*> face_split_from;
+    std::vector<std::pair<ENTITY*, ENTITY*>> face_merges;
 
     // Cells (vertices, edges, faces) through the history.
     for (gkr_kind k : {GK_VERTEX, GK_EDGE, GK_FACE}) {
@@ -350,6 +353,10 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
         for (auto& [surv, other] : merges) {
             merge_attrib(surv, other);
             losers.push_back(other);
+        }
+        if (k == GK_FACE) {
+            for (auto& [from, piece] : splits) face_split_from[piece] = from;
+            face_merges = merges;
         }
     }
 
@@ -565,16 +572,59 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
         }
     std::unordered_map<const void*, ENTITY*> new_geom;
     std::unordered_map<const ENTITY*, bool> geom_used;
+    // A face's old surface entity: the one its engine surface was bound to.
+    std::unordered_map<const ENTITY*, ENTITY*> old_surface_of_face;
+    std::unordered_map<const void*, bool> new_surf_keys;
+    for (BODY* b : sources)
+        if (b && b->geom())
+            for (int i = 0; i < (int)b->entities(GK_FACE).size(); ++i) {
+                auto it = old_surf.find(geom_key(TopoDS::Face(b->geom()->faces(i + 1))));
+                if (it != old_surf.end()) old_surface_of_face[b->entities(GK_FACE)[i]] = it->second;
+            }
+    for (int i = 1; i <= g->faces.Extent(); ++i) new_surf_keys[geom_key(TopoDS::Face(g->faces(i)))] = true;
+    std::vector<std::pair<ENTITY*, ENTITY*>> surface_splits;  // (old surface, new surface of a piece)
     for (int i = 1; i <= g->faces.Extent(); ++i) {
         const void* key = geom_key(TopoDS::Face(g->faces(i)));
         if (!key || new_geom.count(key)) continue;
-        ENTITY* s = reuse_or_bind<SURFACE, surface>(old_surf, key, target, [&] {
+        auto make_eq = [&] {
             TopLoc_Location loc;
             return gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(g->faces(i)), loc).get());
-        });
+        };
+        ENTITY* s = nullptr;
+        if (!old_surf.count(key)) {
+            // A new engine surface. The face's old surface entity (or, for a split piece, the
+            // surface of the face it came from) takes it when nothing else keeps that entity,
+            // so that the surface and its attributes live on; otherwise the new surface is a
+            // piece split off the old one.
+            ENTITY* face = ents[GK_FACE][i - 1];
+            auto from = face_split_from.find(face);
+            auto os = old_surface_of_face.find(from == face_split_from.end() ? face : from->second);
+            if (os != old_surface_of_face.end()) {
+                auto* old = static_cast<SURFACE*>(os->second);
+                const void* old_key = old->equation().handle() ? gkr_engine_surface(old->equation()) : nullptr;
+                if (!geom_used.count(old) && !(old_key && new_surf_keys.count(old_key))) {
+                    old->backup();
+                    old->gkr_bind(target, std::shared_ptr<const surface>(make_eq()));
+                    s = old;
+                } else {
+                    s = reuse_or_bind<SURFACE, surface>(old_surf, key, target, make_eq);
+                    surface_splits.push_back({old, s});
+                }
+            }
+        }
+        if (!s) s = reuse_or_bind<SURFACE, surface>(old_surf, key, target, make_eq);
         new_geom[key] = s;
         geom_used[s] = true;
         ents[GK_SURFACE].push_back(s);
+    }
+    for (auto& [from, piece] : surface_splits) split_attrib(from, piece);
+    // Merged faces merge their surfaces when the lost face's surface is not kept.
+    for (auto& [surv, lost] : face_merges) {
+        auto ls = old_surface_of_face.find(lost);
+        int si = g->faces.FindIndex(gkr_shape(surv));
+        if (ls == old_surface_of_face.end() || !si || geom_used.count(ls->second)) continue;
+        auto ns = new_geom.find(geom_key(TopoDS::Face(g->faces(si))));
+        if (ns != new_geom.end() && ns->second != ls->second) merge_attrib(ns->second, ls->second);
     }
     for (int i = 1; i <= g->edges.Extent(); ++i) {
         const void* key = geom_key(TopoDS::Edge(g->edges(i)));
@@ -1142,7 +1192,8 @@ bool gkr_restore_shapes(const uint8_t* data, size_t n, int count) {
     std::istringstream is(std::string(reinterpret_cast<const char*>(data), n), std::ios::binary);
     if (gkr_guard([&] { BinTools::Read(c, is); }) != 0 || c.IsNull() || c.ShapeType() != TopAbs_COMPOUND) return false;
     for (TopoDS_Iterator it(c, Standard_False, Standard_False); it.More(); it.Next()) g_restored_shapes.push_back(it.Value());
-    return (int)g_restored_shapes.size() == count;
+    // Engine data is checked as the records are: a damaged number must not reach a query.
+    return (int)g_restored_shapes.size() == count && gkr_check_finite(c) == 0;
 }
 
 void BODY::save(ENTITY_LIST& list) const {
@@ -1165,7 +1216,9 @@ ENTITY* gkr_restore_body() {
     b->restore_entity_common();
     int has = read_logical();
     transf t = read_transf();
-    if (has) b->gkr_set_transf_raw(t);
+    // A body keeps only rigid transforms of finite numbers.
+    if (!gkr_finite(t) || (has && !gkr_rigid(t))) restore_mark_failed();
+    else if (has) b->gkr_set_transf_raw(t);
     PendingBody& p = pending()[b];
     p = PendingBody{};
     p.root = read_int();
@@ -1194,6 +1247,8 @@ void gkr_body_post_restore(ENTITY* e) {
     PendingBody& p = it->second;
     TopoDS_Shape root = restored_shape(p.root, p.orient);
     if (p.root >= 0 && root.IsNull()) return;
+    // Every body read, backups of a saved history included, must be valid.
+    if (!root.IsNull() && gkr_check(root) != 0) return;
     auto g = std::make_shared<gkr_body_geom>(root);
     // Every entity must be of the right class, belong to the body and stand on the
     // sub-shape of its index (a backup kept by a saved history refers to entities that
@@ -1224,6 +1279,14 @@ void gkr_body_post_restore(ENTITY* e) {
         if (!dynamic_cast<CURVE*>(c)) return;
     for (ENTITY* x : p.ents[GK_POINT])
         if (!dynamic_cast<APOINT*>(x)) return;
+    // The points of a body in use stand where their vertices are.
+    if (!b->is_backup()) {
+        if ((int)p.ents[GK_POINT].size() != g->vertices.Extent()) return;
+        for (int i = 0; i < g->vertices.Extent(); ++i) {
+            gp_Pnt q = BRep_Tool::Pnt(TopoDS::Vertex(g->vertices(i + 1)));
+            if (!same_point(static_cast<APOINT*>(p.ents[GK_POINT][i])->coords(), position(q.X(), q.Y(), q.Z()))) return;
+        }
+    }
     b->gkr_set_state(g, p.ents);
     p.ok = true;
 }

@@ -2,11 +2,24 @@
 // Internal bridge between the entity layer and the geometry engine. This header names
 // engine types only by forward declaration; the .cpp files that use them include the
 // engine headers themselves.
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <gkr/topology.h>
+
+// Numbers entering the kernel must be finite: the engine loops without end or builds
+// shapes of NaN volume on NaN or infinite input.
+inline bool gkr_finite(double v) { return std::isfinite(v); }
+inline bool gkr_finite(const position& p) { return gkr_finite(p.x()) && gkr_finite(p.y()) && gkr_finite(p.z()); }
+inline bool gkr_finite(const vector& v) { return gkr_finite(v.x()) && gkr_finite(v.y()) && gkr_finite(v.z()); }
+inline bool gkr_finite(const transf& t) {
+    return gkr_finite(t.affine_row(0)) && gkr_finite(t.affine_row(1)) && gkr_finite(t.affine_row(2)) &&
+           gkr_finite(t.translation()) && gkr_finite(t.scaling());
+}
+template <class... T>
+bool gkr_all_finite(const T&... v) { return (gkr_finite(v) && ...); }
 
 class TopoDS_Shape;
 class BRepTools_History;
@@ -65,6 +78,10 @@ int gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_Hist
 int gkr_guard(const std::function<void()>& f);
 // 0 when the shape is valid, else GKR_INVALID_RESULT.
 int gkr_check(const TopoDS_Shape& s);
+// 0 when every point, tolerance, curve and surface of s is finite where it is used (checked
+// at the ends and middle of each edge and face), else GKR_INVALID_RESULT. Shapes read
+// from outside go through this before the validity check, which NaN geometry can pass.
+int gkr_check_finite(const TopoDS_Shape& s);
 // The same check restricted to the faces of s that are not faces of the given old shapes.
 int gkr_check_new_faces(const TopoDS_Shape& s, const std::vector<TopoDS_Shape>& old);
 

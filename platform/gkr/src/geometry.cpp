@@ -84,11 +84,11 @@ const Geom_Surface* gkr_engine_surface(const surface& s) { return S(s); }
 // ---- curve
 position curve::eval_position(double t) const {
     position r;
-    if (C(*this)) gkr_guard([&] { r = pos(C(*this)->Value(t)); });
+    if (C(*this) && gkr_finite(t)) gkr_guard([&] { r = pos(C(*this)->Value(t)); });
     return r;
 }
 void curve::eval(double t, position& p, vector* d1, vector* d2) const {
-    if (!C(*this)) return;
+    if (!C(*this) || !gkr_finite(t)) return;
     gkr_guard([&] {
         gp_Pnt q;
         gp_Vec v1, v2;
@@ -106,6 +106,10 @@ vector curve::eval_direction(double t) const {
 }
 void curve::point_perp(const position& p, position& foot, double* t) const {
     if (!C(*this)) return;
+    if (!gkr_finite(p)) {
+        foot = p;
+        return;
+    }
     Handle(Geom_Curve) c(const_cast<Geom_Curve*>(C(*this)));
     GeomAPI_ProjectPointOnCurve pr;
     if (gkr_guard([&] { pr.Init(P(p), c); }) || pr.NbPoints() == 0) {
@@ -131,7 +135,7 @@ bool curve::periodic() const { return C(*this) && C(*this)->IsPeriodic(); }
 bool curve::closed() const { return C(*this) && C(*this)->IsClosed(); }
 double curve::param_period() const { return periodic() ? C(*this)->Period() : 0; }
 double curve::length(double t0, double t1) const {
-    if (!C(*this)) return 0;
+    if (!C(*this) || !gkr_all_finite(t0, t1)) return 0;
     GeomAdaptor_Curve a(Handle(Geom_Curve)(const_cast<Geom_Curve*>(C(*this))));
     double r = 0;
     gkr_guard([&] { r = GCPnts_AbscissaPoint::Length(a, std::min(t0, t1), std::max(t0, t1)); });
@@ -159,13 +163,14 @@ const std::shared_ptr<gkr_geom_handle>& gkr_engine_backed::handle() const {
 straight::straight(const position& root, const unit_vector& dir, double scale)
     : root_point(root), direction(dir), param_scale(scale) {}
 std::shared_ptr<gkr_geom_handle> straight::build_handle() const {
-    if (direction.len() < 0.5) return nullptr;
+    if (!gkr_all_finite(root_point, direction, param_scale) || direction.len() < 0.5) return nullptr;
     return hc(new Geom_Line(P(root_point), D(direction)));
 }
 ellipse::ellipse(const position& c, const unit_vector& n, const vector& major, double ratio, double off)
     : centre(c), normal(n), major_axis(major), radius_ratio(ratio), param_off(off) {}
 std::shared_ptr<gkr_geom_handle> ellipse::build_handle() const {
     double R = major_axis.len();
+    if (!gkr_all_finite(centre, normal, major_axis, radius_ratio, param_off)) return nullptr;
     if (R <= 0 || normal.len() < 0.5 || radius_ratio <= 0 || radius_ratio > 1 + resnor) return nullptr;
     gp_Ax2 ax(P(centre), D(normal), x_dir(major_axis, D(normal)));
     if (std::fabs(radius_ratio - 1.0) < resnor) return hc(new Geom_Circle(ax, R));
@@ -247,12 +252,12 @@ curve* gkr_curve_from(const Geom_Curve* gc) {
 // ---- surface
 position surface::eval_position(const par_pos& uv) const {
     position r;
-    if (S(*this)) gkr_guard([&] { r = pos(S(*this)->Value(uv.u, uv.v)); });
+    if (S(*this) && gkr_all_finite(uv.u, uv.v)) gkr_guard([&] { r = pos(S(*this)->Value(uv.u, uv.v)); });
     return r;
 }
 unit_vector surface::eval_normal(const par_pos& uv) const {
     unit_vector r;
-    if (!S(*this)) return r;
+    if (!S(*this) || !gkr_all_finite(uv.u, uv.v)) return r;
     gkr_guard([&] {
         GeomLProp_SLProps pr(Handle(Geom_Surface)(const_cast<Geom_Surface*>(S(*this))), uv.u, uv.v, 1, 1e-9);
         if (pr.IsNormalDefined()) r = unit_vector(vec(pr.Normal()));
@@ -261,7 +266,7 @@ unit_vector surface::eval_normal(const par_pos& uv) const {
 }
 void surface::point_perp(const position& p, position& foot, unit_vector* n, par_pos* uv) const {
     foot = p;
-    if (!S(*this)) return;
+    if (!S(*this) || !gkr_finite(p)) return;
     GeomAPI_ProjectPointOnSurf pr;
     if (gkr_guard([&] { pr.Init(P(p), Handle(Geom_Surface)(const_cast<Geom_Surface*>(S(*this)))); }) || pr.NbPoints() == 0) return;
     foot = pos(pr.NearestPoint());
@@ -294,7 +299,7 @@ plane::plane(const position& root, const unit_vector& n) : root_point(root), nor
     u_deriv = vec(gp_Ax2(gp::Origin(), D(n)).XDirection());
 }
 std::shared_ptr<gkr_geom_handle> plane::build_handle() const {
-    if (normal.len() < 0.5) return nullptr;
+    if (!gkr_all_finite(root_point, normal, u_deriv) || normal.len() < 0.5) return nullptr;
     gp_Ax3 ax(P(root_point), D(normal), x_dir(u_deriv, D(normal)));
     if (reverse_v) ax.YReverse();
     return hs(new Geom_Plane(ax));
@@ -302,6 +307,7 @@ std::shared_ptr<gkr_geom_handle> plane::build_handle() const {
 cone::cone(const ellipse& b, double s, double c) : base(b), sine_angle(s), cosine_angle(c) {}
 std::shared_ptr<gkr_geom_handle> cone::build_handle() const {
     double R = base.major_axis.len();
+    if (!gkr_all_finite(base.centre, base.normal, base.major_axis, base.radius_ratio, sine_angle, cosine_angle)) return nullptr;
     if (R <= 0 || base.normal.len() < 0.5) return nullptr;
     gp_Ax3 ax(P(base.centre), D(base.normal), x_dir(base.major_axis, D(base.normal)));
     if (std::fabs(sine_angle) < resnor) return hs(new Geom_CylindricalSurface(ax, R));
@@ -309,6 +315,7 @@ std::shared_ptr<gkr_geom_handle> cone::build_handle() const {
 }
 sphere::sphere(const position& c, double r) : centre(c), radius(r) {}
 std::shared_ptr<gkr_geom_handle> sphere::build_handle() const {
+    if (!gkr_all_finite(centre, radius, uv_oridir, pole_dir)) return nullptr;
     if (radius <= 0 || pole_dir.len() < 0.5) return nullptr;
     gp_Ax3 ax(P(centre), D(pole_dir), x_dir(uv_oridir, D(pole_dir)));
     if (reverse_v) ax.YReverse();
@@ -319,6 +326,7 @@ torus::torus(const position& c, const unit_vector& n, double R, double r)
     uv_oridir = unit_vector(vec(gp_Ax2(gp::Origin(), D(n)).XDirection()));
 }
 std::shared_ptr<gkr_geom_handle> torus::build_handle() const {
+    if (!gkr_all_finite(centre, normal, uv_oridir, major_radius, minor_radius)) return nullptr;
     if (minor_radius <= 0 || major_radius <= 0 || normal.len() < 0.5) return nullptr;
     gp_Ax3 ax(P(centre), D(normal), x_dir(uv_oridir, D(normal)));
     if (reverse_v) ax.YReverse();
@@ -520,7 +528,9 @@ void APOINT::save(ENTITY_LIST& list) const {
 ENTITY* gkr_restore_point() {
     auto* p = new APOINT;
     p->restore_entity_common();
-    p->gkr_set(read_position());
+    position at = read_position();
+    if (!gkr_finite(at)) restore_mark_failed();
+    p->gkr_set(at);
     return p;
 }
 int PCURVE::identity(int level) const { return gkr_identity(pcurve_type_info(), level); }

@@ -8,6 +8,16 @@
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_PointRepresentation.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_TFace.hxx>
+#include <BRep_TVertex.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -19,6 +29,7 @@
 #include <TopoDS_Wire.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -58,6 +69,64 @@ int gkr_check(const TopoDS_Shape& s) {
     });
     if (r) return r;
     return valid ? 0 : GKR_INVALID_RESULT;
+}
+
+int gkr_check_finite(const TopoDS_Shape& s) {
+    if (s.IsNull()) return 0;
+    bool finite = true;
+    auto pnt = [&](const gp_Pnt& p) { finite = finite && std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z()); };
+    auto real = [&](double v) { finite = finite && std::isfinite(v); };
+    int r = gkr_guard([&] {
+        for (TopExp_Explorer ex(s, TopAbs_VERTEX); ex.More() && finite; ex.Next()) {
+            const TopoDS_Vertex& v = TopoDS::Vertex(ex.Current());
+            pnt(BRep_Tool::Pnt(v));
+            // The stored tolerance (the engine's accessor turns a NaN into its least one).
+            Handle(BRep_TVertex) tv = Handle(BRep_TVertex)::DownCast(v.TShape());
+            if (tv.IsNull()) continue;
+            real(tv->Tolerance());
+            for (const Handle(BRep_PointRepresentation)& pr : tv->Points()) real(pr->Parameter());
+        }
+        for (TopExp_Explorer ex(s, TopAbs_EDGE); ex.More() && finite; ex.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+            real(Handle(BRep_TEdge)::DownCast(e.TShape())->Tolerance());
+            double a = 0, b = 0;
+            Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+            if (c.IsNull()) continue;
+            real(a);
+            real(b);
+            if (finite)
+                for (double t : {a, (a + b) / 2, b}) pnt(c->Value(t));
+        }
+        for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More() && finite; ex.Next()) {
+            const TopoDS_Face& f = TopoDS::Face(ex.Current());
+            real(Handle(BRep_TFace)::DownCast(f.TShape())->Tolerance());
+            Handle(Geom_Surface) surf = BRep_Tool::Surface(f);
+            if (surf.IsNull()) continue;
+            // The parameter bounds come from the face's edges on the surface.
+            double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+            BRepTools::UVBounds(f, u0, u1, v0, v1);
+            for (double x : {u0, u1, v0, v1}) real(x);
+            if (finite)
+                for (double u : {u0, (u0 + u1) / 2, u1})
+                    for (double v : {v0, (v0 + v1) / 2, v1}) pnt(surf->Value(u, v));
+            // The edges' curves on the face's surface.
+            for (TopExp_Explorer ee(f, TopAbs_EDGE); ee.More() && finite; ee.Next()) {
+                double a = 0, b = 0;
+                Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(TopoDS::Edge(ee.Current()), f, a, b);
+                if (pc.IsNull()) continue;
+                real(a);
+                real(b);
+                if (finite)
+                    for (double t : {a, (a + b) / 2, b}) {
+                        gp_Pnt2d q = pc->Value(t);
+                        real(q.X());
+                        real(q.Y());
+                    }
+            }
+        }
+    });
+    if (r) return r;
+    return finite ? 0 : GKR_INVALID_RESULT;
 }
 
 int gkr_check_new_faces(const TopoDS_Shape& s, const std::vector<TopoDS_Shape>& old) {

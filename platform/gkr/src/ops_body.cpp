@@ -57,6 +57,7 @@ int bake_transf(BODY* b, const transf& t) {
 outcome api_apply_transf(ENTITY* e, const transf& t) {
     auto* b = dynamic_cast<BODY*>(e);
     if (!b) return outcome(e ? GKR_WRONG_TYPE : GKR_NULL_ARGUMENT);
+    if (!gkr_finite(t)) return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
         transf nt = b->transform() ? *b->transform() * t : t;
         if (gkr_rigid(nt)) {
@@ -79,7 +80,7 @@ outcome api_apply_transf(ENTITY* e, const transf& t) {
 outcome api_change_body_trans(BODY* b, const transf* t) {
     if (!b) return outcome(GKR_NULL_ARGUMENT);
     // A body transform that scales, mirrors or shears could not place the body.
-    if (t && !gkr_rigid(*t)) return outcome(GKR_BAD_ARGUMENT);
+    if (t && (!gkr_finite(*t) || !gkr_rigid(*t))) return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
         // The body stays where it is in model space: the shape takes old * inverse(new).
         transf old = b->transform() ? *b->transform() : transf();
@@ -181,6 +182,12 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
         if (gkr_interrupted()) return outcome(GKR_INTERRUPT);
         if (e) return outcome(e);
         if (failed) return outcome(GKR_BOOLEAN_FAILED);
+        // An empty result is an answer: the blank is left without lumps.
+        if (result.IsNull()) {
+            TopoDS_Compound none;
+            BRep_Builder().MakeCompound(none);
+            result = none;
+        }
         // Faces taken over unchanged from the arguments were checked when they were made.
         if (int c = gkr_check_new_faces(result, {a, t})) return outcome(c == GKR_INVALID_RESULT ? GKR_BOOLEAN_FAILED : c);
         return outcome(gkr_update_body(blank, result, hist.get(), {blank, tool}, GKR_BOOLEAN));

@@ -69,12 +69,12 @@ outcome edge_body(const std::function<TopoDS_Edge()>& build, EDGE*& edge) {
 }  // namespace
 
 outcome api_make_cuboid(double x, double y, double z, BODY*& body) {
-    if (x <= resabs || y <= resabs || z <= resabs) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_all_finite(x, y, z) || x <= resabs || y <= resabs || z <= resabs) return outcome(GKR_BAD_ARGUMENT);
     return make_body([&] { return BRepPrimAPI_MakeBox(gp_Pnt(-x / 2, -y / 2, -z / 2), x, y, z).Shape(); }, body,
                      GKR_GEOMETRY_FAILED);
 }
 outcome api_make_frustum(double h, double r1, double r2, double top, BODY*& body) {
-    if (h <= resabs || r1 <= resabs || top < 0) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_all_finite(h, r1, r2, top) || h <= resabs || r1 <= resabs || top < 0) return outcome(GKR_BAD_ARGUMENT);
     if (std::fabs(r1 - r2) > resabs) return outcome(GKR_NOT_SUPPORTED);  // elliptical bases
     return make_body(
         [&]() -> TopoDS_Shape {
@@ -84,26 +84,26 @@ outcome api_make_frustum(double h, double r1, double r2, double top, BODY*& body
         body, GKR_GEOMETRY_FAILED);
 }
 outcome api_make_sphere(double r, BODY*& body) {
-    if (r <= resabs) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_finite(r) || r <= resabs) return outcome(GKR_BAD_ARGUMENT);
     return make_body([&] { return BRepPrimAPI_MakeSphere(r).Shape(); }, body, GKR_GEOMETRY_FAILED);
 }
 outcome api_make_torus(double R, double r, BODY*& body) {
-    if (r <= resabs || R <= r) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_all_finite(R, r) || r <= resabs || R <= r) return outcome(GKR_BAD_ARGUMENT);
     return make_body([&] { return BRepPrimAPI_MakeTorus(R, r).Shape(); }, body, GKR_GEOMETRY_FAILED);
 }
 
 outcome api_curve_line(const position& a, const position& b, EDGE*& edge) {
-    if (same_point(a, b)) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_all_finite(a, b) || same_point(a, b)) return outcome(GKR_BAD_ARGUMENT);
     return edge_body([&] { return BRepBuilderAPI_MakeEdge(P(a), P(b)).Edge(); }, edge);
 }
 outcome api_curve_arc(const position& c, double r, double a0, double a1, EDGE*& edge) {
-    if (r <= resabs || a1 <= a0) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_all_finite(c, r, a0, a1) || r <= resabs || a1 <= a0) return outcome(GKR_BAD_ARGUMENT);
     return edge_body([&] { return BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(P(c), gp::DZ(), gp::DX()), r), a0, a1).Edge(); }, edge);
 }
 outcome api_mk_ed_ellipse(const position& c, const unit_vector& n, const vector& major, double ratio, double a0, double a1,
                           EDGE*& edge) {
     double R = major.len();
-    if (R <= resabs || ratio <= 0 || ratio > 1 + resnor || a1 <= a0 || !perpendicular(n, major)) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_all_finite(c, n, major, ratio, a0, a1) || R <= resabs || ratio <= 0 || ratio > 1 + resnor || a1 <= a0 || !perpendicular(n, major)) return outcome(GKR_BAD_ARGUMENT);
     return edge_body(
         [&]() -> TopoDS_Edge {
             gp_Ax2 ax(P(c), D(n), D(major));
@@ -113,9 +113,14 @@ outcome api_mk_ed_ellipse(const position& c, const unit_vector& n, const vector&
         edge);
 }
 outcome api_mk_ed_int_ctrlpts(int degree, logical rational, logical closed, logical periodic, int n, const position pts[],
-                              const double weights[], double, int nk, const double knots[], double knot_tol, EDGE*& edge) {
+                              const double weights[], double point_tol, int nk, const double knots[], double knot_tol, EDGE*& edge) {
     edge = nullptr;
     if (!pts || !knots || degree < 1 || n < degree + 1 || nk < 2 || (rational && !weights)) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_all_finite(point_tol, knot_tol)) return outcome(GKR_BAD_ARGUMENT);
+    for (int i = 0; i < n; ++i)
+        if (!gkr_finite(pts[i]) || (rational && !gkr_finite(weights[i]))) return outcome(GKR_BAD_ARGUMENT);
+    for (int i = 0; i < nk; ++i)
+        if (!gkr_finite(knots[i])) return outcome(GKR_BAD_ARGUMENT);
     // Flat knots to distinct knots with multiplicities.
     std::vector<double> k;
     std::vector<int> m;
@@ -146,6 +151,8 @@ outcome api_mk_ed_int_ctrlpts(int degree, logical rational, logical closed, logi
 
 outcome api_make_wire(BODY*, int n, const position pts[], BODY*& wire_body) {
     if (!pts || n < 2) return outcome(GKR_BAD_ARGUMENT);
+    for (int i = 0; i < n; ++i)
+        if (!gkr_finite(pts[i])) return outcome(GKR_BAD_ARGUMENT);
     return make_body(
         [&] {
             BRepBuilderAPI_MakePolygon poly;

@@ -15,6 +15,8 @@
 #include <BRep_Tool.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <LocOpe_DPrism.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -78,6 +80,24 @@ void fill_naming(BODY* r, const Profile& p, const std::function<TopoDS_Shape(con
     n->end_cap = last.IsNull() ? nullptr : dynamic_cast<FACE*>(gkr_entity_of(r, last));
 }
 
+// A sweep must make volume. A profile moved within its own plane (a path in that plane,
+// an axis along its normal) sweeps none, yet the engine answers a solid of zero volume:
+// such a sweep is refused with the profile's plane, and any other by the solid's mean
+// thickness over the profile.
+bool in_profile_plane(const Profile& p, const gp_Dir& d, bool along_normal) {
+    BRepAdaptor_Surface sa(p.face);
+    if (sa.GetType() != GeomAbs_Plane) return false;
+    double c = std::fabs(sa.Plane().Axis().Direction().Dot(d));
+    return along_normal ? c > 1 - resnor : c < resnor;
+}
+int sweep_volume_check(const Profile& p, const TopoDS_Shape& solid) {
+    GProp_GProps face_props, solid_props;
+    BRepGProp::SurfaceProperties(p.face, face_props);
+    BRepGProp::VolumeProperties(solid, solid_props);
+    double area = std::fabs(face_props.Mass()), vol = std::fabs(solid_props.Mass());
+    return area > 0 && vol > resabs * area ? 0 : GKR_EMPTY_RESULT;
+}
+
 TopoDS_Shape first_of(const TopTools_ListOfShape& l) {
     for (const TopoDS_Shape& s : l)
         if (s.ShapeType() == TopAbs_FACE) return s;
@@ -93,10 +113,13 @@ TopoDS_Shape face_in(const TopoDS_Shape& s) {
 outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BODY*& result, sweep_naming* naming) {
     result = nullptr;
     if (!profile) return outcome(GKR_NULL_ARGUMENT);
-    if (path.len() <= resabs || std::fabs(draft) >= M_PI / 2) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_all_finite(path, draft) || path.len() <= resabs || std::fabs(draft) >= M_PI / 2) return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
         Profile p;
         if (int e = make_profile(profile, p)) return outcome(e);
+        bool flat = false;
+        if (int e = gkr_guard([&] { flat = in_profile_plane(p, gp_Dir(path.x(), path.y(), path.z()), false); })) return outcome(e);
+        if (flat) return outcome(GKR_EMPTY_RESULT);
         TopoDS_Shape solid, first, last;
         std::function<TopoDS_Shape(const TopoDS_Shape&)> lateral;
         std::unique_ptr<BRepPrimAPI_MakePrism> prism;
@@ -175,6 +198,9 @@ outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BOD
         if (e) return outcome(e);
         if (bad) return outcome(GKR_SWEEP_FAILED);
         if (int c = gkr_check(solid)) return outcome(c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c);
+        int thin = 0;
+        if (int c = gkr_guard([&] { thin = sweep_volume_check(p, solid); })) return outcome(c);
+        if (thin) return outcome(thin);
         result = gkr_make_body(solid);
         if (!result) return outcome(GKR_SWEEP_FAILED);
         int ne = gkr_guard([&] { fill_naming(result, p, lateral, first, last, naming); });
@@ -186,10 +212,13 @@ outcome api_revolve_profile(BODY* profile, const position& root, const vector& a
                             sweep_naming* naming) {
     result = nullptr;
     if (!profile) return outcome(GKR_NULL_ARGUMENT);
-    if (axis.len() <= resabs || angle <= resnor || angle > 2 * M_PI + resnor) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_all_finite(root, axis, angle) || axis.len() <= resabs || angle <= resnor || angle > 2 * M_PI + resnor) return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
         Profile p;
         if (int e = make_profile(profile, p)) return outcome(e);
+        bool flat = false;
+        if (int e = gkr_guard([&] { flat = in_profile_plane(p, gp_Dir(axis.x(), axis.y(), axis.z()), true); })) return outcome(e);
+        if (flat) return outcome(GKR_EMPTY_RESULT);
         TopoDS_Shape solid, first, last;
         std::unique_ptr<BRepPrimAPI_MakeRevol> rev;
         int e = gkr_guard([&] {
@@ -204,6 +233,9 @@ outcome api_revolve_profile(BODY* profile, const position& root, const vector& a
         });
         if (e) return outcome(e);
         if (int c = gkr_check(solid)) return outcome(c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c);
+        int thin = 0;
+        if (int c = gkr_guard([&] { thin = sweep_volume_check(p, solid); })) return outcome(c);
+        if (thin) return outcome(thin);
         result = gkr_make_body(solid);
         if (!result) return outcome(GKR_SWEEP_FAILED);
         int ne = gkr_guard([&] {

@@ -150,7 +150,7 @@ outcome api_ray_test_body(const position& root, const unit_vector& dir, double r
                           std::vector<ray_hit>& hits) {
     hits.clear();
     if (!body) return outcome(GKR_NULL_ARGUMENT);
-    if (dir.len() < 0.5) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_all_finite(root, dir, radius) || dir.len() < 0.5) return outcome(GKR_BAD_ARGUMENT);
     const TopoDS_Shape& s = gkr_body_root(body);
     if (s.IsNull()) return outcome();
     // The ray goes into body coordinates; hits come back to model space.
@@ -204,6 +204,7 @@ outcome api_ray_test_body(const position& root, const unit_vector& dir, double r
 outcome api_point_in_face(const position& p, FACE* face, point_face_containment& r) {
     r = point_unknown_face;
     if (!face || gkr_shape(face).IsNull()) return outcome(GKR_NULL_ARGUMENT);
+    if (!gkr_finite(p)) return outcome(GKR_BAD_ARGUMENT);
     int e = 0;
     TopoDS_Shape f = gkr_world_shape(face, &e);
     if (e) return outcome(e);
@@ -222,6 +223,7 @@ outcome api_point_in_face(const position& p, FACE* face, point_face_containment&
 outcome api_point_in_body(const position& p, BODY* body, point_containment& r) {
     r = point_unknown;
     if (!body) return outcome(GKR_NULL_ARGUMENT);
+    if (!gkr_finite(p)) return outcome(GKR_BAD_ARGUMENT);
     int placed = 0;
     TopoDS_Shape s = gkr_body_world(body, &placed);
     if (placed) return outcome(placed);
@@ -250,6 +252,8 @@ outcome api_entity_entity_distance(ENTITY* a, ENTITY* b, position& pa, position&
     if (auto* v = dynamic_cast<APOINT*>(a)) sa = BRepBuilderAPI_MakeVertex(gp_Pnt(v->coords().x(), v->coords().y(), v->coords().z())).Vertex();
     if (auto* v = dynamic_cast<APOINT*>(b)) sb = BRepBuilderAPI_MakeVertex(gp_Pnt(v->coords().x(), v->coords().y(), v->coords().z())).Vertex();
     if (sa.IsNull() || sb.IsNull()) return outcome(GKR_WRONG_TYPE);
+    for (ENTITY* x : {a, b})
+        if (auto* v = dynamic_cast<APOINT*>(x); v && !gkr_finite(v->coords())) return outcome(GKR_BAD_ARGUMENT);
     bool ok = false;
     int e = gkr_guard([&] {
         BRepExtrema_DistShapeShape dd(sa, sb);
@@ -265,6 +269,7 @@ outcome api_entity_entity_distance(ENTITY* a, ENTITY* b, position& pa, position&
 
 outcome api_body_mass_pr(BODY* body, mass_props& m, double accy) {
     if (!body) return outcome(GKR_NULL_ARGUMENT);
+    if (!gkr_finite(accy)) return outcome(GKR_BAD_ARGUMENT);
     int placed = 0;
     TopoDS_Shape s = gkr_body_world(body, &placed);
     if (placed) return outcome(placed);
@@ -288,6 +293,7 @@ outcome api_body_mass_pr(BODY* body, mass_props& m, double accy) {
 outcome api_ent_area(ENTITY* ent, double accy, double& area, double& est) {
     area = est = 0;
     if (!ent) return outcome(GKR_NULL_ARGUMENT);
+    if (!gkr_finite(accy)) return outcome(GKR_BAD_ARGUMENT);
     int placed = 0;
     TopoDS_Shape s = gkr_world_shape(ent, &placed);
     if (placed) return outcome(placed);

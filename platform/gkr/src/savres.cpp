@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-// Record stream: "GKRSAVE1", version major/minor, top-level count, record count, then
-// each record as [u32 length][ids][typed values]. Every value carries a one-byte kind so
-// that damaged data is detected instead of misread.
+// Record stream: "GKRSAVE2", version major/minor, top-level count, record count, then
+// each record as [u32 length][ids][typed values], the engine shape table, and a 64-bit
+// FNV-1a sum of every byte before it. Every value carries a one-byte kind so that damaged
+// data is detected instead of misread; the sum catches damage that still reads well (a
+// changed number). Streams of the first form ("GKRSAVE1", no sum) are still read.
 
 void gkr_body_post_restore(ENTITY* e);
 void gkr_body_restore_cleanup();
@@ -22,7 +24,17 @@ void gkr_geometry_post_restore(ENTITY* e);  // binds the engine shapes after the
 bool gkr_body_restore_ok(ENTITY* e);
 
 namespace {
-const char kMagic[8] = {'G', 'K', 'R', 'S', 'A', 'V', 'E', '1'};
+const char kMagic[8] = {'G', 'K', 'R', 'S', 'A', 'V', 'E', '2'};
+const char kMagicUnsummed[8] = {'G', 'K', 'R', 'S', 'A', 'V', 'E', '1'};
+
+uint64_t stream_sum(const uint8_t* p, size_t n) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
 int g_major = 1, g_minor = 0;
 int g_standard_save = 0, g_save_history = 0, g_restore_history = 0;
 
@@ -318,6 +330,7 @@ outcome api_save_entity_list(std::vector<uint8_t>& out, ENTITY_LIST& top) {
     put<uint32_t>(out, (uint32_t)nshapes);
     put<uint32_t>(out, (uint32_t)shapes.size());
     put_raw(out, shapes.data(), shapes.size());
+    put<uint64_t>(out, stream_sum(out.data(), out.size()));
     return outcome();
 }
 
@@ -334,8 +347,16 @@ static ENTITY* restore_record(const std::vector<std::string>& ids) {
 }
 
 outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& result) {
-    if (!data || size < sizeof kMagic + 16 || std::memcmp(data, kMagic, sizeof kMagic) != 0)
+    if (!data || size < sizeof kMagic + 16) return outcome(GKR_RESTORE_FAILED);
+    if (std::memcmp(data, kMagic, sizeof kMagic) == 0) {
+        uint64_t sum = 0;
+        if (size < sizeof kMagic + 16 + sizeof sum) return outcome(GKR_RESTORE_FAILED);
+        size -= sizeof sum;
+        std::memcpy(&sum, data + size, sizeof sum);
+        if (sum != stream_sum(data, size)) return outcome(GKR_RESTORE_FAILED);
+    } else if (std::memcmp(data, kMagicUnsummed, sizeof kMagicUnsummed) != 0) {
         return outcome(GKR_RESTORE_FAILED);
+    }
     struct Cleanup {
         ~Cleanup() { gkr_body_restore_cleanup(); }
     } cleanup;
@@ -375,6 +396,8 @@ outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& r
         }
         uint32_t nshapes = 0, shape_bytes = 0;
         if (!get(nshapes) || !get(shape_bytes) || (size_t)(g_r.end - g_r.p) < shape_bytes) return outcome(GKR_RESTORE_FAILED);
+        // The shape table ends the stream.
+        if (g_r.end - g_r.p != (ptrdiff_t)shape_bytes) return outcome(GKR_RESTORE_FAILED);
         if (!gkr_restore_shapes(g_r.p, shape_bytes, (int)nshapes)) return outcome(GKR_RESTORE_FAILED);
         g_array_size = count;
         for (ENTITY* e : array) e->fix_pointers(array.data(), SCAN_UNSPECIFIED);

@@ -1,10 +1,10 @@
 #include <tsdb/entities/TsDb2dPolyline.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
-#include "TsDbEntityGeometry.h"
-#include "TsDbSegmentCurve.h"
-#include "TsDbStoredEnum.h"
-#include "TsDbVertexList.h"
+#include "src/TsDbEntityGeometry.h"
+#include "src/TsDbSegmentCurve.h"
+#include "src/TsDbStoredEnum.h"
+#include "src/TsDbVertexList.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsge/TsGeLineSeg3d.h>
-#include "TsDbSegmentCurve.h"
-#include "TsDbStoredEnum.h"
-#include "TsDbVertexList.h"
+#include "src/TsDbSegmentCurve.h"
+#include "src/TsDbStoredEnum.h"
+#include "src/TsDbVertexList.h"
 
 TSRX_DXF_DEFINE_MEMBERS(TsDb3dPolyline, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "POLYLINE", nullptr);
 

@@ -4,7 +4,7 @@
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsge/TsGeCircArc3d.h>
-#include "TsDbEntityGeometry.h"
+#include "src/TsDbEntityGeometry.h"
 
 #include <cmath>
 #include <numbers>

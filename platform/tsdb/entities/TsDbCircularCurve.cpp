@@ -1,7 +1,7 @@
 #include <tsdb/entities/TsDbCircularCurve.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
-#include "TsDbEntityGeometry.h"
+#include "src/TsDbEntityGeometry.h"
 
 #include <numbers>
 

@@ -8,7 +8,7 @@
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsdb/entities/TsDbMText.h>
-#include "TsDbEntityGeometry.h"
+#include "src/TsDbEntityGeometry.h"
 
 #include <cmath>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsge/TsGeEllipArc3d.h>
-#include "TsDbEntityGeometry.h"
+#include "src/TsDbEntityGeometry.h"
 
 #include <cmath>
 #include <numbers>

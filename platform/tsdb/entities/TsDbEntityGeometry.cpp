@@ -1,4 +1,4 @@
-#include "TsDbEntityGeometry.h"
+#include "src/TsDbEntityGeometry.h"
 #include <tsdb/ResBufList.h>
 
 #include <algorithm>
@@ -65,7 +65,7 @@ Tsrn::ErrorStatus elevationPlane(const TsGeVector3d& normal, double elevation, T
 #include <tsge/TsGeLineSeg3d.h>
 #include <tsge/TsGePolyline3d.h>
 #include <tsdb/entities/TsGiWorldDraw.h>
-#include "TsDbSegmentCurve.h"
+#include "src/TsDbSegmentCurve.h"
 
 namespace TsDbEntityGeometry {
 

@@ -1,8 +1,8 @@
 #include <tsdb/entities/TsDbHeavyPolyline.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbListOutput.h>
-#include "TsDbEntityGeometry.h"
-#include "TsDbVertexList.h"
+#include "src/TsDbEntityGeometry.h"
+#include "src/TsDbVertexList.h"
 
 TsDbHeavyPolyline::TsDbHeavyPolyline(bool closed) : mClosed(closed), mVertices(std::make_unique<TsDbVertexList>()) {}
 TsDbHeavyPolyline::~TsDbHeavyPolyline() = default;

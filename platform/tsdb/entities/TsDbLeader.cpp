@@ -7,8 +7,8 @@
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsge/TsGeLineSeg3d.h>
 #include <tsge/TsGeNurbCurve3d.h>
-#include "TsDbEntityGeometry.h"
-#include "TsDbSegmentCurve.h"
+#include "src/TsDbEntityGeometry.h"
+#include "src/TsDbSegmentCurve.h"
 
 TSRX_DXF_DEFINE_MEMBERS(TsDbLeader, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "LEADER", nullptr);
 

@@ -4,7 +4,7 @@
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsge/TsGeLine3d.h>
 #include <tsge/TsGeNurbCurve3d.h>
-#include "TsDbEntityGeometry.h"
+#include "src/TsDbEntityGeometry.h"
 
 TSRX_DXF_DEFINE_MEMBERS(TsDbLine, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "LINE", nullptr);
 

@@ -3,7 +3,7 @@
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/entities/TsDbBodyHooks.h>
 #include <tsdb/entities/TsDbListOutput.h>
-#include "TsDbModelerGeometry.h"
+#include "src/TsDbModelerGeometry.h"
 
 #include <algorithm>
 

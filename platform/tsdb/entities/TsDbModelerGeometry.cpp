@@ -1,4 +1,4 @@
-#include "TsDbModelerGeometry.h"
+#include "src/TsDbModelerGeometry.h"
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbKernelHooks.h>
 #include <tsdb/entities/TsDbBodyHooks.h>

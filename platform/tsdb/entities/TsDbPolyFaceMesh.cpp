@@ -2,7 +2,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/entities/TsDbListOutput.h>
-#include "TsDbVertexList.h"
+#include "src/TsDbVertexList.h"
 
 #include <array>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbListOutput.h>
-#include "TsDbEntityGeometry.h"
-#include "TsDbSegmentCurve.h"
+#include "src/TsDbEntityGeometry.h"
+#include "src/TsDbSegmentCurve.h"
 
 #include <cmath>
 

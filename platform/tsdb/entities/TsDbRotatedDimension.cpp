@@ -2,7 +2,7 @@
 #include <tsdb/ResBufList.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
-#include "TsDbEntityGeometry.h"
+#include "src/TsDbEntityGeometry.h"
 
 #include <cmath>
 

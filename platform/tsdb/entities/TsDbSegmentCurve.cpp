@@ -1,4 +1,4 @@
-#include "TsDbSegmentCurve.h"
+#include "src/TsDbSegmentCurve.h"
 
 #include <algorithm>
 #include <cmath>

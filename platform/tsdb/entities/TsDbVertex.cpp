@@ -3,7 +3,7 @@
 #include <tsdb/entities/TsDb3dPolylineVertex.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
-#include "TsDbStoredEnum.h"
+#include "src/TsDbStoredEnum.h"
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbVertex, TsDbEntity);
 TSRX_DXF_DEFINE_MEMBERS(TsDb2dVertex, TsDbVertex, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "VERTEX", nullptr);

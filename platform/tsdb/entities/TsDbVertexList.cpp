@@ -1,4 +1,4 @@
-#include "TsDbVertexList.h"
+#include "src/TsDbVertexList.h"
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 

@@ -1,4 +1,4 @@
-#include "HostCommon.h"
+#include "src/HostCommon.h"
 
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdInput.h>

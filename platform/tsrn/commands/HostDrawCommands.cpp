@@ -1,5 +1,5 @@
 // Drawing commands of the host: LINE, CIRCLE, ARC (and the curves whose entities exist).
-#include "HostCommon.h"
+#include "src/HostCommon.h"
 
 #include <numbers>
 #include <tsrn/TsEdCommandStack.h>

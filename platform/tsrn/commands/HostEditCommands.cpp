@@ -1,5 +1,5 @@
 // Editing commands of the host: ERASE, OOPS, MOVE, COPY, ROTATE, SCALE, MIRROR, LIST.
-#include "HostCommon.h"
+#include "src/HostCommon.h"
 
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdDisplay.h>

@@ -1,6 +1,6 @@
 // Drawing-file and drawing-structure commands of the host: NEW, OPEN, SAVE, SAVEAS,
 // QSAVE, CLOSE, QUIT, DXFOUT, WBLOCK, BLOCK, PURGE, AUDIT, SETVAR.
-#include "HostCommon.h"
+#include "src/HostCommon.h"
 
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>

@@ -1,6 +1,6 @@
 // SVGOUT: the model space drawn through the entities' own drawing code and written as
 // an SVG picture (arcs and circles as polylines; y upward as in the drawing).
-#include "HostCommon.h"
+#include "src/HostCommon.h"
 
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>

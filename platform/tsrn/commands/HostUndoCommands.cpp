@@ -1,5 +1,5 @@
 // Undo commands of the host: UNDO, U, REDO.
-#include "HostCommon.h"
+#include "src/HostCommon.h"
 
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>

@@ -1,7 +1,7 @@
 // The XREF command: attach, reload, unload, detach and re-path external references,
 // with the editor's external-reference subcommand notifications (activity 0 when the
 // subcommand starts, 2 or 3 for each item, 4 when it ends, 6 when it is abandoned).
-#include "HostCommon.h"
+#include "src/HostCommon.h"
 
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>

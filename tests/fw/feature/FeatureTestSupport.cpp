@@ -4,6 +4,10 @@
 
 #include <tsme/TsMeObject.h>
 
+#include <gkr/savres.h>
+
+#include <vector>
+
 TSRX_DXF_DEFINE_MEMBERS(TsFwPatternFeat, TsFwFeature, 25, 0, 0, "FWTESTPATTERNFEAT", "FwFeatureTests");
 
 namespace {
@@ -35,4 +39,24 @@ void FeatureDbTest::erase(const DbRef__TsFwFeature& f)
     DbRef__TsFwFeature w(f.id(), TsDb::kForWrite);
     ASSERT_TRUE(w.isOpen());
     EXPECT_EQ(w->erase(), Tsrn::eOk);
+}
+
+BODY* block(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(x1 - x0, y1 - y0, z1 - z0, b).ok());
+    api_apply_transf(b, translate_transf(vector((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)));
+    api_change_body_trans(b, nullptr);
+    return b;
+}
+
+BODY* kernelRoundTrip(BODY* body)
+{
+    ENTITY_LIST list;
+    list.add(body);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(api_save_entity_list(bytes, list).ok());
+    ENTITY_LIST back;
+    EXPECT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), back).ok());
+    return back.count() ? dynamic_cast<BODY*>(back.first()) : nullptr;
 }

@@ -5,6 +5,8 @@
 
 #include <tsdb/TsDbDatabase.h>
 
+#include <gkr/api.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,3 +28,8 @@ protected:
 
     std::unique_ptr<TsDbDatabase> mDb;
 };
+
+// Axis-aligned block between the two corners, its transform baked in.
+BODY* block(double x0, double y0, double z0, double x1, double y1, double z1);
+// Saves the body through the kernel's save stream and restores it; null on failure.
+BODY* kernelRoundTrip(BODY* body);

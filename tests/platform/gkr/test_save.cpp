@@ -6,6 +6,11 @@
 
 #include "test_attribs.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
 namespace {
 BODY* holed_block() {
     BODY *b = nullptr, *c = nullptr;
@@ -85,6 +90,49 @@ TEST(GkrSave, RoundTripKeepsOrderAttributesAndTransform) {
     for (BODY* x : {b, r, r2}) api_del_entity(x);
 }
 
+namespace {
+// The same stream in the first form, which carries no sum: only the reader's own checks
+// stand between damage and the restored body.
+std::vector<uint8_t> unsummed(std::vector<uint8_t> bytes) {
+    bytes[7] = '1';
+    bytes.resize(bytes.size() - 8);
+    return bytes;
+}
+// Everything a client sees of a restored holed block: entity counts, volume, box, the
+// vertices' points, transform, the face attribute.
+std::string fingerprint(BODY* b) {
+    std::string f;
+    for (int k = 0; k < GK_COUNT; ++k) f += std::to_string(b->entities((gkr_kind)k).size()) + " ";
+    mass_props m;
+    f += api_body_mass_pr(b, m).ok() ? std::to_string(m.volume) : "no volume";
+    box bx = get_body_box(b);
+    for (int i = 0; i < 3; ++i) f += " " + std::to_string(bx.low().coordinate(i)) + " " + std::to_string(bx.high().coordinate(i));
+    for (ENTITY* p : b->entities(GK_POINT))
+        for (int i = 0; i < 3; ++i) f += " " + std::to_string(static_cast<APOINT*>(p)->coords().coordinate(i));
+    if (b->transform()) f += " t" + std::to_string(b->transform()->translation().y());
+    ATTRIB* a = b->entities(GK_FACE).empty() ? nullptr : find_attrib(b->entities(GK_FACE)[0], REC_ATTRIB_TYPE);
+    f += a ? " tag" + std::to_string(static_cast<REC_ATTRIB*>(a)->tag()) : " no tag";
+    return f;
+}
+void del_all(ENTITY_LIST& l) {
+    for (ENTITY* e = l.first(); e; e = l.next()) api_del_entity(e);
+    l.clear();
+}
+// Replaces the index-th run of the 8 bytes of `from` with those of `to`: where it was,
+// or 0 when there is none.
+size_t replace_real(std::vector<uint8_t>& bytes, double from, double to, int index) {
+    uint8_t f[8], t[8];
+    std::memcpy(f, &from, 8);
+    std::memcpy(t, &to, 8);
+    for (size_t i = 0; i + 8 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], f, 8) == 0 && index-- == 0) {
+            std::memcpy(&bytes[i], t, 8);
+            return i;
+        }
+    return 0;
+}
+}  // namespace
+
 TEST(GkrSave, DamagedStreamsFailCleanly) {
     BODY* b = holed_block();
     new REC_ATTRIB(b->entities(GK_FACE)[0], 1);
@@ -92,21 +140,112 @@ TEST(GkrSave, DamagedStreamsFailCleanly) {
     out.add(b);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(api_save_entity_list(bytes, out).ok());
+    const std::string original = fingerprint(b);
     ENTITY_LIST in;
-    // truncations at many places, a bad magic, flipped bytes: an error, never a crash
+    ASSERT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), in).ok());
+    ASSERT_EQ(fingerprint(static_cast<BODY*>(in[0])), original);
+    del_all(in);
+    // truncations at many places, a bad magic, a null stream
     for (size_t cut : {size_t(0), size_t(7), size_t(20), bytes.size() / 3, bytes.size() / 2, bytes.size() - 1})
         EXPECT_EQ(api_restore_entity_list(bytes.data(), cut, in).error_number(), GKR_RESTORE_FAILED) << cut;
-    for (size_t pos = 8; pos < bytes.size(); pos += bytes.size() / 97 + 1) {
-        std::vector<uint8_t> bad = bytes;
-        bad[pos] ^= 0x5a;
-        outcome r = api_restore_entity_list(bad.data(), bad.size(), in);
-        if (r.ok()) {
-            for (ENTITY* e = in.first(); e; e = in.next()) api_del_entity(e);
-        } else {
-            EXPECT_EQ(r.error_number(), GKR_RESTORE_FAILED);
-        }
-    }
     EXPECT_EQ(api_restore_entity_list(nullptr, 0, in).error_number(), GKR_RESTORE_FAILED);
+    // 200 changed bytes spread over records, shape data and sum: every one is refused
+    const uint8_t masks[] = {0x01, 0x80, 0x5a, 0xff};
+    const size_t step = (bytes.size() - 8) / 200;
+    for (int i = 0; i < 200; ++i) {
+        std::vector<uint8_t> bad = bytes;
+        size_t pos = 8 + i * step + i % 7;
+        bad[pos] ^= masks[i % 4];
+        outcome r = api_restore_entity_list(bad.data(), bad.size(), in);
+        EXPECT_EQ(r.error_number(), GKR_RESTORE_FAILED) << "byte " << pos << " of " << bytes.size();
+        if (r.ok()) del_all(in);
+        EXPECT_EQ(in.iteration_count(), 0);
+    }
+    // the same changes in a stream without a sum: refused, or a body that is valid and
+    // answers every query
+    std::vector<uint8_t> plain = unsummed(bytes);
+    ASSERT_TRUE(api_restore_entity_list(plain.data(), plain.size(), in).ok());
+    EXPECT_EQ(fingerprint(static_cast<BODY*>(in[0])), original);
+    del_all(in);
+    for (int i = 0; i < 200; ++i) {
+        std::vector<uint8_t> bad = plain;
+        size_t pos = 8 + i * ((plain.size() - 8) / 200) + i % 7;
+        bad[pos] ^= masks[i % 4];
+        outcome r = api_restore_entity_list(bad.data(), bad.size(), in);
+        if (!r.ok()) {
+            EXPECT_EQ(r.error_number(), GKR_RESTORE_FAILED);
+            continue;
+        }
+        for (ENTITY* e = in.first(); e; e = in.next()) {
+            auto* rb = dynamic_cast<BODY*>(e);
+            if (!rb) continue;
+            EXPECT_TRUE(api_check_entity(rb).ok()) << "byte " << pos;
+            mass_props m;
+            EXPECT_TRUE(api_body_mass_pr(rb, m).ok() && std::isfinite(m.volume)) << "byte " << pos;
+            std::vector<ray_hit> hits;
+            EXPECT_TRUE(api_ray_test_body(position(-20, 0, 0), unit_vector(1, 0, 0), 0, 0, rb, hits).ok());
+            box bx = get_body_box(rb);
+            EXPECT_TRUE(std::isfinite(bx.low().x()) && std::isfinite(bx.high().z())) << "byte " << pos;
+        }
+        del_all(in);
+    }
+    api_del_entity(b);
+}
+
+// Numbers that read well but that no body can hold: a NaN in the engine's shape data, a
+// body transform that is not finite or not rigid.
+TEST(GkrSave, RestoreRefusesNumbersNoBodyCanHold) {
+    BODY* b = holed_block();
+    ENTITY_LIST out;
+    out.add(b);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(api_save_entity_list(bytes, out).ok());
+    std::vector<uint8_t> plain = unsummed(bytes);
+    const std::string original = fingerprint(b);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ENTITY_LIST in;
+    // the engine's shape data ends the stream, after its shape count and byte count
+    size_t shapes_at = 0;
+    for (size_t i = 8; i + 8 <= plain.size() && !shapes_at; ++i) {
+        uint32_t n = 0;
+        std::memcpy(&n, &plain[i + 4], 4);
+        if (i + 8 + n == plain.size()) shapes_at = i + 8;
+    }
+    ASSERT_GT(shapes_at, 8u);
+    // the block's corners (5), the hole's radius (2) and the tolerances (1e-7) in the shape
+    // data, and the corners in the records of the body's points
+    int places[2] = {0, 0};
+    for (double v : {5.0, -5.0, 2.0, 1e-7})
+        for (int i = 0;; ++i) {
+            std::vector<uint8_t> bad = plain;
+            size_t at = replace_real(bad, v, nan, i);
+            if (!at) break;
+            ++places[at >= shapes_at];
+            // refused, or read as the same body (the engine drops a tolerance it cannot use)
+            outcome r = api_restore_entity_list(bad.data(), bad.size(), in);
+            if (r.ok()) EXPECT_EQ(fingerprint(static_cast<BODY*>(in[0])), original) << v << " #" << i << " at " << at;
+            else EXPECT_EQ(r.error_number(), GKR_RESTORE_FAILED);
+            del_all(in);
+        }
+    EXPECT_GT(places[0], 10);
+    EXPECT_GT(places[1], 10);
+    // the body transform: translation (1, 2, 3) and the identity rows
+    struct Case {
+        const char* name;
+        double from, to;
+        int index;
+    };
+    const Case cases[] = {
+        {"NaN translation", 2.0, nan, 0},
+        {"infinite translation", 3.0, std::numeric_limits<double>::infinity(), 0},
+        {"scaling row", 1.0, 2.0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = plain;
+        ASSERT_TRUE(replace_real(bad, c.from, c.to, c.index)) << c.name;
+        EXPECT_EQ(api_restore_entity_list(bad.data(), bad.size(), in).error_number(), GKR_RESTORE_FAILED) << c.name;
+        del_all(in);
+    }
     api_del_entity(b);
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <csignal>
 #include <fstream>
 #include <vector>
@@ -75,7 +78,7 @@ TEST(Processes, StartWaitExitCodeAndFailures)
     STARTUPINFOA si;
     GetStartupInfoA(&si);
     PROCESS_INFORMATION pi;
-    char cmd[] = "exit 3";
+    char cmd[] = "sh -c \"exit 3\"";
     ASSERT_TRUE(CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
     DWORD code = 0;
@@ -83,7 +86,7 @@ TEST(Processes, StartWaitExitCodeAndFailures)
     EXPECT_EQ(code, 3u);
     CloseHandle(pi.hProcess);
 
-    char slow[] = "exec sleep 5";
+    char slow[] = "sleep 5";
     ASSERT_TRUE(CreateProcessA(nullptr, slow, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 20, QS_ALLINPUT), WAIT_TIMEOUT);
     EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
@@ -99,6 +102,39 @@ TEST(Processes, StartWaitExitCodeAndFailures)
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(FindWindowA("XLMAIN", nullptr), nullptr);
+}
+
+TEST(Processes, ArgumentsSplitByTheWindowsRulesAndNoShell)
+{
+    TempDir dir;
+    const std::filesystem::path folder = dir.path / "a b;c";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path tool = folder / "echo$args.sh";
+    const std::filesystem::path out = dir.path / "out.txt";
+    std::ofstream(tool) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > \"" << out.string() << "\"\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+
+    // A quoted program path with blanks and shell characters, given with backslashes.
+    std::string windowsPath = tool.string();
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    std::string line = "\"" + windowsPath + "\" \"one two\" $HOME;x `id` \\\"q\\\"";
+    STARTUPINFOA si;
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 5000), WAIT_OBJECT_0);
+    CloseHandle(pi.hProcess);
+    std::ifstream in(out);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "[one two][$HOME;x][`id`][\"q\"]");
+
+    // Shell syntax is no more than text: the first word names a program that does not exist.
+    const std::filesystem::path marker = dir.path / "started";
+    std::string chained = "true;touch " + marker.string();
+    EXPECT_FALSE(CreateProcessA(nullptr, chained.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_GT(WinExec(("true && touch " + marker.string()).c_str(), SW_HIDE), 31u);   // runs true only
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(winSplitCommandLine("a \"b c\"").size(), 2u);
 }
 
 TEST(VersionInfo, FromTheResourceFileOrFailure)

@@ -1,0 +1,174 @@
+#include "TsFwDocInfo.h"
+#include "src/FwSysVarProvider.h"
+#include "TsFwAppl.h"
+#include "TsFwDbInfo.h"
+#include "TsFwNamedAppl.h"
+#include "params/TsFwParamMgr.h"
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsme/DbUtil.h>
+#include <tsme/TsImSysVarManager.h>
+#include <tsme/TsMeDatabaseMgr.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnSysVars.h>
+
+namespace {
+
+// Drawings of releases before this one had no component-save variable default.
+const TsFwVersion kComponentSaveFrom(2, 0, 0, 0);
+const TsFwVersion kLegacyBefore(4, 0, 0, 20);
+
+void eraseObject(const TsDbObjectId& id)
+{
+    TsDbObject* obj = nullptr;
+    if (!id.isNull() && tsdbOpenObject(obj, id, TsDb::kForWrite) == Tsrn::eOk) {
+        obj->erase();
+        obj->close();
+    }
+}
+
+// The application object behind the record, when both open and it is complete.
+bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl)
+{
+    DbRef<TsFwNamedAppl> record(recordId);
+    if (record.open(TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    appl = record->appl;
+    record.release();
+    if (appl.isNull())
+        return false;
+    DbRef<TsFwAppl> check(appl.id());
+    if (check.open(TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    if (check->isComplete())
+        return true;
+    check.release();
+    eraseObject(appl.id());
+    return false;
+}
+
+bool isNewDrawing()
+{
+    resbuf rb{};
+    return tsedGetVar("DWGTITLED", &rb) == TSRT_NORM && rb.restype == TSRT_SHORT && rb.resval.rint == 0;
+}
+
+} // namespace
+
+TsFwDocInfo::TsFwDocInfo(const TsMeDoc& doc) : TsMeDocInfo(doc) {}
+TsFwDocInfo::~TsFwDocInfo() = default;
+
+TsMeDocInfo* TsFwDocInfo::constructDocInfo(TsMeDoc* doc, unsigned long)
+{
+    return doc ? new TsFwDocInfo(*doc) : nullptr;
+}
+
+TsFwDocInfo* TsFwDocInfo::getDocInfo(const TsMeDoc& doc)
+{
+    if (doc.isNull() || !TsFwDbInfo::infoId())
+        return nullptr;
+    return static_cast<TsFwDocInfo*>(doc.appInfo(TsFwDbInfo::infoId()));
+}
+
+DbRef<TsFwAppl>& TsFwDocInfo::getHostAppl()
+{
+    if (mHostAppl.isNull())
+        if (TsFwDbInfo* info = TsFwDbInfo::getDbInfo(doc().hostDatabase()))
+            mHostAppl = info->getAppl();
+    return mHostAppl;
+}
+
+DbRef<TsFwDepMgr>& TsFwDocInfo::getHostDepMgr()
+{
+    if (mHostDepMgr.isNull())
+        if (TsFwDbInfo* info = TsFwDbInfo::getDbInfo(doc().hostDatabase()))
+            mHostDepMgr.setId(info->getDepMgr());
+    return mHostDepMgr;
+}
+
+DbRef<TsFwParamMgr>& TsFwDocInfo::getHostParamMgr()
+{
+    if (mHostParamMgr.isNull())
+        if (TsFwDbInfo* info = TsFwDbInfo::getDbInfo(doc().hostDatabase()))
+            mHostParamMgr.setId(info->getParamMgr());
+    return mHostParamMgr;
+}
+
+void TsFwDocInfo::clearHostRefs()
+{
+    mHostAppl.setId(TsDbObjectId());
+    mHostDepMgr.setId(TsDbObjectId());
+    mHostParamMgr.setId(TsDbObjectId());
+}
+
+bool TsFwDocInfo::hasLegacyData(TsDbDatabase* db) { return TsFwAppl::getDatabaseVersion(db) < kLegacyBefore; }
+
+void TsFwDocInfo::onCreate(bool reinitialise)
+{
+    if (reinitialise)
+        return; // the menu state is set up again by its own object
+    TsDbDatabase* db = doc().hostDatabase();
+    TsFwDbInfo* info = TsFwDbInfo::getDbInfo(db);
+    if (!db || !info)
+        return;
+    TsMeDatabaseContext context(db, TsDbObjectId());
+
+    // The drawing's application object: kept when complete, else replaced.
+    TsDbObjectId recordId = info->getNamedAppl();
+    bool complete = false;
+    if (!recordId.isNull()) {
+        complete = recordIsComplete(recordId, mHostAppl);
+        if (!complete) {
+            eraseObject(recordId);
+            info->clearAppl();
+            recordId = TsDbObjectId();
+        }
+    }
+    if (!complete) {
+        clearHostRefs();
+        mHostAppl = TsFwAppl::make(&context);
+        bool recorded = false;
+        if (!mHostAppl.isNull()) {
+            TsDbDictionary* nod = nullptr;
+            if (db->getNamedObjectsDictionary(nod, TsDb::kForWrite) == Tsrn::eOk) {
+                auto* record = new TsFwNamedAppl(mHostAppl);
+                TsDbObjectId id;
+                if (nod->setAt(TsFwNamedAppl::kKey, record, id) == Tsrn::eOk) {
+                    record->close();
+                    recorded = true;
+                } else {
+                    delete record; // the object stays, without a record
+                }
+                nod->close();
+            }
+            info->clearAppl();
+        }
+        if (mHostAppl.open(TsDb::kForWrite) == Tsrn::eOk) {
+            mHostAppl->init(&context);
+            if (recorded && isNewDrawing())
+                mHostAppl->resetStamps();
+            mHostAppl.release();
+        }
+    }
+
+    // Variables added by later releases, with their defaults.
+    FwSysVarProvider::ensureManager(db);
+    if (TsFwAppl::getDatabaseVersion(db) < kComponentSaveFrom) {
+        DbRef<TsImSysVarManager> vars(FwSysVarProvider::managerId(db), TsDb::kForWrite);
+        if (vars.isOpen())
+            vars->writeIntSysVar("KVCOMPSV", 1);
+    }
+    DbRef<TsFwParamMgr> params(info->getParamMgr(), TsDb::kForWrite);
+    if (params.isOpen())
+        params->loadLinkedParamFile();
+    DbUtil::validateAppId(db, "VMEK_NO_VIS");
+}
+
+void TsFwDocInfo::onActivate() {}
+
+void TsFwDocInfo::onDestroy()
+{
+    mMenuState = TsDbObjectId();
+    clearHostRefs();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Per-document information of the modeller: caches the application object
+// and managers of the document's drawing, owns the document's static data,
+// and runs the document's creation (making the drawing's application object
+// when it has none), activation and destruction steps.
+#include "part/TsFwStaticData.h"
+
+#include <tsme/DbRef.h>
+#include <tsme/TsMeDocInfo.h>
+
+class TsDbDatabase;
+class TsFwAppl;
+class TsFwDepMgr;
+class TsFwParamMgr;
+class TsMeObject;
+
+class TsFwDocInfo : public TsMeDocInfo {
+public:
+    explicit TsFwDocInfo(const TsMeDoc& doc);
+    ~TsFwDocInfo() override;
+
+    // Factory registered with the engine (the id is TsFwDbInfo's).
+    static TsMeDocInfo* constructDocInfo(TsMeDoc* doc, unsigned long id);
+    // Null for a null document or before load.
+    static TsFwDocInfo* getDocInfo(const TsMeDoc& doc);
+    static TsFwDocInfo* getDocInfo(const TsMeDoc* doc) { return doc ? getDocInfo(*doc) : nullptr; }
+
+    DbRef<TsFwAppl>& getHostAppl();
+    DbRef<TsFwDepMgr>& getHostDepMgr();
+    DbRef<TsFwParamMgr>& getHostParamMgr();
+    // Forgets the cached references (the drawing's objects were replaced).
+    void clearHostRefs();
+
+    TsFwStaticData& staticData() { return mStaticData; }
+    const TsDbObjectId& menuState() const { return mMenuState; }
+    const DbRef<TsMeObject>& getCompFeat() const { return mCompFeat; }
+    void setCompFeat(const DbRef<TsMeObject>& feat) { mCompFeat = feat; }
+
+    // True when the drawing was last saved by a release older than 4.0.0.20.
+    bool hasLegacyData(TsDbDatabase* db) override;
+
+    // Document steps (driven by the module's document-manager reactor).
+    void onCreate(bool reinitialise);
+    void onActivate();
+    void onDestroy();
+
+private:
+    DbRef<TsFwAppl> mHostAppl;
+    DbRef<TsFwDepMgr> mHostDepMgr;
+    DbRef<TsFwParamMgr> mHostParamMgr;
+    DbRef<TsMeObject> mCompFeat;
+    TsFwStaticData mStaticData;
+    TsDbObjectId mMenuState;
+};

@@ -1,0 +1,62 @@
+#pragma once
+// One occurrence of a part in the drawing: the part, the chain of block
+// references from the part out to model space (element 0 is the part itself,
+// element 1 the innermost block reference) and the transform of that chain.
+// A value: copied freely, filed inside the objects that hold it.
+#include <tsdb/TsDbObjectId.h>
+#include <tsdb/TsrnErrorStatus.h>
+#include <tsge/TsGeMatrix3d.h>
+#include <tsme/DbRef.h>
+#include "app/TsFwVersion.h"
+
+#include <vector>
+
+class TsDbDwgFiler;
+class TsDbDxfFiler;
+class TsDbObject;
+class TsFwPart;
+
+class TsFwPartInstance {
+public:
+    TsFwPartInstance() = default;
+    // An empty path becomes the part's id alone.
+    TsFwPartInstance(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& path);
+    TsFwPartInstance(const TsFwPartInstance& other) = default;
+    TsFwPartInstance& operator=(const TsFwPartInstance& other) = default;
+    // The part alone: path [part id], identity transform.
+    TsFwPartInstance& operator=(const DbRef<TsFwPart>& part);
+    virtual ~TsFwPartInstance();
+
+    const DbRef<TsFwPart>& part() const { return mPart; }
+    // Replaces the part; the path stays, the transform becomes the identity.
+    void setPart(const DbRef<TsFwPart>& part);
+    const std::vector<TsDbObjectId>& idArray() const { return mPath; }
+    void setIdArray(const std::vector<TsDbObjectId>& path);
+
+    bool operator==(const TsFwPartInstance& other) const;
+    bool operator!=(const TsFwPartInstance& other) const { return !(*this == other); }
+
+    // Recomputes the transform from the block references of the path: 0 when it
+    // is unchanged, else 1 after write-enabling `owner` (for undo) and storing it.
+    int updateTransform(TsDbObject* owner = nullptr);
+    // The cached transform.
+    void transform(TsGeMatrix3d& m) const { m = mTransform; }
+    const TsGeMatrix3d& cachedTransform() const { return mTransform; }
+
+    int isValidIgnoreVisibility() const;
+    int isVisible() const;
+    int isValid() const { return isValidIgnoreVisibility() && isVisible(); }
+
+    virtual Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
+    virtual Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const;
+    // Not filed in DXF: both answer 1.
+    virtual Tsrn::ErrorStatus dxfInFields(TsDbDxfFiler* filer);
+    virtual Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const;
+
+private:
+    TsGeMatrix3d computeTransform() const;
+
+    DbRef<TsFwPart> mPart;
+    std::vector<TsDbObjectId> mPath;
+    TsGeMatrix3d mTransform;
+};

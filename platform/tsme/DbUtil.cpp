@@ -1,0 +1,31 @@
+#include "DbUtil.h"
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
+
+Tsrn::ErrorStatus DbUtil::findNamedObject(TsDbDatabase* db, const char* key, TsDbObjectId& id)
+{
+    id = TsDbObjectId();
+    if (!db || !key)
+        return Tsrn::eInvalidInput;
+    TsDbDictionary* dict = nullptr;
+    Tsrn::ErrorStatus es = db->getNamedObjectsDictionary(dict, TsDb::kForRead);
+    if (es != Tsrn::eOk)
+        return es;
+    es = dict->getAt(key, id);
+    dict->close();
+    if (es != Tsrn::eOk)
+        id = TsDbObjectId();
+    return es;
+}
+
+Tsrn::ErrorStatus DbUtil::validateAppId(TsDbDatabase* db, const char* appName)
+{
+    if (!db || !appName || !*appName)
+        return Tsrn::eInvalidInput;
+    if (!db->regAppId(appName).isNull())
+        return Tsrn::eOk;
+    return db->registerApp(appName) ? Tsrn::eOk : Tsrn::eInvalidInput;
+}
+
+TsDbObjectId DbUtil::getMSpace(TsDbDatabase* db) { return db ? db->modelSpaceId() : TsDbObjectId(); }

@@ -1,0 +1,5 @@
+#include "TsMeDocInfo.h"
+
+TsMeDocInfo::~TsMeDocInfo() = default;
+
+bool TsMeDocInfo::hasLegacyData(TsDbDatabase*) { return false; }

@@ -7,11 +7,6 @@ using GenInst = KlvActionTest;
 
 namespace {
 
-std::string fixture(const char* name)
-{
-    return readFile(std::filesystem::path(FW_SOURCE_DIR) / "tests/data/installers" / name);
-}
-
 const char* const kProfile = "Software\\Norvane\\Tessaron\\R16.0\\TSRN-203:409\\Profiles\\<<VMEKPP>>\\Tsrnm";
 const char* const kOtherProfile = "Software\\Norvane\\Tessaron\\R16.0\\TSRN-203:409\\Profiles\\<<TSRNMPP>>\\Tsrnm";
 

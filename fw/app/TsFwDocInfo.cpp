@@ -165,10 +165,18 @@ void TsFwDocInfo::onCreate(bool reinitialise)
     DbUtil::validateAppId(db, "VMEK_NO_VIS");
 }
 
+TsFwPart_Props& TsFwDocInfo::part_Props()
+{
+    if (!mPartProps)
+        mPartProps = std::make_unique<TsFwPart_Props>();
+    return *mPartProps;
+}
+
 void TsFwDocInfo::onActivate() {}
 
 void TsFwDocInfo::onDestroy()
 {
+    mPartProps.reset();
     mMenuState = TsDbObjectId();
     clearHostRefs();
 }

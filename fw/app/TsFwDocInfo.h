@@ -3,10 +3,13 @@
 // and managers of the document's drawing, owns the document's static data,
 // and runs the document's creation (making the drawing's application object
 // when it has none), activation and destruction steps.
+#include "part/TsFwPart_Props.h"
 #include "part/TsFwStaticData.h"
 
 #include <tsme/DbRef.h>
 #include <tsme/TsMeDocInfo.h>
+
+#include <memory>
 
 class TsDbDatabase;
 class TsFwAppl;
@@ -32,6 +35,8 @@ public:
     void clearHostRefs();
 
     TsFwStaticData& staticData() { return mStaticData; }
+    // The part properties record, made on first use.
+    TsFwPart_Props& part_Props();
     const TsDbObjectId& menuState() const { return mMenuState; }
     const DbRef<TsMeObject>& getCompFeat() const { return mCompFeat; }
     void setCompFeat(const DbRef<TsMeObject>& feat) { mCompFeat = feat; }
@@ -51,4 +56,5 @@ private:
     DbRef<TsMeObject> mCompFeat;
     TsFwStaticData mStaticData;
     TsDbObjectId mMenuState;
+    std::unique_ptr<TsFwPart_Props> mPartProps;
 };

@@ -4,6 +4,7 @@
 #include <gkr/attrib.h>
 #include <gkr/bulletin.h>
 #include <gkr/topology.h>
+#pragma GCC visibility push(default)
 
 // ---- Construction
 outcome api_make_cuboid(double x, double y, double z, BODY*& body);  // centred at the origin
@@ -111,3 +112,4 @@ struct mass_props {
 outcome api_body_mass_pr(BODY* body, mass_props& props, double req_rel_accy = 1e-6);
 outcome api_ent_area(ENTITY* e, double req_rel_accy, double& area, double& est_rel_accy);
 outcome api_check_entity(ENTITY* e);  // a failure names an invalid shape
+#pragma GCC visibility pop

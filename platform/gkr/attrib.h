@@ -3,6 +3,7 @@
 #include <string>
 
 #include <gkr/entity.h>
+#pragma GCC visibility push(default)
 
 class transf;
 class law;
@@ -166,3 +167,4 @@ void replace_attrib(ENTITY* owner, ENTITY* other, logical replace_owner);
 void replace_geometry_attrib(ENTITY* owner, ENTITY* new_geometry);
 void lop_change_attrib(ENTITY* owner);
 void warp_attrib(ENTITY* owner, law* l);
+#pragma GCC visibility pop

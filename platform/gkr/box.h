@@ -1,6 +1,7 @@
 #pragma once
 #include <gkr/interval.h>
 #include <gkr/position.h>
+#pragma GCC visibility push(default)
 
 // Axis-aligned box in model space.
 class box {
@@ -40,3 +41,4 @@ public:
 private:
     interval u_, v_;
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <gkr/entity.h>
+#pragma GCC visibility push(default)
 
 class BULLETIN_BOARD;
 class DELTA_STATE;
@@ -149,3 +150,4 @@ outcome gkr_api_block(F&& f) {
     api_bb_end(r);
     return r;
 }
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 #include <gkr/entity_list.h>
 #include <gkr/outcome.h>
 #include <gkr/tolerances.h>
+#pragma GCC visibility push(default)
 
 class ATTRIB;
 class BULLETIN;
@@ -125,3 +126,4 @@ void get_entity_scan(ENTITY* e, ENTITY_LIST& out);
 void debug_entity(const ENTITY* e, FILE* fp);
 // One line of debug output: the title, then the text, then a line break.
 void debug_string(const char* title, const char* str, FILE* fp);
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 #include <unordered_map>
 #include <vector>
+#pragma GCC visibility push(default)
 
 class ENTITY;
 
@@ -26,3 +27,4 @@ private:
     int live_ = 0;
     int cursor_ = 0;
 };
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 #include <gkr/box.h>
 #include <gkr/entity.h>
 #include <gkr/transf.h>
+#pragma GCC visibility push(default)
 
 // ---- Equations: geometry as values (curves and surfaces). Evaluation runs on
 // the geometry engine behind an opaque handle shared between copies.
@@ -280,3 +281,4 @@ private:
     const void* edge_key_ = nullptr;
     const void* face_key_ = nullptr;
 };
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Hooks that the kernel bridge installs: entity callbacks run on each top-level entity
 // before it is saved and after it is restored, and the progress poll that long
 // operations call (a non-zero answer, or sys_error(GKR_INTERRUPT), breaks them off).
@@ -16,3 +17,4 @@ void gkr_run_restore_hooks(ENTITY* e);
 
 void gkr_set_progress_poll(gkr_poll_fn f);
 gkr_poll_fn gkr_progress_poll();
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 #include <gkr/tolerances.h>
+#pragma GCC visibility push(default)
 
 enum interval_type { interval_finite, interval_finite_below, interval_finite_above, interval_infinite, interval_unknown };
 
@@ -25,3 +26,4 @@ private:
     double lo_ = 1, hi_ = 0;
     interval_type type_ = interval_unknown;
 };
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#pragma GCC visibility push(default)
 
 typedef int err_mess_type;
 
@@ -56,3 +57,4 @@ err_mess_type pending_error();
 void clear_pending_error();
 // The message code of a base error module number (the identity mapping here).
 inline err_mess_type message_code(int n) { return n; }
+#pragma GCC visibility pop

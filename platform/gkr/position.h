@@ -1,5 +1,6 @@
 #pragma once
 #include <gkr/tolerances.h>
+#pragma GCC visibility push(default)
 
 class vector;
 class transf;
@@ -32,3 +33,4 @@ position operator*(const position& p, const transf& t);
 position interpolate(double t, const position& a, const position& b);
 double distance_to_point(const position& a, const position& b);
 bool same_point(const position& a, const position& b, double tol = resabs);
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 #include <gkr/entity.h>
 #include <gkr/interval.h>
 #include <gkr/transf.h>
+#pragma GCC visibility push(default)
 
 // Restore registration. Each class registers its save identifier in its parent's
 // list; the kernel then assigns the class's type code and finds the class's
@@ -97,3 +98,4 @@ outcome api_save_entity_list(std::vector<uint8_t>& out, ENTITY_LIST& list);
 outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& list);
 outcome api_save_entity_list_file(FILE* fp, ENTITY_LIST& list);
 outcome api_restore_entity_list_file(FILE* fp, ENTITY_LIST& list);
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 #include <gkr/entity.h>
 #include <gkr/geometry.h>
 #include <gkr/transf.h>
+#pragma GCC visibility push(default)
 
 class LUMP;
 class SHELL;
@@ -19,8 +20,11 @@ class VERTEX;
 enum REVBIT { FORWARD = 0, REVERSED = 1 };
 enum FACE_SIDES { SINGLE_SIDED = 0, DOUBLE_SIDED = 1 };
 
+// Engine-side types: known to clients by name only, they stay inside the library.
+#pragma GCC visibility push(hidden)
 struct gkr_body_geom;    // engine shapes of a body (immutable, shared by backups)
 struct gkr_shape_ref;    // one engine sub-shape
+#pragma GCC visibility pop
 
 // Kinds of entities a body keeps, in the order they are listed and saved.
 enum gkr_kind { GK_LUMP, GK_SHELL, GK_WIRE, GK_FACE, GK_LOOP, GK_COEDGE, GK_EDGE, GK_VERTEX,
@@ -262,3 +266,4 @@ position coedge_start_pos(COEDGE* c);
 unit_vector coedge_start_dir(COEDGE* c);
 position edge_mid_pos(EDGE* e);
 BODY* get_owning_body(ENTITY* e);  // climbs from any topology, geometry or attribute
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 #include <gkr/position.h>
 #include <gkr/vector.h>
+#pragma GCC visibility push(default)
 
 // An affine transform: rotation/reflection/shear part, scaling and translation.
 // Points transform as p' = p * affine * scale + translation (row vectors).
@@ -33,3 +34,4 @@ transf rotate_transf(double angle, const vector& axis);  // about the origin
 transf scale_transf(double s);
 transf reflect_transf(const vector& normal);  // reflection in the plane through the origin
 transf coordinate_transf(const position& origin, const unit_vector& x_axis, const unit_vector& y_axis);
+#pragma GCC visibility pop

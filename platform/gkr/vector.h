@@ -1,5 +1,6 @@
 #pragma once
 #include <gkr/tolerances.h>
+#pragma GCC visibility push(default)
 
 class transf;
 class unit_vector;
@@ -55,3 +56,4 @@ bool biparallel(const vector& a, const vector& b, double tol = resnor);
 bool perpendicular(const vector& a, const vector& b, double tol = resnor);
 // Angle from a to b measured counter-clockwise about axis, in [0, 2pi).
 double angle_between(const vector& a, const vector& b, const unit_vector& axis);
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Kernel bridge: registration of save, restore and progress-polling callbacks with the
 // kernel, and clearing of the kernel's current delta state.
 #include <gkr/outcome.h>
+#pragma GCC visibility push(default)
 
 class ENTITY;
 
@@ -23,3 +24,4 @@ void TsFw_clear_current_ds();
 
 // Installs the host database's kernel hooks (done at load; callable again after a reset).
 void gkrbridge_install_host_hooks();
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // The host's modeller colour on kernel entities: a kernel attribute holding a colour
 // index, copied to the pieces of a split owner and to copies of it.
 #include <gkr/attrib.h>
+#pragma GCC visibility push(default)
 
 extern int ATTRIB_MODELER_COLOR_TYPE;
 
@@ -27,3 +28,4 @@ public:
 private:
     short index_ = 256;  // by layer
 };
+#pragma GCC visibility pop

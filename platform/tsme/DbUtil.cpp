@@ -29,3 +29,13 @@ Tsrn::ErrorStatus DbUtil::validateAppId(TsDbDatabase* db, const char* appName)
 }
 
 TsDbObjectId DbUtil::getMSpace(TsDbDatabase* db) { return db ? db->modelSpaceId() : TsDbObjectId(); }
+
+TsDbObjectId DbUtil::findLayerTableRecord(TsDbDatabase* db, const char* name)
+{
+    return db && name ? db->layerId(name) : TsDbObjectId();
+}
+
+TsDbObjectId DbUtil::findLinetypeTableRecord(TsDbDatabase* db, const char* name)
+{
+    return db && name ? db->linetypeId(name) : TsDbObjectId();
+}

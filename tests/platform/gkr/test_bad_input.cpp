@@ -54,7 +54,7 @@ TEST(GkrBadInput, NonFiniteNumbersAnswerErrorsAndChangeNothing) {
     mass_props mp;
     double area = 0, est = 0;
     const position pts[3] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}};
-    const double knots[6] = {0, 0, 0, 1, 1, 1}, weights[3] = {1, 1, 1};
+    const double knots[6] = {0, 0, 0, 1, 1, 1};
     auto spline = [&](int bad_at, double v) {
         position p[3] = {pts[0], pts[1], pts[2]};
         double k[6], w[3] = {1, 1, 1};

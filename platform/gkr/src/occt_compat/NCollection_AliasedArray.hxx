@@ -1,6 +1,7 @@
 // Stand-in for an engine header that the distribution's development package omits
 // (its Poly_ArrayOfNodes.hxx includes it). Only this library's sources see it; the
-// layout follows the engine's class so that inline accessors stay compatible.
+// layout follows the engine's class so that inline accessors stay compatible. The
+// release it follows is in CheckVersion.cmake, which stops the build on any other.
 #ifndef _NCollection_AliasedArray_HeaderFile
 #define _NCollection_AliasedArray_HeaderFile
 

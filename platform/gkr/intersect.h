@@ -1,0 +1,18 @@
+#pragma once
+// Intersections of curves and edges, and point-on-curve tests.
+#include <vector>
+
+#include <gkr/geometry.h>
+#include <gkr/outcome.h>
+#include <gkr/topology.h>
+#pragma GCC visibility push(default)
+
+// Points where two curves meet within tol, over each curve's whole parameter range
+// (straights unbounded). Curves that overlap along a stretch give no points.
+outcome int_cur_cur(const curve& a, const curve& b, std::vector<position>& points, double tol = resabs);
+// Points where two edges meet within dist_tol (edges in model space).
+outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double dist_tol = resabs,
+                       double angle_tol = resnor);
+// True when p lies on the curve within tol.
+bool test_point(const curve& c, const position& p, double tol = resabs);
+#pragma GCC visibility pop

@@ -1,0 +1,119 @@
+#include "engine.h"
+
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <Geom_Curve.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_XYZ.hxx>
+
+#include <gkr/intersect.h>
+
+namespace {
+
+position toPosition(const gp_XYZ& p) { return position(p.X(), p.Y(), p.Z()); }
+
+// Appends p unless an equal point (within tol) is there already.
+void addOnce(std::vector<position>& points, const position& p, double tol)
+{
+    for (const position& q : points)
+        if (same_point(p, q, tol))
+            return;
+    points.push_back(p);
+}
+
+// Parameter range the engine can search. A straight is unbounded: it is searched
+// over the stretch that faces the other curve (the other curve's points projected
+// onto it, with a margin), or a long stretch when the other is unbounded too.
+void searchRange(const curve& c, const Geom_Curve* g, const curve& other, const Geom_Curve* og, double& t0,
+                 double& t1)
+{
+    t0 = g->FirstParameter();
+    t1 = g->LastParameter();
+    if (std::isfinite(t0) && std::isfinite(t1) && t1 - t0 <= 2e6)
+        return;
+    const double o0 = og->FirstParameter(), o1 = og->LastParameter();
+    if (!std::isfinite(o0) || !std::isfinite(o1) || o1 - o0 > 2e6) {
+        t0 = std::max(t0, -1e6);
+        t1 = std::min(t1, 1e6);
+        return;
+    }
+    double lo = 1e300, hi = -1e300;
+    constexpr int kSamples = 64;
+    for (int i = 0; i <= kSamples; ++i) {
+        const position p = other.eval_position(o0 + (o1 - o0) * i / kSamples);
+        const double t = c.param(p);
+        lo = std::min(lo, t);
+        hi = std::max(hi, t);
+    }
+    const double margin = 0.1 * (hi - lo) + 1.0;
+    t0 = std::max(t0, lo - margin);
+    t1 = std::min(t1, hi + margin);
+}
+
+} // namespace
+
+outcome int_cur_cur(const curve& a, const curve& b, std::vector<position>& points, double tol)
+{
+    points.clear();
+    const Geom_Curve* ga = gkr_engine_curve(a);
+    const Geom_Curve* gb = gkr_engine_curve(b);
+    if (!ga || !gb || !gkr_finite(tol))
+        return outcome(GKR_BAD_ARGUMENT);
+    double a0, a1, b0, b1;
+    searchRange(a, ga, b, gb, a0, a1);
+    searchRange(b, gb, a, ga, b0, b1);
+    // The engine reports one extremum per search at worst: the first curve is
+    // searched piece by piece so that every crossing has a search of its own.
+    constexpr int kPieces = 24;
+    const int err = gkr_guard([&] {
+        Handle(Geom_Curve) ha(const_cast<Geom_Curve*>(ga));
+        Handle(Geom_Curve) hb(const_cast<Geom_Curve*>(gb));
+        for (int piece = 0; piece < kPieces; ++piece) {
+            const double p0 = a0 + (a1 - a0) * piece / kPieces, p1 = a0 + (a1 - a0) * (piece + 1) / kPieces;
+            GeomAPI_ExtremaCurveCurve ext(ha, hb, p0, p1, b0, b1);
+            if (ext.Extrema().IsParallel())
+                continue;
+            for (int i = 1; i <= ext.NbExtrema(); ++i) {
+                if (ext.Distance(i) > tol)
+                    continue;
+                gp_Pnt pa, pb;
+                ext.Points(i, pa, pb);
+                addOnce(points, toPosition(pa.XYZ() * 0.5 + pb.XYZ() * 0.5), tol);
+            }
+        }
+    });
+    return outcome(err);
+}
+
+outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double dist_tol, double angle_tol)
+{
+    points.clear();
+    if (!a || !b || !gkr_all_finite(dist_tol, angle_tol))
+        return outcome(GKR_BAD_ARGUMENT);
+    int err = 0;
+    const TopoDS_Shape sa = gkr_world_shape(a, &err);
+    if (err)
+        return outcome(err);
+    const TopoDS_Shape sb = gkr_world_shape(b, &err);
+    if (err)
+        return outcome(err);
+    err = gkr_guard([&] {
+        BRepExtrema_DistShapeShape dist(sa, sb);
+        if (!dist.IsDone() || dist.Value() > dist_tol)
+            return;
+        for (int i = 1; i <= dist.NbSolution(); ++i)
+            addOnce(points, toPosition(dist.PointOnShape1(i).XYZ() * 0.5 + dist.PointOnShape2(i).XYZ() * 0.5),
+                    dist_tol);
+    });
+    return outcome(err);
+}
+
+bool test_point(const curve& c, const position& p, double tol)
+{
+    if (!gkr_finite(p))
+        return false;
+    position foot;
+    c.point_perp(p, foot);
+    return same_point(p, foot, tol);
+}

@@ -1,0 +1,22 @@
+# cmake -DLIB=<shared library> -DREQUIRED=<symbol> -P CheckExports.cmake
+# Fails when the library exports a symbol naming a geometry-engine type, or does not
+# export REQUIRED (so that an empty or unreadable symbol list cannot pass).
+execute_process(COMMAND nm -D --defined-only -C "${LIB}" OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(FIND "${symbols}" "${REQUIRED}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${LIB} does not export ${REQUIRED}")
+endif()
+set(engine "(opencascade::|(^|[^A-Za-z0-9_])(gp|Geom|Geom2d|GeomAPI|GeomAdaptor|GCPnts|TopoDS|TopAbs|TopExp|TopTools|TopLoc|BRep[A-Za-z]*|BOP[A-Za-z]*|BinTools|Bnd|GProp|IntCurvesFace|LocOpe|Message|NCollection|OSD|Poly|ShapeFix|ShapeUpgrade|Standard|TCol[A-Za-z]*)_)")
+string(REPLACE "\n" ";" lines "${symbols}")
+set(leaks "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "${engine}")
+    string(APPEND leaks "\n  ${line}")
+  endif()
+endforeach()
+if(leaks)
+  message(FATAL_ERROR "${LIB} exports engine symbols:${leaks}")
+endif()

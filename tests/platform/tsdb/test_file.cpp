@@ -373,6 +373,27 @@ TEST(DrawingFile, ABadHandleSeedIsRepairedToOnePastTheLargestHandle)
     }
 }
 
+// When the file holds the largest handle it can store, no new object gets a handle past
+// it (which would be saved as a negative one) and the drawing still saves and reopens.
+TEST(DrawingFile, NoHandleBeyondWhatTheFileStoresIsGiven)
+{
+    Saved s = saveSample("maxhandle.dwg");
+    sql(s.path, "UPDATE objects SET handle = 9223372036854775807 WHERE handle = " + std::to_string(s.targetHandle.value()));
+    {
+        TsDbDatabase db(false);
+        ASSERT_EQ(db.readDwgFile(s.path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
+        TsDbObjectId id;
+        auto* rec = new TestRecord;
+        EXPECT_EQ(db.addTsDbObject(id, rec), Tsrn::eHandleExists);
+        delete rec;
+        EXPECT_EQ(db.getTsDbObjectId(id, true, TsDbHandle(std::uint64_t(1) << 63)), Tsrn::eBrokenHandle);
+        ASSERT_EQ(db.saveAs(s.path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
+    }
+    TsDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(s.path.c_str()), Tsrn::eOk) << back.lastErrorMessage();
+    EXPECT_FALSE(idOf(back, TsDbHandle(std::uint64_t(INT64_MAX))).isNull());
+}
+
 TEST(DrawingFile, ASaveRemovesTheTemporaryOfAKilledSave)
 {
     Saved s = saveSample("killed.dwg");

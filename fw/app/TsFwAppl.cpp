@@ -4,6 +4,7 @@
 #include "TsFwDbInfo.h"
 #include "TsFwDocInfo.h"
 #include "TsFwNamedAppl.h"
+#include "app/FwObjectUtil.h"
 #include "msgfile/MessageFile.h"
 #include "msgfile/ResourceStringCache.h"
 #include "params/TsFwParamMgr.h"
@@ -46,21 +47,7 @@ std::string loadResourceString(unsigned id)
     return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
 }
 
-bool fileOrUndo(const TsDbDwgFiler* filer)
-{
-    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
-}
 
-void eraseObject(const TsDbObjectId& id)
-{
-    if (id.isNull())
-        return;
-    TsDbObject* obj = nullptr;
-    if (tsdbOpenObject(obj, id, TsDb::kForWrite) == Tsrn::eOk) {
-        obj->erase();
-        obj->close();
-    }
-}
 
 TsDbDatabase* orWorking(TsDbDatabase* db) { return db ? db : TsMeService::currentDoc().workingDatabase(); }
 
@@ -144,8 +131,8 @@ Tsrn::ErrorStatus TsFwAppl::subErase(bool erasing)
         return Tsrn::eOk;
     if (es != Tsrn::eOk)
         return es;
-    eraseObject(mDepMgr.id());
-    eraseObject(mParamMgr.id());
+    FwObjectUtil::eraseObject(mDepMgr.id());
+    FwObjectUtil::eraseObject(mParamMgr.id());
     return es;
 }
 
@@ -282,7 +269,7 @@ Tsrn::ErrorStatus TsFwAppl::dwgOutFields(TsDbDwgFiler* filer) const
             filer->writeHardPointerId(info->getNamedAppl());
         return filer->filerStatus();
     }
-    if (es != Tsrn::eOk || !fileOrUndo(filer))
+    if (es != Tsrn::eOk || !FwObjectUtil::filesOwnFields(filer))
         return es;
     mDepMgr.dwgOutFields(filer);
     mParamMgr.dwgOutFields(filer);
@@ -305,7 +292,7 @@ Tsrn::ErrorStatus TsFwAppl::dwgInFields(TsDbDwgFiler* filer)
         return es;
     if (TsFwDbInfo* info = TsFwDbInfo::getDbInfo(database()))
         tsdbResurrectMeNow(info->getNamedAppl());
-    if (!fileOrUndo(filer))
+    if (!FwObjectUtil::filesOwnFields(filer))
         return filer->filerStatus();
     const bool file = filer->filerType() == TsDb::kFileFiler;
     const TsFwVersion v = file ? getDatabaseVersion(database()) : getImageVersion();

@@ -3,6 +3,7 @@
 #include "TsFwAppl.h"
 #include "TsFwDbInfo.h"
 #include "TsFwNamedAppl.h"
+#include "app/FwObjectUtil.h"
 #include "params/TsFwParamMgr.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -19,14 +20,6 @@ namespace {
 const TsFwVersion kComponentSaveFrom(2, 0, 0, 0);
 const TsFwVersion kLegacyBefore(4, 0, 0, 20);
 
-void eraseObject(const TsDbObjectId& id)
-{
-    TsDbObject* obj = nullptr;
-    if (!id.isNull() && tsdbOpenObject(obj, id, TsDb::kForWrite) == Tsrn::eOk) {
-        obj->erase();
-        obj->close();
-    }
-}
 
 // The application object behind the record, when both open and it is complete.
 bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl)
@@ -44,7 +37,7 @@ bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl)
     if (check->isComplete())
         return true;
     check.release();
-    eraseObject(appl.id());
+    FwObjectUtil::eraseObject(appl.id());
     return false;
 }
 
@@ -120,7 +113,7 @@ void TsFwDocInfo::onCreate(bool reinitialise)
     if (!recordId.isNull()) {
         complete = recordIsComplete(recordId, mHostAppl);
         if (!complete) {
-            eraseObject(recordId);
+            FwObjectUtil::eraseObject(recordId);
             info->clearAppl();
             recordId = TsDbObjectId();
         }

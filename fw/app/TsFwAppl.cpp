@@ -10,7 +10,9 @@
 #include "params/TsFwParamMgr.h"
 
 #include <qit/CResUtil.h>
+#include <tsdb/ResBufList.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxDictionary.h>
 #include <tsme/MeUtil.h>
@@ -121,6 +123,55 @@ void TsFwAppl::setShowExWarning(int value)
 
 void TsFwAppl::onOutermostTransactionEnding(const TsMeDoc&) {}
 void TsFwAppl::onOutermostTransactionAborted() {}
+
+// --- data carried over between a solid and a part --------------------------------
+
+int TsFwAppl::copyObjectData(TsDbObject* source, const TsDbObjectId& destination)
+{
+    constexpr int kFailed = 5000;
+    TsDbObject* dest = nullptr;
+    if (!source || tsdbOpenObject(dest, destination, TsDb::kForWrite) != Tsrn::eOk)
+        return kFailed;
+    int result = 0;
+    const ResBufList xdata = source->xData();
+    if (!xdata.isEmpty() && dest->setXData(xdata) != Tsrn::eOk)
+        result = kFailed;
+    if (!source->extensionDictionary().isNull()) {
+        TsDbDictionary* from = nullptr;
+        TsDbDictionary* to = nullptr;
+        if (tsdbOpenObject(from, source->extensionDictionary(), TsDb::kForWrite) != Tsrn::eOk) {
+            dest->close();
+            return kFailed;
+        }
+        if (dest->extensionDictionary().isNull())
+            dest->createExtensionDictionary();
+        if (tsdbOpenObject(to, dest->extensionDictionary(), TsDb::kForWrite) != Tsrn::eOk) {
+            from->close();
+            dest->close();
+            return kFailed;
+        }
+        for (const auto& [name, id] : from->entries()) {
+            TsDbObject* entry = nullptr;
+            if (tsdbOpenObject(entry, id, TsDb::kForWrite) != Tsrn::eOk) {
+                result = kFailed;
+                continue;
+            }
+            TsDbObjectId moved;
+            if (from->remove(name.c_str()) != Tsrn::eOk) {
+                result = kFailed;
+            } else if (to->setAt(name.c_str(), entry, moved) != Tsrn::eOk) {
+                // Refused by the destination: the entry goes back where it was.
+                from->setAt(name.c_str(), entry, moved);
+                result = kFailed;
+            }
+            entry->close();
+        }
+        to->close();
+        from->close();
+    }
+    dest->close();
+    return result;
+}
 
 // --- erase ------------------------------------------------------------------------
 

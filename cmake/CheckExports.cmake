@@ -4,6 +4,7 @@
 # class, namespace or function that only a private header (src/) declares.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/FwCheckReport.cmake)
 execute_process(COMMAND ${NM} -D -C --defined-only ${MODULE}
   OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -38,9 +39,6 @@ foreach(h ${private_headers})
     endforeach()
   endforeach()
 endforeach()
-if(faults)
-  list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "The module exports private names:\n  ${text}")
-endif()
+fw_report_faults("The module exports private names" "${faults}")
 list(LENGTH names count)
 message(STATUS "${count} exported symbols, entry point included, none private")

@@ -7,6 +7,7 @@
 # where kind is "platform" (included as <name/...>) or "fw" ("name/...").
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/FwCheckReport.cmake)
 file(STRINGS ${MANIFEST} entries)
 set(names)
 foreach(e ${entries})
@@ -96,9 +97,6 @@ foreach(lib ${names})
   endforeach()
 endforeach()
 
-if(faults)
-  list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "Includes that the build does not declare:\n  ${text}")
-endif()
+fw_report_faults("Includes that the build does not declare" "${faults}")
 list(LENGTH names count)
 message(STATUS "includes match the declared needs of ${count} libraries")

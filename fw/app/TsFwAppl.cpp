@@ -4,12 +4,15 @@
 #include "TsFwDbInfo.h"
 #include "TsFwDocInfo.h"
 #include "TsFwNamedAppl.h"
+#include "app/FwObjectUtil.h"
 #include "msgfile/MessageFile.h"
 #include "msgfile/ResourceStringCache.h"
 #include "params/TsFwParamMgr.h"
 
 #include <qit/CResUtil.h>
+#include <tsdb/ResBufList.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxDictionary.h>
 #include <tsme/MeUtil.h>
@@ -46,21 +49,7 @@ std::string loadResourceString(unsigned id)
     return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
 }
 
-bool fileOrUndo(const TsDbDwgFiler* filer)
-{
-    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
-}
 
-void eraseObject(const TsDbObjectId& id)
-{
-    if (id.isNull())
-        return;
-    TsDbObject* obj = nullptr;
-    if (tsdbOpenObject(obj, id, TsDb::kForWrite) == Tsrn::eOk) {
-        obj->erase();
-        obj->close();
-    }
-}
 
 TsDbDatabase* orWorking(TsDbDatabase* db) { return db ? db : TsMeService::currentDoc().workingDatabase(); }
 
@@ -135,6 +124,55 @@ void TsFwAppl::setShowExWarning(int value)
 void TsFwAppl::onOutermostTransactionEnding(const TsMeDoc&) {}
 void TsFwAppl::onOutermostTransactionAborted() {}
 
+// --- data carried over between a solid and a part --------------------------------
+
+int TsFwAppl::copyObjectData(TsDbObject* source, const TsDbObjectId& destination)
+{
+    constexpr int kFailed = 5000;
+    TsDbObject* dest = nullptr;
+    if (!source || tsdbOpenObject(dest, destination, TsDb::kForWrite) != Tsrn::eOk)
+        return kFailed;
+    int result = 0;
+    const ResBufList xdata = source->xData();
+    if (!xdata.isEmpty() && dest->setXData(xdata) != Tsrn::eOk)
+        result = kFailed;
+    if (!source->extensionDictionary().isNull()) {
+        TsDbDictionary* from = nullptr;
+        TsDbDictionary* to = nullptr;
+        if (tsdbOpenObject(from, source->extensionDictionary(), TsDb::kForWrite) != Tsrn::eOk) {
+            dest->close();
+            return kFailed;
+        }
+        if (dest->extensionDictionary().isNull())
+            dest->createExtensionDictionary();
+        if (tsdbOpenObject(to, dest->extensionDictionary(), TsDb::kForWrite) != Tsrn::eOk) {
+            from->close();
+            dest->close();
+            return kFailed;
+        }
+        for (const auto& [name, id] : from->entries()) {
+            TsDbObject* entry = nullptr;
+            if (tsdbOpenObject(entry, id, TsDb::kForWrite) != Tsrn::eOk) {
+                result = kFailed;
+                continue;
+            }
+            TsDbObjectId moved;
+            if (from->remove(name.c_str()) != Tsrn::eOk) {
+                result = kFailed;
+            } else if (to->setAt(name.c_str(), entry, moved) != Tsrn::eOk) {
+                // Refused by the destination: the entry goes back where it was.
+                from->setAt(name.c_str(), entry, moved);
+                result = kFailed;
+            }
+            entry->close();
+        }
+        to->close();
+        from->close();
+    }
+    dest->close();
+    return result;
+}
+
 // --- erase ------------------------------------------------------------------------
 
 Tsrn::ErrorStatus TsFwAppl::subErase(bool erasing)
@@ -144,8 +182,8 @@ Tsrn::ErrorStatus TsFwAppl::subErase(bool erasing)
         return Tsrn::eOk;
     if (es != Tsrn::eOk)
         return es;
-    eraseObject(mDepMgr.id());
-    eraseObject(mParamMgr.id());
+    FwObjectUtil::eraseObject(mDepMgr.id());
+    FwObjectUtil::eraseObject(mParamMgr.id());
     return es;
 }
 
@@ -282,7 +320,7 @@ Tsrn::ErrorStatus TsFwAppl::dwgOutFields(TsDbDwgFiler* filer) const
             filer->writeHardPointerId(info->getNamedAppl());
         return filer->filerStatus();
     }
-    if (es != Tsrn::eOk || !fileOrUndo(filer))
+    if (es != Tsrn::eOk || !FwObjectUtil::filesOwnFields(filer))
         return es;
     mDepMgr.dwgOutFields(filer);
     mParamMgr.dwgOutFields(filer);
@@ -305,7 +343,7 @@ Tsrn::ErrorStatus TsFwAppl::dwgInFields(TsDbDwgFiler* filer)
         return es;
     if (TsFwDbInfo* info = TsFwDbInfo::getDbInfo(database()))
         tsdbResurrectMeNow(info->getNamedAppl());
-    if (!fileOrUndo(filer))
+    if (!FwObjectUtil::filesOwnFields(filer))
         return filer->filerStatus();
     const bool file = filer->filerType() == TsDb::kFileFiler;
     const TsFwVersion v = file ? getDatabaseVersion(database()) : getImageVersion();

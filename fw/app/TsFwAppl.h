@@ -47,6 +47,12 @@ public:
     // Erases the object (open for write) and answers the erase status.
     Tsrn::ErrorStatus downGrade();
 
+    // Gives the destination entity the source's extended data and moves the
+    // entries of the source's extension dictionary into the destination's
+    // (the source keeps an empty dictionary). 0, or 5000 when something could
+    // not be given; an entry the destination refuses stays in the source.
+    static int copyObjectData(TsDbObject* source, const TsDbObjectId& destination);
+
     // --- members ---------------------------------------------------------------
     const DbRef<TsFwDepMgr>& depMgr() const { return mDepMgr; }
     const DbRef<TsFwParamMgr>& paramMgr() const { return mParamMgr; }

@@ -1,6 +1,7 @@
 #include "TsFwDbInfo.h"
 #include "TsFwAppl.h"
 #include "TsFwNamedAppl.h"
+#include "app/FwObjectUtil.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -29,14 +30,6 @@ Tsrn::ErrorStatus openAs(DbRef<T>& ref, TsDb::OpenMode mode)
     return es;
 }
 
-void eraseObject(const TsDbObjectId& id)
-{
-    TsDbObject* obj = nullptr;
-    if (!id.isNull() && tsdbOpenObject(obj, id, TsDb::kForWrite) == Tsrn::eOk) {
-        obj->erase();
-        obj->close();
-    }
-}
 
 bool isKnown(const TsFwVersion& v) { return v.version().major() != 0; }
 
@@ -104,12 +97,12 @@ DbRef<TsFwAppl>& TsFwDbInfo::calcAppl()
             if (complete)
                 mAppl.setId(appl.id());
             else
-                eraseObject(appl.id());
+                FwObjectUtil::eraseObject(appl.id());
         }
     }
     if (!complete) {
         clearAppl();
-        eraseObject(recordId);
+        FwObjectUtil::eraseObject(recordId);
     }
     return mAppl;
 }

@@ -3,6 +3,8 @@
 #include "TsFwAppl.h"
 #include "TsFwDbInfo.h"
 #include "TsFwNamedAppl.h"
+#include "app/FwObjectUtil.h"
+#include "history/TsFwHistoryMgr.h"
 #include "params/TsFwParamMgr.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -19,14 +21,6 @@ namespace {
 const TsFwVersion kComponentSaveFrom(2, 0, 0, 0);
 const TsFwVersion kLegacyBefore(4, 0, 0, 20);
 
-void eraseObject(const TsDbObjectId& id)
-{
-    TsDbObject* obj = nullptr;
-    if (!id.isNull() && tsdbOpenObject(obj, id, TsDb::kForWrite) == Tsrn::eOk) {
-        obj->erase();
-        obj->close();
-    }
-}
 
 // The application object behind the record, when both open and it is complete.
 bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl)
@@ -44,7 +38,7 @@ bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl)
     if (check->isComplete())
         return true;
     check.release();
-    eraseObject(appl.id());
+    FwObjectUtil::eraseObject(appl.id());
     return false;
 }
 
@@ -56,7 +50,7 @@ bool isNewDrawing()
 
 } // namespace
 
-TsFwDocInfo::TsFwDocInfo(const TsMeDoc& doc) : TsMeDocInfo(doc) {}
+TsFwDocInfo::TsFwDocInfo(const TsMeDoc& doc) : TsMeDocInfo(doc), mHistoryMgr(std::make_unique<TsFwHistoryMgr>()) {}
 TsFwDocInfo::~TsFwDocInfo() = default;
 
 TsMeDocInfo* TsFwDocInfo::constructDocInfo(TsMeDoc* doc, unsigned long)
@@ -120,7 +114,7 @@ void TsFwDocInfo::onCreate(bool reinitialise)
     if (!recordId.isNull()) {
         complete = recordIsComplete(recordId, mHostAppl);
         if (!complete) {
-            eraseObject(recordId);
+            FwObjectUtil::eraseObject(recordId);
             info->clearAppl();
             recordId = TsDbObjectId();
         }
@@ -176,6 +170,10 @@ void TsFwDocInfo::onActivate() {}
 
 void TsFwDocInfo::onDestroy()
 {
+    if (mHistoryMgr) {
+        mHistoryMgr->clearCurrentDelta();
+        mHistoryMgr.reset();
+    }
     mPartProps.reset();
     mMenuState = TsDbObjectId();
     clearHostRefs();

@@ -1,4 +1,5 @@
 #include "TsFwNamedAppl.h"
+#include "app/FwObjectUtil.h"
 #include "TsFwAppl.h"
 
 #include <tsdb/TsDbDwgFiler.h>
@@ -12,10 +13,6 @@ namespace {
 // Drawings last saved before this release hold data the engine marks as legacy.
 const TsFwVersion kLegacyBefore(4, 0, 0, 20);
 
-bool fileOrUndo(const TsDbDwgFiler* filer)
-{
-    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
-}
 } // namespace
 
 TsFwNamedAppl::TsFwNamedAppl() : version(TsFwAppl::getImageVersion()) {}
@@ -27,7 +24,7 @@ Tsrn::ErrorStatus TsFwNamedAppl::dwgOutFields(TsDbDwgFiler* filer) const
     Tsrn::ErrorStatus es = TsDbObject::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    if (fileOrUndo(filer)) {
+    if (FwObjectUtil::filesOwnFields(filer)) {
         appl.dwgOutFields(filer);
         // The record always says which module wrote it.
         MeUtil::writeVersion(filer, TsFwAppl::getImageVersion().version());
@@ -44,7 +41,7 @@ Tsrn::ErrorStatus TsFwNamedAppl::dwgInFields(TsDbDwgFiler* filer)
         return Tsrn::eMakeMeProxy;
     }
     Tsrn::ErrorStatus es = TsDbObject::dwgInFields(filer);
-    if (es != Tsrn::eOk || !fileOrUndo(filer))
+    if (es != Tsrn::eOk || !FwObjectUtil::filesOwnFields(filer))
         return es;
     appl.dwgInFields(filer);
     TsMeVersion v;

@@ -1,5 +1,6 @@
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
+#include "app/FwObjectUtil.h"
 #include "app/TsFwAppl.h"
 
 #include <tsdb/TsDbDwgFiler.h>
@@ -21,16 +22,6 @@ Tsrn::ErrorStatus addObject(TsMeObject* obj, TsMeDatabaseContext* context)
     return obj->addToDatabase(TsMeDatabaseContext(TsMeService::currentDoc().workingDatabase(), TsDbObjectId()));
 }
 
-void eraseIfSet(const DbRef<TsFwParamScope>& ref)
-{
-    if (ref.isNull())
-        return;
-    TsDbObject* obj = nullptr;
-    if (tsdbOpenObject(obj, ref.id(), TsDb::kForWrite) == Tsrn::eOk) {
-        obj->erase();
-        obj->close();
-    }
-}
 
 } // namespace
 
@@ -60,7 +51,7 @@ Tsrn::ErrorStatus TsFwParamMgr::dwgOutFields(TsDbDwgFiler* filer) const
     Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    if (filer->filerType() != TsDb::kFileFiler && filer->filerType() != TsDb::kUndoFiler)
+    if (!FwObjectUtil::filesOwnFields(filer))
         return filer->filerStatus();
     mLookupScope.dwgOutFields(filer);
     mGlobalScope.dwgOutFields(filer);
@@ -74,7 +65,7 @@ Tsrn::ErrorStatus TsFwParamMgr::dwgInFields(TsDbDwgFiler* filer)
     Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    if (filer->filerType() != TsDb::kFileFiler && filer->filerType() != TsDb::kUndoFiler)
+    if (!FwObjectUtil::filesOwnFields(filer))
         return filer->filerStatus();
     const bool file = filer->filerType() == TsDb::kFileFiler;
     const TsFwVersion v = file ? TsFwAppl::getDatabaseVersion(database()) : TsFwAppl::getImageVersion();
@@ -98,9 +89,9 @@ Tsrn::ErrorStatus TsFwParamMgr::subErase(bool erasing)
     if (es != Tsrn::eOk)
         return es;
     if (erasing) {
-        eraseIfSet(mLookupScope);
+        FwObjectUtil::eraseObject(mLookupScope.id());
         if (mGlobalScope != mLookupScope)
-            eraseIfSet(mGlobalScope);
+            FwObjectUtil::eraseObject(mGlobalScope.id());
     }
     return Tsrn::eOk;
 }

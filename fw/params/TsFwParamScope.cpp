@@ -1,4 +1,5 @@
 #include "params/TsFwParamScope.h"
+#include "app/FwObjectUtil.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/MeUtil.h>
@@ -17,7 +18,7 @@ Tsrn::ErrorStatus TsFwParamScope::dwgOutFields(TsDbDwgFiler* filer) const
     Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    if (filer->filerType() != TsDb::kFileFiler && filer->filerType() != TsDb::kUndoFiler)
+    if (!FwObjectUtil::filesOwnFields(filer))
         return filer->filerStatus();
     mPart.dwgOutFields(filer);
     filer->writeInt32(mDCounter);
@@ -36,7 +37,7 @@ Tsrn::ErrorStatus TsFwParamScope::dwgInFields(TsDbDwgFiler* filer)
     Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    if (filer->filerType() != TsDb::kFileFiler && filer->filerType() != TsDb::kUndoFiler)
+    if (!FwObjectUtil::filesOwnFields(filer))
         return filer->filerStatus();
     mPart.dwgInFields(filer);
     std::int32_t d = 0, c = 0, n = 0;

@@ -23,7 +23,9 @@
 //   DCM_RADIUS         C (DCM_add_r);  DCM_MAJOR_RADIUS, DCM_MINOR_RADIUS  E.
 //   DCM_PARALLEL, DCM_PERPENDICULAR   two of L, E (an ellipse by its major axis).
 //   DCM_COINCIDENT, DCM_IDENTICAL     P-P, P-L, P-C, P-E, P-S, L-L, C-C, E-E.
-//   DCM_TANGENT        L-C, C-C, and L, C, E, S with E or S.
+//   DCM_TANGENT        L-C, C-C, and L, C, E, S with E or S. Two circles touch
+//                      outside or inside as drawn; inside, the larger one
+//                      holds the other, whichever that is after solving.
 //   DCM_SYMMETRIC      (g1, g2, line): two P, L, C or E mirrored about the line.
 //   DCM_EQUAL_RADIUS   C-C, E-E.   DCM_EQUAL_DISTANCE  (P1, P2, P3, P4).
 //   DCM_MIDPOINT       (P1, P2, P3): P3 midway between P1 and P2.

@@ -206,6 +206,8 @@ Tsrn::ErrorStatus TsDbDatabase::addTsDbObject(TsDbObjectId& id, TsDbObject* obj)
         return Tsrn::eNullObjectPointer;
     if (!obj->m_id.isNull())
         return obj->m_id.database() == this ? Tsrn::eAlreadyInDb : Tsrn::eWrongDatabase;
+    if (m_impl->m_handseed > TsDbDatabaseImpl::kMaxHandle)
+        return Tsrn::eHandleExists; // every handle a drawing can store is taken
     TsDbStub* stub = m_impl->newStub(m_impl->m_handseed);
     stub->obj = obj;
     obj->m_id = TsDbObjectId(stub);
@@ -226,6 +228,8 @@ Tsrn::ErrorStatus TsDbDatabase::getTsDbObjectId(TsDbObjectId& id, bool createIfN
     id.setNull();
     if (handle.isNull())
         return Tsrn::eNullHandle;
+    if (handle.value() > TsDbDatabaseImpl::kMaxHandle)
+        return Tsrn::eBrokenHandle;
     TsDbStub* stub = m_impl->stubFor(handle.value(), createIfNotFound);
     if (stub == nullptr)
         return Tsrn::eKeyNotFound;

@@ -1,5 +1,6 @@
 #pragma once
 // Internal state of a database, shared by the files that implement it.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ public:
     TsDbDatabase* m_self;
     std::map<std::uint64_t, std::unique_ptr<TsDbStub>> m_stubs;
     std::uint64_t m_handseed = 1;
+    // The largest handle a drawing file stores (a signed 64-bit integer).
+    static constexpr std::uint64_t kMaxHandle = std::uint64_t(INT64_MAX);
 
     TsDbObjectId m_blockTable, m_layerTable, m_linetypeTable, m_regAppTable, m_dimStyleTable, m_textStyleTable;
     TsDbObjectId m_nod, m_modelSpace, m_paperSpace;

@@ -1,4 +1,6 @@
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -6,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
+#include <fileio/FileIoCheck.h>
+#include <fileio/FileIoReplace.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabaseImpl.h>
 #include <tsdb/TsDbDictionary.h>
@@ -17,6 +21,8 @@
 namespace {
 
 constexpr const char* kFormat = "TsDbDrawing 1";
+// A drawing file larger than this is refused before it is opened.
+constexpr std::uint64_t kMaxDrawingBytes = std::uint64_t(4) << 30;
 int g_savePageLimit = 0;
 
 // The file filer writes references as handles; reading resolves them among the objects
@@ -67,6 +73,14 @@ struct Stmt {
 
 std::string hex(std::uint64_t h) { return TsDbHandle(h).toString(); }
 
+// A handle in the header: decimal digits only, a value the file can store.
+bool parseHandle(const std::string& text, std::uint64_t& value)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value != 0 && value <= TsDbDatabaseImpl::kMaxHandle;
+}
+
 // The class an object is filed under: a proxy keeps the class it stands in for.
 std::string storedClassName(const TsDbObject* obj)
 {
@@ -80,17 +94,6 @@ std::string describe(const TsDbObject* obj)
 {
     std::string name = storedClassName(obj);
     return "object " + obj->getDbHandle().toString() + " (" + (name.empty() ? "?" : name) + ")";
-}
-
-// A hidden file in the target's folder, so that renaming it over the target is atomic;
-// unique per process and call.
-std::string tempBeside(const std::string& target, const char* tag)
-{
-    static unsigned counter = 0;
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "/." + base + "." + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
 struct HeaderIds {
@@ -175,9 +178,22 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
         sqlite3_reset(hdr.st);
         return r == SQLITE_DONE ? SQLITE_OK : r;
     };
+    // Handles are stored as signed 64-bit integers: a drawing holding one the file cannot
+    // store is not written (its reader would refuse the file).
+    std::uint64_t largest = 0;
+    for (auto it = d.m_stubs.rbegin(); it != d.m_stubs.rend(); ++it)
+        if (it->second->obj != nullptr && !it->second->erased) {
+            largest = it->first;
+            break;
+        }
+    if (largest > TsDbDatabaseImpl::kMaxHandle) {
+        error = "handle " + hex(largest) + " cannot be stored in a drawing file";
+        return Tsrn::eInvalidInput;
+    }
+    const std::uint64_t seed = std::min(std::max(d.m_handseed, largest + 1), TsDbDatabaseImpl::kMaxHandle);
     rc = putText("format", kFormat);
     if (rc == SQLITE_OK)
-        rc = putInt("handseed", std::int64_t(d.m_handseed));
+        rc = putInt("handseed", std::int64_t(seed));
     for (const HeaderIds& h : kHeaderIds) {
         const TsDbObjectId& id = d.*(h.member);
         if (rc == SQLITE_OK)
@@ -240,15 +256,6 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
         error = "cannot close " + path;
         return Tsrn::eFileWriteErr;
     }
-    // The data must be on disk before the new file replaces the old one.
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        error = "cannot flush " + path + ": " + std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        return Tsrn::eFileWriteErr;
-    }
-    ::close(fd);
     return Tsrn::eOk;
 }
 
@@ -265,16 +272,18 @@ Tsrn::ErrorStatus TsDbDatabase::saveAs(const char* fileName)
     const std::string target = fileName;
     for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->beginSave(this, fileName);
-    const std::string temp = tempBeside(target, "save");
-    ::unlink(temp.c_str());
     std::string error;
-    Tsrn::ErrorStatus es = writeFile(this, d, temp, error);
-    if (es == Tsrn::eOk && ::rename(temp.c_str(), target.c_str()) != 0) {
-        error = "cannot replace " + target + ": " + std::strerror(errno);
+    Tsrn::ErrorStatus es = Tsrn::eOk;
+    const bool written = FileIoReplace::write(
+        target,
+        [&](const std::string& temp, std::string* why) {
+            es = writeFile(this, d, temp, *why);
+            return es == Tsrn::eOk;
+        },
+        &error);
+    if (!written && es == Tsrn::eOk)
         es = Tsrn::eFileAccessErr;
-    }
     if (es != Tsrn::eOk) {
-        ::unlink(temp.c_str());
         d.m_lastError = error;
         for (TsDbCloneReactor* r : tsdbCloneReactors())
             r->abortSave(this);
@@ -310,6 +319,18 @@ struct Row {
 Tsrn::ErrorStatus readRows(const std::string& path, std::vector<Row>& rows, std::unordered_map<std::string, std::string>& header,
                            std::string& error)
 {
+    // A folder, a device or a FIFO is refused before it is opened; so is a huge file.
+    switch (FileIoCheck::check(path, kMaxDrawingBytes, &error)) {
+    case FileIoCheck::kOk:
+        break;
+    case FileIoCheck::kMissing:
+        return Tsrn::eFileNotFound;
+    case FileIoCheck::kNotRegular:
+    case FileIoCheck::kTooLarge:
+        return Tsrn::eBadDwgFile;
+    default:
+        return Tsrn::eFileAccessErr;
+    }
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
         error = path + ": " + std::strerror(errno);
@@ -331,6 +352,30 @@ Tsrn::ErrorStatus readRows(const std::string& path, std::vector<Row>& rows, std:
         error = path + " is damaged (" + what + "): " + sqlite3_errmsg(s.db);
         return Tsrn::eBadDwgFile;
     };
+    // Both tables must be plain tables: a view (recursive or not) could yield rows without end.
+    {
+        Stmt kinds;
+        if (sqlite3_prepare_v2(s.db, "SELECT name, type FROM sqlite_master WHERE name IN ('header', 'objects')", -1,
+                               &kinds.st, nullptr)
+            != SQLITE_OK)
+            return damaged("no schema");
+        int tables = 0, rc;
+        while ((rc = sqlite3_step(kinds.st)) == SQLITE_ROW) {
+            const unsigned char* type = sqlite3_column_text(kinds.st, 1);
+            if (type == nullptr || std::strcmp(reinterpret_cast<const char*>(type), "table") != 0) {
+                error = path + " is damaged: " + reinterpret_cast<const char*>(sqlite3_column_text(kinds.st, 0))
+                        + " is not a plain table";
+                return Tsrn::eBadDwgFile;
+            }
+            ++tables;
+        }
+        if (rc != SQLITE_DONE)
+            return damaged("schema");
+        if (tables != 2) {
+            error = path + " is damaged: its tables are missing";
+            return Tsrn::eBadDwgFile;
+        }
+    }
     Stmt h;
     if (sqlite3_prepare_v2(s.db, "SELECT key, value FROM header", -1, &h.st, nullptr) != SQLITE_OK)
         return damaged("no header");
@@ -491,9 +536,9 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
     // Header: the roots of the drawing must be there, of the right kind.
     auto headerId = [&](const char* key) -> TsDbObjectId {
         auto it = header.find(key);
-        if (it == header.end())
+        std::uint64_t h = 0;
+        if (it == header.end() || !parseHandle(it->second, h))
             return {};
-        std::uint64_t h = std::strtoull(it->second.c_str(), nullptr, 10);
         TsDbStub* stub = d.stubFor(h, false);
         return stub != nullptr && stub->obj != nullptr ? TsDbObjectId(stub) : TsDbObjectId();
     };
@@ -534,18 +579,44 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         d.m_clayer = d.m_layerZero;
     if (d.m_celtype.isNull())
         d.m_celtype = d.m_byLayer;
-    auto num = [&](const char* key, double fallback) {
+    auto headerProblem = [&](const std::string& message) { d.m_problems.push_back({TsDbHandle(), "", message}); };
+    // The next handle must lie past every handle in the file, or new objects would take
+    // the handles of live ones.
+    std::uint64_t largest = 0;
+    for (const Row& row : rows)
+        largest = std::max(largest, row.handle);
+    {
+        auto it = header.find("handseed");
+        std::uint64_t seed = 0;
+        if (it == header.end() || !parseHandle(it->second, seed) || seed <= largest) {
+            seed = largest + 1;
+            headerProblem("the handle seed " + (it == header.end() ? std::string("is missing") : "'" + it->second + "' is not valid")
+                          + "; set to " + hex(seed) + ", one past the largest handle " + hex(largest));
+        }
+        d.m_handseed = seed;
+    }
+    // Header variables: a value that is not a number in its range is reported and the
+    // default taken.
+    auto num = [&](const char* key, double fallback, double lo, double hi) {
         auto it = header.find(key);
-        return it == header.end() ? fallback : std::strtod(it->second.c_str(), nullptr);
+        if (it == header.end())
+            return fallback;
+        char* end = nullptr;
+        const double v = std::strtod(it->second.c_str(), &end);
+        if (it->second.empty() || end == nullptr || *end != '\0' || !std::isfinite(v) || v < lo || v > hi) {
+            headerProblem(std::string("header variable ") + key + " '" + it->second + "' is not valid; the default was taken");
+            return fallback;
+        }
+        return v;
     };
-    d.m_handseed = std::max<std::uint64_t>(d.m_handseed, std::uint64_t(num("handseed", 1)));
-    d.m_cecolor = short(num("cecolor", 256));
-    d.m_ltscale = num("ltscale", 1.0);
-    d.m_celtscale = num("celtscale", 1.0);
-    d.m_celweight = int(num("celweight", -1));
-    d.m_measurement = short(num("measurement", 0));
-    d.m_tilemode = num("tilemode", 1) != 0;
-    d.m_regenmode = num("regenmode", 1) != 0;
+    constexpr double kHuge = 1e100;
+    d.m_cecolor = short(num("cecolor", 256, 0, 257));
+    d.m_ltscale = num("ltscale", 1.0, 1e-100, kHuge);
+    d.m_celtscale = num("celtscale", 1.0, 1e-100, kHuge);
+    d.m_celweight = int(num("celweight", -1, -3, 211));
+    d.m_measurement = short(num("measurement", 0, 0, 1));
+    d.m_tilemode = num("tilemode", 1, 0, 1) != 0;
+    d.m_regenmode = num("regenmode", 1, 0, 1) != 0;
     d.m_fileName = fileName;
     d.m_modified = false;
     clearUndo();
@@ -712,17 +783,9 @@ Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char* fileName, int precision)
     if (failure != Tsrn::eOk)
         return failure;
 
-    const std::string target = fileName;
-    const std::string temp = tempBeside(target, "dxf");
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f != nullptr && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (f != nullptr)
-        ok = (std::fflush(f) == 0) && ok && ::fsync(fileno(f)) == 0;
-    if (f != nullptr)
-        ok = (std::fclose(f) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        d.m_lastError = "cannot write " + target + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
+    std::string why;
+    if (!FileIoReplace::write(fileName, out, &why)) {
+        d.m_lastError = "cannot write " + std::string(fileName) + ": " + why;
         return Tsrn::eFileWriteErr;
     }
     return Tsrn::eOk;

@@ -3,11 +3,13 @@
 #include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnModules.h>
+#include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsRnUndoNames.h>
 #include <tsrn/TsRnXrefs.h>
 
 #include <tsdb/TsDbDatabase.h>
+#include <fileio/FileIoCheck.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -139,9 +141,18 @@ TsApDocument* TsApDocManager::newDocument(std::string* error)
 TsApDocument* TsApDocManager::openDocument(const std::string& fileName, std::string* error)
 {
     std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec)) {
+    // The size is the reader's to judge; a folder or a device is refused here by name.
+    std::string why;
+    switch (FileIoCheck::check(fileName, UINTMAX_MAX, &why)) {
+    case FileIoCheck::kOk:
+        break;
+    case FileIoCheck::kMissing:
         if (error)
             *error = "cannot open drawing " + fileName + ": no such file";
+        return nullptr;
+    default:
+        if (error)
+            *error = "cannot open drawing " + why;
         return nullptr;
     }
     const std::string full = fs::absolute(fileName, ec).string();
@@ -155,6 +166,15 @@ TsApDocument* TsApDocManager::openDocument(const std::string& fileName, std::str
                 *error += Tsrn::errorStatusText(es);
         }
         return nullptr;
+    }
+    // What the reader repaired or left out is said now: the next save makes it final.
+    const auto& problems = db->loadProblems();
+    if (!problems.empty()) {
+        std::string text = "Drawing " + fileName + " was damaged; " + std::to_string(problems.size())
+                           + " problem(s) repaired on open:\n";
+        for (const TsDbLoadProblem& p : problems)
+            text += "  " + p.message + "\n";
+        TsRnOutput::instance().write(text);
     }
     TsRnXrefs::resolveAll(db.get());
     TsEditor::instance().notify([&](TsEditorReactor* r) { r->endDwgOpen(full.c_str()); });

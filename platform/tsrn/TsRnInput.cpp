@@ -178,6 +178,12 @@ bool TsRnInput::loadScript(const std::string& text, std::string* error)
     std::deque<TsRnInputItem> items;
     while (std::getline(in, raw)) {
         ++lineNo;
+        // Everything after a NUL would be cut off unseen further on.
+        if (raw.find('\0') != std::string::npos) {
+            if (error)
+                *error = "line " + std::to_string(lineNo) + ": contains a NUL byte";
+            return false;
+        }
         const std::string line = trim(stripComment(raw));
         if (line.empty()) {
             // A truly blank line is Enter; a comment-only line is nothing.

@@ -30,6 +30,8 @@ struct Frame {
     bool returned = false;
 };
 
+const std::string kNoFunctionDefinition = "no function definition: ";
+
 struct State {
     std::map<std::string, FunctionDef> functions;   // upper-case names
     std::map<std::pair<TsRnModule*, int>, int (*)()> registered;
@@ -424,7 +426,7 @@ bool evalNode(const Node& n, resbuf*& out, std::string& err)
     bool handled = false;
     const bool ok = builtin(u, n, out, err, handled);
     if (!handled) {
-        err = "no function definition: " + head.text;
+        err = kNoFunctionDefinition + head.text;
         return false;
     }
     return ok;
@@ -612,6 +614,12 @@ bool TsRnScript::runQueued(std::string* message)
         s.queue.pop_front();
         Result r = evaluate(expr);
         tsutRelRb(r.value);
+        // A module may queue a call of a function it chose not to define: the
+        // error is shown and the host goes on.
+        if (r.status != TSRT_NORM && r.message.rfind(kNoFunctionDefinition, 0) == 0) {
+            TsRnOutput::instance().write("; error: " + r.message + "\n");
+            continue;
+        }
         if (r.status != TSRT_NORM) {
             if (message)
                 *message = expr + ": " + r.message;

@@ -48,8 +48,9 @@ public:
     // argument is a number, a
     // "string", a quoted list '(...), nil, T or a nested call.
     static Result evaluate(const std::string& expr);
-    // Evaluates the queued expressions, in order, until the queue is empty. Returns
-    // false (with the message of the first failure) when one failed.
+    // Evaluates the queued expressions, in order, until the queue is empty. A call of
+    // an undefined function is reported on the command line and skipped; any other
+    // failure stops the run: false, with the message of that failure.
     static bool runQueued(std::string* message = nullptr);
     static bool hasQueued();
     static void clearQueued();

@@ -1,3 +1,5 @@
+#include <fileio/FileIoCheck.h>
+#include <fileio/FileIoReplace.h>
 #include <win/WinFile.h>
 #include <win/WinReg.h>
 
@@ -36,8 +38,13 @@ struct Key {
     std::map<std::string, std::string> valueNames;  // upper-case -> spelling
 };
 
+// A registry file larger than this is not one this stand-in wrote.
+constexpr std::uint64_t kMaxRegistryBytes = 64u << 20;
+
 struct Registry {
     bool loaded = false;
+    bool unusable = false; // the file is there but cannot be read: nothing is read or written
+    std::string problem;
     std::string file;
     std::map<std::string, Key> keys;   // upper-case full path -> key
     std::set<HKEY__*> open;
@@ -107,6 +114,20 @@ void load()
     r.loaded = true;
     r.file = registryFile();
     r.keys.clear();
+    r.unusable = false;
+    r.problem.clear();
+    std::string why;
+    const FileIoCheck::Result check = FileIoCheck::check(r.file, kMaxRegistryBytes, &why);
+    if (check == FileIoCheck::kMissing)
+        return;
+    if (check != FileIoCheck::kOk) {
+        // A folder, a FIFO, a device or a huge file: refuse it rather than hang or
+        // replace it with an empty registry.
+        r.unusable = true;
+        r.problem = "registry " + why;
+        std::fprintf(stderr, "%s\n", r.problem.c_str());
+        return;
+    }
     std::ifstream in(r.file);
     if (!in)
         return;
@@ -146,30 +167,17 @@ void load()
 bool save()
 {
     Registry& r = reg();
+    if (r.unusable)
+        return false;
     std::error_code ec;
     fs::create_directories(fs::path(r.file).parent_path(), ec);
-    const std::string tmp = r.file + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& [k, key] : r.keys) {
-            out << "K\t" << hex(key.name) << "\n";
-            for (const auto& [vn, v] : key.values)
-                out << "V\t" << hex(key.valueNames.at(vn)) << "\t" << v.type << "\t" << hex(v.data) << "\n";
-        }
-        out.flush();
-        if (!out) {
-            fs::remove(tmp, ec);
-            return false;
-        }
+    std::ostringstream out;
+    for (const auto& [k, key] : r.keys) {
+        out << "K\t" << hex(key.name) << "\n";
+        for (const auto& [vn, v] : key.values)
+            out << "V\t" << hex(key.valueNames.at(vn)) << "\t" << v.type << "\t" << hex(v.data) << "\n";
     }
-    fs::rename(tmp, r.file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return FileIoReplace::write(r.file, out.str());
 }
 
 const char* rootName(HKEY k)
@@ -333,6 +341,10 @@ LONG startKeyCall(HKEY key, LPCSTR subKey, PHKEY result, std::string& path)
     load();
     if (result == nullptr)
         return ERROR_INVALID_PARAMETER;
+    if (reg().unusable) {
+        *result = nullptr;
+        return ERROR_BADDB;
+    }
     *result = nullptr;
     return joinPath(key, subKey, path) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

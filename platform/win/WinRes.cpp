@@ -1,3 +1,4 @@
+#include <fileio/FileIoCheck.h>
 #include <win/WinFile.h>
 #include <win/WinRes.h>
 #include <win/WinResFormat.h>
@@ -86,6 +87,8 @@ std::vector<std::string> allSearchPaths()
 
 // The resource file for a library name: "x.dll" -> "x.res"; a name with a folder is
 // taken there, else searched.
+constexpr std::uint64_t kMaxResourceBytes = 256u << 20;
+
 std::string resolve(const std::string& name)
 {
     fs::path p(winFilePath(name.c_str()));
@@ -165,6 +168,21 @@ HMODULE LoadLibraryA(LPCSTR fileName)
             ++m->refs;
             return m;
         }
+    }
+    // A resource library is read whole: one far larger than any real one is refused
+    // before a byte of it is read.
+    switch (FileIoCheck::check(path, kMaxResourceBytes)) {
+    case FileIoCheck::kOk:
+        break;
+    case FileIoCheck::kTooLarge:
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return nullptr;
+    case FileIoCheck::kMissing:
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    default:
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
     }
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

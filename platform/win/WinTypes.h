@@ -61,6 +61,7 @@ typedef void* HANDLE;
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_BADDB 1009L
+#define ERROR_FILE_TOO_LARGE 223L
 #define ERROR_CANTWRITE 1013L
 
 // An integer resource id given where a name is expected.

@@ -7,6 +7,7 @@
 // and, optionally, named/<TYPE>/<NAME> files whose bytes become named resources.
 // The output is written to a temporary file and renamed, so a failed run never leaves
 // a half-written file behind.
+#include <fileio/FileIoReplace.h>
 #include <win/WinResFormat.h>
 
 #include "TextSource.h"
@@ -122,21 +123,9 @@ int main(int argc, char** argv)
     const std::string bytes = WinResFormat::write(content);
     if (out.has_parent_path())
         fs::create_directories(out.parent_path(), ec);
-    const fs::path tmp = out.string() + ".tmp";
-    {
-        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-        o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        o.flush();
-        if (!o) {
-            std::cerr << tmp.string() << ": cannot write\n";
-            fs::remove(tmp, ec);
-            return 1;
-        }
-    }
-    fs::rename(tmp, out, ec);
-    if (ec) {
-        std::cerr << out.string() << ": " << ec.message() << "\n";
-        fs::remove(tmp, ec);
+    std::string why;
+    if (!FileIoReplace::write(out.string(), bytes, &why)) {
+        std::cerr << out.string() << ": " << why << "\n";
         return 1;
     }
     return 0;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <fileio/FileIoReplace.h>
+
 #include "MessageSource.h"
 #include "XmxWriter.h"
 
@@ -97,21 +99,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xmxc: %s\n", writer.error().c_str());
         return 1;
     }
-    // Write beside the target and rename, so a failed run never leaves half a file.
-    std::string temp = output + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        if (!out) {
-            std::fprintf(stderr, "xmxc: cannot write '%s'\n", temp.c_str());
-            return 1;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, output, ec);
-    if (ec) {
-        std::fprintf(stderr, "xmxc: cannot write '%s': %s\n", output.c_str(), ec.message().c_str());
-        fs::remove(temp, ec);
+    // A failed run never leaves half a file.
+    std::string why;
+    if (!FileIoReplace::write(output, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()),
+                              &why)) {
+        std::fprintf(stderr, "xmxc: cannot write '%s': %s\n", output.c_str(), why.c_str());
         return 1;
     }
     return 0;

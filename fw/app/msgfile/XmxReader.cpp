@@ -9,6 +9,8 @@
 #include "XmxFormat.h"
 #include "XmxScramble.h"
 
+#include <fileio/FileIoCheck.h>
+
 namespace Xmx {
 
 namespace {
@@ -74,7 +76,16 @@ int Reader::open(const char* path, MessageErrorCallback onError)
         return -1;
     }
 
-    if (!file_.openForReading(path)) {
+    // Only a regular file of a sane size is opened: a FIFO or a device would hang the
+    // reader, a huge file would be read for nothing.
+    constexpr std::uint64_t kMaxMessageFileBytes = 64u << 20;
+    std::string why;
+    const FileIoCheck::Result check = FileIoCheck::check(path_, kMaxMessageFileBytes, &why);
+    if (check == FileIoCheck::kNotRegular || check == FileIoCheck::kTooLarge) {
+        report(kErrNotXmx, "Not a regular compiled message file '%s' (%s)", path_.c_str(), why.c_str());
+        return -1;
+    }
+    if (check != FileIoCheck::kOk || !file_.openForReading(path)) {
         report(kErrOpen, "Can't open compiled message file '%s'", path_.c_str());
         return -1;
     }

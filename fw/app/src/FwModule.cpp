@@ -77,7 +77,9 @@ void shutdownApplication()
     removeTsMeClasses(FW_APP_NAME);
     note("removeTsMeClasses");
     FwHostCalls::termModuleMfc();
+    note("termModuleMfc");
     FormwellComApi::destroyApiPtr();
+    note("destroyApiPtr");
 
     TsFwService* service = TsFwService::cast(TsMeServiceRegistry::service(FW_APP_NAME));
     TsMeEditorReactor* editorReactor = nullptr;
@@ -86,17 +88,22 @@ void shutdownApplication()
         editorReactor = TsMeServiceRegistry::editorReactor(service);
         docReactor = TsMeServiceRegistry::docManagerReactor(service);
         service->onUnload();
+        note("onUnload");
         TsMeServiceRegistry::removeService(service);
         note("removeService");
     }
     FwLoadSteps::deleteDocManagerReactor(docReactor);
+    note("deleteDocManagerReactor");
     FwLoadSteps::deleteEditorReactor(editorReactor);
+    note("deleteEditorReactor");
     delete service;
     note("deleteService");
 
     FwSysVarProvider::uninstall();
     TsFwAppl::freeResource();
+    note("freeResource");
     destroyRegisteredCommands();
+    note("destroyRegisteredCommands");
 }
 
 } // namespace
@@ -162,8 +169,10 @@ void load(void* appId)
 void unload(void*)
 {
     FwLoadSteps::registerHoleNoteService(2);
+    note("releaseHoleNoteService");
     shutdownApplication();
     removeCommandGroup();
+    note("removeCommandGroup");
     unloadSiblingModules();
     if (gMessageFileOpen) {
         closeMessageFile();
@@ -175,12 +184,19 @@ void unload(void*)
 void drawingLoaded()
 {
     registerCommandsOnce();
+    note("registerCommandsOnce");
     defineLispFunctions();
+    note("defineLispFunctions");
     FwSysVarProvider::ensureManager(tsrnCurrentDatabase());
     FwHostCalls::queueExpression("(klvxresetdbmod)");
+    note("queueResetDbmod");
 }
 
-void drawingUnloaded() { undefineLispFunctions(); }
+void drawingUnloaded()
+{
+    undefineLispFunctions();
+    note("undefineLispFunctions");
+}
 
 } // namespace FwModule
 

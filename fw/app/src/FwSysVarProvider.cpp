@@ -14,6 +14,12 @@ namespace {
 
 FwSysVarProvider* gProvider = nullptr;
 
+// The module's integer variables hold 16 bits, as the host's own do.
+constexpr long kIntMin = -32768;
+constexpr long kIntMax = 32767;
+
+bool inIntRange(long v) { return v >= kIntMin && v <= kIntMax; }
+
 bool integerOf(const resbuf* rb, int& value)
 {
     switch (rb->restype) {
@@ -21,13 +27,17 @@ bool integerOf(const resbuf* rb, int& value)
         value = rb->resval.rint;
         return true;
     case TSRT_LONG:
+        if (!inIntRange(rb->resval.rlong))
+            return false;
         value = rb->resval.rlong;
         return true;
-    case TSRT_REAL:
-        if (std::floor(rb->resval.rreal) != rb->resval.rreal || std::fabs(rb->resval.rreal) > 32767.0)
+    case TSRT_REAL: {
+        const double r = rb->resval.rreal; // NaN fails both tests
+        if (!(std::floor(r) == r && r >= kIntMin && r <= kIntMax))
             return false;
-        value = static_cast<int>(rb->resval.rreal);
+        value = static_cast<int>(r);
         return true;
+    }
     default:
         return false;
     }
@@ -90,7 +100,8 @@ int FwSysVarProvider::getVar(const char* name, resbuf* rb) const
     switch (def->type) {
     case TsImSysVarManager::kInt: {
         int v = 0;
-        if (mgr->readIntSysVar(def->name, v) != 0)
+        // A value a damaged drawing brought in is not shown cut to 16 bits.
+        if (mgr->readIntSysVar(def->name, v) != 0 || !inIntRange(v))
             return TSRT_ERROR;
         rb->restype = TSRT_SHORT;
         rb->resval.rint = static_cast<short>(v);

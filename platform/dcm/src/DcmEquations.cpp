@@ -284,7 +284,10 @@ int evalDimension(const d_node& dn, const GeoD* const* gIn, const D* help, doubl
         return 1;
     case K_CC_TAN: {
         const D dc = length(g[0]->p - g[1]->p);
-        out[0] = s0 > 0 ? dc - g[0]->r - g[1]->r : dc - (g[0]->r - g[1]->r) * s1;
+        // Inside: whichever circle is larger holds the other, so a change of
+        // radii that swaps their sizes keeps them touching.
+        const D dr = g[0]->r - g[1]->r;
+        out[0] = s0 > 0 ? dc - g[0]->r - g[1]->r : dc - (dr.v < 0 ? -dr : dr);
         return 1;
     }
     case K_LCURVE_TAN: {

@@ -189,7 +189,6 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
             const double in = std::fabs(dc - std::fabs(st[0]->r - st[1]->r));
             set(K_CC_TAN, 1);
             branch(0, ext <= in ? 1 : -1);
-            branch(1, sgn(st[0]->r - st[1]->r));
         } else if (t0 == DCM_LINE && isCurve(t1)) {
             set(K_LCURVE_TAN, 2, 1);
             const double* lp = st[0]->p;

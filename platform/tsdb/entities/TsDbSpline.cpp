@@ -5,6 +5,7 @@
 #include "src/TsDbEntityGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 TSRX_DXF_DEFINE_MEMBERS(TsDbSpline, TsDbCurve, TsDb::kDHL_CURRENT, TsDb::kMReleaseCurrent, 0, "SPLINE", nullptr);
 
@@ -30,6 +31,21 @@ NurbsDefinition definitionOf(const TsGeNurbCurve3d& curve)
 } // namespace
 
 TsDbSpline::TsDbSpline() = default;
+
+namespace {
+
+// A fit through far-apart points can overflow into control points that are not numbers.
+bool finiteCurve(const TsGeNurbCurve3d& curve)
+{
+    for (int i = 0; i < curve.numControlPoints(); ++i) {
+        const TsGePoint3d p = curve.controlPointAt(i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TsDbSpline::TsDbSpline(int degree, bool rational, bool closed, bool periodic,
                        const std::vector<TsGePoint3d>& controlPoints, const std::vector<double>& knots,
@@ -58,7 +74,7 @@ Tsrn::ErrorStatus TsDbSpline::setNurbsData(int degree, bool rational, bool close
     if (rational && w.size() != controlPoints.size())
         return Tsrn::eInvalidInput;
     TsGeNurbCurve3d curve(degree, TsGeKnotVector(knots, knotTol > 0.0 ? knotTol : 1e-9), controlPoints, w, periodic);
-    if (!curve.isValid())
+    if (!curve.isValid() || !finiteCurve(curve))
         return Tsrn::eInvalidInput;
     if (!isNotInDatabase() || isWriteEnabled())
         assertWriteEnabled();
@@ -164,7 +180,7 @@ Tsrn::ErrorStatus TsDbSpline::setFitData(const std::vector<TsGePoint3d>& fitPoin
             return Tsrn::eInvalidInput;
     const TsGeNurbCurve3d probe(fitPoints, startTangent, endTangent, !startTangent.isZeroLength(),
                                 !endTangent.isZeroLength());
-    if (!probe.isValid())
+    if (!probe.isValid() || !finiteCurve(probe))
         return Tsrn::eInvalidInput;
     if (!isNotInDatabase() || isWriteEnabled())
         assertWriteEnabled();

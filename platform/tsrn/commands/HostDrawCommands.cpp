@@ -276,7 +276,13 @@ void cmdSpline()
         fail("a spline needs two points");
         return;
     }
-    appendEntity(db, new TsDbSpline(points));
+    auto* spline = new TsDbSpline;
+    if (spline->setFitData(points, 3, 0.0, TsGeVector3d(), TsGeVector3d()) != Tsrn::eOk) {
+        delete spline;
+        fail("cannot fit a spline through these points (repeated points, or too far apart to compute)");
+        return;
+    }
+    appendEntity(db, spline);
 }
 
 void cmdEllipse()

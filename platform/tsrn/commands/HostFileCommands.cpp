@@ -452,22 +452,53 @@ void cmdAudit()
     if (db == nullptr)
         return;
     bool cancelled, failed;
-    askYesNo("Fix any errors detected? [Yes/No] <N>: ", false, &cancelled, &failed);
+    const bool fix = askYesNo("Fix any errors detected? [Yes/No] <N>: ", false, &cancelled, &failed);
     if (cancelled || failed)
         return;
-    int audited = 0, errors = 0;
+    TsRnOutput& out = TsRnOutput::instance();
+    int audited = 0, errors = 0, fixed = 0;
+    // What opening the drawing repaired or left out stays an error of the drawing.
+    for (const TsDbLoadProblem& p : db->loadProblems()) {
+        out.write("Repaired on open: " + p.message + "\n");
+        ++errors;
+    }
     for (const auto& id : db->objectIds(false)) {
         TsDbObject* obj = nullptr;
         ++audited;
         if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk) {
-            TsRnOutput::instance().write("Object " + id.handle().toString() + " cannot be opened\n");
+            out.write("Object " + id.handle().toString() + " cannot be opened\n");
             ++errors;
             continue;
         }
+        // A block reference must insert a block that is there, and not a layout.
+        std::string bad;
+        if (auto* ref = TsDbBlockReference::cast(obj)) {
+            const TsDbObjectId bid = ref->blockTableRecord();
+            TsDbObject* block = nullptr;
+            if (bid.isNull() || bid.isErased() || tsdbOpenObject(block, bid, TsDb::kForRead) != Tsrn::eOk) {
+                bad = "its block is missing";
+            } else {
+                auto* btr = TsDbBlockTableRecord::cast(block);
+                if (btr == nullptr)
+                    bad = "object " + bid.handle().toString() + " it inserts is not a block";
+                else if (btr->isLayout())
+                    bad = "it inserts the layout " + std::string(btr->getName());
+                block->close();
+            }
+        }
         obj->close();
+        if (bad.empty())
+            continue;
+        ++errors;
+        out.write("Block reference " + id.handle().toString() + ": " + bad + (fix ? "; erased\n" : "\n"));
+        if (fix && tsdbOpenObject(obj, id, TsDb::kForWrite) == Tsrn::eOk) {
+            if (obj->erase() == Tsrn::eOk)
+                ++fixed;
+            obj->close();
+        }
     }
-    TsRnOutput::instance().write("Auditing... " + std::to_string(audited) + " objects audited\nTotal errors found " +
-                                 std::to_string(errors) + " fixed 0\n");
+    out.write("Auditing... " + std::to_string(audited) + " objects audited\nTotal errors found " +
+              std::to_string(errors) + " fixed " + std::to_string(fixed) + "\n");
 }
 
 void cmdSetvar()

@@ -9,6 +9,7 @@
 #include <tsrn/TsRnHost.h>
 
 #include <tsdb/TsDbDatabase.h>
+#include <fileio/FileIoReplace.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 
@@ -84,18 +85,30 @@ void cmdSvgOut()
         return;
     }
     TsGiRecordingDraw draw;
+    std::vector<TsDbObjectId> drawnBy; // the entity of each primitive
     for (const auto& id : ids) {
         TsDbEntity* e = nullptr;
         if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
             continue;
         draw.drawEntity(e);
         e->close();
+        drawnBy.resize(draw.primitives().size(), id);
     }
+    // Every number of the picture must be finite: a point that is not a number, or a
+    // drawing too large for its size to be one, gives no picture.
+    auto finite = [](const TsGePoint3d& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); };
     double minX = std::numeric_limits<double>::max(), minY = minX, maxX = -minX, maxY = -minX;
     std::vector<std::pair<std::vector<TsGePoint3d>, const TsGiPrimitive*>> shapes;
-    for (const TsGiPrimitive& p : draw.primitives()) {
+    for (std::size_t i = 0; i < draw.primitives().size(); ++i) {
+        const TsGiPrimitive& p = draw.primitives()[i];
         bool closed;
         std::vector<TsGePoint3d> pts = pointsOf(p, closed);
+        if (!std::isfinite(p.radius) || !std::isfinite(p.height)
+            || !std::all_of(pts.begin(), pts.end(), finite)) {
+            fail("cannot write " + file + ": entity " + drawnBy[i].handle().toString()
+                 + " has a coordinate that is not a finite number");
+            return;
+        }
         for (const auto& q : pts) {
             minX = std::min(minX, q.x);
             minY = std::min(minY, q.y);
@@ -114,6 +127,10 @@ void cmdSvgOut()
     maxX += margin;
     maxY += margin;
     const double stroke = std::max(maxX - minX, maxY - minY) / 500.0;
+    if (!std::isfinite(maxX - minX) || !std::isfinite(maxY - minY) || !std::isfinite(800 * (maxY - minY) / (maxX - minX))) {
+        fail("cannot write " + file + ": the drawing is too large to draw");
+        return;
+    }
     std::ostringstream svg;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << number(minX) << " " << number(-maxY) << " "
         << number(maxX - minX) << " " << number(maxY - minY) << "\" width=\"800\" height=\""
@@ -138,25 +155,10 @@ void cmdSvgOut()
         svg << "\"/>\n";
     }
     svg << "</svg>\n";
-    // Written beside the target and renamed, so a failure leaves no partial picture.
-    const std::string tmp = file + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << svg.str();
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            fail("cannot write " + file);
-            return;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        fail("cannot write " + file + ": " + ec.message());
-    }
+    // A failure leaves no partial picture.
+    std::string why;
+    if (!FileIoReplace::write(file, svg.str(), &why))
+        fail("cannot write " + file + ": " + why);
 }
 
 } // namespace

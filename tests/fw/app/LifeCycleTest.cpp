@@ -141,11 +141,17 @@ TEST_F(LifeCycle, MessagesWithoutMeaningAreIgnored)
     useBuiltSupportFiles();
     load();
     ASSERT_EQ(FwModule::state(), FwModule::kLoaded);
+    TsRnScript::clearQueued();
     const auto before = FwModule::trace().size();
     for (unsigned msg : {0u, 6u, 7u, 8u, 100u, 0xFFFFFFFFu})
         EXPECT_EQ(tsrxEntryPoint(msg, module->appId()), 0) << msg;
+    // Taken as no drawing load, unload or module unload: nothing happened.
     EXPECT_EQ(FwModule::trace().size(), before);
+    EXPECT_FALSE(commandsRegistered());
+    EXPECT_FALSE(TsRnScript::isDefined("FW_UPDATEALL"));
+    EXPECT_FALSE(TsRnScript::hasQueued());
     EXPECT_EQ(FwModule::state(), FwModule::kLoaded);
+    EXPECT_NE(TsFwService::service(), nullptr);
     send(2);
 }
 
@@ -176,7 +182,8 @@ TEST_F(LifeCycle, LoadRegistersServiceRecordsAndDefaults)
     EXPECT_TRUE(TsMeRegistry::kelvora().get("KVFEATCHECK", featCheck));
     EXPECT_EQ(featCheck, 56);
 
-    EXPECT_TRUE(traceIndex("initTsMeClasses") < traceIndex("registerService"));
+    ASSERT_GE(traceIndex("initTsMeClasses"), 0);
+    EXPECT_LT(traceIndex("initTsMeClasses"), traceIndex("registerService"));
     send(2);
     EXPECT_EQ(TsFwService::service(), nullptr);
     EXPECT_EQ(TsMeServiceRegistry::entry("FormwellServices"), nullptr);
@@ -340,19 +347,56 @@ TEST_F(LifeCycle, SystemVariablesAtTheCommandLineAndInTheDrawing)
     EXPECT_EQ(tsedGetVar("KVSKANGTOL", &rb), TSRT_ERROR); // gone with the module
 }
 
+TEST_F(LifeCycle, IntegerVariablesTakeOnlySixteenBitValuesFromSetvar)
+{
+    useBuiltSupportFiles();
+    load();
+    ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr);
+    struct Case {
+        const char* value;
+        bool taken;
+        int reads; // the value afterwards
+    } cases[] = {
+        {"32767", true, 32767},  {"-32768", true, -32768}, {"32768", false, -32768},
+        {"-32769", false, -32768}, {"70000", false, -32768}, {"-70000", false, -32768},
+        {"2147483647", false, -32768}, {"40.0", true, 40}, {"1e10", false, 40}, {"32768.0", false, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TsRnScript::Result r = TsRnScript::evaluate(std::string("(setvar \"KVRADDSPSZ\" ") + c.value + ")");
+        tsutRelRb(r.value);
+        if (c.taken) {
+            EXPECT_EQ(r.status, TSRT_NORM) << r.message;
+        } else {
+            EXPECT_EQ(r.status, TSRT_ERROR);
+            // The host's own answer for a value its variable cannot hold.
+            EXPECT_EQ(r.message.rfind("setvar: cannot set KVRADDSPSZ to ", 0), 0u) << r.message;
+        }
+        resbuf rb{};
+        ASSERT_EQ(tsedGetVar("KVRADDSPSZ", &rb), TSRT_NORM);
+        EXPECT_EQ(rb.resval.rint, c.reads);
+    }
+    TsApDocManager::instance().closeAll();
+    send(2);
+}
+
 TEST_F(LifeCycle, UnloadReleasesInOrderAndClosesTheMessageFileLast)
 {
     useBuiltSupportFiles();
     load();
     send(3);
     ASSERT_TRUE(FwModule::messageFileOpenFlag());
+    const auto before = FwModule::trace().size();
     send(2);
-    EXPECT_LT(traceIndex("deleteDataProviderExtensions"), traceIndex("unregisterClassProtocolExtensions"));
-    EXPECT_LT(traceIndex("unregisterClassProtocolExtensions"), traceIndex("removeTsMeClasses"));
-    EXPECT_LT(traceIndex("removeTsMeClasses"), traceIndex("removeService"));
-    EXPECT_LT(traceIndex("removeService"), traceIndex("deleteService"));
-    EXPECT_LT(traceIndex("deleteService"), traceIndex("unloadSiblingModules"));
-    EXPECT_EQ(FwModule::trace().back(), "closeMessageFile");
+    const std::vector<std::string> unloadSteps(FwModule::trace().begin() + before, FwModule::trace().end());
+    const std::vector<std::string> expected = {
+        "releaseHoleNoteService",   "deleteDataProviderExtensions", "unregisterClassProtocolExtensions",
+        "removeTsMeClasses",        "termModuleMfc",                "destroyApiPtr",
+        "onUnload",                 "removeService",                "deleteDocManagerReactor",
+        "deleteEditorReactor",      "deleteService",                "freeResource",
+        "destroyRegisteredCommands", "removeCommandGroup",          "unloadSiblingModules",
+        "closeMessageFile"};
+    EXPECT_EQ(unloadSteps, expected);
     EXPECT_FALSE(FwModule::messageFileOpenFlag());
     EXPECT_EQ(TsFwAppl::resourceHandle(), nullptr);
 }

@@ -61,6 +61,9 @@ TEST(SystemVariables, WblockCopyKeepsChangedValues)
     std::string style;
     target.readStrSysVar("KVSKSTYLE", style);
     EXPECT_EQ(style, "DASHED");
+    int copiedRadius = 0;
+    target.readIntSysVar("KVRADDSPSZ", copiedRadius);
+    EXPECT_EQ(copiedRadius, 40);
 
     // A source that lacks a variable leaves the target's value alone.
     TsImSysVarManager partial, other;

@@ -51,13 +51,18 @@ TEST(VersionOrderBeforeInit, HigherTripleIsNeverLess)
     TsFwVersion::clearCorrespondenceArrays();
     EXPECT_EQ(TsFwVersion(2, 0, 0, 4) < TsFwVersion(1, 2, 0, 17), 0);
     EXPECT_EQ(TsFwVersion(1, 2, 0, 17) < TsFwVersion(2, 0, 0, 4), 1);
-    TsFwVersion::initCorrespondenceArrays();
-    ASSERT_EQ(TsFwVersion::mOldVersion.size(), 7u);
-    EXPECT_TRUE(TsFwVersion::mOldVersion[2] == TsFwVersion(1, 2, 0, 16));
-    EXPECT_TRUE(TsFwVersion::mCorrespondingNewVersion[2] == TsFwVersion(2, 0, 0, 4));
-    TsFwVersion::initCorrespondenceArrays(); // a second load fills, it does not append
-    EXPECT_EQ(TsFwVersion::mOldVersion.size(), 7u);
-    EXPECT_EQ(TsFwVersion::mCorrespondingNewVersion.size(), 7u);
+    for (int round = 0; round < 2; ++round) { // a second load fills, it does not append
+        SCOPED_TRACE(round == 0 ? "first load" : "second load");
+        TsFwVersion::initCorrespondenceArrays();
+        // Old-branch builds 14 to 20 against the new-branch builds; no 2.0.0.3 or 2.0.0.8.
+        const int newBuild[] = {1, 2, 4, 5, 6, 7, 9};
+        ASSERT_EQ(TsFwVersion::mOldVersion.size(), 7u);
+        ASSERT_EQ(TsFwVersion::mCorrespondingNewVersion.size(), 7u);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_TRUE(TsFwVersion::mOldVersion[i] == TsFwVersion(1, 2, 0, 14 + i)) << "pair " << i;
+            EXPECT_TRUE(TsFwVersion::mCorrespondingNewVersion[i] == TsFwVersion(2, 0, 0, newBuild[i])) << "pair " << i;
+        }
+    }
     TsFwVersion::clearCorrespondenceArrays();
 }
 

@@ -1,5 +1,17 @@
 # Runs the host with the module and a script, and checks what the command line shows.
 # -DTSRN=<host program> -DMODULE=<module file> -DSCRIPT=<script> -DOUT=<output file>
+# -DEXPECTED=<file>: one transcript piece a line ("\n" stands for a line break); each
+#   must appear, in the file's order, after the one before it.
+# -DREGISTRY=<folder>: the user settings the host starts with, made afresh;
+#   -DNODEFUN=1 turns "nodefun" on in them.
+file(REMOVE_RECURSE ${REGISTRY})
+file(MAKE_DIRECTORY ${REGISTRY})
+if(NODEFUN)
+  string(HEX "HKEY_CURRENT_USER\\Software\\Kelvora\\Engine" key)
+  string(HEX "nodefun" name)
+  file(WRITE ${REGISTRY}/registry "K\t${key}\nV\t${name}\t4\t01000000\n")
+endif()
+set(ENV{FW_REGISTRY_DIR} ${REGISTRY})
 execute_process(COMMAND ${TSRN} --module ${MODULE} --script ${SCRIPT}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 file(WRITE ${OUT} "${out}${err}")
@@ -7,31 +19,15 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "tsrn exited with ${rc}:\n${out}\n${err}")
 endif()
 
-set(expected
-  "New value for KVCONDSPSZ <5>"
-  "New value for KVRULEMODE <1>"
-  "New value for KVSKMODE <1>"
-  "New value for KVDIMDISPMODE <0>"
-  "New value for KVSKANGTOL <4"
-  "New value for KVSKSTYLE <\"CONT*\">"
-  "New value for KVCMDDIM <1>"
-  "New value for KVCOMPSV <1>"
-  "New value for KVPARTSPFX <\""
-  "New value for KVTOOLBODYPFX <\""
-  "New value for KVDISPCON <1>"
-  "New value for KVCONDSP <1>"
-  "New value for KVRADDSPSZ <25>"
-  "2.5"
-  "KVTOPSORT is not available"
-  "FW_UPDATEALL is not available")
-foreach(cmd KVDBGDEPMGR KVDEBUGBODY KVDEBUGFACE KVDEBUGEDGE KVDEBUGFEATURE KVDEBUGPROFILE KVDBGHIS
-            KVSANITYCHECK KVDBCHECK KVDEBUGPARTVER KVENABLEHISTORY KVDISABLEHISTORY KVPURGE KVTOPSORT
-            KVCOMPPART)
-  list(APPEND expected "${cmd} is not available")
-endforeach()
-foreach(text IN LISTS expected)
-  string(FIND "${out}" "${text}" at)
+file(STRINGS ${EXPECTED} expected)
+set(rest "${out}")
+foreach(line IN LISTS expected)
+  string(REPLACE "\\n" "\n" text "${line}")
+  string(FIND "${rest}" "${text}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "missing from the command line: ${text}\n${out}\n${err}")
+    message(FATAL_ERROR "missing from the command line, or out of order: ${text}\n---\n${out}\n${err}")
   endif()
+  string(LENGTH "${text}" len)
+  math(EXPR at "${at} + ${len}")
+  string(SUBSTRING "${rest}" ${at} -1 rest)
 endforeach()

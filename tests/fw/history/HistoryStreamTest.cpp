@@ -101,6 +101,12 @@ TEST_F(HistoryStreams, RollingBackAndForwardRestoresTheSameEntitiesAndTags)
     TsFwHistoryState* s2 = cut(2, 4);
     ASSERT_NE(s2, nullptr);
     const double v2 = volume(body);
+    // The tag's creation is recorded in the history: found only when new entities count.
+    ENTITY_LIST recorded;
+    stream->scanForAttribStags(recorded, 0);
+    EXPECT_EQ(recorded.count(), 0);
+    stream->scanForAttribStags(recorded, 1);
+    EXPECT_EQ(recorded.count(), 1);
     const std::vector<ENTITY*> faces2 = body->entities(GK_FACE);
 
     EXPECT_EQ(stream->changeState(s1, 0), 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace dcmtest;
 
@@ -463,5 +464,79 @@ TEST(DcmSketch, PairTable)
         kPairs[i].build(s, d);
         EXPECT_EQ(s.evaluate(), 1);
         kPairs[i].check(s);
+    }
+}
+
+namespace
+{
+
+// True when two circles touch, from outside or from inside.
+::testing::AssertionResult touching(const Geo& a, const Geo& b, double tol = 1e-8)
+{
+    const double dc = std::hypot(a.p[0] - b.p[0], a.p[1] - b.p[1]);
+    if (std::fabs(dc - (a.r + b.r)) < tol || std::fabs(dc - std::fabs(a.r - b.r)) < tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "centres " << dc << " apart, radii " << a.r << " and " << b.r;
+}
+
+} // namespace
+
+// Circles that start (nearly) on one centre: whether they touch inside or
+// outside is not known from where they start, and either way the sketch has
+// solutions.
+TEST(DcmSketch, TangentCirclesStartedNearlyConcentricAreSolved)
+{
+    for (double offset : {0.0, 1e-12, 1e-6, 1e-3}) {
+        for (double r1Start : {1.0, 0.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", second start radius " << r1Start);
+            Sketch s;
+            Geo& centre = s.point(0, 0);
+            s.fix(centre);
+            Geo& c0 = s.circle(0, 0, 1);
+            Geo& c1 = s.circle(offset, offset / 2, r1Start);
+            s.dim(DCM_CONCENTRIC, 0, centre, c0);
+            Dim& r0 = s.radius(DCM_RADIUS, 3, c0);
+            Dim& r1 = s.radius(DCM_RADIUS, 5, c1);
+            Dim& t = s.dim(DCM_TANGENT, 0, c0, c1);
+            EXPECT_EQ(s.evaluate(), 1);
+            for (const Dim* d : {&r0, &r1, &t}) EXPECT_EQ(s.status(*d), D_SOLVED);
+            EXPECT_NEAR(c0.r, 3, 1e-9);
+            EXPECT_NEAR(c1.r, 5, 1e-9);
+            EXPECT_NEAR(c0.p[0], 0, 1e-9);
+            EXPECT_NEAR(c0.p[1], 0, 1e-9);
+            const double dc = std::hypot(c1.p[0], c1.p[1]);
+            EXPECT_TRUE(std::fabs(dc - 2) < 1e-8 || std::fabs(dc - 8) < 1e-8) << "centres " << dc << " apart";
+        }
+    }
+}
+
+// A row of circles on a fixed line, each touching the next, all started
+// around one point.
+TEST(DcmSketch, ThirtyTangentCirclesOnALineStartedAtOnePointAreSolved)
+{
+    constexpr int n = 30;
+    for (double startSpread : {0.0, 0.1}) {
+        SCOPED_TRACE(testing::Message() << "start radii spread " << startSpread);
+        Sketch s;
+        Geo& base = s.line(0, 0, 1, 0);
+        s.fix(base);
+        std::vector<Geo*> c;
+        std::vector<Dim*> dims;
+        for (int i = 0; i < n; ++i) {
+            c.push_back(&s.circle(1e-3 * i, 1 + 1e-3 * (i % 7), 1 + startSpread * (i % 3)));
+            dims.push_back(&s.radius(DCM_RADIUS, 1 + 0.25 * (i % 4), *c[i]));
+            dims.push_back(&s.dim(DCM_TANGENT, 0, base, *c[i]));
+            if (i > 0) dims.push_back(&s.dim(DCM_TANGENT, 0, *c[i - 1], *c[i]));
+        }
+        EXPECT_EQ(s.evaluate(), 1);
+        for (size_t i = 0; i < dims.size(); ++i) EXPECT_EQ(s.status(*dims[i]), D_SOLVED) << "dimension " << i;
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "circle " << i);
+            EXPECT_NEAR(c[i]->r, 1 + 0.25 * (i % 4), 1e-9);
+            EXPECT_NEAR(std::fabs(c[i]->p[1]), c[i]->r, 1e-8) << "rests on the line";
+            if (i > 0) {
+                EXPECT_TRUE(touching(*c[i - 1], *c[i]));
+            }
+        }
     }
 }

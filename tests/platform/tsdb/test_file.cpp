@@ -3,6 +3,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
@@ -273,6 +276,28 @@ TEST(DrawingFile, DamagedFilesOpenWithAClearErrorOrLeaveTheBadObjectOut)
          [&](const Saved& s) { sql(s.path, "UPDATE header SET value = " + rec(s) + " WHERE key = 'clayer'"); },
          Tsrn::eOk, false, "not a TsDbLayerTableRecord"},
         {"missing file", [](const Saved& s) { fs::remove(s.path); }, Tsrn::eFileNotFound, false, ""},
+        {"object table is a view",
+         [](const Saved& s) { sql(s.path, "ALTER TABLE objects RENAME TO o2; CREATE VIEW objects AS SELECT * FROM o2;"); },
+         Tsrn::eBadDwgFile, false, "objects is not a plain table"},
+        {"object table is an endless recursive view",
+         [](const Saved& s) {
+             sql(s.path, "DROP TABLE objects; CREATE VIEW objects(handle, class, owner, data) AS WITH RECURSIVE"
+                         " r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n, 'X', 0, x'' FROM r;");
+         },
+         Tsrn::eBadDwgFile, false, "objects is not a plain table"},
+        {"a folder", [](const Saved& s) { fs::remove(s.path); fs::create_directory(s.path); }, Tsrn::eBadDwgFile,
+         false, "is a folder"},
+        {"a FIFO", [](const Saved& s) { fs::remove(s.path); ASSERT_EQ(::mkfifo(s.path.c_str(), 0600), 0); },
+         Tsrn::eBadDwgFile, false, "is not a regular file"},
+        {"a link to an endless device",
+         [](const Saved& s) { fs::remove(s.path); fs::create_symlink("/dev/zero", s.path); }, Tsrn::eBadDwgFile,
+         false, "is not a regular file"},
+        {"header variable not a number",
+         [](const Saved& s) { sql(s.path, "UPDATE header SET value = 'nan' WHERE key = 'ltscale'"); }, Tsrn::eOk,
+         false, "ltscale 'nan' is not valid"},
+        {"header variable out of range",
+         [](const Saved& s) { sql(s.path, "UPDATE header SET value = 1e300 WHERE key = 'cecolor'"); }, Tsrn::eOk,
+         false, "cecolor"},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,6 +338,87 @@ TEST(DrawingFile, DamagedFilesOpenWithAClearErrorOrLeaveTheBadObjectOut)
         if (current != nullptr)
             current->close();
     }
+}
+
+// A handle seed that is negative, not a number, beyond what the file stores or not past
+// the largest handle is repaired and reported; new objects then take fresh handles and
+// the drawing saves into a file that opens again.
+TEST(DrawingFile, ABadHandleSeedIsRepairedToOnePastTheLargestHandle)
+{
+    const char* seeds[] = {"-5", "'nan'", "'18446744073709551616'", "9.3e18", "1", "0", "'12abc'", "NULL"};
+    for (const char* seed : seeds) {
+        SCOPED_TRACE(seed);
+        Saved s = saveSample("seed.dwg");
+        sql(s.path, std::string("UPDATE header SET value = ") + seed + " WHERE key = 'handseed'");
+        std::uint64_t largest = 0;
+        {
+            TsDbDatabase db(false);
+            ASSERT_EQ(db.readDwgFile(s.path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
+            bool reported = false;
+            for (const TsDbLoadProblem& p : db.loadProblems())
+                reported = reported || p.message.find("handle seed") != std::string::npos;
+            EXPECT_TRUE(reported);
+            for (const TsDbObjectId& id : db.objectIds(true))
+                largest = std::max(largest, id.handle().value());
+            EXPECT_EQ(db.handseed().value(), largest + 1);
+            const TsDbObjectId fresh = addNamed(&db, "fresh", new TestRecord);
+            ASSERT_FALSE(fresh.isNull());
+            EXPECT_EQ(fresh.handle().value(), largest + 1);
+            ASSERT_EQ(db.saveAs(s.path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
+        }
+        TsDbDatabase back(false);
+        ASSERT_EQ(back.readDwgFile(s.path.c_str()), Tsrn::eOk) << back.lastErrorMessage();
+        EXPECT_TRUE(back.loadProblems().empty()) << back.loadProblems()[0].message;
+        EXPECT_EQ(back.handseed().value(), largest + 2);
+    }
+}
+
+// When the file holds the largest handle it can store, no new object gets a handle past
+// it (which would be saved as a negative one) and the drawing still saves and reopens.
+TEST(DrawingFile, NoHandleBeyondWhatTheFileStoresIsGiven)
+{
+    Saved s = saveSample("maxhandle.dwg");
+    sql(s.path, "UPDATE objects SET handle = 9223372036854775807 WHERE handle = " + std::to_string(s.targetHandle.value()));
+    {
+        TsDbDatabase db(false);
+        ASSERT_EQ(db.readDwgFile(s.path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
+        TsDbObjectId id;
+        auto* rec = new TestRecord;
+        EXPECT_EQ(db.addTsDbObject(id, rec), Tsrn::eHandleExists);
+        delete rec;
+        EXPECT_EQ(db.getTsDbObjectId(id, true, TsDbHandle(std::uint64_t(1) << 63)), Tsrn::eBrokenHandle);
+        ASSERT_EQ(db.saveAs(s.path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
+    }
+    TsDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(s.path.c_str()), Tsrn::eOk) << back.lastErrorMessage();
+    EXPECT_FALSE(idOf(back, TsDbHandle(std::uint64_t(INT64_MAX))).isNull());
+}
+
+TEST(DrawingFile, ASaveRemovesTheTemporaryOfAKilledSave)
+{
+    Saved s = saveSample("killed.dwg");
+    const std::string folder = fs::path(s.path).parent_path().string();
+    // A process that is gone, and one that is alive (this one's parent).
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = folder + "/.killed.dwg.tmp-" + std::to_string(gone) + "-1";
+    const std::string live = folder + "/.killed.dwg.tmp-" + std::to_string(::getppid()) + "-1";
+    const std::string other = folder + "/.other.dwg.tmp-" + std::to_string(gone) + "-1";
+    for (const std::string& p : {stale, live, other})
+        std::ofstream(p) << "half a drawing";
+    TsDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(s.path.c_str()), Tsrn::eOk);
+    ASSERT_EQ(db.save(), Tsrn::eOk) << db.lastErrorMessage();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));  // its writer may still be at work
+    EXPECT_TRUE(fs::exists(other)); // another drawing's
+    std::size_t temporaries = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        temporaries += e.path().filename().string().rfind(".killed.dwg.tmp-", 0) == 0;
+    EXPECT_EQ(temporaries, 1u);
 }
 
 TEST(DrawingFile, AFailedSaveReportsAndLeavesThePreviousFileIntact)

@@ -75,18 +75,21 @@ TEST_F(Script, BuiltinsAndReaderErrors)
     EXPECT_EQ(eval(deep), "error: malformed expression: expression nested too deep");
 }
 
-TEST_F(Script, QueuedExpressionsRunInOrderAndStopAtTheFirstFailure)
+TEST_F(Script, QueuedExpressionsRunInOrderSkipUndefinedFunctionsAndStopAtOtherFailures)
 {
     tsedDefun("echo", 3);
     tsedRegFunc(echoFn, 3);
     tds_queueexpr("(echo 1)");
-    tds_queueexpr("(nosuch)");
+    tds_queueexpr("(nosuch)"); // reported, and the queue goes on
+    tds_queueexpr("(echo 2)");
+    tds_queueexpr("(setvar)");
     tds_queueexpr("(echo 3)");
     EXPECT_TRUE(TsRnScript::hasQueued());
     std::string why;
     EXPECT_FALSE(TsRnScript::runQueued(&why));
-    EXPECT_EQ(gSeen, "3:1");
-    EXPECT_NE(why.find("(nosuch)"), std::string::npos);
+    EXPECT_EQ(gSeen, "3:2");
+    EXPECT_NE(output().find("; error: no function definition: nosuch"), std::string::npos) << output();
+    EXPECT_NE(why.find("(setvar)"), std::string::npos);
     EXPECT_TRUE(TsRnScript::runQueued());   // the rest runs next time
     EXPECT_EQ(gSeen, "3:3");
     tds_queueexpr("");

@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 namespace {
 
@@ -136,4 +144,45 @@ TEST_F(Registry, UnwritableFolderFailsAndKeepsThePreviousValue)
     EXPECT_EQ(RegSetValueExA(k, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_CANTWRITE);
     RegCloseKey(k);
     EXPECT_EQ(readDword(HKEY_CURRENT_USER, "S", "v"), 1u);
+}
+
+// A registry file that is a folder, a FIFO, a link to an endless device or far too
+// large is refused at once: keys neither open nor get created, and the file is left
+// as it is (never replaced by an empty registry).
+TEST_F(Registry, ARegistryThatIsNotARegularFileOfASaneSizeIsRefusedAtOnce)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = dir.path / "registry";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"folder", [&] { fs::create_directory(file); }},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"link to an endless device", [&] { fs::create_symlink("/dev/zero", file); }},
+        {"huge", [&] {
+             std::ofstream(file).put('K');
+             fs::resize_file(file, std::uint64_t(65) << 20); // sparse
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file);
+        c.make();
+        const fs::file_type kind = fs::symlink_status(file).type();
+        auto reload = std::async(std::launch::async, [] { winRegistryReload(); });
+        if (reload.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "reading the registry hangs";
+            ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK)); // let the reader see an end
+        }
+        reload.get();
+        HKEY k = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "S", 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
+                  ERROR_BADDB);
+        EXPECT_EQ(k, nullptr);
+        EXPECT_EQ(fs::symlink_status(file).type(), kind);
+    }
+    fs::remove_all(file);
+    winRegistryReload();
 }

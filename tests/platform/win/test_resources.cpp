@@ -92,6 +92,10 @@ TEST(ResourceLibrary, MissingAndDamagedFilesFailCleanly)
     writeFile(dir.path / "bad.res", bytes + "x");
     EXPECT_EQ(LoadLibraryA((dir.path / "bad.dll").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_BADDB));
+    // A file far larger than any resource library is refused before it is read.
+    std::filesystem::resize_file(dir.path / "bad.res", std::uint64_t(300) << 20); // sparse
+    EXPECT_EQ(LoadLibraryA((dir.path / "bad.dll").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_TOO_LARGE));
 }
 
 TEST(ResourceCompiler, RejectsBadSourcesWithoutWritingOutput)

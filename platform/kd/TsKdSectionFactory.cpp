@@ -1,0 +1,63 @@
+#include "TsKdSectionFactory.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<TsKdViewFilterFactory*>& filters()
+{
+    static std::vector<TsKdViewFilterFactory*> list;
+    return list;
+}
+
+std::vector<TsKdSectionFactory*>& sections()
+{
+    static std::vector<TsKdSectionFactory*> list;
+    return list;
+}
+
+template <class T>
+bool removeFrom(std::vector<T*>& list, T* item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+} // namespace
+
+TsKdViewFilterFactory::~TsKdViewFilterFactory() { removeFrom(filters(), this); }
+
+bool TsKdViewFilterFactory::registerMe()
+{
+    if (std::find(filters().begin(), filters().end(), this) != filters().end())
+        return false;
+    filters().push_back(this);
+    return true;
+}
+
+bool TsKdViewFilterFactory::unregisterMe() { return removeFrom(filters(), this); }
+
+const std::vector<TsKdViewFilterFactory*>& TsKdViewFilterFactory::registered() { return filters(); }
+
+TsKdSectionFactory::~TsKdSectionFactory() { removeFrom(sections(), this); }
+
+bool TsKdSectionFactory::registerMe()
+{
+    if (factory(mSectionType))
+        return false;
+    sections().push_back(this);
+    return true;
+}
+
+bool TsKdSectionFactory::unregisterMe() { return removeFrom(sections(), this); }
+
+TsKdSectionFactory* TsKdSectionFactory::factory(int sectionType)
+{
+    for (TsKdSectionFactory* f : sections())
+        if (f->sectionType() == sectionType)
+            return f;
+    return nullptr;
+}

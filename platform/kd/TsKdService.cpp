@@ -1,0 +1,7 @@
+#include "TsKdService.h"
+
+TsKdService* TsKdService::service()
+{
+    static TsKdService s;
+    return &s;
+}

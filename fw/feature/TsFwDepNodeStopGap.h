@@ -1,10 +1,12 @@
 #pragma once
-// Stop-gap until the dependency node lands: the least of it that the feature
-// core needs (a persistent engine object the feature derives from).
+// Stop-gap until the dependency node lands: the least of it that the feature core
+// needs (a persistent engine object the feature derives from). It has a name of its
+// own so that it never clashes with the node; the feature's class registration
+// already names the node as its parent.
 #include <tsme/TsMeObject.h>
 
-class TsFwDepNode : public TsMeObject {
+class TsFwDepNodeStopGap : public TsMeObject {
 public:
-    TsFwDepNode() = default;
-    ~TsFwDepNode() override = default;
+    TsFwDepNodeStopGap() = default;
+    ~TsFwDepNodeStopGap() override = default;
 };

@@ -430,6 +430,18 @@ outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& r
                 if (!gkr_body_restore_ok(e)) return outcome(GKR_RESTORE_FAILED);
             }
         if (g_r.failed) return outcome(GKR_RESTORE_FAILED);
+        // Backups and deleted entities belong to the restored history that refers to them:
+        // once the restore stands, this board forgets them so that nothing frees or reads
+        // them twice. Until then its roll-back is what frees them on failure.
+        for (ENTITY* e : array)
+            if (e->is_backup() || e->is_deleted()) {
+                BULLETIN* x = e->rollback_ptr();
+                e->set_rollback_ptr(nullptr);
+                if (x && x->bulletin_board() && x->type() == CREATE_BULLETIN && x->new_entity_ptr() == e) {
+                    x->bulletin_board()->detach(x);
+                    delete x;  // a creation record: the entity is not freed with it
+                }
+            }
         result.clear();
         for (int i = 0; i < top; ++i) result.add(array[i]);
         for (int i = 0; i < top; ++i) gkr_run_restore_hooks(array[i]);

@@ -352,13 +352,63 @@ TEST(GkrSave, SavedHistoryRollsTheRestoredBodyBackAndForward) {
     EXPECT_NEAR(vol(b), 990, 1e-9);
     delete step;
     h->board = nullptr;
-    // The restore's own board still lists the restored backups, which the restored
-    // history owns: it is dropped before the history frees them.
     clear_current_delta_state();
     delete rh->board;
     rh->board = nullptr;
     api_del_entity(b);
     api_del_entity(r);
+}
+
+// The restored history alone owns its backups and deleted entities: dropping it and
+// clearing the restore's own board may happen in either order.
+TEST(GkrSave, RestoredHistoryAndTheRestoreBoardDropInEitherOrder) {
+    for (bool history_first : {true, false}) {
+        SCOPED_TRACE(history_first ? "history first" : "delta state first");
+        clear_current_delta_state();
+        BODY* b = nullptr;
+        api_make_cuboid(10, 10, 10, b);
+        auto* h = new HIST_ATTRIB(b);
+        new REC_ATTRIB(b->entities(GK_FACE)[0], 3);
+        BODY* hole = nullptr;
+        api_make_cuboid(1, 1, 20, hole);
+        clear_current_delta_state();
+        ASSERT_TRUE(api_subtract(hole, b).ok());
+        BULLETIN_BOARD* step = current_bb();
+        get_default_stream()->current_delta_state()->remove(step);
+        h->board = step;
+        ENTITY_LIST out;
+        out.add(b);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(api_save_entity_list(bytes, out).ok());
+        delete step;
+        h->board = nullptr;
+        ENTITY_LIST in;
+        ASSERT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), in).ok());
+        auto* r = static_cast<BODY*>(in[0]);
+        auto* rh = static_cast<HIST_ATTRIB*>(find_attrib(r, HIST_ATTRIB_TYPE));
+        ASSERT_NE(rh, nullptr);
+        ASSERT_NE(rh->board, nullptr);
+        int backups = 0, deleted = 0;
+        for (BULLETIN* x = rh->board->start_b(); x; x = x->next()) {
+            backups += x->type() == CHANGE_BULLETIN;
+            deleted += x->type() == DELETE_BULLETIN;
+        }
+        ASSERT_GT(backups, 0);
+        ASSERT_GT(deleted, 0);
+        if (history_first) {
+            delete rh->board;
+            rh->board = nullptr;
+            clear_current_delta_state();
+        } else {
+            clear_current_delta_state();
+            delete rh->board;
+            rh->board = nullptr;
+        }
+        EXPECT_NEAR(vol(r), 990, 1e-9);
+        api_del_entity(b);
+        api_del_entity(r);
+        clear_current_delta_state();
+    }
 }
 
 namespace {

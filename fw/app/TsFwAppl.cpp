@@ -1,5 +1,6 @@
 #include "TsFwAppl.h"
-#include "src/FwDepMgrStopGap.h"
+
+#include "depmgr/TsFwDepMgr.h"
 #include "src/FwSysVarProvider.h"
 #include "TsFwDbInfo.h"
 #include "TsFwDocInfo.h"
@@ -71,7 +72,11 @@ DbRef<TsFwAppl> TsFwAppl::make(TsMeDatabaseContext* context)
     }
     // A manager that cannot be made leaves its reference null: the object is
     // then incomplete and is replaced when it is next looked up.
-    appl->mDepMgr.setId(FwDepMgrStopGap::make(context));
+    TsMeDatabaseContext managerCtx = ctx;
+    if (TsFwDepMgr* dm = TsFwDepMgr::make(&managerCtx)) {
+        appl->mDepMgr.setId(dm->objectId());
+        dm->close();
+    }
     if (TsFwParamMgr* pm = TsFwParamMgr::make(context)) {
         appl->mParamMgr.setId(pm->objectId());
         pm->close();

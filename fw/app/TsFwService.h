@@ -23,6 +23,25 @@ class TsFwService : public TsImService {
     static TsFwService* service();
 
     int internalApi(TsImInternalApi*& api) override;
+    // Attaches the reactor to the current document's application object: 1000
+    // for a reactor of another service.
+    int attachAppReactor(TsImAppReactor* reactor) override;
+    int removeAppReactor(TsImAppReactor* reactor) override;
+
+    // The data-provider reactor, attached once per database however often it
+    // is asked for, and detached when the last attachment goes.
+    static void attachAppReactorCounted(TsDbDatabase* db);
+    static void detachAppReactorCounted(TsDbDatabase* db);
+    static TsImAppReactor* countedAppReactor();
+
+    // Consistency of the current drawing: 1 valid, 0 at the first fault. Every
+    // level checks the dependency graph's nodes and their neighbours (set, not
+    // erased, in the working drawing); level 2 and above also the active part.
+    static int isDBValid(short level);
+
+    // Asked by the drawing manager: the current drawing's model is stable (model
+    // state 0 and no tool body being edited).
+    static bool modelIsStable();
 
     // The application object of a drawing (null: the current document's
     // working drawing), as its per-database information knows it.

@@ -300,6 +300,19 @@ double vol(BODY* b) {
     api_body_mass_pr(b, m);
     return m.volume;
 }
+// Saves b and restores it into r; answers the restored history, null when it has none.
+HIST_ATTRIB* save_and_restore(BODY* b, BODY*& r) {
+    ENTITY_LIST out, in;
+    out.add(b);
+    std::vector<uint8_t> bytes;
+    r = nullptr;
+    if (!api_save_entity_list(bytes, out).ok() || !api_restore_entity_list(bytes.data(), bytes.size(), in).ok() ||
+        in.count() == 0)
+        return nullptr;
+    r = static_cast<BODY*>(in[0]);
+    auto* rh = static_cast<HIST_ATTRIB*>(find_attrib(r, HIST_ATTRIB_TYPE));
+    return rh && rh->board ? rh : nullptr;
+}
 }  // namespace
 
 TEST(GkrSave, SavedHistoryRollsTheRestoredBodyBackAndForward) {
@@ -320,16 +333,9 @@ TEST(GkrSave, SavedHistoryRollsTheRestoredBodyBackAndForward) {
     h->board = step;
     EXPECT_NEAR(vol(b), 990, 1e-9);
 
-    ENTITY_LIST out;
-    out.add(b);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(api_save_entity_list(bytes, out).ok());
-    ENTITY_LIST in;
-    ASSERT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), in).ok());
-    auto* r = static_cast<BODY*>(in[0]);
-    auto* rh = static_cast<HIST_ATTRIB*>(find_attrib(r, HIST_ATTRIB_TYPE));
+    BODY* r = nullptr;
+    HIST_ATTRIB* rh = save_and_restore(b, r);
     ASSERT_NE(rh, nullptr);
-    ASSERT_NE(rh->board, nullptr);
     EXPECT_EQ(rh->board->count(), step->count());
     EXPECT_NEAR(vol(r), 990, 1e-9);
     EXPECT_EQ(r->entities(GK_FACE).size(), 10u);
@@ -376,18 +382,11 @@ TEST(GkrSave, RestoredHistoryAndTheRestoreBoardDropInEitherOrder) {
         BULLETIN_BOARD* step = current_bb();
         get_default_stream()->current_delta_state()->remove(step);
         h->board = step;
-        ENTITY_LIST out;
-        out.add(b);
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(api_save_entity_list(bytes, out).ok());
+        BODY* r = nullptr;
+        HIST_ATTRIB* rh = save_and_restore(b, r);
         delete step;
         h->board = nullptr;
-        ENTITY_LIST in;
-        ASSERT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), in).ok());
-        auto* r = static_cast<BODY*>(in[0]);
-        auto* rh = static_cast<HIST_ATTRIB*>(find_attrib(r, HIST_ATTRIB_TYPE));
         ASSERT_NE(rh, nullptr);
-        ASSERT_NE(rh->board, nullptr);
         int backups = 0, deleted = 0;
         for (BULLETIN* x = rh->board->start_b(); x; x = x->next()) {
             backups += x->type() == CHANGE_BULLETIN;

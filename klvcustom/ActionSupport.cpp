@@ -1,13 +1,14 @@
 #include "ActionSupport.h"
 
+#include <fileio/FileIoCheck.h>
 #include <win/WinFile.h>
 #include <win/WinUser.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -80,9 +81,8 @@ bool IsFullProduct() { return GetMsiProperty("TSRNPRODUCTID", 512).find("203") !
 
 bool FileExists(const std::string& path)
 {
-    struct stat st;
     const std::string p = winFilePath(path.c_str());
-    if (p.empty() || ::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (p.empty() || FileIoCheck::check(p, UINT64_MAX) != FileIoCheck::kOk)
         return false;
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
@@ -120,7 +120,7 @@ bool GetWorkingDirectory(std::string& out)
     return true;
 }
 
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+std::string KlvCustom::ReplaceAll(std::string text, const std::string& what, const std::string& with)
 {
     if (what.empty())
         return text;
@@ -129,7 +129,7 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
     return text;
 }
 
-std::string QuotedCommand(const std::string& program, const std::string& arguments)
+std::string KlvCustom::QuotedCommand(const std::string& program, const std::string& arguments)
 {
     return "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
 }

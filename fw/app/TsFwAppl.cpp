@@ -1,5 +1,7 @@
 #include "TsFwAppl.h"
-#include "src/FwDepMgrStopGap.h"
+
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepMgrStatePartInstInvalid.h"
 #include "src/FwSysVarProvider.h"
 #include "TsFwDbInfo.h"
 #include "TsFwDocInfo.h"
@@ -10,7 +12,9 @@
 #include "params/TsFwParamMgr.h"
 
 #include <qit/CResUtil.h>
+#include <tsdb/ResBufList.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxDictionary.h>
 #include <tsme/MeUtil.h>
@@ -19,11 +23,14 @@
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeStatus.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsUtil.h>
 #include <win/WinRes.h>
+
+#include <algorithm>
 
 FW_DEFINE_DATABASE(TsFwAppl, TsMeObject, "FWAPPL")
 
@@ -69,7 +76,11 @@ DbRef<TsFwAppl> TsFwAppl::make(TsMeDatabaseContext* context)
     }
     // A manager that cannot be made leaves its reference null: the object is
     // then incomplete and is replaced when it is next looked up.
-    appl->mDepMgr.setId(FwDepMgrStopGap::make(context));
+    TsMeDatabaseContext managerCtx = ctx;
+    if (TsFwDepMgr* dm = TsFwDepMgr::make(&managerCtx)) {
+        appl->mDepMgr.setId(dm->objectId());
+        dm->close();
+    }
     if (TsFwParamMgr* pm = TsFwParamMgr::make(context)) {
         appl->mParamMgr.setId(pm->objectId());
         pm->close();
@@ -88,8 +99,11 @@ int TsFwAppl::init(TsMeDatabaseContext*)
         rb.resval.rint = 1;
         tsedSetVar("PLINETYPE", &rb);
     }
-    // The part-instance-invalid state of a new drawing comes with the
-    // dependency manager's model states.
+    // A drawing without an active part waits for one: the current model state
+    // is wrapped in the part-instance-invalid state.
+    DbRef<TsFwDepMgr> dm(mDepMgr.id(), TsDb::kForWrite);
+    if (dm.isOpen() && !dm->hasPartInstanceInvalidDecorator() && mActivePartInst.part().isNull())
+        dm->changeState(new TsFwDepMgrStatePartInstInvalid(DbRef__TsFwDepMgr(mDepMgr.id())));
     return 0;
 }
 
@@ -119,8 +133,81 @@ void TsFwAppl::setShowExWarning(int value)
 
 // --- transactions -----------------------------------------------------------------
 
+int TsFwAppl::attachAppReactor(TsImAppReactor* reactor)
+{
+    if (!reactor)
+        return TsMe::eFail;
+    if (std::find(mAppReactors.begin(), mAppReactors.end(), reactor) == mAppReactors.end())
+        mAppReactors.push_back(reactor);
+    return TsMe::eOk;
+}
+
+int TsFwAppl::removeAppReactor(TsImAppReactor* reactor)
+{
+    auto it = std::find(mAppReactors.begin(), mAppReactors.end(), reactor);
+    if (it == mAppReactors.end())
+        return TsMe::eFail;
+    mAppReactors.erase(it);
+    return TsMe::eOk;
+}
+
+void TsFwAppl::getNotAllowedInCurrentStateString(const char* cmdName, std::string& text, const DbRef<TsFwDepMgr>& depMgr)
+{
+    DbRef<TsFwDepMgr> dm(depMgr.id(), TsDb::kForRead);
+    getNotAllowedInCurrentStateString(cmdName, text, dm.isOpen() ? static_cast<int>(dm->modelStateForCommands()) : -1);
+}
+
 void TsFwAppl::onOutermostTransactionEnding(const TsMeDoc&) {}
 void TsFwAppl::onOutermostTransactionAborted() {}
+
+// --- data carried over between a solid and a part --------------------------------
+
+int TsFwAppl::copyObjectData(TsDbObject* source, const TsDbObjectId& destination)
+{
+    constexpr int kFailed = 5000;
+    TsDbObject* dest = nullptr;
+    if (!source || tsdbOpenObject(dest, destination, TsDb::kForWrite) != Tsrn::eOk)
+        return kFailed;
+    int result = 0;
+    const ResBufList xdata = source->xData();
+    if (!xdata.isEmpty() && dest->setXData(xdata) != Tsrn::eOk)
+        result = kFailed;
+    if (!source->extensionDictionary().isNull()) {
+        TsDbDictionary* from = nullptr;
+        TsDbDictionary* to = nullptr;
+        if (tsdbOpenObject(from, source->extensionDictionary(), TsDb::kForWrite) != Tsrn::eOk) {
+            dest->close();
+            return kFailed;
+        }
+        if (dest->extensionDictionary().isNull())
+            dest->createExtensionDictionary();
+        if (tsdbOpenObject(to, dest->extensionDictionary(), TsDb::kForWrite) != Tsrn::eOk) {
+            from->close();
+            dest->close();
+            return kFailed;
+        }
+        for (const auto& [name, id] : from->entries()) {
+            TsDbObject* entry = nullptr;
+            if (tsdbOpenObject(entry, id, TsDb::kForWrite) != Tsrn::eOk) {
+                result = kFailed;
+                continue;
+            }
+            TsDbObjectId moved;
+            if (from->remove(name.c_str()) != Tsrn::eOk) {
+                result = kFailed;
+            } else if (to->setAt(name.c_str(), entry, moved) != Tsrn::eOk) {
+                // Refused by the destination: the entry goes back where it was.
+                from->setAt(name.c_str(), entry, moved);
+                result = kFailed;
+            }
+            entry->close();
+        }
+        to->close();
+        from->close();
+    }
+    dest->close();
+    return result;
+}
 
 // --- erase ------------------------------------------------------------------------
 

@@ -47,6 +47,12 @@ public:
     // Erases the object (open for write) and answers the erase status.
     Tsrn::ErrorStatus downGrade();
 
+    // Gives the destination entity the source's extended data and moves the
+    // entries of the source's extension dictionary into the destination's
+    // (the source keeps an empty dictionary). 0, or 5000 when something could
+    // not be given; an entry the destination refuses stays in the source.
+    static int copyObjectData(TsDbObject* source, const TsDbObjectId& destination);
+
     // --- members ---------------------------------------------------------------
     const DbRef<TsFwDepMgr>& depMgr() const { return mDepMgr; }
     const DbRef<TsFwParamMgr>& paramMgr() const { return mParamMgr; }
@@ -56,6 +62,9 @@ public:
     const DbRef<TsFwPart>& activePart() const { return mActivePartInst.part(); }
     const DbRefTsMeValSet<TsFwPart>& transformedParts() const { return mTransformedParts; }
     const std::vector<TsImAppReactor*>& appReactors() const { return mAppReactors; }
+    // Adds a reactor to notify (once) / takes it away: engine statuses (not owned).
+    int attachAppReactor(TsImAppReactor* reactor);
+    int removeAppReactor(TsImAppReactor* reactor);
     int showExWarning() const { return mShowExWarning; }
     void setShowExWarning(int value);
     // Transient: every external reference is to be refreshed (never filed).
@@ -77,6 +86,9 @@ public:
     // Why a command may not run in the model state for commands.
     static void getNotAllowedInCurrentStateString(const char* cmdName, std::string& text, int modelStateForCommands);
     static void echoNotAllowedInCurrentState(const char* cmdName, int modelStateForCommands);
+    // The same for the model state for commands of a dependency manager.
+    static void getNotAllowedInCurrentStateString(const char* cmdName, std::string& text,
+                                                  const DbRef<TsFwDepMgr>& depMgr);
 
     // --- lookups by database (null: the current document's working database) ---
     static DbRef<TsFwAppl> getAppl(TsDbDatabase* db);

@@ -4,6 +4,7 @@
 #include "TsFwDbInfo.h"
 #include "TsFwNamedAppl.h"
 #include "app/FwObjectUtil.h"
+#include "history/TsFwHistoryMgr.h"
 #include "params/TsFwParamMgr.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -49,7 +50,7 @@ bool isNewDrawing()
 
 } // namespace
 
-TsFwDocInfo::TsFwDocInfo(const TsMeDoc& doc) : TsMeDocInfo(doc) {}
+TsFwDocInfo::TsFwDocInfo(const TsMeDoc& doc) : TsMeDocInfo(doc), mHistoryMgr(std::make_unique<TsFwHistoryMgr>()) {}
 TsFwDocInfo::~TsFwDocInfo() = default;
 
 TsMeDocInfo* TsFwDocInfo::constructDocInfo(TsMeDoc* doc, unsigned long)
@@ -169,6 +170,10 @@ void TsFwDocInfo::onActivate() {}
 
 void TsFwDocInfo::onDestroy()
 {
+    if (mHistoryMgr) {
+        mHistoryMgr->clearCurrentDelta();
+        mHistoryMgr.reset();
+    }
     mPartProps.reset();
     mMenuState = TsDbObjectId();
     clearHostRefs();

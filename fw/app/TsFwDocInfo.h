@@ -14,6 +14,7 @@
 class TsDbDatabase;
 class TsFwAppl;
 class TsFwDepMgr;
+class TsFwHistoryMgr;
 class TsFwParamMgr;
 class TsMeObject;
 
@@ -35,6 +36,8 @@ public:
     void clearHostRefs();
 
     TsFwStaticData& staticData() { return mStaticData; }
+    // The document's kernel history manager; null once the document is destroyed.
+    TsFwHistoryMgr* getHistoryMgr() const { return mHistoryMgr.get(); }
     // The part properties record, made on first use.
     TsFwPart_Props& part_Props();
     const TsDbObjectId& menuState() const { return mMenuState; }
@@ -54,6 +57,7 @@ private:
     DbRef<TsFwDepMgr> mHostDepMgr;
     DbRef<TsFwParamMgr> mHostParamMgr;
     DbRef<TsMeObject> mCompFeat;
+    std::unique_ptr<TsFwHistoryMgr> mHistoryMgr;
     TsFwStaticData mStaticData;
     TsDbObjectId mMenuState;
     std::unique_ptr<TsFwPart_Props> mPartProps;

@@ -1,10 +1,6 @@
 #pragma once
-// Stop-gap until the dependency node lands: the least of it that the feature
-// core needs (a persistent engine object the feature derives from).
-#include <tsme/TsMeObject.h>
+// The dependency node now comes with the dependency manager; the feature
+// derives from it under the name it used so far.
+#include "depmgr/TsFwDepNode.h"
 
-class TsFwDepNode : public TsMeObject {
-public:
-    TsFwDepNode() = default;
-    ~TsFwDepNode() override = default;
-};
+using TsFwDepNodeStopGap = TsFwDepNode;

@@ -9,7 +9,7 @@
 
 #include <string>
 
-class TsFwFeature : public TsFwDepNode {
+class TsFwFeature : public TsFwDepNodeStopGap {
     FW_DECLARE_MEMBERS(TsFwFeature);
 
     TsFwFeature() = default;

@@ -8,6 +8,11 @@
 #include <gkr/api.h>
 #include <gkr/bulletin.h>
 #include <gkr/savres.h>
+#include <gkr/topology.h>
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 // No block holds more objects than this; a larger count is damage.
@@ -82,6 +87,153 @@ ENTITY* TsFwHistoryMgr::findBulletinEntity(const BULLETIN* b)
     }
 }
 
+namespace {
+// An attribute stands for its owner.
+ENTITY* bulletinSubject(const BULLETIN* b)
+{
+    ENTITY* e = TsFwHistoryMgr::findBulletinEntity(b);
+    if (auto* a = dynamic_cast<ATTRIB*>(e))
+        e = a->owner();
+    return e;
+}
+
+bool isGeometry(const ENTITY* e)
+{
+    return dynamic_cast<const SURFACE*>(e) || dynamic_cast<const CURVE*>(e) || dynamic_cast<const APOINT*>(e) ||
+           dynamic_cast<const PCURVE*>(e);
+}
+
+const ENTITY* geometryOf(const ENTITY* e)
+{
+    if (auto* f = dynamic_cast<const FACE*>(e))
+        return f->geometry();
+    if (auto* ed = dynamic_cast<const EDGE*>(e))
+        return ed->geometry();
+    if (auto* v = dynamic_cast<const VERTEX*>(e))
+        return v->geometry();
+    if (auto* c = dynamic_cast<const COEDGE*>(e))
+        return c->geometry();
+    return nullptr;
+}
+
+// Ownership answers per board, for the length of one distribution.
+std::unordered_map<const BULLETIN_BOARD*, std::unordered_map<const ENTITY*, bool>> gOwnerCache;
+} // namespace
+
+BODY* TsFwHistoryMgr::owningBody(ENTITY* e)
+{
+    if (auto* a = dynamic_cast<ATTRIB*>(e))
+        e = a->owner();
+    if (auto* b = dynamic_cast<BODY*>(e))
+        return b;
+    if (auto* t = dynamic_cast<gkr_topology*>(e))
+        return t->body();
+    if (auto* c = dynamic_cast<COEDGE*>(e))
+        return c->body();
+    return nullptr;
+}
+
+bool TsFwHistoryMgr::isGeometryOwnerInBB(const BULLETIN_BOARD* bb, const ENTITY* geometry)
+{
+    auto& cache = gOwnerCache[bb];
+    auto it = cache.find(geometry);
+    if (it != cache.end())
+        return it->second;
+    bool owns = false;
+    for (const BULLETIN* b = bb->start_b(); b && !owns; b = b->next())
+        owns = geometryOf(b->old_entity_ptr()) == geometry || geometryOf(b->new_entity_ptr()) == geometry;
+    cache[geometry] = owns;
+    return owns;
+}
+
+void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
+{
+    BULLETIN_BOARD* current = current_bb();
+    if (!current || current->is_open() || isBBEmpty(current))
+        return;
+    // Every entity of each body, before any bulletin moves.
+    std::vector<std::unordered_set<const ENTITY*>> scans(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (targets[i].body) {
+            ENTITY_LIST l;
+            get_entity_scan(targets[i].body, l);
+            for (ENTITY* e = l.first(); e; e = l.next())
+                scans[i].insert(e);
+        }
+    BULLETIN_BOARD discard;
+    const int tagType = ATTRIB_TAG_TYPE;
+    for (BULLETIN_BOARD* k = firstNonemptyBB(current); k; k = previousBB(current, k)) {
+        // Stream boards for this kernel board, in order of first use.
+        std::vector<std::pair<TsFwHistoryStream*, BULLETIN_BOARD*>> pairs;
+        auto boardFor = [&](std::size_t i) -> BULLETIN_BOARD* {
+            if (!targets[i].stream)
+                return &discard;
+            for (auto& p : pairs)
+                if (p.first == targets[i].stream)
+                    return p.second;
+            pairs.push_back({targets[i].stream, new BULLETIN_BOARD});
+            return pairs.back().second;
+        };
+        auto move = [&](BULLETIN* b, BULLETIN_BOARD* to) {
+            k->detach(b);
+            to->add(b);
+        };
+        // 1. Bulletins of the targets' topology and attributes.
+        for (BULLETIN* b = k->start_b(); b;) {
+            BULLETIN* next = b->next();
+            ENTITY* e = b->old_entity_ptr() ? b->old_entity_ptr() : b->new_entity_ptr();
+            if (!(e && e->identity(3) == tagType)) {
+                BODY* body = owningBody(findBulletinEntity(b));
+                for (std::size_t i = 0; body && i < targets.size(); ++i)
+                    if (targets[i].body == body) {
+                        move(b, boardFor(i));
+                        break;
+                    }
+            }
+            b = next;
+        }
+        // 2. Geometry follows the board that holds its face, edge, vertex or coedge.
+        for (BULLETIN* b = k->start_b(); b;) {
+            BULLETIN* next = b->next();
+            ENTITY* e = bulletinSubject(b);
+            if (e && isGeometry(e)) {
+                if (isGeometryOwnerInBB(&discard, e)) {
+                    move(b, &discard);
+                } else {
+                    for (auto& p : pairs)
+                        if (isGeometryOwnerInBB(p.second, e)) {
+                            move(b, p.second);
+                            break;
+                        }
+                }
+            }
+            b = next;
+        }
+        // 3. What is left and belongs to a target body's entities.
+        for (std::size_t i = 0; i < targets.size() && !k->empty(); ++i) {
+            if (!targets[i].body)
+                continue;
+            for (BULLETIN* b = k->start_b(); b;) {
+                BULLETIN* next = b->next();
+                if (scans[i].count(bulletinSubject(b)))
+                    move(b, boardFor(i));
+                b = next;
+            }
+        }
+        // 4. Each stream acquires its board.
+        for (auto& [stream, board] : pairs) {
+            if (board->empty()) {
+                delete board;
+                continue;
+            }
+            board->set_status(bb_succeeded);
+            stream->acquireBulletinBoard(board);
+        }
+    }
+    discard.clear_bb_rollback_ptrs();
+    gOwnerCache.clear();
+}
+
 TsFwHistoryState* TsFwHistoryMgr::acquireCurrentDelta(TsFwHistoryStream* stream, int clear)
 {
     BULLETIN_BOARD* current = current_bb();
@@ -145,6 +297,7 @@ TsFwHistoryStream* TsFwHistoryMgr::restore()
     // A block read while another waits for its fix-up cannot be linked reliably.
     if (!mPending.empty())
         mCorrupt = true;
+    const std::size_t first = mPending.size();
     TsFwHistoryStream* stream = nullptr;
     for (int i = 0; i < n && !restore_failed(); ++i) {
         const int type = read_int();
@@ -163,6 +316,16 @@ TsFwHistoryStream* TsFwHistoryMgr::restore()
             restore_mark_failed();
         }
     }
+    if (restore_failed()) {
+        // A damaged block is dropped whole; its bulletins were never linked to entities.
+        for (std::size_t i = first; i < mPending.size(); ++i) {
+            if (auto* st = dynamic_cast<TsFwHistoryState*>(mPending[i]))
+                st->forgetUnlinkedBulletins();
+            delete mPending[i];
+        }
+        mPending.resize(first);
+        return nullptr;
+    }
     return stream;
 }
 
@@ -173,4 +336,101 @@ int TsFwHistoryMgr::fix_pointers(ENTITY* array[])
     for (TsFwHistoryObject* o : pending)
         o->fix_pointers(array, pending);
     return 1;
+}
+
+BULLETIN* TsFwHistoryMgr::getLastBulletinInCurrentBB(BULLETIN_BOARD*& current)
+{
+    current = current_bb();
+    return current ? current->end_b() : nullptr;
+}
+
+namespace {
+// The bulletins after the mark in the current board, newest first; empty when the mark
+// is the last bulletin or not in the board.
+std::vector<BULLETIN*> afterMark(BULLETIN* mark, BULLETIN_BOARD*& board)
+{
+    std::vector<BULLETIN*> out;
+    BULLETIN* last = TsFwHistoryMgr::getLastBulletinInCurrentBB(board);
+    if (!last || mark == last)
+        return out;
+    for (BULLETIN* b = last; b; b = b->previous()) {
+        if (b == mark)
+            return out;
+        out.push_back(b);
+    }
+    if (mark)
+        out.clear(); // the mark is not in this board
+    return out;
+}
+
+// Removes a bulletin from its board and deletes it, dropping entities' pointers to it.
+void dropBulletin(BULLETIN_BOARD* board, BULLETIN* b)
+{
+    board->detach(b);
+    for (ENTITY* e : {b->old_entity_ptr(), b->new_entity_ptr()})
+        if (e && e->rollback_ptr() == b)
+            e->set_rollback_ptr(nullptr);
+    delete b;
+}
+} // namespace
+
+void TsFwHistoryMgr::rollbackToBulletin(BULLETIN* mark)
+{
+    BULLETIN_BOARD* board = nullptr;
+    std::vector<BULLETIN*> undo = afterMark(mark, board);
+    for (BULLETIN* b : undo) {
+        board->detach(b);
+        b->roll();
+    }
+    for (BULLETIN* b : undo) {
+        for (ENTITY* e : {b->old_entity_ptr(), b->new_entity_ptr()})
+            if (e && e->rollback_ptr() == b)
+                e->set_rollback_ptr(nullptr);
+        delete b;
+    }
+}
+
+void TsFwHistoryMgr::deleteFromBulletin(BULLETIN* mark)
+{
+    BULLETIN_BOARD* board = nullptr;
+    for (BULLETIN* b : afterMark(mark, board))
+        dropBulletin(board, b);
+}
+
+void TsFwHistoryMgr::deleteBodyBulletins(BODY* body, BULLETIN* mark, bool includeChanges)
+{
+    BULLETIN_BOARD* board = nullptr;
+    std::vector<BULLETIN*> candidates = afterMark(mark, board);
+    if (candidates.empty() || !body)
+        return;
+    ENTITY_LIST scan;
+    get_entity_scan(body, scan);
+    for (BULLETIN* b : candidates) {
+        const BULLETIN_TYPE t = b->type();
+        if ((t == CREATE_BULLETIN || (includeChanges && t == CHANGE_BULLETIN)) && scan.lookup(b->new_entity_ptr()) >= 0)
+            dropBulletin(board, b);
+    }
+}
+
+void TsFwHistoryMgr::deleteAllRelatedBulletins(ENTITY* entity)
+{
+    if (!entity)
+        return;
+    std::unordered_set<const ENTITY*> oldSeen;
+    std::vector<std::pair<BULLETIN_BOARD*, BULLETIN*>> deletions;
+    for (BULLETIN_BOARD* k = current_bb(); k; k = k->next())
+        for (BULLETIN* b = k->start_b(); b;) {
+            BULLETIN* next = b->next();
+            if (b->new_entity_ptr() == entity || (b->old_entity_ptr() == entity && b->new_entity_ptr())) {
+                // An old entity is disposed of by the first of its bulletins only.
+                if (ENTITY* o = b->old_entity_ptr(); o && !oldSeen.insert(o).second)
+                    b->set_old_entity_ptr(nullptr);
+                dropBulletin(k, b);
+            } else if (b->old_entity_ptr() == entity) {
+                deletions.push_back({k, b});
+            }
+            b = next;
+        }
+    if (!deletions.empty())
+        dropBulletin(deletions.back().first, deletions.back().second);
 }

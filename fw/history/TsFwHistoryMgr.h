@@ -26,11 +26,36 @@ public:
     // Clears the kernel's current delta state unless a board is open.
     void clearCurrentDelta();
 
+    // One body to distribute to: its stream, or null to discard what belongs to it.
+    struct Target {
+        BODY* body;
+        TsFwHistoryStream* stream;
+    };
+    // Splits the pending delta among the targets' streams, board by board: each kernel
+    // board gives each touched stream at most one state; what belongs to a body without a
+    // stream is discarded; what belongs to no target stays with the kernel. Nothing while
+    // a kernel board is open or the delta is empty.
+    void distributeCurrentDelta(const std::vector<Target>& targets);
+
     // The stream carried by the body's history attribute, or null.
     TsFwHistoryStream* getAttachedStream(BODY* body) const;
     // Clears the corrupt flag and loses the body's history attribute (and the stream).
     void detach(BODY* body);
     bool isHistoryStreamCorrupt() const { return mCorrupt; }
+
+    // Marked roll-back and pruning of the current kernel board. Each acts on the
+    // bulletins after the mark (all of them for a null mark), newest first, and does
+    // nothing when the mark is the last bulletin or is not in the current board.
+    static BULLETIN* getLastBulletinInCurrentBB(BULLETIN_BOARD*& current);
+    // Undoes and deletes them.
+    void rollbackToBulletin(BULLETIN* mark);
+    // Deletes them without undoing.
+    void deleteFromBulletin(BULLETIN* mark);
+    // Deletes, without undoing, those that created entities of the body (and, with
+    // includeChanges, those that changed them).
+    void deleteBodyBulletins(BODY* body, BULLETIN* mark, bool includeChanges);
+    // Removes every bulletin of the current delta state about the entity.
+    void deleteAllRelatedBulletins(ENTITY* entity);
 
     static int isBBEmpty(const BULLETIN_BOARD* bb);
     static BULLETIN_BOARD* lastBB(BULLETIN_BOARD* first);
@@ -39,6 +64,11 @@ public:
     static void addBToBB(BULLETIN* b, BULLETIN_BOARD* bb);
     static void detachBulletin(BULLETIN* b, BULLETIN_BOARD* bb);
     static ENTITY* findBulletinEntity(const BULLETIN* b);
+    // The body a topology entity (or an attribute's owner) belongs to, or null.
+    static BODY* owningBody(ENTITY* e);
+    // True when a bulletin of the board is about a face, edge, vertex or coedge whose
+    // geometry is `geometry`.
+    static bool isGeometryOwnerInBB(const BULLETIN_BOARD* bb, const ENTITY* geometry);
 
 private:
     friend class ATTRIB_FW_HISTORY;

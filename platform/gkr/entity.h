@@ -119,7 +119,8 @@ private:
 
 // Common data of every entity: type test by code at a level.
 bool is_entity_type(const ENTITY* e, int code, int level);
-// Every entity referred to by e (its topology below it, geometry and attributes).
+// The entities that make up e with their attributes: for a body every entity of it,
+// for any other entity the entity itself.
 void get_entity_scan(ENTITY* e, ENTITY_LIST& out);
 
 // Debug output of an entity and its attributes.

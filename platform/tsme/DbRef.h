@@ -5,6 +5,7 @@
 #include <tsdb/TsDbObject.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 template <class T>
@@ -37,6 +38,12 @@ public:
     bool isNull(int countErased = 0) const { return mId.isNull() || (countErased == 1 && mId.isErased()); }
     // True when the object lies in another database than `home`.
     bool isExternal(const TsDbDatabase* home) const { return !mId.isNull() && mId.database() != home; }
+    bool isErased() const { return !mId.isNull() && mId.isErased(); }
+    // True when the object lies in an external reference that is not loaded. The
+    // stand-in loads every reference it knows, so an id with an object is loaded;
+    // an id whose database is gone counts as unloaded.
+    bool isUnloaded() const { return !mId.isNull() && mId.database() == nullptr; }
+    bool isEqualTo(const DbRef& o) const { return mId == o.mId; }
 
     // Opens (or reopens in another mode); the object must be of class T.
     Tsrn::ErrorStatus open(TsDb::OpenMode mode, bool openErased = false)
@@ -64,8 +71,8 @@ public:
         if (mOpened) {
             mOpened->close();
             mOpened = nullptr;
-            mObject = nullptr;
         }
+        mObject = nullptr;
     }
     Tsrn::ErrorStatus openStatus() const { return mStatus; }
     bool isOpen() const { return mObject != nullptr; }
@@ -75,14 +82,22 @@ public:
     bool operator==(const DbRef& o) const { return mId == o.mId; }
     bool operator!=(const DbRef& o) const { return mId != o.mId; }
 
-    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const { return filer->writeSoftPointerId(mId); }
-    // Mode 0 is the only reading mode: the id as filed.
+    // Mode 0 files a soft pointer (the reference neither owns nor keeps the
+    // object), mode 1 a hard pointer (clone and purge follow it).
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer, int mode = 0) const
+    {
+        if (mode == 0)
+            return filer->writeSoftPointerId(mId);
+        if (mode == 1)
+            return filer->writeHardPointerId(mId);
+        return Tsrn::eInvalidInput;
+    }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, int mode = 0)
     {
-        if (mode != 0)
+        if (mode != 0 && mode != 1)
             return Tsrn::eInvalidInput;
-        TsDbSoftPointerId id;
-        Tsrn::ErrorStatus es = filer->readSoftPointerId(&id);
+        TsDbObjectId id;
+        Tsrn::ErrorStatus es = filer->readObjectId(&id);
         if (es == Tsrn::eOk)
             setId(id);
         return es;
@@ -118,6 +133,9 @@ public:
         return -1;
     }
     bool contains(const TsDbObjectId& id) const { return find(id) >= 0; }
+    // The engine's name for find: index of the first reference to `id`, or -1.
+    int lookup(const TsDbObjectId& id) const { return find(id); }
+    void insertAt(int i, const DbRef<T>& ref) { mItems.insert(mItems.begin() + std::clamp(i, 0, length()), ref); }
     bool removeAt(int i)
     {
         if (i < 0 || i >= length())
@@ -131,7 +149,7 @@ private:
     std::vector<DbRef<T>> mItems;
 };
 
-// Duplicate-free set of references, in insertion order.
+// Duplicate-free set of references, in insertion order; membership is hashed.
 template <class T>
 class DbRefTsMeValSet {
 public:
@@ -141,15 +159,38 @@ public:
     // False when the object is already in the set.
     bool add(const TsDbObjectId& id)
     {
-        if (mItems.contains(id))
+        if (contains(id))
             return false;
+        mIndex.emplace(id, mItems.length());
         mItems.append(id);
         return true;
     }
-    bool contains(const TsDbObjectId& id) const { return mItems.contains(id); }
-    bool remove(const TsDbObjectId& id) { return mItems.removeAt(mItems.find(id)); }
-    void removeAll() { mItems.removeAll(); }
+    bool contains(const TsDbObjectId& id) const { return mIndex.count(id) != 0; }
+    int lookup(const TsDbObjectId& id) const
+    {
+        auto it = mIndex.find(id);
+        return it == mIndex.end() ? -1 : it->second;
+    }
+    bool remove(const TsDbObjectId& id)
+    {
+        auto it = mIndex.find(id);
+        if (it == mIndex.end())
+            return false;
+        const int at = it->second;
+        mItems.removeAt(at);
+        mIndex.erase(it);
+        for (auto& entry : mIndex)
+            if (entry.second > at)
+                --entry.second;
+        return true;
+    }
+    void removeAll()
+    {
+        mItems.removeAll();
+        mIndex.clear();
+    }
 
 private:
     DbRefTsMeValArray<T> mItems;
+    std::unordered_map<TsDbObjectId, int> mIndex;
 };

@@ -24,3 +24,23 @@ Tsrn::ErrorStatus TsMeObject::addToDatabase(const TsMeDatabaseContext& ctx, TsDb
         es = setOwnerId(ctx.ownerId());
     return es;
 }
+
+TsMeObject* TsMeObject::addToDatabase(TsMeDatabaseContext* ctx)
+{
+    if (ctx == nullptr)
+        return nullptr;
+    return addToDatabase(*ctx) == Tsrn::eOk ? this : nullptr;
+}
+
+TsMeObject* TsMeObject::addToDatabase(int persistence, TsDbDatabase* db)
+{
+    if (persistence != 0 && persistence != 1)
+        return nullptr;
+    if (db == nullptr)
+        db = tsdbWorkingDatabase();
+    return addToDatabase(TsMeDatabaseContext(db, TsDbObjectId())) == Tsrn::eOk ? this : nullptr;
+}
+
+void TsMeObject::backup() { assertWriteEnabled(); }
+
+int TsMeObject::doAudit(TsMeAuditReport&, bool) { return 0; }

@@ -1,19 +1,43 @@
 #pragma once
 #include <tsdb/TsDbObject.h>
 
-class TsDbDatabase;
+#include <string>
+#include <vector>
 
-// Where a new engine object goes: a database and the object that owns it.
+class TsDbDatabase;
+class TsMeScope;
+
+// Where a new engine object goes: a database, the naming scope inside it, and
+// whether the object is persistent (filed with the drawing). An owner id may be
+// given for objects that belong to a container.
 class TsMeDatabaseContext {
 public:
     TsMeDatabaseContext() = default;
     TsMeDatabaseContext(TsDbDatabase* db, const TsDbObjectId& ownerId) : mDb(db), mOwnerId(ownerId) {}
+    TsMeDatabaseContext(TsDbDatabase* db, TsMeScope* scope, int persistence)
+        : mDb(db), mScope(scope), mPersistence(persistence) {}
+    virtual ~TsMeDatabaseContext() = default;
+    TsMeDatabaseContext(const TsMeDatabaseContext&) = default;
+    TsMeDatabaseContext& operator=(const TsMeDatabaseContext&) = default;
+
     TsDbDatabase* database() const { return mDb; }
     const TsDbObjectId& ownerId() const { return mOwnerId; }
+    // Null means the default scope.
+    TsMeScope* scope() const { return mScope; }
+    int persistence() const { return mPersistence; }
 
 private:
     TsDbDatabase* mDb = nullptr;
     TsDbObjectId mOwnerId;
+    TsMeScope* mScope = nullptr;
+    int mPersistence = 1;
+};
+
+// What an audit found: one line per problem, and how many it mended.
+struct TsMeAuditReport {
+    std::vector<std::string> problems;
+    int fixed = 0;
+    void report(std::string text) { problems.push_back(std::move(text)); }
 };
 
 // Persistent-object base of the engine library.
@@ -27,4 +51,19 @@ class TsMeObject : public TsDbObject {
     // owner. The object is open for write afterwards (the caller closes it).
     Tsrn::ErrorStatus addToDatabase(const TsMeDatabaseContext& ctx);
     Tsrn::ErrorStatus addToDatabase(const TsMeDatabaseContext& ctx, TsDbObjectId& id);
+    // The same for callers that pass contexts around by pointer (derived
+    // contexts carry more, and derived objects read it): answers this object,
+    // or null when it could not be added.
+    virtual TsMeObject* addToDatabase(TsMeDatabaseContext* ctx);
+    // Adds this object to `db` (null: the working database) with no owner. The
+    // first argument is the persistence of the object; every object the
+    // stand-in adds is filed, so it is only checked to be 0 or 1.
+    TsMeObject* addToDatabase(int persistence, TsDbDatabase* db);
+
+    // Records undo for the object before a change (it must be open for write).
+    void backup();
+
+    // Checks the object's own consistency; with fix set, mends what it can.
+    // Answers the number of problems found. The base finds none.
+    virtual int doAudit(TsMeAuditReport& report, bool fix);
 };

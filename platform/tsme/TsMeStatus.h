@@ -10,6 +10,8 @@ enum Status : int {
     eNotSupported = 1002, // the operation is not offered (platform/README.md)
     eWrongObject = 1008,
     eNotMapped = 1010,
+    eCycle = 1012,      // a graph sort met a cycle (the rest is appended unsorted)
+    eNotInGraph = 1013, // the node is not a node of that graph
     eInUnloadedXref = 1033,
 };
 }

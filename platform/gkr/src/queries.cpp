@@ -311,3 +311,17 @@ outcome api_check_entity(ENTITY* e) {
     TopoDS_Shape s = dynamic_cast<BODY*>(e) ? gkr_body_root(static_cast<BODY*>(e)) : gkr_shape(e);
     return outcome(gkr_check(s));
 }
+
+// A body: itself, every entity of every kind and all their attributes. Any other entity:
+// itself and its attributes.
+void get_entity_scan(ENTITY* e, ENTITY_LIST& out) {
+    if (!e) return;
+    auto with_attribs = [&](ENTITY* x) {
+        out.add(x);
+        for (ATTRIB* a = x->attrib(); a; a = a->next()) out.add(a);
+    };
+    with_attribs(e);
+    if (auto* b = dynamic_cast<BODY*>(e))
+        for (int k = 0; k < GK_COUNT; ++k)
+            for (ENTITY* x : b->entities((gkr_kind)k)) with_attribs(x);
+}

@@ -154,7 +154,7 @@ TEST_F(FeatureIds, PopOfAListRemovesAMatchingTail)
     struct Case {
         const char* name;
         TsFwParentFeatureIdList self, other;
-        Fw::Status status;
+        int status;
         const char* left;
     };
     Case cases[] = {

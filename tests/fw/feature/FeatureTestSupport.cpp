@@ -8,7 +8,8 @@
 
 #include <vector>
 
-TSRX_DXF_DEFINE_MEMBERS(TsFwPatternFeat, TsFwFeature, 25, 0, 0, "FWTESTPATTERNFEAT", "FwFeatureTests");
+TSRX_DXF_DEFINE_MEMBERS(FwTestFeature, TsFwFeature, 25, 0, 0, "FWTESTFEATURE", "FwFeatureTests");
+TSRX_DXF_DEFINE_MEMBERS(TsFwPatternFeat, FwTestFeature, 25, 0, 0, "FWTESTPATTERNFEAT", "FwFeatureTests");
 
 namespace {
 DbRef__TsFwFeature addFeature(TsDbDatabase& db, TsFwFeature* f, const char* name)
@@ -31,7 +32,7 @@ void FeatureDbTest::SetUp()
 
 void FeatureDbTest::TearDown() { mDb.reset(); }
 
-DbRef__TsFwFeature FeatureDbTest::feature(const char* name) { return addFeature(*mDb, new TsFwFeature, name); }
+DbRef__TsFwFeature FeatureDbTest::feature(const char* name) { return addFeature(*mDb, new FwTestFeature, name); }
 DbRef__TsFwFeature FeatureDbTest::pattern(const char* name) { return addFeature(*mDb, new TsFwPatternFeat, name); }
 
 void FeatureDbTest::erase(const DbRef__TsFwFeature& f)

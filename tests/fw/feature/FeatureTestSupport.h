@@ -11,8 +11,15 @@
 
 #include <memory>
 
+// A feature that computes nothing and belongs to no part.
+class FwTestFeature : public TsFwFeature {
+    TSRX_DECLARE_MEMBERS(FwTestFeature);
+    DbRef__TsFwPart part() const override { return DbRef__TsFwPart(); }
+    Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
+};
+
 // A feature of the pattern class, whose first instance the parent-list equality knows.
-class TsFwPatternFeat : public TsFwFeature {
+class TsFwPatternFeat : public FwTestFeature {
     TSRX_DECLARE_MEMBERS(TsFwPatternFeat);
 };
 

@@ -1,6 +1,8 @@
 // Drags, moves, undo, checks, balance counts and bad input.
 #include "TestSketch.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -510,7 +512,7 @@ TEST(DcmDebug, WritesTheModel)
     s.radius(DCM_RADIUS, 2, s.circle(0, 0, 1));
     s.fix(a);
     s.evaluate();
-    const std::string path = std::string(FW_BINARY_DIR) + "/dcmdebug.xmt";
+    const std::string path = fwtest::tempPath("debug.xmt");
     EXPECT_EQ(s.ds.DCM_debug_xmit(path.c_str(), 10), 1);
     FILE* f = std::fopen(path.c_str(), "r");
     ASSERT_NE(f, nullptr);

@@ -1,6 +1,8 @@
 #include <mfc/Mfc.h>
 #include <win/Win.h>
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,8 +76,8 @@ TEST(CStringArrayTest, BoundsAreSafe)
 
 TEST(MfcModule, LoadStringAndExceptionsThroughTheResourceLibrary)
 {
-    char tmpl[] = "/tmp/fwmfcXXXXXX";
-    const std::filesystem::path dir = ::mkdtemp(tmpl);
+    const fwtest::TempDir tmp;
+    const std::filesystem::path& dir = tmp.path;
     std::filesystem::create_directories(dir / "src");
     std::ofstream(dir / "src/strings.txt") << "2007\tCannot open %s\n";
     const std::string cmd = std::string(FW_BINARY_DIR) + "/bin/rescomp " + (dir / "src").string() + " " +
@@ -111,7 +113,6 @@ TEST(MfcModule, LoadStringAndExceptionsThroughTheResourceLibrary)
     winSetMessageBoxHandler(nullptr);
     AfxSetResourceHandle(nullptr);
     FreeLibrary(h);
-    std::filesystem::remove_all(dir);
 
     AFX_EXTENSION_MODULE m;
     EXPECT_TRUE(AfxInitExtensionModule(m, nullptr));
@@ -146,9 +147,8 @@ TEST(MfcWindows, MainWindowMenusAndTextFiles)
     EXPECT_EQ(offered, 2);   // separator and greyed item are not offered
     winSetMenuHandler(nullptr);
 
-    char tmpl[] = "/tmp/fwmfcfileXXXXXX";
-    const std::string dir = ::mkdtemp(tmpl);
-    const std::string path = dir + "/params.txt";
+    const fwtest::TempDir tmp;
+    const std::string path = tmp.file("params.txt");
     {
         CStdioFile f;
         CFileException e;
@@ -167,7 +167,7 @@ TEST(MfcWindows, MainWindowMenusAndTextFiles)
     f.Close();
     CFileException e;
     CStdioFile missing;
-    EXPECT_FALSE(missing.Open((dir + "/none.txt").c_str(), CStdioFile::modeRead, &e));
+    EXPECT_FALSE(missing.Open(tmp.file("none.txt").c_str(), CStdioFile::modeRead, &e));
     EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
     try {
         missing.WriteString("x");
@@ -175,5 +175,4 @@ TEST(MfcWindows, MainWindowMenusAndTextFiles)
     } catch (CException* ex) {
         ex->Delete();
     }
-    std::filesystem::remove_all(dir);
 }

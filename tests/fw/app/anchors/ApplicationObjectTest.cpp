@@ -9,7 +9,10 @@
 #include "app/TsFwService.h"
 #include "params/TsFwParamMgr.h"
 
+#include <tsdb/ResBufList.h>
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDbLine.h>
 #include <tsme/MeUtil.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDatabaseMgr.h>
@@ -395,4 +398,53 @@ TEST(NotAllowedText, EachModelStateNamesItsRemedy)
         TsFwAppl::getNotAllowedInCurrentStateString("ANY", text, c.state);
         EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.state << ": " << text;
     }
+}
+
+TEST(CopyObjectData, ExtendedDataIsGivenAndDictionaryEntriesMoved)
+{
+    TsDbDatabase db;
+    db.registerApp("VMEK_NO_VIS");
+    auto makeLine = [&]() {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db.modelSpaceId(), TsDb::kForWrite);
+        auto* line = new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0));
+        TsDbObjectId id;
+        ms->appendTsDbEntity(id, line);
+        ms->close();
+        return line;
+    };
+    TsDbLine* source = makeLine();
+    ResBufList xd;
+    xd.append(1001, std::string("VMEK_NO_VIS"));
+    xd.append(1070, std::int64_t(7));
+    ASSERT_EQ(source->setXData(xd), Tsrn::eOk);
+    ASSERT_EQ(source->createExtensionDictionary(), Tsrn::eOk);
+    {
+        TsDbDictionary* xdict = nullptr;
+        ASSERT_EQ(tsdbOpenObject(xdict, source->extensionDictionary(), TsDb::kForWrite), Tsrn::eOk);
+        for (const char* key : {"ONE", "TWO"}) {
+            auto* entry = new TsDbDictionary;
+            TsDbObjectId id;
+            xdict->setAt(key, entry, id);
+            entry->close();
+        }
+        xdict->close();
+    }
+    TsDbLine* dest = makeLine();
+    const TsDbObjectId destId = dest->objectId();
+    dest->close();
+
+    EXPECT_EQ(TsFwAppl::copyObjectData(source, destId), 0);
+    const TsDbObjectId sourceXdict = source->extensionDictionary();
+    source->close();
+
+    DbRef<TsDbLine> d(destId, TsDb::kForRead);
+    ASSERT_TRUE(d.isOpen());
+    EXPECT_FALSE(d->xData("VMEK_NO_VIS").isEmpty());
+    DbRef<TsDbDictionary> to(d->extensionDictionary(), TsDb::kForRead);
+    ASSERT_TRUE(to.isOpen());
+    EXPECT_TRUE(to->has("ONE") && to->has("TWO"));
+    DbRef<TsDbDictionary> from(sourceXdict, TsDb::kForRead);
+    ASSERT_TRUE(from.isOpen());
+    EXPECT_EQ(from->numEntries(), 0u);
 }

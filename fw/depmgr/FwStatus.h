@@ -1,0 +1,30 @@
+#pragma once
+// Result of the modeller's operations. 0 is success, 5000 the generic failure;
+// every other failure is numbered from 5000 upwards. 5101 to 5103 are soft
+// failures an update counts as success.
+#include <cstdint>
+
+namespace Fw {
+enum Status : std::int32_t {
+    eOk = 0,
+    eGenericError = 5000,
+    eAcisError = 5001,
+    eUpdateFailed = 5002,
+    eCyclicDependency = 5007,
+    eCancelled = 5014,
+    eInvalidModelState = 5050,
+    eNotInWorkingDrawing = 5076,
+    eNotAllowedInState = 5077,
+    eStateTransitionRefused = 5078,
+    ePredecessorsFailed = 5079,
+    eUnsuppressBlocked = 5100,
+    eSoftFailure = 5101,
+    eVersionedPredecessor = 5102,
+    eNodeExcluded = 5103,
+    eDataNotThere = 5121,
+    ePatternCompositeToolBody = 5145,
+};
+
+// True for 5101 to 5103: an update neither reports nor rolls back for them.
+inline bool isSoftFailure(std::int32_t s) { return s >= eSoftFailure && s <= eNodeExcluded; }
+} // namespace Fw

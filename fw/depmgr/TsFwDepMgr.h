@@ -1,0 +1,119 @@
+#pragma once
+// The dependency manager of a drawing: the graph of its dependency nodes and
+// typed edges, the chain of model states, and the list of nodes the next
+// update computes. Adding, dirtying, cleaning and erasing nodes go through it:
+// it records undo on itself and asks the current model state.
+#include "app/FwRxClass.h"
+#include "depmgr/FwStatus.h"
+#include "depmgr/TsFwDepMgrState.h"
+#include "depmgr/TsFwDepNode.h"
+
+#include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeDGraph.h>
+
+#include <cstdint>
+
+class TsFwDepMgrStateSketchModified;
+
+class TsFwDepMgr : public TsMeDGraph {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwDepMgr);
+
+    using ModelState = FwModelState::Value;
+
+    TsFwDepMgr();
+    ~TsFwDepMgr() override;
+
+    // A new manager in the context's database (null: the working database),
+    // in the Stable state; it becomes the manager of that database.
+    static TsFwDepMgr* make(TsMeDatabaseContext* ctx);
+    int copyFields(TsFwDepMgr* from);
+
+    // Node bookkeeping, through the current model state.
+    Fw::Status addDepNode(const DbRef__TsFwDepNode& node, TsImAppReactor::ImReactorContext ctx, int flag);
+    Fw::Status removeDepNode(const DbRef__TsFwDepNode& node, int flag);
+    Fw::Status eraseDepNode(const DbRef__TsFwDepNode& node);
+    Fw::Status dirtyDepNode(const DbRef__TsFwDepNode& node);
+    Fw::Status cleanDepNode(const DbRef__TsFwDepNode& node);
+
+    // Changed nodes: the nodes the next update computes, in order.
+    void addChangedNode(const DbRef__TsFwDepNode& node);
+    bool removeChangedNode(const TsDbObjectId& node);
+    int nbrChangedNodes() const { return mChanged.length(); }
+    const TsFwDepNodeTsMeDbRefArray& changedNodes() const { return mChanged; }
+    void clearChangedNodes();
+    int sortChangedNodes(TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter);
+
+    // Sketches modified since the last update (held by the SketchModified
+    // decorator).
+    int addModifiedSketch(const DbRef<TsMeDGrEdgeNode>& sketch);
+    int removeModifiedSketch(const DbRef<TsMeDGrEdgeNode>& sketch, int clearAll);
+    int isSketchModified(const DbRef<TsMeDGrEdgeNode>& sketch) const;
+    DbRef<TsMeDGrEdgeNode> lastSketchModified() const;
+
+    // Queries and closures.
+    int nodesSuppressed() const;
+    int suppressedNodes(TsMeDGrNodeTsMeDbRefArray& out) const;
+    int findAffectedNodes(TsMeDGrNodeTsMeDbRefArray* out, TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const;
+    int findAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& from, TsMeDGrNodeTsMeDbRefArray* out,
+                          TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const;
+    Fw::Status eraseAffected(TsMeDGrNodeTsMeDbRefArray& nodes, int unused);
+    Fw::Status eraseForwardNodes();
+    static int localTopSort(TsMeDGrNodeTsMeDbRefArray& nodes);
+
+    // Edge filters.
+    static int bFeatureOrderingEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bParametricBooleanOrderingEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bSecondaryDepIdEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bPatternFeatureEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bPatternInstanceEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bCompositeFeatureEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bDeletingFeatureEdges(const DbRef<TsMeDGrEdgeNode>& e) { return bCompositeFeatureEdges(e); }
+    static int bExcludeFeatureOrderingEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bExcludeParametricBooleanOrderingEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bExcludePatternFeatureEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bExcludePatternInstanceEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bExcludeCompositeFeatureEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bExcludeDeletingFeatureEdges(const DbRef<TsMeDGrEdgeNode>& e);
+    static int bFeatureUnsuppressEdges(const DbRef<TsMeDGrEdgeNode>& e);
+
+    // The model-state machine.
+    Fw::Status changeState(TsFwDepMgrState* newState);
+    static TsFwDepMgrState* makeStateObject(int value);
+    ModelState modelState() const;
+    ModelState modelStateForCommands() const;
+    Fw::Status removeCurrentDecoratorState();
+    Fw::Status removePartInstInvalid();
+    Fw::Status removeToolBodyEdited();
+    Fw::Status removeAssmNotInModelMode();
+    Fw::Status removeDetermineComputeFailures();
+    Fw::Status removeDetermineUnsuppressFailures();
+    Fw::Status removeXrefPartsOutOfDate();
+    int hasToolBodyEditedDecorator() const;
+    int hasPartInstanceInvalidDecorator() const;
+    int hasAssemblyModelerNotInModelModeDecorator() const;
+    int hasXrefPartsOutOfDateDecorator() const;
+    TsFwDepMgrState* currentState() const { return mState; }
+    // Chain surgery for states: replaces the outermost pointer (no delete).
+    void setCurrentState(TsFwDepMgrState* state) { mState = state; }
+    // Application notifications the states send.
+    // Leaving Stable for a persistent edit state, or an edit state (or
+    // XrefEdit) for Stable, is announced to the application.
+    void notifyAfterChange(std::uint8_t leaving, const TsFwDepMgrState* entered) const;
+
+    int version() const { return mVersion; }
+    void setVersion(int v) { mVersion = static_cast<std::uint8_t>(v); }
+
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    // Reads the record as a drawing of that modeller version writes it.
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+private:
+    void deleteChain();
+    Tsrn::ErrorStatus readOldLayout(TsDbDwgFiler* filer, const TsFwVersion& version);
+    TsFwDepMgrStateSketchModified* sketchModifiedState() const;
+
+    std::uint8_t mVersion = 0;
+    TsFwDepNodeTsMeDbRefArray mChanged;
+    TsFwDepMgrState* mState = nullptr;
+};

@@ -1,0 +1,198 @@
+#include "TsFwDepMgrState.h"
+
+#include "TsFwDepMgr.h"
+#include "src/FwStateAcceptance.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+
+TsFwDepMgrState::TsFwDepMgrState(const DbRef__TsFwDepMgr& mgr) : mDepMgr(mgr.id()) {}
+TsFwDepMgrState::~TsFwDepMgrState() = default;
+
+TsFwDepMgr* TsFwDepMgrState::manager() const
+{
+    return TsFwDepMgr::cast(const_cast<TsDbObject*>(tsmePeekObject(mDepMgr)));
+}
+
+bool TsFwDepMgrState::notifying() const { return false; }
+Fw::Status TsFwDepMgrState::changeState(TsFwDepMgrState*) { return Fw::eStateTransitionRefused; }
+TsFwDepMgrState::ModelState TsFwDepMgrState::modelState() const { return static_cast<ModelState>(type()); }
+Fw::Status TsFwDepMgrState::nextState(TsFwDepMgrState*) { return Fw::eNotAllowedInState; }
+TsFwDepMgrState* TsFwDepMgrState::nextState() const { return nullptr; }
+int TsFwDepMgrState::isStable() const { return 0; }
+int TsFwDepMgrState::isPersistentEditedState() const { return 0; }
+int TsFwDepMgrState::isDecorator(ModelState&) const { return 0; }
+int TsFwDepMgrState::isDecorator() const { return 0; }
+int TsFwDepMgrState::hasToolBodyEditedDecorator() const { return 0; }
+int TsFwDepMgrState::hasPartInstanceInvalidDecorator() const { return 0; }
+int TsFwDepMgrState::hasAssemblyModelerNotInModelModeDecorator() const { return 0; }
+int TsFwDepMgrState::hasXrefPartsOutOfDateDecorator() const { return 0; }
+
+#define FW_IS_VALID_(CLASS, VALUE)                                                                \
+    int TsFwDepMgrState::isValid(const CLASS*) const { return FwStateAcceptance::accepts(FwModelState::VALUE, type()); }
+FW_IS_VALID_(TsFwDepMgrStateTranslateParts, TranslateParts)
+FW_IS_VALID_(TsFwDepMgrStateXrefEdit, XrefEdit)
+FW_IS_VALID_(TsFwDepMgrStateXrefPartsOutOfDate, XrefPartsOutOfDate)
+FW_IS_VALID_(TsFwDepMgrStateSketchModified, SketchModified)
+FW_IS_VALID_(TsFwDepMgrStateDetermineUnsuppressFailures, DetermineUnsuppressFailures)
+FW_IS_VALID_(TsFwDepMgrStateDetermineComputeFailures, DetermineComputeFailures)
+FW_IS_VALID_(TsFwDepMgrStateAssmNotInModelMode, AssmNotInModelMode)
+FW_IS_VALID_(TsFwDepMgrStatePartInstInvalid, PartInstInvalid)
+FW_IS_VALID_(TsFwDepMgrStateToolBodyEdited, ToolBodyEdited)
+FW_IS_VALID_(TsFwDepMgrStateUpdateAll, UpdateAll)
+FW_IS_VALID_(TsFwDepMgrStateUpdateFailure, UpdateFailure)
+FW_IS_VALID_(TsFwDepMgrStateUnsuppressOnly, UnsuppressOnly)
+FW_IS_VALID_(TsFwDepMgrStateUpdateOnly, UpdateOnly)
+FW_IS_VALID_(TsFwDepMgrStateFeatureDeleted, FeatureDeleted)
+FW_IS_VALID_(TsFwDepMgrStateBehind, Behind)
+FW_IS_VALID_(TsFwDepMgrStateShellEdited, ShellEdited)
+FW_IS_VALID_(TsFwDepMgrStateSurfCutEdited, SurfCutEdited)
+FW_IS_VALID_(TsFwDepMgrStateSketchEdited, SketchEdited)
+FW_IS_VALID_(TsFwDepMgrStateBaseEdited, BaseEdited)
+FW_IS_VALID_(TsFwDepMgrStateEdited, Edited)
+FW_IS_VALID_(TsFwDepMgrStateStable, Stable)
+#undef FW_IS_VALID_
+
+Fw::Status TsFwDepMgrState::cleanDepNode(const DbRef__TsFwDepNode& node)
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    mgr->removeChangedNode(node.id());
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDepMgrState::addDepNode(const DbRef__TsFwDepNode&, int) { return Fw::eNotAllowedInState; }
+
+Fw::Status TsFwDepMgrState::dirtyDepNode(const DbRef__TsFwDepNode& node)
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    mgr->addChangedNode(node);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDepMgrState::eraseDepNode(const DbRef__TsFwDepNode&) { return Fw::eNotAllowedInState; }
+int TsFwDepMgrState::removeToolBodyEditedDecorator() const { return 0; }
+Fw::Status TsFwDepMgrState::removeToolBodyEdited() { return Fw::eNotAllowedInState; }
+Fw::Status TsFwDepMgrState::setTargetActivePart(long) { return Fw::eNotAllowedInState; }
+long TsFwDepMgrState::nbrEditedToolBodies() const { return 0; }
+int TsFwDepMgrState::allowInvisibleActivePart() const { return 0; }
+Fw::Status TsFwDepMgrState::removePartInstInvalid() { return Fw::eNotAllowedInState; }
+Fw::Status TsFwDepMgrState::removeAssmNotInModelMode() { return Fw::eNotAllowedInState; }
+Fw::Status TsFwDepMgrState::removeDetermineComputeFailures() { return Fw::eNotAllowedInState; }
+Fw::Status TsFwDepMgrState::removeDetermineUnsuppressFailures() { return Fw::eNotAllowedInState; }
+Fw::Status TsFwDepMgrState::removeXrefPartsOutOfDate() { return Fw::eNotAllowedInState; }
+int TsFwDepMgrState::purgeAllowed() const { return 0; }
+int TsFwDepMgrState::permanentUpdate() const { return 1; }
+Fw::Status TsFwDepMgrState::setup() { return Fw::eOk; }
+Fw::Status TsFwDepMgrState::cleanup() { return Fw::eOk; }
+
+long TsFwDepMgrState::lastIndexToCompute() const
+{
+    TsFwDepMgr* mgr = manager();
+    return mgr != nullptr ? mgr->nbrChangedNodes() - 1 : -1;
+}
+
+bool TsFwDepMgrState::isFiled(TsDb::FilerType kind) const
+{
+    return kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler;
+}
+
+Tsrn::ErrorStatus TsFwDepMgrState::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    if (!isFiled(filer->filerType()))
+        return Tsrn::eNotApplicable;
+    filer->writeUInt8(type());
+    filer->writeSoftPointerId(mDepMgr);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwDepMgrState::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion&)
+{
+    if (!isFiled(filer->filerType()))
+        return Tsrn::eNotApplicable;
+    filer->readObjectId(&mDepMgr);
+    return filer->filerStatus();
+}
+
+Fw::Status TsFwDepMgrState::wrapOrReplace(TsFwDepMgrState* newState)
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    TsFwDepMgrState* current = mgr->currentState();
+    if (newState->isDecorator()) {
+        newState->nextState(current);
+        mgr->setCurrentState(newState);
+        return Fw::eOk;
+    }
+    if (current != nullptr && current->isDecorator()) {
+        TsFwDepMgrState* innermost = current;
+        while (innermost->nextState() != nullptr && innermost->nextState()->isDecorator())
+            innermost = innermost->nextState();
+        TsFwDepMgrState* old = innermost->nextState();
+        innermost->nextState(newState);
+        delete old;
+        return Fw::eOk;
+    }
+    mgr->setCurrentState(newState);
+    delete current;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDepMgrState::applyRule(Rule rule, TsFwDepMgrState* newState)
+{
+    if (newState == nullptr)
+        return Fw::eGenericError;
+    if (rule == Rule::RefuseAll || !acceptedBy(newState))
+        return Fw::eStateTransitionRefused;
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    switch (rule) {
+    case Rule::Forward: {
+        TsFwDepMgrState* inner = nextState();
+        return inner != nullptr ? inner->changeState(newState) : Fw::eGenericError;
+    }
+    case Rule::DecoratorsOnly:
+        if (!newState->isDecorator())
+            return Fw::eStateTransitionRefused;
+        return wrapOrReplace(newState);
+    case Rule::ReplaceOnly:
+        if (newState->isDecorator())
+            return Fw::eNotAllowedInState;
+        break;
+    default:
+        if (newState->isDecorator())
+            return wrapOrReplace(newState);
+        break;
+    }
+    // A replacement may destroy this state: nothing of it is used afterwards
+    // but what afterChange was handed.
+    beforeReplacing();
+    const std::uint8_t leaving = type();
+    Fw::Status st = wrapOrReplace(newState);
+    if (st == Fw::eOk)
+        mgr->notifyAfterChange(leaving, newState);
+    return st;
+}
+
+Fw::Status TsFwDepMgrState::unlinkSelf()
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    if (mgr->currentState() == this) {
+        mgr->setCurrentState(nextState());
+    } else {
+        TsFwDepMgrState* s = mgr->currentState();
+        while (s != nullptr && s->nextState() != this)
+            s = s->nextState();
+        if (s == nullptr)
+            return Fw::eGenericError;
+        s->nextState(nextState());
+    }
+    delete this;
+    return Fw::eOk;
+}

@@ -1,0 +1,17 @@
+#include "TsFwDepMgrStateAssmNotInModelMode.h"
+
+#include "TsFwDepMgr.h"
+
+TsFwDepMgrStateAssmNotInModelMode::TsFwDepMgrStateAssmNotInModelMode(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
+TsFwDepMgrStateAssmNotInModelMode::~TsFwDepMgrStateAssmNotInModelMode() = default;
+
+Fw::Status TsFwDepMgrStateAssmNotInModelMode::changeState(TsFwDepMgrState* newState)
+{
+    Fw::Status st = applyRule(Rule::Forward, newState);
+    // This state answers 0 whatever the wrapped state answered, and 0 hands
+    // the new state to the manager: one that was refused is destroyed here
+    // rather than left linked nowhere.
+    if (st != Fw::eOk && newState != nullptr && newState != nextState())
+        delete newState;
+    return Fw::eOk;
+}

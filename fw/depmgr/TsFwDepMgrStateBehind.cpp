@@ -1,0 +1,18 @@
+#include "TsFwDepMgrStateBehind.h"
+
+#include "TsFwDepMgr.h"
+
+TsFwDepMgrStateBehind::TsFwDepMgrStateBehind(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
+TsFwDepMgrStateBehind::~TsFwDepMgrStateBehind() = default;
+
+Fw::Status TsFwDepMgrStateBehind::changeState(TsFwDepMgrState* newState) { return applyRule(Rule::ReplaceOnly, newState); }
+
+Fw::Status TsFwDepMgrStateBehind::addDepNode(const DbRef__TsFwDepNode& node, int flag)
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    if (flag != 0)
+        mgr->addChangedNode(node);
+    return Fw::eOk;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Model state 5: nodes were added behind the current feature.
+#include "depmgr/TsFwDepMgrState.h"
+
+class TsFwDepMgrStateBehind : public TsFwDepMgrState {
+public:
+    explicit TsFwDepMgrStateBehind(const DbRef__TsFwDepMgr& mgr = DbRef__TsFwDepMgr());
+    ~TsFwDepMgrStateBehind() override;
+
+    std::uint8_t type() const override { return FwModelState::Behind; }
+    int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
+    Fw::Status changeState(TsFwDepMgrState* newState) override;
+    Fw::Status addDepNode(const DbRef__TsFwDepNode& node, int flag) override;
+
+};

@@ -1,0 +1,29 @@
+#pragma once
+// Model state 3: a surface cut is being edited.
+#include "depmgr/TsFwDepMgrState.h"
+
+#include <tsge/TsGePoint3d.h>
+#include <tsge/TsGeVector3d.h>
+
+class TsFwDepMgrStateSurfCutEdited : public TsFwDepMgrState {
+public:
+    explicit TsFwDepMgrStateSurfCutEdited(const DbRef__TsFwDepMgr& mgr = DbRef__TsFwDepMgr());
+    ~TsFwDepMgrStateSurfCutEdited() override;
+
+    std::uint8_t type() const override { return FwModelState::SurfCutEdited; }
+    int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
+    Fw::Status changeState(TsFwDepMgrState* newState) override;
+    int isPersistentEditedState() const override { return 1; }
+
+protected:
+    void beforeReplacing() override { cleanup(); }
+
+public:
+
+    // Field of a drawing of the older single-state layout.
+    void setOldLayoutFields(const TsDbObjectId& feature) { mFeature = feature; }
+    const TsDbObjectId& editedFeatureId() const { return mFeature; }
+
+private:
+    TsDbObjectId mFeature;
+};

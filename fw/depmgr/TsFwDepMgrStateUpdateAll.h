@@ -1,0 +1,14 @@
+#pragma once
+// Model state 12: an update of every node.
+#include "depmgr/TsFwDepMgrState.h"
+
+class TsFwDepMgrStateUpdateAll : public TsFwDepMgrState {
+public:
+    explicit TsFwDepMgrStateUpdateAll(const DbRef__TsFwDepMgr& mgr = DbRef__TsFwDepMgr());
+    ~TsFwDepMgrStateUpdateAll() override;
+
+    std::uint8_t type() const override { return FwModelState::UpdateAll; }
+    int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
+    Fw::Status changeState(TsFwDepMgrState* newState) override;
+
+};

@@ -1,0 +1,14 @@
+#pragma once
+// Model state 11: the last update failed; the failed nodes are retried first.
+#include "depmgr/TsFwDepMgrState.h"
+
+class TsFwDepMgrStateUpdateFailure : public TsFwDepMgrState {
+public:
+    explicit TsFwDepMgrStateUpdateFailure(const DbRef__TsFwDepMgr& mgr = DbRef__TsFwDepMgr());
+    ~TsFwDepMgrStateUpdateFailure() override;
+
+    std::uint8_t type() const override { return FwModelState::UpdateFailure; }
+    int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
+    Fw::Status changeState(TsFwDepMgrState* newState) override;
+
+};

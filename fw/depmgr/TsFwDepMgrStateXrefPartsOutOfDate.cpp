@@ -1,0 +1,8 @@
+#include "TsFwDepMgrStateXrefPartsOutOfDate.h"
+
+#include "TsFwDepMgr.h"
+
+TsFwDepMgrStateXrefPartsOutOfDate::TsFwDepMgrStateXrefPartsOutOfDate(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
+TsFwDepMgrStateXrefPartsOutOfDate::~TsFwDepMgrStateXrefPartsOutOfDate() = default;
+
+Fw::Status TsFwDepMgrStateXrefPartsOutOfDate::changeState(TsFwDepMgrState* newState) { return applyRule(Rule::DecoratorsOnly, newState); }

@@ -1,0 +1,16 @@
+#pragma once
+// The drawing the graph works in, and what the application object knows of it.
+#include <tsdb/TsDbObjectId.h>
+
+class TsDbDatabase;
+class TsFwVersion;
+
+namespace FwDrawing {
+// The working database of the current document (the host's working database
+// outside documents).
+TsDbDatabase* current();
+// The dependency manager of a drawing (null: the current one).
+TsDbObjectId depMgr(TsDbDatabase* db);
+// The modeller version of a drawing's data.
+TsFwVersion version(TsDbDatabase* db);
+} // namespace FwDrawing

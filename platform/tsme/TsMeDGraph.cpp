@@ -1,0 +1,464 @@
+#include "TsMeDGraph.h"
+
+#include "TsMeStatus.h"
+#include "TsMeWriteAccess.h"
+
+#include <tsdb/TsDbDatabaseImpl.h>
+#include <tsrn/TsUtil.h>
+
+#include <deque>
+#include <unordered_map>
+
+TSRX_DXF_DEFINE_MEMBERS(TsMeDGraph, TsMeObject, 25, 0, 0, "TSMEDGRAPH", "TsMe");
+
+namespace {
+
+bool follow(TsMeDGrEdgeFilter filter, const TsDbObjectId& edge)
+{
+    if (edge.isNull() || filter == nullptr)
+        return true;
+    return filter(DbRef<TsMeDGrEdgeNode>(edge)) != 0;
+}
+
+void toArray(const std::vector<TsDbObjectId>& ids, TsMeDGrNodeTsMeDbRefArray* out)
+{
+    if (out == nullptr)
+        return;
+    out->removeAll();
+    for (const TsDbObjectId& id : ids)
+        out->append(id);
+}
+
+} // namespace
+
+TsMeDGraph::TsMeDGraph() = default;
+TsMeDGraph::~TsMeDGraph() = default;
+
+int TsMeDGraph::addGraphNode(const DbRef<TsMeDGrNode>& node)
+{
+    if (node.isNull(1) || tsmePeekNode(node.id()) == nullptr)
+        return TsMe::eWrongObject;
+    if (mNodes.contains(node.id()))
+        return TsMe::eFail;
+    assertWriteEnabled();
+    mNodes.add(node.id());
+    return TsMe::eOk;
+}
+
+int TsMeDGraph::deleteGraphNode(const DbRef<TsMeDGrNode>& node, int flag)
+{
+    if (!mNodes.contains(node.id()))
+        return TsMe::eNotInGraph;
+    assertWriteEnabled();
+    mNodes.remove(node.id());
+    if (flag != 0) {
+        TsMeWriteAccess access(node.id());
+        if (auto* n = TsMeDGrNode::cast(access.object()))
+            n->disconnectNode();
+    }
+    return TsMe::eOk;
+}
+
+int TsMeDGraph::getGraphNodes(TsMeDGrNodeTsMeDbRefArray& out) const
+{
+    out.removeAll();
+    for (int i = 0; i < mNodes.length(); ++i)
+        out.append(mNodes[i]);
+    return TsMe::eOk;
+}
+
+int TsMeDGraph::addInputNode(const DbRef<TsMeDGrNode>& node)
+{
+    if (node.isNull())
+        return TsMe::eWrongObject;
+    assertWriteEnabled();
+    mInputs.add(node.id());
+    return TsMe::eOk;
+}
+
+std::size_t TsMeDGraph::rFIFOSelectNode(std::span<const TsDbObjectId>) { return 0; }
+int TsMeDGraph::bIncludeEdgeNodes(const DbRef<TsMeDGrEdgeNode>&) { return 1; }
+int TsMeDGraph::bExcludeEdgeNodes(const DbRef<TsMeDGrEdgeNode>&) { return 0; }
+
+int TsMeDGraph::sortMembers(const std::vector<TsDbObjectId>& members, TsMeDGrSelectFcn select,
+                            TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
+                            std::size_t* placedCount) const
+{
+    if (select == nullptr)
+        select = &rFIFOSelectNode;
+    std::unordered_map<TsDbObjectId, int> pending; // inputs not yet placed
+    pending.reserve(members.size() * 2);
+    for (const TsDbObjectId& id : members)
+        pending.emplace(id, 0);
+    for (const TsDbObjectId& id : members) {
+        const TsMeDGrNode* n = tsmePeekNode(id);
+        if (n == nullptr)
+            continue;
+        int count = 0;
+        for (const TsMeDGrConnection& c : n->predecessorConnections())
+            if (c.node != id && pending.count(c.node) && follow(filter, c.edge))
+                ++count;
+        pending[id] = count;
+    }
+    std::vector<TsDbObjectId> ready;
+    std::size_t head = 0;
+    for (const TsDbObjectId& id : members)
+        if (pending[id] == 0)
+            ready.push_back(id);
+    const std::size_t before = out.size();
+    while (head < ready.size()) {
+        std::size_t pick = select(std::span<const TsDbObjectId>(ready.data() + head, ready.size() - head));
+        if (pick >= ready.size() - head)
+            pick = 0;
+        TsDbObjectId id = ready[head + pick];
+        if (pick == 0)
+            ++head;
+        else
+            ready.erase(ready.begin() + static_cast<std::ptrdiff_t>(head + pick));
+        out.push_back(id);
+        pending[id] = -1;
+        const TsMeDGrNode* n = tsmePeekNode(id);
+        if (n == nullptr)
+            continue;
+        for (const TsMeDGrConnection& c : n->successorConnections()) {
+            auto it = pending.find(c.node);
+            if (it == pending.end() || it->second <= 0 || c.node == id || !follow(filter, c.edge))
+                continue;
+            if (--it->second == 0)
+                ready.push_back(c.node);
+        }
+    }
+    if (placedCount != nullptr)
+        *placedCount = out.size() - before;
+    if (out.size() - before == members.size())
+        return TsMe::eOk;
+    // Nodes on or behind a cycle never became ready: they go last, in their
+    // given order, so that nothing is lost.
+    for (const TsDbObjectId& id : members)
+        if (pending[id] > 0)
+            out.push_back(id);
+    return TsMe::eCycle;
+}
+
+std::vector<TsDbObjectId> TsMeDGraph::reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward,
+                                            TsMeDGrEdgeFilter filter,
+                                            const std::unordered_set<TsDbObjectId>* stop) const
+{
+    std::vector<TsDbObjectId> found;
+    std::unordered_set<TsDbObjectId> seen;
+    for (int i = 0; i < seeds.length(); ++i) {
+        const TsDbObjectId& id = seeds[i].id();
+        if (mNodes.contains(id) && seen.insert(id).second)
+            found.push_back(id);
+    }
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        if (stop != nullptr && stop->count(found[k]) != 0)
+            continue;
+        const TsMeDGrNode* n = tsmePeekNode(found[k]);
+        if (n == nullptr)
+            continue;
+        const auto& next = forward ? n->successorConnections() : n->predecessorConnections();
+        for (const TsMeDGrConnection& c : next)
+            if (mNodes.contains(c.node) && follow(filter, c.edge) && seen.insert(c.node).second)
+                found.push_back(c.node);
+    }
+    return found;
+}
+
+int TsMeDGraph::findAffectedNodes(TsMeDGrNodeTsMeDbRefArray* out, TsMeDGrSelectFcn select,
+                                  TsMeDGrEdgeFilter filter) const
+{
+    std::vector<TsDbObjectId> members;
+    members.reserve(static_cast<std::size_t>(mNodes.length()));
+    for (int i = 0; i < mNodes.length(); ++i)
+        members.push_back(mNodes[i].id());
+    std::vector<TsDbObjectId> sorted;
+    int st = sortMembers(members, select, filter, sorted);
+    toArray(sorted, out);
+    return st;
+}
+
+int TsMeDGraph::findAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& from, TsMeDGrNodeTsMeDbRefArray* out,
+                                  TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const
+{
+    std::vector<TsDbObjectId> sorted;
+    int st = sortMembers(reach(from, true, filter), select, filter, sorted);
+    toArray(sorted, out);
+    return st;
+}
+
+int TsMeDGraph::findAncestralNodes(const TsMeDGrNodeTsMeDbRefArray& from, TsMeDGrNodeTsMeDbRefArray* out,
+                                   TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const
+{
+    std::vector<TsDbObjectId> sorted;
+    int st = sortMembers(reach(from, false, filter), select, filter, sorted);
+    toArray(sorted, out);
+    return st;
+}
+
+int TsMeDGraph::topologicallySortNodes(const TsMeDGrNodeTsMeDbRefArray& in, TsMeDGrNodeTsMeDbRefArray* out,
+                                       TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const
+{
+    std::unordered_set<TsDbObjectId> wanted;
+    for (int i = 0; i < in.length(); ++i)
+        wanted.insert(in[i].id());
+    std::vector<TsDbObjectId> sorted;
+    int st = sortMembers(reach(in, true, filter), select, filter, sorted);
+    std::vector<TsDbObjectId> result;
+    for (const TsDbObjectId& id : sorted)
+        if (wanted.erase(id) != 0)
+            result.push_back(id);
+    // Listed nodes that are not in the graph keep their place at the end.
+    for (int i = 0; i < in.length(); ++i)
+        if (wanted.erase(in[i].id()) != 0)
+            result.push_back(in[i].id());
+    toArray(result, out);
+    return st;
+}
+
+int TsMeDGraph::getSubGraphNodes(TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter,
+                                 const TsMeDGrNodeTsMeDbRefArray& start, const TsMeDGrNodeTsMeDbRefArray& end,
+                                 TsMeDGrNodeTsMeDbRefArray* out) const
+{
+    std::unordered_set<TsDbObjectId> stop;
+    for (int i = 0; i < end.length(); ++i)
+        stop.insert(end[i].id());
+    std::vector<TsDbObjectId> sorted;
+    int st = sortMembers(reach(start, true, filter, &stop), select, filter, sorted);
+    toArray(sorted, out);
+    return st;
+}
+
+bool TsMeDGraph::pathExists(const DbRef<TsMeDGrNode>& from, const DbRef<TsMeDGrNode>& to,
+                            TsMeDGrEdgeFilter filter) const
+{
+    if (from.isNull() || to.isNull())
+        return false;
+    if (from.id() == to.id())
+        return true;
+    std::unordered_set<TsDbObjectId> seen{from.id()};
+    std::vector<TsDbObjectId> stack{from.id()};
+    while (!stack.empty()) {
+        const TsMeDGrNode* n = tsmePeekNode(stack.back());
+        stack.pop_back();
+        if (n == nullptr)
+            continue;
+        for (const TsMeDGrConnection& c : n->successorConnections()) {
+            if (!follow(filter, c.edge))
+                continue;
+            if (c.node == to.id())
+                return true;
+            if (seen.insert(c.node).second)
+                stack.push_back(c.node);
+        }
+    }
+    return false;
+}
+
+int TsMeDGraph::replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeResolveDb& resolver,
+                               TsMeDGraph* target) const
+{
+    if (target == nullptr)
+        return TsMe::eWrongObject;
+    TsDbDatabase* db = target->database() != nullptr ? target->database() : database();
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsMeDGrNode* n = tsmePeekNode(nodes[i].id());
+        if (n == nullptr)
+            return TsMe::eWrongObject;
+        DbRef<TsMeDGrNode> copy;
+        int st = n->replicateNode(&resolver, db, copy);
+        if (st != TsMe::eOk)
+            return st;
+        target->addGraphNode(copy);
+    }
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsMeDGrNode* n = tsmePeekNode(nodes[i].id());
+        DbRef<TsMeDGrNode> newNode = resolver.refNewNode(nodes[i], 1);
+        TsMeWriteAccess access(newNode.id());
+        auto* copy = TsMeDGrNode::cast(access.object());
+        if (copy == nullptr)
+            return TsMe::eFail;
+        for (const TsMeDGrConnection& c : n->predecessorConnections()) {
+            DbRef<TsMeDGrNode> input = resolver.refNewInput(DbRef<TsMeDGrNode>(c.node));
+            int st = TsMe::eOk;
+            if (c.edge.isNull()) {
+                st = copy->connectNode(input);
+            } else {
+                const TsMeDGrNode* edge = tsmePeekNode(c.edge);
+                DbRef<TsMeDGrNode> newEdge;
+                st = edge != nullptr ? edge->replicateNode(nullptr, db, newEdge) : TsMe::eWrongObject;
+                if (st == TsMe::eOk)
+                    st = copy->connectNode(DbRef<TsMeDGrEdgeNode>(newEdge.id()), input);
+            }
+            if (st != TsMe::eOk)
+                return st;
+        }
+    }
+    return TsMe::eOk;
+}
+
+int TsMeDGraph::audit(TsMeAuditReport& report, bool fix)
+{
+    int found = 0;
+    std::vector<TsDbObjectId> bad;
+    for (int i = 0; i < mNodes.length(); ++i) {
+        const TsDbObjectId& id = mNodes[i].id();
+        const char* what = nullptr;
+        if (id.isNull() || tsdbObjectOf(id) == nullptr)
+            what = "is missing";
+        else if (id.isErased())
+            what = "is erased";
+        else if (tsmePeekNode(id) == nullptr)
+            what = "is not a graph node";
+        if (what != nullptr) {
+            report.report("graph " + getDbHandle().toString() + ": node " + id.handle().toString() + " " + what);
+            bad.push_back(id);
+        }
+    }
+    found += static_cast<int>(bad.size());
+    if (fix && !bad.empty()) {
+        assertWriteEnabled();
+        for (const TsDbObjectId& id : bad)
+            mNodes.remove(id);
+        report.fixed += static_cast<int>(bad.size());
+    }
+    for (int i = 0; i < mNodes.length(); ++i) {
+        const TsDbObjectId id = mNodes[i].id();
+        if (tsmePeekNode(id) == nullptr)
+            continue;
+        if (!fix) {
+            found += const_cast<TsMeDGrNode*>(tsmePeekNode(id))->auditConnections(report, false);
+            continue;
+        }
+        TsMeWriteAccess access(id);
+        if (auto* n = TsMeDGrNode::cast(access.object()))
+            found += n->auditConnections(report, true);
+    }
+    // Cycles: report each node left unsorted; with fix, cut the inputs of one
+    // such node that are themselves unsorted, until the graph sorts.
+    for (int round = 0; round <= mNodes.length(); ++round) {
+        std::vector<TsDbObjectId> members, sorted;
+        for (int i = 0; i < mNodes.length(); ++i)
+            members.push_back(mNodes[i].id());
+        std::size_t placedCount = 0;
+        if (sortMembers(members, nullptr, nullptr, sorted, &placedCount) != TsMe::eCycle)
+            break;
+        std::vector<TsDbObjectId> left = cycleCore(
+            std::vector<TsDbObjectId>(sorted.begin() + static_cast<std::ptrdiff_t>(placedCount), sorted.end()));
+        if (left.empty())
+            break;
+        if (round == 0) {
+            for (const TsDbObjectId& id : left)
+                report.report("graph " + getDbHandle().toString() + ": node " + id.handle().toString()
+                              + " lies on a cycle");
+            found += static_cast<int>(left.size());
+        }
+        if (!fix)
+            break;
+        // Cut one input connection of the first node that closes the cycle.
+        std::unordered_set<TsDbObjectId> core(left.begin(), left.end());
+        TsMeWriteAccess access(left.front());
+        auto* n = TsMeDGrNode::cast(access.object());
+        if (n == nullptr)
+            break;
+        TsDbObjectId cut;
+        for (const TsMeDGrConnection& c : n->predecessorConnections())
+            if (core.count(c.node) != 0) {
+                cut = c.node;
+                break;
+            }
+        if (cut.isNull() || n->disconnectDirectPredecessor(DbRef<TsMeDGrNode>(cut)) != TsMe::eOk)
+            break;
+        report.fixed += 1;
+    }
+    return found;
+}
+
+std::vector<TsDbObjectId> TsMeDGraph::cycleCore(const std::vector<TsDbObjectId>& unsorted) const
+{
+    // Peel off the unsorted nodes that no unsorted node depends on: what stays
+    // lies on a cycle (the rest only depends on one).
+    std::unordered_map<TsDbObjectId, int> dependents;
+    for (const TsDbObjectId& id : unsorted)
+        dependents.emplace(id, 0);
+    for (const TsDbObjectId& id : unsorted)
+        if (const TsMeDGrNode* n = tsmePeekNode(id))
+            for (const TsMeDGrConnection& c : n->predecessorConnections())
+                if (c.node != id && dependents.count(c.node) != 0)
+                    ++dependents[c.node];
+    std::vector<TsDbObjectId> peel;
+    for (const TsDbObjectId& id : unsorted)
+        if (dependents[id] == 0)
+            peel.push_back(id);
+    for (std::size_t k = 0; k < peel.size(); ++k) {
+        dependents[peel[k]] = -1;
+        if (const TsMeDGrNode* n = tsmePeekNode(peel[k]))
+            for (const TsMeDGrConnection& c : n->predecessorConnections()) {
+                auto it = dependents.find(c.node);
+                if (it != dependents.end() && it->second > 0 && --it->second == 0)
+                    peel.push_back(c.node);
+            }
+    }
+    std::vector<TsDbObjectId> core;
+    for (const TsDbObjectId& id : unsorted)
+        if (dependents[id] > 0)
+            core.push_back(id);
+    return core;
+}
+
+void TsMeDGraph::print(std::string* out, int index, int) const
+{
+    std::string text;
+    for (int i = 0; i < mNodes.length(); ++i) {
+        if (index >= 0 && i != index)
+            continue;
+        text += "[" + std::to_string(i) + "] ";
+        if (const TsMeDGrNode* n = tsmePeekNode(mNodes[i].id()))
+            n->printNodeSpecificData(text);
+        else
+            text += "(missing node)";
+        text += "\n";
+    }
+    if (out != nullptr)
+        *out += text;
+    else
+        tsutPrintf("%s", text.c_str());
+}
+
+Tsrn::ErrorStatus TsMeDGraph::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    for (const TsMeDGrNodeTsMeDbRefSet* set : {&mNodes, &mInputs}) {
+        filer->writeUInt32(static_cast<std::uint32_t>(set->length()));
+        for (int i = 0; i < set->length(); ++i)
+            filer->writeSoftPointerId((*set)[i].id());
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsMeDGraph::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    for (TsMeDGrNodeTsMeDbRefSet* set : {&mNodes, &mInputs}) {
+        set->removeAll();
+        std::uint32_t n = 0;
+        es = filer->readUInt32(&n);
+        if (es != Tsrn::eOk)
+            return es;
+        if (n > filer->size())
+            return Tsrn::eEndOfFile;
+        for (std::uint32_t i = 0; i < n && es == Tsrn::eOk; ++i) {
+            TsDbObjectId id;
+            es = filer->readObjectId(&id);
+            // A reference that did not survive (a missing object) reads as
+            // null; audit reports it, the set keeps only real ids.
+            if (es == Tsrn::eOk && !id.isNull())
+                set->add(id);
+        }
+    }
+    return filer->filerStatus();
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The engine's directed graph: a set of nodes (TsMeDGrNode) and the closures
+// and orders over their connections. Node connections live in the nodes; the
+// graph keeps which nodes belong to it, and every walk stays inside that set.
+// Walk rules (see platform/tsme/README.md): plain connections are always
+// followed, typed ones when the edge filter says so; orders put every node
+// after its inputs; among nodes ready at the same time the selection function
+// picks; a cycle leaves its nodes unsorted at the end and answers eCycle.
+#include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeDGrEdgeNode.h>
+#include <tsme/TsMeDGrNode.h>
+
+#include <string>
+#include <unordered_set>
+
+class TsMeDGraph : public TsMeObject {
+    TSRX_DECLARE_MEMBERS(TsMeDGraph);
+
+    TsMeDGraph();
+    ~TsMeDGraph() override;
+
+    // Membership. addGraphNode answers eFail for a node already in the graph.
+    int addGraphNode(const DbRef<TsMeDGrNode>& node);
+    // Removes the node from the set; flag nonzero also disconnects it from all
+    // its neighbours. eNotInGraph when it is not a node of this graph.
+    int deleteGraphNode(const DbRef<TsMeDGrNode>& node, int flag = 0);
+    const TsMeDGrNodeTsMeDbRefSet& getGraphNodes() const { return mNodes; }
+    int getGraphNodes(TsMeDGrNodeTsMeDbRefArray& out) const;
+    int nbrGraphNodes() const { return mNodes.length(); }
+    bool isGraphNode(const TsDbObjectId& id) const { return mNodes.contains(id); }
+    // Input nodes: nodes of another graph that this graph reads (a sub-model
+    // reads nodes of its model). They are marked, not members.
+    int addInputNode(const DbRef<TsMeDGrNode>& node);
+    bool isInputNode(const DbRef<TsMeDGrNode>& node) const { return mInputs.contains(node.id()); }
+
+    // Every node of the graph in dependency order.
+    int findAffectedNodes(TsMeDGrNodeTsMeDbRefArray* out, TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const;
+    // The seeds and every node that depends on one of them, in dependency order.
+    int findAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& from, TsMeDGrNodeTsMeDbRefArray* out,
+                          TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const;
+    // The seeds and every node they depend on, in dependency order.
+    int findAncestralNodes(const TsMeDGrNodeTsMeDbRefArray& from, TsMeDGrNodeTsMeDbRefArray* out,
+                           TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const;
+    // The given nodes ordered by their dependencies, also through nodes that
+    // are not in the list; `out` may be `in`.
+    int topologicallySortNodes(const TsMeDGrNodeTsMeDbRefArray& in, TsMeDGrNodeTsMeDbRefArray* out,
+                               TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const;
+    // The nodes reached from `start` without passing an `end` node (end nodes
+    // reached are included), in dependency order.
+    int getSubGraphNodes(TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter, const TsMeDGrNodeTsMeDbRefArray& start,
+                         const TsMeDGrNodeTsMeDbRefArray& end, TsMeDGrNodeTsMeDbRefArray* out) const;
+    // True when `to` depends on `from` (a walk along successors reaches it);
+    // a node counts as reaching itself.
+    bool pathExists(const DbRef<TsMeDGrNode>& from, const DbRef<TsMeDGrNode>& to, TsMeDGrEdgeFilter filter) const;
+
+    // Replicates `nodes` of this graph into `target` (which must be open for
+    // write): each node's replicateNode, then the connections among them, a
+    // typed one with a replica of its edge; an input outside the set stays the
+    // input. The resolver gets the pairs.
+    int replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeResolveDb& resolver, TsMeDGraph* target) const;
+
+    // Checks the node set and every node's connections and looks for cycles;
+    // with fix, drops what is missing or of the wrong class and breaks cycles.
+    int audit(TsMeAuditReport& report, bool fix);
+    int doAudit(TsMeAuditReport& report, bool fix) override { return audit(report, fix); }
+    // One line per node, "[index] <node data>"; index -1 prints every node, any
+    // other only that one. Null `out` sends the text to the host's print.
+    void print(std::string* out, int index, int level) const;
+
+    static std::size_t rFIFOSelectNode(std::span<const TsDbObjectId> ready);
+    // Follow every typed connection / none (plain ones are always followed).
+    static int bIncludeEdgeNodes(const DbRef<TsMeDGrEdgeNode>& edge);
+    static int bExcludeEdgeNodes(const DbRef<TsMeDGrEdgeNode>& edge);
+
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    // Orders `members` (a set of nodes) so that each comes after its inputs
+    // among them; cycles go last and answer eCycle.
+    int sortMembers(const std::vector<TsDbObjectId>& members, TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter,
+                    std::vector<TsDbObjectId>& out, std::size_t* placedCount = nullptr) const;
+    // Nodes of the graph reached from the seeds, seeds first (forward: along
+    // successors; else along predecessors); `stop` nodes are not passed.
+    std::vector<TsDbObjectId> reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward, TsMeDGrEdgeFilter filter,
+                                    const std::unordered_set<TsDbObjectId>* stop = nullptr) const;
+
+private:
+    std::vector<TsDbObjectId> cycleCore(const std::vector<TsDbObjectId>& unsorted) const;
+
+    TsMeDGrNodeTsMeDbRefSet mNodes;
+    TsMeDGrNodeTsMeDbRefSet mInputs;
+};

@@ -1,0 +1,7 @@
+#include "TsMeScope.h"
+
+TsMeScope* TsMeScope::defaultScope()
+{
+    static TsMeScope gDefault;
+    return &gDefault;
+}

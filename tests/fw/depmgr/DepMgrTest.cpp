@@ -1,0 +1,283 @@
+#include "GraphTestSupport.h"
+
+#include "depmgr/TsFwDepEdgeCompositeFeature.h"
+#include "depmgr/TsFwDepEdgeFeatureOrdering.h"
+#include "depmgr/TsFwDepEdgePatternFeature.h"
+#include "depmgr/TsFwDepEdgePatternInstance.h"
+#include "depmgr/TsFwDepMgrStateEdited.h"
+#include "depmgr/TsFwDepMgrStatePartInstInvalid.h"
+
+#include <tsdb/TsDbDictionary.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// B and C depend on A, D on B and C, E on D through a feature-ordering edge,
+// F on C through a pattern-feature edge.
+struct FixedGraph : GraphFixture {
+    std::vector<TsDbObjectId> n = addNodes(6);
+    FixedGraph()
+    {
+        connect(n[1], n[0]);
+        connect(n[2], n[0]);
+        connect(n[3], n[1]);
+        connect(n[3], n[2]);
+        connectThrough<TsFwDepEdgeFeatureOrdering>(n[4], n[3]);
+        connectThrough<TsFwDepEdgePatternFeature>(n[5], n[2]);
+        settle();
+    }
+};
+
+struct ClosureCase {
+    const char* name;
+    const char* seeds;
+    bool ancestral;
+    TsMeDGrEdgeFilter filter;
+    const char* expected;
+};
+
+std::vector<TsDbObjectId> pick(const std::vector<TsDbObjectId>& n, const char* letters)
+{
+    std::vector<TsDbObjectId> out;
+    for (const char* p = letters; *p; ++p)
+        out.push_back(n[static_cast<std::size_t>(*p - 'A')]);
+    return out;
+}
+
+void checkClosures(const TsFwDepMgr* mgr, const std::vector<TsDbObjectId>& n)
+{
+    const ClosureCase cases[] = {
+        {"affected, every edge", "A", false, &TsMeDGraph::bIncludeEdgeNodes, "ABCDFE"},
+        {"affected, plain only", "A", false, &TsMeDGraph::bExcludeEdgeNodes, "ABCD"},
+        {"affected, no feature ordering", "A", false, &TsFwDepMgr::bExcludeFeatureOrderingEdges, "ABCDF"},
+        {"affected, two seeds", "DC", false, &TsMeDGraph::bIncludeEdgeNodes, "CDFE"},
+        {"ancestral, every edge", "E", true, &TsMeDGraph::bIncludeEdgeNodes, "ABCDE"},
+        {"ancestral, plain only", "E", true, &TsMeDGraph::bExcludeEdgeNodes, "E"},
+        {"ancestral, pattern only", "F", true, &TsFwDepMgr::bPatternFeatureEdges, "ACF"},
+    };
+    for (const ClosureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsMeDGrNodeTsMeDbRefArray out;
+        const TsMeDGrNodeTsMeDbRefArray seeds = refs(pick(n, c.seeds));
+        const int st = c.ancestral ? mgr->findAncestralNodes(seeds, &out, &TsMeDGraph::rFIFOSelectNode, c.filter)
+                                   : mgr->findAffectedNodes(seeds, &out, &TsMeDGraph::rFIFOSelectNode, c.filter);
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(namesOf(out, n), c.expected);
+    }
+    TsMeDGrNodeTsMeDbRefArray all;
+    EXPECT_EQ(mgr->findAffectedNodes(&all, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes), 0);
+    EXPECT_EQ(namesOf(all, n), "ABCDFE");
+}
+
+TEST(DepMgr, ClosuresFollowTheEdgeFilters)
+{
+    FixedGraph g;
+    checkClosures(g.peekMgr(), g.n);
+}
+
+TEST(DepMgr, LocalTopSortOrdersByDependenciesAmongTheList)
+{
+    FixedGraph g;
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"DAB", "ABD"}, {"EF", "EF"}, {"FE", "FE"}, {"DA", "DA"}, {"DB", "BD"}};
+    for (const auto& c : cases) {
+        TsMeDGrNodeTsMeDbRefArray list = refs(pick(g.n, c.in));
+        EXPECT_EQ(TsFwDepMgr::localTopSort(list), 0);
+        EXPECT_EQ(namesOf(list, g.n), c.out) << c.in;
+    }
+}
+
+TEST(DepMgr, ChangedNodesAreUniqueAndSortable)
+{
+    FixedGraph g;
+    g.withMgr([&](TsFwDepMgr* m) {
+        for (char c : std::string("EADA"))
+            m->addChangedNode(DbRef__TsFwDepNode(g.n[static_cast<std::size_t>(c - 'A')]));
+        EXPECT_EQ(m->nbrChangedNodes(), 3);
+        EXPECT_EQ(m->sortChangedNodes(&TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes), 0);
+        TsMeDGrNodeTsMeDbRefArray list;
+        for (int i = 0; i < m->nbrChangedNodes(); ++i)
+            list.append(m->changedNodes()[i].id());
+        EXPECT_EQ(namesOf(list, g.n), "ADE");
+    });
+}
+
+TEST(DepMgr, EdgeFiltersAcceptTheirKinds)
+{
+    GraphFixture f;
+    auto n = f.addNodes(2);
+    const TsDbObjectId composite = f.connectThrough<TsFwDepEdgeCompositeFeature>(n[1], n[0]);
+    const TsDbObjectId ordering = f.connectThrough<TsFwDepEdgeFeatureOrdering>(n[0], f.addNode());
+    auto* foreign = new TsMeDGrEdgeNode;
+    TsDbObjectId foreignId;
+    f.db->addTsDbObject(foreignId, foreign);
+    foreign->close();
+    const DbRef<TsMeDGrEdgeNode> c(composite), o(ordering), x(foreignId);
+    EXPECT_EQ(TsFwDepMgr::bExcludeParametricBooleanOrderingEdges(c), 1);
+    EXPECT_EQ(TsFwDepMgr::bExcludeParametricBooleanOrderingEdges(x), 0);
+    EXPECT_EQ(TsFwDepMgr::bExcludeDeletingFeatureEdges(c), 1);
+    EXPECT_EQ(TsFwDepMgr::bExcludeDeletingFeatureEdges(o), 0);
+    EXPECT_EQ(TsFwDepMgr::bFeatureUnsuppressEdges(c), 1);
+    EXPECT_EQ(TsFwDepMgr::bFeatureOrderingEdges(o), 1);
+    EXPECT_EQ(TsFwDepMgr::bFeatureOrderingEdges(c), 0);
+}
+
+TEST(DepMgr, PatternEdgePassesDeletionOnlyWhenEveryPatternedFeatureIsGone)
+{
+    GraphFixture f;
+    auto n = f.addNodes(3); // pattern n[2] patterns n[0] and n[1]
+    const TsDbObjectId e0 = f.connectThrough<TsFwDepEdgePatternFeature>(n[2], n[0]);
+    f.connectThrough<TsFwDepEdgePatternFeature>(n[2], n[1]);
+    EXPECT_EQ(TsFwDepMgr::bExcludeDeletingFeatureEdges(DbRef<TsMeDGrEdgeNode>(e0)), 0);
+    f.withNode(n[0], [](TsFwDepNode* x) { x->setSuppressed(0, 0); });
+    EXPECT_EQ(TsFwDepMgr::bExcludeDeletingFeatureEdges(DbRef<TsMeDGrEdgeNode>(e0)), 0);
+    f.withNode(n[1], [](TsFwDepNode* x) { x->setFlagBitOn(TsMeDGrNode::kErasedFlag); });
+    EXPECT_EQ(TsFwDepMgr::bExcludeDeletingFeatureEdges(DbRef<TsMeDGrEdgeNode>(e0)), 1);
+}
+
+TEST(DepMgr, PatternInstanceEdgePrintsBothHalves)
+{
+    TsFwDepEdgePatternInstance edge(TsMeInstanceSchedule::makeInstId(3, 2));
+    std::string text;
+    edge.printNodeSpecificData(text);
+    EXPECT_NE(text.find("......InstId:[  3][  2]"), std::string::npos) << text;
+    EXPECT_EQ(TsFwDepEdgePatternInstance().instanceId(), TsMeInstanceSchedule::NullInstId);
+}
+
+TEST(DepMgr, SaveAndReopenKeepsGraphFlagsChangedListAndStates)
+{
+    const std::string file = tempDir() + "/graph.dwg";
+    std::vector<std::uint64_t> handles;
+    {
+        FixedGraph g;
+        g.withNode(g.n[2], [](TsFwDepNode* x) {
+            x->setSuppressed(0, 0);
+            x->addComputeFailedInfo(static_cast<Fw::Status>(5026));
+        });
+        g.withMgr([&](TsFwDepMgr* m) {
+            m->addChangedNode(DbRef__TsFwDepNode(g.n[4]));
+            // A new drawing starts waiting for an active part.
+            ASSERT_TRUE(m->hasPartInstanceInvalidDecorator());
+            ASSERT_EQ(m->changeState(new TsFwDepMgrStateEdited(DbRef__TsFwDepMgr(g.mgr))), Fw::eOk);
+        });
+        for (const TsDbObjectId& id : g.n)
+            handles.push_back(id.handle().value());
+        ASSERT_EQ(g.db->saveAs(file.c_str()), Tsrn::eOk);
+    }
+    GraphFixture g(file);
+    ASSERT_NE(g.db, nullptr);
+    EXPECT_TRUE(g.db->loadProblems().empty());
+    std::vector<TsDbObjectId> n;
+    for (std::uint64_t h : handles) {
+        TsDbObjectId id;
+        ASSERT_EQ(g.db->getTsDbObjectId(id, false, TsDbHandle(h)), Tsrn::eOk);
+        n.push_back(id);
+    }
+    const TsFwDepMgr* mgr = g.peekMgr();
+    ASSERT_NE(mgr, nullptr);
+    EXPECT_EQ(mgr->nbrGraphNodes(), 6);
+    checkClosures(mgr, n);
+    EXPECT_EQ(g.flags(n[2]) & TsFwDepNode::kAllExclusion, TsFwDepNode::kSuppressed);
+    const auto* c = TsFwDepNode::cast(tsmePeekNode(n[2]));
+    ASSERT_NE(c->computeFailedInfo(), nullptr);
+    EXPECT_EQ(c->computeFailedInfo()->status(), 5026);
+    ASSERT_EQ(mgr->nbrChangedNodes(), 1);
+    EXPECT_EQ(mgr->changedNodes()[0].id(), n[4]);
+    EXPECT_EQ(mgr->currentState()->type(), FwModelState::PartInstInvalid);
+    ASSERT_NE(mgr->currentState()->nextState(), nullptr);
+    EXPECT_EQ(mgr->currentState()->nextState()->type(), FwModelState::Edited);
+    EXPECT_EQ(mgr->currentState()->depMgrId(), mgr->objectId());
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+}
+
+TEST(DepMgr, UndoTakesBackAConnectAndAnErase)
+{
+    GraphFixture f;
+    auto n = f.addNodes(3);
+    f.connect(n[1], n[0]);
+    f.db->clearUndo();
+
+    f.db->beginUndoStep();
+    ASSERT_EQ(f.connect(n[2], n[1]), Fw::eOk);
+    f.db->endUndoStep();
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    EXPECT_TRUE(tsmePeekNode(n[2])->predecessorConnections().empty());
+    EXPECT_TRUE(tsmePeekNode(n[1])->successorConnections().empty());
+
+    f.db->beginUndoStep();
+    f.withNode(n[1], [](TsFwDepNode* x) { EXPECT_EQ(x->erase(), Tsrn::eOk); });
+    f.db->endUndoStep();
+    EXPECT_FALSE(f.peekMgr()->isGraphNode(n[1]));
+    EXPECT_TRUE(tsmePeekNode(n[0])->successorConnections().empty());
+
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    EXPECT_FALSE(n[1].isErased());
+    EXPECT_TRUE(f.peekMgr()->isGraphNode(n[1]));
+    EXPECT_TRUE(tsmePeekNode(n[1])->hasPredecessor(n[0]));
+    ASSERT_EQ(tsmePeekNode(n[0])->successorConnections().size(), 1u);
+    EXPECT_FALSE(tsmePeekNode(n[1])->isFlagBitOn(TsMeDGrNode::kErasedFlag));
+}
+
+TEST(DepMgr, DamagedGraphIsReportedAndMendedByAudit)
+{
+    GraphFixture f;
+    auto n = f.addNodes(3);
+    f.connect(n[1], n[0]);
+    f.connect(n[2], n[1]);
+    // Close a cycle behind the engine's back: A now also depends on C.
+    f.withNode(n[0], [&](TsFwDepNode* x) { x->setPredecessors({{n[2], TsDbObjectId()}}); });
+    f.withNode(n[2], [&](TsFwDepNode* x) { x->setSuccessors({{n[0], TsDbObjectId()}}); });
+    // And a record whose node set names an object that is not a node.
+    f.withMgr([&](TsFwDepMgr* m) {
+        TsDbDwgFiler w(TsDb::kCopyFiler, f.db);
+        m->TsDbObject::dwgOutFields(&w);
+        w.writeUInt32(4);
+        for (const TsDbObjectId& id : {n[0], n[1], n[2], f.db->namedObjectsDictionaryId()})
+            w.writeSoftPointerId(id);
+        w.writeUInt32(0);
+        TsDbDwgFiler r(TsDb::kCopyFiler, f.db);
+        r.setBuffer(w.buffer());
+        ASSERT_EQ(m->dwgInFields(&r), Tsrn::eOk);
+    });
+
+    TsMeDGrNodeTsMeDbRefArray out;
+    EXPECT_EQ(f.peekMgr()->findAffectedNodes(&out, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes),
+              TsMe::eCycle);
+    EXPECT_EQ(out.length(), 4); // nothing lost, no loop
+
+    TsMeAuditReport report;
+    f.withMgr([&](TsFwDepMgr* m) { EXPECT_GE(m->audit(report, false), 4); });
+    ASSERT_GE(report.problems.size(), 4u);
+    EXPECT_EQ(report.fixed, 0);
+
+    TsMeAuditReport fixing;
+    f.withMgr([&](TsFwDepMgr* m) { m->audit(fixing, true); });
+    EXPECT_GE(fixing.fixed, 2);
+    EXPECT_EQ(f.peekMgr()->nbrGraphNodes(), 3);
+    EXPECT_EQ(f.peekMgr()->findAffectedNodes(&out, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes), 0);
+    EXPECT_EQ(out.length(), 3);
+    TsMeAuditReport again;
+    f.withMgr([&](TsFwDepMgr* m) { EXPECT_EQ(m->audit(again, false), 0); });
+}
+
+TEST(DepMgr, EraseForwardNodesLeavesBehindForStable)
+{
+    GraphFixture f;
+    auto n = f.addNodes(1); // adding a node puts the model Behind
+    EXPECT_EQ(f.peekMgr()->modelState(), FwModelState::Behind);
+    TsDbObjectId later = f.addNode();
+    f.connect(later, n[0]);
+    f.withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->eraseForwardNodes(), Fw::eOk); });
+    EXPECT_EQ(f.peekMgr()->modelState(), FwModelState::Stable);
+    EXPECT_TRUE(n[0].isErased());
+    EXPECT_TRUE(later.isErased());
+    EXPECT_EQ(f.peekMgr()->nbrGraphNodes(), 0);
+    f.withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->eraseForwardNodes(), Fw::eOk); });
+}
+
+} // namespace

@@ -120,7 +120,7 @@ bool GetWorkingDirectory(std::string& out)
     return true;
 }
 
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+std::string KlvCustom::ReplaceAll(std::string text, const std::string& what, const std::string& with)
 {
     if (what.empty())
         return text;
@@ -129,7 +129,7 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
     return text;
 }
 
-std::string QuotedCommand(const std::string& program, const std::string& arguments)
+std::string KlvCustom::QuotedCommand(const std::string& program, const std::string& arguments)
 {
     return "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
 }

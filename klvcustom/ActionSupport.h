@@ -30,7 +30,11 @@ bool AppendPathPart(std::string& base, const std::string& part);
 void StripTrailingBackslash(std::string& path);
 // The current directory without a final backslash; false when unreadable.
 bool GetWorkingDirectory(std::string& out);
+namespace KlvCustom {
+
 // The text with every occurrence of what replaced by with.
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with);
 // A program path and its arguments as one command line, the path quoted.
 std::string QuotedCommand(const std::string& program, const std::string& arguments);
+
+} // namespace KlvCustom

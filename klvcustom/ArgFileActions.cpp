@@ -7,6 +7,8 @@
 #include <win/WinProcess.h>
 #include <win/WinUser.h>
 
+using namespace KlvCustom;
+
 namespace {
 
 // The product id of a host product key name "TSRN-<id>:<locale>" (the whole name when it

@@ -5,7 +5,7 @@
 #include <random>
 #include <sys/stat.h>
 
-bool ConfigFile::readLines(const std::string& path, std::vector<std::string>& lines)
+bool KlvCustom::ConfigFile::readLines(const std::string& path, std::vector<std::string>& lines)
 {
     lines.clear();
     struct stat st;
@@ -40,7 +40,7 @@ bool ConfigFile::readLines(const std::string& path, std::vector<std::string>& li
     return true;
 }
 
-bool ConfigFile::replace(const std::string& path, const std::vector<std::string>& lines)
+bool KlvCustom::ConfigFile::replace(const std::string& path, const std::vector<std::string>& lines)
 {
     std::string text;
     for (const std::string& l : lines)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace KlvCustom {
+
 class ConfigFile {
 public:
     // Largest configuration file read.
@@ -17,3 +19,5 @@ public:
     // when absent). false leaves path as it was.
     static bool replace(const std::string& path, const std::vector<std::string>& lines);
 };
+
+} // namespace KlvCustom

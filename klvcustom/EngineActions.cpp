@@ -6,6 +6,8 @@
 #include <win/WinProcess.h>
 #include <win/WinUser.h>
 
+using namespace KlvCustom;
+
 namespace {
 
 #ifndef WM_QUIT

@@ -8,6 +8,8 @@
 
 #include <win/WinUser.h>
 
+using namespace KlvCustom;
+
 namespace {
 
 const char* const kHostRelease = "Software\\Norvane\\Tessaron\\R16.0";

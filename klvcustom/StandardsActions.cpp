@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+using namespace KlvCustom;
+
 namespace {
 
 const char* const kEnablerOrder[] = {"AFNOR", "ANSI", "AS", "BSI", "CNS", "CSN", "DIN", "GB", "GOST",

@@ -7,6 +7,8 @@
 
 #include <win/WinRes.h>
 
+using namespace Mendrel;
+
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int)
 {
     SetPatchModule(instance);

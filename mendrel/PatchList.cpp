@@ -9,6 +9,8 @@
 
 #include <cwctype>
 
+using namespace Mendrel;
+
 namespace {
 
 bool writeAll(HANDLE file, const void* data, DWORD size)
@@ -19,7 +21,7 @@ bool writeAll(HANDLE file, const void* data, DWORD size)
 
 } // namespace
 
-std::wstring PatchListName(const std::wstring& targets)
+std::wstring Mendrel::PatchListName(const std::wstring& targets)
 {
     std::wstring text = targets;
     const size_t colon = text.find(L':');

@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+using namespace Mendrel;
+
 namespace {
 
 HMODULE gModule = nullptr;
@@ -134,9 +136,9 @@ PatchTargetList& patchTargets()
 
 void ClearProductList() { patchTargets().clear(); }
 
-void SetPatchModule(HMODULE module) { gModule = module; }
-HMODULE PatchModule() { return gModule; }
-void SetQuiet(bool quiet) { gQuiet = quiet; }
+void Mendrel::SetPatchModule(HMODULE module) { gModule = module; }
+HMODULE Mendrel::PatchModule() { return gModule; }
+void Mendrel::SetQuiet(bool quiet) { gQuiet = quiet; }
 
 std::wstring& currentProductName()
 {
@@ -275,7 +277,7 @@ bool GetFileVersionString(const std::wstring& file, std::wstring& out)
     return true;
 }
 
-bool IsBracedGuid(const std::wstring& code)
+bool Mendrel::IsBracedGuid(const std::wstring& code)
 {
     if (code.size() != 38 || code.front() != L'{' || code.back() != L'}')
         return false;
@@ -287,7 +289,7 @@ bool IsBracedGuid(const std::wstring& code)
     return true;
 }
 
-std::wstring PackedProductCode(const std::wstring& productCode)
+std::wstring Mendrel::PackedProductCode(const std::wstring& productCode)
 {
     if (!IsBracedGuid(productCode))
         return std::wstring();
@@ -306,7 +308,7 @@ std::wstring PackedProductCode(const std::wstring& productCode)
     return packed;
 }
 
-std::wstring HostProductKey(const std::wstring& productCode)
+std::wstring Mendrel::HostProductKey(const std::wstring& productCode)
 {
     if (!IsBracedGuid(productCode))
         return std::wstring();

@@ -19,11 +19,20 @@ enum PatchMessage : UINT {
     kMsgNoPatchList = 310,
 };
 
+namespace Mendrel {
 // The module whose resources hold the package, the strings and the patch-list texts.
 void SetPatchModule(HMODULE module);
 HMODULE PatchModule();
 // Quiet: ShowMessage shows nothing.
 void SetQuiet(bool quiet);
+// A GUID in braces, 8-4-4-4-12 hexadecimal digits.
+bool IsBracedGuid(const std::wstring& code);
+// The installer's registry form of a product code (32 characters); empty for no GUID.
+std::wstring PackedProductCode(const std::wstring& productCode);
+// The host product key of a product code; empty for no GUID.
+std::wstring HostProductKey(const std::wstring& productCode);
+} // namespace Mendrel
+
 // The product being handled, put into messages 301, 306 and 308.
 std::wstring& currentProductName();
 
@@ -40,11 +49,5 @@ bool IsProductInstalled(const std::wstring& productCode);
 std::wstring GetInstalledVersion(const std::wstring& productCode);
 void GetProductNameAndLanguage(const std::wstring& productCode, std::wstring& name, std::wstring& language);
 bool GetFileVersionString(const std::wstring& file, std::wstring& out);
-// A GUID in braces, 8-4-4-4-12 hexadecimal digits.
-bool IsBracedGuid(const std::wstring& code);
-// The installer's registry form of a product code (32 characters); empty for no GUID.
-std::wstring PackedProductCode(const std::wstring& productCode);
-// The host product key of a product code; empty for no GUID.
-std::wstring HostProductKey(const std::wstring& productCode);
 // The whole install run; false when it ended early.
 bool RunPatch();

@@ -4,13 +4,13 @@
 
 #include <win/WinFile.h>
 
-TempPackage::~TempPackage()
+Mendrel::TempPackage::~TempPackage()
 {
     if (!m_path.empty())
         DeleteFileW(m_path.c_str());
 }
 
-bool TempPackage::extract()
+bool Mendrel::TempPackage::extract()
 {
     std::wstring path;
     const bool ok = ExtractPatchPackage(path);

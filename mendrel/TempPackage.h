@@ -3,6 +3,8 @@
 // way out of a run.
 #include <string>
 
+namespace Mendrel {
+
 class TempPackage {
 public:
     TempPackage() = default;
@@ -17,3 +19,5 @@ public:
 private:
     std::wstring m_path;
 };
+
+} // namespace Mendrel

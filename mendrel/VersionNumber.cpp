@@ -27,7 +27,7 @@ std::optional<VersionNumber> ParseVersion(const std::wstring& text)
     }
 }
 
-bool SameVersion(const std::wstring& a, const std::wstring& b)
+bool Mendrel::SameVersion(const std::wstring& a, const std::wstring& b)
 {
     const auto va = ParseVersion(a), vb = ParseVersion(b);
     return va && vb && *va == *vb;

@@ -13,5 +13,7 @@ struct VersionNumber {
 // empty text, a part that is not a decimal number or is above 65535, or more than four
 // parts is no version. Versions that are no version never match anything.
 std::optional<VersionNumber> ParseVersion(const std::wstring& text);
+namespace Mendrel {
 // Both texts are versions and equal.
 bool SameVersion(const std::wstring& a, const std::wstring& b);
+} // namespace Mendrel

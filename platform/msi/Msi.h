@@ -83,7 +83,7 @@ int MsiRecordGetInteger(MSIHANDLE record, UINT field);
 
 // Stand-in extras.
 // Runs the export entry of the custom-action library (a path, or a name found as
-// lib<name>.so in FW_MODULE_PATH or the program's folder) with the session handle.
+// lib<name>.so on the module search path of the Windows stand-in) with the session handle.
 UINT msiRunCustomAction(MSIHANDLE session, LPCSTR library, LPCSTR entry);
 // Whether the session ran "ScheduleReboot".
 BOOL msiRebootScheduled(MSIHANDLE session);

@@ -65,19 +65,8 @@ std::string findLibrary(const std::string& name)
     namespace fs = std::filesystem;
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
         return winFilePath(name.c_str());
-    std::vector<std::string> dirs;
-    if (const char* env = std::getenv("FW_MODULE_PATH")) {
-        std::stringstream ss(env);
-        std::string d;
-        while (std::getline(ss, d, ':'))
-            if (!d.empty())
-                dirs.push_back(d);
-    }
-    char self[4096];
-    if (GetModuleFileNameA(nullptr, self, sizeof self) > 0)
-        dirs.push_back(fs::path(self).parent_path().string());
     std::error_code ec;
-    for (const std::string& d : dirs) {
+    for (const std::string& d : winModuleSearchPaths()) {
         const fs::path c = fs::path(d) / ("lib" + name + ".so");
         if (fs::is_regular_file(c, ec))
             return c.string();

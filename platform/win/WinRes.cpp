@@ -143,6 +143,8 @@ HRSRC findNamed(HMODULE m, const std::string& name, const std::string& type)
 
 } // namespace
 
+std::vector<std::string> winModuleSearchPaths() { return allSearchPaths(); }
+
 void winAddModuleSearchPath(const char* dir)
 {
     if (dir == nullptr || *dir == '\0')

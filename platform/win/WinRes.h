@@ -29,5 +29,9 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 void winAddModuleSearchPath(const char* dir);
+// The module search path in search order: added folders, FW_MODULE_PATH, the program's folder.
+#include <string>
+#include <vector>
+std::vector<std::string> winModuleSearchPaths();
 // Full path of the resource file a loaded library came from ("" for a bad handle).
 const char* winModuleFileName(HMODULE module);

@@ -8,6 +8,24 @@
 
 #include <map>
 
+// A fixture file of tests/data/installers.
+inline std::string fixture(const char* name)
+{
+    return readFile(std::filesystem::path(FW_SOURCE_DIR) / "tests/data/installers" / name);
+}
+
+// The text with CR LF line ends, as the actions write them.
+inline std::string crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 class KlvActionTest : public InstallerTest {
 protected:
     MsiHandleGuard session;

@@ -5,6 +5,7 @@
 #include <ActionSupport.h>
 #include <ConfigFile.h>
 
+using namespace KlvCustom;
 using ActionSupport = KlvActionTest;
 
 TEST_F(ActionSupport, FullProductTest)

@@ -7,22 +7,6 @@
 
 namespace {
 
-std::string crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-std::string fixture(const char* name)
-{
-    return readFile(std::filesystem::path(FW_SOURCE_DIR) / "tests/data/installers" / name);
-}
-
 // A registration tool that appends its name and arguments to log.
 void makeTool(const std::filesystem::path& tool, const std::filesystem::path& log)
 {

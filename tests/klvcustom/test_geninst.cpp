@@ -1,16 +1,12 @@
 // "GenInst.cfg", the host profiles' first-start mark and the merged alias files.
 #include "KlvTestSession.h"
 
+#include <ConfigFile.h>
 #include <RegistryKey.h>
 
 using GenInst = KlvActionTest;
 
 namespace {
-
-std::string fixture(const char* name)
-{
-    return readFile(std::filesystem::path(FW_SOURCE_DIR) / "tests/data/installers" / name);
-}
 
 const char* const kProfile = "Software\\Norvane\\Tessaron\\R16.0\\TSRN-203:409\\Profiles\\<<VMEKPP>>\\Tsrnm";
 const char* const kOtherProfile = "Software\\Norvane\\Tessaron\\R16.0\\TSRN-203:409\\Profiles\\<<TSRNMPP>>\\Tsrnm";
@@ -97,4 +93,14 @@ TEST_F(GenInst, AliasFilesMergedInOrderAndRewritten)
     EXPECT_TRUE(std::filesystem::exists(inst("Tsrnm/tsrn.pgp")));
     EXPECT_FALSE(std::filesystem::exists(inst("Kelvora/Support/tsrn.pgp")));
     EXPECT_TRUE(recordedBoxes().empty());
+}
+
+TEST_F(GenInst, OversizedFileReportedAndLeftAsItIs)
+{
+    const auto cfg = inst("tsrnm/GenInst.cfg");
+    writeFile(cfg, "x\n");
+    std::filesystem::resize_file(cfg, KlvCustom::ConfigFile::kMaxBytes + 1);
+    EXPECT_EQ(UpdateGenInstCFG(session.get()), UINT(ERROR_SUCCESS));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Can't open input file"});
+    EXPECT_EQ(std::filesystem::file_size(cfg), KlvCustom::ConfigFile::kMaxBytes + 1);
 }

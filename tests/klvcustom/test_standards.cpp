@@ -1,23 +1,6 @@
 // Drafting-standard features and the standards section of "Database.cfg".
 #include "KlvTestSession.h"
 
-namespace {
-
-std::string crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-std::string fixture(const char* name) { return readFile(std::filesystem::path(FW_SOURCE_DIR) / "tests/data/installers" / name); }
-
-} // namespace
-
 using Standards = KlvActionTest;
 
 TEST_F(Standards, ChoicesSetFeatureStates)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Mendrel;
+
 TEST(ParseVersionTest, PartsCommasAndRejects)
 {
     const struct {

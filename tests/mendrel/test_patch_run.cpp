@@ -5,6 +5,7 @@
 #include <CommandLineOptions.h>
 
 using namespace mendreltest;
+using namespace Mendrel;
 
 class PatchRun : public MendrelTest {
 protected:

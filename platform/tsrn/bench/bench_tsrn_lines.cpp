@@ -1,6 +1,7 @@
 // Runs scripts of N LINE commands through the host program and prints the time and the
 // peak memory per entity for each N, against the smallest N: the figures per entity
 // stay the same as the drawing grows when a command costs the same at any size.
+// Wall time is also given as processor time, which a busy machine does not blur.
 //
 //   bench_tsrn_lines [N...]        (default 10000 100000; best of 3 runs each)
 #include <sys/resource.h>
@@ -21,6 +22,7 @@ namespace {
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system: what a loaded machine does not blur
     double peakKb = 0;
     bool ok = false;
 };
@@ -43,6 +45,8 @@ Run runHost(const std::string& host, const std::string& script)
         return r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peakKb = double(use.ru_maxrss);
+    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    r.cpuSeconds = secs(use.ru_utime) + secs(use.ru_stime);
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }
@@ -56,6 +60,8 @@ Run bestOf(int k, const std::string& host, const std::string& script)
             return r;
         if (!best.ok || r.seconds < best.seconds)
             best.seconds = r.seconds;
+        if (!best.ok || r.cpuSeconds < best.cpuSeconds)
+            best.cpuSeconds = r.cpuSeconds;
         if (!best.ok || r.peakKb < best.peakKb)
             best.peakKb = r.peakKb;
         best.ok = true;
@@ -97,7 +103,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%8s | %-22s | %12s | %12s | %6s\n", "N", "case", "ours", "reference", "ratio");
-    double refTime = 0, refMem = 0;
+    double refTime = 0, refCpu = 0, refMem = 0;
     int status = 0;
     for (int n : sizes) {
         const Run r = bestOf(kRuns, host.string(), writeScript(folder, n));
@@ -107,13 +113,17 @@ int main(int argc, char** argv)
             continue;
         }
         const double usPerEntity = (r.seconds - empty.seconds) * 1e6 / n;
+        const double cpuPerEntity = (r.cpuSeconds - empty.cpuSeconds) * 1e6 / n;
         const double bytesPerEntity = (r.peakKb - empty.peakKb) * 1024.0 / n;
         if (refTime == 0) {
             refTime = usPerEntity;
+            refCpu = cpuPerEntity;
             refMem = bytesPerEntity;
         }
         std::printf("%8d | %-22s | %12.3f | %12.3f | %6.2f\n", n, "time per entity (us)", usPerEntity, refTime,
                     usPerEntity / refTime);
+        std::printf("%8d | %-22s | %12.3f | %12.3f | %6.2f\n", n, "cpu per entity (us)", cpuPerEntity, refCpu,
+                    cpuPerEntity / refCpu);
         std::printf("%8d | %-22s | %12.0f | %12.0f | %6.2f\n", n, "peak memory per entity", bytesPerEntity,
                     refMem, bytesPerEntity / refMem);
         std::printf("%8d | %-22s | %12.3f | %12s | %6s\n", n, "total time (s)", r.seconds, "", "");

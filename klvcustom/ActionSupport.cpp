@@ -1,13 +1,14 @@
 #include "ActionSupport.h"
 
+#include <fileio/FileIoCheck.h>
 #include <win/WinFile.h>
 #include <win/WinUser.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -80,9 +81,8 @@ bool IsFullProduct() { return GetMsiProperty("TSRNPRODUCTID", 512).find("203") !
 
 bool FileExists(const std::string& path)
 {
-    struct stat st;
     const std::string p = winFilePath(path.c_str());
-    if (p.empty() || ::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (p.empty() || FileIoCheck::check(p, UINT64_MAX) != FileIoCheck::kOk)
         return false;
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr);

@@ -1,7 +1,7 @@
 #pragma once
-// A configuration text file read whole into lines and replaced in one step: the new text
-// goes to a new, uniquely named file created in the file's own folder, which then takes
-// the file's place. Nothing is written to a shared folder under a fixed name.
+// A configuration text file read whole into lines and replaced in one step through the
+// shared file replacement (a temporary beside the file, renamed over it). Nothing is
+// written to a shared folder under a fixed name.
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "TsFwAppl.h"
 
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepMgrStatePartInstInvalid.h"
 #include "src/FwSysVarProvider.h"
 #include "TsFwDbInfo.h"
 #include "TsFwDocInfo.h"
@@ -22,11 +23,14 @@
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeStatus.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsUtil.h>
 #include <win/WinRes.h>
+
+#include <algorithm>
 
 FW_DEFINE_DATABASE(TsFwAppl, TsMeObject, "FWAPPL")
 
@@ -95,8 +99,11 @@ int TsFwAppl::init(TsMeDatabaseContext*)
         rb.resval.rint = 1;
         tsedSetVar("PLINETYPE", &rb);
     }
-    // The part-instance-invalid state of a new drawing comes with the
-    // dependency manager's model states.
+    // A drawing without an active part waits for one: the current model state
+    // is wrapped in the part-instance-invalid state.
+    DbRef<TsFwDepMgr> dm(mDepMgr.id(), TsDb::kForWrite);
+    if (dm.isOpen() && !dm->hasPartInstanceInvalidDecorator() && mActivePartInst.part().isNull())
+        dm->changeState(new TsFwDepMgrStatePartInstInvalid(DbRef__TsFwDepMgr(mDepMgr.id())));
     return 0;
 }
 
@@ -125,6 +132,30 @@ void TsFwAppl::setShowExWarning(int value)
 }
 
 // --- transactions -----------------------------------------------------------------
+
+int TsFwAppl::attachAppReactor(TsImAppReactor* reactor)
+{
+    if (!reactor)
+        return TsMe::eFail;
+    if (std::find(mAppReactors.begin(), mAppReactors.end(), reactor) == mAppReactors.end())
+        mAppReactors.push_back(reactor);
+    return TsMe::eOk;
+}
+
+int TsFwAppl::removeAppReactor(TsImAppReactor* reactor)
+{
+    auto it = std::find(mAppReactors.begin(), mAppReactors.end(), reactor);
+    if (it == mAppReactors.end())
+        return TsMe::eFail;
+    mAppReactors.erase(it);
+    return TsMe::eOk;
+}
+
+void TsFwAppl::getNotAllowedInCurrentStateString(const char* cmdName, std::string& text, const DbRef<TsFwDepMgr>& depMgr)
+{
+    DbRef<TsFwDepMgr> dm(depMgr.id(), TsDb::kForRead);
+    getNotAllowedInCurrentStateString(cmdName, text, dm.isOpen() ? static_cast<int>(dm->modelStateForCommands()) : -1);
+}
 
 void TsFwAppl::onOutermostTransactionEnding(const TsMeDoc&) {}
 void TsFwAppl::onOutermostTransactionAborted() {}

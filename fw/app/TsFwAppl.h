@@ -62,6 +62,9 @@ public:
     const DbRef<TsFwPart>& activePart() const { return mActivePartInst.part(); }
     const DbRefTsMeValSet<TsFwPart>& transformedParts() const { return mTransformedParts; }
     const std::vector<TsImAppReactor*>& appReactors() const { return mAppReactors; }
+    // Adds a reactor to notify (once) / takes it away: engine statuses (not owned).
+    int attachAppReactor(TsImAppReactor* reactor);
+    int removeAppReactor(TsImAppReactor* reactor);
     int showExWarning() const { return mShowExWarning; }
     void setShowExWarning(int value);
     // Transient: every external reference is to be refreshed (never filed).
@@ -83,6 +86,9 @@ public:
     // Why a command may not run in the model state for commands.
     static void getNotAllowedInCurrentStateString(const char* cmdName, std::string& text, int modelStateForCommands);
     static void echoNotAllowedInCurrentState(const char* cmdName, int modelStateForCommands);
+    // The same for the model state for commands of a dependency manager.
+    static void getNotAllowedInCurrentStateString(const char* cmdName, std::string& text,
+                                                  const DbRef<TsFwDepMgr>& depMgr);
 
     // --- lookups by database (null: the current document's working database) ---
     static DbRef<TsFwAppl> getAppl(TsDbDatabase* db);

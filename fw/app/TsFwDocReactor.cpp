@@ -1,6 +1,7 @@
 #include "TsFwDocReactor.h"
 #include "TsFwAppl.h"
 #include "TsFwDocInfo.h"
+#include "depmgr/TsFwDepMgr.h"
 
 #include <qit/CI_Msg.h>
 #include <tsdb/TsDbDatabase.h>
@@ -135,9 +136,11 @@ void TsFwDocReactor::documentLockModeChanged(TsMeDoc* doc, TsAp::DocLockMode, Ts
     VetoInput in;
     in.command = globalCmdName;
     in.migrationLock = doc->hasMigrationLock();
-    // The model state comes from the drawing's dependency manager; a drawing
-    // whose manager has no model states yet counts as stable.
-    in.modelState = 0;
+    if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(doc)) {
+        DbRef<TsFwDepMgr> dm(info->getHostDepMgr().id(), TsDb::kForRead);
+        if (dm.isOpen())
+            in.modelState = dm->modelStateForCommands();
+    }
     in.docXrefEdit = doc->xrefEditInProgress();
     const TsMeDoc current = TsMeService::currentDoc();
     in.isCurrentDoc = current.getTsDoc() == doc->getTsDoc();

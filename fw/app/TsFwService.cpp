@@ -1,7 +1,19 @@
 #include "TsFwService.h"
 #include "AllowFormwellCmd.h"
 #include "TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "src/FwLoadSteps.h"
+
+#include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeDbAccess.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
+#include <tsme/TsMeServiceRegistry.h>
+#include <tsme/TsMeStatus.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 #include "TsFwVersion.h"
 
 FW_DEFINE_CONSTRUCTIBLE_NO_INITIALIZER(TsFwService, TsImService)
@@ -48,6 +60,93 @@ TsFwService::~TsFwService()
 }
 
 TsFwService* TsFwService::service() { return gService; }
+
+namespace {
+
+// The data providers' application reactor: one for the process.
+class FwDataProviderReactor : public TsImAppReactor {
+public:
+    TsImService* service() const override { return TsMeServiceRegistry::service(FW_APP_NAME); }
+};
+
+struct CountedAttachments {
+    std::vector<TsDbDatabase*> databases;
+    std::vector<std::int32_t> counts;
+};
+
+CountedAttachments& counted()
+{
+    static CountedAttachments c;
+    return c;
+}
+
+} // namespace
+
+TsImAppReactor* TsFwService::countedAppReactor()
+{
+    static FwDataProviderReactor reactor;
+    return &reactor;
+}
+
+void TsFwService::attachAppReactorCounted(TsDbDatabase* db)
+{
+    CountedAttachments& c = counted();
+    auto it = std::find(c.databases.begin(), c.databases.end(), db);
+    if (it != c.databases.end()) {
+        ++c.counts[static_cast<std::size_t>(it - c.databases.begin())];
+        return;
+    }
+    c.databases.push_back(db);
+    c.counts.push_back(1);
+    DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db).id(), TsDb::kForWrite);
+    if (appl.isOpen())
+        appl->attachAppReactor(countedAppReactor());
+}
+
+void TsFwService::detachAppReactorCounted(TsDbDatabase* db)
+{
+    CountedAttachments& c = counted();
+    auto it = std::find(c.databases.begin(), c.databases.end(), db);
+    if (it == c.databases.end())
+        return;
+    const std::size_t i = static_cast<std::size_t>(it - c.databases.begin());
+    if (c.counts[i] > 1) {
+        --c.counts[i];
+        return;
+    }
+    c.databases.erase(it);
+    c.counts.erase(c.counts.begin() + static_cast<std::ptrdiff_t>(i));
+    DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db).id(), TsDb::kForWrite);
+    if (appl.isOpen())
+        appl->removeAppReactor(countedAppReactor());
+}
+
+int TsFwService::attachAppReactor(TsImAppReactor* reactor)
+{
+    if (!reactor || reactor->service() != this)
+        return TsMe::eFail;
+    TsMeDbAccess access(2, 2);
+    DbRef<TsFwAppl> appl(TsFwAppl::getAppl(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForWrite);
+    return appl.isOpen() ? appl->attachAppReactor(reactor) : TsMe::eFail;
+}
+
+int TsFwService::removeAppReactor(TsImAppReactor* reactor)
+{
+    DbRef<TsFwAppl> appl(TsFwAppl::getAppl(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForWrite);
+    return appl.isOpen() ? appl->removeAppReactor(reactor) : TsMe::eFail;
+}
+
+bool TsFwService::modelIsStable()
+{
+    DbRef<TsFwAppl> current = TsFwService::appl(nullptr);
+    if (current.isNull())
+        return false;
+    TsMeDbAccess access(2, 2);
+    if (current.open(TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    DbRef<TsFwDepMgr> dm(current->depMgr().id(), TsDb::kForRead);
+    return dm.isOpen() && dm->modelState() == 0 && !dm->hasToolBodyEditedDecorator();
+}
 
 DbRef<TsFwAppl> TsFwService::appl(TsDbDatabase* db) { return TsFwAppl::getAppl(db); }
 

@@ -23,6 +23,20 @@ class TsFwService : public TsImService {
     static TsFwService* service();
 
     int internalApi(TsImInternalApi*& api) override;
+    // Attaches the reactor to the current document's application object: 1000
+    // for a reactor of another service.
+    int attachAppReactor(TsImAppReactor* reactor) override;
+    int removeAppReactor(TsImAppReactor* reactor) override;
+
+    // The data-provider reactor, attached once per database however often it
+    // is asked for, and detached when the last attachment goes.
+    static void attachAppReactorCounted(TsDbDatabase* db);
+    static void detachAppReactorCounted(TsDbDatabase* db);
+    static TsImAppReactor* countedAppReactor();
+
+    // Asked by the drawing manager: the current drawing's model is stable (model
+    // state 0 and no tool body being edited).
+    static bool modelIsStable();
 
     // The application object of a drawing (null: the current document's
     // working drawing), as its per-database information knows it.

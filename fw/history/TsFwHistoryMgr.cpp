@@ -297,6 +297,7 @@ TsFwHistoryStream* TsFwHistoryMgr::restore()
     // A block read while another waits for its fix-up cannot be linked reliably.
     if (!mPending.empty())
         mCorrupt = true;
+    const std::size_t first = mPending.size();
     TsFwHistoryStream* stream = nullptr;
     for (int i = 0; i < n && !restore_failed(); ++i) {
         const int type = read_int();
@@ -314,6 +315,16 @@ TsFwHistoryStream* TsFwHistoryMgr::restore()
             // Not a record this system writes: the block is damaged.
             restore_mark_failed();
         }
+    }
+    if (restore_failed()) {
+        // A damaged block is dropped whole; its bulletins were never linked to entities.
+        for (std::size_t i = first; i < mPending.size(); ++i) {
+            if (auto* st = dynamic_cast<TsFwHistoryState*>(mPending[i]))
+                st->forgetUnlinkedBulletins();
+            delete mPending[i];
+        }
+        mPending.resize(first);
+        return nullptr;
     }
     return stream;
 }

@@ -124,3 +124,12 @@ int TsFwHistoryState::fix_pointers(ENTITY* array[], const std::vector<TsFwHistor
         mpStream->enterState(this);
     return 1;
 }
+
+void TsFwHistoryState::forgetUnlinkedBulletins()
+{
+    if (mpBB)
+        for (BULLETIN* b = mpBB->start_b(); b; b = b->next()) {
+            b->set_old_entity_ptr(nullptr);
+            b->set_new_entity_ptr(nullptr);
+        }
+}

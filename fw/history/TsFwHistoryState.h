@@ -36,6 +36,8 @@ public:
     bool isActive() const { return (mFlags & kActive) != 0; }
 
     static const std::set<TsFwHistoryState*>& liveStates();
+    // Clears the entity numbers of bulletins read but never fixed (a damaged restore).
+    void forgetUnlinkedBulletins();
 
 private:
     friend class TsFwHistoryStream;

@@ -44,7 +44,12 @@ Tsrn::ErrorStatus restore_entity(TsDbDwgFiler* filer, ENTITY*& e) {
     if (es != Tsrn::eOk) return es;
     if (bytes.empty()) return Tsrn::eOk;
     ENTITY_LIST l;
-    if (!api_restore_entity_list(bytes.data(), bytes.size(), l).ok() || l.iteration_count() != 1) return Tsrn::eInvalidInput;
+    if (!api_restore_entity_list(bytes.data(), bytes.size(), l).ok()) return Tsrn::eInvalidInput;
+    if (l.iteration_count() != 1) {
+        // A record holds one body; anything else read from it is dropped, not left behind.
+        for (ENTITY* x = l.first(); x; x = l.next()) api_del_entity(x);
+        return Tsrn::eInvalidInput;
+    }
     e = l[0];
     return Tsrn::eOk;
 }

@@ -1,12 +1,12 @@
 #include "MsiPackage.h"
 
+#include <fileio/FileIoCheck.h>
 #include <win/WinFile.h>
 
 #include <sqlite3.h>
 
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace {
 
@@ -29,9 +29,7 @@ MsiPackage::~MsiPackage()
 UINT MsiPackage::open(const std::string& fileName, std::shared_ptr<MsiPackage>& out)
 {
     const std::string path = winFilePath(fileName.c_str());
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<unsigned long long>(st.st_size) > kMsiMaxPackageBytes)
+    if (path.empty() || FileIoCheck::check(path, kMsiMaxPackageBytes) != FileIoCheck::kOk)
         return ERROR_INSTALL_PACKAGE_OPEN_FAILED;
     char header[16] = {};
     std::ifstream in(path, std::ios::binary);

@@ -221,25 +221,6 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR newFile, BOOL failIfExists)
     return TRUE;
 }
 
-BOOL MoveFileExA(LPCSTR existing, LPCSTR newFile, DWORD flags)
-{
-    if (existing == nullptr || newFile == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const std::string from = winFilePath(existing), to = winFilePath(newFile);
-    std::error_code ec;
-    if (!(flags & MOVEFILE_REPLACE_EXISTING) && fs::exists(to, ec)) {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return FALSE;
-    }
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 UINT GetACP() { return CP_UTF8; }
 
 BOOL SetThreadLocale(LCID locale)

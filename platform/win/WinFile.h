@@ -11,9 +11,6 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLen, LPWSTR buffer, LPWSTR*
 BOOL DeleteFileA(LPCSTR fileName);
 BOOL DeleteFileW(LPCWSTR fileName);
 BOOL CopyFileA(LPCSTR existing, LPCSTR newFile, BOOL failIfExists);
-// Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced in one step.
-#define MOVEFILE_REPLACE_EXISTING 0x1u
-BOOL MoveFileExA(LPCSTR existing, LPCSTR newFile, DWORD flags);
 
 #define CP_ACP 0
 #define CP_UTF8 65001

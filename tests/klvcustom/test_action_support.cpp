@@ -86,7 +86,7 @@ TEST_F(ActionSupport, ConfigFilesAreReplacedWholeAndOnlyRegularFilesRead)
     ASSERT_TRUE(ConfigFile::replace(file.string(), {"x", "y"}));
     EXPECT_EQ(readFile(file), "x\r\ny\r\n");
     for (const auto& e : std::filesystem::directory_iterator(dir))
-        EXPECT_EQ(e.path().string().find(".new"), std::string::npos) << "left behind: " << e.path();
+        EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
     EXPECT_FALSE(ConfigFile::readLines(dir.string(), lines));
     EXPECT_FALSE(ConfigFile::readLines((dir / "none").string(), lines));
     EXPECT_FALSE(FileExists(dir.string()));

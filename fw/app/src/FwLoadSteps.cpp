@@ -6,6 +6,7 @@
 #include "app/TsFwService.h"
 #include "app/TsFwTransactionReactor.h"
 
+#include <kd/TsKdService.h>
 #include <qit/CI_SelectionSet.h>
 #include <tsdb/TsRxDictionary.h>
 #include <tsme/TsMeDoc.h>
@@ -38,16 +39,20 @@ void registerLongTransactionClassFilters()
 TsImInternalApi* createInternalApi() { return nullptr; }
 void deleteInternalApi(TsImInternalApi*) {}
 
-// The transaction reactor; the drawing manager's factories come with the
-// drawing-view support.
+// The transaction reactor and the drawing manager's model-is-stable function;
+// the drawing manager's factories come with the drawing-view support.
 void registerServiceReactorsAndFactories(TsFwService* service)
 {
     service->setTransactionReactor(new TsFwTransactionReactor);
     TsMeTransactionMgr::addReactor(service->transactionReactor());
+    TsKdService::service()->registerModelIsStableFunction(&TsFwService::modelIsStable);
 }
 
 void unregisterServiceReactorsAndFactories(TsFwService* service)
 {
+    // The drawing manager must not call into an unloaded module.
+    if (TsKdService::service()->modelIsStableFunction() == &TsFwService::modelIsStable)
+        TsKdService::service()->registerModelIsStableFunction(nullptr);
     if (TsMeTransactionReactor* reactor = service->transactionReactor()) {
         TsMeTransactionMgr::removeReactor(reactor);
         service->setTransactionReactor(nullptr);

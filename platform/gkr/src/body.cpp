@@ -38,6 +38,7 @@
 #include <sstream>
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -1265,14 +1266,27 @@ void gkr_body_post_restore(ENTITY* e) {
     }
     for (ENTITY* c : p.ents[GK_COEDGE])
         if (!dynamic_cast<COEDGE*>(c)) return;
-    if (!b->is_backup())
-        for (ENTITY* x : p.ents[GK_LOOP]) {
-            const std::vector<COEDGE*>* cos = nullptr;
-            if (auto* chain = dynamic_cast<gkr_coedge_chain*>(x)) cos = &chain->coedges();
-            if (!cos) return;
-            for (size_t i = 0; i < cos->size(); ++i)
-                if ((*cos)[i]->owner() != x || (*cos)[i]->gkr_index() != (int)i) return;
-        }
+    // A body in use holds entities in use: one marked deleted or a backup would be owned by
+    // no one (no board keeps it) and outlive the body.
+    if (!b->is_backup() && !b->is_deleted())
+        for (const auto& v : p.ents)
+            for (ENTITY* x : v)
+                if (!x || x->is_deleted() || x->is_backup()) return;
+    if (!b->is_backup()) {
+        // The loops' and wires' coedges are exactly the body's, each once.
+        std::unordered_set<const ENTITY*> listed(p.ents[GK_COEDGE].begin(), p.ents[GK_COEDGE].end());
+        size_t chained = 0;
+        for (gkr_kind k : {GK_LOOP, GK_WIRE})
+            for (ENTITY* x : p.ents[k]) {
+                const std::vector<COEDGE*>* cos = nullptr;
+                if (auto* chain = dynamic_cast<gkr_coedge_chain*>(x)) cos = &chain->coedges();
+                if (!cos) return;
+                for (size_t i = 0; i < cos->size(); ++i)
+                    if ((*cos)[i]->owner() != x || (*cos)[i]->gkr_index() != (int)i || !listed.count((*cos)[i])) return;
+                chained += cos->size();
+            }
+        if (chained != p.ents[GK_COEDGE].size() || listed.size() != chained) return;
+    }
     for (ENTITY* s : p.ents[GK_SURFACE])
         if (!dynamic_cast<SURFACE*>(s)) return;
     for (ENTITY* c : p.ents[GK_CURVE])

@@ -269,6 +269,7 @@ transf read_transf() {
 
 namespace {
 int g_array_size = 0;
+std::vector<bool> g_referenced;  // records some pointer of the restore resolved to
 }
 ENTITY* read_array(ENTITY* array[], ENTITY* ptr) {
     if (!ptr) return nullptr;
@@ -277,6 +278,7 @@ ENTITY* read_array(ENTITY* array[], ENTITY* ptr) {
         g_r.failed = true;
         return nullptr;
     }
+    if ((size_t)idx < g_referenced.size()) g_referenced[idx] = true;
     return array[idx];
 }
 bool restore_failed() { return g_r.failed; }
@@ -400,8 +402,13 @@ outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& r
         if (g_r.end - g_r.p != (ptrdiff_t)shape_bytes) return outcome(GKR_RESTORE_FAILED);
         if (!gkr_restore_shapes(g_r.p, shape_bytes, (int)nshapes)) return outcome(GKR_RESTORE_FAILED);
         g_array_size = count;
+        g_referenced.assign(count, false);
         for (ENTITY* e : array) e->fix_pointers(array.data(), SCAN_UNSPECIFIED);
         if (g_r.failed) return outcome(GKR_RESTORE_FAILED);
+        // A save writes the top-level entities and what they refer to: a record nothing
+        // refers to was damaged into being.
+        for (int i = top; i < count; ++i)
+            if (!g_referenced[i]) return outcome(GKR_RESTORE_FAILED);
         // Attribute chains must be proper lists of attributes owned by their entity.
         for (ENTITY* e : array) {
             // A backup or a deleted entity keeps the chain of a past state: only no cycles.
@@ -409,7 +416,9 @@ outcome api_restore_entity_list(const uint8_t* data, size_t size, ENTITY_LIST& r
             int steps = 0;
             ATTRIB* prev = nullptr;
             for (ATTRIB* a = e->attrib(); a; prev = a, a = a->next())
-                if (++steps > count || (!past && (a->entity() != e || a->previous() != prev))) return outcome(GKR_RESTORE_FAILED);
+                if (++steps > count ||
+                    (!past && (a->entity() != e || a->previous() != prev || a->is_deleted() || a->is_backup())))
+                    return outcome(GKR_RESTORE_FAILED);
         }
         for (ENTITY* e : array) {
             gkr_topology_post_restore(e);

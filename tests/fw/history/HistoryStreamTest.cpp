@@ -277,4 +277,40 @@ TEST_F(HistoryStreams, ANonPersistentStreamIsLeftOutOfFileSavesOnly)
         api_del_entity(b);
 }
 
+TEST_F(HistoryStreams, ADamagedSaveIsRefusedAndLeavesLaterRestoresClean)
+{
+    cut(-4, -3);
+    cut(-2, -1);
+    clear_current_delta_state();
+    TsFwPartStopGap::mFilerType = 2;
+    ENTITY_LIST list;
+    list.add(body);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(api_save_entity_list(bytes, list).ok());
+    const std::size_t live = TsFwHistoryState::liveStates().size();
+    // Every cut short stream and a run of flipped bytes: a clear refusal or a body, never a crash.
+    std::vector<std::vector<uint8_t>> damages;
+    for (std::size_t n = 0; n < bytes.size(); n += 1 + bytes.size() / 97)
+        damages.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    for (std::size_t n = 0; n + 4 <= bytes.size(); n += 1 + bytes.size() / 211) {
+        damages.push_back(bytes);
+        for (std::size_t k = 0; k < 4; ++k)
+            damages.back()[n + k] = 0x7f;
+    }
+    for (std::vector<uint8_t>& damaged : damages) {
+        ENTITY_LIST back;
+        if (api_restore_entity_list(damaged.data(), damaged.size(), back).ok())
+            for (ENTITY* e = back.first(); e; e = back.next())
+                api_del_entity(e);
+    }
+    clear_current_delta_state();
+    EXPECT_EQ(TsFwHistoryState::liveStates().size(), live);
+    // A sound restore afterwards is not taken for a corrupt one.
+    BODY* back = kernelRoundTrip(body);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(mgr().isHistoryStreamCorrupt());
+    EXPECT_NE(mgr().getAttachedStream(back), nullptr);
+    api_del_entity(back);
+}
+
 } // namespace

@@ -180,6 +180,9 @@ TEST(GkrSave, DamagedStreamsFailCleanly) {
             auto* rb = dynamic_cast<BODY*>(e);
             if (!rb) continue;
             EXPECT_TRUE(api_check_entity(rb).ok()) << "byte " << pos;
+            for (int k = 0; k < GK_COUNT; ++k)
+                for (ENTITY* x : rb->entities((gkr_kind)k))
+                    EXPECT_TRUE(!x->is_deleted() && !x->is_backup()) << "byte " << pos;  // owned by the body
             mass_props m;
             EXPECT_TRUE(api_body_mass_pr(rb, m).ok() && std::isfinite(m.volume)) << "byte " << pos;
             std::vector<ray_hit> hits;
@@ -349,6 +352,9 @@ TEST(GkrSave, SavedHistoryRollsTheRestoredBodyBackAndForward) {
     EXPECT_NEAR(vol(b), 990, 1e-9);
     delete step;
     h->board = nullptr;
+    // The restore's own board still lists the restored backups, which the restored
+    // history owns: it is dropped before the history frees them.
+    clear_current_delta_state();
     delete rh->board;
     rh->board = nullptr;
     api_del_entity(b);

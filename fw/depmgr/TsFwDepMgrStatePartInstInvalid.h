@@ -46,6 +46,19 @@ public:
     {
         return mWrapped != nullptr ? mWrapped->cleanDepNode(node) : Fw::eNotAllowedInState;
     }
+    // An update runs the protocol of the state this one wraps.
+    Fw::Status setup() override { return mWrapped != nullptr ? mWrapped->setup() : TsFwDepMgrState::setup(); }
+    Fw::Status cleanup() override { return mWrapped != nullptr ? mWrapped->cleanup() : Fw::eOk; }
+    int permanentUpdate() const override { return mWrapped != nullptr ? mWrapped->permanentUpdate() : 1; }
+    long lastIndexToCompute() const override { return mWrapped != nullptr ? mWrapped->lastIndexToCompute() : TsFwDepMgrState::lastIndexToCompute(); }
+    Fw::Status determineAffectedNodes() override { return mWrapped != nullptr ? mWrapped->determineAffectedNodes() : TsFwDepMgrState::determineAffectedNodes(); }
+    Fw::Status determineAffectedParts(TsFwPartTsMeDbRefSet& parts) override { return mWrapped != nullptr ? mWrapped->determineAffectedParts(parts) : Fw::eOk; }
+    Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts) override { return mWrapped != nullptr ? mWrapped->rollbackAffectedParts(parts) : Fw::eOk; }
+    Fw::Status preliminaryTasks(const TsFwPartTsMeDbRefSet& parts) override { return mWrapped != nullptr ? mWrapped->preliminaryTasks(parts) : Fw::eOk; }
+    Fw::Status computeFailedProcessing(const DbRef__TsFwDepNode& node, Fw::Status status) override
+    {
+        return mWrapped != nullptr ? mWrapped->computeFailedProcessing(node, status) : TsFwDepMgrState::computeFailedProcessing(node, status);
+    }
     Fw::Status removePartInstInvalid() override { return unlinkSelf(); }
     Fw::Status removeAssmNotInModelMode() override { return mWrapped != nullptr ? mWrapped->removeAssmNotInModelMode() : Fw::eNotAllowedInState; }
     Fw::Status removeToolBodyEdited() override { return mWrapped != nullptr ? mWrapped->removeToolBodyEdited() : Fw::eNotAllowedInState; }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
 TSRX_DXF_DEFINE_MEMBERS(BlockNode, TsFwDepNode, 25, 0, 0, "FWTESTBLOCKNODE", "FwUpdateTests");
@@ -35,8 +36,16 @@ double volumeOf(BODY* b)
     return api_body_mass_pr(b, props).ok() ? props.volume : -1;
 }
 
+double BlockNode::secondsInCompute = 0;
+
 Fw::Status BlockNode::compute(const TsFwComputeContext&)
 {
+    if (own != nullptr) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = api_apply_transf(own, translate_transf(vector(0, 0, 0.001))).ok();
+        secondsInCompute += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ok ? Fw::eOk : Fw::eAcisError;
+    }
     UpdateFixture::order.push_back(name);
     facesAtEntry = facesOf(UpdateFixture::body);
     volumeAtEntry = volumeOf(UpdateFixture::body);

@@ -22,6 +22,9 @@ public:
     // Faces and volume of the shared body when this node's compute began.
     std::set<const ENTITY*> facesAtEntry;
     double volumeAtEntry = 0;
+    // Set: the node moves this small body of its own instead (benchmark).
+    BODY* own = nullptr;
+    static double secondsInCompute;
 
     DbRef__TsFwPart part() const override { return DbRef__TsFwPart(); }
     TsMeDBString userName() const override { return TsMeDBString(name.c_str()); }

@@ -5,6 +5,7 @@
 #include "src/FwLoadSteps.h"
 
 #include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDbAccess.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -134,6 +135,58 @@ int TsFwService::removeAppReactor(TsImAppReactor* reactor)
 {
     DbRef<TsFwAppl> appl(TsFwAppl::getAppl(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForWrite);
     return appl.isOpen() ? appl->removeAppReactor(reactor) : TsMe::eFail;
+}
+
+namespace {
+
+bool usableIn(const TsDbObjectId& id, const TsDbDatabase* working)
+{
+    return !id.isNull() && !id.isErased() && id.database() == working;
+}
+
+} // namespace
+
+int TsFwService::isDBValid(short level)
+{
+    TsMeDbAccess access(1, 2);
+    TsDbDatabase* working = TsMeService::currentDoc().workingDatabase();
+    DbRef<TsFwAppl> current(TsFwAppl::getAppl(working).id(), TsDb::kForRead);
+    if (!current.isOpen())
+        return 0;
+    DbRef<TsFwDepMgr> dm(current->depMgr().id(), TsDb::kForRead);
+    if (!dm.isOpen())
+        return 0;
+    TsMeDGrNodeTsMeDbRefArray nodes;
+    dm->getGraphNodes(nodes);
+    for (int i = 0; i < nodes.length(); ++i) {
+        if (!usableIn(nodes[i].id(), working))
+            return 0;
+        DbRef<TsMeDGrNode> node(nodes[i].id(), TsDb::kForRead);
+        if (!node.isOpen())
+            return 0;
+        TsMeDGrNodeTsMeDbRefArray next;
+        node->getPredecessors(nullptr, next);
+        node->getSuccessors(nullptr, next, 1);
+        for (int j = 0; j < next.length(); ++j)
+            if (!usableIn(next[j].id(), working))
+                return 0;
+    }
+    if (level >= 2) {
+        // The part's own consistency check comes with the part entity; until
+        // then no active part can be confirmed.
+        const TsDbObjectId part = current->activePart().id();
+        const TsRxClass* partClass = tsrxClassByName("TsFwPart");
+        if (!usableIn(part, working) || !partClass)
+            return 0;
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, part, TsDb::kForRead) != Tsrn::eOk)
+            return 0;
+        const bool isPart = obj->isA()->isDerivedFrom(partClass);
+        obj->close();
+        if (!isPart)
+            return 0;
+    }
+    return 1;
 }
 
 bool TsFwService::modelIsStable()

@@ -34,6 +34,11 @@ class TsFwService : public TsImService {
     static void detachAppReactorCounted(TsDbDatabase* db);
     static TsImAppReactor* countedAppReactor();
 
+    // Consistency of the current drawing: 1 valid, 0 at the first fault. Every
+    // level checks the dependency graph's nodes and their neighbours (set, not
+    // erased, in the working drawing); level 2 and above also the active part.
+    static int isDBValid(short level);
+
     // Asked by the drawing manager: the current drawing's model is stable (model
     // state 0 and no tool body being edited).
     static bool modelIsStable();

@@ -281,3 +281,28 @@ Fw::Status TsFwDepMgrState::unlinkSelf()
     delete this;
     return Fw::eOk;
 }
+
+Fw::Status TsFwDepMgrState::offerAndPass(TsFwDepMgrState* state,
+                                         const std::function<Fw::Status(TsFwDepMgrState*)>& request)
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr || mgr->currentState() == nullptr) {
+        delete state;
+        return Fw::eGenericError;
+    }
+    if (mgr->currentState()->changeState(state) != Fw::eOk) {
+        delete state;
+        return Fw::eStateTransitionRefused;
+    }
+    return request(state) != Fw::eOk ? Fw::eNotAllowedInState : Fw::eOk;
+}
+
+Fw::Status TsFwDepMgrState::queueWhenFlagged(const DbRef__TsFwDepNode& node, int flag)
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    if (flag != 0)
+        mgr->addChangedNode(node);
+    return Fw::eOk;
+}

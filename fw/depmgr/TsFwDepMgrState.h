@@ -10,6 +10,7 @@
 #include "app/TsFwVersion.h"
 
 #include <cstdint>
+#include <functional>
 
 class TsFwDepMgr;
 class TsFwPart;
@@ -166,6 +167,12 @@ protected:
     Fw::Status settleAfterUpdate();
     // The manager's closure of the changed nodes in update order.
     Fw::Status affectedByChanged(TsMeDGrNodeTsMeDbRefArray& out) const;
+    // Offers `state` (made for this manager) to the current state and, when it
+    // is taken, passes the request on to it: 5078 (and the state destroyed)
+    // when refused, 5077 when the request fails.
+    Fw::Status offerAndPass(TsFwDepMgrState* state, const std::function<Fw::Status(TsFwDepMgrState*)>& request);
+    // Appends the node to the changed-node list when flag is set.
+    Fw::Status queueWhenFlagged(const DbRef__TsFwDepNode& node, int flag);
     // The manager of the chain. States are driven through their manager,
     // which is open while it forwards to them.
     TsFwDepMgr* manager() const;

@@ -2,7 +2,7 @@
 
 #include "TsFwDepMgr.h"
 
-TsFwDepMgrStateAssmNotInModelMode::TsFwDepMgrStateAssmNotInModelMode(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
+TsFwDepMgrStateAssmNotInModelMode::TsFwDepMgrStateAssmNotInModelMode(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrDecoratorState(mgr, Wrapping::Everything) {}
 TsFwDepMgrStateAssmNotInModelMode::~TsFwDepMgrStateAssmNotInModelMode() = default;
 
 Fw::Status TsFwDepMgrStateAssmNotInModelMode::changeState(TsFwDepMgrState* newState)

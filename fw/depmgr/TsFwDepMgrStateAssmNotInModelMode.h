@@ -1,8 +1,8 @@
 #pragma once
 // Model state 9: decorator: the assembly modeller is not in model mode.
-#include "depmgr/TsFwDepMgrState.h"
+#include "depmgr/TsFwDepMgrDecoratorState.h"
 
-class TsFwDepMgrStateAssmNotInModelMode : public TsFwDepMgrState {
+class TsFwDepMgrStateAssmNotInModelMode : public TsFwDepMgrDecoratorState {
 public:
     explicit TsFwDepMgrStateAssmNotInModelMode(const DbRef__TsFwDepMgr& mgr = DbRef__TsFwDepMgr());
     ~TsFwDepMgrStateAssmNotInModelMode() override;
@@ -10,49 +10,4 @@ public:
     std::uint8_t type() const override { return FwModelState::AssmNotInModelMode; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
-    Fw::Status nextState(TsFwDepMgrState* wrapped) override
-    {
-        mWrapped = wrapped;
-        return Fw::eOk;
-    }
-    TsFwDepMgrState* nextState() const override { return mWrapped; }
-    int isDecorator(ModelState& kind) const override
-    {
-        kind = FwModelState::AssmNotInModelMode;
-        return 1;
-    }
-    int isDecorator() const override { return 1; }
-    ModelState modelState() const override { return mWrapped != nullptr ? mWrapped->modelState() : FwModelState::Stable; }
-    int isStable() const override { return mWrapped != nullptr ? mWrapped->isStable() : 0; }
-    int isPersistentEditedState() const override { return mWrapped != nullptr ? mWrapped->isPersistentEditedState() : 0; }
-    int hasPartInstanceInvalidDecorator() const override { return mWrapped != nullptr ? mWrapped->hasPartInstanceInvalidDecorator() : 0; }
-    int hasAssemblyModelerNotInModelModeDecorator() const override { return 1; }
-    int hasToolBodyEditedDecorator() const override { return mWrapped != nullptr ? mWrapped->hasToolBodyEditedDecorator() : 0; }
-    int hasXrefPartsOutOfDateDecorator() const override { return mWrapped != nullptr ? mWrapped->hasXrefPartsOutOfDateDecorator() : 0; }
-    bool notifying() const override { return mWrapped != nullptr && mWrapped->notifying(); }
-    Fw::Status addDepNode(const DbRef__TsFwDepNode& node, int flag) override
-    {
-        return mWrapped != nullptr ? mWrapped->addDepNode(node, flag) : Fw::eNotAllowedInState;
-    }
-    Fw::Status dirtyDepNode(const DbRef__TsFwDepNode& node) override
-    {
-        return mWrapped != nullptr ? mWrapped->dirtyDepNode(node) : Fw::eNotAllowedInState;
-    }
-    Fw::Status eraseDepNode(const DbRef__TsFwDepNode& node) override
-    {
-        return mWrapped != nullptr ? mWrapped->eraseDepNode(node) : Fw::eNotAllowedInState;
-    }
-    Fw::Status cleanDepNode(const DbRef__TsFwDepNode& node) override
-    {
-        return mWrapped != nullptr ? mWrapped->cleanDepNode(node) : Fw::eNotAllowedInState;
-    }
-    Fw::Status removePartInstInvalid() override { return mWrapped != nullptr ? mWrapped->removePartInstInvalid() : Fw::eNotAllowedInState; }
-    Fw::Status removeAssmNotInModelMode() override { return unlinkSelf(); }
-    Fw::Status removeToolBodyEdited() override { return mWrapped != nullptr ? mWrapped->removeToolBodyEdited() : Fw::eNotAllowedInState; }
-    Fw::Status removeDetermineComputeFailures() override { return mWrapped != nullptr ? mWrapped->removeDetermineComputeFailures() : Fw::eNotAllowedInState; }
-    Fw::Status removeDetermineUnsuppressFailures() override { return mWrapped != nullptr ? mWrapped->removeDetermineUnsuppressFailures() : Fw::eNotAllowedInState; }
-    Fw::Status removeXrefPartsOutOfDate() override { return mWrapped != nullptr ? mWrapped->removeXrefPartsOutOfDate() : Fw::eNotAllowedInState; }
-
-private:
-    TsFwDepMgrState* mWrapped = nullptr; // not owned: the manager owns the chain
 };

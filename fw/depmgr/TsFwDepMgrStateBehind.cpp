@@ -9,10 +9,5 @@ Fw::Status TsFwDepMgrStateBehind::changeState(TsFwDepMgrState* newState) { retur
 
 Fw::Status TsFwDepMgrStateBehind::addDepNode(const DbRef__TsFwDepNode& node, int flag)
 {
-    TsFwDepMgr* mgr = manager();
-    if (mgr == nullptr)
-        return Fw::eGenericError;
-    if (flag != 0)
-        mgr->addChangedNode(node);
-    return Fw::eOk;
+    return queueWhenFlagged(node, flag);
 }

@@ -2,7 +2,7 @@
 
 #include "TsFwDepMgr.h"
 
-TsFwDepMgrStateDetermineComputeFailures::TsFwDepMgrStateDetermineComputeFailures(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
+TsFwDepMgrStateDetermineComputeFailures::TsFwDepMgrStateDetermineComputeFailures(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrDecoratorState(mgr, Wrapping::Opaque) {}
 TsFwDepMgrStateDetermineComputeFailures::~TsFwDepMgrStateDetermineComputeFailures() = default;
 
 Fw::Status TsFwDepMgrStateDetermineComputeFailures::changeState(TsFwDepMgrState* newState) { return applyRule(Rule::RefuseAll, newState); }

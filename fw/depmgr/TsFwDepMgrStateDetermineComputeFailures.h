@@ -1,8 +1,8 @@
 #pragma once
 // Model state 14: transient decorator of a trial update that finds compute failures.
-#include "depmgr/TsFwDepMgrState.h"
+#include "depmgr/TsFwDepMgrDecoratorState.h"
 
-class TsFwDepMgrStateDetermineComputeFailures : public TsFwDepMgrState {
+class TsFwDepMgrStateDetermineComputeFailures : public TsFwDepMgrDecoratorState {
 public:
     explicit TsFwDepMgrStateDetermineComputeFailures(const DbRef__TsFwDepMgr& mgr = DbRef__TsFwDepMgr());
     ~TsFwDepMgrStateDetermineComputeFailures() override;
@@ -11,20 +11,5 @@ public:
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
     bool isFiled(TsDb::FilerType) const override { return false; }
-    Fw::Status nextState(TsFwDepMgrState* wrapped) override
-    {
-        mWrapped = wrapped;
-        return Fw::eOk;
-    }
-    TsFwDepMgrState* nextState() const override { return mWrapped; }
-    int isDecorator(ModelState& kind) const override
-    {
-        kind = FwModelState::DetermineComputeFailures;
-        return 1;
-    }
-    int isDecorator() const override { return 1; }
-    Fw::Status removeDetermineComputeFailures() override { return unlinkSelf(); }
 
-private:
-    TsFwDepMgrState* mWrapped = nullptr; // not owned: the manager owns the chain
 };

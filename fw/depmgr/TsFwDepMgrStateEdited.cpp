@@ -10,23 +10,11 @@ Fw::Status TsFwDepMgrStateEdited::changeState(TsFwDepMgrState* newState) { retur
 
 Fw::Status TsFwDepMgrStateEdited::addDepNode(const DbRef__TsFwDepNode& node, int flag)
 {
-    TsFwDepMgr* mgr = manager();
-    if (mgr == nullptr)
-        return Fw::eGenericError;
-    if (flag != 0)
-        mgr->addChangedNode(node);
-    return Fw::eOk;
+    return queueWhenFlagged(node, flag);
 }
 
 Fw::Status TsFwDepMgrStateEdited::eraseDepNode(const DbRef__TsFwDepNode& node)
 {
-    TsFwDepMgr* mgr = manager();
-    if (mgr == nullptr)
-        return Fw::eGenericError;
-    auto* state = new TsFwDepMgrStateFeatureDeleted(DbRef__TsFwDepMgr(mgr->objectId()));
-    if (mgr->currentState()->changeState(state) != Fw::eOk) {
-        delete state;
-        return Fw::eStateTransitionRefused;
-    }
-    return state->eraseDepNode(node) != Fw::eOk ? Fw::eNotAllowedInState : Fw::eOk;
+    return offerAndPass(new TsFwDepMgrStateFeatureDeleted(DbRef__TsFwDepMgr(depMgrId())),
+                        [&](TsFwDepMgrState* s) { return s->eraseDepNode(node); });
 }

@@ -2,7 +2,7 @@
 
 #include "TsFwDepMgr.h"
 
-TsFwDepMgrStatePartInstInvalid::TsFwDepMgrStatePartInstInvalid(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
+TsFwDepMgrStatePartInstInvalid::TsFwDepMgrStatePartInstInvalid(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrDecoratorState(mgr, Wrapping::Everything) {}
 TsFwDepMgrStatePartInstInvalid::~TsFwDepMgrStatePartInstInvalid() = default;
 
 Fw::Status TsFwDepMgrStatePartInstInvalid::changeState(TsFwDepMgrState* newState) { return applyRule(Rule::Forward, newState); }

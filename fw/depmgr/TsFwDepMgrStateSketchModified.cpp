@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-TsFwDepMgrStateSketchModified::TsFwDepMgrStateSketchModified(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
+TsFwDepMgrStateSketchModified::TsFwDepMgrStateSketchModified(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrDecoratorState(mgr, Wrapping::Queries) {}
 TsFwDepMgrStateSketchModified::~TsFwDepMgrStateSketchModified() = default;
 
 Fw::Status TsFwDepMgrStateSketchModified::changeState(TsFwDepMgrState* newState) { return applyRule(Rule::RefuseAll, newState); }

@@ -2,7 +2,7 @@
 
 #include "TsFwDepMgr.h"
 
-TsFwDepMgrStateToolBodyEdited::TsFwDepMgrStateToolBodyEdited(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
+TsFwDepMgrStateToolBodyEdited::TsFwDepMgrStateToolBodyEdited(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrDecoratorState(mgr, Wrapping::Everything) {}
 TsFwDepMgrStateToolBodyEdited::~TsFwDepMgrStateToolBodyEdited() = default;
 
 Fw::Status TsFwDepMgrStateToolBodyEdited::changeState(TsFwDepMgrState* newState)

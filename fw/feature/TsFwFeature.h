@@ -3,13 +3,13 @@
 // makes or changes the part's body. Feature ids name features by reference and
 // order them by name.
 #include "app/FwRxClass.h"
-#include "feature/TsFwDepNodeStopGap.h"
+#include "depmgr/TsFwDepNode.h"
 
 #include <tsme/DbRef.h>
 
 #include <string>
 
-class TsFwFeature : public TsFwDepNodeStopGap {
+class TsFwFeature : public TsFwDepNode {
     FW_DECLARE_MEMBERS(TsFwFeature);
 
     TsFwFeature() = default;

@@ -2,7 +2,7 @@
 // What a feature's make step leaves for its compute: the tool body, the wire
 // bodies and the feature they belong to. The dependency manager keeps one record
 // for the feature being computed; other features are refused.
-#include "feature/FwStatusStopGap.h"
+#include "depmgr/FwStatus.h"
 
 #include <gkr/entity_list.h>
 #include <tsdb/TsDbObjectId.h>

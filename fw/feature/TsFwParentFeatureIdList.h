@@ -2,7 +2,7 @@
 // The chain of containing features of a feature id, from the owner (outermost)
 // inwards. The list owns its links: copying copies every link through its own
 // class, removing a link deletes it.
-#include "feature/FwStatusStopGap.h"
+#include "depmgr/FwStatus.h"
 #include "feature/TsFwParentFeatureId.h"
 
 class TsFwParentFeatureIdList {

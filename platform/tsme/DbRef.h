@@ -5,6 +5,7 @@
 #include <tsdb/TsDbObject.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -194,3 +195,34 @@ private:
     DbRefTsMeValArray<T> mItems;
     std::unordered_map<TsDbObjectId, int> mIndex;
 };
+
+// Filing of a reference set: a 32-bit count, then soft pointers. Reading
+// refuses a count larger than the data and keeps only the ids that survived
+// (a missing object reads as null).
+template <class T>
+Tsrn::ErrorStatus dwgOutRefSet(TsDbDwgFiler* filer, const DbRefTsMeValSet<T>& set)
+{
+    filer->writeUInt32(static_cast<std::uint32_t>(set.length()));
+    for (int i = 0; i < set.length(); ++i)
+        filer->writeSoftPointerId(set[i].id());
+    return filer->filerStatus();
+}
+
+template <class T>
+Tsrn::ErrorStatus dwgInRefSet(TsDbDwgFiler* filer, DbRefTsMeValSet<T>& set)
+{
+    set.removeAll();
+    std::uint32_t n = 0;
+    Tsrn::ErrorStatus es = filer->readUInt32(&n);
+    if (es != Tsrn::eOk)
+        return es;
+    if (n > filer->size())
+        return Tsrn::eEndOfFile;
+    for (std::uint32_t i = 0; i < n && es == Tsrn::eOk; ++i) {
+        TsDbObjectId id;
+        es = filer->readObjectId(&id);
+        if (es == Tsrn::eOk && !id.isNull())
+            set.add(id);
+    }
+    return es;
+}

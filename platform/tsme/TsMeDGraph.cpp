@@ -178,22 +178,25 @@ int TsMeDGraph::findAffectedNodes(TsMeDGrNodeTsMeDbRefArray* out, TsMeDGrSelectF
     return st;
 }
 
+int TsMeDGraph::sortedClosure(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrNodeTsMeDbRefArray* out,
+                              TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const
+{
+    std::vector<TsDbObjectId> sorted;
+    int st = sortMembers(reach(from, forward, filter), select, filter, sorted);
+    toArray(sorted, out);
+    return st;
+}
+
 int TsMeDGraph::findAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& from, TsMeDGrNodeTsMeDbRefArray* out,
                                   TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const
 {
-    std::vector<TsDbObjectId> sorted;
-    int st = sortMembers(reach(from, true, filter), select, filter, sorted);
-    toArray(sorted, out);
-    return st;
+    return sortedClosure(from, true, out, select, filter);
 }
 
 int TsMeDGraph::findAncestralNodes(const TsMeDGrNodeTsMeDbRefArray& from, TsMeDGrNodeTsMeDbRefArray* out,
                                    TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const
 {
-    std::vector<TsDbObjectId> sorted;
-    int st = sortMembers(reach(from, false, filter), select, filter, sorted);
-    toArray(sorted, out);
-    return st;
+    return sortedClosure(from, false, out, select, filter);
 }
 
 int TsMeDGraph::topologicallySortNodes(const TsMeDGrNodeTsMeDbRefArray& in, TsMeDGrNodeTsMeDbRefArray* out,
@@ -428,37 +431,17 @@ void TsMeDGraph::print(std::string* out, int index, int) const
 Tsrn::ErrorStatus TsMeDGraph::dwgOutFields(TsDbDwgFiler* filer) const
 {
     Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);
-    if (es != Tsrn::eOk)
-        return es;
-    for (const TsMeDGrNodeTsMeDbRefSet* set : {&mNodes, &mInputs}) {
-        filer->writeUInt32(static_cast<std::uint32_t>(set->length()));
-        for (int i = 0; i < set->length(); ++i)
-            filer->writeSoftPointerId((*set)[i].id());
-    }
-    return filer->filerStatus();
+    if (es == Tsrn::eOk)
+        es = dwgOutRefSet(filer, mNodes);
+    return es != Tsrn::eOk ? es : dwgOutRefSet(filer, mInputs);
 }
 
 Tsrn::ErrorStatus TsMeDGraph::dwgInFields(TsDbDwgFiler* filer)
 {
+    // Members that did not survive (missing objects) drop out; audit reports
+    // the ones that are there but wrong.
     Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
-    if (es != Tsrn::eOk)
-        return es;
-    for (TsMeDGrNodeTsMeDbRefSet* set : {&mNodes, &mInputs}) {
-        set->removeAll();
-        std::uint32_t n = 0;
-        es = filer->readUInt32(&n);
-        if (es != Tsrn::eOk)
-            return es;
-        if (n > filer->size())
-            return Tsrn::eEndOfFile;
-        for (std::uint32_t i = 0; i < n && es == Tsrn::eOk; ++i) {
-            TsDbObjectId id;
-            es = filer->readObjectId(&id);
-            // A reference that did not survive (a missing object) reads as
-            // null; audit reports it, the set keeps only real ids.
-            if (es == Tsrn::eOk && !id.isNull())
-                set->add(id);
-        }
-    }
-    return filer->filerStatus();
+    if (es == Tsrn::eOk)
+        es = dwgInRefSet(filer, mNodes);
+    return es != Tsrn::eOk ? es : dwgInRefSet(filer, mInputs);
 }

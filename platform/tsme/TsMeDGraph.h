@@ -86,6 +86,8 @@ protected:
                                     const std::unordered_set<TsDbObjectId>* stop = nullptr) const;
 
 private:
+    int sortedClosure(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrNodeTsMeDbRefArray* out,
+                      TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const;
     std::vector<TsDbObjectId> cycleCore(const std::vector<TsDbObjectId>& unsorted) const;
 
     TsMeDGrNodeTsMeDbRefSet mNodes;

@@ -1,4 +1,5 @@
 // Display properties of host entities captured, filed and restored.
+#include "PartTestSupport.h"
 #include "part/TsFwEntityInfo.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -23,15 +24,7 @@ TsDbLine* addLine(TsDbDatabase& db)
 
 TsDbObjectId addLayer(TsDbDatabase& db, const char* name)
 {
-    TsDbLayerTable* table = nullptr;
-    db.getLayerTable(table, TsDb::kForWrite);
-    auto* rec = new TsDbLayerTableRecord;
-    rec->setName(name);
-    TsDbObjectId id;
-    table->add(id, rec);
-    rec->close();
-    table->close();
-    return id;
+    return addSymbolRecord<TsDbLayerTableRecord>(db, &TsDbDatabase::getLayerTable, name);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Part instances: path, transform through nested block references, equality
 // and the filed record.
+#include "PartTestSupport.h"
 #include "part/TsFwPartInstance.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -33,15 +34,7 @@ struct NestedBlocks {
     }
     TsDbObjectId addBlock(const char* name)
     {
-        TsDbBlockTable* table = nullptr;
-        db.getBlockTable(table, TsDb::kForWrite);
-        auto* rec = new TsDbBlockTableRecord;
-        rec->setName(name);
-        TsDbObjectId id;
-        table->add(id, rec);
-        rec->close();
-        table->close();
-        return id;
+        return addSymbolRecord<TsDbBlockTableRecord>(db, &TsDbDatabase::getBlockTable, name);
     }
     TsDbObjectId append(const TsDbObjectId& block, TsDbEntity* e)
     {

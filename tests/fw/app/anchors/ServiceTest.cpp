@@ -93,3 +93,10 @@ TEST_F(AnchorsFixture, UnloadTakesTheStabilityQuestionAway)
     module = nullptr;
     EXPECT_EQ(TsKdService::service()->modelIsStableFunction(), nullptr);
 }
+
+TEST_F(AnchorsFixture, DatabaseCheckNeedsAnActivePartFromLevelTwo)
+{
+    ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr);
+    EXPECT_EQ(TsFwService::isDBValid(1), 1);
+    EXPECT_EQ(TsFwService::isDBValid(2), 0);
+}

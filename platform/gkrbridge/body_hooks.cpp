@@ -134,6 +134,36 @@ bool subents_at_marker(const ENTITY* e, TsDb::SubentType type, std::intptr_t mar
     }
 }
 
+// The made body moved to its place, or null (the body deleted) when either step failed.
+ENTITY* placed(const outcome& made, BODY* b, const TsGePoint3d& at) {
+    if (!made.ok() || !b) return nullptr;
+    if (!api_apply_transf(b, translate_transf(vector(at.x, at.y, at.z))).ok()) {
+        api_del_entity(b);
+        return nullptr;
+    }
+    return b;
+}
+
+ENTITY* make_box(const TsGePoint3d& corner, const TsGePoint3d& opposite) {
+    BODY* b = nullptr;
+    const outcome o = api_make_cuboid(std::fabs(opposite.x - corner.x), std::fabs(opposite.y - corner.y),
+                                      std::fabs(opposite.z - corner.z), b);
+    const TsGePoint3d mid((corner.x + opposite.x) / 2, (corner.y + opposite.y) / 2, (corner.z + opposite.z) / 2);
+    return placed(o, b, mid);
+}
+
+ENTITY* make_cylinder(const TsGePoint3d& base, double radius, double height) {
+    BODY* b = nullptr;
+    const outcome o = api_make_frustum(height, radius, radius, radius, b);
+    return placed(o, b, base);
+}
+
+ENTITY* make_sphere(const TsGePoint3d& center, double radius) {
+    BODY* b = nullptr;
+    const outcome o = api_make_sphere(radius, b);
+    return placed(o, b, center);
+}
+
 }  // namespace
 
 void gkrbridge_install_body_hooks() {
@@ -143,5 +173,8 @@ void gkrbridge_install_body_hooks() {
     h.drawBody = draw_body;
     h.bodyExtents = body_extents;
     h.subentIdsAtMarker = subents_at_marker;
+    h.makeBox = make_box;
+    h.makeCylinder = make_cylinder;
+    h.makeSphere = make_sphere;
     tsdbSetBodyHooks(h);
 }

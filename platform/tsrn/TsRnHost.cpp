@@ -170,6 +170,7 @@ void tsrnInitialize()
         return;
     gInitialized = true;
     HostCmd::registerDrawCommands();
+    HostCmd::registerSolidCommands();
     HostCmd::registerEditCommands();
     HostCmd::registerFileCommands();
     HostCmd::registerUndoCommands();

@@ -20,6 +20,12 @@ struct TsDbBodyHooks {
     // Sub-entities (faces, edges) behind a selection marker the body's drawing set.
     bool (*subentIdsAtMarker)(const ENTITY* body, TsDb::SubentType type, std::intptr_t marker,
                               std::vector<TsDbSubentId>& ids) = nullptr;
+    // New solids for the host's solid commands, axes along the world's (null when the
+    // kernel refuses the size). The box spans two opposite corners; the cylinder stands
+    // on its base centre.
+    ENTITY* (*makeBox)(const TsGePoint3d& corner, const TsGePoint3d& opposite) = nullptr;
+    ENTITY* (*makeCylinder)(const TsGePoint3d& baseCenter, double radius, double height) = nullptr;
+    ENTITY* (*makeSphere)(const TsGePoint3d& center, double radius) = nullptr;
 };
 
 void tsdbSetBodyHooks(const TsDbBodyHooks& hooks);

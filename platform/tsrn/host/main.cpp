@@ -6,6 +6,7 @@
 // Exit status: 0 when the script ran to its end (or QUIT); 1 when a command failed, a
 // prompt had no answer, an answer could not be read or a file could not be read; 2 for
 // a bad command line.
+#include <gkrbridge/gkrbridge.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdFindFile.h>
 #include <tsrn/TsRnCommandRunner.h>
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
     }
 
     TsRnOutput::instance().setEcho(true);
+    // The program carries the solid modeller, as a CAD host does; the host library does not.
+    gkrbridge_install_host_hooks();
     tsrnInitialize();
     for (const auto& s : supports)
         tsrnAddSupportPath(fs::absolute(s).string());

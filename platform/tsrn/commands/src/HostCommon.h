@@ -36,6 +36,7 @@ bool askOption(const char* keywords, const char* prompt, const char* defaultOpti
 std::vector<TsDbObjectId>& lastErased();
 
 void registerDrawCommands();
+void registerSolidCommands();
 void registerEditCommands();
 void registerFileCommands();
 void registerUndoCommands();

@@ -1,0 +1,24 @@
+#pragma once
+// The assembly modeller's internal programming interface, as the part modeller uses it.
+// The service "FormwellAssemblies" in the host's service dictionary hands it out
+// (TsImService::internalApi). Answers are engine statuses (TsMe::Status).
+#include <tsdb/TsDbObjectId.h>
+#include <tsme/TsImInternalApi.h>
+
+class TsDbDatabase;
+
+class TsAsmInternalApi : public TsImInternalApi {
+public:
+    // Operation 4: asked with 0, non-zero when the assembly modeller wants the user told
+    // that the active part instance is gone.
+    virtual int reportsLostActiveInstance(int flag) = 0;
+    // Operation 52: the block table record a new part of `db` goes into, and the assembly
+    // value operation 53 takes.
+    virtual int newPartBlock(TsDbDatabase* db, TsDbObjectId& block, TsDbObjectId& assembly) = 0;
+    // Operation 53: the instance path of a new part made in the block operation 52 gave:
+    // the part first, the outermost block reference last.
+    virtual int newPartInstancePath(const TsDbObjectId& part, const TsDbObjectId& assembly,
+                                    TsDbObjectIdArray& path) = 0;
+    // Component query: the assembly component `object` belongs to.
+    virtual int componentOf(const TsDbObjectId& object, TsDbObjectId& component) = 0;
+};

@@ -1,0 +1,78 @@
+#include <asm/TsAsmService.h>
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbObject.h>
+#include <tsme/TsMeServiceRegistry.h>
+#include <tsme/TsMeStatus.h>
+
+TSRX_NO_CONS_DEFINE_MEMBERS(TsAsmService, TsImService);
+
+class TsAsmService::Api : public TsAsmInternalApi {
+public:
+    explicit Api(TsAsmService& s) : mService(s) {}
+
+    int reportsLostActiveInstance(int) override { return mService.mLostAnswer; }
+
+    int newPartBlock(TsDbDatabase* db, TsDbObjectId& block, TsDbObjectId& assembly) override
+    {
+        block = assembly = TsDbObjectId();
+        if (db == nullptr || mService.mMode == kRefuse)
+            return TsMe::eFail;
+        block = assembly = db->modelSpaceId();
+        return block.isNull() ? TsMe::eFail : TsMe::eOk;
+    }
+
+    int newPartInstancePath(const TsDbObjectId& part, const TsDbObjectId& assembly, TsDbObjectIdArray& path) override
+    {
+        path.clear();
+        if (mService.mMode == kRefuse || part.isNull() || assembly.isNull())
+            return TsMe::eFail;
+        // A part straight in the assembly's block is its own instance.
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, part, TsDb::kForRead) != Tsrn::eOk)
+            return TsMe::eWrongObject;
+        const bool inAssembly = obj->ownerId() == assembly;
+        obj->close();
+        if (!inAssembly)
+            return TsMe::eFail;
+        path.push_back(part);
+        return TsMe::eOk;
+    }
+
+    int componentOf(const TsDbObjectId& object, TsDbObjectId& component) override
+    {
+        component = TsDbObjectId();
+        if (mService.mMode != kComponents)
+            return TsMe::eFail;
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, object, TsDb::kForRead) != Tsrn::eOk)
+            return TsMe::eWrongObject;
+        component = obj->ownerId();
+        obj->close();
+        return component.isNull() ? TsMe::eFail : TsMe::eOk;
+    }
+
+private:
+    TsAsmService& mService;
+};
+
+TsAsmService* TsAsmService::instance()
+{
+    static TsAsmService service;
+    return &service;
+}
+
+int TsAsmService::internalApi(TsImInternalApi*& api)
+{
+    static Api theApi(*instance());
+    api = &theApi;
+    return TsMe::eOk;
+}
+
+bool TsAsmService::registerService()
+{
+    return TsMeServiceRegistry::registerService("FormwellAssemblies", instance(), 0, "FormwellAssemblies", "1.0",
+                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TsAsmService::removeService() { TsMeServiceRegistry::removeService(instance()); }

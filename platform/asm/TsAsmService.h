@@ -1,0 +1,36 @@
+#pragma once
+// Stand-in of the assembly modeller's service "FormwellAssemblies": a drawing is one
+// assembly whose parts live in model space, each its own instance. What it answers is
+// set by its mode, so that callers can take every path their code has.
+#include <asm/TsAsmInternalApi.h>
+#include <tsme/TsImService.h>
+
+class TsAsmService : public TsImService {
+public:
+    TSRX_DECLARE_MEMBERS(TsAsmService);
+
+    enum Mode {
+        kComponents,    // every object of a drawing is a component: solids keep their ids
+        kNoComponents,  // nothing is a component: solids are copied into new parts
+        kRefuse,        // new parts are refused (operations 52 and 53 and the query fail)
+    };
+
+    // The one service of the process (created on first use).
+    static TsAsmService* instance();
+    // Registers the service with the engine library under "FormwellAssemblies" / removes it.
+    static bool registerService();
+    static void removeService();
+
+    Mode mode() const { return mMode; }
+    void setMode(Mode mode) { mMode = mode; }
+    // The answer of operation 4 (1 unless set).
+    void setLostActiveInstanceAnswer(int answer) { mLostAnswer = answer; }
+
+    int internalApi(TsImInternalApi*& api) override;
+
+private:
+    class Api;
+    friend class Api;
+    Mode mMode = kComponents;
+    int mLostAnswer = 1;
+};

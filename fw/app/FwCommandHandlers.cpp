@@ -33,10 +33,3 @@ void onKvDisableHistory() { fwCommandNotAvailable("KVDISABLEHISTORY"); }
 void onKvPurge() { fwCommandNotAvailable("KVPURGE"); }
 void onKvTopSort() { fwCommandNotAvailable("KVTOPSORT"); }
 void onKvCompPart() { fwCommandNotAvailable("KVCOMPPART"); }
-
-// The update engine is not built yet.
-int onLispUpdateAll()
-{
-    fwCommandNotAvailable("FW_UPDATEALL");
-    return TsMe::eNotSupported;
-}

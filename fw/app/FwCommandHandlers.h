@@ -23,6 +23,8 @@ void onKvCompPart();
 
 // Script function "FW_UPDATEALL"; answers an engine status.
 int onLispUpdateAll();
+// Update-all command of the product's user interface: recomputes every node.
+void onUpdateAll();
 
 // Prints that a command is not available in this build.
 void fwCommandNotAvailable(const char* cmdName);

@@ -29,7 +29,9 @@ public:                                                                         
     static TsRxClass* desc();                                                              \
     static CLASS* cast(const TsRxObject* p)                                                \
     {                                                                                      \
-        return FwRx::castable(p, CLASS::desc()) ? static_cast<CLASS*>(const_cast<TsRxObject*>(p)) \
+        /* dynamic_cast: an object without a run-time class passes the class test */  \
+        /* and is converted only when it really is a CLASS. */                           \
+        return FwRx::castable(p, CLASS::desc()) ? dynamic_cast<CLASS*>(const_cast<TsRxObject*>(p)) \
                                                  : nullptr;                                \
     }                                                                                      \
     TsRxClass* isA() const override;                                                       \

@@ -14,6 +14,8 @@
 #include <cstdint>
 
 class TsFwDepMgrStateSketchModified;
+class TsFwFeatureComputeData;
+class TsFwUpdateFailureInfo;
 
 class TsFwDepMgr : public TsMeDGraph {
     FW_DECLARE_DATABASE_MEMBERS(TsFwDepMgr);
@@ -100,6 +102,26 @@ class TsFwDepMgr : public TsMeDGraph {
     // XrefEdit) for Stable, is announced to the application.
     void notifyAfterChange(std::uint8_t leaving, const TsFwDepMgrState* entered) const;
 
+    // The update: runs the current state's protocol and computes the affected
+    // nodes, each in its own kernel bulletin board (see TsFwDepMgrUpdate.cpp).
+    // failureInfo, when given and null, receives the first failure (the
+    // caller deletes it).
+    Fw::Status updateModel(int resetParts, int report, TsFwUpdateFailureInfo** failureInfo);
+    Fw::Status computeFragment(const DbRef__TsFwDepNode& node, int keepDelta, int report,
+                               TsFwUpdateFailureInfo** failureInfo);
+    Fw::Status computeData(const TsDbObjectId& node, TsFwFeatureComputeData*& data) const;
+    void notify(const TsDbObjectId& node, int kind, int status, TsImAppReactor::ImReactorContext context) const;
+    int permanentUpdate() const;
+    int isInTransientUpdateState() const;
+    // Failed nodes (compute-failed bit), in node-set order.
+    int updateFailure() const;
+    int updateFailureExlcudeExternalNodes() const;
+    void computeFailedNodes(TsMeDGrNodeTsMeDbRefArray& out) const;
+    // Replaces the changed-node list (the states' affected-node orders).
+    void setChangedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes);
+    // Orders the nodes ready at the same time while states sort affected nodes.
+    static TsMeDGrSelectFcn updateModelTieBreakerFcn;
+
     int version() const { return mVersion; }
     void setVersion(int v) { mVersion = static_cast<std::uint8_t>(v); }
 
@@ -116,4 +138,6 @@ private:
     std::uint8_t mVersion = 0;
     TsFwDepNodeTsMeDbRefArray mChanged;
     TsFwDepMgrState* mState = nullptr;
+    // Lives from a node's make to the end of its compute.
+    TsFwFeatureComputeData* mComputeData = nullptr;
 };

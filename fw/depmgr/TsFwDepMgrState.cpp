@@ -1,9 +1,12 @@
 #include "TsFwDepMgrState.h"
 
 #include "TsFwDepMgr.h"
+#include "TsFwDepMgrStateStable.h"
+#include "TsFwDepMgrStateUpdateFailure.h"
 #include "src/FwStateAcceptance.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeStatus.h>
 
 TsFwDepMgrState::TsFwDepMgrState(const DbRef__TsFwDepMgr& mgr) : mDepMgr(mgr.id()) {}
 TsFwDepMgrState::~TsFwDepMgrState() = default;
@@ -57,7 +60,85 @@ Fw::Status TsFwDepMgrState::cleanDepNode(const DbRef__TsFwDepNode& node)
     TsFwDepMgr* mgr = manager();
     if (mgr == nullptr)
         return Fw::eGenericError;
-    mgr->removeChangedNode(node.id());
+    if (!mgr->removeChangedNode(node.id()))
+        return Fw::eOk;
+    if (mgr->nbrChangedNodes() == 0)
+        return settleAfterUpdate();
+    // While tool bodies are edited the update may stop early; that decision
+    // belongs to the tool-body state.
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDepMgrState::settleAfterUpdate()
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    const DbRef__TsFwDepMgr ref(mgr->objectId());
+    TsFwDepMgrState* next = mgr->updateFailure() ? static_cast<TsFwDepMgrState*>(new TsFwDepMgrStateUpdateFailure(ref))
+                                                 : new TsFwDepMgrStateStable(ref);
+    const Fw::Status st = mgr->currentState()->changeState(next);
+    if (st != Fw::eOk)
+        delete next;
+    return st;
+}
+
+Fw::Status TsFwDepMgrState::affectedByChanged(TsMeDGrNodeTsMeDbRefArray& out) const
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    TsMeDGrNodeTsMeDbRefArray seeds;
+    for (int i = 0; i < mgr->nbrChangedNodes(); ++i)
+        seeds.append(mgr->changedNodes()[i].id());
+    if (mgr->findAffectedNodes(seeds, &out, TsFwDepMgr::updateModelTieBreakerFcn, &TsMeDGraph::bIncludeEdgeNodes) !=
+        TsMe::eOk)
+        return Fw::eGenericError;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDepMgrState::determineAffectedNodes()
+{
+    TsMeDGrNodeTsMeDbRefArray affected;
+    if (affectedByChanged(affected) != Fw::eOk)
+        return Fw::eGenericError;
+    manager()->setChangedNodes(affected);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDepMgrState::determineAffectedParts(TsFwPartTsMeDbRefSet& parts)
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    TsFwDepMgrState* current = mgr->currentState();
+    const long last = current != nullptr ? current->lastIndexToCompute() : -1;
+    for (long i = 0; i <= last && i < mgr->nbrChangedNodes(); ++i) {
+        const TsFwDepNode* node = TsFwDepNode::cast(tsmePeekObject(mgr->changedNodes()[static_cast<int>(i)].id()));
+        if (node == nullptr)
+            continue;
+        const DbRef__TsFwPart part = node->part();
+        if (!part.isNull() && part.id().database() == mgr->database() && !parts.contains(part.id()))
+            parts.append(part);
+    }
+    return Fw::eOk;
+}
+
+// Rolling a part back to its earliest affected feature comes with the part's
+// own history; parts that have none are recomputed from their first node.
+Fw::Status TsFwDepMgrState::rollbackAffectedParts(const TsFwPartTsMeDbRefSet&) { return Fw::eOk; }
+Fw::Status TsFwDepMgrState::preliminaryTasks(const TsFwPartTsMeDbRefSet&) { return Fw::eOk; }
+
+Fw::Status TsFwDepMgrState::computeFailedProcessing(const DbRef__TsFwDepNode& node, Fw::Status status)
+{
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, node.id(), TsDb::kForWrite) != Tsrn::eOk)
+        return Fw::eOk;
+    if (TsFwDepNode* n = TsFwDepNode::cast(obj)) {
+        n->setComputeFailed();
+        n->addComputeFailedInfo(status);
+    }
+    obj->close();
     return Fw::eOk;
 }
 
@@ -85,7 +166,11 @@ Fw::Status TsFwDepMgrState::removeDetermineUnsuppressFailures() { return Fw::eNo
 Fw::Status TsFwDepMgrState::removeXrefPartsOutOfDate() { return Fw::eNotAllowedInState; }
 int TsFwDepMgrState::purgeAllowed() const { return 0; }
 int TsFwDepMgrState::permanentUpdate() const { return 1; }
-Fw::Status TsFwDepMgrState::setup() { return Fw::eOk; }
+Fw::Status TsFwDepMgrState::setup()
+{
+    TsFwDepMgr::updateModelTieBreakerFcn = &TsMeDGraph::rFIFOSelectNode;
+    return Fw::eOk;
+}
 Fw::Status TsFwDepMgrState::cleanup() { return Fw::eOk; }
 
 long TsFwDepMgrState::lastIndexToCompute() const

@@ -13,6 +13,9 @@
 #include <functional>
 
 class TsFwDepMgr;
+class TsFwPart;
+// Parts whose bodies an update changes, in the order they were found.
+using TsFwPartTsMeDbRefSet = DbRefTsMeValArray<TsFwPart>;
 class TsFwDepMgrStateStable;
 class TsFwDepMgrStateEdited;
 class TsFwDepMgrStateSketchEdited;
@@ -131,6 +134,14 @@ public:
     virtual Fw::Status setup();
     virtual Fw::Status cleanup();
     virtual long lastIndexToCompute() const;
+
+    // The update protocol, in the order an update calls it.
+    virtual Fw::Status determineAffectedNodes();
+    virtual Fw::Status determineAffectedParts(TsFwPartTsMeDbRefSet& parts);
+    virtual Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts);
+    virtual Fw::Status preliminaryTasks(const TsFwPartTsMeDbRefSet& parts);
+    // Answers 0 when the update goes on after the node failed.
+    virtual Fw::Status computeFailedProcessing(const DbRef__TsFwDepNode& node, Fw::Status status);
     virtual std::uint8_t type() const = 0;
     // Whether the state writes itself into the manager's record for this filer.
     virtual bool isFiled(TsDb::FilerType kind) const;
@@ -151,6 +162,11 @@ protected:
     Fw::Status unlinkSelf();
     // Hook of the rules W and R, run before a replacement.
     virtual void beforeReplacing() {}
+    // After the last changed node: Stable, or UpdateFailure when a node
+    // failed, offered to the current state.
+    Fw::Status settleAfterUpdate();
+    // The manager's closure of the changed nodes in update order.
+    Fw::Status affectedByChanged(TsMeDGrNodeTsMeDbRefArray& out) const;
     // Offers `state` (made for this manager) to the current state and, when it
     // is taken, passes the request on to it: 5078 (and the state destroyed)
     // when refused, 5077 when the request fails.

@@ -11,5 +11,7 @@ public:
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
     Fw::Status addDepNode(const DbRef__TsFwDepNode& node, int flag) override;
+    // A failure stops the update at once; the node is not marked.
+    Fw::Status computeFailedProcessing(const DbRef__TsFwDepNode&, Fw::Status status) override { return status; }
 
 };

@@ -10,4 +10,37 @@ public:
     std::uint8_t type() const override { return FwModelState::PartInstInvalid; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
+
+    // An update runs the protocol of the state this one wraps.
+    Fw::Status setup() override { return inner() != nullptr ? inner()->setup() : TsFwDepMgrState::setup(); }
+    Fw::Status cleanup() override { return inner() != nullptr ? inner()->cleanup() : Fw::eOk; }
+    int permanentUpdate() const override { return inner() != nullptr ? inner()->permanentUpdate() : 1; }
+    long lastIndexToCompute() const override
+    {
+        return inner() != nullptr ? inner()->lastIndexToCompute() : TsFwDepMgrState::lastIndexToCompute();
+    }
+    Fw::Status determineAffectedNodes() override
+    {
+        return inner() != nullptr ? inner()->determineAffectedNodes() : TsFwDepMgrState::determineAffectedNodes();
+    }
+    Fw::Status determineAffectedParts(TsFwPartTsMeDbRefSet& parts) override
+    {
+        return inner() != nullptr ? inner()->determineAffectedParts(parts) : Fw::eOk;
+    }
+    Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts) override
+    {
+        return inner() != nullptr ? inner()->rollbackAffectedParts(parts) : Fw::eOk;
+    }
+    Fw::Status preliminaryTasks(const TsFwPartTsMeDbRefSet& parts) override
+    {
+        return inner() != nullptr ? inner()->preliminaryTasks(parts) : Fw::eOk;
+    }
+    Fw::Status computeFailedProcessing(const DbRef__TsFwDepNode& node, Fw::Status status) override
+    {
+        return inner() != nullptr ? inner()->computeFailedProcessing(node, status)
+                                  : TsFwDepMgrState::computeFailedProcessing(node, status);
+    }
+
+private:
+    TsFwDepMgrState* inner() const { return nextState(); }
 };

@@ -2,6 +2,8 @@
 
 #include "TsFwDepMgr.h"
 
+#include <tsme/TsMeStatus.h>
+
 TsFwDepMgrStateUpdateAll::TsFwDepMgrStateUpdateAll(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
 TsFwDepMgrStateUpdateAll::~TsFwDepMgrStateUpdateAll() = default;
 
@@ -16,4 +18,28 @@ Fw::Status TsFwDepMgrStateUpdateAll::changeState(TsFwDepMgrState* newState)
         && kind != FwModelState::PartInstInvalid)
         return Fw::eNotAllowedInState;
     return applyRule(Rule::ReplaceOnly, newState);
+}
+
+Fw::Status TsFwDepMgrStateUpdateAll::determineAffectedNodes()
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    TsMeDGrNodeTsMeDbRefArray all;
+    if (mgr->findAffectedNodes(&all, TsFwDepMgr::updateModelTieBreakerFcn, &TsMeDGraph::bIncludeEdgeNodes) != TsMe::eOk)
+        return Fw::eGenericError;
+    mgr->setChangedNodes(all);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDepMgrStateUpdateAll::cleanDepNode(const DbRef__TsFwDepNode& node)
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    if (!mgr->removeChangedNode(node.id()))
+        return Fw::eOk;
+    if (mgr->nbrChangedNodes() != 0)
+        return mgr->hasToolBodyEditedDecorator() ? Fw::eNotAllowedInState : Fw::eOk;
+    return settleAfterUpdate();
 }

@@ -10,5 +10,8 @@ public:
     std::uint8_t type() const override { return FwModelState::UpdateAll; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
+    // Every node of the graph, in dependency order.
+    Fw::Status determineAffectedNodes() override;
+    Fw::Status cleanDepNode(const DbRef__TsFwDepNode& node) override;
 
 };

@@ -10,5 +10,8 @@ public:
     std::uint8_t type() const override { return FwModelState::UpdateFailure; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
+    // The failed nodes are cleared of their failure and recomputed first,
+    // with everything that depends on them.
+    Fw::Status determineAffectedNodes() override;
 
 };

@@ -131,6 +131,8 @@ class TsFwDepNode : public TsMeDGrNode {
     virtual bool notifying(int kind) const;
 
 protected:
+    // The manager's update prepares each compute through it.
+    friend class TsFwDepMgr;
     virtual Fw::Status make(TsFwFeatureComputeData*& data);
     virtual Fw::Status getExcludedPredecessors(TsFwDepNodeTsMeDbRefArray& out) const;
 

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -66,6 +70,62 @@ TEST(ClassTable, RegisteredClassesMatchTheTable)
         EXPECT_EQ(cls->constructor() != nullptr, row->form != FwClassForm::RunTime) << row->className;
         EXPECT_EQ(cls->dwgVersion(), row->form == FwClassForm::Database ? 25 : 0) << row->className;
     }
+    removeTsMeClasses(FW_APP_NAME);
+}
+
+// Every class defined (with a body, not only declared) in the module's
+// sources, with the file that defines it.
+std::map<std::string, std::string> classesDefinedInSources()
+{
+    namespace fs = std::filesystem;
+    static const std::regex kDefinition(R"(\b(class|struct)\s+(\w+)\s*(final\s*)?(:[^;{()]*)?\{)");
+    std::map<std::string, std::string> defined;
+    const fs::path root = fs::path(FW_SOURCE_DIR) / "fw";
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp"))
+            continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (std::sregex_iterator it(source.begin(), source.end(), kDefinition), end; it != end; ++it)
+            defined.emplace((*it)[2].str(), fs::relative(entry.path(), root).string());
+    }
+    return defined;
+}
+
+// A class of the table that the module defines is registered when the module
+// loads, under the table's parent and database name; a class that nobody
+// registers would be unknown to drawings and to isA.
+TEST(ClassTable, EveryTableClassTheModuleDefinesIsRegisteredAsItsRowSays)
+{
+    const std::map<std::string, std::string> defined = classesDefinedInSources();
+    // The scan sees the module's sources (a class outside the table).
+    ASSERT_EQ(defined.count("TsFwService"), 1u) << "no class definitions found under " << FW_SOURCE_DIR << "/fw";
+
+    initTsMeClasses(FW_APP_NAME);
+    tsrxBuildClassHierarchy();
+    std::size_t count = 0;
+    const FwClassRow* rows = fwClassTable(&count);
+    int tableClassesDefined = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const FwClassRow& row = rows[i];
+        auto where = defined.find(row.className);
+        if (where == defined.end())
+            continue;
+        ++tableClassesDefined;
+        SCOPED_TRACE(std::string(row.className) + " defined in fw/" + where->second);
+        TsRxClass* cls = tsrxClassByName(row.className);
+        if (!cls) {
+            ADD_FAILURE() << row.className << " is not registered";
+            continue;
+        }
+        EXPECT_STREQ(cls->parentName(), row.parentName);
+        EXPECT_STREQ(cls->dxfName(), row.dxfName ? row.dxfName : "");
+    }
+    if (tableClassesDefined > 0)
+        EXPECT_FALSE(tsmeClassInitializers(FW_APP_NAME).empty()) << "the module registers no class at all";
     removeTsMeClasses(FW_APP_NAME);
 }
 

@@ -153,7 +153,7 @@ TEST_F(RxClasses, Cast)
     EXPECT_EQ(RxTestBase::cast(&child), &child);
     EXPECT_EQ(RxTestChild::cast(&child), &child);
     EXPECT_EQ(RxTestBase::cast(&unrelated), nullptr);
-    EXPECT_EQ(static_cast<TsRxObject*>(RxTestBase::cast(&plain)), &plain); // no run-time class: accepted
+    EXPECT_EQ(RxTestBase::cast(&plain), nullptr); // no run-time class, and not an RxTestBase
 }
 
 TEST_F(RxClasses, RemovalAndRegistrationAgain)
@@ -166,7 +166,7 @@ TEST_F(RxClasses, RemovalAndRegistrationAgain)
     EXPECT_EQ(child.isA(), nullptr);
     EXPECT_EQ(RxTestBase::cast(&child), &child);
     RxTestCons unrelated;
-    EXPECT_EQ(static_cast<TsRxObject*>(RxTestBase::cast(&unrelated)), &unrelated);
+    EXPECT_EQ(RxTestBase::cast(&unrelated), nullptr); // never converted to what it is not
 
     initTsMeClasses(FW_APP_NAME);
     tsrxBuildClassHierarchy();

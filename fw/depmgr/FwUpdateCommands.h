@@ -1,0 +1,29 @@
+#pragma once
+// The entry points that bring the model up to date: each commits the work done
+// so far, runs the dependency manager's update, and on failure aborts the
+// engine transaction (the drawing returns to its state before the update) and
+// explains the failure.
+class TsDbDatabase;
+class TsFwDepMgr;
+class TsFwUpdateFailureInfo;
+
+namespace FwUpdateCommands {
+
+// The manager of the current document's working database, open for write
+// until release() (null when the drawing has none).
+TsFwDepMgr* openCurrentDepMgr();
+void release(TsFwDepMgr* mgr);
+// Commits the current engine transaction of the current document and opens a
+// new one; abort undoes the current one instead.
+void commitTransaction();
+void abortTransaction();
+// Explains a failed update from its first failure.
+void handleUpdateFailure(const TsFwUpdateFailureInfo& info);
+// The update command ("KVUPDATE"): silent suppresses the failure reports.
+void runUpdateCommand(int silent);
+// The internal interface's update; 0 or 1000.
+int internalUpdate(bool updateAll, int resetParts, int report, bool eraseFailed);
+// Whether the drawing's manager (null: the current one) runs a trial update.
+int isInTransientUpdateState(TsDbDatabase* db);
+
+} // namespace FwUpdateCommands

@@ -1,0 +1,272 @@
+// The update of TsFwDepMgr: the state's protocol around the computes of the
+// affected nodes, one kernel bulletin board per node.
+#include "TsFwDepMgr.h"
+
+#include "TsFwComputeAsNormalContext.h"
+#include "TsFwDepMgrStateStable.h"
+#include "TsFwDepMgrStateUpdateFailure.h"
+#include "TsFwErrorMgr.h"
+#include "TsFwUpdateFailureInfo.h"
+#include "acisutil/FwKernelBulletin.h"
+#include "app/msgfile/MessageFile.h"
+#include "feature/TsFwFeatureComputeData.h"
+#include "src/FwApplStopGap.h"
+#include "src/FwDrawing.h"
+
+#include <gkr/bulletin.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeStatus.h>
+#include <tsrn/TsUtil.h>
+
+#include <exception>
+
+TsMeDGrSelectFcn TsFwDepMgr::updateModelTieBreakerFcn = &TsMeDGraph::rFIFOSelectNode;
+
+namespace {
+
+const char* updateMessage(int number, const char* fallback)
+{
+    const char* text = getMessageText(57, number);
+    return text != nullptr ? text : fallback;
+}
+
+bool nodeIs(const TsDbObject* obj, const char* className)
+{
+    const TsRxClass* cls = tsrxClassByName(className);
+    return obj != nullptr && cls != nullptr && obj->isA()->isDerivedFrom(cls);
+}
+
+// Closes the node's board with a failing outcome (its kernel changes are
+// undone) and leaves an empty successful one behind it.
+void rollBackFragment(FwAcisUtil::FwKernelBulletin& bb, outcome& result)
+{
+    result = outcome(Fw::eGenericError);
+    FwAcisUtil::kernelBulletinEnd(bb);
+    outcome ok;
+    FwAcisUtil::FwKernelBulletin empty(ok);
+}
+
+} // namespace
+
+Fw::Status TsFwDepMgr::computeData(const TsDbObjectId& node, TsFwFeatureComputeData*& data) const
+{
+    data = nullptr;
+    if (mComputeData == nullptr)
+        return Fw::eOk;
+    if (mComputeData->featureId() != node)
+        return Fw::eDataNotThere;
+    data = mComputeData;
+    return Fw::eOk;
+}
+
+void TsFwDepMgr::notify(const TsDbObjectId& node, int kind, int status, TsImAppReactor::ImReactorContext context) const
+{
+    const auto* n = TsFwDepNode::cast(tsmePeekObject(node));
+    if (mState == nullptr || !mState->notifying() || n == nullptr || !n->notifying(kind))
+        return;
+    const TsDbObjectId part = n->part().id();
+    for (TsImAppReactor* r : FwApplStopGap::appReactors(database())) {
+        if (kind == 0)
+            r->onComputeBegins(part, node, context);
+        else if (kind >= 1 && kind <= 3)
+            r->onComputeStage(part, node, kind, context);
+        else if (kind == 4)
+            r->onComputeEnded(part, node, status, context);
+    }
+}
+
+int TsFwDepMgr::permanentUpdate() const { return mState != nullptr ? mState->permanentUpdate() : 1; }
+
+int TsFwDepMgr::isInTransientUpdateState() const
+{
+    const ModelState s = modelState();
+    return s == FwModelState::DetermineComputeFailures || s == FwModelState::DetermineUnsuppressFailures
+        || s == FwModelState::TranslateParts;
+}
+
+void TsFwDepMgr::computeFailedNodes(TsMeDGrNodeTsMeDbRefArray& out) const
+{
+    const TsMeDGrNodeTsMeDbRefSet& nodes = getGraphNodes();
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsMeDGrNode* n = tsmePeekNode(nodes[i].id());
+        if (n != nullptr && n->isFlagBitOn(TsFwDepNode::kComputeFailed))
+            out.append(nodes[i].id());
+    }
+}
+
+int TsFwDepMgr::updateFailure() const
+{
+    TsMeDGrNodeTsMeDbRefArray failed;
+    computeFailedNodes(failed);
+    return failed.isEmpty() ? 0 : 1;
+}
+
+int TsFwDepMgr::updateFailureExlcudeExternalNodes() const
+{
+    TsMeDGrNodeTsMeDbRefArray failed;
+    computeFailedNodes(failed);
+    for (int i = 0; i < failed.length(); ++i) {
+        const TsMeDGrNode* n = tsmePeekNode(failed[i].id());
+        if (n != nullptr && !n->isFlagBitOn(TsFwDepNode::kExternalDependents))
+            return 1;
+    }
+    return 0;
+}
+
+void TsFwDepMgr::setChangedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes)
+{
+    backup();
+    mChanged.removeAll();
+    for (int i = 0; i < nodes.length(); ++i)
+        if (!nodes[i].isNull())
+            mChanged.append(nodes[i].id());
+}
+
+Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailureInfo** failureInfo)
+{
+    if (mState == nullptr)
+        return Fw::eGenericError;
+    if (hasAssemblyModelerNotInModelModeDecorator())
+        return Fw::eGenericError;
+    if (!hasToolBodyEditedDecorator() && modelState() == FwModelState::Stable)
+        return Fw::eOk;
+    if (modelState() == FwModelState::XrefEdit) {
+        TsDbObject* obj = nullptr;
+        const TsDbObjectId host = FwDrawing::depMgr(FwDrawing::current());
+        if (host.isNull() || host == objectId() || tsdbOpenObject(obj, host, TsDb::kForWrite) != Tsrn::eOk)
+            return Fw::eGenericError;
+        TsFwDepMgr* other = TsFwDepMgr::cast(obj);
+        const Fw::Status st = other != nullptr ? other->updateModel(resetParts, report, failureInfo) : Fw::eGenericError;
+        obj->close();
+        return st;
+    }
+    backup();
+
+    mState->setup();
+    mState->determineAffectedNodes();
+    TsFwPartTsMeDbRefSet parts;
+    mState->determineAffectedParts(parts);
+    if (mState->rollbackAffectedParts(parts) == Fw::eCancelled)
+        return Fw::eCancelled;
+    mState->preliminaryTasks(parts);
+
+    const long last = mState->lastIndexToCompute();
+    Fw::Status result = Fw::eOk;
+    if (last < 0) {
+        mState->cleanup();
+        const DbRef__TsFwDepMgr self(objectId());
+        TsFwDepMgrState* next = updateFailure() ? static_cast<TsFwDepMgrState*>(new TsFwDepMgrStateUpdateFailure(self))
+                                                : new TsFwDepMgrStateStable(self);
+        if (mState->changeState(next) != Fw::eOk)
+            delete next;
+    } else {
+        if (mState->permanentUpdate() && report)
+            tsutPrintf("%s", updateMessage(1, "\nComputing ..."));
+        const logical wasLogging = logging_opt_on();
+        set_logging(1);
+        Fw::Status status = Fw::eOk;
+        for (long i = 0; i <= last && !mChanged.isEmpty(); ++i) {
+            const DbRef__TsFwDepNode node = mChanged[0];
+            status = computeFragment(node, 0, report, failureInfo);
+            if (i == last)
+                result = mState->cleanup();
+            mState->cleanDepNode(node);
+            if (status != Fw::eOk)
+                break;
+        }
+        set_logging(wasLogging);
+        if (status != Fw::eOk)
+            return status;
+    }
+    // Parts reset their bodies and tell the application once the part model
+    // carries bodies of its own.
+    (void)resetParts;
+    if (report && modelState() == FwModelState::UpdateFailure)
+        tsutPrintf("%s", updateMessage(7, "\nWARNING, One or more features failed to update.  See browser for failed\n"
+                                          "features.  Use undo or kvdelfeat to get a stable model before continuing "
+                                          "or saving."));
+    return result;
+}
+
+Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDelta, int report,
+                                       TsFwUpdateFailureInfo** failureInfo)
+{
+    (void)keepDelta; // the kernel history of parts is settled by the parts' history streams
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, ref.id(), TsDb::kForWrite) != Tsrn::eOk)
+        return Fw::eGenericError;
+    TsFwDepNode* node = TsFwDepNode::cast(obj);
+    if (node == nullptr) {
+        obj->close();
+        return Fw::eGenericError;
+    }
+    if (!node->computedSuccessfully() || node->computeDelayed()) {
+        obj->close();
+        return Fw::eOk;
+    }
+    const bool feature = nodeIs(node, "TsFwFeature");
+    const TsDbObjectId partId = node->part().id();
+    const TsDbObjectId nodeId = ref.id();
+    if (!isInTransientUpdateState() && feature)
+        for (TsImAppReactor* r : FwApplStopGap::appReactors(database()))
+            r->onFeatureAboutToChange(partId, nodeId, 0);
+
+    outcome bbResult;
+    FwAcisUtil::FwKernelBulletin bb(bbResult, node->isInArray() ? 1 : 0);
+    TsFwErrorMgr::clearAcisError();
+
+    Fw::Status status = node->make(mComputeData);
+    if (status != Fw::eOk) {
+        delete mComputeData;
+        mComputeData = nullptr;
+        rollBackFragment(bb, bbResult);
+        obj->close();
+        return status;
+    }
+    notify(nodeId, 0, 0, 0);
+    // A compute that throws is a failure of the node like any other.
+    try {
+        status = node->compute(TsFwComputeAsNormalContext::defaultContext());
+    } catch (...) {
+        status = Fw::eGenericError;
+    }
+    if (status != Fw::eOk && status != Fw::eNodeExcluded && node->removeAsSoftDependency())
+        status = Fw::eOk;
+    const bool soft = status == Fw::eOk || status == Fw::eNodeExcluded;
+    notify(nodeId, 4, soft ? status : Fw::eGenericError, 0);
+    delete mComputeData;
+    mComputeData = nullptr;
+
+    if (status == Fw::eCancelled) {
+        rollBackFragment(bb, bbResult);
+        obj->close();
+        return Fw::eCancelled;
+    }
+    const bool keptForOthers = permanentUpdate() && status != Fw::eOk && nodeIs(node, "TsFwDepId")
+        && node->hasExternalDependents();
+    if (status == Fw::eOk || Fw::isSoftFailure(status) || keptForOthers) {
+        FwAcisUtil::kernelBulletinEnd(bb);
+        if (permanentUpdate())
+            node->postCompute();
+        node->clearComputeFailedInfo();
+        obj->close();
+        return Fw::eOk;
+    }
+
+    rollBackFragment(bb, bbResult);
+    if (report) {
+        tsutPrintf(updateMessage(2, "\nFailed to compute %s."), node->userName().c_str());
+        const TsMeDBString text = TsFwErrorMgr::getErrorMessage(status);
+        if (status == Fw::eAcisError)
+            tsutPrintf("\n%s", text.c_str());
+        else
+            tsutPrintf(updateMessage(3, "\nError : %s"), text.c_str());
+    }
+    if (failureInfo != nullptr && *failureInfo == nullptr)
+        *failureInfo = new TsFwUpdateFailureInfo(ref, status);
+    if (!isInTransientUpdateState() && feature)
+        for (TsImAppReactor* r : FwApplStopGap::appReactors(database()))
+            r->onComputeFailed(partId, nodeId, 0);
+    obj->close();
+    return mState != nullptr ? mState->computeFailedProcessing(ref, status) : status;
+}

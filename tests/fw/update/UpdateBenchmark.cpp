@@ -1,0 +1,41 @@
+// Not a timed test: run with --gtest_also_run_disabled_tests to print how the
+// update of a long chain splits between the nodes' computes and the engine.
+#include "UpdateTestSupport.h"
+
+#include <gkr/api.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+TEST(UpdateBenchmark, DISABLED_ChainOfAThousandNodes)
+{
+    UpdateFixture f;
+    constexpr int kNodes = 1000;
+    std::vector<TsDbObjectId> chain;
+    std::vector<BODY*> bodies;
+    for (int i = 0; i < kNodes; ++i) {
+        chain.push_back(f.addBlock("n"));
+        BODY* b = nullptr;
+        ASSERT_TRUE(api_make_cuboid(1, 1, 1, b).ok());
+        bodies.push_back(b);
+        f.withNode(chain.back(), [&](TsFwDepNode* n) { static_cast<BlockNode*>(n)->own = b; });
+        if (i > 0)
+            ASSERT_EQ(f.connect(chain[i], chain[i - 1]), Fw::eOk);
+    }
+    f.settle();
+    for (const auto& [label, seed] : {std::pair{"root", chain.front()}, std::pair{"leaf", chain.back()}}) {
+        f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(seed)), Fw::eOk); });
+        BlockNode::secondsInCompute = 0;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(f.update(nullptr, 0), Fw::eOk);
+        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double overhead = total - BlockNode::secondsInCompute;
+        std::printf("edit at the %s: update %.3f s, nodes' compute %.3f s, engine overhead %.1f%%\n", label, total,
+                    BlockNode::secondsInCompute, total > 0 ? 100.0 * overhead / total : 0.0);
+        EXPECT_EQ(f.state(), FwModelState::Stable);
+    }
+    for (BODY* b : bodies)
+        api_del_entity(b);
+}

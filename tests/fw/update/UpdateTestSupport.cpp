@@ -1,0 +1,122 @@
+#include "UpdateTestSupport.h"
+
+#include "acisutil/FwProgressPolling.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "depmgr/TsFwUpdateFailureInfo.h"
+
+#include <gkr/api.h>
+#include <gkr/entity_list.h>
+#include <gkr/transf.h>
+#include <tsdb/TsRxClass.h>
+#include <tsrn/TsRnInput.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+TSRX_DXF_DEFINE_MEMBERS(BlockNode, TsFwDepNode, 25, 0, 0, "FWTESTBLOCKNODE", "FwUpdateTests");
+
+BODY* UpdateFixture::body = nullptr;
+std::vector<std::string> UpdateFixture::order;
+
+std::set<const ENTITY*> facesOf(BODY* b)
+{
+    ENTITY_LIST faces;
+    api_get_faces(b, faces);
+    std::set<const ENTITY*> out;
+    for (int i = 0; i < faces.count(); ++i)
+        out.insert(faces[i]);
+    return out;
+}
+
+double volumeOf(BODY* b)
+{
+    mass_props props;
+    return api_body_mass_pr(b, props).ok() ? props.volume : -1;
+}
+
+double BlockNode::secondsInCompute = 0;
+
+Fw::Status BlockNode::compute(const TsFwComputeContext&)
+{
+    if (own != nullptr) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = api_apply_transf(own, translate_transf(vector(0, 0, 0.001))).ok();
+        secondsInCompute += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ok ? Fw::eOk : Fw::eAcisError;
+    }
+    UpdateFixture::order.push_back(name);
+    facesAtEntry = facesOf(UpdateFixture::body);
+    volumeAtEntry = volumeOf(UpdateFixture::body);
+    if (behaviour == Behaviour::Soft)
+        return Fw::eNodeExcluded;
+    BODY* block = nullptr;
+    if (!api_make_cuboid(1, 1, 1, block).ok() || !api_apply_transf(block, translate_transf(vector(3.0 * slot, 0, 0))).ok()
+        || !api_unite(block, UpdateFixture::body).ok())
+        return Fw::eAcisError;
+    switch (behaviour) {
+    case Behaviour::FailAfterAdd:
+        return Fw::eGenericError;
+    case Behaviour::ThrowAfterAdd:
+        throw std::runtime_error("node gave up");
+    case Behaviour::BreakAfterAdd: {
+        TsRnInput::instance().setUserBreak(true);
+        FwAcisUtil::beginProgressPolling();
+        bool broken = false;
+        for (int i = 0; i < 32 && !broken; ++i)
+            broken = FwAcisUtil::pollUserBreak() != 0;
+        clear_pending_error();
+        const outcome end = FwAcisUtil::endProgressPolling();
+        clear_warnings();
+        return broken || !end.ok() ? Fw::eCancelled : Fw::eOk;
+    }
+    default:
+        return Fw::eOk;
+    }
+}
+
+UpdateFixture::UpdateFixture()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        BlockNode::desc();
+        tsrxBuildClassHierarchy();
+    }
+    order.clear();
+    EXPECT_TRUE(api_make_cuboid(1, 1, 1, body).ok());
+}
+
+UpdateFixture::~UpdateFixture()
+{
+    api_del_entity(body);
+    body = nullptr;
+}
+
+TsDbObjectId UpdateFixture::addBlock(const std::string& name, Behaviour b)
+{
+    auto* node = new BlockNode;
+    node->name = name;
+    node->slot = static_cast<int>(name[0] - 'a') + 1;
+    node->behaviour = b;
+    TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr), 1);
+    EXPECT_NE(node->addToDatabase(&ctx), nullptr);
+    const TsDbObjectId id = node->objectId();
+    node->close();
+    return id;
+}
+
+BlockNode* UpdateFixture::peek(const TsDbObjectId& id) const
+{
+    return static_cast<BlockNode*>(const_cast<TsDbObject*>(tsmePeekObject(id)));
+}
+
+Fw::Status UpdateFixture::update(TsFwUpdateFailureInfo** info, int report)
+{
+    Fw::Status st = Fw::eGenericError;
+    withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, report, info); });
+    return st;
+}
+
+FwModelState::Value UpdateFixture::state() const { return peekMgr()->modelState(); }

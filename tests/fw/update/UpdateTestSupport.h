@@ -1,0 +1,49 @@
+#pragma once
+// Nodes that change one shared kernel body when they compute, and a fixture
+// around them: each adds a unit block at its own place, and can fail after
+// its change, throw, or poll for a user break.
+#include "GraphTestSupport.h"
+
+#include <gkr/topology.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+enum class Behaviour { Add, FailAfterAdd, ThrowAfterAdd, BreakAfterAdd, Soft };
+
+class BlockNode : public TsFwDepNode {
+    TSRX_DECLARE_MEMBERS(BlockNode);
+
+public:
+    std::string name;
+    int slot = 0;
+    Behaviour behaviour = Behaviour::Add;
+    // Faces and volume of the shared body when this node's compute began.
+    std::set<const ENTITY*> facesAtEntry;
+    double volumeAtEntry = 0;
+    // Set: the node moves this small body of its own instead (benchmark).
+    BODY* own = nullptr;
+    static double secondsInCompute;
+
+    DbRef__TsFwPart part() const override { return DbRef__TsFwPart(); }
+    TsMeDBString userName() const override { return TsMeDBString(name.c_str()); }
+    Fw::Status compute(const TsFwComputeContext&) override;
+};
+
+struct UpdateFixture : GraphFixture {
+    // The body the nodes change, and the names of the nodes in compute order.
+    static BODY* body;
+    static std::vector<std::string> order;
+
+    UpdateFixture();
+    ~UpdateFixture();
+
+    TsDbObjectId addBlock(const std::string& name, Behaviour b = Behaviour::Add);
+    BlockNode* peek(const TsDbObjectId& id) const;
+    Fw::Status update(TsFwUpdateFailureInfo** info = nullptr, int report = 1);
+    FwModelState::Value state() const;
+};
+
+std::set<const ENTITY*> facesOf(BODY* body);
+double volumeOf(BODY* body);

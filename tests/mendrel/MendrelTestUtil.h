@@ -6,6 +6,8 @@
 
 #include <PatchRunner.h>
 
+#include <vector>
+
 namespace mendreltest {
 
 inline const char* const kP1 = "{5783F2D7-0213-0409-0000-0060B0CE6BBA}";
@@ -52,7 +54,16 @@ protected:
     {
         HMODULE m = LoadLibraryA(resources(name, target, candidates, patchPath).c_str());
         EXPECT_NE(m, nullptr);
+        if (m)
+            loaded_.push_back(m);
         return m;
+    }
+
+    // The resource libraries a test loaded are freed with it.
+    ~MendrelTest() override
+    {
+        for (HMODULE m : loaded_)
+            FreeLibrary(m);
     }
 
     void install(const char* code, const std::string& version, const std::string& name, bool advertised = false)
@@ -74,4 +85,7 @@ protected:
 
     // The temporary folder holds no package copies.
     bool tempFolderEmpty() const { return std::filesystem::is_empty(dir / "tmp"); }
+
+private:
+    std::vector<HMODULE> loaded_;
 };

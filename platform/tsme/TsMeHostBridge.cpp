@@ -145,13 +145,26 @@ private:
 
 void TsMeHostBridge::install()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    // Both live for the rest of the process, as the host's reactor lists do.
-    TsApDocManager::instance().addReactor(new DocForwarder);
-    TsEditor::instance().addReactor(new CommandTransactions);
+    // Both live for the rest of the process, as the host's reactor lists do. The host's
+    // managers are made first so that they outlive the two, which leave their lists at exit.
+    TsApDocManager& docs = TsApDocManager::instance();
+    TsEditor& editor = TsEditor::instance();
+    static struct Installed {
+        DocForwarder forwarder;
+        CommandTransactions transactions;
+        TsApDocManager& docs;
+        TsEditor& editor;
+        Installed(TsApDocManager& d, TsEditor& e) : docs(d), editor(e)
+        {
+            docs.addReactor(&forwarder);
+            editor.addReactor(&transactions);
+        }
+        ~Installed()
+        {
+            docs.removeReactor(&forwarder);
+            editor.removeReactor(&transactions);
+        }
+    } installed(docs, editor);
 }
 
 void TsMeHostBridge::announceOpenDocuments(TsMeDocManagerReactor* reactor)

@@ -29,11 +29,12 @@ public:
 
 DbState& stateOf(const TsDbDatabase* db)
 {
-    static DbLifetimeWatch* watch = [] {
-        auto* w = new DbLifetimeWatch; // lives for the process
-        tsdbAddCloneReactor(w);
-        return w;
-    }();
+    // Lives for the process and leaves the database's reactor list at exit.
+    static struct Watch {
+        DbLifetimeWatch reactor;
+        Watch() { tsdbAddCloneReactor(&reactor); }
+        ~Watch() { tsdbRemoveCloneReactor(&reactor); }
+    } watch;
     (void)watch;
     return states()[db];
 }

@@ -22,6 +22,15 @@ TSRX_DXF_DEFINE_MEMBERS(TestDepNode, TsFwDepNode, 25, 0, 0, "FWTESTDEPNODE", "Fw
 
 extern "C" int tsrxEntryPoint(unsigned msg, void* appId);
 
+namespace {
+// Unloads the module once every test of the program has run, so that what the module
+// made at load is released as it is in the host.
+class ModuleUnload : public ::testing::Environment {
+public:
+    void TearDown() override { TsRnModules::instance().unload("fw.trx"); }
+};
+} // namespace
+
 void loadModuleOnce()
 {
     static bool done = false;
@@ -36,6 +45,7 @@ void loadModuleOnce()
     ASSERT_NE(TsRnModules::instance().loadEntry("fw.trx", &tsrxEntryPoint), nullptr);
     TestDepNode::desc();
     tsrxBuildClassHierarchy();
+    ::testing::AddGlobalTestEnvironment(new ModuleUnload); // owned by the test framework
 }
 
 namespace {

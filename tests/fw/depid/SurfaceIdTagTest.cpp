@@ -301,7 +301,8 @@ TEST_F(SurfaceIdTags, SortedByFeatureFollowsThePartOrder)
     c.next();
     EXPECT_TRUE(c.attribIteratorAtEnd());
     EXPECT_TRUE(c.leafFeature().isNull());
-    TsFwPartStopGap::mFeatureLists.clear();
+    // Released, not only emptied: the list is a process-wide stop-gap.
+    std::vector<std::vector<TsDbObjectId>>().swap(TsFwPartStopGap::mFeatureLists);
     api_del_entity(b);
 }
 

@@ -11,14 +11,6 @@
 
 namespace {
 
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string s;
-    for (const std::string& n : names)
-        s += n;
-    return s;
-}
-
 // a <- b <- c, dirtied at a: the update computes the chain from a.
 struct ChainFixture : UpdateFixture {
     TsDbObjectId a, b, c;

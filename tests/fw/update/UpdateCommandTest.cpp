@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string s;
-    for (const std::string& n : names)
-        s += n;
-    return s;
-}
-
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The application's message, or the command's own text when there is none.

@@ -120,3 +120,11 @@ Fw::Status UpdateFixture::update(TsFwUpdateFailureInfo** info, int report)
 }
 
 FwModelState::Value UpdateFixture::state() const { return peekMgr()->modelState(); }
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string s;
+    for (const std::string& n : names)
+        s += n;
+    return s;
+}

@@ -47,3 +47,6 @@ struct UpdateFixture : GraphFixture {
 
 std::set<const ENTITY*> facesOf(BODY* body);
 double volumeOf(BODY* body);
+
+// The names of the computed nodes, one after the other.
+std::string joined(const std::vector<std::string>& names);

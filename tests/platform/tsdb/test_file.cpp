@@ -2,6 +2,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <support/SqlEdit.h>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -87,15 +89,7 @@ std::vector<std::uint8_t> rowData(const std::string& path, TsDbHandle handle)
     return data;
 }
 
-void sql(const std::string& path, const std::string& statement)
-{
-    sqlite3* s = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &s), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(s, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(s);
-}
+using fwtest::sql;
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbCircle.h>
 
+#include <support/SqlEdit.h>
+
 #include <sqlite3.h>
 
 using Damage = HostTest;
@@ -24,15 +26,7 @@ TsRnCommandRunner::Outcome run(const std::string& line)
     return TsRnCommandRunner::run(item.text);
 }
 
-void sql(const std::string& path, const std::string& statement)
-{
-    sqlite3* s = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &s), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(s, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(s);
-}
+using fwtest::sql;
 
 TsDbDatabase* current() { return TsApDocManager::instance().curDocument()->database(); }
 

@@ -1,0 +1,18 @@
+#pragma once
+// The instance schedule of a pattern: which of its instances are suppressed.
+// The pattern traits hand it to the images of the pattern's instances.
+#include "depmgr/FwStatus.h"
+
+#include <cstdint>
+#include <set>
+
+class TsFwInstanceScheduleTraits {
+public:
+    bool isInstSuppressed(std::uint32_t instance) const { return mSuppressed.count(instance) != 0; }
+    // 5000 when the instance is suppressed already (resp. not suppressed).
+    Fw::Status suppressInst(std::uint32_t instance);
+    Fw::Status unsuppressInst(std::uint32_t instance);
+
+private:
+    std::set<std::uint32_t> mSuppressed;
+};

@@ -18,8 +18,21 @@ void setWatch(TsFwActivePartInstMonitor* monitor, const TsDbObjectId& id, bool o
 }
 } // namespace
 
-// Its document's drawing goes with it, and the objects with their reactor lists.
-TsFwActivePartInstMonitor::~TsFwActivePartInstMonitor() = default;
+// Every object still watched is alive (goodbye forgets the others): each lets go.
+TsFwActivePartInstMonitor::~TsFwActivePartInstMonitor()
+{
+    for (const TsDbObjectId& id : std::vector<TsDbObjectId>(mAttached))
+        setWatch(this, id, false);
+}
+
+void TsFwActivePartInstMonitor::goodbye(const TsDbObject* obj)
+{
+    if (!obj)
+        return;
+    auto it = std::find(mAttached.begin(), mAttached.end(), obj->objectId());
+    if (it != mAttached.end())
+        mAttached.erase(it);
+}
 
 void TsFwActivePartInstMonitor::attach(const TsFwPartInstance& instance)
 {

@@ -21,6 +21,8 @@ public:
     void erased(const TsDbObject*, bool) override { mFlags |= kErased; }
     void openedForModify(const TsDbObject*) override { mFlags |= kOpenedForModify; }
     void modified(const TsDbObject*) override { mFlags |= kModified; }
+    // An object going away is no longer watched.
+    void goodbye(const TsDbObject* obj) override;
 
     // Attaches to (or detaches from) every object of the instance's path; the
     // record is cleared either way.

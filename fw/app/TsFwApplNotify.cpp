@@ -6,6 +6,7 @@
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsRnCommandRunner.h>
 

@@ -1,5 +1,7 @@
 #include "feature/pattern/TsFwInstanceScheduleTraits.h"
 
+FW_DEFINE_RUNTIME(TsFwInstanceScheduleTraits, TsRxObject);
+
 Fw::Status TsFwInstanceScheduleTraits::suppressInst(std::uint32_t instance)
 {
     return mSuppressed.insert(instance).second ? Fw::eOk : Fw::eGenericError;

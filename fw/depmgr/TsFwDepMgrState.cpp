@@ -4,6 +4,7 @@
 #include "TsFwDepMgrStateStable.h"
 #include "TsFwDepMgrStateUpdateFailure.h"
 #include "src/FwStateAcceptance.h"
+#include "src/FwUpdatePartStopGap.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeStatus.h>
@@ -178,6 +179,15 @@ long TsFwDepMgrState::lastIndexToCompute() const
     TsFwDepMgr* mgr = manager();
     return mgr != nullptr ? mgr->nbrChangedNodes() - 1 : -1;
 }
+
+BODY* TsFwDepMgrState::body(const DbRef__TsFwPart& part) const
+{
+    if (part.isNull() || FwUpdatePartStopGap::partBody == nullptr)
+        return nullptr;
+    return FwUpdatePartStopGap::partBody(part.id());
+}
+
+void TsFwDepMgrState::setBody(const DbRef__TsFwPart&, BODY*) {}
 
 bool TsFwDepMgrState::isFiled(TsDb::FilerType kind) const
 {

@@ -6,8 +6,9 @@
 #include "FwSoftDependents.h"
 #include "TsFwDepMgrStateDetermineComputeFailures.h"
 #include "TsFwDepMgrStateDetermineUnsuppressFailures.h"
-#include "src/FwApplStopGap.h"
+#include "src/FwDrawing.h"
 #include "src/FwUpdatePartStopGap.h"
+#include "src/FwPartAccess.h"
 
 #include <tsme/TsMeStatus.h>
 
@@ -128,11 +129,12 @@ bool inParts(const std::vector<TsDbObjectId>& parts, const TsDbObjectId& node)
 template <class Accept>
 bool addArrays(const NodeArray& target, NodeArray& nodes, Accept&& accept)
 {
-    if (FwUpdatePartStopGap::arrayableFeatures == nullptr)
-        return false;
     bool added = false;
-    for (const TsDbObjectId& part : partsOf(target, false))
-        for (const TsDbObjectId& f : FwUpdatePartStopGap::arrayableFeatures(part)) {
+    for (const TsDbObjectId& partId : partsOf(target, false)) {
+        TsFwFeatureTsMeDbRefArray features;
+        FwPartAccess::read(partId, [&](const TsFwPart& p) { features = p.getAllFeatures(); });
+        for (int i = 0; i < features.length(); ++i) {
+            const TsDbObjectId f = features[i].id();
             const auto* array = dynamic_cast<const FwFeatureArrayRole*>(tsmePeekObject(f));
             if (array == nullptr || target.contains(f) || nodes.contains(f) || !target.contains(array->baseFeature())
                 || !accept(f))
@@ -140,6 +142,7 @@ bool addArrays(const NodeArray& target, NodeArray& nodes, Accept&& accept)
             nodes.append(f);
             added = true;
         }
+    }
     return added;
 }
 
@@ -165,7 +168,7 @@ void announceAboutToChange(TsDbDatabase* db, const NodeArray& nodes)
         if (!isA(nodes[i].id(), "TsFwFeature"))
             continue;
         const TsDbObjectId part = partOf(nodes[i].id());
-        for (TsImAppReactor* r : FwApplStopGap::appReactors(db))
+        for (TsImAppReactor* r : FwDrawing::appReactors(db))
             r->onFeatureAboutToChange(part, nodes[i].id(), 0);
     }
 }

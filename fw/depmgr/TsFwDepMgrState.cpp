@@ -4,7 +4,7 @@
 #include "TsFwDepMgrStateStable.h"
 #include "TsFwDepMgrStateUpdateFailure.h"
 #include "src/FwStateAcceptance.h"
-#include "src/FwUpdatePartStopGap.h"
+#include "src/FwPartAccess.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeStatus.h>
@@ -182,9 +182,9 @@ long TsFwDepMgrState::lastIndexToCompute() const
 
 BODY* TsFwDepMgrState::body(const DbRef__TsFwPart& part) const
 {
-    if (part.isNull() || FwUpdatePartStopGap::partBody == nullptr)
-        return nullptr;
-    return FwUpdatePartStopGap::partBody(part.id());
+    BODY* b = nullptr;
+    FwPartAccess::read(part.id(), [&](const TsFwPart& p) { b = p.getBody(); });
+    return b;
 }
 
 void TsFwDepMgrState::setBody(const DbRef__TsFwPart&, BODY*) {}

@@ -3,7 +3,6 @@
 #include "TsFwDepMgr.h"
 #include "history/FwHistoryStopGap.h"
 #include "history/TsFwHistoryMgr.h"
-#include "src/FwUpdatePartStopGap.h"
 
 #include <gkr/api.h>
 
@@ -61,7 +60,7 @@ Fw::Status TsFwDepMgrTrialState::rollbackAffectedParts(const TsFwPartTsMeDbRefSe
     // comes with the part's history; until then each part computes on a copy
     // of its current body.
     for (int i = 0; i < parts.length(); ++i) {
-        BODY* current = FwUpdatePartStopGap::partBody != nullptr ? FwUpdatePartStopGap::partBody(parts[i].id()) : nullptr;
+        BODY* current = TsFwDepMgrState::body(parts[i]);
         BODY* copy = nullptr;
         if (current != nullptr && !api_copy_body(current, copy).ok())
             copy = nullptr;

@@ -3,7 +3,7 @@
 #include "acisutil/FwProgressPolling.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "depmgr/TsFwUpdateFailureInfo.h"
-#include "depmgr/src/FwUpdatePartStopGap.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/api.h>
 #include <gkr/entity_list.h>
@@ -102,22 +102,24 @@ UpdateFixture::UpdateFixture()
 
 UpdateFixture::~UpdateFixture()
 {
-    FwUpdatePartStopGap::partBody = nullptr;
-    api_del_entity(body);
+    if (part.isNull())
+        api_del_entity(body);
     body = nullptr;
 }
 
 TsDbObjectId UpdateFixture::addBlock(const std::string& name, Behaviour b) { return addNode(new BlockNode, name, b); }
 
-namespace {
-BODY* sharedBody(const TsDbObjectId&) { return UpdateFixture::body; }
-} // namespace
-
 void UpdateFixture::putInPart(const std::vector<TsDbObjectId>& nodes)
 {
-    FwUpdatePartStopGap::partBody = &sharedBody;
+    if (part.isNull()) {
+        TsFwDepNodeDbContext ctx(db, nullptr, 1);
+        BODY* b = body;
+        part = TsFwPart::make(&ctx, b, db->modelSpaceId()).id();
+        ASSERT_FALSE(part.isNull());
+        withMgr([&](TsFwDepMgr* m) { body = m->currentState()->body(DbRef__TsFwPart(part)); });
+    }
     for (const TsDbObjectId& id : nodes)
-        withNode(id, [&](TsFwDepNode* n) { static_cast<BlockNode*>(n)->partId = mgr; });
+        withNode(id, [&](TsFwDepNode* n) { static_cast<BlockNode*>(n)->partId = part; });
 }
 
 TsDbObjectId UpdateFixture::addNode(BlockNode* node, const std::string& name, Behaviour b)

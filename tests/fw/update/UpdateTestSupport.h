@@ -39,6 +39,7 @@ struct UpdateFixture : GraphFixture {
     // The body the nodes change, and the names of the nodes in compute order.
     static BODY* body;
     static std::vector<std::string> order;
+    TsDbObjectId part;
 
     UpdateFixture();
     ~UpdateFixture();
@@ -46,8 +47,7 @@ struct UpdateFixture : GraphFixture {
     TsDbObjectId addBlock(const std::string& name, Behaviour b = Behaviour::Add);
     // The same for a node of a derived test class.
     TsDbObjectId addNode(BlockNode* node, const std::string& name, Behaviour b = Behaviour::Add);
-    // Makes every block a node of the same stand-in part whose body is the
-    // shared body.
+    // Makes the blocks nodes of one part that takes the shared body.
     void putInPart(const std::vector<TsDbObjectId>& nodes);
     BlockNode* peek(const TsDbObjectId& id) const;
     Fw::Status update(TsFwUpdateFailureInfo** info = nullptr, int report = 1);

@@ -40,17 +40,23 @@ const TsDbObjectId& partOfGraphNode(const TsDbObjectId& node)
     return n != nullptr ? n->part().id() : none;
 }
 
+// Of the parts ready together, the one preferred first; the first ready
+// one when none is still preferred.
 std::size_t preferredPartFirst(std::span<const TsDbObjectId> ready)
 {
     DbRefTsMeValArray<TsFwPart>& prefs = preferenceList();
+    std::size_t pick = 0;
+    int best = -1;
     for (std::size_t i = 0; i < ready.size(); ++i) {
         const int at = prefs.find(partOfGraphNode(ready[i]));
-        if (at >= 0) {
-            prefs.removeAt(at);
-            return i;
+        if (at >= 0 && (best < 0 || at < best)) {
+            best = at;
+            pick = i;
         }
     }
-    return 0;
+    if (best >= 0)
+        prefs.removeAt(best);
+    return pick;
 }
 
 // A transient graph of parts; its nodes live in the drawing until the graph

@@ -92,8 +92,8 @@ protected:
         }
         f->mPart = mPart;
         TsFwDepNodeDbContext ctx(db(), nullptr, 1);
-        TsDbObjectId id;
-        EXPECT_EQ(f->addToDatabase(ctx, id), Tsrn::eOk);
+        EXPECT_NE(f->addToDatabase(&ctx), nullptr);
+        const TsDbObjectId id = f->objectId();
         f->setName(name);
         f->close();
         mNames[id] = name;

@@ -7,7 +7,6 @@
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
-#include "depmgr/src/FwUpdatePartStopGap.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxClass.h>
@@ -113,31 +112,6 @@ bool toolPartUsable(const DbRef__TsFwPart& part, const TsDbDatabase* working)
     DbRef__TsFwPart p(part.id(), TsDb::kForRead);
     return p.isOpen() && p->database() == working;
 }
-
-TsDbObjectId bridgeOf(const TsDbObjectId& part)
-{
-    DbRef__TsFwPart p(part, TsDb::kForRead);
-    return p.isOpen() ? p->bridge().id() : TsDbObjectId();
-}
-
-// A part is a tool body when something combines it: its bridge feeds a
-// parametric-boolean ordering edge.
-int usedAsToolBodyOf(const TsDbObjectId& part)
-{
-    const TsMeDGrNode* bridge = tsmePeekNode(bridgeOf(part));
-    if (bridge == nullptr)
-        return 0;
-    TsMeDGrNodeTsMeDbRefArray users;
-    bridge->getSuccessors(&TsFwDepMgr::bParametricBooleanOrderingEdges, users);
-    return users.isEmpty() ? 0 : 1;
-}
-
-// The update engine asks the part model through these.
-const bool gToolBodyQueries = [] {
-    FwUpdatePartStopGap::bridge = &bridgeOf;
-    FwUpdatePartStopGap::usedAsToolBody = &usedAsToolBodyOf;
-    return true;
-}();
 
 } // namespace
 

@@ -102,6 +102,8 @@ class TsFwPart : public TsDbBody {
     std::uint16_t partFlags() const { return readable().mPartFlags; }
     const DbRef<TsFwBase>& base() const { return readable().mBase; }
     const DbRef<TsFwBodyId>& bodyId() const { return readable().mBodyId; }
+    // The body-id node that stands for this part's body (write-enables the part).
+    void setBodyId(const DbRef<TsFwBodyId>& bodyId);
     const DbRef<TsFwParamScope>& paramScope() const { return readable().mParamScope; }
     const DbRef<TsFwMetaTable>& table() const { return readable().mTable; }
     DbRef<TsFwMetaTable>& table();

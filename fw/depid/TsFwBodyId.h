@@ -40,3 +40,5 @@ protected:
 private:
     DbRef<TsFwPart> mPart;
 };
+
+using DbRef__TsFwBodyId = DbRef<TsFwBodyId>;

@@ -283,25 +283,7 @@ TEST_F(SurfaceIdTags, SortedByFeatureFollowsThePartOrder)
     tag(s, other, 2); // in no part: keeps its place
     tag(s, f2, 1);
     tag(s, f1, 3);
-    // f1 then f2 in one part.
-    TsDbObjectId partId;
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        ASSERT_EQ(tsdbOpenObject(ms, mDb->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
-        auto* part = new TsFwPart;
-        ASSERT_EQ(ms->appendTsDbEntity(partId, part), Tsrn::eOk);
-        ms->close();
-        TsFwFeatureTsMeDbRefArray features;
-        features.append(f1);
-        features.append(f2);
-        part->installAtFeatureIdx(0, features);
-        part->close();
-        for (const DbRef__TsFwFeature& f : {f1, f2}) {
-            DbRef<FwTestFeature> w(f.id(), TsDb::kForWrite);
-            ASSERT_TRUE(w.isOpen());
-            w->mPart = DbRef__TsFwPart(partId);
-        }
-    }
+    partOf({f1, f2});
     ENTITY_LIST out;
     out.add(b);
     EXPECT_EQ(getStagsSortedByFeature(s, out), 4);

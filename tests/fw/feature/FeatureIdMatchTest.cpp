@@ -13,7 +13,6 @@
 #include "feature/FwFeatureIdMatch.h"
 #include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/TsFwFeatureId.h"
-#include "feature/TsFwPartStopGap.h"
 
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsMeDoc.h>
@@ -63,13 +62,12 @@ protected:
         extrude = feature("Extrude1");
         cut = feature("Cut1");
         later = feature("Extrude2");
-        TsFwPartStopGap::mFeatureLists = {{extrude.id(), cut.id(), later.id()}};
+        partOf({extrude, cut, later});
     }
     void TearDown() override
     {
         for (BODY* b : mBodies)
             api_del_entity(b);
-        std::vector<std::vector<TsDbObjectId>>().swap(TsFwPartStopGap::mFeatureLists);
         FeatureDbTest::TearDown();
     }
 
@@ -168,7 +166,7 @@ TEST_F(FeatureIdMatching, FaceTakesTheIdOfTheEarliestOwnerInThePart)
 TEST_F(FeatureIdMatching, EarlierInOwnerNeedsTwoDifferentFeaturesOfOnePart)
 {
     const DbRef__TsFwFeature outside = feature("Elsewhere");
-    TsFwPartStopGap::mFeatureLists.push_back({outside.id()});
+    partOf({outside});
     struct Case {
         const char* name;
         DbRef__TsFwFeature a, b;

@@ -3,9 +3,9 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depid/StagCursor.h"
 #include "feature/FwFeatureIdUtil.h"
-#include "part/TsFwPart.h"
 
 #include "depmgr/TsFwDepMgr.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>

@@ -7,13 +7,13 @@
 #include "feature/FwFeatureIdMatch.h"
 #include "feature/FwFeatureIdUtil.h"
 #include "feature/TsFwArrayParentFeatureId.h"
-#include "part/TsFwPart.h"
 
 #include "app/TsFwEditorReactor.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/StagCursor.h"
 #include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>

@@ -13,7 +13,9 @@
 #include "feature/FwFeatureIdMatch.h"
 #include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/TsFwFeatureId.h"
+#include "part/TsFwPart.h"
 
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -62,8 +64,9 @@ protected:
         extrude = feature("Extrude1");
         cut = feature("Cut1");
         later = feature("Extrude2");
-        partOf({extrude, cut, later});
+        makePart({extrude, cut, later});
     }
+    void makePart(std::initializer_list<DbRef__TsFwFeature> members) { partOf(members); }
     void TearDown() override
     {
         for (BODY* b : mBodies)
@@ -166,7 +169,7 @@ TEST_F(FeatureIdMatching, FaceTakesTheIdOfTheEarliestOwnerInThePart)
 TEST_F(FeatureIdMatching, EarlierInOwnerNeedsTwoDifferentFeaturesOfOnePart)
 {
     const DbRef__TsFwFeature outside = feature("Elsewhere");
-    partOf({outside});
+    makePart({outside});
     struct Case {
         const char* name;
         DbRef__TsFwFeature a, b;

@@ -1,6 +1,6 @@
 // The SURFACE_ID tag on real kernel operations: what each owner notification
 // does to it, its save format, and the queries over an entity's tags.
-#include "FeatureTestSupport.h"
+#include "FeaturePartSupport.h"
 
 #include "depid/ATTRIB_STAG.h"
 #include "depid/StagCursor.h"
@@ -47,11 +47,11 @@ std::vector<long> surfaceIds(const ENTITY* e)
     return out;
 }
 
-class SurfaceIdTags : public FeatureDbTest {
+class SurfaceIdTags : public FeaturePartTest {
 protected:
     void SetUp() override
     {
-        FeatureDbTest::SetUp();
+        FeaturePartTest::SetUp();
         f1 = feature("Extrude1");
         f2 = feature("Extrude2");
     }
@@ -283,7 +283,7 @@ TEST_F(SurfaceIdTags, SortedByFeatureFollowsThePartOrder)
     tag(s, other, 2); // in no part: keeps its place
     tag(s, f2, 1);
     tag(s, f1, 3);
-    partOf({f1, f2});
+    makePart({f1, f2});
     ENTITY_LIST out;
     out.add(b);
     EXPECT_EQ(getStagsSortedByFeature(s, out), 4);

@@ -1,9 +1,5 @@
 #include "FeatureTestSupport.h"
 
-#include "part/TsFwPart.h"
-
-#include <tsdb/TsDbBlockTableRecord.h>
-
 #include "app/FwRxClass.h"
 
 #include <tsme/TsMeObject.h>
@@ -38,30 +34,6 @@ void FeatureDbTest::TearDown() { mDb.reset(); }
 
 DbRef__TsFwFeature FeatureDbTest::feature(const char* name) { return addFeature(*mDb, new FwTestFeature, name); }
 DbRef__TsFwFeature FeatureDbTest::pattern(const char* name) { return addFeature(*mDb, new TsFwPatternFeat, name); }
-
-TsDbObjectId FeatureDbTest::partOf(const std::vector<DbRef__TsFwFeature>& features)
-{
-    TsDbObjectId partId;
-    TsDbBlockTableRecord* ms = nullptr;
-    EXPECT_EQ(tsdbOpenObject(ms, mDb->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
-    if (!ms)
-        return partId;
-    auto* part = new TsFwPart;
-    EXPECT_EQ(ms->appendTsDbEntity(partId, part), Tsrn::eOk);
-    ms->close();
-    TsFwFeatureTsMeDbRefArray array;
-    for (const DbRef__TsFwFeature& f : features)
-        array.append(f);
-    part->installAtFeatureIdx(0, array);
-    part->close();
-    for (const DbRef__TsFwFeature& f : features) {
-        DbRef<FwTestFeature> w(f.id(), TsDb::kForWrite);
-        EXPECT_TRUE(w.isOpen());
-        if (w.isOpen())
-            w->mPart = DbRef__TsFwPart(partId);
-    }
-    return partId;
-}
 
 void FeatureDbTest::erase(const DbRef__TsFwFeature& f)
 {

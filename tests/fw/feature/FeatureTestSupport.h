@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 // A feature that computes nothing and belongs to no part.
 class FwTestFeature : public TsFwFeature {
@@ -35,9 +34,6 @@ protected:
     DbRef__TsFwFeature feature(const char* name);
     DbRef__TsFwFeature pattern(const char* name);
     void erase(const DbRef__TsFwFeature& f);
-    // A new part in model space whose feature array holds the features, in order;
-    // each feature names the part.
-    TsDbObjectId partOf(const std::vector<DbRef__TsFwFeature>& features);
 
     std::unique_ptr<TsDbDatabase> mDb;
 };

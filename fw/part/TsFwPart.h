@@ -19,6 +19,7 @@
 class BODY;
 class ENTITY;
 class ENTITY_LIST;
+class FwPartTags;
 class TsFwBase;
 class TsFwBodyId;
 class TsFwDepMgr;
@@ -198,6 +199,9 @@ private:
     void writeIdTagReferences(TsDbDwgFiler* filer) const;
     void readIdTagReferences(TsDbDwgFiler* filer);
     void rememberStream(TsFwHistoryStream* stream);
+    // References of the surface-modification and curve owner tags, in order.
+    static void writeTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags);
+    static Tsrn::ErrorStatus readTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags, const TsFwVersion& version);
 
     BODY* mPhysicalBody = nullptr;
     TsFwFeatureTsMeDbRefArray mFeatures;

@@ -18,6 +18,7 @@ class ATTRIB_STAG;
 class TsFwDepMgrStateSketchModified;
 class TsFwFeatureComputeData;
 class TsFwFeatureId;
+class TsFwParentFeatureIdList;
 class TsFwUpdateFailureInfo;
 
 class TsFwDepMgr : public TsMeDGraph {
@@ -156,6 +157,9 @@ class TsFwDepMgr : public TsMeDGraph {
     static std::vector<ATTRIB_STAG*>* mpCachedAttribPointer;
     static int mLength;
     static bool isDoingUpgradeCompute() { return mpCachedSurfIdResolver != nullptr; }
+    // The parent-feature ids of the composite features being computed in the
+    // current document (empty outside such a compute); assignable.
+    static TsFwParentFeatureIdList& currentParentFeatureIdList();
 
     int version() const { return mVersion; }
     void setVersion(int v) { mVersion = static_cast<std::uint8_t>(v); }

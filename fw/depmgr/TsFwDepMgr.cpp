@@ -543,8 +543,11 @@ Tsrn::ErrorStatus TsFwDepMgr::dwgOutFields(TsDbDwgFiler* filer) const
         }
     }
     if (kind == TsDb::kUndoFiler) {
-        // Local parts and bridge nodes: none are kept by this build yet.
-        filer->writeIdList({}, TsDb::kSoftPointerRef);
+        // Local parts, then bridge nodes (none are kept by this build yet).
+        std::vector<TsDbObjectId> localParts;
+        for (int i = 0; i < mLocalParts.length(); ++i)
+            localParts.push_back(mLocalParts[i].id());
+        filer->writeIdList(localParts, TsDb::kSoftPointerRef);
         filer->writeIdList({}, TsDb::kSoftPointerRef);
     }
     return filer->filerStatus();
@@ -658,6 +661,11 @@ Tsrn::ErrorStatus TsFwDepMgr::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion
         std::vector<TsDbObjectId> localParts, bridges;
         filer->readIdList(&localParts);
         filer->readIdList(&bridges);
+        if (filer->filerStatus() == Tsrn::eOk) {
+            mLocalParts.removeAll();
+            for (const TsDbObjectId& id : localParts)
+                mLocalParts.append(id);
+        }
     }
     return filer->filerStatus();
 }

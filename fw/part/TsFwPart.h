@@ -19,6 +19,7 @@
 class BODY;
 class ENTITY;
 class ENTITY_LIST;
+class FwPartTags;
 class TsFwBase;
 class TsFwBodyId;
 class TsFwDepMgr;
@@ -84,6 +85,29 @@ class TsFwPart : public TsDbBody {
     // named prefix<number> carries (1 when there is none).
     void getUniqueFeatureName(const char* prefix, std::string& name) const;
 
+    // --- ordering edges and suppressed nodes (TsFwPartOrdering.cpp) ----------
+    // A feature chained by feature-ordering edges: construction and composite
+    // features, work axes defined by a sketch, 3D paths along model edges.
+    static bool isOrderedFeature(const TsDbObject* feature);
+    // The path kind of a 3D path feature (set by the path feature's class).
+    static inline int (*pathTypeQuery)(const TsDbObject* feature) = nullptr;
+    // The node that stands for the part as a tool body of other parts: its
+    // last user-created construction feature (null when there is none).
+    DbRef__TsFwFeature bridge() const;
+    // The parts whose bodies this part's features combine, in feature order.
+    void getToolBodies(DbRefTsMeValArray<TsFwPart>& out) const;
+    // Repairs the feature-ordering chain and moves tool-body edges onto the
+    // bridge. A null context adds new edges to the part's own database.
+    void fixupOrderingEdges(TsMeDatabaseContext* context);
+    void fixupFeatureOrderingEdges(TsMeDatabaseContext* context);
+    void fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context);
+    // Appends the suppressed nodes reached from the feature array.
+    void getAllSuppressedNodes(TsMeDGrNodeTsMeDbRefArray& out, bool includeToolBodies,
+                               bool skipOtherExclusions) const;
+    // 0, 5000 (no base feature, or a tool part failed so) or 5101 (some nodes
+    // stay excluded; they are put in unsuppress-failed mode).
+    Fw::Status unsuppressNodes(bool includeToolBodies, bool withAffected);
+
     // --- command state -------------------------------------------------------
     // 1 when any of the bits is recorded for the part.
     int getCommandState(std::uint32_t bits) const;
@@ -102,6 +126,8 @@ class TsFwPart : public TsDbBody {
     std::uint16_t partFlags() const { return readable().mPartFlags; }
     const DbRef<TsFwBase>& base() const { return readable().mBase; }
     const DbRef<TsFwBodyId>& bodyId() const { return readable().mBodyId; }
+    // The body-id node that stands for this part's body (write-enables the part).
+    void setBodyId(const DbRef<TsFwBodyId>& bodyId);
     const DbRef<TsFwParamScope>& paramScope() const { return readable().mParamScope; }
     const DbRef<TsFwMetaTable>& table() const { return readable().mTable; }
     DbRef<TsFwMetaTable>& table();
@@ -196,6 +222,9 @@ private:
     void writeIdTagReferences(TsDbDwgFiler* filer) const;
     void readIdTagReferences(TsDbDwgFiler* filer);
     void rememberStream(TsFwHistoryStream* stream);
+    // References of the surface-modification and curve owner tags, in order.
+    static void writeTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags);
+    static Tsrn::ErrorStatus readTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags, const TsFwVersion& version);
 
     BODY* mPhysicalBody = nullptr;
     TsFwFeatureTsMeDbRefArray mFeatures;

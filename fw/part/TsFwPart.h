@@ -86,6 +86,29 @@ class TsFwPart : public TsDbBody {
     // named prefix<number> carries (1 when there is none).
     void getUniqueFeatureName(const char* prefix, std::string& name) const;
 
+    // --- ordering edges and suppressed nodes (TsFwPartOrdering.cpp) ----------
+    // A feature chained by feature-ordering edges: construction and composite
+    // features, work axes defined by a sketch, 3D paths along model edges.
+    static bool isOrderedFeature(const TsDbObject* feature);
+    // The path kind of a 3D path feature (set by the path feature's class).
+    static inline int (*pathTypeQuery)(const TsDbObject* feature) = nullptr;
+    // The node that stands for the part as a tool body of other parts: its
+    // last user-created construction feature (null when there is none).
+    DbRef__TsFwFeature bridge() const;
+    // The parts whose bodies this part's features combine, in feature order.
+    void getToolBodies(DbRefTsMeValArray<TsFwPart>& out) const;
+    // Repairs the feature-ordering chain and moves tool-body edges onto the
+    // bridge. A null context adds new edges to the part's own database.
+    void fixupOrderingEdges(TsMeDatabaseContext* context);
+    void fixupFeatureOrderingEdges(TsMeDatabaseContext* context);
+    void fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context);
+    // Appends the suppressed nodes reached from the feature array.
+    void getAllSuppressedNodes(TsMeDGrNodeTsMeDbRefArray& out, bool includeToolBodies,
+                               bool skipOtherExclusions) const;
+    // 0, 5000 (no base feature, or a tool part failed so) or 5101 (some nodes
+    // stay excluded; they are put in unsuppress-failed mode).
+    Fw::Status unsuppressNodes(bool includeToolBodies, bool withAffected);
+
     // --- command state -------------------------------------------------------
     // 1 when any of the bits is recorded for the part.
     int getCommandState(std::uint32_t bits) const;

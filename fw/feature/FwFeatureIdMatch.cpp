@@ -1,6 +1,8 @@
 #include "feature/FwFeatureIdMatch.h"
 
+#include "depid/ATTRIB_SMODTAG.h"
 #include "depid/ATTRIB_STAG.h"
+#include "depid/TsFwBodyId.h"
 #include "depid/StagCursor.h"
 #include "feature/FwFeatureIdUtil.h"
 
@@ -92,9 +94,28 @@ bool registeredParentList(const DbRef__TsFwFeature&, TsFwParentFeatureIdList&)
     return false;
 }
 
-void addModifyingFeatures(const TsFwFeatureId&, const DbRef__TsFwFeature&, TsFwFeatureTsMeDbRefSet&)
+void addModifyingFeatures(const TsFwFeatureId& id, const DbRef__TsFwFeature& owner, TsFwFeatureTsMeDbRefSet& features)
 {
-    // Parts keep no body and no modification tags exist yet.
+    DbRef__TsFwFeature f(owner.id());
+    if (f.isNull() || f.open(TsDb::kForRead) != Tsrn::eOk)
+        return;
+    DbRef<TsFwPart> part(f->part().id());
+    f.release();
+    if (part.isNull() || part.open(TsDb::kForRead) != Tsrn::eOk)
+        return;
+    const DbRef<TsFwBodyId> bodyId = part->bodyId();
+    part.release();
+    SURFACE* surface = nullptr;
+    id.findSurface(bodyId, surface);
+    if (!surface)
+        return;
+    for (ATTRIB* a = find_attrib(surface, get_ATTRIB_FW_TYPE(), get_ATTRIB_SMODTAG_TYPE()); a;
+         a = find_next_attrib(a, get_ATTRIB_FW_TYPE(), get_ATTRIB_SMODTAG_TYPE())) {
+        const DbRef__TsFwFeature& modifier = static_cast<ATTRIB_SMODTAG*>(a)->feature();
+        if (modifier.isNull())
+            break;
+        features.add(modifier.id());
+    }
 }
 
 void setFilletVersionQuery(FilletVersionFcn query) { gFilletVersion = query; }

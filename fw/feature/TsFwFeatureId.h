@@ -22,6 +22,7 @@ class DGrNodeResolveDb;
 class ENTITY_LIST;
 class FACE;
 class SURFACE;
+class TsFwBodyId;
 
 using TsFwFeatureTsMeDbRefSet = DbRefTsMeValSet<TsFwFeature>;
 
@@ -103,9 +104,15 @@ public:
     // The surfaces of the body that carry this id: 0 one, 5016 several, 5000 none
     // or no body.
     Fw::Status findSurfaces(const BODY* body, ENTITY_LIST& surfaces) const;
-    Fw::Status getSurfaces(const BODY* body, ENTITY_LIST& surfaces) const { return findSurfaces(body, surfaces); }
+    // The body is the body id's part body; a null reference gives 5000.
+    Fw::Status findSurfaces(const DbRef<TsFwBodyId>& bodyId, ENTITY_LIST& surfaces) const;
+    Fw::Status getSurfaces(const DbRef<TsFwBodyId>& bodyId, ENTITY_LIST& surfaces) const
+    {
+        return findSurfaces(bodyId, surfaces);
+    }
     // The first surface found, also when several carry the id.
     Fw::Status findSurface(const BODY* body, SURFACE*& surface) const;
+    Fw::Status findSurface(const DbRef<TsFwBodyId>& bodyId, SURFACE*& surface) const;
     // Rewrites this id from the tag once an upgrade compute has finished; always 1.
     int matchTagForUpdate(const ATTRIB_STAG* tag);
     // After a read: drops a parent link whose owner link refers to nothing.

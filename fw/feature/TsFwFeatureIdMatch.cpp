@@ -10,6 +10,7 @@
 
 #include "app/TsFwEditorReactor.h"
 #include "depid/ATTRIB_STAG.h"
+#include "depid/TsFwBodyId.h"
 #include "depid/StagCursor.h"
 #include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwDepMgr.h"
@@ -217,6 +218,26 @@ Fw::Status TsFwFeatureId::findSurfaces(const BODY* body, ENTITY_LIST& surfaces) 
 
     const int n = surfaces.iteration_count();
     return n == 1 ? Fw::eOk : (n > 1 ? Fw::eNonDeterministic : Fw::eGenericError);
+}
+
+namespace {
+const BODY* bodyOf(const DbRef<TsFwBodyId>& bodyId)
+{
+    DbRef<TsFwBodyId> b(bodyId.id());
+    if (b.isNull() || b.open(TsDb::kForRead) != Tsrn::eOk)
+        return nullptr;
+    return b->body();
+}
+} // namespace
+
+Fw::Status TsFwFeatureId::findSurfaces(const DbRef<TsFwBodyId>& bodyId, ENTITY_LIST& surfaces) const
+{
+    return findSurfaces(bodyOf(bodyId), surfaces);
+}
+
+Fw::Status TsFwFeatureId::findSurface(const DbRef<TsFwBodyId>& bodyId, SURFACE*& surface) const
+{
+    return findSurface(bodyOf(bodyId), surface);
 }
 
 Fw::Status TsFwFeatureId::findSurface(const BODY* body, SURFACE*& surface) const

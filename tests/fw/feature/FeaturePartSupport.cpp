@@ -1,5 +1,6 @@
 #include "FeaturePartSupport.h"
 
+#include "depid/TsFwBodyId.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -21,6 +22,19 @@ TsDbObjectId FeaturePartTest::makePart(std::initializer_list<DbRef__TsFwFeature>
     if (body)
         part->setBody(body);
     part->close();
+    if (body) {
+        // The body id through which dependency ids reach the part's body.
+        DbRef<TsFwPart> ref(partId);
+        auto* bodyId = new TsFwBodyId(ref);
+        TsDbObjectId bodyIdId;
+        EXPECT_EQ(bodyId->addToDatabase(TsMeDatabaseContext(mDb.get(), mDb->namedObjectsDictionaryId()), bodyIdId),
+                  Tsrn::eOk);
+        bodyId->close();
+        DbRef<TsFwPart> w(partId, TsDb::kForWrite);
+        EXPECT_TRUE(w.isOpen());
+        if (w.isOpen())
+            w->setBodyId(DbRef<TsFwBodyId>(bodyIdId));
+    }
     for (const DbRef__TsFwFeature& f : members) {
         DbRef<FwTestFeature> w(f.id(), TsDb::kForWrite);
         EXPECT_TRUE(w.isOpen());

@@ -9,6 +9,8 @@
 #include "feature/FwFeatureIdQueries.h"
 #include "feature/FwFeatureListUtil.h"
 #include "feature/TsFwArrayParentFeatureId.h"
+#include "depid/TsFwBodyId.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
@@ -165,6 +167,36 @@ TEST_F(FeatureQueries, EdgesBelongToTheFeatureThatSettlesTheirFaces)
     new ATTRIB_SMODTAG(side(body, 1, false)->geometry(), draft);
     ENTITY_LIST d;
     EXPECT_EQ(getFeatureEdges(draft, d), 4);
+}
+
+TEST_F(FeatureQueries, IdsReachTheirSurfacesThroughThePartsBodyIdAndItsModifiers)
+{
+    DbRef<TsFwPart> part;
+    {
+        DbRef<FwTestFeature> f(extrude.id(), TsDb::kForRead);
+        part.setId(f->mPart.id());
+    }
+    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+    ASSERT_TRUE(p.isOpen());
+    const DbRef<TsFwBodyId> bodyId = p->bodyId();
+    p.release();
+    ENTITY_LIST found;
+    EXPECT_EQ(leafId(extrude, 4).findSurfaces(bodyId, found), Fw::eOk);
+    EXPECT_EQ(found[0], side(body, 1, true)->geometry());
+    EXPECT_EQ(leafId(extrude, 4).findSurfaces(DbRef<TsFwBodyId>(), found), Fw::eGenericError);
+
+    // The y+ side was modified by the fillet; a tag without a feature ends the list.
+    TsFwFeatureTsMeDbRefSet referenced;
+    leafId(extrude, 4).collectReferencedFeatures(referenced, nullptr);
+    EXPECT_EQ(referenced.length(), 2);
+    EXPECT_TRUE(referenced.contains(fillet.id()));
+    SURFACE* s = side(body, 1, true)->geometry();
+    find_attrib(s, get_ATTRIB_FW_TYPE(), get_ATTRIB_SMODTAG_TYPE())->lose();
+    new ATTRIB_SMODTAG(s, DbRef__TsFwFeature());
+    new ATTRIB_SMODTAG(s, shell);
+    TsFwFeatureTsMeDbRefSet stopped;
+    leafId(extrude, 4).collectReferencedFeatures(stopped, nullptr);
+    EXPECT_EQ(stopped.length(), 1);
 }
 
 TEST_F(FeatureQueries, FacesOfAnIdAreThoseItAloneNames)

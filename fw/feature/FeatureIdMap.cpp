@@ -1,6 +1,7 @@
 #include "feature/FeatureIdMap.h"
 
 #include "depid/StagCursor.h"
+#include "feature/FwFeatureIdMatch.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
@@ -14,19 +15,11 @@ namespace {
 template <class F>
 void forTaggedFaces(const BODY* body, F f)
 {
-    if (!body)
-        return;
-    ENTITY_LIST faces;
-    get_all_faces(const_cast<BODY*>(body), faces);
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* face = static_cast<FACE*>(faces[i]);
-        SURFACE* surface = face ? face->geometry() : nullptr;
-        if (!surface)
-            continue;
+    FwFeatureIdMatch::forFaceSurfaces(body, [&](SURFACE* surface) {
         StagCursor c(surface);
         if (!c.attribIteratorAtEnd())
             f(surface, c.featureId());
-    }
+    });
 }
 } // namespace
 

@@ -34,21 +34,13 @@ int isEarlierInOwner(const DbRef__TsFwFeature& a, const DbRef__TsFwFeature& b)
 
 void getFacesWithFeatureId(const BODY* body, const TsFwFeatureId& id, ENTITY_LIST& surfaces)
 {
-    if (!body)
-        return;
-    ENTITY_LIST faces;
-    get_all_faces(const_cast<BODY*>(body), faces);
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* face = static_cast<FACE*>(faces[i]);
-        SURFACE* surface = face ? face->geometry() : nullptr;
-        if (!surface)
-            continue;
+    FwFeatureIdMatch::forFaceSurfaces(body, [&](SURFACE* surface) {
         for (StagCursor c(surface); !c.attribIteratorAtEnd(); c.next())
             if (c.tag()->featureId() == id) {
                 surfaces.add(surface);
                 break;
             }
-    }
+    });
 }
 
 void printFaceFeatureIds(const SURFACE* surface)
@@ -81,6 +73,19 @@ void printFaceFeatureIds(const SURFACE* surface)
 }
 
 namespace FwFeatureIdMatch {
+
+void forFaceSurfaces(const BODY* body, const std::function<void(SURFACE*)>& f)
+{
+    if (!body)
+        return;
+    ENTITY_LIST faces;
+    get_all_faces(const_cast<BODY*>(body), faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* face = static_cast<FACE*>(faces[i]);
+        if (SURFACE* surface = face ? face->geometry() : nullptr)
+            f(surface);
+    }
+}
 
 ENTITY_LIST& candidateFaces()
 {

@@ -5,6 +5,8 @@
 // while an older model is upgraded.
 #include "feature/TsFwFeatureId.h"
 
+#include <functional>
+
 class ATTRIB_STAG;
 class BODY;
 class ENTITY_LIST;
@@ -19,6 +21,8 @@ void getFacesWithFeatureId(const BODY* body, const TsFwFeatureId& id, ENTITY_LIS
 void printFaceFeatureIds(const SURFACE* surface);
 
 namespace FwFeatureIdMatch {
+// Calls f with the surface of every face of the body, in the kernel's order.
+void forFaceSurfaces(const BODY* body, const std::function<void(SURFACE*)>& f);
 // Faces the edge resolvers allow while they resolve an edge; while it holds any,
 // surface searches look at these faces only. Emptied by whoever filled it.
 ENTITY_LIST& candidateFaces();

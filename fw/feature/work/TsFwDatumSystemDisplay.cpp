@@ -19,9 +19,15 @@ bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p
 Tsrn::ErrorStatus TsFwDatumSystemDisplay::setSystem(const TsGePoint3d& origin, const TsGeVector3d& x,
                                                     const TsGeVector3d& y, const TsGeVector3d& z, double axisLength)
 {
+    assertWriteEnabled();
+    return assign(origin, x, y, z, axisLength);
+}
+
+Tsrn::ErrorStatus TsFwDatumSystemDisplay::assign(const TsGePoint3d& origin, const TsGeVector3d& x,
+                                                 const TsGeVector3d& y, const TsGeVector3d& z, double axisLength)
+{
     if (!finite(origin) || !finite(x) || !finite(y) || !finite(z) || !std::isfinite(axisLength))
         return Tsrn::eInvalidInput;
-    assertWriteEnabled();
     mOrigin = origin;
     mXAxis = x;
     mYAxis = y;
@@ -74,12 +80,5 @@ Tsrn::ErrorStatus TsFwDatumSystemDisplay::dwgInFields(TsDbDwgFiler* filer)
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
     // Damaged numbers leave the system as it was.
-    if (!finite(origin) || !finite(x) || !finite(y) || !finite(z) || !std::isfinite(length))
-        return Tsrn::eInvalidInput;
-    mOrigin = origin;
-    mXAxis = x;
-    mYAxis = y;
-    mZAxis = z;
-    mAxisLength = length;
-    return Tsrn::eOk;
+    return assign(origin, x, y, z, length);
 }

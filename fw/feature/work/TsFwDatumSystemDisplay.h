@@ -26,6 +26,10 @@ class TsFwDatumSystemDisplay : public TsFwDatumDisplay {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
+    // Takes the system unless a number is not finite.
+    Tsrn::ErrorStatus assign(const TsGePoint3d& origin, const TsGeVector3d& x, const TsGeVector3d& y,
+                             const TsGeVector3d& z, double axisLength);
+
     TsGePoint3d mOrigin;
     TsGeVector3d mXAxis{1, 0, 0};
     TsGeVector3d mYAxis{0, 1, 0};

@@ -12,10 +12,6 @@
 
 namespace {
 
-struct TestDepId : BlockNode {
-    static inline TsRxClass* desc = nullptr;
-    TsRxClass* isA() const override { return testClass(desc, "FwTestDepId", "TsFwDepId"); }
-};
 
 
 struct TestSketch : BlockNode, FwAuxiliaryDepIdUser {

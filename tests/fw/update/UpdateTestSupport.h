@@ -46,6 +46,12 @@ struct AbstractClasses {
     ~AbstractClasses();
 };
 
+// A block that is a topology id.
+struct TestDepId : BlockNode {
+    static inline TsRxClass* desc = nullptr;
+    TsRxClass* isA() const override { return testClass(desc, "FwTestDepId", "TsFwDepId"); }
+};
+
 // A block that is a construction feature of its part.
 struct TestFeature : BlockNode {
     static inline TsRxClass* desc = nullptr;

@@ -9,6 +9,7 @@ public:
     explicit TsFwDepMgrStateUpdateFailure(const DbRef__TsFwDepMgr& mgr = DbRef__TsFwDepMgr());
     ~TsFwDepMgrStateUpdateFailure() override;
     std::uint8_t type() const override { return FwModelState::UpdateFailure; }
+    int purgeAllowed() const override { return 1; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
 

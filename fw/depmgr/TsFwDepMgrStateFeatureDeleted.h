@@ -13,7 +13,6 @@ public:
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
     bool isFiled(TsDb::FilerType) const override { return false; }
-    int purgeAllowed() const override { return 0; }
 
     Fw::Status addDepNode(const DbRef__TsFwDepNode&, int) override { return Fw::eOk; }
     Fw::Status dirtyDepNode(const DbRef__TsFwDepNode&) override { return Fw::eNotAllowedInState; }

@@ -1,6 +1,6 @@
 #include "feature/TsFwFeature.h"
 
-#include "feature/TsFwPartStopGap.h"
+#include "feature/FwPartRead.h"
 
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
@@ -8,6 +8,7 @@
 #include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryStream.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/topology.h>
 #include <tsdb/ResBufList.h>
@@ -52,25 +53,6 @@ std::string currentCommandName()
     return quote == std::string::npos ? names : names.substr(quote + 1);
 }
 
-// One more than the largest number that follows `base` (any case) in a feature name
-// of the part, at least 1: "Extrusion" next to Extrusion1 and extrusion7 gives Extrusion8.
-std::string uniqueFeatureName(const TsDbObjectId& part, const char* base)
-{
-    const std::size_t n = std::strlen(base);
-    int largest = 0;
-    for (const TsDbObjectId& id : TsFwPartStopGap::getAllFeatures(part)) {
-        const auto* f = TsFwFeature::cast(tsmePeekObject(id));
-        if (f == nullptr || strncasecmp(f->name(), base, n) != 0)
-            continue;
-        int number = 0;
-        if (std::sscanf(f->name() + n, "%d", &number) == 1 && number > largest)
-            largest = number;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%d", largest + 1);
-    return std::string(base) + text;
-}
-
 // The integer of the editability attribute in a feature's extended data; false without one.
 bool readEditability(const ResBufList& data, int& value)
 {
@@ -106,12 +88,19 @@ TsFwFeature::TsFwFeature(const DbRef__TsFwPart& part, int userCreated, bool inst
     mInstallPending = install;
 }
 
+void TsFwFeature::installInPart()
+{
+    TsMeWriteAccess access(mPart);
+    if (auto* part = TsFwPart::cast(access.object()))
+        part->installFeature(DbRef__TsFwFeature(objectId()));
+}
+
 TsMeObject* TsFwFeature::addToDatabase(TsMeDatabaseContext* ctx)
 {
     TsMeObject* added = TsFwDepNode::addToDatabase(ctx);
     if (added != nullptr && mInstallPending) {
         mInstallPending = false;
-        TsFwPartStopGap::installFeature(mPart, objectId());
+        installInPart();
     }
     return added;
 }
@@ -121,7 +110,7 @@ TsFwDepNode* TsFwFeature::addToDatabase(int persistence, TsDbDatabase* db, int f
     TsFwDepNode* added = TsFwDepNode::addToDatabase(persistence, db, flag);
     if (added != nullptr && mInstallPending) {
         mInstallPending = false;
-        TsFwPartStopGap::installFeature(mPart, objectId());
+        installInPart();
     }
     return added;
 }
@@ -132,9 +121,11 @@ int TsFwFeature::setName(const char* text)
 {
     const char* t = text ? text : "";
     if (*t != '\0' && !sameText(t, mName.c_str())) {
-        for (const TsDbObjectId& id : TsFwPartStopGap::getAllFeatures(mPart)) {
-            const auto* f = TsFwFeature::cast(tsmePeekObject(id));
-            if (f != nullptr && id != objectId() && sameText(f->name(), t))
+        FwPartRead part(mPart);
+        const TsFwFeatureTsMeDbRefArray* features = part ? &part->getAllFeatures() : nullptr;
+        for (int i = 0; features != nullptr && i < features->length(); ++i) {
+            const auto* f = TsFwFeature::cast(tsmePeekObject((*features)[i].id()));
+            if (f != nullptr && (*features)[i].id() != objectId() && sameText(f->name(), t))
                 return TsMe::eNotFound;
         }
     }
@@ -160,7 +151,12 @@ int TsFwFeature::makeName()
         return TsMe::eNotFound;
     assertWriteEnabled();
     mName = TsMeDBString();
-    mName = TsMeDBString(uniqueFeatureName(mPart, base));
+    FwPartRead part(mPart);
+    if (!part)
+        return TsMe::eNotFound;
+    std::string unique;
+    part->getUniqueFeatureName(base, unique);
+    mName = TsMeDBString(unique);
     return TsMe::eOk;
 }
 
@@ -174,7 +170,8 @@ TsFwHistoryState* TsFwFeature::historyState() const
 {
     if (mHistoryStateIndex == -1)
         return nullptr;
-    TsFwHistoryStream* stream = TsFwPartStopGap::historyStream(mPart);
+    FwPartRead part(mPart);
+    TsFwHistoryStream* stream = part ? part->historyStream() : nullptr;
     return stream != nullptr ? stream->getHistoryState(mHistoryStateIndex) : nullptr;
 }
 
@@ -246,8 +243,11 @@ bool TsFwFeature::isInComposite(DbRef__TsFwFeature& composite) const
 
 void TsFwFeature::setPartIsCombined()
 {
-    if (!mPart.isNull())
-        TsFwPartStopGap::setIsCombined(mPart);
+    if (mPart.isNull())
+        return;
+    TsMeWriteAccess access(mPart);
+    if (auto* part = TsFwPart::cast(access.object()))
+        part->setIsCombined(true);
 }
 
 int TsFwFeature::copyFields(TsFwFeature* from)
@@ -280,14 +280,19 @@ Fw::Status TsFwFeature::computeAndCheckPart(const TsFwComputeContext&)
     const Fw::Status st = TsFwFeature::compute(TsFwComputeAsNormalContext::defaultContext());
     if (st != Fw::eOk)
         return st;
-    BODY* body = TsFwPartStopGap::getBody(mPart);
-    return body != nullptr && body->lump() != nullptr ? Fw::eOk : Fw::ePredecessorsFailed;
+    FwPartRead part(mPart);
+    return part && part->isMaterialized() ? Fw::eOk : Fw::ePredecessorsFailed;
 }
 
 void TsFwFeature::postCompute()
 {
     TsFwHistoryMgr& mgr = FwHistory::currentHistoryMgr();
-    if (TsFwPartStopGap::historyStream(mPart) != nullptr)
+    bool history = false;
+    {
+        FwPartRead part(mPart);
+        history = part && part->hasHistory();
+    }
+    if (history)
         mgr.distributeCurrentDelta(1, mPart);
     else
         mgr.clearCurrentDelta();
@@ -387,12 +392,10 @@ void TsFwFeature::printNodeSpecificData(std::string& out) const
         std::snprintf(line, sizeof line, "\nName\t: %s", name());
         out += line;
     }
-    const TsFwPartStopGap::Part* p = TsFwPartStopGap::part(mPart);
-    if (p != nullptr && !p->name.empty())
-        std::snprintf(line, sizeof line, "\nFeature in part\t: %s\n", p->name.c_str());
-    else
-        std::snprintf(line, sizeof line, "\nFeature in part\t: %x\n",
-                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(mPart.stub())));
+    // Parts carry no name of their own here: the part's address stands for it.
+    FwPartRead part(mPart);
+    std::snprintf(line, sizeof line, "\nFeature in part\t: %x\n",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(part.get())));
     out += line;
     TsFwDepNode::printNodeSpecificData(out);
 }
@@ -414,8 +417,11 @@ Tsrn::ErrorStatus TsFwFeature::subErase(bool erasing)
         return Tsrn::eOk;
     // Dependency ids that name this feature's geometry forget it once the id
     // classes offer it (not while the whole part is being erased).
-    if (!mPart.isNull())
-        TsFwPartStopGap::uninstallFeature(mPart, objectId());
+    if (!mPart.isNull()) {
+        TsMeWriteAccess access(mPart);
+        if (auto* part = TsFwPart::cast(access.object()))
+            part->uninstallFeature(DbRef__TsFwFeature(objectId()));
+    }
     TsFwDepNode::subErase(erasing);
     return Tsrn::eOk;
 }

@@ -150,6 +150,7 @@ protected:
     Fw::Status setXEditability(int value);
     void setPartIsCombined();
     void setHistoryStateIndex(std::int32_t index);
+    void installInPart();
     Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:

@@ -2,11 +2,13 @@
 
 #include "history/ATTRIB_FW_HISTORY.h"
 #include "history/FwCurrentHistoryMgr.h"
-
-#include "app/TsFwDocInfo.h"
-#include "feature/TsFwPartStopGap.h"
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"
+
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "feature/FwPartRead.h"
 
 #include <gkr/api.h>
 #include <gkr/bulletin.h>
@@ -542,8 +544,9 @@ void TsFwHistoryMgr::distributeCurrentDelta(int clear, const TsDbObjectId& part)
         return;
     std::vector<Target> targets;
     auto add = [&](const TsDbObjectId& p) {
-        if (TsFwHistoryStream* s = TsFwPartStopGap::historyStream(p))
-            targets.push_back({TsFwPartStopGap::getBody(p), s});
+        FwPartRead part(p);
+        if (part && part->historyStream())
+            targets.push_back({part->getBody(), part->historyStream()});
     };
     if (!part.isNull()) {
         add(part);
@@ -568,12 +571,20 @@ int checkDistributeHistory()
         clear_current_delta_state();
         return 1;
     }
+    // The drawing's parts are those its graph's features belong to.
     bool history = false;
-    for (const auto& [id, p] : TsFwPartStopGap::mParts)
-        if (p.stream) {
-            history = true;
-            break;
+    const auto* depMgr = TsFwDepMgr::cast(tsmePeekObject(TsFwAppl::getDepMgr(nullptr).id()));
+    if (depMgr != nullptr) {
+        std::unordered_set<TsDbObjectId> seen;
+        const TsMeDGrNodeTsMeDbRefSet& nodes = depMgr->getGraphNodes();
+        for (int i = 0; i < nodes.length() && !history; ++i) {
+            const auto* f = TsFwFeature::cast(tsmePeekObject(nodes[i].id()));
+            if (f == nullptr || f->partId().isNull() || !seen.insert(f->partId()).second)
+                continue;
+            FwPartRead part(f->partId());
+            history = part && part->hasHistory();
         }
+    }
     if (history) {
         mgr->distributeCurrentDelta(1, TsDbObjectId());
     } else {

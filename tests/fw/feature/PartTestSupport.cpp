@@ -3,9 +3,9 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 
+#include <gkr/api.h>
 #include <tsdb/TsRxClass.h>
 
-TSRX_DXF_DEFINE_MEMBERS(FwTestPartObject, TsDbObject, 25, 0, 0, "FWTESTPARTOBJECT", "FwFeaturePartTests");
 TSRX_DXF_DEFINE_MEMBERS(FwTestNamedFeature, TsFwFeature, 25, 0, 0, "FWTESTNAMEDFEATURE", "FwFeaturePartTests");
 
 void FwRecordingReactor::note(const char* kind, const Id& f)
@@ -18,12 +18,13 @@ void FwRecordingReactor::note(const char* kind, const Id& f)
 
 PartFixture::PartFixture()
 {
-    static const bool registered = (FwTestPartObject::desc(), FwTestNamedFeature::desc(), tsrxBuildClassHierarchy(), true);
+    static const bool registered = (FwTestNamedFeature::desc(), tsrxBuildClassHierarchy(), true);
     (void)registered;
-    auto* p = new FwTestPartObject;
-    EXPECT_EQ(db->addTsDbObject(part, p), Tsrn::eOk);
-    p->close();
-    TsFwPartStopGap::mParts[part] = TsFwPartStopGap::Part();
+    BODY* body = nullptr;
+    EXPECT_TRUE(api_make_cuboid(40, 40, 10, body).ok());
+    TsFwDepNodeDbContext ctx(db, nullptr, 1);
+    part = TsFwPart::make(&ctx, body, db->modelSpaceId()).id();
+    EXPECT_FALSE(part.isNull());
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
     EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
     appl->attachAppReactor(&reactor);
@@ -34,7 +35,15 @@ PartFixture::~PartFixture()
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
     if (appl.open(TsDb::kForWrite) == Tsrn::eOk)
         appl->removeAppReactor(&reactor);
-    TsFwPartStopGap::mParts.erase(part);
+}
+
+std::vector<TsDbObjectId> PartFixture::features() const
+{
+    std::vector<TsDbObjectId> out;
+    DbRef<TsFwPart> p(part, TsDb::kForRead);
+    for (int i = 0; p.isOpen() && i < p->getAllFeatures().length(); ++i)
+        out.push_back(p->getAllFeatures()[i].id());
+    return out;
 }
 
 TsDbObjectId PartFixture::addFeature(TsFwFeature* f, const char* name)

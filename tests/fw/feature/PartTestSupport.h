@@ -1,10 +1,10 @@
 #pragma once
-// A drawing with a part (its feature list, body and history as features see
-// them) and features of the part that count what the base class asks of them.
+// A drawing with a part on a real body, and features of the part that count
+// what the base class asks of them.
 #include "GraphTestSupport.h"
 
 #include "feature/TsFwFeature.h"
-#include "feature/TsFwPartStopGap.h"
+#include "part/TsFwPart.h"
 
 #include <tsme/TsImAppReactor.h>
 
@@ -12,11 +12,6 @@
 
 #include <string>
 #include <vector>
-
-// Stands in for the part object that owns the features.
-class FwTestPartObject : public TsDbObject {
-    TSRX_DECLARE_MEMBERS(FwTestPartObject);
-};
 
 // A feature named after "Extrusion" whose dimension editing answers `editStatus`.
 class FwTestNamedFeature : public TsFwFeature {
@@ -54,7 +49,8 @@ struct PartFixture : GraphFixture {
     PartFixture();
     ~PartFixture();
 
-    TsFwPartStopGap::Part& record() { return TsFwPartStopGap::mParts[part]; }
+    // The part's feature array, in order.
+    std::vector<TsDbObjectId> features() const;
     // A new installed feature of the part, closed.
     TsDbObjectId addFeature(TsFwFeature* f, const char* name = nullptr);
     TsDbObjectId addNamed(const char* name, int userCreated = 1);

@@ -3,7 +3,10 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 
+#include "depid/ATTRIB_STAG.h"
+
 #include <gkr/api.h>
+#include <gkr/transf.h>
 #include <tsdb/TsRxClass.h>
 
 TSRX_DXF_DEFINE_MEMBERS(FwTestNamedFeature, TsFwFeature, 25, 0, 0, "FWTESTNAMEDFEATURE", "FwFeaturePartTests");
@@ -18,7 +21,8 @@ void FwRecordingReactor::note(const char* kind, const Id& f)
 
 PartFixture::PartFixture()
 {
-    static const bool registered = (FwTestNamedFeature::desc(), tsrxBuildClassHierarchy(), true);
+    static const bool registered =
+        (FwTestNamedFeature::desc(), FwTestSolidFeature::desc(), tsrxBuildClassHierarchy(), true);
     (void)registered;
     BODY* body = nullptr;
     EXPECT_TRUE(api_make_cuboid(40, 40, 10, body).ok());
@@ -61,4 +65,60 @@ TsDbObjectId PartFixture::addFeature(TsFwFeature* f, const char* name)
 TsDbObjectId PartFixture::addNamed(const char* name, int userCreated)
 {
     return addFeature(new FwTestNamedFeature(DbRef__TsFwPart(part), userCreated), name);
+}
+
+TSRX_DXF_DEFINE_MEMBERS(FwTestSolidFeature, TsFwConstructionFeat, 25, 0, 0, "FWTESTSOLIDFEATURE", "FwFeaturePartTests");
+
+Fw::Status FwTestSolidFeature::compute(const TsFwComputeContext& ctx)
+{
+    Fw::Status st = mCut ? computeAndCheckPart(ctx) : TsFwFeature::compute(ctx);
+    if (st != Fw::eOk)
+        return st;
+    DbRef<TsFwPart> part(partId(), TsDb::kForWrite);
+    BODY* body = part.isOpen() ? part->bodyToModify() : nullptr;
+    if (body == nullptr)
+        return Fw::ePredecessorsFailed;
+    ENTITY_LIST before;
+    api_get_faces(body, before);
+    BODY* tool = nullptr;
+    outcome ok = mCut ? api_make_frustum(40, mSize / 2, mSize / 2, mSize / 2, tool)
+                      : api_make_cuboid(mSize, mSize, 10, tool);
+    if (ok.ok())
+        ok = api_apply_transf(tool, translate_transf(vector(mX, mY, mCut ? -20 : 10)));
+    if (ok.ok())
+        ok = mCut ? api_subtract(tool, body) : api_unite(tool, body);
+    if (!ok.ok())
+        return Fw::eAcisError;
+    ENTITY_LIST after;
+    api_get_faces(body, after);
+    long surfaceId = 0;
+    for (ENTITY* f = after.first(); f; f = after.next())
+        if (before.lookup(f) < 0)
+            new ATTRIB_STAG(static_cast<FACE*>(f)->geometry(), TsFwParentFeatureIdList(),
+                            DbRef__TsFwFeature(objectId()), ++surfaceId);
+    return Fw::eOk;
+}
+
+Tsrn::ErrorStatus FwTestSolidFeature::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsFwConstructionFeat::dwgOutFields(filer);
+    if (es == Tsrn::eOk) {
+        filer->writeBool(mCut);
+        filer->writeDouble(mX);
+        filer->writeDouble(mY);
+        filer->writeDouble(mSize);
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus FwTestSolidFeature::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsFwConstructionFeat::dwgInFields(filer);
+    if (es == Tsrn::eOk) {
+        filer->readBool(&mCut);
+        filer->readDouble(&mX);
+        filer->readDouble(&mY);
+        filer->readDouble(&mSize);
+    }
+    return filer->filerStatus();
 }

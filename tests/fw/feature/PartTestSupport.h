@@ -3,6 +3,7 @@
 // what the base class asks of them.
 #include "GraphTestSupport.h"
 
+#include "feature/TsFwConstructionFeat.h"
 #include "feature/TsFwFeature.h"
 #include "part/TsFwPart.h"
 
@@ -75,4 +76,31 @@ struct PartFixture : GraphFixture {
         } closer{f};
         return fn(static_cast<T*>(f));
     }
+};
+
+// Features that change the part's body through the update and tag the faces
+// they make with their feature id (surface ids 1, 2, ... in face order).
+class FwTestSolidFeature : public TsFwConstructionFeat {
+    TSRX_DECLARE_MEMBERS(FwTestSolidFeature);
+
+public:
+    FwTestSolidFeature() = default;
+    FwTestSolidFeature(const DbRef__TsFwPart& part, bool cut, double x, double y, double size)
+        : TsFwConstructionFeat(part, true), mCut(cut), mX(x), mY(y), mSize(size)
+    {
+    }
+    const char* uiName() const override { return mCut ? "Hole" : "Block"; }
+    Fw::Status compute(const TsFwComputeContext& ctx) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    void setSize(double size)
+    {
+        assertWriteEnabled();
+        mSize = size;
+    }
+
+    // A block of size x size x 10 on top of the plate, or a cylinder of that
+    // diameter cut through plate and block.
+    bool mCut = false;
+    double mX = 0, mY = 0, mSize = 1;
 };

@@ -255,9 +255,11 @@ void TsFwConstructionFeat::postCompute()
         setHistoryStateIndex(part->historyStream()->currentState()->index());
 }
 
-void TsFwConstructionFeat::postRestore()
+void TsFwConstructionFeat::postRestore() { postRestore(TsFwAppl::getDatabaseVersion(database())); }
+
+void TsFwConstructionFeat::postRestore(const TsFwVersion& version)
 {
-    if (!(TsFwAppl::getDatabaseVersion(database()) < kOrderingEdgesFiled))
+    if (!(version < kOrderingEdgesFiled))
         return;
     FwPartRead part(partId());
     if (!part)

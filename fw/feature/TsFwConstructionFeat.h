@@ -53,6 +53,7 @@ class TsFwConstructionFeat : public TsFwFeature {
     void postCompute() override;
     // After a drawing is read: drawings before 2.0.0.14 had no ordering edges.
     void postRestore();
+    void postRestore(const TsFwVersion& version);
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

@@ -5,6 +5,7 @@
 #include "depid/TsFwBodyId.h"
 #include "depid/StagCursor.h"
 #include "feature/FwFeatureIdUtil.h"
+#include "feature/TsFwConstructionFeat.h"
 
 #include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwPart.h"
@@ -93,10 +94,16 @@ ENTITY_LIST& candidateFaces()
     return faces;
 }
 
-bool registeredParentList(const DbRef__TsFwFeature&, TsFwParentFeatureIdList&)
+bool registeredParentList(const DbRef__TsFwFeature& feature, TsFwParentFeatureIdList& list)
 {
-    // No feature class registers a parent chain yet.
-    return false;
+    DbRef<TsFwConstructionFeat> f(feature.id());
+    if (f.isNull() || f.open(TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    TsFwParentFeatureIdList* registered = nullptr;
+    if (!f->hasParentFeatureIdList(registered) || !registered)
+        return false;
+    list = *registered;
+    return true;
 }
 
 void addModifyingFeatures(const TsFwFeatureId& id, const DbRef__TsFwFeature& owner, TsFwFeatureTsMeDbRefSet& features)

@@ -124,8 +124,22 @@ void TsFwFeatureDisplay::makeInvisible() { setShown(false); }
 
 void TsFwFeatureDisplay::setShown(bool shown)
 {
-    assertWriteEnabled();
-    setVisibility(shown ? TsDb::kVisible : TsDb::kInvisible);
+    // A sketched work point hides and shows itself; a feature whose class cannot be
+    // told counts as one.
+    const bool sketchedWorkPoint =
+        !mFeature.isNull(1) && FwFeatureIds::featureIsKindOf(mFeature, "TsFwWorkPointSketch") != 0;
+    if (!sketchedWorkPoint) {
+        assertWriteEnabled();
+        setVisibility(shown ? TsDb::kVisible : TsDb::kInvisible);
+    } else {
+        DbRef__TsFwFeature f(mFeature.id(), TsDb::kForWrite);
+        if (f.isOpen()) {
+            if (shown)
+                f->unblank();
+            else
+                f->blank();
+        }
+    }
     if (mFeature.isNull())
         return;
     TsDbObjectId part;

@@ -24,7 +24,8 @@ class TsFwFeatureDisplay : public TsDbEntity {
     void setEraseProgrammatically(int on);
 
     int isVisible() const { return visibility() == TsDb::kVisible ? 1 : 0; }
-    // The display's visibility; the application hears of the feature's change.
+    // The display's visibility, or for a sketched work point the feature's own;
+    // the application hears of the feature's change.
     void makeVisible();
     void makeInvisible();
     // Opens the display for write, so that the host draws it again when it is closed.

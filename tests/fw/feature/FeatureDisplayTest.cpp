@@ -22,6 +22,17 @@
 
 #include <memory>
 
+// A sketched work point hides and shows itself rather than its display.
+class TsFwWorkPointSketch : public FwTestFeature {
+    TSRX_DECLARE_MEMBERS(TsFwWorkPointSketch);
+
+public:
+    void blank() override { mShown = false; }
+    void unblank() override { mShown = true; }
+    bool mShown = true;
+};
+TSRX_DXF_DEFINE_MEMBERS(TsFwWorkPointSketch, FwTestFeature, 25, 0, 0, "FWTESTWORKPOINTSKETCH", "FwFeatureTests");
+
 namespace {
 
 class FeatureDisplays : public FeaturePartTest {
@@ -86,6 +97,26 @@ TEST_F(FeatureDisplays, StartsHiddenOnRequestAndShowsAgain)
     EXPECT_EQ(d->isVisible(), 0);
     d->close();
     EXPECT_EQ(TsFwFeatureDisplay(plane, 1).isVisible(), 1);
+}
+
+TEST_F(FeatureDisplays, ASketchedWorkPointHidesItselfNotItsDisplay)
+{
+    TsDbObjectId pointId;
+    {
+        auto* f = new TsFwWorkPointSketch;
+        ASSERT_EQ(f->addToDatabase(TsMeDatabaseContext(mDb.get(), mDb->namedObjectsDictionaryId()), pointId),
+                  Tsrn::eOk);
+        f->close();
+    }
+    const TsDbObjectId id = addDisplay(new TsFwFeatureDisplay(DbRef__TsFwFeature(pointId), 1));
+    TsFwFeatureDisplay* d = nullptr;
+    ASSERT_EQ(tsdbOpenObject(d, id, TsDb::kForWrite), Tsrn::eOk);
+    d->makeInvisible();
+    EXPECT_EQ(d->isVisible(), 1);
+    d->close();
+    DbRef<TsFwWorkPointSketch> point(pointId, TsDb::kForRead);
+    ASSERT_TRUE(point.isOpen());
+    EXPECT_FALSE(point->mShown);
 }
 
 TEST_F(FeatureDisplays, FileAndUndoCarryTheFeatureOtherFilersDoNot)

@@ -159,3 +159,37 @@ TEST_F(PartFixture, UndoFilingKeepsEveryFieldAndTheVisibilityIndex)
     EXPECT_NEAR(volume(copy->getBody()), 1.0, 1e-6);
     copy->close();
 }
+
+TEST_F(PartFixture, ATruncatedRecordIsRefusedWithoutHarm)
+{
+    DbRef__TsFwPart part = boxPart("0,0,0", "1,2,3");
+    const DbRef__TsFwFeature f = addFeature(part, "Extrude1");
+    TsDbDwgFiler whole(TsDb::kUndoFiler, db());
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+        ENTITY_LIST faces;
+        api_get_faces(p->getBody(), faces);
+        new ATTRIB_STAG(static_cast<FACE*>(faces[0])->geometry(), TsFwParentFeatureIdList(), f, 1);
+        ASSERT_EQ(p->dwgOutFields(&whole), Tsrn::eOk);
+    }
+    const std::vector<std::uint8_t>& bytes = whole.buffer();
+    // Cuts in the host's entity data, in the references and in the tag section.
+    std::vector<std::vector<std::uint8_t>> damaged;
+    for (std::size_t cut : {std::size_t(1), bytes.size() / 3, bytes.size() / 2, bytes.size() - 9, bytes.size() - 1})
+        damaged.emplace_back(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+    for (const auto& data : damaged) {
+        SCOPED_TRACE(data.size());
+        auto* target = new TsFwPart;
+        TsDbObjectId id;
+        {
+            TsDbBlockTableRecord* ms = nullptr;
+            ASSERT_EQ(tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+            ASSERT_EQ(ms->appendTsDbEntity(id, target), Tsrn::eOk);
+            ms->close();
+        }
+        TsDbDwgFiler filer(TsDb::kUndoFiler, db());
+        filer.setBuffer(data);
+        EXPECT_NE(target->dwgInFields(&filer), Tsrn::eOk);
+        target->close();
+    }
+}

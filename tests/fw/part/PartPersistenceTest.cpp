@@ -143,14 +143,8 @@ TEST_F(PartFixture, UndoFilingKeepsEveryFieldAndTheVisibilityIndex)
     TsDbDwgFiler filer(TsDb::kUndoFiler, db());
     ASSERT_EQ(p->dwgOutFields(&filer), Tsrn::eOk);
 
-    auto* copy = new TsFwPart;
-    TsDbObjectId copyId;
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        ASSERT_EQ(tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
-        ASSERT_EQ(ms->appendTsDbEntity(copyId, copy), Tsrn::eOk);
-        ms->close();
-    }
+    TsFwPart* copy = newPart();
+    ASSERT_NE(copy, nullptr);
     filer.seek(0);
     ASSERT_EQ(copy->dwgInFields(&filer), Tsrn::eOk);
     EXPECT_EQ(copy->restoreVisibilityFrom(), 3);
@@ -179,14 +173,8 @@ TEST_F(PartFixture, ATruncatedRecordIsRefusedWithoutHarm)
         damaged.emplace_back(bytes.begin(), bytes.begin() + static_cast<long>(cut));
     for (const auto& data : damaged) {
         SCOPED_TRACE(data.size());
-        auto* target = new TsFwPart;
-        TsDbObjectId id;
-        {
-            TsDbBlockTableRecord* ms = nullptr;
-            ASSERT_EQ(tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
-            ASSERT_EQ(ms->appendTsDbEntity(id, target), Tsrn::eOk);
-            ms->close();
-        }
+        TsFwPart* target = newPart();
+        ASSERT_NE(target, nullptr);
         TsDbDwgFiler filer(TsDb::kUndoFiler, db());
         filer.setBuffer(data);
         EXPECT_NE(target->dwgInFields(&filer), Tsrn::eOk);

@@ -3,7 +3,7 @@
 #include "app/TsFwAppl.h"
 #include "depid/TsFwBodyId.h"
 #include "depmgr/TsFwDepMgr.h"
-#include "history/FwHistoryStopGap.h"
+#include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"

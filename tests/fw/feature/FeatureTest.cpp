@@ -3,6 +3,7 @@
 #include "PartTestSupport.h"
 
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "part/TsFwPartInstance.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/MeUtil.h>
@@ -163,12 +164,9 @@ TEST(Feature, EditabilityLivesInTheFeaturesExtendedData)
     PartFixture f;
     const TsDbObjectId a = f.addNamed("Hole1");
     EXPECT_EQ(f.peek(a)->editability(), 0);
-    struct Probe : FwTestNamedFeature {
-        using TsFwFeature::setXEditability;
-    };
     for (int value : {3, 7, 0, 0}) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(f.with<Probe>(a, [&](Probe* x) { return x->setXEditability(value); }), Fw::eOk);
+        EXPECT_EQ(f.with<FwTestNamedFeature>(a, [&](FwTestNamedFeature* x) { return x->setXEditability(value); }), Fw::eOk);
         EXPECT_EQ(f.peek(a)->editability(), value);
     }
     EXPECT_TRUE(f.peek(a)->xData(TsFwFeature::kEditAppName).isEmpty());
@@ -199,10 +197,10 @@ TEST(Feature, EditingFromAPickMarksTheFeatureOnlyWhenItsDimensionsChanged)
         const TsDbObjectId a = f.addNamed(nullptr);
         f.settle();
         f.reactor.heard.clear();
-        TsFwPartInstance* none = nullptr;
+        TsFwPartInstance instance;
         const Fw::Status st = f.with<FwTestNamedFeature>(a, [&](FwTestNamedFeature* x) {
             x->editStatus = c.edit;
-            return x->edit(*none, nullptr, TsGePoint3d(), TsGeMatrix3d());
+            return x->edit(instance, nullptr, TsGePoint3d(), TsGeMatrix3d());
         });
         EXPECT_EQ(st, c.result);
         EXPECT_EQ(f.peek(a)->featureEdited(), c.edited);

@@ -23,6 +23,7 @@ public:
     FwTestNamedFeature(const DbRef__TsFwPart& part, int userCreated) : TsFwFeature(part, userCreated, true) {}
     const char* uiName() const override { return "Extrusion"; }
     int isUserCreated() const override { return isFlagBitOn(kUserCreated) ? 1 : 0; }
+    using TsFwFeature::setXEditability;
     Fw::Status editDimensions() override { return editStatus; }
     void unblank() override { ++unblanks; }
     Fw::Status editStatus = Fw::eNoInput;

@@ -1,7 +1,7 @@
 #include "depid/ATTRIB_STAG.h"
 
 #include "feature/TsFwArrayParentFeatureId.h"
-#include "feature/TsFwPartStopGap.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/geometry.h>
 
@@ -18,7 +18,7 @@ const TsFwVersion kVertexNames3002(3, 0, 0, 2);
 // No record holds more numbers than this; a larger count is damage.
 constexpr int kMaxCount = 1 << 16;
 
-bool numbersFiled() { return TsFwPartStopGap::mFilerType == 0 || TsFwPartStopGap::mFilerType == 2; }
+bool numbersFiled() { return TsFwPart::getFilerType() == 0 || TsFwPart::getFilerType() == 2; }
 
 ENTITY* restoreStag()
 {
@@ -121,8 +121,8 @@ void ATTRIB_STAG::restoreSurfaceIdData()
     ATTRIB_FW::restore_common();
     if (!numbersFiled())
         return;
-    const bool file = TsFwPartStopGap::mFilerType == 0;
-    const TsFwVersion& version = TsFwPartStopGap::mDatabaseVersion;
+    const bool file = TsFwPart::getFilerType() == 0;
+    const TsFwVersion& version = TsFwPart::getDatabaseVersion();
     TsFwParentFeatureIdList parents;
     if (file && version < kLayout2000) {
         mFeatureId.surfaceId(read_int());
@@ -210,9 +210,10 @@ int getStagsSortedByFeature(const ENTITY* entity, ENTITY_LIST& out)
         tags.push_back(static_cast<ATTRIB_STAG*>(a));
     // Strictly earlier in the same part: only then do two neighbours swap.
     auto before = [](const ATTRIB_STAG* later, const ATTRIB_STAG* earlier) {
-        int pl = 0, il = 0, pe = 0, ie = 0;
-        return TsFwPartStopGap::featurePosition(later->featureId().ownerFeature().id(), pl, il) &&
-               TsFwPartStopGap::featurePosition(earlier->featureId().ownerFeature().id(), pe, ie) && pl == pe &&
+        TsDbObjectId pl, pe;
+        int il = 0, ie = 0;
+        return TsFwPart::featurePosition(later->featureId().ownerFeature().id(), pl, il) &&
+               TsFwPart::featurePosition(earlier->featureId().ownerFeature().id(), pe, ie) && pl == pe &&
                il < ie;
     };
     for (std::size_t i = 1; i < tags.size(); ++i)

@@ -2,7 +2,7 @@
 
 #include "depid/ATTRIB_STAG.h"
 #include "feature/TsFwArrayParentFeatureId.h"
-#include "feature/TsFwPartStopGap.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/api.h>
 #include <tsme/DGrNodeResolveDb.h>
@@ -13,9 +13,10 @@ bool isEarlierInOwner(const DbRef__TsFwFeature& a, const DbRef__TsFwFeature& b)
 {
     if (a.isNull() || b.isNull() || a == b)
         return false;
-    int pa = 0, ia = 0, pb = 0, ib = 0;
-    return TsFwPartStopGap::featurePosition(a.id(), pa, ia) && TsFwPartStopGap::featurePosition(b.id(), pb, ib)
-           && pa == pb && ia < ib;
+    TsDbObjectId pa, pb;
+    int ia = 0, ib = 0;
+    return TsFwPart::featurePosition(a.id(), pa, ia) && TsFwPart::featurePosition(b.id(), pb, ib) && pa == pb
+           && ia < ib;
 }
 
 TsFwFeatureId initFromFace(const FACE* face)

@@ -1,5 +1,7 @@
 #include "TsFwBodyId.h"
 
+#include "part/TsFwPart.h"
+
 #include <tsdb/TsDbDwgFiler.h>
 
 #include <cstdio>
@@ -12,7 +14,14 @@ TsFwBodyId::BodySource gBodySource = nullptr;
 
 void TsFwBodyId::setBodySource(BodySource source) { gBodySource = source; }
 
-BODY* TsFwBodyId::body() const { return gBodySource != nullptr ? gBodySource(mPart.id()) : nullptr; }
+BODY* TsFwBodyId::body() const
+{
+    if (!mPart.isNull()) {
+        const DbRef__TsFwPart part(mPart.id(), TsDb::kForRead);
+        return part.isOpen() ? part->getBody() : nullptr;
+    }
+    return gBodySource != nullptr ? gBodySource(mPart.id()) : nullptr;
+}
 
 Tsrn::ErrorStatus TsFwBodyId::dwgOutFields(TsDbDwgFiler* filer) const
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The dependency-graph node that stands for the solid body of one part. Every
-// topology id reaches the part's current kernel body through it. Until the
-// part entity exists the body comes from a source registered by whoever owns
-// the bodies (setBodySource); without one the body id has no body.
+// topology id reaches the part's current kernel body through it. A body id
+// without a part takes its body from a source registered by whoever holds
+// such bodies (setBodySource); without one it has no body.
 #include "depmgr/TsFwDepNode.h"
 
 class BODY;

@@ -4,7 +4,7 @@
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryStream.h"
 
-#include "feature/TsFwPartStopGap.h"
+#include "part/TsFwPart.h"
 
 #include <utility>
 
@@ -26,7 +26,7 @@ METHOD_TABLE& historyMethods()
     static METHOD_TABLE table;
     return table;
 }
-bool historyFiled() { return TsFwPartStopGap::mFilerType == 0 || TsFwPartStopGap::mFilerType == 2; }
+bool historyFiled() { return TsFwPart::getFilerType() == 0 || TsFwPart::getFilerType() == 2; }
 } // namespace
 
 ATTRIB_FW_HISTORY::ATTRIB_FW_HISTORY(ENTITY* owner, TsFwHistoryStream* stream) : ATTRIB_FW(owner), mpStream(stream) {}
@@ -92,7 +92,7 @@ void ATTRIB_FW_HISTORY::save_common(ENTITY_LIST& list) const
     if (!historyFiled())
         return;
     write_int(mCopy);
-    if (mCopy || !mpStream || (TsFwPartStopGap::mFilerType == 0 && !mpStream->isPersistent())) {
+    if (mCopy || !mpStream || (TsFwPart::getFilerType() == 0 && !mpStream->isPersistent())) {
         write_int(0);
         return;
     }

@@ -4,7 +4,7 @@
 #include "history/TsFwHistoryState.h"
 
 #include "depid/ATTRIB_STAG.h"
-#include "feature/TsFwPartStopGap.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/bulletin.h>
 #include <gkr/geometry.h>
@@ -15,6 +15,7 @@
 #include <cstdio>
 
 float TsFwHistoryStream::mTotalSize = 0.0f;
+TsFwHistoryStream::ChangeStateListener TsFwHistoryStream::mChangeStateListener = &TsFwPart::notifyStreamChange;
 
 TsFwHistoryStream::TsFwHistoryStream() : mNextIndex(-1) {}
 
@@ -110,8 +111,8 @@ TsFwHistoryState* TsFwHistoryStream::acquireBulletinBoard(BULLETIN_BOARD* board)
 
 void TsFwHistoryStream::notifyParts(TsFwHistoryState* target, int prune, bool before)
 {
-    if (TsFwPartStopGap::mNotifyChangeState)
-        TsFwPartStopGap::mNotifyChangeState(this, target, prune, before);
+    if (mChangeStateListener)
+        mChangeStateListener(this, target, prune, before);
 }
 
 namespace {

@@ -69,6 +69,12 @@ public:
     static void dumpBulletin(FILE* fp, const BULLETIN* b, bool managerStyle = false);
     static float mTotalSize;
 
+    // Told of every state change of every stream, before (with the target and the
+    // prune flag) and after it: the part that owns the stream, unless replaced.
+    using ChangeStateListener = void (*)(TsFwHistoryStream* stream, TsFwHistoryState* target, int prune,
+                                         bool before);
+    static ChangeStateListener mChangeStateListener;
+
     // Appends a state holding the board after the current state (the manager's distribution).
     TsFwHistoryState* acquireBulletinBoard(BULLETIN_BOARD* board);
 

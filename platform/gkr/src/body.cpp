@@ -250,6 +250,14 @@ void lose_entity(ENTITY* e) {
     if (e && !e->is_deleted()) e->lose();
 }
 
+// While merges are told: the old geometry of the faces and edges being lost.
+const std::unordered_map<const ENTITY*, ENTITY*>* g_retired_geometry = nullptr;
+ENTITY* retired_geometry(const ENTITY* e) {
+    if (!g_retired_geometry) return nullptr;
+    auto it = g_retired_geometry->find(e);
+    return it == g_retired_geometry->end() ? nullptr : it->second;
+}
+
 const void* geom_key(const TopoDS_Face& f) {
     TopLoc_Location loc;
     return BRep_Tool::Surface(f, loc).get();
@@ -290,6 +298,7 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
     // Faces: the old face each split piece came from, and merged pairs (survivor, lost).
     std::unordered_map<const ENTITY*, ENTITY*> face_split_from;
     std::vector<std::pair<ENTITY*, ENTITY*>> face_merges;
+    std::vector<std::pair<ENTITY*, ENTITY*>> cell_merges;  // faces and edges, told last
 
     // Cells (vertices, edges, faces) through the history.
     for (gkr_kind k : {GK_VERTEX, GK_EDGE, GK_FACE}) {
@@ -352,7 +361,10 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
             if (!primary[j]) losers.push_back(old[j].e);
         for (auto& [from, piece] : splits) split_attrib(from, piece);
         for (auto& [surv, other] : merges) {
-            merge_attrib(surv, other);
+            // Merged faces and edges are told once their survivors' geometry is in place,
+            // so that attributes can read the geometry of both entities.
+            if (k == GK_VERTEX) merge_attrib(surv, other);
+            else cell_merges.push_back({surv, other});
             losers.push_back(other);
         }
         if (k == GK_FACE) {
@@ -681,8 +693,19 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
     for (ENTITY* o : old_geoms)
         if (!geom_used.count(o)) losers.push_back(o);
 
+    // A lost face or edge keeps answering its old geometry while its merge is told.
+    std::unordered_map<const ENTITY*, ENTITY*> retired;
+    for (auto& [surv, lost] : cell_merges) {
+        ENTITY* geom = nullptr;
+        if (auto* f = dynamic_cast<FACE*>(lost)) geom = f->geometry();
+        else if (auto* e = dynamic_cast<EDGE*>(lost)) geom = e->geometry();
+        if (geom) retired[lost] = geom;
+    }
     target->backup();
     target->gkr_set_state(g, ents);
+    g_retired_geometry = &retired;
+    for (auto& [surv, lost] : cell_merges) merge_attrib(surv, lost);
+    g_retired_geometry = nullptr;
     for (ENTITY* e : losers) lose_entity(e);
     for (BODY* b : sources)
         if (b && b != target) {
@@ -921,7 +944,7 @@ SURFACE* FACE::geometry() const {
     const void* key = geom_key(TopoDS::Face(s));
     for (ENTITY* e : body_->entities(GK_SURFACE))
         if (gkr_engine_surface(static_cast<SURFACE*>(e)->equation()) == key) return static_cast<SURFACE*>(e);
-    return nullptr;
+    return static_cast<SURFACE*>(retired_geometry(this));
 }
 REVBIT FACE::sense() const { return gkr_shape(this).Orientation() == TopAbs_REVERSED ? REVERSED : FORWARD; }
 box FACE::bound() const {
@@ -1080,7 +1103,7 @@ CURVE* EDGE::geometry() const {
     if (!key) return nullptr;
     for (ENTITY* e : body_->entities(GK_CURVE))
         if (gkr_engine_curve(static_cast<CURVE*>(e)->equation()) == key) return static_cast<CURVE*>(e);
-    return nullptr;
+    return static_cast<CURVE*>(retired_geometry(this));
 }
 double EDGE::start_param() const { return param_range().start_pt(); }
 double EDGE::end_param() const { return param_range().end_pt(); }

@@ -5,7 +5,9 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depid/StagCursor.h"
 #include "feature/TsFwArrayParentFeatureId.h"
-#include "feature/TsFwPartStopGap.h"
+#include "part/TsFwPart.h"
+
+#include <tsdb/TsDbBlockTableRecord.h>
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
@@ -180,8 +182,8 @@ class SurfaceIdTagFiling : public SurfaceIdTags {
 protected:
     void TearDown() override
     {
-        TsFwPartStopGap::mFilerType = 0;
-        TsFwPartStopGap::mDatabaseVersion = TsFwVersion(6, 0, 0, 3);
+        TsFwPart::setFilerType(0);
+        TsFwPart::setDatabaseVersion(TsFwVersion(6, 0, 0, 3));
         SurfaceIdTags::TearDown();
     }
     // Saves a block whose top carries the tag, restores it and answers the restored tag.
@@ -190,14 +192,14 @@ protected:
         BODY* b = block(0, 0, 0, 1, 1, 1);
         new ATTRIB_STAG(facesAtZ(b, 1).at(0)->geometry(), id);
         // Written under one filer kind, read under another.
-        TsFwPartStopGap::mFilerType = writeFiler;
+        TsFwPart::setFilerType(writeFiler);
         ENTITY_LIST list;
         list.add(b);
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(api_save_entity_list(bytes, list).ok());
         api_del_entity(b);
-        TsFwPartStopGap::mFilerType = readFiler;
-        TsFwPartStopGap::mDatabaseVersion = readVersion;
+        TsFwPart::setFilerType(readFiler);
+        TsFwPart::setDatabaseVersion(readVersion);
         ENTITY_LIST back;
         EXPECT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), back).ok());
         TsFwFeatureId out;
@@ -281,7 +283,25 @@ TEST_F(SurfaceIdTags, SortedByFeatureFollowsThePartOrder)
     tag(s, other, 2); // in no part: keeps its place
     tag(s, f2, 1);
     tag(s, f1, 3);
-    TsFwPartStopGap::mFeatureLists = {{f1.id(), f2.id()}};
+    // f1 then f2 in one part.
+    TsDbObjectId partId;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, mDb->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        auto* part = new TsFwPart;
+        ASSERT_EQ(ms->appendTsDbEntity(partId, part), Tsrn::eOk);
+        ms->close();
+        TsFwFeatureTsMeDbRefArray features;
+        features.append(f1);
+        features.append(f2);
+        part->installAtFeatureIdx(0, features);
+        part->close();
+        for (const DbRef__TsFwFeature& f : {f1, f2}) {
+            DbRef<FwTestFeature> w(f.id(), TsDb::kForWrite);
+            ASSERT_TRUE(w.isOpen());
+            w->mPart = DbRef__TsFwPart(partId);
+        }
+    }
     ENTITY_LIST out;
     out.add(b);
     EXPECT_EQ(getStagsSortedByFeature(s, out), 4);
@@ -301,8 +321,6 @@ TEST_F(SurfaceIdTags, SortedByFeatureFollowsThePartOrder)
     c.next();
     EXPECT_TRUE(c.attribIteratorAtEnd());
     EXPECT_TRUE(c.leafFeature().isNull());
-    // Released, not only emptied: the list is a process-wide stop-gap.
-    std::vector<std::vector<TsDbObjectId>>().swap(TsFwPartStopGap::mFeatureLists);
     api_del_entity(b);
 }
 

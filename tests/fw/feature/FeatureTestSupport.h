@@ -14,8 +14,10 @@
 // A feature that computes nothing and belongs to no part.
 class FwTestFeature : public TsFwFeature {
     TSRX_DECLARE_MEMBERS(FwTestFeature);
-    DbRef__TsFwPart part() const override { return DbRef__TsFwPart(); }
+    DbRef__TsFwPart part() const override { return mPart; }
     Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
+    // Not filed: tests set it on the open feature.
+    DbRef__TsFwPart mPart;
 };
 
 // A feature of the pattern class, whose first instance the parent-list equality knows.

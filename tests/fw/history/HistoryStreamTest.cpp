@@ -4,7 +4,7 @@
 #include "FeatureTestSupport.h"
 
 #include "depid/ATTRIB_STAG.h"
-#include "feature/TsFwPartStopGap.h"
+#include "part/TsFwPart.h"
 #include "history/ATTRIB_FW_HISTORY.h"
 #include "history/FwHistoryStopGap.h"
 #include "history/TsFwHistoryMgr.h"
@@ -45,12 +45,12 @@ protected:
         stream = new TsFwHistoryStream(body, 1);
         mgr().clearCurrentDelta(); // the stream starts from the body as it is
         gNotes.clear();
-        TsFwPartStopGap::mNotifyChangeState = recordNotes;
+        TsFwHistoryStream::mChangeStateListener = recordNotes;
     }
     void TearDown() override
     {
-        TsFwPartStopGap::mNotifyChangeState = nullptr;
-        TsFwPartStopGap::mFilerType = 0;
+        TsFwHistoryStream::mChangeStateListener = &TsFwPart::notifyStreamChange;
+        TsFwPart::setFilerType(0);
         if (body)
             api_del_entity(body); // loses the history attribute, which destroys the stream
         clear_current_delta_state();
@@ -220,7 +220,7 @@ TEST_F(HistoryStreams, ABackupCopyNeverOwnsTheStream)
 // Saves the body under a filer kind and restores it.
 BODY* saveAndRestore(BODY* b, int filer)
 {
-    TsFwPartStopGap::mFilerType = filer;
+    TsFwPart::setFilerType(filer);
     return kernelRoundTrip(b);
 }
 
@@ -282,7 +282,7 @@ TEST_F(HistoryStreams, ADamagedSaveIsRefusedAndLeavesLaterRestoresClean)
     cut(-4, -3);
     cut(-2, -1);
     clear_current_delta_state();
-    TsFwPartStopGap::mFilerType = 2;
+    TsFwPart::setFilerType(2);
     ENTITY_LIST list;
     list.add(body);
     std::vector<uint8_t> bytes;

@@ -1,0 +1,463 @@
+#include "part/TsFwPart.h"
+
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "history/FwHistoryStopGap.h"
+#include "history/TsFwHistoryMgr.h"
+#include "history/TsFwHistoryState.h"
+#include "history/TsFwHistoryStream.h"
+#include "params/TsFwParamScope.h"
+
+#include <tsme/TsImSysVarManager.h>
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/TsMeObject.h>
+
+#include <gkr/api.h>
+#include <gkr/topology.h>
+
+#include <cstring>
+#include <cstdio>
+#include <map>
+#include <strings.h>
+
+FW_DEFINE_DATABASE(TsFwPart, TsDbBody, "FWPART")
+
+int TsFwPart::mFilerType = 0;
+TsFwVersion TsFwPart::mDatabaseVersion(6, 0, 0, 3);
+TsDbObjectId TsFwPart::mDatabaseId;
+
+namespace {
+// Host operations running on each part (entries vanish with their last bit).
+std::map<TsDbObjectId, std::uint32_t>& commandStates()
+{
+    static std::map<TsDbObjectId, std::uint32_t> states;
+    return states;
+}
+
+// The part each history stream belongs to.
+std::map<const TsFwHistoryStream*, TsDbObjectId>& streamOwners()
+{
+    static std::map<const TsFwHistoryStream*, TsDbObjectId> owners;
+    return owners;
+}
+
+bool isOfClass(const TsRxObject* object, const char* className)
+{
+    const TsRxClass* cls = tsrxClassByName(className);
+    return object && cls && object->isKindOf(cls);
+}
+
+// Opens an object of any class for read; null when it does not open.
+struct OpenedObject {
+    explicit OpenedObject(const TsDbObjectId& id, TsDb::OpenMode mode = TsDb::kForRead)
+    {
+        if (!id.isNull() && tsdbOpenObject(object, id, mode) != Tsrn::eOk)
+            object = nullptr;
+    }
+    ~OpenedObject()
+    {
+        if (object)
+            object->close();
+    }
+    OpenedObject(const OpenedObject&) = delete;
+    OpenedObject& operator=(const OpenedObject&) = delete;
+    TsDbObject* object = nullptr;
+};
+
+bool hasLump(const ENTITY* body)
+{
+    const auto* b = dynamic_cast<const BODY*>(body);
+    return b && b->lump() != nullptr;
+}
+} // namespace
+
+TsFwPart::TsFwPart() = default;
+
+TsFwPart::~TsFwPart()
+{
+    commandStates().erase(objectId());
+    if (mHistoryStream)
+        streamOwners().erase(mHistoryStream);
+    delete mOsnapCache;
+}
+
+// --- creation ------------------------------------------------------------------
+
+DbRef<TsFwPart> TsFwPart::make(TsMeDatabaseContext* context, BODY* body, const TsDbObjectId& blockTableRecord)
+{
+    TsDbDatabase* db = context ? context->database() : nullptr;
+    if (!db)
+        return DbRef<TsFwPart>();
+    TsDbBlockTableRecord* btr = nullptr;
+    if (tsdbOpenObject(btr, blockTableRecord, TsDb::kForWrite) != Tsrn::eOk)
+        return DbRef<TsFwPart>();
+    auto* part = new TsFwPart;
+    TsDbObjectId id;
+    const Tsrn::ErrorStatus es = btr->appendTsDbEntity(id, part);
+    btr->close();
+    if (es != Tsrn::eOk) {
+        delete part;
+        return DbRef<TsFwPart>();
+    }
+    part->initializeBaseFeatures(body, context);
+    auto* scope = new TsFwParamScope(DbRef<TsFwPart>(id));
+    TsDbObjectId scopeId;
+    if (scope->addToDatabase(TsMeDatabaseContext(db, TsDbObjectId()), scopeId) == Tsrn::eOk) {
+        scope->close();
+        part->mParamScope.setId(scopeId);
+    } else {
+        delete scope;
+    }
+    part->close();
+    return DbRef<TsFwPart>(id);
+}
+
+DbRef<TsFwPart> TsFwPart::make(TsMeDatabaseContext* context, const TsDbObjectId& solidId,
+                               const TsDbObjectId& blockTableRecord)
+{
+    TsDb3dSolid* solid = nullptr;
+    if (!context || !context->database() || tsdbOpenObject(solid, solidId, TsDb::kForWrite) != Tsrn::eOk)
+        return DbRef<TsFwPart>();
+    BODY* copy = nullptr;
+    auto* source = dynamic_cast<BODY*>(solid->body());
+    if (source && !api_copy_body(source, copy).ok())
+        copy = nullptr;
+    solid->close();
+    DbRef<TsFwPart> part = make(context, copy, blockTableRecord);
+    if (part.isNull())
+        return part;
+    // The part takes the solid's id, so references to the solid reach the part.
+    if (tsdbOpenObject(solid, solidId, TsDb::kForWrite) != Tsrn::eOk)
+        return part;
+    TsDbObjectId partId = part.id();
+    if (solid->swapIdWith(partId) == Tsrn::eOk)
+        partId = solidId;
+    TsFwPart* opened = nullptr;
+    if (tsdbOpenObject(opened, partId, TsDb::kForWrite) == Tsrn::eOk) {
+        opened->setPropertiesFrom(solid);
+        opened->close();
+    }
+    solid->erase();
+    solid->close();
+    return DbRef<TsFwPart>(partId);
+}
+
+Fw::Status TsFwPart::initializeBaseFeatures(BODY* body, TsMeDatabaseContext*)
+{
+    assertWriteEnabled();
+    // The base feature class does not run here yet: the part holds the body itself.
+    setBody(body);
+    return Fw::eOk;
+}
+
+// --- feature array ---------------------------------------------------------
+
+void TsFwPart::installFeature(const DbRef__TsFwFeature& feature)
+{
+    assertWriteEnabled();
+    mFeatures.append(feature);
+}
+
+void TsFwPart::installAtFeatureIdx(int index, const TsFwFeatureTsMeDbRefArray& features)
+{
+    assertWriteEnabled();
+    if (index == -1)
+        return;
+    if (index < 0 || index > mFeatures.length())
+        index = mFeatures.length();
+    TsFwFeatureTsMeDbRefArray merged;
+    for (int i = 0; i < index; ++i)
+        merged.append(mFeatures[i]);
+    for (int i = 0; i < features.length(); ++i) {
+        merged.append(features[i]);
+        OpenedObject f(features[i].id());
+        if (isOfClass(f.object, "TsFwParametricBoolean"))
+            mPartFlags |= kCombined;
+    }
+    for (int i = index; i < mFeatures.length(); ++i)
+        merged.append(mFeatures[i]);
+    mFeatures = merged;
+}
+
+void TsFwPart::uninstallFeature(const DbRef__TsFwFeature& feature)
+{
+    assertWriteEnabled();
+    const int at = mFeatures.find(feature.id());
+    if (at >= 0)
+        mFeatures.removeAt(at);
+    bool combined = false;
+    for (int i = 0; i < mFeatures.length() && !combined; ++i) {
+        OpenedObject f(mFeatures[i].id());
+        combined = isOfClass(f.object, "TsFwParametricBoolean");
+    }
+    setFlag(kCombined, combined);
+}
+
+int TsFwPart::featureIndex(const DbRef__TsFwFeature& feature) const { return featureIndex(feature.id()); }
+
+int TsFwPart::featureIndex(const TsDbObjectId& feature) const { return readable().mFeatures.find(feature); }
+
+const TsFwFeatureTsMeDbRefArray& TsFwPart::getAllFeatures() const { return readable().mFeatures; }
+
+void TsFwPart::getFeature(const TsRxClass* cls, TsFwFeatureTsMeDbRefArray& out) const
+{
+    assertReadEnabled();
+    for (int i = 0; i < mFeatures.length(); ++i) {
+        OpenedObject f(mFeatures[i].id());
+        if (f.object && cls && f.object->isKindOf(cls))
+            out.append(mFeatures[i]);
+    }
+}
+
+int TsFwPart::lastFeatureIndexOfClass(const char* className) const
+{
+    assertReadEnabled();
+    for (int i = mFeatures.length() - 1; i >= 0; --i) {
+        OpenedObject f(mFeatures[i].id());
+        if (isOfClass(f.object, className))
+            return i;
+    }
+    return -1;
+}
+
+int TsFwPart::lastConstructionFeatureIndex() const { return lastFeatureIndexOfClass("TsFwConstructionFeat"); }
+
+void TsFwPart::getUniqueFeatureName(const char* prefix, std::string& name) const
+{
+    assertReadEnabled();
+    const std::size_t n = prefix ? std::strlen(prefix) : 0;
+    long next = 1;
+    for (int i = 0; i < mFeatures.length(); ++i) {
+        DbRef__TsFwFeature f(mFeatures[i].id(), TsDb::kForRead);
+        if (!f.isOpen())
+            continue;
+        const char* fname = f->name();
+        if (std::strlen(fname) < n || strncasecmp(fname, prefix ? prefix : "", n) != 0)
+            continue;
+        int d = 0;
+        if (std::sscanf(fname + n, "%d", &d) == 1 && d >= next)
+            next = static_cast<long>(d) + 1;
+    }
+    name = std::string(prefix ? prefix : "") + std::to_string(next);
+}
+
+// --- command state ---------------------------------------------------------
+
+void TsFwPart::setCommandState(std::uint32_t bits) { commandStates()[objectId()] |= bits; }
+
+void TsFwPart::unsetCommandState(std::uint32_t bits)
+{
+    auto it = commandStates().find(objectId());
+    if (it == commandStates().end())
+        return;
+    it->second &= ~bits;
+    if (it->second == 0)
+        commandStates().erase(it);
+}
+
+int TsFwPart::getCommandState(std::uint32_t bits) const
+{
+    auto it = commandStates().find(objectId());
+    return it != commandStates().end() && (it->second & bits) != 0 ? 1 : 0;
+}
+
+// --- flags ---------------------------------------------------------------------
+
+void TsFwPart::setFlag(std::uint16_t bit, bool on)
+{
+    assertWriteEnabled();
+    mPartFlags = on ? static_cast<std::uint16_t>(mPartFlags | bit) : static_cast<std::uint16_t>(mPartFlags & ~bit);
+}
+
+void TsFwPart::markShallowCopy() { mPartFlags |= kShallowCopy; }
+void TsFwPart::setCentered(bool on) { setFlag(kCentered, on); }
+void TsFwPart::disableCentering() { setFlag(kCenteringDisabled, true); }
+void TsFwPart::setIsCombined(bool on) { setFlag(kCombined, on); }
+void TsFwPart::setTableDriven(bool on) { setFlag(kTableDriven, on); }
+
+void TsFwPart::setHasExternalThreads(bool on)
+{
+    assertWriteEnabled();
+    mHasExternalThreads = on ? 1 : 0;
+}
+
+void TsFwPart::setHasTappedHoles(bool on)
+{
+    assertWriteEnabled();
+    mHasTappedHoles = on ? 1 : 0;
+}
+
+void TsFwPart::clearInsertTransformFlag()
+{
+    assertWriteEnabled();
+    mInInsertTransform = 0;
+}
+
+void TsFwPart::setRestoreVisibilityFrom(int index)
+{
+    assertWriteEnabled();
+    mRestoreVisibilityFrom = index;
+}
+
+DbRef<TsFwMetaTable>& TsFwPart::table()
+{
+    assertWriteEnabled();
+    return mTable;
+}
+
+bool TsFwPart::emptyDefaultPart() const
+{
+    assertReadEnabled();
+    if (!(mDatabaseVersion < TsFwVersion(2, 0, 0, 0)) || mFeatures.length() > 1)
+        return false;
+    return !hasLump(body());
+}
+
+DbRef<TsFwDepMgr> TsFwPart::depMgr() const { return TsFwAppl::getDepMgr(database()); }
+
+bool TsFwPart::featurePosition(const TsDbObjectId& feature, TsDbObjectId& part, int& index)
+{
+    DbRef__TsFwFeature f(feature, TsDb::kForRead);
+    if (!f.isOpen())
+        return false;
+    const DbRef__TsFwPart owner = f->part();
+    f.release();
+    DbRef<TsFwPart> p(owner.id(), TsDb::kForRead);
+    if (!p.isOpen())
+        return false;
+    index = p->featureIndex(feature);
+    part = owner.id();
+    return index >= 0;
+}
+
+// --- body ------------------------------------------------------------------
+
+BODY* TsFwPart::getBody() const { return readable().mPhysicalBody; }
+
+BODY* TsFwPart::bodyToModify()
+{
+    assertWriteEnabled();
+    return mPhysicalBody;
+}
+
+bool TsFwPart::isMaterialized() const { return hasLump(getBody()); }
+
+Tsrn::ErrorStatus TsFwPart::setBody(ENTITY* body)
+{
+    assertWriteEnabled();
+    auto* b = dynamic_cast<BODY*>(body);
+    if (body && !b)
+        return Tsrn::eInvalidInput;
+    mPhysicalBody = b;
+    if (body == TsDbBody::body())
+        return Tsrn::eOk;
+    return TsDbBody::setBody(body);
+}
+
+void TsFwPart::setBaseBody(BODY* body)
+{
+    assertWriteEnabled();
+    if (mHistoryStream && body)
+        mHistoryStream->attach(body);
+    // The host deletes the previous body when it takes the new one.
+    setBody(body);
+}
+
+void TsFwPart::resetBody(bool)
+{
+    assertWriteEnabled();
+    ENTITY* b = TsDbBody::body();
+    if (!b)
+        return;
+    // Hand the body back through a null body, without the host deleting it.
+    BODY* copy = nullptr;
+    if (!api_copy_body(static_cast<BODY*>(b), copy).ok())
+        return;
+    const bool wasPhysical = mPhysicalBody == b;
+    TsDbBody::setBody(copy);
+    if (wasPhysical)
+        mPhysicalBody = copy;
+}
+
+// --- history ---------------------------------------------------------------
+
+void TsFwPart::rememberStream(TsFwHistoryStream* stream)
+{
+    if (mHistoryStream)
+        streamOwners().erase(mHistoryStream);
+    mHistoryStream = stream;
+    if (stream)
+        streamOwners()[stream] = objectId();
+}
+
+void TsFwPart::initHistoryStream()
+{
+    assertWriteEnabled();
+    discardHistory();
+    // Streams are saved with the drawing only while "KVCOMPSV" reads 0.
+    int compSv = 1;
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(database());
+    if (appl.open(TsDb::kForRead) == Tsrn::eOk) {
+        DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForRead);
+        if (vars.isOpen())
+            vars->readIntSysVar("KVCOMPSV", compSv);
+    }
+    rememberStream(new TsFwHistoryStream(nullptr, compSv == 0 ? 1 : 0));
+}
+
+Fw::Status TsFwPart::discardHistory()
+{
+    assertReadEnabled();
+    if (!mPhysicalBody || !mHistoryStream)
+        return Fw::eOk;
+    assertWriteEnabled();
+    FwHistory::currentHistoryMgr().detach(mPhysicalBody);
+    rememberStream(nullptr);
+    return Fw::eOk;
+}
+
+void TsFwPart::markHistoryDisabled()
+{
+    assertWriteEnabled();
+    discardHistory();
+    mPartFlags |= kHistoryDisabled;
+}
+
+void TsFwPart::markHistoryEnabled() { setFlag(kHistoryDisabled, false); }
+
+void TsFwPart::notifyChangeState(TsFwHistoryStream* stream)
+{
+    // The kernel stand-in derives boxes and parameter ranges from the geometry
+    // each time it is asked, so a state change leaves nothing stale to clear.
+    (void)stream;
+}
+
+void TsFwPart::notifyChangeState(TsFwHistoryStream*, TsFwHistoryState*, int)
+{
+    // Going back before the first solid-making feature empties the part; the
+    // features do not record their history states yet, so nothing is known to
+    // lie before them.
+}
+
+void TsFwPart::notifyStreamChange(TsFwHistoryStream* stream, TsFwHistoryState* target, int prune, bool before)
+{
+    auto it = streamOwners().find(stream);
+    if (it == streamOwners().end())
+        return;
+    DbRef<TsFwPart> part(it->second, TsDb::kForRead);
+    if (!part.isOpen())
+        return;
+    if (before)
+        part->notifyChangeState(stream, target, prune);
+    else
+        part->notifyChangeState(stream);
+}
+
+void TsFwPart::list() const
+{
+    TsDbBody::list();
+}

@@ -1,0 +1,225 @@
+#pragma once
+// The part: a body entity of the drawing that owns the part's kernel body, its
+// ordered array of parametric features and references to its base feature,
+// body-id node, parameter scope, design table and work-feature display
+// manager. Features compute by modifying the body the part hands out; the
+// part files the object references of the body's tags in its own record, by
+// the order of the tags, so a reopened part names the same faces.
+#include "app/FwRxClass.h"
+#include "app/TsFwVersion.h"
+#include "depmgr/FwStatus.h"
+#include "feature/TsFwFeature.h"
+
+#include <tsdb/entities/TsDbBody.h>
+#include <tsme/DbRef.h>
+
+#include <cstdint>
+#include <string>
+
+class BODY;
+class ENTITY;
+class ENTITY_LIST;
+class TsFwBase;
+class TsFwBodyId;
+class TsFwDepMgr;
+class TsFwDisplayMgr;
+class TsFwHistoryMgr;
+class TsFwHistoryState;
+class TsFwHistoryStream;
+class TsFwMetaTable;
+class TsFwParamScope;
+class TsMeDatabaseContext;
+
+class TsFwPart : public TsDbBody {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwPart);
+
+    // Host operations running on a part (bits of the command-state registry).
+    enum TsrnCommandStatus : std::uint32_t {
+        kTransform = 1,
+        kErase = 2,
+        kDeepClone = 8,
+        kWblockClone = 16,
+    };
+    // Part flag bits.
+    enum Flag : std::uint16_t {
+        kShallowCopy = 0x0001,
+        kHistoryDisabled = 0x0002,
+        kObsoleteFlags = 0x003C,
+        kMirrored = 0x0040,
+        kTableDriven = 0x0080,
+        kCentered = 0x0100,
+        kCenteringDisabled = 0x0200,
+        kCombined = 0x0400,
+    };
+    // The mask that selects every feature kind.
+    static constexpr std::uint32_t kAllFeatures = 0xFFFFFFFFu;
+
+    TsFwPart();
+    ~TsFwPart() override;
+
+    // --- creation ------------------------------------------------------------
+    // A new part in the block table record whose base holds `body` (the part
+    // takes it). Null when the context has no database or the record refuses
+    // the part.
+    static DbRef<TsFwPart> make(TsMeDatabaseContext* context, BODY* body, const TsDbObjectId& blockTableRecord);
+    // A new part that takes the place and the object id of the 3D solid.
+    static DbRef<TsFwPart> make(TsMeDatabaseContext* context, const TsDbObjectId& solidId,
+                                const TsDbObjectId& blockTableRecord);
+    // The base feature for `body` and a live body-id node; always 0.
+    Fw::Status initializeBaseFeatures(BODY* body, TsMeDatabaseContext* context);
+
+    // --- feature array -------------------------------------------------------
+    // Inserts the features before `index` (0..length; -1 installs nothing).
+    void installAtFeatureIdx(int index, const TsFwFeatureTsMeDbRefArray& features);
+    void uninstallFeature(const DbRef__TsFwFeature& feature);
+    int featureIndex(const DbRef__TsFwFeature& feature) const;
+    int featureIndex(const TsDbObjectId& feature) const;
+    const TsFwFeatureTsMeDbRefArray& getAllFeatures() const;
+    // Every feature of the array whose class derives from `cls`, in array order.
+    void getFeature(const TsRxClass* cls, TsFwFeatureTsMeDbRefArray& out) const;
+    // Index of the last feature of the class named `className`; -1 when none.
+    int lastFeatureIndexOfClass(const char* className) const;
+    int lastConstructionFeatureIndex() const;
+    // The prefix followed by one more than the largest number that a feature
+    // named prefix<number> carries (1 when there is none).
+    void getUniqueFeatureName(const char* prefix, std::string& name) const;
+
+    // --- command state -------------------------------------------------------
+    // 1 when any of the bits is recorded for the part.
+    int getCommandState(std::uint32_t bits) const;
+
+    // --- queries -------------------------------------------------------------
+    bool isCentered() const { return flag(kCentered); }
+    bool centeringEnabled() const { return !flag(kCenteringDisabled); }
+    bool isCombined() const { return flag(kCombined); }
+    bool isTableDriven() const { return flag(kTableDriven); }
+    bool isMirrored() const { return flag(kMirrored); }
+    bool isShallowCopy() const { return flag(kShallowCopy); }
+    bool isHistoryDisabled() const { return flag(kHistoryDisabled); }
+    bool hasExternalThreads() const { return readable().mHasExternalThreads != 0; }
+    bool hasTappedHoles() const { return readable().mHasTappedHoles != 0; }
+    bool isInInsertTransform() const { return readable().mInInsertTransform != 0; }
+    std::uint16_t partFlags() const { return readable().mPartFlags; }
+    const DbRef<TsFwBase>& base() const { return readable().mBase; }
+    const DbRef<TsFwBodyId>& bodyId() const { return readable().mBodyId; }
+    const DbRef<TsFwParamScope>& paramScope() const { return readable().mParamScope; }
+    const DbRef<TsFwMetaTable>& table() const { return readable().mTable; }
+    DbRef<TsFwMetaTable>& table();
+    const DbRef<TsFwDisplayMgr>& displayMgr() const { return readable().mDisplayMgr; }
+    TsFwHistoryStream* historyStream() const { return readable().mHistoryStream; }
+    double transientDensity() const { return readable().mTransientDensity; }
+    BODY* physicalBody() const { return readable().mPhysicalBody; }
+    int restoreVisibilityFrom() const { return readable().mRestoreVisibilityFrom; }
+    const std::string& storedText() const { return readable().mStoredText; }
+    // True for a drawing being filed older than 2.0.0.0 whose part holds at
+    // most one feature and no body with a lump.
+    bool emptyDefaultPart() const;
+
+    // --- flag setters (each write-enables the part, except markShallowCopy) ---
+    void markShallowCopy();
+    void setCentered(bool on = true);
+    void disableCentering();
+    void setIsCombined(bool on);
+    void setTableDriven(bool on);
+    void setHasExternalThreads(bool on);
+    void setHasTappedHoles(bool on = true);
+    void clearInsertTransformFlag();
+    void setRestoreVisibilityFrom(int index);
+
+    // --- body ----------------------------------------------------------------
+    // The body features read: the physical body.
+    BODY* getBody() const;
+    // The same for modification: write-enables the part first.
+    BODY* bodyToModify();
+    // The body exists and has a lump.
+    bool isMaterialized() const;
+    // Stores the physical body and hands the host its logical body.
+    Tsrn::ErrorStatus setBody(ENTITY* body) override;
+    // Replaces the part's body, deleting the old one.
+    void setBaseBody(BODY* body);
+    // Makes the host drop what it derived from the body.
+    void resetBody(bool rebuildMirror);
+
+    // --- history -------------------------------------------------------------
+    void initHistoryStream();
+    // Forgets the stream (the history manager detaches it from the body) and
+    // the features' history states; always 0.
+    Fw::Status discardHistory();
+    void markHistoryEnabled();
+    void markHistoryDisabled();
+    bool hasHistory() const { return historyStream() != nullptr; }
+    // After the stream changed state: the body's cached data is stale.
+    void notifyChangeState(TsFwHistoryStream* stream);
+    // Before the stream changes state.
+    void notifyChangeState(TsFwHistoryStream* stream, TsFwHistoryState* state, int active);
+    // Tells the part that owns the stream, if any, of a change of its state.
+    static void notifyStreamChange(TsFwHistoryStream* stream, TsFwHistoryState* target, int prune, bool before);
+
+    // --- class-wide filing context -------------------------------------------
+    static void setFilerType(int kind) { mFilerType = kind; }
+    static int getFilerType() { return mFilerType; }
+    static void setDatabaseVersion(const TsFwVersion& version) { mDatabaseVersion = version; }
+    static const TsFwVersion& getDatabaseVersion() { return mDatabaseVersion; }
+    static const TsDbObjectId& getDatabaseId() { return mDatabaseId; }
+    // Position of the feature in its part's array: false when the feature does
+    // not open, belongs to no part or is not in its part's array.
+    static bool featurePosition(const TsDbObjectId& feature, TsDbObjectId& part, int& index);
+
+    // --- filing --------------------------------------------------------------
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
+    void list() const override;
+
+private:
+    friend class TsFwFeature;
+    friend struct FwPartFilingScope;
+    // Appends the feature (called when a feature is made for the part).
+    void installFeature(const DbRef__TsFwFeature& feature);
+    void setCommandState(std::uint32_t bits);
+    void unsetCommandState(std::uint32_t bits);
+    // The dependency manager of the part's drawing.
+    DbRef<TsFwDepMgr> depMgr() const;
+
+    bool flag(std::uint16_t bit) const { return (readable().mPartFlags & bit) != 0; }
+    void setFlag(std::uint16_t bit, bool on);
+    const TsFwPart& readable() const
+    {
+        assertReadEnabled();
+        return *this;
+    }
+
+    // Part record of the file and undo filers.
+    Tsrn::ErrorStatus writeRecord(TsDbDwgFiler* filer) const;
+    Tsrn::ErrorStatus readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* historyMgr);
+    // References of the body's tags for the id filer.
+    void writeIdTagReferences(TsDbDwgFiler* filer) const;
+    void readIdTagReferences(TsDbDwgFiler* filer);
+    void rememberStream(TsFwHistoryStream* stream);
+
+    BODY* mPhysicalBody = nullptr;
+    TsFwFeatureTsMeDbRefArray mFeatures;
+    DbRef<TsFwBase> mBase;
+    DbRef<TsFwBodyId> mBodyId;
+    DbRef<TsFwParamScope> mParamScope;
+    DbRef<TsFwMetaTable> mTable;
+    DbRef<TsFwDisplayMgr> mDisplayMgr;
+    std::string mStoredText;
+    double mTransientDensity = 1.0;
+    TsFwHistoryStream* mHistoryStream = nullptr;
+    std::int32_t mLastEdgeSnapGsMarker = -1;
+    std::int32_t mLastEdgeSnapMode = 0;
+    std::uint16_t mPartFlags = 0;
+    std::uint8_t mStoredByte = 1;
+    std::uint8_t mInInsertTransform = 0;
+    TsFwPart* mOsnapCache = nullptr;
+    std::uint8_t mHasExternalThreads = 0;
+    std::uint8_t mHasTappedHoles = 0;
+    std::int32_t mRestoreVisibilityFrom = -1;
+
+    static int mFilerType;
+    static TsFwVersion mDatabaseVersion;
+    static TsDbObjectId mDatabaseId;
+};
+
+using DbRef__TsFwPart = DbRef<TsFwPart>;

@@ -1,0 +1,384 @@
+// Filing of the part: its record for every host filer kind, and the object
+// references of the body's tags, carried in the record in the order of the
+// tags so that no counts are needed.
+#include "part/TsFwPart.h"
+
+#include "app/TsFwAppl.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "feature/TsFwParentFeatureIdList.h"
+#include "history/FwHistoryStopGap.h"
+#include "history/TsFwHistoryMgr.h"
+#include "history/TsFwHistoryStream.h"
+#include "part/FwPartTags.h"
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/TsDbKernelHooks.h>
+#include <tsme/DbUtil.h>
+#include <tsme/MeUtil.h>
+#include <tsme/TsMeDatabaseMgr.h>
+#include <tsme/TsMeQueues.h>
+
+#include <gkr/api.h>
+#include <gkr/savres.h>
+#include <gkr/topology.h>
+
+namespace {
+const TsFwVersion kV2000(2, 0, 0, 0);
+const TsFwVersion kV2019(2, 0, 0, 19);
+const TsFwVersion kV2022(2, 0, 0, 22);
+const TsFwVersion kV2023(2, 0, 0, 23);
+const TsFwVersion kV2033(2, 0, 0, 33);
+const TsFwVersion kV3000(3, 0, 0, 0);
+const TsFwVersion kV4000(4, 0, 0, 0);
+const TsFwVersion kV4002(4, 0, 0, 2);
+const TsFwVersion kV4006(4, 0, 0, 6);
+const TsFwVersion kV6004(6, 0, 0, 4);
+
+// More features than a drawing can hold means a damaged record.
+constexpr std::uint32_t kMaxFeatures = 1u << 20;
+
+bool fileOrUndo(TsDb::FilerType kind) { return kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler; }
+
+bool carriesTable(TsDb::FilerType kind)
+{
+    return kind == TsDb::kCopyFiler || kind == TsDb::kIdFiler || kind == TsDb::kDeepCloneFiler ||
+           kind == TsDb::kWblockCloneFiler;
+}
+
+Tsrn::ErrorStatus writeFeatures(TsDbDwgFiler* filer, const TsFwFeatureTsMeDbRefArray& features)
+{
+    filer->writeUInt32(static_cast<std::uint32_t>(features.length()));
+    for (int i = 0; i < features.length(); ++i)
+        features[i].dwgOutFields(filer);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus readFeatures(TsDbDwgFiler* filer, TsFwFeatureTsMeDbRefArray& features)
+{
+    std::uint32_t n = 0;
+    if (filer->readUInt32(&n) != Tsrn::eOk)
+        return filer->filerStatus();
+    if (n > kMaxFeatures || n > filer->size()) {
+        filer->setFilerStatus(Tsrn::eEndOfFile);
+        return filer->filerStatus();
+    }
+    features.removeAll();
+    for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
+        DbRef__TsFwFeature f;
+        if (f.dwgInFields(filer) == Tsrn::eOk && !f.isNull())
+            features.append(f);
+    }
+    return filer->filerStatus();
+}
+} // namespace
+
+// The class-wide filing context and the kernel's standard-save flag for the
+// length of one part filing; filings may nest.
+struct FwPartFilingScope {
+    FwPartFilingScope(const TsFwPart* part, const TsDbDwgFiler* filer)
+        : mStandardSave(get_standard_save_flag()), mFilerType(TsFwPart::mFilerType),
+          mVersion(TsFwPart::mDatabaseVersion)
+    {
+        set_standard_save_flag(0);
+        TsFwPart::mFilerType = filer->filerType();
+        TsFwPart::mDatabaseVersion = filer->filerType() == TsDb::kFileFiler
+                                         ? TsFwAppl::getDatabaseVersion(part->database() ? part->database()
+                                                                                         : filer->database())
+                                         : TsFwAppl::getImageVersion();
+    }
+    ~FwPartFilingScope()
+    {
+        set_standard_save_flag(mStandardSave);
+        TsFwPart::mFilerType = mFilerType;
+        TsFwPart::mDatabaseVersion = mVersion;
+    }
+    FwPartFilingScope(const FwPartFilingScope&) = delete;
+    FwPartFilingScope& operator=(const FwPartFilingScope&) = delete;
+
+    int mStandardSave;
+    int mFilerType;
+    TsFwVersion mVersion;
+};
+
+Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    assertReadEnabled();
+    const TsDb::FilerType kind = filer->filerType();
+    {
+        FwPartFilingScope scope(this, filer);
+        tsdbSetAcisDwgVer(0);
+        const int saveHistory = get_save_history_flag();
+        set_save_history_flag(1);
+        const Tsrn::ErrorStatus es = TsDbBody::dwgOutFields(filer);
+        set_save_history_flag(saveHistory);
+        if (es != Tsrn::eOk)
+            return es;
+
+        if (fileOrUndo(kind)) {
+            writeRecord(filer);
+        } else if (carriesTable(kind)) {
+            if (mTable.dwgOutFields(filer) != Tsrn::eOk)
+                return filer->filerStatus();
+            if (kind == TsDb::kWblockCloneFiler) {
+                // The features' own hard pointers follow with the clone.
+                filer->writeInt32(0);
+            } else if (kind == TsDb::kIdFiler) {
+                writeIdTagReferences(filer);
+            }
+        } else if (kind == TsDb::kPurgeFiler) {
+            const TsDbObjectId self = objectId();
+            processAtEndOfCommand([self]() {
+                DbRef<TsFwPart> part(self, TsDb::kForRead);
+                if (!part.isOpen() || part->isErased())
+                    return;
+                TsDbObject* owner = nullptr;
+                const bool ownerErased = tsdbOpenObject(owner, part->ownerId(), TsDb::kForRead, true) == Tsrn::eOk &&
+                                         owner->isErased();
+                if (owner)
+                    owner->close();
+                if (ownerErased && part->upgradeOpen() == Tsrn::eOk)
+                    part->erase();
+            });
+        }
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwPart::writeRecord(TsDbDwgFiler* filer) const
+{
+    const bool undo = filer->filerType() == TsDb::kUndoFiler;
+    mBase.dwgOutFields(filer);
+    mBodyId.dwgOutFields(filer);
+    mParamScope.dwgOutFields(filer);
+    mTable.dwgOutFields(filer);
+    mDisplayMgr.dwgOutFields(filer);
+    writeFeatures(filer, mFeatures);
+    filer->writeBool(mHasExternalThreads != 0);
+    filer->writeBool(mHasTappedHoles != 0);
+    MeUtil::writeTsMeString(filer, mStoredText);
+    filer->writeUInt16(mPartFlags);
+    filer->writeUInt8(mStoredByte);
+
+    const bool scanHistory = mHistoryStream && (undo || mHistoryStream->isPersistent());
+    FwPartTags tags(mPhysicalBody, scanHistory ? mHistoryStream : nullptr, 1);
+    for (ENTITY* e : tags.faceTags())
+        static_cast<ATTRIB_STAG*>(e)->featureId().dwgOutFields(filer, 1);
+    if (undo)
+        filer->writeInt32(mRestoreVisibilityFrom);
+    return filer->filerStatus();
+}
+
+void TsFwPart::writeIdTagReferences(TsDbDwgFiler* filer) const
+{
+    FwPartTags tags(mPhysicalBody, nullptr, 0);
+    for (ENTITY* e : tags.faceTags())
+        static_cast<ATTRIB_STAG*>(e)->featureId().dwgOutFields(filer, 0);
+}
+
+void TsFwPart::readIdTagReferences(TsDbDwgFiler* filer)
+{
+    FwPartTags tags(static_cast<BODY*>(TsDbBody::body()), nullptr, 0);
+    for (ENTITY* e : tags.faceTags()) {
+        auto* tag = static_cast<ATTRIB_STAG*>(e);
+        TsFwFeatureId id = tag->featureId();
+        if (id.dwgInFields(filer, TsFwAppl::getImageVersion(), 0) != Tsrn::eOk)
+            return;
+        tag->setFeatureId(id);
+    }
+}
+
+Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
+{
+    assertWriteEnabled(false, false);
+    const TsDb::FilerType kind = filer->filerType();
+    TsDbDatabase* db = database() ? database() : filer->database();
+    if (kind == TsDb::kFileFiler) {
+        if (TsMeDatabaseMgr::isProxyState(db)) {
+            filer->setFilerStatus(Tsrn::eMakeMeProxy);
+            return Tsrn::eMakeMeProxy;
+        }
+        // While the drawing is read its dictionary is not known yet; the drawing's
+        // load checks the application record once it is.
+        TsDbObjectId appl;
+        if (db && !db->namedObjectsDictionaryId().isNull() &&
+            (DbUtil::findNamedObject(db, "FW_APPL", appl) != Tsrn::eOk || appl.isNull())) {
+            erase();
+            filer->setFilerStatus(Tsrn::eMakeMeProxy);
+            return Tsrn::eMakeMeProxy;
+        }
+    }
+    const TsFwVersion outerVersion = mDatabaseVersion;
+    {
+        FwPartFilingScope scope(this, filer);
+        api_bb_begin(1);
+        const int restoreHistory = get_restore_history_flag();
+        set_restore_history_flag(1);
+        Tsrn::ErrorStatus es = TsDbBody::dwgInFields(filer);
+        // The kernel restores the body lazily: restore it while the context holds.
+        if (es == Tsrn::eOk)
+            (void)TsDbBody::body();
+        set_restore_history_flag(restoreHistory);
+        outcome ok;
+        api_bb_end(ok, 1);
+        if (es != Tsrn::eOk)
+            return es;
+        if (kind == TsDb::kFileFiler && layerId().isNull() && db)
+            setLayer(db->clayer());
+
+        if (fileOrUndo(kind)) {
+            es = readRecord(filer, &FwHistory::currentHistoryMgr());
+            if (es != Tsrn::eOk)
+                return es;
+        } else if (carriesTable(kind)) {
+            if (mTable.dwgInFields(filer) != Tsrn::eOk)
+                return filer->filerStatus();
+            if (kind == TsDb::kWblockCloneFiler) {
+                std::int32_t n = 0;
+                filer->readInt32(&n);
+                if (n < 0 || static_cast<std::size_t>(n) > filer->size())
+                    filer->setFilerStatus(Tsrn::eEndOfFile);
+                for (std::int32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
+                    TsDbObjectId ignored;
+                    filer->readObjectId(&ignored);
+                }
+            } else if (kind == TsDb::kIdFiler) {
+                readIdTagReferences(filer);
+            }
+            mPhysicalBody = static_cast<BODY*>(TsDbBody::body());
+        }
+    }
+    if (kind == TsDb::kFileFiler && filer->filerStatus() == Tsrn::eOk) {
+        mDatabaseVersion = TsFwAppl::getDatabaseVersion(db);
+        if (mDatabaseVersion < kV3000 && mBase.isNull() && mBodyId.isNull() && mFeatures.isEmpty() &&
+            !mPhysicalBody) {
+            erase();
+        } else if (emptyDefaultPart()) {
+            erase();
+        }
+        mDatabaseVersion = outerVersion;
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwPart::readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* historyMgr)
+{
+    const bool undo = filer->filerType() == TsDb::kUndoFiler;
+    const bool file = !undo;
+    const TsFwVersion& v = mDatabaseVersion;
+    mBase.dwgInFields(filer);
+    mBodyId.dwgInFields(filer);
+    mParamScope.dwgInFields(filer);
+    if (undo || v >= kV2022) {
+        if (mTable.dwgInFields(filer) != Tsrn::eOk)
+            return filer->filerStatus();
+    }
+    mDisplayMgr.dwgInFields(filer);
+    if (readFeatures(filer, mFeatures) != Tsrn::eOk)
+        return filer->filerStatus();
+    if (undo || v >= kV6004) {
+        bool threads = false, tapped = false;
+        filer->readBool(&threads);
+        filer->readBool(&tapped);
+        mHasExternalThreads = threads ? 1 : 0;
+        mHasTappedHoles = tapped ? 1 : 0;
+    }
+    MeUtil::readTsMeString(filer, mStoredText);
+    if (undo || v >= kV4002) {
+        filer->readUInt16(&mPartFlags);
+    } else {
+        std::uint8_t flags = 0;
+        filer->readUInt8(&flags);
+        mPartFlags = static_cast<std::uint16_t>(flags | kCentered);
+    }
+    if (file && v < kV2023)
+        mPartFlags &= static_cast<std::uint16_t>(~kMirrored);
+    filer->readUInt8(&mStoredByte);
+    if (file && v == kV4006) {
+        double ignored = 0;
+        for (int i = 0; i < 3; ++i)
+            filer->readDouble(&ignored);
+    }
+    if (file && v < kV2019) {
+        double density = 1.0;
+        filer->readDouble(&density);
+        mTransientDensity = density;
+    }
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+
+    auto* body = static_cast<BODY*>(TsDbBody::body());
+    rememberStream(historyMgr && body ? historyMgr->getAttachedStream(body) : nullptr);
+    if (mHistoryStream)
+        mHistoryStream->postRestoreFixup();
+
+    FwPartTags tags(body, mHistoryStream, undo || v >= kV2033 ? 1 : 0);
+    for (ENTITY* e : tags.faceTags()) {
+        auto* tag = static_cast<ATTRIB_STAG*>(e);
+        TsFwFeatureId id = tag->featureId();
+        if (undo || v >= kV4000) {
+            id.dwgInFields(filer, v, 1);
+        } else if (v >= kV2000) {
+            std::int32_t n = 0;
+            filer->readInt32(&n);
+            if (n < 0 || static_cast<std::size_t>(n) > filer->size()) {
+                filer->setFilerStatus(Tsrn::eEndOfFile);
+                break;
+            }
+            TsFwFeatureTsMeDbRefArray parents;
+            for (std::int32_t i = 0; i < n; ++i) {
+                DbRef__TsFwFeature p;
+                p.dwgInFields(filer);
+                parents.append(p);
+            }
+            DbRef__TsFwFeature leaf;
+            leaf.dwgInFields(filer);
+            if (n > 0)
+                id.parentFeatures(parents);
+            id.leafFeature(leaf);
+        } else {
+            DbRef__TsFwFeature leaf, parent;
+            leaf.dwgInFields(filer);
+            parent.dwgInFields(filer);
+            if (!parent.isNull()) {
+                TsFwFeatureTsMeDbRefArray parents;
+                parents.append(parent);
+                id.parentFeatures(parents);
+            }
+            id.leafFeature(leaf);
+        }
+        if (filer->filerStatus() != Tsrn::eOk)
+            break;
+        tag->setFeatureId(id);
+    }
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+
+    if (historyMgr && historyMgr->isHistoryStreamCorrupt() && body) {
+        historyMgr->detach(body);
+        rememberStream(nullptr);
+    }
+    mPhysicalBody = body;
+    if (historyMgr)
+        historyMgr->clearCurrentDelta();
+
+    if (undo) {
+        filer->readInt32(&mRestoreVisibilityFrom);
+    } else {
+        DbRef<TsFwDepMgr> mgr = depMgr();
+        mRestoreVisibilityFrom = -2;
+        if (mgr.open(TsDb::kForRead) == Tsrn::eOk && mgr->modelState() == FwModelState::Stable)
+            mRestoreVisibilityFrom = -1;
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwPart::dxfOutFields(TsDbDxfFiler* filer) const
+{
+    if (filer->filerType() != TsDb::kBagFiler)
+        return Tsrn::eNotApplicable;
+    tsdbSetAcisDwgVer(0);
+    return TsDbBody::dxfOutFields(filer);
+}

@@ -1,0 +1,134 @@
+#include "PartFixture.h"
+
+#include "app/TsFwService.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+
+#include <gkrbridge/gkrbridge.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeObject.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdFindFile.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnHost.h>
+#include <tsrn/TsRnModules.h>
+#include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRxEntry.h>
+#include <win/WinReg.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+extern "C" int tsrxEntryPoint(unsigned msg, void* appId);
+
+TSRX_DXF_DEFINE_MEMBERS(FwPartTestFeature, TsFwFeature, 25, 0, 0, "FWPARTTESTFEATURE", "FwPartTests");
+
+Tsrn::ErrorStatus FwPartTestFeature::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsFwFeature::dwgOutFields(filer);
+    if (es == Tsrn::eOk)
+        es = mPart.dwgOutFields(filer);
+    return es;
+}
+
+Tsrn::ErrorStatus FwPartTestFeature::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsFwFeature::dwgInFields(filer);
+    if (es == Tsrn::eOk)
+        es = mPart.dwgInFields(filer);
+    return es;
+}
+
+void PartFixture::SetUp()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    mTmp = std::filesystem::temp_directory_path() / ("fw-part-" + std::to_string(getpid()) + "-" + info->name());
+    std::filesystem::create_directories(mTmp / "registry");
+    setenv("FW_REGISTRY_DIR", (mTmp / "registry").c_str(), 1);
+    winRegistryReload();
+    tsrnClearSupportPaths();
+    tsrnAddSupportPath(std::string(FW_BINARY_DIR) + "/bin");
+    tsrnInitialize();
+    tsrnReset();
+    TsRnOutput::instance().clear();
+    gkrbridge_install_host_hooks();
+    mModule = TsRnModules::instance().loadEntry("fw.trx", &tsrxEntryPoint);
+    ASSERT_NE(mModule, nullptr);
+    if (!tsrxClassByName("FwPartTestFeature"))
+        FwPartTestFeature::rxInit();
+    ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr);
+}
+
+void PartFixture::TearDown()
+{
+    TsApDocManager::instance().closeAll();
+    if (mModule)
+        TsRnModules::instance().unload("fw.trx");
+    TsApDocManager::instance().resetSession();
+    std::filesystem::remove_all(mTmp);
+    winRegistryReload();
+}
+
+TsDbDatabase* PartFixture::db() const { return tsrnCurrentDatabase(); }
+
+bool PartFixture::command(const std::vector<std::string>& nameAndAnswers)
+{
+    std::string message;
+    const bool ok = TsRnCommandRunner::runWith(nameAndAnswers, &message) == TsRnCommandRunner::kEnded;
+    EXPECT_TRUE(ok) << message << TsRnOutput::instance().text();
+    return ok;
+}
+
+TsDbObjectId PartFixture::lastEntity() const
+{
+    TsDbObjectId last;
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return last;
+    TsDbBlockTableRecordIterator* it = ms->newIterator();
+    for (; !it->done(); it->step())
+        it->getEntityId(last);
+    delete it;
+    ms->close();
+    return last;
+}
+
+DbRef__TsFwFeature PartFixture::addFeature(const DbRef__TsFwPart& part, const char* name)
+{
+    auto* f = new FwPartTestFeature;
+    f->mPart = part;
+    TsDbObjectId id;
+    EXPECT_EQ(f->addToDatabase(TsMeDatabaseContext(db(), db()->namedObjectsDictionaryId()), id), Tsrn::eOk);
+    f->setName(name);
+    f->close();
+    DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+    EXPECT_TRUE(p.isOpen());
+    if (p.isOpen()) {
+        TsFwFeatureTsMeDbRefArray one;
+        one.append(DbRef__TsFwFeature(id));
+        p->installAtFeatureIdx(p->getAllFeatures().length(), one);
+    }
+    return DbRef__TsFwFeature(id);
+}
+
+DbRef__TsFwPart PartFixture::boxPart(const char* corner, const char* opposite)
+{
+    EXPECT_TRUE(command({"BOX", corner, opposite}));
+    const TsDbObjectId solid = lastEntity();
+    TsFwDepNodeDbContext ctx(db(), nullptr, 1);
+    return TsFwPart::make(&ctx, solid, db()->modelSpaceId());
+}
+
+double volume(BODY* body)
+{
+    mass_props p;
+    return body && api_body_mass_pr(body, p).ok() ? p.volume : -1;
+}
+
+int faceCount(BODY* body)
+{
+    ENTITY_LIST faces;
+    if (body)
+        api_get_faces(body, faces);
+    return faces.iteration_count();
+}

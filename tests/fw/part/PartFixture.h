@@ -1,0 +1,52 @@
+#pragma once
+// The module loaded into the in-process host with a new drawing, the host's
+// solid commands, and a feature class that computes nothing, for tests of
+// parts on real bodies.
+#include "feature/TsFwFeature.h"
+#include "part/TsFwPart.h"
+
+#include <tsdb/TsDbDatabase.h>
+
+#include <gkr/api.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class TsRnModule;
+
+// A feature of the tests: it belongs to the part it names and computes nothing.
+class FwPartTestFeature : public TsFwFeature {
+    TSRX_DECLARE_MEMBERS(FwPartTestFeature);
+    DbRef__TsFwPart part() const override { return mPart; }
+    Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    DbRef__TsFwPart mPart;
+};
+
+class PartFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string file(const char* name) const { return (mTmp / name).string(); }
+    TsDbDatabase* db() const;
+    // Runs a host command with its answers; true when it succeeded.
+    static bool command(const std::vector<std::string>& nameAndAnswers);
+    // The id of the last entity of model space.
+    TsDbObjectId lastEntity() const;
+    // A new test feature of the part, installed at the end of its array.
+    DbRef__TsFwFeature addFeature(const DbRef__TsFwPart& part, const char* name);
+    // A box made through the host's BOX command, then made a part that takes its id.
+    DbRef__TsFwPart boxPart(const char* corner, const char* opposite);
+
+    std::filesystem::path mTmp;
+    TsRnModule* mModule = nullptr;
+};
+
+// Volume of a body (-1 without one).
+double volume(BODY* body);
+int faceCount(BODY* body);

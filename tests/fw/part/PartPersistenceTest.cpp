@@ -1,0 +1,139 @@
+// A part saved with its drawing and opened again: the feature array, flags,
+// the body and the references of the body's face tags, matched by order.
+#include "PartFixture.h"
+
+#include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/TsFwParentFeatureIdList.h"
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDb3dSolid.h>
+
+#include <gkr/api.h>
+#include <gkr/topology.h>
+
+#include <utility>
+
+namespace {
+
+// Per face of the body, in kernel order: the leaf features and surface ids of its tags.
+using FaceTags = std::vector<std::vector<std::pair<TsDbHandle, long>>>;
+
+FaceTags faceTags(BODY* body)
+{
+    FaceTags out;
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        std::vector<std::pair<TsDbHandle, long>> tags;
+        for (ATTRIB* a = find_attrib(f->geometry(), get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()); a;
+             a = find_next_attrib(a, get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE())) {
+            const TsFwFeatureId& id = static_cast<ATTRIB_STAG*>(a)->featureId();
+            tags.emplace_back(id.leafFeature().id().handle(), id.surfaceId());
+        }
+        out.push_back(tags);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(PartFixture, ASavedPartReopensWithItsFeaturesFlagsBodyAndFaceTagsByOrder)
+{
+    DbRef__TsFwPart part = boxPart("0,0,0", "10,20,30");
+    ASSERT_FALSE(part.isNull());
+    const DbRef__TsFwFeature extrude = addFeature(part, "Extrude1");
+    const DbRef__TsFwFeature hole = addFeature(part, "Hole1");
+    FaceTags before;
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+        ASSERT_TRUE(p.isOpen());
+        p->setCentered();
+        p->setHasTappedHoles();
+        // Faces tagged by alternating features, two tags on the first face.
+        ENTITY_LIST faces;
+        api_get_faces(p->getBody(), faces);
+        ASSERT_EQ(faces.count(), 6);
+        for (int i = 0; i < faces.count(); ++i) {
+            SURFACE* s = static_cast<FACE*>(faces[i])->geometry();
+            new ATTRIB_STAG(s, TsFwParentFeatureIdList(), i % 2 ? hole : extrude, 100 + i);
+            if (i == 0)
+                new ATTRIB_STAG(s, TsFwParentFeatureIdList(), hole, 7);
+        }
+        before = faceTags(p->getBody());
+    }
+    const std::string path = file("part.dwg");
+    ASSERT_EQ(db()->saveAs(path.c_str()), Tsrn::eOk);
+
+    TsDbDatabase back(false, true);
+    ASSERT_EQ(back.readDwgFile(path.c_str()), Tsrn::eOk);
+    for (const auto& problem : back.loadProblems())
+        ADD_FAILURE() << problem.message;
+    TsDbObjectId id;
+    ASSERT_EQ(back.getTsDbObjectId(id, false, part.id().handle()), Tsrn::eOk);
+    DbRef__TsFwPart reopened(id, TsDb::kForRead);
+    ASSERT_TRUE(reopened.isOpen());
+    const TsFwFeatureTsMeDbRefArray& features = reopened->getAllFeatures();
+    ASSERT_EQ(features.length(), 2);
+    EXPECT_EQ(features[0].id().handle(), extrude.id().handle());
+    EXPECT_EQ(features[1].id().handle(), hole.id().handle());
+    EXPECT_TRUE(reopened->isCentered());
+    EXPECT_TRUE(reopened->hasTappedHoles());
+    EXPECT_FALSE(reopened->hasExternalThreads());
+    EXPECT_NEAR(volume(reopened->getBody()), 6000.0, 1e-6);
+    EXPECT_EQ(faceCount(reopened->getBody()), 6);
+    EXPECT_EQ(reopened->getBody(), reopened->body());
+    EXPECT_EQ(faceTags(reopened->getBody()), before);
+    // Read from a file: the visibility of suppressed features is looked at by the model state.
+    EXPECT_LT(reopened->restoreVisibilityFrom(), 0);
+}
+
+TEST_F(PartFixture, APartMadeFromASolidTakesItsIdAndTheSolidIsErased)
+{
+    ASSERT_TRUE(command({"BOX", "0,0,0", "2,3,4"}));
+    const TsDbObjectId solid = lastEntity();
+    {
+        TsDbObject* s = nullptr;
+        ASSERT_EQ(tsdbOpenObject(s, solid, TsDb::kForRead), Tsrn::eOk);
+        EXPECT_NE(TsDb3dSolid::cast(s), nullptr);
+        s->close();
+    }
+    TsFwDepNodeDbContext ctx(db(), nullptr, 1);
+    DbRef__TsFwPart part = TsFwPart::make(&ctx, solid, db()->modelSpaceId());
+    ASSERT_EQ(part.id(), solid);
+    DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+    ASSERT_TRUE(p.isOpen());
+    EXPECT_NEAR(volume(p->getBody()), 24.0, 1e-6);
+    EXPECT_TRUE(p->isMaterialized());
+    EXPECT_EQ(lastEntity(), solid);
+}
+
+TEST_F(PartFixture, UndoFilingKeepsEveryFieldAndTheVisibilityIndex)
+{
+    DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
+    addFeature(part, "Extrude1");
+    DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+    ASSERT_TRUE(p.isOpen());
+    p->setRestoreVisibilityFrom(3);
+    p->setHasExternalThreads(true);
+    TsDbDwgFiler filer(TsDb::kUndoFiler, db());
+    ASSERT_EQ(p->dwgOutFields(&filer), Tsrn::eOk);
+
+    auto* copy = new TsFwPart;
+    TsDbObjectId copyId;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        ASSERT_EQ(ms->appendTsDbEntity(copyId, copy), Tsrn::eOk);
+        ms->close();
+    }
+    filer.seek(0);
+    ASSERT_EQ(copy->dwgInFields(&filer), Tsrn::eOk);
+    EXPECT_EQ(copy->restoreVisibilityFrom(), 3);
+    EXPECT_TRUE(copy->hasExternalThreads());
+    EXPECT_EQ(copy->getAllFeatures().length(), 1);
+    EXPECT_NEAR(volume(copy->getBody()), 1.0, 1e-6);
+    copy->close();
+}

@@ -1,4 +1,7 @@
 #include "TsFwDocInfo.h"
+#include "KlvxFwMenuState.h"
+#include "TsFwDocImReactor.h"
+#include "TsFwService.h"
 #include "src/FwSysVarProvider.h"
 #include "TsFwAppl.h"
 #include "TsFwDbInfo.h"
@@ -10,10 +13,12 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsme/DbUtil.h>
+#include <tsme/TsMeDbAccess.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDatabaseMgr.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnSysVars.h>
+#include <vmekcom/KlvxMenuStateMgr.h>
 
 namespace {
 
@@ -100,12 +105,17 @@ bool TsFwDocInfo::hasLegacyData(TsDbDatabase* db) { return TsFwAppl::getDatabase
 
 void TsFwDocInfo::onCreate(bool reinitialise)
 {
-    if (reinitialise)
-        return; // the menu state is set up again by its own object
+    if (reinitialise) {
+        DbRef<KlvxFwMenuState> menu(mMenuState, TsDb::kForWrite);
+        if (menu.isOpen())
+            menu->InitializeUI();
+        return;
+    }
     TsDbDatabase* db = doc().hostDatabase();
     TsFwDbInfo* info = TsFwDbInfo::getDbInfo(db);
     if (!db || !info)
         return;
+    makeMenuState(db);
     TsMeDatabaseContext context(db, TsDbObjectId());
 
     // The drawing's application object: kept when complete, else replaced.
@@ -157,6 +167,42 @@ void TsFwDocInfo::onCreate(bool reinitialise)
     if (params.isOpen())
         params->loadLinkedParamFile();
     DbUtil::validateAppId(db, "VMEK_NO_VIS");
+
+    attachReactors();
+}
+
+void TsFwDocInfo::makeMenuState(TsDbDatabase* db)
+{
+    auto* menu = new KlvxFwMenuState;
+    if (!menu->addToDatabase(0, db)) {
+        delete menu;
+        return;
+    }
+    mMenuState = menu->objectId();
+    menu->close();
+    KlvxMenuStateMgr::registerStateObj(mMenuState);
+}
+
+void TsFwDocInfo::attachReactors()
+{
+    if (!TsFwService::service())
+        return;
+    mMenuStateReactor = std::make_unique<TsFwDocImReactor>();
+    // This document's own application object, whichever document is current
+    // while it is made (or destroyed).
+    TsMeDbAccess access(2, 2, doc().getTsDoc());
+    DbRef<TsFwAppl> appl(getHostAppl().id(), TsDb::kForWrite);
+    if (appl.isOpen())
+        appl->attachAppReactor(mMenuStateReactor.get());
+}
+
+void TsFwDocInfo::detachReactors()
+{
+    if (!mMenuStateReactor)
+        return;
+    DbRef<TsFwAppl> appl(getHostAppl().id(), TsDb::kForWrite);
+    if (appl.isOpen())
+        appl->removeAppReactor(mMenuStateReactor.get());
 }
 
 TsFwPart_Props& TsFwDocInfo::part_Props()
@@ -166,15 +212,23 @@ TsFwPart_Props& TsFwDocInfo::part_Props()
     return *mPartProps;
 }
 
-void TsFwDocInfo::onActivate() {}
+void TsFwDocInfo::onActivate()
+{
+    DbRef<KlvxFwMenuState> menu(mMenuState, TsDb::kForWrite);
+    if (menu.isOpen())
+        menu->DocumentActivated();
+}
 
 void TsFwDocInfo::onDestroy()
 {
+    detachReactors();
     if (mHistoryMgr) {
         mHistoryMgr->clearCurrentDelta();
         mHistoryMgr.reset();
     }
     mPartProps.reset();
+    KlvxMenuStateMgr::unregisterStateObj(mMenuState);
     mMenuState = TsDbObjectId();
+    mMenuStateReactor.reset();
     clearHostRefs();
 }

@@ -17,6 +17,7 @@ class TsFwDepMgr;
 class TsFwHistoryMgr;
 class TsFwParamMgr;
 class TsMeObject;
+class TsFwDocImReactor;
 
 class TsFwDocInfo : public TsMeDocInfo {
 public:
@@ -53,6 +54,12 @@ public:
     void onDestroy();
 
 private:
+    // A new menu state in the drawing, registered with the menu-state manager.
+    void makeMenuState(TsDbDatabase* db);
+    // The document's application reactors, attached through the service.
+    void attachReactors();
+    void detachReactors();
+
     DbRef<TsFwAppl> mHostAppl;
     DbRef<TsFwDepMgr> mHostDepMgr;
     DbRef<TsFwParamMgr> mHostParamMgr;
@@ -60,5 +67,6 @@ private:
     std::unique_ptr<TsFwHistoryMgr> mHistoryMgr;
     TsFwStaticData mStaticData;
     TsDbObjectId mMenuState;
+    std::unique_ptr<TsFwDocImReactor> mMenuStateReactor;
     std::unique_ptr<TsFwPart_Props> mPartProps;
 };

@@ -23,6 +23,7 @@ public:
     const TsFwFeatureId& featureId() const { return mFeatureId; }
     void setFeatureId(const TsFwFeatureId& id);
     bool hasSameFeatureId(const ATTRIB_STAG* other) const;
+    void ownerFeature(DbRef__TsFwFeature& out) const { out = mFeatureId.ownerFeature(); }
 
     ENTITY* make_copy() const override;
     void roll_swap(ENTITY* other) override;

@@ -11,6 +11,8 @@ public:
     ATTRIB_STAG* tag() const { return mpTag; }
     // The current tag's leaf feature; a null reference at the end.
     DbRef__TsFwFeature leafFeature() const;
+    // A copy of the current tag's id; the empty id at the end.
+    TsFwFeatureId featureId() const { return mpTag ? mpTag->featureId() : TsFwFeatureId(); }
 
 private:
     ENTITY* mpEntity = nullptr;

@@ -12,6 +12,7 @@ enum Status : std::int32_t {
     eUpdateFailed = 5002,
     eCyclicDependency = 5007,
     eCancelled = 5014,
+    eNonDeterministic = 5016,
     eInvalidModelState = 5050,
     eNotInWorkingDrawing = 5076,
     eNotAllowedInState = 5077,

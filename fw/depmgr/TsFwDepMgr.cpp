@@ -10,7 +10,6 @@
 #include "TsFwDepMgrStateSketchModified.h"
 #include "TsFwDepMgrStateStable.h"
 #include "TsFwDepMgrStateSurfCutEdited.h"
-#include "src/FwApplStopGap.h"
 #include "src/FwDrawing.h"
 #include "src/FwDepMgrStates.h"
 
@@ -55,7 +54,7 @@ int allBut(const DbRef<TsMeDGrEdgeNode>& e, const TsRxClass* cls)
 
 void tellReactors(TsDbDatabase* db, const std::function<void(TsImAppReactor*)>& tell)
 {
-    const std::vector<TsImAppReactor*> reactors = FwApplStopGap::appReactors(db);
+    const std::vector<TsImAppReactor*> reactors = FwDrawing::appReactors(db);
     for (TsImAppReactor* r : reactors)
         tell(r);
 }

@@ -12,9 +12,12 @@
 #include <tsme/TsMeDGraph.h>
 
 #include <cstdint>
+#include <vector>
 
+class ATTRIB_STAG;
 class TsFwDepMgrStateSketchModified;
 class TsFwFeatureComputeData;
+class TsFwFeatureId;
 class TsFwUpdateFailureInfo;
 
 class TsFwDepMgr : public TsMeDGraph {
@@ -121,6 +124,14 @@ class TsFwDepMgr : public TsMeDGraph {
     void setChangedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes);
     // Orders the nodes ready at the same time while states sort affected nodes.
     static TsMeDGrSelectFcn updateModelTieBreakerFcn;
+
+    // While an upgrade compute runs: the ids matched in limited mode and, for each,
+    // the first tag that matched. The update engine makes and deletes both arrays;
+    // entries below mLength are older and not searched again.
+    static std::vector<TsFwFeatureId*>* mpCachedSurfIdResolver;
+    static std::vector<ATTRIB_STAG*>* mpCachedAttribPointer;
+    static int mLength;
+    static bool isDoingUpgradeCompute() { return mpCachedSurfIdResolver != nullptr; }
 
     int version() const { return mVersion; }
     void setVersion(int v) { mVersion = static_cast<std::uint8_t>(v); }

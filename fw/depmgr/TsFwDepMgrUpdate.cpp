@@ -10,7 +10,6 @@
 #include "acisutil/FwKernelBulletin.h"
 #include "app/msgfile/MessageFile.h"
 #include "feature/TsFwFeatureComputeData.h"
-#include "src/FwApplStopGap.h"
 #include "src/FwDrawing.h"
 
 #include <gkr/bulletin.h>
@@ -65,7 +64,7 @@ void TsFwDepMgr::notify(const TsDbObjectId& node, int kind, int status, TsImAppR
     if (mState == nullptr || !mState->notifying() || n == nullptr || !n->notifying(kind))
         return;
     const TsDbObjectId part = n->part().id();
-    for (TsImAppReactor* r : FwApplStopGap::appReactors(database())) {
+    for (TsImAppReactor* r : FwDrawing::appReactors(database())) {
         if (kind == 0)
             r->onComputeBegins(part, node, context);
         else if (kind >= 1 && kind <= 3)
@@ -208,7 +207,7 @@ Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDe
     const TsDbObjectId partId = node->part().id();
     const TsDbObjectId nodeId = ref.id();
     if (!isInTransientUpdateState() && feature)
-        for (TsImAppReactor* r : FwApplStopGap::appReactors(database()))
+        for (TsImAppReactor* r : FwDrawing::appReactors(database()))
             r->onFeatureAboutToChange(partId, nodeId, 0);
 
     outcome bbResult;
@@ -265,7 +264,7 @@ Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDe
     if (failureInfo != nullptr && *failureInfo == nullptr)
         *failureInfo = new TsFwUpdateFailureInfo(ref, status);
     if (!isInTransientUpdateState() && feature)
-        for (TsImAppReactor* r : FwApplStopGap::appReactors(database()))
+        for (TsImAppReactor* r : FwDrawing::appReactors(database()))
             r->onComputeFailed(partId, nodeId, 0);
     obj->close();
     return mState != nullptr ? mState->computeFailedProcessing(ref, status) : status;

@@ -52,6 +52,17 @@ bool featureIsExactly(const DbRef__TsFwFeature& f, const char* className)
     return cls && std::strcmp(cls->name(), className) == 0;
 }
 
+int featureIsKindOf(const DbRef__TsFwFeature& f, const char* className)
+{
+    DbRef__TsFwFeature r(f.id());
+    if (r.isNull() || r.open(TsDb::kForRead) != Tsrn::eOk)
+        return -1;
+    for (const TsRxClass* cls = r->isA(); cls; cls = cls->myParent())
+        if (std::strcmp(cls->name(), className) == 0)
+            return 1;
+    return 0;
+}
+
 void printLine(FILE* fp, const char* line)
 {
     if (fp)

@@ -17,6 +17,9 @@ int compareFeatureNames(const DbRef__TsFwFeature& a, const DbRef__TsFwFeature& b
 bool featureName(const DbRef__TsFwFeature& f, std::string& name);
 // True when the feature's class is exactly the named class.
 bool featureIsExactly(const DbRef__TsFwFeature& f, const char* className);
+// 1 when the feature's class is the named class or derives from it, 0 when it is
+// not, -1 when the class cannot be told (a null, erased or unopenable reference).
+int featureIsKindOf(const DbRef__TsFwFeature& f, const char* className);
 // One line of a debug listing: to the kernel's debug output when a stream is given,
 // else to the command line.
 void printLine(FILE* fp, const char* line);

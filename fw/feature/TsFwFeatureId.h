@@ -9,9 +9,28 @@
 
 #include <tsdb/TsDbObjectId.h>
 #include <tsme/Int32TsMeValArray.h>
+#include <tsme/TsMeStatus.h>
 
 #include <cstdio>
+#include <set>
+#include <utility>
 #include <vector>
+
+class ATTRIB_STAG;
+class BODY;
+class DGrNodeResolveDb;
+class ENTITY_LIST;
+class FACE;
+class SURFACE;
+
+using TsFwFeatureTsMeDbRefSet = DbRefTsMeValSet<TsFwFeature>;
+
+// Pattern instances an id depends on: (instance id, pattern feature), ordered by
+// the unsigned instance id, then the feature.
+struct FwInstanceFeatureLess {
+    bool operator()(const std::pair<long, DbRef__TsFwFeature>& a, const std::pair<long, DbRef__TsFwFeature>& b) const;
+};
+using FwInstanceFeatureSet = std::set<std::pair<long, DbRef__TsFwFeature>, FwInstanceFeatureLess>;
 
 class TsFwFeatureId {
 public:
@@ -73,6 +92,41 @@ public:
     // Reads the layout of drawings before 2.0.0.0 from such files, else the full record.
     Tsrn::ErrorStatus dwgInFieldsVersioned(TsDbDwgFiler* filer, const TsFwVersion& version);
     Tsrn::ErrorStatus dwgOutFieldsFull(TsDbDwgFiler* filer) const { return dwgOutFields(filer, 0); }
+
+    // Matching against kernel bodies.
+    // The id of the face: of its surface's tags, the one whose owner stands first in
+    // the part; the empty id for an untagged face.
+    void initFromFace(const FACE* face);
+    // A copy of the tag's id, its surface id reduced while a fillet is matched in
+    // limited mode.
+    void initForMatching(const ATTRIB_STAG* tag);
+    // The surfaces of the body that carry this id: 0 one, 5016 several, 5000 none
+    // or no body.
+    Fw::Status findSurfaces(const BODY* body, ENTITY_LIST& surfaces) const;
+    Fw::Status getSurfaces(const BODY* body, ENTITY_LIST& surfaces) const { return findSurfaces(body, surfaces); }
+    // The first surface found, also when several carry the id.
+    Fw::Status findSurface(const BODY* body, SURFACE*& surface) const;
+    // Rewrites this id from the tag once an upgrade compute has finished; always 1.
+    int matchTagForUpdate(const ATTRIB_STAG* tag);
+    // After a read: drops a parent link whose owner link refers to nothing.
+    void dropNullHeadParent();
+    // Puts an array link to the feature array in front when the owner is one of the features.
+    void insertArrayParentBeforeChildren(const DbRef__TsFwFeature& array, const TsFwFeatureTsMeDbRefArray& features);
+    void setParentArrayInstance(const DbRef__TsFwFeature& feature, long instance)
+    {
+        setArrayInstance(feature, instance);
+    }
+    // This id becomes the source with its features mapped onto their replicas.
+    TsMe::Status replicateFeatureId(DGrNodeResolveDb* resolver, const TsFwFeatureId& source, int keepReferences);
+    TsMe::Status replicate(DGrNodeResolveDb* resolver, const TsFwFeatureId& source, int keepReferences)
+    {
+        return replicateFeatureId(resolver, source, keepReferences);
+    }
+    // Features (and pattern instances) a reference through this id depends on.
+    void getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features, FwInstanceFeatureSet* instances) const;
+    // The owner (or its graph connections) and the features that modified the id's surface.
+    void collectReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwInstanceFeatureSet* instances) const;
+    void getOwnerFeature(DbRef__TsFwFeature& out) const { out = ownerFeature(); }
 
 private:
     bool sameNumbersAndLeaf(const TsFwFeatureId& other) const;

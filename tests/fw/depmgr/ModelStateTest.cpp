@@ -21,7 +21,7 @@
 #include "depmgr/TsFwDepMgrStateXrefPartsOutOfDate.h"
 #include "depmgr/TsFwDepMgrStateTranslateParts.h"
 #include "depmgr/TsFwDepMgrStateBaseEdited.h"
-#include "depmgr/src/FwApplStopGap.h"
+#include "app/TsFwAppl.h"
 #include "depmgr/src/FwDrawing.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +176,12 @@ TEST(ModelState, LeavingAndEnteringStableIsAnnounced)
 {
     GraphFixture f;
     CountingReactor reactor;
-    auto& reactors = FwApplStopGap::appReactors(FwDrawing::current());
-    reactors.push_back(&reactor);
+    const auto attached = [&](bool on) {
+        DbRef<TsFwAppl> appl(TsFwAppl::getAppl(f.db).id(), TsDb::kForWrite);
+        ASSERT_TRUE(appl.isOpen());
+        ASSERT_EQ(on ? appl->attachAppReactor(&reactor) : appl->removeAppReactor(&reactor), TsMe::eOk);
+    };
+    attached(true);
     install(f, {PartInstInvalid, Stable});
     f.withMgr([&](TsFwDepMgr* m) {
         ASSERT_EQ(m->changeState(new TsFwDepMgrStateEdited(DbRef__TsFwDepMgr(f.mgr))), Fw::eOk);
@@ -188,7 +192,7 @@ TEST(ModelState, LeavingAndEnteringStableIsAnnounced)
         ASSERT_EQ(m->changeState(new TsFwDepMgrStateBehind(DbRef__TsFwDepMgr(f.mgr))), Fw::eOk);
         EXPECT_EQ(reactor.toEdited, 1);
     });
-    std::erase(reactors, &reactor);
+    attached(false);
 }
 
 TEST(ModelState, ModelStateForCommands)

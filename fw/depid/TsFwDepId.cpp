@@ -13,6 +13,7 @@
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
 
+#include <algorithm>
 #include <cstdio>
 
 FW_DEFINE_RUNTIME(TsFwDepId, TsFwDepNode);

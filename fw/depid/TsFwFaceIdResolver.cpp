@@ -46,7 +46,7 @@ TsFwFaceIdResolver::TsFwFaceIdResolver(FACE* face)
 {
     if (face == nullptr)
         return;
-    mId = FwDepId::initFromFace(face);
+    mId.initFromFace(face);
     for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next())
         mLoops.emplace_back(loop);
 }
@@ -135,7 +135,7 @@ Fw::Status TsFwFaceIdResolver::getSurfIdInResolvers(TsFwSurfaceIdResolverTsMeVal
 
 void TsFwFaceIdResolver::getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const
 {
-    FwDepId::collectReferencedFeatures(mId, features, pairs);
+    mId.collectReferencedFeatures(features, pairs);
     for (const TsFwLoopResolver& loop : mLoops)
         loop.getReferencedFeatures(features, pairs);
 }
@@ -143,7 +143,7 @@ void TsFwFaceIdResolver::getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features
 void TsFwFaceIdResolver::getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features,
                                                        FwDepId::InstancePairs* pairs) const
 {
-    FwDepId::getDependencyGraphConnections(mId, features, pairs);
+    mId.getDependencyGraphConnections(features, pairs);
 }
 
 void TsFwFaceIdResolver::insertArrayParentBeforeChildren(const DbRef__TsFwFeature& arrayFeature,
@@ -151,7 +151,7 @@ void TsFwFaceIdResolver::insertArrayParentBeforeChildren(const DbRef__TsFwFeatur
 {
     for (TsFwLoopResolver& loop : mLoops)
         loop.insertArrayParentBeforeChildren(arrayFeature, children);
-    FwDepId::insertArrayParentBeforeChildren(mId, arrayFeature, children);
+    mId.insertArrayParentBeforeChildren(arrayFeature, children);
 }
 
 void TsFwFaceIdResolver::setArrayInstance(const DbRef__TsFwFeature& arrayFeature, long instance)
@@ -170,7 +170,7 @@ void TsFwFaceIdResolver::removeFeature(const DbRef__TsFwFeature& feature)
 Fw::Status TsFwFaceIdResolver::replicateFaceIdResolver(DGrNodeResolveDb* resolver, const TsFwFaceIdResolver& source,
                                                        int mode)
 {
-    FwDepId::replicateFeatureId(mId, resolver, source.mId, mode);
+    mId.replicateFeatureId(resolver, source.mId, mode);
     if (&source == this)
         return Fw::eOk;
     std::vector<TsFwLoopResolver> loops(source.mLoops.size());
@@ -184,7 +184,7 @@ void TsFwFaceIdResolver::postRestore()
 {
     for (TsFwLoopResolver& loop : mLoops)
         loop.postRestore();
-    FwDepId::dropNullHeadParent(mId);
+    mId.dropNullHeadParent();
 }
 
 Tsrn::ErrorStatus TsFwFaceIdResolver::dwgOutFields(TsDbDwgFiler* filer) const

@@ -55,7 +55,8 @@ void collectLoopNeighbours(LOOP* loop, SurfaceIdResolverList& ids, Int32TsMeValL
         if (partner == nullptr || partner->loop() == nullptr)
             continue;
         FACE* neighbour = partner->loop()->face();
-        const TsFwFeatureId n = initFromFace(neighbour);
+        TsFwFeatureId n;
+        n.initFromFace(neighbour);
         if (n.leafFeature().isNull())
             continue;
         ids.append(n);
@@ -111,7 +112,7 @@ TsFwLoopResolver::TsFwLoopResolver(LOOP* loop)
 {
     if (loop == nullptr)
         return;
-    mOwnId = FwDepId::initFromFace(loop->face());
+    mOwnId.initFromFace(loop->face());
     FwDepId::collectLoopNeighbours(loop, mNeighbours, mEdgeTypes);
 }
 
@@ -186,17 +187,17 @@ Fw::Status TsFwLoopResolver::search(const DbRef__TsFwBodyId& bodyId, ENTITY_LIST
 
 void TsFwLoopResolver::getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const
 {
-    FwDepId::collectReferencedFeatures(mOwnId, features, pairs);
+    mOwnId.collectReferencedFeatures(features, pairs);
     for (const TsFwFeatureId& n : mNeighbours)
-        FwDepId::collectReferencedFeatures(n, features, pairs);
+        n.collectReferencedFeatures(features, pairs);
 }
 
 void TsFwLoopResolver::insertArrayParentBeforeChildren(const DbRef__TsFwFeature& arrayFeature,
                                                        const TsFwFeatureTsMeDbRefArray& children)
 {
-    FwDepId::insertArrayParentBeforeChildren(mOwnId, arrayFeature, children);
+    mOwnId.insertArrayParentBeforeChildren(arrayFeature, children);
     for (TsFwFeatureId& n : mNeighbours)
-        FwDepId::insertArrayParentBeforeChildren(n, arrayFeature, children);
+        n.insertArrayParentBeforeChildren(arrayFeature, children);
 }
 
 void TsFwLoopResolver::setArrayInstance(const DbRef__TsFwFeature& arrayFeature, long instance)
@@ -222,11 +223,11 @@ void TsFwLoopResolver::removeFeature(const DbRef__TsFwFeature& feature)
 
 Fw::Status TsFwLoopResolver::replicate(DGrNodeResolveDb* resolver, const TsFwLoopResolver& source, int mode)
 {
-    FwDepId::replicateFeatureId(mOwnId, resolver, source.mOwnId, mode);
+    mOwnId.replicateFeatureId(resolver, source.mOwnId, mode);
     SurfaceIdResolverList copied;
     for (const TsFwFeatureId& n : source.mNeighbours) {
         TsFwFeatureId c;
-        FwDepId::replicateFeatureId(c, resolver, n, mode);
+        c.replicateFeatureId(resolver, n, mode);
         copied.append(c);
     }
     mNeighbours = copied;
@@ -236,9 +237,9 @@ Fw::Status TsFwLoopResolver::replicate(DGrNodeResolveDb* resolver, const TsFwLoo
 
 void TsFwLoopResolver::postRestore()
 {
-    FwDepId::dropNullHeadParent(mOwnId);
+    mOwnId.dropNullHeadParent();
     for (TsFwFeatureId& n : mNeighbours)
-        FwDepId::dropNullHeadParent(n);
+        n.dropNullHeadParent();
 }
 
 Tsrn::ErrorStatus TsFwLoopResolver::dwgOutFields(TsDbDwgFiler* filer) const

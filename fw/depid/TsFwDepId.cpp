@@ -1,6 +1,7 @@
 #include "TsFwDepId.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwEditorReactor.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepEdgePatternInstance.h"
 #include "depmgr/TsFwDepEdgeSecondaryDepId.h"
@@ -216,7 +217,9 @@ TsMeObject* TsFwDepId::addToDatabase(TsMeDatabaseContext* ctx)
                 connectNode(DbRef<TsMeDGrEdgeNode>(edge), DbRef<TsMeDGrNode>(f));
         }
     }
-    immediateCompute();
+    // Ids copied by a deep clone compute once the clone is complete.
+    if (TsFwEditorReactor::dcInProgress() == 0)
+        immediateCompute();
     return this;
 }
 

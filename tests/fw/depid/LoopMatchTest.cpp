@@ -1,5 +1,7 @@
 // Scoring of recorded loop neighbours against a candidate loop, and the edits
 // that keep a loop record's two lists parallel.
+#include "NamingTestSupport.h"
+
 #include "depid/TsFwLoopResolver.h"
 
 #include <gtest/gtest.h>
@@ -58,12 +60,12 @@ TEST(LoopMatch, ScoresFollowTheLongestRunOfMatchingPositions)
     }
 }
 
-TEST(LoopMatch, RemovingAFeatureDropsItsNeighboursWithTheirTypes)
+class LoopRecord : public ::testing::Test, public NamingFixture {};
+
+TEST_F(LoopRecord, RemovingAFeatureDropsItsNeighboursWithTheirTypes)
 {
     // Neighbours named by leaf feature: two adjacent entries of the removed one.
-    TsDbObjectId ids[3];
-    for (int i = 0; i < 3; ++i)
-        ids[i].setFromOldId(0x1000 + 0x10 * i);
+    const TsDbObjectId ids[3] = {addBlock(1, 1, 1), addBlock(2, 2, 2), addBlock(3, 3, 3)};
     SurfaceIdResolverList neighbours;
     const int leafOf[] = {0, 1, 1, 2};
     for (int i = 0; i < 4; ++i)

@@ -3,9 +3,9 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depid/StagCursor.h"
 #include "feature/FwFeatureIdUtil.h"
-#include "feature/TsFwPartStopGap.h"
 
 #include "depmgr/TsFwDepMgr.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
@@ -22,9 +22,10 @@ int isEarlierInOwner(const DbRef__TsFwFeature& a, const DbRef__TsFwFeature& b)
 {
     if (a.isNull() || b.isNull() || a == b)
         return 0;
-    int partA = 0, indexA = 0, partB = 0, indexB = 0;
-    if (!TsFwPartStopGap::featurePosition(a.id(), partA, indexA) ||
-        !TsFwPartStopGap::featurePosition(b.id(), partB, indexB) || partA != partB)
+    TsDbObjectId partA, partB;
+    int indexA = 0, indexB = 0;
+    if (!TsFwPart::featurePosition(a.id(), partA, indexA) || !TsFwPart::featurePosition(b.id(), partB, indexB) ||
+        partA != partB)
         return 0;
     return indexA < indexB ? 1 : 0;
 }

@@ -7,13 +7,13 @@
 #include "feature/FwFeatureIdMatch.h"
 #include "feature/FwFeatureIdUtil.h"
 #include "feature/TsFwArrayParentFeatureId.h"
-#include "feature/TsFwPartStopGap.h"
 
 #include "app/TsFwEditorReactor.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/StagCursor.h"
 #include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
@@ -34,8 +34,9 @@ bool isNullOrErased(const DbRef__TsFwFeature& f) { return f.isNull(1); }
 // The feature's position in its part; a large index when it has none.
 int cachedIndex(const DbRef__TsFwFeature& f)
 {
-    int part = 0, index = 0;
-    return TsFwPartStopGap::featurePosition(f.id(), part, index) ? index : kNoIndex;
+    TsDbObjectId part;
+    int index = 0;
+    return TsFwPart::featurePosition(f.id(), part, index) ? index : kNoIndex;
 }
 
 NodeRef asNode(const DbRef__TsFwFeature& f) { return NodeRef(f.id()); }

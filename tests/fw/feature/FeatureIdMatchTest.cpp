@@ -13,8 +13,9 @@
 #include "feature/FwFeatureIdMatch.h"
 #include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/TsFwFeatureId.h"
-#include "feature/TsFwPartStopGap.h"
+#include "part/TsFwPart.h"
 
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -63,13 +64,32 @@ protected:
         extrude = feature("Extrude1");
         cut = feature("Cut1");
         later = feature("Extrude2");
-        TsFwPartStopGap::mFeatureLists = {{extrude.id(), cut.id(), later.id()}};
+        makePart({extrude, cut, later});
+    }
+    // A part whose feature list holds the features in this order.
+    void makePart(std::initializer_list<DbRef__TsFwFeature> members)
+    {
+        TsDbObjectId partId;
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, mDb->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        auto* part = new TsFwPart;
+        ASSERT_EQ(ms->appendTsDbEntity(partId, part), Tsrn::eOk);
+        ms->close();
+        TsFwFeatureTsMeDbRefArray features;
+        for (const DbRef__TsFwFeature& f : members)
+            features.append(f);
+        part->installAtFeatureIdx(0, features);
+        part->close();
+        for (const DbRef__TsFwFeature& f : members) {
+            DbRef<FwTestFeature> w(f.id(), TsDb::kForWrite);
+            ASSERT_TRUE(w.isOpen());
+            w->mPart = DbRef__TsFwPart(partId);
+        }
     }
     void TearDown() override
     {
         for (BODY* b : mBodies)
             api_del_entity(b);
-        std::vector<std::vector<TsDbObjectId>>().swap(TsFwPartStopGap::mFeatureLists);
         FeatureDbTest::TearDown();
     }
 
@@ -168,7 +188,7 @@ TEST_F(FeatureIdMatching, FaceTakesTheIdOfTheEarliestOwnerInThePart)
 TEST_F(FeatureIdMatching, EarlierInOwnerNeedsTwoDifferentFeaturesOfOnePart)
 {
     const DbRef__TsFwFeature outside = feature("Elsewhere");
-    TsFwPartStopGap::mFeatureLists.push_back({outside.id()});
+    makePart({outside});
     struct Case {
         const char* name;
         DbRef__TsFwFeature a, b;

@@ -157,8 +157,6 @@ void TsFwAppl::getNotAllowedInCurrentStateString(const char* cmdName, std::strin
     getNotAllowedInCurrentStateString(cmdName, text, dm.isOpen() ? static_cast<int>(dm->modelStateForCommands()) : -1);
 }
 
-void TsFwAppl::onOutermostTransactionEnding(const TsMeDoc&) {}
-void TsFwAppl::onOutermostTransactionAborted() {}
 
 // --- data carried over between a solid and a part --------------------------------
 

@@ -8,6 +8,7 @@
 #include "FwRxClass.h"
 #include "TsFwApplVersionInfo.h"
 #include "TsFwVersion.h"
+#include "depmgr/FwStatus.h"
 #include "part/TsFwPartInstance.h"
 
 #include <tsme/DbRef.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class BODY;
 class TsDbDatabase;
 class TsFwDepMgr;
 class TsFwParamMgr;
@@ -77,6 +79,56 @@ public:
     void onOutermostTransactionEnding(const TsMeDoc& doc);
     void onOutermostTransactionAborted();
 
+    // --- active part and part creation (TsFwApplPart.cpp) ------------------------
+    // Makes the instance active (an invisible one only with allowInvisible);
+    // an invalid instance, or a refused close of the current in-place edit,
+    // changes nothing.
+    void setActivePart(const TsFwPartInstance& instance, int allowInvisible);
+    // Makes a part placed directly in model space active; a null reference
+    // leaves no part active (and says so to the reactors).
+    void setActivePart(const DbRef<TsFwPart>& part);
+    void clearActivePart();
+    // The active part opens and lies in its document's working database.
+    bool mutableActivePart() const;
+    // The part is going away: forget it as the active part, quietly.
+    void partIsBeingErased(const DbRef<TsFwPart>& part);
+    // A new part from a kernel body (taken) or from nothing, or from a host 3D
+    // solid; componentize hands it to the assembly service (and activates it when
+    // asked). Fw statuses: 0, 5000 without or refused by the assembly service,
+    // or the status of the model update.
+    Fw::Status makeNewPart(DbRef<TsFwPart>& part, TsMeDatabaseContext* context, int activate, int noCentring,
+                           BODY* body, int componentize);
+    Fw::Status makeNewPart(DbRef<TsFwPart>& part, TsMeDatabaseContext* context, const TsDbObjectId& solid,
+                           int activate, int noCentring, int componentize);
+    // A new empty active part; 5033 while a part is active.
+    Fw::Status makeDefaultPart(DbRef<TsFwPart>& part, int noCentring);
+
+    // --- application notifications (TsFwApplNotify.cpp) --------------------------
+    // The reactors told of a database's events: those of its document's host
+    // application object, else those of its own.
+    static std::vector<TsImAppReactor*> notify_begin(TsDbDatabase* db);
+    void onErasePart(const TsDbObjectId& part) const;
+    void onFeatureAdded(const TsDbObjectId& part, const TsDbObjectId& feature) const;
+    void onFeatureRemoved(const TsDbObjectId& part, const TsDbObjectId& feature) const;
+    void onFeatureModified(const TsDbObjectId& part, const TsDbObjectId& feature) const;
+    void onFeatureSetVersioned(const TsDbObjectId& part, const TsDbObjectId& feature) const;
+    void onFeatureSetSuppressed(const TsDbObjectId& part, const TsDbObjectId& feature) const;
+    void onFeatureClearVersioned(const TsDbObjectId& part, const TsDbObjectId& feature) const;
+    void onFeatureClearSuppressed(const TsDbObjectId& part, const TsDbObjectId& feature) const;
+    void onNewPart(const TsDbObjectId& part) const;
+    void onPartSelected(const TsDbObjectId& part) const;
+    void onPartHistoryModified(const TsFwPartInstance& instance) const;
+    void onUpdatePart(TsDbDatabase* db, const TsDbObjectId& part) const;
+    void onActivatePart(const TsDbObjectId& part) const;
+    void onStackedToolBodyAdded(const std::vector<TsDbObjectId>& ids) const;
+    void onStackedToolBodyRemoved(const std::vector<TsDbObjectId>& ids) const;
+    void onStateChangeStableToEdited() const;
+    void onStateChangeEditedToStable() const;
+    // Parts transformed by the running "KVMIRROR" or "SCALE" command.
+    void addTransformedPart(const DbRef<TsFwPart>& part);
+    int wasPartTransformed(const DbRef<TsFwPart>& part) const;
+    void clearTransformedParts();
+
     // --- commands ----------------------------------------------------------------
     // 0 when the allowed-command manager lets the command (the current one
     // without a name) run, 5050 when the model state refuses it.
@@ -124,6 +176,13 @@ protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
+    Fw::Status makePart(DbRef<TsFwPart>& part, TsMeDatabaseContext* context, const TsDbObjectId& solid, BODY* body,
+                        int activate, int noCentring, int componentize);
+    // Closes the in-place edit of the active part; false when it refuses.
+    bool endInPlaceEdit();
+    // Sketch activation of the part for the transform, and the monitor on the path.
+    void attachMonitor(bool attach);
+
     DbRefTsMeValSet<TsFwPart> mTransformedParts;
     DbRef<TsFwDepMgr> mDepMgr;
     DbRef<TsFwParamMgr> mParamMgr;

@@ -1,5 +1,7 @@
 #include "part/TsFwStaticData.h"
 
+#include "app/TsFwActivePartInstMonitor.h"
+
 #include <gkr/entity_list.h>
 #include <gkr/outcome.h>
 
@@ -50,6 +52,13 @@ TsFwStaticData& TsFwStaticData::operator=(const TsFwStaticData& other)
     if (this != &other)
         *mRecord = *other.mRecord;
     return *this;
+}
+
+TsFwActivePartInstMonitor& TsFwStaticData::activePartInstMonitor()
+{
+    if (!mMonitor)
+        mMonitor = std::make_unique<TsFwActivePartInstMonitor>();
+    return *mMonitor;
 }
 
 unsigned char TsFwStaticData::progressPollRate() const { return mRecord->progressPollRate; }

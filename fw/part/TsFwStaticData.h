@@ -14,6 +14,7 @@
 
 class outcome;
 class ENTITY_LIST;
+class TsFwActivePartInstMonitor;
 
 class TsFwStaticData {
 public:
@@ -91,7 +92,12 @@ public:
     std::string embossStyle() const;
     void setEmbossStyle(const std::string& style);
 
+    // The document's watch on the path of its active part instance (a copy of
+    // the data gets a watch of its own).
+    TsFwActivePartInstMonitor& activePartInstMonitor();
+
 private:
     struct Record;
     std::unique_ptr<Record> mRecord;
+    std::unique_ptr<TsFwActivePartInstMonitor> mMonitor;
 };

@@ -2,10 +2,21 @@
 // (tsrn --module libfw.so --module libfwui.so). It gives users the modeller's commands
 // by calling the functions the modeller exports. Without the modeller loaded it
 // registers nothing and says so.
+#include <tsdb/TdsName.h>
+#include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsRxDictionary.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRxEntry.h>
 #include <tsrn/TsUtil.h>
+
+#include <dlfcn.h>
+
+#include <cstdint>
 
 #define FWUI_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -15,6 +26,73 @@ namespace {
 constexpr const char* kModellerService = "FormwellServices";
 constexpr const char* kCommandGroup = "FWUI";
 
+// The modeller's exported functions, found by their linker names once it is loaded.
+using MakeNewPartFromObjectFn = std::int32_t (*)(const TsDbObjectId&, TsDbObjectId&, int, int);
+using ActivatePickedPartFn = std::int32_t (*)(const TsDbObjectId&);
+using OnUpdateAllFn = void (*)();
+struct Modeller {
+    MakeNewPartFromObjectFn makeNewPartFromObject = nullptr;
+    ActivatePickedPartFn activatePickedPart = nullptr;
+    OnUpdateAllFn onUpdateAll = nullptr;
+};
+Modeller gModeller;
+
+template <class Fn>
+Fn lookUp(const char* linkerName)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, linkerName));
+}
+
+// Asks for one object (a pick, a handle, or L for the last one). TSRT_NORM with the
+// id, TSRT_NONE on Enter, anything else when the user gave up.
+int pickObject(const char* prompt, TsDbObjectId& id)
+{
+    tds_name ent{};
+    const int rc = tsedEntSel(prompt, ent, nullptr);
+    if (rc == TSRT_NORM && tsdbGetObjectId(id, ent) != Tsrn::eOk)
+        return TSRT_ERROR;
+    return rc;
+}
+
+// KVNEW: a host 3D solid, or nothing (Enter), becomes a new part, handed to the
+// assembly service and made active. A failure undoes whatever the attempt did, so
+// the solid stays.
+void cmdKvNew()
+{
+    TsDbObjectId solid;
+    const int rc = pickObject("\nSelect a 3D solid to turn into a part <none>: ", solid);
+    if (rc != TSRT_NORM && rc != TSRT_NONE)
+        return;
+    TsMeTransactionMgr* trx = TsMeTransactionMgr::of(TsMeService::currentDoc().hostDatabase());
+    if (trx == nullptr || trx->openTransaction() != 0) {
+        TsRnCommandRunner::fail("KVNEW: no drawing to make the part in");
+        return;
+    }
+    TsDbObjectId part;
+    const std::int32_t status = gModeller.makeNewPartFromObject(solid, part, 1, 0);
+    if (status != 0) {
+        trx->abortTransaction();
+        TsRnCommandRunner::fail("KVNEW: the part could not be made (status " + std::to_string(status) + ")");
+        return;
+    }
+    trx->closeTransaction(true);
+}
+
+// KVACTIVATE: the picked part becomes the active part.
+void cmdKvActivate()
+{
+    TsDbObjectId picked;
+    if (pickObject("\nSelect the part to activate: ", picked) != TSRT_NORM)
+        return;
+    if (gModeller.activatePickedPart(picked) != 0) {
+        tsutPrintf("\nThe selected object is not a part that can be activated.\n");
+        TsRnCommandRunner::fail("KVACTIVATE: not a part");
+    }
+}
+
+// KVUPDATE: brings every part of the drawing up to date.
+void cmdKvUpdate() { gModeller.onUpdateAll(); }
+
 void load()
 {
     TsRxDictionary* services = tsrxServiceDictionary();
@@ -22,10 +100,24 @@ void load()
         tsutPrintf("\nThe part modeller is not loaded: load libfw.so before libfwui.so. No commands added.\n");
         return;
     }
-    // Each command calls a function the modeller exports; none is offered yet.
+    gModeller.makeNewPartFromObject = lookUp<MakeNewPartFromObjectFn>("_Z21makeNewPartFromObjectRK12TsDbObjectIdRS_ii");
+    gModeller.activatePickedPart = lookUp<ActivatePickedPartFn>("_Z18activatePickedPartRK12TsDbObjectId");
+    gModeller.onUpdateAll = lookUp<OnUpdateAllFn>("_Z11onUpdateAllv");
+    TsEdCommandStack* stack = tsedRegCmds();
+    // A command whose function the loaded modeller lacks is not offered.
+    if (gModeller.makeNewPartFromObject)
+        stack->addCommand(kCommandGroup, "KVNEW", "KVNEW", TsRx::kModal, &cmdKvNew);
+    if (gModeller.activatePickedPart)
+        stack->addCommand(kCommandGroup, "KVACTIVATE", "KVACTIVATE", TsRx::kModal, &cmdKvActivate);
+    if (gModeller.onUpdateAll)
+        stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
 }
 
-void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }
+void unload()
+{
+    tsedRegCmds()->removeGroup(kCommandGroup);
+    gModeller = Modeller();
+}
 
 } // namespace
 

@@ -1,0 +1,199 @@
+// The active part instance of a drawing and the making of new parts.
+#include "app/TsFwAppl.h"
+
+#include "app/TsFwActivePartInstMonitor.h"
+#include "app/TsFwDocInfo.h"
+#include "app/FwPartCreation.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "part/TsFwPart.h"
+
+#include <asm/TsAsmInternalApi.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
+
+namespace {
+constexpr Fw::Status kActivePartExists = static_cast<Fw::Status>(5033);
+
+TsAsmInternalApi* assemblyService() { return dynamic_cast<TsAsmInternalApi*>(TsFwAppl::assembliesApi()); }
+
+// The document of the drawing whose monitor watches the active path, when the
+// drawing is the current document's own.
+TsFwActivePartInstMonitor* currentMonitor(const TsDbDatabase* db)
+{
+    const TsMeDoc doc = TsMeService::currentDoc();
+    if (doc.isNull() || doc.hostDatabase() != db)
+        return nullptr;
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(doc);
+    return info ? &info->staticData().activePartInstMonitor() : nullptr;
+}
+
+bool modelSpaceOpens(TsDbDatabase* db)
+{
+    TsDbObject* ms = nullptr;
+    if (!db || tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    ms->close();
+    return true;
+}
+
+// Drops the part-instance-invalid decorator of the manager when it carries one.
+void removeInvalidDecorator(const DbRef<TsFwDepMgr>& mgr)
+{
+    DbRef<TsFwDepMgr> w(mgr.id());
+    if (!w.isNull() && w.open(TsDb::kForWrite) == Tsrn::eOk && w->hasPartInstanceInvalidDecorator())
+        w->removePartInstInvalid();
+}
+} // namespace
+
+void TsFwAppl::attachMonitor(bool attach)
+{
+    TsFwActivePartInstMonitor* monitor = currentMonitor(database());
+    if (!monitor)
+        return;
+    if (attach)
+        monitor->attach(mActivePartInst);
+    else
+        monitor->detach(mActivePartInst);
+}
+
+bool TsFwAppl::endInPlaceEdit()
+{
+    // No part is edited in place by another drawing here: nothing to close.
+    return true;
+}
+
+void TsFwAppl::setActivePart(const TsFwPartInstance& instance, int allowInvisible)
+{
+    if (!modelSpaceOpens(database()) || !instance.isValidIgnoreVisibility() ||
+        !(allowInvisible || instance.isVisible()))
+        return;
+    assertWriteEnabled();
+    const DbRef<TsFwDepMgr> workingMgr = getDepMgr(TsMeService::getTsMeDoc(database()).workingDatabase());
+    if (mActivePartInst.isValidIgnoreVisibility()) {
+        const bool inWorking = mActivePartInst.part().id().database() ==
+                               TsMeService::getTsMeDoc(database()).workingDatabase();
+        if (inWorking) {
+            if (!endInPlaceEdit())
+                return;
+        } else {
+            clearActivePart();
+        }
+    }
+    attachMonitor(false);
+    mActivePartInst = instance;
+    attachMonitor(true);
+    removeInvalidDecorator(mDepMgr);
+    if (workingMgr.id() != mDepMgr.id())
+        removeInvalidDecorator(workingMgr);
+    onActivatePart(instance.part().id());
+}
+
+void TsFwAppl::setActivePart(const DbRef<TsFwPart>& part)
+{
+    if (!modelSpaceOpens(database()))
+        return;
+    assertWriteEnabled();
+    if (mActivePartInst.isValid() && !endInPlaceEdit())
+        return;
+    attachMonitor(false);
+    mActivePartInst = part;
+    if (!part.isNull()) {
+        attachMonitor(true);
+        removeInvalidDecorator(mDepMgr);
+    }
+    onActivatePart(part.id());
+}
+
+void TsFwAppl::clearActivePart()
+{
+    assertWriteEnabled();
+    const bool current = currentMonitor(database()) != nullptr;
+    attachMonitor(false);
+    mActivePartInst = DbRef<TsFwPart>();
+    if (current)
+        onActivatePart(TsDbObjectId());
+}
+
+bool TsFwAppl::mutableActivePart() const
+{
+    const DbRef<TsFwPart>& part = mActivePartInst.part();
+    if (part.isNull() || part.isUnloaded())
+        return false;
+    DbRef<TsFwPart> read(part.id(), TsDb::kForRead);
+    if (!read.isOpen())
+        return false;
+    const TsMeDoc doc = TsMeService::getTsMeDoc(part.id().database());
+    return !doc.isNull() && doc.workingDatabase() == part.id().database();
+}
+
+void TsFwAppl::partIsBeingErased(const DbRef<TsFwPart>& part)
+{
+    assertWriteEnabled();
+    if (!part.isNull() && part.id() == mActivePartInst.part().id())
+        mActivePartInst = DbRef<TsFwPart>();
+}
+
+Fw::Status TsFwAppl::makeNewPart(DbRef<TsFwPart>& part, TsMeDatabaseContext* context, int activate, int noCentring,
+                                 BODY* body, int componentize)
+{
+    return makePart(part, context, TsDbObjectId(), body, activate, noCentring, componentize);
+}
+
+Fw::Status TsFwAppl::makeNewPart(DbRef<TsFwPart>& part, TsMeDatabaseContext* context, const TsDbObjectId& solid,
+                                 int activate, int noCentring, int componentize)
+{
+    return makePart(part, context, solid, nullptr, activate, noCentring, componentize);
+}
+
+Fw::Status TsFwAppl::makePart(DbRef<TsFwPart>& part, TsMeDatabaseContext* context, const TsDbObjectId& solid,
+                              BODY* body, int activate, int noCentring, int componentize)
+{
+    part = DbRef<TsFwPart>();
+    TsAsmInternalApi* api = assemblyService();
+    TsDbObjectId block, assembly;
+    TsDbDatabase* db = context ? context->database() : nullptr;
+    if (!api || !db || api->newPartBlock(db, block, assembly) != 0) {
+        // No part takes the body: it is not left behind.
+        FwApp::deleteBody(body);
+        return Fw::eGenericError;
+    }
+    part = solid.isNull() ? TsFwPart::make(context, body, block) : TsFwPart::make(context, solid, block);
+    if (part.isNull())
+        return Fw::eGenericError;
+    if (noCentring) {
+        DbRef<TsFwPart> w(part.id(), TsDb::kForWrite);
+        if (w.isOpen())
+            w->disableCentering();
+    }
+    const DbRef<TsFwDepMgr> mgr = getDepMgr(db);
+    TsFwPartInstance instance;
+    if (componentize) {
+        TsDbObjectIdArray path;
+        if (api->newPartInstancePath(part.id(), assembly, path) != 0)
+            return Fw::eGenericError;
+        instance = TsFwPartInstance(part, path);
+    }
+    Fw::Status status = Fw::eOk;
+    {
+        DbRef<TsFwDepMgr> w(mgr.id(), TsDb::kForWrite);
+        status = w.isOpen() ? w->updateModel(1, 1, nullptr) : Fw::eGenericError;
+    }
+    if (componentize && activate)
+        setActivePart(instance, 0);
+    return status;
+}
+
+Fw::Status TsFwAppl::makeDefaultPart(DbRef<TsFwPart>& part, int noCentring)
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (info) {
+        DbRef<TsFwAppl> host(info->getHostAppl().id(), TsDb::kForRead);
+        if (host.isOpen() && !host->activePart().isNull())
+            return kActivePartExists;
+    }
+    TsFwDepNodeDbContext context;
+    return makeNewPart(part, &context, 1, noCentring, nullptr, 1);
+}

@@ -10,7 +10,10 @@
 #include <BRep_Tool.hxx>
 #include <Geom_Plane.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -87,11 +90,21 @@ outcome api_slice(BODY* body, BODY* sheet, const unit_vector& normal, BODY*& wir
                 section.Approximation(Standard_True);
                 section.Build();
                 if (!section.IsDone()) throw Standard_Failure("section failed");
+                // A crossing along an edge of the body (a seam, say) has no face of its own
+                // from the engine: it is the body's edge, named by its face when it has one.
+                TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+                TopExp::MapShapesAndAncestors(solid, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
                 Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape;
                 for (TopExp_Explorer x(section.Shape(), TopAbs_EDGE); x.More(); x.Next()) {
                     edges->Append(x.Current());
                     TopoDS_Shape face;
-                    if (section.HasAncestorFaceOn1(x.Current(), face)) made_by.emplace_back(x.Current(), face);
+                    if (section.HasAncestorFaceOn1(x.Current(), face)) {
+                        made_by.emplace_back(x.Current(), face);
+                    } else if (const int i = facesOfEdge.FindIndex(x.Current())) {
+                        TopTools_MapOfShape distinct;
+                        for (const TopoDS_Shape& f : facesOfEdge(i)) distinct.Add(f);
+                        if (distinct.Extent() == 1) made_by.emplace_back(x.Current(), facesOfEdge(i).First());
+                    }
                 }
                 if (edges->IsEmpty()) {
                     empty = true;

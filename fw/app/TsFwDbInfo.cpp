@@ -131,8 +131,9 @@ const TsFwVersion& TsFwDbInfo::calcDatabaseVersion()
     TsDbDatabase* db = database();
     if (db->namedObjectsDictionaryId().isNull())
     {
-        // The drawing is still being read: nothing can be known yet and nothing
-        // is kept; the running version answers until the read is done.
+        // An empty database (made to read a file into, before the read starts):
+        // nothing can be known yet and nothing is kept. While a file is read the
+        // dictionary is there and the record is read on demand.
         mVersion = TsFwVersion();
         return imageVersion();
     }

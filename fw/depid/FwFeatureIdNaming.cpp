@@ -4,7 +4,7 @@
 
 namespace FwDepId {
 
-BODY* bodyOf(const DbRef__TsFwBodyId& bodyId)
+const BODY* bodyOf(const DbRef__TsFwBodyId& bodyId)
 {
     if (bodyId.isNull())
         return nullptr;

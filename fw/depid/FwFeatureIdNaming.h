@@ -22,7 +22,7 @@ constexpr Fw::Status eAmbiguousMatch = static_cast<Fw::Status>(5020);         //
 using InstancePairs = FwInstanceFeatureSet;
 
 // The body of a body id (null when the id is null or has none).
-BODY* bodyOf(const DbRef__TsFwBodyId& bodyId);
+const BODY* bodyOf(const DbRef__TsFwBodyId& bodyId);
 // The id's surfaces in the body id's body (5000 without a body), as the feature
 // id finds them.
 Fw::Status findSurfaces(const TsFwFeatureId& id, const DbRef__TsFwBodyId& bodyId, ENTITY_LIST& surfaces);

@@ -1,34 +1,44 @@
 #pragma once
-// The dependency-graph node that stands for the solid body of one part. Every
-// topology id reaches the part's current kernel body through it. A body id
-// without a part takes its body from a source registered by whoever holds
-// such bodies (setBodySource); without one it has no body.
+// The dependency node that stands for the solid body of one part. Dependency ids
+// reach the part's current kernel body through it; it depends on the part's base
+// feature, so it follows the start of the part's feature chain in the graph.
+// Only the file and undo filers carry its part reference.
+#include "app/FwRxClass.h"
 #include "depmgr/TsFwDepNode.h"
 
 class BODY;
 
 class TsFwBodyId : public TsFwDepNode {
+public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwBodyId);
 
-    // Gives the current kernel body of a part (null when it has none).
-    using BodySource = BODY* (*)(const TsDbObjectId& part);
-
     TsFwBodyId() = default;
-    explicit TsFwBodyId(const DbRef__TsFwPart& part) : mPart(part) {}
-    ~TsFwBodyId() override = default;
+    // Keeps the part and makes the part's base feature its input (when it has one).
+    explicit TsFwBodyId(DbRef<TsFwPart>& part);
+    TsFwBodyId(const TsFwBodyId& other);
+    TsFwBodyId& operator=(const TsFwBodyId& other);
+    ~TsFwBodyId() override;
 
-    BODY* body() const;
-    DbRef__TsFwPart part() const override { return mPart; }
+    // The part's current kernel body (null when the part does not open).
+    const BODY* body() const;
+    DbRef<TsFwPart> part() const override { return DbRef<TsFwPart>(mPart.id()); }
+    // Points the node at another part (records undo).
+    void setPart(const DbRef<TsFwPart>& part);
+    int copyFields(TsFwBodyId* target);
 
-    static void setBodySource(BodySource source);
-
-    Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // A replica made for another part (the resolver's target part) becomes that
+    // part's body id.
+    int replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef<TsMeDGrNode>& out) const override;
     void printNodeSpecificData(std::string& out) const override;
 
+protected:
+    // Nothing to compute: the body belongs to the part.
+    Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
+
 private:
-    DbRef__TsFwPart mPart;
+    DbRef<TsFwPart> mPart;
 };
 
 using DbRef__TsFwBodyId = DbRef<TsFwBodyId>;

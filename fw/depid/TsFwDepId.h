@@ -84,7 +84,7 @@ class TsFwDepId : public TsFwDepNode {
     const DbRefTsMeValSet<TsMeObject>& reactors() const { return mReactors; }
 
     // The body id's current body (null when there is none).
-    BODY* body() const { return FwDepId::bodyOf(mBodyId); }
+    const BODY* body() const { return FwDepId::bodyOf(mBodyId); }
 
     // Topology queries, each answering the count of its output list.
     static int getFacesOnSurface(const BODY* body, const SURFACE* surface, ENTITY_LIST& faces);

@@ -70,7 +70,7 @@ Fw::Status TsFwFaceIdResolver::compute(const DbRef__TsFwBodyId& bodyId, ENTITY_L
         if (st == FwDepId::eNotFound)
             return FwDepId::eNotFound;
         if (st == Fw::eOk) {
-            BODY* body = FwDepId::bodyOf(bodyId);
+            const BODY* body = FwDepId::bodyOf(bodyId);
             if (body == nullptr)
                 return FwDepId::eNotFound;
             ENTITY_LIST onSurface;

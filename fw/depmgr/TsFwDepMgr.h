@@ -65,6 +65,30 @@ class TsFwDepMgr : public TsMeDGraph {
     Fw::Status eraseForwardNodes();
     static int localTopSort(TsMeDGrNodeTsMeDbRefArray& nodes);
 
+    // Affected-node determination before structural changes (see
+    // TsFwDepMgrAffected.cpp). The node sets come in compute order.
+    // The nodes that fail when `nodes` are recomputed, respectively unsuppressed
+    // (a trial update under a transient decorator state).
+    void findComputeAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, TsMeDGrNodeTsMeDbRefArray& failing);
+    void findUnsuppressFailedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, TsMeDGrNodeTsMeDbRefArray& failing);
+    // The failing nodes left when failing sketches give up failing auxiliary
+    // dependency ids, and those (sketch, id) pairs; the graph is left as it was.
+    void findMinimumSetComputeAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes,
+                                            TsMeDGrNodeTsMeDbRefArray& failing,
+                                            TsMeDGrNodeTsMeDbRefArray& sketches, TsMeDGrNodeTsMeDbRefArray& ids);
+    // The nodes lost when `nodes` are deleted even after every soft dependency
+    // is cut: 0, 5000, or a shell's failing status.
+    Fw::Status findDeleteAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, TsMeDGrNodeTsMeDbRefArray& affected,
+                                       bool hardShells, bool minimumSet, bool dropSoftFailures, bool addArrays,
+                                       bool featurePartsOnly);
+    // Cuts the auxiliary dependencies of the sketches on the ids (parallel lists).
+    void removeSoftFailures(const TsMeDGrNodeTsMeDbRefArray& sketches, const TsMeDGrNodeTsMeDbRefArray& ids);
+    void findSuppressAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, TsMeDGrNodeTsMeDbRefArray& affected, int a,
+                                   int b);
+    void findUnsuppressAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, TsMeDGrNodeTsMeDbRefArray& affected,
+                                     TsMeDGrNodeTsMeDbRefArray& failing, int spare, int withToolBodies);
+    int usedAsToolBody(const DbRef__TsFwPart& part) const;
+
     // Edge filters.
     static int bFeatureOrderingEdges(const DbRef<TsMeDGrEdgeNode>& e);
     static int bParametricBooleanOrderingEdges(const DbRef<TsMeDGrEdgeNode>& e);
@@ -143,6 +167,10 @@ class TsFwDepMgr : public TsMeDGraph {
 
 private:
     void deleteChain();
+    Fw::Status removeSoftDeleteDependencies(const TsMeDGrNodeTsMeDbRefArray& nodes,
+                                            TsMeDGrNodeTsMeDbRefArray& affected, bool hardShells,
+                                            TsMeDGrNodeTsMeDbRefArray& dependents,
+                                            TsMeDGrNodeTsMeDbRefArray& dependencies);
     Tsrn::ErrorStatus readOldLayout(TsDbDwgFiler* filer, const TsFwVersion& version);
     TsFwDepMgrStateSketchModified* sketchModifiedState() const;
 

@@ -4,6 +4,7 @@
 #include "TsFwDepMgrStateStable.h"
 #include "TsFwDepMgrStateUpdateFailure.h"
 #include "src/FwStateAcceptance.h"
+#include "src/FwPartAccess.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeStatus.h>
@@ -178,6 +179,15 @@ long TsFwDepMgrState::lastIndexToCompute() const
     TsFwDepMgr* mgr = manager();
     return mgr != nullptr ? mgr->nbrChangedNodes() - 1 : -1;
 }
+
+BODY* TsFwDepMgrState::body(const DbRef__TsFwPart& part) const
+{
+    BODY* b = nullptr;
+    FwPartAccess::read(part.id(), [&](const TsFwPart& p) { b = p.getBody(); });
+    return b;
+}
+
+void TsFwDepMgrState::setBody(const DbRef__TsFwPart&, BODY*) {}
 
 bool TsFwDepMgrState::isFiled(TsDb::FilerType kind) const
 {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+class BODY;
 class TsFwDepMgr;
 class TsFwPart;
 // Parts whose bodies an update changes, in the order they were found.
@@ -134,6 +135,9 @@ public:
     virtual Fw::Status setup();
     virtual Fw::Status cleanup();
     virtual long lastIndexToCompute() const;
+    // The body a node of the part computes on: the part's own, or a trial's copy.
+    virtual BODY* body(const DbRef__TsFwPart& part) const;
+    virtual void setBody(const DbRef__TsFwPart& part, BODY* body);
 
     // The update protocol, in the order an update calls it.
     virtual Fw::Status determineAffectedNodes();

@@ -2,7 +2,20 @@
 
 #include "TsFwDepMgr.h"
 
-TsFwDepMgrStateDetermineUnsuppressFailures::TsFwDepMgrStateDetermineUnsuppressFailures(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrDecoratorState(mgr, Wrapping::Opaque) {}
+TsFwDepMgrStateDetermineUnsuppressFailures::TsFwDepMgrStateDetermineUnsuppressFailures(
+    const DbRef__TsFwDepMgr& mgr, const TsMeDGrNodeTsMeDbRefArray& seeds)
+    : TsFwDepMgrTrialState(mgr, seeds)
+{
+}
+
 TsFwDepMgrStateDetermineUnsuppressFailures::~TsFwDepMgrStateDetermineUnsuppressFailures() = default;
 
-Fw::Status TsFwDepMgrStateDetermineUnsuppressFailures::changeState(TsFwDepMgrState* newState) { return applyRule(Rule::RefuseAll, newState); }
+Fw::Status TsFwDepMgrStateDetermineUnsuppressFailures::determineAffectedNodes()
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    saveChangedList();
+    mgr->setChangedNodes(mSeeds);
+    return changedToAffected();
+}

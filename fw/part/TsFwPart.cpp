@@ -1,6 +1,7 @@
 #include "part/TsFwPart.h"
 
 #include "app/TsFwAppl.h"
+#include "depid/TsFwBodyId.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "history/FwHistoryStopGap.h"
 #include "history/TsFwHistoryMgr.h"
@@ -139,6 +140,10 @@ DbRef<TsFwPart> TsFwPart::make(TsMeDatabaseContext* context, const TsDbObjectId&
     TsFwPart* opened = nullptr;
     if (tsdbOpenObject(opened, partId, TsDb::kForWrite) == Tsrn::eOk) {
         opened->setPropertiesFrom(solid);
+        // The body id was made for the part's first id.
+        DbRef<TsFwBodyId> bodyId(opened->mBodyId.id(), TsDb::kForWrite);
+        if (bodyId.isOpen())
+            bodyId->setPart(DbRef<TsFwPart>(partId));
         opened->close();
     }
     solid->erase();
@@ -146,12 +151,33 @@ DbRef<TsFwPart> TsFwPart::make(TsMeDatabaseContext* context, const TsDbObjectId&
     return DbRef<TsFwPart>(partId);
 }
 
-Fw::Status TsFwPart::initializeBaseFeatures(BODY* body, TsMeDatabaseContext*)
+Fw::Status TsFwPart::initializeBaseFeatures(BODY* body, TsMeDatabaseContext* context)
 {
     assertWriteEnabled();
     // The base feature class does not run here yet: the part holds the body itself.
     setBody(body);
+    // A live body-id node stands for the part's body.
+    DbRef<TsFwBodyId> live(mBodyId.id());
+    if (!mBodyId.isNull() && live.open(TsDb::kForRead) == Tsrn::eOk && !live->isErased())
+        return Fw::eOk;
+    live.release();
+    if (!context)
+        return Fw::eOk;
+    DbRef<TsFwPart> self(objectId());
+    auto* node = new TsFwBodyId(self);
+    if (node->addToDatabase(context) == nullptr) {
+        delete node;
+        return Fw::eOk;
+    }
+    mBodyId.setId(node->objectId());
+    node->close();
     return Fw::eOk;
+}
+
+void TsFwPart::setBodyId(const DbRef<TsFwBodyId>& bodyId)
+{
+    assertWriteEnabled();
+    mBodyId.setId(bodyId.id());
 }
 
 // --- feature array ---------------------------------------------------------

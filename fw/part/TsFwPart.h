@@ -19,6 +19,7 @@
 class BODY;
 class ENTITY;
 class ENTITY_LIST;
+class FwPartTags;
 class TsFwBase;
 class TsFwBodyId;
 class TsFwDepMgr;
@@ -102,6 +103,8 @@ class TsFwPart : public TsDbBody {
     std::uint16_t partFlags() const { return readable().mPartFlags; }
     const DbRef<TsFwBase>& base() const { return readable().mBase; }
     const DbRef<TsFwBodyId>& bodyId() const { return readable().mBodyId; }
+    // The body-id node that stands for this part's body (write-enables the part).
+    void setBodyId(const DbRef<TsFwBodyId>& bodyId);
     const DbRef<TsFwParamScope>& paramScope() const { return readable().mParamScope; }
     const DbRef<TsFwMetaTable>& table() const { return readable().mTable; }
     DbRef<TsFwMetaTable>& table();
@@ -196,6 +199,9 @@ private:
     void writeIdTagReferences(TsDbDwgFiler* filer) const;
     void readIdTagReferences(TsDbDwgFiler* filer);
     void rememberStream(TsFwHistoryStream* stream);
+    // References of the surface-modification and curve owner tags, in order.
+    static void writeTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags);
+    static Tsrn::ErrorStatus readTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags, const TsFwVersion& version);
 
     BODY* mPhysicalBody = nullptr;
     TsFwFeatureTsMeDbRefArray mFeatures;

@@ -4,6 +4,8 @@
 #include "part/TsFwPart.h"
 
 #include "app/TsFwAppl.h"
+#include "depid/ATTRIB_OWNTAG.h"
+#include "depid/ATTRIB_SMODTAG.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwParentFeatureIdList.h"
@@ -74,6 +76,79 @@ Tsrn::ErrorStatus readFeatures(TsDbDwgFiler* filer, TsFwFeatureTsMeDbRefArray& f
     return filer->filerStatus();
 }
 } // namespace
+
+Tsrn::ErrorStatus dwgOutSmodTagRef(const DbRef__TsFwFeature& ref, TsDbDwgFiler* filer)
+{
+    switch (filer->filerType()) {
+    case TsDb::kFileFiler:
+    case TsDb::kUndoFiler:
+    case TsDb::kIdFiler:
+    case TsDb::kDeepCloneFiler:
+    case TsDb::kWblockCloneFiler:
+        return ref.dwgOutFields(filer);
+    default:
+        return filer->filerStatus();
+    }
+}
+
+Tsrn::ErrorStatus dwgInSmodTagRef(DbRef__TsFwFeature& ref, TsDbDwgFiler* filer, const TsFwVersion& version)
+{
+    switch (filer->filerType()) {
+    case TsDb::kFileFiler:
+        if (version <= TsFwVersion(3, 0, 0, 5)) {
+            // Older drawings kept a reference array of which the first counts.
+            std::uint32_t n = 0;
+            if (filer->readUInt32(&n) != Tsrn::eOk)
+                return filer->filerStatus();
+            if (n > filer->size()) {
+                filer->setFilerStatus(Tsrn::eEndOfFile);
+                return filer->filerStatus();
+            }
+            DbRef__TsFwFeature first;
+            for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
+                DbRef__TsFwFeature r;
+                r.dwgInFields(filer);
+                if (i == 0)
+                    first = r;
+            }
+            ref = first;
+            return filer->filerStatus();
+        }
+        return ref.dwgInFields(filer);
+    case TsDb::kUndoFiler:
+    case TsDb::kIdFiler:
+    case TsDb::kDeepCloneFiler:
+    case TsDb::kWblockCloneFiler:
+        return ref.dwgInFields(filer);
+    default:
+        return filer->filerStatus();
+    }
+}
+
+void TsFwPart::writeTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags)
+{
+    for (ENTITY* e : tags.smodTags())
+        dwgOutSmodTagRef(static_cast<ATTRIB_SMODTAG*>(e)->feature(), filer);
+    for (ENTITY* e : tags.ownerTags())
+        static_cast<ATTRIB_OWNTAG*>(e)->feature().dwgOutFields(filer);
+}
+
+Tsrn::ErrorStatus TsFwPart::readTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags, const TsFwVersion& version)
+{
+    for (ENTITY* e : tags.smodTags()) {
+        DbRef__TsFwFeature ref;
+        if (dwgInSmodTagRef(ref, filer, version) != Tsrn::eOk)
+            return filer->filerStatus();
+        static_cast<ATTRIB_SMODTAG*>(e)->setFeature(ref);
+    }
+    for (ENTITY* e : tags.ownerTags()) {
+        DbRef__TsFwFeature ref;
+        if (ref.dwgInFields(filer) != Tsrn::eOk)
+            return filer->filerStatus();
+        static_cast<ATTRIB_OWNTAG*>(e)->setFeature(ref);
+    }
+    return filer->filerStatus();
+}
 
 // The class-wide filing context and the kernel's standard-save flag for the
 // length of one part filing; filings may nest.
@@ -166,6 +241,7 @@ Tsrn::ErrorStatus TsFwPart::writeRecord(TsDbDwgFiler* filer) const
     FwPartTags tags(mPhysicalBody, scanHistory ? mHistoryStream : nullptr, 1);
     for (ENTITY* e : tags.faceTags())
         static_cast<ATTRIB_STAG*>(e)->featureId().dwgOutFields(filer, 1);
+    writeTagFeatures(filer, tags);
     if (undo)
         filer->writeInt32(mRestoreVisibilityFrom);
     return filer->filerStatus();
@@ -176,6 +252,7 @@ void TsFwPart::writeIdTagReferences(TsDbDwgFiler* filer) const
     FwPartTags tags(mPhysicalBody, nullptr, 0);
     for (ENTITY* e : tags.faceTags())
         static_cast<ATTRIB_STAG*>(e)->featureId().dwgOutFields(filer, 0);
+    writeTagFeatures(filer, tags);
 }
 
 void TsFwPart::readIdTagReferences(TsDbDwgFiler* filer)
@@ -188,6 +265,7 @@ void TsFwPart::readIdTagReferences(TsDbDwgFiler* filer)
             return;
         tag->setFeatureId(id);
     }
+    readTagFeatures(filer, tags, TsFwAppl::getImageVersion());
 }
 
 Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
@@ -354,6 +432,8 @@ Tsrn::ErrorStatus TsFwPart::readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* hist
         tag->setFeatureId(id);
     }
     if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    if (readTagFeatures(filer, tags, v) != Tsrn::eOk)
         return filer->filerStatus();
 
     if (historyMgr && historyMgr->isHistoryStreamCorrupt() && body) {

@@ -1,6 +1,7 @@
 #pragma once
 // Internal state of a database, shared by the files that implement it.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,8 @@ public:
     // File
     std::string m_fileName;
     std::vector<TsDbLoadProblem> m_problems;
+    // Set while a drawing file is read: reads the object of a stub not read yet.
+    std::function<void(const TsDbStub*)> m_readOnDemand;
     std::string m_lastError;
     bool m_modified = false;
 
@@ -137,6 +140,8 @@ std::vector<TsDbCloneReactor*> tsdbCloneReactors();
 
 // Direct access to an object of the database, without opening it (internal use).
 TsDbObject* tsdbObjectOf(const TsDbObjectId& id);
+// While its drawing file is read, reads the object of a stub not read yet.
+void tsdbReadIfPending(TsDbStub* stub);
 // Exchanges the ids (and handles) of two objects of one database.
 void tsdbSwapIdentities(TsDbObject* a, TsDbObject* b, bool swapXdata, bool swapExtDict);
 // Sets the erased flag without the erase protocol (undo and load).

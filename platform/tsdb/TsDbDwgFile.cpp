@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sqlite3.h>
 #include <string>
 #include <unistd.h>
@@ -454,7 +455,23 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
     bool savedRecording = d.m_undoRecording;
     d.m_undoRecording = false;
     std::vector<TsDbObject*> made(rows.size(), nullptr);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    // Objects are read in file order; one opened while the file is read (an object
+    // that needs another to know how to read itself) is read first, on demand. One
+    // opened while it is being read is seen as far as it has been read, and is not
+    // read again, so a cycle ends.
+    enum class ReadState : std::uint8_t { Unread, Reading, Done };
+    std::vector<ReadState> states(rows.size(), ReadState::Unread);
+    std::unordered_map<const TsDbStub*, std::size_t> rowOf;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rowOf[d.stubFor(rows[i].handle, false)] = i;
+    std::function<void(std::size_t)> readRow = [&](std::size_t i) {
+        if (states[i] != ReadState::Unread)
+            return;
+        states[i] = ReadState::Reading;
+        struct Finish {
+            ReadState& state;
+            ~Finish() { state = ReadState::Done; }
+        } finish{states[i]};
         const Row& row = rows[i];
         TsDbStub* stub = d.stubFor(row.handle, false);
         auto leaveOut = [&](const std::string& message) {
@@ -463,7 +480,7 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         };
         if (row.owner != 0 && d.m_stubs.count(row.owner) == 0) {
             leaveOut("object " + hex(row.handle) + " (" + row.cls + ") has a missing owner " + hex(row.owner));
-            continue;
+            return;
         }
         const TsRxClass* cls = tsrxClassByName(row.cls.c_str());
         TsRxObject* made0 = cls != nullptr ? cls->create() : nullptr;
@@ -519,7 +536,7 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
             stub->obj = nullptr;
             delete obj;
             leaveOut("object " + hex(row.handle) + " (" + row.cls + "): " + what);
-            continue;
+            return;
         }
         for (std::uint64_t h : filer.dangling)
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
@@ -530,7 +547,23 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
                                     "object " + hex(row.handle) + ": class " + row.cls + " " + proxyReason
                                         + "; kept as a proxy"});
         made[i] = obj;
+    };
+    d.m_readOnDemand = [&](const TsDbStub* stub) {
+        auto it = rowOf.find(stub);
+        if (it != rowOf.end())
+            readRow(it->second);
+    };
+    // The named-object dictionary can be looked in while the file is read.
+    {
+        auto it = header.find("namedObjects");
+        std::uint64_t h = 0;
+        if (it != header.end() && parseHandle(it->second, h))
+            if (TsDbStub* stub = d.stubFor(h, false))
+                d.m_nod = TsDbObjectId(stub);
     }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        readRow(i);
+    d.m_readOnDemand = nullptr;
     d.m_undoRecording = savedRecording;
 
     // Header: the roots of the drawing must be there, of the right kind.

@@ -25,7 +25,17 @@ TsDbObject::~TsDbObject()
         r->goodbye(this);
 }
 
-TsDbObject* tsdbObjectOf(const TsDbObjectId& id) { return id.stub() != nullptr ? id.stub()->obj : nullptr; }
+void tsdbReadIfPending(TsDbStub* stub)
+{
+    if (stub != nullptr && stub->obj == nullptr && !stub->erased && stub->db != nullptr && stub->db->impl()->m_readOnDemand)
+        stub->db->impl()->m_readOnDemand(stub);
+}
+
+TsDbObject* tsdbObjectOf(const TsDbObjectId& id)
+{
+    tsdbReadIfPending(id.stub());
+    return id.stub() != nullptr ? id.stub()->obj : nullptr;
+}
 
 void tsdbSetErasedFlag(TsDbObject* obj, bool erased)
 {
@@ -102,6 +112,7 @@ Tsrn::ErrorStatus tsdbOpenObject(TsDbObject*& obj, const TsDbObjectId& id, TsDb:
     if (id.isNull())
         return Tsrn::eNullObjectId;
     TsDbStub* stub = id.stub();
+    tsdbReadIfPending(stub);
     if (stub->obj == nullptr)
         return stub->erased ? Tsrn::eWasErased : Tsrn::eKeyNotFound;
     if (stub->erased && !openErased)

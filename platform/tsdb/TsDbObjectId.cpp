@@ -3,9 +3,17 @@
 
 const TsDbObjectId TsDbObjectId::kNull;
 
-bool TsDbObjectId::isValid() const { return m_stub != nullptr && m_stub->obj != nullptr; }
+bool TsDbObjectId::isValid() const
+{
+    tsdbReadIfPending(m_stub);
+    return m_stub != nullptr && m_stub->obj != nullptr;
+}
 
-bool TsDbObjectId::isErased() const { return m_stub != nullptr && (m_stub->erased || m_stub->obj == nullptr); }
+bool TsDbObjectId::isErased() const
+{
+    tsdbReadIfPending(m_stub);
+    return m_stub != nullptr && (m_stub->erased || m_stub->obj == nullptr);
+}
 
 bool TsDbObjectId::isEffectivelyErased() const
 {

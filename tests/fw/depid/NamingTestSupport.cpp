@@ -2,8 +2,10 @@
 
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/geometry.h>
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ TSRX_DXF_DEFINE_MEMBERS(FwTestBlockFeature, TsFwFeature, 25, 0, 0, "FWTESTBLOCKF
 TSRX_DXF_DEFINE_MEMBERS(FwTestCutFeature, TsFwFeature, 25, 0, 0, "FWTESTCUTFEATURE", "FwNamingTests");
 
 BODY* NamingFixture::body = nullptr;
+TsDbObjectId NamingFixture::part;
 
 namespace {
 
@@ -24,7 +27,16 @@ void nameFace(FACE* face, const TsDbObjectId& feature, int surfaceId)
     new ATTRIB_STAG(face->geometry(), TsFwParentFeatureIdList(), DbRef__TsFwFeature(feature), surfaceId);
 }
 
-BODY* bodyOfPart(const TsDbObjectId&) { return NamingFixture::body; }
+// The part takes the new body (the host deletes the one it held).
+bool giveToPart(BODY* b)
+{
+    DbRef<TsFwPart> p(NamingFixture::part, TsDb::kForWrite);
+    if (!p.isOpen())
+        return false;
+    p->setBaseBody(b);
+    NamingFixture::body = b;
+    return true;
+}
 
 } // namespace
 
@@ -47,10 +59,7 @@ Fw::Status FwTestBlockFeature::compute(const TsFwComputeContext&)
             if (near(lo[axis], hi[axis]))
                 nameFace(f, objectId(), sideOfAxis[axis] + (near(lo[axis], size[axis]) ? 1 : 0));
     }
-    if (NamingFixture::body != nullptr)
-        api_del_entity(NamingFixture::body);
-    NamingFixture::body = b;
-    return Fw::eOk;
+    return giveToPart(b) ? Fw::eOk : Fw::eGenericError;
 }
 
 Fw::Status FwTestCutFeature::compute(const TsFwComputeContext&)
@@ -81,8 +90,16 @@ NamingFixture::NamingFixture()
         FwTestCutFeature::desc();
         tsrxBuildClassHierarchy();
     }
-    TsFwBodyId::setBodySource(&bodyOfPart);
-    auto* node = new TsFwBodyId;
+    TsDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+    if (ms != nullptr) {
+        auto* p = new TsFwPart;
+        EXPECT_EQ(ms->appendTsDbEntity(part, p), Tsrn::eOk);
+        p->close();
+        ms->close();
+    }
+    DbRef<TsFwPart> partRef(part);
+    auto* node = new TsFwBodyId(partRef);
     TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr), 1);
     EXPECT_NE(node->addToDatabase(&ctx), nullptr);
     bodyId = node->objectId();
@@ -91,10 +108,9 @@ NamingFixture::NamingFixture()
 
 NamingFixture::~NamingFixture()
 {
-    TsFwBodyId::setBodySource(nullptr);
-    if (body != nullptr)
-        api_del_entity(body);
+    // The part's drawing goes with the document and takes the body along.
     body = nullptr;
+    part = TsDbObjectId();
 }
 
 namespace {

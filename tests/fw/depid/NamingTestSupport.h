@@ -37,8 +37,9 @@ public:
 };
 
 struct NamingFixture : GraphFixture {
-    // The body the features make; the body id's body.
+    // The body the features make, held by the part the body id stands for.
     static BODY* body;
+    static TsDbObjectId part;
     TsDbObjectId bodyId;
     // The block: every edit recomputes the chain from it, as the body holds no history.
     TsDbObjectId base;

@@ -1,6 +1,6 @@
 // The SURFACE_ID tag on real kernel operations: what each owner notification
 // does to it, its save format, and the queries over an entity's tags.
-#include "FeatureTestSupport.h"
+#include "FeaturePartSupport.h"
 
 #include "depid/ATTRIB_STAG.h"
 #include "depid/StagCursor.h"
@@ -47,11 +47,11 @@ std::vector<long> surfaceIds(const ENTITY* e)
     return out;
 }
 
-class SurfaceIdTags : public FeatureDbTest {
+class SurfaceIdTags : public FeaturePartTest {
 protected:
     void SetUp() override
     {
-        FeatureDbTest::SetUp();
+        FeaturePartTest::SetUp();
         f1 = feature("Extrude1");
         f2 = feature("Extrude2");
     }
@@ -283,25 +283,7 @@ TEST_F(SurfaceIdTags, SortedByFeatureFollowsThePartOrder)
     tag(s, other, 2); // in no part: keeps its place
     tag(s, f2, 1);
     tag(s, f1, 3);
-    // f1 then f2 in one part.
-    TsDbObjectId partId;
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        ASSERT_EQ(tsdbOpenObject(ms, mDb->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
-        auto* part = new TsFwPart;
-        ASSERT_EQ(ms->appendTsDbEntity(partId, part), Tsrn::eOk);
-        ms->close();
-        TsFwFeatureTsMeDbRefArray features;
-        features.append(f1);
-        features.append(f2);
-        part->installAtFeatureIdx(0, features);
-        part->close();
-        for (const DbRef__TsFwFeature& f : {f1, f2}) {
-            DbRef<FwTestFeature> w(f.id(), TsDb::kForWrite);
-            ASSERT_TRUE(w.isOpen());
-            w->mPart = DbRef__TsFwPart(partId);
-        }
-    }
+    makePart({f1, f2});
     ENTITY_LIST out;
     out.add(b);
     EXPECT_EQ(getStagsSortedByFeature(s, out), 4);

@@ -2,7 +2,7 @@
 // carry an id before and after an upstream edit, limited matching of fillet
 // faces during an upgrade compute, the face-id map of two bodies, and the
 // repairs and replication of ids.
-#include "FeatureTestSupport.h"
+#include "FeaturePartSupport.h"
 
 #include "app/TsFwEditorReactor.h"
 #include "depid/ATTRIB_STAG.h"
@@ -15,7 +15,6 @@
 #include "feature/TsFwFeatureId.h"
 #include "part/TsFwPart.h"
 
-#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -56,41 +55,21 @@ std::vector<FACE*> faces(BODY* b)
     return out;
 }
 
-class FeatureIdMatching : public FeatureDbTest {
+class FeatureIdMatching : public FeaturePartTest {
 protected:
     void SetUp() override
     {
-        FeatureDbTest::SetUp();
+        FeaturePartTest::SetUp();
         extrude = feature("Extrude1");
         cut = feature("Cut1");
         later = feature("Extrude2");
         makePart({extrude, cut, later});
     }
-    // A part whose feature list holds the features in this order.
-    void makePart(std::initializer_list<DbRef__TsFwFeature> members)
-    {
-        TsDbObjectId partId;
-        TsDbBlockTableRecord* ms = nullptr;
-        ASSERT_EQ(tsdbOpenObject(ms, mDb->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
-        auto* part = new TsFwPart;
-        ASSERT_EQ(ms->appendTsDbEntity(partId, part), Tsrn::eOk);
-        ms->close();
-        TsFwFeatureTsMeDbRefArray features;
-        for (const DbRef__TsFwFeature& f : members)
-            features.append(f);
-        part->installAtFeatureIdx(0, features);
-        part->close();
-        for (const DbRef__TsFwFeature& f : members) {
-            DbRef<FwTestFeature> w(f.id(), TsDb::kForWrite);
-            ASSERT_TRUE(w.isOpen());
-            w->mPart = DbRef__TsFwPart(partId);
-        }
-    }
     void TearDown() override
     {
         for (BODY* b : mBodies)
             api_del_entity(b);
-        FeatureDbTest::TearDown();
+        FeaturePartTest::TearDown();
     }
 
     // The test part's body: a block of the given size whose six faces the

@@ -2,6 +2,8 @@
 // the body and the references of the body's face tags, matched by order.
 #include "PartFixture.h"
 
+#include "depid/ATTRIB_OWNTAG.h"
+#include "depid/ATTRIB_SMODTAG.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/TsFwParentFeatureIdList.h"
@@ -33,6 +35,20 @@ FaceTags faceTags(BODY* body)
             const TsFwFeatureId& id = static_cast<ATTRIB_STAG*>(a)->featureId();
             tags.emplace_back(id.leafFeature().id().handle(), id.surfaceId());
         }
+        for (ATTRIB* a = find_attrib(f->geometry(), get_ATTRIB_FW_TYPE(), get_ATTRIB_SMODTAG_TYPE()); a;
+             a = find_next_attrib(a, get_ATTRIB_FW_TYPE(), get_ATTRIB_SMODTAG_TYPE()))
+            tags.emplace_back(static_cast<ATTRIB_SMODTAG*>(a)->feature().id().handle(), -1);
+        out.push_back(tags);
+    }
+    // Then the owner tags of the edges' curves, one entry per edge.
+    ENTITY_LIST edges;
+    api_get_edges(body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        std::vector<std::pair<TsDbHandle, long>> tags;
+        for (ATTRIB* a = find_attrib(static_cast<EDGE*>(edges[i])->geometry(), get_ATTRIB_FW_TYPE(),
+                                     get_ATTRIB_OWNTAG_TYPE());
+             a; a = find_next_attrib(a, get_ATTRIB_FW_TYPE(), get_ATTRIB_OWNTAG_TYPE()))
+            tags.emplace_back(static_cast<ATTRIB_OWNTAG*>(a)->feature().id().handle(), -2);
         out.push_back(tags);
     }
     return out;
@@ -61,7 +77,13 @@ TEST_F(PartFixture, ASavedPartReopensWithItsFeaturesFlagsBodyAndFaceTagsByOrder)
             new ATTRIB_STAG(s, TsFwParentFeatureIdList(), i % 2 ? hole : extrude, 100 + i);
             if (i == 0)
                 new ATTRIB_STAG(s, TsFwParentFeatureIdList(), hole, 7);
+            if (i == 3)
+                new ATTRIB_SMODTAG(s, hole);
         }
+        ENTITY_LIST edges;
+        api_get_edges(p->getBody(), edges);
+        new ATTRIB_OWNTAG(static_cast<EDGE*>(edges[2])->geometry(), extrude);
+        new ATTRIB_OWNTAG(static_cast<EDGE*>(edges[5])->geometry(), hole);
         before = faceTags(p->getBody());
     }
     const std::string path = file("part.dwg");

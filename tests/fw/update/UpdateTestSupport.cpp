@@ -3,6 +3,7 @@
 #include "acisutil/FwProgressPolling.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "depmgr/TsFwUpdateFailureInfo.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/api.h>
 #include <gkr/entity_list.h>
@@ -47,13 +48,24 @@ Fw::Status BlockNode::compute(const TsFwComputeContext&)
         return ok ? Fw::eOk : Fw::eAcisError;
     }
     UpdateFixture::order.push_back(name);
-    facesAtEntry = facesOf(UpdateFixture::body);
-    volumeAtEntry = volumeOf(UpdateFixture::body);
+    BODY* target = UpdateFixture::body;
+    if (!partId.isNull()) {
+        const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(depMgrId()));
+        target = mgr != nullptr ? mgr->currentState()->body(part()) : nullptr;
+        if (target == nullptr)
+            return Fw::eGenericError;
+    }
+    facesAtEntry = facesOf(target);
+    volumeAtEntry = volumeOf(target);
     if (behaviour == Behaviour::Soft)
         return Fw::eNodeExcluded;
+    if (behaviour == Behaviour::FailOnFailedInput)
+        for (const TsMeDGrConnection& c : predecessorConnections())
+            if (const TsMeDGrNode* in = tsmePeekNode(c.node); in != nullptr && in->isFlagBitOn(TsFwDepNode::kMarked))
+                return Fw::eGenericError;
     BODY* block = nullptr;
     if (!api_make_cuboid(1, 1, 1, block).ok() || !api_apply_transf(block, translate_transf(vector(3.0 * slot, 0, 0))).ok()
-        || !api_unite(block, UpdateFixture::body).ok())
+        || !api_unite(block, target).ok())
         return Fw::eAcisError;
     switch (behaviour) {
     case Behaviour::FailAfterAdd:
@@ -90,13 +102,28 @@ UpdateFixture::UpdateFixture()
 
 UpdateFixture::~UpdateFixture()
 {
-    api_del_entity(body);
+    if (part.isNull())
+        api_del_entity(body);
     body = nullptr;
 }
 
-TsDbObjectId UpdateFixture::addBlock(const std::string& name, Behaviour b)
+TsDbObjectId UpdateFixture::addBlock(const std::string& name, Behaviour b) { return addNode(new BlockNode, name, b); }
+
+void UpdateFixture::putInPart(const std::vector<TsDbObjectId>& nodes)
 {
-    auto* node = new BlockNode;
+    if (part.isNull()) {
+        TsFwDepNodeDbContext ctx(db, nullptr, 1);
+        BODY* b = body;
+        part = TsFwPart::make(&ctx, b, db->modelSpaceId()).id();
+        ASSERT_FALSE(part.isNull());
+        withMgr([&](TsFwDepMgr* m) { body = m->currentState()->body(DbRef__TsFwPart(part)); });
+    }
+    for (const TsDbObjectId& id : nodes)
+        withNode(id, [&](TsFwDepNode* n) { static_cast<BlockNode*>(n)->partId = part; });
+}
+
+TsDbObjectId UpdateFixture::addNode(BlockNode* node, const std::string& name, Behaviour b)
+{
     node->name = name;
     node->slot = static_cast<int>(name[0] - 'a') + 1;
     node->behaviour = b;

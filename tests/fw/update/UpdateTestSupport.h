@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-enum class Behaviour { Add, FailAfterAdd, ThrowAfterAdd, BreakAfterAdd, Soft };
+// FailOnFailedInput: adds its block, but fails when an input failed in a trial.
+enum class Behaviour { Add, FailAfterAdd, ThrowAfterAdd, BreakAfterAdd, Soft, FailOnFailedInput };
 
 class BlockNode : public TsFwDepNode {
     TSRX_DECLARE_MEMBERS(BlockNode);
@@ -25,8 +26,11 @@ public:
     // Set: the node moves this small body of its own instead (benchmark).
     BODY* own = nullptr;
     static double secondsInCompute;
+    // Set: the node belongs to this stand-in part and changes the body the
+    // model state hands out for it (the shared body, or a trial's copy).
+    TsDbObjectId partId;
 
-    DbRef__TsFwPart part() const override { return DbRef__TsFwPart(); }
+    DbRef__TsFwPart part() const override { return DbRef__TsFwPart(partId); }
     TsMeDBString userName() const override { return TsMeDBString(name.c_str()); }
     Fw::Status compute(const TsFwComputeContext&) override;
 };
@@ -35,11 +39,16 @@ struct UpdateFixture : GraphFixture {
     // The body the nodes change, and the names of the nodes in compute order.
     static BODY* body;
     static std::vector<std::string> order;
+    TsDbObjectId part;
 
     UpdateFixture();
     ~UpdateFixture();
 
     TsDbObjectId addBlock(const std::string& name, Behaviour b = Behaviour::Add);
+    // The same for a node of a derived test class.
+    TsDbObjectId addNode(BlockNode* node, const std::string& name, Behaviour b = Behaviour::Add);
+    // Makes the blocks nodes of one part that takes the shared body.
+    void putInPart(const std::vector<TsDbObjectId>& nodes);
     BlockNode* peek(const TsDbObjectId& id) const;
     Fw::Status update(TsFwUpdateFailureInfo** info = nullptr, int report = 1);
     FwModelState::Value state() const;

@@ -47,10 +47,13 @@ Tsrn::ErrorStatus TestRecord::dwgInFields(TsDbDwgFiler* f)
     hardRef = h;
     softRef = s;
     child = c;
+    if (s_onFileRead && f->filerType() == TsDb::kFileFiler)
+        s_onFileRead(this);
     return f->filerStatus();
 }
 
 bool TestRecord::s_askForProxy = false;
+std::function<void(TestRecord*)> TestRecord::s_onFileRead;
 
 Tsrn::ErrorStatus TestRecord::subClose()
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include "support/TempDir.h"
 #include <tsdb/TsDbObject.h>
@@ -29,6 +30,8 @@ class TestRecord : public TsDbObject {
     int reallyClosingSeen = 0;
     // While set, reading from a drawing file answers "keep me as in the file".
     static bool s_askForProxy;
+    // While set, called at the end of every read from a drawing file.
+    static std::function<void(TestRecord*)> s_onFileRead;
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;

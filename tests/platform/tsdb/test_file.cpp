@@ -210,6 +210,56 @@ TEST(DrawingFile, AnObjectThatAsksToStayAsInTheFileIsKeptAsAProxy)
     r->close();
 }
 
+TEST(DrawingFile, AnObjectOpenedWhileTheFileIsReadIsReadFirstAndACycleEnds)
+{
+    const std::string path = tempPath("on-demand.dwg");
+    TsDbHandle first, second;
+    {
+        TsDbDatabase db;
+        auto* a = new TestRecord;
+        a->value = 1;
+        const TsDbObjectId aId = addNamed(&db, "a", a);
+        auto* b = new TestRecord;
+        b->value = 2;
+        const TsDbObjectId bId = addNamed(&db, "b", b);
+        TestRecord* r = nullptr;
+        ASSERT_EQ(tsdbOpenObject(r, aId, TsDb::kForWrite), Tsrn::eOk);
+        r->softRef = bId;
+        r->close();
+        ASSERT_EQ(tsdbOpenObject(r, bId, TsDb::kForWrite), Tsrn::eOk);
+        r->softRef = aId;
+        r->close();
+        first = aId.handle();
+        second = bId.handle();
+        ASSERT_EQ(db.saveAs(path.c_str()), Tsrn::eOk);
+    }
+    // Each object, as it is read, looks at the one it refers to.
+    std::vector<std::pair<std::int32_t, std::int32_t>> seen; // (reader, value seen or -1)
+    TestRecord::s_onFileRead = [&](TestRecord* self) {
+        TestRecord* other = nullptr;
+        std::int32_t value = -1;
+        if (tsdbOpenObject(other, self->softRef, TsDb::kForRead) == Tsrn::eOk) {
+            value = other->value;
+            other->close();
+        }
+        seen.emplace_back(self->value, value);
+    };
+    TsDbDatabase db(false);
+    const Tsrn::ErrorStatus es = db.readDwgFile(path.c_str());
+    TestRecord::s_onFileRead = nullptr;
+    ASSERT_EQ(es, Tsrn::eOk) << db.lastErrorMessage();
+    EXPECT_TRUE(db.loadProblems().empty());
+    ASSERT_LT(first.value(), second.value());
+    // The second is read while the first reads itself, and sees the first as far
+    // as it has been read; each is read once.
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{2, 1}, {1, 2}};
+    EXPECT_EQ(seen, expected);
+    TestRecord* r = nullptr;
+    ASSERT_EQ(tsdbOpenObject(r, idOf(db, first), TsDb::kForRead), Tsrn::eOk);
+    EXPECT_EQ(r->value, 1);
+    r->close();
+}
+
 struct Damage {
     const char* name;
     std::function<void(const Saved&)> damage;

@@ -17,6 +17,9 @@
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDatabaseMgr.h>
 #include <tsme/TsMeService.h>
+#include <support/SqlEdit.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -139,6 +142,76 @@ TEST_F(AnchorsFixture, SavedTwiceAndReopenedTheObjectKeepsItsCreationStampAndMan
         EXPECT_EQ(TsFwAppl::getAppl(again->database()).id(), read.appl);
         TsApDocManager::instance().closeAll();
     }
+}
+
+namespace {
+
+// The filed data of an object of a drawing file.
+std::vector<std::uint8_t> rowData(const std::string& path, const TsDbHandle& handle)
+{
+    std::vector<std::uint8_t> data;
+    sqlite3* s = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open(path.c_str(), &s) == SQLITE_OK &&
+        sqlite3_prepare_v2(s, "SELECT data FROM objects WHERE handle = ?", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(handle.value()));
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, 0));
+            data.assign(p, p + sqlite3_column_bytes(st, 0));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(s);
+    return data;
+}
+
+void setRowData(const std::string& path, const TsDbHandle& handle, const std::vector<std::uint8_t>& data)
+{
+    std::string hex;
+    char byte[3];
+    for (std::uint8_t b : data) {
+        std::snprintf(byte, sizeof byte, "%02X", b);
+        hex += byte;
+    }
+    fwtest::sql(path, "UPDATE objects SET data = X'" + hex + "' WHERE handle = " + std::to_string(handle.value()));
+}
+
+} // namespace
+
+TEST_F(AnchorsFixture, OlderDrawingIsReadThroughTheLayoutsOfItsRecordedVersion)
+{
+    TsApDocument* doc = TsApDocManager::instance().newDocument();
+    ASSERT_NE(doc, nullptr);
+    const ApplSnapshot made = snapshot(doc->database());
+    const std::string path = file("old.dwg");
+    ASSERT_EQ(doc->database()->saveAs(path.c_str()), Tsrn::eOk);
+    TsApDocManager::instance().closeAll();
+
+    // Rewrite the drawing as release 3.0.0.1 wrote it: the record names that
+    // release, and the parameter manager links no parameter file yet (its last
+    // field, one reference of 9 bytes, is missing). The manager is filed
+    // before the record, so the record's version must be known before it is.
+    std::vector<std::uint8_t> record = rowData(path, made.hRecord);
+    ASSERT_GE(record.size(), 5u);
+    const std::uint8_t v3_0_0_1[] = {3, 0, 0, 1, 0};
+    std::copy(std::begin(v3_0_0_1), std::end(v3_0_0_1), record.end() - 5);
+    setRowData(path, made.hRecord, record);
+    std::vector<std::uint8_t> params = rowData(path, made.hParamMgr);
+    ASSERT_GE(params.size(), 9u);
+    ASSERT_LT(made.hParamMgr.value(), made.hRecord.value());
+    params.resize(params.size() - 9);
+    setRowData(path, made.hParamMgr, params);
+
+    std::string error;
+    TsApDocument* again = TsApDocManager::instance().openDocument(path, &error);
+    ASSERT_NE(again, nullptr) << error;
+    for (const auto& p : again->database()->loadProblems())
+        ADD_FAILURE() << p.message;
+    const ApplSnapshot read = snapshot(again->database());
+    EXPECT_EQ(read.hAppl, made.hAppl);
+    EXPECT_EQ(read.hParamMgr, made.hParamMgr);
+    EXPECT_EQ(read.stamps.createdAt, made.stamps.createdAt);
+    EXPECT_TRUE(TsFwAppl::getDatabaseVersion(again->database()) == TsFwVersion(3, 0, 0, 1));
 }
 
 TEST_F(AnchorsFixture, IncompleteApplicationObjectIsErasedWithItsRecordAndReplacedOnOpen)

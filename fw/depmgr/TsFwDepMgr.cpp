@@ -11,11 +11,14 @@
 #include "TsFwDepMgrStateStable.h"
 #include "TsFwDepMgrStateSurfCutEdited.h"
 #include "src/FwDrawing.h"
+#include "app/TsFwDocInfo.h"
+#include "feature/TsFwParentFeatureIdList.h"
 #include "src/FwDepMgrStates.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
 
 #include <functional>
@@ -76,6 +79,15 @@ TsMeDGrNodeTsMeDbRefArray asGraphNodes(const TsFwDepNodeTsMeDbRefArray& nodes)
 } // namespace
 
 TsFwDepMgr::TsFwDepMgr() = default;
+
+TsFwParentFeatureIdList& TsFwDepMgr::currentParentFeatureIdList()
+{
+    if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc()))
+        return info->staticData().CurrentParentFeatureIdList();
+    // Outside documents (no document information yet): a list of the process.
+    static TsFwParentFeatureIdList outside;
+    return outside;
+}
 
 TsFwDepMgr::~TsFwDepMgr() { deleteChain(); }
 
@@ -531,8 +543,11 @@ Tsrn::ErrorStatus TsFwDepMgr::dwgOutFields(TsDbDwgFiler* filer) const
         }
     }
     if (kind == TsDb::kUndoFiler) {
-        // Local parts and bridge nodes: none are kept by this build yet.
-        filer->writeIdList({}, TsDb::kSoftPointerRef);
+        // Local parts, then bridge nodes (none are kept by this build yet).
+        std::vector<TsDbObjectId> localParts;
+        for (int i = 0; i < mLocalParts.length(); ++i)
+            localParts.push_back(mLocalParts[i].id());
+        filer->writeIdList(localParts, TsDb::kSoftPointerRef);
         filer->writeIdList({}, TsDb::kSoftPointerRef);
     }
     return filer->filerStatus();
@@ -646,6 +661,11 @@ Tsrn::ErrorStatus TsFwDepMgr::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion
         std::vector<TsDbObjectId> localParts, bridges;
         filer->readIdList(&localParts);
         filer->readIdList(&bridges);
+        if (filer->filerStatus() == Tsrn::eOk) {
+            mLocalParts.removeAll();
+            for (const TsDbObjectId& id : localParts)
+                mLocalParts.append(id);
+        }
     }
     return filer->filerStatus();
 }

@@ -18,6 +18,7 @@ class ATTRIB_STAG;
 class TsFwDepMgrStateSketchModified;
 class TsFwFeatureComputeData;
 class TsFwFeatureId;
+class TsFwParentFeatureIdList;
 class TsFwUpdateFailureInfo;
 
 class TsFwDepMgr : public TsMeDGraph {
@@ -156,6 +157,35 @@ class TsFwDepMgr : public TsMeDGraph {
     static std::vector<ATTRIB_STAG*>* mpCachedAttribPointer;
     static int mLength;
     static bool isDoingUpgradeCompute() { return mpCachedSurfIdResolver != nullptr; }
+    // The parent-feature ids of the composite features being computed in the
+    // current document (empty outside such a compute); assignable.
+    static TsFwParentFeatureIdList& currentParentFeatureIdList();
+
+    // Parts of the drawing (see TsFwDepMgrParts.cpp).
+    using PartArray = DbRefTsMeValArray<TsFwPart>;
+    void getLocalParts(PartArray& out);
+    void getLocalUnconsumedParts(PartArray& out);
+    void getAllParts(PartArray& out, int unconsumedOnly, int modelSpaceOnly);
+    void addLocalPart(const DbRef__TsFwPart& part);
+    void removeLocalPart(const DbRef__TsFwPart& part);
+    // A part made in the drawing registers with its manager; `replaced` is the
+    // id it had before it took another object's id.
+    static void registerLocalPart(TsDbDatabase* db, const TsDbObjectId& part,
+                                  const TsDbObjectId& replaced = TsDbObjectId());
+    // The parts reached from the node along the filter's edges, and on from
+    // their features.
+    static void getPartsModified(const DbRef__TsFwDepNode& node, TsMeDGrEdgeFilter filter, PartArray& parts);
+    Fw::Status getPartsModified(const DbRef__TsFwPart& body, TsMeDGrEdgeFilter filter, PartArray& parts) const;
+    // Every local part, tool parts before the parts that combine them,
+    // otherwise in the preferred order; 0 or 5000.
+    Fw::Status getOrderedParts(const PartArray& preferred, DbRefTsMeValSet<TsFwPart>& out) const;
+    // Erases the nodes nothing needs, pass after pass.
+    void purge();
+    // Marks b[i] changed wherever a[i] is changed in `other`.
+    Fw::Status syncDepMgr(const DbRef__TsFwDepMgr& other, TsMeDGrNodeTsMeDbRefArray a, TsMeDGrNodeTsMeDbRefArray b);
+    // After a drawing of an older version was read: edit states it cannot
+    // resume become update-only.
+    void postRestore();
 
     int version() const { return mVersion; }
     void setVersion(int v) { mVersion = static_cast<std::uint8_t>(v); }
@@ -179,4 +209,8 @@ private:
     TsFwDepMgrState* mState = nullptr;
     // Lives from a node's make to the end of its compute.
     TsFwFeatureComputeData* mComputeData = nullptr;
+    // Parts of this drawing, in order of registration (not filed in drawing
+    // files: parts are found again from the graph at the first request).
+    PartArray mLocalParts;
+    int mLocalPartsVerified = 0;
 };

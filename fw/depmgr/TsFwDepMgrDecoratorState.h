@@ -16,6 +16,8 @@ public:
 
     Fw::Status nextState(TsFwDepMgrState* wrapped) override;
     TsFwDepMgrState* nextState() const override { return mWrapped; }
+    // Purging is what the wrapped state allows.
+    int purgeAllowed() const override { return mWrapped != nullptr ? mWrapped->purgeAllowed() : 0; }
     int isDecorator(ModelState& kind) const override;
     int isDecorator() const override { return 1; }
 

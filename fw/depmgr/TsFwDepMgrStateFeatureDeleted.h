@@ -8,6 +8,7 @@ public:
     ~TsFwDepMgrStateFeatureDeleted() override;
 
     std::uint8_t type() const override { return FwModelState::FeatureDeleted; }
+    int purgeAllowed() const override { return 1; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
     bool isFiled(TsDb::FilerType) const override { return false; }

@@ -10,6 +10,7 @@ public:
     ~TsFwDepMgrStateSketchModified() override;
 
     std::uint8_t type() const override { return FwModelState::SketchModified; }
+    int purgeAllowed() const override { return 0; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
 

@@ -8,6 +8,7 @@ public:
     ~TsFwDepMgrStateUpdateFailure() override;
 
     std::uint8_t type() const override { return FwModelState::UpdateFailure; }
+    int purgeAllowed() const override { return 1; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
     // The failed nodes are cleared of their failure and recomputed first,

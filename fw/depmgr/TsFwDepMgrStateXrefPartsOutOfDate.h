@@ -8,6 +8,7 @@ public:
     ~TsFwDepMgrStateXrefPartsOutOfDate() override;
 
     std::uint8_t type() const override { return FwModelState::XrefPartsOutOfDate; }
+    int purgeAllowed() const override { return 0; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
 };

@@ -114,6 +114,7 @@ DbRef<TsFwPart> TsFwPart::make(TsMeDatabaseContext* context, BODY* body, const T
         delete scope;
     }
     part->close();
+    TsFwDepMgr::registerLocalPart(db, id);
     return DbRef<TsFwPart>(id);
 }
 
@@ -135,8 +136,10 @@ DbRef<TsFwPart> TsFwPart::make(TsMeDatabaseContext* context, const TsDbObjectId&
     if (tsdbOpenObject(solid, solidId, TsDb::kForWrite) != Tsrn::eOk)
         return part;
     TsDbObjectId partId = part.id();
-    if (solid->swapIdWith(partId) == Tsrn::eOk)
+    if (solid->swapIdWith(partId) == Tsrn::eOk) {
         partId = solidId;
+        TsFwDepMgr::registerLocalPart(context->database(), partId, part.id());
+    }
     TsFwPart* opened = nullptr;
     if (tsdbOpenObject(opened, partId, TsDb::kForWrite) == Tsrn::eOk) {
         opened->setPropertiesFrom(solid);
@@ -207,6 +210,7 @@ void TsFwPart::installAtFeatureIdx(int index, const TsFwFeatureTsMeDbRefArray& f
     for (int i = index; i < mFeatures.length(); ++i)
         merged.append(mFeatures[i]);
     mFeatures = merged;
+    fixupOrderingEdges(nullptr);
 }
 
 void TsFwPart::uninstallFeature(const DbRef__TsFwFeature& feature)
@@ -481,9 +485,4 @@ void TsFwPart::notifyStreamChange(TsFwHistoryStream* stream, TsFwHistoryState* t
         part->notifyChangeState(stream, target, prune);
     else
         part->notifyChangeState(stream);
-}
-
-void TsFwPart::list() const
-{
-    TsDbBody::list();
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class BODY;
 class ENTITY;
@@ -84,6 +85,29 @@ class TsFwPart : public TsDbBody {
     // The prefix followed by one more than the largest number that a feature
     // named prefix<number> carries (1 when there is none).
     void getUniqueFeatureName(const char* prefix, std::string& name) const;
+
+    // --- ordering edges and suppressed nodes (TsFwPartOrdering.cpp) ----------
+    // A feature chained by feature-ordering edges: construction and composite
+    // features, work axes defined by a sketch, 3D paths along model edges.
+    static bool isOrderedFeature(const TsDbObject* feature);
+    // The path kind of a 3D path feature (set by the path feature's class).
+    static inline int (*pathTypeQuery)(const TsDbObject* feature) = nullptr;
+    // The node that stands for the part as a tool body of other parts: its
+    // last user-created construction feature (null when there is none).
+    DbRef__TsFwFeature bridge() const;
+    // The parts whose bodies this part's features combine, in feature order.
+    void getToolBodies(DbRefTsMeValArray<TsFwPart>& out) const;
+    // Repairs the feature-ordering chain and moves tool-body edges onto the
+    // bridge. A null context adds new edges to the part's own database.
+    void fixupOrderingEdges(TsMeDatabaseContext* context);
+    void fixupFeatureOrderingEdges(TsMeDatabaseContext* context);
+    void fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context);
+    // Appends the suppressed nodes reached from the feature array.
+    void getAllSuppressedNodes(TsMeDGrNodeTsMeDbRefArray& out, bool includeToolBodies,
+                               bool skipOtherExclusions) const;
+    // 0, 5000 (no base feature, or a tool part failed so) or 5101 (some nodes
+    // stay excluded; they are put in unsuppress-failed mode).
+    Fw::Status unsuppressNodes(bool includeToolBodies, bool withAffected);
 
     // --- command state -------------------------------------------------------
     // 1 when any of the bits is recorded for the part.
@@ -172,7 +196,22 @@ class TsFwPart : public TsDbBody {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
+
+    // --- operations on the whole part ----------------------------------------
+    // Prints the part's heading, handle, host listing and user-created features.
     void list() const override;
+    // The first feature of that name (letter case ignored); 5098 and a null
+    // reference when there is none.
+    Fw::Status getFeature(const char* name, DbRef__TsFwFeature& out) const;
+    // One feature and no solid.
+    int isEmpty() const;
+    // 1 when every reference the part and its body's tags hold is set.
+    int isDBValid() const;
+    // A host solid holding an attribute-free copy of the body (nothing for a
+    // part without a solid).
+    Tsrn::ErrorStatus explode(std::vector<TsDbEntity*>& entities) const override;
+    // The stream is gone: the part has no history and no body until recomputed.
+    void notifyHistoryLost(TsFwHistoryStream* stream);
 
 private:
     friend class TsFwFeature;

@@ -1,0 +1,304 @@
+// The part's feature-ordering chain, the tool-body edges that leave its bridge,
+// and the collections of suppressed nodes unsuppression works on.
+#include "part/TsFwPart.h"
+
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepEdgeFeatureOrdering.h"
+#include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsRxClass.h>
+#include <tsme/TsMeStatus.h>
+#include <tsme/TsMeWriteAccess.h>
+
+#include <functional>
+
+namespace {
+
+bool kindOf(const TsDbObject* object, const char* className)
+{
+    const TsRxClass* cls = tsrxClassByName(className);
+    return object != nullptr && cls != nullptr && object->isKindOf(cls);
+}
+
+const TsFwDepNode* peekDepNode(const TsDbObjectId& id) { return TsFwDepNode::cast(tsmePeekNode(id)); }
+
+DbRef__TsFwPart partOf(const TsDbObjectId& node)
+{
+    const TsFwDepNode* n = peekDepNode(node);
+    return n != nullptr ? n->part() : DbRef__TsFwPart();
+}
+
+// Runs fn on the node opened for write; false when it does not open as one.
+bool withGraphNode(const TsDbObjectId& id, const std::function<void(TsMeDGrNode*)>& fn)
+{
+    TsMeWriteAccess access(id);
+    auto* node = TsMeDGrNode::cast(access.object());
+    if (node == nullptr)
+        return false;
+    fn(node);
+    return true;
+}
+
+// Removes the ordering edge from b to a when it is a's only ordering
+// predecessor: 0; otherwise nothing changes and the answer is 5000.
+Fw::Status removeFeatureOrderingEdge(const TsDbObjectId& a, const TsDbObjectId& b)
+{
+    const TsMeDGrNode* node = tsmePeekNode(a);
+    if (node == nullptr)
+        return Fw::eGenericError;
+    TsMeDGrNodeTsMeDbRefArray preds;
+    node->getPredecessors(&TsFwDepMgr::bFeatureOrderingEdges, preds);
+    if (preds.length() != 1 || preds[0].id() != b)
+        return Fw::eGenericError;
+    const TsDbObjectId edge = node->getEdgeNode(b).id();
+    withGraphNode(a, [&](TsMeDGrNode* n) { n->disconnectDirectPredecessor(DbRef<TsMeDGrNode>(b)); });
+    if (!edge.isNull()) {
+        TsMeWriteAccess access(edge);
+        if (access.object() != nullptr)
+            access.object()->erase();
+    }
+    return Fw::eOk;
+}
+
+// Adds a new edge object to the database of the context, or of the part.
+template <class Edge>
+TsDbObjectId newEdge(TsMeDatabaseContext* context, TsDbDatabase* partDb)
+{
+    auto* edge = new Edge;
+    TsDbObjectId id;
+    Tsrn::ErrorStatus es;
+    if (context != nullptr) {
+        es = edge->addToDatabase(*context, id);
+    } else {
+        TsFwDepNodeDbContext own(partDb, nullptr, 1);
+        es = edge->addToDatabase(own, id);
+    }
+    if (es != Tsrn::eOk) {
+        delete edge;
+        return TsDbObjectId();
+    }
+    edge->close();
+    return id;
+}
+
+// Connects `head` to `tail` through a new edge of class Edge.
+template <class Edge>
+void connectThroughNewEdge(TsMeDatabaseContext* context, TsDbDatabase* partDb, const TsDbObjectId& head,
+                           const TsDbObjectId& tail)
+{
+    const TsDbObjectId edge = newEdge<Edge>(context, partDb);
+    if (edge.isNull())
+        return;
+    int st = TsMe::eFail;
+    withGraphNode(head, [&](TsMeDGrNode* n) {
+        st = n->connectNode(DbRef<TsMeDGrEdgeNode>(edge), DbRef<TsMeDGrNode>(tail));
+    });
+    if (st != TsMe::eOk) {
+        // An edge that joins nothing is not kept.
+        TsMeWriteAccess access(edge);
+        if (access.object() != nullptr)
+            access.object()->erase();
+    }
+}
+
+// The tool part opens, is loaded and lies in the drawing being worked on.
+bool toolPartUsable(const DbRef__TsFwPart& part, const TsDbDatabase* working)
+{
+    if (part.isNull(1) || part.isUnloaded())
+        return false;
+    DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+    return p.isOpen() && p->database() == working;
+}
+
+} // namespace
+
+bool TsFwPart::isOrderedFeature(const TsDbObject* feature)
+{
+    if (kindOf(feature, "TsFwConstructionFeat") || kindOf(feature, "TsFwCompositeFeat") ||
+        kindOf(feature, "TsFwDatumAxisSketch"))
+        return true;
+    // A 3D path is chained only when it runs along model edges.
+    return kindOf(feature, "TsFwPath3dFeat") && pathTypeQuery != nullptr && pathTypeQuery(feature) == 1;
+}
+
+DbRef__TsFwFeature TsFwPart::bridge() const
+{
+    const int at = lastConstructionFeatureIndex();
+    return at >= 0 ? getAllFeatures()[at] : DbRef__TsFwFeature();
+}
+
+void TsFwPart::getToolBodies(DbRefTsMeValArray<TsFwPart>& out) const
+{
+    // A tool part's bridge feeds this part's combine features through
+    // parametric-boolean ordering edges.
+    const TsFwFeatureTsMeDbRefArray& features = getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        const TsMeDGrNode* f = tsmePeekNode(features[i].id());
+        if (f == nullptr)
+            continue;
+        TsMeDGrNodeTsMeDbRefArray tools;
+        f->getPredecessors(&TsFwDepMgr::bParametricBooleanOrderingEdges, tools);
+        for (int t = 0; t < tools.length(); ++t) {
+            const DbRef__TsFwPart tool = partOf(tools[t].id());
+            if (!tool.isNull() && tool.id() != objectId() && !out.contains(tool.id()))
+                out.append(tool);
+        }
+    }
+}
+
+void TsFwPart::fixupOrderingEdges(TsMeDatabaseContext* context)
+{
+    fixupFeatureOrderingEdges(context);
+    fixupParametricBooleanOrderingEdges(context);
+}
+
+void TsFwPart::fixupFeatureOrderingEdges(TsMeDatabaseContext* context)
+{
+    const TsFwFeatureTsMeDbRefArray features = getAllFeatures();
+    TsDbObjectId prev;
+    for (int i = 0; i < features.length(); ++i) {
+        const TsDbObjectId cur = features[i].id();
+        const TsMeDGrNode* curNode = tsmePeekNode(cur);
+        if (curNode == nullptr || !isOrderedFeature(curNode))
+            continue;
+        if (prev.isNull()) {
+            prev = cur;
+            continue;
+        }
+        TsMeDGrNodeTsMeDbRefArray succ, pred;
+        tsmePeekNode(prev)->getSuccessors(&TsFwDepMgr::bFeatureOrderingEdges, succ);
+        curNode->getPredecessors(&TsFwDepMgr::bFeatureOrderingEdges, pred);
+        if (succ.length() == 1 && succ[0].id() != cur) {
+            removeFeatureOrderingEdge(succ[0].id(), prev);
+            succ.removeAll();
+        }
+        if (pred.length() == 1 && pred[0].id() != prev) {
+            removeFeatureOrderingEdge(cur, pred[0].id());
+            pred.removeAll();
+        }
+        if (succ.isEmpty() && pred.isEmpty())
+            connectThroughNewEdge<TsFwDepEdgeFeatureOrdering>(context, database(), cur, prev);
+        prev = cur;
+    }
+}
+
+void TsFwPart::fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context)
+{
+    const TsFwFeatureTsMeDbRefArray features = getAllFeatures();
+    TsDbObjectId holder;
+    TsMeDGrNodeTsMeDbRefArray users;
+    for (int i = features.length() - 1; i >= 0 && holder.isNull(); --i) {
+        const TsMeDGrNode* f = tsmePeekNode(features[i].id());
+        if (f == nullptr)
+            continue;
+        f->getSuccessors(&TsFwDepMgr::bParametricBooleanOrderingEdges, users);
+        if (!users.isEmpty())
+            holder = features[i].id();
+    }
+    const TsDbObjectId target = bridge().id();
+    // Without a bridge the edges stay where they are: there is nothing to
+    // move them to.
+    if (holder.isNull() || target.isNull() || holder == target || tsmePeekNode(target) == nullptr)
+        return;
+    for (int i = 0; i < users.length(); ++i) {
+        const TsDbObjectId user = users[i].id();
+        const TsDbObjectId oldEdge = tsmePeekNode(user) ? tsmePeekNode(user)->getEdgeNode(holder).id() : TsDbObjectId();
+        withGraphNode(user, [&](TsMeDGrNode* n) { n->disconnectDirectPredecessor(DbRef<TsMeDGrNode>(holder)); });
+        if (!oldEdge.isNull()) {
+            TsMeWriteAccess access(oldEdge);
+            if (access.object() != nullptr)
+                access.object()->erase();
+        }
+        connectThroughNewEdge<TsFwDepEdgeParametricBooleanOrdering>(context, database(), user, target);
+    }
+}
+
+void TsFwPart::getAllSuppressedNodes(TsMeDGrNodeTsMeDbRefArray& out, bool includeToolBodies,
+                                     bool skipOtherExclusions) const
+{
+    if (includeToolBodies) {
+        DbRefTsMeValArray<TsFwPart> tools;
+        getToolBodies(tools);
+        for (int i = 0; i < tools.length(); ++i) {
+            if (!toolPartUsable(tools[i], database()))
+                continue;
+            DbRef__TsFwPart tool(tools[i].id(), TsDb::kForRead);
+            tool->getAllSuppressedNodes(out, false, skipOtherExclusions);
+        }
+    }
+    const DbRef<TsFwDepMgr> mgr = depMgr();
+    const TsFwDepMgr* m = TsFwDepMgr::cast(tsmePeekObject(mgr.id()));
+    if (m == nullptr)
+        return;
+    TsMeDGrNodeTsMeDbRefArray from, affected;
+    const TsFwFeatureTsMeDbRefArray& features = getAllFeatures();
+    for (int i = 0; i < features.length(); ++i)
+        from.append(features[i].id());
+    m->findAffectedNodes(from, &affected, &TsMeDGraph::rFIFOSelectNode,
+                         &TsFwDepMgr::bExcludeParametricBooleanOrderingEdges);
+    for (int i = 0; i < affected.length(); ++i) {
+        const TsFwDepNode* n = peekDepNode(affected[i].id());
+        if (n == nullptr || !n->isSuppressed())
+            continue;
+        if (skipOtherExclusions && n->isFlagBitOn(TsFwDepNode::kExcludedThroughOther))
+            continue;
+        out.append(affected[i].id());
+    }
+}
+
+Fw::Status TsFwPart::unsuppressNodes(bool includeToolBodies, bool withAffected)
+{
+    if (base().isNull())
+        return Fw::eGenericError;
+    if (includeToolBodies) {
+        DbRefTsMeValArray<TsFwPart> tools;
+        getToolBodies(tools);
+        for (int i = tools.length() - 1; i >= 0; --i) {
+            if (!toolPartUsable(tools[i], database()))
+                continue;
+            DbRef__TsFwPart tool(tools[i].id(), TsDb::kForWrite);
+            if (tool.isOpen() && tool->unsuppressNodes(false, false) == Fw::eGenericError)
+                return Fw::eGenericError;
+        }
+    }
+    TsMeDGrNodeTsMeDbRefArray suppressed;
+    getAllSuppressedNodes(suppressed, false, false);
+    if (suppressed.isEmpty())
+        return Fw::eOk;
+
+    TsMeDGrNodeTsMeDbRefArray targets;
+    if (withAffected) {
+        TsMeDGrNodeTsMeDbRefArray affected, failing;
+        const DbRef<TsFwDepMgr> mgr = depMgr();
+        TsMeWriteAccess access(mgr.id());
+        if (auto* m = TsFwDepMgr::cast(access.object()))
+            m->findUnsuppressAffectedNodes(suppressed, affected, failing, 1, 1);
+        for (int i = 0; i < affected.length(); ++i)
+            if (!partOf(affected[i].id()).isNull())
+                targets.append(affected[i].id());
+    } else {
+        targets = suppressed;
+    }
+
+    TsMeDGrNodeTsMeDbRefArray failed;
+    for (int i = 0; i < targets.length(); ++i) {
+        TsMeWriteAccess access(targets[i].id());
+        auto* n = TsFwDepNode::cast(access.object());
+        if (n == nullptr)
+            continue;
+        n->clearExclusionFlags(n->exclusionFlags(1), 1);
+        if (n->isExcluded())
+            failed.append(targets[i].id());
+        else
+            n->queueForUpdate();
+    }
+    for (int i = 0; i < failed.length(); ++i) {
+        TsMeWriteAccess access(failed[i].id());
+        if (auto* n = TsFwDepNode::cast(access.object()))
+            n->setUnsuppressFailedMode(1);
+    }
+    return failed.isEmpty() ? Fw::eOk : Fw::eSoftFailure;
+}

@@ -14,7 +14,7 @@ extern restore_list ATTRIB_PROFTAG_subclasses;
 class ATTRIB_PROFTAG : public FwDepId::FwTagProtocol<ATTRIB_PROFTAG> {
 public:
     static constexpr const char* kName = "PROF_TAG";
-    static constexpr int* kTypeCode = &ATTRIB_PROFTAG_TYPE;
+    static int typeCode() { return ATTRIB_PROFTAG_TYPE; }
 
     ATTRIB_PROFTAG() = default;
     ATTRIB_PROFTAG(ENTITY* owner, std::uint16_t tag) : FwTagProtocol(owner), mTag(tag) {}

@@ -60,6 +60,15 @@ outcome api_extrude_profile(BODY* profile, const vector& path, double draft_angl
 outcome api_revolve_profile(BODY* profile, const position& axis_root, const vector& axis_dir, double angle,
                             BODY*& result, sweep_naming* naming = nullptr);
 
+// ---- Slicing: the crossing of a body with a sheet (typically an unbounded planar sheet
+// through a profile plane, normal its normal) as a new wire body in the body's
+// coordinates and placement. Each coedge of the wire carries an ATTRIB_INTCOED naming
+// the face of the sliced body that made it. A sheet that misses the body answers
+// GKR_EMPTY_RESULT and makes no wire; neither input is changed.
+outcome api_slice(BODY* body, BODY* sheet, const unit_vector& normal, BODY*& wire_body);
+// An unbounded planar sheet: one face on the plane through root with the normal, no loops.
+outcome api_make_plane_sheet(const position& root, const unit_vector& normal, BODY*& sheet);
+
 // ---- Queries
 outcome api_get_lumps(ENTITY* e, ENTITY_LIST& list);
 outcome api_get_shells(ENTITY* e, ENTITY_LIST& list);

@@ -7,6 +7,7 @@
 
 class transf;
 class law;
+class FACE;
 
 // Identifier of a named method: a name and the argument kind it expects.
 class METHOD_ID {
@@ -148,6 +149,28 @@ protected:
 private:
     ENTITY* origin_ = nullptr;
     int flags_ = 0;
+};
+
+// The slice's mark on a coedge of its wire (level 3, under ATTRIB_SYS): the face of
+// the sliced body whose crossing with the slicing sheet made the coedge. The face
+// belongs to another body, so the mark is not carried by saves (it restores empty)
+// and is dropped when the coedge is split or copied.
+class ATTRIB_INTCOED : public ATTRIB_SYS {
+public:
+    ATTRIB_INTCOED() = default;
+    ATTRIB_INTCOED(ENTITY* owner, FACE* face) : ATTRIB_SYS(owner), face(face) {}
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "intcoed"; }
+    int size() const override { return sizeof(ATTRIB_INTCOED); }
+    ENTITY* make_copy() const override { return new ATTRIB_INTCOED(*this); }
+    void roll_swap(ENTITY* other) override;
+    void save(ENTITY_LIST& list) const override;
+    static const gkr_type_info& intcoed_type_info();
+
+    FACE* face = nullptr;
+
+protected:
+    const gkr_type_info& type_info() const override { return intcoed_type_info(); }
 };
 
 // Search an entity's attributes by type codes at levels 2..5 (-1 = any).

@@ -20,6 +20,7 @@ enum : int {
     ATTRIB_TYPE = 2,
     ATTRIB_TAG_TYPE = 3,
     ATTRIB_SYS_TYPE = 4,
+    ATTRIB_INTCOED_TYPE = 5,
     BODY_TYPE = 10,
     LUMP_TYPE = 11,
     SHELL_TYPE = 12,

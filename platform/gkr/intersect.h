@@ -15,4 +15,6 @@ outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double d
                        double angle_tol = resnor);
 // True when p lies on the curve within tol.
 bool test_point(const curve& c, const position& p, double tol = resabs);
+// True when p (in the edge's body coordinates) lies on the bounded edge within tol.
+bool pointOnEdge(EDGE* edge, const position& p, double tol = resabs);
 #pragma GCC visibility pop

@@ -33,4 +33,6 @@ position operator*(const position& p, const transf& t);
 position interpolate(double t, const position& a, const position& b);
 double distance_to_point(const position& a, const position& b);
 bool same_point(const position& a, const position& b, double tol = resabs);
+// The same test under the name callers of the kernel know it by.
+inline bool point_equal(const position& a, const position& b, double tol = resabs) { return same_point(a, b, tol); }
 #pragma GCC visibility pop

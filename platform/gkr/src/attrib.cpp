@@ -181,6 +181,23 @@ void ATTRIB_TAG::fix_pointers(ENTITY* array[], SCAN_TYPE scan) {
     origin_ = read_array(array, origin_);
 }
 
+// ---- ATTRIB_INTCOED
+const gkr_type_info& ATTRIB_INTCOED::intcoed_type_info() {
+    static const gkr_type_info t{ATTRIB_INTCOED_TYPE, 3, &ATTRIB_SYS::sys_type_info(), "intcoed"};
+    return t;
+}
+int ATTRIB_INTCOED::identity(int level) const { return gkr_identity(intcoed_type_info(), level); }
+void ATTRIB_INTCOED::roll_swap(ENTITY* other) {
+    ATTRIB::roll_swap(other);
+    std::swap(face, static_cast<ATTRIB_INTCOED*>(other)->face);
+}
+void ATTRIB_INTCOED::save(ENTITY_LIST& list) const {
+    save_begin(0);
+    write_id_level("intcoed", 3);
+    ATTRIB_SYS::save_common(list);
+    save_end(list);
+}
+
 // ---- search and notifications
 static bool attrib_matches(const ATTRIB* a, int t2, int t3, int t4, int t5) {
     const int t[4] = {t2, t3, t4, t5};
@@ -243,6 +260,11 @@ ENTITY* gkr_restore_attrib() {
 }
 ENTITY* gkr_restore_sys() {
     auto* a = new ATTRIB_SYS;
+    a->restore_common();
+    return a;
+}
+ENTITY* gkr_restore_intcoed() {
+    auto* a = new ATTRIB_INTCOED;
     a->restore_common();
     return a;
 }

@@ -1168,6 +1168,7 @@ void edge_manifold_faces(EDGE* e, FACE*& f1, FACE*& f2) {
     f2 = dynamic_cast<FACE*>(ent(e->body(), m(i).Last()));
 }
 position edge_mid_pos(EDGE* e) { return e ? e->mid_pos() : position(); }
+position coedge_mid_pos(COEDGE* c) { return c ? edge_mid_pos(c->edge()) : position(); }
 BODY* get_owning_body(ENTITY* e) {
     if (!e) return nullptr;
     if (auto* a = dynamic_cast<ATTRIB*>(e)) return get_owning_body(a->entity());

@@ -98,6 +98,27 @@ int sweep_volume_check(const Profile& p, const TopoDS_Shape& solid) {
     return area > 0 && vol > resabs * area ? 0 : GKR_EMPTY_RESULT;
 }
 
+// The engine places a sweep's far cap by moving the profile face: the cap shares the
+// profile's surface object under a location. Each face gets geometry of its own in
+// place (a copy with the locations applied), so that the caps are told apart, and the
+// naming shapes follow the copy.
+int bake_locations(TopoDS_Shape& solid, TopoDS_Shape& first, TopoDS_Shape& last,
+                   std::function<TopoDS_Shape(const TopoDS_Shape&)>& lateral) {
+    TopoDS_Shape baked;
+    Handle(BRepTools_History) hist;
+    if (int e = gkr_transform_shape(solid, transf(), baked, &hist)) return e;
+    auto through = [hist](const TopoDS_Shape& f) -> TopoDS_Shape {
+        if (f.IsNull()) return f;
+        const TopTools_ListOfShape& m = hist->Modified(f);
+        return m.IsEmpty() ? f : m.First();
+    };
+    solid = baked;
+    first = through(first);
+    last = through(last);
+    lateral = [inner = lateral, through](const TopoDS_Shape& ed) { return through(inner(ed)); };
+    return 0;
+}
+
 TopoDS_Shape first_of(const TopTools_ListOfShape& l) {
     for (const TopoDS_Shape& s : l)
         if (s.ShapeType() == TopAbs_FACE) return s;
@@ -197,6 +218,7 @@ outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BOD
         });
         if (e) return outcome(e);
         if (bad) return outcome(GKR_SWEEP_FAILED);
+        if (int b = bake_locations(solid, first, last, lateral)) return outcome(b);
         if (int c = gkr_check(solid)) return outcome(c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c);
         int thin = 0;
         if (int c = gkr_guard([&] { thin = sweep_volume_check(p, solid); })) return outcome(c);
@@ -232,15 +254,18 @@ outcome api_revolve_profile(BODY* profile, const position& root, const vector& a
             }
         });
         if (e) return outcome(e);
+        if (solid.IsNull()) return outcome(GKR_SWEEP_FAILED);
+        std::function<TopoDS_Shape(const TopoDS_Shape&)> lateral = [&](const TopoDS_Shape& ed) {
+            return first_of(rev->Generated(ed));
+        };
+        if (int b = bake_locations(solid, first, last, lateral)) return outcome(b);
         if (int c = gkr_check(solid)) return outcome(c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c);
         int thin = 0;
         if (int c = gkr_guard([&] { thin = sweep_volume_check(p, solid); })) return outcome(c);
         if (thin) return outcome(thin);
         result = gkr_make_body(solid);
         if (!result) return outcome(GKR_SWEEP_FAILED);
-        int ne = gkr_guard([&] {
-            fill_naming(result, p, [&](const TopoDS_Shape& ed) { return first_of(rev->Generated(ed)); }, first, last, naming);
-        });
+        int ne = gkr_guard([&] { fill_naming(result, p, lateral, first, last, naming); });
         return outcome(ne);
     });
 }

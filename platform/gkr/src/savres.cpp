@@ -146,6 +146,7 @@ restore_def::~restore_def() { parent_->remove(this); }
 ENTITY* gkr_restore_attrib();
 ENTITY* gkr_restore_sys();
 ENTITY* gkr_restore_tag();
+ENTITY* gkr_restore_intcoed();
 ENTITY* gkr_restore_body();
 ENTITY* gkr_restore_topology(const char* kind);
 ENTITY* gkr_restore_coedge();
@@ -164,6 +165,8 @@ ENTITY* r_vertex() { return gkr_restore_topology("vertex"); }
 restore_def d_attrib(root_list(), "attrib", nullptr, gkr_restore_attrib, ATTRIB_subclasses);
 restore_def d_sys(ATTRIB_subclasses, "sys", nullptr, gkr_restore_sys, ATTRIB_SYS_subclasses);
 restore_def d_tag(ATTRIB_SYS_subclasses, "tag", nullptr, gkr_restore_tag, ATTRIB_TAG_subclasses);
+restore_list ATTRIB_INTCOED_subclasses;
+restore_def d_intcoed(ATTRIB_SYS_subclasses, "intcoed", nullptr, gkr_restore_intcoed, ATTRIB_INTCOED_subclasses);
 restore_def d_body(root_list(), "body", nullptr, gkr_restore_body, g_no_subclasses);
 restore_def d_lump(root_list(), "lump", nullptr, r_lump, g_no_subclasses);
 restore_def d_shell(root_list(), "shell", nullptr, r_shell, g_no_subclasses);

@@ -1,0 +1,3 @@
+#include "TsFwDatumRefId.h"
+
+FW_DEFINE_RUNTIME(TsFwDatumRefId, TsFwGeometryID);

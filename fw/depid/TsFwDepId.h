@@ -1,0 +1,109 @@
+#pragma once
+// A persistent name of one element of a part body: a graph node that records
+// how its target was made (the feature ids around it) and finds it again in
+// the current body on every compute. It never keeps kernel pointers across
+// computes. Its graph inputs are the features that made the recorded
+// topology: direct inputs for the features it depends on, secondary
+// dependency edges for the rest. Subclasses record and re-find their kind of
+// target; this base carries the body id, the outside clients' exclusion
+// reactors, the add forms, the compute contract, filing and upgrades.
+#include "depid/FwFeatureIdNaming.h"
+#include "depid/SurfaceIdResolverList.h"
+#include "depid/TsFwBodyId.h"
+
+#include <tsme/TsMeObject.h>
+
+#include <vector>
+
+class BODY;
+class EDGE;
+class ENTITY_LIST;
+class FACE;
+class SURFACE;
+
+
+class TsFwDepId : public TsFwDepNode {
+    FW_DECLARE_MEMBERS(TsFwDepId);
+
+    // Node bits of the ids.
+    static constexpr std::uint32_t kNeedsCompute = 0x80000;
+    // Bits subclasses kept at 0x80000..0x400000 in drawings before 4.0.0.20.
+    static constexpr std::uint32_t kOldSubclassBits = 0x780000;
+
+    TsFwDepId() = default;
+    explicit TsFwDepId(const DbRef__TsFwBodyId& bodyId) : mBodyId(bodyId) {}
+    TsFwDepId(const TsFwDepId& other);
+    TsFwDepId& operator=(const TsFwDepId& other);
+    ~TsFwDepId() override = default;
+
+    int copyFields(TsFwDepId* target) const;
+
+    // Node operations replaced.
+    using TsFwDepNode::addToDatabase;
+    TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    // Reads the fields as a drawing of that modeller version (file filers) files them.
+    virtual Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // Upgrades after reading a drawing of the given modeller version.
+    void postRestore();
+    virtual void postRestore(const TsFwVersion& drawingVersion);
+    int replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef<TsMeDGrNode>& out) const override;
+    void printNodeSpecificData(std::string& out) const override;
+    DbRef__TsFwPart part() const override;
+    bool notifying(int kind) const override { return !hasExternalDependents(); }
+    bool directlyUnsuppressable() const override { return false; }
+    Fw::Status compute(const TsFwComputeContext& ctx) override;
+    void postCompute() override { clearNeedsCompute(); }
+
+    // Operations the ids add.
+    virtual int isEqual(const DbRef<TsFwDepId>& other) const = 0;
+    virtual TsMeObject* addToDatabase(int connect, TsDbDatabase* db, int flag, const TsFwFeatureTsMeDbRefSet* excluded);
+    virtual TsMeObject* addToDatabaseStart(int connect, TsDbDatabase* db, int flag,
+                                           const TsFwFeatureTsMeDbRefSet* excluded);
+    virtual TsMeObject* addToDatabaseComplete(int connect, TsDbDatabase* db, int flag);
+    virtual Fw::Status getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& out) const;
+    virtual void setBodyId(const DbRef__TsFwBodyId& bodyId);
+    virtual DbRef__TsFwBodyId getBodyId() const { return mBodyId; }
+    virtual int highlightTarget(int on);
+    virtual void removeFeature(const DbRef__TsFwFeature& feature);
+    virtual int bIsGeometricDepId() const { return 1; }
+    virtual void insertArrayParentBeforeChildren(const DbRef__TsFwFeature& arrayFeature,
+                                                 const TsFwFeatureTsMeDbRefArray& children);
+    virtual void setArrayInstance(const DbRef__TsFwFeature& arrayFeature, long instance);
+    virtual void getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const;
+    virtual void getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features,
+                                               FwDepId::InstancePairs* pairs) const;
+
+    bool needsCompute() const { return isFlagBitOn(kNeedsCompute); }
+    // Only an id with external dependents is marked.
+    void setNeedsCompute();
+    void clearNeedsCompute() { setFlagBitOff(kNeedsCompute); }
+    // Makes the id's graph inputs; complete false for an id not yet in the database.
+    void makeConnection(const TsFwFeatureTsMeDbRefSet* excluded, bool complete);
+    const DbRefTsMeValSet<TsMeObject>& reactors() const { return mReactors; }
+
+    // The body id's current body (null when there is none).
+    const BODY* body() const { return FwDepId::bodyOf(mBodyId); }
+
+    // Topology queries, each answering the count of its output list.
+    static int getFacesOnSurface(const BODY* body, const SURFACE* surface, ENTITY_LIST& faces);
+    static int getEdgesOnFaces(const FACE* a, const FACE* b, ENTITY_LIST& edges, ENTITY_LIST& curves);
+    static int getCommonEdges(const FACE* a, const FACE* b, ENTITY_LIST& edges);
+
+protected:
+    // The modeller version a reader takes its layout from.
+    TsFwVersion readerVersion(const TsDbDwgFiler* filer) const;
+    // True when the feature qualifies for a complete connection.
+    bool connectable(const DbRef__TsFwFeature& feature) const;
+    // Copies a source id's own fields into this replica.
+    virtual void copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver);
+
+private:
+    void immediateCompute();
+
+    DbRef__TsFwBodyId mBodyId;
+    DbRefTsMeValSet<TsMeObject> mReactors;
+};
+
+using DbRef__TsFwDepId = DbRef<TsFwDepId>;

@@ -1,0 +1,162 @@
+#include "TsFwFaceId.h"
+
+#include "app/msgfile/MessageFile.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DGrNodeResolveDb.h>
+
+FW_DEFINE_DATABASE(TsFwFaceId, TsFwDepId, "FACEID");
+
+TsFwFaceId::TsFwFaceId(const DbRef__TsFwBodyId& bodyId, FACE* face) : TsFwDepId(bodyId), mResolver(face) {}
+
+TsFwFaceId::TsFwFaceId(const TsFwFaceId& other) : TsFwDepId(other), mResolver(other.mResolver), mEdgeId(other.mEdgeId)
+{
+}
+
+TsFwFaceId& TsFwFaceId::operator=(const TsFwFaceId& other)
+{
+    if (this != &other) {
+        TsFwDepId::operator=(other);
+        mResolver = other.mResolver;
+        mEdgeId = other.mEdgeId;
+    }
+    return *this;
+}
+
+int TsFwFaceId::copyFields(TsFwFaceId* target) const
+{
+    const int st = TsFwDepId::copyFields(target);
+    if (target != nullptr)
+        target->mResolver = mResolver;
+    return st;
+}
+
+Fw::Status TsFwFaceId::getTarget(ENTITY_LIST& faces) const { return mResolver.compute(getBodyId(), faces); }
+
+Fw::Status TsFwFaceId::getTarget(FACE*& face, int) const
+{
+    face = nullptr;
+    if (isExcluded())
+        return Fw::eNodeExcluded;
+    ENTITY_LIST candidates;
+    const Fw::Status st = getTarget(candidates);
+    if (st == FwDepId::eNotFound || candidates.iteration_count() == 0)
+        return FwDepId::eNotFound;
+    face = static_cast<FACE*>(candidates[0]);
+    if (candidates.iteration_count() == 1)
+        return st;
+    // Several candidates: the first is given back, and the answer says so.
+    if (mEdgeId.isNull())
+        return st == Fw::eOk ? FwDepId::eSeveralCandidates : st;
+    face = nullptr;
+    // Telling the candidates apart needs the edge id's own re-find, which
+    // this build does not offer: no face rather than a guess.
+    return FwDepId::eNotFound;
+}
+
+Fw::Status TsFwFaceId::compute(const TsFwComputeContext& ctx)
+{
+    if (getBodyId().isNull())
+        return FwDepId::eNotFound;
+    const Fw::Status st = TsFwDepId::compute(ctx);
+    if (st != Fw::eOk)
+        return st;
+    // An ambiguous re-find still gives a face: the id computed, and its
+    // target query reports the ambiguity.
+    FACE* face = nullptr;
+    return mResolver.compute(getBodyId(), face) == FwDepId::eNotFound ? FwDepId::eNotFound : Fw::eOk;
+}
+
+int TsFwFaceId::isEqual(const DbRef__TsFwDepId& other) const
+{
+    const auto* face = TsFwFaceId::cast(tsmePeekObject(other.id()));
+    return face != nullptr && face->mResolver == mResolver ? 1 : 0;
+}
+
+Fw::Status TsFwFaceId::getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& out) const
+{
+    mResolver.getSurfIdInResolvers(out);
+    return Fw::eOk;
+}
+
+void TsFwFaceId::removeFeature(const DbRef__TsFwFeature& feature)
+{
+    backup();
+    mResolver.removeFeature(feature);
+}
+
+void TsFwFaceId::insertArrayParentBeforeChildren(const DbRef__TsFwFeature& arrayFeature,
+                                                 const TsFwFeatureTsMeDbRefArray& children)
+{
+    backup();
+    mResolver.insertArrayParentBeforeChildren(arrayFeature, children);
+}
+
+void TsFwFaceId::setArrayInstance(const DbRef__TsFwFeature& arrayFeature, long instance)
+{
+    backup();
+    mResolver.setArrayInstance(arrayFeature, instance);
+}
+
+void TsFwFaceId::getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const
+{
+    mResolver.getReferencedFeatures(features, pairs);
+}
+
+void TsFwFaceId::getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const
+{
+    mResolver.getDependencyGraphConnections(features, pairs);
+}
+
+TsMeDBString TsFwFaceId::userName() const { return TsMeDBString(messageOrDefault("Face", 94, 1)); }
+
+void TsFwFaceId::copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver)
+{
+    TsFwDepId::copyReplicaFields(source, resolver);
+    const auto* face = TsFwFaceId::cast(&source);
+    if (face == nullptr)
+        return;
+    const TsFwFaceIdResolver copy = face->mResolver;
+    mResolver.replicateFaceIdResolver(resolver, copy, 0);
+    if (!face->mEdgeId.isNull() && resolver != nullptr)
+        mEdgeId = DbRef__TsFwDepId(resolver->refNewNode(DbRef<TsMeDGrNode>(face->mEdgeId.id()), 1).id());
+}
+
+void TsFwFaceId::postRestore(const TsFwVersion& version)
+{
+    TsFwDepId::postRestore(version);
+    if (version < TsFwVersion(2, 0, 0, 0))
+        mResolver.postRestore();
+}
+
+Tsrn::ErrorStatus TsFwFaceId::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    // An edge id that was lost leaves no bit behind.
+    if (isFlagBitOn(kHasEdgeId) && mEdgeId.isNull() && isWriteEnabled())
+        const_cast<TsFwFaceId*>(this)->setFlagBitOff(kHasEdgeId);
+    Tsrn::ErrorStatus es = TsFwDepId::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    if (!FwDepId::filesNaming(filer))
+        return filer->filerStatus();
+    mResolver.dwgOutFields(filer);
+    // The reader expects the reference whenever the bit went out.
+    if (isFlagBitOn(kHasEdgeId))
+        mEdgeId.dwgOutFields(filer, 0);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwFaceId::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version)
+{
+    Tsrn::ErrorStatus es = TsFwDepId::dwgInFields(filer, version);
+    if (es != Tsrn::eOk)
+        return es;
+    if (!FwDepId::filesNaming(filer))
+        return filer->filerStatus();
+    if ((es = mResolver.dwgInFields(filer, version)) != Tsrn::eOk)
+        return es;
+    if (isFlagBitOn(kHasEdgeId))
+        mEdgeId.dwgInFields(filer, 0);
+    return filer->filerStatus();
+}

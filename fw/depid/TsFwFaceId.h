@@ -1,0 +1,55 @@
+#pragma once
+// The persistent name of one face of a part body, for features and modules
+// that refer to a model face (sketch planes, terminations, faces to shell or
+// draft). A face not unique among the candidates when it was named may also
+// hold the edge id of one of its own edges, which tells the candidates apart.
+#include "depid/TsFwDepId.h"
+#include "depid/TsFwFaceIdResolver.h"
+
+class TsFwFaceId : public TsFwDepId {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwFaceId);
+
+    // Node bit: the edge id is in the database and an input of the face id.
+    static constexpr std::uint32_t kHasEdgeId = 0x400000;
+
+    TsFwFaceId() = default;
+    TsFwFaceId(const DbRef__TsFwBodyId& bodyId, FACE* face);
+    TsFwFaceId(const TsFwFaceId& other);
+    TsFwFaceId& operator=(const TsFwFaceId& other);
+    ~TsFwFaceId() override = default;
+
+    const TsFwFaceIdResolver& faceResolver() const { return mResolver; }
+    const DbRef__TsFwDepId& edgeId() const { return mEdgeId; }
+    int copyFields(TsFwFaceId* target) const;
+
+    // The face in the current body: 0; a face with 5016 (several candidates)
+    // or 5017-5020 (a partial loop match); none with 5000, or 5103 when the id
+    // is excluded.
+    Fw::Status getTarget(FACE*& face, int logical) const;
+    Fw::Status getTarget(ENTITY_LIST& faces) const;
+
+    using TsFwDepId::dwgInFields;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    using TsFwDepId::postRestore;
+    void postRestore(const TsFwVersion& drawingVersion) override;
+    TsMeDBString userName() const override;
+    Fw::Status compute(const TsFwComputeContext& ctx) override;
+    int isEqual(const DbRef__TsFwDepId& other) const override;
+    Fw::Status getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& out) const override;
+    void removeFeature(const DbRef__TsFwFeature& feature) override;
+    int bIsGeometricDepId() const override { return 0; }
+    void insertArrayParentBeforeChildren(const DbRef__TsFwFeature& arrayFeature,
+                                         const TsFwFeatureTsMeDbRefArray& children) override;
+    void setArrayInstance(const DbRef__TsFwFeature& arrayFeature, long instance) override;
+    void getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const override;
+    void getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features,
+                                       FwDepId::InstancePairs* pairs) const override;
+
+protected:
+    void copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver) override;
+
+private:
+    TsFwFaceIdResolver mResolver;
+    DbRef__TsFwDepId mEdgeId;
+};

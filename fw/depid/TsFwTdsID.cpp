@@ -1,0 +1,60 @@
+#include "TsFwTdsID.h"
+
+#include "app/TsFwEditorReactor.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TsDbObjectId.h>
+#include <tsme/TsMeTdsName.h>
+
+FW_DEFINE_RUNTIME(TsFwTdsID, TsFwGeometryID);
+
+TsFwTdsID& TsFwTdsID::operator=(const TsFwTdsID& other)
+{
+    tdsNameSet(other.mName, mName);
+    return *this;
+}
+
+int TsFwTdsID::isEqual(const TsFwGeometryID& other) const
+{
+    const TsFwTdsID* tds = TsFwTdsID::cast(&other);
+    return tds != nullptr && tdsNameEqual(tds->mName, mName) ? 1 : 0;
+}
+
+namespace {
+bool filesName(const TsDbDwgFiler* filer)
+{
+    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
+}
+} // namespace
+
+Tsrn::ErrorStatus TsFwTdsID::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    if (filesName(filer))
+        writeTdsName(filer, mName);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwTdsID::dwgInFields(TsDbDwgFiler* filer)
+{
+    if (filesName(filer))
+        readTdsName(filer, mName);
+    return filer->filerStatus();
+}
+
+int TsFwTdsID::replicateGeometryID(SketchResolverDb*, TsFwGeometryID* source)
+{
+    const TsFwTdsID* from = TsFwTdsID::cast(source);
+    if (from == nullptr || tdsNameNull(from->mName) || TsFwEditorReactor::dcInProgress() == 0) {
+        tdsNameClear(mName);
+        return 1;
+    }
+    // The clone of the entity, as the running deep clone has mapped it.
+    tdsNameClear(mName);
+    TsDbObjectId original;
+    const TsDbIdMapping* map = TsFwEditorReactor::dcMap();
+    if (map == nullptr || tsdbGetObjectId(original, from->mName) != Tsrn::eOk)
+        return 0;
+    const TsDbObjectId clone = map->lookup(original);
+    return !clone.isNull() && tsdbGetTdsName(mName, clone) == Tsrn::eOk ? 1 : 0;
+}

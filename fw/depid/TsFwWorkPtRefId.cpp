@@ -1,0 +1,3 @@
+#include "TsFwWorkPtRefId.h"
+
+FW_DEFINE_RUNTIME(TsFwWorkPtRefId, TsFwGeometryID);

@@ -1,0 +1,27 @@
+#pragma once
+// The old-to-new map of a sketch copy: pairs of old and new references in two
+// parallel lists, the graph node resolver of the copy, and the old references
+// the copy could not map (left for the copying code to deal with afterwards).
+#include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeObject.h>
+
+class SketchResolverDb {
+public:
+    explicit SketchResolverDb(DGrNodeResolveDb* nodeResolver = nullptr) : mNodeResolver(nodeResolver) {}
+    SketchResolverDb(const SketchResolverDb&) = delete;
+    SketchResolverDb& operator=(const SketchResolverDb&) = delete;
+    ~SketchResolverDb() = default;
+
+    DGrNodeResolveDb* nodeResolver() const { return mNodeResolver; }
+    // The new reference mapped to an old one; null when it was never added.
+    DbRef<TsMeObject> lookup(const DbRef<TsMeObject>& oldRef) const;
+    void addPair(const DbRef<TsMeObject>& newRef, const DbRef<TsMeObject>& oldRef);
+    DbRefTsMeValSet<TsMeObject>& unresolved() { return mUnresolved; }
+    const DbRefTsMeValSet<TsMeObject>& unresolved() const { return mUnresolved; }
+
+private:
+    DGrNodeResolveDb* mNodeResolver = nullptr;
+    DbRefTsMeValArray<TsMeObject> mOld;
+    DbRefTsMeValArray<TsMeObject> mNew;
+    DbRefTsMeValSet<TsMeObject> mUnresolved;
+};

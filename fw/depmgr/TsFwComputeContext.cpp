@@ -1,5 +1,13 @@
 #include "TsFwComputeContext.h"
 
+#include "app/TsFwDocInfo.h"
+#include "part/TsFwPart.h"
+
+#include <gkr/api.h>
+#include <gkr/box.h>
+#include <tsme/DbRef.h>
+#include <tsme/TsMeService.h>
+
 FW_DEFINE_RUNTIME(TsFwComputeContext, TsRxObject);
 
 TsFwComputeContext::TsFwComputeContext(const TsGeMatrix3d& transform, const TsFwParentFeatureIdList& parents,
@@ -24,3 +32,27 @@ TsFwComputeContext& TsFwComputeContext::operator=(const TsFwComputeContext& othe
 }
 
 TsFwComputeContext::~TsFwComputeContext() = default;
+
+Fw::Status TsFwComputeContext::getRootBlankBody(const DbRef<TsFwPart>& part, BODY*& body)
+{
+    body = nullptr;
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    const std::vector<BODY*>* stack = info ? info->staticData().patternToolBodyStack() : nullptr;
+    if (stack) {
+        // An empty stack is no input a pattern gives; it finds no body.
+        body = stack->empty() ? nullptr : stack->front();
+    } else {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        body = p.isOpen() ? p->getBody() : nullptr;
+    }
+    return body ? Fw::eOk : Fw::eGenericError;
+}
+
+Fw::Status TsFwComputeContext::getRootBlankBodyBox(const DbRef<TsFwPart>& part, box& out)
+{
+    BODY* body = nullptr;
+    if (const Fw::Status st = getRootBlankBody(part, body); st != Fw::eOk)
+        return st;
+    out = get_body_box(body);
+    return Fw::eOk;
+}

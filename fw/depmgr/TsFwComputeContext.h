@@ -9,6 +9,12 @@
 #include <tsdb/TsRxObject.h>
 #include <tsge/TsGeMatrix3d.h>
 
+class BODY;
+class TsFwPart;
+class box;
+template <class T>
+class DbRef;
+
 class TsFwComputeContext : public TsRxObject {
     FW_DECLARE_MEMBERS(TsFwComputeContext);
 
@@ -21,6 +27,12 @@ class TsFwComputeContext : public TsRxObject {
     virtual const TsGeMatrix3d& instanceTransform() const { return mTransform; }
     virtual const TsFwParentFeatureIdList& parentFeatureIdList() const { return mParents; }
     bool permitComputeFailures() const { return mPermitFailures; }
+
+    // The body features cut and add to: the first tool body a computing
+    // pattern stacked, else the part's body. 5000 (body null) when there is none.
+    static Fw::Status getRootBlankBody(const DbRef<TsFwPart>& part, BODY*& body);
+    // The kernel box of that body, untransformed; 5000 without one.
+    static Fw::Status getRootBlankBodyBox(const DbRef<TsFwPart>& part, box& out);
 
 protected:
     TsFwComputeContext(const TsGeMatrix3d& transform, const TsFwParentFeatureIdList& parents, bool permit);

@@ -11,11 +11,14 @@
 #include "TsFwDepMgrStateStable.h"
 #include "TsFwDepMgrStateSurfCutEdited.h"
 #include "src/FwDrawing.h"
+#include "app/TsFwDocInfo.h"
+#include "feature/TsFwParentFeatureIdList.h"
 #include "src/FwDepMgrStates.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
 
 #include <functional>
@@ -76,6 +79,15 @@ TsMeDGrNodeTsMeDbRefArray asGraphNodes(const TsFwDepNodeTsMeDbRefArray& nodes)
 } // namespace
 
 TsFwDepMgr::TsFwDepMgr() = default;
+
+TsFwParentFeatureIdList& TsFwDepMgr::currentParentFeatureIdList()
+{
+    if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc()))
+        return info->staticData().CurrentParentFeatureIdList();
+    // Outside documents (no document information yet): a list of the process.
+    static TsFwParentFeatureIdList outside;
+    return outside;
+}
 
 TsFwDepMgr::~TsFwDepMgr() { deleteChain(); }
 

@@ -19,6 +19,7 @@ class TsMeAuditContext;
 class TsFwDepMgrStateSketchModified;
 class TsFwFeatureComputeData;
 class TsFwFeatureId;
+class TsFwParentFeatureIdList;
 class TsFwUpdateFailureInfo;
 
 class TsFwDepMgr : public TsMeDGraph {
@@ -157,6 +158,9 @@ class TsFwDepMgr : public TsMeDGraph {
     static std::vector<ATTRIB_STAG*>* mpCachedAttribPointer;
     static int mLength;
     static bool isDoingUpgradeCompute() { return mpCachedSurfIdResolver != nullptr; }
+    // The parent-feature ids of the composite features being computed in the
+    // current document (empty outside such a compute); assignable.
+    static TsFwParentFeatureIdList& currentParentFeatureIdList();
 
     // Parts of the drawing (see TsFwDepMgrParts.cpp).
     using PartArray = DbRefTsMeValArray<TsFwPart>;

@@ -18,6 +18,10 @@ public:
     std::uint16_t build() const { return mBuild; }
     bool operator==(const TsFwFeatVersion&) const = default;
 
+    // The running kernel's release (build 0), and its three numbers.
+    static TsFwFeatVersion acisVersion();
+    static void acisVersion(int& major, int& minor, int& point);
+
 private:
     std::uint8_t mMajor = 0;
     std::uint8_t mMinor = 0;

@@ -486,8 +486,3 @@ void TsFwPart::notifyStreamChange(TsFwHistoryStream* stream, TsFwHistoryState* t
     else
         part->notifyChangeState(stream);
 }
-
-void TsFwPart::list() const
-{
-    TsDbBody::list();
-}

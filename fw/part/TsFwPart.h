@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class BODY;
 class ENTITY;
@@ -201,7 +202,22 @@ class TsFwPart : public TsDbBody {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
+
+    // --- operations on the whole part ----------------------------------------
+    // Prints the part's heading, handle, host listing and user-created features.
     void list() const override;
+    // The first feature of that name (letter case ignored); 5098 and a null
+    // reference when there is none.
+    Fw::Status getFeature(const char* name, DbRef__TsFwFeature& out) const;
+    // One feature and no solid.
+    int isEmpty() const;
+    // 1 when every reference the part and its body's tags hold is set.
+    int isDBValid() const;
+    // A host solid holding an attribute-free copy of the body (nothing for a
+    // part without a solid).
+    Tsrn::ErrorStatus explode(std::vector<TsDbEntity*>& entities) const override;
+    // The stream is gone: the part has no history and no body until recomputed.
+    void notifyHistoryLost(TsFwHistoryStream* stream);
 
 private:
     friend class TsFwFeature;

@@ -1,12 +1,15 @@
 #include "part/TsFwStaticData.h"
 
 #include "app/TsFwActivePartInstMonitor.h"
+#include "feature/TsFwParentFeatureIdList.h"
 
 #include <gkr/entity_list.h>
 #include <gkr/outcome.h>
 
 struct TsFwStaticData::Record {
     unsigned char progressPollRate = 0;
+    std::vector<BODY*>* patternToolBodyStack = nullptr;
+    TsFwParentFeatureIdList currentParentFeatureIdList{};
     int bIsRectFeatArray = 1;
     TsDbObjectId rPartTree{};
     int bCheckingAdd = 0;
@@ -60,6 +63,10 @@ TsFwActivePartInstMonitor& TsFwStaticData::activePartInstMonitor()
         mMonitor = std::make_unique<TsFwActivePartInstMonitor>();
     return *mMonitor;
 }
+
+std::vector<BODY*>* TsFwStaticData::patternToolBodyStack() const { return mRecord->patternToolBodyStack; }
+void TsFwStaticData::setPatternToolBodyStack(std::vector<BODY*>* stack) { mRecord->patternToolBodyStack = stack; }
+TsFwParentFeatureIdList& TsFwStaticData::CurrentParentFeatureIdList() { return mRecord->currentParentFeatureIdList; }
 
 unsigned char TsFwStaticData::progressPollRate() const { return mRecord->progressPollRate; }
 void TsFwStaticData::setProgressPollRate(unsigned char v) { mRecord->progressPollRate = v; }

@@ -14,6 +14,8 @@
 
 class outcome;
 class ENTITY_LIST;
+class BODY;
+class TsFwParentFeatureIdList;
 class TsFwActivePartInstMonitor;
 
 class TsFwStaticData {
@@ -91,6 +93,12 @@ public:
     void setEmbossFont(const std::string& font);
     std::string embossStyle() const;
     void setEmbossStyle(const std::string& style);
+
+    // Tool bodies stacked while a pattern computes (not owned); null outside.
+    std::vector<BODY*>* patternToolBodyStack() const;
+    void setPatternToolBodyStack(std::vector<BODY*>* stack);
+    // Parent-feature ids of the composite features being computed.
+    TsFwParentFeatureIdList& CurrentParentFeatureIdList();
 
     // The document's watch on the path of its active part instance (a copy of
     // the data gets a watch of its own).

@@ -91,6 +91,11 @@ int get_restore_history_flag();
 void set_restore_history_flag(int f);
 outcome api_save_version(int major, int minor);
 void api_get_save_version(int& major, int& minor);
+// Release of the running kernel (the newest record format it writes, point
+// release 0), whatever save version is set.
+int get_major_version();
+int get_minor_version();
+int get_point_version();
 
 // Save of a list of entities (bodies with their attributes) into a byte stream, and
 // the reverse. The restored list holds the top-level entities in their saved order.

@@ -5,6 +5,7 @@
 #include "app/TsFwDocReactor.h"
 #include "app/TsFwService.h"
 #include "app/TsFwTransactionReactor.h"
+#include "depmgr/TsFwXExclusion.h"
 
 #include <kd/TsKdService.h>
 #include <qit/CI_SelectionSet.h>
@@ -18,9 +19,14 @@ namespace FwLoadSteps {
 
 FormwellComApi* createCommonApi() { return new FwComApi; }
 
-// Protocol extensions and data providers: none are built yet, so no holder.
-void* registerClassProtocolExtensions() { return nullptr; }
-void unregisterClassProtocolExtensions(void*) {}
+// Protocol extensions: the exclusion protocol of dependency nodes (the holder
+// is unused: the extension keeps itself). Data providers: none yet.
+void* registerClassProtocolExtensions()
+{
+    TsFwXExclusion::attach();
+    return nullptr;
+}
+void unregisterClassProtocolExtensions(void*) { TsFwXExclusion::detach(); }
 void* registerDataProviderExtensions() { return nullptr; }
 void deleteDataProviderExtensions(void*) {}
 

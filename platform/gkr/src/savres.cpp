@@ -35,7 +35,8 @@ uint64_t stream_sum(const uint8_t* p, size_t n) {
     }
     return h;
 }
-int g_major = 1, g_minor = 0;
+constexpr int kKernelMajor = 1, kKernelMinor = 0, kKernelPoint = 0;
+int g_major = kKernelMajor, g_minor = kKernelMinor;
 int g_standard_save = 0, g_save_history = 0, g_restore_history = 0;
 
 struct Writer {
@@ -290,6 +291,10 @@ int get_save_history_flag() { return g_save_history; }
 void set_save_history_flag(int f) { g_save_history = f; }
 int get_restore_history_flag() { return g_restore_history; }
 void set_restore_history_flag(int f) { g_restore_history = f; }
+int get_major_version() { return kKernelMajor; }
+int get_minor_version() { return kKernelMinor; }
+int get_point_version() { return kKernelPoint; }
+
 outcome api_save_version(int major, int minor) {
     if (major < 1 || major > 1) return outcome(GKR_NOT_SUPPORTED);
     g_major = major;

@@ -3,12 +3,51 @@
 #include "depmgr/TsFwComputeAsInstanceContext.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwComputeAsToolBodyContext.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "app/TsFwDocInfo.h"
+#include "part/TsFwPart.h"
+
+#include <gkr/api.h>
+#include <gkr/box.h>
+#include <tsme/TsMeService.h>
 
 #include <tsge/TsGeVector3d.h>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+TEST(ComputeContext, RootBlankBodyIsThePatternsFirstToolBodyElseThePartsBody)
+{
+    GraphFixture f;
+    BODY* cuboid = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 4, 6, cuboid).ok());
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    const DbRef<TsFwPart> part = TsFwPart::make(&ctx, cuboid, f.db->modelSpaceId());
+    ASSERT_FALSE(part.isNull());
+
+    BODY* body = nullptr;
+    ASSERT_EQ(TsFwComputeContext::getRootBlankBody(part, body), Fw::eOk);
+    EXPECT_EQ(body, cuboid);
+    box b;
+    ASSERT_EQ(TsFwComputeContext::getRootBlankBodyBox(part, b), Fw::eOk);
+    EXPECT_NEAR(b.low().z(), -3.0, 1e-9);
+    EXPECT_NEAR(b.high().y(), 2.0, 1e-9);
+
+    body = cuboid;
+    EXPECT_EQ(TsFwComputeContext::getRootBlankBody(DbRef<TsFwPart>(), body), Fw::eGenericError);
+    EXPECT_EQ(body, nullptr);
+
+    BODY* tool = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, tool).ok());
+    std::vector<BODY*> stack = {tool, cuboid};
+    TsFwStaticData& data = TsFwDocInfo::getDocInfo(TsMeService::currentDoc())->staticData();
+    data.setPatternToolBodyStack(&stack);
+    EXPECT_EQ(TsFwComputeContext::getRootBlankBody(part, body), Fw::eOk);
+    EXPECT_EQ(body, tool);
+    data.setPatternToolBodyStack(nullptr);
+    api_del_entity(tool);
+}
 
 TEST(ComputeContext, DefaultsCopiesAndClasses)
 {

@@ -2,6 +2,8 @@
 
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
 
+#include <tsme/TsMeXExclusion.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +53,35 @@ TEST(DepNode, ExclusionFlagsReplaceFailureAndIgnoreNonKinds)
     });
     TsDbObjectId b = f.addNode();
     f.withNode(b, [](TsFwDepNode* n) { EXPECT_TRUE(n->userExcluded()); });
+}
+
+TEST(DepNode, OtherModulesAskTheExclusionOfANodeById)
+{
+    GraphFixture f;
+    const auto* x = TsMeXExclusion::cast(TsFwDepNode::desc()->queryX(TsMeXExclusion::desc()));
+    ASSERT_NE(x, nullptr);
+    const struct {
+        const char* name;
+        std::uint32_t flags;
+        const char* answers; // suppressed, versioned, excluded, user, dependent, codependent
+    } cases[] = {
+        {"plain", 0, "000100"},
+        {"suppressed by the user", kS, "101100"},
+        {"versioned as a dependent", kV | TsFwDepNode::kComputeExcluded, "011010"},
+        {"suppressed as a codependent", kS | TsFwDepNode::kCombineExcluded, "101001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TsDbObjectId id = f.addNode(c.flags);
+        std::string got;
+        for (bool b : {x->isSuppressed(id), x->isVersioned(id), x->isExcluded(id), x->isUserExcluded(id),
+                       x->isComputeExcluded(id), x->isCombineExcluded(id)})
+            got += b ? '1' : '0';
+        EXPECT_EQ(got, c.answers);
+    }
+    // What is no dependency node answers false throughout.
+    for (const TsDbObjectId& other : {f.db->modelSpaceId(), TsDbObjectId()})
+        EXPECT_FALSE(x->isUserExcluded(other) || x->isSuppressed(other));
 }
 
 // A <- B <- C, C suppressed through B, B through A.

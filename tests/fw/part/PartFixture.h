@@ -22,6 +22,7 @@ class FwPartTestFeature : public TsFwFeature {
     TSRX_DECLARE_MEMBERS(FwPartTestFeature);
     DbRef__TsFwPart part() const override { return mPart; }
     Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
+    TsMeDBString userName() const override { return TsMeDBString(name()); }
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     DbRef__TsFwPart mPart;

@@ -1,0 +1,122 @@
+// Operations on a part as a whole: its listing, lookups over its features,
+// its consistency check, explode, and forgetting a lost history stream.
+#include "part/TsFwPart.h"
+
+#include "app/FwPartCreation.h"
+#include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
+#include "depid/ATTRIB_OWNTAG.h"
+#include "depid/ATTRIB_STAG.h"
+#include "part/FwPartTags.h"
+
+#include <tsdb/entities/TsDb3dSolid.h>
+#include <tsdb/entities/TsDbListOutput.h>
+#include <tsrn/TsEdDisplay.h>
+
+#include <gkr/api.h>
+#include <gkr/topology.h>
+
+#include <cstdio>
+#include <strings.h>
+
+namespace {
+bool hasLump(const BODY* body) { return body && body->lump() != nullptr; }
+
+// Every reference of the feature id is set.
+bool referencesSet(const TsFwFeatureId& id)
+{
+    for (const TsFwParentFeatureId* l = id.parentFeatures().start(); l; l = l->next())
+        if (l->feature().isNull())
+            return false;
+    return !id.leafFeature().isNull();
+}
+} // namespace
+
+void TsFwPart::list() const
+{
+    assertReadEnabled();
+    tsedTextScr();
+    tsdbListPrint(messageOrDefault(
+        "\n\n------------------------------------------------------------------------------\n\n", 56, 4));
+    char line[96];
+    std::snprintf(line, sizeof line, messageOrDefault("\nHandle = %s\n", 56, 5), objectId().handle().toString().c_str());
+    tsdbListPrint(line);
+    TsDbBody::list();
+    std::string features = std::string(messageOrDefault("\nFeatures :", 56, 6)) + "\n";
+    for (int i = 0; i < mFeatures.length(); ++i) {
+        DbRef__TsFwFeature f(mFeatures[i].id(), TsDb::kForRead);
+        if (f.isOpen())
+            features += "\n" + f->userName().str();
+    }
+    tsdbListPrint(features);
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+    if (appl.open(TsDb::kForRead) == Tsrn::eOk && appl->activePart().id() == objectId())
+        tsdbListPrint(messageOrDefault("\n\nPart is active.", 56, 7));
+    if (isMirrored())
+        tsdbListPrint(messageOrDefault("\nPart is mirrored.", 56, 17));
+}
+
+Fw::Status TsFwPart::getFeature(const char* name, DbRef__TsFwFeature& out) const
+{
+    assertReadEnabled();
+    for (int i = 0; name && i < mFeatures.length(); ++i) {
+        DbRef__TsFwFeature f(mFeatures[i].id(), TsDb::kForRead);
+        if (f.isOpen() && strcasecmp(f->name(), name) == 0) {
+            out = mFeatures[i];
+            return Fw::eOk;
+        }
+    }
+    out = DbRef__TsFwFeature();
+    return static_cast<Fw::Status>(5098);
+}
+
+int TsFwPart::isEmpty() const
+{
+    assertReadEnabled();
+    return mFeatures.length() == 1 && !hasLump(static_cast<const BODY*>(TsDbBody::body())) ? 1 : 0;
+}
+
+int TsFwPart::isDBValid() const
+{
+    assertReadEnabled();
+    FwPartTags tags(mPhysicalBody, nullptr, 0);
+    for (ENTITY* e : tags.faceTags())
+        if (!referencesSet(static_cast<ATTRIB_STAG*>(e)->featureId()))
+            return 0;
+    for (ENTITY* e : tags.ownerTags())
+        if (static_cast<ATTRIB_OWNTAG*>(e)->feature().isNull())
+            return 0;
+    for (int i = 0; i < mFeatures.length(); ++i)
+        if (mFeatures[i].isNull())
+            return 0;
+    return 1;
+}
+
+Tsrn::ErrorStatus TsFwPart::explode(std::vector<TsDbEntity*>& entities) const
+{
+    assertReadEnabled();
+    auto* body = static_cast<BODY*>(TsDbBody::body());
+    if (!hasLump(body))
+        return Tsrn::eOk;
+    BODY* copy = nullptr;
+    if (!api_copy_body(body, copy).ok() || !copy)
+        return Tsrn::eNotApplicable;
+    FwApp::stripAttributes(copy);
+    auto* solid = new TsDb3dSolid;
+    if (solid->setBody(copy) != Tsrn::eOk) {
+        delete solid;
+        return Tsrn::eNotApplicable;
+    }
+    entities.push_back(solid);
+    return Tsrn::eOk;
+}
+
+void TsFwPart::notifyHistoryLost(TsFwHistoryStream* stream)
+{
+    assertReadEnabled();
+    if (!stream || stream != mHistoryStream)
+        return;
+    assertWriteEnabled();
+    rememberStream(nullptr);
+    setBody(nullptr);
+}

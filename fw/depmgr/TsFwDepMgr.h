@@ -186,6 +186,7 @@ class TsFwDepMgr : public TsMeDGraph {
     Fw::Status syncDepMgr(const DbRef__TsFwDepMgr& other, TsMeDGrNodeTsMeDbRefArray a, TsMeDGrNodeTsMeDbRefArray b);
     // Audits the graph and the local parts, repairs what it finds and
     // reports the counts to the context; the engine graph audit's verdict.
+    using TsMeDGraph::audit;
     int audit(TsMeAuditContext& context);
     // After a drawing of an older version was read: edit states it cannot
     // resume become update-only.

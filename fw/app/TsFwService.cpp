@@ -2,6 +2,7 @@
 #include "AllowFormwellCmd.h"
 #include "TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "part/TsFwPart.h"
 #include "src/FwLoadSteps.h"
 
 #include <tsme/TsImAppReactor.h>
@@ -144,6 +145,45 @@ bool usableIn(const TsDbObjectId& id, const TsDbDatabase* working)
     return !id.isNull() && !id.isErased() && id.database() == working;
 }
 
+// A part of the working drawing that opens as a part and whose own data holds.
+bool partIsSound(const TsDbObjectId& part, const TsDbDatabase* working)
+{
+    if (!usableIn(part, working))
+        return false;
+    DbRef<TsFwPart> open(part, TsDb::kForRead);
+    return open.isOpen() && open->isDBValid() == 1;
+}
+
+// The part of a node that is a feature; null for other nodes.
+TsDbObjectId featurePart(const TsDbObjectId& node)
+{
+    const TsRxClass* feature = tsrxClassByName("TsFwFeature");
+    const auto* n = TsFwDepNode::cast(tsmePeekObject(node));
+    if (!n || !feature || !n->isA() || !n->isA()->isDerivedFrom(feature))
+        return TsDbObjectId();
+    return n->part().id();
+}
+
+// The part's features that no other node feeds (edge nodes aside).
+TsMeDGrNodeTsMeDbRefArray rootFeatures(const TsDbObjectId& partId)
+{
+    TsMeDGrNodeTsMeDbRefArray roots;
+    DbRef<TsFwPart> part(partId, TsDb::kForRead);
+    if (!part.isOpen())
+        return roots;
+    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        const auto* node = TsMeDGrNode::cast(tsmePeekObject(features[i].id()));
+        if (!node)
+            continue;
+        TsMeDGrNodeTsMeDbRefArray inputs;
+        node->getPredecessors(&TsMeDGraph::bExcludeEdgeNodes, inputs);
+        if (inputs.length() == 0)
+            roots.append(features[i].id());
+    }
+    return roots;
+}
+
 } // namespace
 
 int TsFwService::isDBValid(short level)
@@ -171,20 +211,32 @@ int TsFwService::isDBValid(short level)
             if (!usableIn(next[j].id(), working))
                 return 0;
     }
-    if (level >= 2) {
-        // The part's own consistency check comes with the part entity; until
-        // then no active part can be confirmed.
-        const TsDbObjectId part = current->activePart().id();
-        const TsRxClass* partClass = tsrxClassByName("TsFwPart");
-        if (!usableIn(part, working) || !partClass)
+    const TsDbObjectId active = current->activePart().id();
+    if (level >= 2 && !partIsSound(active, working))
+        return 0;
+    if (level < 3)
+        return 1;
+    std::vector<TsDbObjectId> parts;
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsDbObjectId part = featurePart(nodes[i].id());
+        if (!part.isNull() && std::find(parts.begin(), parts.end(), part) == parts.end())
+            parts.push_back(part);
+    }
+    for (const TsDbObjectId& part : parts)
+        if (part != active && !partIsSound(part, working))
             return 0;
-        TsDbObject* obj = nullptr;
-        if (tsdbOpenObject(obj, part, TsDb::kForRead) != Tsrn::eOk)
+    if (level < 4)
+        return 1;
+    for (const TsDbObjectId& part : parts) {
+        TsMeDGrNodeTsMeDbRefArray affected;
+        if (dm->findAffectedNodes(rootFeatures(part), &affected, &TsMeDGraph::rFIFOSelectNode,
+                                  &TsMeDGraph::bExcludeEdgeNodes) != 0)
             return 0;
-        const bool isPart = obj->isA()->isDerivedFrom(partClass);
-        obj->close();
-        if (!isPart)
-            return 0;
+        for (int i = 0; i < affected.length(); ++i) {
+            const TsDbObjectId owner = featurePart(affected[i].id());
+            if (!owner.isNull() && owner != part)
+                return 0;
+        }
     }
     return 1;
 }

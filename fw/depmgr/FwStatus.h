@@ -13,6 +13,8 @@ enum Status : std::int32_t {
     eCyclicDependency = 5007,
     eCancelled = 5014,
     eNonDeterministic = 5016,
+    eNoInput = 5021,
+    eNotImplemented = 5024,
     eInvalidModelState = 5050,
     eNotInWorkingDrawing = 5076,
     eNotAllowedInState = 5077,

@@ -1,5 +1,6 @@
 #include "FwUpdateCommands.h"
 
+#include "TsFwComputeAsNormalContext.h"
 #include "TsFwDepMgr.h"
 #include "TsFwDepMgrStateUpdateAll.h"
 #include "TsFwUpdateFailureInfo.h"
@@ -7,6 +8,8 @@
 #include "src/FwDrawing.h"
 
 #include <qit/CI_Msg.h>
+#include <tsme/CommandData.h>
+#include <tsrn/TsEdInput.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -15,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace FwUpdateCommands {
 
@@ -71,15 +75,89 @@ void abortTransaction()
     }
 }
 
-// Features, their parts' history and the prompts that show the failed feature
-// come with the feature model; until then the failure is reported alone.
-void handleUpdateFailure(const TsFwUpdateFailureInfo&)
+namespace {
+
+// The message with each "%s" replaced by the next name, in order. Message
+// texts come from resource files: no other conversion is interpreted.
+std::string withNames(const std::string& format, std::initializer_list<std::string> names)
 {
-    CI_Msg::error(appMessage(4209, "The model could not be updated.").c_str());
+    std::string out;
+    auto next = names.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next != names.end()) {
+            out += *next++;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+bool isA(const TsDbObjectId& id, const char* className)
+{
+    const TsDbObject* obj = tsmePeekObject(id);
+    const TsRxClass* cls = tsrxClassByName(className);
+    return obj != nullptr && cls != nullptr && obj->isA()->isDerivedFrom(cls);
+}
+
+std::string userNameOf(const TsDbObjectId& id)
+{
+    const auto* n = TsFwDepNode::cast(tsmePeekObject(id));
+    return n != nullptr ? n->userName().c_str() : "";
+}
+
+// Waits at the prompt; any answer goes on.
+void pause(unsigned prompt, const char* fallback)
+{
+    char answer[134] = {};
+    tsedGetStringB(0, appMessage(prompt, fallback).c_str(), answer, sizeof answer);
+}
+
+} // namespace
+
+void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
+{
+    CI_Msg::error(appMessage(4209, "\nThe model could not be updated.").c_str());
+    TsFwDepMgr* mgr = openCurrentDepMgr();
+    if (mgr == nullptr)
+        return;
+    const TsDbObjectId failed = info.node().id();
+    TsMeDGrNodeTsMeDbRefArray seeds, affected;
+    seeds.append(failed);
+    mgr->findAffectedNodes(seeds, &affected, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes);
+    // The feature the user sees behind the failure: the failed node itself,
+    // or the first feature that depends on it.
+    TsDbObjectId feature;
+    for (int i = 0; i < affected.length() && feature.isNull(); ++i)
+        if (isA(affected[i].id(), "TsFwFeature"))
+            feature = affected[i].id();
+    const bool reportOnly = mgr->hasToolBodyEditedDecorator() || mgr->modelState() != FwModelState::Edited
+        || isA(feature, "TsFwSurfCutFeat");
+    release(mgr);
+    if (feature.isNull())
+        return;
+    const std::string name = userNameOf(feature);
+    if (reportOnly) {
+        if (feature == failed)
+            CI_Msg::error(withNames(appMessage(4216, "\n%s failed to compute."), {name}).c_str());
+        else if (isA(failed, "TsFwDepId"))
+            CI_Msg::error(withNames(appMessage(4210, "\n%s, used by %s, could not be found."), {userNameOf(failed), name}).c_str());
+        return;
+    }
+    // The model was being edited: show the user the feature that failed.
+    CI_Msg::message(withNames(appMessage(4213, "\n%s failed to compute."), {name}).c_str());
+    pause(4217, "\nPress Enter to continue: ");
+    CI_Msg::message(appMessage(4215, "\nThe model is back as it was before the update.").c_str());
 }
 
 void runUpdateCommand(int silent)
 {
+    CommandData& data = CommandData::cmdData();
+    const std::vector<CommandData::Item> values = data.items("KVUPDATE", CommandData::kInteger);
+    data.clear("KVUPDATE");
+    if (!values.empty())
+        silent = values[0].integer;
     TsFwDepMgr* mgr = openCurrentDepMgr();
     if (mgr == nullptr)
         return;
@@ -106,6 +184,7 @@ void runUpdateCommand(int silent)
         return;
     }
     CI_Msg::message(appMessage(4219, "\nThe model is updated.").c_str());
+    record.reset();
     commitTransaction();
 }
 
@@ -127,11 +206,10 @@ int internalUpdate(bool updateAll, int resetParts, int report, bool eraseFailed)
         TsMeDGrNodeTsMeDbRefArray seeds;
         for (int i = 0; i < failed.length(); ++i) {
             const TsMeDGrNode* n = tsmePeekNode(failed[i].id());
-            if (n != nullptr && !n->isFlagBitOn(TsFwDepNode::kExternalDependents))
+            if (n != nullptr && !(n->isFlagBitOn(TsFwDepNode::kExternalDependents) && isA(failed[i].id(), "TsFwDepId")))
                 seeds.append(failed[i].id());
         }
-        if (mgr->findAffectedNodes(seeds, &affected, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes)
-            != TsMe::eOk) {
+        if (mgr->findDeleteAffectedNodes(seeds, affected, false, true, true, false, true) != Fw::eOk) {
             release(mgr);
             return kApiFailure;
         }
@@ -151,6 +229,20 @@ int internalUpdate(bool updateAll, int resetParts, int report, bool eraseFailed)
     }
     release(mgr);
     return status != Fw::eOk ? kApiFailure : 0;
+}
+
+int computeParameter(const TsDbObjectId& param)
+{
+    constexpr int kWrongClass = 1008;
+    if (param.isNull() || !isA(param, "TsFwParam"))
+        return kWrongClass;
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, param, TsDb::kForWrite) != Tsrn::eOk)
+        return kApiFailure;
+    TsFwDepNode* node = TsFwDepNode::cast(obj);
+    const Fw::Status st = node != nullptr ? node->compute(TsFwComputeAsNormalContext::defaultContext()) : Fw::eGenericError;
+    obj->close();
+    return st != Fw::eOk ? kApiFailure : 0;
 }
 
 int isInTransientUpdateState(TsDbDatabase* db)

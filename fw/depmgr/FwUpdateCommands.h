@@ -4,6 +4,7 @@
 // engine transaction (the drawing returns to its state before the update) and
 // explains the failure.
 class TsDbDatabase;
+class TsDbObjectId;
 class TsFwDepMgr;
 class TsFwUpdateFailureInfo;
 
@@ -23,6 +24,9 @@ void handleUpdateFailure(const TsFwUpdateFailureInfo& info);
 void runUpdateCommand(int silent);
 // The internal interface's update; 0 or 1000.
 int internalUpdate(bool updateAll, int resetParts, int report, bool eraseFailed);
+// Computes a parameter on its own: 0, 1000 when the compute fails, 1008 when
+// the object is not a parameter.
+int computeParameter(const TsDbObjectId& param);
 // Whether the drawing's manager (null: the current one) runs a trial update.
 int isInTransientUpdateState(TsDbDatabase* db);
 

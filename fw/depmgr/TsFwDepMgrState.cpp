@@ -5,6 +5,7 @@
 #include "TsFwDepMgrStateUpdateFailure.h"
 #include "src/FwStateAcceptance.h"
 #include "src/FwPartAccess.h"
+#include "src/FwUpdatePartStopGap.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeStatus.h>
@@ -125,9 +126,45 @@ Fw::Status TsFwDepMgrState::determineAffectedParts(TsFwPartTsMeDbRefSet& parts)
     return Fw::eOk;
 }
 
-// Rolling a part back to its earliest affected feature comes with the part's
-// own history; parts that have none are recomputed from their first node.
-Fw::Status TsFwDepMgrState::rollbackAffectedParts(const TsFwPartTsMeDbRefSet&) { return Fw::eOk; }
+bool TsFwDepMgrState::isFeatureOf(const TsDbObjectId& node, const DbRef__TsFwPart& part)
+{
+    const TsFwDepNode* n = TsFwDepNode::cast(tsmePeekObject(node));
+    const TsRxClass* feature = tsrxClassByName("TsFwFeature");
+    return n != nullptr && feature != nullptr && n->isA()->isDerivedFrom(feature) && n->part().id() == part.id();
+}
+
+DbRef__TsFwDepNode TsFwDepMgrState::earliestAffectedFeature(const DbRef__TsFwPart& part) const
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return {};
+    const long last = mgr->currentState() != nullptr ? mgr->currentState()->lastIndexToCompute() : -1;
+    for (long i = 0; i <= last && i < mgr->nbrChangedNodes(); ++i) {
+        const TsDbObjectId id = mgr->changedNodes()[static_cast<int>(i)].id();
+        if (isFeatureOf(id, part))
+            return DbRef__TsFwDepNode(id);
+    }
+    return {};
+}
+
+Fw::Status TsFwDepMgrState::rollbackPart(const DbRef__TsFwPart& part, const DbRef__TsFwDepNode& feature)
+{
+    if (FwUpdatePartStopGap::rollback == nullptr)
+        return Fw::eOk;
+    return FwUpdatePartStopGap::rollback(part.id(), feature.id());
+}
+
+// Each part goes back to just before its earliest affected feature. Parts
+// that cannot roll back are recomputed from their first node.
+Fw::Status TsFwDepMgrState::rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts)
+{
+    for (int i = 0; i < parts.length(); ++i) {
+        const DbRef__TsFwDepNode feature = earliestAffectedFeature(parts[i]);
+        if (!feature.isNull() && rollbackPart(parts[i], feature) == Fw::eCancelled)
+            return Fw::eCancelled;
+    }
+    return Fw::eOk;
+}
 Fw::Status TsFwDepMgrState::preliminaryTasks(const TsFwPartTsMeDbRefSet&) { return Fw::eOk; }
 
 Fw::Status TsFwDepMgrState::computeFailedProcessing(const DbRef__TsFwDepNode& node, Fw::Status status)

@@ -143,6 +143,8 @@ public:
     virtual Fw::Status determineAffectedNodes();
     virtual Fw::Status determineAffectedParts(TsFwPartTsMeDbRefSet& parts);
     virtual Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts);
+    // The first feature of the part among the nodes this update computes.
+    virtual DbRef__TsFwDepNode earliestAffectedFeature(const DbRef__TsFwPart& part) const;
     virtual Fw::Status preliminaryTasks(const TsFwPartTsMeDbRefSet& parts);
     // Answers 0 when the update goes on after the node failed.
     virtual Fw::Status computeFailedProcessing(const DbRef__TsFwDepNode& node, Fw::Status status);
@@ -175,6 +177,9 @@ protected:
     // is taken, passes the request on to it: 5078 (and the state destroyed)
     // when refused, 5077 when the request fails.
     Fw::Status offerAndPass(TsFwDepMgrState* state, const std::function<Fw::Status(TsFwDepMgrState*)>& request);
+    static bool isFeatureOf(const TsDbObjectId& node, const DbRef__TsFwPart& part);
+    // Rolls the part back to just before the feature (5014: cancelled).
+    static Fw::Status rollbackPart(const DbRef__TsFwPart& part, const DbRef__TsFwDepNode& feature);
     // Appends the node to the changed-node list when flag is set.
     Fw::Status queueWhenFlagged(const DbRef__TsFwDepNode& node, int flag);
     // The manager of the chain. States are driven through their manager,

@@ -11,6 +11,9 @@ public:
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
     Fw::Status addDepNode(const DbRef__TsFwDepNode& node, int flag) override;
+    // Added nodes compute on the parts as they are; a part goes back only for
+    // an edited tool body, which comes with tool-body edits.
+    Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet&) override { return Fw::eOk; }
     // A failure stops the update at once; the node is not marked.
     Fw::Status computeFailedProcessing(const DbRef__TsFwDepNode&, Fw::Status status) override { return status; }
 

@@ -2,16 +2,26 @@
 
 #include "TsFwDepMgr.h"
 
-TsFwDepMgrStateFeatureDeleted::TsFwDepMgrStateFeatureDeleted(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
+TsFwDepMgrStateFeatureDeleted::TsFwDepMgrStateFeatureDeleted(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrNodeListState(mgr) {}
 TsFwDepMgrStateFeatureDeleted::~TsFwDepMgrStateFeatureDeleted() = default;
 
 Fw::Status TsFwDepMgrStateFeatureDeleted::changeState(TsFwDepMgrState* newState) { return applyRule(Rule::ReplaceOnly, newState); }
 
-Fw::Status TsFwDepMgrStateFeatureDeleted::eraseDepNode(const DbRef__TsFwDepNode& node)
+Fw::Status TsFwDepMgrStateFeatureDeleted::preliminaryTasks(const TsFwPartTsMeDbRefSet&)
 {
-    TsFwDepMgr* mgr = manager();
-    if (mgr == nullptr)
-        return Fw::eGenericError;
-    mgr->addChangedNode(node);
+    const Fw::Status st = eraseListed(true);
+    if (st != Fw::eOk)
+        return st;
+    mNodes.removeAll();
     return Fw::eOk;
+}
+
+Fw::Status TsFwDepMgrStateFeatureDeleted::cleanDepNode(const DbRef__TsFwDepNode& node)
+{
+    if (!mNodes.isEmpty()) {
+        if (TsFwDepMgr* mgr = manager())
+            mgr->removeChangedNode(node.id());
+        return Fw::eOk;
+    }
+    return TsFwDepMgrState::cleanDepNode(node);
 }

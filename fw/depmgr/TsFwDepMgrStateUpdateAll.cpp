@@ -1,6 +1,7 @@
 #include "TsFwDepMgrStateUpdateAll.h"
 
 #include "TsFwDepMgr.h"
+#include "part/TsFwPart.h"
 
 #include <tsme/TsMeStatus.h>
 
@@ -42,4 +43,22 @@ Fw::Status TsFwDepMgrStateUpdateAll::cleanDepNode(const DbRef__TsFwDepNode& node
     if (mgr->nbrChangedNodes() != 0)
         return mgr->hasToolBodyEditedDecorator() ? Fw::eNotAllowedInState : Fw::eOk;
     return settleAfterUpdate();
+}
+
+Fw::Status TsFwDepMgrStateUpdateAll::preliminaryTasks(const TsFwPartTsMeDbRefSet& parts)
+{
+    for (int i = 0; i < parts.length(); ++i) {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, parts[i].id(), TsDb::kForWrite) != Tsrn::eOk)
+            continue;
+        if (auto* part = TsFwPart::cast(obj)) {
+            if (part->hasHistory())
+                part->discardHistory();
+            if (part->isHistoryDisabled())
+                part->markHistoryEnabled();
+            part->initHistoryStream();
+        }
+        obj->close();
+    }
+    return Fw::eOk;
 }

@@ -13,5 +13,10 @@ public:
     // Every node of the graph, in dependency order.
     Fw::Status determineAffectedNodes() override;
     Fw::Status cleanDepNode(const DbRef__TsFwDepNode& node) override;
+    // Every part starts a new history stream.
+    Fw::Status preliminaryTasks(const TsFwPartTsMeDbRefSet& parts) override;
+    // Everything is recomputed from scratch: nothing is rolled back.
+    Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet&) override { return Fw::eOk; }
+    int removeToolBodyEditedDecorator() const override { return 1; }
 
 };

@@ -2,7 +2,10 @@
 
 #include "TsFwDepMgr.h"
 
-TsFwDepMgrStateUpdateFailure::TsFwDepMgrStateUpdateFailure(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
+#include <tsme/TsImAllowCmd.h>
+#include <tsme/TsMeService.h>
+
+TsFwDepMgrStateUpdateFailure::TsFwDepMgrStateUpdateFailure(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrNodeListState(mgr) {}
 TsFwDepMgrStateUpdateFailure::~TsFwDepMgrStateUpdateFailure() = default;
 
 Fw::Status TsFwDepMgrStateUpdateFailure::changeState(TsFwDepMgrState* newState) { return applyRule(Rule::WrapOrReplace, newState); }
@@ -25,5 +28,30 @@ Fw::Status TsFwDepMgrStateUpdateFailure::determineAffectedNodes()
         }
         obj->close();
     }
-    return TsFwDepMgrState::determineAffectedNodes();
+    return closureApart();
+}
+
+Fw::Status TsFwDepMgrStateUpdateFailure::dirtyDepNode(const DbRef__TsFwDepNode& node)
+{
+    const char* command = TsMeService::currentDefunCommand();
+    if (command != nullptr && *command != '\0' && !TsImAllowCmdManager::checkCommand(command).allowed)
+        return Fw::eOk;
+    const TsDbObject* obj = tsmePeekObject(node.id());
+    const TsRxClass* param = tsrxClassByName("TsFwParam");
+    const auto* n = TsFwDepNode::cast(obj);
+    if (n == nullptr)
+        return Fw::eOk;
+    if ((param != nullptr && n->isA()->isDerivedFrom(param)) || n->isFlagBitOn(TsFwDepNode::kSuppressed))
+        if (TsFwDepMgr* mgr = manager())
+            mgr->addChangedNode(node);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDepMgrStateUpdateFailure::preliminaryTasks(const TsFwPartTsMeDbRefSet& parts)
+{
+    const Fw::Status st = eraseListed(true);
+    if (st != Fw::eOk)
+        return st;
+    discardHistories(parts);
+    return Fw::eOk;
 }

@@ -1,7 +1,7 @@
 #include "TsFwDepMgrTrialState.h"
 
 #include "TsFwDepMgr.h"
-#include "history/FwHistoryStopGap.h"
+#include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 
 #include <gkr/api.h>

@@ -1,6 +1,6 @@
 #include "history/ATTRIB_FW_HISTORY.h"
 
-#include "history/FwHistoryStopGap.h"
+#include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryStream.h"
 

@@ -1,15 +1,22 @@
 #include "history/TsFwHistoryMgr.h"
 
 #include "history/ATTRIB_FW_HISTORY.h"
-#include "history/FwHistoryStopGap.h"
+#include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"
+
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "feature/FwPartRead.h"
 
 #include <gkr/api.h>
 #include <gkr/bulletin.h>
 #include <gkr/savres.h>
 #include <gkr/topology.h>
+#include <tsme/TsMeService.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -17,13 +24,26 @@
 namespace {
 // No block holds more objects than this; a larger count is damage.
 constexpr int kMaxObjects = 1 << 20;
+
+// Removes a bulletin from its board and deletes it, dropping entities' pointers to it.
+void dropBulletin(BULLETIN_BOARD* board, BULLETIN* b)
+{
+    board->detach(b);
+    for (ENTITY* e : {b->old_entity_ptr(), b->new_entity_ptr()})
+        if (e && e->rollback_ptr() == b)
+            e->set_rollback_ptr(nullptr);
+    delete b;
+}
 } // namespace
 
 namespace FwHistory {
 TsFwHistoryMgr& currentHistoryMgr()
 {
-    static TsFwHistoryMgr mgr;
-    return mgr;
+    if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc()))
+        if (TsFwHistoryMgr* mgr = info->getHistoryMgr())
+            return *mgr;
+    static TsFwHistoryMgr outsideDocuments;
+    return outsideDocuments;
 }
 } // namespace FwHistory
 
@@ -182,7 +202,9 @@ void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
         for (BULLETIN* b = k->start_b(); b;) {
             BULLETIN* next = b->next();
             ENTITY* e = b->old_entity_ptr() ? b->old_entity_ptr() : b->new_entity_ptr();
-            if (!(e && e->identity(3) == tagType)) {
+            if (isBoundingBoxOnlyChange(b)) {
+                dropBulletin(k, b);
+            } else if (!(e && e->identity(3) == tagType)) {
                 BODY* body = owningBody(findBulletinEntity(b));
                 for (std::size_t i = 0; body && i < targets.size(); ++i)
                     if (targets[i].body == body) {
@@ -362,16 +384,6 @@ std::vector<BULLETIN*> afterMark(BULLETIN* mark, BULLETIN_BOARD*& board)
         out.clear(); // the mark is not in this board
     return out;
 }
-
-// Removes a bulletin from its board and deletes it, dropping entities' pointers to it.
-void dropBulletin(BULLETIN_BOARD* board, BULLETIN* b)
-{
-    board->detach(b);
-    for (ENTITY* e : {b->old_entity_ptr(), b->new_entity_ptr()})
-        if (e && e->rollback_ptr() == b)
-            e->set_rollback_ptr(nullptr);
-    delete b;
-}
 } // namespace
 
 void TsFwHistoryMgr::rollbackToBulletin(BULLETIN* mark)
@@ -433,4 +445,151 @@ void TsFwHistoryMgr::deleteAllRelatedBulletins(ENTITY* entity)
         }
     if (!deletions.empty())
         dropBulletin(deletions.back().first, deletions.back().second);
+}
+
+void TsFwHistoryMgr::deleteIsolineCreationBulletins(BULLETIN* mark)
+{
+    BULLETIN_BOARD* board = nullptr;
+    const std::vector<BULLETIN*> after = afterMark(mark, board);
+    if (after.empty())
+        return;
+    // Free edges made or deleted after the mark, with their curves, vertices and points.
+    std::unordered_set<const ENTITY*> traces;
+    auto subject = [](const BULLETIN* b) -> ENTITY* {
+        if (b->type() == CREATE_BULLETIN)
+            return b->new_entity_ptr();
+        if (b->type() == DELETE_BULLETIN)
+            return b->old_entity_ptr();
+        return nullptr;
+    };
+    for (const BULLETIN* b : after) {
+        auto* edge = dynamic_cast<EDGE*>(subject(b));
+        if (!edge || edge->coedge())
+            continue;
+        traces.insert(edge);
+        traces.insert(edge->geometry());
+        for (VERTEX* v : {edge->start(), edge->end()})
+            if (v) {
+                traces.insert(v);
+                traces.insert(v->geometry());
+            }
+    }
+    traces.erase(nullptr);
+    if (traces.empty())
+        return;
+    std::vector<ENTITY*> doomed;
+    for (const BULLETIN* b : after)
+        if (ENTITY* e = subject(b); e && traces.count(e))
+            doomed.push_back(e);
+    for (ENTITY* e : doomed)
+        deleteAllRelatedBulletins(e);
+}
+
+bool TsFwHistoryMgr::isBoundingBoxOnlyChange(const BULLETIN* b)
+{
+    // This kernel keeps no cached boxes or parameter ranges on its entities: every
+    // change it records is a change of the entity itself.
+    (void)b;
+    return false;
+}
+
+void TsFwHistoryMgr::deleteBoundingBoxBulletins()
+{
+    BULLETIN_BOARD* current = current_bb();
+    if (!current || current->is_open())
+        return;
+    for (BULLETIN_BOARD* k = current; k; k = k->next())
+        for (BULLETIN* b = k->start_b(); b;) {
+            BULLETIN* next = b->next();
+            if (isBoundingBoxOnlyChange(b))
+                dropBulletin(k, b);
+            b = next;
+        }
+}
+
+namespace {
+void addOnce(std::vector<TsDbObjectId>& set, const TsDbObjectId& part)
+{
+    if (!part.isNull() && std::find(set.begin(), set.end(), part) == set.end())
+        set.push_back(part);
+}
+
+bool contains(const std::vector<TsDbObjectId>& set, const TsDbObjectId& part)
+{
+    return std::find(set.begin(), set.end(), part) != set.end();
+}
+} // namespace
+
+void TsFwHistoryMgr::addUpdatedPart(const TsDbObjectId& part) { addOnce(mUpdatedParts, part); }
+
+void TsFwHistoryMgr::addCreatedPart(const TsDbObjectId& part) { addOnce(mCreatedParts, part); }
+
+void TsFwHistoryMgr::clearPartLists()
+{
+    mUpdatedParts.clear();
+    mCreatedParts.clear();
+}
+
+void TsFwHistoryMgr::onDatabaseToBeDestroyed(const TsDbDatabase* db)
+{
+    for (auto* set : {&mUpdatedParts, &mCreatedParts})
+        for (std::size_t i = set->size(); i-- > 0;)
+            if ((*set)[i].database() == db)
+                set->erase(set->begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void TsFwHistoryMgr::distributeCurrentDelta(int clear, const TsDbObjectId& part)
+{
+    if (isBBEmpty(current_bb()))
+        return;
+    std::vector<Target> targets;
+    auto add = [&](const TsDbObjectId& p) {
+        FwPartRead part(p);
+        if (part && part->historyStream())
+            targets.push_back({part->getBody(), part->historyStream()});
+    };
+    if (!part.isNull()) {
+        add(part);
+    } else {
+        for (const TsDbObjectId& p : mUpdatedParts)
+            if (!contains(mCreatedParts, p))
+                add(p);
+    }
+    if (!targets.empty())
+        distributeCurrentDelta(targets);
+    if (clear)
+        clear_current_delta_state();
+}
+
+int checkDistributeHistory()
+{
+    BULLETIN_BOARD* current = current_bb();
+    if (current && current->is_open())
+        return 1;
+    TsFwHistoryMgr* mgr = &FwHistory::currentHistoryMgr();
+    if (!current || TsFwHistoryMgr::isBBEmpty(current)) {
+        clear_current_delta_state();
+        return 1;
+    }
+    // The drawing's parts are those its graph's features belong to.
+    bool history = false;
+    const auto* depMgr = TsFwDepMgr::cast(tsmePeekObject(TsFwAppl::getDepMgr(nullptr).id()));
+    if (depMgr != nullptr) {
+        std::unordered_set<TsDbObjectId> seen;
+        const TsMeDGrNodeTsMeDbRefSet& nodes = depMgr->getGraphNodes();
+        for (int i = 0; i < nodes.length() && !history; ++i) {
+            const auto* f = TsFwFeature::cast(tsmePeekObject(nodes[i].id()));
+            if (f == nullptr || f->partId().isNull() || !seen.insert(f->partId()).second)
+                continue;
+            FwPartRead part(f->partId());
+            history = part && part->hasHistory();
+        }
+    }
+    if (history) {
+        mgr->distributeCurrentDelta(1, TsDbObjectId());
+    } else {
+        mgr->deleteBoundingBoxBulletins();
+        mgr->clearCurrentDelta();
+    }
+    return 1;
 }

@@ -3,6 +3,7 @@
 // history streams of the parts it touched, and writes and reads the streams
 // inside the kernel's save stream of each body.
 #include <gkr/entity_list.h>
+#include <tsdb/TsDbObjectId.h>
 
 #include <vector>
 
@@ -12,6 +13,7 @@ class BULLETIN_BOARD;
 class TsFwHistoryObject;
 class TsFwHistoryState;
 class TsFwHistoryStream;
+class TsDbDatabase;
 
 class TsFwHistoryMgr {
 public:
@@ -37,6 +39,20 @@ public:
     // a kernel board is open or the delta is empty.
     void distributeCurrentDelta(const std::vector<Target>& targets);
 
+    // Distributes the pending delta to the part's stream or, without a part, to the
+    // streams of the updated parts that were not created (read) since the part lists
+    // were cleared; then, with clear set, clears the kernel's current delta state.
+    // Nothing at all when the pending delta is empty.
+    void distributeCurrentDelta(int clear, const TsDbObjectId& part);
+
+    // Parts written or drawn, and parts read, since the lists were last cleared.
+    void addUpdatedPart(const TsDbObjectId& part);
+    void addCreatedPart(const TsDbObjectId& part);
+    void clearPartLists();
+    void onDatabaseToBeDestroyed(const TsDbDatabase* db);
+    const std::vector<TsDbObjectId>& updatedParts() const { return mUpdatedParts; }
+    const std::vector<TsDbObjectId>& createdParts() const { return mCreatedParts; }
+
     // The stream carried by the body's history attribute, or null.
     TsFwHistoryStream* getAttachedStream(BODY* body) const;
     // Clears the corrupt flag and loses the body's history attribute (and the stream).
@@ -54,8 +70,16 @@ public:
     // Deletes, without undoing, those that created entities of the body (and, with
     // includeChanges, those that changed them).
     void deleteBodyBulletins(BODY* body, BULLETIN* mark, bool includeChanges);
+    // Removes every trace of free edges (isolines) created or deleted after the mark.
+    void deleteIsolineCreationBulletins(BULLETIN* mark);
     // Removes every bulletin of the current delta state about the entity.
     void deleteAllRelatedBulletins(ENTITY* entity);
+    // With the current board closed, deletes the change bulletins that only cached a
+    // bounding box, in every board from the current one on.
+    void deleteBoundingBoxBulletins();
+    // True for a change bulletin whose entity differs from its backup only by a
+    // cached bounding box.
+    static bool isBoundingBoxOnlyChange(const BULLETIN* b);
 
     static int isBBEmpty(const BULLETIN_BOARD* bb);
     static BULLETIN_BOARD* lastBB(BULLETIN_BOARD* first);
@@ -81,4 +105,11 @@ private:
 
     std::vector<TsFwHistoryObject*> mPending;
     bool mCorrupt = false;
+    std::vector<TsDbObjectId> mUpdatedParts;
+    std::vector<TsDbObjectId> mCreatedParts;
 };
+
+// Settles the pending delta before anything touches a part's history: hands it to
+// the streams of the parts it touched when a local part of the current drawing has
+// history, else drops it; nothing while a kernel board is open. Returns 1.
+int checkDistributeHistory();

@@ -3,7 +3,7 @@
 #include "app/TsFwAppl.h"
 #include "depid/TsFwBodyId.h"
 #include "depmgr/TsFwDepMgr.h"
-#include "history/FwHistoryStopGap.h"
+#include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"
@@ -399,18 +399,10 @@ void TsFwPart::setBaseBody(BODY* body)
 
 void TsFwPart::resetBody(bool)
 {
+    // The host derives its graphics and sub-entity data from the body each time
+    // it asks, so nothing it holds goes stale; handing it the body again would
+    // make it delete the body it already has.
     assertWriteEnabled();
-    ENTITY* b = TsDbBody::body();
-    if (!b)
-        return;
-    // Hand the body back through a null body, without the host deleting it.
-    BODY* copy = nullptr;
-    if (!api_copy_body(static_cast<BODY*>(b), copy).ok())
-        return;
-    const bool wasPhysical = mPhysicalBody == b;
-    TsDbBody::setBody(copy);
-    if (wasPhysical)
-        mPhysicalBody = copy;
 }
 
 // --- history ---------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwParentFeatureIdList.h"
-#include "history/FwHistoryStopGap.h"
+#include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryStream.h"
 #include "part/FwPartTags.h"

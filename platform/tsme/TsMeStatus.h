@@ -8,6 +8,7 @@ enum Status : int {
     eFail = 1000,
     eNoNewPart = 1001,
     eNotSupported = 1002, // the operation is not offered (platform/README.md)
+    eNotFound = 1004,
     eWrongObject = 1008,
     eNotMapped = 1010,
     eCycle = 1012,      // a graph sort met a cycle (the rest is appended unsorted)

@@ -1,7 +1,7 @@
 // Distribution of the kernel's pending delta among the history streams of bodies.
 #include "FeatureTestSupport.h"
 
-#include "history/FwHistoryStopGap.h"
+#include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"

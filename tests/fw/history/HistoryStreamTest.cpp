@@ -6,7 +6,7 @@
 #include "depid/ATTRIB_STAG.h"
 #include "part/TsFwPart.h"
 #include "history/ATTRIB_FW_HISTORY.h"
-#include "history/FwHistoryStopGap.h"
+#include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"

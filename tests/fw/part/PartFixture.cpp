@@ -111,6 +111,22 @@ DbRef__TsFwFeature PartFixture::addFeature(const DbRef__TsFwPart& part, const ch
     return DbRef__TsFwFeature(id);
 }
 
+TsFwPart* PartFixture::newPart()
+{
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite) != Tsrn::eOk)
+        return nullptr;
+    auto* part = new TsFwPart;
+    TsDbObjectId id;
+    const Tsrn::ErrorStatus es = ms->appendTsDbEntity(id, part);
+    ms->close();
+    if (es != Tsrn::eOk) {
+        delete part;
+        return nullptr;
+    }
+    return part;
+}
+
 DbRef__TsFwPart PartFixture::boxPart(const char* corner, const char* opposite)
 {
     EXPECT_TRUE(command({"BOX", corner, opposite}));

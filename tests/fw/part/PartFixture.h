@@ -41,6 +41,8 @@ protected:
     TsDbObjectId lastEntity() const;
     // A new test feature of the part, installed at the end of its array.
     DbRef__TsFwFeature addFeature(const DbRef__TsFwPart& part, const char* name);
+    // A new empty part appended to model space, open for write (null on failure).
+    TsFwPart* newPart();
     // A box made through the host's BOX command, then made a part that takes its id.
     DbRef__TsFwPart boxPart(const char* corner, const char* opposite);
 

@@ -143,14 +143,8 @@ TEST_F(PartFixture, UndoFilingKeepsEveryFieldAndTheVisibilityIndex)
     TsDbDwgFiler filer(TsDb::kUndoFiler, db());
     ASSERT_EQ(p->dwgOutFields(&filer), Tsrn::eOk);
 
-    auto* copy = new TsFwPart;
-    TsDbObjectId copyId;
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        ASSERT_EQ(tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
-        ASSERT_EQ(ms->appendTsDbEntity(copyId, copy), Tsrn::eOk);
-        ms->close();
-    }
+    TsFwPart* copy = newPart();
+    ASSERT_NE(copy, nullptr);
     filer.seek(0);
     ASSERT_EQ(copy->dwgInFields(&filer), Tsrn::eOk);
     EXPECT_EQ(copy->restoreVisibilityFrom(), 3);
@@ -158,4 +152,32 @@ TEST_F(PartFixture, UndoFilingKeepsEveryFieldAndTheVisibilityIndex)
     EXPECT_EQ(copy->getAllFeatures().length(), 1);
     EXPECT_NEAR(volume(copy->getBody()), 1.0, 1e-6);
     copy->close();
+}
+
+TEST_F(PartFixture, ATruncatedRecordIsRefusedWithoutHarm)
+{
+    DbRef__TsFwPart part = boxPart("0,0,0", "1,2,3");
+    const DbRef__TsFwFeature f = addFeature(part, "Extrude1");
+    TsDbDwgFiler whole(TsDb::kUndoFiler, db());
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+        ENTITY_LIST faces;
+        api_get_faces(p->getBody(), faces);
+        new ATTRIB_STAG(static_cast<FACE*>(faces[0])->geometry(), TsFwParentFeatureIdList(), f, 1);
+        ASSERT_EQ(p->dwgOutFields(&whole), Tsrn::eOk);
+    }
+    const std::vector<std::uint8_t>& bytes = whole.buffer();
+    // Cuts in the host's entity data, in the references and in the tag section.
+    std::vector<std::vector<std::uint8_t>> damaged;
+    for (std::size_t cut : {std::size_t(1), bytes.size() / 3, bytes.size() / 2, bytes.size() - 9, bytes.size() - 1})
+        damaged.emplace_back(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+    for (const auto& data : damaged) {
+        SCOPED_TRACE(data.size());
+        TsFwPart* target = newPart();
+        ASSERT_NE(target, nullptr);
+        TsDbDwgFiler filer(TsDb::kUndoFiler, db());
+        filer.setBuffer(data);
+        EXPECT_NE(target->dwgInFields(&filer), Tsrn::eOk);
+        target->close();
+    }
 }

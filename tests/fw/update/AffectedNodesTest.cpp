@@ -12,42 +12,7 @@
 
 namespace {
 
-// A run-time class of the test under one of the modeller's abstract classes
-// (registered by the test while the modeller has no class of that name).
-TsRxClass* testClass(TsRxClass*& desc, const char* name, const char* parent)
-{
-    if (desc == nullptr) {
-        desc = newTsRxClass(name, parent);
-        tsrxBuildClassHierarchy();
-    }
-    return desc;
-}
 
-struct AbstractClasses {
-    std::vector<TsRxClass*> made;
-    AbstractClasses()
-    {
-        for (auto [name, parent] : {std::pair{"TsFwDepId", "TsFwDepNode"}, std::pair{"TsFwConstructionFeat", "TsFwFeature"}})
-            if (tsrxClassByName(name) == nullptr)
-                made.push_back(newTsRxClass(name, parent));
-        tsrxBuildClassHierarchy();
-    }
-    ~AbstractClasses()
-    {
-        for (TsRxClass* c : made)
-            deleteTsRxClass(c);
-    }
-};
-
-struct TestDepId : BlockNode {
-    static inline TsRxClass* desc = nullptr;
-    TsRxClass* isA() const override { return testClass(desc, "FwTestDepId", "TsFwDepId"); }
-};
-
-struct TestFeature : BlockNode {
-    static inline TsRxClass* desc = nullptr;
-    TsRxClass* isA() const override { return testClass(desc, "FwTestConstructionFeat", "TsFwConstructionFeat"); }
-};
 
 struct TestSketch : BlockNode, FwAuxiliaryDepIdUser {
     std::vector<TsDbObjectId> modelEdges, suppressed, removed, geometryDeleted;

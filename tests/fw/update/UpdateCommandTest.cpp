@@ -109,3 +109,81 @@ TEST(UpdateCommands, TheScriptUpdateAllReportsAFailureByTheExpertLevel)
         EXPECT_EQ(!alerts.empty() && has(alerts.back(), "Database could not be upgraded."), !c.onCommandLine);
     }
 }
+
+namespace {
+
+// The application's format with the names in place of its "%s" (the
+// handler's own text when the application has none).
+std::string named(unsigned id, const char* fallback, std::initializer_list<std::string> names)
+{
+    std::string text = message(id, fallback);
+    for (const std::string& n : names)
+        text.replace(text.find("%s"), 2, n);
+    return text;
+}
+
+} // namespace
+
+TEST(UpdateCommands, AnUpdateThatStopsIsUndoneAndItsFailureExplained)
+{
+    // Added nodes stop the update at their first failure; the command undoes
+    // it and names what the user sees behind the failed node.
+    const struct {
+        const char* what;
+        int failing; // 0: a plain node, 1: a feature, 2: a topology id a feature uses
+        const char* told;
+    } cases[] = {{"plain node", 0, ""}, {"feature", 1, "g"}, {"topology id", 2, "i"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        CommandFixture f;
+        AbstractClasses classes;
+        TsDbObjectId failed;
+        if (k.failing == 0) {
+            failed = f.addBlock("x", Behaviour::FailAfterAdd);
+        } else if (k.failing == 1) {
+            failed = f.addNode(new TestFeature, "g", Behaviour::FailAfterAdd);
+        } else {
+            failed = f.addNode(new TestDepId, "i", Behaviour::FailAfterAdd);
+            const TsDbObjectId g = f.addNode(new TestFeature, "g");
+            ASSERT_EQ(f.connect(g, failed), Fw::eOk);
+            f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(failed)), Fw::eOk); });
+        }
+        ASSERT_EQ(f.state(), FwModelState::Behind);
+        const double volume = volumeOf(UpdateFixture::body);
+        TsRnOutput::instance().clear();
+        FwUpdateCommands::runUpdateCommand(0);
+
+        const std::string text = TsRnOutput::instance().text();
+        EXPECT_TRUE(has(text, message(4209, "The model could not be updated."))) << text;
+        EXPECT_FALSE(has(text, message(4219, "The model is updated."))) << text;
+        const std::string featureFailed = named(4216, "\n%s failed to compute.", {"g"});
+        const std::string idFailed = named(4210, "\n%s, used by %s, could not be found.", {"i", "g"});
+        EXPECT_EQ(has(text, featureFailed), k.failing == 1) << text;
+        EXPECT_EQ(has(text, idFailed), k.failing == 2) << text;
+        EXPECT_NEAR(volumeOf(UpdateFixture::body), volume, 1e-9);
+        EXPECT_FALSE(f.peek(failed)->computeFailed());
+    }
+}
+
+TEST(UpdateCommands, FailedNodesWithDependentsElsewhereDoNotCountAsAFailureOfThisDrawing)
+{
+    CommandFixture f;
+    f.withNode(f.b, [](TsFwDepNode* n) {
+        n->setComputeFailed();
+        n->setExternalDependents();
+    });
+    EXPECT_TRUE(f.peekMgr()->updateFailure());
+    EXPECT_FALSE(f.peekMgr()->updateFailureExlcudeExternalNodes());
+    f.withNode(f.a, [](TsFwDepNode* n) { n->setComputeFailed(); });
+    EXPECT_TRUE(f.peekMgr()->updateFailureExlcudeExternalNodes());
+    TsMeDGrNodeTsMeDbRefArray failed;
+    f.peekMgr()->computeFailedNodes(failed);
+    EXPECT_EQ(failed.length(), 2);
+}
+
+TEST(UpdateCommands, AParameterComputesAloneAndOtherObjectsAreRefused)
+{
+    CommandFixture f;
+    EXPECT_EQ(FwUpdateCommands::computeParameter(TsDbObjectId()), 1008);
+    EXPECT_EQ(FwUpdateCommands::computeParameter(f.a), 1008);
+}

@@ -109,6 +109,40 @@ UpdateFixture::~UpdateFixture()
 
 TsDbObjectId UpdateFixture::addBlock(const std::string& name, Behaviour b) { return addNode(new BlockNode, name, b); }
 
+TsRxClass* testClass(TsRxClass*& desc, const char* name, const char* parent)
+{
+    if (desc == nullptr) {
+        desc = newTsRxClass(name, parent);
+        tsrxBuildClassHierarchy();
+    }
+    return desc;
+}
+
+AbstractClasses::AbstractClasses()
+{
+    for (auto [name, parent] : {std::pair{"TsFwDepId", "TsFwDepNode"}, std::pair{"TsFwConstructionFeat", "TsFwFeature"}})
+        if (tsrxClassByName(name) == nullptr)
+            made.push_back(newTsRxClass(name, parent));
+    tsrxBuildClassHierarchy();
+}
+
+AbstractClasses::~AbstractClasses()
+{
+    for (TsRxClass* c : made)
+        deleteTsRxClass(c);
+}
+
+TsDbObjectId UpdateFixture::otherPart(const std::vector<TsDbObjectId>& nodes)
+{
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(1, 1, 1, b).ok());
+    TsFwDepNodeDbContext ctx(db, nullptr, 1);
+    const TsDbObjectId p = TsFwPart::make(&ctx, b, db->modelSpaceId()).id();
+    for (const TsDbObjectId& id : nodes)
+        withNode(id, [&](TsFwDepNode* n) { static_cast<BlockNode*>(n)->partId = p; });
+    return p;
+}
+
 void UpdateFixture::putInPart(const std::vector<TsDbObjectId>& nodes)
 {
     if (part.isNull()) {

@@ -35,6 +35,29 @@ public:
     Fw::Status compute(const TsFwComputeContext&) override;
 };
 
+// A run-time class of the test under one of the modeller's abstract classes.
+TsRxClass* testClass(TsRxClass*& desc, const char* name, const char* parent);
+
+// Registers the modeller's abstract node classes the test nodes derive from
+// while the modeller has none of that name, for the fixture's life.
+struct AbstractClasses {
+    std::vector<TsRxClass*> made;
+    AbstractClasses();
+    ~AbstractClasses();
+};
+
+// A block that is a topology id.
+struct TestDepId : BlockNode {
+    static inline TsRxClass* desc = nullptr;
+    TsRxClass* isA() const override { return testClass(desc, "FwTestDepId", "TsFwDepId"); }
+};
+
+// A block that is a construction feature of its part.
+struct TestFeature : BlockNode {
+    static inline TsRxClass* desc = nullptr;
+    TsRxClass* isA() const override { return testClass(desc, "FwTestConstructionFeat", "TsFwConstructionFeat"); }
+};
+
 struct UpdateFixture : GraphFixture {
     // The body the nodes change, and the names of the nodes in compute order.
     static BODY* body;
@@ -49,6 +72,8 @@ struct UpdateFixture : GraphFixture {
     TsDbObjectId addNode(BlockNode* node, const std::string& name, Behaviour b = Behaviour::Add);
     // Makes the blocks nodes of one part that takes the shared body.
     void putInPart(const std::vector<TsDbObjectId>& nodes);
+    // A further part of its own unit block; the blocks become its nodes.
+    TsDbObjectId otherPart(const std::vector<TsDbObjectId>& nodes);
     BlockNode* peek(const TsDbObjectId& id) const;
     Fw::Status update(TsFwUpdateFailureInfo** info = nullptr, int report = 1);
     FwModelState::Value state() const;

@@ -1,0 +1,5 @@
+#include "app/FwTestObject.h"
+
+FW_DEFINE_DATABASE(FwTestObject, TsMeObject, "FWTESTOBJECT")
+
+FwTestObject::~FwTestObject() = default;

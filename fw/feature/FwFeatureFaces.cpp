@@ -1,0 +1,118 @@
+#include "feature/FwFeatureFaces.h"
+
+#include "feature/FwPartRead.h"
+
+#include "depid/ATTRIB_OWNTAG.h"
+#include "depid/ATTRIB_STAG.h"
+
+#include <gkr/api.h>
+#include <gkr/topology.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+template <class Fn>
+void forEachStag(const ENTITY* surface, Fn fn)
+{
+    for (ATTRIB* a = find_attrib(surface, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE); a;
+         a = find_next_attrib(a, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE))
+        fn(static_cast<const ATTRIB_STAG*>(a)->featureId());
+}
+
+bool namesFeature(const SURFACE* surface, const TsDbObjectId& feature)
+{
+    bool found = false;
+    forEachStag(surface, [&](const TsFwFeatureId& id) {
+        const std::vector<TsDbObjectId> ids = id.getFeatureObjIds();
+        found = found || std::find(ids.begin(), ids.end(), feature) != ids.end();
+    });
+    return found;
+}
+
+bool ownedBy(const SURFACE* surface, const TsDbObjectId& feature)
+{
+    bool owned = false;
+    forEachStag(surface, [&](const TsFwFeatureId& id) { owned = owned || id.ownerFeature().id() == feature; });
+    return owned;
+}
+
+BODY* partBody(const DbRef__TsFwFeature& feature)
+{
+    const auto* f = TsFwFeature::cast(tsmePeekObject(feature.id()));
+    if (f == nullptr)
+        return nullptr;
+    FwPartRead part(f->partId());
+    return part ? part->getBody() : nullptr;
+}
+
+} // namespace
+
+namespace FwFeature {
+
+int getFeatureAllRelatedFaces(const DbRef__TsFwFeature& feature, ENTITY_LIST& list)
+{
+    BODY* body = partBody(feature);
+    if (body == nullptr)
+        return 0;
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    for (ENTITY* e = faces.first(); e; e = faces.next())
+        if (auto* f = dynamic_cast<FACE*>(e); f && f->geometry() && namesFeature(f->geometry(), feature.id()))
+            list.add(f);
+    return list.count();
+}
+
+int getFeatureFaces(const DbRef__TsFwFeature& feature, ENTITY_LIST& list)
+{
+    ENTITY_LIST related;
+    getFeatureAllRelatedFaces(feature, related);
+    for (ENTITY* e = related.first(); e; e = related.next())
+        if (ownedBy(static_cast<FACE*>(e)->geometry(), feature.id()))
+            list.add(e);
+    return list.count();
+}
+
+int getFeatureEdges(const DbRef__TsFwFeature& feature, ENTITY_LIST& list)
+{
+    ENTITY_LIST faces;
+    getFeatureFaces(feature, faces);
+    for (ENTITY* f = faces.first(); f; f = faces.next()) {
+        ENTITY_LIST edges;
+        api_get_edges(f, edges);
+        for (ENTITY* e = edges.first(); e; e = edges.next())
+            if (isOwnedByFeature(e, feature))
+                list.add(e);
+    }
+    return list.count();
+}
+
+bool isOwnedByFeature(ENTITY* entity, const DbRef__TsFwFeature& feature)
+{
+    const auto* edge = dynamic_cast<const EDGE*>(entity);
+    const ENTITY* curve = edge != nullptr ? static_cast<const ENTITY*>(edge->geometry()) : entity;
+    const ATTRIB_OWNTAG* tag = curve != nullptr ? findOwnerTag(curve) : nullptr;
+    return tag == nullptr || tag->feature().id() == feature.id();
+}
+
+void getLeafFeatures(const SURFACE* surface, std::set<TsDbObjectId>& features)
+{
+    forEachStag(surface, [&](const TsFwFeatureId& id) { features.insert(id.leafFeature().id()); });
+}
+
+int filterOutWorkPoints(TsFwFeatureTsMeDbRefArray& features)
+{
+    const TsRxClass* profile = tsrxClassByName("TsFwProfile2d");
+    TsFwFeatureTsMeDbRefArray kept;
+    for (int i = 0; i < features.length(); ++i) {
+        const TsDbObject* f = tsmePeekObject(features[i].id());
+        if (profile != nullptr && f != nullptr && f->isA()->isDerivedFrom(profile))
+            kept.append(features[i].id());
+    }
+    const int removed = features.length() - kept.length();
+    features = kept;
+    return removed;
+}
+
+} // namespace FwFeature

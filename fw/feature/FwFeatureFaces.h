@@ -1,0 +1,27 @@
+#pragma once
+// Which faces, edges and curves of a part's body a feature owns, read from the
+// SURFACE_ID tags on the surfaces and the OWNER_TAG on the curves.
+#include "feature/TsFwFeature.h"
+
+#include <gkr/entity_list.h>
+
+#include <set>
+
+class ENTITY;
+class SURFACE;
+
+namespace FwFeature {
+// Faces of the part body whose surface carries a tag naming the feature (as leaf
+// or parent), in the body's face order; returns the list's count.
+int getFeatureAllRelatedFaces(const DbRef__TsFwFeature& feature, ENTITY_LIST& list);
+// Of those, the faces whose surface has the feature among its owner features.
+int getFeatureFaces(const DbRef__TsFwFeature& feature, ENTITY_LIST& list);
+// The edges of the feature's faces that no other feature owns, in face order.
+int getFeatureEdges(const DbRef__TsFwFeature& feature, ENTITY_LIST& list);
+// False when the entity's curve carries an OWNER_TAG naming another feature.
+bool isOwnedByFeature(ENTITY* entity, const DbRef__TsFwFeature& feature);
+// Adds the leaf feature of every SURFACE_ID tag of the surface.
+void getLeafFeatures(const SURFACE* surface, std::set<TsDbObjectId>& features);
+// Keeps only the profiles of the array (in order); returns how many were removed.
+int filterOutWorkPoints(TsFwFeatureTsMeDbRefArray& features);
+} // namespace FwFeature

@@ -1,0 +1,39 @@
+#pragma once
+// Base of sketch-based features (constrained sketches, profiles, 2D paths,
+// work-point sketches). Never user created; depends on its oriented work plane
+// and keeps a word of transient flag bits. A sketch is editable and purgeable
+// as a feature only while a feature consumes it.
+#include "feature/TsFwFeature.h"
+
+class TsFwSketchFeat : public TsFwFeature {
+    FW_DECLARE_MEMBERS(TsFwSketchFeat);
+
+    TsFwSketchFeat();
+    // A sketch of the part on the plane; the plane becomes its input once the
+    // sketch is in the database.
+    TsFwSketchFeat(const DbRef__TsFwPart& part, const TsDbObjectId& plane);
+    ~TsFwSketchFeat() override;
+
+    const TsDbObjectId& sketchPlane() const { return mPlane; }
+    std::int32_t getTransientFlag() const { return mTransientFlags; }
+    // Clears the bits of the mask when any of them is set, else sets them.
+    void toggleTransientFlag(std::int32_t mask);
+    bool isConsumed() const { return isFlagBitOn(kConsumed); }
+    // 1 when any node depends on the sketch.
+    int wasConsumed() const;
+    virtual bool notifyDrawingManagerOnChange() const { return false; }
+
+    const char* uiName() const override;
+    int isUserCreated() const override { return 0; }
+    int isEditable() const override { return TsFwFeature::isEditable() && isConsumed() ? 1 : 0; }
+    int isPurgable() const override { return isConsumed() ? TsFwFeature::isPurgable() : 0; }
+
+    using TsFwFeature::addToDatabase;
+    TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+private:
+    std::int32_t mTransientFlags = 0; // not filed
+    TsDbObjectId mPlane;
+};

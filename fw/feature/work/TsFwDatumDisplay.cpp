@@ -1,0 +1,3 @@
+#include "feature/work/TsFwDatumDisplay.h"
+
+FW_DEFINE_RUNTIME(TsFwDatumDisplay, TsFwFeatureDisplay);

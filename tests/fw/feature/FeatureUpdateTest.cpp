@@ -1,0 +1,266 @@
+// A part with a block feature and a cut feature computed by the update on the
+// part's real body: face tags, owner tags, history states, roll back and
+// forward, edit, suppression, save and reopen.
+#include "PartTestSupport.h"
+
+#include "depid/ATTRIB_OWNTAG.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwDepEdgeFeatureOrdering.h"
+#include "depmgr/TsFwUpdateFailureInfo.h"
+#include "history/FwCurrentHistoryMgr.h"
+#include "history/TsFwHistoryMgr.h"
+#include "history/TsFwHistoryState.h"
+#include "history/TsFwHistoryStream.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kPlate = 40.0 * 40.0 * 10.0;
+
+double volumeOf(BODY* b)
+{
+    mass_props p;
+    return b && api_body_mass_pr(b, p).ok() ? p.volume : -1;
+}
+
+struct SolidPart : PartFixture {
+    TsDbObjectId block, hole;
+
+    explicit SolidPart(int persistent = 1)
+    {
+        {
+            DbRef<TsFwPart> p(part, TsDb::kForWrite);
+            p->initHistoryStream();
+            p->setBaseBody(p->getBody()); // the stream starts on the plate
+            p->historyStream()->makePersistent(persistent);
+        }
+        block = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), false, 5, 5, 20), "Block1");
+        hole = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), true, 5, 5, 8), "Hole1");
+        connectThrough<TsFwDepEdgeFeatureOrdering>(hole, block);
+        // What setting up the part did to its body is the state the features start from.
+        FwHistory::currentHistoryMgr().distributeCurrentDelta(1, part);
+        base = stream()->currentState();
+        reactor.heard.clear();
+    }
+    TsFwHistoryState* base = nullptr;
+    BODY* body() const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p->getBody();
+    }
+    TsFwHistoryStream* stream() const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p->historyStream();
+    }
+    Fw::Status update()
+    {
+        Fw::Status st = Fw::eGenericError;
+        TsFwUpdateFailureInfo* info = nullptr;
+        withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, &info); });
+        delete info;
+        return st;
+    }
+    // Rolls the part's history back to the state of the feature before this one
+    // (the set-up state for the first), pruning what followed, so that the next
+    // update recomputes from there.
+    void rollBackBefore(const TsDbObjectId& feature)
+    {
+        TsFwHistoryState* s = feature == block ? base : peek(block)->historyState();
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(stream()->changeState(s, 1), 1);
+    }
+    // Every face tag as "feature name/surface id", and the owner of every edge curve.
+    std::multiset<std::string> tags() const
+    {
+        std::multiset<std::string> out;
+        ENTITY_LIST faces, edges;
+        api_get_faces(body(), faces);
+        for (ENTITY* f = faces.first(); f; f = faces.next())
+            for (ATTRIB* a = find_attrib(static_cast<FACE*>(f)->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE); a;
+                 a = find_next_attrib(a, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE)) {
+                const TsFwFeatureId& id = static_cast<ATTRIB_STAG*>(a)->featureId();
+                const auto* leaf = TsFwFeature::cast(tsmePeekObject(id.leafFeature().id()));
+                out.insert(std::string(leaf ? leaf->name() : "?") + "/" + std::to_string(id.surfaceId()));
+            }
+        api_get_edges(body(), edges);
+        for (ENTITY* e = edges.first(); e; e = edges.next())
+            if (const ATTRIB_OWNTAG* t = findOwnerTag(static_cast<EDGE*>(e)->geometry())) {
+                const auto* f = TsFwFeature::cast(tsmePeekObject(t->feature().id()));
+                out.insert(std::string("edge of ") + (f ? f->name() : "?"));
+            }
+        return out;
+    }
+    static double cut(double size) { return kPi * size * size / 4 * 20; }
+};
+
+std::size_t count(const std::multiset<std::string>& tags, const std::string& prefix)
+{
+    std::size_t n = 0;
+    for (const std::string& t : tags)
+        n += t.rfind(prefix, 0) == 0;
+    return n;
+}
+
+TEST(FeatureUpdate, FeaturesComputeOnThePartBodyAndTagWhatTheyMake)
+{
+    SolidPart f;
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(volumeOf(f.body()), kPlate + 20 * 20 * 10 - SolidPart::cut(8), 1e-3);
+    const std::multiset<std::string> tags = f.tags();
+    EXPECT_EQ(count(tags, "Block1/"), 5u); // the block's faces but the one on the plate
+    EXPECT_EQ(count(tags, "Hole1/"), 1u);  // the cylinder's wall
+    EXPECT_GT(count(tags, "edge of Block1"), 0u);
+    EXPECT_GT(count(tags, "edge of Hole1"), 0u);
+    // Each feature recorded the history state its compute produced.
+    TsFwHistoryState* sb = f.peek(f.block)->historyState();
+    TsFwHistoryState* sh = f.peek(f.hole)->historyState();
+    ASSERT_NE(sb, nullptr);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_LT(f.base->index(), sb->index());
+    EXPECT_LT(sb->index(), sh->index());
+    EXPECT_EQ(f.stream()->currentState(), sh);
+}
+
+TEST(FeatureUpdate, RollingBackBeforeTheSecondFeatureAndForwardGivesTheSameBodyAndTags)
+{
+    SolidPart f;
+    ASSERT_EQ(f.update(), Fw::eOk);
+    const double full = volumeOf(f.body());
+    const std::multiset<std::string> tags = f.tags();
+    ASSERT_EQ(f.stream()->changeState(f.peek(f.block)->historyState(), 0), 1);
+    EXPECT_NEAR(volumeOf(f.body()), kPlate + 20 * 20 * 10, 1e-3);
+    EXPECT_EQ(count(f.tags(), "Hole1/"), 0u);
+    ASSERT_EQ(f.stream()->changeState(f.peek(f.hole)->historyState(), 0), 1);
+    EXPECT_NEAR(volumeOf(f.body()), full, 1e-6);
+    EXPECT_EQ(f.tags(), tags);
+    ASSERT_EQ(f.stream()->changeState(f.base, 0), 1); // the plate alone
+    EXPECT_NEAR(volumeOf(f.body()), kPlate, 1e-3);
+    EXPECT_TRUE(f.tags().empty());
+}
+
+TEST(FeatureUpdate, AnEditedFeatureRecomputesFromTheStateBeforeIt)
+{
+    SolidPart f;
+    ASSERT_EQ(f.update(), Fw::eOk);
+    f.rollBackBefore(f.hole);
+    f.with<FwTestSolidFeature>(f.hole, [](FwTestSolidFeature* x) {
+        x->setSize(4); // smaller: a cut on the old body would leave the old hole
+        x->setFeatureEdited(true);
+    });
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_FALSE(f.peek(f.hole)->featureEdited());
+    EXPECT_NEAR(volumeOf(f.body()), kPlate + 20 * 20 * 10 - SolidPart::cut(4), 1e-3);
+    EXPECT_EQ(count(f.tags(), "Hole1/"), 1u);
+    EXPECT_EQ(f.stream()->currentState(), f.peek(f.hole)->historyState());
+}
+
+TEST(FeatureUpdate, SuppressedFeaturesLeaveTheBodyAloneUntilReleased)
+{
+    SolidPart f;
+    ASSERT_EQ(f.update(), Fw::eOk);
+    f.rollBackBefore(f.hole);
+    f.with(f.hole, [](TsFwFeature* x) {
+        x->setExclusionFlags(TsFwDepNode::kSuppressed, 0, 1);
+        x->queueForUpdate();
+    });
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(volumeOf(f.body()), kPlate + 20 * 20 * 10, 1e-3);
+    EXPECT_EQ(count(f.tags(), "Hole1/"), 0u);
+    f.with(f.hole, [](TsFwFeature* x) {
+        x->clearExclusionFlags(TsFwDepNode::kSuppressed, 1);
+        x->queueForUpdate();
+    });
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(volumeOf(f.body()), kPlate + 20 * 20 * 10 - SolidPart::cut(8), 1e-3);
+    EXPECT_EQ(count(f.tags(), "Hole1/"), 1u);
+    EXPECT_EQ(f.reactor.heard, (std::vector<std::string>{"suppressed:1", "unsuppressed:1"}));
+}
+
+TEST(FeatureUpdate, AFailedInputStopsTheFeatureAndThePartKeepsItsBody)
+{
+    SolidPart f;
+    // The hole is placed on the block: a real input, not only the feature order.
+    f.withNode(f.hole, [&](TsFwDepNode* n) { n->disconnectNode(DbRef<TsMeDGrNode>(f.block)); });
+    ASSERT_EQ(f.connect(f.hole, f.block), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    f.rollBackBefore(f.block);
+    f.with<FwTestSolidFeature>(f.block, [](FwTestSolidFeature* x) {
+        x->setSize(-1); // the kernel refuses a block of negative size
+        x->setFeatureEdited(true);
+    });
+    f.with(f.hole, [](TsFwFeature* x) { x->queueForUpdate(); });
+    EXPECT_EQ(f.update(), Fw::eOk); // the update reports failures through the nodes
+    EXPECT_TRUE(f.peek(f.block)->computeFailed());
+    // The hole did not run behind the failed block: the plate is untouched.
+    EXPECT_TRUE(f.peek(f.hole)->computeFailed());
+    EXPECT_NEAR(volumeOf(f.body()), kPlate, 1e-3);
+}
+
+TEST(FeatureUpdate, ASavedPartReopensWithItsFeaturesAndFaceTags)
+{
+    std::string path;
+    double full = 0;
+    std::multiset<std::string> tags;
+    {
+        SolidPart f(0); // the history stays out of the file
+        ASSERT_EQ(f.update(), Fw::eOk);
+        full = volumeOf(f.body());
+        tags = f.tags();
+        path = tempDir() + "/part.dwg";
+        ASSERT_EQ(f.db->saveAs(path.c_str()), Tsrn::eOk);
+    }
+    GraphFixture g(path);
+    ASSERT_NE(g.db, nullptr);
+    TsDbObjectId partId;
+    TsDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ms, g.db->modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+    TsDbBlockTableRecordIterator* it = ms->newIterator();
+    for (; !it->done(); it->step()) {
+        TsDbObjectId id;
+        it->getEntityId(id);
+        if (TsFwPart::cast(tsmePeekObject(id)) != nullptr)
+            partId = id;
+    }
+    delete it;
+    ms->close();
+    ASSERT_FALSE(partId.isNull());
+    DbRef<TsFwPart> part(partId, TsDb::kForRead);
+    ASSERT_TRUE(part.isOpen());
+    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+    ASSERT_EQ(features.length(), 2);
+    const auto* block = TsFwFeature::cast(tsmePeekObject(features[0].id()));
+    const auto* hole = TsFwFeature::cast(tsmePeekObject(features[1].id()));
+    ASSERT_TRUE(block && hole);
+    EXPECT_STREQ(block->name(), "Block1");
+    EXPECT_STREQ(hole->name(), "Hole1");
+    EXPECT_EQ(hole->partId(), partId);
+    EXPECT_NEAR(volumeOf(part->getBody()), full, 1e-6);
+    // The reopened body's tags name the reopened features, face by face.
+    std::multiset<std::string> back;
+    ENTITY_LIST faces;
+    api_get_faces(part->getBody(), faces);
+    for (ENTITY* face = faces.first(); face; face = faces.next())
+        for (ATTRIB* a = find_attrib(static_cast<FACE*>(face)->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE); a;
+             a = find_next_attrib(a, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE)) {
+            const TsFwFeatureId& id = static_cast<ATTRIB_STAG*>(a)->featureId();
+            const auto* leaf = TsFwFeature::cast(tsmePeekObject(id.leafFeature().id()));
+            back.insert(std::string(leaf ? leaf->name() : "?") + "/" + std::to_string(id.surfaceId()));
+        }
+    std::multiset<std::string> faceTags;
+    for (const std::string& t : tags)
+        if (t.rfind("edge of", 0) != 0)
+            faceTags.insert(t);
+    EXPECT_EQ(back, faceTags);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "PartTestSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+
+#include "depid/ATTRIB_STAG.h"
+
+#include <gkr/api.h>
+#include <gkr/transf.h>
+#include <tsdb/TsRxClass.h>
+
+TSRX_DXF_DEFINE_MEMBERS(FwTestNamedFeature, TsFwFeature, 25, 0, 0, "FWTESTNAMEDFEATURE", "FwFeaturePartTests");
+
+void FwRecordingReactor::note(const char* kind, const Id& f)
+{
+    std::size_t i = 0;
+    while (i < features.size() && features[i] != f)
+        ++i;
+    heard.push_back(std::string(kind) + ":" + std::to_string(i));
+}
+
+PartFixture::PartFixture()
+{
+    static const bool registered =
+        (FwTestNamedFeature::desc(), FwTestSolidFeature::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    BODY* body = nullptr;
+    EXPECT_TRUE(api_make_cuboid(40, 40, 10, body).ok());
+    TsFwDepNodeDbContext ctx(db, nullptr, 1);
+    part = TsFwPart::make(&ctx, body, db->modelSpaceId()).id();
+    EXPECT_FALSE(part.isNull());
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+    EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+    appl->attachAppReactor(&reactor);
+}
+
+PartFixture::~PartFixture()
+{
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+    if (appl.open(TsDb::kForWrite) == Tsrn::eOk)
+        appl->removeAppReactor(&reactor);
+}
+
+std::vector<TsDbObjectId> PartFixture::features() const
+{
+    std::vector<TsDbObjectId> out;
+    DbRef<TsFwPart> p(part, TsDb::kForRead);
+    for (int i = 0; p.isOpen() && i < p->getAllFeatures().length(); ++i)
+        out.push_back(p->getAllFeatures()[i].id());
+    return out;
+}
+
+TsDbObjectId PartFixture::addFeature(TsFwFeature* f, const char* name)
+{
+    TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr), 1);
+    EXPECT_NE(f->addToDatabase(&ctx), nullptr);
+    if (name)
+        EXPECT_EQ(f->setName(name), 0);
+    const TsDbObjectId id = f->objectId();
+    f->close();
+    reactor.features.push_back(id);
+    return id;
+}
+
+TsDbObjectId PartFixture::addNamed(const char* name, int userCreated)
+{
+    return addFeature(new FwTestNamedFeature(DbRef__TsFwPart(part), userCreated), name);
+}
+
+TSRX_DXF_DEFINE_MEMBERS(FwTestSolidFeature, TsFwConstructionFeat, 25, 0, 0, "FWTESTSOLIDFEATURE", "FwFeaturePartTests");
+
+Fw::Status FwTestSolidFeature::compute(const TsFwComputeContext& ctx)
+{
+    Fw::Status st = mCut ? computeAndCheckPart(ctx) : TsFwFeature::compute(ctx);
+    if (st != Fw::eOk)
+        return st;
+    DbRef<TsFwPart> part(partId(), TsDb::kForWrite);
+    BODY* body = part.isOpen() ? part->bodyToModify() : nullptr;
+    if (body == nullptr)
+        return Fw::ePredecessorsFailed;
+    ENTITY_LIST before;
+    api_get_faces(body, before);
+    BODY* tool = nullptr;
+    outcome ok = mCut ? api_make_frustum(40, mSize / 2, mSize / 2, mSize / 2, tool)
+                      : api_make_cuboid(mSize, mSize, 10, tool);
+    if (ok.ok())
+        ok = api_apply_transf(tool, translate_transf(vector(mX, mY, mCut ? -20 : 10)));
+    if (ok.ok())
+        ok = mCut ? api_subtract(tool, body) : api_unite(tool, body);
+    if (!ok.ok())
+        return Fw::eAcisError;
+    ENTITY_LIST after;
+    api_get_faces(body, after);
+    long surfaceId = 0;
+    for (ENTITY* f = after.first(); f; f = after.next())
+        if (before.lookup(f) < 0)
+            new ATTRIB_STAG(static_cast<FACE*>(f)->geometry(), TsFwParentFeatureIdList(),
+                            DbRef__TsFwFeature(objectId()), ++surfaceId);
+    return Fw::eOk;
+}
+
+Tsrn::ErrorStatus FwTestSolidFeature::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsFwConstructionFeat::dwgOutFields(filer);
+    if (es == Tsrn::eOk) {
+        filer->writeBool(mCut);
+        filer->writeDouble(mX);
+        filer->writeDouble(mY);
+        filer->writeDouble(mSize);
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus FwTestSolidFeature::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsFwConstructionFeat::dwgInFields(filer);
+    if (es == Tsrn::eOk) {
+        filer->readBool(&mCut);
+        filer->readDouble(&mX);
+        filer->readDouble(&mY);
+        filer->readDouble(&mSize);
+    }
+    return filer->filerStatus();
+}

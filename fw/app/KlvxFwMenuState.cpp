@@ -80,31 +80,28 @@ KlvxFwMenuState& KlvxFwMenuState::operator=(const KlvxFwMenuState& other)
 
 // --- conditions -------------------------------------------------------------------
 
-void KlvxFwMenuState::OnActivePartChange(bool value)
+void KlvxFwMenuState::setCondition(bool& condition, bool value, void (KlvxFwMenuState::*rule)())
 {
-    if (value == mHasActivePart)
+    if (value == condition)
         return;
     backup();
-    mHasActivePart = value;
-    OnActivePartChange();
+    condition = value;
+    (this->*rule)();
+}
+
+void KlvxFwMenuState::OnActivePartChange(bool value)
+{
+    setCondition(mHasActivePart, value, &KlvxFwMenuState::OnActivePartChange);
 }
 
 void KlvxFwMenuState::OnActiveSkPlane(bool value)
 {
-    if (value == mSketchPlane)
-        return;
-    backup();
-    mSketchPlane = value;
-    OnActiveSkPlane();
+    setCondition(mSketchPlane, value, &KlvxFwMenuState::OnActiveSkPlane);
 }
 
 void KlvxFwMenuState::OnUpdateFailure(bool value)
 {
-    if (value == mUpdateFailure)
-        return;
-    backup();
-    mUpdateFailure = value;
-    OnUpdateFailure();
+    setCondition(mUpdateFailure, value, &KlvxFwMenuState::OnUpdateFailure);
 }
 
 void KlvxFwMenuState::OnPartEditState(ModelState value)
@@ -173,29 +170,17 @@ void KlvxFwMenuState::reapplyAfterEdit()
         OnActiveSkPlane();
 }
 
-void KlvxFwMenuState::OnFtEditState()
+void KlvxFwMenuState::applyEditRule(int rule)
 {
     const bool stable = mModelState == FwModelState::Stable;
-    setItems(Rule::FeatureEdit, stable);
+    setItems(static_cast<Rule>(rule), stable);
     if (stable)
         reapplyAfterEdit();
 }
 
-void KlvxFwMenuState::OnSkEditState()
-{
-    const bool stable = mModelState == FwModelState::Stable;
-    setItems(Rule::SketchEdit, stable);
-    if (stable)
-        reapplyAfterEdit();
-}
-
-void KlvxFwMenuState::OnXrefEditState()
-{
-    const bool stable = mModelState == FwModelState::Stable;
-    setItems(Rule::XrefEdit, stable);
-    if (stable)
-        reapplyAfterEdit();
-}
+void KlvxFwMenuState::OnFtEditState() { applyEditRule(Rule::FeatureEdit); }
+void KlvxFwMenuState::OnSkEditState() { applyEditRule(Rule::SketchEdit); }
+void KlvxFwMenuState::OnXrefEditState() { applyEditRule(Rule::XrefEdit); }
 
 void KlvxFwMenuState::OnUpdateFailure()
 {

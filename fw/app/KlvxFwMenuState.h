@@ -67,6 +67,10 @@ private:
     void reapplyEditRule() { runEditRule(mModelState); }
     // What an edit rule re-applies once its state ended.
     void reapplyAfterEdit();
+    // An edit rule: its items enabled in the stable state only.
+    void applyEditRule(int rule);
+    // A condition setter: a new value is backed up, stored and its rule run.
+    void setCondition(bool& condition, bool value, void (KlvxFwMenuState::*rule)());
 
     bool mHasActivePart = false;
     ModelState mModelState = FwModelState::Stable;

@@ -8,6 +8,9 @@
 #include "TsFwNamedAppl.h"
 #include "app/FwObjectUtil.h"
 #include "history/TsFwHistoryMgr.h"
+#include "part/TsFwPart.h"
+#include "history/TsFwHistoryStream.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "params/TsFwParamMgr.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -45,6 +48,22 @@ bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl)
     check.release();
     FwObjectUtil::eraseObject(appl.id());
     return false;
+}
+
+// Every local part of the drawing's graph that keeps a history files it, or not.
+void changeHistoryPersistence(TsDbDatabase* db, int persistent)
+{
+    DbRef<TsFwDepMgr> dm(TsFwAppl::getDepMgr(db).id(), TsDb::kForWrite);
+    if (!dm.isOpen())
+        return;
+    TsFwDepMgr::PartArray parts;
+    dm->getLocalParts(parts);
+    dm.release();
+    for (int i = 0; i < parts.length(); ++i) {
+        DbRef<TsFwPart> part(parts[i].id(), TsDb::kForRead);
+        if (part.isOpen() && part->historyStream())
+            part->historyStream()->makePersistent(persistent);
+    }
 }
 
 bool isNewDrawing()
@@ -162,6 +181,9 @@ void TsFwDocInfo::onCreate(bool reinitialise)
         DbRef<TsImSysVarManager> vars(FwSysVarProvider::managerId(db), TsDb::kForWrite);
         if (vars.isOpen())
             vars->writeIntSysVar("KVCOMPSV", 1);
+        vars.release();
+        // Releases before 2.0 kept no part history in the drawing.
+        changeHistoryPersistence(db, 0);
     }
     DbRef<TsFwParamMgr> params(info->getParamMgr(), TsDb::kForWrite);
     if (params.isOpen())

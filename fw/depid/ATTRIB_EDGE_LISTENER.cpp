@@ -8,30 +8,15 @@ int ATTRIB_EDGE_LISTENER_TYPE = -1;
 constinit restore_list ATTRIB_EDGE_LISTENER_subclasses;
 
 namespace {
-ENTITY* restoreEdgeListener()
-{
-    auto* t = new ATTRIB_EDGE_LISTENER;
-    t->restore_common();
-    return t;
-}
-restore_def gEdgeListenerDef(ATTRIB_FW_subclasses, "EDGE_LISTENER", &ATTRIB_EDGE_LISTENER_TYPE, restoreEdgeListener,
+restore_def gEdgeListenerDef(ATTRIB_FW_subclasses, "EDGE_LISTENER", &ATTRIB_EDGE_LISTENER_TYPE, FwDepId::restoreBareTag<ATTRIB_EDGE_LISTENER>,
                              ATTRIB_EDGE_LISTENER_subclasses);
 
 CURVE* curveOf(ENTITY* e) { return e && e->identity(1) == EDGE_TYPE ? static_cast<EDGE*>(e)->geometry() : nullptr; }
 } // namespace
 
 ATTRIB_EDGE_LISTENER::ATTRIB_EDGE_LISTENER(ENTITY* owner, const DbRef__TsFwFeature& feature)
-    : FwTagProtocol(owner), mFeature(feature)
+    : FwFeatureTag(owner, feature)
 {
-}
-
-void ATTRIB_EDGE_LISTENER::roll_swap(ENTITY* other)
-{
-    ATTRIB_FW::roll_swap(other);
-    auto* o = static_cast<ATTRIB_EDGE_LISTENER*>(other);
-    DbRef__TsFwFeature mine = mFeature;
-    mFeature = o->mFeature;
-    o->mFeature = mine;
 }
 
 ENTITY* ATTRIB_EDGE_LISTENER::copy_data(ENTITY_LIST& list, pointer_map* pm, int dpcpy_skip, SCAN_TYPE scan) const

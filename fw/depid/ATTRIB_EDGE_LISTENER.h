@@ -8,18 +8,15 @@
 extern int ATTRIB_EDGE_LISTENER_TYPE;
 extern restore_list ATTRIB_EDGE_LISTENER_subclasses;
 
-class ATTRIB_EDGE_LISTENER : public FwDepId::FwTagProtocol<ATTRIB_EDGE_LISTENER> {
+class ATTRIB_EDGE_LISTENER : public FwDepId::FwFeatureTag<ATTRIB_EDGE_LISTENER> {
 public:
     static constexpr const char* kName = "EDGE_LISTENER";
     static constexpr int* kTypeCode = &ATTRIB_EDGE_LISTENER_TYPE;
 
     ATTRIB_EDGE_LISTENER() = default;
     ATTRIB_EDGE_LISTENER(ENTITY* owner, const DbRef__TsFwFeature& feature);
-    ATTRIB_EDGE_LISTENER(const ATTRIB_EDGE_LISTENER& o) : FwTagProtocol(o), mFeature(o.mFeature) {}
+    ATTRIB_EDGE_LISTENER(const ATTRIB_EDGE_LISTENER& o) = default;
 
-    const DbRef__TsFwFeature& feature() const { return mFeature; }
-
-    void roll_swap(ENTITY* other) override;
     ENTITY* copy_data(ENTITY_LIST& list, pointer_map* pm, int dpcpy_skip, SCAN_TYPE scan) const override;
 
     void split_owner(ENTITY* piece) override;
@@ -30,9 +27,6 @@ public:
     void replace_owner(ENTITY*, logical) override {}
 
     void save_common(ENTITY_LIST& list) const { saveFrame(list); }
-
-private:
-    DbRef__TsFwFeature mFeature;
 };
 
 int is_ATTRIB_EDGE_LISTENER(const ENTITY* e);

@@ -11,14 +11,8 @@ int ATTRIB_FACE_MERGE_LISTENER_TYPE = -1;
 constinit restore_list ATTRIB_FACE_MERGE_LISTENER_subclasses;
 
 namespace {
-ENTITY* restoreFaceMergeListener()
-{
-    auto* t = new ATTRIB_FACE_MERGE_LISTENER;
-    t->restore_common();
-    return t;
-}
 restore_def gFaceMergeListenerDef(ATTRIB_FW_subclasses, "FACE_MERGE_LISTENER", &ATTRIB_FACE_MERGE_LISTENER_TYPE,
-                                  restoreFaceMergeListener, ATTRIB_FACE_MERGE_LISTENER_subclasses);
+                                  FwDepId::restoreBareTag<ATTRIB_FACE_MERGE_LISTENER>, ATTRIB_FACE_MERGE_LISTENER_subclasses);
 
 SURFACE* surfaceOf(ENTITY* e) { return e && e->identity(1) == FACE_TYPE ? static_cast<FACE*>(e)->geometry() : nullptr; }
 } // namespace

@@ -6,14 +6,8 @@ int ATTRIB_FACE_SPLIT_CMD_LISTENER_TYPE = -1;
 constinit restore_list ATTRIB_FACE_SPLIT_CMD_LISTENER_subclasses;
 
 namespace {
-ENTITY* restoreFaceSplitListener()
-{
-    auto* t = new ATTRIB_FACE_SPLIT_CMD_LISTENER;
-    t->restore_common();
-    return t;
-}
 restore_def gFaceSplitListenerDef(ATTRIB_FW_subclasses, "FACE_SPLIT_CMD_LISTENER",
-                                  &ATTRIB_FACE_SPLIT_CMD_LISTENER_TYPE, restoreFaceSplitListener,
+                                  &ATTRIB_FACE_SPLIT_CMD_LISTENER_TYPE, FwDepId::restoreBareTag<ATTRIB_FACE_SPLIT_CMD_LISTENER>,
                                   ATTRIB_FACE_SPLIT_CMD_LISTENER_subclasses);
 } // namespace
 

@@ -11,34 +11,13 @@ int ATTRIB_OWNTAG_TYPE = -1;
 constinit restore_list ATTRIB_OWNTAG_subclasses;
 
 namespace {
-ENTITY* restoreOwnTag()
-{
-    auto* t = new ATTRIB_OWNTAG;
-    t->restore_common();
-    return t;
-}
-restore_def gOwnTagDef(ATTRIB_FW_subclasses, "OWNER_TAG", &ATTRIB_OWNTAG_TYPE, restoreOwnTag,
+restore_def gOwnTagDef(ATTRIB_FW_subclasses, "OWNER_TAG", &ATTRIB_OWNTAG_TYPE, FwDepId::restoreBareTag<ATTRIB_OWNTAG>,
                        ATTRIB_OWNTAG_subclasses);
 } // namespace
 
 ATTRIB_OWNTAG::ATTRIB_OWNTAG(ENTITY* owner, const DbRef__TsFwFeature& feature)
-    : FwTagProtocol(owner), mFeature(feature)
+    : FwFeatureTag(owner, feature)
 {
-}
-
-void ATTRIB_OWNTAG::setFeature(const DbRef__TsFwFeature& feature)
-{
-    backup();
-    mFeature = feature;
-}
-
-void ATTRIB_OWNTAG::roll_swap(ENTITY* other)
-{
-    ATTRIB_FW::roll_swap(other);
-    auto* o = static_cast<ATTRIB_OWNTAG*>(other);
-    DbRef__TsFwFeature mine = mFeature;
-    mFeature = o->mFeature;
-    o->mFeature = mine;
 }
 
 void ATTRIB_OWNTAG::debug_ent(FILE* fp) const

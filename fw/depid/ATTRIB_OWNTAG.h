@@ -10,19 +10,15 @@
 extern int ATTRIB_OWNTAG_TYPE;
 extern restore_list ATTRIB_OWNTAG_subclasses;
 
-class ATTRIB_OWNTAG : public FwDepId::FwTagProtocol<ATTRIB_OWNTAG> {
+class ATTRIB_OWNTAG : public FwDepId::FwFeatureTag<ATTRIB_OWNTAG> {
 public:
     static constexpr const char* kName = "OWNER_TAG";
     static constexpr int* kTypeCode = &ATTRIB_OWNTAG_TYPE;
 
     ATTRIB_OWNTAG() = default; // restore: a null reference
     ATTRIB_OWNTAG(ENTITY* owner, const DbRef__TsFwFeature& feature);
-    ATTRIB_OWNTAG(const ATTRIB_OWNTAG& o) : FwTagProtocol(o), mFeature(o.mFeature) {}
+    ATTRIB_OWNTAG(const ATTRIB_OWNTAG& o) = default;
 
-    const DbRef__TsFwFeature& feature() const { return mFeature; }
-    void setFeature(const DbRef__TsFwFeature& feature);
-
-    void roll_swap(ENTITY* other) override;
     void debug_ent(FILE* fp) const override;
     ENTITY* copy_data(ENTITY_LIST& list, pointer_map* pm, int dpcpy_skip, SCAN_TYPE scan) const override;
 
@@ -34,9 +30,6 @@ public:
     void replace_owner_geometry(ENTITY*) override {}
 
     void save_common(ENTITY_LIST& list) const { saveFrame(list); }
-
-private:
-    DbRef__TsFwFeature mFeature;
 };
 
 int is_ATTRIB_OWNTAG(const ENTITY* e);

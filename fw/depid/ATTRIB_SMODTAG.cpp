@@ -8,40 +8,18 @@ int ATTRIB_SMODTAG_TYPE = -1;
 constinit restore_list ATTRIB_SMODTAG_subclasses;
 
 namespace {
-ENTITY* restoreSmodTag()
-{
-    auto* t = new ATTRIB_SMODTAG;
-    t->restore_common();
-    return t;
-}
-restore_def gSmodTagDef(ATTRIB_FW_subclasses, "SURFMOD_ID", &ATTRIB_SMODTAG_TYPE, restoreSmodTag,
+restore_def gSmodTagDef(ATTRIB_FW_subclasses, "SURFMOD_ID", &ATTRIB_SMODTAG_TYPE, FwDepId::restoreBareTag<ATTRIB_SMODTAG>,
                         ATTRIB_SMODTAG_subclasses);
 } // namespace
 
 ATTRIB_SMODTAG::ATTRIB_SMODTAG(ENTITY* owner, const DbRef__TsFwFeature& feature)
-    : FwTagProtocol(owner), mFeature(feature)
+    : FwFeatureTag(owner, feature)
 {
 }
 
-ATTRIB_SMODTAG::ATTRIB_SMODTAG(ENTITY* owner, const ATTRIB_SMODTAG* other) : FwTagProtocol(owner)
+ATTRIB_SMODTAG::ATTRIB_SMODTAG(ENTITY* owner, const ATTRIB_SMODTAG* other)
+    : FwFeatureTag(owner, other ? other->feature() : DbRef__TsFwFeature())
 {
-    if (other)
-        mFeature = other->mFeature;
-}
-
-void ATTRIB_SMODTAG::setFeature(const DbRef__TsFwFeature& feature)
-{
-    backup();
-    mFeature = feature;
-}
-
-void ATTRIB_SMODTAG::roll_swap(ENTITY* other)
-{
-    ATTRIB_FW::roll_swap(other);
-    auto* o = static_cast<ATTRIB_SMODTAG*>(other);
-    DbRef__TsFwFeature mine = mFeature;
-    mFeature = o->mFeature;
-    o->mFeature = mine;
 }
 
 void ATTRIB_SMODTAG::debug_ent(FILE* fp) const

@@ -9,7 +9,7 @@
 extern int ATTRIB_SMODTAG_TYPE;
 extern restore_list ATTRIB_SMODTAG_subclasses;
 
-class ATTRIB_SMODTAG : public FwDepId::FwTagProtocol<ATTRIB_SMODTAG> {
+class ATTRIB_SMODTAG : public FwDepId::FwFeatureTag<ATTRIB_SMODTAG> {
 public:
     static constexpr const char* kName = "SURFMOD_ID";
     static constexpr int* kTypeCode = &ATTRIB_SMODTAG_TYPE;
@@ -17,12 +17,8 @@ public:
     ATTRIB_SMODTAG() = default; // restore: a null reference
     ATTRIB_SMODTAG(ENTITY* owner, const DbRef__TsFwFeature& feature);
     ATTRIB_SMODTAG(ENTITY* owner, const ATTRIB_SMODTAG* other);
-    ATTRIB_SMODTAG(const ATTRIB_SMODTAG& o) : FwTagProtocol(o), mFeature(o.mFeature) {}
+    ATTRIB_SMODTAG(const ATTRIB_SMODTAG& o) = default;
 
-    const DbRef__TsFwFeature& feature() const { return mFeature; }
-    void setFeature(const DbRef__TsFwFeature& feature);
-
-    void roll_swap(ENTITY* other) override;
     void debug_ent(FILE* fp) const override;
     ENTITY* copy_data(ENTITY_LIST& list, pointer_map* pm, int dpcpy_skip, SCAN_TYPE scan) const override;
 
@@ -32,9 +28,6 @@ public:
     void copy_owner(ENTITY*) override {}
 
     void save_common(ENTITY_LIST& list) const { saveFrame(list); }
-
-private:
-    DbRef__TsFwFeature mFeature;
 };
 
 int is_ATTRIB_SMODTAG(const ENTITY* e);

@@ -5,6 +5,7 @@
 // A tag class derives from FwTagProtocol<Itself> and supplies kName, kTypeCode
 // (the location the kernel fills at registration) and save_common.
 #include "acisutil/ATTRIB_FW.h"
+#include "feature/TsFwFeature.h"
 
 namespace FwDepId {
 
@@ -55,6 +56,43 @@ private:
         return table;
     }
 };
+
+// A tag that names a feature: the reference, its undo-aware setter, and the
+// swap a rolled-back board makes.
+template <class Self>
+class FwFeatureTag : public FwTagProtocol<Self> {
+public:
+    FwFeatureTag() = default;
+    FwFeatureTag(ENTITY* owner, const DbRef__TsFwFeature& feature) : FwTagProtocol<Self>(owner), mFeature(feature) {}
+    FwFeatureTag(const FwFeatureTag& o) : FwTagProtocol<Self>(o), mFeature(o.mFeature) {}
+
+    const DbRef__TsFwFeature& feature() const { return mFeature; }
+    void setFeature(const DbRef__TsFwFeature& feature)
+    {
+        this->backup();
+        mFeature = feature;
+    }
+    void roll_swap(ENTITY* other) override
+    {
+        ATTRIB_FW::roll_swap(other);
+        auto* o = static_cast<FwFeatureTag*>(other);
+        DbRef__TsFwFeature mine = mFeature;
+        mFeature = o->mFeature;
+        o->mFeature = mine;
+    }
+
+protected:
+    DbRef__TsFwFeature mFeature;
+};
+
+// The restore function of a tag that files only the kernel's attribute data.
+template <class T>
+ENTITY* restoreBareTag()
+{
+    auto* t = new T;
+    t->restore_common();
+    return t;
+}
 
 // True when the entity is a live tag of the class whose type code is `code`.
 inline bool isTagOf(const ENTITY* e, int code) { return e && e->identity(3) == code; }

@@ -136,6 +136,8 @@ class TsFwDepMgr : public TsMeDGraph {
     // failureInfo, when given and null, receives the first failure (the
     // caller deletes it).
     Fw::Status updateModel(int resetParts, int report, TsFwUpdateFailureInfo** failureInfo);
+    // Parts hand the host their new bodies and tell the application.
+    void resetAffectedParts(const TsFwPartTsMeDbRefSet& parts, bool bodyChanged) const;
     Fw::Status computeFragment(const DbRef__TsFwDepNode& node, int keepDelta, int report,
                                TsFwUpdateFailureInfo** failureInfo);
     Fw::Status computeData(const TsDbObjectId& node, TsFwFeatureComputeData*& data) const;

@@ -8,11 +8,18 @@
 #include "TsFwErrorMgr.h"
 #include "TsFwUpdateFailureInfo.h"
 #include "acisutil/FwKernelBulletin.h"
+#include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "feature/TsFwFeatureComputeData.h"
 #include "src/FwDrawing.h"
 
+#include "part/TsFwPart.h"
+
 #include <gkr/bulletin.h>
+#include <kd/TsKdViewEntityReactor.h>
+#include <mfc/MfcApp.h>
+#include <tsme/ProgressMeter.h>
+#include <tsme/TsMeDatabaseMgr.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeStatus.h>
 #include <tsrn/TsUtil.h>
@@ -140,6 +147,8 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         return st;
     }
     backup();
+    CWaitCursor wait;
+    TsMeDatabaseMgr::fixupTransientDbrefs(0);
 
     mState->setup();
     mState->determineAffectedNodes();
@@ -149,6 +158,7 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         return Fw::eCancelled;
     mState->preliminaryTasks(parts);
 
+    bool bodyChanged = modelState() == FwModelState::FeatureDeleted;
     const long last = mState->lastIndexToCompute();
     Fw::Status result = Fw::eOk;
     if (last < 0) {
@@ -161,14 +171,21 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
     } else {
         if (mState->permanentUpdate() && report)
             tsutPrintf("%s", updateMessage(1, "\nComputing ..."));
+        ProgressMeter meter(isInTransientUpdateState() ? updateMessage(10, "Identifying cross-part dependencies:")
+                                                       : updateMessage(9, "Features evaluated:"),
+                            static_cast<int>(last + 1));
         const logical wasLogging = logging_opt_on();
         set_logging(1);
         Fw::Status status = Fw::eOk;
         for (long i = 0; i <= last && !mChanged.isEmpty(); ++i) {
             const DbRef__TsFwDepNode node = mChanged[0];
+            if (!bodyChanged && nodeIs(tsmePeekObject(node.id()), "TsFwConstructionFeat"))
+                bodyChanged = true;
+            wait.Restore();
             status = computeFragment(node, 0, report, failureInfo);
             if (i == last)
                 result = mState->cleanup();
+            meter.bump();
             mState->cleanDepNode(node);
             if (status != Fw::eOk)
                 break;
@@ -177,14 +194,30 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         if (status != Fw::eOk)
             return status;
     }
-    // Parts reset their bodies and tell the application once the part model
-    // carries bodies of its own.
-    (void)resetParts;
+    if (resetParts)
+        resetAffectedParts(parts, bodyChanged);
     if (report && modelState() == FwModelState::UpdateFailure)
         tsutPrintf("%s", updateMessage(7, "\nWARNING, One or more features failed to update.  See browser for failed\n"
                                           "features.  Use undo or kvdelfeat to get a stable model before continuing "
                                           "or saving."));
     return result;
+}
+
+void TsFwDepMgr::resetAffectedParts(const TsFwPartTsMeDbRefSet& parts, bool bodyChanged) const
+{
+    for (int i = 0; i < parts.length(); ++i) {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, parts[i].id(), TsDb::kForWrite) != Tsrn::eOk)
+            continue;
+        if (auto* part = TsFwPart::cast(obj)) {
+            part->resetBody(bodyChanged);
+            if (bodyChanged)
+                TsKdViewEntityReactor::setPartShapeChanged(part);
+        }
+        obj->close();
+        if (const TsFwAppl* appl = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(FwDrawing::current()).id())))
+            appl->onUpdatePart(database(), parts[i].id());
+    }
 }
 
 Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDelta, int report,

@@ -1,5 +1,6 @@
 #include "feature/FwFeatureFaces.h"
 
+#include "feature/FwFeatureListUtil.h"
 #include "feature/FwPartRead.h"
 
 #include "depid/ATTRIB_OWNTAG.h"
@@ -8,8 +9,6 @@
 #include <gkr/api.h>
 #include <gkr/topology.h>
 
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -25,19 +24,13 @@ bool namesFeature(const SURFACE* surface, const TsDbObjectId& feature)
 {
     bool found = false;
     forEachStag(surface, [&](const TsFwFeatureId& id) {
-        const std::vector<TsDbObjectId> ids = id.getFeatureObjIds();
-        found = found || std::find(ids.begin(), ids.end(), feature) != ids.end();
+        for (const TsDbObjectId& f : id.getFeatureObjIds())
+            found = found || f == feature;
     });
     return found;
 }
 
-bool ownedBy(const SURFACE* surface, const TsDbObjectId& feature)
-{
-    bool owned = false;
-    forEachStag(surface, [&](const TsFwFeatureId& id) { owned = owned || id.ownerFeature().id() == feature; });
-    return owned;
-}
-
+// The part body of a feature that may be open already (its own compute steps).
 BODY* partBody(const DbRef__TsFwFeature& feature)
 {
     const auto* f = TsFwFeature::cast(tsmePeekObject(feature.id()));
@@ -68,22 +61,11 @@ int getFeatureFaces(const DbRef__TsFwFeature& feature, ENTITY_LIST& list)
 {
     ENTITY_LIST related;
     getFeatureAllRelatedFaces(feature, related);
-    for (ENTITY* e = related.first(); e; e = related.next())
-        if (ownedBy(static_cast<FACE*>(e)->geometry(), feature.id()))
+    for (ENTITY* e = related.first(); e; e = related.next()) {
+        TsFwFeatureTsMeDbRefSet owners;
+        getOwnerFeatures(static_cast<FACE*>(e)->geometry(), owners);
+        if (owners.contains(feature.id()))
             list.add(e);
-    return list.count();
-}
-
-int getFeatureEdges(const DbRef__TsFwFeature& feature, ENTITY_LIST& list)
-{
-    ENTITY_LIST faces;
-    getFeatureFaces(feature, faces);
-    for (ENTITY* f = faces.first(); f; f = faces.next()) {
-        ENTITY_LIST edges;
-        api_get_edges(f, edges);
-        for (ENTITY* e = edges.first(); e; e = edges.next())
-            if (isOwnedByFeature(e, feature))
-                list.add(e);
     }
     return list.count();
 }

@@ -16,8 +16,6 @@ namespace FwFeature {
 int getFeatureAllRelatedFaces(const DbRef__TsFwFeature& feature, ENTITY_LIST& list);
 // Of those, the faces whose surface has the feature among its owner features.
 int getFeatureFaces(const DbRef__TsFwFeature& feature, ENTITY_LIST& list);
-// The edges of the feature's faces that no other feature owns, in face order.
-int getFeatureEdges(const DbRef__TsFwFeature& feature, ENTITY_LIST& list);
 // False when the entity's curve carries an OWNER_TAG naming another feature.
 bool isOwnedByFeature(ENTITY* entity, const DbRef__TsFwFeature& feature);
 // Adds the leaf feature of every SURFACE_ID tag of the surface.

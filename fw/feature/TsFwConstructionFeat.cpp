@@ -1,6 +1,7 @@
 #include "feature/TsFwConstructionFeat.h"
 
 #include "feature/FwFeatureFaces.h"
+#include "feature/FwFeatureListUtil.h"
 #include "feature/FwPartRead.h"
 #include "feature/TsFwParentFeatureIdList.h"
 
@@ -72,7 +73,7 @@ void forEachOwnEdgeAndFace(const DbRef__TsFwFeature& feature, Fn fn)
 {
     ENTITY_LIST faces, edges;
     FwFeature::getFeatureFaces(feature, faces);
-    FwFeature::getFeatureEdges(feature, edges);
+    getFeatureEdges(feature, edges);
     for (ENTITY* f = faces.first(); f; f = faces.next())
         fn(f);
     for (ENTITY* e = edges.first(); e; e = edges.next())
@@ -221,7 +222,7 @@ Tsrn::ErrorStatus TsFwConstructionFeat::getGeomExtents(TsDbExtents& extents) con
     ENTITY_LIST faces, edges;
     const DbRef__TsFwFeature self(objectId());
     FwFeature::getFeatureFaces(self, faces);
-    FwFeature::getFeatureEdges(self, edges);
+    getFeatureEdges(self, edges);
     if (faces.count() == 0 && edges.count() == 0)
         return Tsrn::eNotImplemented;
     box all;

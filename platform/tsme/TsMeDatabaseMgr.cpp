@@ -98,3 +98,5 @@ void TsMeDatabaseMgr::forgetInfo(unsigned long id)
     for (auto& [db, state] : states())
         state.infos.erase(id);
 }
+
+int TsMeDatabaseMgr::fixupTransientDbrefs(int) { return 0; }

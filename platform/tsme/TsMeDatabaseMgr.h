@@ -21,6 +21,10 @@ public:
     // by the registered factory; null for a null database or an unknown id.
     static TsMeDbInfo* dbInfo(TsDbDatabase* db, unsigned long id);
 
+    // Re-resolves the engine's cached references to transient objects before
+    // an update. The stand-in caches none, so there is nothing to fix: 0.
+    static int fixupTransientDbrefs(int flags);
+
     // Drops everything kept for the database (called when it is destroyed).
     static void forget(const TsDbDatabase* db);
     // Drops the information objects of one registration in every database.

@@ -15,17 +15,6 @@
 
 namespace {
 
-std::vector<FACE*> facesAtZ(BODY* b, double h)
-{
-    std::vector<FACE*> out;
-    for (ENTITY* f : b->entities(GK_FACE)) {
-        box bx = static_cast<FACE*>(f)->bound();
-        if (std::fabs(bx.low().z() - h) < 1e-6 && std::fabs(bx.high().z() - h) < 1e-6)
-            out.push_back(static_cast<FACE*>(f));
-    }
-    return out;
-}
-
 template <class T>
 std::vector<T*> tagsOf(const ENTITY* e, int code)
 {

@@ -18,18 +18,6 @@
 
 namespace {
 
-// Faces whose box lies in the plane z = h.
-std::vector<FACE*> facesAtZ(BODY* b, double h)
-{
-    std::vector<FACE*> out;
-    for (ENTITY* f : b->entities(GK_FACE)) {
-        box bx = static_cast<FACE*>(f)->bound();
-        if (std::fabs(bx.low().z() - h) < 1e-6 && std::fabs(bx.high().z() - h) < 1e-6)
-            out.push_back(static_cast<FACE*>(f));
-    }
-    return out;
-}
-
 std::vector<ATTRIB_STAG*> stags(const ENTITY* e)
 {
     std::vector<ATTRIB_STAG*> out;

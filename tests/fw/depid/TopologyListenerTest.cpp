@@ -21,17 +21,6 @@ namespace {
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
-std::vector<FACE*> facesAtZ(BODY* b, double h)
-{
-    std::vector<FACE*> out;
-    for (ENTITY* f : b->entities(GK_FACE)) {
-        box bx = static_cast<FACE*>(f)->bound();
-        if (near(bx.low().z(), h) && near(bx.high().z(), h))
-            out.push_back(static_cast<FACE*>(f));
-    }
-    return out;
-}
-
 // The edges lying along the line y = y0, z = z0 (parallel to x).
 std::vector<EDGE*> edgesAlongX(BODY* b, double y0, double z0)
 {

@@ -6,6 +6,7 @@
 
 #include <gkr/savres.h>
 
+#include <cmath>
 #include <vector>
 
 TSRX_DXF_DEFINE_MEMBERS(FwTestFeature, TsFwFeature, 25, 0, 0, "FWTESTFEATURE", "FwFeatureTests");
@@ -49,6 +50,17 @@ BODY* block(double x0, double y0, double z0, double x1, double y1, double z1)
     api_apply_transf(b, translate_transf(vector((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)));
     api_change_body_trans(b, nullptr);
     return b;
+}
+
+std::vector<FACE*> facesAtZ(BODY* b, double h)
+{
+    std::vector<FACE*> out;
+    for (ENTITY* f : b->entities(GK_FACE)) {
+        box bx = static_cast<FACE*>(f)->bound();
+        if (std::fabs(bx.low().z() - h) < 1e-6 && std::fabs(bx.high().z() - h) < 1e-6)
+            out.push_back(static_cast<FACE*>(f));
+    }
+    return out;
 }
 
 BODY* kernelRoundTrip(BODY* body)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // A feature that computes nothing and belongs to no part.
 class FwTestFeature : public TsFwFeature {
@@ -40,5 +41,7 @@ protected:
 
 // Axis-aligned block between the two corners, its transform baked in.
 BODY* block(double x0, double y0, double z0, double x1, double y1, double z1);
+// The faces of the body whose box lies in the plane z = h.
+std::vector<FACE*> facesAtZ(BODY* b, double h);
 // Saves the body through the kernel's save stream and restores it; null on failure.
 BODY* kernelRoundTrip(BODY* body);

@@ -8,7 +8,9 @@
 #include "depmgr/TsFwDepMgrStateUpdateOnly.h"
 #include "depmgr/src/FwUpdatePartStopGap.h"
 
+#include <kd/TsKdViewEntityReactor.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/ProgressMeter.h>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +162,30 @@ TEST(UpdateStates, AfterAFailureOnlyParametersAndExcludedNodesWaitAndTheListIsFi
     EXPECT_FALSE(f.peek(f.c)->hasPredecessor(f.b));
     EXPECT_EQ(joined(UpdateFixture::order), "c");
     EXPECT_EQ(f.state(), FwModelState::Stable);
+}
+
+TEST(UpdateStates, AnUpdateCountsItsNodesAndTellsWhichPartsChangedShape)
+{
+    StatesFixture f;
+    const TsDbObjectId feat = f.addNode(new TestFeature, "f");
+    f.putInPart({feat, f.c});
+    f.settle();
+    TsKdViewEntityReactor::clearPartsShapeChanged();
+    // Only a plain node of the part computes: the body counts as unchanged.
+    f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(f.c)), Fw::eOk); });
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_TRUE(TsKdViewEntityReactor::partsShapeChanged().empty());
+    EXPECT_EQ(ProgressMeter::last().steps, 1);
+
+    f.withMgr([&](TsFwDepMgr* m) {
+        ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(f.a)), Fw::eOk);
+        ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(feat)), Fw::eOk);
+    });
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_EQ(TsKdViewEntityReactor::partsShapeChanged(), std::vector<TsDbObjectId>{f.part});
+    const ProgressMeter::Record& meter = ProgressMeter::last();
+    EXPECT_EQ(meter.steps, 4); // a, b, c and the feature
+    EXPECT_EQ(meter.done, 4);
+    EXPECT_TRUE(meter.closed);
+    TsKdViewEntityReactor::clearPartsShapeChanged();
 }

@@ -1,0 +1,25 @@
+#include "TsKdViewEntityReactor.h"
+
+#include <tsdb/TsDbObject.h>
+
+#include <algorithm>
+
+namespace {
+std::vector<TsDbObjectId>& changed()
+{
+    static std::vector<TsDbObjectId> parts;
+    return parts;
+}
+} // namespace
+
+void TsKdViewEntityReactor::setPartShapeChanged(TsDbObject* part)
+{
+    if (part == nullptr)
+        return;
+    const TsDbObjectId id = part->objectId();
+    if (std::find(changed().begin(), changed().end(), id) == changed().end())
+        changed().push_back(id);
+}
+
+const std::vector<TsDbObjectId>& TsKdViewEntityReactor::partsShapeChanged() { return changed(); }
+void TsKdViewEntityReactor::clearPartsShapeChanged() { changed().clear(); }

@@ -1,0 +1,18 @@
+#pragma once
+// What the drawing manager's view entities hear of the model. The stand-in
+// has no drawing views: it records which parts changed shape, so that a host
+// or a test can ask; nothing is redrawn.
+#include <tsdb/TsDbObjectId.h>
+
+#include <vector>
+
+class TsDbObject;
+
+class TsKdViewEntityReactor {
+public:
+    // The part (open for write) changed shape: views of it are out of date.
+    static void setPartShapeChanged(TsDbObject* part);
+    // The parts told so far, in order (each once), and forgetting them.
+    static const std::vector<TsDbObjectId>& partsShapeChanged();
+    static void clearPartsShapeChanged();
+};

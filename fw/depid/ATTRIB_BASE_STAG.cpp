@@ -5,6 +5,8 @@
 int ATTRIB_BASE_STAG_TYPE = -1;
 constinit restore_list ATTRIB_BASE_STAG_subclasses;
 
+int ATTRIB_BASE_STAG::typeCode() { return ATTRIB_BASE_STAG_TYPE; }
+
 namespace {
 ENTITY* restoreBaseStag()
 {

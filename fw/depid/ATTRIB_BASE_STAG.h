@@ -11,7 +11,8 @@ extern restore_list ATTRIB_BASE_STAG_subclasses;
 class ATTRIB_BASE_STAG : public FwDepId::FwTagProtocol<ATTRIB_BASE_STAG> {
 public:
     static constexpr const char* kName = "BASE_SURFACE_ID";
-    static constexpr int* kTypeCode = &ATTRIB_BASE_STAG_TYPE;
+    // The type code the kernel gave the class.
+    static int typeCode();
 
     ATTRIB_BASE_STAG() = default; // restore: number 0
     ATTRIB_BASE_STAG(ENTITY* owner, int surfaceNumber);

@@ -7,6 +7,8 @@
 int ATTRIB_EDGE_LISTENER_TYPE = -1;
 constinit restore_list ATTRIB_EDGE_LISTENER_subclasses;
 
+int ATTRIB_EDGE_LISTENER::typeCode() { return ATTRIB_EDGE_LISTENER_TYPE; }
+
 namespace {
 restore_def gEdgeListenerDef(ATTRIB_FW_subclasses, "EDGE_LISTENER", &ATTRIB_EDGE_LISTENER_TYPE, FwDepId::restoreBareTag<ATTRIB_EDGE_LISTENER>,
                              ATTRIB_EDGE_LISTENER_subclasses);

@@ -11,7 +11,8 @@ extern restore_list ATTRIB_EDGE_LISTENER_subclasses;
 class ATTRIB_EDGE_LISTENER : public FwDepId::FwFeatureTag<ATTRIB_EDGE_LISTENER> {
 public:
     static constexpr const char* kName = "EDGE_LISTENER";
-    static constexpr int* kTypeCode = &ATTRIB_EDGE_LISTENER_TYPE;
+    // The type code the kernel gave the class.
+    static int typeCode();
 
     ATTRIB_EDGE_LISTENER() = default;
     ATTRIB_EDGE_LISTENER(ENTITY* owner, const DbRef__TsFwFeature& feature);

@@ -10,6 +10,8 @@
 int ATTRIB_FACE_MERGE_LISTENER_TYPE = -1;
 constinit restore_list ATTRIB_FACE_MERGE_LISTENER_subclasses;
 
+int ATTRIB_FACE_MERGE_LISTENER::typeCode() { return ATTRIB_FACE_MERGE_LISTENER_TYPE; }
+
 namespace {
 restore_def gFaceMergeListenerDef(ATTRIB_FW_subclasses, "FACE_MERGE_LISTENER", &ATTRIB_FACE_MERGE_LISTENER_TYPE,
                                   FwDepId::restoreBareTag<ATTRIB_FACE_MERGE_LISTENER>, ATTRIB_FACE_MERGE_LISTENER_subclasses);

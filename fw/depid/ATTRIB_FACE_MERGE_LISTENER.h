@@ -12,7 +12,8 @@ extern restore_list ATTRIB_FACE_MERGE_LISTENER_subclasses;
 class ATTRIB_FACE_MERGE_LISTENER : public FwDepId::FwTagProtocol<ATTRIB_FACE_MERGE_LISTENER> {
 public:
     static constexpr const char* kName = "FACE_MERGE_LISTENER";
-    static constexpr int* kTypeCode = &ATTRIB_FACE_MERGE_LISTENER_TYPE;
+    // The type code the kernel gave the class.
+    static int typeCode();
 
     ATTRIB_FACE_MERGE_LISTENER() = default;
     explicit ATTRIB_FACE_MERGE_LISTENER(ENTITY* owner) : FwTagProtocol(owner) {}

@@ -5,6 +5,8 @@
 int ATTRIB_FACE_SPLIT_CMD_LISTENER_TYPE = -1;
 constinit restore_list ATTRIB_FACE_SPLIT_CMD_LISTENER_subclasses;
 
+int ATTRIB_FACE_SPLIT_CMD_LISTENER::typeCode() { return ATTRIB_FACE_SPLIT_CMD_LISTENER_TYPE; }
+
 namespace {
 restore_def gFaceSplitListenerDef(ATTRIB_FW_subclasses, "FACE_SPLIT_CMD_LISTENER",
                                   &ATTRIB_FACE_SPLIT_CMD_LISTENER_TYPE, FwDepId::restoreBareTag<ATTRIB_FACE_SPLIT_CMD_LISTENER>,

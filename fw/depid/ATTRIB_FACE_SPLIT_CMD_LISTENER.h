@@ -11,7 +11,8 @@ extern restore_list ATTRIB_FACE_SPLIT_CMD_LISTENER_subclasses;
 class ATTRIB_FACE_SPLIT_CMD_LISTENER : public FwDepId::FwTagProtocol<ATTRIB_FACE_SPLIT_CMD_LISTENER> {
 public:
     static constexpr const char* kName = "FACE_SPLIT_CMD_LISTENER";
-    static constexpr int* kTypeCode = &ATTRIB_FACE_SPLIT_CMD_LISTENER_TYPE;
+    // The type code the kernel gave the class.
+    static int typeCode();
 
     ATTRIB_FACE_SPLIT_CMD_LISTENER() = default;
     ATTRIB_FACE_SPLIT_CMD_LISTENER(ENTITY* owner, int number, int parentNumber, int value);

@@ -10,6 +10,8 @@
 int ATTRIB_OWNTAG_TYPE = -1;
 constinit restore_list ATTRIB_OWNTAG_subclasses;
 
+int ATTRIB_OWNTAG::typeCode() { return ATTRIB_OWNTAG_TYPE; }
+
 namespace {
 restore_def gOwnTagDef(ATTRIB_FW_subclasses, "OWNER_TAG", &ATTRIB_OWNTAG_TYPE, FwDepId::restoreBareTag<ATTRIB_OWNTAG>,
                        ATTRIB_OWNTAG_subclasses);

@@ -13,7 +13,8 @@ extern restore_list ATTRIB_OWNTAG_subclasses;
 class ATTRIB_OWNTAG : public FwDepId::FwFeatureTag<ATTRIB_OWNTAG> {
 public:
     static constexpr const char* kName = "OWNER_TAG";
-    static constexpr int* kTypeCode = &ATTRIB_OWNTAG_TYPE;
+    // The type code the kernel gave the class.
+    static int typeCode();
 
     ATTRIB_OWNTAG() = default; // restore: a null reference
     ATTRIB_OWNTAG(ENTITY* owner, const DbRef__TsFwFeature& feature);

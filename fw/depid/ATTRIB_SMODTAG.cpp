@@ -7,6 +7,8 @@
 int ATTRIB_SMODTAG_TYPE = -1;
 constinit restore_list ATTRIB_SMODTAG_subclasses;
 
+int ATTRIB_SMODTAG::typeCode() { return ATTRIB_SMODTAG_TYPE; }
+
 namespace {
 restore_def gSmodTagDef(ATTRIB_FW_subclasses, "SURFMOD_ID", &ATTRIB_SMODTAG_TYPE, FwDepId::restoreBareTag<ATTRIB_SMODTAG>,
                         ATTRIB_SMODTAG_subclasses);

@@ -12,7 +12,8 @@ extern restore_list ATTRIB_SMODTAG_subclasses;
 class ATTRIB_SMODTAG : public FwDepId::FwFeatureTag<ATTRIB_SMODTAG> {
 public:
     static constexpr const char* kName = "SURFMOD_ID";
-    static constexpr int* kTypeCode = &ATTRIB_SMODTAG_TYPE;
+    // The type code the kernel gave the class.
+    static int typeCode();
 
     ATTRIB_SMODTAG() = default; // restore: a null reference
     ATTRIB_SMODTAG(ENTITY* owner, const DbRef__TsFwFeature& feature);

@@ -2,8 +2,8 @@
 // The kernel protocol every modeller tag of level 3 shares: its identity under
 // ATTRIB_FW, its type name, copies through its own copy constructor, the save
 // frame around the class's save_common, and a table of named methods of its own.
-// A tag class derives from FwTagProtocol<Itself> and supplies kName, kTypeCode
-// (the location the kernel fills at registration) and save_common.
+// A tag class derives from FwTagProtocol<Itself> and supplies kName, typeCode()
+// (the code the kernel gave it at registration) and save_common.
 #include "acisutil/ATTRIB_FW.h"
 #include "feature/TsFwFeature.h"
 
@@ -17,7 +17,7 @@ public:
 
     int identity(int level = 0) const override
     {
-        return FwAcisUtil::levelIdentity<ATTRIB_FW>(this, *Self::kTypeCode, level, 3);
+        return FwAcisUtil::levelIdentity<ATTRIB_FW>(this, Self::typeCode(), level, 3);
     }
     const char* type_name() const override { return Self::kName; }
     int size() const override { return sizeof(Self); }

@@ -45,7 +45,7 @@ void TsFwPart::list() const
     std::string features = std::string(messageOrDefault("\nFeatures :", 56, 6)) + "\n";
     for (int i = 0; i < mFeatures.length(); ++i) {
         DbRef__TsFwFeature f(mFeatures[i].id(), TsDb::kForRead);
-        if (f.isOpen())
+        if (f.isOpen() && f->isUserCreated())
             features += "\n" + f->userName().str();
     }
     tsdbListPrint(features);

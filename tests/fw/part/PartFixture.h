@@ -23,9 +23,12 @@ class FwPartTestFeature : public TsFwFeature {
     DbRef__TsFwPart part() const override { return mPart; }
     Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
     TsMeDBString userName() const override { return TsMeDBString(name()); }
+    int isUserCreated() const override { return mUserCreated ? 1 : 0; }
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     DbRef__TsFwPart mPart;
+    // Not filed.
+    bool mUserCreated = true;
 };
 
 class PartFixture : public ::testing::Test {

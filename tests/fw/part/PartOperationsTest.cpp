@@ -78,7 +78,13 @@ TEST_F(PartFixture, ListingShowsHandleFeaturesAndTheActivePart)
 {
     DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
     addFeature(part, "Extrude1");
+    const DbRef__TsFwFeature hidden = addFeature(part, "Hidden1");
     addFeature(part, "Fillet1");
+    {
+        DbRef<FwPartTestFeature> f(hidden.id(), TsDb::kForWrite);
+        ASSERT_TRUE(f.isOpen());
+        f->mUserCreated = false;
+    }
     gListed.clear();
     TsDbListPrinter previous = tsdbSetListPrinter(capture);
     {

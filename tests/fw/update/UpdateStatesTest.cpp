@@ -73,8 +73,9 @@ TEST(UpdateStates, ErasedNodesAreCutFromTheirDependentsAndTheDependentsRecompute
         EXPECT_FALSE(f.erased(f.a));
         EXPECT_EQ(f.state(), FwModelState::Stable);
         EXPECT_EQ(f.peekMgr()->nbrChangedNodes(), 0);
-        if (!updateOnly)
+        if (!updateOnly) {
             EXPECT_FALSE(f.peek(f.c)->hasPredecessor(f.b));
+        }
     }
 }
 
@@ -118,8 +119,9 @@ TEST(UpdateStates, UnsuppressOnlyRollsBackOnePartWhereUpdateOnlyRollsBackEach)
 
         ASSERT_EQ(static_cast<int>(rolled.size()), k.rolledBack);
         EXPECT_EQ(rolled[0], std::make_pair(f.part, f1));
-        if (k.rolledBack == 2)
+        if (k.rolledBack == 2) {
             EXPECT_EQ(rolled[1], std::make_pair(p2, f2));
+        }
         EXPECT_EQ(joined(UpdateFixture::order), "fg");
         EXPECT_EQ(f.state(), FwModelState::Stable);
     }

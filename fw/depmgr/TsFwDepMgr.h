@@ -15,6 +15,7 @@
 #include <vector>
 
 class ATTRIB_STAG;
+class TsMeAuditContext;
 class TsFwDepMgrStateSketchModified;
 class TsFwFeatureComputeData;
 class TsFwFeatureId;
@@ -185,6 +186,10 @@ class TsFwDepMgr : public TsMeDGraph {
     void purge();
     // Marks b[i] changed wherever a[i] is changed in `other`.
     Fw::Status syncDepMgr(const DbRef__TsFwDepMgr& other, TsMeDGrNodeTsMeDbRefArray a, TsMeDGrNodeTsMeDbRefArray b);
+    // Audits the graph and the local parts, repairs what it finds and
+    // reports the counts to the context; the engine graph audit's verdict.
+    using TsMeDGraph::audit;
+    int audit(TsMeAuditContext& context);
     // After a drawing of an older version was read: edit states it cannot
     // resume become update-only.
     void postRestore();

@@ -30,6 +30,7 @@ class TsFwHistoryState;
 class TsFwHistoryStream;
 class TsFwMetaTable;
 class TsFwParamScope;
+class TsMeAuditContext;
 class TsMeDatabaseContext;
 
 class TsFwPart : public TsDbBody {
@@ -108,6 +109,11 @@ class TsFwPart : public TsDbBody {
     // 0, 5000 (no base feature, or a tool part failed so) or 5101 (some nodes
     // stay excluded; they are put in unsuppress-failed mode).
     Fw::Status unsuppressNodes(bool includeToolBodies, bool withAffected);
+
+    // Repairs dangling references a damaged drawing leaves (a table, features,
+    // face tags without a feature, a missing base) and reports their count to
+    // the context; always 1. The part must be open for write.
+    int audit(TsMeAuditContext& context);
 
     // --- command state -------------------------------------------------------
     // 1 when any of the bits is recorded for the part.

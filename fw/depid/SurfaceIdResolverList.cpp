@@ -1,5 +1,7 @@
 #include "SurfaceIdResolverList.h"
 
+#include "feature/FwFeatureIdUtil.h"
+
 #include <tsdb/TsDbDwgFiler.h>
 
 namespace FwDepId {
@@ -21,16 +23,8 @@ Tsrn::ErrorStatus readCount(TsDbDwgFiler* filer, std::uint32_t& count)
 
 bool filesNaming(const TsDbDwgFiler* filer)
 {
-    switch (filer->filerType()) {
-    case TsDb::kFileFiler:
-    case TsDb::kUndoFiler:
-    case TsDb::kIdFiler:
-    case TsDb::kDeepCloneFiler:
-    case TsDb::kWblockCloneFiler:
-        return true;
-    default:
-        return false;
-    }
+    // Naming records travel with the same filers as the feature ids they hold.
+    return FwFeatureIds::filesIds(filer);
 }
 
 bool readsFresh(const TsDbDwgFiler* filer) { return filer->filerType() != TsDb::kIdFiler; }

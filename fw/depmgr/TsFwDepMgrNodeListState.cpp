@@ -137,18 +137,6 @@ void TsFwDepMgrNodeListState::discardHistories(const TsFwPartTsMeDbRefSet& parts
     }
 }
 
-Fw::Status TsFwDepMgrNodeListState::cleanShort(const DbRef__TsFwDepNode& node)
-{
-    TsFwDepMgr* mgr = manager();
-    if (mgr == nullptr)
-        return Fw::eGenericError;
-    if (!mgr->removeChangedNode(node.id()))
-        return Fw::eOk;
-    if (mgr->nbrChangedNodes() != 0)
-        return mgr->hasToolBodyEditedDecorator() ? Fw::eNotAllowedInState : Fw::eOk;
-    return settleAfterUpdate();
-}
-
 Tsrn::ErrorStatus TsFwDepMgrNodeListState::dwgOutFields(TsDbDwgFiler* filer) const
 {
     Tsrn::ErrorStatus es = TsFwDepMgrState::dwgOutFields(filer);

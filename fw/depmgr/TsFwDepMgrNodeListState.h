@@ -38,8 +38,6 @@ protected:
     Fw::Status eraseListed(bool cut);
     void removeListedFromChanged();
     static void discardHistories(const TsFwPartTsMeDbRefSet& parts);
-    // The short rule: after the last node, Stable or UpdateFailure.
-    Fw::Status cleanShort(const DbRef__TsFwDepNode& node);
 
     TsFwDepNodeTsMeDbRefArray mNodes;
 };

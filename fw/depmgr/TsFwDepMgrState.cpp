@@ -71,6 +71,18 @@ Fw::Status TsFwDepMgrState::cleanDepNode(const DbRef__TsFwDepNode& node)
     return Fw::eOk;
 }
 
+Fw::Status TsFwDepMgrState::cleanShort(const DbRef__TsFwDepNode& node)
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    if (!mgr->removeChangedNode(node.id()))
+        return Fw::eOk;
+    if (mgr->nbrChangedNodes() != 0)
+        return mgr->hasToolBodyEditedDecorator() ? Fw::eNotAllowedInState : Fw::eOk;
+    return settleAfterUpdate();
+}
+
 Fw::Status TsFwDepMgrState::settleAfterUpdate()
 {
     TsFwDepMgr* mgr = manager();

@@ -171,6 +171,9 @@ protected:
     // After the last changed node: Stable, or UpdateFailure when a node
     // failed, offered to the current state.
     Fw::Status settleAfterUpdate();
+    // The short rule of the update states: drop the node from the changed
+    // nodes; after the last one, settle as above.
+    Fw::Status cleanShort(const DbRef__TsFwDepNode& node);
     // The manager's closure of the changed nodes in update order.
     Fw::Status affectedByChanged(TsMeDGrNodeTsMeDbRefArray& out) const;
     // Offers `state` (made for this manager) to the current state and, when it

@@ -33,17 +33,7 @@ Fw::Status TsFwDepMgrStateUpdateAll::determineAffectedNodes()
     return Fw::eOk;
 }
 
-Fw::Status TsFwDepMgrStateUpdateAll::cleanDepNode(const DbRef__TsFwDepNode& node)
-{
-    TsFwDepMgr* mgr = manager();
-    if (mgr == nullptr)
-        return Fw::eGenericError;
-    if (!mgr->removeChangedNode(node.id()))
-        return Fw::eOk;
-    if (mgr->nbrChangedNodes() != 0)
-        return mgr->hasToolBodyEditedDecorator() ? Fw::eNotAllowedInState : Fw::eOk;
-    return settleAfterUpdate();
-}
+Fw::Status TsFwDepMgrStateUpdateAll::cleanDepNode(const DbRef__TsFwDepNode& node) { return cleanShort(node); }
 
 Fw::Status TsFwDepMgrStateUpdateAll::preliminaryTasks(const TsFwPartTsMeDbRefSet& parts)
 {

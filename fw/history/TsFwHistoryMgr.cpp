@@ -138,7 +138,8 @@ const ENTITY* geometryOf(const ENTITY* e)
 
 // Bodies a target body took in during the pending delta (the tool of a boolean), each
 // with the index of the target that holds their entities now. A change bulletin whose
-// backup belongs to one body and whose entity to another shows such a move; moves chain
+// backup belongs to a body the delta deleted and whose entity to another body shows such
+// a move; moves chain
 // (a tool absorbed by a body that a target later absorbed belongs to that target).
 // Their bulletins travel with the target's: the backups the target's stream keeps still
 // name them, so the kernel must not free them with the rest of the delta.
@@ -152,7 +153,8 @@ std::unordered_map<const BODY*, std::size_t> absorbedBodies(BULLETIN_BOARD* curr
                 continue;
             const BODY* before = TsFwHistoryMgr::owningBody(b->old_entity_ptr());
             const BODY* now = TsFwHistoryMgr::owningBody(b->new_entity_ptr());
-            if (before && now && before != now)
+            // Only a body the delta deleted was taken in; a live one merely gave up an entity.
+            if (before && now && before != now && before->is_deleted())
                 into.emplace(before, now);
         }
     auto targetOf = [&](const BODY* body) {

@@ -6,6 +6,7 @@
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 
+#include <algorithm>
 #include <cstdio>
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbEntity, TsDbObject);
@@ -264,15 +265,25 @@ TsGiRecordingDraw* TsDbEntity::displayRecorder()
     return gDisplayRecorder;
 }
 
-Tsrn::ErrorStatus TsDbEntity::highlight(const TsDbFullSubentPath&, bool) const
+// A path without a sub-entity stands for the whole entity.
+Tsrn::ErrorStatus TsDbEntity::highlight(const TsDbFullSubentPath& path, bool) const
 {
-    mHighlighted = true;
+    if (path.subentId().type() == TsDb::kNullSubentType) {
+        mHighlighted = true;
+    } else if (std::find(mHighlightedSubents.begin(), mHighlightedSubents.end(), path) == mHighlightedSubents.end()) {
+        mHighlightedSubents.push_back(path);
+    }
     return Tsrn::eOk;
 }
 
-Tsrn::ErrorStatus TsDbEntity::unhighlight(const TsDbFullSubentPath&, bool) const
+Tsrn::ErrorStatus TsDbEntity::unhighlight(const TsDbFullSubentPath& path, bool) const
 {
-    mHighlighted = false;
+    if (path.subentId().type() == TsDb::kNullSubentType) {
+        mHighlighted = false;
+        mHighlightedSubents.clear();
+    } else {
+        std::erase(mHighlightedSubents, path);
+    }
     return Tsrn::eOk;
 }
 

@@ -2,16 +2,15 @@
 
 #include "feature/FwFeatureIdUtil.h"
 #include "feature/FwPartRead.h"
+#include "src/FwCurrentDoc.h"
 #include "src/FwPartRollback.h"
 
 #include "app/TsFwAppl.h"
-#include "app/TsFwDocInfo.h"
 #include "depid/TsFwDepId.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStateBehind.h"
 #include "part/TsFwPart.h"
 
-#include <tsme/TsMeService.h>
 #include <tsrn/TsUtil.h>
 
 namespace {
@@ -21,22 +20,8 @@ FwFeatureReorder::BreakFcn gBreak = nullptr;
 
 constexpr const char* kShell = "TsFwHollowFeat";
 
-TsFwDocInfo* currentDocInfo() { return TsFwDocInfo::getDocInfo(TsMeService::currentDoc()); }
-
-TsDbObjectId activePartId()
-{
-    TsFwDocInfo* info = currentDocInfo();
-    if (info == nullptr)
-        return TsDbObjectId();
-    DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
-    return appl.isOpen() ? appl->activePart().id() : TsDbObjectId();
-}
-
-TsDbObjectId depMgrId()
-{
-    TsFwDocInfo* info = currentDocInfo();
-    return info != nullptr ? info->getHostDepMgr().id() : TsDbObjectId();
-}
+using FwCurrentDoc::activePartId;
+using FwCurrentDoc::depMgrId;
 
 int indexIn(const TsDbObjectId& part, const TsDbObjectId& feature)
 {

@@ -1,12 +1,12 @@
 #include "feature/TsFwFeatureTraits.h"
 
+#include "feature/FwCombineQueries.h"
 #include "feature/FwFeatureIdUtil.h"
 #include "feature/FwPartRead.h"
 #include "feature/TsFwParentFeatureId.h"
+#include "src/FwCurrentDoc.h"
 #include "src/FwPartRollback.h"
 
-#include "app/TsFwAppl.h"
-#include "app/TsFwDocInfo.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStateShellEdited.h"
 #include "part/TsFwPart.h"
@@ -15,37 +15,17 @@
 
 #include <gkr/api.h>
 
-#include <tsme/TsMeService.h>
 #include <tsrn/TsEdDisplay.h>
 
 FW_DEFINE_RUNTIME(TsFwFeatureTraits, TsRxObject);
 
 namespace {
 
-FwFeatureTraits::OffsetTransformFcn gOffsetTransform = nullptr;
-FwFeatureTraits::ToolBodyInstFcn gToolBodyInst = nullptr;
-
 constexpr const char* kCombine = "TsFwParametricBoolean";
 
-// The current document's application object (null when there is none).
-DbRef<TsFwAppl> currentAppl()
-{
-    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
-    return info != nullptr ? DbRef<TsFwAppl>(info->getHostAppl().id()) : DbRef<TsFwAppl>();
-}
-
-TsFwPartInstance activePartInstance()
-{
-    DbRef<TsFwAppl> appl(currentAppl().id(), TsDb::kForRead);
-    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
-}
-
-TsDbObjectId activePartId() { return activePartInstance().part().id(); }
-
-bool toolBodyInst(const TsDbObjectId& combine, TsFwPartInstance& instance)
-{
-    return gToolBodyInst != nullptr && gToolBodyInst(combine, instance);
-}
+using FwCurrentDoc::activePartId;
+using FwCurrentDoc::activePartInstance;
+using FwCombineQueries::toolBodyInst;
 
 // The combines among the chain's links (derived classes too), in chain order,
 // with the product of their offset transforms.
@@ -56,7 +36,7 @@ TsGeMatrix3d chainTransform(const TsFwFeatureId& id, TsDbObjectId* lastCombine)
         if (FwFeatureIds::featureIsKindOf(link->feature(), kCombine) != 1)
             continue;
         TsGeMatrix3d offset;
-        if (gOffsetTransform != nullptr && gOffsetTransform(link->feature().id(), offset))
+        if (FwCombineQueries::offsetTransform(link->feature().id(), offset))
             m = m * offset;
         if (lastCombine != nullptr)
             *lastCombine = link->feature().id();
@@ -76,14 +56,6 @@ void blankCombine(const TsDbObjectId& combine, bool blank)
 }
 
 } // namespace
-
-namespace FwFeatureTraits {
-void setCombineQueries(OffsetTransformFcn offset, ToolBodyInstFcn instance)
-{
-    gOffsetTransform = offset;
-    gToolBodyInst = instance;
-}
-} // namespace FwFeatureTraits
 
 TsFwFeatureTraits::TsFwFeatureTraits(const DbRef__TsFwPart& part, int onLogicalBody)
     : mPart(part.id()), mOnLogicalBody(onLogicalBody)

@@ -97,12 +97,3 @@ private:
     TsFwFeatureId mFeatureId;
     std::uint8_t mFlags = 0;
 };
-
-namespace FwFeatureTraits {
-// What the combine feature offers the traits, installed by the combine class:
-// its offset transform and its tool-body instance. Without them a combine adds
-// no transform and has no instance.
-using OffsetTransformFcn = bool (*)(const TsDbObjectId& combine, TsGeMatrix3d& m);
-using ToolBodyInstFcn = bool (*)(const TsDbObjectId& combine, TsFwPartInstance& instance);
-void setCombineQueries(OffsetTransformFcn offset, ToolBodyInstFcn toolBodyInst);
-} // namespace FwFeatureTraits

@@ -29,6 +29,12 @@ int indexIn(const TsDbObjectId& part, const TsDbObjectId& feature)
     return p && !feature.isNull() ? p->featureIndex(feature) : -1;
 }
 
+int firstVolumeIndex(const TsDbObjectId& part)
+{
+    FwPartRead p(part);
+    return p ? p->firstVolumeFeatureIndex() : -1;
+}
+
 bool isShell(const DbRef__TsFwFeature& f) { return FwFeatureIds::featureIsExactly(f, kShell); }
 
 bool contains(const TsMeDGrNodeTsMeDbRefArray& list, const TsDbObjectId& id) { return list.contains(id); }
@@ -288,18 +294,6 @@ void setShellOperations(BreakableFcn breakable, BreakFcn breakDependency)
     gBreak = breakDependency;
 }
 
-int firstVolumeFeatureIndex(const TsDbObjectId& partId)
-{
-    FwPartRead part(partId);
-    if (!part)
-        return -1;
-    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
-    for (int i = 0; i < features.length(); ++i)
-        if (FwFeatureIds::featureIsKindOf(features[i], "TsFwVolumeFeat") != 0)
-            return i;
-    return -1;
-}
-
 } // namespace FwFeatureReorder
 
 TsMe::Status findReorderAncestors(TsMeDGrNodeTsMeDbRefArray& start, TsMeDGrNodeTsMeDbRefArray& out)
@@ -331,7 +325,7 @@ int bIsReorderPossible(const DbRef__TsFwFeature& feature, const DbRef__TsFwFeatu
     const int j = indexIn(part, target.id());
     if (i == -1 || j == -1)
         return 0;
-    const int v = FwFeatureReorder::firstVolumeFeatureIndex(part);
+    const int v = firstVolumeIndex(part);
     if (v != -1 && (v >= i || v >= j))
         return 0;
     if (i == j)

@@ -32,6 +32,4 @@ namespace FwFeatureReorder {
 using BreakableFcn = Fw::Status (*)(const TsDbObjectId& shell, const TsDbObjectId& predecessor, int& breakable);
 using BreakFcn = Fw::Status (*)(const TsDbObjectId& shell, const TsDbObjectId& predecessor);
 void setShellOperations(BreakableFcn breakable, BreakFcn breakDependency);
-// Index of the part's first volume feature (one that builds body material): -1 when none.
-int firstVolumeFeatureIndex(const TsDbObjectId& part);
 } // namespace FwFeatureReorder

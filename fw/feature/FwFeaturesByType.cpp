@@ -2,7 +2,6 @@
 #include "feature/FwFeatureListUtil.h"
 
 #include "feature/FwFeatureIdUtil.h"
-#include "feature/FwFeatureReorder.h"
 #include "feature/FwPartRead.h"
 #include "src/FwCurrentDoc.h"
 
@@ -57,15 +56,17 @@ void getFeaturesByType(unsigned long typeMask, const DbRef__TsFwPart& part, int 
         parts.add(part.id());
     }
     for (int n = 0; n < parts.length(); ++n) {
-        const int firstVolume = FwFeatureReorder::firstVolumeFeatureIndex(parts[n].id());
-        if (firstVolume == -1)
-            continue;
+        int firstVolume = -1;
         TsFwFeatureTsMeDbRefArray features;
         {
             FwPartRead p(parts[n].id());
-            if (p)
+            if (p) {
+                firstVolume = p->firstVolumeFeatureIndex();
                 features = p->getAllFeatures();
+            }
         }
+        if (firstVolume == -1)
+            continue;
         for (int i = 0; i < features.length(); ++i) {
             DbRef__TsFwFeature f(features[i].id(), TsDb::kForRead);
             if (!f.isOpen() || (f->maskBit() & typeMask) == 0)

@@ -257,7 +257,7 @@ Fw::Status TsFwFeatureTraits::rollback(int mode)
     }
     mgr.release();
 
-    if (const Fw::Status st = FwFeatureRollback::rollPartBackBefore(mFeatureId.ownerFeature(), 1); st != Fw::eOk)
+    if (const Fw::Status st = FwFeatureRollback::rollPartBackBefore(mFeatureId, 1); st != Fw::eOk)
         return st;
 
     if (DbRef<TsFwPart> p(mPart.id(), TsDb::kForWrite); p.isOpen())

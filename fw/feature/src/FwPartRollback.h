@@ -1,14 +1,15 @@
 #pragma once
-// Rolling a feature's part back to the state just before the feature, for the
-// feature code that edits or moves features. One place, so that the feature
-// code follows the part's own roll-back.
+// Rolling the part that owns a feature id back for an edit: the owner feature's
+// part goes back to just before it.
 #include "depmgr/FwStatus.h"
 #include "feature/TsFwFeature.h"
 
+class TsFwFeatureId;
+
 namespace FwFeatureRollback {
-// Moves the part's history stream to the state of the nearest construction
-// feature in front of the feature that is not excluded, or to its start when
-// there is none (pruning what follows when asked). 5000 when the part has no
-// stream, the feature is not in its part or the state cannot be reached.
-Fw::Status rollPartBackBefore(const DbRef__TsFwFeature& feature, int prune);
+// The part of the feature back to just before it (TsFwPart::rollback); 5000
+// when the feature has no part that opens.
+Fw::Status rollPartBackBefore(const DbRef__TsFwFeature& feature, int suppress);
+// The part of the id's owner feature back to just before the owner.
+Fw::Status rollPartBackBefore(const TsFwFeatureId& id, int suppress);
 } // namespace FwFeatureRollback

@@ -1,7 +1,7 @@
 // Moving features in the active part's list: which targets are offered, what
 // travels with the moved feature, the body recomputed in the new order, and
 // refused or failed moves that leave list, graph and body as they were.
-#include "PartTestSupport.h"
+#include "SolidPartSupport.h"
 
 #include "app/TsFwAppl.h"
 #include "depid/ATTRIB_STAG.h"
@@ -57,12 +57,6 @@ public:
 
 TSRX_DXF_DEFINE_MEMBERS(FwTestProbeFeature, TsFwConstructionFeat, 25, 0, 0, "FWTESTPROBEFEATURE",
                         "FwFeatureReorderTests");
-
-double volumeOf(BODY* b)
-{
-    mass_props p;
-    return b && api_body_mass_pr(b, p).ok() ? p.volume : -1;
-}
 
 struct ReorderReactor : TsImAppReactor {
     std::vector<std::pair<TsDbObjectId, TsDbObjectId>> moves;

@@ -1,6 +1,6 @@
 // Traits of an existing feature roll its part back into the edit state and read
 // the feature's settings; the base's flags, copies and part questions.
-#include "PartTestSupport.h"
+#include "SolidPartSupport.h"
 
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwUpdateFailureInfo.h"
@@ -57,22 +57,14 @@ Fw::Status FwTestTraitsBlock::getTraits(TsFwFeatureTraits& traits, int mode) con
     return Fw::eOk;
 }
 
-double volumeOf(BODY* b)
-{
-    mass_props p;
-    return b && api_body_mass_pr(b, p).ok() ? p.volume : -1;
-}
-
-constexpr double kPlate = 40.0 * 40.0 * 10.0;
-
 struct TraitsPart : PartFixture {
     TsDbObjectId b0, b1;
 
-    explicit TraitsPart(bool history = true)
+    TraitsPart()
     {
         static const bool registered = (FwTestTraitsBlock::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
-        if (history) {
+        {
             DbRef<TsFwPart> p(part, TsDb::kForWrite);
             p->initHistoryStream();
             p->historyStream()->makePersistent(0);
@@ -142,27 +134,28 @@ TEST(FeatureTraits, RollingBackPutsThePartBeforeTheFeatureInTheEditStateAndReads
     EXPECT_EQ(edited.id(), f.b1);
 }
 
-TEST(FeatureTraits, RollingBackWithoutFeatureOrWhenThePartCannotGoBackChangesNothing)
+TEST(FeatureTraits, RollingBackWithoutFeatureOrOutsideTheEditStateChangesNothing)
 {
-    {
-        TraitsPart f;
-        ASSERT_EQ(f.update(), Fw::eOk);
-        FwTestBlockTraits traits{DbRef__TsFwPart(f.part)};
-        EXPECT_EQ(traits.rollback(0), Fw::eOk);
-        EXPECT_EQ(traits.isRollbackMode(), 0);
-        EXPECT_EQ(f.modelState(), FwModelState::Stable);
-        EXPECT_EQ(FwTestTraitsBlock::traitsRead, 0);
-    }
-    {
-        TraitsPart f(false); // a part without history cannot roll back here
-        ASSERT_EQ(f.update(), Fw::eOk);
-        FwTestBlockTraits traits{DbRef__TsFwPart(f.part)};
-        f.edit(traits, f.b1);
-        EXPECT_EQ(traits.rollback(0), Fw::eGenericError);
-        EXPECT_EQ(traits.isRollbackMode(), 0);
-        EXPECT_FALSE(f.peek(f.b1)->featureEdited());
-        EXPECT_EQ(FwTestTraitsBlock::traitsRead, 0);
-    }
+    TraitsPart f;
+    ASSERT_EQ(f.update(), Fw::eOk);
+    FwTestBlockTraits none{DbRef__TsFwPart(f.part)};
+    EXPECT_EQ(none.rollback(0), Fw::eOk);
+    EXPECT_EQ(none.isRollbackMode(), 0);
+    EXPECT_EQ(f.modelState(), FwModelState::Stable);
+    EXPECT_EQ(FwTestTraitsBlock::traitsRead, 0);
+
+    // While one feature is edited the model refuses a second edit.
+    FwTestBlockTraits first{DbRef__TsFwPart(f.part)};
+    f.edit(first, f.b1);
+    ASSERT_EQ(first.rollback(0), Fw::eOk);
+    const double volume = volumeOf(f.body());
+    FwTestBlockTraits second{DbRef__TsFwPart(f.part)};
+    f.edit(second, f.b0);
+    EXPECT_EQ(second.rollback(0), Fw::eStateTransitionRefused);
+    EXPECT_EQ(second.isRollbackMode(), 0);
+    EXPECT_FALSE(f.peek(f.b0)->featureEdited());
+    EXPECT_NEAR(volumeOf(f.body()), volume, 1e-6);
+    EXPECT_EQ(FwTestTraitsBlock::traitsRead, 1);
 }
 
 TEST(FeatureTraits, FlagsCopiesAndPartQuestions)

@@ -65,11 +65,18 @@ protected:
         return {other, otherBodyId};
     }
 
-    bool referencesFeature(const TsDbObjectId& id, const TsDbObjectId& feature) const
+    // Neighbour entries of the id's loop records, and how many name the feature.
+    std::pair<int, int> neighbourEntries(const TsDbObjectId& id, const TsDbObjectId& feature) const
     {
-        TsFwFeatureTsMeDbRefSet features;
-        peekFaceId(id)->getReferencedFeatures(features, nullptr);
-        return features.contains(feature);
+        int all = 0, naming = 0;
+        for (const TsFwLoopResolver& loop : peekFaceId(id)->faceResolver().loops()) {
+            EXPECT_EQ(loop.neighbours().length(), loop.edgeTypes().length());
+            for (const TsFwFeatureId& n : loop.neighbours()) {
+                ++all;
+                naming += FwDepId::refersTo(n, DbRef__TsFwFeature(feature)) ? 1 : 0;
+            }
+        }
+        return {all, naming};
     }
 
     // The part entity's highlight of a face, by the face's place in the body.
@@ -132,13 +139,14 @@ TEST_F(DepIdUse, HighlightingShowsTheRefoundFaceOnThePart)
 
 TEST_F(DepIdUse, ErasingAFeatureDropsItFromTheIdsThatRecordIt)
 {
-    ASSERT_TRUE(referencesFeature(top, hole));
+    // The top face borders the four sides and the hole's wall.
+    const auto [before, namingHole] = neighbourEntries(top, hole);
+    ASSERT_GE(namingHole, 1);
     {
         TsMeWriteAccess w(hole);
         ASSERT_EQ(w.object()->erase(true), Tsrn::eOk);
     }
-    EXPECT_FALSE(referencesFeature(top, hole));
-    EXPECT_TRUE(referencesFeature(top, block));
+    EXPECT_EQ(neighbourEntries(top, hole), std::make_pair(before - namingHole, 0));
 }
 
 TEST_F(DepIdUse, AnIdBoundFromAReferenceDrawingReconnectsAtTheEndOfTheCommand)

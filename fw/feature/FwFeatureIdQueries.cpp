@@ -50,7 +50,7 @@ BODY* featurePartBody(const DbRef__TsFwFeature& feature)
     const auto* f = feature.isNull() ? nullptr : TsFwFeature::cast(tsmePeekObject(feature.id()));
     if (f == nullptr)
         return nullptr;
-    const FwPartRead part(f->partId());
+    const FwPartRead part(f->part().id());
     return part.get() != nullptr ? part->getBody() : nullptr;
 }
 

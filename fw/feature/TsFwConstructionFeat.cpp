@@ -369,7 +369,8 @@ void TsFwConstructionFeat::unhighlight(TsFwPartInstance& instance) { highlightGe
 void TsFwConstructionFeat::highlightGeometry(TsFwPartInstance& instance, int on)
 {
     // Only geometry shown in model space is highlighted.
-    if (partId().isNull() || !DbUtil::inMSpace(partId()))
+    const TsDbObjectId owner = part().id();
+    if (owner.isNull() || !DbUtil::inMSpace(owner))
         return;
     ENTITY_LIST all;
     const DbRef__TsFwFeature self(objectId());

@@ -12,7 +12,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
-#include "select/FwSubEntHighlight.h"
+#include "select/FwHighlight.h"
 
 #include <gkr/api.h>
 
@@ -126,7 +126,7 @@ int highlightFeatureGeometry(const DbRef__TsFwFeature& feature, const TsFwPartIn
         getFeatureEdges(id, entities);
         getFeatureFaces(id, entities);
     }
-    highlightSubEnts(entities, instance, highlight);
+    FwSelect::highlightSubEnts(entities, instance, highlight);
     if (linked)
         delete parents.pop();
     return 1;

@@ -11,7 +11,7 @@
 #include "depmgr/TsFwDepMgrStateShellEdited.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
-#include "select/FwSubEntHighlight.h"
+#include "select/FwHighlight.h"
 
 #include <gkr/api.h>
 
@@ -142,7 +142,7 @@ void TsFwFeatureTraits::highlightEntityList(ENTITY_LIST& entities, int flag) con
 {
     TsFwPartInstance instance;
     if (getPartInstance(instance) == Fw::eOk)
-        highlightSubEnts(entities, instance, flag);
+        FwSelect::highlightSubEnts(entities, instance, flag);
 }
 
 Fw::Status TsFwFeatureTraits::getFeatToActivePartTransf(TsGeMatrix3d& m) const

@@ -265,26 +265,29 @@ TsGiRecordingDraw* TsDbEntity::displayRecorder()
     return gDisplayRecorder;
 }
 
-// A path without a sub-entity stands for the whole entity.
 Tsrn::ErrorStatus TsDbEntity::highlight(const TsDbFullSubentPath& path, bool) const
 {
-    if (path.subentId().type() == TsDb::kNullSubentType) {
+    if (path.subentId().type() == TsDb::kNullSubentType)
         mHighlighted = true;
-    } else if (std::find(mHighlightedSubents.begin(), mHighlightedSubents.end(), path) == mHighlightedSubents.end()) {
+    else if (!isHighlighted(path))
         mHighlightedSubents.push_back(path);
-    }
     return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsDbEntity::unhighlight(const TsDbFullSubentPath& path, bool) const
 {
-    if (path.subentId().type() == TsDb::kNullSubentType) {
+    if (path.subentId().type() == TsDb::kNullSubentType)
         mHighlighted = false;
-        mHighlightedSubents.clear();
-    } else {
+    else
         std::erase(mHighlightedSubents, path);
-    }
     return Tsrn::eOk;
+}
+
+bool TsDbEntity::isHighlighted(const TsDbFullSubentPath& path) const
+{
+    if (path.subentId().type() == TsDb::kNullSubentType)
+        return mHighlighted;
+    return std::find(mHighlightedSubents.begin(), mHighlightedSubents.end(), path) != mHighlightedSubents.end();
 }
 
 Tsrn::ErrorStatus TsDbEntity::getGripPoints(std::vector<TsGePoint3d>&, std::vector<int>&, std::vector<int>&) const

@@ -92,6 +92,8 @@ class TsDbEntity : public TsDbObject {
     virtual Tsrn::ErrorStatus unhighlight(const TsDbFullSubentPath& path = TsDbFullSubentPath(),
                                           bool highlightAll = false) const;
     bool isHighlighted() const { return mHighlighted; }
+    // Whether that sub-entity path is highlighted (a path without a sub-entity: the entity).
+    bool isHighlighted(const TsDbFullSubentPath& path) const;
     // The sub-entity paths highlighted now, in the order they were highlighted.
     const std::vector<TsDbFullSubentPath>& highlightedSubents() const { return mHighlightedSubents; }
 

@@ -20,6 +20,8 @@ public:
     int purgeAllowed() const override { return mWrapped != nullptr ? mWrapped->purgeAllowed() : 0; }
     int isDecorator(ModelState& kind) const override;
     int isDecorator() const override { return 1; }
+    // Decorators edit no tool body of their own and name no target part.
+    DbRef__TsFwPart targetActivePart() const override { return {}; }
 
     ModelState modelState() const override;
     bool notifying() const override;

@@ -5,7 +5,10 @@
 #include "TsFwDepMgrStateUpdateFailure.h"
 #include "src/FwStateAcceptance.h"
 #include "src/FwPartAccess.h"
+#include "src/FwDrawing.h"
 #include "src/FwUpdatePartStopGap.h"
+
+#include "app/TsFwAppl.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeStatus.h>
@@ -208,6 +211,26 @@ int TsFwDepMgrState::removeToolBodyEditedDecorator() const { return 0; }
 Fw::Status TsFwDepMgrState::removeToolBodyEdited() { return Fw::eNotAllowedInState; }
 Fw::Status TsFwDepMgrState::setTargetActivePart(long) { return Fw::eNotAllowedInState; }
 long TsFwDepMgrState::nbrEditedToolBodies() const { return 0; }
+void TsFwDepMgrState::prioritizedParts(TsFwPartTsMeDbRefSet&) const {}
+DbRef__TsFwPart TsFwDepMgrState::targetActivePart() const
+{
+    const TsFwAppl* appl = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(FwDrawing::current()).id()));
+    return appl != nullptr ? appl->activePart() : DbRef__TsFwPart();
+}
+DbRef__TsFwPart TsFwDepMgrState::lastStackedToolBody() const { return {}; }
+Fw::Status TsFwDepMgrState::addParametricBoolean(const DbRef<TsFwFeature>&, const TsFwFeatureId&,
+                                                 const TsFwPartInstance&)
+{
+    return Fw::eNotAllowedInState;
+}
+Fw::Status TsFwDepMgrState::removeParametricBoolean(const DbRef<TsFwFeature>& boolean)
+{
+    return cleanDepNode(DbRef__TsFwDepNode(boolean.id()));
+}
+Fw::Status TsFwDepMgrState::listOfRolledBackParts(DbRefTsMeValArray<TsFwPart>&, DbRefTsMeValArray<TsFwFeature>&)
+{
+    return Fw::eOk;
+}
 int TsFwDepMgrState::allowInvisibleActivePart() const { return 0; }
 Fw::Status TsFwDepMgrState::removePartInstInvalid() { return Fw::eNotAllowedInState; }
 Fw::Status TsFwDepMgrState::removeAssmNotInModelMode() { return Fw::eNotAllowedInState; }
@@ -219,6 +242,7 @@ int TsFwDepMgrState::permanentUpdate() const { return 1; }
 Fw::Status TsFwDepMgrState::setup()
 {
     TsFwDepMgr::updateModelTieBreakerFcn = &TsMeDGraph::rFIFOSelectNode;
+    TsFwDepMgr::prsStaticPrioritizedParts = nullptr;
     return Fw::eOk;
 }
 Fw::Status TsFwDepMgrState::cleanup() { return Fw::eOk; }

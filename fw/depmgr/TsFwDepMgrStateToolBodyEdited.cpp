@@ -6,7 +6,6 @@
 #include "part/TsFwPart.h"
 #include "src/FwCombineLinks.h"
 #include "src/FwDrawing.h"
-#include "src/FwUpdatePartStopGap.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -193,8 +192,7 @@ Fw::Status TsFwDepMgrStateToolBodyEdited::addParametricBoolean(const DbRef<TsFwF
         const DbRef__TsFwPart part = partOfNode(link);
         if (part.isNull())
             continue;
-        if (FwUpdatePartStopGap::rollback != nullptr)
-            FwUpdatePartStopGap::rollback(part.id(), link);
+        rollbackPart(part, DbRef__TsFwDepNode(link));
         TsMeWriteAccess access(part.id());
         if (auto* p = TsFwPart::cast(access.object()))
             p->setVisibility(TsDb::kVisible, true);
@@ -360,8 +358,8 @@ Fw::Status TsFwDepMgrStateToolBodyEdited::rollbackAffectedParts(const TsFwPartTs
     return Fw::eOk;
 }
 
-Fw::Status TsFwDepMgrStateToolBodyEdited::listOfRolledBackParts(DbRefTsMeValArray<TsFwPart>& parts,
-                                                                DbRefTsMeValArray<TsFwFeature>& features)
+Fw::Status TsFwDepMgrStateToolBodyEdited::listOfRolledBackParts(TsFwPartTsMeDbRefSet& parts,
+                                                                TsFwFeatureTsMeDbRefArray& features) const
 {
     if (nextState() != nullptr)
         nextState()->listOfRolledBackParts(parts, features);
@@ -370,8 +368,7 @@ Fw::Status TsFwDepMgrStateToolBodyEdited::listOfRolledBackParts(DbRefTsMeValArra
         for (const TsDbObjectId& link : linksOf(mStackIds[static_cast<std::size_t>(i)], mStack[i].id())) {
             if (link == top)
                 break;
-            parts.append(partOfNode(link));
-            features.append(DbRef<TsFwFeature>(link));
+            appendRolledBack(link, parts, features);
         }
     }
     return Fw::eOk;

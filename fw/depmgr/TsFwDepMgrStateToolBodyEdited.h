@@ -43,8 +43,7 @@ public:
     Fw::Status cleanup() override;
     Fw::Status cleanDepNode(const DbRef__TsFwDepNode& node) override;
     Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts) override;
-    Fw::Status listOfRolledBackParts(DbRefTsMeValArray<TsFwPart>& parts,
-                                     DbRefTsMeValArray<TsFwFeature>& features) override;
+    Fw::Status listOfRolledBackParts(TsFwPartTsMeDbRefSet& parts, TsFwFeatureTsMeDbRefArray& features) const override;
 
     // The wrapped state's.
     int allowInvisibleActivePart() const override;

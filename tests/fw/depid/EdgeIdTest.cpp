@@ -50,6 +50,28 @@ protected:
     {
         return TsFwEdgeId::cast(tsmePeekObject(id))->getTarget(edge, 0);
     }
+    // A copy of the id whose last choice is the other candidate and, unless
+    // kept, whose last place is nowhere near: only the other evidence decides.
+    TsFwEdgeId misled(const TsDbObjectId& id, bool keepPlace) const
+    {
+        const TsFwEdgeId* original = TsFwEdgeId::cast(tsmePeekObject(id));
+        TsDbDwgFiler out(TsDb::kUndoFiler), base(TsDb::kUndoFiler);
+        EXPECT_EQ(original->dwgOutFields(&out), Tsrn::eOk);
+        EXPECT_EQ(original->TsFwDepId::dwgOutFields(&base), Tsrn::eOk);
+        std::vector<std::uint8_t> bytes = out.buffer();
+        bytes[base.buffer().size()] ^= 1;
+        if (!keepPlace)
+            for (int k = 0; k < 3; ++k) {
+                const double far = 100;
+                std::memcpy(bytes.data() + bytes.size() - 24 + 8 * k, &far, 8);
+            }
+        TsDbDwgFiler in(TsDb::kUndoFiler);
+        in.setBuffer(bytes);
+        TsFwEdgeId copy;
+        EXPECT_EQ(copy.dwgInFields(&in, kCurrent), Tsrn::eOk);
+        EXPECT_NE(copy.lastIndex(), original->lastIndex());
+        return copy;
+    }
     static TsDbDwgFiler reader(const TsDbDwgFiler& written)
     {
         TsDbDwgFiler r(written.filerType());
@@ -104,6 +126,9 @@ TEST_F(EdgeIds, EdgesBetweenTheSameTwoNamesAreToldApartByTheirEnds)
     EDGE* e = nullptr;
     ASSERT_EQ(edgeTarget(id, e), Fw::eOk);
     EXPECT_EQ(e, left);
+    // Neither the last choice nor the last place decide here: the ends do.
+    ASSERT_EQ(misled(id, false).getTarget(e, 0), Fw::eOk);
+    EXPECT_EQ(e, left);
 
     // The slot moves: the left edge is shorter, its mid point elsewhere, and
     // still the one found.
@@ -115,10 +140,14 @@ TEST_F(EdgeIds, EdgesBetweenTheSameTwoNamesAreToldApartByTheirEnds)
 
 TEST_F(EdgeIds, EqualNamesAtBothEndsFallBackOnTheLastPlaceOfTheEdge)
 {
-    // Both walls of the slot carry one name: their top edges cannot be told
-    // apart by names or ends, only by where each edge was.
-    const TsDbObjectId slot = addCut(5, 5, 1, block, true);
-    edit<FwTestCutFeature>(slot, [](FwTestCutFeature& c) { c.oneName = true; });
+    // The four walls of a square pocket carry one name: the top edges of the
+    // walls meet the same names in the same order at every corner, so only
+    // where each edge was, or the last choice, tells them apart.
+    const TsDbObjectId pocket = addCut(5, 5, 1, block, true);
+    edit<FwTestCutFeature>(pocket, [](FwTestCutFeature& c) {
+        c.pocket = true;
+        c.oneName = true;
+    });
     ASSERT_EQ(update(), Fw::eOk);
     const std::vector<EDGE*> left = edgesAlong(1, 4, 10), right = edgesAlong(1, 6, 10);
     ASSERT_EQ(left.size(), 1u);
@@ -129,9 +158,15 @@ TEST_F(EdgeIds, EqualNamesAtBothEndsFallBackOnTheLastPlaceOfTheEdge)
     EXPECT_EQ(e, left[0]);
     ASSERT_EQ(edgeTarget(r, e), Fw::eOk);
     EXPECT_EQ(e, right[0]);
+    // The place decides before the last choice; without it the choice does,
+    // here a wrong one.
+    ASSERT_EQ(misled(l, true).getTarget(e, 0), Fw::eOk);
+    EXPECT_EQ(e, left[0]);
+    ASSERT_EQ(misled(l, false).getTarget(e, 0), Fw::eOk);
+    EXPECT_NE(e, left[0]);
 
     // Moved away from both old places: each keeps the choice it made last.
-    edit<FwTestCutFeature>(slot, [](FwTestCutFeature& c) { c.x = 6; });
+    edit<FwTestCutFeature>(pocket, [](FwTestCutFeature& c) { c.x = 6; });
     ASSERT_EQ(update(), Fw::eOk);
     ASSERT_EQ(edgeTarget(l, e), Fw::eOk);
     EXPECT_NEAR(edge_mid_pos(e).x(), 5, 1e-6);

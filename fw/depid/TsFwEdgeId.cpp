@@ -3,10 +3,6 @@
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_STAG.h"
 #include "feature/FwFeatureIdMatch.h"
-#include "feature/FwPartRead.h"
-#include "part/TsFwPart.h"
-#include "part/TsFwPartInstance.h"
-#include "select/FwHighlight.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -410,19 +406,14 @@ Fw::Status TsFwEdgeId::getTarget(EDGE*& edge, int logical) const
     edge = computeEdge(index, nullptr);
     if (edge == nullptr)
         return FwDepId::eNotFound;
-    if (logical != 0 && !getBodyId().isNull()) {
-        FwPartRead part(this->part().id());
-        if (part.get() != nullptr)
-            edge = static_cast<EDGE*>(part->toLogical(edge));
-    }
+    if (logical != 0)
+        edge = static_cast<EDGE*>(toLogical(edge));
     return Fw::eOk;
 }
 
 Fw::Status TsFwEdgeId::compute(const TsFwComputeContext& ctx)
 {
-    if (getBodyId().isNull())
-        return FwDepId::eNotFound;
-    const Fw::Status st = TsFwDepId::compute(ctx);
+    const Fw::Status st = computeBase(ctx);
     if (st != Fw::eOk)
         return st;
     int index = mLastIndex;
@@ -437,12 +428,7 @@ Fw::Status TsFwEdgeId::compute(const TsFwComputeContext& ctx)
 int TsFwEdgeId::highlightTarget(int on)
 {
     EDGE* edge = nullptr;
-    if (getTarget(edge, 1) != Fw::eOk || edge == nullptr)
-        return 0;
-    TsFwPartInstance instance;
-    instance = part();
-    FwSelect::highlightSubEnt(edge, instance, on);
-    return 1;
+    return getTarget(edge, 1) == Fw::eOk ? highlightEntity(edge, on) : 0;
 }
 
 TsMeDBString TsFwEdgeId::userName() const { return TsMeDBString(messageOrDefault("Edge", 82, 1)); }

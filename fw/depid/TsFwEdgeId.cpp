@@ -3,6 +3,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_STAG.h"
 #include "feature/FwFeatureIdMatch.h"
+#include "feature/TsFwFeature.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -444,6 +445,31 @@ Fw::Status TsFwEdgeId::getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& o
     for (const SurfaceIdResolverList& list : mLists)
         for (const TsFwFeatureId& id : list)
             out.push_back(id);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwEdgeId::getSurfaceIdResolversOnAdjFaces(SurfaceIdResolverList& out) const
+{
+    for (std::size_t i = 0; i < 2 && i < mLists.size(); ++i)
+        for (const TsFwFeatureId& id : mLists[i])
+            out.append(id);
+    return Fw::eOk;
+}
+
+bool TsFwEdgeId::computeDelayed() const
+{
+    TsMeDGrNodeTsMeDbRefArray successors;
+    getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, successors, 0);
+    for (int i = 0; i < successors.length(); ++i)
+        if (const auto* f = TsFwFeature::cast(tsmePeekNode(successors[i].id())))
+            return f->depIdComputeDelayed();
+    return false;
+}
+
+Fw::Status TsFwEdgeId::transformBy(const TsGeMatrix3d& xform)
+{
+    if (hasCachedMidPoint())
+        mMidPoint.transformBy(xform);
     return Fw::eOk;
 }
 

@@ -43,6 +43,13 @@ class TsFwEdgeId : public TsFwDepId {
     bool hasCachedMidPoint() const;
     const TsGePoint3d& cachedMidPoint() const { return mMidPoint; }
 
+    // Appends the names of the two faces at the edge (lists 0 and 1).
+    Fw::Status getSurfaceIdResolversOnAdjFaces(SurfaceIdResolverList& out) const;
+    // Whether the first feature that depends on the id computes it later.
+    bool computeDelayed() const override;
+    // Moves the remembered mid point with the body.
+    Fw::Status transformBy(const TsGeMatrix3d& xform) override;
+
     using TsFwDepId::dwgInFields;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

@@ -199,6 +199,15 @@ void buildFaceIdLists(const SURFACE* a, const SURFACE* b, SurfaceIdResolverList&
 
 position midOf(EDGE* e) { return edge_mid_pos(e); }
 
+// The kernel's convexity code in the middle of the edge (0 when it has none).
+int convexityOf(EDGE* e)
+{
+    int code = 0;
+    if (!api_edge_convexity_param(e, (e->start_param() + e->end_param()) * 0.5, code).ok())
+        code = 0;
+    return code;
+}
+
 } // namespace
 
 TsFwEdgeId::TsFwEdgeId(const DbRef__TsFwBodyId& bodyId, EDGE* edge) : TsFwDepId(bodyId) { set(bodyId, edge); }
@@ -252,6 +261,10 @@ void TsFwEdgeId::set(const DbRef__TsFwBodyId& bodyId, EDGE* edge)
     };
     mStart = sequenceOf(atStart);
     mEnd = sequenceOf(atEnd);
+    const int convexity = convexityOf(edge);
+    setFlagBitOff(kConvexityRecorded | kConvex);
+    if (convexity == 1 || convexity == 2)
+        setFlagBitOn(convexity == 1 ? kConvexityRecorded | kConvex : kConvexityRecorded);
     int index = mLastIndex;
     if (computeEdge(index, edge) != nullptr)
         mLastIndex = static_cast<std::uint8_t>(index & 0xFF);
@@ -315,6 +328,21 @@ EDGE* TsFwEdgeId::pickByVertices(const std::vector<EDGE*>& edges, const std::vec
     return only;
 }
 
+int TsFwEdgeId::indexFromConvexity(const std::vector<EDGE*>& edges) const
+{
+    if (edges.size() < 2 || !isFlagBitOn(kConvexityRecorded))
+        return -1;
+    const int wanted = isFlagBitOn(kConvex) ? 1 : 2;
+    int found = -1;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        if (convexityOf(edges[i]) == wanted) {
+            if (found >= 0)
+                return -1;
+            found = static_cast<int>(i);
+        }
+    return found;
+}
+
 int TsFwEdgeId::indexFromCachedMidPoint(const std::vector<EDGE*>& edges) const
 {
     const position cached(mMidPoint.x, mMidPoint.y, mMidPoint.z);
@@ -364,6 +392,8 @@ EDGE* TsFwEdgeId::computeEdge(int& index, EDGE* hint) const
             }
             if (hint != nullptr) {
                 index = position(hint);
+            } else if (const int byConvexity = indexFromConvexity(edges); byConvexity >= 0) {
+                index = byConvexity;
             } else if (hasCachedMidPoint()) {
                 const int byPoint = indexFromCachedMidPoint(edges);
                 if (byPoint >= 0)

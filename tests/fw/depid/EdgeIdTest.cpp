@@ -96,6 +96,8 @@ TEST_F(EdgeIds, AnEdgeIsRecordedByItsFacesAndTheFacesAroundItsEnds)
     EXPECT_EQ(id.endSequence().size(), 3u);
     EXPECT_TRUE(id.hasCachedMidPoint());
     EXPECT_NEAR(id.cachedMidPoint().x, 5, 1e-9);
+    EXPECT_TRUE(id.isFlagBitOn(TsFwEdgeId::kConvexityRecorded));
+    EXPECT_TRUE(id.isFlagBitOn(TsFwEdgeId::kConvex));
     // Only the two faces at the edge are its adjacent names.
     SurfaceIdResolverList adjacent;
     ASSERT_EQ(id.getSurfaceIdResolversOnAdjFaces(adjacent), Fw::eOk);

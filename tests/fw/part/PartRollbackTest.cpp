@@ -244,3 +244,18 @@ TEST(PartRollback, SuppressingTheDisplayKeepsToTheMarkersRange)
         EXPECT_EQ(p->restoreVisibilityFrom(), -1);
     }
 }
+
+TEST(PartRollback, TheUpdateShowsAgainWhatARollBackHid)
+{
+    RollbackPart f(true);
+    const TsDbObjectId shown = f.addFeature(new FwTestShownFeature(DbRef__TsFwPart(f.part)), "Shown1");
+    ASSERT_EQ(f.update(), Fw::eOk);
+    TsMeDGrNodeTsMeDbRefArray computed;
+    ASSERT_EQ(f.rollback(f.hole, computed, 1), Fw::eOk);
+    ASSERT_TRUE(f.peek(shown)->visibilitySuppressed());
+    f.shrinkHole();
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_FALSE(f.peek(shown)->visibilitySuppressed());
+    DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+    EXPECT_EQ(p->restoreVisibilityFrom(), -1);
+}

@@ -29,6 +29,10 @@ public:
     // Set: the node belongs to this stand-in part and changes the body the
     // model state hands out for it (the shared body, or a trial's copy).
     TsDbObjectId partId;
+    // Blocks stand for features, which an update never purges; a purgeable
+    // one is purged as a plain node is once nothing uses it.
+    bool purgeable = false;
+    int isPurgable() const override { return purgeable ? TsFwDepNode::isPurgable() : 0; }
 
     DbRef__TsFwPart part() const override { return DbRef__TsFwPart(partId); }
     TsMeDBString userName() const override { return TsMeDBString(name.c_str()); }

@@ -37,6 +37,9 @@ public:
     DbRef__TsFwPart part() const override { return DbRef__TsFwPart(partId); }
     TsMeDBString userName() const override { return TsMeDBString(name.c_str()); }
     Fw::Status compute(const TsFwComputeContext&) override;
+    // As a feature of a part without history: what the node changed is not
+    // kept for a roll-back of a part (timed with the compute for `own`).
+    void postCompute() override;
 };
 
 // A run-time class of the test under one of the modeller's abstract classes.

@@ -172,6 +172,11 @@ class TsFwPart : public TsDbBody {
     void setBaseBody(BODY* body);
     // Makes the host drop what it derived from the body.
     void resetBody(bool rebuildMirror);
+    // The entity of the displayed (logical) body standing for an entity of the
+    // model body; the entity itself when it has no other counterpart. The list
+    // form answers 5000 and keeps the list when an element maps to nothing.
+    ENTITY* toLogical(ENTITY* entity) const;
+    Fw::Status toLogical(ENTITY_LIST& entities) const;
 
     // --- history -------------------------------------------------------------
     void initHistoryStream();

@@ -6,6 +6,9 @@
 #include "TsFwUpdateFailureInfo.h"
 #include "app/TsFwAppl.h"
 #include "src/FwDrawing.h"
+#include "feature/TsFwFeature.h"
+#include "history/TsFwHistoryMgr.h"
+#include "part/TsFwPartInstance.h"
 
 #include <qit/CI_Msg.h>
 #include <tsme/CommandData.h>
@@ -15,6 +18,7 @@
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeTransactionMgr.h>
+#include <tsme/TsMeWriteAccess.h>
 
 #include <memory>
 #include <string>
@@ -107,6 +111,29 @@ std::string userNameOf(const TsDbObjectId& id)
     return n != nullptr ? n->userName().c_str() : "";
 }
 
+// A feature the user made. A feature class this module does not define
+// answers as one.
+bool isUserFeature(const TsDbObjectId& id)
+{
+    if (!isA(id, "TsFwFeature"))
+        return false;
+    const auto* f = dynamic_cast<const TsFwFeature*>(tsmePeekObject(id));
+    return f == nullptr || f->isUserCreated() != 0;
+}
+
+// Highlights the feature's geometry in the active part instance, or takes the
+// highlight off again.
+void highlightInActivePart(const TsDbObjectId& feature, bool on)
+{
+    const auto* appl = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(FwDrawing::current()).id()));
+    if (appl == nullptr || appl->activePart().isNull())
+        return;
+    TsFwPartInstance instance = appl->activePartInst();
+    TsMeWriteAccess access(feature);
+    if (auto* f = dynamic_cast<TsFwFeature*>(access.object()))
+        on ? f->highlight(instance) : f->unhighlight(instance);
+}
+
 // Waits at the prompt; any answer goes on.
 void pause(unsigned prompt, const char* fallback)
 {
@@ -118,6 +145,7 @@ void pause(unsigned prompt, const char* fallback)
 
 void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
 {
+    checkDistributeHistory();
     CI_Msg::error(appMessage(4209, "\nThe model could not be updated.").c_str());
     TsFwDepMgr* mgr = openCurrentDepMgr();
     if (mgr == nullptr)
@@ -130,7 +158,7 @@ void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
     // or the first feature that depends on it.
     TsDbObjectId feature;
     for (int i = 0; i < affected.length() && feature.isNull(); ++i)
-        if (isA(affected[i].id(), "TsFwFeature"))
+        if (isUserFeature(affected[i].id()))
             feature = affected[i].id();
     const bool reportOnly = mgr->hasToolBodyEditedDecorator() || mgr->modelState() != FwModelState::Edited
         || isA(feature, "TsFwSurfCutFeat");
@@ -146,8 +174,10 @@ void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
         return;
     }
     // The model was being edited: show the user the feature that failed.
+    highlightInActivePart(feature, true);
     CI_Msg::message(withNames(appMessage(4213, "\n%s failed to compute."), {name}).c_str());
     pause(4217, "\nPress Enter to continue: ");
+    highlightInActivePart(feature, false);
     CI_Msg::message(appMessage(4215, "\nThe model is back as it was before the update.").c_str());
 }
 

@@ -6,10 +6,16 @@
 #include "TsFwUpdateFailureInfo.h"
 #include "app/TsFwAppl.h"
 #include "src/FwDrawing.h"
+#include "src/FwPartAccess.h"
 #include "feature/TsFwFeature.h"
+#include "depid/TsFwDepId.h"
+#include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
+#include "history/TsFwHistoryStream.h"
+#include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 
+#include <gkr/topology.h>
 #include <qit/CI_Msg.h>
 #include <tsme/CommandData.h>
 #include <tsrn/TsEdInput.h>
@@ -143,6 +149,61 @@ void pause(unsigned prompt, const char* fallback)
 
 } // namespace
 
+namespace {
+
+// Rolls the part's history to the state (null: its start) and hands the part
+// its body again.
+void showPartAt(const TsDbObjectId& part, TsFwHistoryState* state)
+{
+    FwHistory::currentHistoryMgr().clearCurrentDelta();
+    TsMeWriteAccess access(part);
+    auto* p = TsFwPart::cast(access.object());
+    if (p == nullptr || p->historyStream() == nullptr)
+        return;
+    p->historyStream()->changeState(state, 0);
+    p->setBody(p->getBody());
+}
+
+// A part with history shows the user the body before a failed topology id's
+// feature and at that feature, then returns to its latest state; false when
+// the feature's part has no history.
+bool showWithHistory(const TsDbObjectId& failed, const TsDbObjectId& feature, const std::string& name)
+{
+    const auto* f = dynamic_cast<const TsFwFeature*>(tsmePeekObject(feature));
+    const TsDbObjectId part = f != nullptr ? f->partId() : TsDbObjectId();
+    const bool construction = isA(feature, "TsFwConstructionFeat");
+    TsFwHistoryState* latest = nullptr;
+    TsFwHistoryState* before = nullptr;
+    FwPartAccess::read(part, [&](const TsFwPart& p) {
+        if (p.historyStream() == nullptr)
+            return;
+        latest = p.historyStream()->currentState();
+        const DbRef__TsFwFeature ref(feature);
+        before = !construction ? p.getHistoryState(ref)
+                               : (f->historyState() != nullptr ? p.getPreviousHistoryState(ref) : nullptr);
+    });
+    if (latest == nullptr)
+        return false;
+    if (isA(failed, "TsFwDepId")) {
+        showPartAt(part, before);
+        TsMeWriteAccess id(failed);
+        if (auto* d = dynamic_cast<TsFwDepId*>(id.object()); d != nullptr && d->highlightTarget(1) != 0) {
+            CI_Msg::message(withNames(appMessage(4208, "\n%s is highlighted."), {userNameOf(failed)}).c_str());
+            pause(4211, "\nPress Enter to continue: ");
+        }
+    }
+    if (construction)
+        showPartAt(part, f->historyState());
+    highlightInActivePart(feature, true);
+    CI_Msg::message(withNames(appMessage(4212, "\n%s is shown as it last computed."), {name}).c_str());
+    pause(4214, "\nPress Enter to continue: ");
+    highlightInActivePart(feature, false);
+    showPartAt(part, latest);
+    return true;
+}
+
+} // namespace
+
 void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
 {
     checkDistributeHistory();
@@ -174,10 +235,12 @@ void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
         return;
     }
     // The model was being edited: show the user the feature that failed.
-    highlightInActivePart(feature, true);
-    CI_Msg::message(withNames(appMessage(4213, "\n%s failed to compute."), {name}).c_str());
-    pause(4217, "\nPress Enter to continue: ");
-    highlightInActivePart(feature, false);
+    if (!showWithHistory(failed, feature, name)) {
+        highlightInActivePart(feature, true);
+        CI_Msg::message(withNames(appMessage(4213, "\n%s failed to compute."), {name}).c_str());
+        pause(4217, "\nPress Enter to continue: ");
+        highlightInActivePart(feature, false);
+    }
     CI_Msg::message(appMessage(4215, "\nThe model is back as it was before the update.").c_str());
 }
 

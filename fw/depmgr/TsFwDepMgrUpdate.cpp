@@ -9,6 +9,7 @@
 #include "TsFwUpdateFailureInfo.h"
 #include "acisutil/FwKernelBulletin.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
 #include "app/msgfile/MessageFile.h"
 #include "feature/TsFwFeatureComputeData.h"
 #include "history/FwCurrentHistoryMgr.h"
@@ -21,8 +22,10 @@
 #include <kd/TsKdViewEntityReactor.h>
 #include <mfc/MfcApp.h>
 #include <tsme/ProgressMeter.h>
+#include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeDatabaseMgr.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
@@ -185,6 +188,14 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         ProgressMeter meter(isInTransientUpdateState() ? updateMessage(10, "Identifying cross-part dependencies:")
                                                        : updateMessage(9, "Features evaluated:"),
                             static_cast<int>(last + 1));
+        // Changes made while an external reference is edited in place belong
+        // to that reference's drawing, which must be saved with them.
+        if (!mChanged.isEmpty()) {
+            TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+            const auto* host = TsFwDepMgr::cast(tsmePeekObject(info != nullptr ? info->getHostDepMgr().id() : TsDbObjectId()));
+            if (host != nullptr && host->modelState() == FwModelState::XrefEdit)
+                TsMeDatabase::dirty(database());
+        }
         const logical wasLogging = logging_opt_on();
         set_logging(1);
         Fw::Status status = Fw::eOk;

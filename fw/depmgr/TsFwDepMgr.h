@@ -216,6 +216,11 @@ class TsFwDepMgr : public TsMeDGraph {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
+    // Steps of the audit of a sound graph; each answers what it repaired.
+    int auditArrayMarks();
+    int auditDanglingLinks();
+    int auditForeignFeatures();
+    void auditIncompletePartData(TsMeAuditContext& context);
     void deleteChain();
     Fw::Status removeSoftDeleteDependencies(const TsMeDGrNodeTsMeDbRefArray& nodes,
                                             TsMeDGrNodeTsMeDbRefArray& affected, bool hardShells,

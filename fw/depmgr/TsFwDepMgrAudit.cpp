@@ -44,6 +44,19 @@ bool opensAsPart(const TsDbObjectId& id)
     return !id.isNull() && !id.isErased() && TsFwPart::cast(tsmePeekObject(id)) != nullptr;
 }
 
+// A node outside the graph joins it when it is the manager's; others go.
+void adoptOrErase(TsFwDepMgr& mgr, const TsDbObjectId& id)
+{
+    const TsFwDepNode* node = TsFwDepNode::cast(tsmePeekObject(id));
+    if (node != nullptr && node->depMgrId() == mgr.objectId()) {
+        mgr.addGraphNode(DbRef<TsMeDGrNode>(id));
+        return;
+    }
+    TsMeWriteAccess access(id);
+    if (access.object() != nullptr)
+        access.object()->erase();
+}
+
 // The innermost state of the chain (through the decorators).
 TsFwDepMgrState* innermost(TsFwDepMgrState* s)
 {
@@ -147,14 +160,7 @@ int TsFwDepMgr::auditDanglingLinks()
                     cut = true;
                     continue;
                 }
-                const TsFwDepNode* dep = TsFwDepNode::cast(tsmePeekObject(other));
-                if (dep != nullptr && dep->depMgrId() == objectId()) {
-                    addGraphNode(DbRef<TsMeDGrNode>(other));
-                } else {
-                    TsMeWriteAccess access(other);
-                    if (access.object() != nullptr)
-                        access.object()->erase();
-                }
+                adoptOrErase(*this, other);
                 ++it;
             }
             if (cut) {
@@ -292,17 +298,8 @@ int TsFwDepMgr::audit(TsMeAuditContext& context)
     foundAndFixed(context, goneParts);
 
     // Missing nodes of this manager come back into the graph; others go.
-    for (int i = 0; i < missing.length(); ++i) {
-        const TsDbObjectId id = missing[i].id();
-        const TsFwDepNode* node = TsFwDepNode::cast(tsmePeekNode(id));
-        if (node != nullptr && node->depMgrId() == objectId()) {
-            addGraphNode(DbRef<TsMeDGrNode>(id));
-        } else {
-            TsMeWriteAccess access(id);
-            if (access.object() != nullptr)
-                access.object()->erase();
-        }
-    }
+    for (int i = 0; i < missing.length(); ++i)
+        adoptOrErase(*this, missing[i].id());
     foundAndFixed(context, missing.length());
     return sound;
 }

@@ -138,6 +138,11 @@ class TsFwDepMgr : public TsMeDGraph {
     Fw::Status updateModel(int resetParts, int report, TsFwUpdateFailureInfo** failureInfo);
     // Parts hand the host their new bodies and tell the application.
     void resetAffectedParts(const TsFwPartTsMeDbRefSet& parts, bool bodyChanged) const;
+    // The parts show again the features a roll-back hid.
+    void restoreVisibility(const TsFwPartTsMeDbRefSet& parts) const;
+    // Before a fragment: a permanent update hands the pending kernel delta to
+    // the parts' history, a trial drops it.
+    void settleDelta() const;
     Fw::Status computeFragment(const DbRef__TsFwDepNode& node, int keepDelta, int report,
                                TsFwUpdateFailureInfo** failureInfo);
     Fw::Status computeData(const TsDbObjectId& node, TsFwFeatureComputeData*& data) const;
@@ -152,6 +157,19 @@ class TsFwDepMgr : public TsMeDGraph {
     void setChangedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes);
     // Orders the nodes ready at the same time while states sort affected nodes.
     static TsMeDGrSelectFcn updateModelTieBreakerFcn;
+    // While tool bodies are edited: the parts in the order they compute, and
+    // the tie-breaker that takes the node of the earliest of them first (a
+    // node without a part before any).
+    static const TsFwPartTsMeDbRefSet* prsStaticPrioritizedParts;
+    static std::size_t updateModelToolBodyEditedTieBreaker(std::span<const TsDbObjectId> candidates);
+
+    // Tool bodies of combines opened for editing (see TsFwDepMgrToolBodies.cpp).
+    Fw::Status addParametricBoolean(const DbRef<TsFwFeature>& boolean, const TsFwFeatureId& featureId,
+                                    const TsFwPartInstance& instance);
+    Fw::Status removeParametricBoolean(const DbRef<TsFwFeature>& boolean);
+    Fw::Status setTargetActivePart(long index);
+    long nbrEditedToolBodies() const;
+    DbRef__TsFwPart lastStackedToolBody() const;
 
     // While an upgrade compute runs: the ids matched in limited mode and, for each,
     // the first tag that matched. The update engine makes and deletes both arrays;
@@ -203,6 +221,11 @@ class TsFwDepMgr : public TsMeDGraph {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
+    // Steps of the audit of a sound graph; each answers what it repaired.
+    int auditArrayMarks();
+    int auditDanglingLinks();
+    int auditForeignFeatures();
+    void auditIncompletePartData(TsMeAuditContext& context);
     void deleteChain();
     Fw::Status removeSoftDeleteDependencies(const TsMeDGrNodeTsMeDbRefArray& nodes,
                                             TsMeDGrNodeTsMeDbRefArray& affected, bool hardShells,

@@ -76,15 +76,17 @@ TsDbObjectId translated(TsDbIdMapping& map, const TsDbObjectId& source)
 }
 
 // Stores the destination's objects in the clone context.
-void useDestination(const TsDbObjectId& record, const TsDbObjectId& appl)
+void useDestination(const TsDbObjectId& record, const TsDbObjectId& appl, const TsDbObjectId& depMgr,
+                    const TsDbObjectId& paramMgr)
 {
-    TsFwEditorReactor::dcNAppl(resident<TsFwNamedAppl>(record));
-    TsFwAppl* a = resident<TsFwAppl>(appl);
-    if (!a)
-        return;
-    TsFwEditorReactor::dcAppl(a);
-    TsFwEditorReactor::dcDepMgr(resident<TsFwDepMgr>(a->depMgr().id()));
-    TsFwEditorReactor::dcParamMgr(resident<TsFwParamMgr>(a->paramMgr().id()), true);
+    if (auto* n = resident<TsFwNamedAppl>(record))
+        TsFwEditorReactor::dcNAppl(n);
+    if (auto* a = resident<TsFwAppl>(appl))
+        TsFwEditorReactor::dcAppl(a);
+    if (auto* d = resident<TsFwDepMgr>(depMgr))
+        TsFwEditorReactor::dcDepMgr(d);
+    if (auto* p = resident<TsFwParamMgr>(paramMgr))
+        TsFwEditorReactor::dcParamMgr(p, true);
 }
 
 } // namespace
@@ -105,25 +107,35 @@ int TsFwAppl::initWBlockDb(TsDbDatabase* source, TsDbDatabase* destination, TsDb
     // named objects): the destination's objects are those of the map.
     const TsDbObjectId done = translated(idMap, srcRecord);
     if (!done.isNull()) {
-        DbRef<TsFwNamedAppl> record(done, TsDb::kForRead);
-        if (record.isOpen())
-            useDestination(done, record->appl.id());
-        return 0;
+        // Clones hold the source's ids until the translation: the destination's
+        // objects are the translations of the source's.
+        DbRef<TsFwAppl> src(srcInfo->getAppl().id(), TsDb::kForRead);
+        if (!src.isOpen())
+            return 0;
+        const TsDbObjectId appl = translated(idMap, src.id());
+        if (!appl.isNull()) {
+            const auto either = [&](const TsDbObjectId& id) {
+                const TsDbObjectId t = translated(idMap, id);
+                return t.isNull() ? id : t;
+            };
+            useDestination(done, appl, either(src->depMgr().id()), either(src->paramMgr().id()));
+            return 0;
+        }
+        // The record came along without its object: it gets a new one below,
+        // and the translation points it there.
     }
-
     const TsDbObjectId srcNod = source->namedObjectsDictionaryId();
     TsDbIdPair nodPair(srcNod, TsDbObjectId(), false);
     const bool nodCloned = idMap.compute(nodPair) && nodPair.isCloned();
     TsDbObjectId reusedRecord;
     DbRef<TsFwAppl> dest;
     const TsDbObjectId existing = dstInfo->getNamedAppl();
-    if (!nodCloned && !existing.isNull()) {
+    if (done.isNull() && !nodCloned && !existing.isNull()) {
         DbRef<TsFwNamedAppl> record(existing, TsDb::kForRead);
         DbRef<TsFwAppl> appl(record.isOpen() ? record->appl.id() : TsDbObjectId(), TsDb::kForRead);
         if (appl.isOpen() && appl->isComplete()) {
             reusedRecord = existing;
             dest = DbRef<TsFwAppl>(appl.id());
-            useDestination(existing, appl.id());
         }
     }
 
@@ -151,8 +163,14 @@ int TsFwAppl::initWBlockDb(TsDbDatabase* source, TsDbDatabase* destination, TsDb
     const TsDbObjectId destDepMgr = destAppl->depMgr().id();
     srcAppl.release();
 
-    TsDbObjectId record = reusedRecord;
-    if (made) {
+    TsDbObjectId record = made ? done : reusedRecord;
+    if (!done.isNull()) {
+        DbRef<TsFwNamedAppl> cloned(done, TsDb::kForWrite);
+        if (cloned.isOpen())
+            cloned->appl = DbRef<TsFwAppl>(destAppl.id());
+        dstInfo->clearAppl();
+    }
+    if (made && record.isNull()) {
         TsDbDictionary* nod = nullptr;
         if (destination->getNamedObjectsDictionary(nod, TsDb::kForWrite) == Tsrn::eOk) {
             auto* named = new TsFwNamedAppl(DbRef<TsFwAppl>(destAppl.id()));
@@ -163,10 +181,10 @@ int TsFwAppl::initWBlockDb(TsDbDatabase* source, TsDbDatabase* destination, TsDb
             nod->close();
         }
         dstInfo->clearAppl();
-        useDestination(record, destAppl.id());
     }
+    useDestination(record, destAppl.id(), destAppl->depMgr().id(), destAppl->paramMgr().id());
     destAppl.release();
-    if (!record.isNull())
+    if (!record.isNull() && record != done)
         idMap.assign(TsDbIdPair(srcRecord, record, made, false, false));
 
     TsMeWriteAccess access(destDepMgr);

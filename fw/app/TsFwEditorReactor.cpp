@@ -161,6 +161,10 @@ int TsFwEditorReactor::dcSetPrimary(int primary)
 }
 
 namespace {
+// The set-up itself stores through these queries: it is not begun again from
+// inside.
+bool settingUp = false;
+
 // The stored value of one of the destination's objects; in a wblock a query
 // that finds none (and may create) sets the destination up first.
 template <class T>
@@ -173,8 +177,10 @@ T* lazyWblockMember(T* TsFwDeepCloneContextObj::*member, T* value, bool create)
         gContext.get()->*member = value;
         return old;
     }
-    if (!old && create && gContext->type == TsDb::kDcWblock && gContext->idMap) {
+    if (!old && create && !settingUp && gContext->type == TsDb::kDcWblock && gContext->idMap) {
+        settingUp = true;
         TsFwAppl::initWBlockDb(gContext->fromDb, gContext->toDb, *gContext->idMap);
+        settingUp = false;
         if (gContext)
             old = gContext.get()->*member;
     }

@@ -6,6 +6,10 @@
 #include "depid/TsFwDepId.h"
 #include "depid/TsFwFaceIdResolver.h"
 
+#include <memory>
+
+class TsFwEdgeId;
+
 class TsFwFaceId : public TsFwDepId {
     FW_DECLARE_DATABASE_MEMBERS(TsFwFaceId);
 
@@ -25,8 +29,19 @@ class TsFwFaceId : public TsFwDepId {
     // The face in the current body: 0; a face with 5016 (several candidates)
     // or 5017-5020 (a partial loop match); none with 5000, or 5103 when the id
     // is excluded.
+    // With logical set, the face of the part's displayed body.
     Fw::Status getTarget(FACE*& face, int logical) const;
     Fw::Status getTarget(ENTITY_LIST& faces) const;
+
+    // The edge id, when there is one, joins the database with the face id and
+    // becomes its input.
+    TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
+    TsMeObject* addToDatabase(int connect, TsDbDatabase* db, int flag, const TsFwFeatureTsMeDbRefSet* excluded) override;
+    TsMeObject* addToDatabaseStart(int connect, TsDbDatabase* db, int flag,
+                                   const TsFwFeatureTsMeDbRefSet* excluded) override;
+    TsMeObject* addToDatabaseComplete(int connect, TsDbDatabase* db, int flag) override;
+    // The edge id not yet in the database (null when there is none or it is in).
+    const TsFwEdgeId* pendingEdgeId() const { return mPendingEdgeId.get(); }
 
     using TsFwDepId::dwgInFields;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
@@ -38,6 +53,8 @@ class TsFwFaceId : public TsFwDepId {
     int isEqual(const DbRef__TsFwDepId& other) const override;
     Fw::Status getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& out) const override;
     void removeFeature(const DbRef__TsFwFeature& feature) override;
+    // Highlights (on) or unhighlights the face where the part shows it; 1 when there is one.
+    int highlightTarget(int on) override;
     int bIsGeometricDepId() const override { return 0; }
     void insertArrayParentBeforeChildren(const DbRef__TsFwFeature& arrayFeature,
                                          const TsFwFeatureTsMeDbRefArray& children) override;
@@ -50,6 +67,13 @@ protected:
     void copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver) override;
 
 private:
+    // The face in the model body.
+    Fw::Status modelTarget(FACE*& face) const;
+
+    void adoptEdgeId();
+
     TsFwFaceIdResolver mResolver;
     DbRef__TsFwDepId mEdgeId;
+    // Owned until it joins the database; copies of the id share it.
+    std::shared_ptr<TsFwEdgeId> mPendingEdgeId;
 };

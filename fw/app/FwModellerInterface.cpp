@@ -1,13 +1,13 @@
 #include "FwModellerInterface.h"
 
 #include "TsFwAppl.h"
-#include "TsFwService.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbBlockReference.h>
+#include <tsme/TsMeWriteAccess.h>
 
 #include <vector>
 
@@ -59,15 +59,16 @@ namespace FwModellerInterface {
 
 int findAnyPartInst(TsFwPartInstance& instance)
 {
-    DbRef<TsFwAppl> appl = TsFwService::appl();
-    DbRef<TsFwDepMgr> mgr(appl.open(TsDb::kForRead) == Tsrn::eOk ? appl->depMgr().id() : TsDbObjectId(),
-                          TsDb::kForWrite);
-    appl.release();
-    if (!mgr.isOpen())
-        return 0;
+    // The application object may be open already (its own post-restore asks):
+    // the manager comes from the drawing's cached ids.
     TsFwDepMgr::PartArray parts;
-    mgr->getLocalParts(parts);
-    mgr.release();
+    {
+        TsMeWriteAccess access(TsFwAppl::getDepMgr(nullptr).id());
+        auto* mgr = TsFwDepMgr::cast(access.object());
+        if (!mgr)
+            return 0;
+        mgr->getLocalParts(parts);
+    }
     for (int i = 0; i < parts.length(); ++i)
         if (inModelSpace(parts[i].id())) {
             instance = TsFwPartInstance(DbRef<TsFwPart>(parts[i].id()), {});

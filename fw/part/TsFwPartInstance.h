@@ -76,10 +76,6 @@ public:
     // once). With sketchOnly, only while the active part holds a sketch still
     // to be consumed. 0 for a null part.
     static int drawAllInstances(const DbRef<TsFwPart>& part, int sketchOnly);
-    // This instance becomes the clone of `source` in the running clone: its
-    // part and block references are translated through the clone's id map
-    // (parts the clones keep referring to stay as they are).
-    void replicateNode(const TsFwPartInstance& source);
 
     virtual Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
     virtual Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const;

@@ -1,17 +1,15 @@
 // Part instances seen from the drawing: their mirrored transform, redrawing
 // the block references they are seen through, listing every occurrence of
-// every part, and taking them along in a clone.
+// every part.
 #include "part/TsFwPartInstance.h"
 
 #include "app/TsFwDbInfo.h"
-#include "app/TsFwEditorReactor.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwPart.h"
 
 #include <kd/TsKdViewEntityReactor.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
-#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDbBlockReference.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsEdXrefGraph.h>
@@ -148,26 +146,6 @@ int TsFwPartInstance::drawAllInstances(const DbRef<TsFwPart>& part, int sketchOn
         }
     }
     return 1;
-}
-
-void TsFwPartInstance::replicateNode(const TsFwPartInstance& source)
-{
-    TsDbIdMapping* map = TsFwEditorReactor::dcMap();
-    const auto translate = [map](const TsDbObjectId& id) {
-        const TsDbObjectId part = TsFwEditorReactor::getPartFromMap(id);
-        if (!part.isNull())
-            return part;
-        const TsDbObjectId clone = map ? map->lookup(id) : TsDbObjectId();
-        return clone.isNull() ? id : clone;
-    };
-    mPart = DbRef<TsFwPart>(translate(source.mPart.id()));
-    mPath.clear();
-    for (const TsDbObjectId& id : source.mPath)
-        mPath.push_back(translate(id));
-    if (mPath.empty())
-        mPath.push_back(mPart.id());
-    mTransform = source.mTransform;
-    updateTransform();
 }
 
 Fw::Status getAllPartInsts(std::vector<TsFwPartInstance>& out)

@@ -117,34 +117,27 @@ TsDb::DeepCloneType TsFwEditorReactor::dcLingeringContext() { return gLingering;
 
 TsDbIdMapping* TsFwEditorReactor::dcMap() { return gContext ? gContext->idMap : nullptr; }
 
-TsDbObject* TsFwEditorReactor::dcOwner(TsDbObject* owner)
+namespace {
+// The stored value of a context member; a non-null value replaces it.
+template <class T>
+T* exchange(T* TsFwDeepCloneContextObj::*member, T* value)
 {
     if (!gContext)
         return nullptr;
-    TsDbObject* old = gContext->owner;
-    if (owner)
-        gContext->owner = owner;
+    T* old = gContext.get()->*member;
+    if (value)
+        gContext.get()->*member = value;
     return old;
 }
+} // namespace
 
-TsDbDatabase* TsFwEditorReactor::dcToDb(TsDbDatabase* db)
-{
-    if (!gContext)
-        return nullptr;
-    TsDbDatabase* old = gContext->toDb;
-    if (db)
-        gContext->toDb = db;
-    return old;
-}
+TsDbObject* TsFwEditorReactor::dcOwner(TsDbObject* owner) { return exchange(&TsFwDeepCloneContextObj::owner, owner); }
+
+TsDbDatabase* TsFwEditorReactor::dcToDb(TsDbDatabase* db) { return exchange(&TsFwDeepCloneContextObj::toDb, db); }
 
 TsDbDatabase* TsFwEditorReactor::dcFromDb(TsDbDatabase* db)
 {
-    if (!gContext)
-        return nullptr;
-    TsDbDatabase* old = gContext->fromDb;
-    if (db)
-        gContext->fromDb = db;
-    return old;
+    return exchange(&TsFwDeepCloneContextObj::fromDb, db);
 }
 
 int TsFwEditorReactor::dcAcrossDatabases() { return gContext && gContext->fromDb != gContext->toDb ? 1 : 0; }
@@ -170,13 +163,9 @@ bool settingUp = false;
 template <class T>
 T* lazyWblockMember(T* TsFwDeepCloneContextObj::*member, T* value, bool create)
 {
-    if (!gContext)
-        return nullptr;
-    T* old = gContext.get()->*member;
-    if (value) {
-        gContext.get()->*member = value;
+    T* old = exchange(member, value);
+    if (!gContext || value)
         return old;
-    }
     if (!old && create && !settingUp && gContext->type == TsDb::kDcWblock && gContext->idMap) {
         settingUp = true;
         TsFwAppl::initWBlockDb(gContext->fromDb, gContext->toDb, *gContext->idMap);

@@ -8,6 +8,7 @@
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/FwCombineQueries.h"
 #include "feature/FwFeatureIdQueries.h"
+#include "feature/FwFeatureListUtil.h"
 #include "part/TsFwPartInstance.h"
 
 #include <gkr/api.h>
@@ -174,4 +175,28 @@ TEST(FeatureGraphQuery, FreeEdgeVerticesAreNamedByTheirFaceAndPlaceOnItsSurface)
     }
     api_del_entity(solid);
     api_del_entity(sheet);
+}
+
+TEST(FeatureGraphQuery, SuppressionByTypeSearchesThePartOrEveryPartOfTheDrawing)
+{
+    PartFixture f;
+    f.addNamed("A");
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_cuboid(6, 6, 6, body).ok());
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    const TsDbObjectId other = TsFwPart::make(&ctx, body, f.db->modelSpaceId()).id();
+
+    TsMeDGrNodeTsMeDbRefArray found;
+    DbRefTsMeValSet<TsFwPart> parts;
+    getFeaturesByType(~0ul, DbRef__TsFwPart(f.part), 0, found, parts);
+    ASSERT_EQ(parts.length(), 1);
+    EXPECT_EQ(parts[0].id(), f.part);
+    // A part without a feature that builds material offers none.
+    EXPECT_EQ(found.length(), 0);
+
+    DbRefTsMeValSet<TsFwPart> all;
+    getFeaturesByType(~0ul, DbRef__TsFwPart(), 0, found, all);
+    EXPECT_TRUE(all.contains(f.part));
+    EXPECT_TRUE(all.contains(other));
+    EXPECT_EQ(found.length(), 0);
 }

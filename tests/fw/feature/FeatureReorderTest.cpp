@@ -11,6 +11,7 @@
 
 #include <gkr/api.h>
 #include <tsdb/TsRxClass.h>
+#include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,11 @@ TEST(FeatureReorder, ARefusedOrFailedMoveLeavesListGraphAndBodyAsTheyWere)
     const double volume = volumeOf(f.body());
 
     ASSERT_EQ(bIsReorderPossible(f.ref("P"), f.ref("B1")), 1);
+    TsRnOutput::instance().clear();
     EXPECT_EQ(bOnFeatureReorder(f.ref("P"), f.ref("B1")), static_cast<TsMe::Status>(Fw::eGenericError));
+    const std::string& told = TsFwAppl::getMessage(1004);
+    EXPECT_FALSE(told.empty());
+    EXPECT_NE(TsRnOutput::instance().text().find(told), std::string::npos);
     EXPECT_EQ(f.order(), order);
     EXPECT_EQ(f.predecessorsOf("P"), preds);
     EXPECT_NEAR(volumeOf(f.body()), volume, 1e-6);

@@ -1,14 +1,14 @@
 // Queries that walk the graph or a part's combines: user-created features before
 // and after a node, the highlighting of what a feature made (also inside a
 // combine's tool part), and free-edge vertices of sheets.
-#include "PartTestSupport.h"
+#include "ActivePartSupport.h"
 
 #include "app/TsFwAppl.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
-#include "depmgr/TsFwUpdateFailureInfo.h"
 #include "feature/FwCombineQueries.h"
 #include "feature/FwFeatureIdQueries.h"
+#include "feature/FwFeatureListUtil.h"
 #include "part/TsFwPartInstance.h"
 
 #include <gkr/api.h>
@@ -38,15 +38,6 @@ std::set<TsDbObjectId> idsOf(const TsFwFeatureTsMeDbRefSet& set)
     for (int i = 0; i < set.length(); ++i)
         out.insert(set[i].id());
     return out;
-}
-
-Fw::Status update(GraphFixture& f)
-{
-    Fw::Status st = Fw::eGenericError;
-    TsFwUpdateFailureInfo* info = nullptr;
-    f.withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, &info); });
-    delete info;
-    return st;
 }
 
 // The highlighted faces and edges of a part, as counts.
@@ -91,12 +82,12 @@ TEST(FeatureGraphQuery, UserCreatedFeaturesAreFoundThroughInternalOnes)
 
 TEST(FeatureGraphQuery, AFeatureIsHighlightedWhereItsPartOrACombinesToolPartShowsIt)
 {
-    PartFixture f;
+    ActivePart f;
     static const bool registered = (TsFwParametricBoolean::desc(), tsrxBuildClassHierarchy(), true);
     (void)registered;
     const TsDbObjectId block = f.addFeature(new FwTestSolidFeature(DbRef__TsFwPart(f.part), false, 5, 5, 10), "B");
     const TsDbObjectId combine = f.addFeature(new TsFwParametricBoolean(DbRef__TsFwPart(f.part)), "Combine1");
-    ASSERT_EQ(update(f), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
     // A tool part with a feature of its own, used by the combine.
     BODY* body = nullptr;
     ASSERT_TRUE(api_make_cuboid(6, 6, 6, body).ok());
@@ -184,4 +175,28 @@ TEST(FeatureGraphQuery, FreeEdgeVerticesAreNamedByTheirFaceAndPlaceOnItsSurface)
     }
     api_del_entity(solid);
     api_del_entity(sheet);
+}
+
+TEST(FeatureGraphQuery, SuppressionByTypeSearchesThePartOrEveryPartOfTheDrawing)
+{
+    PartFixture f;
+    f.addNamed("A");
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_cuboid(6, 6, 6, body).ok());
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    const TsDbObjectId other = TsFwPart::make(&ctx, body, f.db->modelSpaceId()).id();
+
+    TsMeDGrNodeTsMeDbRefArray found;
+    DbRefTsMeValSet<TsFwPart> parts;
+    getFeaturesByType(~0ul, DbRef__TsFwPart(f.part), 0, found, parts);
+    ASSERT_EQ(parts.length(), 1);
+    EXPECT_EQ(parts[0].id(), f.part);
+    // A part without a feature that builds material offers none.
+    EXPECT_EQ(found.length(), 0);
+
+    DbRefTsMeValSet<TsFwPart> all;
+    getFeaturesByType(~0ul, DbRef__TsFwPart(), 0, found, all);
+    EXPECT_TRUE(all.contains(f.part));
+    EXPECT_TRUE(all.contains(other));
+    EXPECT_EQ(found.length(), 0);
 }

@@ -1,20 +1,17 @@
 // Moving features in the active part's list: which targets are offered, what
 // travels with the moved feature, the body recomputed in the new order, and
 // refused or failed moves that leave list, graph and body as they were.
+#include "ActivePartSupport.h"
 #include "SolidPartSupport.h"
 
 #include "app/TsFwAppl.h"
 #include "depid/ATTRIB_STAG.h"
-#include "depmgr/TsFwDepEdgeFeatureOrdering.h"
-#include "depmgr/TsFwUpdateFailureInfo.h"
 #include "feature/FwFeatureReorder.h"
-#include "history/FwCurrentHistoryMgr.h"
-#include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryState.h"
-#include "history/TsFwHistoryStream.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsRxClass.h>
+#include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -67,21 +64,13 @@ struct ReorderReactor : TsImAppReactor {
 };
 
 // A plate with blocks B0..B4 and a hole H through B3 that depends on it.
-struct ReorderPart : PartFixture {
+struct ReorderPart : ActivePart {
     std::map<std::string, TsDbObjectId> ids;
 
     ReorderPart()
     {
         static const bool registered = (FwTestProbeFeature::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
-        {
-            DbRef<TsFwPart> p(part, TsDb::kForWrite);
-            p->initHistoryStream();
-            p->historyStream()->makePersistent(0);
-            // The stream starts on the plate: the body before the first feature.
-            p->historyStream()->attach(p->getBody());
-            FwHistory::currentHistoryMgr().clearCurrentDelta();
-        }
         const DbRef__TsFwPart pr(part);
         add("B0", new FwTestSolidFeature(pr, false, -15, -15, 6));
         add("B1", new FwTestSolidFeature(pr, false, -15, 12, 6));
@@ -90,13 +79,9 @@ struct ReorderPart : PartFixture {
         add("H", new FwTestSolidFeature(pr, true, 8, 8, 4));
         add("B4", new FwTestSolidFeature(pr, false, 0, 0, 4));
         EXPECT_EQ(connect(ids["H"], ids["B3"]), Fw::eOk);
-        {
-            DbRef<TsFwPart> p(part, TsDb::kForWrite);
-            p->fixupOrderingEdges(nullptr);
-        }
+        fixupOrdering();
         DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
         EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
-        appl->setActivePart(DbRef<TsFwPart>(part));
         appl->attachAppReactor(&reorders);
     }
     ~ReorderPart()
@@ -116,19 +101,6 @@ struct ReorderPart : PartFixture {
             out += std::string(out.empty() ? "" : " ") + (f ? f->name() : "?");
         }
         return out;
-    }
-    Fw::Status update()
-    {
-        Fw::Status st = Fw::eGenericError;
-        TsFwUpdateFailureInfo* info = nullptr;
-        withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, &info); });
-        delete info;
-        return st;
-    }
-    BODY* body() const
-    {
-        DbRef<TsFwPart> p(part, TsDb::kForRead);
-        return p->getBody();
     }
     // The features in the order of the history states their last computes made.
     std::string computeOrder() const
@@ -206,17 +178,18 @@ TEST(FeatureReorder, ARefusedOrFailedMoveLeavesListGraphAndBodyAsTheyWere)
     // P needs a face of B2 without saying so in the graph: the move is offered,
     // but the update in the new order fails.
     f.add("P", new FwTestProbeFeature(DbRef__TsFwPart(f.part), f.ids["B2"]));
-    {
-        DbRef<TsFwPart> p(f.part, TsDb::kForWrite);
-        p->fixupOrderingEdges(nullptr);
-    }
+    f.fixupOrdering();
     ASSERT_EQ(f.update(), Fw::eOk);
     const std::string order = f.order();
     const std::string preds = f.predecessorsOf("P");
     const double volume = volumeOf(f.body());
 
     ASSERT_EQ(bIsReorderPossible(f.ref("P"), f.ref("B1")), 1);
+    TsRnOutput::instance().clear();
     EXPECT_EQ(bOnFeatureReorder(f.ref("P"), f.ref("B1")), static_cast<TsMe::Status>(Fw::eGenericError));
+    const std::string& told = TsFwAppl::getMessage(1004);
+    EXPECT_FALSE(told.empty());
+    EXPECT_NE(TsRnOutput::instance().text().find(told), std::string::npos);
     EXPECT_EQ(f.order(), order);
     EXPECT_EQ(f.predecessorsOf("P"), preds);
     EXPECT_NEAR(volumeOf(f.body()), volume, 1e-6);

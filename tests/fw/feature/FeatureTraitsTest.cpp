@@ -1,13 +1,9 @@
 // Traits of an existing feature roll its part back into the edit state and read
 // the feature's settings; the base's flags, copies and part questions.
+#include "ActivePartSupport.h"
 #include "SolidPartSupport.h"
 
-#include "app/TsFwAppl.h"
-#include "depmgr/TsFwUpdateFailureInfo.h"
 #include "feature/TsFwFeatureTraits.h"
-#include "history/FwCurrentHistoryMgr.h"
-#include "history/TsFwHistoryMgr.h"
-#include "history/TsFwHistoryStream.h"
 #include "part/TsFwPartInstance.h"
 
 #include <gkr/api.h>
@@ -57,46 +53,18 @@ Fw::Status FwTestTraitsBlock::getTraits(TsFwFeatureTraits& traits, int mode) con
     return Fw::eOk;
 }
 
-struct TraitsPart : PartFixture {
+struct TraitsPart : ActivePart {
     TsDbObjectId b0, b1;
 
     TraitsPart()
     {
         static const bool registered = (FwTestTraitsBlock::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
-        {
-            DbRef<TsFwPart> p(part, TsDb::kForWrite);
-            p->initHistoryStream();
-            p->historyStream()->makePersistent(0);
-            // The stream starts on the plate: the body before the first feature.
-            p->historyStream()->attach(p->getBody());
-            FwHistory::currentHistoryMgr().clearCurrentDelta();
-        }
         b0 = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), false, -10, -10, 10), "B0");
         b1 = addFeature(new FwTestTraitsBlock(DbRef__TsFwPart(part), 10, 10, 6), "B1");
-        {
-            DbRef<TsFwPart> p(part, TsDb::kForWrite);
-            p->fixupOrderingEdges(nullptr);
-        }
-        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
-        EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
-        appl->setActivePart(DbRef<TsFwPart>(part));
+        fixupOrdering();
         FwTestTraitsBlock::traitsRead = 0;
     }
-    Fw::Status update()
-    {
-        Fw::Status st = Fw::eGenericError;
-        TsFwUpdateFailureInfo* info = nullptr;
-        withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, &info); });
-        delete info;
-        return st;
-    }
-    BODY* body() const
-    {
-        DbRef<TsFwPart> p(part, TsDb::kForRead);
-        return p->getBody();
-    }
-    int modelState() const { return peekMgr()->modelState(); }
     // Traits set up to edit the feature.
     void edit(FwTestBlockTraits& traits, const TsDbObjectId& feature) const
     {

@@ -24,7 +24,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbKernelHooks.h>
 #include <tsme/TsMeWriteAccess.h>
-#include <vmekcom/FwEntityTypes.h>
+#include <vmekcom/FwCustomFilters.h>
 
 #include <cstdint>
 
@@ -128,18 +128,23 @@ void TsFwBase::setBaseBody(BODY* body)
     mBaseBody = body;
 }
 
+void TsFwBase::takePartBody()
+{
+    if (!isMarker(mBaseBody))
+        return;
+    mBaseBody = nullptr;
+    FwPartRead part(partId());
+    if (part)
+        mBaseBody = copyOf(part->physicalBody());
+    if (mBaseBody)
+        FwApp::stripAttributes(mBaseBody);
+}
+
 void TsFwBase::postRestore()
 {
     assertWriteEnabled();
     TsFwConstructionFeat::postRestore();
-    if (isMarker(mBaseBody)) {
-        mBaseBody = nullptr;
-        FwPartRead part(partId());
-        if (part)
-            mBaseBody = copyOf(part->physicalBody());
-        if (mBaseBody)
-            FwApp::stripAttributes(mBaseBody);
-    }
+    takePartBody();
     FwPartRead part(partId());
     if (part && database() != nullptr && database() != tsdbWorkingDatabase() && !part->isHistoryDisabled()) {
         TsMeWriteAccess access(partId());
@@ -493,6 +498,13 @@ Tsrn::ErrorStatus TsFwBase::dwgInFields(TsDbDwgFiler* filer)
         }
     } else if (flag != kNoBody) {
         mBaseBody = partBodyMarker();
+        // A part read before its base holds its body already: the base takes
+        // its copy now, before anything (a roll-back) can empty the part.
+        if (!undo) {
+            FwPartRead part(partId());
+            if (part && part->physicalBody())
+                takePartBody();
+        }
     }
     FwHistory::currentHistoryMgr().clearCurrentDelta();
     return filer->filerStatus();

@@ -132,6 +132,8 @@ protected:
 
 private:
     void deleteBody();
+    // The marker becomes a stripped copy of the part's body (null without one).
+    void takePartBody();
     // Gives the faces in `surfaces` new SURFACE_ID tags of this base numbered
     // from `first` on, in one kernel block.
     void tagSurfaces(const ENTITY_LIST& surfaces, int first);

@@ -446,19 +446,16 @@ Tsrn::ErrorStatus TsFwPart::setBody(ENTITY* body)
 void TsFwPart::setBaseBody(BODY* body)
 {
     assertWriteEnabled();
-    if (mHistoryStream && !body)
-        discardHistory(); // no body left to carry the stream
-    if (mHistoryStream && body && body != mPhysicalBody) {
-        // The stream moves to the new body: the old body, which the host deletes
+    if (mHistoryStream && body != mPhysicalBody) {
+        // The stream stays with the part: the old body, which the host deletes
         // when it takes the new one, must not take the stream with it.
         auto* a = static_cast<ATTRIB_FW_HISTORY*>(
             find_attrib(mPhysicalBody, get_ATTRIB_FW_TYPE(), get_ATTRIB_FW_HISTORY_TYPE()));
         if (a && a->stream() == mHistoryStream)
             a->setStream(nullptr);
-        mHistoryStream->attach(body);
-    } else if (mHistoryStream && body) {
-        mHistoryStream->attach(body);
     }
+    if (mHistoryStream && body)
+        mHistoryStream->attach(body);
     setBody(body);
 }
 

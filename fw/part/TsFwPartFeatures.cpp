@@ -112,21 +112,6 @@ int TsFwPart::usedAsToolbody() const
     return successors.isEmpty() ? 0 : 1;
 }
 
-void TsFwPart::getAllRootNodes(TsMeDGrNodeTsMeDbRefArray& out) const
-{
-    assertReadEnabled();
-    out.removeAll();
-    for (int i = 0; i < mFeatures.length(); ++i) {
-        DbRef__TsFwFeature f(mFeatures[i].id(), TsDb::kForRead);
-        if (!f.isOpen())
-            continue;
-        TsMeDGrNodeTsMeDbRefArray preds;
-        f->getPredecessors(&TsMeDGraph::bExcludeEdgeNodes, preds, 0);
-        if (preds.isEmpty())
-            out.append(DbRef<TsMeDGrNode>(mFeatures[i].id()));
-    }
-}
-
 void TsFwPart::getAllActiveNodes(TsMeDGrNodeTsMeDbRefArray& out, bool includeToolBodies) const
 {
     assertReadEnabled();

@@ -16,8 +16,3 @@ enum FwEntityType : int {
     FW_SKETCH_ELLIPSE = 0x800,
     FW_FEATURE_DISPLAY = 0x1000,
 };
-
-// Feature-kind bits of the modeller's feature selection filters.
-enum FwFeatureFilter : unsigned long {
-    FW_SOLID_FEAT = 0x1,
-};

@@ -169,8 +169,10 @@ TEST_F(BaseFeatureTest, ASavedPartReopensWithItsBaseAndComputesFromIt)
         ASSERT_EQ(p->getAllFeatures().length(), 1);
         DbRef__TsFwBase b(baseId, TsDb::kForRead);
         ASSERT_TRUE(b.isOpen());
-        // The only construction feature: the record names the part's body instead.
-        EXPECT_TRUE(TsFwBase::isMarker(b->getBaseBody()));
+        // The only construction feature: the record names the part's body
+        // instead, and the base takes a copy of it as soon as both are read.
+        ASSERT_FALSE(TsFwBase::isMarker(b->getBaseBody()));
+        EXPECT_NEAR(volume(b->getBaseBody()), 6000.0, 1e-6);
         EXPECT_EQ(b->isUserCreated(), 1);
     }
     {

@@ -65,6 +65,8 @@ class TsFwFeature : public TsFwDepNode {
     std::int32_t historyStateIndex() const { return mHistoryStateIndex; }
     // The part-history state of the last compute; null without one.
     TsFwHistoryState* historyState() const;
+    // The part lost its history: no state stands for this feature any more.
+    void forgetHistoryState() { setHistoryStateIndex(-1); }
     int cachedFeatureIndex() const { return mCachedFeatureIndex; }
     void setCachedFeatureIndex(int index) { mCachedFeatureIndex = index; }
 

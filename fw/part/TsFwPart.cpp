@@ -1,13 +1,16 @@
 #include "part/TsFwPart.h"
 
+#include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
 #include "depid/TsFwBodyId.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "history/ATTRIB_FW_HISTORY.h"
 #include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"
 #include "params/TsFwParamScope.h"
+#include "part/TsFwBase.h"
 
 #include <tsme/TsImSysVarManager.h>
 
@@ -89,31 +92,50 @@ TsFwPart::~TsFwPart()
 
 // --- creation ------------------------------------------------------------------
 
-DbRef<TsFwPart> TsFwPart::make(TsMeDatabaseContext* context, BODY* body, const TsDbObjectId& blockTableRecord)
+namespace {
+// A new empty part appended to the block table record, open for write; null
+// when the record refuses it.
+TsFwPart* appendNewPart(const TsDbObjectId& blockTableRecord)
 {
-    TsDbDatabase* db = context ? context->database() : nullptr;
-    if (!db)
-        return DbRef<TsFwPart>();
     TsDbBlockTableRecord* btr = nullptr;
     if (tsdbOpenObject(btr, blockTableRecord, TsDb::kForWrite) != Tsrn::eOk)
-        return DbRef<TsFwPart>();
+        return nullptr;
     auto* part = new TsFwPart;
     TsDbObjectId id;
     const Tsrn::ErrorStatus es = btr->appendTsDbEntity(id, part);
     btr->close();
     if (es != Tsrn::eOk) {
         delete part;
-        return DbRef<TsFwPart>();
+        return nullptr;
     }
-    part->initializeBaseFeatures(body, context);
-    auto* scope = new TsFwParamScope(DbRef<TsFwPart>(id));
+    return part;
+}
+} // namespace
+
+void TsFwPart::completeNewPart(BODY* body, TsMeDatabaseContext* context)
+{
+    initializeBaseFeatures(body, context);
+    TsDbDatabase* db = context->database();
+    auto* scope = new TsFwParamScope(DbRef<TsFwPart>(objectId()));
     TsDbObjectId scopeId;
     if (scope->addToDatabase(TsMeDatabaseContext(db, TsDbObjectId()), scopeId) == Tsrn::eOk) {
         scope->close();
-        part->mParamScope.setId(scopeId);
+        mParamScope.setId(scopeId);
     } else {
         delete scope;
     }
+}
+
+DbRef<TsFwPart> TsFwPart::make(TsMeDatabaseContext* context, BODY* body, const TsDbObjectId& blockTableRecord)
+{
+    TsDbDatabase* db = context ? context->database() : nullptr;
+    TsFwPart* part = db ? appendNewPart(blockTableRecord) : nullptr;
+    if (!part) {
+        FwApp::deleteBody(body);
+        return DbRef<TsFwPart>();
+    }
+    const TsDbObjectId id = part->objectId();
+    part->completeNewPart(body, context);
     part->close();
     TsFwDepMgr::registerLocalPart(db, id);
     return DbRef<TsFwPart>(id);
@@ -129,45 +151,72 @@ DbRef<TsFwPart> TsFwPart::make(TsMeDatabaseContext* context, const TsDbObjectId&
     auto* source = dynamic_cast<BODY*>(solid->body());
     if (source && !api_copy_body(source, copy).ok())
         copy = nullptr;
+    FwApp::stripAttributes(copy);
     solid->close();
-    DbRef<TsFwPart> part = make(context, copy, blockTableRecord);
-    if (part.isNull())
-        return part;
+    TsFwPart* part = appendNewPart(blockTableRecord);
+    if (!part) {
+        FwApp::deleteBody(copy);
+        return DbRef<TsFwPart>();
+    }
+    TsDbObjectId partId = part->objectId();
+    part->close();
     // The part takes the solid's id, so references to the solid reach the part.
-    if (tsdbOpenObject(solid, solidId, TsDb::kForWrite) != Tsrn::eOk)
-        return part;
-    TsDbObjectId partId = part.id();
-    if (solid->swapIdWith(partId) == Tsrn::eOk) {
-        partId = solidId;
-        TsFwDepMgr::registerLocalPart(context->database(), partId, part.id());
+    solid = nullptr;
+    if (tsdbOpenObject(solid, solidId, TsDb::kForWrite) == Tsrn::eOk) {
+        TsDbObjectId swapped = partId;
+        if (solid->swapIdWith(swapped) == Tsrn::eOk)
+            partId = solidId;
     }
     TsFwPart* opened = nullptr;
-    if (tsdbOpenObject(opened, partId, TsDb::kForWrite) == Tsrn::eOk) {
-        opened->setPropertiesFrom(solid);
-        // The body id was made for the part's first id.
-        DbRef<TsFwBodyId> bodyId(opened->mBodyId.id(), TsDb::kForWrite);
-        if (bodyId.isOpen())
-            bodyId->setPart(DbRef<TsFwPart>(partId));
-        opened->close();
+    if (tsdbOpenObject(opened, partId, TsDb::kForWrite) != Tsrn::eOk) {
+        FwApp::deleteBody(copy);
+        if (solid)
+            solid->close();
+        return DbRef<TsFwPart>();
     }
-    solid->erase();
-    solid->close();
+    if (solid)
+        opened->setPropertiesFrom(solid);
+    opened->completeNewPart(copy, context);
+    opened->close();
+    if (solid) {
+        solid->erase();
+        solid->close();
+    }
+    TsFwDepMgr::registerLocalPart(context->database(), partId);
     return DbRef<TsFwPart>(partId);
 }
 
 Fw::Status TsFwPart::initializeBaseFeatures(BODY* body, TsMeDatabaseContext* context)
 {
     assertWriteEnabled();
-    // The base feature class does not run here yet: the part holds the body itself.
-    setBody(body);
-    // A live body-id node stands for the part's body.
+    DbRef<TsFwPart> self(objectId());
+    if (context) {
+        auto* base = new TsFwBase(self, body);
+        if (base->addToDatabase(context) == nullptr) {
+            delete base;
+            FwApp::deleteBody(body);
+        } else {
+            mBase.setId(base->objectId());
+            base->close();
+        }
+    } else {
+        FwApp::deleteBody(body);
+    }
+    // Until the base first computes, the part shows a copy of its solid.
+    BODY* shown = nullptr;
+    if (!mPhysicalBody && body && !mBase.isNull() && api_copy_body(body, shown).ok())
+        setBody(shown);
+    // A live body-id node stands for the part's body, computed from the base.
     DbRef<TsFwBodyId> live(mBodyId.id());
-    if (!mBodyId.isNull() && live.open(TsDb::kForRead) == Tsrn::eOk && !live->isErased())
+    if (!mBodyId.isNull() && live.open(TsDb::kForWrite) == Tsrn::eOk && !live->isErased()) {
+        live->disconnectNode();
+        if (!mBase.isNull())
+            live->connectNode(DbRef<TsMeDGrNode>(mBase.id()));
         return Fw::eOk;
+    }
     live.release();
     if (!context)
         return Fw::eOk;
-    DbRef<TsFwPart> self(objectId());
     auto* node = new TsFwBodyId(self);
     if (node->addToDatabase(context) == nullptr) {
         delete node;
@@ -176,6 +225,12 @@ Fw::Status TsFwPart::initializeBaseFeatures(BODY* body, TsMeDatabaseContext* con
     mBodyId.setId(node->objectId());
     node->close();
     return Fw::eOk;
+}
+
+void TsFwPart::setBase(const DbRef<TsFwBase>& base)
+{
+    assertWriteEnabled();
+    mBase.setId(base.id());
 }
 
 void TsFwPart::setBodyId(const DbRef<TsFwBodyId>& bodyId)
@@ -392,9 +447,16 @@ Tsrn::ErrorStatus TsFwPart::setBody(ENTITY* body)
 void TsFwPart::setBaseBody(BODY* body)
 {
     assertWriteEnabled();
+    if (mHistoryStream && body != mPhysicalBody) {
+        // The stream stays with the part: the old body, which the host deletes
+        // when it takes the new one, must not take the stream with it.
+        auto* a = static_cast<ATTRIB_FW_HISTORY*>(
+            find_attrib(mPhysicalBody, get_ATTRIB_FW_TYPE(), get_ATTRIB_FW_HISTORY_TYPE()));
+        if (a && a->stream() == mHistoryStream)
+            a->setStream(nullptr);
+    }
     if (mHistoryStream && body)
         mHistoryStream->attach(body);
-    // The host deletes the previous body when it takes the new one.
     setBody(body);
 }
 

@@ -85,6 +85,22 @@ class TsFwPart : public TsDbBody {
     // Index of the last feature of the class named `className`; -1 when none.
     int lastFeatureIndexOfClass(const char* className) const;
     int lastConstructionFeatureIndex() const;
+    // Index of the first volume feature; -1 when there is none.
+    int firstVolumeFeatureIndex() const;
+    // The user-created features whose kind bit is in `mask` (every one for
+    // kAllFeatures), after those of the tool-body parts when asked; always 0.
+    Fw::Status getFeatures(std::uint32_t mask, TsFwFeatureTsMeDbRefArray& out, bool includeToolBodies,
+                           bool skipComposite) const;
+    // getFeature by class, then the matching features of the tool-body parts.
+    void getFeature(const TsRxClass* cls, TsFwFeatureTsMeDbRefArray& out, bool includeToolBodies) const;
+    // Iteration over the user-created features; a null reference ends it.
+    void getFirstUserCreatedFeature(DbRef__TsFwFeature& out) const;
+    void getNextUserCreatedFeature(const DbRef__TsFwFeature& feature, DbRef__TsFwFeature& next) const;
+    // The nodes reached from the feature array that are not excluded, after
+    // those of the tool-body parts when asked.
+    void getAllActiveNodes(TsMeDGrNodeTsMeDbRefArray& out, bool includeToolBodies) const;
+    // 1 when another part combines this one.
+    int usedAsToolbody() const;
     // The prefix followed by one more than the largest number that a feature
     // named prefix<number> carries (1 when there is none).
     void getUniqueFeatureName(const char* prefix, std::string& name) const;
@@ -153,6 +169,8 @@ class TsFwPart : public TsDbBody {
     bool isInInsertTransform() const { return readable().mInInsertTransform != 0; }
     std::uint16_t partFlags() const { return readable().mPartFlags; }
     const DbRef<TsFwBase>& base() const { return readable().mBase; }
+    // The part's base feature (write-enables the part).
+    void setBase(const DbRef<TsFwBase>& base);
     const DbRef<TsFwBodyId>& bodyId() const { return readable().mBodyId; }
     // The body-id node that stands for this part's body (write-enables the part).
     void setBodyId(const DbRef<TsFwBodyId>& bodyId);
@@ -246,6 +264,21 @@ class TsFwPart : public TsDbBody {
     Tsrn::ErrorStatus explode(std::vector<TsDbEntity*>& entities) const override;
     // The stream is gone: the part has no history and no body until recomputed.
     void notifyHistoryLost(TsFwHistoryStream* stream);
+    // Copies another part through its osnap cache (made on the first copy in
+    // a command, gone at the command's end); the copy is marked shallow.
+    Tsrn::ErrorStatus copyFrom(const TsRxObject* other) override;
+    const TsFwPart* osnapCache() const;
+    // Deletes the osnap caches of the current drawing's parts.
+    static void releaseOsnapCaches();
+    // Brings a part read from an older drawing up to date (once per read).
+    void upGrade();
+    // Makes the current solid the part's new base, dropping every feature; 0.
+    Fw::Status makeBase();
+    // The density (extended data "DENSITY" of the assembly modeller); 1.0
+    // without one. Setting 1.0 on a part without one adds none; a value that
+    // is not a positive finite number is refused (5000).
+    double density() const;
+    Fw::Status setDensity(double value);
 
     // --- roll-back (TsFwPartRollback.cpp) --------------------------------------
     // Brings the part to the state just before the feature. With history the
@@ -266,8 +299,6 @@ class TsFwPart : public TsDbBody {
     // The state of the nearest construction feature before it that is not
     // excluded; null for the first one (the stream's start).
     TsFwHistoryState* getPreviousHistoryState(const DbRef__TsFwFeature& feature) const;
-    // Index of the first feature that builds body material; -1 when none.
-    int firstVolumeFeatureIndex() const;
     // The features without predecessors (edge nodes left out), in feature order.
     void getAllRootNodes(TsMeDGrNodeTsMeDbRefArray& out) const;
     // Shows again the features whose display a roll-back suppressed; 0.
@@ -276,6 +307,9 @@ class TsFwPart : public TsDbBody {
 private:
     friend class TsFwFeature;
     friend struct FwPartFilingScope;
+    // The base feature, body id and parameter scope of a part just made.
+    void completeNewPart(BODY* body, TsMeDatabaseContext* context);
+    void nextUserCreatedFrom(int index, DbRef__TsFwFeature& out) const;
     // Appends the feature (called when a feature is made for the part).
     void installFeature(const DbRef__TsFwFeature& feature);
     void setCommandState(std::uint32_t bits);

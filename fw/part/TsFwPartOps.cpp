@@ -116,6 +116,11 @@ void TsFwPart::notifyHistoryLost(TsFwHistoryStream* stream)
     assertReadEnabled();
     if (!stream || stream != mHistoryStream)
         return;
+    for (int i = 0; i < mFeatures.length(); ++i) {
+        DbRef__TsFwFeature f(mFeatures[i].id(), TsDb::kForWrite);
+        if (f.isOpen())
+            f->forgetHistoryState();
+    }
     assertWriteEnabled();
     rememberStream(nullptr);
     setBody(nullptr);

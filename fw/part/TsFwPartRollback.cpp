@@ -84,21 +84,6 @@ TsFwHistoryState* TsFwPart::getHistoryState(const DbRef__TsFwFeature& feature) c
     return nullptr;
 }
 
-int TsFwPart::firstVolumeFeatureIndex() const
-{
-    assertReadEnabled();
-    for (int i = 0; i < mFeatures.length(); ++i) {
-        const TsFwFeature* f = peekFeature(mFeatures[i].id());
-        if (f == nullptr || f->isA() == nullptr)
-            return i;
-        // The base feature only counts once it holds a body of its own, which
-        // the base of a part made here never does.
-        if (isDerivedFrom(f, "TsFwVolumeFeat") && !isDerivedFrom(f, "TsFwBase"))
-            return i;
-    }
-    return -1;
-}
-
 void TsFwPart::getAllRootNodes(TsMeDGrNodeTsMeDbRefArray& out) const
 {
     assertReadEnabled();
@@ -152,8 +137,12 @@ Fw::Status TsFwPart::rollback(const DbRef__TsFwFeature& feature, TsMeDGrNodeTsMe
     } else {
         // Without history the part is rebuilt up to the feature, which gives
         // it a stream with a state per feature for the next roll-back.
+        // Going back to or before the first solid-making feature (the base
+        // of a part made from a solid) leaves no body; a feature the array
+        // does not hold says nothing about where the solid starts.
         const int first = firstVolumeFeatureIndex();
-        if (first >= 0 && featureIndex(feature) <= first)
+        const int at = featureIndex(feature);
+        if (first >= 0 && at >= 0 && at <= first)
             setBody(nullptr);
         TsMeDGrNodeTsMeDbRefArray affected;
         if (collectAffectedNodes(affected) != Fw::eOk)

@@ -5,4 +5,5 @@
 enum FwCustomFilter : unsigned long {
     FW_SKETCHS = 0x1,
     FW_COSMETIC_FEAT = 0x2,
+    FW_SOLID_FEAT = 0x4,
 };

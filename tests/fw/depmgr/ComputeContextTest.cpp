@@ -28,7 +28,12 @@ TEST(ComputeContext, RootBlankBodyIsThePatternsFirstToolBodyElseThePartsBody)
 
     BODY* body = nullptr;
     ASSERT_EQ(TsFwComputeContext::getRootBlankBody(part, body), Fw::eOk);
-    EXPECT_EQ(body, cuboid);
+    {
+        // The base feature keeps the cuboid; the part holds a copy of it.
+        const DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        EXPECT_EQ(body, p->getBody());
+        EXPECT_NE(body, nullptr);
+    }
     box b;
     ASSERT_EQ(TsFwComputeContext::getRootBlankBodyBox(part, b), Fw::eOk);
     EXPECT_NEAR(b.low().z(), -3.0, 1e-9);

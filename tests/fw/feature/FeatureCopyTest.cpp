@@ -71,8 +71,10 @@ struct CopyFixture : PartFixture {
     {
         std::vector<TsDbObjectId> out;
         DbRef<TsFwPart> r(p, TsDb::kForRead);
+        // The features the test made: the part's own base feature is left out.
         for (int i = 0; r.isOpen() && i < r->getAllFeatures().length(); ++i)
-            out.push_back(r->getAllFeatures()[i].id());
+            if (r->getAllFeatures()[i].id() != r->base().id())
+                out.push_back(r->getAllFeatures()[i].id());
         return out;
     }
     // Whether the part shows that face or edge highlighted.

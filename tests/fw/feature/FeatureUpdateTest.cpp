@@ -55,7 +55,10 @@ TEST(FeatureUpdate, RollingBackBeforeTheSecondFeatureAndForwardGivesTheSameBodyA
     EXPECT_EQ(f.tags(), tags);
     ASSERT_EQ(f.stream()->changeState(f.base, 0), 1); // the plate alone
     EXPECT_NEAR(volumeOf(f.body()), kPlate, 1e-3);
-    EXPECT_TRUE(f.tags().empty());
+    // Only the names the part's base feature gave the plate are left.
+    const std::multiset<std::string> plate = f.tags();
+    EXPECT_EQ(count(plate, "/") + count(plate, "edge of "), plate.size());
+    EXPECT_EQ(count(plate, "/"), 6u);
 }
 
 TEST(FeatureUpdate, AnEditedFeatureRecomputesFromTheStateBeforeIt)
@@ -152,9 +155,10 @@ TEST(FeatureUpdate, ASavedPartReopensWithItsFeaturesAndFaceTags)
         DbRef<TsFwPart> part(partId, TsDb::kForRead);
         ASSERT_TRUE(part.isOpen());
         const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
-        ASSERT_EQ(features.length(), 2);
-        const auto* block = TsFwFeature::cast(tsmePeekObject(features[0].id()));
-        const auto* hole = TsFwFeature::cast(tsmePeekObject(features[1].id()));
+        ASSERT_EQ(features.length(), 3); // the part's base feature first
+        EXPECT_EQ(features[0].id(), part->base().id());
+        const auto* block = TsFwFeature::cast(tsmePeekObject(features[1].id()));
+        const auto* hole = TsFwFeature::cast(tsmePeekObject(features[2].id()));
         ASSERT_TRUE(block && hole);
         EXPECT_STREQ(block->name(), "Block1");
         EXPECT_STREQ(hole->name(), "Hole1");

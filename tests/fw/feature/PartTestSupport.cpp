@@ -1,7 +1,9 @@
 #include "PartTestSupport.h"
 
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
+#include "part/TsFwBase.h"
 
 #include "depid/ATTRIB_STAG.h"
 
@@ -30,6 +32,8 @@ PartFixture::PartFixture()
     TsFwDepNodeDbContext ctx(db, nullptr, 1);
     part = TsFwPart::make(&ctx, body, db->modelSpaceId()).id();
     EXPECT_FALSE(part.isNull());
+    // The base feature computes once, as it does when a part is made.
+    withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->updateModel(1, 0, nullptr), Fw::eOk); });
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
     EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
     appl->attachAppReactor(&reactor);
@@ -46,8 +50,10 @@ std::vector<TsDbObjectId> PartFixture::features() const
 {
     std::vector<TsDbObjectId> out;
     DbRef<TsFwPart> p(part, TsDb::kForRead);
+    // The features the test made: the part's own base feature is left out.
     for (int i = 0; p.isOpen() && i < p->getAllFeatures().length(); ++i)
-        out.push_back(p->getAllFeatures()[i].id());
+        if (p->getAllFeatures()[i].id() != p->base().id())
+            out.push_back(p->getAllFeatures()[i].id());
     return out;
 }
 

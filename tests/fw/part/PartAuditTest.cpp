@@ -93,8 +93,9 @@ TEST_F(PartAuditTest, RepairsAreCountedOncePerProblem)
               3);
     {
         DbRef__TsFwPart p(mPart.id(), TsDb::kForRead);
-        ASSERT_EQ(p->getAllFeatures().length(), 1);
+        ASSERT_EQ(p->getAllFeatures().length(), 2); // the kept one before the base
         EXPECT_EQ(p->getAllFeatures()[0].id(), kept.id());
+        EXPECT_EQ(p->getAllFeatures()[1].id(), p->base().id());
     }
 
     // Only the face tag without a feature goes; one whose feature lies in

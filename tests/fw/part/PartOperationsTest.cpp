@@ -66,12 +66,12 @@ TEST_F(PartFixture, FeaturesInstallAtAnIndexAndMinusOneInstallsNothing)
         bc.append(b);
         bc.append(c);
         p->installAtFeatureIdx(-1, bc);
-        EXPECT_EQ(p->getAllFeatures().length(), 2);
-        p->installAtFeatureIdx(1, bc);
-        EXPECT_EQ(p->featureIndex(c), 2);
+        EXPECT_EQ(p->getAllFeatures().length(), 3); // the base, A and D
+        p->installAtFeatureIdx(2, bc);
+        EXPECT_EQ(p->featureIndex(c), 3);
         EXPECT_FALSE(p->isCombined());
     }
-    EXPECT_EQ(names(part), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(names(part), (std::vector<std::string>{"", "A", "B", "C", "D"})); // the base has no name
 }
 
 TEST_F(PartFixture, ListingShowsHandleFeaturesAndTheActivePart)
@@ -93,7 +93,7 @@ TEST_F(PartFixture, ListingShowsHandleFeaturesAndTheActivePart)
     }
     tsdbSetListPrinter(previous);
     EXPECT_NE(gListed.find("Handle = " + part.id().handle().toString()), std::string::npos) << gListed;
-    EXPECT_NE(gListed.find("\nFeatures :\n\nExtrude1\nFillet1"), std::string::npos) << gListed;
+    EXPECT_NE(gListed.find("\nFeatures :\n\nBase\nExtrude1\nFillet1"), std::string::npos) << gListed;
     EXPECT_EQ(gListed.find("Part is active."), std::string::npos) << gListed;
     EXPECT_EQ(gListed.find("Part is mirrored."), std::string::npos) << gListed;
 

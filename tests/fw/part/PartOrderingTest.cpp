@@ -150,14 +150,15 @@ TEST_F(PartOrderingTest, OnlyOrderedFeaturesAreChainedAndInsertionsFollowArrayOr
 {
     // Sketches and a helix between ordered features get no edge; a path
     // along model edges is chained.
-    const auto first = install(0, "oshe");
-    const auto last = install(4, "o");
+    // Everything goes after the part's base feature at index 0.
+    const auto first = install(1, "oshe");
+    const auto last = install(5, "o");
     EXPECT_EQ(chain(first[0]), "o0>e3>o4");
     EXPECT_EQ(orderingPreds(first[1]), 0);
     EXPECT_EQ(orderingPreds(first[2]), 0);
     // Two features inserted in the middle are rewired in place.
-    const auto middle = install(1, "os");
-    const auto more = install(3, "o");
+    const auto middle = install(2, "os");
+    const auto more = install(4, "o");
     EXPECT_EQ(chain(first[0]), "o0>o5>o7>e3>o4");
     EXPECT_EQ(orderingPreds(last[0]), 1);
     EXPECT_EQ(orderingPreds(more[0]), 1);
@@ -166,7 +167,7 @@ TEST_F(PartOrderingTest, OnlyOrderedFeaturesAreChainedAndInsertionsFollowArrayOr
 
 TEST_F(PartOrderingTest, ToolBodyEdgesMoveToTheLastConstructionFeature)
 {
-    const auto own = install(0, "oo");
+    const auto own = install(1, "oo"); // after the base
     // A consumer feature of another part fed by the older feature.
     DbRef__TsFwPart other = boxPart("20,0,0", "30,10,10");
     const TsDbObjectId consumer = make('s', "consumer");

@@ -98,9 +98,10 @@ TEST_F(PartFixture, ASavedPartReopensWithItsFeaturesFlagsBodyAndFaceTagsByOrder)
     DbRef__TsFwPart reopened(id, TsDb::kForRead);
     ASSERT_TRUE(reopened.isOpen());
     const TsFwFeatureTsMeDbRefArray& features = reopened->getAllFeatures();
-    ASSERT_EQ(features.length(), 2);
-    EXPECT_EQ(features[0].id().handle(), extrude.id().handle());
-    EXPECT_EQ(features[1].id().handle(), hole.id().handle());
+    ASSERT_EQ(features.length(), 3);
+    EXPECT_EQ(features[0].id(), reopened->base().id());
+    EXPECT_EQ(features[1].id().handle(), extrude.id().handle());
+    EXPECT_EQ(features[2].id().handle(), hole.id().handle());
     EXPECT_TRUE(reopened->isCentered());
     EXPECT_TRUE(reopened->hasTappedHoles());
     EXPECT_FALSE(reopened->hasExternalThreads());
@@ -149,7 +150,7 @@ TEST_F(PartFixture, UndoFilingKeepsEveryFieldAndTheVisibilityIndex)
     ASSERT_EQ(copy->dwgInFields(&filer), Tsrn::eOk);
     EXPECT_EQ(copy->restoreVisibilityFrom(), 3);
     EXPECT_TRUE(copy->hasExternalThreads());
-    EXPECT_EQ(copy->getAllFeatures().length(), 1);
+    EXPECT_EQ(copy->getAllFeatures().length(), 2); // the base and Extrude1
     EXPECT_NEAR(volume(copy->getBody()), 1.0, 1e-6);
     copy->close();
 }

@@ -162,7 +162,23 @@ void UpdateFixture::putInPart(const std::vector<TsDbObjectId>& nodes)
         BODY* b = body;
         part = TsFwPart::make(&ctx, b, db->modelSpaceId()).id();
         ASSERT_FALSE(part.isNull());
-        withMgr([&](TsFwDepMgr* m) { body = m->currentState()->body(DbRef__TsFwPart(part)); });
+        // The part holds the shared body as it is: its base feature, which
+        // would hand it a fresh copy whenever the part is rebuilt, goes.
+        TsDbObjectId base;
+        {
+            DbRef<TsFwPart> p(part, TsDb::kForRead);
+            base = p->base().id();
+        }
+        {
+            TsDbObject* b = nullptr;
+            ASSERT_EQ(tsdbOpenObject(b, base, TsDb::kForWrite), Tsrn::eOk);
+            b->erase();
+            b->close();
+        }
+        withMgr([&](TsFwDepMgr* m) {
+            m->cleanDepNode(DbRef__TsFwDepNode(base));
+            body = m->currentState()->body(DbRef__TsFwPart(part));
+        });
     }
     for (const TsDbObjectId& id : nodes)
         withNode(id, [&](TsFwDepNode* n) { static_cast<BlockNode*>(n)->partId = part; });

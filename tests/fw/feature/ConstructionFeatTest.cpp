@@ -101,7 +101,7 @@ TEST(ConstructionFeat, OlderDrawingsGainAnOrderingEdgeToTheConstructionFeatureBe
     f.with<TsFwConstructionFeat>(c, [](TsFwConstructionFeat* x) { x->postRestore(TsFwVersion(2, 0, 0, 13)); });
     EXPECT_EQ(orderOf(f, {c}), "F1<F3 ");
     f.with<TsFwConstructionFeat>(a, [](TsFwConstructionFeat* x) { x->postRestore(TsFwVersion(2, 0, 0, 13)); });
-    EXPECT_EQ(orderOf(f, {a}), "<F1 "); // the first follows the part's base feature (unnamed)
+    EXPECT_EQ(orderOf(f, {a}), "Base1<F1 "); // the first follows the part's base feature
 }
 
 TEST(ConstructionFeat, ParentFeatureListsStackPerFeature)

@@ -57,8 +57,8 @@ TEST(FeatureUpdate, RollingBackBeforeTheSecondFeatureAndForwardGivesTheSameBodyA
     EXPECT_NEAR(volumeOf(f.body()), kPlate, 1e-3);
     // Only the names the part's base feature gave the plate are left.
     const std::multiset<std::string> plate = f.tags();
-    EXPECT_EQ(count(plate, "/") + count(plate, "edge of "), plate.size());
-    EXPECT_EQ(count(plate, "/"), 6u);
+    EXPECT_EQ(count(plate, "Base1/") + count(plate, "edge of "), plate.size());
+    EXPECT_EQ(count(plate, "Base1/"), 6u);
 }
 
 TEST(FeatureUpdate, AnEditedFeatureRecomputesFromTheStateBeforeIt)

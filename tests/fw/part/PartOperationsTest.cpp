@@ -71,7 +71,7 @@ TEST_F(PartFixture, FeaturesInstallAtAnIndexAndMinusOneInstallsNothing)
         EXPECT_EQ(p->featureIndex(c), 3);
         EXPECT_FALSE(p->isCombined());
     }
-    EXPECT_EQ(names(part), (std::vector<std::string>{"", "A", "B", "C", "D"})); // the base has no name
+    EXPECT_EQ(names(part), (std::vector<std::string>{"Base1", "A", "B", "C", "D"})); // named as it joined the graph
 }
 
 TEST_F(PartFixture, ListingShowsHandleFeaturesAndTheActivePart)

@@ -7,6 +7,7 @@
 #include <tsdb/entities/TsDbBlockReference.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnInput.h>
 
 #include <memory>
 
@@ -17,7 +18,8 @@ Fw::Status pickEntity(DbRef<TsDbEntity>& entity, TsFwPickInfo& pick, const TsRxC
     tds_name name{};
     double point[3] = {0, 0, 0};
     const int rc = tsedEntSel(prompt, name, point);
-    if (rc == TSRT_CANCEL)
+    // With no answer left a pick can never succeed: asking again would never end.
+    if (rc == TSRT_CANCEL || (rc == TSRT_ERROR && TsRnInput::instance().exhausted()))
         return Fw::eCancelled;
     TsDbObjectId id;
     if (rc != TSRT_NORM || tsdbGetObjectId(id, name) != Tsrn::eOk)

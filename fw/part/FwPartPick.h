@@ -16,7 +16,7 @@ struct TsFwPickInfo {
 };
 
 // Asks for one entity (of the class, or of any class without one). 0 with the
-// entity, 5014 when the user cancels, 5000 when the answer is no entity or one
+// entity, 5014 when the user cancels or no answer is left, 5000 when the answer is no entity or one
 // of another class.
 Fw::Status pickEntity(DbRef<TsDbEntity>& entity, TsFwPickInfo& pick, const TsRxClass* classFilter,
                       const char* prompt);

@@ -64,16 +64,23 @@ TEST_F(PartCommandsTest, SanityCheckOfEverythingReportsEachBodyAndHighlightsUnti
     const DbRef__TsFwPart good = boxPart("0,0,0", "1,1,1");
     const TsDbObjectId bad = damagedSolid();
     const int filesBefore = debugFilesLeft();
+    // A user's file that happens to carry the old fixed name in the current folder.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(mTmp);
+    { std::ofstream("tempFile.tmp") << "keep me"; }
     TsRnOutput::instance().clear();
     ASSERT_TRUE(command({"KVSANITYCHECK", "All", "", ""}));
+    std::ifstream kept("tempFile.tmp");
+    const std::string keptText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(keptText, "keep me");
     const std::string out = TsRnOutput::instance().text();
     // The good part is seen in model space and again as a part instance.
     EXPECT_EQ(count(out, "Checking body: no problems found"), 2u) << out;
     EXPECT_EQ(count(out, "Checking body: 2 entities with problems\n  lump 1: overlaps lump 2\n"), 1u) << out;
     EXPECT_LT(out.find("lump 1: overlaps"), out.find("Enter Return to Continue"));
-    // The report went through a private file that is gone, and never "tempFile.tmp".
+    // The report went through a private file that is gone.
     EXPECT_EQ(debugFilesLeft(), filesBefore);
-    EXPECT_FALSE(std::filesystem::exists("tempFile.tmp"));
     // The faulty solid was the implied selection and is unhighlighted again.
     std::vector<TsDbObjectId> picked;
     ASSERT_EQ(tsedGetCurrentSelectionSet(picked), Tsrn::eOk);

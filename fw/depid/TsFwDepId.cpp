@@ -2,15 +2,19 @@
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwEditorReactor.h"
+#include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepEdgePatternInstance.h"
 #include "depmgr/TsFwDepEdgeSecondaryDepId.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/FwPartRead.h"
+#include "part/TsFwPart.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeQueues.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
 
@@ -223,6 +227,45 @@ TsMeObject* TsFwDepId::addToDatabase(TsMeDatabaseContext* ctx)
     return this;
 }
 
+int TsFwDepId::reconnectAfterBind(const TsDbObjectId& id)
+{
+    const auto* peek = TsFwDepId::cast(tsmePeekNode(id));
+    if (peek == nullptr || peek->isErased())
+        return 0;
+    TsMeWriteAccess access(id);
+    auto* self = TsFwDepId::cast(access.object());
+    if (self == nullptr)
+        return 0;
+    const DbRef__TsFwPart part = self->part();
+    FwPartRead p(part.id());
+    if (p.get() == nullptr || p->base().isNull())
+        return 0;
+    const TsFwDepNode* base = peekDepNode(p->base().id());
+    if (base == nullptr || base->depMgrId() != self->depMgrId())
+        return 0;
+    if (!self->predecessorConnections().empty() || !self->successorConnections().empty())
+        return 0;
+    TsFwFeatureTsMeDbRefSet referenced, connections;
+    self->getReferencedFeatures(referenced, nullptr);
+    self->getDependencyGraphConnections(connections, nullptr);
+    if (connections.length() == 0)
+        return 0;
+    TsDbDatabase* db = self->database() != nullptr ? self->database() : tsdbWorkingDatabase();
+    for (int i = 0; i < referenced.length(); ++i) {
+        const DbRef__TsFwFeature f(referenced[i].id());
+        const bool inScope = !f.isNull() && peekDepNode(f.id()) != nullptr && f.id().database() == db;
+        if (connections.contains(f.id())) {
+            if (inScope)
+                self->connectDepNode(DbRef__TsFwDepNode(f.id()), true);
+            continue;
+        }
+        const TsDbObjectId edge = newEdge(db, new TsFwDepEdgeSecondaryDepId);
+        if (inScope && !edge.isNull())
+            self->connectNode(DbRef<TsMeDGrEdgeNode>(edge), DbRef<TsMeDGrNode>(f.id()));
+    }
+    return 0;
+}
+
 // ---- Compute
 
 Fw::Status TsFwDepId::compute(const TsFwComputeContext&)
@@ -309,6 +352,14 @@ Tsrn::ErrorStatus TsFwDepId::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion&
         filer->readUInt8(&carriesBody);
         if (carriesBody != 0)
             mBodyId.dwgInFields(filer, 0);
+        // An id bound or inserted from a reference drawing joins this
+        // drawing's graph once the command is over.
+        const TsDb::DeepCloneType dc = TsFwEditorReactor::dcContext();
+        if (filer->filerType() == TsDb::kIdFiler && carriesBody != 0
+            && (dc == TsDb::kDcXrefBind || dc == TsDb::kDcXrefInsert) && !isErased()) {
+            const TsDbObjectId self = objectId();
+            processAtEndOfCommand([self] { TsFwDepId::reconnectAfterBind(self); });
+        }
         break;
     }
     default:
@@ -346,7 +397,18 @@ void TsFwDepId::postRestore(const TsFwVersion& version)
 
 // ---- Replication
 
-void TsFwDepId::copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb*) { mBodyId = source.mBodyId; }
+void TsFwDepId::copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver)
+{
+    // A replica names topology of the target part's body; without a target
+    // part it stays on the source's.
+    mBodyId = source.mBodyId;
+    const auto* dep = dynamic_cast<const DepResolverDb*>(resolver);
+    if (dep == nullptr || dep->refPart().isNull())
+        return;
+    FwPartRead target(dep->refPart().id());
+    if (target.get() != nullptr)
+        mBodyId = DbRef__TsFwBodyId(target->bodyId().id());
+}
 
 int TsFwDepId::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef<TsMeDGrNode>& out) const
 {

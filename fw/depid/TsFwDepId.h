@@ -83,6 +83,10 @@ class TsFwDepId : public TsFwDepNode {
     void makeConnection(const TsFwFeatureTsMeDbRefSet* excluded, bool complete);
     const DbRefTsMeValSet<TsMeObject>& reactors() const { return mReactors; }
 
+    // Connects an id bound or inserted from a reference drawing into this
+    // drawing's graph, unless it is connected already; always 0.
+    static int reconnectAfterBind(const TsDbObjectId& id);
+
     // The body id's current body (null when there is none).
     const BODY* body() const { return FwDepId::bodyOf(mBodyId); }
 

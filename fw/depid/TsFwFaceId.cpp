@@ -1,6 +1,10 @@
 #include "TsFwFaceId.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "feature/FwPartRead.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwHighlight.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -34,7 +38,30 @@ int TsFwFaceId::copyFields(TsFwFaceId* target) const
 
 Fw::Status TsFwFaceId::getTarget(ENTITY_LIST& faces) const { return mResolver.compute(getBodyId(), faces); }
 
-Fw::Status TsFwFaceId::getTarget(FACE*& face, int) const
+Fw::Status TsFwFaceId::getTarget(FACE*& face, int logical) const
+{
+    const Fw::Status st = modelTarget(face);
+    // Callers that show or pick the face get the part's displayed counterpart.
+    if (face != nullptr && logical != 0 && !getBodyId().isNull()) {
+        FwPartRead part(this->part().id());
+        if (part.get() != nullptr)
+            face = static_cast<FACE*>(part->toLogical(face));
+    }
+    return st;
+}
+
+int TsFwFaceId::highlightTarget(int on)
+{
+    FACE* face = nullptr;
+    if (getTarget(face, 1) != Fw::eOk || face == nullptr)
+        return 0;
+    TsFwPartInstance instance;
+    instance = this->part();
+    FwSelect::highlightSubEnt(face, instance, on);
+    return 1;
+}
+
+Fw::Status TsFwFaceId::modelTarget(FACE*& face) const
 {
     face = nullptr;
     if (isExcluded())

@@ -25,6 +25,7 @@ class TsFwFaceId : public TsFwDepId {
     // The face in the current body: 0; a face with 5016 (several candidates)
     // or 5017-5020 (a partial loop match); none with 5000, or 5103 when the id
     // is excluded.
+    // With logical set, the face of the part's displayed body.
     Fw::Status getTarget(FACE*& face, int logical) const;
     Fw::Status getTarget(ENTITY_LIST& faces) const;
 
@@ -38,6 +39,8 @@ class TsFwFaceId : public TsFwDepId {
     int isEqual(const DbRef__TsFwDepId& other) const override;
     Fw::Status getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& out) const override;
     void removeFeature(const DbRef__TsFwFeature& feature) override;
+    // Highlights (on) or unhighlights the face where the part shows it; 1 when there is one.
+    int highlightTarget(int on) override;
     int bIsGeometricDepId() const override { return 0; }
     void insertArrayParentBeforeChildren(const DbRef__TsFwFeature& arrayFeature,
                                          const TsFwFeatureTsMeDbRefArray& children) override;
@@ -50,6 +53,9 @@ protected:
     void copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver) override;
 
 private:
+    // The face in the model body.
+    Fw::Status modelTarget(FACE*& face) const;
+
     TsFwFaceIdResolver mResolver;
     DbRef__TsFwDepId mEdgeId;
 };

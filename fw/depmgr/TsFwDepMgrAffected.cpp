@@ -7,7 +7,6 @@
 #include "TsFwDepMgrStateDetermineComputeFailures.h"
 #include "TsFwDepMgrStateDetermineUnsuppressFailures.h"
 #include "src/FwDrawing.h"
-#include "src/FwUpdatePartStopGap.h"
 #include "src/FwPartAccess.h"
 
 #include <tsme/TsMeStatus.h>
@@ -17,6 +16,14 @@
 #include <vector>
 
 namespace {
+
+// The node that stands for the part as a tool body of other parts.
+TsDbObjectId bridgeOf(const TsDbObjectId& part)
+{
+    TsDbObjectId bridge;
+    FwPartAccess::read(part, [&](const TsFwPart& p) { bridge = p.bridge().id(); });
+    return bridge;
+}
 
 using NodeArray = TsMeDGrNodeTsMeDbRefArray;
 using Pair = std::pair<TsDbObjectId, TsDbObjectId>; // (dependent, dependency)
@@ -177,9 +184,14 @@ void announceAboutToChange(TsDbDatabase* db, const NodeArray& nodes)
 
 int TsFwDepMgr::usedAsToolBody(const DbRef__TsFwPart& part) const
 {
-    if (part.isNull() || FwUpdatePartStopGap::usedAsToolBody == nullptr)
+    // A part is a tool body when something combines it: its bridge feeds a
+    // parametric-boolean ordering edge.
+    const TsMeDGrNode* bridge = tsmePeekNode(bridgeOf(part.id()));
+    if (bridge == nullptr)
         return 0;
-    return FwUpdatePartStopGap::usedAsToolBody(part.id()) != 0 ? 1 : 0;
+    TsMeDGrNodeTsMeDbRefArray users;
+    bridge->getSuccessors(&TsFwDepMgr::bParametricBooleanOrderingEdges, users);
+    return users.isEmpty() ? 0 : 1;
 }
 
 namespace {
@@ -503,7 +515,7 @@ void TsFwDepMgr::findUnsuppressAffectedNodes(const NodeArray& nodes, NodeArray& 
     };
     NodeArray reached;
     closure(reached);
-    if (toolBodies && FwUpdatePartStopGap::bridge != nullptr) {
+    if (toolBodies) {
         // The parts' bridge nodes carry the unsuppression on to the parts that
         // use them as tool bodies.
         NodeArray bridges;
@@ -512,7 +524,7 @@ void TsFwDepMgr::findUnsuppressAffectedNodes(const NodeArray& nodes, NodeArray& 
             for (const TsDbObjectId& p : partsOf(reached, false)) {
                 if (usedAsToolBody(DbRef__TsFwPart(p)) != 1)
                     continue;
-                const TsDbObjectId b = FwUpdatePartStopGap::bridge(p);
+                const TsDbObjectId b = bridgeOf(p);
                 if (b.isNull() || reached.contains(b) || bridges.contains(b))
                     continue;
                 bridges.append(b);

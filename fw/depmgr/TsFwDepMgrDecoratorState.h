@@ -18,6 +18,11 @@ public:
     TsFwDepMgrState* nextState() const override { return mWrapped; }
     // Purging is what the wrapped state allows.
     int purgeAllowed() const override { return mWrapped != nullptr ? mWrapped->purgeAllowed() : 0; }
+    // The parts an edit rolled back are those of the wrapped state.
+    Fw::Status listOfRolledBackParts(TsFwPartTsMeDbRefSet& parts, TsFwFeatureTsMeDbRefArray& features) const override
+    {
+        return mWrapped != nullptr ? mWrapped->listOfRolledBackParts(parts, features) : Fw::eOk;
+    }
     int isDecorator(ModelState& kind) const override;
     int isDecorator() const override { return 1; }
 

@@ -9,7 +9,6 @@
 #include "depmgr/TsFwPartGraph.h"
 #include "depmgr/TsFwPartGraphNode.h"
 #include "depmgr/src/FwDrawing.h"
-#include "depmgr/src/FwUpdatePartStopGap.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -93,31 +92,6 @@ bool mutablePart(const TsDbObjectId& part, const TsDbDatabase* home)
 {
     return !part.isNull() && part.database() == home;
 }
-
-TsDbObjectId bridgeOf(const TsDbObjectId& part)
-{
-    DbRef__TsFwPart p(part, TsDb::kForRead);
-    return p.isOpen() ? p->bridge().id() : TsDbObjectId();
-}
-
-// A part is a tool body when something combines it: its bridge feeds a
-// parametric-boolean ordering edge.
-int usedAsToolBodyOf(const TsDbObjectId& part)
-{
-    const TsMeDGrNode* bridge = tsmePeekNode(bridgeOf(part));
-    if (bridge == nullptr)
-        return 0;
-    TsMeDGrNodeTsMeDbRefArray users;
-    bridge->getSuccessors(&TsFwDepMgr::bParametricBooleanOrderingEdges, users);
-    return users.isEmpty() ? 0 : 1;
-}
-
-// The update engine asks the part model through these.
-const bool gToolBodyQueries = [] {
-    FwUpdatePartStopGap::bridge = &bridgeOf;
-    FwUpdatePartStopGap::usedAsToolBody = &usedAsToolBodyOf;
-    return true;
-}();
 
 } // namespace
 

@@ -5,10 +5,10 @@
 #include "TsFwDepMgrStateUpdateFailure.h"
 #include "src/FwStateAcceptance.h"
 #include "src/FwPartAccess.h"
-#include "src/FwUpdatePartStopGap.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeStatus.h>
+#include <tsme/TsMeWriteAccess.h>
 
 TsFwDepMgrState::TsFwDepMgrState(const DbRef__TsFwDepMgr& mgr) : mDepMgr(mgr.id()) {}
 TsFwDepMgrState::~TsFwDepMgrState() = default;
@@ -159,23 +159,66 @@ DbRef__TsFwDepNode TsFwDepMgrState::earliestAffectedFeature(const DbRef__TsFwPar
     return {};
 }
 
-Fw::Status TsFwDepMgrState::rollbackPart(const DbRef__TsFwPart& part, const DbRef__TsFwDepNode& feature)
+Fw::Status TsFwDepMgrState::rollbackPart(const DbRef__TsFwPart& part, const DbRef__TsFwDepNode& feature, bool discard,
+                                         TsMeDGrNodeTsMeDbRefArray* computed)
 {
-    if (FwUpdatePartStopGap::rollback == nullptr)
-        return Fw::eOk;
-    return FwUpdatePartStopGap::rollback(part.id(), feature.id());
+    TsMeWriteAccess access(part.id());
+    TsFwPart* p = TsFwPart::cast(access.object());
+    if (p == nullptr)
+        return Fw::eGenericError;
+    if (discard)
+        p->discardHistory();
+    TsMeDGrNodeTsMeDbRefArray scratch;
+    return p->rollback(DbRef__TsFwFeature(feature.id()), computed != nullptr ? *computed : scratch, 0);
 }
 
-// Each part goes back to just before its earliest affected feature. Parts
-// that cannot roll back are recomputed from their first node.
-Fw::Status TsFwDepMgrState::rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts)
+Fw::Status TsFwDepMgrState::listOfRolledBackParts(TsFwPartTsMeDbRefSet&, TsFwFeatureTsMeDbRefArray&) const
 {
+    return Fw::eOk;
+}
+
+void TsFwDepMgrState::appendRolledBack(const TsDbObjectId& feature, TsFwPartTsMeDbRefSet& parts,
+                                       TsFwFeatureTsMeDbRefArray& features)
+{
+    const TsFwDepNode* node = TsFwDepNode::cast(tsmePeekObject(feature));
+    if (node == nullptr || node->part().isNull())
+        return;
+    parts.append(node->part());
+    features.append(feature);
+}
+
+Fw::Status TsFwDepMgrState::rollbackPartsAfterEdits(const TsFwPartTsMeDbRefSet& parts, TsMeDGrNodeTsMeDbRefArray* computed)
+{
+    TsFwDepMgr* mgr = manager();
+    TsFwPartTsMeDbRefSet rolled;
+    TsFwFeatureTsMeDbRefArray to;
+    if (mgr != nullptr && mgr->currentState() != nullptr) {
+        const Fw::Status st = mgr->currentState()->listOfRolledBackParts(rolled, to);
+        if (st != Fw::eOk)
+            return st;
+    }
     for (int i = 0; i < parts.length(); ++i) {
         const DbRef__TsFwDepNode feature = earliestAffectedFeature(parts[i]);
-        if (!feature.isNull() && rollbackPart(parts[i], feature) == Fw::eCancelled)
+        if (feature.isNull())
+            continue;
+        // A part that an edit rolled back to a later feature drops its history
+        // and is rebuilt up to this one.
+        bool further = false;
+        const int k = rolled.find(parts[i].id());
+        if (k >= 0)
+            FwPartAccess::read(parts[i].id(), [&](const TsFwPart& p) {
+                further = p.featureIndex(feature.id()) < p.featureIndex(to[k].id());
+            });
+        if (rollbackPart(parts[i], feature, further, rolled.isEmpty() ? computed : nullptr) == Fw::eCancelled)
             return Fw::eCancelled;
     }
     return Fw::eOk;
+}
+
+// Each part goes back to just before its earliest affected feature.
+Fw::Status TsFwDepMgrState::rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts)
+{
+    return rollbackPartsAfterEdits(parts, nullptr);
 }
 Fw::Status TsFwDepMgrState::preliminaryTasks(const TsFwPartTsMeDbRefSet&) { return Fw::eOk; }
 

@@ -17,6 +17,8 @@ class TsFwDepMgr;
 class TsFwPart;
 // Parts whose bodies an update changes, in the order they were found.
 using TsFwPartTsMeDbRefSet = DbRefTsMeValArray<TsFwPart>;
+class TsFwFeature;
+using TsFwFeatureTsMeDbRefArray = DbRefTsMeValArray<TsFwFeature>;
 class TsFwDepMgrStateStable;
 class TsFwDepMgrStateEdited;
 class TsFwDepMgrStateSketchEdited;
@@ -143,6 +145,9 @@ public:
     virtual Fw::Status determineAffectedNodes();
     virtual Fw::Status determineAffectedParts(TsFwPartTsMeDbRefSet& parts);
     virtual Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts);
+    // The parts an edit in place has rolled back already, with the feature each
+    // went back to (parallel arrays); none by default.
+    virtual Fw::Status listOfRolledBackParts(TsFwPartTsMeDbRefSet& parts, TsFwFeatureTsMeDbRefArray& features) const;
     // The first feature of the part among the nodes this update computes.
     virtual DbRef__TsFwDepNode earliestAffectedFeature(const DbRef__TsFwPart& part) const;
     virtual Fw::Status preliminaryTasks(const TsFwPartTsMeDbRefSet& parts);
@@ -181,8 +186,19 @@ protected:
     // when refused, 5077 when the request fails.
     Fw::Status offerAndPass(TsFwDepMgrState* state, const std::function<Fw::Status(TsFwDepMgrState*)>& request);
     static bool isFeatureOf(const TsDbObjectId& node, const DbRef__TsFwPart& part);
-    // Rolls the part back to just before the feature (5014: cancelled).
-    static Fw::Status rollbackPart(const DbRef__TsFwPart& part, const DbRef__TsFwDepNode& feature);
+    // Rolls the part back to just before the feature (5014: cancelled), first
+    // dropping its history when `discard` is set; the nodes computed on the way
+    // are appended to `computed` when given.
+    static Fw::Status rollbackPart(const DbRef__TsFwPart& part, const DbRef__TsFwDepNode& feature,
+                                   bool discard = false, TsMeDGrNodeTsMeDbRefArray* computed = nullptr);
+    // The roll-back of the affected parts that takes the parts an edit in place
+    // rolled back into account: a part that must go back further loses its
+    // history first. While no edit has rolled parts back, the nodes computed
+    // by the roll-backs go to `computed`.
+    Fw::Status rollbackPartsAfterEdits(const TsFwPartTsMeDbRefSet& parts, TsMeDGrNodeTsMeDbRefArray* computed);
+    // Appends the feature's part and the feature (a set feature of a part).
+    static void appendRolledBack(const TsDbObjectId& feature, TsFwPartTsMeDbRefSet& parts,
+                                 TsFwFeatureTsMeDbRefArray& features);
     // Appends the node to the changed-node list when flag is set.
     Fw::Status queueWhenFlagged(const DbRef__TsFwDepNode& node, int flag);
     // The manager of the chain. States are driven through their manager,

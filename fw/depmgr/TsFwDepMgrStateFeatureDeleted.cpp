@@ -16,6 +16,19 @@ Fw::Status TsFwDepMgrStateFeatureDeleted::preliminaryTasks(const TsFwPartTsMeDbR
     return Fw::eOk;
 }
 
+Fw::Status TsFwDepMgrStateFeatureDeleted::rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts)
+{
+    TsMeDGrNodeTsMeDbRefArray computed;
+    const Fw::Status st = rollbackPartsAfterEdits(parts, &computed);
+    if (st != Fw::eOk)
+        return st;
+    removeListedFromChanged();
+    if (TsFwDepMgr* mgr = manager())
+        for (int i = 0; i < computed.length(); ++i)
+            mgr->removeChangedNode(computed[i].id());
+    return Fw::eOk;
+}
+
 Fw::Status TsFwDepMgrStateFeatureDeleted::cleanDepNode(const DbRef__TsFwDepNode& node)
 {
     if (!mNodes.isEmpty()) {

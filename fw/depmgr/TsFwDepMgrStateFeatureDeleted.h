@@ -18,6 +18,9 @@ public:
     Fw::Status dirtyDepNode(const DbRef__TsFwDepNode&) override { return Fw::eNotAllowedInState; }
     Fw::Status determineAffectedNodes() override { return closureApart(); }
     Fw::Status preliminaryTasks(const TsFwPartTsMeDbRefSet& parts) override;
+    // As the general rule; then the erased nodes and those the roll-backs
+    // computed leave the changed-node list.
+    Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts) override;
     // While erased nodes wait, a computed node only leaves the changed-node list.
     Fw::Status cleanDepNode(const DbRef__TsFwDepNode& node) override;
 };

@@ -31,6 +31,12 @@ public:
         mUcsYDir = yDir;
     }
     const TsDbObjectId& editedFeatureId() const { return mFeature; }
+    // The edit rolled the edited feature's part back to it.
+    Fw::Status listOfRolledBackParts(TsFwPartTsMeDbRefSet& parts, TsFwFeatureTsMeDbRefArray& features) const override
+    {
+        appendRolledBack(mFeature, parts, features);
+        return Fw::eOk;
+    }
     bool restoreUcs() const { return mRestoreUcs; }
     const TsGePoint3d& ucsOrigin() const { return mUcsOrigin; }
     const TsGeVector3d& ucsXDir() const { return mUcsXDir; }

@@ -23,6 +23,12 @@ public:
     // Field of a drawing of the older single-state layout.
     void setOldLayoutFields(const TsDbObjectId& feature) { mFeature = feature; }
     const TsDbObjectId& editedFeatureId() const { return mFeature; }
+    // The edit rolled the edited feature's part back to it.
+    Fw::Status listOfRolledBackParts(TsFwPartTsMeDbRefSet& parts, TsFwFeatureTsMeDbRefArray& features) const override
+    {
+        appendRolledBack(mFeature, parts, features);
+        return Fw::eOk;
+    }
 
 private:
     TsDbObjectId mFeature;

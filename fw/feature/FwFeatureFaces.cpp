@@ -5,6 +5,10 @@
 
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/ATTRIB_STAG.h"
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
+
+#include <tsdb/TsRxClass.h>
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
@@ -95,6 +99,39 @@ int filterOutWorkPoints(TsFwFeatureTsMeDbRefArray& features)
     const int removed = features.length() - kept.length();
     features = kept;
     return removed;
+}
+
+Fw::Status getUnconsumedPath3dFeats(const DbRef__TsFwPart& part, TsFwFeatureTsMeDbRefArray& out)
+{
+    const TsRxClass* pathClass = tsrxClassByName("TsFwPath3dFeat");
+    auto take = [&](const TsDbObjectId& id) {
+        const auto* f = TsFwFeature::cast(tsmePeekNode(id));
+        if (f != nullptr && pathClass != nullptr && f->isKindOf(pathClass) && !f->isFlagBitOn(TsFwFeature::kConsumed))
+            out.append(DbRef__TsFwFeature(id));
+    };
+    DbRef__TsFwPart scanned = part;
+    if (scanned.isNull()) {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+        if (!appl.isNull() && appl.open(TsDb::kForRead) == Tsrn::eOk)
+            scanned = appl->activePart();
+    }
+    if (!scanned.isNull()) {
+        FwPartRead p(scanned.id());
+        if (p.get() != nullptr) {
+            const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
+            for (int i = features.length() - 1; i >= 0; --i)
+                take(features[i].id());
+        }
+        return Fw::eOk;
+    }
+    const auto* graph = TsMeDGraph::cast(tsmePeekObject(TsFwAppl::getDepMgr(nullptr).id()));
+    if (graph != nullptr) {
+        TsMeDGrNodeTsMeDbRefArray nodes;
+        graph->getGraphNodes(nodes);
+        for (int i = nodes.length() - 1; i >= 0; --i)
+            take(nodes[i].id());
+    }
+    return Fw::eOk;
 }
 
 } // namespace FwFeature

@@ -22,4 +22,8 @@ bool isOwnedByFeature(ENTITY* entity, const DbRef__TsFwFeature& feature);
 void getLeafFeatures(const SURFACE* surface, std::set<TsDbObjectId>& features);
 // Keeps only the profiles of the array (in order); returns how many were removed.
 int filterOutWorkPoints(TsFwFeatureTsMeDbRefArray& features);
+// Appends the 3D paths no feature consumes, the part's last feature first. A
+// null part means the active part; without one every node of the drawing's
+// dependency manager is scanned, last node first. Always 0.
+Fw::Status getUnconsumedPath3dFeats(const DbRef__TsFwPart& part, TsFwFeatureTsMeDbRefArray& out);
 } // namespace FwFeature

@@ -3,6 +3,7 @@
 #include "feature/FwFeatureIdMatch.h"
 #include "feature/FwFeatureIdUtil.h"
 #include "feature/FwFeatureListUtil.h"
+#include "feature/FwPartRead.h"
 #include "feature/TsFwArrayParentFeatureId.h"
 
 #include "depid/ATTRIB_SMODTAG.h"
@@ -44,14 +45,13 @@ bool isThread(const DbRef__TsFwFeature& f) { return FwFeatureIds::featureIsExact
 
 BODY* featurePartBody(const DbRef__TsFwFeature& feature)
 {
-    DbRef__TsFwFeature f(feature.id());
-    if (f.isNull() || f.open(TsDb::kForRead) != Tsrn::eOk)
+    // Looked at in place: the feature or its part may be open for write (a
+    // feature asking about its own geometry).
+    const auto* f = feature.isNull() ? nullptr : TsFwFeature::cast(tsmePeekObject(feature.id()));
+    if (f == nullptr)
         return nullptr;
-    DbRef<TsFwPart> part(f->part().id());
-    f.release();
-    if (part.isNull() || part.open(TsDb::kForRead) != Tsrn::eOk)
-        return nullptr;
-    return part->getBody();
+    const FwPartRead part(f->part().id());
+    return part.get() != nullptr ? part->getBody() : nullptr;
 }
 
 int getSurfacesOfParentList(const TsFwParentFeatureIdList& list, ENTITY_LIST& surfaces)

@@ -1,6 +1,7 @@
 #include "feature/FwFeatureIdUtil.h"
 
 #include <gkr/entity.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsrn/TsUtil.h>
 
@@ -54,8 +55,9 @@ bool featureIsExactly(const DbRef__TsFwFeature& f, const char* className)
 
 int featureIsKindOf(const DbRef__TsFwFeature& f, const char* className)
 {
-    DbRef__TsFwFeature r(f.id());
-    if (r.isNull() || r.open(TsDb::kForRead) != Tsrn::eOk)
+    // The class is looked at in place: the feature may be open for write.
+    const TsDbObject* r = f.isNull() ? nullptr : tsmePeekObject(f.id());
+    if (r == nullptr)
         return -1;
     for (const TsRxClass* cls = r->isA(); cls; cls = cls->myParent())
         if (std::strcmp(cls->name(), className) == 0)

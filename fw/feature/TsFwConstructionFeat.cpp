@@ -13,6 +13,8 @@
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwHighlight.h"
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
@@ -20,6 +22,7 @@
 #include <tsdb/TsDbKernelHooks.h>
 #include <tsdb/entities/TsCmColor.h>
 #include <tsdb/entities/TsDbExtents.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
 
@@ -350,4 +353,28 @@ Tsrn::ErrorStatus TsFwConstructionFeat::dwgInFields(TsDbDwgFiler* filer, const T
         mColor = c;
     }
     return filer->filerStatus();
+}
+
+int TsFwConstructionFeat::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    const int st = TsFwFeature::replicateFrom(source, resolver);
+    if (const auto* construction = TsFwConstructionFeat::cast(&source); st == TsMe::eOk && construction != nullptr)
+        mColor = construction->mColor;
+    return st;
+}
+
+void TsFwConstructionFeat::highlight(TsFwPartInstance& instance) { highlightGeometry(instance, 1); }
+void TsFwConstructionFeat::unhighlight(TsFwPartInstance& instance) { highlightGeometry(instance, 0); }
+
+void TsFwConstructionFeat::highlightGeometry(TsFwPartInstance& instance, int on)
+{
+    // Only geometry shown in model space is highlighted.
+    const TsDbObjectId owner = part().id();
+    if (owner.isNull() || !DbUtil::inMSpace(owner))
+        return;
+    ENTITY_LIST all;
+    const DbRef__TsFwFeature self(objectId());
+    getFeatureEdges(self, all);
+    FwFeature::getFeatureFaces(self, all);
+    FwSelect::highlightSubEnts(all, instance, on);
 }

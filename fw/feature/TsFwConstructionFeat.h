@@ -45,7 +45,11 @@ class TsFwConstructionFeat : public TsFwFeature {
     Fw::Status isPatterned(TsFwConstructionFeatTsMeDbRefArray& patterns) const;
 
     // Box of the feature's faces and edges; 1 (not offered) without either.
-    Tsrn::ErrorStatus getGeomExtents(TsDbExtents& extents) const;
+    Tsrn::ErrorStatus getGeomExtents(TsDbExtents& extents) const override;
+
+    // Highlights the feature's edges and faces where the instance shows them.
+    void highlight(TsFwPartInstance& instance) override;
+    void unhighlight(TsFwPartInstance& instance) override;
 
     // --- node and object slots -------------------------------------------------------
     int isPurgable() const override { return 0; }
@@ -60,6 +64,9 @@ class TsFwConstructionFeat : public TsFwFeature {
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    // The replica keeps the source's colour.
+    int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
+    void highlightGeometry(TsFwPartInstance& instance, int on);
 
 private:
     std::int32_t mColor = kNoColor;

@@ -2,7 +2,12 @@
 
 #include "feature/FwPartRead.h"
 
+#include "feature/FwFeatureFaces.h"
+#include "feature/FwFeatureListUtil.h"
+
 #include "app/TsFwAppl.h"
+#include "depid/TsFwDepId.h"
+#include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "history/FwCurrentHistoryMgr.h"
@@ -345,9 +350,54 @@ void TsFwFeature::getValidTerminals(TsFwDepNodeTsMeDbRefArray* out)
         out->append(objectId());
 }
 
-void TsFwFeature::getDeleteGroup(TsFwDepNodeTsMeDbRefArray&) const
+void TsFwFeature::getDeleteGroup(TsFwDepNodeTsMeDbRefArray& group) const
 {
-    // Features that consume sketches add them; the base consumes none.
+    TsFwFeatureTsMeDbRefArray sketches;
+    getConsumedSketch(sketches);
+    // A pattern or surface cut (those classes exactly) leaves a sketch the
+    // user made in place: it is not the feature's own.
+    const char* cls = isA() != nullptr ? isA()->name() : "";
+    const bool keepsUserSketches = std::strcmp(cls, "TsFwPatternFeat") == 0 || std::strcmp(cls, "TsFwSurfCut") == 0;
+    for (int i = 0; i < sketches.length(); ++i) {
+        if (sketches[i].isNull())
+            continue;
+        if (keepsUserSketches) {
+            const auto* sketch = TsFwFeature::cast(tsmePeekNode(sketches[i].id()));
+            if (sketch != nullptr && sketch->isUserCreated())
+                continue;
+        }
+        group.append(DbRef__TsFwDepNode(sketches[i].id()));
+    }
+}
+
+Fw::Status TsFwFeature::makeDefaultPick(TsGePoint3d& point, FACE*& face)
+{
+    const DbRef__TsFwFeature self(objectId());
+    ENTITY_LIST edges, faces;
+    getFeatureEdges(self, edges);
+    FwFeature::getFeatureFaces(self, faces);
+    FwPartRead part(mPart);
+    auto logical = [&](ENTITY* e) { return part.get() != nullptr ? part->toLogical(e) : e; };
+    Fw::Status result = Fw::eGenericError;
+    if (EDGE* first = static_cast<EDGE*>(edges.first())) {
+        if (auto* edge = dynamic_cast<EDGE*>(logical(first))) {
+            if (edge->start() != nullptr) {
+                const position p = edge->start()->coords();
+                point = TsGePoint3d(p.x(), p.y(), p.z());
+            }
+            if (faces.iteration_count() == 0) {
+                FACE* a = nullptr;
+                FACE* b = nullptr;
+                edge_manifold_faces(edge, a, b);
+                faces.add(a);
+                faces.add(b);
+            }
+            result = Fw::eOk;
+        }
+    }
+    if (ENTITY* first = faces.first())
+        face = dynamic_cast<FACE*>(logical(first));
+    return result;
 }
 
 Fw::Status TsFwFeature::edit(TsFwFeatureId&) { return Fw::eOk; }
@@ -415,8 +465,13 @@ Tsrn::ErrorStatus TsFwFeature::subErase(bool erasing)
 {
     if (!erasing || isUndoing() || isTransactionAborting())
         return Tsrn::eOk;
-    // Dependency ids that name this feature's geometry forget it once the id
-    // classes offer it (not while the whole part is being erased).
+    // Dependency ids that name this feature's geometry forget it, except while
+    // the whole part goes (its ids go with it).
+    if (!mPart.isNull()) {
+        const FwPartRead part(mPart);
+        if (part.get() != nullptr && part->getCommandState(2) == 0)
+            removeFromDependencyIds();
+    }
     if (!mPart.isNull()) {
         TsMeWriteAccess access(mPart);
         if (auto* part = TsFwPart::cast(access.object()))
@@ -463,4 +518,45 @@ Tsrn::ErrorStatus TsFwFeature::dwgInFields(TsDbDwgFiler* filer, const TsFwVersio
     MeUtil::readTsMeString(filer, text);
     mName = TsMeDBString(text);
     return filer->filerStatus();
+}
+
+void TsFwFeature::removeFromDependencyIds()
+{
+    const auto* graph = TsMeDGraph::cast(tsmePeekObject(depMgrId()));
+    if (graph == nullptr)
+        return;
+    // A copy: an id may change the graph's node set while it forgets the feature.
+    TsMeDGrNodeTsMeDbRefArray nodes;
+    graph->getGraphNodes(nodes);
+    const DbRef__TsFwFeature self(objectId());
+    for (int i = 0; i < nodes.length(); ++i) {
+        const auto* peek = TsFwDepId::cast(tsmePeekNode(nodes[i].id()));
+        if (peek == nullptr || peek->isErased())
+            continue;
+        TsMeWriteAccess access(nodes[i].id());
+        if (auto* id = TsFwDepId::cast(access.object()))
+            id->removeFeature(self);
+    }
+}
+
+int TsFwFeature::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef<TsMeDGrNode>& out) const
+{
+    const int st = TsFwDepNode::replicateNode(resolver, db, out);
+    if (st != TsMe::eOk)
+        return st;
+    TsMeWriteAccess access(out.id());
+    auto* copy = TsFwFeature::cast(access.object());
+    return copy != nullptr ? copy->replicateFrom(*this, resolver) : TsMe::eFail;
+}
+
+int TsFwFeature::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    mName = source.mName;
+    mHistoryStateIndex = -1;
+    const auto* dep = dynamic_cast<DepResolverDb*>(resolver);
+    // Without a target part the replica stays in the source's part.
+    mPart = dep != nullptr && !dep->refPart().isNull() ? dep->refPart().id() : source.mPart;
+    if (dep != nullptr && dep->bCreatingNewModel() == 0)
+        installInPart();
+    return TsMe::eOk;
 }

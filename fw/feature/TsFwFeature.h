@@ -15,7 +15,10 @@
 #include <cstdint>
 #include <string>
 
+class DGrNodeResolveDb;
 class FACE;
+class TsDbEntity;
+class TsDbExtents;
 class TsFwFeature;
 class TsFwFeatureId;
 class TsFwHistoryMgr;
@@ -109,6 +112,10 @@ class TsFwFeature : public TsFwDepNode {
     Fw::Status compute(const TsFwComputeContext& context) override;
     // Hands the kernel changes of the compute to the part's history stream.
     void postCompute() override;
+    // The replica keeps the source's name, has no history state and belongs to
+    // the resolver's target part, joining its feature list unless a whole new
+    // model is being made.
+    int replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef<TsMeDGrNode>& out) const override;
 
     // --- the feature's own operations, with the behaviour of the base -----------
     virtual void getAssociatedEntities(std::vector<TsDbObjectId>& out) const;
@@ -136,6 +143,20 @@ class TsFwFeature : public TsFwDepNode {
     // The base stores nothing: 5000.
     virtual Fw::Status setEditability(int value);
     virtual bool isBrowserDisplayable() const { return isUserCreated() && !isInComposite(); }
+    virtual void collectDisplayEntities(DbRefTsMeValSet<TsDbEntity>&) {}
+    virtual Tsrn::ErrorStatus setScaleFlag() { return Tsrn::eOk; }
+    // Where to show a feature nobody picked: the start of its first edge and
+    // its first face (or the faces at that edge); 5000 without an edge.
+    virtual Fw::Status makeDefaultPick(TsGePoint3d& point, FACE*& face);
+    virtual void highlight(TsFwPartInstance&) {}
+    virtual void unhighlight(TsFwPartInstance&) {}
+    virtual int makeActive(const TsGeMatrix3d&, const TsDbObjectId&, int, int) { return 0; }
+    // The sketches the feature consumes; the base consumes none (5024).
+    virtual Fw::Status getConsumedSketch(TsFwFeatureTsMeDbRefArray&) const { return Fw::eNotImplemented; }
+    // 1: not offered.
+    virtual Tsrn::ErrorStatus getGeomExtents(TsDbExtents&) const { return static_cast<Tsrn::ErrorStatus>(1); }
+    virtual bool canSupportMultipleLoops(TsMeDBString&) const { return true; }
+    virtual void getHardPointersForWblockClone(std::vector<TsDbObjectId>&) const {}
     virtual bool isColorable() const { return false; }
     virtual int getFeatureColor() const { return -1; }
     virtual void setFeatureColor(int) {}
@@ -152,6 +173,10 @@ protected:
     void setHistoryStateIndex(std::int32_t index);
     void installInPart();
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    // Completes a replica (this) of the source; a non-zero status fails the replication.
+    virtual int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver);
+    // Every dependency id of the graph forgets this feature.
+    void removeFromDependencyIds();
 
 private:
     std::int32_t mHistoryStateIndex = -1;

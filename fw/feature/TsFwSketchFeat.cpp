@@ -3,6 +3,8 @@
 #include "app/msgfile/MessageFile.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <vmekcom/FwCustomFilters.h>
+#include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeStatus.h>
 
 FW_DEFINE_RUNTIME(TsFwSketchFeat, TsFwFeature)
@@ -33,6 +35,8 @@ int TsFwSketchFeat::wasConsumed() const
 
 const char* TsFwSketchFeat::uiName() const { return messageOrDefault("Sketch", 27, 1); }
 
+unsigned long TsFwSketchFeat::customFilter() const { return FW_SKETCHS; }
+
 TsMeObject* TsFwSketchFeat::addToDatabase(TsMeDatabaseContext* ctx)
 {
     TsMeObject* added = TsFwFeature::addToDatabase(ctx);
@@ -61,4 +65,17 @@ Tsrn::ErrorStatus TsFwSketchFeat::dwgInFields(TsDbDwgFiler* filer)
     if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler)
         filer->readObjectId(&mPlane);
     return filer->filerStatus();
+}
+
+int TsFwSketchFeat::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    const int st = TsFwFeature::replicateFrom(source, resolver);
+    const auto* sketch = TsFwSketchFeat::cast(&source);
+    if (st != TsMe::eOk || sketch == nullptr)
+        return st;
+    // The replica lies on the replica of the source's plane; a copy without one fails.
+    mPlane = resolver != nullptr && !sketch->mPlane.isNull()
+                 ? resolver->refNewNode(DbRef<TsMeDGrNode>(sketch->mPlane), 1).id()
+                 : TsDbObjectId();
+    return mPlane.isNull() ? TsMe::eFail : TsMe::eOk;
 }

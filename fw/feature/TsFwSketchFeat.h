@@ -24,6 +24,7 @@ class TsFwSketchFeat : public TsFwFeature {
     virtual bool notifyDrawingManagerOnChange() const { return false; }
 
     const char* uiName() const override;
+    unsigned long customFilter() const override;
     int isUserCreated() const override { return 0; }
     int isEditable() const override { return TsFwFeature::isEditable() && isConsumed() ? 1 : 0; }
     int isPurgable() const override { return isConsumed() ? TsFwFeature::isPurgable() : 0; }
@@ -32,6 +33,9 @@ class TsFwSketchFeat : public TsFwFeature {
     TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
 
 private:
     std::int32_t mTransientFlags = 0; // not filed

@@ -172,6 +172,11 @@ class TsFwPart : public TsDbBody {
     void setBaseBody(BODY* body);
     // Makes the host drop what it derived from the body.
     void resetBody(bool rebuildMirror);
+    // The entity of the displayed (logical) body standing for an entity of the
+    // model body; the entity itself when it has no other counterpart. The list
+    // form answers 5000 and keeps the list when an element maps to nothing.
+    ENTITY* toLogical(ENTITY* entity) const;
+    Fw::Status toLogical(ENTITY_LIST& entities) const;
 
     // --- history -------------------------------------------------------------
     void initHistoryStream();
@@ -219,6 +224,32 @@ class TsFwPart : public TsDbBody {
     // The stream is gone: the part has no history and no body until recomputed.
     void notifyHistoryLost(TsFwHistoryStream* stream);
 
+    // --- roll-back (TsFwPartRollback.cpp) --------------------------------------
+    // Brings the part to the state just before the feature. With history the
+    // stream goes back there, dropping what followed; without, the part gets a
+    // stream, the affected nodes before the feature are computed (and appended
+    // to `computed`) and the rest are queued for the next update. With
+    // `suppress` 1 the display of the rolled-back features is suppressed. 0,
+    // 5000 when the affected nodes cannot be found, else the first failing
+    // compute status as it came (5014 when cancelled).
+    Fw::Status rollback(const DbRef__TsFwFeature& feature, TsMeDGrNodeTsMeDbRefArray& computed, int suppress);
+    Fw::Status rollback(const DbRef__TsFwFeature& feature, int suppress);
+    // The same keeping the states after the feature as a redo branch; a part
+    // without history is first computed in full so that they exist.
+    Fw::Status rollbackWithoutPrune(const DbRef__TsFwFeature& feature);
+    // The history state that stands for the feature (for a feature that leaves
+    // the body alone, the one of the construction feature before it).
+    TsFwHistoryState* getHistoryState(const DbRef__TsFwFeature& feature) const;
+    // The state of the nearest construction feature before it that is not
+    // excluded; null for the first one (the stream's start).
+    TsFwHistoryState* getPreviousHistoryState(const DbRef__TsFwFeature& feature) const;
+    // Index of the first feature that builds body material; -1 when none.
+    int firstVolumeFeatureIndex() const;
+    // The features without predecessors (edge nodes left out), in feature order.
+    void getAllRootNodes(TsMeDGrNodeTsMeDbRefArray& out) const;
+    // Shows again the features whose display a roll-back suppressed; 0.
+    Fw::Status restoreSuppressedVisibility();
+
 private:
     friend class TsFwFeature;
     friend struct FwPartFilingScope;
@@ -236,6 +267,15 @@ private:
         assertReadEnabled();
         return *this;
     }
+
+    // Roll-back helpers: the stream to the state before the feature inside a
+    // kernel block; a fresh stream and the nodes its roots affect; the display
+    // suppression from the feature's index within the roll-back marker's range.
+    void moveStreamBefore(const DbRef__TsFwFeature& feature, int prune);
+    Fw::Status collectAffectedNodes(TsMeDGrNodeTsMeDbRefArray& affected);
+    void suppressDisplayFrom(int first);
+    // After a rebuild made a stream: the body carries it on (keep), or it goes.
+    void keepFreshStream(bool keep);
 
     // Part record of the file and undo filers.
     Tsrn::ErrorStatus writeRecord(TsDbDwgFiler* filer) const;

@@ -2,6 +2,7 @@
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
+#include <tsme/TsMeDGrNode.h>
 
 Tsrn::ErrorStatus DbUtil::findNamedObject(TsDbDatabase* db, const char* key, TsDbObjectId& id)
 {
@@ -29,6 +30,16 @@ Tsrn::ErrorStatus DbUtil::validateAppId(TsDbDatabase* db, const char* appName)
 }
 
 TsDbObjectId DbUtil::getMSpace(TsDbDatabase* db) { return db ? db->modelSpaceId() : TsDbObjectId(); }
+
+bool DbUtil::inMSpace(const TsDbObjectId& id)
+{
+    // Looked at in place: the object may be open already.
+    const TsDbObject* obj = id.isNull() ? nullptr : tsmePeekObject(id);
+    if (obj == nullptr)
+        return false;
+    const TsDbObjectId owner = obj->ownerId();
+    return !owner.isNull() && owner == getMSpace(id.database());
+}
 
 TsDbObjectId DbUtil::findLayerTableRecord(TsDbDatabase* db, const char* name)
 {

@@ -14,6 +14,8 @@ public:
     static Tsrn::ErrorStatus validateAppId(TsDbDatabase* db, const char* appName);
     // The database's model-space block record.
     static TsDbObjectId getMSpace(TsDbDatabase* db);
+    // True when the object's owner is its database's model-space block record.
+    static bool inMSpace(const TsDbObjectId& id);
     // The layer or linetype record of that name in the database, or a null id.
     static TsDbObjectId findLayerTableRecord(TsDbDatabase* db, const char* name);
     static TsDbObjectId findLinetypeTableRecord(TsDbDatabase* db, const char* name);

@@ -6,6 +6,7 @@
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 
+#include <algorithm>
 #include <cstdio>
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbEntity, TsDbObject);
@@ -264,16 +265,29 @@ TsGiRecordingDraw* TsDbEntity::displayRecorder()
     return gDisplayRecorder;
 }
 
-Tsrn::ErrorStatus TsDbEntity::highlight(const TsDbFullSubentPath&, bool) const
+Tsrn::ErrorStatus TsDbEntity::highlight(const TsDbFullSubentPath& path, bool) const
 {
-    mHighlighted = true;
+    if (path.subentId().type() == TsDb::kNullSubentType)
+        mHighlighted = true;
+    else if (!isHighlighted(path))
+        mHighlightedSubents.push_back(path);
     return Tsrn::eOk;
 }
 
-Tsrn::ErrorStatus TsDbEntity::unhighlight(const TsDbFullSubentPath&, bool) const
+Tsrn::ErrorStatus TsDbEntity::unhighlight(const TsDbFullSubentPath& path, bool) const
 {
-    mHighlighted = false;
+    if (path.subentId().type() == TsDb::kNullSubentType)
+        mHighlighted = false;
+    else
+        std::erase(mHighlightedSubents, path);
     return Tsrn::eOk;
+}
+
+bool TsDbEntity::isHighlighted(const TsDbFullSubentPath& path) const
+{
+    if (path.subentId().type() == TsDb::kNullSubentType)
+        return mHighlighted;
+    return std::find(mHighlightedSubents.begin(), mHighlightedSubents.end(), path) != mHighlightedSubents.end();
 }
 
 Tsrn::ErrorStatus TsDbEntity::getGripPoints(std::vector<TsGePoint3d>&, std::vector<int>&, std::vector<int>&) const

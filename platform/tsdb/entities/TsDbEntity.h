@@ -92,6 +92,8 @@ class TsDbEntity : public TsDbObject {
     virtual Tsrn::ErrorStatus unhighlight(const TsDbFullSubentPath& path = TsDbFullSubentPath(),
                                           bool highlightAll = false) const;
     bool isHighlighted() const { return mHighlighted; }
+    // Whether that sub-entity path is highlighted (a path without a sub-entity: the entity).
+    bool isHighlighted(const TsDbFullSubentPath& path) const;
 
     // Grips: the point form. The grip-data form answers eNotImplemented.
     virtual Tsrn::ErrorStatus getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
@@ -155,4 +157,5 @@ private:
     int mLineWeight = TsDb::kLnWtByLayer;
     TsDb::Visibility mVisibility = TsDb::kVisible;
     mutable bool mHighlighted = false;
+    mutable std::vector<TsDbFullSubentPath> mHighlightedSubents;
 };

@@ -30,6 +30,9 @@ class FwTestCutFeature : public TsFwFeature {
     TSRX_DECLARE_MEMBERS(FwTestCutFeature);
 
 public:
+    FwTestCutFeature() = default;
+    // A cut that belongs to the part (not in its feature list).
+    explicit FwTestCutFeature(const DbRef__TsFwPart& owner) : TsFwFeature(owner, 1, false) {}
     double x = 5, y = 5, r = 1;
     bool slot = false;
     DbRef__TsFwPart part() const override { return DbRef__TsFwPart(); }

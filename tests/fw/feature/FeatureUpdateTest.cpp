@@ -1,7 +1,7 @@
 // A part with a block feature and a cut feature computed by the update on the
 // part's real body: face tags, owner tags, history states, roll back and
 // forward, edit, suppression, save and reopen.
-#include "PartTestSupport.h"
+#include "SolidPartSupport.h"
 
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/ATTRIB_STAG.h"
@@ -20,96 +20,6 @@
 #include <cmath>
 #include <set>
 #include <string>
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kPlate = 40.0 * 40.0 * 10.0;
-
-double volumeOf(BODY* b)
-{
-    mass_props p;
-    return b && api_body_mass_pr(b, p).ok() ? p.volume : -1;
-}
-
-struct SolidPart : PartFixture {
-    TsDbObjectId block, hole;
-
-    explicit SolidPart(int persistent = 1)
-    {
-        {
-            DbRef<TsFwPart> p(part, TsDb::kForWrite);
-            p->initHistoryStream();
-            p->setBaseBody(p->getBody()); // the stream starts on the plate
-            p->historyStream()->makePersistent(persistent);
-        }
-        block = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), false, 5, 5, 20), "Block1");
-        hole = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), true, 5, 5, 8), "Hole1");
-        connectThrough<TsFwDepEdgeFeatureOrdering>(hole, block);
-        // What setting up the part did to its body is the state the features start from.
-        FwHistory::currentHistoryMgr().distributeCurrentDelta(1, part);
-        base = stream()->currentState();
-        reactor.heard.clear();
-    }
-    TsFwHistoryState* base = nullptr;
-    BODY* body() const
-    {
-        DbRef<TsFwPart> p(part, TsDb::kForRead);
-        return p->getBody();
-    }
-    TsFwHistoryStream* stream() const
-    {
-        DbRef<TsFwPart> p(part, TsDb::kForRead);
-        return p->historyStream();
-    }
-    Fw::Status update()
-    {
-        Fw::Status st = Fw::eGenericError;
-        TsFwUpdateFailureInfo* info = nullptr;
-        withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, &info); });
-        delete info;
-        return st;
-    }
-    // Rolls the part's history back to the state of the feature before this one
-    // (the set-up state for the first), pruning what followed, so that the next
-    // update recomputes from there.
-    void rollBackBefore(const TsDbObjectId& feature)
-    {
-        TsFwHistoryState* s = feature == block ? base : peek(block)->historyState();
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(stream()->changeState(s, 1), 1);
-    }
-    // Every face tag as "feature name/surface id", and the owner of every edge curve.
-    std::multiset<std::string> tags() const
-    {
-        std::multiset<std::string> out;
-        ENTITY_LIST faces, edges;
-        api_get_faces(body(), faces);
-        for (ENTITY* f = faces.first(); f; f = faces.next())
-            for (ATTRIB* a = find_attrib(static_cast<FACE*>(f)->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE); a;
-                 a = find_next_attrib(a, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE)) {
-                const TsFwFeatureId& id = static_cast<ATTRIB_STAG*>(a)->featureId();
-                const auto* leaf = TsFwFeature::cast(tsmePeekObject(id.leafFeature().id()));
-                out.insert(std::string(leaf ? leaf->name() : "?") + "/" + std::to_string(id.surfaceId()));
-            }
-        api_get_edges(body(), edges);
-        for (ENTITY* e = edges.first(); e; e = edges.next())
-            if (const ATTRIB_OWNTAG* t = findOwnerTag(static_cast<EDGE*>(e)->geometry())) {
-                const auto* f = TsFwFeature::cast(tsmePeekObject(t->feature().id()));
-                out.insert(std::string("edge of ") + (f ? f->name() : "?"));
-            }
-        return out;
-    }
-    static double cut(double size) { return kPi * size * size / 4 * 20; }
-};
-
-std::size_t count(const std::multiset<std::string>& tags, const std::string& prefix)
-{
-    std::size_t n = 0;
-    for (const std::string& t : tags)
-        n += t.rfind(prefix, 0) == 0;
-    return n;
-}
 
 TEST(FeatureUpdate, FeaturesComputeOnThePartBodyAndTagWhatTheyMake)
 {
@@ -262,5 +172,3 @@ TEST(FeatureUpdate, ASavedPartReopensWithItsFeaturesAndFaceTags)
             faceTags.insert(t);
     EXPECT_EQ(back, faceTags);
 }
-
-} // namespace

@@ -8,6 +8,7 @@
 #include <gkr/api.h>
 #include <gkr/transf.h>
 #include <tsdb/TsRxClass.h>
+#include <tsme/TsMeWriteAccess.h>
 
 TSRX_DXF_DEFINE_MEMBERS(FwTestNamedFeature, TsFwFeature, 25, 0, 0, "FWTESTNAMEDFEATURE", "FwFeaturePartTests");
 
@@ -74,8 +75,11 @@ Fw::Status FwTestSolidFeature::compute(const TsFwComputeContext& ctx)
     Fw::Status st = mCut ? computeAndCheckPart(ctx) : TsFwFeature::compute(ctx);
     if (st != Fw::eOk)
         return st;
-    DbRef<TsFwPart> part(partId(), TsDb::kForWrite);
-    BODY* body = part.isOpen() ? part->bodyToModify() : nullptr;
+    // The part may be open already: a roll-back computes the features before
+    // the one it goes back to while it holds its part.
+    TsMeWriteAccess access(partId());
+    auto* part = TsFwPart::cast(access.object());
+    BODY* body = part != nullptr ? part->bodyToModify() : nullptr;
     if (body == nullptr)
         return Fw::ePredecessorsFailed;
     ENTITY_LIST before;

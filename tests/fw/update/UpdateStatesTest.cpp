@@ -6,7 +6,7 @@
 #include "depmgr/TsFwDepMgrStateUnsuppressOnly.h"
 #include "depmgr/TsFwDepMgrStateUpdateFailure.h"
 #include "depmgr/TsFwDepMgrStateUpdateOnly.h"
-#include "depmgr/src/FwUpdatePartStopGap.h"
+#include "part/TsFwPart.h"
 
 #include <kd/TsKdViewEntityReactor.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -41,14 +41,10 @@ struct StatesFixture : UpdateFixture {
     }
 };
 
-// Roll-backs the parts were asked for, as (part, feature); the parts in
-// `refusing` fail theirs.
-std::vector<std::pair<TsDbObjectId, TsDbObjectId>> rolled;
-std::vector<TsDbObjectId> refusing;
-Fw::Status recordRollback(const TsDbObjectId& part, const TsDbObjectId& feature)
+bool hasHistory(const TsDbObjectId& part)
 {
-    rolled.emplace_back(part, feature);
-    return std::find(refusing.begin(), refusing.end(), part) != refusing.end() ? Fw::eGenericError : Fw::eOk;
+    DbRef<TsFwPart> p(part, TsDb::kForRead);
+    return p.isOpen() && p->hasHistory();
 }
 
 } // namespace
@@ -109,19 +105,24 @@ TEST(UpdateStates, UnsuppressOnlyRollsBackOnePartWhereUpdateOnlyRollsBackEach)
             m->addChangedNode(DbRef__TsFwDepNode(f1));
             m->addChangedNode(DbRef__TsFwDepNode(f2));
         });
-        rolled.clear();
-        refusing.clear();
-        if (k.firstRefuses)
-            refusing.push_back(f.part);
-        FwUpdatePartStopGap::rollback = &recordRollback;
-        EXPECT_EQ(f.update(), Fw::eOk);
-        FwUpdatePartStopGap::rollback = nullptr;
-
-        ASSERT_EQ(static_cast<int>(rolled.size()), k.rolledBack);
-        EXPECT_EQ(rolled[0], std::make_pair(f.part, f1));
-        if (k.rolledBack == 2) {
-            EXPECT_EQ(rolled[1], std::make_pair(p2, f2));
+        // The update's protocol up to the roll-back. A part without history
+        // that rolls back gets a stream; one held open cannot roll back.
+        {
+            DbRef<TsFwPart> held(k.firstRefuses ? f.part : TsDbObjectId());
+            if (k.firstRefuses)
+                ASSERT_EQ(held.open(TsDb::kForRead), Tsrn::eOk);
+            f.withMgr([&](TsFwDepMgr* m) {
+                TsFwDepMgrState* s = m->currentState();
+                ASSERT_EQ(s->determineAffectedNodes(), Fw::eOk);
+                TsFwPartTsMeDbRefSet parts;
+                s->determineAffectedParts(parts);
+                ASSERT_EQ(parts.length(), 2);
+                EXPECT_EQ(s->rollbackAffectedParts(parts), Fw::eOk);
+            });
         }
+        EXPECT_EQ(hasHistory(f.part), !k.firstRefuses);
+        EXPECT_EQ(hasHistory(p2), k.rolledBack == 2);
+        EXPECT_EQ(f.update(), Fw::eOk);
         EXPECT_EQ(joined(UpdateFixture::order), "fg");
         EXPECT_EQ(f.state(), FwModelState::Stable);
     }

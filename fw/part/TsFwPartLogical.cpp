@@ -1,0 +1,32 @@
+// Mapping between the model body features work on and the body the host shows.
+#include "part/TsFwPart.h"
+
+#include <gkr/entity_list.h>
+
+#include <vector>
+
+ENTITY* TsFwPart::toLogical(ENTITY* entity) const
+{
+    // The displayed body is the model body itself unless the part is
+    // mirrored; a mirrored part keeps a reflected copy for display only, and
+    // an entity without a counterpart there stands for itself.
+    return entity;
+}
+
+Fw::Status TsFwPart::toLogical(ENTITY_LIST& entities) const
+{
+    std::vector<ENTITY*> mapped;
+    for (int i = 0; i < entities.count(); ++i) {
+        ENTITY* e = entities[i];
+        if (e == nullptr)
+            continue;
+        ENTITY* m = toLogical(e);
+        if (m == nullptr)
+            return Fw::eGenericError;
+        mapped.push_back(m);
+    }
+    entities.clear();
+    for (ENTITY* m : mapped)
+        entities.add(m);
+    return Fw::eOk;
+}

@@ -27,13 +27,13 @@ std::size_t count(const std::string& text, const std::string& piece)
     return n;
 }
 
-constexpr double kPlate = 40.0 * 40.0 * 10.0;
+constexpr double kPlate = 40.0 * 40.0 * 10.0 + 10.0 * 10.0 * 10.0; // with the first block
 constexpr std::uint32_t kSuppressed = TsFwDepNode::kSuppressed;
 
-// A plate part with a block on it and a hole through both, placed on the block.
+// A plate part with a small first block, a block beside it and a hole through the
+// plate and the second block, placed on that block.
 struct SuppressFixture : PartFixture {
-    TsDbObjectId block, hole;
-    TsFwHistoryState* base = nullptr;
+    TsDbObjectId first, block, hole;
 
     SuppressFixture()
     {
@@ -43,11 +43,11 @@ struct SuppressFixture : PartFixture {
             p->setBaseBody(p->getBody());
             p->historyStream()->makePersistent(0);
         }
+        first = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), false, -14, -14, 10), "Block0");
         block = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), false, 5, 5, 20), "Block1");
         hole = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), true, 5, 5, 8), "Hole1");
         EXPECT_EQ(connect(hole, block), Fw::eOk); // the hole is placed on the block
         FwHistory::currentHistoryMgr().distributeCurrentDelta(1, part);
-        base = stream()->currentState();
         Fw::Status st = Fw::eGenericError;
         withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
         EXPECT_EQ(st, Fw::eOk);
@@ -65,9 +65,13 @@ struct SuppressFixture : PartFixture {
         mass_props m;
         return api_body_mass_pr(p->getBody(), m).ok() ? m.volume : -1;
     }
-    // The part's body as it was before its features, so that the next update
-    // computes them again from there.
-    void rollBack() { ASSERT_EQ(stream()->changeState(base, 1), 1); }
+    // The part's body as the first block left it, so that the next update computes
+    // the features after it again from there.
+    void rollBack()
+    {
+        DbRef<TsFwFeature> f(first, TsDb::kForRead);
+        ASSERT_EQ(stream()->changeState(f->historyState(), 1), 1);
+    }
     TsFwPartTsMeDbRefSet parts(std::initializer_list<TsDbObjectId> ids) const
     {
         TsFwPartTsMeDbRefSet out;
@@ -95,10 +99,9 @@ TEST(SuppressCommands, SuppressedFeaturesLeaveTheUpdateAndComeBackWithTheirDepen
     EXPECT_EQ(f.flags(f.block) & TsFwDepNode::kAllExclusion, kSuppressed); // named: no kind
     EXPECT_EQ(f.flags(f.hole) & TsFwDepNode::kAllExclusion, kSuppressed | TsFwDepNode::kComputeExcluded);
     EXPECT_NEAR(f.volume(), kPlate, 1e-3);
-    EXPECT_EQ(f.reactor.heard, (std::vector<std::string>{"suppressed:0", "suppressed:1"}));
+    EXPECT_EQ(f.reactor.heard, (std::vector<std::string>{"suppressed:1", "suppressed:2"}));
 
     // The dependant comes back with the named feature.
-    f.rollBack();
     ASSERT_EQ(onUnsuppressFeat(named, 1, 1), Fw::eOk);
     EXPECT_EQ(f.flags(f.block) & TsFwDepNode::kAllExclusion, 0u);
     EXPECT_EQ(f.flags(f.hole) & TsFwDepNode::kAllExclusion, 0u);
@@ -173,7 +176,6 @@ TEST(SuppressCommands, AFeatureThatFailsToComputeIsSuppressedAgainAndNamed)
         x->setSize(-1); // the kernel refuses a block of negative size
         x->setFeatureEdited(true);
     });
-    f.rollBack();
     TsRnOutput::instance().clear();
     EXPECT_EQ(onUnsuppressFeat(named, 1, 1), Fw::eOk);
     // The update failed on the block; the step after it suppressed the block and the

@@ -1,6 +1,7 @@
 #include "TsFwFaceId.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "depid/TsFwEdgeId.h"
 #include "feature/FwPartRead.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
@@ -12,9 +13,35 @@
 
 FW_DEFINE_DATABASE(TsFwFaceId, TsFwDepId, "FACEID");
 
-TsFwFaceId::TsFwFaceId(const DbRef__TsFwBodyId& bodyId, FACE* face) : TsFwDepId(bodyId), mResolver(face) {}
+TsFwFaceId::TsFwFaceId(const DbRef__TsFwBodyId& bodyId, FACE* face) : TsFwDepId(bodyId), mResolver(face)
+{
+    // A face its record cannot tell from others keeps the name of one of its
+    // own edges: the first that no other candidate has.
+    ENTITY_LIST candidates;
+    if (face == nullptr || getTarget(candidates) != Fw::eOk || candidates.iteration_count() < 2)
+        return;
+    ENTITY_LIST own;
+    api_get_edges(face, own);
+    for (ENTITY* e = own.first(); e; e = own.next()) {
+        bool shared = false;
+        for (int i = 0; i < candidates.count() && !shared; ++i) {
+            ENTITY_LIST other;
+            shared = candidates[i] != nullptr && candidates[i] != face && api_get_edges(candidates[i], other).ok()
+                     && other.lookup(e) >= 0;
+        }
+        if (!shared) {
+            // Deleted by the share only while no database holds it.
+            mPendingEdgeId.reset(new TsFwEdgeId(bodyId, static_cast<EDGE*>(e)), [](TsFwEdgeId* id) {
+                if (id->objectId().isNull())
+                    delete id;
+            });
+            return;
+        }
+    }
+}
 
-TsFwFaceId::TsFwFaceId(const TsFwFaceId& other) : TsFwDepId(other), mResolver(other.mResolver), mEdgeId(other.mEdgeId)
+TsFwFaceId::TsFwFaceId(const TsFwFaceId& other)
+    : TsFwDepId(other), mResolver(other.mResolver), mEdgeId(other.mEdgeId), mPendingEdgeId(other.mPendingEdgeId)
 {
 }
 
@@ -24,6 +51,7 @@ TsFwFaceId& TsFwFaceId::operator=(const TsFwFaceId& other)
         TsFwDepId::operator=(other);
         mResolver = other.mResolver;
         mEdgeId = other.mEdgeId;
+        mPendingEdgeId = other.mPendingEdgeId;
     }
     return *this;
 }
@@ -76,10 +104,27 @@ Fw::Status TsFwFaceId::modelTarget(FACE*& face) const
     // Several candidates: the first is given back, and the answer says so.
     if (mEdgeId.isNull())
         return st == Fw::eOk ? FwDepId::eSeveralCandidates : st;
+    // The edge id names one of the face's own edges: the face is the only
+    // candidate that has it.
     face = nullptr;
-    // Telling the candidates apart needs the edge id's own re-find, which
-    // this build does not offer: no face rather than a guess.
-    return FwDepId::eNotFound;
+    const TsFwEdgeId* edgeId = mPendingEdgeId ? mPendingEdgeId.get() : TsFwEdgeId::cast(tsmePeekObject(mEdgeId.id()));
+    if (edgeId == nullptr)
+        return FwDepId::eNotFound;
+    EDGE* edge = nullptr;
+    const Fw::Status es = edgeId->getTarget(edge, 0);
+    if (es != Fw::eOk)
+        return es;
+    for (int i = 0; i < candidates.count(); ++i) {
+        ENTITY_LIST edges;
+        if (candidates[i] == nullptr || !api_get_edges(candidates[i], edges).ok() || edges.lookup(edge) < 0)
+            continue;
+        if (face != nullptr) {
+            face = nullptr;
+            return FwDepId::eNotFound;
+        }
+        face = static_cast<FACE*>(candidates[i]);
+    }
+    return face != nullptr ? Fw::eOk : FwDepId::eNotFound;
 }
 
 Fw::Status TsFwFaceId::compute(const TsFwComputeContext& ctx)
@@ -134,6 +179,61 @@ void TsFwFaceId::getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepI
 void TsFwFaceId::getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const
 {
     mResolver.getDependencyGraphConnections(features, pairs);
+}
+
+// ---- Adding to the database: the edge id goes in with the face id and
+// becomes its input.
+
+void TsFwFaceId::adoptEdgeId()
+{
+    TsFwEdgeId* edge = mPendingEdgeId.get();
+    if (edge == nullptr || edge->objectId().isNull())
+        return;
+    mEdgeId = DbRef__TsFwDepId(edge->objectId());
+    // The database owns it now; the share no longer deletes it.
+    mPendingEdgeId.reset();
+    edge->close();
+    setFlagBitOn(kHasEdgeId);
+    connectDepNode(DbRef__TsFwDepNode(mEdgeId.id()), true);
+}
+
+TsMeObject* TsFwFaceId::addToDatabase(TsMeDatabaseContext* ctx)
+{
+    TsMeObject* added = TsFwDepId::addToDatabase(ctx);
+    if (added != nullptr && mPendingEdgeId) {
+        mPendingEdgeId->addToDatabase(ctx);
+        adoptEdgeId();
+    }
+    return added;
+}
+
+TsMeObject* TsFwFaceId::addToDatabase(int connect, TsDbDatabase* db, int flag, const TsFwFeatureTsMeDbRefSet* excluded)
+{
+    TsMeObject* added = TsFwDepId::addToDatabase(connect, db, flag, excluded);
+    if (added != nullptr && mPendingEdgeId) {
+        mPendingEdgeId->addToDatabase(connect, db, flag, excluded);
+        adoptEdgeId();
+    }
+    return added;
+}
+
+TsMeObject* TsFwFaceId::addToDatabaseStart(int connect, TsDbDatabase* db, int flag,
+                                           const TsFwFeatureTsMeDbRefSet* excluded)
+{
+    TsMeObject* added = TsFwDepId::addToDatabaseStart(connect, db, flag, excluded);
+    if (added != nullptr && mPendingEdgeId)
+        mPendingEdgeId->addToDatabaseStart(connect, db, flag, excluded);
+    return added;
+}
+
+TsMeObject* TsFwFaceId::addToDatabaseComplete(int connect, TsDbDatabase* db, int flag)
+{
+    TsMeObject* added = TsFwDepId::addToDatabaseComplete(connect, db, flag);
+    if (added != nullptr && mPendingEdgeId) {
+        mPendingEdgeId->addToDatabaseComplete(connect, db, flag);
+        adoptEdgeId();
+    }
+    return added;
 }
 
 TsMeDBString TsFwFaceId::userName() const { return TsMeDBString(messageOrDefault("Face", 94, 1)); }

@@ -6,6 +6,10 @@
 #include "depid/TsFwDepId.h"
 #include "depid/TsFwFaceIdResolver.h"
 
+#include <memory>
+
+class TsFwEdgeId;
+
 class TsFwFaceId : public TsFwDepId {
     FW_DECLARE_DATABASE_MEMBERS(TsFwFaceId);
 
@@ -28,6 +32,16 @@ class TsFwFaceId : public TsFwDepId {
     // With logical set, the face of the part's displayed body.
     Fw::Status getTarget(FACE*& face, int logical) const;
     Fw::Status getTarget(ENTITY_LIST& faces) const;
+
+    // The edge id, when there is one, joins the database with the face id and
+    // becomes its input.
+    TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
+    TsMeObject* addToDatabase(int connect, TsDbDatabase* db, int flag, const TsFwFeatureTsMeDbRefSet* excluded) override;
+    TsMeObject* addToDatabaseStart(int connect, TsDbDatabase* db, int flag,
+                                   const TsFwFeatureTsMeDbRefSet* excluded) override;
+    TsMeObject* addToDatabaseComplete(int connect, TsDbDatabase* db, int flag) override;
+    // The edge id not yet in the database (null when there is none or it is in).
+    const TsFwEdgeId* pendingEdgeId() const { return mPendingEdgeId.get(); }
 
     using TsFwDepId::dwgInFields;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
@@ -56,6 +70,10 @@ private:
     // The face in the model body.
     Fw::Status modelTarget(FACE*& face) const;
 
+    void adoptEdgeId();
+
     TsFwFaceIdResolver mResolver;
     DbRef__TsFwDepId mEdgeId;
+    // Owned until it joins the database; copies of the id share it.
+    std::shared_ptr<TsFwEdgeId> mPendingEdgeId;
 };

@@ -152,6 +152,19 @@ class TsFwDepMgr : public TsMeDGraph {
     void setChangedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes);
     // Orders the nodes ready at the same time while states sort affected nodes.
     static TsMeDGrSelectFcn updateModelTieBreakerFcn;
+    // While tool bodies are edited: the parts in the order they compute, and
+    // the tie-breaker that takes the node of the earliest of them first (a
+    // node without a part before any).
+    static const TsFwPartTsMeDbRefSet* prsStaticPrioritizedParts;
+    static std::size_t updateModelToolBodyEditedTieBreaker(std::span<const TsDbObjectId> candidates);
+
+    // Tool bodies of combines opened for editing (see TsFwDepMgrToolBodies.cpp).
+    Fw::Status addParametricBoolean(const DbRef<TsFwFeature>& boolean, const TsFwFeatureId& featureId,
+                                    const TsFwPartInstance& instance);
+    Fw::Status removeParametricBoolean(const DbRef<TsFwFeature>& boolean);
+    Fw::Status setTargetActivePart(long index);
+    long nbrEditedToolBodies() const;
+    DbRef__TsFwPart lastStackedToolBody() const;
 
     // While an upgrade compute runs: the ids matched in limited mode and, for each,
     // the first tag that matched. The update engine makes and deletes both arrays;

@@ -25,6 +25,8 @@ public:
     }
     int isDecorator(ModelState& kind) const override;
     int isDecorator() const override { return 1; }
+    // Decorators edit no tool body of their own and name no target part.
+    DbRef__TsFwPart targetActivePart() const override { return {}; }
 
     ModelState modelState() const override;
     bool notifying() const override;

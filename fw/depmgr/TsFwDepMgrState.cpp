@@ -5,6 +5,9 @@
 #include "TsFwDepMgrStateUpdateFailure.h"
 #include "src/FwStateAcceptance.h"
 #include "src/FwPartAccess.h"
+#include "src/FwDrawing.h"
+
+#include "app/TsFwAppl.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeStatus.h>
@@ -251,6 +254,22 @@ int TsFwDepMgrState::removeToolBodyEditedDecorator() const { return 0; }
 Fw::Status TsFwDepMgrState::removeToolBodyEdited() { return Fw::eNotAllowedInState; }
 Fw::Status TsFwDepMgrState::setTargetActivePart(long) { return Fw::eNotAllowedInState; }
 long TsFwDepMgrState::nbrEditedToolBodies() const { return 0; }
+void TsFwDepMgrState::prioritizedParts(TsFwPartTsMeDbRefSet&) const {}
+DbRef__TsFwPart TsFwDepMgrState::targetActivePart() const
+{
+    const TsFwAppl* appl = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(FwDrawing::current()).id()));
+    return appl != nullptr ? appl->activePart() : DbRef__TsFwPart();
+}
+DbRef__TsFwPart TsFwDepMgrState::lastStackedToolBody() const { return {}; }
+Fw::Status TsFwDepMgrState::addParametricBoolean(const DbRef<TsFwFeature>&, const TsFwFeatureId&,
+                                                 const TsFwPartInstance&)
+{
+    return Fw::eNotAllowedInState;
+}
+Fw::Status TsFwDepMgrState::removeParametricBoolean(const DbRef<TsFwFeature>& boolean)
+{
+    return cleanDepNode(DbRef__TsFwDepNode(boolean.id()));
+}
 int TsFwDepMgrState::allowInvisibleActivePart() const { return 0; }
 Fw::Status TsFwDepMgrState::removePartInstInvalid() { return Fw::eNotAllowedInState; }
 Fw::Status TsFwDepMgrState::removeAssmNotInModelMode() { return Fw::eNotAllowedInState; }
@@ -262,6 +281,7 @@ int TsFwDepMgrState::permanentUpdate() const { return 1; }
 Fw::Status TsFwDepMgrState::setup()
 {
     TsFwDepMgr::updateModelTieBreakerFcn = &TsMeDGraph::rFIFOSelectNode;
+    TsFwDepMgr::prsStaticPrioritizedParts = nullptr;
     return Fw::eOk;
 }
 Fw::Status TsFwDepMgrState::cleanup() { return Fw::eOk; }

@@ -14,7 +14,10 @@
 
 class BODY;
 class TsFwDepMgr;
+class TsFwFeature;
+class TsFwFeatureId;
 class TsFwPart;
+class TsFwPartInstance;
 // Parts whose bodies an update changes, in the order they were found.
 using TsFwPartTsMeDbRefSet = DbRefTsMeValArray<TsFwPart>;
 class TsFwFeature;
@@ -126,6 +129,15 @@ public:
     virtual Fw::Status removeToolBodyEdited();
     virtual Fw::Status setTargetActivePart(long index);
     virtual long nbrEditedToolBodies() const;
+    // Tool bodies opened for editing in place (the tool-body-edited decorator).
+    virtual void prioritizedParts(TsFwPartTsMeDbRefSet& parts) const;
+    // The part an update computes up to: the active part of the current document.
+    virtual DbRef__TsFwPart targetActivePart() const;
+    virtual DbRef__TsFwPart lastStackedToolBody() const;
+    virtual Fw::Status addParametricBoolean(const DbRef<TsFwFeature>& boolean, const TsFwFeatureId& featureId,
+                                            const TsFwPartInstance& instance);
+    // Cleans the boolean's node.
+    virtual Fw::Status removeParametricBoolean(const DbRef<TsFwFeature>& boolean);
     virtual int allowInvisibleActivePart() const;
     virtual Fw::Status removePartInstInvalid();
     virtual Fw::Status removeAssmNotInModelMode();

@@ -4,6 +4,7 @@
 #include "TsFwDepMgrStateBehind.h"
 #include "TsFwDepMgrStateEdited.h"
 #include "TsFwDepMgrStateFeatureDeleted.h"
+#include "TsFwDepMgrStateToolBodyEdited.h"
 
 TsFwDepMgrStateStable::TsFwDepMgrStateStable(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
 TsFwDepMgrStateStable::~TsFwDepMgrStateStable() = default;
@@ -31,4 +32,19 @@ Fw::Status TsFwDepMgrStateStable::eraseDepNode(const DbRef__TsFwDepNode& node)
 {
     return offerAndPass(new TsFwDepMgrStateFeatureDeleted(DbRef__TsFwDepMgr(depMgrId())),
                         [&](TsFwDepMgrState* s) { return s->eraseDepNode(node); });
+}
+
+Fw::Status TsFwDepMgrStateStable::addParametricBoolean(const DbRef<TsFwFeature>& boolean,
+                                                       const TsFwFeatureId& featureId,
+                                                       const TsFwPartInstance& instance)
+{
+    TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    auto* edit = new TsFwDepMgrStateToolBodyEdited(DbRef__TsFwDepMgr(mgr->objectId()), instance);
+    edit->addParametricBoolean(boolean, featureId, instance);
+    const Fw::Status st = mgr->currentState()->changeState(edit);
+    if (st != Fw::eOk)
+        delete edit;
+    return st;
 }

@@ -15,5 +15,8 @@ public:
     Fw::Status addDepNode(const DbRef__TsFwDepNode& node, int flag) override;
     Fw::Status dirtyDepNode(const DbRef__TsFwDepNode& node) override;
     Fw::Status eraseDepNode(const DbRef__TsFwDepNode& node) override;
+    // Opening a combine's tool body: the tool-body-edited decorator wraps this state.
+    Fw::Status addParametricBoolean(const DbRef<TsFwFeature>& boolean, const TsFwFeatureId& featureId,
+                                    const TsFwPartInstance& instance) override;
 
 };

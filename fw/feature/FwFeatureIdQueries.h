@@ -10,6 +10,9 @@ class BODY;
 class ENTITY_LIST;
 class FACE;
 class SURFACE;
+class APOINT;
+class TsFwPartInstance;
+class VERTEX;
 class TsRxClass;
 
 // The kernel body of the feature's part; null when there is none.
@@ -45,6 +48,29 @@ void nullSidFeatReferences(BODY* body);
 int getFreeVerticesOnSurface(const BODY* body, const SURFACE* surface, ENTITY_LIST& vertices);
 // Edges made by one instance of a feature array or pattern; the count.
 int highlightFeatureInstanceEdges(const DbRef__TsFwFeature& feature, long instance, ENTITY_LIST& edges);
+
+// The user-created features that depend on the feature (not the feature itself).
+void getSuccessorUserCreatedFeatures(const DbRef__TsFwFeature& feature, TsFwFeatureTsMeDbRefSet& out);
+// The nearest user-created features the node depends on, looking through
+// features the user did not create and through other nodes.
+void getImmediatePredecessorUserCreatedFeatures(const DbRef<TsMeDGrNode>& node, TsFwFeatureTsMeDbRefSet& out);
+// Highlights (highlight non-zero) or unhighlights the edges and faces the feature
+// made where the instance shows them, or where the tool part of one of the
+// part's combines shows them; `parents` (empty at the outer call) is the chain
+// walked so far and is as it was afterwards. 0 when the instance has no part.
+int highlightFeatureGeometry(const DbRef__TsFwFeature& feature, const TsFwPartInstance& instance,
+                             TsFwParentFeatureIdList& parents, int highlight);
+
+// Records a vertex at the start of a free edge (a sheet's boundary) by the id of
+// the edge's face: 1 when it is the first free vertex on the face's surface (or
+// the only one), 5 when the second; 0 for any other vertex (id untouched).
+int recordFreeEdgeVertex(VERTEX* vertex, TsFwFeatureId& id);
+// The vertex such a record names in the body: of the free vertices on the first
+// surface the id names, the first (kind 1) or the second (kind 5). 0; 5020 when
+// only one is left for kind 5 (it is given); 5016 when more than two are there;
+// 5000 when the surface or its free vertices are gone (outputs unchanged).
+Fw::Status resolveFreeEdgeVertex(const TsFwFeatureId& id, int kind, const BODY* body, APOINT*& point,
+                                 VERTEX*& vertex);
 
 namespace FwFeatureIdQueries {
 // Whether a pattern feature patterns the feature; installed by the patterns.

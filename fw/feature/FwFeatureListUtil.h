@@ -38,6 +38,14 @@ void getEdgesAtVertex(VERTEX* vertex, ENTITY_LIST& edges);
 // The topmost owner reached from the entity (a body when the chain is whole).
 ENTITY* find_owning_entity(ENTITY* entity);
 
+// The features of the types in the mask whose suppression equals `suppressed`
+// (not versioned, not sketches) of the part and its tool parts in the working
+// drawing, tool parts first (of every part of the drawing in dependency order
+// for a null part); the parts searched go to `parts`. Features at or before a
+// part's first volume feature are left out with a message.
+void getFeaturesByType(unsigned long typeMask, const DbRef__TsFwPart& part, int suppressed,
+                       TsMeDGrNodeTsMeDbRefArray& out, DbRefTsMeValSet<TsFwPart>& parts);
+
 namespace FwFeatureListUtil {
 // Faces of the body whose surface is in the list.
 void addFacesOnSurfaces(const BODY* body, const ENTITY_LIST& surfaces, ENTITY_LIST& faces);

@@ -21,6 +21,7 @@ class TsDbEntity;
 class TsDbExtents;
 class TsFwFeature;
 class TsFwFeatureId;
+class TsFwFeatureTraits;
 class TsFwHistoryMgr;
 class TsFwHistoryState;
 class TsFwPartInstance;
@@ -140,6 +141,8 @@ class TsFwFeature : public TsFwDepNode {
     virtual int isUserCreated() const { return 1; }
     virtual bool removeSoftDependency(TsFwDepNode*) { return false; }
     virtual unsigned long maskBit() const { return 0; }
+    // Fills the traits with the feature's settings for an edit; the base has none: 0.
+    virtual Fw::Status getTraits(TsFwFeatureTraits&, int) const { return Fw::eOk; }
     // The base stores nothing: 5000.
     virtual Fw::Status setEditability(int value);
     virtual bool isBrowserDisplayable() const { return isUserCreated() && !isInComposite(); }

@@ -20,6 +20,8 @@
 class BODY;
 class ENTITY;
 class ENTITY_LIST;
+class FACE;
+class unit_vector;
 class FwPartTags;
 class TsFwBase;
 class TsFwBodyId;
@@ -114,6 +116,25 @@ class TsFwPart : public TsDbBody {
     // face tags without a feature, a missing base) and reports their count to
     // the context; always 1. The part must be open for write.
     int audit(TsMeAuditContext& context);
+
+    // --- display (TsFwPartDisplay.cpp) ---------------------------------------
+    // Hides or shows the part's entity with its work points, axes, planes and
+    // cutting lines, then redraws it.
+    void blank();
+    void unblank();
+
+    // --- mirrored bodies (TsFwPartMirror.cpp) --------------------------------
+    // Mirrored parts show their model body reflected in the part's z = 0 plane.
+    void setMirrored(bool on);
+    // Reflects the vector (z negated) when the part is mirrored.
+    void mirrorConvert(unit_vector& v) const;
+    // A reflected copy of the body without its history; null on failure.
+    static BODY* makeMirroredBodyCopy(BODY* body);
+    // The entity of `mirrored` that corresponds to `e` of `body` (either way
+    // round); null when the two bodies do not correspond there.
+    static ENTITY* findMirrorCounterpart(ENTITY* e, ENTITY* body, ENTITY* mirrored);
+    // The edges of f that f shares with g.
+    static void collectSharedEdges(FACE* f, FACE* g, ENTITY_LIST& out);
 
     // --- command state -------------------------------------------------------
     // 1 when any of the bits is recorded for the part.

@@ -19,6 +19,8 @@ class TsFwPart;
 class TsFwPartInstance {
 public:
     TsFwPartInstance() = default;
+    // The part alone: path [part id] (empty for a null part), identity transform.
+    explicit TsFwPartInstance(const DbRef<TsFwPart>& part);
     // An empty path becomes the part's id alone.
     TsFwPartInstance(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& path);
     TsFwPartInstance(const TsFwPartInstance& other) = default;
@@ -35,6 +37,23 @@ public:
 
     bool operator==(const TsFwPartInstance& other) const;
     bool operator!=(const TsFwPartInstance& other) const { return !(*this == other); }
+    // Equal to a part only when the instance names the part without any
+    // occurrence (empty path).
+    int operator==(const DbRef<TsFwPart>& part) const;
+    int operator!=(const DbRef<TsFwPart>& part) const { return *this == part ? 0 : 1; }
+
+    // Null part, empty path, identity transform.
+    void clear();
+    // Hides or shows the occurrence: a nested one through the assembly
+    // modeller, otherwise the part itself with its work features.
+    void blank();
+    void unblank();
+    // Copies the source into the destination of the running deep clone, part
+    // and path mapped through the clone's id map; 1010 (and this instance
+    // cleared) when the part or a block reference has no counterpart.
+    int replicateNode(const TsFwPartInstance& source);
+    // One empty instance for the whole module.
+    static const TsFwPartInstance& emptyInstance();
 
     // Recomputes the transform from the block references of the path: 0 when it
     // is unchanged, else 1 after write-enabling `owner` (for undo) and storing it.

@@ -31,6 +31,16 @@ DbRef__TsFwPart partOf(const TsDbObjectId& node)
     return n != nullptr ? n->part() : DbRef__TsFwPart();
 }
 
+// The neighbours of the node joined through an edge node the filter accepts.
+// Plain connections (a feature's own inputs) never count as ordering edges.
+void typedNeighbours(const TsMeDGrNode* node, bool successors, TsMeDGrEdgeFilter filter, TsMeDGrNodeTsMeDbRefArray& out)
+{
+    out.removeAll();
+    for (const TsMeDGrConnection& c : successors ? node->successorConnections() : node->predecessorConnections())
+        if (!c.edge.isNull() && filter(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0)
+            out.append(c.node);
+}
+
 // Runs fn on the node opened for write; false when it does not open as one.
 bool withGraphNode(const TsDbObjectId& id, const std::function<void(TsMeDGrNode*)>& fn)
 {
@@ -50,7 +60,7 @@ Fw::Status removeFeatureOrderingEdge(const TsDbObjectId& a, const TsDbObjectId& 
     if (node == nullptr)
         return Fw::eGenericError;
     TsMeDGrNodeTsMeDbRefArray preds;
-    node->getPredecessors(&TsFwDepMgr::bFeatureOrderingEdges, preds);
+    typedNeighbours(node, false, &TsFwDepMgr::bFeatureOrderingEdges, preds);
     if (preds.length() != 1 || preds[0].id() != b)
         return Fw::eGenericError;
     const TsDbObjectId edge = node->getEdgeNode(b).id();
@@ -140,7 +150,7 @@ void TsFwPart::getToolBodies(DbRefTsMeValArray<TsFwPart>& out) const
         if (f == nullptr)
             continue;
         TsMeDGrNodeTsMeDbRefArray tools;
-        f->getPredecessors(&TsFwDepMgr::bParametricBooleanOrderingEdges, tools);
+        typedNeighbours(f, false, &TsFwDepMgr::bParametricBooleanOrderingEdges, tools);
         for (int t = 0; t < tools.length(); ++t) {
             const DbRef__TsFwPart tool = partOf(tools[t].id());
             if (!tool.isNull() && tool.id() != objectId() && !out.contains(tool.id()))
@@ -169,8 +179,8 @@ void TsFwPart::fixupFeatureOrderingEdges(TsMeDatabaseContext* context)
             continue;
         }
         TsMeDGrNodeTsMeDbRefArray succ, pred;
-        tsmePeekNode(prev)->getSuccessors(&TsFwDepMgr::bFeatureOrderingEdges, succ);
-        curNode->getPredecessors(&TsFwDepMgr::bFeatureOrderingEdges, pred);
+        typedNeighbours(tsmePeekNode(prev), true, &TsFwDepMgr::bFeatureOrderingEdges, succ);
+        typedNeighbours(curNode, false, &TsFwDepMgr::bFeatureOrderingEdges, pred);
         if (succ.length() == 1 && succ[0].id() != cur) {
             removeFeatureOrderingEdge(succ[0].id(), prev);
             succ.removeAll();
@@ -194,7 +204,7 @@ void TsFwPart::fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context)
         const TsMeDGrNode* f = tsmePeekNode(features[i].id());
         if (f == nullptr)
             continue;
-        f->getSuccessors(&TsFwDepMgr::bParametricBooleanOrderingEdges, users);
+        typedNeighbours(f, true, &TsFwDepMgr::bParametricBooleanOrderingEdges, users);
         if (!users.isEmpty())
             holder = features[i].id();
     }

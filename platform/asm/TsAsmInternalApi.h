@@ -4,8 +4,11 @@
 // (TsImService::internalApi). Answers are engine statuses (TsMe::Status).
 #include <tsdb/TsDbObjectId.h>
 #include <tsme/TsImInternalApi.h>
+#include <tsme/TsMeStatus.h>
 
 class TsDbDatabase;
+class TsDbIdMapping;
+class TsGeMatrix3d;
 
 class TsAsmInternalApi : public TsImInternalApi {
 public:
@@ -21,4 +24,28 @@ public:
                                     TsDbObjectIdArray& path) = 0;
     // Component query: the assembly component `object` belongs to.
     virtual int componentOf(const TsDbObjectId& object, TsDbObjectId& component) = 0;
+    // Occurrence visibility: hides (0) or shows (1) the occurrence that the block
+    // references name, innermost first.
+    virtual int setOccurrenceVisibility(const TsDbObjectIdArray& blockRefs, int visible)
+    {
+        (void)blockRefs;
+        (void)visible;
+        return TsMe::eNotSupported;
+    }
+    // Maps an instance path through a clone's id map and transform.
+    virtual int remapInstancePath(TsDbObjectIdArray& path, const TsDbIdMapping& map, const TsGeMatrix3d& xform)
+    {
+        (void)path;
+        (void)map;
+        (void)xform;
+        return TsMe::eNotSupported;
+    }
+    // Database query: an object id of the database that `entry` lies in.
+    virtual int databaseObjectId(const TsDbObjectId& entry, int flag, TsDbObjectId& out)
+    {
+        (void)entry;
+        (void)flag;
+        out = TsDbObjectId();
+        return TsMe::eNotSupported;
+    }
 };

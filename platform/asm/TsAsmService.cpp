@@ -2,6 +2,7 @@
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbObject.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsme/TsMeServiceRegistry.h>
 #include <tsme/TsMeStatus.h>
 
@@ -50,6 +51,22 @@ public:
         component = obj->ownerId();
         obj->close();
         return component.isNull() ? TsMe::eFail : TsMe::eOk;
+    }
+
+    int setOccurrenceVisibility(const TsDbObjectIdArray& blockRefs, int visible) override
+    {
+        // Occurrences have no visibility of their own here: the innermost block
+        // reference is shown or hidden, with everything else it holds.
+        if (blockRefs.empty())
+            return TsMe::eFail;
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, blockRefs.front(), TsDb::kForWrite) != Tsrn::eOk)
+            return TsMe::eWrongObject;
+        auto* ref = TsDbBlockReference::cast(obj);
+        if (ref != nullptr)
+            ref->setVisibility(visible != 0 ? TsDb::kVisible : TsDb::kInvisible);
+        obj->close();
+        return ref != nullptr ? TsMe::eOk : TsMe::eWrongObject;
     }
 
 private:

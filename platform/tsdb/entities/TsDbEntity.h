@@ -94,6 +94,8 @@ class TsDbEntity : public TsDbObject {
     bool isHighlighted() const { return mHighlighted; }
     // Whether that sub-entity path is highlighted (a path without a sub-entity: the entity).
     bool isHighlighted(const TsDbFullSubentPath& path) const;
+    // The sub-entity paths highlighted now, in the order they were highlighted.
+    const std::vector<TsDbFullSubentPath>& highlightedSubents() const { return mHighlightedSubents; }
 
     // Grips: the point form. The grip-data form answers eNotImplemented.
     virtual Tsrn::ErrorStatus getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,

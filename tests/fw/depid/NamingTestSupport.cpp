@@ -65,7 +65,7 @@ Fw::Status FwTestBlockFeature::compute(const TsFwComputeContext&)
 Fw::Status FwTestCutFeature::compute(const TsFwComputeContext&)
 {
     BODY* tool = nullptr;
-    const bool made = slot ? api_make_cuboid(2 * r, 2000, 2000, tool).ok() && api_apply_transf(tool, translate_transf(vector(x, y, 0))).ok()
+    const bool made = slot ? api_make_cuboid(2 * r, pocket ? 2 * r : 2000, 2000, tool).ok() && api_apply_transf(tool, translate_transf(vector(x, y, 0))).ok()
                            : api_make_frustum(2000, r, r, r, tool).ok()
                                  && api_apply_transf(tool, translate_transf(vector(x, y, -1000))).ok();
     if (!made || !api_change_body_trans(tool, nullptr).ok())
@@ -73,10 +73,12 @@ Fw::Status FwTestCutFeature::compute(const TsFwComputeContext&)
     int k = 0;
     for (ENTITY* e : tool->entities(GK_FACE)) {
         auto* f = static_cast<FACE*>(e);
-        const bool side = slot ? std::fabs(f->bound().high().x() - f->bound().low().x()) < 1e-6
+        const box bx = f->bound();
+        const bool side = slot ? std::fabs(bx.high().x() - bx.low().x()) < 1e-6
+                                     || (pocket && std::fabs(bx.high().y() - bx.low().y()) < 1e-6)
                                : f->geometry()->equation().type() != plane_type;
         if (side)
-            nameFace(f, objectId(), 0x10000 | ++k);
+            nameFace(f, objectId(), 0x10000 | (oneName ? 1 : ++k));
     }
     return NamingFixture::body != nullptr && api_subtract(tool, NamingFixture::body).ok() ? Fw::eOk : Fw::eAcisError;
 }

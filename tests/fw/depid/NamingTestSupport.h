@@ -25,7 +25,7 @@ public:
 // Cuts the body with a vertical tool through its whole height: a cylinder of
 // radius r about (x, y), or with slot set a box of half widths (r, 1000)
 // across the body. The tool's side faces are named 0x10000 | (k + 1) in
-// kernel order.
+// kernel order (all 0x10001 with oneName).
 class FwTestCutFeature : public TsFwFeature {
     TSRX_DECLARE_MEMBERS(FwTestCutFeature);
 
@@ -35,6 +35,10 @@ public:
     explicit FwTestCutFeature(const DbRef__TsFwPart& owner) : TsFwFeature(owner, 1, false) {}
     double x = 5, y = 5, r = 1;
     bool slot = false;
+    // With slot, a square tool of half width r: a pocket through the block.
+    bool pocket = false;
+    // Every side face of the tool gets the first name.
+    bool oneName = false;
     DbRef__TsFwPart part() const override { return DbRef__TsFwPart(); }
     Fw::Status compute(const TsFwComputeContext&) override;
 };

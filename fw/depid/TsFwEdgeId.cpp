@@ -1,0 +1,633 @@
+#include "TsFwEdgeId.h"
+
+#include "app/msgfile/MessageFile.h"
+#include "depid/ATTRIB_STAG.h"
+#include "feature/FwFeatureIdMatch.h"
+#include "feature/FwPartRead.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwHighlight.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DGrNodeResolveDb.h>
+
+#include <algorithm>
+
+FW_DEFINE_DATABASE(TsFwEdgeId, TsFwDepId, "EDGEID");
+
+namespace {
+
+const TsFwVersion kMarkerWritten(4, 0, 0, 13);
+const TsFwVersion kMidPointWritten(4, 0, 0, 9);
+
+FACE* faceOf(COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
+
+// The coedge of the edge that starts at the vertex (the edge's own, else its partner).
+COEDGE* coedgeFrom(EDGE* edge, VERTEX* v)
+{
+    COEDGE* c = edge->coedge();
+    if (c != nullptr && c->start() != v && c->partner() != nullptr)
+        c = c->partner();
+    return c;
+}
+
+// The surfaces of the faces around a vertex, walking from face to face across
+// the vertex's edges.
+std::vector<SURFACE*> surfacesAroundVertex(VERTEX* v)
+{
+    std::vector<SURFACE*> out;
+    ENTITY_LIST around;
+    if (v == nullptr || !api_q_edges_around_vertex(v, around).ok() || around.iteration_count() == 0)
+        return out;
+    FACE* current = faceOf(coedgeFrom(static_cast<EDGE*>(around[0]), v));
+    std::vector<FACE*> visitedFaces;
+    ENTITY_LIST visited;
+    while (current != nullptr) {
+        if (std::find(visitedFaces.begin(), visitedFaces.end(), current) == visitedFaces.end()) {
+            visitedFaces.push_back(current);
+            out.push_back(current->geometry());
+        }
+        ENTITY_LIST faceEdges;
+        api_get_edges(current, faceEdges);
+        EDGE* next = nullptr;
+        for (int i = 0; i < faceEdges.count() && next == nullptr; ++i)
+            if (faceEdges[i] != nullptr && around.lookup(faceEdges[i]) >= 0 && visited.lookup(faceEdges[i]) < 0)
+                next = static_cast<EDGE*>(faceEdges[i]);
+        if (next == nullptr)
+            break;
+        visited.add(next);
+        FACE* a = nullptr;
+        FACE* b = nullptr;
+        edge_manifold_faces(next, a, b);
+        if (a == b) { // a seam: the faces of the edge before it around the face
+            COEDGE* c = coedgeFrom(next, v);
+            if (c != nullptr && c->previous() != nullptr)
+                edge_manifold_faces(c->previous()->edge(), a, b);
+        }
+        current = a == current ? b : a;
+    }
+    return out;
+}
+
+bool sharesTag(const SURFACE* a, const SURFACE* b)
+{
+    if (a == b)
+        return true;
+    ENTITY_LIST ta, tb;
+    getStagsSortedByFeature(a, ta);
+    getStagsSortedByFeature(b, tb);
+    for (ENTITY* x = ta.first(); x; x = ta.next())
+        for (int i = 0; i < tb.count(); ++i)
+            if (tb[i] != nullptr
+                && static_cast<ATTRIB_STAG*>(x)->featureId() == static_cast<ATTRIB_STAG*>(tb[i])->featureId())
+                return true;
+    return false;
+}
+
+// How far the surfaces around a vertex run in the wanted cyclic order.
+int countCyclicMatches(const std::vector<SURFACE*>& wanted, const std::vector<SURFACE*>& around)
+{
+    auto matchIndex = [&](const SURFACE* s) {
+        for (std::size_t k = 0; k < wanted.size(); ++k)
+            if (sharesTag(s, wanted[k]))
+                return static_cast<int>(k);
+        return -1;
+    };
+    std::size_t first = 0;
+    int rotation = -1;
+    for (; first < around.size() && rotation < 0; ++first)
+        rotation = matchIndex(around[first]);
+    if (rotation < 0)
+        return 0;
+    const int n = static_cast<int>(wanted.size());
+    int count = 1, k = 0;
+    for (std::size_t step = 0; step + 1 < around.size(); ++step) {
+        const int m = matchIndex(around[(first + step) % around.size()]);
+        if (m < 0)
+            continue;
+        const int rotated = (m - rotation + n) % n;
+        if (rotated == k + 1)
+            ++count;
+        k = rotated;
+    }
+    return count;
+}
+
+// Faces and their neighbours narrow the surface searches until cleared.
+void restrictCandidateFaces(const ENTITY_LIST& faces)
+{
+    ENTITY_LIST& candidates = FwFeatureIdMatch::candidateFaces();
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f == nullptr)
+            continue;
+        candidates.add(f);
+        for (LOOP* l = f->loop(); l != nullptr; l = l->next())
+            for (COEDGE* c : l->coedges())
+                candidates.add(faceOf(c->partner()));
+    }
+}
+
+void clearCandidateFaces() { FwFeatureIdMatch::candidateFaces().clear(); }
+
+// The common edges of the faces carrying a and those carrying b.
+std::vector<EDGE*> edgesBetween(const DbRef__TsFwBodyId& bodyId, const TsFwFeatureId& a, const TsFwFeatureId& b)
+{
+    std::vector<EDGE*> out;
+    const BODY* body = FwDepId::bodyOf(bodyId);
+    ENTITY_LIST sa, sb, fa, fb;
+    if (body == nullptr || FwDepId::findSurfaces(a, bodyId, sa) == FwDepId::eNotFound)
+        return out;
+    for (ENTITY* s = sa.first(); s; s = sa.next())
+        TsFwDepId::getFacesOnSurface(body, static_cast<SURFACE*>(s), fa);
+    restrictCandidateFaces(fa);
+    FwDepId::findSurfaces(b, bodyId, sb);
+    clearCandidateFaces();
+    for (ENTITY* s = sb.first(); s; s = sb.next())
+        TsFwDepId::getFacesOnSurface(body, static_cast<SURFACE*>(s), fb);
+    ENTITY_LIST edges;
+    for (int i = 0; i < fa.count(); ++i)
+        for (int j = 0; j < fb.count(); ++j)
+            if (fa[i] != nullptr && fb[j] != nullptr)
+                TsFwDepId::getCommonEdges(static_cast<FACE*>(fa[i]), static_cast<FACE*>(fb[j]), edges);
+    for (ENTITY* e = edges.first(); e; e = edges.next())
+        out.push_back(static_cast<EDGE*>(e));
+    return out;
+}
+
+// The ids of a surface's tags in part order, as they are matched later.
+void appendTagIds(const SURFACE* surface, SurfaceIdResolverList& list, const TsFwFeatureId* except)
+{
+    ENTITY_LIST tags;
+    getStagsSortedByFeature(surface, tags);
+    for (ENTITY* t = tags.first(); t; t = tags.next()) {
+        TsFwFeatureId id;
+        id.initForMatching(static_cast<ATTRIB_STAG*>(t));
+        if (except == nullptr || !(id == *except))
+            list.append(id);
+    }
+}
+
+// Lists 0 and 1: the earliest feature naming both surfaces first, then the rest.
+void buildFaceIdLists(const SURFACE* a, const SURFACE* b, SurfaceIdResolverList& la, SurfaceIdResolverList& lb)
+{
+    ENTITY_LIST ta, tb;
+    getStagsSortedByFeature(a, ta);
+    getStagsSortedByFeature(b, tb);
+    ATTRIB_STAG* pa = nullptr;
+    ATTRIB_STAG* pb = nullptr;
+    for (ENTITY* x = ta.first(); x; x = ta.next())
+        for (int i = 0; i < tb.count(); ++i) {
+            auto* sa = static_cast<ATTRIB_STAG*>(x);
+            auto* sb = static_cast<ATTRIB_STAG*>(tb[i]);
+            if (sb == nullptr || !(sa->featureId().ownerFeature() == sb->featureId().ownerFeature()))
+                continue;
+            if (pa == nullptr
+                || isEarlierInOwner(sa->featureId().ownerFeature(), pa->featureId().ownerFeature()) == 1) {
+                pa = sa;
+                pb = sb;
+            }
+        }
+    TsFwFeatureId ia, ib;
+    if (pa != nullptr) {
+        ia.initForMatching(pa);
+        ib.initForMatching(pb);
+        la.append(ia);
+        lb.append(ib);
+    }
+    appendTagIds(a, la, pa != nullptr ? &ia : nullptr);
+    appendTagIds(b, lb, pb != nullptr ? &ib : nullptr);
+}
+
+position midOf(EDGE* e) { return edge_mid_pos(e); }
+
+} // namespace
+
+TsFwEdgeId::TsFwEdgeId(const DbRef__TsFwBodyId& bodyId, EDGE* edge) : TsFwDepId(bodyId) { set(bodyId, edge); }
+
+bool TsFwEdgeId::hasCachedMidPoint() const { return mMidPoint.x != kUnset; }
+
+void TsFwEdgeId::set(const DbRef__TsFwBodyId& bodyId, EDGE* edge)
+{
+    mLists.clear();
+    mStart.clear();
+    mEnd.clear();
+    setBodyId(bodyId);
+    if (edge == nullptr || edge->coedge() == nullptr)
+        return;
+    FACE* f1 = faceOf(edge->coedge());
+    FACE* f2 = faceOf(edge->coedge()->partner());
+    if (f1 == nullptr || f2 == nullptr)
+        return;
+    auto isCone = [](FACE* f) { return f->geometry() != nullptr && f->geometry()->equation().type() == cone_type; };
+    // A face on a cone comes first, so that the same face leads on every re-record.
+    if (!isCone(f1) && isCone(f2))
+        std::swap(f1, f2);
+    SURFACE* s1 = f1->geometry();
+    SURFACE* s2 = f2->geometry();
+    const bool seam = s1 == s2;
+    std::vector<SURFACE*> all{s1};
+    if (!seam)
+        all.push_back(s2);
+    const std::vector<SURFACE*> atStart = surfacesAroundVertex(edge->start());
+    const std::vector<SURFACE*> atEnd = surfacesAroundVertex(edge->end());
+    for (const auto* around : {&atStart, &atEnd})
+        for (SURFACE* s : *around)
+            if (std::find(all.begin(), all.end(), s) == all.end())
+                all.push_back(s);
+    // A seam keeps one list per face: both lists name the one surface.
+    const std::size_t count = std::min<std::size_t>(all.size() + (seam ? 1 : 0), 255);
+    mLists.assign(count, SurfaceIdResolverList());
+    buildFaceIdLists(s1, s2, mLists[0], mLists[1]);
+    const std::size_t shift = seam ? 1 : 0;
+    for (std::size_t i = seam ? 1 : 2; i < all.size() && i + shift < count; ++i)
+        appendTagIds(all[i], mLists[i + shift], nullptr);
+    auto sequenceOf = [&](const std::vector<SURFACE*>& around) {
+        std::vector<std::uint8_t> seq;
+        for (SURFACE* s : around) {
+            const auto at = static_cast<std::size_t>(std::find(all.begin(), all.end(), s) - all.begin());
+            const std::size_t list = at == 0 ? 0 : at + shift;
+            if (list < count && seq.size() < 255)
+                seq.push_back(static_cast<std::uint8_t>(list));
+        }
+        return seq;
+    };
+    mStart = sequenceOf(atStart);
+    mEnd = sequenceOf(atEnd);
+    int index = mLastIndex;
+    if (computeEdge(index, edge) != nullptr)
+        mLastIndex = static_cast<std::uint8_t>(index & 0xFF);
+    updateCachedPoint(edge);
+}
+
+EDGE* TsFwEdgeId::pickByVertices(const std::vector<EDGE*>& edges, const std::vector<std::uint8_t>& sequence) const
+{
+    // The wanted surfaces around the vertex, each from the first id of its list that finds one.
+    std::vector<SURFACE*> wanted;
+    for (std::uint8_t entry : sequence) {
+        if (entry >= mLists.size())
+            continue;
+        for (const TsFwFeatureId& id : mLists[entry]) {
+            SURFACE* s = nullptr;
+            if (FwDepId::findSurface(id, getBodyId(), s) != FwDepId::eNotFound && s != nullptr) {
+                wanted.push_back(s);
+                break;
+            }
+        }
+    }
+    if (wanted.empty())
+        return nullptr;
+    // Vertices of the faces the search is narrowed to (the whole body when it is not).
+    ENTITY_LIST faces = FwFeatureIdMatch::candidateFaces();
+    if (faces.iteration_count() == 0)
+        if (const BODY* b = body())
+            for (ENTITY* f : b->entities(GK_FACE))
+                faces.add(f);
+    ENTITY_LIST vertices;
+    for (int i = 0; i < faces.count(); ++i)
+        if (faces[i] != nullptr)
+            api_get_vertices(faces[i], vertices);
+    const int full = static_cast<int>(wanted.size());
+    int best = 1;
+    VERTEX* bestVertex = nullptr;
+    std::vector<VERTEX*> found;
+    for (ENTITY* e = vertices.first(); e; e = vertices.next()) {
+        auto* v = static_cast<VERTEX*>(e);
+        const int score = countCyclicMatches(wanted, surfacesAroundVertex(v));
+        if (score > best) {
+            best = score;
+            bestVertex = v;
+        } else if (score == full) {
+            found.push_back(v);
+        }
+    }
+    if (bestVertex != nullptr)
+        found.push_back(bestVertex);
+    // Only a vertex that matches the whole sequence decides.
+    if (best != full)
+        return nullptr;
+    EDGE* only = nullptr;
+    for (EDGE* e : edges)
+        if (std::find(found.begin(), found.end(), e->start()) != found.end()
+            || std::find(found.begin(), found.end(), e->end()) != found.end()) {
+            if (only != nullptr)
+                return nullptr;
+            only = e;
+        }
+    return only;
+}
+
+int TsFwEdgeId::indexFromCachedMidPoint(const std::vector<EDGE*>& edges) const
+{
+    const position cached(mMidPoint.x, mMidPoint.y, mMidPoint.z);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        if ((midOf(edges[i]) - cached).len() < 2 * resabs)
+            return static_cast<int>(i);
+    return -1;
+}
+
+EDGE* TsFwEdgeId::computeEdge(int& index, EDGE* hint) const
+{
+    const SurfaceIdResolverList& first = mLists.size() > 0 ? mLists[0] : SurfaceIdResolverList();
+    const SurfaceIdResolverList& second = mLists.size() > 1 ? mLists[1] : SurfaceIdResolverList();
+    for (const TsFwFeatureId& a : first)
+        for (const TsFwFeatureId& b : second) {
+            const std::vector<EDGE*> edges = edgesBetween(getBodyId(), a, b);
+            if (edges.empty())
+                continue;
+            if (edges.size() == 1)
+                return edges[0];
+            // The vertex searches look only around the candidates' ends.
+            ENTITY_LIST ends;
+            for (EDGE* e : edges)
+                for (VERTEX* v : {e->start(), e->end()}) {
+                    ENTITY_LIST around;
+                    if (v != nullptr && api_q_edges_around_vertex(v, around).ok())
+                        for (ENTITY* x = around.first(); x; x = around.next()) {
+                            FACE* fa = nullptr;
+                            FACE* fb = nullptr;
+                            edge_manifold_faces(static_cast<EDGE*>(x), fa, fb);
+                            ends.add(fa);
+                            ends.add(fb);
+                        }
+                }
+            auto position = [&](EDGE* e) {
+                const auto at = std::find(edges.begin(), edges.end(), e);
+                return at == edges.end() ? -1 : static_cast<int>(at - edges.begin());
+            };
+            for (const auto* sequence : {&mStart, &mEnd}) {
+                restrictCandidateFaces(ends);
+                EDGE* picked = pickByVertices(edges, *sequence);
+                clearCandidateFaces();
+                if (picked != nullptr && (hint == nullptr || picked == hint)) {
+                    index = position(picked);
+                    return picked;
+                }
+            }
+            if (hint != nullptr) {
+                index = position(hint);
+            } else if (hasCachedMidPoint()) {
+                const int byPoint = indexFromCachedMidPoint(edges);
+                if (byPoint >= 0)
+                    index = byPoint;
+            }
+            if (index >= static_cast<int>(edges.size()))
+                index = 0;
+            return index >= 0 ? edges[static_cast<std::size_t>(index)] : nullptr;
+        }
+    // No two names meet any more: the edge joining the two vertices found alone.
+    EDGE* byEnds = nullptr;
+    std::vector<EDGE*> all;
+    if (const BODY* b = body())
+        for (ENTITY* e : b->entities(GK_EDGE))
+            all.push_back(static_cast<EDGE*>(e));
+    if (!mStart.empty() && !mEnd.empty()) {
+        std::vector<EDGE*> candidates;
+        for (EDGE* e : all)
+            if (pickByVertices({e}, mStart) == e && pickByVertices({e}, mEnd) == e)
+                candidates.push_back(e);
+        if (candidates.size() == 1)
+            byEnds = candidates[0];
+    }
+    return byEnds;
+}
+
+void TsFwEdgeId::updateCachedPoint(EDGE* edge)
+{
+    if (edge == nullptr)
+        return;
+    const position p = midOf(edge);
+    mMidPoint = TsGePoint3d(p.x(), p.y(), p.z());
+}
+
+Fw::Status TsFwEdgeId::getTarget(EDGE*& edge, int logical) const
+{
+    edge = nullptr;
+    if (isExcluded())
+        return Fw::eNodeExcluded;
+    int index = mLastIndex;
+    edge = computeEdge(index, nullptr);
+    if (edge == nullptr)
+        return FwDepId::eNotFound;
+    if (logical != 0 && !getBodyId().isNull()) {
+        FwPartRead part(this->part().id());
+        if (part.get() != nullptr)
+            edge = static_cast<EDGE*>(part->toLogical(edge));
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwEdgeId::compute(const TsFwComputeContext& ctx)
+{
+    if (getBodyId().isNull())
+        return FwDepId::eNotFound;
+    const Fw::Status st = TsFwDepId::compute(ctx);
+    if (st != Fw::eOk)
+        return st;
+    int index = mLastIndex;
+    EDGE* edge = computeEdge(index, nullptr);
+    if (edge == nullptr)
+        return FwDepId::eNotFound;
+    mLastIndex = static_cast<std::uint8_t>(index & 0xFF);
+    updateCachedPoint(edge);
+    return Fw::eOk;
+}
+
+int TsFwEdgeId::highlightTarget(int on)
+{
+    EDGE* edge = nullptr;
+    if (getTarget(edge, 1) != Fw::eOk || edge == nullptr)
+        return 0;
+    TsFwPartInstance instance;
+    instance = part();
+    FwSelect::highlightSubEnt(edge, instance, on);
+    return 1;
+}
+
+TsMeDBString TsFwEdgeId::userName() const { return TsMeDBString(messageOrDefault("Edge", 82, 1)); }
+
+int TsFwEdgeId::isEqual(const DbRef__TsFwDepId& other) const
+{
+    const auto* edge = TsFwEdgeId::cast(tsmePeekObject(other.id()));
+    return edge != nullptr && edge->mLists == mLists ? 1 : 0;
+}
+
+Fw::Status TsFwEdgeId::getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& out) const
+{
+    for (const SurfaceIdResolverList& list : mLists)
+        for (const TsFwFeatureId& id : list)
+            out.push_back(id);
+    return Fw::eOk;
+}
+
+void TsFwEdgeId::forEachId(const std::function<void(TsFwFeatureId&)>& fn)
+{
+    for (SurfaceIdResolverList& list : mLists)
+        for (TsFwFeatureId& id : list)
+            fn(id);
+}
+
+void TsFwEdgeId::removeFeature(const DbRef__TsFwFeature& feature)
+{
+    backup();
+    for (SurfaceIdResolverList& list : mLists)
+        for (int i = 0; i < list.length();)
+            if (FwDepId::refersTo(list[i], feature))
+                list.removeAt(i);
+            else
+                ++i;
+}
+
+void TsFwEdgeId::insertArrayParentBeforeChildren(const DbRef__TsFwFeature& arrayFeature,
+                                                 const TsFwFeatureTsMeDbRefArray& children)
+{
+    backup();
+    forEachId([&](TsFwFeatureId& id) { id.insertArrayParentBeforeChildren(arrayFeature, children); });
+}
+
+void TsFwEdgeId::setArrayInstance(const DbRef__TsFwFeature& arrayFeature, long instance)
+{
+    backup();
+    forEachId([&](TsFwFeatureId& id) { id.setParentArrayInstance(arrayFeature, instance); });
+}
+
+void TsFwEdgeId::getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const
+{
+    for (const SurfaceIdResolverList& list : mLists)
+        for (const TsFwFeatureId& id : list)
+            id.collectReferencedFeatures(features, pairs);
+}
+
+void TsFwEdgeId::getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features,
+                                               FwDepId::InstancePairs* pairs) const
+{
+    // The features of the two faces, and of each pair of neighbours around
+    // the two vertices, are direct inputs.
+    auto connectPair = [&](std::size_t a, std::size_t b) {
+        if (a < mLists.size() && !mLists[a].isEmpty())
+            mLists[a][0].getDependencyGraphConnections(features, pairs);
+        if (b < mLists.size() && !mLists[b].isEmpty())
+            mLists[b][0].getDependencyGraphConnections(features, pairs);
+    };
+    connectPair(0, 1);
+    for (const auto* sequence : {&mStart, &mEnd})
+        for (std::size_t k = 1; k <= sequence->size() && sequence->size() > 1; ++k)
+            connectPair((*sequence)[k - 1], (*sequence)[k % sequence->size()]);
+}
+
+void TsFwEdgeId::copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver)
+{
+    TsFwDepId::copyReplicaFields(source, resolver);
+    const auto* edge = TsFwEdgeId::cast(&source);
+    if (edge == nullptr)
+        return;
+    mLists.assign(edge->mLists.size(), SurfaceIdResolverList());
+    for (std::size_t i = 0; i < edge->mLists.size(); ++i)
+        for (const TsFwFeatureId& id : edge->mLists[i]) {
+            TsFwFeatureId copy;
+            copy.replicateFeatureId(resolver, id, 0);
+            mLists[i].append(copy);
+        }
+    mStart = edge->mStart;
+    mEnd = edge->mEnd;
+    mLastIndex = edge->mLastIndex;
+    mMidPoint = edge->mMidPoint;
+}
+
+Tsrn::ErrorStatus TsFwEdgeId::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsFwDepId::dwgOutFields(filer);
+    if (es != Tsrn::eOk || !FwDepId::filesNaming(filer))
+        return es != Tsrn::eOk ? es : filer->filerStatus();
+    filer->writeUInt8(mLastIndex);
+    filer->writeUInt8(static_cast<std::uint8_t>(mLists.size()));
+    for (const SurfaceIdResolverList& list : mLists) {
+        filer->writeUInt8(static_cast<std::uint8_t>(list.length() & 0xFF));
+        for (int i = 0; i < (list.length() & 0xFF); ++i)
+            list[i].dwgOutFieldsFull(filer);
+    }
+    if (filer->filerType() == TsDb::kIdFiler)
+        return filer->filerStatus();
+    for (const auto* sequence : {&mStart, &mEnd}) {
+        filer->writeUInt8(static_cast<std::uint8_t>(sequence->size()));
+        for (std::uint8_t b : *sequence)
+            filer->writeUInt8(b);
+    }
+    filer->writePoint3d(mMidPoint);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwEdgeId::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version)
+{
+    Tsrn::ErrorStatus es = TsFwDepId::dwgInFields(filer, version);
+    if (es != Tsrn::eOk || !FwDepId::filesNaming(filer))
+        return es != Tsrn::eOk ? es : filer->filerStatus();
+    const bool file = filer->filerType() == TsDb::kFileFiler;
+    // Files before the marker only hold the older layout, which is not read here.
+    std::uint8_t marker = kOlderLayout;
+    if (!file || !(version < kMarkerWritten))
+        filer->readUInt8(&marker);
+    if (marker == kOlderLayout || filer->filerStatus() != Tsrn::eOk) {
+        filer->setFilerStatus(Tsrn::eDwgObjectCorrupt);
+        return Tsrn::eDwgObjectCorrupt;
+    }
+    // Read into copies: a damaged record changes nothing.
+    std::uint8_t count = 0;
+    filer->readUInt8(&count);
+    const bool inPlace = filer->filerType() == TsDb::kIdFiler;
+    if (inPlace && count != mLists.size())
+        return Tsrn::eInvalidInput;
+    std::vector<SurfaceIdResolverList> lists(count);
+    for (std::size_t i = 0; i < count && filer->filerStatus() == Tsrn::eOk; ++i) {
+        std::uint8_t n = 0;
+        filer->readUInt8(&n);
+        if (inPlace && n > mLists[i].length())
+            return Tsrn::eInvalidInput;
+        for (std::uint8_t k = 0; k < n; ++k) {
+            TsFwFeatureId id = inPlace ? mLists[i][k] : TsFwFeatureId();
+            if ((es = id.dwgInFieldsVersioned(filer, version)) != Tsrn::eOk)
+                return es;
+            lists[i].append(id);
+        }
+        if (inPlace)
+            for (int k = n; k < mLists[i].length(); ++k)
+                lists[i].append(mLists[i][k]);
+    }
+    std::vector<std::uint8_t> sequences[2];
+    TsGePoint3d mid = inPlace ? mMidPoint : TsGePoint3d(kUnset, kUnset, kUnset);
+    if (!inPlace) {
+        for (auto& sequence : sequences) {
+            std::uint8_t n = 0;
+            filer->readUInt8(&n);
+            for (std::uint8_t k = 0; k < n && filer->filerStatus() == Tsrn::eOk; ++k) {
+                std::uint8_t b = 0;
+                filer->readUInt8(&b);
+                sequence.push_back(b);
+            }
+        }
+        if (!file || !(version < kMidPointWritten))
+            filer->readPoint3d(&mid);
+    }
+    if ((es = filer->filerStatus()) != Tsrn::eOk)
+        return es;
+    // A sequence entry must name a list of the record.
+    for (const auto& sequence : sequences)
+        for (std::uint8_t b : sequence)
+            if (b >= count) {
+                filer->setFilerStatus(Tsrn::eDwgObjectCorrupt);
+                return Tsrn::eDwgObjectCorrupt;
+            }
+    if (!std::isfinite(mid.x) || !std::isfinite(mid.y) || !std::isfinite(mid.z)) {
+        filer->setFilerStatus(Tsrn::eDwgObjectCorrupt);
+        return Tsrn::eDwgObjectCorrupt;
+    }
+    mLastIndex = marker;
+    mLists = std::move(lists);
+    if (!inPlace) {
+        mStart = std::move(sequences[0]);
+        mEnd = std::move(sequences[1]);
+    }
+    mMidPoint = mid;
+    return filer->filerStatus();
+}

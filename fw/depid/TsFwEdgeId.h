@@ -1,0 +1,82 @@
+#pragma once
+// The persistent name of one edge of a part body. It records the names of
+// the surfaces of the two faces at the edge (lists 0 and 1) and of the
+// surfaces around its two end vertices (the other lists, in order around each
+// vertex), and finds the edge again as a common edge of faces carrying the
+// first two names; several candidates are told apart by the vertices, then by
+// the mid point the edge last had, then by the candidate chosen last time.
+#include "depid/TsFwDepId.h"
+
+#include <tsge/TsGePoint3d.h>
+
+#include <cstdint>
+#include <vector>
+
+class EDGE;
+class VERTEX;
+
+class TsFwEdgeId : public TsFwDepId {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwEdgeId);
+
+    // The byte that marks a record of the older layout, which is not read here.
+    static constexpr std::uint8_t kOlderLayout = 255;
+
+    TsFwEdgeId() = default;
+    TsFwEdgeId(const DbRef__TsFwBodyId& bodyId, EDGE* edge);
+    TsFwEdgeId(const TsFwEdgeId& other) = default;
+    TsFwEdgeId& operator=(const TsFwEdgeId& other) = default;
+    ~TsFwEdgeId() override = default;
+
+    // Records the edge of the body id's body (again).
+    void set(const DbRef__TsFwBodyId& bodyId, EDGE* edge);
+    // The edge in the current body: index is the fallback choice among several
+    // candidates and receives the one taken; a hint is the edge expected.
+    EDGE* computeEdge(int& index, EDGE* hint) const;
+    // 0 with the edge; 5000 without one, 5103 when the id is excluded. With
+    // logical set, the edge of the part's displayed body.
+    Fw::Status getTarget(EDGE*& edge, int logical) const;
+
+    const std::vector<SurfaceIdResolverList>& lists() const { return mLists; }
+    const std::vector<std::uint8_t>& startSequence() const { return mStart; }
+    const std::vector<std::uint8_t>& endSequence() const { return mEnd; }
+    int lastIndex() const { return mLastIndex; }
+    bool hasCachedMidPoint() const;
+    const TsGePoint3d& cachedMidPoint() const { return mMidPoint; }
+
+    using TsFwDepId::dwgInFields;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    TsMeDBString userName() const override;
+    Fw::Status compute(const TsFwComputeContext& ctx) override;
+    int isEqual(const DbRef__TsFwDepId& other) const override;
+    Fw::Status getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& out) const override;
+    int highlightTarget(int on) override;
+    void removeFeature(const DbRef__TsFwFeature& feature) override;
+    int bIsGeometricDepId() const override { return 0; }
+    void insertArrayParentBeforeChildren(const DbRef__TsFwFeature& arrayFeature,
+                                         const TsFwFeatureTsMeDbRefArray& children) override;
+    void setArrayInstance(const DbRef__TsFwFeature& arrayFeature, long instance) override;
+    void getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const override;
+    void getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features,
+                                       FwDepId::InstancePairs* pairs) const override;
+
+protected:
+    void copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver) override;
+
+private:
+    // The candidate among `edges` at a vertex the sequence finds; null when none.
+    EDGE* pickByVertices(const std::vector<EDGE*>& edges, const std::vector<std::uint8_t>& sequence) const;
+    int indexFromCachedMidPoint(const std::vector<EDGE*>& edges) const;
+    void updateCachedPoint(EDGE* edge);
+    void forEachId(const std::function<void(TsFwFeatureId&)>& fn);
+
+    std::uint8_t mLastIndex = 0;
+    std::vector<SurfaceIdResolverList> mLists;
+    std::vector<std::uint8_t> mStart;
+    std::vector<std::uint8_t> mEnd;
+    TsGePoint3d mMidPoint{kUnset, kUnset, kUnset};
+
+    static constexpr double kUnset = 1.7976931348623157e308;
+};
+
+using DbRef__TsFwEdgeId = DbRef<TsFwEdgeId>;

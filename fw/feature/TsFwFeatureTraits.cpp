@@ -1,0 +1,278 @@
+#include "feature/TsFwFeatureTraits.h"
+
+#include "feature/FwCombineQueries.h"
+#include "feature/FwFeatureIdUtil.h"
+#include "feature/FwPartRead.h"
+#include "feature/TsFwParentFeatureId.h"
+#include "src/FwCurrentDoc.h"
+#include "src/FwPartRollback.h"
+
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepMgrStateShellEdited.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwHighlight.h"
+
+#include <gkr/api.h>
+
+#include <tsrn/TsEdDisplay.h>
+
+FW_DEFINE_RUNTIME(TsFwFeatureTraits, TsRxObject);
+
+namespace {
+
+constexpr const char* kCombine = "TsFwParametricBoolean";
+
+using FwCurrentDoc::activePartId;
+using FwCurrentDoc::activePartInstance;
+using FwCombineQueries::toolBodyInst;
+
+// The combines among the chain's links (derived classes too), in chain order,
+// with the product of their offset transforms.
+TsGeMatrix3d chainTransform(const TsFwFeatureId& id, TsDbObjectId* lastCombine)
+{
+    TsGeMatrix3d m;
+    for (const TsFwParentFeatureId* link = id.parentFeatures().getStart(); link; link = link->next()) {
+        if (FwFeatureIds::featureIsKindOf(link->feature(), kCombine) != 1)
+            continue;
+        TsGeMatrix3d offset;
+        if (FwCombineQueries::offsetTransform(link->feature().id(), offset))
+            m = m * offset;
+        if (lastCombine != nullptr)
+            *lastCombine = link->feature().id();
+    }
+    return m;
+}
+
+void blankCombine(const TsDbObjectId& combine, bool blank)
+{
+    DbRef__TsFwFeature f(combine, TsDb::kForWrite);
+    if (!f.isOpen())
+        return;
+    if (blank)
+        f->blank();
+    else
+        f->unblank();
+}
+
+} // namespace
+
+TsFwFeatureTraits::TsFwFeatureTraits(const DbRef__TsFwPart& part, int onLogicalBody)
+    : mPart(part.id()), mOnLogicalBody(onLogicalBody)
+{
+}
+
+TsFwFeatureTraits::TsFwFeatureTraits() = default;
+
+TsFwFeatureTraits::TsFwFeatureTraits(const TsFwFeatureTraits& other)
+    : TsRxObject(), mPart(other.mPart.id()), mFeature(other.mFeature.id()), mOnLogicalBody(other.mOnLogicalBody),
+      mFeatureId(other.mFeatureId), mFlags(other.mFlags)
+{
+}
+
+TsFwFeatureTraits& TsFwFeatureTraits::operator=(const TsFwFeatureTraits& other)
+{
+    if (this != &other) {
+        mPart.setId(other.mPart.id());
+        mFeature.setId(other.mFeature.id());
+        mOnLogicalBody = other.mOnLogicalBody;
+        mFeatureId = other.mFeatureId;
+        mFlags = other.mFlags;
+    }
+    return *this;
+}
+
+TsFwFeatureTraits::~TsFwFeatureTraits() = default;
+
+Fw::Status TsFwFeatureTraits::makeCopy(TsFwFeatureTraits*& copy) const
+{
+    copy = nullptr;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwFeatureTraits::makeCopy(TsFwFeatureTraits& copy) const
+{
+    copy = *this;
+    return Fw::eOk;
+}
+
+void TsFwFeatureTraits::setTraitsIsDirty(bool dirty)
+{
+    mFlags = dirty ? (mFlags | kDirty) : (mFlags & ~kDirty);
+}
+
+void TsFwFeatureTraits::setPartIsRolledBack(int on)
+{
+    mFlags = on != 0 ? (mFlags | kRollbackMode) : (mFlags & ~kRollbackMode);
+}
+
+int TsFwFeatureTraits::editability() const
+{
+    DbRef__TsFwFeature f(mFeature.id(), TsDb::kForRead);
+    return f.isOpen() ? f->editability() : 0;
+}
+
+Fw::Status TsFwFeatureTraits::convertBREPEntities(int onLogicalBody)
+{
+    mOnLogicalBody = onLogicalBody != 0 ? 1 : 0;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwFeatureTraits::validatePart()
+{
+    FwPartRead part(mPart.id());
+    return part && part->isMaterialized() ? Fw::eOk : Fw::eGenericError;
+}
+
+int TsFwFeatureTraits::isFaceInPart(const FACE& face, int& count)
+{
+    FwPartRead part(mPart.id());
+    BODY* body = part ? part->getBody() : nullptr;
+    if (body == nullptr)
+        return 0;
+    // The part's faces are those of its own body; a mirrored part shows them
+    // mirrored, but its logical faces are the same kernel faces here.
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    count = faces.iteration_count();
+    return faces.lookup(const_cast<FACE*>(&face)) >= 0 ? 1 : 0;
+}
+
+void TsFwFeatureTraits::highlightEntityList(ENTITY_LIST& entities, int flag) const
+{
+    TsFwPartInstance instance;
+    if (getPartInstance(instance) == Fw::eOk)
+        FwSelect::highlightSubEnts(entities, instance, flag);
+}
+
+Fw::Status TsFwFeatureTraits::getFeatToActivePartTransf(TsGeMatrix3d& m) const
+{
+    m = chainTransform(mFeatureId, nullptr);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwFeatureTraits::getParBoolFeature(DbRef__TsFwFeature& combine) const
+{
+    combine = DbRef__TsFwFeature();
+    for (const TsFwParentFeatureId* link = mFeatureId.parentFeatures().getStart(); link; link = link->next()) {
+        if (link->feature().isNull())
+            return Fw::eGenericError;
+        if (FwFeatureIds::featureIsExactly(link->feature(), kCombine))
+            combine = DbRef__TsFwFeature(link->feature().id());
+        if (link->feature().id() == mFeature.id())
+            break;
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwFeatureTraits::getPartInstance(TsFwPartInstance& instance) const
+{
+    const TsFwPartInstance active = activePartInstance();
+    if (active.part().isNull())
+        return Fw::eGenericError;
+    DbRef__TsFwFeature f(mFeature.id(), TsDb::kForRead);
+    if (f.isOpen() && f->part().id() != active.part().id()) {
+        DbRef__TsFwFeature combine;
+        if (getParBoolFeature(combine) != Fw::eOk || combine.isNull())
+            return Fw::eGenericError;
+        return toolBodyInst(combine.id(), instance) ? Fw::eOk : Fw::eGenericError;
+    }
+    instance = active;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwFeatureTraits::blankToolbodyInst()
+{
+    const TsDbObjectId active = activePartId();
+    if (active.isNull())
+        return Fw::eGenericError;
+    DbRef__TsFwFeature f(mFeature.id(), TsDb::kForRead);
+    if (f.isOpen() && f->part().id() == active)
+        return Fw::eOk;
+    f.release();
+    DbRef__TsFwFeature combine;
+    if (getParBoolFeature(combine) != Fw::eOk || combine.isNull())
+        return Fw::eGenericError;
+    blankCombine(combine.id(), true);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwFeatureTraits::unblankToolbodyInst()
+{
+    const TsDbObjectId active = activePartId();
+    if (active.isNull())
+        return Fw::eGenericError;
+    // Unlike blanking, the traits' own part decides.
+    if (mPart.id() == active)
+        return Fw::eOk;
+    DbRef__TsFwFeature combine;
+    if (getParBoolFeature(combine) != Fw::eOk || combine.isNull())
+        return Fw::eGenericError;
+    blankCombine(combine.id(), false);
+    return Fw::eOk;
+}
+
+void TsFwFeatureTraits::setToDefault()
+{
+    if (isRollbackMode())
+        return;
+    mFeature = DbRef__TsFwFeature();
+    mFeatureId = TsFwFeatureId();
+    mFlags = 0;
+}
+
+Fw::Status TsFwFeatureTraits::rollback(int mode)
+{
+    if (mFeature.isNull() || isRollbackMode())
+        return Fw::eOk;
+    const TsFwPartInstance active = activePartInstance();
+    TsFwPartInstance editInstance = active;
+    const TsDbObjectId shown = active.part().id();
+
+    // A feature of a part used as a tool body is edited where the last combine
+    // of its chain shows that part.
+    if (shown != mPart.id()) {
+        TsDbObjectId combine;
+        const TsGeMatrix3d m = chainTransform(mFeatureId, &combine);
+        if (!combine.isNull()) {
+            if (DbRef__TsFwFeature c(combine, TsDb::kForWrite); c.isOpen())
+                c->unblank(m);
+            toolBodyInst(combine, editInstance);
+        }
+        TsFwPartInstance ignored;
+        getPartInstance(ignored);
+        if (DbRef<TsFwPart> p(shown, TsDb::kForWrite); p.isOpen())
+            p->resetBody(true);
+    }
+
+    DbRef<TsFwDepMgr> mgr;
+    if (DbRef__TsFwFeature f(mFeature.id(), TsDb::kForRead); f.isOpen())
+        mgr.setId(f->getDepMgr().id());
+    if (mgr.open(TsDb::kForWrite) != Tsrn::eOk)
+        return Fw::eGenericError;
+    auto* state = new TsFwDepMgrStateShellEdited(DbRef__TsFwDepMgr(mgr.id()));
+    if (const Fw::Status st = mgr->changeState(state); st != Fw::eOk) {
+        delete state;
+        return st;
+    }
+    mgr.release();
+
+    if (const Fw::Status st = FwFeatureRollback::rollPartBackBefore(mFeatureId, 1); st != Fw::eOk)
+        return st;
+
+    if (DbRef<TsFwPart> p(mPart.id(), TsDb::kForWrite); p.isOpen())
+        p->resetBody(true);
+    if (DbRef__TsFwFeature f(mFeature.id(), TsDb::kForWrite); f.isOpen())
+        f->setFeatureEdited(true);
+    tsedUpdateDisplay();
+    setPartIsRolledBack(1);
+
+    DbRef__TsFwFeature f(mFeature.id(), TsDb::kForRead);
+    return f.isOpen() ? f->getTraits(*this, mode) : Fw::eGenericError;
+}
+
+TsMe::Status TsFwFeatureTraits::getTangentFaces(const FACE&, ENTITY_LIST&, EdgeFilter)
+{
+    // The kernel offers no tangent-face search.
+    return TsMe::eNotSupported;
+}

@@ -1,0 +1,3 @@
+#include "part/TsFwPartTree.h"
+
+FW_DEFINE_UNGUARDED(TsFwPartTree, TsMeTree, "TSRNPARTTREE")

@@ -1,0 +1,274 @@
+// Edge ids re-found after upstream edits, told apart by their vertices and
+// their last place, filed through the filers that carry names; and the face
+// id that keeps an edge id to tell equally named faces apart.
+#include "NamingTestSupport.h"
+
+#include "depid/TsFwEdgeId.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+const TsFwVersion kCurrent(6, 0, 0, 3);
+
+class EdgeIds : public ::testing::Test, public NamingFixture {
+protected:
+    void SetUp() override
+    {
+        block = addBlock(10, 10, 10);
+        ASSERT_EQ(update(), Fw::eOk);
+    }
+    // The body's edges whose mid point lies on the line along the axis
+    // (0 x, 1 y, 2 z) through (p, q) on the other two axes in x, y, z order.
+    std::vector<EDGE*> edgesAlong(int axis, double p, double q) const
+    {
+        std::vector<EDGE*> out;
+        const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
+        for (ENTITY* e : body->entities(GK_EDGE)) {
+            const position m = edge_mid_pos(static_cast<EDGE*>(e));
+            const double c[3] = {m.x(), m.y(), m.z()};
+            if (std::fabs(c[u] - p) < 1e-6 && std::fabs(c[v] - q) < 1e-6)
+                out.push_back(static_cast<EDGE*>(e));
+        }
+        return out;
+    }
+    TsDbObjectId addEdgeId(EDGE* edge)
+    {
+        auto* id = new TsFwEdgeId(DbRef__TsFwBodyId(bodyId), edge);
+        EXPECT_NE(id->addToDatabase(1, db, 1, nullptr), nullptr);
+        const TsDbObjectId out = id->objectId();
+        id->close();
+        return out;
+    }
+    Fw::Status edgeTarget(const TsDbObjectId& id, EDGE*& edge) const
+    {
+        return TsFwEdgeId::cast(tsmePeekObject(id))->getTarget(edge, 0);
+    }
+    // A copy of the id whose last choice is the other candidate and, unless
+    // kept, whose last place is nowhere near: only the other evidence decides.
+    TsFwEdgeId misled(const TsDbObjectId& id, bool keepPlace) const
+    {
+        const TsFwEdgeId* original = TsFwEdgeId::cast(tsmePeekObject(id));
+        TsDbDwgFiler out(TsDb::kUndoFiler), base(TsDb::kUndoFiler);
+        EXPECT_EQ(original->dwgOutFields(&out), Tsrn::eOk);
+        EXPECT_EQ(original->TsFwDepId::dwgOutFields(&base), Tsrn::eOk);
+        std::vector<std::uint8_t> bytes = out.buffer();
+        bytes[base.buffer().size()] ^= 1;
+        if (!keepPlace)
+            for (int k = 0; k < 3; ++k) {
+                const double far = 100;
+                std::memcpy(bytes.data() + bytes.size() - 24 + 8 * k, &far, 8);
+            }
+        TsDbDwgFiler in(TsDb::kUndoFiler);
+        in.setBuffer(bytes);
+        TsFwEdgeId copy;
+        EXPECT_EQ(copy.dwgInFields(&in, kCurrent), Tsrn::eOk);
+        EXPECT_NE(copy.lastIndex(), original->lastIndex());
+        return copy;
+    }
+    static TsDbDwgFiler reader(const TsDbDwgFiler& written)
+    {
+        TsDbDwgFiler r(written.filerType());
+        r.setBuffer(written.buffer());
+        return r;
+    }
+    TsDbObjectId block;
+};
+
+TEST_F(EdgeIds, AnEdgeIsRecordedByItsFacesAndTheFacesAroundItsEnds)
+{
+    // The edge where the top meets the side y = 0: the two faces come first,
+    // then the third face at each end (x = 0 and x = 10).
+    const std::vector<EDGE*> e = edgesAlong(0, 0, 10);
+    ASSERT_EQ(e.size(), 1u);
+    TsFwEdgeId id(DbRef__TsFwBodyId(bodyId), e[0]);
+    ASSERT_EQ(id.lists().size(), 4u);
+    for (const SurfaceIdResolverList& list : id.lists())
+        EXPECT_EQ(list.length(), 1);
+    EXPECT_EQ(id.startSequence().size(), 3u);
+    EXPECT_EQ(id.endSequence().size(), 3u);
+    EXPECT_TRUE(id.hasCachedMidPoint());
+    EXPECT_NEAR(id.cachedMidPoint().x, 5, 1e-9);
+}
+
+TEST_F(EdgeIds, AnEdgeIsFoundAgainWhenTheBlockChangesSize)
+{
+    const TsDbObjectId id = addEdgeId(edgesAlong(0, 0, 10).at(0));
+    edit<FwTestBlockFeature>(block, [](FwTestBlockFeature& b) {
+        b.sx = 20;
+        b.sz = 15;
+    });
+    ASSERT_EQ(update(), Fw::eOk);
+    EDGE* e = nullptr;
+    ASSERT_EQ(edgeTarget(id, e), Fw::eOk);
+    EXPECT_EQ(e, edgesAlong(0, 0, 15).at(0));
+    // The compute kept where the edge now is.
+    EXPECT_NEAR(TsFwEdgeId::cast(tsmePeekObject(id))->cachedMidPoint().x, 10, 1e-9);
+}
+
+TEST_F(EdgeIds, EdgesBetweenTheSameTwoNamesAreToldApartByTheirEnds)
+{
+    // A slot through the block leaves two top pieces and two front pieces:
+    // two edges meet the names "top" and "front"; their ends differ (the
+    // block's side at one, the slot's wall at the other).
+    const TsDbObjectId slot = addCut(5, 5, 1, block, true);
+    ASSERT_EQ(update(), Fw::eOk);
+    std::vector<EDGE*> front = edgesAlong(0, 0, 10);
+    ASSERT_EQ(front.size(), 2u);
+    EDGE* left = edge_mid_pos(front[0]).x() < 5 ? front[0] : front[1];
+    const TsDbObjectId id = addEdgeId(left);
+    EDGE* e = nullptr;
+    ASSERT_EQ(edgeTarget(id, e), Fw::eOk);
+    EXPECT_EQ(e, left);
+    // Neither the last choice nor the last place decide here: the ends do.
+    ASSERT_EQ(misled(id, false).getTarget(e, 0), Fw::eOk);
+    EXPECT_EQ(e, left);
+
+    // The slot moves: the left edge is shorter, its mid point elsewhere, and
+    // still the one found.
+    edit<FwTestCutFeature>(slot, [](FwTestCutFeature& c) { c.x = 3; });
+    ASSERT_EQ(update(), Fw::eOk);
+    ASSERT_EQ(edgeTarget(id, e), Fw::eOk);
+    EXPECT_NEAR(edge_mid_pos(e).x(), 1, 1e-6);
+}
+
+TEST_F(EdgeIds, EqualNamesAtBothEndsFallBackOnTheLastPlaceOfTheEdge)
+{
+    // The four walls of a square pocket carry one name: the top edges of the
+    // walls meet the same names in the same order at every corner, so only
+    // where each edge was, or the last choice, tells them apart.
+    const TsDbObjectId pocket = addCut(5, 5, 1, block, true);
+    edit<FwTestCutFeature>(pocket, [](FwTestCutFeature& c) {
+        c.pocket = true;
+        c.oneName = true;
+    });
+    ASSERT_EQ(update(), Fw::eOk);
+    const std::vector<EDGE*> left = edgesAlong(1, 4, 10), right = edgesAlong(1, 6, 10);
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(right.size(), 1u);
+    const TsDbObjectId l = addEdgeId(left[0]), r = addEdgeId(right[0]);
+    EDGE* e = nullptr;
+    ASSERT_EQ(edgeTarget(l, e), Fw::eOk);
+    EXPECT_EQ(e, left[0]);
+    ASSERT_EQ(edgeTarget(r, e), Fw::eOk);
+    EXPECT_EQ(e, right[0]);
+    // The place decides before the last choice; without it the choice does,
+    // here a wrong one.
+    ASSERT_EQ(misled(l, true).getTarget(e, 0), Fw::eOk);
+    EXPECT_EQ(e, left[0]);
+    ASSERT_EQ(misled(l, false).getTarget(e, 0), Fw::eOk);
+    EXPECT_NE(e, left[0]);
+
+    // Moved away from both old places: each keeps the choice it made last.
+    edit<FwTestCutFeature>(pocket, [](FwTestCutFeature& c) { c.x = 6; });
+    ASSERT_EQ(update(), Fw::eOk);
+    ASSERT_EQ(edgeTarget(l, e), Fw::eOk);
+    EXPECT_NEAR(edge_mid_pos(e).x(), 5, 1e-6);
+    ASSERT_EQ(edgeTarget(r, e), Fw::eOk);
+    EXPECT_NEAR(edge_mid_pos(e).x(), 7, 1e-6);
+}
+
+TEST_F(EdgeIds, RecordsRoundTripThroughTheFilersThatCarryNames)
+{
+    const TsDbObjectId id = addEdgeId(edgesAlong(0, 0, 10).at(0));
+    const TsFwEdgeId* original = TsFwEdgeId::cast(tsmePeekObject(id));
+    for (const TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler, TsDb::kDeepCloneFiler, TsDb::kIdFiler}) {
+        SCOPED_TRACE(kind);
+        TsDbDwgFiler out(kind);
+        ASSERT_EQ(original->dwgOutFields(&out), Tsrn::eOk);
+        TsDbDwgFiler in = reader(out);
+        TsFwEdgeId back;
+        if (kind == TsDb::kIdFiler) // re-read in place
+            back = *original;
+        ASSERT_EQ(back.dwgInFields(&in, kCurrent), Tsrn::eOk);
+        EXPECT_EQ(in.tell(), in.size());
+        EXPECT_TRUE(back.lists() == original->lists());
+        EXPECT_EQ(back.startSequence(), original->startSequence());
+        EXPECT_EQ(back.endSequence(), original->endSequence());
+        EXPECT_EQ(back.cachedMidPoint().x, original->cachedMidPoint().x);
+    }
+}
+
+TEST_F(EdgeIds, DamagedAndOlderRecordsAreRefusedAndChangeNothing)
+{
+    const TsDbObjectId id = addEdgeId(edgesAlong(0, 0, 10).at(0));
+    const TsFwEdgeId* original = TsFwEdgeId::cast(tsmePeekObject(id));
+    TsDbDwgFiler out(TsDb::kFileFiler);
+    ASSERT_EQ(original->dwgOutFields(&out), Tsrn::eOk);
+    const std::vector<std::uint8_t> good = out.buffer();
+    // The record's own part starts after the base fields.
+    TsDbDwgFiler base(TsDb::kFileFiler);
+    ASSERT_EQ(original->TsFwDepId::dwgOutFields(&base), Tsrn::eOk);
+    const std::size_t at = base.buffer().size();
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        TsFwVersion version;
+    };
+    const Case cases[] = {
+        {"truncated", [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 5); }, kCurrent},
+        {"older layout", [&](std::vector<std::uint8_t>& b) { b[at] = TsFwEdgeId::kOlderLayout; }, kCurrent},
+        {"no marker before 4.0.0.13", [](std::vector<std::uint8_t>&) {}, TsFwVersion(4, 0, 0, 12)},
+        {"sequence past the lists", [&](std::vector<std::uint8_t>& b) { b[b.size() - 24 - 1] = 200; }, kCurrent},
+        {"mid point not a number",
+         [](std::vector<std::uint8_t>& b) {
+             const double nan = std::nan("");
+             std::memcpy(b.data() + b.size() - 8, &nan, 8);
+         },
+         kCurrent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bytes = good;
+        c.damage(bytes);
+        TsDbDwgFiler in(TsDb::kFileFiler);
+        in.setBuffer(bytes);
+        TsFwEdgeId back = *original;
+        EXPECT_NE(back.dwgInFields(&in, c.version), Tsrn::eOk);
+        EXPECT_TRUE(back.lists() == original->lists());
+        EXPECT_EQ(back.endSequence(), original->endSequence());
+    }
+}
+
+TEST_F(EdgeIds, AFaceNamedLikeAnotherKeepsAnEdgeIdThatTellsThemApart)
+{
+    // A square pocket whose four walls carry one name and border faces of
+    // the same names: the record alone finds them all, the edge id picks the
+    // one named.
+    const TsDbObjectId pocket = addCut(5, 5, 1, block, true);
+    edit<FwTestCutFeature>(pocket, [](FwTestCutFeature& c) {
+        c.pocket = true;
+        c.oneName = true;
+    });
+    ASSERT_EQ(update(), Fw::eOk);
+    std::vector<FACE*> walls;
+    for (int axis : {0, 1})
+        for (double at : {4.0, 6.0})
+            walls.push_back(planarFaces(axis, at).at(0));
+    std::vector<TsDbObjectId> ids;
+    for (FACE* wall : walls) {
+        ids.push_back(addFaceId(wall));
+        const TsFwFaceId* faceId = peekFaceId(ids.back());
+        ENTITY_LIST candidates;
+        ASSERT_EQ(faceId->getTarget(candidates), Fw::eOk);
+        ASSERT_EQ(candidates.iteration_count(), 4);
+        ASSERT_FALSE(faceId->edgeId().isNull());
+        EXPECT_TRUE(faceId->isFlagBitOn(TsFwFaceId::kHasEdgeId));
+        // The edge id is in the drawing and an input of the face id.
+        EXPECT_TRUE(faceId->hasPredecessor(faceId->edgeId().id()));
+    }
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+        FACE* f = nullptr;
+        ASSERT_EQ(target(ids[i], f), Fw::eOk);
+        EXPECT_EQ(f, walls[i]);
+    }
+}
+
+} // namespace

@@ -10,6 +10,8 @@
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/FwPartRead.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwHighlight.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDatabase.h>
@@ -286,6 +288,29 @@ Fw::Status TsFwDepId::compute(const TsFwComputeContext&)
             return Fw::eOk;
     }
     return secondary == 0 ? Fw::eOk : Fw::ePredecessorsFailed;
+}
+
+Fw::Status TsFwDepId::computeBase(const TsFwComputeContext& ctx)
+{
+    return mBodyId.isNull() ? FwDepId::eNotFound : TsFwDepId::compute(ctx);
+}
+
+ENTITY* TsFwDepId::toLogical(ENTITY* entity) const
+{
+    if (entity == nullptr || mBodyId.isNull())
+        return entity;
+    FwPartRead p(part().id());
+    return p.get() != nullptr ? p->toLogical(entity) : entity;
+}
+
+int TsFwDepId::highlightEntity(ENTITY* entity, int on) const
+{
+    if (entity == nullptr)
+        return 0;
+    TsFwPartInstance instance;
+    instance = part();
+    FwSelect::highlightSubEnt(entity, instance, on);
+    return 1;
 }
 
 // ---- Filing

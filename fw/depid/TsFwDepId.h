@@ -17,6 +17,7 @@
 
 class BODY;
 class EDGE;
+class ENTITY;
 class ENTITY_LIST;
 class FACE;
 class SURFACE;
@@ -96,6 +97,13 @@ class TsFwDepId : public TsFwDepNode {
     static int getCommonEdges(const FACE* a, const FACE* b, ENTITY_LIST& edges);
 
 protected:
+    // The compute every id starts with: 5000 without a body id, else the base contract.
+    Fw::Status computeBase(const TsFwComputeContext& ctx);
+    // The entity of the part's displayed body standing for one of the model body.
+    ENTITY* toLogical(ENTITY* entity) const;
+    // Highlights (on) or unhighlights a re-found entity where its part shows it; 1
+    // when there is one.
+    int highlightEntity(ENTITY* entity, int on) const;
     // The modeller version a reader takes its layout from.
     TsFwVersion readerVersion(const TsDbDwgFiler* filer) const;
     // True when the feature qualifies for a complete connection.

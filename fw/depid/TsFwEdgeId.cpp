@@ -3,10 +3,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_STAG.h"
 #include "feature/FwFeatureIdMatch.h"
-#include "feature/FwPartRead.h"
-#include "part/TsFwPart.h"
-#include "part/TsFwPartInstance.h"
-#include "select/FwHighlight.h"
+#include "feature/TsFwFeature.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -202,6 +199,15 @@ void buildFaceIdLists(const SURFACE* a, const SURFACE* b, SurfaceIdResolverList&
 
 position midOf(EDGE* e) { return edge_mid_pos(e); }
 
+// The kernel's convexity code in the middle of the edge (0 when it has none).
+int convexityOf(EDGE* e)
+{
+    int code = 0;
+    if (!api_edge_convexity_param(e, (e->start_param() + e->end_param()) * 0.5, code).ok())
+        code = 0;
+    return code;
+}
+
 } // namespace
 
 TsFwEdgeId::TsFwEdgeId(const DbRef__TsFwBodyId& bodyId, EDGE* edge) : TsFwDepId(bodyId) { set(bodyId, edge); }
@@ -255,6 +261,10 @@ void TsFwEdgeId::set(const DbRef__TsFwBodyId& bodyId, EDGE* edge)
     };
     mStart = sequenceOf(atStart);
     mEnd = sequenceOf(atEnd);
+    const int convexity = convexityOf(edge);
+    setFlagBitOff(kConvexityRecorded | kConvex);
+    if (convexity == 1 || convexity == 2)
+        setFlagBitOn(convexity == 1 ? kConvexityRecorded | kConvex : kConvexityRecorded);
     int index = mLastIndex;
     if (computeEdge(index, edge) != nullptr)
         mLastIndex = static_cast<std::uint8_t>(index & 0xFF);
@@ -318,6 +328,21 @@ EDGE* TsFwEdgeId::pickByVertices(const std::vector<EDGE*>& edges, const std::vec
     return only;
 }
 
+int TsFwEdgeId::indexFromConvexity(const std::vector<EDGE*>& edges) const
+{
+    if (edges.size() < 2 || !isFlagBitOn(kConvexityRecorded))
+        return -1;
+    const int wanted = isFlagBitOn(kConvex) ? 1 : 2;
+    int found = -1;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        if (convexityOf(edges[i]) == wanted) {
+            if (found >= 0)
+                return -1;
+            found = static_cast<int>(i);
+        }
+    return found;
+}
+
 int TsFwEdgeId::indexFromCachedMidPoint(const std::vector<EDGE*>& edges) const
 {
     const position cached(mMidPoint.x, mMidPoint.y, mMidPoint.z);
@@ -367,6 +392,8 @@ EDGE* TsFwEdgeId::computeEdge(int& index, EDGE* hint) const
             }
             if (hint != nullptr) {
                 index = position(hint);
+            } else if (const int byConvexity = indexFromConvexity(edges); byConvexity >= 0) {
+                index = byConvexity;
             } else if (hasCachedMidPoint()) {
                 const int byPoint = indexFromCachedMidPoint(edges);
                 if (byPoint >= 0)
@@ -410,19 +437,14 @@ Fw::Status TsFwEdgeId::getTarget(EDGE*& edge, int logical) const
     edge = computeEdge(index, nullptr);
     if (edge == nullptr)
         return FwDepId::eNotFound;
-    if (logical != 0 && !getBodyId().isNull()) {
-        FwPartRead part(this->part().id());
-        if (part.get() != nullptr)
-            edge = static_cast<EDGE*>(part->toLogical(edge));
-    }
+    if (logical != 0)
+        edge = static_cast<EDGE*>(toLogical(edge));
     return Fw::eOk;
 }
 
 Fw::Status TsFwEdgeId::compute(const TsFwComputeContext& ctx)
 {
-    if (getBodyId().isNull())
-        return FwDepId::eNotFound;
-    const Fw::Status st = TsFwDepId::compute(ctx);
+    const Fw::Status st = computeBase(ctx);
     if (st != Fw::eOk)
         return st;
     int index = mLastIndex;
@@ -437,12 +459,7 @@ Fw::Status TsFwEdgeId::compute(const TsFwComputeContext& ctx)
 int TsFwEdgeId::highlightTarget(int on)
 {
     EDGE* edge = nullptr;
-    if (getTarget(edge, 1) != Fw::eOk || edge == nullptr)
-        return 0;
-    TsFwPartInstance instance;
-    instance = part();
-    FwSelect::highlightSubEnt(edge, instance, on);
-    return 1;
+    return getTarget(edge, 1) == Fw::eOk ? highlightEntity(edge, on) : 0;
 }
 
 TsMeDBString TsFwEdgeId::userName() const { return TsMeDBString(messageOrDefault("Edge", 82, 1)); }
@@ -458,6 +475,31 @@ Fw::Status TsFwEdgeId::getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& o
     for (const SurfaceIdResolverList& list : mLists)
         for (const TsFwFeatureId& id : list)
             out.push_back(id);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwEdgeId::getSurfaceIdResolversOnAdjFaces(SurfaceIdResolverList& out) const
+{
+    for (std::size_t i = 0; i < 2 && i < mLists.size(); ++i)
+        for (const TsFwFeatureId& id : mLists[i])
+            out.append(id);
+    return Fw::eOk;
+}
+
+bool TsFwEdgeId::computeDelayed() const
+{
+    TsMeDGrNodeTsMeDbRefArray successors;
+    getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, successors, 0);
+    for (int i = 0; i < successors.length(); ++i)
+        if (const auto* f = TsFwFeature::cast(tsmePeekNode(successors[i].id())))
+            return f->depIdComputeDelayed();
+    return false;
+}
+
+Fw::Status TsFwEdgeId::transformBy(const TsGeMatrix3d& xform)
+{
+    if (hasCachedMidPoint())
+        mMidPoint.transformBy(xform);
     return Fw::eOk;
 }
 

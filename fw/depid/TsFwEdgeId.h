@@ -18,6 +18,9 @@ class VERTEX;
 class TsFwEdgeId : public TsFwDepId {
     FW_DECLARE_DATABASE_MEMBERS(TsFwEdgeId);
 
+    // Node bits: the convexity of the edge is recorded, and it is convex.
+    static constexpr std::uint32_t kConvexityRecorded = 0x400000;
+    static constexpr std::uint32_t kConvex = 0x40000;
     // The byte that marks a record of the older layout, which is not read here.
     static constexpr std::uint8_t kOlderLayout = 255;
 
@@ -43,6 +46,13 @@ class TsFwEdgeId : public TsFwDepId {
     bool hasCachedMidPoint() const;
     const TsGePoint3d& cachedMidPoint() const { return mMidPoint; }
 
+    // Appends the names of the two faces at the edge (lists 0 and 1).
+    Fw::Status getSurfaceIdResolversOnAdjFaces(SurfaceIdResolverList& out) const;
+    // Whether the first feature that depends on the id computes it later.
+    bool computeDelayed() const override;
+    // Moves the remembered mid point with the body.
+    Fw::Status transformBy(const TsGeMatrix3d& xform) override;
+
     using TsFwDepId::dwgInFields;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -67,6 +77,8 @@ private:
     // The candidate among `edges` at a vertex the sequence finds; null when none.
     EDGE* pickByVertices(const std::vector<EDGE*>& edges, const std::vector<std::uint8_t>& sequence) const;
     int indexFromCachedMidPoint(const std::vector<EDGE*>& edges) const;
+    // The only candidate of the recorded convexity; -1 when none or several.
+    int indexFromConvexity(const std::vector<EDGE*>& edges) const;
     void updateCachedPoint(EDGE* edge);
     void forEachId(const std::function<void(TsFwFeatureId&)>& fn);
 

@@ -2,10 +2,6 @@
 
 #include "app/msgfile/MessageFile.h"
 #include "depid/TsFwEdgeId.h"
-#include "feature/FwPartRead.h"
-#include "part/TsFwPart.h"
-#include "part/TsFwPartInstance.h"
-#include "select/FwHighlight.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -70,23 +66,15 @@ Fw::Status TsFwFaceId::getTarget(FACE*& face, int logical) const
 {
     const Fw::Status st = modelTarget(face);
     // Callers that show or pick the face get the part's displayed counterpart.
-    if (face != nullptr && logical != 0 && !getBodyId().isNull()) {
-        FwPartRead part(this->part().id());
-        if (part.get() != nullptr)
-            face = static_cast<FACE*>(part->toLogical(face));
-    }
+    if (logical != 0)
+        face = static_cast<FACE*>(toLogical(face));
     return st;
 }
 
 int TsFwFaceId::highlightTarget(int on)
 {
     FACE* face = nullptr;
-    if (getTarget(face, 1) != Fw::eOk || face == nullptr)
-        return 0;
-    TsFwPartInstance instance;
-    instance = this->part();
-    FwSelect::highlightSubEnt(face, instance, on);
-    return 1;
+    return getTarget(face, 1) == Fw::eOk ? highlightEntity(face, on) : 0;
 }
 
 Fw::Status TsFwFaceId::modelTarget(FACE*& face) const
@@ -129,9 +117,7 @@ Fw::Status TsFwFaceId::modelTarget(FACE*& face) const
 
 Fw::Status TsFwFaceId::compute(const TsFwComputeContext& ctx)
 {
-    if (getBodyId().isNull())
-        return FwDepId::eNotFound;
-    const Fw::Status st = TsFwDepId::compute(ctx);
+    const Fw::Status st = computeBase(ctx);
     if (st != Fw::eOk)
         return st;
     // An ambiguous re-find still gives a face: the id computed, and its

@@ -6,7 +6,16 @@
 #include "TsFwUpdateFailureInfo.h"
 #include "app/TsFwAppl.h"
 #include "src/FwDrawing.h"
+#include "src/FwPartAccess.h"
+#include "feature/TsFwFeature.h"
+#include "depid/TsFwDepId.h"
+#include "history/FwCurrentHistoryMgr.h"
+#include "history/TsFwHistoryMgr.h"
+#include "history/TsFwHistoryStream.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
 
+#include <gkr/topology.h>
 #include <qit/CI_Msg.h>
 #include <tsme/CommandData.h>
 #include <tsrn/TsEdInput.h>
@@ -15,6 +24,7 @@
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeTransactionMgr.h>
+#include <tsme/TsMeWriteAccess.h>
 
 #include <memory>
 #include <string>
@@ -107,6 +117,29 @@ std::string userNameOf(const TsDbObjectId& id)
     return n != nullptr ? n->userName().c_str() : "";
 }
 
+// A feature the user made. A feature class this module does not define
+// answers as one.
+bool isUserFeature(const TsDbObjectId& id)
+{
+    if (!isA(id, "TsFwFeature"))
+        return false;
+    const auto* f = dynamic_cast<const TsFwFeature*>(tsmePeekObject(id));
+    return f == nullptr || f->isUserCreated() != 0;
+}
+
+// Highlights the feature's geometry in the active part instance, or takes the
+// highlight off again.
+void highlightInActivePart(const TsDbObjectId& feature, bool on)
+{
+    const auto* appl = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(FwDrawing::current()).id()));
+    if (appl == nullptr || appl->activePart().isNull())
+        return;
+    TsFwPartInstance instance = appl->activePartInst();
+    TsMeWriteAccess access(feature);
+    if (auto* f = dynamic_cast<TsFwFeature*>(access.object()))
+        on ? f->highlight(instance) : f->unhighlight(instance);
+}
+
 // Waits at the prompt; any answer goes on.
 void pause(unsigned prompt, const char* fallback)
 {
@@ -116,8 +149,64 @@ void pause(unsigned prompt, const char* fallback)
 
 } // namespace
 
+namespace {
+
+// Rolls the part's history to the state (null: its start) and hands the part
+// its body again.
+void showPartAt(const TsDbObjectId& part, TsFwHistoryState* state)
+{
+    FwHistory::currentHistoryMgr().clearCurrentDelta();
+    TsMeWriteAccess access(part);
+    auto* p = TsFwPart::cast(access.object());
+    if (p == nullptr || p->historyStream() == nullptr)
+        return;
+    p->historyStream()->changeState(state, 0);
+    p->setBody(p->getBody());
+}
+
+// A part with history shows the user the body before a failed topology id's
+// feature and at that feature, then returns to its latest state; false when
+// the feature's part has no history.
+bool showWithHistory(const TsDbObjectId& failed, const TsDbObjectId& feature, const std::string& name)
+{
+    const auto* f = dynamic_cast<const TsFwFeature*>(tsmePeekObject(feature));
+    const TsDbObjectId part = f != nullptr ? f->partId() : TsDbObjectId();
+    const bool construction = isA(feature, "TsFwConstructionFeat");
+    TsFwHistoryState* latest = nullptr;
+    TsFwHistoryState* before = nullptr;
+    FwPartAccess::read(part, [&](const TsFwPart& p) {
+        if (p.historyStream() == nullptr)
+            return;
+        latest = p.historyStream()->currentState();
+        const DbRef__TsFwFeature ref(feature);
+        before = !construction ? p.getHistoryState(ref)
+                               : (f->historyState() != nullptr ? p.getPreviousHistoryState(ref) : nullptr);
+    });
+    if (latest == nullptr)
+        return false;
+    if (isA(failed, "TsFwDepId")) {
+        showPartAt(part, before);
+        TsMeWriteAccess id(failed);
+        if (auto* d = dynamic_cast<TsFwDepId*>(id.object()); d != nullptr && d->highlightTarget(1) != 0) {
+            CI_Msg::message(withNames(appMessage(4208, "\n%s is highlighted."), {userNameOf(failed)}).c_str());
+            pause(4211, "\nPress Enter to continue: ");
+        }
+    }
+    if (construction)
+        showPartAt(part, f->historyState());
+    highlightInActivePart(feature, true);
+    CI_Msg::message(withNames(appMessage(4212, "\n%s is shown as it last computed."), {name}).c_str());
+    pause(4214, "\nPress Enter to continue: ");
+    highlightInActivePart(feature, false);
+    showPartAt(part, latest);
+    return true;
+}
+
+} // namespace
+
 void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
 {
+    checkDistributeHistory();
     CI_Msg::error(appMessage(4209, "\nThe model could not be updated.").c_str());
     TsFwDepMgr* mgr = openCurrentDepMgr();
     if (mgr == nullptr)
@@ -130,7 +219,7 @@ void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
     // or the first feature that depends on it.
     TsDbObjectId feature;
     for (int i = 0; i < affected.length() && feature.isNull(); ++i)
-        if (isA(affected[i].id(), "TsFwFeature"))
+        if (isUserFeature(affected[i].id()))
             feature = affected[i].id();
     const bool reportOnly = mgr->hasToolBodyEditedDecorator() || mgr->modelState() != FwModelState::Edited
         || isA(feature, "TsFwSurfCutFeat");
@@ -146,8 +235,12 @@ void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
         return;
     }
     // The model was being edited: show the user the feature that failed.
-    CI_Msg::message(withNames(appMessage(4213, "\n%s failed to compute."), {name}).c_str());
-    pause(4217, "\nPress Enter to continue: ");
+    if (!showWithHistory(failed, feature, name)) {
+        highlightInActivePart(feature, true);
+        CI_Msg::message(withNames(appMessage(4213, "\n%s failed to compute."), {name}).c_str());
+        pause(4217, "\nPress Enter to continue: ");
+        highlightInActivePart(feature, false);
+    }
     CI_Msg::message(appMessage(4215, "\nThe model is back as it was before the update.").c_str());
 }
 

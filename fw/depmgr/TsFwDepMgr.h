@@ -138,6 +138,11 @@ class TsFwDepMgr : public TsMeDGraph {
     Fw::Status updateModel(int resetParts, int report, TsFwUpdateFailureInfo** failureInfo);
     // Parts hand the host their new bodies and tell the application.
     void resetAffectedParts(const TsFwPartTsMeDbRefSet& parts, bool bodyChanged) const;
+    // The parts show again the features a roll-back hid.
+    void restoreVisibility(const TsFwPartTsMeDbRefSet& parts) const;
+    // Before a fragment: a permanent update hands the pending kernel delta to
+    // the parts' history, a trial drops it.
+    void settleDelta() const;
     Fw::Status computeFragment(const DbRef__TsFwDepNode& node, int keepDelta, int report,
                                TsFwUpdateFailureInfo** failureInfo);
     Fw::Status computeData(const TsDbObjectId& node, TsFwFeatureComputeData*& data) const;
@@ -216,6 +221,11 @@ class TsFwDepMgr : public TsMeDGraph {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
+    // Steps of the audit of a sound graph; each answers what it repaired.
+    int auditArrayMarks();
+    int auditDanglingLinks();
+    int auditForeignFeatures();
+    void auditIncompletePartData(TsMeAuditContext& context);
     void deleteChain();
     Fw::Status removeSoftDeleteDependencies(const TsMeDGrNodeTsMeDbRefArray& nodes,
                                             TsMeDGrNodeTsMeDbRefArray& affected, bool hardShells,

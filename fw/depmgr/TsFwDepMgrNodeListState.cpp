@@ -50,6 +50,13 @@ Fw::Status TsFwDepMgrNodeListState::preliminaryTasks(const TsFwPartTsMeDbRefSet&
     return Fw::eOk;
 }
 
+Fw::Status TsFwDepMgrNodeListState::cleanup()
+{
+    if (TsFwDepMgr* mgr = manager())
+        mgr->purge();
+    return Fw::eOk;
+}
+
 Fw::Status TsFwDepMgrNodeListState::closureApart(const TsMeDGrNodeTsMeDbRefArray& head)
 {
     TsFwDepMgr* mgr = manager();

@@ -24,6 +24,8 @@ public:
     Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts) override;
     // The listed nodes are erased and the parts' history streams discarded.
     Fw::Status preliminaryTasks(const TsFwPartTsMeDbRefSet& parts) override;
+    // After the last compute the nodes nothing uses any more go.
+    Fw::Status cleanup() override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

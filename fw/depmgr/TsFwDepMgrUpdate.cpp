@@ -9,8 +9,11 @@
 #include "TsFwUpdateFailureInfo.h"
 #include "acisutil/FwKernelBulletin.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
 #include "app/msgfile/MessageFile.h"
 #include "feature/TsFwFeatureComputeData.h"
+#include "history/FwCurrentHistoryMgr.h"
+#include "history/TsFwHistoryMgr.h"
 #include "src/FwDrawing.h"
 
 #include "part/TsFwPart.h"
@@ -19,9 +22,12 @@
 #include <kd/TsKdViewEntityReactor.h>
 #include <mfc/MfcApp.h>
 #include <tsme/ProgressMeter.h>
+#include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeDatabaseMgr.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
+#include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
 #include <exception>
@@ -128,6 +134,14 @@ void TsFwDepMgr::setChangedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes)
             mChanged.append(nodes[i].id());
 }
 
+void TsFwDepMgr::settleDelta() const
+{
+    if (permanentUpdate())
+        checkDistributeHistory();
+    else
+        FwHistory::currentHistoryMgr().clearCurrentDelta();
+}
+
 Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailureInfo** failureInfo)
 {
     if (mState == nullptr)
@@ -174,6 +188,14 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         ProgressMeter meter(isInTransientUpdateState() ? updateMessage(10, "Identifying cross-part dependencies:")
                                                        : updateMessage(9, "Features evaluated:"),
                             static_cast<int>(last + 1));
+        // Changes made while an external reference is edited in place belong
+        // to that reference's drawing, which must be saved with them.
+        if (!mChanged.isEmpty()) {
+            TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+            const auto* host = TsFwDepMgr::cast(tsmePeekObject(info != nullptr ? info->getHostDepMgr().id() : TsDbObjectId()));
+            if (host != nullptr && host->modelState() == FwModelState::XrefEdit)
+                TsMeDatabase::dirty(database());
+        }
         const logical wasLogging = logging_opt_on();
         set_logging(1);
         Fw::Status status = Fw::eOk;
@@ -194,6 +216,7 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         if (status != Fw::eOk)
             return status;
     }
+    restoreVisibility(parts);
     if (resetParts)
         resetAffectedParts(parts, bodyChanged);
     if (report && modelState() == FwModelState::UpdateFailure)
@@ -201,6 +224,15 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
                                           "features.  Use undo or kvdelfeat to get a stable model before continuing "
                                           "or saving."));
     return result;
+}
+
+void TsFwDepMgr::restoreVisibility(const TsFwPartTsMeDbRefSet& parts) const
+{
+    for (int i = 0; i < parts.length(); ++i) {
+        TsMeWriteAccess access(parts[i].id());
+        if (auto* part = TsFwPart::cast(access.object()))
+            part->restoreSuppressedVisibility();
+    }
 }
 
 void TsFwDepMgr::resetAffectedParts(const TsFwPartTsMeDbRefSet& parts, bool bodyChanged) const
@@ -223,7 +255,9 @@ void TsFwDepMgr::resetAffectedParts(const TsFwPartTsMeDbRefSet& parts, bool body
 Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDelta, int report,
                                        TsFwUpdateFailureInfo** failureInfo)
 {
-    (void)keepDelta; // the kernel history of parts is settled by the parts' history streams
+    // What happened to the bodies before this node is not part of its change.
+    if (keepDelta == 0)
+        settleDelta();
     TsDbObject* obj = nullptr;
     if (tsdbOpenObject(obj, ref.id(), TsDb::kForWrite) != Tsrn::eOk)
         return Fw::eGenericError;
@@ -278,8 +312,12 @@ Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDe
         && node->hasExternalDependents();
     if (status == Fw::eOk || Fw::isSoftFailure(status) || keptForOthers) {
         FwAcisUtil::kernelBulletinEnd(bb);
-        if (permanentUpdate())
-            node->postCompute();
+        if (keepDelta == 0) {
+            if (permanentUpdate())
+                node->postCompute();
+            else
+                FwHistory::currentHistoryMgr().clearCurrentDelta();
+        }
         node->clearComputeFailedInfo();
         obj->close();
         return Fw::eOk;

@@ -84,6 +84,8 @@ void get_all_faces(ENTITY* e, ENTITY_LIST& list);
 void get_all_edges(ENTITY* e, ENTITY_LIST& list);
 void get_all_vertices(ENTITY* e, ENTITY_LIST& list);
 void get_all_coedges(ENTITY* e, ENTITY_LIST& list);
+// Convexity of the edge at a parameter of its curve: 1 convex, 2 concave, 3 smooth.
+outcome api_edge_convexity_param(EDGE* e, double t, int& code);
 // Edges meeting at a vertex, in the body's order.
 outcome api_q_edges_around_vertex(VERTEX* v, ENTITY_LIST& edges);
 void get_all_surfaces(ENTITY* e, ENTITY_LIST& list);

@@ -6,6 +6,7 @@
 #include "depid/TsFwEdgeId.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsge/TsGeMatrix3d.h>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,19 @@ TEST_F(EdgeIds, AnEdgeIsRecordedByItsFacesAndTheFacesAroundItsEnds)
     EXPECT_EQ(id.endSequence().size(), 3u);
     EXPECT_TRUE(id.hasCachedMidPoint());
     EXPECT_NEAR(id.cachedMidPoint().x, 5, 1e-9);
+    EXPECT_TRUE(id.isFlagBitOn(TsFwEdgeId::kConvexityRecorded));
+    EXPECT_TRUE(id.isFlagBitOn(TsFwEdgeId::kConvex));
+    // Only the two faces at the edge are its adjacent names.
+    SurfaceIdResolverList adjacent;
+    ASSERT_EQ(id.getSurfaceIdResolversOnAdjFaces(adjacent), Fw::eOk);
+    ASSERT_EQ(adjacent.length(), 2);
+    EXPECT_TRUE(adjacent[0] == id.lists()[0][0]);
+    EXPECT_TRUE(adjacent[1] == id.lists()[1][0]);
+    // The remembered place moves with the body.
+    TsGeMatrix3d shift;
+    shift.setToTranslation(TsGeVector3d(0, 0, 7));
+    ASSERT_EQ(id.transformBy(shift), Fw::eOk);
+    EXPECT_NEAR(id.cachedMidPoint().z, 17, 1e-9);
 }
 
 TEST_F(EdgeIds, AnEdgeIsFoundAgainWhenTheBlockChangesSize)

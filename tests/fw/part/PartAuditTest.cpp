@@ -148,9 +148,9 @@ TEST_F(PartAuditTest, ManagerAuditDropsLostPartsAndBringsBackFeatureNodes)
     EXPECT_EQ(parts[0].id(), part.id());
     EXPECT_TRUE(mgr->isGraphNode(feature));
     // The baseline counted the lost node and both parts' own audits; now the
-    // lost part, the lost node and one part's audit.
+    // lost part, the node that still names it, the lost node and one part's audit.
     const int perPart = (baseline.numErrors() - 1) / 2;
-    EXPECT_EQ(context.numErrors(), 2 + perPart);
+    EXPECT_EQ(context.numErrors(), 3 + perPart);
 }
 
 } // namespace

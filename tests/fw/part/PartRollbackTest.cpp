@@ -4,12 +4,16 @@
 // stand for features.
 #include "SolidPartSupport.h"
 
+#include "app/TsFwAppl.h"
+#include "depmgr/FwUpdateCommands.h"
 #include "depmgr/TsFwDepEdgeFeatureOrdering.h"
+#include "depmgr/TsFwUpdateFailureInfo.h"
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"
 
 #include <gkr/api.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -243,4 +247,72 @@ TEST(PartRollback, SuppressingTheDisplayKeepsToTheMarkersRange)
         EXPECT_FALSE(f.peek(shown)->visibilitySuppressed());
         EXPECT_EQ(p->restoreVisibilityFrom(), -1);
     }
+}
+
+TEST(PartRollback, TheUpdateShowsAgainWhatARollBackHid)
+{
+    RollbackPart f(true);
+    const TsDbObjectId shown = f.addFeature(new FwTestShownFeature(DbRef__TsFwPart(f.part)), "Shown1");
+    ASSERT_EQ(f.update(), Fw::eOk);
+    TsMeDGrNodeTsMeDbRefArray computed;
+    ASSERT_EQ(f.rollback(f.hole, computed, 1), Fw::eOk);
+    ASSERT_TRUE(f.peek(shown)->visibilitySuppressed());
+    f.shrinkHole();
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_FALSE(f.peek(shown)->visibilitySuppressed());
+    DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+    EXPECT_EQ(p->restoreVisibilityFrom(), -1);
+}
+
+namespace {
+
+// The states every stream went to, and the part's volume in each.
+std::vector<std::pair<TsFwHistoryState*, double>> visited;
+SolidPart* watched = nullptr;
+void recordVisit(TsFwHistoryStream* stream, TsFwHistoryState* target, int prune, bool before)
+{
+    TsFwPart::notifyStreamChange(stream, target, prune, before);
+    if (before)
+        return;
+    // The part is open for change while its stream moves.
+    const auto* part = TsFwPart::cast(tsmePeekObject(watched->part));
+    ASSERT_TRUE(part != nullptr && part->isReadEnabled());
+    visited.emplace_back(stream->currentState(), volumeOf(part->getBody()));
+}
+
+} // namespace
+
+TEST(PartRollback, AFailureInAnEditShowsThePartAtTheFeatureAndReturnsToItsLatestState)
+{
+    RollbackPart f(true);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    const double full = volumeOf(f.body());
+    TsFwHistoryState* latest = f.stream()->currentState();
+    TsFwHistoryState* blockState = f.peek(f.block)->historyState();
+    f.with(f.hole, [](TsFwFeature* x) { x->queueForUpdate(); });
+    ASSERT_EQ(f.peekMgr()->modelState(), FwModelState::Edited);
+
+    visited.clear();
+    watched = &f;
+    TsFwHistoryStream::mChangeStateListener = &recordVisit;
+    TsRnOutput::instance().clear();
+    FwUpdateCommands::handleUpdateFailure(TsFwUpdateFailureInfo(DbRef__TsFwDepNode(f.block), Fw::eGenericError));
+    TsFwHistoryStream::mChangeStateListener = &TsFwPart::notifyStreamChange;
+
+    const std::string text = TsRnOutput::instance().text();
+    // The part with history is shown (4212), not merely named (4213).
+    const auto named = [&](unsigned id) {
+        std::string m = TsFwAppl::getMessage(id);
+        const std::size_t at = m.find("%s");
+        return at == std::string::npos ? m : m.replace(at, 2, f.peek(f.block)->userName().c_str());
+    };
+    EXPECT_NE(text.find(named(4212)), std::string::npos) << text;
+    EXPECT_EQ(text.find(named(4213)), std::string::npos) << text;
+    // At the block's state while the user looks, then back where it was.
+    ASSERT_EQ(visited.size(), 2u);
+    EXPECT_EQ(visited[0].first, blockState);
+    EXPECT_NEAR(visited[0].second, kWithBlock, 1e-3);
+    EXPECT_EQ(visited[1].first, latest);
+    EXPECT_NEAR(visited[1].second, full, 1e-6);
+    EXPECT_EQ(f.stream()->currentState(), latest);
 }

@@ -2,6 +2,9 @@
 // update of a long chain splits between the nodes' computes and the engine.
 #include "UpdateTestSupport.h"
 
+#include "history/FwCurrentHistoryMgr.h"
+#include "history/TsFwHistoryMgr.h"
+
 #include <gkr/api.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +28,8 @@ TEST(UpdateBenchmark, DISABLED_ChainOfAThousandNodes)
             ASSERT_EQ(f.connect(chain[i], chain[i - 1]), Fw::eOk);
     }
     f.settle();
+    // The command that made the chain would have settled its kernel changes.
+    FwHistory::currentHistoryMgr().clearCurrentDelta();
     for (const auto& [label, seed] : {std::pair{"root", chain.front()}, std::pair{"leaf", chain.back()}}) {
         f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(seed)), Fw::eOk); });
         BlockNode::secondsInCompute = 0;

@@ -128,6 +128,41 @@ TEST(UpdateStates, UnsuppressOnlyRollsBackOnePartWhereUpdateOnlyRollsBackEach)
     }
 }
 
+TEST(UpdateStates, StatesThatEraseNodesPurgeWhatNothingUsesOnceTheUpdateIsDone)
+{
+    enum class Entry { Edit, Erase, EraseInUpdateOnly };
+    const struct {
+        const char* what;
+        Entry entry;
+        bool purged;
+    } cases[] = {
+        {"edited", Entry::Edit, false},
+        {"feature deleted", Entry::Erase, true},
+        {"update only", Entry::EraseInUpdateOnly, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        StatesFixture f;
+        // d uses a and nothing uses d.
+        const TsDbObjectId d = f.addBlock("d");
+        f.withNode(d, [](TsFwDepNode* n) { static_cast<BlockNode*>(n)->purgeable = true; });
+        ASSERT_EQ(f.connect(d, f.a), Fw::eOk);
+        f.settle();
+        if (k.entry == Entry::EraseInUpdateOnly)
+            f.enter<TsFwDepMgrStateUpdateOnly>();
+        f.withMgr([&](TsFwDepMgr* m) {
+            if (k.entry == Entry::Edit)
+                ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(f.b)), Fw::eOk);
+            else
+                ASSERT_EQ(m->eraseDepNode(DbRef__TsFwDepNode(f.b)), Fw::eOk);
+        });
+        ASSERT_EQ(f.update(), Fw::eOk);
+        EXPECT_EQ(f.erased(d), k.purged);
+        EXPECT_FALSE(f.erased(f.c)); // a feature stays, used or not
+        EXPECT_EQ(f.state(), FwModelState::Stable);
+    }
+}
+
 TEST(UpdateStates, AfterAFailureOnlyParametersAndExcludedNodesWaitAndTheListIsFiled)
 {
     StatesFixture f;

@@ -1,5 +1,8 @@
 #include "UpdateTestSupport.h"
 
+#include "history/FwCurrentHistoryMgr.h"
+#include "history/TsFwHistoryMgr.h"
+
 #include "acisutil/FwProgressPolling.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "depmgr/TsFwUpdateFailureInfo.h"
@@ -38,6 +41,15 @@ double volumeOf(BODY* b)
 }
 
 double BlockNode::secondsInCompute = 0;
+
+void BlockNode::postCompute()
+{
+    // Settling its change is the node's own work, as it is a feature's.
+    const auto start = std::chrono::steady_clock::now();
+    FwHistory::currentHistoryMgr().clearCurrentDelta();
+    if (own != nullptr)
+        secondsInCompute += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 Fw::Status BlockNode::compute(const TsFwComputeContext&)
 {

@@ -29,10 +29,17 @@ public:
     // Set: the node belongs to this stand-in part and changes the body the
     // model state hands out for it (the shared body, or a trial's copy).
     TsDbObjectId partId;
+    // Blocks stand for features, which an update never purges; a purgeable
+    // one is purged as a plain node is once nothing uses it.
+    bool purgeable = false;
+    int isPurgable() const override { return purgeable ? TsFwDepNode::isPurgable() : 0; }
 
     DbRef__TsFwPart part() const override { return DbRef__TsFwPart(partId); }
     TsMeDBString userName() const override { return TsMeDBString(name.c_str()); }
     Fw::Status compute(const TsFwComputeContext&) override;
+    // As a feature of a part without history: what the node changed is not
+    // kept for a roll-back of a part (timed with the compute for `own`).
+    void postCompute() override;
 };
 
 // A run-time class of the test under one of the modeller's abstract classes.

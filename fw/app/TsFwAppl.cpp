@@ -5,6 +5,7 @@
 #include "src/FwSysVarProvider.h"
 #include "TsFwDbInfo.h"
 #include "TsFwDocInfo.h"
+#include "TsFwEditorReactor.h"
 #include "TsFwNamedAppl.h"
 #include "app/FwObjectUtil.h"
 #include "msgfile/MessageFile.h"
@@ -74,6 +75,9 @@ DbRef<TsFwAppl> TsFwAppl::make(TsMeDatabaseContext* context)
         delete appl;
         return DbRef<TsFwAppl>();
     }
+    // Clone code that runs later in the same clone finds the new object here.
+    if (context && TsFwEditorReactor::dcInProgress())
+        TsFwEditorReactor::dcAppl(appl);
     // A manager that cannot be made leaves its reference null: the object is
     // then incomplete and is replaced when it is next looked up.
     TsMeDatabaseContext managerCtx = ctx;
@@ -85,7 +89,8 @@ DbRef<TsFwAppl> TsFwAppl::make(TsMeDatabaseContext* context)
         appl->mParamMgr.setId(pm->objectId());
         pm->close();
     }
-    appl->mSysVarMgr.setId(FwSysVarProvider::ensureManager(db));
+    appl->mSysVarMgr.setId(TsFwEditorReactor::dcContext() == TsDb::kDcWblock ? wblockSysVarMgr(db)
+                                                                              : FwSysVarProvider::ensureManager(db));
     appl->resetStamps();
     DbRef<TsFwAppl> ref(appl->objectId());
     appl->close();

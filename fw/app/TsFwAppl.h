@@ -20,6 +20,7 @@
 
 class BODY;
 class TsDbDatabase;
+class TsDbIdMapping;
 class TsFwDepMgr;
 class TsFwParamMgr;
 class TsFwPart;
@@ -48,6 +49,22 @@ public:
     bool isComplete() const;
     // Erases the object (open for write) and answers the erase status.
     Tsrn::ErrorStatus downGrade();
+
+    // A wblock's destination gets its application object: the one it has when
+    // complete and the source's named objects are not cloned, else a new one;
+    // the source's application object, managers and named record are mapped
+    // to the destination's in the id map. Always 0.
+    static int initWBlockDb(TsDbDatabase* source, TsDbDatabase* destination, TsDbIdMapping& idMap);
+    // Brings the model of a wblock's destination up to date.
+    Fw::Status initWBlock(TsDbDatabase* source, TsDbDatabase* destination, TsDbIdMapping& idMap);
+    // After the drawing was read: chooses an active part when the recorded one
+    // is not valid (not while a paper-space layout is current), watches it,
+    // brings a model left behind up to date and repairs models saved while
+    // they were being changed.
+    void postRestore() override;
+    // Before the drawing is audited: drops the part tree of releases that
+    // kept one, and audits this object when it is the current drawing's.
+    void preAudit() override;
 
     // Gives the destination entity the source's extended data and moves the
     // entries of the source's extension dictionary into the destination's
@@ -176,6 +193,8 @@ protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
+    // The system-variable manager of a wblock's new application object.
+    static TsDbObjectId wblockSysVarMgr(TsDbDatabase* destination);
     Fw::Status makePart(DbRef<TsFwPart>& part, TsMeDatabaseContext* context, const TsDbObjectId& solid, BODY* body,
                         int activate, int noCentring, int componentize);
     // Closes the in-place edit of the active part; false when it refuses.

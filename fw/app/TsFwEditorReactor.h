@@ -1,29 +1,102 @@
 #pragma once
-// The deep-clone context of the modeller: while the host copies, inserts or
-// write-blocks objects, clone code asks here what kind of clone runs, through
-// which id map, and which parts the clones keep referring to without cloning
-// them. With no clone running every query answers 0 or null.
+// The modeller's editor reactor and its deep-clone context: while the host
+// copies, inserts or write-blocks objects, clone code asks here (the dc...
+// queries) what kind of clone runs, between which databases, through which id
+// map, and into which managers and application object the clones go, and
+// leaves here what can only be finished when the whole clone is done. With no
+// clone running every query answers its default (0, 1 for the primary flag,
+// null).
 #include <tsdb/TsDb.h>
 #include <tsdb/TsDbObjectId.h>
+#include <tsme/DbRef.h>
+#include <tsme/TsMeEditorReactor.h>
 
 #include <vector>
 
+class TsDbDatabase;
 class TsDbIdMapping;
+class TsDbObject;
+class TsFwAppl;
+class TsFwDepMgr;
+class TsFwNamedAppl;
+class TsFwParamMgr;
+class TsFwPartInstance;
+class TsMeDGrNode;
+class TsMeObject;
+class TsMeScope;
+struct TsFwDeepCloneContextObj;
 
-class TsFwEditorReactor {
+class TsFwEditorReactor : public TsMeEditorReactor {
 public:
+    TsFwEditorReactor();
+    ~TsFwEditorReactor() override;
+
+    // --- queries of clone code ---------------------------------------------
     static int dcInProgress();
     static TsDb::DeepCloneType dcContext();
+    // The kind of the last clone begun, also after it ended.
+    static TsDb::DeepCloneType dcLingeringContext();
     static TsDbIdMapping* dcMap();
+    // The setting forms answer the stored value; a non-null argument replaces it.
+    static TsDbObject* dcOwner(TsDbObject* owner = nullptr);
+    static TsDbDatabase* dcToDb(TsDbDatabase* db = nullptr);
+    static TsDbDatabase* dcFromDb(TsDbDatabase* db = nullptr);
+    static int dcAcrossDatabases();
+    static int dcPrimary();
+    static int dcSetPrimary(int primary);
+    // The destination's modeller objects. In a wblock, a query that finds
+    // nothing stored sets the destination up first (TsFwAppl::initWBlockDb);
+    // for the parameter manager only when create is set.
+    static TsFwDepMgr* dcDepMgr(TsFwDepMgr* mgr = nullptr);
+    static TsFwParamMgr* dcParamMgr(TsFwParamMgr* mgr, bool create);
+    static TsMeScope* dcScope(TsMeScope* scope = nullptr);
+    static TsFwAppl* dcAppl(TsFwAppl* appl = nullptr);
+    static TsFwNamedAppl* dcNAppl(TsFwNamedAppl* nAppl = nullptr);
+    // Engine objects are cloned with their owners except in a wblock.
+    static int dcCanCloneTsMeObjects();
+
+    // --- work left for the end of the clone ---------------------------------
+    static void dcDeferCloneTsMeObject(const TsDbObjectId& id);
+    static void dcDeferReplicatePartInst(TsFwPartInstance* target, TsFwPartInstance* source);
+    static void dcDeferExternalNodes(const DbRefTsMeValArray<TsMeDGrNode>& nodes);
+    static void dcXlateExternalNode(const DbRef<TsMeDGrNode>& node, const DbRef<TsMeDGrNode>& clone);
+    static void addObjToXlate(const DbRef<TsMeObject>& object);
+    // Parts that clones keep referring to without cloning them.
+    static void addPartToMap(const TsDbObjectId& part);
+    // The part's clone when the id map has one, else the part itself when it
+    // is in the part map, else the null id.
+    static TsDbObjectId getPartFromMap(const TsDbObjectId& part);
     // 0 without a context. With inIdMap: 1 when the part is a key of the clone's
     // id map with a non-null clone; otherwise whether it is one of the parts the
     // clones keep referring to.
     static int partInMap(const TsDbObjectId& part, bool inIdMap);
-    // Parts that clones keep referring to without cloning them.
-    static void addPartToMap(const TsDbObjectId& part);
 
-    // Opens the context when the host announces a clone, closes it at its end
-    // (or abort). A second open replaces the first.
+    // Opens a context of the given kind over the map directly, for code that
+    // clones outside the host's clone operations; endDeepClone() drops it.
     static void beginDeepClone(TsDb::DeepCloneType type, TsDbIdMapping* idMap);
     static void endDeepClone();
+
+    // --- notifications of the host ------------------------------------------
+    void beginDeepClone(TsDbDatabase* to, TsDbIdMapping& idMap) override;
+    void beginDeepCloneXlation(TsDbIdMapping& idMap, Tsrn::ErrorStatus* status) override;
+    void abortDeepClone(TsDbIdMapping& idMap) override;
+    void endDeepClone(TsDbIdMapping& idMap) override;
+    // Insert and wblock bracket their clone: they make (insert) or fill
+    // (wblock objects) the context and drop it at their end.
+    void beginInsert(TsDbDatabase* to, const char* blockName, TsDbDatabase* from) override;
+    void beginInsert(TsDbDatabase* to, const TsGeMatrix3d& xform, TsDbDatabase* from) override;
+    void abortInsert(TsDbDatabase* to) override;
+    void endInsert(TsDbDatabase* to) override;
+    void beginWblockObjects(TsDbDatabase* from, TsDbIdMapping& idMap) override;
+    void endWblock(TsDbDatabase* to) override;
+
+    // The context while one exists (for the clone code of this module's own
+    // classes and tests); null otherwise.
+    static TsFwDeepCloneContextObj* context();
+
+private:
+    static void makeDeepCloneContextObj();
+    static void deleteDeepCloneContextObj();
+    static void connectExternals();
+    static void settleModelState(TsDbIdMapping& idMap);
 };

@@ -11,6 +11,8 @@
 #include "TsFwDepMgrStateStable.h"
 #include "TsFwDepMgrStateSurfCutEdited.h"
 #include "src/FwDrawing.h"
+#include "app/TsFwEditorReactor.h"
+#include "feature/TsFwFeature.h"
 #include "app/TsFwDocInfo.h"
 #include "feature/TsFwParentFeatureIdList.h"
 #include "src/FwDepMgrStates.h"
@@ -20,6 +22,7 @@
 #include <tsge/TsGeVector3d.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
+#include <tsme/TsMeWriteAccess.h>
 
 #include <functional>
 
@@ -130,13 +133,20 @@ Fw::Status TsFwDepMgr::addDepNode(const DbRef__TsFwDepNode& node, TsImAppReactor
     if (st != TsMe::eOk)
         return static_cast<Fw::Status>(st);
     backup();
-    if (mState != nullptr) {
+    // Clones join the graph as they are: the clone's end settles the state.
+    if (mState != nullptr && !TsFwEditorReactor::dcInProgress()) {
         Fw::Status s = mState->addDepNode(node, flag);
         if (s != Fw::eOk)
             return s;
     }
     if (!isOfClass(node.id(), "TsFwFeature"))
         return Fw::eOk;
+    {
+        // A new or copied feature gets its name within its part now.
+        TsMeWriteAccess access(node.id());
+        if (auto* feature = TsFwFeature::cast(access.object()))
+            feature->makeName();
+    }
     const TsDbObjectId part = partOf(node.id());
     const bool input = isInputNode(DbRef<TsMeDGrNode>(node.id()));
     if (!input && isOfClass(node.id(), "TsFwBase"))

@@ -29,13 +29,31 @@ METHOD_TABLE& historyMethods()
 bool historyFiled() { return TsFwPart::getFilerType() == 0 || TsFwPart::getFilerType() == 2; }
 } // namespace
 
-ATTRIB_FW_HISTORY::ATTRIB_FW_HISTORY(ENTITY* owner, TsFwHistoryStream* stream) : ATTRIB_FW(owner), mpStream(stream) {}
+ATTRIB_FW_HISTORY::ATTRIB_FW_HISTORY(ENTITY* owner, TsFwHistoryStream* stream) : ATTRIB_FW(owner), mpStream(stream)
+{
+    claimStream();
+}
+
+ATTRIB_FW_HISTORY::~ATTRIB_FW_HISTORY()
+{
+    if (mpCarried)
+        mpCarried->setCarrier(nullptr);
+}
+
+void ATTRIB_FW_HISTORY::claimStream()
+{
+    if (mpStream && !mCopy && !is_deleted() && !is_backup())
+        mpStream->setCarrier(this);
+    else if (mpCarried)
+        mpCarried->setCarrier(nullptr);
+}
 
 ENTITY* ATTRIB_FW_HISTORY::make_copy() const
 {
     // The backup a change bulletin keeps: the same stream, never its owner.
     auto* c = new ATTRIB_FW_HISTORY(*this);
     c->mCopy = 1;
+    c->mpCarried = nullptr;
     fixup_copy(c);
     return c;
 }
@@ -60,12 +78,18 @@ void ATTRIB_FW_HISTORY::roll_notify(BULLETIN_TYPE kind, ENTITY* other)
         // The live attribute keeps its place on the body across the roll and stays the
         // stream's owner; the bulletin's backup never owns it.
         mCopy = is_backup() ? 1 : 0;
-        if (is_ATTRIB_FW_HISTORY(other))
-            static_cast<ATTRIB_FW_HISTORY*>(other)->mCopy = other->is_backup() ? 1 : 0;
+        if (is_ATTRIB_FW_HISTORY(other)) {
+            auto* o = static_cast<ATTRIB_FW_HISTORY*>(other);
+            o->mCopy = other->is_backup() ? 1 : 0;
+            o->claimStream();
+        }
         break;
     default:
         break;
     }
+    // Rolling away the attribute's creation hands the stream back to its part;
+    // rolling it back in (or undoing its deletion) makes the attribute its owner again.
+    claimStream();
 }
 
 int ATTRIB_FW_HISTORY::identity(int level) const
@@ -115,6 +139,7 @@ void ATTRIB_FW_HISTORY::restore_common()
     if (mCopy || !marker || restore_failed())
         return;
     mpStream = FwHistory::currentHistoryMgr().restore();
+    claimStream();
 }
 
 ENTITY* ATTRIB_FW_HISTORY::copy_data(ENTITY_LIST& list, pointer_map* pm, int dpcpy_skip, SCAN_TYPE scan) const
@@ -141,9 +166,12 @@ int ATTRIB_FW_HISTORY::call_method(const METHOD_ID& id, const METHOD_ARGS& args)
 
 void ATTRIB_FW_HISTORY::lose()
 {
-    if (!is_deleted() && !mCopy && mpStream) {
-        TsFwHistoryStream* s = mpStream;
-        mpStream = nullptr;
+    // Only the carrier destroys the stream: an earlier carrier (the history of a body
+    // the part has since replaced) leaves it to the attribute that took it over.
+    if (!is_deleted() && mpCarried) {
+        TsFwHistoryStream* s = mpCarried;
+        if (mpStream == s)
+            mpStream = nullptr;
         delete s;
     }
     ATTRIB_FW::lose();

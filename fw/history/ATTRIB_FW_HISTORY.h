@@ -1,8 +1,8 @@
 #pragma once
 // The "history" attribute: carries a part body's history stream on the body and
-// writes and reads it in the kernel's save stream of that body. The attribute
-// that is not a copy owns the stream; the kernel's backup copies and rolled-away
-// copies only point to it.
+// writes and reads it in the kernel's save stream of that body. The live attribute
+// that is not a copy and took the stream last is its carrier and owns it; the
+// kernel's backup copies, rolled-away copies and earlier carriers only point to it.
 #include "acisutil/ATTRIB_FW.h"
 
 class BODY;
@@ -16,6 +16,7 @@ public:
     ATTRIB_FW_HISTORY() = default; // restore and copies
     ATTRIB_FW_HISTORY(ENTITY* owner, TsFwHistoryStream* stream);
     ATTRIB_FW_HISTORY(const ATTRIB_FW_HISTORY&) = default;
+    ~ATTRIB_FW_HISTORY() override;
 
     TsFwHistoryStream* stream() const { return mpStream; }
     void setStream(TsFwHistoryStream* stream) { mpStream = stream; }
@@ -39,8 +40,14 @@ public:
     void restore_common();
 
 private:
+    friend class TsFwHistoryStream;
+    // Takes the stream when this attribute is live and not a copy; gives it up otherwise.
+    void claimStream();
+
     TsFwHistoryStream* mpStream = nullptr;
     std::int32_t mCopy = 0;
+    // The stream this attribute owns (kept by the stream, never copied or rolled).
+    TsFwHistoryStream* mpCarried = nullptr;
 };
 
 int is_ATTRIB_FW_HISTORY(const ENTITY* e);

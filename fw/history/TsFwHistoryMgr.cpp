@@ -136,6 +136,50 @@ const ENTITY* geometryOf(const ENTITY* e)
     return nullptr;
 }
 
+// Bodies a target body took in during the pending delta (the tool of a boolean), each
+// with the index of the target that holds their entities now. A change bulletin whose
+// backup belongs to a body the delta deleted and whose entity to another body shows such
+// a move; moves chain
+// (a tool absorbed by a body that a target later absorbed belongs to that target).
+// Their bulletins travel with the target's: the backups the target's stream keeps still
+// name them, so the kernel must not free them with the rest of the delta.
+std::unordered_map<const BODY*, std::size_t> absorbedBodies(BULLETIN_BOARD* current,
+                                                           const std::vector<TsFwHistoryMgr::Target>& targets)
+{
+    std::unordered_map<const BODY*, const BODY*> into;
+    for (BULLETIN_BOARD* k = current; k; k = k->next())
+        for (const BULLETIN* b = k->start_b(); b; b = b->next()) {
+            if (b->type() != CHANGE_BULLETIN)
+                continue;
+            const BODY* before = TsFwHistoryMgr::owningBody(b->old_entity_ptr());
+            const BODY* now = TsFwHistoryMgr::owningBody(b->new_entity_ptr());
+            // Only a body the delta deleted was taken in; a live one merely gave up an entity.
+            if (before && now && before != now && before->is_deleted())
+                into.emplace(before, now);
+        }
+    auto targetOf = [&](const BODY* body) {
+        return std::find_if(targets.begin(), targets.end(), [&](const auto& t) { return t.body == body; });
+    };
+    std::unordered_map<const BODY*, std::size_t> out;
+    for (const auto& [from, first] : into) {
+        if (targetOf(from) != targets.end())
+            continue; // a target keeps its own bulletins
+        const BODY* to = first;
+        // A chain is at most as long as the map; a longer walk is a cycle.
+        for (std::size_t step = 0; step <= into.size(); ++step) {
+            if (const auto t = targetOf(to); t != targets.end()) {
+                out.emplace(from, static_cast<std::size_t>(t - targets.begin()));
+                break;
+            }
+            const auto next = into.find(to);
+            if (next == into.end())
+                break;
+            to = next->second;
+        }
+    }
+    return out;
+}
+
 // Ownership answers per board, for the length of one distribution.
 std::unordered_map<const BULLETIN_BOARD*, std::unordered_map<const ENTITY*, bool>> gOwnerCache;
 } // namespace
@@ -171,15 +215,37 @@ void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
     BULLETIN_BOARD* current = current_bb();
     if (!current || current->is_open() || isBBEmpty(current))
         return;
-    // Every entity of each body, before any bulletin moves.
+    const std::unordered_map<const BODY*, std::size_t> absorbed = absorbedBodies(current, targets);
+    // Every entity of each body, before any bulletin moves: what the body holds now, what
+    // the bodies it took in held, and what its recorded backups held (entities the delta
+    // deleted from it). A stream that keeps a body's backup keeps what the backup lists.
     std::vector<std::unordered_set<const ENTITY*>> scans(targets.size());
+    auto scanInto = [&](std::size_t i, ENTITY* body) {
+        ENTITY_LIST l;
+        get_entity_scan(body, l);
+        for (ENTITY* e = l.first(); e; e = l.next())
+            scans[i].insert(e);
+    };
+    auto targetIndex = [&](const BODY* body) -> std::ptrdiff_t {
+        if (!body)
+            return -1;
+        if (auto it = absorbed.find(body); it != absorbed.end())
+            return static_cast<std::ptrdiff_t>(it->second);
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            if (targets[i].body == body)
+                return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    };
     for (std::size_t i = 0; i < targets.size(); ++i)
-        if (targets[i].body) {
-            ENTITY_LIST l;
-            get_entity_scan(targets[i].body, l);
-            for (ENTITY* e = l.first(); e; e = l.next())
-                scans[i].insert(e);
-        }
+        if (targets[i].body)
+            scanInto(i, targets[i].body);
+    for (const auto& [body, i] : absorbed)
+        scanInto(i, const_cast<BODY*>(body));
+    for (BULLETIN_BOARD* k = current; k; k = k->next())
+        for (const BULLETIN* b = k->start_b(); b; b = b->next())
+            if (auto* body = dynamic_cast<BODY*>(b->new_entity_ptr()); body && b->old_entity_ptr())
+                if (const std::ptrdiff_t i = targetIndex(body); i >= 0 && targets[i].body)
+                    scanInto(static_cast<std::size_t>(i), b->old_entity_ptr());
     BULLETIN_BOARD discard;
     const int tagType = ATTRIB_TAG_TYPE;
     for (BULLETIN_BOARD* k = firstNonemptyBB(current); k; k = previousBB(current, k)) {
@@ -205,12 +271,8 @@ void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
             if (isBoundingBoxOnlyChange(b)) {
                 dropBulletin(k, b);
             } else if (!(e && e->identity(3) == tagType)) {
-                BODY* body = owningBody(findBulletinEntity(b));
-                for (std::size_t i = 0; body && i < targets.size(); ++i)
-                    if (targets[i].body == body) {
-                        move(b, boardFor(i));
-                        break;
-                    }
+                if (const std::ptrdiff_t i = targetIndex(owningBody(findBulletinEntity(b))); i >= 0)
+                    move(b, boardFor(static_cast<std::size_t>(i)));
             }
             b = next;
         }

@@ -16,6 +16,7 @@
 
 float TsFwHistoryStream::mTotalSize = 0.0f;
 TsFwHistoryStream::ChangeStateListener TsFwHistoryStream::mChangeStateListener = &TsFwPart::notifyStreamChange;
+TsFwHistoryStream::LostListener TsFwHistoryStream::mLostListener = &TsFwPart::notifyStreamDestroyed;
 
 TsFwHistoryStream::TsFwHistoryStream() : mNextIndex(-1) {}
 
@@ -51,6 +52,13 @@ TsFwHistoryStream::~TsFwHistoryStream()
 {
     if (!mOwnsStates)
         return;
+    if (ATTRIB_FW_HISTORY* c = mpCarrier) {
+        setCarrier(nullptr);
+        if (c->stream() == this)
+            c->setStream(nullptr);
+    }
+    if (mLostListener)
+        mLostListener(this);
     // Newest first: the last state of the active path, with its redo branches.
     while (mpStartState) {
         TsFwHistoryState* last = mpStartState;
@@ -70,6 +78,17 @@ void TsFwHistoryStream::attach(BODY* body)
 {
     if (body)
         new ATTRIB_FW_HISTORY(body, this);
+}
+
+void TsFwHistoryStream::setCarrier(ATTRIB_FW_HISTORY* carrier)
+{
+    if (carrier && carrier->mpCarried && carrier->mpCarried != this)
+        carrier->mpCarried->setCarrier(nullptr);
+    if (mpCarrier)
+        mpCarrier->mpCarried = nullptr;
+    mpCarrier = carrier;
+    if (carrier)
+        carrier->mpCarried = this;
 }
 
 void TsFwHistoryStream::enterState(TsFwHistoryState* s) { mIndexMap[s->mIndex] = s; }

@@ -2,8 +2,14 @@
 // The history of one part body: a tree of states whose active path leads from
 // the start state (the body when the stream began) to the current state. The
 // body is rolled between states by rolling the states' bulletin boards; states
-// rolled back stay as redo branches until pruned. Owned by the history attribute
-// that carries it on the body.
+// rolled back stay as redo branches until pruned.
+//
+// Ownership: a stream has one owner at a time. The live history attribute that
+// carries it on a body (its carrier, the one that took it last) owns it: losing
+// that attribute destroys the stream. While no live attribute carries it (before
+// it is attached, or after a roll took the attribute away) the part that points to
+// it owns it and deletes it when it lets go of it. A stream going away tells its
+// part (the lost listener), so the part never keeps a pointer to a dead stream.
 #include "history/TsFwHistoryObject.h"
 
 #include <gkr/entity_list.h>
@@ -12,6 +18,7 @@
 #include <map>
 #include <vector>
 
+class ATTRIB_FW_HISTORY;
 class BODY;
 class BULLETIN;
 class BULLETIN_BOARD;
@@ -38,6 +45,11 @@ public:
     bool restore();
 
     void attach(BODY* body);
+    // The live history attribute that owns the stream, or null when the part owns it.
+    ATTRIB_FW_HISTORY* carrier() const { return mpCarrier; }
+    bool isCarried() const { return mpCarrier != nullptr; }
+    // Makes the attribute (null: none) the owner; the previous carrier gives the stream up.
+    void setCarrier(ATTRIB_FW_HISTORY* carrier);
     TsFwHistoryState* currentState() const { return mpCurrentState; }
     TsFwHistoryState* startState() const { return mpStartState; }
     // The state entered under the index, null when there is none.
@@ -74,6 +86,9 @@ public:
     using ChangeStateListener = void (*)(TsFwHistoryStream* stream, TsFwHistoryState* target, int prune,
                                          bool before);
     static ChangeStateListener mChangeStateListener;
+    // Told when a stream that owns its states is destroyed: the part that points to it.
+    using LostListener = void (*)(TsFwHistoryStream* stream);
+    static LostListener mLostListener;
 
     // Appends a state holding the board after the current state (the manager's distribution).
     TsFwHistoryState* acquireBulletinBoard(BULLETIN_BOARD* board);
@@ -95,5 +110,6 @@ private:
     bool mPersistent = false;
     std::map<std::int32_t, TsFwHistoryState*> mIndexMap;
     bool mOwnsStates = true;
+    ATTRIB_FW_HISTORY* mpCarrier = nullptr;
     int mSaved[2] = {-1, -1};
 };

@@ -15,6 +15,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeObject.h>
 
 #include <gkr/api.h>
@@ -81,8 +82,8 @@ TsFwPart::TsFwPart() = default;
 TsFwPart::~TsFwPart()
 {
     commandStates().erase(objectId());
-    if (mHistoryStream)
-        streamOwners().erase(mHistoryStream);
+    // A stream the body carries goes with the body (the host deletes it after this).
+    rememberStream(nullptr);
     delete mOsnapCache;
 }
 
@@ -409,11 +410,28 @@ void TsFwPart::resetBody(bool)
 
 void TsFwPart::rememberStream(TsFwHistoryStream* stream)
 {
-    if (mHistoryStream)
-        streamOwners().erase(mHistoryStream);
+    TsFwHistoryStream* old = mHistoryStream;
+    if (old == stream)
+        return;
+    if (old)
+        streamOwners().erase(old);
     mHistoryStream = stream;
     if (stream)
         streamOwners()[stream] = objectId();
+    if (old && !old->isCarried())
+        delete old;
+}
+
+void TsFwPart::notifyStreamDestroyed(TsFwHistoryStream* stream)
+{
+    auto it = streamOwners().find(stream);
+    if (it == streamOwners().end())
+        return;
+    auto* part = const_cast<TsFwPart*>(TsFwPart::cast(tsmePeekObject(it->second)));
+    streamOwners().erase(it);
+    // No undo is recorded: the stream is not filed, the part finds it on its body.
+    if (part && part->mHistoryStream == stream)
+        part->mHistoryStream = nullptr;
 }
 
 void TsFwPart::initHistoryStream()
@@ -437,8 +455,10 @@ Fw::Status TsFwPart::discardHistory()
     if (!mPhysicalBody || !mHistoryStream)
         return Fw::eOk;
     assertWriteEnabled();
-    FwHistory::currentHistoryMgr().detach(mPhysicalBody);
+    // Let go of the stream first (deleting it when the body does not carry it), then
+    // lose the body's history attribute, which destroys a stream it carries.
     rememberStream(nullptr);
+    FwHistory::currentHistoryMgr().detach(mPhysicalBody);
     return Fw::eOk;
 }
 

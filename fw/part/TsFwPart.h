@@ -213,6 +213,8 @@ class TsFwPart : public TsDbBody {
     void notifyChangeState(TsFwHistoryStream* stream, TsFwHistoryState* state, int active);
     // Tells the part that owns the stream, if any, of a change of its state.
     static void notifyStreamChange(TsFwHistoryStream* stream, TsFwHistoryState* target, int prune, bool before);
+    // The stream is being destroyed by its owner: the part that points to it forgets it.
+    static void notifyStreamDestroyed(TsFwHistoryStream* stream);
 
     // --- class-wide filing context -------------------------------------------
     static void setFilerType(int kind) { mFilerType = kind; }
@@ -304,6 +306,8 @@ private:
     // References of the body's tags for the id filer.
     void writeIdTagReferences(TsDbDwgFiler* filer) const;
     void readIdTagReferences(TsDbDwgFiler* filer);
+    // Points the part at the stream (null: none). The stream let go of is deleted when
+    // no history attribute carries it: until one does, the part owns its stream.
     void rememberStream(TsFwHistoryStream* stream);
     // References of the surface-modification and curve owner tags, in order.
     static void writeTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags);

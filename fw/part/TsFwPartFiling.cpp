@@ -437,8 +437,8 @@ Tsrn::ErrorStatus TsFwPart::readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* hist
         return filer->filerStatus();
 
     if (historyMgr && historyMgr->isHistoryStreamCorrupt() && body) {
-        historyMgr->detach(body);
         rememberStream(nullptr);
+        historyMgr->detach(body);
     }
     mPhysicalBody = body;
     if (historyMgr)

@@ -8,6 +8,7 @@
 #include <tsge/TsGeMatrix3d.h>
 #include <tsme/DbRef.h>
 #include "app/TsFwVersion.h"
+#include "depmgr/FwStatus.h"
 
 #include <vector>
 
@@ -58,13 +59,23 @@ public:
     // Recomputes the transform from the block references of the path: 0 when it
     // is unchanged, else 1 after write-enabling `owner` (for undo) and storing it.
     int updateTransform(TsDbObject* owner = nullptr);
-    // The cached transform.
+    // The cached transform; with mirror set, a mirrored part's is followed by
+    // the negation of z.
     void transform(TsGeMatrix3d& m) const { m = mTransform; }
+    void transform(TsGeMatrix3d& m, int mirror) const;
     const TsGeMatrix3d& cachedTransform() const { return mTransform; }
 
     int isValidIgnoreVisibility() const;
     int isVisible() const;
     int isValid() const { return isValidIgnoreVisibility() && isVisible(); }
+
+    // Redraws the block references of the path, innermost first; 0 when one
+    // does not open, is erased or is invisible.
+    int drawInstance() const;
+    // Redraws the part and every block reference through which it is seen (each
+    // once). With sketchOnly, only while the active part holds a sketch still
+    // to be consumed. 0 for a null part.
+    static int drawAllInstances(const DbRef<TsFwPart>& part, int sketchOnly);
 
     virtual Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
     virtual Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const;
@@ -79,3 +90,8 @@ private:
     std::vector<TsDbObjectId> mPath;
     TsGeMatrix3d mTransform;
 };
+
+// Every occurrence of every part that reaches the working drawing's model
+// space, through block references and loaded external references. 0, or 5000
+// without a current drawing.
+Fw::Status getAllPartInsts(std::vector<TsFwPartInstance>& out);

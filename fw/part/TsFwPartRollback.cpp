@@ -234,16 +234,15 @@ void TsFwPart::keepFreshStream(bool keep)
             discardHistory();
         return;
     }
-    // A stream no body carries belongs to nobody: the body takes it, or, when
-    // the rebuild did not get through (or left no body), it goes. The next
-    // roll-back then rebuilds the part again rather than trusting a stream
-    // that does not describe its body.
+    // A stream no body carries is the part's: the body takes it, or, when the
+    // rebuild did not get through (or left no body), the part lets go of it,
+    // which deletes it. The next roll-back then rebuilds the part again rather
+    // than trusting a stream that does not describe its body.
     if (keep && mPhysicalBody != nullptr) {
         stream->attach(mPhysicalBody);
         return;
     }
     rememberStream(nullptr);
-    delete stream;
 }
 
 void TsFwPart::suppressDisplayFrom(int first)

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 namespace {
+int gBlockNotifications = 0;
+
 std::vector<TsDbObjectId>& changed()
 {
     static std::vector<TsDbObjectId> parts;
@@ -23,3 +25,6 @@ void TsKdViewEntityReactor::setPartShapeChanged(TsDbObject* part)
 
 const std::vector<TsDbObjectId>& TsKdViewEntityReactor::partsShapeChanged() { return changed(); }
 void TsKdViewEntityReactor::clearPartsShapeChanged() { changed().clear(); }
+
+void TsKdViewEntityReactor::setBlockNotifications(int on) { gBlockNotifications = on; }
+int TsKdViewEntityReactor::blockNotifications() { return gBlockNotifications; }

@@ -15,4 +15,8 @@ public:
     // The parts told so far, in order (each once), and forgetting them.
     static const std::vector<TsDbObjectId>& partsShapeChanged();
     static void clearPartsShapeChanged();
+    // Whether block references pass redraws of their contents on to views
+    // (recorded only: the stand-in has no views).
+    static void setBlockNotifications(int on);
+    static int blockNotifications();
 };

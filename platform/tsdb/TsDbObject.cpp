@@ -809,3 +809,5 @@ Tsrn::ErrorStatus tsdbResurrectMeNow(const TsDbObjectId& id)
         return Tsrn::eNullObjectId;
     return tsdbObjectOf(id) != nullptr ? Tsrn::eOk : Tsrn::eKeyNotFound;
 }
+
+void TsDbObject::preAudit() {}

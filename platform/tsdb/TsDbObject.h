@@ -89,6 +89,11 @@ class TsDbObject : public TsRxObject {
     virtual Tsrn::ErrorStatus decomposeForSave(int version, TsDbObject*& replaceObj,
                                                TsDbObjectId& replaceId, bool& exchangeXData);
 
+    // Called by the drawing's audit, with the object open for read, before any
+    // object is audited; the object opens whatever it changes itself. The base
+    // does nothing.
+    virtual void preAudit();
+
     // Cloning. deepClone copies the object (and what it owns) into the owner's database;
     // wblockClone copies into the id map's destination and also follows hard pointers.
     // The pair (source, clone) goes into the id map; the clone comes back open for write

@@ -1,9 +1,12 @@
 #pragma once
+#include <tsrn/TsEditorReactor.h>
 
 // Editor reactor of the engine library (base of the modules' editor reactors).
-class TsMeEditorReactor {
+// A service registered with one has it attached to the host editor until the
+// service is removed.
+class TsMeEditorReactor : public TsEditorReactor {
 public:
-    virtual ~TsMeEditorReactor();
+    ~TsMeEditorReactor() override;
     // Clears the current drawing's modified flag (the host's DBMOD).
     void clearDBMOD();
 };

@@ -1,4 +1,5 @@
 #include "TsMeHostBridge.h"
+#include "TsMeObject.h"
 #include "TsMeDoc.h"
 #include "TsMeDocManagerReactor.h"
 #include "TsMeServiceRegistry.h"
@@ -112,6 +113,8 @@ public:
         }
         mOpen.push_back(open);
     }
+    // A drawing opened as a document: its engine objects finish their read.
+    void openComplete(TsDbDatabase* db) override { tsmePostRestoreDatabase(db); }
     void commandEnded(const char*) override { finish(); }
     void commandCancelled(const char*) override { finish(); }
     void commandFailed(const char*) override { finish(); }

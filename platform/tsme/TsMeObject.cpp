@@ -1,5 +1,8 @@
 #include "TsMeObject.h"
 
+#include "TsMeDGrNode.h"
+#include "TsMeWriteAccess.h"
+
 #include <tsdb/TsDbDatabase.h>
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsMeObject, TsDbObject);
@@ -44,3 +47,23 @@ TsMeObject* TsMeObject::addToDatabase(int persistence, TsDbDatabase* db)
 void TsMeObject::backup() { assertWriteEnabled(); }
 
 int TsMeObject::doAudit(TsMeAuditReport&, bool) { return 0; }
+
+void TsMeObject::postRestore() {}
+
+void tsmePostRestoreDatabase(TsDbDatabase* db)
+{
+    if (!db)
+        return;
+    const bool recording = db->undoRecording();
+    const bool modified = db->isDbModified();
+    db->setUndoRecording(false);
+    for (const TsDbObjectId& id : db->objectIds(false)) {
+        if (!TsMeObject::cast(tsmePeekObject(id)))
+            continue;
+        TsMeWriteAccess access(id);
+        if (auto* obj = TsMeObject::cast(access.object()))
+            obj->postRestore();
+    }
+    db->setUndoRecording(recording);
+    db->setDbModified(modified);
+}

@@ -66,4 +66,15 @@ class TsMeObject : public TsDbObject {
     // Checks the object's own consistency; with fix set, mends what it can.
     // Answers the number of problems found. The base finds none.
     virtual int doAudit(TsMeAuditReport& report, bool fix);
+
+    // Once the drawing holding the object has been read and its document set
+    // up: repairs and upgrades that need the whole drawing. The engine calls
+    // it for every engine object of the drawing, open for write, in id order;
+    // the base does nothing.
+    virtual void postRestore();
 };
+
+// Runs the post-restore step of every engine object of a drawing just read.
+// What it changes is part of the drawing as opened: no undo is recorded and
+// the drawing's modified flag stays as it was.
+void tsmePostRestoreDatabase(TsDbDatabase* db);

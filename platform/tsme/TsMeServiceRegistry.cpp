@@ -1,6 +1,9 @@
 #include "TsMeServiceRegistry.h"
+#include "TsMeEditorReactor.h"
 #include "TsMeHostBridge.h"
 #include "src/TsMeServiceDictionary.h"
+
+#include <tsrn/TsEditorReactor.h>
 
 #include <algorithm>
 
@@ -46,6 +49,10 @@ bool TsMeServiceRegistry::registerService(const char* name, TsImService* service
         *it = e;
     else
         list.push_back(e);
+    // The service's editor reactor hears the host editor's notifications for
+    // as long as the service is registered.
+    if (editorReactor && !tsedEditor()->hasReactor(editorReactor))
+        tsedEditor()->addReactor(editorReactor);
     tsmeServiceDictionaryPut(name, service);
     if (init)
         init(service);
@@ -75,6 +82,8 @@ bool TsMeServiceRegistry::removeService(TsImService* service)
         return false;
     Entry e = *it;
     list.erase(it);
+    if (e.editorReactor)
+        tsedEditor()->removeReactor(e.editorReactor);
     tsmeServiceDictionaryRemove(e.name.c_str(), service);
     if (e.clear)
         e.clear(service);

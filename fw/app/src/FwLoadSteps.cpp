@@ -3,6 +3,7 @@
 #include "app/TsFwDbInfo.h"
 #include "app/TsFwDocInfo.h"
 #include "app/TsFwDocReactor.h"
+#include "app/TsFwEditorReactor.h"
 #include "app/TsFwService.h"
 #include "app/TsFwTransactionReactor.h"
 #include "depmgr/TsFwXExclusion.h"
@@ -80,9 +81,9 @@ void unregisterAppInfo(TsFwService*)
 }
 
 // The editor reactor comes with the deep-clone handling.
-TsMeEditorReactor* createEditorReactor() { return nullptr; }
+TsMeEditorReactor* createEditorReactor() { return new TsFwEditorReactor; }
 TsMeDocManagerReactor* createDocManagerReactor() { return new TsFwDocReactor; }
-void deleteEditorReactor(TsMeEditorReactor*) {}
+void deleteEditorReactor(TsMeEditorReactor* reactor) { delete reactor; }
 void deleteDocManagerReactor(TsMeDocManagerReactor* reactor) { delete reactor; }
 
 // The selection objects' factory of the selection helpers; none is built yet.

@@ -462,6 +462,15 @@ void cmdAudit()
         out.write("Repaired on open: " + p.message + "\n");
         ++errors;
     }
+    // Objects first prepare for the audit (an object may drop others it no
+    // longer needs, so the list is taken again afterwards).
+    for (const auto& id : db->objectIds(false)) {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        obj->preAudit();
+        obj->close();
+    }
     for (const auto& id : db->objectIds(false)) {
         TsDbObject* obj = nullptr;
         ++audited;

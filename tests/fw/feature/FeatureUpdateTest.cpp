@@ -116,59 +116,84 @@ TEST(FeatureUpdate, AFailedInputStopsTheFeatureAndThePartKeepsItsBody)
     EXPECT_NEAR(volumeOf(f.body()), kPlate, 1e-3);
 }
 
+// Saved with the history kept in the file ("KVCOMPSV" 0) and without it: the reopened
+// part has its features and face tags either way; with history it can still roll back
+// to the state after the block and forward again.
 TEST(FeatureUpdate, ASavedPartReopensWithItsFeaturesAndFaceTags)
 {
-    std::string path;
-    double full = 0;
-    std::multiset<std::string> tags;
-    {
-        SolidPart f(0); // the history stays out of the file
-        ASSERT_EQ(f.update(), Fw::eOk);
-        full = volumeOf(f.body());
-        tags = f.tags();
-        path = tempDir() + "/part.dwg";
-        ASSERT_EQ(f.db->saveAs(path.c_str()), Tsrn::eOk);
-    }
-    GraphFixture g(path);
-    ASSERT_NE(g.db, nullptr);
-    TsDbObjectId partId;
-    TsDbBlockTableRecord* ms = nullptr;
-    ASSERT_EQ(tsdbOpenObject(ms, g.db->modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
-    TsDbBlockTableRecordIterator* it = ms->newIterator();
-    for (; !it->done(); it->step()) {
-        TsDbObjectId id;
-        it->getEntityId(id);
-        if (TsFwPart::cast(tsmePeekObject(id)) != nullptr)
-            partId = id;
-    }
-    delete it;
-    ms->close();
-    ASSERT_FALSE(partId.isNull());
-    DbRef<TsFwPart> part(partId, TsDb::kForRead);
-    ASSERT_TRUE(part.isOpen());
-    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
-    ASSERT_EQ(features.length(), 2);
-    const auto* block = TsFwFeature::cast(tsmePeekObject(features[0].id()));
-    const auto* hole = TsFwFeature::cast(tsmePeekObject(features[1].id()));
-    ASSERT_TRUE(block && hole);
-    EXPECT_STREQ(block->name(), "Block1");
-    EXPECT_STREQ(hole->name(), "Hole1");
-    EXPECT_EQ(hole->partId(), partId);
-    EXPECT_NEAR(volumeOf(part->getBody()), full, 1e-6);
-    // The reopened body's tags name the reopened features, face by face.
-    std::multiset<std::string> back;
-    ENTITY_LIST faces;
-    api_get_faces(part->getBody(), faces);
-    for (ENTITY* face = faces.first(); face; face = faces.next())
-        for (ATTRIB* a = find_attrib(static_cast<FACE*>(face)->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE); a;
-             a = find_next_attrib(a, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE)) {
-            const TsFwFeatureId& id = static_cast<ATTRIB_STAG*>(a)->featureId();
-            const auto* leaf = TsFwFeature::cast(tsmePeekObject(id.leafFeature().id()));
-            back.insert(std::string(leaf ? leaf->name() : "?") + "/" + std::to_string(id.surfaceId()));
+    for (const int persistent : {0, 1}) {
+        SCOPED_TRACE(persistent ? "history in the file" : "history left out");
+        std::string path;
+        double full = 0;
+        std::multiset<std::string> tags;
+        {
+            SolidPart f(persistent);
+            ASSERT_EQ(f.update(), Fw::eOk);
+            full = volumeOf(f.body());
+            tags = f.tags();
+            path = tempDir() + "/part" + std::to_string(persistent) + ".dwg";
+            ASSERT_EQ(f.db->saveAs(path.c_str()), Tsrn::eOk);
         }
-    std::multiset<std::string> faceTags;
-    for (const std::string& t : tags)
-        if (t.rfind("edge of", 0) != 0)
-            faceTags.insert(t);
-    EXPECT_EQ(back, faceTags);
+        GraphFixture g(path);
+        ASSERT_NE(g.db, nullptr);
+        TsDbObjectId partId;
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, g.db->modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+        TsDbBlockTableRecordIterator* it = ms->newIterator();
+        for (; !it->done(); it->step()) {
+            TsDbObjectId id;
+            it->getEntityId(id);
+            if (TsFwPart::cast(tsmePeekObject(id)) != nullptr)
+                partId = id;
+        }
+        delete it;
+        ms->close();
+        ASSERT_FALSE(partId.isNull());
+        DbRef<TsFwPart> part(partId, TsDb::kForRead);
+        ASSERT_TRUE(part.isOpen());
+        const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+        ASSERT_EQ(features.length(), 2);
+        const auto* block = TsFwFeature::cast(tsmePeekObject(features[0].id()));
+        const auto* hole = TsFwFeature::cast(tsmePeekObject(features[1].id()));
+        ASSERT_TRUE(block && hole);
+        EXPECT_STREQ(block->name(), "Block1");
+        EXPECT_STREQ(hole->name(), "Hole1");
+        EXPECT_EQ(hole->partId(), partId);
+        EXPECT_NEAR(volumeOf(part->getBody()), full, 1e-6);
+        // The reopened body's tags name the reopened features, face by face.
+        auto faceTags = [&] {
+            std::multiset<std::string> out;
+            ENTITY_LIST faces;
+            api_get_faces(part->getBody(), faces);
+            for (ENTITY* face = faces.first(); face; face = faces.next())
+                for (ATTRIB* a = find_attrib(static_cast<FACE*>(face)->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE);
+                     a; a = find_next_attrib(a, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE)) {
+                    const TsFwFeatureId& id = static_cast<ATTRIB_STAG*>(a)->featureId();
+                    const auto* leaf = TsFwFeature::cast(tsmePeekObject(id.leafFeature().id()));
+                    out.insert(std::string(leaf ? leaf->name() : "?") + "/" + std::to_string(id.surfaceId()));
+                }
+            return out;
+        };
+        std::multiset<std::string> saved;
+        for (const std::string& t : tags)
+            if (t.rfind("edge of", 0) != 0)
+                saved.insert(t);
+        EXPECT_EQ(faceTags(), saved);
+        if (!persistent) {
+            EXPECT_FALSE(part->hasHistory());
+            continue;
+        }
+        TsFwHistoryStream* stream = part->historyStream();
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(stream->isPersistent());
+        TsFwHistoryState* afterBlock = block->historyState();
+        ASSERT_NE(afterBlock, nullptr);
+        EXPECT_EQ(stream->currentState(), hole->historyState());
+        ASSERT_EQ(stream->changeState(afterBlock, 0), 1);
+        EXPECT_NEAR(volumeOf(part->getBody()), kPlate + 20 * 20 * 10, 1e-3);
+        EXPECT_EQ(count(faceTags(), "Hole1/"), 0u);
+        ASSERT_EQ(stream->changeState(hole->historyState(), 0), 1);
+        EXPECT_NEAR(volumeOf(part->getBody()), full, 1e-6);
+        EXPECT_EQ(faceTags(), saved);
+    }
 }

@@ -121,6 +121,41 @@ TEST_F(PendingDelta, NothingMovesWhileABoardIsOpenOrTheDeltaIsEmpty)
     api_del_entity(a);
 }
 
+// A boolean's tool, made and taken in within the delta, leaves backups in the body's
+// history that still name it and what it held: it goes with them, so clearing the
+// kernel's delta frees nothing the stream can roll back to.
+TEST_F(PendingDelta, ABodyTakenInByABooleanTravelsWithTheStreamOfTheBodyThatTookIt)
+{
+    BODY* a = block(0, 0, 0, 10, 10, 10);
+    auto* sa = new TsFwHistoryStream(a, 1);
+    mgr.clearCurrentDelta();
+    api_bb_begin();
+    BODY* tool = block(5, 5, 5, 15, 15, 15);
+    std::set<const ENTITY*> held;
+    ENTITY_LIST l;
+    get_entity_scan(tool, l);
+    for (ENTITY* e = l.first(); e; e = l.next())
+        held.insert(e);
+    ASSERT_TRUE(api_unite(tool, a).ok());
+    outcome ok;
+    api_bb_end(ok);
+    const double united = volume(a);
+    ASSERT_NEAR(united, 1000.0 + 1000.0 - 125.0, 1e-6);
+
+    mgr.distributeCurrentDelta({{a, sa}});
+    for (BULLETIN_BOARD* k = current_bb(); k; k = k->next())
+        for (const BULLETIN* x = k->start_b(); x; x = x->next())
+            for (const ENTITY* e : {x->old_entity_ptr(), x->new_entity_ptr()})
+                EXPECT_EQ(held.count(e), 0u) << e->type_name();
+    clear_current_delta_state();
+
+    ASSERT_EQ(sa->changeState(nullptr, 0), 1);
+    EXPECT_NEAR(volume(a), 1000.0, 1e-6);
+    ASSERT_EQ(sa->rollAllTheWayForward(), 0);
+    EXPECT_NEAR(volume(a), united, 1e-6);
+    api_del_entity(a);
+}
+
 } // namespace
 
 namespace {

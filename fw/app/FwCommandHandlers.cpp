@@ -1,5 +1,7 @@
 #include "FwCommandHandlers.h"
 
+#include "part/FwPartCommands.h"
+
 #include <tsme/TsMeEditorReactor.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
@@ -25,11 +27,11 @@ void onKvDebugEdge() { fwCommandNotAvailable("KVDEBUGEDGE"); }
 void onKvDebugFeature() { fwCommandNotAvailable("KVDEBUGFEATURE"); }
 void onKvDebugProfile() { fwCommandNotAvailable("KVDEBUGPROFILE"); }
 void onKvDbgHis() { fwCommandNotAvailable("KVDBGHIS"); }
-void onKvSanityCheck() { fwCommandNotAvailable("KVSANITYCHECK"); }
+void onKvSanityCheck() { onSanityCheck(); }
 void onKvDbCheck() { fwCommandNotAvailable("KVDBCHECK"); }
 void onKvDebugPartVer() { fwCommandNotAvailable("KVDEBUGPARTVER"); }
-void onKvEnableHistory() { fwCommandNotAvailable("KVENABLEHISTORY"); }
-void onKvDisableHistory() { fwCommandNotAvailable("KVDISABLEHISTORY"); }
-void onKvPurge() { fwCommandNotAvailable("KVPURGE"); }
+void onKvEnableHistory() { onEnableHistory(); }
+void onKvDisableHistory() { onDisableHistory(); }
+void onKvPurge() { onPurge(); }
 void onKvTopSort() { fwCommandNotAvailable("KVTOPSORT"); }
-void onKvCompPart() { fwCommandNotAvailable("KVCOMPPART"); }
+void onKvCompPart() { onCompPart(); }

@@ -4,6 +4,8 @@
 #include <gkr/attrib.h>
 #include <gkr/bulletin.h>
 #include <gkr/topology.h>
+#include <gkr/massprops.h>
+#include <gkr/options.h>
 #pragma GCC visibility push(default)
 
 // ---- Construction

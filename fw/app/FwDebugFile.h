@@ -1,0 +1,18 @@
+#pragma once
+// The output file of the debug and check commands: asked for by name, or a
+// private temporary file that the command prints and deletes afterwards.
+#include "depmgr/FwStatus.h"
+
+#include <cstdio>
+#include <string>
+
+// Asks for the file name and opens the file for writing and reading. An empty
+// answer opens a new private temporary file (keep 0); a name given opens that
+// file (keep 1). 0, 5014 when the user cancels, 5000 when the answer cannot be
+// read, 5032 when the file cannot be opened.
+Fw::Status openDebugFile(FILE*& fp, std::string& name, int& keep);
+// Closes the file; when it is not to be kept, prints it on the command line and
+// deletes it.
+void closeDebugFile(FILE*& fp, const std::string& name, int keep);
+// Prints a text file on the command line, in pieces of at most 131 characters.
+void printTextFile(const char* name);

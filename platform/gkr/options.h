@@ -1,0 +1,34 @@
+#pragma once
+#pragma GCC visibility push(default)
+// Kernel options: named integer settings that change how some operations work. A
+// caller pushes a value for the span of its work and pops it afterwards, so nested
+// callers restore each other's values.
+//
+// Known options (anything else is not found):
+// - "d3_checks" (default 0): the entity check also looks for faces that cross each
+//   other or their own body, and for edges shorter than their tolerance.
+class option_header {
+public:
+    option_header(const char* name, int default_value) : name_(name), default_(default_value) {}
+
+    const char* name() const { return name_; }
+    // The value in force: the last one pushed, else the default.
+    int count() const;
+    // False (and nothing pushed) when the stack is full.
+    bool push(int value);
+    // Back to the value before the last push; nothing when none is pushed.
+    void pop();
+    // Values pushed and not yet popped.
+    int depth() const { return depth_; }
+
+private:
+    static constexpr int kMaxDepth = 32;
+    const char* name_;
+    int default_;
+    int values_[kMaxDepth] = {};
+    int depth_ = 0;
+};
+
+// The option of that name, or null when the kernel has none.
+option_header* find_option(const char* name);
+#pragma GCC visibility pop

@@ -7,7 +7,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/FeatureIdMap.h"
 #include "feature/FwFeatureIdMatch.h"
-#include "part/FwPartInstances.h"
+#include "part/TsFwPartInstance.h"
 #include "part/FwPartPick.h"
 #include "part/TsFwPart.h"
 

@@ -115,7 +115,11 @@ TsFwPart* appendNewPart(const TsDbObjectId& blockTableRecord)
 void TsFwPart::completeNewPart(BODY* body, TsMeDatabaseContext* context)
 {
     initializeBaseFeatures(body, context);
-    TsDbDatabase* db = context->database();
+    makeParamScope(context->database());
+}
+
+void TsFwPart::makeParamScope(TsDbDatabase* db)
+{
     auto* scope = new TsFwParamScope(DbRef<TsFwPart>(objectId()));
     TsDbObjectId scopeId;
     if (scope->addToDatabase(TsMeDatabaseContext(db, TsDbObjectId()), scopeId) == Tsrn::eOk) {

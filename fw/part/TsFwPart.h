@@ -309,6 +309,8 @@ private:
     friend struct FwPartFilingScope;
     // The base feature, body id and parameter scope of a part just made.
     void completeNewPart(BODY* body, TsMeDatabaseContext* context);
+    // Gives the part a new parameter scope of its own in `db`.
+    void makeParamScope(TsDbDatabase* db);
     void nextUserCreatedFrom(int index, DbRef__TsFwFeature& out) const;
     // Appends the feature (called when a feature is made for the part).
     void installFeature(const DbRef__TsFwFeature& feature);

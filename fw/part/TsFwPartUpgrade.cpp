@@ -189,14 +189,7 @@ Fw::Status TsFwPart::makeBase()
             access.object()->erase();
         mParamScope = DbRef<TsFwParamScope>();
     }
-    auto* scope = new TsFwParamScope(DbRef<TsFwPart>(objectId()));
-    TsDbObjectId scopeId;
-    if (scope->addToDatabase(TsMeDatabaseContext(db, TsDbObjectId()), scopeId) == Tsrn::eOk) {
-        scope->close();
-        mParamScope.setId(scopeId);
-    } else {
-        delete scope;
-    }
+    makeParamScope(db);
 
     TsFwDepNodeDbContext context(db, nullptr, 1);
     initializeBaseFeatures(copy, &context);

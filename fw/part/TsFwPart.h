@@ -21,6 +21,7 @@ class BODY;
 class ENTITY;
 class ENTITY_LIST;
 class FACE;
+class curve;
 class unit_vector;
 class FwPartTags;
 class TsFwBase;
@@ -138,12 +139,26 @@ class TsFwPart : public TsDbBody {
     // cutting lines, then redraws it.
     void blank();
     void unblank();
+    // Show (visibility 0) or hide the part's work features of one kind, walking
+    // the feature array. A shown one on a frozen layer stays unseen and is
+    // reported (5056 points, 5057 axes, 5058 planes); the walk goes on.
+    Fw::Status setWorkPointVisibility(TsDb::Visibility visibility);
+    Fw::Status setWorkAxisVisibility(TsDb::Visibility visibility);
+    Fw::Status setWorkPlaneVisibility(TsDb::Visibility visibility);
+
+    // --- colour (TsFwPartColor.cpp) -------------------------------------------
+    // The colour goes on the entity and, for a mirrored part, on the model body
+    // too; the part's history takes the kernel change.
+    Tsrn::ErrorStatus setColor(const TsCmColor& color, bool doSubents = true) override;
+    Tsrn::ErrorStatus setColorIndex(short colorIndex, bool doSubents = true) override;
 
     // --- mirrored bodies (TsFwPartMirror.cpp) --------------------------------
     // Mirrored parts show their model body reflected in the part's z = 0 plane.
     void setMirrored(bool on);
     // Reflects the vector (z negated) when the part is mirrored.
     void mirrorConvert(unit_vector& v) const;
+    // Reflects the curve in the z = 0 plane when the part is mirrored.
+    void mirrorConvert(curve& c) const;
     // A reflected copy of the body without its history; null on failure.
     static BODY* makeMirroredBodyCopy(BODY* body);
     // The entity of `mirrored` that corresponds to `e` of `body` (either way

@@ -426,7 +426,13 @@ bool TsFwPart::featurePosition(const TsDbObjectId& feature, TsDbObjectId& part, 
 
 // --- body ------------------------------------------------------------------
 
-BODY* TsFwPart::getBody() const { return readable().mPhysicalBody; }
+BODY* TsFwPart::getBody() const
+{
+    // A roll of the history stream to before the body's making leaves the
+    // entity marked deleted until the stream rolls forward again.
+    BODY* body = readable().mPhysicalBody;
+    return body != nullptr && !body->is_deleted() ? body : nullptr;
+}
 
 BODY* TsFwPart::bodyToModify()
 {

@@ -167,6 +167,10 @@ class TsFwPart : public TsDbBody {
     // The edges of f that f shares with g.
     static void collectSharedEdges(FACE* f, FACE* g, ENTITY_LIST& out);
 
+    // --- activation (TsFwPartActivation.cpp) ----------------------------------
+    // Passes the activation on to every sketch of the part; always 0. A
+    // sketched work point whose display is hidden gets 0 for showFlag.
+    Fw::Status makeActive(const TsGeMatrix3d& transform, const TsDbObjectId& owner, int showFlag, int flag2);
     // --- command state -------------------------------------------------------
     // 1 when any of the bits is recorded for the part.
     int getCommandState(std::uint32_t bits) const;
@@ -214,7 +218,8 @@ class TsFwPart : public TsDbBody {
     void setRestoreVisibilityFrom(int index);
 
     // --- body ----------------------------------------------------------------
-    // The body features read: the physical body.
+    // The body features read: the physical body; null while the history
+    // stream stands before the state that made it.
     BODY* getBody() const;
     // The same for modification: write-enables the part first.
     BODY* bodyToModify();
@@ -240,7 +245,9 @@ class TsFwPart : public TsDbBody {
     void markHistoryEnabled();
     void markHistoryDisabled();
     bool hasHistory() const { return historyStream() != nullptr; }
-    // After the stream changed state: the body's cached data is stale.
+    // After the stream changed state: the body's cached data is stale. (A
+    // body the stream rolled away stays with the host, which would delete the
+    // body carrying the stream if handed null; getBody answers null for it.)
     void notifyChangeState(TsFwHistoryStream* stream);
     // Before the stream changes state.
     void notifyChangeState(TsFwHistoryStream* stream, TsFwHistoryState* state, int active);

@@ -254,6 +254,9 @@ class TsFwPart : public TsDbBody {
     // --- filing --------------------------------------------------------------
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    // Entity data lists only (bag filer): the host's entity fields; every other
+    // text filer is not applicable.
+    Tsrn::ErrorStatus dxfInFields(TsDbDxfFiler* filer) override;
     Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
 
     // --- operations on the whole part ----------------------------------------

@@ -116,6 +116,27 @@ void TsFwPart::completeNewPart(BODY* body, TsMeDatabaseContext* context)
 {
     initializeBaseFeatures(body, context);
     makeParamScope(context->database());
+    makeDisplayMgr(context);
+}
+
+void TsFwPart::makeDisplayMgr(TsMeDatabaseContext* context)
+{
+    // The manager's class belongs to the selection and display subsystem,
+    // which builds on the part: it is made through its registered class.
+    const TsRxClass* cls = tsrxClassByName("TsFwDisplayMgr");
+    TsRxObject* made = cls != nullptr ? cls->create() : nullptr;
+    auto* mgr = dynamic_cast<TsMeObject*>(made);
+    if (mgr == nullptr) {
+        delete made;
+        return;
+    }
+    TsDbObjectId id;
+    if (mgr->addToDatabase(*context, id) == Tsrn::eOk) {
+        mgr->close();
+        mDisplayMgr.setId(id);
+    } else {
+        delete mgr;
+    }
 }
 
 void TsFwPart::makeParamScope(TsDbDatabase* db)

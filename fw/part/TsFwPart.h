@@ -319,6 +319,8 @@ private:
     friend struct FwPartFilingScope;
     // The base feature, body id and parameter scope of a part just made.
     void completeNewPart(BODY* body, TsMeDatabaseContext* context);
+    // Gives the part a new, empty work-feature display manager.
+    void makeDisplayMgr(TsMeDatabaseContext* context);
     // Gives the part a new parameter scope of its own in `db`.
     void makeParamScope(TsDbDatabase* db);
     void nextUserCreatedFrom(int index, DbRef__TsFwFeature& out) const;

@@ -199,7 +199,8 @@ class TsFwPart : public TsDbBody {
     void setRestoreVisibilityFrom(int index);
 
     // --- body ----------------------------------------------------------------
-    // The body features read: the physical body.
+    // The body features read: the one the manager's model state holds for the
+    // part (a trial update's copy), else the physical body.
     BODY* getBody() const;
     // The same for modification: write-enables the part first.
     BODY* bodyToModify();
@@ -207,8 +208,11 @@ class TsFwPart : public TsDbBody {
     bool isMaterialized() const;
     // Stores the physical body and hands the host its logical body.
     Tsrn::ErrorStatus setBody(ENTITY* body) override;
-    // Replaces the part's body, deleting the old one.
+    // Replaces the part's body through the manager's model state, deleting
+    // the old one (a trial update replaces its copy instead).
     void setBaseBody(BODY* body);
+    // Replaces the physical body itself: the stream moves to the new body.
+    void setPhysicalBody(BODY* body);
     // Makes the host drop what it derived from the body.
     void resetBody(bool rebuildMirror);
     // The entity of the displayed (logical) body standing for an entity of the

@@ -87,6 +87,24 @@ TEST(SuppressAll, SuppressingEveryFeatureLeavesTheBaseBodyAndTheFeaturesComeBack
   }
 }
 
+TEST(SuppressAll, AfterAnUpdateAllSuppressingEveryFeatureLeavesTheBaseBody)
+{
+    AllSuppressedFixture f;
+    const double full = f.volume();
+    onUpdateAll();
+    ASSERT_NEAR(f.volume(), full, 1e-3);
+    TsFwPartTsMeDbRefSet one;
+    one.append(f.part);
+    TsMeDGrNodeTsMeDbRefArray named = refs({f.block});
+    ASSERT_EQ(onSuppressFeat(named, one, 0, 1, 0), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate, 1e-3);
+    EXPECT_EQ(f.faces(), 6);
+    ASSERT_EQ(onUnsuppressFeat(named, 1, 1), Fw::eOk);
+    EXPECT_NEAR(f.volume(), full, 1e-3);
+    onUpdateAll();
+    EXPECT_NEAR(f.volume(), full, 1e-3);
+}
+
 TEST(SuppressAll, AnUpdateAllWithEveryFeatureSuppressedKeepsTheBaseBody)
 {
     AllSuppressedFixture f;

@@ -443,7 +443,10 @@ TsFwDepMgr* baseManager(const DbRef<TsFwBase>& base)
 BODY* TsFwPart::getBody() const
 {
     const TsFwDepMgr* mgr = baseManager(readable().mBase);
-    return mgr != nullptr ? mgr->body(DbRef__TsFwPart(objectId())) : mPhysicalBody;
+    BODY* body = mgr != nullptr ? mgr->body(DbRef__TsFwPart(objectId())) : mPhysicalBody;
+    // A roll of the history stream to before the body's making leaves the
+    // entity marked deleted until the stream rolls forward again.
+    return body != nullptr && !body->is_deleted() ? body : nullptr;
 }
 
 BODY* TsFwPart::bodyToModify()

@@ -21,6 +21,7 @@ class BODY;
 class ENTITY;
 class ENTITY_LIST;
 class FACE;
+class curve;
 class unit_vector;
 class FwPartTags;
 class TsFwBase;
@@ -138,12 +139,26 @@ class TsFwPart : public TsDbBody {
     // cutting lines, then redraws it.
     void blank();
     void unblank();
+    // Show (visibility 0) or hide the part's work features of one kind, walking
+    // the feature array. A shown one on a frozen layer stays unseen and is
+    // reported (5056 points, 5057 axes, 5058 planes); the walk goes on.
+    Fw::Status setWorkPointVisibility(TsDb::Visibility visibility);
+    Fw::Status setWorkAxisVisibility(TsDb::Visibility visibility);
+    Fw::Status setWorkPlaneVisibility(TsDb::Visibility visibility);
+
+    // --- colour (TsFwPartColor.cpp) -------------------------------------------
+    // The colour goes on the entity and, for a mirrored part, on the model body
+    // too; the part's history takes the kernel change.
+    Tsrn::ErrorStatus setColor(const TsCmColor& color, bool doSubents = true) override;
+    Tsrn::ErrorStatus setColorIndex(short colorIndex, bool doSubents = true) override;
 
     // --- mirrored bodies (TsFwPartMirror.cpp) --------------------------------
     // Mirrored parts show their model body reflected in the part's z = 0 plane.
     void setMirrored(bool on);
     // Reflects the vector (z negated) when the part is mirrored.
     void mirrorConvert(unit_vector& v) const;
+    // Reflects the curve in the z = 0 plane when the part is mirrored.
+    void mirrorConvert(curve& c) const;
     // A reflected copy of the body without its history; null on failure.
     static BODY* makeMirroredBodyCopy(BODY* body);
     // The entity of `mirrored` that corresponds to `e` of `body` (either way
@@ -203,8 +218,9 @@ class TsFwPart : public TsDbBody {
     void setRestoreVisibilityFrom(int index);
 
     // --- body ----------------------------------------------------------------
-    // The body features read: the physical body; null while the history
-    // stream stands before the state that made it.
+    // The body features read: the one the manager's model state holds for the
+    // part (a trial update's copy), else the physical body; null while the
+    // history stream stands before the state that made it.
     BODY* getBody() const;
     // The same for modification: write-enables the part first.
     BODY* bodyToModify();
@@ -212,8 +228,11 @@ class TsFwPart : public TsDbBody {
     bool isMaterialized() const;
     // Stores the physical body and hands the host its logical body.
     Tsrn::ErrorStatus setBody(ENTITY* body) override;
-    // Replaces the part's body, deleting the old one.
+    // Replaces the part's body through the manager's model state, deleting
+    // the old one (a trial update replaces its copy instead).
     void setBaseBody(BODY* body);
+    // Replaces the physical body itself: the stream moves to the new body.
+    void setPhysicalBody(BODY* body);
     // Makes the host drop what it derived from the body.
     void resetBody(bool rebuildMirror);
     // The entity of the displayed (logical) body standing for an entity of the

@@ -160,6 +160,12 @@ void TsFwPart::mirrorConvert(unit_vector& v) const
         v = unit_vector(v.x(), v.y(), -v.z());
 }
 
+void TsFwPart::mirrorConvert(curve& c) const
+{
+    if (isMirrored())
+        c *= reflection();
+}
+
 BODY* TsFwPart::makeMirroredBodyCopy(BODY* body)
 {
     if (body == nullptr)

@@ -221,8 +221,9 @@ class TsFwPart : public TsDbBody {
     void setRestoreVisibilityFrom(int index);
 
     // --- body ----------------------------------------------------------------
-    // The body features read: the physical body; null while the history
-    // stream stands before the state that made it.
+    // The body features read: the one the manager's model state holds for the
+    // part (a trial update's copy), else the physical body; null while the
+    // history stream stands before the state that made it.
     BODY* getBody() const;
     // The same for modification: write-enables the part first.
     BODY* bodyToModify();
@@ -230,8 +231,11 @@ class TsFwPart : public TsDbBody {
     bool isMaterialized() const;
     // Stores the physical body and hands the host its logical body.
     Tsrn::ErrorStatus setBody(ENTITY* body) override;
-    // Replaces the part's body, deleting the old one.
+    // Replaces the part's body through the manager's model state, deleting
+    // the old one (a trial update replaces its copy instead).
     void setBaseBody(BODY* body);
+    // Replaces the physical body itself: the stream moves to the new body.
+    void setPhysicalBody(BODY* body);
     // Makes the host drop what it derived from the body.
     void resetBody(bool rebuildMirror);
     // The entity of the displayed (logical) body standing for an entity of the
@@ -272,6 +276,9 @@ class TsFwPart : public TsDbBody {
     // --- filing --------------------------------------------------------------
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    // Entity data lists only (bag filer): the host's entity fields; every other
+    // text filer is not applicable.
+    Tsrn::ErrorStatus dxfInFields(TsDbDxfFiler* filer) override;
     Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
 
     // --- operations on the whole part ----------------------------------------
@@ -334,6 +341,8 @@ private:
     friend struct FwPartFilingScope;
     // The base feature, body id and parameter scope of a part just made.
     void completeNewPart(BODY* body, TsMeDatabaseContext* context);
+    // Gives the part a new, empty work-feature display manager.
+    void makeDisplayMgr(TsMeDatabaseContext* context);
     // Gives the part a new parameter scope of its own in `db`.
     void makeParamScope(TsDbDatabase* db);
     void nextUserCreatedFrom(int index, DbRef__TsFwFeature& out) const;

@@ -470,6 +470,16 @@ Tsrn::ErrorStatus TsFwPart::readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* hist
     return filer->filerStatus();
 }
 
+Tsrn::ErrorStatus TsFwPart::dxfInFields(TsDbDxfFiler* filer)
+{
+    // Only the host's entity data list is read: the part's body, its features
+    // and the references of its tags live in the binary record, so the
+    // modeller data of a list leaves the part's body as it is.
+    if (filer->filerType() != TsDb::kBagFiler)
+        return Tsrn::eNotApplicable;
+    return TsDbEntity::dxfInFields(filer);
+}
+
 Tsrn::ErrorStatus TsFwPart::dxfOutFields(TsDbDxfFiler* filer) const
 {
     if (filer->filerType() != TsDb::kBagFiler)

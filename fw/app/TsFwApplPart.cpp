@@ -14,6 +14,9 @@
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 constexpr Fw::Status kActivePartExists = static_cast<Fw::Status>(5033);
 
@@ -37,6 +40,28 @@ bool modelSpaceOpens(TsDbDatabase* db)
         return false;
     ms->close();
     return true;
+}
+
+// Passes the activation on to the part's sketches, once per (show, flag2)
+// pair in order, the part open for write.
+void activateSketches(const DbRef<TsFwPart>& part, const TsGeMatrix3d& m, const TsDbObjectId& owner,
+                      std::initializer_list<std::pair<int, int>> calls)
+{
+    DbRef<TsFwPart> p(part.id(), TsDb::kForWrite);
+    if (!p.isOpen())
+        return;
+    for (const auto& [show, flag2] : calls)
+        p->makeActive(m, owner, show, flag2);
+}
+
+// The activation of a new active part: its sketches in model space, placed by
+// the instance's mirror-corrected transform.
+void activateInModelSpace(TsDbDatabase* db, const TsFwPartInstance& instance,
+                          std::initializer_list<std::pair<int, int>> calls)
+{
+    TsGeMatrix3d m;
+    instance.transform(m, 1);
+    activateSketches(instance.part(), m, db->modelSpaceId(), calls);
 }
 
 // Drops the part-instance-invalid decorator of the manager when it carries one.
@@ -84,6 +109,8 @@ void TsFwAppl::setActivePart(const TsFwPartInstance& instance, int allowInvisibl
     }
     attachMonitor(false);
     mActivePartInst = instance;
+    activateInModelSpace(database(), instance, {{0, 0}, {1, 1}});
+    TsFwPartInstance::drawAllInstances(instance.part(), 1);
     attachMonitor(true);
     removeInvalidDecorator(mDepMgr);
     if (workingMgr.id() != mDepMgr.id())
@@ -101,6 +128,7 @@ void TsFwAppl::setActivePart(const DbRef<TsFwPart>& part)
     attachMonitor(false);
     mActivePartInst = part;
     if (!part.isNull()) {
+        activateInModelSpace(database(), mActivePartInst, {{1, 1}});
         attachMonitor(true);
         removeInvalidDecorator(mDepMgr);
     }
@@ -110,6 +138,23 @@ void TsFwAppl::setActivePart(const DbRef<TsFwPart>& part)
 void TsFwAppl::clearActivePart()
 {
     assertWriteEnabled();
+    if (mActivePartInst.isValid()) {
+        // The sketches go back to the part's own space, unreflected.
+        TsGeMatrix3d m;
+        const DbRef<TsFwPart>& part = mActivePartInst.part();
+        DbRef<TsFwPart> read(part.id(), TsDb::kForRead);
+        TsDbObjectId owner;
+        if (read.isOpen()) {
+            if (read->isMirrored())
+                m(2, 2) = -1.0;
+            owner = read->ownerId();
+            read.release();
+        }
+        if (mActivePartInst.idArray().size() > 1)
+            activateSketches(part, m, owner, {{0, 0}});
+        activateSketches(part, m, owner, {{1, 0}});
+        TsFwPartInstance::drawAllInstances(part, 1);
+    }
     const bool current = currentMonitor(database()) != nullptr;
     attachMonitor(false);
     mActivePartInst = DbRef<TsFwPart>();

@@ -16,6 +16,7 @@
 #include <vector>
 
 class ATTRIB_STAG;
+class BODY;
 class TsMeAuditContext;
 class TsFwDepMgrStateSketchModified;
 class TsFwFeatureComputeData;
@@ -150,6 +151,10 @@ class TsFwDepMgr : public TsMeDGraph {
     void notify(const TsDbObjectId& node, int kind, int status, TsImAppReactor::ImReactorContext context) const;
     int permanentUpdate() const;
     int isInTransientUpdateState() const;
+    // The body the current model state holds for the part (a trial's copy, or
+    // the part's own), and its replacement through that state.
+    BODY* body(const DbRef__TsFwPart& part) const;
+    void setBody(const DbRef__TsFwPart& part, BODY* body);
     // Failed nodes (compute-failed bit), in node-set order.
     int updateFailure() const;
     int updateFailureExlcudeExternalNodes() const;

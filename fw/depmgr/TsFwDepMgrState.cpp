@@ -295,11 +295,16 @@ long TsFwDepMgrState::lastIndexToCompute() const
 BODY* TsFwDepMgrState::body(const DbRef__TsFwPart& part) const
 {
     BODY* b = nullptr;
-    FwPartAccess::read(part.id(), [&](const TsFwPart& p) { b = p.getBody(); });
+    FwPartAccess::read(part.id(), [&](const TsFwPart& p) { b = p.physicalBody(); });
     return b;
 }
 
-void TsFwDepMgrState::setBody(const DbRef__TsFwPart&, BODY*) {}
+void TsFwDepMgrState::setBody(const DbRef__TsFwPart& part, BODY* body)
+{
+    TsMeWriteAccess access(part.id());
+    if (auto* p = TsFwPart::cast(access.object()))
+        p->setPhysicalBody(body);
+}
 
 bool TsFwDepMgrState::isFiled(TsDb::FilerType kind) const
 {

@@ -20,7 +20,7 @@ TsFwDepMgrStateDetermineComputeFailures::~TsFwDepMgrStateDetermineComputeFailure
 
 Fw::Status TsFwDepMgrStateDetermineComputeFailures::setup()
 {
-    TsFwDepMgrState::setup();
+    TsFwDepMgrTrialState::setup();
     for (int i = 0; i < mSeeds.length(); ++i)
         setFlag(mSeeds[i].id(), TsFwDepNode::kMarked, true);
     if (TsFwDepMgr* mgr = manager())

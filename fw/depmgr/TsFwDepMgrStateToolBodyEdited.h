@@ -21,6 +21,15 @@ public:
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
 
+    // Updates the current drawing's model up to the tool body just below the
+    // top of the stack, between host transactions. 0; 5000 when no tool body is
+    // open (with the "up to date" message) or the update failed (its work is
+    // undone and the failure explained).
+    static Fw::Status updateToolBodyEdit();
+    // Updates every opened tool body down to the base part, also those of a
+    // reference being edited in place (whose edit then ends). 0 or 5000 as above.
+    static Fw::Status updateAllToolBodyEdits();
+
     const TsFwPartInstance& baseInstance() const { return mBaseInstance; }
     // The opened combines, bottom first.
     const DbRefTsMeValArray<TsFwFeature>& stack() const { return mStack; }

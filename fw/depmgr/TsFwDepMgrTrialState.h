@@ -14,6 +14,8 @@ public:
     TsFwDepMgrTrialState(const DbRef__TsFwDepMgr& mgr, const TsMeDGrNodeTsMeDbRefArray& seeds);
     ~TsFwDepMgrTrialState() override;
 
+    // The pending kernel history goes to the parts before the trial starts.
+    Fw::Status setup() override;
     Fw::Status changeState(TsFwDepMgrState* newState) override { return applyRule(Rule::RefuseAll, newState); }
     bool isFiled(TsDb::FilerType) const override { return false; }
     int permanentUpdate() const override { return 0; }
@@ -38,6 +40,12 @@ protected:
     // The manager's closure of the changed-node list replaces it.
     Fw::Status changedToAffected();
     static void setFlag(const TsDbObjectId& node, std::uint32_t bit, bool on);
+    // The part takes part in the trial with a copy of the body (none for null).
+    void keepCopy(const DbRef__TsFwPart& part, BODY* body);
+    // The same with the body as it was before the feature; a part without
+    // history takes part without a body and computes from its roots.
+    void keepRolledBackCopy(const DbRef__TsFwPart& part, const DbRef__TsFwDepNode& feature, bool onlyPastFirstSolid);
+    static int featurePosition(const DbRef__TsFwPart& part, const TsDbObjectId& feature);
 
     TsMeDGrNodeTsMeDbRefArray mSeeds;
     TsMeDGrNodeTsMeDbRefArray mSavedList;

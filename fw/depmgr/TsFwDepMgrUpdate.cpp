@@ -15,6 +15,7 @@
 #include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "src/FwDrawing.h"
+#include "src/FwPartAccess.h"
 
 #include "part/TsFwPart.h"
 
@@ -85,6 +86,22 @@ void TsFwDepMgr::notify(const TsDbObjectId& node, int kind, int status, TsImAppR
         else if (kind == 4)
             r->onComputeEnded(part, node, status, context);
     }
+}
+
+BODY* TsFwDepMgr::body(const DbRef__TsFwPart& part) const
+{
+    if (mState != nullptr)
+        return mState->body(part);
+    BODY* b = nullptr;
+    FwPartAccess::read(part.id(), [&](const TsFwPart& p) { b = p.physicalBody(); });
+    return b;
+}
+
+void TsFwDepMgr::setBody(const DbRef__TsFwPart& part, BODY* body)
+{
+    backup();
+    if (mState != nullptr)
+        mState->setBody(part, body);
 }
 
 int TsFwDepMgr::permanentUpdate() const { return mState != nullptr ? mState->permanentUpdate() : 1; }

@@ -1,5 +1,6 @@
 #include "part/FwPartPick.h"
 
+#include "app/msgfile/MessageFile.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TdsName.h>
@@ -8,6 +9,9 @@
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnInput.h>
+#include <tsrn/TsUtil.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
 
 #include <memory>
 
@@ -17,49 +21,59 @@ Fw::Status pickEntity(DbRef<TsDbEntity>& entity, TsFwPickInfo& pick, const TsRxC
     entity = DbRef<TsDbEntity>();
     tds_name name{};
     double point[3] = {0, 0, 0};
-    const int rc = tsedEntSel(prompt, name, point);
+    double xform[4][4];
+    resbuf* containers = nullptr;
+    const int rc = tsedNEntSelP(prompt, name, point, 0, xform, &containers);
     // With no answer left a pick can never succeed: asking again would never end.
     if (rc == TSRT_CANCEL || (rc == TSRT_ERROR && TsRnInput::instance().exhausted()))
         return Fw::eCancelled;
-    TsDbObjectId id;
-    if (rc != TSRT_NORM || tsdbGetObjectId(id, name) != Tsrn::eOk)
+    TsDbObjectId hit;
+    if (rc != TSRT_NORM || tsdbGetObjectId(hit, name) != Tsrn::eOk) {
+        tsutRelRb(containers);
         return Fw::eGenericError;
-    DbRef<TsDbEntity> picked(id, TsDb::kForRead);
+    }
+    std::vector<TsDbObjectId> path{hit};
+    for (const resbuf* rb = containers; rb != nullptr; rb = rb->rbnext) {
+        TsDbObjectId c;
+        if (rb->restype == TSRT_ENAME && tsdbGetObjectId(c, rb->resval.rlname) == Tsrn::eOk)
+            path.push_back(c);
+    }
+    tsutRelRb(containers);
+    const TsDbObjectId top = path.back();
+    DbRef<TsDbEntity> picked(top, TsDb::kForRead);
     if (!picked.isOpen() || (classFilter != nullptr && !picked->isKindOf(classFilter)))
         return Fw::eGenericError;
     pick.point = TsGePoint3d(point[0], point[1], point[2]);
-    entity.setId(id);
+    pick.subEntity = path.size() > 1 ? hit : TsDbObjectId();
+    pick.path = path.size() > 1 ? path : std::vector<TsDbObjectId>();
+    entity.setId(top);
     return Fw::eOk;
 }
 
-Fw::Status getPartFromPick(const DbRef<TsDbEntity>& entity, const TsFwPickInfo&, TsFwPartInstance& instance, int)
+Fw::Status getPartFromPick(const DbRef<TsDbEntity>& entity, const TsFwPickInfo& pick, TsFwPartInstance& instance,
+                           int allowExternal)
 {
     DbRef<TsDbEntity> e(entity.id(), TsDb::kForRead);
     if (!e.isOpen())
-        return Fw::eGenericError;
+        return Fw::eBadInput;
     if (TsFwPart::cast(e.get()) != nullptr) {
-        instance = TsFwPartInstance(DbRef<TsFwPart>(entity.id()), {});
+        instance = TsFwPartInstance(DbRef<TsFwPart>(entity.id()));
         return Fw::eOk;
     }
-    const TsDbBlockReference* ref = TsDbBlockReference::cast(e.get());
-    if (ref == nullptr)
+    if (TsDbBlockReference::cast(e.get()) == nullptr)
+        return Fw::eBadInput;
+    if (pick.subEntity.isNull() || pick.path.empty() || pick.path.front() != pick.subEntity)
         return Fw::eGenericError;
-    DbRef<TsDbBlockTableRecord> block(ref->blockTableRecord(), TsDb::kForRead);
-    if (!block.isOpen())
-        return Fw::eGenericError;
-    std::unique_ptr<TsDbBlockTableRecordIterator> it(block->newIterator());
-    for (; it && !it->done(); it->step()) {
-        TsDbObjectId id;
-        if (it->getEntityId(id) != Tsrn::eOk)
-            continue;
-        DbRef<TsFwPart> part(id, TsDb::kForRead);
-        if (part.isOpen()) {
-            part.release();
-            instance = TsFwPartInstance(part, {id, entity.id()});
-            return Fw::eOk;
-        }
+    DbRef<TsFwPart> part(pick.subEntity, TsDb::kForRead);
+    if (!part.isOpen())
+        return Fw::eBadInput;
+    if (allowExternal == 0 && part->database() != TsMeService::currentDoc().workingDatabase()) {
+        tsutPrintf("%s", messageOrDefault("\nSelected part is external.", 69, 60));
+        return Fw::eNotInWorkingDrawing;
     }
-    return Fw::eGenericError;
+    part.release();
+    instance = TsFwPartInstance(part, pick.path);
+    return Fw::eOk;
 }
 
 void highlightPart(const TsFwPartInstance& instance, int on)

@@ -10,20 +10,31 @@
 class TsDbEntity;
 class TsRxClass;
 
-// Where an entity was picked.
+#include <vector>
+
+// Where an entity was picked. For an entity nested in block references,
+// subEntity is the entity hit and path runs from it through the block
+// references that hold it, innermost first; a top-level pick has neither.
 struct TsFwPickInfo {
     TsGePoint3d point;
+    TsDbObjectId subEntity;
+    std::vector<TsDbObjectId> path;
 };
 
-// Asks for one entity (of the class, or of any class without one). 0 with the
+// Asks for one entity (of the class, or of any class without one): the
+// top-level entity picked (the outermost block reference of a nested pick). 0 with the
 // entity, 5014 when the user cancels or no answer is left, 5000 when the answer is no entity or one
 // of another class.
 Fw::Status pickEntity(DbRef<TsDbEntity>& entity, TsFwPickInfo& pick, const TsRxClass* classFilter,
                       const char* prompt);
-// The part instance of a picked part, or of the part a picked block reference
-// inserts (the first part of its block). 0, or 5000 when the pick holds no part.
+// The part instance of a picked part, or of the part hit inside the picked
+// block reference (at any depth, through the pick's path). 0; 5032 when the
+// entity is neither a part nor a block reference, or the entity hit inside it is
+// no part; 5000 when the pick names no entity inside the block reference; 5076
+// (with a message) for a part of another drawing (an external reference) unless
+// allowExternal is set.
 Fw::Status getPartFromPick(const DbRef<TsDbEntity>& entity, const TsFwPickInfo& pick, TsFwPartInstance& instance,
-                           int firstPick);
+                           int allowExternal);
 // Highlights (on 1) or unhighlights (on 0) the outermost entity of the instance's
 // path, which shows the whole occurrence.
 void highlightPart(const TsFwPartInstance& instance, int on);

@@ -96,8 +96,12 @@ class TsFwBase : public TsFwVolumeFeat {
     void writeStags(TsDbDwgFiler* filer) const;
 
     // --- editing as a host solid ---------------------------------------------
-    // Starts editing the base shape in the active part instance; 0 or 5000.
+    // Starts editing the base shape in the active part instance: the model
+    // enters the base-edited state and the part goes back to before its base;
+    // 0 or 5000.
     Fw::Status edit(TsFwFeatureId& id) override;
+    // Makes the base-edited state the model state of the drawing's manager.
+    Fw::Status enterEditState(const TsFwFeatureId& id, const TsFwPartInstance& instance);
     // The body goes out to model space as a host solid; 0, 5000 or 5001.
     Fw::Status partToSolid();
     // The edited solid's body comes back as the base body; always 0.

@@ -5,6 +5,8 @@
 
 #include "app/TsDb3dSolidReactor.h"
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepMgrStateBaseEdited.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
@@ -116,20 +118,39 @@ Fw::Status TsFwBase::instanceTransform(const TsFwFeatureId&, TsGeMatrix3d& m) co
     return Fw::eOk;
 }
 
+Fw::Status TsFwBase::enterEditState(const TsFwFeatureId& id, const TsFwPartInstance& instance)
+{
+    DbRef<TsFwDepMgr> mgr = TsFwAppl::getDepMgr(database());
+    if (mgr.open(TsDb::kForWrite) != Tsrn::eOk)
+        return Fw::eGenericError;
+    auto* state = new TsFwDepMgrStateBaseEdited(DbRef__TsFwDepMgr(mgr.id()), id, DbRef__TsFwFeature(objectId()),
+                                                instance);
+    const Fw::Status st = mgr->changeState(state);
+    if (st != Fw::eOk)
+        delete state;
+    return st;
+}
+
 Fw::Status TsFwBase::edit(TsFwFeatureId& id)
 {
     assertWriteEnabled();
     TsFwPartInstance instance;
     if (!activePartInstance(instance))
         return Fw::eGenericError;
+    if (const Fw::Status st = enterEditState(id, instance); st != Fw::eOk)
+        return st;
     const Fw::Status st = instanceTransform(id, mEditTransform);
     if (st != Fw::eOk)
         return st;
     setFeatureEdited(true);
-    if (database() != tsdbWorkingDatabase()) {
+    {
         TsMeWriteAccess access(partId());
-        if (auto* part = TsFwPart::cast(access.object()))
-            part->markHistoryDisabled();
+        if (auto* part = TsFwPart::cast(access.object())) {
+            if (database() != tsdbWorkingDatabase())
+                part->markHistoryDisabled();
+            // The edit starts from the part as it was before its base.
+            (void)part->rollback(DbRef__TsFwFeature(objectId()), 1);
+        }
     }
     (void)partToSolid();
     return Fw::eOk;

@@ -20,6 +20,7 @@
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeObject.h>
+#include <tsme/TsMeWriteAccess.h>
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
@@ -116,6 +117,27 @@ void TsFwPart::completeNewPart(BODY* body, TsMeDatabaseContext* context)
 {
     initializeBaseFeatures(body, context);
     makeParamScope(context->database());
+    makeDisplayMgr(context);
+}
+
+void TsFwPart::makeDisplayMgr(TsMeDatabaseContext* context)
+{
+    // The manager's class belongs to the selection and display subsystem,
+    // which builds on the part: it is made through its registered class.
+    const TsRxClass* cls = tsrxClassByName("TsFwDisplayMgr");
+    TsRxObject* made = cls != nullptr ? cls->create() : nullptr;
+    auto* mgr = dynamic_cast<TsMeObject*>(made);
+    if (mgr == nullptr) {
+        delete made;
+        return;
+    }
+    TsDbObjectId id;
+    if (mgr->addToDatabase(*context, id) == Tsrn::eOk) {
+        mgr->close();
+        mDisplayMgr.setId(id);
+    } else {
+        delete mgr;
+    }
 }
 
 void TsFwPart::makeParamScope(TsDbDatabase* db)
@@ -426,12 +448,32 @@ bool TsFwPart::featurePosition(const TsDbObjectId& feature, TsDbObjectId& part, 
 
 // --- body ------------------------------------------------------------------
 
-BODY* TsFwPart::getBody() const { return readable().mPhysicalBody; }
+namespace {
+
+// The manager of the part's base feature; null when the part has no base or
+// the base belongs to no manager.
+TsFwDepMgr* baseManager(const DbRef<TsFwBase>& base)
+{
+    const auto* b = TsFwBase::cast(tsmePeekObject(base.id()));
+    const TsDbObjectId mgr = b != nullptr ? b->getDepMgr().id() : TsDbObjectId();
+    return mgr.isNull() ? nullptr : const_cast<TsFwDepMgr*>(TsFwDepMgr::cast(tsmePeekObject(mgr)));
+}
+
+} // namespace
+
+BODY* TsFwPart::getBody() const
+{
+    const TsFwDepMgr* mgr = baseManager(readable().mBase);
+    BODY* body = mgr != nullptr ? mgr->body(DbRef__TsFwPart(objectId())) : mPhysicalBody;
+    // A roll of the history stream to before the body's making leaves the
+    // entity marked deleted until the stream rolls forward again.
+    return body != nullptr && !body->is_deleted() ? body : nullptr;
+}
 
 BODY* TsFwPart::bodyToModify()
 {
     assertWriteEnabled();
-    return mPhysicalBody;
+    return getBody();
 }
 
 bool TsFwPart::isMaterialized() const { return hasLump(getBody()); }
@@ -442,6 +484,8 @@ Tsrn::ErrorStatus TsFwPart::setBody(ENTITY* body)
     auto* b = dynamic_cast<BODY*>(body);
     if (body && !b)
         return Tsrn::eInvalidInput;
+    if (isMirrored())
+        return setMirroredBody(b);
     mPhysicalBody = b;
     if (body == TsDbBody::body())
         return Tsrn::eOk;
@@ -449,6 +493,19 @@ Tsrn::ErrorStatus TsFwPart::setBody(ENTITY* body)
 }
 
 void TsFwPart::setBaseBody(BODY* body)
+{
+    assertWriteEnabled();
+    if (TsFwDepMgr* mgr = baseManager(mBase)) {
+        TsMeWriteAccess access(mgr->objectId());
+        if (auto* m = TsFwDepMgr::cast(access.object())) {
+            m->setBody(DbRef__TsFwPart(objectId()), body);
+            return;
+        }
+    }
+    setPhysicalBody(body);
+}
+
+void TsFwPart::setPhysicalBody(BODY* body)
 {
     assertWriteEnabled();
     if (mHistoryStream && body != mPhysicalBody) {
@@ -464,12 +521,14 @@ void TsFwPart::setBaseBody(BODY* body)
     setBody(body);
 }
 
-void TsFwPart::resetBody(bool)
+void TsFwPart::resetBody(bool rebuildMirror)
 {
     // The host derives its graphics and sub-entity data from the body each time
-    // it asks, so nothing it holds goes stale; handing it the body again would
-    // make it delete the body it already has.
+    // it asks, so nothing it holds goes stale; a mirrored part's reflected copy
+    // has to follow the model body, though.
     assertWriteEnabled();
+    if (rebuildMirror && isMirrored() && mPhysicalBody != nullptr)
+        showMirroredCopy();
 }
 
 // --- history ---------------------------------------------------------------

@@ -21,6 +21,7 @@ class BODY;
 class ENTITY;
 class ENTITY_LIST;
 class FACE;
+class curve;
 class unit_vector;
 class FwPartTags;
 class TsFwBase;
@@ -138,20 +139,41 @@ class TsFwPart : public TsDbBody {
     // cutting lines, then redraws it.
     void blank();
     void unblank();
+    // Show (visibility 0) or hide the part's work features of one kind, walking
+    // the feature array. A shown one on a frozen layer stays unseen and is
+    // reported (5056 points, 5057 axes, 5058 planes); the walk goes on.
+    Fw::Status setWorkPointVisibility(TsDb::Visibility visibility);
+    Fw::Status setWorkAxisVisibility(TsDb::Visibility visibility);
+    Fw::Status setWorkPlaneVisibility(TsDb::Visibility visibility);
+
+    // --- colour (TsFwPartColor.cpp) -------------------------------------------
+    // The colour goes on the entity and, for a mirrored part, on the model body
+    // too; the part's history takes the kernel change.
+    Tsrn::ErrorStatus setColor(const TsCmColor& color, bool doSubents = true) override;
+    Tsrn::ErrorStatus setColorIndex(short colorIndex, bool doSubents = true) override;
 
     // --- mirrored bodies (TsFwPartMirror.cpp) --------------------------------
     // Mirrored parts show their model body reflected in the part's z = 0 plane.
     void setMirrored(bool on);
     // Reflects the vector (z negated) when the part is mirrored.
     void mirrorConvert(unit_vector& v) const;
+    // Reflects the curve in the z = 0 plane when the part is mirrored.
+    void mirrorConvert(curve& c) const;
     // A reflected copy of the body without its history; null on failure.
     static BODY* makeMirroredBodyCopy(BODY* body);
+    // Exchanges what the two bodies hold, attributes and transforms included;
+    // answers a (nothing changes when either is null).
+    static BODY* swapBodyContents(BODY* a, BODY* b);
     // The entity of `mirrored` that corresponds to `e` of `body` (either way
     // round); null when the two bodies do not correspond there.
     static ENTITY* findMirrorCounterpart(ENTITY* e, ENTITY* body, ENTITY* mirrored);
     // The edges of f that f shares with g.
     static void collectSharedEdges(FACE* f, FACE* g, ENTITY_LIST& out);
 
+    // --- activation (TsFwPartActivation.cpp) ----------------------------------
+    // Passes the activation on to every sketch of the part; always 0. A
+    // sketched work point whose display is hidden gets 0 for showFlag.
+    Fw::Status makeActive(const TsGeMatrix3d& transform, const TsDbObjectId& owner, int showFlag, int flag2);
     // --- command state -------------------------------------------------------
     // 1 when any of the bits is recorded for the part.
     int getCommandState(std::uint32_t bits) const;
@@ -199,7 +221,9 @@ class TsFwPart : public TsDbBody {
     void setRestoreVisibilityFrom(int index);
 
     // --- body ----------------------------------------------------------------
-    // The body features read: the physical body.
+    // The body features read: the one the manager's model state holds for the
+    // part (a trial update's copy), else the physical body; null while the
+    // history stream stands before the state that made it.
     BODY* getBody() const;
     // The same for modification: write-enables the part first.
     BODY* bodyToModify();
@@ -207,8 +231,11 @@ class TsFwPart : public TsDbBody {
     bool isMaterialized() const;
     // Stores the physical body and hands the host its logical body.
     Tsrn::ErrorStatus setBody(ENTITY* body) override;
-    // Replaces the part's body, deleting the old one.
+    // Replaces the part's body through the manager's model state, deleting
+    // the old one (a trial update replaces its copy instead).
     void setBaseBody(BODY* body);
+    // Replaces the physical body itself: the stream moves to the new body.
+    void setPhysicalBody(BODY* body);
     // Makes the host drop what it derived from the body.
     void resetBody(bool rebuildMirror);
     // The entity of the displayed (logical) body standing for an entity of the
@@ -225,7 +252,9 @@ class TsFwPart : public TsDbBody {
     void markHistoryEnabled();
     void markHistoryDisabled();
     bool hasHistory() const { return historyStream() != nullptr; }
-    // After the stream changed state: the body's cached data is stale.
+    // After the stream changed state: the body's cached data is stale. (A
+    // body the stream rolled away stays with the host, which would delete the
+    // body carrying the stream if handed null; getBody answers null for it.)
     void notifyChangeState(TsFwHistoryStream* stream);
     // Before the stream changes state.
     void notifyChangeState(TsFwHistoryStream* stream, TsFwHistoryState* state, int active);
@@ -247,6 +276,9 @@ class TsFwPart : public TsDbBody {
     // --- filing --------------------------------------------------------------
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    // Entity data lists only (bag filer): the host's entity fields; every other
+    // text filer is not applicable.
+    Tsrn::ErrorStatus dxfInFields(TsDbDxfFiler* filer) override;
     Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
 
     // --- operations on the whole part ----------------------------------------
@@ -309,6 +341,8 @@ private:
     friend struct FwPartFilingScope;
     // The base feature, body id and parameter scope of a part just made.
     void completeNewPart(BODY* body, TsMeDatabaseContext* context);
+    // Gives the part a new, empty work-feature display manager.
+    void makeDisplayMgr(TsMeDatabaseContext* context);
     // Gives the part a new parameter scope of its own in `db`.
     void makeParamScope(TsDbDatabase* db);
     void nextUserCreatedFrom(int index, DbRef__TsFwFeature& out) const;
@@ -348,6 +382,12 @@ private:
     // References of the surface-modification and curve owner tags, in order.
     static void writeTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags);
     static Tsrn::ErrorStatus readTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags, const TsFwVersion& version);
+
+    // A mirrored part's entity shows a reflected copy of the model body.
+    Tsrn::ErrorStatus setMirroredBody(BODY* body);
+    void showMirroredCopy();
+    // The entity shows the model body again.
+    void showModelBody();
 
     BODY* mPhysicalBody = nullptr;
     TsFwFeatureTsMeDbRefArray mFeatures;

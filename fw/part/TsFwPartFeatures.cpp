@@ -9,6 +9,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxClass.h>
 #include <tsme/TsMeDGraph.h>
+#include <tsme/TsMeObject.h>
 
 namespace {
 
@@ -66,11 +67,10 @@ void TsFwPart::getFeature(const TsRxClass* cls, TsFwFeatureTsMeDbRefArray& out, 
 int TsFwPart::firstVolumeFeatureIndex() const
 {
     assertReadEnabled();
-    for (int i = 0; i < mFeatures.length(); ++i) {
-        DbRef__TsFwFeature f(mFeatures[i].id(), TsDb::kForRead);
-        if (f.isOpen() && TsFwVolumeFeat::cast(f.get()) != nullptr)
+    // Peeked rather than opened: the caller may hold a feature open for write.
+    for (int i = 0; i < mFeatures.length(); ++i)
+        if (TsFwVolumeFeat::cast(tsmePeekObject(mFeatures[i].id())) != nullptr)
             return i;
-    }
     return -1;
 }
 

@@ -132,6 +132,13 @@ Fw::Status TsFwPart::rollback(const DbRef__TsFwFeature& feature, TsMeDGrNodeTsMe
 {
     assertWriteEnabled();
     checkDistributeHistory();
+    // Before the first solid there is no body to roll to: the part drops its
+    // history and rebuilds without it, which leaves it without a body rather
+    // than naming one the pruned stream disposes of.
+    const int first = firstVolumeFeatureIndex();
+    const int at = featureIndex(feature);
+    if (mHistoryStream != nullptr && first >= 0 && at >= 0 && at <= first)
+        discardHistory();
     if (mHistoryStream != nullptr) {
         moveStreamBefore(feature, 1);
     } else {
@@ -140,8 +147,6 @@ Fw::Status TsFwPart::rollback(const DbRef__TsFwFeature& feature, TsMeDGrNodeTsMe
         // Going back to or before the first solid-making feature (the base
         // of a part made from a solid) leaves no body; a feature the array
         // does not hold says nothing about where the solid starts.
-        const int first = firstVolumeFeatureIndex();
-        const int at = featureIndex(feature);
         if (first >= 0 && at >= 0 && at <= first)
             setBody(nullptr);
         TsMeDGrNodeTsMeDbRefArray affected;

@@ -25,6 +25,9 @@ public:
     void setMode(Mode mode) { mMode = mode; }
     // The answer of operation 4 (1 unless set).
     void setLostActiveInstanceAnswer(int answer) { mLostAnswer = answer; }
+    // The answer of operation 24 (1 unless set) and how often it was asked.
+    void setXrefRefreshAnswer(int answer) { mXrefRefreshAnswer = answer; }
+    int xrefRefreshQueries() const { return mXrefRefreshQueries; }
 
     int internalApi(TsImInternalApi*& api) override;
 
@@ -33,4 +36,6 @@ private:
     friend class Api;
     Mode mMode = kComponents;
     int mLostAnswer = 1;
+    int mXrefRefreshAnswer = 1;
+    int mXrefRefreshQueries = 0;
 };

@@ -47,6 +47,9 @@ public:
     double param_period() const;
     double length(double t0, double t1) const;
     bool operator==(const curve& o) const;
+    // Transforms the curve in place, keeping its parameter running the same way
+    // along the transformed points (also under a reflection).
+    virtual curve& operator*=(const transf& t);
 };
 
 class straight : public curve {
@@ -57,6 +60,7 @@ public:
     const char* type_name() const override { return "straight"; }
     curve* make_copy() const override { return new straight(*this); }
     std::shared_ptr<gkr_geom_handle> build_handle() const override;
+    curve& operator*=(const transf& t) override;
     position root_point;
     unit_vector direction;
     double param_scale = 1.0;
@@ -71,6 +75,7 @@ public:
     const char* type_name() const override { return "ellipse"; }
     curve* make_copy() const override { return new ellipse(*this); }
     std::shared_ptr<gkr_geom_handle> build_handle() const override;
+    curve& operator*=(const transf& t) override;
     position centre;
     unit_vector normal;
     vector major_axis;

@@ -12,6 +12,8 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbObject.h>
 #include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbBlockReference.h>
+#include <tsge/TsGeMatrix3d.h>
 #include <win/WinFile.h>
 
 #include <algorithm>
@@ -199,15 +201,96 @@ int tsedEntSel(const char* prompt, tds_name ent, double* pickPoint)
     return TSRT_NORM;
 }
 
+namespace {
+
+// The block reference's entity named by a handle inside its block, or a null id.
+TsDbObjectId nestedEntity(const TsDbObjectId& refId, const std::string& handle, TsGeMatrix3d& xform)
+{
+    TsDbBlockReference* ref = nullptr;
+    if (tsdbOpenObject(ref, refId, TsDb::kForRead) != Tsrn::eOk)
+        return TsDbObjectId();
+    const TsDbObjectId blockId = ref->blockTableRecord();
+    xform = xform * ref->blockTransform();
+    ref->close();
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    if (db == nullptr || handle.empty() || handle.size() > 16 ||
+        !std::all_of(handle.begin(), handle.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return TsDbObjectId();
+    TsDbObjectId id;
+    if (db->getTsDbObjectId(id, false, TsDbHandle(std::stoull(handle, nullptr, 16))) != Tsrn::eOk || id.isNull() ||
+        id.isErased())
+        return TsDbObjectId();
+    TsDbBlockTableRecord* block = nullptr;
+    if (tsdbOpenObject(block, blockId, TsDb::kForRead) != Tsrn::eOk)
+        return TsDbObjectId();
+    const std::vector<TsDbObjectId> members = block->entityIds(false);
+    block->close();
+    return std::find(members.begin(), members.end(), id) != members.end() ? id : TsDbObjectId();
+}
+
+} // namespace
+
 int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int, double xformres[4][4], resbuf** refstkres)
 {
     if (refstkres)
         *refstkres = nullptr;
+    TsGeMatrix3d xform;
+    char answer[512];
+    const int rc = tsedGetStringB(0, prompt ? prompt : "Select object: ", answer, sizeof answer);
+    if (rc == TSRT_NONE || rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return rc;
+    // "OUTER>...>HIT" names an entity nested in block references, outermost first.
+    std::string text = answer;
+    std::string point;
+    if (const size_t at = text.find('@'); at != std::string::npos && at > 0) {
+        point = text.substr(at);
+        text = text.substr(0, at);
+    }
+    std::vector<std::string> handles;
+    for (size_t start = 0;;) {
+        const size_t gt = text.find('>', start);
+        handles.push_back(text.substr(start, gt == std::string::npos ? std::string::npos : gt - start));
+        if (gt == std::string::npos)
+            break;
+        start = gt + 1;
+    }
+    TsDbObjectId id;
+    if (!entityOfAnswer((handles.front() + point).c_str(), id))
+        return TSRT_ERROR;
+    std::vector<TsDbObjectId> containers; // outermost first
+    for (size_t i = 1; i < handles.size(); ++i) {
+        const TsDbObjectId inner = nestedEntity(id, handles[i], xform);
+        if (inner.isNull()) {
+            TsRnOutput::instance().write("*** no entity " + winUpper(handles[i]) + " in that block reference\n");
+            TsRnInput::instance().setInputError(true);
+            return TSRT_ERROR;
+        }
+        containers.push_back(id);
+        id = inner;
+    }
+    double pt[3] = {0, 0, 0};
+    pickPointOf(answer, pt);
+    if (pickPoint)
+        std::memcpy(pickPoint, pt, sizeof pt);
+    if (ent && tsdbGetTdsName(ent, id) != Tsrn::eOk)
+        return TSRT_ERROR;
     if (xformres)
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
-                xformres[i][j] = i == j ? 1.0 : 0.0;
-    return tsedEntSel(prompt, ent, pickPoint);
+                xformres[i][j] = xform(i, j);
+    // The containers, innermost first.
+    resbuf* head = nullptr;
+    for (const TsDbObjectId& c : containers) {
+        resbuf* rb = tsutNewRb(TSRT_ENAME);
+        tsdbGetTdsName(rb->resval.rlname, c);
+        rb->rbnext = head;
+        head = rb;
+    }
+    if (refstkres)
+        *refstkres = head;
+    else
+        tsutRelRb(head);
+    return TSRT_NORM;
 }
 
 int tsdbEntLast(tds_name ent)

@@ -14,8 +14,12 @@
 // Picks one entity. TSRT_NORM, TSRT_NONE (Enter), TSRT_CANCEL, TSRT_KWORD, or
 // TSRT_ERROR (no answer, or no such entity: a message says which).
 int tsedEntSel(const char* prompt, tds_name ent, double* pickPoint);
-// The same, with the transform of a nested pick (identity here) and its container
-// list (none: *refstkres is null).
+// The same for an entity nested in block references: the answer names it through
+// its containers, "OUTER>...>HIT" (handles, outermost first, optionally followed by
+// "@x,y,z"). ent is the hit entity, xformres the product of the containers' block
+// transforms, *refstkres the containers innermost first (TSRT_ENAME items, freed
+// with tsutRelRb; null when the hit is not nested). A plain answer picks as
+// tsedEntSel does, without containers.
 int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int pickFlag, double xformres[4][4],
                  resbuf** refstkres);
 // Last entity of the current space; TSRT_ERROR when there is none.

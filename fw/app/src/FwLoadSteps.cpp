@@ -7,6 +7,7 @@
 #include "app/TsFwService.h"
 #include "app/TsFwTransactionReactor.h"
 #include "depmgr/TsFwXExclusion.h"
+#include "part/TsFwXBody.h"
 
 #include <kd/TsKdService.h>
 #include <qit/CI_SelectionSet.h>
@@ -20,14 +21,20 @@ namespace FwLoadSteps {
 
 FormwellComApi* createCommonApi() { return new FwComApi; }
 
-// Protocol extensions: the exclusion protocol of dependency nodes (the holder
-// is unused: the extension keeps itself). Data providers: none yet.
+// Protocol extensions: the exclusion protocol of dependency nodes and the body
+// protocol of parts (the holder is unused: each extension keeps itself). Data
+// providers: none yet.
 void* registerClassProtocolExtensions()
 {
     TsFwXExclusion::attach();
+    TsFwXBody::attach();
     return nullptr;
 }
-void unregisterClassProtocolExtensions(void*) { TsFwXExclusion::detach(); }
+void unregisterClassProtocolExtensions(void*)
+{
+    TsFwXBody::detach();
+    TsFwXExclusion::detach();
+}
 void* registerDataProviderExtensions() { return nullptr; }
 void deleteDataProviderExtensions(void*) {}
 

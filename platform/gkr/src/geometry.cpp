@@ -155,6 +155,32 @@ bool curve::operator==(const curve& o) const {
     return true;
 }
 
+curve& curve::operator*=(const transf& t) {
+    // A curve known only by its engine geometry (an intcurve) is moved as it stands.
+    const Geom_Curve* c = C(*this);
+    if (!c) return *this;
+    Handle(Geom_Curve) moved;
+    if (gkr_guard([&] { moved = Handle(Geom_Curve)::DownCast(c->Transformed(gkr_trsf(t))); }) || moved.IsNull())
+        return *this;
+    set_handle(hc(moved));
+    return *this;
+}
+curve& straight::operator*=(const transf& t) {
+    root_point *= t;
+    direction = direction * t;
+    refresh();
+    return *this;
+}
+curve& ellipse::operator*=(const transf& t) {
+    centre *= t;
+    major_axis *= t;
+    // A reflection turns the sense of rotation about the transformed normal round:
+    // the opposite normal keeps the parameter running the same way.
+    normal = t.reflect() ? -(normal * t) : normal * t;
+    refresh();
+    return *this;
+}
+
 const std::shared_ptr<gkr_geom_handle>& gkr_engine_backed::handle() const {
     if (!h_) h_ = gkr_guard_value([&] { return build_handle(); });
     return h_;

@@ -50,9 +50,15 @@ TsCmColor TsDbEntity::color() const
     return TsCmColor(mColor);
 }
 
-Tsrn::ErrorStatus TsDbEntity::setColor(const TsCmColor& color, bool doSubents)
+Tsrn::ErrorStatus TsDbEntity::setColor(const TsCmColor& color, bool)
 {
-    return setColorIndex(color.colorIndex(), doSubents);
+    // Not through setColorIndex: an override of one setter may call the other.
+    const short colorIndex = color.colorIndex();
+    if (colorIndex < 0 || colorIndex > 256)
+        return Tsrn::eInvalidInput;
+    assertWriteEnabled();
+    mColor = colorIndex;
+    return Tsrn::eOk;
 }
 
 short TsDbEntity::colorIndex() const
@@ -61,13 +67,9 @@ short TsDbEntity::colorIndex() const
     return mColor;
 }
 
-Tsrn::ErrorStatus TsDbEntity::setColorIndex(short colorIndex, bool)
+Tsrn::ErrorStatus TsDbEntity::setColorIndex(short colorIndex, bool doSubents)
 {
-    if (colorIndex < 0 || colorIndex > 256)
-        return Tsrn::eInvalidInput;
-    assertWriteEnabled();
-    mColor = colorIndex;
-    return Tsrn::eOk;
+    return TsDbEntity::setColor(TsCmColor(colorIndex), doSubents);
 }
 
 std::string TsDbEntity::layer() const

@@ -50,12 +50,13 @@ class TsDbEntity : public TsDbObject {
     TsDbObjectId blockId() const { return ownerId(); }
 
     // Properties. doSubents is accepted for the callers that pass it; entities here have
-    // no separately coloured sub-entities.
+    // no separately coloured sub-entities. The colour setters may be overridden: the
+    // host's own commands reach an entity's colour through them.
     TsCmColor color() const;
-    Tsrn::ErrorStatus setColor(const TsCmColor& color, bool doSubents = true);
+    virtual Tsrn::ErrorStatus setColor(const TsCmColor& color, bool doSubents = true);
     short colorIndex() const;
     // eOutOfRange-like refusal (eInvalidInput) for indices outside 0..256.
-    Tsrn::ErrorStatus setColorIndex(short colorIndex, bool doSubents = true);
+    virtual Tsrn::ErrorStatus setColorIndex(short colorIndex, bool doSubents = true);
     std::string layer() const;
     TsDbObjectId layerId() const;
     // eKeyNotFound when the database has no layer of that name.

@@ -27,6 +27,12 @@ Tsrn::ErrorStatus TsDbModelerEntity::setBody(ENTITY* body)
     return Tsrn::eOk;
 }
 
+ENTITY* TsDbModelerEntity::exchangeBody(ENTITY* body)
+{
+    assertWriteEnabled();
+    return mGeometry->exchange(body);
+}
+
 bool TsDbModelerEntity::isNull() const
 {
     assertReadEnabled();

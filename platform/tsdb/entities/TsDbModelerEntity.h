@@ -18,6 +18,10 @@ public:
     ENTITY* body() const;
     // Takes ownership of the body; the previous one is deleted through the kernel.
     virtual Tsrn::ErrorStatus setBody(ENTITY* body);
+    // Hands the entity another body and gives the one it held back to the caller,
+    // who owns it from then on (nothing is deleted). The host discards what it
+    // derived from the old body.
+    ENTITY* exchangeBody(ENTITY* body);
     bool isNull() const;
 
     bool worldDraw(TsGiWorldDraw* wd) const override;

@@ -43,6 +43,14 @@ void TsDbModelerGeometry::setBody(ENTITY* body)
     mBytes.clear();
 }
 
+ENTITY* TsDbModelerGeometry::exchange(ENTITY* body)
+{
+    ENTITY* old = this->body();
+    mBody = body;
+    mBytes.clear();
+    return old;
+}
+
 Tsrn::ErrorStatus TsDbModelerGeometry::currentBytes(std::vector<std::uint8_t>& out) const
 {
     if (mBody == nullptr) {

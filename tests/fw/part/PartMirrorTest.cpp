@@ -7,7 +7,10 @@
 
 #include <tsdb/entities/TsDbListOutput.h>
 
+#include <gkr/geometry.h>
 #include <gkr/topology.h>
+
+#include <memory>
 
 namespace {
 
@@ -144,4 +147,32 @@ TEST_F(PartFixture, TheMirroredFlagSurvivesAFileAndTheListingSaysSo)
     reopened->list();
     tsdbSetListPrinter(previous);
     EXPECT_NE(gListed.find("Part is mirrored."), std::string::npos) << gListed;
+}
+
+TEST_F(PartFixture, CurvesOfAMirroredPartAreReflectedKeepingTheirParameterRunning)
+{
+    DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
+    DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+    ASSERT_TRUE(p.isOpen());
+    const position centre(1, 2, 3);
+    std::unique_ptr<curve> curves[] = {
+        std::make_unique<ellipse>(centre, unit_vector(0, 0.6, 0.8), vector(2, 0, 0), 1.0),
+        std::make_unique<ellipse>(centre, unit_vector(0, 0, 1), vector(0, 3, 0), 0.5),
+        std::make_unique<straight>(centre, unit_vector(0.6, 0, 0.8)),
+    };
+    for (const auto& c : curves) {
+        SCOPED_TRACE(c->type_name());
+        std::unique_ptr<curve> copy(c->make_copy());
+        p->mirrorConvert(*copy); // not mirrored: unchanged
+        for (double t : {0.0, 0.7, 2.0})
+            EXPECT_TRUE(same_point(copy->eval_position(t), c->eval_position(t)));
+        p->setMirrored(true);
+        p->mirrorConvert(*copy);
+        p->setMirrored(false);
+        // Each parameter gives the original point with z negated.
+        for (double t : {0.0, 0.7, 2.0}) {
+            const position a = c->eval_position(t);
+            EXPECT_TRUE(same_point(copy->eval_position(t), position(a.x(), a.y(), -a.z()))) << t;
+        }
+    }
 }

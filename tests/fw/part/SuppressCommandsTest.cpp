@@ -27,13 +27,12 @@ std::size_t count(const std::string& text, const std::string& piece)
     return n;
 }
 
-constexpr double kPlate = 40.0 * 40.0 * 10.0 + 10.0 * 10.0 * 10.0; // with the first block
+constexpr double kPlate = 40.0 * 40.0 * 10.0;
 constexpr std::uint32_t kSuppressed = TsFwDepNode::kSuppressed;
 
-// A plate part with a small first block, a block beside it and a hole through the
-// plate and the second block, placed on that block.
+// A plate part with a block on it and a hole through both, placed on the block.
 struct SuppressFixture : PartFixture {
-    TsDbObjectId first, block, hole;
+    TsDbObjectId block, hole;
 
     SuppressFixture()
     {
@@ -43,7 +42,6 @@ struct SuppressFixture : PartFixture {
             p->setBaseBody(p->getBody());
             p->historyStream()->makePersistent(0);
         }
-        first = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), false, -14, -14, 10), "Block0");
         block = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), false, 5, 5, 20), "Block1");
         hole = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), true, 5, 5, 8), "Hole1");
         EXPECT_EQ(connect(hole, block), Fw::eOk); // the hole is placed on the block
@@ -65,13 +63,6 @@ struct SuppressFixture : PartFixture {
         mass_props m;
         return api_body_mass_pr(p->getBody(), m).ok() ? m.volume : -1;
     }
-    // The part's body as the first block left it, so that the next update computes
-    // the features after it again from there.
-    void rollBack()
-    {
-        DbRef<TsFwFeature> f(first, TsDb::kForRead);
-        ASSERT_EQ(stream()->changeState(f->historyState(), 1), 1);
-    }
     TsFwPartTsMeDbRefSet parts(std::initializer_list<TsDbObjectId> ids) const
     {
         TsFwPartTsMeDbRefSet out;
@@ -92,14 +83,13 @@ TEST(SuppressCommands, SuppressedFeaturesLeaveTheUpdateAndComeBackWithTheirDepen
 {
     SuppressFixture f;
     const double full = f.volume();
-    f.rollBack();
     TsMeDGrNodeTsMeDbRefArray named = refs({f.block});
     TsFwPartTsMeDbRefSet one = f.parts({f.part});
     ASSERT_EQ(onSuppressFeat(named, one, 0, 1, 0), Fw::eOk);
     EXPECT_EQ(f.flags(f.block) & TsFwDepNode::kAllExclusion, kSuppressed); // named: no kind
     EXPECT_EQ(f.flags(f.hole) & TsFwDepNode::kAllExclusion, kSuppressed | TsFwDepNode::kComputeExcluded);
     EXPECT_NEAR(f.volume(), kPlate, 1e-3);
-    EXPECT_EQ(f.reactor.heard, (std::vector<std::string>{"suppressed:1", "suppressed:2"}));
+    EXPECT_EQ(f.reactor.heard, (std::vector<std::string>{"suppressed:0", "suppressed:1"}));
 
     // The dependant comes back with the named feature.
     ASSERT_EQ(onUnsuppressFeat(named, 1, 1), Fw::eOk);
@@ -168,7 +158,6 @@ TEST(SuppressCommands, DecliningChangesNothingAndQueueingDoesNotUpdate)
 TEST(SuppressCommands, AFeatureThatFailsToComputeIsSuppressedAgainAndNamed)
 {
     SuppressFixture f;
-    f.rollBack();
     TsMeDGrNodeTsMeDbRefArray named = refs({f.block});
     TsFwPartTsMeDbRefSet one = f.parts({f.part});
     ASSERT_EQ(onSuppressFeat(named, one, 0, 1, 0), Fw::eOk);

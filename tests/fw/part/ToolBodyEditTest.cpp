@@ -14,6 +14,7 @@
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -234,5 +235,79 @@ TEST(ToolBodyEdit, TheStateIsFiledWithItsStackAndReadBack)
         half.readUInt8(&type);
         TsFwDepMgrStateToolBodyEdited broken;
         EXPECT_NE(broken.dwgInFields(&half, TsFwAppl::getImageVersion()), Tsrn::eOk);
+    }
+}
+
+namespace {
+
+bool printed(unsigned id, const char* fallback)
+{
+    const std::string& text = TsFwAppl::getMessage(id);
+    return TsRnOutput::instance().text().find(text.empty() ? fallback : text) != std::string::npos;
+}
+
+} // namespace
+
+TEST(ToolBodyEdit, UpdatingTheToolBodyEditWithoutToolBodiesChangesNothing)
+{
+    ToolBodyFixture f;
+    const TsDbObjectId x = f.addBlock("x");
+    f.queue({x});
+    UpdateFixture::order.clear();
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(TsFwDepMgrStateToolBodyEdited::updateToolBodyEdit(), Fw::eGenericError);
+    EXPECT_TRUE(printed(4207, "The model is up to date.")) << TsRnOutput::instance().text();
+    EXPECT_TRUE(UpdateFixture::order.empty());
+    EXPECT_EQ(f.peekMgr()->nbrChangedNodes(), 1);
+    EXPECT_EQ(TsFwDepMgrStateToolBodyEdited::updateAllToolBodyEdits(), Fw::eGenericError);
+    EXPECT_TRUE(UpdateFixture::order.empty());
+}
+
+TEST(ToolBodyEdit, TheToolBodyUpdateComputesUpToThePartBelowTheTop)
+{
+    ToolBodyFixture f;
+    f.openAll();
+    f.queue({f.n[3], f.b[3], f.n[2], f.b[2], f.n[1], f.n[0]});
+    UpdateFixture::order.clear();
+    TsRnOutput::instance().clear();
+    ASSERT_EQ(TsFwDepMgrStateToolBodyEdited::updateToolBodyEdit(), Fw::eOk);
+    // p3's nodes and then p2's: the tool body just below the top.
+    EXPECT_EQ(UpdateFixture::order, (std::vector<std::string>{"d", "h", "c"}));
+    EXPECT_TRUE(printed(4220, "Tool bodies updated.")) << TsRnOutput::instance().text();
+    EXPECT_EQ(f.peekMgr()->nbrChangedNodes(), 3);
+    ASSERT_NE(f.toolBodyState(), nullptr);
+    EXPECT_LT(f.peekMgr()->nbrEditedToolBodies(), 3);
+}
+
+TEST(ToolBodyEdit, UpdatingAllToolBodiesEndsTheEditAtTheBasePart)
+{
+    ToolBodyFixture f;
+    f.openAll();
+    f.queue({f.n[3], f.b[3], f.n[2], f.b[2], f.n[1], f.b[1], f.n[0]});
+    UpdateFixture::order.clear();
+    TsRnOutput::instance().clear();
+    ASSERT_EQ(TsFwDepMgrStateToolBodyEdited::updateAllToolBodyEdits(), Fw::eOk);
+    EXPECT_EQ(UpdateFixture::order, (std::vector<std::string>{"d", "h", "c", "g", "b", "f", "a"}));
+    EXPECT_TRUE(printed(4220, "Tool bodies updated.")) << TsRnOutput::instance().text();
+    EXPECT_EQ(f.peekMgr()->hasToolBodyEditedDecorator(), 0);
+    EXPECT_EQ(f.peekMgr()->nbrChangedNodes(), 0);
+    EXPECT_EQ(f.state(), FwModelState::Stable);
+}
+
+TEST(ToolBodyEdit, AFailedToolBodyUpdateLeavesTheStackAsItWas)
+{
+    ToolBodyFixture f;
+    f.openAll();
+    const TsDbObjectId bad = f.addBlock("x", Behaviour::FailAfterAdd);
+    f.withNode(bad, [&](TsFwDepNode* x) { static_cast<BlockNode*>(x)->partId = f.p[3]; });
+    f.queue({f.n[3], bad, f.n[2], f.n[1], f.n[0]});
+    for (auto* service : {&TsFwDepMgrStateToolBodyEdited::updateToolBodyEdit,
+                          &TsFwDepMgrStateToolBodyEdited::updateAllToolBodyEdits}) {
+        UpdateFixture::order.clear();
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(service(), Fw::eGenericError);
+        EXPECT_FALSE(printed(4220, "Tool bodies updated.")) << TsRnOutput::instance().text();
+        ASSERT_NE(f.toolBodyState(), nullptr);
+        EXPECT_EQ(f.peekMgr()->nbrEditedToolBodies(), 3);
     }
 }

@@ -21,6 +21,8 @@ public:
     ENTITY* body() const;
     // Takes ownership; the previous body is deleted through the kernel's hook.
     void setBody(ENTITY* body);
+    // Takes the new body and gives the previous one back undeleted.
+    ENTITY* exchange(ENTITY* body);
     bool isNull() const { return mBody == nullptr && mBytes.empty(); }
     bool hasBytesOnly() const { return mBody == nullptr && !mBytes.empty(); }
     const std::vector<std::uint8_t>& bytes() const { return mBytes; }

@@ -1,0 +1,3 @@
+#include "feature/work/TsFwDatumAxis.h"
+
+FW_DEFINE_RUNTIME(TsFwDatumAxis, TsFwDatumFeat)

@@ -1,0 +1,3 @@
+#include "feature/work/TsFwDatumPlane.h"
+
+FW_DEFINE_RUNTIME(TsFwDatumPlane, TsFwDatumFeat)

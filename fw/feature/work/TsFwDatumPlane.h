@@ -1,0 +1,14 @@
+#pragma once
+// A work plane; its kinds (by what places it) derive from it.
+#include "feature/work/TsFwDatumFeat.h"
+
+class TsFwDatumPlane : public TsFwDatumFeat {
+    FW_DECLARE_MEMBERS(TsFwDatumPlane);
+
+    TsFwDatumPlane() = default;
+    TsFwDatumPlane(const DbRef__TsFwPart& part, int userCreated, bool install)
+        : TsFwDatumFeat(part, userCreated, install)
+    {
+    }
+    ~TsFwDatumPlane() override = default;
+};

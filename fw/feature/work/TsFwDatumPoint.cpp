@@ -1,0 +1,3 @@
+#include "feature/work/TsFwDatumPoint.h"
+
+FW_DEFINE_RUNTIME(TsFwDatumPoint, TsFwDatumFeat)

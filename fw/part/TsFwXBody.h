@@ -1,0 +1,27 @@
+#pragma once
+// The body protocol of parts, attached to the part class while the module is
+// loaded: the engine library and the product's other modules ask about a part
+// by object id. A reference into an unloaded external reference counts as not
+// opened, except that such a part still exists.
+#include "app/FwRxClass.h"
+
+#include <tsme/TsMeXBody.h>
+
+class TsFwXBody : public TsMeXBody {
+public:
+    FW_DECLARE_MEMBERS(TsFwXBody);
+
+    bool exists(const TsDbObjectId& id) const override;
+    bool isInWorkingDatabase(const TsDbObjectId& id) const override;
+    bool isMaterialized(const TsDbObjectId& id) const override;
+    bool isMirrored(const TsDbObjectId& id) const override;
+    // eInUnloadedXref for an unloaded reference, eWrongObject when the part
+    // does not open.
+    TsMe::Status getToolBodies(const TsDbObjectId& id, TsDbObjectIdArray& out) const override;
+    BODY* getBody(const TsDbObjectId& id) const override;
+
+    // Attaches a new extension to the part class (load) / detaches and deletes
+    // the attached one (unload).
+    static void attach();
+    static void detach();
+};

@@ -1,0 +1,15 @@
+#include "TsMeXBody.h"
+
+#include <tsdb/TsRxClass.h>
+
+TSRX_NO_CONS_DEFINE_MEMBERS(TsMeXBody, TsRxObject);
+
+TsMeXBody::TsMeXBody() = default;
+TsMeXBody::~TsMeXBody() = default;
+
+bool TsMeXBody::exists(const TsDbObjectId&) const { return false; }
+bool TsMeXBody::isInWorkingDatabase(const TsDbObjectId&) const { return false; }
+bool TsMeXBody::isMaterialized(const TsDbObjectId&) const { return false; }
+bool TsMeXBody::isMirrored(const TsDbObjectId&) const { return false; }
+TsMe::Status TsMeXBody::getToolBodies(const TsDbObjectId&, TsDbObjectIdArray&) const { return TsMe::eNotSupported; }
+BODY* TsMeXBody::getBody(const TsDbObjectId&) const { return nullptr; }

@@ -1,0 +1,29 @@
+#pragma once
+// Protocol through which the engine library and the product's other modules ask
+// about a body entity of a module (a part) by object id. A module attaches its
+// implementation to its body class; the base answers as for an object that
+// does not open (false, null, eNotSupported for the tool-body query).
+#include "TsMeStatus.h"
+
+#include <tsdb/TsDbObjectId.h>
+#include <tsdb/TsRxObject.h>
+
+class BODY;
+
+class TsMeXBody : public TsRxObject {
+    TSRX_DECLARE_MEMBERS(TsMeXBody);
+
+    TsMeXBody();
+    ~TsMeXBody() override;
+
+    // The object opens, or lies in an unloaded external reference.
+    virtual bool exists(const TsDbObjectId& id) const;
+    // The object opens and its database is its document's working database.
+    virtual bool isInWorkingDatabase(const TsDbObjectId& id) const;
+    virtual bool isMaterialized(const TsDbObjectId& id) const;
+    virtual bool isMirrored(const TsDbObjectId& id) const;
+    // Appends the ids of the bodies the object's body is combined from.
+    virtual TsMe::Status getToolBodies(const TsDbObjectId& id, TsDbObjectIdArray& out) const;
+    // The kernel body the object's features read; null when it does not open.
+    virtual BODY* getBody(const TsDbObjectId& id) const;
+};

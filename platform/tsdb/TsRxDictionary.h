@@ -19,7 +19,8 @@ class TsRxDictionary : public TsRxObject {
     std::vector<std::string> keys() const;
 
 private:
-    std::map<std::string, TsRxObject*> m_entries;
+    // Found by C string without building a std::string: class lookups are frequent.
+    std::map<std::string, TsRxObject*, std::less<>> m_entries;
 };
 
 // A named service entry of the "ServiceDictionary".

@@ -153,7 +153,7 @@ void TsFwAppl::clearActivePart()
     if (mActivePartInst.isValid()) {
         // The sketches go back to the part's own space, unreflected.
         TsGeMatrix3d m;
-        if (const auto* part = TsFwPart::cast(tsmePeekObject(mActivePartInst.part().id())); part && part->isMirrored())
+        if (DbRef<TsFwPart> part(mActivePartInst.part().id(), TsDb::kForRead); part.isOpen() && part->isMirrored())
             m(2, 2) = -1.0;
         deactivateSketches(mActivePartInst, m);
     }

@@ -5,6 +5,8 @@
 #include <asm/TsAsmInternalApi.h>
 #include <tsme/TsImService.h>
 
+#include <vector>
+
 class TsAsmService : public TsImService {
 public:
     TSRX_DECLARE_MEMBERS(TsAsmService);
@@ -26,6 +28,16 @@ public:
     // The answer of operation 4 (1 unless set).
     void setLostActiveInstanceAnswer(int answer) { mLostAnswer = answer; }
 
+    // Part-moved notices so far, in order, and the answer given to them (0
+    // unless set: no second notice at the end of the command).
+    struct PartMove {
+        TsDbObjectId part;
+        double x, y, z;
+    };
+    const std::vector<PartMove>& partMoves() const { return mPartMoves; }
+    void clearPartMoves() { mPartMoves.clear(); }
+    void setPartMovedAnswer(int answer) { mPartMovedAnswer = answer; }
+
     int internalApi(TsImInternalApi*& api) override;
 
 private:
@@ -33,4 +45,6 @@ private:
     friend class Api;
     Mode mMode = kComponents;
     int mLostAnswer = 1;
+    std::vector<PartMove> mPartMoves;
+    int mPartMovedAnswer = 0;
 };

@@ -109,6 +109,23 @@ struct AffectedFixture : UpdateFixture {
     }
 };
 
+// f <- i, and a sketch, an array, a shell and a plain node that each depend on i.
+struct SoftDependents : AffectedFixture {
+    TsDbObjectId feat, id, s, arr, h, p;
+    SoftDependents()
+    {
+        feat = add(new TestFeature, "f");
+        id = add(new TestDepId, "i");
+        s = add(new TestSketch, "s");
+        arr = add(new TestArray, "r");
+        h = add(new TestShell, "h");
+        p = add(new BlockNode, "p");
+        EXPECT_EQ(connect(id, feat), Fw::eOk);
+        for (const TsDbObjectId& d : {s, arr, h, p})
+            EXPECT_EQ(connect(d, id), Fw::eOk);
+    }
+};
+
 TsMeDGrNodeTsMeDbRefArray one(const TsDbObjectId& id)
 {
     TsMeDGrNodeTsMeDbRefArray a;
@@ -224,15 +241,9 @@ TEST(AffectedNodes, DeletingANodeLosesOnlyWhatCannotDropItsSoftDependency)
     for (const Case& k : {Case{"soft cut", false, false, "fip"}, Case{"hard shells", true, false, "fihp"},
                           Case{"dropped", false, true, "fip"}}) {
         SCOPED_TRACE(k.what);
-        AffectedFixture f;
-        const TsDbObjectId feat = f.add(new TestFeature, "f");
-        const TsDbObjectId id = f.add(new TestDepId, "i");
-        const TsDbObjectId s = f.add(new TestSketch, "s"), arr = f.add(new TestArray, "r");
-        const TsDbObjectId h = f.add(new TestShell, "h"), p = f.add(new BlockNode, "p");
+        SoftDependents f;
+        const TsDbObjectId feat = f.feat, id = f.id, s = f.s, arr = f.arr, h = f.h;
         const TsDbObjectId q = f.add(new TestPattern, "q");
-        ASSERT_EQ(f.connect(id, feat), Fw::eOk);
-        for (const TsDbObjectId& d : {s, arr, h, p})
-            ASSERT_EQ(f.connect(d, id), Fw::eOk);
         f.connectThrough<TsFwDepEdgePatternFeature>(q, feat);
         f.settle();
 
@@ -288,16 +299,10 @@ TEST(AffectedNodes, SuppressingKeepsWhatCanGiveUpASoftDependencyAndAnnouncesTheF
     };
     for (const Case& k : {Case{"soft shells", 0, "fipg"}, Case{"hard shells", 1, "fihpg"}}) {
         SCOPED_TRACE(k.what);
-        AffectedFixture f;
-        const TsDbObjectId feat = f.add(new TestFeature, "f");
-        const TsDbObjectId id = f.add(new TestDepId, "i");
-        const TsDbObjectId s = f.add(new TestSketch, "s"), arr = f.add(new TestArray, "r");
-        const TsDbObjectId h = f.add(new TestShell, "h"), p = f.add(new BlockNode, "p");
+        SoftDependents f;
+        const TsDbObjectId feat = f.feat, id = f.id, s = f.s, arr = f.arr, h = f.h;
         const TsDbObjectId g = f.add(new TestFeature, "g");
-        ASSERT_EQ(f.connect(id, feat), Fw::eOk);
-        for (const TsDbObjectId& d : {s, arr, h, p})
-            ASSERT_EQ(f.connect(d, id), Fw::eOk);
-        ASSERT_EQ(f.connect(g, p), Fw::eOk);
+        ASSERT_EQ(f.connect(g, f.p), Fw::eOk);
         f.settle();
         AboutToChange heard;
         {

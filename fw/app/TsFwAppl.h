@@ -90,6 +90,15 @@ public:
     bool refreshAllXrefs() const { return mRefreshAllXrefs; }
     void setRefreshAllXrefs(bool value) { mRefreshAllXrefs = value; }
 
+    // --- external references (TsFwApplXref.cpp) ---------------------------------
+    // Refreshes the external-reference blocks among `blocks` that need it (all of
+    // them once after an older reference drawing was read); the number of
+    // blocks the dependency manager took. 0 without the assembly service.
+    int refreshXrefs(const TsDbObjectIdArray& blocks, int flag);
+    // The external-reference blocks nested in the references of db, each after
+    // the reference that brings it (db's own drawing not listed).
+    static TsDbObjectIdArray nestedXrefBlocks(TsDbDatabase* db);
+
     // --- transactions ------------------------------------------------------------
     // The end and the abort of the document's outermost transaction; the
     // active-instance checks they run come with the transaction-end handling.
@@ -199,6 +208,8 @@ private:
                         int activate, int noCentring, int componentize);
     // Closes the in-place edit of the active part; false when it refuses.
     bool endInPlaceEdit();
+    // Refreshes the references nested in db's references and says how many.
+    void refreshNestedXrefs(TsDbDatabase* db, bool isWorking);
     // Sketch activation of the part for the transform, and the monitor on the path.
     void attachMonitor(bool attach);
 

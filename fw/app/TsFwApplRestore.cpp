@@ -18,12 +18,20 @@
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeObject.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsUtil.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -95,6 +103,25 @@ void updatePart(TsFwAppl& appl, const DbRef<TsFwPart>& part, int resetParts)
         mgr->updateModel(resetParts, 0, nullptr);
 }
 
+// The message with its %d and %s placeholders replaced by the values, in
+// order; the text is not handed to a formatter, so a damaged resource string
+// cannot make it read past the values.
+std::string fillMessage(const std::string& text, std::initializer_list<std::string> values)
+{
+    std::string out;
+    auto next = values.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'd' || text[i + 1] == 's') &&
+            next != values.end()) {
+            out += *next++;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void TsFwAppl::postRestore()
@@ -127,22 +154,46 @@ void TsFwAppl::postRestore()
     if (isWorking && mActivePartInst.isValid())
         attachMonitor(true);
 
-    // Drawings other than the document's own (references and side databases)
-    // stop here.
-    if (!isWorking)
+    if (db == nullptr)
         return;
+
+    // Parts of a drawing written by an older release are brought up to date.
+    TsFwDepMgr::PartArray parts;
+    {
+        TsMeWriteAccess access(mDepMgr.id());
+        if (auto* mgr = TsFwDepMgr::cast(access.object()))
+            mgr->getLocalParts(parts);
+    }
+    if (getDatabaseVersion(db) < getImageVersion())
+        for (int i = 0; i < parts.length(); ++i) {
+            TsMeWriteAccess access(parts[i].id());
+            if (auto* part = TsFwPart::cast(access.object()))
+                part->upGrade();
+        }
+
+    // References and side databases: their own references are refreshed with
+    // the drawing that holds them, unless external constraints are updated.
+    if (!isWorking) {
+        if (TsMeService::config("Assembly", "Update External Constraints") == 0) {
+            if (TsMeDatabase::getTsMeDbVersion(db).major() < 4)
+                mRefreshAllXrefs = true;
+            return;
+        }
+        if (TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc()))
+            doc->staticData().setDeepUpdateRequired(false);
+    }
+
+    refreshNestedXrefs(db, isWorking);
 
     TsMeWriteAccess mgrAccess(mDepMgr.id());
     auto* mgr = TsFwDepMgr::cast(mgrAccess.object());
     if (!mgr)
         return;
-    if (mgr->modelState() == FwModelState::Behind)
+    if (isWorking && mgr->modelState() == FwModelState::Behind)
         mgr->updateModel(0, 1, nullptr);
 
     // A model saved while it was being changed carries a marker on its edges:
     // it is brought up to date once, and the markers go.
-    TsFwDepMgr::PartArray parts;
-    mgr->getLocalParts(parts);
     for (int i = 0; i < parts.length(); ++i) {
         BODY* body = nullptr;
         {
@@ -171,6 +222,19 @@ void TsFwAppl::postRestore()
             if (threads)
                 updatePart(*this, parts[i], 1);
         }
+}
+
+void TsFwAppl::refreshNestedXrefs(TsDbDatabase* db, bool isWorking)
+{
+    const int refreshed = refreshXrefs(nestedXrefBlocks(db), 0);
+    if (refreshed == 0)
+        return;
+    std::string name = db->filename() ? std::filesystem::path(db->filename()).filename().string() : std::string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string count = std::to_string(refreshed);
+    const std::string text = isWorking ? fillMessage(getMessage(1402), {count, name})
+                                       : fillMessage(getMessage(1414), {name, count});
+    tsutPrintf("%s", text.c_str());
 }
 
 void TsFwAppl::preAudit()

@@ -7,6 +7,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DbUtil.h>
 #include <tsme/MeUtil.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDatabaseMgr.h>
 
 namespace {
@@ -111,8 +112,12 @@ TsDbObjectId TsFwDbInfo::calcDepMgr()
 {
     backup();
     DbRef<TsFwAppl> appl = getAppl();
-    if (!appl.isNull() && appl.open(TsDb::kForRead) == Tsrn::eOk)
+    if (appl.isNull())
+        return mDepMgr;
+    if (appl.open(TsDb::kForRead) == Tsrn::eOk)
         mDepMgr = appl->depMgr().id();
+    else if (const auto* writing = TsFwAppl::cast(tsmePeekObject(appl.id())))
+        mDepMgr = writing->depMgr().id(); // open for write by its own post-restore
     return mDepMgr;
 }
 

@@ -5,6 +5,9 @@
 #include "TsFwErrorMgr.h"
 #include "src/FwDrawing.h"
 
+#include "app/TsFwAppl.h"
+#include "app/TsFwEditorReactor.h"
+
 #include <tsdb/TsDbDatabase.h>
 #include <tsge/TsGeMatrix3d.h>
 #include <tsme/TsMeStatus.h>
@@ -380,16 +383,27 @@ void TsFwDepNode::printNodeSpecificData(std::string& out) const
         out += "\nCompute failed: Error - " + mFailedInfo->text().str() + "\n";
 }
 
+bool TsFwDepNode::cloneIntoCurrentDrawing()
+{
+    if (TsFwEditorReactor::dcInProgress() == 0)
+        return false;
+    const TsFwDepMgr* cloning = TsFwEditorReactor::dcDepMgr();
+    return cloning != nullptr && cloning->objectId() == TsFwAppl::getDepMgr(nullptr).id();
+}
+
 Tsrn::ErrorStatus TsFwDepNode::subErase(bool erasing)
 {
     if (!erasing)
         return Tsrn::eOk;
-    if (isUndoing() || isTransactionAborting())
+    // Undoing a clone into the current drawing takes the clone's nodes out of
+    // the graph they joined; other undos and aborts restore the graph by filing.
+    const bool undoingClone = isUndoing() && cloneIntoCurrentDrawing();
+    if (!undoingClone && (isUndoing() || isTransactionAborting()))
         return Tsrn::eOk;
     disconnectNode();
     if (!mDepMgr.isNull()) {
         const DbRef__TsFwDepNode self(objectId());
-        withManager(mDepMgr, [&](TsFwDepMgr* mgr) { return mgr->removeDepNode(self, 0); });
+        withManager(mDepMgr, [&](TsFwDepMgr* mgr) { return mgr->removeDepNode(self, undoingClone ? 1 : 0); });
     }
     TsMeDGrNode::subErase(erasing);
     return Tsrn::eOk;

@@ -111,6 +111,12 @@ class TsFwDepNode : public TsMeDGrNode {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     void printNodeSpecificData(std::string& out) const override;
 
+    // Lets every node of db's graph that stands for a part of one of the given
+    // external-reference blocks refresh itself (refreshXref(arg)); answers the
+    // number of blocks taken into account. A resolved reference whose drawing
+    // holds no model of release 3 or later is not.
+    static int refreshXrefs(TsDbDatabase* db, const TsDbObjectIdArray& blocks, int arg);
+
     // Operations the dependency node adds, in their order.
     virtual TsFwDepNode* addToDatabase(int persistence, TsDbDatabase* db, int flag);
     virtual int refreshXref(int arg);
@@ -148,6 +154,8 @@ public:
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    // A clone into the current document's drawing is in progress.
+    static bool cloneIntoCurrentDrawing();
     int determineUnsuppressFailureMode() const;
 
 private:

@@ -16,6 +16,9 @@ public:
     // Operation 4: asked with 0, non-zero when the assembly modeller wants the user told
     // that the active part instance is gone.
     virtual int reportsLostActiveInstance(int flag) = 0;
+    // Operation 24: whether the external reference of `block` must be refreshed in the
+    // drawing `db` (non-zero: yes).
+    virtual int xrefNeedsRefresh(const TsDbObjectId& block, TsDbDatabase* db) = 0;
     // Operation 52: the block table record a new part of `db` goes into, and the assembly
     // value operation 53 takes.
     virtual int newPartBlock(TsDbDatabase* db, TsDbObjectId& block, TsDbObjectId& assembly) = 0;

@@ -15,6 +15,14 @@ public:
 
     int reportsLostActiveInstance(int) override { return mService.mLostAnswer; }
 
+    // No record is kept of what a reference held when it was last refreshed, so
+    // every resolved reference is said to need one unless a test says otherwise.
+    int xrefNeedsRefresh(const TsDbObjectId&, TsDbDatabase*) override
+    {
+        ++mService.mXrefRefreshQueries;
+        return mService.mXrefRefreshAnswer;
+    }
+
     int newPartBlock(TsDbDatabase* db, TsDbObjectId& block, TsDbObjectId& assembly) override
     {
         block = assembly = TsDbObjectId();

@@ -27,6 +27,9 @@ public:
     void setMode(Mode mode) { mMode = mode; }
     // The answer of operation 4 (1 unless set).
     void setLostActiveInstanceAnswer(int answer) { mLostAnswer = answer; }
+    // The answer of operation 24 (1 unless set) and how often it was asked.
+    void setXrefRefreshAnswer(int answer) { mXrefRefreshAnswer = answer; }
+    int xrefRefreshQueries() const { return mXrefRefreshQueries; }
 
     // Part-moved notices so far, in order, and the answer given to them (0
     // unless set: no second notice at the end of the command).
@@ -47,4 +50,6 @@ private:
     int mLostAnswer = 1;
     std::vector<PartMove> mPartMoves;
     int mPartMovedAnswer = 0;
+    int mXrefRefreshAnswer = 1;
+    int mXrefRefreshQueries = 0;
 };

@@ -117,6 +117,27 @@ void TsFwPart::completeNewPart(BODY* body, TsMeDatabaseContext* context)
 {
     initializeBaseFeatures(body, context);
     makeParamScope(context->database());
+    makeDisplayMgr(context);
+}
+
+void TsFwPart::makeDisplayMgr(TsMeDatabaseContext* context)
+{
+    // The manager's class belongs to the selection and display subsystem,
+    // which builds on the part: it is made through its registered class.
+    const TsRxClass* cls = tsrxClassByName("TsFwDisplayMgr");
+    TsRxObject* made = cls != nullptr ? cls->create() : nullptr;
+    auto* mgr = dynamic_cast<TsMeObject*>(made);
+    if (mgr == nullptr) {
+        delete made;
+        return;
+    }
+    TsDbObjectId id;
+    if (mgr->addToDatabase(*context, id) == Tsrn::eOk) {
+        mgr->close();
+        mDisplayMgr.setId(id);
+    } else {
+        delete mgr;
+    }
 }
 
 void TsFwPart::makeParamScope(TsDbDatabase* db)
@@ -463,6 +484,8 @@ Tsrn::ErrorStatus TsFwPart::setBody(ENTITY* body)
     auto* b = dynamic_cast<BODY*>(body);
     if (body && !b)
         return Tsrn::eInvalidInput;
+    if (isMirrored())
+        return setMirroredBody(b);
     mPhysicalBody = b;
     if (body == TsDbBody::body())
         return Tsrn::eOk;
@@ -498,12 +521,14 @@ void TsFwPart::setPhysicalBody(BODY* body)
     setBody(body);
 }
 
-void TsFwPart::resetBody(bool)
+void TsFwPart::resetBody(bool rebuildMirror)
 {
     // The host derives its graphics and sub-entity data from the body each time
-    // it asks, so nothing it holds goes stale; handing it the body again would
-    // make it delete the body it already has.
+    // it asks, so nothing it holds goes stale; a mirrored part's reflected copy
+    // has to follow the model body, though.
     assertWriteEnabled();
+    if (rebuildMirror && isMirrored() && mPhysicalBody != nullptr)
+        showMirroredCopy();
 }
 
 // --- history ---------------------------------------------------------------

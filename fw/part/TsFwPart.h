@@ -161,6 +161,9 @@ class TsFwPart : public TsDbBody {
     void mirrorConvert(curve& c) const;
     // A reflected copy of the body without its history; null on failure.
     static BODY* makeMirroredBodyCopy(BODY* body);
+    // Exchanges what the two bodies hold, attributes and transforms included;
+    // answers a (nothing changes when either is null).
+    static BODY* swapBodyContents(BODY* a, BODY* b);
     // The entity of `mirrored` that corresponds to `e` of `body` (either way
     // round); null when the two bodies do not correspond there.
     static ENTITY* findMirrorCounterpart(ENTITY* e, ENTITY* body, ENTITY* mirrored);
@@ -273,6 +276,9 @@ class TsFwPart : public TsDbBody {
     // --- filing --------------------------------------------------------------
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    // Entity data lists only (bag filer): the host's entity fields; every other
+    // text filer is not applicable.
+    Tsrn::ErrorStatus dxfInFields(TsDbDxfFiler* filer) override;
     Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const override;
 
     // --- operations on the whole part ----------------------------------------
@@ -335,6 +341,8 @@ private:
     friend struct FwPartFilingScope;
     // The base feature, body id and parameter scope of a part just made.
     void completeNewPart(BODY* body, TsMeDatabaseContext* context);
+    // Gives the part a new, empty work-feature display manager.
+    void makeDisplayMgr(TsMeDatabaseContext* context);
     // Gives the part a new parameter scope of its own in `db`.
     void makeParamScope(TsDbDatabase* db);
     void nextUserCreatedFrom(int index, DbRef__TsFwFeature& out) const;
@@ -374,6 +382,12 @@ private:
     // References of the surface-modification and curve owner tags, in order.
     static void writeTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags);
     static Tsrn::ErrorStatus readTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags, const TsFwVersion& version);
+
+    // A mirrored part's entity shows a reflected copy of the model body.
+    Tsrn::ErrorStatus setMirroredBody(BODY* body);
+    void showMirroredCopy();
+    // The entity shows the model body again.
+    void showModelBody();
 
     BODY* mPhysicalBody = nullptr;
     TsFwFeatureTsMeDbRefArray mFeatures;

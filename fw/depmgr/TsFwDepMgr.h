@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The dependency manager of a drawing: the graph of its dependency nodes and
 // typed edges, the chain of model states, and the list of nodes the next
 // update computes. Adding, dirtying, cleaning and erasing nodes go through it:
@@ -190,6 +191,10 @@ class TsFwDepMgr : public TsMeDGraph {
     // Parts of the drawing (see TsFwDepMgrParts.cpp).
     using PartArray = DbRefTsMeValArray<TsFwPart>;
     void getLocalParts(PartArray& out);
+    // The first local part that answers `test` true, or null; the manager is
+    // left as it is (until getLocalParts has checked the list against the
+    // graph, the parts of the graph's nodes count as well).
+    TsDbObjectId findLocalPart(const std::function<bool(const TsDbObjectId&)>& test) const;
     void getLocalUnconsumedParts(PartArray& out);
     void getAllParts(PartArray& out, int unconsumedOnly, int modelSpaceOnly);
     void addLocalPart(const DbRef__TsFwPart& part);
@@ -226,6 +231,8 @@ class TsFwDepMgr : public TsMeDGraph {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
+    // The drawing's own part that the node belongs to, or null.
+    TsDbObjectId nodePart(const TsDbObjectId& node) const;
     // Steps of the audit of a sound graph; each answers what it repaired.
     int auditArrayMarks();
     int auditDanglingLinks();

@@ -16,6 +16,7 @@
 #include <tsme/TsMeWriteAccess.h>
 
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -95,6 +96,17 @@ bool mutablePart(const TsDbObjectId& part, const TsDbDatabase* home)
 
 } // namespace
 
+TsDbObjectId TsFwDepMgr::nodePart(const TsDbObjectId& node) const
+{
+    const TsFwDepNode* n = peekDepNode(node);
+    if (n == nullptr)
+        return {};
+    const DbRef__TsFwPart part = n->part();
+    if (part.isNull(1) || part.id().database() != database() || TsFwPart::cast(tsmePeekObject(part.id())) == nullptr)
+        return {};
+    return part.id();
+}
+
 void TsFwDepMgr::getLocalParts(PartArray& out)
 {
     if (mLocalPartsVerified == 0) {
@@ -102,12 +114,8 @@ void TsFwDepMgr::getLocalParts(PartArray& out)
         // part that owns a node of the graph is local.
         const TsMeDGrNodeTsMeDbRefSet& nodes = getGraphNodes();
         for (int i = 0; i < nodes.length(); ++i) {
-            const TsFwDepNode* n = peekDepNode(nodes[i].id());
-            if (n == nullptr)
-                continue;
-            const DbRef__TsFwPart part = n->part();
-            if (!part.isNull(1) && part.id().database() == database() && !mLocalParts.contains(part.id()) &&
-                TsFwPart::cast(tsmePeekObject(part.id())) != nullptr) {
+            const TsDbObjectId part = nodePart(nodes[i].id());
+            if (!part.isNull() && !mLocalParts.contains(part)) {
                 assertWriteEnabled();
                 mLocalParts.append(part);
             }
@@ -119,6 +127,23 @@ void TsFwDepMgr::getLocalParts(PartArray& out)
     for (int i = 0; i < mLocalParts.length(); ++i)
         if (!mLocalParts[i].isErased())
             out.append(mLocalParts[i]);
+}
+
+TsDbObjectId TsFwDepMgr::findLocalPart(const std::function<bool(const TsDbObjectId&)>& test) const
+{
+    for (int i = 0; i < mLocalParts.length(); ++i)
+        if (!mLocalParts[i].isErased() && test(mLocalParts[i].id()))
+            return mLocalParts[i].id();
+    if (mLocalPartsVerified != 0)
+        return {};
+    std::unordered_set<TsDbObjectId> seen;
+    const TsMeDGrNodeTsMeDbRefSet& nodes = getGraphNodes();
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsDbObjectId part = nodePart(nodes[i].id());
+        if (!part.isNull() && !mLocalParts.contains(part) && seen.insert(part).second && test(part))
+            return part;
+    }
+    return {};
 }
 
 void TsFwDepMgr::getLocalUnconsumedParts(PartArray& out)

@@ -633,20 +633,13 @@ int checkDistributeHistory()
         clear_current_delta_state();
         return 1;
     }
-    // The drawing's parts are those its graph's features belong to.
-    bool history = false;
+    // Distributed when one of the drawing's local parts keeps a history.
+    const auto keepsHistory = [](const TsDbObjectId& id) {
+        FwPartRead part(id);
+        return part && part->hasHistory();
+    };
     const auto* depMgr = TsFwDepMgr::cast(tsmePeekObject(TsFwAppl::getDepMgr(nullptr).id()));
-    if (depMgr != nullptr) {
-        std::unordered_set<TsDbObjectId> seen;
-        const TsMeDGrNodeTsMeDbRefSet& nodes = depMgr->getGraphNodes();
-        for (int i = 0; i < nodes.length() && !history; ++i) {
-            const auto* f = TsFwFeature::cast(tsmePeekObject(nodes[i].id()));
-            if (f == nullptr || f->partId().isNull() || !seen.insert(f->partId()).second)
-                continue;
-            FwPartRead part(f->partId());
-            history = part && part->hasHistory();
-        }
-    }
+    const bool history = depMgr != nullptr && !depMgr->findLocalPart(keepsHistory).isNull();
     if (history) {
         mgr->distributeCurrentDelta(1, TsDbObjectId());
     } else {

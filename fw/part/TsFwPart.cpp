@@ -484,6 +484,8 @@ Tsrn::ErrorStatus TsFwPart::setBody(ENTITY* body)
     auto* b = dynamic_cast<BODY*>(body);
     if (body && !b)
         return Tsrn::eInvalidInput;
+    if (isMirrored())
+        return setMirroredBody(b);
     mPhysicalBody = b;
     if (body == TsDbBody::body())
         return Tsrn::eOk;
@@ -519,12 +521,14 @@ void TsFwPart::setPhysicalBody(BODY* body)
     setBody(body);
 }
 
-void TsFwPart::resetBody(bool)
+void TsFwPart::resetBody(bool rebuildMirror)
 {
     // The host derives its graphics and sub-entity data from the body each time
-    // it asks, so nothing it holds goes stale; handing it the body again would
-    // make it delete the body it already has.
+    // it asks, so nothing it holds goes stale; a mirrored part's reflected copy
+    // has to follow the model body, though.
     assertWriteEnabled();
+    if (rebuildMirror && isMirrored() && mPhysicalBody != nullptr)
+        showMirroredCopy();
 }
 
 // --- history ---------------------------------------------------------------

@@ -161,6 +161,9 @@ class TsFwPart : public TsDbBody {
     void mirrorConvert(curve& c) const;
     // A reflected copy of the body without its history; null on failure.
     static BODY* makeMirroredBodyCopy(BODY* body);
+    // Exchanges what the two bodies hold, attributes and transforms included;
+    // answers a (nothing changes when either is null).
+    static BODY* swapBodyContents(BODY* a, BODY* b);
     // The entity of `mirrored` that corresponds to `e` of `body` (either way
     // round); null when the two bodies do not correspond there.
     static ENTITY* findMirrorCounterpart(ENTITY* e, ENTITY* body, ENTITY* mirrored);
@@ -235,6 +238,9 @@ class TsFwPart : public TsDbBody {
     void setPhysicalBody(BODY* body);
     // Makes the host drop what it derived from the body.
     void resetBody(bool rebuildMirror);
+    // Moves the part with its body and the nodes that carry geometry of their
+    // own (see TsFwPartTransform.cpp).
+    Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
     // The entity of the displayed (logical) body standing for an entity of the
     // model body; the entity itself when it has no other counterpart. The list
     // form answers 5000 and keeps the list when an element maps to nothing.
@@ -379,6 +385,12 @@ private:
     // References of the surface-modification and curve owner tags, in order.
     static void writeTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags);
     static Tsrn::ErrorStatus readTagFeatures(TsDbDwgFiler* filer, const FwPartTags& tags, const TsFwVersion& version);
+
+    // A mirrored part's entity shows a reflected copy of the model body.
+    Tsrn::ErrorStatus setMirroredBody(BODY* body);
+    void showMirroredCopy();
+    // The entity shows the model body again.
+    void showModelBody();
 
     BODY* mPhysicalBody = nullptr;
     TsFwFeatureTsMeDbRefArray mFeatures;

@@ -187,7 +187,15 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
         tsdbSetAcisDwgVer(0);
         const int saveHistory = get_save_history_flag();
         set_save_history_flag(1);
+        // A mirrored part's entity shows a reflected copy: the model body is what
+        // is filed, in the entity's body for the time of the write.
+        auto* shown = static_cast<BODY*>(TsDbBody::body());
+        const bool swap = isMirrored() && mPhysicalBody != nullptr && shown != nullptr && shown != mPhysicalBody;
+        if (swap)
+            swapBodyContents(shown, mPhysicalBody);
         const Tsrn::ErrorStatus es = TsDbBody::dwgOutFields(filer);
+        if (swap)
+            swapBodyContents(shown, mPhysicalBody);
         set_save_history_flag(saveHistory);
         if (es != Tsrn::eOk)
             return es;
@@ -441,6 +449,13 @@ Tsrn::ErrorStatus TsFwPart::readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* hist
         historyMgr->detach(body);
     }
     mPhysicalBody = body;
+    // A mirrored part keeps the body as read and shows a reflected copy.
+    if (isMirrored() && body != nullptr) {
+        if (BODY* copy = makeMirroredBodyCopy(body)) {
+            swapBodyContents(body, copy);
+            mPhysicalBody = copy;
+        }
+    }
     if (historyMgr)
         historyMgr->clearCurrentDelta();
 

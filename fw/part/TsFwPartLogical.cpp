@@ -2,6 +2,7 @@
 #include "part/TsFwPart.h"
 
 #include <gkr/entity_list.h>
+#include <gkr/topology.h>
 
 #include <vector>
 
@@ -10,7 +11,11 @@ ENTITY* TsFwPart::toLogical(ENTITY* entity) const
     // The displayed body is the model body itself unless the part is
     // mirrored; a mirrored part keeps a reflected copy for display only, and
     // an entity without a counterpart there stands for itself.
-    return entity;
+    auto* shown = static_cast<BODY*>(TsDbBody::body());
+    if (!isMirrored() || entity == nullptr || shown == nullptr || shown == mPhysicalBody)
+        return entity;
+    ENTITY* mapped = findMirrorCounterpart(entity, mPhysicalBody, shown);
+    return mapped != nullptr ? mapped : entity;
 }
 
 Fw::Status TsFwPart::toLogical(ENTITY_LIST& entities) const

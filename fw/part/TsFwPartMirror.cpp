@@ -152,7 +152,59 @@ ENTITY* counterpartOfLoop(LOOP* loop, ENTITY* body, ENTITY* mirrored)
 
 } // namespace
 
-void TsFwPart::setMirrored(bool on) { setFlag(kMirrored, on); }
+void TsFwPart::setMirrored(bool on)
+{
+    if (on == isMirrored())
+        return;
+    setFlag(kMirrored, on);
+    if (mPhysicalBody == nullptr)
+        return;
+    if (on)
+        showMirroredCopy();
+    else
+        showModelBody();
+}
+
+namespace {
+void deleteBody(ENTITY* body)
+{
+    if (body != nullptr)
+        api_delent(body);
+}
+} // namespace
+
+Tsrn::ErrorStatus TsFwPart::setMirroredBody(BODY* body)
+{
+    // As for any part, the bodies the part held before go: the model body and
+    // the copy the entity showed.
+    BODY* oldModel = mPhysicalBody;
+    mPhysicalBody = body;
+    ENTITY* oldShown = exchangeBody(body != nullptr ? makeMirroredBodyCopy(body) : nullptr);
+    if (oldShown != nullptr && oldShown != body)
+        deleteBody(oldShown);
+    if (oldModel != nullptr && oldModel != body && oldModel != oldShown)
+        deleteBody(oldModel);
+    return Tsrn::eOk;
+}
+
+void TsFwPart::showMirroredCopy()
+{
+    assertWriteEnabled();
+    BODY* copy = makeMirroredBodyCopy(mPhysicalBody);
+    if (copy == nullptr)
+        return; // the entity keeps what it showed
+    ENTITY* old = exchangeBody(copy);
+    if (old != mPhysicalBody)
+        deleteBody(old);
+}
+
+void TsFwPart::showModelBody()
+{
+    assertWriteEnabled();
+    ENTITY* old = exchangeBody(mPhysicalBody);
+    if (old != mPhysicalBody)
+        deleteBody(old);
+}
 
 void TsFwPart::mirrorConvert(unit_vector& v) const
 {
@@ -181,9 +233,13 @@ BODY* TsFwPart::makeMirroredBodyCopy(BODY* body)
         history->move(scratch);
     result = api_copy_body(body, copy);
     if (result.ok()) {
-        result = api_apply_transf(copy, reflection());
+        // The reflection is in the part's own z = 0 plane: a body placed by a
+        // transform is reflected where it lies and keeps its placement, so that
+        // the two bodies correspond entity by entity in their own coordinates.
+        const transf place = body->transform() != nullptr ? *body->transform() : transf();
+        result = api_apply_transf(copy, place.inverse() * reflection() * place);
         if (result.ok())
-            result = api_change_body_trans(copy, nullptr);
+            result = api_change_body_trans(copy, place.identity() ? nullptr : &place);
     }
     if (history != nullptr)
         history->move(body);
@@ -192,6 +248,26 @@ BODY* TsFwPart::makeMirroredBodyCopy(BODY* body)
         copy = nullptr;
     api_bb_end(result, 1);
     return copy;
+}
+
+BODY* TsFwPart::swapBodyContents(BODY* a, BODY* b)
+{
+    if (a == nullptr || b == nullptr || a == b)
+        return a;
+    api_bb_begin(1);
+    // Attributes go with the contents: a's through a scratch body.
+    BODY* scratch = new BODY;
+    auto moveAll = [](BODY* from, ENTITY* to) {
+        while (ATTRIB* at = from->attrib())
+            at->move(to);
+    };
+    moveAll(a, scratch);
+    moveAll(b, a);
+    moveAll(scratch, b);
+    scratch->lose();
+    outcome result = api_swap_body_contents(a, b);
+    api_bb_end(result, 1);
+    return a;
 }
 
 ENTITY* TsFwPart::findMirrorCounterpart(ENTITY* e, ENTITY* body, ENTITY* mirrored)

@@ -38,6 +38,9 @@ outcome api_apply_transf(ENTITY* body, const transf& t);
 // Sets the body transform, the body staying put (null: bake it into the shape); only a
 // rigid transform can place a body, any other is refused.
 outcome api_change_body_trans(BODY* body, const transf* t);
+// Exchanges what two bodies hold (lumps, wires and all below them, and their transforms);
+// each body keeps its own attributes. Either null: GKR_NULL_ARGUMENT.
+outcome api_swap_body_contents(BODY* a, BODY* b);
 outcome api_del_entity(ENTITY* e);
 inline outcome api_delent(ENTITY* e) { return api_del_entity(e); }
 

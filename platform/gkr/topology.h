@@ -76,6 +76,9 @@ public:
     void gkr_set_state(std::shared_ptr<const gkr_body_geom> g, std::vector<ENTITY*> ents[GK_COUNT]);
     void gkr_set_transf(const transf* t);
     void gkr_set_transf_raw(const transf& t) { transf_ = t; has_transf_ = true; }
+    // Exchanges shapes, entities below the body and transforms with the other body,
+    // pointing every entity at its new body (attributes stay).
+    void gkr_swap_contents(BODY* other);
     static const gkr_type_info& body_type_info();
 
 protected:

@@ -111,43 +111,64 @@ private:
     Tsrn::ErrorStatus mStatus = Tsrn::eOk;
 };
 
-// Array of references.
+// Array of references. Work lists are drained from the front, so removing the
+// first reference costs O(1): the slots before the first item are reused when
+// they outnumber the items.
 template <class T>
 class DbRefTsMeValArray {
 public:
-    int length() const { return static_cast<int>(mItems.size()); }
-    bool isEmpty() const { return mItems.empty(); }
-    DbRef<T>& operator[](int i) { return mItems.at(static_cast<std::size_t>(i)); }
-    const DbRef<T>& operator[](int i) const { return mItems.at(static_cast<std::size_t>(i)); }
+    int length() const { return static_cast<int>(mItems.size() - mHead); }
+    bool isEmpty() const { return mItems.size() == mHead; }
+    DbRef<T>& operator[](int i) { return mItems.at(mHead + static_cast<std::size_t>(i)); }
+    const DbRef<T>& operator[](int i) const { return mItems.at(mHead + static_cast<std::size_t>(i)); }
     int append(const DbRef<T>& ref)
     {
         mItems.push_back(ref);
         return length() - 1;
     }
     int append(const TsDbObjectId& id) { return append(DbRef<T>(id)); }
+    void reserve(int n) { mItems.reserve(mHead + static_cast<std::size_t>(std::max(n, 0))); }
     // Index of the first reference to `id`, or -1.
     int find(const TsDbObjectId& id) const
     {
-        for (std::size_t i = 0; i < mItems.size(); ++i)
+        for (std::size_t i = mHead; i < mItems.size(); ++i)
             if (mItems[i].id() == id)
-                return static_cast<int>(i);
+                return static_cast<int>(i - mHead);
         return -1;
     }
     bool contains(const TsDbObjectId& id) const { return find(id) >= 0; }
     // The engine's name for find: index of the first reference to `id`, or -1.
     int lookup(const TsDbObjectId& id) const { return find(id); }
-    void insertAt(int i, const DbRef<T>& ref) { mItems.insert(mItems.begin() + std::clamp(i, 0, length()), ref); }
+    void insertAt(int i, const DbRef<T>& ref)
+    {
+        mItems.insert(mItems.begin() + static_cast<std::ptrdiff_t>(mHead) + std::clamp(i, 0, length()), ref);
+    }
     bool removeAt(int i)
     {
         if (i < 0 || i >= length())
             return false;
-        mItems.erase(mItems.begin() + i);
+        if (i > 0) {
+            mItems.erase(mItems.begin() + static_cast<std::ptrdiff_t>(mHead) + i);
+            return true;
+        }
+        mItems[mHead++].setId(TsDbObjectId());
+        if (mHead == mItems.size()) {
+            removeAll();
+        } else if (2 * mHead > mItems.size()) {
+            mItems.erase(mItems.begin(), mItems.begin() + static_cast<std::ptrdiff_t>(mHead));
+            mHead = 0;
+        }
         return true;
     }
-    void removeAll() { mItems.clear(); }
+    void removeAll()
+    {
+        mItems.clear();
+        mHead = 0;
+    }
 
 private:
     std::vector<DbRef<T>> mItems;
+    std::size_t mHead = 0; // slots before the first item
 };
 
 // Duplicate-free set of references, in insertion order; membership is hashed.

@@ -25,6 +25,7 @@ void toArray(const std::vector<TsDbObjectId>& ids, TsMeDGrNodeTsMeDbRefArray* ou
     if (out == nullptr)
         return;
     out->removeAll();
+    out->reserve(static_cast<int>(ids.size()));
     for (const TsDbObjectId& id : ids)
         out->append(id);
 }
@@ -84,28 +85,38 @@ int TsMeDGraph::sortMembers(const std::vector<TsDbObjectId>& members, TsMeDGrSel
                             TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
                             std::size_t* placedCount) const
 {
+    DGrIdIndex index(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k)
+        index.insert(members[k], static_cast<int>(k));
+    return sortIndexed(members, index, select, filter, out, placedCount);
+}
+
+int TsMeDGraph::sortIndexed(const std::vector<TsDbObjectId>& members, const DGrIdIndex& index,
+                            TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
+                            std::size_t* placedCount) const
+{
     if (select == nullptr)
         select = &rFIFOSelectNode;
-    std::unordered_map<TsDbObjectId, int> pending; // inputs not yet placed
-    pending.reserve(members.size() * 2);
-    for (const TsDbObjectId& id : members)
-        pending.emplace(id, 0);
-    for (const TsDbObjectId& id : members) {
+    // Inputs among the members not yet placed, by member position; -1 once placed.
+    std::vector<int> pending(members.size(), 0);
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const TsDbObjectId& id = members[k];
         const TsMeDGrNode* n = tsmePeekNode(id);
         if (n == nullptr)
             continue;
         int count = 0;
         for (const TsMeDGrConnection& c : n->predecessorConnections())
-            if (c.node != id && pending.count(c.node) && follow(filter, c.edge))
+            if (c.node != id && index.contains(c.node) && follow(filter, c.edge))
                 ++count;
-        pending[id] = count;
+        pending[k] = count;
     }
     std::vector<TsDbObjectId> ready;
     std::size_t head = 0;
-    for (const TsDbObjectId& id : members)
-        if (pending[id] == 0)
-            ready.push_back(id);
+    for (std::size_t k = 0; k < members.size(); ++k)
+        if (pending[k] == 0)
+            ready.push_back(members[k]);
     const std::size_t before = out.size();
+    out.reserve(before + members.size());
     while (head < ready.size()) {
         std::size_t pick = select(std::span<const TsDbObjectId>(ready.data() + head, ready.size() - head));
         if (pick >= ready.size() - head)
@@ -116,15 +127,15 @@ int TsMeDGraph::sortMembers(const std::vector<TsDbObjectId>& members, TsMeDGrSel
         else
             ready.erase(ready.begin() + static_cast<std::ptrdiff_t>(head + pick));
         out.push_back(id);
-        pending[id] = -1;
+        pending[static_cast<std::size_t>(index.find(id))] = -1;
         const TsMeDGrNode* n = tsmePeekNode(id);
         if (n == nullptr)
             continue;
         for (const TsMeDGrConnection& c : n->successorConnections()) {
-            auto it = pending.find(c.node);
-            if (it == pending.end() || it->second <= 0 || c.node == id || !follow(filter, c.edge))
+            const int at = index.find(c.node);
+            if (at < 0 || pending[static_cast<std::size_t>(at)] <= 0 || c.node == id || !follow(filter, c.edge))
                 continue;
-            if (--it->second == 0)
+            if (--pending[static_cast<std::size_t>(at)] == 0)
                 ready.push_back(c.node);
         }
     }
@@ -134,33 +145,34 @@ int TsMeDGraph::sortMembers(const std::vector<TsDbObjectId>& members, TsMeDGrSel
         return TsMe::eOk;
     // Nodes on or behind a cycle never became ready: they go last, in their
     // given order, so that nothing is lost.
-    for (const TsDbObjectId& id : members)
-        if (pending[id] > 0)
-            out.push_back(id);
+    for (std::size_t k = 0; k < members.size(); ++k)
+        if (pending[k] > 0)
+            out.push_back(members[k]);
     return TsMe::eCycle;
 }
 
 std::vector<TsDbObjectId> TsMeDGraph::reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward,
-                                            TsMeDGrEdgeFilter filter,
-                                            const std::unordered_set<TsDbObjectId>* stop) const
+                                            TsMeDGrEdgeFilter filter, DGrIdIndex& index,
+                                            const DGrIdIndex* stop) const
 {
     std::vector<TsDbObjectId> found;
-    std::unordered_set<TsDbObjectId> seen;
-    for (int i = 0; i < seeds.length(); ++i) {
-        const TsDbObjectId& id = seeds[i].id();
-        if (mNodes.contains(id) && seen.insert(id).second)
+    const auto add = [&](const TsDbObjectId& id) {
+        if (index.insert(id, static_cast<int>(found.size())))
             found.push_back(id);
-    }
+    };
+    for (int i = 0; i < seeds.length(); ++i)
+        if (mNodes.contains(seeds[i].id()))
+            add(seeds[i].id());
     for (std::size_t k = 0; k < found.size(); ++k) {
-        if (stop != nullptr && stop->count(found[k]) != 0)
+        if (stop != nullptr && stop->contains(found[k]))
             continue;
         const TsMeDGrNode* n = tsmePeekNode(found[k]);
         if (n == nullptr)
             continue;
         const auto& next = forward ? n->successorConnections() : n->predecessorConnections();
         for (const TsMeDGrConnection& c : next)
-            if (mNodes.contains(c.node) && follow(filter, c.edge) && seen.insert(c.node).second)
-                found.push_back(c.node);
+            if (!index.contains(c.node) && mNodes.contains(c.node) && follow(filter, c.edge))
+                add(c.node);
     }
     return found;
 }
@@ -178,11 +190,20 @@ int TsMeDGraph::findAffectedNodes(TsMeDGrNodeTsMeDbRefArray* out, TsMeDGrSelectF
     return st;
 }
 
+int TsMeDGraph::sortedReach(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrSelectFcn select,
+                            TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& sorted,
+                            const DGrIdIndex* stop) const
+{
+    DGrIdIndex index;
+    const std::vector<TsDbObjectId> members = reach(from, forward, filter, index, stop);
+    return sortIndexed(members, index, select, filter, sorted);
+}
+
 int TsMeDGraph::sortedClosure(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrNodeTsMeDbRefArray* out,
                               TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const
 {
     std::vector<TsDbObjectId> sorted;
-    int st = sortMembers(reach(from, forward, filter), select, filter, sorted);
+    int st = sortedReach(from, forward, select, filter, sorted);
     toArray(sorted, out);
     return st;
 }
@@ -202,19 +223,27 @@ int TsMeDGraph::findAncestralNodes(const TsMeDGrNodeTsMeDbRefArray& from, TsMeDG
 int TsMeDGraph::topologicallySortNodes(const TsMeDGrNodeTsMeDbRefArray& in, TsMeDGrNodeTsMeDbRefArray* out,
                                        TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const
 {
-    std::unordered_set<TsDbObjectId> wanted;
+    DGrIdIndex wanted(static_cast<std::size_t>(in.length()));
     for (int i = 0; i < in.length(); ++i)
-        wanted.insert(in[i].id());
+        wanted.insert(in[i].id(), i);
     std::vector<TsDbObjectId> sorted;
-    int st = sortMembers(reach(in, true, filter), select, filter, sorted);
+    int st = sortedReach(in, true, select, filter, sorted);
+    // Each listed node once, where the order puts it; listed nodes that are
+    // not in the graph keep their place at the end.
+    std::vector<char> placed(static_cast<std::size_t>(in.length()), 0);
     std::vector<TsDbObjectId> result;
-    for (const TsDbObjectId& id : sorted)
-        if (wanted.erase(id) != 0)
+    result.reserve(static_cast<std::size_t>(in.length()));
+    const auto take = [&](const TsDbObjectId& id) {
+        const int at = wanted.find(id);
+        if (at >= 0 && placed[static_cast<std::size_t>(at)] == 0) {
+            placed[static_cast<std::size_t>(at)] = 1;
             result.push_back(id);
-    // Listed nodes that are not in the graph keep their place at the end.
+        }
+    };
+    for (const TsDbObjectId& id : sorted)
+        take(id);
     for (int i = 0; i < in.length(); ++i)
-        if (wanted.erase(in[i].id()) != 0)
-            result.push_back(in[i].id());
+        take(in[i].id());
     toArray(result, out);
     return st;
 }
@@ -223,11 +252,11 @@ int TsMeDGraph::getSubGraphNodes(TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filt
                                  const TsMeDGrNodeTsMeDbRefArray& start, const TsMeDGrNodeTsMeDbRefArray& end,
                                  TsMeDGrNodeTsMeDbRefArray* out) const
 {
-    std::unordered_set<TsDbObjectId> stop;
+    DGrIdIndex stop(static_cast<std::size_t>(end.length()));
     for (int i = 0; i < end.length(); ++i)
-        stop.insert(end[i].id());
+        stop.insert(end[i].id(), i);
     std::vector<TsDbObjectId> sorted;
-    int st = sortMembers(reach(start, true, filter, &stop), select, filter, sorted);
+    int st = sortedReach(start, true, select, filter, sorted, &stop);
     toArray(sorted, out);
     return st;
 }
@@ -239,7 +268,8 @@ bool TsMeDGraph::pathExists(const DbRef<TsMeDGrNode>& from, const DbRef<TsMeDGrN
         return false;
     if (from.id() == to.id())
         return true;
-    std::unordered_set<TsDbObjectId> seen{from.id()};
+    DGrIdIndex seen;
+    seen.insert(from.id(), 0);
     std::vector<TsDbObjectId> stack{from.id()};
     while (!stack.empty()) {
         const TsMeDGrNode* n = tsmePeekNode(stack.back());
@@ -251,7 +281,7 @@ bool TsMeDGraph::pathExists(const DbRef<TsMeDGrNode>& from, const DbRef<TsMeDGrN
                 continue;
             if (c.node == to.id())
                 return true;
-            if (seen.insert(c.node).second)
+            if (seen.insert(c.node, 0))
                 stack.push_back(c.node);
         }
     }

@@ -6,6 +6,7 @@
 // followed, typed ones when the edge filter says so; orders put every node
 // after its inputs; among nodes ready at the same time the selection function
 // picks; a cycle leaves its nodes unsorted at the end and answers eCycle.
+#include <tsme/DGrIdIndex.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeDGrEdgeNode.h>
 #include <tsme/TsMeDGrNode.h>
@@ -82,10 +83,19 @@ protected:
                     std::vector<TsDbObjectId>& out, std::size_t* placedCount = nullptr) const;
     // Nodes of the graph reached from the seeds, seeds first (forward: along
     // successors; else along predecessors); `stop` nodes are not passed.
+    // `index` gets each found node's position.
     std::vector<TsDbObjectId> reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward, TsMeDGrEdgeFilter filter,
-                                    const std::unordered_set<TsDbObjectId>* stop = nullptr) const;
+                                    DGrIdIndex& index, const DGrIdIndex* stop = nullptr) const;
 
 private:
+    // sortMembers with `index` giving each member's position in `members`.
+    int sortIndexed(const std::vector<TsDbObjectId>& members, const DGrIdIndex& index, TsMeDGrSelectFcn select,
+                    TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
+                    std::size_t* placedCount = nullptr) const;
+    // The nodes reached from `from`, in dependency order.
+    int sortedReach(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrSelectFcn select,
+                    TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& sorted,
+                    const DGrIdIndex* stop = nullptr) const;
     int sortedClosure(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrNodeTsMeDbRefArray* out,
                       TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const;
     std::vector<TsDbObjectId> cycleCore(const std::vector<TsDbObjectId>& unsorted) const;

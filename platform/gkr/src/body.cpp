@@ -868,6 +868,21 @@ void BODY::roll_swap(ENTITY* other) {
     std::swap(transf_, o->transf_);
     std::swap(has_transf_, o->has_transf_);
 }
+void BODY::gkr_swap_contents(BODY* o) {
+    backup();
+    o->backup();
+    std::swap(geom_, o->geom_);
+    for (int k = 0; k < GK_COUNT; ++k) std::swap(ents_[k], o->ents_[k]);
+    std::swap(transf_, o->transf_);
+    std::swap(has_transf_, o->has_transf_);
+    for (BODY* b : {this, o})
+        for (int k = 0; k < GK_COUNT; ++k)
+            for (ENTITY* e : b->ents_[k]) {
+                if (auto* t = dynamic_cast<gkr_topology*>(e)) t->gkr_bind(b, t->shape_ref());
+                else if (auto* sf = dynamic_cast<SURFACE*>(e)) sf->gkr_set_body(b);
+                else if (auto* c = dynamic_cast<CURVE*>(e)) c->gkr_set_body(b);
+            }
+}
 void BODY::gkr_set_state(std::shared_ptr<const gkr_body_geom> g, std::vector<ENTITY*> ents[GK_COUNT]) {
     geom_ = std::move(g);
     for (int k = 0; k < GK_COUNT; ++k) ents_[k] = std::move(ents[k]);

@@ -19,6 +19,14 @@
 #include <gkr/api.h>
 
 
+outcome api_swap_body_contents(BODY* a, BODY* b) {
+    if (!a || !b) return outcome(GKR_NULL_ARGUMENT);
+    if (a == b) return outcome();
+    return gkr_api_block([&]() -> outcome {
+        a->gkr_swap_contents(b);
+        return outcome();
+    });
+}
 outcome api_copy_body(BODY* from, BODY*& copy) {
     copy = nullptr;
     if (!from) return outcome(GKR_NULL_ARGUMENT);

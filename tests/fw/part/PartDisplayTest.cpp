@@ -10,7 +10,12 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbSymbolTable.h>
 
+#include <gkr/topology.h>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 // Work features of the tests: placed, they compute nothing.
 #define FW_TEST_DATUM(CLASS, BASE)                                                         \
@@ -142,19 +147,97 @@ TEST_F(PartDisplay, EachSetterShowsItsKindAndReportsFrozenLayers)
         EXPECT_FALSE(shown(id));
 }
 
+TEST_F(PartDisplay, AMirroredPartShowsAReflectedCopyAndFilesItsModelBody)
+{
+    const DbRef__TsFwPart part = boxPart("0,0,2", "1,1,3");
+    // Where each face's first edge lies, in the body's own coordinates; with
+    // z negated for the reflected copy.
+    auto marks = [](ENTITY* body, bool reflect) {
+        ENTITY_LIST faces;
+        api_get_faces(body, faces);
+        std::vector<position> out;
+        for (int i = 0; i < faces.count(); ++i) {
+            const position m = edge_mid_pos(static_cast<FACE*>(faces[i])->loop()->start()->edge());
+            out.push_back(reflect ? position(m.x(), m.y(), -m.z()) : m);
+        }
+        return out;
+    };
+    auto same = [](const std::vector<position>& a, const std::vector<position>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!same_point(a[i], b[i]))
+                return false;
+        return true;
+    };
+    auto zRange = [](ENTITY* body) {
+        const box b = static_cast<BODY*>(body)->bound();
+        return std::make_pair(b.low().z(), b.high().z());
+    };
+    using Range = std::pair<double, double>;
+    auto near = [](Range a, Range b) { return std::abs(a.first - b.first) < 1e-9 && std::abs(a.second - b.second) < 1e-9; };
+    BODY* model = nullptr;
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+        model = p->getBody();
+        p->setMirrored(true);
+        EXPECT_EQ(p->getBody(), model);
+        ASSERT_NE(p->TsDbBody::body(), model);
+        // Reflected in the part's own plane: it stays where the part is.
+        EXPECT_TRUE(near(zRange(model), {2, 3}));
+        EXPECT_TRUE(near(zRange(p->TsDbBody::body()), {2, 3}));
+        EXPECT_TRUE(same(marks(p->TsDbBody::body(), false), marks(model, true)));
+    }
+    const std::vector<position> modelMarks = marks(model, false);
+    // The file holds the model body; the reopened part shows the copy again.
+    const std::string path = file("mirrored.dwg");
+    ASSERT_EQ(db()->saveAs(path.c_str()), Tsrn::eOk);
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+        EXPECT_EQ(p->getBody(), model);
+        EXPECT_TRUE(same(marks(model, false), modelMarks));
+    }
+    {
+        TsDbDatabase back(false, true);
+        ASSERT_EQ(back.readDwgFile(path.c_str()), Tsrn::eOk);
+        TsDbObjectId id;
+        ASSERT_EQ(back.getTsDbObjectId(id, false, part.id().handle()), Tsrn::eOk);
+        DbRef__TsFwPart reopened(id, TsDb::kForRead);
+        ASSERT_TRUE(reopened.isOpen());
+        ASSERT_TRUE(reopened->isMirrored());
+        EXPECT_TRUE(same(marks(reopened->getBody(), false), modelMarks));
+        EXPECT_TRUE(same(marks(reopened->TsDbBody::body(), true), modelMarks));
+        // Faces of the model body map onto the copy the part shows.
+        ENTITY_LIST faces;
+        api_get_faces(reopened->getBody(), faces);
+        ASSERT_GT(faces.count(), 0);
+        ENTITY* shownFace = reopened->toLogical(faces[0]);
+        ENTITY* owner = nullptr;
+        ASSERT_TRUE(api_get_owner(shownFace, owner).ok());
+        EXPECT_EQ(owner, reopened->TsDbBody::body());
+    }
+    // A new model body is shown reflected; unmirrored, the part shows it as it is.
+    DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(model, copy).ok());
+    ASSERT_EQ(p->setBody(copy), Tsrn::eOk);
+    EXPECT_EQ(p->getBody(), copy);
+    EXPECT_TRUE(same(marks(p->TsDbBody::body(), true), modelMarks));
+    p->setMirrored(false);
+    EXPECT_EQ(p->TsDbBody::body(), copy);
+}
+
 TEST_F(PartDisplay, AMirroredPartKeepsItsTwoBodiesThroughARecolour)
 {
     const DbRef__TsFwPart part = boxPart("0,0,2", "1,1,3");
     BODY* model = nullptr;
-    BODY* shownBody = nullptr;
+    ENTITY* shownBody = nullptr;
     {
         DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
         model = p->getBody();
-        ASSERT_NE(model, nullptr);
-        shownBody = TsFwPart::makeMirroredBodyCopy(model);
-        ASSERT_NE(shownBody, nullptr);
         p->setMirrored(true);
-        EXPECT_EQ(p->exchangeBody(shownBody), model);
+        shownBody = p->TsDbBody::body();
+        ASSERT_NE(shownBody, model);
     }
     for (short index : {1, 5}) {
         // Through the host's entity interface, as the host's own commands colour it.
@@ -167,9 +250,4 @@ TEST_F(PartDisplay, AMirroredPartKeepsItsTwoBodiesThroughARecolour)
     EXPECT_EQ(p->colorIndex(), 5);
     EXPECT_EQ(p->getBody(), model);
     EXPECT_EQ(p->TsDbBody::body(), shownBody);
-    // Let the part's entity hold its model body again before it goes.
-    BODY* back = static_cast<BODY*>(p->exchangeBody(model));
-    EXPECT_EQ(back, shownBody);
-    p->setMirrored(false);
-    api_delent(back);
 }

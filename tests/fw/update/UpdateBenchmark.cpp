@@ -37,8 +37,8 @@ TEST(UpdateBenchmark, DISABLED_ChainOfAThousandNodes)
         ASSERT_EQ(f.update(nullptr, 0), Fw::eOk);
         const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double overhead = total - BlockNode::secondsInCompute;
-        std::printf("edit at the %s: update %.3f s, nodes' compute %.3f s, engine overhead %.1f%%\n", label, total,
-                    BlockNode::secondsInCompute, total > 0 ? 100.0 * overhead / total : 0.0);
+        std::printf("edit at the %s: update %.3f ms, nodes' compute %.3f ms, engine overhead %.1f%%\n", label,
+                    1000 * total, 1000 * BlockNode::secondsInCompute, total > 0 ? 100.0 * overhead / total : 0.0);
         EXPECT_EQ(f.state(), FwModelState::Stable);
     }
     for (BODY* b : bodies)

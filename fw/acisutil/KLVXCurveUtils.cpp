@@ -1,13 +1,19 @@
 #include "acisutil/KLVXCurveUtils.h"
 
 #include <gkr/tolerances.h>
+#include <tsdb/TdsName.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/entities/TsDbCurve.h>
+#include <tsdb/entities/TsDbDimension.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsge/TsGePlane.h>
 #include <tsge/TsGeTol.h>
+#include <tsme/SelectionSet.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -180,4 +186,29 @@ int KLVXCurveUtils::getPlane(const TdsName* names, int count, TsGePoint3d& point
         open.curves.push_back(c);
     }
     return getPlane(open.curves, point, normal);
+}
+
+int KLVXCurveUtils::getPlane(const SelectionSet& set, TsGePoint3d& point, TsGeVector3d& normal)
+{
+    std::vector<std::array<std::intptr_t, 2>> kept;
+    const long n = set.length();
+    for (long i = 0; i < n; ++i) {
+        std::array<std::intptr_t, 2> name{};
+        TsDbObjectId id;
+        if (!set.name(i, name.data()) || tsdbGetObjectId(id, name.data()) != Tsrn::eOk)
+            continue;
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        const bool dimension = TsDbDimension::cast(obj) != nullptr;
+        obj->close();
+        if (!dimension)
+            kept.push_back(name);
+    }
+    if (kept.empty())
+        return TsDb::kNonPlanar;
+    std::vector<TdsName> names(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        tdsNameSet(kept[i].data(), names[i]);
+    return getPlane(names.data(), static_cast<int>(names.size()), point, normal);
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class SelectionSet;
 class TsDbCurve;
 
 class KLVXCurveUtils {
@@ -26,4 +27,7 @@ public:
     // The plane of a set of curves (an empty set answers 0).
     static int getPlane(const std::vector<const TsDbCurve*>& curves, TsGePoint3d& point, TsGeVector3d& normal);
     static int getPlane(const TdsName* names, int count, TsGePoint3d& point, TsGeVector3d& normal);
+    // The plane of the set's members that are not dimensions (0 when none is
+    // left); members that no longer open are passed over.
+    static int getPlane(const SelectionSet& set, TsGePoint3d& point, TsGeVector3d& normal);
 };

@@ -212,6 +212,10 @@ private:
     void refreshNestedXrefs(TsDbDatabase* db, bool isWorking);
     // Sketch activation of the part for the transform, and the monitor on the path.
     void attachMonitor(bool attach);
+    // The active part's sketches go back to the part's owner under the matrix
+    // (for a nested instance first without showing), then every instance of
+    // the part is redrawn.
+    static void deactivateSketches(const TsFwPartInstance& instance, const TsGeMatrix3d& m);
 
     DbRefTsMeValSet<TsFwPart> mTransformedParts;
     DbRef<TsFwDepMgr> mDepMgr;

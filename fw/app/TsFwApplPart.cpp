@@ -11,6 +11,7 @@
 #include <asm/TsAsmInternalApi.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 
@@ -90,6 +91,17 @@ bool TsFwAppl::endInPlaceEdit()
     return true;
 }
 
+void TsFwAppl::deactivateSketches(const TsFwPartInstance& instance, const TsGeMatrix3d& m)
+{
+    const DbRef<TsFwPart>& part = instance.part();
+    const TsDbObject* obj = tsmePeekObject(part.id());
+    const TsDbObjectId owner = obj != nullptr ? obj->ownerId() : TsDbObjectId();
+    if (instance.idArray().size() > 1)
+        activateSketches(part, m, owner, {{0, 0}});
+    activateSketches(part, m, owner, {{1, 0}});
+    TsFwPartInstance::drawAllInstances(part, 1);
+}
+
 void TsFwAppl::setActivePart(const TsFwPartInstance& instance, int allowInvisible)
 {
     if (!modelSpaceOpens(database()) || !instance.isValidIgnoreVisibility() ||
@@ -141,19 +153,9 @@ void TsFwAppl::clearActivePart()
     if (mActivePartInst.isValid()) {
         // The sketches go back to the part's own space, unreflected.
         TsGeMatrix3d m;
-        const DbRef<TsFwPart>& part = mActivePartInst.part();
-        DbRef<TsFwPart> read(part.id(), TsDb::kForRead);
-        TsDbObjectId owner;
-        if (read.isOpen()) {
-            if (read->isMirrored())
-                m(2, 2) = -1.0;
-            owner = read->ownerId();
-            read.release();
-        }
-        if (mActivePartInst.idArray().size() > 1)
-            activateSketches(part, m, owner, {{0, 0}});
-        activateSketches(part, m, owner, {{1, 0}});
-        TsFwPartInstance::drawAllInstances(part, 1);
+        if (DbRef<TsFwPart> part(mActivePartInst.part().id(), TsDb::kForRead); part.isOpen() && part->isMirrored())
+            m(2, 2) = -1.0;
+        deactivateSketches(mActivePartInst, m);
     }
     const bool current = currentMonitor(database()) != nullptr;
     attachMonitor(false);

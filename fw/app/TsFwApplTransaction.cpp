@@ -78,6 +78,9 @@ void TsFwAppl::onOutermostTransactionEnding(const TsMeDoc& doc)
                           (monitor.has(TsFwActivePartInstMonitor::kModified) && !valid) || (!visible && !allowInvisible);
         if (!blockCommand && drop && writable(this)) {
             monitor.detach(mActivePartInst);
+            // A part that is still there takes its sketches back home.
+            if (!mActivePartInst.part().isNull() && !mActivePartInst.part().isErased())
+                deactivateSketches(mActivePartInst, TsGeMatrix3d());
             mActivePartInst = DbRef<TsFwPart>();
             onActivatePart(TsDbObjectId());
             auto* api = dynamic_cast<TsAsmInternalApi*>(assembliesApi());
@@ -94,8 +97,15 @@ void TsFwAppl::onOutermostTransactionEnding(const TsMeDoc& doc)
                     tsedPostCommandPrompt();
             }
         } else if (monitor.has(TsFwActivePartInstMonitor::kModified) && writable(this)) {
-            // The instance was moved: its cached transform follows the block references.
-            mActivePartInst.updateTransform(this);
+            // The instance was moved: its cached transform follows the block
+            // references, and the sketches follow the new placement.
+            if (mActivePartInst.updateTransform(this) != 0 && writable(this)) {
+                TsGeMatrix3d t;
+                mActivePartInst.transform(t, 1);
+                DbRef<TsFwPart> part(mActivePartInst.part().id(), TsDb::kForWrite);
+                if (part.isOpen())
+                    part->makeActive(t, database()->modelSpaceId(), 1, 1);
+            }
         }
     }
     monitor.clearFlags();

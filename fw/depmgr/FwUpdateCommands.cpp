@@ -4,6 +4,7 @@
 #include "TsFwDepMgr.h"
 #include "TsFwDepMgrStateUpdateAll.h"
 #include "TsFwUpdateFailureInfo.h"
+#include "app/FwSuppressCommands.h"
 #include "app/TsFwAppl.h"
 #include "src/FwDrawing.h"
 #include "src/FwPartAccess.h"
@@ -16,8 +17,10 @@
 #include "part/TsFwPartInstance.h"
 
 #include <gkr/topology.h>
+#include <kd/TsKdSpace.h>
 #include <qit/CI_Msg.h>
 #include <tsme/CommandData.h>
+#include <tsrn/CBrowserPage.h>
 #include <tsrn/TsEdInput.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeDoc.h>
@@ -244,6 +247,13 @@ void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
     CI_Msg::message(appMessage(4215, "\nThe model is back as it was before the update.").c_str());
 }
 
+namespace {
+
+// The browser takes the update's undo records as one group.
+void endUndoGroup() { CBrowserPage::browserCommand("UNDO END", "_UNDO _END\n"); }
+
+} // namespace
+
 void runUpdateCommand(int silent)
 {
     CommandData& data = CommandData::cmdData();
@@ -251,16 +261,25 @@ void runUpdateCommand(int silent)
     data.clear("KVUPDATE");
     if (!values.empty())
         silent = values[0].integer;
+    const bool grouping = values.size() > 1 && (values[1].integer & 0xFF) != 0;
     TsFwDepMgr* mgr = openCurrentDepMgr();
     if (mgr == nullptr)
         return;
     if (mgr->modelState() == FwModelState::Stable) {
         release(mgr);
         CI_Msg::message(appMessage(4207, "\nThe model is up to date.").c_str());
+        if (!tskdInModelSpace())
+            tskdUpdateViews(0);
         return;
     }
     release(mgr);
     commitTransaction();
+    // The model computes in model space; a drawing's sheets come back after.
+    const bool inModel = tskdInModelSpace();
+    if (!inModel) {
+        tskdToModelSpace();
+        checkDistributeHistory();
+    }
     mgr = openCurrentDepMgr();
     if (mgr == nullptr)
         return;
@@ -274,11 +293,25 @@ void runUpdateCommand(int silent)
         abortTransaction();
         if (record != nullptr)
             handleUpdateFailure(*record);
+        if (grouping)
+            endUndoGroup();
         return;
     }
     CI_Msg::message(appMessage(4219, "\nThe model is updated.").c_str());
     record.reset();
     commitTransaction();
+    if (!inModel)
+        tskdToDrawingSpaceUpdateViews();
+    if (silent != 0)
+        exclusionEventPostUpdate(1, nullptr);
+    if (grouping) {
+        mgr = openCurrentDepMgr();
+        const bool failed = mgr != nullptr && mgr->modelState() == FwModelState::UpdateFailure;
+        release(mgr);
+        if (!failed)
+            CBrowserPage::browserCommand("KVUPDATE", "_KVUPDATE _ASSEMBLY\n");
+        endUndoGroup();
+    }
 }
 
 int internalUpdate(bool updateAll, int resetParts, int report, bool eraseFailed)

@@ -19,13 +19,20 @@
 
 #include "part/TsFwPart.h"
 
+#include <asm/TsAsmInternalApi.h>
+#include <gkr/api.h>
+#include <gkr/box.h>
 #include <gkr/bulletin.h>
 #include <kd/TsKdViewEntityReactor.h>
 #include <mfc/MfcApp.h>
+#include <tsge/TsGeMatrix3d.h>
 #include <tsme/ProgressMeter.h>
+#include <tsme/TsMeQueues.h>
+#include <tsme/TsMeStateMgr.h>
 #include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeDatabaseMgr.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -57,6 +64,33 @@ void rollBackFragment(FwAcisUtil::FwKernelBulletin& bb, outcome& result)
     FwAcisUtil::kernelBulletinEnd(bb);
     outcome ok;
     FwAcisUtil::FwKernelBulletin empty(ok);
+}
+
+// Centres the part's model about its origin, once: the assembly modeller's
+// instances of the part take the move the other way, so nothing moves in
+// the assembly. Without an assembly modeller parts are not centred.
+void centrePart(TsFwPart& part)
+{
+    auto* api = dynamic_cast<TsAsmInternalApi*>(TsFwAppl::assembliesApi());
+    BODY* body = part.getBody();
+    if (api == nullptr || body == nullptr || !part.centeringEnabled() || part.isCentered())
+        return;
+    position mid;
+    try {
+        mid = get_body_box(body).mid();
+    } catch (...) {
+        return;
+    }
+    const TsGeVector3d shift(mid.x(), mid.y(), mid.z());
+    if (part.transformBy(TsGeMatrix3d::translation(-shift)) != Tsrn::eOk)
+        return;
+    part.setCentered();
+    const TsDbObjectId id = part.objectId();
+    if (api->partMoved(id, shift) != 0)
+        processAtEndOfCommand([id, shift] {
+            if (auto* later = dynamic_cast<TsAsmInternalApi*>(TsFwAppl::assembliesApi()))
+                later->partMoved(id, shift);
+        });
 }
 
 } // namespace
@@ -259,6 +293,8 @@ void TsFwDepMgr::resetAffectedParts(const TsFwPartTsMeDbRefSet& parts, bool body
         if (tsdbOpenObject(obj, parts[i].id(), TsDb::kForWrite) != Tsrn::eOk)
             continue;
         if (auto* part = TsFwPart::cast(obj)) {
+            if (bodyChanged && TsMeStateMgr::state(TsMeService::currentDoc().hostDatabase()) != 3)
+                centrePart(*part);
             part->resetBody(bodyChanged);
             if (bodyChanged)
                 TsKdViewEntityReactor::setPartShapeChanged(part);

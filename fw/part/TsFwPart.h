@@ -238,6 +238,9 @@ class TsFwPart : public TsDbBody {
     void setPhysicalBody(BODY* body);
     // Makes the host drop what it derived from the body.
     void resetBody(bool rebuildMirror);
+    // Moves the part with its body and the nodes that carry geometry of their
+    // own (see TsFwPartTransform.cpp).
+    Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
     // The entity of the displayed (logical) body standing for an entity of the
     // model body; the entity itself when it has no other counterpart. The list
     // form answers 5000 and keeps the list when an element maps to nothing.

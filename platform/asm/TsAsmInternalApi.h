@@ -9,6 +9,7 @@
 class TsDbDatabase;
 class TsDbIdMapping;
 class TsGeMatrix3d;
+class TsGeVector3d;
 
 class TsAsmInternalApi : public TsImInternalApi {
 public:
@@ -42,6 +43,15 @@ public:
         (void)map;
         (void)xform;
         return TsMe::eNotSupported;
+    }
+    // Part moved: the part's model moved by -translation (it was centred), so
+    // its instances move by +translation to stay where they were. Non-zero asks
+    // for the same notice again when the command ends.
+    virtual int partMoved(const TsDbObjectId& part, const TsGeVector3d& translation)
+    {
+        (void)part;
+        (void)translation;
+        return 0;
     }
     // Database query: an object id of the database that `entry` lies in.
     virtual int databaseObjectId(const TsDbObjectId& entry, int flag, TsDbObjectId& out)

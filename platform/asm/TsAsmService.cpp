@@ -3,6 +3,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbObject.h>
 #include <tsdb/entities/TsDbBlockReference.h>
+#include <tsge/TsGeVector3d.h>
 #include <tsme/TsMeServiceRegistry.h>
 #include <tsme/TsMeStatus.h>
 
@@ -75,6 +76,13 @@ public:
             ref->setVisibility(visible != 0 ? TsDb::kVisible : TsDb::kInvisible);
         obj->close();
         return ref != nullptr ? TsMe::eOk : TsMe::eWrongObject;
+    }
+
+    int partMoved(const TsDbObjectId& part, const TsGeVector3d& translation) override
+    {
+        // Parts are their own instances here: no placement takes the move.
+        mService.mPartMoves.push_back({part, translation.x, translation.y, translation.z});
+        return mService.mPartMovedAnswer;
     }
 
 private:

@@ -5,6 +5,8 @@
 #include <asm/TsAsmInternalApi.h>
 #include <tsme/TsImService.h>
 
+#include <vector>
+
 class TsAsmService : public TsImService {
 public:
     TSRX_DECLARE_MEMBERS(TsAsmService);
@@ -29,6 +31,16 @@ public:
     void setXrefRefreshAnswer(int answer) { mXrefRefreshAnswer = answer; }
     int xrefRefreshQueries() const { return mXrefRefreshQueries; }
 
+    // Part-moved notices so far, in order, and the answer given to them (0
+    // unless set: no second notice at the end of the command).
+    struct PartMove {
+        TsDbObjectId part;
+        double x, y, z;
+    };
+    const std::vector<PartMove>& partMoves() const { return mPartMoves; }
+    void clearPartMoves() { mPartMoves.clear(); }
+    void setPartMovedAnswer(int answer) { mPartMovedAnswer = answer; }
+
     int internalApi(TsImInternalApi*& api) override;
 
 private:
@@ -36,6 +48,8 @@ private:
     friend class Api;
     Mode mMode = kComponents;
     int mLostAnswer = 1;
+    std::vector<PartMove> mPartMoves;
+    int mPartMovedAnswer = 0;
     int mXrefRefreshAnswer = 1;
     int mXrefRefreshQueries = 0;
 };

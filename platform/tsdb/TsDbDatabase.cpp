@@ -58,11 +58,23 @@ void tsdbRemoveCloneReactor(TsDbCloneReactor* reactor) { std::erase(cloneReactor
 
 TsDbDatabaseImpl::~TsDbDatabaseImpl() { resetContents(); }
 
+// Stubs of objects whose database is gone. Ids kept elsewhere (a drawing's
+// reference into an external reference that was unloaded) still point at them
+// and answer "no database, no object". Kept for the process.
+static std::vector<std::unique_ptr<TsDbStub>>& orphanedStubs()
+{
+    static auto* stubs = new std::vector<std::unique_ptr<TsDbStub>>();
+    return *stubs;
+}
+
 void TsDbDatabaseImpl::resetContents()
 {
     for (auto& [h, stub] : m_stubs) {
         delete stub->obj;
         stub->obj = nullptr;
+        stub->db = nullptr;
+        stub->erased = true;
+        orphanedStubs().push_back(std::move(stub));
     }
     m_stubs.clear();
     // No id may outlive its stub.

@@ -86,3 +86,44 @@ TEST(CurveUtils, PlanesOfCurveSets)
         EXPECT_EQ(d.plane(p, n), 0);
     }
 }
+
+#include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsme/SelectionSet.h>
+#include <tsrn/TsEdSelection.h>
+
+// A selection set's dimensions do not count: the plane is that of its curves.
+TEST(CurveUtils, PlaneOfASelectionSetLeavesDimensionsOut)
+{
+    Drawing d;
+    d.add(new TsDbAlignedDimension(TsGePoint3d(0, 0, 5), TsGePoint3d(4, 0, 5), TsGePoint3d(2, 1, 5)));
+    d.add(new TsDbCircle(TsGePoint3d(0, 0, 2), TsGeVector3d(0, 0, 1), 1));
+    d.line(3, 0, 2, 3, 4, 2);
+    auto selection = [&](std::size_t from, std::size_t to) {
+        std::vector<TsDbObjectId> ids;
+        for (std::size_t i = from; i < to; ++i) {
+            TsDbObjectId id;
+            EXPECT_EQ(tsdbGetObjectId(id, d.names[i].data()), Tsrn::eOk);
+            ids.push_back(id);
+        }
+        return ids;
+    };
+    struct Case {
+        const char* what;
+        std::vector<TsDbObjectId> ids;
+        int planarity;
+    };
+    for (const Case& c : {Case{"curves and a dimension", selection(0, 3), 1}, Case{"the dimension alone", selection(0, 1), 0},
+                          Case{"the line alone", selection(2, 3), 2}}) {
+        SCOPED_TRACE(c.what);
+        tds_name ss{};
+        ASSERT_EQ(tsrnMakeSelection(c.ids, ss), TSRT_NORM);
+        TsGePoint3d p(9, 9, 9);
+        TsGeVector3d n(9, 9, 9);
+        EXPECT_EQ(KLVXCurveUtils::getPlane(SelectionSet(ss), p, n), c.planarity);
+        if (c.planarity == 1) {
+            EXPECT_NEAR(p.z, 2, 1e-9);
+            EXPECT_NEAR(std::fabs(n.normal().z), 1, 1e-9);
+        }
+        tsedSSFree(ss);
+    }
+}

@@ -47,6 +47,30 @@ protected:
     {
         return DbRef__TsFwPart(part.id(), TsDb::kForRead)->getBody();
     }
+    // Two parts with the first one active, and the base edit of the second
+    // one's base made the model state; the state, or null when refused.
+    struct TwoParts {
+        DbRef__TsFwPart first, second;
+        TsDbObjectId baseId;
+        TsFwDepMgrStateBaseEdited* state = nullptr;
+    };
+    TwoParts editSecondOfTwo()
+    {
+        TwoParts t{boxPart("0,0,0", "10,10,10"), boxPart("20,0,0", "30,10,10")};
+        EXPECT_EQ(update(), Fw::eOk);
+        activate(t.first);
+        t.baseId = baseOf(t.second);
+        DbRef<TsFwDepMgr> m = mgr();
+        TsFwFeatureId id;
+        id.leafFeature(DbRef__TsFwFeature(t.baseId));
+        auto* state = new TsFwDepMgrStateBaseEdited(DbRef__TsFwDepMgr(m.id()), id, DbRef__TsFwFeature(t.baseId),
+                                                    TsFwPartInstance(t.second));
+        if (m->changeState(state) == Fw::eOk)
+            t.state = state;
+        else
+            delete state;
+        return t;
+    }
     bool visible(const DbRef__TsFwPart& part) const
     {
         return DbRef__TsFwPart(part.id(), TsDb::kForRead)->visibility() == TsDb::kVisible;
@@ -112,21 +136,13 @@ TEST_F(BaseEditTest, WithoutAnActivePartTheEditChangesNothing)
 
 TEST_F(BaseEditTest, EditingAnotherPartMakesItActiveAndTheEndOfTheEditGivesTheOldOneBack)
 {
-    DbRef__TsFwPart first = boxPart("0,0,0", "10,10,10");
-    DbRef__TsFwPart second = boxPart("20,0,0", "30,10,10");
-    ASSERT_EQ(update(), Fw::eOk);
-    activate(first);
-    const TsDbObjectId baseId = baseOf(second);
-    {
-        DbRef<TsFwDepMgr> m = mgr();
-        TsFwFeatureId id;
-        id.leafFeature(DbRef__TsFwFeature(baseId));
-        auto* state = new TsFwDepMgrStateBaseEdited(DbRef__TsFwDepMgr(m.id()), id, DbRef__TsFwFeature(baseId),
-                                                    TsFwPartInstance(second));
-        EXPECT_EQ(state->savedInstance().part().id(), first.id());
-        EXPECT_EQ(state->partToEdit().id(), second.id());
-        ASSERT_EQ(m->changeState(state), Fw::eOk);
-    }
+    const TwoParts t = editSecondOfTwo();
+    ASSERT_NE(t.state, nullptr);
+    const DbRef__TsFwPart& first = t.first;
+    const DbRef__TsFwPart& second = t.second;
+    const TsDbObjectId baseId = t.baseId;
+    EXPECT_EQ(t.state->savedInstance().part().id(), first.id());
+    EXPECT_EQ(t.state->partToEdit().id(), second.id());
     EXPECT_EQ(active().part().id(), second.id());
     EXPECT_FALSE(visible(first));
     EXPECT_TRUE(visible(second));
@@ -143,19 +159,10 @@ TEST_F(BaseEditTest, EditingAnotherPartMakesItActiveAndTheEndOfTheEditGivesTheOl
 
 TEST_F(BaseEditTest, AnEditPendingWhenTheDrawingIsSavedReopensWithItsFeatureAndSavedInstance)
 {
-    DbRef__TsFwPart first = boxPart("0,0,0", "10,10,10");
-    DbRef__TsFwPart second = boxPart("20,0,0", "30,10,10");
-    ASSERT_EQ(update(), Fw::eOk);
-    activate(first);
-    const TsDbObjectId baseId = baseOf(second);
-    {
-        DbRef<TsFwDepMgr> m = mgr();
-        TsFwFeatureId id;
-        id.leafFeature(DbRef__TsFwFeature(baseId));
-        ASSERT_EQ(m->changeState(new TsFwDepMgrStateBaseEdited(DbRef__TsFwDepMgr(m.id()), id,
-                                                               DbRef__TsFwFeature(baseId), TsFwPartInstance(second))),
-                  Fw::eOk);
-    }
+    const TwoParts t = editSecondOfTwo();
+    ASSERT_NE(t.state, nullptr);
+    const TsDbObjectId baseId = t.baseId;
+    const DbRef__TsFwPart& first = t.first;
     const auto handle = [](const TsDbObjectId& id) { return id.handle().toString(); };
     const std::string baseHandle = handle(baseId), firstHandle = handle(first.id());
     ASSERT_EQ(db()->saveAs(file("edit.dwg").c_str()), Tsrn::eOk);

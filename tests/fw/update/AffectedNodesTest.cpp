@@ -3,7 +3,10 @@
 #include "UpdateTestSupport.h"
 
 #include "depmgr/FwSoftDependents.h"
+#include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepEdgePatternFeature.h"
+
+#include <tsme/TsImAppReactor.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,23 @@ struct AffectedFixture : UpdateFixture {
     T* as(const TsDbObjectId& id) const
     {
         return dynamic_cast<T*>(peek(id));
+    }
+};
+
+// f <- i, and a sketch, an array, a shell and a plain node that each depend on i.
+struct SoftDependents : AffectedFixture {
+    TsDbObjectId feat, id, s, arr, h, p;
+    SoftDependents()
+    {
+        feat = add(new TestFeature, "f");
+        id = add(new TestDepId, "i");
+        s = add(new TestSketch, "s");
+        arr = add(new TestArray, "r");
+        h = add(new TestShell, "h");
+        p = add(new BlockNode, "p");
+        EXPECT_EQ(connect(id, feat), Fw::eOk);
+        for (const TsDbObjectId& d : {s, arr, h, p})
+            EXPECT_EQ(connect(d, id), Fw::eOk);
     }
 };
 
@@ -221,15 +241,9 @@ TEST(AffectedNodes, DeletingANodeLosesOnlyWhatCannotDropItsSoftDependency)
     for (const Case& k : {Case{"soft cut", false, false, "fip"}, Case{"hard shells", true, false, "fihp"},
                           Case{"dropped", false, true, "fip"}}) {
         SCOPED_TRACE(k.what);
-        AffectedFixture f;
-        const TsDbObjectId feat = f.add(new TestFeature, "f");
-        const TsDbObjectId id = f.add(new TestDepId, "i");
-        const TsDbObjectId s = f.add(new TestSketch, "s"), arr = f.add(new TestArray, "r");
-        const TsDbObjectId h = f.add(new TestShell, "h"), p = f.add(new BlockNode, "p");
+        SoftDependents f;
+        const TsDbObjectId feat = f.feat, id = f.id, s = f.s, arr = f.arr, h = f.h;
         const TsDbObjectId q = f.add(new TestPattern, "q");
-        ASSERT_EQ(f.connect(id, feat), Fw::eOk);
-        for (const TsDbObjectId& d : {s, arr, h, p})
-            ASSERT_EQ(f.connect(d, id), Fw::eOk);
         f.connectThrough<TsFwDepEdgePatternFeature>(q, feat);
         f.settle();
 
@@ -260,6 +274,64 @@ TEST(AffectedNodes, DeletingANodeLosesOnlyWhatCannotDropItsSoftDependency)
         } else {
             EXPECT_TRUE(sketch->hasPredecessor(id) && array->hasPredecessor(id) && shell->hasPredecessor(id));
             EXPECT_TRUE(sketch->removed.empty() && array->inputsRemoved.empty() && shell->broken.empty());
+        }
+    }
+}
+
+namespace {
+
+// The features announced as about to change, in order.
+struct AboutToChange : TsImAppReactor {
+    std::vector<TsDbObjectId> features;
+    void onFeatureAboutToChange(const Id&, const Id& feature, ImReactorContext) override { features.push_back(feature); }
+};
+
+} // namespace
+
+TEST(AffectedNodes, SuppressingKeepsWhatCanGiveUpASoftDependencyAndAnnouncesTheFeatures)
+{
+    // f <- i; the sketch, array, shell and plain node each depend on i; g is a
+    // feature behind the plain node.
+    struct Case {
+        const char* what;
+        int hardShells;
+        const char* affected;
+    };
+    for (const Case& k : {Case{"soft shells", 0, "fipg"}, Case{"hard shells", 1, "fihpg"}}) {
+        SCOPED_TRACE(k.what);
+        SoftDependents f;
+        const TsDbObjectId feat = f.feat, id = f.id, s = f.s, arr = f.arr, h = f.h;
+        const TsDbObjectId g = f.add(new TestFeature, "g");
+        ASSERT_EQ(f.connect(g, f.p), Fw::eOk);
+        f.settle();
+        AboutToChange heard;
+        {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(f.db);
+            ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+            appl->attachAppReactor(&heard);
+        }
+
+        TsMeDGrNodeTsMeDbRefArray affected;
+        f.withMgr([&](TsFwDepMgr* m) { m->findSuppressAffectedNodes(one(feat), affected, k.hardShells, 0); });
+        std::string got = f.names(affected);
+        std::sort(got.begin(), got.end());
+        std::string want = k.affected;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        // Every feature reached is announced, in the order reached; nothing else.
+        std::vector<TsDbObjectId> features;
+        for (int i = 0; i < affected.length(); ++i)
+            if (affected[i].id() == feat || affected[i].id() == g)
+                features.push_back(affected[i].id());
+        EXPECT_EQ(heard.features, features);
+        // Suppression gives up no dependency for good.
+        EXPECT_TRUE(f.as<TestSketch>(s)->hasPredecessor(id) && f.as<TestArray>(arr)->hasPredecessor(id));
+        EXPECT_TRUE(f.as<TestShell>(h)->hasPredecessor(id));
+        EXPECT_TRUE(f.as<TestSketch>(s)->suppressed.empty() && f.as<TestShell>(h)->relaxed.empty());
+        {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(f.db);
+            ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+            appl->removeAppReactor(&heard);
         }
     }
 }

@@ -4,6 +4,9 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/FwUpdateCommands.h"
 
+#include <kd/TsKdSpace.h>
+#include <tsme/CommandData.h>
+#include <tsrn/CBrowserPage.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnSysVars.h>
@@ -163,6 +166,50 @@ TEST(UpdateCommands, AnUpdateThatStopsIsUndoneAndItsFailureExplained)
         EXPECT_NEAR(volumeOf(UpdateFixture::body), volume, 1e-9);
         EXPECT_FALSE(f.peek(failed)->computeFailed());
     }
+}
+
+TEST(UpdateCommands, TheUpdateComputesInModelSpaceAndGroupsItsUndoForTheBrowser)
+{
+    using Sent = std::vector<std::pair<std::string, std::string>>;
+    const std::pair<std::string, std::string> undoEnd{"UNDO END", "_UNDO _END\n"};
+    const std::pair<std::string, std::string> grouped{"KVUPDATE", "_KVUPDATE _ASSEMBLY\n"};
+    const struct {
+        const char* what;
+        Behaviour second;
+        bool inModel, grouping;
+        std::vector<std::string> calls;
+        Sent sent;
+    } cases[] = {
+        {"from a sheet", Behaviour::Add, false, false, {"ToModelSpace", "ToDrawingSpaceUpdateViews"}, {}},
+        {"in model space, grouped", Behaviour::Add, true, true, {}, {grouped, undoEnd}},
+        // A failed update stays in model space and closes the group alone.
+        {"failing from a sheet, grouped", Behaviour::BreakAfterAdd, false, true, {"ToModelSpace"}, {undoEnd}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        CommandFixture f(k.second);
+        f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(f.a)), Fw::eOk); });
+        tskdSetInModelSpace(k.inModel);
+        tskdClearSpaceCalls();
+        CBrowserPage::clearSent();
+        CommandData::cmdData().add("KVUPDATE", {});
+        CommandData::Item grouping;
+        grouping.integer = k.grouping ? 1 : 0;
+        CommandData::cmdData().add("KVUPDATE", grouping);
+        FwUpdateCommands::runUpdateCommand(0);
+        EXPECT_EQ(tskdSpaceCalls(), k.calls);
+        EXPECT_EQ(CBrowserPage::sent(), k.sent);
+        EXPECT_EQ(UpdateFixture::order.front(), "a");
+    }
+    // Up to date: a sheet's views are brought up to date, nothing computes.
+    CommandFixture f;
+    tskdSetInModelSpace(false);
+    tskdClearSpaceCalls();
+    FwUpdateCommands::runUpdateCommand(0);
+    EXPECT_EQ(tskdSpaceCalls(), std::vector<std::string>{"UpdateViews 0"});
+    EXPECT_TRUE(UpdateFixture::order.empty());
+    tskdSetInModelSpace(true);
+    CBrowserPage::clearSent();
 }
 
 TEST(UpdateCommands, FailedNodesWithDependentsElsewhereDoNotCountAsAFailureOfThisDrawing)

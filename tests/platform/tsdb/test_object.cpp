@@ -488,3 +488,23 @@ TEST(Containers, ErasingADeepChainOfDictionariesErasesItAll)
     for (const TsDbObjectId& id : chain)
         ASSERT_TRUE(id.isErased());
 }
+
+// An id kept after its database is gone (a reference into an external
+// reference that was unloaded) answers as an id without database or object.
+TEST(ObjectLifeCycle, AnIdOutlivesItsDatabase)
+{
+    TsDbObjectId id;
+    {
+        auto db = std::make_unique<TsDbDatabase>();
+        id = db->modelSpaceId();
+        ASSERT_TRUE(id.isValid());
+        ASSERT_EQ(id.database(), db.get());
+    }
+    EXPECT_FALSE(id.isNull());
+    EXPECT_EQ(id.database(), nullptr);
+    EXPECT_FALSE(id.isValid());
+    EXPECT_TRUE(id.isErased());
+    TsDbObject* obj = nullptr;
+    EXPECT_NE(tsdbOpenObject(obj, id, TsDb::kForRead), Tsrn::eOk);
+    EXPECT_EQ(obj, nullptr);
+}

@@ -127,6 +127,15 @@ TsFwPart* PartFixture::newPart()
     return part;
 }
 
+TsDbObjectId PartFixture::readBack(TsDbDatabase& back, const std::string& path, const TsDbObjectId& original)
+{
+    TsDbObjectId id;
+    if (back.readDwgFile(path.c_str()) != Tsrn::eOk ||
+        back.getTsDbObjectId(id, false, original.handle()) != Tsrn::eOk)
+        return TsDbObjectId();
+    return id;
+}
+
 DbRef__TsFwPart PartFixture::boxPart(const char* corner, const char* opposite)
 {
     EXPECT_TRUE(command({"BOX", corner, opposite}));

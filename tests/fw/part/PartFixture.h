@@ -46,6 +46,9 @@ protected:
     DbRef__TsFwFeature addFeature(const DbRef__TsFwPart& part, const char* name);
     // A new empty part appended to model space, open for write (null on failure).
     TsFwPart* newPart();
+    // The object of the drawing's handle after reading the drawing file into
+    // `back` (a null id when either fails).
+    static TsDbObjectId readBack(TsDbDatabase& back, const std::string& path, const TsDbObjectId& original);
     // A box made through the host's BOX command, then made a part that takes its id.
     DbRef__TsFwPart boxPart(const char* corner, const char* opposite);
 

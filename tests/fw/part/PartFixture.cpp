@@ -1,4 +1,6 @@
 #include "PartFixture.h"
+#include "PartTestSupport.h"
+#include "depmgr/TsFwDepMgr.h"
 
 #include "app/TsFwService.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
@@ -109,6 +111,31 @@ DbRef__TsFwFeature PartFixture::addFeature(const DbRef__TsFwPart& part, const ch
         p->installAtFeatureIdx(p->getAllFeatures().length(), one);
     }
     return DbRef__TsFwFeature(id);
+}
+
+TsDbObjectId PartFixture::block(const char* name) const
+{
+    return addSymbolRecord<TsDbBlockTableRecord>(*db(), &TsDbDatabase::getBlockTable, name);
+}
+
+TsDbObjectId PartFixture::partIn(const TsDbObjectId& block) const
+{
+    const TsDbObjectId id = append(block, new TsFwPart);
+    TsFwDepMgr::registerLocalPart(db(), id);
+    return id;
+}
+
+TsDbObjectId PartFixture::append(const TsDbObjectId& block, TsDbEntity* e)
+{
+    TsDbBlockTableRecord* rec = nullptr;
+    EXPECT_EQ(tsdbOpenObject(rec, block, TsDb::kForWrite), Tsrn::eOk);
+    TsDbObjectId id;
+    if (rec != nullptr) {
+        EXPECT_EQ(rec->appendTsDbEntity(id, e), Tsrn::eOk);
+        rec->close();
+    }
+    e->close();
+    return id;
 }
 
 TsFwPart* PartFixture::newPart()

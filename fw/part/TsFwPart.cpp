@@ -1,4 +1,5 @@
 #include "part/TsFwPart.h"
+#include "part/FwShownCopies.h"
 
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
@@ -89,6 +90,7 @@ TsFwPart::~TsFwPart()
     // A stream the body carries goes with the body (the host deletes it after this).
     rememberStream(nullptr);
     delete mOsnapCache;
+    FwShownCopies::release(this, mPhysicalBody);
 }
 
 // --- creation ------------------------------------------------------------------
@@ -487,6 +489,7 @@ Tsrn::ErrorStatus TsFwPart::setBody(ENTITY* body)
     if (isMirrored())
         return setMirroredBody(b);
     mPhysicalBody = b;
+    FwShownCopies::remember(this, nullptr);
     if (body == TsDbBody::body())
         return Tsrn::eOk;
     return TsDbBody::setBody(body);

@@ -2,6 +2,7 @@
 // references of the body's tags, carried in the record in the order of the
 // tags so that no counts are needed.
 #include "part/TsFwPart.h"
+#include "part/FwShownCopies.h"
 
 #include "app/TsFwAppl.h"
 #include "depid/ATTRIB_OWNTAG.h"
@@ -334,6 +335,7 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
                 readIdTagReferences(filer);
             }
             mPhysicalBody = static_cast<BODY*>(TsDbBody::body());
+            FwShownCopies::remember(this, nullptr);
         }
     }
     if (kind == TsDb::kFileFiler && filer->filerStatus() == Tsrn::eOk) {
@@ -449,11 +451,13 @@ Tsrn::ErrorStatus TsFwPart::readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* hist
         historyMgr->detach(body);
     }
     mPhysicalBody = body;
+    FwShownCopies::remember(this, nullptr);
     // A mirrored part keeps the body as read and shows a reflected copy.
     if (isMirrored() && body != nullptr) {
         if (BODY* copy = makeMirroredBodyCopy(body)) {
             swapBodyContents(body, copy);
             mPhysicalBody = copy;
+            FwShownCopies::remember(this, body);
         }
     }
     if (historyMgr)

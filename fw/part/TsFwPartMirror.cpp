@@ -3,6 +3,7 @@
 // geometry, make the reflected copy and find, for an entity of one body, the
 // corresponding entity of the other.
 #include "part/TsFwPart.h"
+#include "part/FwShownCopies.h"
 
 #include "history/ATTRIB_FW_HISTORY.h"
 
@@ -15,6 +16,7 @@
 #include <gkr/transf.h>
 
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -171,7 +173,34 @@ void deleteBody(ENTITY* body)
     if (body != nullptr)
         api_delent(body);
 }
+
+// The reflected copy each mirrored part's entity shows (absent: the entity
+// shows the model body). The part deletes its model body then, the host the copy.
+std::unordered_map<const TsFwPart*, BODY*>& shownCopies()
+{
+    static std::unordered_map<const TsFwPart*, BODY*> copies;
+    return copies;
+}
 } // namespace
+
+void FwShownCopies::remember(const TsFwPart* part, BODY* copy)
+{
+    if (copy != nullptr)
+        shownCopies()[part] = copy;
+    else
+        shownCopies().erase(part);
+}
+
+void FwShownCopies::release(const TsFwPart* part, BODY* model)
+{
+    auto it = shownCopies().find(part);
+    if (it == shownCopies().end())
+        return;
+    BODY* copy = it->second;
+    shownCopies().erase(it);
+    if (model != nullptr && model != copy)
+        deleteBody(model);
+}
 
 Tsrn::ErrorStatus TsFwPart::setMirroredBody(BODY* body)
 {
@@ -179,7 +208,9 @@ Tsrn::ErrorStatus TsFwPart::setMirroredBody(BODY* body)
     // the copy the entity showed.
     BODY* oldModel = mPhysicalBody;
     mPhysicalBody = body;
-    ENTITY* oldShown = exchangeBody(body != nullptr ? makeMirroredBodyCopy(body) : nullptr);
+    BODY* copy = body != nullptr ? makeMirroredBodyCopy(body) : nullptr;
+    FwShownCopies::remember(this, copy);
+    ENTITY* oldShown = exchangeBody(copy);
     if (oldShown != nullptr && oldShown != body)
         deleteBody(oldShown);
     if (oldModel != nullptr && oldModel != body && oldModel != oldShown)
@@ -194,6 +225,7 @@ void TsFwPart::showMirroredCopy()
     if (copy == nullptr)
         return; // the entity keeps what it showed
     ENTITY* old = exchangeBody(copy);
+    FwShownCopies::remember(this, copy);
     if (old != mPhysicalBody)
         deleteBody(old);
 }
@@ -202,6 +234,7 @@ void TsFwPart::showModelBody()
 {
     assertWriteEnabled();
     ENTITY* old = exchangeBody(mPhysicalBody);
+    FwShownCopies::remember(this, nullptr);
     if (old != mPhysicalBody)
         deleteBody(old);
 }

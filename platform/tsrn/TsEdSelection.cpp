@@ -183,6 +183,18 @@ static bool entityOfAnswer(const char* answer, TsDbObjectId& id)
     return false;
 }
 
+// Hands back the entity picked and the point the answer gave.
+static int answerPicked(const char* answer, const TsDbObjectId& id, tds_name ent, double* pickPoint)
+{
+    double pt[3] = {0, 0, 0};
+    pickPointOf(answer, pt);
+    if (pickPoint)
+        std::memcpy(pickPoint, pt, sizeof pt);
+    if (ent && tsdbGetTdsName(ent, id) != Tsrn::eOk)
+        return TSRT_ERROR;
+    return TSRT_NORM;
+}
+
 int tsedEntSel(const char* prompt, tds_name ent, double* pickPoint)
 {
     char answer[512];
@@ -192,13 +204,7 @@ int tsedEntSel(const char* prompt, tds_name ent, double* pickPoint)
     TsDbObjectId id;
     if (!entityOfAnswer(answer, id))
         return TSRT_ERROR;
-    double pt[3] = {0, 0, 0};
-    pickPointOf(answer, pt);
-    if (pickPoint)
-        std::memcpy(pickPoint, pt, sizeof pt);
-    if (ent && tsdbGetTdsName(ent, id) != Tsrn::eOk)
-        return TSRT_ERROR;
-    return TSRT_NORM;
+    return answerPicked(answer, id, ent, pickPoint);
 }
 
 namespace {
@@ -268,11 +274,7 @@ int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int, doubl
         containers.push_back(id);
         id = inner;
     }
-    double pt[3] = {0, 0, 0};
-    pickPointOf(answer, pt);
-    if (pickPoint)
-        std::memcpy(pickPoint, pt, sizeof pt);
-    if (ent && tsdbGetTdsName(ent, id) != Tsrn::eOk)
+    if (answerPicked(answer, id, ent, pickPoint) != TSRT_NORM)
         return TSRT_ERROR;
     if (xformres)
         for (int i = 0; i < 4; ++i)

@@ -199,10 +199,7 @@ TEST_F(PartDisplay, AMirroredPartShowsAReflectedCopyAndFilesItsModelBody)
     }
     {
         TsDbDatabase back(false, true);
-        ASSERT_EQ(back.readDwgFile(path.c_str()), Tsrn::eOk);
-        TsDbObjectId id;
-        ASSERT_EQ(back.getTsDbObjectId(id, false, part.id().handle()), Tsrn::eOk);
-        DbRef__TsFwPart reopened(id, TsDb::kForRead);
+        DbRef__TsFwPart reopened(readBack(back, path, part.id()), TsDb::kForRead);
         ASSERT_TRUE(reopened.isOpen());
         ASSERT_TRUE(reopened->isMirrored());
         EXPECT_TRUE(same(marks(reopened->getBody(), false), modelMarks));

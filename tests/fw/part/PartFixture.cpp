@@ -1,4 +1,6 @@
 #include "PartFixture.h"
+#include "PartTestSupport.h"
+#include "depmgr/TsFwDepMgr.h"
 
 #include "app/TsFwService.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
@@ -111,6 +113,31 @@ DbRef__TsFwFeature PartFixture::addFeature(const DbRef__TsFwPart& part, const ch
     return DbRef__TsFwFeature(id);
 }
 
+TsDbObjectId PartFixture::block(const char* name) const
+{
+    return addSymbolRecord<TsDbBlockTableRecord>(*db(), &TsDbDatabase::getBlockTable, name);
+}
+
+TsDbObjectId PartFixture::partIn(const TsDbObjectId& block) const
+{
+    const TsDbObjectId id = append(block, new TsFwPart);
+    TsFwDepMgr::registerLocalPart(db(), id);
+    return id;
+}
+
+TsDbObjectId PartFixture::append(const TsDbObjectId& block, TsDbEntity* e)
+{
+    TsDbBlockTableRecord* rec = nullptr;
+    EXPECT_EQ(tsdbOpenObject(rec, block, TsDb::kForWrite), Tsrn::eOk);
+    TsDbObjectId id;
+    if (rec != nullptr) {
+        EXPECT_EQ(rec->appendTsDbEntity(id, e), Tsrn::eOk);
+        rec->close();
+    }
+    e->close();
+    return id;
+}
+
 TsFwPart* PartFixture::newPart()
 {
     TsDbBlockTableRecord* ms = nullptr;
@@ -125,6 +152,15 @@ TsFwPart* PartFixture::newPart()
         return nullptr;
     }
     return part;
+}
+
+TsDbObjectId PartFixture::readBack(TsDbDatabase& back, const std::string& path, const TsDbObjectId& original)
+{
+    TsDbObjectId id;
+    if (back.readDwgFile(path.c_str()) != Tsrn::eOk ||
+        back.getTsDbObjectId(id, false, original.handle()) != Tsrn::eOk)
+        return TsDbObjectId();
+    return id;
 }
 
 DbRef__TsFwPart PartFixture::boxPart(const char* corner, const char* opposite)

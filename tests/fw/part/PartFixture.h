@@ -44,8 +44,17 @@ protected:
     TsDbObjectId lastEntity() const;
     // A new test feature of the part, installed at the end of its array.
     DbRef__TsFwFeature addFeature(const DbRef__TsFwPart& part, const char* name);
+    // A new block of that name.
+    TsDbObjectId block(const char* name) const;
+    // A new empty part of the drawing that lives in the block.
+    TsDbObjectId partIn(const TsDbObjectId& block) const;
+    // Appends the entity to the block (closing it); its id.
+    static TsDbObjectId append(const TsDbObjectId& block, TsDbEntity* e);
     // A new empty part appended to model space, open for write (null on failure).
     TsFwPart* newPart();
+    // The object of the drawing's handle after reading the drawing file into
+    // `back` (a null id when either fails).
+    static TsDbObjectId readBack(TsDbDatabase& back, const std::string& path, const TsDbObjectId& original);
     // A box made through the host's BOX command, then made a part that takes its id.
     DbRef__TsFwPart boxPart(const char* corner, const char* opposite);
 

@@ -19,27 +19,6 @@ namespace {
 
 class PartInstanceList : public PartFixture {
 protected:
-    TsDbObjectId block(const char* name)
-    {
-        return addSymbolRecord<TsDbBlockTableRecord>(*db(), &TsDbDatabase::getBlockTable, name);
-    }
-    TsDbObjectId append(const TsDbObjectId& owner, TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* rec = nullptr;
-        EXPECT_EQ(tsdbOpenObject(rec, owner, TsDb::kForWrite), Tsrn::eOk);
-        TsDbObjectId id;
-        EXPECT_EQ(rec->appendTsDbEntity(id, e), Tsrn::eOk);
-        e->close();
-        rec->close();
-        return id;
-    }
-    // A part of the drawing that lives in the block.
-    TsDbObjectId partIn(const TsDbObjectId& owner)
-    {
-        const TsDbObjectId id = append(owner, new TsFwPart);
-        TsFwDepMgr::registerLocalPart(db(), id);
-        return id;
-    }
     TsDbObjectId insert(const TsDbObjectId& blk, const TsGePoint3d& at)
     {
         return append(db()->modelSpaceId(), new TsDbBlockReference(at, blk));

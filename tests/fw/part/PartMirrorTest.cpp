@@ -135,10 +135,7 @@ TEST_F(PartFixture, TheMirroredFlagSurvivesAFileAndTheListingSaysSo)
     const std::string path = file("mirrored.dwg");
     ASSERT_EQ(db()->saveAs(path.c_str()), Tsrn::eOk);
     TsDbDatabase back(false, true);
-    ASSERT_EQ(back.readDwgFile(path.c_str()), Tsrn::eOk);
-    TsDbObjectId id;
-    ASSERT_EQ(back.getTsDbObjectId(id, false, part.id().handle()), Tsrn::eOk);
-    DbRef__TsFwPart reopened(id, TsDb::kForRead);
+    DbRef__TsFwPart reopened(readBack(back, path, part.id()), TsDb::kForRead);
     ASSERT_TRUE(reopened.isOpen());
     EXPECT_TRUE(reopened->isMirrored());
 

@@ -17,26 +17,6 @@ namespace {
 
 class PartPick : public PartFixture {
 protected:
-    TsDbObjectId append(const TsDbObjectId& owner, TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* rec = nullptr;
-        EXPECT_EQ(tsdbOpenObject(rec, owner, TsDb::kForWrite), Tsrn::eOk);
-        TsDbObjectId id;
-        EXPECT_EQ(rec->appendTsDbEntity(id, e), Tsrn::eOk);
-        e->close();
-        rec->close();
-        return id;
-    }
-    TsDbObjectId block(const char* name)
-    {
-        return addSymbolRecord<TsDbBlockTableRecord>(*db(), &TsDbDatabase::getBlockTable, name);
-    }
-    TsDbObjectId partIn(const TsDbObjectId& owner)
-    {
-        const TsDbObjectId id = append(owner, new TsFwPart);
-        TsFwDepMgr::registerLocalPart(db(), id);
-        return id;
-    }
     static std::string handle(const TsDbObjectId& id) { return id.handle().toString(); }
 };
 

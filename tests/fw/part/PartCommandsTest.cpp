@@ -18,6 +18,8 @@
 #include <tsrn/TsRnOutput.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <iterator>
 
@@ -49,6 +51,24 @@ protected:
             ++n;
         return n;
     }
+    // Report files are counted in this test's own temporary folder, so reports of
+    // other tests running at the same time do not change the count.
+    void SetUp() override
+    {
+        PartFixture::SetUp();
+        const char* old = std::getenv("TMPDIR");
+        mOldTmpDir = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        setenv("TMPDIR", mTmp.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (mOldTmpDir)
+            setenv("TMPDIR", mOldTmpDir->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        PartFixture::TearDown();
+    }
+    std::optional<std::string> mOldTmpDir;
     static int debugFilesLeft()
     {
         int n = 0;

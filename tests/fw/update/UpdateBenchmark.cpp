@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 
 TEST(UpdateBenchmark, DISABLED_ChainOfAThousandNodes)
@@ -30,16 +32,25 @@ TEST(UpdateBenchmark, DISABLED_ChainOfAThousandNodes)
     f.settle();
     // The command that made the chain would have settled its kernel changes.
     FwHistory::currentHistoryMgr().clearCurrentDelta();
+    // Each edit is timed several times and the median run is printed: one run on a busy
+    // machine says more about the machine than about the update.
+    constexpr int kRuns = 5;
     for (const auto& [label, seed] : {std::pair{"root", chain.front()}, std::pair{"leaf", chain.back()}}) {
-        f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(seed)), Fw::eOk); });
-        BlockNode::secondsInCompute = 0;
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_EQ(f.update(nullptr, 0), Fw::eOk);
-        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double overhead = total - BlockNode::secondsInCompute;
-        std::printf("edit at the %s: update %.3f ms, nodes' compute %.3f ms, engine overhead %.1f%%\n", label,
-                    1000 * total, 1000 * BlockNode::secondsInCompute, total > 0 ? 100.0 * overhead / total : 0.0);
-        EXPECT_EQ(f.state(), FwModelState::Stable);
+        std::vector<std::pair<double, double>> runs; // (total, nodes' compute)
+        for (int run = 0; run < kRuns; ++run) {
+            f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(seed)), Fw::eOk); });
+            BlockNode::secondsInCompute = 0;
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ(f.update(nullptr, 0), Fw::eOk);
+            runs.emplace_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                              BlockNode::secondsInCompute);
+            EXPECT_EQ(f.state(), FwModelState::Stable);
+        }
+        std::sort(runs.begin(), runs.end());
+        const auto [total, compute] = runs[kRuns / 2];
+        const double overhead = total - compute;
+        std::printf("edit at the %s (median of %d): update %.3f ms, nodes' compute %.3f ms, engine overhead %.1f%%\n",
+                    label, kRuns, 1000 * total, 1000 * compute, total > 0 ? 100.0 * overhead / total : 0.0);
     }
     for (BODY* b : bodies)
         api_del_entity(b);

@@ -3,6 +3,7 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
+#include "history/TsFwHistoryStream.h"
 #include "part/TsFwBase.h"
 
 #include "depid/ATTRIB_STAG.h"
@@ -37,6 +38,14 @@ PartFixture::PartFixture()
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
     EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
     appl->attachAppReactor(&reactor);
+}
+
+void PartFixture::keepPersistentHistory()
+{
+    DbRef<TsFwPart> p(part, TsDb::kForWrite);
+    p->initHistoryStream();
+    p->setBaseBody(p->getBody());
+    p->historyStream()->makePersistent(0);
 }
 
 PartFixture::~PartFixture()

@@ -51,6 +51,8 @@ struct PartFixture : GraphFixture {
     PartFixture();
     ~PartFixture();
 
+    // The part keeps a persistent history stream that starts on its base body.
+    void keepPersistentHistory();
     // The part's feature array, in order.
     std::vector<TsDbObjectId> features() const;
     // A new installed feature of the part, closed.

@@ -24,12 +24,8 @@ struct AllSuppressedFixture : PartFixture {
 
     explicit AllSuppressedFixture(bool history = true, bool distribute = true)
     {
-        if (history) {
-            DbRef<TsFwPart> p(part, TsDb::kForWrite);
-            p->initHistoryStream();
-            p->setBaseBody(p->getBody());
-            p->historyStream()->makePersistent(0);
-        }
+        if (history)
+            keepPersistentHistory();
         block = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), false, 5, 5, 20), "Block1");
         hole = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), true, 5, 5, 8), "Hole1");
         EXPECT_EQ(connect(hole, block), Fw::eOk);

@@ -36,12 +36,7 @@ struct SuppressFixture : PartFixture {
 
     SuppressFixture()
     {
-        {
-            DbRef<TsFwPart> p(part, TsDb::kForWrite);
-            p->initHistoryStream();
-            p->setBaseBody(p->getBody());
-            p->historyStream()->makePersistent(0);
-        }
+        keepPersistentHistory();
         block = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), false, 5, 5, 20), "Block1");
         hole = addFeature(new FwTestSolidFeature(DbRef__TsFwPart(part), true, 5, 5, 8), "Hole1");
         EXPECT_EQ(connect(hole, block), Fw::eOk); // the hole is placed on the block

@@ -64,17 +64,26 @@ void writeRefs(TsDbDwgFiler* filer, const DbRefTsMeValArray<T>& refs)
         refs[i].dwgOutFields(filer, 0);
 }
 
-template <class T>
-Tsrn::ErrorStatus readRefs(TsDbDwgFiler* filer, DbRefTsMeValArray<T>& refs)
+// A stack length as filed; a negative one, or one the record cannot hold, is damage.
+Tsrn::ErrorStatus readStackLength(TsDbDwgFiler* filer, std::int32_t& n)
 {
-    refs.removeAll();
-    std::int32_t n = 0;
+    n = 0;
     if (filer->readInt32(&n) != Tsrn::eOk)
         return filer->filerStatus();
     if (n < 0 || n > kMaxStack || static_cast<std::size_t>(n) > filer->size()) {
         filer->setFilerStatus(Tsrn::eInvalidInput);
         return Tsrn::eInvalidInput;
     }
+    return Tsrn::eOk;
+}
+
+template <class T>
+Tsrn::ErrorStatus readRefs(TsDbDwgFiler* filer, DbRefTsMeValArray<T>& refs)
+{
+    refs.removeAll();
+    std::int32_t n = 0;
+    if (readStackLength(filer, n) != Tsrn::eOk)
+        return filer->filerStatus();
     for (std::int32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
         DbRef<T> ref;
         ref.dwgInFields(filer, 0);
@@ -446,12 +455,8 @@ Tsrn::ErrorStatus TsFwDepMgrStateToolBodyEdited::dwgInFields(TsDbDwgFiler* filer
     mStackIds.clear();
     if (undo || !(version < kStackIdsFiled)) {
         std::int32_t n = 0;
-        if (filer->readInt32(&n) != Tsrn::eOk)
+        if (readStackLength(filer, n) != Tsrn::eOk)
             return filer->filerStatus();
-        if (n < 0 || n > kMaxStack || static_cast<std::size_t>(n) > filer->size()) {
-            filer->setFilerStatus(Tsrn::eInvalidInput);
-            return Tsrn::eInvalidInput;
-        }
         for (std::int32_t i = 0; i < n; ++i) {
             TsFwFeatureId id;
             if (id.dwgInFields(filer, version, 0) != Tsrn::eOk)

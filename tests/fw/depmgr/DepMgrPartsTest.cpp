@@ -33,16 +33,7 @@ protected:
         return out;
     }
     // A feature node of the part in the manager's graph.
-    TsDbObjectId node(const DbRef__TsFwPart& part)
-    {
-        auto* f = new FwPartTestFeature;
-        f->mPart = part;
-        TsFwDepNodeDbContext ctx(db(), nullptr, 1);
-        EXPECT_NE(f->addToDatabase(&ctx), nullptr);
-        const TsDbObjectId id = f->objectId();
-        f->close();
-        return id;
-    }
+    TsDbObjectId node(const DbRef__TsFwPart& part) const { return graphNode(part); }
     // `user` depends on `input` (through a parametric-boolean edge when asked).
     void connect(const TsDbObjectId& user, const TsDbObjectId& input, bool toolBody)
     {

@@ -116,12 +116,8 @@ TEST_F(PartAuditTest, ManagerAuditDropsLostPartsAndBringsBackFeatureNodes)
     const DbRef__TsFwPart lost = boxPart("0,0,0", "1,1,1");
     const DbRef__TsFwPart part = boxPart("3,0,0", "4,1,1");
     // A feature of the manager that the graph no longer lists.
-    auto* f = new FwPartTestFeature;
-    f->mPart = part;
-    TsFwDepNodeDbContext ctx(db(), nullptr, 1);
-    ASSERT_NE(f->addToDatabase(&ctx), nullptr);
-    const TsDbObjectId feature = f->objectId();
-    f->close();
+    const TsDbObjectId feature = graphNode(part);
+    ASSERT_FALSE(feature.isNull());
     {
         DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
         TsFwFeatureTsMeDbRefArray one;

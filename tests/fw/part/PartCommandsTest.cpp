@@ -209,15 +209,7 @@ TEST_F(PartCommandsTest, HistoryCommandsSwitchTheActivePartOnly)
 TEST_F(PartCommandsTest, PurgeErasesWhatNothingNeeds)
 {
     const DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
-    auto node = [&] {
-        auto* f = new FwPartTestFeature;
-        f->mPart = part;
-        TsFwDepNodeDbContext ctx(db(), nullptr, 1);
-        EXPECT_NE(f->addToDatabase(&ctx), nullptr);
-        const TsDbObjectId id = f->objectId();
-        f->close();
-        return id;
-    };
+    auto node = [&] { return graphNode(part); };
     const TsDbObjectId a = node(), b = node();
     {
         TsMeWriteAccess access(b);

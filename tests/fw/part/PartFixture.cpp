@@ -103,14 +103,30 @@ DbRef__TsFwFeature PartFixture::addFeature(const DbRef__TsFwPart& part, const ch
     EXPECT_EQ(f->addToDatabase(TsMeDatabaseContext(db(), db()->namedObjectsDictionaryId()), id), Tsrn::eOk);
     f->setName(name);
     f->close();
+    installAtEnd(part, id);
+    return DbRef__TsFwFeature(id);
+}
+
+TsDbObjectId PartFixture::graphNode(const DbRef__TsFwPart& part) const
+{
+    auto* f = new FwPartTestFeature;
+    f->mPart = part;
+    TsFwDepNodeDbContext ctx(db(), nullptr, 1);
+    EXPECT_NE(f->addToDatabase(&ctx), nullptr);
+    const TsDbObjectId id = f->objectId();
+    f->close();
+    return id;
+}
+
+void PartFixture::installAtEnd(const DbRef__TsFwPart& part, const TsDbObjectId& feature)
+{
     DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
     EXPECT_TRUE(p.isOpen());
     if (p.isOpen()) {
         TsFwFeatureTsMeDbRefArray one;
-        one.append(DbRef__TsFwFeature(id));
+        one.append(DbRef__TsFwFeature(feature));
         p->installAtFeatureIdx(p->getAllFeatures().length(), one);
     }
-    return DbRef__TsFwFeature(id);
 }
 
 TsDbObjectId PartFixture::block(const char* name) const

@@ -44,6 +44,10 @@ protected:
     TsDbObjectId lastEntity() const;
     // A new test feature of the part, installed at the end of its array.
     DbRef__TsFwFeature addFeature(const DbRef__TsFwPart& part, const char* name);
+    // A new test feature of the part joined to the manager's graph, not installed.
+    TsDbObjectId graphNode(const DbRef__TsFwPart& part) const;
+    // Installs the feature at the end of the part's array.
+    static void installAtEnd(const DbRef__TsFwPart& part, const TsDbObjectId& feature);
     // A new block of that name.
     TsDbObjectId block(const char* name) const;
     // A new empty part of the drawing that lives in the block.

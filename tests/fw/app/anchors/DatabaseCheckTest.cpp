@@ -19,19 +19,8 @@ protected:
     // A feature at the end of the part, joined to the graph.
     TsDbObjectId feature(const DbRef__TsFwPart& part)
     {
-        auto* f = new FwPartTestFeature;
-        f->mPart = part;
-        TsFwDepNodeDbContext ctx(db(), nullptr, 1);
-        EXPECT_NE(f->addToDatabase(&ctx), nullptr);
-        const TsDbObjectId id = f->objectId();
-        f->close();
-        DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
-        EXPECT_TRUE(p.isOpen());
-        if (p.isOpen()) {
-            TsFwFeatureTsMeDbRefArray one;
-            one.append(DbRef__TsFwFeature(id));
-            p->installAtFeatureIdx(p->getAllFeatures().length(), one);
-        }
+        const TsDbObjectId id = graphNode(part);
+        installAtEnd(part, id);
         return id;
     }
     std::string levels() const

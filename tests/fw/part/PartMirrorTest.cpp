@@ -32,6 +32,15 @@ bool hasHistory(BODY* body)
     return false;
 }
 
+// Gives the part's body a history unless it has one.
+void ensureHistory(DbRef__TsFwPart& p)
+{
+    if (!hasHistory(p->getBody())) {
+        p->initHistoryStream();
+        p->historyStream()->attach(p->getBody());
+    }
+}
+
 position reflected(const position& p) { return position(p.x(), p.y(), -p.z()); }
 
 // A box off the origin (so that a reflection moves it) and its reflected copy.
@@ -68,10 +77,7 @@ TEST_F(PartFixture, TheMirroredCopyIsReflectedInZAndLeavesTheHistoryOnTheModelBo
     DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
     DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
     ASSERT_TRUE(p.isOpen());
-    if (!hasHistory(p->getBody())) {
-        p->initHistoryStream();
-        p->historyStream()->attach(p->getBody());
-    }
+    ensureHistory(p);
     ASSERT_TRUE(hasHistory(p->getBody()));
     BODY* copy = TsFwPart::makeMirroredBodyCopy(p->getBody());
     ASSERT_NE(copy, nullptr);
@@ -180,10 +186,7 @@ TEST_F(PartFixture, AMirroredPartReadBackKeepsItsHistoryOnItsModelBody)
     {
         DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
         ASSERT_TRUE(p.isOpen());
-        if (!hasHistory(p->getBody())) {
-            p->initHistoryStream();
-            p->historyStream()->attach(p->getBody());
-        }
+        ensureHistory(p);
         p->historyStream()->makePersistent(1);
         p->setMirrored(true);
         // Colours both bodies; the model body's change goes into its history.

@@ -97,28 +97,24 @@ bool KlvxSystemAttributeService::find(const char* name, KlvxSystemAttribute& out
 
 Tsrn::ErrorStatus KlvxSystemAttributeService::append(const KlvxSystemAttribute& attribute)
 {
-    if (!validValue(attribute))
-        return Tsrn::eInvalidInput;
-    std::vector<KlvxSystemAttribute> attributes;
-    if (!load(attributes))
-        return Tsrn::eInvalidData;
-    if (byName(attributes, attribute.name()) != attributes.end())
-        return Tsrn::eDuplicateKey;
-    attributes.push_back(attribute);
-    return write(attributes);
+    return put(attribute, false);
 }
 
-Tsrn::ErrorStatus KlvxSystemAttributeService::set(const KlvxSystemAttribute& attribute)
+Tsrn::ErrorStatus KlvxSystemAttributeService::set(const KlvxSystemAttribute& attribute) { return put(attribute, true); }
+
+Tsrn::ErrorStatus KlvxSystemAttributeService::put(const KlvxSystemAttribute& attribute, bool replace)
 {
     if (!validValue(attribute))
         return Tsrn::eInvalidInput;
     std::vector<KlvxSystemAttribute> attributes;
     if (!load(attributes))
         return Tsrn::eInvalidData;
-    if (auto it = byName(attributes, attribute.name()); it != attributes.end())
+    if (auto it = byName(attributes, attribute.name()); it == attributes.end())
+        attributes.push_back(attribute);
+    else if (replace)
         *it = attribute;
     else
-        attributes.push_back(attribute);
+        return Tsrn::eDuplicateKey;
     return write(attributes);
 }
 

@@ -47,6 +47,8 @@ public:
 
 private:
     bool load(std::vector<KlvxSystemAttribute>& out) const;
+    // Appends the attribute, or (replace) gives an existing one its value.
+    Tsrn::ErrorStatus put(const KlvxSystemAttribute& attribute, bool replace);
     Tsrn::ErrorStatus write(const std::vector<KlvxSystemAttribute>& attributes);
 
     TsDbObject* mObject;

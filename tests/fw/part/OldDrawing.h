@@ -41,6 +41,19 @@ struct OldDrawing {
         }
         ms->close();
     }
+    // Writes the source part's host entity fields with its body (none unless
+    // the test gave it one), as a part record begins.
+    Tsrn::ErrorStatus writeSourceBody(TsDbDwgFiler& filer) const
+    {
+        TsFwPart* part = nullptr;
+        Tsrn::ErrorStatus es = tsdbOpenObject(part, source, TsDb::kForRead);
+        if (es != Tsrn::eOk)
+            return es;
+        es = part->TsDbBody::dwgOutFields(&filer);
+        part->close();
+        return es;
+    }
+
     // Writes the fields of a part record that come before the body's tags:
     // the base given, no body id, parameter scope, display manager or features, the
     // source part as the table, the text "kept", the flags, the byte 7, three

@@ -52,12 +52,7 @@ TEST_F(PartFixture, UpgradeCarriesTheDensityIntoTheSystemAttributesAndJoinsTheBa
         }
         ASSERT_EQ(scope.members(), std::vector<TsDbObjectId>{baseId});
         TsDbDwgFiler filer(TsDb::kFileFiler, d.db.get());
-        {
-            TsFwPart* source = nullptr;
-            ASSERT_EQ(tsdbOpenObject(source, d.source, TsDb::kForRead), Tsrn::eOk);
-            source->TsDbBody::dwgOutFields(&filer);
-            source->close();
-        }
+        ASSERT_EQ(d.writeSourceBody(filer), Tsrn::eOk);
         d.writeHead(filer, c.head, 0, baseId);
         filer.seek(0);
 

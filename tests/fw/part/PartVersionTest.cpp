@@ -30,12 +30,7 @@ TEST_F(PartFixture, EveryVersionGateOfThePartRecordReadsWhatThatVersionWrote)
         SCOPED_TRACE(c.name);
         OldDrawing d(c.version);
         TsDbDwgFiler filer(TsDb::kFileFiler, d.db.get());
-        {
-            TsFwPart* source = nullptr;
-            ASSERT_EQ(tsdbOpenObject(source, d.source, TsDb::kForRead), Tsrn::eOk);
-            source->TsDbBody::dwgOutFields(&filer);
-            source->close();
-        }
+        ASSERT_EQ(d.writeSourceBody(filer), Tsrn::eOk);
         d.writeHead(filer, c.head, c.head.wideFlags ? TsFwPart::kMirrored | TsFwPart::kTableDriven : TsFwPart::kMirrored);
 
         filer.seek(0);

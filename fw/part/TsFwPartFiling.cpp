@@ -303,9 +303,14 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
         const int restoreHistory = get_restore_history_flag();
         set_restore_history_flag(1);
         Tsrn::ErrorStatus es = TsDbBody::dwgInFields(filer);
-        // The kernel restores the body lazily: restore it while the context holds.
-        if (es == Tsrn::eOk)
+        if (es == Tsrn::eOk) {
+            // The entity's body went with the read; a model body kept apart from it
+            // (a mirrored part's) goes too.
+            FwShownCopies::release(this, mPhysicalBody);
+            mPhysicalBody = nullptr;
+            // The kernel restores the body lazily: restore it while the context holds.
             (void)TsDbBody::body();
+        }
         set_restore_history_flag(restoreHistory);
         outcome ok;
         api_bb_end(ok, 1);

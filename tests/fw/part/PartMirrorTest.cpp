@@ -86,6 +86,28 @@ TEST_F(PartFixture, TheMirroredCopyIsReflectedInZAndLeavesTheHistoryOnTheModelBo
     api_del_entity(copy);
 }
 
+TEST_F(PartFixture, SwappingBodyContentsTakesTheAttributesAlong)
+{
+    DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
+    DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+    ASSERT_TRUE(p.isOpen());
+    ensureHistory(p);
+    BODY* a = p->getBody();
+    BODY* b = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 3, 4, b).ok());
+    EXPECT_EQ(TsFwPart::swapBodyContents(a, b), a);
+    EXPECT_NEAR(volume(a), 24.0, 1e-6);
+    EXPECT_NEAR(volume(b), 1.0, 1e-6);
+    EXPECT_FALSE(hasHistory(a));
+    EXPECT_TRUE(hasHistory(b));
+    EXPECT_EQ(TsFwPart::swapBodyContents(a, nullptr), a);
+    EXPECT_EQ(TsFwPart::swapBodyContents(nullptr, b), nullptr);
+    TsFwPart::swapBodyContents(a, b);
+    EXPECT_TRUE(hasHistory(a));
+    EXPECT_NEAR(volume(a), 1.0, 1e-6);
+    api_del_entity(b);
+}
+
 TEST_F(PartFixture, EntitiesOfABodyFindTheirMirroredCounterparts)
 {
     MirroredBox m;
@@ -211,4 +233,27 @@ TEST_F(PartFixture, AMirroredPartReadBackKeepsItsHistoryOnItsModelBody)
             EXPECT_EQ(e, reopened->getBody());
         }
     EXPECT_GT(live, 0);
+}
+
+// Undo reads a part's record back into it: a mirrored part drops the model body
+// it kept and keeps the one read, shown reflected again.
+TEST_F(PartFixture, AnUndoRecordReadBackIntoAMirroredPartReplacesBothBodies)
+{
+    DbRef__TsFwPart part = boxPart("0,0,2", "1,1,3");
+    DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+    ASSERT_TRUE(p.isOpen());
+    p->setMirrored(true);
+    BODY* before = p->getBody();
+    TsDbDwgFiler filer(TsDb::kUndoFiler, db());
+    ASSERT_EQ(p->dwgOutFields(&filer), Tsrn::eOk);
+    filer.seek(0);
+    ASSERT_EQ(p->dwgInFields(&filer), Tsrn::eOk);
+    ASSERT_TRUE(p->isMirrored());
+    BODY* model = p->getBody();
+    auto* shown = static_cast<BODY*>(p->TsDbBody::body());
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(model, before);
+    ASSERT_NE(shown, model);
+    EXPECT_NEAR(get_body_box(model).z_range().start_pt(), 2.0, 1e-9);
+    EXPECT_NEAR(volume(shown), 1.0, 1e-6);
 }

@@ -149,12 +149,12 @@ int TsFwDepMgr::isInTransientUpdateState() const
 
 void TsFwDepMgr::computeFailedNodes(TsMeDGrNodeTsMeDbRefArray& out) const
 {
-    const TsMeDGrNodeTsMeDbRefSet& nodes = getGraphNodes();
-    for (int i = 0; i < nodes.length(); ++i) {
-        const TsMeDGrNode* n = tsmePeekNode(nodes[i].id());
-        if (n != nullptr && n->isFlagBitOn(TsFwDepNode::kComputeFailed))
-            out.append(nodes[i].id());
-    }
+    // Every update ends with this question: the graph answers it from the
+    // nodes that failed before unless some node has failed since.
+    TsMeDGrNodeTsMeDbRefArray failed;
+    nodesWithFlags(TsFwDepNode::kComputeFailed, failed);
+    for (int i = 0; i < failed.length(); ++i)
+        out.append(failed[i].id());
 }
 
 int TsFwDepMgr::updateFailure() const

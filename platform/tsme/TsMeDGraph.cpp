@@ -43,6 +43,7 @@ int TsMeDGraph::addGraphNode(const DbRef<TsMeDGrNode>& node)
         return TsMe::eFail;
     assertWriteEnabled();
     mNodes.add(node.id());
+    mFlagged.valid = false;
     return TsMe::eOk;
 }
 
@@ -52,6 +53,7 @@ int TsMeDGraph::deleteGraphNode(const DbRef<TsMeDGrNode>& node, int flag)
         return TsMe::eNotInGraph;
     assertWriteEnabled();
     mNodes.remove(node.id());
+    mFlagged.valid = false;
     if (flag != 0) {
         TsMeWriteAccess access(node.id());
         if (auto* n = TsMeDGrNode::cast(access.object()))
@@ -66,6 +68,28 @@ int TsMeDGraph::getGraphNodes(TsMeDGrNodeTsMeDbRefArray& out) const
     for (int i = 0; i < mNodes.length(); ++i)
         out.append(mNodes[i]);
     return TsMe::eOk;
+}
+
+void TsMeDGraph::nodesWithFlags(std::uint32_t mask, TsMeDGrNodeTsMeDbRefArray& out) const
+{
+    out.removeAll();
+    const auto flagged = [&](const TsDbObjectId& id) {
+        const TsMeDGrNode* n = tsmePeekNode(id);
+        return n != nullptr && n->isFlagBitOn(mask);
+    };
+    if (!mFlagged.valid || mFlagged.mask != mask || mFlagged.raises != TsMeDGrNode::watchedRaises()) {
+        // Watch first, so that a bit raised from now on drops what is found.
+        TsMeDGrNode::watchFlags(mask);
+        mFlagged = FlaggedNodes{true, mask, TsMeDGrNode::watchedRaises(), {}};
+        for (int i = 0; i < mNodes.length(); ++i)
+            if (flagged(mNodes[i].id()))
+                mFlagged.ids.push_back(mNodes[i].id());
+    } else {
+        // Bits only went off since: keep the nodes that still carry one.
+        std::erase_if(mFlagged.ids, [&](const TsDbObjectId& id) { return !flagged(id); });
+    }
+    for (const TsDbObjectId& id : mFlagged.ids)
+        out.append(id);
 }
 
 int TsMeDGraph::addInputNode(const DbRef<TsMeDGrNode>& node)
@@ -353,6 +377,7 @@ int TsMeDGraph::audit(TsMeAuditReport& report, bool fix)
         assertWriteEnabled();
         for (const TsDbObjectId& id : bad)
             mNodes.remove(id);
+        mFlagged.valid = false;
         report.fixed += static_cast<int>(bad.size());
     }
     for (int i = 0; i < mNodes.length(); ++i) {
@@ -470,6 +495,7 @@ Tsrn::ErrorStatus TsMeDGraph::dwgInFields(TsDbDwgFiler* filer)
 {
     // Members that did not survive (missing objects) drop out; audit reports
     // the ones that are there but wrong.
+    mFlagged.valid = false;
     Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
     if (es == Tsrn::eOk)
         es = dwgInRefSet(filer, mNodes);

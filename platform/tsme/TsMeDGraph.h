@@ -29,6 +29,10 @@ class TsMeDGraph : public TsMeObject {
     int getGraphNodes(TsMeDGrNodeTsMeDbRefArray& out) const;
     int nbrGraphNodes() const { return mNodes.length(); }
     bool isGraphNode(const TsDbObjectId& id) const { return mNodes.contains(id); }
+    // The nodes whose flag word has a bit of `mask`, in membership order. The
+    // first call scans every node; later ones look only at the nodes found
+    // then, until a node somewhere raises such a bit or membership changes.
+    void nodesWithFlags(std::uint32_t mask, TsMeDGrNodeTsMeDbRefArray& out) const;
     // Input nodes: nodes of another graph that this graph reads (a sub-model
     // reads nodes of its model). They are marked, not members.
     int addInputNode(const DbRef<TsMeDGrNode>& node);
@@ -102,4 +106,13 @@ private:
 
     TsMeDGrNodeTsMeDbRefSet mNodes;
     TsMeDGrNodeTsMeDbRefSet mInputs;
+    // What nodesWithFlags last found (never filed, not undone: a change of
+    // membership drops it).
+    struct FlaggedNodes {
+        bool valid = false;
+        std::uint32_t mask = 0;
+        std::uint64_t raises = 0;
+        std::vector<TsDbObjectId> ids;
+    };
+    mutable FlaggedNodes mFlagged;
 };

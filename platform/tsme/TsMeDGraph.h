@@ -88,14 +88,20 @@ protected:
     // Nodes of the graph reached from the seeds, seeds first (forward: along
     // successors; else along predecessors); `stop` nodes are not passed.
     // `index` gets each found node's position.
+    // `peeked`, when given, gets each found node's object (null when missing).
     std::vector<TsDbObjectId> reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward, TsMeDGrEdgeFilter filter,
-                                    DGrIdIndex& index, const DGrIdIndex* stop = nullptr) const;
+                                    DGrIdIndex& index, const DGrIdIndex* stop = nullptr,
+                                    std::vector<const TsMeDGrNode*>* peeked = nullptr) const;
 
 private:
-    // sortMembers with `index` giving each member's position in `members`.
+    // sortMembers with `index` giving each member's position in `members`
+    // (and `peeked`, when given, each member's object).
     int sortIndexed(const std::vector<TsDbObjectId>& members, const DGrIdIndex& index, TsMeDGrSelectFcn select,
-                    TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
-                    std::size_t* placedCount = nullptr) const;
+                    TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out, std::size_t* placedCount = nullptr,
+                    const std::vector<const TsMeDGrNode*>* peeked = nullptr) const;
+    // Membership through one flat table, rebuilt after membership changes.
+    bool isMember(const TsDbObjectId& id) const;
+    void membershipChanged();
     // The nodes reached from `from`, in dependency order.
     int sortedReach(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrSelectFcn select,
                     TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& sorted,
@@ -115,4 +121,6 @@ private:
         std::vector<TsDbObjectId> ids;
     };
     mutable FlaggedNodes mFlagged;
+    mutable DGrIdIndex mMemberIndex;
+    mutable bool mMemberIndexValid = false;
 };

@@ -13,16 +13,30 @@
 
 #include <gkr/api.h>
 #include <gkr/entity_list.h>
+#include <qit/KlvxMenuGroup.h>
+#include <qit/KlvxToolbar.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsme/UI_Msg.h>
 
+#include <memory>
+
 namespace {
 
 // The message shown when the solid to be taken back is gone or empty.
 constexpr unsigned kSolidLostMessage = 2007;
+
+// The toolbar of the product's menus that offers the commands of a solid edit.
+constexpr const char* kSolidEditToolbar = "TB_SOLIDEDITSTATE";
+
+void showSolidEditToolbar(bool visible)
+{
+    const std::unique_ptr<KlvxToolbar> toolbar(KlvxMenuGroup().Toolbar(kSolidEditToolbar));
+    if (toolbar)
+        toolbar->setVisible(visible);
+}
 
 Tsrn::ErrorStatus appendToModelSpace(TsDbDatabase* db, TsDbEntity* entity, TsDbObjectId& id)
 {
@@ -73,6 +87,7 @@ void TsFwBase::cleanup()
     if (mSolidFaces != nullptr)
         mSolidFaces->clear();
     clearAllFlags();
+    showSolidEditToolbar(false);
 }
 
 void TsFwBase::plantReactor()
@@ -153,6 +168,7 @@ Fw::Status TsFwBase::edit(TsFwFeatureId& id)
         }
     }
     (void)partToSolid();
+    showSolidEditToolbar(true);
     return Fw::eOk;
 }
 

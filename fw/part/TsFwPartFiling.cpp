@@ -28,6 +28,8 @@
 #include <gkr/savres.h>
 #include <gkr/topology.h>
 
+#include <cmath>
+
 namespace {
 const TsFwVersion kV2000(2, 0, 0, 0);
 const TsFwVersion kV2019(2, 0, 0, 19);
@@ -392,7 +394,8 @@ Tsrn::ErrorStatus TsFwPart::readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* hist
     if (file && v < kV2019) {
         double density = 1.0;
         filer->readDouble(&density);
-        mTransientDensity = density;
+        // A density that is no density (damaged data) is the default one.
+        mTransientDensity = std::isfinite(density) && density > 0.0 ? density : 1.0;
     }
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();

@@ -12,11 +12,13 @@
 #include "part/TsFwBase.h"
 
 #include <gkr/api.h>
+#include <klvxattr/KlvxSystemAttributeService.h>
 #include <tsdb/ResBufList.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxClass.h>
 #include <tsme/DbUtil.h>
 #include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeScope.h>
 #include <tsme/TsMeWriteAccess.h>
 
 #include <cmath>
@@ -26,23 +28,28 @@ namespace {
 
 const TsFwVersion kNamesRegenerated(2, 0, 0, 0);
 const TsFwVersion kDensityAttribute(2, 0, 0, 19);
+const TsFwVersion kPartInBaseScope(2, 0, 0, 31);
 const TsFwVersion kMirrorRecolored(4, 0, 0, 17);
+const TsFwVersion kSystemAttributes(5, 0, 0, 2);
 
-// The density lives in the part's extended data of the assembly modeller's
-// application, as the attribute name followed by its value.
-constexpr const char* kDensityApp = "FormwellAssemblies";
+// The part's density is its system attribute "DENSITY". Drawings of older
+// versions kept it in the part's extended data of the assembly modeller's
+// application, as the attribute's name followed by its value.
+constexpr const char* kAssembliesApp = "FormwellAssemblies";
 constexpr const char* kDensityName = "DENSITY";
 
-bool readDensity(const ResBufList& data, double& value)
+// Appends the density to the part's extended data in that older layout; the
+// migration of the system attributes takes it from there.
+void appendOldDensity(TsFwPart& part, double value)
 {
-    const auto& items = data.items();
-    for (std::size_t i = 0; i + 1 < items.size(); ++i)
-        if (items[i].isString() && std::get<std::string>(items[i].value) == kDensityName &&
-            std::holds_alternative<double>(items[i + 1].value)) {
-            value = std::get<double>(items[i + 1].value);
-            return std::isfinite(value);
-        }
-    return false;
+    if (DbUtil::validateAppId(part.database(), kAssembliesApp) != Tsrn::eOk)
+        return;
+    ResBufList data = part.xData(kAssembliesApp);
+    if (data.isEmpty())
+        data.append(TsResBufItem(1001, std::string(kAssembliesApp)));
+    data.append(TsResBufItem(1000, std::string(kDensityName)));
+    data.append(TsResBufItem(1040, value));
+    (void)part.setXData(data);
 }
 
 bool isOfClassNamed(const TsDbObjectId& id, const char* className)
@@ -72,25 +79,22 @@ void updateCurrentModel()
 double TsFwPart::density() const
 {
     assertReadEnabled();
-    double value = 1.0;
-    return readDensity(xData(kDensityApp), value) ? value : 1.0;
+    KlvxSystemAttribute density;
+    if (!KlvxSystemAttributeService(const_cast<TsFwPart*>(this)).find(kDensityName, density) || !density.isDouble())
+        return 1.0;
+    return density.asDouble();
 }
 
 Fw::Status TsFwPart::setDensity(double value)
 {
     if (!std::isfinite(value) || value <= 0.0)
         return Fw::eGenericError;
-    double current = 1.0;
-    if (!readDensity(xData(kDensityApp), current) && value == 1.0)
+    KlvxSystemAttributeService attributes(this);
+    KlvxSystemAttribute density;
+    if (!attributes.find(kDensityName, density) && value == 1.0)
         return Fw::eOk;
-    if (DbUtil::validateAppId(database(), kDensityApp) != Tsrn::eOk)
-        return Fw::eGenericError;
-    ResBufList data;
-    data.append(TsResBufItem(1001, std::string(kDensityApp)));
-    data.append(TsResBufItem(1000, std::string(kDensityName)));
-    data.append(TsResBufItem(1040, value));
     assertWriteEnabled();
-    return setXData(data) == Tsrn::eOk ? Fw::eOk : Fw::eGenericError;
+    return attributes.set(KlvxSystemAttribute(kDensityName, value)) == Tsrn::eOk ? Fw::eOk : Fw::eGenericError;
 }
 
 // --- upgrade -------------------------------------------------------------------
@@ -120,9 +124,19 @@ void TsFwPart::upGrade()
                 f->forgetHistoryState();
         }
     if (v < kDensityAttribute && mTransientDensity != 1.0)
-        setDensity(mTransientDensity);
+        appendOldDensity(*this, mTransientDensity);
+    if (v < kPartInBaseScope && !mBase.isNull()) {
+        // The part joins its base's scope, once.
+        const auto* base = TsMeObject::cast(tsmePeekObject(mBase.id()));
+        if (TsMeScope* scope = base ? base->scope() : nullptr) {
+            (void)scope->remove(objectId());
+            (void)scope->add(objectId(), 0);
+        }
+    }
     if (v < kMirrorRecolored && mPhysicalBody && isMirrored() && TsDbBody::body() != mPhysicalBody)
         setColorIndex(colorIndex(), true);
+    if (v < kSystemAttributes)
+        (void)KlvxSystemAttributeService(this).migrate(kAssembliesApp);
     mPartFlags &= static_cast<std::uint16_t>(~kObsoleteFlags);
 }
 

@@ -1,10 +1,12 @@
 #include "KlvxMenuGroup.h"
 
 #include "KlvxPopup.h"
+#include "KlvxToolbar.h"
 #include "src/MenuModel.h"
 
 #include <cctype>
 #include <sstream>
+#include <string_view>
 #include <string>
 
 namespace {
@@ -17,6 +19,24 @@ std::string trimmed(const std::string& s)
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
         --e;
     return s.substr(b, e - b);
+}
+
+// A line "toolbar Name" adds a hidden toolbar; false when the line is of
+// another form.
+bool addToolbar(QitMenus::Group& group, const std::string& line)
+{
+    constexpr std::string_view kKeyword = "toolbar";
+    if (line.compare(0, kKeyword.size(), kKeyword) != 0 || line.size() == kKeyword.size() ||
+        !std::isspace(static_cast<unsigned char>(line[kKeyword.size()])) || line.find(':') != std::string::npos)
+        return false;
+    const std::string name = trimmed(line.substr(kKeyword.size()));
+    if (name.empty() || name.find_first_of(" \t,") != std::string::npos)
+        return false;
+    if (!group.toolbar(name)) {
+        group.toolbars.push_back(std::make_unique<QitMenus::Toolbar>());
+        group.toolbars.back()->name = name;
+    }
+    return true;
 }
 
 // Adds the items of one line under the popup (or the popup's item) it names.
@@ -75,6 +95,12 @@ KlvxPopup* KlvxMenuGroup::Popup(const char* name, bool) const
     return popup ? new KlvxPopup(popup) : nullptr;
 }
 
+KlvxToolbar* KlvxMenuGroup::Toolbar(const char* name) const
+{
+    const auto* g = static_cast<const QitMenus::Group*>(mGroup);
+    return g && name && g->toolbar(name) ? new KlvxToolbar(name) : nullptr;
+}
+
 bool KlvxMenuGroup::loadMenus(const char* groupName, const char* text)
 {
     if (!groupName || !*groupName || !text)
@@ -87,7 +113,7 @@ bool KlvxMenuGroup::loadMenus(const char* groupName, const char* text)
         line = trimmed(line);
         if (line.empty() || line[0] == '#')
             continue;
-        if (!addLine(g->root, line))
+        if (line.find(':') == std::string::npos ? !addToolbar(*g, line) : !addLine(g->root, line))
             return false;
     }
     QitMenus::setLoaded(std::move(g));
@@ -118,4 +144,21 @@ long KlvxMenuGroup::enableCalls()
 {
     const QitMenus::Group* g = QitMenus::loaded();
     return g ? g->enableCalls : 0;
+}
+
+int KlvxMenuGroup::isToolbarVisible(const char* name)
+{
+    const QitMenus::Group* g = QitMenus::loaded();
+    const QitMenus::Toolbar* t = g && name ? g->toolbar(name) : nullptr;
+    return t ? (t->visible ? 1 : 0) : -1;
+}
+
+long KlvxMenuGroup::toolbarCalls()
+{
+    const QitMenus::Group* g = QitMenus::loaded();
+    long n = 0;
+    if (g)
+        for (const auto& t : g->toolbars)
+            n += t->visibilityCalls;
+    return n;
 }

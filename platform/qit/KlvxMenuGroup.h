@@ -4,6 +4,7 @@
 // from a text (loadMenus) and the enable calls made through the popups and
 // items are recorded on it, so they can be read back (isEnabled).
 class KlvxPopup;
+class KlvxToolbar;
 
 class KlvxMenuGroup {
 public:
@@ -21,12 +22,16 @@ public:
     // only lookup offered); null when the group has none of that name. The
     // popup belongs to the caller.
     KlvxPopup* Popup(const char* name, bool byId) const;
+    // A toolbar of the group by name; null when the group has none of that
+    // name. The toolbar belongs to the caller.
+    KlvxToolbar* Toolbar(const char* name) const;
 
     // --- the recorded menus ------------------------------------------------
     // Loads a menu group from lines "Popup: Item, Item" (items of a popup) and
-    // "Popup / Item: Item, Item" (items of an item's submenu); blank lines and
-    // lines starting with '#' are skipped. Every item starts enabled. False,
-    // with nothing loaded, for a line of another form or an empty name.
+    // "Popup / Item: Item, Item" (items of an item's submenu), and toolbars
+    // from lines "toolbar Name"; blank lines and lines starting with '#' are
+    // skipped. Every item starts enabled, every toolbar hidden. False, with
+    // nothing loaded, for a line of another form or an empty name.
     static bool loadMenus(const char* groupName, const char* text);
     static void unloadMenus();
     // 1 enabled, 0 disabled, -1 no such item; the path is "Popup/Item" or
@@ -34,6 +39,10 @@ public:
     static int isEnabled(const char* path);
     // Enable and disable calls made since loading.
     static long enableCalls();
+    // 1 shown, 0 hidden, -1 no such toolbar; and how many times toolbars were
+    // shown or hidden since loading.
+    static int isToolbarVisible(const char* name);
+    static long toolbarCalls();
 
 private:
     const void* mMenu = nullptr;

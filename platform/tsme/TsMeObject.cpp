@@ -1,6 +1,8 @@
 #include "TsMeObject.h"
 
 #include "TsMeDGrNode.h"
+#include "TsMeScope.h"
+#include "TsMeStatus.h"
 #include "TsMeWriteAccess.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -25,6 +27,9 @@ Tsrn::ErrorStatus TsMeObject::addToDatabase(const TsMeDatabaseContext& ctx, TsDb
     Tsrn::ErrorStatus es = ctx.database()->addTsDbObject(id, this);
     if (es == Tsrn::eOk && !ctx.ownerId().isNull())
         es = setOwnerId(ctx.ownerId());
+    if (es == Tsrn::eOk && ctx.scope() != nullptr && !ctx.scope()->isDefault() &&
+        ctx.scope()->add(id, 0) == TsMe::eOk)
+        mScope = ctx.scope();
     return es;
 }
 

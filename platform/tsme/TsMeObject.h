@@ -60,6 +60,10 @@ class TsMeObject : public TsDbObject {
     // stand-in adds is filed, so it is only checked to be 0 or 1.
     TsMeObject* addToDatabase(int persistence, TsDbDatabase* db);
 
+    // The scope the object was added to its database in (a member of it);
+    // null for the default scope and for objects read from a drawing.
+    TsMeScope* scope() const { return mScope; }
+
     // Records undo for the object before a change (it must be open for write).
     void backup();
 
@@ -72,6 +76,9 @@ class TsMeObject : public TsDbObject {
     // it for every engine object of the drawing, open for write, in id order;
     // the base does nothing.
     virtual void postRestore();
+
+private:
+    TsMeScope* mScope = nullptr;
 };
 
 // Runs the post-restore step of every engine object of a drawing just read.

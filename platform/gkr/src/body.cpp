@@ -875,12 +875,29 @@ void BODY::gkr_swap_contents(BODY* o) {
     for (int k = 0; k < GK_COUNT; ++k) std::swap(ents_[k], o->ents_[k]);
     std::swap(transf_, o->transf_);
     std::swap(has_transf_, o->has_transf_);
+    // Each entity that changed hands names its new body, coedges included: a save
+    // follows these pointers, so a stale one would write the other body along. The
+    // change is recorded so that a roll-back names the old body again.
     for (BODY* b : {this, o})
         for (int k = 0; k < GK_COUNT; ++k)
             for (ENTITY* e : b->ents_[k]) {
-                if (auto* t = dynamic_cast<gkr_topology*>(e)) t->gkr_bind(b, t->shape_ref());
-                else if (auto* sf = dynamic_cast<SURFACE*>(e)) sf->gkr_set_body(b);
-                else if (auto* c = dynamic_cast<CURVE*>(e)) c->gkr_set_body(b);
+                if (auto* t = dynamic_cast<gkr_topology*>(e)) {
+                    if (t->body() == b) continue;
+                    t->backup();
+                    t->gkr_bind(b, t->shape_ref());
+                } else if (auto* co = dynamic_cast<COEDGE*>(e)) {
+                    if (co->body() == b) continue;
+                    co->backup();
+                    co->gkr_set(b, co->owner(), co->edge(), co->sense(), co->gkr_index());
+                } else if (auto* sf = dynamic_cast<SURFACE*>(e)) {
+                    if (sf->body() == b) continue;
+                    sf->backup();
+                    sf->gkr_set_body(b);
+                } else if (auto* c = dynamic_cast<CURVE*>(e)) {
+                    if (c->body() == b) continue;
+                    c->backup();
+                    c->gkr_set_body(b);
+                }
             }
 }
 void BODY::gkr_set_state(std::shared_ptr<const gkr_body_geom> g, std::vector<ENTITY*> ents[GK_COUNT]) {
@@ -1330,6 +1347,16 @@ void gkr_body_post_restore(ENTITY* e) {
         if (!dynamic_cast<SURFACE*>(s)) return;
     for (ENTITY* c : p.ents[GK_CURVE])
         if (!dynamic_cast<CURVE*>(c)) return;
+    // Coedges and geometry of a body in use name that body: one naming another would
+    // bring that body along, read but owned by no one.
+    if (!b->is_backup()) {
+        for (ENTITY* c : p.ents[GK_COEDGE])
+            if (static_cast<COEDGE*>(c)->body() != b) return;
+        for (ENTITY* s : p.ents[GK_SURFACE])
+            if (static_cast<SURFACE*>(s)->body() != b) return;
+        for (ENTITY* c : p.ents[GK_CURVE])
+            if (static_cast<CURVE*>(c)->body() != b) return;
+    }
     for (ENTITY* x : p.ents[GK_POINT])
         if (!dynamic_cast<APOINT*>(x)) return;
     // The points of a body in use stand where their vertices are.

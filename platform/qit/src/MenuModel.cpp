@@ -22,6 +22,14 @@ Node& Node::childOrNew(const std::string& n)
     return *items.back();
 }
 
+Toolbar* Group::toolbar(const std::string& n) const
+{
+    for (const auto& t : toolbars)
+        if (t->name == n)
+            return t.get();
+    return nullptr;
+}
+
 Group* loaded() { return gLoaded.get(); }
 void setLoaded(std::unique_ptr<Group> group) { gLoaded = std::move(group); }
 

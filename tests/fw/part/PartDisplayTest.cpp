@@ -204,6 +204,10 @@ TEST_F(PartDisplay, AMirroredPartShowsAReflectedCopyAndFilesItsModelBody)
         ASSERT_TRUE(reopened->isMirrored());
         EXPECT_TRUE(same(marks(reopened->getBody(), false), modelMarks));
         EXPECT_TRUE(same(marks(reopened->TsDbBody::body(), true), modelMarks));
+        // Each body's coedges name that body: nothing of another body came along.
+        for (auto* b : {reopened->getBody(), static_cast<BODY*>(reopened->TsDbBody::body())})
+            for (ENTITY* c : b->entities(GK_COEDGE))
+                EXPECT_EQ(static_cast<COEDGE*>(c)->body(), b);
         // Faces of the model body map onto the copy the part shows.
         ENTITY_LIST faces;
         api_get_faces(reopened->getBody(), faces);

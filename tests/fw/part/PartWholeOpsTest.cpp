@@ -49,7 +49,7 @@ TEST_F(PartWholeOpsTest, DensityIsOneUntilSetAndRefusesWhatIsNoDensity)
     ASSERT_TRUE(p.isOpen());
     EXPECT_EQ(p->density(), 1.0);
     EXPECT_EQ(p->setDensity(1.0), Fw::eOk);
-    EXPECT_TRUE(p->xData("FormwellAssemblies").items().empty()) << "1.0 on a part without density adds none";
+    EXPECT_TRUE(p->xData().items().empty()) << "1.0 on a part without density adds none";
     EXPECT_EQ(p->setDensity(7.85), Fw::eOk);
     EXPECT_DOUBLE_EQ(p->density(), 7.85);
     EXPECT_EQ(p->setDensity(1.0), Fw::eOk) << "an existing density takes 1.0";

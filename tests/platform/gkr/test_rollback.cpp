@@ -35,6 +35,19 @@ struct Snapshot {
         return attribs == o.attribs && loops == o.loops && std::fabs(vol - o.vol) < 1e-9;
     }
 };
+// Every entity the body lists names the body as its own.
+bool bound_to(BODY* b) {
+    for (int k = 0; k < GK_COUNT; ++k)
+        for (ENTITY* e : b->entities((gkr_kind)k)) {
+            BODY* named = b;
+            if (auto* t = dynamic_cast<gkr_topology*>(e)) named = t->body();
+            else if (auto* c = dynamic_cast<COEDGE*>(e)) named = c->body();
+            else if (auto* s = dynamic_cast<SURFACE*>(e)) named = s->body();
+            else if (auto* cu = dynamic_cast<CURVE*>(e)) named = cu->body();
+            if (named != b) return false;
+        }
+    return true;
+}
 int g_polls = 0;
 int break_at_once() {
     ++g_polls;
@@ -69,6 +82,38 @@ TEST(GkrRollback, FailedRunRestoresBodyEntitiesAndAttributes) {
     // the body still works after the roll-back
     ASSERT_TRUE(api_subtract(slot, b).ok());
     EXPECT_NEAR(volume(b), 1000 - 2 * 10 * 1, 1e-9);
+    api_del_entity(b);
+}
+
+TEST(GkrRollback, SwappedContentsNameTheirNewBodyAndARollBackNamesTheOldOne) {
+    BODY* a = block(0, 0, 0, 1, 1, 1);
+    BODY* b = block(0, 0, 0, 2, 3, 4);
+    Snapshot beforeA(a), beforeB(b);
+
+    api_bb_begin();
+    ASSERT_TRUE(api_swap_body_contents(a, b).ok());
+    EXPECT_NEAR(volume(a), 24, 1e-9);
+    EXPECT_TRUE(bound_to(a));
+    EXPECT_TRUE(bound_to(b));
+    // A save of one body holds that body alone: its restored entities name it.
+    ENTITY_LIST out, in;
+    out.add(a);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(api_save_entity_list(bytes, out).ok());
+    ASSERT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), in).ok());
+    ASSERT_EQ(in.iteration_count(), 1);
+    auto* restored = static_cast<BODY*>(in[0]);
+    EXPECT_TRUE(bound_to(restored));
+    EXPECT_NEAR(volume(restored), 24, 1e-9);
+    api_del_entity(restored);
+    outcome failed(GKR_CHECK_FAILED);
+    api_bb_end(failed);
+
+    EXPECT_TRUE(Snapshot(a) == beforeA);
+    EXPECT_TRUE(Snapshot(b) == beforeB);
+    EXPECT_TRUE(bound_to(a));
+    EXPECT_TRUE(bound_to(b));
+    api_del_entity(a);
     api_del_entity(b);
 }
 

@@ -6,6 +6,7 @@
 
 #include "test_attribs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -249,6 +250,36 @@ TEST(GkrSave, RestoreRefusesNumbersNoBodyCanHold) {
         EXPECT_EQ(api_restore_entity_list(bad.data(), bad.size(), in).error_number(), GKR_RESTORE_FAILED) << c.name;
         del_all(in);
     }
+    api_del_entity(b);
+}
+
+// A coedge, surface or curve that names another body than the one listing it: the
+// other body would be read along and belong to no one.
+TEST(GkrSave, RestoreRefusesEntitiesNamingAnotherBody) {
+    BODY* a = holed_block();
+    BODY* b = holed_block();
+    ENTITY_LIST out, in;
+    out.add(a);
+    out.add(b);  // the second body: pointer 1
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(api_save_entity_list(bytes, out).ok());
+    const std::vector<uint8_t> plain = unsummed(bytes);
+    ASSERT_TRUE(api_restore_entity_list(plain.data(), plain.size(), in).ok());
+    ASSERT_EQ(in.iteration_count(), 2);
+    del_all(in);
+    for (const std::string kind : {"coedge", "surface", "curve"}) {
+        // The first record of the kind: its flags, attribute and body pointer (0: a).
+        const uint8_t flags_ptr[] = {'i', 0, 0, 0, 0, 'p', 0xff, 0xff, 0xff, 0xff, 'p', 0, 0, 0, 0};
+        auto at = std::search(plain.begin(), plain.end(), kind.begin(), kind.end());
+        ASSERT_NE(at, plain.end()) << kind;
+        at = std::search(at, plain.end(), std::begin(flags_ptr), std::end(flags_ptr));
+        ASSERT_NE(at, plain.end()) << kind;
+        std::vector<uint8_t> bad = plain;
+        bad[(at - plain.begin()) + 11] = 1;
+        EXPECT_EQ(api_restore_entity_list(bad.data(), bad.size(), in).error_number(), GKR_RESTORE_FAILED) << kind;
+        del_all(in);
+    }
+    api_del_entity(a);
     api_del_entity(b);
 }
 

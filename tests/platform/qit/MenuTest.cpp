@@ -3,6 +3,7 @@
 #include <qit/KlvxMenuGroup.h>
 #include <qit/KlvxPopItem.h>
 #include <qit/KlvxPopup.h>
+#include <qit/KlvxToolbar.h>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,38 @@ TEST_F(Menus, MalformedTextLoadsNothing)
     }
     EXPECT_FALSE(KlvxMenuGroup::loadMenus(nullptr, kMenu));
     EXPECT_FALSE(KlvxMenuGroup::loadMenus("", kMenu));
+}
+
+
+TEST_F(Menus, ToolbarsStartHiddenAndRecordWhetherTheyAreShown)
+{
+    EXPECT_EQ(KlvxMenuGroup().Toolbar("TB_EDIT"), nullptr) << "no group loaded";
+    ASSERT_TRUE(KlvxMenuGroup::loadMenus("KLV", "ID_PartPop: ID_edfeat\ntoolbar TB_EDIT\ntoolbar TB_VIEW\n"));
+    EXPECT_EQ(KlvxMenuGroup::isToolbarVisible("TB_EDIT"), 0);
+    EXPECT_EQ(KlvxMenuGroup::isToolbarVisible("TB_NONE"), -1);
+    KlvxMenuGroup group;
+    EXPECT_EQ(group.Toolbar("TB_NONE"), nullptr);
+    EXPECT_EQ(group.Toolbar("ID_PartPop"), nullptr) << "a popup is no toolbar";
+    std::unique_ptr<KlvxToolbar> edit(group.Toolbar("TB_EDIT"));
+    ASSERT_TRUE(edit);
+    edit->setVisible(true);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(KlvxMenuGroup::isToolbarVisible("TB_EDIT"), 1);
+    EXPECT_EQ(KlvxMenuGroup::isToolbarVisible("TB_VIEW"), 0);
+    edit->setVisible(false);
+    EXPECT_EQ(KlvxMenuGroup::isToolbarVisible("TB_EDIT"), 0);
+    EXPECT_EQ(KlvxMenuGroup::toolbarCalls(), 2);
+    KlvxMenuGroup::unloadMenus();
+    edit->setVisible(true); // its group is gone: nothing to record on
+    EXPECT_FALSE(edit->isVisible());
+}
+
+TEST_F(Menus, AMalformedToolbarLineLoadsNothing)
+{
+    for (const char* bad : {"toolbar\n", "toolbar  \n", "toolbarTB_X\n", "toolbar TB_A TB_B\n", "toolbar TB_A, TB_B\n"}) {
+        EXPECT_FALSE(KlvxMenuGroup::loadMenus("KLV", bad)) << bad;
+        EXPECT_EQ(KlvxMenuGroup().groupHandle(), nullptr) << bad;
+    }
 }
 
 } // namespace

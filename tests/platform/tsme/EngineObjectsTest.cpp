@@ -2,6 +2,8 @@
 #include <tsme/DbRef.h>
 #include <tsme/TsMeObject.h>
 #include <tsme/TsMePtrSetBase.h>
+#include <tsme/TsMeScope.h>
+#include <tsme/TsMeStatus.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeTransactionMgr.h>
 
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +60,31 @@ TsDbObjectId addCounter(TsDbDatabase& db, int value)
     obj->value = value;
     obj->close();
     return id;
+}
+
+TEST(Scopes, ObjectsAddedInAScopeAreItsMembersAndTheDefaultScopeKeepsNone)
+{
+    TsMeScope scope("parts"); // outlives the objects added in it
+    TsDbDatabase db;
+    TsDbObjectId inScope, inDefault;
+    for (auto [s, id] : {std::pair{&scope, &inScope}, std::pair{TsMeScope::defaultScope(), &inDefault}}) {
+        auto* obj = new CounterObj;
+        ASSERT_EQ(obj->addToDatabase(TsMeDatabaseContext(&db, s, 1), *id), Tsrn::eOk);
+        EXPECT_EQ(obj->scope(), s == &scope ? &scope : nullptr);
+        obj->close();
+    }
+    EXPECT_EQ(scope.members(), std::vector<TsDbObjectId>{inScope});
+    EXPECT_TRUE(TsMeScope::defaultScope()->members().empty());
+    EXPECT_EQ(TsMeScope::defaultScope()->add(inDefault, 0), TsMe::eNotSupported);
+
+    EXPECT_EQ(scope.add(inDefault, 0), TsMe::eOk);
+    EXPECT_EQ(scope.add(inDefault, 0), TsMe::eOk) << "a member once";
+    EXPECT_EQ(scope.members().size(), 2u);
+    EXPECT_EQ(scope.add(inDefault, 1), TsMe::eNotSupported);
+    EXPECT_EQ(scope.add(TsDbObjectId(), 0), TsMe::eFail);
+    EXPECT_EQ(scope.remove(inScope), TsMe::eOk);
+    EXPECT_EQ(scope.remove(inScope), TsMe::eNotFound);
+    EXPECT_EQ(scope.members(), std::vector<TsDbObjectId>{inDefault});
 }
 
 TEST(PtrSet, EnumerationFollowsBuckets)

@@ -190,15 +190,12 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
         tsdbSetAcisDwgVer(0);
         const int saveHistory = get_save_history_flag();
         set_save_history_flag(1);
-        // A mirrored part's entity shows a reflected copy: the model body is what
-        // is filed, in the entity's body for the time of the write.
+        // A mirrored part's entity shows a reflected copy: the model body itself is
+        // filed, the body its history refers to.
         auto* shown = static_cast<BODY*>(TsDbBody::body());
-        const bool swap = isMirrored() && mPhysicalBody != nullptr && shown != nullptr && shown != mPhysicalBody;
-        if (swap)
-            swapBodyContents(shown, mPhysicalBody);
-        const Tsrn::ErrorStatus es = TsDbBody::dwgOutFields(filer);
-        if (swap)
-            swapBodyContents(shown, mPhysicalBody);
+        const bool model = isMirrored() && mPhysicalBody != nullptr && shown != mPhysicalBody;
+        const Tsrn::ErrorStatus es =
+            model ? dwgOutFieldsWithBody(filer, mPhysicalBody) : TsDbBody::dwgOutFields(filer);
         set_save_history_flag(saveHistory);
         if (es != Tsrn::eOk)
             return es;
@@ -455,12 +452,12 @@ Tsrn::ErrorStatus TsFwPart::readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* hist
     }
     mPhysicalBody = body;
     FwShownCopies::remember(this, nullptr);
-    // A mirrored part keeps the body as read and shows a reflected copy.
+    // A mirrored part keeps the body as read, with its history, and shows a
+    // reflected copy.
     if (isMirrored() && body != nullptr) {
         if (BODY* copy = makeMirroredBodyCopy(body)) {
-            swapBodyContents(body, copy);
-            mPhysicalBody = copy;
-            FwShownCopies::remember(this, body);
+            exchangeBody(copy);
+            FwShownCopies::remember(this, copy);
         }
     }
     if (historyMgr)

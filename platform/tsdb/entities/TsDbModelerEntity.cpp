@@ -87,6 +87,14 @@ Tsrn::ErrorStatus TsDbModelerEntity::dwgOutFields(TsDbDwgFiler* filer) const
     return mGeometry->write(filer);
 }
 
+Tsrn::ErrorStatus TsDbModelerEntity::dwgOutFieldsWithBody(TsDbDwgFiler* filer, ENTITY* body) const
+{
+    Tsrn::ErrorStatus es = TsDbEntity::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    return TsDbModelerGeometry::writeBody(filer, body);
+}
+
 Tsrn::ErrorStatus TsDbModelerEntity::dwgInFields(TsDbDwgFiler* filer)
 {
     Tsrn::ErrorStatus es = TsDbEntity::dwgInFields(filer);

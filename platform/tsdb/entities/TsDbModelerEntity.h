@@ -42,6 +42,9 @@ public:
 protected:
     // listTitle heads the entity's listing.
     explicit TsDbModelerEntity(const char* listTitle);
+    // Files the entity with this body in place of the one it holds (an owner that shows
+    // one body and keeps another files the one it keeps); null files no body.
+    Tsrn::ErrorStatus dwgOutFieldsWithBody(TsDbDwgFiler* filer, ENTITY* body) const;
 
 private:
     const char* mListTitle;

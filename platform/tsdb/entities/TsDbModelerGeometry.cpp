@@ -51,24 +51,19 @@ ENTITY* TsDbModelerGeometry::exchange(ENTITY* body)
     return old;
 }
 
-Tsrn::ErrorStatus TsDbModelerGeometry::currentBytes(std::vector<std::uint8_t>& out) const
+namespace {
+Tsrn::ErrorStatus savedBytes(ENTITY* body, std::vector<std::uint8_t>& out)
 {
-    if (mBody == nullptr) {
-        out = mBytes;
-        return Tsrn::eOk;
-    }
     TsDbDwgFiler tmp(TsDb::kFileFiler);
-    const Tsrn::ErrorStatus es = tsdbAcisSaveEntityToDwgFiler(&tmp, mBody);
+    const Tsrn::ErrorStatus es = tsdbAcisSaveEntityToDwgFiler(&tmp, body);
     if (es != Tsrn::eOk)
         return es;
     out = tmp.buffer();
     return Tsrn::eOk;
 }
 
-Tsrn::ErrorStatus TsDbModelerGeometry::write(TsDbDwgFiler* filer) const
+Tsrn::ErrorStatus writeBytes(TsDbDwgFiler* filer, const std::vector<std::uint8_t>& bytes, Tsrn::ErrorStatus es)
 {
-    std::vector<std::uint8_t> bytes;
-    const Tsrn::ErrorStatus es = currentBytes(bytes);
     if (es != Tsrn::eOk) {
         // A body the kernel cannot save must not be replaced by stale bytes silently.
         filer->setFilerStatus(es);
@@ -76,6 +71,30 @@ Tsrn::ErrorStatus TsDbModelerGeometry::write(TsDbDwgFiler* filer) const
     }
     filer->writeBinaryChunk(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     return filer->filerStatus();
+}
+} // namespace
+
+Tsrn::ErrorStatus TsDbModelerGeometry::currentBytes(std::vector<std::uint8_t>& out) const
+{
+    if (mBody == nullptr) {
+        out = mBytes;
+        return Tsrn::eOk;
+    }
+    return savedBytes(mBody, out);
+}
+
+Tsrn::ErrorStatus TsDbModelerGeometry::writeBody(TsDbDwgFiler* filer, ENTITY* body)
+{
+    std::vector<std::uint8_t> bytes;
+    const Tsrn::ErrorStatus es = body != nullptr ? savedBytes(body, bytes) : Tsrn::eOk;
+    return writeBytes(filer, bytes, es);
+}
+
+Tsrn::ErrorStatus TsDbModelerGeometry::write(TsDbDwgFiler* filer) const
+{
+    std::vector<std::uint8_t> bytes;
+    const Tsrn::ErrorStatus es = currentBytes(bytes);
+    return writeBytes(filer, bytes, es);
 }
 
 Tsrn::ErrorStatus TsDbModelerGeometry::read(TsDbDwgFiler* filer)

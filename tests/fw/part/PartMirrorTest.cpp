@@ -32,6 +32,15 @@ bool hasHistory(BODY* body)
     return false;
 }
 
+// Gives the part's body a history unless it has one.
+void ensureHistory(DbRef__TsFwPart& p)
+{
+    if (!hasHistory(p->getBody())) {
+        p->initHistoryStream();
+        p->historyStream()->attach(p->getBody());
+    }
+}
+
 position reflected(const position& p) { return position(p.x(), p.y(), -p.z()); }
 
 // A box off the origin (so that a reflection moves it) and its reflected copy.
@@ -68,10 +77,7 @@ TEST_F(PartFixture, TheMirroredCopyIsReflectedInZAndLeavesTheHistoryOnTheModelBo
     DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
     DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
     ASSERT_TRUE(p.isOpen());
-    if (!hasHistory(p->getBody())) {
-        p->initHistoryStream();
-        p->historyStream()->attach(p->getBody());
-    }
+    ensureHistory(p);
     ASSERT_TRUE(hasHistory(p->getBody()));
     BODY* copy = TsFwPart::makeMirroredBodyCopy(p->getBody());
     ASSERT_NE(copy, nullptr);
@@ -172,4 +178,37 @@ TEST_F(PartFixture, CurvesOfAMirroredPartAreReflectedKeepingTheirParameterRunnin
             EXPECT_TRUE(same_point(copy->eval_position(t), position(a.x(), a.y(), -a.z()))) << t;
         }
     }
+}
+
+TEST_F(PartFixture, AMirroredPartReadBackKeepsItsHistoryOnItsModelBody)
+{
+    DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+        ASSERT_TRUE(p.isOpen());
+        ensureHistory(p);
+        p->historyStream()->makePersistent(1);
+        p->setMirrored(true);
+        // Colours both bodies; the model body's change goes into its history.
+        p->setColorIndex(3, 1);
+    }
+    const std::string path = file("mirrored-history.dwg");
+    ASSERT_EQ(db()->saveAs(path.c_str()), Tsrn::eOk);
+    TsDbDatabase back(false, true);
+    DbRef__TsFwPart reopened(readBack(back, path, part.id()), TsDb::kForRead);
+    ASSERT_TRUE(reopened.isOpen());
+    ASSERT_TRUE(reopened->isMirrored());
+    ASSERT_NE(reopened->historyStream(), nullptr);
+    EXPECT_TRUE(hasHistory(reopened->getBody()));
+    EXPECT_NE(reopened->TsDbBody::body(), reopened->getBody());
+    // Every body in use that the history names is the model body.
+    ENTITY_LIST bodies;
+    reopened->historyStream()->scanForSpecifiedEntityType(1, BODY_TYPE, bodies, 1);
+    int live = 0;
+    for (ENTITY* e = bodies.first(); e != nullptr; e = bodies.next())
+        if (!e->is_backup() && !e->is_deleted()) {
+            ++live;
+            EXPECT_EQ(e, reopened->getBody());
+        }
+    EXPECT_GT(live, 0);
 }

@@ -28,6 +28,8 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return mBytes; }
 
     Tsrn::ErrorStatus write(TsDbDwgFiler* filer) const;
+    // Writes another body in the form write() gives the held one.
+    static Tsrn::ErrorStatus writeBody(TsDbDwgFiler* filer, ENTITY* body);
     Tsrn::ErrorStatus read(TsDbDwgFiler* filer);
     // Current bytes (saving the body through the kernel when it is loaded).
     Tsrn::ErrorStatus currentBytes(std::vector<std::uint8_t>& out) const;

@@ -50,11 +50,12 @@ const char* updateMessage(int number, const char* fallback)
     return text != nullptr ? text : fallback;
 }
 
-bool nodeIs(const TsDbObject* obj, const char* className)
+bool nodeIs(const TsDbObject* obj, const TsRxClass* cls)
 {
-    const TsRxClass* cls = tsrxClassByName(className);
     return obj != nullptr && cls != nullptr && obj->isA()->isDerivedFrom(cls);
 }
+
+bool nodeIs(const TsDbObject* obj, const char* className) { return nodeIs(obj, tsrxClassByName(className)); }
 
 // Closes the node's board with a failing outcome (its kernel changes are
 // undone) and leaves an empty successful one behind it.
@@ -108,8 +109,10 @@ Fw::Status TsFwDepMgr::computeData(const TsDbObjectId& node, TsFwFeatureComputeD
 
 void TsFwDepMgr::notify(const TsDbObjectId& node, int kind, int status, TsImAppReactor::ImReactorContext context) const
 {
+    if (mState == nullptr || !mState->notifying())
+        return;
     const auto* n = TsFwDepNode::cast(tsmePeekObject(node));
-    if (mState == nullptr || !mState->notifying() || n == nullptr || !n->notifying(kind))
+    if (n == nullptr || !n->notifying(kind))
         return;
     const TsDbObjectId part = n->part().id();
     for (TsImAppReactor* r : FwDrawing::appReactors(database())) {
@@ -149,12 +152,12 @@ int TsFwDepMgr::isInTransientUpdateState() const
 
 void TsFwDepMgr::computeFailedNodes(TsMeDGrNodeTsMeDbRefArray& out) const
 {
-    const TsMeDGrNodeTsMeDbRefSet& nodes = getGraphNodes();
-    for (int i = 0; i < nodes.length(); ++i) {
-        const TsMeDGrNode* n = tsmePeekNode(nodes[i].id());
-        if (n != nullptr && n->isFlagBitOn(TsFwDepNode::kComputeFailed))
-            out.append(nodes[i].id());
-    }
+    // Every update ends with this question: the graph answers it from the
+    // nodes that failed before unless some node has failed since.
+    TsMeDGrNodeTsMeDbRefArray failed;
+    nodesWithFlags(TsFwDepNode::kComputeFailed, failed);
+    for (int i = 0; i < failed.length(); ++i)
+        out.append(failed[i].id());
 }
 
 int TsFwDepMgr::updateFailure() const
@@ -250,9 +253,10 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         const logical wasLogging = logging_opt_on();
         set_logging(1);
         Fw::Status status = Fw::eOk;
+        const TsRxClass* constructionFeat = tsrxClassByName("TsFwConstructionFeat");
         for (long i = 0; i <= last && !mChanged.isEmpty(); ++i) {
             const DbRef__TsFwDepNode node = mChanged[0];
-            if (!bodyChanged && nodeIs(tsmePeekObject(node.id()), "TsFwConstructionFeat"))
+            if (!bodyChanged && nodeIs(tsmePeekObject(node.id()), constructionFeat))
                 bodyChanged = true;
             wait.Restore();
             status = computeFragment(node, 0, report, failureInfo);

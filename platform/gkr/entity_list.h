@@ -1,5 +1,5 @@
 #pragma once
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
 #pragma GCC visibility push(default)
 
@@ -22,8 +22,18 @@ public:
     void add(const ENTITY_LIST& other);
 
 private:
+    // Open addressing over one block: a list of a body's entities costs a few
+    // allocations, not one per entity. A removed entity keeps its slot with
+    // index -1, so probing stays valid and adding it again reuses the slot.
+    struct Slot {
+        const ENTITY* key = nullptr;
+        int index = -1;
+    };
+    Slot* find_slot(const ENTITY* e);
+    const Slot* find_slot(const ENTITY* e) const;
+    void grow();
     std::vector<ENTITY*> items_;
-    std::unordered_map<const ENTITY*, int> index_;
+    std::vector<Slot> slots_;  // empty, or a power of two at most half full
     int live_ = 0;
     int cursor_ = 0;
 };

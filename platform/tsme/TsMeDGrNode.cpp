@@ -55,6 +55,21 @@ const TsMeDGrNode* tsmePeekNode(const TsDbObjectId& id)
 
 const TsDbObject* tsmePeekObject(const TsDbObjectId& id) { return id.isNull() ? nullptr : tsdbObjectOf(id); }
 
+namespace {
+std::uint32_t gWatchedFlags = 0;
+std::uint64_t gWatchedRaises = 0;
+} // namespace
+
+void TsMeDGrNode::watchFlags(std::uint32_t mask) { gWatchedFlags |= mask; }
+std::uint64_t TsMeDGrNode::watchedRaises() { return gWatchedRaises; }
+
+void TsMeDGrNode::putFlags(std::uint32_t flags)
+{
+    if ((flags & ~mFlags & gWatchedFlags) != 0)
+        ++gWatchedRaises;
+    mFlags = flags;
+}
+
 TsMeDGrNode::TsMeDGrNode() = default;
 TsMeDGrNode::~TsMeDGrNode() = default;
 
@@ -63,7 +78,7 @@ void TsMeDGrNode::setFlagBitOn(std::uint32_t mask)
     if ((mFlags & mask) == mask)
         return;
     assertWriteEnabled();
-    mFlags |= mask;
+    putFlags(mFlags | mask);
 }
 
 void TsMeDGrNode::setFlagBitOff(std::uint32_t mask)
@@ -77,7 +92,7 @@ void TsMeDGrNode::setFlagBitOff(std::uint32_t mask)
 void TsMeDGrNode::setFlagWord(std::uint32_t flags)
 {
     assertWriteEnabled();
-    mFlags = flags;
+    putFlags(flags);
 }
 
 int TsMeDGrNode::connectNode(const DbRef<TsMeDGrNode>& input) { return connectCommon(TsDbObjectId(), input, true); }
@@ -246,7 +261,7 @@ int TsMeDGrNode::copyFields(const TsMeDGrNode* from)
     if (from == nullptr)
         return TsMe::eWrongObject;
     assertWriteEnabled();
-    mFlags = from->mFlags;
+    putFlags(from->mFlags);
     return TsMe::eOk;
 }
 
@@ -260,7 +275,7 @@ int TsMeDGrNode::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbR
         return TsMe::eFail;
     }
     copy->copyFields(this);
-    copy->mFlags &= ~kErasedFlag;
+    copy->putFlags(copy->mFlags & ~kErasedFlag);
     TsDbObjectId id;
     if (copy->TsMeObject::addToDatabase(TsMeDatabaseContext(db != nullptr ? db : database(), TsDbObjectId()), id)
         != Tsrn::eOk) {
@@ -376,7 +391,7 @@ Tsrn::ErrorStatus TsMeDGrNode::dwgInFields(TsDbDwgFiler* filer)
         es = readConnections(filer, mSuccs);
     if (es != Tsrn::eOk)
         return es;
-    mFlags = flags;
+    putFlags(flags);
     return filer->filerStatus();
 }
 
@@ -385,9 +400,6 @@ Tsrn::ErrorStatus TsMeDGrNode::subErase(bool erasing)
     Tsrn::ErrorStatus es = TsMeObject::subErase(erasing);
     if (es != Tsrn::eOk)
         return es;
-    if (erasing)
-        mFlags |= kErasedFlag;
-    else
-        mFlags &= ~kErasedFlag;
+    putFlags(erasing ? mFlags | kErasedFlag : mFlags & ~kErasedFlag);
     return Tsrn::eOk;
 }

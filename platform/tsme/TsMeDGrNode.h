@@ -52,6 +52,11 @@ class TsMeDGrNode : public TsMeObject {
     std::uint32_t flagWord() const { return mFlags; }
     // Replaces the whole word (readers converting older layouts use it).
     void setFlagWord(std::uint32_t flags);
+    // Bits whose raising is counted: every time one of them goes on in any
+    // node (by a setter, a copy, a read or an undo) the count grows, so a
+    // list of the nodes carrying them stays good while the count stands.
+    static void watchFlags(std::uint32_t mask);
+    static std::uint64_t watchedRaises();
 
     // Makes this node depend on `input` (plain, or through `edge`). Both must be
     // in a database; the two nodes and the edge record undo. A second
@@ -104,6 +109,8 @@ private:
     static Tsrn::ErrorStatus readConnections(TsDbDwgFiler* filer, std::vector<TsMeDGrConnection>& out);
     static Tsrn::ErrorStatus writeConnections(TsDbDwgFiler* filer, const std::vector<TsMeDGrConnection>& list);
     int connectCommon(const TsDbObjectId& edge, const DbRef<TsMeDGrNode>& input, bool complete);
+    // Replaces the flag word, counting a raised watched bit.
+    void putFlags(std::uint32_t flags);
 
     std::uint32_t mFlags = 0;
     std::vector<TsMeDGrConnection> mPreds;

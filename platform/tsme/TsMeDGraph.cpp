@@ -43,6 +43,7 @@ int TsMeDGraph::addGraphNode(const DbRef<TsMeDGrNode>& node)
         return TsMe::eFail;
     assertWriteEnabled();
     mNodes.add(node.id());
+    membershipChanged();
     return TsMe::eOk;
 }
 
@@ -52,6 +53,7 @@ int TsMeDGraph::deleteGraphNode(const DbRef<TsMeDGrNode>& node, int flag)
         return TsMe::eNotInGraph;
     assertWriteEnabled();
     mNodes.remove(node.id());
+    membershipChanged();
     if (flag != 0) {
         TsMeWriteAccess access(node.id());
         if (auto* n = TsMeDGrNode::cast(access.object()))
@@ -66,6 +68,28 @@ int TsMeDGraph::getGraphNodes(TsMeDGrNodeTsMeDbRefArray& out) const
     for (int i = 0; i < mNodes.length(); ++i)
         out.append(mNodes[i]);
     return TsMe::eOk;
+}
+
+void TsMeDGraph::nodesWithFlags(std::uint32_t mask, TsMeDGrNodeTsMeDbRefArray& out) const
+{
+    out.removeAll();
+    const auto flagged = [&](const TsDbObjectId& id) {
+        const TsMeDGrNode* n = tsmePeekNode(id);
+        return n != nullptr && n->isFlagBitOn(mask);
+    };
+    if (!mFlagged.valid || mFlagged.mask != mask || mFlagged.raises != TsMeDGrNode::watchedRaises()) {
+        // Watch first, so that a bit raised from now on drops what is found.
+        TsMeDGrNode::watchFlags(mask);
+        mFlagged = FlaggedNodes{true, mask, TsMeDGrNode::watchedRaises(), {}};
+        for (int i = 0; i < mNodes.length(); ++i)
+            if (flagged(mNodes[i].id()))
+                mFlagged.ids.push_back(mNodes[i].id());
+    } else {
+        // Bits only went off since: keep the nodes that still carry one.
+        std::erase_if(mFlagged.ids, [&](const TsDbObjectId& id) { return !flagged(id); });
+    }
+    for (const TsDbObjectId& id : mFlagged.ids)
+        out.append(id);
 }
 
 int TsMeDGraph::addInputNode(const DbRef<TsMeDGrNode>& node)
@@ -93,15 +117,16 @@ int TsMeDGraph::sortMembers(const std::vector<TsDbObjectId>& members, TsMeDGrSel
 
 int TsMeDGraph::sortIndexed(const std::vector<TsDbObjectId>& members, const DGrIdIndex& index,
                             TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
-                            std::size_t* placedCount) const
+                            std::size_t* placedCount, const std::vector<const TsMeDGrNode*>* peeked) const
 {
     if (select == nullptr)
         select = &rFIFOSelectNode;
+    const auto nodeAt = [&](std::size_t k) { return peeked != nullptr ? (*peeked)[k] : tsmePeekNode(members[k]); };
     // Inputs among the members not yet placed, by member position; -1 once placed.
     std::vector<int> pending(members.size(), 0);
     for (std::size_t k = 0; k < members.size(); ++k) {
         const TsDbObjectId& id = members[k];
-        const TsMeDGrNode* n = tsmePeekNode(id);
+        const TsMeDGrNode* n = nodeAt(k);
         if (n == nullptr)
             continue;
         int count = 0;
@@ -110,33 +135,42 @@ int TsMeDGraph::sortIndexed(const std::vector<TsDbObjectId>& members, const DGrI
                 ++count;
         pending[k] = count;
     }
+    // The ready nodes, and beside each its member position.
     std::vector<TsDbObjectId> ready;
+    std::vector<std::size_t> readyAt;
     std::size_t head = 0;
     for (std::size_t k = 0; k < members.size(); ++k)
-        if (pending[k] == 0)
+        if (pending[k] == 0) {
             ready.push_back(members[k]);
+            readyAt.push_back(k);
+        }
     const std::size_t before = out.size();
     out.reserve(before + members.size());
     while (head < ready.size()) {
         std::size_t pick = select(std::span<const TsDbObjectId>(ready.data() + head, ready.size() - head));
         if (pick >= ready.size() - head)
             pick = 0;
-        TsDbObjectId id = ready[head + pick];
-        if (pick == 0)
+        const TsDbObjectId id = ready[head + pick];
+        const std::size_t at = readyAt[head + pick];
+        if (pick == 0) {
             ++head;
-        else
+        } else {
             ready.erase(ready.begin() + static_cast<std::ptrdiff_t>(head + pick));
+            readyAt.erase(readyAt.begin() + static_cast<std::ptrdiff_t>(head + pick));
+        }
         out.push_back(id);
-        pending[static_cast<std::size_t>(index.find(id))] = -1;
-        const TsMeDGrNode* n = tsmePeekNode(id);
+        pending[at] = -1;
+        const TsMeDGrNode* n = nodeAt(at);
         if (n == nullptr)
             continue;
         for (const TsMeDGrConnection& c : n->successorConnections()) {
-            const int at = index.find(c.node);
-            if (at < 0 || pending[static_cast<std::size_t>(at)] <= 0 || c.node == id || !follow(filter, c.edge))
+            const int next = index.find(c.node);
+            if (next < 0 || pending[static_cast<std::size_t>(next)] <= 0 || c.node == id || !follow(filter, c.edge))
                 continue;
-            if (--pending[static_cast<std::size_t>(at)] == 0)
+            if (--pending[static_cast<std::size_t>(next)] == 0) {
                 ready.push_back(c.node);
+                readyAt.push_back(static_cast<std::size_t>(next));
+            }
         }
     }
     if (placedCount != nullptr)
@@ -153,28 +187,50 @@ int TsMeDGraph::sortIndexed(const std::vector<TsDbObjectId>& members, const DGrI
 
 std::vector<TsDbObjectId> TsMeDGraph::reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward,
                                             TsMeDGrEdgeFilter filter, DGrIdIndex& index,
-                                            const DGrIdIndex* stop) const
+                                            const DGrIdIndex* stop, std::vector<const TsMeDGrNode*>* peeked) const
 {
     std::vector<TsDbObjectId> found;
+    std::vector<const TsMeDGrNode*> nodes;
     const auto add = [&](const TsDbObjectId& id) {
-        if (index.insert(id, static_cast<int>(found.size())))
+        if (index.insert(id, static_cast<int>(found.size()))) {
             found.push_back(id);
+            nodes.push_back(tsmePeekNode(id));
+        }
     };
     for (int i = 0; i < seeds.length(); ++i)
-        if (mNodes.contains(seeds[i].id()))
+        if (isMember(seeds[i].id()))
             add(seeds[i].id());
     for (std::size_t k = 0; k < found.size(); ++k) {
         if (stop != nullptr && stop->contains(found[k]))
             continue;
-        const TsMeDGrNode* n = tsmePeekNode(found[k]);
+        const TsMeDGrNode* n = nodes[k];
         if (n == nullptr)
             continue;
         const auto& next = forward ? n->successorConnections() : n->predecessorConnections();
         for (const TsMeDGrConnection& c : next)
-            if (!index.contains(c.node) && mNodes.contains(c.node) && follow(filter, c.edge))
+            if (!index.contains(c.node) && isMember(c.node) && follow(filter, c.edge))
                 add(c.node);
     }
+    if (peeked != nullptr)
+        *peeked = std::move(nodes);
     return found;
+}
+
+bool TsMeDGraph::isMember(const TsDbObjectId& id) const
+{
+    if (!mMemberIndexValid) {
+        mMemberIndex = DGrIdIndex(static_cast<std::size_t>(mNodes.length()));
+        for (int i = 0; i < mNodes.length(); ++i)
+            mMemberIndex.insert(mNodes[i].id(), i);
+        mMemberIndexValid = true;
+    }
+    return mMemberIndex.contains(id);
+}
+
+void TsMeDGraph::membershipChanged()
+{
+    mMemberIndexValid = false;
+    mFlagged.valid = false;
 }
 
 int TsMeDGraph::findAffectedNodes(TsMeDGrNodeTsMeDbRefArray* out, TsMeDGrSelectFcn select,
@@ -195,8 +251,9 @@ int TsMeDGraph::sortedReach(const TsMeDGrNodeTsMeDbRefArray& from, bool forward,
                             const DGrIdIndex* stop) const
 {
     DGrIdIndex index;
-    const std::vector<TsDbObjectId> members = reach(from, forward, filter, index, stop);
-    return sortIndexed(members, index, select, filter, sorted);
+    std::vector<const TsMeDGrNode*> nodes;
+    const std::vector<TsDbObjectId> members = reach(from, forward, filter, index, stop, &nodes);
+    return sortIndexed(members, index, select, filter, sorted, nullptr, &nodes);
 }
 
 int TsMeDGraph::sortedClosure(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrNodeTsMeDbRefArray* out,
@@ -353,6 +410,7 @@ int TsMeDGraph::audit(TsMeAuditReport& report, bool fix)
         assertWriteEnabled();
         for (const TsDbObjectId& id : bad)
             mNodes.remove(id);
+        membershipChanged();
         report.fixed += static_cast<int>(bad.size());
     }
     for (int i = 0; i < mNodes.length(); ++i) {
@@ -470,6 +528,7 @@ Tsrn::ErrorStatus TsMeDGraph::dwgInFields(TsDbDwgFiler* filer)
 {
     // Members that did not survive (missing objects) drop out; audit reports
     // the ones that are there but wrong.
+    membershipChanged();
     Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
     if (es == Tsrn::eOk)
         es = dwgInRefSet(filer, mNodes);

@@ -29,6 +29,10 @@ class TsMeDGraph : public TsMeObject {
     int getGraphNodes(TsMeDGrNodeTsMeDbRefArray& out) const;
     int nbrGraphNodes() const { return mNodes.length(); }
     bool isGraphNode(const TsDbObjectId& id) const { return mNodes.contains(id); }
+    // The nodes whose flag word has a bit of `mask`, in membership order. The
+    // first call scans every node; later ones look only at the nodes found
+    // then, until a node somewhere raises such a bit or membership changes.
+    void nodesWithFlags(std::uint32_t mask, TsMeDGrNodeTsMeDbRefArray& out) const;
     // Input nodes: nodes of another graph that this graph reads (a sub-model
     // reads nodes of its model). They are marked, not members.
     int addInputNode(const DbRef<TsMeDGrNode>& node);
@@ -84,14 +88,20 @@ protected:
     // Nodes of the graph reached from the seeds, seeds first (forward: along
     // successors; else along predecessors); `stop` nodes are not passed.
     // `index` gets each found node's position.
+    // `peeked`, when given, gets each found node's object (null when missing).
     std::vector<TsDbObjectId> reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward, TsMeDGrEdgeFilter filter,
-                                    DGrIdIndex& index, const DGrIdIndex* stop = nullptr) const;
+                                    DGrIdIndex& index, const DGrIdIndex* stop = nullptr,
+                                    std::vector<const TsMeDGrNode*>* peeked = nullptr) const;
 
 private:
-    // sortMembers with `index` giving each member's position in `members`.
+    // sortMembers with `index` giving each member's position in `members`
+    // (and `peeked`, when given, each member's object).
     int sortIndexed(const std::vector<TsDbObjectId>& members, const DGrIdIndex& index, TsMeDGrSelectFcn select,
-                    TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
-                    std::size_t* placedCount = nullptr) const;
+                    TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out, std::size_t* placedCount = nullptr,
+                    const std::vector<const TsMeDGrNode*>* peeked = nullptr) const;
+    // Membership through one flat table, rebuilt after membership changes.
+    bool isMember(const TsDbObjectId& id) const;
+    void membershipChanged();
     // The nodes reached from `from`, in dependency order.
     int sortedReach(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrSelectFcn select,
                     TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& sorted,
@@ -102,4 +112,15 @@ private:
 
     TsMeDGrNodeTsMeDbRefSet mNodes;
     TsMeDGrNodeTsMeDbRefSet mInputs;
+    // What nodesWithFlags last found (never filed, not undone: a change of
+    // membership drops it).
+    struct FlaggedNodes {
+        bool valid = false;
+        std::uint32_t mask = 0;
+        std::uint64_t raises = 0;
+        std::vector<TsDbObjectId> ids;
+    };
+    mutable FlaggedNodes mFlagged;
+    mutable DGrIdIndex mMemberIndex;
+    mutable bool mMemberIndexValid = false;
 };

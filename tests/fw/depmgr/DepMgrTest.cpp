@@ -223,6 +223,52 @@ TEST(DepMgr, UndoTakesBackAConnectAndAnErase)
     EXPECT_FALSE(tsmePeekNode(n[1])->isFlagBitOn(TsMeDGrNode::kErasedFlag));
 }
 
+// The failed-node list is asked after every update; it must follow each way
+// a node starts or stops failing, and each change of membership.
+TEST(DepMgr, FailedNodesFollowFlagsMembershipAndUndo)
+{
+    GraphFixture f;
+    auto n = f.addNodes(4);
+    f.settle();
+    f.db->clearUndo();
+    const auto failed = [&] {
+        TsMeDGrNodeTsMeDbRefArray out;
+        f.withMgr([&](TsFwDepMgr* m) { m->computeFailedNodes(out); });
+        return namesOf(out, n);
+    };
+    const auto fail = [&](int i, bool on) {
+        f.withNode(n[i], [&](TsFwDepNode* x) { on ? x->setComputeFailed() : x->clearComputeFailed(); });
+    };
+    const auto inGraph = [&](int i, bool in) {
+        f.withMgr([&](TsFwDepMgr* m) {
+            EXPECT_EQ(in ? m->addGraphNode(DbRef<TsMeDGrNode>(n[i])) : m->deleteGraphNode(DbRef<TsMeDGrNode>(n[i])),
+                      TsMe::eOk);
+        });
+    };
+    EXPECT_EQ(failed(), "");
+    fail(2, true);
+    EXPECT_EQ(failed(), "C");
+    EXPECT_EQ(failed(), "C");
+    fail(0, true);
+    EXPECT_EQ(failed(), "AC");
+    fail(2, false);
+    EXPECT_EQ(failed(), "A");
+    f.withNode(n[3], [](TsFwDepNode* x) { x->setFlagWord(x->flagWord() | TsFwDepNode::kComputeFailed); });
+    EXPECT_EQ(failed(), "AD");
+    inGraph(3, false);
+    EXPECT_EQ(failed(), "A");
+    inGraph(3, true);
+    EXPECT_EQ(failed(), "AD");
+    // Undo puts back a failure that was cleared and clears one that was set.
+    f.db->beginUndoStep();
+    fail(0, false);
+    fail(1, true);
+    f.db->endUndoStep();
+    EXPECT_EQ(failed(), "BD");
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    EXPECT_EQ(failed(), "AD");
+}
+
 TEST(DepMgr, DamagedGraphIsReportedAndMendedByAudit)
 {
     GraphFixture f;

@@ -4,6 +4,7 @@
 #include <gkr/api.h>
 
 #include <cmath>
+#include <vector>
 
 #include "test_attribs.h"
 
@@ -88,6 +89,25 @@ TEST(GkrEntity, EntityListKeepsIndicesAndHasNoDuplicates) {
     EXPECT_EQ(l.first(), &b);
     EXPECT_EQ(l.next(), &c);
     EXPECT_EQ(l.next(), nullptr);
+}
+
+TEST(GkrEntity, EntityListKeepsIndicesWhileItGrowsAndAfterRemovals) {
+    // Enough entities to outgrow the list's first table several times.
+    std::vector<ENTITY> ents(300);
+    ENTITY_LIST l;
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(l.add(&ents[i]), i);
+    for (int i = 0; i < 300; i += 2) EXPECT_EQ(l.remove(&ents[i]), i);
+    EXPECT_EQ(l.remove(&ents[0]), -1);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(l.lookup(&ents[i]), i % 2 ? i : -1) << i;
+    EXPECT_EQ(l.iteration_count(), 150);
+    // A removed entity added again comes at the end; the others keep theirs.
+    EXPECT_EQ(l.add(&ents[10]), 300);
+    EXPECT_EQ(l.add(&ents[11]), 11);
+    EXPECT_EQ(l.lookup(&ents[10]), 300);
+    EXPECT_EQ(l.count(), 301);
+    l.clear();
+    EXPECT_EQ(l.lookup(&ents[11]), -1);
+    EXPECT_EQ(l.add(&ents[11]), 0);
 }
 
 TEST(GkrValues, TransformsComposeAndInvert) {

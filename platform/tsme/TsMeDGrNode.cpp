@@ -58,7 +58,11 @@ const TsDbObject* tsmePeekObject(const TsDbObjectId& id) { return id.isNull() ? 
 namespace {
 std::uint32_t gWatchedFlags = 0;
 std::uint64_t gWatchedRaises = 0;
+std::uint64_t gConnectionChanges = 0;
 } // namespace
+
+std::uint64_t TsMeDGrNode::connectionChanges() { return gConnectionChanges; }
+void TsMeDGrNode::connectionsChanged() { ++gConnectionChanges; }
 
 void TsMeDGrNode::watchFlags(std::uint32_t mask) { gWatchedFlags |= mask; }
 std::uint64_t TsMeDGrNode::watchedRaises() { return gWatchedRaises; }
@@ -71,7 +75,12 @@ void TsMeDGrNode::putFlags(std::uint32_t flags)
 }
 
 TsMeDGrNode::TsMeDGrNode() = default;
-TsMeDGrNode::~TsMeDGrNode() = default;
+TsMeDGrNode::~TsMeDGrNode()
+{
+    // The id no longer leads to this node's connections.
+    if (!objectId().isNull())
+        connectionsChanged();
+}
 
 void TsMeDGrNode::setFlagBitOn(std::uint32_t mask)
 {
@@ -146,6 +155,7 @@ int TsMeDGrNode::connectCommon(const TsDbObjectId& edge, const DbRef<TsMeDGrNode
         return st;
     assertWriteEnabled();
     mPreds.push_back({input.id(), edge});
+    connectionsChanged();
     return TsMe::eOk;
 }
 
@@ -190,6 +200,7 @@ int TsMeDGrNode::disconnectNode()
     mPreds.clear();
     mSuccs.clear();
     mPending.clear();
+    connectionsChanged();
     return TsMe::eOk;
 }
 
@@ -202,6 +213,7 @@ int TsMeDGrNode::disconnectDirectPredecessor(const DbRef<TsMeDGrNode>& input)
     const TsMeDGrConnection c = *it;
     assertWriteEnabled();
     mPreds.erase(it);
+    connectionsChanged();
     linkBack(c.node, {objectId(), c.edge}, false);
     if (!c.edge.isNull()) {
         TsMeWriteAccess access(c.edge);
@@ -235,12 +247,14 @@ void TsMeDGrNode::setPredecessors(const std::vector<TsMeDGrConnection>& preds)
 {
     assertWriteEnabled();
     mPreds = preds;
+    connectionsChanged();
 }
 
 void TsMeDGrNode::setSuccessors(const std::vector<TsMeDGrConnection>& succs)
 {
     assertWriteEnabled();
     mSuccs = succs;
+    connectionsChanged();
 }
 
 DbRef<TsMeDGrEdgeNode> TsMeDGrNode::getEdgeNode(const TsDbObjectId& input) const
@@ -326,6 +340,7 @@ int TsMeDGrNode::auditConnections(TsMeAuditReport& report, bool fix)
         if (fix && kept.size() != list.size()) {
             assertWriteEnabled();
             list = kept;
+            connectionsChanged();
         }
     };
     check(mPreds, true);
@@ -385,6 +400,7 @@ Tsrn::ErrorStatus TsMeDGrNode::dwgInFields(TsDbDwgFiler* filer)
         return es;
     std::uint32_t flags = 0;
     es = filer->readUInt32(&flags);
+    connectionsChanged();
     if (es == Tsrn::eOk)
         es = readConnections(filer, mPreds);
     if (es == Tsrn::eOk)
@@ -401,5 +417,6 @@ Tsrn::ErrorStatus TsMeDGrNode::subErase(bool erasing)
     if (es != Tsrn::eOk)
         return es;
     putFlags(erasing ? mFlags | kErasedFlag : mFlags & ~kErasedFlag);
+    connectionsChanged();
     return Tsrn::eOk;
 }

@@ -57,6 +57,10 @@ class TsMeDGrNode : public TsMeObject {
     // list of the nodes carrying them stays good while the count stands.
     static void watchFlags(std::uint32_t mask);
     static std::uint64_t watchedRaises();
+    // Grows whenever any node's connections change (connect, disconnect, a
+    // read, an undo, an audit fix, an erase or the node's end): a copy of the
+    // connections stays good while it stands.
+    static std::uint64_t connectionChanges();
 
     // Makes this node depend on `input` (plain, or through `edge`). Both must be
     // in a database; the two nodes and the edge record undo. A second
@@ -111,6 +115,7 @@ private:
     int connectCommon(const TsDbObjectId& edge, const DbRef<TsMeDGrNode>& input, bool complete);
     // Replaces the flag word, counting a raised watched bit.
     void putFlags(std::uint32_t flags);
+    static void connectionsChanged();
 
     std::uint32_t mFlags = 0;
     std::vector<TsMeDGrConnection> mPreds;

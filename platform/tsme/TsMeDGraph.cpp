@@ -105,47 +105,106 @@ std::size_t TsMeDGraph::rFIFOSelectNode(std::span<const TsDbObjectId>) { return 
 int TsMeDGraph::bIncludeEdgeNodes(const DbRef<TsMeDGrEdgeNode>&) { return 1; }
 int TsMeDGraph::bExcludeEdgeNodes(const DbRef<TsMeDGrEdgeNode>&) { return 0; }
 
-int TsMeDGraph::sortMembers(const std::vector<TsDbObjectId>& members, TsMeDGrSelectFcn select,
-                            TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
-                            std::size_t* placedCount) const
+class TsMeDGraph::WalkMarks {
+public:
+    explicit WalkMarks(const TsMeDGraph& graph) : mGraph(graph), mOwn(!graph.mMarksInUse)
+    {
+        const std::size_t n = graph.adjacency().ids.size();
+        if (mOwn) {
+            graph.mMarksInUse = true;
+            graph.mMarks.resize(n, -1);
+        } else {
+            mLocal.assign(n, -1);
+        }
+    }
+    ~WalkMarks()
+    {
+        if (mOwn)
+            mGraph.mMarksInUse = false;
+    }
+    WalkMarks(const WalkMarks&) = delete;
+    WalkMarks& operator=(const WalkMarks&) = delete;
+
+    std::vector<int>& marks() { return mOwn ? mGraph.mMarks : mLocal; }
+    // Clears the marks of the walked members, so the next walk finds them clear.
+    void release(const std::vector<int>& found)
+    {
+        std::vector<int>& m = marks();
+        for (int k : found)
+            m[static_cast<std::size_t>(k)] = -1;
+    }
+
+private:
+    const TsMeDGraph& mGraph;
+    bool mOwn;
+    std::vector<int> mLocal;
+};
+
+const TsMeDGraph::Adjacency& TsMeDGraph::adjacency() const
 {
-    DGrIdIndex index(members.size());
-    for (std::size_t k = 0; k < members.size(); ++k)
-        index.insert(members[k], static_cast<int>(k));
-    return sortIndexed(members, index, select, filter, out, placedCount);
+    Adjacency& adj = mAdjacency;
+    if (adj.valid && adj.changes == TsMeDGrNode::connectionChanges())
+        return adj;
+    const std::size_t n = static_cast<std::size_t>(mNodes.length());
+    adj.ids.clear();
+    adj.ids.reserve(n);
+    for (int i = 0; i < mNodes.length(); ++i)
+        adj.ids.push_back(mNodes[i].id());
+    const auto fill = [&](bool forward, std::vector<std::uint32_t>& at, std::vector<Adjacency::Arc>& arcs) {
+        at.assign(n + 1, 0);
+        arcs.clear();
+        for (std::size_t k = 0; k < n; ++k) {
+            at[k] = static_cast<std::uint32_t>(arcs.size());
+            const TsMeDGrNode* node = tsmePeekNode(adj.ids[k]);
+            if (node == nullptr)
+                continue;
+            for (const TsMeDGrConnection& c : forward ? node->successorConnections() : node->predecessorConnections()) {
+                const int to = memberPosition(c.node);
+                if (to >= 0 && static_cast<std::size_t>(to) != k)
+                    arcs.push_back({to, c.edge});
+            }
+        }
+        at[n] = static_cast<std::uint32_t>(arcs.size());
+    };
+    fill(true, adj.succAt, adj.succs);
+    fill(false, adj.predAt, adj.preds);
+    // Taken after the copy: reading a node that was still on file counts as a change.
+    adj.changes = TsMeDGrNode::connectionChanges();
+    adj.valid = true;
+    if (mMarks.size() != n && !mMarksInUse)
+        mMarks.assign(n, -1);
+    return adj;
 }
 
-int TsMeDGraph::sortIndexed(const std::vector<TsDbObjectId>& members, const DGrIdIndex& index,
-                            TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
-                            std::size_t* placedCount, const std::vector<const TsMeDGrNode*>* peeked) const
+int TsMeDGraph::sortFound(const std::vector<int>& found, const std::vector<int>& mark, TsMeDGrSelectFcn select,
+                          TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out, std::size_t* placedCount) const
 {
     if (select == nullptr)
         select = &rFIFOSelectNode;
-    const auto nodeAt = [&](std::size_t k) { return peeked != nullptr ? (*peeked)[k] : tsmePeekNode(members[k]); };
-    // Inputs among the members not yet placed, by member position; -1 once placed.
-    std::vector<int> pending(members.size(), 0);
-    for (std::size_t k = 0; k < members.size(); ++k) {
-        const TsDbObjectId& id = members[k];
-        const TsMeDGrNode* n = nodeAt(k);
-        if (n == nullptr)
-            continue;
+    const Adjacency& adj = adjacency();
+    // Inputs among the found nodes not yet placed, by place in `found`; -1 once placed.
+    std::vector<int> pending(found.size(), 0);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const std::size_t at = static_cast<std::size_t>(found[k]);
         int count = 0;
-        for (const TsMeDGrConnection& c : n->predecessorConnections())
-            if (c.node != id && index.contains(c.node) && follow(filter, c.edge))
+        for (std::uint32_t e = adj.predAt[at]; e < adj.predAt[at + 1]; ++e) {
+            const Adjacency::Arc& arc = adj.preds[e];
+            if (mark[static_cast<std::size_t>(arc.to)] >= 0 && follow(filter, arc.edge))
                 ++count;
+        }
         pending[k] = count;
     }
-    // The ready nodes, and beside each its member position.
+    // The ready nodes, and beside each its place in `found`.
     std::vector<TsDbObjectId> ready;
     std::vector<std::size_t> readyAt;
     std::size_t head = 0;
-    for (std::size_t k = 0; k < members.size(); ++k)
+    for (std::size_t k = 0; k < found.size(); ++k)
         if (pending[k] == 0) {
-            ready.push_back(members[k]);
+            ready.push_back(adj.ids[static_cast<std::size_t>(found[k])]);
             readyAt.push_back(k);
         }
     const std::size_t before = out.size();
-    out.reserve(before + members.size());
+    out.reserve(before + found.size());
     while (head < ready.size()) {
         std::size_t pick = select(std::span<const TsDbObjectId>(ready.data() + head, ready.size() - head));
         if (pick >= ready.size() - head)
@@ -160,63 +219,71 @@ int TsMeDGraph::sortIndexed(const std::vector<TsDbObjectId>& members, const DGrI
         }
         out.push_back(id);
         pending[at] = -1;
-        const TsMeDGrNode* n = nodeAt(at);
-        if (n == nullptr)
-            continue;
-        for (const TsMeDGrConnection& c : n->successorConnections()) {
-            const int next = index.find(c.node);
-            if (next < 0 || pending[static_cast<std::size_t>(next)] <= 0 || c.node == id || !follow(filter, c.edge))
+        const std::size_t member = static_cast<std::size_t>(found[at]);
+        for (std::uint32_t e = adj.succAt[member]; e < adj.succAt[member + 1]; ++e) {
+            const Adjacency::Arc& arc = adj.succs[e];
+            const int next = mark[static_cast<std::size_t>(arc.to)];
+            if (next < 0 || pending[static_cast<std::size_t>(next)] <= 0 || !follow(filter, arc.edge))
                 continue;
             if (--pending[static_cast<std::size_t>(next)] == 0) {
-                ready.push_back(c.node);
+                ready.push_back(adj.ids[static_cast<std::size_t>(arc.to)]);
                 readyAt.push_back(static_cast<std::size_t>(next));
             }
         }
     }
     if (placedCount != nullptr)
         *placedCount = out.size() - before;
-    if (out.size() - before == members.size())
+    if (out.size() - before == found.size())
         return TsMe::eOk;
     // Nodes on or behind a cycle never became ready: they go last, in their
     // given order, so that nothing is lost.
-    for (std::size_t k = 0; k < members.size(); ++k)
+    for (std::size_t k = 0; k < found.size(); ++k)
         if (pending[k] > 0)
-            out.push_back(members[k]);
+            out.push_back(adj.ids[static_cast<std::size_t>(found[k])]);
     return TsMe::eCycle;
 }
 
-std::vector<TsDbObjectId> TsMeDGraph::reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward,
-                                            TsMeDGrEdgeFilter filter, DGrIdIndex& index,
-                                            const DGrIdIndex* stop, std::vector<const TsMeDGrNode*>* peeked) const
+int TsMeDGraph::sortAll(TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
+                        std::size_t* placedCount) const
 {
-    std::vector<TsDbObjectId> found;
-    std::vector<const TsMeDGrNode*> nodes;
-    const auto add = [&](const TsDbObjectId& id) {
-        if (index.insert(id, static_cast<int>(found.size()))) {
-            found.push_back(id);
-            nodes.push_back(tsmePeekNode(id));
+    const std::size_t n = adjacency().ids.size();
+    std::vector<int> all(n);
+    for (std::size_t k = 0; k < n; ++k)
+        all[k] = static_cast<int>(k);
+    return sortFound(all, all, select, filter, out, placedCount);
+}
+
+std::vector<int> TsMeDGraph::reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward, TsMeDGrEdgeFilter filter,
+                                   std::vector<int>& mark, const DGrIdIndex* stop) const
+{
+    const Adjacency& adj = adjacency();
+    const std::vector<std::uint32_t>& at = forward ? adj.succAt : adj.predAt;
+    const std::vector<Adjacency::Arc>& arcs = forward ? adj.succs : adj.preds;
+    std::vector<int> found;
+    const auto add = [&](int k) {
+        int& m = mark[static_cast<std::size_t>(k)];
+        if (m < 0) {
+            m = static_cast<int>(found.size());
+            found.push_back(k);
         }
     };
-    for (int i = 0; i < seeds.length(); ++i)
-        if (isMember(seeds[i].id()))
-            add(seeds[i].id());
-    for (std::size_t k = 0; k < found.size(); ++k) {
-        if (stop != nullptr && stop->contains(found[k]))
-            continue;
-        const TsMeDGrNode* n = nodes[k];
-        if (n == nullptr)
-            continue;
-        const auto& next = forward ? n->successorConnections() : n->predecessorConnections();
-        for (const TsMeDGrConnection& c : next)
-            if (!index.contains(c.node) && isMember(c.node) && follow(filter, c.edge))
-                add(c.node);
+    for (int i = 0; i < seeds.length(); ++i) {
+        const int k = memberPosition(seeds[i].id());
+        if (k >= 0)
+            add(k);
     }
-    if (peeked != nullptr)
-        *peeked = std::move(nodes);
+    for (std::size_t f = 0; f < found.size(); ++f) {
+        const std::size_t k = static_cast<std::size_t>(found[f]);
+        if (stop != nullptr && stop->contains(adj.ids[k]))
+            continue;
+        for (std::uint32_t e = at[k]; e < at[k + 1]; ++e)
+            if (mark[static_cast<std::size_t>(arcs[e].to)] < 0 && follow(filter, arcs[e].edge))
+                add(arcs[e].to);
+    }
     return found;
 }
 
-bool TsMeDGraph::isMember(const TsDbObjectId& id) const
+int TsMeDGraph::memberPosition(const TsDbObjectId& id) const
 {
     if (!mMemberIndexValid) {
         mMemberIndex = DGrIdIndex(static_cast<std::size_t>(mNodes.length()));
@@ -224,24 +291,21 @@ bool TsMeDGraph::isMember(const TsDbObjectId& id) const
             mMemberIndex.insert(mNodes[i].id(), i);
         mMemberIndexValid = true;
     }
-    return mMemberIndex.contains(id);
+    return mMemberIndex.find(id);
 }
 
 void TsMeDGraph::membershipChanged()
 {
     mMemberIndexValid = false;
+    mAdjacency.valid = false;
     mFlagged.valid = false;
 }
 
 int TsMeDGraph::findAffectedNodes(TsMeDGrNodeTsMeDbRefArray* out, TsMeDGrSelectFcn select,
                                   TsMeDGrEdgeFilter filter) const
 {
-    std::vector<TsDbObjectId> members;
-    members.reserve(static_cast<std::size_t>(mNodes.length()));
-    for (int i = 0; i < mNodes.length(); ++i)
-        members.push_back(mNodes[i].id());
     std::vector<TsDbObjectId> sorted;
-    int st = sortMembers(members, select, filter, sorted);
+    int st = sortAll(select, filter, sorted);
     toArray(sorted, out);
     return st;
 }
@@ -250,10 +314,11 @@ int TsMeDGraph::sortedReach(const TsMeDGrNodeTsMeDbRefArray& from, bool forward,
                             TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& sorted,
                             const DGrIdIndex* stop) const
 {
-    DGrIdIndex index;
-    std::vector<const TsMeDGrNode*> nodes;
-    const std::vector<TsDbObjectId> members = reach(from, forward, filter, index, stop, &nodes);
-    return sortIndexed(members, index, select, filter, sorted, nullptr, &nodes);
+    WalkMarks marks(*this);
+    const std::vector<int> found = reach(from, forward, filter, marks.marks(), stop);
+    const int st = sortFound(found, marks.marks(), select, filter, sorted);
+    marks.release(found);
+    return st;
 }
 
 int TsMeDGraph::sortedClosure(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrNodeTsMeDbRefArray* out,
@@ -428,11 +493,9 @@ int TsMeDGraph::audit(TsMeAuditReport& report, bool fix)
     // Cycles: report each node left unsorted; with fix, cut the inputs of one
     // such node that are themselves unsorted, until the graph sorts.
     for (int round = 0; round <= mNodes.length(); ++round) {
-        std::vector<TsDbObjectId> members, sorted;
-        for (int i = 0; i < mNodes.length(); ++i)
-            members.push_back(mNodes[i].id());
+        std::vector<TsDbObjectId> sorted;
         std::size_t placedCount = 0;
-        if (sortMembers(members, nullptr, nullptr, sorted, &placedCount) != TsMe::eCycle)
+        if (sortAll(nullptr, nullptr, sorted, &placedCount) != TsMe::eCycle)
             break;
         std::vector<TsDbObjectId> left = cycleCore(
             std::vector<TsDbObjectId>(sorted.begin() + static_cast<std::ptrdiff_t>(placedCount), sorted.end()));

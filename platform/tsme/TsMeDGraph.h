@@ -11,7 +11,9 @@
 #include <tsme/TsMeDGrEdgeNode.h>
 #include <tsme/TsMeDGrNode.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 #include <unordered_set>
 
 class TsMeDGraph : public TsMeObject {
@@ -80,28 +82,44 @@ class TsMeDGraph : public TsMeObject {
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
-protected:
-    // Orders `members` (a set of nodes) so that each comes after its inputs
-    // among them; cycles go last and answer eCycle.
-    int sortMembers(const std::vector<TsDbObjectId>& members, TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter,
-                    std::vector<TsDbObjectId>& out, std::size_t* placedCount = nullptr) const;
-    // Nodes of the graph reached from the seeds, seeds first (forward: along
-    // successors; else along predecessors); `stop` nodes are not passed.
-    // `index` gets each found node's position.
-    // `peeked`, when given, gets each found node's object (null when missing).
-    std::vector<TsDbObjectId> reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward, TsMeDGrEdgeFilter filter,
-                                    DGrIdIndex& index, const DGrIdIndex* stop = nullptr,
-                                    std::vector<const TsMeDGrNode*>* peeked = nullptr) const;
-
 private:
-    // sortMembers with `index` giving each member's position in `members`
-    // (and `peeked`, when given, each member's object).
-    int sortIndexed(const std::vector<TsDbObjectId>& members, const DGrIdIndex& index, TsMeDGrSelectFcn select,
-                    TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out, std::size_t* placedCount = nullptr,
-                    const std::vector<const TsMeDGrNode*>* peeked = nullptr) const;
-    // Membership through one flat table, rebuilt after membership changes.
-    bool isMember(const TsDbObjectId& id) const;
+    // The connections among the members by member position (membership order),
+    // copied from the nodes so that a walk reads a few flat arrays instead of
+    // every node object. Rebuilt on the next walk after membership or any
+    // node's connections change. Connections to non-members and to the node
+    // itself are left out: no walk follows them.
+    struct Adjacency {
+        struct Arc {
+            int to;
+            TsDbObjectId edge;
+        };
+        bool valid = false;
+        std::uint64_t changes = 0;
+        std::vector<TsDbObjectId> ids;
+        std::vector<std::uint32_t> succAt, predAt; // member k's arcs: [at[k], at[k + 1])
+        std::vector<Arc> succs, preds;
+    };
+    // Per member position, the node's place in the walk under way (-1: not
+    // in it). Walks hand it back cleared; a walk nested inside another (from a
+    // filter or selection function) takes its own.
+    class WalkMarks;
+
+    const Adjacency& adjacency() const;
+    int memberPosition(const TsDbObjectId& id) const;
     void membershipChanged();
+    // Member positions reached from the seeds, seeds first (forward: along
+    // successors; else along predecessors); `stop` nodes are not passed. Each
+    // found node's mark is its place in the answer.
+    std::vector<int> reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool forward, TsMeDGrEdgeFilter filter,
+                           std::vector<int>& mark, const DGrIdIndex* stop = nullptr) const;
+    // Orders the marked members `found` so that each comes after its inputs
+    // among them; nodes on or behind a cycle go last, in their given order,
+    // and answer eCycle.
+    int sortFound(const std::vector<int>& found, const std::vector<int>& mark, TsMeDGrSelectFcn select,
+                  TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out, std::size_t* placedCount = nullptr) const;
+    // Every member in dependency order.
+    int sortAll(TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& out,
+                std::size_t* placedCount = nullptr) const;
     // The nodes reached from `from`, in dependency order.
     int sortedReach(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrSelectFcn select,
                     TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& sorted,
@@ -123,4 +141,7 @@ private:
     mutable FlaggedNodes mFlagged;
     mutable DGrIdIndex mMemberIndex;
     mutable bool mMemberIndexValid = false;
+    mutable Adjacency mAdjacency;
+    mutable std::vector<int> mMarks;
+    mutable bool mMarksInUse = false;
 };

@@ -223,6 +223,59 @@ TEST(DepMgr, UndoTakesBackAConnectAndAnErase)
     EXPECT_FALSE(tsmePeekNode(n[1])->isFlagBitOn(TsMeDGrNode::kErasedFlag));
 }
 
+// Walks work from a copy of the connections: each way connections change
+// between two walks must show in the second.
+TEST(DepMgr, WalksFollowEveryConnectionChange)
+{
+    GraphFixture f;
+    auto n = f.addNodes(4);
+    f.connect(n[1], n[0]);
+    f.settle();
+    f.db->clearUndo();
+    const auto affected = [&](int seed) {
+        TsMeDGrNodeTsMeDbRefArray out;
+        const TsMeDGrNodeTsMeDbRefArray seeds = refs({n[static_cast<std::size_t>(seed)]});
+        EXPECT_EQ(
+            f.peekMgr()->findAffectedNodes(seeds, &out, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes),
+            0);
+        return namesOf(out, n);
+    };
+    const auto ancestors = [&](int seed) {
+        TsMeDGrNodeTsMeDbRefArray out;
+        const TsMeDGrNodeTsMeDbRefArray seeds = refs({n[static_cast<std::size_t>(seed)]});
+        f.peekMgr()->findAncestralNodes(seeds, &out, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes);
+        return namesOf(out, n);
+    };
+    EXPECT_EQ(affected(0), "AB");
+    EXPECT_EQ(ancestors(2), "C");
+
+    f.db->beginUndoStep();
+    ASSERT_EQ(f.connect(n[2], n[1]), Fw::eOk);
+    f.db->endUndoStep();
+    EXPECT_EQ(affected(0), "ABC");
+    EXPECT_EQ(ancestors(2), "ABC");
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    EXPECT_EQ(affected(0), "AB");
+    EXPECT_EQ(ancestors(2), "C");
+
+    f.withNode(n[1], [](TsFwDepNode* x) {
+        EXPECT_EQ(x->disconnectDirectPredecessor(DbRef<TsMeDGrNode>(x->predecessorConnections()[0].node)), TsMe::eOk);
+    });
+    EXPECT_EQ(affected(0), "A");
+    f.withNode(n[3], [&](TsFwDepNode* x) { x->setPredecessors({{n[0], TsDbObjectId()}}); });
+    f.withNode(n[0], [&](TsFwDepNode* x) { x->setSuccessors({{n[3], TsDbObjectId()}}); });
+    EXPECT_EQ(affected(0), "AD");
+    f.withNode(n[3], [](TsFwDepNode* x) { EXPECT_EQ(x->disconnectNode(), TsMe::eOk); });
+    EXPECT_EQ(affected(0), "A");
+
+    // Membership changes between walks too.
+    ASSERT_EQ(f.connect(n[3], n[0]), Fw::eOk);
+    f.withMgr([&](TsFwDepMgr* m) { EXPECT_EQ(m->deleteGraphNode(DbRef<TsMeDGrNode>(n[3])), TsMe::eOk); });
+    EXPECT_EQ(affected(0), "A");
+    f.withMgr([&](TsFwDepMgr* m) { EXPECT_EQ(m->addGraphNode(DbRef<TsMeDGrNode>(n[3])), TsMe::eOk); });
+    EXPECT_EQ(affected(0), "AD");
+}
+
 // The failed-node list is asked after every update; it must follow each way
 // a node starts or stops failing, and each change of membership.
 TEST(DepMgr, FailedNodesFollowFlagsMembershipAndUndo)

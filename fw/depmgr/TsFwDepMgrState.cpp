@@ -131,6 +131,7 @@ Fw::Status TsFwDepMgrState::determineAffectedParts(TsFwPartTsMeDbRefSet& parts)
     TsFwDepMgrState* current = mgr->currentState();
     const long last = current != nullptr ? current->lastIndexToCompute() : -1;
     for (long i = 0; i <= last && i < mgr->nbrChangedNodes(); ++i) {
+        tsmePrefetchAhead(mgr->changedNodes(), static_cast<int>(i));
         const TsFwDepNode* node = TsFwDepNode::cast(tsmePeekObject(mgr->changedNodes()[static_cast<int>(i)].id()));
         if (node == nullptr)
             continue;

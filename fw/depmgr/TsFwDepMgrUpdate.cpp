@@ -256,6 +256,8 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         const TsRxClass* constructionFeat = tsrxClassByName("TsFwConstructionFeat");
         for (long i = 0; i <= last && !mChanged.isEmpty(); ++i) {
             const DbRef__TsFwDepNode node = mChanged[0];
+            // The next node's memory is fetched while this one computes.
+            tsmePrefetchAhead(mChanged, 0, 1);
             if (!bodyChanged && nodeIs(tsmePeekObject(node.id()), constructionFeat))
                 bodyChanged = true;
             wait.Restore();

@@ -55,6 +55,22 @@ const TsMeDGrNode* tsmePeekNode(const TsDbObjectId& id)
 
 const TsDbObject* tsmePeekObject(const TsDbObjectId& id) { return id.isNull() ? nullptr : tsdbObjectOf(id); }
 
+void tsmePrefetchId(const TsDbObjectId& id)
+{
+    if (!id.isNull())
+        __builtin_prefetch(id.stub());
+}
+
+void tsmePrefetchObject(const TsDbObjectId& id)
+{
+    constexpr int kLines = 4;
+    const TsDbStub* stub = id.stub();
+    if (stub == nullptr || stub->obj == nullptr)
+        return;
+    for (int line = 0; line < kLines; ++line)
+        __builtin_prefetch(reinterpret_cast<const char*>(stub->obj) + 64 * line);
+}
+
 namespace {
 std::uint32_t gWatchedFlags = 0;
 std::uint64_t gWatchedRaises = 0;

@@ -129,3 +129,20 @@ private:
 const TsMeDGrNode* tsmePeekNode(const TsDbObjectId& id);
 // The same for any object (null for a null or unknown id).
 const TsDbObject* tsmePeekObject(const TsDbObjectId& id);
+// Ask for memory without waiting for it: the id record of `id`, or the first
+// lines of the object behind it (best once its record is at hand). Nothing is
+// read from file.
+void tsmePrefetchId(const TsDbObjectId& id);
+void tsmePrefetchObject(const TsDbObjectId& id);
+// A loop over many objects whose memory went cold calls this at each step
+// `at` of `refs` (an array or set of references): the object `ahead` steps
+// on, and the id record twice as far, are asked for, so that their misses
+// overlap instead of coming one after another.
+template <class Refs>
+void tsmePrefetchAhead(const Refs& refs, int at, int ahead = 8)
+{
+    if (at + 2 * ahead < refs.length())
+        tsmePrefetchId(refs[at + 2 * ahead].id());
+    if (at + ahead < refs.length())
+        tsmePrefetchObject(refs[at + ahead].id());
+}

@@ -251,6 +251,9 @@ private:
     TsFwDepMgrState* mState = nullptr;
     // Lives from a node's make to the end of its compute.
     TsFwFeatureComputeData* mComputeData = nullptr;
+    // The feature class while an update runs its loop, looked up once for all
+    // its fragments (null: computeFragment looks it up itself).
+    const TsRxClass* mFeatureClass = nullptr;
     // Parts of this drawing, in order of registration (not filed in drawing
     // files: parts are found again from the graph at the first request).
     PartArray mLocalParts;

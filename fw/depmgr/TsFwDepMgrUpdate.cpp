@@ -254,6 +254,7 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         set_logging(1);
         Fw::Status status = Fw::eOk;
         const TsRxClass* constructionFeat = tsrxClassByName("TsFwConstructionFeat");
+        mFeatureClass = tsrxClassByName("TsFwFeature");
         for (long i = 0; i <= last && !mChanged.isEmpty(); ++i) {
             const DbRef__TsFwDepNode node = mChanged[0];
             // The next node's memory is fetched while this one computes.
@@ -270,6 +271,7 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
                 break;
         }
         set_logging(wasLogging);
+        mFeatureClass = nullptr;
         if (status != Fw::eOk)
             return status;
     }
@@ -329,7 +331,7 @@ Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDe
         obj->close();
         return Fw::eOk;
     }
-    const bool feature = nodeIs(node, "TsFwFeature");
+    const bool feature = nodeIs(node, mFeatureClass != nullptr ? mFeatureClass : tsrxClassByName("TsFwFeature"));
     const TsDbObjectId partId = node->part().id();
     const TsDbObjectId nodeId = ref.id();
     if (!isInTransientUpdateState() && feature)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the example session in the headless host with the modeller module loaded:
-# shows the module's settings, draws, saves, reopens, lists, undoes and redoes.
+# shows the module's settings, draws, makes a part from a box, saves, reopens, lists,
+# undoes and redoes. The assembly service and the command front end load with the modeller.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-exec "$BUILD/bin/tsrn" --module "$BUILD/bin/libfw.so" --script "$ROOT/examples/demo.scr"
+exec "$BUILD/bin/tsrn" --module "$BUILD/bin/libasmservice.so" --module "$BUILD/bin/libfw.so" \
+    --module "$BUILD/bin/libfwui.so" --script "$ROOT/examples/demo.scr"

@@ -63,16 +63,24 @@ int count(const std::string& s, const std::string& what)
 
 TEST(Program, DemoScriptRunsToItsEnd)
 {
-    // The demonstration session opens with the modeller module's settings.
-    const std::string module = std::string(FW_BINARY_DIR) + "/bin/libfw.so";
-    if (!std::filesystem::exists(module))
-        GTEST_SKIP() << "the modeller module is not built";
+    // The demonstration session runs with the modules the main job loads: it opens with
+    // the modeller's settings and makes a part from a host box.
+    std::string modules;
+    for (const char* lib : {"libasmservice.so", "libfw.so", "libfwui.so"}) {
+        const std::string module = std::string(FW_BINARY_DIR) + "/bin/" + lib;
+        if (!std::filesystem::exists(module))
+            GTEST_SKIP() << module << " is not built";
+        modules += "--module " + module + " ";
+    }
     TempDir registry;
     ::setenv("FW_REGISTRY_DIR", registry.path.c_str(), 1);
-    const ProgramRun r =
-        runTsrn("--module " + module + " --script " + std::string(FW_SOURCE_DIR) + "/examples/demo.scr");
+    const ProgramRun r = runTsrn(modules + "--script " + std::string(FW_SOURCE_DIR) + "/examples/demo.scr");
     ::unsetenv("FW_REGISTRY_DIR");
     EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("New part created."), std::string::npos) << r.out;
+    // Listed once when made and once after the drawing was reopened, active both times.
+    EXPECT_EQ(count(r.out, "Part is active."), 2) << r.out;
+    EXPECT_NE(r.out.find("Model updated."), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("6 found"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Undo: ERASE"), std::string::npos);
     EXPECT_NE(r.out.find("Redo: ERASE"), std::string::npos);

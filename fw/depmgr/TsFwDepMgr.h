@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 // The dependency manager of a drawing: the graph of its dependency nodes and
 // typed edges, the chain of model states, and the list of nodes the next
 // update computes. Adding, dirtying, cleaning and erasing nodes go through it:
@@ -13,6 +12,7 @@
 #include <tsme/TsMeDGraph.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ATTRIB_STAG;

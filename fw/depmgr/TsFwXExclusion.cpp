@@ -31,22 +31,5 @@ bool TsFwXExclusion::isCombineExcluded(const TsDbObjectId& id) const
     return ask(id, &TsFwDepNode::combineExcluded);
 }
 
-void TsFwXExclusion::attach()
-{
-    TsRxClass* nodeClass = TsFwDepNode::desc();
-    if (!nodeClass || gAttached)
-        return;
-    gAttached = new TsFwXExclusion;
-    nodeClass->addX(TsMeXExclusion::desc(), gAttached);
-}
-
-void TsFwXExclusion::detach()
-{
-    if (!gAttached)
-        return;
-    TsRxClass* nodeClass = TsFwDepNode::desc();
-    if (nodeClass && nodeClass->queryX(TsMeXExclusion::desc()) == gAttached)
-        nodeClass->delX(TsMeXExclusion::desc());
-    delete gAttached;
-    gAttached = nullptr;
-}
+void TsFwXExclusion::attach() { FwRx::attachX(TsFwDepNode::desc(), TsMeXExclusion::desc(), gAttached); }
+void TsFwXExclusion::detach() { FwRx::detachX(TsFwDepNode::desc(), TsMeXExclusion::desc(), gAttached); }

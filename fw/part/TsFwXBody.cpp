@@ -74,22 +74,5 @@ BODY* TsFwXBody::getBody(const TsDbObjectId& id) const
     return part.isOpen() ? part->getBody() : nullptr;
 }
 
-void TsFwXBody::attach()
-{
-    TsRxClass* partClass = TsFwPart::desc();
-    if (!partClass || gAttached)
-        return;
-    gAttached = new TsFwXBody;
-    partClass->addX(TsMeXBody::desc(), gAttached);
-}
-
-void TsFwXBody::detach()
-{
-    if (!gAttached)
-        return;
-    TsRxClass* partClass = TsFwPart::desc();
-    if (partClass && partClass->queryX(TsMeXBody::desc()) == gAttached)
-        partClass->delX(TsMeXBody::desc());
-    delete gAttached;
-    gAttached = nullptr;
-}
+void TsFwXBody::attach() { FwRx::attachX(TsFwPart::desc(), TsMeXBody::desc(), gAttached); }
+void TsFwXBody::detach() { FwRx::detachX(TsFwPart::desc(), TsMeXBody::desc(), gAttached); }

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 TSRX_DXF_DEFINE_MEMBERS(TsMeDGraph, TsMeObject, 25, 0, 0, "TSMEDGRAPH", "TsMe");
 

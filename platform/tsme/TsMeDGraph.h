@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include <unordered_set>
 
 class TsMeDGraph : public TsMeObject {
     TSRX_DECLARE_MEMBERS(TsMeDGraph);

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 struct HINSTANCE__ {
     std::string path;
     WinResFormat::Content content;
-    std::map<std::uint32_t, std::wstring> wide;   // LoadStringW cache for read-only pointers
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::wstring> wide; // LoadStringW cache, (language, id)
     int refs = 1;
 };
 
@@ -53,7 +53,6 @@ std::vector<std::unique_ptr<HRSRC__>>& resources()
 }
 
 bool isLoaded(HMODULE m) { return m != nullptr && loaded().count(m) != 0; }
-
 
 // The running program's file ("" when it cannot be told).
 std::string programPath()
@@ -139,6 +138,25 @@ HRSRC findNamed(HMODULE m, const std::string& name, const std::string& type)
             return r.get();
     resources().push_back(std::make_unique<HRSRC__>(HRSRC__{m, &it->second}));
     return resources().back().get();
+}
+
+// The language of the thread's locale; the user and system defaults are English (1033),
+// the one default this stand-in has.
+std::uint32_t threadLanguage()
+{
+    const std::uint32_t language = GetThreadLocale() & 0xFFFF;
+    return language == 0 || language == 0x400 || language == 0x800 ? WinResFormat::kDefaultLanguage : language;
+}
+
+// The string table entry of the thread's language, else of 1033; null when neither has it.
+const std::pair<const std::pair<std::uint32_t, std::uint32_t>, std::string>* findString(HMODULE m, UINT id)
+{
+    for (const std::uint32_t language : {threadLanguage(), WinResFormat::kDefaultLanguage}) {
+        const auto it = m->content.strings.find({language, id});
+        if (it != m->content.strings.end())
+            return &*it;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -232,14 +250,14 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    auto it = instance->content.strings.find(id);
-    if (it == instance->content.strings.end()) {
+    const auto* entry = findString(instance, id);
+    if (entry == nullptr) {
         buffer[0] = '\0';
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
-    const size_t n = std::min(it->second.size(), static_cast<size_t>(bufferMax - 1));
-    std::memcpy(buffer, it->second.data(), n);
+    const size_t n = std::min(entry->second.size(), static_cast<size_t>(bufferMax - 1));
+    std::memcpy(buffer, entry->second.data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);
 }
@@ -254,16 +272,16 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    auto it = instance->content.strings.find(id);
-    if (it == instance->content.strings.end()) {
+    const auto* entry = findString(instance, id);
+    if (entry == nullptr) {
         if (bufferMax > 0)
             buffer[0] = L'\0';
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
-    auto w = instance->wide.find(id);
+    auto w = instance->wide.find(entry->first);
     if (w == instance->wide.end())
-        w = instance->wide.emplace(id, winWiden(it->second.c_str())).first;
+        w = instance->wide.emplace(entry->first, winWiden(entry->second.c_str())).first;
     if (bufferMax == 0) {
         *reinterpret_cast<const wchar_t**>(buffer) = w->second.c_str();
         return static_cast<int>(w->second.size());

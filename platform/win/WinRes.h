@@ -10,7 +10,9 @@ HMODULE LoadLibraryA(LPCSTR fileName);
 HMODULE LoadLibraryW(LPCWSTR fileName);
 BOOL FreeLibrary(HMODULE module);
 // Copies string id into buffer (at most bufferMax - 1 characters and a zero); returns the
-// characters copied, 0 when the string does not exist. LoadStringW with bufferMax 0
+// characters copied, 0 when the string does not exist. The string comes from the table of
+// the thread's language (GetThreadLocale), or from the 1033 table when that language has
+// no such entry; the user and system default locales count as 1033. LoadStringW with bufferMax 0
 // stores a read-only pointer to the string in *buffer.
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);

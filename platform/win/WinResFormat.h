@@ -2,12 +2,14 @@
 // Layout of a compiled resource file (".res"), written by the resource compiler and read
 // by LoadLibrary. All integers are 32-bit little-endian.
 //
-//   "FWRES" 0 1 0          magic and version (8 bytes)
-//   u32 string count, then per string: u32 id, u32 byte length, UTF-8 bytes (no zero)
+//   "FWRES" 0 2 0          magic and version (8 bytes)
+//   u32 string count, then per string: u32 language, u32 id, u32 byte length, UTF-8 bytes
+//                                        (no zero)
 //   u32 named count, then per resource: u32 type length, type, u32 name length, name,
 //                                        u32 data length, data
 //
-// Types and names are stored in upper case; ids are unique and sorted.
+// Types and names are stored in upper case; strings are sorted by language, then id, and
+// each (language, id) pair is unique. Languages are 16-bit language ids (1033 English).
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -17,11 +19,13 @@
 
 namespace WinResFormat {
 
-constexpr char kMagic[8] = {'F', 'W', 'R', 'E', 'S', 0, 1, 0};
+constexpr char kMagic[8] = {'F', 'W', 'R', 'E', 'S', 0, 2, 0};
+// The language of the default string table, used where a language lacks an entry.
+constexpr std::uint32_t kDefaultLanguage = 1033;
 
 struct Content {
-    std::map<std::uint32_t, std::string> strings;
-    std::map<std::pair<std::string, std::string>, std::vector<std::uint8_t>> named;   // (TYPE, NAME)
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> strings;         // (language, id)
+    std::map<std::pair<std::string, std::string>, std::vector<std::uint8_t>> named; // (TYPE, NAME)
 };
 
 inline void putU32(std::string& out, std::uint32_t v)
@@ -34,8 +38,9 @@ inline std::string write(const Content& c)
 {
     std::string out(kMagic, sizeof kMagic);
     putU32(out, static_cast<std::uint32_t>(c.strings.size()));
-    for (const auto& [id, text] : c.strings) {
-        putU32(out, id);
+    for (const auto& [key, text] : c.strings) {
+        putU32(out, key.first);
+        putU32(out, key.second);
         putU32(out, static_cast<std::uint32_t>(text.size()));
         out += text;
     }
@@ -83,14 +88,18 @@ inline bool read(const std::string& bytes, Content& c, std::string& error)
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t id, n;
+        std::uint32_t language, id, n;
         std::string text;
-        if (!u32(id) || !u32(n) || !str(n, text)) {
+        if (!u32(language) || !u32(id) || !u32(n) || !str(n, text)) {
             error = "truncated string " + std::to_string(i);
             return false;
         }
-        if (!c.strings.emplace(id, text).second) {
-            error = "duplicate string id " + std::to_string(id);
+        if (language == 0 || language > 0xFFFF) {
+            error = "bad language " + std::to_string(language) + " of string " + std::to_string(id);
+            return false;
+        }
+        if (!c.strings.emplace(std::make_pair(language, id), text).second) {
+            error = "duplicate string id " + std::to_string(id) + " in language " + std::to_string(language);
             return false;
         }
     }

@@ -2,9 +2,11 @@
 //
 //   rescomp <source dir> <output file>
 //
-// The folder holds strings.txt (one string a line: decimal id, one TAB, the text with C
-// escapes \n \t \\ \" ; lines starting with # are comments; blank lines are skipped)
-// and, optionally, named/<TYPE>/<NAME> files whose bytes become named resources.
+// The folder holds strings.txt, the string table of language 1033 (one string a line:
+// decimal id, one TAB, the UTF-8 text with C escapes \n \t \\ \" ; lines starting with #
+// are comments; blank lines are skipped), optionally the tables of other languages in
+// strings.<language id>.txt (strings.1031.txt for German) in the same form, and
+// named/<TYPE>/<NAME> files whose bytes become named resources.
 // The output is written to a temporary file and renamed, so a failed run never leaves
 // a half-written file behind.
 #include <fileio/FileIoReplace.h>
@@ -31,7 +33,7 @@ std::string upper(std::string s)
     return s;
 }
 
-bool readStrings(const fs::path& file, WinResFormat::Content& c)
+bool readStrings(const fs::path& file, std::uint32_t language, WinResFormat::Content& c)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -62,12 +64,29 @@ bool readStrings(const fs::path& file, WinResFormat::Content& c)
             ok = false;
             continue;
         }
-        if (!c.strings.emplace(static_cast<std::uint32_t>(id), text).second) {
+        if (!c.strings.emplace(std::make_pair(language, static_cast<std::uint32_t>(id)), text).second) {
             std::cerr << where << "duplicate string id " << id << "\n";
             ok = false;
         }
     }
     return ok;
+}
+
+// The language of a table file: 1033 for strings.txt, n for strings.<n>.txt (1 to 65535),
+// 0 for a file that is no string table.
+std::uint32_t tableLanguage(const std::string& name)
+{
+    if (name == "strings.txt")
+        return WinResFormat::kDefaultLanguage;
+    const std::string prefix = "strings.", suffix = ".txt";
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const unsigned long language = std::stoul(digits);
+    return language <= 0xFFFF ? static_cast<std::uint32_t>(language) : 0;
 }
 
 bool readNamed(const fs::path& dir, WinResFormat::Content& c)
@@ -114,8 +133,18 @@ int main(int argc, char** argv)
     }
     WinResFormat::Content content;
     bool ok = true;
-    if (fs::exists(src / "strings.txt", ec))
-        ok = readStrings(src / "strings.txt", content) && ok;
+    for (const auto& f : fs::directory_iterator(src, ec)) {
+        const std::string name = f.path().filename().string();
+        if (name.rfind("strings", 0) != 0 || !f.is_regular_file())
+            continue;
+        const std::uint32_t language = tableLanguage(name);
+        if (language == 0) {
+            std::cerr << f.path().string() << ": not a string table name (strings.txt or strings.<1-65535>.txt)\n";
+            ok = false;
+            continue;
+        }
+        ok = readStrings(f.path(), language, content) && ok;
+    }
     if (fs::is_directory(src / "named", ec))
         ok = readNamed(src / "named", content) && ok;
     if (!ok)

@@ -89,3 +89,9 @@ UINT msiRunCustomAction(MSIHANDLE session, LPCSTR library, LPCSTR entry);
 BOOL msiRebootScheduled(MSIHANDLE session);
 // Upper limit of a package file's size.
 constexpr unsigned long long kMsiMaxPackageBytes = 1ull << 30;
+// Upper limits of one query over a package (a view or a table read): the rows it gives
+// and the time spent working on it. A package is outside input, and a view in it may be
+// recursive without end; beyond a limit the fetch fails with ERROR_FUNCTION_FAILED and
+// the reason is written to standard error.
+constexpr unsigned long kMsiMaxQueryRows = 100000;
+constexpr unsigned kMsiMaxQuerySeconds = 5;

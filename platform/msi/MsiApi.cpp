@@ -54,7 +54,7 @@ UINT registerProduct(LPCSTR packagePath, const std::map<std::string, std::string
     if (add != props.end())
         MsiText::splitList(add->second, local);
     for (const std::string& f : package->features())
-        product.features[f] = advertise ? INSTALLSTATE_ADVERTISED
+        product.features[f] = advertise                              ? INSTALLSTATE_ADVERTISED
                               : add == props.end() || local.count(f) ? INSTALLSTATE_LOCAL
                                                                      : INSTALLSTATE_ABSENT;
     return MsiProductStore::save(product) ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
@@ -171,10 +171,7 @@ UINT MsiInstallProductA(LPCSTR packagePath, LPCSTR commandLine)
     return registerProduct(packagePath, props, false);
 }
 
-UINT MsiAdvertiseProductA(LPCSTR packagePath, LPCSTR, LPCSTR, WORD)
-{
-    return registerProduct(packagePath, {}, true);
-}
+UINT MsiAdvertiseProductA(LPCSTR packagePath, LPCSTR, LPCSTR, WORD) { return registerProduct(packagePath, {}, true); }
 
 UINT MsiConfigureProductExW(LPCWSTR productCode, int, INSTALLSTATE, LPCWSTR commandLine)
 {
@@ -185,7 +182,7 @@ UINT MsiConfigureProductExW(LPCWSTR productCode, int, INSTALLSTATE, LPCWSTR comm
     if (!MsiText::parseProperties(narrow(commandLine), props))
         return ERROR_INVALID_COMMAND_LINE;
     if (!props.count("PATCH"))
-        return ERROR_CALL_NOT_IMPLEMENTED;   // only patching is offered
+        return ERROR_CALL_NOT_IMPLEMENTED; // only patching is offered
     std::shared_ptr<MsiPackage> patch;
     if (MsiPackage::open(props["PATCH"], patch) != ERROR_SUCCESS)
         return ERROR_PATCH_PACKAGE_OPEN_FAILED;
@@ -222,8 +219,8 @@ UINT MsiConfigureProductExW(LPCWSTR productCode, int, INSTALLSTATE, LPCWSTR comm
         if (product.features.count(name))
             product.features[name] = INSTALLSTATE_LOCAL;
     const auto rev = summary.find(PID_REVNUMBER);
-    const std::string patchCode = rev != summary.end() && rev->second.kind == MsiValue::kText ? rev->second.text
-                                                                                             : patch->path();
+    const std::string patchCode =
+        rev != summary.end() && rev->second.kind == MsiValue::kText ? rev->second.text : patch->path();
     product.patches += (product.patches.empty() ? "" : ";") + patchCode;
     product.version = version;
     return MsiProductStore::save(product) ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
@@ -338,9 +335,10 @@ UINT MsiViewExecute(MSIHANDLE view, MSIHANDLE parameters)
     if (!v)
         return ERROR_INVALID_HANDLE;
     if (parameters != 0)
-        return ERROR_CALL_NOT_IMPLEMENTED;   // parameter markers are not offered
+        return ERROR_CALL_NOT_IMPLEMENTED; // parameter markers are not offered
     sqlite3_reset(v->stmt);
     v->executed = true;
+    v->budget = MsiPackage::QueryBudget();
     return ERROR_SUCCESS;
 }
 
@@ -351,7 +349,7 @@ UINT MsiViewFetch(MSIHANDLE view, MSIHANDLE* record)
         return ERROR_INVALID_HANDLE;
     if (!v->executed || record == nullptr)
         return ERROR_FUNCTION_FAILED;
-    const int rc = sqlite3_step(v->stmt);
+    const int rc = v->package->step(v->stmt, v->budget);
     if (rc == SQLITE_DONE)
         return ERROR_NO_MORE_ITEMS;
     if (rc != SQLITE_ROW)

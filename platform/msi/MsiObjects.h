@@ -28,6 +28,7 @@ struct MsiView : MsiObject {
     std::shared_ptr<MsiPackage> package;
     sqlite3_stmt* stmt = nullptr;
     bool executed = false;
+    MsiPackage::QueryBudget budget; // of the current execution
     ~MsiView() override;
 };
 

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -43,6 +44,12 @@ UINT MsiPackage::open(const std::string& fileName, std::shared_ptr<MsiPackage>& 
     sqlite3_db_config(p->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(p->m_db, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_busy_timeout(p->m_db, 1000);
+    sqlite3_progress_handler(
+        p->m_db, 10000,
+        [](void* self) {
+            return std::chrono::steady_clock::now() >= static_cast<MsiPackage*>(self)->m_deadline ? 1 : 0;
+        },
+        p.get());
     std::vector<std::vector<MsiValue>> rows;
     if (!p->select("SELECT count(*) FROM sqlite_master", rows))
         return ERROR_INSTALL_PACKAGE_INVALID;
@@ -70,7 +77,8 @@ MsiValue MsiPackage::column(sqlite3_stmt* stmt, int i)
 {
     MsiValue v;
     switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_NULL: break;
+    case SQLITE_NULL:
+        break;
     case SQLITE_INTEGER:
         v.kind = MsiValue::kInt;
         v.number = sqlite3_column_int64(stmt, i);
@@ -84,6 +92,27 @@ MsiValue MsiPackage::column(sqlite3_stmt* stmt, int i)
     return v;
 }
 
+int MsiPackage::step(sqlite3_stmt* stmt, QueryBudget& budget) const
+{
+    const auto limit = std::chrono::seconds(kMsiMaxQuerySeconds);
+    if (budget.rows >= kMsiMaxQueryRows || budget.spent >= limit) {
+        std::fprintf(stderr, "installer: %s: query stopped, it gives more than %lu rows or takes more than %u s\n",
+                     m_path.c_str(), kMsiMaxQueryRows, kMsiMaxQuerySeconds);
+        return SQLITE_ABORT;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    m_deadline = start + (limit - budget.spent);
+    const int rc = sqlite3_step(stmt);
+    budget.spent += std::chrono::steady_clock::now() - start;
+    if (rc == SQLITE_INTERRUPT) {
+        std::fprintf(stderr, "installer: %s: query stopped after %u s\n", m_path.c_str(), kMsiMaxQuerySeconds);
+        budget.spent = limit;
+    } else if (rc == SQLITE_ROW) {
+        ++budget.rows;
+    }
+    return rc;
+}
+
 bool MsiPackage::select(const std::string& query, std::vector<std::vector<MsiValue>>& rows) const
 {
     UINT status = 0;
@@ -91,7 +120,8 @@ bool MsiPackage::select(const std::string& query, std::vector<std::vector<MsiVal
     if (stmt == nullptr)
         return false;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    QueryBudget budget;
+    while ((rc = step(stmt, budget)) == SQLITE_ROW) {
         std::vector<MsiValue> row;
         for (int i = 0; i < sqlite3_column_count(stmt); ++i)
             row.push_back(column(stmt, i));
@@ -109,7 +139,8 @@ bool MsiPackage::hasTable(const std::string& name) const
         SQLITE_OK)
         return false;
     sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    QueryBudget budget;
+    const bool found = step(stmt, budget) == SQLITE_ROW;
     sqlite3_finalize(stmt);
     return found;
 }

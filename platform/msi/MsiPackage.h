@@ -4,6 +4,7 @@
 // Feature (Feature), CustomAction (Action, Source, Target) and whatever views select.
 #include <msi/Msi.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +15,11 @@ struct sqlite3_stmt;
 
 // One field of a row: null, integer or text.
 struct MsiValue {
-    enum Kind { kNull, kInt, kText } kind = kNull;
+    enum Kind {
+        kNull,
+        kInt,
+        kText
+    } kind = kNull;
     long long number = 0;
     std::string text;
 };
@@ -42,8 +47,19 @@ public:
 
     static MsiValue column(sqlite3_stmt* stmt, int index);
 
+    // One query's share of the limits: the rows it gave and the time spent stepping it.
+    struct QueryBudget {
+        unsigned long rows = 0;
+        std::chrono::steady_clock::duration spent{};
+    };
+    // Steps stmt to its next row within the budget: SQLITE_ROW, SQLITE_DONE, or another
+    // code when the query fails or passes a limit (the reason then goes to standard error).
+    int step(sqlite3_stmt* stmt, QueryBudget& budget) const;
+
 private:
     explicit MsiPackage(std::string path) : m_path(std::move(path)) {}
     std::string m_path;
     sqlite3* m_db = nullptr;
+    // The moment the statement being stepped must stop (checked by SQLite's progress callback).
+    mutable std::chrono::steady_clock::time_point m_deadline{};
 };

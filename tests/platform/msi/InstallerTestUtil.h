@@ -87,12 +87,14 @@ protected:
 
     // A product package with the given code, version and features.
     std::string productPackage(const std::string& name, const std::string& code, const std::string& version,
-                               const std::vector<std::string>& features, const std::string& productName = "Kelvora")
+                               const std::vector<std::string>& features, const std::string& productName = "Kelvora",
+                               const std::string& language = "1033")
     {
         std::string sql = "CREATE TABLE Property (Property TEXT, Value TEXT);"
-                          "INSERT INTO Property VALUES ('ProductCode', '" + code + "'), ('ProductName', '" +
-                          productName + "'), ('ProductVersion', '" + version +
-                          "'), ('ProductLanguage', '1033');"
+                          "INSERT INTO Property VALUES ('ProductCode', '" +
+                          code + "'), ('ProductName', '" + productName + "'), ('ProductVersion', '" + version +
+                          "'), ('ProductLanguage', '" + language +
+                          "');"
                           "CREATE TABLE Feature (Feature TEXT);";
         for (const std::string& f : features)
             sql += "INSERT INTO Feature VALUES ('" + f + "');";

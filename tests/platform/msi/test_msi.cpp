@@ -4,6 +4,8 @@
 
 #include <msi/MsiHandleGuard.h>
 
+#include <chrono>
+
 namespace {
 
 const char* const kCode = "{11111111-2222-3333-4444-555555555555}";
@@ -86,7 +88,8 @@ TEST_F(MsiStandIn, InstalledProductsAndTheirFeatures)
 TEST_F(MsiStandIn, SessionPropertiesFeaturesActionsAndViews)
 {
     const std::string pkg = package("s.msi", "CREATE TABLE Property (Property TEXT, Value TEXT);"
-                                             "INSERT INTO Property VALUES ('ProductCode', '" + std::string(kCode) +
+                                             "INSERT INTO Property VALUES ('ProductCode', '" +
+                                                 std::string(kCode) +
                                                  "'), ('INSTALLDIR', 'C:\\P\\');"
                                                  "CREATE TABLE Feature (Feature TEXT);"
                                                  "INSERT INTO Feature VALUES ('STD_DIN'), ('STD_ISO');"
@@ -136,7 +139,8 @@ TEST_F(MsiStandIn, SessionPropertiesFeaturesActionsAndViews)
         EXPECT_EQ(MsiRecordGetStringA(rec.get(), 1, name, &len), UINT(ERROR_SUCCESS));
         rows.emplace_back(name, MsiRecordGetInteger(rec.get(), 2));
     }
-    const std::vector<std::pair<std::string, int>> expected = {{"a", 1}, {"b", MSI_NULL_INTEGER}, {"c", MSI_NULL_INTEGER}};
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"a", 1}, {"b", MSI_NULL_INTEGER}, {"c", MSI_NULL_INTEGER}};
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(MsiCloseHandle(view.get() + 1000), UINT(ERROR_INVALID_HANDLE));
 }
@@ -147,14 +151,16 @@ TEST_F(MsiStandIn, PatchingRecordsTheVersionAndRunsThePatchAction)
     ASSERT_EQ(MsiInstallProductA(pkg.c_str(), "ADDLOCAL=Core"), UINT(ERROR_SUCCESS));
     auto patch = [&](const std::string& name, const std::string& targets, const std::string& library) {
         return package(name, "CREATE TABLE _SummaryInformation (PropertyId INTEGER, Value);"
-                             "INSERT INTO _SummaryInformation VALUES (7, '" + targets + "'), (9, '{PATCH}');"
-                             "CREATE TABLE Property (Property TEXT, Value TEXT);"
-                             "INSERT INTO Property VALUES ('ProductVersion', '7.2.0.2');"
-                             "CREATE TABLE NrvnPatchedFeature (Feature TEXT, Kind INTEGER);"
-                             "INSERT INTO NrvnPatchedFeature VALUES ('Core', 0), ('Samples', 1);"
-                             "CREATE TABLE CustomAction (Action TEXT, Source TEXT, Target TEXT);"
-                             "INSERT INTO CustomAction VALUES ('SetPatchFeatures', '" + library +
-                                 "', 'SetPatchFeatures');");
+                             "INSERT INTO _SummaryInformation VALUES (7, '" +
+                                 targets +
+                                 "'), (9, '{PATCH}');"
+                                 "CREATE TABLE Property (Property TEXT, Value TEXT);"
+                                 "INSERT INTO Property VALUES ('ProductVersion', '7.2.0.2');"
+                                 "CREATE TABLE NrvnPatchedFeature (Feature TEXT, Kind INTEGER);"
+                                 "INSERT INTO NrvnPatchedFeature VALUES ('Core', 0), ('Samples', 1);"
+                                 "CREATE TABLE CustomAction (Action TEXT, Source TEXT, Target TEXT);"
+                                 "INSERT INTO CustomAction VALUES ('SetPatchFeatures', '" +
+                                 library + "', 'SetPatchFeatures');");
     };
     const std::wstring code = winWiden(kCode);
     const std::string other = patch("other.msp", "{99999999-2222-3333-4444-555555555555}", "mendrelact");
@@ -167,12 +173,47 @@ TEST_F(MsiStandIn, PatchingRecordsTheVersionAndRunsThePatchAction)
               UINT(ERROR_INSTALL_FAILURE));
     EXPECT_EQ(info(kCode, L"VersionString"), L"7.1.0.5");
 
-    const std::string good = patch("good.msp", std::string(kCode) + ";{99999999-2222-3333-4444-555555555555}",
-                                   "mendrelact");
+    const std::string good =
+        patch("good.msp", std::string(kCode) + ";{99999999-2222-3333-4444-555555555555}", "mendrelact");
     EXPECT_EQ(MsiConfigureProductExW(code.c_str(), 0, 5, winWiden(("PATCH=\"" + good + "\"").c_str()).c_str()),
               UINT(ERROR_SUCCESS));
     EXPECT_EQ(info(kCode, L"VersionString"), L"7.2.0.2");
     EXPECT_EQ(info(kCode, L"Patches"), L"{PATCH}");
     // Samples was not installed, so the patch action did not add it.
     EXPECT_EQ(MsiQueryFeatureStateA(kCode, "Samples"), INSTALLSTATE_ABSENT);
+}
+
+TEST_F(MsiStandIn, AViewWithoutEndIsStoppedAtItsRowAndTimeLimits)
+{
+    const std::string pkg = package(
+        "r.msi", "CREATE TABLE Property (Property TEXT, Value TEXT);"
+                 "CREATE VIEW Rows AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r;"
+                 "CREATE VIEW Silent AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                 "SELECT n FROM r WHERE n < 0;");
+    MsiHandleGuard session;
+    ASSERT_EQ(MsiOpenPackageA(pkg.c_str(), session.out()), UINT(ERROR_SUCCESS));
+    MsiHandleGuard db(MsiGetActiveDatabase(session.get()));
+    const struct {
+        const char* query;
+        unsigned long rows;
+    } cases[] = {{"SELECT * FROM Rows", kMsiMaxQueryRows}, {"SELECT * FROM Silent", 0}};
+    for (const auto& c : cases) {
+        MsiHandleGuard view;
+        ASSERT_EQ(MsiDatabaseOpenViewA(db.get(), c.query, view.out()), UINT(ERROR_SUCCESS));
+        const auto start = std::chrono::steady_clock::now();
+        for (int pass = 0; pass < (c.rows ? 2 : 1); ++pass) { // a new execution gets the limits again
+            ASSERT_EQ(MsiViewExecute(view.get(), 0), UINT(ERROR_SUCCESS));
+            unsigned long rows = 0;
+            UINT rc = ERROR_SUCCESS;
+            for (;;) {
+                MsiHandleGuard rec;
+                if ((rc = MsiViewFetch(view.get(), rec.out())) != ERROR_SUCCESS)
+                    break;
+                ++rows;
+            }
+            EXPECT_EQ(rc, UINT(ERROR_FUNCTION_FAILED)) << c.query;
+            EXPECT_EQ(rows, c.rows) << c.query;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4 * kMsiMaxQuerySeconds)) << c.query;
+    }
 }

@@ -12,13 +12,15 @@ const char* const kCode = "{22222222-2222-3333-4444-555555555555}";
 
 struct Row {
     const char* feature;
-    const char* kind;   // SQL text: a number or NULL
+    const char* kind; // SQL text: a number or NULL
 };
 
 } // namespace
 
 class SetPatchFeaturesTest : public InstallerTest {
 protected:
+    std::string tableSql; // SQL that makes the table another way (with rows null)
+
     // Installs F1..F5 with the given local ones, then runs the action in a session over a
     // patch package holding the rows (no table when rows is null).
     UINT run(const char* addLocal, const std::vector<Row>* rows, std::string& reinstall, std::string& addlocal,
@@ -29,13 +31,14 @@ protected:
                              : MsiInstallProductA(product.c_str(), addLocal),
                   UINT(ERROR_SUCCESS));
         std::string sql = "CREATE TABLE Property (Property TEXT, Value TEXT);"
-                          "INSERT INTO Property VALUES ('ProductCode', '" + std::string(kCode) +
-                          "'), ('REINSTALL', 'before');";
+                          "INSERT INTO Property VALUES ('ProductCode', '" +
+                          std::string(kCode) + "'), ('REINSTALL', 'before');";
         if (rows) {
             sql += "CREATE TABLE NrvnPatchedFeature (Feature TEXT, Kind INTEGER);";
             for (const Row& r : *rows)
                 sql += "INSERT INTO NrvnPatchedFeature VALUES ('" + std::string(r.feature) + "', " + r.kind + ");";
         }
+        sql += tableSql;
         MsiHandleGuard session;
         EXPECT_EQ(MsiOpenPackageA(package("patch.msp", sql).c_str(), session.out()), UINT(ERROR_SUCCESS));
         const UINT rc = msiRunCustomAction(session.get(), "mendrelact", "SetPatchFeatures");
@@ -68,8 +71,7 @@ TEST_F(SetPatchFeaturesTest, ListsOnlyLocallyInstalledFeaturesByKind)
     };
     for (const Case& c : cases) {
         std::string reinstall, addlocal;
-        EXPECT_EQ(run(*c.addLocal ? c.addLocal : nullptr, &c.rows, reinstall, addlocal), UINT(ERROR_SUCCESS))
-            << c.name;
+        EXPECT_EQ(run(*c.addLocal ? c.addLocal : nullptr, &c.rows, reinstall, addlocal), UINT(ERROR_SUCCESS)) << c.name;
         EXPECT_EQ(reinstall, c.reinstall) << c.name;
         EXPECT_EQ(addlocal, c.addlocal) << c.name;
     }
@@ -86,6 +88,26 @@ TEST_F(SetPatchFeaturesTest, AdvertisedFeaturesMissingTableAndNoSession)
     EXPECT_EQ(run(nullptr, nullptr, reinstall, addlocal), UINT(ERROR_SUCCESS));
     EXPECT_EQ(reinstall, "before");
     EXPECT_EQ(addlocal, "");
+}
+
+TEST_F(SetPatchFeaturesTest, ATableThatCannotBeReadToItsEndOrListsWithoutEndIsRefused)
+{
+    const struct {
+        const char* name;
+        const char* view;
+    } cases[] = {
+        // The second row fails to compute: the first alone must not become the choice.
+        {"read fails", "SELECT 'F1' AS Feature, 0 AS Kind UNION ALL SELECT 'F2', abs(-9223372036854775807 - 1)"},
+        {"list without end",
+         "WITH RECURSIVE r(Feature, Kind) AS (SELECT 'F1', 0 UNION ALL SELECT Feature, Kind FROM r) SELECT * FROM r"},
+    };
+    for (const auto& c : cases) {
+        tableSql = std::string("CREATE VIEW NrvnPatchedFeature AS ") + c.view + ";";
+        std::string reinstall, addlocal;
+        EXPECT_EQ(run("ADDLOCAL=F1,F2", nullptr, reinstall, addlocal), UINT(ERROR_INSTALL_FAILURE)) << c.name;
+        EXPECT_EQ(reinstall, "before") << c.name;
+        EXPECT_EQ(addlocal, "") << c.name;
+    }
 }
 
 TEST(SetPatchFeaturesHandle, AnUnreadableProductCodeFailsTheInstallation)

@@ -45,8 +45,9 @@ bool WritePatchList(std::wstring& path)
         if (package.extract() && ReadPatchTargets(package.path(), targets))
             path = PatchListName(targets);
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = IsWritableFilePath(path) ? CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                           : INVALID_HANDLE_VALUE;
     if (file == INVALID_HANDLE_VALUE) {
         ShowMessage(kMsgNoPatchList);
         return false;

@@ -2,6 +2,7 @@
 
 #include "TempPackage.h"
 
+#include <fileio/FileIoCheck.h>
 #include <msi/MsiHandleGuard.h>
 #include <win/WinFile.h>
 #include <win/WinProcess.h>
@@ -10,6 +11,7 @@
 #include <win/WinUser.h>
 #include <win/WinVersion.h>
 
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 #include <random>
@@ -96,10 +98,24 @@ void repairTransforms(const PatchTarget& target)
     RegCloseKey(hk);
 }
 
+// A property value quoted by the installer's rule: a quote inside is written twice, so
+// that no character of the value (a temporary folder may hold quotes and blanks) can end
+// it early and start another property.
+std::wstring quotedPropertyValue(const std::wstring& value)
+{
+    std::wstring out = L"\"";
+    for (const wchar_t c : value) {
+        out += c;
+        if (c == L'"')
+            out += c;
+    }
+    return out + L"\"";
+}
+
 void applyPatch(PatchTarget& target, const std::wstring& packagePath)
 {
     repairTransforms(target);
-    target.commandLine = L"PATCH=\"" + packagePath + L"\"";
+    target.commandLine = L"PATCH=" + quotedPropertyValue(packagePath);
     const UINT rc = MsiConfigureProductExW(target.productCode.c_str(), INSTALLLEVEL_DEFAULT, INSTALLSTATE_DEFAULT,
                                            target.commandLine.c_str());
     if (rc == ERROR_SUCCESS) {
@@ -110,20 +126,28 @@ void applyPatch(PatchTarget& target, const std::wstring& packagePath)
     }
 }
 
-// The candidate versions: every non-empty entry of the ','-separated list.
-std::vector<std::wstring> candidatesOf(const std::wstring& list)
+// What the candidate walk decided for one product.
+enum class CandidateOutcome {
+    kApply,
+    kWrongVersion,
+    kUpToDate
+};
+
+// Walks the candidates: each is the text before a ',' (text after the last ',' is none).
+// The installed version found first applies the patch; the target version found first
+// means the product needs no patch; neither found is the wrong version.
+CandidateOutcome walkCandidates(const PatchTarget& target)
 {
-    std::vector<std::wstring> out;
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t comma = list.find(L',', start);
-        if (comma == std::wstring::npos)
-            comma = list.size();
-        if (comma > start)
-            out.push_back(list.substr(start, comma - start));
-        start = comma + 1;
+    std::wstring list = target.candidateVersions;
+    for (size_t comma = list.find(L','); comma != std::wstring::npos; comma = list.find(L',')) {
+        const std::wstring candidate = list.substr(0, comma);
+        if (SameVersion(candidate, target.installedVersion))
+            return CandidateOutcome::kApply;
+        if (SameVersion(candidate, target.targetVersion))
+            return CandidateOutcome::kUpToDate;
+        list.erase(0, comma + 1);
     }
-    return out;
+    return CandidateOutcome::kWrongVersion;
 }
 
 } // namespace
@@ -186,14 +210,14 @@ bool ExtractPatchPackage(std::wstring& path)
             wchar_t name[32];
             std::swprintf(name, 32, L"MSP%08X.tmp", rd());
             const std::wstring candidate = std::wstring(dir) + name;
-            file = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+            file =
+                CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE)
                 path = candidate;
             else if (GetLastError() != ERROR_FILE_EXISTS)
                 return false;
         }
-    } else {
+    } else if (IsWritableFilePath(path)) {
         file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (file == INVALID_HANDLE_VALUE)
@@ -217,8 +241,11 @@ MSIHANDLE OpenPatchSummary(const std::wstring& packagePath)
     if (n == 0 || n >= MAX_PATH)
         return 0;
     MSIHANDLE summary = 0;
-    if (MsiGetSummaryInformationW(0, full, 0, &summary) != ERROR_SUCCESS)
+    const UINT rc = MsiGetSummaryInformationW(0, full, 0, &summary);
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(rc);
         return 0;
+    }
     return summary;
 }
 
@@ -237,8 +264,13 @@ bool ReadPatchTargets(const std::wstring& packagePath, std::wstring& out)
         len = static_cast<DWORD>(buf.size());
         rc = MsiSummaryInfoGetPropertyW(summary.get(), PID_TEMPLATE, &type, &number, nullptr, buf.data(), &len);
     }
-    if (rc != ERROR_SUCCESS || type != VT_LPSTR)
+    // The reason of a failure stays the last-error code, for message 300: the installer's
+    // answer (ERROR_MORE_DATA for a list longer than the reader takes), or
+    // ERROR_INVALID_DATA for a property that is no text.
+    if (rc != ERROR_SUCCESS || type != VT_LPSTR) {
+        SetLastError(rc != ERROR_SUCCESS ? rc : ERROR_INVALID_DATA);
         return false;
+    }
     out.assign(buf.data(), len);
     return true;
 }
@@ -275,6 +307,16 @@ bool GetFileVersionString(const std::wstring& file, std::wstring& out)
                   fi->dwFileVersionLS >> 16, fi->dwFileVersionLS & 0xFFFF);
     out = text;
     return true;
+}
+
+bool Mendrel::IsWritableFilePath(const std::wstring& path)
+{
+    const std::string file = winFilePath(winNarrow(path.c_str()).c_str());
+    const FileIoCheck::Result kind = FileIoCheck::check(file, UINT64_MAX);
+    if (!file.empty() && (kind == FileIoCheck::kOk || kind == FileIoCheck::kMissing))
+        return true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
 }
 
 bool Mendrel::IsBracedGuid(const std::wstring& code)
@@ -356,16 +398,18 @@ bool RunPatch()
             ++upToDate;
             continue;
         }
-        bool applied = false;
-        for (const std::wstring& candidate : candidatesOf(target->candidateVersions)) {
-            if (SameVersion(candidate, target->installedVersion)) {
-                applyPatch(*target, package.path());
-                applied = true;
-                break;
-            }
-        }
-        if (!applied)
+        switch (walkCandidates(*target)) {
+        case CandidateOutcome::kApply:
+            applyPatch(*target, package.path());
+            break;
+        case CandidateOutcome::kWrongVersion:
             ShowMessage(kMsgWrongVersion);
+            break;
+        case CandidateOutcome::kUpToDate:
+            // Later products are not handled.
+            ShowMessage(kMsgUpToDate);
+            return false;
+        }
     }
     if (upToDate == patchTargets().size()) {
         SetThreadLocale(1024);

@@ -31,6 +31,10 @@ bool IsBracedGuid(const std::wstring& code);
 std::wstring PackedProductCode(const std::wstring& productCode);
 // The host product key of a product code; empty for no GUID.
 std::wstring HostProductKey(const std::wstring& productCode);
+// A path the program may write to: a regular file or none yet. Anything else (a folder,
+// FIFO, device, also behind a link) is refused with its reason as the last-error code, so
+// that writing never blocks on a reader that does not come.
+bool IsWritableFilePath(const std::wstring& path);
 } // namespace Mendrel
 
 // The product being handled, put into messages 301, 306 and 308.
@@ -39,8 +43,9 @@ std::wstring& currentProductName();
 // One string-table entry (at most 255 characters); its length, 0 when absent.
 int LoadStringResource(UINT id, std::wstring& out);
 void ShowMessage(UINT id);
-// Writes the package to path: an existing file is replaced; an empty path gets a new,
-// exclusively created temporary file whose name is stored in path.
+// Writes the package to path: an existing regular file is replaced, a path that is no
+// regular file refused; an empty path gets a new, exclusively created temporary file
+// whose name is stored in path.
 bool ExtractPatchPackage(std::wstring& path);
 MSIHANDLE OpenPatchSummary(const std::wstring& packagePath);
 // The package's ';'-separated target product codes.

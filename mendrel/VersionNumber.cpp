@@ -3,6 +3,8 @@
 std::optional<VersionNumber> ParseVersion(const std::wstring& text)
 {
     VersionNumber v;
+    if (text.empty())
+        return v; // no version given: 0.0.0.0
     size_t part = 0, i = 0;
     for (;;) {
         if (part == 4)

@@ -10,8 +10,8 @@ struct VersionNumber {
 };
 
 // Parses "7.0.43.3" (or "7,0,43,3"; "7.2" is 7.2.0.0). Every part present is read; an
-// empty text, a part that is not a decimal number or is above 65535, or more than four
-// parts is no version. Versions that are no version never match anything.
+// empty text is 0.0.0.0. A part that is not a decimal number or is above 65535, or more
+// than four parts, is no version; versions that are no version never match anything.
 std::optional<VersionNumber> ParseVersion(const std::wstring& text);
 namespace Mendrel {
 // Both texts are versions and equal.

@@ -20,9 +20,9 @@ inline std::string sourceRes() { return std::string(FW_SOURCE_DIR) + "/mendrel/r
 
 class MendrelTest : public InstallerTest {
 protected:
-    // Compiles a resource folder: the shipped strings with entries 700 and 900 replaced
-    // (nullptr: left out), the patch-list text, and the package at patchPath (none when
-    // empty). Returns the compiled file.
+    // Compiles a resource folder: the shipped strings (all languages) with entries 700 and
+    // 900 replaced (nullptr: left out), the patch-list text, and the package at patchPath
+    // (none when empty). Returns the compiled file.
     std::string resources(const std::string& name, const char* target, const char* candidates,
                           const std::string& patchPath)
     {
@@ -39,6 +39,9 @@ protected:
         if (candidates)
             strings += std::string("900\t") + candidates + "\n";
         writeFile(src / "strings.txt", strings);
+        for (const auto& f : fs::directory_iterator(mendreltest::sourceRes()))
+            if (f.path().filename().string().rfind("strings.", 0) == 0 && f.path().filename() != "strings.txt")
+                fs::copy_file(f.path(), src / f.path().filename());
         fs::copy_file(fs::path(mendreltest::sourceRes()) / "named/TXT/#206", src / "named/TXT/#206");
         if (!patchPath.empty()) {
             fs::create_directories(src / "named/MSP");
@@ -66,9 +69,11 @@ protected:
             FreeLibrary(m);
     }
 
-    void install(const char* code, const std::string& version, const std::string& name, bool advertised = false)
+    void install(const char* code, const std::string& version, const std::string& name, bool advertised = false,
+                 const std::string& language = "1033")
     {
-        const std::string pkg = productPackage(name + ".msi", code, version, {"Core", "Standards", "Samples"}, name);
+        const std::string pkg =
+            productPackage(name + ".msi", code, version, {"Core", "Standards", "Samples"}, name, language);
         EXPECT_EQ(advertised ? MsiAdvertiseProductA(pkg.c_str(), nullptr, nullptr, 0)
                              : MsiInstallProductA(pkg.c_str(), "ADDLOCAL=Core,Standards"),
                   UINT(ERROR_SUCCESS));

@@ -16,12 +16,18 @@ TEST(ParseVersionTest, PartsCommasAndRejects)
         bool valid;
         VersionNumber v;
     } cases[] = {
-        {L"7.0.43.3", true, {{7, 0, 43, 3}}},  {L"7,1,0,5", true, {{7, 1, 0, 5}}},
-        {L"7.2", true, {{7, 2, 0, 0}}},        {L"7", true, {{7, 0, 0, 0}}},
-        {L" 7. 2", true, {{7, 2, 0, 0}}},      {L"65535.0.0.1", true, {{65535, 0, 0, 1}}},
-        {L"", false, {}},                      {L"65536.0", false, {}},
-        {L"7.0.43.3.1", false, {}},            {L"7..1", false, {}},
-        {L"7.x", false, {}},                   {L"7.1.", false, {}},
+        {L"7.0.43.3", true, {{7, 0, 43, 3}}},
+        {L"7,1,0,5", true, {{7, 1, 0, 5}}},
+        {L"7.2", true, {{7, 2, 0, 0}}},
+        {L"7", true, {{7, 0, 0, 0}}},
+        {L" 7. 2", true, {{7, 2, 0, 0}}},
+        {L"65535.0.0.1", true, {{65535, 0, 0, 1}}},
+        {L"", true, {{0, 0, 0, 0}}},
+        {L"65536.0", false, {}},
+        {L"7.0.43.3.1", false, {}},
+        {L"7..1", false, {}},
+        {L"7.x", false, {}},
+        {L"7.1.", false, {}},
         {L"99999999999999999999", false, {}},
     };
     for (const auto& c : cases) {
@@ -33,7 +39,8 @@ TEST(ParseVersionTest, PartsCommasAndRejects)
     }
     EXPECT_TRUE(SameVersion(L"7,0,43,3", L"7.0.43.3"));
     EXPECT_FALSE(SameVersion(L"7.2", L"7.0.0.0"));
-    EXPECT_FALSE(SameVersion(L"", L""));
+    EXPECT_TRUE(SameVersion(L"", L"0.0.0.0"));
+    EXPECT_FALSE(SameVersion(L" ", L"0.0.0.0"));
 }
 
 TEST(ProductCodeForms, PackedCodeAndHostKey)
@@ -42,8 +49,8 @@ TEST(ProductCodeForms, PackedCodeAndHostKey)
     EXPECT_EQ(PackedProductCode(code), L"7D2F387531209040000000060BECB6AB");
     EXPECT_EQ(HostProductKey(code), L"Software\\Norvane\\Tessaron\\R16.0\\Tsrn-213:409");
     // Codes that are no braced GUID have neither form (no text is cut out of range).
-    for (const wchar_t* bad : {L"", L"{1-2}", L"-", L"{5783F2D7-0213-0409-0000-0060B0CE6BB}", L"5783F2D7-0213-0409-0000-0060B0CE6BBAXX",
-                               L"{5783F2D7-0213-0409-0000-0060B0CE6BBG}"}) {
+    for (const wchar_t* bad : {L"", L"{1-2}", L"-", L"{5783F2D7-0213-0409-0000-0060B0CE6BB}",
+                               L"5783F2D7-0213-0409-0000-0060B0CE6BBAXX", L"{5783F2D7-0213-0409-0000-0060B0CE6BBG}"}) {
         EXPECT_EQ(PackedProductCode(bad), L"");
         EXPECT_EQ(HostProductKey(bad), L"");
     }
@@ -55,7 +62,7 @@ TEST(PatchListNameTest, FromTheFirstTargetCode)
     EXPECT_EQ(PatchListName(L"key:{AB-CDEF-1}"), L"patchlistCDEF.txt");
     EXPECT_EQ(PatchListName(L"abcdefg"), L"patchlistabcd.txt");
     EXPECT_EQ(PatchListName(L"a-bc"), L"patchlistbc.txt");
-    EXPECT_EQ(PatchListName(L"{x-../../y}"), L"patchlist.txt");   // never a folder or another place
+    EXPECT_EQ(PatchListName(L"{x-../../y}"), L"patchlist.txt"); // never a folder or another place
     EXPECT_EQ(PatchListName(L"{x-a\\b}"), L"patchlist.txt");
 }
 
@@ -72,7 +79,7 @@ TEST(ParseCommandLineTest, OptionsAndTheirPaths)
         {L"mendrel", false, true, false, L"", false, L"", false},
         {L"mendrel /q", true, true, false, L"", false, L"", false},
         {L"mendrel /q /e out.msp", true, false, true, L"out.msp", false, L"", false},
-        {L"mendrel /e /q", true, false, true, L"", false, L"", false},   // an option is never taken as a path
+        {L"mendrel /e /q", true, false, true, L"", false, L"", false}, // an option is never taken as a path
         {L"mendrel /e", false, false, true, L"", false, L"", false},
         {L"mendrel /p \"my list.txt\" /E x.msp", false, false, true, L"x.msp", true, L"my list.txt", false},
         {L"mendrel /P", false, false, false, L"", true, L"", false},

@@ -35,7 +35,7 @@ std::string ReadProperty(MSIHANDLE install, const char* name, DWORD capacity, bo
     std::vector<char> buf(capacity > 0 ? capacity : 1, '\0');
     DWORD len = static_cast<DWORD>(buf.size());
     UINT rc = MsiGetPropertyA(install, name, buf.data(), &len);
-    if (rc == ERROR_MORE_DATA && len < (1u << 24)) {   // read the whole value, never a cut one
+    if (rc == ERROR_MORE_DATA && len < (1u << 24)) { // read the whole value, never a cut one
         buf.assign(len + 1, '\0');
         len = static_cast<DWORD>(buf.size());
         rc = MsiGetPropertyA(install, name, buf.data(), &len);
@@ -131,5 +131,19 @@ std::string KlvCustom::ReplaceAll(std::string text, const std::string& what, con
 
 std::string KlvCustom::QuotedCommand(const std::string& program, const std::string& arguments)
 {
-    return "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+    // Quoted by the command-line splitting rules: a quote in the path is written \" and the
+    // backslashes just before a quote (or before the closing quote) are doubled.
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (const char c : program) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, '\\');
+    return out + "\"" + (arguments.empty() ? "" : " " + arguments);
 }

@@ -34,7 +34,8 @@ namespace KlvCustom {
 
 // The text with every occurrence of what replaced by with.
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with);
-// A program path and its arguments as one command line, the path quoted.
+// A program path and its arguments as one command line; the path is one argument whatever
+// it holds (quotes and backslashes escaped by the splitting rules).
 std::string QuotedCommand(const std::string& program, const std::string& arguments);
 
 } // namespace KlvCustom

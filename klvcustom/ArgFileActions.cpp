@@ -4,6 +4,7 @@
 #include "KlvCustom.h"
 #include "RegistryKey.h"
 
+#include <win/WinFile.h>
 #include <win/WinProcess.h>
 #include <win/WinUser.h>
 
@@ -11,19 +12,8 @@ using namespace KlvCustom;
 
 namespace {
 
-// The product id of a host product key name "TSRN-<id>:<locale>" (the whole name when it
-// has another form), so that a locale such as 407 never passes for a product id.
-std::string productIdOf(const std::string& keyName)
-{
-    const size_t dash = keyName.find('-');
-    if (dash == std::string::npos)
-        return keyName;
-    const size_t colon = keyName.find(':', dash + 1);
-    return keyName.substr(dash + 1, colon == std::string::npos ? std::string::npos : colon - dash - 1);
-}
-
-// Registers the tools of the first host edition under release whose product id holds one
-// of ids; true when such an edition was found.
+// Registers the tools of the first host edition under release whose key name holds one
+// of ids (tested in their order); true when such an edition was found.
 bool registerInRelease(const char* release, std::initializer_list<const char*> ids)
 {
     RegistryKey root;
@@ -31,10 +21,9 @@ bool registerInRelease(const char* release, std::initializer_list<const char*> i
         return false;
     std::string name;
     for (DWORD i = 0; root.enumSubKey(i, name); ++i) {
-        const std::string id = productIdOf(name);
         bool match = false;
         for (const char* want : ids)
-            match = match || id.find(want) != std::string::npos;
+            match = match || name.find(want) != std::string::npos;
         if (!match)
             continue;
         RegistryKey product;
@@ -85,8 +74,18 @@ void RunRegistrationTools(const std::string& folder, bool registering)
     for (const char* tool : {"tsrnm\\symbbautoreg.exe", "vmekautoreg.exe"}) {
         std::string path = folder;
         AppendPathPart(path, tool);
-        if (FileExists(path))
-            WinExec(QuotedCommand(path, registering ? "" : "/u").c_str(), SW_HIDE);
+        if (!FileExists(path))
+            continue;
+        // The tool is named as the program to run, so no character of the folder can
+        // make another program start or change the tool's arguments; it is not waited for.
+        std::string commandLine = QuotedCommand(path, registering ? "" : "/u");
+        STARTUPINFOA startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+        PROCESS_INFORMATION process;
+        if (CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &process))
+            CloseHandle(process.hProcess);
     }
 }
 

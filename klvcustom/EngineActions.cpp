@@ -14,9 +14,6 @@ namespace {
 #define WM_QUIT 0x0012
 #endif
 
-// Exit codes of an installer that succeeded (the last two ask for a restart).
-bool installerSucceeded(DWORD code) { return code == 0 || code == 3010 || code == 1641; }
-
 } // namespace
 
 void WaitWithMessagePump(const HANDLE* handles, DWORD count)
@@ -30,7 +27,7 @@ void WaitWithMessagePump(const HANDLE* handles, DWORD count)
         }
         const DWORD r = MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_ALLINPUT);
         if (r != WAIT_OBJECT_0 + count)
-            return;   // a handle is signalled, or the wait failed
+            return; // a handle is signalled, or the wait failed
     }
 }
 
@@ -42,8 +39,7 @@ std::string NextCustomActionToken(std::string& text)
     return token;
 }
 
-bool RunInstallerAndWait(std::string folder, const std::string& program, const std::string& switches,
-                         DWORD& exitCode)
+bool RunInstallerAndWait(std::string folder, const std::string& program, const std::string& switches)
 {
     std::string previous;
     const bool havePrevious = GetWorkingDirectory(previous);
@@ -58,10 +54,8 @@ bool RunInstallerAndWait(std::string folder, const std::string& program, const s
     // The program is named on its own and quoted in the command line; no handle is inherited.
     const bool started = CreateProcessA(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                                         CREATE_NEW_CONSOLE, nullptr, folder.c_str(), &startup, &process);
-    exitCode = STILL_ACTIVE;
     if (started) {
         WaitWithMessagePump(&process.hProcess, 1);
-        GetExitCodeProcess(process.hProcess, &exitCode);
         CloseHandle(process.hProcess);
     }
     if (havePrevious)
@@ -78,12 +72,11 @@ KLV_ACTION DoJET45Install(MSIHANDLE install)
     const std::string folder = NextCustomActionToken(data);
     const std::string program = NextCustomActionToken(data);
     const char* switches = program.find("w2k") != std::string::npos ? "/z /m /q" : "/r:n /q:a";
-    DWORD exitCode = 0;
-    if (!RunInstallerAndWait(folder, program, switches, exitCode) || !installerSucceeded(exitCode))
-        return ERROR_INSTALL_FAILURE;
-    // The engine needs a restart only once it is installed.
+    // The engine's installer may replace files in use: the restart is asked for before it
+    // runs, whatever it does. Its own exit code is not looked at (it answers non-zero also
+    // when the engine is already there).
     MsiDoActionA(install, "ScheduleReboot");
-    return ERROR_SUCCESS;
+    return RunInstallerAndWait(folder, program, switches) ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
 }
 
 KLV_ACTION GetTRELVStatus(MSIHANDLE install)

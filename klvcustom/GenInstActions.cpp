@@ -41,11 +41,11 @@ void MarkProfilesNotStarted()
     if (productId.find('\\') != std::string::npos || localeId.find('\\') != std::string::npos)
         return;
     for (const char* profile : {"<<VMEKPP>>", "<<TSRNMPP>>"}) {
-        const std::string path = std::string(kHostRelease) + "\\TSRN-" + productId + ":" + localeId + "\\Profiles\\" +
-                                 profile + "\\Tsrnm";
+        const std::string path =
+            std::string(kHostRelease) + "\\TSRN-" + productId + ":" + localeId + "\\Profiles\\" + profile + "\\Tsrnm";
         RegistryKey existing;
         if (!existing.open(HKEY_CURRENT_USER, path))
-            continue;   // a profile that was never made is not created
+            continue; // a profile that was never made is not created
         existing.close();
         WritableRegistryKey key;
         if (key.open(HKEY_CURRENT_USER, path))
@@ -71,12 +71,12 @@ KLV_ACTION UpdateGenInstCFG(MSIHANDLE install)
         return ERROR_SUCCESS;
     }
     for (const std::string& line : in) {
-        // Lines holding ';' are comments and are left out; a ';' brought in by a value is data.
-        if (line.find(';') != std::string::npos)
-            continue;
         std::string filled = ReplaceAll(line, "%STANDARDLOCATION%", location);
         filled = ReplaceAll(filled, "%LANGABBR%", language);
-        out.push_back(ReplaceAll(filled, "%PRODUCTTYPE%", productType));
+        filled = ReplaceAll(filled, "%PRODUCTTYPE%", productType);
+        // The file's reader takes ';' for a comment: a line holding one once filled is left out.
+        if (filled.find(';') == std::string::npos)
+            out.push_back(filled);
     }
     if (!ConfigFile::replace(file, out)) {
         errorBox("Can't open output file");

@@ -30,8 +30,7 @@ std::string DoubleBackslashes(const std::string& text);
 // Takes the text before the first ';' out of text (all of it when there is none).
 std::string NextCustomActionToken(std::string& text);
 // Starts folder\program with the switches in that folder and waits; false when it could
-// not start. exitCode gets the program's exit code.
-bool RunInstallerAndWait(std::string folder, const std::string& program, const std::string& switches,
-                         DWORD& exitCode);
+// not start.
+bool RunInstallerAndWait(std::string folder, const std::string& program, const std::string& switches);
 // Waits for one of the handles while dispatching the thread's window messages.
 void WaitWithMessagePump(const HANDLE* handles, DWORD count);

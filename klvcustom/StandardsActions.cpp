@@ -12,21 +12,23 @@ using namespace KlvCustom;
 
 namespace {
 
-const char* const kEnablerOrder[] = {"AFNOR", "ANSI", "AS", "BSI", "CNS", "CSN", "DIN", "GB", "GOST",
-                                     "IS",    "ISO",  "JIS", "KS", "PN", "SFS", "STN", "UNI", "SS"};
-const char* const kDatabaseOrder[] = {"AFNOR", "ANSI", "AS", "BSI", "CNS", "CSN", "DIN", "GB", "GOST",
-                                      "IS",    "ISO",  "JIS", "KS", "PN", "SFS", "SS", "STN", "UNI"};
+const char* const kEnablerOrder[] = {"AFNOR", "ANSI", "AS",  "BSI", "CNS", "CSN", "DIN", "GB",  "GOST",
+                                     "IS",    "ISO",  "JIS", "KS",  "PN",  "SFS", "STN", "UNI", "SS"};
+const char* const kDatabaseOrder[] = {"AFNOR", "ANSI", "AS",  "BSI", "CNS", "CSN", "DIN", "GB",  "GOST",
+                                      "IS",    "ISO",  "JIS", "KS",  "PN",  "SFS", "SS",  "STN", "UNI"};
 
 std::string featureOf(const char* standard) { return std::string("STD_") + standard; }
 
-// The install state a choice asks for: "0" absent, "1" local, "2" from source,
-// "3" advertised; any other value leaves the feature as the installer has it.
+// The install state a choice asks for: the first of the digits "0" (absent), "1" (local),
+// "2" (from source) and "3" (advertised) that the value holds anywhere decides, so "10"
+// is absent and "21" local; a value without any leaves the feature as the installer has it.
 INSTALLSTATE stateOfChoice(const std::string& value)
 {
     static const INSTALLSTATE kStates[] = {INSTALLSTATE_ABSENT, INSTALLSTATE_LOCAL, INSTALLSTATE_SOURCE,
                                            INSTALLSTATE_ADVERTISED};
-    if (value.size() == 1 && value[0] >= '0' && value[0] <= '3')
-        return kStates[value[0] - '0'];
+    for (char digit = '0'; digit <= '3'; ++digit)
+        if (value.find(digit) != std::string::npos)
+            return kStates[digit - '0'];
     return INSTALLSTATE_UNKNOWN;
 }
 
@@ -59,7 +61,7 @@ KLV_ACTION UpdateDatabaseCFG(MSIHANDLE install)
     RememberInstallHandle(install);
     const std::string installDir = GetMsiProperty("INSTALLDIR", 260);
     if (GetMsiProperty("STANDARDNETINSTALLDIR", 512) != "o")
-        return ERROR_SUCCESS;   // the standards live in a network folder
+        return ERROR_SUCCESS; // the standards live in a network folder
     std::string file = installDir + "tsrnm\\gef\\gdb";
     AppendPathPart(file, "Database.cfg");
     if (!FileExists(file)) {

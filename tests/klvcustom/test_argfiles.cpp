@@ -102,7 +102,7 @@ TEST_F(ArgFiles, RegistrationToolsRunQuotedFromFoldersWithBlanks)
     const auto other = dir / "other host; x";
     makeTool(other / "vmekautoreg.exe", log);
     set("TSRNPRODUCTID", "203");
-    hostProduct("R16.0", "TSRN-203:409", "");            // this edition: not a match for 203
+    hostProduct("R16.0", "TSRN-203:409", ""); // this edition: not a match for 203
     hostProduct("R16.0", "TSRN-205:409", other.string());
 
     EXPECT_EQ(VmekVBAEnable(session.get()), UINT(ERROR_SUCCESS));
@@ -112,26 +112,49 @@ TEST_F(ArgFiles, RegistrationToolsRunQuotedFromFoldersWithBlanks)
     const std::string text = waitForLog(log, 3);
     EXPECT_NE(text.find("symbbautoreg.exe /u\n"), std::string::npos) << text;
     EXPECT_NE(text.find("vmekautoreg.exe /u\n"), std::string::npos) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;   // the other edition registers again
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text; // the other edition registers again
 }
 
-TEST_F(ArgFiles, PreviousReleaseSearchedByProductIdOnly)
+TEST_F(ArgFiles, AQuoteInTheFolderNeitherStartsAnotherProgramNorChangesTheArguments)
+{
+    // Quoted without escaping, <dir>/q" x\tsrnm\symbbautoreg.exe splits into the program
+    // <dir>/q and an argument.
+    const auto log = dir / "tools.log";
+    const auto here = dir / "q\" x";
+    makeTool(dir / "q", log);
+    makeTool(here / "tsrnm/symbbautoreg.exe", log);
+    makeTool(here / "vmekautoreg.exe", log);
+    set("INSTALLDIR", here.string() + "\\");
+    EXPECT_EQ(VmekVBAEnable(session.get()), UINT(ERROR_SUCCESS));
+    EXPECT_EQ(waitForLog(log, 2), "symbbautoreg.exe \nvmekautoreg.exe \n");
+    std::filesystem::remove(log);
+    set("TSRNPRODUCTID", "201"); // no other edition to register again
+    EXPECT_EQ(VmekVBADisable(session.get()), UINT(ERROR_SUCCESS));
+    EXPECT_EQ(waitForLog(log, 2), "symbbautoreg.exe /u\nvmekautoreg.exe /u\n");
+}
+
+TEST_F(ArgFiles, PreviousReleaseSearchedByKeyName)
 {
     const auto log = dir / "tools.log";
-    const auto german = dir / "german", six = dir / "six";
-    makeTool(german / "vmekautoreg.exe", log);
+    const auto english = dir / "english", six = dir / "six";
+    makeTool(english / "vmekautoreg.exe", log);
     makeTool(six / "vmekautoreg.exe", log);
     set("TSRNPRODUCTID", "201");
     set("INSTALLDIR", (dir / "nothing").string() + "\\");
-    // Locale 407 holds a 7 but is no product id; the product id 16 holds a 6.
-    hostProduct("R15.0", "TSRN-101:407", german.string());
+    hostProduct("R15.0", "TSRN-101:409", english.string()); // holds none of 103, 105, 6, 7
     hostProduct("R15.0", "TSRN-16:409", six.string());
     VmekVBADisable(session.get());
     EXPECT_EQ(waitForLog(log, 1), "vmekautoreg.exe \n");
-    EXPECT_FALSE(readFile(log).empty());
     std::filesystem::remove(log);
     std::filesystem::remove(six / "vmekautoreg.exe");
-    VmekVBADisable(session.get());   // the matching edition has no tool now
+    VmekVBADisable(session.get()); // the matching edition has no tool now
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(std::filesystem::exists(log));
+
+    // The whole key name counts: a locale holding a 7 makes an edition match too.
+    const auto german = dir / "german";
+    makeTool(german / "vmekautoreg.exe", log);
+    hostProduct("R15.0", "TSRN-101:407", german.string());
+    VmekVBADisable(session.get());
+    EXPECT_EQ(waitForLog(log, 1), "vmekautoreg.exe \n");
 }

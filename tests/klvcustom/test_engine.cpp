@@ -6,8 +6,8 @@ namespace {
 // An installer program that records its arguments and working folder, then exits with code.
 void makeInstaller(const std::filesystem::path& program, const std::filesystem::path& log, int code)
 {
-    writeFile(program, "#!/bin/sh\necho \"$* @ $(pwd)\" >> \"" + log.string() + "\"\nexit " + std::to_string(code) +
-                           "\n");
+    writeFile(program,
+              "#!/bin/sh\necho \"$* @ $(pwd)\" >> \"" + log.string() + "\"\nexit " + std::to_string(code) + "\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 }
 
@@ -32,7 +32,7 @@ TEST_F(Engine, InstallerStartedInItsFolderWithTheSwitchesOfItsName)
     EXPECT_EQ(std::filesystem::current_path().string(), where);
 }
 
-TEST_F(Engine, FailuresFailTheActionAndScheduleNoReboot)
+TEST_F(Engine, StartFailuresFailTheActionAndTheRebootIsAskedBeforeTheRun)
 {
     const auto folder = dir / "jet";
     const auto log = dir / "jet.log";
@@ -43,10 +43,10 @@ TEST_F(Engine, FailuresFailTheActionAndScheduleNoReboot)
         UINT result;
         bool reboot;
     } cases[] = {
-        {folder.string() + "\\", ERROR_INSTALL_FAILURE, false},               // no program name
-        {(dir / "missing").string() + ";x.exe", ERROR_INSTALL_FAILURE, false},  // no such folder
-        {folder.string() + ";nothere.exe", ERROR_INSTALL_FAILURE, false},
-        {folder.string() + ";failing.exe", ERROR_INSTALL_FAILURE, false},       // its exit code counts
+        {folder.string() + "\\", ERROR_INSTALL_FAILURE, true},                // no program name
+        {(dir / "missing").string() + ";x.exe", ERROR_INSTALL_FAILURE, true}, // no such folder
+        {folder.string() + ";nothere.exe", ERROR_INSTALL_FAILURE, true},
+        {folder.string() + ";failing.exe", ERROR_SUCCESS, true}, // its exit code is not looked at
         {folder.string() + ";fine.exe", ERROR_SUCCESS, true},
     };
     for (const auto& c : cases) {
@@ -56,7 +56,7 @@ TEST_F(Engine, FailuresFailTheActionAndScheduleNoReboot)
         EXPECT_EQ(DoJET45Install(fresh.get()), c.result) << c.data;
         EXPECT_EQ(msiRebootScheduled(fresh.get()) != 0, c.reboot) << c.data;
     }
-    EXPECT_EQ(DoJET45Install(0), UINT(ERROR_INSTALL_FAILURE));   // property unreadable
+    EXPECT_EQ(DoJET45Install(0), UINT(ERROR_INSTALL_FAILURE)); // property unreadable: nothing runs
 }
 
 TEST(CustomActionTokens, SplitAtTheFirstSemicolon)

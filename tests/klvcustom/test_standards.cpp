@@ -6,11 +6,11 @@ using Standards = KlvActionTest;
 TEST_F(Standards, ChoicesSetFeatureStates)
 {
     const struct {
-        const char* value;   // nullptr: property absent
+        const char* value; // nullptr: property absent
         INSTALLSTATE action;
-    } cases[] = {{"0", INSTALLSTATE_ABSENT},       {"1", INSTALLSTATE_LOCAL},   {"2", INSTALLSTATE_SOURCE},
-                 {"3", INSTALLSTATE_ADVERTISED},   {nullptr, INSTALLSTATE_UNKNOWN}, {"x", INSTALLSTATE_UNKNOWN},
-                 {"10", INSTALLSTATE_UNKNOWN},     {"21", INSTALLSTATE_UNKNOWN}};
+    } cases[] = {{"0", INSTALLSTATE_ABSENT},     {"1", INSTALLSTATE_LOCAL},       {"2", INSTALLSTATE_SOURCE},
+                 {"3", INSTALLSTATE_ADVERTISED}, {nullptr, INSTALLSTATE_UNKNOWN}, {"x", INSTALLSTATE_UNKNOWN},
+                 {"10", INSTALLSTATE_ABSENT},    {"21", INSTALLSTATE_LOCAL},      {"x3", INSTALLSTATE_ADVERTISED}};
     for (const auto& c : cases) {
         MsiHandleGuard fresh;
         ASSERT_EQ(MsiOpenPackageA((dir / "product.msi").c_str(), fresh.out()), UINT(ERROR_SUCCESS));
@@ -33,8 +33,8 @@ TEST_F(Standards, DatabaseCfgSectionListsTheInstalledStandards)
     set("STANDARDNETINSTALLDIR", "o");
     // Installed states come from the registered product; ANSI stays, DIN is being removed,
     // ISO is being added.
-    const std::string product = productPackage("reg.msi", "{33333333-2222-3333-4444-555555555555}", "7.1",
-                                                {"STD_ANSI", "STD_DIN", "STD_ISO"});
+    const std::string product =
+        productPackage("reg.msi", "{33333333-2222-3333-4444-555555555555}", "7.1", {"STD_ANSI", "STD_DIN", "STD_ISO"});
     ASSERT_EQ(MsiInstallProductA(product.c_str(), "ADDLOCAL=STD_ANSI,STD_DIN"), UINT(ERROR_SUCCESS));
     MsiHandleGuard fresh;
     ASSERT_EQ(MsiOpenPackageA((dir / "product.msi").c_str(), fresh.out()), UINT(ERROR_SUCCESS));
@@ -61,7 +61,7 @@ TEST_F(Standards, DatabaseCfgLeftAloneWhenNotLocalOrMalformed)
     set("STANDARDNETINSTALLDIR", "o");
     UpdateDatabaseCFG(session.get());
     const std::string after = readFile(cfg);
-    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 6 + 2 * 18);   // both sections rewritten
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 6 + 2 * 18); // both sections rewritten
     EXPECT_EQ(after.find("old"), std::string::npos);
     EXPECT_EQ(after.substr(after.size() - 3), "z\r\n");
 

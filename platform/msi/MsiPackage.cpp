@@ -95,9 +95,11 @@ MsiValue MsiPackage::column(sqlite3_stmt* stmt, int i)
 int MsiPackage::step(sqlite3_stmt* stmt, QueryBudget& budget) const
 {
     const auto limit = std::chrono::seconds(kMsiMaxQuerySeconds);
-    if (budget.rows >= kMsiMaxQueryRows || budget.spent >= limit) {
-        std::fprintf(stderr, "installer: %s: query stopped, it gives more than %lu rows or takes more than %u s\n",
-                     m_path.c_str(), kMsiMaxQueryRows, kMsiMaxQuerySeconds);
+    if (budget.spent >= limit)
+        return SQLITE_INTERRUPT; // reported when it was stopped
+    if (budget.rows >= kMsiMaxQueryRows) {
+        std::fprintf(stderr, "installer: %s: query stopped at its limit of %lu rows\n", m_path.c_str(),
+                     kMsiMaxQueryRows);
         return SQLITE_ABORT;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -105,7 +107,8 @@ int MsiPackage::step(sqlite3_stmt* stmt, QueryBudget& budget) const
     const int rc = sqlite3_step(stmt);
     budget.spent += std::chrono::steady_clock::now() - start;
     if (rc == SQLITE_INTERRUPT) {
-        std::fprintf(stderr, "installer: %s: query stopped after %u s\n", m_path.c_str(), kMsiMaxQuerySeconds);
+        std::fprintf(stderr, "installer: %s: query stopped at its limit of %u s\n", m_path.c_str(),
+                     kMsiMaxQuerySeconds);
         budget.spent = limit;
     } else if (rc == SQLITE_ROW) {
         ++budget.rows;

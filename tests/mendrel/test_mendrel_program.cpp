@@ -14,7 +14,8 @@ protected:
     std::string mendrel(const std::string& args,
                         const std::string& program = std::string(FW_BINARY_DIR) + "/bin/mendrel")
     {
-        const std::string cmd = "cd '" + dir.string() + "' && '" + program + "' " + args + " 2>&1";
+        // A run that blocks ends as a failure instead of holding the suite.
+        const std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + program + "' " + args + " 2>&1";
         std::string out;
         FILE* p = ::popen(cmd.c_str(), "r");
         EXPECT_NE(p, nullptr);

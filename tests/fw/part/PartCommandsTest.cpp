@@ -6,6 +6,7 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStateStable.h"
+#include "depmgr/TsFwDepMgrStateXrefPartsOutOfDate.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "part/FwPartCommands.h"
 
@@ -284,6 +285,27 @@ TEST_F(PartCommandsTest, PurgeErasesWhatNothingNeeds)
             n += m->getGraphNodes()[i].id().isErased() ? 0 : 1;
         return n;
     };
+    // A model state that forbids the purge: nothing goes, and the command says why.
+    {
+        TsMeWriteAccess access(mgrId());
+        auto* m = TsFwDepMgr::cast(access.object());
+        auto* refusing = new TsFwDepMgrStateXrefPartsOutOfDate(DbRef__TsFwDepMgr(m->objectId()));
+        refusing->nextState(m->currentState());
+        m->setCurrentState(refusing);
+    }
+    TsRnOutput::instance().clear();
+    ASSERT_TRUE(command({"KVPURGE"}));
+    EXPECT_FALSE(a.isErased());
+    EXPECT_NE(TsRnOutput::instance().text().find("\nThe model cannot be purged in its current state."),
+              std::string::npos);
+    {
+        TsMeWriteAccess access(mgrId());
+        auto* m = TsFwDepMgr::cast(access.object());
+        TsFwDepMgrState* refusing = m->currentState();
+        m->setCurrentState(refusing->nextState());
+        refusing->nextState(nullptr);
+        delete refusing;
+    }
     const int before = liveNodes();
     TsRnOutput::instance().clear();
     ASSERT_TRUE(command({"KVPURGE"}));

@@ -241,6 +241,8 @@ int TsFwAppl::beginCommand(const char* cmdName)
     return 5050;
 }
 
+void TsFwAppl::endCommand() {}
+
 void TsFwAppl::abortCommand()
 {
     if (TsDbDatabase* db = TsMeService::currentDoc().hostDatabase())

@@ -1,5 +1,6 @@
 # Runs the host with the module and a script, and checks what the command line shows.
 # -DTSRN=<host program> -DMODULE=<module file> -DSCRIPT=<script> -DOUT=<output file>
+# -DMODULE may name several modules, separated by "|", loaded in that order.
 # -DEXPECTED=<file>: one transcript piece a line ("\n" stands for a line break); each
 #   must appear, in the file's order, after the one before it.
 # -DREGISTRY=<folder>: the user settings the host starts with, made afresh;
@@ -12,7 +13,12 @@ if(NODEFUN)
   file(WRITE ${REGISTRY}/registry "K\t${key}\nV\t${name}\t4\t01000000\n")
 endif()
 set(ENV{FW_REGISTRY_DIR} ${REGISTRY})
-execute_process(COMMAND ${TSRN} --module ${MODULE} --script ${SCRIPT}
+string(REPLACE "|" ";" modules "${MODULE}")
+set(load)
+foreach(m IN LISTS modules)
+  list(APPEND load --module ${m})
+endforeach()
+execute_process(COMMAND ${TSRN} ${load} --script ${SCRIPT}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 file(WRITE ${OUT} "${out}${err}")
 if(NOT rc EQUAL 0)

@@ -80,8 +80,12 @@ endfunction()
 # The .cpp files under DIR that belong to it: those of a nested folder holding
 # its own CMakeLists.txt belong to that subsystem instead.
 function(fw_own_sources dir out)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  set(again CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(again) # the build checks run it as a script
+  endif()
+  file(GLOB_RECURSE sources ${again} ${dir}/*.cpp)
+  file(GLOB_RECURSE lists ${again} ${dir}/*/CMakeLists.txt)
   foreach(l ${lists})
     get_filename_component(nested ${l} DIRECTORY)
     string(LENGTH "${nested}/" len)

@@ -3,6 +3,7 @@
 # -DTSRN=<host> -DMODULES=<module|module|...> -DSCRIPT=<script> -DWORK=<scratch folder>
 # -DEXPECTED=<file>: one transcript piece a line, each after the one before it.
 # -DFORBIDDEN=<text|text|...>: pieces that must not appear at all.
+# -DEXIT=<code>: the host's exit code, 0 unless told (a failed command stops a script with 1).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/registry)
 set(ENV{FW_REGISTRY_DIR} ${WORK}/registry)
@@ -19,8 +20,11 @@ endforeach()
 execute_process(COMMAND ${TSRN} ${args} --script ${WORK}/run.scr
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 file(WRITE ${WORK}/out.txt "${out}${err}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "tsrn exited with ${rc}:\n${out}\n${err}")
+if(NOT DEFINED EXIT)
+  set(EXIT 0)
+endif()
+if(NOT rc EQUAL EXIT)
+  message(FATAL_ERROR "tsrn exited with ${rc}, not ${EXIT}:\n${out}\n${err}")
 endif()
 foreach(bad IN LISTS FORBIDDEN)
   string(FIND "${out}${err}" "${bad}" at)

@@ -168,7 +168,7 @@ int main(int argc, char** argv)
             break;
         }
         case TsRnInputItem::kExpression: {
-            TsRnOutput::instance().write("Command: " + item.text + "\n");
+            TsRnOutput::instance().prompt("Command: " + item.text + "\n");
             TsRnScript::Result r = TsRnScript::evaluate(item.text);
             if (r.status != TSRT_NORM) {
                 error("line " + std::to_string(item.line) + ": " + r.message);
@@ -189,7 +189,7 @@ int main(int argc, char** argv)
         case TsRnInputItem::kAnswer: {
             if (item.text.empty())
                 break;   // Enter at the command prompt does nothing here
-            TsRnOutput::instance().write("Command: " + item.text + "\n");
+            TsRnOutput::instance().prompt("Command: " + item.text + "\n");
             std::string why;
             const TsRnCommandRunner::Outcome o = TsRnCommandRunner::run(item.text, &why);
             if (o == TsRnCommandRunner::kUnknown || o == TsRnCommandRunner::kFailed ||

@@ -173,7 +173,7 @@ TEST(Program, ModuleLifeCycleThroughTheProgram)
                           "(tm_sum 2 3)\nTMGREET \"tsrn user\"\nNEW\nCLOSE\n");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("\n5\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Hello, tsrn user"), std::string::npos);
+    EXPECT_NE(r.out.find("Hello, tsrn user\nCommand: NEW\n"), std::string::npos) << r.out;
 
     // Loaded and unloaded from the script itself.
     const std::string lib = std::string(FW_BINARY_DIR) + "/bin/libtsrn_testmodule.so";

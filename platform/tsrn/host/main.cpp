@@ -129,24 +129,26 @@ int main(int argc, char** argv)
         }
     }
 
+    // The modules load before the drawing is read, so that the objects of their classes
+    // come back as themselves rather than as proxies; they learn of the drawing as it opens.
+    for (const auto& m : modules) {
+        std::string why;
+        if (TsRnModules::instance().load(m, &why) == nullptr) {
+            error(why);
+            TsRnModules::instance().unloadAll();
+            return 1;
+        }
+    }
     int status = 0;
     if (!drawing.empty()) {
         std::string why;
         if (TsApDocManager::instance().openDocument(drawing, &why) == nullptr) {
             error(why);
+            TsRnModules::instance().unloadAll();
             return 1;
         }
     } else {
         TsApDocManager::instance().newDocument();
-    }
-
-    for (const auto& m : modules) {
-        std::string why;
-        if (TsRnModules::instance().load(m, &why) == nullptr) {
-            error(why);
-            status = 1;
-            break;
-        }
     }
     // Expressions the modules queued while loading.
     std::string qmsg;

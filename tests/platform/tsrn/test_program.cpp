@@ -153,6 +153,19 @@ TEST(Program, ModulesLoadBeforeTheDrawingAndWithoutThemTheirObjectsAreKeptAsThey
     EXPECT_EQ(r.out.find("proxy"), std::string::npos) << r.out;
 }
 
+TEST(Program, APartsListingEndsItsLineBeforeTheNextEntity)
+{
+    const std::string modules = modellerModules();
+    if (modules.empty())
+        GTEST_SKIP() << "the modeller's modules are not built";
+    TempDir dir;
+    ::setenv("FW_REGISTRY_DIR", dir.path.c_str(), 1);
+    const ProgramRun r = runTsrn(modules + "-", "BOX 0,0,0 1,2,3\nKVNEW L\nBOX 5,5,5 6,6,6\nLIST ALL \"\"\n");
+    ::unsetenv("FW_REGISTRY_DIR");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("Part is active.\n                  3DSOLID    Layer"), std::string::npos) << r.out;
+}
+
 TEST(Program, SaveReopenListAndUndoAcrossCommands)
 {
     TempDir dir;

@@ -1,4 +1,4 @@
-// tsrn: the headless host. Opens a drawing (or a new one), loads modules, runs a script
+// tsrn: the headless host. Loads modules, opens a drawing (or a new one), runs a script
 // of commands and answers as a person would type them, and prints the command line.
 //
 //   tsrn [--module FILE]... [--support DIR]... [--script FILE | -] [DRAWING]

@@ -226,6 +226,8 @@ void cmdList()
             continue;
         e->list();
         e->close();
+        // A listing that does not end its last line must not run into the next one.
+        TsRnOutput::instance().endLine();
     }
 }
 

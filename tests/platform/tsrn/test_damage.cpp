@@ -61,6 +61,27 @@ TEST_F(Damage, RepairsMadeOnOpenAreShownAndAuditReportsThem)
     EXPECT_NE(output().find("Total errors found 2 fixed 0"), std::string::npos) << output();
 }
 
+TEST_F(Damage, AnObjectOfAModuleNotLoadedIsAProxyNotARepair)
+{
+    TempDir dir;
+    const std::string dwg = dir.file("d.dwg");
+    ASSERT_EQ(run("LINE 0,0 10,0 \"\""), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("CIRCLE 5,5 2"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("CIRCLE 9,9 1"), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("SAVEAS " + dwg), TsRnCommandRunner::kEnded);
+    // The circles stand for objects of a module that is not loaded; the line is damaged.
+    sql(dwg, "UPDATE objects SET class = 'TsXyWidget' WHERE class = 'TsDbCircle';"
+             "UPDATE objects SET owner = 999999 WHERE class = 'TsDbLine'");
+    TsRnOutput::instance().clear();
+    ASSERT_EQ(run("OPEN " + dwg), TsRnCommandRunner::kEnded);
+    EXPECT_NE(output().find("2 objects of class TsXyWidget kept as a proxy: its module is not loaded\n"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("was damaged; 1 problem(s) repaired on open:\n  object"), std::string::npos) << output();
+    EXPECT_NE(output().find("missing owner"), std::string::npos) << output();
+    EXPECT_EQ(output().find("is not registered"), std::string::npos) << output();
+}
+
 TEST_F(Damage, AuditFindsBlockReferencesToNothingToNoBlockOrToALayout)
 {
     TsDbDatabase* db = current();

@@ -1,7 +1,10 @@
 #include "TsFwDbInfo.h"
 #include "TsFwAppl.h"
+#include "TsFwEditorReactor.h"
 #include "TsFwNamedAppl.h"
 #include "app/FwObjectUtil.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "params/TsFwParamMgr.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -40,6 +43,16 @@ const TsFwVersion& imageVersion()
     return v;
 }
 
+// True while a wblock writes into db: its modeller objects are those the
+// clone sets up, not what its dictionary holds yet.
+bool wblockInto(const TsDbDatabase* db)
+{
+    return TsFwEditorReactor::dcInProgress() && TsFwEditorReactor::dcContext() == TsDb::kDcWblock &&
+           TsFwEditorReactor::dcToDb() == db;
+}
+
+TsDbObjectId idOf(const TsDbObject* obj) { return obj ? obj->objectId() : TsDbObjectId(); }
+
 } // namespace
 
 TsFwDbInfo::TsFwDbInfo(TsDbDatabase* db) : TsMeDbInfo(db) {}
@@ -74,6 +87,11 @@ void TsFwDbInfo::clearAppl()
 TsDbObjectId TsFwDbInfo::calcNamedAppl()
 {
     backup();
+    if (wblockInto(database())) {
+        mNamedAppl = idOf(TsFwEditorReactor::dcNAppl());
+        if (!mNamedAppl.isNull())
+            return mNamedAppl;
+    }
     DbUtil::findNamedObject(database(), TsFwNamedAppl::kKey, mNamedAppl);
     return mNamedAppl;
 }
@@ -81,6 +99,11 @@ TsDbObjectId TsFwDbInfo::calcNamedAppl()
 DbRef<TsFwAppl>& TsFwDbInfo::calcAppl()
 {
     backup();
+    if (wblockInto(database())) {
+        mAppl.setId(idOf(TsFwEditorReactor::dcAppl()));
+        if (!mAppl.isNull())
+            return mAppl;
+    }
     const TsDbObjectId recordId = getNamedAppl();
     if (recordId.isNull())
         return mAppl;
@@ -111,6 +134,11 @@ DbRef<TsFwAppl>& TsFwDbInfo::calcAppl()
 TsDbObjectId TsFwDbInfo::calcDepMgr()
 {
     backup();
+    if (wblockInto(database())) {
+        mDepMgr = idOf(TsFwEditorReactor::dcDepMgr());
+        if (!mDepMgr.isNull())
+            return mDepMgr;
+    }
     DbRef<TsFwAppl> appl = getAppl();
     if (appl.isNull())
         return mDepMgr;
@@ -124,6 +152,11 @@ TsDbObjectId TsFwDbInfo::calcDepMgr()
 TsDbObjectId TsFwDbInfo::calcParamMgr()
 {
     backup();
+    if (wblockInto(database())) {
+        mParamMgr = idOf(TsFwEditorReactor::dcParamMgr(nullptr, true));
+        if (!mParamMgr.isNull())
+            return mParamMgr;
+    }
     DbRef<TsFwAppl> appl = getAppl();
     if (!appl.isNull() && appl.open(TsDb::kForRead) == Tsrn::eOk)
         mParamMgr = appl->paramMgr().id();

@@ -5,6 +5,7 @@
 #include "part/FwShownCopies.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwEditorReactor.h"
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/ATTRIB_SMODTAG.h"
 #include "depid/ATTRIB_STAG.h"
@@ -18,6 +19,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsDbKernelHooks.h>
 #include <tsme/DbUtil.h>
 #include <tsme/MeUtil.h>
@@ -153,6 +155,59 @@ Tsrn::ErrorStatus TsFwPart::readTagFeatures(TsDbDwgFiler* filer, const FwPartTag
     return filer->filerStatus();
 }
 
+namespace {
+// The references a body's tags hold, in the order of the tags.
+class FwKeptTagReferences {
+public:
+    void take(BODY* body)
+    {
+        FwPartTags tags(body, nullptr, 0);
+        for (ENTITY* e : tags.faceTags())
+            mFace.push_back(static_cast<ATTRIB_STAG*>(e)->featureId());
+        for (ENTITY* e : tags.smodTags())
+            mSmod.push_back(static_cast<ATTRIB_SMODTAG*>(e)->feature());
+        for (ENTITY* e : tags.ownerTags())
+            mOwner.push_back(static_cast<ATTRIB_OWNTAG*>(e)->feature());
+    }
+    // Onto the tags of a body read afresh; a body whose tags do not line up
+    // with those taken gets nothing.
+    void restore(BODY* body, const TsDbIdMapping* map, const TsDbDatabase* db) const
+    {
+        FwPartTags tags(body, nullptr, 0);
+        if (tags.faceTags().size() != mFace.size() || tags.smodTags().size() != mSmod.size() ||
+            tags.ownerTags().size() != mOwner.size())
+            return;
+        const auto xlate = [&](const TsDbObjectId& id) {
+            const TsDbObjectId mapped = map ? map->lookup(id) : TsDbObjectId();
+            if (!mapped.isNull())
+                return DbRef__TsFwFeature(mapped);
+            // A reference into another drawing cannot stand in this one.
+            const TsDbDatabase* dest = map && map->destDb() ? map->destDb() : db;
+            return DbRef__TsFwFeature(id.isNull() || id.database() != dest ? TsDbObjectId() : id);
+        };
+        for (std::size_t i = 0; i < mFace.size(); ++i) {
+            TsFwFeatureId id = mFace[i];
+            TsFwFeatureTsMeDbRefArray parents;
+            for (const TsFwParentFeatureId* l = id.parentFeatures().start(); l; l = l->next())
+                parents.append(xlate(l->feature().id()));
+            if (parents.length() > 0)
+                id.parentFeatures(parents);
+            id.leafFeature(xlate(id.leafFeature().id()));
+            static_cast<ATTRIB_STAG*>(tags.faceTags()[i])->setFeatureId(id);
+        }
+        for (std::size_t i = 0; i < mSmod.size(); ++i)
+            static_cast<ATTRIB_SMODTAG*>(tags.smodTags()[i])->setFeature(xlate(mSmod[i].id()));
+        for (std::size_t i = 0; i < mOwner.size(); ++i)
+            static_cast<ATTRIB_OWNTAG*>(tags.ownerTags()[i])->setFeature(xlate(mOwner[i].id()));
+    }
+
+private:
+    std::vector<TsFwFeatureId> mFace;
+    std::vector<DbRef__TsFwFeature> mSmod;
+    std::vector<DbRef__TsFwFeature> mOwner;
+};
+} // namespace
+
 // The class-wide filing context and the kernel's standard-save flag for the
 // length of one part filing; filings may nest.
 struct FwPartFilingScope {
@@ -207,10 +262,17 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
                 return filer->filerStatus();
             if (kind == TsDb::kWblockCloneFiler) {
                 // The features' own hard pointers follow with the clone.
-                filer->writeInt32(0);
-            } else if (kind == TsDb::kIdFiler) {
-                writeIdTagReferences(filer);
+                std::vector<TsDbObjectId> pointers;
+                for (int i = 0; i < mFeatures.length(); ++i) {
+                    DbRef__TsFwFeature f(mFeatures[i].id(), TsDb::kForRead);
+                    if (f.isOpen())
+                        f->getHardPointersForWblockClone(pointers);
+                }
+                filer->writeInt32(static_cast<std::int32_t>(pointers.size()));
+                for (const TsDbObjectId& id : pointers)
+                    filer->writeHardPointerId(id);
             }
+            writeIdTagReferences(filer, kind == TsDb::kIdFiler ? TsFwEditorReactor::dcMap() : nullptr);
         } else if (kind == TsDb::kPurgeFiler) {
             const TsDbObjectId self = objectId();
             processAtEndOfCommand([self]() {
@@ -255,19 +317,36 @@ Tsrn::ErrorStatus TsFwPart::writeRecord(TsDbDwgFiler* filer) const
     return filer->filerStatus();
 }
 
-void TsFwPart::writeIdTagReferences(TsDbDwgFiler* filer) const
+std::vector<bool> TsFwPart::faceTagsInMap(const TsDbIdMapping* map) const
 {
     FwPartTags tags(mPhysicalBody, nullptr, 0);
-    for (ENTITY* e : tags.faceTags())
-        static_cast<ATTRIB_STAG*>(e)->featureId().dwgOutFields(filer, 0);
+    std::vector<bool> in;
+    in.reserve(tags.faceTags().size());
+    for (ENTITY* e : tags.faceTags()) {
+        const TsDbObjectId leaf = static_cast<ATTRIB_STAG*>(e)->featureId().leafFeature().id();
+        TsDbIdPair pair(leaf, TsDbObjectId(), false);
+        in.push_back(map == nullptr || (map->compute(pair) && !pair.value().isNull()));
+    }
+    return in;
+}
+
+void TsFwPart::writeIdTagReferences(TsDbDwgFiler* filer, const TsDbIdMapping* map) const
+{
+    FwPartTags tags(mPhysicalBody, nullptr, 0);
+    const std::vector<bool> in = faceTagsInMap(map);
+    for (std::size_t i = 0; i < tags.faceTags().size(); ++i)
+        if (in[i])
+            static_cast<ATTRIB_STAG*>(tags.faceTags()[i])->featureId().dwgOutFields(filer, 0);
     writeTagFeatures(filer, tags);
 }
 
-void TsFwPart::readIdTagReferences(TsDbDwgFiler* filer)
+void TsFwPart::readIdTagReferences(TsDbDwgFiler* filer, const std::vector<bool>& in)
 {
     FwPartTags tags(static_cast<BODY*>(TsDbBody::body()), nullptr, 0);
-    for (ENTITY* e : tags.faceTags()) {
-        auto* tag = static_cast<ATTRIB_STAG*>(e);
+    for (std::size_t i = 0; i < tags.faceTags().size(); ++i) {
+        if (i < in.size() && !in[i])
+            continue;
+        auto* tag = static_cast<ATTRIB_STAG*>(tags.faceTags()[i]);
         TsFwFeatureId id = tag->featureId();
         if (id.dwgInFields(filer, TsFwAppl::getImageVersion(), 0) != Tsrn::eOk)
             return;
@@ -297,6 +376,15 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
         }
     }
     const TsFwVersion outerVersion = mDatabaseVersion;
+    // The id filer carries the face tags whose feature the clone takes, in the
+    // order of the body the part holds now.
+    const std::vector<bool> idTags = kind == TsDb::kIdFiler ? faceTagsInMap(TsFwEditorReactor::dcMap())
+                                                             : std::vector<bool>();
+    // The id translation reads the body afresh from data that holds no tag
+    // references: the tags get theirs back, translated through the clone's map.
+    FwKeptTagReferences kept;
+    if (kind == TsDb::kIdXlateFiler)
+        kept.take(mPhysicalBody);
     {
         FwPartFilingScope scope(this, filer);
         api_bb_begin(1);
@@ -335,9 +423,14 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
                     TsDbObjectId ignored;
                     filer->readObjectId(&ignored);
                 }
-            } else if (kind == TsDb::kIdFiler) {
-                readIdTagReferences(filer);
             }
+            readIdTagReferences(filer, idTags);
+        } else if (kind == TsDb::kIdXlateFiler) {
+            kept.restore(static_cast<BODY*>(TsDbBody::body()), TsFwEditorReactor::dcMap(), db);
+        }
+        if (!fileOrUndo(kind)) {
+            // Every other filing (the clone's id translation too) read the body
+            // the part works on.
             mPhysicalBody = static_cast<BODY*>(TsDbBody::body());
             FwShownCopies::remember(this, nullptr);
         }

@@ -34,7 +34,6 @@ Tsrn::ErrorStatus openAs(DbRef<T>& ref, TsDb::OpenMode mode)
     return es;
 }
 
-
 bool isKnown(const TsFwVersion& v) { return v.version().major() != 0; }
 
 const TsFwVersion& imageVersion()
@@ -167,8 +166,7 @@ const TsFwVersion& TsFwDbInfo::calcDatabaseVersion()
 {
     backup();
     TsDbDatabase* db = database();
-    if (db->namedObjectsDictionaryId().isNull())
-    {
+    if (db->namedObjectsDictionaryId().isNull()) {
         // An empty database (made to read a file into, before the read starts):
         // nothing can be known yet and nothing is kept. While a file is read the
         // dictionary is there and the record is read on demand.

@@ -217,10 +217,10 @@ struct FwPartFilingScope {
     {
         set_standard_save_flag(0);
         TsFwPart::mFilerType = filer->filerType();
-        TsFwPart::mDatabaseVersion = filer->filerType() == TsDb::kFileFiler
-                                         ? TsFwAppl::getDatabaseVersion(part->database() ? part->database()
-                                                                                         : filer->database())
-                                         : TsFwAppl::getImageVersion();
+        TsFwPart::mDatabaseVersion =
+            filer->filerType() == TsDb::kFileFiler
+                ? TsFwAppl::getDatabaseVersion(part->database() ? part->database() : filer->database())
+                : TsFwAppl::getImageVersion();
     }
     ~FwPartFilingScope()
     {
@@ -249,8 +249,7 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
         // filed, the body its history refers to.
         auto* shown = static_cast<BODY*>(TsDbBody::body());
         const bool model = isMirrored() && mPhysicalBody != nullptr && shown != mPhysicalBody;
-        const Tsrn::ErrorStatus es =
-            model ? dwgOutFieldsWithBody(filer, mPhysicalBody) : TsDbBody::dwgOutFields(filer);
+        const Tsrn::ErrorStatus es = model ? dwgOutFieldsWithBody(filer, mPhysicalBody) : TsDbBody::dwgOutFields(filer);
         set_save_history_flag(saveHistory);
         if (es != Tsrn::eOk)
             return es;
@@ -280,8 +279,8 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
                 if (!part.isOpen() || part->isErased())
                     return;
                 TsDbObject* owner = nullptr;
-                const bool ownerErased = tsdbOpenObject(owner, part->ownerId(), TsDb::kForRead, true) == Tsrn::eOk &&
-                                         owner->isErased();
+                const bool ownerErased =
+                    tsdbOpenObject(owner, part->ownerId(), TsDb::kForRead, true) == Tsrn::eOk && owner->isErased();
                 if (owner)
                     owner->close();
                 if (ownerErased && part->upgradeOpen() == Tsrn::eOk)
@@ -365,21 +364,15 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
             filer->setFilerStatus(Tsrn::eMakeMeProxy);
             return Tsrn::eMakeMeProxy;
         }
-        // While the drawing is read its dictionary is not known yet; the drawing's
-        // load checks the application record once it is.
-        TsDbObjectId appl;
-        if (db && !db->namedObjectsDictionaryId().isNull() &&
-            (DbUtil::findNamedObject(db, "FW_APPL", appl) != Tsrn::eOk || appl.isNull())) {
-            erase();
-            filer->setFilerStatus(Tsrn::eMakeMeProxy);
-            return Tsrn::eMakeMeProxy;
-        }
+        // A part of a drawing whose record "FW_APPL" is missing or damaged is
+        // read all the same: the drawing's document links the record again or
+        // gives the parts a new model, so no part is lost to a damaged record.
     }
     const TsFwVersion outerVersion = mDatabaseVersion;
     // The id filer carries the face tags whose feature the clone takes, in the
     // order of the body the part holds now.
-    const std::vector<bool> idTags = kind == TsDb::kIdFiler ? faceTagsInMap(TsFwEditorReactor::dcMap())
-                                                             : std::vector<bool>();
+    const std::vector<bool> idTags =
+        kind == TsDb::kIdFiler ? faceTagsInMap(TsFwEditorReactor::dcMap()) : std::vector<bool>();
     // The id translation reads the body afresh from data that holds no tag
     // references: the tags get theirs back, translated through the clone's map.
     FwKeptTagReferences kept;
@@ -437,8 +430,7 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
     }
     if (kind == TsDb::kFileFiler && filer->filerStatus() == Tsrn::eOk) {
         mDatabaseVersion = TsFwAppl::getDatabaseVersion(db);
-        if (mDatabaseVersion < kV3000 && mBase.isNull() && mBodyId.isNull() && mFeatures.isEmpty() &&
-            !mPhysicalBody) {
+        if (mDatabaseVersion < kV3000 && mBase.isNull() && mBodyId.isNull() && mFeatures.isEmpty() && !mPhysicalBody) {
             erase();
         } else if (emptyDefaultPart()) {
             erase();

@@ -64,20 +64,27 @@ std::vector<TsDbObjectId> completeAppls(TsDbDatabase* db)
     return found;
 }
 
-// A record "FW_APPL" that is missing or does not open: when exactly one whole
-// application object lies in the drawing, a new record leads to it again.
-// The record's id, null when none could be made.
+// A record "FW_APPL" that is missing, does not open or leads to no whole
+// application object: when exactly one whole application object lies in the
+// drawing, a new record leads to it again. The record's id.
 TsDbObjectId relinkRecord(TsDbDatabase* db, TsFwDbInfo* info, TsDbObjectId recordId)
 {
-    if (!recordId.isNull() && DbRef<TsFwNamedAppl>(recordId, TsDb::kForRead).isOpen())
-        return recordId;
+    if (!recordId.isNull()) {
+        DbRef<TsFwNamedAppl> record(recordId, TsDb::kForRead);
+        DbRef<TsFwAppl> appl(record.isOpen() ? record->appl.id() : TsDbObjectId(), TsDb::kForRead);
+        if (appl.isOpen() && appl->isComplete())
+            return recordId;
+    }
     const std::vector<TsDbObjectId> appls = completeAppls(db);
     if (appls.size() != 1)
         return recordId;
     TsDbDictionary* nod = nullptr;
     if (db->getNamedObjectsDictionary(nod, TsDb::kForWrite) != Tsrn::eOk)
         return recordId;
-    nod->remove(TsFwNamedAppl::kKey);
+    // The old record goes; its entry is taken by the new one.
+    TsDbObjectId old;
+    if (nod->remove(TsFwNamedAppl::kKey, old) == Tsrn::eOk && !old.isNull())
+        FwObjectUtil::eraseObject(old);
     auto* record = new TsFwNamedAppl(DbRef<TsFwAppl>(appls.front()));
     TsDbObjectId id;
     if (nod->setAt(TsFwNamedAppl::kKey, record, id) == Tsrn::eOk) {

@@ -22,6 +22,8 @@ const Damage kDamages[] = {
     {"record deleted", "DELETE FROM objects WHERE class='TsFwNamedAppl'", "leads to the drawing's application object"},
     {"record truncated", "UPDATE objects SET data=substr(data,1,6) WHERE class='TsFwNamedAppl'",
      "leads to the drawing's application object"},
+    {"record leads to a missing object", "UPDATE objects SET handle=900000 WHERE class='TsFwAppl'",
+     "leads to the drawing's application object"},
     {"application object deleted", "DELETE FROM objects WHERE class='TsFwAppl'", "could not be attached"},
     {"dependency manager truncated", "UPDATE objects SET data=substr(data,1,10) WHERE class='TsFwDepMgr'",
      "could not be attached"},

@@ -287,6 +287,16 @@ void TsFwDocInfo::onCreate(bool reinitialise)
 
 void TsFwDocInfo::makeMenuState(TsDbDatabase* db)
 {
+    // A drawing that was saved holds the menu state of its last session: it is
+    // the document's again, so that opening a drawing does not add one each time.
+    for (const TsDbObjectId& id : db->objectIds()) {
+        const auto* kept = KlvxFwMenuState::cast(tsmePeekObject(id));
+        if (kept != nullptr && !kept->isErased()) {
+            mMenuState = id;
+            KlvxMenuStateMgr::registerStateObj(mMenuState);
+            return;
+        }
+    }
     auto* menu = new KlvxFwMenuState;
     if (!menu->addToDatabase(0, db)) {
         delete menu;

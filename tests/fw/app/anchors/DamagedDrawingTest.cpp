@@ -1,6 +1,7 @@
-// Drawings with parts whose modeller anchor was damaged in the file: the host
-// opens them, says what it repaired, and every part survives a save and a
-// second open, with a model that updates.
+// Host sessions on drawings with parts. Drawings whose modeller anchor was
+// damaged in the file: the host opens them, says what it repaired, and every
+// part survives a save and a second open, with a model that updates. A drawing
+// opened and saved again and again does not grow.
 #include "AnchorsTestSupport.h"
 
 #include <sqlite3.h>
@@ -99,6 +100,16 @@ TEST_F(DamagedDrawing, EveryPartSurvivesADamagedAnchorASaveAndASecondOpen)
         EXPECT_EQ(second.find("could not be attached"), std::string::npos) << second;
         EXPECT_NE(second.find("3 found"), std::string::npos) << second;
     }
+}
+
+TEST_F(DamagedDrawing, OpeningAndSavingAgainAddsNoMenuState)
+{
+    const std::string path = file("again.dwg");
+    host("BOX 0,0,0 10,10,10\nKVNEW L\nSAVEAS " + path + "\nQUIT\n");
+    for (int i = 0; i < 3; ++i)
+        host("OPEN " + path + "\nQSAVE\nQUIT\n");
+    EXPECT_EQ(count(path, "SELECT count(*) FROM objects WHERE class='KlvxFwMenuState'"), 1);
+    EXPECT_EQ(count(path, "SELECT count(*) FROM objects WHERE class='TsFwPart'"), 1);
 }
 
 } // namespace

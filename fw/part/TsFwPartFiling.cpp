@@ -4,6 +4,7 @@
 #include "part/TsFwPart.h"
 #include "part/FwShownCopies.h"
 
+#include "acisutil/FwKernelBulletin.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwEditorReactor.h"
 #include "depid/ATTRIB_OWNTAG.h"
@@ -24,9 +25,14 @@
 #include <tsme/DbUtil.h>
 #include <tsme/MeUtil.h>
 #include <tsme/TsMeDatabaseMgr.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeRegistry.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeQueues.h>
 
 #include <gkr/api.h>
+#include <gkr/geometry.h>
+#include <gkr/options.h>
 #include <gkr/savres.h>
 #include <gkr/topology.h>
 
@@ -156,6 +162,35 @@ Tsrn::ErrorStatus TsFwPart::readTagFeatures(TsDbDwgFiler* filer, const FwPartTag
 }
 
 namespace {
+bool savesSplineApprox()
+{
+    int value = 1;
+    TsMeRegistry::kelvora().get("KVSAVESPLINEAPPROX", value);
+    return value != 0;
+}
+
+// The approximations of the body's spline edges, computed where a save left
+// them out; a kernel error here does not fail the read.
+void restoreSplineApprox(BODY* body)
+{
+    if (body == nullptr)
+        return;
+    outcome result;
+    FwAcisUtil::FwKernelBulletin block(result);
+    try {
+        ENTITY_LIST edges;
+        api_get_edges(body, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            const CURVE* geometry = static_cast<EDGE*>(edges[i])->geometry();
+            if (geometry == nullptr || geometry->equation().type() != intcurve_type)
+                continue;
+            (void)static_cast<const intcurve&>(geometry->equation()).cur();
+        }
+    } catch (...) {
+        result = outcome(Fw::eGenericError);
+    }
+}
+
 // The references a body's tags hold, in the order of the tags.
 class FwKeptTagReferences {
 public:
@@ -245,12 +280,19 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
         tsdbSetAcisDwgVer(0);
         const int saveHistory = get_save_history_flag();
         set_save_history_flag(1);
+        // With "KVSAVESPLINEAPPROX" 0 spline curves go without their
+        // approximations, where the kernel offers that (reading computes them).
+        option_header* approx = savesSplineApprox() ? nullptr : find_option("spline_save_approx_level");
+        if (approx != nullptr && !approx->push(0))
+            approx = nullptr;
         // A mirrored part's entity shows a reflected copy: the model body itself is
         // filed, the body its history refers to.
         auto* shown = static_cast<BODY*>(TsDbBody::body());
         const bool model = isMirrored() && mPhysicalBody != nullptr && shown != mPhysicalBody;
         const Tsrn::ErrorStatus es = model ? dwgOutFieldsWithBody(filer, mPhysicalBody) : TsDbBody::dwgOutFields(filer);
         set_save_history_flag(saveHistory);
+        if (approx != nullptr)
+            approx->pop();
         if (es != Tsrn::eOk)
             return es;
 
@@ -430,10 +472,16 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
     }
     if (kind == TsDb::kFileFiler && filer->filerStatus() == Tsrn::eOk) {
         mDatabaseVersion = TsFwAppl::getDatabaseVersion(db);
-        if (mDatabaseVersion < kV3000 && mBase.isNull() && mBodyId.isNull() && mFeatures.isEmpty() && !mPhysicalBody) {
+        // The empty parts older releases left in drawings go. A part that still
+        // has features or a body stays, though its base and body id are null:
+        // a damaged drawing clears references, and the part is not lost to that.
+        if ((mDatabaseVersion < kV3000 && mBase.isNull() && mBodyId.isNull() && mFeatures.isEmpty() &&
+             !mPhysicalBody) ||
+            emptyDefaultPart()) {
             erase();
-        } else if (emptyDefaultPart()) {
-            erase();
+        } else if (!TsMeService::getTsMeDoc(db).isNull()) {
+            // A part read into a document's drawing: its history starts here.
+            FwHistory::currentHistoryMgr().addCreatedPart(objectId());
         }
         mDatabaseVersion = outerVersion;
     }
@@ -488,6 +536,7 @@ Tsrn::ErrorStatus TsFwPart::readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* hist
         return filer->filerStatus();
 
     auto* body = static_cast<BODY*>(TsDbBody::body());
+    restoreSplineApprox(body);
     rememberStream(historyMgr && body ? historyMgr->getAttachedStream(body) : nullptr);
     if (mHistoryStream)
         mHistoryStream->postRestoreFixup();

@@ -542,10 +542,12 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
                                     "object " + hex(row.handle) + " (" + row.cls + ") refers to missing object "
                                         + hex(h) + "; the reference was cleared"});
+        // An object that erased itself on the way is not kept: the next save drops it.
         if (!proxyReason.empty())
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
                                     "object " + hex(row.handle) + ": class " + row.cls + " " + proxyReason
-                                        + "; kept as a proxy"});
+                                        + (stub->erased ? "; it erased itself and goes with the next save"
+                                                        : "; kept as a proxy")});
         made[i] = obj;
     };
     d.m_readOnDemand = [&](const TsDbStub* stub) {

@@ -17,6 +17,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/TsDbProxyObject.h>
+#include <tsdb/TsDbStructureCheck.h>
 #include <tsdb/TsDbSymbolTable.h>
 
 namespace {
@@ -111,8 +112,10 @@ const HeaderIds kHeaderIds[] = {
     {"dimStyleTable", &TsDbDatabaseImpl::m_dimStyleTable, true},
     {"textStyleTable", &TsDbDatabaseImpl::m_textStyleTable, true},
     {"namedObjects", &TsDbDatabaseImpl::m_nod, true},
-    {"modelSpace", &TsDbDatabaseImpl::m_modelSpace, true},
-    {"paperSpace", &TsDbDatabaseImpl::m_paperSpace, true},
+    // The spaces are checked with the blocks: a space root that is missing or names the
+    // wrong block is pointed at the right one.
+    {"modelSpace", &TsDbDatabaseImpl::m_modelSpace, false},
+    {"paperSpace", &TsDbDatabaseImpl::m_paperSpace, false},
     {"layerZero", &TsDbDatabaseImpl::m_layerZero, true},
     {"byLayer", &TsDbDatabaseImpl::m_byLayer, false},
     {"byBlock", &TsDbDatabaseImpl::m_byBlock, false},
@@ -586,8 +589,7 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         {d.m_blockTable, TsDbBlockTable::desc()},       {d.m_layerTable, TsDbLayerTable::desc()},
         {d.m_linetypeTable, TsDbLinetypeTable::desc()}, {d.m_regAppTable, TsDbRegAppTable::desc()},
         {d.m_dimStyleTable, TsDbDimStyleTable::desc()}, {d.m_textStyleTable, TsDbTextStyleTable::desc()},
-        {d.m_nod, TsDbDictionary::desc()},              {d.m_modelSpace, TsDbBlockTableRecord::desc()},
-        {d.m_paperSpace, TsDbBlockTableRecord::desc()}, {d.m_layerZero, TsDbLayerTableRecord::desc()},
+        {d.m_nod, TsDbDictionary::desc()},              {d.m_layerZero, TsDbLayerTableRecord::desc()},
     };
     for (const auto& [id, cls] : kinds)
         if (!tsdbObjectOf(id)->isKindOf(cls))
@@ -650,6 +652,10 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
     d.m_measurement = short(num("measurement", 0, 0, 1));
     d.m_tilemode = num("tilemode", 1, 0, 1) != 0;
     d.m_regenmode = num("regenmode", 1, 0, 1) != 0;
+    // What the drawing needs to be usable: its spaces, and blocks whose lists hold their
+    // entities.
+    for (const TsDbStructureFault& f : TsDbStructureCheck::run(this, true))
+        d.m_problems.push_back({f.handle, "", f.text()});
     d.m_fileName = fileName;
     d.m_modified = false;
     clearUndo();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -5,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <unistd.h>
@@ -27,12 +29,87 @@ constexpr const char* kFormat = "TsDbDrawing 1";
 constexpr std::uint64_t kMaxDrawingBytes = std::uint64_t(4) << 30;
 int g_savePageLimit = 0;
 
+// The handles of a file's rows, sorted, with the stub made for each: references read from
+// the file are resolved here rather than in the database's map, which costs a walk
+// of its tree per reference.
+class RowIndex {
+public:
+    static constexpr std::size_t kNone = std::size_t(-1);
+    // Fills the index from the rows' handles; answers a handle held twice, or 0.
+    template <class Rows>
+    std::uint64_t build(const Rows& rows)
+    {
+        m_entries.resize(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            m_entries[i] = {rows[i].handle, i, nullptr};
+        // A file written by a save lists its rows in handle order already.
+        auto less = [](const Entry& a, const Entry& b) { return a.handle < b.handle; };
+        if (!std::is_sorted(m_entries.begin(), m_entries.end(), less))
+            std::sort(m_entries.begin(), m_entries.end(), less);
+        for (std::size_t i = 1; i < m_entries.size(); ++i)
+            if (m_entries[i].handle == m_entries[i - 1].handle)
+                return m_entries[i].handle;
+        m_rowEntry.resize(rows.size());
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_rowEntry[m_entries[i].row] = i;
+        return 0;
+    }
+    // Makes the stubs in handle order, so each goes at the end of the database's map.
+    void makeStubs(TsDbDatabaseImpl& d)
+    {
+        for (Entry& e : m_entries)
+            e.stub = d.newStub(e.handle);
+    }
+    std::size_t rowOf(std::uint64_t handle) const
+    {
+        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), handle,
+                                   [](const Entry& e, std::uint64_t h) { return e.handle < h; });
+        return it != m_entries.end() && it->handle == handle ? it->row : kNone;
+    }
+    TsDbStub* stubOf(std::uint64_t handle) const
+    {
+        const std::size_t row = rowOf(handle);
+        return row == kNone ? nullptr : stubOfRow(row);
+    }
+    TsDbStub* stubOfRow(std::size_t row) const { return m_entries[m_rowEntry[row]].stub; }
+
+private:
+    struct Entry {
+        std::uint64_t handle;
+        std::size_t row;
+        TsDbStub* stub;
+    };
+    std::vector<Entry> m_entries;
+    std::vector<std::size_t> m_rowEntry;
+};
+
 // The file filer writes references as handles; reading resolves them among the objects
 // of the file and notes the handles that name no object.
 class FileFiler : public TsDbDwgFiler {
 public:
-    explicit FileFiler(TsDbDatabase* db) : TsDbDwgFiler(TsDb::kFileFiler, db) {}
+    explicit FileFiler(TsDbDatabase* db, const RowIndex* index = nullptr)
+        : TsDbDwgFiler(TsDb::kFileFiler, db), m_index(index)
+    {
+    }
     std::vector<std::uint64_t> dangling;
+
+    // Reads the bytes given, which go back to their owner with the second call.
+    void swapBuffer(std::vector<std::uint8_t>& bytes)
+    {
+        std::swap(m_buf, bytes);
+        m_pos = 0;
+        m_status = Tsrn::eOk;
+        m_refs.clear();
+        dangling.clear();
+    }
+    // Reads the same bytes again from the start.
+    void rewind()
+    {
+        m_pos = 0;
+        m_status = Tsrn::eOk;
+        m_refs.clear();
+        dangling.clear();
+    }
 
 protected:
     std::uint64_t encodeId(const TsDbObjectId& id, TsDb::ReferenceType) override
@@ -44,13 +121,16 @@ protected:
     }
     TsDbObjectId decodeId(std::uint64_t value, TsDb::ReferenceType) override
     {
-        TsDbStub* stub = database()->impl()->stubFor(value, false);
+        TsDbStub* stub = m_index != nullptr ? m_index->stubOf(value) : database()->impl()->stubFor(value, false);
         if (stub == nullptr) {
             dangling.push_back(value);
             return {};
         }
         return TsDbObjectId(stub);
     }
+
+private:
+    const RowIndex* m_index;
 };
 
 struct Sqlite {
@@ -84,17 +164,17 @@ bool parseHandle(const std::string& text, std::uint64_t& value)
 }
 
 // The class an object is filed under: a proxy keeps the class it stands in for.
-std::string storedClassName(const TsDbObject* obj)
+const char* storedClassName(const TsDbObject* obj)
 {
     if (const auto* proxy = TsDbProxyObject::cast(obj))
-        return proxy->originalClassName();
+        return proxy->originalClassName().c_str();
     const TsRxClass* cls = obj->isA();
     return cls != nullptr ? cls->name() : "";
 }
 
 std::string describe(const TsDbObject* obj)
 {
-    std::string name = storedClassName(obj);
+    const std::string name = storedClassName(obj);
     return "object " + obj->getDbHandle().toString() + " (" + (name.empty() ? "?" : name) + ")";
 }
 
@@ -237,11 +317,11 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
             error = describe(obj) + " could not be written: " + Tsrn::errorStatusText(es);
             return es;
         }
-        const std::string cls = storedClassName(obj);
+        const char* cls = storedClassName(obj); // lives while the row is written
         TsDbObjectId owner = obj->ownerId();
         std::int64_t ownerHandle = owner.database() == self && !owner.isErased() ? std::int64_t(owner.handle()) : 0;
         sqlite3_bind_int64(ins.st, 1, std::int64_t(handle));
-        sqlite3_bind_text(ins.st, 2, cls.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins.st, 2, cls, -1, SQLITE_STATIC);
         sqlite3_bind_int64(ins.st, 3, ownerHandle);
         sqlite3_bind_blob(ins.st, 4, filer.buffer().data(), int(filer.buffer().size()), SQLITE_STATIC);
         rc = sqlite3_step(ins.st);
@@ -450,42 +530,57 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
     if (es != Tsrn::eOk)
         return fail(es, error);
 
-    for (const Row& row : rows) {
-        if (d.m_stubs.count(row.handle) != 0)
-            return fail(Tsrn::eBadDwgFile, std::string(fileName) + " is damaged: duplicate handle " + hex(row.handle));
-        d.newStub(row.handle);
-    }
+    RowIndex index;
+    if (const std::uint64_t twice = index.build(rows); twice != 0)
+        return fail(Tsrn::eBadDwgFile, std::string(fileName) + " is damaged: duplicate handle " + hex(twice));
+    index.makeStubs(d);
     bool savedRecording = d.m_undoRecording;
     d.m_undoRecording = false;
-    std::vector<TsDbObject*> made(rows.size(), nullptr);
     // Objects are read in file order; one opened while the file is read (an object
     // that needs another to know how to read itself) is read first, on demand. One
     // opened while it is being read is seen as far as it has been read, and is not
     // read again, so a cycle ends.
     enum class ReadState : std::uint8_t { Unread, Reading, Done };
     std::vector<ReadState> states(rows.size(), ReadState::Unread);
-    std::unordered_map<const TsDbStub*, std::size_t> rowOf;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rowOf[d.stubFor(rows[i].handle, false)] = i;
+    // One filer per depth of reading on demand, kept from row to row with its memory.
+    std::vector<std::unique_ptr<FileFiler>> filers;
+    std::size_t depth = 0;
+    // Classes by name: a file names a few classes many times.
+    std::unordered_map<std::string, const TsRxClass*> classes;
     std::function<void(std::size_t)> readRow = [&](std::size_t i) {
         if (states[i] != ReadState::Unread)
             return;
         states[i] = ReadState::Reading;
+        if (depth == filers.size())
+            filers.push_back(std::make_unique<FileFiler>(this, &index));
+        FileFiler& filer = *filers[depth++];
+        Row& row = rows[i];
         struct Finish {
             ReadState& state;
-            ~Finish() { state = ReadState::Done; }
-        } finish{states[i]};
-        const Row& row = rows[i];
-        TsDbStub* stub = d.stubFor(row.handle, false);
+            std::size_t& depth;
+            FileFiler& filer;
+            std::vector<std::uint8_t>& data;
+            ~Finish()
+            {
+                state = ReadState::Done;
+                --depth;
+                filer.swapBuffer(data); // the row gets its bytes back
+            }
+        } finish{states[i], depth, filer, row.data};
+        filer.swapBuffer(row.data);
+        TsDbStub* stub = index.stubOfRow(i);
         auto leaveOut = [&](const std::string& message) {
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls, message});
             stub->erased = true;
         };
-        if (row.owner != 0 && d.m_stubs.count(row.owner) == 0) {
+        if (row.owner != 0 && index.rowOf(row.owner) == RowIndex::kNone) {
             leaveOut("object " + hex(row.handle) + " (" + row.cls + ") has a missing owner " + hex(row.owner));
             return;
         }
-        const TsRxClass* cls = tsrxClassByName(row.cls.c_str());
+        auto known = classes.find(row.cls);
+        if (known == classes.end())
+            known = classes.emplace(row.cls, tsrxClassByName(row.cls.c_str())).first;
+        const TsRxClass* cls = known->second;
         TsRxObject* made0 = cls != nullptr ? cls->create() : nullptr;
         TsDbObject* obj = TsDbObject::cast(made0);
         std::string proxyReason;
@@ -498,8 +593,6 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         }
         stub->obj = obj;
         obj->m_id = TsDbObjectId(stub);
-        FileFiler filer(this);
-        filer.setBuffer(row.data);
         Tsrn::ErrorStatus rs;
         {
             TsDbInternalOpen open(obj);
@@ -515,15 +608,12 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
             proxy->setOriginal(row.cls, {});
             stub->obj = proxy;
             proxy->m_id = TsDbObjectId(stub);
-            FileFiler again(this);
-            again.setBuffer(row.data);
+            filer.rewind();
             {
                 TsDbInternalOpen open(proxy);
-                rs = proxy->dwgInFields(&again);
+                rs = proxy->dwgInFields(&filer);
             }
             obj = proxy;
-            filer.setBuffer(row.data);
-            filer.seek(0, 2);
             proxyReason = "asked to be kept as it is in the file";
         }
         std::string what;
@@ -549,12 +639,11 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
                                     "object " + hex(row.handle) + ": class " + row.cls + " " + proxyReason
                                         + "; kept as a proxy"});
-        made[i] = obj;
     };
     d.m_readOnDemand = [&](const TsDbStub* stub) {
-        auto it = rowOf.find(stub);
-        if (it != rowOf.end())
-            readRow(it->second);
+        const std::size_t i = index.rowOf(stub->handle.value());
+        if (i != RowIndex::kNone && index.stubOfRow(i) == stub)
+            readRow(i);
     };
     // The named-object dictionary can be looked in while the file is read.
     {

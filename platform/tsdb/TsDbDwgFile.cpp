@@ -52,6 +52,17 @@ public:
         m_rowEntry.resize(rows.size());
         for (std::size_t i = 0; i < m_entries.size(); ++i)
             m_rowEntry[m_entries[i].row] = i;
+        // Handles a save gives are nearly dense: a table by handle then finds each in one
+        // step. Sparse handles (a file edited by hand) are searched.
+        if (!m_entries.empty()) {
+            m_first = m_entries.front().handle;
+            const std::uint64_t span = m_entries.back().handle - m_first;
+            if (span < 4 * std::uint64_t(m_entries.size()) + 1024 && m_entries.size() < UINT32_MAX) {
+                m_dense.assign(std::size_t(span) + 1, 0);
+                for (std::size_t i = 0; i < m_entries.size(); ++i)
+                    m_dense[std::size_t(m_entries[i].handle - m_first)] = std::uint32_t(i + 1);
+            }
+        }
         return 0;
     }
     // Makes the stubs in handle order, so each goes at the end of the database's map.
@@ -62,14 +73,13 @@ public:
     }
     std::size_t rowOf(std::uint64_t handle) const
     {
-        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), handle,
-                                   [](const Entry& e, std::uint64_t h) { return e.handle < h; });
-        return it != m_entries.end() && it->handle == handle ? it->row : kNone;
+        const Entry* e = find(handle);
+        return e != nullptr ? e->row : kNone;
     }
     TsDbStub* stubOf(std::uint64_t handle) const
     {
-        const std::size_t row = rowOf(handle);
-        return row == kNone ? nullptr : stubOfRow(row);
+        const Entry* e = find(handle);
+        return e != nullptr ? e->stub : nullptr;
     }
     TsDbStub* stubOfRow(std::size_t row) const { return m_entries[m_rowEntry[row]].stub; }
 
@@ -79,8 +89,22 @@ private:
         std::size_t row;
         TsDbStub* stub;
     };
+    const Entry* find(std::uint64_t handle) const
+    {
+        if (!m_dense.empty()) {
+            if (handle < m_first || handle - m_first >= m_dense.size())
+                return nullptr;
+            const std::uint32_t at = m_dense[std::size_t(handle - m_first)];
+            return at == 0 ? nullptr : &m_entries[at - 1];
+        }
+        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), handle,
+                                   [](const Entry& e, std::uint64_t h) { return e.handle < h; });
+        return it != m_entries.end() && it->handle == handle ? &*it : nullptr;
+    }
     std::vector<Entry> m_entries;
     std::vector<std::size_t> m_rowEntry;
+    std::uint64_t m_first = 0;
+    std::vector<std::uint32_t> m_dense; // entry + 1 by handle - m_first, 0 for none
 };
 
 // The file filer writes references as handles; reading resolves them among the objects

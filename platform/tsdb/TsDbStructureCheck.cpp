@@ -4,14 +4,8 @@
 #include <tsdb/TsDbProxyObject.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
-
-struct Hash {
-    std::size_t operator()(const TsDbObjectId& id) const { return std::hash<const void*>()(id.stub()); }
-};
-using IdSet = std::unordered_set<TsDbObjectId, Hash>;
 
 // The object behind an id, or null when the id names nothing that is there.
 TsDbObject* live(const TsDbObjectId& id) { return id.isNull() || id.isErased() ? nullptr : tsdbObjectOf(id); }
@@ -142,45 +136,58 @@ std::vector<TsDbStructureFault> TsDbStructureCheck::run(TsDbDatabase* db, bool r
         else if (obj != nullptr && isEntity(obj))
             entities.push_back(obj);
     }
-    // The entities listed by the block that owns them.
-    IdSet listed;
+    // The entries of each block that are entities it owns, sorted: an entity there twice
+    // is listed twice by its block.
+    std::vector<const TsDbStub*> listed;
     listed.reserve(entities.size());
-    for (TsDbBlockTableRecord* btr : blocks) {
-        std::vector<std::pair<TsDbObjectId, TsDbStructureFault>> stray;
-        for (const TsDbObjectId& eid : btr->entityIds(true)) {
-            TsDbObject* obj = live(eid);
-            if (obj == nullptr)
-                continue; // erased, or left out when the file was read
-            std::string fault;
-            if (!isEntity(obj) && TsDbProxyObject::cast(obj) == nullptr)
-                fault = objectText(obj) + " is not an entity";
-            else if (obj->ownerId() != btr->objectId())
-                fault = objectText(obj) + " belongs to " +
-                        (live(obj->ownerId()) != nullptr ? objectText(live(obj->ownerId())) : "no object");
-            else if (!listed.insert(eid).second)
-                fault = objectText(obj) + " is listed twice";
-            if (!fault.empty())
-                stray.push_back(
-                    {eid, {eid.handle(), blockText(btr) + ": " + fault, "one entry taken out of its list"}});
-        }
-        if (stray.empty())
-            continue;
+    auto takeOut = [&](TsDbBlockTableRecord* btr, std::vector<std::pair<TsDbObjectId, TsDbStructureFault>>& stray) {
         TsDbBlockTableRecord* open = nullptr;
         const bool writable = repair && tsdbOpenObject(open, btr->objectId(), TsDb::kForWrite) == Tsrn::eOk;
         for (auto& [eid, f] : stray) {
-            // Of an entity listed twice, the later entry stays.
             if (writable)
                 f.repaired = open->removeEntityId(eid) == Tsrn::eOk;
             faults.push_back(std::move(f));
         }
         if (open != nullptr)
             open->close();
+    };
+    auto strayFault = [](const TsDbBlockTableRecord* btr, const TsDbObjectId& eid, const std::string& what) {
+        return std::pair<TsDbObjectId, TsDbStructureFault>{
+            eid, {eid.handle(), blockText(btr) + ": " + what, "one entry taken out of its list"}};
+    };
+    for (TsDbBlockTableRecord* btr : blocks) {
+        std::vector<std::pair<TsDbObjectId, TsDbStructureFault>> stray;
+        for (const TsDbObjectId& eid : btr->entityIds(true)) {
+            TsDbObject* obj = live(eid);
+            if (obj == nullptr)
+                continue; // erased, or left out when the file was read
+            if (!isEntity(obj) && TsDbProxyObject::cast(obj) == nullptr)
+                stray.push_back(strayFault(btr, eid, objectText(obj) + " is not an entity"));
+            else if (obj->ownerId() != btr->objectId())
+                stray.push_back(strayFault(btr, eid,
+                                           objectText(obj) + " belongs to "
+                                               + (live(obj->ownerId()) != nullptr ? objectText(live(obj->ownerId()))
+                                                                                  : "no object")));
+            else
+                listed.push_back(eid.stub());
+        }
+        if (!stray.empty())
+            takeOut(btr, stray);
+    }
+    std::sort(listed.begin(), listed.end());
+    for (auto it = listed.begin(); (it = std::adjacent_find(it, listed.end())) != listed.end(); ++it) {
+        // Of an entity listed twice, the earlier entry goes.
+        const TsDbObjectId eid(const_cast<TsDbStub*>(*it));
+        auto* btr = liveBlock(tsdbObjectOf(eid)->ownerId());
+        std::vector<std::pair<TsDbObjectId, TsDbStructureFault>> stray{
+            strayFault(btr, eid, objectText(tsdbObjectOf(eid)) + " is listed twice")};
+        takeOut(btr, stray);
     }
 
     // Every entity a block owns is in that block's list.
     for (TsDbObject* obj : entities) {
         auto* owner = liveBlock(obj->ownerId());
-        if (owner == nullptr || listed.count(obj->objectId()) != 0)
+        if (owner == nullptr || std::binary_search(listed.begin(), listed.end(), obj->objectId().stub()))
             continue; // listed, or owned by another entity (a vertex) or by nothing
         TsDbStructureFault f{obj->objectId().handle(),
                              objectText(obj) + " is missing from the list of " + blockText(owner),

@@ -157,6 +157,39 @@ private:
     const RowIndex* m_index;
 };
 
+// The save flushes the whole file to disk before it replaces the drawing. Asking the
+// system to start writing the pages SQLite has written so far, while the rest is still
+// being filed, leaves that flush little to wait for.
+class EarlyWriteback {
+public:
+    explicit EarlyWriteback(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~EarlyWriteback()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    EarlyWriteback(const EarlyWriteback&) = delete;
+    EarlyWriteback& operator=(const EarlyWriteback&) = delete;
+    // Counts the bytes filed; every few megabytes the file's dirty pages start on their way.
+    void filed(std::size_t bytes)
+    {
+        m_pending += bytes;
+        if (m_pending >= kStep)
+            start();
+    }
+    void start()
+    {
+        m_pending = 0;
+        if (m_fd >= 0)
+            ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE); // a hint: failure costs nothing
+    }
+
+private:
+    static constexpr std::size_t kStep = std::size_t(1) << 20;
+    int m_fd;
+    std::size_t m_pending = 0;
+};
+
 struct Sqlite {
     sqlite3* db = nullptr;
     ~Sqlite()
@@ -330,6 +363,7 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
     if (rc != SQLITE_OK)
         return sqlError(rc);
     FileFiler filer(self);
+    EarlyWriteback writeback(path);
     for (auto& [handle, stub] : d.m_stubs) {
         TsDbObject* obj = stub->obj;
         if (obj == nullptr || stub->erased)
@@ -352,10 +386,12 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
         sqlite3_reset(ins.st);
         if (rc != SQLITE_DONE)
             return sqlError(rc);
+        writeback.filed(filer.buffer().size());
     }
     rc = exec("COMMIT;");
     if (rc != SQLITE_OK)
         return sqlError(rc);
+    writeback.start();
     hdr.finalize();
     ins.finalize();
     rc = sqlite3_close(s.db);

@@ -111,7 +111,28 @@ private:
     std::vector<TsDbStructureFault>& m_faults;
 };
 
-bool isEntity(const TsDbObject* obj) { return obj->isKindOf(TsDbEntity::desc()); }
+// What an object is to the check, by its class; a drawing holds many objects of few
+// classes, so the class of the last question answers most.
+class Kinds {
+public:
+    enum Kind { kOther, kBlock, kEntity, kProxy };
+    Kind of(const TsDbObject* obj)
+    {
+        const TsRxClass* cls = obj->isA();
+        if (cls != m_class) {
+            m_class = cls;
+            m_kind = obj->isKindOf(TsDbBlockTableRecord::desc()) ? kBlock
+                     : obj->isKindOf(TsDbEntity::desc())         ? kEntity
+                     : obj->isKindOf(TsDbProxyObject::desc())    ? kProxy
+                                                                 : kOther;
+        }
+        return m_kind;
+    }
+
+private:
+    const TsRxClass* m_class = nullptr;
+    Kind m_kind = kOther;
+};
 
 } // namespace
 
@@ -129,11 +150,13 @@ std::vector<TsDbStructureFault> TsDbStructureCheck::run(TsDbDatabase* db, bool r
     // listed once. A stray entry leaves the list.
     std::vector<TsDbBlockTableRecord*> blocks;
     std::vector<TsDbObject*> entities;
+    Kinds kinds;
     for (const TsDbObjectId& id : db->objectIds(false)) {
         TsDbObject* obj = tsdbObjectOf(id);
-        if (auto* btr = TsDbBlockTableRecord::cast(obj))
-            blocks.push_back(btr);
-        else if (obj != nullptr && isEntity(obj))
+        const Kinds::Kind kind = obj != nullptr ? kinds.of(obj) : Kinds::kOther;
+        if (kind == Kinds::kBlock)
+            blocks.push_back(static_cast<TsDbBlockTableRecord*>(obj));
+        else if (kind == Kinds::kEntity)
             entities.push_back(obj);
     }
     // The entries of each block that are entities it owns, sorted: an entity there twice
@@ -161,7 +184,8 @@ std::vector<TsDbStructureFault> TsDbStructureCheck::run(TsDbDatabase* db, bool r
             TsDbObject* obj = live(eid);
             if (obj == nullptr)
                 continue; // erased, or left out when the file was read
-            if (!isEntity(obj) && TsDbProxyObject::cast(obj) == nullptr)
+            const Kinds::Kind kind = kinds.of(obj);
+            if (kind != Kinds::kEntity && kind != Kinds::kProxy)
                 stray.push_back(strayFault(btr, eid, objectText(obj) + " is not an entity"));
             else if (obj->ownerId() != btr->objectId())
                 stray.push_back(strayFault(btr, eid,
@@ -174,7 +198,8 @@ std::vector<TsDbStructureFault> TsDbStructureCheck::run(TsDbDatabase* db, bool r
         if (!stray.empty())
             takeOut(btr, stray);
     }
-    std::sort(listed.begin(), listed.end());
+    if (!std::is_sorted(listed.begin(), listed.end()))
+        std::sort(listed.begin(), listed.end());
     for (auto it = listed.begin(); (it = std::adjacent_find(it, listed.end())) != listed.end(); ++it) {
         // Of an entity listed twice, the earlier entry goes.
         const TsDbObjectId eid(const_cast<TsDbStub*>(*it));

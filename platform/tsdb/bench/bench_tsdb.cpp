@@ -124,6 +124,9 @@ int main(int argc, char** argv)
     std::size_t opened = 0, readCount = 0;
     std::vector<Row> rows;
     for (int run = 0; run < kRuns; ++run) {
+        // Both writers make a new file: the raw insert removes its file before it is
+        // timed, so the drawing of the run before is removed here too.
+        fs::remove(path);
         auto t = Clock::now();
         if (db.saveAs(path.c_str()) != Tsrn::eOk) {
             std::fprintf(stderr, "save failed: %s\n", db.lastErrorMessage().c_str());

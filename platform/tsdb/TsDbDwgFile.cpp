@@ -18,6 +18,7 @@
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/TsDbFileRowIndex.h>
 #include <tsdb/TsDbProxyObject.h>
 #include <tsdb/TsDbStructureCheck.h>
 #include <tsdb/TsDbSymbolTable.h>
@@ -29,92 +30,13 @@ constexpr const char* kFormat = "TsDbDrawing 1";
 constexpr std::uint64_t kMaxDrawingBytes = std::uint64_t(4) << 30;
 int g_savePageLimit = 0;
 
-// The handles of a file's rows, sorted, with the stub made for each: references read from
-// the file are resolved here rather than in the database's map, which costs a walk
-// of its tree per reference.
-class RowIndex {
-public:
-    static constexpr std::size_t kNone = std::size_t(-1);
-    // Fills the index from the rows' handles; answers a handle held twice, or 0.
-    template <class Rows>
-    std::uint64_t build(const Rows& rows)
-    {
-        m_entries.resize(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            m_entries[i] = {rows[i].handle, i, nullptr};
-        // A file written by a save lists its rows in handle order already.
-        auto less = [](const Entry& a, const Entry& b) { return a.handle < b.handle; };
-        if (!std::is_sorted(m_entries.begin(), m_entries.end(), less))
-            std::sort(m_entries.begin(), m_entries.end(), less);
-        for (std::size_t i = 1; i < m_entries.size(); ++i)
-            if (m_entries[i].handle == m_entries[i - 1].handle)
-                return m_entries[i].handle;
-        m_rowEntry.resize(rows.size());
-        for (std::size_t i = 0; i < m_entries.size(); ++i)
-            m_rowEntry[m_entries[i].row] = i;
-        // Handles a save gives are nearly dense: a table by handle then finds each in one
-        // step. Sparse handles (a file edited by hand) are searched.
-        if (!m_entries.empty()) {
-            m_first = m_entries.front().handle;
-            const std::uint64_t span = m_entries.back().handle - m_first;
-            if (span < 4 * std::uint64_t(m_entries.size()) + 1024 && m_entries.size() < UINT32_MAX) {
-                m_dense.assign(std::size_t(span) + 1, 0);
-                for (std::size_t i = 0; i < m_entries.size(); ++i)
-                    m_dense[std::size_t(m_entries[i].handle - m_first)] = std::uint32_t(i + 1);
-            }
-        }
-        return 0;
-    }
-    // Makes the stubs in handle order, so each goes at the end of the database's map.
-    void makeStubs(TsDbDatabaseImpl& d)
-    {
-        for (Entry& e : m_entries)
-            e.stub = d.newStub(e.handle);
-    }
-    std::size_t rowOf(std::uint64_t handle) const
-    {
-        const Entry* e = find(handle);
-        return e != nullptr ? e->row : kNone;
-    }
-    TsDbStub* stubOf(std::uint64_t handle) const
-    {
-        const Entry* e = find(handle);
-        return e != nullptr ? e->stub : nullptr;
-    }
-    TsDbStub* stubOfRow(std::size_t row) const { return m_entries[m_rowEntry[row]].stub; }
-
-private:
-    struct Entry {
-        std::uint64_t handle;
-        std::size_t row;
-        TsDbStub* stub;
-    };
-    const Entry* find(std::uint64_t handle) const
-    {
-        if (!m_dense.empty()) {
-            if (handle < m_first || handle - m_first >= m_dense.size())
-                return nullptr;
-            const std::uint32_t at = m_dense[std::size_t(handle - m_first)];
-            return at == 0 ? nullptr : &m_entries[at - 1];
-        }
-        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), handle,
-                                   [](const Entry& e, std::uint64_t h) { return e.handle < h; });
-        return it != m_entries.end() && it->handle == handle ? &*it : nullptr;
-    }
-    std::vector<Entry> m_entries;
-    std::vector<std::size_t> m_rowEntry;
-    std::uint64_t m_first = 0;
-    std::vector<std::uint32_t> m_dense; // entry + 1 by handle - m_first, 0 for none
-};
-
 // The file filer writes references as handles; reading resolves them among the objects
 // of the file and notes the handles that name no object.
 class FileFiler : public TsDbDwgFiler {
 public:
-    explicit FileFiler(TsDbDatabase* db, const RowIndex* index = nullptr)
+    explicit FileFiler(TsDbDatabase* db, const TsDbFileRowIndex* index = nullptr)
         : TsDbDwgFiler(TsDb::kFileFiler, db), m_index(index)
-    {
-    }
+    {}
     std::vector<std::uint64_t> dangling;
 
     // Reads the bytes given, which go back to their owner with the second call.
@@ -154,7 +76,7 @@ protected:
     }
 
 private:
-    const RowIndex* m_index;
+    const TsDbFileRowIndex* m_index;
 };
 
 // The save flushes the whole file to disk before it replaces the drawing. Asking the
@@ -590,7 +512,7 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
     if (es != Tsrn::eOk)
         return fail(es, error);
 
-    RowIndex index;
+    TsDbFileRowIndex index;
     if (const std::uint64_t twice = index.build(rows); twice != 0)
         return fail(Tsrn::eBadDwgFile, std::string(fileName) + " is damaged: duplicate handle " + hex(twice));
     index.makeStubs(d);
@@ -633,7 +555,7 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls, message});
             stub->erased = true;
         };
-        if (row.owner != 0 && index.rowOf(row.owner) == RowIndex::kNone) {
+        if (row.owner != 0 && index.rowOf(row.owner) == TsDbFileRowIndex::kNone) {
             leaveOut("object " + hex(row.handle) + " (" + row.cls + ") has a missing owner " + hex(row.owner));
             return;
         }
@@ -696,13 +618,13 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
                                     "object " + hex(row.handle) + " (" + row.cls + ") refers to missing object "
                                         + hex(h) + "; the reference was cleared"});
         if (!proxyReason.empty())
-            d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
-                                    "object " + hex(row.handle) + ": class " + row.cls + " " + proxyReason
-                                        + "; kept as a proxy"});
+            d.m_problems.push_back(
+                {TsDbHandle(row.handle), row.cls,
+                 "object " + hex(row.handle) + ": class " + row.cls + " " + proxyReason + "; kept as a proxy"});
     };
     d.m_readOnDemand = [&](const TsDbStub* stub) {
         const std::size_t i = index.rowOf(stub->handle.value());
-        if (i != RowIndex::kNone && index.stubOfRow(i) == stub)
+        if (i != TsDbFileRowIndex::kNone && index.stubOfRow(i) == stub)
             readRow(i);
     };
     // The named-object dictionary can be looked in while the file is read.
@@ -735,10 +657,14 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         d.*(h.member) = id;
     }
     const std::pair<TsDbObjectId, const TsRxClass*> kinds[] = {
-        {d.m_blockTable, TsDbBlockTable::desc()},       {d.m_layerTable, TsDbLayerTable::desc()},
-        {d.m_linetypeTable, TsDbLinetypeTable::desc()}, {d.m_regAppTable, TsDbRegAppTable::desc()},
-        {d.m_dimStyleTable, TsDbDimStyleTable::desc()}, {d.m_textStyleTable, TsDbTextStyleTable::desc()},
-        {d.m_nod, TsDbDictionary::desc()},              {d.m_layerZero, TsDbLayerTableRecord::desc()},
+        {d.m_blockTable, TsDbBlockTable::desc()},
+        {d.m_layerTable, TsDbLayerTable::desc()},
+        {d.m_linetypeTable, TsDbLinetypeTable::desc()},
+        {d.m_regAppTable, TsDbRegAppTable::desc()},
+        {d.m_dimStyleTable, TsDbDimStyleTable::desc()},
+        {d.m_textStyleTable, TsDbTextStyleTable::desc()},
+        {d.m_nod, TsDbDictionary::desc()},
+        {d.m_layerZero, TsDbLayerTableRecord::desc()},
     };
     for (const auto& [id, cls] : kinds)
         if (!tsdbObjectOf(id)->isKindOf(cls))

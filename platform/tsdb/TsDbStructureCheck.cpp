@@ -115,7 +115,12 @@ private:
 // classes, so the class of the last question answers most.
 class Kinds {
 public:
-    enum Kind { kOther, kBlock, kEntity, kProxy };
+    enum Kind {
+        kOther,
+        kBlock,
+        kEntity,
+        kProxy
+    };
     Kind of(const TsDbObject* obj)
     {
         const TsRxClass* cls = obj->isA();
@@ -188,10 +193,10 @@ std::vector<TsDbStructureFault> TsDbStructureCheck::run(TsDbDatabase* db, bool r
             if (kind != Kinds::kEntity && kind != Kinds::kProxy)
                 stray.push_back(strayFault(btr, eid, objectText(obj) + " is not an entity"));
             else if (obj->ownerId() != btr->objectId())
-                stray.push_back(strayFault(btr, eid,
-                                           objectText(obj) + " belongs to "
-                                               + (live(obj->ownerId()) != nullptr ? objectText(live(obj->ownerId()))
-                                                                                  : "no object")));
+                stray.push_back(
+                    strayFault(btr, eid,
+                               objectText(obj) + " belongs to " +
+                                   (live(obj->ownerId()) != nullptr ? objectText(live(obj->ownerId())) : "no object")));
             else
                 listed.push_back(eid.stub());
         }

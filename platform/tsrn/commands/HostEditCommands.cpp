@@ -224,8 +224,8 @@ void cmdList()
     for (const auto& id : ids) {
         TsDbEntity* e = nullptr;
         if (const Tsrn::ErrorStatus es = tsdbOpenObject(e, id, TsDb::kForRead); es != Tsrn::eOk) {
-            TsRnOutput::instance().write("Object " + id.handle().toString() + " cannot be listed: "
-                                         + Tsrn::errorStatusText(es) + "\n");
+            TsRnOutput::instance().write("Object " + id.handle().toString() +
+                                         " cannot be listed: " + Tsrn::errorStatusText(es) + "\n");
             continue;
         }
         e->list();

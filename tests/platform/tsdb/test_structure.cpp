@@ -151,15 +151,19 @@ TEST(DrawingStructure, DamagedSpacesAndBlockListsAreReportedAndRepairedOnOpen)
          "belongs to block",
          {},
          {"TsDbCircle", "TsDbLine"}},
-        {"an entity listed twice", nullptr,
+        {"an entity listed twice",
+         nullptr,
          [](Sample& s, const std::string& path) {
              // The model space's list ends its data: a count, the line's reference, and no
              // block references. The reference is written twice and the count made 2.
              sql(path, "UPDATE objects SET data = substr(data, 1, length(data) - 17) || x'02000000'"
                        " || substr(data, length(data) - 12, 9) || substr(data, length(data) - 12, 9)"
-                       " || x'00000000' WHERE handle = " + s.ms);
+                       " || x'00000000' WHERE handle = " +
+                           s.ms);
          },
-         "is listed twice", {"TsDbLine"}, {"TsDbCircle"}},
+         "is listed twice",
+         {"TsDbLine"},
+         {"TsDbCircle"}},
         {"no block is the paper space",
          [](Sample& s) {
              s.withBlock(s.db.paperSpaceId(),

@@ -60,10 +60,12 @@ public:
 protected:
     std::uint64_t encodeId(const TsDbObjectId& id, TsDb::ReferenceType) override
     {
-        // Erased objects are not saved, and another database's objects are not here.
-        if (id.database() != database() || id.isErased())
+        // Erased objects are not saved, and another database's objects are not here. (A
+        // save reads nothing on demand, so the stub tells whether the object is there.)
+        const TsDbStub* stub = id.stub();
+        if (stub == nullptr || stub->db != database() || stub->erased || stub->obj == nullptr)
             return 0;
-        return id.handle().value();
+        return stub->handle.value();
     }
     TsDbObjectId decodeId(std::uint64_t value, TsDb::ReferenceType) override
     {
@@ -286,6 +288,8 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
         return sqlError(rc);
     FileFiler filer(self);
     EarlyWriteback writeback(path);
+    const TsRxClass* lastClass = nullptr;
+    bool lastIsProxy = false;
     for (auto& [handle, stub] : d.m_stubs) {
         TsDbObject* obj = stub->obj;
         if (obj == nullptr || stub->erased)
@@ -297,7 +301,12 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
             error = describe(obj) + " could not be written: " + Tsrn::errorStatusText(es);
             return es;
         }
-        const char* cls = storedClassName(obj); // lives while the row is written
+        // The class name lives while the row is written; a drawing has few classes.
+        if (obj->isA() != lastClass) {
+            lastClass = obj->isA();
+            lastIsProxy = TsDbProxyObject::cast(obj) != nullptr;
+        }
+        const char* cls = lastIsProxy || lastClass == nullptr ? storedClassName(obj) : lastClass->name();
         TsDbObjectId owner = obj->ownerId();
         std::int64_t ownerHandle = owner.database() == self && !owner.isErased() ? std::int64_t(owner.handle()) : 0;
         sqlite3_bind_int64(ins.st, 1, std::int64_t(handle));

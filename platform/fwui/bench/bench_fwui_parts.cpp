@@ -244,7 +244,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the host failed on %d undo cycles\n", undoCycles);
             status = 1;
         } else {
-            std::printf("\n%8s | %-32s | %12s | %12s | %6s\n", "N", "case", "undo on", "undo off", "ratio");
+            std::printf("\n%8s | %-33s | %12s | %12s | %6s\n", "N", "case", "undo on", "undo off", "ratio");
             row(undoCycles, "BOX+KVNEW+KVUPDATE: peak (MB)", on.peakKb / 1024, off.peakKb / 1024, "%12.1f");
             row(undoCycles, "  same, time (s)", on.seconds, off.seconds);
             std::printf("\nundo on / undo off peak memory: %.2f (goal: within 4)\n", on.peakKb / off.peakKb);

@@ -811,3 +811,5 @@ Tsrn::ErrorStatus tsdbResurrectMeNow(const TsDbObjectId& id)
 }
 
 void TsDbObject::preAudit() {}
+
+void TsDbObject::audit(TsDbAuditInfo*) {}

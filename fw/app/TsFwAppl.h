@@ -65,6 +65,17 @@ public:
     // Before the drawing is audited: drops the part tree of releases that
     // kept one, and audits this object when it is the current drawing's.
     void preAudit() override;
+    // A second application object of the drawing is an error; fixing it moves
+    // its parts into the graph of the one the drawing keeps (`keptAppl`) and
+    // erases it.
+    void audit(TsDbAuditInfo* info) override;
+    // The application object a drawing keeps: the one its record leads to when
+    // that one is whole, else the first whole one (null when none is).
+    static TsDbObjectId keptAppl(TsDbDatabase* db);
+    // The parts of the drawing, with their features and body ids, join the
+    // manager's graph: every part, or with `from` only those whose nodes belong
+    // to that manager. The number of parts that joined.
+    static int adoptParts(TsDbDatabase* db, const TsDbObjectId& mgrId, const TsDbObjectId& from = TsDbObjectId());
 
     // Gives the destination entity the source's extended data and moves the
     // entries of the source's extension dictionary into the destination's

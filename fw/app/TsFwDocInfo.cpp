@@ -99,41 +99,6 @@ TsDbObjectId relinkRecord(TsDbDatabase* db, TsFwDbInfo* info, TsDbObjectId recor
     return id;
 }
 
-// The parts of a drawing whose application object was replaced join the new
-// dependency manager with their features and body ids. The number of parts.
-int adoptParts(TsDbDatabase* db, const TsDbObjectId& mgrId)
-{
-    int n = 0;
-    TsMeWriteAccess access(mgrId);
-    auto* mgr = TsFwDepMgr::cast(access.object());
-    if (mgr == nullptr)
-        return 0;
-    for (const TsDbObjectId& id : db->objectIds()) {
-        if (TsFwPart::cast(tsmePeekObject(id)) == nullptr)
-            continue;
-        DbRef__TsFwPart part(id, TsDb::kForRead);
-        if (!part.isOpen() || part->isErased())
-            continue;
-        std::vector<TsDbObjectId> nodes;
-        const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
-        for (int i = 0; i < features.length(); ++i)
-            nodes.push_back(features[i].id());
-        nodes.push_back(part->bodyId().id());
-        part.release();
-        for (const TsDbObjectId& nodeId : nodes) {
-            DbRef<TsFwDepNode> node(nodeId, TsDb::kForWrite);
-            if (!node.isOpen() || node->isErased())
-                continue;
-            node->setDepMgr(DbRef__TsFwDepMgr(mgrId));
-            node.release();
-            mgr->addGraphNode(DbRef<TsMeDGrNode>(nodeId));
-        }
-        mgr->addLocalPart(DbRef__TsFwPart(id));
-        ++n;
-    }
-    return n;
-}
-
 // Every local part of the drawing's graph that keeps a history files it, or not.
 void changeHistoryPersistence(TsDbDatabase* db, int persistent)
 {
@@ -261,7 +226,7 @@ void TsFwDocInfo::onCreate(bool reinitialise)
         }
         // Parts of a drawing whose modeller data could not be attached stay,
         // in the new model.
-        if (const int parts = adoptParts(db, mgrId))
+        if (const int parts = TsFwAppl::adoptParts(db, mgrId))
             tsutPrintf("\nThe drawing's modeller data could not be attached: a new model was made and its "
                        "%d part(s) joined it.\n",
                        parts);

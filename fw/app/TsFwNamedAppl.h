@@ -23,6 +23,11 @@ public:
     DbRef<TsFwAppl> appl;
     TsFwVersion version;
 
+    // A record other than the drawing's "FW_APPL" entry is an error, and so is
+    // that entry when it does not lead to the application object the drawing
+    // keeps; fixing erases the first and links the second to the kept one.
+    void audit(TsDbAuditInfo* info) override;
+
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     // Not read from DXF; written only to a bag filer.

@@ -820,3 +820,5 @@ Tsrn::ErrorStatus tsdbResurrectMeNow(const TsDbObjectId& id)
 }
 
 void TsDbObject::preAudit() {}
+
+void TsDbObject::audit(TsDbAuditInfo*) {}

@@ -9,6 +9,7 @@
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsRxClass.h>
 
+class TsDbAuditInfo;
 class TsDbDatabase;
 class TsDbDwgFiler;
 class TsDbDxfFiler;
@@ -95,6 +96,11 @@ class TsDbObject : public TsRxObject {
     // object is audited; the object opens whatever it changes itself. The base
     // does nothing.
     virtual void preAudit();
+    // Called by the drawing's audit with the object open for read, after every
+    // object has prepared; the object reports what it finds to `info` and, when
+    // errors are to be fixed, opens whatever it changes itself. The base finds
+    // nothing.
+    virtual void audit(TsDbAuditInfo* info);
 
     // Cloning. deepClone copies the object (and what it owns) into the owner's database;
     // wblockClone copies into the id map's destination and also follows hard pointers.

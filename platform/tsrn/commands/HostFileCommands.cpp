@@ -12,6 +12,7 @@
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnSysVars.h>
 
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
@@ -482,8 +483,12 @@ void cmdAudit()
         ++errors;
         fixed += f.repaired ? 1 : 0;
     }
+    TsDbAuditInfo info(fix);
     for (const auto& id : db->objectIds(false)) {
         TsDbObject* obj = nullptr;
+        // An object the audit of another erased (a duplicate linked away) is gone.
+        if (id.isErased())
+            continue;
         ++audited;
         if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk) {
             out.write("Object " + id.handle().toString() + " cannot be opened\n");
@@ -506,6 +511,7 @@ void cmdAudit()
                 block->close();
             }
         }
+        obj->audit(&info);
         obj->close();
         if (bad.empty())
             continue;
@@ -517,6 +523,10 @@ void cmdAudit()
             obj->close();
         }
     }
+    for (const std::string& line : info.lines())
+        out.write(line + "\n");
+    errors += info.numErrors();
+    fixed += info.numFixes();
     out.write("Auditing... " + std::to_string(audited) + " objects audited\nTotal errors found " +
               std::to_string(errors) + " fixed " + std::to_string(fixed) + "\n");
 }

@@ -2,6 +2,7 @@
 
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_STAG.h"
+#include "depid/FwEdgeNaming.h"
 #include "feature/FwFeatureIdMatch.h"
 #include "feature/TsFwFeature.h"
 
@@ -76,8 +77,8 @@ bool sharesTag(const SURFACE* a, const SURFACE* b)
     getStagsSortedByFeature(b, tb);
     for (ENTITY* x = ta.first(); x; x = ta.next())
         for (int i = 0; i < tb.count(); ++i)
-            if (tb[i] != nullptr
-                && static_cast<ATTRIB_STAG*>(x)->featureId() == static_cast<ATTRIB_STAG*>(tb[i])->featureId())
+            if (tb[i] != nullptr &&
+                static_cast<ATTRIB_STAG*>(x)->featureId() == static_cast<ATTRIB_STAG*>(tb[i])->featureId())
                 return true;
     return false;
 }
@@ -111,90 +112,13 @@ int countCyclicMatches(const std::vector<SURFACE*>& wanted, const std::vector<SU
     return count;
 }
 
-// Faces and their neighbours narrow the surface searches until cleared.
-void restrictCandidateFaces(const ENTITY_LIST& faces)
-{
-    ENTITY_LIST& candidates = FwFeatureIdMatch::candidateFaces();
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
-        if (f == nullptr)
-            continue;
-        candidates.add(f);
-        for (LOOP* l = f->loop(); l != nullptr; l = l->next())
-            for (COEDGE* c : l->coedges())
-                candidates.add(faceOf(c->partner()));
-    }
-}
-
-void clearCandidateFaces() { FwFeatureIdMatch::candidateFaces().clear(); }
-
 // The common edges of the faces carrying a and those carrying b.
 std::vector<EDGE*> edgesBetween(const DbRef__TsFwBodyId& bodyId, const TsFwFeatureId& a, const TsFwFeatureId& b)
 {
-    std::vector<EDGE*> out;
-    const BODY* body = FwDepId::bodyOf(bodyId);
-    ENTITY_LIST sa, sb, fa, fb;
-    if (body == nullptr || FwDepId::findSurfaces(a, bodyId, sa) == FwDepId::eNotFound)
-        return out;
-    for (ENTITY* s = sa.first(); s; s = sa.next())
-        TsFwDepId::getFacesOnSurface(body, static_cast<SURFACE*>(s), fa);
-    restrictCandidateFaces(fa);
-    FwDepId::findSurfaces(b, bodyId, sb);
-    clearCandidateFaces();
-    for (ENTITY* s = sb.first(); s; s = sb.next())
-        TsFwDepId::getFacesOnSurface(body, static_cast<SURFACE*>(s), fb);
-    ENTITY_LIST edges;
-    for (int i = 0; i < fa.count(); ++i)
-        for (int j = 0; j < fb.count(); ++j)
-            if (fa[i] != nullptr && fb[j] != nullptr)
-                TsFwDepId::getCommonEdges(static_cast<FACE*>(fa[i]), static_cast<FACE*>(fb[j]), edges);
-    for (ENTITY* e = edges.first(); e; e = edges.next())
-        out.push_back(static_cast<EDGE*>(e));
-    return out;
-}
-
-// The ids of a surface's tags in part order, as they are matched later.
-void appendTagIds(const SURFACE* surface, SurfaceIdResolverList& list, const TsFwFeatureId* except)
-{
-    ENTITY_LIST tags;
-    getStagsSortedByFeature(surface, tags);
-    for (ENTITY* t = tags.first(); t; t = tags.next()) {
-        TsFwFeatureId id;
-        id.initForMatching(static_cast<ATTRIB_STAG*>(t));
-        if (except == nullptr || !(id == *except))
-            list.append(id);
-    }
-}
-
-// Lists 0 and 1: the earliest feature naming both surfaces first, then the rest.
-void buildFaceIdLists(const SURFACE* a, const SURFACE* b, SurfaceIdResolverList& la, SurfaceIdResolverList& lb)
-{
-    ENTITY_LIST ta, tb;
-    getStagsSortedByFeature(a, ta);
-    getStagsSortedByFeature(b, tb);
-    ATTRIB_STAG* pa = nullptr;
-    ATTRIB_STAG* pb = nullptr;
-    for (ENTITY* x = ta.first(); x; x = ta.next())
-        for (int i = 0; i < tb.count(); ++i) {
-            auto* sa = static_cast<ATTRIB_STAG*>(x);
-            auto* sb = static_cast<ATTRIB_STAG*>(tb[i]);
-            if (sb == nullptr || !(sa->featureId().ownerFeature() == sb->featureId().ownerFeature()))
-                continue;
-            if (pa == nullptr
-                || isEarlierInOwner(sa->featureId().ownerFeature(), pa->featureId().ownerFeature()) == 1) {
-                pa = sa;
-                pb = sb;
-            }
-        }
-    TsFwFeatureId ia, ib;
-    if (pa != nullptr) {
-        ia.initForMatching(pa);
-        ib.initForMatching(pb);
-        la.append(ia);
-        lb.append(ib);
-    }
-    appendTagIds(a, la, pa != nullptr ? &ia : nullptr);
-    appendTagIds(b, lb, pb != nullptr ? &ib : nullptr);
+    std::vector<EDGE*> edges;
+    std::vector<CURVE*> curves;
+    FwDepId::findEdgesBetweenFeatureIds(bodyId, a, b, edges, curves);
+    return edges;
 }
 
 position midOf(EDGE* e) { return edge_mid_pos(e); }
@@ -209,6 +133,11 @@ int convexityOf(EDGE* e)
 }
 
 } // namespace
+
+using FwDepId::appendTagIds;
+using FwDepId::buildFaceIdLists;
+using FwDepId::clearCandidateFaces;
+using FwDepId::restrictCandidateFaces;
 
 TsFwEdgeId::TsFwEdgeId(const DbRef__TsFwBodyId& bodyId, EDGE* edge) : TsFwDepId(bodyId) { set(bodyId, edge); }
 
@@ -319,8 +248,8 @@ EDGE* TsFwEdgeId::pickByVertices(const std::vector<EDGE*>& edges, const std::vec
         return nullptr;
     EDGE* only = nullptr;
     for (EDGE* e : edges)
-        if (std::find(found.begin(), found.end(), e->start()) != found.end()
-            || std::find(found.begin(), found.end(), e->end()) != found.end()) {
+        if (std::find(found.begin(), found.end(), e->start()) != found.end() ||
+            std::find(found.begin(), found.end(), e->end()) != found.end()) {
             if (only != nullptr)
                 return nullptr;
             only = e;
@@ -541,8 +470,7 @@ void TsFwEdgeId::getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepI
             id.collectReferencedFeatures(features, pairs);
 }
 
-void TsFwEdgeId::getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features,
-                                               FwDepId::InstancePairs* pairs) const
+void TsFwEdgeId::getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const
 {
     // The features of the two faces, and of each pair of neighbours around
     // the two vertices, are direct inputs.

@@ -25,20 +25,6 @@ protected:
         block = addBlock(10, 10, 10);
         ASSERT_EQ(update(), Fw::eOk);
     }
-    // The body's edges whose mid point lies on the line along the axis
-    // (0 x, 1 y, 2 z) through (p, q) on the other two axes in x, y, z order.
-    std::vector<EDGE*> edgesAlong(int axis, double p, double q) const
-    {
-        std::vector<EDGE*> out;
-        const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
-        for (ENTITY* e : body->entities(GK_EDGE)) {
-            const position m = edge_mid_pos(static_cast<EDGE*>(e));
-            const double c[3] = {m.x(), m.y(), m.z()};
-            if (std::fabs(c[u] - p) < 1e-6 && std::fabs(c[v] - q) < 1e-6)
-                out.push_back(static_cast<EDGE*>(e));
-        }
-        return out;
-    }
     TsDbObjectId addEdgeId(EDGE* edge)
     {
         auto* id = new TsFwEdgeId(DbRef__TsFwBodyId(bodyId), edge);

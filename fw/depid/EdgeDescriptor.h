@@ -17,6 +17,8 @@ class EdgeDescriptor {
 public:
     EdgeDescriptor() = default;
     EdgeDescriptor(const DbRef__TsFwBodyId& bodyId, EDGE* edge);
+    // Names one face only (a free edge's face); it resolves to nothing.
+    explicit EdgeDescriptor(const TsFwFeatureId& faceId) { mFaceIds1.append(faceId); }
     EdgeDescriptor(const EdgeDescriptor&) = default;
     EdgeDescriptor& operator=(const EdgeDescriptor&) = default;
     virtual ~EdgeDescriptor() = default;

@@ -228,8 +228,14 @@ class TsFwDepMgr : public TsMeDGraph {
     // Reads the record as a drawing of that modeller version writes it.
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // Undo keeps each change of the local parts, which the undo record leaves out.
+    void applyListChange(const TsDbListChange& change) override;
 
 private:
+    static constexpr int kLocalPartList = kFirstDerivedList;
+    // Changes of the local parts, recorded for undo.
+    void appendLocalPart(const TsDbObjectId& part);
+    void removeLocalPartAt(int at);
     // The drawing's own part that the node belongs to, or null.
     TsDbObjectId nodePart(const TsDbObjectId& node) const;
     // Steps of the audit of a sound graph; each answers what it repaired.

@@ -255,6 +255,9 @@ class TsFwPart : public TsDbBody {
     void markHistoryEnabled();
     void markHistoryDisabled();
     bool hasHistory() const { return historyStream() != nullptr; }
+    // Whether any part holds a history stream now; false lets a drawing without
+    // history skip asking each of its parts.
+    static bool anyHasHistory();
     // After the stream changed state: the body's cached data is stale. (A
     // body the stream rolled away stays with the host, which would delete the
     // body carrying the stream if handed null; getBody answers null for it.)

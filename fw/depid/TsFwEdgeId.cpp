@@ -2,6 +2,7 @@
 
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_STAG.h"
+#include "depid/FwEdgeNaming.h"
 #include "feature/FwFeatureIdMatch.h"
 #include "feature/TsFwFeature.h"
 
@@ -76,8 +77,8 @@ bool sharesTag(const SURFACE* a, const SURFACE* b)
     getStagsSortedByFeature(b, tb);
     for (ENTITY* x = ta.first(); x; x = ta.next())
         for (int i = 0; i < tb.count(); ++i)
-            if (tb[i] != nullptr
-                && static_cast<ATTRIB_STAG*>(x)->featureId() == static_cast<ATTRIB_STAG*>(tb[i])->featureId())
+            if (tb[i] != nullptr &&
+                static_cast<ATTRIB_STAG*>(x)->featureId() == static_cast<ATTRIB_STAG*>(tb[i])->featureId())
                 return true;
     return false;
 }
@@ -111,90 +112,13 @@ int countCyclicMatches(const std::vector<SURFACE*>& wanted, const std::vector<SU
     return count;
 }
 
-// Faces and their neighbours narrow the surface searches until cleared.
-void restrictCandidateFaces(const ENTITY_LIST& faces)
-{
-    ENTITY_LIST& candidates = FwFeatureIdMatch::candidateFaces();
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
-        if (f == nullptr)
-            continue;
-        candidates.add(f);
-        for (LOOP* l = f->loop(); l != nullptr; l = l->next())
-            for (COEDGE* c : l->coedges())
-                candidates.add(faceOf(c->partner()));
-    }
-}
-
-void clearCandidateFaces() { FwFeatureIdMatch::candidateFaces().clear(); }
-
 // The common edges of the faces carrying a and those carrying b.
 std::vector<EDGE*> edgesBetween(const DbRef__TsFwBodyId& bodyId, const TsFwFeatureId& a, const TsFwFeatureId& b)
 {
-    std::vector<EDGE*> out;
-    const BODY* body = FwDepId::bodyOf(bodyId);
-    ENTITY_LIST sa, sb, fa, fb;
-    if (body == nullptr || FwDepId::findSurfaces(a, bodyId, sa) == FwDepId::eNotFound)
-        return out;
-    for (ENTITY* s = sa.first(); s; s = sa.next())
-        TsFwDepId::getFacesOnSurface(body, static_cast<SURFACE*>(s), fa);
-    restrictCandidateFaces(fa);
-    FwDepId::findSurfaces(b, bodyId, sb);
-    clearCandidateFaces();
-    for (ENTITY* s = sb.first(); s; s = sb.next())
-        TsFwDepId::getFacesOnSurface(body, static_cast<SURFACE*>(s), fb);
-    ENTITY_LIST edges;
-    for (int i = 0; i < fa.count(); ++i)
-        for (int j = 0; j < fb.count(); ++j)
-            if (fa[i] != nullptr && fb[j] != nullptr)
-                TsFwDepId::getCommonEdges(static_cast<FACE*>(fa[i]), static_cast<FACE*>(fb[j]), edges);
-    for (ENTITY* e = edges.first(); e; e = edges.next())
-        out.push_back(static_cast<EDGE*>(e));
-    return out;
-}
-
-// The ids of a surface's tags in part order, as they are matched later.
-void appendTagIds(const SURFACE* surface, SurfaceIdResolverList& list, const TsFwFeatureId* except)
-{
-    ENTITY_LIST tags;
-    getStagsSortedByFeature(surface, tags);
-    for (ENTITY* t = tags.first(); t; t = tags.next()) {
-        TsFwFeatureId id;
-        id.initForMatching(static_cast<ATTRIB_STAG*>(t));
-        if (except == nullptr || !(id == *except))
-            list.append(id);
-    }
-}
-
-// Lists 0 and 1: the earliest feature naming both surfaces first, then the rest.
-void buildFaceIdLists(const SURFACE* a, const SURFACE* b, SurfaceIdResolverList& la, SurfaceIdResolverList& lb)
-{
-    ENTITY_LIST ta, tb;
-    getStagsSortedByFeature(a, ta);
-    getStagsSortedByFeature(b, tb);
-    ATTRIB_STAG* pa = nullptr;
-    ATTRIB_STAG* pb = nullptr;
-    for (ENTITY* x = ta.first(); x; x = ta.next())
-        for (int i = 0; i < tb.count(); ++i) {
-            auto* sa = static_cast<ATTRIB_STAG*>(x);
-            auto* sb = static_cast<ATTRIB_STAG*>(tb[i]);
-            if (sb == nullptr || !(sa->featureId().ownerFeature() == sb->featureId().ownerFeature()))
-                continue;
-            if (pa == nullptr
-                || isEarlierInOwner(sa->featureId().ownerFeature(), pa->featureId().ownerFeature()) == 1) {
-                pa = sa;
-                pb = sb;
-            }
-        }
-    TsFwFeatureId ia, ib;
-    if (pa != nullptr) {
-        ia.initForMatching(pa);
-        ib.initForMatching(pb);
-        la.append(ia);
-        lb.append(ib);
-    }
-    appendTagIds(a, la, pa != nullptr ? &ia : nullptr);
-    appendTagIds(b, lb, pb != nullptr ? &ib : nullptr);
+    std::vector<EDGE*> edges;
+    std::vector<CURVE*> curves;
+    FwDepId::findEdgesBetweenFeatureIds(bodyId, a, b, edges, curves);
+    return edges;
 }
 
 position midOf(EDGE* e) { return edge_mid_pos(e); }
@@ -210,6 +134,11 @@ int convexityOf(EDGE* e)
 
 } // namespace
 
+using FwDepId::appendTagIds;
+using FwDepId::buildFaceIdLists;
+using FwDepId::clearCandidateFaces;
+using FwDepId::restrictCandidateFaces;
+
 TsFwEdgeId::TsFwEdgeId(const DbRef__TsFwBodyId& bodyId, EDGE* edge) : TsFwDepId(bodyId) { set(bodyId, edge); }
 
 bool TsFwEdgeId::hasCachedMidPoint() const { return mMidPoint.x != kUnset; }
@@ -219,6 +148,7 @@ void TsFwEdgeId::set(const DbRef__TsFwBodyId& bodyId, EDGE* edge)
     mLists.clear();
     mStart.clear();
     mEnd.clear();
+    mOld.reset();
     setBodyId(bodyId);
     if (edge == nullptr || edge->coedge() == nullptr)
         return;
@@ -319,8 +249,8 @@ EDGE* TsFwEdgeId::pickByVertices(const std::vector<EDGE*>& edges, const std::vec
         return nullptr;
     EDGE* only = nullptr;
     for (EDGE* e : edges)
-        if (std::find(found.begin(), found.end(), e->start()) != found.end()
-            || std::find(found.begin(), found.end(), e->end()) != found.end()) {
+        if (std::find(found.begin(), found.end(), e->start()) != found.end() ||
+            std::find(found.begin(), found.end(), e->end()) != found.end()) {
             if (only != nullptr)
                 return nullptr;
             only = e;
@@ -433,6 +363,8 @@ Fw::Status TsFwEdgeId::getTarget(EDGE*& edge, int logical) const
     edge = nullptr;
     if (isExcluded())
         return Fw::eNodeExcluded;
+    if (mOld)
+        return oldGetTarget(edge, logical);
     int index = mLastIndex;
     edge = computeEdge(index, nullptr);
     if (edge == nullptr)
@@ -447,6 +379,8 @@ Fw::Status TsFwEdgeId::compute(const TsFwComputeContext& ctx)
     const Fw::Status st = computeBase(ctx);
     if (st != Fw::eOk)
         return st;
+    if (mOld)
+        return oldCompute();
     int index = mLastIndex;
     EDGE* edge = computeEdge(index, nullptr);
     if (edge == nullptr)
@@ -467,11 +401,23 @@ TsMeDBString TsFwEdgeId::userName() const { return TsMeDBString(messageOrDefault
 int TsFwEdgeId::isEqual(const DbRef__TsFwDepId& other) const
 {
     const auto* edge = TsFwEdgeId::cast(tsmePeekObject(other.id()));
-    return edge != nullptr && edge->mLists == mLists ? 1 : 0;
+    if (edge == nullptr || mOld.has_value() != edge->mOld.has_value())
+        return 0;
+    if (mOld)
+        return mOld->edge.isEqual(edge->mOld->edge) && mOld->start.isEqual(edge->mOld->start) &&
+                       mOld->end.isEqual(edge->mOld->end)
+                   ? 1
+                   : 0;
+    return edge->mLists == mLists ? 1 : 0;
 }
 
 Fw::Status TsFwEdgeId::getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& out) const
 {
+    if (mOld) {
+        mOld->edge.getSurfaceIdResolvers(out);
+        mOld->start.getSurfaceIdResolvers(out);
+        return mOld->end.getSurfaceIdResolvers(out);
+    }
     for (const SurfaceIdResolverList& list : mLists)
         for (const TsFwFeatureId& id : list)
             out.push_back(id);
@@ -480,6 +426,12 @@ Fw::Status TsFwEdgeId::getSurfaceIdResolvers(TsFwSurfaceIdResolverTsMeValList& o
 
 Fw::Status TsFwEdgeId::getSurfaceIdResolversOnAdjFaces(SurfaceIdResolverList& out) const
 {
+    if (mOld) {
+        for (const SurfaceIdResolverList* list : {&mOld->edge.faceIds1(), &mOld->edge.faceIds2()})
+            for (const TsFwFeatureId& id : *list)
+                out.append(id);
+        return Fw::eOk;
+    }
     for (std::size_t i = 0; i < 2 && i < mLists.size(); ++i)
         for (const TsFwFeatureId& id : mLists[i])
             out.append(id);
@@ -513,6 +465,12 @@ void TsFwEdgeId::forEachId(const std::function<void(TsFwFeatureId&)>& fn)
 void TsFwEdgeId::removeFeature(const DbRef__TsFwFeature& feature)
 {
     backup();
+    if (mOld) {
+        mOld->edge.removeFeature(feature);
+        mOld->start.removeFeature(feature);
+        mOld->end.removeFeature(feature);
+        return;
+    }
     for (SurfaceIdResolverList& list : mLists)
         for (int i = 0; i < list.length();)
             if (FwDepId::refersTo(list[i], feature))
@@ -525,25 +483,45 @@ void TsFwEdgeId::insertArrayParentBeforeChildren(const DbRef__TsFwFeature& array
                                                  const TsFwFeatureTsMeDbRefArray& children)
 {
     backup();
+    if (mOld) {
+        mOld->edge.insertArrayParentBeforeChildren(arrayFeature, children);
+        mOld->start.insertArrayParentBeforeChildren(arrayFeature, children);
+        mOld->end.insertArrayParentBeforeChildren(arrayFeature, children);
+    }
     forEachId([&](TsFwFeatureId& id) { id.insertArrayParentBeforeChildren(arrayFeature, children); });
 }
 
 void TsFwEdgeId::setArrayInstance(const DbRef__TsFwFeature& arrayFeature, long instance)
 {
     backup();
+    if (mOld) {
+        mOld->edge.setArrayInstance(arrayFeature, instance);
+        mOld->start.setArrayInstance(arrayFeature, instance);
+        mOld->end.setArrayInstance(arrayFeature, instance);
+    }
     forEachId([&](TsFwFeatureId& id) { id.setParentArrayInstance(arrayFeature, instance); });
 }
 
 void TsFwEdgeId::getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const
 {
+    if (mOld) {
+        mOld->edge.getReferencedFeatures(features, pairs);
+        mOld->start.getReferencedFeatures(features, pairs);
+        mOld->end.getReferencedFeatures(features, pairs);
+    }
     for (const SurfaceIdResolverList& list : mLists)
         for (const TsFwFeatureId& id : list)
             id.collectReferencedFeatures(features, pairs);
 }
 
-void TsFwEdgeId::getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features,
-                                               FwDepId::InstancePairs* pairs) const
+void TsFwEdgeId::getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const
 {
+    if (mOld) {
+        mOld->edge.getDependencyGraphConnections(features, pairs);
+        mOld->start.getDependencyGraphConnections(features, pairs);
+        mOld->end.getDependencyGraphConnections(features, pairs);
+        return;
+    }
     // The features of the two faces, and of each pair of neighbours around
     // the two vertices, are direct inputs.
     auto connectPair = [&](std::size_t a, std::size_t b) {
@@ -575,6 +553,13 @@ void TsFwEdgeId::copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* re
     mEnd = edge->mEnd;
     mLastIndex = edge->mLastIndex;
     mMidPoint = edge->mMidPoint;
+    mOld.reset();
+    if (edge->mOld) {
+        mOld.emplace();
+        mOld->edge.replicate(resolver, edge->mOld->edge, 0);
+        mOld->start.replicate(resolver, edge->mOld->start, 0);
+        mOld->end.replicate(resolver, edge->mOld->end, 0);
+    }
 }
 
 Tsrn::ErrorStatus TsFwEdgeId::dwgOutFields(TsDbDwgFiler* filer) const
@@ -582,6 +567,15 @@ Tsrn::ErrorStatus TsFwEdgeId::dwgOutFields(TsDbDwgFiler* filer) const
     Tsrn::ErrorStatus es = TsFwDepId::dwgOutFields(filer);
     if (es != Tsrn::eOk || !FwDepId::filesNaming(filer))
         return es != Tsrn::eOk ? es : filer->filerStatus();
+    if (mOld) {
+        filer->writeUInt8(kOlderLayout);
+        mOld->start.dwgOutFields(filer);
+        mOld->end.dwgOutFields(filer);
+        mOld->edge.dwgOutFields(filer);
+        if (filer->filerType() != TsDb::kIdFiler)
+            filer->writePoint3d(mMidPoint);
+        return filer->filerStatus();
+    }
     filer->writeUInt8(mLastIndex);
     filer->writeUInt8(static_cast<std::uint8_t>(mLists.size()));
     for (const SurfaceIdResolverList& list : mLists) {
@@ -606,14 +600,14 @@ Tsrn::ErrorStatus TsFwEdgeId::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion
     if (es != Tsrn::eOk || !FwDepId::filesNaming(filer))
         return es != Tsrn::eOk ? es : filer->filerStatus();
     const bool file = filer->filerType() == TsDb::kFileFiler;
-    // Files before the marker only hold the older layout, which is not read here.
+    // Files before the marker only hold the older layout.
     std::uint8_t marker = kOlderLayout;
     if (!file || !(version < kMarkerWritten))
         filer->readUInt8(&marker);
-    if (marker == kOlderLayout || filer->filerStatus() != Tsrn::eOk) {
-        filer->setFilerStatus(Tsrn::eDwgObjectCorrupt);
-        return Tsrn::eDwgObjectCorrupt;
-    }
+    if ((es = filer->filerStatus()) != Tsrn::eOk)
+        return es;
+    if (marker == kOlderLayout)
+        return readOlderRecord(filer, version);
     // Read into copies: a damaged record changes nothing.
     std::uint8_t count = 0;
     filer->readUInt8(&count);
@@ -666,10 +660,136 @@ Tsrn::ErrorStatus TsFwEdgeId::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion
     }
     mLastIndex = marker;
     mLists = std::move(lists);
+    if (!inPlace)
+        mOld.reset();
     if (!inPlace) {
         mStart = std::move(sequences[0]);
         mEnd = std::move(sequences[1]);
     }
     mMidPoint = mid;
     return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwEdgeId::readOlderRecord(TsDbDwgFiler* filer, const TsFwVersion& version)
+{
+    const bool inPlace = filer->filerType() == TsDb::kIdFiler;
+    if (inPlace && !mOld)
+        return Tsrn::eInvalidInput;
+    // Read into a copy: a damaged record changes nothing.
+    OlderRecord read = mOld.value_or(OlderRecord{});
+    Tsrn::ErrorStatus es = Tsrn::eOk;
+    if ((es = read.start.dwgInFields(filer, version)) != Tsrn::eOk ||
+        (es = read.end.dwgInFields(filer, version)) != Tsrn::eOk ||
+        (es = read.edge.dwgInFields(filer, version)) != Tsrn::eOk)
+        return es;
+    TsGePoint3d mid = inPlace ? mMidPoint : TsGePoint3d(kUnset, kUnset, kUnset);
+    if (!inPlace && (filer->filerType() != TsDb::kFileFiler || !(version < kMidPointWritten)))
+        filer->readPoint3d(&mid);
+    if ((es = filer->filerStatus()) != Tsrn::eOk)
+        return es;
+    // A record without names for its edge or its ends cannot find anything.
+    if (read.edge.isEmptyDescriptor() || read.start.recordCount() == 0 || read.end.recordCount() == 0 ||
+        !std::isfinite(mid.x) || !std::isfinite(mid.y) || !std::isfinite(mid.z)) {
+        filer->setFilerStatus(Tsrn::eDwgObjectCorrupt);
+        return Tsrn::eDwgObjectCorrupt;
+    }
+    mOld = std::move(read);
+    if (!inPlace) {
+        mLists.clear();
+        mStart.clear();
+        mEnd.clear();
+    }
+    mMidPoint = mid;
+    return Tsrn::eOk;
+}
+
+Fw::Status TsFwEdgeId::oldCompute() const
+{
+    CURVE* curve = nullptr;
+    APOINT* p = nullptr;
+    VERTEX* v = nullptr;
+    const Fw::Status a = mOld->edge.resolve(getBodyId(), curve);
+    const Fw::Status b = mOld->start.compute(getBodyId(), p, v);
+    const Fw::Status c = mOld->end.compute(getBodyId(), p, v);
+    return a == FwDepId::eNotFound && (b == FwDepId::eNotFound || c == FwDepId::eNotFound) ? FwDepId::eNotFound
+                                                                                           : Fw::eOk;
+}
+
+Fw::Status TsFwEdgeId::getTargets(std::vector<EDGE*>& out) const
+{
+    out.clear();
+    if (isExcluded())
+        return Fw::eNodeExcluded;
+    const BODY* b = body();
+    if (b == nullptr || !mOld)
+        return FwDepId::eNotFound;
+    APOINT* p1 = nullptr;
+    APOINT* p2 = nullptr;
+    VERTEX* v = nullptr;
+    CURVE* q = nullptr;
+    mOld->start.compute(getBodyId(), p1, v);
+    mOld->end.compute(getBodyId(), p2, v);
+    Fw::Status st =
+        mOld->edge.resolve(getBodyId(), q) != FwDepId::eNotFound && q != nullptr ? Fw::eOk : FwDepId::eNotFound;
+    if (st != Fw::eOk && (p1 == nullptr || p2 == nullptr))
+        return st;
+    st = FwDepId::eNotFound;
+    EDGE* best = nullptr;
+    std::vector<EDGE*> strong, weak;
+    auto pointOf = [](VERTEX* x) { return x != nullptr ? x->geometry() : nullptr; };
+    for (ENTITY* x : b->entities(GK_EDGE)) {
+        auto* e = static_cast<EDGE*>(x);
+        APOINT* s = pointOf(e->start());
+        APOINT* t = pointOf(e->end());
+        const bool onCurve = q != nullptr && e->geometry() == q;
+        if (p1 != nullptr && p2 != nullptr && ((s == p1 && t == p2) || (s == p2 && t == p1))) {
+            if (onCurve) {
+                if (best == nullptr)
+                    best = e;
+                if (s == p1 && t == p2) {
+                    best = e;
+                    st = Fw::eOk;
+                    break;
+                }
+            } else {
+                strong.push_back(e);
+                st = FwDepId::eAmbiguousMatch;
+            }
+        } else if (onCurve) {
+            const bool touches = (p1 != nullptr && (s == p1 || t == p1)) || (p2 != nullptr && (s == p2 || t == p2));
+            (touches ? strong : weak).push_back(e);
+            st = FwDepId::eAmbiguousMatch;
+        }
+    }
+    if (best != nullptr) {
+        out.push_back(best);
+        return Fw::eOk;
+    }
+    if (st == FwDepId::eAmbiguousMatch)
+        out = strong.empty() ? weak : strong;
+    return st;
+}
+
+Fw::Status TsFwEdgeId::oldGetTarget(EDGE*& edge, int logical) const
+{
+    std::vector<EDGE*> candidates;
+    const Fw::Status st = getTargets(candidates);
+    if (st == FwDepId::eNotFound || st == Fw::eNodeExcluded || candidates.empty())
+        return st == Fw::eOk ? FwDepId::eNotFound : st;
+    const int byConvexity = indexFromConvexity(candidates);
+    EDGE* chosen = candidates[static_cast<std::size_t>(byConvexity >= 0 ? byConvexity : 0)];
+    // From here on the id keeps the current layout; an id outside a drawing
+    // is its own.
+    if (isNotInDatabase()) {
+        const_cast<TsFwEdgeId*>(this)->set(getBodyId(), chosen);
+    } else if (isWriteEnabled()) {
+        auto* self = const_cast<TsFwEdgeId*>(this);
+        self->backup();
+        self->set(getBodyId(), chosen);
+    } else if (DbRef<TsFwEdgeId> self(objectId(), TsDb::kForWrite); self.isOpen()) {
+        self->backup();
+        self->set(getBodyId(), chosen);
+    }
+    edge = logical != 0 ? static_cast<EDGE*>(toLogical(chosen)) : chosen;
+    return st;
 }

@@ -6,10 +6,12 @@
 // first two names; several candidates are told apart by the vertices, then by
 // the mid point the edge last had, then by the candidate chosen last time.
 #include "depid/TsFwDepId.h"
+#include "depid/VertexResolver.h"
 
 #include <tsge/TsGePoint3d.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class EDGE;
@@ -21,8 +23,14 @@ class TsFwEdgeId : public TsFwDepId {
     // Node bits: the convexity of the edge is recorded, and it is convex.
     static constexpr std::uint32_t kConvexityRecorded = 0x400000;
     static constexpr std::uint32_t kConvex = 0x40000;
-    // The byte that marks a record of the older layout, which is not read here.
+    // The byte that marks a record of the older layout: the edge by its own
+    // names and each end by the edges there.
     static constexpr std::uint8_t kOlderLayout = 255;
+    struct OlderRecord {
+        VertexResolver start;
+        VertexResolver end;
+        EdgeDescriptor edge;
+    };
 
     TsFwEdgeId() = default;
     TsFwEdgeId(const DbRef__TsFwBodyId& bodyId, EDGE* edge);
@@ -38,6 +46,13 @@ class TsFwEdgeId : public TsFwDepId {
     // 0 with the edge; 5000 without one, 5103 when the id is excluded. With
     // logical set, the edge of the part's displayed body.
     Fw::Status getTarget(EDGE*& edge, int logical) const;
+
+    // A record read in the older layout, until the first getTarget that finds
+    // candidates records the edge afresh.
+    const std::optional<OlderRecord>& olderRecord() const { return mOld; }
+    // Older layout: the edges whose ends and curve match the record; 5103
+    // excluded, 5000 none, 5020 several or only partial matches, 0 exact.
+    Fw::Status getTargets(std::vector<EDGE*>& out) const;
 
     const std::vector<SurfaceIdResolverList>& lists() const { return mLists; }
     const std::vector<std::uint8_t>& startSequence() const { return mStart; }
@@ -67,8 +82,7 @@ class TsFwEdgeId : public TsFwDepId {
                                          const TsFwFeatureTsMeDbRefArray& children) override;
     void setArrayInstance(const DbRef__TsFwFeature& arrayFeature, long instance) override;
     void getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const override;
-    void getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features,
-                                       FwDepId::InstancePairs* pairs) const override;
+    void getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const override;
 
 protected:
     void copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver) override;
@@ -80,6 +94,10 @@ private:
     // The only candidate of the recorded convexity; -1 when none or several.
     int indexFromConvexity(const std::vector<EDGE*>& edges) const;
     void updateCachedPoint(EDGE* edge);
+    Fw::Status oldCompute() const;
+    // Finds the edge of an older record and records it afresh (with undo).
+    Fw::Status oldGetTarget(EDGE*& edge, int logical) const;
+    Tsrn::ErrorStatus readOlderRecord(TsDbDwgFiler* filer, const TsFwVersion& version);
     void forEachId(const std::function<void(TsFwFeatureId&)>& fn);
 
     std::uint8_t mLastIndex = 0;
@@ -87,6 +105,7 @@ private:
     std::vector<std::uint8_t> mStart;
     std::vector<std::uint8_t> mEnd;
     TsGePoint3d mMidPoint{kUnset, kUnset, kUnset};
+    std::optional<OlderRecord> mOld;
 
     static constexpr double kUnset = 1.7976931348623157e308;
 };

@@ -25,20 +25,6 @@ protected:
         block = addBlock(10, 10, 10);
         ASSERT_EQ(update(), Fw::eOk);
     }
-    // The body's edges whose mid point lies on the line along the axis
-    // (0 x, 1 y, 2 z) through (p, q) on the other two axes in x, y, z order.
-    std::vector<EDGE*> edgesAlong(int axis, double p, double q) const
-    {
-        std::vector<EDGE*> out;
-        const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
-        for (ENTITY* e : body->entities(GK_EDGE)) {
-            const position m = edge_mid_pos(static_cast<EDGE*>(e));
-            const double c[3] = {m.x(), m.y(), m.z()};
-            if (std::fabs(c[u] - p) < 1e-6 && std::fabs(c[v] - q) < 1e-6)
-                out.push_back(static_cast<EDGE*>(e));
-        }
-        return out;
-    }
     TsDbObjectId addEdgeId(EDGE* edge)
     {
         auto* id = new TsFwEdgeId(DbRef__TsFwBodyId(bodyId), edge);
@@ -282,6 +268,132 @@ TEST_F(EdgeIds, AFaceNamedLikeAnotherKeepsAnEdgeIdThatTellsThemApart)
         FACE* f = nullptr;
         ASSERT_EQ(target(ids[i], f), Fw::eOk);
         EXPECT_EQ(f, walls[i]);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Older records: the edge by its own names and each end by the edges there,
+// written field by field after the id's base fields.
+class OlderEdgeIds : public EdgeIds {
+protected:
+    std::vector<std::uint8_t> olderRecord(const TsDbObjectId& id, EDGE* edge, bool marker, bool point,
+                                          bool withEnds = true) const
+    {
+        const TsFwEdgeId* current = TsFwEdgeId::cast(tsmePeekObject(id));
+        TsDbDwgFiler out(TsDb::kFileFiler);
+        EXPECT_EQ(current->TsFwDepId::dwgOutFields(&out), Tsrn::eOk);
+        if (marker)
+            out.writeUInt8(TsFwEdgeId::kOlderLayout);
+        const DbRef__TsFwBodyId body(bodyId);
+        if (withEnds) {
+            VertexResolver(body, edge->start()).dwgOutFields(&out);
+            VertexResolver(body, edge->end()).dwgOutFields(&out);
+        } else {
+            out.writeUInt32(0);
+            out.writeUInt8(0);
+            out.writeUInt32(0);
+            out.writeUInt8(0);
+        }
+        EdgeDescriptor(body, edge).dwgOutFields(&out);
+        if (point)
+            out.writePoint3d(TsGePoint3d(1, 2, 3));
+        return out.buffer();
+    }
+    Tsrn::ErrorStatus readInto(const TsDbObjectId& id, const std::vector<std::uint8_t>& bytes,
+                               const TsFwVersion& version)
+    {
+        Tsrn::ErrorStatus es = Tsrn::eOk;
+        withNode(id, [&](TsFwDepNode* n) {
+            TsDbDwgFiler in(TsDb::kFileFiler);
+            in.setBuffer(bytes);
+            es = static_cast<TsFwEdgeId*>(n)->dwgInFields(&in, version);
+        });
+        return es;
+    }
+};
+
+TEST_F(OlderEdgeIds, AnOlderRecordIsReadComputedAndRecordedAfreshOnItsFirstTarget)
+{
+    const TsFwVersion withMarker(4, 0, 0, 13), beforeMarker(4, 0, 0, 12), beforePoint(4, 0, 0, 8);
+    const struct {
+        const char* what;
+        TsFwVersion version;
+        bool marker, point;
+    } cases[] = {
+        {"marked", withMarker, true, true},
+        {"before the marker", beforeMarker, false, true},
+        {"before the mid point", beforePoint, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EDGE* recorded = edgesAlong(0, 0, 10).at(0);
+        const TsDbObjectId id = addEdgeId(recorded);
+        ASSERT_EQ(readInto(id, olderRecord(id, recorded, c.marker, c.point), c.version), Tsrn::eOk);
+        const TsFwEdgeId* edgeId = TsFwEdgeId::cast(tsmePeekObject(id));
+        ASSERT_TRUE(edgeId->olderRecord().has_value());
+        EXPECT_TRUE(edgeId->lists().empty());
+        EXPECT_EQ(edgeId->hasCachedMidPoint(), c.point);
+        // The older record names its two faces as adjacent.
+        SurfaceIdResolverList adjacent;
+        edgeId->getSurfaceIdResolversOnAdjFaces(adjacent);
+        EXPECT_EQ(adjacent.length(), 2);
+
+        // It computes in the older layout and finds the moved edge.
+        edit<FwTestBlockFeature>(block, [](FwTestBlockFeature& b) { b.sz += 5; });
+        ASSERT_EQ(update(), Fw::eOk);
+        std::vector<EDGE*> candidates;
+        ASSERT_EQ(edgeId->getTargets(candidates), Fw::eOk);
+        ASSERT_EQ(candidates.size(), 1u);
+        EDGE* e = nullptr;
+        ASSERT_EQ(edgeTarget(id, e), Fw::eOk);
+        EXPECT_EQ(e, candidates[0]);
+        EXPECT_NEAR(edge_mid_pos(e).y(), 0, 1e-6);
+        EXPECT_GT(edge_mid_pos(e).z(), 10);
+        // Converted: the current layout from now on.
+        EXPECT_FALSE(edgeId->olderRecord().has_value());
+        EXPECT_EQ(edgeId->lists().size(), 4u);
+        ASSERT_EQ(edgeTarget(id, e), Fw::eOk);
+        EXPECT_EQ(e, candidates[0]);
+        edit<FwTestBlockFeature>(block, [](FwTestBlockFeature& b) { b.sz = 10; });
+        ASSERT_EQ(update(), Fw::eOk);
+    }
+}
+
+TEST_F(OlderEdgeIds, AnOlderRecordWithoutItsEndsIsRefusedAndChangesNothing)
+{
+    EDGE* recorded = edgesAlong(0, 0, 10).at(0);
+    const TsDbObjectId id = addEdgeId(recorded);
+    const TsFwEdgeId* edgeId = TsFwEdgeId::cast(tsmePeekObject(id));
+    const auto lists = edgeId->lists();
+    EXPECT_NE(readInto(id, olderRecord(id, recorded, true, true, false), TsFwVersion(4, 0, 0, 13)), Tsrn::eOk);
+    EXPECT_FALSE(edgeId->olderRecord().has_value());
+    EXPECT_TRUE(edgeId->lists() == lists);
+}
+
+TEST_F(OlderEdgeIds, OlderRecordsRoundTripAndCompareByTheirRecords)
+{
+    EDGE* front = edgesAlong(0, 0, 10).at(0);
+    EDGE* back = edgesAlong(0, 10, 10).at(0);
+    const TsDbObjectId a = addEdgeId(front), b = addEdgeId(back), a2 = addEdgeId(front);
+    for (const auto& [id, edge] : {std::pair{a, front}, std::pair{b, back}, std::pair{a2, front}})
+        ASSERT_EQ(readInto(id, olderRecord(id, edge, true, true), TsFwVersion(4, 0, 0, 13)), Tsrn::eOk);
+    const TsFwEdgeId* ida = TsFwEdgeId::cast(tsmePeekObject(a));
+    EXPECT_EQ(ida->isEqual(DbRef__TsFwDepId(a2)), 1);
+    EXPECT_EQ(ida->isEqual(DbRef__TsFwDepId(b)), 0);
+    for (const TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
+        SCOPED_TRACE(kind);
+        TsDbDwgFiler out(kind);
+        ASSERT_EQ(ida->dwgOutFields(&out), Tsrn::eOk);
+        TsDbDwgFiler in = reader(out);
+        TsFwEdgeId copy;
+        ASSERT_EQ(copy.dwgInFields(&in, kCurrent), Tsrn::eOk);
+        EXPECT_EQ(in.tell(), in.size());
+        ASSERT_TRUE(copy.olderRecord().has_value());
+        EXPECT_TRUE(copy.olderRecord()->edge.isEqual(ida->olderRecord()->edge));
+        EXPECT_TRUE(copy.olderRecord()->start.isEqual(ida->olderRecord()->start));
     }
 }
 

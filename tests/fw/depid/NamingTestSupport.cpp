@@ -45,8 +45,9 @@ position faceCentre(FACE* face) { return face->bound().mid(); }
 Fw::Status FwTestBlockFeature::compute(const TsFwComputeContext&)
 {
     BODY* b = nullptr;
-    if (!api_make_cuboid(sx, sy, sz, b).ok() || !api_apply_transf(b, translate_transf(vector(sx / 2, sy / 2, sz / 2))).ok()
-        || !api_change_body_trans(b, nullptr).ok())
+    if (!api_make_cuboid(sx, sy, sz, b).ok() ||
+        !api_apply_transf(b, translate_transf(vector(sx / 2, sy / 2, sz / 2))).ok() ||
+        !api_change_body_trans(b, nullptr).ok())
         return Fw::eAcisError;
     for (ENTITY* e : b->entities(GK_FACE)) {
         auto* f = static_cast<FACE*>(e);
@@ -65,17 +66,18 @@ Fw::Status FwTestBlockFeature::compute(const TsFwComputeContext&)
 Fw::Status FwTestCutFeature::compute(const TsFwComputeContext&)
 {
     BODY* tool = nullptr;
-    const bool made = slot ? api_make_cuboid(2 * r, pocket ? 2 * r : 2000, 2000, tool).ok() && api_apply_transf(tool, translate_transf(vector(x, y, 0))).ok()
-                           : api_make_frustum(2000, r, r, r, tool).ok()
-                                 && api_apply_transf(tool, translate_transf(vector(x, y, -1000))).ok();
+    const bool made = slot ? api_make_cuboid(2 * r, pocket ? 2 * r : 2000, 2000, tool).ok() &&
+                                 api_apply_transf(tool, translate_transf(vector(x, y, 0))).ok()
+                           : api_make_frustum(2000, r, r, r, tool).ok() &&
+                                 api_apply_transf(tool, translate_transf(vector(x, y, -1000))).ok();
     if (!made || !api_change_body_trans(tool, nullptr).ok())
         return Fw::eAcisError;
     int k = 0;
     for (ENTITY* e : tool->entities(GK_FACE)) {
         auto* f = static_cast<FACE*>(e);
         const box bx = f->bound();
-        const bool side = slot ? std::fabs(bx.high().x() - bx.low().x()) < 1e-6
-                                     || (pocket && std::fabs(bx.high().y() - bx.low().y()) < 1e-6)
+        const bool side = slot ? std::fabs(bx.high().x() - bx.low().x()) < 1e-6 ||
+                                     (pocket && std::fabs(bx.high().y() - bx.low().y()) < 1e-6)
                                : f->geometry()->equation().type() != plane_type;
         if (side)
             nameFace(f, objectId(), 0x10000 | (oneName ? 1 : ++k));
@@ -157,7 +159,8 @@ void NamingFixture::reconnect(const TsDbObjectId& node, const TsDbObjectId& inpu
         TsMeDGrNodeTsMeDbRefArray old;
         n->getPredecessors(TsMeDGraph::bIncludeEdgeNodes, old);
         for (int i = 0; i < old.length(); ++i)
-            if (FwTestBlockFeature::cast(tsmePeekObject(old[i].id())) || FwTestCutFeature::cast(tsmePeekObject(old[i].id())))
+            if (FwTestBlockFeature::cast(tsmePeekObject(old[i].id())) ||
+                FwTestCutFeature::cast(tsmePeekObject(old[i].id())))
                 n->disconnectDirectPredecessor(old[i]);
         EXPECT_EQ(n->connectDepNode(DbRef__TsFwDepNode(input)), Fw::eOk);
         n->queueForUpdate();
@@ -213,5 +216,18 @@ std::vector<FACE*> NamingFixture::cylinderFaces() const
     for (ENTITY* e : body->entities(GK_FACE))
         if (static_cast<FACE*>(e)->geometry()->equation().type() == cone_type)
             out.push_back(static_cast<FACE*>(e));
+    return out;
+}
+
+std::vector<EDGE*> NamingFixture::edgesAlong(int axis, double p, double q) const
+{
+    std::vector<EDGE*> out;
+    const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
+    for (ENTITY* e : body->entities(GK_EDGE)) {
+        const position m = edge_mid_pos(static_cast<EDGE*>(e));
+        const double c[3] = {m.x(), m.y(), m.z()};
+        if (std::fabs(c[u] - p) < 1e-6 && std::fabs(c[v] - q) < 1e-6)
+            out.push_back(static_cast<EDGE*>(e));
+    }
     return out;
 }

@@ -73,6 +73,9 @@ struct NamingFixture : GraphFixture {
     std::vector<FACE*> planarFaces(int axis, double v) const;
     // The body's faces on a cylinder, in body order.
     std::vector<FACE*> cylinderFaces() const;
+    // The body's edges whose mid point lies on the line along the axis
+    // (0 x, 1 y, 2 z) through (p, q) on the other two axes in x, y, z order.
+    std::vector<EDGE*> edgesAlong(int axis, double p, double q) const;
 };
 
 template <class F, class Fn>

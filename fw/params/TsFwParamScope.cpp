@@ -1,14 +1,221 @@
 #include "params/TsFwParamScope.h"
+#include "params/ParamStatus.h"
+#include "params/TsFwParam.h"
+#include "params/TsFwParamMgr.h"
+#include "src/ExprParser.h"
+
 #include "app/FwObjectUtil.h"
+#include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/MeUtil.h>
+#include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeWriteAccess.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
 
 FW_DEFINE_DATABASE(TsFwParamScope, TsMeObject, "PARAMSCOPE")
 
 namespace {
 // More names than a drawing can hold means a damaged record.
 constexpr std::int32_t kMaxNames = 1 << 20;
+// A name and its key fit 135 bytes.
+constexpr std::size_t kMaxNameBytes = 135;
+
+const TsFwParam* peekParam(const TsDbObjectId& id) { return TsFwParam::cast(tsmePeekObject(id)); }
+
+std::string formatCounter(int msg, const char* def, int n)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, messageOrDefault(def, 109, msg), n);
+    return buf;
+}
+
+// True when `a` is an ancestor (an input, or an input's ancestor) of `b`.
+bool isAncestor(const TsDbObjectId& a, const TsDbObjectId& b)
+{
+    std::vector<TsDbObjectId> stack{b};
+    std::set<TsDbObjectId> seen;
+    while (!stack.empty()) {
+        const TsDbObjectId id = stack.back();
+        stack.pop_back();
+        const TsMeDGrNode* n = tsmePeekNode(id);
+        if (n == nullptr)
+            continue;
+        for (const TsMeDGrConnection& c : n->predecessorConnections()) {
+            if (c.node == a)
+                return true;
+            if (seen.insert(c.node).second)
+                stack.push_back(c.node);
+        }
+    }
+    return false;
+}
+} // namespace
+
+std::string TsFwParamScope::key(const std::string& name)
+{
+    std::string k = name;
+    return FwExpr::lowerCaseExpression(k);
+}
+
+DbRef<TsFwParam> TsFwParamScope::lookup(const std::string& name) const
+{
+    const std::string k = key(name);
+    for (std::size_t i = 0; i < mParamNames.size(); ++i)
+        if (mParamNames[i] == k)
+            return DbRef<TsFwParam>(mParamRefs[i]);
+    return DbRef<TsFwParam>();
+}
+
+Fw::Status TsFwParamScope::add(const DbRef<TsFwParam>& param, const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxNameBytes)
+        return FwParamStatus::eInvalidName;
+    if (!lookup(name).isNull())
+        return FwParamStatus::eAlreadyExists;
+    assertWriteEnabled();
+    backup();
+    mParamNames.push_back(key(name));
+    mParamRefs.push_back(param.id());
+    return Fw::eOk;
+}
+
+Fw::Status TsFwParamScope::remove(const DbRef<TsFwParam>& param, const std::string& name)
+{
+    const std::string k = key(name);
+    for (std::size_t i = 0; i < mParamNames.size(); ++i) {
+        if (mParamNames[i] != k || mParamRefs[i] != param.id())
+            continue;
+        assertWriteEnabled();
+        backup();
+        mParamNames.erase(mParamNames.begin() + static_cast<std::ptrdiff_t>(i));
+        mParamRefs.erase(mParamRefs.begin() + static_cast<std::ptrdiff_t>(i));
+        return Fw::eOk;
+    }
+    return FwParamStatus::eNotFound;
+}
+
+void TsFwParamScope::setDCounter(int n)
+{
+    assertWriteEnabled();
+    backup();
+    mDCounter = n;
+}
+
+void TsFwParamScope::setCCounter(int n)
+{
+    assertWriteEnabled();
+    backup();
+    mCCounter = n;
+}
+
+std::string TsFwParamScope::getNextName()
+{
+    assertWriteEnabled();
+    backup();
+    return formatCounter(1, "d%d", mDCounter++);
+}
+
+std::string TsFwParamScope::getNextArrayName()
+{
+    assertWriteEnabled();
+    backup();
+    return formatCounter(2, "c%d", mCCounter++);
+}
+
+std::string TsFwParamScope::getNextGlobalName()
+{
+    for (;;) {
+        std::string n = getNextName();
+        n[0] = 'g';
+        if (lookup(n).isNull())
+            return n;
+    }
+}
+
+int TsFwParamScope::listParams(std::vector<TsDbObjectId>& out, int ordered, int userOnly) const
+{
+    const std::size_t first = out.size();
+    for (const TsDbObjectId& id : mParamRefs) {
+        const TsFwParam* p = peekParam(id);
+        if (p != nullptr && (userOnly == 0 || p->isUserDefined()))
+            out.push_back(id);
+    }
+    if (ordered == 0)
+        return 0;
+    for (std::size_t i = first; i < out.size(); ++i) {
+        const TsMeDGrNode* n = tsmePeekNode(out[i]);
+        if (n == nullptr || n->predecessorConnections().empty())
+            continue;
+        for (std::size_t j = i + 1; j < out.size(); ++j)
+            if (isAncestor(out[j], out[i]))
+                std::swap(out[i], out[j]);
+    }
+    return 0;
+}
+
+void TsFwParamScope::setScaleFlag(int on)
+{
+    for (const TsDbObjectId& id : mParamRefs) {
+        TsMeWriteAccess access(id);
+        if (auto* p = TsFwParam::cast(access.object()))
+            p->setScaleFlag(on);
+    }
+}
+
+Tsrn::ErrorStatus TsFwParamScope::scale(double factor)
+{
+    DbRef<TsFwParamMgr> mgr = TsFwAppl::getParamMgr(database());
+    DbRef<TsFwParamScope> previous;
+    {
+        TsMeWriteAccess access(mgr.id());
+        if (auto* m = TsFwParamMgr::cast(access.object()))
+            previous = m->setLookupScope(DbRef<TsFwParamScope>(objectId()));
+    }
+    std::vector<TsDbObjectId> params;
+    listParams(params, 1, 0);
+    for (const TsDbObjectId& id : params) {
+        TsMeWriteAccess access(id);
+        if (auto* p = TsFwParam::cast(access.object())) {
+            double scratch = 0.0;
+            p->evaluateHead(scratch);
+            p->scale(factor);
+        }
+    }
+    TsMeWriteAccess access(mgr.id());
+    if (auto* m = TsFwParamMgr::cast(access.object()))
+        m->setLookupScope(previous);
+    return Tsrn::eOk;
+}
+
+int TsFwParamScope::doAudit(TsMeAuditReport& report, bool fix)
+{
+    int found = TsMeObject::doAudit(report, fix);
+    // Entries whose parameter is gone, and names that do not match their parameter.
+    for (std::size_t i = mParamRefs.size(); i-- > 0;) {
+        const TsFwParam* p = peekParam(mParamRefs[i]);
+        const bool gone = mParamRefs[i].isNull() || mParamRefs[i].isErased() || p == nullptr;
+        const bool misnamed = !gone && key(p->name()) != mParamNames[i];
+        if (!gone && !misnamed)
+            continue;
+        report.report(gone ? "Parameter scope: entry " + mParamNames[i] + " has no parameter"
+                           : "Parameter scope: entry " + mParamNames[i] + " does not match its parameter");
+        ++found;
+        if (!fix)
+            continue;
+        if (gone) {
+            mParamNames.erase(mParamNames.begin() + static_cast<std::ptrdiff_t>(i));
+            mParamRefs.erase(mParamRefs.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            mParamNames[i] = key(p->name());
+        }
+        ++report.fixed;
+    }
+    return found;
 }
 
 TsFwParamScope::~TsFwParamScope() = default;

@@ -232,6 +232,7 @@ Fw::Status TsFwParam::evaluate(double& out, const std::string& expression, const
         temp.mParamMgr = mgrOfDatabase(scope.id().database());
         setLookup(temp.mParamMgr, scope);
     }
+    FwExpr::KeepUnknownNames keep;
     if (!temp.expandExpression(0)) {
         FwExpr::state().errState = 0;
         return FwParamStatus::eParseFailed;
@@ -260,6 +261,7 @@ Fw::Status TsFwParam::getInputParams(std::vector<TsDbObjectId>& out, const std::
     TsFwParam temp(messageOrDefault("NAMELESS", 110, 1), expression, scope);
     temp.mParamMgr = mgrOfDatabase(scope.id().database());
     setLookup(temp.mParamMgr, scope);
+    FwExpr::KeepUnknownNames keep;
     if (!temp.expandExpression(0)) {
         FwExpr::state().errState = 0;
         return FwParamStatus::eParseFailed;
@@ -304,6 +306,7 @@ Fw::Status TsFwParam::make(DbRef<TsFwParam>& out, const std::string& name, const
     }
     if (p->mParamMgr.isNull())
         p->mParamMgr = mgr;
+    FwExpr::KeepUnknownNames keep;
     if (!p->expandExpression(1)) {
         // A text the language does not read may still be a distance in the host's units.
         FwExpr::state().errState = 0;
@@ -366,6 +369,10 @@ Fw::Status TsFwParam::setNewValue(const std::string& expression, int queue, int*
     mValueString = expression;
     mErrorState = 0;
     clearHead();
+    if (mParamMgr.isNull())
+        mParamMgr = resolvingMgr();
+    enterScope();
+    FwExpr::KeepUnknownNames keep;
     if (!expandExpression(1)) {
         FwExpr::state().errState = 0;
         return FwParamStatus::eParseFailed;
@@ -382,9 +389,8 @@ Fw::Status TsFwParam::setNewValue(const std::string& expression, int queue, int*
         const TsDbObjectId id = mgr ? mgr->lookup(n).id() : TsDbObjectId();
         if (id.isNull())
             continue;
-        const bool cycle =
-            id == objectId() ||
-            (graph != nullptr && graph->pathExists(DbRef<TsMeDGrNode>(id), DbRef<TsMeDGrNode>(objectId()), nullptr));
+        const bool cycle = id == objectId() || (graph != nullptr && graph->pathExists(DbRef<TsMeDGrNode>(objectId()),
+                                                                                      DbRef<TsMeDGrNode>(id), nullptr));
         if (cycle) {
             mValueString = oldText;
             mErrorState = oldError;
@@ -537,10 +543,7 @@ Fw::Status TsFwParam::renameUsedParam(const std::string& from, const std::string
     } else {
         mHead->renameLeaves(spelled, to);
     }
-    const std::string text = mHead->text();
-    // The new text must parse again (the tree now names `to`), so the old one is dropped first.
-    mValueString.clear();
-    return setNewValue(text, 1, nullptr);
+    return setNewValue(mHead->text(), 1, nullptr);
 }
 
 Fw::Status TsFwParam::replaceParamWithExpression(const DbRef<TsFwParam>& used)
@@ -572,10 +575,8 @@ Fw::Status TsFwParam::replaceParamWithExpression(const DbRef<TsFwParam>& used)
         mHead->replaceLeaves(p->name(), r);
         r->release();
     }
-    const std::string text = mHead->text();
-    mValueString.clear();
     enterScope();
-    return setNewValue(text, 1, nullptr);
+    return setNewValue(mHead->text(), 1, nullptr);
 }
 
 void TsFwParam::disconnectInputs()

@@ -6,10 +6,28 @@
 
 namespace FwExpr {
 
+struct State;
+State& state();
+
 struct State {
     int errState = 0;    // 1 once an error was reported since the last clear
     int suppressMsg = 0; // record errors without printing them
     int suppressVars = 0;
+    // A name no parameter has yet is kept as a name (editing may name a
+    // parameter made later); otherwise it is a parse error.
+    int keepUnknownNames = 0;
+};
+
+// Sets keepUnknownNames for a scope.
+class KeepUnknownNames {
+public:
+    KeepUnknownNames() : mSaved(state().keepUnknownNames) { state().keepUnknownNames = 1; }
+    ~KeepUnknownNames() { state().keepUnknownNames = mSaved; }
+    KeepUnknownNames(const KeepUnknownNames&) = delete;
+    KeepUnknownNames& operator=(const KeepUnknownNames&) = delete;
+
+private:
+    int mSaved;
 };
 State& state();
 

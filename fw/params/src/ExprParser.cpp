@@ -332,6 +332,8 @@ TsFwExprTree* Parser::prim()
             return new TsFwExprNumber(2.718281828459045, "2.7182818284590452354");
         if (id == "pi")
             return new TsFwExprNumber(180.0, "180.0");
+        if (state().keepUnknownNames != 0 && state().suppressVars == 0)
+            return new TsFwExprName(id);
         char buf[400];
         std::snprintf(buf, sizeof buf, message(7, "\nVariable %s not found.\n").c_str(), id.c_str());
         reportError(buf);

@@ -2,6 +2,8 @@
 // (tsrn --module libfw.so --module libfwui.so). It gives users the modeller's commands
 // by calling the functions the modeller exports. Without the modeller loaded it
 // registers nothing and says so.
+#include "fwui_kvparam.h"
+
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsRxDictionary.h>
@@ -111,12 +113,14 @@ void load()
         stack->addCommand(kCommandGroup, "KVACTIVATE", "KVACTIVATE", TsRx::kModal, &cmdKvActivate);
     if (gModeller.onUpdateAll)
         stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
+    registerKvParam(stack, kCommandGroup);
 }
 
 void unload()
 {
     tsedRegCmds()->removeGroup(kCommandGroup);
     gModeller = Modeller();
+    unregisterKvParam();
 }
 
 } // namespace

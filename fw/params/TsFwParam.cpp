@@ -500,13 +500,9 @@ Fw::Status TsFwParam::setName(const std::string& name)
     {
         TsMeWriteAccess access(mParamScope.id());
         auto* s = TsFwParamScope::cast(access.object());
-        if (s == nullptr || s->remove(DbRef<TsFwParam>(objectId()), mName) != Fw::eOk)
+        // Renamed in its place: a refused name leaves the parameter as it was.
+        if (s == nullptr || s->rename(DbRef<TsFwParam>(objectId()), mName, name) != Fw::eOk)
             return Fw::eGenericError;
-        // A refused name puts the old entry back: the parameter never leaves its scope.
-        if (s->add(DbRef<TsFwParam>(objectId()), name) != Fw::eOk) {
-            s->add(DbRef<TsFwParam>(objectId()), oldName);
-            return Fw::eGenericError;
-        }
     }
     mName = name;
     for (const TsDbObjectId& id : users) {

@@ -99,6 +99,25 @@ Fw::Status TsFwParamScope::remove(const DbRef<TsFwParam>& param, const std::stri
     return FwParamStatus::eNotFound;
 }
 
+Fw::Status TsFwParamScope::rename(const DbRef<TsFwParam>& param, const std::string& from, const std::string& to)
+{
+    if (to.empty() || to.size() > kMaxNameBytes)
+        return FwParamStatus::eInvalidName;
+    const DbRef<TsFwParam> holder = lookup(to);
+    if (!holder.isNull() && holder.id() != param.id())
+        return FwParamStatus::eAlreadyExists;
+    const std::string k = key(from);
+    for (std::size_t i = 0; i < mParamNames.size(); ++i) {
+        if (mParamNames[i] != k || mParamRefs[i] != param.id())
+            continue;
+        assertWriteEnabled();
+        backup();
+        mParamNames[i] = key(to);
+        return Fw::eOk;
+    }
+    return FwParamStatus::eNotFound;
+}
+
 void TsFwParamScope::setDCounter(int n)
 {
     assertWriteEnabled();

@@ -38,6 +38,9 @@ public:
     Fw::Status add(const DbRef<TsFwParam>& param, const std::string& name);
     // 0, or 5006 when the scope does not hold the name.
     Fw::Status remove(const DbRef<TsFwParam>& param, const std::string& name);
+    // Gives the entry a new name in its place: 5006 when the scope does not hold
+    // the old one, 5003 when the new one belongs to another parameter.
+    Fw::Status rename(const DbRef<TsFwParam>& param, const std::string& from, const std::string& to);
     // The next generated dimension name (d0, d1, ...) and array name (c0, ...);
     // the counters advance whether or not the name is in use.
     std::string getNextName();

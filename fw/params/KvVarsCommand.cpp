@@ -83,8 +83,8 @@ DbRef<TsFwParamScope> KvVarsCommand::activePartScope()
     if (!hasValidActivePart())
         return DbRef<TsFwParamScope>();
     const auto* a = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(current()).id()));
-    const auto* part = TsFwPart::cast(tsmePeekObject(a->activePart().id()));
-    return part != nullptr ? part->paramScope() : DbRef<TsFwParamScope>();
+    DbRef<TsFwPart> part(a->activePart().id(), TsDb::kForRead);
+    return part.isOpen() ? part->paramScope() : DbRef<TsFwParamScope>();
 }
 
 Fw::Status KvVarsCommand::validateExpression(double& value, const std::string& expression,

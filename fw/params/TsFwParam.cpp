@@ -12,17 +12,22 @@
 #include "app/msgfile/CharClass.h"
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwComputeContext.h"
+#include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/MeUtil.h>
+#include <tsme/TsMeStatus.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <set>
 
@@ -654,6 +659,174 @@ Fw::Status TsFwParam::validateName(const std::string& name)
     return Fw::eOk;
 }
 
+std::string TsFwParam::printNumber(double v)
+{
+    char buf[64];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+        if (std::strtod(buf, nullptr) == v)
+            break;
+    }
+    return buf;
+}
+
+namespace {
+// True when the whole text reads as one number.
+bool isNumber(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    while (end != nullptr && *end != 0 && std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    return end != nullptr && *end == 0 && end != text.c_str();
+}
+
+// A leaf that prints a given text: the replacement of a name in a rewritten tree.
+class TextLeaf : public TsFwExprNumber {
+public:
+    explicit TextLeaf(const std::string& text) : TsFwExprNumber(0.0, text) {}
+};
+} // namespace
+
+std::string TsFwParam::partialValueEvalation(const std::string& text, const DbRef<TsFwParamScope>& source,
+                                             const DbRef<TsFwParamScope>& global,
+                                             std::vector<TsDbObjectId>& inputs) const
+{
+    TsFwParam temp(messageOrDefault("NAMELESS", 110, 1), text, source);
+    temp.mParamMgr = mgrOfDatabase(source.id().database());
+    setLookup(temp.mParamMgr, source);
+    const int savedMsg = FwExpr::state().suppressMsg;
+    FwExpr::state().suppressMsg = 1;
+    temp.expandExpression(1);
+    FwExpr::state().suppressMsg = savedMsg;
+    FwExpr::state().errState = 0;
+    if (temp.mHead == nullptr)
+        return text;
+    std::set<std::string> names;
+    temp.mHead->collectNames(names);
+    const auto* g = TsFwParamScope::cast(tsmePeekObject(global.id()));
+    const auto* l = TsFwParamScope::cast(tsmePeekObject(source.id()));
+    const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(temp.mParamMgr.id()));
+    bool allNumeric = true;
+    bool changed = false;
+    for (const std::string& n : names) {
+        const TsDbObjectId gid = g ? g->lookup(n).id() : TsDbObjectId();
+        const TsDbObjectId lid = l ? l->lookup(n).id() : TsDbObjectId();
+        std::string replacement = n;
+        if (lid.isNull() && !gid.isNull()) {
+            inputs.push_back(gid);
+            allNumeric = false;
+        } else {
+            const TsFwParam* p = mgr ? TsFwParam::cast(tsmePeekObject(mgr->lookup(n).id())) : nullptr;
+            if (p == nullptr) {
+                allNumeric = false;
+                continue;
+            }
+            if (isNumber(p->valueString())) {
+                replacement = p->valueString();
+            } else {
+                TsFwParam* saved = gCurrentParam;
+                gCurrentParam = nullptr;
+                const std::string inner = partialValueEvalation(p->valueString(), source, global, inputs);
+                gCurrentParam = saved;
+                replacement = "(" + inner + ")";
+                allNumeric = allNumeric && isNumber(inner);
+            }
+        }
+        // Names are replaced as whole leaves of the tree, never inside a longer name.
+        if (replacement == n)
+            continue;
+        changed = true;
+        TextLeaf* leaf = new TextLeaf(replacement);
+        if (temp.mHead->isLeaf()) {
+            temp.mHead->release();
+            temp.mHead = leaf;
+        } else {
+            temp.mHead->replaceLeaves(n, leaf);
+            leaf->release();
+        }
+    }
+    // A text left as it was keeps its own spelling.
+    const std::string result = changed ? temp.mHead->text() : text;
+    if (!allNumeric)
+        return result;
+    double v = 0.0;
+    return evaluate(v, result, source) == Fw::eOk ? printNumber(v) : result;
+}
+
+int TsFwParam::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef<TsMeDGrNode>& out) const
+{
+    const int status = TsFwDepNode::replicateNode(resolver, db, out);
+    if (status != 0 || out.id() == objectId())
+        return status;
+    DbRef<TsFwParamScope> target = mParamScope;
+    auto* dep = dynamic_cast<DepResolverDb*>(resolver);
+    if (dep != nullptr)
+        if (DbRef<TsFwPart> part(dep->refPart().id(), TsDb::kForRead); part.isOpen())
+            target = part->paramScope();
+    TsMeWriteAccess access(out.id());
+    auto* copy = TsFwParam::cast(access.object());
+    if (copy == nullptr)
+        return TsMe::eFail;
+    copy->mParamMgr = mgrOfDatabase(copy->database());
+    copy->mErrorState = mErrorState;
+    copy->mResultStatus = mResultStatus;
+    copy->mComment = mComment;
+    copy->mValue = mValue;
+    if (isUserDefined())
+        copy->setUserDefined(1);
+    {
+        TsMeWriteAccess scopeAccess(target.id());
+        auto* s = TsFwParamScope::cast(scopeAccess.object());
+        if (s == nullptr)
+            return TsMe::eFail;
+        copy->mName = s->getNextName();
+    }
+    copy->mParamScope = target;
+    std::vector<TsDbObjectId> inputs;
+    if (target.id() == mParamScope.id()) {
+        if (dep != nullptr && dep->bDoDependentParameterFlag() != 0) {
+            copy->mValueString = mName;
+            inputs.push_back(objectId());
+        } else {
+            copy->mValueString = mValueString;
+        }
+    } else {
+        const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(copy->mParamMgr.id()));
+        const DbRef<TsFwParamScope> global = mgr ? mgr->globalScope() : DbRef<TsFwParamScope>();
+        const auto* g = TsFwParamScope::cast(tsmePeekObject(global.id()));
+        const auto* src = TsFwParamScope::cast(tsmePeekObject(mParamScope.id()));
+        const TsFwParam* whole = g ? TsFwParam::cast(tsmePeekObject(g->lookup(mValueString).id())) : nullptr;
+        if (whole != nullptr && (src == nullptr || src->lookup(mValueString).isNull())) {
+            copy->mValueString = mValueString;
+            copy->mValue = whole->mValue;
+            inputs.push_back(whole->objectId());
+        } else if (!isNumber(mValueString)) {
+            copy->mValueString = partialValueEvalation(mValueString, mParamScope, global, inputs);
+            double v = 0.0;
+            if (evaluate(v, copy->mValueString, global) == Fw::eOk)
+                copy->mValue = v;
+        } else {
+            // Printed so that it reads back as the same value.
+            copy->mValueString = printNumber(mValue);
+        }
+    }
+    copy->disconnectInputs();
+    for (const TsDbObjectId& id : inputs)
+        if (copy->predecessorConnections().end() ==
+            std::find_if(copy->predecessorConnections().begin(), copy->predecessorConnections().end(),
+                         [&](const TsMeDGrConnection& c) { return c.node == id; }))
+            if (const Fw::Status st = copy->connectDepNode(DbRef__TsFwDepNode(id)); st != Fw::eOk)
+                return st;
+    TsMeWriteAccess scopeAccess(target.id());
+    auto* s = TsFwParamScope::cast(scopeAccess.object());
+    if (s == nullptr)
+        return TsMe::eFail;
+    return s->add(DbRef<TsFwParam>(copy->objectId()), copy->mName);
+}
+
 DbRef__TsFwPart TsFwParam::part() const
 {
     const TsFwParamScope* s = peek<TsFwParamScope>(mParamScope.id());
@@ -725,7 +898,7 @@ int TsFwParam::doAudit(TsMeAuditReport& report, bool fix)
     FwExpr::state().errState = 0;
     const int saved = FwExpr::state().suppressMsg;
     FwExpr::state().suppressMsg = 1;
-    bool bad = !expandExpression(0) || validateName(mName) != Fw::eOk && !internallyDefinedName(mName);
+    bool bad = !expandExpression(0) || (validateName(mName) != Fw::eOk && !internallyDefinedName(mName));
     if (!bad) {
         std::set<std::string> names;
         mHead->collectNames(names);

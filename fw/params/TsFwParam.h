@@ -81,6 +81,20 @@ public:
     // The parsed tree (null until parsed); owned by the parameter.
     const TsFwExprTree* head() const { return mHead; }
 
+    // The copy made for a replication takes a fresh d-name in the scope of the
+    // resolver's part. Within one scope it keeps the text (or, with the
+    // resolver's dependent-parameter flag, follows its source); in another scope
+    // its text keeps only global names symbolic.
+    int replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef<TsMeDGrNode>& out) const override;
+    // `text` with every name of `source` replaced by its expression (in
+    // parentheses) down to global names, which stay and join `inputs`; a text
+    // left without names is evaluated and printed as a number.
+    virtual std::string partialValueEvalation(const std::string& text, const DbRef<TsFwParamScope>& source,
+                                              const DbRef<TsFwParamScope>& global,
+                                              std::vector<TsDbObjectId>& inputs) const;
+    // The shortest text that reads back as the same double.
+    static std::string printNumber(double v);
+
     DbRef__TsFwPart part() const override;
     int isPurgable() const override;
     using TsFwDepNode::addToDatabase;

@@ -81,13 +81,15 @@ TEST(Expression, TableOfTextsGivesValuesAndFirstMessages)
         TsRnOutput::instance().clear();
         double v = -1;
         EXPECT_EQ(TsFwParam::evaluate(v, c.text, f.global()), c.status);
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_NEAR(v, c.value, 1e-9);
+        }
         const std::string out = TsRnOutput::instance().text();
-        if (*c.message != 0)
+        if (*c.message != 0) {
             EXPECT_TRUE(fwtest::contains(out, c.message));
-        else
+        } else {
             EXPECT_TRUE(out.empty()) << out;
+        }
     }
 }
 

@@ -62,13 +62,24 @@ std::string TsFwParamScope::key(const std::string& name)
     return FwExpr::lowerCaseExpression(k);
 }
 
+const std::unordered_map<std::string, std::size_t>& TsFwParamScope::index() const
+{
+    if (!mIndexValid) {
+        mIndex.clear();
+        // The first entry of a key wins, as a walk from the front would find it.
+        for (std::size_t i = 0; i < mParamNames.size(); ++i)
+            mIndex.emplace(mParamNames[i], i);
+        mIndexValid = true;
+    }
+    return mIndex;
+}
+
 DbRef<TsFwParam> TsFwParamScope::lookup(const std::string& name) const
 {
-    const std::string k = key(name);
-    for (std::size_t i = 0; i < mParamNames.size(); ++i)
-        if (mParamNames[i] == k)
-            return DbRef<TsFwParam>(mParamRefs[i]);
-    return DbRef<TsFwParam>();
+    const auto& idx = index();
+    const auto it = idx.find(key(name));
+    return it != idx.end() && it->second < mParamRefs.size() ? DbRef<TsFwParam>(mParamRefs[it->second])
+                                                             : DbRef<TsFwParam>();
 }
 
 Fw::Status TsFwParamScope::add(const DbRef<TsFwParam>& param, const std::string& name)
@@ -81,6 +92,7 @@ Fw::Status TsFwParamScope::add(const DbRef<TsFwParam>& param, const std::string&
     backup();
     mParamNames.push_back(key(name));
     mParamRefs.push_back(param.id());
+    changed();
     return Fw::eOk;
 }
 
@@ -94,6 +106,7 @@ Fw::Status TsFwParamScope::remove(const DbRef<TsFwParam>& param, const std::stri
         backup();
         mParamNames.erase(mParamNames.begin() + static_cast<std::ptrdiff_t>(i));
         mParamRefs.erase(mParamRefs.begin() + static_cast<std::ptrdiff_t>(i));
+        changed();
         return Fw::eOk;
     }
     return FwParamStatus::eNotFound;
@@ -113,6 +126,7 @@ Fw::Status TsFwParamScope::rename(const DbRef<TsFwParam>& param, const std::stri
         assertWriteEnabled();
         backup();
         mParamNames[i] = key(to);
+        changed();
         return Fw::eOk;
     }
     return FwParamStatus::eNotFound;
@@ -232,6 +246,7 @@ int TsFwParamScope::doAudit(TsMeAuditReport& report, bool fix)
         } else {
             mParamNames[i] = key(p->name());
         }
+        changed();
         ++report.fixed;
     }
     return found;
@@ -293,5 +308,6 @@ Tsrn::ErrorStatus TsFwParamScope::dwgInFields(TsDbDwgFiler* filer)
     mCCounter = c;
     mParamNames = std::move(names);
     mParamRefs = std::move(refs);
+    changed();
     return Tsrn::eOk;
 }

@@ -9,6 +9,7 @@
 #include <tsme/TsMeObject.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TsFwParam;
@@ -59,9 +60,15 @@ public:
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
+    // Position of each key in the arrays, made on the first lookup after a change.
+    const std::unordered_map<std::string, std::size_t>& index() const;
+    void changed() { mIndexValid = false; }
+
     DbRef<TsFwPart> mPart;
     std::vector<std::string> mParamNames;
     std::vector<TsDbObjectId> mParamRefs;
     int mDCounter = 0;
     int mCCounter = 0;
+    mutable std::unordered_map<std::string, std::size_t> mIndex;
+    mutable bool mIndexValid = false;
 };

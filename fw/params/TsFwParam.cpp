@@ -898,7 +898,7 @@ int TsFwParam::doAudit(TsMeAuditReport& report, bool fix)
     FwExpr::state().errState = 0;
     const int saved = FwExpr::state().suppressMsg;
     FwExpr::state().suppressMsg = 1;
-    bool bad = !expandExpression(0) || (validateName(mName) != Fw::eOk && !internallyDefinedName(mName));
+    bool bad = !expandExpression(0);
     if (!bad) {
         std::set<std::string> names;
         mHead->collectNames(names);
@@ -908,9 +908,15 @@ int TsFwParam::doAudit(TsMeAuditReport& report, bool fix)
     }
     FwExpr::state().suppressMsg = saved;
     FwExpr::state().errState = 0;
+    char buf[600];
+    // A name no rule allows is reported; the parameter keeps it, since users' texts name it.
+    if (validateName(mName) != Fw::eOk && !internallyDefinedName(mName)) {
+        std::snprintf(buf, sizeof buf, "Parameter %s: the name is not valid", mName.c_str());
+        report.report(buf);
+        ++found;
+    }
     if (!bad)
         return found;
-    char buf[600];
     std::snprintf(buf, sizeof buf, "Parameter %s: expression \"%s\" is not valid", mName.c_str(), mValueString.c_str());
     report.report(buf);
     ++found;
@@ -918,9 +924,7 @@ int TsFwParam::doAudit(TsMeAuditReport& report, bool fix)
         clearHead();
         disconnectInputs();
         // Keep the parameter for its users, holding its last value as a number.
-        char num[64];
-        std::snprintf(num, sizeof num, "%.17g", mValue);
-        mValueString = num;
+        mValueString = printNumber(mValue);
         expandExpression(0);
         ++report.fixed;
     }

@@ -13,6 +13,9 @@ namespace FwExpr {
 namespace {
 
 constexpr double kRadToDeg = 57.29577951308232;
+// Bounds that keep the parser's and the tree's recursion small whatever a drawing holds.
+constexpr std::size_t kMaxExpressionBytes = 4095;
+constexpr int kMaxNesting = 200;
 
 enum Kind {
     kNumber = 0,
@@ -63,7 +66,25 @@ private:
     TsFwExprTree* zero(const char* text = "0") { return new TsFwExprNumber(0.0, text); }
     void illegal() { reportError(message(4, "\nIllegal character in expression.")); }
 
+    // Counts the nesting of parentheses, calls and signs around the primary being read.
+    class Nest {
+    public:
+        explicit Nest(Parser& p) : mP(p) { ++mP.mDepth; }
+        ~Nest() { --mP.mDepth; }
+        bool tooDeep() const
+        {
+            if (mP.mDepth <= kMaxNesting)
+                return false;
+            reportError(message(27, "\nThe expression is nested too deeply."));
+            return true;
+        }
+
+    private:
+        Parser& mP;
+    };
+
     const std::string& mText;
+    int mDepth = 0;
     std::size_t mPos = 0;
     int mPutback = 0;
     int mKind = kEnd;
@@ -298,6 +319,11 @@ TsFwExprTree* Parser::term()
 
 TsFwExprTree* Parser::prim()
 {
+    Nest nest(*this);
+    if (nest.tooDeep()) {
+        mKind = kEnd;
+        return zero();
+    }
     switch (mKind) {
     case kNumber: {
         auto* n = new TsFwExprNumber(mValue, mTok);
@@ -417,6 +443,10 @@ TsFwExprTree* parseExpression(const std::string& text, bool lenient, std::string
 {
     if (text.empty()) {
         reportError(message(2, "\nBlank expression."));
+        return nullptr;
+    }
+    if (text.size() > kMaxExpressionBytes) {
+        reportError(message(26, "\nThe expression is too long."));
         return nullptr;
     }
     std::string lowered = text;

@@ -93,6 +93,29 @@ TEST(Expression, TableOfTextsGivesValuesAndFirstMessages)
     }
 }
 
+TEST(Expression, TextsFromOutsideCannotExhaustTheParser)
+{
+    ParamFixture f;
+    const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+    const std::string signs = std::string(300, '-') + "1";
+    std::string longSum = "1";
+    for (int i = 1; i < 2000; ++i)
+        longSum += "+1";
+    const std::pair<std::string, const char*> refused[] = {{deep, "nested too deeply"},
+                                                           {signs, "nested too deeply"},
+                                                           {longSum + std::string(100, ' ') + "+1", "too long"}};
+    double v = 0;
+    for (const auto& [text, message] : refused) {
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(TsFwParam::evaluate(v, text, f.global()), 5005);
+        EXPECT_TRUE(fwtest::contains(TsRnOutput::instance().text(), message));
+    }
+    EXPECT_EQ(TsFwParam::evaluate(v, std::string(150, '(') + "2" + std::string(150, ')'), f.global()), 0);
+    EXPECT_DOUBLE_EQ(v, 2.0);
+    EXPECT_EQ(TsFwParam::evaluate(v, longSum, f.global()), 0);
+    EXPECT_DOUBLE_EQ(v, 2000.0);
+}
+
 TEST(Expression, OnlyTheFirstErrorIsPrinted)
 {
     ParamFixture f;

@@ -7,6 +7,8 @@
 #include "app/FwObjectUtil.h"
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/MeUtil.h>
@@ -22,6 +24,8 @@ FW_DEFINE_DATABASE(TsFwParamScope, TsMeObject, "PARAMSCOPE")
 namespace {
 // More names than a drawing can hold means a damaged record.
 constexpr std::int32_t kMaxNames = 1 << 20;
+const TsFwVersion kPartStored(2, 0, 0, 0);
+const TsFwVersion kNamesAndRefsApart(4, 0, 0, 14);
 // A name and its key fit 135 bytes.
 constexpr std::size_t kMaxNameBytes = 135;
 
@@ -225,6 +229,29 @@ Tsrn::ErrorStatus TsFwParamScope::scale(double factor)
     return Tsrn::eOk;
 }
 
+void TsFwParamScope::postRestore()
+{
+    TsMeObject::postRestore();
+    if (!mPart.isNull() || database() == nullptr || !(TsFwAppl::getDatabaseVersion(database()) < kPartStored))
+        return;
+    const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(database()).id()));
+    if (mgr == nullptr || mgr->isGlobalScope(DbRef<TsFwParamScope>(objectId())))
+        return;
+    TsMeWriteAccess access(TsFwAppl::getDepMgr(database()).id());
+    auto* depMgr = TsFwDepMgr::cast(access.object());
+    if (depMgr == nullptr)
+        return;
+    TsFwDepMgr::PartArray parts;
+    depMgr->getLocalParts(parts);
+    for (int i = 0; i < parts.length(); ++i) {
+        DbRef<TsFwPart> part(parts[i].id(), TsDb::kForRead);
+        if (part.isOpen() && part->paramScope().id() == objectId()) {
+            mPart.setId(parts[i].id());
+            return;
+        }
+    }
+}
+
 int TsFwParamScope::doAudit(TsMeAuditReport& report, bool fix)
 {
     int found = TsMeObject::doAudit(report, fix);
@@ -280,7 +307,12 @@ Tsrn::ErrorStatus TsFwParamScope::dwgInFields(TsDbDwgFiler* filer)
         return es;
     if (!FwObjectUtil::filesOwnFields(filer))
         return filer->filerStatus();
-    mPart.dwgInFields(filer);
+    const bool file = filer->filerType() == TsDb::kFileFiler;
+    const TsFwVersion v =
+        file ? TsFwAppl::getDatabaseVersion(database() ? database() : filer->database()) : TsFwAppl::getImageVersion();
+    // Drawings before 2.0.0.0 kept no part reference: postRestore finds the part.
+    if (!file || !(v < kPartStored))
+        mPart.dwgInFields(filer);
     std::int32_t d = 0, c = 0, n = 0;
     filer->readInt32(&d);
     filer->readInt32(&c);
@@ -288,20 +320,38 @@ Tsrn::ErrorStatus TsFwParamScope::dwgInFields(TsDbDwgFiler* filer)
         filer->setFilerStatus(Tsrn::eInvalidInput);
         return Tsrn::eInvalidInput;
     }
-    std::vector<std::string> names(static_cast<std::size_t>(n));
-    for (std::string& name : names)
-        MeUtil::readTsMeString(filer, name);
-    std::int32_t m = 0;
-    if (filer->readInt32(&m) != Tsrn::eOk || m != n) {
-        filer->setFilerStatus(Tsrn::eInvalidInput);
-        return Tsrn::eInvalidInput;
-    }
+    std::vector<std::string> names;
     std::vector<TsDbObjectId> refs;
-    for (std::int32_t i = 0; i < m; ++i) {
-        TsDbSoftPointerId id;
-        filer->readSoftPointerId(&id);
-        refs.push_back(id);
+    if (file && v < kNamesAndRefsApart) {
+        // Pairs of name and reference; a pair without its parameter is dropped.
+        for (std::int32_t i = 0; i < n; ++i) {
+            std::string name;
+            TsDbSoftPointerId id;
+            MeUtil::readTsMeString(filer, name);
+            filer->readSoftPointerId(&id);
+            if (!id.isNull()) {
+                names.push_back(name);
+                refs.push_back(id);
+            }
+        }
+    } else {
+        names.resize(static_cast<std::size_t>(n));
+        for (std::string& name : names)
+            MeUtil::readTsMeString(filer, name);
+        std::int32_t m = 0;
+        if (filer->readInt32(&m) != Tsrn::eOk || m != n) {
+            filer->setFilerStatus(Tsrn::eInvalidInput);
+            return Tsrn::eInvalidInput;
+        }
+        for (std::int32_t i = 0; i < m; ++i) {
+            TsDbSoftPointerId id;
+            filer->readSoftPointerId(&id);
+            refs.push_back(id);
+        }
     }
+    // A damaged counter starts again from 0; names in use are still tested by lookup.
+    d = std::max<std::int32_t>(d, 0);
+    c = std::max<std::int32_t>(c, 0);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
     mDCounter = d;

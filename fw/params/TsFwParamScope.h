@@ -55,6 +55,8 @@ public:
     // Scales the values of the parameters that take part in scaling.
     Tsrn::ErrorStatus scale(double factor);
     int doAudit(TsMeAuditReport& report, bool fix) override;
+    // A local scope of a drawing that kept no part reference finds its part.
+    void postRestore() override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

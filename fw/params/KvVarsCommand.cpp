@@ -13,6 +13,8 @@
 #include "part/TsFwPartInstance.h"
 
 #include <qit/CI_Command.h>
+#include <qit/CI_Msg.h>
+#include <tsrn/TsRnSysVars.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -59,6 +61,12 @@ std::string format(unsigned id, const std::string& arg)
     char buf[1024];
     std::snprintf(buf, sizeof buf, TsFwAppl::getMessage(id).c_str(), arg.c_str());
     return buf;
+}
+
+bool commandLineDialogs()
+{
+    resbuf rb{};
+    return tsedGetVar("CMDDIA", &rb) == TSRT_NORM && rb.restype == TSRT_SHORT && rb.resval.rint == 0;
 }
 
 // The yes/no question of the command line; true for Yes.
@@ -301,6 +309,118 @@ Fw::Status KvVarsCommand::moveVariable(const std::string& name, const DbRef<TsFw
     if (const Fw::Status st = copyVariable(name, from, to); st != Fw::eOk)
         return st;
     return deleteVariable(name, from);
+}
+
+Fw::Status KvVarsCommand::okToMove(const std::string& name, const DbRef<TsFwParamScope>& from,
+                                   const DbRef<TsFwParamScope>& to)
+{
+    if (const Fw::Status st = okToCopy(name, from, to); st != Fw::eOk)
+        return st;
+    if (!isGlobal(from) && !hasValidActivePart())
+        return eNoActivePart;
+    const TsFwParam* p = peekParam(find(from, name));
+    const int saved = FwExpr::state().suppressMsg;
+    FwExpr::state().suppressMsg = 1;
+    double value = 0.0;
+    const Fw::Status st = TsFwParam::evaluate(value, p->valueString(), to);
+    FwExpr::state().suppressMsg = saved;
+    return st;
+}
+
+Fw::Status KvVarsCommand::bulk(const std::vector<TsDbObjectId>& list, const DbRef<TsFwParamScope>& to, Bulk kind)
+{
+    const TsFwParamScope* target = peekScope(to);
+    if (target == nullptr)
+        return Fw::eGenericError;
+    bool collision = false;
+    for (const TsDbObjectId& id : list)
+        if (const TsFwParam* p = peekParam(id); p != nullptr && !target->lookup(p->name()).isNull()) {
+            collision = true;
+            break;
+        }
+    const bool commandLine = commandLineDialogs();
+    if (collision) {
+        // The host has no message boxes: both forms ask on the command line.
+        CI_Command cmd("VALIDATE", TsFwDefServices);
+        CI_Msg::message(TsFwAppl::getMessage(1248).c_str());
+        CI_Logical field(TsFwAppl::getMessage(1249).c_str(), "CONFIRM", 2, 1);
+        cmd.add(&field);
+        if (cmd.getUserInput() != 1 || !field.value())
+            return Fw::eOk;
+    }
+    if (commandLine)
+        tsutPrintf("%s", TsFwAppl::getMessage(1251).c_str());
+    int n = 0;
+    for (const TsDbObjectId& id : list) {
+        const TsFwParam* p = peekParam(id);
+        if (p == nullptr)
+            continue;
+        if (kind == Bulk::MoveUsed && !p->isReferenced() && !p->hasExternalDependents())
+            continue;
+        const std::string name = p->name();
+        const DbRef<TsFwParamScope> from = p->paramScope();
+        const Fw::Status st = kind == Bulk::Copy ? copyVariable(name, from, to) : moveVariable(name, from, to);
+        if (st == FwParamStatus::eAlreadyExists)
+            continue;
+        if (st != Fw::eOk)
+            return st;
+        ++n;
+        if (commandLine) {
+            // A moved parameter is gone: list the one that now stands for it.
+            const TsDbObjectId shown = kind == Bulk::Copy ? id : find(to, name);
+            dumpVariable(n, DbRef<TsFwParam>(shown));
+        }
+    }
+    return Fw::eOk;
+}
+
+Fw::Status KvVarsCommand::copyAllVariables(const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to)
+{
+    const TsFwParamScope* s = peekScope(from);
+    if (s == nullptr || peekScope(to) == nullptr)
+        return Fw::eGenericError;
+    std::vector<TsDbObjectId> list;
+    s->listParams(list, 0, 0);
+    return bulk(list, to, Bulk::Copy);
+}
+
+Fw::Status KvVarsCommand::moveAllVariables(const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to)
+{
+    const TsFwParamScope* s = peekScope(from);
+    if (s == nullptr || peekScope(to) == nullptr)
+        return Fw::eGenericError;
+    std::vector<TsDbObjectId> list;
+    s->listParams(list, 1, 1);
+    return bulk(list, to, Bulk::MoveAll);
+}
+
+Fw::Status KvVarsCommand::moveUsedVariables(const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to)
+{
+    const TsFwParamScope* s = peekScope(from);
+    if (s == nullptr || peekScope(to) == nullptr)
+        return Fw::eGenericError;
+    std::vector<TsDbObjectId> list;
+    s->listParams(list, 1, 1);
+    return bulk(list, to, Bulk::MoveUsed);
+}
+
+Fw::Status KvVarsCommand::copyUsedGlobalVariables(const DbRef<TsFwParamScope>& partScope)
+{
+    const TsFwParamScope* s = peekScope(partScope);
+    if (s == nullptr)
+        return Fw::eGenericError;
+    const DbRef<TsFwParamScope> global = globalScope();
+    std::vector<TsDbObjectId> own, list;
+    s->listParams(own, 0, 0);
+    for (const TsDbObjectId& id : own) {
+        const TsFwParam* p = peekParam(id);
+        if (p == nullptr)
+            continue;
+        for (const TsMeDGrConnection& c : p->predecessorConnections())
+            if (const TsFwParam* in = peekParam(c.node); in != nullptr && in->paramScope().id() == global.id())
+                list.push_back(c.node);
+    }
+    return bulk(list, partScope, Bulk::Copy);
 }
 
 Fw::Status KvVarsCommand::dumpVariable(int n, const DbRef<TsFwParam>& param)

@@ -9,6 +9,7 @@
 #include <tsme/DbRef.h>
 
 #include <string>
+#include <vector>
 
 class TsFwParam;
 class TsFwParamScope;
@@ -37,6 +38,17 @@ public:
                             const DbRef<TsFwParamScope>& to);
     Fw::Status moveVariable(const std::string& name, const DbRef<TsFwParamScope>& from,
                             const DbRef<TsFwParamScope>& to);
+    // okToCopy, then the name must not be table-driven and the expression must
+    // evaluate from `to` (no message is printed for it).
+    Fw::Status okToMove(const std::string& name, const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to);
+    // Bulk copies and moves: when a name is taken in the target the user is asked
+    // once; names taken are skipped. 0 also when the user declines (nothing done).
+    Fw::Status copyAllVariables(const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to);
+    Fw::Status moveAllVariables(const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to);
+    // Only the parameters something uses.
+    Fw::Status moveUsedVariables(const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to);
+    // Local copies of the global parameters the part's parameters use.
+    Fw::Status copyUsedGlobalVariables(const DbRef<TsFwParamScope>& partScope);
     Fw::Status dumpVariable(int n, const DbRef<TsFwParam>& param);
     Fw::Status dumpVariables(const DbRef<TsFwParamScope>& scope);
     // The alert text of a status (shown in an alert), or empty.
@@ -50,6 +62,12 @@ public:
     static DbRef<TsFwParamScope> activePartScope();
 
 protected:
+    enum class Bulk {
+        Copy,
+        MoveAll,
+        MoveUsed
+    };
+    Fw::Status bulk(const std::vector<TsDbObjectId>& list, const DbRef<TsFwParamScope>& to, Bulk kind);
     Fw::Status createNewVariable(DbRef<TsFwParam>& out, const DbRef<TsFwParamScope>& scope, const std::string& name,
                                  const std::string& expression, const std::string& comment);
     // The users of `from` in `to`'s scope (every user, when that is global) use `to` from now on.

@@ -104,4 +104,52 @@ TEST(KvVarsCommand, CopyAndMoveBetweenScopes)
     EXPECT_EQ(TsFwParam::cast(tsmePeekObject(localG))->getComment(), "note");
 }
 
+TEST(KvVarsCommand, BulkCopiesAskOnceAndSkipTakenNames)
+{
+    ParamFixture f;
+    KvVarsCommand cmd;
+    DbRef<TsFwParamScope> local = f.newLocalScope();
+    ASSERT_EQ(cmd.createNewGlobalVariable("a", "1", ""), 0);
+    ASSERT_EQ(cmd.createNewGlobalVariable("b", "a*2", ""), 0);
+    TsDbObjectId localB;
+    ASSERT_EQ(f.make("b", "5", &localB, &local), 0);
+    const auto* s = TsFwParamScope::cast(tsmePeekObject(local.id()));
+    TsRnInput::instance().clear();
+    TsRnInput::instance().push("No");
+    EXPECT_EQ(cmd.copyAllVariables(f.global(), local), 0);
+    EXPECT_TRUE(s->lookup("a").isNull());
+    TsRnInput::instance().push("Yes");
+    EXPECT_EQ(cmd.copyAllVariables(f.global(), local), 0);
+    EXPECT_FALSE(s->lookup("a").isNull());
+    EXPECT_EQ(s->lookup("b").id(), localB);
+    TsRnInput::instance().clear();
+}
+
+TEST(KvVarsCommand, CopyUsedGlobalsGivesThePartItsOwnCopies)
+{
+    ParamFixture f;
+    KvVarsCommand cmd;
+    DbRef<TsFwParamScope> local = f.newLocalScope();
+    ASSERT_EQ(cmd.createNewGlobalVariable("a", "4", ""), 0);
+    ASSERT_EQ(cmd.createNewGlobalVariable("unused", "1", ""), 0);
+    TsDbObjectId u, v;
+    ASSERT_EQ(f.make("u", "a*3", &u, &local), 0);
+    ASSERT_EQ(f.make("v", "a+u", &v, &local), 0);
+    TsRnInput::instance().clear();
+    EXPECT_EQ(cmd.copyUsedGlobalVariables(local), 0);
+    const auto* s = TsFwParamScope::cast(tsmePeekObject(local.id()));
+    const TsDbObjectId localA = s->lookup("a").id();
+    ASSERT_FALSE(localA.isNull());
+    EXPECT_NE(localA, f.id("a"));
+    EXPECT_TRUE(s->lookup("unused").isNull());
+    EXPECT_TRUE(TsFwParam::cast(tsmePeekObject(u))->hasPredecessor(localA));
+    EXPECT_TRUE(TsFwParam::cast(tsmePeekObject(v))->hasPredecessor(localA));
+    // Moving out of a part's scope needs the active part; a global one moves when its text
+    // evaluates from the target.
+    DbRef<TsFwParamScope> other = f.newLocalScope();
+    EXPECT_EQ(cmd.okToMove("v", local, other), 5033);
+    EXPECT_EQ(cmd.okToMove("a", f.global(), other), 0);
+    EXPECT_EQ(cmd.okToMove("a", f.global(), local), FwParamStatus::eAlreadyExists);
+}
+
 } // namespace

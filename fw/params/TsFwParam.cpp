@@ -22,6 +22,7 @@
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsUtil.h>
 
 #include <algorithm>
@@ -754,6 +755,26 @@ std::string TsFwParam::partialValueEvalation(const std::string& text, const DbRe
         return result;
     double v = 0.0;
     return evaluate(v, result, source) == Fw::eOk ? printNumber(v) : result;
+}
+
+int TsFwParam::getEquivalentNode(DGrNodeResolveDb*, const DbRef__TsFwDepNode& node, DbRef__TsFwDepNode* out)
+{
+    if (out == nullptr)
+        return 0;
+    *out = node;
+    const TsFwParam* given = peek<TsFwParam>(node.id());
+    char prompt[600];
+    std::snprintf(prompt, sizeof prompt, TsFwAppl::getMessage(1263).c_str(), given ? given->name().c_str() : "");
+    char answer[512] = {};
+    if (tsedGetStringB(1, prompt, answer, sizeof answer) != TSRT_NORM)
+        return 0;
+    const auto* mgr = peek<TsFwParamMgr>(TsFwAppl::getParamMgr(TsMeService::currentDoc().workingDatabase()).id());
+    const TsDbObjectId found = mgr != nullptr ? mgr->lookup(answer).id() : TsDbObjectId();
+    if (found.isNull())
+        tsutPrintf("%s", TsFwAppl::getMessage(1264).c_str());
+    else
+        *out = DbRef__TsFwDepNode(found);
+    return 0;
 }
 
 int TsFwParam::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef<TsMeDGrNode>& out) const

@@ -92,6 +92,9 @@ public:
     virtual std::string partialValueEvalation(const std::string& text, const DbRef<TsFwParamScope>& source,
                                               const DbRef<TsFwParamScope>& global,
                                               std::vector<TsDbObjectId>& inputs) const;
+    // Asks the user which parameter of the current drawing stands for `node`; `out`
+    // is that parameter, or `node` when the answer names none or none is given.
+    int getEquivalentNode(DGrNodeResolveDb* resolver, const DbRef__TsFwDepNode& node, DbRef__TsFwDepNode* out) override;
     // The shortest text that reads back as the same double.
     static std::string printNumber(double v);
 

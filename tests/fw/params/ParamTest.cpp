@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsRnInput.h>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,42 @@ TEST(Param, SaveAndReopenKeepsParametersAndCounters)
     ASSERT_EQ(f.setText("width", "15"), 0);
     f.recompute("width");
     EXPECT_DOUBLE_EQ(f.value("height"), 30.0);
+}
+
+TEST(Param, ScalingChangesOnlyParametersThatTakePart)
+{
+    ParamFixture f;
+    ASSERT_EQ(f.make("a", "2.5"), 0);
+    ASSERT_EQ(f.make("b", "a*2"), 0);
+    ASSERT_EQ(f.make("c", "7"), 0);
+    {
+        TsMeWriteAccess access(f.id("a"));
+        TsFwParam::cast(access.object())->setScaleFlag(1);
+    }
+    TsMeWriteAccess access(f.global().id());
+    TsFwParamScope::cast(access.object())->scale(2.0);
+    EXPECT_EQ(f.text("a"), "5.000000");
+    EXPECT_DOUBLE_EQ(f.value("a"), 5.0);
+    EXPECT_EQ(f.text("c"), "7");
+}
+
+TEST(Param, EquivalentNodeIsAskedOfTheUser)
+{
+    ParamFixture f;
+    ASSERT_EQ(f.make("len", "1"), 0);
+    ASSERT_EQ(f.make("other", "2"), 0);
+    TsMeWriteAccess access(f.id("other"));
+    auto* p = TsFwParam::cast(access.object());
+    const std::pair<const char*, TsDbObjectId> cases[] = {
+        {"LEN", f.id("len")}, {"nosuch", f.id("other")}, {"^C", f.id("other")}};
+    for (const auto& [answer, expected] : cases) {
+        TsRnInput::instance().clear();
+        TsRnInput::instance().push(answer);
+        DbRef__TsFwDepNode out;
+        EXPECT_EQ(p->getEquivalentNode(nullptr, DbRef__TsFwDepNode(f.id("other")), &out), 0);
+        EXPECT_EQ(out.id(), expected) << answer;
+    }
+    TsRnInput::instance().clear();
 }
 
 TEST(Param, EraseTakesItOutOfItsScope)

@@ -1,6 +1,7 @@
 // The update-all command and script function: every node of the current
 // drawing's model recomputed under the update-all state.
 #include "FwCommandHandlers.h"
+#include "FwCommandBracket.h"
 #include "TsFwAppl.h"
 
 #include "depmgr/FwUpdateCommands.h"
@@ -35,6 +36,8 @@ Fw::Status updateAll(int resetParts, TsFwUpdateFailureInfo** failure)
 
 void onUpdateAll()
 {
+    if (!FwCommandBracket::haveModel())
+        return;
     FwUpdateCommands::commitTransaction();
     TsFwUpdateFailureInfo* raw = nullptr;
     const Fw::Status status = updateAll(1, &raw);

@@ -4,54 +4,52 @@
 
 #include <algorithm>
 
-namespace {
-void setWatch(TsFwActivePartInstMonitor* monitor, const TsDbObjectId& id, bool on)
-{
-    TsDbObject* obj = nullptr;
-    if (id.isNull() || tsdbOpenObject(obj, id, TsDb::kForRead, true) != Tsrn::eOk)
-        return;
-    if (on)
-        obj->addReactor(monitor);
-    else
-        obj->removeReactor(monitor);
-    obj->close();
-}
-} // namespace
-
 // Every object still watched is alive (goodbye forgets the others): each lets go.
 TsFwActivePartInstMonitor::~TsFwActivePartInstMonitor()
 {
-    for (const TsDbObjectId& id : std::vector<TsDbObjectId>(mAttached))
-        setWatch(this, id, false);
+    while (!mWatched.empty())
+        letGo(mWatched.size() - 1);
 }
 
 void TsFwActivePartInstMonitor::goodbye(const TsDbObject* obj)
 {
-    if (!obj)
-        return;
-    auto it = std::find(mAttached.begin(), mAttached.end(), obj->objectId());
-    if (it != mAttached.end())
-        mAttached.erase(it);
+    std::erase_if(mWatched, [obj](const Watch& w) { return w.object == obj; });
+}
+
+void TsFwActivePartInstMonitor::letGo(std::size_t index)
+{
+    mWatched[index].object->removeReactor(this);
+    mWatched.erase(mWatched.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void TsFwActivePartInstMonitor::attach(const TsFwPartInstance& instance)
 {
-    for (const TsDbObjectId& id : instance.idArray())
-        if (!id.isNull() && std::find(mAttached.begin(), mAttached.end(), id) == mAttached.end()) {
-            setWatch(this, id, true);
-            mAttached.push_back(id);
+    // The objects the path names now.
+    std::vector<Watch> wanted;
+    for (const TsDbObjectId& id : instance.idArray()) {
+        TsDbObject* obj = nullptr;
+        if (id.isNull() || tsdbOpenObject(obj, id, TsDb::kForRead, true) != Tsrn::eOk)
+            continue;
+        obj->close();
+        if (std::none_of(wanted.begin(), wanted.end(), [obj](const Watch& w) { return w.object == obj; }))
+            wanted.push_back({id, obj});
+    }
+    for (std::size_t i = mWatched.size(); i-- > 0;)
+        if (std::none_of(wanted.begin(), wanted.end(), [&](const Watch& w) { return w.object == mWatched[i].object; }))
+            letGo(i);
+    for (const Watch& w : wanted)
+        if (std::none_of(mWatched.begin(), mWatched.end(), [&](const Watch& m) { return m.object == w.object; })) {
+            w.object->addReactor(this);
+            mWatched.push_back(w);
         }
     mFlags = 0;
 }
 
 void TsFwActivePartInstMonitor::detach(const TsFwPartInstance& instance)
 {
-    for (const TsDbObjectId& id : instance.idArray()) {
-        auto it = std::find(mAttached.begin(), mAttached.end(), id);
-        if (it == mAttached.end())
-            continue;
-        setWatch(this, id, false);
-        mAttached.erase(it);
-    }
+    for (const TsDbObjectId& id : instance.idArray())
+        for (std::size_t i = mWatched.size(); i-- > 0;)
+            if (mWatched[i].id == id)
+                letGo(i);
     mFlags = 0;
 }

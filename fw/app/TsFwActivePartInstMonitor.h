@@ -24,8 +24,8 @@ public:
     // An object going away is no longer watched.
     void goodbye(const TsDbObject* obj) override;
 
-    // Attaches to (or detaches from) every object of the instance's path; the
-    // record is cleared either way.
+    // Attaches to every object of the instance's path, and to nothing else /
+    // detaches from the objects of the path; the record is cleared either way.
     void attach(const TsFwPartInstance& instance);
     void detach(const TsFwPartInstance& instance);
     std::uint32_t flags() const { return mFlags; }
@@ -33,6 +33,16 @@ public:
     void clearFlags() { mFlags = 0; }
 
 private:
+    // An object watched, with the id it had when the watch began. The object is
+    // let go of directly, not through its id: an undo may have given the id to
+    // another object (a solid made a part and back), or left the object where
+    // it does not open.
+    struct Watch {
+        TsDbObjectId id;
+        const TsDbObject* object;
+    };
+    void letGo(std::size_t index);
+
     std::uint32_t mFlags = 0;
-    std::vector<TsDbObjectId> mAttached;
+    std::vector<Watch> mWatched;
 };

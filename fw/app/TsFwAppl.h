@@ -45,7 +45,7 @@ public:
     int init(TsMeDatabaseContext* context);
     // Both creation and save stamps: now in UTC, this release.
     void resetStamps();
-    // All three managers are set.
+    // All three managers are set and there (not left out of a damaged drawing).
     bool isComplete() const;
     // Erases the object (open for write) and answers the erase status.
     Tsrn::ErrorStatus downGrade();
@@ -159,6 +159,10 @@ public:
     // 0 when the allowed-command manager lets the command (the current one
     // without a name) run, 5050 when the model state refuses it.
     int beginCommand(const char* cmdName);
+    // The end of a command that ran to its end or was cancelled. Nothing is
+    // left to settle: the host closes the command's transaction, which keeps
+    // what the command did.
+    void endCommand();
     // Aborts the current transaction of the current document's drawing.
     void abortCommand();
     // Why a command may not run in the model state for commands.

@@ -53,10 +53,7 @@ bool edgeIs(const DbRef<TsMeDGrEdgeNode>& e, const TsRxClass* cls)
 bool isDepEdge(const DbRef<TsMeDGrEdgeNode>& e) { return edgeIs(e, TsFwDepEdge::desc()); }
 
 // Every typed edge but those of `cls`; foreign edges are refused.
-int allBut(const DbRef<TsMeDGrEdgeNode>& e, const TsRxClass* cls)
-{
-    return isDepEdge(e) && !edgeIs(e, cls) ? 1 : 0;
-}
+int allBut(const DbRef<TsMeDGrEdgeNode>& e, const TsRxClass* cls) { return isDepEdge(e) && !edgeIs(e, cls) ? 1 : 0; }
 
 void tellReactors(TsDbDatabase* db, const std::function<void(TsImAppReactor*)>& tell)
 {
@@ -473,13 +470,13 @@ Fw::Status TsFwDepMgr::removeCurrentDecoratorState()
     return Fw::eOk;
 }
 
-#define FW_FORWARD_REMOVE_(NAME)                                                                   \
-    Fw::Status TsFwDepMgr::NAME()                                                                  \
-    {                                                                                              \
-        if (mState == nullptr)                                                                     \
-            return Fw::eNotAllowedInState;                                                         \
-        backup();                                                                                  \
-        return mState->NAME();                                                                     \
+#define FW_FORWARD_REMOVE_(NAME)                                                                                       \
+    Fw::Status TsFwDepMgr::NAME()                                                                                      \
+    {                                                                                                                  \
+        if (mState == nullptr)                                                                                         \
+            return Fw::eNotAllowedInState;                                                                             \
+        backup();                                                                                                      \
+        return mState->NAME();                                                                                         \
     }
 FW_FORWARD_REMOVE_(removePartInstInvalid)
 FW_FORWARD_REMOVE_(removeToolBodyEdited)
@@ -553,11 +550,8 @@ Tsrn::ErrorStatus TsFwDepMgr::dwgOutFields(TsDbDwgFiler* filer) const
         }
     }
     if (kind == TsDb::kUndoFiler) {
-        // Local parts, then bridge nodes (none are kept by this build yet).
-        std::vector<TsDbObjectId> localParts;
-        for (int i = 0; i < mLocalParts.length(); ++i)
-            localParts.push_back(mLocalParts[i].id());
-        filer->writeIdList(localParts, TsDb::kSoftPointerRef);
+        // Bridge nodes (none are kept by this build yet); undo keeps the changes of the
+        // local parts apart.
         filer->writeIdList({}, TsDb::kSoftPointerRef);
     }
     return filer->filerStatus();
@@ -668,14 +662,8 @@ Tsrn::ErrorStatus TsFwDepMgr::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion
         mState = first;
     }
     if (kind == TsDb::kUndoFiler) {
-        std::vector<TsDbObjectId> localParts, bridges;
-        filer->readIdList(&localParts);
+        std::vector<TsDbObjectId> bridges;
         filer->readIdList(&bridges);
-        if (filer->filerStatus() == Tsrn::eOk) {
-            mLocalParts.removeAll();
-            for (const TsDbObjectId& id : localParts)
-                mLocalParts.append(id);
-        }
     }
     return filer->filerStatus();
 }

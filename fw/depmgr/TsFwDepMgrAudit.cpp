@@ -141,7 +141,8 @@ int TsFwDepMgr::auditDanglingLinks()
         if (node == nullptr)
             continue;
         for (bool preds : {false, true}) {
-            std::vector<TsMeDGrConnection> links = preds ? node->predecessorConnections() : node->successorConnections();
+            std::vector<TsMeDGrConnection> links =
+                preds ? node->predecessorConnections() : node->successorConnections();
             bool cut = false;
             for (auto it = links.begin(); it != links.end();) {
                 const TsDbObjectId other = it->node;
@@ -277,7 +278,7 @@ int TsFwDepMgr::audit(TsMeAuditContext& context)
         TsMeWriteAccess access(mLocalParts[i].id());
         auto* part = mLocalParts[i].isErased() ? nullptr : TsFwPart::cast(access.object());
         if (part == nullptr) {
-            mLocalParts.removeAt(i);
+            removeLocalPartAt(i);
             ++goneParts;
             continue;
         }

@@ -11,6 +11,7 @@
 #include "depmgr/src/FwDrawing.h"
 #include "part/TsFwPart.h"
 
+#include <tsdb/TsDbListChange.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -115,10 +116,8 @@ void TsFwDepMgr::getLocalParts(PartArray& out)
         const TsMeDGrNodeTsMeDbRefSet& nodes = getGraphNodes();
         for (int i = 0; i < nodes.length(); ++i) {
             const TsDbObjectId part = nodePart(nodes[i].id());
-            if (!part.isNull() && !mLocalParts.contains(part)) {
-                assertWriteEnabled();
-                mLocalParts.append(part);
-            }
+            if (!part.isNull() && !mLocalParts.contains(part))
+                appendLocalPart(part);
         }
         mLocalPartsVerified = 1;
     }
@@ -179,8 +178,37 @@ void TsFwDepMgr::addLocalPart(const DbRef__TsFwPart& part)
 {
     if (part.isNull() || mLocalParts.contains(part.id()))
         return;
-    backup();
+    appendLocalPart(part.id());
+}
+
+void TsFwDepMgr::appendLocalPart(const TsDbObjectId& part)
+{
+    assertWriteEnabled(false);
+    recordListChange({TsDbListChange::kRemove, kLocalPartList, std::size_t(mLocalParts.length()), part, {}}, true);
     mLocalParts.append(part);
+}
+
+void TsFwDepMgr::removeLocalPartAt(int at)
+{
+    assertWriteEnabled(false);
+    recordListChange({TsDbListChange::kInsert, kLocalPartList, std::size_t(at), mLocalParts[at].id(), {}}, true);
+    mLocalParts.removeAt(at);
+}
+
+void TsFwDepMgr::applyListChange(const TsDbListChange& change)
+{
+    if (change.list != kLocalPartList) {
+        TsMeDGraph::applyListChange(change);
+        return;
+    }
+    const int at = mLocalParts.find(change.member);
+    if (change.kind == TsDbListChange::kRemove) {
+        if (at >= 0)
+            mLocalParts.removeAt(at);
+    } else if (at < 0) {
+        mLocalParts.insertAt(static_cast<int>(std::min<std::size_t>(change.index, std::size_t(mLocalParts.length()))),
+                             DbRef__TsFwPart(change.member));
+    }
 }
 
 void TsFwDepMgr::registerLocalPart(TsDbDatabase* db, const TsDbObjectId& part, const TsDbObjectId& replaced)
@@ -199,8 +227,7 @@ void TsFwDepMgr::removeLocalPart(const DbRef__TsFwPart& part)
     const int at = mLocalParts.find(part.id());
     if (at < 0)
         return;
-    backup();
-    mLocalParts.removeAt(at);
+    removeLocalPartAt(at);
 }
 
 void TsFwDepMgr::getPartsModified(const DbRef__TsFwDepNode& node, TsMeDGrEdgeFilter filter, PartArray& parts)

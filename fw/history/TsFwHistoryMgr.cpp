@@ -639,7 +639,8 @@ int checkDistributeHistory()
         return part && part->hasHistory();
     };
     const auto* depMgr = TsFwDepMgr::cast(tsmePeekObject(TsFwAppl::getDepMgr(nullptr).id()));
-    const bool history = depMgr != nullptr && !depMgr->findLocalPart(keepsHistory).isNull();
+    const bool history =
+        TsFwPart::anyHasHistory() && depMgr != nullptr && !depMgr->findLocalPart(keepsHistory).isNull();
     if (history) {
         mgr->distributeCurrentDelta(1, TsDbObjectId());
     } else {

@@ -1,10 +1,12 @@
 #include "part/FwPartCommands.h"
 
+#include "app/FwCommandBracket.h"
 #include "app/FwDebugFile.h"
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "depid/StagCursor.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepMgrState.h"
 #include "feature/FeatureIdMap.h"
 #include "feature/FwFeatureIdMatch.h"
 #include "part/TsFwPartInstance.h"
@@ -34,6 +36,8 @@
 namespace {
 
 constexpr int kCheckD3Bit = 0x40;
+// openDebugFile's answer for a file that does not open.
+constexpr Fw::Status kFileNotOpened = static_cast<Fw::Status>(5032);
 
 // The kernel body of a host body (a part too) or 3D solid; null for anything else.
 ENTITY* kernelBodyOf(const TsDbEntity* e)
@@ -135,24 +139,6 @@ BODY* pickPartBodyToCompare(bool& ended)
     }
 }
 
-// Runs a command body when the application object lets the command run.
-template <class F>
-void runCommand(F body)
-{
-    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
-    if (appl.open(TsDb::kForRead) != Tsrn::eOk || appl->beginCommand(nullptr) != 0)
-        return;
-    appl.release();
-    body();
-}
-
-void abortCommand()
-{
-    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
-    if (appl.open(TsDb::kForRead) == Tsrn::eOk)
-        abortCommand();
-}
-
 DbRef<TsFwPart> activePart()
 {
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
@@ -161,15 +147,31 @@ DbRef<TsFwPart> activePart()
 
 void setActivePartHistory(bool enabled)
 {
-    runCommand([&] {
-        DbRef<TsFwPart> part(activePart().id(), TsDb::kForWrite);
-        if (!part.isOpen())
-            return;
-        if (enabled)
-            part->markHistoryEnabled();
-        else
-            part->markHistoryDisabled();
-    });
+    if (!FwCommandBracket::begin())
+        return;
+    DbRef<TsFwPart> part(activePart().id(), TsDb::kForWrite);
+    if (!part.isOpen()) {
+        tsutPrintf("%s", messageOrDefault("\nActive part required - use KVACTIVATE or KVNEW to continue part editing.",
+                                          75, 26));
+    } else if (enabled) {
+        part->markHistoryEnabled();
+        tsutPrintf("%s", messageOrDefault("\nHistory is enabled.", 122, 12));
+    } else {
+        part->markHistoryDisabled();
+        tsutPrintf("%s", messageOrDefault("\nHistory is disabled.", 122, 11));
+    }
+    part.release();
+    FwCommandBracket::end();
+}
+
+// The graph nodes of the manager that are not erased.
+int liveNodeCount(const TsFwDepMgr& mgr)
+{
+    const TsMeDGrNodeTsMeDbRefSet& nodes = mgr.getGraphNodes();
+    int n = 0;
+    for (int i = 0; i < nodes.length(); ++i)
+        n += nodes[i].id().isErased() ? 0 : 1;
+    return n;
 }
 
 } // namespace
@@ -269,36 +271,43 @@ void matchFeatureIdsDebug(const BODY* oldBody, const BODY* newBody)
 
 void onSanityCheck()
 {
-    runCommand([] {
-        const bool selectMode = askSelectMode();
-        ENTITY* body = nullptr;
-        if (selectMode) {
-            bool cancelled = false;
-            body = pickBodyToCheck(cancelled);
-            if (cancelled)
-                return;
-            if (body == nullptr) {
-                tsutPrintf("%s", messageOrDefault("\nUnable to get part", 113, 31));
-                abortCommand();
-                return;
-            }
-        }
-        FILE* file = nullptr;
-        std::string name;
-        int keep = 0;
-        if (openDebugFile(file, name, keep) != Fw::eOk) {
-            abortCommand();
+    if (!FwCommandBracket::begin())
+        return;
+    const bool selectMode = askSelectMode();
+    ENTITY* body = nullptr;
+    if (selectMode) {
+        bool cancelled = false;
+        body = pickBodyToCheck(cancelled);
+        if (cancelled) {
+            FwCommandBracket::end();
             return;
         }
-        std::vector<TsDbObjectId> highlighted;
-        std::vector<TsFwPartInstance> badInstances;
-        if (selectMode)
-            checkKernelEntity(body, file, 0);
-        else
-            checkAllBodies(file, highlighted, badInstances);
-        closeDebugFile(file, name, keep);
-        if (selectMode)
+        if (body == nullptr) {
+            tsutPrintf("%s", messageOrDefault("\nUnable to get part", 113, 31));
+            FwCommandBracket::abort();
             return;
+        }
+    }
+    FILE* file = nullptr;
+    std::string name;
+    int keep = 0;
+    const Fw::Status opened = openDebugFile(file, name, keep);
+    if (opened != Fw::eOk) {
+        if (opened == kFileNotOpened && !name.empty())
+            tsutPrintf(messageOrDefault("\nThe file %s cannot be written.", 72, 4), name.c_str());
+        else if (opened == kFileNotOpened)
+            tsutPrintf("%s", messageOrDefault("\nNo temporary file can be made for the report.", 72, 5));
+        FwCommandBracket::abort();
+        return;
+    }
+    std::vector<TsDbObjectId> highlighted;
+    std::vector<TsFwPartInstance> badInstances;
+    if (selectMode)
+        checkKernelEntity(body, file, 0);
+    else
+        checkAllBodies(file, highlighted, badInstances);
+    closeDebugFile(file, name, keep);
+    if (!selectMode) {
         char answer[133] = {};
         tsedGetString(0, messageOrDefault("Enter Return to Continue", 113, 40), answer);
         for (const TsDbObjectId& id : highlighted) {
@@ -308,21 +317,24 @@ void onSanityCheck()
         }
         for (const TsFwPartInstance& instance : badInstances)
             highlightPart(instance, 0);
-    });
+    }
+    FwCommandBracket::end();
 }
 
 void onCompPart()
 {
-    runCommand([] {
-        BODY* bodies[2] = {nullptr, nullptr};
-        for (BODY*& body : bodies) {
-            bool ended = false;
-            body = pickPartBodyToCompare(ended);
-            if (ended)
-                return;
-        }
+    if (!FwCommandBracket::begin())
+        return;
+    BODY* bodies[2] = {nullptr, nullptr};
+    bool ended = false;
+    for (BODY*& body : bodies) {
+        body = pickPartBodyToCompare(ended);
+        if (ended)
+            break;
+    }
+    if (!ended)
         matchFeatureIdsDebug(bodies[0], bodies[1]);
-    });
+    FwCommandBracket::end();
 }
 
 void onEnableHistory() { setActivePartHistory(true); }
@@ -331,9 +343,20 @@ void onDisableHistory() { setActivePartHistory(false); }
 
 void onPurge()
 {
-    runCommand([] {
-        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(nullptr).id(), TsDb::kForWrite);
-        if (mgr.isOpen())
-            mgr->purge();
-    });
+    if (!FwCommandBracket::begin())
+        return;
+    DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(nullptr).id(), TsDb::kForWrite);
+    if (!mgr.isOpen()) {
+        FwCommandBracket::abort();
+        return;
+    }
+    if (mgr->currentState() == nullptr || mgr->currentState()->purgeAllowed() == 0) {
+        tsutPrintf("%s", messageOrDefault("\nThe model cannot be purged in its current state.", 113, 43));
+    } else {
+        const int before = liveNodeCount(*mgr.get());
+        mgr->purge();
+        tsutPrintf(messageOrDefault("\nUnused nodes purged: %d.", 113, 42), before - liveNodeCount(*mgr.get()));
+    }
+    mgr.release();
+    FwCommandBracket::end();
 }

@@ -283,6 +283,11 @@ Fw::Status TsFwBase::computeBody(const TsFwComputeContext& context)
     cleanup();
     if (tagged != Fw::eOk)
         return tagged;
+    // An erased part takes no new body: it could not be handed over, and
+    // nothing else would own the copy. Undoing the erase brings back the body
+    // the part had.
+    if (partId().isErased())
+        return Fw::eOk;
     BODY* copy = nullptr;
     outcome result = api_copy_body(mBaseBody, copy);
     if (!result.ok() || copy == nullptr) {

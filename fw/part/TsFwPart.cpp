@@ -562,6 +562,11 @@ void TsFwPart::notifyStreamDestroyed(TsFwHistoryStream* stream)
         part->mHistoryStream = nullptr;
 }
 
+bool TsFwPart::anyHasHistory()
+{
+    return !streamOwners().empty();
+}
+
 void TsFwPart::initHistoryStream()
 {
     assertWriteEnabled();

@@ -1,43 +1,19 @@
 // KVPARAM: lists, makes, edits, renames, comments and deletes parameters, and
-// exports and imports parameter files, through the modeller's parameters command.
+// exports and imports parameter files, through the modeller's parameters command,
+// called through its public header.
 #include "fwui_kvparam.h"
+
+#include "params/FwParamCommands.h"
 
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsUtil.h>
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <string>
 
 namespace {
-
-using ListFn = std::int32_t (*)(int);
-using NewFn = std::int32_t (*)(const char*, const char*, const char*, int);
-using TwoFn = std::int32_t (*)(const char*, const char*, int);
-using OneFn = std::int32_t (*)(const char*, int);
-using PathFn = std::int32_t (*)(const char*);
-
-struct ParamFunctions {
-    ListFn list = nullptr;
-    NewFn make = nullptr;
-    TwoFn edit = nullptr;
-    TwoFn rename = nullptr;
-    TwoFn comment = nullptr;
-    OneFn erase = nullptr;
-    PathFn exportFile = nullptr;
-    PathFn importFile = nullptr;
-    bool complete() const { return list && make && edit && rename && comment && erase && exportFile && importFile; }
-};
-ParamFunctions gFns;
-
-template <class Fn>
-Fn lookUp(const char* linkerName)
-{
-    return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, linkerName));
-}
 
 // One answer; false when the user gave up. crOnly: the answer may hold blanks.
 bool ask(const char* prompt, std::string& out, bool crOnly = false)
@@ -83,29 +59,29 @@ void cmdKvParam()
     if (option == "Export" || option == "Import") {
         if (!ask("\nParameter file: ", a, true))
             return;
-        report(option.c_str(), option == "Export" ? gFns.exportFile(a.c_str()) : gFns.importFile(a.c_str()));
+        report(option.c_str(), option == "Export" ? kvParamExport(a.c_str()) : kvParamImport(a.c_str()));
         return;
     }
     const int local = askScope();
     if (local < 0)
         return;
     if (option == "List") {
-        report("List", gFns.list(local));
+        report("List", kvParamList(local));
     } else if (option == "New") {
         if (ask("\nName of the new parameter: ", a) && ask("\nExpression: ", b, true))
-            report("New", gFns.make(a.c_str(), b.c_str(), "", local));
+            report("New", kvParamNew(a.c_str(), b.c_str(), "", local));
     } else if (option == "Edit") {
         if (ask("\nParameter to edit: ", a) && ask("\nNew expression: ", b, true))
-            report("Edit", gFns.edit(a.c_str(), b.c_str(), local));
+            report("Edit", kvParamEdit(a.c_str(), b.c_str(), local));
     } else if (option == "Rename") {
         if (ask("\nParameter to rename: ", a) && ask("\nNew name: ", b))
-            report("Rename", gFns.rename(a.c_str(), b.c_str(), local));
+            report("Rename", kvParamRename(a.c_str(), b.c_str(), local));
     } else if (option == "Comment") {
         if (ask("\nParameter: ", a) && ask("\nComment: ", b, true))
-            report("Comment", gFns.comment(a.c_str(), b.c_str(), local));
+            report("Comment", kvParamComment(a.c_str(), b.c_str(), local));
     } else if (option == "Delete") {
         if (ask("\nParameter to delete: ", a))
-            report("Delete", gFns.erase(a.c_str(), local));
+            report("Delete", kvParamDelete(a.c_str(), local));
     }
 }
 
@@ -113,17 +89,5 @@ void cmdKvParam()
 
 void registerKvParam(TsEdCommandStack* stack, const char* group)
 {
-    gFns.list = lookUp<ListFn>("_Z11kvParamListi");
-    gFns.make = lookUp<NewFn>("_Z10kvParamNewPKcS0_S0_i");
-    gFns.edit = lookUp<TwoFn>("_Z11kvParamEditPKcS0_i");
-    gFns.rename = lookUp<TwoFn>("_Z13kvParamRenamePKcS0_i");
-    gFns.comment = lookUp<TwoFn>("_Z14kvParamCommentPKcS0_i");
-    gFns.erase = lookUp<OneFn>("_Z13kvParamDeletePKci");
-    gFns.exportFile = lookUp<PathFn>("_Z13kvParamExportPKc");
-    gFns.importFile = lookUp<PathFn>("_Z13kvParamImportPKc");
-    // Offered only when the loaded modeller has every operation.
-    if (gFns.complete())
-        stack->addCommand(group, "KVPARAM", "KVPARAM", TsRx::kModal, &cmdKvParam);
+    stack->addCommand(group, "KVPARAM", "KVPARAM", TsRx::kModal, &cmdKvParam);
 }
-
-void unregisterKvParam() { gFns = ParamFunctions(); }

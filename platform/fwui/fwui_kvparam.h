@@ -3,4 +3,3 @@
 class TsEdCommandStack;
 
 void registerKvParam(TsEdCommandStack* stack, const char* group);
-void unregisterKvParam();

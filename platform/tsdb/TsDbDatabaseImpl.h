@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include <tsdb/TsDbCloneReactor.h>
 #include <tsdb/TsDbDatabase.h>
@@ -23,7 +24,9 @@ struct TsDbUndoRecord {
     TsDbObjectId id;
     bool erased = false;
     bool hasData = false;
-    std::vector<std::uint8_t> data;
+    // Shared with other records of the same object whose state was byte for byte
+    // the same, so an object recorded again unchanged costs no second copy.
+    std::shared_ptr<const std::vector<std::uint8_t>> data;
     // A swap of identities with another object (swapIdWith); no state.
     TsDbObjectId swapWith;
     bool swapXdata = false;
@@ -75,6 +78,8 @@ public:
     };
     std::vector<TransactionMark> m_transactions;
     std::vector<std::size_t> m_marks; // undo step counts at the marks
+    // The last state recorded of each object, while some record still holds it.
+    mutable std::unordered_map<const TsDbStub*, std::weak_ptr<const std::vector<std::uint8_t>>> m_lastState;
     bool m_aborting = false;
 
     // File

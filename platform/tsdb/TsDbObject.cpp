@@ -27,7 +27,8 @@ TsDbObject::~TsDbObject()
 
 void tsdbReadIfPending(TsDbStub* stub)
 {
-    if (stub != nullptr && stub->obj == nullptr && !stub->erased && stub->db != nullptr && stub->db->impl()->m_readOnDemand)
+    if (stub != nullptr && stub->obj == nullptr && !stub->erased && stub->db != nullptr &&
+        stub->db->impl()->m_readOnDemand)
         stub->db->impl()->m_readOnDemand(stub);
 }
 
@@ -194,14 +195,12 @@ Tsrn::ErrorStatus TsDbObject::close()
             TsDbObject* source = tsdbObjectOf(m_copiedFrom);
             m_copiedFrom.setNull();
             if (source != nullptr)
-                source->notifyReactors(
-                    [](TsDbObjectReactor* r, const TsDbObject* o, const void* a) {
-                        r->copied(o, static_cast<const TsDbObject*>(a));
-                    },
-                    [](TsDbObject* r, const TsDbObject* o, const void* a) {
-                        r->copied(o, static_cast<const TsDbObject*>(a));
-                    },
-                    this);
+                source->notifyReactors([](TsDbObjectReactor* r, const TsDbObject* o,
+                                          const void* a) { r->copied(o, static_cast<const TsDbObject*>(a)); },
+                                       [](TsDbObject* r, const TsDbObject* o, const void* a) {
+                                           r->copied(o, static_cast<const TsDbObject*>(a));
+                                       },
+                                       this);
         }
         m_reallyClosing = false;
     }
@@ -293,15 +292,16 @@ void TsDbObject::recordUndo()
     m_undoStepRecorded = impl->m_stepSerial;
 }
 
-void TsDbObject::recordListChange(const TsDbListChange& change)
+void TsDbObject::recordListChange(const TsDbListChange& change, bool keptApart)
 {
     assertWriteEnabled(false);
     TsDbDatabase* db = database();
     if (db == nullptr || m_internalOpens > 0)
         return;
     TsDbDatabaseImpl* impl = db->impl();
-    // Once the whole state is recorded in this step, undo puts the list back with it.
-    if (!impl->recordingActive() || m_undoStepRecorded == impl->m_stepSerial)
+    // Once the whole state is recorded in this step, undo puts the list back with it
+    // (unless the state leaves the list out).
+    if (!impl->recordingActive() || (!keptApart && m_undoStepRecorded == impl->m_stepSerial))
         return;
     impl->recordListChange(this, change);
 }
@@ -385,7 +385,9 @@ Tsrn::ErrorStatus TsDbObject::erase(bool erasing)
         m_id.stub()->erased = erasing;
         bool flag = erasing;
         notifyReactors(
-            [](TsDbObjectReactor* r, const TsDbObject* o, const void* a) { r->erased(o, *static_cast<const bool*>(a)); },
+            [](TsDbObjectReactor* r, const TsDbObject* o, const void* a) {
+                r->erased(o, *static_cast<const bool*>(a));
+            },
             [](TsDbObject* r, const TsDbObject* o, const void* a) { r->erased(o, *static_cast<const bool*>(a)); },
             &flag);
         database()->impl()->notifyErased(this, erasing);
@@ -407,7 +409,15 @@ Tsrn::ErrorStatus TsDbObject::erase(bool erasing)
 
 namespace {
 
-enum XdKind : std::uint8_t { kXdNone, kXdInt, kXdReal, kXdPoint, kXdString, kXdId, kXdBinary };
+enum XdKind : std::uint8_t {
+    kXdNone,
+    kXdInt,
+    kXdReal,
+    kXdPoint,
+    kXdString,
+    kXdId,
+    kXdBinary
+};
 
 void writeXdItem(TsDbDwgFiler* f, const TsResBufItem& item)
 {
@@ -561,8 +571,8 @@ Tsrn::ErrorStatus TsDbObject::dxfInFields(TsDbDxfFiler* filer)
     TsResBufItem item;
     while (!filer->atEOF()) {
         filer->readItem(item);
-        if (item.code == -1 || item.code == 0 || item.code == 5 || item.code == 330 || item.code == 360
-            || item.code == 102)
+        if (item.code == -1 || item.code == 0 || item.code == 5 || item.code == 330 || item.code == 360 ||
+            item.code == 102)
             continue;
         filer->pushBackItem();
         break;
@@ -714,8 +724,8 @@ Tsrn::ErrorStatus TsDbObject::releaseExtensionDictionary()
 
 void TsDbObject::addReactor(TsDbObjectReactor* reactor) const
 {
-    if (reactor != nullptr
-        && std::find(m_transientReactors.begin(), m_transientReactors.end(), reactor) == m_transientReactors.end())
+    if (reactor != nullptr &&
+        std::find(m_transientReactors.begin(), m_transientReactors.end(), reactor) == m_transientReactors.end())
         m_transientReactors.push_back(reactor);
 }
 
@@ -740,8 +750,7 @@ Tsrn::ErrorStatus TsDbObject::removePersistentReactor(const TsDbObjectId& reacto
 
 bool TsDbObject::hasPersistentReactor(const TsDbObjectId& reactorId) const
 {
-    return std::find(m_persistentReactors.begin(), m_persistentReactors.end(), reactorId)
-           != m_persistentReactors.end();
+    return std::find(m_persistentReactors.begin(), m_persistentReactors.end(), reactorId) != m_persistentReactors.end();
 }
 
 // ---- identity swap --------------------------------------------------------------

@@ -73,7 +73,9 @@ class TsDbObject : public TsRxObject {
     void recordUndo();
     // Write-enables the object and records one change of a member list for undo instead
     // of the object's whole state; the object must be open for write. Call before the change.
-    void recordListChange(const TsDbListChange& change);
+    // A list the object leaves out of the state it files for undo (`keptApart`) is recorded
+    // even in a step that recorded the state.
+    void recordListChange(const TsDbListChange& change, bool keptApart = false);
 
     // Erase and unerase. The object must be open for write. subErase may veto.
     Tsrn::ErrorStatus erase(bool erasing = true);
@@ -86,8 +88,8 @@ class TsDbObject : public TsRxObject {
     virtual Tsrn::ErrorStatus dxfOutFields(TsDbDxfFiler* filer) const;
     // Object written in place of this one when saving to an older format; the base keeps
     // the object as it is (replacement stays nullptr).
-    virtual Tsrn::ErrorStatus decomposeForSave(int version, TsDbObject*& replaceObj,
-                                               TsDbObjectId& replaceId, bool& exchangeXData);
+    virtual Tsrn::ErrorStatus decomposeForSave(int version, TsDbObject*& replaceObj, TsDbObjectId& replaceId,
+                                               bool& exchangeXData);
 
     // Called by the drawing's audit, with the object open for read, before any
     // object is audited; the object opens whatever it changes itself. The base
@@ -186,7 +188,7 @@ private:
     std::vector<TsResBufItem> m_xdata; // app sections, each beginning with its 1001 item
 
     int m_readers = 0;
-    int m_internalOpens = 0; // the database itself files the object (undo, save, load, clone)
+    int m_internalOpens = 0;   // the database itself files the object (undo, save, load, clone)
     TsDbObjectId m_copiedFrom; // a new clone: its source hears "copied" when it closes
     bool m_writeOpen = false;
     int m_notifyOpens = 0;

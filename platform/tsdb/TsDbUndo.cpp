@@ -2,6 +2,8 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbObjectReactor.h>
 
+#include <unordered_set>
+
 // ---- recording --------------------------------------------------------------------
 
 TsDbUndoStep& TsDbDatabaseImpl::currentStep()
@@ -30,8 +32,16 @@ TsDbUndoRecord TsDbDatabaseImpl::snapshot(TsDbObject* obj) const
     TsDbDwgFiler filer(TsDb::kUndoFiler, m_self);
     TsDbInternalOpen open(obj);
     obj->dwgOutFields(&filer);
-    rec.data = filer.buffer();
     rec.hasData = true;
+    // An object recorded step after step without changing (a part an update leaves
+    // as it was) shares one copy of its state.
+    std::weak_ptr<const std::vector<std::uint8_t>>& last = m_lastState[rec.id.stub()];
+    if (auto kept = last.lock(); kept != nullptr && *kept == filer.buffer()) {
+        rec.data = std::move(kept);
+        return rec;
+    }
+    rec.data = std::make_shared<const std::vector<std::uint8_t>>(filer.buffer());
+    last = rec.data;
     return rec;
 }
 
@@ -89,7 +99,7 @@ void TsDbDatabaseImpl::applyRecord(const TsDbUndoRecord& rec)
     bool wasErased = obj->isErased();
     if (rec.hasData) {
         TsDbDwgFiler filer(TsDb::kUndoFiler, m_self);
-        filer.setBuffer(rec.data);
+        filer.setBuffer(*rec.data);
         obj->dwgInFields(&filer);
     }
     if (wasErased != rec.erased) {
@@ -243,11 +253,16 @@ int TsDbDatabase::numUndoSteps() const { return int(m_impl->m_undoSteps.size());
 
 std::size_t TsDbDatabase::undoDataSize() const
 {
+    // A state shared by several records is counted once.
     std::size_t bytes = 0;
+    std::unordered_set<const std::vector<std::uint8_t>*> counted;
     for (const auto* steps : {&m_impl->m_undoSteps, &m_impl->m_redoSteps})
         for (const TsDbUndoStep& step : *steps)
-            for (const TsDbUndoRecord& rec : step.records)
-                bytes += rec.data.size() + rec.listChange.key.size();
+            for (const TsDbUndoRecord& rec : step.records) {
+                if (rec.data != nullptr && counted.insert(rec.data.get()).second)
+                    bytes += rec.data->size();
+                bytes += rec.listChange.key.size();
+            }
     return bytes;
 }
 
@@ -256,6 +271,7 @@ void TsDbDatabase::clearUndo()
     m_impl->m_undoSteps.clear();
     m_impl->m_redoSteps.clear();
     m_impl->m_marks.clear();
+    m_impl->m_lastState.clear();
     m_impl->m_implicitStep = false;
     m_impl->m_stepOpen = false;
     ++m_impl->m_stepSerial;

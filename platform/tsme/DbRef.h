@@ -193,6 +193,19 @@ public:
         auto it = mIndex.find(id);
         return it == mIndex.end() ? -1 : it->second;
     }
+    // Puts the object at position i (clamped to the set); false when it is already in.
+    bool insertAt(int i, const TsDbObjectId& id)
+    {
+        if (contains(id))
+            return false;
+        i = std::clamp(i, 0, length());
+        for (auto& entry : mIndex)
+            if (entry.second >= i)
+                ++entry.second;
+        mIndex.emplace(id, i);
+        mItems.insertAt(i, DbRef<T>(id));
+        return true;
+    }
     bool remove(const TsDbObjectId& id)
     {
         auto it = mIndex.find(id);

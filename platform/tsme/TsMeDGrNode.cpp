@@ -9,6 +9,7 @@
 #include <tsdb/TsDbDatabaseImpl.h>
 
 #include <algorithm>
+#include <deque>
 
 TSRX_DXF_DEFINE_MEMBERS(TsMeDGrNode, TsMeObject, 25, 0, 0, "TSMEDGRNODE", "TsMe");
 
@@ -75,10 +76,31 @@ namespace {
 std::uint32_t gWatchedFlags = 0;
 std::uint64_t gWatchedRaises = 0;
 std::uint64_t gConnectionChanges = 0;
+// The nodes of the latest changes, oldest first: enough for a graph that follows
+// them to stay in step cheaply; one that falls further behind copies everything.
+constexpr std::size_t kRecentChanges = 4096;
+std::deque<TsDbObjectId> gRecentChanges;
 } // namespace
 
 std::uint64_t TsMeDGrNode::connectionChanges() { return gConnectionChanges; }
-void TsMeDGrNode::connectionsChanged() { ++gConnectionChanges; }
+
+bool TsMeDGrNode::connectionChangesSince(std::uint64_t since, std::vector<TsDbObjectId>& out)
+{
+    out.clear();
+    const std::uint64_t first = gConnectionChanges - gRecentChanges.size();
+    if (since < first || since > gConnectionChanges)
+        return false;
+    out.assign(gRecentChanges.begin() + static_cast<std::ptrdiff_t>(since - first), gRecentChanges.end());
+    return true;
+}
+
+void TsMeDGrNode::connectionsChanged() const
+{
+    ++gConnectionChanges;
+    gRecentChanges.push_back(objectId());
+    if (gRecentChanges.size() > kRecentChanges)
+        gRecentChanges.pop_front();
+}
 
 void TsMeDGrNode::watchFlags(std::uint32_t mask) { gWatchedFlags |= mask; }
 std::uint64_t TsMeDGrNode::watchedRaises() { return gWatchedRaises; }
@@ -222,8 +244,8 @@ int TsMeDGrNode::disconnectNode()
 
 int TsMeDGrNode::disconnectDirectPredecessor(const DbRef<TsMeDGrNode>& input)
 {
-    auto it = std::find_if(mPreds.begin(), mPreds.end(),
-                           [&](const TsMeDGrConnection& c) { return c.node == input.id(); });
+    auto it =
+        std::find_if(mPreds.begin(), mPreds.end(), [&](const TsMeDGrConnection& c) { return c.node == input.id(); });
     if (it == mPreds.end())
         return TsMe::eFail;
     const TsMeDGrConnection c = *it;
@@ -307,8 +329,8 @@ int TsMeDGrNode::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbR
     copy->copyFields(this);
     copy->putFlags(copy->mFlags & ~kErasedFlag);
     TsDbObjectId id;
-    if (copy->TsMeObject::addToDatabase(TsMeDatabaseContext(db != nullptr ? db : database(), TsDbObjectId()), id)
-        != Tsrn::eOk) {
+    if (copy->TsMeObject::addToDatabase(TsMeDatabaseContext(db != nullptr ? db : database(), TsDbObjectId()), id) !=
+        Tsrn::eOk) {
         delete copy;
         return TsMe::eFail;
     }
@@ -341,7 +363,8 @@ int TsMeDGrNode::auditConnections(TsMeAuditReport& report, bool fix)
                 what = "a missing node";
             else {
                 const auto& back = preds ? other->mSuccs : other->mPreds;
-                if (std::none_of(back.begin(), back.end(), [&](const TsMeDGrConnection& b) { return b.node == objectId(); }))
+                if (std::none_of(back.begin(), back.end(),
+                                 [&](const TsMeDGrConnection& b) { return b.node == objectId(); }))
                     what = "a node that does not know it";
             }
             if (what == nullptr && !c.edge.isNull() && TsMeDGrEdgeNode::cast(tsdbObjectOf(c.edge)) == nullptr)

@@ -61,6 +61,10 @@ class TsMeDGrNode : public TsMeObject {
     // read, an undo, an audit fix, an erase or the node's end): a copy of the
     // connections stays good while it stands.
     static std::uint64_t connectionChanges();
+    // The nodes whose connections changed after the first `since` changes, in
+    // order (a node may come more than once); false when so many changes came
+    // since that the recent ones kept no longer reach back that far.
+    static bool connectionChangesSince(std::uint64_t since, std::vector<TsDbObjectId>& out);
 
     // Makes this node depend on `input` (plain, or through `edge`). Both must be
     // in a database; the two nodes and the edge record undo. A second
@@ -115,7 +119,8 @@ private:
     int connectCommon(const TsDbObjectId& edge, const DbRef<TsMeDGrNode>& input, bool complete);
     // Replaces the flag word, counting a raised watched bit.
     void putFlags(std::uint32_t flags);
-    static void connectionsChanged();
+    // Counts a change of this node's connections and keeps its id among the recent ones.
+    void connectionsChanged() const;
 
     std::uint32_t mFlags = 0;
     std::vector<TsMeDGrConnection> mPreds;

@@ -3,6 +3,7 @@
 #include "TsMeStatus.h"
 #include "TsMeWriteAccess.h"
 
+#include <tsdb/TsDbListChange.h>
 #include <tsdb/TsDbDatabaseImpl.h>
 #include <tsrn/TsUtil.h>
 
@@ -42,9 +43,10 @@ int TsMeDGraph::addGraphNode(const DbRef<TsMeDGrNode>& node)
         return TsMe::eWrongObject;
     if (mNodes.contains(node.id()))
         return TsMe::eFail;
-    assertWriteEnabled();
+    assertWriteEnabled(false);
+    recordListChange({TsDbListChange::kRemove, kMemberList, std::size_t(mNodes.length()), node.id(), {}}, true);
     mNodes.add(node.id());
-    membershipChanged();
+    memberAdded(node.id());
     return TsMe::eOk;
 }
 
@@ -52,9 +54,7 @@ int TsMeDGraph::deleteGraphNode(const DbRef<TsMeDGrNode>& node, int flag)
 {
     if (!mNodes.contains(node.id()))
         return TsMe::eNotInGraph;
-    assertWriteEnabled();
-    mNodes.remove(node.id());
-    membershipChanged();
+    removeMember(node.id());
     if (flag != 0) {
         TsMeWriteAccess access(node.id());
         if (auto* n = TsMeDGrNode::cast(access.object()))
@@ -141,39 +141,106 @@ private:
     std::vector<int> mLocal;
 };
 
+void TsMeDGraph::copyArcs(std::size_t k, bool forward, std::vector<Adjacency::Arc>& out) const
+{
+    const TsMeDGrNode* node = tsmePeekNode(mAdjacency.ids[k]);
+    if (node == nullptr)
+        return;
+    for (const TsMeDGrConnection& c : forward ? node->successorConnections() : node->predecessorConnections()) {
+        const int to = memberPosition(c.node);
+        if (to >= 0 && static_cast<std::size_t>(to) != k)
+            out.push_back({to, c.edge});
+    }
+}
+
+bool TsMeDGraph::patchAdjacency() const
+{
+    Adjacency& adj = mAdjacency;
+    std::vector<TsDbObjectId> changed;
+    if (!TsMeDGrNode::connectionChangesSince(adj.changes, changed))
+        return false;
+    // Members whose connections are copied again: those that joined, the changed
+    // ones, and the members next to either, before and after the change (a
+    // connection changes the lists of both its ends).
+    std::vector<std::size_t> concerned;
+    std::vector<bool> seen(static_cast<std::size_t>(mNodes.length()), false);
+    std::vector<bool> expanded(static_cast<std::size_t>(mNodes.length()), false);
+    const auto concern = [&](int k) {
+        if (k >= 0 && !seen[static_cast<std::size_t>(k)]) {
+            seen[static_cast<std::size_t>(k)] = true;
+            concerned.push_back(static_cast<std::size_t>(k));
+        }
+    };
+    const auto withNeighbours = [&](int k) {
+        if (k < 0 || expanded[static_cast<std::size_t>(k)])
+            return;
+        expanded[static_cast<std::size_t>(k)] = true;
+        concern(k);
+        if (static_cast<std::size_t>(k) < adj.ids.size())
+            for (bool forward : {true, false})
+                for (const Adjacency::Arc& arc : adj.arcs(static_cast<std::size_t>(k), forward))
+                    concern(arc.to);
+        if (const TsMeDGrNode* node = tsmePeekNode(mNodes[k].id()))
+            for (const auto* list : {&node->successorConnections(), &node->predecessorConnections()})
+                for (const TsMeDGrConnection& c : *list)
+                    concern(memberPosition(c.node));
+    };
+    for (int k = static_cast<int>(adj.ids.size()); k < mNodes.length(); ++k)
+        withNeighbours(k);
+    for (const TsDbObjectId& id : changed)
+        withNeighbours(memberPosition(id));
+    const std::size_t n = static_cast<std::size_t>(mNodes.length());
+    // Beyond this the separate lists cost more than a new copy.
+    if (adj.patches.size() + concerned.size() > n / 4 + 64)
+        return false;
+    while (adj.ids.size() < n) {
+        adj.ids.push_back(mNodes[static_cast<int>(adj.ids.size())].id());
+        adj.patched.push_back(-1);
+    }
+    for (std::size_t k : concerned) {
+        if (adj.patched[k] < 0) {
+            adj.patched[k] = static_cast<int>(adj.patches.size());
+            adj.patches.emplace_back();
+        }
+        Adjacency::Patch& patch = adj.patches[static_cast<std::size_t>(adj.patched[k])];
+        patch.succs.clear();
+        patch.preds.clear();
+        copyArcs(k, true, patch.succs);
+        copyArcs(k, false, patch.preds);
+    }
+    return true;
+}
+
 const TsMeDGraph::Adjacency& TsMeDGraph::adjacency() const
 {
     Adjacency& adj = mAdjacency;
-    if (adj.valid && adj.changes == TsMeDGrNode::connectionChanges())
-        return adj;
     const std::size_t n = static_cast<std::size_t>(mNodes.length());
-    adj.ids.clear();
-    adj.ids.reserve(n);
-    for (int i = 0; i < mNodes.length(); ++i)
-        adj.ids.push_back(mNodes[i].id());
-    const auto fill = [&](bool forward, std::vector<std::uint32_t>& at, std::vector<Adjacency::Arc>& arcs) {
-        at.assign(n + 1, 0);
-        arcs.clear();
-        for (std::size_t k = 0; k < n; ++k) {
-            at[k] = static_cast<std::uint32_t>(arcs.size());
-            const TsMeDGrNode* node = tsmePeekNode(adj.ids[k]);
-            if (node == nullptr)
-                continue;
-            for (const TsMeDGrConnection& c : forward ? node->successorConnections() : node->predecessorConnections()) {
-                const int to = memberPosition(c.node);
-                if (to >= 0 && static_cast<std::size_t>(to) != k)
-                    arcs.push_back({to, c.edge});
+    if (adj.valid && adj.changes == TsMeDGrNode::connectionChanges() && adj.ids.size() == n)
+        return adj;
+    if (!adj.valid || !patchAdjacency()) {
+        adj.ids.clear();
+        adj.ids.reserve(n);
+        for (int i = 0; i < mNodes.length(); ++i)
+            adj.ids.push_back(mNodes[i].id());
+        adj.patched.assign(n, -1);
+        adj.patches.clear();
+        const auto fill = [&](bool forward, std::vector<std::uint32_t>& at, std::vector<Adjacency::Arc>& arcs) {
+            at.assign(n + 1, 0);
+            arcs.clear();
+            for (std::size_t k = 0; k < n; ++k) {
+                at[k] = static_cast<std::uint32_t>(arcs.size());
+                copyArcs(k, forward, arcs);
             }
-        }
-        at[n] = static_cast<std::uint32_t>(arcs.size());
-    };
-    fill(true, adj.succAt, adj.succs);
-    fill(false, adj.predAt, adj.preds);
+            at[n] = static_cast<std::uint32_t>(arcs.size());
+        };
+        fill(true, adj.succAt, adj.succs);
+        fill(false, adj.predAt, adj.preds);
+    }
     // Taken after the copy: reading a node that was still on file counts as a change.
     adj.changes = TsMeDGrNode::connectionChanges();
     adj.valid = true;
     if (mMarks.size() != n && !mMarksInUse)
-        mMarks.assign(n, -1);
+        mMarks.resize(n, -1);
     return adj;
 }
 
@@ -188,8 +255,7 @@ int TsMeDGraph::sortFound(const std::vector<int>& found, const std::vector<int>&
     for (std::size_t k = 0; k < found.size(); ++k) {
         const std::size_t at = static_cast<std::size_t>(found[k]);
         int count = 0;
-        for (std::uint32_t e = adj.predAt[at]; e < adj.predAt[at + 1]; ++e) {
-            const Adjacency::Arc& arc = adj.preds[e];
+        for (const Adjacency::Arc& arc : adj.arcs(at, false)) {
             if (mark[static_cast<std::size_t>(arc.to)] >= 0 && follow(filter, arc.edge))
                 ++count;
         }
@@ -221,8 +287,7 @@ int TsMeDGraph::sortFound(const std::vector<int>& found, const std::vector<int>&
         out.push_back(id);
         pending[at] = -1;
         const std::size_t member = static_cast<std::size_t>(found[at]);
-        for (std::uint32_t e = adj.succAt[member]; e < adj.succAt[member + 1]; ++e) {
-            const Adjacency::Arc& arc = adj.succs[e];
+        for (const Adjacency::Arc& arc : adj.arcs(member, true)) {
             const int next = mark[static_cast<std::size_t>(arc.to)];
             if (next < 0 || pending[static_cast<std::size_t>(next)] <= 0 || !follow(filter, arc.edge))
                 continue;
@@ -258,8 +323,6 @@ std::vector<int> TsMeDGraph::reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool 
                                    std::vector<int>& mark, const DGrIdIndex* stop) const
 {
     const Adjacency& adj = adjacency();
-    const std::vector<std::uint32_t>& at = forward ? adj.succAt : adj.predAt;
-    const std::vector<Adjacency::Arc>& arcs = forward ? adj.succs : adj.preds;
     std::vector<int> found;
     const auto add = [&](int k) {
         int& m = mark[static_cast<std::size_t>(k)];
@@ -277,9 +340,9 @@ std::vector<int> TsMeDGraph::reach(const TsMeDGrNodeTsMeDbRefArray& seeds, bool 
         const std::size_t k = static_cast<std::size_t>(found[f]);
         if (stop != nullptr && stop->contains(adj.ids[k]))
             continue;
-        for (std::uint32_t e = at[k]; e < at[k + 1]; ++e)
-            if (mark[static_cast<std::size_t>(arcs[e].to)] < 0 && follow(filter, arcs[e].edge))
-                add(arcs[e].to);
+        for (const Adjacency::Arc& arc : adj.arcs(k, forward))
+            if (mark[static_cast<std::size_t>(arc.to)] < 0 && follow(filter, arc.edge))
+                add(arc.to);
     }
     return found;
 }
@@ -293,6 +356,43 @@ int TsMeDGraph::memberPosition(const TsDbObjectId& id) const
         mMemberIndexValid = true;
     }
     return mMemberIndex.find(id);
+}
+
+void TsMeDGraph::removeMember(const TsDbObjectId& id)
+{
+    const int at = mNodes.lookup(id);
+    if (at < 0)
+        return;
+    assertWriteEnabled(false);
+    recordListChange({TsDbListChange::kInsert, kMemberList, std::size_t(at), id, {}}, true);
+    mNodes.remove(id);
+    membershipChanged();
+}
+
+void TsMeDGraph::memberAdded(const TsDbObjectId& id)
+{
+    // A member joins at the end: the index and the flagged nodes take it in place,
+    // and the next walk copies its connections.
+    if (mMemberIndexValid)
+        mMemberIndex.insert(id, mNodes.length() - 1);
+    if (mFlagged.valid) {
+        const TsMeDGrNode* n = tsmePeekNode(id);
+        if (n != nullptr && n->isFlagBitOn(mFlagged.mask))
+            mFlagged.ids.push_back(id);
+    }
+}
+
+void TsMeDGraph::applyListChange(const TsDbListChange& change)
+{
+    if (change.list != kMemberList)
+        return;
+    if (change.kind == TsDbListChange::kInsert) {
+        if (mNodes.insertAt(static_cast<int>(std::min<std::size_t>(change.index, std::size_t(mNodes.length()))),
+                            change.member))
+            membershipChanged();
+    } else if (mNodes.remove(change.member)) {
+        membershipChanged();
+    }
 }
 
 void TsMeDGraph::membershipChanged()
@@ -312,8 +412,7 @@ int TsMeDGraph::findAffectedNodes(TsMeDGrNodeTsMeDbRefArray* out, TsMeDGrSelectF
 }
 
 int TsMeDGraph::sortedReach(const TsMeDGrNodeTsMeDbRefArray& from, bool forward, TsMeDGrSelectFcn select,
-                            TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& sorted,
-                            const DGrIdIndex* stop) const
+                            TsMeDGrEdgeFilter filter, std::vector<TsDbObjectId>& sorted, const DGrIdIndex* stop) const
 {
     WalkMarks marks(*this);
     const std::vector<int> found = reach(from, forward, filter, marks.marks(), stop);
@@ -473,10 +572,8 @@ int TsMeDGraph::audit(TsMeAuditReport& report, bool fix)
     }
     found += static_cast<int>(bad.size());
     if (fix && !bad.empty()) {
-        assertWriteEnabled();
         for (const TsDbObjectId& id : bad)
-            mNodes.remove(id);
-        membershipChanged();
+            removeMember(id);
         report.fixed += static_cast<int>(bad.size());
     }
     for (int i = 0; i < mNodes.length(); ++i) {
@@ -504,8 +601,8 @@ int TsMeDGraph::audit(TsMeAuditReport& report, bool fix)
             break;
         if (round == 0) {
             for (const TsDbObjectId& id : left)
-                report.report("graph " + getDbHandle().toString() + ": node " + id.handle().toString()
-                              + " lies on a cycle");
+                report.report("graph " + getDbHandle().toString() + ": node " + id.handle().toString() +
+                              " lies on a cycle");
             found += static_cast<int>(left.size());
         }
         if (!fix)
@@ -583,7 +680,7 @@ void TsMeDGraph::print(std::string* out, int index, int) const
 Tsrn::ErrorStatus TsMeDGraph::dwgOutFields(TsDbDwgFiler* filer) const
 {
     Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);
-    if (es == Tsrn::eOk)
+    if (es == Tsrn::eOk && filer->filerType() != TsDb::kUndoFiler)
         es = dwgOutRefSet(filer, mNodes);
     return es != Tsrn::eOk ? es : dwgOutRefSet(filer, mInputs);
 }
@@ -592,9 +689,10 @@ Tsrn::ErrorStatus TsMeDGraph::dwgInFields(TsDbDwgFiler* filer)
 {
     // Members that did not survive (missing objects) drop out; audit reports
     // the ones that are there but wrong.
-    membershipChanged();
     Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
-    if (es == Tsrn::eOk)
+    if (es == Tsrn::eOk && filer->filerType() != TsDb::kUndoFiler) {
+        membershipChanged();
         es = dwgInRefSet(filer, mNodes);
+    }
     return es != Tsrn::eOk ? es : dwgInRefSet(filer, mInputs);
 }

@@ -12,6 +12,7 @@
 #include <tsme/TsMeDGrNode.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,26 +79,59 @@ class TsMeDGraph : public TsMeObject {
     static int bIncludeEdgeNodes(const DbRef<TsMeDGrEdgeNode>& edge);
     static int bExcludeEdgeNodes(const DbRef<TsMeDGrEdgeNode>& edge);
 
+    // The member set is left out of the state the graph files for undo: undo keeps each
+    // change of it instead, so that a step costs the same however many nodes there are.
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    void applyListChange(const TsDbListChange& change) override;
+
+protected:
+    // A derived graph numbers the lists it records changes of from here.
+    static constexpr int kFirstDerivedList = 1;
 
 private:
+    static constexpr int kMemberList = 0;
+    // Takes a member out of the set, recording the change for undo.
+    void removeMember(const TsDbObjectId& id);
+    // Keeps what is derived from the member set up to date after `id` joined it.
+    void memberAdded(const TsDbObjectId& id);
     // The connections among the members by member position (membership order),
     // copied from the nodes so that a walk reads a few flat arrays instead of
-    // every node object. Rebuilt on the next walk after membership or any
-    // node's connections change. Connections to non-members and to the node
-    // itself are left out: no walk follows them.
+    // every node object. After nodes join or connections change, the next walk
+    // copies again only the members concerned (the changed nodes and their
+    // neighbours) into a few separate lists; the whole copy is made again once
+    // those grow large, after a member leaves, or when the changes are too many
+    // to follow. Connections to non-members and to the node itself are left
+    // out: no walk follows them.
     struct Adjacency {
         struct Arc {
             int to;
             TsDbObjectId edge;
+        };
+        struct Patch {
+            std::vector<Arc> succs, preds;
         };
         bool valid = false;
         std::uint64_t changes = 0;
         std::vector<TsDbObjectId> ids;
         std::vector<std::uint32_t> succAt, predAt; // member k's arcs: [at[k], at[k + 1])
         std::vector<Arc> succs, preds;
+        std::vector<int> patched; // per member: its copy in `patches`, or -1 for the flat arrays
+        std::vector<Patch> patches;
+        std::span<const Arc> arcs(std::size_t k, bool forward) const
+        {
+            if (const int p = patched[k]; p >= 0)
+                return forward ? patches[std::size_t(p)].succs : patches[std::size_t(p)].preds;
+            const std::vector<std::uint32_t>& at = forward ? succAt : predAt;
+            const std::vector<Arc>& all = forward ? succs : preds;
+            return {all.data() + at[k], all.data() + at[k + 1]};
+        }
     };
+    // Copies the member's connections from its node.
+    void copyArcs(std::size_t k, bool forward, std::vector<Adjacency::Arc>& out) const;
+    // Brings a valid copy up to date with the members that joined and the
+    // connection changes since it was made; false when it had better be made again.
+    bool patchAdjacency() const;
     // Per member position, the node's place in the walk under way (-1: not
     // in it). Walks hand it back cleared; a walk nested inside another (from a
     // filter or selection function) takes its own.

@@ -3,11 +3,13 @@
 #include "PartFixture.h"
 
 #include "app/FwPartCreation.h"
+#include "app/TsFwActivePartInstMonitor.h"
 #include "app/TsFwAppl.h"
 
 #include <asm/TsAsmService.h>
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeTransactionMgr.h>
@@ -185,6 +187,27 @@ TEST_F(ActivePart, ErasingTheActivePartDropsItWhenTheTransactionEnds)
     EXPECT_TRUE(activePart().isNull());
     EXPECT_EQ(mLog.parts.back(), TsDbObjectId());
     EXPECT_NE(TsRnOutput::instance().text().find("The active instance is no longer valid."), std::string::npos);
+}
+
+TEST_F(ActivePart, TheMonitorLetsGoOfAPartWhoseCreationWasUndone)
+{
+    // The part takes the solid's id; undoing its creation gives the id back to
+    // the solid and leaves the part object erased under another id.
+    const TsDbObjectId part = kvNew(box()).part;
+    ASSERT_EQ(activePart().id(), part);
+    const TsDbObject* partObject = tsmePeekObject(part);
+    const TsFwPartInstance instance{DbRef<TsFwPart>(part)};
+    TsFwActivePartInstMonitor monitor;
+    monitor.attach(instance);
+    ASSERT_TRUE(command({"U"}));
+    ASSERT_NE(tsmePeekObject(part), partObject);
+    monitor.detach(instance);
+    // A change of the part object reaches the monitor no longer.
+    TsDbObject* obj = nullptr;
+    ASSERT_EQ(tsdbOpenObject(obj, partObject->objectId(), TsDb::kForWrite, true), Tsrn::eOk);
+    obj->assertWriteEnabled();
+    obj->close();
+    EXPECT_EQ(monitor.flags(), 0u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 # Runs the host with the module and a script, and checks what the command line shows.
 # -DTSRN=<host program> -DMODULE=<module file> -DSCRIPT=<script> -DOUT=<output file>
+# -DMODULE may name several modules, separated by "|", loaded in that order.
 # -DEXPECTED=<file>: one transcript piece a line ("\n" stands for a line break); each
 #   must appear, in the file's order, after the one before it.
 # -DREGISTRY=<folder>: the user settings the host starts with, made afresh;
@@ -12,7 +13,26 @@ if(NODEFUN)
   file(WRITE ${REGISTRY}/registry "K\t${key}\nV\t${name}\t4\t01000000\n")
 endif()
 set(ENV{FW_REGISTRY_DIR} ${REGISTRY})
-execute_process(COMMAND ${TSRN} --module ${MODULE} --script ${SCRIPT}
+# -DMODULE or -DMODULES=<a|b|...>: the modules to load, in order.
+if(NOT MODULES)
+  set(MODULES "${MODULE}")
+endif()
+string(REPLACE "|" ";" MODULES "${MODULES}")
+set(module_args)
+foreach(m IN LISTS MODULES)
+  list(APPEND module_args --module ${m})
+endforeach()
+# A script that names @WORK@ gets a folder of its own, made afresh, in its place.
+file(READ ${SCRIPT} script_text)
+if(script_text MATCHES "@WORK@")
+  set(work ${REGISTRY}.work)
+  file(REMOVE_RECURSE ${work})
+  file(MAKE_DIRECTORY ${work})
+  string(REPLACE "@WORK@" "${work}" script_text "${script_text}")
+  set(SCRIPT ${work}/script.scr)
+  file(WRITE ${SCRIPT} "${script_text}")
+endif()
+execute_process(COMMAND ${TSRN} ${module_args} --script ${SCRIPT}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 file(WRITE ${OUT} "${out}${err}")
 if(NOT rc EQUAL 0)

@@ -97,6 +97,34 @@ TEST_F(DepMgrPartsTest, PartsRegisterWhenMadeAndListingsReplaceOrAppend)
     EXPECT_EQ(out[0].id(), b.id());
 }
 
+TEST_F(DepMgrPartsTest, UndoAndRedoTakeEachChangeOfTheLocalPartsBackAndForth)
+{
+    const DbRef__TsFwPart a = boxPart("0,0,0", "1,1,1");
+    const DbRef__TsFwPart b = boxPart("5,0,0", "6,1,1");
+    const auto names = [&] {
+        const TsFwDepMgr::PartArray out = localParts();
+        std::string text;
+        for (int i = 0; i < out.length(); ++i)
+            text += out[i].id() == a.id() ? "A" : out[i].id() == b.id() ? "B" : "?";
+        return text;
+    };
+    ASSERT_EQ(names(), "AB");
+    db()->clearUndo();
+    db()->beginUndoStep();
+    TsFwDepMgr::registerLocalPart(db(), b.id(), a.id()); // A leaves
+    db()->endUndoStep();
+    db()->beginUndoStep();
+    TsFwDepMgr::registerLocalPart(db(), a.id(), TsDbObjectId()); // A comes back last
+    db()->endUndoStep();
+    EXPECT_EQ(names(), "BA");
+    ASSERT_EQ(db()->undo(1), Tsrn::eOk);
+    EXPECT_EQ(names(), "B");
+    ASSERT_EQ(db()->undo(1), Tsrn::eOk);
+    EXPECT_EQ(names(), "AB");
+    ASSERT_EQ(db()->redo(2), Tsrn::eOk);
+    EXPECT_EQ(names(), "BA");
+}
+
 TEST_F(DepMgrPartsTest, ToolPartsOrderBeforeTheirUsersOtherwisePreferredOrderHolds)
 {
     const std::vector<DbRef__TsFwPart> p = {boxPart("0,0,0", "1,1,1"), boxPart("2,0,0", "3,1,1"),

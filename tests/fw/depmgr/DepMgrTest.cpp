@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -274,6 +276,118 @@ TEST(DepMgr, WalksFollowEveryConnectionChange)
     EXPECT_EQ(affected(0), "A");
     f.withMgr([&](TsFwDepMgr* m) { EXPECT_EQ(m->addGraphNode(DbRef<TsMeDGrNode>(n[3])), TsMe::eOk); });
     EXPECT_EQ(affected(0), "AD");
+}
+
+// Undo keeps each change of membership, not the member set: a step costs the
+// same in a large graph, and undo and redo put a member back at its place.
+TEST(DepMgr, MembershipUndoCostsTheSameInAnyGraphAndRestoresTheOrder)
+{
+    std::size_t smallCost = 0;
+    for (int size : {4, 1000}) {
+        SCOPED_TRACE(size);
+        GraphFixture f;
+        auto n = f.addNodes(size);
+        f.settle();
+        f.db->clearUndo();
+        const auto inGraph = [&](bool in) {
+            f.db->beginUndoStep();
+            f.withMgr([&](TsFwDepMgr* m) {
+                const DbRef<TsMeDGrNode> node(n[0]);
+                EXPECT_EQ(in ? m->addGraphNode(node) : m->deleteGraphNode(node), TsMe::eOk);
+            });
+            f.db->endUndoStep();
+        };
+        const auto position = [&] { return f.peekMgr()->getGraphNodes().lookup(n[0]); };
+        inGraph(false);
+        inGraph(true);
+        EXPECT_EQ(position(), size - 1);
+        if (size == 4)
+            smallCost = f.db->undoDataSize();
+        else
+            EXPECT_EQ(f.db->undoDataSize(), smallCost);
+        ASSERT_EQ(f.db->undo(1), Tsrn::eOk);
+        EXPECT_EQ(position(), -1);
+        ASSERT_EQ(f.db->undo(1), Tsrn::eOk);
+        EXPECT_EQ(position(), 0);
+        EXPECT_EQ(f.peekMgr()->nbrGraphNodes(), size);
+        ASSERT_EQ(f.db->redo(2), Tsrn::eOk);
+        EXPECT_EQ(position(), size - 1);
+    }
+}
+
+// Over a long run of random changes (connections, membership, undo, redo),
+// every walk answers what the nodes' own connections say.
+TEST(DepMgr, WalksAgreeWithTheNodesThroughLongRunsOfChanges)
+{
+    GraphFixture f;
+    constexpr int kNodes = 40;
+    auto n = f.addNodes(kNodes);
+    f.settle();
+    f.db->clearUndo();
+    std::mt19937 random(11);
+    const auto pickNode = [&] { return n[random() % kNodes]; };
+    // The members reached from the seed (along successors, or along
+    // predecessors), read from the nodes.
+    const auto expected = [&](const TsDbObjectId& seed, bool forward) {
+        std::set<TsDbObjectId> seen;
+        std::vector<TsDbObjectId> todo;
+        const TsFwDepMgr* mgr = f.peekMgr();
+        if (mgr->isGraphNode(seed)) {
+            seen.insert(seed);
+            todo.push_back(seed);
+        }
+        while (!todo.empty()) {
+            const TsMeDGrNode* node = tsmePeekNode(todo.back());
+            todo.pop_back();
+            if (node == nullptr)
+                continue;
+            for (const TsMeDGrConnection& c : forward ? node->successorConnections() : node->predecessorConnections())
+                if (mgr->isGraphNode(c.node) && seen.insert(c.node).second)
+                    todo.push_back(c.node);
+        }
+        return seen;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int pick = static_cast<int>(random() % 100);
+        const TsDbObjectId a = pickNode(), b = pickNode();
+        f.db->beginUndoStep();
+        if (pick < 45) {
+            if (a != b && !tsmePeekNode(a)->hasPredecessor(b))
+                f.connect(a, b);
+        } else if (pick < 62) {
+            f.withNode(a, [](TsFwDepNode* x) {
+                if (!x->predecessorConnections().empty())
+                    x->disconnectDirectPredecessor(DbRef<TsMeDGrNode>(x->predecessorConnections()[0].node));
+            });
+        } else if (pick < 64) {
+            f.withNode(a, [](TsFwDepNode* x) { x->disconnectNode(); });
+        } else if (pick < 68) {
+            f.withMgr([&](TsFwDepMgr* m) {
+                const DbRef<TsMeDGrNode> node(a);
+                m->isGraphNode(a) ? m->deleteGraphNode(node) : m->addGraphNode(node);
+            });
+        }
+        f.db->endUndoStep();
+        if (pick >= 68 && pick < 88)
+            f.db->undo(1 + static_cast<int>(random() % 3));
+        else if (pick >= 88)
+            f.db->redo(1 + static_cast<int>(random() % 2));
+        for (const TsDbObjectId& seed : n)
+            for (bool forward : {true, false}) {
+                TsMeDGrNodeTsMeDbRefArray out;
+                const TsMeDGrNodeTsMeDbRefArray seeds = refs({seed});
+                const TsFwDepMgr* mgr = f.peekMgr();
+                if (forward)
+                    mgr->findAffectedNodes(seeds, &out, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes);
+                else
+                    mgr->findAncestralNodes(seeds, &out, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes);
+                std::set<TsDbObjectId> got;
+                for (int i = 0; i < out.length(); ++i)
+                    got.insert(out[i].id());
+                ASSERT_EQ(got, expected(seed, forward))
+                    << "after step " << step << (forward ? ", affected" : ", ancestral");
+            }
+    }
 }
 
 // The failed-node list is asked after every update; it must follow each way

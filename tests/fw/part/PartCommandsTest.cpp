@@ -2,17 +2,21 @@
 // or of a picked one, face id comparison, history switch of the active part, purge.
 #include "PartFixture.h"
 
+#include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStateStable.h"
+#include "depmgr/TsFwDepMgrStateXrefPartsOutOfDate.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "part/FwPartCommands.h"
 
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsme/TsMeObject.h>
 #include <tsme/TsMeStatus.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsme/TsMeRegistry.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnOutput.h>
@@ -149,15 +153,59 @@ TEST_F(PartCommandsTest, SanityCheckOfAPickedBodyWritesTheNamedFileOrEndsOnCance
     EXPECT_EQ(text.rfind("Checking body: 2 entities with problems", 0), 0u) << text;
     // A kept file is not printed.
     EXPECT_EQ(TsRnOutput::instance().text().find("overlaps"), std::string::npos);
-    // A pick that is no body: "Unable to get part" and the command is aborted.
-    EXPECT_TRUE(command({"LINE", "0,0", "1,1", ""}));
-    TsRnOutput::instance().clear();
-    command({"KVSANITYCHECK", "Select", handle(lastEntity())});
-    EXPECT_NE(TsRnOutput::instance().text().find("Unable to get part"), std::string::npos);
     // A cancelled pick ends the command without a message.
     TsRnOutput::instance().clear();
     TsRnCommandRunner::runWith({"KVSANITYCHECK", "Select", "^C"}, nullptr);
     EXPECT_EQ(TsRnOutput::instance().text().find("Unable"), std::string::npos);
+}
+
+// Counts the transactions aborted while it lives.
+struct AbortCounter : TsMeTransactionReactor {
+    AbortCounter() { TsMeTransactionMgr::addReactor(this); }
+    ~AbortCounter() override { TsMeTransactionMgr::removeReactor(this); }
+    void transactionAborted(int, TsMeTransactionMgr*) override { ++aborted; }
+    int aborted = 0;
+};
+
+TEST_F(PartCommandsTest, SanityCheckWithoutABodyOrAReportFileSaysSoAndAbortsTheCommand)
+{
+    const TsDbObjectId bad = damagedSolid();
+    ASSERT_TRUE(command({"LINE", "0,0", "1,1", ""}));
+    const TsDbObjectId line = lastEntity();
+    struct Case {
+        const char* name;
+        std::vector<std::string> input;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a pick that is no body", {"KVSANITYCHECK", "Select", handle(line)}, "\nUnable to get part"},
+        {"a report file that cannot be written",
+         {"KVSANITYCHECK", "Select", handle(bad), file("no-such-folder/report.txt")},
+         "\nThe file " + file("no-such-folder/report.txt") + " cannot be written."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AbortCounter counter;
+        TsRnOutput::instance().clear();
+        EXPECT_TRUE(command(c.input));
+        EXPECT_NE(TsRnOutput::instance().text().find(c.says), std::string::npos) << TsRnOutput::instance().text();
+        EXPECT_EQ(counter.aborted, 1);
+    }
+}
+
+TEST_F(PartCommandsTest, EveryPartCommandSaysSoWhenNoDrawingIsOpen)
+{
+    TsApDocManager::instance().closeAll();
+    ASSERT_EQ(tsrnCurrentDatabase(), nullptr);
+    for (const char* name : {"KVSANITYCHECK", "KVCOMPPART", "KVENABLEHISTORY", "KVDISABLEHISTORY", "KVPURGE"}) {
+        SCOPED_TRACE(name);
+        TsRnOutput::instance().clear();
+        EXPECT_TRUE(command({name}));
+        EXPECT_NE(TsRnOutput::instance().text().find("\nNo drawing is open."), std::string::npos) << TsRnOutput::instance().text();
+    }
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(TsRnCommandRunner::invoke("KVUPDATE", &onUpdateAll), TsRnCommandRunner::kEnded);
+    EXPECT_NE(TsRnOutput::instance().text().find("\nNo drawing is open."), std::string::npos) << TsRnOutput::instance().text();
 }
 
 TEST_F(PartCommandsTest, CompareListsEveryFaceOfTheFirstPart)
@@ -189,21 +237,28 @@ TEST_F(PartCommandsTest, HistoryCommandsSwitchTheActivePartOnly)
 {
     const DbRef__TsFwPart active = boxPart("0,0,0", "1,1,1");
     const DbRef__TsFwPart other = boxPart("3,0,0", "4,1,1");
+    auto disabled = [](const DbRef__TsFwPart& p) {
+        DbRef__TsFwPart open(p.id(), TsDb::kForRead);
+        return open->isHistoryDisabled();
+    };
+    TsRnOutput::instance().clear();
     ASSERT_TRUE(command({"KVDISABLEHISTORY"})); // no active part: nothing happens
+    EXPECT_NE(TsRnOutput::instance().text().find("\nActive part required"), std::string::npos);
+    EXPECT_FALSE(disabled(active));
     {
         DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db());
         ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
         appl->setActivePart(active);
     }
-    auto disabled = [](const DbRef__TsFwPart& p) {
-        DbRef__TsFwPart open(p.id(), TsDb::kForRead);
-        return open->isHistoryDisabled();
-    };
+    TsRnOutput::instance().clear();
     ASSERT_TRUE(command({"KVDISABLEHISTORY"}));
     EXPECT_TRUE(disabled(active));
     EXPECT_FALSE(disabled(other));
+    EXPECT_NE(TsRnOutput::instance().text().find("\nHistory is disabled."), std::string::npos);
+    TsRnOutput::instance().clear();
     ASSERT_TRUE(command({"KVENABLEHISTORY"}));
     EXPECT_FALSE(disabled(active));
+    EXPECT_NE(TsRnOutput::instance().text().find("\nHistory is enabled."), std::string::npos);
 }
 
 TEST_F(PartCommandsTest, PurgeErasesWhatNothingNeeds)
@@ -223,9 +278,42 @@ TEST_F(PartCommandsTest, PurgeErasesWhatNothingNeeds)
         if (m->changeState(stable) != Fw::eOk)
             delete stable;
     }
+    auto liveNodes = [&] {
+        DbRef__TsFwDepMgr m(mgrId(), TsDb::kForRead);
+        int n = 0;
+        for (int i = 0; i < m->getGraphNodes().length(); ++i)
+            n += m->getGraphNodes()[i].id().isErased() ? 0 : 1;
+        return n;
+    };
+    // A model state that forbids the purge: nothing goes, and the command says why.
+    {
+        TsMeWriteAccess access(mgrId());
+        auto* m = TsFwDepMgr::cast(access.object());
+        auto* refusing = new TsFwDepMgrStateXrefPartsOutOfDate(DbRef__TsFwDepMgr(m->objectId()));
+        refusing->nextState(m->currentState());
+        m->setCurrentState(refusing);
+    }
+    TsRnOutput::instance().clear();
+    ASSERT_TRUE(command({"KVPURGE"}));
+    EXPECT_FALSE(a.isErased());
+    EXPECT_NE(TsRnOutput::instance().text().find("\nThe model cannot be purged in its current state."),
+              std::string::npos);
+    {
+        TsMeWriteAccess access(mgrId());
+        auto* m = TsFwDepMgr::cast(access.object());
+        TsFwDepMgrState* refusing = m->currentState();
+        m->setCurrentState(refusing->nextState());
+        refusing->nextState(nullptr);
+        delete refusing;
+    }
+    const int before = liveNodes();
+    TsRnOutput::instance().clear();
     ASSERT_TRUE(command({"KVPURGE"}));
     EXPECT_TRUE(b.isErased());
     EXPECT_TRUE(a.isErased());
+    // The command says how many it erased.
+    const std::string said = "\nUnused nodes purged: " + std::to_string(before - liveNodes()) + ".";
+    EXPECT_NE(TsRnOutput::instance().text().find(said), std::string::npos) << TsRnOutput::instance().text();
 }
 
 } // namespace

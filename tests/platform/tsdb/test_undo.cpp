@@ -179,6 +179,34 @@ TEST(Undo, AContainerChangeKeepsTheChangeNotTheContainer)
     EXPECT_EQ(appendCost(2000), small);
 }
 
+TEST(Undo, AnObjectRecordedAgainUnchangedKeepsOneCopyAndStillUndoesEachStep)
+{
+    // Each step writes the record; only some steps change it.
+    const std::vector<int> values = {1, 1, 1, 7, 7, 9, 9, 9, 1};
+    Fixture f;
+    const auto writeStep = [&](int v) {
+        f.db.beginUndoStep();
+        withWrite<TestRecord>(f.rec, [v](TestRecord* r) { r->setValue(v); });
+        f.db.endUndoStep();
+    };
+    writeStep(values[0]);
+    const std::size_t one = f.db.undoDataSize();
+    ASSERT_GT(one, 0u);
+    std::vector<State> states{stateOf(f.db)};
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        writeStep(values[i]);
+        states.push_back(stateOf(f.db));
+    }
+    // States before the steps: 1 1 1 1 7 7 9 9 9, one copy per run of equal states.
+    EXPECT_EQ(f.db.undoDataSize(), 3 * one);
+    for (std::size_t i = values.size() - 1; i > 0; --i) {
+        ASSERT_EQ(f.db.undo(), Tsrn::eOk);
+        EXPECT_EQ(stateOf(f.db), states[i - 1]) << "after undoing step " << i;
+    }
+    ASSERT_EQ(f.db.redo(int(values.size())), Tsrn::eOk);
+    EXPECT_EQ(stateOf(f.db), states.back());
+}
+
 TEST(Undo, StepsMarksAndEverything)
 {
     Fixture f;

@@ -5,6 +5,7 @@
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeDoc.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeService.h>
 
 FW_DEFINE_DATABASE(TsFwParamMgr, TsMeObject, "PARAMMGR")
@@ -21,7 +22,6 @@ Tsrn::ErrorStatus addObject(TsMeObject* obj, TsMeDatabaseContext* context)
         return obj->addToDatabase(*context);
     return obj->addToDatabase(TsMeDatabaseContext(TsMeService::currentDoc().workingDatabase(), TsDbObjectId()));
 }
-
 
 } // namespace
 
@@ -94,4 +94,26 @@ Tsrn::ErrorStatus TsFwParamMgr::subErase(bool erasing)
             FwObjectUtil::eraseObject(mGlobalScope.id());
     }
     return Tsrn::eOk;
+}
+
+DbRef<TsFwParam> TsFwParamMgr::lookup(const std::string& name) const
+{
+    DbRef<TsFwParam> found;
+    if (const auto* local = TsFwParamScope::cast(tsmePeekObject(mLookupScope.id())))
+        found = local->lookup(name);
+    if (found.isNull() && mLookupScope.id() != mGlobalScope.id())
+        if (const auto* global = TsFwParamScope::cast(tsmePeekObject(mGlobalScope.id())))
+            found = global->lookup(name);
+    return found;
+}
+
+DbRef<TsFwParamScope> TsFwParamMgr::setLookupScope(const DbRef<TsFwParamScope>& scope)
+{
+    DbRef<TsFwParamScope> old = mLookupScope;
+    if (scope.id() != mLookupScope.id()) {
+        assertWriteEnabled();
+        backup();
+        mLookupScope = scope;
+    }
+    return old;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 class TsFwMetaTable;
+class TsFwParam;
 class TsFwParamScope;
 
 class TsFwParamMgr : public TsMeObject {
@@ -27,8 +28,15 @@ public:
     const DbRef<TsFwParamScope>& globalScope() const { return mGlobalScope; }
     const DbRef<TsFwParamScope>& lookupScope() const { return mLookupScope; }
     const DbRef<TsFwMetaTable>& table() const { return mTable; }
-    int isParamFileAttached() const { return mParamFileLink.isNull() ? 0 : 1; }
     bool isTableDriven() const { return !mTable.isNull(); }
+
+    // The lookup scope's parameter of that name, else the global one.
+    DbRef<TsFwParam> lookup(const std::string& name) const;
+    // Answers the previous lookup scope.
+    DbRef<TsFwParamScope> setLookupScope(const DbRef<TsFwParamScope>& scope);
+    int isGlobalScope(const DbRef<TsFwParamScope>& scope) const { return scope.id() == mGlobalScope.id() ? 1 : 0; }
+
+    int isParamFileAttached() const { return mParamFileLink.isNull() ? 0 : 1; }
     // No parameter file can be linked yet: answers success without loading.
     int loadLinkedParamFile();
 

@@ -1,14 +1,281 @@
 #include "params/TsFwParamScope.h"
+#include "params/ParamStatus.h"
+#include "params/TsFwParam.h"
+#include "params/TsFwParamMgr.h"
+#include "src/ExprParser.h"
+
 #include "app/FwObjectUtil.h"
+#include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/MeUtil.h>
+#include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeWriteAccess.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
 
 FW_DEFINE_DATABASE(TsFwParamScope, TsMeObject, "PARAMSCOPE")
 
 namespace {
 // More names than a drawing can hold means a damaged record.
 constexpr std::int32_t kMaxNames = 1 << 20;
+const TsFwVersion kPartStored(2, 0, 0, 0);
+// A name and its key fit 135 bytes.
+constexpr std::size_t kMaxNameBytes = 135;
+
+const TsFwParam* peekParam(const TsDbObjectId& id) { return TsFwParam::cast(tsmePeekObject(id)); }
+
+std::string formatCounter(int msg, const char* def, int n)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, messageOrDefault(def, 109, msg), n);
+    return buf;
+}
+
+// True when `a` is an ancestor (an input, or an input's ancestor) of `b`.
+bool isAncestor(const TsDbObjectId& a, const TsDbObjectId& b)
+{
+    std::vector<TsDbObjectId> stack{b};
+    std::set<TsDbObjectId> seen;
+    while (!stack.empty()) {
+        const TsDbObjectId id = stack.back();
+        stack.pop_back();
+        const TsMeDGrNode* n = tsmePeekNode(id);
+        if (n == nullptr)
+            continue;
+        for (const TsMeDGrConnection& c : n->predecessorConnections()) {
+            if (c.node == a)
+                return true;
+            if (seen.insert(c.node).second)
+                stack.push_back(c.node);
+        }
+    }
+    return false;
+}
+} // namespace
+
+std::string TsFwParamScope::key(const std::string& name)
+{
+    std::string k = name;
+    return FwExpr::lowerCaseExpression(k);
+}
+
+const std::unordered_map<std::string, std::size_t>& TsFwParamScope::index() const
+{
+    if (!mIndexValid) {
+        mIndex.clear();
+        // The first entry of a key wins, as a walk from the front would find it.
+        for (std::size_t i = 0; i < mParamNames.size(); ++i)
+            mIndex.emplace(mParamNames[i], i);
+        mIndexValid = true;
+    }
+    return mIndex;
+}
+
+DbRef<TsFwParam> TsFwParamScope::lookup(const std::string& name) const
+{
+    const auto& idx = index();
+    const auto it = idx.find(key(name));
+    return it != idx.end() && it->second < mParamRefs.size() ? DbRef<TsFwParam>(mParamRefs[it->second])
+                                                             : DbRef<TsFwParam>();
+}
+
+Fw::Status TsFwParamScope::add(const DbRef<TsFwParam>& param, const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxNameBytes)
+        return FwParamStatus::eInvalidName;
+    if (!lookup(name).isNull())
+        return FwParamStatus::eAlreadyExists;
+    assertWriteEnabled();
+    backup();
+    mParamNames.push_back(key(name));
+    mParamRefs.push_back(param.id());
+    changed();
+    return Fw::eOk;
+}
+
+Fw::Status TsFwParamScope::remove(const DbRef<TsFwParam>& param, const std::string& name)
+{
+    const std::string k = key(name);
+    for (std::size_t i = 0; i < mParamNames.size(); ++i) {
+        if (mParamNames[i] != k || mParamRefs[i] != param.id())
+            continue;
+        assertWriteEnabled();
+        backup();
+        mParamNames.erase(mParamNames.begin() + static_cast<std::ptrdiff_t>(i));
+        mParamRefs.erase(mParamRefs.begin() + static_cast<std::ptrdiff_t>(i));
+        changed();
+        return Fw::eOk;
+    }
+    return FwParamStatus::eNotFound;
+}
+
+Fw::Status TsFwParamScope::rename(const DbRef<TsFwParam>& param, const std::string& from, const std::string& to)
+{
+    if (to.empty() || to.size() > kMaxNameBytes)
+        return FwParamStatus::eInvalidName;
+    const DbRef<TsFwParam> holder = lookup(to);
+    if (!holder.isNull() && holder.id() != param.id())
+        return FwParamStatus::eAlreadyExists;
+    const std::string k = key(from);
+    for (std::size_t i = 0; i < mParamNames.size(); ++i) {
+        if (mParamNames[i] != k || mParamRefs[i] != param.id())
+            continue;
+        assertWriteEnabled();
+        backup();
+        mParamNames[i] = key(to);
+        changed();
+        return Fw::eOk;
+    }
+    return FwParamStatus::eNotFound;
+}
+
+void TsFwParamScope::setDCounter(int n)
+{
+    assertWriteEnabled();
+    backup();
+    mDCounter = n;
+}
+
+void TsFwParamScope::setCCounter(int n)
+{
+    assertWriteEnabled();
+    backup();
+    mCCounter = n;
+}
+
+std::string TsFwParamScope::getNextName()
+{
+    assertWriteEnabled();
+    backup();
+    return formatCounter(1, "d%d", mDCounter++);
+}
+
+std::string TsFwParamScope::getNextArrayName()
+{
+    assertWriteEnabled();
+    backup();
+    return formatCounter(2, "c%d", mCCounter++);
+}
+
+std::string TsFwParamScope::getNextGlobalName()
+{
+    for (;;) {
+        std::string n = getNextName();
+        n[0] = 'g';
+        if (lookup(n).isNull())
+            return n;
+    }
+}
+
+int TsFwParamScope::listParams(std::vector<TsDbObjectId>& out, int ordered, int userOnly) const
+{
+    const std::size_t first = out.size();
+    for (const TsDbObjectId& id : mParamRefs) {
+        const TsFwParam* p = peekParam(id);
+        if (p != nullptr && (userOnly == 0 || p->isUserDefined()))
+            out.push_back(id);
+    }
+    if (ordered == 0)
+        return 0;
+    for (std::size_t i = first; i < out.size(); ++i) {
+        const TsMeDGrNode* n = tsmePeekNode(out[i]);
+        if (n == nullptr || n->predecessorConnections().empty())
+            continue;
+        for (std::size_t j = i + 1; j < out.size(); ++j)
+            if (isAncestor(out[j], out[i]))
+                std::swap(out[i], out[j]);
+    }
+    return 0;
+}
+
+void TsFwParamScope::setScaleFlag(int on)
+{
+    for (const TsDbObjectId& id : mParamRefs) {
+        TsMeWriteAccess access(id);
+        if (auto* p = TsFwParam::cast(access.object()))
+            p->setScaleFlag(on);
+    }
+}
+
+Tsrn::ErrorStatus TsFwParamScope::scale(double factor)
+{
+    DbRef<TsFwParamMgr> mgr = TsFwAppl::getParamMgr(database());
+    DbRef<TsFwParamScope> previous;
+    {
+        TsMeWriteAccess access(mgr.id());
+        if (auto* m = TsFwParamMgr::cast(access.object()))
+            previous = m->setLookupScope(DbRef<TsFwParamScope>(objectId()));
+    }
+    std::vector<TsDbObjectId> params;
+    listParams(params, 1, 0);
+    for (const TsDbObjectId& id : params) {
+        TsMeWriteAccess access(id);
+        if (auto* p = TsFwParam::cast(access.object())) {
+            double scratch = 0.0;
+            p->evaluateHead(scratch);
+            p->scale(factor);
+        }
+    }
+    TsMeWriteAccess access(mgr.id());
+    if (auto* m = TsFwParamMgr::cast(access.object()))
+        m->setLookupScope(previous);
+    return Tsrn::eOk;
+}
+
+void TsFwParamScope::postRestore()
+{
+    TsMeObject::postRestore();
+    if (!mPart.isNull() || database() == nullptr || !(TsFwAppl::getDatabaseVersion(database()) < kPartStored))
+        return;
+    const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(database()).id()));
+    if (mgr == nullptr || mgr->isGlobalScope(DbRef<TsFwParamScope>(objectId())))
+        return;
+    TsMeWriteAccess access(TsFwAppl::getDepMgr(database()).id());
+    auto* depMgr = TsFwDepMgr::cast(access.object());
+    if (depMgr == nullptr)
+        return;
+    TsFwDepMgr::PartArray parts;
+    depMgr->getLocalParts(parts);
+    for (int i = 0; i < parts.length(); ++i) {
+        DbRef<TsFwPart> part(parts[i].id(), TsDb::kForRead);
+        if (part.isOpen() && part->paramScope().id() == objectId()) {
+            mPart.setId(parts[i].id());
+            return;
+        }
+    }
+}
+
+int TsFwParamScope::doAudit(TsMeAuditReport& report, bool fix)
+{
+    int found = TsMeObject::doAudit(report, fix);
+    // Entries whose parameter is gone, and names that do not match their parameter.
+    for (std::size_t i = mParamRefs.size(); i-- > 0;) {
+        const TsFwParam* p = peekParam(mParamRefs[i]);
+        const bool gone = mParamRefs[i].isNull() || mParamRefs[i].isErased() || p == nullptr;
+        const bool misnamed = !gone && key(p->name()) != mParamNames[i];
+        if (!gone && !misnamed)
+            continue;
+        report.report(gone ? "Parameter scope: entry " + mParamNames[i] + " has no parameter"
+                           : "Parameter scope: entry " + mParamNames[i] + " does not match its parameter");
+        ++found;
+        if (!fix)
+            continue;
+        if (gone) {
+            mParamNames.erase(mParamNames.begin() + static_cast<std::ptrdiff_t>(i));
+            mParamRefs.erase(mParamRefs.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            mParamNames[i] = key(p->name());
+        }
+        changed();
+        ++report.fixed;
+    }
+    return found;
 }
 
 TsFwParamScope::~TsFwParamScope() = default;
@@ -39,7 +306,12 @@ Tsrn::ErrorStatus TsFwParamScope::dwgInFields(TsDbDwgFiler* filer)
         return es;
     if (!FwObjectUtil::filesOwnFields(filer))
         return filer->filerStatus();
-    mPart.dwgInFields(filer);
+    const bool file = filer->filerType() == TsDb::kFileFiler;
+    const TsFwVersion v =
+        file ? TsFwAppl::getDatabaseVersion(database() ? database() : filer->database()) : TsFwAppl::getImageVersion();
+    // Drawings before 2.0.0.0 kept no part reference: postRestore finds the part.
+    if (!file || !(v < kPartStored))
+        mPart.dwgInFields(filer);
     std::int32_t d = 0, c = 0, n = 0;
     filer->readInt32(&d);
     filer->readInt32(&c);
@@ -47,7 +319,9 @@ Tsrn::ErrorStatus TsFwParamScope::dwgInFields(TsDbDwgFiler* filer)
         filer->setFilerStatus(Tsrn::eInvalidInput);
         return Tsrn::eInvalidInput;
     }
-    std::vector<std::string> names(static_cast<std::size_t>(n));
+    std::vector<std::string> names;
+    std::vector<TsDbObjectId> refs;
+    names.resize(static_cast<std::size_t>(n));
     for (std::string& name : names)
         MeUtil::readTsMeString(filer, name);
     std::int32_t m = 0;
@@ -55,17 +329,20 @@ Tsrn::ErrorStatus TsFwParamScope::dwgInFields(TsDbDwgFiler* filer)
         filer->setFilerStatus(Tsrn::eInvalidInput);
         return Tsrn::eInvalidInput;
     }
-    std::vector<TsDbObjectId> refs;
     for (std::int32_t i = 0; i < m; ++i) {
         TsDbSoftPointerId id;
         filer->readSoftPointerId(&id);
         refs.push_back(id);
     }
+    // A damaged counter starts again from 0; names in use are still tested by lookup.
+    d = std::max<std::int32_t>(d, 0);
+    c = std::max<std::int32_t>(c, 0);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
     mDCounter = d;
     mCCounter = c;
     mParamNames = std::move(names);
     mParamRefs = std::move(refs);
+    changed();
     return Tsrn::eOk;
 }

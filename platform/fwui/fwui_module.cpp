@@ -4,6 +4,8 @@
 // modeller, so a function the modeller renames or stops exporting fails the build.
 // Without the modeller's service (the modeller's library present but not loaded as
 // a module) it registers nothing and says so.
+#include "fwui_kvparam.h"
+
 #include "app/FwCommandHandlers.h"
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
@@ -96,6 +98,7 @@ void load()
     stack->addCommand(kCommandGroup, "KVNEW", "KVNEW", TsRx::kModal, &cmdKvNew);
     stack->addCommand(kCommandGroup, "KVACTIVATE", "KVACTIVATE", TsRx::kModal, &cmdKvActivate);
     stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
+    registerKvParam(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

@@ -1,7 +1,58 @@
 #include "CI_Command.h"
+#include "CI_Msg.h"
+
+#include <tsrn/TsEdInput.h>
+
+#include <cctype>
 
 namespace {
 int gDepth = 0;
+
+bool startsWith(const std::string& answer, const char* word)
+{
+    if (answer.empty())
+        return false;
+    for (std::size_t i = 0; i < answer.size(); ++i)
+        if (word[i] == 0 ||
+            std::tolower(static_cast<unsigned char>(answer[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    return true;
+}
+} // namespace
+
+CI_Logical::CI_Logical(const char* prompt, const char* name, int type, int initial)
+    : mType(type), mPrompt(prompt ? prompt : ""), mName(name ? name : ""), mValue(initial != 0)
+{}
+
+CI_Command::CI_Command(const char* name, CI_Bitfield services) : mName(name ? name : ""), mServices(services) {}
+
+int CI_Command::getUserInput()
+{
+    for (CI_Logical* field : mFields) {
+        if (field->type() != 2) {
+            CI_Msg::error(("logical field " + field->name() + ": only type 2 (yes/no) is offered").c_str());
+            return 0;
+        }
+        const std::string prompt = field->prompt() + (field->value() ? " [Yes/No] <Yes>: " : " [Yes/No] <No>: ");
+        for (;;) {
+            tsedInitGet(0, "Yes No");
+            char answer[133] = {};
+            const int rc = tsedGetKword(prompt.c_str(), answer);
+            if (rc == TSRT_NONE)
+                break;
+            if (rc != TSRT_NORM && rc != TSRT_KWORD)
+                return 0;
+            if (startsWith(answer, "yes")) {
+                field->setValue(true);
+                break;
+            }
+            if (startsWith(answer, "no")) {
+                field->setValue(false);
+                break;
+            }
+        }
+    }
+    return 1;
 }
 
 void CI_Command::tdsBegin() { ++gDepth; }

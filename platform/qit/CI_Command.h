@@ -1,11 +1,64 @@
 #pragma once
+#include <string>
+#include <vector>
 
-// Bracket of the command-input toolkit around a script-function call: input
-// requests inside it are answered from the script rather than interactively.
+// The services a command of the toolkit asks for, combined with |.
+class CI_Bitfield {
+public:
+    constexpr CI_Bitfield() = default;
+    constexpr explicit CI_Bitfield(unsigned bits) : mBits(bits) {}
+    constexpr CI_Bitfield operator|(CI_Bitfield o) const { return CI_Bitfield(mBits | o.mBits); }
+    constexpr bool has(CI_Bitfield o) const { return (mBits & o.mBits) == o.mBits; }
+    constexpr unsigned bits() const { return mBits; }
+
+private:
+    unsigned mBits = 0;
+};
+// The toolkit's usual prompt services, and taking the objects picked before the command.
+inline constexpr CI_Bitfield CI_PRE_BUILT_SET{0x1};
+inline constexpr CI_Bitfield CI_USE_PICKFIRST{0x2};
+
+// A yes/no field of a command. `type` 2 is the only logical kind offered (input of
+// any other fails with a message); `initial` is the answer Enter gives (nonzero: Yes).
+class CI_Logical {
+public:
+    CI_Logical(const char* prompt, const char* name, int type, int initial);
+    const std::string& prompt() const { return mPrompt; }
+    const std::string& name() const { return mName; }
+    bool value() const { return mValue; }
+    void setValue(bool v) { mValue = v; }
+    int type() const { return mType; }
+
+private:
+    int mType;
+    std::string mPrompt;
+    std::string mName;
+    bool mValue;
+};
+
+// A command of the toolkit: its fields are asked for in order on the host's
+// command line. Also the bracket around a script-function call: input requests
+// inside it are answered from the script rather than interactively.
 class CI_Command {
 public:
+    static constexpr int kCancelled = -5002;
+
+    CI_Command(const char* name, CI_Bitfield services);
+    const std::string& name() const { return mName; }
+    CI_Bitfield services() const { return mServices; }
+    // The field is the caller's; it must outlive the command's input.
+    void add(CI_Logical* field) { mFields.push_back(field); }
+    // Asks for every field: 1 when all were answered; 0 when the user cancelled
+    // or no input was left (the fields keep their values).
+    int getUserInput();
+
     static void tdsBegin();
     static void tdsEnd();
     // Depth of open brackets.
     static int tdsDepth();
+
+private:
+    std::string mName;
+    CI_Bitfield mServices;
+    std::vector<CI_Logical*> mFields;
 };

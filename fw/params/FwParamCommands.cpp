@@ -1,0 +1,85 @@
+#include "params/FwParamCommands.h"
+#include "params/KvVarsCommand.h"
+#include "params/TsFwParamScope.h"
+
+#include <string>
+
+namespace {
+
+DbRef<TsFwParamScope> scopeOf(int local)
+{
+    return local != 0 ? KvVarsCommand::activePartScope() : KvVarsCommand::globalScope();
+}
+
+std::string text(const char* s) { return s != nullptr ? s : ""; }
+
+std::int32_t done(KvVarsCommand& cmd, Fw::Status st)
+{
+    if (st != Fw::eOk)
+        cmd.processErrorStatus(st);
+    return st;
+}
+
+} // namespace
+
+std::int32_t kvParamList(int local)
+{
+    KvVarsCommand cmd;
+    const DbRef<TsFwParamScope> scope = scopeOf(local);
+    if (scope.isNull())
+        return 5033;
+    return cmd.dumpVariables(scope);
+}
+
+std::int32_t kvParamNew(const char* name, const char* expression, const char* comment, int local)
+{
+    KvVarsCommand cmd;
+    const DbRef<TsFwParamScope> scope = scopeOf(local);
+    if (scope.isNull())
+        return 5033;
+    if (const Fw::Status st = cmd.validateParameterName(text(name), scope); st != Fw::eOk)
+        return done(cmd, st);
+    double value = 0.0;
+    if (const Fw::Status st = cmd.validateExpression(value, text(expression), scope); st != Fw::eOk)
+        return done(cmd, st);
+    const Fw::Status st = local != 0 ? cmd.createNewPartVariable(text(name), text(expression), text(comment))
+                                     : cmd.createNewGlobalVariable(text(name), text(expression), text(comment));
+    return done(cmd, st);
+}
+
+std::int32_t kvParamEdit(const char* name, const char* expression, int local)
+{
+    KvVarsCommand cmd;
+    double value = 0.0;
+    return done(cmd, cmd.editParamEquation(value, text(name), text(expression), scopeOf(local)));
+}
+
+std::int32_t kvParamRename(const char* name, const char* newName, int local)
+{
+    KvVarsCommand cmd;
+    return done(cmd, cmd.editParamName(text(name), text(newName), scopeOf(local)));
+}
+
+std::int32_t kvParamComment(const char* name, const char* comment, int local)
+{
+    KvVarsCommand cmd;
+    return done(cmd, cmd.editParamComment(text(name), text(comment), scopeOf(local)));
+}
+
+std::int32_t kvParamDelete(const char* name, int local)
+{
+    KvVarsCommand cmd;
+    return done(cmd, cmd.deleteVariable(text(name), scopeOf(local)));
+}
+
+std::int32_t kvParamExport(const char* path)
+{
+    KvVarsCommand cmd;
+    return done(cmd, cmd.exportParameterFile(text(path)));
+}
+
+std::int32_t kvParamImport(const char* path)
+{
+    KvVarsCommand cmd;
+    return done(cmd, cmd.importParameterFile(text(path)));
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The parameters command's operations as the command front end calls them, on
+// the current document's drawing. `local` nonzero works on the active part's
+// scope, else on the global one. Each answers the status of the operation;
+// a failure with an alert text shows it (processErrorStatus).
+#include <cstdint>
+
+std::int32_t kvParamList(int local);
+std::int32_t kvParamNew(const char* name, const char* expression, const char* comment, int local);
+std::int32_t kvParamEdit(const char* name, const char* expression, int local);
+std::int32_t kvParamRename(const char* name, const char* newName, int local);
+std::int32_t kvParamComment(const char* name, const char* comment, int local);
+std::int32_t kvParamDelete(const char* name, int local);
+std::int32_t kvParamExport(const char* path);
+std::int32_t kvParamImport(const char* path);

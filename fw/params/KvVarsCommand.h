@@ -1,0 +1,75 @@
+#pragma once
+// What the parameters command does: validates, creates, edits, renames,
+// comments, deletes, copies and moves parameters, lists them on the command
+// line, and writes and reads parameter files. It holds nothing: every
+// operation works on the current document's drawing; a local scope means the
+// active part's.
+#include "depmgr/FwStatus.h"
+
+#include <tsme/DbRef.h>
+
+#include <string>
+#include <vector>
+
+class TsFwParam;
+class TsFwParamScope;
+
+class KvVarsCommand {
+public:
+    // 0, or 5005 when the text does not evaluate in the scope.
+    Fw::Status validateExpression(double& value, const std::string& expression, const DbRef<TsFwParamScope>& scope);
+    // 0; 5055 for a bad name or when the user will not let a local name hide a
+    // global one; 5003 when the scope (null: global) has it.
+    Fw::Status validateParameterName(const std::string& name, const DbRef<TsFwParamScope>& scope);
+    Fw::Status createNewGlobalVariable(const std::string& name, const std::string& expression,
+                                       const std::string& comment);
+    // In the active part's scope; the part's users of a global namesake switch to it.
+    Fw::Status createNewPartVariable(const std::string& name, const std::string& expression,
+                                     const std::string& comment);
+    Fw::Status editParamEquation(double& value, const std::string& name, const std::string& expression,
+                                 const DbRef<TsFwParamScope>& scope);
+    Fw::Status editParamName(const std::string& name, const std::string& newName, const DbRef<TsFwParamScope>& scope);
+    Fw::Status editParamComment(const std::string& name, const std::string& comment,
+                                const DbRef<TsFwParamScope>& scope);
+    // Users switch to a global namesake, or get the parameter's expression in place of its name.
+    Fw::Status deleteVariable(const std::string& name, const DbRef<TsFwParamScope>& scope);
+    Fw::Status okToCopy(const std::string& name, const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to);
+    Fw::Status copyVariable(const std::string& name, const DbRef<TsFwParamScope>& from,
+                            const DbRef<TsFwParamScope>& to);
+    Fw::Status moveVariable(const std::string& name, const DbRef<TsFwParamScope>& from,
+                            const DbRef<TsFwParamScope>& to);
+    // okToCopy, then the name must not be table-driven and the expression must
+    // evaluate from `to` (no message is printed for it).
+    Fw::Status okToMove(const std::string& name, const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to);
+    // Bulk copies and moves: when a name is taken in the target the user is asked
+    // once; names taken are skipped. 0 also when the user declines (nothing done).
+    Fw::Status copyAllVariables(const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to);
+    Fw::Status moveAllVariables(const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to);
+    // Only the parameters something uses.
+    Fw::Status moveUsedVariables(const DbRef<TsFwParamScope>& from, const DbRef<TsFwParamScope>& to);
+    // Local copies of the global parameters the part's parameters use.
+    Fw::Status copyUsedGlobalVariables(const DbRef<TsFwParamScope>& partScope);
+    Fw::Status dumpVariable(int n, const DbRef<TsFwParam>& param);
+    Fw::Status dumpVariables(const DbRef<TsFwParamScope>& scope);
+    // The alert text of a status (shown in an alert), or empty.
+    std::string processErrorStatus(Fw::Status status);
+    Fw::Status exportParameterFile(const std::string& path);
+    Fw::Status importParameterFile(const std::string& path);
+
+    // The scopes the operations take.
+    static DbRef<TsFwParamScope> globalScope();
+    // The active part's scope; null when there is no valid active part.
+    static DbRef<TsFwParamScope> activePartScope();
+
+protected:
+    enum class Bulk {
+        Copy,
+        MoveAll,
+        MoveUsed
+    };
+    Fw::Status bulk(const std::vector<TsDbObjectId>& list, const DbRef<TsFwParamScope>& to, Bulk kind);
+    Fw::Status createNewVariable(DbRef<TsFwParam>& out, const DbRef<TsFwParamScope>& scope, const std::string& name,
+                                 const std::string& expression, const std::string& comment);
+    // The users of `from` in `to`'s scope (every user, when that is global) use `to` from now on.
+    Fw::Status redirectDependantNodes(const DbRef<TsFwParam>& from, const DbRef<TsFwParam>& to);
+};

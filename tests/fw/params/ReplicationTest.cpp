@@ -1,0 +1,118 @@
+// Copies of parameters made for a replication: within one scope, and into
+// another scope where only global names stay symbolic.
+#include "ParamFixture.h"
+
+#include "depmgr/DepResolverDb.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "part/TsFwPart.h"
+
+#include <tsme/TsMeStatus.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A copy of `source` made as a replication into `part`'s scope.
+const TsFwParam* replicate(ParamFixture& f, const TsDbObjectId& source, const TsDbObjectId& part, int dependent = 0)
+{
+    DepResolverDb resolver(DbRef<TsMeDGraph>(f.g.mgr));
+    resolver.SetPartRef(DbRef__TsFwPart(part));
+    resolver.setDependentParameterFlag(dependent);
+    DbRef<TsMeDGrNode> out;
+    const auto* p = TsFwParam::cast(tsmePeekObject(source));
+    EXPECT_NE(p, nullptr);
+    EXPECT_EQ(p->replicateNode(&resolver, f.g.db, out), TsMe::eOk);
+    return TsFwParam::cast(tsmePeekObject(out.id()));
+}
+
+struct TwoParts {
+    TsDbObjectId a, b;
+    DbRef<TsFwParamScope> scopeA, scopeB;
+};
+
+TwoParts twoParts(ParamFixture& f)
+{
+    TwoParts t;
+    TsFwDepNodeDbContext ctx(f.g.db, nullptr, 1, DbRef__TsFwDepMgr(f.g.mgr), 1);
+    for (auto [part, scope] : {std::pair{&t.a, &t.scopeA}, std::pair{&t.b, &t.scopeB}}) {
+        *part = TsFwPart::make(&ctx, static_cast<BODY*>(nullptr), f.g.db->modelSpaceId()).id();
+        DbRef<TsFwPart> p(*part, TsDb::kForRead);
+        EXPECT_TRUE(p.isOpen());
+        if (p.isOpen())
+            *scope = p->paramScope();
+    }
+    return t;
+}
+
+TEST(Replication, WithinOneScopeKeepsTheTextOrFollowsTheSource)
+{
+    ParamFixture f;
+    TwoParts t = twoParts(f);
+    TsDbObjectId d0, d1;
+    ASSERT_EQ(f.make("d0", "4", &d0, &t.scopeA), 0);
+    ASSERT_EQ(f.make("d1", "d0*2", &d1, &t.scopeA), 0);
+    {
+        TsMeWriteAccess access(t.scopeA.id());
+        TsFwParamScope::cast(access.object())->setDCounter(2);
+    }
+    const TsFwParam* copy = replicate(f, d1, t.a);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "d2");
+    EXPECT_EQ(copy->valueString(), "d0*2");
+    const TsFwParam* follower = replicate(f, d1, t.a, 1);
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(follower->name(), "d3");
+    EXPECT_EQ(follower->valueString(), "d1");
+    EXPECT_TRUE(follower->hasPredecessor(d1));
+}
+
+TEST(Replication, IntoAnotherScopeKeepsOnlyGlobalNames)
+{
+    ParamFixture f;
+    TwoParts t = twoParts(f);
+    TsDbObjectId glen, d1, d12, d3, d4, d5, big;
+    ASSERT_EQ(f.make("g_len", "7", &glen), 0);
+    ASSERT_EQ(f.make("d1", "10.123456", &d1, &t.scopeA), 0);
+    ASSERT_EQ(f.make("d12", "1000", &d12, &t.scopeA), 0);
+    // d1 also stands inside d12: only the whole name is replaced.
+    ASSERT_EQ(f.make("d3", "d1*2+d12", &d3, &t.scopeA), 0);
+    ASSERT_EQ(f.make("big", "1234567", &big, &t.scopeA), 0);
+    ASSERT_EQ(f.make("d4", "g_len", &d4, &t.scopeA), 0);
+    ASSERT_EQ(f.make("d5", "g_len + 1", &d5, &t.scopeA), 0);
+    TsDbObjectId d6;
+    ASSERT_EQ(f.make("d6", "d5*2", &d6, &t.scopeA), 0);
+
+    const TsFwParam* c3 = replicate(f, d3, t.b);
+    ASSERT_NE(c3, nullptr);
+    EXPECT_EQ(c3->valueString(), "1020.246912");
+    double v = 0;
+    c3->getResult(v);
+    EXPECT_DOUBLE_EQ(v, 10.123456 * 2 + 1000);
+    EXPECT_TRUE(c3->predecessorConnections().empty());
+
+    const TsFwParam* cbig = replicate(f, big, t.b);
+    EXPECT_EQ(cbig->valueString(), "1234567");
+
+    const TsFwParam* c4 = replicate(f, d4, t.b);
+    EXPECT_EQ(c4->valueString(), "g_len");
+    EXPECT_TRUE(c4->hasPredecessor(glen));
+
+    const TsFwParam* c6 = replicate(f, d6, t.b);
+    EXPECT_EQ(c6->valueString(), "(g_len + 1)*2");
+    EXPECT_TRUE(c6->hasPredecessor(glen));
+    c6->getResult(v);
+    EXPECT_DOUBLE_EQ(v, 16.0);
+    // Each copy is in the target scope under a fresh d-name.
+    EXPECT_EQ(c6->paramScope().id(), t.scopeB.id());
+    const auto* sb = TsFwParamScope::cast(tsmePeekObject(t.scopeB.id()));
+    EXPECT_EQ(sb->lookup(c6->name()).id(), c6->objectId());
+}
+
+TEST(Replication, NumbersPrintBackToTheSameValue)
+{
+    for (double v : {1234567.0, 20.246912, 0.1, 2.54, 1e-300, 123456789012345678.0})
+        EXPECT_EQ(std::strtod(TsFwParam::printNumber(v).c_str(), nullptr), v) << v;
+    EXPECT_EQ(TsFwParam::printNumber(2.54), "2.54");
+}
+
+} // namespace

@@ -284,7 +284,7 @@ TEST_F(LifeCycle, ScriptFunctionsRunTheirCommands)
     TsRnScript::Result r = TsRnScript::evaluate("(kvdbcheck)");
     EXPECT_EQ(r.status, TSRT_NORM) << r.message;
     tsutRelRb(r.value);
-    EXPECT_NE(output().find("KVDBCHECK is not available"), std::string::npos) << output();
+    EXPECT_NE(output().find("\nNo drawing is open."), std::string::npos) << output();
 
     // A new drawing: loading it made the module's system variables, and the queued
     // (klvxresetdbmod) clears the modified flag that set.

@@ -1,10 +1,16 @@
-# cmake -DMANIFEST=<file> -P CheckIncludes.cmake
+# cmake -DMANIFEST=<file> [-DABOVE_CORE=<name|name|...>] -P CheckIncludes.cmake
 #
 # Fails when a source or header of a library includes a library it does not
 # declare (a platform library or an fw subsystem missing from its LIBS or NEEDS),
 # or the private headers (src/) of another library. The manifest, written at
 # configure time, holds one line per library: <name>|<folder>|<kind>|<declared;...>
-# where kind is "platform" (included as <name/...>) or "fw" ("name/...").
+# where kind is "platform" (included as <name/...>) or "fw" ("name/...", a nested
+# subsystem by its path: "feature/extrude/...").
+#
+# ABOVE_CORE lists the fw subsystems above the core in their order of building;
+# every other fw subsystem is core. Then it also fails when a core subsystem
+# declares or includes one above the core, or one above the core declares or
+# includes one that comes after it in the order.
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/FwCheckReport.cmake)
@@ -27,6 +33,42 @@ foreach(e ${entries})
   set(deps_${name} ${deps})
 endforeach()
 
+string(REPLACE "|" ";" above "${ABOVE_CORE}")
+set(rank 0)
+foreach(n ${above})
+  math(EXPR rank "${rank} + 1")
+  set(rank_${n} ${rank})
+endforeach()
+
+# Why LIB may not stand on TARGET, or "" when it may: the floors of fw/.
+function(floor_fault lib target out)
+  set(why "")
+  if(kind_${lib} STREQUAL "fw" AND kind_${target} STREQUAL "fw" AND rank_${target})
+    if(NOT rank_${lib})
+      set(why "fw/${lib} is in the core, and fw/${target} stands above the core")
+    elseif(${rank_${target}} GREATER ${rank_${lib}})
+      set(why "fw/${target} comes after fw/${lib} in the order of building")
+    endif()
+  endif()
+  set(${out} "${why}" PARENT_SCOPE)
+endfunction()
+
+# The library an include path names by its first components (the longest
+# match, so "feature/extrude/..." is not taken for "feature"), or "".
+function(named_by inc out)
+  set(best "")
+  set(best_len 0)
+  foreach(n ${names})
+    string(LENGTH "${n}/" len)
+    string(SUBSTRING "${inc}" 0 ${len} head)
+    if(head STREQUAL "${n}/" AND len GREATER best_len)
+      set(best ${n})
+      set(best_len ${len})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
 # The library whose folder holds PATH (the deepest one), or "" for none.
 function(owner_of path out)
   set(best "")
@@ -44,6 +86,14 @@ endfunction()
 
 set(faults)
 foreach(lib ${names})
+  foreach(dep ${deps_${lib}})
+    if(dep IN_LIST names)
+      floor_fault(${lib} ${dep} why)
+      if(why)
+        list(APPEND faults "fw/${lib} declares ${dep}, but ${why}")
+      endif()
+    endif()
+  endforeach()
   file(GLOB_RECURSE files ${folder_${lib}}/*.h ${folder_${lib}}/*.hpp ${folder_${lib}}/*.cpp)
   foreach(file ${files})
     owner_of(${file} who)
@@ -71,11 +121,11 @@ foreach(lib ${names})
             set(private TRUE)
           endif()
         endif()
-      elseif(inc MATCHES "^([A-Za-z0-9_]+)/(.*)$")
-        set(first ${CMAKE_MATCH_1})
-        set(rest ${CMAKE_MATCH_2})
-        if(first IN_LIST names)
-          set(target ${first})
+      else()
+        named_by("${inc}" target)
+        if(target)
+          string(LENGTH "${target}/" len)
+          string(SUBSTRING "${inc}" ${len} -1 rest)
           if(rest MATCHES "(^|/)src/")
             set(private TRUE)
           endif()
@@ -84,8 +134,11 @@ foreach(lib ${names})
       if(NOT target OR target STREQUAL lib)
         continue()
       endif()
+      floor_fault(${lib} ${target} why)
       if(private)
         list(APPEND faults "${shown}: includes ${inc}, a private header (src/) of ${target}")
+      elseif(NOT target IN_LIST deps_${lib} AND why)
+        list(APPEND faults "${shown}: includes ${inc}, but ${why}")
       elseif(NOT target IN_LIST deps_${lib})
         if(kind_${lib} STREQUAL "fw")
           list(APPEND faults "${shown}: includes ${inc}, but fw/${lib}/CMakeLists.txt does not list ${target} in NEEDS")
@@ -97,6 +150,6 @@ foreach(lib ${names})
   endforeach()
 endforeach()
 
-fw_report_faults("Includes that the build does not declare" "${faults}")
+fw_report_faults("Includes and needs that the build does not allow" "${faults}")
 list(LENGTH names count)
 message(STATUS "includes match the declared needs of ${count} libraries")

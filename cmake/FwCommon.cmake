@@ -52,8 +52,8 @@ function(fw_declare_library name folder kind)
   set_property(GLOBAL PROPERTY FW_DECLARED_${name} "${folder}|${kind}|${ARGN}")
 endfunction()
 
-# Writes the include check's manifest and its test (label build); called once
-# every library is defined.
+# Writes the include check's manifest and its test (label build), which also
+# holds the folders of fw/ to their floors; called once every library is defined.
 function(fw_add_include_check)
   get_property(libs GLOBAL PROPERTY FW_DECLARED_LIBRARIES)
   set(text "")
@@ -64,8 +64,9 @@ function(fw_add_include_check)
   endforeach()
   set(manifest ${PROJECT_BINARY_DIR}/include_check_manifest.txt)
   file(WRITE ${manifest} "${text}")
+  list(JOIN FW_ABOVE_CORE "|" above)
   add_test(NAME build.includes_match_declared_libraries
-    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DROOT=${PROJECT_SOURCE_DIR}
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DROOT=${PROJECT_SOURCE_DIR} -DABOVE_CORE=${above}
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake)
   set_tests_properties(build.includes_match_declared_libraries PROPERTIES LABELS build)
 endfunction()

@@ -1,7 +1,5 @@
 #include "FwFeatureOriginId.h"
 
-#include "sketch/SketchResolverDb.h"
-
 #include <tsme/TsMeStatus.h>
 
 FwFeatureOriginId& FwFeatureOriginId::operator=(const FwFeatureOriginId& other)
@@ -31,14 +29,14 @@ Tsrn::ErrorStatus FwFeatureOriginId::dwgInFields(TsDbDwgFiler* filer)
     return es;
 }
 
-int FwFeatureOriginId::replicateGeometryID(SketchResolverDb* resolver, TsFwGeometryID* source)
+int FwFeatureOriginId::replicateGeometryID(FwGeometryIdResolver* resolver, TsFwGeometryID* source)
 {
     const TsDbObjectId old = source != nullptr && source->isA() == isA()
                                  ? static_cast<FwFeatureOriginId*>(source)->mRef.id()
                                  : TsDbObjectId();
     mRef = DbRef__TsFwFeature(FwDepId::mappedNode(resolver != nullptr ? resolver->nodeResolver() : nullptr, old));
     if (mRef.isNull() && resolver != nullptr && !old.isNull())
-        resolver->unresolved().add(old);
+        resolver->addUnresolved(old);
     return 1;
 }
 

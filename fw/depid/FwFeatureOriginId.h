@@ -14,7 +14,7 @@ public:
     int isEqual(const TsFwGeometryID& other) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
-    int replicateGeometryID(SketchResolverDb* resolver, TsFwGeometryID* source) override;
+    int replicateGeometryID(FwGeometryIdResolver* resolver, TsFwGeometryID* source) override;
     int transferInputDepNode(DGrNodeResolveDb* resolver) override;
     virtual Tsrn::ErrorStatus subErase(int) { return Tsrn::eOk; }
 

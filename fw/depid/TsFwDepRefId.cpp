@@ -1,7 +1,6 @@
 #include "TsFwDepRefId.h"
 
 #include "depid/TsFwDepId.h"
-#include "sketch/SketchResolverDb.h"
 
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -36,7 +35,7 @@ Tsrn::ErrorStatus TsFwDepRefId::dwgInFields(TsDbDwgFiler* filer)
     return es;
 }
 
-int TsFwDepRefId::replicateGeometryID(SketchResolverDb* resolver, TsFwGeometryID* source)
+int TsFwDepRefId::replicateGeometryID(FwGeometryIdResolver* resolver, TsFwGeometryID* source)
 {
     const TsFwDepRefId* from = TsFwDepRefId::cast(source);
     const TsDbObjectId old = from != nullptr ? from->mRef.id() : TsDbObjectId();
@@ -44,7 +43,7 @@ int TsFwDepRefId::replicateGeometryID(SketchResolverDb* resolver, TsFwGeometryID
     if (!mRef.isNull())
         return 1;
     if (resolver != nullptr && !old.isNull())
-        resolver->unresolved().add(old);
+        resolver->addUnresolved(old);
     return 0;
 }
 

@@ -23,7 +23,7 @@ class TsFwDepRefId : public TsFwGeometryID {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     // 0, with the source's reference added to the unresolved ones, when the
     // copy does not map the dependency id.
-    int replicateGeometryID(SketchResolverDb* resolver, TsFwGeometryID* source) override;
+    int replicateGeometryID(FwGeometryIdResolver* resolver, TsFwGeometryID* source) override;
     int transferInputDepNode(DGrNodeResolveDb* resolver) override;
     // Erasing the geometry erases the dependency id too when the geometry was
     // its only user.

@@ -5,11 +5,11 @@
 // an origin, maps when a sketch is copied and lets follow its target when the
 // sketch's graph is transferred. It computes no geometry itself.
 #include "app/FwRxClass.h"
+#include "depid/FwGeometryIdResolver.h"
 
 #include <tsdb/TsrnErrorStatus.h>
 
 class DGrNodeResolveDb;
-class SketchResolverDb;
 class TsDbDwgFiler;
 
 class TsFwGeometryID : public TsRxObject {
@@ -24,7 +24,8 @@ class TsFwGeometryID : public TsRxObject {
     virtual Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) = 0;
     virtual Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const = 0;
     // Carries the source's origin over into this copy: 1 when it was, else 0.
-    virtual int replicateGeometryID(SketchResolverDb* resolver, TsFwGeometryID* source) = 0;
+    // The resolver is the sketch copy's map (SketchResolverDb, fw/sketch).
+    virtual int replicateGeometryID(FwGeometryIdResolver* resolver, TsFwGeometryID* source) = 0;
     // Follows the origin's node to its replica; the base has nothing to follow.
     virtual int transferInputDepNode(DGrNodeResolveDb* resolver);
 };

@@ -12,5 +12,5 @@ class TsFwNullGeometryID : public TsFwGeometryID {
     int isEqual(const TsFwGeometryID&) const override { return 0; }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
-    int replicateGeometryID(SketchResolverDb*, TsFwGeometryID*) override { return 1; }
+    int replicateGeometryID(FwGeometryIdResolver*, TsFwGeometryID*) override { return 1; }
 };

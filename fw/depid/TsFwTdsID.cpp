@@ -42,7 +42,7 @@ Tsrn::ErrorStatus TsFwTdsID::dwgInFields(TsDbDwgFiler* filer)
     return filer->filerStatus();
 }
 
-int TsFwTdsID::replicateGeometryID(SketchResolverDb*, TsFwGeometryID* source)
+int TsFwTdsID::replicateGeometryID(FwGeometryIdResolver*, TsFwGeometryID* source)
 {
     const TsFwTdsID* from = TsFwTdsID::cast(source);
     if (from == nullptr || tdsNameNull(from->mName) || TsFwEditorReactor::dcInProgress() == 0) {

@@ -19,7 +19,7 @@ class TsFwTdsID : public TsFwGeometryID {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     // During a deep clone the name becomes the clone's (0 when the entity was
     // not cloned); otherwise the copy has no entity and answers 1.
-    int replicateGeometryID(SketchResolverDb* resolver, TsFwGeometryID* source) override;
+    int replicateGeometryID(FwGeometryIdResolver* resolver, TsFwGeometryID* source) override;
 
 private:
     TdsName mName;

@@ -1,6 +1,6 @@
 #include "feature/TsImPattnFeature.h"
 
-#include "feature/pattern/TsFwInstanceScheduleTraits.h"
+#include "feature/TsFwInstanceScheduleTraits.h"
 
 TsImPattnFeature::TsImPattnFeature(const TsFwFeatureTsMeDbRefArray& features, std::uint32_t instance,
                                    TsFwInstanceScheduleTraits* schedule, bool approximate)

@@ -10,7 +10,7 @@
 // The base owns its body. A null body means none; the marker (all bits set)
 // means "the part's own body", left by a drawing whose record carried no body
 // and replaced by a stripped copy of the part's body once the part is known.
-#include "feature/volume/TsFwVolumeFeat.h"
+#include "feature/TsFwVolumeFeat.h"
 
 #include <tsge/TsGeMatrix3d.h>
 #include <tsme/DbRef.h>

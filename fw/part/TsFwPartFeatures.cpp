@@ -4,7 +4,7 @@
 
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
-#include "feature/volume/TsFwVolumeFeat.h"
+#include "feature/TsFwVolumeFeat.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxClass.h>

@@ -2,17 +2,21 @@
 // The old-to-new map of a sketch copy: pairs of old and new references in two
 // parallel lists, the graph node resolver of the copy, and the old references
 // the copy could not map (left for the copying code to deal with afterwards).
+// The origins of the copied geometry see it as their FwGeometryIdResolver.
+#include "depid/FwGeometryIdResolver.h"
+
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeObject.h>
 
-class SketchResolverDb {
+class SketchResolverDb : public FwGeometryIdResolver {
 public:
     explicit SketchResolverDb(DGrNodeResolveDb* nodeResolver = nullptr) : mNodeResolver(nodeResolver) {}
     SketchResolverDb(const SketchResolverDb&) = delete;
     SketchResolverDb& operator=(const SketchResolverDb&) = delete;
-    ~SketchResolverDb() = default;
+    virtual ~SketchResolverDb() = default;
 
-    DGrNodeResolveDb* nodeResolver() const { return mNodeResolver; }
+    DGrNodeResolveDb* nodeResolver() const override { return mNodeResolver; }
+    void addUnresolved(const TsDbObjectId& oldRef) override { mUnresolved.add(oldRef); }
     // The new reference mapped to an old one; null when it was never added.
     DbRef<TsMeObject> lookup(const DbRef<TsMeObject>& oldRef) const;
     void addPair(const DbRef<TsMeObject>& newRef, const DbRef<TsMeObject>& oldRef);

@@ -1,7 +1,13 @@
 // The product's command front end: a module the host loads after the part modeller
 // (tsrn --module libfw.so --module libfwui.so). It gives users the modeller's commands
-// by calling the functions the modeller exports. Without the modeller loaded it
-// registers nothing and says so.
+// by calling what the modeller's public headers declare; it links against the
+// modeller, so a function the modeller renames or stops exporting fails the build.
+// Without the modeller's service (the modeller's library present but not loaded as
+// a module) it registers nothing and says so.
+#include "app/FwCommandHandlers.h"
+#include "app/FwPartCreation.h"
+#include "app/TsFwAppl.h"
+
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsRxDictionary.h>
@@ -14,9 +20,7 @@
 #include <tsrn/TsRxEntry.h>
 #include <tsrn/TsUtil.h>
 
-#include <dlfcn.h>
-
-#include <cstdint>
+#include <string>
 
 #define FWUI_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -25,23 +29,6 @@ namespace {
 // The service the part modeller registers when it loads.
 constexpr const char* kModellerService = "FormwellServices";
 constexpr const char* kCommandGroup = "FWUI";
-
-// The modeller's exported functions, found by their linker names once it is loaded.
-using MakeNewPartFromObjectFn = std::int32_t (*)(const TsDbObjectId&, TsDbObjectId&, int, int);
-using ActivatePickedPartFn = std::int32_t (*)(const TsDbObjectId&);
-using OnUpdateAllFn = void (*)();
-struct Modeller {
-    MakeNewPartFromObjectFn makeNewPartFromObject = nullptr;
-    ActivatePickedPartFn activatePickedPart = nullptr;
-    OnUpdateAllFn onUpdateAll = nullptr;
-};
-Modeller gModeller;
-
-template <class Fn>
-Fn lookUp(const char* linkerName)
-{
-    return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, linkerName));
-}
 
 // Asks for one object (a pick, a handle, or L for the last one). TSRT_NORM with the
 // id, TSRT_NONE on Enter, anything else when the user gave up.
@@ -63,13 +50,18 @@ void cmdKvNew()
     const int rc = pickObject("\nSelect a 3D solid to turn into a part <none>: ", solid);
     if (rc != TSRT_NORM && rc != TSRT_NONE)
         return;
+    // Every part is a component of the assembly service's drawing model.
+    if (TsFwAppl::assembliesApi() == nullptr) {
+        TsRnCommandRunner::fail("KVNEW: the part could not be made: the assembly service is not loaded");
+        return;
+    }
     TsMeTransactionMgr* trx = TsMeTransactionMgr::of(TsMeService::currentDoc().hostDatabase());
     if (trx == nullptr || trx->openTransaction() != 0) {
         TsRnCommandRunner::fail("KVNEW: no drawing to make the part in");
         return;
     }
     TsDbObjectId part;
-    const std::int32_t status = gModeller.makeNewPartFromObject(solid, part, 1, 0);
+    const Fw::Status status = makeNewPartFromObject(solid, part, 1, 0);
     if (status != 0) {
         trx->abortTransaction();
         TsRnCommandRunner::fail("KVNEW: the part could not be made (status " + std::to_string(status) + ")");
@@ -84,14 +76,14 @@ void cmdKvActivate()
     TsDbObjectId picked;
     if (pickObject("\nSelect the part to activate: ", picked) != TSRT_NORM)
         return;
-    if (gModeller.activatePickedPart(picked) != 0) {
+    if (activatePickedPart(picked) != Fw::eOk) {
         tsutPrintf("\nThe selected object is not a part that can be activated.\n");
         TsRnCommandRunner::fail("KVACTIVATE: not a part");
     }
 }
 
 // KVUPDATE: brings every part of the drawing up to date.
-void cmdKvUpdate() { gModeller.onUpdateAll(); }
+void cmdKvUpdate() { onUpdateAll(); }
 
 void load()
 {
@@ -100,24 +92,13 @@ void load()
         tsutPrintf("\nThe part modeller is not loaded: load libfw.so before libfwui.so. No commands added.\n");
         return;
     }
-    gModeller.makeNewPartFromObject = lookUp<MakeNewPartFromObjectFn>("_Z21makeNewPartFromObjectRK12TsDbObjectIdRS_ii");
-    gModeller.activatePickedPart = lookUp<ActivatePickedPartFn>("_Z18activatePickedPartRK12TsDbObjectId");
-    gModeller.onUpdateAll = lookUp<OnUpdateAllFn>("_Z11onUpdateAllv");
     TsEdCommandStack* stack = tsedRegCmds();
-    // A command whose function the loaded modeller lacks is not offered.
-    if (gModeller.makeNewPartFromObject)
-        stack->addCommand(kCommandGroup, "KVNEW", "KVNEW", TsRx::kModal, &cmdKvNew);
-    if (gModeller.activatePickedPart)
-        stack->addCommand(kCommandGroup, "KVACTIVATE", "KVACTIVATE", TsRx::kModal, &cmdKvActivate);
-    if (gModeller.onUpdateAll)
-        stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
+    stack->addCommand(kCommandGroup, "KVNEW", "KVNEW", TsRx::kModal, &cmdKvNew);
+    stack->addCommand(kCommandGroup, "KVACTIVATE", "KVACTIVATE", TsRx::kModal, &cmdKvActivate);
+    stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
 }
 
-void unload()
-{
-    tsedRegCmds()->removeGroup(kCommandGroup);
-    gModeller = Modeller();
-}
+void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include "feature/TsImFeature.h"
 #include "feature/TsImFeatureDisplay.h"
 #include "feature/TsImPattnFeature.h"
-#include "feature/pattern/TsFwInstanceScheduleTraits.h"
+#include "feature/TsFwInstanceScheduleTraits.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbExtents.h>

@@ -1,8 +1,10 @@
 # Runs the host with the assembly service, the modeller and the front end on a script,
 # and checks what the command line shows.
 # -DTSRN=<host> -DMODULES=<module|module|...> -DSCRIPT=<script> -DWORK=<scratch folder>
-# -DEXPECTED=<file>: one transcript piece a line, each after the one before it.
+# -DEXPECTED=<file>: one transcript piece a line ("\n" stands for a line break), each
+#   after the one before it.
 # -DFORBIDDEN=<text|text|...>: pieces that must not appear at all.
+# -DEXIT=<code>: the host's exit code, 0 unless told (a failed command stops a script with 1).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/registry)
 set(ENV{FW_REGISTRY_DIR} ${WORK}/registry)
@@ -19,8 +21,11 @@ endforeach()
 execute_process(COMMAND ${TSRN} ${args} --script ${WORK}/run.scr
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 file(WRITE ${WORK}/out.txt "${out}${err}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "tsrn exited with ${rc}:\n${out}\n${err}")
+if(NOT DEFINED EXIT)
+  set(EXIT 0)
+endif()
+if(NOT rc EQUAL EXIT)
+  message(FATAL_ERROR "tsrn exited with ${rc}, not ${EXIT}:\n${out}\n${err}")
 endif()
 foreach(bad IN LISTS FORBIDDEN)
   string(FIND "${out}${err}" "${bad}" at)
@@ -31,6 +36,7 @@ endforeach()
 file(STRINGS ${EXPECTED} expected)
 set(rest "${out}")
 foreach(line IN LISTS expected)
+  string(REPLACE "\\n" "\n" line "${line}")
   string(FIND "${rest}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "missing from the command line, or out of order: ${line}\n---\n${out}\n${err}")

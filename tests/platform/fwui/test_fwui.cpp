@@ -1,35 +1,53 @@
 // Loading the command front end with and without the part modeller.
 #include <tsdb/TsRxDictionary.h>
 #include <tsme/TsImService.h>
+#include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsRnHost.h>
 #include <tsrn/TsRnModules.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
-// Loads the module and answers what it printed.
-std::string loadModule()
+struct Loaded {
+    std::string printed;
+    std::vector<std::string> commands; // of the front end's group while it was loaded
+};
+
+// Loads the module, notes what it printed and registered, and unloads it again.
+Loaded loadModule()
 {
     TsRnOutput::instance().clear();
     std::string why;
     TsRnModule* m = TsRnModules::instance().load(FWUI_MODULE_PATH, &why);
     EXPECT_NE(m, nullptr) << why;
-    const std::string out = TsRnOutput::instance().text();
+    Loaded seen{TsRnOutput::instance().text(), {}};
+    for (TsEdCommand* c : tsedRegCmds()->commands("FWUI"))
+        seen.commands.push_back(c->globalName());
     if (m)
         TsRnModules::instance().unload(m->name());
-    return out;
+    EXPECT_FALSE(tsedRegCmds()->hasGroup("FWUI"));
+    return seen;
 }
 
-TEST(FwUi, SaysWhenThePartModellerIsNotLoaded)
+TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
 {
+    // The modeller's library comes in with the front end, but without its service
+    // (the modeller was not loaded as a module) nothing is offered.
     tsrnInitialize();
-    EXPECT_NE(loadModule().find("The part modeller is not loaded"), std::string::npos);
+    const Loaded without = loadModule();
+    EXPECT_NE(without.printed.find("The part modeller is not loaded"), std::string::npos);
+    EXPECT_TRUE(without.commands.empty());
 
     TsImService modeller;
     tsrxServiceDictionary()->atPut("FormwellServices", &modeller);
-    EXPECT_EQ(loadModule().find("not loaded"), std::string::npos);
+    const Loaded with = loadModule();
+    EXPECT_EQ(with.printed.find("not loaded"), std::string::npos);
+    EXPECT_EQ(with.commands, (std::vector<std::string>{"KVNEW", "KVACTIVATE", "KVUPDATE"}));
     tsrxServiceDictionary()->remove("FormwellServices");
 }
 

@@ -1,4 +1,4 @@
-#include "feature/pattern/TsFwInstanceScheduleTraits.h"
+#include "feature/TsFwInstanceScheduleTraits.h"
 
 FW_DEFINE_RUNTIME(TsFwInstanceScheduleTraits, TsRxObject);
 

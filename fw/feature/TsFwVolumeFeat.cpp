@@ -1,4 +1,4 @@
-#include "feature/volume/TsFwVolumeFeat.h"
+#include "feature/TsFwVolumeFeat.h"
 
 FW_DEFINE_RUNTIME(TsFwVolumeFeat, TsFwConstructionFeat)
 

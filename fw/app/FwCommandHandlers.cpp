@@ -19,19 +19,13 @@ void onKlvxResetDbmod()
         reactor->clearDBMOD();
 }
 
-// Maintenance and debug commands: not built yet.
-void onKvDbgDepMgr() { fwCommandNotAvailable("KVDBGDEPMGR"); }
-void onKvDebugBody() { fwCommandNotAvailable("KVDEBUGBODY"); }
+// Debug commands not built yet; the others are in FwDebugCommands.cpp.
 void onKvDebugFace() { fwCommandNotAvailable("KVDEBUGFACE"); }
 void onKvDebugEdge() { fwCommandNotAvailable("KVDEBUGEDGE"); }
 void onKvDebugFeature() { fwCommandNotAvailable("KVDEBUGFEATURE"); }
 void onKvDebugProfile() { fwCommandNotAvailable("KVDEBUGPROFILE"); }
-void onKvDbgHis() { fwCommandNotAvailable("KVDBGHIS"); }
 void onKvSanityCheck() { onSanityCheck(); }
-void onKvDbCheck() { fwCommandNotAvailable("KVDBCHECK"); }
-void onKvDebugPartVer() { fwCommandNotAvailable("KVDEBUGPARTVER"); }
 void onKvEnableHistory() { onEnableHistory(); }
 void onKvDisableHistory() { onDisableHistory(); }
 void onKvPurge() { onPurge(); }
-void onKvTopSort() { fwCommandNotAvailable("KVTOPSORT"); }
 void onKvCompPart() { onCompPart(); }

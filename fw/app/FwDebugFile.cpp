@@ -41,9 +41,9 @@ Fw::Status openDebugFile(FILE*& fp, std::string& name, int& keep)
     name.clear();
     keep = 0;
     char answer[512] = {};
-    const int rc = tsedGetStringB(
-        1, messageOrDefault("\nEnter file name for debug entity <RETURN for no file output>: ", 72, 1), answer,
-        sizeof answer);
+    const int rc =
+        tsedGetStringB(1, messageOrDefault("\nEnter file name for debug entity <RETURN for no file output>: ", 72, 1),
+                       answer, sizeof answer);
     if (rc == TSRT_CANCEL)
         return Fw::eCancelled;
     if (rc != TSRT_NORM && rc != TSRT_NONE)
@@ -51,11 +51,17 @@ Fw::Status openDebugFile(FILE*& fp, std::string& name, int& keep)
     if (rc == TSRT_NORM && answer[0] != '\0') {
         name = answer;
         keep = 1;
-        fp = std::fopen(name.c_str(), "w+");
+        // Only a regular file is written: a folder, device or pipe of that
+        // name is refused before anything is written to it.
+        std::error_code ec;
+        const auto kind = std::filesystem::status(name, ec).type();
+        const bool writable =
+            kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::regular;
+        fp = writable ? std::fopen(name.c_str(), "w+") : nullptr;
     } else {
         fp = openPrivateTempFile(name);
     }
-    return fp != nullptr ? Fw::eOk : static_cast<Fw::Status>(5032);
+    return fp != nullptr ? Fw::eOk : kDebugFileNotOpened;
 }
 
 void closeDebugFile(FILE*& fp, const std::string& name, int keep)
@@ -75,8 +81,21 @@ void printTextFile(const char* name)
     FILE* fp = name ? std::fopen(name, "r") : nullptr;
     if (fp == nullptr)
         return;
+    printTextStream(fp);
+    std::fclose(fp);
+}
+
+void printTextStream(FILE* fp)
+{
     char line[132];
     while (std::fgets(line, sizeof line, fp) != nullptr)
         tsutPrintf("%s", line);
-    std::fclose(fp);
+}
+
+void reportDebugFileNotOpened(Fw::Status status, const std::string& name)
+{
+    if (status == kDebugFileNotOpened && !name.empty())
+        tsutPrintf(messageOrDefault("\nThe file %s cannot be written.", 72, 4), name.c_str());
+    else if (status == kDebugFileNotOpened)
+        tsutPrintf("%s", messageOrDefault("\nNo temporary file can be made for the report.", 72, 5));
 }

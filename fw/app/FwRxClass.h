@@ -22,28 +22,6 @@ bool castable(const TsRxObject* object, const TsRxClass* cls);
 // Removal: deletes the class's descriptor; gpDesc keeps its value.
 void remove(TsRxClass* desc);
 
-// A protocol extension of the module, attached to one of its classes at load:
-// a new X goes on `host` under `protocol` unless one is attached already.
-template <class X>
-void attachX(TsRxClass* host, const TsRxClass* protocol, X*& attached)
-{
-    if (host == nullptr || attached != nullptr)
-        return;
-    attached = new X;
-    host->addX(protocol, attached);
-}
-// At unload: takes the attached extension off (if it is still the one there)
-// and deletes it.
-template <class X>
-void detachX(TsRxClass* host, const TsRxClass* protocol, X*& attached)
-{
-    if (attached == nullptr)
-        return;
-    if (host != nullptr && host->queryX(protocol) == attached)
-        host->delX(protocol);
-    delete attached;
-    attached = nullptr;
-}
 } // namespace FwRx
 
 #define FW_DECLARE_MEMBERS(CLASS)                                                          \

@@ -8,8 +8,6 @@ FW_DEFINE_RUNTIME(TsFwXExclusion, TsMeXExclusion)
 
 namespace {
 
-TsFwXExclusion* gAttached = nullptr;
-
 bool ask(const TsDbObjectId& id, bool (TsFwDepNode::*query)() const)
 {
     DbRef<TsFwDepNode> node(id, TsDb::kForRead);
@@ -22,14 +20,5 @@ bool TsFwXExclusion::isSuppressed(const TsDbObjectId& id) const { return ask(id,
 bool TsFwXExclusion::isVersioned(const TsDbObjectId& id) const { return ask(id, &TsFwDepNode::isVersioned); }
 bool TsFwXExclusion::isExcluded(const TsDbObjectId& id) const { return ask(id, &TsFwDepNode::isExcluded); }
 bool TsFwXExclusion::isUserExcluded(const TsDbObjectId& id) const { return ask(id, &TsFwDepNode::userExcluded); }
-bool TsFwXExclusion::isComputeExcluded(const TsDbObjectId& id) const
-{
-    return ask(id, &TsFwDepNode::computeExcluded);
-}
-bool TsFwXExclusion::isCombineExcluded(const TsDbObjectId& id) const
-{
-    return ask(id, &TsFwDepNode::combineExcluded);
-}
-
-void TsFwXExclusion::attach() { FwRx::attachX(TsFwDepNode::desc(), TsMeXExclusion::desc(), gAttached); }
-void TsFwXExclusion::detach() { FwRx::detachX(TsFwDepNode::desc(), TsMeXExclusion::desc(), gAttached); }
+bool TsFwXExclusion::isComputeExcluded(const TsDbObjectId& id) const { return ask(id, &TsFwDepNode::computeExcluded); }
+bool TsFwXExclusion::isCombineExcluded(const TsDbObjectId& id) const { return ask(id, &TsFwDepNode::combineExcluded); }

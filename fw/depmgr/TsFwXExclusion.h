@@ -20,9 +20,4 @@ public:
     // Excluded as a dependent / as a codependent of an excluded node.
     bool isComputeExcluded(const TsDbObjectId& id) const override;
     bool isCombineExcluded(const TsDbObjectId& id) const override;
-
-    // Attaches a new extension to the node class (load) / detaches and
-    // deletes the attached one (unload).
-    static void attach();
-    static void detach();
 };

@@ -36,8 +36,6 @@
 namespace {
 
 constexpr int kCheckD3Bit = 0x40;
-// openDebugFile's answer for a file that does not open.
-constexpr Fw::Status kFileNotOpened = static_cast<Fw::Status>(5032);
 
 // The kernel body of a host body (a part too) or 3D solid; null for anything else.
 ENTITY* kernelBodyOf(const TsDbEntity* e)
@@ -84,8 +82,8 @@ bool askSelectMode()
     return rc == TSRT_NORM && strcasecmp(answer, local(select).c_str()) == 0;
 }
 
-// Picks the body to check: the kernel body, or null after the command ended
-// (cancelled, or the pick gave no body).
+} // namespace
+
 ENTITY* pickBodyToCheck(bool& cancelled)
 {
     cancelled = false;
@@ -111,6 +109,8 @@ ENTITY* pickBodyToCheck(bool& cancelled)
     }
 }
 
+namespace {
+
 // Picks one part for the comparison; its body, or null when the command ends.
 BODY* pickPartBodyToCompare(bool& ended)
 {
@@ -118,7 +118,8 @@ BODY* pickPartBodyToCompare(bool& ended)
     for (;;) {
         DbRef<TsDbEntity> entity;
         TsFwPickInfo pick;
-        const Fw::Status st = pickEntity(entity, pick, nullptr, messageOrDefault("\nPick the body to compare:", 113, 1));
+        const Fw::Status st =
+            pickEntity(entity, pick, nullptr, messageOrDefault("\nPick the body to compare:", 113, 1));
         if (st == Fw::eCancelled) {
             ended = true;
             return nullptr;
@@ -293,10 +294,7 @@ void onSanityCheck()
     int keep = 0;
     const Fw::Status opened = openDebugFile(file, name, keep);
     if (opened != Fw::eOk) {
-        if (opened == kFileNotOpened && !name.empty())
-            tsutPrintf(messageOrDefault("\nThe file %s cannot be written.", 72, 4), name.c_str());
-        else if (opened == kFileNotOpened)
-            tsutPrintf("%s", messageOrDefault("\nNo temporary file can be made for the report.", 72, 5));
+        reportDebugFileNotOpened(opened, name);
         FwCommandBracket::abort();
         return;
     }

@@ -20,6 +20,11 @@ void onEnableHistory();
 void onDisableHistory();
 void onPurge();
 
+// Picks a body, again after a pick that names nothing: the kernel body of a
+// host body or 3D solid, or of the part picked (directly or inside a block
+// reference); null when the pick gives no body, or with cancelled set when the
+// user cancels.
+ENTITY* pickBodyToCheck(bool& cancelled);
 // The kernel check of one entity, its report written to the file; with d3 set the
 // kernel's extra checks run too. The number of faulty entities found.
 int checkKernelEntity(ENTITY* entity, FILE* file, int d3);

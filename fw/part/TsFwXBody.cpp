@@ -10,8 +10,6 @@ FW_DEFINE_RUNTIME(TsFwXBody, TsMeXBody)
 
 namespace {
 
-TsFwXBody* gAttached = nullptr;
-
 // The part opened for read; not open for an unloaded reference.
 struct OpenPart {
     explicit OpenPart(const TsDbObjectId& id) : ref(id)
@@ -73,6 +71,3 @@ BODY* TsFwXBody::getBody(const TsDbObjectId& id) const
     OpenPart part(id);
     return part.isOpen() ? part->getBody() : nullptr;
 }
-
-void TsFwXBody::attach() { FwRx::attachX(TsFwPart::desc(), TsMeXBody::desc(), gAttached); }
-void TsFwXBody::detach() { FwRx::detachX(TsFwPart::desc(), TsMeXBody::desc(), gAttached); }

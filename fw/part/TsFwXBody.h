@@ -19,9 +19,4 @@ public:
     // does not open.
     TsMe::Status getToolBodies(const TsDbObjectId& id, TsDbObjectIdArray& out) const override;
     BODY* getBody(const TsDbObjectId& id) const override;
-
-    // Attaches a new extension to the part class (load) / detaches and deletes
-    // the attached one (unload).
-    static void attach();
-    static void detach();
 };

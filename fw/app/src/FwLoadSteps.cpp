@@ -6,8 +6,7 @@
 #include "app/TsFwEditorReactor.h"
 #include "app/TsFwService.h"
 #include "app/TsFwTransactionReactor.h"
-#include "depmgr/TsFwXExclusion.h"
-#include "part/TsFwXBody.h"
+#include "app/FwProtocolExtensions.h"
 
 #include <kd/TsKdService.h>
 #include <qit/CI_SelectionSet.h>
@@ -21,28 +20,29 @@ namespace FwLoadSteps {
 
 FormwellComApi* createCommonApi() { return new FwComApi; }
 
-// Protocol extensions: the exclusion protocol of dependency nodes and the body
-// protocol of parts (the holder is unused: each extension keeps itself). Data
-// providers: none yet.
+// The two protocol-extension holders; their tables are in FwProtocolExtensions.
 void* registerClassProtocolExtensions()
 {
-    TsFwXExclusion::attach();
-    TsFwXBody::attach();
-    return nullptr;
+    return FwProtocolExtensions::makeHolder(FwProtocolExtensions::Table::kProtocol);
 }
-void unregisterClassProtocolExtensions(void*)
+void unregisterClassProtocolExtensions(void* holder)
 {
-    TsFwXBody::detach();
-    TsFwXExclusion::detach();
+    FwProtocolExtensions::destroyHolder(static_cast<FwProtocolExtensions::Holder*>(holder));
 }
-void* registerDataProviderExtensions() { return nullptr; }
-void deleteDataProviderExtensions(void*) {}
+void* registerDataProviderExtensions()
+{
+    return FwProtocolExtensions::makeHolder(FwProtocolExtensions::Table::kDataProvider);
+}
+void deleteDataProviderExtensions(void* holder)
+{
+    FwProtocolExtensions::destroyHolder(static_cast<FwProtocolExtensions::Holder*>(holder));
+}
 
 // Classes of the module that take part in editing a reference in place; each
 // is filtered once its class is registered.
 void registerLongTransactionClassFilters()
 {
-    static const char* const kClasses[] = {"TsFwPart",   "TsFwFeatureDisplay", "TsFwLine",  "TsFwArc",
+    static const char* const kClasses[] = {"TsFwPart",    "TsFwFeatureDisplay", "TsFwLine",  "TsFwArc",
                                            "TsFwEllipse", "TsFwCircle",         "TsFwSpline"};
     for (const char* name : kClasses)
         if (TsRxClass* cls = tsrxClassByName(name))

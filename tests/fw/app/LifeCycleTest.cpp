@@ -1,5 +1,8 @@
 // The module's entry driven through the host, message by message.
 #include "app/AllowFormwellCmd.h"
+#include "app/FwProtocolExtensions.h"
+#include "depmgr/TsFwXExclusion.h"
+#include "part/TsFwXBody.h"
 #include "app/FwCommands.h"
 #include "app/src/FwHostCalls.h"
 #include "app/src/FwModule.h"
@@ -84,7 +87,7 @@ TEST_F(LifeCycle, FailingSiblingLeavesTheModuleInert)
     EXPECT_EQ(FwModule::state(), FwModule::kFailed);
     EXPECT_EQ(TsFwService::service(), nullptr);
     EXPECT_FALSE(traced("initApplication"));
-    EXPECT_FALSE(module->isApplication());   // the declarations come after the siblings
+    EXPECT_FALSE(module->isApplication()); // the declarations come after the siblings
 
     // Every later message returns at once.
     EXPECT_EQ(send(3), 0);
@@ -284,7 +287,7 @@ TEST_F(LifeCycle, ScriptFunctionsRunTheirCommands)
     TsRnScript::Result r = TsRnScript::evaluate("(kvdbcheck)");
     EXPECT_EQ(r.status, TSRT_NORM) << r.message;
     tsutRelRb(r.value);
-    EXPECT_NE(output().find("KVDBCHECK is not available"), std::string::npos) << output();
+    EXPECT_NE(output().find("\nNo drawing is open."), std::string::npos) << output();
 
     // A new drawing: loading it made the module's system variables, and the queued
     // (klvxresetdbmod) clears the modified flag that set.
@@ -357,9 +360,9 @@ TEST_F(LifeCycle, IntegerVariablesTakeOnlySixteenBitValuesFromSetvar)
         bool taken;
         int reads; // the value afterwards
     } cases[] = {
-        {"32767", true, 32767},  {"-32768", true, -32768}, {"32768", false, -32768},
-        {"-32769", false, -32768}, {"70000", false, -32768}, {"-70000", false, -32768},
-        {"2147483647", false, -32768}, {"40.0", true, 40}, {"1e10", false, 40}, {"32768.0", false, 40},
+        {"32767", true, 32767},   {"-32768", true, -32768},  {"32768", false, -32768},      {"-32769", false, -32768},
+        {"70000", false, -32768}, {"-70000", false, -32768}, {"2147483647", false, -32768}, {"40.0", true, 40},
+        {"1e10", false, 40},      {"32768.0", false, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -389,16 +392,79 @@ TEST_F(LifeCycle, UnloadReleasesInOrderAndClosesTheMessageFileLast)
     const auto before = FwModule::trace().size();
     send(2);
     const std::vector<std::string> unloadSteps(FwModule::trace().begin() + before, FwModule::trace().end());
-    const std::vector<std::string> expected = {
-        "releaseHoleNoteService",   "deleteDataProviderExtensions", "unregisterClassProtocolExtensions",
-        "removeTsMeClasses",        "termModuleMfc",                "destroyApiPtr",
-        "onUnload",                 "removeService",                "deleteDocManagerReactor",
-        "deleteEditorReactor",      "deleteService",                "freeResource",
-        "destroyRegisteredCommands", "removeCommandGroup",          "unloadSiblingModules",
-        "closeMessageFile"};
+    const std::vector<std::string> expected = {"releaseHoleNoteService",
+                                               "deleteDataProviderExtensions",
+                                               "unregisterClassProtocolExtensions",
+                                               "removeTsMeClasses",
+                                               "termModuleMfc",
+                                               "destroyApiPtr",
+                                               "onUnload",
+                                               "removeService",
+                                               "deleteDocManagerReactor",
+                                               "deleteEditorReactor",
+                                               "deleteService",
+                                               "freeResource",
+                                               "destroyRegisteredCommands",
+                                               "removeCommandGroup",
+                                               "unloadSiblingModules",
+                                               "closeMessageFile"};
     EXPECT_EQ(unloadSteps, expected);
     EXPECT_FALSE(FwModule::messageFileOpenFlag());
     EXPECT_EQ(TsFwAppl::resourceHandle(), nullptr);
+}
+
+// A stand-in implementation of row 7 that records, when the holder makes and
+// deletes it, which of its neighbours (rows 6 and 14) are attached.
+std::vector<std::string> gRecorded;
+std::string neighbours()
+{
+    const TsRxClass* node = tsrxClassByName("TsFwDepNode");
+    const TsRxClass* part = tsrxClassByName("TsFwPart");
+    const bool row6 = node && dynamic_cast<TsFwXExclusion*>(node->queryX(TsMeXExclusion::desc()));
+    const bool row14 = part && dynamic_cast<TsFwXBody*>(part->queryX(TsMeXBody::desc()));
+    return std::string(row6 ? "6" : "-") + (row14 ? "14" : "--");
+}
+struct RecordingX : TsRxObject {
+    RecordingX() { gRecorded.push_back("make " + neighbours()); }
+    ~RecordingX() override { gRecorded.push_back("delete " + neighbours()); }
+};
+TsRxObject* makeRecording() { return new RecordingX; }
+
+TEST_F(LifeCycle, ProtocolExtensionsAreAttachedInRowOrderAndAllRemovedAtUnload)
+{
+    using namespace FwProtocolExtensions;
+    useBuiltSupportFiles();
+    gRecorded.clear();
+    // A row handed in by a folder above the core before the holder exists.
+    ASSERT_TRUE(setRowMaker(Table::kProtocol, 7, &makeRecording));
+    // Row 5's class is not registered (no sketch module): nothing is made for it.
+    ASSERT_TRUE(setRowMaker(Table::kProtocol, 5, &makeRecording));
+    EXPECT_FALSE(setRowMaker(Table::kProtocol, 23, &makeRecording));
+    EXPECT_FALSE(setRowMaker(Table::kDataProvider, 0, &makeRecording));
+    load();
+    send(3);
+    const TsRxClass* depId = tsrxClassByName("TsFwDepId");
+    ASSERT_NE(depId, nullptr);
+    EXPECT_TRUE(isAttached(Table::kProtocol, 6));
+    EXPECT_TRUE(isAttached(Table::kProtocol, 14));
+    EXPECT_FALSE(isAttached(Table::kProtocol, 5));
+    EXPECT_NE(dynamic_cast<RecordingX*>(depId->queryX(TsMeXExclusion::desc())), nullptr);
+    EXPECT_EQ(neighbours(), "614");
+    // Made after row 6 and before row 14.
+    EXPECT_EQ(gRecorded, std::vector<std::string>{"make 6--"});
+
+    // A row given another maker after load is replaced at once.
+    ASSERT_TRUE(setRowMaker(Table::kProtocol, 7, &makeRecording));
+    EXPECT_EQ(gRecorded, (std::vector<std::string>{"make 6--", "delete 614", "make 614"}));
+
+    send(2);
+    // Deleted after row 14 and before row 6; nothing is left attached.
+    EXPECT_EQ(gRecorded.back(), "delete 6--");
+    EXPECT_EQ(neighbours(), "---");
+    for (int row = 1; row <= kProtocolRows; ++row)
+        EXPECT_FALSE(isAttached(Table::kProtocol, row)) << row;
+    for (int row : {5, 7})
+        setRowMaker(Table::kProtocol, row, nullptr);
 }
 
 TEST_F(LifeCycle, ReloadInTheSameProcessRegistersAgain)

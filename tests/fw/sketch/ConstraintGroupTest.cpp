@@ -145,8 +145,8 @@ TEST(ConstraintGroup, RefusedConstraintsLeaveTheGroupAsBefore)
     };
     SketchFixture f;
     GeomRef l = f.addLine(0, 1, 1, 0.2), p = f.addPoint(5, 5), q = f.addPoint(6, 6);
-    const auto add = [&](TsDbObjectId c, const GeomRef& g1, const GeomRef& g2) {
-        return checkAndAddConstraint(DbRef<TsFwGeomConstraint>(c), g1, g2, f.groupRef(), 1, 1, 1);
+    const auto add = [&](TsDbObjectId c, const GeomRef& g1, const GeomRef& g2, int checkFirst = 1) {
+        return checkAndAddConstraint(DbRef<TsFwGeomConstraint>(c), g1, g2, f.groupRef(), 1, 1, checkFirst);
     };
     ASSERT_EQ(add(f.newConstraint<TsFwHorizontalConstr>(), l, GeomRef()), Fw::eOk);
     ASSERT_EQ(add(f.newConstraint<TsFwPointCoincidenceConstr>(), p, q), Fw::eOk);
@@ -158,6 +158,7 @@ TEST(ConstraintGroup, RefusedConstraintsLeaveTheGroupAsBefore)
         TsDbObjectId c;
         GeomRef g1, g2;
         Fw::Status status;
+        int checkFirst = 1;
     };
     const Refusal refusals[] = {
         {"a second horizontal on the line", f.newConstraint<TsFwHorizontalConstr>(), l, GeomRef(),
@@ -169,7 +170,7 @@ TEST(ConstraintGroup, RefusedConstraintsLeaveTheGroupAsBefore)
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(add(r.c, r.g1, r.g2), r.status);
+        EXPECT_EQ(add(r.c, r.g1, r.g2, r.checkFirst), r.status);
         EXPECT_TRUE(r.c.isErased());
         EXPECT_EQ(f.graphSize(), size);
         EXPECT_EQ(trySolveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);

@@ -167,6 +167,9 @@ TEST(ConstraintGroup, RefusedConstraintsLeaveTheGroupAsBefore)
         {"a point on itself", f.newConstraint<TsFwPointCoincidenceConstr>(), p, p, Fw::eInconsistent},
         {"a vertical on the horizontal line", f.newConstraint<TsFwVerticalConstr>(), l, GeomRef(),
          Fw::eOverConstrained},
+        // Unchecked, the trial solve refuses it.
+        {"a vertical on the horizontal line, unchecked", f.newConstraint<TsFwVerticalConstr>(), l, GeomRef(),
+         Fw::eInconsistent, 0},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);

@@ -19,6 +19,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxDictionary.h>
 #include <tsme/MeUtil.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsImAllowCmd.h>
 #include <tsme/TsImService.h>
 #include <tsme/TsImSysVarManager.h>
@@ -55,8 +56,6 @@ std::string loadResourceString(unsigned id)
     return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
 }
 
-
-
 TsDbDatabase* orWorking(TsDbDatabase* db) { return db ? db : TsMeService::currentDoc().workingDatabase(); }
 
 } // namespace
@@ -90,7 +89,7 @@ DbRef<TsFwAppl> TsFwAppl::make(TsMeDatabaseContext* context)
         pm->close();
     }
     appl->mSysVarMgr.setId(TsFwEditorReactor::dcContext() == TsDb::kDcWblock ? wblockSysVarMgr(db)
-                                                                              : FwSysVarProvider::ensureManager(db));
+                                                                             : FwSysVarProvider::ensureManager(db));
     appl->resetStamps();
     DbRef<TsFwAppl> ref(appl->objectId());
     appl->close();
@@ -121,7 +120,22 @@ void TsFwAppl::resetStamps()
     mVersion.savedBy = TsFwApplVersionInfo::kRelease;
 }
 
-bool TsFwAppl::isComplete() const { return !mDepMgr.isNull() && !mParamMgr.isNull() && !mSysVarMgr.isNull(); }
+namespace {
+// A manager the object refers to is there, of its class, and not erased (a
+// reference read from a damaged drawing may name an object that was left out).
+template <class T>
+bool liveManager(const TsDbObjectId& id)
+{
+    const T* obj = id.isNull() ? nullptr : T::cast(const_cast<TsDbObject*>(tsmePeekObject(id)));
+    return obj != nullptr && !obj->isErased();
+}
+} // namespace
+
+bool TsFwAppl::isComplete() const
+{
+    return liveManager<TsFwDepMgr>(mDepMgr.id()) && liveManager<TsFwParamMgr>(mParamMgr.id()) &&
+           liveManager<TsImSysVarManager>(mSysVarMgr.id());
+}
 
 Tsrn::ErrorStatus TsFwAppl::downGrade()
 {
@@ -156,12 +170,12 @@ int TsFwAppl::removeAppReactor(TsImAppReactor* reactor)
     return TsMe::eOk;
 }
 
-void TsFwAppl::getNotAllowedInCurrentStateString(const char* cmdName, std::string& text, const DbRef<TsFwDepMgr>& depMgr)
+void TsFwAppl::getNotAllowedInCurrentStateString(const char* cmdName, std::string& text,
+                                                 const DbRef<TsFwDepMgr>& depMgr)
 {
     DbRef<TsFwDepMgr> dm(depMgr.id(), TsDb::kForRead);
     getNotAllowedInCurrentStateString(cmdName, text, dm.isOpen() ? static_cast<int>(dm->modelStateForCommands()) : -1);
 }
-
 
 // --- data carried over between a solid and a part --------------------------------
 
@@ -258,19 +272,47 @@ void TsFwAppl::getNotAllowedInCurrentStateString(const char*, std::string& text,
     static const Row kUpdate = {5, "\nModel requires updating - use KVUPDATE to update model."};
     Row row = {7, "\nCommand not allowed in current Kelvora state."};
     switch (s) {
-    case 0: row = {12, "\nCommand not allowed in stable state."}; break;
-    case 1: case 2: case 3: case 4: case 6: case 18: case 21: case 10: case 12: row = kUpdate; break;
-    case 5: row = {9, "\nModel requires synchronizing - use UNDO to return to a sychronized state."}; break;
-    case 7: row = {17, "\nFeatures are suppressed - use KVUNSUPPRESS to unsuppress features."}; break;
-    case 8: row = {26, "\nActive part required - use KVACTIVATE or KVNEW to continue part editing."}; break;
-    case 9: row = {22, "\nModel mode required - use KVACTIVATE to activate a part."}; break;
-    case 11: case 14: row = {23, "\nModel requires updating - use KVEDITFEAT or UNDO to restore failed features."}; break;
-    case 13: row = {25, "\nModel requires updating - use KVUPDATE (Full) to update model."}; break;
-    case 16: row = {1, "\nSketch requires solving - use KVRSOLVESK to resolve sketch."}; break;
+    case 0:
+        row = {12, "\nCommand not allowed in stable state."};
+        break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 18:
+    case 21:
+    case 10:
+    case 12:
+        row = kUpdate;
+        break;
+    case 5:
+        row = {9, "\nModel requires synchronizing - use UNDO to return to a sychronized state."};
+        break;
+    case 7:
+        row = {17, "\nFeatures are suppressed - use KVUNSUPPRESS to unsuppress features."};
+        break;
+    case 8:
+        row = {26, "\nActive part required - use KVACTIVATE or KVNEW to continue part editing."};
+        break;
+    case 9:
+        row = {22, "\nModel mode required - use KVACTIVATE to activate a part."};
+        break;
+    case 11:
+    case 14:
+        row = {23, "\nModel requires updating - use KVEDITFEAT or UNDO to restore failed features."};
+        break;
+    case 13:
+        row = {25, "\nModel requires updating - use KVUPDATE (Full) to update model."};
+        break;
+    case 16:
+        row = {1, "\nSketch requires solving - use KVRSOLVESK to resolve sketch."};
+        break;
     case 17:
         row = {28, "\nExternal part cannot be active to proceed with this command - use KVUPDATE to commit changes."};
         break;
-    default: break;
+    default:
+        break;
     }
     const char* msg = messageOrDefault(row.text, 75, row.number);
     text = msg ? msg : row.text;

@@ -45,7 +45,7 @@ public:
     int init(TsMeDatabaseContext* context);
     // Both creation and save stamps: now in UTC, this release.
     void resetStamps();
-    // All three managers are set.
+    // All three managers are set and there (not left out of a damaged drawing).
     bool isComplete() const;
     // Erases the object (open for write) and answers the erase status.
     Tsrn::ErrorStatus downGrade();

@@ -1,7 +1,10 @@
 #include "TsFwDbInfo.h"
 #include "TsFwAppl.h"
+#include "TsFwEditorReactor.h"
 #include "TsFwNamedAppl.h"
 #include "app/FwObjectUtil.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "params/TsFwParamMgr.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -31,7 +34,6 @@ Tsrn::ErrorStatus openAs(DbRef<T>& ref, TsDb::OpenMode mode)
     return es;
 }
 
-
 bool isKnown(const TsFwVersion& v) { return v.version().major() != 0; }
 
 const TsFwVersion& imageVersion()
@@ -39,6 +41,16 @@ const TsFwVersion& imageVersion()
     static const TsFwVersion v = TsFwAppl::getImageVersion();
     return v;
 }
+
+// True while a wblock writes into db: its modeller objects are those the
+// clone sets up, not what its dictionary holds yet.
+bool wblockInto(const TsDbDatabase* db)
+{
+    return TsFwEditorReactor::dcInProgress() && TsFwEditorReactor::dcContext() == TsDb::kDcWblock &&
+           TsFwEditorReactor::dcToDb() == db;
+}
+
+TsDbObjectId idOf(const TsDbObject* obj) { return obj ? obj->objectId() : TsDbObjectId(); }
 
 } // namespace
 
@@ -74,6 +86,11 @@ void TsFwDbInfo::clearAppl()
 TsDbObjectId TsFwDbInfo::calcNamedAppl()
 {
     backup();
+    if (wblockInto(database())) {
+        mNamedAppl = idOf(TsFwEditorReactor::dcNAppl());
+        if (!mNamedAppl.isNull())
+            return mNamedAppl;
+    }
     DbUtil::findNamedObject(database(), TsFwNamedAppl::kKey, mNamedAppl);
     return mNamedAppl;
 }
@@ -81,6 +98,11 @@ TsDbObjectId TsFwDbInfo::calcNamedAppl()
 DbRef<TsFwAppl>& TsFwDbInfo::calcAppl()
 {
     backup();
+    if (wblockInto(database())) {
+        mAppl.setId(idOf(TsFwEditorReactor::dcAppl()));
+        if (!mAppl.isNull())
+            return mAppl;
+    }
     const TsDbObjectId recordId = getNamedAppl();
     if (recordId.isNull())
         return mAppl;
@@ -111,6 +133,11 @@ DbRef<TsFwAppl>& TsFwDbInfo::calcAppl()
 TsDbObjectId TsFwDbInfo::calcDepMgr()
 {
     backup();
+    if (wblockInto(database())) {
+        mDepMgr = idOf(TsFwEditorReactor::dcDepMgr());
+        if (!mDepMgr.isNull())
+            return mDepMgr;
+    }
     DbRef<TsFwAppl> appl = getAppl();
     if (appl.isNull())
         return mDepMgr;
@@ -124,6 +151,11 @@ TsDbObjectId TsFwDbInfo::calcDepMgr()
 TsDbObjectId TsFwDbInfo::calcParamMgr()
 {
     backup();
+    if (wblockInto(database())) {
+        mParamMgr = idOf(TsFwEditorReactor::dcParamMgr(nullptr, true));
+        if (!mParamMgr.isNull())
+            return mParamMgr;
+    }
     DbRef<TsFwAppl> appl = getAppl();
     if (!appl.isNull() && appl.open(TsDb::kForRead) == Tsrn::eOk)
         mParamMgr = appl->paramMgr().id();
@@ -134,8 +166,7 @@ const TsFwVersion& TsFwDbInfo::calcDatabaseVersion()
 {
     backup();
     TsDbDatabase* db = database();
-    if (db->namedObjectsDictionaryId().isNull())
-    {
+    if (db->namedObjectsDictionaryId().isNull()) {
         // An empty database (made to read a file into, before the read starts):
         // nothing can be known yet and nothing is kept. While a file is read the
         // dictionary is there and the record is read on demand.

@@ -11,6 +11,7 @@
 #include "part/TsFwPart.h"
 #include "history/TsFwHistoryStream.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepNode.h"
 #include "params/TsFwParamMgr.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -19,8 +20,10 @@
 #include <tsme/TsMeDbAccess.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDatabaseMgr.h>
+#include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsUtil.h>
 #include <vmekcom/KlvxMenuStateMgr.h>
 
 namespace {
@@ -28,7 +31,6 @@ namespace {
 // Drawings of releases before this one had no component-save variable default.
 const TsFwVersion kComponentSaveFrom(2, 0, 0, 0);
 const TsFwVersion kLegacyBefore(4, 0, 0, 20);
-
 
 // The application object behind the record, when both open and it is complete.
 bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl)
@@ -48,6 +50,88 @@ bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl)
     check.release();
     FwObjectUtil::eraseObject(appl.id());
     return false;
+}
+
+// The drawing's application objects that are whole.
+std::vector<TsDbObjectId> completeAppls(TsDbDatabase* db)
+{
+    std::vector<TsDbObjectId> found;
+    for (const TsDbObjectId& id : db->objectIds()) {
+        const auto* appl = TsFwAppl::cast(tsmePeekObject(id));
+        if (appl != nullptr && !appl->isErased() && appl->isComplete())
+            found.push_back(id);
+    }
+    return found;
+}
+
+// A record "FW_APPL" that is missing, does not open or leads to no whole
+// application object: when exactly one whole application object lies in the
+// drawing, a new record leads to it again. The record's id.
+TsDbObjectId relinkRecord(TsDbDatabase* db, TsFwDbInfo* info, TsDbObjectId recordId)
+{
+    if (!recordId.isNull()) {
+        DbRef<TsFwNamedAppl> record(recordId, TsDb::kForRead);
+        DbRef<TsFwAppl> appl(record.isOpen() ? record->appl.id() : TsDbObjectId(), TsDb::kForRead);
+        if (appl.isOpen() && appl->isComplete())
+            return recordId;
+    }
+    const std::vector<TsDbObjectId> appls = completeAppls(db);
+    if (appls.size() != 1)
+        return recordId;
+    TsDbDictionary* nod = nullptr;
+    if (db->getNamedObjectsDictionary(nod, TsDb::kForWrite) != Tsrn::eOk)
+        return recordId;
+    // The old record goes; its entry is taken by the new one.
+    TsDbObjectId old;
+    if (nod->remove(TsFwNamedAppl::kKey, old) == Tsrn::eOk && !old.isNull())
+        FwObjectUtil::eraseObject(old);
+    auto* record = new TsFwNamedAppl(DbRef<TsFwAppl>(appls.front()));
+    TsDbObjectId id;
+    if (nod->setAt(TsFwNamedAppl::kKey, record, id) == Tsrn::eOk) {
+        record->close();
+        tsutPrintf("\nThe drawing's modeller record was missing or damaged: it leads to the drawing's "
+                   "application object again.\n");
+    } else {
+        delete record;
+    }
+    nod->close();
+    info->clearAppl();
+    return id;
+}
+
+// The parts of a drawing whose application object was replaced join the new
+// dependency manager with their features and body ids. The number of parts.
+int adoptParts(TsDbDatabase* db, const TsDbObjectId& mgrId)
+{
+    int n = 0;
+    TsMeWriteAccess access(mgrId);
+    auto* mgr = TsFwDepMgr::cast(access.object());
+    if (mgr == nullptr)
+        return 0;
+    for (const TsDbObjectId& id : db->objectIds()) {
+        if (TsFwPart::cast(tsmePeekObject(id)) == nullptr)
+            continue;
+        DbRef__TsFwPart part(id, TsDb::kForRead);
+        if (!part.isOpen() || part->isErased())
+            continue;
+        std::vector<TsDbObjectId> nodes;
+        const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+        for (int i = 0; i < features.length(); ++i)
+            nodes.push_back(features[i].id());
+        nodes.push_back(part->bodyId().id());
+        part.release();
+        for (const TsDbObjectId& nodeId : nodes) {
+            DbRef<TsFwDepNode> node(nodeId, TsDb::kForWrite);
+            if (!node.isOpen() || node->isErased())
+                continue;
+            node->setDepMgr(DbRef__TsFwDepMgr(mgrId));
+            node.release();
+            mgr->addGraphNode(DbRef<TsMeDGrNode>(nodeId));
+        }
+        mgr->addLocalPart(DbRef__TsFwPart(id));
+        ++n;
+    }
+    return n;
 }
 
 // Every local part of the drawing's graph that keeps a history files it, or not.
@@ -138,7 +222,7 @@ void TsFwDocInfo::onCreate(bool reinitialise)
     TsMeDatabaseContext context(db, TsDbObjectId());
 
     // The drawing's application object: kept when complete, else replaced.
-    TsDbObjectId recordId = info->getNamedAppl();
+    TsDbObjectId recordId = relinkRecord(db, info, info->getNamedAppl());
     bool complete = false;
     if (!recordId.isNull()) {
         complete = recordIsComplete(recordId, mHostAppl);
@@ -167,12 +251,20 @@ void TsFwDocInfo::onCreate(bool reinitialise)
             }
             info->clearAppl();
         }
+        TsDbObjectId mgrId;
         if (mHostAppl.open(TsDb::kForWrite) == Tsrn::eOk) {
             mHostAppl->init(&context);
             if (recorded && isNewDrawing())
                 mHostAppl->resetStamps();
+            mgrId = mHostAppl->depMgr().id();
             mHostAppl.release();
         }
+        // Parts of a drawing whose modeller data could not be attached stay,
+        // in the new model.
+        if (const int parts = adoptParts(db, mgrId))
+            tsutPrintf("\nThe drawing's modeller data could not be attached: a new model was made and its "
+                       "%d part(s) joined it.\n",
+                       parts);
     }
 
     // Variables added by later releases, with their defaults.
@@ -195,6 +287,16 @@ void TsFwDocInfo::onCreate(bool reinitialise)
 
 void TsFwDocInfo::makeMenuState(TsDbDatabase* db)
 {
+    // A drawing that was saved holds the menu state of its last session: it is
+    // the document's again, so that opening a drawing does not add one each time.
+    for (const TsDbObjectId& id : db->objectIds()) {
+        const auto* kept = KlvxFwMenuState::cast(tsmePeekObject(id));
+        if (kept != nullptr && !kept->isErased()) {
+            mMenuState = id;
+            KlvxMenuStateMgr::registerStateObj(mMenuState);
+            return;
+        }
+    }
     auto* menu = new KlvxFwMenuState;
     if (!menu->addToDatabase(0, db)) {
         delete menu;

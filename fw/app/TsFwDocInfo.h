@@ -54,7 +54,8 @@ public:
     void onDestroy();
 
 private:
-    // A new menu state in the drawing, registered with the menu-state manager.
+    // The drawing's menu state (a new one when it has none), registered with
+    // the menu-state manager.
     void makeMenuState(TsDbDatabase* db);
     // The document's application reactors, attached through the service.
     void attachReactors();

@@ -11,6 +11,8 @@ FW_DEFINE_DATABASE(TsFwFaceId, TsFwDepId, "FACEID");
 
 TsFwFaceId::TsFwFaceId(const DbRef__TsFwBodyId& bodyId, FACE* face) : TsFwDepId(bodyId), mResolver(face)
 {
+    if (face != nullptr && !mResolver.nameSettles(bodyId))
+        setFlagBitOn(kNameShared);
     // A face its record cannot tell from others keeps the name of one of its
     // own edges: the first that no other candidate has.
     ENTITY_LIST candidates;
@@ -22,8 +24,8 @@ TsFwFaceId::TsFwFaceId(const DbRef__TsFwBodyId& bodyId, FACE* face) : TsFwDepId(
         bool shared = false;
         for (int i = 0; i < candidates.count() && !shared; ++i) {
             ENTITY_LIST other;
-            shared = candidates[i] != nullptr && candidates[i] != face && api_get_edges(candidates[i], other).ok()
-                     && other.lookup(e) >= 0;
+            shared = candidates[i] != nullptr && candidates[i] != face && api_get_edges(candidates[i], other).ok() &&
+                     other.lookup(e) >= 0;
         }
         if (!shared) {
             // Deleted by the share only while no database holds it.
@@ -38,8 +40,7 @@ TsFwFaceId::TsFwFaceId(const DbRef__TsFwBodyId& bodyId, FACE* face) : TsFwDepId(
 
 TsFwFaceId::TsFwFaceId(const TsFwFaceId& other)
     : TsFwDepId(other), mResolver(other.mResolver), mEdgeId(other.mEdgeId), mPendingEdgeId(other.mPendingEdgeId)
-{
-}
+{}
 
 TsFwFaceId& TsFwFaceId::operator=(const TsFwFaceId& other)
 {
@@ -60,7 +61,10 @@ int TsFwFaceId::copyFields(TsFwFaceId* target) const
     return st;
 }
 
-Fw::Status TsFwFaceId::getTarget(ENTITY_LIST& faces) const { return mResolver.compute(getBodyId(), faces); }
+Fw::Status TsFwFaceId::getTarget(ENTITY_LIST& faces) const
+{
+    return mResolver.compute(getBodyId(), faces, isFlagBitOn(kNameShared));
+}
 
 Fw::Status TsFwFaceId::getTarget(FACE*& face, int logical) const
 {
@@ -123,7 +127,8 @@ Fw::Status TsFwFaceId::compute(const TsFwComputeContext& ctx)
     // An ambiguous re-find still gives a face: the id computed, and its
     // target query reports the ambiguity.
     FACE* face = nullptr;
-    return mResolver.compute(getBodyId(), face) == FwDepId::eNotFound ? FwDepId::eNotFound : Fw::eOk;
+    return mResolver.compute(getBodyId(), face, isFlagBitOn(kNameShared)) == FwDepId::eNotFound ? FwDepId::eNotFound
+                                                                                                : Fw::eOk;
 }
 
 int TsFwFaceId::isEqual(const DbRef__TsFwDepId& other) const

@@ -15,6 +15,10 @@ class TsFwFaceId : public TsFwDepId {
 
     // Node bit: the edge id is in the database and an input of the face id.
     static constexpr std::uint32_t kHasEdgeId = 0x400000;
+    // Node bit: when the id was made, its face's name alone did not lead to
+    // that one face. A face found by name alone later must then also match
+    // its recorded neighbourhood.
+    static constexpr std::uint32_t kNameShared = 0x800000;
 
     TsFwFaceId() = default;
     TsFwFaceId(const DbRef__TsFwBodyId& bodyId, FACE* face);
@@ -28,7 +32,8 @@ class TsFwFaceId : public TsFwDepId {
 
     // The face in the current body: 0; a face with 5016 (several candidates)
     // or 5017-5020 (a partial loop match); none with 5000, or 5103 when the id
-    // is excluded.
+    // is excluded. A name shared when the id was made, left on one face, gives
+    // that face only when its loops match the record, else 5000.
     // With logical set, the face of the part's displayed body.
     Fw::Status getTarget(FACE*& face, int logical) const;
     Fw::Status getTarget(ENTITY_LIST& faces) const;
@@ -36,7 +41,8 @@ class TsFwFaceId : public TsFwDepId {
     // The edge id, when there is one, joins the database with the face id and
     // becomes its input.
     TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
-    TsMeObject* addToDatabase(int connect, TsDbDatabase* db, int flag, const TsFwFeatureTsMeDbRefSet* excluded) override;
+    TsMeObject* addToDatabase(int connect, TsDbDatabase* db, int flag,
+                              const TsFwFeatureTsMeDbRefSet* excluded) override;
     TsMeObject* addToDatabaseStart(int connect, TsDbDatabase* db, int flag,
                                    const TsFwFeatureTsMeDbRefSet* excluded) override;
     TsMeObject* addToDatabaseComplete(int connect, TsDbDatabase* db, int flag) override;
@@ -60,8 +66,7 @@ class TsFwFaceId : public TsFwDepId {
                                          const TsFwFeatureTsMeDbRefArray& children) override;
     void setArrayInstance(const DbRef__TsFwFeature& arrayFeature, long instance) override;
     void getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const override;
-    void getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features,
-                                       FwDepId::InstancePairs* pairs) const override;
+    void getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const override;
 
 protected:
     void copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver) override;

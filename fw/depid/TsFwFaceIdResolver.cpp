@@ -62,24 +62,55 @@ void TsFwFaceIdResolver::setRecord(const TsFwFeatureId& id, const std::vector<Ts
     mLoops = loops;
 }
 
-Fw::Status TsFwFaceIdResolver::compute(const DbRef__TsFwBodyId& bodyId, ENTITY_LIST& faces) const
+FACE* TsFwFaceIdResolver::faceByName(const DbRef__TsFwBodyId& bodyId, Fw::Status& status) const
 {
-    if (!mId.ownerFeature().isNull()) {
-        SURFACE* surface = nullptr;
-        const Fw::Status st = FwDepId::findSurface(mId, bodyId, surface);
-        if (st == FwDepId::eNotFound)
-            return FwDepId::eNotFound;
-        if (st == Fw::eOk) {
-            const BODY* body = FwDepId::bodyOf(bodyId);
-            if (body == nullptr)
-                return FwDepId::eNotFound;
-            ENTITY_LIST onSurface;
-            if (TsFwDepId::getFacesOnSurface(body, surface, onSurface) == 1) {
-                faces.add(onSurface[0]);
-                return Fw::eOk;
-            }
-        }
+    status = Fw::eOk;
+    if (mId.ownerFeature().isNull())
+        return nullptr;
+    SURFACE* surface = nullptr;
+    status = FwDepId::findSurface(mId, bodyId, surface);
+    if (status != Fw::eOk)
+        return nullptr;
+    const BODY* body = FwDepId::bodyOf(bodyId);
+    if (body == nullptr) {
+        status = FwDepId::eNotFound;
+        return nullptr;
     }
+    ENTITY_LIST onSurface;
+    return TsFwDepId::getFacesOnSurface(body, surface, onSurface) == 1 ? static_cast<FACE*>(onSurface[0]) : nullptr;
+}
+
+bool TsFwFaceIdResolver::nameSettles(const DbRef__TsFwBodyId& bodyId) const
+{
+    Fw::Status status = Fw::eOk;
+    return faceByName(bodyId, status) != nullptr;
+}
+
+Fw::Status TsFwFaceIdResolver::compute(const DbRef__TsFwBodyId& bodyId, ENTITY_LIST& faces, bool nameShared) const
+{
+    Fw::Status byName = Fw::eOk;
+    if (FACE* face = faceByName(bodyId, byName)) {
+        if (!nameShared) {
+            faces.add(face);
+            return Fw::eOk;
+        }
+        // The name stood for several faces when this one was recorded: the one
+        // face left may be another of them. It is this face only when its
+        // neighbourhood matches the record in full.
+        ENTITY_LIST found;
+        faces.clear();
+        if (searchLoops(bodyId, found) != Fw::eOk || found.lookup(face) < 0)
+            return FwDepId::eNotFound;
+        faces.add(face);
+        return Fw::eOk;
+    }
+    if (byName == FwDepId::eNotFound)
+        return FwDepId::eNotFound;
+    return searchLoops(bodyId, faces);
+}
+
+Fw::Status TsFwFaceIdResolver::searchLoops(const DbRef__TsFwBodyId& bodyId, ENTITY_LIST& faces) const
+{
     if (mLoops.empty())
         return FwDepId::eNotFound;
 
@@ -115,10 +146,10 @@ Fw::Status TsFwFaceIdResolver::compute(const DbRef__TsFwBodyId& bodyId, ENTITY_L
     return status;
 }
 
-Fw::Status TsFwFaceIdResolver::compute(const DbRef__TsFwBodyId& bodyId, FACE*& face) const
+Fw::Status TsFwFaceIdResolver::compute(const DbRef__TsFwBodyId& bodyId, FACE*& face, bool nameShared) const
 {
     ENTITY_LIST faces;
-    const Fw::Status st = compute(bodyId, faces);
+    const Fw::Status st = compute(bodyId, faces, nameShared);
     face = faces.iteration_count() != 0 ? static_cast<FACE*>(faces[0]) : nullptr;
     if (face == nullptr)
         return FwDepId::eNotFound;
@@ -222,8 +253,8 @@ Tsrn::ErrorStatus TsFwFaceIdResolver::dwgInFields(TsDbDwgFiler* filer, const TsF
     TsFwFeatureId id = mId;
     if ((es = id.dwgInFieldsVersioned(filer, version)) != Tsrn::eOk)
         return es;
-    if (kind == TsDb::kIdFiler || kind == TsDb::kUndoFiler || kind == TsDb::kDeepCloneFiler
-        || kind == TsDb::kWblockCloneFiler)
+    if (kind == TsDb::kIdFiler || kind == TsDb::kUndoFiler || kind == TsDb::kDeepCloneFiler ||
+        kind == TsDb::kWblockCloneFiler)
         mLoops = std::move(loops);
     else
         mLoops.insert(mLoops.end(), loops.begin(), loops.end());

@@ -77,8 +77,7 @@ class TsFwDepMgr : public TsMeDGraph {
     void findUnsuppressFailedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, TsMeDGrNodeTsMeDbRefArray& failing);
     // The failing nodes left when failing sketches give up failing auxiliary
     // dependency ids, and those (sketch, id) pairs; the graph is left as it was.
-    void findMinimumSetComputeAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes,
-                                            TsMeDGrNodeTsMeDbRefArray& failing,
+    void findMinimumSetComputeAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, TsMeDGrNodeTsMeDbRefArray& failing,
                                             TsMeDGrNodeTsMeDbRefArray& sketches, TsMeDGrNodeTsMeDbRefArray& ids);
     // The nodes lost when `nodes` are deleted even after every soft dependency
     // is cut: 0, 5000, or a shell's failing status.
@@ -239,12 +238,15 @@ private:
     int auditForeignFeatures();
     void auditIncompletePartData(TsMeAuditContext& context);
     void deleteChain();
-    Fw::Status removeSoftDeleteDependencies(const TsMeDGrNodeTsMeDbRefArray& nodes,
-                                            TsMeDGrNodeTsMeDbRefArray& affected, bool hardShells,
-                                            TsMeDGrNodeTsMeDbRefArray& dependents,
+    Fw::Status removeSoftDeleteDependencies(const TsMeDGrNodeTsMeDbRefArray& nodes, TsMeDGrNodeTsMeDbRefArray& affected,
+                                            bool hardShells, TsMeDGrNodeTsMeDbRefArray& dependents,
                                             TsMeDGrNodeTsMeDbRefArray& dependencies);
     Tsrn::ErrorStatus readOldLayout(TsDbDwgFiler* filer, const TsFwVersion& version);
     TsFwDepMgrStateSketchModified* sketchModifiedState() const;
+    // The failure path of a fragment whose board is closed: reports the
+    // failure, closes the node (obj) and lets the state decide what it means.
+    Fw::Status fragmentFailed(TsDbObject* obj, TsFwDepNode* node, Fw::Status status, bool feature, int report,
+                              TsFwUpdateFailureInfo** failureInfo);
 
     std::uint8_t mVersion = 0;
     TsFwDepNodeTsMeDbRefArray mChanged;

@@ -143,8 +143,8 @@ bool addArrays(const NodeArray& target, NodeArray& nodes, Accept&& accept)
         for (int i = 0; i < features.length(); ++i) {
             const TsDbObjectId f = features[i].id();
             const auto* array = dynamic_cast<const FwFeatureArrayRole*>(tsmePeekObject(f));
-            if (array == nullptr || target.contains(f) || nodes.contains(f) || !target.contains(array->baseFeature())
-                || !accept(f))
+            if (array == nullptr || target.contains(f) || nodes.contains(f) || !target.contains(array->baseFeature()) ||
+                !accept(f))
                 continue;
             nodes.append(f);
             added = true;
@@ -201,8 +201,13 @@ namespace {
 void trialFailures(TsFwDepMgr& mgr, TsFwDepMgrState* state, const NodeArray& nodes, NodeArray& failing,
                    Fw::Status (TsFwDepMgr::*remove)())
 {
-    if (mgr.changeState(state) != Fw::eOk) {
+    // The trial changes the model state for its span: a manager its caller
+    // opened for read is open for write meanwhile.
+    const bool upgraded = !mgr.isWriteEnabled() && mgr.upgradeOpen() == Tsrn::eOk;
+    if (!mgr.isWriteEnabled() || mgr.changeState(state) != Fw::eOk) {
         delete state;
+        if (upgraded)
+            mgr.downgradeOpen();
         return;
     }
     mgr.updateModel(0, 0, nullptr);
@@ -219,6 +224,8 @@ void trialFailures(TsFwDepMgr& mgr, TsFwDepMgrState* state, const NodeArray& nod
         if (flagged(ordered[i].id(), TsFwDepNode::kMarked))
             failing.append(ordered[i].id());
     (mgr.*remove)();
+    if (upgraded)
+        mgr.downgradeOpen();
 }
 
 } // namespace
@@ -295,7 +302,8 @@ void TsFwDepMgr::removeSoftFailures(const NodeArray& sketches, const NodeArray& 
         disconnect(sketch, ids[i].id());
     }
     for (const Pair& g : geometry)
-        withRole<FwAuxiliaryDepIdUser>(g.first, [&](FwAuxiliaryDepIdUser* s) { s->deleteConstrainedGeometry(g.second); });
+        withRole<FwAuxiliaryDepIdUser>(g.first,
+                                       [&](FwAuxiliaryDepIdUser* s) { s->deleteConstrainedGeometry(g.second); });
 }
 
 Fw::Status TsFwDepMgr::findDeleteAffectedNodes(const NodeArray& nodes, NodeArray& affected, bool hardShells,
@@ -353,7 +361,8 @@ Fw::Status TsFwDepMgr::findDeleteAffectedNodes(const NodeArray& nodes, NodeArray
                 withRole<FwFeatureArrayRole>(d, [&](FwFeatureArrayRole* a) { a->removeInputNode(id); });
             } else if (hasRole<FwRelaxableDependent>(d)) {
                 Fw::Status broken = Fw::eOk;
-                withRole<FwRelaxableDependent>(d, [&](FwRelaxableDependent* s) { broken = s->breakPredecessorDependency(id); });
+                withRole<FwRelaxableDependent>(
+                    d, [&](FwRelaxableDependent* s) { broken = s->breakPredecessorDependency(id); });
                 if (broken != Fw::eOk)
                     return broken;
             } else if (hasRole<FwAuxiliaryDepIdUser>(d)) {
@@ -387,7 +396,8 @@ Fw::Status TsFwDepMgr::removeSoftDeleteDependencies(const NodeArray& nodes, Node
             if (!c.relaxed)
                 reconnect(c.cut);
             if (c.suppressed)
-                withRole<FwAuxiliaryDepIdUser>(c.cut.node, [&](FwAuxiliaryDepIdUser* s) { s->unsuppressAuxiliaryDepid(c.cut.input); });
+                withRole<FwAuxiliaryDepIdUser>(
+                    c.cut.node, [&](FwAuxiliaryDepIdUser* s) { s->unsuppressAuxiliaryDepid(c.cut.input); });
             if (c.relaxed)
                 withRole<FwRelaxableDependent>(c.cut.node, [&](FwRelaxableDependent* s) {
                     const Fw::Status st = s->resetRelaxedDependency(c.cut.input);
@@ -438,7 +448,8 @@ Fw::Status TsFwDepMgr::removeSoftDeleteDependencies(const NodeArray& nodes, Node
     // Sketches inside the affected arrays' sub-models let go of the same ids.
     for (int i = 0; i < affected.length(); ++i) {
         NodeArray sub;
-        const bool array = withRole<FwFeatureArrayRole>(affected[i].id(), [&](FwFeatureArrayRole* a) { a->subModelNodes(sub); });
+        const bool array =
+            withRole<FwFeatureArrayRole>(affected[i].id(), [&](FwFeatureArrayRole* a) { a->subModelNodes(sub); });
         if (!array)
             continue;
         for (int k = 0; k < sub.length(); ++k)
@@ -461,7 +472,8 @@ Fw::Status TsFwDepMgr::removeSoftDeleteDependencies(const NodeArray& nodes, Node
         if (st != TsMe::eOk) {
             restore();
             for (const Pair& p : subSketchIds)
-                withRole<FwAuxiliaryDepIdUser>(p.first, [&](FwAuxiliaryDepIdUser* s) { s->unsuppressAuxiliaryDepid(p.second); });
+                withRole<FwAuxiliaryDepIdUser>(p.first,
+                                               [&](FwAuxiliaryDepIdUser* s) { s->unsuppressAuxiliaryDepid(p.second); });
             return static_cast<Fw::Status>(st);
         }
         affected = now;

@@ -11,7 +11,10 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
 #include "app/msgfile/MessageFile.h"
+#include "feature/TsFwFeature.h"
 #include "feature/TsFwFeatureComputeData.h"
+#include "feature/TsFwParentFeatureId.h"
+#include "feature/TsFwParentFeatureIdList.h"
 #include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "src/FwDrawing.h"
@@ -23,8 +26,10 @@
 #include <gkr/api.h>
 #include <gkr/box.h>
 #include <gkr/bulletin.h>
+#include <gkr/options.h>
 #include <kd/TsKdViewEntityReactor.h>
 #include <mfc/MfcApp.h>
+#include <qit/CI_Msg.h>
 #include <tsge/TsGeMatrix3d.h>
 #include <tsme/ProgressMeter.h>
 #include <tsme/TsMeQueues.h>
@@ -36,9 +41,11 @@
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsUtil.h>
 
-#include <exception>
+#include <string>
+#include <vector>
 
 TsMeDGrSelectFcn TsFwDepMgr::updateModelTieBreakerFcn = &TsMeDGraph::rFIFOSelectNode;
 
@@ -66,6 +73,85 @@ void rollBackFragment(FwAcisUtil::FwKernelBulletin& bb, outcome& result)
     outcome ok;
     FwAcisUtil::FwKernelBulletin empty(ok);
 }
+
+// A call into a node: what it throws is a failure of the node, so that the
+// update still closes what it opened and ends as it does after any failure.
+template <class Call>
+Fw::Status guardedCall(Call&& call)
+{
+    try {
+        return call();
+    } catch (...) {
+        return Fw::eGenericError;
+    }
+}
+
+// While a node computes, the kernel's local operations and blends accept
+// slightly inexact input, where the kernel offers those options.
+class TolerantKernelOptions {
+public:
+    TolerantKernelOptions()
+    {
+        for (const char* name : {"lop_tolerant_hot", "bl_tolerant_hot"})
+            if (option_header* option = find_option(name); option != nullptr && option->push(1))
+                mPushed.push_back(option);
+    }
+    ~TolerantKernelOptions()
+    {
+        for (auto it = mPushed.rbegin(); it != mPushed.rend(); ++it)
+            (*it)->pop();
+    }
+    TolerantKernelOptions(const TolerantKernelOptions&) = delete;
+    TolerantKernelOptions& operator=(const TolerantKernelOptions&) = delete;
+
+private:
+    std::vector<option_header*> mPushed;
+};
+
+// A feature that belongs to a composite names what it makes under the
+// composite: the composite's link heads the document's parent list while it
+// computes.
+class CompositeParentPush {
+public:
+    explicit CompositeParentPush(const TsDbObject* node)
+    {
+        DbRef__TsFwFeature composite;
+        const auto* feature = dynamic_cast<const TsFwFeature*>(node);
+        if (feature == nullptr || !feature->isInComposite(composite))
+            return;
+        TsFwDepMgr::currentParentFeatureIdList().push(TsFwParentFeatureId(composite));
+        mPushed = true;
+    }
+    ~CompositeParentPush()
+    {
+        if (mPushed)
+            delete TsFwDepMgr::currentParentFeatureIdList().pop();
+    }
+    CompositeParentPush(const CompositeParentPush&) = delete;
+    CompositeParentPush& operator=(const CompositeParentPush&) = delete;
+
+private:
+    bool mPushed = false;
+};
+
+// The host switches no document in while the model updates: the drawing
+// being computed stays the current one. Released on every way out.
+class DocumentActivationHold {
+public:
+    DocumentActivationHold() : mHeld(TsApDocManager::instance().disableDocumentActivation() == Tsrn::eOk) {}
+    ~DocumentActivationHold() { release(); }
+    void release()
+    {
+        if (mHeld)
+            TsApDocManager::instance().enableDocumentActivation();
+        mHeld = false;
+    }
+    DocumentActivationHold(const DocumentActivationHold&) = delete;
+    DocumentActivationHold& operator=(const DocumentActivationHold&) = delete;
+
+private:
+    bool mHeld;
+};
 
 // Centres the part's model about its origin, once: the assembly modeller's
 // instances of the part take the move the other way, so nothing moves in
@@ -146,8 +232,8 @@ int TsFwDepMgr::permanentUpdate() const { return mState != nullptr ? mState->per
 int TsFwDepMgr::isInTransientUpdateState() const
 {
     const ModelState s = modelState();
-    return s == FwModelState::DetermineComputeFailures || s == FwModelState::DetermineUnsuppressFailures
-        || s == FwModelState::TranslateParts;
+    return s == FwModelState::DetermineComputeFailures || s == FwModelState::DetermineUnsuppressFailures ||
+           s == FwModelState::TranslateParts;
 }
 
 void TsFwDepMgr::computeFailedNodes(TsMeDGrNodeTsMeDbRefArray& out) const
@@ -210,18 +296,27 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         if (host.isNull() || host == objectId() || tsdbOpenObject(obj, host, TsDb::kForWrite) != Tsrn::eOk)
             return Fw::eGenericError;
         TsFwDepMgr* other = TsFwDepMgr::cast(obj);
-        const Fw::Status st = other != nullptr ? other->updateModel(resetParts, report, failureInfo) : Fw::eGenericError;
+        const Fw::Status st =
+            other != nullptr ? other->updateModel(resetParts, report, failureInfo) : Fw::eGenericError;
         obj->close();
         return st;
     }
     backup();
     CWaitCursor wait;
+    DocumentActivationHold hold;
     TsMeDatabaseMgr::fixupTransientDbrefs(0);
 
     mState->setup();
     mState->determineAffectedNodes();
     TsFwPartTsMeDbRefSet parts;
     mState->determineAffectedParts(parts);
+    // The nodes change the parts' bodies in place: each part records its undo
+    // first, so that aborting the update brings every body back.
+    for (int i = 0; i < parts.length(); ++i) {
+        TsMeWriteAccess access(parts[i].id());
+        if (access.object() != nullptr)
+            access.object()->assertWriteEnabled(true, true);
+    }
     if (mState->rollbackAffectedParts(parts) == Fw::eCancelled)
         return Fw::eCancelled;
     mState->preliminaryTasks(parts);
@@ -237,8 +332,10 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         if (mState->changeState(next) != Fw::eOk)
             delete next;
     } else {
-        if (mState->permanentUpdate() && report)
-            tsutPrintf("%s", updateMessage(1, "\nComputing ..."));
+        if (mState->permanentUpdate()) {
+            CI_Msg::message(updateMessage(1, "\nComputing ..."));
+            wait.Restore();
+        }
         ProgressMeter meter(isInTransientUpdateState() ? updateMessage(10, "Identifying cross-part dependencies:")
                                                        : updateMessage(9, "Features evaluated:"),
                             static_cast<int>(last + 1));
@@ -246,7 +343,8 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
         // to that reference's drawing, which must be saved with them.
         if (!mChanged.isEmpty()) {
             TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
-            const auto* host = TsFwDepMgr::cast(tsmePeekObject(info != nullptr ? info->getHostDepMgr().id() : TsDbObjectId()));
+            const auto* host =
+                TsFwDepMgr::cast(tsmePeekObject(info != nullptr ? info->getHostDepMgr().id() : TsDbObjectId()));
             if (host != nullptr && host->modelState() == FwModelState::XrefEdit)
                 TsMeDatabase::dirty(database());
         }
@@ -267,8 +365,10 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
                 result = mState->cleanup();
             meter.bump();
             mState->cleanDepNode(node);
-            if (status != Fw::eOk)
+            if (status != Fw::eOk) {
+                hold.release();
                 break;
+            }
         }
         set_logging(wasLogging);
         mFeatureClass = nullptr;
@@ -342,7 +442,7 @@ Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDe
     FwAcisUtil::FwKernelBulletin bb(bbResult, node->isInArray() ? 1 : 0);
     TsFwErrorMgr::clearAcisError();
 
-    Fw::Status status = node->make(mComputeData);
+    Fw::Status status = guardedCall([&] { return node->make(mComputeData); });
     if (status != Fw::eOk) {
         delete mComputeData;
         mComputeData = nullptr;
@@ -351,14 +451,16 @@ Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDe
         return status;
     }
     notify(nodeId, 0, 0, 0);
-    // A compute that throws is a failure of the node like any other.
-    try {
-        status = node->compute(TsFwComputeAsNormalContext::defaultContext());
-    } catch (...) {
-        status = Fw::eGenericError;
+    {
+        CompositeParentPush parents(node);
+        {
+            TolerantKernelOptions tolerant;
+            status = guardedCall([&] { return node->compute(TsFwComputeAsNormalContext::defaultContext()); });
+        }
+        if (status != Fw::eOk && status != Fw::eNodeExcluded &&
+            guardedCall([&] { return node->removeAsSoftDependency() ? Fw::eOk : Fw::eGenericError; }) == Fw::eOk)
+            status = Fw::eOk;
     }
-    if (status != Fw::eOk && status != Fw::eNodeExcluded && node->removeAsSoftDependency())
-        status = Fw::eOk;
     const bool soft = status == Fw::eOk || status == Fw::eNodeExcluded;
     notify(nodeId, 4, soft ? status : Fw::eGenericError, 0);
     delete mComputeData;
@@ -369,24 +471,46 @@ Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDe
         obj->close();
         return Fw::eCancelled;
     }
-    const bool keptForOthers = permanentUpdate() && status != Fw::eOk && nodeIs(node, "TsFwDepId")
-        && node->hasExternalDependents();
+    const bool keptForOthers =
+        permanentUpdate() && status != Fw::eOk && nodeIs(node, "TsFwDepId") && node->hasExternalDependents();
     if (status == Fw::eOk || Fw::isSoftFailure(status) || keptForOthers) {
         FwAcisUtil::kernelBulletinEnd(bb);
         if (keepDelta == 0) {
-            if (permanentUpdate())
-                node->postCompute();
-            else
+            if (!permanentUpdate()) {
                 FwHistory::currentHistoryMgr().clearCurrentDelta();
+            } else if (guardedCall([&] {
+                           node->postCompute();
+                           return Fw::eOk;
+                       }) != Fw::eOk) {
+                // The node's change stays in the body, but nothing it left
+                // half handed on may reach a history stream.
+                FwHistory::currentHistoryMgr().clearCurrentDelta();
+                return fragmentFailed(obj, node, Fw::eGenericError, feature, report, failureInfo);
+            }
         }
         node->clearComputeFailedInfo();
         obj->close();
         return Fw::eOk;
     }
-
     rollBackFragment(bb, bbResult);
+    return fragmentFailed(obj, node, status, feature, report, failureInfo);
+}
+
+Fw::Status TsFwDepMgr::fragmentFailed(TsDbObject* obj, TsFwDepNode* node, Fw::Status status, bool feature, int report,
+                                      TsFwUpdateFailureInfo** failureInfo)
+{
+    const DbRef__TsFwDepNode ref(obj->objectId());
     if (report) {
-        tsutPrintf(updateMessage(2, "\nFailed to compute %s."), node->userName().c_str());
+        std::string name;
+        guardedCall([&] {
+            name = node->userName().c_str();
+            return Fw::eOk;
+        });
+        tsutPrintf(updateMessage(2, "\nFailed to compute %s."), name.c_str());
+        // The whole model is computed: the user finds the feature by its own name.
+        const auto* f = dynamic_cast<const TsFwFeature*>(node);
+        if (f != nullptr && f->isUserCreated() && modelState() == FwModelState::UpdateAll && *f->name() != '\0')
+            tsutPrintf(" (%s)", f->name());
         const TsMeDBString text = TsFwErrorMgr::getErrorMessage(status);
         if (status == Fw::eAcisError)
             tsutPrintf("\n%s", text.c_str());
@@ -395,9 +519,11 @@ Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDe
     }
     if (failureInfo != nullptr && *failureInfo == nullptr)
         *failureInfo = new TsFwUpdateFailureInfo(ref, status);
-    if (!isInTransientUpdateState() && feature)
+    if (!isInTransientUpdateState() && feature) {
+        const TsDbObjectId partId = node->part().id();
         for (TsImAppReactor* r : FwDrawing::appReactors(database()))
-            r->onComputeFailed(partId, nodeId, 0);
+            r->onComputeFailed(partId, ref.id(), 0);
+    }
     obj->close();
     return mState != nullptr ? mState->computeFailedProcessing(ref, status) : status;
 }

@@ -1,6 +1,7 @@
 #include "feature/TsFwConstructionFeat.h"
 
 #include "feature/FwFeatureFaces.h"
+#include "feature/FwFeatureIdQueries.h"
 #include "feature/FwFeatureListUtil.h"
 #include "feature/FwPartRead.h"
 #include "feature/TsFwParentFeatureIdList.h"
@@ -368,12 +369,18 @@ void TsFwConstructionFeat::unhighlight(TsFwPartInstance& instance) { highlightGe
 
 void TsFwConstructionFeat::highlightGeometry(TsFwPartInstance& instance, int on)
 {
-    // Only geometry shown in model space is highlighted.
+    // What the feature made, where the instance (or a combine's tool part in
+    // it) shows it.
+    TsFwParentFeatureIdList parents;
+    const DbRef__TsFwFeature self(objectId());
+    if (highlightFeatureGeometry(self, instance, parents, on) != 0)
+        return;
+    // Otherwise the feature's faces and edges on its own part, when that part
+    // is shown in model space.
     const TsDbObjectId owner = part().id();
     if (owner.isNull() || !DbUtil::inMSpace(owner))
         return;
     ENTITY_LIST all;
-    const DbRef__TsFwFeature self(objectId());
     getFeatureEdges(self, all);
     FwFeature::getFeatureFaces(self, all);
     FwSelect::highlightSubEnts(all, instance, on);

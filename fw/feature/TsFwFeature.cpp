@@ -6,6 +6,7 @@
 #include "feature/FwFeatureListUtil.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwEditorReactor.h"
 #include "depid/TsFwDepId.h"
 #include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
@@ -63,8 +64,8 @@ bool readEditability(const ResBufList& data, int& value)
 {
     const auto& items = data.items();
     for (std::size_t i = 0; i + 1 < items.size(); ++i)
-        if (items[i].isString() && std::get<std::string>(items[i].value) == TsFwFeature::kEditAttribute
-            && items[i + 1].isInt()) {
+        if (items[i].isString() && std::get<std::string>(items[i].value) == TsFwFeature::kEditAttribute &&
+            items[i + 1].isInt()) {
             value = static_cast<int>(std::get<std::int64_t>(items[i + 1].value));
             return true;
         }
@@ -135,16 +136,18 @@ int TsFwFeature::setName(const char* text)
         }
     }
     assertWriteEnabled();
+    const std::string old = mName.c_str();
     mName = TsMeDBString(t);
     for (TsImAppReactor* r : FwFeature::appReactors(database()))
-        r->onFeatureNameChanged(mPart, objectId(), 0);
+        r->onFeatureNameChanged(mPart, objectId(), old.c_str(), 0);
     return TsMe::eOk;
 }
 
 int TsFwFeature::makeName()
 {
-    // A copy keeps no name of its own; an existing name stays otherwise.
-    if (!mName.isEmpty()) {
+    // A copy keeps no name of its own; an existing name stays otherwise. What
+    // a deep clone copies is always named anew.
+    if (!mName.isEmpty() && TsFwEditorReactor::dcInProgress() == 0) {
         const std::string cmd = currentCommandName();
         if (cmd != "KVCOPYFEAT" && cmd != "KVCOPYSKETCH" && cmd != "KVEDITFEAT")
             return TsMe::eOk;
@@ -410,8 +413,8 @@ Fw::Status TsFwFeature::edit(TsFwPartInstance&, FACE* face, const TsGePoint3d& p
 {
     Fw::Status r = Fw::eOk;
     resbuf rb{};
-    const bool dimensionEdit = tsedGetVar("KVCMDDIM", &rb) == TSRT_NORM && rb.restype == TSRT_SHORT
-        && rb.resval.rint != 0;
+    const bool dimensionEdit =
+        tsedGetVar("KVCMDDIM", &rb) == TSRT_NORM && rb.restype == TSRT_SHORT && rb.resval.rint != 0;
     if (dimensionEdit) {
         r = displayDimensions(face, point, xform);
         if (r == Fw::eOk) {

@@ -302,6 +302,12 @@ class TsFwPart : public TsDbBody {
     // Copies another part through its osnap cache (made on the first copy in
     // a command, gone at the command's end); the copy is marked shallow.
     Tsrn::ErrorStatus copyFrom(const TsRxObject* other) override;
+    // A wblock takes the part whole: the host clones its record, then its
+    // features and body id are replicated into the destination's graph and the
+    // clone gets a parameter scope and display manager of its own there and
+    // joins the destination's local parts. Other clones are the host's.
+    Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                  int isPrimary) const override;
     const TsFwPart* osnapCache() const;
     // Deletes the osnap caches of the current drawing's parts.
     static void releaseOsnapCaches();
@@ -373,12 +379,18 @@ private:
     // After a rebuild made a stream: the body carries it on (keep), or it goes.
     void keepFreshStream(bool keep);
 
+    // The wblock's clone gets the part's graph, scope and display manager.
+    Tsrn::ErrorStatus replicateIntoWblockClone(const TsDbObjectId& clone, TsFwDepMgr* destination) const;
+
     // Part record of the file and undo filers.
     Tsrn::ErrorStatus writeRecord(TsDbDwgFiler* filer) const;
     Tsrn::ErrorStatus readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* historyMgr);
-    // References of the body's tags for the id filer.
-    void writeIdTagReferences(TsDbDwgFiler* filer) const;
-    void readIdTagReferences(TsDbDwgFiler* filer);
+    // References of the body's tags for the id and clone filers: the face tags
+    // (with a map, only those whose feature it maps), then the others.
+    void writeIdTagReferences(TsDbDwgFiler* filer, const TsDbIdMapping* map) const;
+    void readIdTagReferences(TsDbDwgFiler* filer, const std::vector<bool>& in);
+    // Per face tag of the body, in order: its feature is mapped (all without a map).
+    std::vector<bool> faceTagsInMap(const TsDbIdMapping* map) const;
     // Points the part at the stream (null: none). The stream let go of is deleted when
     // no history attribute carries it: until one does, the part owns its stream.
     void rememberStream(TsFwHistoryStream* stream);

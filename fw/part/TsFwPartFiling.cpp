@@ -4,7 +4,9 @@
 #include "part/TsFwPart.h"
 #include "part/FwShownCopies.h"
 
+#include "acisutil/FwKernelBulletin.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwEditorReactor.h"
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/ATTRIB_SMODTAG.h"
 #include "depid/ATTRIB_STAG.h"
@@ -18,13 +20,19 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsDbKernelHooks.h>
 #include <tsme/DbUtil.h>
 #include <tsme/MeUtil.h>
 #include <tsme/TsMeDatabaseMgr.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeRegistry.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeQueues.h>
 
 #include <gkr/api.h>
+#include <gkr/geometry.h>
+#include <gkr/options.h>
 #include <gkr/savres.h>
 #include <gkr/topology.h>
 
@@ -153,6 +161,88 @@ Tsrn::ErrorStatus TsFwPart::readTagFeatures(TsDbDwgFiler* filer, const FwPartTag
     return filer->filerStatus();
 }
 
+namespace {
+bool savesSplineApprox()
+{
+    int value = 1;
+    TsMeRegistry::kelvora().get("KVSAVESPLINEAPPROX", value);
+    return value != 0;
+}
+
+// The approximations of the body's spline edges, computed where a save left
+// them out; a kernel error here does not fail the read.
+void restoreSplineApprox(BODY* body)
+{
+    if (body == nullptr)
+        return;
+    outcome result;
+    FwAcisUtil::FwKernelBulletin block(result);
+    try {
+        ENTITY_LIST edges;
+        api_get_edges(body, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            const CURVE* geometry = static_cast<EDGE*>(edges[i])->geometry();
+            if (geometry == nullptr || geometry->equation().type() != intcurve_type)
+                continue;
+            (void)static_cast<const intcurve&>(geometry->equation()).cur();
+        }
+    } catch (...) {
+        result = outcome(Fw::eGenericError);
+    }
+}
+
+// The references a body's tags hold, in the order of the tags.
+class FwKeptTagReferences {
+public:
+    void take(BODY* body)
+    {
+        FwPartTags tags(body, nullptr, 0);
+        for (ENTITY* e : tags.faceTags())
+            mFace.push_back(static_cast<ATTRIB_STAG*>(e)->featureId());
+        for (ENTITY* e : tags.smodTags())
+            mSmod.push_back(static_cast<ATTRIB_SMODTAG*>(e)->feature());
+        for (ENTITY* e : tags.ownerTags())
+            mOwner.push_back(static_cast<ATTRIB_OWNTAG*>(e)->feature());
+    }
+    // Onto the tags of a body read afresh; a body whose tags do not line up
+    // with those taken gets nothing.
+    void restore(BODY* body, const TsDbIdMapping* map, const TsDbDatabase* db) const
+    {
+        FwPartTags tags(body, nullptr, 0);
+        if (tags.faceTags().size() != mFace.size() || tags.smodTags().size() != mSmod.size() ||
+            tags.ownerTags().size() != mOwner.size())
+            return;
+        const auto xlate = [&](const TsDbObjectId& id) {
+            const TsDbObjectId mapped = map ? map->lookup(id) : TsDbObjectId();
+            if (!mapped.isNull())
+                return DbRef__TsFwFeature(mapped);
+            // A reference into another drawing cannot stand in this one.
+            const TsDbDatabase* dest = map && map->destDb() ? map->destDb() : db;
+            return DbRef__TsFwFeature(id.isNull() || id.database() != dest ? TsDbObjectId() : id);
+        };
+        for (std::size_t i = 0; i < mFace.size(); ++i) {
+            TsFwFeatureId id = mFace[i];
+            TsFwFeatureTsMeDbRefArray parents;
+            for (const TsFwParentFeatureId* l = id.parentFeatures().start(); l; l = l->next())
+                parents.append(xlate(l->feature().id()));
+            if (parents.length() > 0)
+                id.parentFeatures(parents);
+            id.leafFeature(xlate(id.leafFeature().id()));
+            static_cast<ATTRIB_STAG*>(tags.faceTags()[i])->setFeatureId(id);
+        }
+        for (std::size_t i = 0; i < mSmod.size(); ++i)
+            static_cast<ATTRIB_SMODTAG*>(tags.smodTags()[i])->setFeature(xlate(mSmod[i].id()));
+        for (std::size_t i = 0; i < mOwner.size(); ++i)
+            static_cast<ATTRIB_OWNTAG*>(tags.ownerTags()[i])->setFeature(xlate(mOwner[i].id()));
+    }
+
+private:
+    std::vector<TsFwFeatureId> mFace;
+    std::vector<DbRef__TsFwFeature> mSmod;
+    std::vector<DbRef__TsFwFeature> mOwner;
+};
+} // namespace
+
 // The class-wide filing context and the kernel's standard-save flag for the
 // length of one part filing; filings may nest.
 struct FwPartFilingScope {
@@ -162,10 +252,10 @@ struct FwPartFilingScope {
     {
         set_standard_save_flag(0);
         TsFwPart::mFilerType = filer->filerType();
-        TsFwPart::mDatabaseVersion = filer->filerType() == TsDb::kFileFiler
-                                         ? TsFwAppl::getDatabaseVersion(part->database() ? part->database()
-                                                                                         : filer->database())
-                                         : TsFwAppl::getImageVersion();
+        TsFwPart::mDatabaseVersion =
+            filer->filerType() == TsDb::kFileFiler
+                ? TsFwAppl::getDatabaseVersion(part->database() ? part->database() : filer->database())
+                : TsFwAppl::getImageVersion();
     }
     ~FwPartFilingScope()
     {
@@ -190,13 +280,19 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
         tsdbSetAcisDwgVer(0);
         const int saveHistory = get_save_history_flag();
         set_save_history_flag(1);
+        // With "KVSAVESPLINEAPPROX" 0 spline curves go without their
+        // approximations, where the kernel offers that (reading computes them).
+        option_header* approx = savesSplineApprox() ? nullptr : find_option("spline_save_approx_level");
+        if (approx != nullptr && !approx->push(0))
+            approx = nullptr;
         // A mirrored part's entity shows a reflected copy: the model body itself is
         // filed, the body its history refers to.
         auto* shown = static_cast<BODY*>(TsDbBody::body());
         const bool model = isMirrored() && mPhysicalBody != nullptr && shown != mPhysicalBody;
-        const Tsrn::ErrorStatus es =
-            model ? dwgOutFieldsWithBody(filer, mPhysicalBody) : TsDbBody::dwgOutFields(filer);
+        const Tsrn::ErrorStatus es = model ? dwgOutFieldsWithBody(filer, mPhysicalBody) : TsDbBody::dwgOutFields(filer);
         set_save_history_flag(saveHistory);
+        if (approx != nullptr)
+            approx->pop();
         if (es != Tsrn::eOk)
             return es;
 
@@ -207,10 +303,17 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
                 return filer->filerStatus();
             if (kind == TsDb::kWblockCloneFiler) {
                 // The features' own hard pointers follow with the clone.
-                filer->writeInt32(0);
-            } else if (kind == TsDb::kIdFiler) {
-                writeIdTagReferences(filer);
+                std::vector<TsDbObjectId> pointers;
+                for (int i = 0; i < mFeatures.length(); ++i) {
+                    DbRef__TsFwFeature f(mFeatures[i].id(), TsDb::kForRead);
+                    if (f.isOpen())
+                        f->getHardPointersForWblockClone(pointers);
+                }
+                filer->writeInt32(static_cast<std::int32_t>(pointers.size()));
+                for (const TsDbObjectId& id : pointers)
+                    filer->writeHardPointerId(id);
             }
+            writeIdTagReferences(filer, kind == TsDb::kIdFiler ? TsFwEditorReactor::dcMap() : nullptr);
         } else if (kind == TsDb::kPurgeFiler) {
             const TsDbObjectId self = objectId();
             processAtEndOfCommand([self]() {
@@ -218,8 +321,8 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
                 if (!part.isOpen() || part->isErased())
                     return;
                 TsDbObject* owner = nullptr;
-                const bool ownerErased = tsdbOpenObject(owner, part->ownerId(), TsDb::kForRead, true) == Tsrn::eOk &&
-                                         owner->isErased();
+                const bool ownerErased =
+                    tsdbOpenObject(owner, part->ownerId(), TsDb::kForRead, true) == Tsrn::eOk && owner->isErased();
                 if (owner)
                     owner->close();
                 if (ownerErased && part->upgradeOpen() == Tsrn::eOk)
@@ -255,19 +358,36 @@ Tsrn::ErrorStatus TsFwPart::writeRecord(TsDbDwgFiler* filer) const
     return filer->filerStatus();
 }
 
-void TsFwPart::writeIdTagReferences(TsDbDwgFiler* filer) const
+std::vector<bool> TsFwPart::faceTagsInMap(const TsDbIdMapping* map) const
 {
     FwPartTags tags(mPhysicalBody, nullptr, 0);
-    for (ENTITY* e : tags.faceTags())
-        static_cast<ATTRIB_STAG*>(e)->featureId().dwgOutFields(filer, 0);
+    std::vector<bool> in;
+    in.reserve(tags.faceTags().size());
+    for (ENTITY* e : tags.faceTags()) {
+        const TsDbObjectId leaf = static_cast<ATTRIB_STAG*>(e)->featureId().leafFeature().id();
+        TsDbIdPair pair(leaf, TsDbObjectId(), false);
+        in.push_back(map == nullptr || (map->compute(pair) && !pair.value().isNull()));
+    }
+    return in;
+}
+
+void TsFwPart::writeIdTagReferences(TsDbDwgFiler* filer, const TsDbIdMapping* map) const
+{
+    FwPartTags tags(mPhysicalBody, nullptr, 0);
+    const std::vector<bool> in = faceTagsInMap(map);
+    for (std::size_t i = 0; i < tags.faceTags().size(); ++i)
+        if (in[i])
+            static_cast<ATTRIB_STAG*>(tags.faceTags()[i])->featureId().dwgOutFields(filer, 0);
     writeTagFeatures(filer, tags);
 }
 
-void TsFwPart::readIdTagReferences(TsDbDwgFiler* filer)
+void TsFwPart::readIdTagReferences(TsDbDwgFiler* filer, const std::vector<bool>& in)
 {
     FwPartTags tags(static_cast<BODY*>(TsDbBody::body()), nullptr, 0);
-    for (ENTITY* e : tags.faceTags()) {
-        auto* tag = static_cast<ATTRIB_STAG*>(e);
+    for (std::size_t i = 0; i < tags.faceTags().size(); ++i) {
+        if (i < in.size() && !in[i])
+            continue;
+        auto* tag = static_cast<ATTRIB_STAG*>(tags.faceTags()[i]);
         TsFwFeatureId id = tag->featureId();
         if (id.dwgInFields(filer, TsFwAppl::getImageVersion(), 0) != Tsrn::eOk)
             return;
@@ -286,17 +406,20 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
             filer->setFilerStatus(Tsrn::eMakeMeProxy);
             return Tsrn::eMakeMeProxy;
         }
-        // While the drawing is read its dictionary is not known yet; the drawing's
-        // load checks the application record once it is.
-        TsDbObjectId appl;
-        if (db && !db->namedObjectsDictionaryId().isNull() &&
-            (DbUtil::findNamedObject(db, "FW_APPL", appl) != Tsrn::eOk || appl.isNull())) {
-            erase();
-            filer->setFilerStatus(Tsrn::eMakeMeProxy);
-            return Tsrn::eMakeMeProxy;
-        }
+        // A part of a drawing whose record "FW_APPL" is missing or damaged is
+        // read all the same: the drawing's document links the record again or
+        // gives the parts a new model, so no part is lost to a damaged record.
     }
     const TsFwVersion outerVersion = mDatabaseVersion;
+    // The id filer carries the face tags whose feature the clone takes, in the
+    // order of the body the part holds now.
+    const std::vector<bool> idTags =
+        kind == TsDb::kIdFiler ? faceTagsInMap(TsFwEditorReactor::dcMap()) : std::vector<bool>();
+    // The id translation reads the body afresh from data that holds no tag
+    // references: the tags get theirs back, translated through the clone's map.
+    FwKeptTagReferences kept;
+    if (kind == TsDb::kIdXlateFiler)
+        kept.take(mPhysicalBody);
     {
         FwPartFilingScope scope(this, filer);
         api_bb_begin(1);
@@ -335,20 +458,30 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
                     TsDbObjectId ignored;
                     filer->readObjectId(&ignored);
                 }
-            } else if (kind == TsDb::kIdFiler) {
-                readIdTagReferences(filer);
             }
+            readIdTagReferences(filer, idTags);
+        } else if (kind == TsDb::kIdXlateFiler) {
+            kept.restore(static_cast<BODY*>(TsDbBody::body()), TsFwEditorReactor::dcMap(), db);
+        }
+        if (!fileOrUndo(kind)) {
+            // Every other filing (the clone's id translation too) read the body
+            // the part works on.
             mPhysicalBody = static_cast<BODY*>(TsDbBody::body());
             FwShownCopies::remember(this, nullptr);
         }
     }
     if (kind == TsDb::kFileFiler && filer->filerStatus() == Tsrn::eOk) {
         mDatabaseVersion = TsFwAppl::getDatabaseVersion(db);
-        if (mDatabaseVersion < kV3000 && mBase.isNull() && mBodyId.isNull() && mFeatures.isEmpty() &&
-            !mPhysicalBody) {
+        // The empty parts older releases left in drawings go. A part that still
+        // has features or a body stays, though its base and body id are null:
+        // a damaged drawing clears references, and the part is not lost to that.
+        if ((mDatabaseVersion < kV3000 && mBase.isNull() && mBodyId.isNull() && mFeatures.isEmpty() &&
+             !mPhysicalBody) ||
+            emptyDefaultPart()) {
             erase();
-        } else if (emptyDefaultPart()) {
-            erase();
+        } else if (!TsMeService::getTsMeDoc(db).isNull()) {
+            // A part read into a document's drawing: its history starts here.
+            FwHistory::currentHistoryMgr().addCreatedPart(objectId());
         }
         mDatabaseVersion = outerVersion;
     }
@@ -403,6 +536,7 @@ Tsrn::ErrorStatus TsFwPart::readRecord(TsDbDwgFiler* filer, TsFwHistoryMgr* hist
         return filer->filerStatus();
 
     auto* body = static_cast<BODY*>(TsDbBody::body());
+    restoreSplineApprox(body);
     rememberStream(historyMgr && body ? historyMgr->getAttachedStream(body) : nullptr);
     if (mHistoryStream)
         mHistoryStream->postRestoreFixup();

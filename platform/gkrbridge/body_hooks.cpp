@@ -1,5 +1,6 @@
 // The host body entities' kernel operations: deletion, transformation, wireframe drawing,
-// extents and the sub-entities behind the selection markers that drawing sets.
+// extents, mass properties, counts of what a body is made of, and the sub-entities behind
+// the selection markers that drawing sets.
 //
 // Markers: edge i of the body (1-based, in the body's edge order, which transforms and
 // save/restore keep) is drawn with selection marker i. A sub-entity id is a kind and the
@@ -134,6 +135,40 @@ bool subents_at_marker(const ENTITY* e, TsDb::SubentType type, std::intptr_t mar
     }
 }
 
+// Volume and centroid from the kernel's mass properties, area from its face integral,
+// and the kernel's bounding box; a body without a lump holds no solid to measure.
+Tsrn::ErrorStatus mass_properties(ENTITY* e, TsDbBodyMassProps& props)
+{
+    BODY* b = as_body(e);
+    if (!b || b->entities(GK_LUMP).empty())
+        return Tsrn::eNotApplicable;
+    constexpr double kAccuracy = 1e-9;
+    mass_props mp;
+    double area = 0, reached = 0;
+    if (!api_body_mass_pr(b, mp, kAccuracy).ok() || !api_ent_area(b, kAccuracy, area, reached).ok())
+        return Tsrn::eInvalidInput;
+    const box bx = b->bound();
+    if (bx.empty())
+        return Tsrn::eInvalidInput;
+    const TsDbBodyMassProps made{mp.volume, area, to_host(mp.centroid), to_host(bx.low()), to_host(bx.high())};
+    for (double v : {made.volume, made.area, made.centroid.x, made.centroid.y, made.centroid.z, made.minPoint.x,
+                     made.minPoint.y, made.minPoint.z, made.maxPoint.x, made.maxPoint.y, made.maxPoint.z})
+        if (!std::isfinite(v))
+            return Tsrn::eInvalidInput;
+    props = made;
+    return Tsrn::eOk;
+}
+
+bool body_counts(const ENTITY* e, TsDbBodyCounts& counts)
+{
+    const BODY* b = as_body(e);
+    if (!b)
+        return false;
+    auto n = [&](gkr_kind k) { return static_cast<int>(b->entities(k).size()); };
+    counts = {n(GK_LUMP), n(GK_SHELL), n(GK_FACE), n(GK_EDGE), n(GK_VERTEX)};
+    return true;
+}
+
 // The made body moved to its place, or null (the body deleted) when either step failed.
 ENTITY* placed(const outcome& made, BODY* b, const TsGePoint3d& at) {
     if (!made.ok() || !b) return nullptr;
@@ -173,6 +208,8 @@ void gkrbridge_install_body_hooks() {
     h.drawBody = draw_body;
     h.bodyExtents = body_extents;
     h.subentIdsAtMarker = subents_at_marker;
+    h.massProperties = mass_properties;
+    h.bodyCounts = body_counts;
     h.makeBox = make_box;
     h.makeCylinder = make_cylinder;
     h.makeSphere = make_sphere;

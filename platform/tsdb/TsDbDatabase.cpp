@@ -96,7 +96,12 @@ TsDbStub* TsDbDatabaseImpl::newStub(std::uint64_t handle)
     stub->db = m_self;
     stub->handle = TsDbHandle(handle);
     TsDbStub* p = stub.get();
-    m_stubs[handle] = std::move(stub);
+    // Handles mostly come in ascending order (new objects, a file being read): those go
+    // at the end of the map without a search.
+    if (m_stubs.empty() || m_stubs.rbegin()->first < handle)
+        m_stubs.emplace_hint(m_stubs.end(), handle, std::move(stub));
+    else
+        m_stubs[handle] = std::move(stub);
     if (handle >= m_handseed)
         m_handseed = handle + 1;
     return p;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -5,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <unistd.h>
@@ -16,7 +18,9 @@
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/TsDbFileRowIndex.h>
 #include <tsdb/TsDbProxyObject.h>
+#include <tsdb/TsDbStructureCheck.h>
 #include <tsdb/TsDbSymbolTable.h>
 
 namespace {
@@ -30,26 +34,84 @@ int g_savePageLimit = 0;
 // of the file and notes the handles that name no object.
 class FileFiler : public TsDbDwgFiler {
 public:
-    explicit FileFiler(TsDbDatabase* db) : TsDbDwgFiler(TsDb::kFileFiler, db) {}
+    explicit FileFiler(TsDbDatabase* db, const TsDbFileRowIndex* index = nullptr)
+        : TsDbDwgFiler(TsDb::kFileFiler, db), m_index(index)
+    {}
     std::vector<std::uint64_t> dangling;
+
+    // Reads the bytes given, which go back to their owner with the second call.
+    void swapBuffer(std::vector<std::uint8_t>& bytes)
+    {
+        std::swap(m_buf, bytes);
+        m_pos = 0;
+        m_status = Tsrn::eOk;
+        m_refs.clear();
+        dangling.clear();
+    }
+    // Reads the same bytes again from the start.
+    void rewind()
+    {
+        m_pos = 0;
+        m_status = Tsrn::eOk;
+        m_refs.clear();
+        dangling.clear();
+    }
 
 protected:
     std::uint64_t encodeId(const TsDbObjectId& id, TsDb::ReferenceType) override
     {
-        // Erased objects are not saved, and another database's objects are not here.
-        if (id.database() != database() || id.isErased())
+        // Erased objects are not saved, and another database's objects are not here. (A
+        // save reads nothing on demand, so the stub tells whether the object is there.)
+        const TsDbStub* stub = id.stub();
+        if (stub == nullptr || stub->db != database() || stub->erased || stub->obj == nullptr)
             return 0;
-        return id.handle().value();
+        return stub->handle.value();
     }
     TsDbObjectId decodeId(std::uint64_t value, TsDb::ReferenceType) override
     {
-        TsDbStub* stub = database()->impl()->stubFor(value, false);
+        TsDbStub* stub = m_index != nullptr ? m_index->stubOf(value) : database()->impl()->stubFor(value, false);
         if (stub == nullptr) {
             dangling.push_back(value);
             return {};
         }
         return TsDbObjectId(stub);
     }
+
+private:
+    const TsDbFileRowIndex* m_index;
+};
+
+// The save flushes the whole file to disk before it replaces the drawing. Asking the
+// system to start writing the pages SQLite has written so far, while the rest is still
+// being filed, leaves that flush little to wait for.
+class EarlyWriteback {
+public:
+    explicit EarlyWriteback(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~EarlyWriteback()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    EarlyWriteback(const EarlyWriteback&) = delete;
+    EarlyWriteback& operator=(const EarlyWriteback&) = delete;
+    // Counts the bytes filed; every few megabytes the file's dirty pages start on their way.
+    void filed(std::size_t bytes)
+    {
+        m_pending += bytes;
+        if (m_pending >= kStep)
+            start();
+    }
+    void start()
+    {
+        m_pending = 0;
+        if (m_fd >= 0)
+            ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE); // a hint: failure costs nothing
+    }
+
+private:
+    static constexpr std::size_t kStep = std::size_t(1) << 20;
+    int m_fd;
+    std::size_t m_pending = 0;
 };
 
 struct Sqlite {
@@ -83,17 +145,17 @@ bool parseHandle(const std::string& text, std::uint64_t& value)
 }
 
 // The class an object is filed under: a proxy keeps the class it stands in for.
-std::string storedClassName(const TsDbObject* obj)
+const char* storedClassName(const TsDbObject* obj)
 {
     if (const auto* proxy = TsDbProxyObject::cast(obj))
-        return proxy->originalClassName();
+        return proxy->originalClassName().c_str();
     const TsRxClass* cls = obj->isA();
     return cls != nullptr ? cls->name() : "";
 }
 
 std::string describe(const TsDbObject* obj)
 {
-    std::string name = storedClassName(obj);
+    const std::string name = storedClassName(obj);
     return "object " + obj->getDbHandle().toString() + " (" + (name.empty() ? "?" : name) + ")";
 }
 
@@ -111,8 +173,10 @@ const HeaderIds kHeaderIds[] = {
     {"dimStyleTable", &TsDbDatabaseImpl::m_dimStyleTable, true},
     {"textStyleTable", &TsDbDatabaseImpl::m_textStyleTable, true},
     {"namedObjects", &TsDbDatabaseImpl::m_nod, true},
-    {"modelSpace", &TsDbDatabaseImpl::m_modelSpace, true},
-    {"paperSpace", &TsDbDatabaseImpl::m_paperSpace, true},
+    // The spaces are checked with the blocks: a space root that is missing or names the
+    // wrong block is pointed at the right one.
+    {"modelSpace", &TsDbDatabaseImpl::m_modelSpace, false},
+    {"paperSpace", &TsDbDatabaseImpl::m_paperSpace, false},
     {"layerZero", &TsDbDatabaseImpl::m_layerZero, true},
     {"byLayer", &TsDbDatabaseImpl::m_byLayer, false},
     {"byBlock", &TsDbDatabaseImpl::m_byBlock, false},
@@ -223,6 +287,9 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
     if (rc != SQLITE_OK)
         return sqlError(rc);
     FileFiler filer(self);
+    EarlyWriteback writeback(path);
+    const TsRxClass* lastClass = nullptr;
+    bool lastIsProxy = false;
     for (auto& [handle, stub] : d.m_stubs) {
         TsDbObject* obj = stub->obj;
         if (obj == nullptr || stub->erased)
@@ -234,21 +301,28 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
             error = describe(obj) + " could not be written: " + Tsrn::errorStatusText(es);
             return es;
         }
-        const std::string cls = storedClassName(obj);
+        // The class name lives while the row is written; a drawing has few classes.
+        if (obj->isA() != lastClass) {
+            lastClass = obj->isA();
+            lastIsProxy = TsDbProxyObject::cast(obj) != nullptr;
+        }
+        const char* cls = lastIsProxy || lastClass == nullptr ? storedClassName(obj) : lastClass->name();
         TsDbObjectId owner = obj->ownerId();
         std::int64_t ownerHandle = owner.database() == self && !owner.isErased() ? std::int64_t(owner.handle()) : 0;
         sqlite3_bind_int64(ins.st, 1, std::int64_t(handle));
-        sqlite3_bind_text(ins.st, 2, cls.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins.st, 2, cls, -1, SQLITE_STATIC);
         sqlite3_bind_int64(ins.st, 3, ownerHandle);
         sqlite3_bind_blob(ins.st, 4, filer.buffer().data(), int(filer.buffer().size()), SQLITE_STATIC);
         rc = sqlite3_step(ins.st);
         sqlite3_reset(ins.st);
         if (rc != SQLITE_DONE)
             return sqlError(rc);
+        writeback.filed(filer.buffer().size());
     }
     rc = exec("COMMIT;");
     if (rc != SQLITE_OK)
         return sqlError(rc);
+    writeback.start();
     hdr.finalize();
     ins.finalize();
     rc = sqlite3_close(s.db);
@@ -447,42 +521,57 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
     if (es != Tsrn::eOk)
         return fail(es, error);
 
-    for (const Row& row : rows) {
-        if (d.m_stubs.count(row.handle) != 0)
-            return fail(Tsrn::eBadDwgFile, std::string(fileName) + " is damaged: duplicate handle " + hex(row.handle));
-        d.newStub(row.handle);
-    }
+    TsDbFileRowIndex index;
+    if (const std::uint64_t twice = index.build(rows); twice != 0)
+        return fail(Tsrn::eBadDwgFile, std::string(fileName) + " is damaged: duplicate handle " + hex(twice));
+    index.makeStubs(d);
     bool savedRecording = d.m_undoRecording;
     d.m_undoRecording = false;
-    std::vector<TsDbObject*> made(rows.size(), nullptr);
     // Objects are read in file order; one opened while the file is read (an object
     // that needs another to know how to read itself) is read first, on demand. One
     // opened while it is being read is seen as far as it has been read, and is not
     // read again, so a cycle ends.
     enum class ReadState : std::uint8_t { Unread, Reading, Done };
     std::vector<ReadState> states(rows.size(), ReadState::Unread);
-    std::unordered_map<const TsDbStub*, std::size_t> rowOf;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rowOf[d.stubFor(rows[i].handle, false)] = i;
+    // One filer per depth of reading on demand, kept from row to row with its memory.
+    std::vector<std::unique_ptr<FileFiler>> filers;
+    std::size_t depth = 0;
+    // Classes by name: a file names a few classes many times.
+    std::unordered_map<std::string, const TsRxClass*> classes;
     std::function<void(std::size_t)> readRow = [&](std::size_t i) {
         if (states[i] != ReadState::Unread)
             return;
         states[i] = ReadState::Reading;
+        if (depth == filers.size())
+            filers.push_back(std::make_unique<FileFiler>(this, &index));
+        FileFiler& filer = *filers[depth++];
+        Row& row = rows[i];
         struct Finish {
             ReadState& state;
-            ~Finish() { state = ReadState::Done; }
-        } finish{states[i]};
-        const Row& row = rows[i];
-        TsDbStub* stub = d.stubFor(row.handle, false);
+            std::size_t& depth;
+            FileFiler& filer;
+            std::vector<std::uint8_t>& data;
+            ~Finish()
+            {
+                state = ReadState::Done;
+                --depth;
+                filer.swapBuffer(data); // the row gets its bytes back
+            }
+        } finish{states[i], depth, filer, row.data};
+        filer.swapBuffer(row.data);
+        TsDbStub* stub = index.stubOfRow(i);
         auto leaveOut = [&](const std::string& message) {
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls, message});
             stub->erased = true;
         };
-        if (row.owner != 0 && d.m_stubs.count(row.owner) == 0) {
+        if (row.owner != 0 && index.rowOf(row.owner) == TsDbFileRowIndex::kNone) {
             leaveOut("object " + hex(row.handle) + " (" + row.cls + ") has a missing owner " + hex(row.owner));
             return;
         }
-        const TsRxClass* cls = tsrxClassByName(row.cls.c_str());
+        auto known = classes.find(row.cls);
+        if (known == classes.end())
+            known = classes.emplace(row.cls, tsrxClassByName(row.cls.c_str())).first;
+        const TsRxClass* cls = known->second;
         TsRxObject* made0 = cls != nullptr ? cls->create() : nullptr;
         TsDbObject* obj = TsDbObject::cast(made0);
         std::string proxyReason;
@@ -495,8 +584,6 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         }
         stub->obj = obj;
         obj->m_id = TsDbObjectId(stub);
-        FileFiler filer(this);
-        filer.setBuffer(row.data);
         Tsrn::ErrorStatus rs;
         {
             TsDbInternalOpen open(obj);
@@ -512,15 +599,12 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
             proxy->setOriginal(row.cls, {});
             stub->obj = proxy;
             proxy->m_id = TsDbObjectId(stub);
-            FileFiler again(this);
-            again.setBuffer(row.data);
+            filer.rewind();
             {
                 TsDbInternalOpen open(proxy);
-                rs = proxy->dwgInFields(&again);
+                rs = proxy->dwgInFields(&filer);
             }
             obj = proxy;
-            filer.setBuffer(row.data);
-            filer.seek(0, 2);
             proxyReason = "asked to be kept as it is in the file";
         }
         std::string what;
@@ -542,16 +626,17 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
                                     "object " + hex(row.handle) + " (" + row.cls + ") refers to missing object "
                                         + hex(h) + "; the reference was cleared"});
+        // An object that erased itself on the way is not kept: the next save drops it.
         if (!proxyReason.empty())
             d.m_problems.push_back({TsDbHandle(row.handle), row.cls,
                                     "object " + hex(row.handle) + ": class " + row.cls + " " + proxyReason
-                                        + "; kept as a proxy"});
-        made[i] = obj;
+                                        + (stub->erased ? "; it erased itself and goes with the next save"
+                                                        : "; kept as a proxy")});
     };
     d.m_readOnDemand = [&](const TsDbStub* stub) {
-        auto it = rowOf.find(stub);
-        if (it != rowOf.end())
-            readRow(it->second);
+        const std::size_t i = index.rowOf(stub->handle.value());
+        if (i != TsDbFileRowIndex::kNone && index.stubOfRow(i) == stub)
+            readRow(i);
     };
     // The named-object dictionary can be looked in while the file is read.
     {
@@ -583,11 +668,14 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         d.*(h.member) = id;
     }
     const std::pair<TsDbObjectId, const TsRxClass*> kinds[] = {
-        {d.m_blockTable, TsDbBlockTable::desc()},       {d.m_layerTable, TsDbLayerTable::desc()},
-        {d.m_linetypeTable, TsDbLinetypeTable::desc()}, {d.m_regAppTable, TsDbRegAppTable::desc()},
-        {d.m_dimStyleTable, TsDbDimStyleTable::desc()}, {d.m_textStyleTable, TsDbTextStyleTable::desc()},
-        {d.m_nod, TsDbDictionary::desc()},              {d.m_modelSpace, TsDbBlockTableRecord::desc()},
-        {d.m_paperSpace, TsDbBlockTableRecord::desc()}, {d.m_layerZero, TsDbLayerTableRecord::desc()},
+        {d.m_blockTable, TsDbBlockTable::desc()},
+        {d.m_layerTable, TsDbLayerTable::desc()},
+        {d.m_linetypeTable, TsDbLinetypeTable::desc()},
+        {d.m_regAppTable, TsDbRegAppTable::desc()},
+        {d.m_dimStyleTable, TsDbDimStyleTable::desc()},
+        {d.m_textStyleTable, TsDbTextStyleTable::desc()},
+        {d.m_nod, TsDbDictionary::desc()},
+        {d.m_layerZero, TsDbLayerTableRecord::desc()},
     };
     for (const auto& [id, cls] : kinds)
         if (!tsdbObjectOf(id)->isKindOf(cls))
@@ -650,6 +738,10 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
     d.m_measurement = short(num("measurement", 0, 0, 1));
     d.m_tilemode = num("tilemode", 1, 0, 1) != 0;
     d.m_regenmode = num("regenmode", 1, 0, 1) != 0;
+    // What the drawing needs to be usable: its spaces, and blocks whose lists hold their
+    // entities.
+    for (const TsDbStructureFault& f : TsDbStructureCheck::run(this, true))
+        d.m_problems.push_back({f.handle, "", f.text()});
     d.m_fileName = fileName;
     d.m_modified = false;
     clearUndo();

@@ -36,7 +36,7 @@ void TsDbDwgFiler::clear()
     m_refs.clear();
 }
 
-Tsrn::ErrorStatus TsDbDwgFiler::writeRaw(const void* p, std::size_t n)
+Tsrn::ErrorStatus TsDbDwgFiler::writeRawSlow(const void* p, std::size_t n)
 {
     if (m_status != Tsrn::eOk)
         return m_status;
@@ -49,7 +49,7 @@ Tsrn::ErrorStatus TsDbDwgFiler::writeRaw(const void* p, std::size_t n)
     return Tsrn::eOk;
 }
 
-Tsrn::ErrorStatus TsDbDwgFiler::readRaw(void* p, std::size_t n)
+Tsrn::ErrorStatus TsDbDwgFiler::readRawSlow(void* p, std::size_t n)
 {
     if (m_status != Tsrn::eOk) {
         std::memset(p, 0, n);

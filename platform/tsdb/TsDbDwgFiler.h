@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <tsdb/TsDb.h>
@@ -111,8 +112,28 @@ protected:
     virtual std::uint64_t encodeId(const TsDbObjectId& id, TsDb::ReferenceType type);
     virtual TsDbObjectId decodeId(std::uint64_t value, TsDb::ReferenceType type);
 
-    Tsrn::ErrorStatus writeRaw(const void* p, std::size_t n);
-    Tsrn::ErrorStatus readRaw(void* p, std::size_t n);
+    // Appending, and reading within the data, are what filing does field by field: they
+    // are inline; the rest (errors, overwriting a rewound filer) goes out of line.
+    Tsrn::ErrorStatus writeRaw(const void* p, std::size_t n)
+    {
+        if (m_status != Tsrn::eOk || m_pos != m_buf.size())
+            return writeRawSlow(p, n);
+        const auto* bytes = static_cast<const std::uint8_t*>(p);
+        m_buf.insert(m_buf.end(), bytes, bytes + n);
+        m_pos += n;
+        return Tsrn::eOk;
+    }
+    Tsrn::ErrorStatus readRaw(void* p, std::size_t n)
+    {
+        if (m_status != Tsrn::eOk || n > m_buf.size() - m_pos)
+            return readRawSlow(p, n);
+        if (n != 0)
+            std::memcpy(p, m_buf.data() + m_pos, n);
+        m_pos += n;
+        return Tsrn::eOk;
+    }
+    Tsrn::ErrorStatus writeRawSlow(const void* p, std::size_t n);
+    Tsrn::ErrorStatus readRawSlow(void* p, std::size_t n);
     Tsrn::ErrorStatus writeId(const TsDbObjectId& id, TsDb::ReferenceType type);
     Tsrn::ErrorStatus readId(TsDbObjectId* id);
     // A 32-bit length and that many bytes: data points into the buffer (null and n 0 on

@@ -17,7 +17,7 @@ void TsImAppReactor::onFeatureSetVersioned(const Id&, const Id&, ImReactorContex
 void TsImAppReactor::onFeatureSetSuppressed(const Id&, const Id&, ImReactorContext) {}
 void TsImAppReactor::onFeatureClearVersioned(const Id&, const Id&, ImReactorContext) {}
 void TsImAppReactor::onFeatureClearSuppressed(const Id&, const Id&, ImReactorContext) {}
-void TsImAppReactor::onFeatureNameChanged(const Id&, const Id&, ImReactorContext) {}
+void TsImAppReactor::onFeatureNameChanged(const Id&, const Id&, const char*, ImReactorContext) {}
 void TsImAppReactor::onComputeFailed(const Id&, const Id&, ImReactorContext) {}
 void TsImAppReactor::onFeatureAboutToChange(const Id&, const Id&, ImReactorContext) {}
 void TsImAppReactor::onComputeBegins(const Id&, const Id&, ImReactorContext) {}

@@ -34,7 +34,8 @@ class TsImAppReactor : public TsRxObject {
     virtual void onFeatureSetSuppressed(const Id& part, const Id& feature, ImReactorContext ctx);
     virtual void onFeatureClearVersioned(const Id& part, const Id& feature, ImReactorContext ctx);
     virtual void onFeatureClearSuppressed(const Id& part, const Id& feature, ImReactorContext ctx);
-    virtual void onFeatureNameChanged(const Id& part, const Id& feature, ImReactorContext ctx);
+    // The feature was renamed; oldName is the name it had before.
+    virtual void onFeatureNameChanged(const Id& part, const Id& feature, const char* oldName, ImReactorContext ctx);
     virtual void onComputeFailed(const Id& part, const Id& feature, ImReactorContext ctx);
     virtual void onFeatureAboutToChange(const Id& part, const Id& feature, ImReactorContext ctx);
     virtual void onComputeBegins(const Id& part, const Id& node, ImReactorContext ctx);

@@ -9,6 +9,8 @@
 #include <tsrn/TsRnXrefs.h>
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbProxyObject.h>
+#include <tsdb/TsRxClass.h>
 #include <fileio/FileIoCheck.h>
 
 #include <algorithm>
@@ -30,6 +32,55 @@ bool notifyAll(std::vector<TsApDocManagerReactor*>& reactors, F f)
         vetoed = vetoed || r->isVetoing();
     }
     return vetoed;
+}
+
+// Whether the reader kept this object as a proxy only because no loaded module
+// registers its class: the object is whole and is written back as it was read.
+bool keptForUnloadedModule(TsDbDatabase* db, const TsDbLoadProblem& p)
+{
+    static const std::string kNote = "is not registered; kept as a proxy";
+    if (tsrxClassByName(p.className.c_str()) != nullptr || p.message.size() < kNote.size() ||
+        p.message.compare(p.message.size() - kNote.size(), kNote.size(), kNote) != 0)
+        return false;
+    TsDbObjectId id;
+    TsDbObject* obj = nullptr;
+    if (db->getTsDbObjectId(id, false, p.handle) != Tsrn::eOk ||
+        tsdbOpenObject(obj, id, TsDb::kForRead, true) != Tsrn::eOk)
+        return false;
+    const auto* proxy = TsDbProxyObject::cast(obj);
+    const bool kept = proxy != nullptr && proxy->originalClassName() == p.className;
+    obj->close();
+    return kept;
+}
+
+// Says what the reader repaired or left out (the next save makes it final), apart from
+// the objects of modules not loaded, which are no damage: they are counted by class.
+void reportOpen(const std::string& fileName, TsDbDatabase* db)
+{
+    std::vector<const TsDbLoadProblem*> damage;
+    std::vector<std::pair<std::string, int>> proxies;
+    for (const TsDbLoadProblem& p : db->loadProblems()) {
+        if (!keptForUnloadedModule(db, p)) {
+            damage.push_back(&p);
+            continue;
+        }
+        auto it = std::find_if(proxies.begin(), proxies.end(), [&](const auto& c) { return c.first == p.className; });
+        if (it == proxies.end())
+            proxies.emplace_back(p.className, 1);
+        else
+            ++it->second;
+    }
+    std::string text;
+    if (!damage.empty()) {
+        text += "Drawing " + fileName + " was damaged; " + std::to_string(damage.size()) +
+                " problem(s) repaired on open:\n";
+        for (const TsDbLoadProblem* p : damage)
+            text += "  " + p->message + "\n";
+    }
+    for (const auto& [cls, n] : proxies)
+        text += std::to_string(n) + (n == 1 ? " object" : " objects") + " of class " + cls +
+                " kept as a proxy: its module is not loaded\n";
+    TsRnOutput::instance().write(text);
 }
 
 } // namespace
@@ -167,15 +218,7 @@ TsApDocument* TsApDocManager::openDocument(const std::string& fileName, std::str
         }
         return nullptr;
     }
-    // What the reader repaired or left out is said now: the next save makes it final.
-    const auto& problems = db->loadProblems();
-    if (!problems.empty()) {
-        std::string text = "Drawing " + fileName + " was damaged; " + std::to_string(problems.size())
-                           + " problem(s) repaired on open:\n";
-        for (const TsDbLoadProblem& p : problems)
-            text += "  " + p.message + "\n";
-        TsRnOutput::instance().write(text);
-    }
+    reportOpen(fileName, db.get());
     TsRnXrefs::resolveAll(db.get());
     TsEditor::instance().notify([&](TsEditorReactor* r) { r->endDwgOpen(full.c_str()); });
     TsEditor::instance().notify([&](TsEditorReactor* r) { r->dwgFileOpened(db.get(), full.c_str()); });

@@ -68,7 +68,7 @@ bool takeAnswer(const char* prompt, std::string& answer, bool& cancelled, bool& 
 {
     TsRnInput& in = TsRnInput::instance();
     TsRnOutput& out = TsRnOutput::instance();
-    out.write(prompt ? prompt : "");
+    out.prompt(prompt ? prompt : "");
     cancelled = failed = false;
     TsRnInputItem item;
     for (;;) {

@@ -9,9 +9,16 @@ public:
     static TsRnOutput& instance();
 
     void write(const std::string& text);
+    // Shows a prompt: one that follows text that did not end its line starts a line of
+    // its own (a module's message such as "Done." is not run into "Command: ").
+    void prompt(const std::string& text);
+    // Ends the current line unless it is empty.
+    void endLine();
+    // Whether nothing has been written on the current line yet.
+    bool atLineStart() const { return mAtLineStart; }
     // Everything written since the last clear.
     const std::string& text() const { return mText; }
-    void clear() { mText.clear(); }
+    void clear();
     // Also copy output to standard output as it is written.
     void setEcho(bool on) { mEcho = on; }
     bool echo() const { return mEcho; }
@@ -25,4 +32,5 @@ private:
     std::string mText;
     std::vector<std::string> mAlerts;
     bool mEcho = false;
+    bool mAtLineStart = true;
 };

@@ -2,13 +2,14 @@
 // and read of the same rows (same table, same bytes, same settings): the reference is
 // what the file container costs on its own, the ratio what the database adds.
 //
-//   bench_tsdb [N]        (default 100000; best of 3 runs)
+//   bench_tsdb [N]        (default 10000 and 100000 lines; best of 5 runs)
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbLine.h>
 
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -90,18 +91,10 @@ double rawRead(const std::string& path, std::size_t& count)
     return since(t);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Saves and opens a drawing of count lines against the raw rows; prints two table rows.
+bool bench(int count, const fs::path& folder)
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    constexpr int kRuns = 3;
-    char pattern[] = "/tmp/bench_tsdb.XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path folder = pattern;
+    constexpr int kRuns = 5;
     const std::string path = (folder / "bench.dwg").string();
     const std::string raw = (folder / "raw.db").string();
 
@@ -113,7 +106,7 @@ int main(int argc, char** argv)
         auto* line = new TsDbLine(TsGePoint3d(i, 0, 0), TsGePoint3d(i, 1, 0));
         if (ms->appendTsDbEntity(line) != Tsrn::eOk) {
             std::fprintf(stderr, "append failed\n");
-            return 1;
+            return false;
         }
         line->close();
     }
@@ -124,31 +117,60 @@ int main(int argc, char** argv)
     std::size_t opened = 0, readCount = 0;
     std::vector<Row> rows;
     for (int run = 0; run < kRuns; ++run) {
+        // Both writers make a new file: the raw insert removes its file before it is
+        // timed, so the drawing of the run before is removed here too.
+        fs::remove(path);
         auto t = Clock::now();
         if (db.saveAs(path.c_str()) != Tsrn::eOk) {
             std::fprintf(stderr, "save failed: %s\n", db.lastErrorMessage().c_str());
-            return 1;
+            return false;
         }
         save = std::min(save, since(t));
         TsDbDatabase back(false);
         t = Clock::now();
         if (back.readDwgFile(path.c_str()) != Tsrn::eOk) {
             std::fprintf(stderr, "open failed: %s\n", back.lastErrorMessage().c_str());
-            return 1;
+            return false;
         }
         open = std::min(open, since(t));
         opened = back.numObjects();
         if (rows.empty() && !readRows(path, rows)) {
             std::fprintf(stderr, "cannot read the saved rows\n");
-            return 1;
+            return false;
         }
         insert = std::min(insert, rawInsert(raw, rows));
         read = std::min(read, rawRead(raw, readCount));
     }
-    std::printf("%d lines, %zu objects, file %.1f MB\n", count, objects, double(fs::file_size(path)) / 1e6);
-    std::printf("%8s | %-18s | %9s | %9s | %6s\n", "N", "case", "ours (s)", "sqlite (s)", "ratio");
     std::printf("%8zu | %-18s | %9.3f | %9.3f | %6.2f\n", rows.size(), "save / insert", save, insert, save / insert);
     std::printf("%8zu | %-18s | %9.3f | %9.3f | %6.2f\n", rows.size(), "open / read", open, read, open / read);
+    return opened == objects && readCount == rows.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> counts = {10000, 100000};
+    if (argc > 1) {
+        char* end = nullptr;
+        const long n = std::strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || n < 1 || n > 10000000) {
+            std::fprintf(stderr, "usage: bench_tsdb [N]   (N lines, 1 to 10000000)\n");
+            return 2;
+        }
+        counts = {int(n)};
+    }
+    char pattern[] = "/tmp/bench_tsdb.XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path folder = pattern;
+    std::printf("lines saved and opened, best of 5 runs; N counts the drawing's objects\n");
+    std::printf("%8s | %-18s | %9s | %9s | %6s\n", "N", "case", "ours (s)", "sqlite (s)", "ratio");
+    bool ok = true;
+    for (int count : counts)
+        ok = bench(count, folder) && ok;
     fs::remove_all(folder);
-    return opened == objects && readCount == rows.size() ? 0 : 1;
+    return ok ? 0 : 1;
 }

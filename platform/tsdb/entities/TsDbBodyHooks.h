@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include <tsdb/TsrnErrorStatus.h>
 #include <tsdb/entities/TsDbSubentId.h>
 #include <tsge/TsGeMatrix3d.h>
 
@@ -11,6 +12,19 @@
 class ENTITY;
 class TsGiWorldDraw;
 
+// Mass properties of a body at unit density, in model space.
+struct TsDbBodyMassProps {
+    double volume = 0;
+    double area = 0;
+    TsGePoint3d centroid;
+    TsGePoint3d minPoint, maxPoint; // the bounding box
+};
+
+// What a body is made of, as the kernel counts it.
+struct TsDbBodyCounts {
+    int lumps = 0, shells = 0, faces = 0, edges = 0, vertices = 0;
+};
+
 struct TsDbBodyHooks {
     void (*deleteBody)(ENTITY* body) = nullptr;
     bool (*transformBody)(ENTITY* body, const TsGeMatrix3d& xform) = nullptr;
@@ -20,6 +34,10 @@ struct TsDbBodyHooks {
     // Sub-entities (faces, edges) behind a selection marker the body's drawing set.
     bool (*subentIdsAtMarker)(const ENTITY* body, TsDb::SubentType type, std::intptr_t marker,
                               std::vector<TsDbSubentId>& ids) = nullptr;
+    // The kernel's mass properties of a solid body: eOk; eNotApplicable for a body that
+    // holds no solid; eInvalidInput when the kernel cannot compute them.
+    Tsrn::ErrorStatus (*massProperties)(ENTITY* body, TsDbBodyMassProps& props) = nullptr;
+    bool (*bodyCounts)(const ENTITY* body, TsDbBodyCounts& counts) = nullptr;
     // New solids for the host's solid commands, axes along the world's (null when the
     // kernel refuses the size). The box spans two opposite corners; the cylinder stands
     // on its base centre.

@@ -1,6 +1,7 @@
 #include <tsdb/entities/TsDbModelerEntity.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/TsDbKernelHooks.h>
 #include <tsdb/entities/TsDbBodyHooks.h>
 #include <tsdb/entities/TsDbListOutput.h>
 #include "src/TsDbModelerGeometry.h"
@@ -69,13 +70,31 @@ Tsrn::ErrorStatus TsDbModelerEntity::getGeomExtents(TsDbExtents& extents) const
     return extents.set(lo, hi);
 }
 
+namespace {
+std::string counted(int n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+} // namespace
+
 void TsDbModelerEntity::list() const
 {
     assertReadEnabled();
     std::string out;
     listCommon(out, mListTitle);
-    if (mGeometry->hasBytesOnly())
-        out += "          (modeler data of " + std::to_string(mGeometry->bytes().size()) + " bytes, kernel not loaded)\n";
+    // What the kernel makes of the body, restoring a filed one first when it is loaded.
+    const ENTITY* b = mGeometry->body();
+    TsDbBodyCounts n;
+    if (b != nullptr && tsdbBodyHooks().bodyCounts != nullptr && tsdbBodyHooks().bodyCounts(b, n)) {
+        out += "          Modeler body: " + counted(n.lumps, "lump", "lumps") + ", " +
+               counted(n.shells, "shell", "shells") + ", " + counted(n.faces, "face", "faces") + ", " +
+               counted(n.edges, "edge", "edges") + ", " + counted(n.vertices, "vertex", "vertices") + "\n";
+    } else if (mGeometry->hasBytesOnly()) {
+        const std::string size = std::to_string(mGeometry->bytes().size());
+        out += tsdbKernelHooks().restoreEntity != nullptr
+                   ? "          (modeler data of " + size + " bytes the kernel cannot read)\n"
+                   : "          (modeler data of " + size + " bytes, kernel not loaded)\n";
+    }
     tsdbListPrint(out);
 }
 

@@ -220,12 +220,18 @@ void cmdList()
     std::vector<TsDbObjectId> ids;
     if (!selectEntities(ids))
         return;
+    // Each object selected gets its lines, so the count of the selection matches.
     for (const auto& id : ids) {
         TsDbEntity* e = nullptr;
-        if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+        if (const Tsrn::ErrorStatus es = tsdbOpenObject(e, id, TsDb::kForRead); es != Tsrn::eOk) {
+            TsRnOutput::instance().write("Object " + id.handle().toString() +
+                                         " cannot be listed: " + Tsrn::errorStatusText(es) + "\n");
             continue;
+        }
         e->list();
         e->close();
+        // A listing that does not end its last line must not run into the next one.
+        TsRnOutput::instance().endLine();
     }
 }
 

@@ -15,6 +15,7 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TsDbStructureCheck.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbEntity.h>
@@ -22,6 +23,7 @@
 #include <tsge/TsGeScale3d.h>
 #include <win/WinFile.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -445,7 +447,8 @@ void cmdPurge()
         TsRnOutput::instance().write("No unreferenced objects found.\n");
 }
 
-// Opens every object of the drawing and checks that each entity's owner holds it.
+// Reports what opening the drawing repaired, then checks the spaces, the lists of the
+// blocks and the blocks that block references insert.
 void cmdAudit()
 {
     TsDbDatabase* db = requireDatabase();
@@ -470,6 +473,14 @@ void cmdAudit()
             continue;
         obj->preAudit();
         obj->close();
+    }
+    // The spaces of the header and the lists of the blocks.
+    for (const TsDbStructureFault& f : TsDbStructureCheck::run(db, fix)) {
+        std::string text = f.text();
+        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        out.write(text + "\n");
+        ++errors;
+        fixed += f.repaired ? 1 : 0;
     }
     for (const auto& id : db->objectIds(false)) {
         TsDbObject* obj = nullptr;

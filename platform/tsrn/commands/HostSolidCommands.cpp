@@ -1,14 +1,19 @@
 // Solid commands of the host: BOX, CYLINDER and SPHERE make 3DSOLID entities whose bodies
-// the solid modeller builds (through the body hooks its bridge installs).
+// the solid modeller builds, and MASSPROP measures solids, bodies and parts (all through
+// the body hooks the modeller's bridge installs).
 #include "src/HostCommon.h"
 
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnHost.h>
+#include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsUtil.h>
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsdb/entities/TsDbBodyHooks.h>
+#include <tsdb/entities/TsDbModelerEntity.h>
 
 #include <cmath>
 
@@ -119,6 +124,77 @@ void cmdSphere()
     appendSolid(db, tsdbBodyHooks().makeSphere(center, radius));
 }
 
+// A number as the host shows it (LUNITS, LUPREC). Volumes and areas are not lengths:
+// where the units are feet and inches they are given as decimals.
+std::string number(double value, bool length)
+{
+    const int units = TsRnSysVars::instance().getInt("LUNITS", 2);
+    char text[64];
+    if (tsutRToS(value, !length && (units == 3 || units == 4) ? 2 : -1, -1, text) != TSRT_NORM)
+        return "?";
+    // A value that shows as zero has no sign (a centroid on an axis is often -1e-17).
+    std::string shown = text;
+    if (shown[0] == '-' && shown.find_first_of("123456789") == std::string::npos)
+        shown.erase(0, 1);
+    return shown;
+}
+
+std::string point(const TsGePoint3d& p)
+{
+    return number(p.x, true) + "," + number(p.y, true) + "," + number(p.z, true);
+}
+
+// One entity's report: its mass properties, or why it has none.
+std::string massReport(const TsDbModelerEntity& entity)
+{
+    const char* dxf = entity.isA()->dxfName();
+    std::string text =
+        std::string(dxf[0] ? dxf : entity.isA()->name()) + "  Handle = " + entity.getDbHandle().toString() + "\n";
+    ENTITY* body = entity.body();
+    TsDbBodyMassProps p;
+    const Tsrn::ErrorStatus es = body != nullptr ? tsdbBodyHooks().massProperties(body, p) : Tsrn::eNotApplicable;
+    if (es == Tsrn::eNotApplicable)
+        return text + "  It holds no solid to measure.\n";
+    if (es != Tsrn::eOk)
+        return text + "  The solid modeller cannot measure it.\n";
+    return text + "  Volume:        " + number(p.volume, false) + "\n" + "  Surface area:  " + number(p.area, false) +
+           "\n" + "  Centroid:      " + point(p.centroid) + "\n" + "  Bounding box:  " + point(p.minPoint) + " to " +
+           point(p.maxPoint) + "\n";
+}
+
+// Volume, surface area, centroid and bounding box of the selected 3D solids, bodies and
+// parts (a part answers through the body it shows), at unit density in model space.
+void cmdMassProp()
+{
+    if (requireDatabase() == nullptr)
+        return;
+    if (tsdbBodyHooks().massProperties == nullptr) {
+        fail("no solid modeller is loaded");
+        return;
+    }
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    std::string text;
+    int others = 0;
+    for (const TsDbObjectId& id : ids) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk) {
+            ++others;
+            continue;
+        }
+        if (const auto* m = dynamic_cast<const TsDbModelerEntity*>(e))
+            text += massReport(*m);
+        else
+            ++others;
+        e->close();
+    }
+    if (others > 0)
+        text +=
+            std::to_string(others) + (others == 1 ? " object is" : " objects are") + " not a 3D solid, body or part.\n";
+    TsRnOutput::instance().write(text);
+}
+
 } // namespace
 
 void registerSolidCommands()
@@ -127,6 +203,8 @@ void registerSolidCommands()
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "BOX", "BOX", TsRx::kModal, cmdBox);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "CYLINDER", "CYLINDER", TsRx::kModal, cmdCylinder);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "SPHERE", "SPHERE", TsRx::kModal, cmdSphere);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "MASSPROP", "MASSPROP", TsRx::kUsePickSet | TsRx::kNoUndoMarker,
+                  cmdMassProp);
 }
 
 } // namespace HostCmd

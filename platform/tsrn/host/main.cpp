@@ -1,4 +1,4 @@
-// tsrn: the headless host. Opens a drawing (or a new one), loads modules, runs a script
+// tsrn: the headless host. Loads modules, opens a drawing (or a new one), runs a script
 // of commands and answers as a person would type them, and prints the command line.
 //
 //   tsrn [--module FILE]... [--support DIR]... [--script FILE | -] [DRAWING]
@@ -129,24 +129,26 @@ int main(int argc, char** argv)
         }
     }
 
+    // The modules load before the drawing is read, so that the objects of their classes
+    // come back as themselves rather than as proxies; they learn of the drawing as it opens.
+    for (const auto& m : modules) {
+        std::string why;
+        if (TsRnModules::instance().load(m, &why) == nullptr) {
+            error(why);
+            TsRnModules::instance().unloadAll();
+            return 1;
+        }
+    }
     int status = 0;
     if (!drawing.empty()) {
         std::string why;
         if (TsApDocManager::instance().openDocument(drawing, &why) == nullptr) {
             error(why);
+            TsRnModules::instance().unloadAll();
             return 1;
         }
     } else {
         TsApDocManager::instance().newDocument();
-    }
-
-    for (const auto& m : modules) {
-        std::string why;
-        if (TsRnModules::instance().load(m, &why) == nullptr) {
-            error(why);
-            status = 1;
-            break;
-        }
     }
     // Expressions the modules queued while loading.
     std::string qmsg;
@@ -168,7 +170,7 @@ int main(int argc, char** argv)
             break;
         }
         case TsRnInputItem::kExpression: {
-            TsRnOutput::instance().write("Command: " + item.text + "\n");
+            TsRnOutput::instance().prompt("Command: " + item.text + "\n");
             TsRnScript::Result r = TsRnScript::evaluate(item.text);
             if (r.status != TSRT_NORM) {
                 error("line " + std::to_string(item.line) + ": " + r.message);
@@ -189,7 +191,7 @@ int main(int argc, char** argv)
         case TsRnInputItem::kAnswer: {
             if (item.text.empty())
                 break;   // Enter at the command prompt does nothing here
-            TsRnOutput::instance().write("Command: " + item.text + "\n");
+            TsRnOutput::instance().prompt("Command: " + item.text + "\n");
             std::string why;
             const TsRnCommandRunner::Outcome o = TsRnCommandRunner::run(item.text, &why);
             if (o == TsRnCommandRunner::kUnknown || o == TsRnCommandRunner::kFailed ||

@@ -26,7 +26,6 @@ protected:
 
 double centreX(FACE* f) { return faceCentre(f).x(); }
 
-
 TEST_F(FaceIdRefind, ResizedBlockKeepsTopSideAndHoleWall)
 {
     const TsDbObjectId top = addFaceId(planarFaces(2, 10).at(0));
@@ -113,7 +112,9 @@ TEST_F(FaceIdRefind, LostFaceAnswersNotFoundAndExclusionComesFirst)
     const TsDbObjectId top = addFaceId(planarFaces(2, 10).at(0));
     withNode(top, [](TsFwDepNode* n) { n->setFlagBitOn(TsFwDepNode::kSuppressed); });
     EXPECT_EQ(target(top, f), Fw::eNodeExcluded);
-    withNode(top, [](TsFwDepNode* n) { EXPECT_EQ(n->compute(TsFwComputeAsNormalContext::defaultContext()), Fw::eNodeExcluded); });
+    withNode(top, [](TsFwDepNode* n) {
+        EXPECT_EQ(n->compute(TsFwComputeAsNormalContext::defaultContext()), Fw::eNodeExcluded);
+    });
 }
 
 // A slot across the top splits it into two faces on one surface: the name
@@ -143,6 +144,29 @@ TEST_F(FaceIdSplitTop, PiecesOfASplitFaceAreToldApartByTheirLoops)
     FACE* f = nullptr;
     ASSERT_EQ(target(id, f), Fw::eOk);
     EXPECT_NEAR(centreX(f), 2.5, 1e-6);
+}
+
+TEST_F(FaceIdSplitTop, APieceThatGoesIsNotAnsweredByThePieceThatSharedItsName)
+{
+    const TsDbObjectId slot = addCut(5, 5, 1, block, true);
+    ASSERT_EQ(update(), Fw::eOk);
+    std::vector<FACE*> tops = planarFaces(2, 10);
+    ASSERT_EQ(tops.size(), 2u);
+    FACE* left = centreX(tops[0]) < 5 ? tops[0] : tops[1];
+    FACE* right = left == tops[0] ? tops[1] : tops[0];
+    const TsDbObjectId leftId = addFaceId(left), rightId = addFaceId(right);
+
+    // The slot moves to the block's end: the right piece goes, and the left
+    // one is the only face left with their name.
+    edit<FwTestCutFeature>(slot, [](FwTestCutFeature& c) { c.x = 9.5; });
+    update();
+    tops = planarFaces(2, 10);
+    ASSERT_EQ(tops.size(), 1u);
+    FACE* f = nullptr;
+    EXPECT_EQ(target(rightId, f), FwDepId::eNotFound);
+    EXPECT_EQ(f, nullptr);
+    ASSERT_EQ(target(leftId, f), Fw::eOk);
+    EXPECT_EQ(f, tops[0]);
 }
 
 TEST_F(FaceIdSplitTop, AFaceSplitAfterNamingIsFoundOnlyAsAmbiguous)

@@ -123,6 +123,17 @@ TEST(FeatureGraphQuery, AFeatureIsHighlightedWhereItsPartOrACombinesToolPartShow
     // Without the combine's answer the tool part cannot be shown.
     EXPECT_EQ(highlightFeatureGeometry(DbRef__TsFwFeature(toolBlock), shown, parents, 0), 0);
     EXPECT_EQ(highlightFeatureGeometry(DbRef__TsFwFeature(block), TsFwPartInstance(), parents, 1), 0);
+
+    // A construction feature highlights itself the same way, wherever the
+    // instance shows its part, also outside model space.
+    {
+        DbRef<TsFwPart> p(f.part, TsDb::kForWrite);
+        ASSERT_EQ(p->setOwnerId(f.db->paperSpaceId()), Tsrn::eOk);
+    }
+    f.with(block, [&](TsFwFeature* x) { x->highlight(shown); });
+    EXPECT_EQ(lit(f.part), std::make_pair(5, 12));
+    f.with(block, [&](TsFwFeature* x) { x->unhighlight(shown); });
+    EXPECT_EQ(lit(f.part), std::make_pair(0, 0));
 }
 
 TEST(FeatureGraphQuery, FreeEdgeVerticesAreNamedByTheirFaceAndPlaceOnItsSurface)

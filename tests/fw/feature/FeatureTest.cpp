@@ -2,10 +2,12 @@
 // their filing, editability, editing from a pick, exclusion notices, erasing.
 #include "PartTestSupport.h"
 
+#include "app/TsFwEditorReactor.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "part/TsFwPartInstance.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsme/MeUtil.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnSysVars.h>
@@ -27,18 +29,19 @@ TEST(Feature, RenamingIsUniqueWithinThePartWithoutRegardToCase)
         int status;
         const char* after;
     } cases[] = {
-        {"EXTRUSION1", 0, "EXTRUSION1"},   // its own name in other letters
-        {"hole1", 1004, "EXTRUSION1"},     // another feature's name
+        {"EXTRUSION1", 0, "EXTRUSION1"}, // its own name in other letters
+        {"hole1", 1004, "EXTRUSION1"},   // another feature's name
         {"Base", 0, "Base"},
-        {"", 0, ""},                       // clears without a check
+        {"", 0, ""}, // clears without a check
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
         EXPECT_EQ(f.with(a, [&](TsFwFeature* x) { return x->setName(c.to); }), c.status);
         EXPECT_STREQ(f.peek(a)->name(), c.after);
     }
-    // Every accepted rename is told, the refused one is not.
-    EXPECT_EQ(f.reactor.heard, (std::vector<std::string>{"renamed:0", "renamed:0", "renamed:0"}));
+    // Every accepted rename is told with the name before it, the refused one is not.
+    EXPECT_EQ(f.reactor.heard,
+              (std::vector<std::string>{"renamed:0:Extrusion1", "renamed:0:EXTRUSION1", "renamed:0:Base"}));
     EXPECT_STREQ(f.peek(b)->name(), "Hole1");
 }
 
@@ -47,8 +50,8 @@ TEST(Feature, NewNamesCountOnFromTheLargestNumberOfTheUserName)
     PartFixture f;
     f.addNamed("Extrusion1");
     f.addNamed("extrusion7");
-    f.addNamed("Extrusionist4");   // no number right after the user name
-    f.addNamed("Extrusion12x");    // the number read is 12
+    f.addNamed("Extrusionist4"); // no number right after the user name
+    f.addNamed("Extrusion12x");  // the number read is 12
     const TsDbObjectId fresh = f.addNamed(nullptr);
     setCommand("");
     EXPECT_EQ(f.with(fresh, [](TsFwFeature* x) { return x->makeName(); }), 0);
@@ -62,6 +65,14 @@ TEST(Feature, NewNamesCountOnFromTheLargestNumberOfTheUserName)
     EXPECT_EQ(f.with(fresh, [](TsFwFeature* x) { return x->makeName(); }), 0);
     EXPECT_STREQ(f.peek(fresh)->name(), "Extrusion13"); // its own old name takes no part
     setCommand("");
+    // What a deep clone copies is named anew under any command.
+    EXPECT_EQ(f.with(fresh, [](TsFwFeature* x) { return x->setName("Extrusion2"); }), 0);
+    TsDbIdMapping map(f.db, f.db, TsDb::kDcCopy);
+    TsFwEditorReactor::beginDeepClone(TsDb::kDcCopy, &map);
+    const int cloned = f.with(fresh, [](TsFwFeature* x) { return x->makeName(); });
+    TsFwEditorReactor::endDeepClone();
+    EXPECT_EQ(cloned, 0);
+    EXPECT_STREQ(f.peek(fresh)->name(), "Extrusion13");
 
     // Features the user did not make stay unnamed.
     const TsDbObjectId hidden = f.addNamed(nullptr, 0);
@@ -119,7 +130,7 @@ TEST(Feature, FileAndUndoRecordsCarryTheFeatureFieldsOtherFilersDoNot)
         const bool carried = kind != TsDb::kCopyFiler;
         EXPECT_STREQ(read.name(), carried ? "Fillet3" : "");
         EXPECT_EQ(read.partId(), carried ? f.part : TsDbObjectId());
-        EXPECT_EQ(read.reversedFlag(), 1);       // the flag word is the node's
+        EXPECT_EQ(read.reversedFlag(), 1); // the flag word is the node's
         EXPECT_EQ(read.bIsArrayBaseFeature(), 1);
     }
 }
@@ -166,7 +177,8 @@ TEST(Feature, EditabilityLivesInTheFeaturesExtendedData)
     EXPECT_EQ(f.peek(a)->editability(), 0);
     for (int value : {3, 7, 0, 0}) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(f.with<FwTestNamedFeature>(a, [&](FwTestNamedFeature* x) { return x->setXEditability(value); }), Fw::eOk);
+        EXPECT_EQ(f.with<FwTestNamedFeature>(a, [&](FwTestNamedFeature* x) { return x->setXEditability(value); }),
+                  Fw::eOk);
         EXPECT_EQ(f.peek(a)->editability(), value);
     }
     EXPECT_TRUE(f.peek(a)->xData(TsFwFeature::kEditAppName).isEmpty());

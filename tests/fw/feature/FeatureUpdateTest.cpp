@@ -5,6 +5,9 @@
 
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/ATTRIB_STAG.h"
+#include "depid/TsFwEdgeId.h"
+#include "depid/TsFwFaceId.h"
+#include "app/FwSuppressCommands.h"
 #include "depmgr/TsFwDepEdgeFeatureOrdering.h"
 #include "depmgr/TsFwUpdateFailureInfo.h"
 #include "history/FwCurrentHistoryMgr.h"
@@ -13,11 +16,13 @@
 #include "history/TsFwHistoryStream.h"
 
 #include <gkr/api.h>
+#include <gkr/box.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -119,6 +124,77 @@ TEST(FeatureUpdate, AFailedInputStopsTheFeatureAndThePartKeepsItsBody)
     EXPECT_NEAR(volumeOf(f.body()), kPlate, 1e-3);
 }
 
+namespace {
+
+// Where an entity lies: the corners of its box.
+std::string placeOf(ENTITY* e)
+{
+    if (e == nullptr)
+        return "none";
+    auto* face = dynamic_cast<FACE*>(e);
+    const box b = face != nullptr ? face->bound() : static_cast<EDGE*>(e)->bound();
+    char text[160];
+    std::snprintf(text, sizeof text, "%.4f %.4f %.4f / %.4f %.4f %.4f", b.low().x(), b.low().y(), b.low().z(),
+                  b.high().x(), b.high().y(), b.high().z());
+    return text;
+}
+
+} // namespace
+
+TEST(FeatureUpdate, SuppressedAndUnsuppressedTheHoleBringsBackTheBodyAndEveryId)
+{
+    SolidPart f;
+    ASSERT_EQ(f.update(), Fw::eOk);
+    const double full = volumeOf(f.body());
+    const DbRef__TsFwBodyId bodyId(DbRef<TsFwPart>(f.part, TsDb::kForRead)->bodyId().id());
+    // An id of every face and every edge, and where each lies.
+    std::vector<TsDbObjectId> faceIds, edgeIds;
+    std::vector<std::string> facesAt, edgesAt;
+    ENTITY_LIST faces, edges;
+    api_get_faces(f.body(), faces);
+    api_get_edges(f.body(), edges);
+    for (ENTITY* e = faces.first(); e; e = faces.next()) {
+        auto* id = new TsFwFaceId(bodyId, static_cast<FACE*>(e));
+        ASSERT_NE(id->addToDatabase(1, f.db, 1, nullptr), nullptr);
+        faceIds.push_back(id->objectId());
+        facesAt.push_back(placeOf(e));
+        id->close();
+    }
+    for (ENTITY* e = edges.first(); e; e = edges.next()) {
+        auto* id = new TsFwEdgeId(bodyId, static_cast<EDGE*>(e));
+        ASSERT_NE(id->addToDatabase(1, f.db, 1, nullptr), nullptr);
+        edgeIds.push_back(id->objectId());
+        edgesAt.push_back(placeOf(e));
+        id->close();
+    }
+    ASSERT_EQ(f.update(), Fw::eOk);
+
+    TsMeDGrNodeTsMeDbRefArray named = refs({f.hole});
+    TsFwPartTsMeDbRefSet parts;
+    parts.append(f.part);
+    ASSERT_EQ(onSuppressFeat(named, parts, 0, 1, 0), Fw::eOk);
+    EXPECT_NEAR(volumeOf(f.body()), kPlate + 20 * 20 * 10, 1e-3);
+    ASSERT_EQ(onUnsuppressFeat(named, 1, 1), Fw::eOk);
+
+    EXPECT_NEAR(volumeOf(f.body()), full, 1e-6);
+    for (std::size_t i = 0; i < faceIds.size(); ++i) {
+        const auto* id = TsFwFaceId::cast(tsmePeekObject(faceIds[i]));
+        ASSERT_NE(id, nullptr);
+        FACE* face = nullptr;
+        EXPECT_EQ(id->getTarget(face, 0), Fw::eOk) << "face " << facesAt[i];
+        EXPECT_EQ(placeOf(face), facesAt[i]);
+        EXPECT_EQ(f.flags(faceIds[i]) & TsFwDepNode::kAllExclusion, 0u);
+    }
+    for (std::size_t i = 0; i < edgeIds.size(); ++i) {
+        const auto* id = TsFwEdgeId::cast(tsmePeekObject(edgeIds[i]));
+        ASSERT_NE(id, nullptr);
+        EDGE* edge = nullptr;
+        EXPECT_EQ(id->getTarget(edge, 0), Fw::eOk) << "edge " << edgesAt[i];
+        EXPECT_EQ(placeOf(edge), edgesAt[i]);
+        EXPECT_EQ(f.flags(edgeIds[i]) & TsFwDepNode::kAllExclusion, 0u);
+    }
+}
+
 // Saved with the history kept in the file ("KVCOMPSV" 0) and without it: the reopened
 // part has its features and face tags either way; with history it can still roll back
 // to the state after the block and forward again.
@@ -164,25 +240,11 @@ TEST(FeatureUpdate, ASavedPartReopensWithItsFeaturesAndFaceTags)
         EXPECT_STREQ(hole->name(), "Hole1");
         EXPECT_EQ(hole->partId(), partId);
         EXPECT_NEAR(volumeOf(part->getBody()), full, 1e-6);
-        // The reopened body's tags name the reopened features, face by face.
-        auto faceTags = [&] {
-            std::multiset<std::string> out;
-            ENTITY_LIST faces;
-            api_get_faces(part->getBody(), faces);
-            for (ENTITY* face = faces.first(); face; face = faces.next())
-                for (ATTRIB* a = find_attrib(static_cast<FACE*>(face)->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE);
-                     a; a = find_next_attrib(a, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE)) {
-                    const TsFwFeatureId& id = static_cast<ATTRIB_STAG*>(a)->featureId();
-                    const auto* leaf = TsFwFeature::cast(tsmePeekObject(id.leafFeature().id()));
-                    out.insert(std::string(leaf ? leaf->name() : "?") + "/" + std::to_string(id.surfaceId()));
-                }
-            return out;
-        };
-        std::multiset<std::string> saved;
-        for (const std::string& t : tags)
-            if (t.rfind("edge of", 0) != 0)
-                saved.insert(t);
-        EXPECT_EQ(faceTags(), saved);
+        // The reopened body's tags name the reopened features, face by face
+        // and edge by edge.
+        auto reopenedTags = [&] { return tagsOf(part->getBody()); };
+        EXPECT_GT(count(tags, "edge of "), 0u);
+        EXPECT_EQ(reopenedTags(), tags);
         if (!persistent) {
             EXPECT_FALSE(part->hasHistory());
             continue;
@@ -195,9 +257,9 @@ TEST(FeatureUpdate, ASavedPartReopensWithItsFeaturesAndFaceTags)
         EXPECT_EQ(stream->currentState(), hole->historyState());
         ASSERT_EQ(stream->changeState(afterBlock, 0), 1);
         EXPECT_NEAR(volumeOf(part->getBody()), kPlate + 20 * 20 * 10, 1e-3);
-        EXPECT_EQ(count(faceTags(), "Hole1/"), 0u);
+        EXPECT_EQ(count(reopenedTags(), "Hole1/"), 0u);
         ASSERT_EQ(stream->changeState(hole->historyState(), 0), 1);
         EXPECT_NEAR(volumeOf(part->getBody()), full, 1e-6);
-        EXPECT_EQ(faceTags(), saved);
+        EXPECT_EQ(reopenedTags(), tags);
     }
 }

@@ -41,7 +41,12 @@ public:
     void onFeatureClearSuppressed(const Id&, const Id& f, ImReactorContext) override { note("unsuppressed", f); }
     void onFeatureSetVersioned(const Id&, const Id& f, ImReactorContext) override { note("versioned", f); }
     void onFeatureClearVersioned(const Id&, const Id& f, ImReactorContext) override { note("unversioned", f); }
-    void onFeatureNameChanged(const Id&, const Id& f, ImReactorContext) override { note("renamed", f); }
+    // "renamed:<index>:<old name>".
+    void onFeatureNameChanged(const Id&, const Id& f, const char* oldName, ImReactorContext) override
+    {
+        note("renamed", f);
+        heard.back() += std::string(":") + (oldName != nullptr ? oldName : "(null)");
+    }
 };
 
 struct PartFixture : GraphFixture {
@@ -90,8 +95,7 @@ public:
     FwTestSolidFeature() = default;
     FwTestSolidFeature(const DbRef__TsFwPart& part, bool cut, double x, double y, double size)
         : TsFwConstructionFeat(part, true), mCut(cut), mX(x), mY(y), mSize(size)
-    {
-    }
+    {}
     const char* uiName() const override { return mCut ? "Hole" : "Block"; }
     Fw::Status compute(const TsFwComputeContext& ctx) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

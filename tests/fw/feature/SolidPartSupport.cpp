@@ -80,11 +80,11 @@ void SolidPart::rollBackBefore(const TsDbObjectId& feature)
     ASSERT_EQ(stream()->changeState(s, 1), 1);
 }
 
-std::multiset<std::string> SolidPart::tags() const
+std::multiset<std::string> tagsOf(BODY* body)
 {
     std::multiset<std::string> out;
     ENTITY_LIST faces, edges;
-    api_get_faces(body(), faces);
+    api_get_faces(body, faces);
     for (ENTITY* f = faces.first(); f; f = faces.next())
         for (ATTRIB* a = find_attrib(static_cast<FACE*>(f)->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE); a;
              a = find_next_attrib(a, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE)) {
@@ -92,7 +92,7 @@ std::multiset<std::string> SolidPart::tags() const
             const auto* leaf = TsFwFeature::cast(tsmePeekObject(id.leafFeature().id()));
             out.insert(std::string(leaf ? leaf->name() : "?") + "/" + std::to_string(id.surfaceId()));
         }
-    api_get_edges(body(), edges);
+    api_get_edges(body, edges);
     for (ENTITY* e = edges.first(); e; e = edges.next())
         if (const ATTRIB_OWNTAG* t = findOwnerTag(static_cast<EDGE*>(e)->geometry())) {
             const auto* f = TsFwFeature::cast(tsmePeekObject(t->feature().id()));

@@ -18,6 +18,9 @@ constexpr double kPlate = 40.0 * 40.0 * 10.0;
 // Volume of the body; -1 when it has none.
 double volumeOf(BODY* b);
 int faceCount(BODY* b);
+// Every face tag of the body as "feature name/surface id", and the owner of
+// every edge curve as "edge of <feature name>".
+std::multiset<std::string> tagsOf(BODY* body);
 // How many of the tags start with the prefix.
 std::size_t count(const std::multiset<std::string>& tags, const std::string& prefix);
 
@@ -36,7 +39,7 @@ struct SolidPart : PartFixture {
     // (the set-up state for the first), pruning what followed, so that the next
     // update recomputes from there.
     void rollBackBefore(const TsDbObjectId& feature);
-    // Every face tag as "feature name/surface id", and the owner of every edge curve.
-    std::multiset<std::string> tags() const;
+    // The tags of the part's body (tagsOf).
+    std::multiset<std::string> tags() const { return tagsOf(body()); }
     static double cut(double size) { return kPi * size * size / 4 * 20; }
 };

@@ -2,14 +2,17 @@
 // the body and the references of the body's face tags, matched by order.
 #include "PartFixture.h"
 
+#include "app/TsFwEditorReactor.h"
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/ATTRIB_SMODTAG.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/TsFwParentFeatureIdList.h"
+#include "part/FwPartTags.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDb3dSolid.h>
 
 #include <gkr/api.h>
@@ -45,8 +48,8 @@ FaceTags faceTags(BODY* body)
     api_get_edges(body, edges);
     for (int i = 0; i < edges.count(); ++i) {
         std::vector<std::pair<TsDbHandle, long>> tags;
-        for (ATTRIB* a = find_attrib(static_cast<EDGE*>(edges[i])->geometry(), get_ATTRIB_FW_TYPE(),
-                                     get_ATTRIB_OWNTAG_TYPE());
+        for (ATTRIB* a =
+                 find_attrib(static_cast<EDGE*>(edges[i])->geometry(), get_ATTRIB_FW_TYPE(), get_ATTRIB_OWNTAG_TYPE());
              a; a = find_next_attrib(a, get_ATTRIB_FW_TYPE(), get_ATTRIB_OWNTAG_TYPE()))
             tags.emplace_back(static_cast<ATTRIB_OWNTAG*>(a)->feature().id().handle(), -2);
         out.push_back(tags);
@@ -181,4 +184,42 @@ TEST_F(PartFixture, ATruncatedRecordIsRefusedWithoutHarm)
         EXPECT_NE(target->dwgInFields(&filer), Tsrn::eOk);
         target->close();
     }
+}
+
+TEST_F(PartFixture, TheIdFilerCarriesOnlyTheFaceTagsWhoseFeatureTheCloneTakes)
+{
+    DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
+    const DbRef__TsFwFeature taken = addFeature(part, "Taken"), left = addFeature(part, "Left");
+    DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+    ASSERT_TRUE(p.isOpen());
+    ENTITY_LIST faces;
+    api_get_faces(p->getBody(), faces);
+    ASSERT_EQ(faces.count(), 6);
+    for (int i = 0; i < faces.count(); ++i)
+        new ATTRIB_STAG(static_cast<FACE*>(faces[i])->geometry(), TsFwParentFeatureIdList(), i % 2 ? left : taken,
+                        i + 1);
+    const auto leaves = [&]() {
+        std::vector<TsDbObjectId> out;
+        FwPartTags tags(p->getBody(), nullptr, 0);
+        for (ENTITY* e : tags.faceTags())
+            out.push_back(static_cast<ATTRIB_STAG*>(e)->featureId().leafFeature().id());
+        return out;
+    };
+    const std::vector<TsDbObjectId> before = leaves();
+
+    // A clone that takes one of the two features.
+    TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+    map.assign(TsDbIdPair(taken.id(), left.id(), true));
+    TsFwEditorReactor::beginDeepClone(TsDb::kDcCopy, &map);
+    TsDbDeepCloneFiler filer(TsDb::kIdFiler, db());
+    EXPECT_EQ(p->dwgOutFields(&filer), Tsrn::eOk);
+    filer.seek(0);
+    EXPECT_EQ(p->dwgInFields(&filer), Tsrn::eOk);
+    TsFwEditorReactor::endDeepClone();
+    EXPECT_TRUE(filer.atEnd()) << "read " << filer.tell() << " of " << filer.size();
+    // What the filer carried came back; the tags it left out hold nothing.
+    const std::vector<TsDbObjectId> after = leaves();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], before[i] == taken.id() ? taken.id() : TsDbObjectId()) << "tag " << i;
 }

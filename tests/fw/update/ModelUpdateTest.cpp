@@ -1,7 +1,11 @@
 #include "UpdateTestSupport.h"
 
+#include "depmgr/TsFwDepEdgeCompositeFeature.h"
 #include "depmgr/TsFwDepMgrStateUpdateAll.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
 #include "depmgr/TsFwUpdateFailureInfo.h"
+#include "feature/TsFwFeature.h"
+#include "feature/TsFwParentFeatureIdList.h"
 
 #include <tsrn/TsRnOutput.h>
 
@@ -9,7 +13,51 @@
 
 #include <memory>
 
+// A user-created feature that fails when told to and notes the parent chain
+// it computes under.
+class RecordingFeature : public TsFwFeature {
+    TSRX_DECLARE_MEMBERS(RecordingFeature);
+
+public:
+    RecordingFeature() : TsFwFeature(DbRef__TsFwPart(), 1, false) {}
+    Fw::Status result = Fw::eOk;
+    int parentsSeen = -1;
+    TsDbObjectId innermostParentSeen;
+    TsMeDBString userName() const override { return TsMeDBString("Recorder"); }
+    Fw::Status compute(const TsFwComputeContext&) override
+    {
+        const TsFwParentFeatureIdList& parents = TsFwDepMgr::currentParentFeatureIdList();
+        parentsSeen = parents.nbrParents();
+        innermostParentSeen = parents.end() != nullptr ? parents.end()->feature().id() : TsDbObjectId();
+        return result;
+    }
+};
+
+TSRX_DXF_DEFINE_MEMBERS(RecordingFeature, TsFwFeature, 25, 0, 0, "FWTESTRECORDINGFEATURE", "FwUpdateTests");
+
 namespace {
+
+TsDbObjectId addRecordingFeature(UpdateFixture& f, const char* name)
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RecordingFeature::desc();
+        tsrxBuildClassHierarchy();
+    }
+    auto* feature = new RecordingFeature;
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1, DbRef__TsFwDepMgr(f.mgr), 1);
+    EXPECT_NE(feature->addToDatabase(&ctx), nullptr);
+    EXPECT_EQ(feature->setName(name), 0);
+    const TsDbObjectId id = feature->objectId();
+    feature->close();
+    return id;
+}
+
+const RecordingFeature* peekRecording(const TsDbObjectId& id)
+{
+    return static_cast<const RecordingFeature*>(tsmePeekObject(id));
+}
 
 // a <- b <- c, dirtied at a: the update computes the chain from a.
 struct ChainFixture : UpdateFixture {
@@ -50,7 +98,9 @@ TEST(ModelUpdate, ComputesTheAffectedNodesAfterTheirInputsAndEndsStable)
 
     // The update-all state computes every node, inputs first.
     UpdateFixture::order.clear();
-    f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->changeState(new TsFwDepMgrStateUpdateAll(DbRef__TsFwDepMgr(f.mgr))), Fw::eOk); });
+    f.withMgr([&](TsFwDepMgr* m) {
+        ASSERT_EQ(m->changeState(new TsFwDepMgrStateUpdateAll(DbRef__TsFwDepMgr(f.mgr))), Fw::eOk);
+    });
     EXPECT_EQ(f.update(), Fw::eOk);
     const std::string all = joined(UpdateFixture::order);
     ASSERT_EQ(all.size(), 5u);
@@ -122,7 +172,8 @@ TEST(ModelUpdate, OnlyTheFirstFailureIsRecordedAndSilentUpdatesPrintNothing)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->node().id(), a);
     EXPECT_TRUE(f.peek(a)->computeFailed() && f.peek(b)->computeFailed());
-    EXPECT_EQ(TsRnOutput::instance().text(), "");
+    // Only the progress line of a permanent update, which is always shown.
+    EXPECT_EQ(TsRnOutput::instance().text(), "\nComputing ...");
     EXPECT_NEAR(volumeOf(UpdateFixture::body), 1.0, 1e-6);
 }
 
@@ -163,4 +214,104 @@ TEST(ModelUpdate, SoftFailuresCountAsSuccessAndBehindStopsAtAFailureWithoutMarki
         EXPECT_EQ(f.state(), FwModelState::Behind);
         EXPECT_NEAR(volumeOf(UpdateFixture::body), 1.0, 1e-6);
     }
+}
+
+TEST(ModelUpdate, AThrowFromMakeOrPostComputeIsAFailureAndTheNextUpdateRuns)
+{
+    {
+        // Thrown before the compute: the fragment ends as a refused make does,
+        // with nothing of the node left in the body.
+        ChainFixture f(Behaviour::ThrowInMake);
+        EXPECT_EQ(f.update(), Fw::eGenericError);
+        EXPECT_EQ(joined(UpdateFixture::order), "a");
+        EXPECT_NEAR(volumeOf(UpdateFixture::body), 2.0, 1e-6);
+        EXPECT_FALSE(f.peek(f.b)->isWriteEnabled());
+        EXPECT_FALSE(f.peekMgr()->isWriteEnabled());
+        f.withNode(f.b, [](TsFwDepNode* n) { static_cast<BlockNode*>(n)->behaviour = Behaviour::Add; });
+        EXPECT_EQ(f.update(), Fw::eOk);
+        EXPECT_EQ(f.state(), FwModelState::Stable);
+    }
+    {
+        // Thrown after a compute that succeeded: the node failed, the update
+        // goes on as it does after any failure.
+        ChainFixture f(Behaviour::ThrowInPostCompute);
+        TsRnOutput::instance().clear();
+        TsFwUpdateFailureInfo* raw = nullptr;
+        EXPECT_EQ(f.update(&raw), Fw::eOk);
+        std::unique_ptr<TsFwUpdateFailureInfo> info(raw);
+        EXPECT_EQ(joined(UpdateFixture::order), "abc");
+        EXPECT_TRUE(f.peek(f.b)->computeFailed());
+        EXPECT_FALSE(f.peek(f.b)->isWriteEnabled());
+        EXPECT_EQ(f.state(), FwModelState::UpdateFailure);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->node().id(), f.b);
+        EXPECT_NE(TsRnOutput::instance().text().find("Failed to compute b."), std::string::npos);
+
+        f.withNode(f.b, [](TsFwDepNode* n) { static_cast<BlockNode*>(n)->behaviour = Behaviour::Add; });
+        UpdateFixture::order.clear();
+        EXPECT_EQ(f.update(), Fw::eOk);
+        EXPECT_EQ(joined(UpdateFixture::order), "bc");
+        EXPECT_EQ(f.state(), FwModelState::Stable);
+    }
+}
+
+TEST(ModelUpdate, TheHostSwitchesNoDocumentWhileTheModelUpdates)
+{
+    const struct {
+        const char* what;
+        Behaviour middle;
+        Fw::Status result;
+    } cases[] = {{"computed", Behaviour::Add, Fw::eOk},
+                 {"failed", Behaviour::FailAfterAdd, Fw::eOk},
+                 {"cancelled", Behaviour::BreakAfterAdd, Fw::eCancelled},
+                 {"refused", Behaviour::ThrowInMake, Fw::eGenericError}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ChainFixture f(k.middle);
+        BlockNode::activationEnabledInCompute = true;
+        EXPECT_EQ(f.update(), k.result);
+        EXPECT_FALSE(BlockNode::activationEnabledInCompute);
+        EXPECT_TRUE(TsApDocManager::instance().isDocumentActivationEnabled());
+    }
+}
+
+TEST(ModelUpdate, UpdateAllNamesTheFeatureThatFailed)
+{
+    // An update of what changed gives the user name alone; the update of the
+    // whole model adds the feature's own name.
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "update all" : "update");
+        UpdateFixture f;
+        const TsDbObjectId g = addRecordingFeature(f, "Gear3");
+        f.withNode(g, [](TsFwDepNode* n) { static_cast<RecordingFeature*>(n)->result = Fw::eGenericError; });
+        f.settle();
+        f.withMgr([&](TsFwDepMgr* m) {
+            if (all)
+                ASSERT_EQ(m->changeState(new TsFwDepMgrStateUpdateAll(DbRef__TsFwDepMgr(f.mgr))), Fw::eOk);
+            else
+                ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(g)), Fw::eOk);
+        });
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(f.update(), Fw::eOk);
+        const std::string text = TsRnOutput::instance().text();
+        EXPECT_NE(text.find("Failed to compute Recorder."), std::string::npos) << text;
+        EXPECT_EQ(text.find("(Gear3)") != std::string::npos, all) << text;
+    }
+}
+
+TEST(ModelUpdate, AFeatureOfACompositeComputesUnderTheCompositesLink)
+{
+    UpdateFixture f;
+    const TsDbObjectId composite = f.addBlock("a");
+    const TsDbObjectId inner = addRecordingFeature(f, "Inner1"), alone = addRecordingFeature(f, "Alone1");
+    f.connectThrough<TsFwDepEdgeCompositeFeature>(inner, composite);
+    f.settle();
+    f.withMgr([&](TsFwDepMgr* m) {
+        ASSERT_EQ(m->changeState(new TsFwDepMgrStateUpdateAll(DbRef__TsFwDepMgr(f.mgr))), Fw::eOk);
+    });
+    EXPECT_EQ(f.update(), Fw::eOk);
+    EXPECT_EQ(peekRecording(inner)->parentsSeen, 1);
+    EXPECT_EQ(peekRecording(inner)->innermostParentSeen, composite);
+    EXPECT_EQ(peekRecording(alone)->parentsSeen, 0);
+    EXPECT_EQ(TsFwDepMgr::currentParentFeatureIdList().nbrParents(), 0);
 }

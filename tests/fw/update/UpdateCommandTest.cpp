@@ -3,6 +3,7 @@
 #include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
 #include "depmgr/FwUpdateCommands.h"
+#include "part/TsFwPart.h"
 
 #include <kd/TsKdSpace.h>
 #include <tsme/CommandData.h>
@@ -53,7 +54,8 @@ TEST(UpdateCommands, TheUpdateCommandOnAStableModelComputesNothing)
     CommandFixture f;
     FwUpdateCommands::runUpdateCommand(0);
     EXPECT_TRUE(UpdateFixture::order.empty());
-    EXPECT_TRUE(has(TsRnOutput::instance().text(), message(4207, "The model is up to date."))) << TsRnOutput::instance().text();
+    EXPECT_TRUE(has(TsRnOutput::instance().text(), message(4207, "The model is up to date.")))
+        << TsRnOutput::instance().text();
 
     // Dirtied, it computes the affected nodes and says so.
     f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(f.b)), Fw::eOk); });
@@ -61,7 +63,8 @@ TEST(UpdateCommands, TheUpdateCommandOnAStableModelComputesNothing)
     FwUpdateCommands::runUpdateCommand(0);
     EXPECT_EQ(joined(UpdateFixture::order), "b");
     EXPECT_EQ(f.state(), FwModelState::Stable);
-    EXPECT_TRUE(has(TsRnOutput::instance().text(), message(4219, "The model is updated."))) << TsRnOutput::instance().text();
+    EXPECT_TRUE(has(TsRnOutput::instance().text(), message(4219, "The model is updated.")))
+        << TsRnOutput::instance().text();
 }
 
 TEST(UpdateCommands, UpdateAllComputesEveryNodeAndReportsTheOutcome)
@@ -129,8 +132,9 @@ std::string named(unsigned id, const char* fallback, std::initializer_list<std::
 
 TEST(UpdateCommands, AnUpdateThatStopsIsUndoneAndItsFailureExplained)
 {
-    // Added nodes stop the update at their first failure; the command undoes
-    // it and names what the user sees behind the failed node.
+    // Added nodes stop the update at their first failure, here the fifth of a
+    // chain of ten; the command undoes what the four before it did and names
+    // what the user sees behind the failed node.
     const struct {
         const char* what;
         int failing; // 0: a plain node, 1: a feature, 2: a topology id a feature uses
@@ -140,21 +144,42 @@ TEST(UpdateCommands, AnUpdateThatStopsIsUndoneAndItsFailureExplained)
         SCOPED_TRACE(k.what);
         CommandFixture f;
         AbstractClasses classes;
-        TsDbObjectId failed;
+        std::vector<TsDbObjectId> before, all{f.a, f.b};
+        for (const char* name : {"c", "d", "e", "f"}) {
+            before.push_back(f.addBlock(name));
+            ASSERT_EQ(f.connect(before.back(), before.size() > 1 ? before[before.size() - 2] : f.b), Fw::eOk);
+        }
+        TsDbObjectId failed, last;
         if (k.failing == 0) {
-            failed = f.addBlock("x", Behaviour::FailAfterAdd);
+            failed = last = f.addBlock("x", Behaviour::FailAfterAdd);
         } else if (k.failing == 1) {
-            failed = f.addNode(new TestFeature, "g", Behaviour::FailAfterAdd);
+            failed = last = f.addNode(new TestFeature, "g", Behaviour::FailAfterAdd);
         } else {
             failed = f.addNode(new TestDepId, "i", Behaviour::FailAfterAdd);
-            const TsDbObjectId g = f.addNode(new TestFeature, "g");
-            ASSERT_EQ(f.connect(g, failed), Fw::eOk);
-            f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(failed)), Fw::eOk); });
+            last = f.addNode(new TestFeature, "g");
+            ASSERT_EQ(f.connect(last, failed), Fw::eOk);
         }
+        ASSERT_EQ(f.connect(failed, before.back()), Fw::eOk);
+        for (const char* name : {"m", "n", "o", "p", "q"}) {
+            const TsDbObjectId next = f.addBlock(name);
+            ASSERT_EQ(f.connect(next, last), Fw::eOk);
+            last = next;
+            all.push_back(next);
+        }
+        all.insert(all.end(), before.begin(), before.end());
+        all.push_back(failed);
+        if (k.failing == 2)
+            all.push_back(f.peekMgr()->changedNodes()[0].id());
+        // The nodes change the body of a part, which the drawing's undo keeps.
+        f.putInPart(all);
         ASSERT_EQ(f.state(), FwModelState::Behind);
         const double volume = volumeOf(UpdateFixture::body);
+        const std::size_t faces = facesOf(UpdateFixture::body).size();
         TsRnOutput::instance().clear();
         FwUpdateCommands::runUpdateCommand(0);
+        ASSERT_EQ(joined(UpdateFixture::order).substr(0, 5), std::string("cdef") + (k.failing == 0   ? "x"
+                                                                                    : k.failing == 1 ? "g"
+                                                                                                     : "i"));
 
         const std::string text = TsRnOutput::instance().text();
         EXPECT_TRUE(has(text, message(4209, "The model could not be updated."))) << text;
@@ -163,7 +188,16 @@ TEST(UpdateCommands, AnUpdateThatStopsIsUndoneAndItsFailureExplained)
         const std::string idFailed = named(4210, "\n%s, used by %s, could not be found.", {"i", "g"});
         EXPECT_EQ(has(text, featureFailed), k.failing == 1) << text;
         EXPECT_EQ(has(text, idFailed), k.failing == 2) << text;
-        EXPECT_NEAR(volumeOf(UpdateFixture::body), volume, 1e-9);
+        // Every node computed before the failure is undone: the part has its
+        // body back without their blocks, and each waits to compute again.
+        BODY* body = DbRef<TsFwPart>(f.part, TsDb::kForRead)->getBody();
+        EXPECT_NEAR(volumeOf(body), volume, 1e-9);
+        EXPECT_EQ(facesOf(body).size(), faces);
+        EXPECT_EQ(f.state(), FwModelState::Behind);
+        for (const TsDbObjectId& n : before) {
+            EXPECT_TRUE(f.peekMgr()->changedNodes().contains(n)) << f.peek(n)->name;
+            EXPECT_FALSE(f.peek(n)->computeFailed()) << f.peek(n)->name;
+        }
         EXPECT_FALSE(f.peek(failed)->computeFailed());
     }
 }

@@ -41,9 +41,19 @@ double volumeOf(BODY* b)
 }
 
 double BlockNode::secondsInCompute = 0;
+bool BlockNode::activationEnabledInCompute = true;
+
+Fw::Status BlockNode::make(TsFwFeatureComputeData*& data)
+{
+    if (behaviour == Behaviour::ThrowInMake)
+        throw std::runtime_error("node could not prepare");
+    return TsFwDepNode::make(data);
+}
 
 void BlockNode::postCompute()
 {
+    if (behaviour == Behaviour::ThrowInPostCompute)
+        throw std::runtime_error("node could not settle");
     // Settling its change is the node's own work, as it is a feature's.
     const auto start = std::chrono::steady_clock::now();
     FwHistory::currentHistoryMgr().clearCurrentDelta();
@@ -60,6 +70,7 @@ Fw::Status BlockNode::compute(const TsFwComputeContext&)
         return ok ? Fw::eOk : Fw::eAcisError;
     }
     UpdateFixture::order.push_back(name);
+    activationEnabledInCompute = TsApDocManager::instance().isDocumentActivationEnabled();
     BODY* target = UpdateFixture::body;
     if (!partId.isNull()) {
         const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(depMgrId()));
@@ -76,8 +87,8 @@ Fw::Status BlockNode::compute(const TsFwComputeContext&)
             if (const TsMeDGrNode* in = tsmePeekNode(c.node); in != nullptr && in->isFlagBitOn(TsFwDepNode::kMarked))
                 return Fw::eGenericError;
     BODY* block = nullptr;
-    if (!api_make_cuboid(1, 1, 1, block).ok() || !api_apply_transf(block, translate_transf(vector(3.0 * slot, 0, 0))).ok()
-        || !api_unite(block, target).ok())
+    if (!api_make_cuboid(1, 1, 1, block).ok() ||
+        !api_apply_transf(block, translate_transf(vector(3.0 * slot, 0, 0))).ok() || !api_unite(block, target).ok())
         return Fw::eAcisError;
     switch (behaviour) {
     case Behaviour::FailAfterAdd:
@@ -132,7 +143,8 @@ TsRxClass* testClass(TsRxClass*& desc, const char* name, const char* parent)
 
 AbstractClasses::AbstractClasses()
 {
-    for (auto [name, parent] : {std::pair{"TsFwDepId", "TsFwDepNode"}, std::pair{"TsFwConstructionFeat", "TsFwFeature"}})
+    for (auto [name, parent] :
+         {std::pair{"TsFwDepId", "TsFwDepNode"}, std::pair{"TsFwConstructionFeat", "TsFwFeature"}})
         if (tsrxClassByName(name) == nullptr)
             made.push_back(newTsRxClass(name, parent));
     tsrxBuildClassHierarchy();

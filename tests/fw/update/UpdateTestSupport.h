@@ -11,7 +11,18 @@
 #include <vector>
 
 // FailOnFailedInput: adds its block, but fails when an input failed in a trial.
-enum class Behaviour { Add, FailAfterAdd, ThrowAfterAdd, BreakAfterAdd, Soft, FailOnFailedInput };
+// ThrowInMake and ThrowInPostCompute throw from the node's make (before its
+// compute) or from its post-compute (after adding its block).
+enum class Behaviour {
+    Add,
+    FailAfterAdd,
+    ThrowAfterAdd,
+    BreakAfterAdd,
+    Soft,
+    FailOnFailedInput,
+    ThrowInMake,
+    ThrowInPostCompute
+};
 
 class BlockNode : public TsFwDepNode {
     TSRX_DECLARE_MEMBERS(BlockNode);
@@ -26,6 +37,8 @@ public:
     // Set: the node moves this small body of its own instead (benchmark).
     BODY* own = nullptr;
     static double secondsInCompute;
+    // Whether the host could switch documents while the last block computed.
+    static bool activationEnabledInCompute;
     // Set: the node belongs to this stand-in part and changes the body the
     // model state hands out for it (the shared body, or a trial's copy).
     TsDbObjectId partId;
@@ -36,6 +49,7 @@ public:
 
     DbRef__TsFwPart part() const override { return DbRef__TsFwPart(partId); }
     TsMeDBString userName() const override { return TsMeDBString(name.c_str()); }
+    Fw::Status make(TsFwFeatureComputeData*& data) override;
     Fw::Status compute(const TsFwComputeContext&) override;
     // As a feature of a part without history: what the node changed is not
     // kept for a roll-back of a part (timed with the compute for `own`).

@@ -1,7 +1,8 @@
 # Runs the host with the assembly service, the modeller and the front end on a script,
 # and checks what the command line shows.
 # -DTSRN=<host> -DMODULES=<module|module|...> -DSCRIPT=<script> -DWORK=<scratch folder>
-# -DEXPECTED=<file>: one transcript piece a line, each after the one before it.
+# -DEXPECTED=<file>: one transcript piece a line ("\n" stands for a line break), each
+#   after the one before it.
 # -DFORBIDDEN=<text|text|...>: pieces that must not appear at all.
 # -DEXIT=<code>: the host's exit code, 0 unless told (a failed command stops a script with 1).
 file(REMOVE_RECURSE ${WORK})
@@ -35,6 +36,7 @@ endforeach()
 file(STRINGS ${EXPECTED} expected)
 set(rest "${out}")
 foreach(line IN LISTS expected)
+  string(REPLACE "\\n" "\n" line "${line}")
   string(FIND "${rest}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "missing from the command line, or out of order: ${line}\n---\n${out}\n${err}")

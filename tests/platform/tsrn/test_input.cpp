@@ -85,6 +85,19 @@ TEST_F(Input, EveryPromptKindWithNormalEnterCancelAndKeywordAnswers)
     EXPECT_TRUE(output().find("Int or [Yes/No]: Yes") != std::string::npos);
 }
 
+TEST_F(Input, APromptAfterTextThatDidNotEndItsLineStartsANewLine)
+{
+    answers("a b c\n");
+    char s[133];
+    tsutPrintf("Done.");
+    EXPECT_EQ(tsedGetString(0, "First: ", s), TSRT_NORM);
+    tsutPrintf("Done.\n");
+    EXPECT_EQ(tsedGetString(0, "Second: ", s), TSRT_NORM);
+    tsutPrintf("Done.");
+    EXPECT_EQ(tsedGetString(0, "\nThird: ", s), TSRT_NORM); // the prompt starts its own line
+    EXPECT_EQ(output(), "Done.\nFirst: a\nDone.\nSecond: b\nDone.\nThird: c\n");
+}
+
 TEST_F(Input, BadAnswersAndAnEmptyQueueAreErrorsNotHangs)
 {
     struct Case {

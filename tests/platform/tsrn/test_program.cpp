@@ -8,6 +8,8 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 const std::string kTsrn = std::string(FW_BINARY_DIR) + "/bin/tsrn";
@@ -59,19 +61,51 @@ int count(const std::string& s, const std::string& what)
     return n;
 }
 
+// The "--module" options of the modules the main job loads (the modeller with its
+// assembly service and front end), or "" when one of them is not built.
+std::string modellerModules()
+{
+    std::string modules;
+    for (const char* lib : {"libasmservice.so", "libfw.so", "libfwui.so"}) {
+        const std::string module = std::string(FW_BINARY_DIR) + "/bin/" + lib;
+        if (!std::filesystem::exists(module))
+            return "";
+        modules += "--module " + module + " ";
+    }
+    return modules;
+}
+
+// The rows of a drawing file's objects that are not the host's own, as text, in handle
+// order.
+std::vector<std::string> modellerRows(const std::string& dwg)
+{
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(dwg.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(
+            db, "SELECT handle, class, owner, hex(data) FROM objects WHERE class NOT LIKE 'TsDb%' ORDER BY handle", -1,
+            &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < 4; ++c)
+                row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c))) + " ";
+            rows.push_back(row);
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
 } // namespace
 
 TEST(Program, DemoScriptRunsToItsEnd)
 {
     // The demonstration session runs with the modules the main job loads: it opens with
     // the modeller's settings and makes a part from a host box.
-    std::string modules;
-    for (const char* lib : {"libasmservice.so", "libfw.so", "libfwui.so"}) {
-        const std::string module = std::string(FW_BINARY_DIR) + "/bin/" + lib;
-        if (!std::filesystem::exists(module))
-            GTEST_SKIP() << module << " is not built";
-        modules += "--module " + module + " ";
-    }
+    const std::string modules = modellerModules();
+    if (modules.empty())
+        GTEST_SKIP() << "the modeller's modules are not built";
     TempDir registry;
     ::setenv("FW_REGISTRY_DIR", registry.path.c_str(), 1);
     const ProgramRun r = runTsrn(modules + "--script " + std::string(FW_SOURCE_DIR) + "/examples/demo.scr");
@@ -84,6 +118,52 @@ TEST(Program, DemoScriptRunsToItsEnd)
     EXPECT_NE(r.out.find("6 found"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Undo: ERASE"), std::string::npos);
     EXPECT_NE(r.out.find("Redo: ERASE"), std::string::npos);
+}
+
+TEST(Program, ModulesLoadBeforeTheDrawingAndWithoutThemTheirObjectsAreKeptAsTheyAre)
+{
+    const std::string modules = modellerModules();
+    if (modules.empty())
+        GTEST_SKIP() << "the modeller's modules are not built";
+    TempDir dir;
+    ::setenv("FW_REGISTRY_DIR", dir.path.c_str(), 1);
+    const std::string dwg = (dir.path / "part.dwg").string();
+    ProgramRun r = runTsrn(modules + "-", "BOX 0,0,0 10,20,30\nKVNEW L\nSAVEAS " + dwg + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+
+    // Without the modules their objects are proxies, which is no damage, and a save
+    // writes them back as they were.
+    const std::vector<std::string> before = modellerRows(dwg);
+    ASSERT_FALSE(before.empty());
+    r = runTsrn("- " + dwg, "QSAVE\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("1 object of class TsFwPart kept as a proxy: its module is not loaded\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("damaged"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("repaired"), std::string::npos) << r.out;
+    EXPECT_EQ(modellerRows(dwg), before);
+
+    // Named with the modules on the command line, the drawing opens with its part whole.
+    r = runTsrn(modules + "- " + dwg, "LIST ALL \"\"\n");
+    ::unsetenv("FW_REGISTRY_DIR");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("Features :\n\nBase"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Part is active."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("damaged"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("proxy"), std::string::npos) << r.out;
+}
+
+TEST(Program, APartsListingEndsItsLineBeforeTheNextEntity)
+{
+    const std::string modules = modellerModules();
+    if (modules.empty())
+        GTEST_SKIP() << "the modeller's modules are not built";
+    TempDir dir;
+    ::setenv("FW_REGISTRY_DIR", dir.path.c_str(), 1);
+    const ProgramRun r = runTsrn(modules + "-", "BOX 0,0,0 1,2,3\nKVNEW L\nBOX 5,5,5 6,6,6\nLIST ALL \"\"\n");
+    ::unsetenv("FW_REGISTRY_DIR");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("Part is active.\n                  3DSOLID    Layer"), std::string::npos) << r.out;
 }
 
 TEST(Program, SaveReopenListAndUndoAcrossCommands)
@@ -173,7 +253,7 @@ TEST(Program, ModuleLifeCycleThroughTheProgram)
                           "(tm_sum 2 3)\nTMGREET \"tsrn user\"\nNEW\nCLOSE\n");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("\n5\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Hello, tsrn user"), std::string::npos);
+    EXPECT_NE(r.out.find("Hello, tsrn user\nCommand: NEW\n"), std::string::npos) << r.out;
 
     // Loaded and unloaded from the script itself.
     const std::string lib = std::string(FW_BINARY_DIR) + "/bin/libtsrn_testmodule.so";

@@ -1,11 +1,14 @@
-// BOX, CYLINDER and SPHERE make 3DSOLID entities with real modeller bodies.
+// BOX, CYLINDER and SPHERE make 3DSOLID entities with real modeller bodies; MASSPROP and
+// LIST say what the modeller makes of them.
 #include "HostTestUtil.h"
 
 #include <gkr/api.h>
 #include <gkrbridge/gkrbridge.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbKernelHooks.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsdb/entities/TsDbBodyHooks.h>
 #include <tsrn/TsRnCommandRunner.h>
 
 #include <cmath>
@@ -121,6 +124,82 @@ TEST_F(Solids, ASolidSurvivesSaveAndReopen)
     ASSERT_EQ(made.size(), 1u);
     EXPECT_NEAR(made[0].volume, kPi * 1.5 * 1.5 * 4, 1e-6);
     EXPECT_NEAR(made[0].centroid.z(), 4.0, 1e-6);
+}
+
+TEST_F(Solids, MassPropMeasuresEachSolidAndSaysWhatItCannotMeasure)
+{
+    ASSERT_EQ(command({"BOX", "0,0,0", "10,20,30"}), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(command({"CYLINDER", "0,0,0", "5", "10"}), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(command({"LINE", "0,0", "1,1", "\"\""}), TsRnCommandRunner::kEnded);
+    // A solid whose body a boolean emptied: it has no lump to measure.
+    BODY *blank = nullptr, *tool = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(5, 0, 0))).ok());
+    ASSERT_TRUE(api_intersect(tool, blank).ok());
+    auto* empty = new TsDb3dSolid();
+    ASSERT_EQ(empty->setBody(blank), Tsrn::eOk);
+    TsDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ms, tsrnCurrentDatabase()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+    ASSERT_EQ(ms->appendTsDbEntity(empty), Tsrn::eOk);
+    const std::string emptyHandle = empty->getDbHandle().toString();
+    empty->close();
+    ms->close();
+
+    TsRnOutput::instance().clear();
+    ASSERT_EQ(command({"MASSPROP", "ALL", "\"\""}), TsRnCommandRunner::kEnded) << output();
+    EXPECT_NE(output().find("  Volume:        6000.0000\n"
+                            "  Surface area:  2200.0000\n"
+                            "  Centroid:      5.0000,10.0000,15.0000\n"
+                            "  Bounding box:  0.0000,0.0000,0.0000 to 10.0000,20.0000,30.0000\n"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("  Volume:        785.3982\n"
+                            "  Surface area:  471.2389\n"
+                            "  Centroid:      0.0000,0.0000,5.0000\n"
+                            "  Bounding box:  -5.0000,-5.0000,0.0000 to 5.0000,5.0000,10.0000\n"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("3DSOLID  Handle = " + emptyHandle + "\n  It holds no solid to measure.\n"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("1 object is not a 3D solid, body or part.\n"), std::string::npos) << output();
+
+    // Volumes are not lengths: in feet and inches they are still decimals.
+    ASSERT_EQ(command({"LUNITS", "4"}), TsRnCommandRunner::kEnded);
+    TsRnOutput::instance().clear();
+    ASSERT_EQ(command({"MASSPROP", "ALL", "\"\""}), TsRnCommandRunner::kEnded) << output();
+    EXPECT_NE(output().find(
+                  "  Volume:        6000.0000\n  Surface area:  2200.0000\n  Centroid:      0'-5\",0'-10\",1'-3\"\n"),
+              std::string::npos)
+        << output();
+
+    // Without the modeller there is nothing to measure with.
+    tsdbSetBodyHooks(TsDbBodyHooks{});
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(command({"MASSPROP", "ALL", "\"\""}), TsRnCommandRunner::kFailed);
+    EXPECT_NE(output().find("no solid modeller is loaded"), std::string::npos) << output();
+}
+
+TEST_F(Solids, ListSaysWhatTheKernelMakesOfAReopenedSolid)
+{
+    TempDir dir;
+    ASSERT_EQ(command({"CYLINDER", "0,0,2", "1.5", "4"}), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(command({"SAVEAS " + dir.file("s.dwg")}), TsRnCommandRunner::kEnded) << output();
+    ASSERT_EQ(command({"OPEN " + dir.file("s.dwg")}), TsRnCommandRunner::kEnded) << output();
+    TsRnOutput::instance().clear();
+    ASSERT_EQ(command({"LIST", "ALL", "\"\""}), TsRnCommandRunner::kEnded);
+    EXPECT_NE(output().find("Modeler body: 1 lump, 1 shell, 3 faces, 3 edges, 2 vertices\n"), std::string::npos)
+        << output();
+
+    // Without the kernel the filed bytes are all there is.
+    tsdbSetKernelHooks(TsDbKernelHooks{});
+    ASSERT_EQ(command({"OPEN " + dir.file("s.dwg")}), TsRnCommandRunner::kEnded) << output();
+    TsRnOutput::instance().clear();
+    ASSERT_EQ(command({"LIST", "ALL", "\"\""}), TsRnCommandRunner::kEnded);
+    gkrbridge_install_host_hooks();
+    EXPECT_NE(output().find("bytes, kernel not loaded)\n"), std::string::npos) << output();
+    EXPECT_EQ(output().find("Modeler body"), std::string::npos) << output();
 }
 
 } // namespace

@@ -12,11 +12,13 @@
 namespace {
 std::string gLog;
 
+// The greeting does not end its line, as many messages of modules do not: the host's
+// next prompt starts a line of its own.
 void greet()
 {
     char name[133];
     if (tsedGetString(1, "Name: ", name) == TSRT_NORM)
-        tsutPrintf("Hello, %s\n", name);
+        tsutPrintf("Hello, %s", name);
 }
 
 // Code 1: sum of integer arguments; code 2: the string "pong"; other codes fail.

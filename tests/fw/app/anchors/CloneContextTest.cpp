@@ -131,7 +131,8 @@ TEST_F(CloneContext, AWblockOfAPartGivesTheDestinationItsOwnApplicationObject)
     std::unique_ptr<TsDbDatabase> out(raw);
 
     EXPECT_EQ(mProbe.seen.type, TsDb::kDcWblock);
-    EXPECT_FALSE(mProbe.seen.paramMgrWithoutCreate);
+    // The part's clone set the destination up before the translation.
+    EXPECT_TRUE(mProbe.seen.paramMgrWithoutCreate);
     EXPECT_EQ(TsFwEditorReactor::dcInProgress(), 0); // gone with the end of the wblock
 
     // The first query set the destination up: its own record, object and

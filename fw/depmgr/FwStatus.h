@@ -16,7 +16,11 @@ enum Status : std::int32_t {
     eNoInput = 5021,
     eNotImplemented = 5024,
     eBadInput = 5032,
+    eOverConstrained = 5036,
+    eUnderConstrained = 5037, // the solve succeeded; dimensions are missing
+    eInconsistent = 5038,
     eInvalidModelState = 5050,
+    eDuplicateConstraint = 5063,
     eWorkPointsFrozen = 5056,
     eWorkAxesFrozen = 5057,
     eWorkPlanesFrozen = 5058,

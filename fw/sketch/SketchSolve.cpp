@@ -1,0 +1,193 @@
+#include "sketch/SketchSolve.h"
+
+#include "src/DcmBinding.h"
+
+namespace {
+Fw::Status solveOpen(TsFwConstraintGroup* group)
+{
+    const int solved = group->solve();
+    return solved == 0 ? Fw::eGenericError : solved < 0 ? Fw::eBadInput : Fw::eOk;
+}
+
+bool sameClass(const TsRxObject* a, const TsRxObject* b) { return a->isA() == b->isA(); }
+} // namespace
+
+void suspendSolverUpdates() { sketchDcm::setUpdatesSuspended(true); }
+void resumeSolverUpdates() { sketchDcm::setUpdatesSuspended(false); }
+
+Fw::Status getSolutionStatus(const DbRef<TsFwConstraintGroup>& groupRef, bool checkDimensions)
+{
+    DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+    if (!group.isOpen())
+        return Fw::eBadInput;
+    Fw::Status r = Fw::eOk;
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    group->getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id());
+        {
+            DbRef<TsFwConstrainedGeometry> open(g.id(), TsDb::kForRead);
+            if (!open.isOpen() || open->dcmHandle() == nullptr)
+                continue;
+        }
+        const g_node_status s = group->geometryNodeStatus(g);
+        if (s == G_UNDER_DEFINED) {
+            r = Fw::eUnderConstrained;
+        } else if (s == G_OVER_DEFINED) {
+            return Fw::eOverConstrained;
+        } else if (s == G_NOT_CONSISTENT && r == Fw::eOk) {
+            return Fw::eInconsistent;
+        }
+    }
+    dimension_system* solver = group->getDimensionSystem();
+    if (!checkDimensions || solver == nullptr)
+        return r;
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    group->getConstraintNodes(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        if (!c.isOpen() || c->pDCMDimensionNode() == nullptr)
+            continue;
+        const d_node_status s = solver->DCM_status_d(c->pDCMDimensionNode());
+        if (s != D_OVER_DEFINED && s != D_NOT_CONSISTENT)
+            continue;
+        // A constraint among read-only (model) geometry only is tolerated.
+        TsFwConstrainedGeometryTsMeDbRefArray connected;
+        c->getConnectedGeometry(connected);
+        for (int k = 0; k < connected.length(); ++k) {
+            DbRef<TsFwConstrainedGeometry> g(connected[k].id(), TsDb::kForRead);
+            if (g.isOpen() && !g->isReadOnly())
+                return Fw::eInconsistent;
+        }
+    }
+    return r;
+}
+
+Fw::Status trySolveConstraintGroup(const DbRef<TsFwConstraintGroup>& groupRef, bool undo)
+{
+    suspendSolverUpdates();
+    Fw::Status r = Fw::eGenericError;
+    {
+        DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+        if (group.isOpen()) {
+            r = solveOpen(group.get());
+            if (r == Fw::eOk) {
+                group.release();
+                r = getSolutionStatus(groupRef, true);
+                DbRef<TsFwConstraintGroup> again(groupRef.id(), TsDb::kForRead);
+                if (undo && again.isOpen() && again->getDimensionSystem() != nullptr)
+                    again->getDimensionSystem()->DCM_undo_evaluation(0);
+            }
+        }
+    }
+    resumeSolverUpdates();
+    return r;
+}
+
+Fw::Status solveConstraintGroup(const DbRef<TsFwConstraintGroup>& groupRef, bool checkDimensions)
+{
+    {
+        DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+        if (!group.isOpen())
+            return Fw::eBadInput;
+        const Fw::Status solved = solveOpen(group.get());
+        if (solved != Fw::eOk)
+            return solved;
+    }
+    const Fw::Status r = getSolutionStatus(groupRef, checkDimensions);
+    if (r == Fw::eOk || r == Fw::eUnderConstrained) {
+        DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+        if (group.isOpen())
+            group->commitUpdate();
+    }
+    return r;
+}
+
+Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef<TsFwConstrainedGeometry>& g1,
+                                 const DbRef<TsFwConstrainedGeometry>& g2, const DbRef<TsFwConstraintGroup>& groupRef,
+                                 int eraseOnFailure, int checkDuplicates, int checkFirst,
+                                 const DbRef<TsFwConstrainedGeometry>* g3)
+{
+    auto eraseC = [&] {
+        DbRef<TsFwGeomConstraint> cw(c.id(), TsDb::kForWrite);
+        if (cw.isOpen())
+            cw->erase();
+    };
+    if (g1.id() == g2.id()) {
+        eraseC();
+        return Fw::eInconsistent;
+    }
+    if (checkDuplicates != 0) {
+        DbRef<TsFwGeomConstraint> cc(c.id(), TsDb::kForRead);
+        DbRef<TsFwConstrainedGeometry> first(g1.id(), TsDb::kForRead);
+        if (!cc.isOpen() || !first.isOpen())
+            return Fw::eBadInput;
+        TsFwGeomConstraintTsMeDbRefArray connected;
+        first->getConnectedConstraints(connected);
+        for (int i = 0; i < connected.length(); ++i) {
+            DbRef<TsFwGeomConstraint> other(connected[i].id(), TsDb::kForRead);
+            if (!other.isOpen() || !sameClass(other.get(), cc.get()))
+                continue;
+            if (g2.isNull() || other->adjacentNodes().contains(g2.id())) {
+                cc.release();
+                other.release();
+                first.release();
+                if (eraseOnFailure != 0)
+                    eraseC();
+                return Fw::eDuplicateConstraint;
+            }
+        }
+    }
+    bool fixed = false;
+    {
+        DbRef<TsFwGeomConstraint> cc(c.id(), TsDb::kForRead);
+        fixed = cc.isOpen() && TsFwFixedConstraint::cast(cc.get()) != nullptr;
+    }
+    int check = 0;
+    if (checkFirst != 0 && !fixed) {
+        DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+        DbRef<TsFwGeomConstraint> cc(c.id(), TsDb::kForRead);
+        dimension_system* solver = group.isOpen() ? group->getDimensionSystem() : nullptr;
+        if (solver != nullptr && cc.isOpen()) {
+            TsFwConstrainedGeometryTsMeDbRefArray list;
+            list.append(g1.id());
+            if (!g2.isNull())
+                list.append(g2.id());
+            if (g3 != nullptr && !g3->isNull())
+                list.append(g3->id());
+            g_node* h[4] = {};
+            cc->getAssociatedDCMGeometryNode(*group.get(), &list, h);
+            check = solver->DCM_check_dimension(cc.get(), h[0], h[1], h[2], h[3]);
+            if (check == DCM_CHECK_NOT_EVALUATED) {
+                group.release();
+                trySolveConstraintGroup(groupRef, false);
+                check = solver->DCM_check_dimension(cc.get(), h[0], h[1], h[2], h[3]);
+            }
+        }
+    }
+    if (check == DCM_CHECK_NOT_POSSIBLE || check == DCM_CHECK_NOT_EVALUATED) {
+        if (eraseOnFailure != 0)
+            eraseC();
+        return Fw::eOverConstrained;
+    }
+    {
+        DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForWrite);
+        if (!group.isOpen())
+            return Fw::eBadInput;
+        const Fw::Status added = group->addConstraintNode(c, g1, g2, g3, true);
+        if (added != Fw::eOk)
+            return added;
+    }
+    const Fw::Status s = trySolveConstraintGroup(groupRef, true);
+    if (s != Fw::eOverConstrained && s != Fw::eInconsistent)
+        return Fw::eOk;
+    if (eraseOnFailure != 0) {
+        {
+            DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForWrite);
+            if (group.isOpen())
+                group->eraseConstraintNode(c, 1);
+        }
+        trySolveConstraintGroup(groupRef, false);
+    }
+    return s;
+}

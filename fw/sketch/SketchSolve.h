@@ -1,0 +1,26 @@
+#pragma once
+// Solving a sketch's constraint group, reading the solver's verdict and adding
+// constraints through a trial solve that keeps the sketch solvable. Statuses:
+// 0 well defined, 5037 under-constrained (the solve succeeded), 5036
+// over-constrained, 5038 inconsistent, 5063 duplicate constraint, 5000 no
+// solver model, 5032 geometry that cannot be solved (not finite, out of range).
+#include "depmgr/FwStatus.h"
+#include "sketch/TsFwConstraintGroup.h"
+
+// Solves the group and writes the solved geometry back when the verdict is 0
+// or 5037; otherwise the geometry stays where it was.
+Fw::Status solveConstraintGroup(const DbRef<TsFwConstraintGroup>& group, bool checkDimensions);
+Fw::Status getSolutionStatus(const DbRef<TsFwConstraintGroup>& group, bool checkDimensions);
+// Solves with the solver's moves suspended, reads the verdict and (with undo)
+// puts the solver back as it was.
+Fw::Status trySolveConstraintGroup(const DbRef<TsFwConstraintGroup>& group, bool undo);
+void suspendSolverUpdates();
+void resumeSolverUpdates();
+// Adds c between g1, g2 (may be null) and *g3 (optional) unless it repeats a
+// constraint already there or leaves the sketch over-constrained or
+// inconsistent; with eraseOnFailure a refused constraint is erased and the
+// group is as before.
+Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef<TsFwConstrainedGeometry>& g1,
+                                 const DbRef<TsFwConstrainedGeometry>& g2, const DbRef<TsFwConstraintGroup>& group,
+                                 int eraseOnFailure, int checkDuplicates, int checkFirst,
+                                 const DbRef<TsFwConstrainedGeometry>* g3 = nullptr);

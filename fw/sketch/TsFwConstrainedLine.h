@@ -1,0 +1,16 @@
+#pragma once
+#include "sketch/TsFwConstrainedGeometry.h"
+#include "sketch/TsFwVirtualLine.h"
+
+class TsFwConstrainedLine : public TsFwConstrainedGeometry {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwConstrainedLine);
+
+    TsFwConstrainedLine() = default;
+    explicit TsFwConstrainedLine(const DbRef<TsFwVirtualLine>& line);
+
+    int DCM_type() const override { return DCM_LINE; }
+
+protected:
+    bool readGeometry(double work[4]) const override;
+};

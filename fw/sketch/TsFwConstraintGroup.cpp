@@ -1,0 +1,469 @@
+#include "sketch/TsFwConstraintGroup.h"
+
+#include "app/TsFwAppl.h"
+#include "sketch/src/DcmBinding.h"
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeStatus.h>
+
+#include <cmath>
+
+FW_DEFINE_DATABASE(TsFwConstraintGroup, TsMeUGraph, "TSRNCONSGROUP")
+
+namespace {
+// Containers are filed from this modeller database version on, the
+// part-instance matrix only above the second.
+const TsFwVersion kContainersVersion(1, 2, 0, 15);
+const TsFwVersion kPartInstanceAbove(1, 2, 0, 17);
+
+void writeMatrix(TsDbDwgFiler* filer, const TsGeMatrix3d& m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            filer->writeDouble(m.entry[r][c]);
+}
+
+Tsrn::ErrorStatus readMatrix(TsDbDwgFiler* filer, TsGeMatrix3d& m)
+{
+    TsGeMatrix3d read;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            filer->readDouble(&read.entry[r][c]);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    if (!isRigidPlacement(read))
+        return Tsrn::eInvalidInput;
+    m = read;
+    return Tsrn::eOk;
+}
+
+g_node* handleOf(const DbRef<TsFwConstrainedGeometry>& ref)
+{
+    DbRef<TsFwConstrainedGeometry> g(ref.id(), TsDb::kForRead);
+    return g.isOpen() ? g->dcmHandle() : nullptr;
+}
+} // namespace
+
+bool isRigidPlacement(const TsGeMatrix3d& m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(m.entry[r][c]) || std::fabs(m.entry[r][c]) > 1e12)
+                return false;
+    if (m.entry[3][0] != 0.0 || m.entry[3][1] != 0.0 || m.entry[3][2] != 0.0 || m.entry[3][3] != 1.0)
+        return false;
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            const double dot =
+                m.entry[0][a] * m.entry[0][b] + m.entry[1][a] * m.entry[1][b] + m.entry[2][a] * m.entry[2][b];
+            if (std::fabs(dot - (a == b ? 1.0 : 0.0)) > 1e-9)
+                return false;
+        }
+    return true;
+}
+
+TsFwConstraintGroup::TsFwConstraintGroup() = default;
+
+TsFwConstraintGroup::TsFwConstraintGroup(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance)
+    : mSolver(std::make_unique<dimension_system>()), mLocalToWorld(localToWorld), mPartInstance(partInstance)
+{
+    sketchDcm::ensureCallbacks();
+    mSolver->DCM_set_non_algebraic(1);
+}
+
+TsFwConstraintGroup::~TsFwConstraintGroup() = default;
+
+Tsrn::ErrorStatus TsFwConstraintGroup::addToDatabaseWithDatums(TsDbDatabase* db, TsDbObjectId& id)
+{
+    if (db == nullptr)
+        return Tsrn::eInvalidInput;
+    if (!isRigidPlacement(mLocalToWorld) || !isRigidPlacement(mPartInstance))
+        return Tsrn::eInvalidInput;
+    if (!mSolver) {
+        sketchDcm::ensureCallbacks();
+        mSolver = std::make_unique<dimension_system>();
+        mSolver->DCM_set_non_algebraic(1);
+    }
+    Tsrn::ErrorStatus es = db->addTsDbObject(id, this);
+    if (es != Tsrn::eOk)
+        return es;
+    const TsGeVector3d axes[2] = {TsGeVector3d(1, 0, 0), TsGeVector3d(0, 1, 0)};
+    for (int i = 0; i < 2; ++i) {
+        auto* line = new TsFwVirtualReferenceLine(TsGeLine3d(TsGePoint3d(0, 0, 0), axes[i]));
+        TsDbObjectId lineId;
+        if ((es = db->addTsDbObject(lineId, line)) != Tsrn::eOk) {
+            delete line;
+            return es;
+        }
+        line->close();
+        auto* node = new TsFwConstrainedLine(DbRef<TsFwVirtualLine>(lineId));
+        TsDbObjectId nodeId;
+        if ((es = db->addTsDbObject(nodeId, node)) != Tsrn::eOk) {
+            delete node;
+            return es;
+        }
+        node->close();
+        (i == 0 ? mHorizontalDatum : mVerticalDatum).setId(nodeId);
+        addGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId));
+    }
+    mSolver->DCM_fix(handleOf(DbRef<TsFwConstrainedGeometry>(mHorizontalDatum.id())));
+    mSolver->DCM_fix(handleOf(DbRef<TsFwConstrainedGeometry>(mVerticalDatum.id())));
+    return Tsrn::eOk;
+}
+
+dimension_system* TsFwConstraintGroup::getDimensionSystem()
+{
+    if (!mSolver)
+        regenDimensionSystem();
+    return mSolver.get();
+}
+
+void TsFwConstraintGroup::regenDimensionSystem()
+{
+    if (mHorizontalDatum.isNull() || mVerticalDatum.isNull())
+        return;
+    sketchDcm::ensureCallbacks();
+    mSolver = std::make_unique<dimension_system>();
+    mSolver->DCM_set_non_algebraic(1);
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        g->loadWorkingCopy();
+        g->setDcmHandle(mSolver->DCM_add_g(g.get()));
+        if (g->isReadOnly())
+            mSolver->DCM_fix(g->dcmHandle());
+    }
+    mSolver->DCM_fix(handleOf(DbRef<TsFwConstrainedGeometry>(mHorizontalDatum.id())));
+    mSolver->DCM_fix(handleOf(DbRef<TsFwConstrainedGeometry>(mVerticalDatum.id())));
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    getConstraintNodes(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        if (!c.isOpen())
+            continue;
+        c->SetDCMDimensionNode(nullptr);
+        g_node* handles[4] = {};
+        const int n = c->getAssociatedDCMGeometryNode(*this, nullptr, handles);
+        setDCMNodes(n, constraints[i], handles);
+    }
+    mFlags |= kCommitting;
+}
+
+int TsFwConstraintGroup::solve()
+{
+    if (getDimensionSystem() == nullptr)
+        return 0;
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (g.isOpen() && !g->loadWorkingCopy())
+            return -1;
+    }
+    mSolver->DCM_re_evaluate(0, nullptr, 1, 1);
+    return 1;
+}
+
+g_node_status TsFwConstraintGroup::geometryNodeStatus(const DbRef<TsFwConstrainedGeometry>& node) const
+{
+    g_node* h = handleOf(node);
+    return h == nullptr || !mSolver ? G_FROZEN : mSolver->DCM_status_g(h);
+}
+
+Fw::Status TsFwConstraintGroup::addGeometryNode(const DbRef<TsFwConstrainedGeometry>& node)
+{
+    assertWriteEnabled();
+    DbRef<TsFwConstrainedGeometry> g(node.id(), TsDb::kForRead);
+    if (!g.isOpen())
+        return Fw::eBadInput;
+    if (dimension_system* solver = mSolver ? mSolver.get() : getDimensionSystem()) {
+        g->setDcmHandle(solver->DCM_add_g(g.get()));
+        if (g->isReadOnly())
+            solver->DCM_fix(g->dcmHandle());
+    }
+    return addGraphNode(node.id()) == TsMe::eOk ? Fw::eOk : Fw::eGenericError;
+}
+
+Fw::Status TsFwConstraintGroup::addConstraintNode(const DbRef<TsFwGeomConstraint>& c,
+                                                  const DbRef<TsFwConstrainedGeometry>& g1,
+                                                  const DbRef<TsFwConstrainedGeometry>& g2,
+                                                  const DbRef<TsFwConstrainedGeometry>* g3, bool)
+{
+    assertWriteEnabled();
+    getDimensionSystem();
+    TsFwConstrainedGeometryTsMeDbRefArray list;
+    list.append(g1.id());
+    if (!g2.isNull())
+        list.append(g2.id());
+    if (g3 != nullptr && !g3->isNull())
+        list.append(g3->id());
+    {
+        DbRef<TsFwGeomConstraint> cc(c.id(), TsDb::kForRead);
+        if (!cc.isOpen())
+            return Fw::eBadInput;
+        g_node* handles[4] = {};
+        const int n = cc->getAssociatedDCMGeometryNode(*this, &list, handles);
+        cc.release();
+        setDCMNodes(n, c, handles);
+    }
+    if (addGraphNode(c.id()) != TsMe::eOk)
+        return Fw::eGenericError;
+    DbRef<TsFwGeomConstraint> cw(c.id(), TsDb::kForWrite);
+    if (!cw.isOpen())
+        return Fw::eGenericError;
+    for (int i = 0; i < list.length(); ++i)
+        if (cw->connectNode(DbRef<TsMeUGrNode>(list[i].id())) != TsMe::eOk)
+            return Fw::eGenericError;
+    return Fw::eOk;
+}
+
+void TsFwConstraintGroup::setDCMNodes(int count, const DbRef<TsFwGeomConstraint>& c, g_node** h)
+{
+    DbRef<TsFwGeomConstraint> cc(c.id(), TsDb::kForRead);
+    if (!cc.isOpen() || !mSolver)
+        return;
+    for (int i = 0; i < count && i < 4; ++i)
+        if (h[i] == nullptr)
+            return; // geometry outside the solver: no counterpart
+    switch (count) {
+    case 1:
+        if (TsFwFixedConstraint::cast(cc.get()) != nullptr)
+            mSolver->DCM_fix(h[0]);
+        break;
+    case 2:
+        cc->SetDCMDimensionNode(mSolver->DCM_add_d(cc.get(), h[0], h[1]));
+        break;
+    case 3:
+        cc->SetDCMDimensionNode(mSolver->DCM_add_d3(cc.get(), h[0], h[1], h[2]));
+        break;
+    case 4:
+        cc->SetDCMDimensionNode(mSolver->DCM_add_d4(cc.get(), h[0], h[1], h[2], h[3]));
+        break;
+    default:
+        break;
+    }
+}
+
+Fw::Status TsFwConstraintGroup::eraseConstraintNode(const DbRef<TsFwGeomConstraint>& c, int erase)
+{
+    assertWriteEnabled();
+    DbRef<TsFwGeomConstraint> cw(c.id(), TsDb::kForWrite);
+    if (!cw.isOpen())
+        return Fw::eBadInput;
+    if (mSolver) {
+        if (cw->pDCMDimensionNode() != nullptr)
+            mSolver->DCM_erase_d(cw->pDCMDimensionNode());
+        else if (TsFwFixedConstraint::cast(cw.get()) != nullptr) {
+            TsFwConstrainedGeometryTsMeDbRefArray geometry;
+            cw->getConnectedGeometry(geometry);
+            // Frees the geometry again (a read-only one stays fixed).
+            if (!geometry.isEmpty()) {
+                DbRef<TsFwConstrainedGeometry> g(geometry[0].id(), TsDb::kForRead);
+                if (g.isOpen() && !g->isReadOnly() && g->dcmHandle() != nullptr)
+                    mSolver->DCM_fix(g->dcmHandle());
+            }
+        }
+    }
+    cw->SetDCMDimensionNode(nullptr);
+    cw->disconnectAll();
+    deleteGraphNode(c.id());
+    if (erase != 0)
+        cw->erase();
+    return Fw::eOk;
+}
+
+int TsFwConstraintGroup::getGeometryNodes(TsFwConstrainedGeometryTsMeDbRefArray& out) const
+{
+    const auto& nodes = getGraphNodes();
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
+        if (g.isOpen())
+            out.append(nodes[i].id());
+    }
+    return 0;
+}
+
+int TsFwConstraintGroup::getConstraintNodes(TsFwGeomConstraintTsMeDbRefArray& out) const
+{
+    const auto& nodes = getGraphNodes();
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead);
+        if (c.isOpen())
+            out.append(nodes[i].id());
+    }
+    return 0;
+}
+
+DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindGeometry(const DbRef<TsFwVirtualGeometry>& v) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (g.isOpen() && g->refTsFwVirtualGeometry().id() == v.id())
+            return DbRef<TsFwConstrainedGeometry>(geometry[i].id());
+    }
+    return {};
+}
+
+DbRef<TsFwConstrainedPoint> TsFwConstraintGroup::refFindPoint(const TsGePoint3d& p, double tol) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedPoint> pt(geometry[i].id(), TsDb::kForRead);
+        if (pt.isOpen() && pt->thePoint().distanceTo(p) < tol)
+            return DbRef<TsFwConstrainedPoint>(geometry[i].id());
+    }
+    return {};
+}
+
+Tsrn::ErrorStatus TsFwConstraintGroup::setLocalToWorldTrans(const TsGeMatrix3d& m)
+{
+    if (!isRigidPlacement(m))
+        return Tsrn::eInvalidInput;
+    assertWriteEnabled();
+    mLocalToWorld = m;
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsFwConstraintGroup::setPartInstanceTrans(const TsGeMatrix3d& m)
+{
+    if (!isRigidPlacement(m))
+        return Tsrn::eInvalidInput;
+    assertWriteEnabled();
+    mPartInstance = m;
+    return Tsrn::eOk;
+}
+
+Fw::Status TsFwConstraintGroup::balance(int& first, int& missing, int& second,
+                                        TsFwConstrainedGeometryTsMeDbRefArray* problems)
+{
+    first = second = 0;
+    int redundant = 0;
+    if (dimension_system* solver = getDimensionSystem())
+        solver->DCM_constraint_balance(&first, &second, &redundant);
+    Fw::Status r = Fw::eOk;
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        const DbRef<TsFwConstrainedGeometry> g(geometry[i].id());
+        switch (geometryNodeStatus(g)) {
+        case G_OVER_DEFINED:
+            r = Fw::eOverConstrained;
+            if (problems != nullptr)
+                problems->append(g.id());
+            break;
+        case G_NOT_CONSISTENT:
+        case G_NOT_CHANGED:
+            if (r == Fw::eOk) {
+                r = Fw::eInconsistent;
+                if (problems != nullptr)
+                    problems->append(g.id());
+            }
+            break;
+        case G_UNDER_DEFINED:
+            if (r == Fw::eOk)
+                r = Fw::eUnderConstrained;
+            break;
+        default:
+            break;
+        }
+    }
+    missing = first - second;
+    return r;
+}
+
+int TsFwConstraintGroup::commitUpdate()
+{
+    mFlags |= kCommitting;
+    const auto& nodes = getGraphNodes();
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
+        if (g.isOpen()) {
+            g->commitUpdate(mLocalToWorld, mPartInstance);
+            continue;
+        }
+        DbRef<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead);
+        if (c.isOpen() && c->commitUpdate(mLocalToWorld, mPartInstance) == 0)
+            return 0;
+    }
+    return 1;
+}
+
+Tsrn::ErrorStatus TsFwConstraintGroup::subClose()
+{
+    mFlags &= ~(kObjectModified | kCommitting | kErasing | kRecoverModification | kRecoverErasure);
+    return TsMeUGraph::subClose();
+}
+
+Tsrn::ErrorStatus TsFwConstraintGroup::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsMeUGraph::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    const TsDb::FilerType kind = filer->filerType();
+    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
+        return filer->filerStatus();
+    filer->writeSoftPointerId(mHorizontalDatum.id());
+    filer->writeSoftPointerId(mVerticalDatum.id());
+    filer->writeSoftPointerId(mDatumPoint.id());
+    writeMatrix(filer, mLocalToWorld);
+    filer->writeUInt32(static_cast<std::uint32_t>(mContainers.length()));
+    for (int i = 0; i < mContainers.length(); ++i)
+        filer->writeSoftPointerId(mContainers[i].id());
+    writeMatrix(filer, mPartInstance);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwConstraintGroup::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsMeUGraph::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    const TsDb::FilerType kind = filer->filerType();
+    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
+        return filer->filerStatus();
+    const TsFwVersion version =
+        kind == TsDb::kFileFiler ? TsFwAppl::getDatabaseVersion(filer->database()) : TsFwVersion();
+    const bool containers = kind == TsDb::kUndoFiler || version >= kContainersVersion;
+    const bool partInstance = kind == TsDb::kUndoFiler || version > kPartInstanceAbove;
+    TsDbObjectId h, v, p;
+    filer->readObjectId(&h);
+    filer->readObjectId(&v);
+    filer->readObjectId(&p);
+    TsGeMatrix3d localToWorld, instance;
+    if ((es = readMatrix(filer, localToWorld)) != Tsrn::eOk)
+        return es;
+    DbRefTsMeValArray<TsMeObject> read;
+    if (containers) {
+        std::uint32_t n = 0;
+        filer->readUInt32(&n);
+        if (filer->filerStatus() != Tsrn::eOk)
+            return filer->filerStatus();
+        if (n > filer->size())
+            return Tsrn::eEndOfFile;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            TsDbObjectId id;
+            filer->readObjectId(&id);
+            read.append(id);
+        }
+    }
+    if (partInstance && (es = readMatrix(filer, instance)) != Tsrn::eOk)
+        return es;
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    mHorizontalDatum.setId(h);
+    mVerticalDatum.setId(v);
+    mDatumPoint.setId(p);
+    mLocalToWorld = localToWorld;
+    mContainers = read;
+    mPartInstance = instance;
+    if (kind == TsDb::kUndoFiler)
+        mSolver.reset(); // the next use rebuilds it from the restored graph
+    return Tsrn::eOk;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The constraint graph of one sketch: geometry nodes and the constraint nodes
+// between them, with the solver object in which every node has a counterpart
+// and what places the sketch in the model (plane and part-instance matrices,
+// two datum lines along the sketch axes, an optional datum point). The solver
+// object is never filed: it is rebuilt from the graph when first needed.
+#include "app/FwRxClass.h"
+#include "depmgr/FwStatus.h"
+#include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwGeomConstraint.h"
+
+#include <dcm/dimension_system.h>
+#include <tsme/TsMeUGraph.h>
+
+#include <memory>
+
+class TsFwConstraintGroup : public TsMeUGraph {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwConstraintGroup);
+
+    // Transient flags (never filed).
+    enum : std::uint32_t {
+        kObjectModified = 0x1000,
+        kCommitting = 0x2000,
+        kErasing = 0x4000,
+        kRecoverModification = 0x8000,
+        kRecoverErasure = 0x10000,
+        kCurveAppended = 0x20000,
+    };
+
+    TsFwConstraintGroup();
+    TsFwConstraintGroup(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance);
+    ~TsFwConstraintGroup() override;
+
+    // Adds the group to the database with its two datum lines (fixed in the
+    // solver); the group is open for write afterwards. eInvalidInput for a
+    // matrix that is not finite or not rigid.
+    Tsrn::ErrorStatus addToDatabaseWithDatums(TsDbDatabase* db, TsDbObjectId& id);
+
+    // The solver object, built from the graph when there is none (null without
+    // both datum lines).
+    dimension_system* getDimensionSystem();
+    virtual void regenDimensionSystem();
+    bool hasDimensionSystem() const { return mSolver != nullptr; }
+    // Evaluates what changed since the last solve; 0 without a solver model.
+    int solve();
+    g_node_status geometryNodeStatus(const DbRef<TsFwConstrainedGeometry>& node) const;
+
+    Fw::Status addGeometryNode(const DbRef<TsFwConstrainedGeometry>& node);
+    Fw::Status addConstraintNode(const DbRef<TsFwGeomConstraint>& c, const DbRef<TsFwConstrainedGeometry>& g1,
+                                 const DbRef<TsFwConstrainedGeometry>& g2, const DbRef<TsFwConstrainedGeometry>* g3,
+                                 bool noReactor);
+    void setDCMNodes(int count, const DbRef<TsFwGeomConstraint>& c, g_node** handles);
+    // Takes the constraint out of the solver and the graph; with erase set the
+    // constraint object is erased too.
+    Fw::Status eraseConstraintNode(const DbRef<TsFwGeomConstraint>& c, int erase);
+
+    int getGeometryNodes(TsFwConstrainedGeometryTsMeDbRefArray& out) const;
+    int getConstraintNodes(TsFwGeomConstraintTsMeDbRefArray& out) const;
+    DbRef<TsFwConstrainedGeometry> refFindGeometry(const DbRef<TsFwVirtualGeometry>& v) const;
+    // The first point strictly closer than tol to p.
+    DbRef<TsFwConstrainedPoint> refFindPoint(const TsGePoint3d& p, double tol) const;
+
+    const DbRef<TsFwConstrainedLine>& refHorizontalDatum() const { return mHorizontalDatum; }
+    const DbRef<TsFwConstrainedLine>& refVerticalDatum() const { return mVerticalDatum; }
+    const DbRef<TsFwConstrainedPoint>& refDatumPoint() const { return mDatumPoint; }
+
+    const TsGeMatrix3d& matLocalToWorldTrans() const { return mLocalToWorld; }
+    const TsGeMatrix3d& matPartInstanceTrans() const { return mPartInstance; }
+    Tsrn::ErrorStatus setLocalToWorldTrans(const TsGeMatrix3d& m);
+    Tsrn::ErrorStatus setPartInstanceTrans(const TsGeMatrix3d& m);
+
+    // The group's status over its geometry (0, 5036, 5037, 5038); `missing` is
+    // the number of dimensions still needed; `problems` (when given) receives
+    // the nodes to highlight.
+    Fw::Status balance(int& first, int& missing, int& second, TsFwConstrainedGeometryTsMeDbRefArray* problems);
+    // Writes the solved geometry back; 1 when all was written, 0 when a
+    // constraint refused.
+    int commitUpdate();
+
+    std::uint32_t flags() const { return mFlags; }
+    bool isCommitting() const { return (mFlags & kCommitting) != 0; }
+    void setCommitting(bool on) { on ? mFlags |= kCommitting : mFlags &= ~kCommitting; }
+    bool isCurveAppended() const { return (mFlags & kCurveAppended) != 0; }
+    void setCurveAppended(bool on) { on ? mFlags |= kCurveAppended : mFlags &= ~kCurveAppended; }
+    Tsrn::ErrorStatus subClose() override;
+
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+private:
+    std::unique_ptr<dimension_system> mSolver;
+    DbRef<TsFwConstrainedLine> mHorizontalDatum;
+    DbRef<TsFwConstrainedLine> mVerticalDatum;
+    DbRef<TsFwConstrainedPoint> mDatumPoint;
+    TsGeMatrix3d mLocalToWorld;
+    DbRefTsMeValArray<TsMeObject> mContainers;
+    TsGeMatrix3d mPartInstance;
+    std::uint32_t mFlags = 0;
+};
+
+// A matrix that may place a sketch: finite, rigid (orthonormal, no scale).
+bool isRigidPlacement(const TsGeMatrix3d& m);

@@ -1,0 +1,76 @@
+#include "DcmBinding.h"
+
+#include "sketch/TsFwConstrainedGeometry.h"
+#include "sketch/TsFwGeomConstraint.h"
+
+#include <dcm/DcmCallbacks.h>
+
+namespace {
+bool gSuspended = false;
+bool gRegistered = false;
+
+TsFwConstrainedGeometry* geometry(void* ag) { return static_cast<TsFwConstrainedGeometry*>(ag); }
+TsFwGeomConstraint* constraint(void* ad) { return static_cast<TsFwGeomConstraint*>(ad); }
+
+// Unregisters at unload, so that the solver never calls into an unloaded module.
+struct Unregister {
+    ~Unregister()
+    {
+        if (gRegistered)
+            DCM_register_callbacks(nullptr);
+    }
+} gUnregister;
+} // namespace
+
+namespace sketchDcm {
+void ensureCallbacks()
+{
+    if (gRegistered)
+        return;
+    DCM_register_named_callbacks();
+    gRegistered = true;
+}
+void setUpdatesSuspended(bool suspended) { gSuspended = suspended; }
+bool updatesSuspended() { return gSuspended; }
+} // namespace sketchDcm
+
+int DCM_g_identify(void* ag) { return geometry(ag)->DCM_type(); }
+void DCM_point_point(double pt[2], void* ag) { geometry(ag)->DCM_point(pt); }
+void DCM_line_point(double pt[2], void* ag) { geometry(ag)->DCM_point(pt); }
+void DCM_line_direction(double dir[2], void* ag) { geometry(ag)->DCM_direction(dir); }
+void DCM_transform(double mat[3][3], void* ag)
+{
+    if (!gSuspended)
+        geometry(ag)->DCM_transform(mat);
+}
+int DCM_dimension_type(void* ad) { return constraint(ad)->DCM_type(); }
+double DCM_dimension_value(void* ad) { return constraint(ad)->DCM_value(); }
+int DCM_directed_distance(void*, double[2], void** ref)
+{
+    if (ref != nullptr)
+        *ref = nullptr;
+    return 0;
+}
+
+// Curves other than points and lines come with their node kinds; until then no
+// node answers these types, and the solver never asks.
+void DCM_circle_center(double pt[2], void*) { pt[0] = pt[1] = 0.0; }
+double DCM_circle_radius(void*) { return 0.0; }
+void DCM_ellipse_center(double pt[2], void*) { pt[0] = pt[1] = 0.0; }
+void DCM_ellipse_direction(double dir[2], void*) { dir[0] = 1.0, dir[1] = 0.0; }
+double DCM_ellipse_major_radius(void*) { return 0.0; }
+double DCM_ellipse_minor_radius(void*) { return 0.0; }
+int DCM_parametric_limits(double* start, double* end, void*)
+{
+    *start = *end = 0.0;
+    return 0;
+}
+double DCM_parametric_period(void*) { return 0.0; }
+void DCM_parametric_evaluator(double[2], double[2], double[2], void*, double) {}
+void DCM_parametric_direction(double[2], void*) {}
+void DCM_set_radius(double, void*) {}
+void DCM_set_major_radius(double, void*) {}
+void DCM_set_minor_radius(double, void*) {}
+void DCM_g_status(g_node_status, g_node_status, void*) {}
+void DCM_d_status(d_node_status, d_node_status, void*) {}
+int DCM_abort() { return 0; }

@@ -1,0 +1,53 @@
+#include "TsMeUGrNode.h"
+
+#include "TsMeStatus.h"
+
+TSRX_DXF_DEFINE_MEMBERS(TsMeUGrNode, TsMeObject, 25, 0, 0, "TSMEUGRNODE", "TsMe");
+
+TsMeUGrNode::TsMeUGrNode() = default;
+TsMeUGrNode::~TsMeUGrNode() = default;
+
+int TsMeUGrNode::connectNode(const DbRef<TsMeUGrNode>& other)
+{
+    if (other.isNull() || other.id() == objectId())
+        return TsMe::eWrongObject;
+    if (mAdjacent.contains(other.id()))
+        return TsMe::eOk;
+    DbRef<TsMeUGrNode> peer(other.id(), TsDb::kForWrite);
+    if (!peer.isOpen())
+        return TsMe::eWrongObject;
+    assertWriteEnabled();
+    mAdjacent.add(other.id());
+    peer->mAdjacent.add(objectId());
+    return TsMe::eOk;
+}
+
+int TsMeUGrNode::disconnectNode(const DbRef<TsMeUGrNode>& other)
+{
+    if (!mAdjacent.contains(other.id()))
+        return TsMe::eNotInGraph;
+    assertWriteEnabled();
+    mAdjacent.remove(other.id());
+    DbRef<TsMeUGrNode> peer(other.id(), TsDb::kForWrite, true);
+    if (peer.isOpen())
+        peer->mAdjacent.remove(objectId());
+    return TsMe::eOk;
+}
+
+void TsMeUGrNode::disconnectAll()
+{
+    while (!mAdjacent.isEmpty())
+        disconnectNode(DbRef<TsMeUGrNode>(mAdjacent[0].id()));
+}
+
+Tsrn::ErrorStatus TsMeUGrNode::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);
+    return es != Tsrn::eOk ? es : dwgOutRefSet(filer, mAdjacent);
+}
+
+Tsrn::ErrorStatus TsMeUGrNode::dwgInFields(TsDbDwgFiler* filer)
+{
+    Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
+    return es != Tsrn::eOk ? es : dwgInRefSet(filer, mAdjacent);
+}

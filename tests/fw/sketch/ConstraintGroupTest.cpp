@@ -1,0 +1,230 @@
+#include "SketchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+using GeomRef = DbRef<TsFwConstrainedGeometry>;
+
+// Small sketches built through the group: the verdict, the number of missing
+// dimensions, and the node the verdict points at.
+TEST(ConstraintGroup, SmallSketchesReportTheirStateAndMissingCount)
+{
+    struct Case {
+        const char* name;
+        // Builds the sketch; answers the node an over or inconsistent verdict names.
+        std::function<GeomRef(SketchFixture&)> build;
+        Fw::Status status;
+        int missing; // checked for solved sketches
+    };
+    const Case cases[] = {
+        {"a free point",
+         [](SketchFixture& f) {
+             f.addPoint(1, 2);
+             return GeomRef();
+         },
+         Fw::eUnderConstrained, 2},
+        {"a fixed point",
+         [](SketchFixture& f) {
+             GeomRef p = f.addPoint(1, 2);
+             f.constrain<TsFwFixedConstraint>(p);
+             return GeomRef();
+         },
+         Fw::eOk, 0},
+        {"a point on a fixed point",
+         [](SketchFixture& f) {
+             GeomRef a = f.addPoint(1, 2), b = f.addPoint(3, 4);
+             f.constrain<TsFwFixedConstraint>(a);
+             f.constrain<TsFwPointCoincidenceConstr>(a, b);
+             return GeomRef();
+         },
+         Fw::eOk, 0},
+        {"a horizontal line",
+         [](SketchFixture& f) {
+             f.constrain<TsFwHorizontalConstr>(f.addLine(0, 1, 1, 0.2));
+             return GeomRef();
+         },
+         Fw::eUnderConstrained, 1},
+        {"a horizontal line through a fixed point",
+         [](SketchFixture& f) {
+             GeomRef l = f.addLine(0, 1, 1, 0.2), p = f.addPoint(5, 5);
+             f.constrain<TsFwHorizontalConstr>(l);
+             f.constrain<TsFwFixedConstraint>(p);
+             f.constrain<TsFwPointCurveConstr>(p, l);
+             return GeomRef();
+         },
+         Fw::eOk, 0},
+        {"a line both horizontal and vertical",
+         [](SketchFixture& f) {
+             GeomRef l = f.addLine(0, 1, 1, 0.2);
+             f.constrain<TsFwHorizontalConstr>(l);
+             f.constrain<TsFwVerticalConstr>(l);
+             return l;
+         },
+         Fw::eInconsistent, 0},
+        {"a coincidence given twice",
+         [](SketchFixture& f) {
+             GeomRef a = f.addPoint(1, 2), b = f.addPoint(3, 4);
+             f.constrain<TsFwFixedConstraint>(a);
+             f.constrain<TsFwPointCoincidenceConstr>(a, b);
+             f.constrain<TsFwPointCoincidenceConstr>(a, b);
+             return b;
+         },
+         Fw::eOverConstrained, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SketchFixture f;
+        const GeomRef problem = c.build(f);
+        EXPECT_EQ(solveConstraintGroup(f.groupRef(), true), c.status);
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+        int first = 0, missing = -1, second = 0;
+        TsFwConstrainedGeometryTsMeDbRefArray problems;
+        EXPECT_EQ(g->balance(first, missing, second, &problems), c.status);
+        if (c.status == Fw::eOk || c.status == Fw::eUnderConstrained) {
+            EXPECT_EQ(missing, c.missing);
+            EXPECT_TRUE(problems.isEmpty());
+        } else {
+            EXPECT_TRUE(problems.contains(problem.id()));
+        }
+    }
+}
+
+// The solved geometry is written back to the moved nodes only; a sketch that
+// cannot be solved keeps its geometry.
+TEST(ConstraintGroup, SolvedGeometryIsWrittenBackOnlyWhenTheSketchSolves)
+{
+    SketchFixture f;
+    GeomRef a = f.addPoint(1, 2), b = f.addPoint(3, 4), l = f.addLine(0, 1, 1, 0.2);
+    f.constrain<TsFwFixedConstraint>(a);
+    f.constrain<TsFwPointCoincidenceConstr>(a, b);
+    f.constrain<TsFwHorizontalConstr>(l);
+    EXPECT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+    EXPECT_NEAR(f.pointOf(b).distanceTo(TsGePoint3d(1, 2, 0)), 0.0, 1e-9);
+    EXPECT_EQ(f.pointOf(a), TsGePoint3d(1, 2, 0));
+    EXPECT_NEAR(f.lineOf(l).direction().y, 0.0, 1e-9);
+
+    f.constrain<TsFwVerticalConstr>(l);
+    const TsGeLine3d before = f.lineOf(l);
+    EXPECT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eInconsistent);
+    EXPECT_EQ(f.lineOf(l).pointOnLine(), before.pointOnLine());
+    EXPECT_EQ(f.lineOf(l).direction(), before.direction());
+}
+
+// A point that is not finite or lies far outside any model is refused before
+// the solver sees it; nothing moves.
+TEST(ConstraintGroup, GeometryOutOfRangeIsRefusedBeforeTheSolve)
+{
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), 1e300, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        SketchFixture f;
+        GeomRef a = f.addPoint(1, 2), b = f.addPoint(3, 4);
+        f.constrain<TsFwFixedConstraint>(a);
+        f.constrain<TsFwPointCoincidenceConstr>(a, b);
+        {
+            DbRef<TsFwConstrainedGeometry> node(b.id(), TsDb::kForRead);
+            DbRef<TestSketchPoint> p(node->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+            p->mPoint = TsGePoint3d(bad, 4, 0);
+        }
+        EXPECT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eBadInput);
+        EXPECT_EQ(f.pointOf(a), TsGePoint3d(1, 2, 0));
+    }
+}
+
+// Adding through the trial solve: a constraint that repeats one already there,
+// ties a node to itself, or over-constrains the sketch is refused and erased,
+// and the group is as it was.
+TEST(ConstraintGroup, RefusedConstraintsLeaveTheGroupAsBefore)
+{
+    struct Case {
+        const char* name;
+        Fw::Status status;
+    };
+    SketchFixture f;
+    GeomRef l = f.addLine(0, 1, 1, 0.2), p = f.addPoint(5, 5), q = f.addPoint(6, 6);
+    const auto add = [&](TsDbObjectId c, const GeomRef& g1, const GeomRef& g2, int checkFirst = 1) {
+        return checkAndAddConstraint(DbRef<TsFwGeomConstraint>(c), g1, g2, f.groupRef(), 1, 1, checkFirst);
+    };
+    ASSERT_EQ(add(f.newConstraint<TsFwHorizontalConstr>(), l, GeomRef()), Fw::eOk);
+    ASSERT_EQ(add(f.newConstraint<TsFwPointCoincidenceConstr>(), p, q), Fw::eOk);
+    const TsGeLine3d line = f.lineOf(l);
+    const int size = f.graphSize();
+
+    struct Refusal {
+        const char* name;
+        TsDbObjectId c;
+        GeomRef g1, g2;
+        Fw::Status status;
+        int checkFirst = 1;
+    };
+    const Refusal refusals[] = {
+        {"a second horizontal on the line", f.newConstraint<TsFwHorizontalConstr>(), l, GeomRef(),
+         Fw::eDuplicateConstraint},
+        {"the coincidence again", f.newConstraint<TsFwPointCoincidenceConstr>(), p, q, Fw::eDuplicateConstraint},
+        {"a point on itself", f.newConstraint<TsFwPointCoincidenceConstr>(), p, p, Fw::eInconsistent},
+        {"a vertical on the horizontal line", f.newConstraint<TsFwVerticalConstr>(), l, GeomRef(),
+         Fw::eOverConstrained},
+        // Unchecked, the trial solve refuses it.
+        {"a vertical on the horizontal line, unchecked", f.newConstraint<TsFwVerticalConstr>(), l, GeomRef(),
+         Fw::eInconsistent, 0},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(add(r.c, r.g1, r.g2, r.checkFirst), r.status);
+        EXPECT_TRUE(r.c.isErased());
+        EXPECT_EQ(f.graphSize(), size);
+        EXPECT_EQ(trySolveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+        EXPECT_EQ(f.lineOf(l).direction(), line.direction());
+    }
+    // The sketch still takes a constraint that fits.
+    EXPECT_EQ(add(f.newConstraint<TsFwPointCurveConstr>(), p, l), Fw::eOk);
+    EXPECT_EQ(f.graphSize(), size + 1);
+}
+
+// The group's record: datum lines, datum point, matrices and containers go
+// through the file and undo filers; an undo record drops the solver object,
+// which the next use rebuilds with fresh handles. A damaged matrix is refused.
+TEST(ConstraintGroup, RecordRoundTripsAndRefusesADamagedMatrix)
+{
+    SketchFixture f;
+    GeomRef a = f.addPoint(1, 2);
+    f.constrain<TsFwFixedConstraint>(a);
+    TsGeMatrix3d placed;
+    placed.setToTranslation(TsGeVector3d(10, 20, 30));
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_EQ(g->setPartInstanceTrans(placed), Tsrn::eOk);
+        TsGeMatrix3d scaled;
+        scaled.setToScaling(2.0);
+        EXPECT_EQ(g->setLocalToWorldTrans(scaled), Tsrn::eInvalidInput);
+    }
+    for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
+        SCOPED_TRACE(kind);
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        TsDbDwgFiler out(kind);
+        ASSERT_EQ(g->dwgOutFields(&out), Tsrn::eOk);
+        TsDbDwgFiler in(kind);
+        in.setBuffer(out.buffer());
+        ASSERT_EQ(g->dwgInFields(&in), Tsrn::eOk);
+        EXPECT_EQ(in.tell(), in.size());
+        EXPECT_EQ(g->matPartInstanceTrans(), placed);
+        EXPECT_FALSE(g->refHorizontalDatum().isNull());
+        EXPECT_EQ(g->hasDimensionSystem(), kind == TsDb::kFileFiler);
+    }
+    EXPECT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eOk);
+
+    // The part-instance matrix is the record's last 16 numbers.
+    DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+    TsDbDwgFiler out(TsDb::kFileFiler);
+    ASSERT_EQ(g->dwgOutFields(&out), Tsrn::eOk);
+    auto bytes = out.buffer();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(bytes.data() + bytes.size() - 8 * 16, &nan, sizeof nan);
+    TsDbDwgFiler in(TsDb::kFileFiler);
+    in.setBuffer(bytes);
+    EXPECT_EQ(g->dwgInFields(&in), Tsrn::eInvalidInput);
+    EXPECT_EQ(g->matPartInstanceTrans(), placed);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// A drawing with one constraint group, and points and lines of a small test
+// kind that keep their coordinates themselves.
+#include "GraphTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "sketch/SketchSolve.h"
+#include "sketch/TsFwConstraintGroup.h"
+
+class TestSketchPoint : public TsFwVirtualPoint {
+    TSRX_DECLARE_MEMBERS(TestSketchPoint);
+    TsGePoint3d thePoint() const override { return mPoint; }
+    Tsrn::ErrorStatus setPoint(const TsGePoint3d& p) override
+    {
+        assertWriteEnabled();
+        mPoint = p;
+        return Tsrn::eOk;
+    }
+    TsGePoint3d mPoint;
+};
+
+class TestSketchLine : public TsFwVirtualLine {
+    TSRX_DECLARE_MEMBERS(TestSketchLine);
+    TsGeLine3d theLine() const override { return mLine; }
+    Tsrn::ErrorStatus setLine(const TsGeLine3d& line) override
+    {
+        assertWriteEnabled();
+        mLine = line;
+        return Tsrn::eOk;
+    }
+    TsGeLine3d mLine;
+};
+
+struct SketchFixture : GraphFixture {
+    TsDbObjectId group;
+
+    SketchFixture();
+    DbRef<TsFwConstraintGroup> groupRef() const { return DbRef<TsFwConstraintGroup>(group); }
+    // A geometry node on a new point or line, added to the group.
+    DbRef<TsFwConstrainedGeometry> addPoint(double x, double y);
+    DbRef<TsFwConstrainedGeometry> addLine(double x, double y, double dx, double dy);
+    // A new constraint of kind C between the nodes, added without checks.
+    template <class C>
+    TsDbObjectId constrain(const DbRef<TsFwConstrainedGeometry>& g1,
+                           const DbRef<TsFwConstrainedGeometry>& g2 = DbRef<TsFwConstrainedGeometry>());
+    template <class C>
+    TsDbObjectId newConstraint();
+    TsGePoint3d pointOf(const DbRef<TsFwConstrainedGeometry>& node) const;
+    TsGeLine3d lineOf(const DbRef<TsFwConstrainedGeometry>& node) const;
+    int graphSize() const;
+};
+
+template <class C>
+TsDbObjectId SketchFixture::newConstraint()
+{
+    auto* c = new C;
+    TsDbObjectId id;
+    db->addTsDbObject(id, c);
+    c->close();
+    return id;
+}
+
+template <class C>
+TsDbObjectId SketchFixture::constrain(const DbRef<TsFwConstrainedGeometry>& g1,
+                                      const DbRef<TsFwConstrainedGeometry>& g2)
+{
+    const TsDbObjectId id = newConstraint<C>();
+    DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+    EXPECT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(id), g1, g2, nullptr, true), Fw::eOk);
+    return id;
+}

@@ -39,6 +39,12 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     int toggleFixedness(dimension_system* solver);
 
     const DbRef<TsFwVirtualGeometry>& refTsFwVirtualGeometry() const { return mGeometry; }
+    // A replica stands on the replica of its source's record.
+    void setTsFwVirtualGeometry(const DbRef<TsFwVirtualGeometry>& geometry)
+    {
+        assertWriteEnabled();
+        mGeometry = geometry;
+    }
     bool isReadOnly() const;
     // Reloads the working copy from the virtual geometry (false when it does
     // not open or is not finite) and forgets collected moves.

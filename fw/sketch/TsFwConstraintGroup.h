@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class SketchResolverDb;
+
 class TsFwConstraintGroup : public TsMeUGraph {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwConstraintGroup);
@@ -78,6 +80,15 @@ public:
     // Writes the solved geometry back; 1 when all was written, 0 when a
     // constraint refused.
     int commitUpdate();
+
+    // Moves the sketch plane: localToWorld becomes m x localToWorld; with
+    // commit the geometry is written back (1000 when that fails). 5032 and
+    // nothing changes for a matrix that is not rigid.
+    int transformBy(const TsGeMatrix3d& m, int commit);
+    // A copy of the group, its geometry records and its nodes, on the same
+    // plane with the identity part-instance matrix; every old-to-new pair
+    // goes into the resolver. 0, or why the copy failed.
+    Fw::Status replicateConstraintGroup(SketchResolverDb* resolver, DbRef<TsFwConstraintGroup>* copy) const;
 
     std::uint32_t flags() const { return mFlags; }
     bool isCommitting() const { return (mFlags & kCommitting) != 0; }

@@ -40,6 +40,18 @@ void TsMeUGrNode::disconnectAll()
         disconnectNode(DbRef<TsMeUGrNode>(mAdjacent[0].id()));
 }
 
+void TsMeUGrNode::remapConnections(const std::function<TsDbObjectId(const TsDbObjectId&)>& replicaOf)
+{
+    assertWriteEnabled();
+    DbRefTsMeValSet<TsDbObject> mapped;
+    for (int i = 0; i < mAdjacent.length(); ++i) {
+        const TsDbObjectId to = replicaOf(mAdjacent[i].id());
+        if (!to.isNull() && to != objectId())
+            mapped.add(to);
+    }
+    mAdjacent = mapped;
+}
+
 Tsrn::ErrorStatus TsMeUGrNode::dwgOutFields(TsDbDwgFiler* filer) const
 {
     Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);

@@ -5,6 +5,8 @@
 #include <tsme/DbRef.h>
 #include <tsme/TsMeObject.h>
 
+#include <functional>
+
 class TsMeUGrNode : public TsMeObject {
     TSRX_DECLARE_MEMBERS(TsMeUGrNode);
 
@@ -18,6 +20,10 @@ class TsMeUGrNode : public TsMeObject {
     int disconnectNode(const DbRef<TsMeUGrNode>& other);
     // Drops every connection (on both sides).
     void disconnectAll();
+    // A replica starts with its source's connections: each peer is replaced by
+    // what replicaOf answers for it, or dropped when that is null. Only this
+    // side changes (the peers' replicas remap their own).
+    void remapConnections(const std::function<TsDbObjectId(const TsDbObjectId&)>& replicaOf);
     const DbRefTsMeValSet<TsDbObject>& adjacentNodes() const { return mAdjacent; }
     int numAdjacentNodes() const { return mAdjacent.length(); }
 

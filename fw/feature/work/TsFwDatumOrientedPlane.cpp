@@ -1,0 +1,89 @@
+#include "feature/work/TsFwDatumOrientedPlane.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+
+#include <cmath>
+
+FW_DEFINE_DATABASE(TsFwDatumOrientedPlane, TsFwDatumFeat, "FWDATUMORIENTEDPLANE")
+
+namespace {
+bool finiteMatrix(const TsGeMatrix3d& m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(m.entry[r][c]))
+                return false;
+    return true;
+}
+} // namespace
+
+TsFwDatumOrientedPlane::TsFwDatumOrientedPlane(const DbRef__TsFwPart& part, const TsDbObjectId& workPlane,
+                                               const TsDbObjectId& workAxis, int axisType, int flag1, int flag2)
+    : TsFwDatumFeat(part, 0, true), mWorkPlane(workPlane), mWorkAxis(workAxis), mAxisType(axisType),
+      mFlags((flag1 != 0 ? 1 : 0) | (flag2 != 0 ? 2 : 0))
+{}
+
+TsGeMatrix3d TsFwDatumOrientedPlane::getTransform() const
+{
+    assertReadEnabled();
+    return mPlacement;
+}
+
+Tsrn::ErrorStatus TsFwDatumOrientedPlane::setTransform(const TsGeMatrix3d& m)
+{
+    if (!finiteMatrix(m))
+        return Tsrn::eInvalidInput;
+    assertWriteEnabled();
+    mPlacement = m;
+    return Tsrn::eOk;
+}
+
+Fw::Status TsFwDatumOrientedPlane::compute(const TsFwComputeContext& context) { return TsFwFeature::compute(context); }
+
+Tsrn::ErrorStatus TsFwDatumOrientedPlane::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsFwDatumFeat::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    const TsDb::FilerType kind = filer->filerType();
+    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
+        return filer->filerStatus();
+    filer->writeSoftPointerId(mWorkPlane);
+    filer->writeSoftPointerId(mWorkAxis);
+    filer->writeInt32(mAxisType);
+    filer->writeInt32(mFlags);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            filer->writeDouble(mPlacement.entry[r][c]);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwDatumOrientedPlane::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsFwDatumFeat::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    const TsDb::FilerType kind = filer->filerType();
+    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
+        return filer->filerStatus();
+    TsDbObjectId plane, axis;
+    std::int32_t axisType = 0, flags = 0;
+    TsGeMatrix3d m;
+    filer->readObjectId(&plane);
+    filer->readObjectId(&axis);
+    filer->readInt32(&axisType);
+    filer->readInt32(&flags);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            filer->readDouble(&m.entry[r][c]);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    if (!finiteMatrix(m))
+        return Tsrn::eInvalidInput; // a damaged record: the plane keeps what it had
+    mWorkPlane = plane;
+    mWorkAxis = axis;
+    mAxisType = axisType;
+    mFlags = flags;
+    mPlacement = m;
+    return Tsrn::eOk;
+}

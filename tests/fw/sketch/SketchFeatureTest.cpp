@@ -1,0 +1,333 @@
+// The sketch as a feature of a part: it computes in the part's update, is
+// placed by its sketch plane, files, reopens and copies with its group.
+#include "PartTestSupport.h"
+#include "SketchFixture.h"
+
+#include "depmgr/DepResolverDb.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "sketch/TsFwConstrainedSketch.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsRxClass.h>
+#include <tsme/TsMeStatus.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+// Constrained sketches are filed under their subclasses' names.
+class TestFiledSketch : public TsFwConstrainedSketch {
+    TSRX_DECLARE_MEMBERS(TestFiledSketch);
+
+public:
+    TestFiledSketch() = default;
+    TestFiledSketch(const DbRef__TsFwPart& part, const TsDbObjectId& plane, const DbRef<TsFwConstraintGroup>& group)
+        : TsFwConstrainedSketch(part, plane, group)
+    {}
+};
+TSRX_DXF_DEFINE_MEMBERS(TestFiledSketch, TsFwConstrainedSketch, 25, 0, 0, "FWTESTFILEDSKETCH", "FwSketchTests");
+
+namespace {
+
+using GeomRef = DbRef<TsFwConstrainedGeometry>;
+
+// A rotation of the plane about z by a quarter turn, moved to (10, 20, 30).
+TsGeMatrix3d placed()
+{
+    TsGeMatrix3d m;
+    m.entry[0][0] = 0, m.entry[0][1] = -1, m.entry[1][0] = 1, m.entry[1][1] = 0;
+    m.entry[0][3] = 10, m.entry[1][3] = 20, m.entry[2][3] = 30;
+    return m;
+}
+
+struct SketchPartFixture : PartFixture {
+    TsDbObjectId plane, group, sketch;
+
+    SketchPartFixture(const TsGeMatrix3d& placement = placed())
+    {
+        static const bool registered =
+            (TestFiledSketch::desc(), TestSketchPoint::desc(), TestSketchLine::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        auto* p = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+        EXPECT_EQ(p->setTransform(placement), Tsrn::eOk);
+        plane = addFeature(p, "SketchPlane1");
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        EXPECT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
+        g->close();
+        sketch =
+            addFeature(new TestFiledSketch(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group)), "Sketch1");
+    }
+    DbRef<TsFwConstraintGroup> groupRef() const { return DbRef<TsFwConstraintGroup>(group); }
+    GeomRef add(TsFwVirtualGeometry* record, TsFwConstrainedGeometry* (*node)(const TsDbObjectId&))
+    {
+        TsDbObjectId rid, nid;
+        db->addTsDbObject(rid, record);
+        record->close();
+        TsFwConstrainedGeometry* n = node(rid);
+        db->addTsDbObject(nid, n);
+        n->close();
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        EXPECT_EQ(g->addGeometryNode(GeomRef(nid)), Fw::eOk);
+        return GeomRef(nid);
+    }
+    GeomRef addLine(double x, double y, double dx, double dy)
+    {
+        auto* l = new TestSketchLine;
+        l->mLine = TsGeLine3d(TsGePoint3d(x, y, 0), TsGeVector3d(dx, dy, 0));
+        return add(l, [](const TsDbObjectId& r) -> TsFwConstrainedGeometry* {
+            return new TsFwConstrainedLine(DbRef<TsFwVirtualLine>(r));
+        });
+    }
+    GeomRef addPoint(double x, double y)
+    {
+        auto* p = new TestSketchPoint;
+        p->mPoint = TsGePoint3d(x, y, 0);
+        return add(p, [](const TsDbObjectId& r) -> TsFwConstrainedGeometry* {
+            return new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(r));
+        });
+    }
+    template <class C>
+    void constrain(const GeomRef& a, const GeomRef& b = GeomRef())
+    {
+        auto* c = new C;
+        TsDbObjectId id;
+        db->addTsDbObject(id, c);
+        c->close();
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        EXPECT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(id), a, b, nullptr, true), Fw::eOk);
+    }
+    TsGeVector3d directionOf(const GeomRef& node) const
+    {
+        DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+        DbRef<TsFwVirtualLine> l(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        return l->theLine().direction();
+    }
+    TsGeMatrix3d groupPlacement() const
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+        return g->matLocalToWorldTrans();
+    }
+    Fw::Status update()
+    {
+        Fw::Status r = Fw::eGenericError;
+        TsFwUpdateFailureInfo* info = nullptr;
+        withMgr([&](TsFwDepMgr* m) { r = m->updateModel(1, 0, &info); });
+        delete info;
+        return r;
+    }
+    Fw::Status computeSketch()
+    {
+        return with<TsFwConstrainedSketch>(
+            sketch, [](TsFwConstrainedSketch* s) { return s->compute(TsFwComputeAsNormalContext::defaultContext()); });
+    }
+};
+
+bool horizontal(const TsGeVector3d& d) { return std::fabs(d.y) < 1e-9 && std::fabs(d.x) > 0.5; }
+
+TEST(SketchFeature, ComputesInTheUpdateOnItsPlaneAndSolves)
+{
+    SketchPartFixture f;
+    const GeomRef line = f.addLine(0, 1, 1, 0.3);
+    f.constrain<TsFwHorizontalConstr>(line);
+    EXPECT_FALSE(horizontal(f.directionOf(line)));
+    EXPECT_EQ(f.update(), Fw::eOk);
+    EXPECT_TRUE(horizontal(f.directionOf(line)));
+    EXPECT_TRUE(f.groupPlacement() == placed());
+    EXPECT_FALSE(f.peek(f.sketch)->computeFailed());
+    // Sketches are listed among the part's features by their mask bit.
+    TsFwConstrainedGeometryTsMeDbRefArray onPart;
+    onPart.append(line.id()); // cleared first
+    TsFwConstrainedSketch::getConstrainedGeometryOnPart(DbRef__TsFwPart(f.part), onPart);
+    EXPECT_EQ(onPart.length(), 3); // the two datum lines and the line
+    TsFwConstrainedSketch::getConstrainedGeometryOnPart(DbRef__TsFwPart(), onPart);
+    EXPECT_TRUE(onPart.isEmpty());
+}
+
+TEST(SketchFeature, ComputeAnswersBySolveVerdictAndPlane)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TsGeMatrix3d flat = placed(), scaled = placed(), notFinite = placed();
+    flat.entry[0][1] = flat.entry[1][1] = 0; // the y axis has no length
+    scaled.entry[0][0] = 0, scaled.entry[1][0] = 2;
+    struct Case {
+        const char* name;
+        TsGeMatrix3d plane;
+        void (*build)(SketchPartFixture&);
+        std::uint32_t flags;
+        Fw::Status status;
+        bool solved; // the line ends horizontal
+    };
+    const auto sloped = [](SketchPartFixture& f) { f.constrain<TsFwHorizontalConstr>(f.addLine(0, 1, 1, 0.3)); };
+    const auto inconsistent = [](SketchPartFixture& f) {
+        const GeomRef l = f.addLine(0, 1, 1, 0.3);
+        f.constrain<TsFwHorizontalConstr>(l);
+        f.constrain<TsFwVerticalConstr>(l);
+    };
+    const auto over = [](SketchPartFixture& f) {
+        f.constrain<TsFwHorizontalConstr>(f.addLine(0, 1, 1, 0.3));
+        const GeomRef a = f.addPoint(1, 2), b = f.addPoint(3, 4);
+        f.constrain<TsFwFixedConstraint>(a);
+        f.constrain<TsFwPointCoincidenceConstr>(a, b);
+        f.constrain<TsFwPointCoincidenceConstr>(a, b);
+    };
+    const Case cases[] = {
+        {"under-constrained computes", placed(), sloped, 0, Fw::eOk, true},
+        {"a degenerate plane fails", flat, sloped, 0, Fw::eUpdateFailed, false},
+        {"a scaled plane fails", scaled, sloped, 0, Fw::eUpdateFailed, false},
+        {"inconsistent fails", placed(), inconsistent, 0, Fw::eInconsistent, false},
+        {"inconsistent with re-read computes", placed(), inconsistent, TsFwConstrainedSketch::kRereadOnInconsistent,
+         Fw::eOk, false},
+        {"over-constrained computes", placed(), over, 0, Fw::eOk, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SketchPartFixture f(c.plane);
+        c.build(f);
+        if (c.flags != 0)
+            f.withNode(f.sketch, [&](TsFwDepNode* n) { n->setFlagBitOn(c.flags); });
+        EXPECT_EQ(f.computeSketch(), c.status);
+        TsFwConstrainedGeometryTsMeDbRefArray geometry;
+        TsFwConstrainedSketch::getConstrainedGeometryOnPart(DbRef__TsFwPart(f.part), geometry);
+        ASSERT_GE(geometry.length(), 3);
+        EXPECT_EQ(horizontal(f.directionOf(GeomRef(geometry[2].id()))), c.solved);
+        // A plane that cannot place the sketch leaves the group where it was.
+        EXPECT_TRUE(f.groupPlacement() == (c.status == Fw::eUpdateFailed ? TsGeMatrix3d() : placed()));
+    }
+    // The plane refuses a matrix that is not finite.
+    SketchPartFixture f;
+    notFinite.entry[0][3] = nan;
+    f.with<TsFwDatumOrientedPlane>(f.plane, [&](TsFwDatumOrientedPlane* p) {
+        EXPECT_EQ(p->setTransform(notFinite), Tsrn::eInvalidInput);
+        EXPECT_TRUE(p->getTransform() == placed());
+    });
+}
+
+TEST(SketchFeature, SavedAndReopenedItSolvesAgain)
+{
+    const std::string file = tempDir() + "/sketch.dwg";
+    TsDbHandle sketchHandle, lineHandle;
+    {
+        SketchPartFixture f;
+        const GeomRef line = f.addLine(0, 1, 1, 0.3);
+        f.constrain<TsFwHorizontalConstr>(line);
+        sketchHandle = f.sketch.handle();
+        lineHandle = line.id().handle();
+        ASSERT_EQ(f.db->saveAs(file.c_str()), Tsrn::eOk);
+    }
+    GraphFixture again(file);
+    ASSERT_NE(again.db, nullptr);
+    TsDbObjectId sketch, line;
+    ASSERT_EQ(again.db->getTsDbObjectId(sketch, false, sketchHandle), Tsrn::eOk);
+    ASSERT_EQ(again.db->getTsDbObjectId(line, false, lineHandle), Tsrn::eOk);
+    TsFwConstrainedSketch* s = nullptr;
+    ASSERT_EQ(tsdbOpenObject(s, sketch, TsDb::kForWrite), Tsrn::eOk);
+    EXPECT_STREQ(s->name(), "Sketch1");
+    EXPECT_EQ(s->compute(TsFwComputeAsNormalContext::defaultContext()), Fw::eOk);
+    DbRef<TsFwConstraintGroup> g(s->refConstraintGroup().id(), TsDb::kForRead);
+    s->close();
+    ASSERT_TRUE(g.isOpen());
+    EXPECT_TRUE(g->matLocalToWorldTrans() == placed());
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    g->getGeometryNodes(geometry);
+    EXPECT_EQ(geometry.length(), 3);
+    DbRef<TsFwConstrainedGeometry> n(line, TsDb::kForRead);
+    DbRef<TsFwVirtualLine> l(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    EXPECT_TRUE(horizontal(l->theLine().direction()));
+}
+
+TEST(SketchFeature, ACopyInAnotherPartHasItsOwnGroup)
+{
+    SketchPartFixture f;
+    const GeomRef line = f.addLine(0, 1, 1, 0.3);
+    f.constrain<TsFwHorizontalConstr>(line);
+    const GeomRef a = f.addPoint(1, 2), b = f.addPoint(3, 4);
+    f.constrain<TsFwFixedConstraint>(a);
+    f.constrain<TsFwPointCoincidenceConstr>(a, b);
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    const TsDbObjectId other = TsFwPart::make(&ctx, body, f.db->modelSpaceId()).id();
+    const TsDbObjectId planeCopy = f.addNode();
+
+    DepResolverDb into{DbRef<TsMeDGraph>(f.mgr)};
+    into.SetPartRef(DbRef__TsFwPart(other));
+    into.addPair(f.plane, planeCopy);
+    DbRef<TsMeDGrNode> out;
+    ASSERT_EQ(f.peek(f.sketch)->replicateNode(&into, f.db, out), TsMe::eOk);
+    const auto* copy = f.peek<TsFwConstrainedSketch>(out.id());
+    ASSERT_NE(copy, nullptr);
+    const DbRef<TsFwConstraintGroup> copyGroup = copy->refConstraintGroup();
+    ASSERT_FALSE(copyGroup.isNull());
+    EXPECT_NE(copyGroup.id(), f.group);
+
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    {
+        DbRef<TsFwConstraintGroup> g(copyGroup.id(), TsDb::kForRead);
+        g->getGeometryNodes(geometry);
+        g->getConstraintNodes(constraints);
+        EXPECT_TRUE(g->matPartInstanceTrans() == TsGeMatrix3d());
+        EXPECT_FALSE(g->refHorizontalDatum().isNull());
+        EXPECT_TRUE(geometry.contains(g->refHorizontalDatum().id()));
+        EXPECT_TRUE(geometry.contains(g->refVerticalDatum().id()));
+    }
+    EXPECT_EQ(geometry.length(), 5);
+    EXPECT_EQ(constraints.length(), 3);
+    // Every copied constraint connects copied geometry only, and no original
+    // node gained a connection.
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        TsFwConstrainedGeometryTsMeDbRefArray connected;
+        c->getConnectedGeometry(connected);
+        EXPECT_FALSE(connected.isEmpty());
+        for (int k = 0; k < connected.length(); ++k)
+            EXPECT_TRUE(geometry.contains(connected[k].id()));
+    }
+    const std::pair<GeomRef, int> originals[] = {{line, 1}, {a, 2}, {b, 1}};
+    for (const auto& [g, connections] : originals) {
+        DbRef<TsFwConstrainedGeometry> n(g.id(), TsDb::kForRead);
+        EXPECT_EQ(n->numAdjacentNodes(), connections);
+    }
+    // Solving the copy moves the copy's line, not the original.
+    EXPECT_EQ(solveConstraintGroup(copyGroup, false), Fw::eUnderConstrained);
+    EXPECT_FALSE(horizontal(f.directionOf(line)));
+    int horizontals = 0;
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> n(geometry[i].id(), TsDb::kForRead);
+        DbRef<TsFwVirtualLine> l(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        if (TsFwConstrainedLine::cast(n.get()) && horizontal(l->theLine().direction()))
+            ++horizontals;
+    }
+    EXPECT_EQ(horizontals, 2); // the horizontal datum and the solved line
+}
+
+TEST(SketchFeature, MovingThePlaneAnswersTheGroup)
+{
+    SketchPartFixture f;
+    TsGeMatrix3d shift;
+    shift.entry[0][3] = 5;
+    TsGeMatrix3d stretch;
+    stretch.entry[0][0] = 3;
+    EXPECT_EQ(
+        f.with<TsFwConstrainedSketch>(f.sketch, [&](TsFwConstrainedSketch* s) { return s->transformBy(stretch); }),
+        Fw::eBadInput);
+    EXPECT_TRUE(f.groupPlacement() == TsGeMatrix3d());
+    EXPECT_EQ(f.with<TsFwConstrainedSketch>(f.sketch, [&](TsFwConstrainedSketch* s) { return s->transformBy(shift); }),
+              Fw::eOk);
+    EXPECT_TRUE(f.groupPlacement() == shift);
+}
+
+TEST(SketchFeature, TheCommonSketchOfTwo)
+{
+    SketchPartFixture f;
+    const DbRef<TsFwConstrainedSketch> none, s1(f.sketch), s2(f.plane);
+    EXPECT_EQ(TsFwConstrainedSketch::getCommonSketch(s1, none).id(), s1.id());
+    EXPECT_EQ(TsFwConstrainedSketch::getCommonSketch(none, s2).id(), s2.id());
+    EXPECT_EQ(TsFwConstrainedSketch::getCommonSketch(s1, s1).id(), s1.id());
+    EXPECT_TRUE(TsFwConstrainedSketch::getCommonSketch(s1, s2).isNull());
+}
+
+} // namespace

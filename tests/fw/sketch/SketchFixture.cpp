@@ -1,11 +1,53 @@
 #include "SketchFixture.h"
 
+#include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxClass.h>
 
 #include <gtest/gtest.h>
 
 TSRX_DXF_DEFINE_MEMBERS(TestSketchPoint, TsFwVirtualPoint, 25, 0, 0, "FWTESTSKETCHPOINT", "FwSketchTests");
 TSRX_DXF_DEFINE_MEMBERS(TestSketchLine, TsFwVirtualLine, 25, 0, 0, "FWTESTSKETCHLINE", "FwSketchTests");
+
+// The test kinds file their coordinates, so undo and saving restore them.
+Tsrn::ErrorStatus TestSketchPoint::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsFwVirtualPoint::dwgOutFields(filer);
+    if (es == Tsrn::eOk)
+        filer->writePoint3d(mPoint);
+    return es != Tsrn::eOk ? es : filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TestSketchPoint::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsFwVirtualPoint::dwgInFields(filer);
+    if (es == Tsrn::eOk)
+        filer->readPoint3d(&mPoint);
+    return es != Tsrn::eOk ? es : filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TestSketchLine::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsFwVirtualLine::dwgOutFields(filer);
+    if (es == Tsrn::eOk) {
+        filer->writePoint3d(mLine.pointOnLine());
+        filer->writeVector3d(mLine.direction());
+    }
+    return es != Tsrn::eOk ? es : filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TestSketchLine::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsFwVirtualLine::dwgInFields(filer);
+    TsGePoint3d p;
+    TsGeVector3d d;
+    if (es == Tsrn::eOk) {
+        filer->readPoint3d(&p);
+        filer->readVector3d(&d);
+        if (filer->filerStatus() == Tsrn::eOk)
+            mLine = TsGeLine3d(p, d);
+    }
+    return es != Tsrn::eOk ? es : filer->filerStatus();
+}
 
 SketchFixture::SketchFixture()
 {

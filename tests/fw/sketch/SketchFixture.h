@@ -17,6 +17,8 @@ class TestSketchPoint : public TsFwVirtualPoint {
         mPoint = p;
         return Tsrn::eOk;
     }
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     TsGePoint3d mPoint;
 };
 
@@ -29,6 +31,8 @@ class TestSketchLine : public TsFwVirtualLine {
         mLine = line;
         return Tsrn::eOk;
     }
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     TsGeLine3d mLine;
 };
 

@@ -51,17 +51,19 @@ Fw::Status openDebugFile(FILE*& fp, std::string& name, int& keep)
     if (rc == TSRT_NORM && answer[0] != '\0') {
         name = answer;
         keep = 1;
-        // Only a regular file is written: a folder, device or pipe of that
-        // name is refused before anything is written to it.
-        std::error_code ec;
-        const auto kind = std::filesystem::status(name, ec).type();
-        const bool writable =
-            kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::regular;
-        fp = writable ? std::fopen(name.c_str(), "w+") : nullptr;
+        fp = openRegularFileForWriting(name, "w+");
     } else {
         fp = openPrivateTempFile(name);
     }
     return fp != nullptr ? Fw::eOk : kDebugFileNotOpened;
+}
+
+FILE* openRegularFileForWriting(const std::string& name, const char* mode)
+{
+    std::error_code ec;
+    const auto kind = std::filesystem::status(name, ec).type();
+    const bool writable = kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::regular;
+    return writable && !name.empty() ? std::fopen(name.c_str(), mode) : nullptr;
 }
 
 void closeDebugFile(FILE*& fp, const std::string& name, int keep)

@@ -12,6 +12,10 @@
 // read, 5032 when the file cannot be opened.
 constexpr Fw::Status kDebugFileNotOpened = static_cast<Fw::Status>(5032);
 Fw::Status openDebugFile(FILE*& fp, std::string& name, int& keep);
+// Opens a file for writing in the mode given, when the name is a regular file
+// or nothing yet: a folder, device or pipe of that name is refused (null)
+// before anything is written to it.
+FILE* openRegularFileForWriting(const std::string& name, const char* mode);
 // Closes the file; when it is not to be kept, prints it on the command line and
 // deletes it.
 void closeDebugFile(FILE*& fp, const std::string& name, int keep);

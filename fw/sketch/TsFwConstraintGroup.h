@@ -90,6 +90,11 @@ public:
     // goes into the resolver. 0, or why the copy failed.
     Fw::Status replicateConstraintGroup(SketchResolverDb* resolver, DbRef<TsFwConstraintGroup>* copy) const;
 
+    // Writes the graph in the DOT language to the file (which must be a
+    // regular file or not exist yet), or without a path on the command line.
+    // 5032 (with a message, nothing written) when the file cannot be opened.
+    Fw::Status printDTFile(const char* label, const char* path) const;
+
     std::uint32_t flags() const { return mFlags; }
     bool isCommitting() const { return (mFlags & kCommitting) != 0; }
     void setCommitting(bool on) { on ? mFlags |= kCommitting : mFlags &= ~kCommitting; }

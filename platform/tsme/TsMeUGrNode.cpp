@@ -52,6 +52,29 @@ void TsMeUGrNode::remapConnections(const std::function<TsDbObjectId(const TsDbOb
     mAdjacent = mapped;
 }
 
+namespace {
+std::string dotName(const TsDbObjectId& id) { return "\"n" + id.handle().toString() + "\""; }
+} // namespace
+
+void TsMeUGrNode::printDTFile(std::string& nodes, std::string& cluster, std::set<std::string>& edges, int index) const
+{
+    const std::string self = dotName(objectId());
+    std::string label = isA() != nullptr ? isA()->name() : "TsMeUGrNode";
+    if (index != -1)
+        label += " " + std::to_string(index);
+    std::string specific;
+    printDTFileNodeSpecificData(specific);
+    if (!specific.empty())
+        label += "\\n" + specific;
+    nodes += "\t" + self + " [label=\"" + label + "\"];\n";
+    cluster += "\t" + self + ";\n";
+    for (int i = 0; i < mAdjacent.length(); ++i) {
+        const TsDbObjectId other = mAdjacent[i].id();
+        const bool first = objectId().handle() < other.handle();
+        edges.insert("\t" + (first ? self : dotName(other)) + " -- " + (first ? dotName(other) : self));
+    }
+}
+
 Tsrn::ErrorStatus TsMeUGrNode::dwgOutFields(TsDbDwgFiler* filer) const
 {
     Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);

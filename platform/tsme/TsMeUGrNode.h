@@ -6,6 +6,8 @@
 #include <tsme/TsMeObject.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
 class TsMeUGrNode : public TsMeObject {
     TSRX_DECLARE_MEMBERS(TsMeUGrNode);
@@ -26,6 +28,13 @@ class TsMeUGrNode : public TsMeObject {
     void remapConnections(const std::function<TsDbObjectId(const TsDbObjectId&)>& replicaOf);
     const DbRefTsMeValSet<TsDbObject>& adjacentNodes() const { return mAdjacent; }
     int numAdjacentNodes() const { return mAdjacent.length(); }
+
+    // Debug print in the DOT language: the node's line (its name "n<handle>",
+    // its class, the index when it is not -1, and the node-specific data) into
+    // nodes, its name into cluster, and each connection once as
+    // "\"n<a>\" -- \"n<b>\"" (smaller handle first, no ';') into edges.
+    virtual void printDTFile(std::string& nodes, std::string& cluster, std::set<std::string>& edges, int index) const;
+    virtual void printDTFileNodeSpecificData(std::string&) const {}
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

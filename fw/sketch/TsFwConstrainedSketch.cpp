@@ -11,6 +11,7 @@
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeStatus.h>
+#include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeObject.h>
 #include <tsrn/TsUtil.h>
 
@@ -167,6 +168,21 @@ void TsFwConstrainedSketch::postRestore()
     DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
     if (group.isOpen() && !degenerate(placement) && !(group->matLocalToWorldTrans() == placement))
         group->setLocalToWorldTrans(placement);
+}
+
+int TsFwConstrainedSketch::audit(int& errorsFound, int& errorsFixed)
+{
+    const int r = TsFwSketchFeat::audit(errorsFound, errorsFixed);
+    if (isErased())
+        return r;
+    TsMeAuditContext context;
+    DbRef<TsFwFeature> self(objectId());
+    DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
+    if (group.isOpen())
+        group->audit(context, self);
+    errorsFound += context.numErrors();
+    errorsFixed += context.numFixes();
+    return r;
 }
 
 void TsFwConstrainedSketch::printNodeSpecificData(std::string& out) const

@@ -36,6 +36,8 @@ class TsFwConstrainedSketch : public TsFwSketchFeat {
     // Moves the sketch plane of the group; the group's failure is answered.
     Fw::Status transformBy(const TsGeMatrix3d& m) override;
     void postRestore() override;
+    // The feature's own audit, then its group's.
+    int audit(int& errorsFound, int& errorsFixed) override;
     void printNodeSpecificData(std::string& out) const override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

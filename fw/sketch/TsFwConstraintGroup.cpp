@@ -248,34 +248,6 @@ void TsFwConstraintGroup::setDCMNodes(int count, const DbRef<TsFwGeomConstraint>
     }
 }
 
-Fw::Status TsFwConstraintGroup::eraseConstraintNode(const DbRef<TsFwGeomConstraint>& c, int erase)
-{
-    assertWriteEnabled();
-    DbRef<TsFwGeomConstraint> cw(c.id(), TsDb::kForWrite);
-    if (!cw.isOpen())
-        return Fw::eBadInput;
-    if (mSolver) {
-        if (cw->pDCMDimensionNode() != nullptr)
-            mSolver->DCM_erase_d(cw->pDCMDimensionNode());
-        else if (TsFwFixedConstraint::cast(cw.get()) != nullptr) {
-            TsFwConstrainedGeometryTsMeDbRefArray geometry;
-            cw->getConnectedGeometry(geometry);
-            // Frees the geometry again (a read-only one stays fixed).
-            if (!geometry.isEmpty()) {
-                DbRef<TsFwConstrainedGeometry> g(geometry[0].id(), TsDb::kForRead);
-                if (g.isOpen() && !g->isReadOnly() && g->dcmHandle() != nullptr)
-                    mSolver->DCM_fix(g->dcmHandle());
-            }
-        }
-    }
-    cw->SetDCMDimensionNode(nullptr);
-    cw->disconnectAll();
-    deleteGraphNode(c.id());
-    if (erase != 0)
-        cw->erase();
-    return Fw::eOk;
-}
-
 int TsFwConstraintGroup::getGeometryNodes(TsFwConstrainedGeometryTsMeDbRefArray& out) const
 {
     const auto& nodes = getGraphNodes();

@@ -16,6 +16,8 @@
 #include <memory>
 
 class SketchResolverDb;
+class TsFwFeature;
+class TsMeAuditContext;
 
 class TsFwConstraintGroup : public TsMeUGraph {
 public:
@@ -54,9 +56,39 @@ public:
                                  const DbRef<TsFwConstrainedGeometry>& g2, const DbRef<TsFwConstrainedGeometry>* g3,
                                  bool noReactor);
     void setDCMNodes(int count, const DbRef<TsFwGeomConstraint>& c, g_node** handles);
+    // --- removal and suppression of nodes ---------------------------------------
     // Takes the constraint out of the solver and the graph; with erase set the
     // constraint object is erased too.
+    Fw::Status deleteConstraintNode(const DbRef<TsFwGeomConstraint>& c, int erase);
+    // deleteConstraintNode; with erase, model (read-only) geometry that only
+    // that constraint held goes too.
     Fw::Status eraseConstraintNode(const DbRef<TsFwGeomConstraint>& c, int erase);
+    // Takes the geometry with all its constraints out of the solver; with
+    // erase out of the graph and the database too.
+    Fw::Status deleteGeometryNode(const DbRef<TsFwConstrainedGeometry>& g, int erase);
+    // The geometry bound to the same model topology first, then the geometry.
+    Fw::Status eraseGeometryNode(const DbRef<TsFwConstrainedGeometry>& g);
+    // Removes the geometry bound to the same model topology as g; no geometry
+    // is bound to model topology yet, so there is none to remove.
+    Fw::Status deleteAuxiliaryGeometry(const DbRef<TsFwConstrainedGeometry>& g);
+    void suppressConstraint(const DbRef<TsFwGeomConstraint>& c);
+    void unsuppressConstraint(const DbRef<TsFwGeomConstraint>& c);
+    // Model geometry (read-only) and its constraints leave the solver but keep
+    // their graph place; 5000 for other geometry.
+    Fw::Status suppressGeometryNode(const DbRef<TsFwConstrainedGeometry>& g);
+    Fw::Status unsuppressGeometryNode(const DbRef<TsFwConstrainedGeometry>& g);
+    Fw::Status addContainer(const DbRef<TsMeObject>& container);
+    Fw::Status removeContainer(const DbRef<TsMeObject>& container);
+    const DbRefTsMeValArray<TsMeObject>& containers() const { return mContainers; }
+    // Set while the audit removes nodes: removal leaves the solver alone.
+    int auditFlag() const { return mAudit; }
+    void setAuditFlag(int on) { mAudit = on != 0 ? 1 : 0; }
+
+    // --- audit --------------------------------------------------------------------
+    // Repairs (or, in drawings up to 1.2.0.15, only finds) incomplete sketch
+    // data; 1 when some was found, else 0. sketch is cleared when its part
+    // does not own the group.
+    int audit(TsMeAuditContext& context, DbRef<TsFwFeature>& sketch);
 
     int getGeometryNodes(TsFwConstrainedGeometryTsMeDbRefArray& out) const;
     int getConstraintNodes(TsFwGeomConstraintTsMeDbRefArray& out) const;
@@ -114,6 +146,7 @@ private:
     DbRefTsMeValArray<TsMeObject> mContainers;
     TsGeMatrix3d mPartInstance;
     std::uint32_t mFlags = 0;
+    int mAudit = 0; // not filed
 };
 
 // A matrix that may place a sketch: finite, rigid (orthonormal, no scale).

@@ -15,6 +15,8 @@ class TsFwGeomConstraint : public TsMeUGrNode {
 
     virtual int DCM_type() const = 0;
     virtual double DCM_value() const { return 0.0; }
+    // How many geometries the constraint connects.
+    virtual int numOfAssociatedConstrainedGeom() const { return 2; }
     // The solver handles of the constraint's geometry (the list when given,
     // else the connected geometry) and any the kind adds of the group (a datum
     // line); up to four. Answers the count.
@@ -39,6 +41,7 @@ class TsFwFixedConstraint : public TsFwGeomConstraint {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwFixedConstraint);
     int DCM_type() const override { return -1; }
+    int numOfAssociatedConstrainedGeom() const override { return 1; }
 };
 
 // A constraint between two geometries that carries no value.
@@ -74,6 +77,7 @@ public:
 class TsFwHorizontalConstr : public TsFwParallelConstr {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwHorizontalConstr);
+    int numOfAssociatedConstrainedGeom() const override { return 1; }
     int getAssociatedDCMGeometryNode(const TsFwConstraintGroup& group,
                                      const TsFwConstrainedGeometryTsMeDbRefArray* list,
                                      g_node* handles[4]) const override;
@@ -83,6 +87,7 @@ public:
 class TsFwVerticalConstr : public TsFwParallelConstr {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwVerticalConstr);
+    int numOfAssociatedConstrainedGeom() const override { return 1; }
     int getAssociatedDCMGeometryNode(const TsFwConstraintGroup& group,
                                      const TsFwConstrainedGeometryTsMeDbRefArray* list,
                                      g_node* handles[4]) const override;

@@ -71,10 +71,11 @@ TsDbObjectId addGeometry(TsDbDatabase* db, const TsDbObjectId& group, TsFwConstr
 }
 } // namespace
 
-DbRef<TsFwConstrainedGeometry> SketchFixture::addPoint(double x, double y)
+DbRef<TsFwConstrainedGeometry> SketchFixture::addPoint(double x, double y, bool readOnly)
 {
     auto* p = new TestSketchPoint;
     p->mPoint = TsGePoint3d(x, y, 0);
+    p->mReadOnly = readOnly;
     TsDbObjectId pid;
     db->addTsDbObject(pid, p);
     p->close();

@@ -19,7 +19,10 @@ class TestSketchPoint : public TsFwVirtualPoint {
     }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // A point projected from the model: the solver holds it where it is.
+    bool isReadOnly() const override { return mReadOnly; }
     TsGePoint3d mPoint;
+    bool mReadOnly = false;
 };
 
 class TestSketchLine : public TsFwVirtualLine {
@@ -42,7 +45,7 @@ struct SketchFixture : GraphFixture {
     SketchFixture();
     DbRef<TsFwConstraintGroup> groupRef() const { return DbRef<TsFwConstraintGroup>(group); }
     // A geometry node on a new point or line, added to the group.
-    DbRef<TsFwConstrainedGeometry> addPoint(double x, double y);
+    DbRef<TsFwConstrainedGeometry> addPoint(double x, double y, bool readOnly = false);
     DbRef<TsFwConstrainedGeometry> addLine(double x, double y, double dx, double dy);
     // A new constraint of kind C between the nodes, added without checks.
     template <class C>

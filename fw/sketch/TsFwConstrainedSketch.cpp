@@ -170,6 +170,18 @@ void TsFwConstrainedSketch::postRestore()
         group->setLocalToWorldTrans(placement);
 }
 
+Tsrn::ErrorStatus TsFwConstrainedSketch::subErase(bool erasing)
+{
+    if (erasing && !isUndoing() && !isTransactionAborting()) {
+        backup();
+        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
+        if (group.isOpen())
+            group->erase();
+    }
+    TsFwSketchFeat::subErase(erasing);
+    return Tsrn::eOk;
+}
+
 int TsFwConstrainedSketch::audit(int& errorsFound, int& errorsFixed)
 {
     const int r = TsFwSketchFeat::audit(errorsFound, errorsFixed);

@@ -50,6 +50,8 @@ class TsFwConstrainedSketch : public TsFwSketchFeat {
                                                         const DbRef<TsFwConstrainedSketch>& s2);
 
 protected:
+    // Erasing the sketch erases its group; unerasing or undo leaves the group alone.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
     // The copy of a sketch gets a copy of the source's group.
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
 

@@ -132,12 +132,25 @@ public:
     void setCommitting(bool on) { on ? mFlags |= kCommitting : mFlags &= ~kCommitting; }
     bool isCurveAppended() const { return (mFlags & kCurveAppended) != 0; }
     void setCurveAppended(bool on) { on ? mFlags |= kCurveAppended : mFlags &= ~kCurveAppended; }
+    bool hasObjectBeenModified() const { return (mFlags & kObjectModified) != 0; }
+    void setObjectModified(int on) { setFlag(kObjectModified, on); }
+    bool isErasing() const { return (mFlags & kErasing) != 0; }
+    void setErasing(int on) { setFlag(kErasing, on); }
+    bool recoverObjectModification() const { return (mFlags & kRecoverModification) != 0; }
+    void setRecoverObjectModification(int on) { setFlag(kRecoverModification, on); }
+    bool recoverObjectErasure() const { return (mFlags & kRecoverErasure) != 0; }
+    void setRecoverObjectErasure(int on) { setFlag(kRecoverErasure, on); }
     Tsrn::ErrorStatus subClose() override;
+    // Erasing the group erases its nodes, datums and containers and drops the
+    // solver; unerasing, undo and an aborted transaction do nothing here.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
+    void setFlag(std::uint32_t bit, int on) { on != 0 ? mFlags |= bit : mFlags &= ~bit; }
+
     std::unique_ptr<dimension_system> mSolver;
     DbRef<TsFwConstrainedLine> mHorizontalDatum;
     DbRef<TsFwConstrainedLine> mVerticalDatum;

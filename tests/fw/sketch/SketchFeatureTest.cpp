@@ -331,3 +331,34 @@ TEST(SketchFeature, TheCommonSketchOfTwo)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SketchFeature, ErasingTheSketchErasesItsGroupAndUndoBringsThemBack)
+{
+    SketchPartFixture f;
+    const GeomRef line = f.addLine(0, 1, 1, 0.3);
+    f.constrain<TsFwHorizontalConstr>(line);
+    TsDbObjectId datum;
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+        datum = g->refHorizontalDatum().id();
+    }
+    f.db->clearUndo();
+    f.db->beginUndoStep();
+    f.with<TsFwConstrainedSketch>(f.sketch, [](TsFwConstrainedSketch* s) { EXPECT_EQ(s->erase(), Tsrn::eOk); });
+    f.db->endUndoStep();
+    EXPECT_TRUE(f.group.isErased());
+    EXPECT_TRUE(line.id().isErased());
+    EXPECT_TRUE(datum.isErased());
+
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    EXPECT_FALSE(f.sketch.isErased());
+    EXPECT_FALSE(f.group.isErased());
+    EXPECT_FALSE(line.id().isErased());
+    EXPECT_FALSE(datum.isErased());
+    EXPECT_EQ(f.computeSketch(), Fw::eOk);
+    EXPECT_TRUE(horizontal(f.directionOf(line)));
+}
+
+} // namespace

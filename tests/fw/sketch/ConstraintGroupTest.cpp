@@ -1,5 +1,11 @@
 #include "SketchFixture.h"
 
+#include "app/TsFwAppl.h"
+#include "app/TsFwNamedAppl.h"
+
+#include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbDwgFiler.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -227,4 +233,63 @@ TEST(ConstraintGroup, RecordRoundTripsAndRefusesADamagedMatrix)
     in.setBuffer(bytes);
     EXPECT_EQ(g->dwgInFields(&in), Tsrn::eInvalidInput);
     EXPECT_EQ(g->matPartInstanceTrans(), placed);
+}
+
+// Older drawings filed the group without containers (before 1.2.0.15) and
+// without the part-instance matrix (up to 1.2.0.17); the record is read as
+// each version wrote it.
+TEST(ConstraintGroup, OlderRecordsAreReadAsTheirVersionWroteThem)
+{
+    SketchFixture f; // the module is loaded
+    struct Case {
+        TsFwVersion version;
+        bool containers, partInstance;
+    };
+    const Case cases[] = {{{1, 2, 0, 14}, false, false},
+                          {{1, 2, 0, 15}, true, false},
+                          {{1, 2, 0, 17}, true, false},
+                          {{1, 2, 0, 18}, true, true},
+                          {TsFwAppl::getImageVersion(), true, true}};
+    TsGeMatrix3d localToWorld, instance;
+    localToWorld.setToTranslation(TsGeVector3d(1, 2, 3));
+    instance.setToTranslation(TsGeVector3d(4, 5, 6));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        TsDbDatabase db;
+        TsDbDictionary* nod = nullptr;
+        ASSERT_EQ(db.getNamedObjectsDictionary(nod, TsDb::kForWrite), Tsrn::eOk);
+        auto* record = new TsFwNamedAppl;
+        record->version = c.version;
+        TsDbObjectId recordId, container;
+        ASSERT_EQ(nod->setAt(TsFwNamedAppl::kKey, record, recordId), Tsrn::eOk);
+        record->close();
+        nod->close();
+        auto* anything = new TsFwVirtualReferenceLine;
+        ASSERT_EQ(db.addTsDbObject(container, anything), Tsrn::eOk);
+        anything->close();
+
+        TsFwConstraintGroup written;
+        TsDbDwgFiler filer(TsDb::kFileFiler, &db);
+        written.TsMeUGraph::dwgOutFields(&filer);
+        for (int i = 0; i < 3; ++i)
+            filer.writeSoftPointerId(TsDbObjectId());
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                filer.writeDouble(localToWorld.entry[r][k]);
+        if (c.containers) {
+            filer.writeUInt32(1);
+            filer.writeSoftPointerId(container);
+        }
+        if (c.partInstance)
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k)
+                    filer.writeDouble(instance.entry[r][k]);
+        filer.seek(0);
+        TsFwConstraintGroup read;
+        ASSERT_EQ(read.dwgInFields(&filer), Tsrn::eOk);
+        EXPECT_EQ(filer.tell(), filer.size());
+        EXPECT_EQ(read.matLocalToWorldTrans(), localToWorld);
+        EXPECT_EQ(read.matPartInstanceTrans(), c.partInstance ? instance : TsGeMatrix3d());
+        EXPECT_EQ(read.containers().length(), c.containers ? 1 : 0);
+    }
 }

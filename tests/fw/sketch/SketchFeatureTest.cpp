@@ -362,3 +362,21 @@ TEST(SketchFeature, ErasingTheSketchErasesItsGroupAndUndoBringsThemBack)
 }
 
 } // namespace
+
+namespace {
+
+// Activating the part places its sketches by the part instance's transform.
+TEST(SketchFeature, ActivatingThePartPlacesItsSketches)
+{
+    SketchPartFixture f;
+    TsGeMatrix3d instance;
+    instance.setToTranslation(TsGeVector3d(3, 4, 5));
+    {
+        DbRef<TsFwPart> p(f.part, TsDb::kForWrite);
+        EXPECT_EQ(p->makeActive(instance, f.db->modelSpaceId(), 1, 0), Fw::eOk);
+    }
+    DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+    EXPECT_TRUE(g->matPartInstanceTrans() == instance);
+}
+
+} // namespace

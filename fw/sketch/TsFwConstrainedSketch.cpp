@@ -6,6 +6,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/TsFwPart.h"
+#include "sketch/SketchModelBound.h"
 #include "sketch/SketchResolverDb.h"
 #include "sketch/SketchSolve.h"
 
@@ -104,6 +105,7 @@ Fw::Status TsFwConstrainedSketch::compute(const TsFwComputeContext& context)
         if (group->setLocalToWorldTrans(placement) != Tsrn::eOk)
             return Fw::eUpdateFailed;
     }
+    updateReadOnlyGeometries(mGroup);
     const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(getDepMgr().id()));
     if (mgr != nullptr && mgr->modelState() == FwModelState::FeatureDeleted)
         return Fw::eOk; // a deletion moves the sketch but leaves the solve to the update after it

@@ -19,6 +19,10 @@ class TsFwVirtualGeometry : public TsMeObject {
     virtual bool isReadOnly() const { return false; }
     // Moves the geometry rigidly within the sketch plane.
     virtual Tsrn::ErrorStatus transform(const TsGeMatrix3d& m) = 0;
+    // Fills the record from what it stands for (a host entity, the model),
+    // mapped by a x b into the sketch; 1 when it read something. A record
+    // with nothing to read from keeps its data: 0.
+    virtual int initCache(const TsGeMatrix3d&, const TsGeMatrix3d&) { return 0; }
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

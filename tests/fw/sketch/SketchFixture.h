@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "sketch/SketchSolve.h"
 #include "sketch/TsFwConstraintGroup.h"
 
@@ -21,8 +23,17 @@ class TestSketchPoint : public TsFwVirtualPoint {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     // A point projected from the model: the solver holds it where it is.
     bool isReadOnly() const override { return mReadOnly; }
+    // Where the model has the point now (read by initCache when set).
+    int initCache(const TsGeMatrix3d&, const TsGeMatrix3d&) override
+    {
+        if (!mModel)
+            return 0;
+        mPoint = *mModel;
+        return 1;
+    }
     TsGePoint3d mPoint;
     bool mReadOnly = false;
+    std::optional<TsGePoint3d> mModel;
 };
 
 class TestSketchLine : public TsFwVirtualLine {
@@ -36,7 +47,17 @@ class TestSketchLine : public TsFwVirtualLine {
     }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    bool isReadOnly() const override { return mModel.has_value(); }
+    // A line that stands for the model: initCache reads where the model has it.
+    int initCache(const TsGeMatrix3d&, const TsGeMatrix3d&) override
+    {
+        if (!mModel)
+            return 0;
+        mLine = *mModel;
+        return 1;
+    }
     TsGeLine3d mLine;
+    std::optional<TsGeLine3d> mModel;
 };
 
 struct SketchFixture : GraphFixture {

@@ -1,0 +1,104 @@
+#include "sketch/SketchModelBound.h"
+
+#include "app/TsFwDocInfo.h"
+#include "part/TsFwStaticData.h"
+
+#include <gkr/tolerances.h>
+
+#include <tsme/TsMeService.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+using Move = std::array<double, 9>;
+constexpr Move kIdentity = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+constexpr double kLineTol = 1e-6;
+
+// Point records accept new positions from the model only while this is on.
+void enableSetPoint(int on)
+{
+    if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc()))
+        info->staticData().setBEnableSetPoint(on);
+}
+
+// The rigid move from one line to the other: a rotation about their
+// intersection, or a shift across when they are parallel. False: no move.
+bool lineMove(const TsGePoint3d& p0, const TsGeVector3d& d0, const TsGePoint3d& p1, const TsGeVector3d& d1, Move& m)
+{
+    const TsGeVector3d u = d0.normal(), v = d1.normal();
+    const double cross = u.x * v.y - u.y * v.x, dot = u.x * v.x + u.y * v.y;
+    m = kIdentity;
+    if (std::fabs(cross) > kLineTol) {
+        // p0 + s u = p1 + t v
+        const double s = ((p1.x - p0.x) * v.y - (p1.y - p0.y) * v.x) / cross;
+        const double px = p0.x + s * u.x, py = p0.y + s * u.y;
+        const double a = std::atan2(cross, dot), c = std::cos(a), sn = std::sin(a);
+        m = {c, -sn, px - (c * px - sn * py), sn, c, py - (sn * px + c * py), 0, 0, 1};
+        return true;
+    }
+    TsGeVector3d n(-u.y, u.x, 0);
+    double d = (p1.x - p0.x) * n.x + (p1.y - p0.y) * n.y;
+    if (d < 0)
+        n = -n, d = -d;
+    m[2] = d * n.x;
+    m[5] = d * n.y;
+    return std::fabs(m[2]) > kLineTol || std::fabs(m[5]) > kLineTol;
+}
+} // namespace
+
+Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
+{
+    DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForWrite);
+    if (!group.isOpen())
+        return Fw::eOk;
+    dimension_system* solver = group->getDimensionSystem();
+    const TsGeMatrix3d sketchFromWorld = group->matLocalToWorldTrans().inverse();
+    enableSetPoint(1);
+    std::vector<g_node*> handles;
+    std::vector<double> moves;
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    group->getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> node(geometry[i].id(), TsDb::kForRead);
+        if (!node.isOpen() || !node->isReadOnly())
+            continue;
+        DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+        if (!record.isOpen())
+            continue;
+        Move m = kIdentity;
+        bool moved = false;
+        if (auto* p = TsFwVirtualPoint::cast(record.get())) {
+            const TsGePoint3d old = p->thePoint();
+            p->initCache(sketchFromWorld, TsGeMatrix3d());
+            const TsGePoint3d now = p->thePoint();
+            p->setPoint(old);
+            m[2] = now.x - old.x;
+            m[5] = now.y - old.y;
+            moved = std::fabs(m[2]) > resabs || std::fabs(m[5]) > resabs;
+        } else if (auto* l = TsFwVirtualLine::cast(record.get())) {
+            const TsGeLine3d old = l->theLine();
+            l->initCache(sketchFromWorld, TsGeMatrix3d());
+            const TsGeLine3d now = l->theLine();
+            l->setLine(old);
+            moved = lineMove(old.pointOnLine(), old.direction(), now.pointOnLine(), now.direction(), m);
+        } else {
+            record->initCache(sketchFromWorld, TsGeMatrix3d()); // nothing the solver can move
+        }
+        record.release();
+        if (!moved || node->dcmHandle() == nullptr)
+            continue;
+        node->loadWorkingCopy(); // the solver starts from the old place
+        handles.push_back(node->dcmHandle());
+        moves.insert(moves.end(), m.begin(), m.end());
+    }
+    if (solver != nullptr && !handles.empty()) {
+        const std::vector<double> dist(handles.size(), 0.0);
+        solver->DCM_move_and_evaluate(static_cast<int>(handles.size()), handles.data(), moves.data(), dist.data(),
+                                      nullptr, 0);
+        group->commitUpdate();
+    }
+    enableSetPoint(0);
+    return Fw::eOk;
+}

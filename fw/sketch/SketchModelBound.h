@@ -1,0 +1,10 @@
+#pragma once
+// Sketch geometry that stands for the model (read-only records: projected
+// edges, work axes and points) follows the model before a solve: each record
+// is read again, and the solver moves its node rigidly from the old place to
+// the new one, taking the geometry constrained to it along.
+#include "depmgr/FwStatus.h"
+#include "sketch/TsFwConstraintGroup.h"
+
+// Always 0; without read-only geometry the solver is not called.
+Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& group);

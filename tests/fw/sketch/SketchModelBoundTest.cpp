@@ -1,0 +1,81 @@
+// Sketch geometry that stands for the model follows it before a solve and
+// takes the geometry constrained to it along.
+#include "SketchFixture.h"
+
+#include "sketch/SketchModelBound.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using GeomRef = DbRef<TsFwConstrainedGeometry>;
+
+namespace {
+template <class R, class Fn>
+void withRecord(const GeomRef& node, Fn fn)
+{
+    DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+    DbRef<R> r(n->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+    ASSERT_TRUE(r.isOpen());
+    fn(r.get());
+}
+bool near(const TsGePoint3d& p, double x, double y) { return std::fabs(p.x - x) < 1e-9 && std::fabs(p.y - y) < 1e-9; }
+} // namespace
+
+TEST(SketchModelBound, AModelPointMovesAndTakesItsConstrainedPointAlong)
+{
+    SketchFixture f;
+    const GeomRef model = f.addPoint(1, 1, true), free = f.addPoint(2, 2);
+    f.constrain<TsFwPointCoincidenceConstr>(model, free);
+    ASSERT_EQ(solveConstraintGroup(f.groupRef(), false), Fw::eOk);
+    ASSERT_TRUE(near(f.pointOf(free), 1, 1));
+    withRecord<TestSketchPoint>(model, [](TestSketchPoint* p) { p->mModel = TsGePoint3d(4, 5, 0); });
+    EXPECT_EQ(updateReadOnlyGeometries(f.groupRef()), Fw::eOk);
+    EXPECT_TRUE(near(f.pointOf(model), 4, 5));
+    EXPECT_TRUE(near(f.pointOf(free), 4, 5));
+}
+
+// A model line moves by a rotation about where its old and new places cross,
+// by a shift across when they are parallel, and not at all along itself or by
+// less than the tolerance.
+TEST(SketchModelBound, AModelLineMovesRigidlyFromItsOldPlaceToItsNewOne)
+{
+    struct Case {
+        const char* name;
+        TsGeLine3d model;
+        double lineY;         // the y of the line's root afterwards (parallel moves)
+        TsGePoint3d follower; // the point held on the line
+    };
+    const Case cases[] = {
+        {"along itself", TsGeLine3d(TsGePoint3d(5, 0, 0), TsGeVector3d(1, 0, 0)), 0, TsGePoint3d(3, 0, 0)},
+        // The solver keeps the point on the line with the least movement.
+        {"turned about (1, 0)", TsGeLine3d(TsGePoint3d(1, 7, 0), TsGeVector3d(0, 1, 0)), 0, TsGePoint3d(1, 0, 0)},
+        {"offset by 1e-7", TsGeLine3d(TsGePoint3d(0, 1e-7, 0), TsGeVector3d(1, 0, 0)), 0, TsGePoint3d(3, 0, 0)},
+        {"offset by 1e-5", TsGeLine3d(TsGePoint3d(0, 1e-5, 0), TsGeVector3d(1, 0, 0)), 1e-5, TsGePoint3d(3, 1e-5, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SketchFixture f;
+        const GeomRef line = f.addLine(0, 0, 1, 0), p = f.addPoint(3, 0);
+        withRecord<TestSketchLine>(line, [](TestSketchLine* l) { l->mModel = l->mLine; });
+        {
+            DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+            g->regenDimensionSystem(); // the line is model geometry now: fixed
+        }
+        f.constrain<TsFwPointCurveConstr>(p, line);
+        ASSERT_EQ(solveConstraintGroup(f.groupRef(), false), Fw::eUnderConstrained);
+        withRecord<TestSketchLine>(line, [&](TestSketchLine* l) { l->mModel = c.model; });
+        EXPECT_EQ(updateReadOnlyGeometries(f.groupRef()), Fw::eOk);
+        const TsGePoint3d at = f.pointOf(p);
+        EXPECT_NEAR(at.x, c.follower.x, 1e-9);
+        EXPECT_NEAR(at.y, c.follower.y, 1e-9);
+        const TsGeLine3d now = f.lineOf(line);
+        if (std::string(c.name) == "turned about (1, 0)") {
+            EXPECT_NEAR(std::fabs(now.direction().y), 1.0, 1e-9);
+            EXPECT_NEAR(now.pointOnLine().x, 1.0, 1e-9);
+        } else {
+            EXPECT_NEAR(now.direction().x, 1.0, 1e-12);
+            EXPECT_EQ(now.pointOnLine().y, c.lineY);
+        }
+    }
+}

@@ -7,11 +7,14 @@
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "app/msgfile/ResourceStringCache.h"
+#include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstrainedSketch.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsRxClass.h>
 #include <tsme/TsMeStatus.h>
+#include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -377,6 +380,106 @@ TEST(SketchFeature, ActivatingThePartPlacesItsSketches)
     }
     DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
     EXPECT_TRUE(g->matPartInstanceTrans() == instance);
+}
+
+} // namespace
+
+namespace {
+
+std::string testResource(unsigned id)
+{
+    return id == 4410 ? "\nOne dimension is missing." : id == 4411 ? "\n%d dimensions are missing." : "";
+}
+
+// The state told to the user after a solve, by the missing count.
+TEST(SketchSolveReport, TheStateIsToldByWhatIsMissing)
+{
+    struct Case {
+        const char* name;
+        void (*build)(SketchPartFixture&);
+        Fw::Status reported, solved;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"fixed", [](SketchPartFixture& f) { f.constrain<TsFwFixedConstraint>(f.addPoint(1, 1)); }, Fw::eOk, Fw::eOk,
+         "Solved fully constrained sketch."},
+        {"one missing", [](SketchPartFixture& f) { f.constrain<TsFwHorizontalConstr>(f.addLine(0, 1, 1, 0.3)); },
+         Fw::eUnderConstrained, Fw::eOk, "One dimension is missing."},
+        {"three missing",
+         [](SketchPartFixture& f) {
+             f.constrain<TsFwHorizontalConstr>(f.addLine(0, 1, 1, 0.3));
+             f.addPoint(4, 4);
+         },
+         Fw::eUnderConstrained, Fw::eOk, "3 dimensions are missing."},
+        {"over",
+         [](SketchPartFixture& f) {
+             const GeomRef a = f.addPoint(1, 2), b = f.addPoint(3, 4);
+             f.constrain<TsFwFixedConstraint>(a);
+             f.constrain<TsFwPointCoincidenceConstr>(a, b);
+             f.constrain<TsFwPointCoincidenceConstr>(a, b);
+         },
+         Fw::eOverConstrained, Fw::eOverConstrained, "over constrained"},
+        {"inconsistent",
+         [](SketchPartFixture& f) {
+             const GeomRef l = f.addLine(0, 1, 1, 0.3);
+             f.constrain<TsFwHorizontalConstr>(l);
+             f.constrain<TsFwVerticalConstr>(l);
+         },
+         Fw::eInconsistent, Fw::eInconsistent, "inconsistently constrained"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SketchPartFixture f; // the module is loaded: the test's texts come after its own
+        ResourceStringCache::clear();
+        ResourceStringCache::setLoader(&testResource);
+        c.build(f);
+        TsRnOutput::instance().clear();
+        // Reporting, a sketch that solved answers 0 whatever is missing.
+        EXPECT_EQ(solveConstraintGroup(DbRef<TsFwConstrainedSketch>(f.sketch), 1, false), c.solved);
+        EXPECT_NE(TsRnOutput::instance().text().find(c.said), std::string::npos) << TsRnOutput::instance().text();
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(reportSolutionStatus(f.groupRef()), c.reported);
+        EXPECT_NE(TsRnOutput::instance().text().find(c.said), std::string::npos);
+    }
+    ResourceStringCache::setLoader(nullptr);
+    ResourceStringCache::clear();
+}
+
+// A sketch solves with the sketches that depend on it; a dependent feature
+// leaves the model to be updated.
+TEST(SketchSolveReport, ASketchSolvesWithItsDependants)
+{
+    SketchPartFixture f;
+    const GeomRef line = f.addLine(0, 1, 1, 0.3);
+    f.constrain<TsFwHorizontalConstr>(line);
+    // A second sketch on the same plane that depends on the first.
+    auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+    TsDbObjectId group2;
+    ASSERT_EQ(g->addToDatabaseWithDatums(f.db, group2), Tsrn::eOk);
+    g->close();
+    const TsDbObjectId sketch2 =
+        f.addFeature(new TestFiledSketch(DbRef__TsFwPart(f.part), f.plane, DbRef<TsFwConstraintGroup>(group2)));
+    ASSERT_EQ(f.connect(sketch2, f.sketch), Fw::eOk);
+    const TsDbObjectId saved = f.group;
+    f.group = group2;
+    const GeomRef line2 = f.addLine(0, 2, 1, -0.4);
+    f.constrain<TsFwHorizontalConstr>(line2);
+    f.group = saved;
+    f.settle();
+
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(solveConstraintGroups(DbRef<TsFwConstrainedSketch>(f.sketch), 0), Fw::eUnderConstrained);
+    EXPECT_TRUE(horizontal(f.directionOf(line)));
+    EXPECT_TRUE(horizontal(f.directionOf(line2)));
+    EXPECT_EQ(TsRnOutput::instance().text().find("KVUPDATE"), std::string::npos);
+
+    // A feature made from the sketch must wait for the update.
+    const TsDbObjectId extrusion = f.addNamed("Extrusion1");
+    ASSERT_EQ(f.connect(extrusion, f.sketch), Fw::eOk);
+    f.settle();
+    EXPECT_EQ(solveConstraintGroups(DbRef<TsFwConstrainedSketch>(f.sketch), 0), Fw::eUnderConstrained);
+    EXPECT_NE(TsRnOutput::instance().text().find("You will need to do KVUPDATE"), std::string::npos);
+    EXPECT_TRUE(f.peekMgr()->changedNodes().contains(f.sketch));
 }
 
 } // namespace

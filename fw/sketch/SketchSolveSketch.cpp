@@ -1,0 +1,163 @@
+#include "sketch/SketchSolveSketch.h"
+
+#include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
+#include "feature/work/TsFwDatumFeat.h"
+#include "sketch/SketchModelBound.h"
+
+#include <tsme/TsMeDGraph.h>
+#include <tsrn/TsUtil.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+bool solved(Fw::Status r) { return r == Fw::eOk || r == Fw::eUnderConstrained; }
+
+// A resource text with its one "%d" replaced by the number (appended when it has none).
+std::string withNumber(const std::string& text, int n)
+{
+    const std::size_t at = text.find("%d");
+    const std::string number = std::to_string(n);
+    return at == std::string::npos ? text + number : text.substr(0, at) + number + text.substr(at + 2);
+}
+
+// Evaluates the group; 5000 without a solver model, 5032 for geometry that cannot be solved.
+Fw::Status evaluate(const DbRef<TsFwConstraintGroup>& groupRef)
+{
+    DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+    if (!group.isOpen())
+        return Fw::eBadInput;
+    const int r = group->solve();
+    return r == 0 ? Fw::eGenericError : r < 0 ? Fw::eBadInput : Fw::eOk;
+}
+
+Fw::Status verdict(const DbRef<TsFwConstraintGroup>& group, int report, bool checkDimensions)
+{
+    return report != 0 ? reportSolutionStatus(group) : getSolutionStatus(group, checkDimensions);
+}
+
+void commit(const DbRef<TsFwConstraintGroup>& groupRef)
+{
+    DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+    if (group.isOpen())
+        group->commitUpdate();
+}
+
+DbRef<TsFwConstraintGroup> groupOf(const TsDbObjectId& sketch)
+{
+    DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+    return s.isOpen() ? s->refConstraintGroup() : DbRef<TsFwConstraintGroup>();
+}
+
+// Solves the sketch, then (while each solves) the sketches that depend on it;
+// the groups that solved are collected for the write-back.
+Fw::Status solveSketchAndDependants(const TsDbObjectId& sketch, int report, int& needsUpdate,
+                                    std::set<TsDbObjectId>& visited, std::vector<DbRef<TsFwConstraintGroup>>& groups)
+{
+    if (!visited.insert(sketch).second)
+        return Fw::eOk;
+    const DbRef<TsFwConstraintGroup> group = groupOf(sketch);
+    if (group.isNull())
+        return Fw::eBadInput;
+    updateReadOnlyGeometries(group);
+    Fw::Status r = evaluate(group);
+    if (r != Fw::eOk)
+        return r;
+    r = verdict(group, report, true);
+    if (!solved(r))
+        return r;
+    groups.push_back(group);
+    TsMeDGrNodeTsMeDbRefArray successors;
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+        s->getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, successors, 0);
+    }
+    for (int i = 0; i < successors.length(); ++i) {
+        const TsDbObjectId next = successors[i].id();
+        const TsDbObject* peek = tsmePeekObject(next);
+        if (TsFwConstrainedSketch::cast(peek) != nullptr) {
+            const Fw::Status d = solveSketchAndDependants(next, report, needsUpdate, visited, groups);
+            if (!solved(d))
+                return d;
+        } else if (TsFwDatumFeat::cast(peek) != nullptr) {
+            DbRef<TsFwDatumFeat> feature(next, TsDb::kForWrite);
+            TsMeDGrNodeTsMeDbRefArray further;
+            if (feature.isOpen())
+                feature->getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, further, 0);
+            if (feature.isOpen() && further.length() <= 1)
+                feature->compute(TsFwComputeAsNormalContext::defaultContext());
+            else
+                needsUpdate = 1;
+        } else if (TsFwFeature::cast(peek) != nullptr) {
+            needsUpdate = 1;
+        }
+    }
+    return r;
+}
+} // namespace
+
+Fw::Status reportSolutionStatus(const DbRef<TsFwConstraintGroup>& groupRef)
+{
+    DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForWrite);
+    if (!group.isOpen())
+        return Fw::eBadInput;
+    int first = 0, missing = 0, second = 0;
+    const Fw::Status r = group->balance(first, missing, second, nullptr);
+    switch (static_cast<int>(r)) {
+    case Fw::eOverConstrained:
+        tsutPrintf("%s", messageOrDefault("\nThe highlighted geometries are over constrained.", 153, 5));
+        break;
+    case Fw::eInconsistent:
+        tsutPrintf("%s", messageOrDefault("\nThe highlighted geometries are inconsistently constrained.", 153, 6));
+        break;
+    case Fw::eOk:
+    case Fw::eUnderConstrained:
+        if (missing == 1)
+            tsutPrintf("%s", TsFwAppl::getMessage(4410).c_str());
+        else if (missing > 1)
+            tsutPrintf("%s", withNumber(TsFwAppl::getMessage(4411), missing).c_str());
+        else
+            tsutPrintf("%s", messageOrDefault("\nSolved fully constrained sketch.", 153, 3));
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int report, bool checkDimensions)
+{
+    const DbRef<TsFwConstraintGroup> group = groupOf(sketch.id());
+    if (group.isNull())
+        return Fw::eBadInput;
+    Fw::Status r = evaluate(group);
+    if (r != Fw::eOk)
+        return r;
+    r = verdict(group, report, checkDimensions);
+    if (!solved(r))
+        return r;
+    commit(group);
+    return report != 0 ? Fw::eOk : r;
+}
+
+Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report)
+{
+    int needsUpdate = 0;
+    std::set<TsDbObjectId> visited;
+    std::vector<DbRef<TsFwConstraintGroup>> groups;
+    const Fw::Status r = solveSketchAndDependants(sketch.id(), report, needsUpdate, visited, groups);
+    if (!solved(r))
+        return r;
+    for (const auto& g : groups)
+        commit(g);
+    if (needsUpdate != 0) {
+        tsutPrintf("%s", messageOrDefault("\nYou will need to do KVUPDATE to make the model current.", 153, 8));
+        DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForWrite);
+        if (s.isOpen())
+            s->queueForUpdate();
+    }
+    return r;
+}

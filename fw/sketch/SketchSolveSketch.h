@@ -1,0 +1,19 @@
+#pragma once
+// Solving a sketch as a feature: one sketch, reporting its state to the user
+// when asked, and a sketch with the sketches and work features that depend on it.
+#include "sketch/SketchSolve.h"
+#include "sketch/TsFwConstrainedSketch.h"
+
+// Reads the group's state and tells the user on the command line: over or
+// inconsistently constrained, solved fully constrained, or how many
+// dimensions are still missing. Answers the state (0, 5036, 5037, 5038).
+Fw::Status reportSolutionStatus(const DbRef<TsFwConstraintGroup>& group);
+// Solves the sketch's group and writes it back when it solved (0 or 5037);
+// reporting, the state is told and an under-constrained sketch answers 0.
+// 5000 without a solver model.
+Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int report, bool checkDimensions);
+// Solves the sketch and, while each solves, the sketches that depend on it;
+// then writes them all back. Dependent work features are recomputed at once;
+// other dependent features leave the model to be updated (the user is told
+// and the sketch is queued for the update).
+Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report);

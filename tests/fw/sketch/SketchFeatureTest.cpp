@@ -483,3 +483,23 @@ TEST(SketchSolveReport, ASketchSolvesWithItsDependants)
 }
 
 } // namespace
+
+namespace {
+
+// The graph dump shows the sketch's state and geometry without moving anything.
+TEST(SketchFeature, TheGraphDumpShowsTheStateAndGeometry)
+{
+    SketchPartFixture f;
+    const GeomRef line = f.addLine(0, 1, 1, 0.5);
+    f.constrain<TsFwHorizontalConstr>(line);
+    f.addPoint(2, 3);
+    std::string out;
+    f.peek<TsFwConstrainedSketch>(f.sketch)->printNodeSpecificData(out);
+    EXPECT_NE(out.find("Name\t: Sketch1"), std::string::npos) << out;
+    EXPECT_NE(out.find("Sketch\t: 4 geometry, 1 constraints, under-constrained"), std::string::npos) << out;
+    EXPECT_NE(out.find("\tpoint (2, 3)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\tline (0, 1) along (0.894427, 0.447214)"), std::string::npos) << out;
+    EXPECT_FALSE(horizontal(f.directionOf(line))); // a trial solve only
+}
+
+} // namespace

@@ -173,3 +173,24 @@ TEST(SketchAudit, DamagedGroupsAreRepaired)
         EXPECT_EQ(again.numErrors(), 0);
     }
 }
+
+// Undo brings erased geometry back with its constraints, and the solver with them.
+TEST(SketchRemoval, UndoRestoresErasedGeometry)
+{
+    SketchFixture f;
+    const GeomRef a = f.addPoint(1, 2), line = f.addLine(0, 0, 1, 1);
+    f.constrain<TsFwFixedConstraint>(a);
+    const ConsRef on(f.constrain<TsFwPointCurveConstr>(a, line)), h(f.constrain<TsFwHorizontalConstr>(line));
+    const int before = f.graphSize();
+    f.db->clearUndo();
+    f.db->beginUndoStep();
+    EXPECT_EQ(withGroup(f, [&](TsFwConstraintGroup* g) { return g->eraseGeometryNode(line); }), Fw::eOk);
+    f.db->endUndoStep();
+    ASSERT_EQ(f.graphSize(), before - 3);
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    EXPECT_EQ(f.graphSize(), before);
+    EXPECT_FALSE(line.id().isErased() || on.id().isErased() || h.id().isErased());
+    EXPECT_EQ(solveConstraintGroup(f.groupRef(), false), Fw::eOk);
+    EXPECT_NEAR(f.lineOf(line).direction().y, 0.0, 1e-9);
+    EXPECT_NEAR(f.lineOf(line).pointOnLine().y, 2.0, 1e-9);
+}

@@ -1,5 +1,6 @@
 #include "app/FwDebugFile.h"
 
+#include "app/FwCommandBracket.h"
 #include "app/msgfile/MessageFile.h"
 
 #include <tsrn/TsEdInput.h>
@@ -33,47 +34,68 @@ FILE* openPrivateTempFile(std::string& name)
     return fp;
 }
 
+// Only a regular file is written: a folder, device or pipe of that name is
+// refused before anything is written to it.
+FILE* openNamedFile(const std::string& name)
+{
+    std::error_code ec;
+    const auto kind = std::filesystem::status(name, ec).type();
+    const bool writable = kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::regular;
+    return writable ? std::fopen(name.c_str(), "w+") : nullptr;
+}
+
 } // namespace
 
-Fw::Status openDebugFile(FILE*& fp, std::string& name, int& keep)
+bool FwDebugFile::open()
 {
-    fp = nullptr;
-    name.clear();
-    keep = 0;
+    discard();
+    mName.clear();
+    mKeep = false;
     char answer[512] = {};
     const int rc =
         tsedGetStringB(1, messageOrDefault("\nEnter file name for debug entity <RETURN for no file output>: ", 72, 1),
                        answer, sizeof answer);
-    if (rc == TSRT_CANCEL)
-        return Fw::eCancelled;
-    if (rc != TSRT_NORM && rc != TSRT_NONE)
-        return Fw::eGenericError;
-    if (rc == TSRT_NORM && answer[0] != '\0') {
-        name = answer;
-        keep = 1;
-        // Only a regular file is written: a folder, device or pipe of that
-        // name is refused before anything is written to it.
-        std::error_code ec;
-        const auto kind = std::filesystem::status(name, ec).type();
-        const bool writable =
-            kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::regular;
-        fp = writable ? std::fopen(name.c_str(), "w+") : nullptr;
-    } else {
-        fp = openPrivateTempFile(name);
+    if (rc != TSRT_NORM && rc != TSRT_NONE) {
+        // A cancelled prompt has said so already.
+        FwCommandBracket::abort();
+        return false;
     }
-    return fp != nullptr ? Fw::eOk : kDebugFileNotOpened;
+    if (rc == TSRT_NORM && answer[0] != '\0') {
+        mName = answer;
+        mKeep = true;
+        mFp = openNamedFile(mName);
+        if (mFp == nullptr)
+            tsutPrintf(messageOrDefault("\nThe file %s cannot be written.", 72, 4), mName.c_str());
+    } else {
+        mFp = openPrivateTempFile(mName);
+        if (mFp == nullptr)
+            tsutPrintf("%s", messageOrDefault("\nNo temporary file can be made for the report.", 72, 5));
+    }
+    if (mFp == nullptr)
+        FwCommandBracket::abort();
+    return mFp != nullptr;
 }
 
-void closeDebugFile(FILE*& fp, const std::string& name, int keep)
+void FwDebugFile::close()
 {
-    if (fp == nullptr)
+    if (mFp == nullptr)
         return;
-    std::fclose(fp);
-    fp = nullptr;
-    if (keep != 0)
+    std::fclose(mFp);
+    mFp = nullptr;
+    if (mKeep)
         return;
-    printTextFile(name.c_str());
-    std::remove(name.c_str());
+    printTextFile(mName.c_str());
+    std::remove(mName.c_str());
+}
+
+void FwDebugFile::discard()
+{
+    if (mFp == nullptr)
+        return;
+    std::fclose(mFp);
+    mFp = nullptr;
+    if (!mKeep)
+        std::remove(mName.c_str());
 }
 
 void printTextFile(const char* name)
@@ -90,12 +112,4 @@ void printTextStream(FILE* fp)
     char line[132];
     while (std::fgets(line, sizeof line, fp) != nullptr)
         tsutPrintf("%s", line);
-}
-
-void reportDebugFileNotOpened(Fw::Status status, const std::string& name)
-{
-    if (status == kDebugFileNotOpened && !name.empty())
-        tsutPrintf(messageOrDefault("\nThe file %s cannot be written.", 72, 4), name.c_str());
-    else if (status == kDebugFileNotOpened)
-        tsutPrintf("%s", messageOrDefault("\nNo temporary file can be made for the report.", 72, 5));
 }

@@ -142,25 +142,17 @@ void onKvDebugBody()
         FwCommandBracket::end();
         return;
     }
-    FILE* file = nullptr;
-    std::string name;
-    int keep = 0;
-    const Fw::Status opened = openDebugFile(file, name, keep);
-    if (opened != Fw::eOk) {
-        reportDebugFileNotOpened(opened, name);
-        FwCommandBracket::abort();
+    FwDebugFile file;
+    if (!file.open())
         return;
-    }
     if (body == nullptr) {
-        std::fclose(file);
-        if (keep == 0)
-            std::remove(name.c_str());
+        file.discard();
         tsutPrintf("\nUnable to get valid body from part");
         FwCommandBracket::abort();
         return;
     }
-    debug_entity(body, file);
-    closeDebugFile(file, name, keep);
+    debug_entity(body, file.get());
+    file.close();
     FwCommandBracket::end();
 }
 

@@ -1,5 +1,6 @@
 #include "app/FwDebugFile.h"
 
+#include "app/FwCommandBracket.h"
 #include "app/msgfile/MessageFile.h"
 
 #include <tsrn/TsEdInput.h>
@@ -35,29 +36,6 @@ FILE* openPrivateTempFile(std::string& name)
 
 } // namespace
 
-Fw::Status openDebugFile(FILE*& fp, std::string& name, int& keep)
-{
-    fp = nullptr;
-    name.clear();
-    keep = 0;
-    char answer[512] = {};
-    const int rc =
-        tsedGetStringB(1, messageOrDefault("\nEnter file name for debug entity <RETURN for no file output>: ", 72, 1),
-                       answer, sizeof answer);
-    if (rc == TSRT_CANCEL)
-        return Fw::eCancelled;
-    if (rc != TSRT_NORM && rc != TSRT_NONE)
-        return Fw::eGenericError;
-    if (rc == TSRT_NORM && answer[0] != '\0') {
-        name = answer;
-        keep = 1;
-        fp = openRegularFileForWriting(name, "w+");
-    } else {
-        fp = openPrivateTempFile(name);
-    }
-    return fp != nullptr ? Fw::eOk : kDebugFileNotOpened;
-}
-
 FILE* openRegularFileForWriting(const std::string& name, const char* mode)
 {
     std::error_code ec;
@@ -66,16 +44,56 @@ FILE* openRegularFileForWriting(const std::string& name, const char* mode)
     return writable && !name.empty() ? std::fopen(name.c_str(), mode) : nullptr;
 }
 
-void closeDebugFile(FILE*& fp, const std::string& name, int keep)
+bool FwDebugFile::open()
 {
-    if (fp == nullptr)
+    discard();
+    mName.clear();
+    mKeep = false;
+    char answer[512] = {};
+    const int rc =
+        tsedGetStringB(1, messageOrDefault("\nEnter file name for debug entity <RETURN for no file output>: ", 72, 1),
+                       answer, sizeof answer);
+    if (rc != TSRT_NORM && rc != TSRT_NONE) {
+        // A cancelled prompt has said so already.
+        FwCommandBracket::abort();
+        return false;
+    }
+    if (rc == TSRT_NORM && answer[0] != '\0') {
+        mName = answer;
+        mKeep = true;
+        mFp = openRegularFileForWriting(mName, "w+");
+        if (mFp == nullptr)
+            tsutPrintf(messageOrDefault("\nThe file %s cannot be written.", 72, 4), mName.c_str());
+    } else {
+        mFp = openPrivateTempFile(mName);
+        if (mFp == nullptr)
+            tsutPrintf("%s", messageOrDefault("\nNo temporary file can be made for the report.", 72, 5));
+    }
+    if (mFp == nullptr)
+        FwCommandBracket::abort();
+    return mFp != nullptr;
+}
+
+void FwDebugFile::close()
+{
+    if (mFp == nullptr)
         return;
-    std::fclose(fp);
-    fp = nullptr;
-    if (keep != 0)
+    std::fclose(mFp);
+    mFp = nullptr;
+    if (mKeep)
         return;
-    printTextFile(name.c_str());
-    std::remove(name.c_str());
+    printTextFile(mName.c_str());
+    std::remove(mName.c_str());
+}
+
+void FwDebugFile::discard()
+{
+    if (mFp == nullptr)
+        return;
+    std::fclose(mFp);
+    mFp = nullptr;
+    if (!mKeep)
+        std::remove(mName.c_str());
 }
 
 void printTextFile(const char* name)
@@ -92,12 +110,4 @@ void printTextStream(FILE* fp)
     char line[132];
     while (std::fgets(line, sizeof line, fp) != nullptr)
         tsutPrintf("%s", line);
-}
-
-void reportDebugFileNotOpened(Fw::Status status, const std::string& name)
-{
-    if (status == kDebugFileNotOpened && !name.empty())
-        tsutPrintf(messageOrDefault("\nThe file %s cannot be written.", 72, 4), name.c_str());
-    else if (status == kDebugFileNotOpened)
-        tsutPrintf("%s", messageOrDefault("\nNo temporary file can be made for the report.", 72, 5));
 }

@@ -1,8 +1,12 @@
 #include "FwStateVerification.h"
 #include "FwResources.h"
 #include "TsFwService.h"
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
 
 #include <qit/CI_Msg.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
 
 namespace {
 
@@ -63,19 +67,42 @@ FwStateVerdict verifyFormwellCommand(const char* cmdName, int stateMask, const F
 
 void FwModelStateVerification::setContextProvider(ContextProvider p) { provider() = std::move(p); }
 
-// Until the dependency manager exists there is none to report.
+// The current document as the check sees it: the working drawing's
+// dependency manager and its state, and the host drawing's when a reference is
+// edited in place.
 FwStateContext FwModelStateVerification::currentContext()
 {
     if (provider())
         return provider()();
     FwStateContext ctx;
     ctx.hasService = TsFwService::service() != nullptr;
-    ctx.hasWorkingDepMgr = false;
+    const TsMeDoc doc = TsMeService::currentDoc();
+    TsDbDatabase* working = doc.workingDatabase();
+    TsDbDatabase* host = doc.hostDatabase();
+    const auto* mgr = working ? TsFwDepMgr::cast(tsmePeekObject(TsFwAppl::getDepMgr(working).id())) : nullptr;
+    ctx.hasWorkingDepMgr = mgr != nullptr;
+    if (mgr == nullptr)
+        return ctx;
+    ctx.workingIsHost = working == host;
+    if (!ctx.workingIsHost && host != nullptr) {
+        const auto* hostMgr = TsFwDepMgr::cast(tsmePeekObject(TsFwAppl::getDepMgr(host).id()));
+        ctx.hostHasPartInstanceInvalidDecorator = hostMgr != nullptr && hostMgr->hasPartInstanceInvalidDecorator();
+    }
+    const int state = mgr->modelStateForCommands();
+    ctx.modelStateForCommands = state;
+    if (const auto* appl = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(host).id()))) {
+        const TsDbObjectId active = appl->activePart().id();
+        ctx.activePartInOtherDb = !active.isNull() && active.database() != working;
+    }
+    ctx.notAllowedText = [state](const char* cmdName) {
+        std::string text;
+        TsFwAppl::getNotAllowedInCurrentStateString(cmdName, text, state);
+        return text;
+    };
     return ctx;
 }
 
-bool FwModelStateVerification::verifyModelState(const char* cmdName, int stateMask, int& stateBit,
-                                                std::string& refusal)
+bool FwModelStateVerification::verifyModelState(const char* cmdName, int stateMask, int& stateBit, std::string& refusal)
 {
     const FwStateVerdict v = verifyFormwellCommand(cmdName, stateMask, currentContext(), fwResourceText);
     stateBit = v.stateBit;

@@ -90,6 +90,22 @@ public:
     void beginWblockObjects(TsDbDatabase* from, TsDbIdMapping& idMap) override;
     void endWblock(TsDbDatabase* to) override;
 
+    // --- the bracket around every host command -------------------------------
+    // The outermost start resets the per-command state and settles the pending
+    // kernel history; the kernel-file commands ("ACISIN", "ACISOUT",
+    // "KVACISOUT", exactly) have the modeller's attributes stripped from every
+    // body the kernel writes or reads until the outermost command ends. The
+    // outermost end settles the history again, empties the part lists and
+    // checks the active part and the assembly modeller's mode.
+    void commandWillStart(const char* cmdStr) override;
+    void commandEnded(const char* cmdStr) override;
+    void commandCancelled(const char* cmdStr) override;
+    void commandFailed(const char* cmdStr) override;
+    void commandRejected(const char* cmdStr) override;
+    // Commands in progress, nested ones counted.
+    static int commandDepth();
+    static int callbacksRegistered();
+
     // The context while one exists (for the clone code of this module's own
     // classes and tests); null otherwise.
     static TsFwDeepCloneContextObj* context();
@@ -99,4 +115,5 @@ private:
     static void deleteDeepCloneContextObj();
     static void connectExternals();
     static void settleModelState(TsDbIdMapping& idMap);
+    static void commandGone();
 };

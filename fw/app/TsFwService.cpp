@@ -212,7 +212,8 @@ int TsFwService::isDBValid(short level)
                 return 0;
     }
     const TsDbObjectId active = current->activePart().id();
-    if (level >= 2 && !partIsSound(active, working))
+    // A drawing without an active part has none to check: that is no defect.
+    if (level >= 2 && !active.isNull() && !partIsSound(active, working))
         return 0;
     if (level < 3)
         return 1;

@@ -355,8 +355,15 @@ void TsFwHistoryMgr::detach(BODY* body)
     ATTRIB* a = find_attrib(body, get_ATTRIB_FW_TYPE(), ATTRIB_FW_HISTORY_TYPE);
     if (!a)
         return;
+    // Losing the attribute destroys its stream, so its removal can never be
+    // rolled back: nothing of it stays in the kernel's delta, where the next
+    // distribution would hand it to the part's new stream (which would then
+    // hold changes of a body the part is about to replace).
     api_bb_begin();
+    BULLETIN_BOARD* own = open_bb();
     a->lose();
+    while (BULLETIN* b = own ? own->start_b() : nullptr)
+        dropBulletin(own, b);
     outcome ok;
     api_bb_end(ok);
 }

@@ -289,22 +289,16 @@ void onSanityCheck()
             return;
         }
     }
-    FILE* file = nullptr;
-    std::string name;
-    int keep = 0;
-    const Fw::Status opened = openDebugFile(file, name, keep);
-    if (opened != Fw::eOk) {
-        reportDebugFileNotOpened(opened, name);
-        FwCommandBracket::abort();
+    FwDebugFile file;
+    if (!file.open())
         return;
-    }
     std::vector<TsDbObjectId> highlighted;
     std::vector<TsFwPartInstance> badInstances;
     if (selectMode)
-        checkKernelEntity(body, file, 0);
+        checkKernelEntity(body, file.get(), 0);
     else
-        checkAllBodies(file, highlighted, badInstances);
-    closeDebugFile(file, name, keep);
+        checkAllBodies(file.get(), highlighted, badInstances);
+    file.close();
     if (!selectMode) {
         char answer[133] = {};
         tsedGetString(0, messageOrDefault("Enter Return to Continue", 113, 40), answer);

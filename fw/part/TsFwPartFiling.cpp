@@ -184,7 +184,9 @@ void restoreSplineApprox(BODY* body)
             const CURVE* geometry = static_cast<EDGE*>(edges[i])->geometry();
             if (geometry == nullptr || geometry->equation().type() != intcurve_type)
                 continue;
-            (void)static_cast<const intcurve&>(geometry->equation()).cur();
+            const auto& spline = static_cast<const intcurve&>(geometry->equation());
+            if (!spline.cur_present())
+                (void)spline.cur();
         }
     } catch (...) {
         result = outcome(Fw::eGenericError);
@@ -330,6 +332,10 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
             });
         }
     }
+    // The undo record holds the part as it is now: what the kernel records from
+    // here on belongs to its history.
+    if (kind == TsDb::kUndoFiler)
+        FwHistory::currentHistoryMgr().addUpdatedPart(objectId());
     return filer->filerStatus();
 }
 

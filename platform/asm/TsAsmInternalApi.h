@@ -16,6 +16,9 @@ public:
     // Operation 4: asked with 0, non-zero when the assembly modeller wants the user told
     // that the active part instance is gone.
     virtual int reportsLostActiveInstance(int flag) = 0;
+    // Model-mode query: asked with 0, non-zero while the assembly modeller works in
+    // model mode (the model's own commands may run).
+    virtual int inModelMode(int flag) = 0;
     // Operation 24: whether the external reference of `block` must be refreshed in the
     // drawing `db` (non-zero: yes).
     virtual int xrefNeedsRefresh(const TsDbObjectId& block, TsDbDatabase* db) = 0;

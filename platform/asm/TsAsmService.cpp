@@ -14,6 +14,7 @@ public:
     explicit Api(TsAsmService& s) : mService(s) {}
 
     int reportsLostActiveInstance(int) override { return mService.mLostAnswer; }
+    int inModelMode(int) override { return mService.mModelModeAnswer; }
 
     // No record is kept of what a reference held when it was last refreshed, so
     // every resolved reference is said to need one unless a test says otherwise.

@@ -27,6 +27,8 @@ public:
     void setMode(Mode mode) { mMode = mode; }
     // The answer of operation 4 (1 unless set).
     void setLostActiveInstanceAnswer(int answer) { mLostAnswer = answer; }
+    // The answer of the model-mode query (1 unless set).
+    void setModelModeAnswer(int answer) { mModelModeAnswer = answer; }
     // The answer of operation 24 (1 unless set) and how often it was asked.
     void setXrefRefreshAnswer(int answer) { mXrefRefreshAnswer = answer; }
     int xrefRefreshQueries() const { return mXrefRefreshQueries; }
@@ -48,6 +50,7 @@ private:
     friend class Api;
     Mode mMode = kComponents;
     int mLostAnswer = 1;
+    int mModelModeAnswer = 1;
     std::vector<PartMove> mPartMoves;
     int mPartMovedAnswer = 0;
     int mXrefRefreshAnswer = 1;

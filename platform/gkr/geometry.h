@@ -91,6 +91,9 @@ public:
     curve* make_copy() const override { return new intcurve(*this); }
     // The B-spline form (owned by this curve; valid while the curve lives).
     bs3_curve cur(double tol = -1) const;
+    // Whether the curve holds its B-spline form now: a curve read back from a
+    // save gets it at its first cur().
+    logical cur_present() const;
 };
 
 class surface : public gkr_engine_backed {

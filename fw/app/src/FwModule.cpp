@@ -109,6 +109,7 @@ void shutdownApplication()
 } // namespace
 
 int state() { return gState; }
+void resetState() { gState = kLoaded; }
 bool messageFileOpenFlag() { return gMessageFileOpen; }
 const std::vector<std::string>& trace() { return gTrace; }
 

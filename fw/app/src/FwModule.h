@@ -11,6 +11,10 @@ enum State : int { kLoaded = 0, kFailed = 3 };
 
 // Module state word: 0 after a complete load (or before any), 3 after a failed one.
 int state();
+// The state word of a fresh image of the module. The host never resets it (a
+// failed module stays inert); a program that loads the module's entry several
+// times in one process, as the tests do, starts each load from here.
+void resetState();
 bool messageFileOpenFlag();
 bool commandsRegistered();
 

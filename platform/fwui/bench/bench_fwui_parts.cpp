@@ -10,11 +10,8 @@
 // Defaults: best of 3 runs; sizes 500,4000,16000; 400 undo cycles (one run each: it
 // is long and its memory does not vary); DIR is the folder of this program, holding
 // tsrn and the modules.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "HostRun.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,72 +25,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
-    double seconds = 0;
-    double cpuSeconds = 0; // user and system: what a loaded machine does not blur
-    double peakKb = 0;
-    bool ok = false;
-};
-
 struct Host {
     std::string program;
     std::vector<std::string> modules;
+
+    // The command line that runs the host with the modules on a script.
+    std::vector<std::string> on(const std::string& script) const
+    {
+        std::vector<std::string> args{program};
+        for (const std::string& m : modules) {
+            args.push_back("--module");
+            args.push_back(m);
+        }
+        args.push_back("--script");
+        args.push_back(script);
+        return args;
+    }
 };
-
-// Runs the host on a script, its output thrown away; answers wall time, processor time
-// and peak resident size.
-Run runHost(const Host& host, const std::string& script)
-{
-    std::vector<std::string> args{host.program};
-    for (const std::string& m : host.modules) {
-        args.push_back("--module");
-        args.push_back(m);
-    }
-    args.push_back("--script");
-    args.push_back(script);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    Run r;
-    const auto start = std::chrono::steady_clock::now();
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        ::execv(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    int status = 0;
-    struct rusage use {};
-    if (pid < 0 || ::wait4(pid, &status, 0, &use) != pid)
-        return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakKb = double(use.ru_maxrss);
-    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    r.cpuSeconds = secs(use.ru_utime) + secs(use.ru_stime);
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-Run bestOf(int k, const Host& host, const std::string& script)
-{
-    Run best;
-    for (int i = 0; i < k; ++i) {
-        Run r = runHost(host, script);
-        if (!r.ok)
-            return r;
-        if (!best.ok || r.seconds < best.seconds)
-            best.seconds = r.seconds;
-        if (!best.ok || r.cpuSeconds < best.cpuSeconds)
-            best.cpuSeconds = r.cpuSeconds;
-        if (!best.ok || r.peakKb < best.peakKb)
-            best.peakKb = r.peakKb;
-        best.ok = true;
-    }
-    return best;
-}
 
 // A box of its own for part i, on a grid in the XY plane.
 std::string box(int i)
@@ -182,17 +130,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "missing %s (build tsrn_host, asm_module, fw and fwui)\n", file.c_str());
             return 1;
         }
-    char pattern[] = "/tmp/bench_fwui_parts.XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
+    const std::string made = makeBenchFolder("bench_fwui_parts");
+    if (made.empty())
         return 1;
-    }
-    const fs::path folder = pattern;
+    const fs::path folder = made;
     int status = 0;
 
     // The host's own footprint with the modules loaded, measured on an empty script,
     // is not the parts'.
-    const Run empty = bestOf(runs, host, writeScript(folder, Kind::Make, 0));
+    const HostRun empty = bestOf(runs, host.on(writeScript(folder, Kind::Make, 0)));
     if (!empty.ok) {
         std::fprintf(stderr, "the host failed on an empty script\n");
         fs::remove_all(folder);
@@ -205,8 +151,8 @@ int main(int argc, char** argv)
     double refTime = 0, refCpu = 0, refMem = 0, refSave = 0, refSaveCpu = 0;
     double minTime = 0, maxTime = 0;
     for (int n : sizes) {
-        const Run make = bestOf(runs, host, writeScript(folder, Kind::Make, n));
-        const Run save = bestOf(runs, host, writeScript(folder, Kind::MakeSaveReopen, n));
+        const HostRun make = bestOf(runs, host.on(writeScript(folder, Kind::Make, n)));
+        const HostRun save = bestOf(runs, host.on(writeScript(folder, Kind::MakeSaveReopen, n)));
         if (!make.ok || !save.ok) {
             std::fprintf(stderr, "the host failed on %d parts\n", n);
             status = 1;
@@ -238,8 +184,8 @@ int main(int argc, char** argv)
 
     if (undoCycles > 0) {
         // Each cycle's update recomputes every part so far: long, run once.
-        const Run on = runHost(host, writeScript(folder, Kind::UndoCycles, undoCycles));
-        const Run off = runHost(host, writeScript(folder, Kind::UndoCyclesNoUndo, undoCycles));
+        const HostRun on = runHost(host.on(writeScript(folder, Kind::UndoCycles, undoCycles)));
+        const HostRun off = runHost(host.on(writeScript(folder, Kind::UndoCyclesNoUndo, undoCycles)));
         if (!on.ok || !off.ok) {
             std::fprintf(stderr, "the host failed on %d undo cycles\n", undoCycles);
             status = 1;

@@ -211,6 +211,7 @@ bs3_curve intcurve::cur(double) const {
     }
     return reinterpret_cast<bs3_curve>(h_->bs.get());
 }
+logical intcurve::cur_present() const { return h_ && !h_->bs.IsNull(); }
 static const Geom_BSplineCurve* BS(bs3_curve c) { return reinterpret_cast<const Geom_BSplineCurve*>(c); }
 void bs3_curve_to_array(bs3_curve c, int& dim, int& degree, logical& rational, int& n, position*& pts,
                         double*& weights, int& nk, double*& knots) {

@@ -4,11 +4,8 @@
 // Wall time is also given as processor time, which a busy machine does not blur.
 //
 //   bench_tsrn_lines [N...]        (default 10000 100000; best of 3 runs each)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "HostRun.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,55 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Run {
-    double seconds = 0;
-    double cpuSeconds = 0; // user and system: what a loaded machine does not blur
-    double peakKb = 0;
-    bool ok = false;
-};
-
-// Runs the host on a script, its output thrown away; answers wall time and peak resident size.
-Run runHost(const std::string& host, const std::string& script)
-{
-    Run r;
-    const auto start = std::chrono::steady_clock::now();
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        ::execl(host.c_str(), host.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    int status = 0;
-    struct rusage use {};
-    if (pid < 0 || ::wait4(pid, &status, 0, &use) != pid)
-        return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakKb = double(use.ru_maxrss);
-    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    r.cpuSeconds = secs(use.ru_utime) + secs(use.ru_stime);
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-Run bestOf(int k, const std::string& host, const std::string& script)
-{
-    Run best;
-    for (int i = 0; i < k; ++i) {
-        Run r = runHost(host, script);
-        if (!r.ok)
-            return r;
-        if (!best.ok || r.seconds < best.seconds)
-            best.seconds = r.seconds;
-        if (!best.ok || r.cpuSeconds < best.cpuSeconds)
-            best.cpuSeconds = r.cpuSeconds;
-        if (!best.ok || r.peakKb < best.peakKb)
-            best.peakKb = r.peakKb;
-        best.ok = true;
-    }
-    return best;
-}
 
 std::string writeScript(const fs::path& folder, int lines)
 {
@@ -87,17 +35,16 @@ int main(int argc, char** argv)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {10000, 100000};
-    const fs::path host = fs::canonical("/proc/self/exe").parent_path() / "tsrn";
-    char pattern[] = "/tmp/bench_tsrn_lines.XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
+    const std::string host = (fs::canonical("/proc/self/exe").parent_path() / "tsrn").string();
+    const std::string made = makeBenchFolder("bench_tsrn_lines");
+    if (made.empty())
         return 1;
-    }
-    const fs::path folder = pattern;
+    const fs::path folder = made;
+    auto script = [&](int lines) { return std::vector<std::string>{host, "--script", writeScript(folder, lines)}; };
     constexpr int kRuns = 3;
 
     // The host's own footprint, measured on an empty script, is not the drawing's.
-    const Run empty = bestOf(kRuns, host.string(), writeScript(folder, 0));
+    const HostRun empty = bestOf(kRuns, script(0));
     if (!empty.ok) {
         std::fprintf(stderr, "the host failed on an empty script\n");
         return 1;
@@ -106,7 +53,7 @@ int main(int argc, char** argv)
     double refTime = 0, refCpu = 0, refMem = 0;
     int status = 0;
     for (int n : sizes) {
-        const Run r = bestOf(kRuns, host.string(), writeScript(folder, n));
+        const HostRun r = bestOf(kRuns, script(n));
         if (!r.ok || n <= 0) {
             std::fprintf(stderr, "the host failed on %d lines\n", n);
             status = 1;

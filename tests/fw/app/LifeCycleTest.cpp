@@ -57,6 +57,11 @@ struct LifeCycle : ::testing::Test {
     }
     void TearDown() override
     {
+        // A test that leaves the module loaded (a failed load stays loaded and
+        // inert) does not hand it to the next test, which loads a fresh image.
+        if (TsRnModules::instance().find("fw.trx") != nullptr)
+            TsRnModules::instance().unload("fw.trx");
+        FwModule::resetState();
         fs::remove_all(tmp);
         winRegistryReload();
     }

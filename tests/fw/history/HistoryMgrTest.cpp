@@ -111,4 +111,22 @@ TEST(HistoryMgr, SettlingHandsTheDeltaOnOrDropsItButNeverWhileABoardIsOpen)
     }
 }
 
+// A part whose history is discarded and started again (as an update of the
+// whole model does) starts its new stream with nothing of the old one: the
+// kernel keeps no trace of the removal, which the next settling would hand to
+// the new stream of a part written for undo.
+TEST(HistoryMgr, ADiscardedHistoryLeavesNothingForTheNextStream)
+{
+    HistoryPart f;
+    f.mgr.addUpdatedPart(f.part);
+    {
+        DbRef<TsFwPart> p(f.part, TsDb::kForWrite);
+        p->discardHistory();
+        EXPECT_EQ(TsFwHistoryMgr::isBBEmpty(current_bb()), 1);
+        p->initHistoryStream();
+    }
+    EXPECT_EQ(checkDistributeHistory(), 1);
+    EXPECT_EQ(f.states(), 1);
+}
+
 } // namespace

@@ -8,16 +8,21 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/TsFwParentFeatureIdList.h"
+#include "history/FwCurrentHistoryMgr.h"
+#include "history/TsFwHistoryMgr.h"
 #include "part/FwPartTags.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsrn/TsApDocManager.h>
 
 #include <gkr/api.h>
+#include <gkr/geometry.h>
 #include <gkr/topology.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -222,4 +227,113 @@ TEST_F(PartFixture, TheIdFilerCarriesOnlyTheFaceTagsWhoseFeatureTheCloneTakes)
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i], before[i] == taken.id() ? taken.id() : TsDbObjectId()) << "tag " << i;
+}
+
+namespace {
+
+// A prism on a profile of one spline edge closed by a line: its side and cap
+// edges include spline curves.
+BODY* splinePrism()
+{
+    const position pts[] = {position(0, 0, 0), position(2, 3, 0), position(6, 3, 0), position(8, 0, 0)};
+    const double knots[] = {0, 0, 0, 0.5, 1, 1, 1};
+    EDGE* edges[2] = {};
+    if (!api_mk_ed_int_ctrlpts(2, 0, 0, 0, 4, pts, nullptr, resabs, 7, knots, bs3_curve_knottol(), edges[0]).ok() ||
+        !api_curve_line(position(8, 0, 0), position(0, 0, 0), edges[1]).ok())
+        return nullptr;
+    BODY* wire = nullptr;
+    BODY* prism = nullptr;
+    const bool ok = api_make_ewire(2, edges, wire).ok() && api_cover_wires(wire).ok() &&
+                    api_extrude_profile(wire, vector(0, 0, 5), 0, prism).ok();
+    for (EDGE* e : edges)
+        api_del_entity(e);
+    if (wire)
+        api_del_entity(wire);
+    return ok ? prism : nullptr;
+}
+
+// How many of the body's edges are spline curves, and how many of them hold
+// their B-spline form.
+std::pair<int, int> splineEdges(BODY* body)
+{
+    std::pair<int, int> n{0, 0};
+    ENTITY_LIST edges;
+    api_get_edges(body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        const CURVE* c = static_cast<EDGE*>(edges[i])->geometry();
+        if (c == nullptr || c->equation().type() != intcurve_type)
+            continue;
+        ++n.first;
+        n.second += static_cast<const intcurve&>(c->equation()).cur_present() ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+// Opened again, the part's spline edges have their B-spline forms.
+TEST_F(PartFixture, AReopenedPartHasTheBsplineFormsOfItsSplineEdges)
+{
+    TsFwPart* p = newPart();
+    ASSERT_NE(p, nullptr);
+    BODY* prism = splinePrism();
+    ASSERT_NE(prism, nullptr);
+    p->setBaseBody(prism);
+    const TsDbHandle handle = p->objectId().handle();
+    ASSERT_GT(splineEdges(p->getBody()).first, 0);
+    p->close();
+    const std::string path = file("splines.dwg");
+    ASSERT_EQ(db()->saveAs(path.c_str()), Tsrn::eOk);
+
+    ASSERT_NE(TsApDocManager::instance().openDocument(path), nullptr);
+    TsDbObjectId id;
+    ASSERT_EQ(db()->getTsDbObjectId(id, false, handle), Tsrn::eOk);
+    DbRef__TsFwPart back(id, TsDb::kForRead);
+    ASSERT_TRUE(back.isOpen());
+    const std::pair<int, int> splines = splineEdges(back->getBody());
+    EXPECT_GT(splines.first, 0);
+    EXPECT_EQ(splines.second, splines.first);
+}
+
+// A part read from a file into a document's drawing starts its history there:
+// it is recorded as read, so the pending delta is not handed to it.
+TEST_F(PartFixture, APartReadIntoADocumentsDrawingIsRecordedAsRead)
+{
+    DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
+    TsDbDwgFiler filer(TsDb::kFileFiler, db());
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+        ASSERT_EQ(p->dwgOutFields(&filer), Tsrn::eOk);
+    }
+    TsFwHistoryMgr& mgr = FwHistory::currentHistoryMgr();
+    mgr.clearPartLists();
+    TsFwPart* copy = newPart();
+    ASSERT_NE(copy, nullptr);
+    filer.seek(0);
+    ASSERT_EQ(copy->dwgInFields(&filer), Tsrn::eOk);
+    const TsDbObjectId id = copy->objectId();
+    copy->close();
+    EXPECT_EQ(std::count(mgr.createdParts().begin(), mgr.createdParts().end(), id), 1);
+    EXPECT_TRUE(mgr.updatedParts().empty());
+    mgr.clearPartLists();
+}
+
+// Written for undo, a part is recorded as updated in the current delta; other
+// filings record nothing.
+TEST_F(PartFixture, AnUndoWriteRecordsThePartAsUpdated)
+{
+    DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
+    TsFwHistoryMgr& mgr = FwHistory::currentHistoryMgr();
+    const auto updated = [&] {
+        return std::count(mgr.updatedParts().begin(), mgr.updatedParts().end(), part.id());
+    };
+    for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kCopyFiler, TsDb::kUndoFiler}) {
+        SCOPED_TRACE(int(kind));
+        mgr.clearPartLists();
+        DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+        TsDbDwgFiler filer(kind, db());
+        ASSERT_EQ(p->dwgOutFields(&filer), Tsrn::eOk);
+        EXPECT_EQ(updated(), kind == TsDb::kUndoFiler ? 1 : 0);
+    }
+    mgr.clearPartLists();
 }

@@ -37,7 +37,7 @@ TEST_F(DatabaseCheck, EachLevelAddsItsTest)
     const DbRef__TsFwPart a = boxPart("0,0,0", "2,2,2");
     const DbRef__TsFwPart b = boxPart("5,0,0", "7,2,2");
     ASSERT_FALSE(a.isNull() || b.isNull());
-    EXPECT_EQ(levels(), "1000"); // no active part
+    EXPECT_EQ(levels(), "1111"); // no active part: none to check
     {
         DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db()).id(), TsDb::kForWrite);
         ASSERT_TRUE(appl.isOpen());
@@ -64,6 +64,16 @@ TEST_F(DatabaseCheck, EachLevelAddsItsTest)
         new ATTRIB_STAG(static_cast<FACE*>(faces[0])->geometry(), TsFwParentFeatureIdList(), DbRef__TsFwFeature(), 1);
     }
     EXPECT_EQ(levels(), "1100");
+
+    // The same damage to the active part fails from level two.
+    {
+        DbRef__TsFwPart p(a.id(), TsDb::kForWrite);
+        ASSERT_TRUE(p.isOpen());
+        ENTITY_LIST faces;
+        api_get_faces(p->getBody(), faces);
+        new ATTRIB_STAG(static_cast<FACE*>(faces[0])->geometry(), TsFwParentFeatureIdList(), DbRef__TsFwFeature(), 1);
+    }
+    EXPECT_EQ(levels(), "1000");
 }
 
 } // namespace

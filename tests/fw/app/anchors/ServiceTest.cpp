@@ -94,9 +94,10 @@ TEST_F(AnchorsFixture, UnloadTakesTheStabilityQuestionAway)
     EXPECT_EQ(TsKdService::service()->modelIsStableFunction(), nullptr);
 }
 
-TEST_F(AnchorsFixture, DatabaseCheckNeedsAnActivePartFromLevelTwo)
+// A new drawing has no active part to check: it is not defective.
+TEST_F(AnchorsFixture, DatabaseCheckOfANewDrawingFindsNoDefect)
 {
     ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr);
-    EXPECT_EQ(TsFwService::isDBValid(1), 1);
-    EXPECT_EQ(TsFwService::isDBValid(2), 0);
+    for (short level = 1; level <= 4; ++level)
+        EXPECT_EQ(TsFwService::isDBValid(level), 1) << level;
 }

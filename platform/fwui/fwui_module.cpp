@@ -9,10 +9,12 @@
 #include "app/FwCommandHandlers.h"
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwInternalApi.h"
 
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsRxDictionary.h>
+#include <tsme/TsImService.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeTransactionMgr.h>
@@ -43,6 +45,17 @@ int pickObject(const char* prompt, TsDbObjectId& id)
     return rc;
 }
 
+// The modeller's internal programming interface, from its service.
+TsFwInternalApi* modellerApi()
+{
+    TsRxDictionary* services = tsrxServiceDictionary();
+    TsImService* service = services ? TsImService::cast(services->at(kModellerService)) : nullptr;
+    TsImInternalApi* api = nullptr;
+    if (service == nullptr || service->internalApi(api) != 0)
+        return nullptr;
+    return dynamic_cast<TsFwInternalApi*>(api);
+}
+
 // KVNEW: a host 3D solid, or nothing (Enter), becomes a new part, handed to the
 // assembly service and made active. A failure undoes whatever the attempt did, so
 // the solid stays.
@@ -62,10 +75,16 @@ void cmdKvNew()
         TsRnCommandRunner::fail("KVNEW: no drawing to make the part in");
         return;
     }
-    TsDbObjectId part;
-    const Fw::Status status = makeNewPartFromObject(solid, part, 1, 0);
-    if (status != 0) {
+    TsFwInternalApi* api = modellerApi();
+    if (api == nullptr) {
         trx->abortTransaction();
+        TsRnCommandRunner::fail("KVNEW: the part modeller offers no internal interface");
+        return;
+    }
+    // A failure aborts the attempt's transaction from inside the modeller.
+    TsDbObjectId part;
+    const int status = api->makeNewPartAndComponent(solid, 0, part);
+    if (status != TsMe::eOk) {
         TsRnCommandRunner::fail("KVNEW: the part could not be made (status " + std::to_string(status) + ")");
         return;
     }

@@ -28,6 +28,22 @@ constexpr double kOnSurface = 1e-6;
 
 position toPosition(const TsGePoint3d& p) { return position(p.x, p.y, p.z); }
 
+// Face and edge geometry is in the coordinates of its body; containment
+// queries answer in model space.
+position toBody(const position& p, const FACE* face)
+{
+    const BODY* body = face->body();
+    const transf* t = body ? body->transform() : nullptr;
+    return t ? p * t->inverse() : p;
+}
+
+position toModel(const position& p, const FACE* face)
+{
+    const BODY* body = face->body();
+    const transf* t = body ? body->transform() : nullptr;
+    return t ? p * *t : p;
+}
+
 bool insideFace(const position& p, FACE* face)
 {
     point_face_containment where = point_unknown_face;
@@ -39,9 +55,10 @@ bool onSurface(const position& p, FACE* face)
     const SURFACE* geometry = face->geometry();
     if (!geometry)
         return false;
+    const position local = toBody(p, face);
     position foot;
-    geometry->equation().point_perp(p, foot);
-    return (foot - p).len() <= kOnSurface;
+    geometry->equation().point_perp(local, foot);
+    return (foot - local).len() <= kOnSurface;
 }
 
 // The coedge of the edge that bounds the face (walking the edge's coedges).
@@ -58,13 +75,14 @@ COEDGE* coedgeOnFace(EDGE* edge, FACE* face)
     return nullptr;
 }
 
-// The picked point moved onto the face: itself when it lies inside, else the
+// The picked point (model space) moved onto the face: itself when it lies inside, else the
 // foot on the nearest edge whose perpendicular lands on it, stepped into the
 // face by kEdgeStep and projected onto its surface. False when neither works.
 bool placeOnFace(const position& p, FACE* face)
 {
     if (insideFace(p, face))
         return true;
+    const position local = toBody(p, face);
     ENTITY_LIST edges;
     if (!api_get_edges(face, edges).ok())
         return false;
@@ -76,8 +94,8 @@ bool placeOnFace(const position& p, FACE* face)
         if (!edge || !edge->geometry())
             continue;
         position foot;
-        edge->geometry()->equation().point_perp(p, foot);
-        const double distance = (foot - p).len();
+        edge->geometry()->equation().point_perp(local, foot);
+        const double distance = (foot - local).len();
         if (pointOnEdge(edge, foot) && distance < nearestDistance) {
             nearest = edge;
             nearestFoot = foot;
@@ -105,7 +123,7 @@ bool placeOnFace(const position& p, FACE* face)
         return false;
     position stepped;
     face->geometry()->equation().point_perp(nearestFoot + kEdgeStep * normalise(inward), stepped);
-    return insideFace(stepped, face);
+    return insideFace(toModel(stepped, face), face);
 }
 
 } // namespace

@@ -182,7 +182,8 @@ int TsFwInternalApi::activePartPath(TsDbDatabase* db, TsDbObjectIdArray& path)
     if (!appl.isOpen())
         return TsMe::eFail;
     copyPath(appl->activePartInst().idArray(), path);
-    return path.empty() ? TsMe::eFail : TsMe::eOk;
+    // A cleared active part keeps a path of one null id: no path.
+    return path.empty() || path.front().isNull() ? TsMe::eFail : TsMe::eOk;
 }
 
 int TsFwInternalApi::activePartInstancePath(TsDbObjectIdArray& path)
@@ -711,15 +712,12 @@ int TsFwInternalApi::setObjectBody(const TsDbObjectId& object, BODY* body)
     int result = TsMe::eWrongObject;
     if (TsFwPart* part = TsFwPart::cast(obj)) {
         const TsDbObjectId base = part->base().id();
-        if (!base.isNull()) {
-            part->setBaseBody(body);
+        Opened<TsFwBase> b(base, TsDb::kForWrite);
+        if (b) {
+            // The base feature keeps the body; the part shows a copy of it.
+            b->setBaseBody(body);
             BODY* copy = nullptr;
-            BODY* baseBody = nullptr;
-            {
-                Opened<TsFwBase> b(base);
-                baseBody = b ? b->getBaseBody() : nullptr;
-            }
-            if (baseBody && api_copy_body(baseBody, copy).ok() && copy) {
+            if (api_copy_body(body, copy).ok() && copy) {
                 part->setBody(copy);
                 result = TsMe::eOk;
             } else {

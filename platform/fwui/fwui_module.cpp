@@ -12,6 +12,9 @@
 #include "app/TsFwInternalApi.h"
 
 #include <tsdb/TdsName.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsRxDictionary.h>
 #include <tsme/TsImService.h>
@@ -19,6 +22,7 @@
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRxEntry.h>
@@ -106,6 +110,83 @@ void cmdKvActivate()
 // KVUPDATE: brings every part of the drawing up to date.
 void cmdKvUpdate() { onUpdateAll(); }
 
+// The one part of a drawing (objects of the modeller's part class), or null.
+TsDbObjectId onlyPart(TsDbDatabase* db)
+{
+    const TsRxClass* partClass = tsrxClassByName("TsFwPart");
+    TsDbObjectId found;
+    int n = 0;
+    for (const TsDbObjectId& id : db->objectIds()) {
+        TsDbObject* obj = nullptr;
+        if (partClass == nullptr || tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        if (obj->isKindOf(partClass)) {
+            found = id;
+            ++n;
+        }
+        obj->close();
+    }
+    return n == 1 ? found : TsDbObjectId();
+}
+
+// KVREFEDIT: the picked reference (an insert of an attached drawing) is edited in
+// place and its part becomes the active part. References show no objects of
+// their own to pick here, so the reference's drawing must hold exactly one part.
+void cmdKvRefEdit()
+{
+    TsDbObjectId picked;
+    if (pickObject("\nSelect a part of a reference: ", picked) != TSRT_NORM)
+        return;
+    TsDbDatabase* xref = nullptr;
+    {
+        TsDbBlockReference* ref = nullptr;
+        if (tsdbOpenObject(ref, picked, TsDb::kForRead) == Tsrn::eOk) {
+            TsDbBlockTableRecord* btr = nullptr;
+            if (tsdbOpenObject(btr, ref->blockTableRecord(), TsDb::kForRead) == Tsrn::eOk) {
+                if (btr->isFromExternalReference())
+                    xref = btr->xrefDatabase();
+                btr->close();
+            }
+            ref->close();
+        }
+    }
+    if (xref == nullptr) {
+        TsRnCommandRunner::fail("KVREFEDIT: the selected object is not a loaded reference");
+        return;
+    }
+    const TsDbObjectId part = onlyPart(xref);
+    if (part.isNull()) {
+        TsRnCommandRunner::fail("KVREFEDIT: the reference holds no single part to edit");
+        return;
+    }
+    DbRef<TsFwAppl> host(TsFwAppl::getAppl(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForRead);
+    const int st = host.isOpen() ? host->startXrefEdit(xref, false) : 1000;
+    host.release();
+    if (st != 0) {
+        TsRnCommandRunner::fail("KVREFEDIT: the reference cannot be edited now (status " + std::to_string(st) + ")");
+        return;
+    }
+    DbRef<TsFwAppl> edited(TsFwAppl::getAppl(xref).id(), TsDb::kForWrite);
+    if (edited.isOpen())
+        edited->setActivePart(DbRef<TsFwPart>(part));
+    tsutPrintf("\nEditing the reference in place: KVREFCLOSE saves or discards the changes.\n");
+}
+
+// KVREFCLOSE: ends the edit in place, saving or discarding the changes.
+void cmdKvRefClose()
+{
+    char answer[133] = "";
+    tsedInitGet(0, "Save Discard");
+    const int rc = tsedGetKword("\nSave or discard the changes to the reference [Save/Discard] <Save>: ", answer);
+    if (rc != TSRT_NORM && rc != TSRT_NONE)
+        return;
+    const bool save = rc == TSRT_NONE || std::string(answer) != "Discard";
+    DbRef<TsFwAppl> host(TsFwAppl::getAppl(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForRead);
+    const int st = host.isOpen() ? host->endXrefEdit(save) : 1000;
+    if (st != 0)
+        TsRnCommandRunner::fail("KVREFCLOSE: no reference edit could be ended (status " + std::to_string(st) + ")");
+}
+
 void load()
 {
     TsRxDictionary* services = tsrxServiceDictionary();
@@ -117,6 +198,8 @@ void load()
     stack->addCommand(kCommandGroup, "KVNEW", "KVNEW", TsRx::kModal, &cmdKvNew);
     stack->addCommand(kCommandGroup, "KVACTIVATE", "KVACTIVATE", TsRx::kModal, &cmdKvActivate);
     stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
+    stack->addCommand(kCommandGroup, "KVREFEDIT", "KVREFEDIT", TsRx::kModal, &cmdKvRefEdit);
+    stack->addCommand(kCommandGroup, "KVREFCLOSE", "KVREFCLOSE", TsRx::kModal, &cmdKvRefClose);
     registerKvParam(stack, kCommandGroup);
 }
 

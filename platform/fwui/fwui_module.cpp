@@ -7,6 +7,8 @@
 #include "fwui_kvparam.h"
 
 #include "app/FwCommandHandlers.h"
+#include "app/FwDeleteFeature.h"
+#include "app/FwFeatureReorderCommand.h"
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
 
@@ -87,6 +89,12 @@ void cmdKvActivate()
 // KVUPDATE: brings every part of the drawing up to date.
 void cmdKvUpdate() { onUpdateAll(); }
 
+// KVDELFEAT: deletes a picked feature with what depends on it, after asking.
+void cmdKvDelFeat() { onDeleteFeat(); }
+
+// KVREORDFEAT: moves a picked feature to the place of another in its part.
+void cmdKvReordFeat() { onFeatureReorder(); }
+
 void load()
 {
     TsRxDictionary* services = tsrxServiceDictionary();
@@ -98,6 +106,8 @@ void load()
     stack->addCommand(kCommandGroup, "KVNEW", "KVNEW", TsRx::kModal, &cmdKvNew);
     stack->addCommand(kCommandGroup, "KVACTIVATE", "KVACTIVATE", TsRx::kModal, &cmdKvActivate);
     stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
+    stack->addCommand(kCommandGroup, "KVDELFEAT", "KVDELFEAT", TsRx::kModal, &cmdKvDelFeat);
+    stack->addCommand(kCommandGroup, "KVREORDFEAT", "KVREORDFEAT", TsRx::kModal, &cmdKvReordFeat);
     registerKvParam(stack, kCommandGroup);
 }
 

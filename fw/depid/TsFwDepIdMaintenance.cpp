@@ -155,7 +155,7 @@ int TsFwDepId::refreshXref(int notify)
             setFlagBitOff(kAllExclusion);
             return old != 0 ? 1 : 0;
         }
-        const TsFwPart* p = TsFwPart::cast(tsmePeekObject(part().id()));
+        DbRef<TsFwPart> p(part().id(), TsDb::kForRead);
         auto scan = [&](std::uint32_t wanted) {
             for (int i = 0; i < s.length() && type == kComputeExcluded; ++i) {
                 const TsMeDGrNode* f = tsmePeekNode(s[i].id());
@@ -166,7 +166,10 @@ int TsFwDepId::refreshXref(int notify)
                     type = kCombineExcluded;
             }
         };
-        if (p != nullptr && p->isTableDriven()) {
+        const bool tableDriven = p.isOpen() && p->isTableDriven();
+        const bool combined = p.isOpen() && p->isCombined();
+        p.release();
+        if (tableDriven) {
             scan(kVersioned);
             if (bit == 0)
                 scan(kSuppressed);
@@ -174,7 +177,7 @@ int TsFwDepId::refreshXref(int notify)
         if (bit == 0) {
             type = 0;
             // Combined parts: a trial compute tells whether the id still finds its target.
-            if (p != nullptr && p->isCombined()) {
+            if (combined) {
                 const std::uint32_t saved = flagWord() & kAllExclusion;
                 setFlagBitOff(kAllExclusion);
                 Fw::Status st = Fw::eOk;
@@ -218,8 +221,9 @@ int TsFwDepId::audit(TsMeAuditContext& ctx)
         return 0;
     if (!mBodyId.isUnloaded()) {
         const TsFwBodyId* body = TsFwBodyId::cast(tsmePeekObject(mBodyId.id()));
-        const TsFwPart* p = body != nullptr ? TsFwPart::cast(tsmePeekObject(body->part().id())) : nullptr;
-        if (mBodyId.isNull() || body == nullptr || p == nullptr || p->base().isNull()) {
+        DbRef<TsFwPart> p(body != nullptr ? body->part().id() : TsDbObjectId(), TsDb::kForRead);
+        if (mBodyId.isNull() || body == nullptr || !p.isOpen() || p->base().isNull()) {
+            p.release();
             report(ctx, 1);
             erase();
             return 0;

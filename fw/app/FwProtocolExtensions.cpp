@@ -1,5 +1,6 @@
 #include "app/FwProtocolExtensions.h"
 
+#include "depid/TsFwDepIdXExclusion.h"
 #include "depmgr/TsFwXExclusion.h"
 #include "part/TsFwXBody.h"
 
@@ -33,7 +34,7 @@ std::array<Row, kProtocolRows> gProtocolRows = {{
     {"TsFwSketchEllipseRes", "TsRfXEllipse", nullptr},
     {"TsFwPartSketchPlaneAxisRes", "TsRfXLine", nullptr},
     {"TsFwDepNode", "TsMeXExclusion", &make<TsFwXExclusion>},
-    {"TsFwDepId", "TsMeXExclusion", nullptr},
+    {"TsFwDepId", "TsMeXExclusion", &make<TsFwDepIdXExclusion>},
     {"TsFwDatumFeat", "TsMeXExclusion", nullptr},
     {"TsFwWorkPointSketch", "TsMeXExclusion", nullptr},
     {"TsDb3dSolid", "TsKdDrawAppXProtocol", nullptr},

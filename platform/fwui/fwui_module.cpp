@@ -7,6 +7,8 @@
 #include "fwui_kvparam.h"
 
 #include "app/FwCommandHandlers.h"
+#include "app/FwDeleteFeature.h"
+#include "app/FwFeatureReorderCommand.h"
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwInternalApi.h"
@@ -187,6 +189,12 @@ void cmdKvRefClose()
         TsRnCommandRunner::fail("KVREFCLOSE: no reference edit could be ended (status " + std::to_string(st) + ")");
 }
 
+// KVDELFEAT: deletes a picked feature with what depends on it, after asking.
+void cmdKvDelFeat() { onDeleteFeat(); }
+
+// KVREORDFEAT: moves a picked feature to the place of another in its part.
+void cmdKvReordFeat() { onFeatureReorder(); }
+
 void load()
 {
     TsRxDictionary* services = tsrxServiceDictionary();
@@ -200,6 +208,8 @@ void load()
     stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
     stack->addCommand(kCommandGroup, "KVREFEDIT", "KVREFEDIT", TsRx::kModal, &cmdKvRefEdit);
     stack->addCommand(kCommandGroup, "KVREFCLOSE", "KVREFCLOSE", TsRx::kModal, &cmdKvRefClose);
+    stack->addCommand(kCommandGroup, "KVDELFEAT", "KVDELFEAT", TsRx::kModal, &cmdKvDelFeat);
+    stack->addCommand(kCommandGroup, "KVREORDFEAT", "KVREORDFEAT", TsRx::kModal, &cmdKvReordFeat);
     registerKvParam(stack, kCommandGroup);
 }
 

@@ -13,6 +13,9 @@ outcome int_cur_cur(const curve& a, const curve& b, std::vector<position>& point
 // Points where two edges meet within dist_tol (edges in model space).
 outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double dist_tol = resabs,
                        double angle_tol = resnor);
+// Points where the curve, over the parameter range [t0, t1], crosses the surface
+// (unbounded surfaces: a plane, a whole cylinder). Tangent stretches give no points.
+outcome int_cur_sur(const curve& c, double t0, double t1, const surface& s, std::vector<position>& points);
 // True when p lies on the curve within tol.
 bool test_point(const curve& c, const position& p, double tol = resabs);
 // True when p (in the edge's body coordinates) lies on the bounded edge within tol.

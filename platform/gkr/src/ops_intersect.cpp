@@ -2,6 +2,9 @@
 
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <GeomAPI_IntCS.hxx>
+#include <Geom_Surface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
@@ -116,4 +119,24 @@ bool test_point(const curve& c, const position& p, double tol)
     position foot;
     c.point_perp(p, foot);
     return same_point(p, foot, tol);
+}
+
+outcome int_cur_sur(const curve& c, double t0, double t1, const surface& s, std::vector<position>& points)
+{
+    points.clear();
+    const Geom_Curve* gc = gkr_engine_curve(c);
+    const Geom_Surface* gs = gkr_engine_surface(s);
+    if (!gc || !gs || !gkr_finite(t0) || !gkr_finite(t1) || !(t0 < t1))
+        return outcome(GKR_BAD_ARGUMENT);
+    const int err = gkr_guard([&] {
+        Handle(Geom_Curve) hc(const_cast<Geom_Curve*>(gc));
+        Handle(Geom_Surface) hs(const_cast<Geom_Surface*>(gs));
+        Handle(Geom_TrimmedCurve) piece = new Geom_TrimmedCurve(hc, t0, t1);
+        GeomAPI_IntCS inter(piece, hs);
+        if (!inter.IsDone())
+            return;
+        for (int i = 1; i <= inter.NbPoints(); ++i)
+            addOnce(points, toPosition(inter.Point(i).XYZ()), resabs);
+    });
+    return outcome(err);
 }

@@ -5,6 +5,7 @@
 #include <GeomAPI_IntCS.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <GeomAPI_IntSS.hxx>
 #include <Geom_Curve.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
@@ -110,6 +111,48 @@ outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double d
                     dist_tol);
     });
     return outcome(err);
+}
+
+outcome int_surf_surf(const surface& a, const surface& b, std::vector<curve*>& curves, const box* region, double tol)
+{
+    curves.clear();
+    const Geom_Surface* ga = gkr_engine_surface(a);
+    const Geom_Surface* gb = gkr_engine_surface(b);
+    if (!ga || !gb || !gkr_finite(tol) || tol <= 0)
+        return outcome(GKR_BAD_ARGUMENT);
+    std::vector<curve*> found;
+    bool done = false;
+    const int err = gkr_guard([&] {
+        Handle(Geom_Surface) ha(const_cast<Geom_Surface*>(ga));
+        Handle(Geom_Surface) hb(const_cast<Geom_Surface*>(gb));
+        GeomAPI_IntSS inter(ha, hb, tol);
+        if (!inter.IsDone())
+            return;
+        done = true;
+        for (int i = 1; i <= inter.NbLines(); ++i)
+            if (curve* c = gkr_curve_from(inter.Line(i).get()))
+                found.push_back(c);
+    });
+    if (err != 0 || !done) {
+        for (curve* c : found)
+            delete c;
+        return outcome(err != 0 ? err : GKR_BAD_ARGUMENT);
+    }
+    for (curve* c : found) {
+        // A curve passes through the region when its point nearest the
+        // region's middle lies inside it.
+        bool keep = region == nullptr || region->empty();
+        if (!keep) {
+            position foot;
+            c->point_perp(region->mid(), foot);
+            keep = *region >> foot;
+        }
+        if (keep)
+            curves.push_back(c);
+        else
+            delete c;
+    }
+    return outcome(0);
 }
 
 bool test_point(const curve& c, const position& p, double tol)

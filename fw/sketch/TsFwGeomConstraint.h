@@ -3,6 +3,7 @@
 // geometry nodes it constrains. It gives the solver its type and the handles
 // of its geometry; most kinds become one solver dimension.
 #include "app/FwRxClass.h"
+#include <vector>
 #include "sketch/TsFwConstrainedGeometry.h"
 
 class TsFwConstraintGroup;
@@ -28,6 +29,8 @@ class TsFwGeomConstraint : public TsMeUGrNode {
     void SetDCMDimensionNode(d_node* node) { mDimension = node; }
     d_node* pDCMDimensionNode() const { return mDimension; }
 
+    // Objects a whole-drawing copy must carry along with the node.
+    virtual void getHardPointersForWblockClone(std::vector<TsDbObjectId>&) const {}
     void getConnectedGeometry(TsFwConstrainedGeometryTsMeDbRefArray& out) const;
     // Writes a solved value back (dimensions); 1 when done.
     virtual int commitUpdate(const TsGeMatrix3d&, TsGeMatrix3d) { return 1; }

@@ -9,6 +9,7 @@
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwGeomConstraint.h"
+#include "sketch/TsFwImplicitConstr.h"
 
 #include <dcm/dimension_system.h>
 #include <tsme/TsMeUGraph.h>

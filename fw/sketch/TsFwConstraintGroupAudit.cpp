@@ -156,7 +156,7 @@ int TsFwConstraintGroup::audit(TsMeAuditContext& context, DbRef<TsFwFeature>& sk
                 DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
                 TsFwConstrainedGeometryTsMeDbRefArray connected;
                 c->getConnectedGeometry(connected);
-                bad = connected.length() != c->numOfAssociatedConstrainedGeom() ||
+                bad = c->auditNode() || connected.length() != c->numOfAssociatedConstrainedGeom() ||
                       c->adjacentNodes().length() != connected.length();
                 for (int k = 0; k < connected.length() && !bad; ++k)
                     bad = !isMember(connected[k].id());

@@ -150,10 +150,16 @@ Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef
             }
         }
     }
-    bool fixed = false;
+    bool fixed = false, valid = true;
     {
         DbRef<TsFwGeomConstraint> cc(c.id(), TsDb::kForRead);
         fixed = cc.isOpen() && TsFwFixedConstraint::cast(cc.get()) != nullptr;
+        valid = cc.isOpen() && cc->hasValidValue();
+    }
+    if (!valid) {
+        if (eraseOnFailure != 0)
+            eraseC();
+        return Fw::eBadInput;
     }
     int check = 0;
     if (checkFirst != 0 && !fixed) {

@@ -164,6 +164,13 @@ int TsFwConstraintGroup::solve()
         if (g.isOpen() && !g->loadWorkingCopy())
             return -1;
     }
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    getConstraintNodes(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        if (c.isOpen() && c->pDCMDimensionNode() != nullptr && !c->hasValidValue())
+            return -1; // a value the solver must not see
+    }
     mSolver->DCM_re_evaluate(0, nullptr, 1, 1);
     return 1;
 }

@@ -39,6 +39,9 @@ class TsFwGeomConstraint : public TsMeUGrNode {
     // Non-zero while the constraint is not in the solver.
     virtual int isSuppressed() const { return mDimension == nullptr ? 1 : 0; }
     virtual double dimValue() const { return 0.0; }
+    // False when the value must not reach the solver (not finite, out of
+    // range, or a length that is not positive).
+    virtual bool hasValidValue() const { return true; }
     // 1 with the direction when the distance is measured along a fixed one.
     virtual int DCM_dimension_direction(TsGeVector3d&) const { return 0; }
     // 1 with the name of the constraint's host dimension entity.

@@ -4,11 +4,11 @@
 
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
+#include "sketch/SketchSettings.h"
 #include "sketch/TsFwConstrainedSketch.h"
 
 #include <kd/TsKdViewEntityReactor.h>
 #include <tsdb/entities/TsDbDimension.h>
-#include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeQueues.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsUtil.h>
@@ -49,13 +49,7 @@ constexpr const char* kReshaping[] = {"FILLET", "TRIM", "EXTEND", "CHAMFER", "BR
 
 double TsFwConstraintGroup::getConstraintDisplaySize() const
 {
-    int size = 5;
-    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(database());
-    if (appl.open(TsDb::kForRead) == Tsrn::eOk) {
-        DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForRead);
-        if (vars.isOpen())
-            vars->readIntSysVar("KVCONDSPSZ", size);
-    }
+    const int size = sketchIntSetting(database(), "KVCONDSPSZ", 5);
     resbuf screen{}, view{};
     if (tsedGetVar("SCREENSIZE", &screen) != TSRT_NORM || tsedGetVar("VIEWSIZE", &view) != TSRT_NORM ||
         view.restype != TSRT_REAL)

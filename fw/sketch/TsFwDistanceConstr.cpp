@@ -1,6 +1,10 @@
 #include "sketch/TsFwDistanceConstr.h"
 
+#include "sketch/TsFwConstrainedPoint.h"
+
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbRotatedDimension.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeTdsName.h>
 
@@ -140,4 +144,52 @@ Tsrn::ErrorStatus TsFwParallelDistanceConstr::dwgInFields(TsDbDwgFiler* filer)
     mFirst = a <= kEndPoint ? static_cast<DimPointType>(a) : kRootPoint;
     mSecond = b <= kEndPoint ? static_cast<DimPointType>(b) : kRootPoint;
     return filer->filerStatus();
+}
+
+template <class D>
+int TsFwTsrnDistanceConstr::commitTwoPoints(const TsGeMatrix3d& first, const TsGeMatrix3d& second,
+                                            const char* prefix) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getConnectedGeometry(geometry);
+    if (geometry.length() != 2)
+        return 0;
+    TsGePoint3d at[2];
+    for (int i = 0; i < 2; ++i) {
+        DbRef<TsFwConstrainedPoint> p(geometry[i].id(), TsDb::kForRead);
+        if (!p.isOpen())
+            return 0;
+        at[i] = p->thePoint();
+        at[i].transformBy(second * first);
+    }
+    DbRef<TsDbDimension> entity;
+    if (dimEntity(entity) != Fw::eOk)
+        return 0;
+    auto* dimension = D::cast(entity.get());
+    if (dimension == nullptr)
+        return 0; // a host dimension of another class is left as it is
+    dimension->setXLine1Point(at[0]);
+    dimension->setXLine2Point(at[1]);
+    updateGeneral(dimension, prefix, nullptr);
+    return 1;
+}
+
+int TsFwHorizontalDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
+{
+    return commitTwoPoints<TsDbRotatedDimension>(first, second, nullptr);
+}
+
+int TsFwVerticalDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
+{
+    return commitTwoPoints<TsDbRotatedDimension>(first, second, nullptr);
+}
+
+int TsFwLinearDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
+{
+    return commitTwoPoints<TsDbAlignedDimension>(first, second, nullptr);
+}
+
+int TsFwLinearDiameterConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
+{
+    return commitTwoPoints<TsDbAlignedDimension>(first, second, "%%c");
 }

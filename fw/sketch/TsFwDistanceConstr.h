@@ -24,6 +24,12 @@ public:
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
+    // Moves the host dimension of class D onto the two solved points (mapped
+    // by second x first) and rewrites its text; 0, changing nothing, without
+    // a host dimension of that class or two points.
+    template <class D>
+    int commitTwoPoints(const TsGeMatrix3d& first, const TsGeMatrix3d& second, const char* prefix) const;
+
     TdsName mDimension = {0, 0};
 };
 
@@ -37,6 +43,7 @@ protected:
             : TsFwTsrnDistanceConstr(parameter, dimension)                                        \
         {}                                                                                        \
         int DCM_dimension_direction(TsGeVector3d& direction) const override;                      \
+        int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;                \
         Fw::Status reverseXYOrientation(DbRef<TsFwGeomConstraint>* replacement) override;         \
     }
 
@@ -54,6 +61,7 @@ public:
     TsFwLinearDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension)
         : TsFwTsrnDistanceConstr(parameter, dimension)
     {}
+    int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;
 };
 
 // A diameter measured across an axis as an aligned distance (the full
@@ -69,6 +77,8 @@ public:
     // the first other constraint of the first geometry (the symmetry that
     // makes its mirror point).
     bool getAxis(DbRef<TsFwConstrainedGeometry>& axis) const;
+    // As the aligned kind, the text with the diameter sign in front.
+    int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;
 };
 
 // The distance between two parallel lines (or a line's end and a point),

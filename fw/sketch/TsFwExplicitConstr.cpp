@@ -1,5 +1,7 @@
 #include "sketch/TsFwExplicitConstr.h"
 
+#include "sketch/SketchSettings.h"
+
 #include <tsdb/TsDbDwgFiler.h>
 
 #include <cmath>
@@ -8,6 +10,8 @@ FW_DEFINE_RUNTIME(TsFwExplicitConstr, TsFwGeomConstraint)
 FW_DEFINE_RUNTIME(TsFwExplicitBinaryConstr, TsFwExplicitConstr)
 
 namespace {
+constexpr Fw::Status kNoHostDimension = static_cast<Fw::Status>(5034);
+
 // The parameter reference belongs to the drawing and to undo, not to copies.
 bool filesParameter(const TsDbDwgFiler* filer)
 {
@@ -91,4 +95,50 @@ Tsrn::ErrorStatus TsFwExplicitBinaryConstr::dwgInFields(TsDbDwgFiler* filer)
 {
     mInSolverModel = false;
     return TsFwExplicitConstr::dwgInFields(filer);
+}
+
+Fw::Status TsFwExplicitConstr::dimEntity(DbRef<TsDbDimension>& entity) const
+{
+    TdsName name = {0, 0};
+    TsDbObjectId id;
+    if (getTdsName(name) != 0 && !tdsNameNull(name) && tsdbGetObjectId(id, name) == Tsrn::eOk) {
+        entity.setId(id);
+        if (entity.open(TsDb::kForWrite) == Tsrn::eOk)
+            return Fw::eOk;
+    }
+    entity.setId(TsDbObjectId());
+    return kNoHostDimension;
+}
+
+std::string TsFwExplicitConstr::dimensionText(const char* prefix, const char* suffix) const
+{
+    DbRef<TsFwParam> p(mParam.id(), TsDb::kForRead);
+    const std::string name = p.isOpen() ? p->name() : std::string();
+    const std::string expression = p.isOpen() ? p->valueString() : std::string();
+    std::string text;
+    switch (sketchIntSetting(database(), "KVDIMDISPMODE", 0)) {
+    case 1:
+        text = name;
+        break;
+    case 2:
+        text = name + "=" + expression;
+        break;
+    case 3:
+        text = expression;
+        break;
+    default:
+        text = "<>";
+        break;
+    }
+    if (isReference() != 0)
+        text = "(" + text + ")";
+    return (prefix != nullptr ? prefix : "") + text + (suffix != nullptr ? suffix : "");
+}
+
+void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* prefix, const char* suffix) const
+{
+    if (dimension == nullptr)
+        return;
+    dimension->setDimensionText(dimensionText(prefix, suffix).c_str());
+    dimension->recomputeDimBlock();
 }

@@ -4,6 +4,10 @@
 #include "params/TsFwParam.h"
 #include "sketch/TsFwGeomConstraint.h"
 
+#include <tsdb/entities/TsDbDimension.h>
+
+#include <string>
+
 class TsFwExplicitConstr : public TsFwGeomConstraint {
     FW_DECLARE_MEMBERS(TsFwExplicitConstr);
 
@@ -19,10 +23,20 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     // their own limits).
     bool hasValidValue() const override;
     void printDTFileNodeSpecificData(std::string& out) const override;
+    // The host dimension entity opened for write; 5034 (entity cleared) without one.
+    Fw::Status dimEntity(DbRef<TsDbDimension>& entity) const;
+    // The text a host dimension shows for this dimension by the drawing's
+    // display mode (KVDIMDISPMODE): 0 the measured value "<>", 1 the parameter's
+    // name, 2 name=expression, 3 the expression; a reference in parentheses.
+    std::string dimensionText(const char* prefix, const char* suffix) const;
 
     Tsrn::ErrorStatus subErase(bool erasing) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    // Rewrites the host dimension's text (dimensionText) and redraws it.
+    void updateGeneral(TsDbDimension* dimension, const char* prefix, const char* suffix) const;
 
 private:
     DbRef<TsFwParam> mParam;

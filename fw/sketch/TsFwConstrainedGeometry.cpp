@@ -2,7 +2,7 @@
 
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedPoint.h"
-#include "sketch/TsFwGeomConstraint.h"
+#include "sketch/TsFwImplicitConstr.h"
 
 #include <dcm/dimension_system.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -178,4 +178,23 @@ bool TsFwConstrainedLine::readGeometry(double work[4]) const
     work[2] = d.x;
     work[3] = d.y;
     return std::hypot(d.x, d.y) > 1e-12;
+}
+
+int TsFwConstrainedLine::getEndPoints(TsFwConstrainedGeometryTsMeDbRefArray& out) const
+{
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    getConnectedConstraints(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        if (!c.isOpen() || TsFwPointCurveConstr::cast(c.get()) == nullptr)
+            continue;
+        TsFwConstrainedGeometryTsMeDbRefArray held;
+        c->getConnectedGeometry(held);
+        for (int k = 0; k < held.length(); ++k) {
+            DbRef<TsFwConstrainedGeometry> g(held[k].id(), TsDb::kForRead);
+            if (g.isOpen() && TsFwConstrainedPoint::cast(g.get()) != nullptr)
+                out.append(held[k].id());
+        }
+    }
+    return out.length() == 2 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 // rigid moves; commitUpdate writes the collected move to the virtual geometry,
 // so only nodes that moved are written.
 #include "app/FwRxClass.h"
+#include <vector>
 #include "sketch/TsFwVirtualGeometry.h"
 
 #include <dcm/DcmTypes.h>
@@ -57,6 +58,8 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     // The constraint nodes connected to this node, in connection order.
     void getConnectedConstraints(TsFwGeomConstraintTsMeDbRefArray& out) const;
 
+    // Objects a whole-drawing copy must carry along with the node.
+    virtual void getHardPointersForWblockClone(std::vector<TsDbObjectId>&) const {}
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

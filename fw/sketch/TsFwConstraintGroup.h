@@ -9,13 +9,16 @@
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwGeomConstraint.h"
+#include "sketch/TsFwImplicitConstr.h"
 
 #include <dcm/dimension_system.h>
 #include <tsme/TsMeUGraph.h>
 
 #include <memory>
+#include <vector>
 
 class SketchResolverDb;
+class TsFwConstrainedSketch;
 class TsFwFeature;
 class TsMeAuditContext;
 
@@ -117,6 +120,23 @@ public:
     // commit the geometry is written back (1000 when that fails). 5032 and
     // nothing changes for a matrix that is not rigid.
     int transformBy(const TsGeMatrix3d& m, int commit);
+    // --- host reactions -------------------------------------------------------------
+    // A host entity of the sketch was modified: the flags the end of the
+    // transaction consumes; 5000 for commands that reshape curves beyond what
+    // the sketch follows (the caller rebuilds the sketch).
+    Fw::Status objectModified(TsDbObject* obj);
+    // End of the host transaction on this group: puts the sketch back onto
+    // hidden entities that were edited, refuses a rotation off the sketch
+    // plane, otherwise re-solves after an edit; clears the flags. Always 0.
+    Fw::Status transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch);
+    // Glyph size in drawing units: KVCONDSPSZ pixels at the current view.
+    double getConstraintDisplaySize() const;
+    void getHardPointersForWblockClone(std::vector<TsDbObjectId>& ids) const;
+    // At the end of the host command the part is marked changed in shape and
+    // the application told that it was updated.
+    static void queuePartUpdateAtEndOfCommand(const TsDbObjectId& partId);
+    static Fw::Status updatePartAtEndOfCommand(const TsDbObjectId& partId);
+
     // A copy of the group, its geometry records and its nodes, on the same
     // plane with the identity part-instance matrix; every old-to-new pair
     // goes into the resolver. 0, or why the copy failed.

@@ -3,6 +3,7 @@
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "part/TsFwPart.h"
+#include "sketch/TsFwExplicitConstr.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
 
@@ -156,7 +157,12 @@ int TsFwConstraintGroup::audit(TsMeAuditContext& context, DbRef<TsFwFeature>& sk
                 DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
                 TsFwConstrainedGeometryTsMeDbRefArray connected;
                 c->getConnectedGeometry(connected);
-                bad = connected.length() != c->numOfAssociatedConstrainedGeom() ||
+                // A dimension lives by its parameter.
+                const auto* dimension = TsFwExplicitConstr::cast(c.get());
+                const TsDbObjectId param =
+                    dimension != nullptr ? dimension->refparamConstraintValue().id() : TsDbObjectId();
+                bad = (dimension != nullptr && (param.isNull() || param.isErased())) || c->auditNode() ||
+                      connected.length() != c->numOfAssociatedConstrainedGeom() ||
                       c->adjacentNodes().length() != connected.length();
                 for (int k = 0; k < connected.length() && !bad; ++k)
                     bad = !isMember(connected[k].id());

@@ -1,5 +1,6 @@
 // Moving a constraint group as a whole and copying it.
 #include "sketch/SketchResolverDb.h"
+#include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -37,6 +38,20 @@ int TsFwConstraintGroup::transformBy(const TsGeMatrix3d& m, int commit)
     if (!isRigidPlacement(moved))
         return Fw::eBadInput;
     backup();
+    if (m.det() < 0.0) {
+        // A mirrored sketch has no angle the dimensions could still mean.
+        TsFwGeomConstraintTsMeDbRefArray constraints;
+        getConstraintNodes(constraints);
+        for (int i = 0; i < constraints.length(); ++i) {
+            bool angle = false;
+            {
+                DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+                angle = c.isOpen() && TsFwAngleConstr::cast(c.get()) != nullptr;
+            }
+            if (angle)
+                eraseConstraintNode(DbRef<TsFwGeomConstraint>(constraints[i].id()), 1);
+        }
+    }
     mLocalToWorld = moved;
     if (commit != 0)
         return commitUpdate() == 0 ? 1000 : 0;

@@ -44,12 +44,16 @@ void DCM_transform(double mat[3][3], void* ag)
         geometry(ag)->DCM_transform(mat);
 }
 int DCM_dimension_type(void* ad) { return constraint(ad)->DCM_type(); }
-double DCM_dimension_value(void* ad) { return constraint(ad)->DCM_value(); }
-int DCM_directed_distance(void*, double[2], void** ref)
+double DCM_dimension_value(void* ad) { return constraint(ad)->dimValue(); }
+int DCM_directed_distance(void* ad, double dir[2], void** ref)
 {
     if (ref != nullptr)
         *ref = nullptr;
-    return 0;
+    TsGeVector3d d;
+    if (constraint(ad)->DCM_dimension_direction(d) == 0)
+        return 0;
+    dir[0] = d.x, dir[1] = d.y;
+    return 1;
 }
 
 // Curves other than points and lines come with their node kinds; until then no

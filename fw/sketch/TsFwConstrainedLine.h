@@ -10,7 +10,8 @@ public:
     explicit TsFwConstrainedLine(const DbRef<TsFwVirtualLine>& line);
 
     int DCM_type() const override { return DCM_LINE; }
+    void getLineData(TsGePoint3d* root, TsGeVector3d* direction) const;
 
 protected:
-    bool readGeometry(double work[4]) const override;
+    bool readGeometry(double work[6]) const override;
 };

@@ -22,7 +22,6 @@ FW_DEFINE_DATABASE(TsFwVirtualCircleTsrn, TsFwVirtualCircle, "TSRNCIRCLETSRN")
 FW_DEFINE_DATABASE(TsFwVirtualArcTsrn, TsFwVirtualArc, "TSRNARCTSRN")
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 constexpr double kResAbs = 1e-6;
 
 TsFwStaticData* currentStaticData()
@@ -243,13 +242,18 @@ bool TsFwVirtualCircleTsrn::read(const TsGeMatrix3d& a, const TsGeMatrix3d& b, T
     auto* circle = openEntity<TsDbCircle>(mId, TsDb::kForRead);
     if (circle == nullptr)
         return false;
-    if (readCircular(circle, a, b, carrier))
-        carrier.set(carrier.center(), -carrier.normal(), carrier.radius());
+    const bool down = readCircular(circle, a, b, carrier);
     if (construction != nullptr)
         *construction = testConstructionLinetype(circle);
     circle->close();
-    carrier.transformBy(a * b);
-    carrier.setCenter(flat(carrier.center()));
+    // A full circle has no running direction: its normal is turned up as a
+    // plain vector, whatever the placement mirrors.
+    const TsGeMatrix3d ab = a * b;
+    TsGePoint3d c = carrier.center();
+    TsGeVector3d n = down ? -carrier.normal() : carrier.normal();
+    c.transformBy(ab);
+    n.transformBy(ab);
+    carrier.set(flat(c), n.normal(), carrier.radius());
     return true;
 }
 
@@ -373,16 +377,14 @@ int TsFwVirtualArcTsrn::commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix3d& 
     if (arc == nullptr)
         return 0;
     const TsGeMatrix3d m = b * a;
+    // The carrier follows the placement with its running direction: under a
+    // mirroring placement its normal turns over, so the arc written runs
+    // through the same points in the same order.
     TsGeCircArc3d carrier = circArc();
     carrier.transformBy(m);
     TsGePoint3d s = startPoint(), e = endPoint();
-    double sa = TsFwVirtualCircle::paramOn(carrier, s.transformBy(m));
-    double ea = TsFwVirtualCircle::paramOn(carrier, e.transformBy(m));
-    if (b.det() < 0.0) {
-        const double s0 = sa;
-        sa = kPi - ea;
-        ea = kPi - s0;
-    }
+    const double sa = TsFwVirtualCircle::paramOn(carrier, s.transformBy(m));
+    const double ea = TsFwVirtualCircle::paramOn(carrier, e.transformBy(m));
     const bool ok = sketchFinite(carrier.center()) && sketchFinite(carrier.normal()) &&
                     carrier.normal().length() > 1e-12 && std::isfinite(radius()) && radius() > 0.0 &&
                     std::isfinite(sa) && std::isfinite(ea);

@@ -58,7 +58,7 @@ public:
     Fw::Status sketchCreate(const TsDbObjectId& owner) override;
     int initCache(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     bool geometryHasChanged(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
-    // A mirroring placement writes the angles (pi - end, pi - start); an arc
+    // A mirroring placement turns the written arc's normal over; an arc
     // of (almost) no sweep is reported and still written.
     int commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;

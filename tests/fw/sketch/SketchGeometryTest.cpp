@@ -8,6 +8,8 @@
 #include "sketch/TsFwSketchReactor.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeAuditContext.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbEllipse.h>
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -265,3 +269,307 @@ TEST_P(SketchRecordPlacement, EllipsesAreReadAndWrittenBack)
 
 INSTANTIATE_TEST_SUITE_P(Placements, SketchRecordPlacement, ::testing::ValuesIn(placements()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+// The filed state of a record, for comparing a record with its read-back copy.
+std::string describe(const TsFwVirtualGeometry* g)
+{
+    char buf[512];
+    std::string out;
+    const auto add = [&](const char* label, const TsGePoint3d& p) {
+        std::snprintf(buf, sizeof buf, "%s(%.9g %.9g %.9g) ", label, p.x, p.y, p.z);
+        out += buf;
+    };
+    if (const auto* c = TsFwVirtualCurve::cast(g)) {
+        add("s", c->startPoint());
+        add("e", c->endPoint());
+        add("c", c->centerPoint());
+        const TsGeVector3d n = c->normal();
+        add("n", TsGePoint3d(n.x, n.y, n.z));
+    }
+    if (const auto* l = TsFwVirtualLine::cast(g))
+        add("root", l->rootPoint());
+    if (const auto* c = TsFwVirtualCircle::cast(g))
+        out += "r" + std::to_string(c->radius()) + " ";
+    if (const auto* e = TsFwVirtualEllipse::cast(g)) {
+        const TsGeVector3d a = e->majorAxis();
+        add("axis", TsGePoint3d(a.x, a.y, a.z));
+        out += "ratio" + std::to_string(e->radiusRatio()) + " ";
+    }
+    if (const auto* p = TsFwVirtualImplicitPoint::cast(g))
+        out += "kind" + std::to_string(p->type()) + (p->refTsFwVirtualCurve().isNull() ? " nocurve " : " curve ");
+    out += "construction" + std::to_string(g->isConstruction());
+    const auto* id = TsFwTdsID::cast(&g->getGeometryID());
+    out += id != nullptr && !tdsNameNull(id->tdsName()) ? " bound" : " unbound";
+    return out;
+}
+
+// Files the record with a filer of that kind and reads it into a new record of its class.
+TsFwVirtualGeometry* reread(const TsDbObjectId& record, TsDb::FilerType kind, TsDbDatabase* db)
+{
+    DbRef<TsFwVirtualGeometry> r(record, TsDb::kForRead);
+    TsDbDwgFiler filer(kind, db);
+    EXPECT_EQ(r->dwgOutFields(&filer), Tsrn::eOk);
+    auto* back = TsFwVirtualGeometry::cast(r->isA()->create());
+    filer.seek(0);
+    EXPECT_EQ(back->dwgInFields(&filer), Tsrn::eOk);
+    return back;
+}
+} // namespace
+
+// Every record kind files its geometry, binding and construction bit for the
+// drawing and for undo; other filers carry the base fields only, and the
+// highlight bit never reaches a file.
+TEST(SketchRecordFiling, RecordsFileForDrawingAndUndoOnly)
+{
+    PlacedSketch f(placements()[1]);
+    const TsGeVector3d z = f.toWorld(TsGeVector3d(0, 0, 1)).normal();
+    const TsDbObjectId line = addToModelSpace(f.db, new TsDbLine(f.toWorld(P(1, 2)), f.toWorld(P(7, 5))));
+    const TsDbObjectId circle = addToModelSpace(f.db, new TsDbCircle(f.toWorld(P(2, 3)), z, 4));
+    const TsDbObjectId arc = addToModelSpace(f.db, arcThrough(f.toWorld(P(4, 0)), f.toWorld(P(0, 4)), f.toWorld(P(-4, 0))));
+    const TsDbObjectId ellipse =
+        addToModelSpace(f.db, new TsDbEllipse(f.toWorld(P(1, 1)), z, f.toWorld(TsGeVector3d(3, 1, 0)), 0.5));
+    const TsDbObjectId ellArc =
+        addToModelSpace(f.db, new TsDbEllipse(f.toWorld(P(1, 1)), z, f.toWorld(TsGeVector3d(3, 0, 0)), 0.5, 0.5, 2.5));
+    std::vector<TsDbObjectId> records = {f.record<TsFwVirtualBoundedLineTsrn>(line),
+                                         f.record<TsFwVirtualCircleTsrn>(circle), f.record<TsFwVirtualArcTsrn>(arc),
+                                         f.record<TsFwVirtualEllipseTsrn>(ellipse),
+                                         f.record<TsFwVirtualBoundedEllipseTsrn>(ellArc)};
+    {
+        auto* ip = new TsFwVirtualImplicitPoint(DbRef<TsFwVirtualCurve>(records[0]), kEndPoint);
+        TsDbObjectId id;
+        f.db->addTsDbObject(id, ip);
+        ip->close();
+        records.push_back(id);
+    }
+    {
+        DbRef<TsFwVirtualBoundedLineTsrn> l(records[0], TsDb::kForWrite);
+        l->setConstruction();
+        l->highlight(TsGeMatrix3d(), TsGeMatrix3d());
+        EXPECT_EQ(l->flags(), FwHostBinding::kConstruction | FwHostBinding::kHighlighted);
+    }
+    for (const TsDbObjectId& id : records) {
+        std::string original;
+        {
+            DbRef<TsFwVirtualGeometry> r(id, TsDb::kForRead);
+            original = describe(r.get());
+            SCOPED_TRACE(r->isA()->name());
+        }
+        for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
+            TsFwVirtualGeometry* back = reread(id, kind, f.db);
+            EXPECT_EQ(describe(back), original);
+            if (auto* l = dynamic_cast<TsFwVirtualBoundedLineTsrn*>(back))
+                EXPECT_EQ(l->flags(), FwHostBinding::kConstruction);
+            delete back;
+        }
+        TsFwVirtualGeometry* copied = reread(id, TsDb::kCopyFiler, f.db);
+        TsFwVirtualGeometry* fresh = TsFwVirtualGeometry::cast(copied->isA()->create());
+        EXPECT_EQ(describe(copied), describe(fresh));
+        delete copied;
+        delete fresh;
+    }
+}
+
+// Four host lines of a rectangle: their ends merge into four points of two
+// records each. Fixed bottom and left lines hold the rectangle; moving the
+// top line up moves the points at its ends, and the solve writes the side
+// lines out to meet it.
+TEST(SketchRectangle, MovingTheTopLineStretchesTheSidesToMeetIt)
+{
+    for (const Placement& placement : placements()) {
+        SCOPED_TRACE(placement.name);
+        PlacedSketch f(placement);
+        const TsGePoint3d corners[4] = {P(0, 0), P(10, 0), P(10, 5), P(0, 5)};
+        std::vector<TsDbObjectId> lines, nodes;
+        for (int i = 0; i < 4; ++i) {
+            lines.push_back(addToModelSpace(
+                f.db, new TsDbLine(f.toWorld(corners[i]), f.toWorld(corners[(i + 1) % 4]))));
+            nodes.push_back(addCurveNode(f.db, f.placedGroup, f.record<TsFwVirtualBoundedLineTsrn>(lines.back())));
+        }
+        const std::vector<TsDbObjectId> points = mergeEndPoints(f.db, f.placedGroup, nodes);
+        ASSERT_EQ(points.size(), 4u);
+        for (const TsDbObjectId& p : points) {
+            DbRef<TsFwConstrainedPoint> node(p, TsDb::kForRead);
+            DbRefTsMeValArray<TsFwVirtualPoint> merged;
+            node->getPointList(merged);
+            EXPECT_EQ(merged.length(), 2);
+        }
+        fixNode(f.db, f.placedGroup, nodes[0]);
+        fixNode(f.db, f.placedGroup, nodes[3]);
+        {
+            // The user moves the top line (from (10, 5) to (0, 5)) up by 2.
+            DbRef<TsDbLine> top(lines[2], TsDb::kForWrite);
+            const TsGeVector3d up = f.toWorld(TsGeVector3d(0, 2, 0));
+            top->setStartPoint(top->startPoint() + up);
+            top->setEndPoint(top->endPoint() + up);
+        }
+        DbRef<TsFwConstraintGroup> g(f.placedGroup, TsDb::kForWrite);
+        EXPECT_TRUE(g->hostEntitiesChanged());
+        EXPECT_EQ(g->refreshFromHostEntities(), 1);
+        EXPECT_EQ(g->solve(), 1);
+        EXPECT_EQ(g->commitUpdate(), 1);
+        EXPECT_FALSE(g->hostEntitiesChanged());
+        g.release();
+        const TsGePoint3d closed[4] = {P(0, 0), P(10, 0), P(10, 7), P(0, 7)};
+        for (int i = 0; i < 4; ++i) {
+            DbRef<TsDbLine> l(lines[i], TsDb::kForRead);
+            expectNear(l->startPoint(), f.toWorld(closed[i]), "start of line " + std::to_string(i));
+            expectNear(l->endPoint(), f.toWorld(closed[(i + 1) % 4]), "end of line " + std::to_string(i));
+        }
+    }
+}
+
+// Removing geometry gives its host entity up; while the document blocks it
+// the entity stays in the drawing.
+TEST(SketchAutoErase, RemovedGeometryErasesItsEntityUnlessBlocked)
+{
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "blocked" : "allowed");
+        PlacedSketch f(placements()[0]);
+        const TsDbObjectId line = addToModelSpace(f.db, new TsDbLine(P(0, 0), P(4, 0)));
+        const TsDbObjectId node = addCurveNode(f.db, f.placedGroup, f.record<TsFwVirtualBoundedLineTsrn>(line));
+        if (blocked)
+            blockSketchGeomAutoErase();
+        {
+            DbRef<TsFwConstraintGroup> g(f.placedGroup, TsDb::kForWrite);
+            EXPECT_EQ(g->deleteGeometryNode(DbRef<TsFwConstrainedGeometry>(node), 1), Fw::eOk);
+        }
+        enableSketchGeomAutoErase();
+        EXPECT_EQ(line.isErased(), !blocked);
+    }
+}
+
+// Records a damaged drawing may hold are refused by their audit; the group's
+// audit removes their nodes, reports them and leaves the sketch solvable.
+TEST(SketchRecordAudit, DamagedRecordsAreRefusedAndTheirNodesRemoved)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<TsFwVirtualGeometry*()> make;
+        bool broken;
+    };
+    const auto line = [](TsGePoint3d s, TsGePoint3d e) {
+        auto* l = new TsFwVirtualBoundedLineTsrn;
+        l->setStartPoint(s);
+        l->setEndPoint(e);
+        return l;
+    };
+    const auto circle = [](TsGePoint3d c, double r) {
+        auto* g = new TsFwVirtualCircleTsrn;
+        g->setCenterPoint(c);
+        g->setRadius(r);
+        return g;
+    };
+    const auto arc = [](TsGePoint3d s, TsGePoint3d e) {
+        auto* a = new TsFwVirtualArcTsrn;
+        a->setRadius(2);
+        a->setStartPoint(s);
+        a->setEndPoint(e);
+        return a;
+    };
+    const auto ellipse = [](double ratio) {
+        auto* e = new TsFwVirtualEllipseTsrn;
+        e->setMajorAxis(TsGeVector3d(3, 0, 0));
+        e->setRadiusRatio(ratio);
+        return e;
+    };
+    const Case cases[] = {
+        {"sound line", [&] { return line(P(0, 0), P(1, 0)); }, false},
+        {"zero-length line", [&] { return line(P(1, 1), P(1, 1)); }, true},
+        {"line with NaN", [&] { return line(P(nan, 0), P(1, 0)); }, true},
+        {"line beyond any model", [&] { return line(P(1e300, 0), P(1, 0)); }, true},
+        {"sound circle", [&] { return circle(P(0, 0), 2); }, false},
+        {"zero radius", [&] { return circle(P(0, 0), 0); }, true},
+        {"circle with NaN", [&] { return circle(P(0, nan), 2); }, true},
+        {"sound arc", [&] { return arc(P(2, 0), P(0, 2)); }, false},
+        {"arc of zero sweep", [&] { return arc(P(2, 0), P(2, 0)); }, true},
+        {"sound ellipse", [&] { return ellipse(0.5); }, false},
+        {"solved ellipse with ratio 2", [&] { return ellipse(2); }, false},
+        {"ellipse of ratio 0", [&] { return ellipse(0); }, true},
+        {"ellipse with NaN ratio", [&] { return ellipse(nan); }, true},
+        {"implicit point without a curve", [] { return new TsFwVirtualImplicitPoint; }, true},
+    };
+    SketchFixture f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsFwVirtualGeometry* g = c.make();
+        TsDbObjectId id;
+        f.db->addTsDbObject(id, g);
+        EXPECT_EQ(g->auditNode(), c.broken);
+        g->close();
+        TsFwConstrainedGeometry* node = nullptr;
+        if (TsFwVirtualLine::cast(tsmePeekObject(id)))
+            node = new TsFwConstrainedLine(DbRef<TsFwVirtualLine>(id));
+        else if (TsFwVirtualCircle::cast(tsmePeekObject(id)))
+            node = new TsFwConstrainedCircle(DbRef<TsFwVirtualCircle>(id));
+        else if (TsFwVirtualEllipse::cast(tsmePeekObject(id)))
+            node = new TsFwConstrainedEllipse(DbRef<TsFwVirtualEllipse>(id));
+        else
+            node = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(id));
+        TsDbObjectId nodeId;
+        f.db->addTsDbObject(nodeId, node);
+        node->close();
+        {
+            DbRef<TsFwConstraintGroup> g2(f.group, TsDb::kForWrite);
+            g2->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId));
+            TsMeAuditContext context;
+            DbRef<TsFwFeature> none;
+            g2->audit(context, none);
+            EXPECT_EQ(context.numErrors() > 0, c.broken);
+            EXPECT_EQ(g2->getGraphNodes().contains(nodeId), !c.broken);
+            if (!c.broken)
+                g2->deleteGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId), 1);
+        }
+        DbRef<TsFwConstraintGroup> g3(f.group, TsDb::kForRead);
+        EXPECT_EQ(g3->solve(), 1);
+    }
+}
+
+// An arc answers its own length between two points; a full circle answers its
+// circumference whatever the points.
+TEST(SketchCurveLength, AnArcMeasuresAlongItselfACircleAllRound)
+{
+    SketchFixture f;
+    auto* a = new TsFwVirtualArcTsrn;
+    TsDbObjectId id;
+    f.db->addTsDbObject(id, a);
+    a->setRadius(2);
+    a->setStartPoint(P(2, 0));
+    a->setEndPoint(P(0, 2));
+    const TsGePoint3d from = P(2, 0), to = P(-2, 0);
+    EXPECT_NEAR(a->arcLength(nullptr, nullptr), kTwoPi / 2, kTol);
+    EXPECT_NEAR(a->arcLength(&from, &to), kTwoPi, kTol);
+    EXPECT_NEAR(a->TsFwVirtualCircle::arcLength(&from, &to), 2 * kTwoPi, kTol);
+    a->close();
+}
+
+// A host entity that is gone or of another kind cannot be written: the
+// record answers 0 and the group's write-back says a node failed.
+TEST(SketchWriteBack, AnEntityThatCannotBeWrittenFailsTheWriteBack)
+{
+    PlacedSketch f(placements()[0]);
+    const TsDbObjectId circle = addToModelSpace(f.db, new TsDbCircle(P(0, 0), TsGeVector3d(0, 0, 1), 2));
+    // A line record bound to a circle entity.
+    auto* r = new TsFwVirtualBoundedLineTsrn(tdsIdOf(circle));
+    TsDbObjectId rec;
+    f.db->addTsDbObject(rec, r);
+    r->setStartPoint(P(0, 0));
+    r->setEndPoint(P(1, 0));
+    r->setLine(P(0.5, 0), TsGeVector3d(1, 0, 0));
+    r->close();
+    addCurveNode(f.db, f.placedGroup, rec);
+    DbRef<TsFwConstraintGroup> g(f.placedGroup, TsDb::kForRead);
+    EXPECT_EQ(g->commitUpdate(), 0);
+}
+
+// Sketch entities answer the host class during the host's editing commands
+// that must see plain entities, but only when not open for write.
+TEST(SketchEntityClasses, OwnClassOutsideEditingCommands)
+{
+    SketchFixture f;
+    const TsDbObjectId id = addToModelSpace(f.db, new TsFwLine(P(0, 0), P(1, 0)));
+    DbRef<TsDbLine> l(id, TsDb::kForRead);
+    EXPECT_EQ(l->isA(), TsFwLine::desc());
+    EXPECT_EQ(sketchEntityClass(l.get(), TsFwLine::desc(), TsDbLine::desc(), {" "}), TsDbLine::desc());
+}

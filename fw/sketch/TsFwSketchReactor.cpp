@@ -19,7 +19,8 @@
 
 #include <vector>
 
-FW_DEFINE_RUNTIME(TsFwSketchReactor, KlvxReactor)
+// A database object: with a pseudo-constructor, a drawing reads it back.
+FW_DEFINE_CONSTRUCTIBLE(TsFwSketchReactor, KlvxReactor)
 
 namespace {
 TsFwStaticData* currentStaticData()

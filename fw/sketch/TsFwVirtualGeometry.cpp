@@ -9,6 +9,7 @@
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbCurve.h>
 #include <tsme/TsImSysVarManager.h>
+#include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
 #include <string>
@@ -117,5 +118,5 @@ unsigned int testConstructionLinetype(const TsDbEntity* entity)
         if (vars.isOpen())
             vars->readStrSysVar("KVSKSTYLE", style);
     }
-    return tsutWcMatchEx(name.c_str(), style.c_str(), true) ? 0u : 1u;
+    return tsutWcMatchEx(name.c_str(), style.c_str(), true) == TSRT_NORM ? 0u : 1u;
 }

@@ -3,11 +3,15 @@
 // a solved rectangle, automatic erase and the audit of damaged records.
 #include "SketchFixture.h"
 #include "SketchGeomSupport.h"
+#include "PartTestSupport.h"
+
+#include "app/TsFwAppl.h"
 
 #include "sketch/TsFwSketchEntities.h"
 #include "sketch/TsFwSketchReactor.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsdb/entities/TsDbArc.h>
@@ -572,4 +576,144 @@ TEST(SketchEntityClasses, OwnClassOutsideEditingCommands)
     DbRef<TsDbLine> l(id, TsDb::kForRead);
     EXPECT_EQ(l->isA(), TsFwLine::desc());
     EXPECT_EQ(sketchEntityClass(l.get(), TsFwLine::desc(), TsDbLine::desc(), {" "}), TsDbLine::desc());
+}
+
+// Construction geometry is told by the entity's effective linetype against
+// the sketch style "KVSKSTYLE" ("CONT*" unless set), ignoring case.
+TEST(SketchConstruction, TheEffectiveLinetypeAgainstTheSketchStyle)
+{
+    SketchFixture f;
+    const TsDbObjectId center = addSymbolRecord<TsDbLinetypeTableRecord>(*f.db, &TsDbDatabase::getLinetypeTable, "CENTER");
+    const TsDbObjectId contLower =
+        addSymbolRecord<TsDbLinetypeTableRecord>(*f.db, &TsDbDatabase::getLinetypeTable, "continuous2");
+    const TsDbObjectId layer = addSymbolRecord<TsDbLayerTableRecord>(*f.db, &TsDbDatabase::getLayerTable, "AXES");
+    {
+        DbRef<TsDbLayerTableRecord> l(layer, TsDb::kForWrite);
+        l->setLinetypeObjectId(center);
+    }
+    const auto lineWith = [&](const TsDbObjectId& linetype, const TsDbObjectId& onLayer) {
+        auto* l = new TsDbLine(P(0, 0), P(1, 0));
+        l->setDatabaseDefaults(f.db);
+        if (!onLayer.isNull())
+            l->setLayer(onLayer);
+        l->setLinetype(linetype);
+        return addToModelSpace(f.db, l);
+    };
+    struct Case {
+        const char* name;
+        TsDbObjectId entity;
+        const char* style;
+        unsigned int construction;
+    };
+    const Case cases[] = {
+        {"by layer, layer CENTER", lineWith(f.db->byLayerLinetype(), layer), nullptr, 1},
+        {"by layer, layer CENTER, any style", lineWith(f.db->byLayerLinetype(), layer), "*", 0},
+        {"by block is continuous", lineWith(f.db->byBlockLinetype(), TsDbObjectId()), nullptr, 0},
+        {"lower case matches", lineWith(contLower, TsDbObjectId()), nullptr, 0},
+        {"CENTER itself", lineWith(center, TsDbObjectId()), nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(f.db);
+            ASSERT_EQ(appl.open(TsDb::kForRead), Tsrn::eOk);
+            DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForWrite);
+            ASSERT_EQ(vars->writeStrSysVar("KVSKSTYLE", c.style != nullptr ? c.style : "CONT*"), 0);
+        }
+        DbRef<TsDbEntity> e(c.entity, TsDb::kForRead);
+        EXPECT_EQ(testConstructionLinetype(e.get()), c.construction);
+        e.release();
+        // The record takes the answer into its construction bit when it reads.
+        const TsDbObjectId rec = addRecord<TsFwVirtualBoundedLineTsrn>(f.db, c.entity, f.group);
+        DbRef<TsFwVirtualGeometry> r(rec, TsDb::kForRead);
+        EXPECT_EQ(r->isConstruction(), static_cast<int>(c.construction));
+    }
+    EXPECT_EQ(testConstructionLinetype(nullptr), 0u);
+}
+
+// The solver's ellipse radii: the major radius keeps the minor one, so the
+// order of the two setters does not matter.
+TEST(SketchEllipseNode, RadiiReachTheRecordInEitherOrder)
+{
+    for (bool majorFirst : {true, false}) {
+        SketchFixture f;
+        auto* e = new TsFwVirtualEllipseTsrn;
+        TsDbObjectId rec;
+        f.db->addTsDbObject(rec, e);
+        e->setMajorAxis(TsGeVector3d(10, 0, 0));
+        e->setRadiusRatio(0.5);
+        e->close();
+        const TsDbObjectId node = addCurveNode(f.db, f.group, rec);
+        {
+            DbRef<TsFwConstrainedGeometry> n(node, TsDb::kForWrite);
+            EXPECT_EQ(n->DCM_type(), DCM_ELLIPSE);
+            EXPECT_NEAR(n->DCM_radius(), 10, kTol);
+            EXPECT_NEAR(n->DCM_minor_radius(), 5, kTol);
+            if (majorFirst) {
+                n->DCM_setRadius(20);
+                n->DCM_setMinorRadius(4);
+            } else {
+                n->DCM_setMinorRadius(4);
+                n->DCM_setRadius(20);
+            }
+            EXPECT_TRUE(n->applySolvedMove());
+        }
+        DbRef<TsFwVirtualEllipse> r(rec, TsDb::kForRead);
+        EXPECT_NEAR(r->majorAxis().length(), 20, kTol);
+        EXPECT_NEAR(r->radiusRatio(), 0.2, kTol);
+    }
+}
+
+// Implicit points follow their curve; a centre moves the curve only when
+// moved regardless of its kind, a mid point never.
+TEST(SketchImplicitPoint, EachKindFollowsAndMovesItsCurve)
+{
+    SketchFixture f;
+    auto* a = new TsFwVirtualArcTsrn;
+    TsDbObjectId arc;
+    f.db->addTsDbObject(arc, a);
+    a->setRadius(2);
+    a->setStartPoint(P(2, 0));
+    a->setEndPoint(P(0, 2));
+    a->close();
+    const auto point = [&](TsFwImplicitPointType kind) {
+        auto* p = new TsFwVirtualImplicitPoint(DbRef<TsFwVirtualCurve>(arc), kind);
+        TsDbObjectId id;
+        f.db->addTsDbObject(id, p);
+        p->close();
+        return id;
+    };
+    const TsDbObjectId start = point(kStartPoint), centre = point(kCenterPoint), mid = point(kMidPoint);
+    const auto at = [](const TsDbObjectId& id) {
+        DbRef<TsFwVirtualPoint> p(id, TsDb::kForRead);
+        return p->thePoint();
+    };
+    expectNear(at(mid), P(std::sqrt(2.0), std::sqrt(2.0)), "mid point");
+    {
+        DbRef<TsFwVirtualPoint> p(start, TsDb::kForWrite);
+        EXPECT_EQ(p->setPoint(P(0, -2)), Tsrn::eOk);
+        EXPECT_EQ(p->setPoint(P(std::numeric_limits<double>::infinity(), 0)), Tsrn::eInvalidInput);
+    }
+    expectNear(at(start), P(0, -2), "start moved");
+    {
+        DbRef<TsFwVirtualPoint> c(centre, TsDb::kForWrite);
+        c->setPoint(P(5, 5));
+        DbRef<TsFwVirtualPoint> m(mid, TsDb::kForWrite);
+        m->setPointRegardlessOfType(P(9, 9));
+    }
+    expectNear(at(centre), P(0, 0), "centre not moved by setPoint");
+    {
+        DbRef<TsFwVirtualPoint> c(centre, TsDb::kForWrite);
+        c->setPointRegardlessOfType(P(5, 5));
+    }
+    expectNear(at(centre), P(5, 5), "centre moved regardless of its kind");
+    // Erasing a point of a curve erases the curve; the other points are then broken.
+    {
+        DbRef<TsFwVirtualPoint> s(start, TsDb::kForWrite);
+        s->erase(true);
+    }
+    EXPECT_TRUE(arc.isErased());
+    DbRef<TsFwVirtualPoint> m(mid, TsDb::kForWrite);
+    EXPECT_TRUE(m->auditNode());
+    expectNear(m->thePoint(), P(0, 0), "a point of an erased curve");
 }

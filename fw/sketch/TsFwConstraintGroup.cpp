@@ -364,17 +364,27 @@ int TsFwConstraintGroup::commitUpdate()
     // host entity must not hold the geometry after it back.
     int all = 1;
     const auto& nodes = getGraphNodes();
+    // Solved moves first: a point node's move reaches the curves whose ends
+    // it holds, which write those ends afterwards.
+    bool written = true;
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForWrite);
+        if (g.isOpen() && !g->applySolvedMove())
+            written = false;
+    }
     for (int i = 0; i < nodes.length(); ++i) {
         DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
         if (g.isOpen()) {
-            g->commitUpdate(mLocalToWorld, mPartInstance);
+            // The group goes on whatever a node answers, but says a node failed.
+            if (g->commitUpdate(mLocalToWorld, mPartInstance) != 1)
+                written = false;
             continue;
         }
         DbRef<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead);
         if (c.isOpen() && c->commitUpdate(mLocalToWorld, mPartInstance) == 0)
             all = 0;
     }
-    return all;
+    return all != 0 && written ? 1 : 0;
 }
 
 Tsrn::ErrorStatus TsFwConstraintGroup::subClose()

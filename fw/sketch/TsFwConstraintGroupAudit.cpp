@@ -48,6 +48,10 @@ bool soundGeometry(const TsFwConstrainedGeometry& g)
         return TsFwVirtualPoint::cast(record.get()) != nullptr;
     if (TsFwConstrainedLine::cast(&g) != nullptr)
         return TsFwVirtualLine::cast(record.get()) != nullptr;
+    if (TsFwConstrainedCircle::cast(&g) != nullptr)
+        return TsFwVirtualCircle::cast(record.get()) != nullptr;
+    if (TsFwConstrainedEllipse::cast(&g) != nullptr)
+        return TsFwVirtualEllipse::cast(record.get()) != nullptr;
     return TsFwVirtualGeometry::cast(record.get()) != nullptr;
 }
 } // namespace
@@ -94,7 +98,9 @@ int TsFwConstraintGroup::audit(TsMeAuditContext& context, DbRef<TsFwFeature>& sk
             bool bad = false;
             {
                 DbRef<TsFwConstrainedGeometry> g(id, TsDb::kForRead);
-                bad = g.isOpen() && !soundGeometry(*g.get());
+                // A record the right kind but with impossible geometry (a
+                // damaged drawing) is refused by its own audit.
+                bad = g.isOpen() && (!soundGeometry(*g.get()) || g->auditNode());
             }
             if (!bad)
                 continue;

@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev
-  libsqlite3-dev libeigen3-dev libpugixml-dev libfreetype-dev
+  libsqlite3-dev libeigen3-dev libpugixml-dev libfreetype-dev libxlsxwriter-dev libzip-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libslvs1-dev fonts-dejavu-core
 )

@@ -81,6 +81,7 @@ void TsFwDbInfo::clearAppl()
     mNamedAppl = TsDbObjectId();
     mDepMgr = TsDbObjectId();
     mParamMgr = TsDbObjectId();
+    mVersion = TsFwVersion(); // read from the record again
 }
 
 TsDbObjectId TsFwDbInfo::calcNamedAppl()

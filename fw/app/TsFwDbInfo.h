@@ -31,7 +31,8 @@ public:
     TsDbObjectId getParamMgr();
     const TsFwVersion& getDatabaseVersion();
 
-    // Forgets the application object and the record (they were erased).
+    // Forgets the application object, the record and the version read from it
+    // (they were erased or replaced).
     void clearAppl();
 
     // Undo of the information: written and read for the undo filer only.

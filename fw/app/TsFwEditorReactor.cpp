@@ -540,6 +540,11 @@ void TsFwEditorReactor::endDeepClone(TsDbIdMapping& idMap)
     settleModelState(idMap);
     if (!gContext)
         return;
+    // The next clone merges each source scope into the global one once again.
+    if (gContext->paramMgr != nullptr) {
+        TsMeWriteAccess access(gContext->paramMgr->objectId());
+        gContext->paramMgr->beginGlobalScopeMerge();
+    }
     const TsDb::DeepCloneType t = gContext->type;
     if (!isInsertKind(t) && t != TsDb::kDcWblock)
         deleteDeepCloneContextObj();

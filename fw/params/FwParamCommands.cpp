@@ -83,3 +83,15 @@ std::int32_t kvParamImport(const char* path)
     KvVarsCommand cmd;
     return done(cmd, cmd.importParameterFile(text(path)));
 }
+
+std::int32_t kvParamLink(const char* path)
+{
+    KvVarsCommand cmd;
+    return done(cmd, cmd.linkGlobalParameterFile(text(path)));
+}
+
+std::int32_t kvParamUnlink()
+{
+    KvVarsCommand cmd;
+    return done(cmd, cmd.unlinkGlobalParameterFile());
+}

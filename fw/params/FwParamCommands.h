@@ -13,3 +13,5 @@ std::int32_t kvParamComment(const char* name, const char* comment, int local);
 std::int32_t kvParamDelete(const char* name, int local);
 std::int32_t kvParamExport(const char* path);
 std::int32_t kvParamImport(const char* path);
+std::int32_t kvParamLink(const char* path);
+std::int32_t kvParamUnlink();

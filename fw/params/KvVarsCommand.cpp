@@ -495,3 +495,26 @@ Fw::Status KvVarsCommand::importParameterFile(const std::string& path)
         return static_cast<Fw::Status>(5081);
     return TsFwParamFile::readParameterFile(path, current()) == 0 ? Fw::eOk : Fw::eGenericError;
 }
+
+Fw::Status KvVarsCommand::linkGlobalParameterFile(const std::string& path)
+{
+    const DbRef<TsFwParamMgr> ref = TsFwAppl::getParamMgr(current());
+    {
+        TsMeWriteAccess access(ref.id());
+        auto* mgr = TsFwParamMgr::cast(access.object());
+        if (mgr == nullptr)
+            return Fw::eGenericError;
+        if (mgr->isTableDriven())
+            return static_cast<Fw::Status>(5081);
+        mgr->attachParamFile(path);
+    }
+    return importParameterFile(path);
+}
+
+Fw::Status KvVarsCommand::unlinkGlobalParameterFile()
+{
+    TsMeWriteAccess access(TsFwAppl::getParamMgr(current()).id());
+    if (auto* mgr = TsFwParamMgr::cast(access.object()))
+        mgr->detachParamFile();
+    return Fw::eOk;
+}

@@ -55,6 +55,11 @@ public:
     std::string processErrorStatus(Fw::Status status);
     Fw::Status exportParameterFile(const std::string& path);
     Fw::Status importParameterFile(const std::string& path);
+    // Links the file (read at every opening of the drawing) and reads it; a
+    // failed read keeps the link. 5081 while a design table drives the globals.
+    Fw::Status linkGlobalParameterFile(const std::string& path);
+    // The parameters read from the file stay.
+    Fw::Status unlinkGlobalParameterFile();
 
     // The scopes the operations take.
     static DbRef<TsFwParamScope> globalScope();

@@ -1,12 +1,21 @@
 #include "params/TsFwParamMgr.h"
+#include "params/TsFwParam.h"
+#include "params/TsFwParamFile.h"
 #include "params/TsFwParamScope.h"
 #include "app/FwObjectUtil.h"
 #include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
+#include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDoc.h>
+#include <tsme/TsMeExternalFile.h>
+#include <tsme/TsMeStatus.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsUtil.h>
 
 FW_DEFINE_DATABASE(TsFwParamMgr, TsMeObject, "PARAMMGR")
 
@@ -14,6 +23,11 @@ namespace {
 
 const TsFwVersion kTableIsReference(3, 0, 0, 1);
 const TsFwVersion kParamFileLinked(3, 0, 0, 5);
+// The kind under which the parameter file's link is kept.
+constexpr const char* kParamFileKey = "KLV_PARAMFILE";
+constexpr int kParamFileKind = 8;
+// Where drawings before the link object kept the parameter file's path.
+constexpr const char* kOldParamFileVar = "KVPARFILE";
 
 // Adds a new object through the context, or to the current working database.
 Tsrn::ErrorStatus addObject(TsMeObject* obj, TsMeDatabaseContext* context)
@@ -44,7 +58,101 @@ TsFwParamMgr* TsFwParamMgr::make(TsMeDatabaseContext* context)
     return mgr;
 }
 
-int TsFwParamMgr::loadLinkedParamFile() { return 0; }
+int TsFwParamMgr::partFromScope(const DbRef<TsFwParamScope>& scope, DbRef<TsFwPart>& part) const
+{
+    if (isGlobalScope(scope))
+        return 0;
+    const auto* s = TsFwParamScope::cast(tsmePeekObject(scope.id()));
+    part = s != nullptr ? s->part() : DbRef<TsFwPart>();
+    return 1;
+}
+
+void TsFwParamMgr::beginGlobalScopeMerge()
+{
+    TsMeWriteAccess access(mGlobalScope.id());
+    if (auto* scope = TsFwParamScope::cast(access.object()))
+        scope->beginMerge();
+}
+
+Fw::Status TsFwParamMgr::registUsedGlobalVariable(const TsDbObjectId& id)
+{
+    mUsedGlobalVariables.insert(id);
+    return Fw::eOk;
+}
+
+void TsFwParamMgr::attachParamFile(const std::string& path)
+{
+    assertWriteEnabled();
+    backup();
+    auto* link = new TsMeExternalFile(kParamFileKey, kParamFileKind, path);
+    TsDbObjectId id;
+    if (link->addToDatabase(TsMeDatabaseContext(database(), TsDbObjectId()), id) != Tsrn::eOk) {
+        delete link;
+        return;
+    }
+    link->close();
+    mParamFileLink.setId(id);
+}
+
+void TsFwParamMgr::detachParamFile()
+{
+    if (mParamFileLink.isNull())
+        return;
+    assertWriteEnabled();
+    backup();
+    FwObjectUtil::eraseObject(mParamFileLink.id());
+    mParamFileLink.setId(TsDbObjectId());
+}
+
+void TsFwParamMgr::paramFile(std::string& path) const
+{
+    if (const auto* link = TsMeExternalFile::cast(tsmePeekObject(mParamFileLink.id())))
+        path = link->getFullPath();
+}
+
+int TsFwParamMgr::loadLinkedParamFile()
+{
+    std::string path;
+    paramFile(path);
+    if (path.empty())
+        return 0;
+    tsutPrintf(messageOrDefault("Linking parameter file: %s\n", 107, 1), path.c_str());
+    return TsFwParamFile::readParameterFile(path, database());
+}
+
+void TsFwParamMgr::postRestore()
+{
+    TsMeObject::postRestore();
+    TsDbDatabase* db = database();
+    if (db != nullptr && TsFwAppl::getDatabaseVersion(db) < kParamFileLinked) {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        TsDbObjectId varsId;
+        if (const auto* a = TsFwAppl::cast(tsmePeekObject(appl.id())))
+            varsId = a->sysVarMgr().id();
+        TsMeWriteAccess access(varsId);
+        auto* vars = TsImSysVarManager::cast(access.object());
+        std::string path;
+        if (vars != nullptr && vars->readStrSysVar(kOldParamFileVar, path) == TsMe::eOk) {
+            if (!path.empty())
+                attachParamFile(path);
+            vars->removeSysVar(kOldParamFileVar);
+        }
+    }
+    if (mUsedGlobalVariables.empty())
+        return;
+    // g-parameters that merges left behind and that nothing uses or registered.
+    std::vector<TsDbObjectId> params;
+    if (const auto* global = TsFwParamScope::cast(tsmePeekObject(mGlobalScope.id())))
+        global->listParams(params, 0, 0);
+    for (std::size_t i = params.size(); i-- > 0;) {
+        const auto* p = TsFwParam::cast(tsmePeekObject(params[i]));
+        if (p == nullptr || p->isUserDefined() || !p->successorConnections().empty() || p->name().empty() ||
+            (p->name()[0] != 'g' && p->name()[0] != 'G') || mUsedGlobalVariables.count(params[i]) != 0)
+            continue;
+        FwObjectUtil::eraseObject(params[i]);
+    }
+    mUsedGlobalVariables.clear();
+}
 
 Tsrn::ErrorStatus TsFwParamMgr::dwgOutFields(TsDbDwgFiler* filer) const
 {

@@ -3,13 +3,16 @@
 // scope names are looked up in first, the design table that drives the global
 // parameters and the link to an external parameter file.
 #include "app/FwRxClass.h"
+#include "depmgr/FwStatus.h"
 
 #include <tsme/DbRef.h>
 #include <tsme/TsMeObject.h>
 
+#include <set>
 #include <string>
 
 class TsFwMetaTable;
+class TsFwPart;
 class TsFwParam;
 class TsFwParamScope;
 
@@ -36,9 +39,26 @@ public:
     DbRef<TsFwParamScope> setLookupScope(const DbRef<TsFwParamScope>& scope);
     int isGlobalScope(const DbRef<TsFwParamScope>& scope) const { return scope.id() == mGlobalScope.id() ? 1 : 0; }
 
+    // For a part's scope: `part` = the scope's part, 1; for the global scope 0.
+    int partFromScope(const DbRef<TsFwParamScope>& scope, DbRef<TsFwPart>& part) const;
+    // The next merge into the global scope merges each source scope once again.
+    void beginGlobalScopeMerge();
+    // A global parameter another module uses; kept by the clean-up after a restore.
+    Fw::Status registUsedGlobalVariable(const TsDbObjectId& id);
+
+    // Links the parameter file (a link made before stays in the drawing unlinked).
+    void attachParamFile(const std::string& path);
+    void detachParamFile();
     int isParamFileAttached() const { return mParamFileLink.isNull() ? 0 : 1; }
-    // No parameter file can be linked yet: answers success without loading.
+    // The linked file's full path; `path` is left as it was when none is linked.
+    void paramFile(std::string& path) const;
+    // Reads the linked file into the global scope: the reader's status, 0 when
+    // no file is linked.
     int loadLinkedParamFile();
+
+    // Restores the parameter-file link of older drawings and erases the unused
+    // g-parameters that merges left in the global scope.
+    void postRestore() override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -52,4 +72,5 @@ private:
     DbRef<TsFwParamScope> mGlobalScope;
     DbRef<TsFwMetaTable> mTable;
     DbRef<TsMeObject> mParamFileLink;
+    std::set<TsDbObjectId> mUsedGlobalVariables; // during a restore only
 };

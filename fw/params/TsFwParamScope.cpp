@@ -1,19 +1,23 @@
 #include "params/TsFwParamScope.h"
 #include "params/ParamStatus.h"
 #include "params/TsFwParam.h"
+#include "params/TsFwParamDbContext.h"
 #include "params/TsFwParamMgr.h"
 #include "src/ExprParser.h"
 
 #include "app/FwObjectUtil.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwEditorReactor.h"
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/MeUtil.h>
+#include <tsme/TsMeDatabaseMgr.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsUtil.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -194,6 +198,87 @@ int TsFwParamScope::listParams(std::vector<TsDbObjectId>& out, int ordered, int 
     return 0;
 }
 
+Fw::Status TsFwParamScope::mergeScope(const DbRef<TsFwParamScope>& source, std::vector<TsDbObjectId>& sourceList,
+                                      std::vector<TsDbObjectId>& merged, TsFwParamDbContext* context,
+                                      const std::string& prefix)
+{
+    assertWriteEnabled();
+    backup();
+    sourceList.clear();
+    merged.clear();
+    const auto* src = TsFwParamScope::cast(tsmePeekObject(source.id()));
+    if (src == nullptr)
+        return Fw::eOk;
+    src->listParams(sourceList, 1, 0);
+    const bool done = source.id() == objectId() ||
+                      std::find(mMergedScopes.begin(), mMergedScopes.end(), source.id()) != mMergedScopes.end();
+    if (done) {
+        for (const TsDbObjectId& id : sourceList) {
+            const TsFwParam* p = peekParam(id);
+            merged.push_back(p != nullptr ? lookup(prefix + p->name()).id() : TsDbObjectId());
+        }
+        return Fw::eOk;
+    }
+    mMergedScopes.push_back(source.id());
+    const DbRef<TsFwParamScope> self(objectId());
+    for (const TsDbObjectId& id : sourceList) {
+        const TsFwParam* p = peekParam(id);
+        if (p == nullptr) {
+            merged.emplace_back();
+            continue;
+        }
+        const std::string name = prefix + p->name();
+        const DbRef<TsFwParam> existing = lookup(name);
+        const auto* e = peekParam(existing.id());
+        if (e != nullptr && p->isUserDefined()) {
+            // A user parameter meets a parameter of its name here: the drawings
+            // share this one, which keeps its text. (When this one is generated,
+            // giving either a new name would change what the texts using it mean.)
+            merged.push_back(existing.id());
+            continue;
+        }
+        const std::string newName = e == nullptr ? name : getNextGlobalName();
+        const std::string text = p->valueString();
+        const std::string comment = p->getComment();
+        const int user = p->isUserDefined();
+        DbRef<TsFwParam> made;
+        if (TsFwParam::make(made, newName, self, text, context) != Fw::eOk)
+            return static_cast<Fw::Status>(1023);
+        TsMeDatabaseMgr::fixupTransientDbrefs(0);
+        merged.push_back(made.id());
+        if (e == nullptr) {
+            TsMeWriteAccess access(made.id());
+            if (auto* n = TsFwParam::cast(access.object())) {
+                n->setComment(comment);
+                n->setUserDefined(user);
+            }
+        }
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwParamScope::getMergedParams(const TsDbObjectId& source, const std::vector<TsDbObjectId>& ids,
+                                           std::vector<TsDbObjectId>& out, const std::string& prefix, bool force)
+{
+    if (ids.empty() && !force)
+        return Fw::eOk;
+    TsMeWriteAccess access(source);
+    if (TsFwParamScope::cast(access.object()) == nullptr)
+        return static_cast<Fw::Status>(1008);
+    TsFwParamDbContext context(TsFwEditorReactor::dcToDb(), TsFwEditorReactor::dcScope(), 1,
+                               TsFwAppl::getDepMgr(database()), TsFwAppl::getParamMgr(database()), 1);
+    std::vector<TsDbObjectId> sourceList, merged;
+    if (const Fw::Status st = mergeScope(DbRef<TsFwParamScope>(source), sourceList, merged, &context, prefix);
+        st != Fw::eOk)
+        return st;
+    for (const TsDbObjectId& id : ids) {
+        const auto it = std::find(sourceList.begin(), sourceList.end(), id);
+        if (it != sourceList.end())
+            out.push_back(merged[static_cast<std::size_t>(it - sourceList.begin())]);
+    }
+    return Fw::eOk;
+}
+
 void TsFwParamScope::setScaleFlag(int on)
 {
     for (const TsDbObjectId& id : mParamRefs) {
@@ -251,9 +336,54 @@ void TsFwParamScope::postRestore()
     }
 }
 
+Tsrn::ErrorStatus TsFwParamScope::subErase(bool erasing)
+{
+    if (erasing && !isUndoing() && !isTransactionAborting() && !mParamRefs.empty()) {
+        backup();
+        const TsFwParam* first = nullptr;
+        for (const TsDbObjectId& id : mParamRefs)
+            if ((first = peekParam(id)) != nullptr)
+                break;
+        const auto* graph = first != nullptr ? TsFwDepMgr::cast(tsmePeekObject(first->depMgrId())) : nullptr;
+        if (graph != nullptr) {
+            TsMeDGrNodeTsMeDbRefArray seeds, affected;
+            for (const TsDbObjectId& id : mParamRefs)
+                seeds.append(DbRef<TsMeDGrNode>(id));
+            graph->findAffectedNodes(seeds, &affected, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bExcludeEdgeNodes);
+            for (int i = affected.length(); i-- > 0;)
+                FwObjectUtil::eraseObject(affected[i].id());
+        }
+    }
+    return TsMeObject::subErase(erasing);
+}
+
 int TsFwParamScope::doAudit(TsMeAuditReport& report, bool fix)
 {
     int found = TsMeObject::doAudit(report, fix);
+    if (isErased())
+        return found;
+    // A part's scope that no part of the drawing holds is left over from a part
+    // that went: it goes too.
+    if (database() != nullptr) {
+        DbRef<TsFwParamMgr> mgrRef = TsFwAppl::getParamMgr(database());
+        const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(mgrRef.id()));
+        TsMeWriteAccess depAccess(TsFwAppl::getDepMgr(database()).id());
+        auto* depMgr = TsFwDepMgr::cast(depAccess.object());
+        if (mgr != nullptr && depMgr != nullptr && !mgr->isGlobalScope(DbRef<TsFwParamScope>(objectId())) &&
+            !heldByAPart(*depMgr)) {
+            report.report("Parameter scope: no part holds it");
+            if (fix) {
+                tsutPrintf("%s", messageOrDefault(
+                                     "\nIncomplete part data was detected.  Attempting database recovery. (2)", 109, 3));
+                erase(true);
+                TsMeWriteAccess access(mgrRef.id());
+                if (auto* m = TsFwParamMgr::cast(access.object()))
+                    m->setLookupScope(m->globalScope());
+                ++report.fixed;
+            }
+            return found + 1;
+        }
+    }
     // Entries whose parameter is gone, and names that do not match their parameter.
     for (std::size_t i = mParamRefs.size(); i-- > 0;) {
         const TsFwParam* p = peekParam(mParamRefs[i]);
@@ -276,6 +406,18 @@ int TsFwParamScope::doAudit(TsMeAuditReport& report, bool fix)
         ++report.fixed;
     }
     return found;
+}
+
+bool TsFwParamScope::heldByAPart(TsFwDepMgr& depMgr) const
+{
+    TsFwDepMgr::PartArray parts;
+    depMgr.getAllParts(parts, 0, 0);
+    for (int i = 0; i < parts.length(); ++i) {
+        DbRef<TsFwPart> part(parts[i].id(), TsDb::kForRead);
+        if (part.isOpen() && part->paramScope().id() == objectId())
+            return true;
+    }
+    return false;
 }
 
 TsFwParamScope::~TsFwParamScope() = default;

@@ -12,7 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+class TsFwDepMgr;
 class TsFwParam;
+class TsFwParamDbContext;
 class TsFwPart;
 
 class TsFwParamScope : public TsMeObject {
@@ -51,6 +53,19 @@ public:
     // Appends the scope's parameters; ordered: every parameter after those it
     // depends on; userOnly: only user-defined ones.
     int listParams(std::vector<TsDbObjectId>& out, int ordered, int userOnly) const;
+    // Forgets which scopes were merged: the next merge of each copies again.
+    void beginMerge() { mMergedScopes.clear(); }
+    // Brings the source scope's parameters into this one: `merged`[i] stands for
+    // `source`[i]. A name this scope lacks is made with the source's text; a
+    // generated one it has gets a fresh g-name; a user name both have is shared.
+    // A scope merged since the last beginMerge is only mapped. 1023 when a
+    // parameter cannot be made (those made so far stay).
+    Fw::Status mergeScope(const DbRef<TsFwParamScope>& source, std::vector<TsDbObjectId>& sourceList,
+                          std::vector<TsDbObjectId>& merged, TsFwParamDbContext* context, const std::string& prefix);
+    // The ids of this scope's parameters that stand for `ids` of the source
+    // scope, merging it first within the deep clone in progress.
+    Fw::Status getMergedParams(const TsDbObjectId& source, const std::vector<TsDbObjectId>& ids,
+                               std::vector<TsDbObjectId>& out, const std::string& prefix, bool force);
     void setScaleFlag(int on);
     // Scales the values of the parameters that take part in scaling.
     Tsrn::ErrorStatus scale(double factor);
@@ -58,10 +73,16 @@ public:
     // A local scope of a drawing that kept no part reference finds its part.
     void postRestore() override;
 
+
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
+protected:
+    // Erasing the scope erases what its parameters drive.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
+
 private:
+    bool heldByAPart(TsFwDepMgr& depMgr) const;
     // Position of each key in the arrays, made on the first lookup after a change.
     const std::unordered_map<std::string, std::size_t>& index() const;
     void changed() { mIndexValid = false; }
@@ -71,6 +92,7 @@ private:
     std::vector<TsDbObjectId> mParamRefs;
     int mDCounter = 0;
     int mCCounter = 0;
+    std::vector<TsDbObjectId> mMergedScopes; // since the last beginMerge; never filed
     mutable std::unordered_map<std::string, std::size_t> mIndex;
     mutable bool mIndexValid = false;
 };

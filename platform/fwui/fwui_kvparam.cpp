@@ -1,5 +1,5 @@
 // KVPARAM: lists, makes, edits, renames, comments and deletes parameters, and
-// exports and imports parameter files, through the modeller's parameters command,
+// exports, imports, links and unlinks parameter files, through the modeller's parameters command,
 // called through its public header.
 #include "fwui_kvparam.h"
 
@@ -49,17 +49,24 @@ void report(const char* what, std::int32_t status)
 
 void cmdKvParam()
 {
-    tsedInitGet(0, "List New Edit Rename Comment Delete Export Import");
+    tsedInitGet(0, "List New Edit Rename Comment Delete Export Import Link Unlink");
     char kw[133] = {};
-    const int rc = tsedGetKword("\nParameters [List/New/Edit/Rename/Comment/Delete/Export/Import] <List>: ", kw);
+    const int rc =
+        tsedGetKword("\nParameters [List/New/Edit/Rename/Comment/Delete/Export/Import/Link/Unlink] <List>: ", kw);
     if (rc != TSRT_NORM && rc != TSRT_KWORD && rc != TSRT_NONE)
         return;
     const std::string option = rc == TSRT_NONE ? "List" : kw;
     std::string a, b;
-    if (option == "Export" || option == "Import") {
+    if (option == "Unlink") {
+        report("Unlink", kvParamUnlink());
+        return;
+    }
+    if (option == "Export" || option == "Import" || option == "Link") {
         if (!ask("\nParameter file: ", a, true))
             return;
-        report(option.c_str(), option == "Export" ? kvParamExport(a.c_str()) : kvParamImport(a.c_str()));
+        report(option.c_str(), option == "Export"   ? kvParamExport(a.c_str())
+                               : option == "Import" ? kvParamImport(a.c_str())
+                                                    : kvParamLink(a.c_str()));
         return;
     }
     const int local = askScope();

@@ -3,5 +3,6 @@
 #include <mfc/MfcApp.h>
 #include <mfc/MfcArray.h>
 #include <mfc/MfcException.h>
+#include <mfc/MfcOle.h>
 #include <mfc/MfcString.h>
 #include <mfc/MfcWnd.h>

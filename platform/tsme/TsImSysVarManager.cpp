@@ -1,6 +1,8 @@
 #include "TsImSysVarManager.h"
 #include "TsMeStatus.h"
 
+#include <algorithm>
+
 #include <tsdb/TsDbDwgFiler.h>
 #include <win/WinFile.h>
 
@@ -181,6 +183,17 @@ int TsImSysVarManager::writeStrSysVar(const char* name, const char* value)
 }
 
 bool TsImSysVarManager::hasSysVar(const char* name) const { return find(name) != nullptr; }
+
+int TsImSysVarManager::removeSysVar(const char* name)
+{
+    if (!name || !find(name))
+        return TsMe::eFail;
+    assertWriteEnabled();
+    const std::string key = upper(name);
+    mVars.erase(key);
+    mOrder.erase(std::remove(mOrder.begin(), mOrder.end(), key), mOrder.end());
+    return TsMe::eOk;
+}
 
 bool TsImSysVarManager::sysVarType(const char* name, Type& type) const
 {

@@ -38,6 +38,8 @@ class TsImSysVarManager : public TsMeObject {
     int writeStrSysVar(const char* name, const char* value);
 
     bool hasSysVar(const char* name) const;
+    // Takes a variable out of the set; eFail for an unknown name.
+    int removeSysVar(const char* name);
     // False for an unknown name.
     bool sysVarType(const char* name, Type& type) const;
     // Names in the order they were added.

@@ -12,7 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -464,11 +467,117 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode)
 BOOL PeekMessageA(MSG*, HWND, UINT, UINT, UINT) { return FALSE; }
 LPARAM DispatchMessageA(const MSG*) { return 0; }
 BOOL TranslateMessage(const MSG*) { return FALSE; }
-HWND FindWindowA(LPCSTR, LPCSTR) { return nullptr; }
-LPARAM SendMessageA(HWND, UINT, WPARAM, LPARAM)
+namespace {
+struct TopWindow {
+    std::string className;
+    std::string title;
+    bool visible = false;
+};
+struct WindowList {
+    std::mutex lock;
+    std::vector<std::unique_ptr<TopWindow>> windows; // front: top of the z-order
+};
+WindowList& windowList()
 {
+    static WindowList w;
+    return w;
+}
+HWND handleOf(TopWindow* w) { return reinterpret_cast<HWND>(w); }
+// The record of a live window, or null (the list's lock is held).
+TopWindow* liveWindow(HWND hwnd)
+{
+    for (auto& w : windowList().windows)
+        if (handleOf(w.get()) == hwnd)
+            return w.get();
+    return nullptr;
+}
+} // namespace
+
+HWND CreateTopLevelWindowA(LPCSTR className, LPCSTR windowName)
+{
+    WindowList& list = windowList();
+    std::lock_guard<std::mutex> guard(list.lock);
+    auto w = std::make_unique<TopWindow>();
+    w->className = className != nullptr ? className : "";
+    w->title = windowName != nullptr ? windowName : "";
+    list.windows.insert(list.windows.begin(), std::move(w));
+    return handleOf(list.windows.front().get());
+}
+
+BOOL DestroyWindow(HWND hwnd)
+{
+    WindowList& list = windowList();
+    std::lock_guard<std::mutex> guard(list.lock);
+    for (auto it = list.windows.begin(); it != list.windows.end(); ++it)
+        if (handleOf(it->get()) == hwnd) {
+            list.windows.erase(it);
+            return TRUE;
+        }
     SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+BOOL IsWindow(HWND hwnd)
+{
+    std::lock_guard<std::mutex> guard(windowList().lock);
+    return liveWindow(hwnd) != nullptr ? TRUE : FALSE;
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName)
+{
+    std::lock_guard<std::mutex> guard(windowList().lock);
+    for (auto& w : windowList().windows)
+        if ((className == nullptr || w->className == className) && (windowName == nullptr || w->title == windowName))
+            return handleOf(w.get());
+    return nullptr;
+}
+
+LPARAM SendMessageA(HWND hwnd, UINT, WPARAM, LPARAM)
+{
+    if (!IsWindow(hwnd))
+        SetLastError(ERROR_INVALID_HANDLE);
     return 0;
+}
+
+BOOL ShowWindow(HWND hwnd, int show)
+{
+    std::lock_guard<std::mutex> guard(windowList().lock);
+    TopWindow* w = liveWindow(hwnd);
+    if (w == nullptr)
+        return FALSE;
+    const BOOL was = w->visible ? TRUE : FALSE;
+    w->visible = show != 0;
+    return was;
+}
+
+BOOL UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }
+
+BOOL BringWindowToTop(HWND hwnd)
+{
+    WindowList& list = windowList();
+    std::lock_guard<std::mutex> guard(list.lock);
+    for (auto it = list.windows.begin(); it != list.windows.end(); ++it)
+        if (handleOf(it->get()) == hwnd) {
+            std::rotate(list.windows.begin(), it, it + 1);
+            return TRUE;
+        }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+BOOL IsWindowVisible(HWND hwnd)
+{
+    std::lock_guard<std::mutex> guard(windowList().lock);
+    const TopWindow* w = liveWindow(hwnd);
+    return w != nullptr && w->visible ? TRUE : FALSE;
+}
+
+HWND GetTopWindow(HWND parent)
+{
+    if (parent != nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(windowList().lock);
+    return windowList().windows.empty() ? nullptr : handleOf(windowList().windows.front().get());
 }
 
 BOOL IsCharAlphaA(CHAR c) { return std::isalpha(static_cast<unsigned char>(c)) ? TRUE : FALSE; }

@@ -68,6 +68,18 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 LPARAM DispatchMessageA(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
-// There are no windows: FindWindowA answers null and SendMessageA 0.
+// Top-level windows are records of a class name and a title that a program in the
+// process keeps while it runs (a server's main window); none has a window procedure
+// or is drawn. FindWindowA finds them (a null name matches any); SendMessageA to one
+// answers 0, to anything else 0 with ERROR_INVALID_HANDLE.
+HWND CreateTopLevelWindowA(LPCSTR className, LPCSTR windowName);
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 LPARAM SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Show state and z-order: the window records them (IsWindowVisible, GetTopWindow).
+BOOL ShowWindow(HWND hwnd, int show);
+BOOL UpdateWindow(HWND hwnd);
+BOOL BringWindowToTop(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+HWND GetTopWindow(HWND parent);

@@ -4,13 +4,7 @@
 // glyph letter and, for equal x and equal y, which point of a line each of
 // their two geometries means.
 #include "sketch/TsFwGeomConstraint.h"
-
-// Which point of a geometry a constraint means.
-enum TsFwImplicitPointType : int {
-    kTsFwLineStartPoint = 0,
-    kTsFwLineEndPoint = 1,
-    kTsFwGeometryItself = 2, // a point node
-};
+#include "sketch/TsFwImplicitPointType.h"
 
 // Constraints between two geometries.
 class TsFwImplicitBinaryConstr : public TsFwGeomConstraint {

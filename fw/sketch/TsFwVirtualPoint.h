@@ -2,6 +2,7 @@
 // Sketch points. A point node merges the records of one position; each record
 // says where the position lives: an end, the centre or the middle of a curve
 // record (the implicit point), a work point, a model vertex.
+#include "sketch/TsFwImplicitPointType.h"
 #include "sketch/TsFwVirtualCurve.h"
 
 class TsFwVirtualPoint : public TsFwVirtualGeometry {
@@ -14,8 +15,6 @@ class TsFwVirtualPoint : public TsFwVirtualGeometry {
     virtual void setPointRegardlessOfType(const TsGePoint3d&) {}
     int transform(const TsGeMatrix3d& m) override;
 };
-
-enum TsFwImplicitPointType : unsigned char { kStartPoint = 0, kEndPoint = 1, kCenterPoint = 2, kMidPoint = 3 };
 
 // A point of a curve record; it owns no position. Erasing it erases its curve.
 class TsFwVirtualImplicitPoint : public TsFwVirtualPoint {

@@ -199,6 +199,18 @@ TEST_F(XrefStates, AnEditInPlaceRunsUnderTheEditStateAndEndsStable)
     TsMeDatabase::dirty(xdb);
     ASSERT_EQ(end(true), TsMe::eOk);
     EXPECT_NE(std::filesystem::last_write_time(file("a.dwg")), written);
+
+    // Dirty and discarded: the file stays, the reference is read again and
+    // the drawing's model is stable.
+    const auto saved = std::filesystem::last_write_time(file("a.dwg"));
+    xdb = referencedPart(block).database();
+    ASSERT_EQ(start(), TsMe::eOk);
+    TsMeDatabase::dirty(xdb);
+    ASSERT_EQ(end(false), TsMe::eOk);
+    EXPECT_EQ(std::filesystem::last_write_time(file("a.dwg")), saved);
+    EXPECT_FALSE(referencedPart(block).isNull());
+    EXPECT_EQ(tsdbWorkingDatabase(), db());
+    withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->modelState(), FwModelState::Stable); });
 }
 
 TEST_F(XrefStates, SubcommandsRefreshAtTheirEndUnlessAbandonedAndUnloadKeepsRepeats)

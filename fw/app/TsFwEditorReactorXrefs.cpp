@@ -39,25 +39,33 @@ TsDbDatabase* xrefDatabaseOf(const TsDbObjectId& block)
     return db;
 }
 
-// The drawings from the current document's drawing down to the drawings of
-// the given blocks, each after the drawing that refers to it. The host keeps
-// no restore manager of its own here: the list follows the blocks' owners.
-std::vector<TsDbDatabase*> ancestralDbList(const TsDbObjectIdArray& blocks)
+// The drawings from the current document's drawing down to the given
+// reference blocks, each with its reference block (none for the document's
+// drawing) and after the drawing that refers to it; a block whose drawing is
+// not loaded comes without one. The host keeps no restore manager of its own
+// here: the list follows the blocks' owners.
+struct Ancestor {
+    TsDbDatabase* db;
+    TsDbObjectId block;
+};
+std::vector<Ancestor> ancestralDbList(const TsDbObjectIdArray& blocks)
 {
-    std::vector<TsDbDatabase*> list;
-    const auto add = [&](TsDbDatabase* db) {
-        if (db != nullptr && std::find(list.begin(), list.end(), db) == list.end())
-            list.push_back(db);
+    std::vector<Ancestor> list;
+    const auto add = [&](TsDbDatabase* db, const TsDbObjectId& block) {
+        for (const Ancestor& a : list)
+            if ((db != nullptr && a.db == db) || (!block.isNull() && a.block == block))
+                return;
+        list.push_back({db, block});
     };
-    add(TsMeService::currentDoc().hostDatabase());
+    add(TsMeService::currentDoc().hostDatabase(), TsDbObjectId());
     for (const TsDbObjectId& block : blocks) {
         std::vector<TsDbDatabase*> chain;
         for (TsDbDatabase* db = block.database(); db != nullptr && chain.size() < 17;
              db = db->xrefBlockId().isNull() ? nullptr : db->xrefBlockId().database())
             chain.insert(chain.begin(), db);
         for (TsDbDatabase* db : chain)
-            add(db);
-        add(xrefDatabaseOf(block));
+            add(db, db->xrefBlockId());
+        add(xrefDatabaseOf(block), block);
     }
     return list;
 }
@@ -95,16 +103,16 @@ void TsFwEditorReactor::refreshXrefs(const TsDbObjectIdArray& blocks, int flag, 
 {
     if (updateExternalConstraintsSetting()) {
         TsAsmInternalApi* api = assemblies();
-        const std::vector<TsDbDatabase*> list = ancestralDbList(blocks);
+        const std::vector<Ancestor> list = ancestralDbList(blocks);
         for (std::size_t i = list.size(); i-- > 0;) {
-            TsDbDatabase* d = list[i];
-            const TsDbObjectId own = d->xrefBlockId();
-            if (!own.isNull() && std::find(blocks.begin(), blocks.end(), own) != blocks.end())
+            TsDbDatabase* d = list[i].db;
+            if (d == nullptr || (!list[i].block.isNull() &&
+                                 std::find(blocks.begin(), blocks.end(), list[i].block) != blocks.end()))
                 continue;
             TsDbObjectIdArray collected;
             for (std::size_t k = i + 1; k < list.size(); ++k)
-                if (!list[k]->xrefBlockId().isNull())
-                    collected.push_back(list[k]->xrefBlockId());
+                if (!list[k].block.isNull())
+                    collected.push_back(list[k].block);
             TsFwDepNode::refreshXrefs(d, collected, mode);
             if (flag != 0 && api != nullptr)
                 api->updateExternalConstraints(d, 1);

@@ -120,15 +120,41 @@ int TsFwBridgeNode::refreshXref(int)
             }
         }
     }
+    bool waiting = true;
     withManager(depMgrId(), [&](TsFwDepMgr* mgr) {
         if (mgr->hasXrefPartsOutOfDateDecorator() != 0)
             return;
         auto* state = new TsFwDepMgrStateXrefPartsOutOfDate(DbRef__TsFwDepMgr(mgr->objectId()));
-        if (mgr->changeState(state) != Fw::eOk)
+        if (mgr->changeState(state) != Fw::eOk) {
             delete state;
+            waiting = false;
+        }
     });
+    // A model that waits for an update takes no out-of-date decorator: a
+    // reloaded bridge then releases what it suppressed at once, rather than
+    // leaving its users suppressed with the body back.
+    if (!waiting && !xrefUnloaded()) {
+        clearExclusionFlags(exclusionFlags(1), 0);
+        if (const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(depMgrId())))
+            releaseDependents(mgr, objectId());
+    }
     queueForUpdate();
     return 1;
+}
+
+void TsFwBridgeNode::releaseDependents(const TsFwDepMgr* mgr, const TsDbObjectId& bridge)
+{
+    TsMeDGrNodeTsMeDbRefArray from, reached;
+    from.append(bridge);
+    mgr->findAffectedNodes(from, &reached, &TsMeDGraph::rFIFOSelectNode, nullptr);
+    for (int i = 0; i < reached.length(); ++i) {
+        const auto* n = TsFwDepNode::cast(tsmePeekNode(reached[i].id()));
+        if (n == nullptr || reached[i].id() == bridge || !n->isSuppressed() || n->userExcluded())
+            continue;
+        TsMeWriteAccess access(reached[i].id());
+        if (auto* w = TsFwDepNode::cast(access.object()))
+            w->clearExclusionFlags(kSuppressed, 1);
+    }
 }
 
 void TsFwBridgeNode::acceptConnections()

@@ -30,6 +30,10 @@ class TsFwBridgeNode : public TsFwDepNode {
     // Reacts to a reload (1: the node waits for the model to be brought up
     // to date) or an unload of the body's drawing.
     int refreshXref(int arg) override;
+    // Lifts the suppression that reached nodes through this bridge, in compute
+    // order, once the bridge's own is gone (a node keeps its suppression
+    // while an input is still excluded).
+    static void releaseDependents(const TsFwDepMgr* mgr, const TsDbObjectId& bridge);
     // Takes over the dependents of the body's part when that part lies in the
     // current drawing.
     void acceptConnections();

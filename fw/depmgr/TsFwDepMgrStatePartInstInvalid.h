@@ -11,12 +11,6 @@ public:
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
 
-    // Only parameters may change: the model becomes Edited under this state.
-    Fw::Status dirtyDepNode(const DbRef__TsFwDepNode& node) override;
-    // An erasure makes the model FeatureDeleted (or goes to the wrapped state
-    // when that is refused).
-    Fw::Status eraseDepNode(const DbRef__TsFwDepNode& node) override;
-
     // An update runs the protocol of the state this one wraps.
     Fw::Status setup() override { return inner() != nullptr ? inner()->setup() : TsFwDepMgrState::setup(); }
     Fw::Status cleanup() override { return inner() != nullptr ? inner()->cleanup() : Fw::eOk; }

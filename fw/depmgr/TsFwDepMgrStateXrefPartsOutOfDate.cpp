@@ -25,22 +25,6 @@ void withNode(const TsDbObjectId& id, Fn fn)
 
 const TsFwDepNode* peek(const TsDbObjectId& id) { return TsFwDepNode::cast(tsmePeekNode(id)); }
 
-// Nodes a reloaded bridge suppressed through itself, released in compute
-// order once the bridge's own suppression is gone (a node keeps its
-// suppression while an input is still excluded).
-void releaseDependents(const TsFwDepMgr* mgr, const TsDbObjectId& bridge)
-{
-    NodeArray from, reached;
-    from.append(bridge);
-    mgr->findAffectedNodes(from, &reached, &TsMeDGraph::rFIFOSelectNode, nullptr);
-    for (int i = 0; i < reached.length(); ++i) {
-        const TsFwDepNode* n = peek(reached[i].id());
-        if (n == nullptr || reached[i].id() == bridge || !n->isSuppressed() || n->userExcluded())
-            continue;
-        withNode(reached[i].id(), [](TsFwDepNode* w) { w->clearExclusionFlags(TsFwDepNode::kSuppressed, 1); });
-    }
-}
-
 } // namespace
 
 TsFwDepMgrStateXrefPartsOutOfDate::TsFwDepMgrStateXrefPartsOutOfDate(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrDecoratorState(mgr, Wrapping::Queries) {}
@@ -80,7 +64,7 @@ Fw::Status TsFwDepMgrStateXrefPartsOutOfDate::removeXrefPartsOutOfDate()
     for (int i = 0; i < loaded.length(); ++i) {
         const TsDbObjectId id = loaded[i].id();
         withNode(id, [](TsFwDepNode* n) { n->clearExclusionFlags(n->exclusionFlags(1), 0); });
-        releaseDependents(mgr, id);
+        TsFwBridgeNode::releaseDependents(mgr, id);
         if (const auto* b = TsFwBridgeNode::cast(tsmePeekNode(id)))
             externalParts.push_back(b->part().id());
         TsFwDepMgr::getPartsModified(DbRef__TsFwDepNode(id), &TsFwDepMgr::bParametricBooleanOrderingEdges, modified);

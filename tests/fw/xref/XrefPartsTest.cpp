@@ -6,11 +6,13 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwEditorReactor.h"
 #include "depmgr/TsFwBridgeNode.h"
+#include "depmgr/TsFwDepMgrStateAssmNotInModelMode.h"
 #include "depmgr/TsFwDepMgrStateXrefPartsOutOfDate.h"
 #include "depmgr/TsFwDepNode.h"
 
 #include <asm/TsAsmService.h>
 #include <tsme/TsMeAuditContext.h>
+#include <tsme/TsMeRegistry.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsRnCommandRunner.h>
@@ -143,6 +145,69 @@ TEST_F(XrefParts, TwoRefreshedBridgesWaitInOneDecoratorUntilTheModelIsBroughtUpT
         EXPECT_EQ(m->hasXrefPartsOutOfDateDecorator(), 0);
         EXPECT_TRUE(m->changedNodes().contains(bridgeA) && m->changedNodes().contains(bridgeB));
     });
+}
+
+// "Update External Constraints" decides whether the referenced drawings are
+// brought along and the assembly modeller told; the graph ends the same.
+TEST_F(XrefParts, BothSettingsUnloadAndReloadAndOnlyTheSetOneTellsTheAssemblyModeller)
+{
+    for (int setting : {0, 1}) {
+        SCOPED_TRACE(setting);
+        ASSERT_TRUE(TsMeRegistry::config("Assembly").set("Update External Constraints", setting));
+        buildCombine();
+        TsAsmService::instance()->clearXrefCalls();
+        ASSERT_TRUE(command({"XREF", "U", "a"}));
+        EXPECT_EQ(exclusion(flags(mBridge)), "SD");
+        EXPECT_EQ(exclusion(flags(mF)), "SC");
+        // The model is brought up to date before the reference comes back:
+        // a model waiting for an update (Edited) takes no out-of-date decorator.
+        withMgr([&](TsFwDepMgr* m) { m->updateModel(1, 0, nullptr); });
+        ASSERT_TRUE(command({"XREF", "R", "a"}));
+        EXPECT_EQ(exclusion(flags(mF)), "-");
+        const auto& calls = TsAsmService::instance()->externalConstraintCalls();
+        const auto& perReference = TsAsmService::instance()->referenceCalls();
+        if (setting == 0) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_TRUE(perReference.empty());
+        } else {
+            // The unload (flag 1) told the modeller about the host drawing.
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.front().db, db());
+            EXPECT_EQ(calls.front().value, 1);
+            ASSERT_FALSE(perReference.empty());
+            EXPECT_EQ(perReference.front().block, mBlock);
+        }
+        TsApDocManager::instance().closeAll();
+        ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr);
+        std::filesystem::remove(file("a.dwg"));
+    }
+    TsMeRegistry::config("Assembly").set("Update External Constraints", 0);
+}
+
+// Bringing the model up to date while the assembly modeller is out of model
+// mode: the out-of-date decorator goes, the assembly one stays, the bridge is
+// released and nothing is queued (the whole model is to be updated; the
+// assembly decorator refuses the update-all state itself).
+TEST_F(XrefParts, BringingUpToDateUnderTheAssemblyDecoratorReleasesWithoutQueueing)
+{
+    buildCombine();
+    {
+        TsMeWriteAccess access(mBridge);
+        ASSERT_EQ(TsFwDepNode::cast(access.object())->refreshXref(0), 1);
+    }
+    // The assembly modeller leaves model mode while the bridge waits.
+    withMgr([&](TsFwDepMgr* m) {
+        auto* assm = new TsFwDepMgrStateAssmNotInModelMode(DbRef__TsFwDepMgr(m->objectId()));
+        ASSERT_EQ(m->changeState(assm), Fw::eOk);
+        ASSERT_EQ(m->hasXrefPartsOutOfDateDecorator(), 1);
+    });
+    TsFwAppl::bringModelUpToDate(db(), 1, 0);
+    withMgr([&](TsFwDepMgr* m) {
+        EXPECT_EQ(m->hasXrefPartsOutOfDateDecorator(), 0);
+        EXPECT_EQ(m->hasAssemblyModelerNotInModelModeDecorator(), 1);
+        EXPECT_FALSE(m->changedNodes().contains(mBridge));
+    });
+    EXPECT_EQ(exclusion(flags(mBridge)), "-");
 }
 
 TEST_F(XrefParts, UnloadSkipsVersionedNodesAndRefusesInTheWrongState)

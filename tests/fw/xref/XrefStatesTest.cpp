@@ -19,6 +19,8 @@
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -100,22 +102,6 @@ TEST_F(XrefStates, EachStateAnswersItsTable)
     }
 }
 
-TEST_F(XrefStates, PartInstInvalidLetsOnlyParametersChange)
-{
-    const TsDbObjectId node = graphNode(boxPart("0,0,0", "1,1,1"));
-    settle();
-    withMgr([&](TsFwDepMgr* m) {
-        // The end of the BOX command with no active part set it already.
-        if (m->hasPartInstanceInvalidDecorator() == 0) {
-            auto* state = new TsFwDepMgrStatePartInstInvalid(DbRef__TsFwDepMgr(m->objectId()));
-            ASSERT_EQ(m->changeState(state), Fw::eOk);
-        }
-        EXPECT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(node)), Fw::eNotAllowedInState);
-        EXPECT_EQ(m->hasPartInstanceInvalidDecorator(), 1);
-        EXPECT_EQ(m->nbrChangedNodes(), 0);
-    });
-}
-
 TEST_F(XrefStates, TheEditStateReactorMarksTheDrawingOfEachNamedObject)
 {
     saveReference("a.dwg");
@@ -193,6 +179,12 @@ TEST_F(XrefStates, AnEditInPlaceRunsUnderTheEditStateAndEndsStable)
         EXPECT_EQ(m->currentState()->addDepNode(DbRef__TsFwDepNode(), 1), Fw::eGenericError);
     });
     EXPECT_EQ(start(), TsMe::eFail) << "one edit at a time";
+    // The drawing that edits a reference is not saved meanwhile.
+    std::string message;
+    TsRnOutput::instance().clear();
+    EXPECT_NE(TsRnCommandRunner::runWith({"SAVEAS", file("b.dwg")}, &message), TsRnCommandRunner::kEnded);
+    EXPECT_FALSE(std::filesystem::exists(file("b.dwg")));
+    EXPECT_NE(TsRnOutput::instance().text().find("cannot be saved"), std::string::npos) << TsRnOutput::instance().text();
 
     // Clean: only the state changes.
     xdb->setDbModified(false);
@@ -207,6 +199,18 @@ TEST_F(XrefStates, AnEditInPlaceRunsUnderTheEditStateAndEndsStable)
     TsMeDatabase::dirty(xdb);
     ASSERT_EQ(end(true), TsMe::eOk);
     EXPECT_NE(std::filesystem::last_write_time(file("a.dwg")), written);
+
+    // Dirty and discarded: the file stays, the reference is read again and
+    // the drawing's model is stable.
+    const auto saved = std::filesystem::last_write_time(file("a.dwg"));
+    xdb = referencedPart(block).database();
+    ASSERT_EQ(start(), TsMe::eOk);
+    TsMeDatabase::dirty(xdb);
+    ASSERT_EQ(end(false), TsMe::eOk);
+    EXPECT_EQ(std::filesystem::last_write_time(file("a.dwg")), saved);
+    EXPECT_FALSE(referencedPart(block).isNull());
+    EXPECT_EQ(tsdbWorkingDatabase(), db());
+    withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->modelState(), FwModelState::Stable); });
 }
 
 TEST_F(XrefStates, SubcommandsRefreshAtTheirEndUnlessAbandonedAndUnloadKeepsRepeats)

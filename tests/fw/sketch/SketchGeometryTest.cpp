@@ -772,3 +772,34 @@ TEST(SketchCopy, ACopiedGroupStandsOnItsOwnRecords)
     EXPECT_EQ(points, 3);
     EXPECT_EQ(lines, 3);
 }
+
+// An elliptical arc drawn with its normal down the sketch's z is read with
+// the normal turned up and its ends swapped: the same points, the other way
+// round; written back it is still the same arc.
+TEST(SketchEllipticalArc, ADownwardArcIsTurnedUpKeepingItsPoints)
+{
+    PlacedSketch f(placements()[0]);
+    const TsGePoint3d c(0, 0, 0);
+    const TsGeVector3d down(0, 0, -1), axis(3, 0, 0);
+    const TsDbObjectId arc = addToModelSpace(f.db, new TsDbEllipse(c, down, axis, 0.5, 0.5, 2.5));
+    const TsDbObjectId rec = f.record<TsFwVirtualBoundedEllipseTsrn>(arc);
+    {
+        DbRef<TsFwVirtualBoundedEllipseTsrn> r(rec, TsDb::kForRead);
+        EXPECT_GT(r->normal().z, 0.0);
+        expectNear(r->startPoint(), TsFwVirtualEllipse::pointOn(c, down, axis, 0.5, 2.5), "start is the host's end");
+        expectNear(r->endPoint(), TsFwVirtualEllipse::pointOn(c, down, axis, 0.5, 0.5), "end is the host's start");
+        expectNear(r->midPoint(), TsFwVirtualEllipse::pointOn(c, down, axis, 0.5, 1.5), "middle");
+    }
+    EXPECT_FALSE(f.changed(rec));
+    {
+        DbRef<TsFwVirtualBoundedEllipseTsrn> r(rec, TsDb::kForWrite);
+        EXPECT_EQ(r->commitUpdate(TsGeMatrix3d(), TsGeMatrix3d()), 1);
+    }
+    DbRef<TsDbEllipse> e(arc, TsDb::kForRead);
+    double s = e->startParam(), t = e->endParam();
+    if (t < s)
+        t += kTwoPi;
+    const TsGePoint3d mid = TsFwVirtualEllipse::pointOn(e->center(), e->normal(), e->majorAxis(), e->radiusRatio(),
+                                                         (s + t) / 2);
+    expectNear(mid, TsFwVirtualEllipse::pointOn(c, down, axis, 0.5, 1.5), "middle written");
+}

@@ -25,7 +25,7 @@ class TsFwVirtualCircle : public TsFwVirtualCurve {
     void setCircArc(const TsGeCircArc3d& arc);
 
     TsGePoint3d pointAtParam(double a) const override { return pointOn(circArc(), a); }
-    // In (0, 2pi]: a point on the reference direction answers 2pi.
+    // Above 0, at most 2pi: a point on the reference direction answers 2pi.
     double paramAtPoint(const TsGePoint3d& p) const override { return paramOn(circArc(), p); }
     // The same on any circle (only centre, normal and radius count).
     static TsGePoint3d pointOn(const TsGeCircArc3d& circle, double a);
@@ -39,7 +39,7 @@ class TsFwVirtualCircle : public TsFwVirtualCurve {
     // any model are broken.
     bool auditNode() override;
 
-    // Counter-clockwise angle in [0, 2pi) from p1 to p2 about the normal (or
+    // Counter-clockwise angle, from 0 up to 2pi, from p1 to p2 about the normal (or
     // about their cross product when none is given).
     static double angleBetween(const TsGePoint3d& centre, const TsGePoint3d& p1, const TsGePoint3d& p2,
                                const TsGeVector3d* normal = nullptr);

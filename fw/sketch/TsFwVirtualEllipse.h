@@ -26,7 +26,7 @@ class TsFwVirtualEllipse : public TsFwVirtualCurve {
     void setRadiusRatio(double r);
 
     TsGePoint3d pointAtParam(double t) const override { return pointOn(mCenter, mNormal, mAxis, mRatio, t); }
-    // In (0, 2pi]: a point on the axis direction answers 2pi.
+    // Above 0, at most 2pi: a point on the axis direction answers 2pi.
     double paramAtPoint(const TsGePoint3d& p) const override { return paramOn(mCenter, mNormal, mAxis, mRatio, p); }
     // The same on any ellipse.
     static TsGePoint3d pointOn(const TsGePoint3d& c, const TsGeVector3d& n, const TsGeVector3d& a, double r, double t);

@@ -7,6 +7,7 @@
 
 #include "app/TsFwAppl.h"
 
+#include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwSketchEntities.h"
 #include "sketch/TsFwSketchReactor.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -716,4 +718,88 @@ TEST(SketchImplicitPoint, EachKindFollowsAndMovesItsCurve)
     DbRef<TsFwVirtualPoint> m(mid, TsDb::kForWrite);
     EXPECT_TRUE(m->auditNode());
     expectNear(m->thePoint(), P(0, 0), "a point of an erased curve");
+}
+
+// A copy of a sketch outside a deep clone: every record is copied into the
+// new group without a host entity, and the merged end points of the copy
+// stand on the copied curves.
+TEST(SketchCopy, ACopiedGroupStandsOnItsOwnRecords)
+{
+    PlacedSketch f(placements()[1]);
+    const TsGePoint3d corners[3] = {P(0, 0), P(6, 0), P(0, 3)};
+    std::vector<TsDbObjectId> nodes, records;
+    for (int i = 0; i < 3; ++i) {
+        const TsDbObjectId line =
+            addToModelSpace(f.db, new TsDbLine(f.toWorld(corners[i]), f.toWorld(corners[(i + 1) % 3])));
+        records.push_back(f.record<TsFwVirtualBoundedLineTsrn>(line));
+        nodes.push_back(addCurveNode(f.db, f.placedGroup, records.back()));
+    }
+    ASSERT_EQ(mergeEndPoints(f.db, f.placedGroup, nodes).size(), 3u);
+    SketchResolverDb resolver;
+    DbRef<TsFwConstraintGroup> copy;
+    {
+        DbRef<TsFwConstraintGroup> g(f.placedGroup, TsDb::kForRead);
+        ASSERT_EQ(g->replicateConstraintGroup(&resolver, &copy), Fw::eOk);
+    }
+    DbRef<TsFwConstraintGroup> c(copy.id(), TsDb::kForRead);
+    TsFwConstrainedGeometryTsMeDbRefArray copied;
+    c->getGeometryNodes(copied);
+    int points = 0, lines = 0;
+    for (int i = 0; i < copied.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> n(copied[i].id(), TsDb::kForRead);
+        if (const auto* p = TsFwConstrainedPoint::cast(n.get())) {
+            ++points;
+            DbRefTsMeValArray<TsFwVirtualPoint> merged;
+            p->getPointList(merged);
+            ASSERT_EQ(merged.length(), 2);
+            for (int k = 0; k < merged.length(); ++k) {
+                DbRef<TsFwVirtualImplicitPoint> ip(merged[k].id(), TsDb::kForRead);
+                ASSERT_TRUE(ip.isOpen());
+                const TsDbObjectId curve = ip->refTsFwVirtualCurve().id();
+                EXPECT_TRUE(std::find(records.begin(), records.end(), curve) == records.end());
+                EXPECT_FALSE(c->refFindGeometry(DbRef<TsFwVirtualGeometry>(curve)).isNull());
+            }
+            continue;
+        }
+        DbRef<TsFwVirtualBoundedLineTsrn> r(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        if (!r.isOpen())
+            continue; // the datum lines
+        ++lines;
+        EXPECT_TRUE(std::find(records.begin(), records.end(), r.id()) == records.end());
+        EXPECT_FALSE(r->hasEntity());
+        EXPECT_GT(r->arcLength(nullptr, nullptr), 2.9);
+    }
+    EXPECT_EQ(points, 3);
+    EXPECT_EQ(lines, 3);
+}
+
+// An elliptical arc drawn with its normal down the sketch's z is read with
+// the normal turned up and its ends swapped: the same points, the other way
+// round; written back it is still the same arc.
+TEST(SketchEllipticalArc, ADownwardArcIsTurnedUpKeepingItsPoints)
+{
+    PlacedSketch f(placements()[0]);
+    const TsGePoint3d c(0, 0, 0);
+    const TsGeVector3d down(0, 0, -1), axis(3, 0, 0);
+    const TsDbObjectId arc = addToModelSpace(f.db, new TsDbEllipse(c, down, axis, 0.5, 0.5, 2.5));
+    const TsDbObjectId rec = f.record<TsFwVirtualBoundedEllipseTsrn>(arc);
+    {
+        DbRef<TsFwVirtualBoundedEllipseTsrn> r(rec, TsDb::kForRead);
+        EXPECT_GT(r->normal().z, 0.0);
+        expectNear(r->startPoint(), TsFwVirtualEllipse::pointOn(c, down, axis, 0.5, 2.5), "start is the host's end");
+        expectNear(r->endPoint(), TsFwVirtualEllipse::pointOn(c, down, axis, 0.5, 0.5), "end is the host's start");
+        expectNear(r->midPoint(), TsFwVirtualEllipse::pointOn(c, down, axis, 0.5, 1.5), "middle");
+    }
+    EXPECT_FALSE(f.changed(rec));
+    {
+        DbRef<TsFwVirtualBoundedEllipseTsrn> r(rec, TsDb::kForWrite);
+        EXPECT_EQ(r->commitUpdate(TsGeMatrix3d(), TsGeMatrix3d()), 1);
+    }
+    DbRef<TsDbEllipse> e(arc, TsDb::kForRead);
+    double s = e->startParam(), t = e->endParam();
+    if (t < s)
+        t += kTwoPi;
+    const TsGePoint3d mid = TsFwVirtualEllipse::pointOn(e->center(), e->normal(), e->majorAxis(), e->radiusRatio(),
+                                                         (s + t) / 2);
+    expectNear(mid, TsFwVirtualEllipse::pointOn(c, down, axis, 0.5, 1.5), "middle written");
 }

@@ -140,3 +140,23 @@ TEST_F(SketchSession, AnErasedLineLeavesTheSketchAndUndoBringsItBack)
     EXPECT_FALSE(lines[3].isErased());
     EXPECT_EQ(geometryCount(), before);
 }
+
+TEST_F(SketchSession, CirclesArcsAndEllipsesDrawnAtTheCommandLineBecomeRecords)
+{
+    drawSketch();
+    ASSERT_TRUE(command({"CIRCLE", "3,3", "2"}));
+    const TsDbObjectId circle = addRecord<TsFwVirtualCircleTsrn>(db(), lastEntity(), group);
+    ASSERT_TRUE(command({"ARC", "C", "0,0", "5,0", "A", "90"}));
+    const TsDbObjectId arc = addRecord<TsFwVirtualArcTsrn>(db(), lastEntity(), group);
+    ASSERT_TRUE(command({"ELLIPSE", "A", "C", "0,0", "6,0", "1", "0", "90"}));
+    const TsDbObjectId ellArc = addRecord<TsFwVirtualBoundedEllipseTsrn>(db(), lastEntity(), group);
+    DbRef<TsFwVirtualCircleTsrn> c(circle, TsDb::kForRead);
+    EXPECT_TRUE(c->centerPoint().isEqualTo(TsGePoint3d(3, 3, 0)));
+    EXPECT_NEAR(c->radius(), 2, 1e-9);
+    DbRef<TsFwVirtualArcTsrn> a(arc, TsDb::kForRead);
+    EXPECT_TRUE(a->startPoint().isEqualTo(TsGePoint3d(5, 0, 0)));
+    EXPECT_TRUE(a->endPoint().isEqualTo(TsGePoint3d(0, 5, 0)));
+    DbRef<TsFwVirtualBoundedEllipseTsrn> e(ellArc, TsDb::kForRead);
+    EXPECT_TRUE(e->startPoint().isEqualTo(TsGePoint3d(6, 0, 0)));
+    EXPECT_TRUE(e->endPoint().isEqualTo(TsGePoint3d(0, 1, 0)));
+}

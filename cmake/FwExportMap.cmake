@@ -14,7 +14,13 @@ file(STRINGS ${HEADERS} headers)
 set(patterns)
 set(tail "[!A-Za-z0-9_]*")
 foreach(h ${headers})
-  file(STRINGS ${h} lines)
+  # Read as text, not as a list: an unbalanced square bracket in a comment would
+  # join the lines after it into one list element and hide their declarations.
+  file(READ ${h} text)
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "[" "(" text "${text}")
+  string(REPLACE "]" ")" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
   set(depth 0)
   foreach(line ${lines})
     # Top-level declarations only: class bodies are indented or nested, and

@@ -346,3 +346,56 @@ Tsrn::ErrorStatus TsFwParamScope::dwgInFields(TsDbDwgFiler* filer)
     changed();
     return Tsrn::eOk;
 }
+
+int TsFwParamScope::mergeScope(const DbRef<TsFwParamScope>& source, std::vector<TsDbObjectId>& sourceParams,
+                               std::vector<TsDbObjectId>& merged, TsFwParamDbContext* context,
+                               const std::string& prefix)
+{
+    assertWriteEnabled();
+    sourceParams.clear();
+    merged.clear();
+    const auto* from = TsFwParamScope::cast(tsmePeekObject(source.id()));
+    if (from == nullptr)
+        return 0;
+    from->listParams(sourceParams, 1, 0);
+    const bool seen = source.id() == objectId() ||
+                      std::find(mMergedScopes.begin(), mMergedScopes.end(), source.id()) != mMergedScopes.end();
+    if (seen) {
+        for (const TsDbObjectId& id : sourceParams) {
+            const TsFwParam* p = peekParam(id);
+            merged.push_back(p ? lookup(prefix + p->name()).id() : TsDbObjectId());
+        }
+        return 0;
+    }
+    mMergedScopes.push_back(source.id());
+    const DbRef<TsFwParamScope> self(objectId());
+    for (const TsDbObjectId& id : sourceParams) {
+        const TsFwParam* p = peekParam(id);
+        if (p == nullptr) {
+            merged.push_back(TsDbObjectId());
+            continue;
+        }
+        const std::string name = prefix + p->name();
+        const DbRef<TsFwParam> existing = lookup(name);
+        const auto* e = peekParam(existing.id());
+        if (e != nullptr && p->isUserDefined() && e->isUserDefined()) {
+            // Both drawings' user parameter of that name: they share this one.
+            merged.push_back(existing.id());
+            continue;
+        }
+        const bool fresh = e == nullptr;
+        const std::string newName = fresh ? name : getNextGlobalName();
+        DbRef<TsFwParam> made;
+        if (TsFwParam::make(made, newName, self, p->valueString(), context) != Fw::eOk || made.isNull())
+            return 1023;
+        if (fresh) {
+            TsMeWriteAccess access(made.id());
+            if (auto* m = TsFwParam::cast(access.object())) {
+                m->setComment(p->getComment());
+                m->setUserDefined(p->isUserDefined());
+            }
+        }
+        merged.push_back(made.id());
+    }
+    return 0;
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TsFwParam;
+class TsFwParamDbContext;
 class TsFwPart;
 
 class TsFwParamScope : public TsMeObject {
@@ -51,6 +52,15 @@ public:
     // Appends the scope's parameters; ordered: every parameter after those it
     // depends on; userOnly: only user-defined ones.
     int listParams(std::vector<TsDbObjectId>& out, int ordered, int userOnly) const;
+    // Brings the source scope's parameters into this scope (a drawing taking
+    // parts from another): merged[i] is the parameter of this scope standing
+    // for source[i]. A name this scope holds already is shared when both are
+    // user parameters, else the source's gets a fresh g-name. A scope is
+    // merged once between beginMerge calls; later calls only map. 0, or 1023
+    // when making a parameter fails (merged then holds fewer entries).
+    int mergeScope(const DbRef<TsFwParamScope>& source, std::vector<TsDbObjectId>& sourceParams,
+                   std::vector<TsDbObjectId>& merged, TsFwParamDbContext* context, const std::string& prefix);
+    void beginMerge() { mMergedScopes.clear(); }
     void setScaleFlag(int on);
     // Scales the values of the parameters that take part in scaling.
     Tsrn::ErrorStatus scale(double factor);
@@ -73,4 +83,6 @@ private:
     int mCCounter = 0;
     mutable std::unordered_map<std::string, std::size_t> mIndex;
     mutable bool mIndexValid = false;
+    // Scopes merged since the last beginMerge (not filed).
+    std::vector<TsDbObjectId> mMergedScopes;
 };

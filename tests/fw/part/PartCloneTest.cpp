@@ -9,6 +9,7 @@
 #include "depid/TsFwBodyId.h"
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepNode.h"
 #include "feature/TsFwParentFeatureIdList.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamMgr.h"
@@ -255,6 +256,71 @@ TEST_F(PartClone, PartsTiedByParametricBooleanOrderingEdgesFormOneComponent)
     mgr->getConnectedComponent(alone, out);
     ASSERT_EQ(out.length(), 1);
     EXPECT_EQ(out[0].id(), alone.id());
+}
+
+TEST_F(PartClone, ErasingAPartTakesItsModelAndOopsDoesNotBringItBack)
+{
+    const DbRef__TsFwPart part = taggedBox("0,0,0", "2,3,4");
+    TsDbObjectId owned[3];
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+        owned[0] = p->base().id();
+        owned[1] = p->bodyId().id();
+        owned[2] = p->paramScope().id();
+    }
+    ASSERT_TRUE(command({"ERASE", part.id().handle().toString(), ""}));
+    EXPECT_TRUE(part.id().isErased());
+    for (const TsDbObjectId& id : owned)
+        EXPECT_TRUE(id.isErased());
+    {
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(db()).id(), TsDb::kForWrite);
+        TsFwDepMgr::PartArray locals;
+        mgr->getLocalParts(locals);
+        EXPECT_FALSE(locals.contains(part.id()));
+    }
+    command({"OOPS"});
+    EXPECT_TRUE(part.id().isErased());
+}
+
+TEST_F(PartClone, ExclusionQueriesReachToolBodiesAndTheConnectedParts)
+{
+    const DbRef__TsFwPart tool = taggedBox("0,0,0", "1,1,1");
+    const DbRef__TsFwPart user = taggedBox("5,0,0", "6,1,1");
+    const DbRef__TsFwPart alone = taggedBox("9,0,0", "10,1,1");
+    const TsDbObjectId toolBase = DbRef__TsFwPart(tool.id(), TsDb::kForRead)->base().id();
+    const DbRef__TsFwFeature combine(graphNode(user));
+    installAtEnd(user, combine.id());
+    auto* edge = new TsFwDepEdgeParametricBooleanOrdering;
+    TsDbObjectId edgeId;
+    ASSERT_EQ(db()->addTsDbObject(edgeId, edge), Tsrn::eOk);
+    edge->close();
+    {
+        TsMeWriteAccess access(combine.id());
+        ASSERT_EQ(TsMeDGrNode::cast(access.object())
+                      ->connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(toolBase)),
+                  TsMe::eOk);
+    }
+    {
+        TsMeWriteAccess access(toolBase);
+        TsMeDGrNode::cast(access.object())->setFlagBitOn(TsFwDepNode::kSuppressed);
+    }
+    DbRef__TsFwPart u(user.id(), TsDb::kForRead);
+    EXPECT_EQ(u->hasSuppressedNodes(false, false), 0);
+    EXPECT_EQ(u->hasSuppressedNodes(true, false), 1);
+    EXPECT_EQ(u->hasVersionedNodes(true, false), 0);
+    EXPECT_EQ(u->hasExcludedNodes(true, false), 1);
+    // The suppressed node lies in the user's component, not in the lone part's.
+    EXPECT_EQ(u->nodesSuppressed(), 1);
+    EXPECT_EQ(DbRef__TsFwPart(alone.id(), TsDb::kForRead)->nodesSuppressed(), 0);
+}
+
+TEST_F(PartClone, CloneAndAddToMapOutsideACloneDoesNothing)
+{
+    const DbRef__TsFwPart part = taggedBox("0,0,0", "1,1,1");
+    TsDbObjectId result = part.id();
+    EXPECT_EQ(TsFwPart::cloneAndAddToMap(part.id(), result), Tsrn::eOk);
+    EXPECT_EQ(result, part.id());
+    EXPECT_EQ(partsOf(*db()).size(), 1u);
 }
 
 } // namespace

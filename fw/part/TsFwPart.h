@@ -151,6 +151,18 @@ class TsFwPart : public TsDbBody {
     // The parts a change of this part reaches through its bridge node.
     void getPartsModified(TsMeDGrEdgeFilter filter, DbRefTsMeValArray<TsFwPart>& out) const;
 
+    // --- selection filter (TsFwPartSelectionFilter.cpp) -----------------------
+    enum SSFilterStatus : int {
+        kApplyToPart = 1,     // the display is selected without its part: act on the part
+        kPartInOperation = 2, // the part is inside the operation: the display acts for itself
+        kNothingToDo = 3,     // the part, or an earlier display of it, stands for this one
+        kNoSelection = 4,     // no selection set could be had
+    };
+    // What the display entity of this part does with the running command's
+    // selection (the pick-first set during "COPYCLIP" and "CUTCLIP").
+    SSFilterStatus ssFilterTsrnCommand(const TsDbObjectId& display, std::uint32_t commandBits,
+                                       TsDbObjectId& entity) const;
+
     // --- display (TsFwPartDisplay.cpp) ---------------------------------------
     // Hides or shows the part's entity with its work points, axes, planes and
     // cutting lines, then redraws it.

@@ -1,5 +1,5 @@
 // KVMIRROR: the picked parts are mirrored in the vertical plane through two
-// points of the XY plane. Each part is transformed through its own transformBy,
+// points of the current UCS's XY plane. Each part is transformed through its own transformBy,
 // which keeps the physical body free of reflections and transforms a part at
 // most once per command, however often the selection names it.
 #include "fwui_kvmirror.h"
@@ -12,6 +12,7 @@
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
+#include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsUtil.h>
 
@@ -60,8 +61,12 @@ void cmdKvMirror()
         TsRnCommandRunner::fail("KVMIRROR: the mirror line has no length");
         return;
     }
-    TsGeMatrix3d m;
-    m.setToMirroring(TsGePlane(TsGePoint3d(p1[0], p1[1], 0.0), along.crossProduct(TsGeVector3d(0, 0, 1))));
+    // The points are in the current UCS; the plane stands on its XY plane.
+    TsGeMatrix3d inUcs, ucs;
+    inUcs.setToMirroring(TsGePlane(TsGePoint3d(p1[0], p1[1], 0.0), along.crossProduct(TsGeVector3d(0, 0, 1))));
+    if (tsedGetCurrentUCS(ucs) != Tsrn::eOk)
+        ucs.setToIdentity();
+    const TsGeMatrix3d m = ucs * inUcs * ucs.inverse();
     for (const TsDbObjectId& id : parts) {
         TsFwPart* part = nullptr;
         if (tsdbOpenObject(part, id, TsDb::kForWrite) != Tsrn::eOk)

@@ -4,7 +4,12 @@
 #include "PartFixture.h"
 
 #include "part/CtrlineKey.h"
+#include "feature/TsFwFeatureDisplay.h"
 #include "part/TsFwBase.h"
+
+#include <tsdb/TdsName.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnSysVars.h>
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
@@ -111,6 +116,53 @@ TEST_F(CtrlineFeatureKeyTest, AFeatureKeySkipsByItsFeatureAndTheViewsFlags)
     const CtrlineFeatureKey empty{TsFwFeatureId()};
     EXPECT_EQ(empty.hasTarget(), 0);
     EXPECT_TRUE(empty.skipFace(7, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// The selection filter the part's display entities consult.
+class PartSelectionFilter : public PartFixture {
+protected:
+    TsDbObjectId display(const DbRef__TsFwPart& part, const char* name)
+    {
+        const DbRef__TsFwFeature f = addFeature(part, name);
+        return append(db()->modelSpaceId(), new TsFwFeatureDisplay(f, 1));
+    }
+    static void select(const std::vector<TsDbObjectId>& ids, bool pickFirst = false)
+    {
+        tds_name ss{};
+        tsrnMakeSelection(ids, ss, !pickFirst);
+        if (pickFirst)
+            tsedSSSetFirst(ss, nullptr);
+        tsedSSFree(ss);
+    }
+};
+
+TEST_F(PartSelectionFilter, ACommandActsOnAPartOnceWhateverOfItIsSelected)
+{
+    const DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
+    const TsDbObjectId a = display(part, "A"), b = display(part, "B");
+    const DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+    TsDbObjectId entity;
+    select({});
+    EXPECT_EQ(p->ssFilterTsrnCommand(a, TsFwPart::kTransform, entity), TsFwPart::kNoSelection);
+    // Two displays without their part: the first stands for the part.
+    select({a, b});
+    EXPECT_EQ(p->ssFilterTsrnCommand(a, TsFwPart::kTransform, entity), TsFwPart::kApplyToPart);
+    EXPECT_EQ(entity, a);
+    EXPECT_EQ(p->ssFilterTsrnCommand(b, TsFwPart::kTransform, entity), TsFwPart::kNothingToDo);
+    // With the part selected too, no display acts.
+    select({a, part.id(), b});
+    EXPECT_EQ(p->ssFilterTsrnCommand(a, TsFwPart::kTransform, entity), TsFwPart::kNothingToDo);
+    EXPECT_EQ(entity, part.id());
+    // During CUTCLIP the pick-first set counts, not the current set.
+    select({b}, true);
+    TsRnSysVars::instance().setInternal("CMDNAMES", TsRnVarValue::ofString("CUTCLIP"));
+    EXPECT_EQ(p->ssFilterTsrnCommand(b, TsFwPart::kTransform, entity), TsFwPart::kApplyToPart);
+    TsRnSysVars::instance().setInternal("CMDNAMES", TsRnVarValue::ofString(""));
+    EXPECT_EQ(p->ssFilterTsrnCommand(b, TsFwPart::kTransform, entity), TsFwPart::kNothingToDo);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "depid/TsFwDepIdXExclusion.h"
 #include "depmgr/TsFwXExclusion.h"
+#include "part/TsFwXActivation.h"
 #include "part/TsFwXBody.h"
 
 #include <tsdb/TsRxClass.h>
@@ -42,7 +43,7 @@ std::array<Row, kProtocolRows> gProtocolRows = {{
     {"TsFwPart", "TsKdDrawAppXProtocol", nullptr},
     {"TsDbDimension", "TsKdDimensionXProtocol", nullptr},
     {"TsFwPart", "TsMeXBody", &make<TsFwXBody>},
-    {"TsFwPart", "TsMeXActivation", nullptr},
+    {"TsFwPart", "TsMeXActivation", &make<TsFwXActivation>},
     {"TsFwPart", "TsMeXInPlaceEdit", nullptr},
     {"TsFwPart", "TsMeXOpenToEdit", nullptr},
     {"TsFwParam", "TsMeXParam", nullptr},

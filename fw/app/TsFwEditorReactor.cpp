@@ -16,6 +16,7 @@
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDoc.h>
+#include <tsme/TsMeQueues.h>
 #include <tsme/TsMeScope.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -567,8 +568,63 @@ void TsFwEditorReactor::beginInsert(TsDbDatabase* to, const TsGeMatrix3d&, TsDbD
 
 void TsFwEditorReactor::abortInsert(TsDbDatabase*) { deleteDeepCloneContextObj(); }
 
+void TsFwEditorReactor::otherInsert(TsDbDatabase* to, TsDbIdMapping& idMap, TsDbDatabase* from)
+{
+    if (from == nullptr || to == nullptr || !hasNamedAppl(from))
+        return;
+    std::vector<TsDbObjectId> sources;
+    for (const TsDbIdPair& pair : idMap.pairs())
+        if (TsFwPart::cast(tsmePeekObject(pair.key())) != nullptr)
+            sources.push_back(pair.key());
+    const DbRef<TsFwDepMgr> srcDeps = TsFwAppl::getDepMgr(from);
+    const DbRef<TsFwParamMgr> srcParams = TsFwAppl::getParamMgr(from);
+    const DbRef<TsFwDepMgr> dstDeps = TsFwAppl::getDepMgr(to);
+    TsFwParamMgr* made = dcParamMgr(nullptr, true);
+    const DbRef<TsFwParamMgr> dstParams(made ? made->objectId() : TsFwAppl::getParamMgr(to).id());
+    std::vector<TsDbObjectId> done;
+    auto isDone = [&](const TsDbObjectId& id) { return std::find(done.begin(), done.end(), id) != done.end(); };
+    auto cloneOf = [&](const TsDbObjectId& id) {
+        TsDbIdPair pair(id, TsDbObjectId(), false, true, false);
+        return idMap.compute(pair) ? pair.value() : TsDbObjectId();
+    };
+    for (const TsDbObjectId& p : sources) {
+        if (isDone(p))
+            continue;
+        const TsDbObjectId pc = cloneOf(p);
+        const DbRef<TsFwPart> part(p, TsDb::kForRead);
+        if (pc.isNull() || !part.isOpen())
+            continue;
+        DbRefTsMeValArray<TsFwPart> tools;
+        part->getToolBodies(tools);
+        for (int i = tools.length() - 1; i >= 0; --i) {
+            const TsDbObjectId b = tools[i].id();
+            if (b.isNull() || isDone(b))
+                continue;
+            const TsDbObjectId bc = cloneOf(b);
+            if (bc.isNull()) {
+                const TsDbObjectId kept = getPartFromMap(b);
+                if (!kept.isNull()) {
+                    done.push_back(b);
+                    done.push_back(kept);
+                }
+                continue;
+            }
+            if (const DbRef<TsFwPart> tool(b, TsDb::kForRead); tool.isOpen())
+                tool->replicatePart(bc, srcDeps, srcParams, dstDeps, dstParams);
+            done.push_back(b);
+            done.push_back(bc);
+        }
+        part->replicatePart(pc, srcDeps, srcParams, dstDeps, dstParams);
+        done.push_back(p);
+        done.push_back(pc);
+    }
+}
+
 void TsFwEditorReactor::endInsert(TsDbDatabase*)
 {
+    // The insert replicated its parts after its clone ended: what they left
+    // for the end of the clone runs now.
+    tsmeRunEndOfDeepCloneQueue();
     if (gContext && gContext->depMgr) {
         connectExternals();
         TsMeWriteAccess access(gContext->depMgr->objectId());

@@ -86,6 +86,9 @@ public:
     void beginInsert(TsDbDatabase* to, const char* blockName, TsDbDatabase* from) override;
     void beginInsert(TsDbDatabase* to, const TsGeMatrix3d& xform, TsDbDatabase* from) override;
     void abortInsert(TsDbDatabase* to) override;
+    // Replicates the model of every inserted part into its clone, each tool
+    // body before the part that uses it, each part once.
+    void otherInsert(TsDbDatabase* to, TsDbIdMapping& idMap, TsDbDatabase* from) override;
     void endInsert(TsDbDatabase* to) override;
     void beginWblockObjects(TsDbDatabase* from, TsDbIdMapping& idMap) override;
     void endWblock(TsDbDatabase* to) override;

@@ -191,6 +191,9 @@ class TsFwDepMgr : public TsMeDGraph {
     // Parts of the drawing (see TsFwDepMgrParts.cpp).
     using PartArray = DbRefTsMeValArray<TsFwPart>;
     void getLocalParts(PartArray& out);
+    // The part first, then every part tied to it through parametric-boolean
+    // ordering edges (directly or through other parts), in the order reached.
+    void getConnectedComponent(const DbRef__TsFwPart& part, PartArray& out) const;
     // The first local part that answers `test` true, or null; the manager is
     // left as it is (until getLocalParts has checked the list against the
     // graph, the parts of the graph's nodes count as well).

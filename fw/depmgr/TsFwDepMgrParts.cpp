@@ -17,6 +17,7 @@
 #include <tsme/TsMeWriteAccess.h>
 
 #include <memory>
+#include <vector>
 #include <unordered_set>
 
 namespace {
@@ -362,5 +363,45 @@ void TsFwDepMgr::postRestore()
         if (hasToolBodyEditedDecorator() != 0 || state == FwModelState::SketchEdited ||
             state == FwModelState::SurfCutEdited || state == FwModelState::ShellEdited)
             toUpdateOnly();
+    }
+}
+
+void TsFwDepMgr::getConnectedComponent(const DbRef__TsFwPart& part, PartArray& out) const
+{
+    out.removeAll();
+    out.append(part);
+    // Each parametric-boolean ordering edge ties the part of the node that
+    // combines (target) to the part of its predecessor (tool).
+    struct Tie {
+        TsDbObjectId target, tool;
+    };
+    std::vector<Tie> ties;
+    auto partOf = [](const TsDbObjectId& node) {
+        const auto* n = dynamic_cast<const TsFwDepNode*>(tsmePeekObject(node));
+        return n != nullptr ? n->part().id() : TsDbObjectId();
+    };
+    TsMeDGrNodeTsMeDbRefArray nodes;
+    getGraphNodes(nodes);
+    for (int k = 0; k < nodes.length(); ++k) {
+        const DbRef<TsMeDGrNode>& ref = nodes[k];
+        const TsMeDGrNode* n = tsmePeekNode(ref.id());
+        if (n == nullptr)
+            continue;
+        for (const TsMeDGrConnection& c : n->predecessorConnections())
+            if (!c.edge.isNull() && bParametricBooleanOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0)
+                ties.push_back({partOf(ref.id()), partOf(c.node)});
+    }
+    for (bool added = true; added;) {
+        added = false;
+        for (std::size_t i = 0; i < ties.size();) {
+            const bool hasTarget = out.contains(ties[i].target), hasTool = out.contains(ties[i].tool);
+            if (hasTarget == hasTool || ties[i].target.isNull() || ties[i].tool.isNull()) {
+                ++i;
+                continue;
+            }
+            out.append(DbRef__TsFwPart(hasTarget ? ties[i].tool : ties[i].target));
+            ties.erase(ties.begin() + static_cast<std::ptrdiff_t>(i));
+            added = true;
+        }
     }
 }

@@ -22,6 +22,11 @@ class TsFwSketchFeat : public TsFwFeature {
     // 1 when any node depends on the sketch.
     int wasConsumed() const;
     virtual bool notifyDrawingManagerOnChange() const { return false; }
+    // A part scaled by the factor: sketch kinds with geometry of their own
+    // scale it, and recompute once every node has moved. A bare sketch
+    // feature has nothing to scale.
+    virtual void scaleSketch(double factor) { (void)factor; }
+    virtual void scaleCompute() {}
 
     const char* uiName() const override;
     unsigned long customFilter() const override;

@@ -32,6 +32,7 @@ class TsFwHistoryMgr;
 class TsFwHistoryState;
 class TsFwHistoryStream;
 class TsFwMetaTable;
+class TsFwParamMgr;
 class TsFwParamScope;
 class TsMeAuditContext;
 class TsMeDatabaseContext;
@@ -136,6 +137,34 @@ class TsFwPart : public TsDbBody {
     // face tags without a feature, a missing base) and reports their count to
     // the context; always 1. The part must be open for write.
     int audit(TsMeAuditContext& context);
+
+    // --- exclusion queries (TsFwPartExclusion.cpp) ----------------------------
+    // 1 when a feature is suppressed, versioned, or either (then, with tools,
+    // when a tool-body part answers so); skip passes over nodes excluded only
+    // through another node.
+    int hasSuppressedNodes(bool tools, bool skip) const;
+    int hasVersionedNodes(bool tools, bool skip) const;
+    int hasExcludedNodes(bool tools, bool skip) const;
+    // The versioned nodes the features reach (the tool bodies' first).
+    void getAllVersionedNodes(TsMeDGrNodeTsMeDbRefArray& out, bool tools, bool skip) const;
+    // 1 when a failed (suppressed) node of the drawing belongs to a part tied
+    // to this one through parametric booleans, the part itself included.
+    int updateFailure() const;
+    int nodesSuppressed() const;
+    // The parts a change of this part reaches through its bridge node.
+    void getPartsModified(TsMeDGrEdgeFilter filter, DbRefTsMeValArray<TsFwPart>& out) const;
+
+    // --- selection filter (TsFwPartSelectionFilter.cpp) -----------------------
+    enum SSFilterStatus : int {
+        kApplyToPart = 1,     // the display is selected without its part: act on the part
+        kPartInOperation = 2, // the part is inside the operation: the display acts for itself
+        kNothingToDo = 3,     // the part, or an earlier display of it, stands for this one
+        kNoSelection = 4,     // no selection set could be had
+    };
+    // What the display entity of this part does with the running command's
+    // selection (the pick-first set during "COPYCLIP" and "CUTCLIP").
+    SSFilterStatus ssFilterTsrnCommand(const TsDbObjectId& display, std::uint32_t commandBits,
+                                       TsDbObjectId& entity) const;
 
     // --- display (TsFwPartDisplay.cpp) ---------------------------------------
     // Hides or shows the part's entity with its work points, axes, planes and
@@ -244,6 +273,13 @@ class TsFwPart : public TsDbBody {
     // Moves the part with its body and the nodes that carry geometry of their
     // own (see TsFwPartTransform.cpp).
     Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
+    // The host entity's own transform of the shown body, nothing else.
+    Tsrn::ErrorStatus transformLogicalBody(const TsGeMatrix3d& xform);
+    // Scales the sketches and the parameters of the part's scope.
+    Tsrn::ErrorStatus scale(double factor);
+    // 1 with the factor when the matrix scales (a uniform scale within 1e-8
+    // of 1 is no scaling).
+    static int isScalingTransform(const TsGeMatrix3d& m, double& factor);
     // The entity of the displayed (logical) body standing for an entity of the
     // model body; the entity itself when it has no other counterpart. The list
     // form answers 5000 and keeps the list when an element maps to nothing.
@@ -314,6 +350,42 @@ class TsFwPart : public TsDbBody {
     // joins the destination's local parts. Other clones are the host's.
     Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                   int isPrimary) const override;
+    // Copy, block and objects clones take the part whole: its tool bodies
+    // kept in this owner go along, and the clone gets the part's graph,
+    // scope and display manager replicated into the destination's managers
+    // (replicatePart). An explode answers the first solid of the part's
+    // explosion; an insert clones the record and replicates at the insert's
+    // end (TsFwEditorReactor::otherInsert). In single-part mode a copy or a
+    // block makes nothing (the block's record is erased at the next part erase).
+    Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                int isPrimary) const override;
+    // Replicates this part into its clone (by id: the replicas install
+    // themselves in it, so nobody may hold it open): the graph from the part's
+    // roots, its scope's parameters (the clone's scope takes the counters),
+    // another drawing's global parameters merged into the destination's, the
+    // pairs entered in the running clone's map. Problems are printed (module
+    // 56); always eOk. The clone joins dstDepMgr's local parts.
+    Tsrn::ErrorStatus replicatePart(const TsDbObjectId& clone, const DbRef<TsFwDepMgr>& srcDepMgr,
+                                    const DbRef<TsFwParamMgr>& srcParamMgr, const DbRef<TsFwDepMgr>& dstDepMgr,
+                                    const DbRef<TsFwParamMgr>& dstParamMgr) const;
+    // On a clone: its body's tags name the replicas of their features. The
+    // id translation did that already for clones replicated while they were
+    // made; an inserted part, replicated after it, gets it here.
+    void transferAttributes(const TsDbIdMapping* map);
+    // Clones the object into the running clone under its owner (sketch code
+    // for the host entities its objects refer to). eOk and nothing done with
+    // no clone running; 16 (eInvalidInput) when no clone of it results.
+    // The name form leaves `result` alone outside a clone and empties it when
+    // an insert keeps no clone.
+    static Tsrn::ErrorStatus cloneAndAddToMap(const TsDbObjectId& source, TsDbObjectId& result);
+    static Tsrn::ErrorStatus cloneAndAddToMap(const std::intptr_t source[2], std::intptr_t result[2]);
+    // The clone is recorded for the running command; a part's activation and
+    // the end of its insert state follow at the end of the clone.
+    static void recordObjectDeepCloned(const TsDbObjectId& clone);
+    static void recordPartDeepCloned(const TsDbObjectId& clone);
+    // The block record a single-part-mode block made, erased at the next part
+    // erase in place of that erase.
+    static TsDbObjectId& blockToEraseId();
     const TsFwPart* osnapCache() const;
     // Deletes the osnap caches of the current drawing's parts.
     static void releaseOsnapCaches();
@@ -351,6 +423,12 @@ class TsFwPart : public TsDbBody {
     // Shows again the features whose display a roll-back suppressed; 0.
     Fw::Status restoreSuppressedVisibility();
 
+protected:
+    // Erasing takes the features' nodes, the scope, the display manager and
+    // the body-id node, and leaves the local parts; undo and an aborting
+    // transaction erase the entity alone. OOPS does not bring a part back.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
+
 private:
     friend class TsFwFeature;
     friend struct FwPartFilingScope;
@@ -361,6 +439,7 @@ private:
     // Gives the part a new parameter scope of its own in `db`.
     void makeParamScope(TsDbDatabase* db);
     void nextUserCreatedFrom(int index, DbRef__TsFwFeature& out) const;
+    int hasNodesWith(std::uint32_t mask, bool tools, bool skip) const;
     // Appends the feature (called when a feature is made for the part).
     void installFeature(const DbRef__TsFwFeature& feature);
     void setCommandState(std::uint32_t bits);
@@ -385,8 +464,10 @@ private:
     // After a rebuild made a stream: the body carries it on (keep), or it goes.
     void keepFreshStream(bool keep);
 
-    // The wblock's clone gets the part's graph, scope and display manager.
-    Tsrn::ErrorStatus replicateIntoWblockClone(const TsDbObjectId& clone, TsFwDepMgr* destination) const;
+    // An inserted clone: in its insert state and a local part of `dest`.
+    static void markInserted(TsDbObject* clone, TsDbDatabase* dest);
+    // The tool bodies neither cloned in the running clone nor in its part map.
+    void getUnclonedToolBodies(DbRefTsMeValArray<TsFwPart>& out) const;
 
     // Part record of the file and undo filers.
     Tsrn::ErrorStatus writeRecord(TsDbDwgFiler* filer) const;

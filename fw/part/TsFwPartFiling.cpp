@@ -37,6 +37,7 @@
 #include <gkr/topology.h>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 const TsFwVersion kV2000(2, 0, 0, 0);
@@ -238,12 +239,31 @@ public:
             static_cast<ATTRIB_OWNTAG*>(tags.ownerTags()[i])->setFeature(xlate(mOwner[i].id()));
     }
 
+    bool empty() const { return mFace.empty() && mSmod.empty() && mOwner.empty(); }
+
 private:
     std::vector<TsFwFeatureId> mFace;
     std::vector<DbRef__TsFwFeature> mSmod;
     std::vector<DbRef__TsFwFeature> mOwner;
 };
+// The source references of inserted parts' tags: an insert replicates its
+// parts after the translation, so their tags name the replicas only then.
+std::unordered_map<TsDbObjectId, FwKeptTagReferences>& pendingInsertTags()
+{
+    static std::unordered_map<TsDbObjectId, FwKeptTagReferences> pending;
+    return pending;
+}
 } // namespace
+
+void TsFwPart::transferAttributes(const TsDbIdMapping* map)
+{
+    const auto it = pendingInsertTags().find(objectId());
+    if (it == pendingInsertTags().end())
+        return;
+    if (BODY* body = getBody())
+        it->second.restore(body, map, database());
+    pendingInsertTags().erase(it);
+}
 
 // The class-wide filing context and the kernel's standard-save flag for the
 // length of one part filing; filings may nest.
@@ -468,6 +488,8 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
             readIdTagReferences(filer, idTags);
         } else if (kind == TsDb::kIdXlateFiler) {
             kept.restore(static_cast<BODY*>(TsDbBody::body()), TsFwEditorReactor::dcMap(), db);
+            if (mInInsertTransform != 0 && !kept.empty())
+                pendingInsertTags()[objectId()] = kept;
         }
         if (!fileOrUndo(kind)) {
             // Every other filing (the clone's id translation too) read the body

@@ -71,3 +71,59 @@ BODY* TsFwXBody::getBody(const TsDbObjectId& id) const
     OpenPart part(id);
     return part.isOpen() ? part->getBody() : nullptr;
 }
+
+namespace {
+
+// The status of a query on the part, and the part when it opened.
+TsMe::Status reach(const OpenPart& part)
+{
+    if (part.ref.isUnloaded())
+        return TsMe::eInUnloadedXref;
+    return part.isOpen() ? TsMe::eOk : TsMe::eWrongObject;
+}
+
+} // namespace
+
+TsMe::Status TsFwXBody::hasSuppressedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    answer = st == TsMe::eOk ? part->hasSuppressedNodes(tools != 0, skip != 0) : 0;
+    return st;
+}
+
+TsMe::Status TsFwXBody::hasVersionedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    answer = st == TsMe::eOk ? part->hasVersionedNodes(tools != 0, skip != 0) : 0;
+    return st;
+}
+
+TsMe::Status TsFwXBody::hasExcludedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    answer = st == TsMe::eOk ? part->hasExcludedNodes(tools != 0, skip != 0) : 0;
+    return st;
+}
+
+TsMe::Status TsFwXBody::isCentered(const TsDbObjectId& id, int& answer) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    answer = st == TsMe::eOk && part->isCentered() ? 1 : 0;
+    return st;
+}
+
+TsMe::Status TsFwXBody::transformPart(const TsDbObjectId& id, const TsGeMatrix3d& xform)
+{
+    if (!isInWorkingDatabase(id))
+        return exists(id) && DbRef<TsFwPart>(id).isUnloaded() ? TsMe::eInUnloadedXref : TsMe::eWrongObject;
+    TsFwPart* part = nullptr;
+    if (tsdbOpenObject(part, id, TsDb::kForWrite) != Tsrn::eOk)
+        return TsMe::eWrongObject;
+    const Tsrn::ErrorStatus es = part->transformBy(xform);
+    part->close();
+    return es == Tsrn::eOk ? TsMe::eOk : TsMe::eFail;
+}

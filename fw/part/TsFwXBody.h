@@ -19,4 +19,12 @@ public:
     // does not open.
     TsMe::Status getToolBodies(const TsDbObjectId& id, TsDbObjectIdArray& out) const override;
     BODY* getBody(const TsDbObjectId& id) const override;
+    // Each: eInUnloadedXref, eWrongObject as above; a transform changes only
+    // parts of the working database (eWrongObject for others) and answers
+    // eFail when the part refuses it.
+    TsMe::Status hasSuppressedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const override;
+    TsMe::Status hasVersionedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const override;
+    TsMe::Status hasExcludedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const override;
+    TsMe::Status transformPart(const TsDbObjectId& id, const TsGeMatrix3d& xform) override;
+    TsMe::Status isCentered(const TsDbObjectId& id, int& answer) const override;
 };

@@ -29,6 +29,15 @@ public:
     // the part first, the outermost block reference last.
     virtual int newPartInstancePath(const TsDbObjectId& part, const TsDbObjectId& assembly,
                                     TsDbObjectIdArray& path) = 0;
+    // Single-part query: non-zero while the drawing `db` is in single-part mode,
+    // with the part that mode admits in `part` (null: none yet). The assembly
+    // modeller here keeps no such mode.
+    virtual int singlePartMode(TsDbDatabase* db, TsDbObjectId& part)
+    {
+        (void)db;
+        part = TsDbObjectId();
+        return 0;
+    }
     // Component query: the assembly component `object` belongs to.
     virtual int componentOf(const TsDbObjectId& object, TsDbObjectId& component) = 0;
     // Occurrence visibility: hides (0) or shows (1) the occurrence that the block

@@ -4,6 +4,7 @@
 // modeller, so a function the modeller renames or stops exporting fails the build.
 // Without the modeller's service (the modeller's library present but not loaded as
 // a module) it registers nothing and says so.
+#include "fwui_kvmirror.h"
 #include "fwui_kvparam.h"
 
 #include "app/FwCommandHandlers.h"
@@ -211,6 +212,7 @@ void load()
     stack->addCommand(kCommandGroup, "KVDELFEAT", "KVDELFEAT", TsRx::kModal, &cmdKvDelFeat);
     stack->addCommand(kCommandGroup, "KVREORDFEAT", "KVREORDFEAT", TsRx::kModal, &cmdKvReordFeat);
     registerKvParam(stack, kCommandGroup);
+    registerKvMirror(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

@@ -13,3 +13,8 @@ bool TsMeXBody::isMaterialized(const TsDbObjectId&) const { return false; }
 bool TsMeXBody::isMirrored(const TsDbObjectId&) const { return false; }
 TsMe::Status TsMeXBody::getToolBodies(const TsDbObjectId&, TsDbObjectIdArray&) const { return TsMe::eNotSupported; }
 BODY* TsMeXBody::getBody(const TsDbObjectId&) const { return nullptr; }
+TsMe::Status TsMeXBody::hasSuppressedNodes(const TsDbObjectId&, int, int, int&) const { return TsMe::eNotSupported; }
+TsMe::Status TsMeXBody::hasVersionedNodes(const TsDbObjectId&, int, int, int&) const { return TsMe::eNotSupported; }
+TsMe::Status TsMeXBody::hasExcludedNodes(const TsDbObjectId&, int, int, int&) const { return TsMe::eNotSupported; }
+TsMe::Status TsMeXBody::transformPart(const TsDbObjectId&, const TsGeMatrix3d&) { return TsMe::eNotSupported; }
+TsMe::Status TsMeXBody::isCentered(const TsDbObjectId&, int&) const { return TsMe::eNotSupported; }

@@ -9,6 +9,7 @@
 #include <tsdb/TsRxObject.h>
 
 class BODY;
+class TsGeMatrix3d;
 
 class TsMeXBody : public TsRxObject {
     TSRX_DECLARE_MEMBERS(TsMeXBody);
@@ -26,4 +27,13 @@ class TsMeXBody : public TsRxObject {
     virtual TsMe::Status getToolBodies(const TsDbObjectId& id, TsDbObjectIdArray& out) const;
     // The kernel body the object's features read; null when it does not open.
     virtual BODY* getBody(const TsDbObjectId& id) const;
+    // Whether the object's nodes (with tools, those of its tool bodies too)
+    // are suppressed, versioned, or either; skip passes over nodes excluded
+    // only through another node.
+    virtual TsMe::Status hasSuppressedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const;
+    virtual TsMe::Status hasVersionedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const;
+    virtual TsMe::Status hasExcludedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const;
+    // Transforms the object as the host's transform of its entity does.
+    virtual TsMe::Status transformPart(const TsDbObjectId& id, const TsGeMatrix3d& xform);
+    virtual TsMe::Status isCentered(const TsDbObjectId& id, int& answer) const;
 };

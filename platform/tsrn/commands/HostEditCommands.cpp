@@ -10,6 +10,7 @@
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsge/TsGeLine3d.h>
 #include <tsge/TsGeMatrix3d.h>
@@ -86,7 +87,9 @@ void transformAll(const std::vector<TsDbObjectId>& ids, const TsGeMatrix3d& xfor
     }
 }
 
-// Appends transformed copies of the entities next to them.
+// Appends transformed copies of the entities next to them: the entities are
+// deep-cloned into their own block (so that objects that own others, or stand
+// for more than their record, copy themselves whole), then the clones move.
 void copyAll(const std::vector<TsDbObjectId>& ids, const TsGeMatrix3d& xform)
 {
     TsDbDatabase* db = requireDatabase();
@@ -96,30 +99,29 @@ void copyAll(const std::vector<TsDbObjectId>& ids, const TsGeMatrix3d& xform)
         TsDbEntity* e = nullptr;
         if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
             continue;
-        TsDbEntity* copy = nullptr;
-        const Tsrn::ErrorStatus es = e->getTransformedCopy(xform, copy);
         const TsDbObjectId owner = e->ownerId();
         e->close();
-        if (es != Tsrn::eOk || copy == nullptr) {
-            fail(std::string("cannot copy entity ") + id.handle().toString());
+        TsDbIdMapping idMap(db, db, TsDb::kDcCopy);
+        const Tsrn::ErrorStatus es = db->deepCloneObjects({id}, owner, idMap);
+        TsDbIdPair pair(id, TsDbObjectId(), false);
+        if (es != Tsrn::eOk || !idMap.compute(pair) || pair.value().isNull()) {
+            if (es != Tsrn::eOk)
+                fail(std::string("cannot copy entity ") + id.handle().toString() + ": " + Tsrn::errorStatusText(es));
+            continue; // an object may decline to be copied, and says why
+        }
+        TsDbEntity* copy = nullptr;
+        if (tsdbOpenObject(copy, pair.value(), TsDb::kForWrite) != Tsrn::eOk) {
+            fail(std::string("cannot open the copy of entity ") + id.handle().toString());
             return;
         }
-        TsDbBlockTableRecord* btr = nullptr;
-        if (tsdbOpenObject(btr, owner, TsDb::kForWrite) != Tsrn::eOk) {
-            delete copy;
-            fail("cannot open the entity's block");
-            return;
-        }
-        TsDbObjectId newId;
-        const Tsrn::ErrorStatus as = btr->appendTsDbEntity(newId, copy);
-        btr->close();
-        if (as != Tsrn::eOk) {
-            delete copy;
-            fail("cannot add the copy");
-            return;
-        }
+        const Tsrn::ErrorStatus ts = copy->transformBy(xform);
         copy->close();
-        tsrnSetLastEntity(newId);
+        if (ts != Tsrn::eOk) {
+            fail(std::string("cannot transform the copy of entity ") + id.handle().toString() + ": " +
+                 Tsrn::errorStatusText(ts));
+            return;
+        }
+        tsrnSetLastEntity(pair.value());
     }
 }
 

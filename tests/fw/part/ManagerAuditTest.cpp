@@ -60,8 +60,9 @@ TEST(ManagerAudit, NodesOfAGonePartGoWithTheirDependentsAndTheModelWaitsForAnUpd
     EXPECT_TRUE(gone(b));
     EXPECT_TRUE(gone(c));
     EXPECT_FALSE(gone(d));
-    // The node, and the lost part that leaves the local parts.
-    EXPECT_GE(context.numErrors(), 2);
+    // What the erased part left behind (it took its own nodes and left the
+    // local parts itself).
+    EXPECT_GE(context.numErrors(), 1);
     EXPECT_EQ(context.numErrors(), context.numFixes());
     EXPECT_EQ(f.state(), FwModelState::UpdateOnly);
 }

@@ -145,10 +145,10 @@ TEST_F(PartAuditTest, ManagerAuditDropsLostPartsAndBringsBackFeatureNodes)
     EXPECT_EQ(parts[0].id(), part.id());
     EXPECT_TRUE(mgr->isGraphNode(feature));
     // The baseline counted the lost node and both parts' own audits; now the
-    // lost part, the two nodes that still name it (a feature and its base
-    // feature), the lost node and one part's audit.
+    // lost node and one part's audit: the erased part took its own nodes
+    // along and left the local parts itself.
     const int perPart = (baseline.numErrors() - 1) / 2;
-    EXPECT_EQ(context.numErrors(), 4 + perPart);
+    EXPECT_EQ(context.numErrors(), 1 + perPart);
 }
 
 } // namespace

@@ -24,6 +24,7 @@ class FwPartTestFeature : public TsFwFeature {
     Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
     TsMeDBString userName() const override { return TsMeDBString(name()); }
     int isUserCreated() const override { return mUserCreated ? 1 : 0; }
+    using TsFwFeature::setXEditability;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     DbRef__TsFwPart mPart;

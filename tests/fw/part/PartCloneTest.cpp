@@ -1,0 +1,326 @@
+// Clones of a part take its model along: a copy is a part of its own (base
+// feature, body id, parameter scope, face tags naming its own features) and
+// the source stays as it was; inserts replicate at their end; the other clone
+// kinds make what they make of a body.
+#include "PartFixture.h"
+
+#include "app/TsFwAppl.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depid/TsFwBodyId.h"
+#include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepNode.h"
+#include "feature/TsFwParentFeatureIdList.h"
+#include "params/TsFwParam.h"
+#include "params/TsFwParamMgr.h"
+#include "params/TsFwParamScope.h"
+#include "part/FwPartTags.h"
+#include "part/TsFwBase.h"
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gkr/topology.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+class PartClone : public PartFixture {
+protected:
+    // A box part whose faces are tagged by its base, as an update tags them.
+    DbRef__TsFwPart taggedBox(const char* a, const char* b)
+    {
+        const DbRef__TsFwPart part = boxPart(a, b);
+        DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+        ENTITY_LIST faces;
+        api_get_faces(p->getBody(), faces);
+        for (int i = 0; i < faces.count(); ++i)
+            new ATTRIB_STAG(static_cast<FACE*>(faces[i])->geometry(), TsFwParentFeatureIdList(),
+                            DbRef__TsFwFeature(p->base().id()), i + 1);
+        return part;
+    }
+    static std::vector<TsDbObjectId> partsOf(TsDbDatabase& d)
+    {
+        std::vector<TsDbObjectId> out;
+        TsDbBlockTableRecord* ms = nullptr;
+        if (tsdbOpenObject(ms, d.modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+            return out;
+        for (const TsDbObjectId& id : ms->entityIds())
+            if (DbRef__TsFwPart(id, TsDb::kForRead).isOpen())
+                out.push_back(id);
+        ms->close();
+        return out;
+    }
+    // Checks that the part's model is its own and lives in its own drawing.
+    static void expectWhole(const TsDbObjectId& id, const TsDbObjectId& source, double volumeWanted)
+    {
+        DbRef__TsFwPart part(id, TsDb::kForRead);
+        ASSERT_TRUE(part.isOpen());
+        DbRef__TsFwPart src(source, TsDb::kForRead);
+        const TsDbObjectId mine[] = {part->base().id(), part->bodyId().id(), part->paramScope().id(),
+                                     part->displayMgr().id()};
+        for (const TsDbObjectId& o : mine) {
+            EXPECT_FALSE(o.isNull());
+            EXPECT_EQ(o.database(), id.database());
+        }
+        if (src.isOpen()) {
+            EXPECT_NE(part->base().id(), src->base().id());
+            EXPECT_NE(part->bodyId().id(), src->bodyId().id());
+            EXPECT_NE(part->paramScope().id(), src->paramScope().id());
+        }
+        ASSERT_EQ(part->getAllFeatures().length(), 1);
+        EXPECT_EQ(part->getAllFeatures()[0].id(), part->base().id());
+        EXPECT_EQ(DbRef<TsFwBodyId>(part->bodyId().id(), TsDb::kForRead)->part().id(), id);
+        EXPECT_NEAR(volume(part->getBody()), volumeWanted, 1e-6);
+        FwPartTags tags(part->getBody(), nullptr, 0);
+        ASSERT_EQ(tags.faceTags().size(), 6u);
+        for (ENTITY* e : tags.faceTags())
+            EXPECT_EQ(static_cast<ATTRIB_STAG*>(e)->featureId().leafFeature().id(), part->base().id());
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(id.database()).id(), TsDb::kForWrite);
+        TsFwDepMgr::PartArray locals;
+        mgr->getLocalParts(locals);
+        EXPECT_TRUE(locals.contains(id));
+    }
+};
+
+TEST_F(PartClone, CopyMakesAPartOfItsOwnAndLeavesTheSourceAsItWas)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const TsDbObjectId base = DbRef__TsFwPart(source.id(), TsDb::kForRead)->base().id();
+    ASSERT_TRUE(command({"COPY", source.id().handle().toString(), "", "0,0,0", "10,0,0", ""}));
+    const std::vector<TsDbObjectId> parts = partsOf(*db());
+    ASSERT_EQ(parts.size(), 2u);
+    const TsDbObjectId copy = parts[0] == source.id() ? parts[1] : parts[0];
+    expectWhole(copy, source.id(), 24.0);
+    expectWhole(source.id(), TsDbObjectId(), 24.0);
+    EXPECT_EQ(DbRef__TsFwPart(source.id(), TsDb::kForRead)->base().id(), base);
+    // The copy moved, the source did not.
+    box moved = get_body_box(DbRef__TsFwPart(copy, TsDb::kForRead)->getBody());
+    box kept = get_body_box(DbRef__TsFwPart(source.id(), TsDb::kForRead)->getBody());
+    EXPECT_NEAR(moved.low().x(), 10.0, 1e-9);
+    EXPECT_NEAR(kept.low().x(), 0.0, 1e-9);
+}
+
+TEST_F(PartClone, CopyGivesTheCopyTheScopesParametersAndCounters)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const DbRef<TsFwParamScope> scope = DbRef__TsFwPart(source.id(), TsDb::kForRead)->paramScope();
+    DbRef<TsFwParam> p;
+    ASSERT_EQ(TsFwParam::make(p, "len", scope, "12"), Fw::eOk);
+    {
+        TsMeWriteAccess access(scope.id());
+        TsFwParamScope::cast(access.object())->setDCounter(7);
+    }
+    ASSERT_TRUE(command({"COPY", source.id().handle().toString(), "", "0,0,0", "10,0,0", ""}));
+    const std::vector<TsDbObjectId> parts = partsOf(*db());
+    ASSERT_EQ(parts.size(), 2u);
+    const TsDbObjectId copy = parts[0] == source.id() ? parts[1] : parts[0];
+    DbRef<TsFwParamScope> mine(DbRef__TsFwPart(copy, TsDb::kForRead)->paramScope().id(), TsDb::kForRead);
+    ASSERT_TRUE(mine.isOpen());
+    std::vector<TsDbObjectId> params;
+    mine->listParams(params, 0, 0);
+    ASSERT_EQ(params.size(), 1u);
+    DbRef<TsFwParam> replica(params[0], TsDb::kForRead);
+    EXPECT_NE(params[0], p.id());
+    double v = 0.0;
+    ASSERT_EQ(replica->getResult(v), Fw::eOk);
+    EXPECT_DOUBLE_EQ(v, 12.0);
+    // The replica's generated name continues the source's counter.
+    EXPECT_EQ(replica->name(), "d7");
+    EXPECT_EQ(DbRef<TsFwParamScope>(scope.id(), TsDb::kForRead)->lookup("len").id(), p.id());
+}
+
+// One row per clone kind, on a box part cloned by the host into model space.
+struct CloneCase {
+    const char* name;
+    TsDb::DeepCloneType type;
+    enum { Replicated, InsertPending, Solid, Nothing } expect;
+};
+
+TEST_F(PartClone, EachCloneKindMakesWhatItShould)
+{
+    const CloneCase cases[] = {
+        {"copy", TsDb::kDcCopy, CloneCase::Replicated},
+        {"block", TsDb::kDcBlock, CloneCase::Replicated},
+        {"objects", TsDb::kDcObjects, CloneCase::Replicated},
+        {"explode", TsDb::kDcExplode, CloneCase::Solid},
+        {"insert", TsDb::kDcInsert, CloneCase::InsertPending},
+        {"insert copy", TsDb::kDcInsertCopy, CloneCase::InsertPending},
+        {"xref bind", TsDb::kDcXrefBind, CloneCase::Nothing},
+        {"symbol merge", TsDb::kDcSymTableMerge, CloneCase::Nothing},
+    };
+    for (const CloneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+        TsDbIdMapping map(db(), db(), c.type);
+        ASSERT_EQ(db()->deepCloneObjects({source.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+        TsDbIdPair pair(source.id(), TsDbObjectId(), false);
+        const TsDbObjectId made = map.compute(pair) ? pair.value() : TsDbObjectId();
+        switch (c.expect) {
+        case CloneCase::Replicated:
+            expectWhole(made, source.id(), 24.0);
+            break;
+        case CloneCase::InsertPending: {
+            DbRef__TsFwPart part(made, TsDb::kForRead);
+            ASSERT_TRUE(part.isOpen());
+            EXPECT_TRUE(part->isInInsertTransform());
+            EXPECT_TRUE(part->base().isNull()); // replicated at the insert's end
+            break;
+        }
+        case CloneCase::Solid: {
+            bool solid = false;
+            for (const TsDbIdPair& p : map.pairs())
+                solid = solid || TsDb3dSolid::cast(tsmePeekObject(p.value())) != nullptr;
+            EXPECT_TRUE(solid);
+            EXPECT_TRUE(made.isNull());
+            break;
+        }
+        case CloneCase::Nothing:
+            EXPECT_TRUE(made.isNull());
+            break;
+        }
+        // The source keeps its own model whatever the kind.
+        expectWhole(source.id(), TsDbObjectId(), 24.0);
+        // And no command state stays behind.
+        EXPECT_EQ(DbRef__TsFwPart(source.id(), TsDb::kForRead)->getCommandState(TsFwPart::kDeepClone), 0);
+    }
+}
+
+TEST_F(PartClone, AnAlreadyClonedPartAnswersItsCloneWithoutASecondReplication)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+    ASSERT_EQ(db()->deepCloneObjects({source.id(), source.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+    EXPECT_EQ(partsOf(*db()).size(), 2u);
+    DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(db()).id(), TsDb::kForWrite);
+    TsFwDepMgr::PartArray locals;
+    mgr->getLocalParts(locals);
+    EXPECT_EQ(locals.length(), 2);
+}
+
+TEST_F(PartClone, AWblockOfOnePartInsertsWholeIntoAnotherDrawing)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    taggedBox("10,0,0", "11,1,1");
+    TsDbDatabase* raw = nullptr;
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> out(raw);
+    ASSERT_EQ(partsOf(*out).size(), 1u);
+    // Into this drawing again, as INSERT of that drawing does.
+    ASSERT_EQ(db()->insert(TsGeMatrix3d::translation(TsGeVector3d(0, 10, 0)), out.get()), Tsrn::eOk);
+    const std::vector<TsDbObjectId> parts = partsOf(*db());
+    ASSERT_EQ(parts.size(), 3u);
+    expectWhole(parts[2], source.id(), 24.0);
+    EXPECT_FALSE(DbRef__TsFwPart(parts[2], TsDb::kForRead)->isInInsertTransform());
+}
+
+TEST_F(PartClone, PartsTiedByParametricBooleanOrderingEdgesFormOneComponent)
+{
+    const DbRef__TsFwPart p1 = taggedBox("0,0,0", "1,1,1");
+    const DbRef__TsFwPart p2 = taggedBox("5,0,0", "6,1,1");
+    const DbRef__TsFwPart p3 = taggedBox("9,0,0", "10,1,1");
+    const DbRef__TsFwPart alone = taggedBox("20,0,0", "21,1,1");
+    // p2's feature combines p1's body and p3's combines p2's: p1 - p2 - p3.
+    const auto tie = [&](const DbRef__TsFwPart& user, const DbRef__TsFwPart& tool) {
+        const DbRef__TsFwFeature combine(graphNode(user));
+        installAtEnd(user, combine.id());
+        const TsDbObjectId toolBase = DbRef__TsFwPart(tool.id(), TsDb::kForRead)->base().id();
+        auto* edge = new TsFwDepEdgeParametricBooleanOrdering;
+        TsDbObjectId edgeId;
+        ASSERT_EQ(db()->addTsDbObject(edgeId, edge), Tsrn::eOk);
+        edge->close();
+        TsMeWriteAccess access(combine.id());
+        ASSERT_EQ(TsMeDGrNode::cast(access.object())
+                      ->connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(toolBase)),
+                  TsMe::eOk);
+    };
+    tie(p2, p1);
+    tie(p3, p2);
+    DbRef<TsFwDepMgr> graph(TsFwAppl::getDepMgr(db()).id(), TsDb::kForRead);
+    TsFwDepMgr::PartArray component;
+    graph->getConnectedComponent(p1, component);
+    ASSERT_EQ(component.length(), 3);
+    EXPECT_EQ(component[0].id(), p1.id());
+    EXPECT_EQ(component[1].id(), p2.id());
+    EXPECT_EQ(component[2].id(), p3.id());
+    graph->getConnectedComponent(p3, component);
+    ASSERT_EQ(component.length(), 3);
+    EXPECT_EQ(component[1].id(), p2.id());
+    DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(db()).id(), TsDb::kForRead);
+    TsFwDepMgr::PartArray out;
+    mgr->getConnectedComponent(alone, out);
+    ASSERT_EQ(out.length(), 1);
+    EXPECT_EQ(out[0].id(), alone.id());
+}
+
+TEST_F(PartClone, ErasingAPartTakesItsModelAndOopsDoesNotBringItBack)
+{
+    const DbRef__TsFwPart part = taggedBox("0,0,0", "2,3,4");
+    TsDbObjectId owned[3];
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+        owned[0] = p->base().id();
+        owned[1] = p->bodyId().id();
+        owned[2] = p->paramScope().id();
+    }
+    ASSERT_TRUE(command({"ERASE", part.id().handle().toString(), ""}));
+    EXPECT_TRUE(part.id().isErased());
+    for (const TsDbObjectId& id : owned)
+        EXPECT_TRUE(id.isErased());
+    {
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(db()).id(), TsDb::kForWrite);
+        TsFwDepMgr::PartArray locals;
+        mgr->getLocalParts(locals);
+        EXPECT_FALSE(locals.contains(part.id()));
+    }
+    command({"OOPS"});
+    EXPECT_TRUE(part.id().isErased());
+}
+
+TEST_F(PartClone, ExclusionQueriesReachToolBodiesAndTheConnectedParts)
+{
+    const DbRef__TsFwPart tool = taggedBox("0,0,0", "1,1,1");
+    const DbRef__TsFwPart user = taggedBox("5,0,0", "6,1,1");
+    const DbRef__TsFwPart alone = taggedBox("9,0,0", "10,1,1");
+    const TsDbObjectId toolBase = DbRef__TsFwPart(tool.id(), TsDb::kForRead)->base().id();
+    const DbRef__TsFwFeature combine(graphNode(user));
+    installAtEnd(user, combine.id());
+    auto* edge = new TsFwDepEdgeParametricBooleanOrdering;
+    TsDbObjectId edgeId;
+    ASSERT_EQ(db()->addTsDbObject(edgeId, edge), Tsrn::eOk);
+    edge->close();
+    {
+        TsMeWriteAccess access(combine.id());
+        ASSERT_EQ(TsMeDGrNode::cast(access.object())
+                      ->connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(toolBase)),
+                  TsMe::eOk);
+    }
+    {
+        TsMeWriteAccess access(toolBase);
+        TsMeDGrNode::cast(access.object())->setFlagBitOn(TsFwDepNode::kSuppressed);
+    }
+    DbRef__TsFwPart u(user.id(), TsDb::kForRead);
+    EXPECT_EQ(u->hasSuppressedNodes(false, false), 0);
+    EXPECT_EQ(u->hasSuppressedNodes(true, false), 1);
+    EXPECT_EQ(u->hasVersionedNodes(true, false), 0);
+    EXPECT_EQ(u->hasExcludedNodes(true, false), 1);
+    // The suppressed node lies in the user's component, not in the lone part's.
+    EXPECT_EQ(u->nodesSuppressed(), 1);
+    EXPECT_EQ(DbRef__TsFwPart(alone.id(), TsDb::kForRead)->nodesSuppressed(), 0);
+}
+
+TEST_F(PartClone, CloneAndAddToMapOutsideACloneDoesNothing)
+{
+    const DbRef__TsFwPart part = taggedBox("0,0,0", "1,1,1");
+    TsDbObjectId result = part.id();
+    EXPECT_EQ(TsFwPart::cloneAndAddToMap(part.id(), result), Tsrn::eOk);
+    EXPECT_EQ(result, part.id());
+    EXPECT_EQ(partsOf(*db()).size(), 1u);
+}
+
+} // namespace

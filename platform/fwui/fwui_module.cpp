@@ -7,9 +7,11 @@
 #include "fwui_kvparam.h"
 
 #include "app/FwCommandHandlers.h"
+#include "app/FwKernelFileOut.h"
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwInternalApi.h"
+#include "part/TsFwPart.h"
 
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbObjectId.h>
@@ -19,12 +21,14 @@
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRxEntry.h>
 #include <tsrn/TsUtil.h>
 
 #include <string>
+#include <vector>
 
 #define FWUI_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -103,6 +107,44 @@ void cmdKvActivate()
     }
 }
 
+// KVACISOUT: the bodies of the picked parts go to a kernel file, without the
+// modeller's attributes (the modeller's command bracket strips what the kernel
+// writes while this command runs).
+void cmdKvAcisOut()
+{
+    std::vector<TsDbObjectId> parts;
+    for (;;) {
+        TsDbObjectId picked;
+        const int rc = pickObject(parts.empty() ? "\nSelect a part to write: " : "\nSelect a part to write <done>: ",
+                                  picked);
+        if (rc == TSRT_NONE)
+            break;
+        if (rc != TSRT_NORM)
+            return;
+        DbRef<TsFwPart> part(picked, TsDb::kForRead);
+        if (!part.isOpen()) {
+            tsutPrintf("\nThe selected object is not a part.\n");
+            continue;
+        }
+        parts.push_back(picked);
+    }
+    if (parts.empty()) {
+        TsRnCommandRunner::fail("KVACISOUT: no part selected");
+        return;
+    }
+    char name[4096] = {};
+    if (tsedGetStringB(1, "\nKernel file to write: ", name, sizeof name) != TSRT_NORM || name[0] == '\0') {
+        TsRnCommandRunner::fail("KVACISOUT: no file name given");
+        return;
+    }
+    int written = 0;
+    if (FwApp::writePartBodies(parts, name, written) != Fw::eOk) {
+        TsRnCommandRunner::fail(std::string("KVACISOUT: cannot write ") + name);
+        return;
+    }
+    tsutPrintf("\n%d bodies written to %s.\n", written, name);
+}
+
 // KVUPDATE: brings every part of the drawing up to date.
 void cmdKvUpdate() { onUpdateAll(); }
 
@@ -117,6 +159,7 @@ void load()
     stack->addCommand(kCommandGroup, "KVNEW", "KVNEW", TsRx::kModal, &cmdKvNew);
     stack->addCommand(kCommandGroup, "KVACTIVATE", "KVACTIVATE", TsRx::kModal, &cmdKvActivate);
     stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
+    stack->addCommand(kCommandGroup, "KVACISOUT", "KVACISOUT", TsRx::kModal, &cmdKvAcisOut);
     registerKvParam(stack, kCommandGroup);
 }
 

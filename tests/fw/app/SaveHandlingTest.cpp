@@ -127,6 +127,19 @@ TEST_F(SaveHandling, TheAssemblyDecoratorIsOffForTheSaveAndBackAfter)
     TsAsmService::removeService();
 }
 
+TEST_F(SaveHandling, DxfOutputTellsTheReactorsFirst)
+{
+    struct Watch : TsEditorReactor {
+        void beginDxfOut(TsDbDatabase* db) override { told = db; }
+        TsDbDatabase* told = nullptr;
+    } watch;
+    TsEditor::instance().addReactor(&watch);
+    EXPECT_TRUE(command({"DXFOUT", file("out.dxf")}));
+    TsEditor::instance().removeReactor(&watch);
+    EXPECT_EQ(watch.told, db());
+    EXPECT_TRUE(std::filesystem::exists(file("out.dxf")));
+}
+
 TEST_F(SaveHandling, AnOlderFormatLosesTheModellersNamedRecord)
 {
     TsDbObjectId named;

@@ -142,7 +142,7 @@ void cmdKvAcisOut()
         TsRnCommandRunner::fail(std::string("KVACISOUT: cannot write ") + name);
         return;
     }
-    tsutPrintf("\n%d bodies written to %s.\n", written, name);
+    tsutPrintf("\nPart bodies written: %d, to %s.\n", written, name);
 }
 
 // KVUPDATE: brings every part of the drawing up to date.

@@ -105,6 +105,23 @@ public:
     void commandCancelled(const char* cmdStr) override;
     void commandFailed(const char* cmdStr) override;
     void commandRejected(const char* cmdStr) override;
+    // --- whole drawings --------------------------------------------------------
+    // A drawing is not saved while its model is being edited: the save is
+    // vetoed with a message. The assembly modeller's not-in-model-mode
+    // decorator is taken off for the save and put back when it completes.
+    void beginSave(TsDbDatabase* db, const char* fileName, int flag) override;
+    void saveComplete(TsDbDatabase* db, const char* fileName) override;
+    // A drawing written in an older format loses the modeller's named record.
+    void downgradeSave(TsDbDatabase* db) override;
+    // DXF output carries no dependency graph: the manager is purged first.
+    void beginDxfOut(TsDbDatabase* db) override;
+    void beginDwgOpen(const char* fileName) override;
+    void databaseToBeDestroyed(TsDbDatabase* db) override;
+    // A wblock always copies the modeller's objects through their clone code.
+    void wblockNotice(TsDbDatabase* db) override;
+    // Set while a save runs without the assembly decorator beginSave took off.
+    static bool assemblyDecoratorRemovedForSave();
+
     // Commands in progress, nested ones counted.
     static int commandDepth();
     static int callbacksRegistered();

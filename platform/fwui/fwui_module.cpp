@@ -10,9 +10,11 @@
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
 #include "app/FwFeatureReorderCommand.h"
+#include "app/FwKernelFileOut.h"
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwInternalApi.h"
+#include "part/TsFwPart.h"
 
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -32,6 +34,7 @@
 #include <tsrn/TsUtil.h>
 
 #include <string>
+#include <vector>
 
 #define FWUI_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -108,6 +111,44 @@ void cmdKvActivate()
         tsutPrintf("\nThe selected object is not a part that can be activated.\n");
         TsRnCommandRunner::fail("KVACTIVATE: not a part");
     }
+}
+
+// KVACISOUT: the bodies of the picked parts go to a kernel file, without the
+// modeller's attributes (the modeller's command bracket strips what the kernel
+// writes while this command runs).
+void cmdKvAcisOut()
+{
+    std::vector<TsDbObjectId> parts;
+    for (;;) {
+        TsDbObjectId picked;
+        const int rc = pickObject(parts.empty() ? "\nSelect a part to write: " : "\nSelect a part to write <done>: ",
+                                  picked);
+        if (rc == TSRT_NONE)
+            break;
+        if (rc != TSRT_NORM)
+            return;
+        DbRef<TsFwPart> part(picked, TsDb::kForRead);
+        if (!part.isOpen()) {
+            tsutPrintf("\nThe selected object is not a part.\n");
+            continue;
+        }
+        parts.push_back(picked);
+    }
+    if (parts.empty()) {
+        TsRnCommandRunner::fail("KVACISOUT: no part selected");
+        return;
+    }
+    char name[4096] = {};
+    if (tsedGetStringB(1, "\nKernel file to write: ", name, sizeof name) != TSRT_NORM || name[0] == '\0') {
+        TsRnCommandRunner::fail("KVACISOUT: no file name given");
+        return;
+    }
+    int written = 0;
+    if (FwApp::writePartBodies(parts, name, written) != Fw::eOk) {
+        TsRnCommandRunner::fail(std::string("KVACISOUT: cannot write ") + name);
+        return;
+    }
+    tsutPrintf("\nPart bodies written: %d, to %s.\n", written, name);
 }
 
 // KVUPDATE: brings every part of the drawing up to date.
@@ -211,6 +252,7 @@ void load()
     stack->addCommand(kCommandGroup, "KVREFCLOSE", "KVREFCLOSE", TsRx::kModal, &cmdKvRefClose);
     stack->addCommand(kCommandGroup, "KVDELFEAT", "KVDELFEAT", TsRx::kModal, &cmdKvDelFeat);
     stack->addCommand(kCommandGroup, "KVREORDFEAT", "KVREORDFEAT", TsRx::kModal, &cmdKvReordFeat);
+    stack->addCommand(kCommandGroup, "KVACISOUT", "KVACISOUT", TsRx::kModal, &cmdKvAcisOut);
     registerKvParam(stack, kCommandGroup);
     registerKvMirror(stack, kCommandGroup);
 }

@@ -28,12 +28,25 @@ int runQueue(std::vector<std::function<void()>>& q)
     return static_cast<int>(now.size());
 }
 
-// Ends of commands (however they end) and of deep clones.
+int gCommandDepth = 0;
+
+// The end of the outermost command, however it ends. A rejected command never
+// started, so it changes nothing.
+void commandGone()
+{
+    if (gCommandDepth > 0)
+        --gCommandDepth;
+    if (gCommandDepth == 0)
+        tsmeRunEndOfCommandQueue();
+}
+
+// Ends of commands and of deep clones.
 class QueueReactor : public TsEditorReactor {
 public:
-    void commandEnded(const char*) override { tsmeRunEndOfCommandQueue(); }
-    void commandCancelled(const char*) override { tsmeRunEndOfCommandQueue(); }
-    void commandFailed(const char*) override { tsmeRunEndOfCommandQueue(); }
+    void commandWillStart(const char*) override { ++gCommandDepth; }
+    void commandEnded(const char*) override { commandGone(); }
+    void commandCancelled(const char*) override { commandGone(); }
+    void commandFailed(const char*) override { commandGone(); }
     void endDeepClone(TsDbIdMapping&) override { tsmeRunEndOfDeepCloneQueue(); }
     void abortDeepClone(TsDbIdMapping&) override { tsmeRunEndOfDeepCloneQueue(); }
 };
@@ -51,6 +64,8 @@ void processAtEndOfDeepClone(std::function<void()> callback)
     tsmeWatchHostEditor();
     cloneQueue().push_back(std::move(callback));
 }
+
+int TsMeInternalEditorReactor::commandDepth() { return gCommandDepth; }
 
 int tsmeRunEndOfCommandQueue() { return runQueue(commandQueue()); }
 int tsmeRunEndOfDeepCloneQueue() { return runQueue(cloneQueue()); }

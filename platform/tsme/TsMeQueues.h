@@ -1,9 +1,11 @@
 #pragma once
 #include <functional>
+#include <utility>
 
 // Work queued for the end of the current host command, or of the current deep
-// clone. A queued callback runs once, in queue order; callbacks queued while
-// the queue runs wait for the next end.
+// clone. A queued callback runs once, in queue order, when the outermost
+// running command ends (a nested command's end leaves it queued); callbacks
+// queued while the queue runs wait for the next end.
 void processAtEndOfCommand(std::function<void()> callback);
 void processAtEndOfDeepClone(std::function<void()> callback);
 
@@ -15,3 +17,11 @@ int tsmePendingEndOfCommand();
 int tsmePendingEndOfDeepClone();
 // Attaches the engine's reactor to the host's editor (idempotent).
 void tsmeWatchHostEditor();
+
+// The engine's own editor reactor, as the modules reach its queue.
+class TsMeInternalEditorReactor {
+public:
+    static void processAtEndOfCommand(std::function<void()> callback) { ::processAtEndOfCommand(std::move(callback)); }
+    // Commands running now, nested ones counted (as the engine's reactor saw them start).
+    static int commandDepth();
+};

@@ -111,7 +111,8 @@ int FwComApi::isInActivePart(const TsDbObjectId& object)
 
 int FwComApi::isActivePartPath(const TsDbObjectIdArray& path)
 {
-    const std::vector<TsDbObjectId>& active = activeInstance().idArray();
+    const TsFwPartInstance instance = activeInstance();
+    const std::vector<TsDbObjectId>& active = instance.idArray();
     if (path.empty() || path.size() != active.size())
         return 0;
     if (!isInActivePart(path.back()))

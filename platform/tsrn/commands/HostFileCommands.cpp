@@ -178,6 +178,7 @@ void cmdDxfOut()
     if (!askFileName("Enter file name", def, name))
         return;
     name = withExtension(name, ".dxf");
+    TsEditor::instance().notify([&](TsEditorReactor* r) { r->beginDxfOut(doc->database()); });
     const Tsrn::ErrorStatus es = doc->database()->dxfOut(name.c_str());
     if (es != Tsrn::eOk)
         fail("cannot write " + name + ": " + Tsrn::errorStatusText(es));

@@ -218,3 +218,29 @@ TEST(Queues, RunOnceAtTheEndOfTheCommandOrClone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Queues, AnItemQueuedInANestedCommandWaitsForTheOutermostEnd)
+{
+    tsmeWatchHostEditor();
+    tsmeRunEndOfCommandQueue();
+    std::vector<int> ran;
+    auto send = [](auto f) { tsedEditor()->notify(f); };
+    send([](TsEditorReactor* r) { r->commandWillStart("OUTER"); });
+    send([](TsEditorReactor* r) { r->commandWillStart("INNER"); });
+    TsMeInternalEditorReactor::processAtEndOfCommand([&] { ran.push_back(1); });
+    TsMeInternalEditorReactor::processAtEndOfCommand([&] { ran.push_back(2); });
+    EXPECT_EQ(TsMeInternalEditorReactor::commandDepth(), 2);
+    send([](TsEditorReactor* r) { r->commandEnded("INNER"); });
+    // A rejected command never started: it ends nothing.
+    send([](TsEditorReactor* r) { r->commandRejected("REFUSED"); });
+    EXPECT_TRUE(ran.empty());
+    send([](TsEditorReactor* r) { r->commandCancelled("OUTER"); });
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(TsMeInternalEditorReactor::commandDepth(), 0);
+    send([](TsEditorReactor* r) { r->commandEnded("LINE"); });
+    EXPECT_EQ(ran.size(), 2u);
+}
+
+} // namespace

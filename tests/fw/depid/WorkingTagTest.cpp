@@ -4,11 +4,13 @@
 #include "FeatureTestSupport.h"
 
 #include "depid/ATTRIB_DIRECTION.h"
+#include "depid/ATTRIB_HOLLOW_FACE.h"
 #include "depid/ATTRIB_LOFTSPLIT_EDGE.h"
 #include "depid/ATTRIB_MERGEABLE_EDGE.h"
 #include "depid/ATTRIB_TRIM_BREP.h"
 
 #include <gkr/api.h>
+#include <gkr/bulletin.h>
 #include <gkr/geometry.h>
 #include <gkr/savres.h>
 #include <gkr/transf.h>
@@ -251,4 +253,101 @@ TEST_F(WorkingTags, LoftSplitTagsGoToEveryPieceAndComeOffOneAtATime)
         EXPECT_TRUE(tagsOf<ATTRIB_LOFTSPLIT_EDGE>(more[i], ATTRIB_LOFTSPLIT_EDGE::typeCode()).empty());
     EXPECT_EQ(tagsOf<ATTRIB_TRIM_BREP>(twice, ATTRIB_TRIM_BREP::typeCode()).front(), other) << "other tags stay";
     api_del_entity(b);
+}
+
+namespace {
+std::vector<ATTRIB_HOLLOW_FACE*> hollowTags(BODY* b, double z)
+{
+    std::vector<ATTRIB_HOLLOW_FACE*> out;
+    for (FACE* f : facesAtZ(b, z))
+        for (auto* t : tagsOf<ATTRIB_HOLLOW_FACE>(f, ATTRIB_HOLLOW_FACE::typeCode()))
+            out.push_back(t);
+    return out;
+}
+int gSplits = 0;
+void countSplit(ENTITY*, ENTITY*) { ++gSplits; }
+} // namespace
+
+TEST_F(WorkingTags, HollowFacePiecesAllPointToTheOriginalFacesTag)
+{
+    BODY* b = block(-5, -5, -5, 5, 5, 5);
+    FACE* top = facesAtZ(b, 5).at(0);
+    ENTITY_LIST data;
+    data.add(new APOINT(position(1, 2, 3)));
+    gSplits = 0;
+    auto* original = new ATTRIB_HOLLOW_FACE(top, nullptr, 1, data, 1, &countSplit, nullptr);
+    original->setFlagBit(ATTRIB_HOLLOW_FACE::kInvertedOriginalFace);
+    slot(b);
+    ASSERT_TRUE(api_subtract(block(2, -10, 4, 3, 10, 6), b).ok());
+    std::vector<ATTRIB_HOLLOW_FACE*> tags = hollowTags(b, 5);
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(gSplits, 2);
+    int originals = 0;
+    for (ATTRIB_HOLLOW_FACE* t : tags) {
+        if (t->originalFace() != 0) {
+            ++originals;
+            EXPECT_EQ(t, original);
+            continue;
+        }
+        ASSERT_EQ(t->partners().iteration_count(), 1);
+        EXPECT_EQ(t->partners()[0], original) << "a piece of a piece still names the original";
+        EXPECT_GE(original->partners().lookup(t), 0);
+        EXPECT_TRUE(t->flagBit(ATTRIB_HOLLOW_FACE::kInvertedOriginalFace));
+        EXPECT_EQ(t->excludedFace(), 1);
+        ASSERT_EQ(t->applicationData().iteration_count(), 1);
+        EXPECT_NE(t->applicationData()[0], data[0]) << "each piece owns a copy";
+    }
+    EXPECT_EQ(originals, 1);
+    EXPECT_EQ(original->partners().iteration_count(), 2);
+
+    std::vector<ATTRIB_HOLLOW_FACE*> after = tags;
+    // Losing the original empties its live pieces' lists.
+    ATTRIB_HOLLOW_FACE* piece = after[0] == original ? after[1] : after[0];
+    api_bb_begin();
+    original->lose();
+    outcome kept;
+    api_bb_end(kept);
+    EXPECT_EQ(piece->partners().iteration_count(), 0);
+    api_del_entity(b);
+}
+
+TEST_F(WorkingTags, AMergedAwayPieceLeavesTheOriginalsList)
+{
+    // A copy of the block moved beside it: its top carries a piece tag of the
+    // original; uniting the two merges the tops and the piece's tag goes.
+    Flush m;
+    auto* original = new ATTRIB_HOLLOW_FACE(m.topA, nullptr, 1, ENTITY_LIST(), 0, nullptr, nullptr);
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(m.a, copy).ok());
+    ASSERT_TRUE(api_apply_transf(copy, translate_transf(vector(10, 0, 0))).ok());
+    ASSERT_EQ(original->partners().iteration_count(), 1);
+    api_del_entity(m.c);
+    m.c = copy;
+    FACE* merged = m.unite();
+    ASSERT_NE(merged, nullptr);
+    auto on = tagsOf<ATTRIB_HOLLOW_FACE>(merged, ATTRIB_HOLLOW_FACE::typeCode());
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(on[0], original);
+    EXPECT_EQ(original->partners().iteration_count(), 0);
+}
+
+TEST_F(WorkingTags, HollowFaceTagsRestoreBareAndRefuseAnUntaggedMerge)
+{
+    BODY* b = block(-5, -5, -5, 5, 5, 5);
+    new ATTRIB_HOLLOW_FACE(facesAtZ(b, 5).at(0), nullptr, 1, ENTITY_LIST(), 1, nullptr, nullptr);
+    slot(b);
+    BODY* back = saveAndRestore(b);
+    ASSERT_NE(back, nullptr);
+    for (ATTRIB_HOLLOW_FACE* t : hollowTags(back, 5)) {
+        EXPECT_EQ(t->originalFace(), 1);
+        EXPECT_EQ(t->partners().iteration_count(), 0);
+        EXPECT_EQ(t->excludedFace(), 0);
+    }
+    api_del_entity(back);
+    api_del_entity(b);
+
+    Flush m;
+    new ATTRIB_HOLLOW_FACE(m.topA, nullptr, 1, ENTITY_LIST(), 0, nullptr, nullptr);
+    EXPECT_FALSE(api_unite(m.c, m.a).ok()) << "the merged face carries no tag";
+    api_del_entity(m.c);
 }

@@ -3,12 +3,14 @@
 // transforms and a save and restore do to each.
 #include "FeatureTestSupport.h"
 
+#include "depid/ATTRIB_ANNOTAG.h"
 #include "depid/ATTRIB_DIRECTION.h"
 #include "depid/ATTRIB_HOLLOW_FACE.h"
 #include "depid/ATTRIB_LOFTSPLIT_EDGE.h"
 #include "depid/ATTRIB_MERGEABLE_EDGE.h"
 #include "depid/ATTRIB_TRIM_BREP.h"
 
+#include <gkr/annotation.h>
 #include <gkr/api.h>
 #include <gkr/bulletin.h>
 #include <gkr/geometry.h>
@@ -350,4 +352,65 @@ TEST_F(WorkingTags, HollowFaceTagsRestoreBareAndRefuseAnUntaggedMerge)
     new ATTRIB_HOLLOW_FACE(m.topA, nullptr, 1, ENTITY_LIST(), 0, nullptr, nullptr);
     EXPECT_FALSE(api_unite(m.c, m.a).ok()) << "the merged face carries no tag";
     api_del_entity(m.c);
+}
+
+TEST_F(WorkingTags, SweepAnnotationsGiveTheirPathNumbersBack)
+{
+    BODY* b = block(0, 0, 0, 1, 1, 1);
+    ENTITY_LIST edges, vertices;
+    get_all_edges(b, edges);
+    get_all_vertices(b, vertices);
+    auto* list = new EE_LIST;
+    for (short n : {7, 2, 5})
+        list->add(new ATTRIB_EDGETAG(edges[n], n, nullptr));
+    list->add(new ATTRIB_VERTEXTAG(vertices[0], 4, nullptr));
+    std::vector<int> e, v;
+    SWEEP_ANNO_EDGE_LAT alongList(list, list);
+    EXPECT_EQ(FwDepId::collectEdgeTags(e, &alongList), 0);
+    EXPECT_EQ(e, (std::vector<int>{2, 5, 7}));
+    EXPECT_EQ(FwDepId::collectEdgeAndVertexTags(&alongList, v, e), 0);
+    EXPECT_EQ(v, std::vector<int>{4});
+    EXPECT_EQ(e, (std::vector<int>{2, 5, 7}));
+
+    auto* vmark = new ATTRIB_VERTEXTAG(vertices[1], 9, nullptr);
+    SWEEP_ANNO_EDGE_LAT fromVertex(vmark, vmark);
+    EXPECT_EQ(FwDepId::collectEdgeAndVertexTags(&fromVertex, v, e), 0);
+    EXPECT_EQ(v, std::vector<int>{9});
+    EXPECT_TRUE(e.empty());
+    EXPECT_EQ(FwDepId::collectEdgeTags(e, &fromVertex), 5000) << "a vertex mark is no path edge";
+
+    // A plain kernel tag on an edge: the edge's one split annotation leads to the vertex mark.
+    auto* vertexTag = new ATTRIB_TAG(b, vertices[1], 0);
+    auto* edgeTag = new ATTRIB_TAG(b, edges[0], 0);
+    SWEEP_ANNO_EDGE_LAT plain(edgeTag, edgeTag);
+    auto* split = new SPLIT_ANNOTATION(vertexTag, nullptr);
+    annotate(edges[0], split);
+    EXPECT_EQ(FwDepId::collectEdgeAndVertexTags(&plain, v, e), 0);
+    EXPECT_EQ(v, std::vector<int>{9});
+    auto* second = new SPLIT_ANNOTATION(vertexTag, nullptr);
+    annotate(edges[0], second);
+    EXPECT_EQ(FwDepId::collectEdgeAndVertexTags(&plain, v, e), 5000) << "two split annotations";
+
+    // Split pieces and copies keep the number; a save keeps none.
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(b, copy).ok());
+    BODY* back = saveAndRestore(b);
+    ASSERT_NE(back, nullptr);
+    ENTITY_LIST restored;
+    get_all_edges(back, restored);
+    const ATTRIB* mark = find_attrib(restored[7], ATTRIB_SYS_TYPE, ATTRIB_TAG_TYPE, ATTRIB_ANNOTAG::typeCode(),
+                                     ATTRIB_EDGETAG::typeCode());
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(static_cast<const ATTRIB_ANNOTAG*>(mark)->number(), -1);
+    ENTITY_LIST copied;
+    get_all_edges(copy, copied);
+    const ATTRIB* copiedMark = find_attrib(copied[7], ATTRIB_SYS_TYPE, ATTRIB_TAG_TYPE, ATTRIB_ANNOTAG::typeCode(),
+                                           ATTRIB_EDGETAG::typeCode());
+    ASSERT_NE(copiedMark, nullptr);
+    EXPECT_EQ(static_cast<const ATTRIB_ANNOTAG*>(copiedMark)->number(), 7);
+    api_del_entity(back);
+    api_del_entity(copy);
+    api_del_entity(b);
+    for (ENTITY* a : {static_cast<ENTITY*>(list), static_cast<ENTITY*>(split), static_cast<ENTITY*>(second)})
+        delete a;
 }

@@ -13,12 +13,14 @@
 #include <gkr/geometry.h>
 #include <gkr/intersect.h>
 #include <gkr/topology.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsUtil.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -48,10 +50,46 @@ bool edgeHasFace(EDGE* edge, const FACE* face)
     return face != nullptr && (f1 == face || f2 == face);
 }
 
-// Reads one pick: a record for a picked entity, none for a point over nothing.
+// An answer that is a point ("x,y" or "x,y,z") rather than an entity.
+bool nextAnswerIsPoint()
+{
+    TsRnInputItem item;
+    if (!TsRnInput::instance().peek(item) || item.kind != TsRnInputItem::kAnswer || item.text.empty())
+        return false;
+    int commas = 0;
+    for (char c : item.text) {
+        if (c == ',')
+            ++commas;
+        else if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+                   c == 'E'))
+            return false;
+    }
+    return commas == 1 || commas == 2;
+}
+
+// Reads one pick: a record for a picked entity. The host's point pick names
+// no face or edge of a part, so a point is a pick over the model: the records
+// stay empty and the view ray through the point finds what lies under it.
 // The host status: TSRT_NORM, TSRT_NONE (Enter) or TSRT_CANCEL.
 int readPick(const char* prompt, TsFwPickList& picks)
 {
+    if (nextAnswerIsPoint()) {
+        double point[3] = {0, 0, 0};
+        const int rc = tsedGetPoint(nullptr, prompt, point);
+        if (rc == TSRT_NONE)
+            return TSRT_NONE;
+        if (rc != TSRT_NORM)
+            return TSRT_CANCEL;
+        resbuf user{}, world{};
+        user.restype = world.restype = TSRT_SHORT;
+        user.resval.rint = 1;
+        world.resval.rint = 0;
+        double w[3];
+        if (tsedTrans(point, &user, &world, 0, w) != TSRT_NORM)
+            return TSRT_CANCEL;
+        picks.pickPoint = TsGePoint3d(w[0], w[1], w[2]);
+        return TSRT_NORM;
+    }
     tds_name name{};
     double point[3] = {0, 0, 0};
     double xform[4][4];

@@ -16,6 +16,6 @@ void convCISel2TsFwPickList(const CI_Selection& selection, TsFwPickList& picks)
     picks = TsFwPickList();
     picks.pickPoint = record.point;
     picks.pickRay = TsGeVector3d(selection.pickVector[0], selection.pickVector[1], selection.pickVector[2]);
-    if (!isMarkerlessPartPick(record))
+    if (!record.entity.isNull() && !isMarkerlessPartPick(record))
         picks.records.push_back(record);
 }

@@ -33,6 +33,9 @@ outcome api_make_ewire(int n, EDGE* edges[], BODY*& wire_body);
 outcome api_cover_wires(BODY* body);
 
 outcome api_copy_body(BODY* from, BODY*& copy);
+// A new entity with the data of `from` and no attributes, for the kinds that stand
+// alone (points); null for any other kind, which is not offered.
+ENTITY* copy_entity_from_entity(const ENTITY* from);
 // Composes the body transform; a result that scales, mirrors or shears is baked into the shape.
 outcome api_apply_transf(ENTITY* body, const transf& t);
 // Sets the body transform, the body staying put (null: bake it into the shape); only a

@@ -3,11 +3,14 @@
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbObject.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
+#include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsUtil.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 std::vector<CI_SelectionSet::EntityType>& registeredTypes()
@@ -84,10 +87,54 @@ void CI_SelectionSet::highlightSelections(int on)
         s->highlightCB(on, this);
 }
 
+namespace {
+// An answer that is a point ("x,y" or "x,y,z") rather than an entity.
+bool nextAnswerIsPoint()
+{
+    TsRnInputItem item;
+    if (!TsRnInput::instance().peek(item) || item.kind != TsRnInputItem::kAnswer || item.text.empty())
+        return false;
+    int commas = 0;
+    for (char c : item.text) {
+        if (c == ',')
+            ++commas;
+        else if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+                   c == 'E'))
+            return false;
+    }
+    return commas == 1 || commas == 2;
+}
+} // namespace
+
 int CI_SelectionSet::input()
 {
     for (;;) {
         resetFilterStats();
+        // A point names no entity: the selection carries the point alone (world
+        // coordinates) and the set's verify decides what lies under it.
+        if (nextAnswerIsPoint()) {
+            double point[3] = {0, 0, 0};
+            const int rc = tsedGetPoint(nullptr, mPrompt.c_str(), point);
+            if (rc != TSRT_NORM)
+                return 0;
+            resbuf user{}, world{};
+            user.restype = world.restype = TSRT_SHORT;
+            user.resval.rint = 1;
+            world.resval.rint = 0;
+            std::unique_ptr<CI_Selection> sel(newSelection(nullptr));
+            if (!sel || tsedTrans(point, &user, &world, 0, sel->pickPoint) != TSRT_NORM)
+                return 0;
+            int keep = 1;
+            if (sel->verifyCB(this, keep) != 0 && keep != 0) {
+                mSelections.push_back(std::move(sel));
+                return 1;
+            }
+            std::vector<std::string> messages;
+            getFilterMessages(messages, 1);
+            for (const std::string& m : messages)
+                tsutPrintf("\n%s", m.c_str());
+            continue;
+        }
         tds_name name{};
         double point[3] = {0, 0, 0};
         double xform[4][4];

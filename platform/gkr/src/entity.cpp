@@ -1,4 +1,6 @@
+#include <gkr/api.h>
 #include <gkr/attrib.h>
+#include <gkr/geometry.h>
 #include <gkr/bulletin.h>
 #include <gkr/savres.h>
 
@@ -81,4 +83,11 @@ void debug_entity(const ENTITY* e, FILE* fp) {
 void debug_string(const char* title, const char* str, FILE* fp) {
     if (!fp) return;
     std::fprintf(fp, "%s%s\n", title ? title : "", str ? str : "");
+}
+
+ENTITY* copy_entity_from_entity(const ENTITY* from)
+{
+    if (const auto* p = dynamic_cast<const APOINT*>(from))
+        return new APOINT(p->coords());
+    return nullptr;
 }

@@ -3,12 +3,16 @@
 // transforms and a save and restore do to each.
 #include "FeatureTestSupport.h"
 
+#include "depid/ATTRIB_ANNOTAG.h"
 #include "depid/ATTRIB_DIRECTION.h"
+#include "depid/ATTRIB_HOLLOW_FACE.h"
 #include "depid/ATTRIB_LOFTSPLIT_EDGE.h"
 #include "depid/ATTRIB_MERGEABLE_EDGE.h"
 #include "depid/ATTRIB_TRIM_BREP.h"
 
+#include <gkr/annotation.h>
 #include <gkr/api.h>
+#include <gkr/bulletin.h>
 #include <gkr/geometry.h>
 #include <gkr/savres.h>
 #include <gkr/transf.h>
@@ -251,4 +255,162 @@ TEST_F(WorkingTags, LoftSplitTagsGoToEveryPieceAndComeOffOneAtATime)
         EXPECT_TRUE(tagsOf<ATTRIB_LOFTSPLIT_EDGE>(more[i], ATTRIB_LOFTSPLIT_EDGE::typeCode()).empty());
     EXPECT_EQ(tagsOf<ATTRIB_TRIM_BREP>(twice, ATTRIB_TRIM_BREP::typeCode()).front(), other) << "other tags stay";
     api_del_entity(b);
+}
+
+namespace {
+std::vector<ATTRIB_HOLLOW_FACE*> hollowTags(BODY* b, double z)
+{
+    std::vector<ATTRIB_HOLLOW_FACE*> out;
+    for (FACE* f : facesAtZ(b, z))
+        for (auto* t : tagsOf<ATTRIB_HOLLOW_FACE>(f, ATTRIB_HOLLOW_FACE::typeCode()))
+            out.push_back(t);
+    return out;
+}
+int gSplits = 0;
+void countSplit(ENTITY*, ENTITY*) { ++gSplits; }
+} // namespace
+
+TEST_F(WorkingTags, HollowFacePiecesAllPointToTheOriginalFacesTag)
+{
+    BODY* b = block(-5, -5, -5, 5, 5, 5);
+    FACE* top = facesAtZ(b, 5).at(0);
+    ENTITY_LIST data;
+    data.add(new APOINT(position(1, 2, 3)));
+    gSplits = 0;
+    auto* original = new ATTRIB_HOLLOW_FACE(top, nullptr, 1, data, 1, &countSplit, nullptr);
+    original->setFlagBit(ATTRIB_HOLLOW_FACE::kInvertedOriginalFace);
+    slot(b);
+    ASSERT_TRUE(api_subtract(block(2, -10, 4, 3, 10, 6), b).ok());
+    std::vector<ATTRIB_HOLLOW_FACE*> tags = hollowTags(b, 5);
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(gSplits, 2);
+    int originals = 0;
+    for (ATTRIB_HOLLOW_FACE* t : tags) {
+        if (t->originalFace() != 0) {
+            ++originals;
+            EXPECT_EQ(t, original);
+            continue;
+        }
+        ASSERT_EQ(t->partners().iteration_count(), 1);
+        EXPECT_EQ(t->partners()[0], original) << "a piece of a piece still names the original";
+        EXPECT_GE(original->partners().lookup(t), 0);
+        EXPECT_TRUE(t->flagBit(ATTRIB_HOLLOW_FACE::kInvertedOriginalFace));
+        EXPECT_EQ(t->excludedFace(), 1);
+        ASSERT_EQ(t->applicationData().iteration_count(), 1);
+        EXPECT_NE(t->applicationData()[0], data[0]) << "each piece owns a copy";
+    }
+    EXPECT_EQ(originals, 1);
+    EXPECT_EQ(original->partners().iteration_count(), 2);
+
+    std::vector<ATTRIB_HOLLOW_FACE*> after = tags;
+    // Losing the original empties its live pieces' lists.
+    ATTRIB_HOLLOW_FACE* piece = after[0] == original ? after[1] : after[0];
+    api_bb_begin();
+    original->lose();
+    outcome kept;
+    api_bb_end(kept);
+    EXPECT_EQ(piece->partners().iteration_count(), 0);
+    api_del_entity(b);
+}
+
+TEST_F(WorkingTags, AMergedAwayPieceLeavesTheOriginalsList)
+{
+    // A copy of the block moved beside it: its top carries a piece tag of the
+    // original; uniting the two merges the tops and the piece's tag goes.
+    Flush m;
+    auto* original = new ATTRIB_HOLLOW_FACE(m.topA, nullptr, 1, ENTITY_LIST(), 0, nullptr, nullptr);
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(m.a, copy).ok());
+    ASSERT_TRUE(api_apply_transf(copy, translate_transf(vector(10, 0, 0))).ok());
+    ASSERT_EQ(original->partners().iteration_count(), 1);
+    api_del_entity(m.c);
+    m.c = copy;
+    FACE* merged = m.unite();
+    ASSERT_NE(merged, nullptr);
+    auto on = tagsOf<ATTRIB_HOLLOW_FACE>(merged, ATTRIB_HOLLOW_FACE::typeCode());
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(on[0], original);
+    EXPECT_EQ(original->partners().iteration_count(), 0);
+}
+
+TEST_F(WorkingTags, HollowFaceTagsRestoreBareAndRefuseAnUntaggedMerge)
+{
+    BODY* b = block(-5, -5, -5, 5, 5, 5);
+    new ATTRIB_HOLLOW_FACE(facesAtZ(b, 5).at(0), nullptr, 1, ENTITY_LIST(), 1, nullptr, nullptr);
+    slot(b);
+    BODY* back = saveAndRestore(b);
+    ASSERT_NE(back, nullptr);
+    for (ATTRIB_HOLLOW_FACE* t : hollowTags(back, 5)) {
+        EXPECT_EQ(t->originalFace(), 1);
+        EXPECT_EQ(t->partners().iteration_count(), 0);
+        EXPECT_EQ(t->excludedFace(), 0);
+    }
+    api_del_entity(back);
+    api_del_entity(b);
+
+    Flush m;
+    new ATTRIB_HOLLOW_FACE(m.topA, nullptr, 1, ENTITY_LIST(), 0, nullptr, nullptr);
+    EXPECT_FALSE(api_unite(m.c, m.a).ok()) << "the merged face carries no tag";
+    api_del_entity(m.c);
+}
+
+TEST_F(WorkingTags, SweepAnnotationsGiveTheirPathNumbersBack)
+{
+    BODY* b = block(0, 0, 0, 1, 1, 1);
+    ENTITY_LIST edges, vertices;
+    get_all_edges(b, edges);
+    get_all_vertices(b, vertices);
+    auto* list = new EE_LIST;
+    for (short n : {7, 2, 5})
+        list->add(new ATTRIB_EDGETAG(edges[n], n, nullptr));
+    list->add(new ATTRIB_VERTEXTAG(vertices[0], 4, nullptr));
+    std::vector<int> e, v;
+    SWEEP_ANNO_EDGE_LAT alongList(list, list);
+    EXPECT_EQ(FwDepId::collectEdgeTags(e, &alongList), 0);
+    EXPECT_EQ(e, (std::vector<int>{2, 5, 7}));
+    EXPECT_EQ(FwDepId::collectEdgeAndVertexTags(&alongList, v, e), 0);
+    EXPECT_EQ(v, std::vector<int>{4});
+    EXPECT_EQ(e, (std::vector<int>{2, 5, 7}));
+
+    auto* vmark = new ATTRIB_VERTEXTAG(vertices[1], 9, nullptr);
+    SWEEP_ANNO_EDGE_LAT fromVertex(vmark, vmark);
+    EXPECT_EQ(FwDepId::collectEdgeAndVertexTags(&fromVertex, v, e), 0);
+    EXPECT_EQ(v, std::vector<int>{9});
+    EXPECT_TRUE(e.empty());
+    EXPECT_EQ(FwDepId::collectEdgeTags(e, &fromVertex), 5000) << "a vertex mark is no path edge";
+
+    // A plain kernel tag on an edge: the edge's one split annotation leads to the vertex mark.
+    auto* vertexTag = new ATTRIB_TAG(b, vertices[1], 0);
+    auto* edgeTag = new ATTRIB_TAG(b, edges[0], 0);
+    SWEEP_ANNO_EDGE_LAT plain(edgeTag, edgeTag);
+    auto* split = new SPLIT_ANNOTATION(vertexTag, nullptr);
+    annotate(edges[0], split);
+    EXPECT_EQ(FwDepId::collectEdgeAndVertexTags(&plain, v, e), 0);
+    EXPECT_EQ(v, std::vector<int>{9});
+    auto* second = new SPLIT_ANNOTATION(vertexTag, nullptr);
+    annotate(edges[0], second);
+    EXPECT_EQ(FwDepId::collectEdgeAndVertexTags(&plain, v, e), 5000) << "two split annotations";
+
+    // Split pieces and copies keep the number; a save keeps none.
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(b, copy).ok());
+    BODY* back = saveAndRestore(b);
+    ASSERT_NE(back, nullptr);
+    ENTITY_LIST restored;
+    get_all_edges(back, restored);
+    const ATTRIB* mark = find_attrib(restored[7], ATTRIB_SYS_TYPE, ATTRIB_TAG_TYPE, ATTRIB_ANNOTAG::typeCode(),
+                                     ATTRIB_EDGETAG::typeCode());
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(static_cast<const ATTRIB_ANNOTAG*>(mark)->number(), -1);
+    ENTITY_LIST copied;
+    get_all_edges(copy, copied);
+    const ATTRIB* copiedMark = find_attrib(copied[7], ATTRIB_SYS_TYPE, ATTRIB_TAG_TYPE, ATTRIB_ANNOTAG::typeCode(),
+                                           ATTRIB_EDGETAG::typeCode());
+    ASSERT_NE(copiedMark, nullptr);
+    EXPECT_EQ(static_cast<const ATTRIB_ANNOTAG*>(copiedMark)->number(), 7);
+    api_del_entity(back);
+    api_del_entity(copy);
+    api_del_entity(b);
+    for (ENTITY* a : {static_cast<ENTITY*>(list), static_cast<ENTITY*>(split), static_cast<ENTITY*>(second)})
+        delete a;
 }

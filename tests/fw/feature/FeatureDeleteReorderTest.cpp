@@ -9,10 +9,20 @@
 #include "app/FwFeatureReorderCommand.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
+#include "feature/TsFwPickOwnerFeature.h"
+#include "feature/work/TsFwDatumDisplay.h"
+#include "feature/work/TsFwDatumPlane.h"
+#include "select/FwTopologyPick.h"
 #include "part/TsFwBase.h"
 #include "part/TsFwStaticData.h"
 
+#include <gkr/api.h>
+#include <gkr/box.h>
+#include <gkr/entity_list.h>
 #include <qit/CI_SelectionSet.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbLine.h>
 #include <tsme/CommandData.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeTransactionMgr.h>
@@ -206,4 +216,130 @@ TEST(ReorderCommand, TheDestinationFieldRefusesItselfAndImpossibleTargets)
         if (!c.kept)
             EXPECT_EQ(messages.front(), TsFwAppl::getMessage(1002));
     }
+}
+
+namespace {
+// A work plane of the tests, placed; it computes nothing.
+class FwTestPickPlane : public TsFwDatumPlane {
+    TSRX_DECLARE_MEMBERS(FwTestPickPlane);
+    using TsFwDatumPlane::TsFwDatumPlane;
+    Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
+};
+} // namespace
+TSRX_DXF_DEFINE_MEMBERS(FwTestPickPlane, TsFwDatumPlane, 25, 0, 0, "FWTESTPICKPLANE", "FwFeaturePartTests");
+
+namespace {
+struct PickPart : DeletePart {
+    TsDbObjectId plane, display, line;
+    double topZ = 0;
+    PickPart()
+    {
+        static const bool registered = (FwTestPickPlane::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        auto* f = new FwTestPickPlane(DbRef__TsFwPart(part), 1, true);
+        EXPECT_EQ(f->addToDatabase(TsMeDatabaseContext(db, db->namedObjectsDictionaryId()), plane), Tsrn::eOk);
+        f->setName("WorkPlane1");
+        auto* d = new TsFwDatumDisplay(DbRef__TsFwFeature(plane), 1);
+        TsDbBlockTableRecord* ms = nullptr;
+        EXPECT_EQ(tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        EXPECT_EQ(ms->appendTsDbEntity(display, d), Tsrn::eOk);
+        d->close();
+        auto* l = new TsDbLine(TsGePoint3d(100, 100, 0), TsGePoint3d(110, 100, 0));
+        EXPECT_EQ(ms->appendTsDbEntity(line, l), Tsrn::eOk);
+        l->close();
+        ms->close();
+        f->setDatumDisplay(DbRef<TsFwFeatureDisplay>(display));
+        f->close();
+        const box bx = get_body_box(body());
+        topZ = bx.low().z() + 10; // the plate's top; the blocks stand on it
+    }
+    static TsFwPickList over(double x, double y)
+    {
+        TsFwPickList picks;
+        picks.pickPoint = TsGePoint3d(x, y, 0);
+        return picks;
+    }
+    static TsFwPickList of(const TsDbObjectId& entity)
+    {
+        TsFwPickList picks;
+        TsFwPickInfo record;
+        record.entity = entity;
+        picks.records.push_back(record);
+        return picks;
+    }
+};
+} // namespace
+
+TEST(FeaturePickStages, EachKindOfPickEndsInItsStage)
+{
+    const TsRxClassTsMePtrArray planes{TsFwDatumPlane::desc()};
+    struct Case {
+        const char* name;
+        int list; // 0 over the plate, 1 beside the part, 2 the work plane's display, 3 a line
+        bool excludePlanes;
+        bool messages;
+        Fw::Status status;
+        const char* said;
+        const char* picked;
+    };
+    const Case cases[] = {
+        {"over the plate: the face under the point", 0, false, true, Fw::eOk, "", "Base1"},
+        {"beside the part", 1, false, true, Fw::eGenericError, "Feature not found.", nullptr},
+        {"beside the part, messages off", 1, false, false, Fw::eGenericError, "", nullptr},
+        {"a work plane's display", 2, false, true, Fw::eOk, "", "WorkPlane1"},
+        {"a line", 3, false, true, Fw::eGenericError, "Invalid selection. Keep trying.", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickPart p;
+        FACE* face = nullptr;
+        TsGePoint3d point(7, 7, 7);
+        TsFwPickOwnerFeature picker(1, 0, 1, nullptr, c.excludePlanes ? &planes : nullptr, &face, &point);
+        picker.setOutputMessages(c.messages ? 1 : 0);
+        const TsFwPickList lists[] = {PickPart::over(-5, 5), PickPart::over(500, 500), PickPart::of(p.display),
+                                      PickPart::of(p.line)};
+        EXPECT_EQ(picker.getFeatureFromPick(lists[c.list]), c.status);
+        if (*c.said != 0)
+            EXPECT_NE(p.said().find(c.said), std::string::npos) << p.said();
+        else
+            EXPECT_EQ(p.said(), "");
+        if (c.picked == nullptr) {
+            EXPECT_TRUE(picker.isNull());
+            continue;
+        }
+        ASSERT_FALSE(picker.isNull());
+        EXPECT_STREQ(TsFwFeature::cast(tsmePeekObject(picker.pickedFeature().id()))->name(), c.picked);
+        EXPECT_EQ(picker.partInstance().part().id(), p.part);
+        if (c.list == 0) {
+            ASSERT_NE(face, nullptr);
+            EXPECT_NEAR(point.x, -5, 1e-6);
+            EXPECT_NEAR(point.y, 5, 1e-6);
+            EXPECT_NEAR(point.z, p.topZ, 1e-6) << "the point lies on the face hit";
+        } else {
+            EXPECT_EQ(face, nullptr) << "a work feature has no face";
+        }
+    }
+}
+
+TEST(FeaturePickStages, APointBesideAFaceSnapsOntoItsBoundary)
+{
+    PickPart p;
+    const box bx = get_body_box(p.body());
+    FACE* top = nullptr;
+    ENTITY_LIST faces;
+    ASSERT_EQ(getFacesUnderCursor(faces, TsFwPartInstance(DbRef<TsFwPart>(p.part)), 255, TsGePoint3d(-5, 5, 0)), Fw::eOk);
+    top = static_cast<FACE*>(faces[0]);
+    const double h = getPickBoxSize();
+    ASSERT_GT(h, 0);
+    TsGePoint3d out;
+    // Just outside the corner, within the pick box.
+    const double x = bx.high().x() + h * 0.5, y = bx.high().y() + h * 0.5;
+    ASSERT_EQ(TsFwPickFeature::getFacePickPoint(top, TsGePoint3d(x, y, 0), out, TsGeMatrix3d(), 1), Fw::eOk);
+    // The first shifted ray, (x - h, y - h), lands on the face by the corner.
+    EXPECT_NEAR(out.x, bx.high().x() - h * 0.5, 1e-6);
+    EXPECT_NEAR(out.y, bx.high().y() - h * 0.5, 1e-6);
+    EXPECT_NEAR(out.z, p.topZ, 1e-6);
+    EXPECT_EQ(TsFwPickFeature::getFacePickPoint(top, TsGePoint3d(x, y, 0), out, TsGeMatrix3d(), 0),
+              FwSelect::kNoPointOnFace)
+        << "without a retry a miss is a miss";
 }

@@ -1,0 +1,115 @@
+#include <gkr/annotation.h>
+
+#include <utility>
+
+namespace {
+// The attribute by which an entity holds an annotation about it.
+class ATTRIB_ANNOTATION : public ATTRIB_SYS {
+public:
+    ATTRIB_ANNOTATION(ENTITY* owner, ANNOTATION* a) : ATTRIB_SYS(owner), annotation(a) {}
+    int identity(int level = 0) const override { return gkr_identity(anno_attrib_type_info(), level); }
+    const char* type_name() const override { return "annotation_attrib"; }
+    ENTITY* make_copy() const override { return new ATTRIB_ANNOTATION(*this); }
+    logical savable() const override { return 0; }
+    void roll_swap(ENTITY* other) override
+    {
+        ATTRIB::roll_swap(other);
+        std::swap(annotation, static_cast<ATTRIB_ANNOTATION*>(other)->annotation);
+    }
+    static const gkr_type_info& anno_attrib_type_info()
+    {
+        static const gkr_type_info t{ATTRIB_ANNOTATION_TYPE, 3, &ATTRIB_SYS::sys_type_info(), "annotation_attrib"};
+        return t;
+    }
+    ANNOTATION* annotation;
+
+protected:
+    const gkr_type_info& type_info() const override { return anno_attrib_type_info(); }
+};
+} // namespace
+
+const gkr_type_info& ANNOTATION::annotation_type_info()
+{
+    static const gkr_type_info t{ANNOTATION_TYPE, 1, &ENTITY::entity_type_info(), "annotation"};
+    return t;
+}
+int ANNOTATION::identity(int level) const { return gkr_identity(type_info(), level); }
+void ANNOTATION::roll_swap(ENTITY* other)
+{
+    ENTITY::roll_swap(other);
+    std::swap(members_, static_cast<ANNOTATION*>(other)->members_);
+}
+ENTITY* ANNOTATION::member(int i) const
+{
+    return i >= 0 && i < static_cast<int>(members_.size()) ? members_[static_cast<std::size_t>(i)] : nullptr;
+}
+void ANNOTATION::set_member(int i, ENTITY* e)
+{
+    if (i < 0)
+        return;
+    backup();
+    if (static_cast<std::size_t>(i) >= members_.size())
+        members_.resize(static_cast<std::size_t>(i) + 1, nullptr);
+    members_[static_cast<std::size_t>(i)] = e;
+}
+
+SWEEP_ANNO_EDGE_LAT::SWEEP_ANNO_EDGE_LAT(ENTITY* profile, ENTITY* path) { members_ = {profile, path}; }
+const gkr_type_info& SWEEP_ANNO_EDGE_LAT::lat_type_info()
+{
+    static const gkr_type_info t{SWEEP_ANNO_EDGE_LAT_TYPE, 2, &ANNOTATION::annotation_type_info(), "sweep_anno_edge_lat"};
+    return t;
+}
+int SWEEP_ANNO_EDGE_LAT::identity(int level) const { return gkr_identity(type_info(), level); }
+
+SPLIT_ANNOTATION::SPLIT_ANNOTATION(ENTITY* from, ENTITY* piece) { members_ = {from, piece}; }
+const gkr_type_info& SPLIT_ANNOTATION::split_type_info()
+{
+    static const gkr_type_info t{SPLIT_ANNOTATION_TYPE, 2, &ANNOTATION::annotation_type_info(), "split_annotation"};
+    return t;
+}
+int SPLIT_ANNOTATION::identity(int level) const { return gkr_identity(type_info(), level); }
+
+const gkr_type_info& EE_LIST::ee_list_type_info()
+{
+    static const gkr_type_info t{EE_LIST_TYPE, 1, &ENTITY::entity_type_info(), "ee_list"};
+    return t;
+}
+int EE_LIST::identity(int level) const { return gkr_identity(type_info(), level); }
+void EE_LIST::roll_swap(ENTITY* other)
+{
+    ENTITY::roll_swap(other);
+    std::swap(items_, static_cast<EE_LIST*>(other)->items_);
+}
+void EE_LIST::add(ENTITY* e)
+{
+    backup();
+    items_.push_back(e);
+}
+ENTITY* EE_LIST::operator[](int i) const
+{
+    return i >= 0 && i < count() ? items_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void annotate(ENTITY* about, ANNOTATION* annotation)
+{
+    if (about != nullptr && annotation != nullptr)
+        new ATTRIB_ANNOTATION(about, annotation);
+}
+
+void find_annotations(const ENTITY* about, int type_code, ENTITY_LIST& out)
+{
+    if (about == nullptr)
+        return;
+    for (ATTRIB* a = about->attrib(); a != nullptr; a = a->next()) {
+        if (a->identity(3) != ATTRIB_ANNOTATION_TYPE)
+            continue;
+        ANNOTATION* n = static_cast<ATTRIB_ANNOTATION*>(a)->annotation;
+        if (n == nullptr)
+            continue;
+        for (int level = 0; level <= 2; ++level)
+            if (n->identity(level) == type_code) {
+                out.add(n);
+                break;
+            }
+    }
+}

@@ -22,6 +22,9 @@ outcome int_cur_sur(const curve& c, double t0, double t1, const surface& s, std:
 // intersection is a failed outcome.
 outcome int_surf_surf(const surface& a, const surface& b, std::vector<curve*>& curves, const box* region = nullptr,
                       double tol = resabs);
+// The points where a curve crosses a surface (whole curve and surface; a
+// straight is taken as unbounded). A curve lying in the surface gives none.
+outcome int_cur_sur(const curve& c, const surface& s, std::vector<position>& points, double tol = resabs);
 // True when p lies on the curve within tol.
 bool test_point(const curve& c, const position& p, double tol = resabs);
 // True when p (in the edge's body coordinates) lies on the bounded edge within tol.

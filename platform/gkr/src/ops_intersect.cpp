@@ -155,6 +155,29 @@ outcome int_surf_surf(const surface& a, const surface& b, std::vector<curve*>& c
     return outcome(0);
 }
 
+outcome int_cur_sur(const curve& c, const surface& s, std::vector<position>& points, double tol)
+{
+    points.clear();
+    const Geom_Curve* gc = gkr_engine_curve(c);
+    const Geom_Surface* gs = gkr_engine_surface(s);
+    if (!gc || !gs || !gkr_finite(tol) || tol <= 0)
+        return outcome(GKR_BAD_ARGUMENT);
+    bool done = false;
+    const int err = gkr_guard([&] {
+        Handle(Geom_Curve) hc(const_cast<Geom_Curve*>(gc));
+        Handle(Geom_Surface) hs(const_cast<Geom_Surface*>(gs));
+        GeomAPI_IntCS inter(hc, hs);
+        if (!inter.IsDone())
+            return;
+        done = true;
+        for (int i = 1; i <= inter.NbPoints(); ++i)
+            addOnce(points, toPosition(inter.Point(i).XYZ()), tol);
+    });
+    if (err != 0)
+        return outcome(err);
+    return done ? outcome(0) : outcome(GKR_BAD_ARGUMENT);
+}
+
 bool test_point(const curve& c, const position& p, double tol)
 {
     if (!gkr_finite(p))

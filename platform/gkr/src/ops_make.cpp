@@ -1,6 +1,7 @@
 // Primitives, free edges, wires and covering of wires into faces.
 #include "engine.h"
 
+#include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_FindPlane.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -37,6 +38,7 @@
 #include <gp_Pln.hxx>
 
 #include <gkr/api.h>
+#include <gkr/silhouette.h>
 
 #include <algorithm>
 #include <cmath>
@@ -276,4 +278,99 @@ outcome api_cover_wires(BODY* body) {
         if (int e = gkr_check(sheet)) return outcome(e == GKR_INVALID_RESULT ? GKR_COVER_FAILED : e);
         return outcome(gkr_update_body(body, sheet, nullptr, {body}, GKR_MODIFY));
     });
+}
+
+namespace {
+
+// The planes whose cut of the face is its outline seen along v; false when
+// the kind of face or the view is not offered.
+bool outlinePlanes(const surface& s, const vector& v, std::vector<gp_Pln>& planes) {
+    const auto plane_at = [&](const position& p, const vector& n) { planes.emplace_back(P(p), D(n)); };
+    switch (s.type()) {
+    case plane_type:
+        return true;
+    case sphere_type:
+        plane_at(static_cast<const sphere&>(s).centre, v);
+        return true;
+    case cone_type: {
+        const auto& c = static_cast<const cone&>(s);
+        if (!c.circular()) return false;
+        const vector a = c.base.normal;
+        const vector across = v - (v % a) * a;
+        if (c.cylinder()) {
+            // The outline lines lie in the plane through the axis facing the eye.
+            if (across.len() >= resnor) plane_at(c.base.centre, across);
+            return true;
+        }
+        // A cone: the generators where the normal turns across the view.
+        const double r = c.base.major_axis.len();
+        const double t = c.sine_angle / c.cosine_angle;
+        const position apex = c.base.centre - (r / t) * a;
+        if (across.len() < resnor) return true;
+        const double k = t * (v % a) / across.len();
+        if (std::fabs(k) >= 1 - resnor) return true;
+        const vector u0 = across / across.len();
+        const vector w = normalise(a * u0);
+        const double h = std::sqrt(1 - k * k);
+        const vector g1 = a + t * (k * u0 + h * w), g2 = a + t * (k * u0 - h * w);
+        plane_at(apex, g1 * g2);
+        return true;
+    }
+    case torus_type: {
+        const auto& t = static_cast<const torus&>(s);
+        const vector a = t.normal;
+        const double along = std::fabs(v % a);
+        if (std::fabs(along - 1) < resnor) {
+            plane_at(t.centre, a);
+            return true;
+        }
+        if (along < resnor) {
+            plane_at(t.centre, v);
+            plane_at(t.centre + t.minor_radius * a, a);
+            plane_at(t.centre - t.minor_radius * a, a);
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+outcome api_silhouette_edges(FACE* face, const transf* face_transf, int projection, const position& eye,
+                             const position& target, ENTITY_LIST& edges) {
+    edges.clear();
+    if (!face || !face->geometry()) return outcome(GKR_NULL_ARGUMENT);
+    if (!gkr_all_finite(eye, target) || same_point(eye, target)) return outcome(GKR_BAD_ARGUMENT);
+    if (projection != 0 || (face_transf && !face_transf->identity())) return outcome(GKR_NOT_SUPPORTED);
+    int err = 0;
+    const TopoDS_Shape world = gkr_world_shape(face, &err);
+    if (err) return outcome(err);
+    std::unique_ptr<surface> s;
+    err = gkr_guard([&] { s.reset(gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(world)).get())); });
+    if (err || !s) return outcome(err ? err : GKR_GEOMETRY_FAILED);
+    std::vector<gp_Pln> planes;
+    if (!outlinePlanes(*s, normalise(target - eye), planes)) return outcome(GKR_NOT_SUPPORTED);
+    std::vector<TopoDS_Edge> cut;
+    err = gkr_guard([&] {
+        for (const gp_Pln& pl : planes) {
+            BRepAlgoAPI_Section section(world, pl);
+            if (!section.IsDone()) throw Standard_Failure("section");
+            for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) cut.push_back(TopoDS::Edge(ex.Current()));
+        }
+    });
+    if (err) return outcome(err);
+    for (const TopoDS_Edge& e : cut) {
+        EDGE* made = nullptr;
+        const outcome r = edge_body([&] { return e; }, made);
+        if (!r.ok()) {
+            for (ENTITY* x = edges.first(); x; x = edges.next()) api_del_entity(get_owning_body(x));
+            edges.clear();
+            return r;
+        }
+        edges.add(made);
+    }
+    return outcome(0);
 }

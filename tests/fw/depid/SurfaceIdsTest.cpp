@@ -261,6 +261,26 @@ TEST_F(SurfaceIds, APlaneIdKeepsItsPlaneAndRootPointThroughRecomputes)
     EXPECT_NEAR(untouched.root_point.z(), 3, 1e-12);
 }
 
+TEST_F(SurfaceIds, AKeptRootPointTurnsOntoTheFacesNewPlaneAboutTheLineWhereTheyMeet)
+{
+    const TsDbObjectId onTop = add<TsFwPlaneId>(top());
+    ASSERT_EQ(computeId(onTop), Fw::eOk);
+    plane before;
+    ASSERT_EQ(peek<TsFwPlaneId>(onTop)->getTarget(before), Fw::eOk);
+    ASSERT_GT(std::fabs(before.root_point.y() - 5), 1e-3);
+    // The kept plane is tilted by 30 degrees about the top's middle line
+    // along x (y = 5): the next compute turns its root point back onto the top, at the
+    // same distance from that line (a projection would bring it nearer).
+    TsGeMatrix3d tilt;
+    tilt.setToRotation(M_PI / 6, TsGeVector3d(1, 0, 0), TsGePoint3d(0, 5, 10));
+    withNode(onTop, [&](TsFwDepNode* n) { static_cast<TsFwPlaneId*>(n)->transformBy(tilt); });
+    ASSERT_EQ(computeId(onTop), Fw::eOk);
+    plane after;
+    ASSERT_EQ(peek<TsFwPlaneId>(onTop)->getTarget(after), Fw::eOk);
+    EXPECT_LT((after.root_point - before.root_point).len(), 1e-6);
+    EXPECT_NEAR(after.normal.z(), 1, 1e-9);
+}
+
 TEST_F(SurfaceIds, CoincidentPlanesCarryingOneNameAreToldApartByTheirFaces)
 {
     addPocket();

@@ -1,0 +1,87 @@
+#include "FwSilhouetteSearch.h"
+
+#include <gkr/api.h>
+#include <gkr/silhouette.h>
+#include <tsme/TsMeSilhouette.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace FwDepId {
+
+bool isUsableView(const transf& view)
+{
+    double m[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            m[r][c] = view.affine(r, c);
+            if (!std::isfinite(m[r][c]))
+                return false;
+        }
+    const vector t = view.translation();
+    if (!std::isfinite(t.x()) || !std::isfinite(t.y()) || !std::isfinite(t.z()) || !std::isfinite(view.scaling()) ||
+        view.scaling() == 0)
+        return false;
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    return std::fabs(det) > resnor;
+}
+
+Fw::Status silhouetteList(const transf& view, FACE* face, ENTITY_LIST& edges)
+{
+    edges.clear();
+    if (face == nullptr || !isUsableView(view))
+        return eNotFound;
+    const position eye = position(0, 0, 1) * view;
+    const position target = position(0, 0, 0) * view;
+    return api_silhouette_edges(face, nullptr, 0, eye, target, edges).ok() ? Fw::eOk : eSilhouetteFailed;
+}
+
+void releaseSilhouetteEdges(const ENTITY_LIST& edges, const EDGE* keep)
+{
+    for (int i = 0; i < edges.count(); ++i)
+        if (edges[i] != nullptr && edges[i] != keep)
+            loseSilhouetteEdge(static_cast<EDGE*>(edges[i]));
+}
+
+Fw::Status findSilhouetteEdge(const transf& view, FACE* face, std::uint16_t curveType, std::int16_t number,
+                              EDGE*& out)
+{
+    out = nullptr;
+    ENTITY_LIST edges;
+    const Fw::Status st = silhouetteList(view, face, edges);
+    if (st != Fw::eOk)
+        return st;
+    for (int i = 0; i < edges.count() && out == nullptr; ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (getSilhCurveType(view, face, e, edges) == curveType && getSilhEdgeNumber(e, edges) == number)
+            out = e;
+    }
+    releaseSilhouetteEdges(edges, out);
+    return out != nullptr ? Fw::eOk : eNotFound;
+}
+
+void sortPointsAlongCurve(const curve& c, std::vector<position>& points)
+{
+    const interval range = c.param_range();
+    const double period = c.periodic() ? c.param_period() : 0;
+    std::vector<std::pair<double, position>> keyed;
+    for (const position& p : points) {
+        double t = 0;
+        position foot;
+        c.point_perp(p, foot, &t);
+        if (period > 0 && range.finite()) {
+            while (t < range.start_pt())
+                t += period;
+            while (t > range.end_pt())
+                t -= period;
+        }
+        keyed.emplace_back(t, p);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        points[i] = keyed[i].second;
+}
+
+} // namespace FwDepId

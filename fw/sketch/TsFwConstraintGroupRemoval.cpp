@@ -33,15 +33,8 @@ Fw::Status TsFwConstraintGroup::deleteConstraintNode(const DbRef<TsFwGeomConstra
     if (solver != nullptr) {
         if (auto* composite = TsFwCompositeConstraint::cast(cw.get())) {
             composite->disconnect(this);
-        } else if (TsFwFixedConstraint::cast(cw.get()) != nullptr) {
-            // Frees the geometry again (read-only geometry stays fixed).
-            TsFwConstrainedGeometryTsMeDbRefArray geometry;
-            cw->getConnectedGeometry(geometry);
-            if (!geometry.isEmpty()) {
-                DbRef<TsFwConstrainedGeometry> g(geometry[0].id(), TsDb::kForRead);
-                if (g.isOpen() && !g->isReadOnly() && g->dcmHandle() != nullptr)
-                    solver->DCM_fix(g->dcmHandle());
-            }
+        } else if (auto* fixed = TsFwFixedConstraint::cast(cw.get())) {
+            fixed->disconnect(this); // read-only geometry stays fixed
         } else {
             if (dimensionSystemHasNode(solver, cw->pDCMDimensionNode(), all.length()))
                 solver->DCM_erase_d(cw->pDCMDimensionNode());

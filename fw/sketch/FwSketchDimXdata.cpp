@@ -47,7 +47,8 @@ std::string sketchDimParamName(const TsDbObject* object)
 {
     if (object == nullptr)
         return std::string();
-    for (const TsResBufItem& item : object->xData(kSketchDimApp).items())
+    const ResBufList data = object->xData(kSketchDimApp);
+    for (const TsResBufItem& item : data.items())
         if (item.code == 1000 && item.isString())
             return std::get<std::string>(item.value);
     return std::string();

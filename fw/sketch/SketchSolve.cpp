@@ -1,5 +1,6 @@
 #include "sketch/SketchSolve.h"
 
+#include "sketch/TsFwCompositeConstraint.h"
 #include "src/DcmBinding.h"
 
 namespace {
@@ -174,9 +175,14 @@ Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef
             if (g3 != nullptr && !g3->isNull())
                 list.append(g3->id());
             g_node* h[4] = {};
-            cc->getAssociatedDCMGeometryNode(*group.get(), &list, h);
-            check = solver->DCM_check_dimension(cc.get(), h[0], h[1], h[2], h[3]);
-            if (check == DCM_CHECK_NOT_EVALUATED) {
+            auto* composite = TsFwCompositeConstraint::cast(cc.get());
+            if (composite != nullptr)
+                check = composite->check(solver, list);
+            else
+                cc->getAssociatedDCMGeometryNode(*group.get(), &list, h);
+            if (composite == nullptr)
+                check = solver->DCM_check_dimension(cc.get(), h[0], h[1], h[2], h[3]);
+            if (composite == nullptr && check == DCM_CHECK_NOT_EVALUATED) {
                 group.release();
                 trySolveConstraintGroup(groupRef, false);
                 check = solver->DCM_check_dimension(cc.get(), h[0], h[1], h[2], h[3]);

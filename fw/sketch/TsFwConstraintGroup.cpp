@@ -1,5 +1,7 @@
 #include "sketch/TsFwConstraintGroup.h"
 
+#include "sketch/TsFwCompositeConstraint.h"
+
 #include "app/TsFwAppl.h"
 #include "sketch/src/DcmBinding.h"
 
@@ -146,6 +148,12 @@ void TsFwConstraintGroup::regenDimensionSystem()
         if (!c.isOpen())
             continue;
         c->SetDCMDimensionNode(nullptr);
+        if (auto* composite = TsFwCompositeConstraint::cast(c.get())) {
+            TsFwConstrainedGeometryTsMeDbRefArray connected;
+            c->getConnectedGeometry(connected);
+            composite->addDNode(mSolver.get(), connected);
+            continue;
+        }
         g_node* handles[4] = {};
         const int n = c->getAssociatedDCMGeometryNode(*this, nullptr, handles);
         setDCMNodes(n, constraints[i], handles);
@@ -212,10 +220,16 @@ Fw::Status TsFwConstraintGroup::addConstraintNode(const DbRef<TsFwGeomConstraint
         DbRef<TsFwGeomConstraint> cc(c.id(), TsDb::kForRead);
         if (!cc.isOpen())
             return Fw::eBadInput;
-        g_node* handles[4] = {};
-        const int n = cc->getAssociatedDCMGeometryNode(*this, &list, handles);
-        cc.release();
-        setDCMNodes(n, c, handles);
+        if (auto* composite = TsFwCompositeConstraint::cast(cc.get())) {
+            if (mSolver)
+                composite->addDNode(mSolver.get(), list);
+            cc.release();
+        } else {
+            g_node* handles[4] = {};
+            const int n = cc->getAssociatedDCMGeometryNode(*this, &list, handles);
+            cc.release();
+            setDCMNodes(n, c, handles);
+        }
     }
     if (addGraphNode(c.id()) != TsMe::eOk)
         return Fw::eGenericError;

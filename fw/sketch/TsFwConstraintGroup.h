@@ -159,6 +159,10 @@ public:
     // the application told that it was updated.
     static void queuePartUpdateAtEndOfCommand(const TsDbObjectId& partId);
     static Fw::Status updatePartAtEndOfCommand(const TsDbObjectId& partId);
+    // The part of the last feature the dimension's parameter drives (1), else
+    // 0 with the parameter cleared.
+    static int findPartDrivenByConstraintParameter(const TsDbObjectId& dimension, TsDbObjectId& part,
+                                                   TsDbObjectId& parameter);
 
     // A copy of the group, its geometry records and its nodes, on the same
     // plane with the identity part-instance matrix; every old-to-new pair

@@ -1,6 +1,7 @@
 // Nodes leaving a constraint group: deletion and erasure of constraints and
 // geometry with the clean-up of model geometry left behind, and the temporary
 // suppression of model geometry.
+#include "sketch/TsFwCompositeConstraint.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <tsme/TsMeStatus.h>
@@ -30,15 +31,10 @@ Fw::Status TsFwConstraintGroup::deleteConstraintNode(const DbRef<TsFwGeomConstra
     backup();
     dimension_system* solver = mAudit != 0 ? nullptr : getDimensionSystem();
     if (solver != nullptr) {
-        if (TsFwFixedConstraint::cast(cw.get()) != nullptr) {
-            // Frees the geometry again (read-only geometry stays fixed).
-            TsFwConstrainedGeometryTsMeDbRefArray geometry;
-            cw->getConnectedGeometry(geometry);
-            if (!geometry.isEmpty()) {
-                DbRef<TsFwConstrainedGeometry> g(geometry[0].id(), TsDb::kForRead);
-                if (g.isOpen() && !g->isReadOnly() && g->dcmHandle() != nullptr)
-                    solver->DCM_fix(g->dcmHandle());
-            }
+        if (auto* composite = TsFwCompositeConstraint::cast(cw.get())) {
+            composite->disconnect(this);
+        } else if (auto* fixed = TsFwFixedConstraint::cast(cw.get())) {
+            fixed->disconnect(this); // read-only geometry stays fixed
         } else {
             if (dimensionSystemHasNode(solver, cw->pDCMDimensionNode(), all.length()))
                 solver->DCM_erase_d(cw->pDCMDimensionNode());

@@ -1,6 +1,12 @@
 // What the drawing expects of the group as a persistent object.
 #include "sketch/TsFwConstraintGroup.h"
 
+#include "depmgr/TsFwDepMgr.h"
+#include "feature/TsFwFeature.h"
+#include "sketch/TsFwExplicitConstr.h"
+
+#include <tsme/TsMeDGraph.h>
+
 namespace {
 void eraseIfLive(const TsDbObjectId& id)
 {
@@ -28,4 +34,34 @@ Tsrn::ErrorStatus TsFwConstraintGroup::subErase(bool erasing)
     for (int i = 0; i < mContainers.length(); ++i)
         eraseIfLive(mContainers[i].id());
     return TsMeUGraph::subErase(erasing);
+}
+
+int TsFwConstraintGroup::findPartDrivenByConstraintParameter(const TsDbObjectId& dimension, TsDbObjectId& part,
+                                                             TsDbObjectId& parameter)
+{
+    {
+        DbRef<TsFwExplicitConstr> d(dimension, TsDb::kForRead);
+        parameter = d.isOpen() ? d->refparamConstraintValue().id() : TsDbObjectId();
+    }
+    if (parameter.isNull())
+        return 0;
+    TsMeDGrNodeTsMeDbRefArray from, affected;
+    from.append(parameter);
+    {
+        DbRef<TsFwParam> p(parameter, TsDb::kForRead);
+        DbRef<TsFwDepMgr> mgr(p.isOpen() ? p->getDepMgr().id() : TsDbObjectId(), TsDb::kForRead);
+        if (mgr.isOpen())
+            mgr->findAffectedNodes(from, &affected, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bExcludeEdgeNodes);
+    }
+    TsDbObjectId found;
+    for (int i = 0; i < affected.length(); ++i) {
+        DbRef<TsFwFeature> f(affected[i].id(), TsDb::kForRead);
+        if (f.isOpen())
+            found = f->partId(); // the last one wins
+    }
+    part = found;
+    if (!part.isNull())
+        return 1;
+    parameter = TsDbObjectId();
+    return 0;
 }

@@ -16,28 +16,6 @@ FW_DEFINE_DATABASE(TsFwLinearDistanceConstr, TsFwTsrnDistanceConstr, "FWLDISTCNS
 FW_DEFINE_DATABASE(TsFwLinearDiameterConstr, TsFwTsrnDistanceConstr, "FWLINDIACNS")
 FW_DEFINE_DATABASE(TsFwParallelDistanceConstr, TsFwTsrnDistanceConstr, "FWPDISTCNS")
 
-namespace {
-// The other axis kind, made from this one's parameter and host name,
-// unconnected, in its database.
-template <class C>
-Fw::Status swapped(const TsFwTsrnDistanceConstr& from, DbRef<TsFwGeomConstraint>* replacement)
-{
-    if (replacement == nullptr)
-        return Fw::eBadInput;
-    TdsName name = {0, 0};
-    from.getTdsName(name);
-    auto* c = new C(from.refparamConstraintValue(), name);
-    TsDbObjectId id;
-    if (from.database() == nullptr || from.database()->addTsDbObject(id, c) != Tsrn::eOk) {
-        delete c;
-        replacement->setId(TsDbObjectId());
-        return Fw::eGenericError;
-    }
-    c->close();
-    replacement->setId(id);
-    return Fw::eOk;
-}
-} // namespace
 
 bool TsFwDistanceConstr::hasValidValue() const { return TsFwExplicitConstr::hasValidValue() && dimValue() > 0.0; }
 
@@ -85,12 +63,12 @@ int TsFwVerticalDistanceConstr::DCM_dimension_direction(TsGeVector3d& direction)
 
 Fw::Status TsFwHorizontalDistanceConstr::reverseXYOrientation(DbRef<TsFwGeomConstraint>* replacement)
 {
-    return swapped<TsFwVerticalDistanceConstr>(*this, replacement);
+    return swappedKind<TsFwVerticalDistanceConstr>(replacement);
 }
 
 Fw::Status TsFwVerticalDistanceConstr::reverseXYOrientation(DbRef<TsFwGeomConstraint>* replacement)
 {
-    return swapped<TsFwHorizontalDistanceConstr>(*this, replacement);
+    return swappedKind<TsFwHorizontalDistanceConstr>(replacement);
 }
 
 bool TsFwLinearDiameterConstr::getAxis(DbRef<TsFwConstrainedGeometry>& axis) const

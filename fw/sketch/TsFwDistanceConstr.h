@@ -4,6 +4,8 @@
 // kinds name the host dimension entity that shows them.
 #include "sketch/TsFwExplicitConstr.h"
 
+#include <tsdb/TsDbDatabase.h>
+
 class TsFwDistanceConstr : public TsFwExplicitBinaryConstr {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwDistanceConstr);
@@ -27,6 +29,26 @@ protected:
     // Moves the host dimension of class D onto the two solved points (mapped
     // by second x first) and rewrites its text; 0, changing nothing, without
     // a host dimension of that class or two points.
+    // A new, unconnected dimension of kind C with this one's parameter and
+    // host name, in its database (the x and y kinds swapped).
+    template <class C>
+    Fw::Status swappedKind(DbRef<TsFwGeomConstraint>* replacement) const
+    {
+        if (replacement == nullptr)
+            return Fw::eBadInput;
+        TdsName name = {0, 0};
+        getTdsName(name);
+        auto* c = new C(refparamConstraintValue(), name);
+        TsDbObjectId id;
+        if (database() == nullptr || database()->addTsDbObject(id, c) != Tsrn::eOk) {
+            delete c;
+            replacement->setId(TsDbObjectId());
+            return Fw::eGenericError;
+        }
+        c->close();
+        replacement->setId(id);
+        return Fw::eOk;
+    }
     template <class D>
     int commitTwoPoints(const TsGeMatrix3d& first, const TsGeMatrix3d& second, const char* prefix) const;
 

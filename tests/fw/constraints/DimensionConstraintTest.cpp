@@ -9,6 +9,7 @@
 #include "params/TsFwParamScope.h"
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwOrdinateDistanceConstr.h"
 
 #include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -196,6 +197,42 @@ TEST(DistanceDimensions, AxisKindsSwapKeepingParameterAndHostName)
     TsGeVector3d dir;
     EXPECT_EQ(v->DCM_dimension_direction(dir), 1);
     EXPECT_EQ(dir, TsGeVector3d(0, 1, 0));
+}
+
+// Ordinates hold a point's x or y from the origin; 0 and negative values are
+// ordinates too. The base holds the origin on its base point whatever its value.
+TEST(OrdinateDimensions, OrdinatesHoldOneCoordinateFromTheOrigin)
+{
+    struct Case {
+        bool x;
+        const char* value;
+        double expected; // |coordinate - origin's|
+    } const cases[] = {{true, "4", 4}, {false, "2.5", 2.5}, {true, "0", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        DimFixture f;
+        GeomRef base = f.addPoint(1, 1), origin = f.addPoint(1.5, 0.5), p = f.addPoint(6, 7);
+        f.constrain<TsFwFixedConstraint>(base);
+        ASSERT_EQ(f.add(f.dimension<TsFwOrdinateBaseConstr>(f.param("d9", "-3"), kNoName), base, origin), Fw::eOk);
+        const TsDbObjectId d = c.x ? f.dimension<TsFwXOrdinateDistanceConstr>(f.param("d0", c.value), kNoName)
+                                   : f.dimension<TsFwYOrdinateDistanceConstr>(f.param("d0", c.value), kNoName);
+        ASSERT_EQ(f.add(d, origin, p), Fw::eOk);
+        EXPECT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+        EXPECT_NEAR(f.pointOf(origin).distanceTo(TsGePoint3d(1, 1, 0)), 0.0, 1e-9);
+        const TsGePoint3d at = f.pointOf(p);
+        EXPECT_NEAR(std::fabs((c.x ? at.x : at.y) - 1.0), c.expected, 1e-9);
+        EXPECT_NEAR(c.x ? at.y : at.x, c.x ? 7.0 : 6.0, 1e-9); // the other coordinate is free
+        // The swapped kind measures along the other axis.
+        ConsRef swapped;
+        {
+            DbRef<TsFwGeomConstraint> w(d, TsDb::kForWrite);
+            ASSERT_EQ(w->reverseXYOrientation(&swapped), Fw::eOk);
+        }
+        DbRef<TsFwGeomConstraint> other(swapped.id(), TsDb::kForRead);
+        TsGeVector3d dir;
+        ASSERT_EQ(other->DCM_dimension_direction(dir), 1);
+        EXPECT_EQ(dir, c.x ? TsGeVector3d(0, 1, 0) : TsGeVector3d(1, 0, 0));
+    }
 }
 
 // The degrees of the parameter become the angle the bytes mean.

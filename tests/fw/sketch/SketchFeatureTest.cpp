@@ -10,6 +10,11 @@
 #include "app/msgfile/ResourceStringCache.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwDistanceConstr.h"
+#include "app/TsFwAppl.h"
+#include "params/TsFwParamMgr.h"
+
+#include <tsme/TsMeWriteAccess.h>
 
 #include <gkr/api.h>
 #include <tsdb/TsRxClass.h>
@@ -503,3 +508,29 @@ TEST(SketchFeature, TheGraphDumpShowsTheStateAndGeometry)
 }
 
 } // namespace
+
+// The part a dimension's parameter drives: that of the features it reaches.
+TEST(SketchFeature, TheDimensionParameterLeadsToItsPart)
+{
+    SketchPartFixture f;
+    const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(f.db).id()));
+    DbRef<TsFwParam> driving, idle;
+    ASSERT_EQ(TsFwParam::make(driving, "d0", mgr->globalScope(), "5"), Fw::eOk);
+    ASSERT_EQ(TsFwParam::make(idle, "d1", mgr->globalScope(), "6"), Fw::eOk);
+    f.with<TsFwConstrainedSketch>(f.sketch, [&](TsFwConstrainedSketch* s) {
+        return s->connectDepNode(DbRef__TsFwDepNode(driving.id()));
+    });
+    const auto dimension = [&](const DbRef<TsFwParam>& p) {
+        auto* d = new TsFwLinearDistanceConstr(p, TdsName{0, 0});
+        TsDbObjectId id;
+        f.db->addTsDbObject(id, d);
+        d->close();
+        return id;
+    };
+    TsDbObjectId part, param;
+    EXPECT_EQ(TsFwConstraintGroup::findPartDrivenByConstraintParameter(dimension(driving), part, param), 1);
+    EXPECT_EQ(part, f.part);
+    EXPECT_EQ(param, driving.id());
+    EXPECT_EQ(TsFwConstraintGroup::findPartDrivenByConstraintParameter(dimension(idle), part, param), 0);
+    EXPECT_TRUE(part.isNull() && param.isNull());
+}

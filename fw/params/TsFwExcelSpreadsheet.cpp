@@ -80,6 +80,9 @@ std::string textOf(const COleVariant& v) { return v.vt == VT_BSTR && v.bstrVal !
 TsFwSpreadsheet::~TsFwSpreadsheet() = default;
 void TsFwSpreadsheet::dump(CException*) {}
 
+TsFwExcelSpreadsheet::TsFwExcelSpreadsheet() = default;
+TsFwExcelSpreadsheet::TsFwExcelSpreadsheet(const DbRef<TsMeExternalFile>& file) : mFile(file) {}
+
 TsFwExcelSpreadsheet::TsFwExcelSpreadsheet(const TsFwExcelSpreadsheet& other)
     : TsFwSpreadsheet(), mFile(other.mFile), mApp(other.mApp), mWorkbooks(other.mWorkbooks),
       mWorkbook(other.mWorkbook), mWorksheets(other.mWorksheets), mWorksheet(other.mWorksheet),

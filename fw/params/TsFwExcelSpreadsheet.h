@@ -17,8 +17,8 @@ class TsFwExcelSpreadsheet : public TsFwSpreadsheet {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwExcelSpreadsheet);
 
-    TsFwExcelSpreadsheet() = default;
-    explicit TsFwExcelSpreadsheet(const DbRef<TsMeExternalFile>& file) : mFile(file) {}
+    TsFwExcelSpreadsheet();
+    explicit TsFwExcelSpreadsheet(const DbRef<TsMeExternalFile>& file);
     // Copies share the automation objects (each holds its own reference).
     TsFwExcelSpreadsheet(const TsFwExcelSpreadsheet& other);
     TsFwExcelSpreadsheet& operator=(const TsFwExcelSpreadsheet& other);

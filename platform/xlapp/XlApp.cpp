@@ -49,9 +49,10 @@ struct AppState {
             return;
         running = false;
         books.clear();
-        RevokeActiveObject(rotCookie, nullptr);
         DestroyWindow(window);
         --gRunning;
+        // Last: letting go of the table's reference may end this state's owner.
+        RevokeActiveObject(rotCookie, nullptr);
     }
 };
 
@@ -150,9 +151,10 @@ public:
     {
         const DWORD n = --mRefs;
         if (n == 0) {
-            released();
             delete this;
+            return 0;
         }
+        referencesLeft(n); // may delete this object
         return n;
     }
     HRESULT Invoke(DISPID member, const IID&, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -189,7 +191,7 @@ public:
 protected:
     virtual ~Object() = default;
     virtual void call(DISPID member, WORD flags, const std::vector<const VARIANT*>& args, VARIANT* result) = 0;
-    virtual void released() {}
+    virtual void referencesLeft(DWORD) {}
     static bool get(WORD flags) { return (flags & DISPATCH_PROPERTYGET) != 0; }
     static bool put(WORD flags) { return (flags & DISPATCH_PROPERTYPUT) != 0; }
     // Hands a new object out as the result.
@@ -470,8 +472,13 @@ protected:
             throw CallError{DISP_E_MEMBERNOTFOUND};
         }
     }
-    // The application ends with its last reference.
-    void released() override { mApp->quit(); }
+    // The application ends when only the running-object table holds it, unless
+    // its window is shown: then the user has it and only Quit ends it.
+    void referencesLeft(DWORD n) override
+    {
+        if (n == 1 && mApp->running && !IsWindowVisible(mApp->window))
+            mApp->quit(); // the table lets go of its reference: this object goes
+    }
 };
 
 class Factory : public IClassFactory {

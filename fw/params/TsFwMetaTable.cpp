@@ -445,7 +445,8 @@ Fw::Status TsFwMetaTable::getTimeStamp(std::int64_t& time) const
     struct stat st{};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return Fw::eGenericError;
-    time = static_cast<std::int64_t>(st.st_mtime);
+    // Nanoseconds: a file written again within the same second is a changed file.
+    time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return Fw::eOk;
 }
 
@@ -496,7 +497,9 @@ Tsrn::ErrorStatus TsFwMetaTable::dwgOutFields(TsDbDwgFiler* filer) const
     mSpreadsheet.dwgOutFields(filer);
     filer->writeBool(mConcatenated != 0);
     filer->writeBool(mVersionsAcrossTop != 0);
-    filer->writeUInt32(static_cast<std::uint32_t>(mLastUpdate));
+    // Seconds as 32 bits, then the nanoseconds within the second.
+    filer->writeUInt32(static_cast<std::uint32_t>(mLastUpdate / 1000000000));
+    filer->writeInt32(static_cast<std::int32_t>(mLastUpdate % 1000000000));
     filer->writeInt32(static_cast<std::int32_t>(mSections.size()));
     for (const TsDbObjectId& id : mSections)
         filer->writeSoftPointerId(id);
@@ -518,10 +521,11 @@ Tsrn::ErrorStatus TsFwMetaTable::dwgInFields(TsDbDwgFiler* filer)
     mSpreadsheet.dwgInFields(filer);
     bool concatenated = false, across = true;
     std::uint32_t time = 0;
-    std::int32_t n = 0;
+    std::int32_t nanos = 0, n = 0;
     filer->readBool(&concatenated);
     filer->readBool(&across);
     filer->readUInt32(&time);
+    filer->readInt32(&nanos);
     if (filer->readInt32(&n) != Tsrn::eOk || n < 0 || n > kMaxSections) {
         filer->setFilerStatus(Tsrn::eInvalidInput);
         return Tsrn::eInvalidInput;
@@ -536,7 +540,7 @@ Tsrn::ErrorStatus TsFwMetaTable::dwgInFields(TsDbDwgFiler* filer)
     MeUtil::readTsMeString(filer, mActiveVersionName);
     mConcatenated = concatenated ? 1 : 0;
     mVersionsAcrossTop = across ? 1 : 0;
-    mLastUpdate = time;
+    mLastUpdate = static_cast<std::int64_t>(time) * 1000000000 + (nanos >= 0 && nanos < 1000000000 ? nanos : 0);
     mState = kNotLoaded;
     if (filer->filerType() != TsDb::kFileFiler) {
         filer->readInt32(&mState);

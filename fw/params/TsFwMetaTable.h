@@ -83,7 +83,7 @@ public:
     Fw::Status setActiveVersionName(const std::string& name);
     void resetState();
     void resetData(int keep);
-    // The file's modification time; 5000 with a conflict recorded, no link or no file.
+    // The file's modification time in nanoseconds; 5000 with a conflict recorded, no link or no file.
     Fw::Status getTimeStamp(std::int64_t& time) const;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

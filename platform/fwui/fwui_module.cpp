@@ -5,6 +5,7 @@
 // Without the modeller's service (the modeller's library present but not loaded as
 // a module) it registers nothing and says so.
 #include "fwui_kvparam.h"
+#include "fwui_kvtable.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwPartCreation.h"
@@ -99,6 +100,7 @@ void load()
     stack->addCommand(kCommandGroup, "KVACTIVATE", "KVACTIVATE", TsRx::kModal, &cmdKvActivate);
     stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
     registerKvParam(stack, kCommandGroup);
+    registerKvTable(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

@@ -1,6 +1,8 @@
 #include "app/FwProtocolExtensions.h"
 
 #include "depmgr/TsFwXExclusion.h"
+#include "params/TsFwXParamMgr.h"
+#include "params/TsFwXParamScope.h"
 #include "part/TsFwXBody.h"
 
 #include <tsdb/TsRxClass.h>
@@ -46,8 +48,8 @@ std::array<Row, kProtocolRows> gProtocolRows = {{
     {"TsFwPart", "TsMeXOpenToEdit", nullptr},
     {"TsFwParam", "TsMeXParam", nullptr},
     {"TsMeXParam", "TsMeXParam", nullptr},
-    {"TsFwParamMgr", "TsMeXParamMgr", nullptr},
-    {"TsFwParamScope", "TsMeXParamScope", nullptr},
+    {"TsFwParamMgr", "TsMeXParamMgr", &make<TsFwXParamMgr>},
+    {"TsFwParamScope", "TsMeXParamScope", &make<TsFwXParamScope>},
     {"KlvxSectionSym", "TsmCEditExt", nullptr},
 }};
 

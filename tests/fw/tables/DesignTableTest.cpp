@@ -13,6 +13,7 @@
 #include "app/TsFwAppl.h"
 
 #include <mfc/MfcOle.h>
+#include <tsme/TsMeXParamMgr.h>
 #include <win/WinReg.h>
 #include <xlapp/XlApp.h>
 #include <xlapp/XlBook.h>
@@ -107,6 +108,9 @@ TEST_F(DesignTable, ALinkedWorkbookDrivesTheParametersVersionByVersion)
     EXPECT_EQ(cmd.deleteVariable("width", global), 5094);
     EXPECT_EQ(cmd.editParamName("height", "h", global), 5094);
     EXPECT_EQ(cmd.exportParameterFile(dir.file("p.txt")), 5081);
+    const auto* xs = TsMeXParamScope::cast(TsFwParamScope::desc()->queryX(TsMeXParamScope::desc()));
+    ASSERT_NE(xs, nullptr);
+    EXPECT_EQ(xs->deleteParam(global.id(), f.id("width")), 1000);
     EXPECT_EQ(cmd.linkGlobalParameterFile(dir.file("p.txt")), 5081);
     // One table per target: a second answers 5081 and the first stays.
     const TsFwMetaTable* first = table();

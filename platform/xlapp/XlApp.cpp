@@ -29,6 +29,10 @@ struct CallError {
     HRESULT hr;
 };
 
+struct AppState;
+// The applications started in this process, to end them when the server goes.
+std::vector<std::weak_ptr<AppState>> gApps;
+
 struct OpenBook {
     std::unique_ptr<Book> book;
     std::string fullName; // empty until saved
@@ -511,6 +515,7 @@ public:
         if (outer != nullptr)
             return E_NOINTERFACE;
         auto state = std::make_shared<AppState>();
+        gApps.push_back(state);
         auto* app = new Application(state);
         CLSID id;
         CLSIDFromString(kClassId, &id);
@@ -556,6 +561,14 @@ void uninstall()
     if (gClassCookie != 0)
         CoRevokeClassObject(gClassCookie);
     gClassCookie = 0;
+    // The server's process ends: applications the user still had end with it.
+    std::vector<std::shared_ptr<AppState>> live;
+    for (const auto& weak : gApps)
+        if (auto app = weak.lock())
+            live.push_back(app);
+    gApps.clear();
+    for (const auto& app : live)
+        app->quit();
 }
 
 int runningCount() { return gRunning; }

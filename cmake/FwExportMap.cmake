@@ -14,13 +14,25 @@ file(STRINGS ${HEADERS} headers)
 set(patterns)
 set(tail "[!A-Za-z0-9_]*")
 foreach(h ${headers})
-  file(STRINGS ${h} lines)
+  # Read as text, not as a list: an unbalanced square bracket in a comment would
+  # join the lines after it into one list element and hide their declarations.
+  file(READ ${h} text)
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "[" "(" text "${text}")
+  string(REPLACE "]" ")" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
   set(depth 0)
   foreach(line ${lines})
     # Top-level declarations only: class bodies are indented or nested, and
     # namespaces add their whole content at once.
     if(line MATCHES "^(class|struct|union)[ \t]+([A-Za-z_][A-Za-z0-9_]*)([ \t]+final)?[ \t]*(:|{|$)")
       set(c ${CMAKE_MATCH_2})
+      foreach(prefix "" "typeinfo?for?" "typeinfo?name?for?" "vtable?for?" "VTT?for?")
+        list(APPEND patterns "${prefix}${c}" "${prefix}${c}${tail}")
+      endforeach()
+    elseif(line MATCHES "^FW_[A-Z_]*KIND\\(([A-Za-z_][A-Za-z0-9_]*)[ \t]*,")
+      # A class declared by a kind macro: its first argument names the class.
+      set(c ${CMAKE_MATCH_1})
       foreach(prefix "" "typeinfo?for?" "typeinfo?name?for?" "vtable?for?" "VTT?for?")
         list(APPEND patterns "${prefix}${c}" "${prefix}${c}${tail}")
       endforeach()

@@ -141,6 +141,155 @@ void readStraightFromFiler(straight& s, TsDbDwgFiler* filer)
     s.refresh();
 }
 
+void writePlane(const plane& p, TsDbDwgFiler* filer)
+{
+    writePosition(p.root_point, filer);
+    writeVector(p.normal, filer);
+    writeVector(p.u_deriv, filer);
+    writeFlag(p.reverse_v, filer);
+}
+
+void readPlane(plane& p, TsDbDwgFiler* filer)
+{
+    position root;
+    vector normal, u;
+    bool reversed = false;
+    readPosition(root, filer);
+    readVectorFromFiler(normal, filer);
+    readVectorFromFiler(u, filer);
+    readFlag(reversed, filer);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return;
+    plane r;
+    r.root_point = root;
+    r.normal.set_x(normal.x());
+    r.normal.set_y(normal.y());
+    r.normal.set_z(normal.z());
+    r.u_deriv = u;
+    r.reverse_v = reversed;
+    p = r;
+    p.refresh();
+}
+
+void writeEllipse(const ellipse& e, TsDbDwgFiler* filer)
+{
+    writePosition(e.centre, filer);
+    writeVector(e.normal, filer);
+    writeVector(e.major_axis, filer);
+    filer->writeDouble(e.radius_ratio);
+    filer->writeDouble(0.0);
+}
+
+void readEllipse(ellipse& e, TsDbDwgFiler* filer)
+{
+    position centre;
+    unit_vector normal;
+    vector major;
+    double ratio = 1, spare = 0;
+    readPosition(centre, filer);
+    readVector3d(normal, filer);
+    readVectorFromFiler(major, filer);
+    readFinite(filer, ratio);
+    readFinite(filer, spare);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return;
+    if (!(ratio > 0 && ratio <= 1) || major.is_zero(0.0)) {
+        damaged(filer);
+        return;
+    }
+    e = ellipse(centre, normal, major, ratio);
+}
+
+void writeCone(const cone& c, TsDbDwgFiler* filer)
+{
+    writeEllipse(c.base, filer);
+    filer->writeDouble(c.sine_angle);
+    filer->writeDouble(c.cosine_angle);
+    writeFlag(false, filer);
+}
+
+void readCone(cone& c, TsDbDwgFiler* filer)
+{
+    ellipse base;
+    double sine = 0, cosine = 1;
+    bool reversed = false;
+    readEllipse(base, filer);
+    readFinite(filer, sine);
+    readFinite(filer, cosine);
+    readFlag(reversed, filer);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return;
+    if (std::fabs(sine) > 1 || std::fabs(cosine) > 1) {
+        damaged(filer);
+        return;
+    }
+    c = cone(base, sine, cosine);
+}
+
+void writeSurfaceRecord(const surface* s, TsDbDwgFiler* filer)
+{
+    const int kind = s != nullptr ? s->type() : 0;
+    switch (kind) {
+    case plane_type:
+        filer->writeUInt8(1);
+        writePlane(static_cast<const plane&>(*s), filer);
+        break;
+    case cone_type:
+        filer->writeUInt8(2);
+        writeCone(static_cast<const cone&>(*s), filer);
+        break;
+    case sphere_type:
+        filer->writeUInt8(3);
+        writeSphere(static_cast<const sphere&>(*s), filer);
+        break;
+    case torus_type:
+        filer->writeUInt8(4);
+        writeTorus(static_cast<const torus&>(*s), filer);
+        break;
+    default:
+        filer->writeUInt8(255);
+        break;
+    }
+}
+
+surface* readSurfaceRecord(TsDbDwgFiler* filer)
+{
+    std::uint8_t kind = 255;
+    filer->readUInt8(&kind);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return nullptr;
+    std::unique_ptr<surface> out;
+    switch (kind) {
+    case 1: {
+        auto p = std::make_unique<plane>();
+        readPlane(*p, filer);
+        out = std::move(p);
+        break;
+    }
+    case 2: {
+        auto c = std::make_unique<cone>();
+        readCone(*c, filer);
+        out = std::move(c);
+        break;
+    }
+    case 3: {
+        auto sp = std::make_unique<sphere>();
+        readSphere(*sp, filer);
+        out = std::move(sp);
+        break;
+    }
+    case 4: {
+        auto t = std::make_unique<torus>();
+        readTorus(*t, filer);
+        out = std::move(t);
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    return filer->filerStatus() == Tsrn::eOk ? out.release() : nullptr;
+}
+
 void writeSphere(const sphere& s, TsDbDwgFiler* filer)
 {
     writePosition(s.centre, filer);

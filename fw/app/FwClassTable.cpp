@@ -115,7 +115,7 @@ const FwClassRow kClassTable[] = {
     {"TsFwLine", "TsDbLine", "TSRN_LINE", FwClassForm::Database},
     {"TsFwLinearDiaSymmetryPoint", "TsFwVirtualPoint", "TSRNLINDIASYMPT", FwClassForm::Database},
     {"TsFwOrdinateOriginPoint", "TsFwVirtualPoint", "TSRNORDORIGPT", FwClassForm::Database},
-    {"TsFwSketchReactor", "KlvxReactor", nullptr, FwClassForm::RunTime},
+    {"TsFwSketchReactor", "KlvxReactor", nullptr, FwClassForm::Constructible},
     {"TsFwSpline", "TsDbSpline", "TSRN_SPLINE", FwClassForm::Database},
     {"TsFwVirtualArc", "TsFwVirtualCircle", nullptr, FwClassForm::RunTime},
     {"TsFwVirtualArcPlineTsrn", "TsFwVirtualArc", "TSRNPLARCTSRN", FwClassForm::Database},

@@ -1,13 +1,18 @@
 #include "FwModellerInterface.h"
 
 #include "TsFwAppl.h"
+#include "TsFwDocInfo.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "feature/TsFwFeatureId.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbBlockReference.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsEdDisplay.h>
+#include <tsrn/TsRnSysVars.h>
 
 #include <vector>
 
@@ -102,3 +107,129 @@ int findAnyPartInst(const DbRef<TsFwPart>& part, TsFwPartInstance& instance)
 }
 
 } // namespace FwModellerInterface
+
+namespace FwModellerInterface {
+
+DbRef<TsMeDGrNode> findGraphNodeById(const TsMeDGraph& graph, const TsDbObjectId& id)
+{
+    // A node stands for itself: the node whose id is the object's.
+    const TsMeDGrNodeTsMeDbRefSet& nodes = graph.getGraphNodes();
+    for (int i = 0; i < nodes.length(); ++i)
+        if (nodes[i].id() == id)
+            return nodes[i];
+    return DbRef<TsMeDGrNode>();
+}
+
+int doDialog()
+{
+    resbuf rb{};
+    if (tsedGetVar("CMDDIA", &rb) != TSRT_NORM)
+        return 0;
+    return rb.restype == TSRT_SHORT && rb.resval.rint != 0 ? 1 : 0;
+}
+
+bool isHostModelState17()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (!info)
+        return false;
+    DbRef<TsFwDepMgr> mgr(info->getHostDepMgr().id(), TsDb::kForRead);
+    return mgr.isOpen() && mgr->modelState() == FwModelState::XrefEdit;
+}
+
+} // namespace FwModellerInterface
+
+namespace Klvx::Fw {
+
+::Fw::Status rollback(const TsFwFeatureId& id, const DbRef<TsFwFeature>& feature, TsFwPartInstance& instance,
+                      DbRef<TsFwPart>& part, TsGeMatrix3d& transform)
+{
+    const DbRef<TsFwFeature> owner = id.ownerFeature();
+    TsDbObjectId ownerPart;
+    {
+        DbRef<TsFwFeature> f(owner.id(), TsDb::kForRead);
+        if (!f.isOpen())
+            return ::Fw::eGenericError;
+        ownerPart = f->part().id();
+    }
+    {
+        DbRef<TsFwPart> p(ownerPart, TsDb::kForWrite);
+        if (!p.isOpen())
+            return ::Fw::eGenericError;
+        const ::Fw::Status status = p->rollback(owner, 1);
+        if (status != ::Fw::eOk)
+            return status;
+    }
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    DbRef<TsFwAppl> appl(info ? info->getHostAppl().id() : TsDbObjectId(), TsDb::kForRead);
+    TsFwPartInstance active;
+    if (appl.isOpen())
+        active = appl->activePartInst();
+    transform.setToIdentity();
+    active.transform(transform, 1);
+    instance = active;
+    part = active.part();
+    const TsFwPartInstance shown = active;
+
+    TsDbObjectId featurePart;
+    {
+        DbRef<TsFwFeature> f(feature.id(), TsDb::kForRead);
+        if (f.isOpen())
+            featurePart = f->part().id();
+    }
+    if (featurePart != part.id()) {
+        // The feature lies in a combine's tool part: the combine links of the
+        // id place and show that tool body. Combines come with a later
+        // feature kind; without one, no link is a combine and the transform
+        // stays the active instance's.
+        DbRef<TsFwPart> shownPart(part.id(), TsDb::kForWrite);
+        if (shownPart.isOpen())
+            shownPart->resetBody(true);
+    }
+    shown.drawInstance();
+    tsedUpdateDisplay();
+    {
+        DbRef<TsFwPart> p(featurePart, TsDb::kForWrite);
+        if (p.isOpen())
+            p->resetBody(true);
+    }
+    if (appl.isOpen())
+        appl->onPartHistoryModified(instance);
+    return ::Fw::eOk;
+}
+
+::Fw::Status getConsumingFeature(const DbRef<TsFwFeature>& sketch, DbRef<TsFwFeature>& consumer)
+{
+    TsMeDGrNodeTsMeDbRefArray successors;
+    {
+        DbRef<TsFwFeature> node(sketch.id(), TsDb::kForRead);
+        const TsRxClass* sketchClass = tsrxClassByName("TsFwConstrainedSketch");
+        if (!node.isOpen() || !sketchClass || !node->isKindOf(sketchClass) ||
+            !node->isFlagBitOn(TsFwFeature::kConsumed))
+            return ::Fw::eGenericError;
+        if (node->getSuccessors(nullptr, successors) != 0)
+            return ::Fw::eGenericError;
+    }
+    for (int i = 0; i < successors.length(); ++i) {
+        DbRef<TsFwFeature> successor;
+        TsFwFeatureTsMeDbRefArray consumed;
+        {
+            TsDbObject* obj = nullptr;
+            if (tsdbOpenObject(obj, successors[i].id(), TsDb::kForRead) != Tsrn::eOk)
+                continue;
+            TsFwFeature* f = TsFwFeature::cast(obj);
+            const bool usable = f && f->getConsumedSketch(consumed) == ::Fw::eOk;
+            obj->close();
+            if (!usable)
+                continue;
+        }
+        for (int k = 0; k < consumed.length(); ++k)
+            if (consumed[k].id() == sketch.id()) {
+                consumer = DbRef<TsFwFeature>(successors[i].id());
+                return ::Fw::eOk;
+            }
+    }
+    return ::Fw::eGenericError;
+}
+
+} // namespace Klvx::Fw

@@ -1,5 +1,6 @@
 #include "app/FwProtocolExtensions.h"
 
+#include "depid/TsFwDepIdXExclusion.h"
 #include "depmgr/TsFwXExclusion.h"
 #include "params/TsFwXParamMgr.h"
 #include "params/TsFwXParamScope.h"
@@ -35,7 +36,7 @@ std::array<Row, kProtocolRows> gProtocolRows = {{
     {"TsFwSketchEllipseRes", "TsRfXEllipse", nullptr},
     {"TsFwPartSketchPlaneAxisRes", "TsRfXLine", nullptr},
     {"TsFwDepNode", "TsMeXExclusion", &make<TsFwXExclusion>},
-    {"TsFwDepId", "TsMeXExclusion", nullptr},
+    {"TsFwDepId", "TsMeXExclusion", &make<TsFwDepIdXExclusion>},
     {"TsFwDatumFeat", "TsMeXExclusion", nullptr},
     {"TsFwWorkPointSketch", "TsMeXExclusion", nullptr},
     {"TsDb3dSolid", "TsKdDrawAppXProtocol", nullptr},

@@ -109,6 +109,18 @@ public:
     // The external-reference blocks nested in the references of db, each after
     // the reference that brings it (db's own drawing not listed).
     static TsDbObjectIdArray nestedXrefBlocks(TsDbDatabase* db);
+    // Edits a reference drawing of this drawing in place: this drawing's
+    // model takes no changes meanwhile (state XrefEdit). 1000 when the model
+    // refuses; else the engine's answer to starting the edit.
+    int startXrefEdit(TsDbDatabase* xref, bool unused);
+    // Ends the edit, keeping (save) or dropping the changes; a reference that
+    // changed is refreshed so this drawing's model follows it. 1000 without
+    // an edit; a failed engine end is shown (4522) and changes nothing.
+    int endXrefEdit(bool save);
+    // Brings a model whose external parts are out of date up to date: the
+    // decorator goes and, for a drawing other than the current document's
+    // (with updateExternal), the model is updated and the drawing marked.
+    static void bringModelUpToDate(TsDbDatabase* db, int updateFlag, int updateExternal);
 
     // --- transactions ------------------------------------------------------------
     // The end and the abort of the document's outermost transaction; the

@@ -106,11 +106,35 @@ public:
     static int commandDepth();
     static int callbacksRegistered();
 
+    // --- external references (TsFwEditorReactorXrefs.cpp) -----------------------
+    // Reload and re-path collect the reference blocks (activity 3, while the
+    // engine editor is in mode 2 or 5) and refresh them at the end (4) unless
+    // the subcommand was abandoned (6); unload collects (2, a block named
+    // twice is passed twice) and unloads them at the end.
+    void xrefSubcommandReloadItem(TsDbDatabase* host, int activity, const TsDbObjectId& blockId) override;
+    void xrefSubcommandPathItem(int activity, const TsDbObjectId& blockId, const char* newPath) override;
+    void xrefSubcommandUnloadItem(TsDbDatabase* host, int activity, const TsDbObjectId& blockId) override;
+    const TsDbObjectIdArray& xrefItems() const { return mXrefItems; }
+    // Refreshes the bridge nodes of the given reference blocks and brings the
+    // models up to date ("Update External Constraints" in section "Assembly"
+    // decides whether the drawings of the references are brought along).
+    static void refreshXrefs(const TsDbObjectIdArray& blocks, int flag, int mode);
+    static void unloadXrefs(const TsDbObjectIdArray& blocks, int flag);
+    // A drawing whose model edits one of its references in place is not saved
+    // (with the flag set the message names the drawing's path).
+    void beginSave(TsDbDatabase* db, const char* fileName, int flag) override;
+    // A drawing was opened: its model catches up with its references.
+    void openComplete(TsDbDatabase* db) override;
+
     // The context while one exists (for the clone code of this module's own
     // classes and tests); null otherwise.
     static TsFwDeepCloneContextObj* context();
 
 private:
+    void xrefCollect(int activity, const TsDbObjectId& blockId, bool unload);
+    TsDbObjectIdArray mXrefItems;
+    int mLastXrefActivity = 0;
+
     static void makeDeepCloneContextObj();
     static void deleteDeepCloneContextObj();
     static void connectExternals();

@@ -12,6 +12,7 @@ namespace FwDepId {
 
 // Status codes of the topology ids beyond the common ones.
 constexpr Fw::Status eNotFound = Fw::eGenericError;                           // 5000
+constexpr Fw::Status eNotPlanar = static_cast<Fw::Status>(5008);                 // a plane was wanted
 constexpr Fw::Status eSeveralCandidates = Fw::eNonDeterministic;              // 5016, one is still given
 constexpr Fw::Status eLoopSubsetMatch = static_cast<Fw::Status>(5017);        // full run, lengths differ
 constexpr Fw::Status eLoopRunOfThree = static_cast<Fw::Status>(5018);

@@ -21,6 +21,8 @@ class ENTITY;
 class ENTITY_LIST;
 class FACE;
 class SURFACE;
+class TsMeAuditContext;
+class TsMeExclusionReactor;
 
 
 class TsFwDepId : public TsFwDepNode {
@@ -75,6 +77,30 @@ class TsFwDepId : public TsFwDepNode {
     virtual void getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const;
     virtual void getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features,
                                                FwDepId::InstancePairs* pairs) const;
+
+    // --- maintenance: exclusion, outside clients, external references, audit ---
+    // Excluded only when the id has no predecessor or an excluded one (unless
+    // failed or excluded because of another part); the reactors are told.
+    void setExclusionFlags(std::uint32_t flags, int kind, int notify) override;
+    void clearExclusionFlags(std::uint32_t flags, int notify) override;
+    void orphaned() override;
+    // Undoable; nothing for a null reference.
+    void attachReactor(DbRef<TsMeExclusionReactor>& reactor);
+    void removeReactor(DbRef<TsMeExclusionReactor>& reactor);
+    // The body id's drawing is an external reference that is not resolved.
+    bool xrefUnloaded() const override;
+    // The body id's drawing when it is another than the id's own (null when unloaded).
+    TsDbDatabase* xrefDatabase() const override;
+    // After a reference was reloaded or went away: 1 when the exclusion changed.
+    int refreshXref(int notify) override;
+    // 1 when the id stays, 0 when it was erased or the object's own audit failed.
+    int audit(TsMeAuditContext& ctx);
+    int resolveAsInput(DGrNodeResolveDb* resolver, const DbRef__TsFwDepNode& node, int* resolved, int* second,
+                       DbRef__TsFwDepNode* out) override;
+    bool removeAsSoftDependency() override;
+    // The successor profile that uses the id as a model edge (none until
+    // profiles exist): 1 with the profile, 0 with a null one.
+    int bIsPartOfProfile(DbRef<TsFwFeature>* profile) const;
 
     bool needsCompute() const { return isFlagBitOn(kNeedsCompute); }
     // Only an id with external dependents is marked.

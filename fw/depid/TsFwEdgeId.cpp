@@ -11,6 +11,9 @@
 #include <tsme/DGrNodeResolveDb.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 
 FW_DEFINE_DATABASE(TsFwEdgeId, TsFwDepId, "EDGEID");
 
@@ -132,7 +135,68 @@ int convexityOf(EDGE* e)
     return code;
 }
 
+const cone* coneOf(const FACE* f)
+{
+    if (f == nullptr || f->geometry() == nullptr || f->geometry()->equation().type() != cone_type)
+        return nullptr;
+    return &static_cast<const cone&>(f->geometry()->equation());
+}
+
+bool isStraight(const EDGE* e) { return e->geometry() != nullptr && e->geometry()->equation().type() == straight_type; }
+
+// The edge's coedge in a loop of the face (its own, else its partner).
+COEDGE* coedgeOn(EDGE* e, const FACE* face)
+{
+    COEDGE* c = e->coedge();
+    if (c != nullptr && faceOf(c) != face && c->partner() != nullptr)
+        c = c->partner();
+    return c;
+}
+
+vector coedgeChord(COEDGE* c) { return c->end()->geometry()->coords() - c->start()->geometry()->coords(); }
+
+// How far along the cone's axis the edge's middle lies, from the base centre.
+double alongAxis(const cone& c, EDGE* e) { return (edge_mid_pos(e) - c.base.centre) % c.base.normal; }
+
+// Of two cone faces meeting in two edges, the one whose axis runs more along
+// the chord between the edges' middles; null when the middles coincide.
+FACE* pickFirstConeFace(EDGE* e0, EDGE* e1, FACE* b, FACE* a)
+{
+    const vector d = edge_mid_pos(e1) - edge_mid_pos(e0);
+    if (d.len() < resabs)
+        return nullptr;
+    const vector n = d / d.len();
+    return std::fabs(n % coneOf(a)->base.normal) >= std::fabs(n % coneOf(b)->base.normal) ? a : b;
+}
+
+// Whether two edges lie between the same pair of surfaces, in either order.
+bool sameFaceSurfaces(EDGE* a, EDGE* b)
+{
+    FACE* a1 = nullptr;
+    FACE* a2 = nullptr;
+    FACE* b1 = nullptr;
+    FACE* b2 = nullptr;
+    edge_manifold_faces(a, a1, a2);
+    edge_manifold_faces(b, b1, b2);
+    if (a1 == nullptr || a2 == nullptr || b1 == nullptr || b2 == nullptr)
+        return false;
+    const SURFACE* sa[2] = {a1->geometry(), a2->geometry()};
+    const SURFACE* sb[2] = {b1->geometry(), b2->geometry()};
+    return (sa[0] == sb[0] && sa[1] == sb[1]) || (sa[0] == sb[1] && sa[1] == sb[0]);
+}
+
+bool isComposite(const DbRef__TsFwFeature& feature)
+{
+    const auto* f = TsFwFeature::cast(tsmePeekNode(feature.id()));
+    for (const TsRxClass* c = f != nullptr ? f->isA() : nullptr; c != nullptr; c = c->myParent())
+        if (std::strcmp(c->name(), "TsFwCompositeFeat") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
+
+EDGE* TsFwEdgeId::pCurrentEdge = nullptr;
 
 using FwDepId::appendTagIds;
 using FwDepId::buildFaceIdLists;
@@ -152,14 +216,28 @@ void TsFwEdgeId::set(const DbRef__TsFwBodyId& bodyId, EDGE* edge)
     setBodyId(bodyId);
     if (edge == nullptr || edge->coedge() == nullptr)
         return;
-    FACE* f1 = faceOf(edge->coedge());
-    FACE* f2 = faceOf(edge->coedge()->partner());
+    // The edge that carries the curve stands for it when it lies between the same surfaces.
+    EDGE* r = FwDepId::getRepresentativeEdgeOfCurve(body(), edge->geometry());
+    if (r == nullptr || r->coedge() == nullptr || (r != edge && !sameFaceSurfaces(r, edge)))
+        r = edge;
+    FACE* f1 = faceOf(r->coedge());
+    FACE* f2 = faceOf(r->coedge()->partner());
     if (f1 == nullptr || f2 == nullptr)
         return;
-    auto isCone = [](FACE* f) { return f->geometry() != nullptr && f->geometry()->equation().type() == cone_type; };
-    // A face on a cone comes first, so that the same face leads on every re-record.
-    if (!isCone(f1) && isCone(f2))
+    // A face on a cone comes first, so that the same face leads on every
+    // re-record; of two cone faces meeting twice, the one whose axis runs
+    // across the two edges.
+    std::array<EDGE*, 2> conePair{nullptr, nullptr};
+    if (coneOf(f1) == nullptr && coneOf(f2) != nullptr) {
         std::swap(f1, f2);
+    } else if (coneOf(f1) != nullptr && coneOf(f2) != nullptr) {
+        ENTITY_LIST common;
+        if (getCommonEdges(f1, f2, common) == 2) {
+            conePair = {static_cast<EDGE*>(common[0]), static_cast<EDGE*>(common[1])};
+            if (pickFirstConeFace(conePair[0], conePair[1], f2, f1) == f2)
+                std::swap(f1, f2);
+        }
+    }
     SURFACE* s1 = f1->geometry();
     SURFACE* s2 = f2->geometry();
     const bool seam = s1 == s2;
@@ -195,6 +273,22 @@ void TsFwEdgeId::set(const DbRef__TsFwBodyId& bodyId, EDGE* edge)
     setFlagBitOff(kConvexityRecorded | kConvex);
     if (convexity == 1 || convexity == 2)
         setFlagBitOn(convexity == 1 ? kConvexityRecorded | kConvex : kConvexityRecorded);
+    pCurrentEdge = edge;
+    // Orientation against the axis of the first face's cone.
+    setFlagBitOff(kOrientationRecorded | kOrientationSign);
+    if (const cone* c = coneOf(f1); c != nullptr && isStraight(edge)) {
+        const vector v = coedgeChord(coedgeOn(edge, f1));
+        if (v.len() > resabs) {
+            setFlagBitOn(kOrientationRecorded);
+            if (v % c->base.normal >= 0.0)
+                setFlagBitOn(kOrientationSign);
+        }
+    } else if (c != nullptr && conePair[0] != nullptr) {
+        setFlagBitOn(kOrientationRecorded);
+        EDGE* other = conePair[0] == edge ? conePair[1] : conePair[0];
+        if (alongAxis(*c, other) <= alongAxis(*c, edge))
+            setFlagBitOn(kOrientationSign);
+    }
     int index = mLastIndex;
     if (computeEdge(index, edge) != nullptr)
         mLastIndex = static_cast<std::uint8_t>(index & 0xFF);
@@ -273,6 +367,62 @@ int TsFwEdgeId::indexFromConvexity(const std::vector<EDGE*>& edges) const
     return found;
 }
 
+FACE* TsFwEdgeId::getFaceFromFirstGroup(EDGE* edge) const
+{
+    FACE* a = nullptr;
+    FACE* b = nullptr;
+    if (edge == nullptr)
+        return nullptr;
+    edge_manifold_faces(edge, a, b);
+    const SurfaceIdResolverList& first =
+        mOld ? mOld->edge.faceIds1() : (mLists.empty() ? SurfaceIdResolverList() : mLists[0]);
+    ENTITY_LIST around;
+    around.add(a);
+    around.add(b);
+    for (const TsFwFeatureId& id : first) {
+        SURFACE* s = nullptr;
+        restrictCandidateFaces(around);
+        const Fw::Status st = FwDepId::findSurface(id, getBodyId(), s);
+        clearCandidateFaces();
+        if (st == FwDepId::eNotFound || s == nullptr)
+            continue;
+        if (a != nullptr && s == a->geometry())
+            return a;
+        if (b != nullptr && s == b->geometry())
+            return b;
+    }
+    return nullptr;
+}
+
+int TsFwEdgeId::getIndexFromConeOrientation(const std::vector<EDGE*>& edges) const
+{
+    if (edges.size() != 2 || !isFlagBitOn(kOrientationRecorded))
+        return -1;
+    for (std::size_t i = 0; i < 2; ++i) {
+        FACE* face = isStraight(edges[i]) ? getFaceFromFirstGroup(edges[i]) : nullptr;
+        const cone* c = coneOf(face);
+        if (c == nullptr)
+            return -1;
+        const vector v = coedgeChord(coedgeOn(edges[i], face));
+        if (v.len() > resabs && (v % c->base.normal >= 0.0) == isFlagBitOn(kOrientationSign))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int TsFwEdgeId::getIndexFromSmallerConeOrientation(const std::vector<EDGE*>& edges) const
+{
+    if (edges.size() != 2 || !isFlagBitOn(kOrientationRecorded))
+        return -1;
+    const cone* c = coneOf(getFaceFromFirstGroup(edges[0]));
+    if (c == nullptr)
+        return -1;
+    const bool sign = isFlagBitOn(kOrientationSign);
+    if (alongAxis(*c, edges[1]) <= alongAxis(*c, edges[0]))
+        return sign ? 0 : 1;
+    return sign ? 1 : 0;
+}
+
 int TsFwEdgeId::indexFromCachedMidPoint(const std::vector<EDGE*>& edges) const
 {
     const position cached(mMidPoint.x, mMidPoint.y, mMidPoint.z);
@@ -324,6 +474,10 @@ EDGE* TsFwEdgeId::computeEdge(int& index, EDGE* hint) const
                 index = position(hint);
             } else if (const int byConvexity = indexFromConvexity(edges); byConvexity >= 0) {
                 index = byConvexity;
+            } else if (const int byCone = getIndexFromConeOrientation(edges); byCone >= 0) {
+                index = byCone;
+            } else if (const int byAxis = getIndexFromSmallerConeOrientation(edges); byAxis >= 0) {
+                index = byAxis;
             } else if (hasCachedMidPoint()) {
                 const int byPoint = indexFromCachedMidPoint(edges);
                 if (byPoint >= 0)
@@ -512,6 +666,19 @@ void TsFwEdgeId::getReferencedFeatures(TsFwFeatureTsMeDbRefSet& features, FwDepI
     for (const SurfaceIdResolverList& list : mLists)
         for (const TsFwFeatureId& id : list)
             id.collectReferencedFeatures(features, pairs);
+    // The features that made the edges around a newly recorded edge.
+    if (!currentEdgeInBody())
+        return;
+    for (VERTEX* v : {pCurrentEdge->start(), pCurrentEdge->end()}) {
+        ENTITY_LIST around;
+        if (v == nullptr || !api_q_edges_around_vertex(v, around).ok())
+            continue;
+        for (ENTITY* e = around.first(); e; e = around.next()) {
+            const DbRef__TsFwFeature owner = FwDepId::getOwnerTagFeature(static_cast<EDGE*>(e)->geometry());
+            if (!owner.isNull() && !features.contains(owner.id()) && !isComposite(owner))
+                features.add(owner.id());
+        }
+    }
 }
 
 void TsFwEdgeId::getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features, FwDepId::InstancePairs* pairs) const
@@ -522,18 +689,87 @@ void TsFwEdgeId::getDependencyGraphConnections(TsFwFeatureTsMeDbRefSet& features
         mOld->end.getDependencyGraphConnections(features, pairs);
         return;
     }
-    // The features of the two faces, and of each pair of neighbours around
-    // the two vertices, are direct inputs.
-    auto connectPair = [&](std::size_t a, std::size_t b) {
-        if (a < mLists.size() && !mLists[a].isEmpty())
-            mLists[a][0].getDependencyGraphConnections(features, pairs);
-        if (b < mLists.size() && !mLists[b].isEmpty())
-            mLists[b][0].getDependencyGraphConnections(features, pairs);
+    auto connectPair = [&](const DbRef__TsFwFeature& owner, std::size_t a, std::size_t b) {
+        if (a < mLists.size() && b < mLists.size())
+            FwDepId::connectResolverListPair(owner, mLists[a], mLists[b], features, pairs);
     };
-    connectPair(0, 1);
-    for (const auto* sequence : {&mStart, &mEnd})
-        for (std::size_t k = 1; k <= sequence->size() && sequence->size() > 1; ++k)
-            connectPair((*sequence)[k - 1], (*sequence)[k % sequence->size()]);
+    if (!currentEdgeInBody()) {
+        pCurrentEdge = nullptr;
+        // The two faces, and each pair of neighbours around the two vertices.
+        connectPair(DbRef__TsFwFeature(), 0, 1);
+        for (const auto* sequence : {&mStart, &mEnd})
+            for (std::size_t k = 1; k <= sequence->size() && sequence->size() > 1; ++k)
+                connectPair(DbRef__TsFwFeature(), (*sequence)[k - 1], (*sequence)[k % sequence->size()]);
+        return;
+    }
+    // Just recorded: each edge around the two ends, with the feature that made it.
+    int i = -1, j = -1;
+    for (VERTEX* v : {pCurrentEdge->start(), pCurrentEdge->end()}) {
+        ENTITY_LIST around;
+        if (v == nullptr || !api_q_edges_around_vertex(v, around).ok())
+            continue;
+        for (ENTITY* x = around.first(); x; x = around.next()) {
+            auto* e = static_cast<EDGE*>(x);
+            const DbRef__TsFwFeature owner = FwDepId::getOwnerTagFeature(e->geometry());
+            COEDGE* c = e->coedge();
+            const int fi = c != nullptr ? findResolverListOfSurface(faceOf(c)) : -1;
+            const int fj = c != nullptr && c->partner() != nullptr ? findResolverListOfSurface(faceOf(c->partner())) : -1;
+            if (fi >= 0 && fj >= 0) {
+                i = fi;
+                j = fj;
+            } else {
+                if (fi >= 0)
+                    i = fi;
+                if (fj >= 0)
+                    j = fj;
+                if (i < 0)
+                    i = j;
+                else
+                    j = i;
+            }
+            if (i >= 0 && j >= 0)
+                connectPair(owner, static_cast<std::size_t>(i), static_cast<std::size_t>(j));
+        }
+    }
+    pCurrentEdge = nullptr;
+}
+
+bool TsFwEdgeId::currentEdgeInBody() const
+{
+    // Compared, never followed, until found: the edge may have gone with an
+    // earlier body.
+    const BODY* b = body();
+    if (pCurrentEdge == nullptr || b == nullptr)
+        return false;
+    for (ENTITY* e : b->entities(GK_EDGE))
+        if (e == pCurrentEdge)
+            return true;
+    return false;
+}
+
+int TsFwEdgeId::findResolverListOfSurface(const FACE* face) const
+{
+    if (face == nullptr || face->geometry() == nullptr)
+        return -1;
+    ENTITY_LIST tags;
+    getStagsSortedByFeature(face->geometry(), tags);
+    std::vector<TsFwFeatureId> ids;
+    for (ENTITY* t = tags.first(); t; t = tags.next()) {
+        TsFwFeatureId id;
+        id.initForMatching(static_cast<ATTRIB_STAG*>(t));
+        ids.push_back(id);
+    }
+    for (std::size_t k = 0; k < mLists.size(); ++k) {
+        const SurfaceIdResolverList& list = mLists[k];
+        if (ids.size() < static_cast<std::size_t>(list.length()))
+            continue;
+        bool all = true;
+        for (int n = 0; n < list.length() && all; ++n)
+            all = std::find(list.begin(), list.end(), ids[static_cast<std::size_t>(n)]) != list.end();
+        if (all)
+            return static_cast<int>(k);
+    }
+    return -1;
 }
 
 void TsFwEdgeId::copyReplicaFields(const TsFwDepId& source, DGrNodeResolveDb* resolver)
@@ -790,6 +1026,7 @@ Fw::Status TsFwEdgeId::oldGetTarget(EDGE*& edge, int logical) const
         self->backup();
         self->set(getBodyId(), chosen);
     }
+    pCurrentEdge = nullptr;
     edge = logical != 0 ? static_cast<EDGE*>(toLogical(chosen)) : chosen;
     return st;
 }

@@ -4,7 +4,9 @@
 // surfaces around its two end vertices (the other lists, in order around each
 // vertex), and finds the edge again as a common edge of faces carrying the
 // first two names; several candidates are told apart by the vertices, then by
-// the mid point the edge last had, then by the candidate chosen last time.
+// convexity, by the way a straight edge runs along a cone's axis, by which of
+// two edges lies further along that axis, by the mid point the edge last had,
+// and last by the candidate chosen last time.
 #include "depid/TsFwDepId.h"
 #include "depid/VertexResolver.h"
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 class EDGE;
+class FACE;
 class VERTEX;
 
 class TsFwEdgeId : public TsFwDepId {
@@ -23,6 +26,11 @@ class TsFwEdgeId : public TsFwDepId {
     // Node bits: the convexity of the edge is recorded, and it is convex.
     static constexpr std::uint32_t kConvexityRecorded = 0x400000;
     static constexpr std::uint32_t kConvex = 0x40000;
+    // Node bits: an orientation along the first face's cone axis is recorded,
+    // and its sign (the straight edge runs with the axis, or the other common
+    // edge of two cone faces lies no further along it).
+    static constexpr std::uint32_t kOrientationRecorded = 0x1000000;
+    static constexpr std::uint32_t kOrientationSign = 0x800000;
     // The byte that marks a record of the older layout: the edge by its own
     // names and each end by the edges there.
     static constexpr std::uint8_t kOlderLayout = 255;
@@ -50,6 +58,18 @@ class TsFwEdgeId : public TsFwDepId {
     // A record read in the older layout, until the first getTarget that finds
     // candidates records the edge afresh.
     const std::optional<OlderRecord>& olderRecord() const { return mOld; }
+    // Of the two faces at the edge, the one the first face list names; null
+    // when neither.
+    FACE* getFaceFromFirstGroup(EDGE* edge) const;
+    // Each answers the candidate it singles out, or -1.
+    int getIndexFromConeOrientation(const std::vector<EDGE*>& edges) const;
+    int getIndexFromSmallerConeOrientation(const std::vector<EDGE*>& edges) const;
+
+    // The edge most recently recorded by set: the graph-connection queries
+    // that follow tie the id to the features that made the edges around it,
+    // and clear it.
+    static EDGE* pCurrentEdge;
+
     // Older layout: the edges whose ends and curve match the record; 5103
     // excluded, 5000 none, 5020 several or only partial matches, 0 exact.
     Fw::Status getTargets(std::vector<EDGE*>& out) const;
@@ -94,6 +114,10 @@ private:
     // The only candidate of the recorded convexity; -1 when none or several.
     int indexFromConvexity(const std::vector<EDGE*>& edges) const;
     void updateCachedPoint(EDGE* edge);
+    // The first list whose names the face's surface carries first; -1 when none.
+    int findResolverListOfSurface(const FACE* face) const;
+    // Whether the recorded edge is still an edge of this id's body.
+    bool currentEdgeInBody() const;
     Fw::Status oldCompute() const;
     // Finds the edge of an older record and records it afresh (with undo).
     Fw::Status oldGetTarget(EDGE*& edge, int logical) const;

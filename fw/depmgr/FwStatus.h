@@ -19,11 +19,13 @@ enum Status : std::int32_t {
     eOverConstrained = 5036,
     eUnderConstrained = 5037, // the solve succeeded; dimensions are missing
     eInconsistent = 5038,
+    eTranslateFailed = 5048,
     eInvalidModelState = 5050,
     eDuplicateConstraint = 5063,
     eWorkPointsFrozen = 5056,
     eWorkAxesFrozen = 5057,
     eWorkPlanesFrozen = 5058,
+    eInvalidToolBody = 5072,
     eNotInWorkingDrawing = 5076,
     eNotAllowedInState = 5077,
     eStateTransitionRefused = 5078,

@@ -2,6 +2,7 @@
 
 #include "TsFwDepEdgeCompositeFeature.h"
 #include "TsFwDepEdgeFeatureOrdering.h"
+#include "TsFwBridgeNode.h"
 #include "TsFwDepEdgeParametricBooleanOrdering.h"
 #include "TsFwDepEdgePatternFeature.h"
 #include "TsFwDepEdgePatternInstance.h"
@@ -550,9 +551,9 @@ Tsrn::ErrorStatus TsFwDepMgr::dwgOutFields(TsDbDwgFiler* filer) const
         }
     }
     if (kind == TsDb::kUndoFiler) {
-        // Bridge nodes (none are kept by this build yet); undo keeps the changes of the
-        // local parts apart.
-        filer->writeIdList({}, TsDb::kSoftPointerRef);
+        // The bridge map, so that undo can rebuild it; undo keeps the changes of
+        // the local parts apart.
+        filer->writeIdList(bridgeNodes(), TsDb::kSoftPointerRef);
     }
     return filer->filerStatus();
 }
@@ -663,7 +664,12 @@ Tsrn::ErrorStatus TsFwDepMgr::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion
     }
     if (kind == TsDb::kUndoFiler) {
         std::vector<TsDbObjectId> bridges;
-        filer->readIdList(&bridges);
+        if (filer->readIdList(&bridges) == Tsrn::eOk) {
+            mBridges.clear();
+            for (const TsDbObjectId& node : bridges)
+                if (const auto* b = TsFwBridgeNode::cast(tsmePeekNode(node)))
+                    mBridges[b->body().id().isNull() ? node : b->body().id()] = node;
+        }
     }
     return filer->filerStatus();
 }

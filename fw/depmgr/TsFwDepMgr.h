@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class ATTRIB_STAG;
@@ -221,6 +222,34 @@ class TsFwDepMgr : public TsMeDGraph {
     // resume become update-only.
     void postRestore();
 
+    // Bodies of parts of other drawings and the bridge nodes that stand for
+    // them (see TsFwDepMgrXrefs.cpp).
+    // The body's bridge: a part of this drawing's own representative, else the
+    // bridge node kept for the body, made (with create) when there is none;
+    // out is left alone when nothing is found. Always 0.
+    Fw::Status bridge(const DbRef__TsFwPart& body, DbRef__TsFwDepNode& out, int create);
+    // With a node: registers it as the body's bridge. Without: a part of this
+    // drawing that is about to leave it loses the links of its users; 5000
+    // when the body is no part.
+    Fw::Status externalizePart(const DbRef__TsFwPart& body, const DbRef__TsFwDepNode& node);
+    Fw::Status localizePart(const DbRef__TsFwPart& body);
+    // Suppresses what depends on the given bridge nodes (their drawings went
+    // away): the bridges as dependents, the nodes they reach as codependents,
+    // queued for update with forUpdate (5000 when the state forbids that).
+    Fw::Status unload(const TsMeDGrNodeTsMeDbRefArray& nodes, bool forUpdate);
+    // Restore type 6 (reload): the bridge map is keyed again by the bodies'
+    // current ids. Any other type: the bridges of the given reference blocks
+    // are unloaded.
+    Fw::Status refreshXrefs(const TsDbObjectIdArray& blocks, int restoreType, int flag);
+    // Recomputes the parts from their base features under the translate-parts
+    // state: 5072 (no part or no base feature), 5076 (a part of another
+    // manager) or 5050 (state refused) with nothing changed, else the update's.
+    Fw::Status translateParts(const PartArray& parts);
+    Fw::Status translateParts();
+    Fw::Status translatePart(const DbRef__TsFwPart& part);
+    // The bridge nodes registered, in no particular order.
+    std::vector<TsDbObjectId> bridgeNodes() const;
+
     int version() const { return mVersion; }
     void setVersion(int v) { mVersion = static_cast<std::uint8_t>(v); }
 
@@ -266,4 +295,8 @@ private:
     // files: parts are found again from the graph at the first request).
     PartArray mLocalParts;
     int mLocalPartsVerified = 0;
+    // Bridge map: body id -> bridge node (not filed). A bridge whose body does
+    // not resolve (its drawing is unloaded) is kept under its own id until a
+    // reload keys it again; look-ups check the node still names the body.
+    std::unordered_map<TsDbObjectId, TsDbObjectId> mBridges;
 };

@@ -15,3 +15,17 @@ Fw::Status TsFwDepMgrStateAssmNotInModelMode::changeState(TsFwDepMgrState* newSt
         delete newState;
     return Fw::eOk;
 }
+
+Fw::Status TsFwDepMgrStateAssmNotInModelMode::addDepNode(const DbRef__TsFwDepNode& node, int flag)
+{
+    const TsDbObject* obj = tsmePeekObject(node.id());
+    const auto isA = [&](const char* name) {
+        const TsRxClass* cls = tsrxClassByName(name);
+        return obj != nullptr && cls != nullptr && obj->isKindOf(cls);
+    };
+    if (isA("TsFwDepId"))
+        return nextState() != nullptr ? nextState()->addDepNode(node, flag) : Fw::eNotAllowedInState;
+    if (isA("TsFwParam"))
+        return Fw::eOk;
+    return Fw::eNotAllowedInState;
+}

@@ -4,8 +4,12 @@
 #include "depmgr/FwStatus.h"
 #include "part/TsFwPartInstance.h"
 
+#include <tsge/TsGeMatrix3d.h>
 #include <tsge/TsGePoint3d.h>
+#include <tsge/TsGeVector3d.h>
 #include <tsme/DbRef.h>
+
+#include <cstdint>
 
 class TsDbEntity;
 class TsRxClass;
@@ -15,10 +19,28 @@ class TsRxClass;
 // Where an entity was picked. For an entity nested in block references,
 // subEntity is the entity hit and path runs from it through the block
 // references that hold it, innermost first; a top-level pick has neither.
+// entity is the top-level entity picked; marker the host's selection marker of
+// the hit (0: none), which the topology picks turn into faces and edges.
 struct TsFwPickInfo {
     TsGePoint3d point;
     TsDbObjectId subEntity;
     std::vector<TsDbObjectId> path;
+    TsDbObjectId entity;
+    std::intptr_t marker = 0;
+};
+
+// One pick of the user: where it was made (world coordinates), the ray and view
+// it was made along, and the entities it hit in the order the host reported
+// them. A pick over nothing has no records.
+class TsFwPickList {
+public:
+    TsGePoint3d pickPoint;
+    TsGeVector3d pickRay{0, 0, -1};
+    TsGeMatrix3d viewTransform;
+    std::vector<TsFwPickInfo> records;
+
+    int length() const { return static_cast<int>(records.size()); }
+    const TsFwPickInfo& operator[](int i) const { return records[static_cast<std::size_t>(i)]; }
 };
 
 // Asks for one entity (of the class, or of any class without one): the

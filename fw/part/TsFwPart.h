@@ -125,6 +125,9 @@ class TsFwPart : public TsDbBody {
     // Appends the suppressed nodes reached from the feature array.
     void getAllSuppressedNodes(TsMeDGrNodeTsMeDbRefArray& out, bool includeToolBodies,
                                bool skipOtherExclusions) const;
+    // 1 when a node reached from the feature array is excluded as a
+    // codependent (a combine's exclusion), else 0.
+    int hasCombineExcludedNodes() const;
     // 0, 5000 (no base feature, or a tool part failed so) or 5101 (some nodes
     // stay excluded; they are put in unsuppress-failed mode).
     Fw::Status unsuppressNodes(bool includeToolBodies, bool withAffected);

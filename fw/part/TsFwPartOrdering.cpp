@@ -259,6 +259,25 @@ void TsFwPart::getAllSuppressedNodes(TsMeDGrNodeTsMeDbRefArray& out, bool includ
     }
 }
 
+int TsFwPart::hasCombineExcludedNodes() const
+{
+    const TsFwDepMgr* m = TsFwDepMgr::cast(tsmePeekObject(depMgr().id()));
+    if (m == nullptr)
+        return 0;
+    TsMeDGrNodeTsMeDbRefArray from, affected;
+    const TsFwFeatureTsMeDbRefArray& features = getAllFeatures();
+    for (int i = 0; i < features.length(); ++i)
+        from.append(features[i].id());
+    m->findAffectedNodes(from, &affected, &TsMeDGraph::rFIFOSelectNode,
+                         &TsFwDepMgr::bExcludeParametricBooleanOrderingEdges);
+    for (int i = 0; i < affected.length(); ++i) {
+        const TsFwDepNode* n = peekDepNode(affected[i].id());
+        if (n != nullptr && n->combineExcluded())
+            return 1;
+    }
+    return 0;
+}
+
 Fw::Status TsFwPart::unsuppressNodes(bool includeToolBodies, bool withAffected)
 {
     if (base().isNull())

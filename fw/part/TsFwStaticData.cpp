@@ -1,5 +1,7 @@
 #include "part/TsFwStaticData.h"
 
+#include "params/SDBrowserData.h"
+
 #include "app/TsFwActivePartInstMonitor.h"
 #include "feature/TsFwParentFeatureIdList.h"
 
@@ -47,15 +49,30 @@ struct TsFwStaticData::Record {
     std::string embossStyle{};
 };
 
-TsFwStaticData::TsFwStaticData() : mRecord(std::make_unique<Record>()) {}
+TsFwStaticData::TsFwStaticData()
+    : mRecord(std::make_unique<Record>()), mOwnBrowserData(std::make_unique<SDBrowserData>()),
+      mBrowserData(mOwnBrowserData.get())
+{
+}
 TsFwStaticData::~TsFwStaticData() = default;
-TsFwStaticData::TsFwStaticData(const TsFwStaticData& other) : mRecord(std::make_unique<Record>(*other.mRecord)) {}
+TsFwStaticData::TsFwStaticData(const TsFwStaticData& other)
+    : mRecord(std::make_unique<Record>(*other.mRecord)),
+      mOwnBrowserData(std::make_unique<SDBrowserData>(*other.mBrowserData)), mBrowserData(mOwnBrowserData.get())
+{
+}
 TsFwStaticData& TsFwStaticData::operator=(const TsFwStaticData& other)
 {
-    if (this != &other)
+    if (this != &other) {
         *mRecord = *other.mRecord;
+        *mOwnBrowserData = *other.mBrowserData;
+        mBrowserData = mOwnBrowserData.get();
+    }
     return *this;
 }
+
+SDBrowserData* TsFwStaticData::browserData() const { return mBrowserData; }
+
+void TsFwStaticData::setBrowserData(SDBrowserData* data) { mBrowserData = data; }
 
 TsFwActivePartInstMonitor& TsFwStaticData::activePartInstMonitor()
 {

@@ -17,6 +17,7 @@ class ENTITY_LIST;
 class BODY;
 class TsFwParentFeatureIdList;
 class TsFwActivePartInstMonitor;
+class SDBrowserData;
 
 class TsFwStaticData {
 public:
@@ -100,6 +101,11 @@ public:
     // Parent-feature ids of the composite features being computed.
     TsFwParentFeatureIdList& CurrentParentFeatureIdList();
 
+    // The model browser's settings of the document: a record the data makes
+    // with itself; setBrowserData puts another in its place (not owned).
+    SDBrowserData* browserData() const;
+    void setBrowserData(SDBrowserData* data);
+
     // The document's watch on the path of its active part instance (a copy of
     // the data gets a watch of its own).
     TsFwActivePartInstMonitor& activePartInstMonitor();
@@ -108,4 +114,6 @@ private:
     struct Record;
     std::unique_ptr<Record> mRecord;
     std::unique_ptr<TsFwActivePartInstMonitor> mMonitor;
+    std::unique_ptr<SDBrowserData> mOwnBrowserData;
+    SDBrowserData* mBrowserData = nullptr;
 };

@@ -21,6 +21,11 @@ public:
     DbRef<TsMeObject> lookup(const DbRef<TsMeObject>& oldRef) const;
     void addPair(const DbRef<TsMeObject>& newRef, const DbRef<TsMeObject>& oldRef);
     DbRefTsMeValSet<TsMeObject>& unresolved() { return mUnresolved; }
+    // The constraint group being copied (records look up their nodes in it).
+    const TsDbObjectId& sourceGraph() const { return mSourceGraph; }
+    void setSourceGraph(const TsDbObjectId& group) { mSourceGraph = group; }
+    // The copy of an old object, a null id when it has none.
+    TsDbObjectId newNode(const TsDbObjectId& old) const { return lookup(DbRef<TsMeObject>(old)).id(); }
     const DbRefTsMeValSet<TsMeObject>& unresolved() const { return mUnresolved; }
 
 private:
@@ -28,4 +33,5 @@ private:
     DbRefTsMeValArray<TsMeObject> mOld;
     DbRefTsMeValArray<TsMeObject> mNew;
     DbRefTsMeValSet<TsMeObject> mUnresolved;
+    TsDbObjectId mSourceGraph;
 };

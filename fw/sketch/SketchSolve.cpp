@@ -10,6 +10,18 @@ Fw::Status solveOpen(TsFwConstraintGroup* group)
 }
 
 bool sameClass(const TsRxObject* a, const TsRxObject* b) { return a->isA() == b->isA(); }
+
+// Equal x and equal y between the same geometries differ by the points they
+// mean: the same pair of point types, in either order, is a duplicate.
+bool samePoints(const TsFwGeomConstraint* a, const TsFwGeomConstraint* b)
+{
+    if (TsFwXEqualConstr::cast(a) == nullptr && TsFwYEqualConstr::cast(a) == nullptr)
+        return true;
+    const auto* x = TsFwImplicitBinaryConstr::cast(a);
+    const auto* y = TsFwImplicitBinaryConstr::cast(b);
+    return (x->pointType(0) == y->pointType(0) && x->pointType(1) == y->pointType(1)) ||
+           (x->pointType(0) == y->pointType(1) && x->pointType(1) == y->pointType(0));
+}
 } // namespace
 
 void suspendSolverUpdates() { sketchDcm::setUpdatesSuspended(true); }
@@ -126,7 +138,7 @@ Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef
         first->getConnectedConstraints(connected);
         for (int i = 0; i < connected.length(); ++i) {
             DbRef<TsFwGeomConstraint> other(connected[i].id(), TsDb::kForRead);
-            if (!other.isOpen() || !sameClass(other.get(), cc.get()))
+            if (!other.isOpen() || !sameClass(other.get(), cc.get()) || !samePoints(cc.get(), other.get()))
                 continue;
             if (g2.isNull() || other->adjacentNodes().contains(g2.id())) {
                 cc.release();
@@ -138,10 +150,16 @@ Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef
             }
         }
     }
-    bool fixed = false;
+    bool fixed = false, valid = true;
     {
         DbRef<TsFwGeomConstraint> cc(c.id(), TsDb::kForRead);
         fixed = cc.isOpen() && TsFwFixedConstraint::cast(cc.get()) != nullptr;
+        valid = cc.isOpen() && cc->hasValidValue();
+    }
+    if (!valid) {
+        if (eraseOnFailure != 0)
+            eraseC();
+        return Fw::eBadInput;
     }
     int check = 0;
     if (checkFirst != 0 && !fixed) {

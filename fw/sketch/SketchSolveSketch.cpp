@@ -39,11 +39,11 @@ Fw::Status verdict(const DbRef<TsFwConstraintGroup>& group, int report, bool che
     return report != 0 ? reportSolutionStatus(group) : getSolutionStatus(group, checkDimensions);
 }
 
-void commit(const DbRef<TsFwConstraintGroup>& groupRef)
+// False when some geometry could not be written back.
+bool commit(const DbRef<TsFwConstraintGroup>& groupRef)
 {
     DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
-    if (group.isOpen())
-        group->commitUpdate();
+    return !group.isOpen() || group->commitUpdate() != 0;
 }
 
 DbRef<TsFwConstraintGroup> groupOf(const TsDbObjectId& sketch)
@@ -139,7 +139,8 @@ Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int 
     r = verdict(group, report, checkDimensions);
     if (!solved(r))
         return r;
-    commit(group);
+    if (!commit(group))
+        return Fw::eUpdateFailed;
     return report != 0 ? Fw::eOk : r;
 }
 
@@ -151,8 +152,11 @@ Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int
     const Fw::Status r = solveSketchAndDependants(sketch.id(), report, needsUpdate, visited, groups);
     if (!solved(r))
         return r;
+    bool written = true;
     for (const auto& g : groups)
-        commit(g);
+        written = commit(g) && written;
+    if (!written)
+        return Fw::eUpdateFailed;
     if (needsUpdate != 0) {
         tsutPrintf("%s", messageOrDefault("\nYou will need to do KVUPDATE to make the model current.", 153, 8));
         DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForWrite);

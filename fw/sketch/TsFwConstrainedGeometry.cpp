@@ -1,8 +1,10 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 
+#include "sketch/TsFwConstrainedCircle.h"
+#include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedPoint.h"
-#include "sketch/TsFwGeomConstraint.h"
+#include "sketch/TsFwImplicitConstr.h"
 
 #include <dcm/dimension_system.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -12,15 +14,33 @@
 FW_DEFINE_RUNTIME(TsFwConstrainedGeometry, TsMeUGrNode)
 FW_DEFINE_DATABASE(TsFwConstrainedPoint, TsFwConstrainedGeometry, "TSRNCONSPOINT")
 FW_DEFINE_DATABASE(TsFwConstrainedLine, TsFwConstrainedGeometry, "TSRNCONSLINE")
+FW_DEFINE_DATABASE(TsFwConstrainedCircle, TsFwConstrainedGeometry, "TSRNCONSCIRCLE")
+FW_DEFINE_DATABASE(TsFwConstrainedEllipse, TsFwConstrainedGeometry, "TSRNCONSELL")
 
 namespace {
-// Sketch coordinates beyond this lie outside any model; the solver would only
-// lose precision on them.
-constexpr double kSketchLimit = 1e10;
-bool finite2(const double* v)
+bool finite(const double* v, int n)
 {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::fabs(v[0]) <= kSketchLimit &&
-           std::fabs(v[1]) <= kSketchLimit;
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]) || std::fabs(v[i]) > kSketchCoordinateLimit)
+            return false;
+    return true;
+}
+
+bool filesRecords(const TsDbDwgFiler* filer)
+{
+    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
+}
+
+TsGeMatrix3d planeMove(const double m[3][3])
+{
+    TsGeMatrix3d t;
+    t.entry[0][0] = m[0][0];
+    t.entry[0][1] = m[0][1];
+    t.entry[0][3] = m[0][2];
+    t.entry[1][0] = m[1][0];
+    t.entry[1][1] = m[1][1];
+    t.entry[1][3] = m[1][2];
+    return t;
 }
 } // namespace
 
@@ -53,6 +73,18 @@ void TsFwConstrainedGeometry::DCM_transform(const double m[3][3])
     mMoved = true;
 }
 
+void TsFwConstrainedGeometry::DCM_setRadius(double r)
+{
+    mWork[4] = r;
+    mResized = true;
+}
+
+void TsFwConstrainedGeometry::DCM_setMinorRadius(double r)
+{
+    mWork[5] = r;
+    mResized = true;
+}
+
 int TsFwConstrainedGeometry::toggleFixedness(dimension_system* solver)
 {
     return solver != nullptr && mHandle != nullptr ? solver->DCM_fix(mHandle) : -1;
@@ -60,8 +92,8 @@ int TsFwConstrainedGeometry::toggleFixedness(dimension_system* solver)
 
 bool TsFwConstrainedGeometry::isReadOnly() const
 {
-    DbRef<TsFwVirtualGeometry> g(mGeometry.id(), TsDb::kForRead);
-    return g.isOpen() && g->isReadOnly();
+    DbRef<TsFwVirtualGeometry> g(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    return g.isOpen() && g->isReadOnly() != 0;
 }
 
 bool TsFwConstrainedGeometry::loadWorkingCopy()
@@ -70,32 +102,48 @@ bool TsFwConstrainedGeometry::loadWorkingCopy()
         for (int c = 0; c < 3; ++c)
             mMove[r][c] = r == c ? 1.0 : 0.0;
     mMoved = false;
-    double work[4] = {0, 0, 1, 0};
-    if (!readGeometry(work) || !finite2(work) || !finite2(work + 2))
+    mResized = false;
+    double work[6] = {0, 0, 1, 0, 0, 0};
+    if (!readGeometry(work) || !finite(work, 6))
         return false;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 6; ++i)
         mWork[i] = work[i];
     return true;
 }
 
-int TsFwConstrainedGeometry::commitUpdate(const TsGeMatrix3d&, TsGeMatrix3d)
+bool TsFwConstrainedGeometry::applyMove(const TsGeMatrix3d& m)
 {
-    if (!mMoved)
-        return 1;
-    DbRef<TsFwVirtualGeometry> g(mGeometry.id(), TsDb::kForWrite);
+    DbRef<TsFwVirtualGeometry> g(refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+    return g.isOpen() && g->transform(m) != 0;
+}
+
+bool TsFwConstrainedGeometry::applySolvedMove()
+{
+    if (!mMoved && !mResized)
+        return true;
+    if (!finite(mWork, 6))
+        return false;
+    const bool ok = applyMove(planeMove(mMove));
+    loadWorkingCopy();
+    return ok;
+}
+
+int TsFwConstrainedGeometry::commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance)
+{
+    if (!applySolvedMove())
+        return 0;
+    DbRef<TsFwVirtualGeometry> g(refTsFwVirtualGeometry().id(), TsDb::kForWrite);
     if (!g.isOpen())
         return 0;
-    TsGeMatrix3d m;
-    m.entry[0][0] = mMove[0][0];
-    m.entry[0][1] = mMove[0][1];
-    m.entry[0][3] = mMove[0][2];
-    m.entry[1][0] = mMove[1][0];
-    m.entry[1][1] = mMove[1][1];
-    m.entry[1][3] = mMove[1][2];
-    if (g->transform(m) != Tsrn::eOk)
-        return 0;
-    loadWorkingCopy();
-    return 1;
+    return g->commitUpdate(localToWorld, partInstance);
+}
+
+bool TsFwConstrainedGeometry::auditNode() const
+{
+    if (mGeometry.isNull())
+        return true;
+    DbRef<TsFwVirtualGeometry> g(mGeometry.id(), TsDb::kForWrite);
+    return !g.isOpen() || g->auditNode();
 }
 
 void TsFwConstrainedGeometry::getConnectedConstraints(TsFwGeomConstraintTsMeDbRefArray& out) const
@@ -108,12 +156,26 @@ void TsFwConstrainedGeometry::getConnectedConstraints(TsFwGeomConstraintTsMeDbRe
     }
 }
 
+Tsrn::ErrorStatus TsFwConstrainedGeometry::subErase(bool erasing)
+{
+    if (erasing && !isUndoing() && !isTransactionAborting()) {
+        if (!mGeometry.isNull()) {
+            DbRef<TsFwVirtualGeometry> g(mGeometry.id(), TsDb::kForWrite);
+            if (g.isOpen() && !g->isErased())
+                g->erase(true);
+        }
+        mHandle = nullptr;
+    }
+    return TsMeUGrNode::subErase(erasing);
+}
+
 Tsrn::ErrorStatus TsFwConstrainedGeometry::dwgOutFields(TsDbDwgFiler* filer) const
 {
     const Tsrn::ErrorStatus es = TsMeUGrNode::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->writeSoftPointerId(mGeometry.id());
+    if (filesRecords(filer))
+        filer->writeSoftPointerId(mGeometry.id());
     return filer->filerStatus();
 }
 
@@ -122,35 +184,111 @@ Tsrn::ErrorStatus TsFwConstrainedGeometry::dwgInFields(TsDbDwgFiler* filer)
     const Tsrn::ErrorStatus es = TsMeUGrNode::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    TsDbObjectId id;
-    filer->readObjectId(&id);
-    mGeometry.setId(id);
+    if (filesRecords(filer)) {
+        TsDbObjectId id;
+        filer->readObjectId(&id);
+        mGeometry.setId(id);
+    }
     // Handles belong to a solver object, which is never filed.
     mHandle = nullptr;
     return filer->filerStatus();
 }
 
+// --- point -----------------------------------------------------------------------------
+
 TsFwConstrainedPoint::TsFwConstrainedPoint(const DbRef<TsFwVirtualPoint>& point)
-    : TsFwConstrainedGeometry(DbRef<TsFwVirtualGeometry>(point.id()))
 {
+    mPoints.append(point.id());
     loadWorkingCopy();
 }
 
 TsGePoint3d TsFwConstrainedPoint::thePoint() const
 {
-    DbRef<TsFwVirtualPoint> p(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    if (mPoints.length() == 0)
+        return TsGePoint3d();
+    DbRef<TsFwVirtualPoint> p(mPoints[0].id(), TsDb::kForRead);
     return p.isOpen() ? p->thePoint() : TsGePoint3d();
 }
 
 bool TsFwConstrainedPoint::bIsConstructionPointOnly() const
 {
-    DbRef<TsFwVirtualGeometry> g(refTsFwVirtualGeometry().id(), TsDb::kForRead);
-    return g.isOpen() && g->isConstruction() && numAdjacentNodes() == 1;
+    for (int i = 0; i < mPoints.length(); ++i) {
+        DbRef<TsFwVirtualPoint> p(mPoints[i].id(), TsDb::kForRead);
+        if (!p.isOpen() || p->isConstruction() == 0)
+            return false;
+    }
+    return numAdjacentNodes() <= 1;
 }
 
-bool TsFwConstrainedPoint::readGeometry(double work[4]) const
+void TsFwConstrainedPoint::addPoint(const DbRef<TsFwVirtualPoint>& point)
 {
-    DbRef<TsFwVirtualPoint> p(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    assertWriteEnabled();
+    mPoints.append(point.id());
+}
+
+void TsFwConstrainedPoint::removePoint(const DbRef<TsFwVirtualPoint>& point)
+{
+    assertWriteEnabled();
+    DbRefTsMeValArray<TsFwVirtualPoint> kept;
+    for (int i = 0; i < mPoints.length(); ++i)
+        if (mPoints[i].id() != point.id())
+            kept.append(mPoints[i].id());
+    mPoints = kept;
+}
+
+void TsFwConstrainedPoint::getPointList(DbRefTsMeValArray<TsFwVirtualPoint>& out) const
+{
+    for (int i = 0; i < mPoints.length(); ++i)
+        out.append(mPoints[i].id());
+}
+
+void TsFwConstrainedPoint::setPoints(const DbRefTsMeValArray<TsFwVirtualPoint>& points)
+{
+    assertWriteEnabled();
+    mPoints = points;
+}
+
+void TsFwConstrainedPoint::transferPoints(const DbRef<TsFwConstrainedPoint>& other)
+{
+    assertWriteEnabled();
+    TsGePoint3d at;
+    {
+        DbRef<TsFwConstrainedPoint> o(other.id(), TsDb::kForRead);
+        if (!o.isOpen())
+            return;
+        at = o->thePoint();
+    }
+    DbRef<TsFwConstrainedPoint> o(other.id(), TsDb::kForWrite);
+    if (!o.isOpen())
+        return;
+    for (int i = 0; i < mPoints.length(); ++i) {
+        DbRef<TsFwVirtualPoint> p(mPoints[i].id(), TsDb::kForWrite);
+        if (p.isOpen())
+            p->setPoint(at);
+        o->addPoint(DbRef<TsFwVirtualPoint>(mPoints[i].id()));
+    }
+    mPoints = DbRefTsMeValArray<TsFwVirtualPoint>();
+}
+
+DbRef<TsFwVirtualGeometry> TsFwConstrainedPoint::refTsFwVirtualGeometry() const
+{
+    return mPoints.length() > 0 ? DbRef<TsFwVirtualGeometry>(mPoints[0].id()) : DbRef<TsFwVirtualGeometry>();
+}
+
+void TsFwConstrainedPoint::setTsFwVirtualGeometry(const DbRef<TsFwConstrainedGeometry>& other)
+{
+    assertWriteEnabled();
+    mPoints = DbRefTsMeValArray<TsFwVirtualPoint>();
+    DbRef<TsFwConstrainedPoint> o(other.id(), TsDb::kForRead);
+    if (o.isOpen())
+        o->getPointList(mPoints);
+}
+
+bool TsFwConstrainedPoint::readGeometry(double work[6]) const
+{
+    if (mPoints.length() == 0)
+        return false;
+    DbRef<TsFwVirtualPoint> p(mPoints[0].id(), TsDb::kForRead);
     if (!p.isOpen())
         return false;
     const TsGePoint3d pt = p->thePoint();
@@ -159,23 +297,232 @@ bool TsFwConstrainedPoint::readGeometry(double work[4]) const
     return true;
 }
 
+bool TsFwConstrainedPoint::applyMove(const TsGeMatrix3d& m)
+{
+    TsGePoint3d at = thePoint();
+    at.transformBy(m);
+    bool ok = true;
+    for (int i = 0; i < mPoints.length(); ++i) {
+        DbRef<TsFwVirtualPoint> p(mPoints[i].id(), TsDb::kForWrite);
+        ok = p.isOpen() && p->setPoint(at) == Tsrn::eOk && ok;
+    }
+    return ok;
+}
+
+int TsFwConstrainedPoint::commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance)
+{
+    if (!applySolvedMove())
+        return 0;
+    for (int i = 0; i < mPoints.length(); ++i) {
+        DbRef<TsFwVirtualPoint> p(mPoints[i].id(), TsDb::kForWrite);
+        const int r = p.isOpen() ? p->commitUpdate(localToWorld, partInstance) : 0;
+        if (r != 1)
+            return r;
+    }
+    return 1;
+}
+
+bool TsFwConstrainedPoint::auditNode() const
+{
+    if (mPoints.length() == 0)
+        return true;
+    for (int i = 0; i < mPoints.length(); ++i) {
+        DbRef<TsFwVirtualPoint> p(mPoints[i].id(), TsDb::kForWrite);
+        if (!p.isOpen() || p->auditNode())
+            return true;
+    }
+    return false;
+}
+
+Tsrn::ErrorStatus TsFwConstrainedPoint::subErase(bool erasing)
+{
+    if (erasing && !isUndoing() && !isTransactionAborting()) {
+        for (int i = 0; i < mPoints.length(); ++i) {
+            DbRef<TsFwVirtualPoint> p(mPoints[i].id(), TsDb::kForWrite);
+            if (p.isOpen() && !p->isErased())
+                p->erase(true);
+        }
+    }
+    return TsFwConstrainedGeometry::subErase(erasing);
+}
+
+Tsrn::ErrorStatus TsFwConstrainedPoint::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsFwConstrainedGeometry::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    if (filesRecords(filer)) {
+        filer->writeInt32(mPoints.length());
+        for (int i = 0; i < mPoints.length(); ++i)
+            filer->writeSoftPointerId(mPoints[i].id());
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwConstrainedPoint::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsFwConstrainedGeometry::dwgInFields(filer);
+    if (es != Tsrn::eOk || !filesRecords(filer))
+        return es;
+    std::int32_t n = 0;
+    filer->readInt32(&n);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    // A damaged count: the filer ends before it, and the node keeps what it read.
+    if (n < 0 || n > 1000000)
+        return Tsrn::eInvalidInput;
+    DbRefTsMeValArray<TsFwVirtualPoint> points;
+    for (std::int32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
+        TsDbObjectId id;
+        filer->readObjectId(&id);
+        points.append(id);
+    }
+    if (filer->filerStatus() == Tsrn::eOk)
+        mPoints = points;
+    return filer->filerStatus();
+}
+
+// --- line ------------------------------------------------------------------------------
+
 TsFwConstrainedLine::TsFwConstrainedLine(const DbRef<TsFwVirtualLine>& line)
     : TsFwConstrainedGeometry(DbRef<TsFwVirtualGeometry>(line.id()))
 {
     loadWorkingCopy();
 }
 
-bool TsFwConstrainedLine::readGeometry(double work[4]) const
+void TsFwConstrainedLine::getLineData(TsGePoint3d* root, TsGeVector3d* direction) const
+{
+    DbRef<TsFwVirtualLine> l(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    if (!l.isOpen())
+        return;
+    if (root != nullptr)
+        *root = l->rootPoint();
+    if (direction != nullptr)
+        *direction = l->direction();
+}
+
+bool TsFwConstrainedLine::readGeometry(double work[6]) const
 {
     DbRef<TsFwVirtualLine> l(refTsFwVirtualGeometry().id(), TsDb::kForRead);
     if (!l.isOpen())
         return false;
-    const TsGeLine3d line = l->theLine();
-    const TsGePoint3d p = line.pointOnLine();
-    const TsGeVector3d d = line.direction();
+    const TsGePoint3d p = l->rootPoint();
+    const TsGeVector3d d = l->direction();
     work[0] = p.x;
     work[1] = p.y;
     work[2] = d.x;
     work[3] = d.y;
     return std::hypot(d.x, d.y) > 1e-12;
+}
+
+int TsFwConstrainedLine::getEndPoints(TsFwConstrainedGeometryTsMeDbRefArray& out) const
+{
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    getConnectedConstraints(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        if (!c.isOpen() || TsFwPointCurveConstr::cast(c.get()) == nullptr)
+            continue;
+        TsFwConstrainedGeometryTsMeDbRefArray held;
+        c->getConnectedGeometry(held);
+        for (int k = 0; k < held.length(); ++k) {
+            DbRef<TsFwConstrainedGeometry> g(held[k].id(), TsDb::kForRead);
+            if (g.isOpen() && TsFwConstrainedPoint::cast(g.get()) != nullptr)
+                out.append(held[k].id());
+        }
+    }
+    return out.length() == 2 ? 1 : 0;
+}
+
+// --- circle ----------------------------------------------------------------------------
+
+TsFwConstrainedCircle::TsFwConstrainedCircle(const DbRef<TsFwVirtualCircle>& circle)
+    : TsFwConstrainedGeometry(DbRef<TsFwVirtualGeometry>(circle.id()))
+{
+    loadWorkingCopy();
+}
+
+void TsFwConstrainedCircle::getCircleData(TsGePoint3d* centre, double* radius) const
+{
+    DbRef<TsFwVirtualCircle> c(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    if (!c.isOpen())
+        return;
+    if (centre != nullptr)
+        *centre = c->centerPoint();
+    if (radius != nullptr)
+        *radius = c->radius();
+}
+
+bool TsFwConstrainedCircle::readGeometry(double work[6]) const
+{
+    DbRef<TsFwVirtualCircle> c(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    if (!c.isOpen())
+        return false;
+    const TsGePoint3d p = c->centerPoint();
+    work[0] = p.x;
+    work[1] = p.y;
+    work[4] = c->radius();
+    return c->radius() > 0.0;
+}
+
+bool TsFwConstrainedCircle::applyMove(const TsGeMatrix3d& m)
+{
+    DbRef<TsFwVirtualCircle> c(refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+    if (!c.isOpen() || c->transform(m) == 0 || !(mWork[4] > 0.0))
+        return false;
+    c->setRadius(mWork[4]);
+    return true;
+}
+
+// --- ellipse ---------------------------------------------------------------------------
+
+TsFwConstrainedEllipse::TsFwConstrainedEllipse(const DbRef<TsFwVirtualEllipse>& ellipse)
+    : TsFwConstrainedGeometry(DbRef<TsFwVirtualGeometry>(ellipse.id()))
+{
+    loadWorkingCopy();
+}
+
+void TsFwConstrainedEllipse::getEllipseData(TsGePoint3d* centre, TsGeVector3d* majorAxis, double* ratio) const
+{
+    DbRef<TsFwVirtualEllipse> e(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    if (!e.isOpen())
+        return;
+    if (centre != nullptr)
+        *centre = e->centerPoint();
+    if (majorAxis != nullptr)
+        *majorAxis = e->majorAxis();
+    if (ratio != nullptr)
+        *ratio = e->radiusRatio();
+}
+
+bool TsFwConstrainedEllipse::readGeometry(double work[6]) const
+{
+    DbRef<TsFwVirtualEllipse> e(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    if (!e.isOpen())
+        return false;
+    const TsGePoint3d p = e->centerPoint();
+    const TsGeVector3d a = e->majorAxis();
+    const double len = a.length();
+    if (!(len > 1e-12))
+        return false;
+    work[0] = p.x;
+    work[1] = p.y;
+    work[2] = a.x / len;
+    work[3] = a.y / len;
+    work[4] = len;
+    work[5] = len * e->radiusRatio();
+    return work[5] > 0.0;
+}
+
+bool TsFwConstrainedEllipse::applyMove(const TsGeMatrix3d& m)
+{
+    DbRef<TsFwVirtualEllipse> e(refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+    if (!e.isOpen() || e->transform(m) == 0 || !(mWork[4] > 0.0) || !(mWork[5] > 0.0))
+        return false;
+    const TsGeVector3d axis = e->majorAxis();
+    if (axis.length() < 1e-12)
+        return false;
+    e->setMajorAxis(axis.normal() * mWork[4]); // keeps the minor radius
+    e->setRadiusRatio(mWork[5] / mWork[4]);
+    return true;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// A geometry node of a constraint group: it stands on one piece of virtual
-// geometry and is the solver's object for it. During a solve the node answers
-// the solver from a working copy of its geometry and collects the solver's
-// rigid moves; commitUpdate writes the collected move to the virtual geometry,
-// so only nodes that moved are written.
+// A geometry node of a constraint group: it stands on virtual geometry and is
+// the solver's object for it. During a solve the node answers the solver from
+// a working copy of its geometry and collects the solver's rigid moves and
+// radius changes; applySolvedMove hands them to the virtual geometry, and
+// commitUpdate writes the virtual geometry back to the drawing.
 #include "app/FwRxClass.h"
+#include <vector>
 #include "sketch/TsFwVirtualGeometry.h"
 
 #include <dcm/DcmTypes.h>
@@ -21,16 +22,21 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     FW_DECLARE_MEMBERS(TsFwConstrainedGeometry);
 
     TsFwConstrainedGeometry() = default;
-    explicit TsFwConstrainedGeometry(const DbRef<TsFwVirtualGeometry>& geometry) : mGeometry(geometry) {}
+    explicit TsFwConstrainedGeometry(const DbRef<TsFwVirtualGeometry>& geometry) : mGeometry(geometry.id()) {}
     ~TsFwConstrainedGeometry() override = default;
 
-    // The solver's geometry type (DCM_POINT, DCM_LINE, ...).
+    // The solver's geometry type (DCM_POINT, DCM_LINE, DCM_CIRCLE, DCM_ELLIPSE).
     virtual int DCM_type() const = 0;
-    // Working copy: position of a point, a point on a line.
-    virtual void DCM_point(double pt[2]) const;
-    virtual void DCM_direction(double dir[2]) const;
-    // A rigid move from the solver; applied to the working copy only.
+    // Working copy: a point, a point on a line or the centre of a circle or ellipse.
+    void DCM_point(double pt[2]) const;
+    // A line's direction, an ellipse's major axis (unit length).
+    void DCM_direction(double dir[2]) const;
+    double DCM_radius() const { return mWork[4]; }
+    double DCM_minor_radius() const { return mWork[5]; }
+    // The solver's changes, applied to the working copy only.
     void DCM_transform(const double m[3][3]);
+    void DCM_setRadius(double r);
+    void DCM_setMinorRadius(double r);
 
     g_node* dcmHandle() const { return mHandle; }
     void setDcmHandle(g_node* handle) { mHandle = handle; }
@@ -38,35 +44,50 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     // without a handle.
     int toggleFixedness(dimension_system* solver);
 
-    const DbRef<TsFwVirtualGeometry>& refTsFwVirtualGeometry() const { return mGeometry; }
+    // The virtual geometry: the record of a curve, the first point of a point node.
+    virtual DbRef<TsFwVirtualGeometry> refTsFwVirtualGeometry() const { return DbRef<TsFwVirtualGeometry>(mGeometry.id()); }
     // A replica stands on the replica of its source's record.
-    void setTsFwVirtualGeometry(const DbRef<TsFwVirtualGeometry>& geometry)
+    virtual void setTsFwVirtualGeometry(const DbRef<TsFwVirtualGeometry>& geometry)
     {
         assertWriteEnabled();
-        mGeometry = geometry;
+        mGeometry = DbRef<TsFwVirtualGeometry>(geometry.id());
     }
     bool isReadOnly() const;
     // Reloads the working copy from the virtual geometry (false when it does
     // not open or is not finite) and forgets collected moves.
     bool loadWorkingCopy();
     bool hasMoved() const { return mMoved; }
-    // Writes a collected move to the virtual geometry; 1 when written or
-    // nothing moved, 0 when the geometry refused it.
-    virtual int commitUpdate(const TsGeMatrix3d& localToWorld, TsGeMatrix3d partInstance);
+    // Hands the collected moves to the virtual geometry; false when it refused.
+    bool applySolvedMove();
+    // applySolvedMove, then writes the virtual geometry to the drawing with
+    // the sketch-to-world and placement matrices: 1 when written (or nothing
+    // to write), 0 when something could not be written.
+    virtual int commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance);
+    // True when the node is broken: no virtual geometry, or geometry its
+    // record refuses.
+    virtual bool auditNode() const;
 
     // The constraint nodes connected to this node, in connection order.
     void getConnectedConstraints(TsFwGeomConstraintTsMeDbRefArray& out) const;
 
+    // Objects a whole-drawing copy must carry along with the node.
+    virtual void getHardPointersForWblockClone(std::vector<TsDbObjectId>&) const {}
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
-    virtual bool readGeometry(double work[4]) const = 0;
-    double mWork[4] = {0, 0, 1, 0}; // point x, y; direction x, y (lines)
+    // Fills the working copy: x, y; direction x, y; first and second radius.
+    virtual bool readGeometry(double work[6]) const = 0;
+    // Moves the virtual geometry by the collected move `m` and gives it the
+    // working copy's radii.
+    virtual bool applyMove(const TsGeMatrix3d& m);
+    Tsrn::ErrorStatus subErase(bool erasing) override;
+    double mWork[6] = {0, 0, 1, 0, 0, 0};
 
 private:
     DbRef<TsFwVirtualGeometry> mGeometry;
     g_node* mHandle = nullptr; // of the group's current solver object
     double mMove[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     bool mMoved = false;
+    bool mResized = false;
 };

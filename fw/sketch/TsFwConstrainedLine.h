@@ -10,7 +10,11 @@ public:
     explicit TsFwConstrainedLine(const DbRef<TsFwVirtualLine>& line);
 
     int DCM_type() const override { return DCM_LINE; }
+    void getLineData(TsGePoint3d* root, TsGeVector3d* direction) const;
+    // Appends the points held on the line by point-on-curve constraints; 1
+    // when out then holds exactly two (entries already there count).
+    int getEndPoints(TsFwConstrainedGeometryTsMeDbRefArray& out) const;
 
 protected:
-    bool readGeometry(double work[4]) const override;
+    bool readGeometry(double work[6]) const override;
 };

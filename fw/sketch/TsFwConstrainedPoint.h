@@ -1,4 +1,8 @@
 #pragma once
+// The solver point of a sketch: it merges the virtual points that coincide
+// (the end of one line and the start of the next), keeps them at one place,
+// moves them together and writes each of them back. The first point of the
+// set represents the node.
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwVirtualPoint.h"
 
@@ -10,11 +14,39 @@ public:
     explicit TsFwConstrainedPoint(const DbRef<TsFwVirtualPoint>& point);
 
     int DCM_type() const override { return DCM_POINT; }
-    // The position of the virtual point (origin when it does not open).
+    // The position of the first virtual point (origin when there is none).
     TsGePoint3d thePoint() const;
-    // A construction point that nothing but its own curve holds.
+    // Every merged point is construction geometry (1 for none), and nothing
+    // but its own curve holds the node.
     bool bIsConstructionPointOnly() const;
 
+    void addPoint(const DbRef<TsFwVirtualPoint>& point);
+    void removePoint(const DbRef<TsFwVirtualPoint>& point);
+    // Appends the merged points in order (out is not cleared).
+    void getPointList(DbRefTsMeValArray<TsFwVirtualPoint>& out) const;
+    int isValid() const { return mPoints.length() > 0 ? 1 : 0; }
+    // Hands every merged point to `other`, moved to its position; this node is left empty.
+    void transferPoints(const DbRef<TsFwConstrainedPoint>& other);
+
+    DbRef<TsFwVirtualGeometry> refTsFwVirtualGeometry() const override;
+    // A point node keeps its set: a single record is ignored.
+    void setTsFwVirtualGeometry(const DbRef<TsFwVirtualGeometry>&) override {}
+    // The set becomes a copy of the other point node's set (empty for none).
+    void setTsFwVirtualGeometry(const DbRef<TsFwConstrainedGeometry>& other);
+    void setPoints(const DbRefTsMeValArray<TsFwVirtualPoint>& points);
+    // Each merged point in order; stops at the first that is not written.
+    int commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance) override;
+    bool auditNode() const override;
+
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
 protected:
-    bool readGeometry(double work[4]) const override;
+    bool readGeometry(double work[6]) const override;
+    // Every merged point goes to the moved position of the first.
+    bool applyMove(const TsGeMatrix3d& m) override;
+    Tsrn::ErrorStatus subErase(bool erasing) override;
+
+private:
+    DbRefTsMeValArray<TsFwVirtualPoint> mPoints;
 };

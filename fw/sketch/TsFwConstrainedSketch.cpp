@@ -105,6 +105,12 @@ Fw::Status TsFwConstrainedSketch::compute(const TsFwComputeContext& context)
         if (group->setLocalToWorldTrans(placement) != Tsrn::eOk)
             return Fw::eUpdateFailed;
     }
+    {
+        // Entities the user edited since the last solve are read first.
+        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
+        if (group.isOpen())
+            group->refreshFromHostEntities();
+    }
     updateReadOnlyGeometries(mGroup);
     const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(getDepMgr().id()));
     if (mgr != nullptr && mgr->modelState() == FwModelState::FeatureDeleted)
@@ -161,6 +167,8 @@ Fw::Status TsFwConstrainedSketch::transformBy(const TsGeMatrix3d& m)
 void TsFwConstrainedSketch::postRestore()
 {
     TsFwSketchFeat::postRestore();
+    // The reactor is not read from a file: a new one hears the host entities.
+    plantReactor();
     if (TsFwAppl::getDatabaseVersion(database()) >= kGroupFollowsPlane)
         return;
     DbRef<TsFwDatumOrientedPlane> plane(sketchPlane(), TsDb::kForRead);

@@ -43,6 +43,21 @@ class TsFwConstrainedSketch : public TsFwSketchFeat {
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
+    // --- the sketch's host entities (told by its reactor) ---------------------------
+    // Makes the sketch's reactor when its group has none and attaches it to
+    // the group and to the group's host entities.
+    Fw::Status plantReactor();
+    // A host entity of the sketch changed: the sketch is solved again at the
+    // next update, after reading the changed entities.
+    Fw::Status objectModified(const TsDbObject* object);
+    // A host entity of the sketch was erased; 5014 when the sketch refuses.
+    Fw::Status objectErased(const TsDbObject* object, bool erasing);
+    // A host entity of the sketch was copied; a copy made outside a copy of
+    // the sketch stays a plain entity.
+    Fw::Status objectCopied(const TsDbObject* object, const TsDbObject* copy);
+    // The transaction in which a host entity changed is ending.
+    void transactionEnding(const TsDbObject* object);
+
     // The geometry nodes of every sketch of the part (cleared first).
     static void getConstrainedGeometryOnPart(const DbRef__TsFwPart& part, TsFwConstrainedGeometryTsMeDbRefArray& out);
     // The one sketch both name: the other when one is null, null when they differ.

@@ -164,6 +164,13 @@ int TsFwConstraintGroup::solve()
         if (g.isOpen() && !g->loadWorkingCopy())
             return -1;
     }
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    getConstraintNodes(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        if (c.isOpen() && c->pDCMDimensionNode() != nullptr && !c->hasValidValue())
+            return -1; // a value the solver must not see
+    }
     mSolver->DCM_re_evaluate(0, nullptr, 1, 1);
     return 1;
 }
@@ -353,18 +360,31 @@ Fw::Status TsFwConstraintGroup::balance(int& first, int& missing, int& second,
 int TsFwConstraintGroup::commitUpdate()
 {
     mFlags |= kCommitting;
+    // Every node is written even when one refuses: a dimension without its
+    // host entity must not hold the geometry after it back.
+    int all = 1;
     const auto& nodes = getGraphNodes();
+    // Solved moves first: a point node's move reaches the curves whose ends
+    // it holds, which write those ends afterwards.
+    bool written = true;
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForWrite);
+        if (g.isOpen() && !g->applySolvedMove())
+            written = false;
+    }
     for (int i = 0; i < nodes.length(); ++i) {
         DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
         if (g.isOpen()) {
-            g->commitUpdate(mLocalToWorld, mPartInstance);
+            // The group goes on whatever a node answers, but says a node failed.
+            if (g->commitUpdate(mLocalToWorld, mPartInstance) != 1)
+                written = false;
             continue;
         }
         DbRef<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead);
         if (c.isOpen() && c->commitUpdate(mLocalToWorld, mPartInstance) == 0)
-            return 0;
+            all = 0;
     }
-    return 1;
+    return all != 0 && written ? 1 : 0;
 }
 
 Tsrn::ErrorStatus TsFwConstraintGroup::subClose()

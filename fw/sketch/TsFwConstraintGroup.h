@@ -6,16 +6,21 @@
 // object is never filed: it is rebuilt from the graph when first needed.
 #include "app/FwRxClass.h"
 #include "depmgr/FwStatus.h"
+#include "sketch/TsFwConstrainedCircle.h"
+#include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwGeomConstraint.h"
+#include "sketch/TsFwImplicitConstr.h"
 
 #include <dcm/dimension_system.h>
 #include <tsme/TsMeUGraph.h>
 
 #include <memory>
+#include <vector>
 
 class SketchResolverDb;
+class TsFwConstrainedSketch;
 class TsFwFeature;
 class TsMeAuditContext;
 
@@ -109,14 +114,52 @@ public:
     // the number of dimensions still needed; `problems` (when given) receives
     // the nodes to highlight.
     Fw::Status balance(int& first, int& missing, int& second, TsFwConstrainedGeometryTsMeDbRefArray* problems);
-    // Writes the solved geometry back; 1 when all was written, 0 when a
-    // constraint refused.
+    // Writes the solved geometry back: every node's solved move goes to its
+    // virtual geometry first, then every node writes to the drawing. 1 when
+    // all was written; 0 when a constraint refused, or a geometry node could
+    // not write its entity (an entity that does not open, or of another kind).
     int commitUpdate();
+
+    // --- the drawing's host entities ---------------------------------------------
+    // The reactor on the group and its host entities (not filed; null until planted).
+    const TsDbObjectId& reactor() const { return mReactor; }
+    // Keeps the reactor and attaches it to the group and to the host entity
+    // of every geometry record that has one.
+    void setReactor(const TsDbObjectId& reactor);
+    // The geometry node whose record stands for the host entity, null when none.
+    DbRef<TsFwConstrainedGeometry> refFindHostEntity(const TsDbObjectId& entity) const;
+    int isInConstGroup(const TsDbObject* object) const;
+    // A host entity of the sketch was erased: a visible curve takes its
+    // geometry node (and the node's constraints) along and answers 5000.
+    Fw::Status objectErased(const TsDbObject* object, bool erasing);
+    // Reads again the records whose host entity changed since they were read
+    // (the points merged with a changed curve's ends follow it) and rebuilds
+    // the solver; 1 when something was read again.
+    int refreshFromHostEntities();
+    // Whether some record's host entity no longer matches the record.
+    bool hostEntitiesChanged() const;
 
     // Moves the sketch plane: localToWorld becomes m x localToWorld; with
     // commit the geometry is written back (1000 when that fails). 5032 and
     // nothing changes for a matrix that is not rigid.
     int transformBy(const TsGeMatrix3d& m, int commit);
+    // --- host reactions -------------------------------------------------------------
+    // A host entity of the sketch was modified: the flags the end of the
+    // transaction consumes; 5000 for commands that reshape curves beyond what
+    // the sketch follows (the caller rebuilds the sketch).
+    Fw::Status objectModified(TsDbObject* obj);
+    // End of the host transaction on this group: puts the sketch back onto
+    // hidden entities that were edited, refuses a rotation off the sketch
+    // plane, otherwise re-solves after an edit; clears the flags. Always 0.
+    Fw::Status transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch);
+    // Glyph size in drawing units: KVCONDSPSZ pixels at the current view.
+    double getConstraintDisplaySize() const;
+    void getHardPointersForWblockClone(std::vector<TsDbObjectId>& ids) const;
+    // At the end of the host command the part is marked changed in shape and
+    // the application told that it was updated.
+    static void queuePartUpdateAtEndOfCommand(const TsDbObjectId& partId);
+    static Fw::Status updatePartAtEndOfCommand(const TsDbObjectId& partId);
+
     // A copy of the group, its geometry records and its nodes, on the same
     // plane with the identity part-instance matrix; every old-to-new pair
     // goes into the resolver. 0, or why the copy failed.
@@ -160,6 +203,7 @@ private:
     TsGeMatrix3d mPartInstance;
     std::uint32_t mFlags = 0;
     int mAudit = 0; // not filed
+    TsDbObjectId mReactor; // not filed
 };
 
 // A matrix that may place a sketch: finite, rigid (orthonormal, no scale).

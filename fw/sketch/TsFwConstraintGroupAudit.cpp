@@ -3,6 +3,7 @@
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "part/TsFwPart.h"
+#include "sketch/TsFwExplicitConstr.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
 
@@ -47,6 +48,10 @@ bool soundGeometry(const TsFwConstrainedGeometry& g)
         return TsFwVirtualPoint::cast(record.get()) != nullptr;
     if (TsFwConstrainedLine::cast(&g) != nullptr)
         return TsFwVirtualLine::cast(record.get()) != nullptr;
+    if (TsFwConstrainedCircle::cast(&g) != nullptr)
+        return TsFwVirtualCircle::cast(record.get()) != nullptr;
+    if (TsFwConstrainedEllipse::cast(&g) != nullptr)
+        return TsFwVirtualEllipse::cast(record.get()) != nullptr;
     return TsFwVirtualGeometry::cast(record.get()) != nullptr;
 }
 } // namespace
@@ -93,7 +98,9 @@ int TsFwConstraintGroup::audit(TsMeAuditContext& context, DbRef<TsFwFeature>& sk
             bool bad = false;
             {
                 DbRef<TsFwConstrainedGeometry> g(id, TsDb::kForRead);
-                bad = g.isOpen() && !soundGeometry(*g.get());
+                // A record the right kind but with impossible geometry (a
+                // damaged drawing) is refused by its own audit.
+                bad = g.isOpen() && (!soundGeometry(*g.get()) || g->auditNode());
             }
             if (!bad)
                 continue;
@@ -156,7 +163,12 @@ int TsFwConstraintGroup::audit(TsMeAuditContext& context, DbRef<TsFwFeature>& sk
                 DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
                 TsFwConstrainedGeometryTsMeDbRefArray connected;
                 c->getConnectedGeometry(connected);
-                bad = connected.length() != c->numOfAssociatedConstrainedGeom() ||
+                // A dimension lives by its parameter.
+                const auto* dimension = TsFwExplicitConstr::cast(c.get());
+                const TsDbObjectId param =
+                    dimension != nullptr ? dimension->refparamConstraintValue().id() : TsDbObjectId();
+                bad = (dimension != nullptr && (param.isNull() || param.isErased())) || c->auditNode() ||
+                      connected.length() != c->numOfAssociatedConstrainedGeom() ||
                       c->adjacentNodes().length() != connected.length();
                 for (int k = 0; k < connected.length() && !bad; ++k)
                     bad = !isMember(connected[k].id());

@@ -1,5 +1,6 @@
 // Moving a constraint group as a whole and copying it.
 #include "sketch/SketchResolverDb.h"
+#include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -37,6 +38,20 @@ int TsFwConstraintGroup::transformBy(const TsGeMatrix3d& m, int commit)
     if (!isRigidPlacement(moved))
         return Fw::eBadInput;
     backup();
+    if (m.det() < 0.0) {
+        // A mirrored sketch has no angle the dimensions could still mean.
+        TsFwGeomConstraintTsMeDbRefArray constraints;
+        getConstraintNodes(constraints);
+        for (int i = 0; i < constraints.length(); ++i) {
+            bool angle = false;
+            {
+                DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+                angle = c.isOpen() && TsFwAngleConstr::cast(c.get()) != nullptr;
+            }
+            if (angle)
+                eraseConstraintNode(DbRef<TsFwGeomConstraint>(constraints[i].id()), 1);
+        }
+    }
     mLocalToWorld = moved;
     if (commit != 0)
         return commitUpdate() == 0 ? 1000 : 0;
@@ -55,9 +70,12 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
         const auto at = replica.find(old);
         return at == replica.end() ? TsDbObjectId() : at->second;
     };
-    // Nodes first (each geometry node with a copy of its record), then their
+    resolver->setSourceGraph(objectId());
+    // Nodes first, then their records (curves before points: an end point
+    // finds the copy of its curve through the copied curve node), then their
     // connections among the copies.
     std::vector<TsDbObjectId> made;
+    std::vector<std::pair<TsDbObjectId, TsDbObjectId>> geometryNodes; // old, new
     const auto& nodes = getGraphNodes();
     for (int i = 0; i < nodes.length(); ++i) {
         DbRef<TsMeUGrNode> old(nodes[i].id(), TsDb::kForRead);
@@ -65,25 +83,59 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
             resolver->addUnresolved(nodes[i].id());
             continue;
         }
-        TsDbObjectId recordCopy;
-        if (const auto* g = TsFwConstrainedGeometry::cast(old.get())) {
-            DbRef<TsFwVirtualGeometry> record(g->refTsFwVirtualGeometry().id(), TsDb::kForRead);
-            TsDbObject* r = record.isOpen() ? cloneOf(record.get(), db, recordCopy) : nullptr;
-            if (r == nullptr)
-                return Fw::eGenericError;
-            r->close();
-            resolver->addPair(DbRef<TsMeObject>(recordCopy), DbRef<TsMeObject>(record.id()));
-        }
         TsDbObjectId id;
         TsDbObject* n = cloneOf(old.get(), db, id);
         if (n == nullptr)
             return Fw::eGenericError;
-        if (auto* g = TsFwConstrainedGeometry::cast(n))
-            g->setTsFwVirtualGeometry(DbRef<TsFwVirtualGeometry>(recordCopy));
+        if (TsFwConstrainedGeometry::cast(n) != nullptr)
+            geometryNodes.emplace_back(nodes[i].id(), id);
         n->close();
         replica[nodes[i].id()] = id;
         made.push_back(id);
         resolver->addPair(DbRef<TsMeObject>(id), DbRef<TsMeObject>(nodes[i].id()));
+    }
+    // A record copied from its source: nonzero when it finished itself.
+    const auto copyRecord = [&](const TsDbObjectId& source, TsDbObjectId& copy) {
+        DbRef<TsFwVirtualGeometry> record(source, TsDb::kForRead);
+        TsDbObject* r = record.isOpen() ? cloneOf(record.get(), db, copy) : nullptr;
+        auto* v = TsFwVirtualGeometry::cast(r);
+        const int done = v != nullptr ? v->replicateVirtualGeometry(resolver, *record.get()) : 0;
+        if (r != nullptr)
+            r->close();
+        if (done != 0)
+            resolver->addPair(DbRef<TsMeObject>(copy), DbRef<TsMeObject>(source));
+        return done;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [oldId, newId] : geometryNodes) {
+            DbRef<TsFwConstrainedGeometry> old(oldId, TsDb::kForRead);
+            const auto* oldPoint = TsFwConstrainedPoint::cast(old.get());
+            if (!old.isOpen() || (oldPoint != nullptr) != (pass == 1))
+                continue;
+            if (oldPoint != nullptr) {
+                DbRefTsMeValArray<TsFwVirtualPoint> points, copies;
+                oldPoint->getPointList(points);
+                old.release();
+                for (int k = 0; k < points.length(); ++k) {
+                    TsDbObjectId copy;
+                    if (copyRecord(points[k].id(), copy) == 0)
+                        return static_cast<Fw::Status>(1022);
+                    copies.append(copy);
+                }
+                DbRef<TsFwConstrainedPoint> p(newId, TsDb::kForWrite);
+                if (p.isOpen())
+                    p->setPoints(copies);
+                continue;
+            }
+            const TsDbObjectId source = old->refTsFwVirtualGeometry().id();
+            old.release();
+            TsDbObjectId copy;
+            if (copyRecord(source, copy) == 0)
+                return static_cast<Fw::Status>(1022);
+            DbRef<TsFwConstrainedGeometry> g(newId, TsDb::kForWrite);
+            if (g.isOpen())
+                g->setTsFwVirtualGeometry(DbRef<TsFwVirtualGeometry>(copy));
+        }
     }
     for (const TsDbObjectId& id : made) {
         DbRef<TsMeUGrNode> n(id, TsDb::kForWrite);

@@ -2,15 +2,15 @@
 
 #include "sketch/TsFwConstraintGroup.h"
 
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsrn/TsEdDisplay.h>
+
+#include <set>
+
 FW_DEFINE_RUNTIME(TsFwGeomConstraint, TsMeUGrNode)
 FW_DEFINE_DATABASE(TsFwFixedConstraint, TsFwGeomConstraint, "TSRN_FIXCONSTRAINT")
-FW_DEFINE_RUNTIME(TsFwImplicitBinaryConstr, TsFwGeomConstraint)
-FW_DEFINE_DATABASE(TsFwCoincidentConstr, TsFwImplicitBinaryConstr, "FWCOINCNS")
-FW_DEFINE_DATABASE(TsFwPointCoincidenceConstr, TsFwCoincidentConstr, "FWPCOICNS")
-FW_DEFINE_DATABASE(TsFwPointCurveConstr, TsFwCoincidentConstr, "FWPCURCNS")
-FW_DEFINE_DATABASE(TsFwParallelConstr, TsFwImplicitBinaryConstr, "FWPARCNS")
-FW_DEFINE_DATABASE(TsFwHorizontalConstr, TsFwParallelConstr, "FWHORCNS")
-FW_DEFINE_DATABASE(TsFwVerticalConstr, TsFwParallelConstr, "FWVERCNS")
 
 namespace {
 g_node* handleOf(const TsDbObjectId& id)
@@ -19,19 +19,32 @@ g_node* handleOf(const TsDbObjectId& id)
     return g.isOpen() ? g->dcmHandle() : nullptr;
 }
 
-// A line and the group's datum line along the axis it is held to.
-int lineAndDatum(const TsFwGeomConstraint& c, const TsFwConstrainedGeometryTsMeDbRefArray* list,
-                 const DbRef<TsFwConstrainedLine>& datum, g_node* handles[4])
+// The list when given and not empty, else the connected geometry.
+const TsFwConstrainedGeometryTsMeDbRefArray& geometryOf(const TsFwGeomConstraint& c,
+                                                       const TsFwConstrainedGeometryTsMeDbRefArray* list,
+                                                       TsFwConstrainedGeometryTsMeDbRefArray& connected)
 {
-    g_node* own[4] = {};
-    const int n = c.ownHandles(list, own);
-    if (n < 1)
-        return 0;
-    handles[0] = own[0];
-    handles[1] = handleOf(datum.id());
-    return 2;
+    if (list != nullptr && !list->isEmpty())
+        return *list;
+    c.getConnectedGeometry(connected);
+    return connected;
 }
 } // namespace
+
+Fw::Status writeLetter(char kindLetter, char* letter)
+{
+    if (kindLetter == 0)
+        return Fw::eNoInput;
+    letter[0] = kindLetter;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwGeomConstraint::reverseXYOrientation(DbRef<TsFwGeomConstraint>* replacement)
+{
+    if (replacement != nullptr)
+        replacement->setId(TsDbObjectId());
+    return Fw::eOk;
+}
 
 int TsFwGeomConstraint::getAssociatedDCMGeometryNode(const TsFwConstraintGroup&,
                                                      const TsFwConstrainedGeometryTsMeDbRefArray* list,
@@ -43,13 +56,15 @@ int TsFwGeomConstraint::getAssociatedDCMGeometryNode(const TsFwConstraintGroup&,
 int TsFwGeomConstraint::ownHandles(const TsFwConstrainedGeometryTsMeDbRefArray* list, g_node* handles[4]) const
 {
     TsFwConstrainedGeometryTsMeDbRefArray connected;
-    if (list == nullptr) {
-        getConnectedGeometry(connected);
-        list = &connected;
-    }
+    const auto& geometry = geometryOf(*this, list, connected);
     int n = 0;
-    for (int i = 0; i < list->length() && n < 4; ++i)
-        handles[n++] = handleOf((*list)[i].id());
+    for (int i = 0; i < geometry.length() && n < 4; ++i) {
+        if (geometry[i].isNull())
+            continue;
+        handles[n] = handleOf(geometry[i].id());
+        if (handles[n++] == nullptr)
+            return 0;
+    }
     return n;
 }
 
@@ -63,16 +78,132 @@ void TsFwGeomConstraint::getConnectedGeometry(TsFwConstrainedGeometryTsMeDbRefAr
     }
 }
 
-int TsFwHorizontalConstr::getAssociatedDCMGeometryNode(const TsFwConstraintGroup& group,
-                                                       const TsFwConstrainedGeometryTsMeDbRefArray* list,
-                                                       g_node* handles[4]) const
+Fw::Status TsFwGeomConstraint::getConstraintDisplayText(char* buffer) const
 {
-    return lineAndDatum(*this, list, group.refHorizontalDatum(), handles);
+    buffer[1] = 0;
+    return getDisplayText(buffer);
 }
 
-int TsFwVerticalConstr::getAssociatedDCMGeometryNode(const TsFwConstraintGroup& group,
-                                                     const TsFwConstrainedGeometryTsMeDbRefArray* list,
-                                                     g_node* handles[4]) const
+void TsFwGeomConstraint::highlight(int on) const
 {
-    return lineAndDatum(*this, list, group.refVerticalDatum(), handles);
+    TdsName name = {0, 0};
+    if (getTdsName(name) == 0 || tdsNameNull(name))
+        return;
+    const TsRxClass* radius = tsrxClassByName("TsFwRadiusConstr");
+    if (radius != nullptr && isKindOf(radius))
+        return; // the radius kinds redraw themselves
+    tsedRedraw(name, on != 0 ? 3 : 4);
 }
+
+bool TsFwGeomConstraint::getContainedTsDbEntity(DbRef<TsDbEntity>& entity) const
+{
+    TdsName name = {0, 0};
+    TsDbObjectId id;
+    if (getTdsName(name) == 0 || tdsNameNull(name) || tsdbGetObjectId(id, name) != Tsrn::eOk)
+        return false;
+    entity.setId(id);
+    return true;
+}
+
+void TsFwGeomConstraint::setFeatSuppressed()
+{
+    clearFeatExcluded();
+    mFlags |= kFeatSuppressed;
+}
+
+void TsFwGeomConstraint::setFeatVersioned()
+{
+    clearFeatExcluded();
+    mFlags |= kFeatVersioned;
+}
+
+void TsFwGeomConstraint::clearFeatExcluded()
+{
+    assertWriteEnabled();
+    backup();
+    mFlags &= ~(kFeatSuppressed | kFeatVersioned);
+}
+
+void TsFwGeomConstraint::protect()
+{
+    assertWriteEnabled();
+    backup();
+    mFlags |= kProtected;
+}
+
+void TsFwGeomConstraint::printDTFileNodeSpecificData(std::string& out) const
+{
+    out += "\", shape=ellipse, style=filled, color=lightyellow2];";
+}
+
+Tsrn::ErrorStatus TsFwGeomConstraint::subErase(bool erasing)
+{
+    if (!erasing || isUndoing() || isTransactionAborting())
+        return TsMeUGrNode::subErase(erasing);
+    mDimension = nullptr; // an erased constraint is out of the solver
+    // Model geometry goes with the constraint when nothing else holds it: the
+    // running set of constraints seen so far is this one alone.
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getConnectedGeometry(geometry);
+    std::set<TsDbObjectId> seen;
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (!g.isOpen() || !g->isReadOnly())
+            continue;
+        TsFwGeomConstraintTsMeDbRefArray held;
+        g->getConnectedConstraints(held);
+        for (int k = 0; k < held.length(); ++k)
+            seen.insert(held[k].id());
+        seen.insert(objectId());
+        if (seen.size() == 1 && g.open(TsDb::kForWrite) == Tsrn::eOk)
+            g->erase();
+    }
+    return TsMeUGrNode::subErase(erasing);
+}
+
+Tsrn::ErrorStatus TsFwGeomConstraint::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsMeUGrNode::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeUInt8(mFlags);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwGeomConstraint::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsMeUGrNode::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->readUInt8(&mFlags);
+    // Solver nodes belong to a solver object, which is never filed.
+    mDimension = nullptr;
+    return filer->filerStatus();
+}
+
+int TsFwFixedConstraint::getAssociatedDCMGeometryNode(const TsFwConstraintGroup&,
+                                                      const TsFwConstrainedGeometryTsMeDbRefArray* list,
+                                                      g_node* handles[4]) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray connected;
+    const auto& geometry = geometryOf(*this, list, connected);
+    if (geometry.length() != 1)
+        return 0;
+    handles[0] = handleOf(geometry[0].id());
+    return 1;
+}
+
+void TsFwFixedConstraint::disconnect(TsFwConstraintGroup* group) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getConnectedGeometry(geometry);
+    if (group == nullptr || geometry.isEmpty())
+        return;
+    DbRef<TsFwConstrainedGeometry> g(geometry[0].id(), TsDb::kForRead);
+    // Model geometry stays fixed: the solver holds it whatever constrains it.
+    dimension_system* solver = group->getDimensionSystem();
+    if (solver != nullptr && g.isOpen() && !g->isReadOnly() && g->dcmHandle() != nullptr)
+        solver->DCM_fix(g->dcmHandle());
+}
+
+Fw::Status TsFwFixedConstraint::getDisplayText(char* letter) const { return writeLetter('F', letter); }

@@ -1,27 +1,67 @@
 #include "sketch/TsFwVirtualGeometry.h"
 
-#include "sketch/TsFwVirtualLine.h"
-#include "sketch/TsFwVirtualPoint.h"
+#include "app/TsFwAppl.h"
+#include "depid/TsFwTdsID.h"
 
+#include <tsdb/TdsName.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/entities/TsDbCurve.h>
+#include <tsme/TsImSysVarManager.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsUtil.h>
 
-#include <cmath>
+#include <string>
 
 FW_DEFINE_RUNTIME(TsFwVirtualGeometry, TsMeObject)
-FW_DEFINE_RUNTIME(TsFwVirtualCurve, TsFwVirtualGeometry)
-FW_DEFINE_RUNTIME(TsFwVirtualPoint, TsFwVirtualGeometry)
-FW_DEFINE_RUNTIME(TsFwVirtualLine, TsFwVirtualCurve)
-FW_DEFINE_DATABASE(TsFwVirtualReferenceLine, TsFwVirtualLine, "TSRNREFLINETSRN")
 
 namespace {
-bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-bool finite(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Drawings before this modeller version keep no entity properties in their records.
+const TsFwVersion kEntityInfoFrom(1, 2, 0, 15);
 } // namespace
 
-void TsFwVirtualGeometry::setConstruction(bool on)
+bool TsFwVirtualGeometry::filesOwnFields(const TsDbDwgFiler* filer)
 {
-    assertWriteEnabled();
-    mConstruction = on;
+    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
+}
+
+Fw::Status TsFwVirtualGeometry::sketchCreate(const TsDbObjectId&) { return Fw::eOk; }
+
+Fw::Status TsFwVirtualGeometry::sketchEntity(DbRef<TsDbEntity>& out)
+{
+    out = DbRef<TsDbEntity>();
+    return static_cast<Fw::Status>(5034);
+}
+
+int TsFwVirtualGeometry::replicateVirtualGeometry(SketchResolverDb*, const TsFwVirtualGeometry& source)
+{
+    mEntityInfo = source.mEntityInfo;
+    return 1;
+}
+
+bool TsFwVirtualGeometry::auditNode()
+{
+    // The shared null id equals nothing, so only an id kind that claims to be
+    // the null id is refused here; subclasses add their own checks.
+    return getGeometryID().isEqual(TsFwGeometryID::nullID()) != 0;
+}
+
+bool TsFwVirtualGeometry::getContainedTsDbCurve(DbRef<TsDbCurve>& out) const
+{
+    TsFwTdsID id;
+    if (!getTdsID(id) || tdsNameNull(id.tdsName()))
+        return false;
+    TsDbObjectId oid;
+    if (tsdbGetObjectId(oid, id.tdsName()) != Tsrn::eOk || oid.isNull())
+        return false;
+    out = DbRef<TsDbCurve>(oid);
+    return true;
+}
+
+void TsFwVirtualGeometry::getHardPointersForWblockClone(std::vector<TsDbObjectId>& ids) const
+{
+    mEntityInfo.getHardPointersForWblockClone(ids);
 }
 
 Tsrn::ErrorStatus TsFwVirtualGeometry::dwgOutFields(TsDbDwgFiler* filer) const
@@ -29,7 +69,7 @@ Tsrn::ErrorStatus TsFwVirtualGeometry::dwgOutFields(TsDbDwgFiler* filer) const
     const Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->writeBool(mConstruction);
+    mEntityInfo.dwgOutFields(filer);
     return filer->filerStatus();
 }
 
@@ -38,67 +78,45 @@ Tsrn::ErrorStatus TsFwVirtualGeometry::dwgInFields(TsDbDwgFiler* filer)
     const Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    filer->readBool(&mConstruction);
-    return filer->filerStatus();
-}
-
-Tsrn::ErrorStatus TsFwVirtualPoint::transform(const TsGeMatrix3d& m)
-{
-    TsGePoint3d p = thePoint();
-    p.transformBy(m);
-    return setPoint(p);
-}
-
-Tsrn::ErrorStatus TsFwVirtualLine::transform(const TsGeMatrix3d& m)
-{
-    TsGeLine3d line = theLine();
-    TsGePoint3d p = line.pointOnLine();
-    TsGePoint3d q = p + line.direction();
-    p.transformBy(m);
-    q.transformBy(m);
-    return setLine(TsGeLine3d(p, q - p));
-}
-
-TsFwVirtualReferenceLine::TsFwVirtualReferenceLine(const TsGeLine3d& line)
-    : mPoint(line.pointOnLine()), mDir(line.direction())
-{}
-
-Tsrn::ErrorStatus TsFwVirtualReferenceLine::setLine(const TsGeLine3d& line)
-{
-    const TsGePoint3d p = line.pointOnLine();
-    const TsGeVector3d d = TsGeVector3d(line.direction());
-    if (!finite(p) || !finite(d) || d.length() < 1e-12)
-        return Tsrn::eInvalidInput;
-    assertWriteEnabled();
-    mPoint = p;
-    mDir = d;
-    return Tsrn::eOk;
-}
-
-Tsrn::ErrorStatus TsFwVirtualReferenceLine::dwgOutFields(TsDbDwgFiler* filer) const
-{
-    const Tsrn::ErrorStatus es = TsFwVirtualLine::dwgOutFields(filer);
-    if (es != Tsrn::eOk)
-        return es;
-    filer->writePoint3d(mPoint);
-    filer->writeVector3d(mDir);
-    return filer->filerStatus();
-}
-
-Tsrn::ErrorStatus TsFwVirtualReferenceLine::dwgInFields(TsDbDwgFiler* filer)
-{
-    const Tsrn::ErrorStatus es = TsFwVirtualLine::dwgInFields(filer);
-    if (es != Tsrn::eOk)
-        return es;
-    TsGePoint3d p;
-    TsGeVector3d d;
-    filer->readPoint3d(&p);
-    filer->readVector3d(&d);
-    if (filer->filerStatus() != Tsrn::eOk)
+    const TsFwVersion version = TsFwAppl::getDatabaseVersion(filer->database() ? filer->database() : database());
+    if (filer->filerType() == TsDb::kFileFiler && version < kEntityInfoFrom)
         return filer->filerStatus();
-    if (!finite(p) || !finite(d) || d.length() < 1e-12)
-        return Tsrn::eInvalidInput; // a damaged record: keep what the object had
-    mPoint = p;
-    mDir = d;
-    return Tsrn::eOk;
+    mEntityInfo.dwgInFields(filer, version);
+    return filer->filerStatus();
+}
+
+unsigned int testConstructionLinetype(const TsDbEntity* entity)
+{
+    if (entity == nullptr || entity->database() == nullptr)
+        return 0;
+    TsDbDatabase* db = entity->database();
+    TsDbObjectId linetype = entity->linetypeId();
+    if (linetype == db->byLayerLinetype()) {
+        TsDbObject* layer = nullptr;
+        if (tsdbOpenObject(layer, entity->layerId(), TsDb::kForRead) != Tsrn::eOk || layer == nullptr)
+            return 0;
+        auto* record = TsDbLayerTableRecord::cast(layer);
+        linetype = record != nullptr ? record->linetypeObjectId() : TsDbObjectId();
+        layer->close();
+        if (record == nullptr)
+            return 0;
+    } else if (linetype == db->byBlockLinetype()) {
+        linetype = db->continuousLinetype();
+    }
+    TsDbObject* object = nullptr;
+    if (tsdbOpenObject(object, linetype, TsDb::kForRead) != Tsrn::eOk || object == nullptr)
+        return 0;
+    auto* record = TsDbSymbolTableRecord::cast(object);
+    const std::string name = record != nullptr && record->getName() != nullptr ? record->getName() : "";
+    object->close();
+    if (record == nullptr)
+        return 0;
+    std::string style = "CONT*";
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+    if (appl.open(TsDb::kForRead) == Tsrn::eOk) {
+        DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForRead);
+        if (vars.isOpen())
+            vars->readStrSysVar("KVSKSTYLE", style);
+    }
+    return tsutWcMatchEx(name.c_str(), style.c_str(), true) == TSRT_NORM ? 0u : 1u;
 }

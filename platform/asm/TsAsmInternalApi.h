@@ -56,6 +56,28 @@ public:
         (void)translation;
         return 0;
     }
+    // External-constraint operation: the constraints of `db` on its external
+    // references are to be brought up to date (value 1).
+    virtual int updateExternalConstraints(TsDbDatabase* db, int value)
+    {
+        (void)db;
+        (void)value;
+        return TsMe::eNotSupported;
+    }
+    // Per-reference operation: the reference `block` of `db` was refreshed.
+    virtual int xrefRefreshed(const TsDbObjectId& block, TsDbDatabase* db)
+    {
+        (void)block;
+        (void)db;
+        return TsMe::eNotSupported;
+    }
+    // The object that stands for the part body of the drawing `db`.
+    virtual int partBodyOf(TsDbDatabase* db, TsDbObjectId& out)
+    {
+        (void)db;
+        out = TsDbObjectId();
+        return TsMe::eNotSupported;
+    }
     // Database query: an object id of the database that `entry` lies in.
     virtual int databaseObjectId(const TsDbObjectId& entry, int flag, TsDbObjectId& out)
     {

@@ -7,6 +7,8 @@
 #include <tsme/TsMeServiceRegistry.h>
 #include <tsme/TsMeStatus.h>
 
+#include <string>
+
 TSRX_NO_CONS_DEFINE_MEMBERS(TsAsmService, TsImService);
 
 class TsAsmService::Api : public TsAsmInternalApi {
@@ -84,6 +86,42 @@ public:
         // Parts are their own instances here: no placement takes the move.
         mService.mPartMoves.push_back({part, translation.x, translation.y, translation.z});
         return mService.mPartMovedAnswer;
+    }
+
+    int updateExternalConstraints(TsDbDatabase* db, int value) override
+    {
+        // No constraints between parts are kept here: the call is recorded.
+        mService.mConstraintCalls.push_back({db, value, TsDbObjectId()});
+        return TsMe::eOk;
+    }
+
+    int xrefRefreshed(const TsDbObjectId& block, TsDbDatabase* db) override
+    {
+        mService.mReferenceCalls.push_back({db, 0, block});
+        return TsMe::eOk;
+    }
+
+    int partBodyOf(TsDbDatabase* db, TsDbObjectId& out) override
+    {
+        // A drawing is one assembly: its part body is its part, when it has
+        // exactly one (objects of the modeller's part class).
+        out = TsDbObjectId();
+        if (db == nullptr)
+            return TsMe::eFail;
+        int found = 0;
+        for (const TsDbObjectId& id : db->objectIds()) {
+            TsDbObject* obj = nullptr;
+            if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+                continue;
+            if (std::string(obj->isA()->name()) == "TsFwPart") {
+                out = id;
+                ++found;
+            }
+            obj->close();
+        }
+        if (found != 1)
+            out = TsDbObjectId();
+        return found == 1 ? TsMe::eOk : TsMe::eFail;
     }
 
 private:

@@ -43,6 +43,21 @@ public:
     void clearPartMoves() { mPartMoves.clear(); }
     void setPartMovedAnswer(int answer) { mPartMovedAnswer = answer; }
 
+    // The external-constraint and per-reference operations so far, in order:
+    // the database and the value (external constraints) or block (per reference).
+    struct XrefCall {
+        TsDbDatabase* db;
+        int value;
+        TsDbObjectId block;
+    };
+    const std::vector<XrefCall>& externalConstraintCalls() const { return mConstraintCalls; }
+    const std::vector<XrefCall>& referenceCalls() const { return mReferenceCalls; }
+    void clearXrefCalls()
+    {
+        mConstraintCalls.clear();
+        mReferenceCalls.clear();
+    }
+
     int internalApi(TsImInternalApi*& api) override;
 
 private:
@@ -55,4 +70,6 @@ private:
     int mPartMovedAnswer = 0;
     int mXrefRefreshAnswer = 1;
     int mXrefRefreshQueries = 0;
+    std::vector<XrefCall> mConstraintCalls;
+    std::vector<XrefCall> mReferenceCalls;
 };

@@ -8,16 +8,24 @@
 #include "fwui_kvtable.h"
 
 #include "app/FwCommandHandlers.h"
+#include "app/FwDeleteFeature.h"
+#include "app/FwFeatureReorderCommand.h"
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwInternalApi.h"
 
 #include <tsdb/TdsName.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsRxDictionary.h>
+#include <tsme/TsImService.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRxEntry.h>
@@ -44,6 +52,17 @@ int pickObject(const char* prompt, TsDbObjectId& id)
     return rc;
 }
 
+// The modeller's internal programming interface, from its service.
+TsFwInternalApi* modellerApi()
+{
+    TsRxDictionary* services = tsrxServiceDictionary();
+    TsImService* service = services ? TsImService::cast(services->at(kModellerService)) : nullptr;
+    TsImInternalApi* api = nullptr;
+    if (service == nullptr || service->internalApi(api) != 0)
+        return nullptr;
+    return dynamic_cast<TsFwInternalApi*>(api);
+}
+
 // KVNEW: a host 3D solid, or nothing (Enter), becomes a new part, handed to the
 // assembly service and made active. A failure undoes whatever the attempt did, so
 // the solid stays.
@@ -63,10 +82,16 @@ void cmdKvNew()
         TsRnCommandRunner::fail("KVNEW: no drawing to make the part in");
         return;
     }
-    TsDbObjectId part;
-    const Fw::Status status = makeNewPartFromObject(solid, part, 1, 0);
-    if (status != 0) {
+    TsFwInternalApi* api = modellerApi();
+    if (api == nullptr) {
         trx->abortTransaction();
+        TsRnCommandRunner::fail("KVNEW: the part modeller offers no internal interface");
+        return;
+    }
+    // A failure aborts the attempt's transaction from inside the modeller.
+    TsDbObjectId part;
+    const int status = api->makeNewPartAndComponent(solid, 0, part);
+    if (status != TsMe::eOk) {
         TsRnCommandRunner::fail("KVNEW: the part could not be made (status " + std::to_string(status) + ")");
         return;
     }
@@ -88,6 +113,89 @@ void cmdKvActivate()
 // KVUPDATE: brings every part of the drawing up to date.
 void cmdKvUpdate() { onUpdateAll(); }
 
+// The one part of a drawing (objects of the modeller's part class), or null.
+TsDbObjectId onlyPart(TsDbDatabase* db)
+{
+    const TsRxClass* partClass = tsrxClassByName("TsFwPart");
+    TsDbObjectId found;
+    int n = 0;
+    for (const TsDbObjectId& id : db->objectIds()) {
+        TsDbObject* obj = nullptr;
+        if (partClass == nullptr || tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        if (obj->isKindOf(partClass)) {
+            found = id;
+            ++n;
+        }
+        obj->close();
+    }
+    return n == 1 ? found : TsDbObjectId();
+}
+
+// KVREFEDIT: the picked reference (an insert of an attached drawing) is edited in
+// place and its part becomes the active part. References show no objects of
+// their own to pick here, so the reference's drawing must hold exactly one part.
+void cmdKvRefEdit()
+{
+    TsDbObjectId picked;
+    if (pickObject("\nSelect a part of a reference: ", picked) != TSRT_NORM)
+        return;
+    TsDbDatabase* xref = nullptr;
+    {
+        TsDbBlockReference* ref = nullptr;
+        if (tsdbOpenObject(ref, picked, TsDb::kForRead) == Tsrn::eOk) {
+            TsDbBlockTableRecord* btr = nullptr;
+            if (tsdbOpenObject(btr, ref->blockTableRecord(), TsDb::kForRead) == Tsrn::eOk) {
+                if (btr->isFromExternalReference())
+                    xref = btr->xrefDatabase();
+                btr->close();
+            }
+            ref->close();
+        }
+    }
+    if (xref == nullptr) {
+        TsRnCommandRunner::fail("KVREFEDIT: the selected object is not a loaded reference");
+        return;
+    }
+    const TsDbObjectId part = onlyPart(xref);
+    if (part.isNull()) {
+        TsRnCommandRunner::fail("KVREFEDIT: the reference holds no single part to edit");
+        return;
+    }
+    DbRef<TsFwAppl> host(TsFwAppl::getAppl(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForRead);
+    const int st = host.isOpen() ? host->startXrefEdit(xref, false) : 1000;
+    host.release();
+    if (st != 0) {
+        TsRnCommandRunner::fail("KVREFEDIT: the reference cannot be edited now (status " + std::to_string(st) + ")");
+        return;
+    }
+    DbRef<TsFwAppl> edited(TsFwAppl::getAppl(xref).id(), TsDb::kForWrite);
+    if (edited.isOpen())
+        edited->setActivePart(DbRef<TsFwPart>(part));
+    tsutPrintf("\nEditing the reference in place: KVREFCLOSE saves or discards the changes.\n");
+}
+
+// KVREFCLOSE: ends the edit in place, saving or discarding the changes.
+void cmdKvRefClose()
+{
+    char answer[133] = "";
+    tsedInitGet(0, "Save Discard");
+    const int rc = tsedGetKword("\nSave or discard the changes to the reference [Save/Discard] <Save>: ", answer);
+    if (rc != TSRT_NORM && rc != TSRT_NONE)
+        return;
+    const bool save = rc == TSRT_NONE || std::string(answer) != "Discard";
+    DbRef<TsFwAppl> host(TsFwAppl::getAppl(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForRead);
+    const int st = host.isOpen() ? host->endXrefEdit(save) : 1000;
+    if (st != 0)
+        TsRnCommandRunner::fail("KVREFCLOSE: no reference edit could be ended (status " + std::to_string(st) + ")");
+}
+
+// KVDELFEAT: deletes a picked feature with what depends on it, after asking.
+void cmdKvDelFeat() { onDeleteFeat(); }
+
+// KVREORDFEAT: moves a picked feature to the place of another in its part.
+void cmdKvReordFeat() { onFeatureReorder(); }
+
 void load()
 {
     TsRxDictionary* services = tsrxServiceDictionary();
@@ -99,6 +207,10 @@ void load()
     stack->addCommand(kCommandGroup, "KVNEW", "KVNEW", TsRx::kModal, &cmdKvNew);
     stack->addCommand(kCommandGroup, "KVACTIVATE", "KVACTIVATE", TsRx::kModal, &cmdKvActivate);
     stack->addCommand(kCommandGroup, "KVUPDATE", "KVUPDATE", TsRx::kModal, &cmdKvUpdate);
+    stack->addCommand(kCommandGroup, "KVREFEDIT", "KVREFEDIT", TsRx::kModal, &cmdKvRefEdit);
+    stack->addCommand(kCommandGroup, "KVREFCLOSE", "KVREFCLOSE", TsRx::kModal, &cmdKvRefClose);
+    stack->addCommand(kCommandGroup, "KVDELFEAT", "KVDELFEAT", TsRx::kModal, &cmdKvDelFeat);
+    stack->addCommand(kCommandGroup, "KVREORDFEAT", "KVREORDFEAT", TsRx::kModal, &cmdKvReordFeat);
     registerKvParam(stack, kCommandGroup);
     registerKvTable(stack, kCommandGroup);
 }

@@ -1,5 +1,6 @@
 #include "CI_Command.h"
 #include "CI_Msg.h"
+#include "CI_SelectionSet.h"
 
 #include <tsrn/TsEdInput.h>
 
@@ -28,7 +29,13 @@ CI_Command::CI_Command(const char* name, CI_Bitfield services) : mName(name ? na
 
 int CI_Command::getUserInput()
 {
-    for (CI_Logical* field : mFields) {
+    for (const Field& f : mFields) {
+        if (f.set != nullptr) {
+            if (f.set->input() == 0 || f.set->goingToNextCB() == 0)
+                return 0;
+            continue;
+        }
+        CI_Logical* field = f.logical;
         if (field->type() != 2) {
             CI_Msg::error(("logical field " + field->name() + ": only type 2 (yes/no) is offered").c_str());
             return 0;

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+class CI_SelectionSet;
+
 // The services a command of the toolkit asks for, combined with |.
 class CI_Bitfield {
 public:
@@ -46,10 +48,13 @@ public:
     CI_Command(const char* name, CI_Bitfield services);
     const std::string& name() const { return mName; }
     CI_Bitfield services() const { return mServices; }
-    // The field is the caller's; it must outlive the command's input.
-    void add(CI_Logical* field) { mFields.push_back(field); }
-    // Asks for every field: 1 when all were answered; 0 when the user cancelled
-    // or no input was left (the fields keep their values).
+    // The field is the caller's; it must outlive the command's input. Fields
+    // are asked for in the order added.
+    void add(CI_Logical* field) { mFields.push_back({field, nullptr}); }
+    void add(CI_SelectionSet* field) { mFields.push_back({nullptr, field}); }
+    // Asks for every field: 1 when all were answered; 0 when the user cancelled,
+    // no input was left, or a selection set did not let the input move on (the
+    // fields keep their values).
     int getUserInput();
 
     static void tdsBegin();
@@ -60,5 +65,9 @@ public:
 private:
     std::string mName;
     CI_Bitfield mServices;
-    std::vector<CI_Logical*> mFields;
+    struct Field {
+        CI_Logical* logical;
+        CI_SelectionSet* set;
+    };
+    std::vector<Field> mFields;
 };

@@ -3,9 +3,11 @@
 // released.
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbObject.h>
+#include <tsme/DbXrefAnchor.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -16,42 +18,62 @@ public:
     explicit DbRef(const TsDbObjectId& id) : mId(id) {}
     // Opens the object at once.
     DbRef(const TsDbObjectId& id, TsDb::OpenMode mode, bool openErased = false) : mId(id) { open(mode, openErased); }
-    // A copy refers to the same object; it is not open.
-    DbRef(const DbRef& other) : mId(other.mId) {}
+    // A copy refers to the same object (through the same anchor); it is not open.
+    DbRef(const DbRef& other) : mId(other.mId), mXref(other.mXref ? new DbXrefAnchor(*other.mXref) : nullptr) {}
     DbRef& operator=(const DbRef& other)
     {
         if (this != &other) {
             release();
             mId = other.mId;
+            mXref.reset(other.mXref ? new DbXrefAnchor(*other.mXref) : nullptr);
         }
         return *this;
     }
     ~DbRef() { release(); }
 
-    const TsDbObjectId& id() const { return mId; }
+    // A reference anchored in an external reference resolves its id again
+    // each time it is asked while the object is not open (null while the
+    // reference is unloaded).
+    const TsDbObjectId& id() const { return cur(); }
     void setId(const TsDbObjectId& id)
     {
         release();
         mId = id;
+        mXref.reset();
     }
+    // When the object lies in a drawing loaded as an external reference of
+    // home (directly or not), the reference keeps where it lies there, so it
+    // follows reloads and re-paths of that reference; true then.
+    bool anchorIn(TsDbDatabase* home)
+    {
+        DbXrefAnchor anchor;
+        if (!DbXrefAnchor::make(home, cur(), anchor))
+            return false;
+        mXref.reset(new DbXrefAnchor(std::move(anchor)));
+        return true;
+    }
+    const DbXrefAnchor* xrefAnchor() const { return mXref.get(); }
 
     // Null id; with countErased 1 an erased object also counts as null.
-    bool isNull(int countErased = 0) const { return mId.isNull() || (countErased == 1 && mId.isErased()); }
-    // True when the object lies in another database than `home`.
-    bool isExternal(const TsDbDatabase* home) const { return !mId.isNull() && mId.database() != home; }
-    bool isErased() const { return !mId.isNull() && mId.isErased(); }
-    // True when the object lies in an external reference that is not loaded. The
-    // stand-in loads every reference it knows, so an id with an object is loaded;
-    // an id whose database is gone counts as unloaded.
-    bool isUnloaded() const { return !mId.isNull() && mId.database() == nullptr; }
-    bool isEqualTo(const DbRef& o) const { return mId == o.mId; }
+    bool isNull(int countErased = 0) const { return cur().isNull() || (countErased == 1 && cur().isErased()); }
+    // True when the object lies in another database than `home` (an anchored
+    // reference always does).
+    bool isExternal(const TsDbDatabase* home) const
+    {
+        return mXref ? true : !mId.isNull() && mId.database() != home;
+    }
+    bool isErased() const { return !cur().isNull() && cur().isErased(); }
+    // True while the drawing of an anchored reference, or of one it is nested
+    // in, is not loaded.
+    bool isUnloaded() const { return mXref ? mXref->unloaded() : false; }
+    bool isEqualTo(const DbRef& o) const { return id() == o.id(); }
 
     // Opens (or reopens in another mode); the object must be of class T.
     Tsrn::ErrorStatus open(TsDb::OpenMode mode, bool openErased = false)
     {
         release();
-        if (mId.isNull())
-            return mStatus = Tsrn::eNullObjectId;
+        if (cur().isNull())
+            return mStatus = mXref ? Tsrn::eNotInDatabase : Tsrn::eNullObjectId;
         TsDbObject* obj = nullptr;
         mStatus = tsdbOpenObject(obj, mId, mode, openErased);
         if (mStatus != Tsrn::eOk)
@@ -80,23 +102,42 @@ public:
     T* get() const { return mObject; }
     T* operator->() const { return mObject; }
 
-    bool operator==(const DbRef& o) const { return mId == o.mId; }
-    bool operator!=(const DbRef& o) const { return mId != o.mId; }
+    bool operator==(const DbRef& o) const { return id() == o.id(); }
+    bool operator!=(const DbRef& o) const { return id() != o.id(); }
 
     // Mode 0 files a soft pointer (the reference neither owns nor keeps the
-    // object), mode 1 a hard pointer (clone and purge follow it).
+    // object), mode 1 a hard pointer (clone and purge follow it). Mode 2 is
+    // the engine's reference filing: a flag, then the anchor of a reference
+    // into an external reference, or else a soft pointer.
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer, int mode = 0) const
     {
         if (mode == 0)
-            return filer->writeSoftPointerId(mId);
+            return filer->writeSoftPointerId(id());
         if (mode == 1)
-            return filer->writeHardPointerId(mId);
+            return filer->writeHardPointerId(id());
+        if (mode == 2) {
+            filer->writeBool(mXref != nullptr);
+            return mXref ? mXref->dwgOutFields(filer) : filer->writeSoftPointerId(id());
+        }
         return Tsrn::eInvalidInput;
     }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, int mode = 0)
     {
-        if (mode != 0 && mode != 1)
+        if (mode < 0 || mode > 2)
             return Tsrn::eInvalidInput;
+        bool external = false;
+        if (mode == 2 && filer->readBool(&external) != Tsrn::eOk)
+            return filer->filerStatus();
+        if (external) {
+            auto anchor = std::make_unique<DbXrefAnchor>();
+            const Tsrn::ErrorStatus es = anchor->dwgInFields(filer);
+            if (es != Tsrn::eOk)
+                return es;
+            release();
+            mXref = std::move(anchor);
+            mId = mXref->resolve();
+            return Tsrn::eOk;
+        }
         TsDbObjectId id;
         Tsrn::ErrorStatus es = filer->readObjectId(&id);
         if (es == Tsrn::eOk)
@@ -105,7 +146,15 @@ public:
     }
 
 private:
-    TsDbObjectId mId;
+    const TsDbObjectId& cur() const
+    {
+        if (mXref && mObject == nullptr)
+            mId = mXref->resolve();
+        return mId;
+    }
+
+    mutable TsDbObjectId mId;
+    std::unique_ptr<DbXrefAnchor> mXref;
     T* mObject = nullptr;
     TsDbObject* mOpened = nullptr;
     Tsrn::ErrorStatus mStatus = Tsrn::eOk;

@@ -1,4 +1,5 @@
 #include "TsMeAppInfo.h"
+#include "src/TsMeXrefEdits.h"
 #include "TsMeDatabaseMgr.h"
 #include "TsMeDoc.h"
 #include "TsMeDocInfo.h"
@@ -64,6 +65,7 @@ TsMeDocInfo* TsMeDoc::appInfo(unsigned long id) const
 void TsMeDoc::forgetDocument(const TsApDocument* doc)
 {
     st().migrationLocked.erase(doc);
+    tsmeForgetXrefEdit(doc);
     auto it = st().docInfos.find(doc);
     if (it == st().docInfos.end())
         return;

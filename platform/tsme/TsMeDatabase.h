@@ -1,8 +1,10 @@
 #pragma once
 // The engine's hold on a host drawing. Marking it dirty makes the host count
 // the drawing as changed, so that it is offered for saving.
+#include <tsdb/TsDbObjectId.h>
 #include <tsme/TsMeVersion.h>
 
+class TsDbBlockReference;
 class TsDbDatabase;
 
 class TsMeDatabase {
@@ -13,4 +15,21 @@ public:
     // writes and reads only its own schema, so every drawing it holds is of it.
     static TsMeVersion getTsMeDbVersion(const TsDbDatabase* db);
     static TsMeVersion schemaVersion();
+
+    // In-place edit of a reference drawing in the current document: the
+    // drawing loaded for one of the document drawing's own reference blocks
+    // becomes the working database, so commands write its objects. The ids
+    // and block reference that would narrow the edit to some objects are not
+    // looked at (the whole drawing is open). eFail without a document, while
+    // an edit runs, or for a drawing that is not such a reference.
+    static int startEdit(TsDbDatabase* xref, const TsDbObjectIdArray& ids, TsDbBlockReference* blockRef, bool flag);
+    // Ends the current document's edit. Saving writes the reference drawing's
+    // file (its modified flag is left as it was, so callers see the edit
+    // changed it); discarding reads the file again, dropping the changes (the
+    // drawing's objects get new ids). eFail when no edit runs; a failed write
+    // answers eFail and keeps the edit running.
+    static int endEdit(bool save);
+    // The engine's indexes over the drawing are brought up to date; the
+    // stand-in keeps none, so there is nothing to do.
+    static void updateIndexes(TsDbDatabase* db);
 };

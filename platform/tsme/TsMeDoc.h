@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tsdb/TsDbObjectId.h>
+
 class TsApDocument;
 class TsDbDatabase;
 class TsMeDbInfo;
@@ -26,6 +28,14 @@ public:
     // A reference of the document's drawing is being edited in place: the
     // working database is not the drawing's own.
     bool xrefEditInProgress() const;
+    // The reference drawing being edited in place (TsMeDatabase::startEdit),
+    // or null; and its reference block in the document's drawing.
+    TsDbDatabase* getActiveXref() const;
+    TsDbObjectId activeXrefBlock() const;
+    // The engine editor's mode for the document. The stand-in knows two: 0
+    // between commands and 2 while a host command runs (the engine's finer
+    // modes, 5 among them, are not told apart).
+    int getEditorStateMode() const;
 
     // Per-document and per-database information of a module: the factories are
     // asked for one object per document (appInfo) and per database

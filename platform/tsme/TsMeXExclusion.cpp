@@ -13,3 +13,8 @@ bool TsMeXExclusion::isExcluded(const TsDbObjectId&) const { return false; }
 bool TsMeXExclusion::isUserExcluded(const TsDbObjectId&) const { return false; }
 bool TsMeXExclusion::isComputeExcluded(const TsDbObjectId&) const { return false; }
 bool TsMeXExclusion::isCombineExcluded(const TsDbObjectId&) const { return false; }
+TsMe::Status TsMeXExclusion::attachReactor(const TsDbObjectId&, DbRef<TsMeExclusionReactor>&)
+{
+    return TsMe::eNotSupported;
+}
+void TsMeXExclusion::removeReactor(const TsDbObjectId&, DbRef<TsMeExclusionReactor>&) {}

@@ -15,4 +15,12 @@ enum FwEntityType : int {
     FW_SKETCH_SPLINE = 0x400,
     FW_SKETCH_ELLIPSE = 0x800,
     FW_FEATURE_DISPLAY = 0x1000,
+    FW_DATUM_FEAT = 0x2000,
+};
+
+// Bits of the custom entity filters of those selection sets.
+enum FwEntityFilter : unsigned {
+    FW_FEATURES = 0x100000,
+    FW_ALL_PARTS = 0x200000,
+    FW_BASE_FEAT = 0x400000,
 };

@@ -4,6 +4,7 @@
 #include "app/TsFwDocInfo.h"
 #include "app/TsFwDocReactor.h"
 #include "app/TsFwEditorReactor.h"
+#include "app/TsFwInternalApi.h"
 #include "app/TsFwService.h"
 #include "app/TsFwTransactionReactor.h"
 #include "app/FwProtocolExtensions.h"
@@ -49,9 +50,9 @@ void registerLongTransactionClassFilters()
             TsApLongTransactionManager::instance().addClassFilter(cls);
 }
 
-// No internal API exists yet.
-TsImInternalApi* createInternalApi() { return nullptr; }
-void deleteInternalApi(TsImInternalApi*) {}
+// The service object owns the one internal programming interface.
+TsImInternalApi* createInternalApi() { return new TsFwInternalApi; }
+void deleteInternalApi(TsImInternalApi* api) { delete api; }
 
 // The transaction reactor and the drawing manager's model-is-stable function;
 // the drawing manager's factories come with the drawing-view support.

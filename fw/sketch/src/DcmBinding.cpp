@@ -44,22 +44,26 @@ void DCM_transform(double mat[3][3], void* ag)
         geometry(ag)->DCM_transform(mat);
 }
 int DCM_dimension_type(void* ad) { return constraint(ad)->DCM_type(); }
-double DCM_dimension_value(void* ad) { return constraint(ad)->DCM_value(); }
-int DCM_directed_distance(void*, double[2], void** ref)
+double DCM_dimension_value(void* ad) { return constraint(ad)->dimValue(); }
+int DCM_directed_distance(void* ad, double dir[2], void** ref)
 {
     if (ref != nullptr)
         *ref = nullptr;
-    return 0;
+    TsGeVector3d d;
+    if (constraint(ad)->DCM_dimension_direction(d) == 0)
+        return 0;
+    dir[0] = d.x, dir[1] = d.y;
+    return 1;
 }
 
-// Curves other than points and lines come with their node kinds; until then no
-// node answers these types, and the solver never asks.
-void DCM_circle_center(double pt[2], void*) { pt[0] = pt[1] = 0.0; }
-double DCM_circle_radius(void*) { return 0.0; }
-void DCM_ellipse_center(double pt[2], void*) { pt[0] = pt[1] = 0.0; }
-void DCM_ellipse_direction(double dir[2], void*) { dir[0] = 1.0, dir[1] = 0.0; }
-double DCM_ellipse_major_radius(void*) { return 0.0; }
-double DCM_ellipse_minor_radius(void*) { return 0.0; }
+void DCM_circle_center(double pt[2], void* ag) { geometry(ag)->DCM_point(pt); }
+double DCM_circle_radius(void* ag) { return geometry(ag)->DCM_radius(); }
+void DCM_ellipse_center(double pt[2], void* ag) { geometry(ag)->DCM_point(pt); }
+void DCM_ellipse_direction(double dir[2], void* ag) { geometry(ag)->DCM_direction(dir); }
+double DCM_ellipse_major_radius(void* ag) { return geometry(ag)->DCM_radius(); }
+double DCM_ellipse_minor_radius(void* ag) { return geometry(ag)->DCM_minor_radius(); }
+// Parametric curves come with the spline records; no node answers type 4 yet,
+// so the solver never asks these.
 int DCM_parametric_limits(double* start, double* end, void*)
 {
     *start = *end = 0.0;
@@ -68,9 +72,21 @@ int DCM_parametric_limits(double* start, double* end, void*)
 double DCM_parametric_period(void*) { return 0.0; }
 void DCM_parametric_evaluator(double[2], double[2], double[2], void*, double) {}
 void DCM_parametric_direction(double[2], void*) {}
-void DCM_set_radius(double, void*) {}
-void DCM_set_major_radius(double, void*) {}
-void DCM_set_minor_radius(double, void*) {}
+void DCM_set_radius(double r, void* ag)
+{
+    if (!gSuspended)
+        geometry(ag)->DCM_setRadius(r);
+}
+void DCM_set_major_radius(double r, void* ag)
+{
+    if (!gSuspended)
+        geometry(ag)->DCM_setRadius(r);
+}
+void DCM_set_minor_radius(double r, void* ag)
+{
+    if (!gSuspended)
+        geometry(ag)->DCM_setMinorRadius(r);
+}
 void DCM_g_status(g_node_status, g_node_status, void*) {}
 void DCM_d_status(d_node_status, d_node_status, void*) {}
 int DCM_abort() { return 0; }

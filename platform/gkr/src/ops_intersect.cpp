@@ -2,6 +2,10 @@
 
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <GeomAPI_IntCS.hxx>
+#include <Geom_Surface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <GeomAPI_IntSS.hxx>
 #include <Geom_Curve.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
@@ -109,6 +113,48 @@ outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double d
     return outcome(err);
 }
 
+outcome int_surf_surf(const surface& a, const surface& b, std::vector<curve*>& curves, const box* region, double tol)
+{
+    curves.clear();
+    const Geom_Surface* ga = gkr_engine_surface(a);
+    const Geom_Surface* gb = gkr_engine_surface(b);
+    if (!ga || !gb || !gkr_finite(tol) || tol <= 0)
+        return outcome(GKR_BAD_ARGUMENT);
+    std::vector<curve*> found;
+    bool done = false;
+    const int err = gkr_guard([&] {
+        Handle(Geom_Surface) ha(const_cast<Geom_Surface*>(ga));
+        Handle(Geom_Surface) hb(const_cast<Geom_Surface*>(gb));
+        GeomAPI_IntSS inter(ha, hb, tol);
+        if (!inter.IsDone())
+            return;
+        done = true;
+        for (int i = 1; i <= inter.NbLines(); ++i)
+            if (curve* c = gkr_curve_from(inter.Line(i).get()))
+                found.push_back(c);
+    });
+    if (err != 0 || !done) {
+        for (curve* c : found)
+            delete c;
+        return outcome(err != 0 ? err : GKR_BAD_ARGUMENT);
+    }
+    for (curve* c : found) {
+        // A curve passes through the region when its point nearest the
+        // region's middle lies inside it.
+        bool keep = region == nullptr || region->empty();
+        if (!keep) {
+            position foot;
+            c->point_perp(region->mid(), foot);
+            keep = *region >> foot;
+        }
+        if (keep)
+            curves.push_back(c);
+        else
+            delete c;
+    }
+    return outcome(0);
+}
+
 bool test_point(const curve& c, const position& p, double tol)
 {
     if (!gkr_finite(p))
@@ -116,4 +162,24 @@ bool test_point(const curve& c, const position& p, double tol)
     position foot;
     c.point_perp(p, foot);
     return same_point(p, foot, tol);
+}
+
+outcome int_cur_sur(const curve& c, double t0, double t1, const surface& s, std::vector<position>& points)
+{
+    points.clear();
+    const Geom_Curve* gc = gkr_engine_curve(c);
+    const Geom_Surface* gs = gkr_engine_surface(s);
+    if (!gc || !gs || !gkr_finite(t0) || !gkr_finite(t1) || !(t0 < t1))
+        return outcome(GKR_BAD_ARGUMENT);
+    const int err = gkr_guard([&] {
+        Handle(Geom_Curve) hc(const_cast<Geom_Curve*>(gc));
+        Handle(Geom_Surface) hs(const_cast<Geom_Surface*>(gs));
+        Handle(Geom_TrimmedCurve) piece = new Geom_TrimmedCurve(hc, t0, t1);
+        GeomAPI_IntCS inter(piece, hs);
+        if (!inter.IsDone())
+            return;
+        for (int i = 1; i <= inter.NbPoints(); ++i)
+            addOnce(points, toPosition(inter.Point(i).XYZ()), resabs);
+    });
+    return outcome(err);
 }

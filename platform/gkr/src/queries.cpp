@@ -8,6 +8,7 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
@@ -20,10 +21,12 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Trsf.hxx>
 
 #include <gkr/api.h>
+#include <gkr/loops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -324,4 +327,16 @@ void get_entity_scan(ENTITY* e, ENTITY_LIST& out) {
     if (auto* b = dynamic_cast<BODY*>(e))
         for (int k = 0; k < GK_COUNT; ++k)
             for (ENTITY* x : b->entities((gkr_kind)k)) with_attribs(x);
+}
+
+outcome api_loop_external(LOOP* loop, logical* external)
+{
+    if (loop == nullptr || external == nullptr || loop->face() == nullptr)
+        return outcome(GKR_NULL_ARGUMENT);
+    *external = 0;
+    const TopoDS_Shape& face = gkr_shape(loop->face());
+    const TopoDS_Shape& wire = gkr_shape(loop);
+    if (face.IsNull() || wire.IsNull() || face.ShapeType() != TopAbs_FACE)
+        return outcome(GKR_NULL_ARGUMENT);
+    return outcome(gkr_guard([&] { *external = BRepTools::OuterWire(TopoDS::Face(face)).IsSame(wire) ? 1 : 0; }));
 }

@@ -290,10 +290,25 @@ void cmdEllipse()
     TsDbDatabase* db = requireDatabase();
     if (db == nullptr)
         return;
-    tsedInitGet(TSRSG_NONULL, "Center");
+    // "Arc" first makes an elliptical arc: the ellipse as usual, then its
+    // start and end angles, measured from the major axis.
+    bool arc = false;
+    tsedInitGet(TSRSG_NONULL, "Arc Center");
     TsGePoint3d a, b, center;
-    int rc = getPoint("Specify axis endpoint of ellipse or [Center]: ", a);
-    if (rc == TSRT_KWORD) {
+    int rc = getPoint("Specify axis endpoint of ellipse or [Arc/Center]: ", a);
+    const auto keyword = [] {
+        char kw[512] = {};
+        tsedGetInput(kw);
+        return winUpper(kw);
+    };
+    std::string word = rc == TSRT_KWORD ? keyword() : std::string();
+    if (word == "ARC") {
+        arc = true;
+        tsedInitGet(TSRSG_NONULL, "Center");
+        rc = getPoint("Specify axis endpoint of elliptical arc or [Center]: ", a);
+        word = rc == TSRT_KWORD ? keyword() : std::string();
+    }
+    if (rc == TSRT_KWORD && word == "CENTER") {
         if (getPoint("Specify center of ellipse: ", center) != TSRT_NORM)
             return;
         if (getPoint("Specify endpoint of axis: ", a, &center) != TSRT_NORM)
@@ -316,13 +331,35 @@ void cmdEllipse()
         return;
     const TsGeVector3d normal(0, 0, 1);
     double ratio = other / major.length();
+    // Angles are measured from the axis given first, also when the other one is longer.
+    const TsGeVector3d firstAxis = major;
     if (ratio > 1.0) {
         // The other axis is the longer one: it becomes the major axis.
         major = normal.crossProduct(major).normal() * other;
         ratio = 1.0 / ratio;
     }
     auto* e = new TsDbEllipse();
-    const Tsrn::ErrorStatus es = e->set(center, normal, major, ratio);
+    Tsrn::ErrorStatus es = e->set(center, normal, major, ratio);
+    if (es == Tsrn::eOk && arc) {
+        double start = 0.0, end = 0.0;
+        tsedInitGet(TSRSG_NONULL, nullptr);
+        if (tsedGetAngle(c, "Specify start angle: ", &start) != TSRT_NORM ||
+            tsedGetAngle(c, "Specify end angle: ", &end) != TSRT_NORM) {
+            delete e;
+            return;
+        }
+        const double offset = std::atan2(normal.crossProduct(major).dotProduct(firstAxis), major.dotProduct(firstAxis));
+        start = e->paramAtAngle(start + offset);
+        end = e->paramAtAngle(end + offset);
+        if (std::fabs(end - start) <= kTol) {
+            delete e;
+            fail("the arc has no length");
+            return;
+        }
+        es = e->setStartParam(start);
+        if (es == Tsrn::eOk)
+            es = e->setEndParam(end);
+    }
     if (es != Tsrn::eOk) {
         delete e;
         fail(std::string("cannot make the ellipse: ") + Tsrn::errorStatusText(es));

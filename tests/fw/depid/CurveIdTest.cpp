@@ -3,6 +3,8 @@
 // compute and read back from a file without computing.
 #include "NamingTestSupport.h"
 
+#include "acisutil/FwKernelFiling.h"
+#include "depid/TsFwSplineId.h"
 #include "depid/TsFwStraightId.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -109,6 +112,58 @@ TEST_F(CurveIds, AStraightIdOnACircleFindsNoLine)
     EXPECT_EQ(computeId(circle), FwDepId::eNotFound);
     EXPECT_EQ(TsFwStraightId::cast(tsmePeekObject(circle))->status(), FwDepId::eNotFound);
     EXPECT_EQ(TsFwStraightId::cast(tsmePeekObject(line))->status(), Fw::eOk);
+}
+
+
+TEST_F(CurveIds, ASplineIdKeepsOnlyAB_SplineAndFilesItWithItsStatus)
+{
+    // On a straight edge there is no B-spline: no curve, and none on file.
+    const TsDbObjectId id = add<TsFwSplineId>(edgesAlong(0, 0, 10).at(0));
+    EXPECT_EQ(computeId(id), FwDepId::eNotFound);
+    const auto* spline = TsFwSplineId::cast(tsmePeekObject(id));
+    const intcurve* kept = nullptr;
+    EXPECT_EQ(spline->getTarget(kept), FwDepId::eNotFound);
+    EXPECT_EQ(kept, nullptr);
+    TsDbDwgFiler out(TsDb::kFileFiler);
+    ASSERT_EQ(spline->dwgOutFields(&out), Tsrn::eOk);
+    std::vector<std::uint8_t> bytes = out.buffer();
+    std::int32_t status = 0;
+    std::memcpy(&status, bytes.data() + bytes.size() - 4, 4);
+    EXPECT_EQ(status, FwDepId::eNotFound);
+
+    // A record with status 0 carries the curve: it reads back without a compute.
+    EDGE* made = nullptr;
+    const position pts[4] = {position(0, 0, 0), position(1, 2, 0), position(3, 2, 0), position(4, 0, 0)};
+    const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    ASSERT_TRUE(api_mk_ed_int_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, 1e-6, 8, knots, 1e-9, made).ok());
+    const auto& curve = static_cast<const intcurve&>(made->geometry()->equation());
+    TsDbDwgFiler curveOut(TsDb::kFileFiler);
+    FwAcisUtil::writeIntcurve(curve, &curveOut);
+    bytes.resize(bytes.size() - 4);
+    bytes.insert(bytes.end(), 4, 0);
+    bytes.insert(bytes.end(), curveOut.buffer().begin(), curveOut.buffer().end());
+    TsDbDwgFiler in(TsDb::kFileFiler);
+    in.setBuffer(bytes);
+    TsFwSplineId back;
+    ASSERT_EQ(back.dwgInFields(&in, kCurrent), Tsrn::eOk);
+    ASSERT_EQ(back.getTarget(kept), Fw::eOk);
+    ASSERT_NE(kept, nullptr);
+    const double mid = curve.param_range().mid_pt();
+    EXPECT_LT((kept->eval_position(mid) - curve.eval_position(mid)).len(), 1e-9);
+    // The kept curve moves with the body.
+    TsGeMatrix3d up;
+    up.setToTranslation(TsGeVector3d(0, 0, 2));
+    back.transformBy(up);
+    ASSERT_EQ(back.getTarget(kept), Fw::eOk);
+    EXPECT_NEAR(kept->eval_position(mid).z(), curve.eval_position(mid).z() + 2, 1e-9);
+
+    // A status no compute answers is damage and changes nothing.
+    bytes[bytes.size() - curveOut.buffer().size() - 4] = 7;
+    TsDbDwgFiler bad(TsDb::kFileFiler);
+    bad.setBuffer(bytes);
+    EXPECT_NE(back.dwgInFields(&bad, kCurrent), Tsrn::eOk);
+    EXPECT_EQ(back.getTarget(kept), Fw::eOk);
+    api_del_entity(made);
 }
 
 } // namespace

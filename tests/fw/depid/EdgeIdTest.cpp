@@ -3,6 +3,7 @@
 // id that keeps an edge id to tell equally named faces apart.
 #include "NamingTestSupport.h"
 
+#include "depid/ATTRIB_OWNTAG.h"
 #include "depid/TsFwEdgeId.h"
 
 #include <tsdb/TsDbDwgFiler.h>
@@ -269,6 +270,65 @@ TEST_F(EdgeIds, AFaceNamedLikeAnotherKeepsAnEdgeIdThatTellsThemApart)
         ASSERT_EQ(target(ids[i], f), Fw::eOk);
         EXPECT_EQ(f, walls[i]);
     }
+}
+
+
+TEST_F(EdgeIds, TwoLinesOfACylinderAreToldApartByTheirRunAlongItsAxis)
+{
+    // A cylinder cut into the side x = 0 leaves two vertical lines where the
+    // cylinder meets the two pieces of that side: both between the same two
+    // names, running opposite ways along the axis as seen from the cylinder.
+    addCut(0, 5, 2, block);
+    ASSERT_EQ(update(), Fw::eOk);
+    const std::vector<EDGE*> low = edgesAlong(2, 0, 3), high = edgesAlong(2, 0, 7);
+    ASSERT_EQ(low.size(), 1u);
+    ASSERT_EQ(high.size(), 1u);
+    EDGE* a = low[0];
+    EDGE* b = high[0];
+    const TsFwEdgeId onA(DbRef__TsFwBodyId(bodyId), a), onB(DbRef__TsFwBodyId(bodyId), b);
+    // The cylinder leads: its face is the one the first list names.
+    for (const TsFwEdgeId* id : {&onA, &onB}) {
+        EXPECT_TRUE(id->isFlagBitOn(TsFwEdgeId::kOrientationRecorded));
+        const FACE* first = id->getFaceFromFirstGroup(a);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->geometry()->equation().type(), cone_type);
+    }
+    EXPECT_NE(onA.isFlagBitOn(TsFwEdgeId::kOrientationSign), onB.isFlagBitOn(TsFwEdgeId::kOrientationSign));
+    // Whatever the order of the candidates, each id picks its own line.
+    EXPECT_EQ(onA.getIndexFromConeOrientation({a, b}), 0);
+    EXPECT_EQ(onA.getIndexFromConeOrientation({b, a}), 1);
+    EXPECT_EQ(onB.getIndexFromConeOrientation({a, b}), 1);
+    EXPECT_EQ(onB.getIndexFromConeOrientation({b, a}), 0);
+    // Not two candidates, or a first candidate that is not a line of the cone: no answer.
+    EXPECT_EQ(onA.getIndexFromConeOrientation({a}), -1);
+    EXPECT_EQ(onA.getIndexFromConeOrientation({edgesAlong(0, 0, 0).at(0), a}), -1);
+    // The side's lines are not on a cone: nothing is recorded for them.
+    const TsFwEdgeId corner(DbRef__TsFwBodyId(bodyId), edgesAlong(2, 10, 10).at(0));
+    EXPECT_FALSE(corner.isFlagBitOn(TsFwEdgeId::kOrientationRecorded));
+    EXPECT_EQ(corner.getIndexFromSmallerConeOrientation({a, b}), -1);
+}
+
+TEST_F(EdgeIds, ANewlyRecordedEdgeTiesTheIdToTheFeaturesOfTheEdgesAroundIt)
+{
+    // A hole away from the edge; the corner edge at the edge's start says the
+    // hole made it.
+    const TsDbObjectId hole = addCut(5, 5, 1, block);
+    ASSERT_EQ(update(), Fw::eOk);
+    EDGE* corner = edgesAlong(2, 0, 0).at(0);
+    new ATTRIB_OWNTAG(corner->geometry(), DbRef__TsFwFeature(hole));
+    TsFwEdgeId id(DbRef__TsFwBodyId(bodyId), edgesAlong(0, 0, 0).at(0));
+    TsFwFeatureTsMeDbRefSet referenced;
+    id.getReferencedFeatures(referenced, nullptr);
+    EXPECT_TRUE(referenced.contains(hole));
+    TsFwFeatureTsMeDbRefSet connected;
+    id.getDependencyGraphConnections(connected, nullptr);
+    EXPECT_TRUE(connected.contains(hole));
+    // The connection query ends the recording: afterwards only the names count.
+    EXPECT_EQ(TsFwEdgeId::pCurrentEdge, nullptr);
+    TsFwFeatureTsMeDbRefSet later;
+    id.getReferencedFeatures(later, nullptr);
+    EXPECT_FALSE(later.contains(hole));
+    EXPECT_TRUE(later.contains(block));
 }
 
 } // namespace

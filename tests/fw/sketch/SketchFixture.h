@@ -7,11 +7,22 @@
 
 #include <optional>
 
+#include "depid/TsFwGeometryID.h"
 #include "sketch/SketchSolve.h"
 #include "sketch/TsFwConstraintGroup.h"
 
+// What the test kinds answer alike: no origin, never construction, nothing
+// to highlight or write.
+#define TEST_SKETCH_RECORD_MEMBERS_                                                        \
+    const TsFwGeometryID& getGeometryID() const override { return TsFwGeometryID::nullID(); } \
+    int isConstruction() const override { return 0; }                                     \
+    void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}                   \
+    void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}                 \
+    int commitUpdate(const TsGeMatrix3d&, const TsGeMatrix3d&) override { return 1; }
+
 class TestSketchPoint : public TsFwVirtualPoint {
     TSRX_DECLARE_MEMBERS(TestSketchPoint);
+    TEST_SKETCH_RECORD_MEMBERS_
     TsGePoint3d thePoint() const override { return mPoint; }
     Tsrn::ErrorStatus setPoint(const TsGePoint3d& p) override
     {
@@ -22,7 +33,7 @@ class TestSketchPoint : public TsFwVirtualPoint {
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     // A point projected from the model: the solver holds it where it is.
-    bool isReadOnly() const override { return mReadOnly; }
+    int isReadOnly() const override { return mReadOnly ? 1 : 0; }
     // Where the model has the point now (read by initCache when set).
     int initCache(const TsGeMatrix3d&, const TsGeMatrix3d&) override
     {
@@ -38,16 +49,19 @@ class TestSketchPoint : public TsFwVirtualPoint {
 
 class TestSketchLine : public TsFwVirtualLine {
     TSRX_DECLARE_MEMBERS(TestSketchLine);
-    TsGeLine3d theLine() const override { return mLine; }
-    Tsrn::ErrorStatus setLine(const TsGeLine3d& line) override
+    TEST_SKETCH_RECORD_MEMBERS_
+    TsGePoint3d rootPoint() const override { return mLine.pointOnLine(); }
+    TsGeVector3d direction() const override { return mLine.direction(); }
+    using TsFwVirtualLine::setLine;
+    Tsrn::ErrorStatus setLine(const TsGePoint3d& p, const TsGeVector3d& d) override
     {
         assertWriteEnabled();
-        mLine = line;
+        mLine = TsGeLine3d(p, d);
         return Tsrn::eOk;
     }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
-    bool isReadOnly() const override { return mModel.has_value(); }
+    int isReadOnly() const override { return mModel.has_value() ? 1 : 0; }
     // A line that stands for the model: initCache reads where the model has it.
     int initCache(const TsGeMatrix3d&, const TsGeMatrix3d&) override
     {

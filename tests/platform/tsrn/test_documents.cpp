@@ -2,6 +2,10 @@
 // display recording, the UCS, the long-transaction manager and the xref graph.
 #include "HostTestUtil.h"
 
+#include <tsdb/entities/TsDbEllipse.h>
+#include <cmath>
+#include <numbers>
+
 #include <tsrn/TsApLongTransactionManager.h>
 #include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsEdSelection.h>
@@ -298,6 +302,34 @@ TEST_F(Documents, DrawCommandsMakeTheirEntitiesAndRefuseDegenerateInput)
         EXPECT_STREQ(obj->isA()->dxfName(), c.dxfName) << c.line;
         obj->close();
     }
+}
+
+TEST_F(Documents, EllipseArcTakesItsAnglesFromTheFirstAxis)
+{
+    struct Case {
+        std::string line;
+        double start, end; // parameters of the arc made
+    };
+    // With the second axis longer, the major axis turns and the angles still
+    // count from the axis given first.
+    const Case cases[] = {
+        {"ELLIPSE A 0,0 10,0 2 0 90", 0.0, std::numbers::pi / 2},
+        {"ELLIPSE A C 0,0 2,0 4 0 180", std::numbers::pi * 1.5, std::numbers::pi / 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(c.line), TsRnCommandRunner::kEnded) << c.line;
+        tds_name n;
+        tsdbEntLast(n);
+        TsDbObjectId id;
+        tsdbGetObjectId(id, n);
+        TsDbEllipse* e = nullptr;
+        ASSERT_EQ(tsdbOpenObject(e, id, TsDb::kForRead), Tsrn::eOk) << c.line;
+        EXPECT_FALSE(e->isClosed()) << c.line;
+        EXPECT_NEAR(std::fmod(e->startParam() + 2 * std::numbers::pi, 2 * std::numbers::pi), c.start, 1e-9) << c.line;
+        EXPECT_NEAR(std::fmod(e->endParam() + 2 * std::numbers::pi, 2 * std::numbers::pi), c.end, 1e-9) << c.line;
+        e->close();
+    }
+    EXPECT_EQ(run("ELLIPSE A 0,0 10,0 2 30 30"), TsRnCommandRunner::kFailed);
 }
 
 #include <tsrn/TsEdFindFile.h>

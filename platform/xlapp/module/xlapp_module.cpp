@@ -1,6 +1,6 @@
 // Loading the spreadsheet application into the host installs it; unloading
 // withdraws its class object.
-#include "XlApp.h"
+#include <xlapp/XlApp.h>
 
 #include <tsrn/TsRxEntry.h>
 

@@ -1,0 +1,240 @@
+// The editor reactor's following of the host's external-reference
+// subcommands, and the refresh and unload of the bridge nodes that stand for
+// parts of references.
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "app/TsFwEditorReactor.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepNode.h"
+#include "part/TsFwStaticData.h"
+
+#include <asm/TsAsmInternalApi.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeDbAccess.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
+#include <tsme/TsMeWriteAccess.h>
+#include <tsme/UI_Msg.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEditorReactor.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+bool updateExternalConstraintsSetting() { return TsMeService::config("Assembly", "Update External Constraints") != 0; }
+
+TsAsmInternalApi* assemblies() { return dynamic_cast<TsAsmInternalApi*>(TsFwAppl::assembliesApi()); }
+
+// The drawing loaded for a reference block, or null.
+TsDbDatabase* xrefDatabaseOf(const TsDbObjectId& block)
+{
+    TsDbBlockTableRecord* btr = nullptr;
+    if (block.isNull() || tsdbOpenObject(btr, block, TsDb::kForRead) != Tsrn::eOk)
+        return nullptr;
+    TsDbDatabase* db = btr->xrefDatabase();
+    btr->close();
+    return db;
+}
+
+// The drawings from the current document's drawing down to the given
+// reference blocks, each with its reference block (none for the document's
+// drawing) and after the drawing that refers to it; a block whose drawing is
+// not loaded comes without one. The host keeps no restore manager of its own
+// here: the list follows the blocks' owners.
+struct Ancestor {
+    TsDbDatabase* db;
+    TsDbObjectId block;
+};
+std::vector<Ancestor> ancestralDbList(const TsDbObjectIdArray& blocks)
+{
+    std::vector<Ancestor> list;
+    const auto add = [&](TsDbDatabase* db, const TsDbObjectId& block) {
+        for (const Ancestor& a : list)
+            if ((db != nullptr && a.db == db) || (!block.isNull() && a.block == block))
+                return;
+        list.push_back({db, block});
+    };
+    add(TsMeService::currentDoc().hostDatabase(), TsDbObjectId());
+    for (const TsDbObjectId& block : blocks) {
+        std::vector<TsDbDatabase*> chain;
+        for (TsDbDatabase* db = block.database(); db != nullptr && chain.size() < 17;
+             db = db->xrefBlockId().isNull() ? nullptr : db->xrefBlockId().database())
+            chain.insert(chain.begin(), db);
+        for (TsDbDatabase* db : chain)
+            add(db, db->xrefBlockId());
+        add(xrefDatabaseOf(block), block);
+    }
+    return list;
+}
+
+// A reference that does not hang directly under the current drawing needs a
+// deep update of the document.
+void checkScopes(const TsDbObjectIdArray& blocks)
+{
+    TsDbDatabase* host = TsMeService::currentDoc().hostDatabase();
+    for (const TsDbObjectId& block : blocks)
+        if (!block.isNull() && block.database() != host) {
+            if (TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc()))
+                doc->staticData().setDeepUpdateRequired(true);
+            return;
+        }
+}
+
+void unloadInManager(TsDbDatabase* db, const TsDbObjectIdArray& blocks)
+{
+    TsMeWriteAccess access(TsFwAppl::getDepMgr(db).id());
+    if (auto* mgr = TsFwDepMgr::cast(access.object()))
+        mgr->refreshXrefs(blocks, 1, 0);
+}
+
+void rekeyBridges(const TsDbObjectIdArray& blocks)
+{
+    TsMeWriteAccess access(TsFwAppl::getDepMgr(TsMeService::currentDoc().hostDatabase()).id());
+    if (auto* mgr = TsFwDepMgr::cast(access.object()))
+        mgr->refreshXrefs(blocks, 6, 0);
+}
+
+} // namespace
+
+void TsFwEditorReactor::refreshXrefs(const TsDbObjectIdArray& blocks, int flag, int mode)
+{
+    if (updateExternalConstraintsSetting()) {
+        TsAsmInternalApi* api = assemblies();
+        const std::vector<Ancestor> list = ancestralDbList(blocks);
+        for (std::size_t i = list.size(); i-- > 0;) {
+            TsDbDatabase* d = list[i].db;
+            if (d == nullptr || (!list[i].block.isNull() &&
+                                 std::find(blocks.begin(), blocks.end(), list[i].block) != blocks.end()))
+                continue;
+            TsDbObjectIdArray collected;
+            for (std::size_t k = i + 1; k < list.size(); ++k)
+                if (!list[k].block.isNull())
+                    collected.push_back(list[k].block);
+            TsFwDepNode::refreshXrefs(d, collected, mode);
+            if (flag != 0 && api != nullptr)
+                api->updateExternalConstraints(d, 1);
+            TsFwAppl::bringModelUpToDate(d, 1, 1);
+            if (api != nullptr)
+                for (const TsDbObjectId& block : collected)
+                    api->xrefRefreshed(block, d);
+        }
+        return;
+    }
+    TsDbDatabase* host = TsMeService::currentDoc().hostDatabase();
+    TsFwDepNode::refreshXrefs(host, blocks, mode);
+    TsFwAppl::bringModelUpToDate(host, 1, 0);
+    checkScopes(blocks);
+}
+
+void TsFwEditorReactor::unloadXrefs(const TsDbObjectIdArray& blocks, int flag)
+{
+    if (updateExternalConstraintsSetting()) {
+        refreshXrefs(blocks, flag, 1);
+        return;
+    }
+    unloadInManager(TsMeService::currentDoc().hostDatabase(), blocks);
+    checkScopes(blocks);
+}
+
+void TsFwEditorReactor::xrefCollect(int activity, const TsDbObjectId& blockId, bool unload)
+{
+    switch (activity) {
+    case 0:
+        mXrefItems.clear();
+        mLastXrefActivity = 0;
+        break;
+    case 2:
+        if (unload)
+            mXrefItems.push_back(blockId);
+        break;
+    case 3:
+        if (!unload) {
+            const int mode = TsMeService::currentDoc().getEditorStateMode();
+            if ((mode == 2 || mode == 5) &&
+                std::find(mXrefItems.begin(), mXrefItems.end(), blockId) == mXrefItems.end())
+                mXrefItems.push_back(blockId);
+        }
+        break;
+    case 4:
+        if (mLastXrefActivity != 6) {
+            assemblies();
+            const TsDbObjectIdArray items = mXrefItems;
+            TsMeDbAccess access(1, 2);
+            if (unload) {
+                unloadXrefs(items, 1);
+            } else {
+                rekeyBridges(items);
+                refreshXrefs(items, 0, 1);
+            }
+        }
+        mXrefItems.clear();
+        mLastXrefActivity = 4;
+        break;
+    case 6:
+        // A reload or re-path that failed has dropped the drawings it could
+        // not read again: what depends on them is suppressed as by an unload.
+        if (!unload) {
+            TsDbObjectIdArray gone;
+            for (const TsDbObjectId& block : mXrefItems)
+                if (xrefDatabaseOf(block) == nullptr)
+                    gone.push_back(block);
+            if (!gone.empty()) {
+                TsMeDbAccess access(1, 2);
+                unloadXrefs(gone, 1);
+            }
+        }
+        mXrefItems.clear();
+        mLastXrefActivity = 6;
+        break;
+    default:
+        break;
+    }
+}
+
+void TsFwEditorReactor::xrefSubcommandReloadItem(TsDbDatabase*, int activity, const TsDbObjectId& blockId)
+{
+    xrefCollect(activity, blockId, false);
+}
+
+void TsFwEditorReactor::xrefSubcommandPathItem(int activity, const TsDbObjectId& blockId, const char*)
+{
+    xrefCollect(activity, blockId, false);
+}
+
+void TsFwEditorReactor::xrefSubcommandUnloadItem(TsDbDatabase*, int activity, const TsDbObjectId& blockId)
+{
+    xrefCollect(activity, blockId, true);
+}
+
+void TsFwEditorReactor::beginSave(TsDbDatabase* db, const char*, int flag)
+{
+    const TsMeDoc doc = TsMeService::currentDoc();
+    if (db == nullptr || doc.isNull() || doc.hostDatabase() != db)
+        return;
+    const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(TsFwAppl::getDepMgr(db).id()));
+    if (mgr == nullptr || mgr->hasToolBodyEditedDecorator() != 0 || mgr->modelState() != FwModelState::XrefEdit)
+        return;
+    std::string text;
+    if (flag != 0) {
+        text = TsFwAppl::getMessage(1404);
+        if (text.empty())
+            text = "The drawing %s cannot be saved while one of its references is edited in place.";
+        const std::size_t at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, doc.getTsDoc()->fileName());
+    } else {
+        text = TsFwAppl::getMessage(1410);
+        if (text.empty())
+            text = "The drawing cannot be saved while the model is being edited.";
+    }
+    Klvx::UI_Msg::Display(text.c_str(), "Save");
+    TsEditor::instance().setVetoFlag(1);
+}
+
+void TsFwEditorReactor::openComplete(TsDbDatabase* db)
+{
+    TsFwAppl::bringModelUpToDate(db, 1, updateExternalConstraintsSetting() ? 1 : 0);
+}

@@ -1,0 +1,745 @@
+#include "app/TsFwInternalApi.h"
+
+#include "app/FwCommandHandlers.h"
+#include "app/FwModellerInterface.h"
+#include "app/FwPartCreation.h"
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "app/TsFwService.h"
+#include "depmgr/FwUpdateCommands.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepMgrStateToolBodyEdited.h"
+#include "feature/TsFwFeature.h"
+#include "feature/TsFwFeatureDisplay.h"
+#include "part/TsFwBase.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TsRxDictionary.h>
+#include <tsdb/entities/TsDb3dSolid.h>
+#include <tsdb/entities/TsDbBody.h>
+#include <tsdb/entities/TsDbExtents.h>
+#include <tsge/TsGeMatrix3d.h>
+#include <tsme/TsImService.h>
+#include <tsme/TsMeDbAccess.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
+#include <tsme/TsMeStateMgr.h>
+
+#include <gkr/api.h>
+
+#include <algorithm>
+
+namespace {
+
+TsDbDatabase* orWorking(TsDbDatabase* db) { return db ? db : TsMeService::currentDoc().workingDatabase(); }
+
+// The current document's host application object (recomputed when its cached
+// reference is null).
+TsDbObjectId hostApplId()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    return info ? info->getHostAppl().id() : TsDbObjectId();
+}
+
+// An object of class T opened for read, or nothing; the open status tells why.
+template <class T>
+struct Opened {
+    explicit Opened(const TsDbObjectId& id, TsDb::OpenMode mode = TsDb::kForRead)
+    {
+        if (id.isNull()) {
+            status = Tsrn::eNullObjectId;
+            return;
+        }
+        TsDbObject* obj = nullptr;
+        status = tsdbOpenObject(obj, id, mode);
+        if (status != Tsrn::eOk)
+            return;
+        object = T::cast(obj);
+        if (!object) {
+            obj->close();
+            status = Tsrn::eNotThatKindOfClass;
+        }
+    }
+    ~Opened()
+    {
+        if (object)
+            object->close();
+    }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    T* operator->() const { return object; }
+    explicit operator bool() const { return object != nullptr; }
+    T* object = nullptr;
+    Tsrn::ErrorStatus status = Tsrn::eOk;
+};
+
+// 1033 for an object of an unloaded external reference, else 1008: the answer
+// to an id that does not open as what the operation needs.
+int wrongObject(const TsDbObjectId& id)
+{
+    // The id of an unloaded reference has lost its drawing.
+    return !id.isNull() && id.database() == nullptr ? TsMe::eInUnloadedXref : TsMe::eWrongObject;
+}
+
+DbRef<TsFwDepMgr> depMgrOf(TsDbDatabase* db) { return TsFwAppl::getDepMgr(orWorking(db)); }
+
+template <class F>
+auto withDepMgr(TsDbDatabase* db, F f, decltype(f(std::declval<TsFwDepMgr&>())) fallback)
+{
+    DbRef<TsFwDepMgr> mgr(depMgrOf(db).id(), TsDb::kForRead);
+    return mgr.isOpen() ? f(*mgr.operator->()) : fallback;
+}
+
+// The active part instance of the current document's host application object.
+TsFwPartInstance hostActiveInstance()
+{
+    DbRef<TsFwAppl> appl(hostApplId(), TsDb::kForRead);
+    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
+}
+
+// True when the manager of `db` (or, while the active part lies in a drawing
+// edited in place, of the host drawing) has tool bodies open; their number.
+long editedToolBodies(TsDbDatabase* db)
+{
+    const long own = withDepMgr(
+        db, [](TsFwDepMgr& m) { return m.hasToolBodyEditedDecorator() ? std::max(1L, m.nbrEditedToolBodies()) : 0L; },
+        0L);
+    if (own > 0)
+        return own;
+    const TsMeDoc doc = TsMeService::currentDoc();
+    TsDbDatabase* host = doc.hostDatabase();
+    const TsFwPartInstance active = hostActiveInstance();
+    TsDbDatabase* partDb = active.part().id().database();
+    if (!host || !partDb || partDb == host || TsMeStateMgr::state(partDb) != 1)
+        return 0;
+    return withDepMgr(
+        host, [](TsFwDepMgr& m) { return m.hasToolBodyEditedDecorator() ? std::max(1L, m.nbrEditedToolBodies()) : 0L; },
+        0L);
+}
+
+void copyPath(const std::vector<TsDbObjectId>& from, TsDbObjectIdArray& to) { to.assign(from.begin(), from.end()); }
+
+int makePart(const TsDbObjectId& object, int noCentring, TsDbObjectId& part, int componentize, bool abortOnFailure)
+{
+    part = TsDbObjectId();
+    const Fw::Status status = makeNewPartFromObject(object, part, componentize, noCentring);
+    if (status == Fw::eOk && !part.isNull())
+        return TsMe::eOk;
+    part = TsDbObjectId();
+    if (abortOnFailure) {
+        DbRef<TsFwAppl> appl(TsFwAppl::getAppl(nullptr).id(), TsDb::kForRead);
+        if (appl.isOpen())
+            appl->abortCommand();
+    }
+    return TsMe::eNoNewPart;
+}
+
+// The part of the object: a feature's, a feature display's feature's, a part itself.
+TsDbObjectId partOf(const TsDbObjectId& object)
+{
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, object, TsDb::kForRead) != Tsrn::eOk)
+        return {};
+    TsDbObjectId part;
+    if (TsFwPart::cast(obj))
+        part = object;
+    else if (TsFwFeature* feature = TsFwFeature::cast(obj))
+        part = feature->part().id();
+    else if (TsFwFeatureDisplay* display = TsFwFeatureDisplay::cast(obj)) {
+        const TsDbObjectId featureId = display->feature().id();
+        obj->close();
+        Opened<TsFwFeature> feature(featureId);
+        return feature ? feature->part().id() : TsDbObjectId();
+    }
+    obj->close();
+    return part;
+}
+
+} // namespace
+
+TsImService* TsFwInternalApi::service()
+{
+    if (mService)
+        return mService;
+    TsRxDictionary* services = tsrxServiceDictionary();
+    mService = services ? TsImService::cast(services->at("FormwellServices")) : nullptr;
+    return mService;
+}
+
+bool TsFwInternalApi::hasMutableActivePart(TsDbDatabase* db)
+{
+    DbRef<TsFwAppl> appl(TsFwAppl::getAppl(orWorking(db)).id(), TsDb::kForRead);
+    return appl.isOpen() && appl->mutableActivePart();
+}
+
+int TsFwInternalApi::activePartPath(TsDbDatabase* db, TsDbObjectIdArray& path)
+{
+    DbRef<TsFwAppl> appl(TsFwAppl::getAppl(orWorking(db)).id(), TsDb::kForRead);
+    if (!appl.isOpen())
+        return TsMe::eFail;
+    copyPath(appl->activePartInst().idArray(), path);
+    // A cleared active part keeps a path of one null id: no path.
+    return path.empty() || path.front().isNull() ? TsMe::eFail : TsMe::eOk;
+}
+
+int TsFwInternalApi::activePartInstancePath(TsDbObjectIdArray& path)
+{
+    const TsFwPartInstance active = hostActiveInstance();
+    if (!active.isValidIgnoreVisibility()) {
+        path.clear();
+        return TsMe::eFail;
+    }
+    copyPath(active.idArray(), path);
+    return path.empty() ? TsMe::eFail : TsMe::eOk;
+}
+
+int TsFwInternalApi::clearActivePart(TsDbDatabase* db)
+{
+    DbRef<TsFwAppl> appl(TsFwAppl::getAppl(orWorking(db)).id(), TsDb::kForWrite);
+    if (!appl.isOpen())
+        return TsMe::eFail;
+    appl->clearActivePart();
+    return TsMe::eOk;
+}
+
+int TsFwInternalApi::setActivePartPath(const TsDbObjectIdArray& path, int, int)
+{
+    // A path is made active through the part's in-place-edit extension, which
+    // comes with drawing views; without it nothing can be edited in place.
+    if (path.empty() || path.front().isNull())
+        return TsMe::eFail;
+    Opened<TsFwPart> part(path.front());
+    if (!part)
+        return part.status == Tsrn::eNotThatKindOfClass ? TsMe::eWrongObject : wrongObject(path.front());
+    return TsMe::eFail;
+}
+
+int TsFwInternalApi::startXrefEdit(TsDbDatabase*, int) { return TsMe::eNotSupported; }
+
+int TsFwInternalApi::endXrefEdit(int) { return TsMe::eNotSupported; }
+
+bool TsFwInternalApi::isModelStable(TsDbDatabase* db)
+{
+    TsMeDbAccess access(2, 2);
+    DbRef<TsFwDepMgr> mgr(depMgrOf(db).id(), TsDb::kForRead);
+    if (!mgr.isOpen())
+        return true;
+    return mgr->modelState() == FwModelState::Stable && !mgr->hasToolBodyEditedDecorator();
+}
+
+bool TsFwInternalApi::isInTransientUpdateState(TsDbDatabase* db)
+{
+    return withDepMgr(db, [](TsFwDepMgr& m) { return m.isInTransientUpdateState() != 0; }, false);
+}
+
+bool TsFwInternalApi::isSketchAllowed(const TsDbObjectId&)
+{
+    // The model states' sketch rule is not built: no sketch is allowed here.
+    return false;
+}
+
+int TsFwInternalApi::modelState(TsDbDatabase* db)
+{
+    // A drawing without a manager is stable.
+    return withDepMgr(db, [](TsFwDepMgr& m) { return static_cast<int>(m.modelState()); },
+                      static_cast<int>(FwModelState::Stable));
+}
+
+int TsFwInternalApi::modelStateForCommands(TsDbDatabase* db)
+{
+    return withDepMgr(db, [](TsFwDepMgr& m) { return static_cast<int>(m.modelStateForCommands()); },
+                      static_cast<int>(FwModelState::Stable));
+}
+
+int TsFwInternalApi::externalizePart(const TsDbObjectId& part)
+{
+    Opened<TsFwPart> p(part);
+    if (!p)
+        return wrongObject(part);
+    return TsMe::eNotSupported;
+}
+
+int TsFwInternalApi::updateParts(const TsDbObjectIdArray& parts, int resetParts)
+{
+    const TsDbObjectId current = TsFwAppl::getDepMgr(nullptr).id();
+    bool queued = false;
+    for (const TsDbObjectId& id : parts) {
+        if (id.isNull())
+            continue;
+        TsDbObjectId base;
+        {
+            Opened<TsFwPart> part(id);
+            if (!part)
+                continue;
+            base = part->base().id();
+        }
+        if (base.isNull())
+            continue;
+        DbRef<TsFwDepNode> node(base, TsDb::kForWrite);
+        if (!node.isOpen() || node->getDepMgr().id() != current)
+            continue;
+        node->queueForUpdate();
+        queued = true;
+    }
+    if (!queued)
+        return TsMe::eOk;
+    DbRef<TsFwDepMgr> mgr(current, TsDb::kForWrite);
+    if (!mgr.isOpen())
+        return TsMe::eFail;
+    return mgr->updateModel(resetParts, 0, nullptr) == Fw::eOk ? TsMe::eOk : TsMe::eFail;
+}
+
+int TsFwInternalApi::updateModel(int enterUpdateAll, int resetParts, int report, int eraseFailures)
+{
+    return FwUpdateCommands::internalUpdate(enterUpdateAll != 0, resetParts, report, eraseFailures != 0);
+}
+
+int TsFwInternalApi::updateExternalConstraints(int) { return TsMe::eNotSupported; }
+
+void TsFwInternalApi::echoNotAllowedInCurrentState(const char* command)
+{
+    TsFwAppl::echoNotAllowedInCurrentState(command ? command : "", modelStateForCommands(nullptr));
+}
+
+int TsFwInternalApi::partOfObject(const TsDbObjectId& object, TsDbObjectId& part)
+{
+    part = TsDbObjectId();
+    TsDbObject* obj = nullptr;
+    if (object.isNull() || tsdbOpenObject(obj, object, TsDb::kForRead) != Tsrn::eOk)
+        return wrongObject(object);
+    obj->close();
+    part = partOf(object);
+    // An entity a profile was built from gives the profile's part; profiles
+    // are not built, so any other entity has no part.
+    return part.isNull() ? TsMe::eFail : TsMe::eOk;
+}
+
+int TsFwInternalApi::getAllParts(TsDbObjectIdArray& parts, TsDbDatabase* db, int unconsumedOnly, int modelSpaceOnly)
+{
+    DbRef<TsFwDepMgr> mgr(depMgrOf(db).id(), TsDb::kForWrite);
+    if (!mgr.isOpen())
+        return TsMe::eOk;
+    TsFwDepMgr::PartArray found;
+    mgr->getAllParts(found, unconsumedOnly == 1 ? 1 : 0, modelSpaceOnly == 1 ? 1 : 0);
+    for (int i = 0; i < found.length(); ++i)
+        parts.push_back(found[i].id());
+    return TsMe::eOk;
+}
+
+void TsFwInternalApi::instanceTransform(const TsDbObjectIdArray& path, TsGeMatrix3d& transform)
+{
+    transform.setToIdentity();
+    if (path.empty())
+        return;
+    std::vector<TsDbObjectId> reversed(path.rbegin(), path.rend());
+    TsFwPartInstance instance(DbRef<TsFwPart>(reversed.front()), reversed);
+    instance.updateTransform();
+    instance.transform(transform);
+}
+
+int TsFwInternalApi::partsInIdMapping(const TsDbIdMapping& mapping, TsDbObjectIdArray& parts)
+{
+    for (TsDbIdMappingIter it(mapping); !it.done(); it.next()) {
+        TsDbIdPair pair;
+        it.getMap(pair);
+        Opened<TsFwPart> part(pair.value());
+        if (part && !part->isErased() && std::find(parts.begin(), parts.end(), pair.value()) == parts.end())
+            parts.push_back(pair.value());
+    }
+    return TsMe::eOk;
+}
+
+int TsFwInternalApi::outermostInstanceReference(const TsDbObjectId& part, TsDbObjectId& reference)
+{
+    reference = TsDbObjectId();
+    {
+        Opened<TsFwPart> p(part);
+        if (!p)
+            return TsMe::eFail;
+    }
+    TsFwPartInstance instance;
+    if (!FwModellerInterface::findAnyPartInst(DbRef<TsFwPart>(part), instance) || instance.idArray().empty())
+        return TsMe::eFail;
+    reference = instance.idArray().back();
+    return TsMe::eOk;
+}
+
+int TsFwInternalApi::countModelSpaceParts(TsDbDatabase* db, int firstOnly)
+{
+    db = orWorking(db);
+    if (!db)
+        return 0;
+    std::vector<TsDbObjectId> entities;
+    {
+        TsDbBlockTableRecord* space = nullptr;
+        if (tsdbOpenObject(space, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+            return 0;
+        entities = space->entityIds(false);
+        space->close();
+    }
+    int count = 0;
+    for (const TsDbObjectId& id : entities) {
+        Opened<TsFwPart> part(id);
+        if (!part || part->isErased())
+            continue;
+        if (firstOnly)
+            return 1;
+        const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+        bool hasSketch = false;
+        const TsRxClass* sketch = tsrxClassByName("TsFwSketchFeat");
+        for (int i = 0; sketch && i < features.length() && !hasSketch; ++i) {
+            Opened<TsFwFeature> f(features[i].id());
+            hasSketch = f && f->isKindOf(sketch);
+        }
+        if ((features.length() > 1 && part->isMaterialized()) || hasSketch)
+            if (++count >= 2)
+                break;
+    }
+    return count;
+}
+
+void TsFwInternalApi::unsuppressPartNodes(const TsDbObjectId& part, int includeToolBodies, int withAffected)
+{
+    Opened<TsFwPart> p(part, TsDb::kForWrite);
+    if (p)
+        p->unsuppressNodes(includeToolBodies != 0, withAffected != 0);
+}
+
+int TsFwInternalApi::setSuppressColor(int, int) { return TsMe::eNotSupported; }
+
+int TsFwInternalApi::getSuppressColor(TsDbDatabase*) { return TsMe::eNotSupported; }
+
+bool TsFwInternalApi::isEmptyDefaultPart(const TsDbObjectId& part)
+{
+    Opened<TsFwPart> p(part);
+    return p && p->emptyDefaultPart();
+}
+
+bool TsFwInternalApi::isPartMaterialized(const TsDbObjectId& part)
+{
+    Opened<TsFwPart> p(part);
+    return p && p->isMaterialized();
+}
+
+int TsFwInternalApi::loftLoopCrossSections(const TsDbObjectId&, TsDbObjectIdArray& sections)
+{
+    sections.clear();
+    return TsMe::eNotSupported;
+}
+
+int TsFwInternalApi::loftCrossSections(const TsDbObjectId&, TsDbObjectIdArray& sections)
+{
+    sections.clear();
+    return TsMe::eNotSupported;
+}
+
+int TsFwInternalApi::activePartSketchCount()
+{
+    const TsFwPartInstance active = hostActiveInstance();
+    Opened<TsFwPart> part(active.part().id());
+    if (!part)
+        return 0;
+    const TsRxClass* sketch = tsrxClassByName("TsFwSketchFeat");
+    int count = 0;
+    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+    for (int i = 0; sketch && i < features.length(); ++i) {
+        Opened<TsFwFeature> f(features[i].id());
+        if (f && f->isKindOf(sketch) && !f->isFlagBitOn(TsFwFeature::kConsumed))
+            ++count;
+    }
+    return count;
+}
+
+int TsFwInternalApi::featureExtents(const TsDbObjectId& feature, TsDbExtents& extents)
+{
+    Opened<TsFwFeature> f(feature);
+    if (!f)
+        return wrongObject(feature);
+    f->getGeomExtents(extents);
+    return TsMe::eOk;
+}
+
+int TsFwInternalApi::deleteFeature(const TsDbObjectId& feature, int)
+{
+    Opened<TsFwFeature> f(feature);
+    if (!f)
+        return wrongObject(feature);
+    return TsMe::eNotSupported;
+}
+
+int TsFwInternalApi::eraseNodes(TsDbDatabase* db, const TsDbObjectIdArray& nodes)
+{
+    db = orWorking(db);
+    int result = TsMe::eOk;
+    for (const TsDbObjectId& id : nodes) {
+        if (id.isNull() || id.database() != db)
+            continue;
+        Opened<TsFwDepNode> node(id, TsDb::kForWrite);
+        if (node && node->queueForErase() != Fw::eOk)
+            result = TsMe::eFail;
+    }
+    return result;
+}
+
+int TsFwInternalApi::toolPartInstancePath(const TsDbObjectId&, TsDbObjectIdArray&) { return TsMe::eNotSupported; }
+
+int TsFwInternalApi::setToolPartInstance(const TsDbObjectId&, const TsDbObjectIdArray&, int, int)
+{
+    return TsMe::eNotSupported;
+}
+
+int TsFwInternalApi::blankPartInstancePath(const TsDbObjectId&, TsDbObjectIdArray&) { return TsMe::eNotSupported; }
+
+int TsFwInternalApi::setBasePartInstance(const TsDbObjectId&, const TsDbObjectIdArray&)
+{
+    return TsMe::eNotSupported;
+}
+
+int TsFwInternalApi::partTableVersions(const TsDbObjectId&, TsDbObjectId&, TsDbObjectIdArray&, TsDbObjectId&)
+{
+    return TsMe::eNotSupported;
+}
+
+int TsFwInternalApi::versionName(const TsDbObjectId&, std::string&) { return TsMe::eNotSupported; }
+
+int TsFwInternalApi::globalTableVersions(TsDbObjectId&, TsDbObjectIdArray&, TsDbObjectId&, TsDbDatabase*)
+{
+    return TsMe::eNotSupported;
+}
+
+int TsFwInternalApi::makeNewPartAndComponent(const TsDbObjectId& object, int noCentring, TsDbObjectId& part)
+{
+    return makePart(object, noCentring, part, 1, true);
+}
+
+int TsFwInternalApi::makeNewPart(const TsDbObjectId& object, TsDbObjectId& part)
+{
+    return makeNewPartAndComponent(object, 0, part);
+}
+
+int TsFwInternalApi::makeNewPartOnly(const TsDbObjectId& object, int noCentring, TsDbObjectId& part)
+{
+    return makePart(object, noCentring, part, 0, false);
+}
+
+TsDbObjectIdArray TsFwInternalApi::setWorkFeatureVisibility(int visibility, int planes, int points, int axes,
+                                                            int threads)
+{
+    TsDbObjectIdArray changed;
+    if (!planes && !points && !axes && !threads)
+        return changed;
+    DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(nullptr).id(), TsDb::kForWrite);
+    if (!mgr.isOpen())
+        return changed;
+    TsFwDepMgr::PartArray parts;
+    mgr->getAllParts(parts, 0, 0);
+    mgr.release();
+    const auto shown = visibility == TsDb::kInvisible ? TsDb::kInvisible : TsDb::kVisible;
+    for (int i = 0; i < parts.length(); ++i) {
+        Opened<TsFwPart> part(parts[i].id(), TsDb::kForWrite);
+        if (!part)
+            continue;
+        if (planes)
+            part->setWorkPlaneVisibility(shown);
+        if (points)
+            part->setWorkPointVisibility(shown);
+        if (axes)
+            part->setWorkAxisVisibility(shown);
+        // Threads have no display of their own yet: nothing to set.
+        changed.push_back(parts[i].id());
+    }
+    return changed;
+}
+
+int TsFwInternalApi::updateCommand()
+{
+    FwUpdateCommands::runUpdateCommand(0);
+    return TsMe::eOk;
+}
+
+int TsFwInternalApi::updateAll()
+{
+    onUpdateAll();
+    return TsMe::eOk;
+}
+
+int TsFwInternalApi::updateTables() { return TsMe::eNotSupported; }
+
+bool TsFwInternalApi::isToolBodyEdited(TsDbDatabase* db) { return editedToolBodies(db) > 0; }
+
+std::int16_t TsFwInternalApi::editedToolBodyCount(TsDbDatabase* db)
+{
+    const long n = withDepMgr(db, [](TsFwDepMgr& m) { return m.hasToolBodyEditedDecorator() ? m.nbrEditedToolBodies() : 0L; }, 0L);
+    if (n > 0)
+        return static_cast<std::int16_t>(std::min<long>(n, INT16_MAX));
+    return static_cast<std::int16_t>(std::min<long>(editedToolBodies(db), INT16_MAX));
+}
+
+int TsFwInternalApi::updateToolBodies()
+{
+    TsFwDepMgrStateToolBodyEdited::updateAllToolBodyEdits();
+    return TsMe::eOk;
+}
+
+int TsFwInternalApi::updateActivePart()
+{
+    TsFwDepMgrStateToolBodyEdited::updateToolBodyEdit();
+    return TsMe::eOk;
+}
+
+CEQAssistant* TsFwInternalApi::makeEquationAssistant(CWnd*, const char*, CWnd*) { return nullptr; }
+
+CEQAssistant* TsFwInternalApi::makeEquationAssistantFor(unsigned long, CWnd*, const char*, CWnd*) { return nullptr; }
+
+bool TsFwInternalApi::associateToPrompt(unsigned long, unsigned long, const char*, CWnd*) { return false; }
+
+bool TsFwInternalApi::hatchPatternDialog(CWnd*) { return false; }
+
+void TsFwInternalApi::displayToPart(TsDbObjectId& object)
+{
+    Opened<TsFwFeatureDisplay> display(object);
+    if (!display)
+        return;
+    const TsDbObjectId feature = display->feature().id();
+    Opened<TsFwFeature> f(feature);
+    if (f)
+        object = f->part().id();
+}
+
+void TsFwInternalApi::copyPartProperties(const TsDbObjectId& source, const TsDbObjectId& target)
+{
+    if (source.isNull() || target.isNull() || source == target)
+        return;
+    Opened<TsFwPart> from(source);
+    if (!from)
+        return;
+    Opened<TsFwPart> to(target, TsDb::kForWrite);
+    if (to)
+        to->setPropertiesFrom(from.object, true);
+}
+
+bool TsFwInternalApi::isEditingExternalToolBody()
+{
+    TsDbDatabase* working = TsMeService::currentDoc().workingDatabase();
+    if (modelStateForCommands(working) != FwModelState::ToolBodyEdited)
+        return false;
+    const TsFwPartInstance active = hostActiveInstance();
+    return !active.part().isNull() && active.part().id().database() != working;
+}
+
+int TsFwInternalApi::reactivateActivePart(const TsDbObjectId& part)
+{
+    const TsFwPartInstance active = hostActiveInstance();
+    if (part.isNull() || active.part().id() != part)
+        return TsMe::eOk;
+    Opened<TsFwPart> p(part, TsDb::kForWrite);
+    if (!p)
+        return TsMe::eOk;
+    const TsDbObjectId owner = p->ownerId();
+    p->makeActive(TsGeMatrix3d::kIdentity, owner, 0, 0);
+    p->makeActive(TsGeMatrix3d::kIdentity, owner, 1, 1);
+    return TsMe::eOk;
+}
+
+int TsFwInternalApi::reactivateActivePartInModelSpace(const TsDbObjectId& part)
+{
+    const TsFwPartInstance active = hostActiveInstance();
+    if (part.isNull() || active.part().id() != part)
+        return TsMe::eOk;
+    TsGeMatrix3d transform;
+    active.transform(transform, 1);
+    Opened<TsFwPart> p(part, TsDb::kForWrite);
+    if (!p)
+        return TsMe::eOk;
+    const TsDbObjectId owner = p->ownerId();
+    TsDbDatabase* db = p->database();
+    p->makeActive(transform, owner, 0, 0);
+    if (db)
+        p->makeActive(transform, db->modelSpaceId(), 1, 1);
+    return TsMe::eOk;
+}
+
+void TsFwInternalApi::processThreadInterference(BODY*)
+{
+    // Cosmetic threads are not built: no body carries one.
+}
+
+bool TsFwInternalApi::partHasExternalThreads(const TsDbObjectId& part)
+{
+    Opened<TsFwPart> p(part);
+    return p && p->hasExternalThreads();
+}
+
+bool TsFwInternalApi::partHasTappedHoles(const TsDbObjectId& part)
+{
+    Opened<TsFwPart> p(part);
+    return p && p->hasTappedHoles();
+}
+
+bool TsFwInternalApi::activePartBaseName(std::string& name)
+{
+    const TsFwPartInstance active = hostActiveInstance();
+    if (active.part().isNull())
+        return false;
+    TsDbObjectId base;
+    {
+        Opened<TsFwPart> part(active.part().id());
+        if (part)
+            base = part->base().id();
+    }
+    Opened<TsFwFeature> feature(base);
+    name = feature ? feature->name() : std::string();
+    return true;
+}
+
+bool TsFwInternalApi::isNodeFlagged(const TsDbObjectId& node)
+{
+    Opened<TsMeDGrNode> n(node);
+    return n && n->isFlagBitOn(0x800);
+}
+
+int TsFwInternalApi::setObjectBody(const TsDbObjectId& object, BODY* body)
+{
+    if (!body)
+        return TsMe::eWrongObject;
+    TsDbObject* obj = nullptr;
+    if (object.isNull() || tsdbOpenObject(obj, object, TsDb::kForWrite) != Tsrn::eOk)
+        return wrongObject(object);
+    int result = TsMe::eWrongObject;
+    if (TsFwPart* part = TsFwPart::cast(obj)) {
+        const TsDbObjectId base = part->base().id();
+        Opened<TsFwBase> b(base, TsDb::kForWrite);
+        if (b) {
+            // The base feature keeps the body; the part shows a copy of it.
+            b->setBaseBody(body);
+            BODY* copy = nullptr;
+            if (api_copy_body(body, copy).ok() && copy) {
+                part->setBody(copy);
+                result = TsMe::eOk;
+            } else {
+                result = TsMe::eFail;
+            }
+        }
+    } else if (auto* host = dynamic_cast<TsDbBody*>(obj)) {
+        result = host->setBody(body) == Tsrn::eOk ? TsMe::eOk : TsMe::eFail;
+    } else if (auto* solid = dynamic_cast<TsDb3dSolid*>(obj)) {
+        result = solid->setBody(body) == Tsrn::eOk ? TsMe::eOk : TsMe::eFail;
+    }
+    obj->close();
+    return result;
+}
+
+int TsFwInternalApi::partFeatureCount(const TsDbObjectId& part)
+{
+    TsDbObject* obj = nullptr;
+    if (part.isNull() || tsdbOpenObject(obj, part, TsDb::kForRead) != Tsrn::eOk)
+        return TsMe::eWrongObject;
+    TsFwPart* p = TsFwPart::cast(obj);
+    const int count = p ? p->getAllFeatures().length() : 0;
+    obj->close();
+    return count;
+}

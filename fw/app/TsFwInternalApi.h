@@ -1,0 +1,131 @@
+#pragma once
+// The modeller's internal programming interface: the entry points through which
+// the product's other modules (browser, assembly modeller, drawing manager,
+// user-interface module, the command front end) work on the modeller. Each
+// operation takes plain ids, arrays of ids, flags and strings, opens what it
+// needs, checks the classes, calls into the modeller and answers an engine
+// status (TsMe::Status): 1000 failure, 1001 no new part, 1008 the object does
+// not open or is of another class, 1033 it lies in an unloaded external
+// reference. An operation whose work belongs to a part of the modeller not
+// built yet answers TsMe::eNotSupported (fw/app/README.md lists them).
+// The service object owns the one instance (TsFwService::internalApi); the
+// operations below are in the interface's slot order.
+#include <tsdb/TsDbObjectId.h>
+#include <tsme/TsImInternalApi.h>
+#include <tsme/TsMeStatus.h>
+
+#include <cstdint>
+#include <string>
+
+class BODY;
+class CEQAssistant;
+class CWnd;
+class TsDbDatabase;
+class TsDbExtents;
+class TsDbIdMapping;
+class TsGeMatrix3d;
+class TsImService;
+
+class TsFwInternalApi : public TsImInternalApi {
+public:
+    TsFwInternalApi() = default;
+    TsFwInternalApi(const TsFwInternalApi&) = delete;
+    TsFwInternalApi& operator=(const TsFwInternalApi&) = delete;
+
+    // The modeller's service object ("FormwellServices" of the host's service
+    // dictionary), looked up once.
+    virtual TsImService* service();
+    ~TsFwInternalApi() override = default;
+
+    // The active part. A null database is the host's working database.
+    virtual bool hasMutableActivePart(TsDbDatabase* db);
+    virtual int activePartPath(TsDbDatabase* db, TsDbObjectIdArray& path);
+    virtual int activePartInstancePath(TsDbObjectIdArray& path);
+    virtual int clearActivePart(TsDbDatabase* db);
+    // Path: the part first, then block references innermost first.
+    virtual int setActivePartPath(const TsDbObjectIdArray& path, int flag, int direct);
+    virtual int startXrefEdit(TsDbDatabase* db, int flag);
+    virtual int endXrefEdit(int flag);
+
+    // Model state and update.
+    virtual bool isModelStable(TsDbDatabase* db);
+    virtual bool isInTransientUpdateState(TsDbDatabase* db);
+    virtual bool isSketchAllowed(const TsDbObjectId& sketch);
+    virtual int modelState(TsDbDatabase* db);
+    virtual int modelStateForCommands(TsDbDatabase* db);
+    virtual int externalizePart(const TsDbObjectId& part);
+    virtual int updateParts(const TsDbObjectIdArray& parts, int resetParts);
+    virtual int updateModel(int enterUpdateAll, int resetParts, int report, int eraseFailures);
+    virtual int updateExternalConstraints(int flag);
+    virtual void echoNotAllowedInCurrentState(const char* command);
+
+    // Parts and their occurrences.
+    virtual int partOfObject(const TsDbObjectId& object, TsDbObjectId& part);
+    virtual int getAllParts(TsDbObjectIdArray& parts, TsDbDatabase* db, int unconsumedOnly, int modelSpaceOnly);
+    // Path: the outermost block reference first, the part last.
+    virtual void instanceTransform(const TsDbObjectIdArray& path, TsGeMatrix3d& transform);
+    virtual int partsInIdMapping(const TsDbIdMapping& mapping, TsDbObjectIdArray& parts);
+    virtual int outermostInstanceReference(const TsDbObjectId& part, TsDbObjectId& reference);
+    virtual int countModelSpaceParts(TsDbDatabase* db, int firstOnly);
+    virtual void unsuppressPartNodes(const TsDbObjectId& part, int includeToolBodies, int withAffected);
+    virtual int setSuppressColor(int colour, int flag);
+    virtual int getSuppressColor(TsDbDatabase* db);
+    virtual bool isEmptyDefaultPart(const TsDbObjectId& part);
+    virtual bool isPartMaterialized(const TsDbObjectId& part);
+
+    // Features.
+    virtual int loftLoopCrossSections(const TsDbObjectId& loft, TsDbObjectIdArray& sections);
+    virtual int loftCrossSections(const TsDbObjectId& loft, TsDbObjectIdArray& sections);
+    virtual int activePartSketchCount();
+    virtual int featureExtents(const TsDbObjectId& feature, TsDbExtents& extents);
+    virtual int deleteFeature(const TsDbObjectId& feature, int flag);
+    virtual int eraseNodes(TsDbDatabase* db, const TsDbObjectIdArray& nodes);
+    virtual int toolPartInstancePath(const TsDbObjectId& combine, TsDbObjectIdArray& path);
+    virtual int setToolPartInstance(const TsDbObjectId& combine, const TsDbObjectIdArray& path, int flag1, int flag2);
+    virtual int blankPartInstancePath(const TsDbObjectId& combine, TsDbObjectIdArray& path);
+    virtual int setBasePartInstance(const TsDbObjectId& combine, const TsDbObjectIdArray& path);
+    virtual int partTableVersions(const TsDbObjectId& part, TsDbObjectId& table, TsDbObjectIdArray& versions,
+                                  TsDbObjectId& active);
+    virtual int versionName(const TsDbObjectId& version, std::string& name);
+    virtual int globalTableVersions(TsDbObjectId& table, TsDbObjectIdArray& versions, TsDbObjectId& active,
+                                    TsDbDatabase* db);
+
+    // Making parts from a host 3D solid (a null id: an empty part).
+    virtual int makeNewPartAndComponent(const TsDbObjectId& object, int noCentring, TsDbObjectId& part);
+    virtual int makeNewPart(const TsDbObjectId& object, TsDbObjectId& part);
+    virtual int makeNewPartOnly(const TsDbObjectId& object, int noCentring, TsDbObjectId& part);
+    virtual TsDbObjectIdArray setWorkFeatureVisibility(int visibility, int planes, int points, int axes, int threads);
+
+    // Updates.
+    virtual int updateCommand();
+    virtual int updateAll();
+    virtual int updateTables();
+    virtual bool isToolBodyEdited(TsDbDatabase* db);
+    virtual std::int16_t editedToolBodyCount(TsDbDatabase* db);
+    virtual int updateToolBodies();
+    virtual int updateActivePart();
+
+    // Dialogs and prompts.
+    virtual CEQAssistant* makeEquationAssistant(CWnd* field, const char* text, CWnd* window);
+    virtual CEQAssistant* makeEquationAssistantFor(unsigned long selectionBits, CWnd* field, const char* text,
+                                                   CWnd* window);
+    virtual bool associateToPrompt(unsigned long filter1, unsigned long filter2, const char* text, CWnd* field);
+    virtual bool hatchPatternDialog(CWnd* window);
+
+    // Parts, bodies and threads.
+    virtual void displayToPart(TsDbObjectId& object);
+    virtual void copyPartProperties(const TsDbObjectId& source, const TsDbObjectId& target);
+    virtual bool isEditingExternalToolBody();
+    virtual int reactivateActivePart(const TsDbObjectId& part);
+    virtual int reactivateActivePartInModelSpace(const TsDbObjectId& part);
+    virtual void processThreadInterference(BODY* body);
+    virtual bool partHasExternalThreads(const TsDbObjectId& part);
+    virtual bool partHasTappedHoles(const TsDbObjectId& part);
+    virtual bool activePartBaseName(std::string& name);
+    virtual bool isNodeFlagged(const TsDbObjectId& node);
+    virtual int setObjectBody(const TsDbObjectId& object, BODY* body);
+    virtual int partFeatureCount(const TsDbObjectId& part);
+
+private:
+    TsImService* mService = nullptr;
+};

@@ -1,0 +1,187 @@
+#include "FwComApi.h"
+
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "feature/TsFwFeature.h"
+#include "feature/TsFwFeatureDisplay.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+
+#include <tsdb/TsRxClass.h>
+#include <tsdb/TsrnErrorStatus.h>
+#include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
+
+#include <cstring>
+
+namespace {
+
+TsFwPartInstance activeInstance()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    DbRef<TsFwAppl> appl(info ? info->getHostAppl().id() : TsDbObjectId(), TsDb::kForRead);
+    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
+}
+
+// The feature an object stands for: a feature display's feature, a feature
+// itself; null for anything else.
+TsDbObjectId featureOf(const TsDbObject* object)
+{
+    if (const TsFwFeatureDisplay* display = TsFwFeatureDisplay::cast(object))
+        return display->feature().id();
+    if (TsFwFeature::cast(object))
+        return object->objectId();
+    return {};
+}
+
+TsDbObjectId partOfFeature(const TsDbObjectId& feature)
+{
+    DbRef<TsFwFeature> f(feature, TsDb::kForRead);
+    return f.isOpen() ? f->part().id() : TsDbObjectId();
+}
+
+} // namespace
+
+int FwComApi::isEntityType(const TsRxObject* object, ComEntityType kind)
+{
+    if (kind == kWorkPointDisplay) {
+        if (object == nullptr || object->isA() == nullptr)
+            return 0;
+        const TsRxClass* display = tsrxClassByName("TsFwWorkPointDisplay");
+        if (display != nullptr && object->isKindOf(display))
+            return 1;
+        return std::strcmp(object->isA()->name(), entityTypeName(kind)) == 0 ? 1 : 0;
+    }
+    if (const int answer = CommonApi::isEntityType(object, kind))
+        return answer;
+    auto* entity = dynamic_cast<TsDbEntity*>(const_cast<TsRxObject*>(object));
+    if (entity == nullptr)
+        return 0;
+    TsDbObjectId found;
+    if (kind == kCutLine)
+        return cutLineOfEntity(entity, found, 0);
+    if (kind == kBreakLine)
+        return breakLineOfEntity(entity, found, 0);
+    return 0;
+}
+
+const char* FwComApi::entityTypeName(ComEntityType kind)
+{
+    switch (kind) {
+    case kCutLine:
+        return "TsFwCutLine";
+    case kPart:
+        return "FWPART";
+    case kWorkAxisDisplay:
+        return "DATUMAXISDISPLAY";
+    case kWorkPlaneDisplay:
+        return "DATUMPLANEDISPLAY";
+    case kWorkPointDisplay:
+        return "FWWORKPOINTDISPLAY";
+    case kCosmeticThread:
+        return "KLVXEXTERNALTHREAD";
+    case kBreakLine:
+    default:
+        return "";
+    }
+}
+
+int FwComApi::hasValidActivePart() { return activeInstance().isValid() ? 1 : 0; }
+
+int FwComApi::isInActivePart(const TsDbObjectId& object)
+{
+    const TsDbObjectId active = activeInstance().part().id();
+    if (object.isNull() || active.isNull())
+        return 0;
+    // The active part itself belongs to it.
+    if (object == active)
+        return 1;
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, object, TsDb::kForRead) != Tsrn::eOk)
+        return 0;
+    const bool display = TsFwFeatureDisplay::cast(obj) != nullptr;
+    const TsDbObjectId feature = display ? featureOf(obj) : TsDbObjectId();
+    obj->close();
+    if (display)
+        return partOfFeature(feature) == active ? 1 : 0;
+    TsDbObjectId line;
+    return cutLineOf(object, line, 1) || breakLineOf(object, line, 1) ? 1 : 0;
+}
+
+int FwComApi::isActivePartPath(const TsDbObjectIdArray& path)
+{
+    const std::vector<TsDbObjectId>& active = activeInstance().idArray();
+    if (path.empty() || path.size() != active.size())
+        return 0;
+    if (!isInActivePart(path.back()))
+        return 0;
+    // The active path runs part first, innermost reference next.
+    for (std::size_t i = 0; i + 1 < path.size(); ++i)
+        if (path[i] != active[active.size() - 1 - i])
+            return 0;
+    return 1;
+}
+
+int FwComApi::notifySpaceChanged()
+{
+    const std::vector<TsImAppReactor*> reactors =
+        TsFwAppl::notify_begin(TsMeService::currentDoc().workingDatabase());
+    for (TsImAppReactor* reactor : reactors)
+        reactor->onSpaceChanged(0);
+    return static_cast<int>(reactors.size());
+}
+
+int FwComApi::setFeatureShown(TsDbObject* object, int show)
+{
+    if (object == nullptr)
+        return Tsrn::eInvalidInput;
+    if (TsFwFeatureDisplay::cast(object) == nullptr)
+        return Tsrn::eNotThatKindOfClass;
+    const TsDbObjectId featureId = featureOf(object);
+    DbRef<TsFwFeature> feature(featureId, TsDb::kForWrite);
+    if (!feature.isOpen())
+        return feature.openStatus();
+    if (show)
+        feature->unblank();
+    else
+        feature->blank();
+    const DbRef<TsFwPart> part(feature->part().id());
+    feature.release();
+    TsFwPartInstance::drawAllInstances(part, 0);
+    return Tsrn::eOk;
+}
+
+void FwComApi::highlightFeature(const TsDbObjectId& object, int highlight)
+{
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, object, TsDb::kForRead) != Tsrn::eOk)
+        return;
+    const TsDbObjectId featureId = featureOf(obj);
+    obj->close();
+    TsFwPartInstance instance = activeInstance();
+    DbRef<TsFwFeature> feature(featureId, TsDb::kForRead);
+    if (!feature.isOpen())
+        return;
+    if (highlight)
+        feature->highlight(instance);
+    else
+        feature->unhighlight(instance);
+}
+
+int FwComApi::isPartMirrored(TsDbObject* object)
+{
+    const TsFwPart* part = TsFwPart::cast(object);
+    return part != nullptr && part->isMirrored() ? 1 : 0;
+}
+
+int FwComApi::transformMirroredPart(TsDbObject* object, const TsGeMatrix3d& transform)
+{
+    TsFwPart* part = TsFwPart::cast(object);
+    if (part == nullptr)
+        return Tsrn::eNotApplicable;
+    if (!part->isMirrored())
+        return Tsrn::eOk;
+    // The host entity's own move: the part's handling of its transform is left out.
+    return part->TsDbBody::transformBy(transform);
+}

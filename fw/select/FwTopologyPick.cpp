@@ -1,0 +1,294 @@
+#include "select/FwTopologyPick.h"
+
+#include "acisutil/FwKernelBulletin.h"
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "app/msgfile/MessageFile.h"
+#include "part/TsFwPart.h"
+#include "select/FwHighlight.h"
+
+#include <gkr/api.h>
+#include <gkr/box.h>
+#include <gkr/bulletin.h>
+#include <gkr/entity_list.h>
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
+#include <qit/CI_Util.h>
+#include <qit/CToolTip.h>
+#include <tsdb/TdsName.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeService.h>
+#include <tsrn/TsEdUcs.h>
+#include <tsrn/TsRnSysVars.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+TsFwPartInstance activeInstance()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (info == nullptr)
+        return TsFwPartInstance();
+    DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
+    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
+}
+
+bool userToWorld(const double in[3], int disp, double out[3])
+{
+    resbuf from{}, to{};
+    from.restype = to.restype = TSRT_SHORT;
+    from.resval.rint = 1;
+    to.resval.rint = 0;
+    return tsedTrans(in, &from, &to, disp, out) == TSRT_NORM;
+}
+
+// The kernel entities of one kind behind a record's marker, with the record's
+// part instance; false when the record names no part of the drawing.
+bool subEntitiesOfRecord(const TsFwPickInfo& record, TsDb::SubentType type, int activeOnly, int allowExternal,
+                         TsFwPartInstance& instance, std::vector<ENTITY*>& out)
+{
+    out.clear();
+    if (record.entity.isNull())
+        return false;
+    DbRef<TsDbEntity> top(record.entity, TsDb::kForRead);
+    if (!top.isOpen())
+        return false;
+    TsFwPartInstance found;
+    if (getPartFromPick(top, record, found, allowExternal) != Fw::eOk)
+        return false;
+    if (activeOnly != 0 && found != activeInstance())
+        return false;
+    DbRef<TsFwPart> part(found.part().id(), TsDb::kForRead);
+    if (!part.isOpen())
+        return false;
+    const std::vector<TsDbObjectId>& path = found.idArray();
+    int count = 0;
+    TsDbFullSubentPath* paths = nullptr;
+    const int inserts = path.empty() ? 0 : static_cast<int>(path.size()) - 1;
+    if (part->getSubentPathsAtGsMarker(type, record.marker, record.point, TsGeMatrix3d(), count, paths, inserts,
+                                       inserts > 0 ? path.data() : nullptr) != Tsrn::eOk)
+        return false;
+    BODY* body = part->getBody();
+    for (int i = 0; i < count && body != nullptr; ++i) {
+        const TsDbSubentId& id = paths[i].subentId();
+        const gkr_kind kind = type == TsDb::kFaceSubentType ? GK_FACE : GK_EDGE;
+        const std::vector<ENTITY*>& list = body->entities(kind);
+        if (id.index() >= 1 && id.index() <= static_cast<long>(list.size()))
+            out.push_back(list[static_cast<std::size_t>(id.index() - 1)]);
+    }
+    delete[] paths;
+    instance = found;
+    return true;
+}
+
+} // namespace
+
+bool isMarkerlessPartPick(const TsFwPickInfo& record)
+{
+    if (record.marker != 0)
+        return false;
+    return TsFwPart::cast(tsmePeekObject(record.entity)) != nullptr ||
+           (!record.subEntity.isNull() && TsFwPart::cast(tsmePeekObject(record.subEntity)) != nullptr);
+}
+
+bool faceMatchesTypeMask(const FACE* face, int mask)
+{
+    const SURFACE* s = face != nullptr ? face->geometry() : nullptr;
+    if (s == nullptr)
+        return false;
+    int bit = 16;
+    switch (s->equation().type()) {
+    case plane_type: bit = 1; break;
+    case cone_type: bit = 2; break;
+    case sphere_type: bit = 4; break;
+    case torus_type: bit = 8; break;
+    default: break;
+    }
+    return (mask & bit) != 0;
+}
+
+bool edgeMatchesTypeMask(const EDGE* edge, int mask)
+{
+    const CURVE* c = edge != nullptr ? edge->geometry() : nullptr;
+    if (c == nullptr)
+        return false;
+    int bit = 16;
+    if (c->equation().type() == straight_type)
+        bit = 1;
+    else if (c->equation().type() == ellipse_type)
+        bit = static_cast<const ellipse&>(c->equation()).radius_ratio == 1.0 ? 2 : 4;
+    return (mask & bit) != 0;
+}
+
+bool getViewDirection(TsGeVector3d& direction)
+{
+    resbuf dir{};
+    if (tsedGetVar("VIEWDIR", &dir) != TSRT_NORM || dir.restype != TSRT_3DPOINT)
+        return false;
+    const double origin[3] = {0, 0, 0};
+    double from[3], to[3];
+    if (!userToWorld(dir.resval.rpoint, 0, from) || !userToWorld(origin, 0, to))
+        return false;
+    TsGeVector3d d(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+    const double len = d.length();
+    if (!std::isfinite(len) || len < 1e-12)
+        return false;
+    direction = d * (1.0 / len);
+    return true;
+}
+
+double getPickBoxSize()
+{
+    resbuf box{}, screen{}, size{};
+    if (tsedGetVar("PICKBOX", &box) != TSRT_NORM || tsedGetVar("SCREENSIZE", &screen) != TSRT_NORM ||
+        tsedGetVar("VIEWSIZE", &size) != TSRT_NORM)
+        return 0;
+    const double pixels = box.restype == TSRT_SHORT ? box.resval.rint : 0;
+    const double height = screen.restype == TSRT_POINT || screen.restype == TSRT_3DPOINT ? screen.resval.rpoint[1] : 0;
+    const double view = size.restype == TSRT_REAL ? size.resval.rreal : 0;
+    if (!(height > 0) || !std::isfinite(view))
+        return 0;
+    return pixels / height * view * 1.414;
+}
+
+Fw::Status getFacesUnderCursor(ENTITY_LIST& faces, const TsFwPartInstance& instance, int faceMask,
+                               const TsGePoint3d& cursor)
+{
+    DbRef<TsFwPart> part(instance.part().id(), TsDb::kForRead);
+    BODY* body = part.isOpen() ? part->getBody() : nullptr;
+    TsGeVector3d d;
+    if (body == nullptr || !finite(cursor) || !getViewDirection(d))
+        return Fw::eGenericError;
+    const box b = get_body_box(body);
+    if (b.empty())
+        return Fw::eGenericError;
+    const double diagonal = (b.high() - b.low()).len();
+    const TsGePoint3d start = cursor - d * (10.0 * diagonal);
+    const TsGeMatrix3d toPart = instance.cachedTransform().inverse();
+    TsGePoint3d s = start;
+    s.transformBy(toPart);
+    TsGeVector3d dir = d;
+    dir.transformBy(toPart);
+    dir.normalize();
+    std::vector<ray_hit> hits;
+    outcome result;
+    {
+        FwAcisUtil::FwKernelBulletin board(result);
+        result = api_ray_test_body(position(s.x, s.y, s.z), unit_vector(dir.x, dir.y, dir.z), 0.001, 0, body, hits);
+    }
+    if (!result.ok())
+        return Fw::eAcisError;
+    const int before = faces.count();
+    for (const ray_hit& h : hits)
+        if (dynamic_cast<FACE*>(h.entity) != nullptr && faceMatchesTypeMask(static_cast<FACE*>(h.entity), faceMask))
+            faces.add(part->toLogical(h.entity));
+    return faces.count() > before ? Fw::eOk : Fw::eGenericError;
+}
+
+Fw::Status getEdgeFromPick(const TsFwPickList& picks, EDGE*& edge, TsFwPartInstance& instance, int edgeMask,
+                           int activeOnly, int allowExternal)
+{
+    edge = nullptr;
+    std::vector<ENTITY*> found;
+    for (const TsFwPickInfo& record : picks.records) {
+        TsFwPartInstance inst;
+        if (!subEntitiesOfRecord(record, TsDb::kEdgeSubentType, activeOnly, allowExternal, inst, found))
+            continue;
+        for (ENTITY* e : found)
+            if (dynamic_cast<EDGE*>(e) != nullptr && edgeMatchesTypeMask(static_cast<EDGE*>(e), edgeMask)) {
+                edge = static_cast<EDGE*>(e);
+                instance = inst;
+                return Fw::eOk;
+            }
+    }
+    return Fw::eGenericError;
+}
+
+Fw::Status chooseFaceFromList(const TsFwPartInstance& instance, const ENTITY_LIST& candidates, FACE*& face)
+{
+    if (candidates.count() == 0)
+        return Fw::eGenericError;
+    if (candidates.count() == 1) {
+        face = static_cast<FACE*>(candidates[0]);
+        return Fw::eOk;
+    }
+    CI_Cursor cursor(3);
+    for (int i = 0;; i = (i + 1) % candidates.count()) {
+        ENTITY* candidate = candidates[i];
+        FwSelect::highlightSubEnt(candidate, instance, 1);
+        const CI_Util::Answer a = CI_Util::labelAcceptPrompt(messageOrDefault("Next", 69, 41), messageOrDefault("Enter an option", 69, 42),
+                                                             messageOrDefault("Next", 69, 41));
+        FwSelect::highlightSubEnt(candidate, instance, 0);
+        if (a == CI_Util::kCancelled)
+            return Fw::eCancelled;
+        if (a == CI_Util::kAccepted) {
+            face = static_cast<FACE*>(candidate);
+            return Fw::eOk;
+        }
+    }
+}
+
+Fw::Status getFaceFromPick(const TsFwPickList& picks, FACE*& face, TsFwPartInstance& instance, int faceMask,
+                           int activeOnly, int useCursor, int allowSeveral, int allowExternal)
+{
+    face = nullptr;
+    if (useCursor != 0 && picks.length() == 0) {
+        std::vector<TsFwPartInstance> candidates;
+        if (activeOnly != 0)
+            candidates.push_back(activeInstance());
+        else
+            getAllPartInsts(candidates);
+        for (const TsFwPartInstance& inst : candidates) {
+            if (!inst.isVisible())
+                continue;
+            ENTITY_LIST faces;
+            if (getFacesUnderCursor(faces, inst, faceMask, picks.pickPoint) != Fw::eOk)
+                continue;
+            const Fw::Status s = chooseFaceFromList(inst, faces, face);
+            if (s == Fw::eCancelled)
+                return s;
+            if (s == Fw::eOk) {
+                instance = inst;
+                return Fw::eOk;
+            }
+        }
+        return Fw::eGenericError;
+    }
+    EDGE* edge = nullptr;
+    TsFwPartInstance inst;
+    if (getEdgeFromPick(picks, edge, inst, 255, activeOnly, allowExternal) == Fw::eOk) {
+        FACE* f1 = nullptr;
+        FACE* f2 = nullptr;
+        edge_manifold_faces(edge, f1, f2);
+        ENTITY_LIST passing;
+        for (FACE* f : {f1, f2})
+            if (f != nullptr && faceMatchesTypeMask(f, faceMask))
+                passing.add(f);
+        if (passing.count() > 1 && allowSeveral == 0)
+            return FwSelect::kManyFaces;
+        if (passing.count() > 0) {
+            const Fw::Status s = chooseFaceFromList(inst, passing, face);
+            if (s == Fw::eOk)
+                instance = inst;
+            return s;
+        }
+    }
+    std::vector<ENTITY*> found;
+    for (const TsFwPickInfo& record : picks.records) {
+        if (!subEntitiesOfRecord(record, TsDb::kFaceSubentType, activeOnly, allowExternal, inst, found))
+            continue;
+        for (ENTITY* e : found)
+            if (dynamic_cast<FACE*>(e) != nullptr && faceMatchesTypeMask(static_cast<FACE*>(e), faceMask)) {
+                face = static_cast<FACE*>(e);
+                instance = inst;
+                return Fw::eOk;
+            }
+    }
+    return Fw::eGenericError;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Turning a pick into faces and edges of a part instance's body: the faces a
+// view ray through the cursor crosses (for a pick over no entity), and the
+// faces and edges behind the host's selection marker of a picked part.
+#include "depmgr/FwStatus.h"
+#include "part/FwPartPick.h"
+#include "part/TsFwPartInstance.h"
+
+#include <tsge/TsGeVector3d.h>
+
+namespace FwSelect {
+// Statuses of the topology picks beside Fw::Status's own.
+constexpr Fw::Status kNoPointOnFace = static_cast<Fw::Status>(5026);
+constexpr Fw::Status kManyFaces = static_cast<Fw::Status>(5041);
+} // namespace FwSelect
+
+class EDGE;
+class ENTITY_LIST;
+class FACE;
+
+// A pick of a part (or of a part inside block references) at a point, without
+// a selection marker: it names no face or edge, so the view ray through the
+// pick point decides what is under it, as for a pick over no entity.
+bool isMarkerlessPartPick(const TsFwPickInfo& record);
+
+// Face kinds of a face mask: 1 plane, 2 cone, 4 sphere, 8 torus, 16 any other
+// surface (255: every face). A face without a surface never passes.
+bool faceMatchesTypeMask(const FACE* face, int mask);
+// Edge kinds: 1 straight, 2 circle, 4 ellipse, 16 any other curve.
+bool edgeMatchesTypeMask(const EDGE* edge, int mask);
+
+// The view direction from the viewer into the scene in world coordinates
+// (VIEWDIR and the UCS origin taken to the world); false when the host cannot
+// tell or the direction is not finite.
+bool getViewDirection(TsGeVector3d& direction);
+// The pick box's half size in drawing units (PICKBOX pixels of SCREENSIZE over
+// VIEWSIZE, times 1.414); 0 when the host cannot tell.
+double getPickBoxSize();
+
+// The faces of the instance's body hit by the view ray through the cursor
+// (ray radius 0.001), appended nearest first: 0 when some were found, 5000
+// when none or the part has no body, 5001 when the kernel's ray test failed.
+Fw::Status getFacesUnderCursor(ENTITY_LIST& faces, const TsFwPartInstance& instance, int faceMask,
+                               const TsGePoint3d& cursor);
+// The first edge behind a record's marker that passes the mask, with the
+// instance of its part: 0, or 5000 when no record gives one.
+Fw::Status getEdgeFromPick(const TsFwPickList& picks, EDGE*& edge, TsFwPartInstance& instance, int edgeMask,
+                           int activeOnly, int allowExternal);
+// A face: in cursor mode (useCursor, no records) the faces under the cursor
+// of the visible instances; else the faces of a picked edge (several only with
+// allowSeveral, else 5041), else the face behind a record's marker. Between
+// several faces the user chooses. 0, 5000, 5014 (cancelled) or 5041.
+Fw::Status getFaceFromPick(const TsFwPickList& picks, FACE*& face, TsFwPartInstance& instance, int faceMask,
+                           int activeOnly, int useCursor, int allowSeveral, int allowExternal);
+// Lets the user walk the candidate faces (highlighted in turn) and accept one:
+// 0 with the face, 5014 when cancelled, 5000 for an empty list.
+Fw::Status chooseFaceFromList(const TsFwPartInstance& instance, const ENTITY_LIST& candidates, FACE*& face);

@@ -1,0 +1,26 @@
+#pragma once
+// The extended data that marks a host dimension as a sketch dimension: the
+// part that owns the sketch and the name of the driving parameter.
+#include "depmgr/FwStatus.h"
+
+#include <tsdb/ResBufList.h>
+#include <tsme/DbRef.h>
+
+#include <string>
+
+class TsDbDatabase;
+class TsDbObject;
+class TsFwParam;
+
+inline constexpr const char* kSketchDimApp = "FW_SKETCHDIM";
+
+// Builds the group in `list` (replacing what follows an existing application
+// item): the part's handle (1005) and the parameter's name (1000). 5000 when
+// the part has no handle.
+Fw::Status setSketchDimXdata(const TsDbObjectId& part, const std::string& paramName, TsDbDatabase* dimensionDb,
+                             ResBufList& list);
+// Records on a host object which parameter of which part drives it. 5000 for
+// no object or a part without a handle.
+Fw::Status addParameterData(const TsDbObjectId& part, const DbRef<TsFwParam>& param, TsDbObject* object);
+// The parameter name a host object's extended data names; empty without one.
+std::string sketchDimParamName(const TsDbObject* object);

@@ -1,0 +1,72 @@
+// The sketch feature and the host entities of its geometry.
+#include "sketch/TsFwConstrainedSketch.h"
+
+#include "sketch/TsFwSketchReactor.h"
+
+#include <tsdb/TsDbDatabase.h>
+
+Fw::Status TsFwConstrainedSketch::plantReactor()
+{
+    TsDbObjectId reactorId;
+    {
+        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForRead);
+        if (!group.isOpen())
+            return Fw::eBadInput;
+        if (!group->reactor().isNull())
+            return Fw::eOk;
+    }
+    auto* reactor = new TsFwSketchReactor(DbRef<TsFwConstrainedSketch>(objectId()));
+    if (database() == nullptr || database()->addTsDbObject(reactorId, reactor) != Tsrn::eOk) {
+        delete reactor;
+        return Fw::eGenericError;
+    }
+    reactor->close();
+    {
+        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
+        if (!group.isOpen())
+            return Fw::eBadInput;
+        group->setReactor(reactorId);
+    }
+    DbRef<TsFwSketchReactor> r(reactorId, TsDb::kForRead);
+    if (r.isOpen())
+        r->attach(mGroup.id());
+    return Fw::eOk;
+}
+
+Fw::Status TsFwConstrainedSketch::objectModified(const TsDbObject* object)
+{
+    if (object == nullptr || isErased())
+        return Fw::eOk;
+    {
+        // Our own write-back runs with the group open: nothing to do then.
+        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForRead);
+        if (!group.isOpen() || group->isCommitting() || group->refFindHostEntity(object->objectId()).isNull())
+            return Fw::eOk;
+    }
+    return queueForUpdate();
+}
+
+Fw::Status TsFwConstrainedSketch::objectErased(const TsDbObject* object, bool erasing)
+{
+    if (object == nullptr || mAllEntitiesErased != 0 || isErased())
+        return Fw::eOk;
+    Fw::Status r = Fw::eOk;
+    {
+        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
+        if (!group.isOpen())
+            return Fw::eOk;
+        r = group->objectErased(object, erasing);
+    }
+    // The rest of the sketch solves again without the erased geometry.
+    queueForUpdate();
+    return r;
+}
+
+Fw::Status TsFwConstrainedSketch::objectCopied(const TsDbObject*, const TsDbObject*)
+{
+    // A copy outside a copy of the sketch's part stays a plain entity; copies
+    // of whole sketches carry their geometry through the group's copy.
+    return Fw::eOk;
+}
+
+void TsFwConstrainedSketch::transactionEnding(const TsDbObject*) {}

@@ -1,0 +1,208 @@
+// The constraint group and the host entities its geometry stands for: the
+// reactor on them, their erasure and their edits.
+#include "sketch/TsFwConstraintGroup.h"
+
+#include "depid/TsFwTdsID.h"
+#include "sketch/TsFwSketchReactor.h"
+#include "sketch/TsFwVirtualPoint.h"
+
+#include <tsdb/TdsName.h>
+#include <tsme/TsMeDGrNode.h>
+#include <tsdb/entities/TsDbCurve.h>
+#include <tsdb/entities/TsDbDimension.h>
+
+#include <set>
+
+namespace {
+// The host entity a record stands for; null for records without one.
+TsDbObjectId hostEntityOf(const TsDbObjectId& record)
+{
+    DbRef<TsFwVirtualGeometry> r(record, TsDb::kForRead);
+    if (!r.isOpen())
+        return TsDbObjectId();
+    const TsFwTdsID* id = TsFwTdsID::cast(&r->getGeometryID());
+    TsDbObjectId entity;
+    if (id == nullptr || tdsNameNull(id->tdsName()) || tsdbGetObjectId(entity, id->tdsName()) != Tsrn::eOk)
+        return TsDbObjectId();
+    return entity;
+}
+
+// The records a geometry node stands on (the merged points of a point node).
+std::vector<TsDbObjectId> recordsOf(const TsFwConstrainedGeometry& g)
+{
+    std::vector<TsDbObjectId> out;
+    if (const auto* p = TsFwConstrainedPoint::cast(&g)) {
+        DbRefTsMeValArray<TsFwVirtualPoint> points;
+        p->getPointList(points);
+        for (int i = 0; i < points.length(); ++i)
+            out.push_back(points[i].id());
+    } else if (!g.refTsFwVirtualGeometry().isNull()) {
+        out.push_back(g.refTsFwVirtualGeometry().id());
+    }
+    return out;
+}
+} // namespace
+
+void TsFwConstraintGroup::setReactor(const TsDbObjectId& reactorId)
+{
+    mReactor = reactorId;
+    DbRef<KlvxReactor> reactor(reactorId, TsDb::kForRead);
+    if (!reactor.isOpen())
+        return;
+    std::set<TsDbObjectId> attached;
+    const auto attach = [&](const TsDbObjectId& id) {
+        if (!id.isNull() && attached.insert(id).second)
+            reactor->attach(id);
+    };
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        for (const TsDbObjectId& record : recordsOf(*g.get()))
+            attach(hostEntityOf(record));
+    }
+    // The group itself is open here; its reactor is attached by whoever
+    // planted it once the group is closed (attach opens the object).
+}
+
+DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDbObjectId& entity) const
+{
+    if (entity.isNull())
+        return {};
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        for (const TsDbObjectId& record : recordsOf(*g.get()))
+            if (hostEntityOf(record) == entity)
+                return DbRef<TsFwConstrainedGeometry>(geometry[i].id());
+    }
+    return {};
+}
+
+int TsFwConstraintGroup::isInConstGroup(const TsDbObject* object) const
+{
+    return object != nullptr && TsDbEntity::cast(object) != nullptr && !refFindHostEntity(object->objectId()).isNull()
+               ? 1
+               : 0;
+}
+
+Fw::Status TsFwConstraintGroup::objectErased(const TsDbObject* object, bool erasing)
+{
+    if (object == nullptr || !erasing || TsFwConstraintGroup::cast(object) != nullptr || isErasing() || isErased())
+        return Fw::eOk;
+    const auto* entity = TsDbEntity::cast(object);
+    if (entity != nullptr && TsDbDimension::cast(entity) != nullptr)
+        return Fw::eOk; // constraints with host dimensions come with the dimension kinds
+    if (entity == nullptr || TsDbCurve::cast(entity) == nullptr)
+        return Fw::eGenericError;
+    if (entity->visibility() != TsDb::kVisible) {
+        setRecoverObjectErasure(1);
+        return Fw::eOk;
+    }
+    const DbRef<TsFwConstrainedGeometry> node = refFindHostEntity(object->objectId());
+    if (node.isNull() || TsFwConstrainedPoint::cast(tsmePeekObject(node.id())) != nullptr)
+        return Fw::eGenericError;
+    TsDbObjectId record;
+    {
+        DbRef<TsFwConstrainedGeometry> g(node.id(), TsDb::kForRead);
+        if (!g.isOpen() || g->isReadOnly())
+            return Fw::eGenericError;
+        record = g->refTsFwVirtualGeometry().id();
+    }
+    assertWriteEnabled();
+    // The curve's end and centre points leave the points they were merged
+    // into; a point left with nothing goes too.
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedPoint> p(geometry[i].id(), TsDb::kForWrite);
+        if (!p.isOpen())
+            continue;
+        DbRefTsMeValArray<TsFwVirtualPoint> points;
+        p->getPointList(points);
+        for (int k = 0; k < points.length(); ++k) {
+            DbRef<TsFwVirtualImplicitPoint> ip(points[k].id(), TsDb::kForRead);
+            if (!ip.isOpen() || ip->refTsFwVirtualCurve().id() != record)
+                continue;
+            ip.release();
+            p->removePoint(DbRef<TsFwVirtualPoint>(points[k].id()));
+            DbRef<TsFwVirtualPoint> gone(points[k].id(), TsDb::kForWrite);
+            if (gone.isOpen())
+                gone->erase(true);
+        }
+        const bool empty = p->isValid() == 0;
+        p.release();
+        if (empty)
+            deleteGeometryNode(DbRef<TsFwConstrainedGeometry>(geometry[i].id()), 1);
+    }
+    eraseGeometryNode(node);
+    return Fw::eGenericError;
+}
+
+bool TsFwConstraintGroup::hostEntitiesChanged() const
+{
+    const TsGeMatrix3d a = mLocalToWorld.inverse();
+    const TsGeMatrix3d b = mPartInstance.inverse();
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        DbRef<TsFwVirtualCurve> c(g->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+        if (c.isOpen() && c->geometryHasChanged(a, b))
+            return true;
+    }
+    return false;
+}
+
+int TsFwConstraintGroup::refreshFromHostEntities()
+{
+    const TsGeMatrix3d a = mLocalToWorld.inverse();
+    const TsGeMatrix3d b = mPartInstance.inverse();
+    std::set<TsDbObjectId> changed;
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (!g.isOpen() || TsFwConstrainedPoint::cast(g.get()) != nullptr)
+            continue;
+        DbRef<TsFwVirtualCurve> c(g->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+        if (c.isOpen() && c->geometryHasChanged(a, b) && c->initCache(a, b) != 0)
+            changed.insert(c.id());
+    }
+    if (changed.empty())
+        return 0;
+    // A point merged with an end of a changed curve goes where that end is now.
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedPoint> p(geometry[i].id(), TsDb::kForRead);
+        if (!p.isOpen())
+            continue;
+        DbRefTsMeValArray<TsFwVirtualPoint> points;
+        p->getPointList(points);
+        p.release();
+        bool found = false;
+        TsGePoint3d at;
+        for (int k = 0; k < points.length() && !found; ++k) {
+            DbRef<TsFwVirtualImplicitPoint> ip(points[k].id(), TsDb::kForRead);
+            if (ip.isOpen() && changed.count(ip->refTsFwVirtualCurve().id()) != 0) {
+                at = ip->thePoint();
+                found = true;
+            }
+        }
+        if (!found)
+            continue;
+        for (int k = 0; k < points.length(); ++k) {
+            DbRef<TsFwVirtualImplicitPoint> ip(points[k].id(), TsDb::kForWrite);
+            if (ip.isOpen() && changed.count(ip->refTsFwVirtualCurve().id()) == 0)
+                ip->setPoint(at);
+        }
+    }
+    regenDimensionSystem();
+    return 1;
+}

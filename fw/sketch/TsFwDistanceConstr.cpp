@@ -1,0 +1,195 @@
+#include "sketch/TsFwDistanceConstr.h"
+
+#include "sketch/TsFwConstrainedPoint.h"
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbRotatedDimension.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeTdsName.h>
+
+FW_DEFINE_DATABASE(TsFwDistanceConstr, TsFwExplicitBinaryConstr, "FWDISTCNS")
+FW_DEFINE_DATABASE(TsFwTsrnDistanceConstr, TsFwDistanceConstr, "FWTSRNDISTCNS")
+FW_DEFINE_DATABASE(TsFwHorizontalDistanceConstr, TsFwTsrnDistanceConstr, "FWHDISTCNS")
+FW_DEFINE_DATABASE(TsFwVerticalDistanceConstr, TsFwTsrnDistanceConstr, "FWVDISTCNS")
+FW_DEFINE_DATABASE(TsFwLinearDistanceConstr, TsFwTsrnDistanceConstr, "FWLDISTCNS")
+FW_DEFINE_DATABASE(TsFwLinearDiameterConstr, TsFwTsrnDistanceConstr, "FWLINDIACNS")
+FW_DEFINE_DATABASE(TsFwParallelDistanceConstr, TsFwTsrnDistanceConstr, "FWPDISTCNS")
+
+namespace {
+// The other axis kind, made from this one's parameter and host name,
+// unconnected, in its database.
+template <class C>
+Fw::Status swapped(const TsFwTsrnDistanceConstr& from, DbRef<TsFwGeomConstraint>* replacement)
+{
+    if (replacement == nullptr)
+        return Fw::eBadInput;
+    TdsName name = {0, 0};
+    from.getTdsName(name);
+    auto* c = new C(from.refparamConstraintValue(), name);
+    TsDbObjectId id;
+    if (from.database() == nullptr || from.database()->addTsDbObject(id, c) != Tsrn::eOk) {
+        delete c;
+        replacement->setId(TsDbObjectId());
+        return Fw::eGenericError;
+    }
+    c->close();
+    replacement->setId(id);
+    return Fw::eOk;
+}
+} // namespace
+
+bool TsFwDistanceConstr::hasValidValue() const { return TsFwExplicitConstr::hasValidValue() && dimValue() > 0.0; }
+
+TsFwTsrnDistanceConstr::TsFwTsrnDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension)
+    : TsFwDistanceConstr(parameter)
+{
+    tdsNameSet(dimension, mDimension);
+}
+
+int TsFwTsrnDistanceConstr::getTdsName(TdsName& name) const
+{
+    tdsNameSet(mDimension, name);
+    return 1;
+}
+
+Tsrn::ErrorStatus TsFwTsrnDistanceConstr::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsFwDistanceConstr::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    writeTdsName(filer, mDimension);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwTsrnDistanceConstr::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsFwDistanceConstr::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    readTdsName(filer, mDimension);
+    return filer->filerStatus();
+}
+
+int TsFwHorizontalDistanceConstr::DCM_dimension_direction(TsGeVector3d& direction) const
+{
+    direction = TsGeVector3d(1, 0, 0);
+    return 1;
+}
+
+int TsFwVerticalDistanceConstr::DCM_dimension_direction(TsGeVector3d& direction) const
+{
+    direction = TsGeVector3d(0, 1, 0);
+    return 1;
+}
+
+Fw::Status TsFwHorizontalDistanceConstr::reverseXYOrientation(DbRef<TsFwGeomConstraint>* replacement)
+{
+    return swapped<TsFwVerticalDistanceConstr>(*this, replacement);
+}
+
+Fw::Status TsFwVerticalDistanceConstr::reverseXYOrientation(DbRef<TsFwGeomConstraint>* replacement)
+{
+    return swapped<TsFwHorizontalDistanceConstr>(*this, replacement);
+}
+
+bool TsFwLinearDiameterConstr::getAxis(DbRef<TsFwConstrainedGeometry>& axis) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getConnectedGeometry(geometry);
+    if (geometry.isEmpty())
+        return true;
+    DbRef<TsFwConstrainedGeometry> first(geometry[0].id(), TsDb::kForRead);
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    if (first.isOpen())
+        first->getConnectedConstraints(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        if (constraints[i].id() == objectId())
+            continue;
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        TsFwConstrainedGeometryTsMeDbRefArray held;
+        if (c.isOpen())
+            c->getConnectedGeometry(held);
+        if (held.length() >= 3)
+            axis.setId(held[2].id());
+        break;
+    }
+    return true;
+}
+
+TsFwParallelDistanceConstr::TsFwParallelDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension,
+                                                       DimPointType first, DimPointType second)
+    : TsFwTsrnDistanceConstr(parameter, dimension), mFirst(first), mSecond(second)
+{}
+
+Tsrn::ErrorStatus TsFwParallelDistanceConstr::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsFwTsrnDistanceConstr::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeUInt8(mFirst);
+    filer->writeUInt8(mSecond);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwParallelDistanceConstr::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsFwTsrnDistanceConstr::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    std::uint8_t a = 0, b = 0;
+    filer->readUInt8(&a);
+    filer->readUInt8(&b);
+    // Unknown values measure from the root point, as 0 does.
+    mFirst = a <= kEndPoint ? static_cast<DimPointType>(a) : kRootPoint;
+    mSecond = b <= kEndPoint ? static_cast<DimPointType>(b) : kRootPoint;
+    return filer->filerStatus();
+}
+
+template <class D>
+int TsFwTsrnDistanceConstr::commitTwoPoints(const TsGeMatrix3d& first, const TsGeMatrix3d& second,
+                                            const char* prefix) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getConnectedGeometry(geometry);
+    if (geometry.length() != 2)
+        return 0;
+    TsGePoint3d at[2];
+    for (int i = 0; i < 2; ++i) {
+        DbRef<TsFwConstrainedPoint> p(geometry[i].id(), TsDb::kForRead);
+        if (!p.isOpen())
+            return 0;
+        at[i] = p->thePoint();
+        at[i].transformBy(second * first);
+    }
+    DbRef<TsDbDimension> entity;
+    if (dimEntity(entity) != Fw::eOk)
+        return 0;
+    auto* dimension = D::cast(entity.get());
+    if (dimension == nullptr)
+        return 0; // a host dimension of another class is left as it is
+    dimension->setXLine1Point(at[0]);
+    dimension->setXLine2Point(at[1]);
+    updateGeneral(dimension, prefix, nullptr);
+    return 1;
+}
+
+int TsFwHorizontalDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
+{
+    return commitTwoPoints<TsDbRotatedDimension>(first, second, nullptr);
+}
+
+int TsFwVerticalDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
+{
+    return commitTwoPoints<TsDbRotatedDimension>(first, second, nullptr);
+}
+
+int TsFwLinearDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
+{
+    return commitTwoPoints<TsDbAlignedDimension>(first, second, nullptr);
+}
+
+int TsFwLinearDiameterConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
+{
+    return commitTwoPoints<TsDbAlignedDimension>(first, second, "%%c");
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Distance dimensions between two geometry nodes (two points, a point and a
+// line, two parallel lines), free or measured along a sketch axis. The bound
+// kinds name the host dimension entity that shows them.
+#include "sketch/TsFwExplicitConstr.h"
+
+class TsFwDistanceConstr : public TsFwExplicitBinaryConstr {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwDistanceConstr);
+    TsFwDistanceConstr() = default;
+    explicit TsFwDistanceConstr(const DbRef<TsFwParam>& parameter) : TsFwExplicitBinaryConstr(parameter) {}
+    int DCM_type() const override { return DCM_DISTANCE; }
+    // A length: positive as well.
+    bool hasValidValue() const override;
+};
+
+class TsFwTsrnDistanceConstr : public TsFwDistanceConstr {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwTsrnDistanceConstr);
+    TsFwTsrnDistanceConstr() = default;
+    TsFwTsrnDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension);
+    int getTdsName(TdsName& name) const override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    // Moves the host dimension of class D onto the two solved points (mapped
+    // by second x first) and rewrites its text; 0, changing nothing, without
+    // a host dimension of that class or two points.
+    template <class D>
+    int commitTwoPoints(const TsGeMatrix3d& first, const TsGeMatrix3d& second, const char* prefix) const;
+
+    TdsName mDimension = {0, 0};
+};
+
+// Declares a bound distance kind with its solver direction.
+#define FW_BOUND_DISTANCE_KIND(CLASS)                                                             \
+    class CLASS : public TsFwTsrnDistanceConstr {                                                 \
+    public:                                                                                       \
+        FW_DECLARE_DATABASE_MEMBERS(CLASS);                                                       \
+        CLASS() = default;                                                                        \
+        CLASS(const DbRef<TsFwParam>& parameter, const TdsName& dimension)                        \
+            : TsFwTsrnDistanceConstr(parameter, dimension)                                        \
+        {}                                                                                        \
+        int DCM_dimension_direction(TsGeVector3d& direction) const override;                      \
+        int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;                \
+        Fw::Status reverseXYOrientation(DbRef<TsFwGeomConstraint>* replacement) override;         \
+    }
+
+// Along the sketch's x axis, respectively its y axis; each swaps into the other.
+FW_BOUND_DISTANCE_KIND(TsFwHorizontalDistanceConstr);
+FW_BOUND_DISTANCE_KIND(TsFwVerticalDistanceConstr);
+
+#undef FW_BOUND_DISTANCE_KIND
+
+// The aligned distance: the true distance between its geometries.
+class TsFwLinearDistanceConstr : public TsFwTsrnDistanceConstr {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwLinearDistanceConstr);
+    TsFwLinearDistanceConstr() = default;
+    TsFwLinearDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension)
+        : TsFwTsrnDistanceConstr(parameter, dimension)
+    {}
+    int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;
+};
+
+// A diameter measured across an axis as an aligned distance (the full
+// diameter); registered beside the aligned kind, not below it.
+class TsFwLinearDiameterConstr : public TsFwTsrnDistanceConstr {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwLinearDiameterConstr);
+    TsFwLinearDiameterConstr() = default;
+    TsFwLinearDiameterConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension)
+        : TsFwTsrnDistanceConstr(parameter, dimension)
+    {}
+    // The axis about which the diameter is measured: the third geometry of
+    // the first other constraint of the first geometry (the symmetry that
+    // makes its mirror point).
+    bool getAxis(DbRef<TsFwConstrainedGeometry>& axis) const;
+    // As the aligned kind, the text with the diameter sign in front.
+    int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;
+};
+
+// The distance between two parallel lines (or a line's end and a point),
+// measured across the first line.
+class TsFwParallelDistanceConstr : public TsFwTsrnDistanceConstr {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwParallelDistanceConstr);
+    // Which point of a line node the distance is measured from.
+    enum DimPointType : std::uint8_t { kRootPoint = 0, kStartPoint = 1, kEndPoint = 2 };
+    TsFwParallelDistanceConstr() = default;
+    TsFwParallelDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension, DimPointType first,
+                               DimPointType second);
+    DimPointType pointType(int index) const { return index == 0 ? mFirst : mSecond; }
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+private:
+    DimPointType mFirst = kRootPoint;
+    DimPointType mSecond = kRootPoint;
+};

@@ -1,0 +1,144 @@
+#include "sketch/TsFwExplicitConstr.h"
+
+#include "sketch/SketchSettings.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+
+#include <cmath>
+
+FW_DEFINE_RUNTIME(TsFwExplicitConstr, TsFwGeomConstraint)
+FW_DEFINE_RUNTIME(TsFwExplicitBinaryConstr, TsFwExplicitConstr)
+
+namespace {
+constexpr Fw::Status kNoHostDimension = static_cast<Fw::Status>(5034);
+
+// The parameter reference belongs to the drawing and to undo, not to copies.
+bool filesParameter(const TsDbDwgFiler* filer)
+{
+    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
+}
+} // namespace
+
+void TsFwExplicitConstr::SetParameterRef(const DbRef<TsFwParam>& parameter)
+{
+    assertWriteEnabled();
+    mParam.setId(parameter.id());
+}
+
+double TsFwExplicitConstr::dimValue() const
+{
+    DbRef<TsFwParam> p(mParam.id(), TsDb::kForRead);
+    double v = 0.0;
+    if (!p.isOpen() || p->getResult(v) != Fw::eOk)
+        return 0.0;
+    return v;
+}
+
+bool TsFwExplicitConstr::hasValidValue() const
+{
+    const double v = dimValue();
+    return std::isfinite(v) && std::fabs(v) <= 1e10;
+}
+
+void TsFwExplicitConstr::printDTFileNodeSpecificData(std::string& out) const
+{
+    DbRef<TsFwParam> p(mParam.id(), TsDb::kForRead);
+    out += "\\nParameter ID: ";
+    out += p.isOpen() ? p->name() : std::string();
+    out += "\", shape=ellipse, style=filled, color=lightyellow2];";
+}
+
+Tsrn::ErrorStatus TsFwExplicitConstr::subErase(bool erasing) { return TsFwGeomConstraint::subErase(erasing); }
+
+Tsrn::ErrorStatus TsFwExplicitConstr::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsFwGeomConstraint::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    if (filesParameter(filer))
+        filer->writeSoftPointerId(mParam.id());
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwExplicitConstr::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsFwGeomConstraint::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    if (filesParameter(filer)) {
+        TsDbObjectId id;
+        filer->readObjectId(&id);
+        mParam.setId(id);
+    }
+    return filer->filerStatus();
+}
+
+void TsFwExplicitBinaryConstr::SetDCMDimensionNode(d_node* node)
+{
+    TsFwExplicitConstr::SetDCMDimensionNode(node);
+    mInSolverModel = true;
+}
+
+int TsFwExplicitBinaryConstr::isSuppressed() const
+{
+    return mInSolverModel && pDCMDimensionNode() == nullptr ? 1 : 0;
+}
+
+Tsrn::ErrorStatus TsFwExplicitBinaryConstr::subErase(bool erasing)
+{
+    if (erasing && !isUndoing() && !isTransactionAborting())
+        mInSolverModel = true; // erased: a reference from now on
+    return TsFwExplicitConstr::subErase(erasing);
+}
+
+Tsrn::ErrorStatus TsFwExplicitBinaryConstr::dwgInFields(TsDbDwgFiler* filer)
+{
+    mInSolverModel = false;
+    return TsFwExplicitConstr::dwgInFields(filer);
+}
+
+Fw::Status TsFwExplicitConstr::dimEntity(DbRef<TsDbDimension>& entity) const
+{
+    TdsName name = {0, 0};
+    TsDbObjectId id;
+    if (getTdsName(name) != 0 && !tdsNameNull(name) && tsdbGetObjectId(id, name) == Tsrn::eOk) {
+        entity.setId(id);
+        if (entity.open(TsDb::kForWrite) == Tsrn::eOk)
+            return Fw::eOk;
+    }
+    entity.setId(TsDbObjectId());
+    return kNoHostDimension;
+}
+
+std::string TsFwExplicitConstr::dimensionText(const char* prefix, const char* suffix) const
+{
+    DbRef<TsFwParam> p(mParam.id(), TsDb::kForRead);
+    const std::string name = p.isOpen() ? p->name() : std::string();
+    const std::string expression = p.isOpen() ? p->valueString() : std::string();
+    std::string text;
+    switch (sketchIntSetting(database(), "KVDIMDISPMODE", 0)) {
+    case 1:
+        text = name;
+        break;
+    case 2:
+        text = name + "=" + expression;
+        break;
+    case 3:
+        text = expression;
+        break;
+    default:
+        text = "<>";
+        break;
+    }
+    if (isReference() != 0)
+        text = "(" + text + ")";
+    return (prefix != nullptr ? prefix : "") + text + (suffix != nullptr ? suffix : "");
+}
+
+void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* prefix, const char* suffix) const
+{
+    if (dimension == nullptr)
+        return;
+    dimension->setDimensionText(dimensionText(prefix, suffix).c_str());
+    dimension->recomputeDimBlock();
+}

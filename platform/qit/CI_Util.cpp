@@ -1,0 +1,44 @@
+#include <qit/CI_Util.h>
+
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsUtil.h>
+
+#include <cctype>
+#include <string>
+
+namespace {
+std::string gLastLabel;
+
+bool isLeadOf(const std::string& answer, const std::string& keyword)
+{
+    if (answer.empty() || answer.size() > keyword.size())
+        return false;
+    for (std::size_t i = 0; i < answer.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(answer[i])) != std::tolower(static_cast<unsigned char>(keyword[i])))
+            return false;
+    return true;
+}
+} // namespace
+
+CI_Util::Answer CI_Util::labelAcceptPrompt(const char* label, const char* prompt, const char* keyword)
+{
+    gLastLabel = label != nullptr ? label : "";
+    const std::string key = keyword != nullptr ? keyword : "";
+    const std::string text = "\n" + gLastLabel + ": " + (prompt != nullptr ? prompt : "") + " [" + key + "] <Accept>: ";
+    for (;;) {
+        char answer[133] = {};
+        tsedInitGet(TSRSG_OTHER, key.c_str());
+        const int rc = tsedGetKword(text.c_str(), answer);
+        if (rc == TSRT_NONE)
+            return kAccepted;
+        if (rc == TSRT_CANCEL || (rc == TSRT_ERROR && TsRnInput::instance().exhausted()))
+            return kCancelled;
+        if ((rc == TSRT_NORM || rc == TSRT_KWORD) && isLeadOf(answer, key))
+            return kKeyword;
+        tsutPrintf("\nInvalid option keyword.");
+    }
+}
+
+const std::string& CI_Util::lastLabel() { return gLastLabel; }

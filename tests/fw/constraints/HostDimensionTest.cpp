@@ -1,0 +1,147 @@
+// The host dimension entity of a bound sketch dimension: after every solve it
+// sits on the solved points and shows the text the display mode asks for; the
+// extended data names the part and the parameter.
+#include "SketchFixture.h"
+
+#include "app/TsFwAppl.h"
+#include "params/TsFwParamMgr.h"
+#include "params/TsFwParamScope.h"
+#include "sketch/FwSketchDimXdata.h"
+#include "sketch/TsFwDistanceConstr.h"
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbRotatedDimension.h>
+#include <tsme/TsImSysVarManager.h>
+#include <tsme/TsMeWriteAccess.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+using GeomRef = DbRef<TsFwConstrainedGeometry>;
+using ConsRef = DbRef<TsFwGeomConstraint>;
+
+struct HostFixture : SketchFixture {
+    GeomRef a = addPoint(0, 0), b = addPoint(3, 1);
+    DbRef<TsFwParam> p;
+    TsDbObjectId entity, dimension;
+
+    HostFixture()
+    {
+        constrain<TsFwFixedConstraint>(a);
+        const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(db).id()));
+        EXPECT_EQ(TsFwParam::make(p, "d0", mgr->globalScope(), "5"), Fw::eOk);
+    }
+    template <class Host>
+    Host* addHost()
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
+        auto* d = new Host;
+        d->setXLine1Point(TsGePoint3d(0, 0, 0));
+        d->setXLine2Point(TsGePoint3d(3, 1, 0));
+        d->setDimLinePoint(TsGePoint3d(0, -2, 0));
+        ms->appendTsDbEntity(entity, d);
+        ms->close();
+        return d; // open for write
+    }
+    // A dimension of kind C on a new host dimension of class Host.
+    template <class C, class Host>
+    void dimensioned()
+    {
+        Host* host = addHost<Host>();
+        EXPECT_EQ(addParameterData(TsDbObjectId(), p, host), Fw::eGenericError); // no part, no data
+        host->close();
+        TdsName name = {0, 0};
+        ASSERT_EQ(tsdbGetTdsName(name, entity), Tsrn::eOk);
+        auto* c = new C(p, name);
+        db->addTsDbObject(dimension, c);
+        c->close();
+        ASSERT_EQ(checkAndAddConstraint(ConsRef(dimension), a, b, groupRef(), 1, 1, 1), Fw::eOk);
+    }
+    void setMode(int mode)
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        ASSERT_EQ(appl.open(TsDb::kForRead), Tsrn::eOk);
+        DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForWrite);
+        ASSERT_EQ(vars->writeIntSysVar("KVDIMDISPMODE", mode), 0);
+    }
+    template <class Host>
+    DbRef<Host> host() const
+    {
+        return DbRef<Host>(entity, TsDb::kForRead);
+    }
+};
+} // namespace
+
+TEST(HostDimensions, TheHostDimensionFollowsEverySolve)
+{
+    HostFixture f;
+    f.dimensioned<TsFwHorizontalDistanceConstr, TsDbRotatedDimension>();
+    ASSERT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+    EXPECT_EQ(f.host<TsDbRotatedDimension>()->xLine2Point(), f.pointOf(f.b));
+    EXPECT_NEAR(f.host<TsDbRotatedDimension>()->measurement(), 5.0, 1e-9);
+    EXPECT_EQ(f.host<TsDbRotatedDimension>()->dimensionText(), "<>");
+    // A parameter change re-solves and the host shows the new value.
+    {
+        DbRef<TsFwParam> w(f.p.id(), TsDb::kForWrite);
+        ASSERT_EQ(w->setNewValue("7", 0), Fw::eOk);
+        w->recursiveCompute();
+    }
+    ASSERT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+    EXPECT_NEAR(f.host<TsDbRotatedDimension>()->measurement(), 7.0, 1e-9);
+}
+
+TEST(HostDimensions, TheTextFollowsTheDisplayMode)
+{
+    struct Case {
+        int mode;
+        const char* text;
+    } const cases[] = {{0, "<>"}, {1, "d0"}, {2, "d0=5"}, {3, "5"}};
+    HostFixture f;
+    f.dimensioned<TsFwLinearDiameterConstr, TsDbAlignedDimension>();
+    for (const Case& c : cases) {
+        f.setMode(c.mode);
+        ASSERT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+        EXPECT_EQ(f.host<TsDbAlignedDimension>()->dimensionText(), std::string("%%c") + c.text);
+    }
+    // A dimension the solver no longer holds is a reference: in parentheses.
+    f.setMode(0);
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        g->suppressConstraint(ConsRef(f.dimension));
+        g->commitUpdate();
+    }
+    EXPECT_EQ(f.host<TsDbAlignedDimension>()->dimensionText(), "%%c(<>)");
+}
+
+// A host dimension of another class than the kind keeps is left as it is;
+// the geometry is written back all the same.
+TEST(HostDimensions, AHostDimensionOfTheWrongClassIsLeftAlone)
+{
+    HostFixture f;
+    f.dimensioned<TsFwHorizontalDistanceConstr, TsDbAlignedDimension>();
+    const GeomRef after = f.addPoint(9, 9); // a node after the dimension in the graph
+    f.constrain<TsFwPointCoincidenceConstr>(f.b, after);
+    EXPECT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+    EXPECT_NEAR(f.pointOf(f.b).x, 5.0, 1e-9);
+    EXPECT_NEAR(f.pointOf(after).x, 5.0, 1e-9);
+    EXPECT_EQ(f.host<TsDbAlignedDimension>()->xLine2Point(), TsGePoint3d(3, 1, 0));
+    EXPECT_EQ(f.host<TsDbAlignedDimension>()->dimensionText(), "");
+}
+
+TEST(HostDimensions, ExtendedDataNamesThePartAndTheParameter)
+{
+    HostFixture f;
+    TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
+    // Any object with a handle stands for the part here.
+    EXPECT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
+    EXPECT_EQ(sketchDimParamName(host), "d0");
+    const ResBufList data = host->xData(kSketchDimApp);
+    ASSERT_EQ(data.size(), 3u);
+    EXPECT_EQ(std::get<std::string>(data.items()[1].value), f.group.handle().toString());
+    // Written again, the group is replaced, not repeated.
+    EXPECT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
+    EXPECT_EQ(host->xData(kSketchDimApp).size(), 3u);
+    host->close();
+}

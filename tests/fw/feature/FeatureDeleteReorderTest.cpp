@@ -1,0 +1,209 @@
+// The delete-feature and reorder commands on the active part: what goes with a
+// deleted feature, the confirmation and its answers, the command data the
+// user-interface module leaves, the failure path, the re-made base feature, and
+// the refusals of the reorder's destination.
+#include "ActivePartSupport.h"
+#include "SolidPartSupport.h"
+
+#include "app/FwDeleteFeature.h"
+#include "app/FwFeatureReorderCommand.h"
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "part/TsFwBase.h"
+#include "part/TsFwStaticData.h"
+
+#include <qit/CI_SelectionSet.h>
+#include <tsme/CommandData.h>
+#include <tsme/TsMeService.h>
+#include <tsme/TsMeTransactionMgr.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr double kB0 = 6.0 * 6.0 * 10.0;
+constexpr double kB3 = 10.0 * 10.0 * 10.0;
+
+// Plate, B0, B3 and a hole H through B3 that depends on it, computed.
+struct DeletePart : ActivePart {
+    std::map<std::string, TsDbObjectId> ids;
+    DeletePart()
+    {
+        TsRnInput::instance().clear();
+        CommandData::cmdData().clearAll();
+        const DbRef__TsFwPart pr(part);
+        ids["B0"] = addFeature(new FwTestSolidFeature(pr, false, -15, -15, 6), "B0");
+        ids["B3"] = addFeature(new FwTestSolidFeature(pr, false, 8, 8, 10), "B3");
+        ids["H"] = addFeature(new FwTestSolidFeature(pr, true, 8, 8, 4), "H");
+        EXPECT_EQ(connect(ids["H"], ids["B3"]), Fw::eOk);
+        fixupOrdering();
+        EXPECT_EQ(update(), Fw::eOk);
+        TsRnOutput::instance().clear();
+    }
+    ~DeletePart()
+    {
+        TsRnInput::instance().clear();
+        CommandData::cmdData().clearAll();
+    }
+    DbRef__TsFwFeature ref(const char* name) { return DbRef__TsFwFeature(ids.at(name)); }
+    bool gone(const char* name) const { return ids.at(name).isErased(); }
+    // Runs the command inside a transaction of the drawing, as the host does.
+    template <class F>
+    void inCommand(F f)
+    {
+        TsMeTransactionMgr* tm = TsMeTransactionMgr::of(db);
+        tm->openTransaction();
+        const int depth = tm->depth();
+        f();
+        if (tm->depth() == depth)
+            tm->closeTransaction();
+    }
+    std::string said() const { return TsRnOutput::instance().text(); }
+    // The names of the part's features other than the base, in list order.
+    std::string order() const
+    {
+        std::string out;
+        for (const TsDbObjectId& id : features()) {
+            const auto* f = TsFwFeature::cast(tsmePeekObject(id));
+            if (f != nullptr && *f->name() != 0 && ids.count("B0") != 0)
+                for (const auto& [name, fid] : ids)
+                    if (fid == id)
+                        out += std::string(out.empty() ? "" : " ") + name;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(DeleteFeature, TheAnswerDecidesAndADeclinedDeleteChangesNothing)
+{
+    const struct {
+        const char* name;
+        const char* answer;
+        bool deleted;
+    } cases[] = {
+        {"yes", "Yes", true},
+        {"empty answer takes the default", "", true},
+        {"no", "No", false},
+        {"cancel", "^C", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeletePart p;
+        const double before = volumeOf(p.body());
+        TsRnInput::instance().push(c.answer);
+        p.inCommand([&] { onDeleteFeat(p.ref("B3"), 1); });
+        EXPECT_NE(p.said().find("Highlighted features will be deleted."), std::string::npos);
+        EXPECT_EQ(p.gone("B3"), c.deleted);
+        EXPECT_EQ(p.gone("H"), c.deleted) << "the hole depends on B3";
+        EXPECT_FALSE(p.gone("B0"));
+        EXPECT_NEAR(volumeOf(p.body()), c.deleted ? kPlate + kB0 : before, 1e-6);
+        EXPECT_TRUE(TsRnInput::instance().empty());
+    }
+}
+
+TEST(DeleteFeature, CommandDataNamesTheFeatureAndTheQuietCallAsksNothing)
+{
+    DeletePart p;
+    CommandData::cmdData().addObjectId("KVDELFEAT", p.ids["B0"]);
+    p.inCommand([&] { onDeleteFeat(p.ref("B3"), 0); });
+    EXPECT_TRUE(p.gone("B0")) << "the command data replaces the argument";
+    EXPECT_FALSE(p.gone("B3"));
+    EXPECT_EQ(p.said().find("Continue?"), std::string::npos);
+    EXPECT_NEAR(volumeOf(p.body()), kPlate + kB3 - kPi * 4 * 20, 1e-3);
+}
+
+TEST(DeleteFeature, AfterAFailedUpdateTheFailedFeaturesGoWithoutAsking)
+{
+    DeletePart p;
+    p.with<FwTestSolidFeature>(p.ids["B3"], [](FwTestSolidFeature* f) {
+        f->setSize(-1); // the kernel refuses a block of negative size
+        f->setFeatureEdited(true);
+    });
+    p.with(p.ids["H"], [](TsFwFeature* x) { x->queueForUpdate(); });
+    p.update(); // the update reports failures through the nodes
+    ASSERT_TRUE(p.peek(p.ids["B3"])->computeFailed());
+    p.inCommand([&] { onDeleteFeat(DbRef<TsFwFeature>(), 1); });
+    EXPECT_TRUE(p.gone("B3"));
+    EXPECT_TRUE(p.gone("H"));
+    EXPECT_FALSE(p.gone("B0"));
+    EXPECT_EQ(p.said().find("Continue?"), std::string::npos);
+    EXPECT_EQ(p.update(), Fw::eOk);
+    EXPECT_NEAR(volumeOf(p.body()), kPlate + kB0, 1e-6);
+}
+
+TEST(DeleteFeature, APartThatLostItsBaseFeatureGetsANewOne)
+{
+    DeletePart p;
+    TsDbObjectId oldBase;
+    {
+        DbRef<TsFwPart> part(p.part, TsDb::kForRead);
+        ASSERT_TRUE(part.isOpen());
+        oldBase = part->base().id();
+    }
+    ASSERT_FALSE(oldBase.isNull());
+    p.inCommand([&] { onDeleteFeat(DbRef<TsFwFeature>(oldBase), 0); });
+    EXPECT_TRUE(oldBase.isErased());
+    EXPECT_TRUE(p.gone("B0")) << "everything stood on the base";
+    DbRef<TsFwPart> part(p.part, TsDb::kForRead);
+    ASSERT_TRUE(part.isOpen());
+    EXPECT_FALSE(part->base().isNull());
+    EXPECT_NE(part->base().id(), oldBase);
+}
+
+TEST(ReorderCommand, BothCommandDataItemsMoveAtOnceAndOneItemAsksForBoth)
+{
+    DeletePart p;
+    CommandData::cmdData().addObjectId("KVREORDFEAT", p.ids["H"]);
+    CommandData::cmdData().addObjectId("KVREORDFEAT", p.ids["B0"]);
+    p.inCommand([] { onFeatureReorder(); });
+    EXPECT_EQ(p.order(), "B3 H B0") << "H took its input B3 in front of B0";
+    EXPECT_TRUE(TsRnOutput::instance().text().find("Select feature to reorder") == std::string::npos);
+    EXPECT_FALSE(CommandData::cmdData().has("KVREORDFEAT")) << "taken";
+
+    // One item: the command asks; nothing picked ends it with nothing moved.
+    CommandData::cmdData().addObjectId("KVREORDFEAT", p.ids["B0"]);
+    const std::string before = p.order();
+    TsRnInput::instance().push("");
+    p.inCommand([] { onFeatureReorder(); });
+    EXPECT_NE(TsRnOutput::instance().text().find("Select feature to reorder"), std::string::npos);
+    EXPECT_EQ(p.order(), before);
+}
+
+TEST(ReorderCommand, TheDestinationFieldRefusesItselfAndImpossibleTargets)
+{
+    DeletePart p;
+    TsFwStaticData& data = TsFwDocInfo::getDocInfo(TsMeService::currentDoc())->staticData();
+    TsFwReorderSelectionSet destination(1, "dest", "selDestFeat");
+    const struct {
+        const char* name;
+        const char* move;
+        const char* target;
+        bool kept;
+    } cases[] = {
+        {"the same feature", "B3", "B3", false},
+        {"behind its own dependant", "B3", "H", false},
+        {"a free destination", "B0", "B3", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.setFeatToReorder(p.ids[c.move]);
+        EXPECT_EQ(destination.goingToNextCB(), 1);
+        destination.resetFilterStats();
+        // The verify of a selection that names the target feature directly.
+        std::unique_ptr<CI_Selection> sel(destination.newSelection(nullptr));
+        DbRef<TsFwFeature> target(p.ids[c.target]);
+        EXPECT_EQ(FwReorder::verifyFeature(destination, *sel, target), c.kept ? 1 : 0);
+        std::vector<std::string> messages;
+        destination.getFilterMessages(messages, 1);
+        EXPECT_EQ(messages.size(), c.kept ? 0u : 1u);
+        if (!c.kept)
+            EXPECT_EQ(messages.front(), TsFwAppl::getMessage(1002));
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "depid/TsFwDepIdXExclusion.h"
 #include "depmgr/TsFwXExclusion.h"
+#include "params/TsFwXParamMgr.h"
+#include "params/TsFwXParamScope.h"
 #include "part/TsFwXActivation.h"
 #include "part/TsFwXBody.h"
 
@@ -48,8 +50,8 @@ std::array<Row, kProtocolRows> gProtocolRows = {{
     {"TsFwPart", "TsMeXOpenToEdit", nullptr},
     {"TsFwParam", "TsMeXParam", nullptr},
     {"TsMeXParam", "TsMeXParam", nullptr},
-    {"TsFwParamMgr", "TsMeXParamMgr", nullptr},
-    {"TsFwParamScope", "TsMeXParamScope", nullptr},
+    {"TsFwParamMgr", "TsMeXParamMgr", &make<TsFwXParamMgr>},
+    {"TsFwParamScope", "TsMeXParamScope", &make<TsFwXParamScope>},
     {"KlvxSectionSym", "TsmCEditExt", nullptr},
 }};
 

@@ -1,8 +1,14 @@
 #include "params/FwParamCommands.h"
 #include "params/KvVarsCommand.h"
+#include "params/TsFwMetaTable.h"
 #include "params/TsFwParamScope.h"
+#include "params/TsFwTableConflict.h"
+
+#include <tsme/TsMeDGrNode.h>
+#include <tsrn/TsUtil.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,4 +100,52 @@ std::int32_t kvParamUnlink()
 {
     KvVarsCommand cmd;
     return done(cmd, cmd.unlinkGlobalParameterFile());
+}
+
+std::int32_t kvTableLink(const char* path)
+{
+    KvVarsCommand cmd;
+    return cmd.linkTable(TblDrvSetupData(), DbRef<TsFwPart>(), text(path));
+}
+
+std::int32_t kvTableCreate(const char* path)
+{
+    KvVarsCommand cmd;
+    return cmd.createTable(TblDrvSetupData(), DbRef<TsFwPart>(), text(path));
+}
+
+std::int32_t kvTableList()
+{
+    const auto* table = TsFwMetaTable::cast(tsmePeekObject(KvVarsCommand::scopeTable(KvVarsCommand::globalScope())));
+    if (table == nullptr)
+        return 5083;
+    std::vector<std::string> names;
+    table->getVersions(names);
+    std::string active;
+    table->getActiveVersion(active);
+    tsutPrintf("\nDesign table versions:");
+    for (const std::string& n : names)
+        tsutPrintf("\n  %s%s", n.c_str(), n == active ? " (active)" : "");
+    if (const auto* conflict = TsFwTableConflict::cast(tsmePeekObject(table->getConflict().id())))
+        tsutPrintf("\nThe design table needs attention: %s", conflict->getMsg().c_str());
+    tsutPrintf("\n");
+    return 0;
+}
+
+std::int32_t kvTableActivate(const char* version)
+{
+    KvVarsCommand cmd;
+    return cmd.activateVersion(KvVarsCommand::globalScope(), text(version));
+}
+
+std::int32_t kvTableUpdate()
+{
+    KvVarsCommand cmd;
+    return cmd.updateTable(KvVarsCommand::globalScope());
+}
+
+std::int32_t kvTableUnlink()
+{
+    KvVarsCommand cmd;
+    return cmd.unlinkTable(KvVarsCommand::globalScope(), 0);
 }

@@ -15,3 +15,12 @@ std::int32_t kvParamExport(const char* path);
 std::int32_t kvParamImport(const char* path);
 std::int32_t kvParamLink(const char* path);
 std::int32_t kvParamUnlink();
+
+// Design tables of the global parameters (the front end's KVTABLE).
+std::int32_t kvTableLink(const char* path);
+std::int32_t kvTableCreate(const char* path);
+// Prints the versions, the active one and a recorded conflict.
+std::int32_t kvTableList();
+std::int32_t kvTableActivate(const char* version);
+std::int32_t kvTableUpdate();
+std::int32_t kvTableUnlink();

@@ -2,9 +2,13 @@
 #include "params/ParamStatus.h"
 #include "params/TsFwDefServices.h"
 #include "params/TsFwParam.h"
+#include "params/TsFwExcelSpreadsheet.h"
+#include "params/TsFwMetaTable.h"
 #include "params/TsFwParamFile.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
+#include "params/TsFwParamTable.h"
+#include "params/TsFwTableConflict.h"
 #include "src/ExprContext.h"
 
 #include "app/TsFwAppl.h"
@@ -28,6 +32,10 @@
 namespace {
 
 constexpr Fw::Status eNoActivePart = static_cast<Fw::Status>(5033);
+constexpr Fw::Status kTableDriven = static_cast<Fw::Status>(5094);
+constexpr Fw::Status kTableLinked = static_cast<Fw::Status>(5081);
+constexpr Fw::Status kNoTableLinked = static_cast<Fw::Status>(5083);
+constexpr Fw::Status kNotPossible = static_cast<Fw::Status>(5096);
 
 TsDbDatabase* current() { return TsMeService::currentDoc().workingDatabase(); }
 
@@ -79,6 +87,32 @@ bool askYesNo(const char* commandName, CI_Bitfield services, const std::string& 
 }
 
 } // namespace
+
+TsDbObjectId KvVarsCommand::scopeTable(const DbRef<TsFwParamScope>& scope)
+{
+    if (isGlobal(scope)) {
+        const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(current()).id()));
+        return mgr != nullptr ? mgr->table().id() : TsDbObjectId();
+    }
+    if (!hasValidActivePart())
+        return TsDbObjectId();
+    const auto* a = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(current()).id()));
+    DbRef<TsFwPart> part(a->activePart().id(), TsDb::kForRead);
+    return part.isOpen() && part->isTableDriven() ? part->table().id() : TsDbObjectId();
+}
+
+bool KvVarsCommand::drivenByTable(const DbRef<TsFwParamScope>& scope, const std::string& name)
+{
+    const auto* table = TsFwMetaTable::cast(tsmePeekObject(scopeTable(scope)));
+    if (table == nullptr)
+        return false;
+    std::vector<TsDbObjectId> sections;
+    table->getSections(TsFwParamTable::desc(), sections);
+    for (const TsDbObjectId& id : sections)
+        if (const auto* s = TsFwParamTable::cast(tsmePeekObject(id)); s != nullptr && s->isTableDriven(name) != 0)
+            return true;
+    return false;
+}
 
 DbRef<TsFwParamScope> KvVarsCommand::globalScope()
 {
@@ -180,6 +214,8 @@ Fw::Status KvVarsCommand::editParamName(const std::string& name, const std::stri
         return FwParamStatus::eNotFound;
     if (!isGlobal(scope) && !hasValidActivePart())
         return eNoActivePart;
+    if (const TsFwParam* p = peekParam(id); p != nullptr && drivenByTable(scope, p->name()))
+        return kTableDriven;
     // A new spelling of the same name is no new name.
     if (TsFwParamScope::key(name) != TsFwParamScope::key(newName))
         if (const Fw::Status st = validateParameterName(newName, scope); st != Fw::eOk)
@@ -215,6 +251,8 @@ Fw::Status KvVarsCommand::deleteVariable(const std::string& name, const DbRef<Ts
             return eNoActivePart;
         namesake = find(globalScope(), name);
     }
+    if (const TsFwParam* p = peekParam(id); p != nullptr && drivenByTable(scope, p->name()))
+        return kTableDriven;
     if (!namesake.isNull()) {
         redirectDependantNodes(DbRef<TsFwParam>(id), DbRef<TsFwParam>(namesake));
     } else if (const TsFwParam* p = peekParam(id); p != nullptr && (p->isReferenced() || p->hasExternalDependents())) {
@@ -319,6 +357,8 @@ Fw::Status KvVarsCommand::okToMove(const std::string& name, const DbRef<TsFwPara
     if (!isGlobal(from) && !hasValidActivePart())
         return eNoActivePart;
     const TsFwParam* p = peekParam(find(from, name));
+    if (drivenByTable(from, p->name()))
+        return kTableDriven;
     const int saved = FwExpr::state().suppressMsg;
     FwExpr::state().suppressMsg = 1;
     double value = 0.0;
@@ -356,6 +396,9 @@ Fw::Status KvVarsCommand::bulk(const std::vector<TsDbObjectId>& list, const DbRe
         if (p == nullptr)
             continue;
         if (kind == Bulk::MoveUsed && !p->isReferenced() && !p->hasExternalDependents())
+            continue;
+        // A parameter a design table drives stays where the table finds it.
+        if (kind != Bulk::Copy && drivenByTable(p->paramScope(), p->name()))
             continue;
         const std::string name = p->name();
         const DbRef<TsFwParamScope> from = p->paramScope();
@@ -517,4 +560,162 @@ Fw::Status KvVarsCommand::unlinkGlobalParameterFile()
     if (auto* mgr = TsFwParamMgr::cast(access.object()))
         mgr->detachParamFile();
     return Fw::eOk;
+}
+
+// --- design tables ---------------------------------------------------------------------
+
+Fw::Status KvVarsCommand::makeTable(const TblDrvSetupData& setup, const std::string& fileName,
+                                    DbRef<TsFwMetaTable>& table)
+{
+    const DbRef<TsMeExternalFile> file = TsFwExcelSpreadsheet::makeExternalFile(fileName);
+    auto* link = new TsFwExcelSpreadsheet(file);
+    if (file.isNull() || link->addToDatabase(1, nullptr) == nullptr) {
+        delete link;
+        return FwParamStatus::eNoMemory;
+    }
+    const DbRef<TsFwSpreadsheet> ref(link->objectId());
+    link->close();
+    return TsFwMetaTable::create(setup, ref, table);
+}
+
+// Checks the target and makes the table with its parameter section attached to
+// the manager; a half-made table is erased.
+static Fw::Status makeGlobalTable(const TblDrvSetupData& setup, const std::string& fileName,
+                                  DbRef<TsFwMetaTable>& table, bool& made)
+{
+    made = false;
+    if (setup.content != 1)
+        return kNotPossible;
+    const DbRef<TsFwParamMgr> mgrRef = TsFwAppl::getParamMgr(current());
+    const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(mgrRef.id()));
+    if (mgr == nullptr)
+        return Fw::eGenericError;
+    if (mgr->isTableDriven())
+        return kTableLinked;
+    if (const Fw::Status st = KvVarsCommand::makeTable(setup, fileName, table); st != Fw::eOk)
+        return st;
+    DbRef<TsFwParamTable> section;
+    Fw::Status st = TsFwParamTable::create(setup, mgr->globalScope(), table, section);
+    if (st == Fw::eOk) {
+        TsMeWriteAccess access(mgrRef.id());
+        auto* m = TsFwParamMgr::cast(access.object());
+        st = m != nullptr ? m->attachTable(table) : Fw::eGenericError;
+    }
+    if (st != Fw::eOk) {
+        TsMeWriteAccess access(table.id());
+        if (access.object() != nullptr)
+            access.object()->erase();
+        table = DbRef<TsFwMetaTable>();
+        return st;
+    }
+    made = true;
+    return Fw::eOk;
+}
+
+Fw::Status KvVarsCommand::link(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part, const std::string& fileName,
+                               DbRef<TsFwMetaTable>& table)
+{
+    // Tables of parts come with the parts' table support.
+    if (!part.isNull())
+        return kNotPossible;
+    bool made = false;
+    if (const Fw::Status st = makeGlobalTable(setup, fileName, table, made); st != Fw::eOk)
+        return st;
+    TsMeWriteAccess access(table.id());
+    auto* t = TsFwMetaTable::cast(access.object());
+    return t != nullptr ? t->update(0) : Fw::eGenericError;
+}
+
+Fw::Status KvVarsCommand::create(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part,
+                                 const std::string& fileName, DbRef<TsFwMetaTable>& table)
+{
+    if (!part.isNull())
+        return kNotPossible;
+    bool made = false;
+    if (const Fw::Status st = makeGlobalTable(setup, fileName, table, made); st != Fw::eOk)
+        return st;
+    TsMeWriteAccess access(table.id());
+    auto* t = TsFwMetaTable::cast(access.object());
+    return t != nullptr ? t->create() : Fw::eGenericError;
+}
+
+// Tells the user why a table could not be linked or made.
+static void reportTableFailure(const DbRef<TsFwMetaTable>& table, unsigned fallbackMessage)
+{
+    const auto* t = TsFwMetaTable::cast(tsmePeekObject(table.id()));
+    if (t != nullptr && t->hasConflict()) {
+        if (const auto* error = TsFwTableError::cast(tsmePeekObject(t->getConflict().id())))
+            tsutPrintf("\n%s\n", error->getMsg().c_str());
+        return;
+    }
+    tsutPrintf("\n%s\n", TsFwAppl::getMessage(fallbackMessage).c_str());
+}
+
+Fw::Status KvVarsCommand::linkTable(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part,
+                                    const std::string& fileName)
+{
+    DbRef<TsFwMetaTable> table;
+    const Fw::Status st = link(setup, part, fileName, table);
+    if (st != Fw::eOk)
+        reportTableFailure(table, 1253);
+    return st;
+}
+
+Fw::Status KvVarsCommand::createTable(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part,
+                                      const std::string& fileName)
+{
+    DbRef<TsFwMetaTable> table;
+    const Fw::Status st = create(setup, part, fileName, table);
+    if (st != Fw::eOk)
+        reportTableFailure(table, 1254);
+    return st;
+}
+
+Fw::Status KvVarsCommand::editTable(const DbRef<TsFwParamScope>& scope)
+{
+    if (!isGlobal(scope) && !hasValidActivePart())
+        return eNoActivePart;
+    TsMeWriteAccess access(scopeTable(scope));
+    auto* t = TsFwMetaTable::cast(access.object());
+    return t != nullptr ? t->edit(0, 0) : kNoTableLinked;
+}
+
+Fw::Status KvVarsCommand::unlinkTable(const DbRef<TsFwParamScope>& scope, int)
+{
+    if (!isGlobal(scope))
+        return scopeTable(scope).isNull() ? kNoTableLinked : kNotPossible;
+    const DbRef<TsFwParamMgr> mgrRef = TsFwAppl::getParamMgr(current());
+    TsDbObjectId table;
+    {
+        TsMeWriteAccess access(mgrRef.id());
+        auto* m = TsFwParamMgr::cast(access.object());
+        if (m == nullptr || !m->isTableDriven())
+            return kNoTableLinked;
+        table = m->table().id();
+        m->detachTable();
+    }
+    TsMeWriteAccess access(table);
+    if (access.object() != nullptr)
+        access.object()->erase();
+    return Fw::eOk;
+}
+
+Fw::Status KvVarsCommand::activateVersion(const DbRef<TsFwParamScope>& scope, const std::string& version)
+{
+    if (!isGlobal(scope) && !hasValidActivePart())
+        return eNoActivePart;
+    TsMeWriteAccess access(scopeTable(scope));
+    auto* t = TsFwMetaTable::cast(access.object());
+    if (t == nullptr)
+        return kNoTableLinked;
+    return t->activate(version, 1, 1);
+}
+
+Fw::Status KvVarsCommand::updateTable(const DbRef<TsFwParamScope>& scope)
+{
+    if (!isGlobal(scope) && !hasValidActivePart())
+        return eNoActivePart;
+    TsMeWriteAccess access(scopeTable(scope));
+    auto* t = TsFwMetaTable::cast(access.object());
+    return t != nullptr ? t->update(0) : kNoTableLinked;
 }

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+class TsFwMetaTable;
 class TsFwParam;
 class TsFwParamScope;
+class TsFwPart;
+struct TblDrvSetupData;
 
 class KvVarsCommand {
 public:
@@ -60,6 +63,29 @@ public:
     Fw::Status linkGlobalParameterFile(const std::string& path);
     // The parameters read from the file stay.
     Fw::Status unlinkGlobalParameterFile();
+
+    // Design tables. `link` reads an existing workbook, `create` writes a new one
+    // from the parameters; both for the global parameters (a null part; tables of
+    // parts answer 5096 for now). 5096 for content other than parameters, 5081
+    // when a table is linked already. `linkTable` and `createTable` tell the user
+    // why they failed.
+    static Fw::Status makeTable(const TblDrvSetupData& setup, const std::string& fileName,
+                                DbRef<TsFwMetaTable>& table);
+    static Fw::Status link(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part, const std::string& fileName,
+                           DbRef<TsFwMetaTable>& table);
+    static Fw::Status create(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part, const std::string& fileName,
+                             DbRef<TsFwMetaTable>& table);
+    Fw::Status linkTable(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part, const std::string& fileName);
+    Fw::Status createTable(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part, const std::string& fileName);
+    // 5083 without a table.
+    Fw::Status editTable(const DbRef<TsFwParamScope>& scope);
+    Fw::Status unlinkTable(const DbRef<TsFwParamScope>& scope, int ownerPart);
+    Fw::Status activateVersion(const DbRef<TsFwParamScope>& scope, const std::string& version);
+    Fw::Status updateTable(const DbRef<TsFwParamScope>& scope);
+    // The design table of a scope (the manager's, or the active part's), or null.
+    static TsDbObjectId scopeTable(const DbRef<TsFwParamScope>& scope);
+    // True when a parameter section of the scope's table drives the name.
+    static bool drivenByTable(const DbRef<TsFwParamScope>& scope, const std::string& name);
 
     // The scopes the operations take.
     static DbRef<TsFwParamScope> globalScope();

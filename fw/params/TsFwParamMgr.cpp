@@ -1,4 +1,5 @@
 #include "params/TsFwParamMgr.h"
+#include "params/TsFwMetaTable.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamFile.h"
 #include "params/TsFwParamScope.h"
@@ -65,6 +66,28 @@ int TsFwParamMgr::partFromScope(const DbRef<TsFwParamScope>& scope, DbRef<TsFwPa
     const auto* s = TsFwParamScope::cast(tsmePeekObject(scope.id()));
     part = s != nullptr ? s->part() : DbRef<TsFwPart>();
     return 1;
+}
+
+Fw::Status TsFwParamMgr::attachTable(const DbRef<TsFwMetaTable>& table)
+{
+    assertWriteEnabled();
+    if (TsFwMetaTable::cast(tsmePeekObject(table.id())) == nullptr)
+        return static_cast<Fw::Status>(5032);
+    if (!mTable.isNull())
+        return Fw::eGenericError;
+    backup();
+    mTable = table;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwParamMgr::detachTable()
+{
+    assertWriteEnabled();
+    if (mTable.isNull())
+        return Fw::eOk;
+    backup();
+    mTable = DbRef<TsFwMetaTable>();
+    return Fw::eOk;
 }
 
 void TsFwParamMgr::beginGlobalScopeMerge()
@@ -137,6 +160,12 @@ void TsFwParamMgr::postRestore()
                 attachParamFile(path);
             vars->removeSysVar(kOldParamFileVar);
         }
+    }
+    // The design table is read again; a file changed since it was read leaves it update-pending.
+    if (!mTable.isNull() && db != nullptr && db == TsMeService::currentDoc().workingDatabase()) {
+        TsMeWriteAccess access(mTable.id());
+        if (auto* table = TsFwMetaTable::cast(access.object()))
+            table->update(1);
     }
     if (mUsedGlobalVariables.empty())
         return;

@@ -39,6 +39,11 @@ public:
     DbRef<TsFwParamScope> setLookupScope(const DbRef<TsFwParamScope>& scope);
     int isGlobalScope(const DbRef<TsFwParamScope>& scope) const { return scope.id() == mGlobalScope.id() ? 1 : 0; }
 
+    // Attaches the design table that drives the global parameters: 5032 for a
+    // reference that is no table, 5000 when one is attached (it stays).
+    Fw::Status attachTable(const DbRef<TsFwMetaTable>& table);
+    Fw::Status detachTable();
+
     // For a part's scope: `part` = the scope's part, 1; for the global scope 0.
     int partFromScope(const DbRef<TsFwParamScope>& scope, DbRef<TsFwPart>& part) const;
     // The next merge into the global scope merges each source scope once again.

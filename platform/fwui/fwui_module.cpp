@@ -6,6 +6,7 @@
 // a module) it registers nothing and says so.
 #include "fwui_kvmirror.h"
 #include "fwui_kvparam.h"
+#include "fwui_kvtable.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -255,6 +256,7 @@ void load()
     stack->addCommand(kCommandGroup, "KVACISOUT", "KVACISOUT", TsRx::kModal, &cmdKvAcisOut);
     registerKvParam(stack, kCommandGroup);
     registerKvMirror(stack, kCommandGroup);
+    registerKvTable(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

@@ -21,6 +21,9 @@ class TsMeExternalFile : public TsMeObject {
     // has none). Nothing is opened or searched.
     std::string getFullPath() const;
     void setPath(const std::string& path);
+    // This engine keeps no redirected copies of files: the file is where the
+    // path says, and making it writable is left to the file's own permissions.
+    bool isRedirected() const { return false; }
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

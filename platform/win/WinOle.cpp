@@ -187,7 +187,8 @@ HRESULT RegisterActiveObject(IUnknown* object, const CLSID& id, DWORD, LPDWORD c
         return E_INVALIDARG;
     Tables& t = tables();
     std::lock_guard<std::mutex> guard(t.lock);
-    // The table holds a weak entry: the instance revokes it when it ends.
+    // The table holds a reference until the instance revokes its entry.
+    object->AddRef();
     *cookie = t.next++;
     t.running[*cookie] = {id, object};
     return S_OK;
@@ -195,9 +196,18 @@ HRESULT RegisterActiveObject(IUnknown* object, const CLSID& id, DWORD, LPDWORD c
 
 HRESULT RevokeActiveObject(DWORD cookie, LPVOID)
 {
-    Tables& t = tables();
-    std::lock_guard<std::mutex> guard(t.lock);
-    return t.running.erase(cookie) != 0 ? S_OK : E_INVALIDARG;
+    IUnknown* object = nullptr;
+    {
+        Tables& t = tables();
+        std::lock_guard<std::mutex> guard(t.lock);
+        const auto it = t.running.find(cookie);
+        if (it == t.running.end())
+            return E_INVALIDARG;
+        object = it->second.second;
+        t.running.erase(it);
+    }
+    object->Release();
+    return S_OK;
 }
 
 HRESULT GetActiveObject(const CLSID& id, LPVOID, IUnknown** out)

@@ -29,6 +29,10 @@ struct CallError {
     HRESULT hr;
 };
 
+struct AppState;
+// The applications started in this process, to end them when the server goes.
+std::vector<std::weak_ptr<AppState>> gApps;
+
 struct OpenBook {
     std::unique_ptr<Book> book;
     std::string fullName; // empty until saved
@@ -49,9 +53,10 @@ struct AppState {
             return;
         running = false;
         books.clear();
-        RevokeActiveObject(rotCookie, nullptr);
         DestroyWindow(window);
         --gRunning;
+        // Last: letting go of the table's reference may end this state's owner.
+        RevokeActiveObject(rotCookie, nullptr);
     }
 };
 
@@ -150,9 +155,10 @@ public:
     {
         const DWORD n = --mRefs;
         if (n == 0) {
-            released();
             delete this;
+            return 0;
         }
+        referencesLeft(n); // may delete this object
         return n;
     }
     HRESULT Invoke(DISPID member, const IID&, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -189,7 +195,7 @@ public:
 protected:
     virtual ~Object() = default;
     virtual void call(DISPID member, WORD flags, const std::vector<const VARIANT*>& args, VARIANT* result) = 0;
-    virtual void released() {}
+    virtual void referencesLeft(DWORD) {}
     static bool get(WORD flags) { return (flags & DISPATCH_PROPERTYGET) != 0; }
     static bool put(WORD flags) { return (flags & DISPATCH_PROPERTYPUT) != 0; }
     // Hands a new object out as the result.
@@ -470,8 +476,13 @@ protected:
             throw CallError{DISP_E_MEMBERNOTFOUND};
         }
     }
-    // The application ends with its last reference.
-    void released() override { mApp->quit(); }
+    // The application ends when only the running-object table holds it, unless
+    // its window is shown: then the user has it and only Quit ends it.
+    void referencesLeft(DWORD n) override
+    {
+        if (n == 1 && mApp->running && !IsWindowVisible(mApp->window))
+            mApp->quit(); // the table lets go of its reference: this object goes
+    }
 };
 
 class Factory : public IClassFactory {
@@ -504,6 +515,7 @@ public:
         if (outer != nullptr)
             return E_NOINTERFACE;
         auto state = std::make_shared<AppState>();
+        gApps.push_back(state);
         auto* app = new Application(state);
         CLSID id;
         CLSIDFromString(kClassId, &id);
@@ -549,6 +561,14 @@ void uninstall()
     if (gClassCookie != 0)
         CoRevokeClassObject(gClassCookie);
     gClassCookie = 0;
+    // The server's process ends: applications the user still had end with it.
+    std::vector<std::shared_ptr<AppState>> live;
+    for (const auto& weak : gApps)
+        if (auto app = weak.lock())
+            live.push_back(app);
+    gApps.clear();
+    for (const auto& app : live)
+        app->quit();
 }
 
 int runningCount() { return gRunning; }

@@ -44,7 +44,8 @@ enum XlDispIds : DISPID {
 
 // Registers the program id and the class object; false when the registry refuses.
 bool install();
-// Revokes the class object (running applications go on until they quit).
+// Revokes the class object and ends the applications still running (the
+// server's process is ending).
 void uninstall();
 // Applications running now.
 int runningCount();

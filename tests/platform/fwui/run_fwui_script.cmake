@@ -5,10 +5,20 @@
 #   after the one before it.
 # -DFORBIDDEN=<text|text|...>: pieces that must not appear at all.
 # -DEXIT=<code>: the host's exit code, 0 unless told (a failed command stops a script with 1).
+# -DPREPARE=<program|arg|...>: run first in the scratch folder (${DRAWING} in its
+#   arguments stands for the drawing's path), to make fixture files.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/registry)
 set(ENV{FW_REGISTRY_DIR} ${WORK}/registry)
 set(DRAWING ${WORK}/part.dwg)
+if(DEFINED PREPARE)
+  string(REPLACE "\${DRAWING}" "${DRAWING}" PREPARE "${PREPARE}")
+  string(REPLACE "|" ";" PREPARE "${PREPARE}")
+  execute_process(COMMAND ${PREPARE} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE prc)
+  if(NOT prc EQUAL 0)
+    message(FATAL_ERROR "preparing the fixture failed: ${prc}")
+  endif()
+endif()
 file(READ ${SCRIPT} text)
 string(REPLACE "\${DRAWING}" "${DRAWING}" text "${text}")
 file(WRITE ${WORK}/run.scr "${text}")

@@ -1,0 +1,73 @@
+// Other modules reach the parameter manager and scopes through protocols by id:
+// each operation against a right object, a wrong one and a null id.
+#include "../params/ParamFixture.h"
+
+#include "app/TsFwAppl.h"
+#include "params/KvVarsCommand.h"
+#include "params/TsFwParamMgr.h"
+
+#include <tsme/TsMeXParamMgr.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+TEST(ParamProtocols, AnswerByIdAndRefuseWhatIsNoManagerOrScope)
+{
+    ParamFixture f;
+    const auto* xm = TsMeXParamMgr::cast(TsFwParamMgr::desc()->queryX(TsMeXParamMgr::desc()));
+    const auto* xs = TsMeXParamScope::cast(TsFwParamScope::desc()->queryX(TsMeXParamScope::desc()));
+    ASSERT_NE(xm, nullptr);
+    ASSERT_NE(xs, nullptr);
+    const TsDbObjectId mgr = TsFwAppl::getParamMgr(f.g.db).id();
+    const TsDbObjectId global = f.global().id();
+    ASSERT_EQ(f.make("width", "10"), 0);
+    ASSERT_EQ(f.make("height", "width*2"), 0);
+    const TsDbObjectId width = f.id("width");
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+        int answer;
+    };
+    TsDbObjectId out;
+    std::string name;
+    std::vector<TsDbObjectId> list;
+    const std::vector<Case> cases = {
+        {"global scope of the manager", [&] { return xm->globalScope(mgr, out); }, 0},
+        {"global scope of a scope", [&] { return xm->globalScope(global, out); }, 1008},
+        {"global scope of nothing", [&] { return xm->globalScope(TsDbObjectId(), out); }, 1008},
+        {"is global scope", [&] { return xm->isGlobalScope(mgr, global) ? 1 : 0; }, 1},
+        {"is global scope of a parameter", [&] { return xm->isGlobalScope(mgr, width) ? 1 : 0; }, 0},
+        {"part from the global scope", [&] { return xm->partFromScope(mgr, global, out); }, 1000},
+        {"table of a manager without one", [&] { return xm->table(mgr, out); }, 1008},
+        {"table-driven without a table", [&] { return xm->isTableDriven(mgr) ? 1 : 0; }, 0},
+        {"attach a parameter as table", [&] { return xm->attachTable(mgr, width); }, 1008},
+        {"detach when none", [&] { return xm->detachTable(mgr); }, 0},
+        {"register a used parameter", [&] { return xm->registUsedGlobalVariable(mgr, width); }, 0},
+        {"scope lookup", [&] { return xs->lookup(global, "WIDTH", out); }, 0},
+        {"scope lookup of nothing", [&] { return xs->lookup(global, "depth", out); }, 1000},
+        {"scope lookup without a name", [&] { return xs->lookup(global, nullptr, out); }, 1008},
+        {"scope lookup in a manager", [&] { return xs->lookup(mgr, "width", out); }, 1008},
+        {"add a name the scope has", [&] { return xs->add(global, width); }, 1000},
+        {"next name", [&] { return xs->getNextName(global, name); }, 0},
+        {"next name of a manager", [&] { return xs->getNextName(mgr, name); }, 1008},
+        {"list", [&] { return xs->listParams(global, list, 1, 0); }, 0},
+        {"empty scope", [&] { return xs->isScopeEmpty(global) ? 1 : 0; }, 0},
+        {"delete a parameter in use", [&] { return xs->deleteParam(global, width); }, 0},
+        {"delete it again", [&] { return xs->deleteParam(global, width); }, 1008},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), c.answer) << c.what;
+    // What the calls did.
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(name.substr(0, 1), "d");
+    EXPECT_EQ(f.text("height"), "10*2");
+    EXPECT_DOUBLE_EQ(f.value("height"), 20.0);
+    std::string g;
+    ASSERT_EQ(xs->getNextGlobalName(global, g), 0);
+    EXPECT_EQ(g.substr(0, 1), "g");
+}
+
+} // namespace

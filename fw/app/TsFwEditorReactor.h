@@ -140,9 +140,6 @@ public:
     // decides whether the drawings of the references are brought along).
     static void refreshXrefs(const TsDbObjectIdArray& blocks, int flag, int mode);
     static void unloadXrefs(const TsDbObjectIdArray& blocks, int flag);
-    // A drawing whose model edits one of its references in place is not saved
-    // (with the flag set the message names the drawing's path).
-    void beginSave(TsDbDatabase* db, const char* fileName, int flag) override;
     // A drawing was opened: its model catches up with its references.
     void openComplete(TsDbDatabase* db) override;
 

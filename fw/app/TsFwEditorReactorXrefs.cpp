@@ -209,31 +209,6 @@ void TsFwEditorReactor::xrefSubcommandUnloadItem(TsDbDatabase*, int activity, co
     xrefCollect(activity, blockId, true);
 }
 
-void TsFwEditorReactor::beginSave(TsDbDatabase* db, const char*, int flag)
-{
-    const TsMeDoc doc = TsMeService::currentDoc();
-    if (db == nullptr || doc.isNull() || doc.hostDatabase() != db)
-        return;
-    const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(TsFwAppl::getDepMgr(db).id()));
-    if (mgr == nullptr || mgr->hasToolBodyEditedDecorator() != 0 || mgr->modelState() != FwModelState::XrefEdit)
-        return;
-    std::string text;
-    if (flag != 0) {
-        text = TsFwAppl::getMessage(1404);
-        if (text.empty())
-            text = "The drawing %s cannot be saved while one of its references is edited in place.";
-        const std::size_t at = text.find("%s");
-        if (at != std::string::npos)
-            text.replace(at, 2, doc.getTsDoc()->fileName());
-    } else {
-        text = TsFwAppl::getMessage(1410);
-        if (text.empty())
-            text = "The drawing cannot be saved while the model is being edited.";
-    }
-    Klvx::UI_Msg::Display(text.c_str(), "Save");
-    TsEditor::instance().setVetoFlag(1);
-}
-
 void TsFwEditorReactor::openComplete(TsDbDatabase* db)
 {
     TsFwAppl::bringModelUpToDate(db, 1, updateExternalConstraintsSetting() ? 1 : 0);

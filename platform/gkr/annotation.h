@@ -19,6 +19,7 @@ enum gkr_annotation_type {
     SWEEP_ANNO_EDGE_LAT_TYPE = 51,
     SPLIT_ANNOTATION_TYPE = 52,
     EE_LIST_TYPE = 53,
+    SWEEP_ANNO_END_CAPS_TYPE = 54,
 };
 
 class ANNOTATION : public ENTITY {

@@ -132,3 +132,5 @@ outcome api_body_mass_pr(BODY* body, mass_props& props, double req_rel_accy = 1e
 outcome api_ent_area(ENTITY* e, double req_rel_accy, double& area, double& est_rel_accy);
 outcome api_check_entity(ENTITY* e);  // a failure names an invalid shape
 #pragma GCC visibility pop
+#include <gkr/sheets.h>
+#include <gkr/sweep.h>

@@ -1,12 +1,32 @@
 #include <gkr/annotation.h>
+#include <gkr/bulletin.h>
+#include <gkr/sweep.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
+class ATTRIB_ANNOTATION;
+// Attributes by which the kernel's own operations attached annotations; an attribute
+// leaves the list when it is freed (a rolled-back creation frees it).
+std::vector<ATTRIB_ANNOTATION*>& kernel_made()
+{
+    static std::vector<ATTRIB_ANNOTATION*> v;
+    return v;
+}
+void forget(ATTRIB_ANNOTATION* a)
+{
+    auto& v = kernel_made();
+    v.erase(std::remove(v.begin(), v.end(), a), v.end());
+}
+
 // The attribute by which an entity holds an annotation about it.
 class ATTRIB_ANNOTATION : public ATTRIB_SYS {
 public:
     ATTRIB_ANNOTATION(ENTITY* owner, ANNOTATION* a) : ATTRIB_SYS(owner), annotation(a) {}
+    ATTRIB_ANNOTATION(const ATTRIB_ANNOTATION& o) : ATTRIB_SYS(o), annotation(o.annotation) {}
+    ~ATTRIB_ANNOTATION() override { forget(this); }
     int identity(int level = 0) const override { return gkr_identity(anno_attrib_type_info(), level); }
     const char* type_name() const override { return "annotation_attrib"; }
     ENTITY* make_copy() const override { return new ATTRIB_ANNOTATION(*this); }
@@ -112,4 +132,34 @@ void find_annotations(const ENTITY* about, int type_code, ENTITY_LIST& out)
                 break;
             }
     }
+}
+
+SWEEP_ANNO_END_CAPS::SWEEP_ANNO_END_CAPS(ENTITY* start_face, ENTITY* end_face) { members_ = {start_face, end_face}; }
+const gkr_type_info& SWEEP_ANNO_END_CAPS::caps_type_info()
+{
+    static const gkr_type_info t{SWEEP_ANNO_END_CAPS_TYPE, 2, &ANNOTATION::annotation_type_info(), "sweep_anno_end_caps"};
+    return t;
+}
+int SWEEP_ANNO_END_CAPS::identity(int level) const { return gkr_identity(type_info(), level); }
+
+void gkr_annotate_by_kernel(ENTITY* about, ANNOTATION* annotation)
+{
+    if (about != nullptr && annotation != nullptr)
+        kernel_made().push_back(new ATTRIB_ANNOTATION(about, annotation));
+}
+
+outcome api_clear_annotations()
+{
+    return gkr_api_block([&]() -> outcome {
+        std::vector<ATTRIB_ANNOTATION*> made;
+        made.swap(kernel_made());
+        for (ATTRIB_ANNOTATION* a : made) {
+            if (a->is_deleted())
+                continue;
+            if (a->annotation != nullptr && !a->annotation->is_deleted())
+                a->annotation->lose();
+            a->lose();
+        }
+        return outcome(0);
+    });
 }

@@ -104,3 +104,7 @@ bool gkr_interrupted();
 TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err);
 // Engine shape of an entity placed in model space (its body's transform applied).
 TopoDS_Shape gkr_world_shape(const ENTITY* e, int* err = nullptr);
+
+// Attaches an annotation made by a kernel operation; api_clear_annotations loses it.
+class ANNOTATION;
+void gkr_annotate_by_kernel(ENTITY* about, ANNOTATION* annotation);

@@ -1,0 +1,33 @@
+#pragma once
+// Sheets from faces and wires, face and body clean-up, copies and moves of single
+// entities, and edge-edge crossings.
+#include <vector>
+
+#include <gkr/geometry.h>
+#include <gkr/outcome.h>
+#include <gkr/topology.h>
+#include <gkr/transf.h>
+#pragma GCC visibility push(default)
+
+// A new sheet body holding copies of the faces, in model space (faces of one body keep
+// the edges they share). The faces are not changed.
+outcome api_sheet_from_ff(int n, FACE* faces[], BODY*& sheet);
+// Covers a closed planar wire with a face: the wire's body (which must hold that wire
+// alone) becomes a one-face sheet. Given a surface, it must be the plane the wire lies
+// in and the face takes its normal; without one it faces as api_cover_wires makes it.
+outcome api_cover_wire(WIRE* wire, const surface* on, FACE*& face);
+// Turns a face of a sheet round (its normal the other way); faces of solids are refused.
+outcome api_reverse_face(FACE* face);
+// Merges neighbouring faces of the body that lie on one surface of the given type
+// (plane_type, cone_type, sphere_type, torus_type), and the edges that then run on.
+outcome api_merge_faces(BODY* body, int surface_type);
+// Merges every pair of neighbouring faces on one surface and edges on one curve.
+outcome api_clean_body(BODY* body);
+// A copy standing on its own: a body (its copy), a face (the face of a new one-face
+// sheet), a wire or an edge (of a new wire body), a point. Other kinds are refused.
+outcome api_copy_entity(ENTITY* from, ENTITY*& copy);
+// Moves a body, or a face, wire or edge that is all its body holds (its body moves).
+outcome api_transform_entity(ENTITY* e, const transf& t);
+// Points where two edges meet (model space), none for edges that overlap along a stretch.
+outcome api_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points);
+#pragma GCC visibility pop

@@ -1,0 +1,116 @@
+// Sweeps of faces in place: a sheet turns into the solid it sweeps, a solid grows by
+// the solid its face sweeps. Each region is extruded on its own (with its holes and
+// draft) and the pieces are united.
+#include "engine.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepTools.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+
+#include <gkr/api.h>
+#include <gkr/sweep.h>
+
+namespace {
+// The outward normal of a planar face in model space (false for another kind of face).
+bool planar_normal(FACE* f, gp_Dir& n) {
+    bool ok = false;
+    int e = gkr_guard([&] {
+        TopoDS_Shape s = gkr_world_shape(f);
+        if (s.IsNull() || s.ShapeType() != TopAbs_FACE) return;
+        BRepAdaptor_Surface sa(TopoDS::Face(s));
+        if (sa.GetType() != GeomAbs_Plane) return;
+        n = sa.Plane().Axis().Direction();
+        if (s.Orientation() == TopAbs_REVERSED) n.Reverse();
+        ok = true;
+    });
+    return e == 0 && ok;
+}
+
+bool holds_solid(BODY* b) {
+    bool solid = false;
+    gkr_guard([&] { solid = TopExp_Explorer(gkr_body_root(b), TopAbs_SOLID).More(); });
+    return solid;
+}
+
+// The faces of a sheet that are swept: of faces covering a region from both sides,
+// those facing along the path.
+int faces_to_sweep(BODY* sheet, const gp_Vec& path, std::vector<FACE*>& out) {
+    std::vector<FACE*> along, all;
+    for (ENTITY* e : sheet->entities(GK_FACE)) {
+        auto* f = static_cast<FACE*>(e);
+        gp_Dir n;
+        if (!planar_normal(f, n)) return GKR_NOT_SUPPORTED;
+        all.push_back(f);
+        if (n.Dot(gp_Dir(path)) > resnor) along.push_back(f);
+    }
+    if (all.empty()) return GKR_WRONG_TYPE;
+    out = along.empty() || along.size() == all.size() ? all : along;
+    return 0;
+}
+}  // namespace
+
+outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_options* options, BODY*& new_body) {
+    new_body = nullptr;
+    if (!profile) return outcome(GKR_NULL_ARGUMENT);
+    const sweep_options defaults;
+    const sweep_options& opt = options ? *options : defaults;
+    if (!opt.get_solid() || opt.get_two_sided()) return outcome(GKR_NOT_SUPPORTED);
+    if (!gkr_all_finite(path, opt.get_draft_angle()) || path.len() <= resabs) return outcome(GKR_BAD_ARGUMENT);
+    const gp_Vec v(path.x(), path.y(), path.z());
+    BODY* owner = nullptr;
+    std::vector<FACE*> faces;
+    if (auto* f = dynamic_cast<FACE*>(profile)) {
+        owner = f->body();
+        faces.push_back(f);
+    } else if (auto* b = dynamic_cast<BODY*>(profile)) {
+        owner = b;
+        if (holds_solid(b)) return outcome(GKR_WRONG_TYPE);  // a solid is not a profile
+        if (int e = faces_to_sweep(b, v, faces)) return outcome(e);
+    } else {
+        return outcome(GKR_WRONG_TYPE);
+    }
+    if (!owner || owner->is_deleted() || profile->is_deleted()) return outcome(GKR_NULL_ARGUMENT);
+    const bool extend = holds_solid(owner);
+    if (extend) {
+        // A solid grows only outward: a path into it would sweep material it has.
+        gp_Dir n;
+        if (!planar_normal(faces[0], n)) return outcome(GKR_NOT_SUPPORTED);
+        if (n.Dot(gp_Dir(v)) <= resnor) return outcome(GKR_BAD_ARGUMENT);
+    }
+    return gkr_api_block([&]() -> outcome {
+        BODY* result = nullptr;  // in model space
+        std::vector<std::pair<FACE*, FACE*>> caps;
+        for (FACE* f : faces) {
+            FACE* one[1] = {f};
+            BODY* sheet = nullptr;
+            if (outcome r = api_sheet_from_ff(1, one, sheet); !r.ok()) return r;
+            BODY* swept = nullptr;
+            sweep_naming naming;
+            outcome r = api_extrude_profile(sheet, path, opt.get_draft_angle(), swept, &naming);
+            api_del_entity(sheet);
+            if (!r.ok()) return r;
+            caps.push_back({naming.start_cap, naming.end_cap});
+            if (!result) result = swept;
+            else if (outcome u = api_unite(swept, result); !u.ok()) return u;
+        }
+        if (extend) {
+            if (outcome u = api_unite(result, owner); !u.ok()) return u;
+            for (auto& c : caps) c.first = nullptr;  // the start caps went into the solid
+        } else {
+            if (outcome s = api_swap_body_contents(owner, result); !s.ok()) return s;
+            api_del_entity(result);
+        }
+        option_header* anno = find_option("annotations");
+        if (anno && anno->count() != 0)
+            for (auto& [start, end] : caps) {
+                auto live = [&](FACE* x) { return x && !x->is_deleted() && x->body() == owner ? x : nullptr; };
+                FACE* s = live(start);
+                FACE* e = live(end);
+                if (s || e) gkr_annotate_by_kernel(e ? e : s, new SWEEP_ANNO_END_CAPS(s, e));
+            }
+        new_body = owner;
+        return outcome(0);
+    });
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Sweeping faces of sheet and solid bodies in place, with options, and the end-cap
+// annotations a sweep leaves when the option "annotations" is on.
+#include <gkr/annotation.h>
+#include <gkr/outcome.h>
+#include <gkr/topology.h>
+#pragma GCC visibility push(default)
+
+class sweep_options {
+public:
+    // Taper of the lateral faces in radians, positive inward (|angle| < pi/2).
+    void set_draft_angle(double radians) { draft_ = radians; }
+    double get_draft_angle() const { return draft_; }
+    // How drafted corners are closed and how far a failed taper is repaired. The
+    // stand-in closes corners one way and repairs nothing; both are recorded only.
+    void set_gap_type(int t) { gap_ = t; }
+    int get_gap_type() const { return gap_; }
+    void set_draft_repair_level(int l) { repair_ = l; }
+    int get_draft_repair_level() const { return repair_; }
+    // A solid sweep of faces (on by default). Sheet sweeps of wires and two-sided
+    // sheets are not offered: asking for them fails with GKR_NOT_SUPPORTED.
+    void set_solid(logical s) { solid_ = s; }
+    logical get_solid() const { return solid_; }
+    void set_two_sided(logical s) { two_sided_ = s; }
+    logical get_two_sided() const { return two_sided_; }
+
+private:
+    double draft_ = 0;
+    int gap_ = 2;
+    int repair_ = 0;
+    logical solid_ = 1;
+    logical two_sided_ = 0;
+};
+
+// Sweeps a planar face (holes allowed) along path, in place:
+// - a face of a sheet body: the sheet becomes the swept solid;
+// - a face of a solid body: the face is swept away from it and the swept solid is
+//   united with the body (the way a solid is extended the other way);
+// - a sheet body: each of its regions is swept; of a two-sided sheet (each region
+//   covered by two faces facing either way) only the faces facing along path.
+// new_body is the changed body. With the option "annotations" on, each swept region
+// leaves a SWEEP_ANNO_END_CAPS on its end cap (its start face null when the start cap
+// went into a solid). Options null: no draft. A failure changes nothing.
+outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_options* options, BODY*& new_body);
+
+// The caps of one swept region: member 0 the start face, member 1 the end face.
+class SWEEP_ANNO_END_CAPS : public ANNOTATION {
+public:
+    SWEEP_ANNO_END_CAPS(ENTITY* start_face, ENTITY* end_face);
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "sweep_anno_end_caps"; }
+    ENTITY* make_copy() const override { return new SWEEP_ANNO_END_CAPS(*this); }
+    ENTITY* start_face() const { return member(0); }
+    ENTITY* end_face() const { return member(1); }
+    static const gkr_type_info& caps_type_info();
+
+protected:
+    const gkr_type_info& type_info() const override { return caps_type_info(); }
+};
+
+// Loses every annotation the kernel's operations left (with the attributes that
+// attach them); annotations built by a caller stay.
+outcome api_clear_annotations();
+#pragma GCC visibility pop

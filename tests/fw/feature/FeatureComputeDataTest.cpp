@@ -1,4 +1,4 @@
-// The make step's record answers only the feature it belongs to.
+// The make step's record answers only the feature it belongs to, and owns its bodies.
 #include "FeatureTestSupport.h"
 
 #include "feature/TsFwFeatureComputeData.h"
@@ -27,8 +27,7 @@ TEST_F(FeatureComputeData, AnswersItsOwnFeatureAndRefusesOthers)
     EXPECT_EQ(got, tool);
     ASSERT_EQ(data.getWireBodies(mine.id(), gotWires), 0);
     EXPECT_EQ(gotWires->lookup(wire), 0);
-    api_del_entity(tool);
-    api_del_entity(wire);
+    // The record owns both bodies and deletes them with itself.
 }
 
 } // namespace

@@ -1,0 +1,216 @@
+#include "feature/volume/TsFwVolWithTrimTraits.h"
+
+#include "feature/volume/TsFwThinInfo.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+
+#include "depmgr/TsFwComputeAsNormalContext.h"
+
+#include <algorithm>
+#include <new>
+
+FW_DEFINE_CONSTRUCTIBLE(TsFwVolWithTrimTraits, TsFwFeatureTraits)
+
+TsFwVolWithTrimTraits::TsFwVolWithTrimTraits() { setToDefault(); }
+
+TsFwVolWithTrimTraits::TsFwVolWithTrimTraits(const DbRef__TsFwPart& part, int mode) : TsFwFeatureTraits(part, mode)
+{
+    setToDefault();
+}
+
+TsFwVolWithTrimTraits::~TsFwVolWithTrimTraits()
+{
+    TsFwFeatureTraits::setToDefault();
+    mProfile = DbRef<TsFwClosedProfile2d>();
+    mTrimType = 0;
+    mOperationType = TsFwVolumeFeat::kCut;
+    clearOwned();
+}
+
+void TsFwVolWithTrimTraits::clearOwned()
+{
+    delete mpTrimBrep;
+    mpTrimBrep = nullptr;
+    if (mpToFace != this)
+        delete mpToFace;
+    mpToFace = nullptr;
+    delete mpThin;
+    mpThin = nullptr;
+}
+
+void TsFwVolWithTrimTraits::setToDefault()
+{
+    TsFwFeatureTraits::setToDefault();
+    mProfile = DbRef<TsFwClosedProfile2d>();
+    mTrimType = 0;
+    mOperationType = TsFwVolumeFeat::kCut;
+    clearOwned();
+}
+
+Fw::Status TsFwVolWithTrimTraits::convertBREPEntities(int toLogical)
+{
+    Fw::Status st = TsFwFeatureTraits::convertBREPEntities(toLogical);
+    if (st != Fw::Status(0))
+        return st;
+    if (getPart().isNull())
+        return Fw::Status(5000);
+    if (mpTrimBrep != nullptr && mpTrimBrep->convertBREPEntities(getPart(), toLogical != 0 ? 1 : 0) != Fw::Status(0))
+        return Fw::Status(5000);
+    return Fw::Status(0);
+}
+
+Fw::Status TsFwVolWithTrimTraits::makeCopy(TsFwVolWithTrimTraits*& copy) const
+{
+    copy = nullptr;
+    return Fw::Status(0);
+}
+
+Fw::Status TsFwVolWithTrimTraits::makeCopy(TsFwVolWithTrimTraits& target) const
+{
+    Fw::Status st = TsFwFeatureTraits::makeCopy(static_cast<TsFwFeatureTraits&>(target));
+    if (st != Fw::Status(0))
+        return st;
+    target.mVolumeType = mVolumeType;
+    target.mProfile = mProfile;
+    target.mTrimType = mTrimType;
+    target.mOperationType = mOperationType;
+    TsFwTrimBrep* trim = nullptr;
+    if (mpTrimBrep != nullptr) {
+        trim = new (std::nothrow) TsFwTrimBrep;
+        if (trim == nullptr)
+            return Fw::Status(6);
+        if (mpTrimBrep->makeCopy(*trim) != Fw::Status(0)) {
+            delete trim;
+            return Fw::Status(6);
+        }
+    }
+    target.setTrimBrep(trim);
+    // Shared: the holder of the copy forgets it before deleting the copy.
+    target.mpToFace = mpToFace;
+    if (mpThin != nullptr) {
+        TsFwThinInfo* thin = nullptr;
+        st = TsFwThinInfo::make(*mpThin, thin);
+        if (st != Fw::Status(0))
+            return st;
+        target.setThinInfo(thin);
+    } else {
+        target.setThinInfo(nullptr);
+    }
+    return Fw::Status(0);
+}
+
+Fw::Status TsFwVolWithTrimTraits::getThinThickness(DbRef<TsFwParam>& param, bool first) const
+{
+    DbRef__TsFwFeature feature;
+    getFeature(feature);
+    DbRef<TsFwVolFeatWithTrim> f(feature.id(), TsDb::kForRead);
+    if (!f.isOpen())
+        return Fw::Status(5000);
+    return f->getThinThickness(param, first);
+}
+
+Fw::Status TsFwVolWithTrimTraits::makeToolBody(TsFwVolTrimComputeData& data)
+{
+    data.setContext(TsFwComputeAsNormalContext());
+    return Fw::Status(0);
+}
+
+Fw::Status TsFwVolWithTrimTraits::setProfile(const DbRef<TsFwClosedProfile2d>& profile)
+{
+    if (!mProfile.isNull() && !profile.isNull() && mProfile.id() == profile.id())
+        return Fw::Status(0);
+    if (mpTrimBrep != nullptr)
+        mpTrimBrep->resetToolBody();
+    mProfile = profile;
+    return Fw::Status(0);
+}
+
+void TsFwVolWithTrimTraits::setTrimType(int type)
+{
+    if (type != mTrimType)
+        mTrimType = type;
+}
+
+Fw::Status TsFwVolWithTrimTraits::getTrimBrep(TsFwTrimBrep*& trim) const
+{
+    if (mpTrimBrep == nullptr)
+        return Fw::Status(5000);
+    trim = mpTrimBrep;
+    return Fw::Status(0);
+}
+
+void TsFwVolWithTrimTraits::setTrimBrep(TsFwTrimBrep* trim)
+{
+    if (trim != mpTrimBrep)
+        delete mpTrimBrep;
+    mpTrimBrep = trim;
+}
+
+void TsFwVolWithTrimTraits::setTrimTraitsForToFace(TsFwVolWithTrimTraits* alternative)
+{
+    if (alternative != mpToFace && mpToFace != this)
+        delete mpToFace;
+    mpToFace = alternative;
+}
+
+Fw::Status TsFwVolWithTrimTraits::getThinInfo(TsFwThinInfo*& thin) const
+{
+    if (mpThin == nullptr)
+        return Fw::Status(5000);
+    thin = mpThin;
+    return Fw::Status(0);
+}
+
+void TsFwVolWithTrimTraits::setThinInfo(TsFwThinInfo* thin)
+{
+    if (thin != mpThin)
+        delete mpThin;
+    mpThin = thin;
+}
+
+Fw::Status TsFwVolWithTrimTraits::getBoundInfo(TsFwBoundInfoTsMePtrArray& array) const
+{
+    if (mpTrimBrep == nullptr)
+        return Fw::Status(5000);
+    return mpTrimBrep->getBoundInfo(array);
+}
+
+Fw::Status TsFwVolWithTrimTraits::getBoundsInfo(TsFwBoundInfo*& bound, int isFrom) const
+{
+    if (mpTrimBrep == nullptr)
+        return Fw::Status(5000);
+    return mpTrimBrep->getBoundsInfo(bound, isFrom);
+}
+
+Fw::Status TsFwVolWithTrimTraits::setBoundInfo(const TsFwBoundInfoTsMePtrArray& array)
+{
+    if (mpTrimBrep != nullptr)
+        mpTrimBrep->setBoundInfo(array);
+    return Fw::Status(0);
+}
+
+Fw::Status TsFwVolWithTrimTraits::getComputeData(TsFwVolTrimComputeData*& data) const
+{
+    data = nullptr;
+    if (mpTrimBrep != nullptr)
+        mpTrimBrep->getComputeData(data);
+    return Fw::Status(0);
+}
+
+bool TsFwVolWithTrimTraits::hasBoundsInformation() const
+{
+    TsFwBoundInfoTsMePtrArray bounds;
+    return getBoundInfo(bounds) == Fw::Status(0) && !bounds.empty();
+}
+
+bool TsFwVolWithTrimTraits::doesBoundsInfoHaveFaceTrim() const
+{
+    TsFwBoundInfoTsMePtrArray bounds;
+    getBoundInfo(bounds);
+    return std::any_of(bounds.begin(), bounds.end(), [](const TsFwBoundInfo* b) { return b && b->isAface(); });
+}
+
+bool TsFwVolWithTrimTraits::doesBoundsInfoHaveExtFaceTrim() const
+{
+    return mpTrimBrep != nullptr && mpTrimBrep->doesBoundsInfoHaveExtFaceTrim();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The transient parameters of every profile-driven volume feature (extrusion,
+// revolution, rib, sweep): profile, volume type, termination and operation
+// type, thin info, trim body and the alternative traits of an undecided
+// to-face direction. A creation or edit fills one and hands it to
+// TsFwVolFeatWithTrim::make or apply; the computation object reads a feature
+// back into one. The traits own the trim body, the alternative and the thin
+// info: replacing or resetting one deletes the one held. Traits are copied only
+// deeply, with makeCopy.
+#include "feature/TsFwFeatureTraits.h"
+#include "feature/TsFwVolumeFeat.h"
+#include "feature/volume/TsFwTrimBrep.h"
+
+#include <tsme/DbRef.h>
+
+class BODY;
+class TsFwClosedProfile2d;
+class TsFwParam;
+class TsFwThinInfo;
+class unit_vector;
+
+class TsFwVolWithTrimTraits : public TsFwFeatureTraits {
+    FW_DECLARE_MEMBERS(TsFwVolWithTrimTraits);
+
+    enum VolumeFeatureType : int { kSweep = 1, kExtrusion = 2, kRevolution = 3, kRib = 4 };
+
+    TsFwVolWithTrimTraits();
+    TsFwVolWithTrimTraits(const DbRef__TsFwPart& part, int mode);
+    TsFwVolWithTrimTraits(const TsFwVolWithTrimTraits&) = delete;
+    TsFwVolWithTrimTraits& operator=(const TsFwVolWithTrimTraits&) = delete;
+    ~TsFwVolWithTrimTraits() override;
+
+    void reset() override {}
+    // Traits are applied through TsFwVolFeatWithTrim: 5000.
+    Fw::Status apply() const override { return Fw::Status(5000); }
+    // The base's, then the trim body's held topology; 5000 without a part.
+    Fw::Status convertBREPEntities(int toLogical) override;
+    // Back to a new feature's traits; deletes the trim body, alternative and thin info.
+    void setToDefault() override;
+
+    using TsFwFeatureTraits::makeCopy;
+    // A new traits object of the caller's own class with the same state; the
+    // base makes none. A failing fill leaves the new object for the caller.
+    virtual Fw::Status makeCopy(TsFwVolWithTrimTraits*& copy) const;
+    // A deep copy of this state into a freshly made traits object: a new trim
+    // body, a new thin info; the to-face alternative is shared (the holder of
+    // the copy forgets it before deleting the copy).
+    virtual Fw::Status makeCopy(TsFwVolWithTrimTraits& target) const;
+    virtual int closed() const { return 0; }
+    virtual Fw::Status getStartDirection(unit_vector&) const { return Fw::Status(5000); }
+    // The edited feature's thickness parameter; 5000 without a trimmed-volume feature.
+    virtual Fw::Status getThinThickness(DbRef<TsFwParam>& param, bool first) const;
+    // Gives the record a normal compute context; the kinds build the tool body.
+    virtual Fw::Status makeToolBody(TsFwVolTrimComputeData& data);
+
+    int getVolumeFeatureType() const { return mVolumeType; }
+    void setVolumeFeatureType(int type) { mVolumeType = type; }
+    void getProfile(DbRef<TsFwClosedProfile2d>& profile) const { profile = mProfile; }
+    const DbRef<TsFwClosedProfile2d>& profile() const { return mProfile; }
+    // A new profile drops the trim body's tool body; 0.
+    Fw::Status setProfile(const DbRef<TsFwClosedProfile2d>& profile);
+    int getTrimType() const { return mTrimType; }
+    void setTrimType(int type);
+    int getOperationType() const { return mOperationType; }
+    void setOperationType(int type) { mOperationType = type; }
+
+    Fw::Status getTrimBrep(TsFwTrimBrep*& trim) const;
+    TsFwTrimBrep* trimBrep() const { return mpTrimBrep; }
+    // Takes the trim body; the one held before is deleted.
+    void setTrimBrep(TsFwTrimBrep* trim);
+    // Forgets the trim body without deleting it (it was handed on).
+    void setTrimBrepToNull() { mpTrimBrep = nullptr; }
+    TsFwVolWithTrimTraits* getTrimTraitsForToFace() const { return mpToFace; }
+    void setTrimTraitsForToFaceToNull() { mpToFace = nullptr; }
+    bool isNeedToResolveToFaceDirection() const { return mpToFace != nullptr; }
+
+    Fw::Status getThinInfo(TsFwThinInfo*& thin) const;
+    bool isThinInfoPresent() const { return mpThin != nullptr; }
+    // Takes the thin info; the one held before is deleted.
+    void setThinInfo(TsFwThinInfo* thin);
+
+    // Trim-body forwarding.
+    Fw::Status getBoundInfo(TsFwBoundInfoTsMePtrArray& array) const;
+    Fw::Status getBoundsInfo(TsFwBoundInfo*& bound, int isFrom) const;
+    Fw::Status setBoundInfo(const TsFwBoundInfoTsMePtrArray& array);
+    Fw::Status setBoundsInfo(TsFwBoundInfo*, int) { return Fw::Status(0); }
+    Fw::Status getComputeData(TsFwVolTrimComputeData*& data) const;
+    bool hasBoundsInformation() const;
+    bool doesBoundsInfoHaveFaceTrim() const;
+    bool doesBoundsInfoHaveExtFaceTrim() const;
+
+protected:
+    // Kinds hold an alternative of their own class while a direction is undecided.
+    void setTrimTraitsForToFace(TsFwVolWithTrimTraits* alternative);
+
+private:
+    void clearOwned();
+
+    int mVolumeType = 0;
+    DbRef<TsFwClosedProfile2d> mProfile;
+    int mTrimType = 0;
+    int mOperationType = TsFwVolumeFeat::kCut;
+    TsFwTrimBrep* mpTrimBrep = nullptr;
+    TsFwVolWithTrimTraits* mpToFace = nullptr;
+    TsFwThinInfo* mpThin = nullptr;
+};

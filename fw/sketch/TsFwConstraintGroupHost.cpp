@@ -86,9 +86,23 @@ DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDb
 
 int TsFwConstraintGroup::isInConstGroup(const TsDbObject* object) const
 {
-    return object != nullptr && TsDbEntity::cast(object) != nullptr && !refFindHostEntity(object->objectId()).isNull()
-               ? 1
-               : 0;
+    if (object == nullptr || TsDbEntity::cast(object) == nullptr)
+        return 0;
+    if (!refFindHostEntity(object->objectId()).isNull())
+        return 1;
+    // A dimension of the sketch: a constraint bound to the host entity.
+    TdsName name = {0, 0};
+    if (tsdbGetTdsName(name, object->objectId()) != Tsrn::eOk)
+        return 0;
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    getConstraintNodes(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        const auto* c = TsFwGeomConstraint::cast(tsmePeekObject(constraints[i].id()));
+        TdsName bound = {0, 0};
+        if (c != nullptr && c->getTdsName(bound) && !tdsNameNull(bound) && tdsNameEqual(bound, name))
+            return 1;
+    }
+    return 0;
 }
 
 Fw::Status TsFwConstraintGroup::objectErased(const TsDbObject* object, bool erasing)

@@ -7,6 +7,7 @@
 #include "fwui_kvmirror.h"
 #include "fwui_kvparam.h"
 #include "fwui_kvtable.h"
+#include "fwui_kvsketch.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -257,6 +258,7 @@ void load()
     registerKvParam(stack, kCommandGroup);
     registerKvMirror(stack, kCommandGroup);
     registerKvTable(stack, kCommandGroup);
+    registerKvSketch(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

@@ -1,0 +1,175 @@
+#include "sketch/commands/FwModifyDimension.h"
+
+#include "app/FwCommandBracket.h"
+#include "app/msgfile/MessageFile.h"
+#include "depmgr/TsFwErrorMgr.h"
+#include "feature/TsFwFeature.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+#include "sketch/SketchSolveSketch.h"
+#include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/commands/FwDimLookup.h"
+#include "sketch/commands/FwDimValueText.h"
+
+#include <tsdb/TdsName.h>
+#include <tsdb/entities/TsDbDimension.h>
+#include <tsdb/entities/TsDbOrdinateDimension.h>
+#include <tsme/TsMeTransactionMgr.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+constexpr int kMsgModule = 153;
+
+void say(const char* text, int number) { tsutPrintf("%s", messageOrDefault(text, kMsgModule, number)); }
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+
+// Solves each sketch the parameter drives; the first status that is neither solved
+// nor under-constrained.
+Fw::Status solveDriven(const DbRef<TsFwParam>& param)
+{
+    for (const TsDbObjectId& s : findDependentSketches(param)) {
+        const Fw::Status r = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(s), 1);
+        if (r != Fw::eOk && r != Fw::eUnderConstrained)
+            return r;
+    }
+    return Fw::eOk;
+}
+
+Fw::Status setAndCompute(const DbRef<TsFwParam>& param, const std::string& text, int queue)
+{
+    DbRef<TsFwParam> p(param.id(), TsDb::kForWrite);
+    if (!p.isOpen())
+        return Fw::eGenericError;
+    const Fw::Status r = p->setNewValue(text, queue);
+    if (r == Fw::eOk && !queue)
+        p->recursiveCompute();
+    return r;
+}
+
+enum class Pass { Next, End };
+
+// One dimension picked and changed; `result` becomes 0 after a change.
+Pass modifyOne(Fw::Status& result)
+{
+    tds_name picked = {0, 0};
+    double point[3] = {0, 0, 0};
+    const int rc = tsedEntSel(messageOrDefault("\nSelect dimension to change: ", kMsgModule, 22), picked, point);
+    if (rc == TSRT_CANCEL) {
+        result = Fw::eCancelled;
+        return Pass::End;
+    }
+    if (rc != TSRT_NORM)
+        return Pass::End;
+    TsDbObjectId id;
+    bool ordinateAtZero = false;
+    {
+        tsdbGetObjectId(id, picked);
+        DbRef<TsDbObject> o(id, TsDb::kForRead);
+        const TsDbDimension* dim = o.isOpen() ? TsDbDimension::cast(o.get()) : nullptr;
+        if (dim == nullptr) {
+            say("\nNo dimension selected. Please try again.", 23);
+            return Pass::Next;
+        }
+        ordinateAtZero = TsDbOrdinateDimension::cast(o.get()) != nullptr && std::fabs(dim->measurement()) < 1e-10;
+    }
+    DbRef<TsFwPart> part;
+    DbRef<TsFwParam> param;
+    DbRef<TsFwFeature> feature;
+    if (getParameterFromDimension(id, part, param, feature) != Fw::eOk) {
+        say("\nThe selected dimension is not a sketch or feature dimension.", 24);
+        return Pass::Next;
+    }
+    bool sketch = false;
+    {
+        DbRef<TsFwFeature> f(feature.id(), TsDb::kForRead);
+        if (const auto* s = f.isOpen() ? TsFwConstrainedSketch::cast(f.get()) : nullptr) {
+            sketch = true;
+            DbRef<TsFwConstraintGroup> g(s->refConstraintGroup().id(), TsDb::kForRead);
+            DbRef<TsDbObject> o(id, TsDb::kForRead);
+            if (!g.isOpen() || !g->isInConstGroup(o.get())) {
+                say("\nThe selected dimension is not a sketch or feature dimension.", 24);
+                return Pass::Next;
+            }
+        }
+    }
+    std::string old;
+    DbRef<TsFwParamScope> scope;
+    {
+        DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
+        old = p->valueString();
+        scope = p->paramScope();
+    }
+    double value = 0;
+    if (TsFwParam::evaluate(value, old, scope) != Fw::eOk)
+        return Pass::Next;
+    if (ordinateAtZero) {
+        say("\nBase ordinate dimension values cannot be modified.", 34);
+        return Pass::Next;
+    }
+    char prompt[1100];
+    std::snprintf(prompt, sizeof prompt, messageOrDefault("\nNew value for dimension <%s>: ", kMsgModule, 26),
+                  old.c_str());
+    char text[512] = {};
+    if (tsedGetStringB(1, prompt, text, sizeof text) != TSRT_NORM || blank(text))
+        return Pass::Next;
+    if (checkParamString(text, scope, 0, 1e18) != Fw::eOk)
+        return Pass::Next;
+    // A sketch follows at once; a feature's value waits for the update.
+    const Fw::Status set = setAndCompute(param, text, sketch ? 0 : 1);
+    if (set != Fw::eOk) {
+        tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(set).c_str());
+        result = set;
+        return Pass::End;
+    }
+    if (sketch && solveDriven(param) != Fw::eOk) {
+        say("\nReverting to previous dimension value.", 27);
+        setAndCompute(param, old, 0);
+        // The sketches go back to the shape of the old value.
+        solveDriven(param);
+        return Pass::Next;
+    }
+    result = Fw::eOk;
+    return Pass::Next;
+}
+} // namespace
+
+Fw::Status modifyDimensions(bool startedInDrawingMode)
+{
+    if (startedInDrawingMode) {
+        tsutPrintf("\nDimensions of drawing views cannot be changed: not available in this build.");
+        return Fw::eNoInput;
+    }
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    if (db == nullptr)
+        return Fw::eNoInput;
+    TsMeTransactionMgr* tm = TsMeTransactionMgr::of(db);
+    Fw::Status result = Fw::eNoInput;
+    for (;;) {
+        // Each dimension is one transaction: a later cancel keeps the earlier changes.
+        if (tm->depth() > 0)
+            tm->closeTransaction(true);
+        tm->openTransaction();
+        if (modifyOne(result) == Pass::End)
+            break;
+    }
+    if (tm->depth() > 0)
+        tm->closeTransaction(true);
+    return result;
+}
+
+int onModDimTDS()
+{
+    if (!FwCommandBracket::begin())
+        return 0;
+    modifyDimensions(false);
+    FwCommandBracket::end();
+    return 0;
+}

@@ -1,0 +1,233 @@
+#include "sketch/commands/FwSketchFromSelection.h"
+
+#include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
+#include "part/TsFwPartInstance.h"
+#include "sketch/TsFwConstrainedCircle.h"
+#include "sketch/TsFwConstrainedEllipse.h"
+#include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwVirtualTsrn.h"
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbArc.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbEllipse.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsme/SelectionSet.h>
+#include <tsme/TsImSysVarManager.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+
+namespace {
+constexpr int kMsgModule = 153;
+
+int intVar(const char* name, int fallback)
+{
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
+    if (appl.open(TsDb::kForRead) != Tsrn::eOk || appl->sysVarMgr().isNull())
+        return fallback;
+    DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForRead);
+    int v = fallback;
+    return vars.isOpen() && vars->readIntSysVar(name, v) == 0 ? v : fallback;
+}
+
+double realVar(const char* name, double fallback)
+{
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
+    if (appl.open(TsDb::kForRead) != Tsrn::eOk || appl->sysVarMgr().isNull())
+        return fallback;
+    DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForRead);
+    double v = fallback;
+    return vars.isOpen() && vars->readRealSysVar(name, v) == 0 ? v : fallback;
+}
+
+// The active part instance's transform, part to world (identity without one).
+TsGeMatrix3d partInstanceTransform()
+{
+    TsGeMatrix3d m;
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
+    if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+        appl->activePartInst().transform(m, 1);
+    return m;
+}
+
+TsDbObjectId addRecord(TsDbDatabase* db, TsFwVirtualGeometry* record)
+{
+    TsDbObjectId id;
+    if (db->addTsDbObject(id, record) != Tsrn::eOk) {
+        delete record;
+        return TsDbObjectId();
+    }
+    record->close();
+    return id;
+}
+
+// A point of the entity (world) in sketch coordinates.
+TsGePoint3d inSketch(const TsGePoint3d& p, const TsGeMatrix3d& toSketch) { return toSketch * p; }
+} // namespace
+
+int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTransform,
+                              const TdsName entity, const TsGeMatrix3d& partInverse)
+{
+    TsDbObjectId id;
+    if (tsdbGetObjectId(id, entity) != Tsrn::eOk)
+        return 0;
+    TsDbDatabase* db = id.database();
+    DbRef<TsDbObject> o(id, TsDb::kForRead);
+    const auto* e = o.isOpen() ? TsDbEntity::cast(o.get()) : nullptr;
+    if (e == nullptr || db == nullptr || e->ownerId() != db->modelSpaceId() || e->visibility() != TsDb::kVisible)
+        return 0;
+    // world to sketch: out of the part instance, then off the sketch plane
+    const TsGeMatrix3d toSketch = sketchTransform.inverse() * partInverse;
+    const TsFwTdsID tds(entity);
+    if (const auto* line = TsDbLine::cast(e)) {
+        if (line->startPoint().distanceTo(line->endPoint()) <= 1e-10)
+            return 1;  // nothing to sketch, nothing to refuse
+        o.release();
+        const TsDbObjectId r = addRecord(db, new TsFwVirtualBoundedLineTsrn(tds));
+        if (r.isNull())
+            return 0;
+        records.push_back(r);
+        return 1;
+    }
+    if (TsDbArc::cast(e) != nullptr || TsDbCircle::cast(e) != nullptr) {
+        const bool arc = TsDbArc::cast(e) != nullptr;
+        o.release();
+        const TsDbObjectId r = arc ? addRecord(db, new TsFwVirtualArcTsrn(tds)) : addRecord(db, new TsFwVirtualCircleTsrn(tds));
+        if (!r.isNull())
+            records.push_back(r);
+        return 1;
+    }
+    if (const auto* ellipse = TsDbEllipse::cast(e)) {
+        const TsGePoint3d c = inSketch(ellipse->center(), toSketch);
+        TsGeVector3d n = toSketch * ellipse->normal();
+        const double len = n.length();
+        if (std::fabs(c.z) > 1e-6 || len <= 0 || std::fabs(n.z / len) < 0.999999) {
+            tsutPrintf("%s", messageOrDefault("\nHighlighted object does not lie in the sketch plane.", kMsgModule, 9));
+            return 0;
+        }
+        const bool closed = ellipse->isClosed();
+        o.release();
+        const TsDbObjectId r =
+            closed ? addRecord(db, new TsFwVirtualEllipseTsrn(tds)) : addRecord(db, new TsFwVirtualBoundedEllipseTsrn(tds));
+        if (!r.isNull())
+            records.push_back(r);
+        return 1;
+    }
+    return 0;
+}
+
+DbRef<TsFwConstraintGroup> buildConstraintGroupGeometry(const TsGeMatrix3d& localToWorld,
+                                                        const TsGeMatrix3d& partInstance,
+                                                        const std::vector<TsDbObjectId>& records)
+{
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    auto* g = new TsFwConstraintGroup(localToWorld, partInstance);
+    TsDbObjectId gid;
+    if (db == nullptr || g->addToDatabaseWithDatums(db, gid) != Tsrn::eOk) {
+        delete g;
+        return DbRef<TsFwConstraintGroup>();
+    }
+    g->close();
+    for (const TsDbObjectId& r : records) {
+        TsFwConstrainedGeometry* node = nullptr;
+        {
+            DbRef<TsDbObject> rec(r, TsDb::kForRead);
+            if (!rec.isOpen())
+                continue;
+            if (TsFwVirtualLine::cast(rec.get()) != nullptr)
+                node = new TsFwConstrainedLine(DbRef<TsFwVirtualLine>(r));
+            else if (TsFwVirtualCircle::cast(rec.get()) != nullptr)
+                node = new TsFwConstrainedCircle(DbRef<TsFwVirtualCircle>(r));
+            else if (TsFwVirtualEllipse::cast(rec.get()) != nullptr)
+                node = new TsFwConstrainedEllipse(DbRef<TsFwVirtualEllipse>(r));
+        }
+        if (node == nullptr)
+            continue;
+        TsDbObjectId nid;
+        if (db->addTsDbObject(nid, node) != Tsrn::eOk) {
+            delete node;
+            continue;
+        }
+        node->close();
+        DbRef<TsFwConstraintGroup> group(gid, TsDb::kForWrite);
+        group->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nid));
+    }
+    return DbRef<TsFwConstraintGroup>(gid);
+}
+
+namespace {
+Fw::Status makeFrom(const std::vector<TsDbObjectId>& records, long selected, long filtered,
+                    const TsGeMatrix3d& sketchTransform, const TsGeMatrix3d& partInstance,
+                    DbRef<TsFwConstraintGroup>& group)
+{
+    if (filtered > 0)
+        tsutPrintf(messageOrDefault("\n%d items selected, %d filtered", kMsgModule, 35), static_cast<int>(selected),
+                   static_cast<int>(filtered));
+    if (selected > 0 && filtered == selected)
+        return kInvalidSketchItem;
+    const TsGeMatrix3d sInv = sketchTransform.inverse();
+    const TsGeMatrix3d pInv = partInstance.inverse();
+    for (const TsDbObjectId& r : records) {
+        DbRef<TsFwVirtualGeometry> rec(r, TsDb::kForWrite);
+        if (rec.isOpen())
+            rec->initCache(sInv, pInv);
+    }
+    group = buildConstraintGroupGeometry(sketchTransform, partInstance, records);
+    // Inferred constraints come with the sketch's inference; until then the
+    // sketch holds its curves as drawn, with no constraints.
+    return group.isNull() ? Fw::eGenericError : Fw::eOk;
+}
+} // namespace
+
+Fw::Status makeConstraintGroupForSketch(const SelectionSet& selection, const TsGeMatrix3d& sketchTransform,
+                                        DbRef<TsFwConstraintGroup>& group, DbRef<TsFwDatumOrientedPlane>&)
+{
+    const TsGeMatrix3d p = partInstanceTransform();
+    const TsGeMatrix3d pInv = p.inverse();
+    std::vector<TsDbObjectId> records;
+    long filtered = 0;
+    for (long i = 0; i < selection.length(); ++i) {
+        TdsName name = {0, 0};
+        if (!selection.name(i, name) || collectFilteredSketchItem(records, sketchTransform, name, pInv) == 0)
+            ++filtered;
+    }
+    return makeFrom(records, selection.length(), filtered, sketchTransform, p, group);
+}
+
+Fw::Status makeConstraintGroupForSketch(const std::vector<TsDbObjectId>& entities, const TsGeMatrix3d& sketchTransform,
+                                        DbRef<TsFwConstraintGroup>& group)
+{
+    const TsGeMatrix3d p = partInstanceTransform();
+    const TsGeMatrix3d pInv = p.inverse();
+    std::vector<TsDbObjectId> records;
+    for (const TsDbObjectId& id : entities) {
+        TdsName name = {0, 0};
+        if (tsdbGetTdsName(name, id) != Tsrn::eOk || collectFilteredSketchItem(records, sketchTransform, name, pInv) == 0)
+            return kInvalidSketchItem;
+    }
+    return makeFrom(records, static_cast<long>(entities.size()), 0, sketchTransform, p, group);
+}
+
+double getSketchAngleTolerance()
+{
+    if (intVar("KVSKMODE", 1) == 0)
+        return 1e-6;
+    return realVar("KVSKANGTOL", 4.0) * 3.141592653589793 * 0.005555555555555556;
+}
+
+double getSketchDistanceTolerance()
+{
+    if (intVar("KVSKMODE", 1) == 0)
+        return 1e-6;
+    resbuf pick{}, screen{}, view{};
+    if (tsedGetVar("PICKBOX", &pick) != TSRT_NORM || tsedGetVar("SCREENSIZE", &screen) != TSRT_NORM ||
+        tsedGetVar("VIEWSIZE", &view) != TSRT_NORM || screen.resval.rpoint[1] <= 0)
+        return 1e-6;
+    return (pick.resval.rint / screen.resval.rpoint[1]) * view.resval.rreal * 2;
+}

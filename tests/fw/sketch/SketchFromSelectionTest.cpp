@@ -1,0 +1,127 @@
+// A sketch's group made from selected host curves: a node per usable curve on its
+// record, refusals counted and told, and the two tolerances from the settings.
+#include "GraphTestSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "sketch/TsFwConstrainedCircle.h"
+#include "sketch/TsFwConstrainedEllipse.h"
+#include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/commands/FwSketchFromSelection.h"
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbEllipse.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsme/SelectionSet.h>
+#include <tsme/TsImSysVarManager.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnSysVars.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct SelectionFixture : GraphFixture {
+    TsDbObjectId add(TsDbEntity* e)
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
+        TsDbObjectId id;
+        ms->appendTsDbEntity(id, e);
+        e->close();
+        ms->close();
+        return id;
+    }
+    TsDbObjectId line(double x0, double y0, double x1, double y1)
+    {
+        return add(new TsDbLine(TsGePoint3d(x0, y0, 0), TsGePoint3d(x1, y1, 0)));
+    }
+    // Nodes of the group by kind: lines, circles, ellipses (the datum lines left out).
+    std::array<int, 3> kinds(const DbRef<TsFwConstraintGroup>& group) const
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        TsFwConstrainedGeometryTsMeDbRefArray nodes;
+        g->getGeometryNodes(nodes);
+        std::array<int, 3> n{0, 0, 0};
+        for (int i = 0; i < nodes.length(); ++i) {
+            DbRef<TsDbObject> o(nodes[i].id(), TsDb::kForRead);
+            const bool datum = nodes[i].id() == g->refHorizontalDatum().id() || nodes[i].id() == g->refVerticalDatum().id();
+            n[0] += TsFwConstrainedLine::cast(o.get()) != nullptr && !datum;
+            n[1] += TsFwConstrainedCircle::cast(o.get()) != nullptr;
+            n[2] += TsFwConstrainedEllipse::cast(o.get()) != nullptr;
+        }
+        return n;
+    }
+    void setModuleVar(const char* name, int i, double r = 0, bool real = false)
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        ASSERT_EQ(appl.open(TsDb::kForRead), Tsrn::eOk);
+        DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForWrite);
+        ASSERT_EQ(real ? vars->writeRealSysVar(name, r) : vars->writeIntSysVar(name, i), 0);
+    }
+};
+} // namespace
+
+TEST(SketchFromSelection, EachUsableCurveGetsItsNode)
+{
+    SelectionFixture f;
+    const std::vector<TsDbObjectId> curves = {
+        f.line(0, 0, 4, 0), f.line(4, 0, 4, 2), f.line(4, 2, 0, 2), f.line(0, 2, 0, 0),
+        f.add(new TsDbCircle(TsGePoint3d(2, 1, 0), TsGeVector3d(0, 0, 1), 0.5)),
+        f.add(new TsDbEllipse(TsGePoint3d(8, 1, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0), 0.5)),
+    };
+    DbRef<TsFwConstraintGroup> group;
+    ASSERT_EQ(makeConstraintGroupForSketch(curves, TsGeMatrix3d(), group), Fw::eOk);
+    ASSERT_FALSE(group.isNull());
+    EXPECT_EQ(f.kinds(group), (std::array<int, 3>{4, 1, 1}));
+    // an empty selection makes a group without geometry
+    DbRef<TsFwConstraintGroup> empty;
+    ASSERT_EQ(makeConstraintGroupForSketch(std::vector<TsDbObjectId>{}, TsGeMatrix3d(), empty), Fw::eOk);
+    EXPECT_EQ(f.kinds(empty), (std::array<int, 3>{0, 0, 0}));
+}
+
+// Of three selected, an ellipse off the sketch plane is refused and counted; all
+// refused makes no group.
+TEST(SketchFromSelection, RefusedEntitiesAreCountedAndAllRefusedMakesNone)
+{
+    SelectionFixture f;
+    const TsDbObjectId tilted =
+        f.add(new TsDbEllipse(TsGePoint3d(0, 0, 0), TsGeVector3d(1, 0, 0), TsGeVector3d(0, 1, 0), 0.5));
+    const TsDbObjectId raised =
+        f.add(new TsDbEllipse(TsGePoint3d(0, 0, 3), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0), 0.5));
+    tds_name ss = {0, 0};
+    ASSERT_EQ(tsrnMakeSelection({f.line(0, 0, 1, 0), tilted, f.line(1, 0, 1, 1)}, ss), TSRT_NORM);
+    TsRnOutput::instance().clear();
+    DbRef<TsFwConstraintGroup> group;
+    DbRef<TsFwDatumOrientedPlane> plane;
+    ASSERT_EQ(makeConstraintGroupForSketch(SelectionSet(ss), TsGeMatrix3d(), group, plane), Fw::eOk);
+    EXPECT_EQ(f.kinds(group), (std::array<int, 3>{2, 0, 0}));
+    EXPECT_NE(TsRnOutput::instance().text().find("does not lie in the sketch plane"), std::string::npos);
+    EXPECT_NE(TsRnOutput::instance().text().find("3 items selected, 1 filtered"), std::string::npos);
+
+    tds_name bad = {0, 0};
+    ASSERT_EQ(tsrnMakeSelection({tilted, raised}, bad), TSRT_NORM);
+    DbRef<TsFwConstraintGroup> none;
+    EXPECT_EQ(makeConstraintGroupForSketch(SelectionSet(bad), TsGeMatrix3d(), none, plane), kInvalidSketchItem);
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(makeConstraintGroupForSketch(std::vector<TsDbObjectId>{f.line(5, 5, 6, 6), raised}, TsGeMatrix3d(), none),
+              kInvalidSketchItem);
+}
+
+TEST(SketchFromSelection, TolerancesFollowTheSettings)
+{
+    SelectionFixture f;
+    resbuf rb{};
+    rb.restype = TSRT_SHORT;
+    rb.resval.rint = 3;
+    ASSERT_EQ(tsedSetVar("PICKBOX", &rb), TSRT_NORM);
+    EXPECT_NEAR(getSketchAngleTolerance(), 0.06981317007977318, 1e-15);
+    // the pick box of 3 pixels in a view 600 pixels and 10 units high, both ways
+    EXPECT_NEAR(getSketchDistanceTolerance(), 3.0 / 600 * 10 * 2, 1e-12);
+    f.setModuleVar("KVSKANGTOL", 0, 8.0, true);
+    EXPECT_NEAR(getSketchAngleTolerance(), 2 * 0.06981317007977318, 1e-15);
+    f.setModuleVar("KVSKMODE", 0);
+    EXPECT_EQ(getSketchAngleTolerance(), 1e-6);
+    EXPECT_EQ(getSketchDistanceTolerance(), 1e-6);
+}

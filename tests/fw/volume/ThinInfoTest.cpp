@@ -1,0 +1,1 @@
+#include "VolumeTestSupport.h"

@@ -118,7 +118,7 @@ FwTestComputationClass::~FwTestComputationClass()
 VolumeFixture::VolumeFixture()
 {
     tsrxBuildClassHierarchy();
-    profile = addFeature(new TsFwSketchFeat(DbRef__TsFwPart(part), TsDbObjectId()), "Profile1");
+    profile = addNamed("Profile1", 0);
     update();
 }
 

@@ -710,21 +710,15 @@ Fw::Status TsFwGenericTrimVol::applyToolBody(TsFwVolTrimComputeData& data)
     if (doesBoundsInfoHaveFaceTrim() || getTrimType() == 7)
         return applyToolBodyUsingSelectiveBoolean(data);
 
-    TsMeWriteAccess partAccess(partOf(mFeature));
-    TsFwPart* part = TsFwPart::cast(partAccess.object());
-    if (part == nullptr)
-        return kFailed;
     BOOL_TYPE type;
     switch (mOperationType) {
     case TsFwVolumeFeat::kBase:
+    case TsFwVolumeFeat::kJoin:
         type = UNION;
         break;
     case TsFwVolumeFeat::kCut:
     case TsFwVolumeFeat::kCutAlternate:
         type = SUBTRACTION;
-        break;
-    case TsFwVolumeFeat::kJoin:
-        type = UNION;
         break;
     case TsFwVolumeFeat::kIntersect:
         type = INTERSECTION;
@@ -732,10 +726,27 @@ Fw::Status TsFwGenericTrimVol::applyToolBody(TsFwVolTrimComputeData& data)
     default:
         return kFailed;
     }
+    const TsDbObjectId partId = partOf(mFeature);
     const bool asTool = TsFwComputeAsToolBodyContext::cast(context) != nullptr;
-    if (asTool) {
+    if (asTool)
         type = UNION;
-    } else if (mOperationType == TsFwVolumeFeat::kBase) {
+    box root;
+    const bool testBoxes = !asTool && type != UNION;
+    if (testBoxes) {
+        // The part may be held open already (a roll-back computes while it holds it).
+        Fw::Status st = TsFwComputeContext::getRootBlankBodyBox(DbRef<TsFwPart>(partId), root);
+        if (st != kOk) {
+            const auto* open = TsFwPart::cast(tsmePeekObject(partId));
+            if (open == nullptr || !open->isWriteEnabled() || open->getBody() == nullptr)
+                return st;
+            root = get_body_box(open->getBody());
+        }
+    }
+    TsMeWriteAccess partAccess(partId);
+    TsFwPart* part = TsFwPart::cast(partAccess.object());
+    if (part == nullptr)
+        return kFailed;
+    if (!asTool && mOperationType == TsFwVolumeFeat::kBase) {
         data.clearResult();
         part->setBaseBody(tool);
         return kOk;
@@ -743,33 +754,37 @@ Fw::Status TsFwGenericTrimVol::applyToolBody(TsFwVolTrimComputeData& data)
     BODY* blank = part->bodyToModify();
     if (blank == nullptr)
         return kFailed;
-    if (!asTool && type != UNION) {
-        box root;
-        const Fw::Status st = TsFwComputeContext::getRootBlankBodyBox(DbRef<TsFwPart>(part->objectId()), root);
-        if (st != kOk)
-            return st;
+    if (testBoxes) {
         const TsFwDepMgr* mgr = depMgrOf(mFeature.id());
         const auto state = mgr != nullptr ? mgr->modelState() : FwModelState::Stable;
         if ((state == FwModelState::Behind || state == FwModelState::Edited) && !(get_body_box(tool) && root))
             return Fw::Status(5026);
     }
+    // One board around the boolean: a result that loses the part rolls back
+    // whole, giving back the plate and the tool (which the compute then deletes).
+    api_bb_begin();
     FwVolume::attachToolFaceAttribs(tool);
     FwAcisUtil::beginProgressPolling();
-    const outcome result = api_boolean(tool, blank, type);
+    outcome result = api_boolean(tool, blank, type);
     const outcome polled = FwAcisUtil::endProgressPolling();
+    Fw::Status st = kOk;
     if (result.error_number() == GKR_INTERRUPT || polled.error_number() == GKR_INTERRUPT) {
-        FwVolume::removeToolFaceAttribs(tool);
-        return Fw::eCancelled;
-    }
-    if (!result.ok()) {
-        FwVolume::removeToolFaceAttribs(tool);
+        st = Fw::eCancelled;
+    } else if (!result.ok()) {
         TsFwErrorMgr::registerAcisError(result);
-        return Fw::eAcisError;
+        st = Fw::eAcisError;
+    } else if (type != UNION && getVolumeFeatureType() != TsFwVolWithTrimTraits::kSweep && !hasLumps(blank)) {
+        // Nothing of the part would be left (a sweep may cut it all away).
+        st = Fw::Status(5120);
     }
+    if (st != kOk) {
+        outcome failed(GKR_NOT_SUPPORTED);
+        api_bb_end(failed);
+        return st;
+    }
+    api_bb_end(result);
     // The boolean consumed the tool.
     data.clearResult();
-    if (type == SUBTRACTION && getVolumeFeatureType() != 1 && !hasLumps(blank))
-        return Fw::Status(5120);
     FwVolume::removeToolFaceAttribs(blank);
     return kOk;
 }

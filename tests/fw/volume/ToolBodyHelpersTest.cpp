@@ -1,0 +1,130 @@
+// Helpers around a tool body: fresh names for unnamed surfaces, profile tags
+// moved between edges and coedges, and the marks the selective boolean uses.
+#include "VolumeTestSupport.h"
+
+#include "feature/volume/FwToolBodyAttribs.h"
+#include "feature/volume/FwToolBodyConstruction.h"
+
+#include "depid/ATTRIB_FACE_MERGE_LISTENER.h"
+#include "depid/ATTRIB_PROFTAG.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depid/ATTRIB_TRIM_BREP.h"
+#include "depid/FwTagProtocol.h"
+
+#include <gkr/api.h>
+#include <gkr/topology.h>
+
+#include <vector>
+
+namespace {
+
+struct Cube {
+    BODY* body = nullptr;
+    Cube() { EXPECT_TRUE(api_make_cuboid(2, 2, 2, body).ok()); }
+    ~Cube() { api_del_entity(body); }
+    std::vector<ENTITY*> all(gkr_kind kind) const { return body->entities(kind); }
+};
+
+int tagCount(const ENTITY* e)
+{
+    int n = 0;
+    FwDepId::eachTag<ATTRIB_PROFTAG>(e, ATTRIB_PROFTAG::typeCode(), [&](ATTRIB_PROFTAG*) { ++n; });
+    return n;
+}
+
+TEST(ToolBodyHelpers, UnnamedSurfacesGetTheIdsAboveTheLargestInKernelOrder)
+{
+    VolumeFixture f;
+    const DbRef__TsFwFeature feature(f.profile);
+    Cube c;
+    const std::vector<ENTITY*> surfaces = c.all(GK_SURFACE);
+    ASSERT_EQ(surfaces.size(), 6u);
+    new ATTRIB_STAG(surfaces[0], TsFwParentFeatureIdList(), feature, 0);
+    new ATTRIB_STAG(surfaces[1], TsFwParentFeatureIdList(), feature, -99); // still to be named
+    new ATTRIB_STAG(surfaces[2], TsFwParentFeatureIdList(), feature, 0x10003);
+    new ATTRIB_STAG(surfaces[4], TsFwParentFeatureIdList(), feature, 1);
+    FwVolume::dropUntaggedSurfaceMarks(feature, c.body);
+    EXPECT_EQ(surfaceIdsOf(c.body, f.profile), (std::multiset<long>{0, 1, 0x10003, 0x10004, 0x10005, 0x10006}));
+    auto idOf = [](ENTITY* s) {
+        return static_cast<ATTRIB_STAG*>(find_attrib(s, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE))->featureId().surfaceId();
+    };
+    EXPECT_EQ(idOf(surfaces[1]), 0x10004);
+    EXPECT_EQ(idOf(surfaces[3]), 0x10005);
+    EXPECT_EQ(idOf(surfaces[5]), 0x10006);
+}
+
+TEST(ToolBodyHelpers, EdgeTagsMoveOntoBothCoedgesOnlyWhenEveryEdgeHasOne)
+{
+    Cube c;
+    const std::vector<ENTITY*> edges = c.all(GK_EDGE);
+    for (std::size_t i = 1; i < edges.size(); ++i)
+        new ATTRIB_PROFTAG(edges[i], static_cast<std::uint16_t>(i));
+    EXPECT_EQ(FwVolume::propagateEdgeProfileTags(c.body), Fw::Status(5000));
+    EXPECT_EQ(tagCount(edges[1]), 1); // nothing moved
+
+    new ATTRIB_PROFTAG(edges[0], 99);
+    ASSERT_EQ(FwVolume::propagateEdgeProfileTags(c.body), Fw::eOk);
+    auto* edge = static_cast<EDGE*>(edges[0]);
+    EXPECT_EQ(tagCount(edge), 0);
+    EXPECT_EQ(tagCount(edge->coedge()), 1);
+    EXPECT_EQ(tagCount(edge->coedge()->partner()), 1);
+}
+
+TEST(ToolBodyHelpers, PartnersShareTagsUntilAPairWithoutAnyStopsTheWalk)
+{
+    Cube c;
+    ENTITY_LIST coedges;
+    api_get_coedges(c.body, coedges);
+    auto* first = static_cast<COEDGE*>(coedges[0]);
+    // The first pair has no tag: nothing at all is copied.
+    new ATTRIB_PROFTAG(coedges[5], 7);
+    FwVolume::copyProfileTagsToPartners(c.body);
+    EXPECT_EQ(tagCount(static_cast<COEDGE*>(coedges[5])->partner()), 0);
+
+    new ATTRIB_PROFTAG(first, 3);
+    FwVolume::copyProfileTagsToPartners(c.body);
+    EXPECT_EQ(tagCount(first->partner()), 1);
+}
+
+TEST(ToolBodyHelpers, SelectiveBooleanMarksGoOnFacesEdgesAndVerticesAndComeOffAgain)
+{
+    Cube c;
+    ENTITY_LIST marked;
+    for (gkr_kind kind : {GK_FACE, GK_EDGE, GK_VERTEX, GK_COEDGE})
+        marked.add(c.all(kind).front());
+    FwVolume::markTopologyForSelectiveBoolean(marked, 2);
+    std::vector<ATTRIB_TRIM_BREP*> marks;
+    for (gkr_kind kind : {GK_FACE, GK_EDGE, GK_VERTEX}) {
+        FwVolume::collectTrimMarks(c.all(kind).front(), marks);
+        EXPECT_EQ(marks.size(), 1u) << kind;
+    }
+    FwVolume::collectTrimMarks(c.all(GK_COEDGE).front(), marks);
+    EXPECT_TRUE(marks.empty());
+    EXPECT_EQ(FwVolume::firstFaceOfList(marked), c.all(GK_FACE).front());
+
+    FwVolume::markFacesForTermination(c.body, 0, 0);
+    FwVolume::clearTopologyMarks(c.body);
+    for (gkr_kind kind : {GK_FACE, GK_EDGE, GK_VERTEX})
+        for (ENTITY* e : c.all(kind)) {
+            FwVolume::collectTrimMarks(e, marks);
+            EXPECT_TRUE(marks.empty());
+        }
+}
+
+TEST(ToolBodyHelpers, FaceMergeListenersAreAttachedToEveryFaceAndRemovedAgain)
+{
+    Cube c;
+    auto listeners = [&] {
+        int n = 0;
+        for (ENTITY* face : c.all(GK_FACE))
+            FwDepId::eachTag<ATTRIB_FACE_MERGE_LISTENER>(face, ATTRIB_FACE_MERGE_LISTENER::typeCode(),
+                                                         [&](ATTRIB_FACE_MERGE_LISTENER*) { ++n; });
+        return n;
+    };
+    FwVolume::attachToolFaceAttribs(c.body);
+    EXPECT_EQ(listeners(), 6);
+    FwVolume::removeToolFaceAttribs(c.body);
+    EXPECT_EQ(listeners(), 0);
+}
+
+} // namespace

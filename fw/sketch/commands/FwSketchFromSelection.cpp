@@ -7,6 +7,7 @@
 #include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwConstraintMgr.h"
 #include "sketch/TsFwVirtualTsrn.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -179,9 +180,15 @@ Fw::Status makeFrom(const std::vector<TsDbObjectId>& records, long selected, lon
             rec->initCache(sInv, pInv);
     }
     group = buildConstraintGroupGeometry(sketchTransform, partInstance, records);
-    // Inferred constraints come with the sketch's inference; until then the
-    // sketch holds its curves as drawn, with no constraints.
-    return group.isNull() ? Fw::eGenericError : Fw::eOk;
+    if (group.isNull())
+        return Fw::eGenericError;
+    // What the drawing already shows becomes constraints: shared ends, and with the
+    // rules on, the near-horizontal, parallel, tangent ... relations.
+    const double d = getSketchDistanceTolerance();
+    TsFwConstraintMgr::createTopologicalConstraints(group, d);
+    if (intVar("KVRULEMODE", 1) != 0)
+        TsFwConstraintMgr::inferLogicalConstraints(group, d, getSketchAngleTolerance(), 1, false);
+    return Fw::eOk;
 }
 } // namespace
 

@@ -109,6 +109,26 @@ TEST(SketchFromSelection, RefusedEntitiesAreCountedAndAllRefusedMakesNone)
               kInvalidSketchItem);
 }
 
+// A drawn rectangle gets its shared corners, and with the rules on, more.
+TEST(SketchFromSelection, WhatTheCurvesShowIsInferred)
+{
+    SelectionFixture f;
+    auto constraints = [&](int rules) {
+        f.setModuleVar("KVRULEMODE", rules);
+        const std::vector<TsDbObjectId> rect = {f.line(0, 0, 4, 0), f.line(4, 0, 4, 2), f.line(4, 2, 0, 2),
+                                                f.line(0, 2, 0, 0)};
+        DbRef<TsFwConstraintGroup> group;
+        EXPECT_EQ(makeConstraintGroupForSketch(rect, TsGeMatrix3d(), group), Fw::eOk);
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        TsFwGeomConstraintTsMeDbRefArray cs;
+        g->getConstraintNodes(cs);
+        return cs.length();
+    };
+    const int topological = constraints(0);
+    EXPECT_GT(topological, 0);
+    EXPECT_GT(constraints(1), topological);
+}
+
 TEST(SketchFromSelection, TolerancesFollowTheSettings)
 {
     SelectionFixture f;

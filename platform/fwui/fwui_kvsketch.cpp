@@ -1,15 +1,19 @@
 #include "fwui_kvsketch.h"
 
 #include "sketch/commands/FwModifyDimension.h"
+#include "sketch/commands/FwSketchCommand.h"
 
 #include <tsrn/TsEdCommandStack.h>
 
 namespace {
+// KVSKETCH: the selected curves become a sketch of the active part.
+void cmdKvSketch() { onSketchTDS(); }
 // KVMODDIM: pick a sketch dimension, type its new value; the sketches follow.
 void cmdKvModDim() { onModDimTDS(); }
 } // namespace
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group)
 {
+    stack->addCommand(group, "KVSKETCH", "KVSKETCH", TsRx::kModal, &cmdKvSketch);
     stack->addCommand(group, "KVMODDIM", "KVMODDIM", TsRx::kModal, &cmdKvModDim);
 }

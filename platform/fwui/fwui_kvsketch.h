@@ -1,5 +1,5 @@
 #pragma once
-// Sketch dimension commands of the front end: KVMODDIM.
+// Sketch commands of the front end: KVSKETCH and KVMODDIM.
 class TsEdCommandStack;
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group);

@@ -64,6 +64,7 @@ TsDbObjectId addRecord(TsDbDatabase* db, TsFwVirtualGeometry* record)
         delete record;
         return TsDbObjectId();
     }
+    record->sketchCapture();  // the record keeps its entity's layer, colour and linetype
     record->close();
     return id;
 }

@@ -1,0 +1,115 @@
+#include "sketch/commands/FwSketchCommand.h"
+
+#include "app/FwCommandBracket.h"
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "part/TsFwPart.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "profile/TsFwProfileDescriptor.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/commands/FwSketchFromSelection.h"
+
+#include <tsdb/TdsName.h>
+#include <tsme/TsMeTransactionMgr.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsUtil.h>
+
+namespace {
+constexpr Fw::Status kNoActivePart = static_cast<Fw::Status>(5033);
+
+// Adds a new feature of the part to the database; its id (null on failure).
+TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeature* f)
+{
+    TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr.id()), 1);
+    if (f->addToDatabase(&ctx) == nullptr) {
+        delete f;
+        return TsDbObjectId();
+    }
+    const TsDbObjectId id = f->objectId();
+    f->close();
+    return id;
+}
+
+void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
+{
+    for (auto* l : loops)
+        delete l;
+    loops.clear();
+}
+} // namespace
+
+Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch)
+{
+    sketch = DbRef<TsFwClosedProfile2d>();
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+    if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk || appl->activePart().isNull())
+        return kNoActivePart;
+    const DbRef<TsFwPart> part = appl->activePart();
+    const DbRef<TsFwDepMgr> mgr = appl->depMgr();
+    appl.release();
+    if (curves.empty())
+        return kInvalidSketchItem;
+    // The sketch lies on the drawing's XY plane.
+    const TsGeMatrix3d placement;
+    DbRef<TsFwConstraintGroup> group;
+    if (Fw::Status st = makeConstraintGroupForSketch(curves, placement, group); st != Fw::eOk)
+        return st;
+    TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
+    Fw::Status found = Fw::eGenericError;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        found = g.isOpen() ? g->findProfiles(&loops, true) : Fw::eGenericError;
+    }
+    if (found != Fw::eOk || loops.empty()) {
+        if (found == Fw::eOk)
+            tsutPrintf("\nThe curves close no loop: a sketch needs a closed profile.");
+        freeLoops(loops);
+        return Fw::eGenericError;
+    }
+    auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part.id()), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+    plane->setTransform(placement);
+    const TsDbObjectId planeId = addFeature(db, mgr, plane);
+    if (planeId.isNull()) {
+        freeLoops(loops);
+        return Fw::eGenericError;
+    }
+    TsFwProfileDescriptorTsMePtrList descriptors;
+    for (auto* l : loops)
+        descriptors.push_back(new TsFwProfileDescriptor(*l));
+    freeLoops(loops);
+    const TsDbObjectId id =
+        addFeature(db, mgr, new TsFwClosedProfile2d(DbRef__TsFwPart(part.id()), planeId, group, descriptors));
+    if (id.isNull())
+        return Fw::eGenericError;
+    sketch = DbRef<TsFwClosedProfile2d>(id);
+    return Fw::eOk;
+}
+
+int onSketchTDS()
+{
+    if (!FwCommandBracket::begin())
+        return 0;
+    tds_name ss = {0, 0};
+    std::vector<TsDbObjectId> curves;
+    if (tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss) == TSRT_NORM) {
+        curves = tsrnSelectionIds(ss);
+        tsedSSFree(ss);
+    }
+    DbRef<TsFwClosedProfile2d> sketch;
+    const Fw::Status st = makeSketchFromCurves(curves, sketch);
+    if (st == Fw::eOk) {
+        tsutPrintf("\nSketch made of %d curves.", static_cast<int>(curves.size()));
+        FwCommandBracket::end();
+        return 0;
+    }
+    if (st == kNoActivePart)
+        tsutPrintf("\nNo active part: make or activate a part first.");
+    else if (st == kInvalidSketchItem)
+        tsutPrintf("\nNo curve to sketch: select lines, arcs, circles or ellipses.");
+    FwCommandBracket::abort();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The sketch command: selected host curves become a closed-profile sketch of the
+// active part, on the current construction plane.
+#include "depmgr/FwStatus.h"
+
+#include <tsdb/TsDbObjectId.h>
+#include <tsme/DbRef.h>
+
+#include <vector>
+
+class TsFwClosedProfile2d;
+
+// The sketch of the curves in the active part: its plane feature, constraint group
+// (with what the curves show inferred) and profile of the closed loops they form.
+// 5033 without an active part; 5035 when no curve can be sketched; 5000 (told on
+// the command line) when the curves close no loop or loops share a point. A failure
+// leaves nothing behind when the caller aborts its transaction.
+Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch);
+// KVSKETCH: asks for the curves; 0 always (a failure is told and undone).
+int onSketchTDS();

@@ -1,0 +1,114 @@
+// The sketch command's work: selected curves become a closed-profile sketch of the
+// active part whose sheet is the region they bound; curves that close no loop,
+// loops that share a point and an empty selection are refused.
+#include "PartTestSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/FwSketchFromSelection.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+struct SketchCommandFixture : PartFixture {
+    SketchCommandFixture()
+    {
+        static const bool registered = (TsFwClosedProfile2d::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+        appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
+        TsRnOutput::instance().clear();
+    }
+    TsDbObjectId add(TsDbEntity* e)
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
+        TsDbObjectId id;
+        ms->appendTsDbEntity(id, e);
+        e->close();
+        ms->close();
+        return id;
+    }
+    std::vector<TsDbObjectId> polygon(const std::vector<TsGePoint3d>& c)
+    {
+        std::vector<TsDbObjectId> ids;
+        for (std::size_t k = 0; k < c.size(); ++k)
+            ids.push_back(add(new TsDbLine(c[k], c[(k + 1) % c.size()])));
+        return ids;
+    }
+    // Area of the sketch's sheets.
+    double area(const DbRef<TsFwClosedProfile2d>& sketch)
+    {
+        DbRef<TsFwClosedProfile2d> s(sketch.id(), TsDb::kForWrite);
+        ENTITY_LIST sheets;
+        EXPECT_EQ(s->getLaminarBodies(sheets, false, nullptr), Fw::eOk);
+        double total = 0;
+        for (ENTITY* e = sheets.first(); e; e = sheets.next()) {
+            double a = 0, acc = 0;
+            api_ent_area(e, 1e-6, a, acc);
+            total += a;
+            api_del_entity(e);
+        }
+        return total;
+    }
+};
+} // namespace
+
+TEST(SketchCommand, ARectangleWithACircleInsideIsOneSheetWithAHole)
+{
+    SketchCommandFixture f;
+    std::vector<TsDbObjectId> curves = f.polygon({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}});
+    curves.push_back(f.add(new TsDbCircle(TsGePoint3d(2, 1, 0), TsGeVector3d(0, 0, 1), 0.5)));
+    DbRef<TsFwClosedProfile2d> sketch;
+    ASSERT_EQ(makeSketchFromCurves(curves, sketch), Fw::eOk) << TsRnOutput::instance().text();
+    ASSERT_FALSE(sketch.isNull());
+    EXPECT_EQ(DbRef<TsFwClosedProfile2d>(sketch.id(), TsDb::kForRead)->ptrlstProfiles().size(), 2u);
+    EXPECT_NEAR(f.area(sketch), 8 - M_PI * 0.25, 1e-6);
+    EXPECT_EQ(DbRef<TsFwClosedProfile2d>(sketch.id(), TsDb::kForRead)->part().id(), f.part);
+}
+
+TEST(SketchCommand, CurvesThatMakeNoSketchAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<TsGePoint3d>> chains;  // open chains of lines
+        bool closed;
+        Fw::Status status;
+    } const cases[] = {
+        {"nothing", {}, true, kInvalidSketchItem},
+        {"an open chain", {{{0, 0, 0}, {4, 0, 0}, {4, 2, 0}}}, false, Fw::eGenericError},
+        // two squares sharing a corner: loops that touch
+        {"loops sharing a point", {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}}},
+         true, Fw::eGenericError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SketchCommandFixture f;
+        std::vector<TsDbObjectId> curves;
+        for (const auto& chain : c.chains) {
+            if (c.closed) {
+                auto ids = f.polygon(chain);
+                curves.insert(curves.end(), ids.begin(), ids.end());
+            } else {
+                for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+                    curves.push_back(f.add(new TsDbLine(chain[k], chain[k + 1])));
+            }
+        }
+        DbRef<TsFwClosedProfile2d> sketch;
+        EXPECT_EQ(makeSketchFromCurves(curves, sketch), c.status);
+        EXPECT_TRUE(sketch.isNull());
+    }
+}

@@ -1,0 +1,314 @@
+#include "feature/extrude/TsFwBasicExtrusion.h"
+
+#include "app/msgfile/MessageFile.h"
+#include "depmgr/TsFwErrorMgr.h"
+#include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/volume/FwToolBodyAttribs.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "sketch/TsFwConstraintGroup.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+
+FW_DEFINE_CONSTRUCTIBLE(TsFwBasicExtrusion, TsFwGenericTrimVol)
+FW_DEFINE_CONSTRUCTIBLE(TsFwBlindExtrusion, TsFwBasicExtrusion)
+FW_DEFINE_CONSTRUCTIBLE(TsFwMidplaneExtrusion, TsFwBlindExtrusion)
+
+namespace {
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kMaxDepth = 1000000.0;
+constexpr Fw::Status kDepthBeyondLimits = static_cast<Fw::Status>(5005);
+
+// The end-cap annotations a sweep left on the body's faces: the first start face
+// and the last end face.
+void sweepCaps(BODY* body, FACE*& start, FACE*& end)
+{
+    start = end = nullptr;
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    for (ENTITY* f = faces.first(); f != nullptr; f = faces.next()) {
+        ENTITY_LIST found;
+        find_annotations(f, SWEEP_ANNO_END_CAPS_TYPE, found);
+        for (ENTITY* a = found.first(); a != nullptr; a = found.next()) {
+            auto* caps = static_cast<SWEEP_ANNO_END_CAPS*>(a);
+            if (start == nullptr)
+                start = dynamic_cast<FACE*>(caps->start_face());
+            end = dynamic_cast<FACE*>(caps->end_face());
+        }
+    }
+}
+
+// One sweep of the face with the annotations on; the caps it made.
+outcome annotatedSweep(FACE* face, const vector& v, const sweep_options& opts, BODY*& body, FACE*& start, FACE*& end)
+{
+    option_header* anno = find_option("annotations");
+    if (anno != nullptr)
+        anno->push(1);
+    outcome r = api_sweep_with_options(face, v, &opts, body);
+    if (r.ok())
+        sweepCaps(body, start, end);
+    if (anno != nullptr)
+        anno->pop();
+    api_clear_annotations();
+    return r;
+}
+
+void addCap(ENTITY_LIST& list, FACE* face)
+{
+    if (face == nullptr)
+        return;
+    list.add(face);
+    ENTITY_LIST edges;
+    api_get_edges(face, edges);
+    for (ENTITY* e = edges.first(); e != nullptr; e = edges.next())
+        list.add(e);
+}
+
+void deleteAll(ENTITY_LIST& bodies)
+{
+    for (ENTITY* b = bodies.first(); b != nullptr; b = bodies.next())
+        api_del_entity(b);
+    bodies.clear();
+}
+} // namespace
+
+TsFwBasicExtrusion::TsFwBasicExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature) : TsFwGenericTrimVol(feature) {}
+
+const char* TsFwBasicExtrusion::uiName() const { return messageOrDefault("Extrusion", 14, 33); }
+
+Fw::Status TsFwBasicExtrusion::getDraftAngle(DbRef<TsFwParam>& param) const
+{
+    param = mDraft;
+    return mDraft.isNull() ? Fw::eGenericError : Fw::eOk;
+}
+
+Fw::Status TsFwBasicExtrusion::getStartDirection(unit_vector& dir) const
+{
+    TsFwExtrusionTraits traits;
+    if (Fw::Status st = TsFwGenericTrimVol::getTraits(traits, 0); st != Fw::eOk)
+        return st;
+    if (mFlip)
+        traits.setFlipOnForToFace();
+    return traits.getExtrusionDirection(dir);
+}
+
+Fw::Status TsFwBasicExtrusion::getTraits(TsFwVolWithTrimTraits& traits, int flag) const
+{
+    if (Fw::Status st = TsFwGenericTrimVol::getTraits(traits, flag); st != Fw::eOk)
+        return st;
+    auto* t = dynamic_cast<TsFwExtrusionTraits*>(&traits);
+    if (t == nullptr)
+        return Fw::eOk;
+    if (mFlip)
+        t->setFlipOnForToFace();
+    else
+        t->setFlipOffForToFace();
+    DbRef<TsFwParam> p(mDraft.id(), TsDb::kForRead);
+    return p.isOpen() ? t->setDraftAngle(p->valueString()) : Fw::eOk;
+}
+
+Fw::Status TsFwBasicExtrusion::apply(const TsFwVolWithTrimTraits& traits, int isNew)
+{
+    if (Fw::Status st = TsFwGenericTrimVol::apply(traits, isNew); st != Fw::eOk)
+        return st;
+    const auto* t = dynamic_cast<const TsFwExtrusionTraits*>(&traits);
+    if (t == nullptr)
+        return Fw::eOk;
+    mFlip = t->isFlipOn() ? 1 : 0;
+    return setParam(TsMeDBString(t->draftAngle()), mDraft);
+}
+
+Tsrn::ErrorStatus TsFwBasicExtrusion::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    if (Tsrn::ErrorStatus es = TsFwGenericTrimVol::dwgOutFields(filer); es != Tsrn::eOk)
+        return es;
+    const auto kind = filer->filerType();
+    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler) {
+        mDraft.dwgOutFields(filer, 0);
+        filer->writeUInt8(mFlip);
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwBasicExtrusion::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version)
+{
+    if (Tsrn::ErrorStatus es = TsFwGenericTrimVol::dwgInFields(filer, version); es != Tsrn::eOk)
+        return es;
+    const auto kind = filer->filerType();
+    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler) {
+        mDraft.dwgInFields(filer, 0);
+        filer->readUInt8(&mFlip);
+    }
+    if (kind == TsDb::kUndoFiler)
+        tdsNameClear(mDraftDim);
+    return filer->filerStatus();
+}
+
+Fw::Status TsFwBasicExtrusion::makeToolBody(TsFwVolTrimComputeData& data)
+{
+    TsFwExtrusionTraits traits;
+    if (Fw::Status st = getTraits(traits, 0); st != Fw::eOk)
+        return st;
+    traits.setTrimType(getTrimType());
+    return makeToolBodyFromTraits(traits, data);
+}
+
+Fw::Status TsFwBasicExtrusion::getBlindToolBodyDepth(const DbRef<TsFwPart>& part, const std::string& text, double& depth)
+{
+    depth = 0;
+    DbRef<TsFwParamScope> scope;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        if (p.isOpen())
+            scope = p->paramScope();
+    }
+    if (Fw::Status st = TsFwParam::evaluate(depth, text, scope); st != Fw::eOk)
+        return st;
+    if (!(depth >= 0.0 && depth <= kMaxDepth)) {
+        tsutPrintf(messageOrDefault(" Design Variable: %s = %s", 14, 40), text.c_str(), text.c_str());
+        tsutPrintf(messageOrDefault(" exceeds maximum \n allowable extrusion depth %f", 14, 41), kMaxDepth);
+        tsutPrintf("%s", messageOrDefault("\n UNDO may be used to return to a stable state", 14, 42));
+        return kDepthBeyondLimits;
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& traits, TsFwVolTrimComputeData& data)
+{
+    const int kind = traits.getTrimType();
+    if (kind != 0 && kind != 4)
+        return Fw::eNotImplemented;  // the other terminations are not built yet
+    DbRef<TsFwParamScope> scope;
+    {
+        DbRef<TsFwPart> p(traits.getPart().id(), TsDb::kForRead);
+        if (p.isOpen())
+            scope = p->paramScope();
+    }
+    double angle = 0, depth = 0;
+    if (Fw::Status st = TsFwParam::evaluate(angle, traits.draftAngle(), scope); st != Fw::eOk)
+        return st;
+    angle *= kDegree;
+    if (Fw::Status st = getBlindToolBodyDepth(DbRef<TsFwPart>(traits.getPart().id()), traits.depth(), depth); st != Fw::eOk)
+        return st;
+    sweep_options opts;
+    opts.set_draft_angle(angle);
+    opts.set_gap_type(2);
+    ENTITY_LIST sheets;
+    {
+        DbRef<TsFwClosedProfile2d> profile(traits.profile().id(), TsDb::kForWrite);
+        if (!profile.isOpen() || TsFwClosedProfile2d::cast(profile.get()) == nullptr)
+            return Fw::eGenericError;
+        if (Fw::Status st = profile->getLaminarBodies(sheets, false, nullptr); st != Fw::eOk)
+            return st;
+    }
+    if (data.getContext() == nullptr) {
+        deleteAll(sheets);
+        return Fw::eGenericError;
+    }
+    unit_vector dir(0, 0, 1);
+    traits.getExtrusionDirection(dir);
+    const vector v = dir * depth;
+    DbRef__TsFwFeature feature;
+    traits.getFeature(feature);
+    // Everything made so far, deleted when a step fails: the part body stays as it was.
+    // Each sheet becomes its swept body in place.
+    ENTITY_LIST made = sheets;
+    auto fail = [&](const outcome& r) {
+        TsFwErrorMgr::registerAcisError(r);
+        deleteAll(made);
+        return Fw::eAcisError;
+    };
+    BODY* result = nullptr;
+    ENTITY_LIST startList, endList;
+    for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next()) {
+        auto* sheet = static_cast<BODY*>(e);
+        ENTITY_LIST faces;
+        api_get_faces(sheet, faces);
+        auto* face = static_cast<FACE*>(faces.first());
+        BODY* body = nullptr;
+        FACE *start = nullptr, *end = nullptr;
+        const vector first = kind == 4 ? 0.5 * v : v;
+        if (outcome r = annotatedSweep(face, first, opts, body, start, end); !r.ok())
+            return fail(r);
+        if (angle != 0.0)
+            api_clean_body(body);
+        if (kind == 4) {
+            FACE *s2 = nullptr, *e2 = nullptr;
+            if (outcome r = annotatedSweep(start, -1.0 * first, opts, body, s2, e2); !r.ok())
+                return fail(r);
+            start = e2;
+            if (angle != 0.0)
+                api_clean_body(body);
+        }
+        if (!feature.isNull())
+            FwVolume::labelToolBodyFaces(feature, body, start, end, nullptr, nullptr);
+        addCap(startList, start);
+        addCap(endList, end);
+        if (result == nullptr) {
+            result = body;
+        } else {
+            made.remove(body);  // the union consumes it
+            if (outcome r = api_unite(body, result); !r.ok())
+                return fail(r);
+        }
+    }
+    if (result == nullptr)
+        return Fw::eGenericError;
+    if (!feature.isNull()) {
+        FwVolume::dropUntaggedSurfaceMarks(feature, result);
+        data.setFromTraits();
+    }
+    data.setStartAndEndEntities(startList, endList);
+    data.setToolBody(result);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwBlindExtrusion::getDepth(DbRef<TsFwParam>& param) const
+{
+    param = mDepth;
+    return mDepth.isNull() ? Fw::eGenericError : Fw::eOk;
+}
+
+Fw::Status TsFwBlindExtrusion::getTraits(TsFwVolWithTrimTraits& traits, int flag) const
+{
+    if (Fw::Status st = TsFwBasicExtrusion::getTraits(traits, flag); st != Fw::eOk)
+        return st;
+    auto* t = dynamic_cast<TsFwExtrusionTraits*>(&traits);
+    DbRef<TsFwParam> p(mDepth.id(), TsDb::kForRead);
+    return t != nullptr && p.isOpen() ? t->setDepth(p->valueString()) : Fw::eOk;
+}
+
+Fw::Status TsFwBlindExtrusion::apply(const TsFwVolWithTrimTraits& traits, int isNew)
+{
+    if (Fw::Status st = TsFwBasicExtrusion::apply(traits, isNew); st != Fw::eOk)
+        return st;
+    const auto* t = dynamic_cast<const TsFwExtrusionTraits*>(&traits);
+    return t != nullptr ? setParam(TsMeDBString(t->depth()), mDepth) : Fw::eOk;
+}
+
+Tsrn::ErrorStatus TsFwBlindExtrusion::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    if (Tsrn::ErrorStatus es = TsFwBasicExtrusion::dwgOutFields(filer); es != Tsrn::eOk)
+        return es;
+    const auto kind = filer->filerType();
+    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler)
+        mDepth.dwgOutFields(filer, 0);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwBlindExtrusion::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version)
+{
+    if (Tsrn::ErrorStatus es = TsFwBasicExtrusion::dwgInFields(filer, version); es != Tsrn::eOk)
+        return es;
+    const auto kind = filer->filerType();
+    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler)
+        mDepth.dwgInFields(filer, 0);
+    return filer->filerStatus();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The computation object every extrusion shares: the draft-angle parameter, the
+// values moved between the feature and the extrusion traits, and the tool body
+// swept from the profile's sheets. The termination kinds derive from it.
+#include "feature/volume/TsFwGenericTrimVol.h"
+
+#include <tsdb/TdsName.h>
+
+class TsFwExtrusionTraits;
+
+class TsFwBasicExtrusion : public TsFwGenericTrimVol {
+    FW_DECLARE_MEMBERS(TsFwBasicExtrusion);
+
+    explicit TsFwBasicExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>());
+
+    const DbRef<TsFwParam>& rDraftParam() const { return mDraft; }
+    Fw::Status getDraftAngle(DbRef<TsFwParam>& param) const;
+
+    Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
+    Fw::Status apply(const TsFwVolWithTrimTraits& traits, int isNew) override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    int getVolumeFeatureType() const override { return 2; }
+    unsigned long maskBit() const override { return 256; }
+    const char* uiName() const override;
+    unsigned long customFilter() const override { return 0; }
+    TsMeDBString userName() const override { return TsMeDBString(); }
+    Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
+    Fw::Status testToolBody(TsFwVolTrimComputeData&) override { return Fw::eOk; }
+    Fw::Status getStartDirection(unit_vector& dir) const override;
+
+    // The tool body of the traits: the profile's sheets swept along the extrusion
+    // direction by the depth, with the draft, one way or (midplane) both ways; the
+    // caps recorded in the compute data. Bodies of a failed build are deleted.
+    // 5005 (told on the command line) for a depth below 0 or above 1e6; 5024 for the
+    // terminations not built yet.
+    static Fw::Status makeToolBodyFromTraits(TsFwExtrusionTraits& traits, TsFwVolTrimComputeData& data);
+    // The blind depth of the text, held to 0 .. 1e6 (5005 beyond, with three lines told).
+    static Fw::Status getBlindToolBodyDepth(const DbRef<TsFwPart>& part, const std::string& text, double& depth);
+
+private:
+    DbRef<TsFwParam> mDraft;
+    TdsName mDraftDim = {0, 0};
+    // Runs against the sketch plane's normal (kept here, filed with the object).
+    std::uint8_t mFlip = 0;
+};
+
+// Blind: a depth along the direction.
+class TsFwBlindExtrusion : public TsFwBasicExtrusion {
+    FW_DECLARE_MEMBERS(TsFwBlindExtrusion);
+
+    explicit TsFwBlindExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
+        : TsFwBasicExtrusion(feature)
+    {}
+    int getTrimType() const override { return 0; }
+    Fw::Status getDepth(DbRef<TsFwParam>& param) const override;
+    Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
+    Fw::Status apply(const TsFwVolWithTrimTraits& traits, int isNew) override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+private:
+    DbRef<TsFwParam> mDepth;
+};
+
+// Midplane: half the depth each way.
+class TsFwMidplaneExtrusion : public TsFwBlindExtrusion {
+    FW_DECLARE_MEMBERS(TsFwMidplaneExtrusion);
+
+    explicit TsFwMidplaneExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
+        : TsFwBlindExtrusion(feature)
+    {}
+    int getTrimType() const override { return 4; }
+};

@@ -1,0 +1,147 @@
+// Extrusions of a sketched profile cut from the 40 x 40 x 10 plate (z from -5 to 5):
+// the volume each termination and draft removes, the depth limits, and a changed
+// depth parameter computing again.
+#include "../feature/PartTestSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "feature/extrude/TsFwBasicExtrusion.h"
+#include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "sketch/commands/FwSketchCommand.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+constexpr double kPlate = 40.0 * 40.0 * 10.0;
+
+struct ExtrudeFixture : PartFixture {
+    DbRef<TsFwClosedProfile2d> sketch;
+
+    // A 4 x 2 rectangle at z = 0, with a circle of radius 0.5 inside when asked.
+    explicit ExtrudeFixture(bool hole)
+    {
+        static const bool registered =
+            (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwMidplaneExtrusion::desc(),
+             TsFwExtrusionTraits::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+            EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+            appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
+        }
+        const TsGePoint3d c[] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}};
+        std::vector<TsDbObjectId> curves;
+        for (int k = 0; k < 4; ++k)
+            curves.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));
+        if (hole)
+            curves.push_back(add(new TsDbCircle(TsGePoint3d(2, 1, 0), TsGeVector3d(0, 0, 1), 0.5)));
+        EXPECT_EQ(makeSketchFromCurves(curves, sketch), Fw::eOk);
+        EXPECT_EQ(update(), Fw::eOk);
+        TsRnOutput::instance().clear();
+    }
+    TsDbObjectId add(TsDbEntity* e)
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
+        TsDbObjectId id;
+        ms->appendTsDbEntity(id, e);
+        e->close();
+        ms->close();
+        return id;
+    }
+    Fw::Status update()
+    {
+        Fw::Status st = Fw::eGenericError;
+        withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
+        return st;
+    }
+    Fw::Status extrude(int kind, const char* depth, const char* draft, DbRef<TsFwVolFeatWithTrim>& made)
+    {
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+        traits.setTrimType(kind);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        EXPECT_EQ(traits.setDepth(depth), Fw::eOk);
+        EXPECT_EQ(traits.setDraftAngle(draft), Fw::eOk);
+        const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+        return st != Fw::eOk ? st : update();
+    }
+    double volume() const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        mass_props m;
+        return p->getBody() != nullptr && api_body_mass_pr(p->getBody(), m).ok() ? m.volume : -1;
+    }
+};
+} // namespace
+
+TEST(ExtrusionToolBody, CutsByTerminationDraftAndHole)
+{
+    const double hole = M_PI * 0.25;
+    const double t = std::tan(M_PI / 36);  // 5 degrees inward
+    // a 4 x 2 rectangle tapered inward over h: prismoid h/6 (A0 + 4 Am + Ah)
+    auto tapered = [&](double h) {
+        return h / 6 * (8 + 4 * (4 - 2 * t * h / 2) * (2 - 2 * t * h / 2) + (4 - 2 * t * h) * (2 - 2 * t * h));
+    };
+    struct Case {
+        const char* name;
+        bool hole;
+        int kind;
+        const char* depth;
+        const char* draft;
+        double removed;
+    } const cases[] = {
+        {"blind", false, 0, "3", "0", 8 * 3},
+        {"blind with hole", true, 0, "3", "0", (8 - hole) * 3},
+        {"midplane", false, 4, "4", "0", 8 * 4},  // 2 each way, both inside the plate
+        {"blind with draft", false, 0, "3", "5", tapered(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(c.hole);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.extrude(c.kind, c.depth, c.draft, made), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+    }
+}
+
+TEST(ExtrusionToolBody, ADepthBeyondTheLimitsFailsAndTellsThem)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    EXPECT_NE(f.extrude(0, "-1", "0", made), Fw::eOk);
+    EXPECT_NE(TsRnOutput::instance().text().find("allowable extrusion depth 1000000.000000"), std::string::npos);
+    EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+}
+
+TEST(ExtrusionToolBody, ANewDepthComputesAgain)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.extrude(0, "2", "0", made), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate - 16, 1e-6);
+    DbRef<TsFwParam> depth;
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        ASSERT_EQ(feat->getDepth(depth), Fw::eOk);
+    }
+    {
+        DbRef<TsFwParam> p(depth.id(), TsDb::kForWrite);
+        ASSERT_EQ(p->setNewValue("4", 1), Fw::eOk);
+    }
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate - 32, 1e-6);
+}

@@ -8,6 +8,7 @@
 #include "fwui_kvparam.h"
 #include "fwui_kvtable.h"
 #include "fwui_kvsketch.h"
+#include "fwui_kvextrude.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -259,6 +260,7 @@ void load()
     registerKvMirror(stack, kCommandGroup);
     registerKvTable(stack, kCommandGroup);
     registerKvSketch(stack, kCommandGroup);
+    registerKvExtrude(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

@@ -11,6 +11,7 @@
 #include "sketch/commands/FwSketchFromSelection.h"
 
 #include <tsdb/TdsName.h>
+#include <tsme/SelectionSet.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdSelection.h>
@@ -55,9 +56,16 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
         return kInvalidSketchItem;
     // The sketch lies on the drawing's XY plane.
     const TsGeMatrix3d placement;
+    // As a host selection: entities that cannot be sketched are counted and passed over.
+    tds_name ss = {0, 0};
+    if (tsrnMakeSelection(curves, ss) != TSRT_NORM)
+        return kInvalidSketchItem;
     DbRef<TsFwConstraintGroup> group;
-    if (Fw::Status st = makeConstraintGroupForSketch(curves, placement, group); st != Fw::eOk)
-        return st;
+    DbRef<TsFwDatumOrientedPlane> unused;
+    const Fw::Status made = makeConstraintGroupForSketch(SelectionSet(ss), placement, group, unused);
+    tsedSSFree(ss);
+    if (made != Fw::eOk)
+        return made;
     TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
     Fw::Status found = Fw::eGenericError;
     {

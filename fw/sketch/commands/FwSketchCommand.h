@@ -12,6 +12,7 @@ class TsFwClosedProfile2d;
 
 // The sketch of the curves in the active part: its plane feature, constraint group
 // (with what the curves show inferred) and profile of the closed loops they form.
+// Entities that cannot be sketched are passed over and counted on the command line.
 // 5033 without an active part; 5035 when no curve can be sketched; 5000 (told on
 // the command line) when the curves close no loop or loops share a point. A failure
 // leaves nothing behind when the caller aborts its transaction.

@@ -14,6 +14,7 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsRnOutput.h>
 
@@ -72,12 +73,15 @@ TEST(SketchCommand, ARectangleWithACircleInsideIsOneSheetWithAHole)
     SketchCommandFixture f;
     std::vector<TsDbObjectId> curves = f.polygon({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}});
     curves.push_back(f.add(new TsDbCircle(TsGePoint3d(2, 1, 0), TsGeVector3d(0, 0, 1), 0.5)));
+    // an ellipse off the plane is passed over and counted
+    curves.push_back(f.add(new TsDbEllipse(TsGePoint3d(9, 9, 0), TsGeVector3d(1, 0, 0), TsGeVector3d(0, 1, 0), 0.5)));
     DbRef<TsFwClosedProfile2d> sketch;
     ASSERT_EQ(makeSketchFromCurves(curves, sketch), Fw::eOk) << TsRnOutput::instance().text();
     ASSERT_FALSE(sketch.isNull());
     EXPECT_EQ(DbRef<TsFwClosedProfile2d>(sketch.id(), TsDb::kForRead)->ptrlstProfiles().size(), 2u);
     EXPECT_NEAR(f.area(sketch), 8 - M_PI * 0.25, 1e-6);
     EXPECT_EQ(DbRef<TsFwClosedProfile2d>(sketch.id(), TsDb::kForRead)->part().id(), f.part);
+    EXPECT_NE(TsRnOutput::instance().text().find("6 items selected, 1 filtered"), std::string::npos);
 }
 
 TEST(SketchCommand, CurvesThatMakeNoSketchAreRefused)

@@ -1,0 +1,156 @@
+#include "fwui_kvextrude.h"
+
+#include "app/FwCommandBracket.h"
+#include "app/FwCommandHandlers.h"
+#include "app/TsFwAppl.h"
+#include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "sketch/TsFwConstraintGroup.h"
+
+#include <tsdb/TdsName.h>
+#include <tsme/TsMeService.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <strings.h>
+
+namespace {
+constexpr double kDegree = 0.017453292519943295;
+
+// The closed-profile sketch of the active part holding the picked curve; with Enter,
+// the part's last one. Null when there is none.
+TsDbObjectId pickProfile(const DbRef<TsFwPart>& part)
+{
+    tds_name ent = {0, 0};
+    double pt[3] = {0, 0, 0};
+    const int rc = tsedEntSel("\nSelect a curve of the sketch to extrude <last sketch>: ", ent, pt);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return TsDbObjectId();
+    TsDbObjectId picked;
+    if (rc == TSRT_NORM)
+        tsdbGetObjectId(picked, ent);
+    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+    const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
+    for (int i = features.length() - 1; i >= 0; --i) {
+        DbRef<TsDbObject> f(features[i].id(), TsDb::kForRead);
+        const auto* profile = f.isOpen() ? TsFwClosedProfile2d::cast(f.get()) : nullptr;
+        if (profile == nullptr)
+            continue;
+        if (picked.isNull())
+            return features[i].id();
+        DbRef<TsFwConstraintGroup> g(profile->refConstraintGroup().id(), TsDb::kForRead);
+        DbRef<TsDbObject> e(picked, TsDb::kForRead);
+        if (g.isOpen() && e.isOpen() && g->isInConstGroup(e.get()))
+            return features[i].id();
+    }
+    return TsDbObjectId();
+}
+
+// A keyword of the list (first letters suffice); the default on Enter; empty on cancel.
+std::string askKeyword(const char* prompt, const char* keywords, const char* dflt)
+{
+    tsedInitGet(0, keywords);
+    char answer[133] = {};
+    const int rc = tsedGetKword(prompt, answer);
+    if (rc == TSRT_NONE)
+        return dflt;
+    return rc == TSRT_NORM ? std::string(answer) : std::string();
+}
+
+// A number typed within [lo, hi]; refused with the limits named until one is.
+// False on cancel.
+bool askNumber(const char* prompt, double lo, double hi, double factor, const char* unit, double dflt, double& out)
+{
+    for (;;) {
+        char text[133] = {};
+        const int rc = tsedGetString(0, prompt, text);
+        if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+            return false;
+        if (rc == TSRT_NONE || text[0] == '\0') {
+            out = dflt;
+            return true;
+        }
+        char* end = nullptr;
+        const double v = std::strtod(text, &end);
+        if (end != text && *end == '\0' && std::isfinite(v) && v >= lo && v <= hi) {
+            out = v;
+            return true;
+        }
+        tsutPrintf("\nThe value must be a number from %g to %g%s.", lo / factor, hi / factor, unit);
+    }
+}
+
+// KVEXTRUDE: a sketch of the active part becomes an extrusion joined to, cut from or
+// intersected with the part.
+void cmdKvExtrude()
+{
+    if (!FwCommandBracket::begin())
+        return;
+    DbRef<TsFwPart> part;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+        if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+            part = appl->activePart();
+    }
+    // A refusal is told and undone; the session goes on.
+    auto fail = [](const std::string& why) {
+        FwCommandBracket::abort();
+        tsutPrintf("\nKVEXTRUDE: %s.", why.c_str());
+    };
+    if (part.isNull())
+        return fail("no active part");
+    const TsDbObjectId profile = pickProfile(part);
+    if (profile.isNull())
+        return fail("no sketch of the active part selected");
+    const std::string op = askKeyword("\nOperation [Join/Cut/Intersect] <Join>: ", "Join Cut Intersect", "Join");
+    const std::string term =
+        askKeyword("\nTermination [Blind/Through/Midplane/Toplane] <Blind>: ", "Blind Through Midplane Toplane", "Blind");
+    if (op.empty() || term.empty())
+        return fail("cancelled");
+    if (strcasecmp(term.c_str(), "Blind") != 0 && strcasecmp(term.c_str(), "Midplane") != 0)
+        return fail(term + " extrusions: not available in this build");
+    double minDepth = 0, maxDepth = 0, minDraft = 0, maxDraft = 0;
+    TsFwExtrusionTraits::getMinMaxDepthValues(minDepth, maxDepth);
+    TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);
+    double depth = 1, draft = 0;
+    if (!askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth) ||
+        !askNumber("\nDraft angle in degrees <0>: ", minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", 0.0,
+                   draft))
+        return fail("cancelled");
+    const std::string flip = askKeyword("\nFlip direction [Yes/No] <No>: ", "Yes No", "No");
+    if (flip.empty())
+        return fail("cancelled");
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(part.id()), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
+    traits.setTrimType(strcasecmp(term.c_str(), "Midplane") == 0 ? 4 : 0);
+    traits.setOperationType(strcasecmp(op.c_str(), "Cut") == 0         ? TsFwVolumeFeat::kCut
+                            : strcasecmp(op.c_str(), "Intersect") == 0 ? TsFwVolumeFeat::kIntersect
+                                                                       : TsFwVolumeFeat::kJoin);
+    traits.setDepth(TsFwParam::printNumber(depth));
+    traits.setDraftAngle(TsFwParam::printNumber(draft));
+    if (strcasecmp(flip.c_str(), "Yes") == 0)
+        traits.setFlipOn();
+    DbRef<TsFwVolFeatWithTrim> made;
+    const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+    if (st != Fw::eOk)
+        return fail("the extrusion could not be made (status " + std::to_string(st) + ")");
+    FwCommandBracket::end();
+    onUpdateAll();
+}
+} // namespace
+
+void registerKvExtrude(TsEdCommandStack* stack, const char* group)
+{
+    stack->addCommand(group, "KVEXTRUDE", "KVEXTRUDE", TsRx::kModal, &cmdKvExtrude);
+}

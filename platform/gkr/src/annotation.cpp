@@ -2,6 +2,8 @@
 #include <gkr/bulletin.h>
 #include <gkr/sweep.h>
 
+#include "engine.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -19,6 +21,13 @@ void forget(ATTRIB_ANNOTATION* a)
 {
     auto& v = kernel_made();
     v.erase(std::remove(v.begin(), v.end(), a), v.end());
+}
+// The annotations themselves: their attribute may go with the entity it was on
+// before the annotations are cleared.
+std::vector<ANNOTATION*>& kernel_annotations()
+{
+    static std::vector<ANNOTATION*> v;
+    return v;
 }
 
 // The attribute by which an entity holds an annotation about it.
@@ -52,6 +61,11 @@ const gkr_type_info& ANNOTATION::annotation_type_info()
 {
     static const gkr_type_info t{ANNOTATION_TYPE, 1, &ENTITY::entity_type_info(), "annotation"};
     return t;
+}
+void gkr_forget_kernel_annotation(ANNOTATION* a)
+{
+    auto& v = kernel_annotations();
+    v.erase(std::remove(v.begin(), v.end(), a), v.end());
 }
 int ANNOTATION::identity(int level) const { return gkr_identity(type_info(), level); }
 void ANNOTATION::roll_swap(ENTITY* other)
@@ -144,8 +158,13 @@ int SWEEP_ANNO_END_CAPS::identity(int level) const { return gkr_identity(type_in
 
 void gkr_annotate_by_kernel(ENTITY* about, ANNOTATION* annotation)
 {
-    if (about != nullptr && annotation != nullptr)
-        kernel_made().push_back(new ATTRIB_ANNOTATION(about, annotation));
+    if (about == nullptr || annotation == nullptr)
+        return;
+    // The board owns the annotation as it owns any entity the operation made: a
+    // roll-back frees it, and once lost it goes with the board.
+    gkr_note_created(annotation);
+    kernel_annotations().push_back(annotation);
+    kernel_made().push_back(new ATTRIB_ANNOTATION(about, annotation));
 }
 
 outcome api_clear_annotations()
@@ -153,13 +172,14 @@ outcome api_clear_annotations()
     return gkr_api_block([&]() -> outcome {
         std::vector<ATTRIB_ANNOTATION*> made;
         made.swap(kernel_made());
-        for (ATTRIB_ANNOTATION* a : made) {
-            if (a->is_deleted())
-                continue;
-            if (a->annotation != nullptr && !a->annotation->is_deleted())
-                a->annotation->lose();
-            a->lose();
-        }
+        std::vector<ANNOTATION*> annotations;
+        annotations.swap(kernel_annotations());
+        for (ATTRIB_ANNOTATION* a : made)
+            if (!a->is_deleted())
+                a->lose();
+        for (ANNOTATION* n : annotations)
+            if (!n->is_deleted())
+                n->lose();
         return outcome(0);
     });
 }

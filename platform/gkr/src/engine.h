@@ -106,5 +106,8 @@ TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err);
 TopoDS_Shape gkr_world_shape(const ENTITY* e, int* err = nullptr);
 
 // Attaches an annotation made by a kernel operation; api_clear_annotations loses it.
+// The annotation's class calls gkr_forget_kernel_annotation when it is freed (a
+// roll-back frees what the operation made).
 class ANNOTATION;
 void gkr_annotate_by_kernel(ENTITY* about, ANNOTATION* annotation);
+void gkr_forget_kernel_annotation(ANNOTATION* annotation);

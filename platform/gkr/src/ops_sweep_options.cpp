@@ -13,6 +13,14 @@
 #include <gkr/sweep.h>
 
 namespace {
+// The end caps as the sweep makes them: the kernel forgets them when they are freed.
+class KernelEndCaps : public SWEEP_ANNO_END_CAPS {
+public:
+    KernelEndCaps(ENTITY* start, ENTITY* end) : SWEEP_ANNO_END_CAPS(start, end) {}
+    ~KernelEndCaps() override { gkr_forget_kernel_annotation(this); }
+    ENTITY* make_copy() const override { return new SWEEP_ANNO_END_CAPS(*this); }
+};
+
 // The outward normal of a planar face in model space (false for another kind of face).
 bool planar_normal(FACE* f, gp_Dir& n) {
     bool ok = false;
@@ -108,7 +116,7 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
                 auto live = [&](FACE* x) { return x && !x->is_deleted() && x->body() == owner ? x : nullptr; };
                 FACE* s = live(start);
                 FACE* e = live(end);
-                if (s || e) gkr_annotate_by_kernel(e ? e : s, new SWEEP_ANNO_END_CAPS(s, e));
+                if (s || e) gkr_annotate_by_kernel(e ? e : s, new KernelEndCaps(s, e));
             }
         new_body = owner;
         return outcome(0);

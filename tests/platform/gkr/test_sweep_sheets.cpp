@@ -255,8 +255,9 @@ TEST(GkrSheets, CoverWireAndSheetFromFaces) {
     EXPECT_EQ(count(cube, api_get_faces), 6);
     EXPECT_GE(get_body_box(sheet).low().x(), 10 - 1e-9);
     FACE* none[1] = {nullptr};
-    EXPECT_EQ(api_sheet_from_ff(1, none, sheet).error_number(), GKR_NULL_ARGUMENT);
-    for (BODY* x : {w, cube}) api_del_entity(x);
+    BODY* no_sheet = nullptr;
+    EXPECT_EQ(api_sheet_from_ff(1, none, no_sheet).error_number(), GKR_NULL_ARGUMENT);
+    for (BODY* x : {w, cube, sheet}) api_del_entity(x);
 }
 
 TEST(GkrSheets, ReverseFace) {

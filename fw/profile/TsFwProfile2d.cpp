@@ -253,6 +253,28 @@ Fw::Status TsFwProfile2d::compute(const TsFwComputeContext&)
     return wire;
 }
 
+int TsFwProfile2d::audit(int& errorsFound, int& errorsFixed)
+{
+    const int r = TsFwConstrainedSketch::audit(errorsFound, errorsFixed);
+    if (isErased())
+        return r;
+    bool removed = false;
+    for (std::size_t i = mDescriptors.size(); i-- > 0;)
+        if (mDescriptors[i] == nullptr || mDescriptors[i]->isValid() == 0) {
+            assertWriteEnabled();
+            delete mDescriptors[i];
+            mDescriptors.erase(mDescriptors.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    if (!removed)
+        return r;
+    ++errorsFound;
+    ++errorsFixed;
+    if (mDescriptors.empty() && !isFlagBitOn(kKeepSketch))
+        erase();
+    return 1;
+}
+
 Tsrn::ErrorStatus TsFwProfile2d::subErase(bool erasing)
 {
     if (erasing && !isUndoing() && !isTransactionAborting()) {

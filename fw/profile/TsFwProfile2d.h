@@ -54,6 +54,10 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // bounded drawn line, else the first point, else the first circle's centre.
     virtual Fw::Status getSketchFixedPoint(DbRef<TsFwConstrainedPoint>* out) const;
 
+    // The sketch's audit; then loops whose geometry is gone are removed, and a
+    // profile left without loops erases itself unless it is kept (0x200000).
+    int audit(int& errorsFound, int& errorsFixed) override;
+
     // The sketch's compute, then the wire of all loops with the crossing check.
     Fw::Status compute(const TsFwComputeContext& context) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
@@ -67,6 +71,7 @@ protected:
     void deleteDescriptors();
 
     static constexpr std::uint32_t kReversedProfile = 0x80000;
+    static constexpr std::uint32_t kKeepSketch = 0x200000;
 
 private:
     TsFwProfileDescriptorTsMePtrList mDescriptors;

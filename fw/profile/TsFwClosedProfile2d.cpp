@@ -312,6 +312,28 @@ Fw::Status TsFwClosedProfile2d::getMultiLoopLaminarBodies(ENTITY_LIST& out, bool
 
 TsMeDBString TsFwClosedProfile2d::userName() const { return messageOrDefault("Closed profile", 11, 2); }
 
+int TsFwClosedProfile2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out)
+{
+    DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+    if (!g.isOpen())
+        return 0;
+    TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
+    const Fw::Status st = g->findProfiles(&loops, true);
+    if (st == Fw::eOk)
+        for (const TsMeUGrNodeTsMeDbRefArray* loop : loops)
+            if (loop != nullptr)
+                out.push_back(new TsFwProfileDescriptor(*loop));
+    for (TsMeUGrNodeTsMeDbRefArray* loop : loops)
+        delete loop;
+    if (st != Fw::eOk)
+        return 0;
+    if (out.empty()) {
+        FwProfile::printMessage(18, "\nThe sketch does not form a closed profile.", 115);
+        return 0;
+    }
+    return 1;
+}
+
 const char* TsFwClosedProfile2d::uiName() const { return messageOrDefault("Profile", 11, 10); }
 
 Tsrn::ErrorStatus TsFwClosedProfile2d::subErase(bool erasing)

@@ -35,6 +35,10 @@ public:
     TsMeDBString userName() const override;
     const char* uiName() const override;
 
+    // One new descriptor per closed loop of the group, in the order found; 0
+    // (with a message when the sketch has none) when there is none.
+    static int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out);
+
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

@@ -50,7 +50,7 @@ Fw::Status TsFwProfile2d::placement(TsGeMatrix3d& out) const
     return Fw::eOk;
 }
 
-Fw::Status TsFwProfile2d::buildLoops(BODY*& out, int loop, bool unite) const
+Fw::Status TsFwProfile2d::buildLoops(BODY*& out, int loop, bool unite, bool* met) const
 {
     out = nullptr;
     const int reversed = reversedProfile() ? 1 : 0;
@@ -73,7 +73,12 @@ Fw::Status TsFwProfile2d::buildLoops(BODY*& out, int loop, bool unite) const
             continue;
         }
         // Loops of one profile may not meet; the display takes them as they are.
-        const bool meet = unite && FwProfile::wiresMeet(w, out);
+        const bool meet = (unite || met != nullptr) && FwProfile::wiresMeet(w, out);
+        if (meet && !unite) {
+            *met = true;
+            api_combine_body(w, out);
+            continue;
+        }
         const outcome r = meet ? outcome(GKR_BOOLEAN_FAILED) : api_combine_body(w, out);
         if (!r.ok()) {
             api_del_entity(w);
@@ -117,16 +122,19 @@ Fw::Status TsFwProfile2d::getWire(BODY*& out, int checkSelfIntersection, SketchV
     return Fw::eOk;
 }
 
-Fw::Status TsFwProfile2d::getWireForPointDisplay(BODY*& out)
+Fw::Status TsFwProfile2d::getWireForPointDisplay(BODY*& out, bool* selfIntersecting)
 {
     out = nullptr;
+    bool met = false;
+    if (selfIntersecting != nullptr)
+        *selfIntersecting = false;
     TsGeMatrix3d m;
     if (mDescriptors.empty() || placement(m) != Fw::eOk)
         return Fw::eGenericError;
     outcome r;
     FwAcisUtil::FwKernelBulletin board(r);
     BODY* body = nullptr;
-    if (buildLoops(body, -1, false) != Fw::eOk) {
+    if (buildLoops(body, -1, false, &met) != Fw::eOk) {
         r = outcome(GKR_GEOMETRY_FAILED);
         return Fw::eGenericError;
     }
@@ -161,6 +169,8 @@ Fw::Status TsFwProfile2d::getWireForPointDisplay(BODY*& out)
     r = FwProfile::placeBody(body, m);
     if (!r.ok())
         return Fw::eGenericError;
+    if (selfIntersecting != nullptr)
+        *selfIntersecting = met;
     out = body;
     return Fw::eOk;
 }
@@ -251,6 +261,28 @@ Fw::Status TsFwProfile2d::compute(const TsFwComputeContext&)
     if (body != nullptr)
         api_del_entity(body);
     return wire;
+}
+
+int TsFwProfile2d::audit(int& errorsFound, int& errorsFixed)
+{
+    const int r = TsFwConstrainedSketch::audit(errorsFound, errorsFixed);
+    if (isErased())
+        return r;
+    bool removed = false;
+    for (std::size_t i = mDescriptors.size(); i-- > 0;)
+        if (mDescriptors[i] == nullptr || mDescriptors[i]->isValid() == 0) {
+            assertWriteEnabled();
+            delete mDescriptors[i];
+            mDescriptors.erase(mDescriptors.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    if (!removed)
+        return r;
+    ++errorsFound;
+    ++errorsFixed;
+    if (mDescriptors.empty() && !isFlagBitOn(kKeepSketch))
+        erase();
+    return 1;
 }
 
 Tsrn::ErrorStatus TsFwProfile2d::subErase(bool erasing)

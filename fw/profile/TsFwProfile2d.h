@@ -35,8 +35,10 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // built; 5067 when asked to check and the wire crosses itself.
     virtual Fw::Status getWire(BODY*& out, int checkSelfIntersection, SketchVisitor* visitor, int loop);
     // The loops and every other bounded host curve of the sketch in one wire
-    // body, unchecked (overlaps are allowed): for showing the sketch only.
-    virtual Fw::Status getWireForPointDisplay(BODY*& out);
+    // body, for showing the sketch only: loops that meet are taken as they
+    // are, and selfIntersecting (when given) tells the caller that they do,
+    // so that nothing is built from such a profile.
+    virtual Fw::Status getWireForPointDisplay(BODY*& out, bool* selfIntersecting = nullptr);
     virtual Fw::Status getLaminarBody(BODY*& out, bool keepSheet);
     virtual Fw::Status getLaminarBodies(ENTITY_LIST& out, bool keepSheet, SketchVisitor* visitor);
     virtual bool hasMultipleLoops() const { return false; }
@@ -54,6 +56,10 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // bounded drawn line, else the first point, else the first circle's centre.
     virtual Fw::Status getSketchFixedPoint(DbRef<TsFwConstrainedPoint>* out) const;
 
+    // The sketch's audit; then loops whose geometry is gone are removed, and a
+    // profile left without loops erases itself unless it is kept (0x200000).
+    int audit(int& errorsFound, int& errorsFixed) override;
+
     // The sketch's compute, then the wire of all loops with the crossing check.
     Fw::Status compute(const TsFwComputeContext& context) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
@@ -62,11 +68,13 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
     // Wire of loop `loop` (all when negative) in sketch coordinates.
-    Fw::Status buildLoops(BODY*& out, int loop, bool unite) const;
+    // Without unite, loops that meet are kept and reported in `met`.
+    Fw::Status buildLoops(BODY*& out, int loop, bool unite, bool* met = nullptr) const;
     bool reversedProfile() const { return isFlagBitOn(kReversedProfile); }
     void deleteDescriptors();
 
     static constexpr std::uint32_t kReversedProfile = 0x80000;
+    static constexpr std::uint32_t kKeepSketch = 0x200000;
 
 private:
     TsFwProfileDescriptorTsMePtrList mDescriptors;

@@ -11,17 +11,16 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 
 #include <tsme/Int32TsMeValArray.h>
+#include <tsme/TsMeUGrNode.h>
 
 #include <cstdint>
 #include <vector>
 
 class BODY;
 class TsDbDwgFiler;
-class TsMeUGrNode;
 class TsFwProfileDescriptor;
 
 using TsFwProfileDescriptorTsMePtrList = std::vector<TsFwProfileDescriptor*>;
-using TsMeUGrNodeTsMeDbRefArray = DbRefTsMeValArray<TsMeUGrNode>;
 
 class TsFwProfileDescriptor {
 public:
@@ -71,6 +70,22 @@ public:
     // The loop's planar sheet, normal along +Z: 5067 when the wire crosses
     // itself, 5001 when it cannot be covered.
     Fw::Status getSurfaceBody(BODY*& out, int = 0) const;
+
+    // --- matching a re-found loop with an old one --------------------------------
+    // Same entry and number counts, and every origin of the other's entries
+    // (null origins aside) is among this one's.
+    int operator==(const TsFwProfileDescriptor& other) const;
+    // With as many loops as before one shared origin recognises the loop;
+    // otherwise the loops must be equal.
+    int isMatch(const TsFwProfileDescriptor& other, int sameLoopCount) const;
+    // Gives the new descriptor (found anew after the sketch was re-defined)
+    // this old loop's segment numbers: matched curves and the points at the
+    // same ends of them keep their numbers, a curve replaced between two kept
+    // points takes the replaced one's, anything new gets a fresh number; a
+    // closed loop is turned to start and run as the old one. Point pairs
+    // found are appended to the matches (entry k of each pair up).
+    void migrateIndexTo(TsFwProfileDescriptor& next, TsFwConstrainedGeometryTsMeDbRefArray& oldMatches,
+                        TsFwConstrainedGeometryTsMeDbRefArray& newMatches) const;
 
 private:
     TsFwConstrainedGeometryTsMeDbRefArray mGeometry;

@@ -122,6 +122,14 @@ TEST(ClosedProfile, OverlappingLoopsFailTheWireButStillDisplay)
 {
     ProfileFixture f;
     const TsDbObjectId id = f.profile({f.circle(0, 0, 2), f.circle(3, 0, 2)});
+    const TsDbObjectId apart = f.profile({f.circle(20, 0, 2), f.circle(30, 0, 2)}, "Profile2");
+    withProfile(f, apart, [](TsFwClosedProfile2d* p) {
+        BODY* shown = nullptr;
+        bool crossing = true;
+        EXPECT_EQ(p->getWireForPointDisplay(shown, &crossing), 0);
+        EXPECT_FALSE(crossing);
+        api_del_entity(shown);
+    });
     withProfile(f, id, [](TsFwClosedProfile2d* p) {
         BODY* wire = nullptr;
         EXPECT_EQ(p->getWire(wire, 1, nullptr, -1), 5000);
@@ -131,8 +139,11 @@ TEST(ClosedProfile, OverlappingLoopsFailTheWireButStillDisplay)
         ASSERT_NE(wire, nullptr);
         EXPECT_EQ(wire->entities(GK_WIRE).size(), 1u);
         api_del_entity(wire);
+        // The display takes both loops, and the caller is told that they meet.
         BODY* shown = nullptr;
-        EXPECT_EQ(p->getWireForPointDisplay(shown), 0);
+        bool crossing = false;
+        EXPECT_EQ(p->getWireForPointDisplay(shown, &crossing), 0);
+        EXPECT_TRUE(crossing);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->entities(GK_WIRE).size(), 2u);
         api_del_entity(shown);

@@ -38,6 +38,20 @@ TsMeUGrNodeTsMeDbRefArray ProfileFixture::loopOf(const std::vector<TsDbObjectId>
     return loop;
 }
 
+TsDbObjectId ProfileFixture::lineNode(const TsGePoint3d& a, const TsGePoint3d& b)
+{
+    const TsDbObjectId e = addToModelSpace(db, new TsDbLine(a, b));
+    return addCurveNode(db, group, addRecord<TsFwVirtualBoundedLineTsrn>(db, e, group));
+}
+
+TsDbObjectId ProfileFixture::arcNode(const TsGePoint3d& s, const TsGePoint3d& m, const TsGePoint3d& e)
+{
+    const TsGeCircArc3d c(s, m, e);
+    auto* arc = new TsDbArc(c.center(), c.normal(), c.radius(), TsFwVirtualCircle::paramOn(c, s),
+                            TsFwVirtualCircle::paramOn(c, e));
+    return addCurveNode(db, group, addRecord<TsFwVirtualArcTsrn>(db, addToModelSpace(db, arc), group));
+}
+
 TsMeUGrNodeTsMeDbRefArray ProfileFixture::polygon(const std::vector<TsGePoint3d>& corners)
 {
     std::vector<TsDbObjectId> lines;

@@ -27,11 +27,13 @@ struct ProfileFixture : PartFixture {
     // An open chain of host lines through the points.
     TsMeUGrNodeTsMeDbRefArray chain(const std::vector<TsGePoint3d>& points);
 
+    // Curve nodes on new host curves, and a loop of them with their ends merged.
+    TsDbObjectId lineNode(const TsGePoint3d& a, const TsGePoint3d& b);
+    TsDbObjectId arcNode(const TsGePoint3d& s, const TsGePoint3d& m, const TsGePoint3d& e);
+    TsMeUGrNodeTsMeDbRefArray loopOf(const std::vector<TsDbObjectId>& curves, bool closed);
+
     // A closed profile of the loops, in the part (the profile owns the descriptors).
     TsDbObjectId profile(const std::vector<TsMeUGrNodeTsMeDbRefArray>& loops, const char* name = "Profile1");
-
-private:
-    TsMeUGrNodeTsMeDbRefArray loopOf(const std::vector<TsDbObjectId>& curves, bool closed);
 };
 
 // The area of every face of the bodies, and their face count.

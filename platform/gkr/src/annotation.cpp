@@ -1,5 +1,8 @@
 #include <gkr/annotation.h>
 
+#include "annotation_ops.h"
+
+#include <map>
 #include <utility>
 
 namespace {
@@ -26,7 +29,64 @@ public:
 protected:
     const gkr_type_info& type_info() const override { return anno_attrib_type_info(); }
 };
+// Annotations the operations made, with the entity each is attached to. An
+// annotation leaves the list when it is freed (a rolled-back board frees it).
+std::map<ANNOTATION*, ENTITY*>& made()
+{
+    static std::map<ANNOTATION*, ENTITY*> list;
+    return list;
+}
 } // namespace
+
+ANNOTATION::~ANNOTATION() { made().erase(this); }
+
+void gkr_annotate_by_operation(ENTITY* about, ANNOTATION* annotation)
+{
+    if (about == nullptr || annotation == nullptr)
+        return;
+    annotate(about, annotation);
+    made()[annotation] = about;
+}
+
+void api_clear_annotations()
+{
+    const std::map<ANNOTATION*, ENTITY*> list = made();
+    made().clear();
+    for (const auto& [annotation, about] : list) {
+        for (ATTRIB* a = about->attrib(); a != nullptr;) {
+            ATTRIB* next = a->next();
+            if (a->identity(3) == ATTRIB_ANNOTATION_TYPE && static_cast<ATTRIB_ANNOTATION*>(a)->annotation == annotation)
+                a->lose();
+            a = next;
+        }
+        annotation->lose();
+    }
+}
+
+SWEEP_ANNO_END_CAPS::SWEEP_ANNO_END_CAPS(ENTITY* start_face, ENTITY* end_face) { members_ = {start_face, end_face}; }
+const gkr_type_info& SWEEP_ANNO_END_CAPS::end_caps_type_info()
+{
+    static const gkr_type_info t{SWEEP_ANNO_END_CAPS_TYPE, 2, &ANNOTATION::annotation_type_info(), "sweep_anno_end_caps"};
+    return t;
+}
+int SWEEP_ANNO_END_CAPS::identity(int level) const { return gkr_identity(type_info(), level); }
+
+SWEEP_ANNO_EDGE_TOP::SWEEP_ANNO_EDGE_TOP(ENTITY* output) { members_ = {output}; }
+const gkr_type_info& SWEEP_ANNO_EDGE_TOP::edge_top_type_info()
+{
+    static const gkr_type_info t{SWEEP_ANNO_EDGE_TOP_TYPE, 2, &ANNOTATION::annotation_type_info(), "sweep_anno_edge_top"};
+    return t;
+}
+int SWEEP_ANNO_EDGE_TOP::identity(int level) const { return gkr_identity(type_info(), level); }
+
+SWEEP_ANNO_VERTEX_TOP::SWEEP_ANNO_VERTEX_TOP(ENTITY* output) { members_ = {output}; }
+const gkr_type_info& SWEEP_ANNO_VERTEX_TOP::vertex_top_type_info()
+{
+    static const gkr_type_info t{SWEEP_ANNO_VERTEX_TOP_TYPE, 2, &ANNOTATION::annotation_type_info(),
+                                 "sweep_anno_vertex_top"};
+    return t;
+}
+int SWEEP_ANNO_VERTEX_TOP::identity(int level) const { return gkr_identity(type_info(), level); }
 
 const gkr_type_info& ANNOTATION::annotation_type_info()
 {
@@ -94,6 +154,15 @@ void annotate(ENTITY* about, ANNOTATION* annotation)
 {
     if (about != nullptr && annotation != nullptr)
         new ATTRIB_ANNOTATION(about, annotation);
+}
+
+void find_all_annotations(const ENTITY* about, ENTITY_LIST& out)
+{
+    if (about == nullptr)
+        return;
+    for (ATTRIB* a = about->attrib(); a != nullptr; a = a->next())
+        if (a->identity(3) == ATTRIB_ANNOTATION_TYPE && static_cast<ATTRIB_ANNOTATION*>(a)->annotation != nullptr)
+            out.add(static_cast<ATTRIB_ANNOTATION*>(a)->annotation);
 }
 
 void find_annotations(const ENTITY* about, int type_code, ENTITY_LIST& out)

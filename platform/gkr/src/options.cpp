@@ -21,7 +21,8 @@ void option_header::pop()
 option_header* find_option(const char* name)
 {
     static option_header d3_checks("d3_checks", 0);
-    static option_header* const known[] = {&d3_checks};
+    static option_header annotations("annotations", 0);
+    static option_header* const known[] = {&d3_checks, &annotations};
     if (name == nullptr)
         return nullptr;
     for (option_header* o : known)

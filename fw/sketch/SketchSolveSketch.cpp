@@ -5,10 +5,12 @@
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/work/TsFwDatumFeat.h"
 #include "sketch/SketchModelBound.h"
+#include "sketch/TsFwVirtualCurve.h"
 
 #include <tsme/TsMeDGraph.h>
 #include <tsrn/TsUtil.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,11 +56,25 @@ DbRef<TsFwConstraintGroup> groupOf(const TsDbObjectId& sketch)
 
 // Solves the sketch, then (while each solves) the sketches that depend on it;
 // the groups that solved are collected for the write-back.
+// A sketch met again on the way down depends on itself: the walk stops with
+// 5007 instead of going round; one met again on another branch is solved once.
 Fw::Status solveSketchAndDependants(const TsDbObjectId& sketch, int report, int& needsUpdate,
-                                    std::set<TsDbObjectId>& visited, std::vector<DbRef<TsFwConstraintGroup>>& groups)
+                                    std::set<TsDbObjectId>& visited, std::set<TsDbObjectId>& descending,
+                                    std::vector<DbRef<TsFwConstraintGroup>>& groups)
 {
+    if (descending.count(sketch) != 0) {
+        if (report != 0)
+            tsutPrintf("%s", "\nThe sketch depends on itself; its dependants were not solved.");
+        return Fw::eCyclicDependency;
+    }
     if (!visited.insert(sketch).second)
         return Fw::eOk;
+    struct Descent {
+        std::set<TsDbObjectId>& on;
+        TsDbObjectId id;
+        ~Descent() { on.erase(id); }
+    } descent{descending, sketch};
+    descending.insert(sketch);
     const DbRef<TsFwConstraintGroup> group = groupOf(sketch);
     if (group.isNull())
         return Fw::eBadInput;
@@ -70,6 +86,8 @@ Fw::Status solveSketchAndDependants(const TsDbObjectId& sketch, int report, int&
     if (!solved(r))
         return r;
     groups.push_back(group);
+    // The answer is the last dependent sketch's state, else the sketch's own.
+    Fw::Status status = r;
     TsMeDGrNodeTsMeDbRefArray successors;
     {
         DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
@@ -79,9 +97,10 @@ Fw::Status solveSketchAndDependants(const TsDbObjectId& sketch, int report, int&
         const TsDbObjectId next = successors[i].id();
         const TsDbObject* peek = tsmePeekObject(next);
         if (TsFwConstrainedSketch::cast(peek) != nullptr) {
-            const Fw::Status d = solveSketchAndDependants(next, report, needsUpdate, visited, groups);
+            const Fw::Status d = solveSketchAndDependants(next, report, needsUpdate, visited, descending, groups);
             if (!solved(d))
                 return d;
+            status = d;
         } else if (TsFwDatumFeat::cast(peek) != nullptr) {
             DbRef<TsFwDatumFeat> feature(next, TsDb::kForWrite);
             TsMeDGrNodeTsMeDbRefArray further;
@@ -95,9 +114,36 @@ Fw::Status solveSketchAndDependants(const TsDbObjectId& sketch, int report, int&
             needsUpdate = 1;
         }
     }
-    return r;
+    return status;
 }
 } // namespace
+
+Fw::Status checkZeroLengthSegments(const DbRef<TsFwConstraintGroup>& groupRef, int warn)
+{
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    {
+        DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+        if (!group.isOpen())
+            return Fw::eOk;
+        group->getGeometryNodes(nodes);
+    }
+    Fw::Status r = Fw::eOk;
+    for (int i = 0; i < nodes.length() && r == Fw::eOk; ++i) {
+        DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
+        const TsDbObjectId record = node.isOpen() ? node->refTsFwVirtualGeometry().id() : TsDbObjectId();
+        node.release();
+        DbRef<TsFwVirtualCurve> curve(record, TsDb::kForRead);
+        // Splines are not curves of this kind yet; their records will say so.
+        if (!curve.isOpen() || curve->isBounded() == 0)
+            continue;
+        const TsGePoint3d s = curve->startPoint(), e = curve->endPoint();
+        if (std::hypot(s.x - e.x, s.y - e.y) < 1e-6)
+            r = Fw::eGenericError;
+    }
+    if (warn != 0 && r == Fw::eGenericError)
+        tsutPrintf("%s", messageOrDefault("\nWarning - constraint causes zero length segment.", 153, 7));
+    return r;
+}
 
 Fw::Status reportSolutionStatus(const DbRef<TsFwConstraintGroup>& groupRef)
 {
@@ -139,6 +185,7 @@ Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int 
     r = verdict(group, report, checkDimensions);
     if (!solved(r))
         return r;
+    checkZeroLengthSegments(group, report);
     if (!commit(group))
         return Fw::eUpdateFailed;
     return report != 0 ? Fw::eOk : r;
@@ -147,9 +194,9 @@ Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int 
 Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report)
 {
     int needsUpdate = 0;
-    std::set<TsDbObjectId> visited;
+    std::set<TsDbObjectId> visited, descending;
     std::vector<DbRef<TsFwConstraintGroup>> groups;
-    const Fw::Status r = solveSketchAndDependants(sketch.id(), report, needsUpdate, visited, groups);
+    const Fw::Status r = solveSketchAndDependants(sketch.id(), report, needsUpdate, visited, descending, groups);
     if (!solved(r))
         return r;
     bool written = true;

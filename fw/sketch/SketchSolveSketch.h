@@ -12,8 +12,13 @@ Fw::Status reportSolutionStatus(const DbRef<TsFwConstraintGroup>& group);
 // reporting, the state is told and an under-constrained sketch answers 0.
 // 5000 without a solver model.
 Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int report, bool checkDimensions);
+// 5000 when a bounded curve of the group (splines aside) has its ends within
+// 1e-6; with warn the user is told.
+Fw::Status checkZeroLengthSegments(const DbRef<TsFwConstraintGroup>& group, int warn);
 // Solves the sketch and, while each solves, the sketches that depend on it;
 // then writes them all back. Dependent work features are recomputed at once;
 // other dependent features leave the model to be updated (the user is told
-// and the sketch is queued for the update).
+// and the sketch is queued for the update). The answer is the state of the
+// last dependent sketch solved (the sketch's own without one); 5007 when the
+// sketches depend on each other in a ring.
 Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report);

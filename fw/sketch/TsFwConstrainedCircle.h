@@ -13,6 +13,7 @@ public:
 
     int DCM_type() const override { return DCM_CIRCLE; }
     void getCircleData(TsGePoint3d* centre, double* radius) const;
+    curve* pMakeAcisCurve() const override;
 
 protected:
     bool readGeometry(double work[6]) const override;

@@ -15,6 +15,7 @@ public:
 
     int DCM_type() const override { return DCM_ELLIPSE; }
     void getEllipseData(TsGePoint3d* centre, TsGeVector3d* majorAxis, double* ratio) const;
+    curve* pMakeAcisCurve() const override;
 
 protected:
     bool readGeometry(double work[6]) const override;

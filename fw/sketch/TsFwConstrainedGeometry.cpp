@@ -7,6 +7,7 @@
 #include "sketch/TsFwImplicitConstr.h"
 
 #include <dcm/dimension_system.h>
+#include <gkr/geometry.h>
 #include <tsdb/TsDbDwgFiler.h>
 
 #include <cmath>
@@ -525,4 +526,45 @@ bool TsFwConstrainedEllipse::applyMove(const TsGeMatrix3d& m)
     e->setMajorAxis(axis.normal() * mWork[4]); // keeps the minor radius
     e->setRadiusRatio(mWork[5] / mWork[4]);
     return true;
+}
+
+// --- kernel curves ---------------------------------------------------------------------
+
+namespace {
+position kernelPoint(const TsGePoint3d& p) { return position(p.x, p.y, p.z); }
+bool usable(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && v.length() > 1e-12; }
+} // namespace
+
+curve* TsFwConstrainedLine::pMakeAcisCurve() const
+{
+    DbRef<TsFwVirtualLine> l(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    if (!l.isOpen() || !usable(l->direction()))
+        return nullptr;
+    const TsGeVector3d d = l->direction().normal();
+    return new straight(kernelPoint(l->rootPoint()), unit_vector(d.x, d.y, d.z));
+}
+
+curve* TsFwConstrainedCircle::pMakeAcisCurve() const
+{
+    DbRef<TsFwVirtualCircle> c(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    if (!c.isOpen() || !usable(c->normal()) || !(c->radius() > 0.0))
+        return nullptr;
+    const TsGeVector3d n = c->normal().normal();
+    return new ellipse(kernelPoint(c->centerPoint()), unit_vector(n.x, n.y, n.z), vector(c->radius(), 0, 0), 1.0);
+}
+
+curve* TsFwConstrainedEllipse::pMakeAcisCurve() const
+{
+    DbRef<TsFwVirtualEllipse> e(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    if (!e.isOpen() || !usable(e->normal()) || !usable(e->majorAxis()) || !(e->radiusRatio() > 0.0))
+        return nullptr;
+    const TsGeVector3d n = e->normal().normal();
+    TsGeVector3d axis = e->majorAxis();
+    double ratio = e->radiusRatio();
+    if (ratio > 1.0) {
+        // The stored axis is the shorter one: the kernel's major axis runs across it.
+        axis = n.crossProduct(axis).normal() * (axis.length() * ratio);
+        ratio = 1.0 / ratio;
+    }
+    return new ellipse(kernelPoint(e->centerPoint()), unit_vector(n.x, n.y, n.z), vector(axis.x, axis.y, axis.z), ratio);
 }

@@ -14,6 +14,7 @@ class dimension_system;
 #include <tsme/TsMeUGrNode.h>
 
 class TsFwGeomConstraint;
+class curve;
 class TsFwConstrainedGeometry;
 using TsFwConstrainedGeometryTsMeDbRefArray = DbRefTsMeValArray<TsFwConstrainedGeometry>;
 using TsFwGeomConstraintTsMeDbRefArray = DbRefTsMeValArray<TsFwGeomConstraint>;
@@ -66,6 +67,11 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     // True when the node is broken: no virtual geometry, or geometry its
     // record refuses.
     virtual bool auditNode() const;
+
+    // A new kernel curve of the node in sketch coordinates (the caller owns
+    // it): an unbounded line, the full circle of an arc, the ellipse with its
+    // major axis the longer one. Null for points and records that do not open.
+    virtual curve* pMakeAcisCurve() const { return nullptr; }
 
     // The constraint nodes connected to this node, in connection order.
     void getConnectedConstraints(TsFwGeomConstraintTsMeDbRefArray& out) const;

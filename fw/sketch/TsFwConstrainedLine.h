@@ -14,6 +14,7 @@ public:
     // Appends the points held on the line by point-on-curve constraints; 1
     // when out then holds exactly two (entries already there count).
     int getEndPoints(TsFwConstrainedGeometryTsMeDbRefArray& out) const;
+    curve* pMakeAcisCurve() const override;
 
 protected:
     bool readGeometry(double work[6]) const override;

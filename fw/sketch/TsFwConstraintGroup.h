@@ -169,6 +169,24 @@ public:
     // goes into the resolver. 0, or why the copy failed.
     Fw::Status replicateConstraintGroup(SketchResolverDb* resolver, DbRef<TsFwConstraintGroup>* copy) const;
 
+    // --- profiles and paths -------------------------------------------------------
+    // The graph's edges for these searches: a point or a curve joins the
+    // point-on-curve and projection constraints on it, a constraint its
+    // geometry; construction curves are dead ends. Always 0.
+    static int getPathAdjacentNodes(DbRef<TsMeUGrNode> node, TsMeUGrNodeTsMeDbRefArray& out);
+    // The closed loops of the sketch, and each lone closed curve as a loop of
+    // its own. 5000 when two loops share a point (self-intersecting; told
+    // on the command line with report); the loops found stay in `loops`,
+    // which the caller owns.
+    Fw::Status findProfiles(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray* loops, bool report) const;
+    // The ends of open chains: geometry with exactly one link to geometry
+    // that is not construction. 5038 for a link that is not a constraint or
+    // joins more than two geometries.
+    Fw::Status findPathTerminalNodes(TsMeUGrNodeTsMeDbRefArray* terminals) const;
+    // Every path of the sketch between two of its nodes.
+    Fw::Status findAllPaths(const DbRef<TsMeUGrNode>& from, const DbRef<TsMeUGrNode>& to,
+                            TsMeUGrNodeTsMeDbRefArrayTsMePtrArray* paths) const;
+
     // Writes the graph in the DOT language to the file (which must be a
     // regular file or not exist yet), or without a path on the command line.
     // 5032 (with a message, nothing written) when the file cannot be opened.

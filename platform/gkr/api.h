@@ -131,4 +131,25 @@ struct mass_props {
 outcome api_body_mass_pr(BODY* body, mass_props& props, double req_rel_accy = 1e-6);
 outcome api_ent_area(ENTITY* e, double req_rel_accy, double& area, double& est_rel_accy);
 outcome api_check_entity(ENTITY* e);  // a failure names an invalid shape
+// ---- Wires and planar sheets
+// A wire body of curves between positions: curve i runs along its own direction from
+// pts[i] to pts[i + 1] (closed: the last curve back to pts[0]; a lone closed curve once
+// round from pts[0]). Each position must lie on its curves; a curve that is not
+// periodic must run forwards (the caller turns it). The curves are not kept. With
+// add_to, the wire joins that body, which is answered.
+outcome api_build_wire(BODY* add_to, logical closed, int n, const position pts[], curve* const curves[], BODY*& wire_body);
+// The body's vertex nearest to the position (model space); GKR_NOT_IN_BODY without vertices.
+outcome api_find_vertex(BODY* body, const position& p, VERTEX*& vertex);
+// One body per piece (solid, group of joined faces, or wire): the body keeps the first,
+// the others are new bodies; pieces lists them all, the body first. Attributes go with
+// their entities.
+outcome api_separate_body(BODY* body, ENTITY_LIST& pieces);
+// Turns every face of a sheet round.
+outcome api_reverse_body(BODY* body);
+// A planar sheet is already flat here: checks that every face lies on one plane.
+outcome api_body_to_2d(BODY* body);
+// Faces are single-sided and planar sheets are bounded by their faces: nothing is left
+// to cover, so a planar sheet answers ok with no new face. A given surface and sheets
+// that are not planar are not offered.
+outcome api_cover_sheet(BODY* sheet, const surface* surf, ENTITY_LIST& new_faces, logical multiple_cover);
 #pragma GCC visibility pop

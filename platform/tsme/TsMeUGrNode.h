@@ -8,6 +8,12 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
+
+class TsMeUGrNode;
+using TsMeUGrNodeTsMeDbRefArray = DbRefTsMeValArray<TsMeUGrNode>;
+// A list of node lists (one per cycle or path); the caller owns the lists.
+using TsMeUGrNodeTsMeDbRefArrayTsMePtrArray = std::vector<TsMeUGrNodeTsMeDbRefArray*>;
 
 class TsMeUGrNode : public TsMeObject {
     TSRX_DECLARE_MEMBERS(TsMeUGrNode);

@@ -487,6 +487,49 @@ TEST(SketchSolveReport, ASketchSolvesWithItsDependants)
     EXPECT_TRUE(f.peekMgr()->changedNodes().contains(f.sketch));
 }
 
+// The answer is the state of the last dependent sketch solved; sketches that
+// depend on each other in a ring stop the walk with 5007.
+TEST(SketchSolveReport, TheLastDependantsStateAnswersAndARingStops)
+{
+    struct Case {
+        const char* name;
+        bool firstFixed, secondFixed, ring;
+        Fw::Status expected;
+    };
+    const Case cases[] = {
+        {"fixed sketch, free dependant", true, false, false, Fw::eUnderConstrained},
+        {"free sketch, fixed dependant", false, true, false, Fw::eOk},
+        {"a ring", false, true, true, Fw::eCyclicDependency},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SketchPartFixture f;
+        const auto build = [&](bool fixed) {
+            const GeomRef p = f.addPoint(1, 1);
+            if (fixed)
+                f.constrain<TsFwFixedConstraint>(p);
+        };
+        build(c.firstFixed);
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        TsDbObjectId group2;
+        ASSERT_EQ(g->addToDatabaseWithDatums(f.db, group2), Tsrn::eOk);
+        g->close();
+        const TsDbObjectId sketch2 =
+            f.addFeature(new TestFiledSketch(DbRef__TsFwPart(f.part), f.plane, DbRef<TsFwConstraintGroup>(group2)));
+        ASSERT_EQ(f.connect(sketch2, f.sketch), Fw::eOk);
+        if (c.ring) {
+            // The graph of a damaged drawing: the first sketch also hangs on the second.
+            DbRef<TsMeDGrNode> first(f.sketch, TsDb::kForWrite);
+            ASSERT_EQ(first->connectNode(DbRef<TsMeDGrNode>(sketch2)), TsMe::eOk);
+        }
+        const TsDbObjectId saved = f.group;
+        f.group = group2;
+        build(c.secondFixed);
+        f.group = saved;
+        EXPECT_EQ(solveConstraintGroups(DbRef<TsFwConstrainedSketch>(f.sketch), 0), c.expected);
+    }
+}
+
 } // namespace
 
 namespace {

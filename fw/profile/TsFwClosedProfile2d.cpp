@@ -1,0 +1,372 @@
+#include "profile/TsFwClosedProfile2d.h"
+
+#include "profile/src/FwSheetRelations.h"
+#include "profile/FwProfileKernel.h"
+
+#include "acisutil/FwKernelBulletin.h"
+#include "app/msgfile/MessageFile.h"
+#include "depid/FwArrayInstance.h"
+#include "depmgr/TsFwErrorMgr.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbDwgFiler.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+FW_DEFINE_DATABASE(TsFwClosedProfile2d, TsFwProfile2d, "FWCLPROF2D")
+
+namespace {
+constexpr Fw::Status kLoopsTouch = static_cast<Fw::Status>(5126);
+constexpr Fw::Status kLoopConfiguration = static_cast<Fw::Status>(5127);
+
+void deleteAll(ENTITY_LIST& bodies)
+{
+    for (ENTITY* b = bodies.first(); b != nullptr; b = bodies.next())
+        api_del_entity(b);
+    bodies.clear();
+}
+
+// A loop's sheet while the loops are nested into one another.
+struct NestNode {
+    BODY* sheet = nullptr; // owned until merged into another sheet
+    NestNode* parent = nullptr;
+    std::vector<NestNode*> children;
+    std::vector<NestNode*> containers;
+};
+
+bool isDescendant(const NestNode* of, const NestNode* node)
+{
+    for (const NestNode* c : of->children)
+        if (c == node || isDescendant(c, node))
+            return true;
+    return false;
+}
+
+// Subtracts the children from the sheet, unites their children, and so on.
+bool mergeChildren(BODY* sheet, NestNode* node, int depth)
+{
+    for (NestNode* c : node->children) {
+        BODY* s = c->sheet;
+        c->sheet = nullptr;
+        if (!FwProfile::taggedBoolean(s, sheet, depth % 2 == 0 ? SUBTRACTION : UNION))
+            return false;
+        // The grandchildren of this loop lie inside it: they come back in.
+        if (!mergeChildren(sheet, c, depth + 1))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TsFwClosedProfile2d::TsFwClosedProfile2d(const DbRef__TsFwPart& part, const TsDbObjectId& plane,
+                                         const DbRef<TsFwConstraintGroup>& group,
+                                         const TsFwProfileDescriptorTsMePtrList& descriptors)
+    : TsFwProfile2d(part, plane, group, descriptors)
+{
+    if (descriptors.size() > 1)
+        for (std::size_t i = 0; i < descriptors.size(); ++i)
+            if (descriptors[i] != nullptr)
+                descriptors[i]->setLoopIndex(static_cast<int>(i));
+}
+
+Fw::Status TsFwClosedProfile2d::setRevolutionAxis(const DbRef<TsFwConstrainedLine>& line)
+{
+    assertWriteEnabled();
+    mAxis = line;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwClosedProfile2d::getAxisData(straight& out) const
+{
+    if (mAxis.id().isNull())
+        return Fw::eGenericError;
+    DbRef<TsFwConstrainedLine> line(mAxis.id(), TsDb::kForRead);
+    DbRef<TsFwConstraintGroup> group(refConstraintGroup().id(), TsDb::kForRead);
+    TsGeMatrix3d m;
+    if (!line.isOpen() || !group.isOpen() || placement(m) != Fw::eOk)
+        return Fw::eGenericError;
+    TsGePoint3d root;
+    TsGeVector3d dir;
+    line->getLineData(&root, &dir);
+    if (!(dir.length() > 1e-12))
+        return Fw::eGenericError;
+    // The group's placement is the plane's; the pattern transform comes after.
+    const TsGePoint3d r = m * root;
+    const TsGeVector3d d = (m * (root + dir) - r).normal();
+    out = straight(position(r.x, r.y, r.z), unit_vector(d.x, d.y, d.z));
+    return Fw::eOk;
+}
+
+int TsFwClosedProfile2d::getSurfaces(ENTITY_LIST& out)
+{
+    TsGeMatrix3d m;
+    if (placement(m) != Fw::eOk)
+        return 0;
+    for (const TsFwProfileDescriptor* d : ptrlstProfiles()) {
+        BODY* sheet = nullptr;
+        if (d == nullptr || d->getSurfaceBody(sheet) != Fw::eOk)
+            return 0;
+        if (!FwProfile::placeBody(sheet, m).ok()) {
+            api_del_entity(sheet);
+            return 0;
+        }
+        out.add(sheet);
+    }
+    return 1;
+}
+
+Fw::Status TsFwClosedProfile2d::getLaminarBody(BODY*& out, bool keepSheet)
+{
+    out = nullptr;
+    return ptrlstProfiles().size() < 2 ? getSingleLoopLaminarBody(out, keepSheet) : getMultiLoopLaminarBody(out, keepSheet);
+}
+
+Fw::Status TsFwClosedProfile2d::getLaminarBody(DbRef<TsFwClosedProfile2d>& profile, BODY*& out)
+{
+    out = nullptr;
+    return profile.isOpen() ? profile->getLaminarBody(out, false) : Fw::eGenericError;
+}
+
+Fw::Status TsFwClosedProfile2d::getSingleLoopLaminarBody(BODY*& out, bool keepSheet)
+{
+    BODY* body = nullptr;
+    const Fw::Status st = getWire(body, 1, nullptr, -1);
+    if (st != Fw::eOk)
+        return st;
+    outcome r;
+    if (!FwProfile::coverUpward(body, r)) {
+        api_del_entity(body);
+        TsFwErrorMgr::registerAcisError(r);
+        return Fw::eAcisError;
+    }
+    if (!keepSheet && !makeLaminar(body))
+        return Fw::eAcisError;
+    out = body;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwClosedProfile2d::getMultiLoopLaminarBody(BODY*& out, bool keepSheet)
+{
+    ENTITY_LIST sheets;
+    if (getSurfaces(sheets) == 0) {
+        deleteAll(sheets);
+        return Fw::eGenericError;
+    }
+    std::vector<BODY*> s;
+    for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next())
+        s.push_back(static_cast<BODY*>(e));
+    // The outer loop: the sheet that contains every other; the others apart.
+    int outer = 0;
+    bool settled = false;
+    for (std::size_t i = 1; i < s.size() && !settled; ++i) {
+        if (FwProfile::contains(s[outer], s[i])) {
+            settled = true;
+        } else if (!FwProfile::checkDisjoint(s[outer], s[i])) {
+            if (FwProfile::checkIntersect(s[outer], s[i]))
+                break;
+            outer = static_cast<int>(i);
+            settled = true;
+        }
+    }
+    bool good = settled;
+    for (std::size_t i = 0; good && i < s.size(); ++i)
+        good = static_cast<int>(i) == outer || FwProfile::contains(s[outer], s[i]);
+    for (std::size_t i = 0; good && i < s.size(); ++i)
+        for (std::size_t k = i + 1; good && k < s.size(); ++k)
+            if (static_cast<int>(i) != outer && static_cast<int>(k) != outer)
+                good = FwProfile::checkDisjoint(s[i], s[k]);
+    if (!good) {
+        deleteAll(sheets);
+        return Fw::eGenericError;
+    }
+    BODY* holes = nullptr;
+    bool ok = true;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (static_cast<int>(i) == outer)
+            continue;
+        if (holes == nullptr) {
+            holes = s[i];
+        } else {
+            ok = ok && FwProfile::taggedBoolean(s[i], holes, UNION);
+        }
+        s[i] = nullptr;
+    }
+    BODY* result = s[outer];
+    ok = ok && holes != nullptr && FwProfile::taggedBoolean(holes, result, SUBTRACTION);
+    if (!ok || (!keepSheet && !makeLaminar(result))) {
+        if (result != nullptr)
+            api_del_entity(result);
+        if (!ok && holes != nullptr && !holes->is_deleted())
+            api_del_entity(holes);
+        return Fw::eGenericError;
+    }
+    out = result;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwClosedProfile2d::getLaminarBodies(ENTITY_LIST& out, bool keepSheet, SketchVisitor*)
+{
+    if (ptrlstProfiles().size() > 1)
+        return getMultiLoopLaminarBodies(out, keepSheet, false);
+    BODY* body = nullptr;
+    const Fw::Status st = getSingleLoopLaminarBody(body, keepSheet);
+    if (body != nullptr)
+        out.add(body);
+    return st;
+}
+
+Fw::Status TsFwClosedProfile2d::getMultiLoopLaminarBodies(ENTITY_LIST& out, bool keepSheet, bool keepSurfaces)
+{
+    ENTITY_LIST sheets;
+    if (getSurfaces(sheets) == 0) {
+        deleteAll(sheets);
+        return kLoopConfiguration;
+    }
+    std::vector<std::unique_ptr<NestNode>> nodes;
+    for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next()) {
+        nodes.push_back(std::make_unique<NestNode>());
+        nodes.back()->sheet = static_cast<BODY*>(e);
+    }
+    Fw::Status error = Fw::eOk;
+    for (std::size_t i = 0; i < nodes.size() && error == Fw::eOk; ++i)
+        for (std::size_t k = i + 1; k < nodes.size() && error == Fw::eOk; ++k) {
+            NestNode* a = nodes[i].get();
+            NestNode* b = nodes[k].get();
+            if (FwProfile::checkDisjoint(a->sheet, b->sheet))
+                continue;
+            if (FwProfile::contains(b->sheet, a->sheet)) {
+                b->children.push_back(a);
+                a->containers.push_back(b);
+            } else if (FwProfile::contains(a->sheet, b->sheet)) {
+                a->children.push_back(b);
+                b->containers.push_back(a);
+            } else {
+                error = kLoopsTouch;
+            }
+        }
+    // Keep only the immediate container of each loop.
+    if (error == Fw::eOk)
+        for (auto& n : nodes) {
+            if (n->containers.size() <= 1) {
+                n->parent = n->containers.empty() ? nullptr : n->containers[0];
+                continue;
+            }
+            NestNode* parent = nullptr;
+            for (NestNode* c : n->containers) {
+                bool throughOther = false;
+                for (NestNode* other : c->children)
+                    throughOther = throughOther || (other != n.get() && isDescendant(other, n.get()));
+                if (!throughOther) {
+                    parent = c;
+                    break;
+                }
+            }
+            for (NestNode* c : n->containers)
+                c->children.erase(std::remove(c->children.begin(), c->children.end(), n.get()), c->children.end());
+            n->parent = parent;
+            n->containers.assign(parent != nullptr ? 1 : 0, parent);
+            if (parent != nullptr)
+                parent->children.push_back(n.get());
+        }
+    // Depth order of children does not matter; list order is kept.
+    std::vector<BODY*> kept;
+    for (auto& n : nodes) {
+        if (error != Fw::eOk)
+            break;
+        if (!n->containers.empty())
+            continue;
+        BODY* body = n->sheet;
+        n->sheet = nullptr;
+        kept.push_back(body);
+        if (!mergeChildren(body, n.get(), 0))
+            error = kLoopConfiguration;
+        if (error == Fw::eOk && !keepSheet && !makeLaminar(body)) {
+            body = nullptr;
+            error = kLoopConfiguration;
+        }
+        if (body == nullptr) {
+            kept.pop_back();
+            error = kLoopConfiguration;
+            break;
+        }
+        ENTITY_LIST pieces;
+        if (body->entities(GK_FACE).size() > 1 && api_separate_body(body, pieces).ok()) {
+            for (ENTITY* p = pieces.first(); p != nullptr; p = pieces.next())
+                out.add(p);
+        } else {
+            out.add(body);
+        }
+    }
+    if (error == Fw::eOk)
+        return Fw::eOk;
+    deleteAll(out);
+    if (!keepSurfaces)
+        for (auto& n : nodes)
+            if (n->sheet != nullptr)
+                api_del_entity(n->sheet);
+    return error;
+}
+
+TsMeDBString TsFwClosedProfile2d::userName() const { return messageOrDefault("Closed profile", 11, 2); }
+
+int TsFwClosedProfile2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out)
+{
+    DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+    if (!g.isOpen())
+        return 0;
+    TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
+    const Fw::Status st = g->findProfiles(&loops, true);
+    if (st == Fw::eOk)
+        for (const TsMeUGrNodeTsMeDbRefArray* loop : loops)
+            if (loop != nullptr)
+                out.push_back(new TsFwProfileDescriptor(*loop));
+    for (TsMeUGrNodeTsMeDbRefArray* loop : loops)
+        delete loop;
+    if (st != Fw::eOk)
+        return 0;
+    if (out.empty()) {
+        FwProfile::printMessage(18, "\nThe sketch does not form a closed profile.", 115);
+        return 0;
+    }
+    return 1;
+}
+
+const char* TsFwClosedProfile2d::uiName() const { return messageOrDefault("Profile", 11, 10); }
+
+Tsrn::ErrorStatus TsFwClosedProfile2d::subErase(bool erasing)
+{
+    if (erasing && !isUndoing() && !isTransactionAborting()) {
+        backup();
+        if (!mAxis.id().isNull()) {
+            DbRef<TsFwConstrainedLine> line(mAxis.id(), TsDb::kForWrite);
+            if (line.isOpen() && !line->isErased())
+                line->erase();
+        }
+        mAxis = DbRef<TsFwConstrainedLine>();
+    }
+    return TsFwProfile2d::subErase(erasing);
+}
+
+Tsrn::ErrorStatus TsFwClosedProfile2d::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsFwProfile2d::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeSoftPointerId(mAxis.id());
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwClosedProfile2d::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsFwProfile2d::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    TsDbSoftPointerId axis;
+    if (filer->readSoftPointerId(&axis) != Tsrn::eOk)
+        return filer->filerStatus();
+    mAxis = DbRef<TsFwConstrainedLine>(TsDbObjectId(axis));
+    return filer->filerStatus();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A profile of one or more closed loops: the input of extrusions, revolutions
+// and the other volume features. It hands out planar sheets: one per loop, one
+// sheet of an outer loop with holes, or the sheets of any depth of nested
+// loops (holes, islands in holes ...), with every edge keeping its loop's
+// profile tag through the booleans. Loops that touch or cross are refused.
+// An optional sketch line is the axis of a revolution.
+#include "profile/TsFwProfile2d.h"
+
+class straight;
+
+class TsFwClosedProfile2d : public TsFwProfile2d {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwClosedProfile2d);
+
+    TsFwClosedProfile2d() = default;
+    // With more than one descriptor, loop i of the list gets loop index i.
+    TsFwClosedProfile2d(const DbRef__TsFwPart& part, const TsDbObjectId& plane, const DbRef<TsFwConstraintGroup>& group,
+                        const TsFwProfileDescriptorTsMePtrList& descriptors);
+
+    const DbRef<TsFwConstrainedLine>& getRevolutionAxis() const { return mAxis; }
+    Fw::Status setRevolutionAxis(const DbRef<TsFwConstrainedLine>& line);
+    // The axis as a kernel line in model space; 5000 without one.
+    Fw::Status getAxisData(straight& out) const;
+
+    bool hasMultipleLoops() const override { return ptrlstProfiles().size() > 1; }
+    // One sheet: the single loop, or the outer loop with its holes (5000 when
+    // there is no outer loop or the holes touch or nest).
+    Fw::Status getLaminarBody(BODY*& out, bool keepSheet) override;
+    static Fw::Status getLaminarBody(DbRef<TsFwClosedProfile2d>& profile, BODY*& out);
+    // The sheets of every outer loop with its nested loops (5126 when loops
+    // touch or cross, 5127 when a sheet cannot be made); out is left empty on failure.
+    Fw::Status getLaminarBodies(ENTITY_LIST& out, bool keepSheet, SketchVisitor* visitor) override;
+
+    TsMeDBString userName() const override;
+    const char* uiName() const override;
+
+    // One new descriptor per closed loop of the group, in the order found; 0
+    // (with a message when the sketch has none) when there is none.
+    static int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out);
+
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    virtual Fw::Status getMultiLoopLaminarBodies(ENTITY_LIST& out, bool keepSheet, bool keepSurfaces);
+    // The sheet of every loop in model space, in list order; 0 at the first
+    // loop that cannot be covered (the sheets so far stay in out).
+    virtual int getSurfaces(ENTITY_LIST& out);
+    // Erasing the profile erases its axis line.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
+
+private:
+    Fw::Status getSingleLoopLaminarBody(BODY*& out, bool keepSheet);
+    Fw::Status getMultiLoopLaminarBody(BODY*& out, bool keepSheet);
+
+    DbRef<TsFwConstrainedLine> mAxis;
+};

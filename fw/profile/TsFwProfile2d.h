@@ -1,0 +1,73 @@
+#pragma once
+// The base of every profile: a sketch whose geometry forms closed loops (or
+// one open chain), kept as profile descriptors in loop order. Features get
+// their kernel input here: the tagged wire of one or all loops placed in
+// model space, the sketch plane, and the points of the sketch. A profile
+// owns its descriptors. It is never made on its own: the kinds derive from it.
+#include "profile/TsFwProfileDescriptor.h"
+#include "sketch/TsFwConstrainedSketch.h"
+
+#include <gkr/outcome.h>
+
+class BODY;
+class ENTITY_LIST;
+class SketchVisitor;
+class plane;
+
+class TsFwProfile2d : public TsFwConstrainedSketch {
+    FW_DECLARE_MEMBERS(TsFwProfile2d);
+
+    TsFwProfile2d() = default;
+    // The profile takes the descriptors over.
+    TsFwProfile2d(const DbRef__TsFwPart& part, const TsDbObjectId& plane, const DbRef<TsFwConstraintGroup>& group,
+                  const TsFwProfileDescriptorTsMePtrList& descriptors);
+    ~TsFwProfile2d() override;
+    TsFwProfile2d(const TsFwProfile2d&) = delete;
+    TsFwProfile2d& operator=(const TsFwProfile2d&) = delete;
+
+    const TsFwProfileDescriptorTsMePtrList& ptrlstProfiles() const { return mDescriptors; }
+    // Deletes the current descriptors and takes the given ones over.
+    void setProfileDescriptors(const TsFwProfileDescriptorTsMePtrList& descriptors);
+
+    // The wire of loop `loop` (all loops when negative) in model space, tagged.
+    // 5000 without descriptors or plane, or when two loops cannot be united
+    // (self-intersecting profile); a loop's own status when it cannot be
+    // built; 5067 when asked to check and the wire crosses itself.
+    virtual Fw::Status getWire(BODY*& out, int checkSelfIntersection, SketchVisitor* visitor, int loop);
+    // The loops and every other bounded host curve of the sketch in one wire
+    // body, unchecked (overlaps are allowed): for showing the sketch only.
+    virtual Fw::Status getWireForPointDisplay(BODY*& out);
+    virtual Fw::Status getLaminarBody(BODY*& out, bool keepSheet);
+    virtual Fw::Status getLaminarBodies(ENTITY_LIST& out, bool keepSheet, SketchVisitor* visitor);
+    virtual bool hasMultipleLoops() const { return false; }
+    // False (with a message) when a profile of several loops has a segment
+    // number that its tags cannot hold.
+    virtual bool isValidProfileTagging() const;
+    // Turns a covered sheet into a laminar body; the body is deleted on failure.
+    bool makeLaminar(BODY*& body);
+    // Covers a wire body into an upward sheet; the body is deleted on failure.
+    bool coverContour(BODY*& body);
+    // Where the sketch's coordinates go in model space: the oriented plane's
+    // placement, then the plane's pattern transform.
+    Fw::Status placement(TsGeMatrix3d& out) const;
+    // The point at which the solver fixes the sketch: the start of the first
+    // bounded drawn line, else the first point, else the first circle's centre.
+    virtual Fw::Status getSketchFixedPoint(DbRef<TsFwConstrainedPoint>* out) const;
+
+    // The sketch's compute, then the wire of all loops with the crossing check.
+    Fw::Status compute(const TsFwComputeContext& context) override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    Tsrn::ErrorStatus subErase(bool erasing) override;
+    // Wire of loop `loop` (all when negative) in sketch coordinates.
+    Fw::Status buildLoops(BODY*& out, int loop, bool unite) const;
+    bool reversedProfile() const { return isFlagBitOn(kReversedProfile); }
+    void deleteDescriptors();
+
+    static constexpr std::uint32_t kReversedProfile = 0x80000;
+
+private:
+    TsFwProfileDescriptorTsMePtrList mDescriptors;
+};

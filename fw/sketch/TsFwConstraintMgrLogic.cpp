@@ -1,0 +1,467 @@
+// The logical pass of constraint inference: relations the drawn geometry
+// nearly meets, offered one by one to the solver in a fixed order, so that
+// the earlier kinds take the degrees of freedom first.
+#include "sketch/TsFwConstraintMgr.h"
+
+#include "app/TsFwDocInfo.h"
+#include "part/TsFwStaticData.h"
+#include "sketch/SketchSolve.h"
+#include "sketch/TsFwVirtualCircle.h"
+#include "sketch/TsFwVirtualEllipse.h"
+#include "sketch/TsFwVirtualLine.h"
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeDGrNode.h>
+#include <tsge/TsGeEllipArc3d.h>
+#include <tsge/TsGeLineSeg3d.h>
+#include <tsge/TsGePointOnCurve3d.h>
+#include <tsme/TsMeService.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kCoincidence = 1e-6;
+
+// What the rules read of one candidate, read once.
+struct Shape {
+    enum Kind { kOther, kLine, kCircle, kEllipse } kind = kOther;
+    TsGePoint3d root;          // line root, circle or ellipse centre
+    TsGeVector3d dir;          // line direction, ellipse axis (unit)
+    TsGeVector3d axis, normal; // ellipse axis vector and normal
+    double radius = 0.0, ratio = 1.0;
+    TsGePoint3d start, end;
+    bool bounded = false;
+    bool construction = false;
+};
+
+double cross2d(const TsGeVector3d& a, const TsGeVector3d& b) { return a.x * b.y - a.y * b.x; }
+double dot2d(const TsGeVector3d& a, const TsGeVector3d& b) { return a.x * b.x + a.y * b.y; }
+double distance2d(const TsGePoint3d& a, const TsGePoint3d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+TsGeVector3d unit2d(const TsGeVector3d& v)
+{
+    const double l = std::hypot(v.x, v.y);
+    return l > 0.0 ? TsGeVector3d(v.x / l, v.y / l, 0.0) : TsGeVector3d(0, 0, 0);
+}
+
+Shape shapeOf(const TsDbObjectId& node)
+{
+    Shape s;
+    TsDbObjectId record;
+    {
+        DbRef<TsFwConstrainedGeometry> n(node, TsDb::kForRead);
+        if (!n.isOpen())
+            return s;
+        record = n->refTsFwVirtualGeometry().id();
+        if (TsFwConstrainedLine::cast(n.get()) != nullptr)
+            s.kind = Shape::kLine;
+        else if (TsFwConstrainedCircle::cast(n.get()) != nullptr)
+            s.kind = Shape::kCircle;
+        else if (TsFwConstrainedEllipse::cast(n.get()) != nullptr)
+            s.kind = Shape::kEllipse;
+    }
+    DbRef<TsFwVirtualCurve> v(record, TsDb::kForRead);
+    if (!v.isOpen())
+        return Shape{};
+    s.construction = v->isConstruction() != 0;
+    s.bounded = v->isBounded() != 0;
+    if (s.bounded) {
+        s.start = v->startPoint();
+        s.end = v->endPoint();
+    }
+    if (const auto* line = TsFwVirtualLine::cast(v.get())) {
+        s.root = line->rootPoint();
+        s.dir = unit2d(line->direction());
+    } else if (const auto* circle = TsFwVirtualCircle::cast(v.get())) {
+        s.root = circle->centerPoint();
+        s.radius = circle->radius();
+    } else if (const auto* ellipse = TsFwVirtualEllipse::cast(v.get())) {
+        s.root = ellipse->centerPoint();
+        s.axis = ellipse->majorAxis();
+        s.normal = ellipse->normal();
+        s.ratio = ellipse->radiusRatio();
+        s.dir = unit2d(s.axis);
+    } else {
+        s.kind = Shape::kOther;
+    }
+    return s;
+}
+
+double sizeOf(const Shape& s)
+{
+    if (s.kind == Shape::kCircle)
+        return 2.0 * s.radius;
+    if (s.kind == Shape::kEllipse)
+        return 2.0 * s.axis.length() * s.ratio;
+    if (s.bounded)
+        return distance2d(s.start, s.end);
+    return std::numeric_limits<double>::max();
+}
+
+// The full ellipse of the record, its major axis the longer one.
+TsGeEllipArc3d fullEllipse(const Shape& s)
+{
+    const TsGeVector3d across = s.normal.crossProduct(s.axis) * s.ratio;
+    const TsGeVector3d major = s.ratio > 1.0 ? across : s.axis;
+    const TsGeVector3d minor = s.ratio > 1.0 ? s.axis : across;
+    return TsGeEllipArc3d(s.root, major.normal(), minor.normal(), major.length(), minor.length());
+}
+
+// The closest points of the two curves lie within tol and run (nearly)
+// parallel there.
+bool touches(const TsGeCurve3d& a, const TsGeCurve3d& b, double tol, double t)
+{
+    TsGePointOnCurve3d pa, pb;
+    a.getClosestPointTo(b, pa, pb);
+    if (!(distance2d(pa.point(), pb.point()) < tol))
+        return false;
+    std::vector<TsGeVector3d> da, db;
+    a.evalPoint(pa.parameter(), 1, da);
+    b.evalPoint(pb.parameter(), 1, db);
+    if (da.empty() || db.empty() || da[0].length() <= 1e-6 || db[0].length() <= 1e-6)
+        return false;
+    return std::fabs(da[0].normal().dotProduct(db[0].normal())) > t;
+}
+
+template <class C>
+TsDbObjectId newConstraint(const DbRef<TsFwConstraintGroup>& group)
+{
+    auto* c = new C;
+    TsDbObjectId id;
+    TsDbDatabase* db = group.id().database();
+    if (db == nullptr || db->addTsDbObject(id, c) != Tsrn::eOk) {
+        delete c;
+        return TsDbObjectId();
+    }
+    c->close();
+    return id;
+}
+
+template <class C>
+bool offer(const DbRef<TsFwConstraintGroup>& group, const TsDbObjectId& a, const TsDbObjectId& b)
+{
+    const TsDbObjectId c = newConstraint<C>(group);
+    return !c.isNull() && TsFwConstraintMgr::addInferredConstraint(group, DbRef<TsFwConstrainedGeometry>(a),
+                                                                   DbRef<TsFwConstrainedGeometry>(b), c);
+}
+
+bool isCircleOrEllipse(const Shape& s) { return s.kind == Shape::kCircle || s.kind == Shape::kEllipse; }
+
+TsGePoint3d positionOf(const DbRef<TsFwConstrainedPoint>& p)
+{
+    DbRef<TsFwConstrainedPoint> open(p.id(), TsDb::kForRead);
+    return open.isOpen() ? open->thePoint() : TsGePoint3d();
+}
+} // namespace
+
+bool TsFwConstraintMgr::addInferredConstraint(const DbRef<TsFwConstraintGroup>& group,
+                                              const DbRef<TsFwConstrainedGeometry>& first,
+                                              const DbRef<TsFwConstrainedGeometry>& second, const TsDbObjectId& c)
+{
+    return checkAndAddConstraint(DbRef<TsFwGeomConstraint>(c), first, second, group, 1, 0, 1) == Fw::eOk;
+}
+
+bool TsFwConstraintMgr::curvesSharePoint(const DbRef<TsFwConstrainedGeometry>& a,
+                                         const DbRef<TsFwConstrainedGeometry>& b)
+{
+    // Geometry tied to `node` by point-on-curve constraints.
+    const auto tiedTo = [](const TsDbObjectId& node, TsFwConstrainedGeometryTsMeDbRefArray& out) {
+        TsFwGeomConstraintTsMeDbRefArray constraints;
+        {
+            DbRef<TsFwConstrainedGeometry> n(node, TsDb::kForRead);
+            if (!n.isOpen())
+                return;
+            n->getConnectedConstraints(constraints);
+        }
+        for (int i = 0; i < constraints.length(); ++i) {
+            DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+            if (c.isOpen() && TsFwPointCurveConstr::cast(c.get()) != nullptr)
+                c->getConnectedGeometry(out);
+        }
+    };
+    TsFwConstrainedGeometryTsMeDbRefArray near;
+    tiedTo(a.id(), near);
+    for (int i = 0; i < near.length(); ++i) {
+        if (TsFwConstrainedPoint::cast(tsmePeekObject(near[i].id())) == nullptr)
+            continue;
+        TsFwConstrainedGeometryTsMeDbRefArray far;
+        tiedTo(near[i].id(), far);
+        if (far.contains(b.id()))
+            return true;
+    }
+    return false;
+}
+
+bool TsFwConstraintMgr::getCurveEndPoints(const DbRef<TsFwConstrainedGeometry>& curve,
+                                          DbRef<TsFwConstrainedPoint>& start, DbRef<TsFwConstrainedPoint>& end)
+{
+    const Shape s = shapeOf(curve.id());
+    if (!s.bounded)
+        return false;
+    TsFwConstrainedGeometryTsMeDbRefArray tied;
+    {
+        TsFwGeomConstraintTsMeDbRefArray constraints;
+        {
+            DbRef<TsFwConstrainedGeometry> n(curve.id(), TsDb::kForRead);
+            if (!n.isOpen())
+                return false;
+            n->getConnectedConstraints(constraints);
+        }
+        for (int i = 0; i < constraints.length(); ++i) {
+            DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+            if (c.isOpen() && TsFwPointCurveConstr::cast(c.get()) != nullptr)
+                c->getConnectedGeometry(tied);
+        }
+    }
+    for (int i = 0; i < tied.length(); ++i) {
+        if (TsFwConstrainedPoint::cast(tsmePeekObject(tied[i].id())) == nullptr)
+            continue;
+        const DbRef<TsFwConstrainedPoint> p(tied[i].id());
+        const TsGePoint3d at = positionOf(p);
+        if (distance2d(at, s.start) < kCoincidence)
+            start = p;
+        else if (distance2d(at, s.end) < kCoincidence)
+            end = p;
+    }
+    return !start.isNull() && !end.isNull();
+}
+
+void TsFwConstraintMgr::inferLogicalConstraints(DbRef<TsFwConstraintGroup>& group, double distanceTolerance,
+                                                double angleTolerance, int checkingAdd, bool skipReadOnly)
+{
+    int checking = checkingAdd;
+    if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc())) {
+        info->staticData().setBCheckingAdd(checkingAdd);
+        checking = info->staticData().bCheckingAdd();
+    }
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    TsDbObjectId horizontal, vertical;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
+        if (!g.isOpen())
+            return;
+        if (checking != 0)
+            if (dimension_system* solver = g->getDimensionSystem())
+                solver->DCM_evaluate(0, nullptr, 1);
+        g->getGeometryNodes(nodes);
+        horizontal = g->refHorizontalDatum().id();
+        vertical = g->refVerticalDatum().id();
+    }
+    TsFwConstrainedGeometryTsMeDbRefSet candidates;
+    double smallest = std::numeric_limits<double>::max();
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsDbObjectId id = nodes[i].id();
+        if (id == horizontal || id == vertical || TsFwConstrainedPoint::cast(tsmePeekObject(id)) != nullptr)
+            continue;
+        {
+            DbRef<TsFwConstrainedGeometry> n(id, TsDb::kForRead);
+            const TsDbObjectId record = n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId();
+            n.release();
+            DbRef<TsFwVirtualGeometry> v(record, TsDb::kForRead);
+            if (!v.isOpen() || v->isControlGeometry() != 0 || isDegenerate(*v.get()) ||
+                (skipReadOnly && v->isReadOnly() != 0))
+                continue;
+        }
+        candidates.add(id);
+        smallest = std::min(smallest, sizeOf(shapeOf(id)));
+    }
+    const double near = std::min(distanceTolerance, 0.49 * smallest);
+    TsFwConstrainedGeometryTsMeDbRefSet held;
+    inferHorizontalVertical(candidates, group, angleTolerance, held);
+    inferColinear(group, near, angleTolerance, candidates);
+    inferTangent(candidates, group, near, angleTolerance);
+    TsFwConstrainedGeometryTsMeDbRefSet free;
+    for (int i = 0; i < candidates.length(); ++i)
+        if (!held.contains(candidates[i].id()))
+            free.add(candidates[i].id());
+    makeParallelPerpendConstraints(free, group, angleTolerance, 1);
+    inferConcentric(group, near, candidates);
+    inferFromConstructionGeometry(group, near, angleTolerance, candidates);
+    makeParallelPerpendConstraints(free, group, angleTolerance, 0);
+    inferEqualRadius(candidates, group);
+}
+
+void TsFwConstraintMgr::inferHorizontalVertical(const TsFwConstrainedGeometryTsMeDbRefSet& candidates,
+                                                const DbRef<TsFwConstraintGroup>& group, double angleTolerance,
+                                                TsFwConstrainedGeometryTsMeDbRefSet& constrained)
+{
+    const double c = std::cos(angleTolerance);
+    for (int i = 0; i < candidates.length(); ++i) {
+        const Shape s = shapeOf(candidates[i].id());
+        if (s.kind != Shape::kLine && s.kind != Shape::kEllipse)
+            continue;
+        // The kinds are tied to the node alone; the solver adds the datum line.
+        bool added = false;
+        if (std::fabs(s.dir.x) >= c)
+            added = offer<TsFwHorizontalConstr>(group, candidates[i].id(), TsDbObjectId());
+        else if (std::fabs(s.dir.y) >= c)
+            added = offer<TsFwVerticalConstr>(group, candidates[i].id(), TsDbObjectId());
+        if (added)
+            constrained.add(candidates[i].id());
+    }
+}
+
+void TsFwConstraintMgr::inferColinear(const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,
+                                      double angleTolerance, const TsFwConstrainedGeometryTsMeDbRefSet& candidates)
+{
+    const double c = std::cos(angleTolerance);
+    for (int i = 0; i < candidates.length(); ++i) {
+        const Shape a = shapeOf(candidates[i].id());
+        if (a.kind != Shape::kLine)
+            continue;
+        for (int j = i + 1; j < candidates.length(); ++j) {
+            const Shape b = shapeOf(candidates[j].id());
+            if (b.kind != Shape::kLine)
+                continue;
+            if (std::fabs(dot2d(a.dir, b.dir)) >= c && std::fabs(cross2d(a.root - b.root, a.dir)) <= distanceTolerance)
+                offer<TsFwColinearConstr>(group, candidates[i].id(), candidates[j].id());
+        }
+    }
+}
+
+void TsFwConstraintMgr::inferTangent(const TsFwConstrainedGeometryTsMeDbRefSet& candidates,
+                                     const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,
+                                     double angleTolerance)
+{
+    std::vector<std::pair<TsDbObjectId, Shape>> lines, circles, ellipses;
+    for (int i = 0; i < candidates.length(); ++i) {
+        const Shape s = shapeOf(candidates[i].id());
+        auto& to = s.kind == Shape::kLine ? lines : s.kind == Shape::kCircle ? circles : ellipses;
+        if (s.kind != Shape::kOther)
+            to.emplace_back(candidates[i].id(), s);
+    }
+    const double t = std::max(std::cos(2.0 * angleTolerance), 1e-6);
+    const auto shared = [](const TsDbObjectId& a, const TsDbObjectId& b) {
+        return curvesSharePoint(DbRef<TsFwConstrainedGeometry>(a), DbRef<TsFwConstrainedGeometry>(b));
+    };
+    for (const auto& [lineId, line] : lines)
+        for (const auto& [circleId, circle] : circles) {
+            const double d = std::fabs(cross2d(line.root - circle.root, line.dir));
+            if (std::fabs(d - circle.radius) < circle.radius * (1.0 - t) &&
+                (circle.construction || shared(lineId, circleId)))
+                offer<TsFwTangentConstr>(group, lineId, circleId);
+        }
+    for (std::size_t i = 0; i < circles.size(); ++i)
+        for (std::size_t j = i + 1; j < circles.size(); ++j) {
+            const Shape& a = circles[i].second;
+            const Shape& b = circles[j].second;
+            const double d = distance2d(a.root, b.root);
+            if ((std::fabs(d - a.radius + b.radius) < distanceTolerance ||
+                 std::fabs(d - a.radius - b.radius) < distanceTolerance) &&
+                shared(circles[i].first, circles[j].first))
+                offer<TsFwTangentConstr>(group, circles[i].first, circles[j].first);
+        }
+    for (std::size_t i = 0; i < ellipses.size(); ++i) {
+        const TsGeEllipArc3d ei = fullEllipse(ellipses[i].second);
+        for (std::size_t j = i + 1; j < ellipses.size(); ++j) {
+            const TsGeEllipArc3d ej = fullEllipse(ellipses[j].second);
+            if (touches(ei, ej, distanceTolerance, t) && shared(ellipses[i].first, ellipses[j].first))
+                offer<TsFwTangentConstr>(group, ellipses[i].first, ellipses[j].first);
+        }
+        for (const auto& [lineId, line] : lines) {
+            if (!line.bounded)
+                continue;
+            const TsGeLineSeg3d segment(line.start, line.end);
+            if (touches(ei, segment, distanceTolerance, t) && shared(ellipses[i].first, lineId))
+                offer<TsFwTangentConstr>(group, ellipses[i].first, lineId);
+        }
+    }
+}
+
+void TsFwConstraintMgr::makeParallelPerpendConstraints(const TsFwConstrainedGeometryTsMeDbRefSet& candidates,
+                                                       const DbRef<TsFwConstraintGroup>& group, double angleTolerance,
+                                                       int parallel)
+{
+    const double t = parallel != 0 ? std::cos(angleTolerance) : std::fabs(std::cos(kHalfPi - angleTolerance));
+    std::vector<std::pair<TsDbObjectId, TsGeVector3d>> directed;
+    for (int i = 0; i < candidates.length(); ++i) {
+        const Shape s = shapeOf(candidates[i].id());
+        if (s.kind == Shape::kLine || s.kind == Shape::kEllipse)
+            directed.emplace_back(candidates[i].id(), s.dir);
+    }
+    for (std::size_t i = 0; i < directed.size(); ++i)
+        for (std::size_t j = i + 1; j < directed.size(); ++j) {
+            const double d = std::fabs(dot2d(directed[i].second, directed[j].second));
+            const DbRef<TsFwConstrainedGeometry> a(directed[i].first), b(directed[j].first);
+            if (parallel != 0 && d >= t)
+                offer<TsFwParallelConstr>(group, a.id(), b.id());
+            else if (parallel == 0 && d <= t && curvesSharePoint(a, b))
+                offer<TsFwPerpendicularConstr>(group, a.id(), b.id());
+        }
+}
+
+void TsFwConstraintMgr::inferConcentric(const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,
+                                        const TsFwConstrainedGeometryTsMeDbRefSet& candidates)
+{
+    for (int i = 0; i < candidates.length(); ++i) {
+        const Shape a = shapeOf(candidates[i].id());
+        if (!isCircleOrEllipse(a))
+            continue;
+        for (int j = i + 1; j < candidates.length(); ++j) {
+            const Shape b = shapeOf(candidates[j].id());
+            if (isCircleOrEllipse(b) && isNearPoint2d(a.root, b.root, distanceTolerance))
+                offer<TsFwConcentricConstr>(group, candidates[i].id(), candidates[j].id());
+        }
+    }
+}
+
+void TsFwConstraintMgr::inferFromConstructionGeometry(const DbRef<TsFwConstraintGroup>& group,
+                                                      double distanceTolerance, double angleTolerance,
+                                                      const TsFwConstrainedGeometryTsMeDbRefSet& candidates)
+{
+    const double c = std::cos(angleTolerance);
+    for (int i = 0; i < candidates.length(); ++i) {
+        const DbRef<TsFwConstrainedGeometry> g(candidates[i].id());
+        const Shape gs = shapeOf(g.id());
+        if (gs.kind == Shape::kOther || !gs.construction)
+            continue;
+        TsDbObjectId record;
+        {
+            DbRef<TsFwConstrainedGeometry> n(g.id(), TsDb::kForRead);
+            record = n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId();
+        }
+        DbRef<TsFwConstrainedPoint> s, e;
+        getCurveEndPoints(g, s, e);
+        for (int j = 0; j < candidates.length(); ++j) {
+            if (j == i)
+                continue;
+            const DbRef<TsFwConstrainedGeometry> k(candidates[j].id());
+            const Shape ks = shapeOf(k.id());
+            if (!isCircleOrEllipse(ks))
+                continue;
+            DbRef<TsFwConstrainedPoint> centre;
+            if (!s.isNull() && distance2d(positionOf(s), ks.root) < kCoincidence) {
+                if (!getOrCreateCenterPoint(k, group, centre))
+                    continue;
+                offer<TsFwPointCoincidenceConstr>(group, centre.id(), s.id());
+            } else if (!e.isNull() && distance2d(positionOf(e), ks.root) < kCoincidence) {
+                if (!getOrCreateCenterPoint(k, group, centre))
+                    continue;
+                offer<TsFwPointCoincidenceConstr>(group, centre.id(), e.id());
+            } else if (isPointOnCurve(DbRef<TsFwVirtualCurve>(record), ks.root, distanceTolerance)) {
+                if (!getOrCreateCenterPoint(k, group, centre))
+                    continue;
+                offer<TsFwProjectionConstr>(group, centre.id(), g.id());
+            }
+            if (gs.kind == Shape::kLine && ks.kind == Shape::kEllipse && std::fabs(dot2d(gs.dir, ks.dir)) >= c)
+                offer<TsFwParallelConstr>(group, g.id(), k.id());
+        }
+    }
+}
+
+void TsFwConstraintMgr::inferEqualRadius(const TsFwConstrainedGeometryTsMeDbRefSet& candidates,
+                                         const DbRef<TsFwConstraintGroup>& group)
+{
+    for (int i = 0; i < candidates.length(); ++i) {
+        const Shape a = shapeOf(candidates[i].id());
+        if (a.kind != Shape::kCircle)
+            continue;
+        for (int j = i + 1; j < candidates.length(); ++j) {
+            const Shape b = shapeOf(candidates[j].id());
+            if (b.kind == Shape::kCircle && std::fabs(a.radius - b.radius) < kCoincidence)
+                offer<TsFwEqualRadiusConstr>(group, candidates[i].id(), candidates[j].id());
+        }
+    }
+}

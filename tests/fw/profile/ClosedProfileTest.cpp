@@ -1,0 +1,181 @@
+// Closed profiles: the loops of a sketch as tagged wires and as sheets with
+// holes and islands, refused when loops touch or cross.
+#include "ProfileTestSupport.h"
+
+#include "depid/ATTRIB_PROFTAG.h"
+
+#include <gkr/api.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+using Loops = std::vector<TsMeUGrNodeTsMeDbRefArray>;
+
+template <class F>
+auto withProfile(ProfileFixture& f, const TsDbObjectId& id, F fn)
+{
+    DbRef<TsFwClosedProfile2d> p(id, TsDb::kForWrite);
+    EXPECT_TRUE(p.isOpen());
+    return fn(p.get());
+}
+
+struct SketchCase {
+    const char* name;
+    std::function<Loops(ProfileFixture&)> loops;
+    int singleStatus;    // getLaminarBody
+    double singleArea;   // when it answers 0
+    int singleHoles;     // inner loops of the one sheet
+    int bodiesStatus;    // getLaminarBodies
+    int bodies;          // bodies it answers
+    double bodiesArea;
+};
+
+const SketchCase kSketches[] = {
+    {"rectangle", [](ProfileFixture& f) { return Loops{f.rectangle(0, 0, 4, 3)}; }, 0, 12, 0, 0, 1, 12},
+    {"rectangle with a circular hole",
+     [](ProfileFixture& f) { return Loops{f.rectangle(0, 0, 10, 10), f.circle(5, 5, 2)}; }, 0, 100 - 4 * kPi, 1, 0, 1,
+     100 - 4 * kPi},
+    {"rectangle with two holes",
+     [](ProfileFixture& f) { return Loops{f.circle(3, 5, 1), f.rectangle(0, 0, 10, 10), f.circle(7, 5, 1)}; }, 0,
+     100 - 2 * kPi, 2, 0, 1, 100 - 2 * kPi},
+    {"two separate rectangles",
+     [](ProfileFixture& f) { return Loops{f.rectangle(0, 0, 2, 2), f.rectangle(5, 0, 8, 2)}; }, 5000, 0, 0, 0, 2, 10},
+    {"hole with an island in it",
+     [](ProfileFixture& f) {
+         return Loops{f.rectangle(0, 0, 10, 10), f.rectangle(2, 2, 8, 8), f.rectangle(4, 4, 6, 6)};
+     },
+     5000, 0, 0, 0, 2, 100 - 36 + 4},
+    {"two nested islands",
+     [](ProfileFixture& f) {
+         return Loops{f.rectangle(0, 0, 20, 20), f.rectangle(2, 2, 18, 18), f.rectangle(4, 4, 16, 16),
+                      f.rectangle(6, 6, 14, 14), f.circle(10, 10, 2)};
+     },
+     5000, 0, 0, 0, 3, 400 - 256 + 144 - 64 + 4 * kPi},
+    {"loops touching along an edge",
+     [](ProfileFixture& f) { return Loops{f.rectangle(0, 0, 10, 10), f.rectangle(0, 2, 4, 4)}; }, 5000, 0, 0, 5126, 0, 0},
+    {"overlapping circles", [](ProfileFixture& f) { return Loops{f.circle(0, 0, 2), f.circle(3, 0, 2)}; }, 5000, 0, 0,
+     5126, 0, 0},
+    {"open chain", [](ProfileFixture& f) { return Loops{f.chain({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}})}; }, 5001, 0, 0, 5001,
+     0, 0},
+};
+
+TEST(ClosedProfile, SheetsOfATableOfSketches)
+{
+    for (const SketchCase& c : kSketches) {
+        SCOPED_TRACE(c.name);
+        ProfileFixture f;
+        const Loops loops = c.loops(f);
+        const TsDbObjectId id = f.profile(loops);
+        withProfile(f, id, [&](TsFwClosedProfile2d* p) {
+            EXPECT_EQ(p->hasMultipleLoops(), loops.size() > 1);
+            BODY* sheet = nullptr;
+            EXPECT_EQ(p->getLaminarBody(sheet, false), c.singleStatus);
+            EXPECT_EQ(sheet == nullptr, c.singleStatus != 0);
+            if (sheet != nullptr) {
+                ENTITY_LIST one;
+                one.add(sheet);
+                EXPECT_NEAR(areaOf(one), c.singleArea, 1e-6);
+                ASSERT_EQ(sheet->entities(GK_FACE).size(), 1u);
+                int loopsOfFace = 0;
+                for (LOOP* l = static_cast<FACE*>(sheet->entities(GK_FACE)[0])->loop(); l != nullptr; l = l->next())
+                    ++loopsOfFace;
+                EXPECT_EQ(loopsOfFace, 1 + c.singleHoles);
+                // Every edge of the sheet still carries its loop's tag.
+                for (ENTITY* co : sheet->entities(GK_COEDGE)) {
+                    std::uint16_t tag = 0;
+                    EXPECT_TRUE(FwDepId::profileTag(co, tag));
+                }
+                deleteBodies(one);
+            }
+            ENTITY_LIST bodies;
+            EXPECT_EQ(p->getLaminarBodies(bodies, false, nullptr), c.bodiesStatus);
+            EXPECT_EQ(bodies.count(), c.bodies);
+            EXPECT_NEAR(areaOf(bodies), c.bodiesArea, 1e-6);
+            deleteBodies(bodies);
+        });
+    }
+}
+
+TEST(ClosedProfile, ConstructionNumbersTheLoopsOfAMultiLoopProfile)
+{
+    ProfileFixture f;
+    const TsDbObjectId many = f.profile({f.rectangle(0, 0, 9, 9), f.circle(2, 2, 1), f.circle(6, 6, 1)});
+    const TsDbObjectId one = f.profile({f.rectangle(20, 0, 24, 4)}, "Profile2");
+    withProfile(f, many, [](TsFwClosedProfile2d* p) {
+        ASSERT_EQ(p->ptrlstProfiles().size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(p->ptrlstProfiles()[i]->getLoopIndex(), i);
+    });
+    withProfile(f, one, [](TsFwClosedProfile2d* p) {
+        EXPECT_FALSE(p->hasMultipleLoops());
+        EXPECT_EQ(p->ptrlstProfiles()[0]->getLoopIndex(), 0);
+    });
+}
+
+TEST(ClosedProfile, OverlappingLoopsFailTheWireButStillDisplay)
+{
+    ProfileFixture f;
+    const TsDbObjectId id = f.profile({f.circle(0, 0, 2), f.circle(3, 0, 2)});
+    withProfile(f, id, [](TsFwClosedProfile2d* p) {
+        BODY* wire = nullptr;
+        EXPECT_EQ(p->getWire(wire, 1, nullptr, -1), 5000);
+        EXPECT_EQ(wire, nullptr);
+        // Loop 0 alone builds: no union is made.
+        EXPECT_EQ(p->getWire(wire, 1, nullptr, 0), 0);
+        ASSERT_NE(wire, nullptr);
+        EXPECT_EQ(wire->entities(GK_WIRE).size(), 1u);
+        api_del_entity(wire);
+        BODY* shown = nullptr;
+        EXPECT_EQ(p->getWireForPointDisplay(shown), 0);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->entities(GK_WIRE).size(), 2u);
+        api_del_entity(shown);
+    });
+}
+
+TEST(ClosedProfile, TheWireIsPlacedInModelSpaceByTheSketchPlane)
+{
+    TsGeMatrix3d placement;
+    placement.entry[0][0] = 0, placement.entry[0][1] = -1, placement.entry[1][0] = 1, placement.entry[1][1] = 0;
+    placement.entry[0][3] = 10, placement.entry[1][3] = 20, placement.entry[2][3] = 30;
+    ProfileFixture f(placement);
+    const TsDbObjectId id = f.profile({f.rectangle(0, 0, 4, 2)});
+    withProfile(f, id, [](TsFwClosedProfile2d* p) {
+        BODY* wire = nullptr;
+        ASSERT_EQ(p->getWire(wire, 1, nullptr, -1), 0);
+        const box b = get_body_box(wire);
+        // (x, y) goes to (10 - y, 20 + x, 30).
+        EXPECT_NEAR(b.low().x(), 8, 1e-9);
+        EXPECT_NEAR(b.high().x(), 10, 1e-9);
+        EXPECT_NEAR(b.low().y(), 20, 1e-9);
+        EXPECT_NEAR(b.high().y(), 24, 1e-9);
+        EXPECT_NEAR(b.low().z(), 30, 1e-9);
+        api_del_entity(wire);
+    });
+}
+
+TEST(ClosedProfile, ErasingAProfileErasesItsAxisLine)
+{
+    ProfileFixture f;
+    const TsMeUGrNodeTsMeDbRefArray loop = f.rectangle(0, 0, 4, 2);
+    const TsDbObjectId id = f.profile({loop});
+    const TsDbObjectId axis = loop[1].id(); // the bottom line
+    withProfile(f, id, [&](TsFwClosedProfile2d* p) {
+        EXPECT_EQ(p->setRevolutionAxis(DbRef<TsFwConstrainedLine>(axis)), 0);
+        straight s;
+        ASSERT_EQ(p->getAxisData(s), 0);
+        EXPECT_NEAR(std::fabs(s.direction.x()), 1, 1e-9);
+        EXPECT_EQ(p->erase(), Tsrn::eOk);
+    });
+    DbRef<TsFwConstrainedLine> line(axis, TsDb::kForRead, true);
+    ASSERT_TRUE(line.isOpen());
+    EXPECT_TRUE(line->isErased());
+}
+
+} // namespace

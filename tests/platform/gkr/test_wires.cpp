@@ -1,0 +1,264 @@
+// Wires built from curves and positions, and the calls that turn them into planar
+// sheets and take sheets apart.
+#include "test_attribs.h"
+
+#include <gkr/api.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using Curves = std::vector<std::unique_ptr<curve>>;
+
+std::unique_ptr<curve> lineThrough(const position& a, const position& b)
+{
+    return std::make_unique<straight>(a, normalise(b - a));
+}
+std::unique_ptr<curve> circle(const position& c, double r, double nz = 1)
+{
+    return std::make_unique<ellipse>(c, unit_vector(0, 0, nz), vector(r, 0, 0), 1.0);
+}
+
+BODY* build(bool closed, const std::vector<position>& pts, const Curves& cs, outcome* r = nullptr)
+{
+    std::vector<curve*> raw;
+    for (const auto& c : cs) raw.push_back(c.get());
+    BODY* b = nullptr;
+    const outcome o = api_build_wire(nullptr, closed, (int)pts.size(), pts.data(), raw.data(), b);
+    if (r) *r = o;
+    return b;
+}
+
+BODY* rectangle(double x0, double y0, double x1, double y1)
+{
+    const std::vector<position> p{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    Curves cs;
+    for (int i = 0; i < 4; ++i) cs.push_back(lineThrough(p[i], p[(i + 1) % 4]));
+    return build(true, p, cs);
+}
+
+double area(ENTITY* e)
+{
+    double a = 0, acc = 0;
+    EXPECT_TRUE(api_ent_area(e, 1e-6, a, acc).ok());
+    return a;
+}
+
+TEST(BuildWire, ClosedLoopsOfLinesArcsAndALoneCircleCoverToTheirAreas)
+{
+    struct Case {
+        const char* name;
+        std::vector<position> pts;
+        std::vector<std::unique_ptr<curve>> (*curves)();
+        int edges;
+        double area;
+    };
+    const Case cases[] = {
+        {"rectangle", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}},
+         [] {
+             Curves c;
+             const position p[] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+             for (int i = 0; i < 4; ++i) c.push_back(lineThrough(p[i], p[(i + 1) % 4]));
+             return c;
+         },
+         4, 12},
+        // Two half circles of one circle: the second runs on round, not back.
+        {"two arcs", {{1, 0, 0}, {-1, 0, 0}},
+         [] {
+             Curves c;
+             c.push_back(circle({0, 0, 0}, 1));
+             c.push_back(circle({0, 0, 0}, 1));
+             return c;
+         },
+         2, kPi},
+        {"lone circle", {{2, 0, 0}},
+         [] {
+             Curves c;
+             c.push_back(circle({0, 0, 0}, 2));
+             return c;
+         },
+         1, 4 * kPi},
+        // A slot: two lines and two half circles turning the other way round.
+        {"slot", {{0, -1, 0}, {4, -1, 0}, {4, 1, 0}, {0, 1, 0}},
+         [] {
+             Curves c;
+             c.push_back(lineThrough({0, -1, 0}, {4, -1, 0}));
+             c.push_back(circle({4, 0, 0}, 1));
+             c.push_back(lineThrough({4, 1, 0}, {0, 1, 0}));
+             c.push_back(circle({0, 0, 0}, 1));
+             return c;
+         },
+         4, 8 + kPi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcome r;
+        BODY* w = build(true, c.pts, c.curves(), &r);
+        ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->entities(GK_WIRE).size(), 1u);
+        EXPECT_EQ((int)w->entities(GK_EDGE).size(), c.edges);
+        EXPECT_EQ((int)w->entities(GK_VERTEX).size(), (int)c.pts.size());
+        ASSERT_TRUE(api_cover_wires(w).ok());
+        EXPECT_NEAR(area(w), c.area, 1e-6);
+        api_del_entity(w);
+    }
+}
+
+TEST(BuildWire, AnOpenChainEndsAtItsLastPosition)
+{
+    Curves cs;
+    cs.push_back(lineThrough({0, 0, 0}, {1, 0, 0}));
+    cs.push_back(lineThrough({1, 0, 0}, {1, 2, 0}));
+    BODY* w = build(false, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, cs);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->entities(GK_EDGE).size(), 2u);
+    EXPECT_EQ(w->entities(GK_VERTEX).size(), 3u);
+    EXPECT_FALSE(api_cover_wires(w).ok());  // an open wire bounds nothing
+    api_del_entity(w);
+}
+
+TEST(BuildWire, RefusesBadInputAndMakesNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<position> pts;
+        position a, b;  // the one line
+        err_mess_type error;
+    };
+    const Case cases[] = {
+        {"line running backwards", {{1, 0, 0}, {0, 0, 0}}, {0, 0, 0}, {1, 0, 0}, GKR_BAD_ARGUMENT},
+        {"position off its curve", {{0, 0, 0}, {1, 1, 0}}, {0, 0, 0}, {1, 0, 0}, GKR_BAD_ARGUMENT},
+        {"position not finite", {{0, 0, 0}, {nan, 0, 0}}, {0, 0, 0}, {1, 0, 0}, GKR_BAD_ARGUMENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Curves cs;
+        cs.push_back(lineThrough(c.a, c.b));
+        outcome r;
+        BODY* w = build(false, c.pts, cs, &r);
+        EXPECT_EQ(r.error_number(), c.error);
+        EXPECT_EQ(w, nullptr);
+    }
+    BODY* w = nullptr;
+    curve* none = nullptr;
+    const position p(0, 0, 0);
+    EXPECT_EQ(api_build_wire(nullptr, true, 1, &p, &none, w).error_number(), GKR_NULL_ARGUMENT);
+}
+
+TEST(BuildWire, AddsAWireToAGivenBody)
+{
+    BODY* a = rectangle(0, 0, 1, 1);
+    Curves cs;
+    cs.push_back(lineThrough({5, 0, 0}, {6, 0, 0}));
+    std::vector<position> pts{{5, 0, 0}, {6, 0, 0}};
+    std::vector<curve*> raw{cs[0].get()};
+    BODY* out = nullptr;
+    ASSERT_TRUE(api_build_wire(a, false, 2, pts.data(), raw.data(), out).ok());
+    EXPECT_EQ(out, a);
+    EXPECT_EQ(a->entities(GK_WIRE).size(), 2u);
+    EXPECT_EQ(a->entities(GK_EDGE).size(), 5u);
+    api_del_entity(a);
+}
+
+TEST(WireCalls, FindVertexAnswersTheNearestInModelSpace)
+{
+    BODY* w = rectangle(0, 0, 4, 3);
+    ASSERT_TRUE(api_apply_transf(w, translate_transf(vector(10, 0, 0))).ok());
+    VERTEX* v = nullptr;
+    ASSERT_TRUE(api_find_vertex(w, position(14.1, 2.9, 0), v).ok());
+    ASSERT_NE(v, nullptr);
+    const position at = v->coords() * *w->transform();
+    EXPECT_NEAR(at.x(), 14, 1e-9);
+    EXPECT_NEAR(at.y(), 3, 1e-9);
+    api_del_entity(w);
+}
+
+TEST(WireCalls, MakeEwireChainsArcEdges)
+{
+    EDGE* upper = nullptr;
+    EDGE* lower = nullptr;
+    ASSERT_TRUE(api_curve_arc(position(0, 0, 0), 1, 0, kPi, upper).ok());
+    ASSERT_TRUE(api_mk_ed_ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 0.5, kPi, 2 * kPi, lower).ok());
+    EDGE* edges[] = {upper, lower};
+    BODY* w = nullptr;
+    ASSERT_TRUE(api_make_ewire(2, edges, w).ok());
+    ASSERT_TRUE(api_cover_wires(w).ok());
+    // Half a unit circle and half of an ellipse of radii 1 and 0.5.
+    EXPECT_NEAR(area(w), kPi / 2 + kPi / 4, 1e-6);
+    for (BODY* b : {w, upper->body(), lower->body()}) api_del_entity(b);
+}
+
+TEST(SheetCalls, SeparateGivesOneBodyPerPieceWithItsAttributes)
+{
+    BODY* a = rectangle(0, 0, 1, 1);
+    BODY* b = rectangle(3, 0, 4, 1);
+    ASSERT_TRUE(api_cover_wires(a).ok());
+    ASSERT_TRUE(api_cover_wires(b).ok());
+    ASSERT_TRUE(api_combine_body(b, a).ok());
+    ASSERT_EQ(a->entities(GK_FACE).size(), 2u);
+    // Each edge is named by ten times the x of its middle.
+    const auto name = [](ENTITY* e) { return (int)std::lround(static_cast<EDGE*>(e)->mid_pos().x() * 10); };
+    for (ENTITY* e : a->entities(GK_EDGE)) new REC_ATTRIB(e, name(e));
+    ENTITY_LIST pieces;
+    ASSERT_TRUE(api_separate_body(a, pieces).ok());
+    ASSERT_EQ(pieces.count(), 2);
+    EXPECT_EQ(pieces[0], a);
+    double total = 0;
+    for (int i = 0; i < 2; ++i) {
+        auto* piece = static_cast<BODY*>(pieces[i]);
+        EXPECT_EQ(piece->entities(GK_FACE).size(), 1u);
+        EXPECT_NEAR(area(piece), 1, 1e-9);
+        for (ENTITY* e : piece->entities(GK_EDGE)) {
+            auto* r = static_cast<REC_ATTRIB*>(find_attrib(e, REC_ATTRIB_TYPE));
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->tag(), name(e));
+        }
+        total += area(piece);
+    }
+    EXPECT_NEAR(total, 2, 1e-9);
+    for (int i = 0; i < 2; ++i) api_del_entity(pieces[i]);
+}
+
+TEST(SheetCalls, ReverseTurnsTheFacesAndKeepsTheEdges)
+{
+    BODY* s = rectangle(0, 0, 2, 2);
+    ASSERT_TRUE(api_cover_wires(s).ok());
+    auto* f = static_cast<FACE*>(s->entities(GK_FACE)[0]);
+    const REVBIT before = f->sense();
+    EDGE* e = static_cast<EDGE*>(s->entities(GK_EDGE)[0]);
+    new VAL_ATTRIB(e, 7);
+    ASSERT_TRUE(api_reverse_body(s).ok());
+    EXPECT_NE(static_cast<FACE*>(s->entities(GK_FACE)[0])->sense(), before);
+    EXPECT_NE(find_attrib(e, REC_ATTRIB_TYPE, VAL_ATTRIB_TYPE), nullptr);
+    EXPECT_NEAR(area(s), 4, 1e-9);
+    api_del_entity(s);
+}
+
+TEST(SheetCalls, PlanarSheetsAreFlatAndCoveredOthersAreRefused)
+{
+    BODY* s = rectangle(0, 0, 2, 2);
+    ENTITY_LIST made;
+    EXPECT_EQ(api_cover_sheet(s, nullptr, made, 0).error_number(), GKR_WRONG_TYPE);  // a wire
+    ASSERT_TRUE(api_cover_wires(s).ok());
+    EXPECT_TRUE(api_body_to_2d(s).ok());
+    EXPECT_TRUE(api_cover_sheet(s, nullptr, made, 0).ok());
+    EXPECT_EQ(made.count(), 0);
+    EXPECT_EQ(s->entities(GK_FACE).size(), 1u);
+    BODY* cube = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, cube).ok());
+    EXPECT_EQ(api_body_to_2d(cube).error_number(), GKR_NOT_SUPPORTED);
+    EXPECT_EQ(api_cover_sheet(cube, nullptr, made, 0).error_number(), GKR_NOT_SUPPORTED);
+    api_del_entity(s);
+    api_del_entity(cube);
+}
+
+} // namespace

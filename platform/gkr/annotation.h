@@ -8,6 +8,7 @@
 #include <gkr/attrib.h>
 #include <gkr/entity.h>
 #include <gkr/entity_list.h>
+#include <gkr/outcome.h>
 
 #include <vector>
 #pragma GCC visibility push(default)
@@ -20,10 +21,13 @@ enum gkr_annotation_type {
     SPLIT_ANNOTATION_TYPE = 52,
     EE_LIST_TYPE = 53,
     SWEEP_ANNO_END_CAPS_TYPE = 54,
+    SWEEP_ANNO_EDGE_TOP_TYPE = 55,
+    SWEEP_ANNO_VERTEX_TOP_TYPE = 56,
 };
 
 class ANNOTATION : public ENTITY {
 public:
+    ~ANNOTATION() override;
     int identity(int level = 0) const override;
     const char* type_name() const override { return "annotation"; }
     ENTITY* make_copy() const override { return new ANNOTATION(*this); }
@@ -86,8 +90,60 @@ private:
     std::vector<ENTITY*> items_;
 };
 
+// The caps of a sweep: member 0 the start face (on the profile), member 1 the
+// end face; either may be null. Made by the sweeps while the option
+// "annotations" is on, attached to the start face (the end face when there is
+// none). Clear them (api_clear_annotations) before deleting the result.
+class SWEEP_ANNO_END_CAPS : public ANNOTATION {
+public:
+    SWEEP_ANNO_END_CAPS(ENTITY* start_face, ENTITY* end_face);
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "sweep_anno_end_caps"; }
+    ENTITY* make_copy() const override { return new SWEEP_ANNO_END_CAPS(*this); }
+    ENTITY* start_face() const { return member(0); }
+    ENTITY* end_face() const { return member(1); }
+    static const gkr_type_info& caps_type_info();
+
+protected:
+    const gkr_type_info& type_info() const override { return caps_type_info(); }
+};
+
+// The far end of a sweep that has no end face: member 0 the top edge (or an
+// EE_LIST of edges), or the top vertex (or a list of vertices). No operation
+// makes them yet; tests build them.
+class SWEEP_ANNO_EDGE_TOP : public ANNOTATION {
+public:
+    explicit SWEEP_ANNO_EDGE_TOP(ENTITY* output);
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "sweep_anno_edge_top"; }
+    ENTITY* make_copy() const override { return new SWEEP_ANNO_EDGE_TOP(*this); }
+    ENTITY* output() const { return member(0); }
+    static const gkr_type_info& edge_top_type_info();
+
+protected:
+    const gkr_type_info& type_info() const override { return edge_top_type_info(); }
+};
+class SWEEP_ANNO_VERTEX_TOP : public ANNOTATION {
+public:
+    explicit SWEEP_ANNO_VERTEX_TOP(ENTITY* output);
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "sweep_anno_vertex_top"; }
+    ENTITY* make_copy() const override { return new SWEEP_ANNO_VERTEX_TOP(*this); }
+    ENTITY* output() const { return member(0); }
+    static const gkr_type_info& vertex_top_type_info();
+
+protected:
+    const gkr_type_info& type_info() const override { return vertex_top_type_info(); }
+};
+
 // Attaches the annotation to the entity it is about.
 void annotate(ENTITY* about, ANNOTATION* annotation);
 // The annotations of the class (its type code, at any level) attached to the entity.
 void find_annotations(const ENTITY* about, int type_code, ENTITY_LIST& out);
+// Every annotation attached to the entity, of any class.
+void find_all_annotations(const ENTITY* about, ENTITY_LIST& out);
+// Loses every annotation the kernel's operations left (with the attributes that
+// attach them): the end of a stretch of annotated modelling. Annotations built by
+// a caller stay.
+outcome api_clear_annotations();
 #pragma GCC visibility pop

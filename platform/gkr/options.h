@@ -7,6 +7,8 @@
 // Known options (anything else is not found):
 // - "d3_checks" (default 0): the entity check also looks for faces that cross each
 //   other or their own body, and for edges shorter than their tolerance.
+// - "annotations" (default 0): the sweeps record their caps as annotations
+//   (SWEEP_ANNO_END_CAPS on the result body) until api_clear_annotations.
 class option_header {
 public:
     option_header(const char* name, int default_value) : name_(name), default_(default_value) {}

@@ -43,22 +43,4 @@ private:
 // went into a solid). Options null: no draft. A failure changes nothing.
 outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_options* options, BODY*& new_body);
 
-// The caps of one swept region: member 0 the start face, member 1 the end face.
-class SWEEP_ANNO_END_CAPS : public ANNOTATION {
-public:
-    SWEEP_ANNO_END_CAPS(ENTITY* start_face, ENTITY* end_face);
-    int identity(int level = 0) const override;
-    const char* type_name() const override { return "sweep_anno_end_caps"; }
-    ENTITY* make_copy() const override { return new SWEEP_ANNO_END_CAPS(*this); }
-    ENTITY* start_face() const { return member(0); }
-    ENTITY* end_face() const { return member(1); }
-    static const gkr_type_info& caps_type_info();
-
-protected:
-    const gkr_type_info& type_info() const override { return caps_type_info(); }
-};
-
-// Loses every annotation the kernel's operations left (with the attributes that
-// attach them); annotations built by a caller stay.
-outcome api_clear_annotations();
 #pragma GCC visibility pop

@@ -4,7 +4,9 @@
 #include "depid/ATTRIB_TRIM_BREP.h"
 #include "depid/FwTagProtocol.h"
 
+#include <gkr/annotation.h>
 #include <gkr/bulletin.h>
+#include <gkr/options.h>
 #include <gkr/topology.h>
 
 #include <set>
@@ -18,6 +20,137 @@ ATTRIB_PROFTAG* firstProfileTag(const ENTITY* e)
 }
 
 } // namespace
+
+void beginAnnotatedModelling()
+{
+    if (option_header* on = find_option("annotations"))
+        on->push(1);
+    api_bb_begin();
+}
+
+Fw::Status endAnnotatedModelling(BODY*)
+{
+    if (option_header* on = find_option("annotations"))
+        on->pop();
+    outcome ok;
+    api_bb_end(ok);
+    api_clear_annotations();
+    return Fw::Status(0);
+}
+
+int collectAnnotationsOfType(int type, const ENTITY* entity, ENTITY_LIST& list, int level)
+{
+    ENTITY_LIST found;
+    find_all_annotations(entity, found);
+    int n = 0;
+    for (int i = 0; i < found.count(); ++i) {
+        ENTITY* a = found[i];
+        if (a == nullptr || (type != -1 && a->identity(level) != type))
+            continue;
+        if (list.lookup(a) < 0)
+            list.add(a);
+        ++n;
+    }
+    return n;
+}
+
+int collectBodyAnnotations(BODY* body, ENTITY_LIST& list)
+{
+    if (body == nullptr)
+        return 0;
+    const int before = list.iteration_count();
+    for (ENTITY* f : body->entities(GK_FACE)) {
+        collectAnnotationsOfType(-1, f, list, 1);
+        for (LOOP* l = static_cast<FACE*>(f)->loop(); l != nullptr; l = l->next())
+            for (COEDGE* c : l->coedges()) {
+                collectAnnotationsOfType(-1, c->edge(), list, 1);
+                collectAnnotationsOfType(-1, c->edge()->start(), list, 1);
+                collectAnnotationsOfType(-1, c->edge()->end(), list, 1);
+            }
+    }
+    return list.iteration_count() - before;
+}
+
+namespace {
+
+void addFaceWithEdges(ENTITY* face, ENTITY_LIST& list)
+{
+    auto* f = dynamic_cast<FACE*>(face);
+    if (f == nullptr)
+        return;
+    list.add(f);
+    for (LOOP* l = f->loop(); l != nullptr; l = l->next())
+        for (COEDGE* c : l->coedges())
+            list.add(c->edge());
+}
+
+// The entity, or each entity of an entity list, that is of the kind.
+template <class T>
+void addOutputs(ENTITY* output, ENTITY_LIST& list, bool firstOnly)
+{
+    if (auto* one = dynamic_cast<T*>(output)) {
+        list.add(one);
+        return;
+    }
+    if (auto* many = dynamic_cast<EE_LIST*>(output))
+        for (int i = 0; i < many->count(); ++i)
+            if (auto* item = dynamic_cast<T*>((*many)[i])) {
+                list.add(item);
+                if (firstOnly)
+                    return;
+            }
+}
+
+} // namespace
+
+Fw::Status findSweepEndCaps(BODY* body, ENTITY_LIST& startEntities, ENTITY_LIST& endEntities)
+{
+    startEntities.clear();
+    endEntities.clear();
+    ENTITY_LIST all;
+    collectBodyAnnotations(body, all);
+    std::vector<SWEEP_ANNO_END_CAPS*> caps;
+    std::vector<SWEEP_ANNO_EDGE_TOP*> edgeTops;
+    std::vector<SWEEP_ANNO_VERTEX_TOP*> vertexTops;
+    for (int i = 0; i < all.count(); ++i) {
+        if (auto* c = dynamic_cast<SWEEP_ANNO_END_CAPS*>(all[i]))
+            caps.push_back(c);
+        else if (auto* e = dynamic_cast<SWEEP_ANNO_EDGE_TOP*>(all[i]))
+            edgeTops.push_back(e);
+        else if (auto* v = dynamic_cast<SWEEP_ANNO_VERTEX_TOP*>(all[i]))
+            vertexTops.push_back(v);
+    }
+    ENTITY* start = nullptr;
+    ENTITY* end = nullptr;
+    if (caps.size() == 1) {
+        start = caps[0]->start_face();
+        end = caps[0]->end_face();
+    } else if (caps.size() == 2) {
+        start = caps[0]->start_face() != nullptr ? caps[0]->start_face() : caps[1]->start_face();
+        end = caps[1]->end_face() != nullptr ? caps[1]->end_face() : caps[0]->end_face();
+    } else {
+        return Fw::Status(5000);
+    }
+    addFaceWithEdges(start, startEntities);
+    addFaceWithEdges(end, endEntities);
+    if (end == nullptr) {
+        if (!edgeTops.empty()) {
+            for (SWEEP_ANNO_EDGE_TOP* t : edgeTops) {
+                addOutputs<EDGE>(t->output(), endEntities, true);
+                if (endEntities.iteration_count() > 0)
+                    break;
+            }
+        } else if (!vertexTops.empty()) {
+            for (SWEEP_ANNO_VERTEX_TOP* t : vertexTops)
+                addOutputs<VERTEX>(t->output(), endEntities, false);
+        } else {
+            return Fw::Status(5000);
+        }
+    }
+    if (startEntities.iteration_count() == 0 && endEntities.iteration_count() == 0)
+        return Fw::Status(5000);
+    return Fw::Status(0);
+}
 
 void copyProfileTagsToPartners(BODY* body)
 {

@@ -10,6 +10,20 @@ class ATTRIB_TRIM_BREP;
 
 namespace FwVolume {
 
+// The bracket of a kernel sweep that records its caps: the option
+// "annotations" on and a kernel board open; the end closes the board, clears
+// the annotations and pops the option; 0.
+void beginAnnotatedModelling();
+Fw::Status endAnnotatedModelling(BODY* body);
+// The start and end entities of a swept body from its annotations: a cap face
+// followed by its edges, else the top edge or top vertices; 5000 when there is
+// no cap annotation or more than two, or no end entity at all.
+Fw::Status findSweepEndCaps(BODY* body, ENTITY_LIST& startEntities, ENTITY_LIST& endEntities);
+// Appends the annotations of the entity whose identity at `level` is `type`
+// (-1: any annotation); how many.
+int collectAnnotationsOfType(int type, const ENTITY* entity, ENTITY_LIST& list, int level);
+// Every annotation on the body's faces, their edges and the edges' vertices; how many.
+int collectBodyAnnotations(BODY* body, ENTITY_LIST& list);
 // Each coedge's partner gets the coedge's profile tag, or the coedge its
 // partner's; the walk stops at the first pair with no tag on either side.
 void copyProfileTagsToPartners(BODY* body);

@@ -25,6 +25,7 @@
 #include "params/TsFwParam.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
+#include "profile/TsFwClosedProfile2d.h"
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
@@ -823,6 +824,24 @@ Fw::Status TsFwGenericTrimVol::applyToolBodyUsingSelectiveBoolean(TsFwVolTrimCom
     if ((extend || doesBoundsInfoHaveExtFaceTrim()) && blank != nullptr)
         FwVolume::loseTrimAttribs(blank);
     return st;
+}
+
+Fw::Status TsFwGenericTrimVol::getWire(const TsFwComputeContext&, const DbRef<TsFwClosedProfile2d>& profile,
+                                       const TsFwVolWithTrimTraits&, BODY*& wire)
+{
+    wire = nullptr;
+    // The profile may be open already (the update holds its inputs while it computes).
+    auto* open = TsFwProfile2d::cast(tsmePeekObject(profile.id()));
+    DbRef<TsFwProfile2d> opened;
+    if (open == nullptr || !open->isReadEnabled()) {
+        opened.setId(profile.id());
+        if (profile.isNull() || opened.open(TsDb::kForRead) != Tsrn::eOk)
+            return kFailed;
+        open = opened.get();
+    }
+    if (TsFwClosedProfile2d::cast(open) == nullptr)
+        return Fw::eNotImplemented;
+    return open->getWire(wire, 1, nullptr, -1);
 }
 
 Fw::Status TsFwGenericTrimVol::applyPatternTransform(BODY*& body, const TsFwComputeContext& context)

@@ -133,6 +133,11 @@ class TsFwGenericTrimVol : public TsRxObject {
     void scanRefs(TsDbObjectTsMeDbRefSet& set) const;
     // The selective road of face and to-next terminations.
     Fw::Status applyToolBodyUsingSelectiveBoolean(TsFwVolTrimComputeData& data);
+    // The kernel wire of the profile's loops for the compute (the caller owns
+    // it): a closed profile's checked wire of all loops. Open chains are not
+    // offered yet (5024).
+    static Fw::Status getWire(const TsFwComputeContext& context, const DbRef<TsFwClosedProfile2d>& profile,
+                              const TsFwVolWithTrimTraits& traits, BODY*& wire);
     // Instance contexts only: the instance transform, folded into the geometry.
     static Fw::Status applyPatternTransform(BODY*& body, const TsFwComputeContext& context);
 

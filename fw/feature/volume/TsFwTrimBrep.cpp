@@ -6,6 +6,8 @@
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolWithTrimTraits.h"
 
+#include "depmgr/TsFwComputeContext.h"
+
 #include <algorithm>
 #include <new>
 

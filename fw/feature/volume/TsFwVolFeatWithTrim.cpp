@@ -6,10 +6,14 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "depid/FwToolBodyNaming.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "part/CtrlineKey.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeWriteAccess.h>
+
+#include <gkr/interval.h>
 
 #include <new>
 #include <string>
@@ -39,11 +43,54 @@ TsFwGenericTrimVol* createNamed(const std::string& name)
     return made;
 }
 
+// Below this angular range (22.5 degrees) a face of an extrusion or a
+// revolution gets no automatic centre line.
+constexpr double kSmallestCentreLineRange = 0.39269908169872;
+
+bool isExtrusionOrRevolution(const TsFwVolFeatWithTrim& f)
+{
+    const int type = f.getVolumeFeatureType();
+    return type == TsFwVolWithTrimTraits::kExtrusion || type == TsFwVolWithTrimTraits::kRevolution;
+}
+
+// The centre-line rules of trimmed volumes: extrusions and revolutions keep
+// faces of a wide enough arc when the view asks for them (flags bit 2); every
+// other trimmed volume is skipped.
+int centreLineRule(const TsFwFeature* feature, int flags, FACE* face)
+{
+    const auto* volume = TsFwVolFeatWithTrim::cast(feature);
+    if (volume == nullptr)
+        return -1;
+    if (isExtrusionOrRevolution(*volume) && face != nullptr &&
+        CtrlineKey::faceAngularRange(face).length() < kSmallestCentreLineRange)
+        return 0;
+    if ((flags & 4) == 0)
+        return 0;
+    return isExtrusionOrRevolution(*volume) ? 1 : 0;
+}
+
+int volumeTypeOf(const TsDbObjectId& feature)
+{
+    const auto* volume = TsFwVolFeatWithTrim::cast(tsmePeekObject(feature));
+    return volume != nullptr ? volume->getVolumeFeatureType() : FwDepId::kVolumeUnknown;
+}
+
+// The hooks the core offers the trimmed volumes, installed with the first of them.
+void installHooks()
+{
+    static const bool installed = [] {
+        CtrlineFeatureKey::addSkipRule(&centreLineRule);
+        FwDepId::setVolumeTypeQuery(&volumeTypeOf);
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
-TsFwVolFeatWithTrim::TsFwVolFeatWithTrim() = default;
+TsFwVolFeatWithTrim::TsFwVolFeatWithTrim() { installHooks(); }
 
-TsFwVolFeatWithTrim::TsFwVolFeatWithTrim(const DbRef__TsFwPart& part) : TsFwVolumeFeat(part, true) {}
+TsFwVolFeatWithTrim::TsFwVolFeatWithTrim(const DbRef__TsFwPart& part) : TsFwVolumeFeat(part, true) { installHooks(); }
 
 TsFwVolFeatWithTrim::~TsFwVolFeatWithTrim()
 {

@@ -183,3 +183,33 @@ outcome api_clear_annotations()
         return outcome(0);
     });
 }
+
+// Any annotation a kernel operation made leaves the clearing list when it is freed
+// (a rolled-back board frees it), whatever its class.
+ANNOTATION::~ANNOTATION() { gkr_forget_kernel_annotation(this); }
+
+SWEEP_ANNO_EDGE_TOP::SWEEP_ANNO_EDGE_TOP(ENTITY* output) { members_ = {output}; }
+const gkr_type_info& SWEEP_ANNO_EDGE_TOP::edge_top_type_info()
+{
+    static const gkr_type_info t{SWEEP_ANNO_EDGE_TOP_TYPE, 2, &ANNOTATION::annotation_type_info(), "sweep_anno_edge_top"};
+    return t;
+}
+int SWEEP_ANNO_EDGE_TOP::identity(int level) const { return gkr_identity(type_info(), level); }
+
+SWEEP_ANNO_VERTEX_TOP::SWEEP_ANNO_VERTEX_TOP(ENTITY* output) { members_ = {output}; }
+const gkr_type_info& SWEEP_ANNO_VERTEX_TOP::vertex_top_type_info()
+{
+    static const gkr_type_info t{SWEEP_ANNO_VERTEX_TOP_TYPE, 2, &ANNOTATION::annotation_type_info(),
+                                 "sweep_anno_vertex_top"};
+    return t;
+}
+int SWEEP_ANNO_VERTEX_TOP::identity(int level) const { return gkr_identity(type_info(), level); }
+
+void find_all_annotations(const ENTITY* about, ENTITY_LIST& out)
+{
+    if (about == nullptr)
+        return;
+    for (ATTRIB* a = about->attrib(); a != nullptr; a = a->next())
+        if (a->identity(3) == ATTRIB_ANNOTATION_TYPE && static_cast<ATTRIB_ANNOTATION*>(a)->annotation != nullptr)
+            out.add(static_cast<ATTRIB_ANNOTATION*>(a)->annotation);
+}

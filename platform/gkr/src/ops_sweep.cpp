@@ -1,5 +1,7 @@
 // Extrusion (straight and tapered) and revolution of a planar profile, with the source
 // edge of every lateral face and the caps reported for naming.
+#include <gkr/annotation.h>
+#include <gkr/options.h>
 #include "engine.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -78,6 +80,18 @@ void fill_naming(BODY* r, const Profile& p, const std::function<TopoDS_Shape(con
     }
     n->start_cap = first.IsNull() ? nullptr : dynamic_cast<FACE*>(gkr_entity_of(r, first));
     n->end_cap = last.IsNull() ? nullptr : dynamic_cast<FACE*>(gkr_entity_of(r, last));
+}
+
+// With the option "annotations" on, the caps are recorded on the result until
+// api_clear_annotations, which must come before the result is deleted.
+void annotate_caps(BODY* r, const TopoDS_Shape& first, const TopoDS_Shape& last) {
+    option_header* on = find_option("annotations");
+    if (on == nullptr || on->count() == 0) return;
+    ENTITY* start = first.IsNull() ? nullptr : gkr_entity_of(r, first);
+    ENTITY* end = last.IsNull() ? nullptr : gkr_entity_of(r, last);
+    // Attached to a cap, where the clients look for the annotations of a body's faces.
+    if (start != nullptr || end != nullptr)
+        gkr_annotate_by_kernel(start != nullptr ? start : end, new SWEEP_ANNO_END_CAPS(start, end));
 }
 
 // A sweep must make volume. A profile moved within its own plane (a path in that plane,
@@ -225,7 +239,10 @@ outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BOD
         if (thin) return outcome(thin);
         result = gkr_make_body(solid);
         if (!result) return outcome(GKR_SWEEP_FAILED);
-        int ne = gkr_guard([&] { fill_naming(result, p, lateral, first, last, naming); });
+        int ne = gkr_guard([&] {
+            fill_naming(result, p, lateral, first, last, naming);
+            annotate_caps(result, first, last);
+        });
         return outcome(ne);
     });
 }
@@ -265,7 +282,10 @@ outcome api_revolve_profile(BODY* profile, const position& root, const vector& a
         if (thin) return outcome(thin);
         result = gkr_make_body(solid);
         if (!result) return outcome(GKR_SWEEP_FAILED);
-        int ne = gkr_guard([&] { fill_naming(result, p, lateral, first, last, naming); });
+        int ne = gkr_guard([&] {
+            fill_naming(result, p, lateral, first, last, naming);
+            annotate_caps(result, first, last);
+        });
         return outcome(ne);
     });
 }

@@ -114,6 +114,7 @@ TEST(BoundInfo, ACopyIsOfTheSourcesOwnClassAndABoundOfNeitherKindMakesNone)
 
 TEST(TrimBrep, HandsOutTheBoundOfEachTerminationAndTakesAtMostTwo)
 {
+    VolumeFixture f; // the module's classes are registered
     TsFwToPlaneAsBdInfo from, to, third;
     struct {
         int trim;
@@ -143,6 +144,7 @@ TEST(TrimBrep, HandsOutTheBoundOfEachTerminationAndTakesAtMostTwo)
 
 TEST(TrimBrep, NeedsTraitsOrAFeatureAndAnswersDefaultsForOtherTraits)
 {
+    VolumeFixture f;
     TsFwTrimBrep* trim = nullptr;
     EXPECT_EQ(TsFwTrimBrep::make(nullptr, DbRef__TsFwFeature(), trim), Fw::eBadInput);
     EXPECT_EQ(trim, nullptr);

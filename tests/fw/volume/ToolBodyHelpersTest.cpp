@@ -11,6 +11,7 @@
 #include "depid/ATTRIB_TRIM_BREP.h"
 #include "depid/FwTagProtocol.h"
 
+#include <gkr/annotation.h>
 #include <gkr/api.h>
 #include <gkr/topology.h>
 
@@ -125,6 +126,77 @@ TEST(ToolBodyHelpers, FaceMergeListenersAreAttachedToEveryFaceAndRemovedAgain)
     EXPECT_EQ(listeners(), 6);
     FwVolume::removeToolFaceAttribs(c.body);
     EXPECT_EQ(listeners(), 0);
+}
+
+} // namespace
+
+namespace {
+
+BODY* squareWire()
+{
+    const position pts[] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}};
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, wire).ok());
+    return wire;
+}
+
+TEST(SweepEndCaps, AnAnnotatedExtrusionGivesEachCapWithItsEdgesAndTheBracketClearsTheNotes)
+{
+    BODY* wire = squareWire();
+    BODY* prism = nullptr;
+    sweep_naming naming;
+    FwVolume::beginAnnotatedModelling();
+    ASSERT_TRUE(api_extrude_profile(wire, vector(0, 0, 3), 0, prism, &naming).ok());
+    ENTITY_LIST start, end;
+    ASSERT_EQ(FwVolume::findSweepEndCaps(prism, start, end), Fw::eOk);
+    ASSERT_EQ(FwVolume::endAnnotatedModelling(prism), Fw::eOk);
+    ASSERT_EQ(start.count(), 5);
+    EXPECT_EQ(start[0], naming.start_cap);
+    EXPECT_EQ(end[0], naming.end_cap);
+    EXPECT_NE(start.lookup(naming.start_cap->loop()->coedges().front()->edge()), -1);
+    ENTITY_LIST left;
+    EXPECT_EQ(FwVolume::collectBodyAnnotations(prism, left), 0);
+    EXPECT_EQ(FwVolume::findSweepEndCaps(prism, start, end), Fw::Status(5000)); // no annotation
+    api_del_entity(wire);
+    api_del_entity(prism);
+}
+
+TEST(SweepEndCaps, TwoCapNotesAndTopNotesAreReadAsTheSweepsMakeThem)
+{
+    Cube c;
+    const std::vector<ENTITY*> faces = c.all(GK_FACE);
+    const std::vector<ENTITY*> edges = c.all(GK_EDGE);
+    std::vector<ANNOTATION*> made;
+    auto note = [&](ENTITY* about, ANNOTATION* a) {
+        annotate(about, a);
+        made.push_back(a);
+    };
+    // Only the second cap note names a start face; the first names the end.
+    note(faces[0], new SWEEP_ANNO_END_CAPS(nullptr, faces[1]));
+    note(faces[2], new SWEEP_ANNO_END_CAPS(faces[3], nullptr));
+    ENTITY_LIST start, end;
+    ASSERT_EQ(FwVolume::findSweepEndCaps(c.body, start, end), Fw::eOk);
+    EXPECT_EQ(start[0], faces[3]);
+    EXPECT_EQ(end[0], faces[1]);
+    for (ANNOTATION* a : made)
+        a->lose();
+
+    // Without an end face, the first edge of an edge-top list is the only end entity.
+    Cube d;
+    auto* list = new EE_LIST;
+    list->add(d.all(GK_VERTEX)[0]);
+    list->add(d.all(GK_EDGE)[4]);
+    list->add(d.all(GK_EDGE)[5]);
+    auto* caps = new SWEEP_ANNO_END_CAPS(d.all(GK_FACE)[0], nullptr);
+    auto* top = new SWEEP_ANNO_EDGE_TOP(list);
+    annotate(d.all(GK_FACE)[0], caps);
+    annotate(d.all(GK_EDGE)[0], top);
+    ASSERT_EQ(FwVolume::findSweepEndCaps(d.body, start, end), Fw::eOk);
+    ASSERT_EQ(end.count(), 1);
+    EXPECT_EQ(end[0], d.all(GK_EDGE)[4]);
+    caps->lose();
+    top->lose();
+    list->lose();
 }
 
 } // namespace

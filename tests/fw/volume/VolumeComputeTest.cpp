@@ -6,6 +6,8 @@
 
 #include "feature/volume/FwToolBodyAttribs.h"
 
+#include "part/CtrlineKey.h"
+
 #include <cmath>
 #include <limits>
 
@@ -104,6 +106,34 @@ TEST(VolumeCompute, ADepthThatIsNotANumberOrTooLargeIsRefusedAndLeavesThePlate)
         EXPECT_NE(f.update(), Fw::eOk);
         EXPECT_NEAR(volumeOf(f.body()), kPlate, 1e-6);
     }
+}
+
+TEST(VolumeCompute, AClosedProfileIsSweptAndItsSegmentTagsNameTheSideFaces)
+{
+    ProfileVolumeFixture f;
+    const TsDbObjectId profile = f.profile({f.rectangle(-5, -5, 5, 5)});
+    TsDbObjectId feature;
+    ASSERT_EQ(f.make(profile, 10, TsFwVolumeFeat::kJoin, feature), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(volumeOf(f.body()), kPlate + 1000, 1e-6);
+    std::multiset<long> laterals;
+    for (long id : surfaceIdsOf(f.body(), feature))
+        if ((id & FwVolume::kLateralFace) != 0)
+            laterals.insert(id & 0xFFFF);
+    // One side face per segment of the loop, each named by its own segment number.
+    EXPECT_EQ(laterals.size(), 4u);
+    EXPECT_EQ(std::set<long>(laterals.begin(), laterals.end()).size(), 4u);
+    EXPECT_EQ(surfaceIdsOf(f.body(), feature).count(FwVolume::kEndCap), 1u);
+}
+
+TEST(VolumeCompute, ExtrusionFacesGetAutomaticCentreLinesOnlyWhenTheViewAsksForThem)
+{
+    VolumeFixture f;
+    TsDbObjectId feature;
+    ASSERT_EQ(f.make({-5, -5, 5, 5, 5, 10}, TsFwVolumeFeat::kJoin, feature), Fw::eOk);
+    const CtrlineFeatureKey key(TsFwFeatureId(TsFwParentFeatureIdList(), DbRef__TsFwFeature(feature), 0x10001));
+    EXPECT_TRUE(key.skipFace(0, nullptr));
+    EXPECT_FALSE(key.skipFace(4, nullptr)); // extrusions, revolutions and threads
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/TsFwSketchFeat.h"
+#include "profile/TsFwClosedProfile2d.h"
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
@@ -47,22 +48,30 @@ Fw::Status FwTestSweptVolume::getTraits(TsFwVolWithTrimTraits& traits, int flag)
 
 Fw::Status FwTestSweptVolume::makeToolBody(TsFwVolTrimComputeData& data)
 {
-    const position pts[] = {{rect.x0, rect.y0, rect.z}, {rect.x1, rect.y0, rect.z}, {rect.x1, rect.y1, rect.z},
-                            {rect.x0, rect.y1, rect.z}, {rect.x0, rect.y0, rect.z}};
     BODY* wire = nullptr;
-    outcome ok = api_make_wire(nullptr, 5, pts, wire);
-    if (!ok.ok()) {
-        TsFwErrorMgr::registerAcisError(ok);
-        return Fw::eAcisError;
+    if (TsFwClosedProfile2d::cast(tsmePeekObject(profile().id())) != nullptr) {
+        // A real profile: its tagged wire, swept along z.
+        const Fw::Status st = getWire(*data.context(), profile(), FwTestSweepTraits(), wire);
+        if (st != Fw::eOk)
+            return st;
+        data.addWireBody(wire);
+    } else {
+        const position pts[] = {{rect.x0, rect.y0, rect.z}, {rect.x1, rect.y0, rect.z}, {rect.x1, rect.y1, rect.z},
+                                {rect.x0, rect.y1, rect.z}, {rect.x0, rect.y0, rect.z}};
+        outcome ok = api_make_wire(nullptr, 5, pts, wire);
+        if (!ok.ok()) {
+            TsFwErrorMgr::registerAcisError(ok);
+            return Fw::eAcisError;
+        }
+        data.addWireBody(wire);
+        ENTITY_LIST coedges;
+        api_get_coedges(wire, coedges);
+        for (int i = 0; i < coedges.count(); ++i)
+            new ATTRIB_PROFTAG(coedges[i], static_cast<std::uint16_t>(i + 1));
     }
-    data.addWireBody(wire);
-    ENTITY_LIST coedges;
-    api_get_coedges(wire, coedges);
-    for (int i = 0; i < coedges.count(); ++i)
-        new ATTRIB_PROFTAG(coedges[i], static_cast<std::uint16_t>(i + 1));
     BODY* tool = nullptr;
     sweep_naming naming;
-    ok = api_extrude_profile(wire, vector(0, 0, rect.depth), 0, tool, &naming);
+    const outcome ok = api_extrude_profile(wire, vector(0, 0, rect.depth), 0, tool, &naming);
     if (!ok.ok()) {
         TsFwErrorMgr::registerAcisError(ok);
         return Fw::eAcisError;
@@ -174,4 +183,31 @@ std::multiset<long> surfaceIdsOf(BODY* body, const TsDbObjectId& feature)
                 out.insert(id.surfaceId());
         }
     return out;
+}
+
+ProfileVolumeFixture::ProfileVolumeFixture() : ProfileFixture(TsGeMatrix3d::translation(TsGeVector3d(0, 0, 5))) {}
+
+Fw::Status ProfileVolumeFixture::make(const TsDbObjectId& profile, double depth, int operation, TsDbObjectId& out)
+{
+    FwTestSweepTraits traits{DbRef__TsFwPart(part)};
+    traits.rect.depth = depth;
+    traits.setOperationType(operation);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
+    DbRef<TsFwVolFeatWithTrim> made;
+    const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+    out = made.id();
+    return st;
+}
+
+Fw::Status ProfileVolumeFixture::update()
+{
+    Fw::Status st = Fw::eGenericError;
+    withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
+    return st;
+}
+
+BODY* ProfileVolumeFixture::body() const
+{
+    DbRef<TsFwPart> p(part, TsDb::kForRead);
+    return p->getBody();
 }

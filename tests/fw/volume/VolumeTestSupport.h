@@ -3,6 +3,7 @@
 // profile's segments) along z by a depth, its traits, and a part on the
 // 40 x 40 x 10 plate (centred at the origin) to build trimmed volumes on.
 #include "PartTestSupport.h"
+#include "ProfileTestSupport.h"
 
 #include "feature/volume/TsFwGenericTrimVol.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -77,6 +78,15 @@ struct VolumeFixture : PartFixture {
         withMgr([&](TsFwDepMgr* m) { m->dirtyDepNode(DbRef__TsFwDepNode(feature)); });
         return update();
     }
+    BODY* body() const;
+};
+
+// A part with a sketch plane at z = 5 (the plate's top face) for real profiles.
+struct ProfileVolumeFixture : ProfileFixture {
+    FwTestComputationClass serving;
+    ProfileVolumeFixture();
+    Fw::Status make(const TsDbObjectId& profile, double depth, int operation, TsDbObjectId& out);
+    Fw::Status update();
     BODY* body() const;
 };
 

@@ -12,6 +12,8 @@
 #include "sketch/TsFwSketchEntities.h"
 
 #include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbArc.h>
+#include <tsdb/entities/TsDbCircle.h>
 #include <tsme/TsMeQueues.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnOutput.h>
@@ -57,9 +59,9 @@ protected:
         installAtEnd(part, id);
         return id;
     }
-    // A 10 x 5 rectangle of sketch lines whose constraints are inferred:
-    // shared corners, two horizontal and two vertical lines.
-    void drawRectangle()
+    // A sketch on the xy plane of a box part, made of the entities (appended
+    // to model space) with its constraints inferred; the part is active.
+    void makeSketch(const std::vector<TsDbEntity*>& entities)
     {
         const DbRef__TsFwPart part = boxPart("0,0,-10", "10,5,-1");
         auto* plane = new TsFwDatumOrientedPlane(part, TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
@@ -69,12 +71,15 @@ protected:
         EXPECT_EQ(g->addToDatabaseWithDatums(db(), group), Tsrn::eOk);
         g->close();
         sketch = install(part, new FwDragTestSketch(part, planeId, DbRef<TsFwConstraintGroup>(group)), "Sketch1");
-        const double ends[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 5}, {10, 5, 0, 5}, {0, 5, 0, 0}};
-        for (const auto& e : ends) {
-            auto* l = new TsFwLine(TsGePoint3d(e[0], e[1], 0), TsGePoint3d(e[2], e[3], 0));
-            l->setDatabaseDefaults(db());
-            lines.push_back(addToModelSpace(db(), l));
-            addCurveNode(db(), group, addRecord<TsFwVirtualBoundedLineTsrn>(db(), lines.back(), group));
+        for (TsDbEntity* e : entities) {
+            e->setDatabaseDefaults(db());
+            const bool isLine = TsDbLine::cast(e) != nullptr, isArc = TsDbArc::cast(e) != nullptr;
+            lines.push_back(addToModelSpace(db(), e));
+            const TsDbObjectId record =
+                isLine  ? addRecord<TsFwVirtualBoundedLineTsrn>(db(), lines.back(), group)
+                : isArc ? addRecord<TsFwVirtualArcTsrn>(db(), lines.back(), group)
+                        : addRecord<TsFwVirtualCircleTsrn>(db(), lines.back(), group);
+            addCurveNode(db(), group, record);
         }
         DbRef<TsFwConstraintGroup> gr(group);
         TsFwConstraintMgr::createTopologicalConstraints(gr, 0.01);
@@ -87,6 +92,16 @@ protected:
         DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db());
         ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
         appl->setActivePart(DbRef<TsFwPart>(part.id()));
+    }
+    // A 10 x 5 rectangle of sketch lines: shared corners, two horizontal and
+    // two vertical lines inferred.
+    void drawRectangle()
+    {
+        const double ends[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 5}, {10, 5, 0, 5}, {0, 5, 0, 0}};
+        std::vector<TsDbEntity*> entities;
+        for (const auto& e : ends)
+            entities.push_back(new TsFwLine(TsGePoint3d(e[0], e[1], 0), TsGePoint3d(e[2], e[3], 0)));
+        makeSketch(entities);
     }
     TsGePoint3d startOf(int i) const
     {
@@ -203,4 +218,41 @@ TEST_F(SketchDrag, APlainLineMovesItsOwnGrip)
     ASSERT_TRUE(command({"GRIPEDIT", handle(line), "2", "4,3", ""}));
     DbRef<TsDbLine> l(line, TsDb::kForRead);
     EXPECT_TRUE(l->endPoint().isEqualTo(TsGePoint3d(4, 3, 0)));
+}
+
+// A full circle dragged by a rim grip changes only its radius; an arc dragged
+// by its middle grip is moved by the grip's offset and changes its radius too.
+TEST_F(SketchDrag, ARimGripResizesACircleAndMovesAnArc)
+{
+    struct Case {
+        const char* name;
+        bool arc;
+        const char* grip;
+        const char* to;
+        TsGePoint3d centre;
+        double radius;
+    };
+    const double h = std::sqrt(0.5);
+    const Case cases[] = {
+        {"full circle", false, "1", "3,1", TsGePoint3d(0, 0, 0), 3.0},
+        // moved by the grip's offset v, the radius grown by v along the grip's radius
+        {"arc", true, "1", "2.5,2.5", TsGePoint3d(2.5 - 2 * h, 2.5 - 2 * h, 0), 2 + (2.5 - 2 * h) / h},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        lines.clear();
+        if (c.arc)
+            makeSketch({new TsFwArc(TsGePoint3d(0, 0, 0), 2, 0, 90 * kDeg)});
+        else
+            makeSketch({new TsFwCircle(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), 2)});
+        ASSERT_TRUE(command({"GRIPEDIT", handle(lines[0]), c.grip, c.to, ""}));
+        DbRef<TsDbCircle> circle(lines[0], TsDb::kForRead);
+        DbRef<TsDbArc> arc(lines[0], TsDb::kForRead);
+        const TsGePoint3d centre = c.arc ? arc->center() : circle->center();
+        const double radius = c.arc ? arc->radius() : circle->radius();
+        EXPECT_LT(centre.distanceTo(c.centre), 1e-9);
+        EXPECT_NEAR(radius, c.radius, 1e-9);
+    }
 }

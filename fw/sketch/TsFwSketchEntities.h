@@ -1,9 +1,9 @@
 #pragma once
 // The host curve entities that sketches make: host lines, arcs, circles,
 // ellipses and splines with a drag connector, which joins a grip edit of the
-// entity to a drag of its whole sketch. Until a sketch can be dragged the
-// connector joins nothing: the grip moves the entity itself and the sketch
-// reactor hears of the change. Nothing of the connector is filed.
+// entity to a drag of its whole sketch. Outside a sketch drag the grip moves
+// the entity itself and the sketch reactor hears of the change. Nothing of
+// the connector is filed.
 //
 // During some host editing commands ("EXTEND", "FILLET", "STRETCH") a line,
 // arc or circle opened for read answers the host class, so those commands

@@ -14,6 +14,7 @@
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbEllipse.h>
 #include <tsme/TsMeQueues.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnOutput.h>
@@ -74,11 +75,13 @@ protected:
         for (TsDbEntity* e : entities) {
             e->setDatabaseDefaults(db());
             const bool isLine = TsDbLine::cast(e) != nullptr, isArc = TsDbArc::cast(e) != nullptr;
+            const bool isEllipse = TsDbEllipse::cast(e) != nullptr;
             lines.push_back(addToModelSpace(db(), e));
             const TsDbObjectId record =
-                isLine  ? addRecord<TsFwVirtualBoundedLineTsrn>(db(), lines.back(), group)
-                : isArc ? addRecord<TsFwVirtualArcTsrn>(db(), lines.back(), group)
-                        : addRecord<TsFwVirtualCircleTsrn>(db(), lines.back(), group);
+                isLine      ? addRecord<TsFwVirtualBoundedLineTsrn>(db(), lines.back(), group)
+                : isArc     ? addRecord<TsFwVirtualArcTsrn>(db(), lines.back(), group)
+                : isEllipse ? addRecord<TsFwVirtualEllipseTsrn>(db(), lines.back(), group)
+                            : addRecord<TsFwVirtualCircleTsrn>(db(), lines.back(), group);
             addCurveNode(db(), group, record);
         }
         DbRef<TsFwConstraintGroup> gr(group);
@@ -254,5 +257,36 @@ TEST_F(SketchDrag, ARimGripResizesACircleAndMovesAnArc)
         const double radius = c.arc ? arc->radius() : circle->radius();
         EXPECT_LT(centre.distanceTo(c.centre), 1e-9);
         EXPECT_NEAR(radius, c.radius, 1e-9);
+    }
+}
+
+// An ellipse dragged by a grip near its major axis changes its major radius,
+// elsewhere its minor radius; its centre stays.
+TEST_F(SketchDrag, AnEllipseGripChangesTheRadiusNearestItsDirection)
+{
+    struct Case {
+        const char* name;
+        const char* grip;
+        const char* to;
+        double major, minor;
+    };
+    const Case cases[] = {
+        {"major axis end", "1", "5,0", 5.0, 2.0},
+        {"minor axis end", "2", "0,3", 4.0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        lines.clear();
+        makeSketch({new TsFwEllipse(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(4, 0, 0), 0.5, 0,
+                                    2 * 3.141592653589793)});
+        ASSERT_TRUE(command({"GRIPEDIT", handle(lines[0]), c.grip, c.to, ""}));
+        DbRef<TsDbEllipse> e(lines[0], TsDb::kForRead);
+        EXPECT_LT(e->center().distanceTo(TsGePoint3d(0, 0, 0)), 1e-9);
+        const double a = e->majorAxis().length();
+        EXPECT_NEAR(std::max(a, a * e->radiusRatio()), std::max(c.major, c.minor), 1e-9);
+        EXPECT_NEAR(std::min(a, a * e->radiusRatio()), std::min(c.major, c.minor), 1e-9);
+        EXPECT_NEAR(std::fabs(e->majorAxis().normal().x), c.major > c.minor ? 1.0 : 0.0, 1e-9);
     }
 }

@@ -22,6 +22,8 @@
 class SketchResolverDb;
 class TsFwConstrainedSketch;
 class TsFwFeature;
+class TsDbEntity;
+class TsGiWorldDraw;
 class TsMeAuditContext;
 
 class TsFwConstraintGroup : public TsMeUGraph {
@@ -187,6 +189,30 @@ public:
     Fw::Status findAllPaths(const DbRef<TsMeUGrNode>& from, const DbRef<TsMeUGrNode>& to,
                             TsMeUGrNodeTsMeDbRefArrayTsMePtrArray* paths) const;
 
+    // --- interactive drag ------------------------------------------------------------
+    // A grip on a curve of a sketch of the active part drags the sketch: each
+    // step is solved from the state before the drag (a step that cannot be
+    // met leaves the last good one); the end solves the last step again,
+    // unless cancelled, and writes the sketch back.
+    // Some sketch of the entity's active part uses the entity.
+    static bool canMakeConnection(const TsDbEntity* entity);
+    // The group of the first such sketch, its dragged node set (the point
+    // node at the grip when there is one, else the entity's node); null for none.
+    static DbRef<TsFwConstraintGroup> makeConnection(const TsGePoint3d& point, const TsDbEntity* entity);
+    void setConstrainedGeometry(const TsDbObjectId& node);
+    const TsDbObjectId& draggedGeometry() const { return mDragged; }
+    // Starts a drag at a world point; the entity owns the connector whose
+    // cancel flag and disconnection notifyEndDrag uses (queued for the end
+    // of the command).
+    void notifyStartDrag(const TsGePoint3d& point, const TsDbObjectId& connectorEntity);
+    // One step by the world offset from the grip's start; with
+    // keepStoredVector 0 the offset becomes the last drag vector.
+    void notifyDrag(const TsGeVector3d& offset, int keepStoredVector);
+    // Draws the moved geometry of the last step and takes the step back.
+    void notifyDraw(TsGiWorldDraw* wd);
+    void notifyEndDrag();
+    bool isBeingDragged() const { return !mDragEntity.isNull(); }
+
     // Writes the graph in the DOT language to the file (which must be a
     // regular file or not exist yet), or without a path on the command line.
     // 5032 (with a message, nothing written) when the file cannot be opened.
@@ -226,6 +252,20 @@ private:
     std::uint32_t mFlags = 0;
     int mAudit = 0; // not filed
     TsDbObjectId mReactor; // not filed
+    // The running drag (not filed): the entity holding the connector, the
+    // dragged node, the start in sketch coordinates, the last world offset and
+    // the last step that solved.
+    TsDbObjectId mDragEntity;
+    TsDbObjectId mDragged;
+    TsGePoint3d mDragStart;
+    TsGeVector3d mLastDrag;
+    TsGeVector3d mLastGood;
+    bool mHasGood = false;
+    bool mStepPending = false; // a solved step not taken back yet
+    bool mNeedsRefresh = false;
+    // Solves one step by the sketch-coordinate vector; false when nothing was solved.
+    bool solveDragStep(const TsGeVector3d& v);
+    void takeBackStep();
 };
 
 // A matrix that may place a sketch: finite, rigid (orthonormal, no scale).

@@ -4,6 +4,11 @@
 #include <tsme/TsMeClassInitializer.h>
 #include <tsrn/TsRnCommandRunner.h>
 
+#include "sketch/TsFwConstraintGroup.h"
+
+#include <tsrn/TsEdMisc.h>
+#include <win/WinUser.h>
+
 #include <string>
 
 // Sketch entities register like every database class of the module, but the
@@ -20,6 +25,16 @@
                               FW_APP_NAME, appNameChange);                                 \
     }                                                                                      \
     void CLASS::rxInit() { CLASS::rxInit(static_cast<TsRxAppNameChangeFunc>(nullptr)); }   \
+    Tsrn::ErrorStatus CLASS::moveGripPointsAt(const std::vector<int>& indices, const TsGeVector3d& offset) \
+    {                                                                                      \
+        if (mDragConnector.gripMove(this, indices, offset))                                \
+            return Tsrn::eOk;                                                              \
+        return PARENT::moveGripPointsAt(indices, offset);                                  \
+    }                                                                                      \
+    TsDbEntity* CLASS::cloneMeForDragging()                                                \
+    {                                                                                      \
+        return mDragConnector.isSketchGripStretch(this) ? nullptr : PARENT::cloneMeForDragging(); \
+    }                                                                                      \
     std::uint32_t CLASS::setAttributes(TsGiDrawableTraits* traits) const                   \
     {                                                                                      \
         return PARENT::setAttributes(traits) | 0x40;                                       \
@@ -58,3 +73,80 @@ TsRxClass* TsFwArc::isA() const
 TsRxClass* TsFwCircle::isA() const { return sketchEntityClass(this, TsFwCircle::desc(), TsDbCircle::desc(), {"STRETCH"}); }
 TsRxClass* TsFwEllipse::isA() const { return TsFwEllipse::desc(); }
 TsRxClass* TsFwSpline::isA() const { return TsFwSpline::desc(); }
+
+namespace {
+// The one drag a host runs at a time listens for ESC through this hook.
+bool gEscPressed = false;
+void watchForEscape(const MSG* msg)
+{
+    if (msg != nullptr && (msg->message == WM_CHAR || msg->message == WM_KEYDOWN) && msg->wParam == 27)
+        gEscPressed = true;
+}
+} // namespace
+
+DragConnector::~DragConnector()
+{
+    if (isConnected())
+        disconnect();
+}
+
+DragConnector* DragConnector::of(TsDbEntity* entity)
+{
+    if (auto* e = TsFwLine::cast(entity))
+        return &e->dragConnector();
+    if (auto* e = TsFwArc::cast(entity))
+        return &e->dragConnector();
+    if (auto* e = TsFwCircle::cast(entity))
+        return &e->dragConnector();
+    if (auto* e = TsFwEllipse::cast(entity))
+        return &e->dragConnector();
+    if (auto* e = TsFwSpline::cast(entity))
+        return &e->dragConnector();
+    return nullptr;
+}
+
+bool DragConnector::isSketchGripStretch(const TsDbEntity* entity) const
+{
+    if (TsRnCommandRunner::current() != "GRIP_STRETCH")
+        return false;
+    return isConnected() || TsFwConstraintGroup::canMakeConnection(entity);
+}
+
+int DragConnector::isCancelled() const { return isConnected() && gEscPressed ? 1 : 0; }
+
+void DragConnector::disconnect()
+{
+    mGroup = TsDbObjectId();
+    tsedRemoveWatchWinMsg(&watchForEscape);
+    gEscPressed = false;
+}
+
+bool DragConnector::gripMove(TsDbEntity* entity, const std::vector<int>& indices, const TsGeVector3d& offset)
+{
+    if (indices.empty() || !isSketchGripStretch(entity))
+        return false;
+    if (!isConnected()) {
+        std::vector<TsGePoint3d> grips;
+        std::vector<int> snaps, geomIds;
+        if (entity->getGripPoints(grips, snaps, geomIds) != Tsrn::eOk || indices[0] < 0 ||
+            indices[0] >= static_cast<int>(grips.size()))
+            return false;
+        const TsGePoint3d start = grips[static_cast<std::size_t>(indices[0])];
+        const DbRef<TsFwConstraintGroup> found = TsFwConstraintGroup::makeConnection(start, entity);
+        if (found.isNull())
+            return false;
+        mGroup = found.id();
+        gEscPressed = false;
+        tsedRegisterWatchWinMsg(&watchForEscape);
+        DbRef<TsFwConstraintGroup> g(mGroup, TsDb::kForWrite);
+        if (!g.isOpen()) {
+            disconnect();
+            return false;
+        }
+        g->notifyStartDrag(start, entity->objectId());
+    }
+    DbRef<TsFwConstraintGroup> g(mGroup, TsDb::kForWrite);
+    if (g.isOpen() && g->isBeingDragged())
+        g->notifyDrag(offset, 0);
+    return true;
+}

@@ -1,9 +1,9 @@
 #pragma once
 // The host curve entities that sketches make: host lines, arcs, circles,
 // ellipses and splines with a drag connector, which joins a grip edit of the
-// entity to a drag of its whole sketch. Until a sketch can be dragged the
-// connector joins nothing: the grip moves the entity itself and the sketch
-// reactor hears of the change. Nothing of the connector is filed.
+// entity to a drag of its whole sketch. Outside a sketch drag the grip moves
+// the entity itself and the sketch reactor hears of the change. Nothing of
+// the connector is filed.
 //
 // During some host editing commands ("EXTEND", "FILLET", "STRETCH") a line,
 // arc or circle opened for read answers the host class, so those commands
@@ -16,22 +16,46 @@
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbSpline.h>
 
+#include <vector>
+
 class TsFwConstraintGroup;
 
-// Links a sketch entity's grip edit to a drag of its sketch.
+// Links a sketch entity's grip edit to a drag of its sketch: while the host's
+// grip stretch ("GRIP_STRETCH") moves a grip of an entity that a sketch of
+// the active part uses, the sketch is dragged instead and the entity itself
+// stays; ESC (key 27) during the drag cancels it. Not filed.
 class DragConnector {
 public:
     DragConnector() = default;
-    // The constraint group a drag of this entity would move; none can be
-    // dragged yet, so the entity is never joined.
-    bool join(const TsDbEntity*) { return false; }
-    bool isJoined() const { return false; }
+    ~DragConnector();
+    DragConnector(const DragConnector&) : DragConnector() {}
+    DragConnector& operator=(const DragConnector&) { return *this; }
+
+    // The connector of a sketch entity, null for other entities.
+    static DragConnector* of(TsDbEntity* entity);
+    // The grip stretch runs and the entity is joined, or can be, to a sketch drag.
+    bool isSketchGripStretch(const TsDbEntity* entity) const;
+    bool isConnected() const { return !mGroup.isNull(); }
+    // The constraint group being dragged (null while idle).
+    const TsDbObjectId& constraintGroup() const { return mGroup; }
+    // 1 when ESC was pressed during the drag.
+    int isCancelled() const;
+    // Forgets the group and stops listening for ESC.
+    void disconnect();
+    // A grip move of the entity (open for write) by offset from the grip's
+    // start: true when a sketch drag took it (the entity is left unmoved).
+    bool gripMove(TsDbEntity* entity, const std::vector<int>& indices, const TsGeVector3d& offset);
+
+private:
+    TsDbObjectId mGroup;
 };
 
 #define FW_SKETCH_ENTITY_MEMBERS_(CLASS)                                                   \
     FW_DECLARE_DATABASE_MEMBERS(CLASS);                                                    \
     std::uint32_t setAttributes(TsGiDrawableTraits* traits) const override;                \
     DragConnector& dragConnector() { return mDragConnector; }                              \
+    Tsrn::ErrorStatus moveGripPointsAt(const std::vector<int>& indices, const TsGeVector3d& offset) override; \
+    TsDbEntity* cloneMeForDragging() override;                                             \
                                                                                            \
 private:                                                                                   \
     DragConnector mDragConnector;                                                          \

@@ -1,7 +1,10 @@
-// Editing commands of the host: ERASE, OOPS, MOVE, COPY, ROTATE, SCALE, MIRROR, LIST.
+// Editing commands of the host: ERASE, OOPS, MOVE, COPY, ROTATE, SCALE, MIRROR, LIST,
+// and GRIPEDIT, the grip edit of scripts and tests.
 #include "src/HostCommon.h"
 
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdMisc.h>
+#include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
@@ -14,6 +17,8 @@
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsge/TsGeLine3d.h>
 #include <tsge/TsGeMatrix3d.h>
+
+#include <win/WinUser.h>
 
 #include <cmath>
 
@@ -241,6 +246,106 @@ void cmdList()
 void cmdRegen() { TsEdDisplay::instance().record("regen"); }
 void cmdRegenAll() { TsEdDisplay::instance().record("regenall"); }
 
+// GRIPEDIT: an entity (by handle), one of its grips and the point the grip goes
+// to, then Accept or Cancel. The edit runs as the host's grip stretch
+// ("GRIP_STRETCH"): one move of that grip through the entity's grip operations,
+// the entity being edited in place; Cancel sends ESC to the message hooks and
+// puts a grip the entity itself moved back.
+struct GripEdit {
+    TsDbObjectId entity;
+    int grip = 0;
+    TsGePoint3d to;
+};
+GripEdit gGripEdit;
+
+bool gripPoint(const TsDbObjectId& id, int index, TsGePoint3d& at)
+{
+    TsDbEntity* e = nullptr;
+    if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    std::vector<TsGePoint3d> grips;
+    std::vector<int> snaps, geomIds;
+    const bool ok = e->getGripPoints(grips, snaps, geomIds) == Tsrn::eOk && index >= 0 &&
+                    index < static_cast<int>(grips.size());
+    if (ok)
+        at = grips[static_cast<std::size_t>(index)];
+    e->close();
+    return ok;
+}
+
+void cmdGripStretch()
+{
+    const GripEdit edit = gGripEdit;
+    TsGePoint3d from;
+    if (!gripPoint(edit.entity, edit.grip, from)) {
+        fail("the entity has no such grip");
+        return;
+    }
+    {
+        TsDbEntity* e = nullptr;
+        if (const Tsrn::ErrorStatus es = tsdbOpenObject(e, edit.entity, TsDb::kForWrite); es != Tsrn::eOk) {
+            fail(std::string("the entity cannot be edited: ") + Tsrn::errorStatusText(es));
+            return;
+        }
+        TsDbEntity* clone = e->cloneMeForDragging();
+        delete clone; // the headless host draws no drag image
+        const Tsrn::ErrorStatus es = e->moveGripPointsAt({edit.grip}, edit.to - from);
+        e->close();
+        if (es != Tsrn::eOk) {
+            fail(std::string("the grip cannot move: ") + Tsrn::errorStatusText(es));
+            return;
+        }
+    }
+    std::string option;
+    if (!askOption("Accept Cancel", "Accept or cancel the edit [Accept/Cancel] <Accept>: ", "ACCEPT", option) ||
+        option != "CANCEL")
+        return;
+    MSG escape;
+    escape.message = WM_CHAR;
+    escape.wParam = 27;
+    tsrnDispatchWinMsg(escape);
+    TsGePoint3d now;
+    if (gripPoint(edit.entity, edit.grip, now) && !now.isEqualTo(from)) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, edit.entity, TsDb::kForWrite) == Tsrn::eOk) {
+            e->moveGripPointsAt({edit.grip}, from - now);
+            e->close();
+        }
+    }
+}
+
+void cmdGripEdit()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    char text[133] = {};
+    if (tsedGetString(0, "Entity handle: ", text) != TSRT_NORM)
+        return;
+    TsDbObjectId id;
+    const TsDbHandle handle = TsDbHandle::fromString(text);
+    if (handle.isNull() || db->getTsDbObjectId(id, false, handle) != Tsrn::eOk || id.isNull() || id.isErased()) {
+        fail(std::string("no entity with handle ") + text);
+        return;
+    }
+    int grip = 0;
+    if (tsedGetInt("Grip index: ", &grip) != TSRT_NORM)
+        return;
+    TsGePoint3d to;
+    if (getPoint("New grip point: ", to) != TSRT_NORM)
+        return;
+    const double limit = 1e10; // beyond any drawing
+    if (!std::isfinite(to.x) || !std::isfinite(to.y) || !std::isfinite(to.z) || std::fabs(to.x) > limit ||
+        std::fabs(to.y) > limit || std::fabs(to.z) > limit) {
+        fail("the point lies outside the drawing");
+        return;
+    }
+    gGripEdit = GripEdit{id, grip, to};
+    std::string message;
+    if (TsRnCommandRunner::invoke("GRIP_STRETCH", cmdGripStretch, 0, &message) == TsRnCommandRunner::kFailed)
+        fail(message);
+}
+
 } // namespace
 
 void registerEditCommands()
@@ -256,6 +361,7 @@ void registerEditCommands()
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "LIST", "LIST", TsRx::kUsePickSet | TsRx::kNoUndoMarker, cmdList);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "REGEN", "REGEN", TsRx::kNoUndoMarker, cmdRegen);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "REGENALL", "REGENALL", TsRx::kNoUndoMarker, cmdRegenAll);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "GRIPEDIT", "GRIPEDIT", 0, cmdGripEdit);
 }
 
 } // namespace HostCmd

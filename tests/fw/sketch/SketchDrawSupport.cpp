@@ -6,6 +6,7 @@
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
 
 TsDbObjectId SketchDrawing::constructionLinetype()
@@ -41,6 +42,14 @@ TsDbObjectId SketchDrawing::arc(double cx, double cy, double r, double start, do
     a->setDatabaseDefaults(db);
     const TsDbObjectId entity = addToModelSpace(db, a);
     return addCurveNode(db, group, addRecord<TsFwVirtualArcTsrn>(db, entity, group));
+}
+
+TsDbObjectId SketchDrawing::ellipticalArc(double cx, double cy, double major, double ratio, double start, double end)
+{
+    auto* e = new TsDbEllipse(TsGePoint3d(cx, cy, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(major, 0, 0), ratio, start, end);
+    e->setDatabaseDefaults(db);
+    const TsDbObjectId entity = addToModelSpace(db, e);
+    return addCurveNode(db, group, addRecord<TsFwVirtualBoundedEllipseTsrn>(db, entity, group));
 }
 
 std::vector<TsDbObjectId> SketchDrawing::rectangle(double x, double y, double w, double h)

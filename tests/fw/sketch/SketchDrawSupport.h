@@ -13,6 +13,8 @@ struct SketchDrawing : SketchFixture {
     TsDbObjectId line(double x1, double y1, double x2, double y2, bool construction = false);
     TsDbObjectId circle(double cx, double cy, double r, bool construction = false);
     TsDbObjectId arc(double cx, double cy, double r, double start, double end);
+    // An elliptical arc (axis along x) between two parameters.
+    TsDbObjectId ellipticalArc(double cx, double cy, double major, double ratio, double start, double end);
     // Four lines of an axis-parallel rectangle, bottom, right, top, left.
     std::vector<TsDbObjectId> rectangle(double x, double y, double w, double h);
     // The record behind a node.

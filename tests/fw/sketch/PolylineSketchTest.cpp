@@ -5,6 +5,7 @@
 #include "SketchGeomSupport.h"
 
 #include "sketch/SketchResolverDb.h"
+#include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwVirtualContainer.h"
 #include "sketch/TsFwVirtualPlineTsrn.h"
 
@@ -33,13 +34,14 @@ struct PolylineSketch : SketchFixture, ::testing::Test {
     std::vector<TsDbObjectId> vertices;
 
     // A lightweight polyline at elevation 2 (the sketch plane) through the points.
-    void makePolyline(const std::vector<TsGePoint2d>& pts, const std::vector<double>& bulges, bool closed)
+    void makePolyline(const std::vector<TsGePoint2d>& pts, const std::vector<double>& bulges, bool closed,
+                      double elevation = 2.0)
     {
         auto* pl = new TsDbPolyline;
         for (std::size_t i = 0; i < pts.size(); ++i)
             pl->addVertexAt(static_cast<unsigned int>(i), pts[i], bulges[i]);
         pl->setClosed(closed);
-        pl->setElevation(2.0);
+        pl->setElevation(elevation);
         pline = addToModelSpace(db, pl);
         container = TsFwVirtualContainer::make(pline);
         ASSERT_FALSE(container.isNull());
@@ -48,12 +50,12 @@ struct PolylineSketch : SketchFixture, ::testing::Test {
         c->virtualVertices(vertices);
     }
     template <class S>
-    TsDbObjectId segment(int from, int to)
+    TsDbObjectId segment(int from, int to, const TsGeMatrix3d& worldToSketch = kSketchToWorld.inverse())
     {
         auto* s = new S(container, vertices[static_cast<std::size_t>(from)], vertices[static_cast<std::size_t>(to)]);
         TsDbObjectId id;
         db->addTsDbObject(id, s);
-        EXPECT_EQ(s->initCache(kSketchToWorld.inverse(), TsGeMatrix3d()), 1);
+        EXPECT_EQ(s->initCache(worldToSketch, TsGeMatrix3d()), 1);
         s->close();
         return id;
     }
@@ -322,4 +324,45 @@ TEST_F(PolylineSketch, CopiedSegmentsFindTheCopiedVertices)
     EXPECT_FALSE(segCopy.auditNode());
     TsFwVirtualLinePlineTsrn unbound;
     EXPECT_TRUE(unbound.auditNode());
+}
+
+// A closed rectangle polyline solved as a sketch: bottom and left held, the top
+// edited up by 2 (its end points following, as a refresh of an edited curve does)
+// and held there; the solve keeps the right side on its ends and the write-back
+// moves the polyline's shared vertices once each.
+TEST_F(PolylineSketch, SolvedRectangleIsWrittenBackIntoThePolyline)
+{
+    makePolyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, {0.0, 0.0, 0.0, 0.0}, true, 0.0);
+    std::vector<TsDbObjectId> nodes, records;
+    for (int i = 0; i < 4; ++i) {
+        records.push_back(segment<TsFwVirtualLinePlineTsrn>(i, (i + 1) % 4, TsGeMatrix3d()));
+        nodes.push_back(addCurveNode(db, group, records.back()));
+    }
+    ASSERT_EQ(mergeEndPoints(db, group, nodes).size(), 4u);
+    fixNode(db, group, nodes[0]);
+    fixNode(db, group, nodes[3]);
+    auto edit = [&](int i, const P& s, const P& e) {
+        DbRef<TsFwVirtualLine> line(records[static_cast<std::size_t>(i)], TsDb::kForWrite);
+        line->setStartPoint(s);
+        line->setEndPoint(e);
+        line->setLine(s, e - s);
+    };
+    edit(2, P(10, 7, 0), P(0, 7, 0));
+    edit(1, P(10, 0, 0), P(10, 7, 0));
+    edit(3, P(0, 7, 0), P(0, 0, 0));
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        g->regenDimensionSystem();
+    }
+    fixNode(db, group, nodes[2]);
+    DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+    ASSERT_EQ(g->solve(), 1);
+    ASSERT_EQ(g->commitUpdate(), 1);
+    g.release();
+    const P corners[4] = {P(0, 0, 0), P(10, 0, 0), P(10, 7, 0), P(0, 7, 0)};
+    for (unsigned int i = 0; i < 4; ++i)
+        EXPECT_NEAR(vertexAt(i).distanceTo(corners[i]), 0.0, 1e-6) << i;
+    DbRef<TsDbPolyline> pl(pline, TsDb::kForRead);
+    EXPECT_TRUE(pl->isClosed());
+    EXPECT_EQ(pl->numVerts(), 4u);
 }

@@ -24,6 +24,18 @@ namespace {
 using P = TsGePoint3d;
 using V = TsGeVector3d;
 
+// A work point at a fixed place (the point kinds that place themselves come later).
+class TestWorkPoint : public TsFwDatumPoint {
+public:
+    TestWorkPoint(const DbRef__TsFwPart& part, const P& at) : TsFwDatumPoint(part, 0, true), mAt(at) {}
+    bool getPoint(position& out) const override
+    {
+        out = position(mAt.x, mAt.y, mAt.z);
+        return true;
+    }
+    P mAt;
+};
+
 class WorkFeatureSketch : public PartFixture {
 protected:
     DbRef__TsFwPart part;
@@ -154,4 +166,18 @@ TEST_F(WorkFeatureSketch, SketchPlaneAtAPointAndNormal)
         EXPECT_EQ(ucs * V(0, 0, 1), n);
         EXPECT_EQ(ucs * V(1, 0, 0), c.axis);
     }
+}
+
+// A work point is read through the world-to-sketch matrix (its z as it comes);
+// the solver cannot move it.
+TEST_F(WorkFeatureSketch, WorkPointsBecomeFixedPoints)
+{
+    const TsDbObjectId wp = add(new TestWorkPoint(part, P(1, 2, 3)));
+    auto point = read<TsFwVirtualPointDatumId>(wp, TsGeMatrix3d::translation(V(0, 0, -1)));
+    EXPECT_EQ(point->thePoint(), P(1, 2, 2));
+    EXPECT_EQ(point->isReadOnly(), 1);
+    EXPECT_EQ(point->setPoint(P(9, 9, 0)), Tsrn::eOk);
+    EXPECT_EQ(point->transform(TsGeMatrix3d::scaling(2.0)), 0);
+    EXPECT_EQ(point->thePoint(), P(1, 2, 2));
+    EXPECT_FALSE(point->auditNode());
 }

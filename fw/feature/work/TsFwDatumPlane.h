@@ -2,6 +2,8 @@
 // A work plane; its kinds (by what places it) derive from it.
 #include "feature/work/TsFwDatumFeat.h"
 
+class plane;
+
 class TsFwDatumPlane : public TsFwDatumFeat {
     FW_DECLARE_MEMBERS(TsFwDatumPlane);
 
@@ -11,4 +13,8 @@ class TsFwDatumPlane : public TsFwDatumFeat {
     {
     }
     ~TsFwDatumPlane() override = default;
+
+    // The plane as a kernel plane (root point, normal); false for a kind that has
+    // no placement of its own yet.
+    virtual bool getPlane(plane& out) const;
 };

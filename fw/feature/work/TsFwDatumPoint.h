@@ -2,6 +2,8 @@
 // A work point; its kinds (by what places it) derive from it.
 #include "feature/work/TsFwDatumFeat.h"
 
+class position;
+
 class TsFwDatumPoint : public TsFwDatumFeat {
     FW_DECLARE_MEMBERS(TsFwDatumPoint);
 
@@ -11,4 +13,7 @@ class TsFwDatumPoint : public TsFwDatumFeat {
     {
     }
     ~TsFwDatumPoint() override = default;
+
+    // The point's position; false for a kind that has no placement of its own yet.
+    virtual bool getPoint(position& out) const;
 };

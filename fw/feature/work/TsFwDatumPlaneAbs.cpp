@@ -1,0 +1,68 @@
+#include "feature/work/TsFwDatumPlaneAbs.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+
+#include <cmath>
+
+FW_DEFINE_DATABASE(TsFwDatumPlaneAbs, TsFwDatumPlane, "FWDATUMPLANEABS")
+
+namespace {
+bool filesGeometry(const TsDbDwgFiler* filer)
+{
+    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
+}
+} // namespace
+
+TsFwDatumPlaneAbs::TsFwDatumPlaneAbs(const DbRef__TsFwPart& part, const plane& p, int method, int flag1, int flag2)
+    : TsFwDatumPlane(part, 0, true), mRoot(p.root_point), mNormal(p.normal), mMethod(method),
+      mFlags((flag1 != 0 ? 1 : 0) | (flag2 != 0 ? 2 : 0))
+{}
+
+bool TsFwDatumPlaneAbs::getPlane(plane& out) const
+{
+    assertReadEnabled();
+    if (!(mNormal.len() > 0.0))
+        return false;
+    out = plane(mRoot, unit_vector(mNormal));
+    return true;
+}
+
+Tsrn::ErrorStatus TsFwDatumPlaneAbs::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsFwDatumPlane::dwgOutFields(filer);
+    if (es != Tsrn::eOk || !filesGeometry(filer))
+        return es;
+    for (int i = 0; i < 3; ++i)
+        filer->writeDouble(mRoot.coordinate(i));
+    filer->writeDouble(mNormal.x());
+    filer->writeDouble(mNormal.y());
+    filer->writeDouble(mNormal.z());
+    filer->writeInt32(mMethod);
+    filer->writeInt32(mFlags);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwDatumPlaneAbs::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsFwDatumPlane::dwgInFields(filer);
+    if (es != Tsrn::eOk || !filesGeometry(filer))
+        return es;
+    double v[6] = {};
+    std::int32_t method = 0, flags = 0;
+    for (double& d : v)
+        filer->readDouble(&d);
+    filer->readInt32(&method);
+    filer->readInt32(&flags);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    for (double d : v)
+        if (!std::isfinite(d)) {
+            filer->setFilerStatus(Tsrn::eInvalidInput);
+            return filer->filerStatus();
+        }
+    mRoot = position(v[0], v[1], v[2]);
+    mNormal = vector(v[3], v[4], v[5]);
+    mMethod = method;
+    mFlags = flags;
+    return Tsrn::eOk;
+}

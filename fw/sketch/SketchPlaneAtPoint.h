@@ -1,0 +1,18 @@
+#pragma once
+// A new sketch plane in the active part at a picked point and normal (world
+// coordinates): a fixed work plane, a fixed work axis along the world x axis
+// (the world y axis when x runs along the normal) and the sketch plane made of
+// them; the user coordinate system then follows it.
+#include "depmgr/FwStatus.h"
+
+#include <tsge/TsGePoint3d.h>
+#include <tsge/TsGeVector3d.h>
+#include <tsme/DbRef.h>
+
+class TsFwDatumOrientedPlane;
+
+namespace Klvx::Fw {
+// 0, or 5000 when there is no active part (nothing is made, out unchanged);
+// 5000 also for a point or normal that is not finite or a normal of no length.
+::Fw::Status makeSketchPlnOnObject(TsGePoint3d point, TsGeVector3d normal, DbRef<TsFwDatumOrientedPlane>& out);
+} // namespace Klvx::Fw

@@ -1,0 +1,152 @@
+// Model edges, corners and circles of the part's own body as fixed sketch
+// geometry: each record caches its target projected into the sketch plane,
+// keeps its cache when the target is gone, and files its dependency id.
+#include "NamingTestSupport.h"
+
+#include "depid/TsFwCircleRefId.h"
+#include "depid/TsFwCornerId.h"
+#include "depid/TsFwStraightRefId.h"
+#include "sketch/TsFwVirtualDepId.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using P = TsGePoint3d;
+using V = TsGeVector3d;
+
+class DepIdSketch : public ::testing::Test, public NamingFixture {
+protected:
+    void SetUp() override
+    {
+        block = addBlock(10, 10, 10);
+        addCut(5, 5, 2, block);
+        ASSERT_EQ(update(), Fw::eOk);
+    }
+    template <class T, class... Args>
+    TsFwDepRefId add(Args... args)
+    {
+        auto* id = new T(DbRef__TsFwBodyId(bodyId), args...);
+        EXPECT_NE(id->addToDatabase(1, db, 1, nullptr), nullptr);
+        const TsDbObjectId out = id->objectId();
+        id->close();
+        return TsFwDepRefId(DbRef<TsFwDepId>(out));
+    }
+    template <class R>
+    TsDbObjectId record(const TsFwDepRefId& id)
+    {
+        auto* r = new R(id);
+        TsDbObjectId out;
+        db->addTsDbObject(out, r);
+        r->close();
+        return out;
+    }
+    template <class R>
+    int refresh(const TsDbObjectId& r, const TsGeMatrix3d& w)
+    {
+        DbRef<R> rec(r, TsDb::kForWrite);
+        return rec->initCache(w, TsGeMatrix3d());
+    }
+    EDGE* rim(double z) const
+    {
+        for (ENTITY* e : body->entities(GK_EDGE))
+            if (static_cast<EDGE*>(e)->geometry()->equation().type() == ellipse_type &&
+                std::fabs(edge_mid_pos(static_cast<EDGE*>(e)).z() - z) < 1e-6)
+                return static_cast<EDGE*>(e);
+        return nullptr;
+    }
+    VERTEX* vertexAt(const position& p) const
+    {
+        for (ENTITY* e : body->entities(GK_VERTEX)) {
+            const position q = static_cast<VERTEX*>(e)->geometry()->coords();
+            if ((q - p).len() < 1e-6)
+                return static_cast<VERTEX*>(e);
+        }
+        return nullptr;
+    }
+    TsDbObjectId block;
+};
+
+const transf kOnXY = coordinate_transf(position(0, 0, 0), unit_vector(1, 0, 0), unit_vector(0, 1, 0));
+
+} // namespace
+
+// An edge standing across the sketch plane runs along x through its trace; an
+// oblique one is projected, with a unit direction.
+TEST_F(DepIdSketch, ModelEdgesAreProjectedLines)
+{
+    const TsDbObjectId upright = record<TsFwVirtualLineDepId>(add<TsFwStraightRefId>(edgesAlong(2, 10, 0).at(0), kOnXY));
+    ASSERT_EQ(refresh<TsFwVirtualLineDepId>(upright, TsGeMatrix3d()), 1);
+    {
+        DbRef<TsFwVirtualLineDepId> l(upright, TsDb::kForRead);
+        EXPECT_EQ(P(l->rootPoint().x, l->rootPoint().y, 0), P(10, 0, 0));
+        EXPECT_EQ(l->rootPoint().z, 0.0);
+        EXPECT_EQ(l->direction(), V(1, 0, 0));
+        EXPECT_EQ(l->isReadOnly(), 1);
+        EXPECT_EQ(l->commitUpdate(TsGeMatrix3d(), TsGeMatrix3d()), 0);
+    }
+    // The sketch tilted 30 degrees about y: the top front edge (along x at z = 10)
+    // projects onto a line along x.
+    const TsGeMatrix3d tilt = TsGeMatrix3d::rotation(std::numbers::pi / 6, V(0, 1, 0));
+    const TsDbObjectId oblique = record<TsFwVirtualLineDepId>(add<TsFwStraightRefId>(edgesAlong(0, 0, 10).at(0), kOnXY));
+    ASSERT_EQ(refresh<TsFwVirtualLineDepId>(oblique, tilt), 1);
+    DbRef<TsFwVirtualLineDepId> l(oblique, TsDb::kForRead);
+    EXPECT_EQ(l->rootPoint().z, 0.0);
+    EXPECT_EQ(l->direction(), V(1, 0, 0));
+    EXPECT_NEAR(l->direction().length(), 1.0, 1e-12);
+}
+
+// A circle seen from below turns its normal up and keeps centre and radius; a
+// corner becomes a point on the plane.
+TEST_F(DepIdSketch, CirclesAndCorners)
+{
+    const TsDbObjectId circle = record<TsFwVirtualCircleDepId>(add<TsFwCircleRefId>(rim(10), kOnXY));
+    const TsGeMatrix3d fromBelow = TsGeMatrix3d::rotation(std::numbers::pi, V(1, 0, 0));
+    ASSERT_EQ(refresh<TsFwVirtualCircleDepId>(circle, fromBelow), 1);
+    {
+        DbRef<TsFwVirtualCircleDepId> c(circle, TsDb::kForRead);
+        EXPECT_EQ(c->centerPoint(), P(5, -5, 0));
+        EXPECT_EQ(c->normal(), V(0, 0, 1));
+        EXPECT_NEAR(c->radius(), 2.0, 1e-9);
+    }
+    const TsDbObjectId corner = record<TsFwVirtualPointDepId>(add<TsFwCornerId>(vertexAt(position(10, 10, 10))));
+    ASSERT_EQ(refresh<TsFwVirtualPointDepId>(corner, TsGeMatrix3d::translation(V(-1, 0, 0))), 1);
+    DbRef<TsFwVirtualPointDepId> p(corner, TsDb::kForRead);
+    EXPECT_EQ(p->thePoint(), P(9, 10, 0));
+}
+
+// A record whose dependency id is of a kind it does not take, or gone, keeps
+// its cache and says the refresh failed; the id files for drawing and undo only.
+TEST_F(DepIdSketch, FailedRefreshKeepsTheCacheAndIdsFile)
+{
+    const TsFwDepRefId cornerId = add<TsFwCornerId>(vertexAt(position(0, 0, 0)));
+    const TsDbObjectId wrongKind = record<TsFwVirtualLineDepId>(cornerId);
+    {
+        DbRef<TsFwVirtualLineDepId> l(wrongKind, TsDb::kForWrite);
+        l->setLine(P(1, 2, 0), V(0, 1, 0));
+    }
+    EXPECT_EQ(refresh<TsFwVirtualLineDepId>(wrongKind, TsGeMatrix3d()), 0);
+    EXPECT_EQ(DbRef<TsFwVirtualLineDepId>(wrongKind, TsDb::kForRead)->rootPoint(), P(1, 2, 0));
+
+    const TsDbObjectId point = record<TsFwVirtualPointDepId>(TsFwDepRefId());
+    EXPECT_EQ(refresh<TsFwVirtualPointDepId>(point, TsGeMatrix3d()), 0);
+
+    const TsDbObjectId corner = record<TsFwVirtualPointDepId>(cornerId);
+    ASSERT_EQ(refresh<TsFwVirtualPointDepId>(corner, TsGeMatrix3d()), 1);
+    for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler, TsDb::kCopyFiler}) {
+        DbRef<TsFwVirtualPointDepId> r(corner, TsDb::kForRead);
+        TsDbDwgFiler filer(kind, db);
+        ASSERT_EQ(r->dwgOutFields(&filer), Tsrn::eOk);
+        filer.seek(0);
+        TsFwVirtualPointDepId back;
+        ASSERT_EQ(back.dwgInFields(&filer), Tsrn::eOk);
+        EXPECT_TRUE(filer.atEnd());
+        const bool own = kind != TsDb::kCopyFiler;
+        EXPECT_EQ(back.getGeometryID().isEqual(cornerId), own ? 1 : 0);
+    }
+}

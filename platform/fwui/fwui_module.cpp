@@ -16,6 +16,7 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwInternalApi.h"
 #include "part/TsFwPart.h"
+#include "sketch/FwDimDisplayCommand.h"
 
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -257,6 +258,7 @@ void load()
     registerKvParam(stack, kCommandGroup);
     registerKvMirror(stack, kCommandGroup);
     registerKvTable(stack, kCommandGroup);
+    stack->addCommand(kCommandGroup, "KVDIMDSP", "KVDIMDSP", TsRx::kModal, &onKVDIMDSP);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

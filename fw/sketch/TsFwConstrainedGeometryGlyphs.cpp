@@ -6,6 +6,7 @@
 #include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwSketchDisplayController.h"
 #include "sketch/TsFwVirtualPoint.h"
@@ -381,4 +382,26 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
         controller.addItem(new TsFwConstraintDisplay(shown[i].id(), at, normal, modelDir, size, text));
     }
     return 0;
+}
+
+void TsFwConstraintGroup::queueDisplayItems(TsFwSketchDisplayController& controller) const
+{
+    const double size = getConstraintDisplaySize();
+    const TsGeMatrix3d m = matPartInstanceTrans() * matLocalToWorldTrans();
+    TsFwConstrainedGeometryTsMeDbRefArray all, nodes;
+    getGeometryNodes(all);
+    for (int i = 0; i < all.length(); ++i)
+        if (all[i].id() != mHorizontalDatum.id() && all[i].id() != mVerticalDatum.id())
+            nodes.append(all[i].id());
+    int curves = 0;
+    for (int i = 0; i < nodes.length(); ++i) {
+        {
+            DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
+            if (!g.isOpen())
+                continue;
+            g->queueDisplayItems(size, &m, curves, &nodes, controller);
+        }
+        if (!isPoint(nodes[i].id()))
+            ++curves;
+    }
 }

@@ -123,3 +123,20 @@ TEST(ConstraintGlyphs, AFixedEndPointShowsItsFixBeyondTheEnd)
     EXPECT_EQ(f.show(points[0]), (Shown{{"F ", TsGePoint3d(-1.2, 0, 0)}}));
     EXPECT_TRUE(f.show(points[1]).empty()); // a point shows its fix alone
 }
+
+// The group numbers its curves in order (points and datum lines have none)
+// and every node makes its items.
+TEST(ConstraintGlyphs, TheGroupNumbersItsCurves)
+{
+    GlyphFixture f;
+    const TsDbObjectId l0 = f.line(TsGePoint3d(0, 0, 0), TsGePoint3d(10, 0, 0));
+    mergeEndPoints(f.db, f.group, {l0});
+    const TsDbObjectId l1 = f.line(TsGePoint3d(0, 5, 0), TsGePoint3d(10, 5, 0));
+    f.constrain<TsFwParallelConstr>(GeomRef(l1), GeomRef(l0));
+    f.controller.setDisplayMode(TsFwSketchDisplayController::kTags | TsFwSketchDisplayController::kConstraintGlyphs);
+    DbRef<TsFwConstraintGroup>(f.group, TsDb::kForRead)->queueDisplayItems(f.controller);
+    std::vector<std::string> texts;
+    for (const auto& item : f.controller.items())
+        texts.push_back(item->text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"P1", "0", "P0", "1"}));
+}

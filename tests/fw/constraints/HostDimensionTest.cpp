@@ -285,3 +285,34 @@ TEST(HostDimensions, TheSuppressedLayerAndBack)
     TdsName none = {0, 0};
     EXPECT_EQ(restoreDimensionFromSuppressedLayer(none), static_cast<Fw::Status>(5043));
 }
+
+// Shown again while its sketch's feature is suppressed, a dimension goes to
+// the suppressed layer (hidden when versioned out); shown once the feature
+// is back, it returns to its layer.
+TEST(HostDimensions, UnblankFollowsTheFeaturesSuppression)
+{
+    HostFixture f;
+    TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
+    ASSERT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
+    host->close();
+    TdsName name = {0, 0};
+    ASSERT_EQ(tsdbGetTdsName(name, f.entity), Tsrn::eOk);
+    auto* c = new TsFwHorizontalDistanceConstr(f.p, name);
+    f.db->addTsDbObject(f.dimension, c);
+    c->close();
+    const auto layerOf = [&] { return DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->layer(); };
+    {
+        DbRef<TsFwExplicitConstr> d(f.dimension, TsDb::kForWrite);
+        d->setFeatVersioned();
+        d->unblank();
+    }
+    EXPECT_EQ(layerOf(), TsFwAppl::TsFwSuppressedLayerName);
+    EXPECT_EQ(DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->visibility(), TsDb::kInvisible);
+    {
+        DbRef<TsFwExplicitConstr> d(f.dimension, TsDb::kForWrite);
+        d->clearFeatExcluded();
+        d->unblank();
+    }
+    EXPECT_EQ(layerOf(), "0");
+    EXPECT_EQ(DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->visibility(), TsDb::kVisible);
+}

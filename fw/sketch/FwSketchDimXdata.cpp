@@ -1,6 +1,10 @@
 #include "sketch/FwSketchDimXdata.h"
 
+#include "app/TsFwAppl.h"
 #include "params/TsFwParam.h"
+#include "params/TsFwParamMgr.h"
+#include "params/TsFwParamScope.h"
+#include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbObject.h>
@@ -52,4 +56,39 @@ std::string sketchDimParamName(const TsDbObject* object)
         if (item.code == 1000 && item.isString())
             return std::get<std::string>(item.value);
     return std::string();
+}
+
+Fw::Status getParameterFromDimension(const TsDbObject* object, TsDbObjectId& part, TsDbObjectId& parameter)
+{
+    if (object == nullptr || object->database() == nullptr)
+        return Fw::eGenericError;
+    const ResBufList data = object->xData(kSketchDimApp);
+    std::string handle, name;
+    for (const TsResBufItem& item : data.items()) {
+        if (item.code == 1005 && handle.empty() && item.isString())
+            handle = item.asString();
+        else if (item.code == 1000 && name.empty() && item.isString())
+            name = item.asString();
+    }
+    TsDbObjectId partId;
+    if (handle.empty() ||
+        object->database()->getTsDbObjectId(partId, false, TsDbHandle::fromString(handle.c_str())) != Tsrn::eOk ||
+        partId.isNull() || partId.isErased())
+        return Fw::eGenericError;
+    part = partId;
+    DbRef<TsFwPart> p(partId, TsDb::kForRead);
+    DbRef<TsFwParam> found;
+    if (p.isOpen()) {
+        DbRef<TsFwParamScope> scope(p->paramScope().id(), TsDb::kForRead);
+        if (scope.isOpen())
+            found = scope->lookup(name);
+    }
+    p.release();
+    if (found.isNull()) {
+        DbRef<TsFwParamMgr> mgr(TsFwAppl::getParamMgr(object->database()).id(), TsDb::kForRead);
+        if (mgr.isOpen())
+            found = mgr->lookup(name);
+    }
+    parameter = found.id();
+    return Fw::eOk;
 }

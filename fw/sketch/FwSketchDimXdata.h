@@ -24,3 +24,7 @@ Fw::Status setSketchDimXdata(const TsDbObjectId& part, const std::string& paramN
 Fw::Status addParameterData(const TsDbObjectId& part, const DbRef<TsFwParam>& param, TsDbObject* object);
 // The parameter name a host object's extended data names; empty without one.
 std::string sketchDimParamName(const TsDbObject* object);
+// The part and the parameter a host object's extended data names (the
+// parameter looked up in the part's scope, then the global one): 5000 when
+// the object has no such data or the part is not found.
+Fw::Status getParameterFromDimension(const TsDbObject* object, TsDbObjectId& part, TsDbObjectId& parameter);

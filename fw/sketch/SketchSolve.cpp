@@ -1,6 +1,7 @@
 #include "sketch/SketchSolve.h"
 
 #include "sketch/TsFwCompositeConstraint.h"
+#include "sketch/TsFwRadiusConstr.h"
 #include "src/DcmBinding.h"
 
 namespace {
@@ -61,7 +62,9 @@ Fw::Status getSolutionStatus(const DbRef<TsFwConstraintGroup>& groupRef, bool ch
         DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
         if (!c.isOpen() || c->pDCMDimensionNode() == nullptr)
             continue;
-        const d_node_status s = solver->DCM_status_d(c->pDCMDimensionNode());
+        const d_node_status s = TsFwRadiusConstr::cast(c.get()) != nullptr
+                                    ? solver->DCM_status_r(reinterpret_cast<r_node*>(c->pDCMDimensionNode()))
+                                    : solver->DCM_status_d(c->pDCMDimensionNode());
         if (s != D_OVER_DEFINED && s != D_NOT_CONSISTENT)
             continue;
         // A constraint among read-only (model) geometry only is tolerated.

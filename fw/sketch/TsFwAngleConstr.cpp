@@ -1,5 +1,7 @@
 #include "sketch/TsFwAngleConstr.h"
 
+#include "sketch/TsFwDimInfo.h"
+
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeTdsName.h>
 
@@ -17,6 +19,16 @@ TsFwTsrnAngleConstr::TsFwTsrnAngleConstr(const DbRef<TsFwParam>& parameter, cons
     : TsFwAngleConstr(parameter), mAngleType(angleType), mFirst(first), mSecond(second)
 {
     tdsNameSet(dimension, mDimension);
+    setDimInfo(std::make_unique<TsFw2LineAngularDimInfo>());
+    captureNamed(dimension, DbRef<TsFwPart>());
+}
+
+TsFwTsrnAngleConstr::TsFwTsrnAngleConstr() { setDimInfo(std::make_unique<TsFw2LineAngularDimInfo>()); }
+
+void TsFwTsrnAngleConstr::setHostName(const TdsName& name)
+{
+    assertWriteEnabled();
+    tdsNameSet(name, mDimension);
 }
 
 double TsFwTsrnAngleConstr::dimValue() const
@@ -47,7 +59,7 @@ Tsrn::ErrorStatus TsFwTsrnAngleConstr::dwgOutFields(TsDbDwgFiler* filer) const
     filer->writeUInt8(mAngleType);
     filer->writeUInt8(mFirst);
     filer->writeUInt8(mSecond);
-    return filer->filerStatus();
+    return dimInfoOut(filer);
 }
 
 Tsrn::ErrorStatus TsFwTsrnAngleConstr::dwgInFields(TsDbDwgFiler* filer)
@@ -69,5 +81,5 @@ Tsrn::ErrorStatus TsFwTsrnAngleConstr::dwgInFields(TsDbDwgFiler* filer)
     mFirst = static_cast<AdjacentLineType>(first);
     mSecond = static_cast<AdjacentLineType>(second);
     mReorder = 0;
-    return Tsrn::eOk;
+    return dimInfoIn(filer);
 }

@@ -25,7 +25,7 @@ public:
     enum AdjacentLineType : std::uint8_t { kForward = 0, kBoundedReversed = 1, kUnboundedForward = 2,
                                            kUnboundedReversed = 3 };
 
-    TsFwTsrnAngleConstr() = default;
+    TsFwTsrnAngleConstr();
     TsFwTsrnAngleConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension, FwDimAngleType angleType,
                         AdjacentLineType first, AdjacentLineType second);
 
@@ -40,6 +40,9 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    void setHostName(const TdsName& name) override;
 
 private:
     TdsName mDimension = {0, 0};

@@ -1,9 +1,12 @@
 #include "sketch/TsFwCompositeConstraint.h"
 
 #include "sketch/SketchSolve.h"
+#include "sketch/TsFwConstrainedCircle.h"
+#include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwRadiusConstr.h"
 
 #include <dcm/dimension_system.h>
 #include <tsdb/TsDbDatabase.h>
@@ -12,6 +15,7 @@
 FW_DEFINE_RUNTIME(TsFwCompositeConstraint, TsFwGeomConstraint)
 FW_DEFINE_RUNTIME(TsFwMirrorConstraint, TsFwCompositeConstraint)
 FW_DEFINE_DATABASE(TsFwMirrorStraightConstraint, TsFwMirrorConstraint, "TSRN_MIRROR_STRAIGHT_CONSTRAINT")
+FW_DEFINE_DATABASE(TsFwMirrorArcConstraint, TsFwMirrorConstraint, "TSRN_MIRROR_ARC_CONSTRAINT")
 
 namespace {
 g_node* handleOf(const TsDbObjectId& id)
@@ -52,7 +56,9 @@ void TsFwCompositeConstraint::disconnect(TsFwConstraintGroup* group)
         DbRef<TsFwGeomConstraint> m(mMembers[i].id(), TsDb::kForRead);
         if (!m.isOpen() || m->pDCMDimensionNode() == nullptr)
             continue;
-        if (solver != nullptr)
+        if (solver != nullptr && TsFwRadiusConstr::cast(m.get()) != nullptr)
+            solver->DCM_erase_r(reinterpret_cast<r_node*>(m->pDCMDimensionNode()));
+        else if (solver != nullptr)
             solver->DCM_erase_d(m->pDCMDimensionNode());
         m->SetDCMDimensionNode(nullptr);
     }
@@ -133,11 +139,18 @@ bool TsFwMirrorConstraint::validate(const DbRef<TsFwConstrainedGeometry>& line,
         b(second.id(), TsDb::kForRead);
     if (!l.isOpen() || !a.isOpen() || !b.isOpen() || TsFwConstrainedLine::cast(l.get()) == nullptr)
         return false;
-    // Of the curve kinds only lines exist yet; bounded means held by two end points.
-    if (TsFwConstrainedLine::cast(a.get()) == nullptr || TsFwConstrainedLine::cast(b.get()) == nullptr)
+    const bool ellipses = TsFwConstrainedEllipse::cast(a.get()) != nullptr && TsFwConstrainedEllipse::cast(b.get()) != nullptr;
+    const bool circles = TsFwConstrainedCircle::cast(a.get()) != nullptr && TsFwConstrainedCircle::cast(b.get()) != nullptr;
+    const bool lines = TsFwConstrainedLine::cast(a.get()) != nullptr && TsFwConstrainedLine::cast(b.get()) != nullptr;
+    if (lines) { // bounded means held by two end points
+        TsDbObjectId ea[2], eb[2];
+        return endsOf(first.id(), ea) == endsOf(second.id(), eb);
+    }
+    if (!ellipses && !circles)
         return false;
-    TsDbObjectId ea[2], eb[2];
-    return endsOf(first.id(), ea) == endsOf(second.id(), eb);
+    DbRef<TsFwVirtualCurve> va(a->refTsFwVirtualGeometry().id(), TsDb::kForRead),
+        vb(b->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    return va.isOpen() && vb.isOpen() && va->isBounded() == vb->isBounded();
 }
 
 Tsrn::ErrorStatus TsFwMirrorConstraint::addToDatabaseWithMembers(TsDbDatabase* db, TsDbObjectId& id)
@@ -237,6 +250,123 @@ DCM_check_result TsFwMirrorStraightConstraint::check(dimension_system* solver,
     if (bounded) {
         g_node* end = handleOf(ends[1]);
         if (end != nullptr && solver->DCM_status_g(end) == G_FIXED)
+            return DCM_CHECK_NOT_POSSIBLE;
+    }
+    return TsFwMirrorConstraint::check(solver, geometry);
+}
+
+namespace {
+// The record of a curve node.
+DbRef<TsFwVirtualCurve> recordOf(const TsDbObjectId& node)
+{
+    DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+    return DbRef<TsFwVirtualCurve>(g.isOpen() ? g->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+}
+
+// Of the first two points held on the arc by point-on-curve constraints, the
+// one at `at`; null for a full circle or none there.
+TsDbObjectId arcEndAt(const TsDbObjectId& arc, bool start)
+{
+    DbRef<TsFwVirtualCurve> record = recordOf(arc);
+    if (!record.isOpen() || record->isBounded() == 0)
+        return TsDbObjectId();
+    const TsGePoint3d at = start ? record->startPoint() : record->endPoint();
+    record.release();
+    DbRef<TsFwConstrainedGeometry> g(arc, TsDb::kForRead);
+    TsFwGeomConstraintTsMeDbRefArray held;
+    if (g.isOpen())
+        g->getConnectedConstraints(held);
+    g.release();
+    int tried = 0;
+    for (int i = 0; i < held.length() && tried < 2; ++i) {
+        DbRef<TsFwGeomConstraint> c(held[i].id(), TsDb::kForRead);
+        if (!c.isOpen() || TsFwPointCurveConstr::cast(c.get()) == nullptr)
+            continue;
+        TsFwConstrainedGeometryTsMeDbRefArray pair;
+        c->getConnectedGeometry(pair);
+        for (int k = 0; k < pair.length(); ++k) {
+            if (pair[k].id() == arc)
+                continue;
+            ++tried;
+            if (pointAt(pair[k].id()).isEqualTo(at))
+                return pair[k].id();
+        }
+    }
+    return TsDbObjectId();
+}
+} // namespace
+
+void TsFwMirrorArcConstraint::addDNode(dimension_system* solver, const TsFwConstrainedGeometryTsMeDbRefArray& geometry)
+{
+    if (solver == nullptr || geometry.length() != 3)
+        return;
+    g_node* const line = handleOf(geometry[2].id());
+    addMember(solver, 0, handleOf(geometry[0].id()), handleOf(geometry[1].id()), line);
+    addMember(solver, 1, nullptr, nullptr, nullptr);
+    addMember(solver, 2, nullptr, nullptr, nullptr);
+    {
+        DbRef<TsFwVirtualCurve> b = recordOf(geometry[1].id());
+        if (!b.isOpen() || b->isBounded() == 0)
+            return; // full circles: the curves alone
+    }
+    const TsDbObjectId sa = arcEndAt(geometry[0].id(), true), ea = arcEndAt(geometry[0].id(), false),
+                       sb = arcEndAt(geometry[1].id(), true), eb = arcEndAt(geometry[1].id(), false);
+    // A missing end on either side leaves its pair out (addMember skips null handles).
+    const auto h = [](const TsDbObjectId& id) { return id.isNull() ? nullptr : handleOf(id); };
+    if (!sa.isNull() && sa == sb) {
+        if (ea != eb)
+            addMember(solver, 1, h(ea), h(eb), line);
+        return;
+    }
+    if (!sa.isNull() && sa == eb) {
+        if (ea != sb)
+            addMember(solver, 1, h(ea), h(sb), line);
+        return;
+    }
+    if (!ea.isNull() && ea == sb) {
+        addMember(solver, 1, h(sa), h(eb), line);
+        return;
+    }
+    if (!ea.isNull() && ea == eb) {
+        addMember(solver, 1, h(sa), h(sb), line);
+        return;
+    }
+    DbRef<TsFwVirtualCurve> ra = recordOf(geometry[0].id()), rb = recordOf(geometry[1].id());
+    DbRef<TsFwConstrainedGeometry> l(geometry[2].id(), TsDb::kForRead);
+    DbRef<TsFwVirtualLine> axis(l.isOpen() ? l->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+    if (!ra.isOpen() || !rb.isOpen() || !axis.isOpen())
+        return;
+    const TsGePoint3d pa[2] = {ra->startPoint(), ra->endPoint()}, pb[2] = {rb->startPoint(), rb->endPoint()};
+    const TsGeLine3d mirrorLine = axis->theLine();
+    ra.release();
+    rb.release();
+    axis.release();
+    l.release();
+    if (endPointsMatch(pb, pa, mirrorLine)) {
+        addMember(solver, 1, h(sa), h(sb), line);
+        addMember(solver, 2, h(ea), h(eb), line);
+    } else {
+        addMember(solver, 1, h(sa), h(eb), line);
+        addMember(solver, 2, h(ea), h(sb), line);
+    }
+}
+
+DCM_check_result TsFwMirrorArcConstraint::check(dimension_system* solver,
+                                                const TsFwConstrainedGeometryTsMeDbRefArray& geometry)
+{
+    if (solver == nullptr || geometry.isEmpty())
+        return DCM_CHECK_POSSIBLE;
+    const TsDbObjectId start = arcEndAt(geometry[0].id(), true);
+    if (!start.isNull() && handleOf(start) != nullptr) {
+        g_node_status s = solver->DCM_status_g(handleOf(start));
+        if (s == G_UNKNOWN) {
+            solveNoMods(solver);
+            s = solver->DCM_status_g(handleOf(start));
+        }
+        if (s == G_FIXED)
+            return DCM_CHECK_NOT_POSSIBLE;
+        const TsDbObjectId end = arcEndAt(geometry[0].id(), false);
+        if (!end.isNull() && handleOf(end) != nullptr && solver->DCM_status_g(handleOf(end)) == G_FIXED)
             return DCM_CHECK_NOT_POSSIBLE;
     }
     return TsFwMirrorConstraint::check(solver, geometry);

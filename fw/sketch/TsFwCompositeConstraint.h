@@ -71,3 +71,14 @@ public:
     // parallel or perpendicular kind.
     DCM_check_result check(dimension_system* solver, const TsFwConstrainedGeometryTsMeDbRefArray& geometry) override;
 };
+
+// An arc or circle mirrored onto another. The end points are the points held
+// on each arc by point-on-curve constraints that lie at its ends; full
+// circles have none, and a missing end leaves its pair out of the solver.
+class TsFwMirrorArcConstraint : public TsFwMirrorConstraint {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwMirrorArcConstraint);
+    void addDNode(dimension_system* solver, const TsFwConstrainedGeometryTsMeDbRefArray& geometry) override;
+    // Refused (2) for a first arc whose ends are fixed.
+    DCM_check_result check(dimension_system* solver, const TsFwConstrainedGeometryTsMeDbRefArray& geometry) override;
+};

@@ -16,6 +16,7 @@ class dimension_system;
 class TsFwGeomConstraint;
 class curve;
 class TsFwConstrainedGeometry;
+class TsFwSketchDisplayController;
 using TsFwConstrainedGeometryTsMeDbRefArray = DbRefTsMeValArray<TsFwConstrainedGeometry>;
 using TsFwGeomConstraintTsMeDbRefArray = DbRefTsMeValArray<TsFwGeomConstraint>;
 
@@ -78,6 +79,28 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
 
     // Objects a whole-drawing copy must carry along with the node.
     virtual void getHardPointersForWblockClone(std::vector<TsDbObjectId>&) const {}
+
+    // Constraint glyphs and the number tag of the node, handed to the
+    // controller: `size` in drawing units, `m` sketch to model (null: the
+    // identity), `tagNumber` the node's curve number, `nodes` the group's
+    // geometry without its datum lines (numbers curves; may be null).
+    void queueDisplayItems(double size, const TsGeMatrix3d* m, int tagNumber,
+                           const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
+                           TsFwSketchDisplayController& controller) const;
+    int createConstraintOnlyDisplayList(double size, const TsGeMatrix3d* m, int tagNumber,
+                                        const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
+                                        TsFwSketchDisplayController& controller) const;
+    int getConstraintDisplays(double size, const TsGeMatrix3d* m, const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
+                              TsFwSketchDisplayController& controller) const;
+    int getConstraintTags(double size, const TsGeMatrix3d* m, int tagNumber,
+                          TsFwSketchDisplayController& controller) const;
+    // The text direction of an angle, turned to agree with m x (1, 0, 0).
+    static void getDisplayDirection(const TsGeMatrix3d& m, double angle, TsGeVector3d& direction);
+    // Where the node's glyphs start and its tag goes, and the text direction,
+    // in sketch coordinates: 0 when placed; 5000 for kinds without a rule.
+    virtual int getConstraintDisplayLocation(const TsGeMatrix3d& m, double size, TsGePoint3d& glyphPoint,
+                                             TsGePoint3d& tagPoint, TsGeVector3d& direction) const;
+
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

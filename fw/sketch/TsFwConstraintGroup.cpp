@@ -1,6 +1,7 @@
 #include "sketch/TsFwConstraintGroup.h"
 
 #include "sketch/TsFwCompositeConstraint.h"
+#include "sketch/TsFwRadiusConstr.h"
 
 #include "app/TsFwAppl.h"
 #include "sketch/src/DcmBinding.h"
@@ -254,6 +255,8 @@ void TsFwConstraintGroup::setDCMNodes(int count, const DbRef<TsFwGeomConstraint>
     case 1:
         if (TsFwFixedConstraint::cast(cc.get()) != nullptr)
             mSolver->DCM_fix(h[0]);
+        else if (TsFwRadiusConstr::cast(cc.get()) != nullptr) // kept as the opaque handle
+            cc->SetDCMDimensionNode(reinterpret_cast<d_node*>(mSolver->DCM_add_r(cc.get(), h[0])));
         break;
     case 2:
         cc->SetDCMDimensionNode(mSolver->DCM_add_d(cc.get(), h[0], h[1]));

@@ -21,6 +21,7 @@
 
 class SketchResolverDb;
 class TsFwConstrainedSketch;
+class TsFwSketchDisplayController;
 class TsFwFeature;
 class TsDbEntity;
 class TsGiWorldDraw;
@@ -156,6 +157,9 @@ public:
     Fw::Status transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch);
     // Glyph size in drawing units: KVCONDSPSZ pixels at the current view.
     double getConstraintDisplaySize() const;
+    // Every geometry node but the datum lines makes its glyphs and tag for
+    // the controller, curves numbered in the group's order.
+    void queueDisplayItems(TsFwSketchDisplayController& controller) const;
     void getHardPointersForWblockClone(std::vector<TsDbObjectId>& ids) const;
     // At the end of the host command the part is marked changed in shape and
     // the application told that it was updated.

@@ -2,6 +2,7 @@
 // geometry with the clean-up of model geometry left behind, and the temporary
 // suppression of model geometry.
 #include "sketch/TsFwCompositeConstraint.h"
+#include "sketch/TsFwRadiusConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <tsme/TsMeStatus.h>
@@ -15,6 +16,19 @@ bool dimensionSystemHasNode(dimension_system* solver, d_node* handle, int n)
     const int got = solver->DCM_list_d_nodes(listed.data(), n, 0, 0);
     for (int i = 0; i < got && i < n; ++i)
         if (listed[static_cast<std::size_t>(i)] == handle)
+            return true;
+    return false;
+}
+
+// The same for a one-node (radius) dimension, kept as an opaque d_node handle.
+bool radiusSystemHasNode(dimension_system* solver, d_node* handle, int n)
+{
+    if (solver == nullptr || handle == nullptr || n <= 0)
+        return false;
+    std::vector<r_node*> listed(static_cast<std::size_t>(n));
+    const int got = solver->DCM_list_r_nodes(listed.data(), n, 0, 0);
+    for (int i = 0; i < got && i < n; ++i)
+        if (reinterpret_cast<d_node*>(listed[static_cast<std::size_t>(i)]) == handle)
             return true;
     return false;
 }
@@ -35,6 +49,9 @@ Fw::Status TsFwConstraintGroup::deleteConstraintNode(const DbRef<TsFwGeomConstra
             composite->disconnect(this);
         } else if (auto* fixed = TsFwFixedConstraint::cast(cw.get())) {
             fixed->disconnect(this); // read-only geometry stays fixed
+        } else if (TsFwRadiusConstr::cast(cw.get()) != nullptr) {
+            if (radiusSystemHasNode(solver, cw->pDCMDimensionNode(), all.length()))
+                solver->DCM_erase_r(reinterpret_cast<r_node*>(cw->pDCMDimensionNode()));
         } else {
             if (dimensionSystemHasNode(solver, cw->pDCMDimensionNode(), all.length()))
                 solver->DCM_erase_d(cw->pDCMDimensionNode());

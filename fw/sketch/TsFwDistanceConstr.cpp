@@ -37,7 +37,8 @@ Tsrn::ErrorStatus TsFwTsrnDistanceConstr::dwgOutFields(TsDbDwgFiler* filer) cons
     if (es != Tsrn::eOk)
         return es;
     writeTdsName(filer, mDimension);
-    return filer->filerStatus();
+    ownBytesOut(filer);
+    return dimInfoOut(filer);
 }
 
 Tsrn::ErrorStatus TsFwTsrnDistanceConstr::dwgInFields(TsDbDwgFiler* filer)
@@ -46,7 +47,10 @@ Tsrn::ErrorStatus TsFwTsrnDistanceConstr::dwgInFields(TsDbDwgFiler* filer)
     if (es != Tsrn::eOk)
         return es;
     readTdsName(filer, mDimension);
-    return filer->filerStatus();
+    ownBytesIn(filer);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    return dimInfoIn(filer);
 }
 
 int TsFwHorizontalDistanceConstr::DCM_dimension_direction(TsGeVector3d& direction) const
@@ -98,30 +102,24 @@ bool TsFwLinearDiameterConstr::getAxis(DbRef<TsFwConstrainedGeometry>& axis) con
 TsFwParallelDistanceConstr::TsFwParallelDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension,
                                                        DimPointType first, DimPointType second)
     : TsFwTsrnDistanceConstr(parameter, dimension), mFirst(first), mSecond(second)
-{}
-
-Tsrn::ErrorStatus TsFwParallelDistanceConstr::dwgOutFields(TsDbDwgFiler* filer) const
 {
-    const Tsrn::ErrorStatus es = TsFwTsrnDistanceConstr::dwgOutFields(filer);
-    if (es != Tsrn::eOk)
-        return es;
-    filer->writeUInt8(mFirst);
-    filer->writeUInt8(mSecond);
-    return filer->filerStatus();
+    bindInfo<TsFwRotatedDimInfo>(dimension);
 }
 
-Tsrn::ErrorStatus TsFwParallelDistanceConstr::dwgInFields(TsDbDwgFiler* filer)
+void TsFwParallelDistanceConstr::ownBytesOut(TsDbDwgFiler* filer) const
 {
-    const Tsrn::ErrorStatus es = TsFwTsrnDistanceConstr::dwgInFields(filer);
-    if (es != Tsrn::eOk)
-        return es;
+    filer->writeUInt8(mFirst);
+    filer->writeUInt8(mSecond);
+}
+
+void TsFwParallelDistanceConstr::ownBytesIn(TsDbDwgFiler* filer)
+{
     std::uint8_t a = 0, b = 0;
     filer->readUInt8(&a);
     filer->readUInt8(&b);
     // Unknown values measure from the root point, as 0 does.
     mFirst = a <= kEndPoint ? static_cast<DimPointType>(a) : kRootPoint;
     mSecond = b <= kEndPoint ? static_cast<DimPointType>(b) : kRootPoint;
-    return filer->filerStatus();
 }
 
 template <class D>

@@ -2,6 +2,7 @@
 // Distance dimensions between two geometry nodes (two points, a point and a
 // line, two parallel lines), free or measured along a sketch axis. The bound
 // kinds name the host dimension entity that shows them.
+#include "sketch/TsFwDimInfo.h"
 #include "sketch/TsFwExplicitConstr.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -22,10 +23,25 @@ public:
     TsFwTsrnDistanceConstr() = default;
     TsFwTsrnDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension);
     int getTdsName(TdsName& name) const override;
+    // The host name, the kind's own bytes, then its dimension info.
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
+    // A kind with a dimension info of class I, capturing the named entity.
+    template <class I>
+    void bindInfo(const TdsName& dimension)
+    {
+        setDimInfo(std::make_unique<I>());
+        captureNamed(dimension, DbRef<TsFwPart>());
+    }
+    void setHostName(const TdsName& name) override
+    {
+        assertWriteEnabled();
+        tdsNameSet(name, mDimension);
+    }
+    virtual void ownBytesOut(TsDbDwgFiler*) const {}
+    virtual void ownBytesIn(TsDbDwgFiler*) {}
     // Moves the host dimension of class D onto the two solved points (mapped
     // by second x first) and rewrites its text; 0, changing nothing, without
     // a host dimension of that class or two points.
@@ -60,10 +76,12 @@ protected:
     class CLASS : public TsFwTsrnDistanceConstr {                                                 \
     public:                                                                                       \
         FW_DECLARE_DATABASE_MEMBERS(CLASS);                                                       \
-        CLASS() = default;                                                                        \
+        CLASS() { bindInfo<TsFwRotatedDimInfo>(TdsName{0, 0}); }                                    \
         CLASS(const DbRef<TsFwParam>& parameter, const TdsName& dimension)                        \
             : TsFwTsrnDistanceConstr(parameter, dimension)                                        \
-        {}                                                                                        \
+        {                                                                                         \
+            bindInfo<TsFwRotatedDimInfo>(dimension);                                              \
+        }                                                                                         \
         int DCM_dimension_direction(TsGeVector3d& direction) const override;                      \
         int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;                \
         Fw::Status reverseXYOrientation(DbRef<TsFwGeomConstraint>* replacement) override;         \
@@ -79,10 +97,12 @@ FW_BOUND_DISTANCE_KIND(TsFwVerticalDistanceConstr);
 class TsFwLinearDistanceConstr : public TsFwTsrnDistanceConstr {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwLinearDistanceConstr);
-    TsFwLinearDistanceConstr() = default;
+    TsFwLinearDistanceConstr() { bindInfo<TsFwAlignedDimInfo>(TdsName{0, 0}); }
     TsFwLinearDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension)
         : TsFwTsrnDistanceConstr(parameter, dimension)
-    {}
+    {
+        bindInfo<TsFwAlignedDimInfo>(dimension);
+    }
     int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;
 };
 
@@ -91,10 +111,12 @@ public:
 class TsFwLinearDiameterConstr : public TsFwTsrnDistanceConstr {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwLinearDiameterConstr);
-    TsFwLinearDiameterConstr() = default;
+    TsFwLinearDiameterConstr() { bindInfo<TsFwAlignedDimInfo>(TdsName{0, 0}); }
     TsFwLinearDiameterConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension)
         : TsFwTsrnDistanceConstr(parameter, dimension)
-    {}
+    {
+        bindInfo<TsFwAlignedDimInfo>(dimension);
+    }
     // The axis about which the diameter is measured: the third geometry of
     // the first other constraint of the first geometry (the symmetry that
     // makes its mirror point).
@@ -110,12 +132,14 @@ public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwParallelDistanceConstr);
     // Which point of a line node the distance is measured from.
     enum DimPointType : std::uint8_t { kRootPoint = 0, kStartPoint = 1, kEndPoint = 2 };
-    TsFwParallelDistanceConstr() = default;
+    TsFwParallelDistanceConstr() { bindInfo<TsFwRotatedDimInfo>(TdsName{0, 0}); }
     TsFwParallelDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension, DimPointType first,
                                DimPointType second);
     DimPointType pointType(int index) const { return index == 0 ? mFirst : mSecond; }
-    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
-    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    void ownBytesOut(TsDbDwgFiler* filer) const override;
+    void ownBytesIn(TsDbDwgFiler* filer) override;
 
 private:
     DimPointType mFirst = kRootPoint;

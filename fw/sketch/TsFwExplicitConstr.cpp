@@ -1,6 +1,7 @@
 #include "sketch/TsFwExplicitConstr.h"
 
 #include "sketch/SketchSettings.h"
+#include "sketch/TsFwDimInfo.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 
@@ -18,6 +19,10 @@ bool filesParameter(const TsDbDwgFiler* filer)
     return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
 }
 } // namespace
+
+TsFwExplicitConstr::TsFwExplicitConstr() = default;
+TsFwExplicitConstr::TsFwExplicitConstr(const DbRef<TsFwParam>& parameter) : mParam(parameter) {}
+TsFwExplicitConstr::~TsFwExplicitConstr() = default;
 
 void TsFwExplicitConstr::SetParameterRef(const DbRef<TsFwParam>& parameter)
 {

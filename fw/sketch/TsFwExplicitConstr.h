@@ -6,13 +6,18 @@
 
 #include <tsdb/entities/TsDbDimension.h>
 
+#include <memory>
 #include <string>
+
+class TsFwDimInfo;
+class TsFwPart;
 
 class TsFwExplicitConstr : public TsFwGeomConstraint {
     FW_DECLARE_MEMBERS(TsFwExplicitConstr);
 
-    TsFwExplicitConstr() = default;
-    explicit TsFwExplicitConstr(const DbRef<TsFwParam>& parameter) : mParam(parameter) {}
+    TsFwExplicitConstr();
+    explicit TsFwExplicitConstr(const DbRef<TsFwParam>& parameter);
+    ~TsFwExplicitConstr() override;
 
     DbRef<TsFwParam> refparamConstraintValue() const { return mParam; }
     void SetParameterRef(const DbRef<TsFwParam>& parameter);
@@ -30,17 +35,55 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     // name, 2 name=expression, 3 the expression; a reference in parentheses.
     std::string dimensionText(const char* prefix, const char* suffix) const;
 
+    // The host entity's life, for the kinds that keep a dimension info (the
+    // others answer 0 and do nothing, 5000 for the part and parameter).
+    // dimCreate makes the host dimension again from the info in the block
+    // record `owner` (0 when one exists, 6 when none could be made);
+    // dimCapture records the entity's look; dimErase captures it, hands it to
+    // the automatic sketch erase and forgets it (answering the capture).
+    int dimInfo(TsFwDimInfo*& info) override;
+    virtual Fw::Status dimCreate(const TsDbObjectId& owner);
+    virtual Fw::Status dimCapture();
+    virtual Fw::Status dimErase();
+    // Hides the host entity (by erasing it) and shows it again; showing puts
+    // it on the suppressed layer while the sketch's feature is suppressed.
+    virtual void blank();
+    virtual void unblank();
+    virtual Fw::Status setPartParam(const DbRef<TsFwPart>& part, const DbRef<TsFwParam>& parameter);
+    virtual Fw::Status recoverWithPartParam(const DbRef<TsFwPart>& part, const DbRef<TsFwParam>& parameter);
+
     Tsrn::ErrorStatus subErase(bool erasing) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
+    // The bound kinds keep their host entity's name and a dimension info of
+    // their host class (made in their constructors).
+    virtual void setHostName(const TdsName&) {}
+    void setDimInfo(std::unique_ptr<TsFwDimInfo> info);
+    // Captures the named entity into the info with the part's drawing and sets
+    // the info's part and parameter (a bound kind's constructor).
+    void captureNamed(const TdsName& name, const DbRef<TsFwPart>& part);
+    // The info after the kind's own fields: skipped when reading a drawing
+    // older than the info.
+    Tsrn::ErrorStatus dimInfoOut(TsDbDwgFiler* filer) const;
+    Tsrn::ErrorStatus dimInfoIn(TsDbDwgFiler* filer);
+
     // Rewrites the host dimension's text (dimensionText) and redraws it.
     void updateGeneral(TsDbDimension* dimension, const char* prefix, const char* suffix) const;
 
 private:
     DbRef<TsFwParam> mParam;
+    std::unique_ptr<TsFwDimInfo> mInfo;
 };
+
+// Moves a host dimension to the suppressed layer, keeping its layer to go
+// back to (invisible when `visible` is false), and back again: the saved
+// layer, else the layer of the part its extended data names, else "0".
+// 5043 for a name that names nothing, 5042 for an object that is no entity.
+Fw::Status moveDimensionToSuppressedLayer(const TdsName& name, bool visible);
+Fw::Status restoreDimensionFromSuppressedLayer(const TdsName& name);
+bool isDimensionSuppressed(const TdsName& name);
 
 // Dimensions between two geometries. A dimension made or read counts as
 // driving until the group builds its solver model and says otherwise.

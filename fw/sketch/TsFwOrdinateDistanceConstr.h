@@ -7,14 +7,16 @@
 class TsFwOrdinateDistanceConstr : public TsFwTsrnDistanceConstr {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwOrdinateDistanceConstr);
-    TsFwOrdinateDistanceConstr() = default;
+    TsFwOrdinateDistanceConstr() { bindInfo<TsFwOrdinateDimInfo>(TdsName{0, 0}); }
     // An ordinate may be 0 or negative: only finite values within range.
     bool hasValidValue() const override { return TsFwExplicitConstr::hasValidValue(); }
 
 protected:
     TsFwOrdinateDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension)
         : TsFwTsrnDistanceConstr(parameter, dimension)
-    {}
+    {
+        bindInfo<TsFwOrdinateDimInfo>(dimension);
+    }
 };
 
 #define FW_ORDINATE_KIND(CLASS)                                                                   \

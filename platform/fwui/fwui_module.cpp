@@ -18,6 +18,7 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwInternalApi.h"
 #include "part/TsFwPart.h"
+#include "sketch/FwDimDisplayCommand.h"
 
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -261,6 +262,7 @@ void load()
     registerKvTable(stack, kCommandGroup);
     registerKvSketch(stack, kCommandGroup);
     registerKvExtrude(stack, kCommandGroup);
+    stack->addCommand(kCommandGroup, "KVDIMDSP", "KVDIMDSP", TsRx::kModal, &onKVDIMDSP);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

@@ -386,8 +386,28 @@ void TsDbDimension::list() const
     std::string out;
     listCommon(out, "DIMENSION");
     out += "                    type: " + std::string(isA()->name()) + "\n";
-    out += "             measurement: " + measurementText() + "\n";
+    std::string measured; // the value itself, whatever text the dimension shows
+    formatMeasurement(measured, measurement(), "");
+    out += "             measurement: " + measured + "\n";
     out += "           text position: " + formatPoint(effectiveTextPosition()) + "\n";
+    if (!mDimensionText.empty())
+        out += "           text override: " + mDimensionText + "\n";
+    // Extended data, an item a line: the application, then its values.
+    const ResBufList data = xData();
+    for (const TsResBufItem& item : data.items()) {
+        std::string value;
+        if (item.isString())
+            value = item.asString();
+        else if (item.isReal())
+            value = std::to_string(item.asReal());
+        else if (item.isInt())
+            value = std::to_string(item.asInt());
+        else if (item.isPoint())
+            value = formatPoint(item.asPoint());
+        else if (item.isId())
+            value = item.asId().handle().toString();
+        out += "           extended data: " + std::to_string(item.code) + " " + value + "\n";
+    }
     tsdbListPrint(out);
 }
 

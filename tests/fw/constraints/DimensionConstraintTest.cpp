@@ -11,6 +11,8 @@
 #include "sketch/TsFwDistanceConstr.h"
 #include "sketch/TsFwOrdinateDistanceConstr.h"
 
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbRotatedDimension.h>
 #include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeWriteAccess.h>
 
@@ -181,7 +183,16 @@ TEST(DistanceDimensions, AxisKindsSwapKeepingParameterAndHostName)
 {
     DimFixture f;
     const DbRef<TsFwParam> p = f.param("d0", "5");
-    const TdsName name = {1234, 5678};
+    // A kind made with a host name captures that entity: a real one.
+    TsDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+    TsDbObjectId hostId;
+    auto* host = new TsDbRotatedDimension;
+    ms->appendTsDbEntity(hostId, host);
+    host->close();
+    ms->close();
+    TdsName name = {0, 0};
+    ASSERT_EQ(tsdbGetTdsName(name, hostId), Tsrn::eOk);
     const TsDbObjectId h = f.dimension<TsFwHorizontalDistanceConstr>(p, name);
     ConsRef swapped;
     {

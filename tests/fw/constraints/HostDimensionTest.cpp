@@ -7,9 +7,11 @@
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "sketch/FwSketchDimXdata.h"
+#include "sketch/TsFwDimInfo.h"
 #include "sketch/TsFwDistanceConstr.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
 #include <tsme/TsImSysVarManager.h>
@@ -144,4 +146,173 @@ TEST(HostDimensions, ExtendedDataNamesThePartAndTheParameter)
     EXPECT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
     EXPECT_EQ(host->xData(kSketchDimApp).size(), 3u);
     host->close();
+}
+
+// The host entity's life: blanking captures and erases it and forgets its
+// name, dimCreate makes it again from what was captured, with the extended
+// data that names part and parameter; a host of the wrong class is refused.
+TEST(HostDimensions, ABlankedHostDimensionIsMadeAgainFromItsInfo)
+{
+    HostFixture f;
+    TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
+    host->setDimensionText("keep me");
+    host->setTextPosition(TsGePoint3d(1, -3, 0));
+    ASSERT_EQ(addParameterData(f.group, f.p, host), Fw::eOk); // the group stands for the part
+    host->close();
+    TdsName name = {0, 0};
+    ASSERT_EQ(tsdbGetTdsName(name, f.entity), Tsrn::eOk);
+    auto* c = new TsFwHorizontalDistanceConstr(f.p, name);
+    f.db->addTsDbObject(f.dimension, c);
+    c->close();
+    {
+        DbRef<TsFwExplicitConstr> d(f.dimension, TsDb::kForWrite);
+        TsFwDimInfo* info = nullptr;
+        ASSERT_EQ(d->dimInfo(info), 1);
+        EXPECT_EQ(info->text(), "keep me");
+        EXPECT_EQ(info->part().id(), f.group); // read from the extended data
+        EXPECT_EQ(info->parameter().id(), f.p.id());
+        d->blank();
+        TdsName after = {0, 0};
+        d->getTdsName(after);
+        EXPECT_TRUE(tdsNameNull(after));
+        d->blank(); // nothing left to blank
+    }
+    EXPECT_TRUE(f.entity.isErased());
+    TsDbObjectId made;
+    {
+        DbRef<TsFwExplicitConstr> d(f.dimension, TsDb::kForWrite);
+        ASSERT_EQ(d->dimCreate(f.db->modelSpaceId()), Fw::eOk);
+        TdsName again = {0, 0};
+        d->getTdsName(again);
+        ASSERT_EQ(tsdbGetObjectId(made, again), Tsrn::eOk);
+    }
+    ASSERT_NE(made, f.entity);
+    DbRef<TsDbRotatedDimension> back(made, TsDb::kForRead);
+    ASSERT_TRUE(back.isOpen());
+    EXPECT_EQ(back->xLine2Point(), TsGePoint3d(3, 1, 0));
+    EXPECT_EQ(back->dimLinePoint(), TsGePoint3d(0, -2, 0));
+    EXPECT_EQ(back->dimensionText(), "keep me");
+    EXPECT_EQ(sketchDimParamName(back.get()), "d0");
+    back.release();
+    // A second create keeps the entity it has.
+    DbRef<TsFwExplicitConstr> d(f.dimension, TsDb::kForWrite);
+    EXPECT_EQ(d->dimCreate(f.db->modelSpaceId()), Fw::eOk);
+    TdsName same = {0, 0};
+    d->getTdsName(same);
+    TsDbObjectId sameId;
+    tsdbGetObjectId(sameId, same);
+    EXPECT_EQ(sameId, made);
+}
+
+TEST(HostDimensions, AnInfoRefusesAHostOfAnotherClass)
+{
+    HostFixture f;
+    TsDbAlignedDimension* aligned = f.addHost<TsDbAlignedDimension>();
+    TsFwRotatedDimInfo info;
+    EXPECT_EQ(info.capture(aligned, nullptr), Fw::eGenericError);
+    EXPECT_EQ(info.restore(aligned), Fw::eGenericError);
+    EXPECT_EQ(aligned->xLine2Point(), TsGePoint3d(3, 1, 0)); // unchanged
+    aligned->close();
+}
+
+// Saved and reopened, the dimension keeps its host's look and makes it again.
+TEST(HostDimensions, TheInfoIsFiledWithItsDimension)
+{
+    const std::string file = tempDir() + "/diminfo.dwg";
+    TsDbHandle dh;
+    {
+        HostFixture f;
+        f.dimensioned<TsFwLinearDistanceConstr, TsDbAlignedDimension>();
+        {
+            DbRef<TsFwExplicitConstr> d(f.dimension, TsDb::kForWrite);
+            d->dimCapture(); // 5000: this host names no part, the look is captured all the same
+            d->blank();
+        }
+        dh = f.dimension.handle();
+        ASSERT_EQ(f.db->saveAs(file.c_str()), Tsrn::eOk);
+    }
+    GraphFixture again(file);
+    ASSERT_NE(again.db, nullptr);
+    TsDbObjectId id;
+    ASSERT_EQ(again.db->getTsDbObjectId(id, false, dh), Tsrn::eOk);
+    DbRef<TsFwExplicitConstr> d(id, TsDb::kForWrite);
+    ASSERT_TRUE(d.isOpen());
+    ASSERT_EQ(d->dimCreate(again.db->modelSpaceId()), Fw::eOk);
+    DbRef<TsDbDimension> host;
+    ASSERT_EQ(d->dimEntity(host), Fw::eOk);
+    auto* aligned = TsDbAlignedDimension::cast(host.get());
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_EQ(aligned->dimLinePoint(), TsGePoint3d(0, -2, 0));
+    EXPECT_EQ(aligned->xLine2Point(), TsGePoint3d(3, 1, 0)); // as captured before the save
+}
+
+// The suppressed layer and back: the saved layer, else the part's, else "0".
+TEST(HostDimensions, TheSuppressedLayerAndBack)
+{
+    HostFixture f;
+    TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
+    ASSERT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
+    TsDbLayerTable* layers = nullptr;
+    ASSERT_EQ(f.db->getLayerTable(layers, TsDb::kForWrite), Tsrn::eOk);
+    auto* mine = new TsDbLayerTableRecord;
+    mine->setName("DIMS");
+    TsDbObjectId dims;
+    ASSERT_EQ(layers->add(dims, mine), Tsrn::eOk);
+    mine->close();
+    layers->close();
+    host->setLayer(dims);
+    host->close();
+    TdsName name = {0, 0};
+    ASSERT_EQ(tsdbGetTdsName(name, f.entity), Tsrn::eOk);
+    const auto layerOf = [&] { return DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->layer(); };
+
+    ASSERT_EQ(moveDimensionToSuppressedLayer(name, false), Fw::eOk);
+    EXPECT_EQ(layerOf(), TsFwAppl::TsFwSuppressedLayerName);
+    EXPECT_TRUE(isDimensionSuppressed(name));
+    EXPECT_EQ(DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->visibility(), TsDb::kInvisible);
+    ASSERT_EQ(restoreDimensionFromSuppressedLayer(name), Fw::eOk);
+    EXPECT_EQ(layerOf(), "DIMS");
+    EXPECT_EQ(DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->visibility(), TsDb::kVisible);
+
+    // The saved layer gone: "0" (the stand-in part has no layer of its own here).
+    ASSERT_EQ(moveDimensionToSuppressedLayer(name, true), Fw::eOk);
+    {
+        DbRef<TsDbSymbolTableRecord> gone(dims, TsDb::kForWrite);
+        ASSERT_EQ(gone->erase(), Tsrn::eOk);
+    }
+    ASSERT_EQ(restoreDimensionFromSuppressedLayer(name), Fw::eOk);
+    EXPECT_EQ(layerOf(), "0");
+    TdsName none = {0, 0};
+    EXPECT_EQ(restoreDimensionFromSuppressedLayer(none), static_cast<Fw::Status>(5043));
+}
+
+// Shown again while its sketch's feature is suppressed, a dimension goes to
+// the suppressed layer (hidden when versioned out); shown once the feature
+// is back, it returns to its layer.
+TEST(HostDimensions, UnblankFollowsTheFeaturesSuppression)
+{
+    HostFixture f;
+    TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
+    ASSERT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
+    host->close();
+    TdsName name = {0, 0};
+    ASSERT_EQ(tsdbGetTdsName(name, f.entity), Tsrn::eOk);
+    auto* c = new TsFwHorizontalDistanceConstr(f.p, name);
+    f.db->addTsDbObject(f.dimension, c);
+    c->close();
+    const auto layerOf = [&] { return DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->layer(); };
+    {
+        DbRef<TsFwExplicitConstr> d(f.dimension, TsDb::kForWrite);
+        d->setFeatVersioned();
+        d->unblank();
+    }
+    EXPECT_EQ(layerOf(), TsFwAppl::TsFwSuppressedLayerName);
+    EXPECT_EQ(DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->visibility(), TsDb::kInvisible);
+    {
+        DbRef<TsFwExplicitConstr> d(f.dimension, TsDb::kForWrite);
+        d->clearFeatExcluded();
+        d->unblank();
+    }
+    EXPECT_EQ(layerOf(), "0");
+    EXPECT_EQ(DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->visibility(), TsDb::kVisible);
 }

@@ -10,6 +10,7 @@
 #include "app/msgfile/ResourceStringCache.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/FwDimDisplayCommand.h"
 #include "sketch/TsFwDistanceConstr.h"
 #include "app/TsFwAppl.h"
 #include "params/TsFwParamMgr.h"
@@ -19,7 +20,10 @@
 #include <gkr/api.h>
 #include <tsdb/TsRxClass.h>
 #include <tsme/TsMeStatus.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbRotatedDimension.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +39,8 @@ public:
     TestFiledSketch(const DbRef__TsFwPart& part, const TsDbObjectId& plane, const DbRef<TsFwConstraintGroup>& group)
         : TsFwConstrainedSketch(part, plane, group)
     {}
+    // As a feature built on the sketch marks it.
+    void consume() { setFlagBitOn(kConsumed); }
 };
 TSRX_DXF_DEFINE_MEMBERS(TestFiledSketch, TsFwConstrainedSketch, 25, 0, 0, "FWTESTFILEDSKETCH", "FwSketchTests");
 
@@ -576,4 +582,43 @@ TEST(SketchFeature, TheDimensionParameterLeadsToItsPart)
     EXPECT_EQ(param, driving.id());
     EXPECT_EQ(TsFwConstraintGroup::findPartDrivenByConstraintParameter(dimension(idle), part, param), 0);
     EXPECT_TRUE(part.isNull() && param.isNull());
+}
+
+// The dimension display command rewrites the dimension texts of the sketches
+// no feature has consumed; a consumed sketch keeps its texts.
+TEST(SketchFeature, TheDimensionDisplayCommandRewritesUnconsumedSketches)
+{
+    SketchPartFixture f;
+    const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(f.db).id()));
+    DbRef<TsFwParam> p;
+    ASSERT_EQ(TsFwParam::make(p, "d0", mgr->globalScope(), "5"), Fw::eOk);
+    TsDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+    TsDbObjectId host;
+    auto* h = new TsDbRotatedDimension;
+    ms->appendTsDbEntity(host, h);
+    h->close();
+    ms->close();
+    TdsName name = {0, 0};
+    ASSERT_EQ(tsdbGetTdsName(name, host), Tsrn::eOk);
+    auto* d = new TsFwHorizontalDistanceConstr(p, name);
+    TsDbObjectId dim;
+    f.db->addTsDbObject(dim, d);
+    d->close();
+    const GeomRef a = f.addPoint(0, 0), b = f.addPoint(5, 0);
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(dim), a, b, nullptr, true), Fw::eOk);
+    }
+    const auto text = [&] { return DbRef<TsDbRotatedDimension>(host, TsDb::kForRead)->dimensionText(); };
+    TsRnInput::instance().push("Equations");
+    onKVDIMDSP();
+    EXPECT_EQ(text(), "d0=5");
+    f.with<TestFiledSketch>(f.sketch, [](TestFiledSketch* s) {
+        s->consume();
+        return Fw::eOk;
+    });
+    TsRnInput::instance().push("Parameters");
+    onKVDIMDSP();
+    EXPECT_EQ(text(), "d0=5"); // consumed: not rewritten
 }

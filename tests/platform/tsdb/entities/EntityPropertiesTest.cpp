@@ -170,3 +170,27 @@ TEST(Splines, NurbsAndFitData)
 }
 
 } // namespace
+
+// LIST of a dimension shows its measurement, its text override and its extended data.
+TEST(EntityProperties, ADimensionListsItsOverrideAndExtendedData)
+{
+    TsDbDatabase db;
+    auto* d = new TsDbAlignedDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(3, 4, 0), TsGePoint3d(0, 2, 0), "d0=5");
+    const TsDbObjectId id = addToModelSpace(db, d);
+    TsDbEntity* e = nullptr;
+    ASSERT_EQ(tsdbOpenObject(e, id, TsDb::kForWrite), Tsrn::eOk);
+    db.registerApp("FW_SKETCHDIM");
+    ResBufList data;
+    data.append(TsResBufItem(1001, std::string("FW_SKETCHDIM")));
+    data.append(TsResBufItem(1000, std::string("d0")));
+    e->setXData(data);
+    const TsDbListPrinter old = tsdbSetListPrinter(&capture);
+    gListed.clear();
+    e->list();
+    e->close();
+    tsdbSetListPrinter(old);
+    EXPECT_NE(gListed.find("measurement: 5"), std::string::npos) << gListed;
+    EXPECT_NE(gListed.find("text override: d0=5"), std::string::npos) << gListed;
+    EXPECT_NE(gListed.find("extended data: 1001 FW_SKETCHDIM"), std::string::npos) << gListed;
+    EXPECT_NE(gListed.find("extended data: 1000 d0"), std::string::npos) << gListed;
+}

@@ -1,0 +1,407 @@
+// Where a geometry node shows its constraint glyphs and its number tag, and
+// what the glyphs read: a letter for the kind and the numbers of the partner
+// curves, several glyphs stacked along the text direction.
+#include "sketch/TsFwCompositeConstraint.h"
+#include "sketch/TsFwConstrainedCircle.h"
+#include "sketch/TsFwConstrainedEllipse.h"
+#include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwImplicitConstr.h"
+#include "sketch/TsFwSketchDisplayController.h"
+#include "sketch/TsFwVirtualPoint.h"
+
+#include "depid/TsFwGeometryID.h"
+
+#include <gkr/tolerances.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr int kNoRule = 5000;
+
+bool isPoint(const TsDbObjectId& node)
+{
+    DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+    return g.isOpen() && TsFwConstrainedPoint::cast(g.get()) != nullptr;
+}
+
+// Implicit points and the datum lines stand for no origin of their own.
+bool hasNullId(const TsFwConstrainedGeometry& node)
+{
+    DbRef<TsFwVirtualGeometry> v(node.refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    return !v.isOpen() || &v->getGeometryID() == &TsFwGeometryID::nullID();
+}
+
+bool hasNullId(const TsDbObjectId& node)
+{
+    DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+    return !g.isOpen() || hasNullId(*g.get());
+}
+
+// The curve number of a node: its place among the curves of the list; -1 for
+// none (a point, or no list).
+int curveNumber(const TsFwConstrainedGeometryTsMeDbRefArray* nodes, const TsDbObjectId& node)
+{
+    if (nodes == nullptr)
+        return -1;
+    int n = 0;
+    for (int i = 0; i < nodes->length(); ++i) {
+        if (isPoint((*nodes)[i].id()))
+            continue;
+        if ((*nodes)[i].id() == node)
+            return n;
+        ++n;
+    }
+    return -1;
+}
+
+// Glyph point and tag point on either side of `base`, across the direction at `a`.
+void besideBase(const TsGePoint3d& base, double a, double size, TsGePoint3d& glyph, TsGePoint3d& tag)
+{
+    const TsGeVector3d n(std::cos(a + kPi / 2), std::sin(a + kPi / 2), 0);
+    glyph = base + n * (0.6 * size);
+    tag = base - n * (0.75 * size);
+}
+
+// The way out of a curve through the end where an implicit point sits; zero without one.
+TsGeVector3d outward(const DbRef<TsFwVirtualPoint>& point, const TsGePoint3d& at)
+{
+    const auto* implicit = TsFwVirtualImplicitPoint::cast(point.get());
+    if (implicit == nullptr || (implicit->type() != kStartPoint && implicit->type() != kEndPoint))
+        return TsGeVector3d();
+    DbRef<TsFwVirtualCurve> c(implicit->refTsFwVirtualCurve().id(), TsDb::kForRead);
+    if (!c.isOpen())
+        return TsGeVector3d();
+    const double t0 = c->paramAtPoint(c->startPoint()), t1 = c->paramAtPoint(c->endPoint());
+    const double r = t1 - t0;
+    TsGeVector3d a;
+    if (c->startPoint().isEqualTo(at))
+        a = c->startPoint() - c->pointAtParam(t0 + r / 30.0);
+    else
+        a = c->endPoint() - c->pointAtParam(t1 - r / 30.0);
+    if (a.length() > resabs)
+        a = a.normal();
+    return a;
+}
+} // namespace
+
+bool TsFwSketchDisplayController::isAllowableGeometry(const TsDbObjectId& node) const
+{
+    return mAllowed.empty() || std::find(mAllowed.begin(), mAllowed.end(), node) != mAllowed.end();
+}
+
+void TsFwSketchDisplayController::addItem(TsFwConstraintDisplayBase* item)
+{
+    if (item != nullptr)
+        mItems.emplace_back(item);
+}
+
+void TsFwConstrainedGeometry::queueDisplayItems(double size, const TsGeMatrix3d* m, int tagNumber,
+                                                const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
+                                                TsFwSketchDisplayController& controller) const
+{
+    if (controller.isAllowableGeometry(objectId()))
+        createConstraintOnlyDisplayList(size, m, tagNumber, nodes, controller);
+}
+
+int TsFwConstrainedGeometry::createConstraintOnlyDisplayList(double size, const TsGeMatrix3d* m, int tagNumber,
+                                                             const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
+                                                             TsFwSketchDisplayController& controller) const
+{
+    if (controller.displayMode() & TsFwSketchDisplayController::kConstraintGlyphs)
+        getConstraintDisplays(size, m, nodes, controller);
+    if (controller.displayMode() & TsFwSketchDisplayController::kTags)
+        getConstraintTags(size, m, tagNumber, controller);
+    return 0;
+}
+
+void TsFwConstrainedGeometry::getDisplayDirection(const TsGeMatrix3d& m, double angle, TsGeVector3d& direction)
+{
+    direction = TsGeVector3d(std::cos(angle), std::sin(angle), 0);
+    if (std::fabs(direction.x) < resabs)
+        direction.x = 0;
+    if (std::fabs(direction.y) < resabs)
+        direction.y = 0;
+    TsGeVector3d x(1, 0, 0);
+    x.transformBy(m);
+    if (direction.dotProduct(x) < 0)
+        direction = -direction;
+}
+
+int TsFwConstrainedGeometry::getConstraintDisplayLocation(const TsGeMatrix3d& m, double size,
+                                                          TsGePoint3d& glyphPoint, TsGePoint3d& tagPoint,
+                                                          TsGeVector3d& direction) const
+{
+    if (TsFwConstrainedLine::cast(this) != nullptr) {
+        DbRef<TsFwVirtualLine> line(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        if (!line.isOpen())
+            return kNoRule;
+        const TsGeVector3d d = line->direction();
+        double a = std::atan2(d.y, d.x);
+        const TsGePoint3d base = line->isBounded() ? line->midPoint() : line->rootPoint();
+        if (a < 0)
+            a += 2 * kPi;
+        if (a > kPi / 2 && a <= kPi)
+            a += kPi;
+        else if (a > kPi && a < 3 * kPi / 2)
+            a -= kPi;
+        besideBase(base, a, size, glyphPoint, tagPoint);
+        getDisplayDirection(m, a, direction);
+        return 0;
+    }
+    if (TsFwConstrainedCircle::cast(this) != nullptr || TsFwConstrainedEllipse::cast(this) != nullptr) {
+        DbRef<TsFwVirtualCurve> curve(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        if (!curve.isOpen())
+            return kNoRule;
+        const TsGePoint3d centre = curve->centerPoint();
+        TsGePoint3d base;
+        double a = 0.0;
+        if (curve->isBounded()) {
+            base = curve->midPoint();
+            const TsGeVector3d r = base - centre;
+            a = std::atan2(r.y, r.x) + kPi / 2;
+        } else {
+            base = curve->pointAtParam(kPi / 2);
+        }
+        besideBase(base, a, size, glyphPoint, tagPoint);
+        if (base.distanceTo(centre) > glyphPoint.distanceTo(centre))
+            std::swap(glyphPoint, tagPoint); // glyphs outside the curve, the tag inside
+        getDisplayDirection(m, a, direction);
+        return 0;
+    }
+    if (const auto* node = TsFwConstrainedPoint::cast(this)) {
+        const TsGePoint3d p = node->thePoint();
+        glyphPoint = tagPoint = p;
+        direction = TsGeVector3d(1, 0, 0);
+        DbRefTsMeValArray<TsFwVirtualPoint> points;
+        node->getPointList(points);
+        if (points.isEmpty())
+            return 0;
+        const TsGeVector3d a = outward(DbRef<TsFwVirtualPoint>(points[0].id(), TsDb::kForRead), p);
+        if (a.length() == 0.0)
+            return 0; // only a curve's start or end is moved off the curve
+        TsGeVector3d s = a;
+        if (points.length() >= 2) {
+            const TsGeVector3d b = outward(DbRef<TsFwVirtualPoint>(points[1].id(), TsDb::kForRead), p);
+            s = a + b;
+            if (s.length() > resabs && s.crossProduct(a).length() > resabs)
+                s = s.normal(); // the outer bisector of a corner
+            else
+                s = TsGeVector3d(-a.x, a.y, a.z);
+        }
+        s = s * (0.6 * size);
+        if (s.length() > 0.0)
+            glyphPoint = tagPoint = p + s;
+        return 0;
+    }
+    return kNoRule;
+}
+
+int TsFwConstrainedGeometry::getConstraintTags(double size, const TsGeMatrix3d* m, int tagNumber,
+                                               TsFwSketchDisplayController& controller) const
+{
+    const TsGeMatrix3d M = m != nullptr ? *m : TsGeMatrix3d();
+    if (hasNullId(*this))
+        return 0;
+    TsGePoint3d glyph, tag;
+    TsGeVector3d dir;
+    if (getConstraintDisplayLocation(M, size, glyph, tag, dir) != 0)
+        return 0;
+    TsGeVector3d normal(0, 0, 1);
+    normal.transformBy(M);
+    tag.transformBy(M);
+    dir.transformBy(M);
+    controller.addItem(new TsFwConstraintDisplayTag(objectId(), tag, normal, dir, size, std::to_string(tagNumber)));
+    return 0;
+}
+
+int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix3d* m,
+                                                   const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
+                                                   TsFwSketchDisplayController& controller) const
+{
+    const TsGeMatrix3d M = m != nullptr ? *m : TsGeMatrix3d();
+    const bool point = TsFwConstrainedPoint::cast(this) != nullptr;
+    if (!point && hasNullId(*this))
+        return 0; // the datum lines show none
+    TsGePoint3d p, tagPoint;
+    TsGeVector3d dir;
+    if (getConstraintDisplayLocation(M, size, p, tagPoint, dir) != 0)
+        return 0;
+
+    // The constraints to show: the node's own, and for a circle the equal x
+    // and y of its centre point.
+    TsFwGeomConstraintTsMeDbRefArray shown;
+    getConnectedConstraints(shown);
+    const int own = shown.length();
+    for (int i = 0; i < own; ++i) {
+        DbRef<TsFwGeomConstraint> c(shown[i].id(), TsDb::kForRead);
+        TsFwConstrainedGeometryTsMeDbRefArray joined;
+        if (!c.isOpen() || TsFwConcentricConstr::cast(c.get()) == nullptr)
+            continue;
+        c->getConnectedGeometry(joined);
+        if (joined.length() != 2)
+            continue;
+        for (int k = 0; k < 2; ++k) {
+            DbRef<TsFwConstrainedGeometry> g(joined[k].id(), TsDb::kForRead);
+            DbRef<TsFwVirtualPoint> v(g.isOpen() ? g->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+            if (!v.isOpen())
+                continue;
+            TsFwGeomConstraintTsMeDbRefArray more;
+            g->getConnectedConstraints(more);
+            for (int j = 0; j < more.length(); ++j) {
+                DbRef<TsFwGeomConstraint> e(more[j].id(), TsDb::kForRead);
+                if (e.isOpen() && (TsFwXEqualConstr::cast(e.get()) || TsFwYEqualConstr::cast(e.get())))
+                    shown.append(more[j].id());
+            }
+            break;
+        }
+    }
+    if (point) { // a point shows its fix only
+        TsFwGeomConstraintTsMeDbRefArray fix;
+        for (int i = 0; i < shown.length(); ++i) {
+            DbRef<TsFwGeomConstraint> c(shown[i].id(), TsDb::kForRead);
+            if (c.isOpen() && TsFwFixedConstraint::cast(c.get()) != nullptr) {
+                fix.append(shown[i].id());
+                break;
+            }
+        }
+        shown = fix;
+    }
+
+    TsGeVector3d normal(0, 0, 1);
+    normal.transformBy(M);
+    TsGeVector3d modelDir = dir;
+    modelDir.transformBy(M);
+    int turn = 0;
+    double before = 0.0, after = 0.0;
+    const auto number = [&](const TsDbObjectId& partner) {
+        if (partner == objectId() || hasNullId(partner))
+            return std::string();
+        const int n = curveNumber(nodes, partner);
+        return n < 0 ? std::string() : std::to_string(n);
+    };
+    for (int i = 0; i < shown.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(shown[i].id(), TsDb::kForRead);
+        if (!c.isOpen())
+            continue;
+        TsFwConstrainedGeometryTsMeDbRefArray partners;
+        const bool axisEqual = TsFwXEqualConstr::cast(c.get()) != nullptr || TsFwYEqualConstr::cast(c.get()) != nullptr;
+        if (!axisEqual) {
+            c->getConnectedGeometry(partners);
+        } else {
+            TsFwConstrainedGeometryTsMeDbRefArray joined;
+            c->getConnectedGeometry(joined);
+            partners.append(objectId());
+            TsFwGeomConstraintTsMeDbRefArray gathered;
+            for (int k = 0; k < 2 && k < joined.length(); ++k) {
+                DbRef<TsFwConstrainedGeometry> g(joined[k].id(), TsDb::kForRead);
+                if (!g.isOpen())
+                    continue;
+                if (TsFwConstrainedLine::cast(g.get()) != nullptr) {
+                    if (joined[k].id() != objectId())
+                        partners.append(joined[k].id());
+                    continue;
+                }
+                TsFwGeomConstraintTsMeDbRefArray more;
+                g->getConnectedConstraints(more);
+                for (int j = 0; j < more.length(); ++j)
+                    if (!gathered.contains(more[j].id()))
+                        gathered.append(more[j].id());
+            }
+            for (int j = 0; j < gathered.length(); ++j) {
+                DbRef<TsFwGeomConstraint> e(gathered[j].id(), TsDb::kForRead);
+                TsFwConstrainedGeometryTsMeDbRefArray two;
+                if (e.isOpen())
+                    e->getConnectedGeometry(two);
+                TsDbObjectId circle;
+                for (int k = 0; k < 2 && k < two.length() && circle.isNull(); ++k) {
+                    DbRef<TsFwConstrainedGeometry> g(two[k].id(), TsDb::kForRead);
+                    if (g.isOpen() && TsFwConstrainedCircle::cast(g.get()) != nullptr && two[k].id() != objectId())
+                        circle = two[k].id();
+                }
+                if (!circle.isNull()) {
+                    partners.append(circle);
+                    break;
+                }
+            }
+        }
+        char letter[2] = {0, 0};
+        if (c->getConstraintDisplayText(letter) != Fw::eOk)
+            continue;
+        std::string text = letter;
+        bool takesTurn = true;
+        TsGePoint3d at = p;
+        if (partners.length() == 2) {
+            std::string n = number(partners[0].id());
+            if (n.empty())
+                n = number(partners[1].id());
+            text += n;
+        } else if (partners.length() == 1) {
+            text += " ";
+        } else if (partners.length() == 3) {
+            int a = 0, b = 1;
+            if (partners[0].id() == objectId())
+                a = 1, b = 2;
+            else if (partners[1].id() == objectId())
+                a = 0, b = 2;
+            else
+                takesTurn = false;
+            const auto num = [&](const TsDbObjectId& id) {
+                const int n = curveNumber(nodes, id);
+                return n < 0 ? std::string() : std::to_string(n);
+            };
+            text += num(partners[a].id()) + "-" + num(partners[b].id());
+            if (!takesTurn && TsFwMirrorConstraint::cast(c.get()) != nullptr) {
+                TsGePoint3d g0, g1, unused;
+                TsGeVector3d d;
+                DbRef<TsFwConstrainedGeometry> first(partners[0].id(), TsDb::kForRead),
+                    second(partners[1].id(), TsDb::kForRead);
+                if (first.isOpen() && second.isOpen() &&
+                    first->getConstraintDisplayLocation(M, size, g0, unused, d) == 0 &&
+                    second->getConstraintDisplayLocation(M, size, g1, unused, d) == 0)
+                    at = g0 + (g1 - g0) * 0.5;
+            }
+        }
+        if (takesTurn) {
+            const double w = size * static_cast<double>(text.size());
+            if (turn % 2 == 1) {
+                before -= 1.5 * w;
+                at = p + dir * before;
+            } else if (turn != 0) {
+                after += 1.5 * w;
+                at = p + dir * after;
+            }
+            ++turn;
+        }
+        at.transformBy(M);
+        controller.addItem(new TsFwConstraintDisplay(shown[i].id(), at, normal, modelDir, size, text));
+    }
+    return 0;
+}
+
+void TsFwConstraintGroup::queueDisplayItems(TsFwSketchDisplayController& controller) const
+{
+    const double size = getConstraintDisplaySize();
+    const TsGeMatrix3d m = matPartInstanceTrans() * matLocalToWorldTrans();
+    TsFwConstrainedGeometryTsMeDbRefArray all, nodes;
+    getGeometryNodes(all);
+    for (int i = 0; i < all.length(); ++i)
+        if (all[i].id() != mHorizontalDatum.id() && all[i].id() != mVerticalDatum.id())
+            nodes.append(all[i].id());
+    int curves = 0;
+    for (int i = 0; i < nodes.length(); ++i) {
+        {
+            DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
+            if (!g.isOpen())
+                continue;
+            g->queueDisplayItems(size, &m, curves, &nodes, controller);
+        }
+        if (!isPoint(nodes[i].id()))
+            ++curves;
+    }
+}

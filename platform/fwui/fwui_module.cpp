@@ -5,6 +5,7 @@
 // Without the modeller's service (the modeller's library present but not loaded as
 // a module) it registers nothing and says so.
 #include "fwui_kvmirror.h"
+#include "fwui_kvpreview.h"
 #include "fwui_kvparam.h"
 #include "fwui_kvtable.h"
 
@@ -257,6 +258,7 @@ void load()
     registerKvParam(stack, kCommandGroup);
     registerKvMirror(stack, kCommandGroup);
     registerKvTable(stack, kCommandGroup);
+    registerKvPreview(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

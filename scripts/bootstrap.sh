@@ -7,6 +7,7 @@ PACKAGES=(
   libsqlite3-dev libeigen3-dev libpugixml-dev libfreetype-dev libxlsxwriter-dev libzip-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libslvs1-dev fonts-dejavu-core
+  libpng-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,9 @@
 
 #include "TsFwPart.h"
 
+#include <gkr/api.h>
+#include <kd/TsKdViewEntityReactor.h>
+#include <tsge/TsGePoint3d.h>
 #include <tsme/DbRef.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -126,4 +129,72 @@ TsMe::Status TsFwXBody::transformPart(const TsDbObjectId& id, const TsGeMatrix3d
     const Tsrn::ErrorStatus es = part->transformBy(xform);
     part->close();
     return es == Tsrn::eOk ? TsMe::eOk : TsMe::eFail;
+}
+
+namespace {
+
+// Box of the body the part shows; false when it has none.
+bool shownBodyBox(const TsFwPart* part, TsGePoint3d& low, TsGePoint3d& high)
+{
+    auto* body = static_cast<BODY*>(part->TsDbBody::body());
+    if (body == nullptr)
+        return false;
+    const box b = get_body_box(body);
+    low = TsGePoint3d(b.low().x(), b.low().y(), b.low().z());
+    high = TsGePoint3d(b.high().x(), b.high().y(), b.high().z());
+    return true;
+}
+
+} // namespace
+
+TsMe::Status TsFwXBody::getBodyBox(const TsDbObjectId& id, TsGePoint3d& low, TsGePoint3d& high) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    if (st != TsMe::eOk)
+        return st;
+    return shownBodyBox(part.ref.get(), low, high) ? TsMe::eOk : TsMe::eFail;
+}
+
+TsMe::Status TsFwXBody::getBodyBoxCenter(const TsDbObjectId& id, TsGePoint3d& centre) const
+{
+    TsGePoint3d low, high;
+    const TsMe::Status st = getBodyBox(id, low, high);
+    if (st == TsMe::eOk)
+        centre = low + (high - low) / 2;
+    return st;
+}
+
+TsMe::Status TsFwXBody::centerPart(const TsDbObjectId& id, TsGePoint3d& centre)
+{
+    if (DbRef<TsFwPart>(id).isUnloaded())
+        return TsMe::eInUnloadedXref;
+    TsFwPart* part = nullptr;
+    if (tsdbOpenObject(part, id, TsDb::kForWrite) != Tsrn::eOk)
+        return TsMe::eWrongObject;
+    if (!part->centeringEnabled() || !part->isMaterialized()) {
+        part->close();
+        return TsMe::eCannotCenter;
+    }
+    const TsDbObjectId owner = part->ownerId();
+    part->makeActive(TsGeMatrix3d(), owner, 0, 0);
+    part->makeActive(TsGeMatrix3d(), owner, 1, 0);
+    TsGePoint3d low, high;
+    if (!shownBodyBox(part, low, high)) {
+        part->close();
+        return TsMe::eCannotCenter;
+    }
+    const TsGePoint3d m = low + (high - low) / 2;
+    const TsGeMatrix3d toOrigin = TsGeMatrix3d::translation(TsGePoint3d::kOrigin - m);
+    // The part's transformBy moves what the part shows, a mirrored part's reflected body
+    // included, so the plain translation puts the shown box's centre on the origin.
+    const Tsrn::ErrorStatus es = part->transformBy(toOrigin);
+    if (es == Tsrn::eOk)
+        part->setCentered();
+    part->close();
+    TsKdViewEntityReactor::centerViewEnts(id, toOrigin);
+    if (es != Tsrn::eOk)
+        return TsMe::eFail;
+    centre = m;
+    return TsMe::eOk;
 }

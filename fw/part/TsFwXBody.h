@@ -27,4 +27,9 @@ public:
     TsMe::Status hasExcludedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const override;
     TsMe::Status transformPart(const TsDbObjectId& id, const TsGeMatrix3d& xform) override;
     TsMe::Status isCentered(const TsDbObjectId& id, int& answer) const override;
+    // Activates the part twice (show flags 0 then 1), then moves it by minus the centre
+    // of its shown body's box and tells the drawing manager to move its view entities.
+    TsMe::Status centerPart(const TsDbObjectId& id, TsGePoint3d& centre) override;
+    TsMe::Status getBodyBox(const TsDbObjectId& id, TsGePoint3d& low, TsGePoint3d& high) const override;
+    TsMe::Status getBodyBoxCenter(const TsDbObjectId& id, TsGePoint3d& centre) const override;
 };

@@ -5,6 +5,7 @@
 // Without the modeller's service (the modeller's library present but not loaded as
 // a module) it registers nothing and says so.
 #include "fwui_kvmirror.h"
+#include "fwui_kvpreview.h"
 #include "fwui_kvparam.h"
 #include "fwui_kvtable.h"
 #include "fwui_kvsketch.h"
@@ -263,6 +264,7 @@ void load()
     registerKvSketch(stack, kCommandGroup);
     registerKvExtrude(stack, kCommandGroup);
     stack->addCommand(kCommandGroup, "KVDIMDSP", "KVDIMDSP", TsRx::kModal, &onKVDIMDSP);
+    registerKvPreview(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

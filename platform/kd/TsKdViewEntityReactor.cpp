@@ -28,3 +28,23 @@ void TsKdViewEntityReactor::clearPartsShapeChanged() { changed().clear(); }
 
 void TsKdViewEntityReactor::setBlockNotifications(int on) { gBlockNotifications = on; }
 int TsKdViewEntityReactor::blockNotifications() { return gBlockNotifications; }
+
+namespace {
+std::vector<std::pair<TsDbObjectId, TsGeMatrix3d>>& centered()
+{
+    static std::vector<std::pair<TsDbObjectId, TsGeMatrix3d>> moves;
+    return moves;
+}
+} // namespace
+
+void TsKdViewEntityReactor::centerViewEnts(const TsDbObjectId& part, const TsGeMatrix3d& xform)
+{
+    centered().emplace_back(part, xform);
+}
+
+const std::vector<std::pair<TsDbObjectId, TsGeMatrix3d>>& TsKdViewEntityReactor::viewEntsCentered()
+{
+    return centered();
+}
+
+void TsKdViewEntityReactor::clearViewEntsCentered() { centered().clear(); }

@@ -3,7 +3,9 @@
 // has no drawing views: it records which parts changed shape, so that a host
 // or a test can ask; nothing is redrawn.
 #include <tsdb/TsDbObjectId.h>
+#include <tsge/TsGeMatrix3d.h>
 
+#include <utility>
 #include <vector>
 
 class TsDbObject;
@@ -19,4 +21,9 @@ public:
     // (recorded only: the stand-in has no views).
     static void setBlockNotifications(int on);
     static int blockNotifications();
+    // The part was centred: its view entities move by the matrix (recorded, in order,
+    // until cleared).
+    static void centerViewEnts(const TsDbObjectId& part, const TsGeMatrix3d& xform);
+    static const std::vector<std::pair<TsDbObjectId, TsGeMatrix3d>>& viewEntsCentered();
+    static void clearViewEntsCentered();
 };

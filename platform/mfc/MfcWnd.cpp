@@ -1,7 +1,128 @@
 #include <mfc/MfcWnd.h>
 
 #include <cerrno>
+#include <deque>
+#include <map>
 #include <sys/stat.h>
+
+namespace {
+std::map<HWND, CWnd*>& childWindows()
+{
+    static std::map<HWND, CWnd*> windows;
+    return windows;
+}
+std::deque<MSG>& postedMessages()
+{
+    static std::deque<MSG> queue;
+    return queue;
+}
+} // namespace
+
+CWnd::~CWnd()
+{
+    if (m_hWnd == reinterpret_cast<HWND>(&m_handle))
+        CWnd::DestroyWindow();
+}
+
+BOOL CWnd::Create(const char*, const char*, DWORD, const RECT& rect, CWnd*, UINT)
+{
+    if (m_hWnd != nullptr || rect.right <= rect.left || rect.bottom <= rect.top)
+        return FALSE;
+    m_hWnd = reinterpret_cast<HWND>(&m_handle);
+    m_client = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    childWindows()[m_hWnd] = this;
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (m_hWnd == nullptr || childWindows().erase(m_hWnd) == 0)
+        return FALSE;
+    m_hWnd = nullptr;
+    m_client = RECT{};
+    return TRUE;
+}
+
+void CWnd::GetClientRect(RECT* rect) const
+{
+    if (rect)
+        *rect = m_client;
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd)
+{
+    auto it = childWindows().find(hwnd);
+    return it == childWindows().end() ? nullptr : it->second;
+}
+
+void CWnd::Invalidate(BOOL) { m_invalid = true; }
+
+void CWnd::UpdateWindow()
+{
+    if (m_invalid)
+        SendMessage(WM_PAINT);
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (FromHandle(m_hWnd) != this)
+        return FALSE;
+    MSG m;
+    m.hwnd = m_hWnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    postedMessages().push_back(m);
+    return TRUE;
+}
+
+int AfxPumpMessages()
+{
+    int handled = 0;
+    while (!postedMessages().empty()) {
+        const MSG m = postedMessages().front();
+        postedMessages().pop_front();
+        if (CWnd* w = CWnd::FromHandle(m.hwnd)) {
+            w->SendMessage(m.message, m.wParam, m.lParam);
+            ++handled;
+        }
+    }
+    return handled;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn != nullptr; ++e)
+            if (e->nMessage == message)
+                return e->pfn(this, wParam, lParam);
+    if (message == WM_PAINT)
+        OnPaint();
+    return Default();
+}
+
+// The default handling answers 0: there is no system window behind the record.
+LRESULT CWnd::Default() { return 0; }
+
+void CWnd::OnPaint() { CPaintDC dc(this); }
+
+CPaintDC::~CPaintDC()
+{
+    if (m_wnd)
+        m_wnd->m_invalid = false;
+}
+
+const AFX_MSGMAP* CWnd::GetThisMessageMap()
+{
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, &entries[0]};
+    return &map;
+}
+
+const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
 
 CWnd* AfxGetMainWnd()
 {

@@ -14,5 +14,6 @@ enum Status : int {
     eCycle = 1012,      // a graph sort met a cycle (the rest is appended unsorted)
     eNotInGraph = 1013, // the node is not a node of that graph
     eInUnloadedXref = 1033,
+    eCannotCenter = 1001, // the part may not be centred (same value as eNoNewPart)
 };
 }

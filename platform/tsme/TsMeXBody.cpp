@@ -18,3 +18,9 @@ TsMe::Status TsMeXBody::hasVersionedNodes(const TsDbObjectId&, int, int, int&) c
 TsMe::Status TsMeXBody::hasExcludedNodes(const TsDbObjectId&, int, int, int&) const { return TsMe::eNotSupported; }
 TsMe::Status TsMeXBody::transformPart(const TsDbObjectId&, const TsGeMatrix3d&) { return TsMe::eNotSupported; }
 TsMe::Status TsMeXBody::isCentered(const TsDbObjectId&, int&) const { return TsMe::eNotSupported; }
+TsMe::Status TsMeXBody::centerPart(const TsDbObjectId&, TsGePoint3d&) { return TsMe::eNotSupported; }
+TsMe::Status TsMeXBody::getBodyBox(const TsDbObjectId&, TsGePoint3d&, TsGePoint3d&) const
+{
+    return TsMe::eNotSupported;
+}
+TsMe::Status TsMeXBody::getBodyBoxCenter(const TsDbObjectId&, TsGePoint3d&) const { return TsMe::eNotSupported; }

@@ -10,6 +10,7 @@
 
 class BODY;
 class TsGeMatrix3d;
+class TsGePoint3d;
 
 class TsMeXBody : public TsRxObject {
     TSRX_DECLARE_MEMBERS(TsMeXBody);
@@ -33,7 +34,13 @@ class TsMeXBody : public TsRxObject {
     virtual TsMe::Status hasSuppressedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const;
     virtual TsMe::Status hasVersionedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const;
     virtual TsMe::Status hasExcludedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const;
+    // Moves the part so that its body's box centre lies at the origin; the centre it
+    // had in centre. eCannotCenter (1001) when it may not be centred or has no body.
+    virtual TsMe::Status centerPart(const TsDbObjectId& id, TsGePoint3d& centre);
     // Transforms the object as the host's transform of its entity does.
     virtual TsMe::Status transformPart(const TsDbObjectId& id, const TsGeMatrix3d& xform);
     virtual TsMe::Status isCentered(const TsDbObjectId& id, int& answer) const;
+    // Corners of the box of the part's kernel body, and its centre; eFail without a body.
+    virtual TsMe::Status getBodyBox(const TsDbObjectId& id, TsGePoint3d& low, TsGePoint3d& high) const;
+    virtual TsMe::Status getBodyBoxCenter(const TsDbObjectId& id, TsGePoint3d& centre) const;
 };

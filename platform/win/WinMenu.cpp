@@ -1,3 +1,4 @@
+#include <win/WinRes.h>
 #include <win/WinUser.h>
 
 #include <set>
@@ -25,10 +26,13 @@ HCURSOR gCursor = nullptr;
 bool valid(HMENU m) { return m != nullptr && menus().count(m) != 0; }
 } // namespace
 
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR name)
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
 {
-    // Each cursor name is its own token.
-    return reinterpret_cast<HCURSOR>(const_cast<char*>(name ? name : ""));
+    // The system's cursors: each name is its own token.
+    if (instance == nullptr)
+        return reinterpret_cast<HCURSOR>(const_cast<char*>(name ? name : ""));
+    // A library's cursor is its resource (null, with the loader's error, when it has none).
+    return reinterpret_cast<HCURSOR>(FindResourceA(instance, name, RT_GROUP_CURSOR));
 }
 
 HCURSOR SetCursor(HCURSOR cursor)
@@ -37,6 +41,8 @@ HCURSOR SetCursor(HCURSOR cursor)
     gCursor = cursor;
     return previous;
 }
+
+HCURSOR GetCursor() { return gCursor; }
 
 HMENU CreatePopupMenu()
 {

@@ -71,6 +71,9 @@ typedef HICON__* HCURSOR;
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 #define IDC_WAIT MAKEINTRESOURCEA(32514)
 #define IDC_CROSS MAKEINTRESOURCEA(32515)
+#define RT_GROUP_CURSOR MAKEINTRESOURCEA(12)
+// A null instance: the system cursor of that name. Else the library's RT_GROUP_CURSOR
+// resource of that name, null when it has none.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 
@@ -92,3 +95,23 @@ BOOL DestroyMenu(HMENU menu);
 // The handler gets the enabled items' texts and ids and answers the chosen id (0: none).
 typedef std::uintptr_t (*WinMenuHandler)(const char* const* texts, const std::uintptr_t* ids, int count);
 void winSetMenuHandler(WinMenuHandler handler);
+
+// Window messages' packed arguments.
+struct RECT {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+};
+typedef std::intptr_t LRESULT;
+#define MAKELPARAM(lo, hi) (static_cast<LPARAM>(static_cast<std::uint32_t>(static_cast<WORD>(lo)) | (static_cast<std::uint32_t>(static_cast<WORD>(hi)) << 16)))
+#define MAKEWPARAM(lo, hi) (static_cast<WPARAM>(static_cast<std::uint32_t>(static_cast<WORD>(lo)) | (static_cast<std::uint32_t>(static_cast<WORD>(hi)) << 16)))
+#define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(static_cast<WORD>(static_cast<std::uint32_t>(lp) & 0xffff))))
+#define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(static_cast<WORD>((static_cast<std::uint32_t>(lp) >> 16) & 0xffff))))
+#define GET_KEYSTATE_WPARAM(wp) (static_cast<WORD>(static_cast<std::uint32_t>(wp) & 0xffff))
+#define GET_WHEEL_DELTA_WPARAM(wp) (static_cast<short>(static_cast<WORD>((static_cast<std::uint32_t>(wp) >> 16) & 0xffff)))
+#define MK_LBUTTON 0x0001
+#define WHEEL_DELTA 120
+#define HTCLIENT 1
+// The cursor SetCursor was last given (null before any).
+HCURSOR GetCursor();

@@ -21,7 +21,9 @@ class TsRnModule;
 class FwPartTestFeature : public TsFwFeature {
     TSRX_DECLARE_MEMBERS(FwPartTestFeature);
     DbRef__TsFwPart part() const override { return mPart; }
-    Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
+    Fw::Status compute(const TsFwComputeContext&) override { return mComputeStatus; }
+    // Whether the node reports the end of its compute (notification kind 4).
+    bool notifying(int kind) const override { return mNotifiesEnd && kind == 4; }
     TsMeDBString userName() const override { return TsMeDBString(name()); }
     int isUserCreated() const override { return mUserCreated ? 1 : 0; }
     using TsFwFeature::setXEditability;
@@ -30,6 +32,8 @@ class FwPartTestFeature : public TsFwFeature {
     DbRef__TsFwPart mPart;
     // Not filed.
     bool mUserCreated = true;
+    Fw::Status mComputeStatus = Fw::eOk;
+    bool mNotifiesEnd = false;
 };
 
 class PartFixture : public ::testing::Test {

@@ -3,6 +3,7 @@
 // matrices change nothing.
 #include "PartFixture.h"
 
+#include <kd/TsKdViewEntityReactor.h>
 #include <tsge/TsGeMatrix3d.h>
 #include <tsge/TsGePlane.h>
 #include <tsme/TsMeXActivation.h>
@@ -163,6 +164,66 @@ TEST_F(PartTransform, OtherModulesReachThePartThroughItsProtocolExtensions)
     const TsDbObjectId notAPart = lastEntity() == part.id() ? db()->modelSpaceId() : lastEntity();
     EXPECT_EQ(body->hasExcludedNodes(notAPart, 1, 0, answer), TsMe::eWrongObject);
     EXPECT_EQ(activation->blank(notAPart), TsMe::eWrongObject);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PartTransform, CentringMovesTheShownBoxCentreToTheOriginAndTellsTheViews)
+{
+    auto* xbody = TsMeXBody::cast(TsFwPart::desc()->queryX(TsMeXBody::desc()));
+    ASSERT_NE(xbody, nullptr);
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "plain");
+        const DbRef__TsFwPart part = boxPart("0,0,0", "2,3,4");
+        ASSERT_EQ(transform(part, TsGeMatrix3d::translation({5, 6, 7})), Tsrn::eOk);
+        if (mirrored)
+            ASSERT_EQ(transform(part, mirrorInX0()), Tsrn::eOk);
+        TsGePoint3d before;
+        ASSERT_EQ(xbody->getBodyBoxCenter(part.id(), before), TsMe::eOk);
+        ASSERT_GT(before.distanceTo(TsGePoint3d::kOrigin), 1);
+        TsKdViewEntityReactor::clearViewEntsCentered();
+
+        TsGePoint3d centre;
+        ASSERT_EQ(xbody->centerPart(part.id(), centre), TsMe::eOk);
+        EXPECT_TRUE(centre.isEqualTo(before));
+        TsGePoint3d after;
+        ASSERT_EQ(xbody->getBodyBoxCenter(part.id(), after), TsMe::eOk);
+        EXPECT_LT(after.distanceTo(TsGePoint3d::kOrigin), 1e-9);
+        EXPECT_NEAR(partVolume(part), 24.0, 1e-6);
+        int centred = 0;
+        EXPECT_EQ(xbody->isCentered(part.id(), centred), TsMe::eOk);
+        EXPECT_EQ(centred, 1);
+        ASSERT_EQ(TsKdViewEntityReactor::viewEntsCentered().size(), 1u);
+        EXPECT_EQ(TsKdViewEntityReactor::viewEntsCentered()[0].first, part.id());
+        EXPECT_TRUE(TsKdViewEntityReactor::viewEntsCentered()[0].second.translation().isEqualTo(
+            TsGePoint3d::kOrigin - before));
+    }
+}
+
+TEST_F(PartTransform, APartThatMayNotBeCentredOrIsNoPartIsLeftWhereItIs)
+{
+    auto* xbody = TsMeXBody::cast(TsFwPart::desc()->queryX(TsMeXBody::desc()));
+    const DbRef__TsFwPart part = boxPart("0,0,0", "2,3,4");
+    ASSERT_EQ(transform(part, TsGeMatrix3d::translation({5, 6, 7})), Tsrn::eOk);
+    DbRef__TsFwPart(part.id(), TsDb::kForWrite)->disableCentering();
+    TsGePoint3d before, centre(9, 9, 9), after;
+    ASSERT_EQ(xbody->getBodyBoxCenter(part.id(), before), TsMe::eOk);
+    TsKdViewEntityReactor::clearViewEntsCentered();
+    EXPECT_EQ(xbody->centerPart(part.id(), centre), TsMe::eCannotCenter);
+    EXPECT_TRUE(centre.isEqualTo(TsGePoint3d(9, 9, 9)));
+    ASSERT_EQ(xbody->getBodyBoxCenter(part.id(), after), TsMe::eOk);
+    EXPECT_TRUE(after.isEqualTo(before));
+    EXPECT_TRUE(TsKdViewEntityReactor::viewEntsCentered().empty());
+
+    TsFwPart* empty = newPart(); // no body
+    ASSERT_NE(empty, nullptr);
+    const TsDbObjectId emptyId = empty->objectId();
+    empty->close();
+    EXPECT_EQ(xbody->centerPart(emptyId, centre), TsMe::eCannotCenter);
+    EXPECT_EQ(xbody->getBodyBoxCenter(emptyId, centre), TsMe::eFail);
+    EXPECT_EQ(xbody->centerPart(db()->modelSpaceId(), centre), TsMe::eWrongObject);
 }
 
 } // namespace

@@ -313,4 +313,32 @@ TEST_F(XrefParts, TranslationRecomputesPartsFromTheirBasesAndEndsStable)
     EXPECT_NEAR(volume(p->physicalBody()), before, 1e-6) << "the part keeps its body";
 }
 
+TEST_F(XrefParts, ATranslationWhoseNodeReportsAFailedComputeFailsAndLeavesTheBodies)
+{
+    const DbRef__TsFwPart part = boxPart("0,0,0", "2,2,2");
+    double before = -1;
+    TsDbObjectId base;
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+        before = volume(p->physicalBody());
+        base = p->base().id();
+    }
+    const TsDbObjectId failing = graphNode(part);
+    connect(failing, base, false);
+    settle();
+    {
+        // Set after the settle: a node that failed there would be left out of the translation.
+        TsMeWriteAccess access(failing);
+        auto* f = static_cast<FwPartTestFeature*>(access.object());
+        f->mComputeStatus = Fw::eUpdateFailed;
+        f->mNotifiesEnd = true;
+    }
+    withMgr([&](TsFwDepMgr* m) {
+        EXPECT_EQ(m->translatePart(part), Fw::eTranslateFailed);
+        EXPECT_EQ(m->modelState(), FwModelState::Stable);
+    });
+    DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+    EXPECT_NEAR(volume(p->physicalBody()), before, 1e-6) << "the part keeps its body";
+}
+
 } // namespace

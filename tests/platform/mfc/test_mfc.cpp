@@ -176,3 +176,66 @@ TEST(MfcWindows, MainWindowMenusAndTextFiles)
         ex->Delete();
     }
 }
+
+namespace {
+// A window class that handles moves itself and leaves the wheel to its base class.
+class BaseWnd : public CWnd {
+public:
+    std::vector<std::string> log;
+
+protected:
+    afx_msg BOOL OnMouseWheel(UINT, short delta, CPoint p)
+    {
+        log.push_back("base wheel " + std::to_string(delta) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return 7;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(BaseWnd, CWnd)
+ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+class DerivedWnd : public BaseWnd {
+protected:
+    afx_msg void OnMouseMove(UINT flags, CPoint p)
+    {
+        log.push_back("move " + std::to_string(flags) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DerivedWnd, BaseWnd)
+ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(CWndTest, MessagesReachTheNearestHandlerInPostedOrderAndDieWithTheirWindow)
+{
+    DerivedWnd w;
+    ASSERT_FALSE(w.PostMessage(WM_MOUSEMOVE)); // not made yet
+    ASSERT_FALSE(w.Create(nullptr, "w", 0, RECT{0, 0, 0, 10}, nullptr, 0));
+    ASSERT_TRUE(w.Create(nullptr, "w", 0, RECT{10, 10, 50, 40}, nullptr, 0));
+    RECT r;
+    w.GetClientRect(&r);
+    EXPECT_EQ(r.right, 40);
+    EXPECT_EQ(r.bottom, 30);
+    EXPECT_EQ(CWnd::FromHandle(w.GetSafeHwnd()), &w);
+
+    w.PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(3, -4));
+    w.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 6));
+    EXPECT_TRUE(w.log.empty());
+    EXPECT_EQ(w.SendMessage(WM_LBUTTONDOWN), 0); // nobody handles it: default answer
+    EXPECT_EQ(AfxPumpMessages(), 2);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"base wheel -120 at 3,-4", "move 1 at 5,6"}));
+    EXPECT_EQ(w.SendMessage(WM_MOUSEWHEEL), 7);
+
+    w.Invalidate();
+    w.UpdateWindow(); // the default paint handling validates
+    EXPECT_FALSE(w.IsInvalid());
+
+    {
+        DerivedWnd gone;
+        gone.Create(nullptr, "gone", 0, RECT{0, 0, 5, 5}, nullptr, 0);
+        gone.PostMessage(WM_MOUSEMOVE);
+    }
+    EXPECT_EQ(AfxPumpMessages(), 0);
+}

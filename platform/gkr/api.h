@@ -131,4 +131,10 @@ struct mass_props {
 outcome api_body_mass_pr(BODY* body, mass_props& props, double req_rel_accy = 1e-6);
 outcome api_ent_area(ENTITY* e, double req_rel_accy, double& area, double& est_rel_accy);
 outcome api_check_entity(ENTITY* e);  // a failure names an invalid shape
+// A new free edge along a copy of the curve from the foot of start to the
+// foot of end: on a periodic curve in its direction, past the seam when
+// needed (the whole curve when the two are the same point); on another curve
+// reversed when end comes before start. Equal points on a curve that is not
+// periodic are a bad argument.
+outcome api_make_edge_from_curve(const curve& c, const position& start, const position& end, EDGE*& edge);
 #pragma GCC visibility pop

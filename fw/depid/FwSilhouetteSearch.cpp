@@ -1,11 +1,13 @@
 #include "FwSilhouetteSearch.h"
 
 #include <gkr/api.h>
+#include <gkr/loops.h>
 #include <gkr/silhouette.h>
 #include <tsme/TsMeSilhouette.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace FwDepId {
 
@@ -82,6 +84,78 @@ void sortPointsAlongCurve(const curve& c, std::vector<position>& points)
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         points[i] = keyed[i].second;
+}
+
+EDGE* boundaryEdgeAtPoint(const position& p, FACE* face)
+{
+    EDGE* found = nullptr;
+    outcome result;
+    api_bb_begin();
+    ENTITY* on = nullptr;
+    if (face != nullptr && sg_point_on_boundary(p, face, on).ok() && on != nullptr) {
+        if (auto* c = dynamic_cast<COEDGE*>(on)) {
+            found = c->edge();
+        } else if (auto* v = dynamic_cast<VERTEX*>(on)) {
+            ENTITY_LIST around;
+            api_q_edges_around_vertex(v, around);
+            for (int i = 0; i < around.count() && found == nullptr; ++i) {
+                COEDGE* first = static_cast<EDGE*>(around[i])->coedge();
+                COEDGE* c = first;
+                // The coedge and its partners, each once.
+                for (int n = 0; c != nullptr && found == nullptr && n < 64; ++n) {
+                    if (c->loop() != nullptr && c->loop()->face() == face && c->start() == v)
+                        found = c->edge();
+                    c = c->partner();
+                    if (c == first)
+                        break;
+                }
+            }
+        }
+    }
+    api_bb_end(result);
+    return found;
+}
+
+namespace {
+// The edge's body transform, none for an edge outside a body or an unplaced one.
+const transf* bodyTransformOf(EDGE* edge)
+{
+    const BODY* b = edge->coedge() != nullptr ? get_owning_body(edge->coedge()) : get_owning_body(edge);
+    return b != nullptr ? b->transform() : nullptr;
+}
+} // namespace
+
+outcome copyEdgeInBodySpace(EDGE* edge, const position& start, const position& end, EDGE*& out)
+{
+    out = nullptr;
+    if (edge == nullptr)
+        return outcome(GKR_NULL_ARGUMENT);
+    if (edge->geometry() == nullptr)
+        return outcome(GKR_NOT_SUPPORTED); // a degenerate edge has no curve to copy
+    return gkr_api_block([&]() -> outcome {
+        std::unique_ptr<curve> c(edge->geometry()->equation().make_copy());
+        if (const transf* t = bodyTransformOf(edge))
+            *c *= *t;
+        EDGE* copy = nullptr;
+        const outcome made = api_make_edge_from_curve(*c, start, end, copy);
+        if (!made.ok())
+            return made;
+        split_attrib(edge, copy);
+        out = copy;
+        return outcome(0);
+    });
+}
+
+outcome copyEdgeInBodySpace(EDGE* edge, EDGE*& out)
+{
+    out = nullptr;
+    if (edge == nullptr)
+        return outcome(GKR_NULL_ARGUMENT);
+    const transf* t = bodyTransformOf(edge);
+    const position start = t != nullptr ? edge->start_pos() * *t : edge->start_pos();
+    // An edge that starts and ends at one vertex stays closed.
+    const position end = edge->end() == edge->start() ? start : t != nullptr ? edge->end_pos() * *t : edge->end_pos();
+    return copyEdgeInBodySpace(edge, start, end, out);
 }
 
 } // namespace FwDepId

@@ -5,6 +5,7 @@
 #include "depid/FwFeatureIdNaming.h"
 
 #include <gkr/geometry.h>
+#include <gkr/outcome.h>
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,17 @@ Fw::Status findSilhouetteEdge(const transf& view, FACE* face, std::uint16_t curv
                               EDGE*& out);
 // Releases every edge of the list but `keep`.
 void releaseSilhouetteEdges(const ENTITY_LIST& edges, const EDGE* keep);
+// The face's boundary edge at the point (model coordinates): the edge of
+// the coedge it lies on, or at a vertex of the face the edge whose coedge in
+// the face starts there; null when the point is on neither.
+EDGE* boundaryEdgeAtPoint(const position& p, FACE* face);
+// A new free edge along the edge's curve placed by its body's transform,
+// from its start to its end; the edge's tags are told it was split into the
+// copy. A failed outcome leaves out null.
+outcome copyEdgeInBodySpace(EDGE* edge, EDGE*& out);
+// The same copy, running between the feet of the two points (model
+// coordinates) in place of the edge's own ends.
+outcome copyEdgeInBodySpace(EDGE* edge, const position& start, const position& end, EDGE*& out);
 // The positions in ascending order of their feet's parameters on the curve
 // (within its range on a periodic curve); equal parameters keep their order.
 void sortPointsAlongCurve(const curve& c, std::vector<position>& points);

@@ -152,10 +152,9 @@ void FwVertexLineRefId::placeTarget(curve& c, int mirror) const
 
 Tsrn::ErrorStatus FwVertexLineRefId::subErase(bool erasing)
 {
-    if (erasing && !isUndoing()) {
+    if (erasingForGood(erasing))
         mCorner.dropCache(true);
-        TsFwDepId::subErase(erasing);
-    }
+    TsFwDepId::subErase(erasing);
     return Tsrn::eOk;
 }
 

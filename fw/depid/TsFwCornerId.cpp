@@ -88,10 +88,9 @@ TsMeDBString TsFwCornerId::userName() const { return TsMeDBString(messageOrDefau
 
 Tsrn::ErrorStatus TsFwCornerId::subErase(bool erasing)
 {
-    if (erasing && !isUndoing()) {
+    if (erasingForGood(erasing))
         mCorner.dropCache(true);
-        TsFwDepId::subErase(erasing);
-    }
+    TsFwDepId::subErase(erasing);
     return Tsrn::eOk;
 }
 

@@ -313,6 +313,18 @@ int TsFwDepId::highlightEntity(ENTITY* entity, int on) const
     return 1;
 }
 
+int TsFwDepId::highlightEdgesOnCurve(const CURVE* curve, int on) const
+{
+    const BODY* b = body();
+    if (curve == nullptr || b == nullptr)
+        return 0;
+    int done = 0;
+    for (ENTITY* e : b->entities(GK_EDGE))
+        if (static_cast<EDGE*>(e)->geometry() == curve)
+            done |= highlightEntity(e, on);
+    return done != 0 ? 1 : 0;
+}
+
 // ---- Filing
 
 TsFwVersion TsFwDepId::readerVersion(const TsDbDwgFiler* filer) const
@@ -449,7 +461,17 @@ int TsFwDepId::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef
 void TsFwDepId::printNodeSpecificData(std::string& out) const
 {
     char buf[96];
-    if (mBodyId.isNull() || mBodyId.id().database() == nullptr)
+    TsDbDatabase* bodyDb = mBodyId.isNull() ? nullptr : mBodyId.id().database();
+    // An unloaded reference's drawing is gone: the block the reference is
+    // anchored to in this drawing stands for the part.
+    const DbXrefAnchor* anchor = mBodyId.xrefAnchor();
+    const TsDbObjectId block = bodyDb != nullptr ? bodyDb->xrefBlockId()
+                               : anchor != nullptr ? anchor->homeBlock()
+                                                   : TsDbObjectId();
+    if (xrefUnloaded() && !block.isNull())
+        std::snprintf(buf, sizeof buf, "\nDependency id in part\t: U-%ld\n",
+                      static_cast<long>(block.handle().value()));
+    else if (bodyDb == nullptr)
         std::snprintf(buf, sizeof buf, "\nDependency id in part\t: **UNK**\n");
     else
         std::snprintf(buf, sizeof buf, "\nDependency id in part\t: %lx\n",

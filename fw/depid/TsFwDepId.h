@@ -16,6 +16,7 @@
 #include <vector>
 
 class BODY;
+class CURVE;
 class EDGE;
 class ENTITY;
 class ENTITY_LIST;
@@ -130,6 +131,15 @@ protected:
     // Highlights (on) or unhighlights a re-found entity where its part shows it; 1
     // when there is one.
     int highlightEntity(ENTITY* entity, int on) const;
+    // Highlights or unhighlights every edge of the body on the curve (the
+    // edge records of the sketch references find a curve, not an edge); 1
+    // when there is one.
+    int highlightEdgesOnCurve(const CURVE* curve, int on) const;
+    // Whether an erase is for good (not an undo or an aborted transaction):
+    // only then do the ids drop their cached geometry. The node's own erase
+    // runs on every call, as it decides itself (it takes a clone's nodes out
+    // of the graph when the clone is undone).
+    bool erasingForGood(bool erasing) const { return erasing && !isUndoing() && !isTransactionAborting(); }
     // The modeller version a reader takes its layout from.
     TsFwVersion readerVersion(const TsDbDwgFiler* filer) const;
     // True when the feature qualifies for a complete connection.

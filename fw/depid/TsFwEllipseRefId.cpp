@@ -55,24 +55,16 @@ int TsFwEllipseRefId::isEqual(const DbRef__TsFwDepId& other) const
 int TsFwEllipseRefId::highlightTarget(int on)
 {
     CURVE* c = nullptr;
-    const BODY* b = body();
-    if (mEdge.resolveEdge(getBodyId(), c) != Fw::eOk || b == nullptr)
-        return 0;
-    int done = 0;
-    for (ENTITY* e : b->entities(GK_EDGE))
-        if (static_cast<EDGE*>(e)->geometry() == c)
-            done |= highlightEntity(e, on);
-    return done != 0 ? 1 : 0;
+    return mEdge.resolveEdge(getBodyId(), c) == Fw::eOk ? highlightEdgesOnCurve(c, on) : 0;
 }
 
 TsMeDBString TsFwEllipseRefId::userName() const { return TsMeDBString(messageOrDefault("Ellipse", 93, 6)); }
 
 Tsrn::ErrorStatus TsFwEllipseRefId::subErase(bool erasing)
 {
-    if (erasing && !isUndoing()) {
+    if (erasingForGood(erasing))
         mEdge.dropCache(true);
-        TsFwDepId::subErase(erasing);
-    }
+    TsFwDepId::subErase(erasing);
     return Tsrn::eOk;
 }
 

@@ -348,10 +348,9 @@ TsMeDBString TsFwOrientedStraightRefId::userName() const { return TsMeDBString(m
 
 Tsrn::ErrorStatus TsFwOrientedStraightRefId::subErase(bool erasing)
 {
-    if (erasing && !isUndoing()) {
+    if (erasingForGood(erasing))
         mLine.reset();
-        return TsFwDepId::subErase(erasing);
-    }
+    TsFwDepId::subErase(erasing);
     return Tsrn::eOk;
 }
 

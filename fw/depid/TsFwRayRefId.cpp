@@ -83,14 +83,7 @@ int TsFwRayRefId::isEqual(const DbRef__TsFwDepId& other) const
 int TsFwRayRefId::highlightTarget(int on)
 {
     CURVE* c = nullptr;
-    const BODY* b = body();
-    if (mDescriptor.resolve(getBodyId(), c) == FwDepId::eNotFound || c == nullptr || b == nullptr)
-        return 0;
-    int done = 0;
-    for (ENTITY* e : b->entities(GK_EDGE))
-        if (static_cast<EDGE*>(e)->geometry() == c)
-            done |= highlightEntity(e, on);
-    return done != 0 ? 1 : 0;
+    return mDescriptor.resolve(getBodyId(), c) != FwDepId::eNotFound ? highlightEdgesOnCurve(c, on) : 0;
 }
 
 TsMeDBString TsFwRayRefId::userName() const { return TsMeDBString(messageOrDefault("Ray", 93, 4)); }

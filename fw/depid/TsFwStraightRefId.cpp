@@ -101,21 +101,14 @@ int TsFwStraightRefId::isEqual(const DbRef__TsFwDepId& other) const
 int TsFwStraightRefId::highlightTarget(int on)
 {
     CURVE* c = nullptr;
-    const BODY* b = body();
-    if (mEdge.resolveEdge(getBodyId(), c) != Fw::eOk || b == nullptr)
-        return 0;
-    int done = 0;
-    for (ENTITY* e : b->entities(GK_EDGE))
-        if (static_cast<EDGE*>(e)->geometry() == c)
-            done |= highlightEntity(e, on);
-    return done != 0 ? 1 : 0;
+    return mEdge.resolveEdge(getBodyId(), c) == Fw::eOk ? highlightEdgesOnCurve(c, on) : 0;
 }
 
 TsMeDBString TsFwStraightRefId::userName() const { return TsMeDBString(messageOrDefault("Line", 93, 1)); }
 
 Tsrn::ErrorStatus TsFwStraightRefId::subErase(bool erasing)
 {
-    if (erasing && !isUndoing()) {
+    if (erasingForGood(erasing)) {
         mPlane.dropCache(true);
         mEdge.dropCache(true);
     }

@@ -305,7 +305,7 @@ Tsrn::ErrorStatus VertexResolver::dwgOutFields(TsDbDwgFiler* filer) const
     return filer->filerStatus();
 }
 
-Tsrn::ErrorStatus VertexResolver::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version)
+Tsrn::ErrorStatus VertexResolver::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version, bool emptyAllowed)
 {
     const auto t = filer->filerType();
     const bool plain = t == TsDb::kFileFiler || t == TsDb::kUndoFiler;
@@ -319,7 +319,7 @@ Tsrn::ErrorStatus VertexResolver::dwgInFields(TsDbDwgFiler* filer, const TsFwVer
     Tsrn::ErrorStatus es = FwDepId::readCount(filer, count);
     if (es != Tsrn::eOk)
         return es;
-    if (t == TsDb::kFileFiler && count == 0)
+    if (t == TsDb::kFileFiler && count == 0 && !emptyAllowed)
         return damaged();
     // Read into copies: a damaged record changes nothing.
     std::vector<EdgeDescriptor> records;

@@ -33,6 +33,7 @@ public:
     const EdgeDescriptor& recordAt(int n) const;
     int recordCount() const { return static_cast<int>(mRecords.size()); }
     int kind() const { return mKind; }
+    bool isEmpty() const { return mRecords.empty(); }
 
     // The vertex in the body: 0; 5020 when it is not singled out and 5016
     // when a surface has more free vertices than recorded (a vertex is still
@@ -56,9 +57,10 @@ public:
 
     // File and undo: the descriptors and the kind; id translation and clones:
     // the descriptors. A file record without descriptors or with an unknown
-    // kind is damage; a damaged record changes nothing.
+    // kind is damage, unless the owner keeps empty resolvers (emptyAllowed);
+    // a damaged record changes nothing.
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const;
-    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version, bool emptyAllowed = false);
 
 private:
     // Records a vertex on a free edge by its face; false for other vertices.

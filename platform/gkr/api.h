@@ -152,6 +152,12 @@ outcome api_body_to_2d(BODY* body);
 // to cover, so a planar sheet answers ok with no new face. A given surface and sheets
 // that are not planar are not offered.
 outcome api_cover_sheet(BODY* sheet, const surface* surf, ENTITY_LIST& new_faces, logical multiple_cover);
+// A new free edge along a copy of the curve from the foot of start to the
+// foot of end: on a periodic curve in its direction, past the seam when
+// needed (the whole curve when the two are the same point); on another curve
+// reversed when end comes before start. Equal points on a curve that is not
+// periodic are a bad argument.
+outcome api_make_edge_from_curve(const curve& c, const position& start, const position& end, EDGE*& edge);
 #pragma GCC visibility pop
 #include <gkr/sheets.h>
 #include <gkr/sweep.h>

@@ -374,3 +374,33 @@ outcome api_silhouette_edges(FACE* face, const transf* face_transf, int projecti
     }
     return outcome(0);
 }
+
+outcome api_make_edge_from_curve(const curve& c, const position& start, const position& end, EDGE*& edge) {
+    edge = nullptr;
+    const Geom_Curve* g = gkr_engine_curve(c);
+    if (!g) return outcome(GKR_NULL_ARGUMENT);
+    if (!gkr_all_finite(start, end)) return outcome(GKR_BAD_ARGUMENT);
+    double t0 = c.param(start), t1 = c.param(end);
+    bool reverse = false;
+    if (c.periodic()) {
+        const double period = c.param_period();
+        while (t1 <= t0 + resabs) t1 += period;
+        if (same_point(start, end)) t1 = t0 + period;
+    } else if (same_point(start, end)) {
+        return outcome(GKR_BAD_ARGUMENT);
+    } else if (t1 < t0) {
+        // Against the curve: along a reversed copy, so the edge still runs from start to end.
+        reverse = true;
+        t0 = g->ReversedParameter(t0);
+        t1 = g->ReversedParameter(t1);
+    }
+    return edge_body(
+        [&] {
+            Handle(Geom_Curve) copy = Handle(Geom_Curve)::DownCast(g->Copy());
+            if (reverse) copy->Reverse();
+            BRepBuilderAPI_MakeEdge made(copy, t0, t1);
+            if (!made.IsDone()) throw Standard_Failure("edge on curve");
+            return made.Edge();
+        },
+        edge);
+}

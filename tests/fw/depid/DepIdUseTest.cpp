@@ -4,6 +4,8 @@
 #include "NamingTestSupport.h"
 
 #include "app/TsFwEditorReactor.h"
+#include "depid/TsFwEllipseRefId.h"
+#include "depid/TsFwStraightRefId.h"
 #include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "part/TsFwPart.h"
@@ -88,6 +90,14 @@ protected:
         return static_cast<const TsDbEntity*>(tsmePeekObject(part))->isHighlighted(path);
     }
 
+    bool edgeHighlighted(EDGE* edge) const
+    {
+        const std::vector<ENTITY*>& edges = body->entities(GK_EDGE);
+        const auto at = std::find(edges.begin(), edges.end(), edge) - edges.begin();
+        const TsDbFullSubentPath path(part, TsDb::kEdgeSubentType, at + 1);
+        return static_cast<const TsDbEntity*>(tsmePeekObject(part))->isHighlighted(path);
+    }
+
     TsDbObjectId block, hole, top;
 };
 
@@ -135,6 +145,37 @@ TEST_F(DepIdUse, HighlightingShowsTheRefoundFaceOnThePart)
         EXPECT_EQ(static_cast<TsFwDepId*>(n)->highlightTarget(1), 0);
     });
     EXPECT_FALSE(faceHighlighted(face));
+}
+
+// The sketch reference ids show the model edge their record finds: a line
+// of the block and the rim of the hole, on and off.
+TEST_F(DepIdUse, ReferenceIdsHighlightTheEdgeTheirRecordFinds)
+{
+    EDGE* line = edgesAlong(0, 0, 10).at(0);
+    EDGE* rim = nullptr;
+    for (ENTITY* e : body->entities(GK_EDGE))
+        if (static_cast<EDGE*>(e)->geometry()->equation().type() == ellipse_type &&
+            static_cast<EDGE*>(e)->start_pos().z() > 5)
+            rim = static_cast<EDGE*>(e);
+    ASSERT_NE(rim, nullptr);
+    const transf onXZ = coordinate_transf(position(0, 0, 0), unit_vector(1, 0, 0), unit_vector(0, 0, 1));
+    const DbRef__TsFwBodyId ref(bodyId);
+    std::vector<std::pair<TsFwDepId*, EDGE*>> cases = {{new TsFwStraightRefId(ref, line, onXZ), line},
+                                                       {new TsFwEllipseRefId(ref, rim), rim}};
+    std::vector<TsDbObjectId> ids;
+    for (auto& [id, edge] : cases) {
+        ASSERT_NE(id->addToDatabase(1, db, 1, nullptr), nullptr);
+        ids.push_back(id->objectId());
+        id->close();
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EDGE* edge = cases[i].second;
+        ASSERT_FALSE(edgeHighlighted(edge));
+        withNode(ids[i], [](TsFwDepNode* n) { EXPECT_EQ(static_cast<TsFwDepId*>(n)->highlightTarget(1), 1); });
+        EXPECT_TRUE(edgeHighlighted(edge)) << i;
+        withNode(ids[i], [](TsFwDepNode* n) { EXPECT_EQ(static_cast<TsFwDepId*>(n)->highlightTarget(0), 1); });
+        EXPECT_FALSE(edgeHighlighted(edge)) << i;
+    }
 }
 
 TEST_F(DepIdUse, ErasingAFeatureDropsItFromTheIdsThatRecordIt)

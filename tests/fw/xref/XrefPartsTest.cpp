@@ -5,6 +5,7 @@
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwEditorReactor.h"
+#include "depid/TsFwEllipseRefId.h"
 #include "depmgr/TsFwBridgeNode.h"
 #include "depmgr/TsFwDepMgrStateAssmNotInModelMode.h"
 #include "depmgr/TsFwDepMgrStateXrefPartsOutOfDate.h"
@@ -74,6 +75,52 @@ TEST_F(XrefParts, UnloadSuppressesTheBridgeAsDependentAndItsUsersAsCodependentsO
     EXPECT_EQ(flags(mG), gFlags);
     // The host drawing is still usable: a new part can be made.
     EXPECT_FALSE(boxPart("8,8,8", "9,9,9").isNull());
+}
+
+// A dependency id in this drawing on the body of a referenced part: once the
+// reference is unloaded, a refresh suppresses it as dependent and a second
+// refresh changes nothing; its listing names the reference's block.
+TEST_F(XrefParts, AnIdOnAnUnloadedReferenceIsSuppressedOnceAndListsTheBlock)
+{
+    saveReference("a.dwg");
+    const TsDbObjectId block = attach("a.dwg");
+    const TsDbObjectId body = referencedPart(block);
+    ASSERT_FALSE(body.isNull());
+    DbRef<TsFwBodyId> bodyId;
+    {
+        DbRef__TsFwPart p(body, TsDb::kForRead);
+        bodyId = p->bodyId();
+    }
+    ASSERT_FALSE(bodyId.isNull());
+    // Kept anchored in this drawing, as the bridge keeps its body.
+    ASSERT_TRUE(bodyId.anchorIn(db()));
+    auto* made = new TsFwEllipseRefId;
+    made->setBodyId(bodyId);
+    ASSERT_NE(made->addToDatabase(0, db(), 1, nullptr), nullptr);
+    const TsDbObjectId id = made->objectId();
+    made->close();
+    auto refresh = [&] {
+        TsMeWriteAccess access(id);
+        return TsFwEllipseRefId::cast(access.object())->refreshXref(1);
+    };
+    auto listing = [&] {
+        std::string text;
+        TsFwEllipseRefId::cast(tsmePeekObject(id))->printNodeSpecificData(text);
+        return text;
+    };
+    EXPECT_EQ(listing().find("U-"), std::string::npos);
+
+    ASSERT_TRUE(command({"XREF", "U", "a"}));
+    ASSERT_TRUE(TsFwEllipseRefId::cast(tsmePeekObject(id))->xrefUnloaded());
+    EXPECT_EQ(refresh(), 1);
+    EXPECT_EQ(flags(id) & (TsFwDepNode::kSuppressed | TsFwDepNode::kComputeExcluded),
+              TsFwDepNode::kSuppressed | TsFwDepNode::kComputeExcluded);
+    const std::uint32_t once = flags(id);
+    EXPECT_EQ(refresh(), 0);
+    EXPECT_EQ(flags(id), once);
+    EXPECT_NE(listing().find("\nDependency id in part\t: U-" + std::to_string(block.handle().value()) + "\n"),
+              std::string::npos)
+        << listing();
 }
 
 TEST_F(XrefParts, ReloadReleasesWhatTheUnloadSuppressedAndKeysTheBridgeByTheNewBody)

@@ -115,4 +115,70 @@ TEST(Silhouettes, TheOuterLoopOfAFaceIsTold)
     api_del_entity(block);
 }
 
+// The boundary of a cylinder's side face: its seam vertex, a point on its
+// bottom circle and one in the middle of the face; a body placed by a
+// transform answers for model coordinates.
+TEST(Silhouettes, APointIsPlacedOnTheBoundaryOfAFace)
+{
+    BODY* cylinder = made([](BODY*& b) { return api_make_frustum(10, 2, 2, 2, b); });
+    ASSERT_TRUE(api_change_body_trans(cylinder, nullptr).ok());
+    FACE* side = faceOfType(cylinder, cone_type);
+    ASSERT_NE(side, nullptr);
+    VERTEX* seamEnd = nullptr;
+    for (ENTITY* v : cylinder->entities(GK_VERTEX))
+        if (std::fabs(static_cast<VERTEX*>(v)->coords().z()) < 1e-9)
+            seamEnd = static_cast<VERTEX*>(v);
+    ASSERT_NE(seamEnd, nullptr);
+    const position onCircle = seamEnd->coords() * rotate_transf(M_PI / 2, vector(0, 0, 1));
+    ENTITY* on = nullptr;
+    ASSERT_TRUE(sg_point_on_boundary(seamEnd->coords(), side, on).ok());
+    EXPECT_EQ(on, seamEnd);
+    ASSERT_TRUE(sg_point_on_boundary(onCircle, side, on).ok());
+    ASSERT_NE(dynamic_cast<COEDGE*>(on), nullptr);
+    EXPECT_EQ(static_cast<COEDGE*>(on)->loop()->face(), side);
+    EXPECT_NEAR(static_cast<COEDGE*>(on)->edge()->start_pos().z(), 0, 1e-9);
+    ASSERT_TRUE(sg_point_on_boundary(onCircle + vector(0, 0, 5), side, on).ok());
+    EXPECT_EQ(on, nullptr);
+    // Moved up by 100: the same places, given in model coordinates.
+    const transf up = translate_transf(vector(0, 0, 100));
+    ASSERT_TRUE(api_apply_transf(cylinder, up).ok());
+    ASSERT_NE(cylinder->transform(), nullptr);
+    ASSERT_TRUE(sg_point_on_boundary(onCircle + vector(0, 0, 100), side, on).ok());
+    EXPECT_NE(dynamic_cast<COEDGE*>(on), nullptr);
+    ASSERT_TRUE(sg_point_on_boundary(onCircle, side, on).ok());
+    EXPECT_EQ(on, nullptr);
+    EXPECT_FALSE(sg_point_on_boundary(position(0, 0, 0), nullptr, on).ok());
+    api_del_entity(cylinder);
+}
+
+// Edges made along a curve between two points: a piece of a line, a piece
+// of a circle across its seam, the whole circle, a line run backwards.
+TEST(Silhouettes, AnEdgeIsMadeAlongACurveBetweenTwoPoints)
+{
+    const straight line(position(0, 0, 0), unit_vector(1, 0, 0));
+    const ellipse circle(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1);
+    struct Case {
+        const curve* c;
+        position a, b;
+        double length;
+    } cases[] = {
+        {&line, position(1, 0, 0), position(4, 0, 0), 3},
+        {&circle, position(0, -2, 0), position(0, 2, 0), 2 * M_PI},  // half, across the seam
+        {&circle, position(2, 0, 0), position(2, 0, 0), 4 * M_PI},
+        {&line, position(4, 0, 0), position(1, 0, 0), 3},
+    };
+    for (const Case& k : cases) {
+        EDGE* e = nullptr;
+        ASSERT_TRUE(api_make_edge_from_curve(*k.c, k.a, k.b, e).ok());
+        ASSERT_NE(e, nullptr);
+        EXPECT_NEAR(e->length(), k.length, 1e-6);
+        EXPECT_TRUE(same_point(e->start_pos(), k.a, 1e-6));
+        EXPECT_TRUE(same_point(e->end_pos(), k.b, 1e-6));
+        api_del_entity(get_owning_body(e));
+    }
+    EDGE* e = nullptr;
+    EXPECT_FALSE(api_make_edge_from_curve(line, position(4, 0, 0), position(4, 0, 0), e).ok());
+    EXPECT_EQ(e, nullptr);
+}
+
 } // namespace

@@ -361,6 +361,15 @@ void TsFwHistoryMgr::detach(BODY* body)
     // hold changes of a body the part is about to replace).
     api_bb_begin();
     BULLETIN_BOARD* own = open_bb();
+    // Older boards of the delta still name the attribute (its creation when the
+    // stream was attached in this delta): they would point at freed memory.
+    for (BULLETIN_BOARD* bb = own ? own->next() : nullptr; bb; bb = bb->next())
+        for (BULLETIN* b = bb->start_b(); b;) {
+            BULLETIN* next = b->next();
+            if (b->new_entity_ptr() == a)
+                dropBulletin(bb, b);
+            b = next;
+        }
     a->lose();
     while (BULLETIN* b = own ? own->start_b() : nullptr)
         dropBulletin(own, b);

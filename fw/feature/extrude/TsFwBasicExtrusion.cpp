@@ -17,9 +17,10 @@
 
 #include <cmath>
 
-FW_DEFINE_CONSTRUCTIBLE(TsFwBasicExtrusion, TsFwGenericTrimVol)
-FW_DEFINE_CONSTRUCTIBLE(TsFwBlindExtrusion, TsFwBasicExtrusion)
-FW_DEFINE_CONSTRUCTIBLE(TsFwMidplaneExtrusion, TsFwBlindExtrusion)
+FW_DEFINE_DATABASE(TsFwBasicExtrusion, TsFwGenericTrimVol, "FWBASICEXTRUSION")
+FW_DEFINE_DATABASE(TsFwBlindExtrusion, TsFwBasicExtrusion, "FWBLINDEXTRUSION")
+// Registered under the base the class table gives; in code it reuses the blind depth.
+FW_DEFINE_DATABASE(TsFwMidplaneExtrusion, TsFwBasicExtrusion, "FWMIDPLANEEXTRUSION")
 
 namespace {
 constexpr double kDegree = 0.017453292519943295;

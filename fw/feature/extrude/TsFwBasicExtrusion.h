@@ -9,7 +9,7 @@
 class TsFwExtrusionTraits;
 
 class TsFwBasicExtrusion : public TsFwGenericTrimVol {
-    FW_DECLARE_MEMBERS(TsFwBasicExtrusion);
+    FW_DECLARE_DATABASE_MEMBERS(TsFwBasicExtrusion);
 
     explicit TsFwBasicExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>());
 
@@ -47,7 +47,7 @@ private:
 
 // Blind: a depth along the direction.
 class TsFwBlindExtrusion : public TsFwBasicExtrusion {
-    FW_DECLARE_MEMBERS(TsFwBlindExtrusion);
+    FW_DECLARE_DATABASE_MEMBERS(TsFwBlindExtrusion);
 
     explicit TsFwBlindExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicExtrusion(feature)
@@ -65,7 +65,7 @@ private:
 
 // Midplane: half the depth each way.
 class TsFwMidplaneExtrusion : public TsFwBlindExtrusion {
-    FW_DECLARE_MEMBERS(TsFwMidplaneExtrusion);
+    FW_DECLARE_DATABASE_MEMBERS(TsFwMidplaneExtrusion);
 
     explicit TsFwMidplaneExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBlindExtrusion(feature)

@@ -110,4 +110,7 @@ TopoDS_Shape gkr_world_shape(const ENTITY* e, int* err = nullptr);
 // roll-back frees what the operation made).
 class ANNOTATION;
 void gkr_annotate_by_kernel(ENTITY* about, ANNOTATION* annotation);
+// Non-zero while an operation sweeps as one step of its own: the operation records
+// the caps of its result itself, so the inner sweep leaves none.
+int& gkr_inner_sweep_depth();
 void gkr_forget_kernel_annotation(ANNOTATION* annotation);

@@ -86,7 +86,7 @@ void fill_naming(BODY* r, const Profile& p, const std::function<TopoDS_Shape(con
 // api_clear_annotations, which must come before the result is deleted.
 void annotate_caps(BODY* r, const TopoDS_Shape& first, const TopoDS_Shape& last) {
     option_header* on = find_option("annotations");
-    if (on == nullptr || on->count() == 0) return;
+    if (on == nullptr || on->count() == 0 || gkr_inner_sweep_depth() != 0) return;
     ENTITY* start = first.IsNull() ? nullptr : gkr_entity_of(r, first);
     ENTITY* end = last.IsNull() ? nullptr : gkr_entity_of(r, last);
     // Attached to a cap, where the clients look for the annotations of a body's faces.
@@ -144,6 +144,11 @@ TopoDS_Shape face_in(const TopoDS_Shape& s) {
     return x.More() ? x.Current() : TopoDS_Shape();
 }
 }  // namespace
+
+int& gkr_inner_sweep_depth() {
+    static int depth = 0;
+    return depth;
+}
 
 outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BODY*& result, sweep_naming* naming) {
     result = nullptr;

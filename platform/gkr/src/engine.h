@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include <gkr/outcome.h>
 #include <gkr/topology.h>
+#include <gkr/vector.h>
 
 // Numbers entering the kernel must be finite: the engine loops without end or builds
 // shapes of NaN volume on NaN or infinite input.
@@ -110,7 +112,9 @@ TopoDS_Shape gkr_world_shape(const ENTITY* e, int* err = nullptr);
 // roll-back frees what the operation made).
 class ANNOTATION;
 void gkr_annotate_by_kernel(ENTITY* about, ANNOTATION* annotation);
-// Non-zero while an operation sweeps as one step of its own: the operation records
-// the caps of its result itself, so the inner sweep leaves none.
-int& gkr_inner_sweep_depth();
+// api_extrude_profile; without annotate the caps are not recorded, for an operation
+// that sweeps as one step of its own and records the caps of its result itself.
+struct sweep_naming;
+outcome gkr_extrude_profile(BODY* profile, const vector& path, double draft, BODY*& result, sweep_naming* naming,
+                            bool annotate);
 void gkr_forget_kernel_annotation(ANNOTATION* annotation);

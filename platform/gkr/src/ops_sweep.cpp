@@ -86,7 +86,7 @@ void fill_naming(BODY* r, const Profile& p, const std::function<TopoDS_Shape(con
 // api_clear_annotations, which must come before the result is deleted.
 void annotate_caps(BODY* r, const TopoDS_Shape& first, const TopoDS_Shape& last) {
     option_header* on = find_option("annotations");
-    if (on == nullptr || on->count() == 0 || gkr_inner_sweep_depth() != 0) return;
+    if (on == nullptr || on->count() == 0) return;
     ENTITY* start = first.IsNull() ? nullptr : gkr_entity_of(r, first);
     ENTITY* end = last.IsNull() ? nullptr : gkr_entity_of(r, last);
     // Attached to a cap, where the clients look for the annotations of a body's faces.
@@ -145,12 +145,12 @@ TopoDS_Shape face_in(const TopoDS_Shape& s) {
 }
 }  // namespace
 
-int& gkr_inner_sweep_depth() {
-    static int depth = 0;
-    return depth;
+outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BODY*& result, sweep_naming* naming) {
+    return gkr_extrude_profile(profile, path, draft, result, naming, true);
 }
 
-outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BODY*& result, sweep_naming* naming) {
+outcome gkr_extrude_profile(BODY* profile, const vector& path, double draft, BODY*& result, sweep_naming* naming,
+                            bool annotate) {
     result = nullptr;
     if (!profile) return outcome(GKR_NULL_ARGUMENT);
     if (!gkr_all_finite(path, draft) || path.len() <= resabs || std::fabs(draft) >= M_PI / 2) return outcome(GKR_BAD_ARGUMENT);
@@ -246,7 +246,7 @@ outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BOD
         if (!result) return outcome(GKR_SWEEP_FAILED);
         int ne = gkr_guard([&] {
             fill_naming(result, p, lateral, first, last, naming);
-            annotate_caps(result, first, last);
+            if (annotate) annotate_caps(result, first, last);
         });
         return outcome(ne);
     });

@@ -96,9 +96,8 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
             if (outcome r = api_sheet_from_ff(1, one, sheet); !r.ok()) return r;
             BODY* swept = nullptr;
             sweep_naming naming;
-            ++gkr_inner_sweep_depth();
-            outcome r = api_extrude_profile(sheet, path, opt.get_draft_angle(), swept, &naming);
-            --gkr_inner_sweep_depth();
+            // The caps are recorded below, on the body the regions end up in.
+            outcome r = gkr_extrude_profile(sheet, path, opt.get_draft_angle(), swept, &naming, false);
             api_del_entity(sheet);
             if (!r.ok()) return r;
             caps.push_back({naming.start_cap, naming.end_cap});

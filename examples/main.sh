@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the example session in the headless host with the modeller module loaded:
-# shows the module's settings, draws, makes a part from a box, saves, reopens, lists,
-# undoes and redoes. The assembly service and the command front end load with the modeller.
+# sketches, dimensions and extrudes a plate into an empty part, changes its width,
+# measures it, saves, reopens, lists and pictures it. The assembly service and the command front end load with the modeller.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"

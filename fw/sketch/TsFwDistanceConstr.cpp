@@ -1,5 +1,7 @@
 #include "sketch/TsFwDistanceConstr.h"
 
+#include "sketch/TsFwConstrainedLine.h"
+
 #include "sketch/TsFwConstrainedPoint.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -130,14 +132,37 @@ int TsFwTsrnDistanceConstr::commitTwoPoints(const TsGeMatrix3d& first, const TsG
     getConnectedGeometry(geometry);
     if (geometry.length() != 2)
         return 0;
+    // A point stands for itself; a line for the foot of the other end on it (a line
+    // first: its root point when the other is a line too).
     TsGePoint3d at[2];
+    bool isLine[2] = {false, false};
+    TsGeVector3d dir[2];
     for (int i = 0; i < 2; ++i) {
-        DbRef<TsFwConstrainedPoint> p(geometry[i].id(), TsDb::kForRead);
-        if (!p.isOpen())
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (!g.isOpen())
             return 0;
-        at[i] = p->thePoint();
-        at[i].transformBy(second * first);
+        if (const auto* line = TsFwConstrainedLine::cast(g.get())) {
+            isLine[i] = true;
+            line->getLineData(&at[i], &dir[i]);
+            const double n = dir[i].length();
+            if (!(n > 0))
+                return 0;
+            dir[i] = dir[i] / n;
+        } else if (const auto* point = TsFwConstrainedPoint::cast(g.get())) {
+            at[i] = point->thePoint();
+        } else {
+            return 0;
+        }
     }
+    auto foot = [&](int onLine, const TsGePoint3d& p) {
+        return at[onLine] + dir[onLine] * (p - at[onLine]).dotProduct(dir[onLine]);
+    };
+    if (isLine[1])
+        at[1] = foot(1, at[0]);
+    else if (isLine[0])
+        at[0] = foot(0, at[1]);
+    for (TsGePoint3d& p : at)
+        p.transformBy(second * first);
     DbRef<TsDbDimension> entity;
     if (dimEntity(entity) != Fw::eOk)
         return 0;

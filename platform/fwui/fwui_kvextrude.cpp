@@ -131,12 +131,24 @@ void cmdKvExtrude()
     const std::string flip = askKeyword("\nFlip direction [Yes/No] <No>: ", "Yes No", "No");
     if (flip.empty())
         return fail("cancelled");
+    int operation = strcasecmp(op.c_str(), "Cut") == 0         ? TsFwVolumeFeat::kCut
+                    : strcasecmp(op.c_str(), "Intersect") == 0 ? TsFwVolumeFeat::kIntersect
+                                                               : TsFwVolumeFeat::kJoin;
+    // The first solid of an empty part becomes its base body: there is nothing to
+    // join it to, and nothing to cut or intersect.
+    bool hasBody = false;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        hasBody = p.isOpen() && p->isMaterialized();
+    }
+    if (!hasBody && operation != TsFwVolumeFeat::kJoin)
+        return fail("the part has no solid to cut or intersect yet");
+    if (!hasBody)
+        operation = TsFwVolumeFeat::kBase;
     TsFwExtrusionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
     traits.setTrimType(strcasecmp(term.c_str(), "Midplane") == 0 ? 4 : 0);
-    traits.setOperationType(strcasecmp(op.c_str(), "Cut") == 0         ? TsFwVolumeFeat::kCut
-                            : strcasecmp(op.c_str(), "Intersect") == 0 ? TsFwVolumeFeat::kIntersect
-                                                                       : TsFwVolumeFeat::kJoin);
+    traits.setOperationType(operation);
     traits.setDepth(TsFwParam::printNumber(depth));
     traits.setDraftAngle(TsFwParam::printNumber(draft));
     if (strcasecmp(flip.c_str(), "Yes") == 0)

@@ -1,6 +1,7 @@
 #include "fwui_kvsketch.h"
 
 #include "sketch/commands/FwModifyDimension.h"
+#include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwSketchCommand.h"
 
 #include <tsrn/TsEdCommandStack.h>
@@ -10,10 +11,17 @@ namespace {
 void cmdKvSketch() { onSketchTDS(); }
 // KVMODDIM: pick a sketch dimension, type its new value; the sketches follow.
 void cmdKvModDim() { onModDimTDS(); }
+// KVPARDIM: pick sketch curves, place a dimension, type its value; the sketch follows.
+void cmdKvParDim() { onParDimTDS(); }
 } // namespace
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, "KVSKETCH", "KVSKETCH", TsRx::kModal, &cmdKvSketch);
     stack->addCommand(group, "KVMODDIM", "KVMODDIM", TsRx::kModal, &cmdKvModDim);
+}
+
+void registerKvParDim(TsEdCommandStack* stack, const char* group)
+{
+    stack->addCommand(group, "KVPARDIM", "KVPARDIM", TsRx::kModal, &cmdKvParDim);
 }

@@ -265,6 +265,7 @@ void load()
     registerKvExtrude(stack, kCommandGroup);
     stack->addCommand(kCommandGroup, "KVDIMDSP", "KVDIMDSP", TsRx::kModal, &onKVDIMDSP);
     registerKvPreview(stack, kCommandGroup);
+    registerKvParDim(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

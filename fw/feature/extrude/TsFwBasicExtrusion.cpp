@@ -1,7 +1,9 @@
 #include "feature/extrude/TsFwBasicExtrusion.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/FwPartRead.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -98,6 +100,23 @@ Fw::Status TsFwBasicExtrusion::getStartDirection(unit_vector& dir) const
     if (mFlip)
         traits.setFlipOnForToFace();
     return traits.getExtrusionDirection(dir);
+}
+
+Fw::Status TsFwBasicExtrusion::localPreCompute(TsFwVolTrimComputeData& data)
+{
+    if (data.context() == nullptr)
+        return Fw::eGenericError;
+    if (Fw::Status st = TsFwGenericTrimVol::localPreCompute(data); st != Fw::eOk)
+        return st;
+    if (TsFwComputeAsNormalContext::cast(data.context()) == nullptr || getOperationType() == TsFwVolumeFeat::kBase)
+        return Fw::eOk;
+    TsDbObjectId partId;
+    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
+        partId = f->partId();
+    else if (DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead); f.isOpen())
+        partId = f->partId();
+    FwPartRead part(partId);
+    return part && part->isMaterialized() ? Fw::eOk : Fw::ePredecessorsFailed;
 }
 
 Fw::Status TsFwBasicExtrusion::getTraits(TsFwVolWithTrimTraits& traits, int flag) const

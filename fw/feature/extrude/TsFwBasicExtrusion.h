@@ -28,6 +28,9 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
     Fw::Status testToolBody(TsFwVolTrimComputeData&) override { return Fw::eOk; }
     Fw::Status getStartDirection(unit_vector& dir) const override;
+    // Only the base operation (0) may run on a part without a body: any other
+    // answers 5079 under a normal compute, as there is nothing to join or cut.
+    Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
 
     // The tool body of the traits: the profile's sheets swept along the extrusion
     // direction by the depth, with the draft, one way or (midplane) both ways; the

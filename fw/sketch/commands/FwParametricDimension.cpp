@@ -1,0 +1,363 @@
+#include "sketch/commands/FwParametricDimension.h"
+
+#include "app/FwCommandBracket.h"
+#include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
+#include "depmgr/TsFwErrorMgr.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+#include "profile/TsFwProfile2d.h"
+#include "sketch/FwSketchDimXdata.h"
+#include "sketch/SketchSolve.h"
+#include "sketch/SketchSolveSketch.h"
+#include "sketch/TsFwAngleConstr.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwRadiusConstr.h"
+#include "sketch/commands/FwDimValueText.h"
+
+#include <tsdb/TdsName.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDb2LineAngularDimension.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbArc.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbDiametricDimension.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbRadialDimension.h>
+#include <tsdb/entities/TsDbRotatedDimension.h>
+#include <tsme/TsMeTransactionMgr.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+constexpr int kMsgModule = 130;
+constexpr double kParallel = 1e-9;
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kLargest = 1e18;
+
+void say(const char* text, int number) { tsutPrintf("%s", messageOrDefault(text, kMsgModule, number)); }
+
+// One picked curve of a sketch of the active part.
+struct Pick {
+    TsDbObjectId entity;
+    TsDbObjectId sketch;
+    DbRef<TsFwConstrainedGeometry> node;
+    TsGePoint3d start, end, center;  // a line's ends; an arc's or circle's centre
+    double radius = 0;
+    enum Kind { kNone, kLine, kArc, kCircle } kind = kNone;
+};
+
+// The sketch of the active part whose group holds the entity, and its node there.
+bool findInSketches(const DbRef<TsFwPart>& part, Pick& pick)
+{
+    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+    if (!p.isOpen())
+        return false;
+    const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        DbRef<TsDbObject> f(features[i].id(), TsDb::kForRead);
+        const auto* sketch = f.isOpen() ? TsFwProfile2d::cast(f.get()) : nullptr;
+        if (sketch == nullptr)
+            continue;
+        DbRef<TsFwConstraintGroup> g(sketch->refConstraintGroup().id(), TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        const DbRef<TsFwConstrainedGeometry> node = g->refFindHostEntity(pick.entity);
+        if (!node.isNull()) {
+            pick.sketch = features[i].id();
+            pick.node = node;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A curve picked with the prompt; kNone when the answer was not one (rc tells why).
+Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
+{
+    Pick pick;
+    tds_name ent = {0, 0};
+    double pt[3] = {0, 0, 0};
+    rc = tsedEntSel(prompt, ent, pt);
+    if (rc != TSRT_NORM)
+        return pick;
+    tsdbGetObjectId(pick.entity, ent);
+    DbRef<TsDbObject> o(pick.entity, TsDb::kForRead);
+    if (!o.isOpen())
+        return pick;
+    if (const auto* l = TsDbLine::cast(o.get())) {
+        pick.kind = Pick::kLine;
+        pick.start = l->startPoint();
+        pick.end = l->endPoint();
+    } else if (const auto* a = TsDbArc::cast(o.get())) {
+        pick.kind = Pick::kArc;
+        pick.center = a->center();
+        pick.radius = a->radius();
+        pick.start = a->center() + TsGeVector3d(std::cos(a->startAngle()), std::sin(a->startAngle()), 0) * a->radius();
+    } else if (const auto* c = TsDbCircle::cast(o.get())) {
+        pick.kind = Pick::kCircle;
+        pick.center = c->center();
+        pick.radius = c->radius();
+    }
+    if (pick.kind != Pick::kNone && !findInSketches(part, pick))
+        pick.kind = Pick::kNone;
+    return pick;
+}
+
+// What one cycle makes: the host entity, the constraint and its parameter text.
+struct Dimension {
+    TsDbDimension* host = nullptr;
+    TsFwGeomConstraint* constraint = nullptr;
+    bool angular = false;
+    double measured = 0;
+};
+
+TsGeVector3d unit(const TsGeVector3d& v)
+{
+    const double n = v.length();
+    return n > 0 ? v / n : v;
+}
+
+// The dimension between two lines: a distance when parallel (along x or y when
+// they run along y or x), else the angle between them.
+bool twoLines(const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
+{
+    const TsGeVector3d u = unit(a.end - a.start);
+    const TsGeVector3d v = unit(b.end - b.start);
+    const double cross = u.x * v.y - u.y * v.x;
+    if (std::fabs(cross) < kParallel) {
+        const TsGeVector3d w = b.start - a.start;
+        const TsGePoint3d foot = a.start + TsGeVector3d(-u.y, u.x, 0) * (w.x * -u.y + w.y * u.x);
+        d.measured = foot.distanceTo(a.start);
+        if (d.measured < 1e-10)
+            return false;  // the same line twice
+        if (std::fabs(u.x) < kParallel || std::fabs(u.y) < kParallel) {
+            const bool alongX = std::fabs(u.x) < kParallel;  // vertical lines: a horizontal distance
+            d.host = new TsDbRotatedDimension(alongX ? 0.0 : M_PI / 2, a.start, foot, at);
+        } else {
+            d.host = new TsDbAlignedDimension(a.start, foot, at);
+        }
+        d.constraint = nullptr;
+        return true;
+    }
+    d.angular = true;
+    d.measured = std::acos(std::fmin(1.0, std::fabs(u.x * v.x + u.y * v.y))) / kDegree;
+    d.host = new TsDb2LineAngularDimension(a.start, a.end, b.start, b.end, at);
+    return true;
+}
+
+bool addToModelSpace(TsDbDimension* dim, TdsName& name)
+{
+    tdsNameClear(name);
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    TsDbBlockTableRecord* ms = nullptr;
+    if (db == nullptr || tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite) != Tsrn::eOk)
+        return false;
+    TsDbObjectId id;
+    const bool added = ms->appendTsDbEntity(id, dim) == Tsrn::eOk;
+    ms->close();
+    return added && tsdbGetTdsName(name, id) == Tsrn::eOk;
+}
+
+enum class Pass { Next, Failed, End };
+
+// One dimension, start to finish. Failed: the caller aborts the transaction.
+Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
+{
+    int rc = 0;
+    const Pick first = pickCurve(part, messageOrDefault("\nSelect first object: ", kMsgModule, 77), rc);
+    if (rc == TSRT_CANCEL)
+        cancelled = true;
+    if (rc != TSRT_NORM)
+        return Pass::End;
+    if (first.kind == Pick::kNone) {
+        say("\nNo object selected. Please try again.", 81);
+        return Pass::Next;
+    }
+    Pick second = pickCurve(part, messageOrDefault("\nSelect second object or place dimension: ", kMsgModule, 78), rc);
+    if (rc == TSRT_CANCEL)
+        return Pass::Next;
+    const bool two = rc == TSRT_NORM;
+    if (two && second.kind == Pick::kNone) {
+        say("\nNo object selected. Please try again.", 81);
+        return Pass::Next;
+    }
+    if (two && second.sketch != first.sketch) {
+        say("\nCannot create dimensions between objects in different sketches.", 84);
+        return Pass::Next;
+    }
+    if (two && (first.kind != Pick::kLine || second.kind != Pick::kLine)) {
+        tsutPrintf("\nDimensions between these objects: not available in this build.");
+        return Pass::Next;
+    }
+    if (!two && first.kind == Pick::kLine) {
+        tsutPrintf("\nThe length of one line: not available in this build (pick the two lines it joins).");
+        return Pass::Next;
+    }
+    double at[3] = {0, 0, 0};
+    if (tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement: ", kMsgModule, 80), at) != TSRT_NORM)
+        return Pass::Next;
+    const TsGePoint3d place(at[0], at[1], at[2]);
+    Dimension d;
+    if (two) {
+        if (!twoLines(first, second, place, d)) {
+            say("\nThe same object was selected twice.", 82);
+            return Pass::Next;
+        }
+    } else if (first.kind == Pick::kArc) {
+        d.measured = first.radius;
+        const TsGeVector3d towards = unit(place - first.center);
+        d.host = new TsDbRadialDimension(first.center, first.center + towards * first.radius, 0.0);
+    } else {
+        d.measured = 2 * first.radius;
+        const TsGeVector3d towards = unit(place - first.center);
+        d.host = new TsDbDiametricDimension(first.center + towards * first.radius,
+                                            first.center - towards * first.radius, 0.0);
+    }
+    DbRef<TsFwParamScope> scope;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        scope = p->paramScope();
+    }
+    // The value: the measured one on Enter; asked again until it is acceptable.
+    std::string text;
+    for (;;) {
+        char shown[64], prompt[160];
+        std::snprintf(shown, sizeof shown, "%.10g", d.measured);
+        std::snprintf(prompt, sizeof prompt, "\nDimension value <%s>: ", shown);
+        char answer[512] = {};
+        const int got = tsedGetStringB(1, prompt, answer, sizeof answer);
+        if (got == TSRT_CANCEL || got == TSRT_ERROR) {
+            delete d.host;
+            return Pass::Failed;
+        }
+        text = answer;
+        if (text.find_first_not_of(" \t") == std::string::npos)
+            text = shown;
+        const Fw::Status checked = checkParamString(text, scope, 0, d.angular ? 360.0 : kLargest);
+        if (checked == Fw::eOk) {
+            double value = 0;
+            // A length or angle of 0 makes no sketch: refused like a negative one.
+            if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && value > 0)
+                break;
+            tsutPrintf("\nDimension values must be greater than 0.");
+        } else if (checked != Fw::eBadInput) {
+            tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(checked).c_str());
+        }
+    }
+    TdsName name = {0, 0};
+    if (!addToModelSpace(d.host, name)) {
+        delete d.host;
+        return Pass::Failed;
+    }
+    DbRef<TsFwParam> param;
+    const Fw::Status made = d.angular ? makeAngularDimensionParam(param, part, text)
+                                      : makeLinearDimensionParam(param, part, text);
+    if (made != Fw::eOk) {
+        d.host->close();
+        tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(made).c_str());
+        return Pass::Failed;
+    }
+    addParameterData(part.id(), param, d.host);
+    d.host->close();
+    if (d.angular) {
+        d.constraint = new TsFwTsrnAngleConstr(param, name, kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
+                                               TsFwTsrnAngleConstr::kForward);
+    } else if (two) {
+        const TsGeVector3d u = unit(first.end - first.start);
+        if (std::fabs(u.x) < kParallel)
+            d.constraint = new TsFwHorizontalDistanceConstr(param, name);
+        else if (std::fabs(u.y) < kParallel)
+            d.constraint = new TsFwVerticalDistanceConstr(param, name);
+        else
+            d.constraint = new TsFwLinearDistanceConstr(param, name);
+    } else if (first.kind == Pick::kArc) {
+        d.constraint = new TsFwTsrnRadiusConstr(param, name);
+    } else {
+        d.constraint = new TsFwTsrnDiameterConstr(param, name);
+    }
+    TsDbObjectId cid;
+    if (part.isNull() || tsrnCurrentDatabase()->addTsDbObject(cid, d.constraint) != Tsrn::eOk) {
+        delete d.constraint;
+        return Pass::Failed;
+    }
+    d.constraint->close();
+    {
+        DbRef<TsFwConstrainedSketch> s(first.sketch, TsDb::kForWrite);
+        if (!s.isOpen() || s->connectDepNode(DbRef__TsFwDepNode(param.id())) != Fw::eOk)
+            return Pass::Failed;
+    }
+    DbRef<TsFwConstraintGroup> group;
+    {
+        DbRef<TsFwConstrainedSketch> s(first.sketch, TsDb::kForRead);
+        group.setId(s->refConstraintGroup().id());
+    }
+    const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), first.node,
+                                                two ? second.node : DbRef<TsFwConstrainedGeometry>(), group, 1, 1, 1);
+    if (st != Fw::eOk) {
+        tsutPrintf("\nThe sketch cannot take this dimension (it repeats or contradicts one it has, status %d); "
+                   "nothing was added.",
+                   static_cast<int>(st));
+        return Pass::Failed;
+    }
+    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(first.sketch), 1);
+    if (solved != Fw::eOk && solved != Fw::eUnderConstrained) {
+        tsutPrintf("\nThe sketch cannot take this dimension (%s); nothing was added.",
+                   TsFwErrorMgr::getErrorMessage(solved).c_str());
+        return Pass::Failed;
+    }
+    added = true;
+    return Pass::Next;
+}
+} // namespace
+
+Fw::Status addParametricDimensions()
+{
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    if (db == nullptr)
+        return Fw::eNoInput;
+    DbRef<TsFwPart> part;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+        if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+            part = appl->activePart();
+    }
+    if (part.isNull()) {
+        say("No unconsumed profiles to edit.\n", 201);
+        return Fw::eNoInput;
+    }
+    TsMeTransactionMgr* tm = TsMeTransactionMgr::of(db);
+    bool added = false, cancelled = false;
+    for (;;) {
+        tm->openTransaction();
+        const Pass pass = addOne(part, added, cancelled);
+        if (pass == Pass::Failed) {
+            tm->abortTransaction();
+            continue;
+        }
+        tm->closeTransaction(true);
+        if (pass == Pass::End)
+            break;
+    }
+    if (cancelled)
+        return Fw::eCancelled;
+    return added ? Fw::eOk : Fw::eNoInput;
+}
+
+int onParDimTDS()
+{
+    if (!FwCommandBracket::begin())
+        return 0;
+    addParametricDimensions();
+    FwCommandBracket::end();
+    return 0;
+}

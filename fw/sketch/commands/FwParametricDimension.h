@@ -1,0 +1,18 @@
+#pragma once
+// The parametric dimension command: pick one or two curves of a sketch of the
+// active part, place a host dimension, type its value; the dimension becomes a
+// constraint of the sketch driven by a new part parameter and the sketch is solved
+// again. Each dimension is its own transaction: one the sketch cannot take (over-
+// constrained, unsolvable) or a refused value leaves nothing behind.
+//
+// Offered: two parallel lines (horizontal, vertical or aligned distance), two lines
+// that meet (angle), an arc (radius), a circle (diameter). Not offered here: one
+// line alone, ordinate chains, model edges, work features, a kind changed at the
+// value prompt; those answer "not available in this build".
+#include "depmgr/FwStatus.h"
+
+// The command as the front end starts it: 0 on every path.
+int onParDimTDS();
+// The command loop: 0 after at least one dimension was added, 5021 when it ended
+// before any, 5014 after a cancel.
+Fw::Status addParametricDimensions();

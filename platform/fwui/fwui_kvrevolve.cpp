@@ -13,7 +13,6 @@
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstraintGroup.h"
 
-#include <gkr/api.h>
 #include <tsdb/TdsName.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdSelection.h>
@@ -68,13 +67,7 @@ bool chooseAxis(const TsDbObjectId& sketch, std::string& why)
 bool axisCrossesProfile(const TsDbObjectId& sketch)
 {
     DbRef<TsFwClosedProfile2d> profile(sketch, TsDb::kForWrite);
-    straight axis;
-    BODY* wire = nullptr;
-    if (!profile.isOpen() || profile->getAxisData(axis) != Fw::eOk || profile->getWire(wire, 1, nullptr, -1) != Fw::eOk)
-        return false;
-    const int crosses = TsFwBasicRevolution::axisCrossesWire(axis, wire);
-    api_del_entity(wire);
-    return crosses != 0;
+    return profile.isOpen() && TsFwBasicRevolution::checkAxis(*profile.get()) == Fw::Status(5069);
 }
 
 // KVREVOLVE: a sketch of the active part turned about an axis line becomes a feature

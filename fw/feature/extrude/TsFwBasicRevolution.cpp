@@ -196,28 +196,34 @@ Fw::Status TsFwBasicRevolution::localPreCompute(TsFwVolTrimComputeData& data)
     TsFwClosedProfile2d* p = openProfile(profile().id(), holder);
     if (p == nullptr)
         return Fw::eGenericError;
-    straight axis;
-    if (Fw::Status st = p->getAxisData(axis); st != Fw::eOk) {
-        tsutPrintf("\nThe revolution's profile has no axis.");
-        return st;
-    }
-    plane pl;
-    if (profilePlane(profile(), pl) != Fw::eOk)
-        return Fw::eGenericError;
-    if (std::fabs(pl.normal % axis.direction) > resnor || std::fabs(pl.normal % (axis.root_point - pl.root_point)) > resabs) {
+    const Fw::Status st = checkAxis(*p);
+    if (st == Fw::eOk)
+        return Fw::eOk;
+    if (st == kAxisCrossesProfile)
+        tsutPrintf("%s", messageOrDefault("\nRevolution axis cannot cross profile.", 39, 17));
+    else if (st == Fw::eBadInput)
         tsutPrintf("\nThe revolution axis must lie in the profile's plane.");
+    else
+        tsutPrintf("\nThe revolution's profile has no axis.");
+    return st;
+}
+
+Fw::Status TsFwBasicRevolution::checkAxis(TsFwClosedProfile2d& profile)
+{
+    straight axis;
+    if (Fw::Status st = profile.getAxisData(axis); st != Fw::eOk)
+        return st;
+    plane pl;
+    if (profilePlane(DbRef<TsFwClosedProfile2d>(profile.objectId()), pl) != Fw::eOk)
+        return Fw::eGenericError;
+    if (std::fabs(pl.normal % axis.direction) > resnor || std::fabs(pl.normal % (axis.root_point - pl.root_point)) > resabs)
         return Fw::eBadInput;
-    }
     BODY* wire = nullptr;
-    if (Fw::Status st = p->getWire(wire, 1, nullptr, -1); st != Fw::eOk)
+    if (Fw::Status st = profile.getWire(wire, 1, nullptr, -1); st != Fw::eOk)
         return st;
     const int crosses = axisCrossesWire(axis, wire);
     api_del_entity(wire);
-    if (crosses != 0) {
-        tsutPrintf("%s", messageOrDefault("\nRevolution axis cannot cross profile.", 39, 17));
-        return kAxisCrossesProfile;
-    }
-    return Fw::eOk;
+    return crosses != 0 ? kAxisCrossesProfile : Fw::eOk;
 }
 
 int TsFwBasicRevolution::axisCrossesWire(const straight& axis, BODY* wire)

@@ -46,6 +46,10 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
     static unit_vector getFlippedRevolutionDirection(const DbRef<TsFwClosedProfile2d>& profile, int flag);
     // The profile's plane in model space; 5000 when it cannot be placed.
     static Fw::Status profilePlane(const DbRef<TsFwClosedProfile2d>& profile, plane& out);
+    // 0 when the profile's axis lies in its plane and crosses no edge of it; 5069 when
+    // it crosses, 5032 when it leaves the plane, the axis query's status without one.
+    // Tells nothing.
+    static Fw::Status checkAxis(TsFwClosedProfile2d& profile);
     // Non-zero when the axis passes through an edge of the planar wire between its
     // end points; touching at a vertex or lying along a straight edge is allowed.
     static int axisCrossesWire(const straight& axis, BODY* wire);

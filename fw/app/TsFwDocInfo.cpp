@@ -1,6 +1,7 @@
 #include "TsFwDocInfo.h"
 #include "KlvxFwMenuState.h"
 #include "TsFwDocImReactor.h"
+#include "TsFwRevolutionInput.h"
 #include "TsFwService.h"
 #include "src/FwSysVarProvider.h"
 #include "TsFwAppl.h"
@@ -299,6 +300,13 @@ TsFwPart_Props& TsFwDocInfo::part_Props()
     if (!mPartProps)
         mPartProps = std::make_unique<TsFwPart_Props>();
     return *mPartProps;
+}
+
+TsFwRevolutionInput& TsFwDocInfo::revolutionInput()
+{
+    if (!mRevolutionInput)
+        mRevolutionInput = std::make_unique<TsFwRevolutionInput>();
+    return *mRevolutionInput;
 }
 
 void TsFwDocInfo::onActivate()

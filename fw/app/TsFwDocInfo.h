@@ -18,6 +18,7 @@ class TsFwHistoryMgr;
 class TsFwParamMgr;
 class TsMeObject;
 class TsFwDocImReactor;
+class TsFwRevolutionInput;
 
 class TsFwDocInfo : public TsMeDocInfo {
 public:
@@ -41,6 +42,8 @@ public:
     TsFwHistoryMgr* getHistoryMgr() const { return mHistoryMgr.get(); }
     // The part properties record, made on first use.
     TsFwPart_Props& part_Props();
+    // The last-used options of the revolve command, made on first use.
+    TsFwRevolutionInput& revolutionInput();
     const TsDbObjectId& menuState() const { return mMenuState; }
     const DbRef<TsMeObject>& getCompFeat() const { return mCompFeat; }
     void setCompFeat(const DbRef<TsMeObject>& feat) { mCompFeat = feat; }
@@ -70,4 +73,5 @@ private:
     TsDbObjectId mMenuState;
     std::unique_ptr<TsFwDocImReactor> mMenuStateReactor;
     std::unique_ptr<TsFwPart_Props> mPartProps;
+    std::unique_ptr<TsFwRevolutionInput> mRevolutionInput;
 };

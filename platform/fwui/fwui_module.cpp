@@ -10,6 +10,7 @@
 #include "fwui_kvtable.h"
 #include "fwui_kvsketch.h"
 #include "fwui_kvextrude.h"
+#include "fwui_kvrevolve.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -266,6 +267,7 @@ void load()
     stack->addCommand(kCommandGroup, "KVDIMDSP", "KVDIMDSP", TsRx::kModal, &onKVDIMDSP);
     registerKvPreview(stack, kCommandGroup);
     registerKvParDim(stack, kCommandGroup);
+    registerKvRevolve(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

@@ -107,6 +107,8 @@ class TsFwVolFeatWithTrim : public TsFwVolumeFeat {
     void scanRefs(TsDbObjectTsMeDbRefSet& set) const;
 
 protected:
+    // Older records make their computation object while they read.
+    void adoptComputation(TsFwGenericTrimVol* object) { setComputation(object); }
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
 
 private:

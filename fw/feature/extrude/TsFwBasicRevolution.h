@@ -1,0 +1,95 @@
+#pragma once
+// The computation objects of a revolution: the profile turned about its axis by
+// an angle, both ways about the profile's plane, or a full turn cut back at a
+// work plane. One class per termination, all on TsFwBasicRevolution, which holds
+// the checks before a compute and builds the tool body.
+#include "feature/volume/TsFwGenericTrimVol.h"
+
+#include <tsdb/TdsName.h>
+
+class TsFwRevolutionTraits;
+class straight;
+class plane;
+
+class TsFwBasicRevolution : public TsFwGenericTrimVol {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwBasicRevolution);
+
+    explicit TsFwBasicRevolution(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>());
+
+    Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int partial) const override;
+    Fw::Status apply(const TsFwVolWithTrimTraits& traits, int creating) override;
+    int getVolumeFeatureType() const override { return 3; }
+    unsigned long maskBit() const override { return 512; }
+    const char* uiName() const override;
+    unsigned long customFilter() const override { return 0; }
+    TsMeDBString userName() const override { return TsMeDBString(); }
+    Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
+    Fw::Status testToolBody(TsFwVolTrimComputeData&) override { return Fw::eOk; }
+    Fw::Status getStartDirection(unit_vector& dir) const override;
+    Fw::Status setEditability(int flags) override { return setSpecificEditability(flags & 0x1f); }
+    // The profile has an axis and the axis crosses no edge of it: 5069 (told) when
+    // it does, 5000 without an axis.
+    Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
+
+    Fw::Status getAxis(straight& axis) const;
+
+    // The tool body of the traits: each region of the profile turned about the
+    // axis (both ways for the midplane kind), united, its faces named and its caps
+    // recorded. Bodies of a failed build are deleted. 5032 (told) for an angle
+    // outside 0 to 360 degrees; 5131 for several loops where the termination takes
+    // one; 5024 for the terminations at faces, not built yet.
+    static Fw::Status makeToolBodyFromTraits(TsFwRevolutionTraits& traits, TsFwVolTrimComputeData& data);
+    // The plain normal of the profile's plane (the flag has no effect).
+    static unit_vector getRevolutionDirection(const DbRef<TsFwClosedProfile2d>& profile, int flag);
+    // The normal of the profile's plane, turned round when the flag is set: the
+    // direction of the angle, to-plane and to-face kinds.
+    static unit_vector getFlippedRevolutionDirection(const DbRef<TsFwClosedProfile2d>& profile, int flag);
+    // The profile's plane in model space; 5000 when it cannot be placed.
+    static Fw::Status profilePlane(const DbRef<TsFwClosedProfile2d>& profile, plane& out);
+    // 0 when the profile's axis lies in its plane and crosses no edge of it; 5069 when
+    // it crosses, 5032 when it leaves the plane, the axis query's status without one.
+    // Tells nothing.
+    static Fw::Status checkAxis(TsFwClosedProfile2d& profile);
+    // Non-zero when the axis passes through an edge of the planar wire between its
+    // end points; touching at a vertex or lying along a straight edge is allowed.
+    static int axisCrossesWire(const straight& axis, BODY* wire);
+};
+
+// By an angle (also the "through" termination, a full turn).
+class TsFwAngleRevolution : public TsFwBasicRevolution {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwAngleRevolution);
+
+    explicit TsFwAngleRevolution(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
+        : TsFwBasicRevolution(feature)
+    {}
+    Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int partial) const override;
+    Fw::Status apply(const TsFwVolWithTrimTraits& traits, int creating) override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    const char* uiName() const override;
+    TsMeDBString userName() const override;
+    int closed() const override;
+    Fw::Status getAngle(DbRef<TsFwParam>& param) const override;
+
+    const DbRef<TsFwParam>& rAngleParam() const { return mAngle; }
+    void setAngle(const DbRef<TsFwParam>& param) { mAngle = param; }
+    const TdsName& dimensionName() const { return mDimension; }
+    void setDimensionName(const TdsName name) { mDimension[0] = name[0], mDimension[1] = name[1]; }
+
+private:
+    DbRef<TsFwParam> mAngle;
+    TdsName mDimension = {0, 0};
+};
+
+// Half the angle each way about the profile's plane; the flip has no effect.
+// Registered under TsFwBasicRevolution; in code it shares the angle's fields.
+class TsFwMidplaneRevolution : public TsFwAngleRevolution {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwMidplaneRevolution);
+
+    explicit TsFwMidplaneRevolution(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
+        : TsFwAngleRevolution(feature)
+    {}
+    int getTrimType() const override { return 4; }
+    const char* uiName() const override;
+    TsMeDBString userName() const override;
+};

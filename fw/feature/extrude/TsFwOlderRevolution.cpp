@@ -1,0 +1,120 @@
+#include "feature/extrude/TsFwOlderRevolution.h"
+
+#include "app/TsFwAppl.h"
+#include "app/TsFwVersion.h"
+#include "feature/extrude/TsFwBasicRevolution.h"
+#include "feature/volume/TsFwVolWithTrimTraits.h"
+#include "params/TsFwParam.h"
+#include "profile/TsFwClosedProfile2d.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+
+#include <cstdint>
+
+FW_DEFINE_RUNTIME(TsFwRevolution, TsFwVolFeatWithTrim)
+FW_DEFINE_DATABASE(TsFwRevolutionAngle, TsFwRevolution, "FWREVOLUTIONANGLE")
+FW_DEFINE_DATABASE(TsFwRevolutionFull, TsFwRevolution, "FWREVOLUTIONFULL")
+FW_DEFINE_DATABASE(TsFwRevolutionMidplane, TsFwRevolution, "FWREVOLUTIONMIDPLANE")
+FW_DEFINE_DATABASE(TsFwRevolutionToPlane, TsFwRevolution, "FWREVOLUTIONTOPLANE")
+FW_DEFINE_DATABASE(TsFwRevolutionToFace, TsFwRevolution, "FWREVOLUTIONTOFACE")
+FW_DEFINE_DATABASE(TsFwRevolutionMidplaneConstrained, TsFwRevolution, "FWREVOLUTIONMIDPLANECONSTRAINED")
+
+int TsFwRevolution::sPendingKind = 0;
+
+namespace {
+const TsFwVersion kV40(4, 0, 0, 0);
+const TsFwVersion kV50(5, 0, 0, 0);
+
+// The angle parameter that follows the base fields of an old angle or midplane record.
+Tsrn::ErrorStatus readAngle(TsDbDwgFiler* filer, TsFwGenericTrimVol* object)
+{
+    DbRef<TsFwParam> angle;
+    angle.dwgInFields(filer, 0);
+    if (auto* revolution = dynamic_cast<TsFwAngleRevolution*>(object))
+        revolution->setAngle(angle);
+    return filer->filerStatus();
+}
+} // namespace
+
+TsFwVersion TsFwRevolution::currentLayoutVersion() { return TsFwVersion(4, 0, 0, 4); }
+
+bool TsFwRevolution::readOldLayout(TsDbDwgFiler* filer) const
+{
+    return filer->filerType() == TsDb::kFileFiler &&
+           TsFwAppl::getDatabaseVersion(filer->database()) < currentLayoutVersion();
+}
+
+Tsrn::ErrorStatus TsFwRevolution::dwgInFields(TsDbDwgFiler* filer)
+{
+    if (filer->filerType() == TsDb::kUndoFiler || !readOldLayout(filer))
+        return TsFwVolFeatWithTrim::dwgInFields(filer);
+    if (Tsrn::ErrorStatus es = TsFwVolumeFeat::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    const TsFwVersion version = TsFwAppl::getDatabaseVersion(filer->database());
+    if (version < kV40) {
+        setFlagBitOn(kPreKLV40Feature);
+        setFlagBitOn(kPreKLV40ProfileTagging);
+    }
+    if (version < kV50)
+        setFlagBitOn(kPreKLV50Feature);
+    std::uint8_t operation = TsFwVolumeFeat::kNoOperation;
+    filer->readUInt8(&operation);
+    DbRef<TsFwClosedProfile2d> profile;
+    profile.dwgInFields(filer, 0);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    // A record that cannot become a current feature stays as it is in the file:
+    // a feature without its computation object would compute nothing and say so never.
+    TsFwGenericTrimVol* object = nullptr;
+    if (TsFwGenericTrimVol::make(TsFwVolWithTrimTraits::kRevolution, sPendingKind, DbRef<TsFwVolFeatWithTrim>(objectId()),
+                                 object) != Fw::eOk ||
+        object == nullptr)
+        return Tsrn::eMakeMeProxy;
+    adoptComputation(object);
+    object->setOperationType(operation);
+    object->setProfile(profile);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwRevolutionAngle::dwgInFields(TsDbDwgFiler* filer)
+{
+    sPendingKind = TsFwVolFeatWithTrim::kBlind;
+    if (Tsrn::ErrorStatus es = TsFwRevolution::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readOldLayout(filer) ? readAngle(filer, computation()) : filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwRevolutionMidplane::dwgInFields(TsDbDwgFiler* filer)
+{
+    sPendingKind = TsFwVolFeatWithTrim::kMidplane;
+    if (Tsrn::ErrorStatus es = TsFwRevolution::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readOldLayout(filer) ? readAngle(filer, computation()) : filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwRevolutionFull::dwgInFields(TsDbDwgFiler* filer)
+{
+    // Without an angle parameter the angle revolution turns by its default, 360.
+    sPendingKind = TsFwVolFeatWithTrim::kThrough;
+    return TsFwRevolution::dwgInFields(filer);
+}
+
+// The terminations these records name have no computation object yet: an old
+// record is kept as it is in the file rather than read half.
+Tsrn::ErrorStatus TsFwRevolutionToPlane::dwgInFields(TsDbDwgFiler* filer)
+{
+    sPendingKind = TsFwVolFeatWithTrim::kToPlane;
+    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwRevolution::dwgInFields(filer);
+}
+
+Tsrn::ErrorStatus TsFwRevolutionToFace::dwgInFields(TsDbDwgFiler* filer)
+{
+    sPendingKind = TsFwVolFeatWithTrim::kToFace;
+    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwRevolution::dwgInFields(filer);
+}
+
+Tsrn::ErrorStatus TsFwRevolutionMidplaneConstrained::dwgInFields(TsDbDwgFiler* filer)
+{
+    sPendingKind = TsFwVolFeatWithTrim::kFromTo;
+    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwRevolution::dwgInFields(filer);
+}

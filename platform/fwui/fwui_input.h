@@ -1,0 +1,20 @@
+#pragma once
+// Command-line input the front-end commands share: a sketch of the active part by
+// one of its curves, keywords and numbers within limits.
+#include <tsdb/TsDbObjectId.h>
+
+#include <string>
+
+class TsFwPart;
+template <class T> class DbRef;
+
+namespace fwui {
+// The closed-profile sketch of the part holding the picked curve; with Enter, the
+// part's last one. Null when there is none or the pick is cancelled.
+TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt);
+// A keyword of the list (first letters suffice); the default on Enter; empty on cancel.
+std::string askKeyword(const char* prompt, const char* keywords, const char* dflt);
+// A number typed within [lo, hi]; refused with the limits (divided by factor, with
+// the unit) named until one is. False on cancel.
+bool askNumber(const char* prompt, double lo, double hi, double factor, const char* unit, double dflt, double& out);
+} // namespace fwui

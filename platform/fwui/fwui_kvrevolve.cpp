@@ -1,0 +1,137 @@
+#include "fwui_kvrevolve.h"
+#include "fwui_input.h"
+
+#include "app/FwCommandBracket.h"
+#include "app/FwCommandHandlers.h"
+#include "app/TsFwAppl.h"
+#include "feature/extrude/TsFwBasicRevolution.h"
+#include "feature/extrude/TsFwRevolutionTraits.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwConstraintGroup.h"
+
+#include <tsdb/TdsName.h>
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsUtil.h>
+
+#include <string>
+#include <strings.h>
+
+namespace {
+constexpr double kDegree = 0.017453292519943295;
+
+// The axis of the sketch's profile: a picked line of the same sketch, or with Enter
+// the axis it already has. False (told) when there is none or the line is not one.
+bool chooseAxis(const TsDbObjectId& sketch, std::string& why)
+{
+    tds_name ent = {0, 0};
+    double pt[3] = {0, 0, 0};
+    const int rc = tsedEntSel("\nSelect a line of the sketch as axis <the profile's axis>: ", ent, pt);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR) {
+        why = "cancelled";
+        return false;
+    }
+    DbRef<TsFwClosedProfile2d> profile(sketch, TsDb::kForWrite);
+    if (!profile.isOpen()) {
+        why = "the sketch cannot be opened";
+        return false;
+    }
+    if (rc == TSRT_NONE) {
+        if (profile->getRevolutionAxis().isNull()) {
+            why = "the profile has no axis: select a line of the sketch";
+            return false;
+        }
+        return true;
+    }
+    TsDbObjectId picked;
+    tsdbGetObjectId(picked, ent);
+    DbRef<TsFwConstraintGroup> group(profile->refConstraintGroup().id(), TsDb::kForRead);
+    const DbRef<TsFwConstrainedGeometry> node =
+        group.isOpen() ? group->refFindHostEntity(picked) : DbRef<TsFwConstrainedGeometry>();
+    DbRef<TsFwConstrainedLine> line(node.id(), TsDb::kForRead);
+    if (!line.isOpen() || TsFwConstrainedLine::cast(line.get()) == nullptr) {
+        why = "the axis must be a line of the sketch";
+        return false;
+    }
+    line.release();
+    return profile->setRevolutionAxis(DbRef<TsFwConstrainedLine>(node.id())) == Fw::eOk;
+}
+
+// Whether the profile's axis passes through the profile (such a feature could
+// never compute, so none is made).
+bool axisCrossesProfile(const TsDbObjectId& sketch)
+{
+    DbRef<TsFwClosedProfile2d> profile(sketch, TsDb::kForWrite);
+    return profile.isOpen() && TsFwBasicRevolution::checkAxis(*profile.get()) == Fw::Status(5069);
+}
+
+// KVREVOLVE: a sketch of the active part turned about an axis line becomes a feature
+// joined to, cut from or intersected with the part.
+void cmdKvRevolve()
+{
+    if (!FwCommandBracket::begin())
+        return;
+    DbRef<TsFwPart> part;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+        if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+            part = appl->activePart();
+    }
+    // A refusal is told and undone; the session goes on.
+    auto fail = [](const std::string& why) {
+        FwCommandBracket::abort();
+        tsutPrintf("\nKVREVOLVE: %s.", why.c_str());
+    };
+    if (part.isNull())
+        return fail("no active part");
+    const TsDbObjectId sketch = fwui::pickSketch(part, "\nSelect a curve of the sketch to revolve <last sketch>: ");
+    if (sketch.isNull())
+        return fail("no sketch of the active part selected");
+    std::string why;
+    if (!chooseAxis(sketch, why))
+        return fail(why);
+    if (axisCrossesProfile(sketch))
+        return fail("the axis crosses the profile");
+    const std::string op = fwui::askKeyword("\nOperation [Join/Cut/Intersect] <Join>: ", "Join Cut Intersect", "Join");
+    const std::string term = fwui::askKeyword("\nTermination [Angle/Midplane/Toplane] <Angle>: ",
+                                              "Angle Midplane Toplane", "Angle");
+    if (op.empty() || term.empty())
+        return fail("cancelled");
+    const bool midplane = strcasecmp(term.c_str(), "Midplane") == 0;
+    if (!midplane && strcasecmp(term.c_str(), "Angle") != 0)
+        return fail(term + " revolutions: not available in this build");
+    double lo = 0, hi = 0;
+    TsFwRevolutionTraits::getMinMaxAngleValues(lo, hi);
+    double angle = 360;
+    if (!fwui::askNumber("\nAngle in degrees <360>: ", lo / kDegree, hi / kDegree, 1.0, " degrees", 360.0, angle))
+        return fail("cancelled");
+    std::string flip = "No";
+    if (!midplane && (flip = fwui::askKeyword("\nFlip direction [Yes/No] <No>: ", "Yes No", "No")).empty())
+        return fail("cancelled");
+    TsFwRevolutionTraits traits(DbRef__TsFwPart(part.id()), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch));
+    traits.setTrimType(midplane ? 4 : 0);
+    traits.setOperationType(strcasecmp(op.c_str(), "Cut") == 0         ? TsFwVolumeFeat::kCut
+                            : strcasecmp(op.c_str(), "Intersect") == 0 ? TsFwVolumeFeat::kIntersect
+                                                                       : TsFwVolumeFeat::kJoin);
+    traits.setAngle(TsFwParam::printNumber(angle));
+    if (strcasecmp(flip.c_str(), "Yes") == 0)
+        traits.setFlipOn();
+    DbRef<TsFwVolFeatWithTrim> made;
+    const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+    if (st != Fw::eOk)
+        return fail("the revolution could not be made (status " + std::to_string(st) + ")");
+    FwCommandBracket::end();
+    onUpdateAll();
+}
+} // namespace
+
+void registerKvRevolve(TsEdCommandStack* stack, const char* group)
+{
+    stack->addCommand(group, "KVREVOLVE", "KVREVOLVE", TsRx::kModal, &cmdKvRevolve);
+}

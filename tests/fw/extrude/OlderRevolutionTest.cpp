@@ -1,0 +1,185 @@
+// Revolution records of drawings before 4.0.0.4: the old layout read into a current
+// computation object that builds the saved tool body again, the current layout from
+// 4.0.0.4 on, the flags of old versions, and a record that cannot be converted kept
+// as it is in the file.
+#include "app/TsFwAppl.h"
+#include "app/TsFwDbInfo.h"
+#include "app/TsFwNamedAppl.h"
+#include "app/TsFwVersion.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
+#include "feature/extrude/TsFwBasicRevolution.h"
+#include "feature/extrude/TsFwOlderRevolution.h"
+#include "feature/extrude/TsFwRevolutionTraits.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
+#include "feature/volume/src/FwComputationClasses.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+#include "profile/TsFwClosedProfile2d.h"
+
+#include "RevolveFixture.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsRxClass.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+void setDrawingVersion(TsDbDatabase* db, const TsFwVersion& v)
+{
+    TsFwDbInfo* info = TsFwDbInfo::getDbInfo(db);
+    ASSERT_NE(info, nullptr);
+    TsFwNamedAppl* record = nullptr;
+    ASSERT_EQ(tsdbOpenObject(record, info->getNamedAppl(), TsDb::kForWrite), Tsrn::eOk);
+    record->version = v;
+    record->close();
+    info->clearAppl();
+    const TsFwVersion now = TsFwAppl::getDatabaseVersion(db);
+    ASSERT_FALSE(now < v || v < now);
+}
+
+// A record of the class read from a filer holding blank base fields, then either the
+// old layout (operation, profile and, for the angle kinds, the made feature's angle
+// parameter) or the current one (the made feature's computation object).
+struct OldRecord {
+    TsDbObjectId id;
+    Tsrn::ErrorStatus read = Tsrn::eOk;
+    bool atEnd = false;
+};
+template <class Old>
+OldRecord readOld(RevolveFixture& f, const DbRef<TsFwVolFeatWithTrim>& made, bool withAngle, bool current = false)
+{
+    static const bool registered = (Old::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    OldRecord r;
+    auto* old = new Old;
+    EXPECT_EQ(f.db->addTsDbObject(r.id, old), Tsrn::eOk);
+    TsDbDwgFiler filer(TsDb::kFileFiler, f.db);
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        // Base fields as the drawing's version lays them out: those of a blank
+        // feature, as far as a reader of that version takes them.
+        TsDbDwgFiler base(TsDb::kFileFiler, f.db);
+        Old blank;
+        blank.TsFwVolumeFeat::dwgOutFields(&base);
+        base.seek(0);
+        old->TsFwVolumeFeat::dwgInFields(&base);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(base.tell()));
+        base.seek(0);
+        base.readBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        filer.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        if (current) {
+            filer.writeString(feat->computation()->isA()->name());
+            feat->computation()->dwgOutFields(&filer);
+        } else {
+            filer.writeUInt8(TsFwVolumeFeat::kCut);
+            feat->computation()->profile().dwgOutFields(&filer, 0);
+            DbRef<TsFwParam> angle;
+            feat->getAngle(angle);
+            if (withAngle)
+                angle.dwgOutFields(&filer, 0);
+        }
+    }
+    filer.seek(0);
+    r.read = old->dwgInFields(&filer);
+    r.atEnd = filer.atEnd();
+    old->close();
+    return r;
+}
+
+// The volume of the tool body the record's computation object builds again.
+double rebuiltVolume(RevolveFixture& f, const TsDbObjectId& id)
+{
+    DbRef<TsFwVolFeatWithTrim> old(id, TsDb::kForRead);
+    TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+    EXPECT_EQ(old->computation()->getTraits(traits, 0), Fw::eOk);
+    traits.setTrimType(old->computation()->getTrimType());
+    old.release();
+    TsFwVolTrimComputeData data;
+    data.setContext(TsFwComputeAsNormalContext::defaultContext());
+    EXPECT_EQ(TsFwBasicRevolution::makeToolBodyFromTraits(traits, data), Fw::eOk);
+    mass_props m;
+    const double v = data.toolBody() != nullptr && api_body_mass_pr(data.toolBody(), m).ok() ? m.volume : -1;
+    data.deleteToolBody();
+    data.deleteWireBodies();
+    return v;
+}
+} // namespace
+
+TEST(OlderRevolution, OldRecordsBecomeCurrentFeaturesThatBuildTheSavedBody)
+{
+    const double quarter = 2 * M_PI * 1.5 * 4 / 4;
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> angle, midplane;
+    ASSERT_EQ(f.revolve(0, "90", false, angle), Fw::eOk);
+    ASSERT_EQ(f.revolve(4, "90", false, midplane), Fw::eOk);
+    setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 3));  // still the old layout
+    struct Case {
+        const char* name;
+        OldRecord record;
+        int trimType;
+        double volume;
+    } const cases[] = {
+        {"angle", readOld<TsFwRevolutionAngle>(f, angle, true), 0, quarter},
+        {"midplane", readOld<TsFwRevolutionMidplane>(f, midplane, true), 4, quarter},
+        {"full", readOld<TsFwRevolutionFull>(f, angle, false), 0, 4 * quarter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.record.read, Tsrn::eOk);
+        EXPECT_TRUE(c.record.atEnd);
+        DbRef<TsFwVolFeatWithTrim> old(c.record.id, TsDb::kForRead);
+        ASSERT_NE(old->computation(), nullptr);
+        EXPECT_EQ(old->computation()->getTrimType(), c.trimType);
+        EXPECT_EQ(old->computation()->getOperationType(), TsFwVolumeFeat::kCut);
+        EXPECT_EQ(old->computation()->profile().id(), f.sketch.id());
+        EXPECT_TRUE(old->IsAPreKLV50Feature());
+        EXPECT_FALSE(old->IsAPreKLV40Feature());
+        old.release();
+        EXPECT_NEAR(rebuiltVolume(f, c.record.id), c.volume, 1e-6);
+    }
+}
+
+TEST(OlderRevolution, VersionDecidesTheLayoutAndTheFlags)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
+    {
+        setDrawingVersion(f.db, TsFwVersion(3, 0, 0, 0));
+        const OldRecord r = readOld<TsFwRevolutionAngle>(f, made, true);
+        ASSERT_EQ(r.read, Tsrn::eOk);
+        DbRef<TsFwVolFeatWithTrim> old(r.id, TsDb::kForRead);
+        EXPECT_TRUE(old->IsAPreKLV40Feature());
+        EXPECT_TRUE(old->usePreKLV40ProfileTaggingScheme());
+    }
+    {
+        setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 4));  // the current layout
+        const OldRecord r = readOld<TsFwRevolutionAngle>(f, made, true, true);
+        ASSERT_EQ(r.read, Tsrn::eOk);
+        EXPECT_TRUE(r.atEnd);
+        DbRef<TsFwVolFeatWithTrim> old(r.id, TsDb::kForRead);
+        ASSERT_NE(old->computation(), nullptr);
+        EXPECT_NE(dynamic_cast<TsFwAngleRevolution*>(old->computation()), nullptr);
+    }
+}
+
+TEST(OlderRevolution, ARecordThatCannotBeConvertedIsKeptAsItIs)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
+    setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 3));
+    // No computation object serves to-plane revolutions yet.
+    EXPECT_EQ(readOld<TsFwRevolutionToPlane>(f, made, false).read, Tsrn::eMakeMeProxy);
+    // Nor any angle revolution while its class is out of reach.
+    FwVolume::overrideComputationClass(3, 0, "NoSuchRevolution");
+    const OldRecord r = readOld<TsFwRevolutionAngle>(f, made, true);
+    FwVolume::overrideComputationClass(3, 0, nullptr);
+    EXPECT_EQ(r.read, Tsrn::eMakeMeProxy);
+}

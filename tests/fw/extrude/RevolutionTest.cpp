@@ -1,0 +1,155 @@
+// Revolutions of a sketched rectangle about a sketch line, cut from the 40 x 40 x 10
+// plate (z from -5 to 5): the volume each angle removes (Pappus: the area times the
+// path of its centroid), the side the flip turns to, an axis that crosses the
+// profile, angles out of range, and the traits' rules.
+#include "RevolveFixture.h"
+
+#include "app/TsFwAppl.h"
+#include "feature/extrude/TsFwBasicRevolution.h"
+#include "feature/extrude/TsFwRevolutionTraits.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/commands/FwSketchCommand.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+
+TEST(Revolution, CutsByAngleBothWaysAndFlip)
+{
+    const double ring = 2 * M_PI * 1.5 * 4;  // the 4 x 1 rectangle, centroid 1.5 off the axis
+    struct Case {
+        const char* name;
+        int kind;
+        const char* angle;
+        bool flip;
+        double removed;
+        double probe;  // degrees; removed there, and kept at -probe unless the turn is full
+    } const cases[] = {
+        {"full turn", 0, "360", false, ring, 45},
+        {"quarter", 0, "90", false, ring / 4, 45},
+        {"quarter flipped", 0, "90", true, ring / 4, -45},
+        {"both ways", 4, "90", false, ring / 4, 30},
+        {"both ways flipped", 4, "90", true, ring / 4, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.revolve(c.kind, c.angle, c.flip, made), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+        EXPECT_FALSE(f.solidAt(c.probe));
+        if (c.kind == 4)
+            EXPECT_FALSE(f.solidAt(-c.probe));
+        else if (c.removed < ring)
+            EXPECT_TRUE(f.solidAt(-c.probe));
+    }
+}
+
+TEST(Revolution, AnEdgeAlongTheAxisRevolvesAndACrossingAxisIsRefused)
+{
+    {
+        // The bottom edge lies on the axis line: a solid cylinder of radius 1.
+        RevolveFixture f(0, 1, {-10, 0, 0}, {-5, 0, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.revolve(0, "360", false, made), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - 4 * M_PI, 1e-6);
+    }
+    {
+        // The line y = 1.5 runs through the rectangle.
+        RevolveFixture f(1, 2, {-10, 1.5, 0}, {-5, 1.5, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        EXPECT_EQ(f.revolve(0, "90", false, made), Fw::Status(5069));
+        EXPECT_NE(TsRnOutput::instance().text().find("Revolution axis cannot cross profile."), std::string::npos);
+        EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+    }
+}
+
+TEST(Revolution, AnAngleOutOfRangeIsRefusedAndThePartStays)
+{
+    for (const char* angle : {"0", "-90", "361"}) {
+        SCOPED_TRACE(angle);
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        const Fw::Status st = f.revolve(0, angle, false, made);
+        EXPECT_NE(st, Fw::eOk);
+        EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+    }
+}
+
+TEST(Revolution, ANewAngleComputesAgain)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
+    DbRef<TsFwParam> angle;
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        ASSERT_EQ(feat->getAngle(angle), Fw::eOk);
+        EXPECT_EQ(feat->computation()->closed(), 0);
+    }
+    {
+        DbRef<TsFwParam> p(angle.id(), TsDb::kForWrite);
+        ASSERT_EQ(p->setNewValue("180", 1), Fw::eOk);
+    }
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate - M_PI * 1.5 * 4, 1e-6);
+    // The traits read back from the feature.
+    TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+    DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+    ASSERT_EQ(feat->getTraits(traits, 0), Fw::eOk);
+    EXPECT_EQ(traits.angle(), "180");
+    EXPECT_EQ(traits.getVolumeFeatureType(), TsFwVolWithTrimTraits::kRevolution);
+}
+
+TEST(RevolutionTraits, AngleTextDirectionAndFullTurn)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    {
+        DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+        DbRef<TsFwParam> a1;
+        ASSERT_EQ(TsFwParam::make(a1, "A1", p->paramScope(), "360"), Fw::eOk);
+    }
+    TsFwRevolutionTraits t(DbRef__TsFwPart(f.part), 0);
+    EXPECT_EQ(t.angle(), "360.0");
+    EXPECT_EQ(t.closed(), 1);
+    EXPECT_EQ(t.apply(), Fw::Status(3));
+    EXPECT_EQ(t.setAngle("360"), Fw::eOk);
+    EXPECT_EQ(t.angle(), "360.0");  // the same number: the text stays
+    EXPECT_EQ(t.setAngle("A1"), Fw::eOk);
+    EXPECT_EQ(t.angle(), "A1");
+    EXPECT_NE(t.setAngle("nosuch"), Fw::eOk);
+    EXPECT_EQ(t.angle(), "A1");
+    EXPECT_EQ(t.setAngle("90"), Fw::eOk);
+    EXPECT_EQ(t.closed(), 0);
+    t.setTrimType(1);
+    EXPECT_EQ(t.closed(), 1);  // a to-plane turn is built whole
+    double lo = 0, hi = 0;
+    TsFwRevolutionTraits::getMinMaxAngleValues(lo, hi);
+    EXPECT_DOUBLE_EQ(lo, 0.0001 * M_PI / 180);
+    EXPECT_DOUBLE_EQ(hi, 2 * M_PI);
+
+    EXPECT_EQ(t.getRevolutionDirection().z(), 0.0);  // no profile yet
+    t.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    t.setFlipOn();
+    struct Case {
+        int kind;
+        double z;
+    } const kinds[] = {{0, -1}, {1, -1}, {3, -1}, {4, 1}, {5, 1}};
+    for (const Case& c : kinds) {
+        t.setTrimType(c.kind);
+        EXPECT_DOUBLE_EQ(t.getRevolutionDirection().z(), c.z) << c.kind;
+    }
+}

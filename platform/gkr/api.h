@@ -161,3 +161,4 @@ outcome api_make_edge_from_curve(const curve& c, const position& start, const po
 #pragma GCC visibility pop
 #include <gkr/sheets.h>
 #include <gkr/sweep.h>
+#include <gkr/offset.h>

@@ -1,7 +1,9 @@
 #include "profile/TsFwBreakline.h"
 
 #include "profile/FwProfileKernel.h"
-#include "profile/src/FwSectionUses.h"
+#include "profile/FwSectionUses.h"
+
+#include "app/TsFwAppl.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 
@@ -52,5 +54,5 @@ Tsrn::ErrorStatus TsFwBreakline::dwgInFields(TsDbDwgFiler* filer)
     const Tsrn::ErrorStatus es = TsFwClosedProfile2d::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    return FwProfile::readSectionUses(filer, database(), mReferences);
+    return FwProfile::readSectionUses(filer, TsFwAppl::getDatabaseVersion(database()), mReferences);
 }

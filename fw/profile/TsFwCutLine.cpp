@@ -1,8 +1,9 @@
 #include "profile/TsFwCutLine.h"
 
-#include "profile/src/FwSectionUses.h"
+#include "profile/FwSectionUses.h"
 
 #include "app/TrxApi.h"
+#include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwVirtualGeometry.h"
@@ -10,16 +11,10 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsge/TsGeVector3d.h>
 
-FW_DEFINE_DATABASE(TsFwCutLine, TsFwProfile2d, "FWCUTLINE")
+#include <algorithm>
+#include <vector>
 
-namespace {
-// The node's record, or null.
-const TsFwVirtualGeometry* recordOf(const TsFwConstrainedGeometry* node, DbRef<TsFwVirtualGeometry>& keep)
-{
-    keep = DbRef<TsFwVirtualGeometry>(node->refTsFwVirtualGeometry().id(), TsDb::kForRead);
-    return keep.isOpen() ? keep.get() : nullptr;
-}
-} // namespace
+FW_DEFINE_DATABASE(TsFwCutLine, TsFwProfile2d, "FWCUTLINE")
 
 TsFwCutLine::TsFwCutLine(const DbRef__TsFwPart& part, const TsDbObjectId& plane,
                          const DbRef<TsFwConstraintGroup>& group, const TsFwProfileDescriptorTsMePtrList& descriptors)
@@ -51,39 +46,43 @@ bool TsFwCutLine::bIsValidCutLine() const
     TsFwConstrainedGeometryTsMeDbRefArray nodes;
     group->getGeometryNodes(nodes);
     const TsDbObjectId h = group->refHorizontalDatum().id(), v = group->refVerticalDatum().id();
-    auto drawnLine = [&](int i, DbRef<TsFwConstrainedGeometry>& node) -> const TsFwConstrainedLine* {
-        if (nodes[i].id() == h || nodes[i].id() == v)
-            return nullptr;
-        node = DbRef<TsFwConstrainedGeometry>(nodes[i].id(), TsDb::kForRead);
-        return node.isOpen() ? TsFwConstrainedLine::cast(node.get()) : nullptr;
+    // The drawn lines (datum lines aside) with their directions and whether their record is read-only.
+    struct Drawn {
+        TsGeVector3d direction;
+        bool readOnly = false;
     };
-    int lines = 0;
-    for (int i = 0; i < nodes.length() && lines < 3; ++i) {
-        DbRef<TsFwConstrainedGeometry> node;
-        if (drawnLine(i, node) != nullptr)
-            ++lines;
+    std::vector<Drawn> drawn;
+    for (int i = 0; i < nodes.length(); ++i) {
+        if (nodes[i].id() == h || nodes[i].id() == v)
+            continue;
+        DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
+        const TsFwConstrainedLine* line = node.isOpen() ? TsFwConstrainedLine::cast(node.get()) : nullptr;
+        if (line == nullptr)
+            continue;
+        Drawn d;
+        {
+            DbRef<TsFwVirtualGeometry> record(line->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+            d.readOnly = record.isOpen() && record->isReadOnly() != 0;
+        }
+        TsGePoint3d root;
+        line->getLineData(&root, &d.direction);
+        drawn.push_back(d);
     }
+    const std::size_t counted = std::min<std::size_t>(drawn.size(), 3);
     bool haveReference = false;
     TsGeVector3d reference;
-    for (int i = 0; i < nodes.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> node;
-        const TsFwConstrainedLine* line = drawnLine(i, node);
-        DbRef<TsFwVirtualGeometry> keep;
-        const TsFwVirtualGeometry* record = line != nullptr ? recordOf(line, keep) : nullptr;
-        if (line == nullptr || (record != nullptr && record->isReadOnly() != 0))
+    for (const Drawn& d : drawn) {
+        if (d.readOnly)
             continue;
-        TsGePoint3d root;
-        TsGeVector3d direction;
-        line->getLineData(&root, &direction);
         if (!haveReference) {
-            reference = direction;
+            reference = d.direction;
             haveReference = true;
             continue;
         }
-        if (lines == 2)
+        if (counted == 2)
             continue;
-        if (!direction.isParallelTo(reference) && !direction.isCodirectionalTo(reference) &&
-            !direction.isPerpendicularTo(reference))
+        if (!d.direction.isParallelTo(reference) && !d.direction.isCodirectionalTo(reference) &&
+            !d.direction.isPerpendicularTo(reference))
             return false;
     }
     return true;
@@ -100,10 +99,11 @@ int TsFwCutLine::isConstrainedGeometryValid() const
         DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
         if (!node.isOpen())
             continue;
-        DbRef<TsFwVirtualGeometry> keep;
-        const TsFwVirtualGeometry* record = recordOf(node.get(), keep);
-        if (record != nullptr && (record->isReadOnly() != 0 || record->isConstruction() != 0))
-            continue;
+        {
+            DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+            if (record.isOpen() && (record->isReadOnly() != 0 || record->isConstruction() != 0))
+                continue;
+        }
         if (TsFwConstrainedLine::cast(node.get()) == nullptr && TsFwConstrainedPoint::cast(node.get()) == nullptr)
             return 0;
     }
@@ -134,5 +134,5 @@ Tsrn::ErrorStatus TsFwCutLine::dwgInFields(TsDbDwgFiler* filer)
     const Tsrn::ErrorStatus es = TsFwProfile2d::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    return FwProfile::readSectionUses(filer, database(), mReferences);
+    return FwProfile::readSectionUses(filer, TsFwAppl::getDatabaseVersion(database()), mReferences);
 }

@@ -1,6 +1,6 @@
-#include "profile/src/FwSectionUses.h"
+#include "profile/FwSectionUses.h"
 
-#include "app/TsFwAppl.h"
+#include "app/TsFwVersion.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 
@@ -13,11 +13,10 @@ void writeSectionUses(TsDbDwgFiler* filer, std::uint32_t count)
     filer->writeUInt32(copy ? 0 : count);
 }
 
-Tsrn::ErrorStatus readSectionUses(TsDbDwgFiler* filer, TsDbDatabase* db, std::uint32_t& count)
+Tsrn::ErrorStatus readSectionUses(TsDbDwgFiler* filer, const TsFwVersion& version, std::uint32_t& count)
 {
     count = 0;
-    if (filer->filerType() == TsDb::kFileFiler && db != nullptr &&
-        TsFwAppl::getDatabaseVersion(db) < TsFwVersion(5, 0, 0, 8))
+    if (filer->filerType() == TsDb::kFileFiler && version < TsFwVersion(5, 0, 0, 8))
         return filer->filerStatus();
     filer->readUInt32(&count);
     return filer->filerStatus();

@@ -6,13 +6,14 @@
 
 #include <cstdint>
 
-class TsDbDatabase;
 class TsDbDwgFiler;
+class TsFwVersion;
 
 namespace FwProfile {
 
 void writeSectionUses(TsDbDwgFiler* filer, std::uint32_t count);
-Tsrn::ErrorStatus readSectionUses(TsDbDwgFiler* filer, TsDbDatabase* db, std::uint32_t& count);
+// `version` is the modeller version of the drawing being read.
+Tsrn::ErrorStatus readSectionUses(TsDbDwgFiler* filer, const TsFwVersion& version, std::uint32_t& count);
 // Node flag of a sketch used by a drawing section.
 constexpr std::uint32_t kUsedBySection = 512;
 

@@ -2,6 +2,7 @@
 
 #include "profile/FwProfileKernel.h"
 #include "profile/FwSectionUses.h"
+#include "profile/src/FwSectionLineHooks.h"
 
 #include "app/TsFwAppl.h"
 
@@ -10,6 +11,12 @@
 #include <string>
 
 FW_DEFINE_DATABASE(TsFwBreakline, TsFwClosedProfile2d, "FWBRKLN2D")
+
+namespace {
+// The common programming interface learns of break lines when the module's code is loaded.
+const bool gHooksInstalled =
+    (FwProfile::installSectionLineHooks<TsFwBreakline>(FwSectionLines::kBreakLine), true);
+} // namespace
 
 TsFwBreakline::TsFwBreakline(const DbRef__TsFwPart& part, const TsDbObjectId& plane,
                              const DbRef<TsFwConstraintGroup>& group,

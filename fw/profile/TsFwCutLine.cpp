@@ -1,7 +1,9 @@
 #include "profile/TsFwCutLine.h"
 
 #include "profile/FwSectionUses.h"
+#include "profile/src/FwSectionLineHooks.h"
 
+#include "app/FwDeleteFeature.h"
 #include "app/TrxApi.h"
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
@@ -16,10 +18,42 @@
 
 FW_DEFINE_DATABASE(TsFwCutLine, TsFwProfile2d, "FWCUTLINE")
 
+namespace {
+// The delete-feature command and the common programming interface learn of
+// cut lines when the module's code is loaded.
+const bool gHooksInstalled = [] {
+    FwDeleteFeature::Hooks h;
+    h.show = &TsFwCutLine::showForDelete;
+    h.hide = &TsFwCutLine::hideAfterDelete;
+    FwDeleteFeature::addHooks(h);
+    FwProfile::installSectionLineHooks<TsFwCutLine>(FwSectionLines::kCutLine);
+    return true;
+}();
+} // namespace
+
 TsFwCutLine::TsFwCutLine(const DbRef__TsFwPart& part, const TsDbObjectId& plane,
                          const DbRef<TsFwConstraintGroup>& group, const TsFwProfileDescriptorTsMePtrList& descriptors)
     : TsFwProfile2d(part, plane, group, descriptors)
 {}
+
+bool TsFwCutLine::showForDelete(const DbRef<TsFwFeature>& feature, bool&)
+{
+    DbRef<TsFwCutLine> cut(feature.id(), TsDb::kForWrite);
+    if (!cut.isOpen() || TsFwCutLine::cast(cut.get()) == nullptr || !cut->isConsumed())
+        return false;
+    cut->unblank();
+    cut->unconsume();
+    return true;
+}
+
+void TsFwCutLine::hideAfterDelete(const DbRef<TsFwFeature>& feature)
+{
+    DbRef<TsFwCutLine> cut(feature.id(), TsDb::kForWrite);
+    if (!cut.isOpen() || TsFwCutLine::cast(cut.get()) == nullptr)
+        return;
+    cut->blank();
+    cut->consume();
+}
 
 void TsFwCutLine::addReference()
 {

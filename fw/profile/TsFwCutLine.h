@@ -33,6 +33,12 @@ public:
     TsMeDBString userName() const override;
     const char* uiName() const override;
 
+    // The delete-feature command's step for cut lines: a hidden cut line about
+    // to be deleted is shown while the user is asked (true when it was), and
+    // hidden again when the user declines.
+    static bool showForDelete(const DbRef<TsFwFeature>& feature, bool& skipHighlight);
+    static void hideAfterDelete(const DbRef<TsFwFeature>& feature);
+
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

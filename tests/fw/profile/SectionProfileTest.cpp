@@ -2,12 +2,16 @@
 // of sections that use one, and how that count is filed.
 #include "ProfileTestSupport.h"
 
+#include "app/FwSectionLines.h"
 #include "app/TsFwVersion.h"
 #include "profile/FwSectionUses.h"
 #include "profile/TsFwBreakline.h"
 #include "profile/TsFwCutLine.h"
 
+#include "sketch/TsFwVirtualGeometry.h"
+
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDbCurve.h>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,69 @@ TEST(CutLine, CutAndBreakLinesAreSavedAndReopenedWithTheirCounts)
     EXPECT_EQ(b->referenceCount(), 1u);
     EXPECT_TRUE(c->bIsValidCutLine());
     EXPECT_EQ(b->ptrlstProfiles().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CutLine, AHiddenCutLineIsShownWhileItsDeletionIsAskedAndHiddenAgainAfter)
+{
+    SectionFixture f;
+    const TsDbObjectId id = f.cutLine({{0, 0, 0}, {10, 0, 0}});
+    {
+        DbRef<TsFwCutLine> cut(id, TsDb::kForWrite);
+        cut->consume();
+    }
+    bool skip = false;
+    EXPECT_TRUE(TsFwCutLine::showForDelete(DbRef<TsFwFeature>(id), skip));
+    {
+        DbRef<TsFwCutLine> cut(id, TsDb::kForRead);
+        EXPECT_FALSE(cut->isConsumed());
+    }
+    EXPECT_FALSE(TsFwCutLine::showForDelete(DbRef<TsFwFeature>(id), skip)) << "shown already";
+    TsFwCutLine::hideAfterDelete(DbRef<TsFwFeature>(id));
+    DbRef<TsFwCutLine> cut(id, TsDb::kForRead);
+    EXPECT_TRUE(cut->isConsumed());
+}
+
+TEST(CutLine, TheCommonInterfaceFindsTheLineOfAnEntityAndHidesOrShowsItsSketch)
+{
+    SectionFixture f;
+    const auto chain = f.chain({{0, 0, 0}, {10, 0, 0}});
+    TsFwProfileDescriptorTsMePtrList d{new TsFwProfileDescriptor(chain)};
+    const TsDbObjectId id =
+        f.addFeature(new TsFwCutLine(DbRef__TsFwPart(f.part), f.plane, DbRef<TsFwConstraintGroup>(f.group), d), "Cut1");
+    const FwSectionLines::Hooks* cut = FwSectionLines::hooks(FwSectionLines::kCutLine);
+    const FwSectionLines::Hooks* brk = FwSectionLines::hooks(FwSectionLines::kBreakLine);
+    ASSERT_TRUE(cut != nullptr && brk != nullptr);
+    // The host line under the sketch's line node.
+    TsDbObjectId hostLine;
+    {
+        DbRef<TsFwConstrainedGeometry> node(chain[1].id(), TsDb::kForRead);
+        DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        DbRef<TsDbCurve> curve;
+        ASSERT_TRUE(record->getContainedTsDbCurve(curve));
+        hostLine = curve.id();
+    }
+    {
+        DbRef<TsFwCutLine> open(id, TsDb::kForRead);
+        EXPECT_TRUE(cut->isLine(open.get()));
+        EXPECT_FALSE(brk->isLine(open.get()));
+    }
+    EXPECT_TRUE(cut->holdsEntity(id, hostLine));
+    EXPECT_FALSE(cut->holdsEntity(id, f.part));
+    int visibility = -1;
+    EXPECT_EQ(cut->visibility(id, visibility), 0);
+    EXPECT_EQ(visibility, TsDb::kVisible);
+    EXPECT_EQ(cut->show(id, 1), 0);
+    {
+        DbRef<TsFwCutLine> open(id, TsDb::kForRead);
+        EXPECT_TRUE(open->isConsumed());
+    }
+    EXPECT_EQ(cut->show(id, 0), 0);
+    DbRef<TsFwCutLine> open(id, TsDb::kForRead);
+    EXPECT_FALSE(open->isConsumed());
 }
 
 } // namespace

@@ -1,6 +1,16 @@
 #pragma once
 // Holder of the user-interface module's interface object: that module stores
 // it when it loads; asking for it while none is stored loads that module first.
+#include <tsme/DbRef.h>
+
+#include <vector>
+
+class TsFwConstrainedPoint;
+class TsFwConstraintGroup;
+class TsFwPath2d;
+class TsFwProfileDescriptor;
+class plane;
+
 namespace Klvx::Fw {
 
 class TrxApi {
@@ -8,6 +18,17 @@ public:
     static void set(TrxApi* api);
     // The stored object; may still be null when the module never stored one.
     static TrxApi* get();
+
+    // The user's choice of a section cut line in the sketch: its descriptors
+    // go to out. 0 when nothing was chosen (the base offers no choice).
+    virtual int selectCutLine(const DbRef<TsFwConstraintGroup>&, std::vector<TsFwProfileDescriptor*>&) { return 0; }
+    // The user's choice of a sweep path: its descriptor goes to out and the
+    // point picked as its start to pickedStart (set on the path too).
+    virtual int selectPath(const DbRef<TsFwConstraintGroup>&, const plane&, std::vector<TsFwProfileDescriptor*>&,
+                           TsFwPath2d*, DbRef<TsFwConstrainedPoint>&)
+    {
+        return 0;
+    }
 
 protected:
     virtual ~TrxApi() = default;

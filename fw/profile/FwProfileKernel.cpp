@@ -1,5 +1,6 @@
 #include "profile/FwProfileKernel.h"
 
+#include "app/FwResources.h"
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/FwArrayInstance.h"
@@ -145,6 +146,12 @@ outcome placeBody(BODY* body, const TsGeMatrix3d& placement)
 void printMessage(int number, const char* defaultText, int module)
 {
     tsutPrintf("%s", messageOrDefault(defaultText, module, number));
+}
+
+std::string resourceOrDefault(unsigned id, const char* defaultText)
+{
+    const std::string text = fwResourceText(id);
+    return text.empty() ? std::string(defaultText) : text;
 }
 
 } // namespace FwProfile

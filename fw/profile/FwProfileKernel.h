@@ -7,6 +7,8 @@
 
 #include <gkr/outcome.h>
 
+#include <string>
+
 class BODY;
 class ENTITY;
 class TsGeMatrix3d;
@@ -31,5 +33,7 @@ bool coverUpward(BODY* body, outcome& result);
 outcome placeBody(BODY* body, const TsGeMatrix3d& placement);
 // Prints a profile message (module 11 unless given) with its default text.
 void printMessage(int number, const char* defaultText, int module = 11);
+// A string of the module's resource library, or the default when it has none.
+std::string resourceOrDefault(unsigned id, const char* defaultText);
 
 } // namespace FwProfile

@@ -251,6 +251,12 @@ Fw::Status TsFwProfile2d::getSketchFixedPoint(DbRef<TsFwConstrainedPoint>* out) 
     return Fw::eGenericError;
 }
 
+void TsFwProfile2d::unconsume()
+{
+    backup();
+    setFlagBitOff(kConsumed);
+}
+
 Fw::Status TsFwProfile2d::compute(const TsFwComputeContext&)
 {
     const Fw::Status st = TsFwConstrainedSketch::compute(TsFwComputeAsNormalContext::defaultContext());

@@ -56,6 +56,9 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // bounded drawn line, else the first point, else the first circle's centre.
     virtual Fw::Status getSketchFixedPoint(DbRef<TsFwConstrainedPoint>* out) const;
 
+    // Undoes consume: the sketch shows again.
+    void unconsume();
+
     // The sketch's audit; then loops whose geometry is gone are removed, and a
     // profile left without loops erases itself unless it is kept (0x200000).
     int audit(int& errorsFound, int& errorsFixed) override;

@@ -376,3 +376,36 @@ Tsrn::ErrorStatus TsFwProfileDescriptor::dwgInFields(TsDbDwgFiler* filer, const 
     mLoopIndex = loopIndex;
     return Tsrn::eOk;
 }
+
+int TsFwProfileDescriptor::reorderToMatchStartPoint(const TsDbObjectId& point)
+{
+    const int n = mGeometry.length();
+    int at = -1;
+    for (int i = 0; i < n && at < 0; ++i)
+        if (mGeometry[i].id() == point)
+            at = i;
+    if (at <= 0 || n < 2)
+        return at == 0 ? 1 : 0;
+    DbRef<TsFwConstrainedGeometry> first(mGeometry[0].id(), TsDb::kForRead);
+    DbRef<TsFwConstrainedGeometry> last(mGeometry[n - 1].id(), TsDb::kForRead);
+    const bool open = TsFwConstrainedPoint::cast(first.get()) != nullptr && TsFwConstrainedPoint::cast(last.get()) != nullptr;
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    Int32TsMeValArray index;
+    if (open) {
+        if (at != n - 1)
+            return 0;
+        for (int i = n - 1; i >= 0; --i) {
+            geometry.append(mGeometry[i]);
+            index.append(i < mIndex.length() ? mIndex[i] : 0);
+        }
+    } else {
+        for (int k = 0; k < n; ++k) {
+            const int i = (at + k) % n;
+            geometry.append(mGeometry[i]);
+            index.append(i < mIndex.length() ? mIndex[i] : 0);
+        }
+    }
+    mGeometry = geometry;
+    mIndex = index;
+    return 1;
+}

@@ -71,6 +71,11 @@ public:
     // itself, 5001 when it cannot be covered.
     Fw::Status getSurfaceBody(BODY*& out, int = 0) const;
 
+    // Turns the loop to begin at the point: a closed loop is rotated, an open
+    // chain that ends there is reversed. 0 when the point is not an entry that
+    // can begin the loop.
+    int reorderToMatchStartPoint(const TsDbObjectId& point);
+
     // --- matching a re-found loop with an old one --------------------------------
     // Same entry and number counts, and every origin of the other's entries
     // (null origins aside) is among this one's.

@@ -162,3 +162,4 @@ outcome api_make_edge_from_curve(const curve& c, const position& start, const po
 #include <gkr/sheets.h>
 #include <gkr/sweep.h>
 #include <gkr/cells.h>
+#include <gkr/offset.h>

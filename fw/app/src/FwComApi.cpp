@@ -1,8 +1,10 @@
 #include "FwComApi.h"
 
+#include "app/FwSectionLines.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
 #include "feature/TsFwFeature.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwFeatureDisplay.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
@@ -14,6 +16,7 @@
 #include <tsme/TsMeService.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -185,4 +188,147 @@ int FwComApi::transformMirroredPart(TsDbObject* object, const TsGeMatrix3d& tran
         return Tsrn::eOk;
     // The host entity's own move: the part's handling of its transform is left out.
     return part->TsDbBody::transformBy(transform);
+}
+
+namespace {
+
+constexpr int kNotThatKind = 34;
+
+// The line of the kind whose sketch the entity shows: among the active part's
+// features, or those of every local part no other part consumes.
+int lineOfEntity(FwSectionLines::Kind kind, TsDbEntity* entity, TsDbObjectId& out, int activePartOnly)
+{
+    const FwSectionLines::Hooks* h = FwSectionLines::hooks(kind);
+    if (h == nullptr || entity == nullptr || h->isLine == nullptr || h->holdsEntity == nullptr)
+        return 0;
+    std::vector<TsDbObjectId> parts;
+    if (activePartOnly != 0) {
+        parts.push_back(activeInstance().part().id());
+    } else {
+        TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+        DbRef<TsFwAppl> appl(info ? info->getHostAppl().id() : TsDbObjectId(), TsDb::kForRead);
+        DbRef<TsFwDepMgr> mgr(appl.isOpen() ? appl->depMgr().id() : TsDbObjectId(), TsDb::kForRead);
+        if (mgr.isOpen()) {
+            TsFwDepMgr::PartArray local;
+            mgr->getLocalUnconsumedParts(local);
+            for (int i = 0; i < local.length(); ++i)
+                parts.push_back(local[i].id());
+        }
+    }
+    for (const TsDbObjectId& partId : parts) {
+        std::vector<TsDbObjectId> features;
+        {
+            DbRef<TsFwPart> part(partId, TsDb::kForRead);
+            if (!part.isOpen())
+                continue;
+            for (int i = 0; i < part->getAllFeatures().length(); ++i)
+                features.push_back(part->getAllFeatures()[i].id());
+        }
+        for (const TsDbObjectId& f : features) {
+            bool line = false;
+            {
+                DbRef<TsFwFeature> feature(f, TsDb::kForRead);
+                line = feature.isOpen() && h->isLine(feature.get());
+            }
+            if (line && h->holdsEntity(f, entity->objectId())) {
+                out = f;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+// The line the object is, or whose sketch it shows.
+int lineOf(FwSectionLines::Kind kind, const TsDbObjectId& object, TsDbObjectId& out, int activePartOnly)
+{
+    const FwSectionLines::Hooks* h = FwSectionLines::hooks(kind);
+    TsDbObject* obj = nullptr;
+    if (h == nullptr || h->isLine == nullptr || tsdbOpenObject(obj, object, TsDb::kForRead) != Tsrn::eOk)
+        return 0;
+    const bool line = h->isLine(obj);
+    auto* entity = dynamic_cast<TsDbEntity*>(obj);
+    obj->close();
+    if (!line)
+        return entity != nullptr ? lineOfEntity(kind, entity, out, activePartOnly) : 0;
+    if (activePartOnly != 0 && partOfFeature(object) != activeInstance().part().id())
+        return 0;
+    out = object;
+    return 1;
+}
+
+int lineVisibility(FwSectionLines::Kind kind, const TsDbObjectId& object, int& visibility)
+{
+    TsDbObject* obj = nullptr;
+    const Tsrn::ErrorStatus es = tsdbOpenObject(obj, object, TsDb::kForRead);
+    if (es != Tsrn::eOk)
+        return es;
+    const FwSectionLines::Hooks* h = FwSectionLines::hooks(kind);
+    const bool line = h != nullptr && h->isLine != nullptr && h->isLine(obj);
+    obj->close();
+    if (h == nullptr || h->visibility == nullptr)
+        return kNotThatKind;
+    return line ? h->visibility(object, visibility) : kNotThatKind;
+}
+
+int showLine(FwSectionLines::Kind kind, const TsDbObjectId& object, int flag)
+{
+    TsDbObject* obj = nullptr;
+    const Tsrn::ErrorStatus es = tsdbOpenObject(obj, object, TsDb::kForRead);
+    if (es != Tsrn::eOk)
+        return es;
+    const FwSectionLines::Hooks* h = FwSectionLines::hooks(kind);
+    const bool line = h != nullptr && h->isLine != nullptr && h->isLine(obj);
+    obj->close();
+    return line && h->show != nullptr ? h->show(object, flag) : 0;
+}
+
+} // namespace
+
+int FwComApi::cutLineOfEntity(TsDbEntity* entity, TsDbObjectId& cutLine, int activePartOnly)
+{
+    return lineOfEntity(FwSectionLines::kCutLine, entity, cutLine, activePartOnly);
+}
+
+int FwComApi::cutLineOf(const TsDbObjectId& object, TsDbObjectId& cutLine, int activePartOnly)
+{
+    return lineOf(FwSectionLines::kCutLine, object, cutLine, activePartOnly);
+}
+
+int FwComApi::cutLineVisibility(const TsDbObjectId& object, int& visibility)
+{
+    if (FwSectionLines::hooks(FwSectionLines::kCutLine) == nullptr)
+        return FormwellComApi::cutLineVisibility(object, visibility);
+    return lineVisibility(FwSectionLines::kCutLine, object, visibility);
+}
+
+int FwComApi::showCutLine(const TsDbObjectId& cutLine, int show)
+{
+    if (FwSectionLines::hooks(FwSectionLines::kCutLine) == nullptr)
+        return FormwellComApi::showCutLine(cutLine, show);
+    return showLine(FwSectionLines::kCutLine, cutLine, show);
+}
+
+int FwComApi::breakLineOfEntity(TsDbEntity* entity, TsDbObjectId& breakLine, int activePartOnly)
+{
+    return lineOfEntity(FwSectionLines::kBreakLine, entity, breakLine, activePartOnly);
+}
+
+int FwComApi::breakLineOf(const TsDbObjectId& object, TsDbObjectId& breakLine, int activePartOnly)
+{
+    return lineOf(FwSectionLines::kBreakLine, object, breakLine, activePartOnly);
+}
+
+int FwComApi::breakLineVisibility(const TsDbObjectId& object, int& visibility)
+{
+    if (FwSectionLines::hooks(FwSectionLines::kBreakLine) == nullptr)
+        return FormwellComApi::breakLineVisibility(object, visibility);
+    return lineVisibility(FwSectionLines::kBreakLine, object, visibility);
+}
+
+int FwComApi::showBreakLine(const TsDbObjectId& breakLine, int show)
+{
+    if (FwSectionLines::hooks(FwSectionLines::kBreakLine) == nullptr)
+        return FormwellComApi::showBreakLine(breakLine, show);
+    return showLine(FwSectionLines::kBreakLine, breakLine, show);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The module's common programming interface object: what modules that do not
 // link against the modeller (drawing views, annotation, browser, automation)
-// ask about the entities of a drawing. Cut lines, break lines and cosmetic
-// threads come with their feature kinds; until then their operations answer as
-// the library's base does (not offered).
+// ask about the entities of a drawing. Cut lines and break lines answer
+// through the hooks their kind installs (FwSectionLines.h); cosmetic threads
+// and the highlighting of lines answer as the library's base does (not offered).
 #include <vmekcom/FormwellComApi.h>
 
 class FwComApi : public FormwellComApi {
@@ -20,5 +20,13 @@ public:
     int setFeatureShown(TsDbObject* object, int show) override;
     void highlightFeature(const TsDbObjectId& object, int highlight) override;
     int isPartMirrored(TsDbObject* object) override;
+    int cutLineOfEntity(TsDbEntity* entity, TsDbObjectId& cutLine, int activePartOnly) override;
+    int cutLineOf(const TsDbObjectId& object, TsDbObjectId& cutLine, int activePartOnly) override;
+    int cutLineVisibility(const TsDbObjectId& object, int& visibility) override;
+    int showCutLine(const TsDbObjectId& cutLine, int show) override;
+    int breakLineOfEntity(TsDbEntity* entity, TsDbObjectId& breakLine, int activePartOnly) override;
+    int breakLineOf(const TsDbObjectId& object, TsDbObjectId& breakLine, int activePartOnly) override;
+    int breakLineVisibility(const TsDbObjectId& object, int& visibility) override;
+    int showBreakLine(const TsDbObjectId& breakLine, int show) override;
     int transformMirroredPart(TsDbObject* object, const TsGeMatrix3d& transform) override;
 };

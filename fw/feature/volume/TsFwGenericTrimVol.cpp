@@ -25,7 +25,10 @@
 #include "params/TsFwParam.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
+#include "profile/BoxSplitVisitor.h"
+#include "profile/KlvxOpenProfile.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "profile/WireOffsetAndCloseVisitor.h"
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
@@ -826,8 +829,8 @@ Fw::Status TsFwGenericTrimVol::applyToolBodyUsingSelectiveBoolean(TsFwVolTrimCom
     return st;
 }
 
-Fw::Status TsFwGenericTrimVol::getWire(const TsFwComputeContext&, const DbRef<TsFwClosedProfile2d>& profile,
-                                       const TsFwVolWithTrimTraits&, BODY*& wire)
+Fw::Status TsFwGenericTrimVol::getWire(const TsFwComputeContext& context, const DbRef<TsFwClosedProfile2d>& profile,
+                                       const TsFwVolWithTrimTraits& traits, BODY*& wire)
 {
     wire = nullptr;
     // The profile may be open already (the update holds its inputs while it computes).
@@ -840,8 +843,24 @@ Fw::Status TsFwGenericTrimVol::getWire(const TsFwComputeContext&, const DbRef<Ts
         open = opened.get();
     }
     if (TsFwClosedProfile2d::cast(open) == nullptr)
-        return Fw::eNotImplemented;
-    return open->getWire(wire, 1, nullptr, -1);
+        return kFailed;
+    if (KlvxOpenProfile::cast(open) == nullptr)
+        return open->getWire(wire, 1, nullptr, -1);
+    // Open chains: an extrusion takes the outline of a thin wall, other volumes
+    // the split of the part box along the chain.
+    if (traits.getVolumeFeatureType() == TsFwVolWithTrimTraits::kExtrusion) {
+        WireOffsetAndCloseVisitor visitor(0, 0, false, vector(0, 1, 0), false, false);
+        Fw::Status st = traits.getOffsetVisitor(visitor);
+        if (st != kOk)
+            return st;
+        if ((st = open->getWire(wire, 1, &visitor, -1)) != kOk)
+            return st;
+        return applyPatternTransform(wire, context);
+    }
+    BoxSplitVisitor visitor;
+    if (TsFwComputeAsInstanceContext::cast(&context) != nullptr)
+        visitor.setPatternTransform(FwDepId::kernelTransf(context.instanceTransform()));
+    return open->getWire(wire, 1, &visitor, -1);
 }
 
 Fw::Status TsFwGenericTrimVol::applyPatternTransform(BODY*& body, const TsFwComputeContext& context)

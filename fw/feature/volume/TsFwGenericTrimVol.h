@@ -134,8 +134,8 @@ class TsFwGenericTrimVol : public TsRxObject {
     // The selective road of face and to-next terminations.
     Fw::Status applyToolBodyUsingSelectiveBoolean(TsFwVolTrimComputeData& data);
     // The kernel wire of the profile's loops for the compute (the caller owns
-    // it): a closed profile's checked wire of all loops. Open chains are not
-    // offered yet (5024).
+    // it): a closed profile's checked wire of all loops; of an open profile,
+    // the thin-wall outline for an extrusion, else the split of the part box.
     static Fw::Status getWire(const TsFwComputeContext& context, const DbRef<TsFwClosedProfile2d>& profile,
                               const TsFwVolWithTrimTraits& traits, BODY*& wire);
     // Instance contexts only: the instance transform, folded into the geometry.

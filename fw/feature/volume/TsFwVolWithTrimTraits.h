@@ -18,6 +18,7 @@ class TsFwClosedProfile2d;
 class TsFwParam;
 class TsFwThinInfo;
 class unit_vector;
+class WireOffsetAndCloseVisitor;
 
 class TsFwVolWithTrimTraits : public TsFwFeatureTraits {
     FW_DECLARE_MEMBERS(TsFwVolWithTrimTraits);
@@ -88,6 +89,18 @@ class TsFwVolWithTrimTraits : public TsFwFeatureTraits {
     bool hasBoundsInformation() const;
     bool doesBoundsInfoHaveFaceTrim() const;
     bool doesBoundsInfoHaveExtFaceTrim() const;
+
+    // --- thin walls of open profiles (TsFwVolWithTrimTraitsThin.cpp) -----------
+    // The side a one-sided wall goes to: the profile's first edge direction
+    // crossed with the sketch normal (negated when the thin info is reversed);
+    // 0 with dir unchanged when there is no profile or no wire.
+    Fw::Status getThinDirection(unit_vector& dir) const;
+    // Thicknesses, sides, extension and direction from the thin info; 5000 without one.
+    Fw::Status getOffsetVisitor(WireOffsetAndCloseVisitor& visitor) const;
+    // The outline of the thin wall, never extended to the part box; 5000 without a wire.
+    virtual Fw::Status makeOffsetWire(BODY*& wire) const;
+    // True when the profile can be offset by the first (or second) thickness.
+    bool isThicknessValid(bool first) const;
 
 protected:
     // Kinds hold an alternative of their own class while a direction is undecided.

@@ -129,7 +129,7 @@ TEST_F(CommonApiTest, SpaceChangesReachTheApplicationReactors)
     appl->removeAppReactor(&watch);
 }
 
-TEST_F(CommonApiTest, CutLinesBreakLinesAndThreadsAreNotOfferedYet)
+TEST_F(CommonApiTest, AnObjectThatIsNoCutOrBreakLineIsLeftAloneAndThreadsAreNotOfferedYet)
 {
     const DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
     TsDbObjectId out;
@@ -138,9 +138,12 @@ TEST_F(CommonApiTest, CutLinesBreakLinesAndThreadsAreNotOfferedYet)
     EXPECT_EQ(api->breakLineOf(part.id(), out, 0), 0);
     EXPECT_EQ(api->threadOf(part.id(), out, 0), 0);
     EXPECT_TRUE(out.isNull());
-    for (int status : {api->cutLineVisibility(part.id(), value), api->breakLineVisibility(part.id(), value),
-                       api->threadDisplayed(part.id(), value), api->showCutLine(part.id(), 1),
-                       api->highlightCutLine(part.id(), 1), api->showBreakLine(part.id(), 1),
+    // Of another kind: visibility 34, show and hide leave it alone.
+    EXPECT_EQ(api->cutLineVisibility(part.id(), value), 34);
+    EXPECT_EQ(api->breakLineVisibility(part.id(), value), 34);
+    EXPECT_EQ(api->showCutLine(part.id(), 1), 0);
+    EXPECT_EQ(api->showBreakLine(part.id(), 1), 0);
+    for (int status : {api->threadDisplayed(part.id(), value), api->highlightCutLine(part.id(), 1),
                        api->highlightBreakLine(part.id(), 1), api->setThreadDisplayed(part.id(), 1)})
         EXPECT_EQ(status, Tsrn::eNotImplemented);
     EXPECT_EQ(value, 7);

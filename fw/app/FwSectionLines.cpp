@@ -1,0 +1,18 @@
+#include "app/FwSectionLines.h"
+
+namespace FwSectionLines {
+
+namespace {
+Hooks gHooks[2];
+bool gInstalled[2] = {false, false};
+} // namespace
+
+void install(Kind kind, const Hooks& h)
+{
+    gHooks[kind] = h;
+    gInstalled[kind] = true;
+}
+
+const Hooks* hooks(Kind kind) { return gInstalled[kind] ? &gHooks[kind] : nullptr; }
+
+} // namespace FwSectionLines

@@ -1,0 +1,126 @@
+#include "profile/TsFwPath2d.h"
+
+#include "profile/FwProfileKernel.h"
+
+#include "acisutil/FwKernelBulletin.h"
+#include "app/TrxApi.h"
+#include "app/msgfile/MessageFile.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbDwgFiler.h>
+
+FW_DEFINE_DATABASE(TsFwPath2d, TsFwProfile2d, "FWPATH2D")
+
+TsFwPath2d::TsFwPath2d(const DbRef__TsFwPart& part, const TsDbObjectId& plane,
+                       const DbRef<TsFwConstraintGroup>& group, const TsFwProfileDescriptorTsMePtrList& descriptors)
+    : TsFwProfile2d(part, plane, group, descriptors)
+{}
+
+void TsFwPath2d::setStartPoint(const DbRef<TsFwConstrainedPoint>& point)
+{
+    assertWriteEnabled();
+    mStartPoint = point;
+}
+
+int TsFwPath2d::closed() const
+{
+    if (ptrlstProfiles().empty() || ptrlstProfiles()[0] == nullptr)
+        return 0;
+    const TsFwConstrainedGeometryTsMeDbRefArray& g = ptrlstProfiles()[0]->geometry();
+    if (g.length() == 0)
+        return 0;
+    auto isPoint = [](const TsDbObjectId& id) {
+        DbRef<TsFwConstrainedGeometry> n(id, TsDb::kForRead);
+        return n.isOpen() && TsFwConstrainedPoint::cast(n.get()) != nullptr;
+    };
+    if (!isPoint(g[0].id()))
+        return 1;
+    return isPoint(g[g.length() - 1].id()) ? 0 : 1;
+}
+
+Fw::Status TsFwPath2d::getWire(BODY*& out, int checkSelfIntersection, SketchVisitor*, int)
+{
+    out = nullptr;
+    if (ptrlstProfiles().empty() || ptrlstProfiles()[0] == nullptr)
+        return Fw::eGenericError;
+    ptrlstProfiles()[0]->reorderToMatchStartPoint(mStartPoint.id());
+    return TsFwProfile2d::getWire(out, checkSelfIntersection, nullptr, -1);
+}
+
+Fw::Status TsFwPath2d::getPathStart(position& out, unit_vector* tangent)
+{
+    outcome r;
+    FwAcisUtil::FwKernelBulletin board(r);
+    BODY* body = nullptr;
+    const Fw::Status st = getWire(body, 1, nullptr, -1);
+    if (st != Fw::eOk) {
+        if (body != nullptr)
+            api_del_entity(body);
+        r = outcome(GKR_GEOMETRY_FAILED);
+        return st;
+    }
+    WIRE* w = FwProfile::firstWire(body);
+    COEDGE* c = w != nullptr ? w->coedge() : nullptr;
+    if (c != nullptr) {
+        out = coedge_start_pos(c);
+        if (tangent != nullptr)
+            *tangent = coedge_start_dir(c);
+    }
+    api_del_entity(body);
+    return c != nullptr ? Fw::eOk : Fw::eGenericError;
+}
+
+int TsFwPath2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out)
+{
+    Klvx::Fw::TrxApi* api = Klvx::Fw::TrxApi::get();
+    DbRef<TsFwDatumOrientedPlane> plane(sketchPlane(), TsDb::kForRead);
+    if (api == nullptr || !plane.isOpen())
+        return 0;
+    const TsGeMatrix3d m = plane->getTransform();
+    TsGePoint3d o;
+    o.transformBy(m);
+    TsGeVector3d z(0, 0, 1);
+    z.transformBy(m);
+    const ::plane kernelPlane(position(o.x, o.y, o.z), unit_vector(z.x, z.y, z.z));
+    return api->selectPath(group, kernelPlane, out, this, mPickedStartPoint);
+}
+
+TsMeDBString TsFwPath2d::userName() const { return messageOrDefault("Sweep path", 11, 4); }
+
+const char* TsFwPath2d::uiName() const { return messageOrDefault("2DPath", 11, 11); }
+
+Tsrn::ErrorStatus TsFwPath2d::subErase(bool erasing)
+{
+    if (erasing && !isUndoing() && !isTransactionAborting()) {
+        backup();
+        if (!mStartPoint.id().isNull()) {
+            DbRef<TsFwConstrainedPoint> point(mStartPoint.id(), TsDb::kForWrite);
+            if (point.isOpen() && !point->isErased())
+                point->erase();
+        }
+        mStartPoint = DbRef<TsFwConstrainedPoint>();
+    }
+    return TsFwProfile2d::subErase(erasing);
+}
+
+Tsrn::ErrorStatus TsFwPath2d::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = TsFwProfile2d::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    filer->writeSoftPointerId(mStartPoint.id());
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwPath2d::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsFwProfile2d::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    TsDbSoftPointerId point;
+    if (filer->readSoftPointerId(&point) != Tsrn::eOk)
+        return filer->filerStatus();
+    mStartPoint = DbRef<TsFwConstrainedPoint>(TsDbObjectId(point));
+    return filer->filerStatus();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The sweep path drawn in a sketch: one chain of sketch geometry, open or
+// closed, with the point it starts at. A sweep asks it for its wire (begun at
+// the start point), its start position and tangent, and whether it is closed.
+// The point the user picked in the latest path selection is kept in memory
+// only; it re-finds the start point after the sketch is re-defined.
+#include "profile/TsFwProfile2d.h"
+
+class position;
+class unit_vector;
+
+class TsFwPath2d : public TsFwProfile2d {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwPath2d);
+
+    TsFwPath2d() = default;
+    TsFwPath2d(const DbRef__TsFwPart& part, const TsDbObjectId& plane, const DbRef<TsFwConstraintGroup>& group,
+               const TsFwProfileDescriptorTsMePtrList& descriptors);
+
+    void getStartPoint(DbRef<TsFwConstrainedPoint>& out) const { out = mStartPoint; }
+    void setStartPoint(const DbRef<TsFwConstrainedPoint>& point);
+    const DbRef<TsFwConstrainedPoint>& pickedStartPoint() const { return mPickedStartPoint; }
+    void setPickedStartPoint(const DbRef<TsFwConstrainedPoint>& point) { mPickedStartPoint = point; }
+
+    // 1 when the path's chain closes on itself.
+    int closed() const;
+    // The wire of the whole path, begun at the start point (loop and visitor are
+    // not used); 5000 without a descriptor.
+    Fw::Status getWire(BODY*& out, int checkSelfIntersection, SketchVisitor* visitor, int loop) override;
+    // Where the path starts and its direction there, in model space; the
+    // wire's status when it cannot be built or crosses itself.
+    Fw::Status getPathStart(position& out, unit_vector* tangent);
+    // The user-interface module chooses the path; 0 without it.
+    int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out);
+
+    TsMeDBString userName() const override;
+    const char* uiName() const override;
+
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    // Erasing the path erases its start point.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
+
+private:
+    DbRef<TsFwConstrainedPoint> mStartPoint;
+    DbRef<TsFwConstrainedPoint> mPickedStartPoint;
+};

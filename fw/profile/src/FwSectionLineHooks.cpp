@@ -1,0 +1,52 @@
+#include "profile/src/FwSectionLineHooks.h"
+
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwVirtualGeometry.h"
+
+#include <tsdb/entities/TsDbCurve.h>
+
+#include <vector>
+
+namespace FwProfile {
+
+namespace {
+// The host curves of the sketch's geometry records, in node order.
+std::vector<TsDbObjectId> hostCurves(const TsFwProfile2d& profile)
+{
+    std::vector<TsDbObjectId> out;
+    DbRef<TsFwConstraintGroup> group(profile.refConstraintGroup().id(), TsDb::kForRead);
+    if (!group.isOpen())
+        return out;
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    group->getGeometryNodes(nodes);
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
+        if (!node.isOpen())
+            continue;
+        DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        DbRef<TsDbCurve> curve;
+        if (record.isOpen() && record->getContainedTsDbCurve(curve) && !curve.id().isNull())
+            out.push_back(curve.id());
+    }
+    return out;
+}
+} // namespace
+
+bool sketchShowsEntity(const TsFwProfile2d& profile, const TsDbObjectId& entity)
+{
+    for (const TsDbObjectId& id : hostCurves(profile))
+        if (id == entity)
+            return true;
+    return false;
+}
+
+int sketchVisibility(const TsFwProfile2d& profile)
+{
+    const std::vector<TsDbObjectId> curves = hostCurves(profile);
+    if (curves.empty())
+        return TsDb::kInvisible;
+    DbRef<TsDbCurve> first(curves.front(), TsDb::kForRead);
+    return first.isOpen() ? first->visibility() : TsDb::kInvisible;
+}
+
+} // namespace FwProfile

@@ -1,0 +1,175 @@
+// Sketch chains that serve as something other than a region: sweep paths with
+// their start point, work-axis profiles and split lines.
+#include "ProfileTestSupport.h"
+#include "SketchGeomSupport.h"
+
+#include "profile/TsFwAxisProfile.h"
+#include "profile/TsFwPath2d.h"
+#include "profile/TsFwSplitLine.h"
+
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct PathFixture : ProfileFixture {
+    PathFixture()
+    {
+        static const bool registered = (TsFwPath2d::desc(), TsFwAxisProfile::desc(), TsFwSplitLine::desc(),
+                                        tsrxBuildClassHierarchy(), true);
+        (void)registered;
+    }
+    // A path along the loop starting at its entry `start` (a point entry; -1 none).
+    TsDbObjectId path(const TsMeUGrNodeTsMeDbRefArray& loop, int start, const char* name = "Path1")
+    {
+        TsFwProfileDescriptorTsMePtrList d{new TsFwProfileDescriptor(loop)};
+        auto* p = new TsFwPath2d(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), d);
+        const TsDbObjectId id = addFeature(p, name);
+        if (start >= 0) {
+            DbRef<TsFwPath2d> open(id, TsDb::kForWrite);
+            open->setStartPoint(DbRef<TsFwConstrainedPoint>(loop[start].id()));
+        }
+        return id;
+    }
+};
+
+TEST(Path2d, StartsAtItsStartPointAlongTheChain)
+{
+    struct Case {
+        const char* name;
+        bool closedLoop;
+        int start;
+        position where;
+        vector tangent;
+    } cases[] = {
+        {"open chain from its first point", false, 0, position(0, 0, 0), vector(1, 0, 0)},
+        {"open chain from its last point", false, 4, position(10, 10, 0), vector(0, -1, 0)},
+        {"closed loop from its third corner", true, 4, position(10, 10, 0), vector(-1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathFixture f;
+        const auto loop = c.closedLoop ? f.rectangle(0, 0, 10, 10) : f.chain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+        DbRef<TsFwPath2d> p(f.path(loop, c.start), TsDb::kForWrite);
+        EXPECT_EQ(p->closed(), c.closedLoop ? 1 : 0);
+        position at;
+        unit_vector dir;
+        ASSERT_EQ(p->getPathStart(at, &dir), Fw::eOk);
+        EXPECT_TRUE(same_point(at, c.where, 1e-9)) << at.x() << " " << at.y();
+        EXPECT_NEAR((dir - c.tangent).len(), 0, 1e-9);
+        // The loop and visitor asked for make no difference.
+        BODY* one = nullptr;
+        ASSERT_EQ(p->getWire(one, 1, nullptr, 3), Fw::eOk);
+        EXPECT_EQ(one->entities(GK_EDGE).size(), c.closedLoop ? 4u : 2u);
+        api_del_entity(one);
+    }
+    PathFixture f;
+    DbRef<TsFwPath2d> circle(f.path(f.circle(0, 0, 5), -1), TsDb::kForWrite);
+    EXPECT_EQ(circle->closed(), 1);
+    DbRef<TsFwPath2d> empty(f.path({}, -1, "Path2"), TsDb::kForWrite);
+    BODY* none = nullptr;
+    position at;
+    EXPECT_EQ(empty->getWire(none, 1, nullptr, -1), Fw::eGenericError);
+    EXPECT_EQ(empty->getPathStart(at, nullptr), Fw::eGenericError);
+}
+
+TEST(Path2d, IsSavedAndReopenedWithItsStartPoint)
+{
+    const std::string file = tempDir() + "/path.dwg";
+    TsDbHandle handle, startHandle;
+    {
+        PathFixture f;
+        const auto loop = f.chain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+        handle = f.path(loop, 4).handle();
+        startHandle = loop[4].id().handle();
+        ASSERT_EQ(f.db->saveAs(file.c_str()), Tsrn::eOk);
+    }
+    GraphFixture again(file);
+    ASSERT_NE(again.db, nullptr);
+    TsDbObjectId id;
+    ASSERT_EQ(again.db->getTsDbObjectId(id, false, handle), Tsrn::eOk);
+    DbRef<TsFwPath2d> p(id, TsDb::kForWrite);
+    ASSERT_TRUE(p.isOpen());
+    DbRef<TsFwConstrainedPoint> start;
+    p->getStartPoint(start);
+    EXPECT_EQ(start.id().handle(), startHandle);
+    EXPECT_TRUE(p->pickedStartPoint().id().isNull());
+    position at;
+    ASSERT_EQ(p->getPathStart(at, nullptr), Fw::eOk);
+    EXPECT_TRUE(same_point(at, position(10, 10, 0), 1e-9));
+}
+
+TEST(AxisProfile, TakesTheOnePathBetweenTwoChainEnds)
+{
+    struct Case {
+        const char* name;
+        void (*sketch)(PathFixture&);
+        Fw::Status status;
+    } cases[] = {
+        {"one line", [](PathFixture& f) { f.chain({{0, 0, 0}, {10, 0, 0}}); }, Fw::eOk},
+        {"a rectangle", [](PathFixture& f) { f.rectangle(0, 0, 5, 5); }, static_cast<Fw::Status>(5009)},
+        {"two separate lines",
+         [](PathFixture& f) {
+             f.chain({{0, 0, 0}, {10, 0, 0}});
+             f.chain({{0, 5, 0}, {10, 5, 0}});
+         },
+         static_cast<Fw::Status>(5009)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathFixture f;
+        c.sketch(f);
+        TsFwProfileDescriptorTsMePtrList found;
+        EXPECT_EQ(TsFwAxisProfile::findAxisPath(DbRef<TsFwConstraintGroup>(f.group), found), c.status);
+        ASSERT_EQ(found.size(), c.status == Fw::eOk ? 1u : 0u);
+        if (!found.empty())
+            EXPECT_EQ(found[0]->length(), 3); // the two end points and the line
+        for (auto* d : found)
+            delete d;
+    }
+}
+
+TEST(SplitLine, OneClosedLoopOrOneOpenChainMakesASplitLine)
+{
+    struct Case {
+        const char* name;
+        void (*sketch)(PathFixture&);
+        bool found;
+        const char* told;
+    } cases[] = {
+        {"a rectangle", [](PathFixture& f) { f.rectangle(0, 0, 5, 5); }, true, nullptr},
+        {"two rectangles",
+         [](PathFixture& f) {
+             f.rectangle(0, 0, 5, 5);
+             f.rectangle(10, 0, 15, 5);
+         },
+         false, "multiple closed split lines"},
+        {"an open chain", [](PathFixture& f) { f.chain({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}); }, true, nullptr},
+        {"a branching chain",
+         [](PathFixture& f) {
+             mergeEndPoints(f.db, f.group,
+                            {f.lineNode({0, 0, 0}, {10, 0, 0}), f.lineNode({0, 0, 0}, {-10, 0, 0}),
+                             f.lineNode({0, 0, 0}, {0, 10, 0})});
+         },
+         false, "Multiply split lines detected"},
+        {"nothing", [](PathFixture&) {}, false, "Nothing selected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathFixture f;
+        c.sketch(f);
+        TsRnOutput::instance().clear();
+        TsFwProfileDescriptorTsMePtrList found;
+        EXPECT_EQ(TsFwSplitLine::selectProfile(DbRef<TsFwConstraintGroup>(f.group), found), c.found ? 1 : 0);
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u);
+        if (c.told != nullptr)
+            EXPECT_NE(TsRnOutput::instance().text().find(c.told), std::string::npos) << TsRnOutput::instance().text();
+        for (auto* d : found)
+            delete d;
+    }
+}
+
+} // namespace

@@ -113,6 +113,18 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
         addFeature(db, mgr, new TsFwClosedProfile2d(DbRef__TsFwPart(part.id()), planeId, group, descriptors));
     if (id.isNull())
         return Fw::eGenericError;
+    // Loops that touch or cross would fail every update of the part from now on:
+    // such a sketch is refused while nothing depends on it yet.
+    Fw::Status sheets = Fw::eGenericError;
+    {
+        DbRef<TsFwClosedProfile2d> p(id, TsDb::kForWrite);
+        if (p.isOpen())
+            sheets = p->checkSheets();
+    }
+    if (sheets != Fw::eOk) {
+        tsutPrintf("\nThe loops of the curves touch or cross: no sketch is made.");
+        return sheets;
+    }
     sketch = DbRef<TsFwClosedProfile2d>(id);
     return Fw::eOk;
 }

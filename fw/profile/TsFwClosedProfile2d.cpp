@@ -218,6 +218,14 @@ Fw::Status TsFwClosedProfile2d::getLaminarBodies(ENTITY_LIST& out, bool keepShee
     return st;
 }
 
+Fw::Status TsFwClosedProfile2d::checkSheets()
+{
+    ENTITY_LIST sheets;
+    const Fw::Status st = getLaminarBodies(sheets, false, nullptr);
+    deleteAll(sheets);
+    return st;
+}
+
 Fw::Status TsFwClosedProfile2d::getMultiLoopLaminarBodies(ENTITY_LIST& out, bool keepSheet, bool keepSurfaces)
 {
     ENTITY_LIST sheets;

@@ -32,6 +32,10 @@ public:
     // touch or cross, 5127 when a sheet cannot be made); out is left empty on failure.
     Fw::Status getLaminarBodies(ENTITY_LIST& out, bool keepSheet, SketchVisitor* visitor) override;
 
+    // Whether the loops make their sheets (what a feature consuming the profile
+    // needs): 0, or the status getLaminarBodies answers; nothing is kept.
+    Fw::Status checkSheets();
+
     TsMeDBString userName() const override;
     const char* uiName() const override;
 

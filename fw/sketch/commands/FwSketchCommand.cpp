@@ -7,6 +7,7 @@
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "profile/TsFwProfileDescriptor.h"
+#include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/commands/FwSketchFromSelection.h"
 
@@ -34,6 +35,22 @@ TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeat
     return id;
 }
 
+// The curves of the group: its geometry nodes but the datum lines and points.
+int curveCount(const TsFwConstraintGroup& group)
+{
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    group.getGeometryNodes(nodes);
+    int n = 0;
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsDbObjectId& id = nodes[i].id();
+        if (id == group.refHorizontalDatum().id() || id == group.refVerticalDatum().id())
+            continue;
+        DbRef<TsDbObject> o(id, TsDb::kForRead);
+        n += o.isOpen() && TsFwConstrainedPoint::cast(o.get()) == nullptr ? 1 : 0;
+    }
+    return n;
+}
+
 void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
 {
     for (auto* l : loops)
@@ -42,7 +59,8 @@ void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
 }
 } // namespace
 
-Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch)
+Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
+                                int* taken)
 {
     sketch = DbRef<TsFwClosedProfile2d>();
     TsDbDatabase* db = tsrnCurrentDatabase();
@@ -71,6 +89,8 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     {
         DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
         found = g.isOpen() ? g->findProfiles(&loops, true) : Fw::eGenericError;
+        if (taken != nullptr && g.isOpen())
+            *taken = curveCount(*g.get());
     }
     if (found != Fw::eOk || loops.empty()) {
         if (found == Fw::eOk)
@@ -93,6 +113,18 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
         addFeature(db, mgr, new TsFwClosedProfile2d(DbRef__TsFwPart(part.id()), planeId, group, descriptors));
     if (id.isNull())
         return Fw::eGenericError;
+    // Loops that touch or cross would fail every update of the part from now on:
+    // such a sketch is refused while nothing depends on it yet.
+    Fw::Status sheets = Fw::eGenericError;
+    {
+        DbRef<TsFwClosedProfile2d> p(id, TsDb::kForWrite);
+        if (p.isOpen())
+            sheets = p->checkSheets();
+    }
+    if (sheets != Fw::eOk) {
+        tsutPrintf("\nThe loops of the curves touch or cross: no sketch is made.");
+        return sheets;
+    }
     sketch = DbRef<TsFwClosedProfile2d>(id);
     return Fw::eOk;
 }
@@ -108,9 +140,10 @@ int onSketchTDS()
         tsedSSFree(ss);
     }
     DbRef<TsFwClosedProfile2d> sketch;
-    const Fw::Status st = makeSketchFromCurves(curves, sketch);
+    int taken = 0;
+    const Fw::Status st = makeSketchFromCurves(curves, sketch, &taken);
     if (st == Fw::eOk) {
-        tsutPrintf("\nSketch made of %d curves.", static_cast<int>(curves.size()));
+        tsutPrintf("\nSketch made of %d curves.", taken);
         FwCommandBracket::end();
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "sketch/commands/FwSketchFromSelection.h"
 
+#include "sketch/commands/FwSketchEntityConversion.h"
+
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "part/TsFwPartInstance.h"
@@ -91,6 +93,8 @@ int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatr
         if (line->startPoint().distanceTo(line->endPoint()) <= 1e-10)
             return 1;  // nothing to sketch, nothing to refuse
         o.release();
+        if (convertToSketchLine(entity) != Fw::eOk)
+            return 1;
         const TsDbObjectId r = addRecord(db, new TsFwVirtualBoundedLineTsrn(tds));
         if (r.isNull())
             return 0;
@@ -100,6 +104,9 @@ int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatr
     if (TsDbArc::cast(e) != nullptr || TsDbCircle::cast(e) != nullptr) {
         const bool arc = TsDbArc::cast(e) != nullptr;
         o.release();
+        // a curve that cannot become a sketch entity is passed over, not refused
+        if ((arc ? convertToSketchArc(entity) : convertToSketchCircle(entity)) != Fw::eOk)
+            return 1;
         const TsDbObjectId r = arc ? addRecord(db, new TsFwVirtualArcTsrn(tds)) : addRecord(db, new TsFwVirtualCircleTsrn(tds));
         if (!r.isNull())
             records.push_back(r);
@@ -115,6 +122,8 @@ int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatr
         }
         const bool closed = ellipse->isClosed();
         o.release();
+        if (convertToSketchEllipse(entity) != Fw::eOk)
+            return 1;
         const TsDbObjectId r =
             closed ? addRecord(db, new TsFwVirtualEllipseTsrn(tds)) : addRecord(db, new TsFwVirtualBoundedEllipseTsrn(tds));
         if (!r.isNull())

@@ -34,7 +34,8 @@ double getSketchAngleTolerance();
 // One record for the entity (a line, arc, circle or ellipse of model space lying in the
 // sketch plane) added to `records`; 0 when the entity is refused (with the reason on
 // the command line where there is one), nonzero when it was taken or skipped quietly
-// (a line of no length).
+// (a line of no length, a curve that cannot become a sketch entity). A plain host
+// curve taken is first replaced in place by the sketch entity of its kind.
 int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTransform,
                               const TdsName entity, const TsGeMatrix3d& partInverse);
 // A new group (in the database) with a solver node on each record.

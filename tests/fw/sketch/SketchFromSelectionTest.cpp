@@ -7,9 +7,11 @@
 #include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwSketchEntities.h"
 #include "sketch/commands/FwSketchFromSelection.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
@@ -21,7 +23,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
+// The entity's geometry as its group codes 10..51 and 210 (type and handle left out).
+std::string dxfOf(const TsDbObjectId& id)
+{
+    std::string out;
+    TdsName name = {0, 0};
+    tsdbGetTdsName(name, id);
+    for (const TsResBufItem& item : ResBufList(name).items())
+        if ((item.code >= 10 && item.code <= 51) || item.code == 210)
+        {
+            char text[96];
+            const TsGePoint3d p = item.asPoint();
+            if (item.isPoint())
+                std::snprintf(text, sizeof text, "%d=%.12g,%.12g,%.12g;", item.code, p.x, p.y, p.z);
+            else
+                std::snprintf(text, sizeof text, "%d=%.12g;", item.code, item.asReal());
+            out += text;
+        }
+    return out;
+}
 struct SelectionFixture : GraphFixture {
     TsDbObjectId add(TsDbEntity* e)
     {
@@ -79,6 +102,64 @@ TEST(SketchFromSelection, EachUsableCurveGetsItsNode)
     DbRef<TsFwConstraintGroup> empty;
     ASSERT_EQ(makeConstraintGroupForSketch(std::vector<TsDbObjectId>{}, TsGeMatrix3d(), empty), Fw::eOk);
     EXPECT_EQ(f.kinds(empty), (std::array<int, 3>{0, 0, 0}));
+}
+
+// Each selected host curve becomes the sketch entity of its kind in its own place:
+// same handle, geometry, colour and extended data, the plain entity erased; a
+// sketch entity selected again stays as it is.
+TEST(SketchFromSelection, SelectedHostCurvesBecomeSketchEntitiesInPlace)
+{
+    SelectionFixture f;
+    ASSERT_TRUE(f.db->registerApp("SKTEST"));
+    auto* plainArc = new TsDbArc(TsGePoint3d(1, 1, 0), TsGeVector3d(0, 0, -1), 2, 0.5, 2.0);
+    const std::vector<TsDbObjectId> curves = {
+        f.line(0, 0, 4, 0), f.add(plainArc),
+        f.add(new TsDbCircle(TsGePoint3d(2, 1, 0), TsGeVector3d(0, 0, 1), 0.5)),
+        f.add(new TsDbEllipse(TsGePoint3d(8, 1, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0), 0.5, 0.2, 3.0)),
+    };
+    std::vector<std::string> handles, before;
+    for (const TsDbObjectId& id : curves) {
+        TsDbEntity* e = nullptr;
+        ASSERT_EQ(tsdbOpenObject(e, id, TsDb::kForWrite), Tsrn::eOk);
+        e->setColorIndex(3);
+        ResBufList xd;
+        xd.append(1001, std::string("SKTEST"));
+        xd.append(1000, std::string("kept"));
+        e->setXData(xd);
+        e->close();
+        handles.push_back(id.handle().toString());
+        before.push_back(dxfOf(id));
+        EXPECT_NE(before.back(), "");
+    }
+    auto modelSpaceCount = [&] {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForRead);
+        const std::size_t n = ms->entityIds().size();
+        ms->close();
+        return n;
+    };
+    const std::size_t count = modelSpaceCount();
+    DbRef<TsFwConstraintGroup> group;
+    ASSERT_EQ(makeConstraintGroupForSketch(curves, TsGeMatrix3d(), group), Fw::eOk);
+    EXPECT_EQ(f.kinds(group), (std::array<int, 3>{1, 2, 1}));
+    EXPECT_EQ(modelSpaceCount(), count);  // the plain entities are erased
+    const char* kinds[] = {"TsFwLine", "TsFwArc", "TsFwCircle", "TsFwEllipse"};
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        SCOPED_TRACE(kinds[i]);
+        DbRef<TsDbEntity> e(curves[i], TsDb::kForRead);
+        ASSERT_TRUE(e.isOpen());
+        EXPECT_STREQ(e->isA()->name(), kinds[i]);
+        EXPECT_EQ(curves[i].handle().toString(), handles[i]);
+        EXPECT_EQ(e->colorIndex(), 3);
+        EXPECT_FALSE(e->xData("SKTEST").isEmpty());
+        e.release();
+        EXPECT_EQ(dxfOf(curves[i]), before[i]);  // the same geometry
+    }
+    // Selected again: nothing more is made, the sketch entities get new records.
+    DbRef<TsFwConstraintGroup> again;
+    ASSERT_EQ(makeConstraintGroupForSketch(curves, TsGeMatrix3d(), again), Fw::eOk);
+    EXPECT_EQ(f.kinds(again), (std::array<int, 3>{1, 2, 1}));
+    EXPECT_EQ(modelSpaceCount(), count);
 }
 
 // Of three selected, an ellipse off the sketch plane is refused and counted; all

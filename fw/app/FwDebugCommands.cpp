@@ -14,8 +14,11 @@
 #include "part/FwPartCommands.h"
 #include "part/FwPartPick.h"
 #include "part/TsFwPart.h"
+#include "select/FwHighlight.h"
+#include "select/FwTopologyPick.h"
 
 #include <gkr/entity.h>
+#include <gkr/topology.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsUtil.h>
@@ -153,6 +156,38 @@ void onKvDebugBody()
     }
     debug_entity(body, file.get());
     file.close();
+    FwCommandBracket::end();
+}
+
+// The face is dumped with its surface. Its normal is not shown: the host
+// stand-in draws no transient graphics.
+void onKvDebugFace()
+{
+    if (!FwCommandBracket::begin())
+        return;
+    FACE* face = nullptr;
+    TsFwPartInstance instance;
+    if (pickFace(face, instance, nullptr, 255, 1, nullptr) != Fw::eOk || face == nullptr) {
+        tsutPrintf("%s\n", messageOrDefault("\nUnable to pick face", 122, 2));
+        FwCommandBracket::abort();
+        return;
+    }
+    {
+        DbRef<TsFwPart> part(instance.part().id(), TsDb::kForRead);
+        if (part.isOpen())
+            if (auto* logical = dynamic_cast<FACE*>(part->toLogical(face)))
+                face = logical;
+    }
+    FwSelect::highlightSubEnt(face, instance, 1);
+    FwDebugFile file;
+    if (!file.open()) {
+        FwSelect::highlightSubEnt(face, instance, 0);
+        return;
+    }
+    face->debug_ent(file.get());
+    debug_entity(face->geometry(), file.get());
+    file.close();
+    FwSelect::highlightSubEnt(face, instance, 0);
     FwCommandBracket::end();
 }
 

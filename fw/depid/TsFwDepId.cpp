@@ -17,6 +17,8 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeQueues.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
 
@@ -79,7 +81,22 @@ DbRef__TsFwPart TsFwDepId::part() const
     return bodyId != nullptr ? bodyId->part() : DbRef__TsFwPart();
 }
 
-void TsFwDepId::setBodyId(const DbRef__TsFwBodyId& bodyId) { mBodyId = bodyId; }
+TsFwDepId::TsFwDepId(const DbRef__TsFwBodyId& bodyId) : mBodyId(bodyId) { anchorBodyId(); }
+
+void TsFwDepId::setBodyId(const DbRef__TsFwBodyId& bodyId)
+{
+    mBodyId = bodyId;
+    anchorBodyId();
+}
+
+void TsFwDepId::anchorBodyId()
+{
+    if (mBodyId.xrefAnchor() != nullptr || mBodyId.isNull())
+        return;
+    TsDbDatabase* home = database() != nullptr ? database() : TsMeService::currentDoc().workingDatabase();
+    if (home != nullptr && mBodyId.id().database() != home)
+        mBodyId.anchorIn(home);
+}
 
 void TsFwDepId::setNeedsCompute()
 {
@@ -381,14 +398,17 @@ Tsrn::ErrorStatus TsFwDepId::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion&
     case TsDb::kUndoFiler:
         dwgInRefSet(filer, mReactors);
         mBodyId.dwgInFields(filer, 0);
+        anchorBodyId();
         break;
     case TsDb::kIdFiler:
     case TsDb::kDeepCloneFiler:
     case TsDb::kWblockCloneFiler: {
         std::uint8_t carriesBody = 0;
         filer->readUInt8(&carriesBody);
-        if (carriesBody != 0)
+        if (carriesBody != 0) {
             mBodyId.dwgInFields(filer, 0);
+            anchorBodyId();
+        }
         // An id bound or inserted from a reference drawing joins this
         // drawing's graph once the command is over.
         const TsDb::DeepCloneType dc = TsFwEditorReactor::dcContext();

@@ -35,7 +35,9 @@ class TsFwDepId : public TsFwDepNode {
     static constexpr std::uint32_t kOldSubclassBits = 0x780000;
 
     TsFwDepId() = default;
-    explicit TsFwDepId(const DbRef__TsFwBodyId& bodyId) : mBodyId(bodyId) {}
+    // A body id in a drawing loaded as a reference of the current one is kept
+    // by where it lies there (see setBodyId).
+    explicit TsFwDepId(const DbRef__TsFwBodyId& bodyId);
     TsFwDepId(const TsFwDepId& other);
     TsFwDepId& operator=(const TsFwDepId& other);
     ~TsFwDepId() override = default;
@@ -149,6 +151,11 @@ protected:
 
 private:
     void immediateCompute();
+    // Anchors the body-id reference in the drawing this id lives in (the
+    // current one before it is added) when the body id lies in a drawing
+    // loaded as a reference of it, so it follows reloads and names the
+    // reference's block once unloaded.
+    void anchorBodyId();
 
     DbRef__TsFwBodyId mBodyId;
     DbRefTsMeValSet<TsMeObject> mReactors;

@@ -20,13 +20,37 @@
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeService.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsUtil.h>
 
+#include <cctype>
 #include <cmath>
 #include <vector>
 
 namespace {
+
+// An answer that is a point ("x,y" or "x,y,z") rather than an entity.
+bool nextAnswerIsPoint()
+{
+    TsRnInputItem item;
+    if (!TsRnInput::instance().peek(item) || item.kind != TsRnInputItem::kAnswer || item.text.empty())
+        return false;
+    int commas = 0;
+    for (char c : item.text) {
+        if (c == ',')
+            ++commas;
+        else if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+                   c == 'E'))
+            return false;
+    }
+    return commas == 1 || commas == 2;
+}
+
 
 bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -291,4 +315,82 @@ Fw::Status getFaceFromPick(const TsFwPickList& picks, FACE*& face, TsFwPartInsta
             }
     }
     return Fw::eGenericError;
+}
+
+// Reads one pick: a record for a picked entity. The host's point pick names
+// no face or edge of a part, so a point is a pick over the model: the records
+// stay empty and the view ray through the point finds what lies under it.
+// The host status: TSRT_NORM, TSRT_NONE (Enter) or TSRT_CANCEL.
+int readPickList(const char* prompt, TsFwPickList& picks)
+{
+    if (nextAnswerIsPoint()) {
+        double point[3] = {0, 0, 0};
+        const int rc = tsedGetPoint(nullptr, prompt, point);
+        if (rc == TSRT_NONE)
+            return TSRT_NONE;
+        if (rc != TSRT_NORM)
+            return TSRT_CANCEL;
+        resbuf user{}, world{};
+        user.restype = world.restype = TSRT_SHORT;
+        user.resval.rint = 1;
+        world.resval.rint = 0;
+        double w[3];
+        if (tsedTrans(point, &user, &world, 0, w) != TSRT_NORM)
+            return TSRT_CANCEL;
+        picks.pickPoint = TsGePoint3d(w[0], w[1], w[2]);
+        return TSRT_NORM;
+    }
+    tds_name name{};
+    double point[3] = {0, 0, 0};
+    double xform[4][4];
+    resbuf* containers = nullptr;
+    const int rc = tsedNEntSelP(prompt, name, point, 0, xform, &containers);
+    if (rc == TSRT_CANCEL || (rc == TSRT_ERROR && TsRnInput::instance().exhausted()))
+        return TSRT_CANCEL;
+    if (rc == TSRT_NONE)
+        return TSRT_NONE;
+    TsDbObjectId hit;
+    if (rc == TSRT_NORM && tsdbGetObjectId(hit, name) == Tsrn::eOk) {
+        TsFwPickInfo record;
+        record.point = TsGePoint3d(point[0], point[1], point[2]);
+        std::vector<TsDbObjectId> path{hit};
+        for (const resbuf* rb = containers; rb != nullptr; rb = rb->rbnext) {
+            TsDbObjectId c;
+            if (rb->restype == TSRT_ENAME && tsdbGetObjectId(c, rb->resval.rlname) == Tsrn::eOk)
+                path.push_back(c);
+        }
+        record.entity = path.back();
+        if (path.size() > 1) {
+            record.subEntity = hit;
+            record.path = path;
+        }
+        if (!isMarkerlessPartPick(record))
+            picks.records.push_back(record);
+        picks.pickPoint = record.point;
+    }
+    tsutRelRb(containers);
+    return TSRT_NORM;
+}
+
+Fw::Status pickFace(FACE*& face, TsFwPartInstance& instance, const char* prompt, unsigned short mask, int activeOnly,
+                    TsGePoint3d* pickPoint)
+{
+    face = nullptr;
+    for (;;) {
+        TsFwPickList picks;
+        const int rc = readPickList(prompt != nullptr ? prompt : messageOrDefault("\nSelect face: ", 69, 8), picks);
+        if (rc == TSRT_NONE)
+            return Fw::eNoInput;
+        if (rc == TSRT_CANCEL)
+            return Fw::eCancelled;
+        if (pickPoint != nullptr)
+            *pickPoint = picks.pickPoint;
+        const Fw::Status s = getFaceFromPick(picks, face, instance, mask, activeOnly, 1, 1, 1);
+        if (s == Fw::eOk && face != nullptr)
+            return Fw::eOk;
+        if (s == Fw::eCancelled)
+            return s;
+        face = nullptr;
+        tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 9));
+    }
 }

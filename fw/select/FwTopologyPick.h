@@ -55,3 +55,16 @@ Fw::Status getFaceFromPick(const TsFwPickList& picks, FACE*& face, TsFwPartInsta
 // Lets the user walk the candidate faces (highlighted in turn) and accept one:
 // 0 with the face, 5014 when cancelled, 5000 for an empty list.
 Fw::Status chooseFaceFromList(const TsFwPartInstance& instance, const ENTITY_LIST& candidates, FACE*& face);
+
+// Reads one pick from the user into the list: a record for a picked entity.
+// The host's point pick names no face or edge of a part, so a point answer is
+// a pick over the model: the records stay empty and the view ray through the
+// point finds what lies under it. The host status: TSRT_NORM, TSRT_NONE
+// (Enter) or TSRT_CANCEL (also when no answer is left).
+int readPickList(const char* prompt, TsFwPickList& picks);
+// Asks for a face until one is picked ("Select face: " without a prompt):
+// the faces under the cursor, the faces of a picked edge or the face behind
+// the pick's marker, the user choosing between several. 0 with the face and
+// its instance, 5021 for no input, 5014 when cancelled.
+Fw::Status pickFace(FACE*& face, TsFwPartInstance& instance, const char* prompt, unsigned short mask, int activeOnly,
+                    TsGePoint3d* pickPoint);

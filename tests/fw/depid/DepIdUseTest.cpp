@@ -4,18 +4,25 @@
 #include "NamingTestSupport.h"
 
 #include "app/TsFwEditorReactor.h"
+#include "depid/TsFwCornerId.h"
 #include "depid/TsFwEllipseRefId.h"
+#include "depid/TsFwHVRefId.h"
+#include "depid/TsFwOrientedStraightRefId.h"
+#include "depid/TsFwRayRefId.h"
 #include "depid/TsFwStraightRefId.h"
 #include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeWriteAccess.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -175,6 +182,57 @@ TEST_F(DepIdUse, ReferenceIdsHighlightTheEdgeTheirRecordFinds)
         EXPECT_TRUE(edgeHighlighted(edge)) << i;
         withNode(ids[i], [](TsFwDepNode* n) { EXPECT_EQ(static_cast<TsFwDepId*>(n)->highlightTarget(0), 1); });
         EXPECT_FALSE(edgeHighlighted(edge)) << i;
+    }
+}
+
+TEST_F(DepIdUse, UndoingAReferenceIdMadeByACloneIntoThisDrawingTakesItOutOfTheGraph)
+{
+    // Each reference id kind, made and connected to the body id in one undo
+    // step. Undone while a clone into this drawing runs, the erased id
+    // leaves the graph: it keeps no edge to the body id.
+    EDGE* line = edgesAlong(0, 0, 10).at(0);
+    EDGE* rim = nullptr;
+    for (ENTITY* e : body->entities(GK_EDGE))
+        if (static_cast<EDGE*>(e)->geometry()->equation().type() == ellipse_type &&
+            static_cast<EDGE*>(e)->start_pos().z() > 5)
+            rim = static_cast<EDGE*>(e);
+    ASSERT_NE(rim, nullptr);
+    VERTEX* corner = line->start();
+    const transf onXZ = coordinate_transf(position(0, 0, 0), unit_vector(1, 0, 0), unit_vector(0, 0, 1));
+    const DbRef__TsFwBodyId ref(bodyId);
+    const std::vector<std::pair<const char*, std::function<TsFwDepId*()>>> kinds = {
+        {"straight", [&] { return new TsFwStraightRefId(ref, line, onXZ); }},
+        {"oriented straight", [&] { return new TsFwOrientedStraightRefId(ref, line); }},
+        {"ellipse", [&] { return new TsFwEllipseRefId(ref, rim); }},
+        {"corner", [&] { return new TsFwCornerId(ref, corner); }},
+        {"horizontal", [&] { return new TsFwHVRefId(ref, corner, onXZ, TsFwHVRefId::kHorizontal); }},
+        {"ray", [&] { return new TsFwRayRefId(ref, line, corner, onXZ); }},
+    };
+    for (const auto& [name, make] : kinds) {
+        SCOPED_TRACE(name);
+        db->clearUndo();
+        db->beginUndoStep();
+        TsFwDepId* made = make();
+        ASSERT_NE(made->addToDatabase(1, db, 1, nullptr), nullptr);
+        const TsDbObjectId id = made->objectId();
+        made->close();
+        ASSERT_EQ(connect(id, bodyId), Fw::eOk);
+        db->endUndoStep();
+
+        TsDbIdMapping map(db, db, TsDb::kDcCopy);
+        TsFwEditorReactor::beginDeepClone(TsDb::kDcCopy, &map);
+        TsFwDepMgr* current = nullptr;
+        withMgr([&](TsFwDepMgr* m) { current = m; });
+        TsFwEditorReactor::dcDepMgr(current);
+        const Tsrn::ErrorStatus undone = db->undo();
+        TsFwEditorReactor::endDeepClone();
+        ASSERT_EQ(undone, Tsrn::eOk);
+        const auto* erased = static_cast<const TsFwDepNode*>(tsmePeekObject(id));
+        ASSERT_NE(erased, nullptr);
+        EXPECT_TRUE(erased->isErased());
+        TsMeDGrNodeTsMeDbRefArray inputs;
+        erased->getPredecessors(nullptr, inputs);
+        EXPECT_EQ(inputs.length(), 0);
     }
 }
 

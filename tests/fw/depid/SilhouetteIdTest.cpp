@@ -241,4 +241,44 @@ TEST_F(SilhouetteIds, ThePointIdKeepsTheNearerEndAndFallsBackOnTheOutlineCurve)
     EXPECT_TRUE(back.edgeRecord() == pointId->edgeRecord());
 }
 
+TEST_F(SilhouetteIds, AnOlderEdgeRecordEndsAfterItsCurveTypeAndNumber)
+{
+    // A record as files before 1.0.0.11 hold it: the face record (no loops,
+    // the old feature id layout), the curve type and the edge number; the
+    // owner's next field follows at once.
+    const TsFwVersion kOlder(1, 0, 0, 10);
+    const std::int16_t kNextField = 0x5a5a;
+    TsDbDwgFiler out(TsDb::kFileFiler);
+    out.writeUInt32(0);
+    DbRef__TsFwFeature().dwgOutFields(&out);
+    DbRef__TsFwFeature().dwgOutFields(&out);
+    out.writeInt32(3);
+    out.writeInt32(-1);
+    out.writeUInt16(2);
+    out.writeInt16(1);
+    out.writeInt16(kNextField);
+
+    TsDbDwgFiler in(TsDb::kFileFiler);
+    in.setBuffer(out.buffer());
+    SilhouetteEdgeResolver read;
+    ASSERT_EQ(read.dwgInFields(&in, kOlder), Tsrn::eOk);
+    EXPECT_EQ(read.faceRecord().id().surfaceId(), 3);
+    EXPECT_EQ(read.curveType(), 2);
+    EXPECT_EQ(read.edgeNumber(), 1);
+    EXPECT_EQ(read.total(), 0);
+    EXPECT_TRUE(read.startRecord() == SilhouettePointResolver());
+    EXPECT_TRUE(read.endRecord() == SilhouettePointResolver());
+    std::int16_t next = 0;
+    in.readInt16(&next);
+    EXPECT_EQ(next, kNextField);
+
+    // The same bytes as a 1.0.0.11 record lack the total and the ends:
+    // refused, and the record read before stays as it was.
+    TsDbDwgFiler newer(TsDb::kFileFiler);
+    newer.setBuffer(out.buffer());
+    SilhouetteEdgeResolver kept = read;
+    EXPECT_NE(kept.dwgInFields(&newer, TsFwVersion(1, 0, 0, 11)), Tsrn::eOk);
+    EXPECT_TRUE(kept == read);
+}
+
 } // namespace

@@ -92,10 +92,11 @@ TEST_F(XrefParts, AnIdOnAnUnloadedReferenceIsSuppressedOnceAndListsTheBlock)
         bodyId = p->bodyId();
     }
     ASSERT_FALSE(bodyId.isNull());
-    // Kept anchored in this drawing, as the bridge keeps its body.
-    ASSERT_TRUE(bodyId.anchorIn(db()));
+    ASSERT_EQ(bodyId.xrefAnchor(), nullptr);
+    // The id keeps its body id by where it lies in the reference.
     auto* made = new TsFwEllipseRefId;
     made->setBodyId(bodyId);
+    ASSERT_NE(made->getBodyId().xrefAnchor(), nullptr);
     ASSERT_NE(made->addToDatabase(0, db(), 1, nullptr), nullptr);
     const TsDbObjectId id = made->objectId();
     made->close();
@@ -121,6 +122,11 @@ TEST_F(XrefParts, AnIdOnAnUnloadedReferenceIsSuppressedOnceAndListsTheBlock)
     EXPECT_NE(listing().find("\nDependency id in part\t: U-" + std::to_string(block.handle().value()) + "\n"),
               std::string::npos)
         << listing();
+    // Reloaded: the id names the body of the drawing loaded again.
+    ASSERT_TRUE(command({"XREF", "R", "a"}));
+    const TsDbObjectId again = TsFwEllipseRefId::cast(tsmePeekObject(id))->getBodyId().id();
+    ASSERT_FALSE(again.isNull());
+    EXPECT_NE(again.database(), db());
 }
 
 TEST_F(XrefParts, ReloadReleasesWhatTheUnloadSuppressedAndKeysTheBridgeByTheNewBody)

@@ -7,7 +7,8 @@
 # the few characters the linker takes unquoted (a quoted one is no glob): "?"
 # stands for the blank of "typeinfo for X", and X${tail} is X followed by
 # anything but a name character: its members X::..., templates X<...> and
-# overloads X(...).
+# overloads X(...). The thunks of classes with a second base are listed too, so
+# calls through that base reach the class from outside.
 
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${HEADERS} headers)
@@ -27,13 +28,13 @@ foreach(h ${headers})
     # namespaces add their whole content at once.
     if(line MATCHES "^(class|struct|union)[ \t]+([A-Za-z_][A-Za-z0-9_]*)([ \t]+final)?[ \t]*(:|{|$)")
       set(c ${CMAKE_MATCH_2})
-      foreach(prefix "" "typeinfo?for?" "typeinfo?name?for?" "vtable?for?" "VTT?for?")
+      foreach(prefix "" "typeinfo?for?" "typeinfo?name?for?" "vtable?for?" "VTT?for?" "non?virtual?thunk?to?" "virtual?thunk?to?")
         list(APPEND patterns "${prefix}${c}" "${prefix}${c}${tail}")
       endforeach()
-    elseif(line MATCHES "^FW_[A-Z_]*KIND\\(([A-Za-z_][A-Za-z0-9_]*)[ \t]*,")
-      # A class declared by a kind macro: its first argument names the class.
+    elseif(line MATCHES "^FW_[A-Z_]*KIND\\(([A-Za-z_][A-Za-z0-9_]*)[ \t]*[,)]")
+      # A class declared by a kind macro: its first (or only) argument names the class.
       set(c ${CMAKE_MATCH_1})
-      foreach(prefix "" "typeinfo?for?" "typeinfo?name?for?" "vtable?for?" "VTT?for?")
+      foreach(prefix "" "typeinfo?for?" "typeinfo?name?for?" "vtable?for?" "VTT?for?" "non?virtual?thunk?to?" "virtual?thunk?to?")
         list(APPEND patterns "${prefix}${c}" "${prefix}${c}${tail}")
       endforeach()
     elseif(line MATCHES "^namespace[ \t]+([A-Za-z_][A-Za-z0-9_:]*)[ \t]*{?")

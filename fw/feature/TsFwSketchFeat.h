@@ -25,7 +25,11 @@ class TsFwSketchFeat : public TsFwFeature {
     // A part scaled by the factor: sketch kinds with geometry of their own
     // scale it, and recompute once every node has moved. A bare sketch
     // feature has nothing to scale.
-    virtual void scaleSketch(double factor) { (void)factor; }
+    virtual Tsrn::ErrorStatus scaleSketch(double factor)
+    {
+        (void)factor;
+        return Tsrn::eOk;
+    }
     virtual void scaleCompute() {}
 
     const char* uiName() const override;

@@ -189,6 +189,8 @@ class TsFwPart : public TsDbBody {
     void setMirrored(bool on);
     // Reflects the vector (z negated) when the part is mirrored.
     void mirrorConvert(unit_vector& v) const;
+    // m becomes the reflection in z = 0 times m when the part is mirrored.
+    void preMultByMirrorXform(TsGeMatrix3d& m) const;
     // Reflects the curve in the z = 0 plane when the part is mirrored.
     void mirrorConvert(curve& c) const;
     // A reflected copy of the body without its history; null on failure.

@@ -346,3 +346,12 @@ void TsFwPart::collectSharedEdges(FACE* f, FACE* g, ENTITY_LIST& out)
         }
     }
 }
+
+void TsFwPart::preMultByMirrorXform(TsGeMatrix3d& m) const
+{
+    if (!isMirrored())
+        return;
+    TsGeMatrix3d reflect; // in the part's z = 0 plane
+    reflect.entry[2][2] = -1.0;
+    m = reflect * m;
+}

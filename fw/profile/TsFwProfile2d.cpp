@@ -293,11 +293,13 @@ int TsFwProfile2d::audit(int& errorsFound, int& errorsFixed)
 
 Tsrn::ErrorStatus TsFwProfile2d::subErase(bool erasing)
 {
-    if (erasing && !isUndoing() && !isTransactionAborting()) {
-        backup();
-        deleteDescriptors();
-    }
-    return TsFwConstrainedSketch::subErase(erasing);
+    const bool erasingNow = erasing && !isUndoing() && !isTransactionAborting();
+    // A sketch that refuses to go keeps its loops too.
+    if (const Tsrn::ErrorStatus es = TsFwConstrainedSketch::subErase(erasing); es != Tsrn::eOk)
+        return es;
+    if (erasingNow)
+        deleteDescriptors(); // the sketch's erase backed the profile up with them
+    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsFwProfile2d::dwgOutFields(TsDbDwgFiler* filer) const

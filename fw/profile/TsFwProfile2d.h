@@ -63,6 +63,8 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // profile left without loops erases itself unless it is kept (0x200000).
     int audit(int& errorsFound, int& errorsFixed) override;
 
+    // A profile's geometry scales with its part, about the sketch origin.
+    Tsrn::ErrorStatus scaleSketch(double factor) override { return scaleGeometry(factor); }
     // The sketch's compute, then the wire of all loops with the crossing check.
     Fw::Status compute(const TsFwComputeContext& context) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -79,6 +79,10 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
 
     // Objects a whole-drawing copy must carry along with the node.
     virtual void getHardPointersForWblockClone(std::vector<TsDbObjectId>&) const {}
+    // Shows what the node draws besides its record (nothing for most kinds).
+    virtual void unblank() {}
+    // 1 for nodes the solver holds still while constraints are inferred.
+    virtual int fixForConstraintInference() const { return 0; }
 
     // Constraint glyphs and the number tag of the node, handed to the
     // controller: `size` in drawing units, `m` sketch to model (null: the

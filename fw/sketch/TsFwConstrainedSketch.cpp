@@ -180,23 +180,15 @@ void TsFwConstrainedSketch::postRestore()
         group->setLocalToWorldTrans(placement);
 }
 
-Tsrn::ErrorStatus TsFwConstrainedSketch::subErase(bool erasing)
-{
-    if (erasing && !isUndoing() && !isTransactionAborting()) {
-        backup();
-        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
-        if (group.isOpen())
-            group->erase();
-    }
-    TsFwSketchFeat::subErase(erasing);
-    return Tsrn::eOk;
-}
-
 int TsFwConstrainedSketch::audit(int& errorsFound, int& errorsFixed)
 {
+    if (partId().isNull())
+        return 1;
     const int r = TsFwSketchFeat::audit(errorsFound, errorsFixed);
     if (isErased())
         return r;
+    if (!auditPlane(errorsFound, errorsFixed))
+        return 0;
     TsMeAuditContext context;
     DbRef<TsFwFeature> self(objectId());
     DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);

@@ -3,10 +3,13 @@
 // sketch plane that owns one constraint group. Its compute places the group
 // on the plane's current placement and solves it; profiles, paths and other
 // sketched features derive from it and are filed under their own names.
+#include "depmgr/FwSoftDependents.h"
 #include "feature/TsFwSketchFeat.h"
 #include "sketch/TsFwConstraintGroup.h"
 
-class TsFwConstrainedSketch : public TsFwSketchFeat {
+#include <tsrn/TsRnCodes.h>
+
+class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser {
     FW_DECLARE_MEMBERS(TsFwConstrainedSketch);
 
     // Feature mask bit of sketches among a part's features.
@@ -52,11 +55,67 @@ class TsFwConstrainedSketch : public TsFwSketchFeat {
     Fw::Status objectModified(const TsDbObject* object);
     // A host entity of the sketch was erased; 5014 when the sketch refuses.
     Fw::Status objectErased(const TsDbObject* object, bool erasing);
-    // A host entity of the sketch was copied; a copy made outside a copy of
-    // the sketch stays a plain entity.
+    // A host entity of the sketch was copied. Only a copy of the active
+    // part's block reference (the part itself not copied) concerns the sketch:
+    // in a clone of a known kind the pair goes to the end of the clone, else
+    // the copied entity is erased at the end of the command. Always 0.
     Fw::Status objectCopied(const TsDbObject* object, const TsDbObject* copy);
     // The transaction in which a host entity changed is ending.
     void transactionEnding(const TsDbObject* object);
+
+    // --- visibility --------------------------------------------------------------
+    void blank() override;
+    // Shows the host entities (planting the reactor when the group has none);
+    // nothing for an excluded or suppressed sketch.
+    void unblank() override;
+    // No feature uses the sketch any more: it is shown.
+    void unconsume();
+    // Hidden and remembered (flag 0x2000000), unless consumed or already so.
+    void suppressVisibility() override;
+    void restoreSuppressedVisibility() override;
+    // The first feature among the sketch's dependants that consumes it; null for none.
+    DbRef<TsFwFeature> getAssociatedFeature() const;
+
+    // --- queries and scaling (TsFwConstrainedSketchQueries.cpp) -------------------
+    // Every constraint node of the group (appended).
+    virtual Fw::Status getDrawableConstraints(TsFwGeomConstraintTsMeDbRefArray& out) const;
+    // The curve nodes that come from real geometry (an origin other than the
+    // null id), appended in the group's order.
+    void getConstrainedCurves(TsFwConstrainedGeometryTsMeDbRefArray& out) const;
+    // The curve nodes behind a selection: the selected entities' nodes, then
+    // the segments of selected polylines (a curve may be listed twice).
+    void getConstrainedCurves(const tds_name selection, TsFwConstrainedGeometryTsMeDbRefArray& out) const;
+    // Every dimension of the group marks its parameter for the part's scaling.
+    Tsrn::ErrorStatus setScaleFlag() override;
+    // A plain sketch has no geometry of its own to scale: 34 (not supported).
+    Tsrn::ErrorStatus scaleSketch(double factor) override;
+    // After the part moved: the sketch solves again, its free geometry held.
+    void scaleCompute() override;
+    void setConstraintGroup(const DbRef<TsFwConstraintGroup>& group);
+
+    // --- model-bound geometry (TsFwConstrainedSketchModelBound.cpp) ---------------
+    // Whether a profile loop of the sketch uses geometry bound to one of the
+    // ids; a plain sketch has no loops: false.
+    bool bHasModelEdge(const TsMeDGrNodeTsMeDbRefArray& ids) const override;
+    // The geometry bound to the id leaves the solver (kept in the graph);
+    // nothing when a loop of the sketch uses it. `handled` says whether some
+    // geometry was bound to it; the sketch and each node go into the arrays.
+    Fw::Status suppressAuxiliaryDepid(const TsDbObjectId& id, int* handled, std::vector<TsDbObjectId>& features,
+                                      std::vector<TsDbObjectId>& nodes);
+    Fw::Status suppressAuxiliaryDepid(const TsDbObjectId& id, std::vector<TsDbObjectId>& features) override;
+    // The first geometry bound to the id comes back into the solver.
+    Fw::Status unsuppressAuxiliaryDepid(const TsDbObjectId& id) override;
+    // The geometry bound to the node (a dependency id, a work point sketch or
+    // a work feature) and its auxiliary geometry leave the solver; the caller
+    // deletes the listed nodes (deleteConstrainedGeometry).
+    Fw::Status removeAuxiliaryDependency(const TsDbObjectId& node, std::vector<TsDbObjectId>& features,
+                                         std::vector<TsDbObjectId>& geometry) override;
+    void deleteConstrainedGeometry(const TsDbObjectId& geometry) override;
+    // Gives up the dependency on the node unless a loop uses geometry bound
+    // to it: the bound geometry goes; true when given up.
+    bool removeSoftDependency(TsFwDepNode* node) override;
+    // The sketch depends on the dependency id of every node bound to one.
+    void connectNewDepIDs(const TsFwConstrainedGeometryTsMeDbRefArray& nodes);
 
     // The geometry nodes of every sketch of the part (cleared first).
     static void getConstrainedGeometryOnPart(const DbRef__TsFwPart& part, TsFwConstrainedGeometryTsMeDbRefArray& out);
@@ -65,15 +124,34 @@ class TsFwConstrainedSketch : public TsFwSketchFeat {
                                                         const DbRef<TsFwConstrainedSketch>& s2);
 
 protected:
-    // Erasing the sketch erases its group; unerasing or undo leaves the group alone.
+    // Scales every record of the group about the sketch origin (the datum
+    // lines stay); eInvalidInput for a factor not finite and positive.
+    Tsrn::ErrorStatus scaleGeometry(double factor);
+    // Erasing the sketch erases its group; unerasing or undo leaves the group
+    // alone. A group or host entity that cannot be erased (open elsewhere)
+    // answers its status and leaves the sketch whole.
     Tsrn::ErrorStatus subErase(bool erasing) override;
     // The copy of a sketch gets a copy of the source's group.
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
 
 private:
+    // Asks the solver to hold every geometry node that is not model geometry
+    // when the sketch is not fully defined; then, when asked, solves the sketch.
+    void toggleFreezeNonReadOnlyNodes(bool solveAfterwards);
+    // Plants the reactor when the group has none and shows the group.
+    void showGroup();
+    // False when the sketch plane is gone or of another kind: the sketch and
+    // its dependants were erased (one error found and fixed).
+    bool auditPlane(int& errorsFound, int& errorsFixed);
     // The plane's placement when it can place a sketch (5002 otherwise).
     Fw::Status planeTransform(TsGeMatrix3d& out) const;
 
     DbRef<TsFwConstraintGroup> mGroup;
     int mAllEntitiesErased = 0;
 };
+
+// The sketch's coordinates in its part: the group's placement, reflected when
+// the part is mirrored. 5000 (out unchanged) when the sketch or group does not open.
+Fw::Status matSketchToPart(const DbRef<TsFwConstrainedSketch>& sketch, TsGeMatrix3d& out);
+// Whether some geometry of the group other than its datum lines is construction geometry.
+bool hasConstructionGeometry(const DbRef<TsFwConstraintGroup>& group);

@@ -62,11 +62,4 @@ Fw::Status TsFwConstrainedSketch::objectErased(const TsDbObject* object, bool er
     return r;
 }
 
-Fw::Status TsFwConstrainedSketch::objectCopied(const TsDbObject*, const TsDbObject*)
-{
-    // A copy outside a copy of the sketch's part stays a plain entity; copies
-    // of whole sketches carry their geometry through the group's copy.
-    return Fw::eOk;
-}
-
 void TsFwConstrainedSketch::transactionEnding(const TsDbObject*) {}

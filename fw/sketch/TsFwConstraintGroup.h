@@ -76,9 +76,13 @@ public:
     Fw::Status deleteGeometryNode(const DbRef<TsFwConstrainedGeometry>& g, int erase);
     // The geometry bound to the same model topology first, then the geometry.
     Fw::Status eraseGeometryNode(const DbRef<TsFwConstrainedGeometry>& g);
-    // Removes the geometry bound to the same model topology as g; no geometry
-    // is bound to model topology yet, so there is none to remove.
+    // Deletes what exists only for g's constraints: model geometry that only
+    // one of them holds (or whose model topology is gone, or without a
+    // record), and the points made only of g's own end and centre points.
     Fw::Status deleteAuxiliaryGeometry(const DbRef<TsFwConstrainedGeometry>& g);
+    // Finds the same (appended once each) without deleting it.
+    Fw::Status getAuxiliaryGeometry(const DbRef<TsFwConstrainedGeometry>& g,
+                                    TsFwConstrainedGeometryTsMeDbRefArray& out) const;
     void suppressConstraint(const DbRef<TsFwGeomConstraint>& c);
     void unsuppressConstraint(const DbRef<TsFwGeomConstraint>& c);
     // Model geometry (read-only) and its constraints leave the solver but keep
@@ -161,6 +165,45 @@ public:
     // the controller, curves numbered in the group's order.
     void queueDisplayItems(TsFwSketchDisplayController& controller) const;
     void getHardPointersForWblockClone(std::vector<TsDbObjectId>& ids) const;
+    // Hides the host entities of the group (records and dimensions give them up).
+    void blank();
+    // Keeps the reactor when the group has none; then every record and
+    // dimension whose entity was given up gets a new one in the owner block,
+    // written where the solve left it, and every geometry node is shown.
+    void unblank(const TsDbObjectId& owner, const TsDbObjectId& reactor);
+    // eOk when every live host entity of the group can be opened for write,
+    // else the status of the first that cannot (nothing is changed).
+    Tsrn::ErrorStatus checkHostEntitiesErasable() const;
+
+    // --- geometry within the sketch plane (TsFwConstraintGroupPlane.cpp) -----------
+    // Bits of validateGeometry's kinds.
+    enum : int { kLineKind = 1, kCircleKind = 2, kEllipseKind = 4, kSplineKind = 8, kPointKind = 0x10 };
+    // Moves every record by m in sketch coordinates (segments with their
+    // ends; points on curve ends follow their curve); the datum lines only
+    // with datumsToo. The solver model is rebuilt.
+    void transformRecords(const TsGeMatrix3d& m, bool datumsToo);
+    void transformInSketchPlane(const TsGeMatrix3d& m);
+    // The first circle or ellipse whose centre lies closer than tol to p.
+    DbRef<TsFwConstrainedGeometry> refFindGeometryThruCenterPoint(const TsGePoint3d& p, double tol) const;
+    // The first ellipse with its centre or an axis end closer than tol to p.
+    DbRef<TsFwConstrainedGeometry> refFindEllipseThruPoint(const TsGePoint3d& p, double tol) const;
+    // The first line not parallel to direction with an end closer than tol to p.
+    DbRef<TsFwConstrainedGeometry> refFindLineThruPoint(const TsGePoint3d& p, const TsGeVector3d& direction,
+                                                        double tol) const;
+    // Implicit points of the group on oldRecord are put on newRecord.
+    void replaceVirtualGeometry(const DbRef<TsFwVirtualGeometry>& oldRecord,
+                                const DbRef<TsFwVirtualGeometry>& newRecord);
+    // newNode takes oldNode's connections (oldNode keeps none) and the
+    // implicit points on oldNode's record move onto newNode's.
+    Fw::Status replaceConstrainedGeometry(const DbRef<TsFwConstrainedGeometry>& oldNode,
+                                          const DbRef<TsFwConstrainedGeometry>& newNode);
+    // 1 when every geometry that is not construction geometry is of a kind in the bit set.
+    int validateGeometry(int kinds) const;
+    // Toggles the solver fix of the nodes held still during inference.
+    void toggleImmobileGeometryFixedness();
+    // The ends of the first line and of the lines along it, in world coordinates
+    // (the part-instance placement left out).
+    void getAllLinePoints(std::vector<TsGePoint3d>& points) const;
     // At the end of the host command the part is marked changed in shape and
     // the application told that it was updated.
     static void queuePartUpdateAtEndOfCommand(const TsDbObjectId& partId);

@@ -220,3 +220,25 @@ int TsFwConstraintGroup::refreshFromHostEntities()
     regenDimensionSystem();
     return 1;
 }
+
+Tsrn::ErrorStatus TsFwConstraintGroup::checkHostEntitiesErasable() const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        for (const TsDbObjectId& record : recordsOf(*g.get())) {
+            const TsDbObjectId entity = hostEntityOf(record);
+            if (entity.isNull() || entity.isErased())
+                continue;
+            TsDbObject* obj = nullptr;
+            const Tsrn::ErrorStatus es = tsdbOpenObject(obj, entity, TsDb::kForWrite);
+            if (es != Tsrn::eOk)
+                return es;
+            obj->close();
+        }
+    }
+    return Tsrn::eOk;
+}

@@ -126,8 +126,6 @@ Fw::Status TsFwConstraintGroup::deleteGeometryNode(const DbRef<TsFwConstrainedGe
     return gw->erase() == Tsrn::eOk ? Fw::eOk : Fw::eGenericError;
 }
 
-Fw::Status TsFwConstraintGroup::deleteAuxiliaryGeometry(const DbRef<TsFwConstrainedGeometry>&) { return Fw::eOk; }
-
 Fw::Status TsFwConstraintGroup::eraseGeometryNode(const DbRef<TsFwConstrainedGeometry>& g)
 {
     const Fw::Status r = deleteAuxiliaryGeometry(g);

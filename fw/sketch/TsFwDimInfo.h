@@ -115,6 +115,13 @@ class TsFwAlignedDimInfo : public TsFwDimInfo {
     FW_DIM_INFO_MEMBERS_(TsFwAlignedDimInfo)
     TsGePoint3d mXLine1, mXLine2, mDimLine;
     double mOblique = 0.0;
+
+public:
+    void setDefiningPoints(const TsGePoint3d& xLine1, const TsGePoint3d& xLine2, const TsGePoint3d& dimLine,
+                           double oblique)
+    {
+        mXLine1 = xLine1, mXLine2 = xLine2, mDimLine = dimLine, mOblique = oblique;
+    }
 };
 
 class TsFwRotatedDimInfo : public TsFwDimInfo {
@@ -122,6 +129,12 @@ class TsFwRotatedDimInfo : public TsFwDimInfo {
     TsGePoint3d mXLine1, mXLine2, mDimLine;
     double mOblique = 0.0;
     double mRotation = 0.0;
+
+public:
+    void getDefiningPoints(TsGePoint3d& xLine1, TsGePoint3d& xLine2, TsGePoint3d& dimLine, double& oblique) const
+    {
+        xLine1 = mXLine1, xLine2 = mXLine2, dimLine = mDimLine, oblique = mOblique;
+    }
 };
 
 class TsFwRadialDimInfo : public TsFwDimInfo {

@@ -15,6 +15,8 @@ public:
     int DCM_type() const override { return DCM_DISTANCE; }
     // A length: positive as well.
     bool hasValidValue() const override;
+    // A length scales with the sketch.
+    Tsrn::ErrorStatus setScaleFlag() override;
 };
 
 class TsFwTsrnDistanceConstr : public TsFwDistanceConstr {

@@ -49,6 +49,8 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     // it on the suppressed layer while the sketch's feature is suppressed.
     virtual void blank();
     virtual void unblank();
+    // Marks what a scaling of the sketch scales: lengths mark their parameter; 0.
+    virtual Tsrn::ErrorStatus setScaleFlag() { return Tsrn::eOk; }
     virtual Fw::Status setPartParam(const DbRef<TsFwPart>& part, const DbRef<TsFwParam>& parameter);
     virtual Fw::Status recoverWithPartParam(const DbRef<TsFwPart>& part, const DbRef<TsFwParam>& parameter);
 

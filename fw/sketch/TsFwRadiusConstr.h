@@ -28,6 +28,8 @@ public:
     int isSuppressed() const override { return mNode == nullptr ? 1 : 0; }
     // A radius: positive as well.
     bool hasValidValue() const override;
+    // A length scales with the sketch.
+    Tsrn::ErrorStatus setScaleFlag() override;
 
     Tsrn::ErrorStatus subErase(bool erasing) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -6,7 +6,11 @@
 #include "depid/TsFwCircleRefId.h"
 #include "depid/TsFwCornerId.h"
 #include "depid/TsFwStraightRefId.h"
+#include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwVirtualDepId.h"
+
+#include <tsdb/TsRxClass.h>
+#include <tsme/TsMeDGrNode.h>
 
 #include <tsdb/TsDbDwgFiler.h>
 
@@ -149,4 +153,96 @@ TEST_F(DepIdSketch, FailedRefreshKeepsTheCacheAndIdsFile)
         const bool own = kind != TsDb::kCopyFiler;
         EXPECT_EQ(back.getGeometryID().isEqual(cornerId), own ? 1 : 0);
     }
+}
+
+// Geometry bound to a model edge inside a sketch: it leaves the solver while
+// its id is excluded and comes back; when the sketch gives the dependency up
+// the circle goes with the centre point that only it held.
+class FwModelBoundTestSketch : public TsFwConstrainedSketch {
+    TSRX_DECLARE_MEMBERS(FwModelBoundTestSketch);
+
+public:
+    FwModelBoundTestSketch() = default;
+    explicit FwModelBoundTestSketch(const DbRef<TsFwConstraintGroup>& group)
+        : TsFwConstrainedSketch(DbRef__TsFwPart(), TsDbObjectId(), group)
+    {}
+};
+TSRX_DXF_DEFINE_MEMBERS(FwModelBoundTestSketch, TsFwConstrainedSketch, 25, 0, 0, "FWMODELBOUNDTESTSKETCH",
+                        "FwSketchTests");
+
+TEST_F(DepIdSketch, ModelBoundCirclesAreSuppressedRestoredAndRemovedWithTheirCentre)
+{
+    static const bool registered = (FwModelBoundTestSketch::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    TsDbObjectId group;
+    {
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        ASSERT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
+        g->close();
+    }
+    const TsFwDepRefId rimId = add<TsFwCircleRefId>(rim(10), kOnXY);
+    const auto node = [&](TsDbObject* n) {
+        TsDbObjectId id;
+        db->addTsDbObject(id, n);
+        n->close();
+        return id;
+    };
+    // Two circles on the same edge; the first has its centre point.
+    std::vector<TsDbObjectId> circles;
+    for (int i = 0; i < 2; ++i) {
+        const TsDbObjectId r = record<TsFwVirtualCircleDepId>(rimId);
+        refresh<TsFwVirtualCircleDepId>(r, TsGeMatrix3d());
+        circles.push_back(node(new TsFwConstrainedCircle(DbRef<TsFwVirtualCircle>(r))));
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        ASSERT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(circles.back())), Fw::eOk);
+    }
+    TsDbObjectId centre;
+    {
+        DbRef<TsFwConstrainedCircle> c(circles[0], TsDb::kForRead);
+        const TsDbObjectId ip = node(new TsFwVirtualImplicitPoint(
+            DbRef<TsFwVirtualCurve>(c->refTsFwVirtualGeometry().id()), kCenterPoint));
+        c.release();
+        centre = node(new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(ip)));
+        const TsDbObjectId constraint = node(new TsFwCenterPointConstr);
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        ASSERT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(centre)), Fw::eOk);
+        ASSERT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(constraint), DbRef<TsFwConstrainedGeometry>(circles[0]),
+                                       DbRef<TsFwConstrainedGeometry>(centre), nullptr, true),
+                  Fw::eOk);
+        g->getDimensionSystem();
+    }
+    const TsDbObjectId sketch = node(new FwModelBoundTestSketch(DbRef<TsFwConstraintGroup>(group)));
+    const auto inSolver = [&](const TsDbObjectId& n) {
+        DbRef<TsFwConstrainedGeometry> g(n, TsDb::kForRead);
+        return g->dcmHandle() != nullptr;
+    };
+    DbRef<FwModelBoundTestSketch> s(sketch, TsDb::kForWrite);
+    std::vector<TsDbObjectId> features, nodes;
+    int handled = 0;
+    ASSERT_EQ(s->suppressAuxiliaryDepid(rimId.ref().id(), &handled, features, nodes), Fw::eOk);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(nodes, circles);
+    EXPECT_EQ(features, std::vector<TsDbObjectId>(2, sketch));
+    EXPECT_FALSE(inSolver(circles[0]) || inSolver(circles[1]));
+    ASSERT_EQ(s->unsuppressAuxiliaryDepid(rimId.ref().id()), Fw::eOk);
+    EXPECT_TRUE(inSolver(circles[0]));
+    EXPECT_FALSE(inSolver(circles[1])); // only the first comes back
+    // Another id binds nothing here.
+    handled = 1;
+    nodes.clear();
+    const TsFwDepRefId other = add<TsFwCircleRefId>(rim(0), kOnXY);
+    ASSERT_EQ(s->suppressAuxiliaryDepid(other.ref().id(), &handled, features, nodes), Fw::eOk);
+    EXPECT_EQ(handled, 0);
+    EXPECT_TRUE(nodes.empty());
+
+    auto* rimNode = const_cast<TsFwDepNode*>(TsFwDepNode::cast(tsmePeekObject(rimId.ref().id())));
+    ASSERT_NE(rimNode, nullptr);
+    ASSERT_TRUE(s->removeSoftDependency(rimNode));
+    EXPECT_TRUE(circles[0].isErased());
+    EXPECT_TRUE(circles[1].isErased());
+    EXPECT_TRUE(centre.isErased());
+    DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+    TsFwConstrainedGeometryTsMeDbRefArray left;
+    g->getGeometryNodes(left);
+    EXPECT_EQ(left.length(), 2); // the datum lines
 }

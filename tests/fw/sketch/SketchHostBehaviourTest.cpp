@@ -1,0 +1,459 @@
+// A sketch of host lines as a feature: hidden and shown, erased (and undone),
+// audited without its plane, copied, asked for its curves and scaled.
+#include "PartFixture.h"
+#include "SketchGeomSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "params/TsFwParam.h"
+#include "params/TsFwParamScope.h"
+#include "part/TsFwPart.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "sketch/SketchPlaneMoves.h"
+#include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwRadiusConstr.h"
+
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbRotatedDimension.h>
+#include <tsrn/TsEdSelection.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <algorithm>
+
+// Sketches are filed under the names of their kinds; the tests have their own.
+class FwHostTestSketch : public TsFwConstrainedSketch {
+    TSRX_DECLARE_MEMBERS(FwHostTestSketch);
+
+public:
+    FwHostTestSketch() = default;
+    FwHostTestSketch(const DbRef__TsFwPart& part, const TsDbObjectId& plane, const DbRef<TsFwConstraintGroup>& group)
+        : TsFwConstrainedSketch(part, plane, group)
+    {}
+};
+TSRX_DXF_DEFINE_MEMBERS(FwHostTestSketch, TsFwConstrainedSketch, 25, 0, 0, "FWHOSTTESTSKETCH", "FwSketchTests");
+
+namespace {
+std::string handle(const TsDbObjectId& id) { return id.handle().toString(); }
+
+class SketchHostBehaviour : public PartFixture {
+protected:
+    DbRef__TsFwPart part;
+    TsDbObjectId plane, sketch, group;
+    std::vector<TsDbObjectId> lines, nodes;
+
+    void SetUp() override
+    {
+        PartFixture::SetUp();
+        static const bool registered = (FwHostTestSketch::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+    }
+    TsDbObjectId install(TsFwFeature* f, const char* name)
+    {
+        TsFwDepNodeDbContext ctx(db(), nullptr, 1);
+        EXPECT_NE(f->addToDatabase(&ctx), nullptr);
+        f->setName(name);
+        const TsDbObjectId id = f->objectId(); // the context put it at the end of the part
+        f->close();
+        return id;
+    }
+    // A 10 x 5 rectangle of host lines (bottom, right, left, top) on the
+    // part's xy plane, bottom and left fixed, the ends merged. A profile
+    // sketch when asked (its geometry scales with the part).
+    void drawSketch(bool profile = false)
+    {
+        part = boxPart("0,0,-10", "10,5,-1");
+        auto* p = new TsFwDatumOrientedPlane(part, TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+        EXPECT_EQ(p->setTransform(TsGeMatrix3d()), Tsrn::eOk);
+        plane = install(p, "SketchPlane1");
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        EXPECT_EQ(g->addToDatabaseWithDatums(db(), group), Tsrn::eOk);
+        g->close();
+        const DbRef<TsFwConstraintGroup> ref(group);
+        TsFwFeature* s = profile ? static_cast<TsFwFeature*>(new TsFwClosedProfile2d(part, plane, ref, {}))
+                                 : new FwHostTestSketch(part, plane, ref);
+        sketch = install(s, "Sketch1");
+        const char* ends[4][2] = {{"0,0", "10,0"}, {"10,0", "10,5"}, {"0,5", "0,0"}, {"10,5", "0,5"}};
+        for (const auto& e : ends) {
+            EXPECT_TRUE(command({"LINE", e[0], e[1], ""}));
+            lines.push_back(lastEntity());
+            nodes.push_back(addCurveNode(db(), group, addRecord<TsFwVirtualBoundedLineTsrn>(db(), lines.back(), group)));
+        }
+        EXPECT_EQ(mergeEndPoints(db(), group, nodes).size(), 4u);
+        fixNode(db(), group, nodes[0]);
+        fixNode(db(), group, nodes[2]);
+        DbRef<TsFwConstrainedSketch> sk(sketch, TsDb::kForWrite);
+        EXPECT_EQ(sk->plantReactor(), Fw::eOk);
+    }
+    template <class F>
+    auto withSketch(F f)
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForWrite);
+        EXPECT_TRUE(s.isOpen());
+        return f(s.get());
+    }
+    // The lines of model space that are not erased, as "x0,y0-x1,y1" texts.
+    std::vector<std::string> shownLines() const
+    {
+        std::vector<TsDbObjectId> ids;
+        tsrnSpaceEntities(db(), ids);
+        std::vector<std::string> out;
+        for (const TsDbObjectId& id : ids) {
+            DbRef<TsDbLine> l(id, TsDb::kForRead);
+            if (!l.isOpen() || l->visibility() != TsDb::kVisible)
+                continue;
+            char text[96];
+            std::snprintf(text, sizeof text, "%g,%g-%g,%g", l->startPoint().x, l->startPoint().y, l->endPoint().x,
+                          l->endPoint().y);
+            out.push_back(text);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    int geometryCount() const
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+        TsFwConstrainedGeometryTsMeDbRefArray all;
+        g->getGeometryNodes(all);
+        return all.length();
+    }
+};
+
+const std::vector<std::string> kRectangle = {"0,5-0,0", "10,0-10,5", "10,5-0,5", "0,0-10,0"};
+std::vector<std::string> sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+} // namespace
+
+// Hidden sketches give their host entities up and make them again where the
+// solve left them; a consumed sketch is never hidden this way, and an excluded
+// one stays hidden when its visibility comes back.
+TEST_F(SketchHostBehaviour, VisibilityIsSuppressedAndRestoredByTheFeatureState)
+{
+    drawSketch();
+    struct Case {
+        const char* name;
+        std::uint32_t flagsBefore; // set before hiding
+        std::uint32_t flagsBetween; // set between hiding and showing
+        bool hidden;               // after suppressVisibility
+        bool shownAgain;           // after restoreSuppressedVisibility
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, true, true},
+        {"consumed", TsFwFeature::kConsumed, 0, false, true},
+        {"excluded", 0, TsFwDepNode::kSuppressed, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        withSketch([&](TsFwConstrainedSketch* s) {
+            s->setFlagBitOn(c.flagsBefore);
+            s->suppressVisibility();
+            return 0;
+        });
+        EXPECT_EQ(shownLines().empty(), c.hidden);
+        withSketch([&](TsFwConstrainedSketch* s) {
+            s->setFlagBitOn(c.flagsBetween);
+            s->restoreSuppressedVisibility();
+            return 0;
+        });
+        EXPECT_EQ(shownLines() == sorted(kRectangle), c.shownAgain);
+        // Back to a shown, plain sketch for the next case.
+        withSketch([&](TsFwConstrainedSketch* s) {
+            s->setFlagBitOff(c.flagsBefore | c.flagsBetween | TsFwFeature::kVisibilitySuppressed);
+            s->unblank();
+            return 0;
+        });
+        ASSERT_EQ(shownLines(), sorted(kRectangle));
+    }
+    // The lines made again are the sketch's own.
+    EXPECT_EQ(geometryCount(), 4 + 4 + 2);
+    DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+    EXPECT_FALSE(g->refFindHostEntity(lastEntity()).isNull());
+}
+
+TEST_F(SketchHostBehaviour, ErasingTheSketchTakesItsLinesAndUndoBringsThemBack)
+{
+    drawSketch();
+    db()->clearUndo();
+    db()->beginUndoStep();
+    EXPECT_EQ(withSketch([](TsFwConstrainedSketch* s) { return s->erase(); }), Tsrn::eOk);
+    db()->endUndoStep();
+    EXPECT_TRUE(sketch.isErased());
+    EXPECT_TRUE(group.isErased());
+    EXPECT_TRUE(shownLines().empty());
+    ASSERT_EQ(db()->undo(), Tsrn::eOk);
+    EXPECT_FALSE(sketch.isErased());
+    EXPECT_FALSE(group.isErased());
+    EXPECT_EQ(shownLines(), sorted(kRectangle));
+    EXPECT_EQ(geometryCount(), 4 + 4 + 2);
+}
+
+// A host line that cannot be erased now (open elsewhere) keeps the whole
+// sketch: the erase answers why, and nothing was taken.
+TEST_F(SketchHostBehaviour, ASketchWhoseLineCannotBeErasedStaysWhole)
+{
+    drawSketch();
+    {
+        DbRef<TsDbLine> held(lines[1], TsDb::kForRead);
+        ASSERT_TRUE(held.isOpen());
+        EXPECT_EQ(withSketch([](TsFwConstrainedSketch* s) { return s->erase(); }), Tsrn::eWasOpenForRead);
+    }
+    EXPECT_FALSE(sketch.isErased());
+    EXPECT_FALSE(group.isErased());
+    for (const TsDbObjectId& n : nodes)
+        EXPECT_FALSE(n.isErased());
+    EXPECT_EQ(shownLines(), sorted(kRectangle));
+    // Once the line is free the erase goes through.
+    EXPECT_EQ(withSketch([](TsFwConstrainedSketch* s) { return s->erase(); }), Tsrn::eOk);
+    EXPECT_TRUE(group.isErased());
+}
+
+TEST_F(SketchHostBehaviour, AnAuditRemovesASketchWhosePlaneIsGone)
+{
+    drawSketch();
+    int found = 0, fixed = 0;
+    EXPECT_EQ(withSketch([&](TsFwConstrainedSketch* s) { return s->audit(found, fixed); }), 1);
+    EXPECT_EQ(found, 0);
+    {
+        DbRef<TsFwDatumOrientedPlane> p(plane, TsDb::kForWrite);
+        ASSERT_EQ(p->erase(), Tsrn::eOk);
+    }
+    EXPECT_EQ(withSketch([&](TsFwConstrainedSketch* s) { return s->audit(found, fixed); }), 0);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(fixed, 1);
+    EXPECT_TRUE(sketch.isErased());
+    EXPECT_TRUE(group.isErased());
+}
+
+// COPY of a sketch line outside a copy of the part's block reference makes
+// a plain line; the sketch keeps its own.
+TEST_F(SketchHostBehaviour, ACopiedLineIsAPlainLine)
+{
+    drawSketch();
+    ASSERT_TRUE(command({"COPY", handle(lines[0]), "", "0,0", "0,20", ""}));
+    const TsDbObjectId copy = lastEntity();
+    ASSERT_NE(copy, lines[0]);
+    EXPECT_FALSE(copy.isErased());
+    DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+    EXPECT_TRUE(g->refFindHostEntity(copy).isNull());
+    EXPECT_EQ(g->refFindHostEntity(lines[0]).id(), nodes[0]);
+}
+
+TEST_F(SketchHostBehaviour, NoFeatureConsumesAFreshSketch)
+{
+    drawSketch();
+    EXPECT_TRUE(withSketch([](TsFwConstrainedSketch* s) { return s->getAssociatedFeature(); }).isNull());
+}
+
+// The curves that come from host entities: the datum lines and the points are
+// left out; a selection names its lines.
+TEST_F(SketchHostBehaviour, TheCurvesOfTheSketchAndOfASelection)
+{
+    drawSketch();
+    TsFwConstrainedGeometryTsMeDbRefArray all, picked;
+    withSketch([&](TsFwConstrainedSketch* s) {
+        s->getConstrainedCurves(all);
+        tds_name ss;
+        EXPECT_EQ(tsrnMakeSelection({lines[3], lines[1]}, ss), TSRT_NORM);
+        s->getConstrainedCurves(ss, picked);
+        tsedSSFree(ss);
+        return 0;
+    });
+    ASSERT_EQ(all.length(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(all[i].id(), nodes[static_cast<std::size_t>(i)]);
+    ASSERT_EQ(picked.length(), 2);
+    EXPECT_EQ(picked[0].id(), nodes[3]);
+    EXPECT_EQ(picked[1].id(), nodes[1]);
+
+    EXPECT_FALSE(hasConstructionGeometry(DbRef<TsFwConstraintGroup>(group)));
+    {
+        DbRef<TsFwConstrainedGeometry> n(nodes[2], TsDb::kForRead);
+        DbRef<TsFwVirtualGeometry> r(n->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+        r->setConstruction();
+    }
+    EXPECT_TRUE(hasConstructionGeometry(DbRef<TsFwConstraintGroup>(group)));
+}
+
+TEST_F(SketchHostBehaviour, TheSketchInItsPartIsReflectedForAMirroredPart)
+{
+    drawSketch();
+    TsGeMatrix3d m;
+    m.entry[0][3] = 99; // left alone when the sketch does not open
+    EXPECT_EQ(matSketchToPart(DbRef<TsFwConstrainedSketch>(TsDbObjectId()), m), Fw::eGenericError);
+    EXPECT_EQ(m.entry[0][3], 99);
+    ASSERT_EQ(matSketchToPart(DbRef<TsFwConstrainedSketch>(sketch), m), Fw::eOk);
+    EXPECT_TRUE(m == TsGeMatrix3d());
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForWrite);
+        p->setMirrored(true);
+    }
+    ASSERT_EQ(matSketchToPart(DbRef<TsFwConstrainedSketch>(sketch), m), Fw::eOk);
+    EXPECT_EQ(m.entry[2][2], -1);
+    EXPECT_EQ(m.entry[0][0], 1);
+}
+
+// Scaling the part scales a profile's geometry and its length dimensions;
+// the constraints stay, and the sketch solves to the scaled shape. A plain
+// sketch has nothing to scale; factors that are no scale are refused.
+TEST_F(SketchHostBehaviour, AScaledProfileKeepsItsConstraintsAndScalesItsDimensions)
+{
+    drawSketch(true);
+    TsDbObjectId param;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        DbRef<TsFwParam> made;
+        ASSERT_EQ(TsFwParam::make(made, "d0", p->paramScope(), "5"), Fw::eOk);
+        param = made.id();
+    }
+    auto* d = new TsFwDistanceConstr(DbRef<TsFwParam>(param));
+    TsDbObjectId dim;
+    db()->addTsDbObject(dim, d);
+    d->close();
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        ASSERT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(dim), DbRef<TsFwConstrainedGeometry>(nodes[0]),
+                                       DbRef<TsFwConstrainedGeometry>(nodes[3]), nullptr, true),
+                  Fw::eOk);
+    }
+    int constraintsBefore = 0;
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+        TsFwGeomConstraintTsMeDbRefArray all;
+        g->getConstraintNodes(all);
+        constraintsBefore = all.length();
+    }
+    for (double bad : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_EQ(withSketch([&](TsFwConstrainedSketch* s) { return s->scaleSketch(bad); }), Tsrn::eInvalidInput);
+        EXPECT_EQ(shownLines(), sorted(kRectangle));
+    }
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForWrite);
+        ASSERT_EQ(p->scale(2), Tsrn::eOk);
+    }
+    withSketch([](TsFwConstrainedSketch* s) {
+        s->scaleCompute();
+        return 0;
+    });
+    EXPECT_EQ(shownLines(), sorted({"0,10-0,0", "20,0-20,10", "20,10-0,10", "0,0-20,0"}));
+    {
+        DbRef<TsFwParam> p(param, TsDb::kForRead);
+        EXPECT_DOUBLE_EQ(std::stod(p->valueString()), 10);
+    }
+    DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+    TsFwGeomConstraintTsMeDbRefArray after;
+    g->getConstraintNodes(after);
+    EXPECT_EQ(after.length(), constraintsBefore);
+}
+
+TEST_F(SketchHostBehaviour, APlainSketchDoesNotScale)
+{
+    drawSketch();
+    EXPECT_EQ(withSketch([](TsFwConstrainedSketch* s) { return s->scaleSketch(2); }), static_cast<Tsrn::ErrorStatus>(34));
+    EXPECT_EQ(shownLines(), sorted(kRectangle));
+}
+
+// Lookups in the sketch plane: lines through a point across a direction, the
+// ends of the lines along the first one, the kinds of geometry.
+TEST_F(SketchHostBehaviour, LinesAreFoundThroughAPointAndAlongTheFirstLine)
+{
+    drawSketch();
+    ASSERT_TRUE(command({"LINE", "12,0", "15,0", ""}));
+    nodes.push_back(addCurveNode(db(), group, addRecord<TsFwVirtualBoundedLineTsrn>(db(), lastEntity(), group)));
+    DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+    struct Find {
+        double dx, dy;
+        int node; // index into nodes, -1 none
+    };
+    for (const Find& f : {Find{1, 0, 1}, Find{0, 1, 0}, Find{1, 1, 0}})
+        EXPECT_EQ(g->refFindLineThruPoint(TsGePoint3d(10, 0, 0), TsGeVector3d(f.dx, f.dy, 0), 1e-6).id(),
+                  f.node < 0 ? TsDbObjectId() : nodes[static_cast<std::size_t>(f.node)]);
+    EXPECT_TRUE(g->refFindLineThruPoint(TsGePoint3d(15, 0, 0), TsGeVector3d(1, 0, 0), 1e-6).isNull());
+
+    std::vector<TsGePoint3d> points;
+    g->getAllLinePoints(points);
+    ASSERT_EQ(points.size(), 4u); // the bottom line and the one along it
+    EXPECT_EQ(points[2], TsGePoint3d(12, 0, 0));
+    EXPECT_EQ(points[3], TsGePoint3d(15, 0, 0));
+
+    EXPECT_EQ(g->validateGeometry(TsFwConstraintGroup::kLineKind | TsFwConstraintGroup::kPointKind), 1);
+    EXPECT_EQ(g->validateGeometry(TsFwConstraintGroup::kLineKind), 0); // the merged end points
+    EXPECT_EQ(g->validateGeometry(TsFwConstraintGroup::kCircleKind | TsFwConstraintGroup::kPointKind), 0);
+}
+
+// Moving the sketch within its plane moves the segments with their ends;
+// turning it drops what was tied to the sketch axes and turns a horizontal
+// distance into an aligned one of the same length.
+TEST_F(SketchHostBehaviour, TurningTheSketchDropsAxisConstraintsAndAlignsDistances)
+{
+    drawSketch();
+    TsDbObjectId horizontal, distance, param;
+    {
+        auto* h = new TsFwHorizontalConstr;
+        db()->addTsDbObject(horizontal, h);
+        h->close();
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        ASSERT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(horizontal), DbRef<TsFwConstrainedGeometry>(nodes[0]),
+                                       DbRef<TsFwConstrainedGeometry>(), nullptr, true),
+                  Fw::eOk);
+    }
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        DbRef<TsFwParam> made;
+        ASSERT_EQ(TsFwParam::make(made, "d0", p->paramScope(), "10"), Fw::eOk);
+        param = made.id();
+        auto* host = new TsDbRotatedDimension(0, TsGePoint3d(0, 0, 0), TsGePoint3d(25.5, 0, 0), TsGePoint3d(5, -3, 0));
+        TdsName name = {0, 0};
+        ASSERT_EQ(tsdbGetTdsName(name, addToModelSpace(db(), host)), Tsrn::eOk);
+        auto* d = new TsFwHorizontalDistanceConstr(made, name);
+        db()->addTsDbObject(distance, d);
+        d->close();
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        ASSERT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(distance), DbRef<TsFwConstrainedGeometry>(nodes[2]),
+                                       DbRef<TsFwConstrainedGeometry>(nodes[1]), nullptr, true),
+                  Fw::eOk);
+    }
+    TsGeMatrix3d shift;
+    shift.setToTranslation(TsGeVector3d(5, 0, 0));
+    std::vector<TsGePoint3d> points;
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        g->transformInSketchPlane(shift);
+        g->getAllLinePoints(points);
+    }
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0], TsGePoint3d(5, 0, 0));
+    EXPECT_EQ(points[1], TsGePoint3d(15, 0, 0));
+
+    TsGeMatrix3d quarter;
+    quarter.setToRotation(std::acos(-1.0) / 2, TsGeVector3d(0, 0, 1));
+    ASSERT_EQ(rotateInSketchPlane(DbRef<TsFwConstraintGroup>(group), quarter), Fw::eOk);
+    EXPECT_TRUE(horizontal.isErased());
+    EXPECT_TRUE(distance.isErased());
+    DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+    g->getAllLinePoints(points);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[0].y, 5, 1e-9);
+    EXPECT_NEAR(points[1].y, 15, 1e-9);
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    g->getConstraintNodes(constraints);
+    int aligned = 0;
+    for (int i = 0; i < constraints.length(); ++i)
+        if (const auto* a = TsFwLinearDistanceConstr::cast(tsmePeekObject(constraints[i].id())))
+            aligned += a->refparamConstraintValue().id() == param ? 1 : 0;
+    EXPECT_EQ(aligned, 1);
+    DbRef<TsFwParam> p(param, TsDb::kForRead);
+    EXPECT_EQ(p->valueString(), "25.500000");
+    // The datum lines did not turn.
+    DbRef<TsFwConstrainedLine> datum(g->refHorizontalDatum().id(), TsDb::kForRead);
+    DbRef<TsFwVirtualLine> l(datum->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    EXPECT_NEAR(std::fabs(l->direction().x), 1, 1e-12);
+}

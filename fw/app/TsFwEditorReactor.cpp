@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -97,6 +98,13 @@ void changeTo(TsFwDepMgr* mgr, int value)
         delete state;
 }
 
+} // namespace
+
+namespace {
+// The clone-pair lists: sources whose clones go at the end of a clone, and
+// the replacement to erase for each (null: the source's clone).
+std::vector<TsDbObjectId> gPairSources;
+std::vector<TsDbObjectId> gPairReplacements;
 } // namespace
 
 TsFwEditorReactor::TsFwEditorReactor() = default;
@@ -310,6 +318,8 @@ void TsFwEditorReactor::beginDeepClone(TsDbDatabase* to, TsDbIdMapping& idMap)
     // The kind of the clone is the one the host's id map carries.
     const TsDb::DeepCloneType type = idMap.deepCloneContext();
     gLingering = type;
+    if (!isInsertKind(type))
+        clearClonePairs();
     if (!isInsertKind(type) || !gContext) {
         TsDbDatabase* from = gContext && isInsertKind(type) ? gContext->fromDb : nullptr;
         makeDeepCloneContextObj();
@@ -541,6 +551,7 @@ void TsFwEditorReactor::endDeepClone(TsDbIdMapping& idMap)
     settleModelState(idMap);
     if (!gContext)
         return;
+    processClonePairs(gContext->idMap != nullptr ? gContext->idMap : &idMap);
     // The next clone merges each source scope into the global one once again.
     if (gContext->paramMgr != nullptr) {
         TsMeWriteAccess access(gContext->paramMgr->objectId());
@@ -551,10 +562,47 @@ void TsFwEditorReactor::endDeepClone(TsDbIdMapping& idMap)
         deleteDeepCloneContextObj();
 }
 
+void TsFwEditorReactor::addDeepClonePair(const TsDbObjectId& source, const TsDbObjectId& replacement)
+{
+    gPairSources.push_back(source);
+    gPairReplacements.push_back(replacement);
+}
+
+void TsFwEditorReactor::clearClonePairs()
+{
+    gPairSources.clear();
+    gPairReplacements.clear();
+}
+
+void TsFwEditorReactor::processClonePairs(TsDbIdMapping* idMap)
+{
+    std::vector<TsDbObjectId> sources, replacements;
+    sources.swap(gPairSources);
+    replacements.swap(gPairReplacements);
+    for (std::size_t i = 0; i < sources.size() && i < replacements.size(); ++i) {
+        TsDbObjectId drop;
+        TsDbIdPair pair(sources[i], TsDbObjectId(), false, true, false);
+        if (idMap != nullptr && idMap->compute(pair)) {
+            drop = !replacements[i].isNull() ? replacements[i] : pair.value();
+            idMap->del(sources[i]);
+        }
+        // A replacement mapped onto itself leaves the map too.
+        TsDbIdPair self(drop, TsDbObjectId(), false, true, false);
+        if (!drop.isNull() && idMap != nullptr && idMap->compute(self) && self.value() == drop)
+            idMap->del(drop);
+        TsDbObject* object = nullptr;
+        if (!drop.isNull() && tsdbOpenObject(object, drop, TsDb::kForWrite) == Tsrn::eOk) {
+            object->erase(true);
+            object->close();
+        }
+    }
+}
+
 // --- insert and wblock brackets ------------------------------------------------------
 
 void TsFwEditorReactor::beginInsert(TsDbDatabase* to, const char*, TsDbDatabase* from)
 {
+    clearClonePairs();
     makeDeepCloneContextObj();
     gContext->toDb = to;
     gContext->fromDb = from;

@@ -61,6 +61,10 @@ public:
     static void dcDeferExternalNodes(const DbRefTsMeValArray<TsMeDGrNode>& nodes);
     static void dcXlateExternalNode(const DbRef<TsMeDGrNode>& node, const DbRef<TsMeDGrNode>& clone);
     static void addObjToXlate(const DbRef<TsMeObject>& object);
+    // Records a clone to drop when the clone ends: the replacement, or the
+    // source's clone when the replacement is null. The lists outlive the
+    // context; each insert and each clone of another kind starts them empty.
+    static void addDeepClonePair(const TsDbObjectId& source, const TsDbObjectId& replacement);
     // Parts that clones keep referring to without cloning them.
     static void addPartToMap(const TsDbObjectId& part);
     // The part's clone when the id map has one, else the part itself when it
@@ -156,5 +160,8 @@ private:
     static void deleteDeepCloneContextObj();
     static void connectExternals();
     static void settleModelState(TsDbIdMapping& idMap);
+    // Drops what the clone pairs name from the id map and erases it; empties the lists.
+    static void processClonePairs(TsDbIdMapping* idMap);
+    static void clearClonePairs();
     static void commandGone();
 };

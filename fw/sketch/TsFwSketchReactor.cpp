@@ -29,18 +29,6 @@ TsFwStaticData* currentStaticData()
     return info ? &info->staticData() : nullptr;
 }
 
-std::vector<TsDbObjectId>& firstOfPairs()
-{
-    static std::vector<TsDbObjectId> list;
-    return list;
-}
-
-std::vector<TsDbObjectId>& secondOfPairs()
-{
-    static std::vector<TsDbObjectId> list;
-    return list;
-}
-
 bool isWblock()
 {
     std::string command = TsRnCommandRunner::current();
@@ -185,29 +173,7 @@ void autoEraseSketchEntity(const TdsName name)
 
 void addDeepClonePair(const TsDbObjectId& first, const TsDbObjectId& second)
 {
-    firstOfPairs().push_back(first);
-    secondOfPairs().push_back(second);
-}
-
-void processDeepClonePairs()
-{
-    std::vector<TsDbObjectId> first, second;
-    first.swap(firstOfPairs());
-    second.swap(secondOfPairs());
-    TsDbIdMapping* map = TsFwEditorReactor::dcMap();
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        TsDbObjectId target = second[i];
-        if (target.isNull() && map != nullptr) {
-            TsDbIdPair pair(first[i], TsDbObjectId(), false);
-            if (map->compute(pair))
-                target = pair.value();
-        }
-        TsDbObject* obj = nullptr;
-        if (target.isNull() || tsdbOpenObject(obj, target, TsDb::kForWrite) != Tsrn::eOk)
-            continue;
-        obj->erase(true);
-        obj->close();
-    }
+    TsFwEditorReactor::addDeepClonePair(first, second);
 }
 
 void blockSketchGeomAutoErase()

@@ -44,10 +44,8 @@ void queueObjectUnerase(const TsDbObjectId& id);
 // erased when the deep clone ends instead.
 void autoEraseSketchEntity(const TdsName name);
 // Records a pair for the end of the deep clone (the second, or else the
-// clone of the first, is erased then).
+// clone of the first, is erased then; TsFwEditorReactor::addDeepClonePair).
 void addDeepClonePair(const TsDbObjectId& first, const TsDbObjectId& second);
-// Erases what the recorded pairs name and empties the lists.
-void processDeepClonePairs();
 // The document's switch for erasing the host entities of removed sketch records.
 void blockSketchGeomAutoErase();
 void enableSketchGeomAutoErase();

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -51,7 +52,10 @@ public:
         if (TsFwNamedAppl* n = TsFwEditorReactor::dcNAppl())
             seen.namedAppl = n->objectId();
         seen.srcApplMappedTo = map.lookup(srcAppl);
+        if (onXlation)
+            onXlation(map);
     }
+    std::function<void(TsDbIdMapping&)> onXlation;
 };
 
 class CloneContext : public PartFixture {
@@ -191,6 +195,37 @@ TEST_F(CloneContext, PartsInThePartMapStandForThemselvesUnlessCloned)
     EXPECT_EQ(TsFwEditorReactor::partInMap(c, true), 0);
     TsFwEditorReactor::endDeepClone();
     EXPECT_EQ(TsFwEditorReactor::partInMap(b, false), 0);
+}
+
+TEST_F(CloneContext, ClonePairsDropTheirClonesWhenTheCloneEndsAndStartEmptyInTheNext)
+{
+    // a's clone goes; for b the replacement goes in place of b's clone.
+    const TsDbObjectId a = line(), b = line(), replacement = line();
+    TsDbObjectId aClone, bClone;
+    mProbe.onXlation = [&](TsDbIdMapping& map) {
+        aClone = map.lookup(a);
+        bClone = map.lookup(b);
+        TsFwEditorReactor::addDeepClonePair(a, TsDbObjectId());
+        TsFwEditorReactor::addDeepClonePair(b, replacement);
+    };
+    TsDbIdMapping map;
+    ASSERT_EQ(db()->deepCloneObjects({a, b}, db()->modelSpaceId(), map), Tsrn::eOk);
+    ASSERT_FALSE(aClone.isNull());
+    ASSERT_FALSE(bClone.isNull());
+    EXPECT_TRUE(aClone.isErased());
+    EXPECT_TRUE(replacement.isErased());
+    EXPECT_FALSE(bClone.isErased());
+    EXPECT_FALSE(a.isErased());
+    EXPECT_FALSE(b.isErased());
+    EXPECT_TRUE(map.lookup(a).isNull()); // the dropped clones leave the map
+
+    // A pair recorded outside a clone does not reach the next one.
+    mProbe.onXlation = nullptr;
+    TsFwEditorReactor::addDeepClonePair(a, TsDbObjectId());
+    TsDbIdMapping next;
+    ASSERT_EQ(db()->deepCloneObjects({a}, db()->modelSpaceId(), next), Tsrn::eOk);
+    ASSERT_FALSE(next.lookup(a).isNull());
+    EXPECT_FALSE(next.lookup(a).isErased());
 }
 
 } // namespace

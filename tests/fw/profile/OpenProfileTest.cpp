@@ -269,3 +269,27 @@ TEST(OpenProfile, IsSavedAndReopenedAsAnOpenProfile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OpenProfile, BoxSplitForAPatternInstancePlacesTheContoursWithTheInstance)
+{
+    OpenFixture f;
+    DbRef<KlvxOpenProfile> p(f.open({f.chain({{-10, 0, 0}, {10, 0, 0}})}), TsDb::kForWrite);
+    BoxSplitVisitor v;
+    // The instance sits 5 along x: the part moved back gives the section [-25, 15],
+    // which with the chain spans [-25, 15] x [-20, 20], doubled about its middle
+    // [-45, 35], and the contours move forward with the instance to [-40, 40].
+    // (Without moving the part back the result would be [-35, 45], without moving
+    // the contours [-45, 35].)
+    v.setPatternTransform(translate_transf(vector(5, 0, 0)));
+    BODY* wire = nullptr;
+    ASSERT_EQ(p->getWire(wire, 1, &v, -1), Fw::eOk);
+    const box b = get_body_box(wire);
+    EXPECT_NEAR(b.x_range().start_pt(), -40, 1e-6);
+    EXPECT_NEAR(b.x_range().end_pt(), 40, 1e-6);
+    EXPECT_NEAR(b.y_range().start_pt(), -40, 1e-6);
+    api_del_entity(wire);
+}
+
+} // namespace

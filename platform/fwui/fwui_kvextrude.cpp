@@ -118,13 +118,15 @@ void cmdKvExtrude()
         askKeyword("\nTermination [Blind/Through/Midplane/Toplane] <Blind>: ", "Blind Through Midplane Toplane", "Blind");
     if (op.empty() || term.empty())
         return fail("cancelled");
-    if (strcasecmp(term.c_str(), "Blind") != 0 && strcasecmp(term.c_str(), "Midplane") != 0)
+    const bool through = strcasecmp(term.c_str(), "Through") == 0;
+    if (strcasecmp(term.c_str(), "Blind") != 0 && strcasecmp(term.c_str(), "Midplane") != 0 && !through)
         return fail(term + " extrusions: not available in this build");
     double minDepth = 0, maxDepth = 0, minDraft = 0, maxDraft = 0;
     TsFwExtrusionTraits::getMinMaxDepthValues(minDepth, maxDepth);
     TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);
     double depth = 1, draft = 0;
-    if (!askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth) ||
+    // A through extrusion takes its depth from the part: none is asked.
+    if ((!through && !askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth)) ||
         !askNumber("\nDraft angle in degrees <0>: ", minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", 0.0,
                    draft))
         return fail("cancelled");
@@ -143,11 +145,13 @@ void cmdKvExtrude()
     }
     if (!hasBody && operation != TsFwVolumeFeat::kJoin)
         return fail("the part has no solid to cut or intersect yet");
+    if (!hasBody && through)
+        return fail("a through extrusion needs a solid in the part to pass through");
     if (!hasBody)
         operation = TsFwVolumeFeat::kBase;
     TsFwExtrusionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
-    traits.setTrimType(strcasecmp(term.c_str(), "Midplane") == 0 ? 4 : 0);
+    traits.setTrimType(through ? 2 : strcasecmp(term.c_str(), "Midplane") == 0 ? 4 : 0);
     traits.setOperationType(operation);
     traits.setDepth(TsFwParam::printNumber(depth));
     traits.setDraftAngle(TsFwParam::printNumber(draft));

@@ -6,6 +6,7 @@
 #include "app/TsFwAppl.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/extrude/TsFwThruExtrusion.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
@@ -35,7 +36,8 @@ struct ExtrudeFixture : PartFixture {
     {
         static const bool registered =
             (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwMidplaneExtrusion::desc(),
-             TsFwExtrusionTraits::desc(), tsrxBuildClassHierarchy(), true);
+             TsFwThruExtrusion::desc(), TsFwMidplaneThruExtrusion::desc(), TsFwExtrusionTraits::desc(),
+             tsrxBuildClassHierarchy(), true);
         (void)registered;
         {
             DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
@@ -108,6 +110,11 @@ TEST(ExtrusionToolBody, CutsByTerminationDraftAndHole)
         {"blind with hole", true, 0, "3", "0", (8 - hole) * 3},
         {"midplane", false, 4, "4", "0", 8 * 4},  // 2 each way, both inside the plate
         {"blind with draft", false, 0, "3", "5", tapered(3)},
+        // through: up from the sketch plane to the plate's top (5), or both ways (10)
+        {"through", false, 2, "1", "0", 8 * 5},
+        {"through with hole", true, 2, "1", "0", (8 - hole) * 5},
+        {"midplane through", false, 6, "1", "0", 8 * 10},
+        {"through with draft", false, 2, "1", "5", tapered(5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include "feature/FwPartRead.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
+#include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
@@ -211,8 +212,14 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
 {
     const int kind = traits.getTrimType();
     const bool through = kind == 2 || kind == 6;
-    if (kind != 0 && kind != 4 && !through)
+    const bool toPlane = kind == 1;
+    if (kind != 0 && kind != 4 && !through && !toPlane)
         return Fw::eNotImplemented;  // the other terminations are not built yet
+    plane termination;
+    if (toPlane) {
+        if (Fw::Status st = TsFwToPlaneExtrusion::terminationPlane(traits, termination); st != Fw::eOk)
+            return st;
+    }
     // Both ways from the sketch plane: half the depth each way (midplane), or the
     // whole through depth each way (midplane through).
     const bool bothWays = kind == 4 || kind == 6;
@@ -226,7 +233,7 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
     if (Fw::Status st = TsFwParam::evaluate(angle, traits.draftAngle(), scope); st != Fw::eOk)
         return st;
     angle *= kDegree;
-    if (!through) {
+    if (!through && !toPlane) {
         if (Fw::Status st = getBlindToolBodyDepth(DbRef<TsFwPart>(traits.getPart().id()), traits.depth(), depth);
             st != Fw::eOk)
             return st;
@@ -265,10 +272,11 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         ENTITY_LIST faces;
         api_get_faces(sheet, faces);
         auto* face = static_cast<FACE*>(faces.first());
-        if (through) {
-            if (Fw::Status st = TsFwThruExtrusion::throughDepth(DbRef<TsFwPart>(traits.getPart().id()), face, dir, opts,
-                                                                 depth);
-                st != Fw::eOk) {
+        if (through || toPlane) {
+            const Fw::Status st =
+                through ? TsFwThruExtrusion::throughDepth(DbRef<TsFwPart>(traits.getPart().id()), face, dir, opts, depth)
+                        : TsFwToPlaneExtrusion::getToolBodyDepth(termination, face, dir, opts, depth);
+            if (st != Fw::eOk) {
                 deleteAll(made);
                 return st;
             }

@@ -98,13 +98,14 @@ Fw::Status TsFwToPlaneExtrusion::getToolBodyDepth(const plane& termination, FACE
     const double dn = dir % n;
     if (std::fabs(dn) < resnor)
         return Fw::Status(5026);
-    ENTITY_LIST vertices;
-    api_get_vertices(face, vertices);
-    if (vertices.count() == 0)
+    // Where the lines from the corners of the face's box along the direction meet
+    // the plane (the box, not the vertices: a circle has one vertex).
+    const box b = get_face_box(face);
+    if (b.empty())
         return Fw::eGenericError;
-    // Where the line from each vertex along the direction meets the plane.
-    for (ENTITY* e = vertices.first(); e != nullptr; e = vertices.next()) {
-        const position p = static_cast<VERTEX*>(e)->geometry()->coords();
+    const position lo = b.low(), hi = b.high();
+    for (int i = 0; i < 8; ++i) {
+        const position p((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
         depth = std::fmax(depth, std::fabs(((termination.root_point - p) % n) / dn));
     }
     depth *= 1.1;

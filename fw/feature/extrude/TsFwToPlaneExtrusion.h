@@ -1,8 +1,9 @@
 #pragma once
 // An extrusion up to a work plane (kind 1): the tool body is swept a little past the
-// plane (the farthest profile vertex's distance to it along the direction, times
-// 1.1) and cut back to it. The test warns when the tool may not reach the plane; a
-// plane parallel to the direction cannot be reached and fails the trim.
+// plane (the farthest corner of the profile's box, measured to it along the
+// direction, times 1.1) and cut back to it. The test warns when the tool may not
+// reach the plane; a plane parallel to the direction cannot be reached and fails the
+// trim.
 #include "feature/extrude/TsFwBasicExtrusion.h"
 
 class FACE;

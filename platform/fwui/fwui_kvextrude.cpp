@@ -3,13 +3,18 @@
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwTrimBrep.h"
+#include "feature/work/TsFwDatumPlaneAbs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwConstraintGroup.h"
 
+#include <gkr/geometry.h>
 #include <tsdb/TdsName.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsApDocManager.h>
@@ -21,6 +26,7 @@
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <strings.h>
@@ -91,6 +97,60 @@ bool askNumber(const char* prompt, double lo, double hi, double factor, const ch
     }
 }
 
+// A point typed or picked; false on cancel.
+bool askPoint(const char* prompt, const double* base, TsGePoint3d& out)
+{
+    double p[3] = {0, 0, 0};
+    if (tsedGetPoint(base, prompt, p) != TSRT_NORM || !std::isfinite(p[0]) || !std::isfinite(p[1]) ||
+        !std::isfinite(p[2]))
+        return false;
+    out.set(p[0], p[1], p[2]);
+    return true;
+}
+
+// A direction typed as x,y,z (Enter keeps the given one); refused until it is finite
+// and not zero. False on cancel.
+bool askNormal(const char* prompt, TsGeVector3d& out)
+{
+    for (;;) {
+        char text[133] = {};
+        const int rc = tsedGetString(0, prompt, text);
+        if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+            return false;
+        if (rc == TSRT_NONE || text[0] == '\0')
+            return true;
+        double v[3] = {0, 0, 0};
+        char tail = 0;
+        if (std::sscanf(text, "%lf,%lf,%lf%c", &v[0], &v[1], &v[2], &tail) == 3 && std::isfinite(v[0]) &&
+            std::isfinite(v[1]) && std::isfinite(v[2]) && std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]) > 1e-12) {
+            out.set(v[0], v[1], v[2]);
+            return true;
+        }
+        tsutPrintf("\nThe normal must be three finite numbers x,y,z, not all 0.");
+    }
+}
+
+// A work plane of the part through the point with the normal; null on failure.
+TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, const TsGeVector3d& normal)
+{
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk)
+        return TsDbObjectId();
+    const DbRef<TsFwDepMgr> mgr = appl->depMgr();
+    auto* f = new TsFwDatumPlaneAbs(DbRef__TsFwPart(part.id()),
+                                    plane(position(at.x, at.y, at.z), normalise(vector(normal.x, normal.y, normal.z))),
+                                    4, 0, 0);
+    TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr.id()), 1);
+    if (f->addToDatabase(&ctx) == nullptr) {
+        delete f;
+        return TsDbObjectId();
+    }
+    const TsDbObjectId id = f->objectId();
+    f->close();
+    return id;
+}
+
 // KVEXTRUDE: a sketch of the active part becomes an extrusion joined to, cut from or
 // intersected with the part.
 void cmdKvExtrude()
@@ -118,13 +178,21 @@ void cmdKvExtrude()
         askKeyword("\nTermination [Blind/Through/Midplane/Toplane] <Blind>: ", "Blind Through Midplane Toplane", "Blind");
     if (op.empty() || term.empty())
         return fail("cancelled");
-    if (strcasecmp(term.c_str(), "Blind") != 0 && strcasecmp(term.c_str(), "Midplane") != 0)
-        return fail(term + " extrusions: not available in this build");
+    const bool through = strcasecmp(term.c_str(), "Through") == 0;
+    const bool toPlane = strcasecmp(term.c_str(), "Toplane") == 0;
+    // The termination plane: a point on it and its normal; it becomes a work plane of
+    // the part.
+    TsGePoint3d planeAt;
+    TsGeVector3d planeNormal(0, 0, 1);
+    if (toPlane && (!askPoint("\nPoint on the termination plane: ", nullptr, planeAt) ||
+                    !askNormal("\nNormal of the termination plane <0,0,1>: ", planeNormal)))
+        return fail("cancelled");
     double minDepth = 0, maxDepth = 0, minDraft = 0, maxDraft = 0;
     TsFwExtrusionTraits::getMinMaxDepthValues(minDepth, maxDepth);
     TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);
     double depth = 1, draft = 0;
-    if (!askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth) ||
+    // A through extrusion takes its depth from the part: none is asked.
+    if ((!through && !toPlane && !askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth)) ||
         !askNumber("\nDraft angle in degrees <0>: ", minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", 0.0,
                    draft))
         return fail("cancelled");
@@ -143,11 +211,31 @@ void cmdKvExtrude()
     }
     if (!hasBody && operation != TsFwVolumeFeat::kJoin)
         return fail("the part has no solid to cut or intersect yet");
+    if (!hasBody && through)
+        return fail("a through extrusion needs a solid in the part to pass through");
     if (!hasBody)
         operation = TsFwVolumeFeat::kBase;
     TsFwExtrusionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
-    traits.setTrimType(strcasecmp(term.c_str(), "Midplane") == 0 ? 4 : 0);
+    traits.setTrimType(toPlane ? 1 : through ? 2 : strcasecmp(term.c_str(), "Midplane") == 0 ? 4 : 0);
+    TsFwBoundInfo* bound = nullptr;
+    if (toPlane) {
+        // A plane along the direction is never reached: refused before anything is made.
+        unit_vector dir(0, 0, 1);
+        traits.getExtrusionDirection(dir);
+        const double len = planeNormal.length();
+        if (std::fabs(dir.x() * planeNormal.x + dir.y() * planeNormal.y + dir.z() * planeNormal.z) < 1e-9 * len)
+            return fail("the termination plane runs along the extrusion direction");
+        const TsDbObjectId planeId = addWorkPlane(part, planeAt, planeNormal);
+        TsFwTrimBrep* trim = nullptr;
+        if (planeId.isNull() || TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound) != Fw::eOk ||
+            TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk) {
+            delete bound;
+            return fail("the termination plane could not be made");
+        }
+        trim->setBoundInfo({bound});
+        traits.setTrimBrep(trim);
+    }
     traits.setOperationType(operation);
     traits.setDepth(TsFwParam::printNumber(depth));
     traits.setDraftAngle(TsFwParam::printNumber(draft));
@@ -155,6 +243,9 @@ void cmdKvExtrude()
         traits.setFlipOn();
     DbRef<TsFwVolFeatWithTrim> made;
     const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+    // The feature keeps its own copy of the bound.
+    traits.setTrimBrep(nullptr);
+    delete bound;
     if (st != Fw::eOk)
         return fail("the extrusion could not be made (status " + std::to_string(st) + ")");
     FwCommandBracket::end();

@@ -5,6 +5,8 @@
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/extrude/TsFwThruExtrusion.h"
+#include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
@@ -173,7 +175,13 @@ Tsrn::ErrorStatus TsFwBasicExtrusion::dwgInFields(TsDbDwgFiler* filer, const TsF
 
 Fw::Status TsFwBasicExtrusion::makeToolBody(TsFwVolTrimComputeData& data)
 {
-    TsFwExtrusionTraits traits;
+    // The traits of the feature's part: the through and to-plane depths need its body.
+    TsDbObjectId partId;
+    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
+        partId = f->partId();
+    else if (DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead); f.isOpen())
+        partId = f->partId();
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(partId), 0);
     if (Fw::Status st = getTraits(traits, 0); st != Fw::eOk)
         return st;
     traits.setTrimType(getTrimType());
@@ -203,8 +211,18 @@ Fw::Status TsFwBasicExtrusion::getBlindToolBodyDepth(const DbRef<TsFwPart>& part
 Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& traits, TsFwVolTrimComputeData& data)
 {
     const int kind = traits.getTrimType();
-    if (kind != 0 && kind != 4)
+    const bool through = kind == 2 || kind == 6;
+    const bool toPlane = kind == 1;
+    if (kind != 0 && kind != 4 && !through && !toPlane)
         return Fw::eNotImplemented;  // the other terminations are not built yet
+    plane termination;
+    if (toPlane) {
+        if (Fw::Status st = TsFwToPlaneExtrusion::terminationPlane(traits, termination); st != Fw::eOk)
+            return st;
+    }
+    // Both ways from the sketch plane: half the depth each way (midplane), or the
+    // whole through depth each way (midplane through).
+    const bool bothWays = kind == 4 || kind == 6;
     DbRef<TsFwParamScope> scope;
     {
         DbRef<TsFwPart> p(traits.getPart().id(), TsDb::kForRead);
@@ -215,8 +233,11 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
     if (Fw::Status st = TsFwParam::evaluate(angle, traits.draftAngle(), scope); st != Fw::eOk)
         return st;
     angle *= kDegree;
-    if (Fw::Status st = getBlindToolBodyDepth(DbRef<TsFwPart>(traits.getPart().id()), traits.depth(), depth); st != Fw::eOk)
-        return st;
+    if (!through && !toPlane) {
+        if (Fw::Status st = getBlindToolBodyDepth(DbRef<TsFwPart>(traits.getPart().id()), traits.depth(), depth);
+            st != Fw::eOk)
+            return st;
+    }
     sweep_options opts;
     opts.set_draft_angle(angle);
     opts.set_gap_type(2);
@@ -234,7 +255,6 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
     }
     unit_vector dir(0, 0, 1);
     traits.getExtrusionDirection(dir);
-    const vector v = dir * depth;
     DbRef__TsFwFeature feature;
     traits.getFeature(feature);
     // Everything made so far, deleted when a step fails: the part body stays as it was.
@@ -252,6 +272,16 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         ENTITY_LIST faces;
         api_get_faces(sheet, faces);
         auto* face = static_cast<FACE*>(faces.first());
+        if (through || toPlane) {
+            const Fw::Status st =
+                through ? TsFwThruExtrusion::throughDepth(DbRef<TsFwPart>(traits.getPart().id()), face, dir, opts, depth)
+                        : TsFwToPlaneExtrusion::getToolBodyDepth(termination, face, dir, opts, depth);
+            if (st != Fw::eOk) {
+                deleteAll(made);
+                return st;
+            }
+        }
+        const vector v = dir * depth;
         BODY* body = nullptr;
         FACE *start = nullptr, *end = nullptr;
         const vector first = kind == 4 ? 0.5 * v : v;
@@ -259,7 +289,7 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
             return fail(r);
         if (angle != 0.0)
             api_clean_body(body);
-        if (kind == 4) {
+        if (bothWays) {
             FACE *s2 = nullptr, *e2 = nullptr;
             if (outcome r = annotatedSweep(start, -1.0 * first, opts, body, s2, e2); !r.ok())
                 return fail(r);

@@ -6,6 +6,11 @@
 #include "app/TsFwAppl.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/extrude/TsFwThruExtrusion.h"
+#include "feature/extrude/TsFwToPlaneExtrusion.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwTrimBrep.h"
+#include "feature/work/TsFwDatumPlaneAbs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
@@ -35,7 +40,9 @@ struct ExtrudeFixture : PartFixture {
     {
         static const bool registered =
             (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwMidplaneExtrusion::desc(),
-             TsFwExtrusionTraits::desc(), tsrxBuildClassHierarchy(), true);
+             TsFwThruExtrusion::desc(), TsFwMidplaneThruExtrusion::desc(), TsFwToPlaneExtrusion::desc(),
+             TsFwDatumPlaneAbs::desc(), TsFwExtrusionTraits::desc(),
+             tsrxBuildClassHierarchy(), true);
         (void)registered;
         {
             DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
@@ -79,6 +86,26 @@ struct ExtrudeFixture : PartFixture {
         const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
         return st != Fw::eOk ? st : update();
     }
+    // A cut up to a new work plane of the part through the point with the normal.
+    Fw::Status cutToPlane(const position& root, const vector& normal, DbRef<TsFwVolFeatWithTrim>& made)
+    {
+        const TsDbObjectId planeId = addFeature(
+            new TsFwDatumPlaneAbs(DbRef__TsFwPart(part), plane(root, normalise(normal)), 4, 0, 0), "WorkPlane1");
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+        traits.setTrimType(1);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        TsFwBoundInfo* bound = nullptr;
+        EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound), Fw::eOk);
+        TsFwTrimBrep* trim = nullptr;
+        EXPECT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+        trim->setBoundInfo({bound});
+        traits.setTrimBrep(trim);
+        const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+        traits.setTrimBrep(nullptr);
+        delete bound;  // the feature keeps a copy
+        return st != Fw::eOk ? st : update();
+    }
     double volume() const
     {
         DbRef<TsFwPart> p(part, TsDb::kForRead);
@@ -108,6 +135,11 @@ TEST(ExtrusionToolBody, CutsByTerminationDraftAndHole)
         {"blind with hole", true, 0, "3", "0", (8 - hole) * 3},
         {"midplane", false, 4, "4", "0", 8 * 4},  // 2 each way, both inside the plate
         {"blind with draft", false, 0, "3", "5", tapered(3)},
+        // through: up from the sketch plane to the plate's top (5), or both ways (10)
+        {"through", false, 2, "1", "0", 8 * 5},
+        {"through with hole", true, 2, "1", "0", (8 - hole) * 5},
+        {"midplane through", false, 6, "1", "0", 8 * 10},
+        {"through with draft", false, 2, "1", "5", tapered(5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,4 +176,35 @@ TEST(ExtrusionToolBody, ANewDepthComputesAgain)
     }
     ASSERT_EQ(f.update(), Fw::eOk);
     EXPECT_NEAR(f.volume(), kPlate - 32, 1e-6);
+}
+
+TEST(ExtrusionToolBody, ACutToAPlaneStopsAtThePlane)
+{
+    struct Case {
+        const char* name;
+        position root;
+        vector normal;
+        double removed;
+    } const cases[] = {
+        {"level plane inside the plate", {0, 0, 3}, {0, 0, 1}, 8 * 3},
+        {"level plane facing down", {0, 0, 3}, {0, 0, -1}, 8 * 3},
+        {"plane above the plate", {0, 0, 8}, {0, 0, 1}, 8 * 5},
+        // z = 3 - x over the 4 x 2 rectangle: a wedge 3 high over x from 0 to 3
+        {"sloping plane", {0, 0, 3}, {1, 0, 1}, 2 * 4.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.cutToPlane(c.root, c.normal, made), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+    }
+}
+
+TEST(ExtrusionToolBody, APlaneAlongTheDirectionIsRefusedAndThePartStays)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    EXPECT_NE(f.cutToPlane(position(0, 0, 0), vector(1, 0, 0), made), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate, 1e-6);
 }

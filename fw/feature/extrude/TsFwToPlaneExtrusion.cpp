@@ -1,0 +1,223 @@
+#include "feature/extrude/TsFwToPlaneExtrusion.h"
+
+#include "app/msgfile/MessageFile.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwErrorMgr.h"
+#include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/volume/FwToolBodyAttribs.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
+#include "feature/work/TsFwDatumPlane.h"
+
+#include <gkr/api.h>
+#include <gkr/sheets.h>
+#include <gkr/sweep.h>
+#include <tsme/TsMeDGrNode.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+
+FW_DEFINE_DATABASE(TsFwToPlaneExtrusion, TsFwBasicExtrusion, "FWTOPLANEEXTRUSION")
+
+namespace {
+// The plane of a work-plane bound; false for any other bound.
+bool planeOfBound(const TsFwBoundInfo& bound, plane& out)
+{
+    DbRef<TsFwDatumPlane> ref;
+    if (!bound.isAdp() || bound.getAsDPlane(ref) != Fw::eOk || ref.isNull())
+        return false;
+    if (const auto* open = TsFwDatumPlane::cast(tsmePeekObject(ref.id())); open != nullptr && open->isReadEnabled())
+        return open->getPlane(out);
+    DbRef<TsFwDatumPlane> p(ref.id(), TsDb::kForRead);
+    return p.isOpen() && p->getPlane(out);
+}
+
+double along(const position& p, const unit_vector& d) { return p.x() * d.x() + p.y() * d.y() + p.z() * d.z(); }
+
+// Lowest and highest of the body's vertices along the direction, and their centre.
+bool extent(BODY* body, const unit_vector& d, double& low, double& high, position& centre)
+{
+    ENTITY_LIST vertices;
+    api_get_vertices(body, vertices);
+    if (vertices.count() == 0)
+        return false;
+    low = HUGE_VAL;
+    high = -HUGE_VAL;
+    vector sum(0, 0, 0);
+    for (ENTITY* e = vertices.first(); e != nullptr; e = vertices.next()) {
+        const position p = static_cast<VERTEX*>(e)->geometry()->coords();
+        low = std::fmin(low, along(p, d));
+        high = std::fmax(high, along(p, d));
+        sum += p - position(0, 0, 0);
+    }
+    centre = position(0, 0, 0) + sum * (1.0 / vertices.count());
+    return true;
+}
+} // namespace
+
+const char* TsFwToPlaneExtrusion::uiName() const
+{
+    return isThinInfoPresent() ? messageOrDefault("ThinExtrusionToPlane", 14, 48)
+                               : messageOrDefault("ExtrusionToPlane", 14, 36);
+}
+
+TsMeDBString TsFwToPlaneExtrusion::userName() const
+{
+    return TsMeDBString(isThinInfoPresent() ? messageOrDefault("Thin ExtrusionToPlane", 14, 59)
+                                            : messageOrDefault("Extrusion To plane", 14, 19));
+}
+
+Fw::Status TsFwToPlaneExtrusion::unInstall()
+{
+    if (Fw::Status st = TsFwBasicExtrusion::unInstall(); st != Fw::eOk)
+        return st;
+    TsFwBoundInfo* bound = nullptr;
+    if (Fw::Status st = getBoundInfo(bound, 0); st != Fw::eOk)
+        return st;
+    DbRef<TsFwVolFeatWithTrim> owner(feature().id());
+    return bound != nullptr ? bound->unInstallInFeat(owner) : Fw::eOk;
+}
+
+Fw::Status TsFwToPlaneExtrusion::terminationPlane(const TsFwExtrusionTraits& traits, plane& out)
+{
+    TsFwBoundInfo* bound = nullptr;
+    if (traits.getBoundsInfo(bound, 0) != Fw::eOk || bound == nullptr || bound->isAface())
+        traits.getBoundsInfo(bound, 1);
+    if (bound == nullptr)
+        return Fw::eGenericError;
+    return planeOfBound(*bound, out) ? Fw::eOk : Fw::eNotImplemented;
+}
+
+Fw::Status TsFwToPlaneExtrusion::getToolBodyDepth(const plane& termination, FACE* face, const unit_vector& dir,
+                                                  const sweep_options& options, double& depth)
+{
+    depth = 0;
+    const unit_vector& n = termination.normal;
+    const double dn = dir % n;
+    if (std::fabs(dn) < resnor)
+        return Fw::Status(5026);
+    // Where the lines from the corners of the face's box along the direction meet
+    // the plane (the box, not the vertices: a circle has one vertex).
+    const box b = get_face_box(face);
+    if (b.empty())
+        return Fw::eGenericError;
+    const position lo = b.low(), hi = b.high();
+    for (int i = 0; i < 8; ++i) {
+        const position p((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
+        depth = std::fmax(depth, std::fabs(((termination.root_point - p) % n) / dn));
+    }
+    depth *= 1.1;
+    if (depth <= resabs)
+        return Fw::Status(5001);
+    if (options.get_draft_angle() == 0.0)
+        return Fw::eOk;
+    auto sweeps = [&](double d) {
+        ENTITY* copy = nullptr;
+        if (!api_copy_entity(face->body(), copy).ok() || copy == nullptr)
+            return false;
+        ENTITY_LIST faces;
+        api_get_faces(copy, faces);
+        BODY* swept = nullptr;
+        const bool ok = faces.count() > 0 && api_sweep_with_options(faces.first(), dir * d, &options, swept).ok();
+        api_del_entity(swept != nullptr ? static_cast<ENTITY*>(swept) : copy);
+        return ok;
+    };
+    if (sweeps(depth))
+        return Fw::eOk;
+    double low = 0, high = depth;
+    bool found = false;
+    for (int i = 0; i < 10; ++i) {
+        const double mid = (low + high) * 0.5;
+        if (sweeps(mid)) {
+            low = depth = mid;
+            found = true;
+        } else {
+            high = mid;
+        }
+    }
+    return found ? Fw::eOk : Fw::Status(5001);
+}
+
+Fw::Status TsFwToPlaneExtrusion::testToolBody(TsFwVolTrimComputeData& data)
+{
+    if (data.context() == nullptr)
+        return Fw::eGenericError;
+    TsFwBoundInfo* bound = nullptr;
+    if (Fw::Status st = getBoundInfo(bound, 0); st != Fw::eOk)
+        return st;
+    plane pl;
+    unit_vector d(0, 0, 1);
+    BODY* tool = data.toolBody();
+    if (bound == nullptr || !planeOfBound(*bound, pl) || tool == nullptr || getStartDirection(d) != Fw::eOk)
+        return Fw::eOk;
+    const double dn = d % pl.normal;
+    if (std::fabs(dn) < resnor)
+        return std::fabs((pl.root_point - position(0, 0, 0)) % pl.normal) < resabs ? Fw::Status(5025)
+                                                                                    : Fw::Status(5026);
+    double low = 0, high = 0;
+    position c;
+    if (!extent(tool, d, low, high, c))
+        return Fw::eOk;
+    // The test line runs from the centre of the tool's lowest face along the direction.
+    const position start = c + d * (low - along(c, d));
+    const double s = ((pl.root_point - start) % pl.normal) / dn;
+    if (along(start + d * s, d) - resabs > high)
+        tsutPrintf("%s", messageOrDefault("\nWARNING - The tool may not go through the termination plane.", 14, 17));
+    return Fw::eOk;
+}
+
+Fw::Status TsFwToPlaneExtrusion::trimToolBody(TsFwVolTrimComputeData& data)
+{
+    if (data.context() == nullptr)
+        return Fw::eGenericError;
+    TsFwBoundInfo* bound = nullptr;
+    if (Fw::Status st = getBoundInfo(bound, 0); st != Fw::eOk)
+        return st;
+    plane pl;
+    unit_vector d(0, 0, 1);
+    BODY* tool = data.toolBody();
+    if (bound == nullptr || !planeOfBound(*bound, pl) || tool == nullptr || getStartDirection(d) != Fw::eOk)
+        return Fw::eGenericError;
+    const double dn = d % pl.normal;
+    if (std::fabs(dn) < resnor) {
+        tsutPrintf("%s", messageOrDefault("\nTermination plane is parallel to extrusion direction.", 14, 18));
+        return Fw::eGenericError;
+    }
+    // The half-space beyond the plane along the direction: a cube on the plane, wider
+    // than the tool and its distance to the plane, centred under the tool.
+    const unit_vector out = dn >= 0 ? pl.normal : unit_vector(-pl.normal.x(), -pl.normal.y(), -pl.normal.z());
+    const box b = get_body_box(tool);
+    const position mid = b.low() + 0.5 * (b.high() - b.low());
+    const double gap = (mid - pl.root_point) % pl.normal;
+    const double size = 4.0 * ((b.high() - b.low()).len() + std::fabs(gap)) + 1.0;
+    const position foot = mid - pl.normal * gap;
+    const unit_vector x = normalise(std::fabs(out.x()) < 0.9 ? vector(1, 0, 0) * out : vector(0, 1, 0) * out);
+    const unit_vector y = normalise(out * x);
+    BODY* half = nullptr;
+    if (outcome r = api_make_cuboid(size, size, size, half); !r.ok()) {
+        TsFwErrorMgr::registerAcisError(r);
+        return Fw::eAcisError;
+    }
+    api_apply_transf(half, coordinate_transf(foot + out * (0.5 * size), x, y));
+    api_change_body_trans(half, nullptr);
+    FwVolume::attachToolFaceAttribs(half);
+    const outcome cut = api_subtract(half, tool);
+    if (!cut.ok()) {
+        api_del_entity(half);
+        TsFwErrorMgr::registerAcisError(cut);
+        return Fw::eAcisError;
+    }
+    // The cap the cut made is the one face of the tool without a name: surface 2.
+    ENTITY_LIST faces;
+    api_get_faces(tool, faces);
+    for (ENTITY* e = faces.first(); e != nullptr; e = faces.next()) {
+        auto* face = static_cast<FACE*>(e);
+        if (face->geometry() != nullptr && find_attrib(face->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE) == nullptr)
+            new ATTRIB_STAG(face->geometry(), TsFwDepMgr::currentParentFeatureIdList(),
+                            DbRef__TsFwFeature(feature().id()), 2);
+    }
+    FwVolume::removeToolFaceAttribs(tool);
+    return Fw::eOk;
+}

@@ -6,6 +6,10 @@
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/volume/FwSelectiveBoolean.h"
 #include "feature/volume/FwToolBodyAttribs.h"
+#include "feature/volume/TsFwIntersectionGraphs.h"
+#include "feature/volume/TsFwIntersectionResolver.h"
+
+#include <tsrn/TsRnInput.h>
 #include "feature/volume/TsFwVolTrimComputeData.h"
 
 
@@ -15,6 +19,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -65,10 +71,8 @@ struct SelectiveFixture : VolumeFixture {
 struct FaceRoad {
     VolumeFixture fixture; // the class registrations the traits need
     BODY* plate = nullptr;
-    Fw::Status run(const FwTestRect& rect, int operation, double faceZ, int candidates = 1, int chosen = 0)
+    static BODY* sweep(const FwTestRect& rect, ENTITY_LIST& start, ENTITY_LIST& end)
     {
-        EXPECT_TRUE(api_make_cuboid(40, 40, 10, plate).ok());
-        EXPECT_TRUE(api_change_body_trans(plate, nullptr).ok());
         const position pts[] = {{rect.x0, rect.y0, rect.z}, {rect.x1, rect.y0, rect.z}, {rect.x1, rect.y1, rect.z},
                                 {rect.x0, rect.y1, rect.z}, {rect.x0, rect.y0, rect.z}};
         BODY* wire = nullptr;
@@ -77,6 +81,20 @@ struct FaceRoad {
         sweep_naming naming;
         EXPECT_TRUE(api_extrude_profile(wire, vector(0, 0, rect.depth), 0, tool, &naming).ok());
         api_del_entity(wire);
+        start.add(naming.start_cap);
+        end.add(naming.end_cap);
+        return tool;
+    }
+    // Two rectangles make a tool of two lumps (a profile of two loops).
+    Fw::Status run(const FwTestRect& rect, int operation, double faceZ, int candidates = 1, int chosen = 0,
+                   const FwTestRect* second = nullptr)
+    {
+        EXPECT_TRUE(api_make_cuboid(40, 40, 10, plate).ok());
+        EXPECT_TRUE(api_change_body_trans(plate, nullptr).ok());
+        ENTITY_LIST start, end;
+        BODY* tool = sweep(rect, start, end);
+        if (second != nullptr)
+            EXPECT_TRUE(api_combine_body(sweep(*second, start, end), tool).ok());
         FwTestSweepTraits traits;
         traits.setOperationType(operation);
         traits.setTrimType(3);
@@ -88,7 +106,7 @@ struct FaceRoad {
         trimBody->setBoundInfo({&bound});
         TsFwVolTrimComputeData data;
         data.setToolBody(tool);
-        data.setSketchSweepFaces(naming.start_cap, naming.end_cap);
+        data.setStartAndEndEntities(start, end);
         trimBody->setComputeData(data);
         api_bb_begin();
         // As the computation object does before the road.
@@ -166,6 +184,20 @@ TEST(SelectiveBoolean, ToFaceFailuresLeaveThePlate)
     }
 }
 
+TEST(SelectiveBoolean, AFaceMetInTwoPlacesKeepsTheChosenCandidatesCells)
+{
+    // Two rectangles (10 x 10 and 6 x 10) through the plate, cut to its top face:
+    // the face is met twice; only the chosen meeting's tool cells are cut.
+    const FwTestRect big{-15, -5, -5, 5, -8, 20};
+    const FwTestRect small{5, -5, 11, 5, -8, 20};
+    for (const auto& [chosen, volume] : {std::pair{0, kPlate - 1000}, std::pair{1, kPlate - 600}}) {
+        SCOPED_TRACE(chosen);
+        FaceRoad road;
+        ASSERT_EQ(road.run(big, TsFwVolumeFeat::kCut, 5, 2, chosen, &small), Fw::eOk);
+        EXPECT_NEAR(volumeOf(road.plate), volume, 1e-3);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -216,6 +248,70 @@ TEST(SelectiveBoolean, ToNextThatMeetsNothingFailsAndLeavesThePart)
     // Above the roof: the tool never meets the part.
     EXPECT_NE(fx.makeTo({-5, -5, 5, 5, 25, 10}, TsFwVolumeFeat::kCut, 7, nullptr, feature), Fw::eOk);
     EXPECT_NEAR(volumeOf(fx.body()), TwoWallsFixture::kWalls, 1e-3);
+}
+
+} // namespace
+
+namespace {
+
+// The choice between two candidates: asked at the command line, or made by the
+// user-interface module through the candidate set.
+TEST(IntersectionResolver, TheAnswerPicksTheCandidateAndACancelOrNoSetIsAFailure)
+{
+    VolumeFixture fx;
+    FwTestSweepTraits traits{DbRef__TsFwPart(fx.part)};
+    traits.setTrimType(3);
+    TsFwTrimBrep* trimBody = nullptr;
+    ASSERT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trimBody), Fw::eOk);
+    traits.setTrimBrep(trimBody);
+    TsFwToFaceAsBdInfo bound(static_cast<FACE*>(fx.body()->entities(GK_FACE)[0]));
+    trimBody->setBoundInfo({&bound});
+
+    int chosen = 7;
+    EXPECT_EQ(runIntersectionResolver(trimBody, chosen), Fw::Status(5000));  // no candidate set
+    EXPECT_EQ(chosen, 7);
+
+    auto withTwo = [&] {
+        TsFwIntersectionGraphs* set = nullptr;
+        EXPECT_EQ(TsFwIntersectionGraphs::make(2, trimBody, set), Fw::eOk);
+        trimBody->setIntersectionGraphs(set);
+        return set;
+    };
+    struct Row {
+        std::vector<std::string> answers;
+        Fw::Status status;
+        int chosen;
+    } rows[] = {
+        {{"Next", "Accept"}, Fw::eOk, 1},
+        {{"Next", "Next", ""}, Fw::eOk, 0},  // round to the first again, Enter accepts
+        {{""}, Fw::eOk, 0},
+        {{"Next", "^C"}, Fw::eCancelled, 7},
+    };
+    for (const Row& row : rows) {
+        withTwo();
+        TsRnInput::instance().clear();
+        for (const std::string& a : row.answers)
+            TsRnInput::instance().push(a);
+        chosen = 7;
+        EXPECT_EQ(runIntersectionResolver(trimBody, chosen), row.status);
+        EXPECT_EQ(chosen, row.chosen);
+    }
+    TsRnInput::instance().clear();
+
+    // The user-interface module's road: the choice lands on the bound and the set goes.
+    TsFwIntersectionGraphs* set = withTwo();
+    ENTITY_LIST edges;
+    EXPECT_EQ(set->getIntersectionGraphEdgesAtIndex(2, edges), Fw::Status(5032));
+    EXPECT_EQ(set->setUserSelectedIntersectionGraph(2), Fw::Status(5032));
+    EXPECT_EQ(trimBody->getTotalNumberOfIntersections(), 2);
+    // Before any first stage there are no tool cells to clear marks on (5000),
+    // but the choice is recorded and the set released first.
+    EXPECT_EQ(set->setUserSelectedIntersectionGraph(1), Fw::Status(5000));
+    int count = 0, index = -1;
+    bound.getCandidates(count, index);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(trimBody->getIntersectionGraphs(set), Fw::Status(5000));
 }
 
 } // namespace

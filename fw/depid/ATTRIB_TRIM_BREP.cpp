@@ -133,6 +133,28 @@ ATTRIB_TRIM_BREP_TERM::ATTRIB_TRIM_BREP_TERM(ENTITY* owner, ENTITY* source, int 
 {
 }
 
+void ATTRIB_TRIM_BREP_TERM::fill(int kind, int value, int forwardCell, int reversedCell, unsigned char marker)
+{
+    backup();
+    mKind = kind;
+    mValue = value;
+    mForwardCell = forwardCell;
+    mReversedCell = reversedCell;
+    mMarker = marker;
+}
+
+void ATTRIB_TRIM_BREP_TERM::setKind(int kind)
+{
+    backup();
+    mKind = kind;
+}
+
+void ATTRIB_TRIM_BREP_TERM::setMarker(unsigned char marker)
+{
+    backup();
+    mMarker = marker;
+}
+
 void ATTRIB_TRIM_BREP_TERM::reset()
 {
     backup();

@@ -105,6 +105,11 @@ public:
     int forwardCell() const { return mForwardCell; }
     int reversedCell() const { return mReversedCell; }
     void reset() override;
+    // Fills the mark where a termination meets: kind, value, the cell orders on
+    // its two sides and the candidate marker.
+    void fill(int kind, int value, int forwardCell, int reversedCell, unsigned char marker);
+    void setKind(int kind);
+    void setMarker(unsigned char marker);
     bool isSameTag(const ATTRIB_TRIM_BREP_TERM* other) const;
     void getPointAndDirection(position& point, vector& direction) const;
     void setPointAndDirection(const position& point, const vector& direction);

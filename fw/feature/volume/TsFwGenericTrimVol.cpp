@@ -808,6 +808,9 @@ Fw::Status TsFwGenericTrimVol::applyToolBodyUsingSelectiveBoolean(TsFwVolTrimCom
     TsFwPart* part = TsFwPart::cast(partAccess.object());
     BODY* blank = part != nullptr ? part->bodyToModify() : nullptr;
     trimBody->setComputeData(data);
+    // The road runs in one kernel board: a failure gives back the part and the
+    // tool as they were (the first stage consumes the tool).
+    api_bb_begin();
     if (trim == 7) {
         st = FwVolume::selectiveBooleanToNext(*trimBody, extend, blank);
     } else {
@@ -819,6 +822,18 @@ Fw::Status TsFwGenericTrimVol::applyToolBodyUsingSelectiveBoolean(TsFwVolTrimCom
             st = getStartDirection(direction);
         if (st == kOk)
             st = FwVolume::selectiveBoolean(mFeature, *trimBody, closed(), direction, blank);
+    }
+    TsFwVolTrimComputeData* used = nullptr;
+    if (trimBody->getComputeData(used) == kOk)
+        used->resetGraphs();
+    if (st != kOk) {
+        outcome failed(GKR_NOT_SUPPORTED);
+        api_bb_end(failed);
+    } else {
+        outcome done;
+        api_bb_end(done);
+        // The first stage consumed the tool.
+        data.clearResult();
     }
     if (st != kOk && blank != nullptr)
         FwVolume::clearTopologyMarks(blank);

@@ -68,17 +68,23 @@ void TsFwToFaceAsBdInfo::setCandidates(int count, int index)
 Fw::Status TsFwToFaceAsBdInfo::install(DbRef<TsFwVolFeatWithTrim>& feature, bool edit)
 {
     if (mFace != nullptr) {
-        DbRef<TsFwVolFeatWithTrim> f(feature.id(), TsDb::kForRead);
-        if (!f.isOpen())
-            return Fw::Status(5000);
+        // A feature being made is open for write already: read it as it is.
+        const TsFwVolFeatWithTrim* open = TsFwVolFeatWithTrim::cast(tsmePeekObject(feature.id()));
+        DbRef<TsFwVolFeatWithTrim> f;
+        if (open == nullptr || !open->isReadEnabled()) {
+            f.setId(feature.id());
+            if (f.open(TsDb::kForRead) != Tsrn::eOk)
+                return Fw::Status(5000);
+            open = f.get();
+        }
         DbRef<TsFwBodyId> bodyId;
         {
-            FwPartRead part(f->part().id());
+            FwPartRead part(open->part().id());
             if (part.get() == nullptr)
                 return Fw::Status(5000);
             bodyId = part.get()->bodyId();
         }
-        TsDbDatabase* db = edit ? f->database() : nullptr;
+        TsDbDatabase* db = edit ? open->database() : nullptr;
         f.release();
         auto* id = new TsFwXsectId(bodyId, mFace, mCandidates, mIndex);
         TsFwFeatureTsMeDbRefSet only;

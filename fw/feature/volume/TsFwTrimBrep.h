@@ -16,6 +16,7 @@
 
 class TsFwFeatureTraits;
 class TsFwIntersectionGraphs;
+class generic_graph;
 
 using TsFwBoundInfoTsMePtrArray = std::vector<TsFwBoundInfo*>;
 
@@ -59,6 +60,36 @@ public:
     // Takes the set; the one held before is deleted.
     void setIntersectionGraphs(TsFwIntersectionGraphs* graphs);
     ENTITY_LIST& intersectionLoops() { return mLoops; }
+
+    // Cell selection of the selective boolean (face terminations).
+    // The tool cells the termination asks for.
+    Fw::Status processTBCellsToKeepForTrimType(ENTITY_LIST& cells);
+    // The kept tool cells turned into the cells of the new part body by operation.
+    Fw::Status processCellsToKeepForOperationType(ENTITY_LIST& cells, const ENTITY_LIST& toolCells, bool withVertices);
+    void selectLimitCellForTrimType(int first, int second, int isStart, bool reversed, int& limit) const;
+    void findCellsOnBranches(generic_graph* kept, generic_graph* path, bool extendedFace, ENTITY_LIST& cells);
+    Fw::Status unite(ENTITY_LIST& cells);
+    Fw::Status subtract(ENTITY_LIST& cells);
+    Fw::Status intersect(ENTITY_LIST& cells);
+    // The 3D tool cells of the first stage; 5000 without a tool graph.
+    Fw::Status getToolBodyCells(ENTITY_LIST& cells) const;
+
+    // Intersection loops and candidates of a face termination.
+    Fw::Status processBoundsInfo(TsFwBoundInfo* boundInfo, int isFrom);
+    Fw::Status calculateInterSectionLoops(ENTITY_LIST& loops);
+    Fw::Status setLoop(int candidate);
+    int getTotalNumberOfIntersections() const;
+    bool doesIntersectionExist() const;
+    int isNeedToResolveLoopAmbiguities() const;
+    void setIntersectionLoops(const ENTITY_LIST& loops);
+    Fw::Status getIntersectionLoops(ENTITY_LIST& loops) const;
+    Fw::Status getIntersectionGraphs(TsFwIntersectionGraphs*& set) const;
+    // Forgets the loops and the candidate set (not deleted).
+    void clearIntersections();
+    // Deletes the candidate set and forgets the loops.
+    void resetIntersectionGraphs();
+    // The side flag of the last bound (0 to-bound, 1 from-bound being set).
+    int sideFlag() const;
 
     // 5000 (output cleared) when there is none.
     Fw::Status getToolBody(BODY*& body) const;

@@ -33,8 +33,10 @@ Fw::Status FwTestSweepTraits::makeCopy(TsFwVolWithTrimTraits& target) const
 Fw::Status FwTestSweptVolume::apply(const TsFwVolWithTrimTraits& traits, int isNew)
 {
     const Fw::Status st = TsFwGenericTrimVol::apply(traits, isNew);
-    if (const auto* t = dynamic_cast<const FwTestSweepTraits*>(&traits); st == Fw::eOk && t != nullptr)
+    if (const auto* t = dynamic_cast<const FwTestSweepTraits*>(&traits); st == Fw::eOk && t != nullptr) {
         rect = t->rect;
+        trim = t->getTrimType();
+    }
     return st;
 }
 
@@ -105,8 +107,10 @@ Tsrn::ErrorStatus FwTestSweptVolume::dwgInFields(TsDbDwgFiler* filer, const TsFw
 
 Fw::Status FwTestSweptVolume::replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag)
 {
-    if (const auto* s = dynamic_cast<const FwTestSweptVolume*>(&source))
+    if (const auto* s = dynamic_cast<const FwTestSweptVolume*>(&source)) {
         rect = s->rect;
+        trim = s->trim;
+    }
     return TsFwGenericTrimVol::replicateNode(resolveDb, source, flag);
 }
 

@@ -34,6 +34,7 @@ class FwTestSweptVolume : public TsFwGenericTrimVol {
 public:
     FwTestSweptVolume() = default;
     int getVolumeFeatureType() const override { return TsFwVolWithTrimTraits::kExtrusion; }
+    int getTrimType() const override { return trim; }
     unsigned long maskBit() const override { return 0; }
     const char* uiName() const override { return "Sweep"; }
     unsigned long customFilter() const override { return 0; }
@@ -47,6 +48,7 @@ public:
     Fw::Status replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag) override;
 
     FwTestRect rect;
+    int trim = 0; // the traits' termination, taken at apply
 };
 
 // Serves extrusions of every termination with the test object while it lives.

@@ -28,7 +28,8 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
     Fw::Status getStartDirection(unit_vector& dir) const override;
     Fw::Status setEditability(int flags) override { return setSpecificEditability(flags & 0x1f); }
     // The profile has an axis and the axis crosses no edge of it: 5069 (told) when
-    // it does, 5000 without an axis.
+    // it does, 5000 without an axis; 5079 for an operation other than the base one
+    // on a part without a body.
     Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
 
     Fw::Status getAxis(straight& axis) const;

@@ -71,6 +71,9 @@ class TsFwAngleRevolution : public TsFwBasicRevolution {
     TsMeDBString userName() const override;
     int closed() const override;
     Fw::Status getAngle(DbRef<TsFwParam>& param) const override;
+    // Leaving the feature (an edit chose another termination): the angle parameter
+    // is disconnected and erased unless something else uses it; 5000 when it cannot be.
+    Fw::Status unInstall() override;
 
     const DbRef<TsFwParam>& rAngleParam() const { return mAngle; }
     void setAngle(const DbRef<TsFwParam>& param) { mAngle = param; }

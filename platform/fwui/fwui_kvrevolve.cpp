@@ -98,9 +98,24 @@ void cmdKvRevolve()
     if (axisCrossesProfile(sketch))
         return fail("the axis crosses the profile");
     const std::string op = fwui::askKeyword("\nOperation [Join/Cut/Intersect] <Join>: ", "Join Cut Intersect", "Join");
+    if (op.empty())
+        return fail("cancelled");
+    int operation = strcasecmp(op.c_str(), "Cut") == 0         ? TsFwVolumeFeat::kCut
+                    : strcasecmp(op.c_str(), "Intersect") == 0 ? TsFwVolumeFeat::kIntersect
+                                                               : TsFwVolumeFeat::kJoin;
+    // The first solid of an empty part becomes its base body.
+    bool hasBody = false;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        hasBody = p.isOpen() && p->isMaterialized();
+    }
+    if (!hasBody && operation != TsFwVolumeFeat::kJoin)
+        return fail("the part has no solid to cut or intersect yet");
+    if (!hasBody)
+        operation = TsFwVolumeFeat::kBase;
     const std::string term = fwui::askKeyword("\nTermination [Angle/Midplane/Toplane] <Angle>: ",
                                               "Angle Midplane Toplane", "Angle");
-    if (op.empty() || term.empty())
+    if (term.empty())
         return fail("cancelled");
     const bool midplane = strcasecmp(term.c_str(), "Midplane") == 0;
     if (!midplane && strcasecmp(term.c_str(), "Angle") != 0)
@@ -116,9 +131,7 @@ void cmdKvRevolve()
     TsFwRevolutionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch));
     traits.setTrimType(midplane ? 4 : 0);
-    traits.setOperationType(strcasecmp(op.c_str(), "Cut") == 0         ? TsFwVolumeFeat::kCut
-                            : strcasecmp(op.c_str(), "Intersect") == 0 ? TsFwVolumeFeat::kIntersect
-                                                                       : TsFwVolumeFeat::kJoin);
+    traits.setOperationType(operation);
     traits.setAngle(TsFwParam::printNumber(angle));
     if (strcasecmp(flip.c_str(), "Yes") == 0)
         traits.setFlipOn();

@@ -2,6 +2,7 @@
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
 
 #include <gkr/tolerances.h>
@@ -48,6 +49,19 @@ Fw::Status TsFwAngleRevolution::apply(const TsFwVolWithTrimTraits& traits, int c
         return st;
     const auto* t = dynamic_cast<const TsFwRevolutionTraits*>(&traits);
     return setParam(TsMeDBString(t != nullptr ? t->angle() : std::string("0.0")), mAngle);
+}
+
+Fw::Status TsFwAngleRevolution::unInstall()
+{
+    if (!mAngle.isNull()) {
+        DbRef<TsFwVolFeatWithTrim> f(feature().id());
+        DbRef<TsMeDGrNode> node(mAngle.id());
+        if (TsFwVolFeatWithTrim::disconnectFromFeatAndErase(f, node) != Fw::eOk)
+            return Fw::eGenericError;
+        mAngle = DbRef<TsFwParam>();
+    }
+    tdsNameClear(mDimension);
+    return Fw::eOk;
 }
 
 int TsFwAngleRevolution::closed() const

@@ -14,6 +14,8 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     explicit TsFwBasicExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>());
 
     const DbRef<TsFwParam>& rDraftParam() const { return mDraft; }
+    // Older records hand over their draft parameter as they are read.
+    void setDraftAngle(const DbRef<TsFwParam>& param) { mDraft = param; }
     Fw::Status getDraftAngle(DbRef<TsFwParam>& param) const;
 
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
@@ -57,6 +59,8 @@ class TsFwBlindExtrusion : public TsFwBasicExtrusion {
     {}
     int getTrimType() const override { return 0; }
     Fw::Status getDepth(DbRef<TsFwParam>& param) const override;
+    // Older records hand over their depth parameter as they are read.
+    void setDepth(const DbRef<TsFwParam>& param) { mDepth = param; }
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
     Fw::Status apply(const TsFwVolWithTrimTraits& traits, int isNew) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;

@@ -3,6 +3,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/FwPartRead.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -192,6 +193,18 @@ Fw::Status TsFwBasicRevolution::localPreCompute(TsFwVolTrimComputeData& data)
         return Fw::eGenericError;
     if (Fw::Status st = TsFwGenericTrimVol::localPreCompute(data); st != Fw::eOk)
         return st;
+    // Only the base operation may run on a part without a body: there is nothing to
+    // join to, cut from or intersect with.
+    if (TsFwComputeAsNormalContext::cast(data.context()) != nullptr && getOperationType() != TsFwVolumeFeat::kBase) {
+        TsDbObjectId partId;
+        if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
+            partId = f->partId();
+        else if (DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead); f.isOpen())
+            partId = f->partId();
+        FwPartRead part(partId);
+        if (!part || !part->isMaterialized())
+            return Fw::ePredecessorsFailed;
+    }
     DbRef<TsFwClosedProfile2d> holder;
     TsFwClosedProfile2d* p = openProfile(profile().id(), holder);
     if (p == nullptr)

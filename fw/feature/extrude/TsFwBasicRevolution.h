@@ -28,7 +28,8 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
     Fw::Status getStartDirection(unit_vector& dir) const override;
     Fw::Status setEditability(int flags) override { return setSpecificEditability(flags & 0x1f); }
     // The profile has an axis and the axis crosses no edge of it: 5069 (told) when
-    // it does, 5000 without an axis.
+    // it does, 5000 without an axis; 5079 for an operation other than the base one
+    // on a part without a body.
     Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
 
     Fw::Status getAxis(straight& axis) const;
@@ -70,6 +71,9 @@ class TsFwAngleRevolution : public TsFwBasicRevolution {
     TsMeDBString userName() const override;
     int closed() const override;
     Fw::Status getAngle(DbRef<TsFwParam>& param) const override;
+    // Leaving the feature (an edit chose another termination): the angle parameter
+    // is disconnected and erased unless something else uses it; 5000 when it cannot be.
+    Fw::Status unInstall() override;
 
     const DbRef<TsFwParam>& rAngleParam() const { return mAngle; }
     void setAngle(const DbRef<TsFwParam>& param) { mAngle = param; }

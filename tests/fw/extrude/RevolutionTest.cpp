@@ -114,6 +114,31 @@ TEST(Revolution, ANewAngleComputesAgain)
     EXPECT_EQ(traits.getVolumeFeatureType(), TsFwVolWithTrimTraits::kRevolution);
 }
 
+TEST(Revolution, AnotherTerminationErasesTheOldAngleParameter)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
+    DbRef<TsFwParam> before, after;
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+        ASSERT_EQ(feat->getAngle(before), Fw::eOk);
+        TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+        ASSERT_EQ(feat->getTraits(traits, 0), Fw::eOk);
+        traits.setTrimType(4);
+        ASSERT_EQ(traits.setAngle("60"), Fw::eOk);
+        ASSERT_EQ(feat->apply(traits, 0), Fw::eOk);
+        ASSERT_EQ(feat->getAngle(after), Fw::eOk);
+        EXPECT_EQ(feat->getTrimType(), 4);
+    }
+    EXPECT_NE(after.id(), before.id());
+    DbRef<TsFwParam> old(before.id(), TsDb::kForRead, true);
+    ASSERT_TRUE(old.isOpen());
+    EXPECT_TRUE(old->isErased());
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate - 2 * M_PI * 1.5 * 4 / 6, 1e-6);
+}
+
 TEST(RevolutionTraits, AngleTextDirectionAndFullTurn)
 {
     RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});

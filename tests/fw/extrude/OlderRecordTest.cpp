@@ -1,13 +1,16 @@
-// Revolution records of drawings before 4.0.0.4: the old layout read into a current
-// computation object that builds the saved tool body again, the current layout from
-// 4.0.0.4 on, the flags of old versions, and a record that cannot be converted kept
-// as it is in the file.
+// Extrusion and revolution records of drawings before 4.0.0.3 and 4.0.0.4: the old
+// layout read into a current computation object that builds the saved tool body
+// again, the current layout from the threshold on, the flags of old versions, and a
+// record that cannot be converted kept as it is in the file.
 #include "app/TsFwAppl.h"
 #include "app/TsFwDbInfo.h"
 #include "app/TsFwNamedAppl.h"
 #include "app/TsFwVersion.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
+#include "feature/extrude/TsFwBasicExtrusion.h"
+#include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/extrude/TsFwOlderExtrusion.h"
 #include "feature/extrude/TsFwOlderRevolution.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -43,16 +46,16 @@ void setDrawingVersion(TsDbDatabase* db, const TsFwVersion& v)
     ASSERT_FALSE(now < v || v < now);
 }
 
-// A record of the class read from a filer holding blank base fields, then either the
-// old layout (operation, profile and, for the angle kinds, the made feature's angle
-// parameter) or the current one (the made feature's computation object).
 struct OldRecord {
     TsDbObjectId id;
     Tsrn::ErrorStatus read = Tsrn::eOk;
     bool atEnd = false;
 };
-template <class Old>
-OldRecord readOld(RevolveFixture& f, const DbRef<TsFwVolFeatWithTrim>& made, bool withAngle, bool current = false)
+
+// A record of the class read from a filer holding blank base fields (as far as a
+// reader of the drawing's version takes them) and then what `tail` writes.
+template <class Old, class Tail>
+OldRecord readRecord(RevolveFixture& f, Tail tail)
 {
     static const bool registered = (Old::desc(), tsrxBuildClassHierarchy(), true);
     (void)registered;
@@ -61,9 +64,6 @@ OldRecord readOld(RevolveFixture& f, const DbRef<TsFwVolFeatWithTrim>& made, boo
     EXPECT_EQ(f.db->addTsDbObject(r.id, old), Tsrn::eOk);
     TsDbDwgFiler filer(TsDb::kFileFiler, f.db);
     {
-        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
-        // Base fields as the drawing's version lays them out: those of a blank
-        // feature, as far as a reader of that version takes them.
         TsDbDwgFiler base(TsDb::kFileFiler, f.db);
         Old blank;
         blank.TsFwVolumeFeat::dwgOutFields(&base);
@@ -73,23 +73,34 @@ OldRecord readOld(RevolveFixture& f, const DbRef<TsFwVolFeatWithTrim>& made, boo
         base.seek(0);
         base.readBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         filer.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        if (current) {
-            filer.writeString(feat->computation()->isA()->name());
-            feat->computation()->dwgOutFields(&filer);
-        } else {
-            filer.writeUInt8(TsFwVolumeFeat::kCut);
-            feat->computation()->profile().dwgOutFields(&filer, 0);
-            DbRef<TsFwParam> angle;
-            feat->getAngle(angle);
-            if (withAngle)
-                angle.dwgOutFields(&filer, 0);
-        }
     }
+    tail(filer);
     filer.seek(0);
     r.read = old->dwgInFields(&filer);
     r.atEnd = filer.atEnd();
     old->close();
     return r;
+}
+
+// An old revolution record (operation, profile and, for the angle kinds, the made
+// feature's angle parameter) or, with current, the made feature's computation object.
+template <class Old>
+OldRecord readOld(RevolveFixture& f, const DbRef<TsFwVolFeatWithTrim>& made, bool withAngle, bool current = false)
+{
+    return readRecord<Old>(f, [&](TsDbDwgFiler& filer) {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        if (current) {
+            filer.writeString(feat->computation()->isA()->name());
+            feat->computation()->dwgOutFields(&filer);
+            return;
+        }
+        filer.writeUInt8(TsFwVolumeFeat::kCut);
+        feat->computation()->profile().dwgOutFields(&filer, 0);
+        DbRef<TsFwParam> angle;
+        feat->getAngle(angle);
+        if (withAngle)
+            angle.dwgOutFields(&filer, 0);
+    });
 }
 
 // The volume of the tool body the record's computation object builds again.
@@ -182,4 +193,67 @@ TEST(OlderRevolution, ARecordThatCannotBeConvertedIsKeptAsItIs)
     const OldRecord r = readOld<TsFwRevolutionAngle>(f, made, true);
     FwVolume::overrideComputationClass(3, 0, nullptr);
     EXPECT_EQ(r.read, Tsrn::eMakeMeProxy);
+}
+
+TEST(OlderExtrusion, BlindAndMidplaneRecordsBuildTheSavedBodyAndOthersAreKept)
+{
+    static const bool registered =
+        (TsFwBlindExtrusion::desc(), TsFwMidplaneExtrusion::desc(), TsFwExtrusionTraits::desc(),
+         tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    {
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        ASSERT_EQ(traits.setDepth("3"), Fw::eOk);
+        ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
+        ASSERT_EQ(f.update(), Fw::eOk);
+    }
+    setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 2));  // the old layout
+    // Operation, profile, draft and depth parameters, as the old layout lays them out.
+    auto tail = [&](TsDbDwgFiler& filer) {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        filer.writeUInt8(TsFwVolumeFeat::kCut);
+        feat->computation()->profile().dwgOutFields(&filer, 0);
+        DbRef<TsFwParam> p;
+        feat->getDraftAngle(p);
+        p.dwgOutFields(&filer, 0);
+        feat->getDepth(p);
+        p.dwgOutFields(&filer, 0);
+    };
+    struct Case {
+        const char* name;
+        OldRecord record;
+        int trimType;
+    } const cases[] = {
+        {"blind", readRecord<TsFwExtrusionBlind>(f, tail), 0},
+        {"midplane", readRecord<TsFwExtrusionMidplane>(f, tail), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.record.read, Tsrn::eOk);
+        EXPECT_TRUE(c.record.atEnd);
+        DbRef<TsFwVolFeatWithTrim> old(c.record.id, TsDb::kForRead);
+        ASSERT_NE(old->computation(), nullptr);
+        EXPECT_EQ(old->computation()->getTrimType(), c.trimType);
+        EXPECT_EQ(old->computation()->getOperationType(), TsFwVolumeFeat::kCut);
+        EXPECT_TRUE(old->IsAPreKLV40BetaOneFile());
+        EXPECT_FALSE(old->IsAPreKLV40Feature());
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        ASSERT_EQ(old->computation()->getTraits(traits, 0), Fw::eOk);
+        traits.setTrimType(old->computation()->getTrimType());
+        old.release();
+        TsFwVolTrimComputeData data;
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        ASSERT_EQ(TsFwBasicExtrusion::makeToolBodyFromTraits(traits, data), Fw::eOk);
+        mass_props m;
+        ASSERT_TRUE(api_body_mass_pr(data.toolBody(), m).ok());
+        EXPECT_NEAR(m.volume, 4 * 1 * 3, 1e-6);
+        data.deleteToolBody();
+    }
+    auto nothing = [](TsDbDwgFiler&) {};
+    EXPECT_EQ(readRecord<TsFwExtrusionToPlane>(f, nothing).read, Tsrn::eMakeMeProxy);
+    EXPECT_EQ(readRecord<TsFwExtrusionToFace>(f, nothing).read, Tsrn::eMakeMeProxy);
 }

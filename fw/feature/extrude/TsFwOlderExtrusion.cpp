@@ -1,0 +1,125 @@
+#include "feature/extrude/TsFwOlderExtrusion.h"
+
+#include "app/TsFwAppl.h"
+#include "app/TsFwVersion.h"
+#include "feature/extrude/TsFwBasicExtrusion.h"
+#include "feature/volume/TsFwVolWithTrimTraits.h"
+#include "params/TsFwParam.h"
+#include "profile/TsFwClosedProfile2d.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+
+#include <cstdint>
+
+FW_DEFINE_DATABASE(TsFwExtrusion, TsFwVolFeatWithTrim, "FWEXTRUSION")
+FW_DEFINE_DATABASE(TsFwExtrusionBlind, TsFwExtrusion, "FWEXTRUSIONBLIND")
+FW_DEFINE_DATABASE(TsFwExtrusionThru, TsFwExtrusion, "FWEXTRUSIONTHRU")
+FW_DEFINE_DATABASE(TsFwExtrusionToPlane, TsFwExtrusion, "FWEXTRUSIONTOPLANE")
+FW_DEFINE_DATABASE(TsFwExtrusionMidplane, TsFwExtrusion, "FWEXTRUSIONMIDPLANE")
+FW_DEFINE_DATABASE(TsFwExtrusionToFace, TsFwExtrusion, "FWEXTRUSIONTOFACE")
+FW_DEFINE_DATABASE(TsFwExtrusionMidplaneConstrained, TsFwExtrusion, "FWEXTRUSIONMIDPLANECONSTRAINED")
+
+int TsFwExtrusion::sPendingKind = TsFwVolFeatWithTrim::kBlind;
+
+namespace {
+const TsFwVersion kV40(4, 0, 0, 0);
+const TsFwVersion kV40Beta1(4, 0, 0, 15);
+const TsFwVersion kV50(5, 0, 0, 0);
+
+// The depth parameter that follows the base fields of an old blind or midplane record.
+Tsrn::ErrorStatus readDepth(TsDbDwgFiler* filer, TsFwGenericTrimVol* object)
+{
+    DbRef<TsFwParam> depth;
+    depth.dwgInFields(filer, 0);
+    if (auto* blind = dynamic_cast<TsFwBlindExtrusion*>(object))
+        blind->setDepth(depth);
+    return filer->filerStatus();
+}
+} // namespace
+
+TsFwVersion TsFwExtrusion::currentLayoutVersion() { return TsFwVersion(4, 0, 0, 3); }
+
+bool TsFwExtrusion::readOldLayout(TsDbDwgFiler* filer) const
+{
+    return filer->filerType() == TsDb::kFileFiler &&
+           TsFwAppl::getDatabaseVersion(filer->database()) < currentLayoutVersion();
+}
+
+Tsrn::ErrorStatus TsFwExtrusion::dwgInFields(TsDbDwgFiler* filer)
+{
+    if (filer->filerType() == TsDb::kUndoFiler || !readOldLayout(filer))
+        return TsFwVolFeatWithTrim::dwgInFields(filer);
+    if (Tsrn::ErrorStatus es = TsFwVolumeFeat::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    const TsFwVersion version = TsFwAppl::getDatabaseVersion(filer->database());
+    if (version < kV40Beta1)
+        setFlagBitOn(kPreKLV40BetaOneFile);
+    if (version < kV40)
+        setFlagBitOn(kPreKLV40Feature);
+    if (version < kV50)
+        setFlagBitOn(kPreKLV50Feature);
+    std::uint8_t operation = TsFwVolumeFeat::kNoOperation;
+    filer->readUInt8(&operation);
+    DbRef<TsFwClosedProfile2d> profile;
+    profile.dwgInFields(filer, 0);
+    DbRef<TsFwParam> draft;
+    draft.dwgInFields(filer, 0);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    // A record that cannot become a current feature stays as it is in the file:
+    // a feature without its computation object would compute nothing and say so never.
+    TsFwGenericTrimVol* object = nullptr;
+    if (TsFwGenericTrimVol::make(TsFwVolWithTrimTraits::kExtrusion, sPendingKind, DbRef<TsFwVolFeatWithTrim>(objectId()),
+                                 object) != Fw::eOk ||
+        object == nullptr)
+        return Tsrn::eMakeMeProxy;
+    adoptComputation(object);
+    object->setOperationType(operation);
+    object->setProfile(profile);
+    if (auto* extrusion = dynamic_cast<TsFwBasicExtrusion*>(object))
+        extrusion->setDraftAngle(draft);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwExtrusionBlind::dwgInFields(TsDbDwgFiler* filer)
+{
+    sPendingKind = TsFwVolFeatWithTrim::kBlind;
+    if (Tsrn::ErrorStatus es = TsFwExtrusion::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readOldLayout(filer) ? readDepth(filer, computation()) : filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwExtrusionMidplane::dwgInFields(TsDbDwgFiler* filer)
+{
+    sPendingKind = TsFwVolFeatWithTrim::kMidplane;
+    if (Tsrn::ErrorStatus es = TsFwExtrusion::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readOldLayout(filer) ? readDepth(filer, computation()) : filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwExtrusionThru::dwgInFields(TsDbDwgFiler* filer)
+{
+    // No references of its own: converted as soon as its computation object exists.
+    sPendingKind = TsFwVolFeatWithTrim::kThrough;
+    return TsFwExtrusion::dwgInFields(filer);
+}
+
+// The terminations these records name have no computation object yet: an old
+// record is kept as it is in the file rather than read half.
+Tsrn::ErrorStatus TsFwExtrusionToPlane::dwgInFields(TsDbDwgFiler* filer)
+{
+    sPendingKind = TsFwVolFeatWithTrim::kToPlane;
+    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwExtrusion::dwgInFields(filer);
+}
+
+Tsrn::ErrorStatus TsFwExtrusionToFace::dwgInFields(TsDbDwgFiler* filer)
+{
+    sPendingKind = TsFwVolFeatWithTrim::kToFace;
+    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwExtrusion::dwgInFields(filer);
+}
+
+Tsrn::ErrorStatus TsFwExtrusionMidplaneConstrained::dwgInFields(TsDbDwgFiler* filer)
+{
+    sPendingKind = TsFwVolFeatWithTrim::kFromTo;
+    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwExtrusion::dwgInFields(filer);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Extrusions as drawings of versions before 4.0.0.3 stored them: one class per
+// termination with the termination's references in the record. Each reads the old
+// layout into a current computation object and from then on is a trimmed-volume
+// feature like any other; it writes the current layout under its own class name.
+// A record whose computation object cannot be made stays in the drawing as it was
+// in the file (a proxy, listed with the load's problems), never a feature without one.
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+
+class TsFwExtrusion : public TsFwVolFeatWithTrim {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusion);
+
+    TsFwExtrusion() = default;
+    // A record of this class itself takes the kind a subclass's record set last.
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+
+    // The first modeller version that writes the current layout.
+    static TsFwVersion currentLayoutVersion();
+
+protected:
+    static int sPendingKind;
+    bool readOldLayout(TsDbDwgFiler* filer) const;
+};
+
+// Blind and midplane: the depth parameter follows the base fields.
+class TsFwExtrusionBlind : public TsFwExtrusion {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionBlind);
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+};
+class TsFwExtrusionMidplane : public TsFwExtrusion {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionMidplane);
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+};
+
+// Through, to a work plane, to a face, or between two terminations: their
+// computation objects are not built yet, so such records are kept as they are in
+// the file.
+class TsFwExtrusionThru : public TsFwExtrusion {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionThru);
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+};
+class TsFwExtrusionToPlane : public TsFwExtrusion {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionToPlane);
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+};
+class TsFwExtrusionToFace : public TsFwExtrusion {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionToFace);
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+};
+class TsFwExtrusionMidplaneConstrained : public TsFwExtrusion {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionMidplaneConstrained);
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+};

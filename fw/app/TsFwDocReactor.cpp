@@ -2,6 +2,8 @@
 #include "TsFwAppl.h"
 #include "TsFwDocInfo.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "history/FwCurrentHistoryMgr.h"
+#include "history/TsFwHistoryMgr.h"
 
 #include <qit/CI_Msg.h>
 #include <tsdb/TsDbDatabase.h>
@@ -109,6 +111,13 @@ void TsFwDocReactor::documentToBeDestroyed(TsMeDoc* doc)
         return;
     if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(doc))
         info->onDestroy();
+}
+
+// The drawing's bodies were deleted with their owners, and the engine keeps each deletion
+// for a roll-back that can no longer come: nothing is left to restore them into.
+void TsFwDocReactor::documentDestroyed(const char*)
+{
+    FwHistory::currentHistoryMgr().clearCurrentDelta();
 }
 
 void TsFwDocReactor::documentActivated(TsMeDoc* doc)

@@ -11,6 +11,7 @@ class TsFwDocReactor : public TsMeDocManagerReactor {
 public:
     void documentCreated(TsMeDoc* doc) override;
     void documentToBeDestroyed(TsMeDoc* doc) override;
+    void documentDestroyed(const char* fileName) override;
     void documentLockModeChanged(TsMeDoc* doc, TsAp::DocLockMode myPreviousMode, TsAp::DocLockMode myCurrentMode,
                                  TsAp::DocLockMode currentMode, const char* globalCmdName) override;
     void documentActivated(TsMeDoc* doc) override;

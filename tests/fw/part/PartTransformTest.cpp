@@ -11,6 +11,9 @@
 #include <tsrn/TsRnOutput.h>
 
 #include <gkr/box.h>
+#include <gkr/bulletin.h>
+#include <history/TsFwHistoryMgr.h>
+#include <tsrn/TsApDocManager.h>
 
 #include <cmath>
 #include <limits>
@@ -71,6 +74,16 @@ TEST_F(PartTransform, ScaleTwoMakesTheVolumeEightTimesLarger)
     ASSERT_TRUE(command({"SCALE", part.id().handle().toString(), "", "0,0,0", "2"}));
     EXPECT_NEAR(partVolume(part), 8 * 24.0, 1e-6);
     EXPECT_NEAR(volume(shown(part)), 8 * 24.0, 1e-6);
+}
+
+// A scaled body is a new shape; once its drawing is closed the engine must not keep the
+// deleted body (and with it the shape) for a roll-back that can no longer happen.
+TEST_F(PartTransform, ClosingTheDrawingLeavesTheEngineNoDeletedBodies)
+{
+    const DbRef__TsFwPart part = boxPart("0,0,0", "2,3,4");
+    ASSERT_TRUE(command({"SCALE", part.id().handle().toString(), "", "0,0,0", "2"}));
+    TsApDocManager::instance().closeAll();
+    EXPECT_EQ(TsFwHistoryMgr::isBBEmpty(current_bb()), 1);
 }
 
 TEST_F(PartTransform, RefusedScalingsSayWhyAndChangeNothing)

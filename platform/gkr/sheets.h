@@ -30,4 +30,16 @@ outcome api_copy_entity(ENTITY* from, ENTITY*& copy);
 outcome api_transform_entity(ENTITY* e, const transf& t);
 // Points where two edges meet (model space), none for edges that overlap along a stretch.
 outcome api_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points);
+// A planar disc facing along the normal, standing alone (the face of a new one-face
+// sheet, as api_copy_entity answers a face); the options are not read.
+outcome api_make_planar_disk(const position& centre, const unit_vector& normal, double radius, FACE*& face,
+                             const void* options = nullptr);
+// A planar parallelogram standing alone: corners origin, right, right + (left - origin),
+// left; it faces along (right - origin) x (left - origin). Coincident or collinear
+// points are a bad argument.
+outcome api_make_plface(const position& origin, const position& left, const position& right, FACE*& face);
+// One sheet body of faces that each stand alone (made as above or copied): the body of
+// the first takes the others, whose bodies are consumed; the faces keep their identity
+// and attributes. A face of another body, or a body to add to, is not offered.
+outcome api_mk_by_faces(BODY* to, int n, FACE* faces[], BODY*& body);
 #pragma GCC visibility pop

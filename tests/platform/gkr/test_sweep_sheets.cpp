@@ -371,3 +371,89 @@ TEST(GkrSheets, EdgeEdgeCrossings) {
     EXPECT_EQ(api_inter_ed_ed(a, nullptr, pts).error_number(), GKR_NULL_ARGUMENT);
     for (EDGE* e : {a, b, c}) api_del_entity(e->body());
 }
+
+namespace {
+double face_area(FACE* f) {
+    double area = 0, acc = 0;
+    EXPECT_TRUE(api_ent_area(f, 1e-6, area, acc).ok());
+    return area;
+}
+} // namespace
+
+// Faces made from data stand alone, face the way asked, and sweep as sheets.
+TEST(GkrSheets, PlanarDiscAndParallelogramFaces) {
+    FACE *disc = nullptr, *down = nullptr, *plate = nullptr, *flipped = nullptr;
+    ASSERT_TRUE(api_make_planar_disk(position(1, 2, 3), unit_vector(0, 0, 1), 2, disc, nullptr).ok());
+    ASSERT_TRUE(api_make_planar_disk(position(0, 0, 0), unit_vector(0, 0, -1), 1, down).ok());
+    EXPECT_NEAR(face_area(disc), 4 * M_PI, 1e-6);
+    EXPECT_NEAR(face_normal_z(disc), 1, 1e-12);
+    EXPECT_NEAR(face_normal_z(down), -1, 1e-12);
+    EXPECT_EQ(disc->body()->entities(GK_FACE).size(), 1u);
+    EXPECT_NEAR(get_face_box(disc).low().z(), 3, 1e-9);
+    // origin, left along y, right along x: faces +z; the other order -z
+    ASSERT_TRUE(api_make_plface(position(0, 0, 0), position(0, 2, 0), position(3, 0, 0), plate).ok());
+    ASSERT_TRUE(api_make_plface(position(0, 0, 0), position(3, 0, 0), position(0, 2, 0), flipped).ok());
+    EXPECT_NEAR(face_area(plate), 6, 1e-9);
+    EXPECT_NEAR(face_normal_z(plate), 1, 1e-12);
+    EXPECT_NEAR(face_normal_z(flipped), -1, 1e-12);
+    EXPECT_NEAR(get_face_box(plate).high().x(), 3, 1e-9);
+    EXPECT_NEAR(get_face_box(plate).high().y(), 2, 1e-9);
+    BODY* cylinder = nullptr;
+    ASSERT_TRUE(api_extrude_profile(disc->body(), vector(0, 0, 2), 0, cylinder).ok());
+    EXPECT_NEAR(volume(cylinder), 8 * M_PI, 1e-6);
+    for (BODY* b : {disc->body(), down->body(), plate->body(), flipped->body(), cylinder}) api_del_entity(b);
+}
+
+TEST(GkrSheets, FacesFromBadDataAreRefused) {
+    struct Case {
+        const char* name;
+        outcome (*make)(FACE*&);
+    };
+    const Case cases[] = {
+        {"disc of radius 0", [](FACE*& f) { return api_make_planar_disk(position(0, 0, 0), unit_vector(0, 0, 1), 0, f); }},
+        {"disc of negative radius", [](FACE*& f) { return api_make_planar_disk(position(0, 0, 0), unit_vector(0, 0, 1), -1, f); }},
+        {"disc of NaN radius", [](FACE*& f) { return api_make_planar_disk(position(0, 0, 0), unit_vector(0, 0, 1), NAN, f); }},
+        {"disc at infinity", [](FACE*& f) { return api_make_planar_disk(position(INFINITY, 0, 0), unit_vector(0, 0, 1), 1, f); }},
+        {"collinear corners", [](FACE*& f) { return api_make_plface(position(0, 0, 0), position(1, 1, 0), position(2, 2, 0), f); }},
+        {"coincident corners", [](FACE*& f) { return api_make_plface(position(0, 0, 0), position(0, 0, 0), position(2, 0, 0), f); }},
+        {"NaN corner", [](FACE*& f) { return api_make_plface(position(0, NAN, 0), position(0, 1, 0), position(2, 0, 0), f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FACE* f = reinterpret_cast<FACE*>(1);
+        EXPECT_EQ(c.make(f).error_number(), GKR_BAD_ARGUMENT);
+        EXPECT_EQ(f, nullptr);
+    }
+}
+
+// The faces keep their identity in the one sheet; only faces standing alone are taken.
+TEST(GkrSheets, SheetMadeOfFacesStandingAlone) {
+    FACE *disc = nullptr, *plate = nullptr;
+    ASSERT_TRUE(api_make_planar_disk(position(10, 0, 0), unit_vector(0, 0, 1), 1, disc).ok());
+    ASSERT_TRUE(api_make_plface(position(0, 0, 0), position(0, 2, 0), position(3, 0, 0), plate).ok());
+    FACE* both[2] = {disc, plate};
+    BODY* sheet = nullptr;
+    ASSERT_TRUE(api_mk_by_faces(nullptr, 2, both, sheet).ok());
+    ASSERT_NE(sheet, nullptr);
+    ENTITY_LIST faces;
+    api_get_faces(sheet, faces);
+    EXPECT_EQ(faces.iteration_count(), 2);
+    EXPECT_GE(faces.lookup(disc), 0);
+    EXPECT_GE(faces.lookup(plate), 0);
+    double area = 0, acc = 0;
+    ASSERT_TRUE(api_ent_area(sheet, 1e-6, area, acc).ok());
+    EXPECT_NEAR(area, M_PI + 6, 1e-6);
+
+    BODY* none = nullptr;
+    FACE* taken[1] = {plate};  // now one face of a two-face sheet
+    EXPECT_EQ(api_mk_by_faces(nullptr, 1, taken, none).error_number(), GKR_BAD_ARGUMENT);
+    FACE *lone = nullptr;
+    ASSERT_TRUE(api_make_planar_disk(position(0, 0, 5), unit_vector(0, 0, 1), 1, lone).ok());
+    FACE* twice[2] = {lone, lone};
+    EXPECT_EQ(api_mk_by_faces(nullptr, 2, twice, none).error_number(), GKR_BAD_ARGUMENT);
+    FACE* one[1] = {lone};
+    EXPECT_EQ(api_mk_by_faces(sheet, 1, one, none).error_number(), GKR_NOT_SUPPORTED);
+    EXPECT_EQ(api_mk_by_faces(nullptr, 0, one, none).error_number(), GKR_NULL_ARGUMENT);
+    EXPECT_EQ(none, nullptr);
+    for (BODY* b : {sheet, lone->body()}) api_del_entity(b);
+}

@@ -154,8 +154,8 @@ double kernelOnly(int n, double plateDepth)
 
 int main(int argc, char** argv)
 {
-    // One run by default: a second depth change of a plate with through holes
-    // currently faults in the update (under investigation).
+    // One run by default: a second update of the same plate after a join and a cut
+    // faults in the part history's roll-back (blind and midplane cuts as well).
     int runs = 1;
     std::vector<int> sizes = {10, 50, 100};
     for (int i = 1; i + 1 < argc; i += 2) {

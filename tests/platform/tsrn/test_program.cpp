@@ -101,8 +101,8 @@ std::vector<std::string> modellerRows(const std::string& dwg)
 
 TEST(Program, DemoScriptRunsToItsEnd)
 {
-    // The demonstration session runs with the modules the main job loads: it opens with
-    // the modeller's settings and makes a part from a host box.
+    // The demonstration session runs with the modules the main job loads: it sketches,
+    // dimensions and extrudes a plate into an empty part, changes it, saves and reopens.
     const std::string modules = modellerModules();
     if (modules.empty())
         GTEST_SKIP() << "the modeller's modules are not built";
@@ -112,12 +112,11 @@ TEST(Program, DemoScriptRunsToItsEnd)
     ::unsetenv("FW_REGISTRY_DIR");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("New part created."), std::string::npos) << r.out;
-    // Listed once when made and once after the drawing was reopened, active both times.
-    EXPECT_EQ(count(r.out, "Part is active."), 2) << r.out;
+    // Listed after the drawing was reopened, still active.
+    EXPECT_EQ(count(r.out, "Part is active."), 1) << r.out;
     EXPECT_NE(r.out.find("Model updated."), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("6 found"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Undo: ERASE"), std::string::npos);
-    EXPECT_NE(r.out.find("Redo: ERASE"), std::string::npos);
+    // Measured after the extrusion, after the change, and after the reopening.
+    EXPECT_EQ(count(r.out, "Volume:        9214.6018"), 2) << r.out;
 }
 
 TEST(Program, ModulesLoadBeforeTheDrawingAndWithoutThemTheirObjectsAreKeptAsTheyAre)

@@ -85,6 +85,14 @@ class TsFwVolWithTrimTraits : public TsFwFeatureTraits {
     Fw::Status getBoundsInfo(TsFwBoundInfo*& bound, int isFrom) const;
     Fw::Status setBoundInfo(const TsFwBoundInfoTsMePtrArray& array);
     Fw::Status setBoundsInfo(TsFwBoundInfo*, int) { return Fw::Status(0); }
+    // Termination set-up while the user picks: the bound is set (borrowed) and,
+    // for a face, the first stage runs on a copy of the part body and the face's
+    // candidates are found. Extended faces answer 5024.
+    Fw::Status setBoundsInfoStage1(const TsFwBoundInfo& bound, int isFrom);
+    // Drops the work of a face termination's first stage.
+    Fw::Status setBoundsInfoStage2(const TsFwBoundInfo& bound, int isFrom);
+    // The first stage of the selective boolean on a copy of the part body.
+    Fw::Status performSelBoolStage1(TsFwTrimBrep& trimBody);
     Fw::Status getComputeData(TsFwVolTrimComputeData*& data) const;
     bool hasBoundsInformation() const;
     bool doesBoundsInfoHaveFaceTrim() const;

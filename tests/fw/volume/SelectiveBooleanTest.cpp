@@ -9,6 +9,8 @@
 #include "feature/volume/TsFwIntersectionGraphs.h"
 #include "feature/volume/TsFwIntersectionResolver.h"
 
+#include "depid/ATTRIB_TRIM_BREP.h"
+
 #include <tsrn/TsRnInput.h>
 #include "feature/volume/TsFwVolTrimComputeData.h"
 
@@ -312,6 +314,52 @@ TEST(IntersectionResolver, TheAnswerPicksTheCandidateAndACancelOrNoSetIsAFailure
     EXPECT_EQ(count, 2);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(trimBody->getIntersectionGraphs(set), Fw::Status(5000));
+}
+
+} // namespace
+
+namespace {
+
+// While a face termination is picked the traits run the first stage on a copy
+// of the part body: a face met once is settled at once, the part stays as it is.
+TEST(TerminationSetUp, AFaceMetOnceIsSettledOnACopyAndTheStageIsDroppedAfter)
+{
+    struct Row {
+        const char* name;
+        double faceZ;
+        Fw::Status status;
+    } rows[] = {
+        {"the top face, met once", 5, Fw::eOk},
+        // The tool runs from 6 upwards: the plate's faces lie behind it.
+        {"a face the tool misses", -5, Fw::Status(5026)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VolumeFixture fx;
+        FwTestSweepTraits traits{DbRef__TsFwPart(fx.part)};
+        traits.rect = row.status == Fw::eOk ? FwTestRect{-5, -5, 5, 5, -8, 20} : FwTestRect{-5, -5, 5, 5, 6, 10};
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        traits.setTrimType(3);
+        TsFwToFaceAsBdInfo bound(horizontalFaceAt(fx.body(), row.faceZ));
+        EXPECT_EQ(traits.setBoundsInfoStage1(bound, 0), row.status);
+        int count = 0, index = -1;
+        bound.getCandidates(count, index);
+        EXPECT_EQ(count, row.status == Fw::eOk ? 1 : 0);
+        EXPECT_EQ(index, row.status == Fw::eOk ? 0 : -1);
+        // The part body is untouched and carries no marks.
+        EXPECT_NEAR(volumeOf(fx.body()), kPlate, 1e-3);
+        EXPECT_EQ(faceCount(fx.body()), 6);
+        for (ENTITY* f : fx.body()->entities(GK_FACE))
+            EXPECT_EQ(find_attrib(f, get_ATTRIB_FW_TYPE(), ATTRIB_TRIM_BREP_TYPE), nullptr);
+        TsFwVolTrimComputeData* data = nullptr;
+        ASSERT_EQ(traits.getComputeData(data), Fw::eOk);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->isSelectiveBooleanStage1Done(), row.status == Fw::eOk);
+        EXPECT_EQ(traits.setBoundsInfoStage2(bound, 0), Fw::eOk);
+        EXPECT_FALSE(data->isSelectiveBooleanStage1Done());
+        EXPECT_EQ(data->auxiliary(), nullptr);
+        traits.setBoundInfo({});
+    }
 }
 
 } // namespace

@@ -30,6 +30,26 @@ Fw::Status FwTestSweepTraits::makeCopy(TsFwVolWithTrimTraits& target) const
     return st;
 }
 
+Fw::Status FwTestSweepTraits::makeToolBody(TsFwVolTrimComputeData& data)
+{
+    TsFwVolWithTrimTraits::makeToolBody(data);
+    const position pts[] = {{rect.x0, rect.y0, rect.z}, {rect.x1, rect.y0, rect.z}, {rect.x1, rect.y1, rect.z},
+                            {rect.x0, rect.y1, rect.z}, {rect.x0, rect.y0, rect.z}};
+    BODY* wire = nullptr;
+    BODY* tool = nullptr;
+    sweep_naming naming;
+    outcome ok = api_make_wire(nullptr, 5, pts, wire);
+    if (ok.ok())
+        ok = api_extrude_profile(wire, vector(0, 0, rect.depth), 0, tool, &naming);
+    if (wire != nullptr)
+        api_del_entity(wire);
+    if (!ok.ok())
+        return Fw::eAcisError;
+    data.setToolBody(tool);
+    data.setSketchSweepFaces(naming.start_cap, naming.end_cap);
+    return Fw::eOk;
+}
+
 Fw::Status FwTestSweptVolume::apply(const TsFwVolWithTrimTraits& traits, int isNew)
 {
     const Fw::Status st = TsFwGenericTrimVol::apply(traits, isNew);

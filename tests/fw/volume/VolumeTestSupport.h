@@ -25,6 +25,8 @@ public:
     using TsFwVolWithTrimTraits::makeCopy;
     Fw::Status makeCopy(TsFwVolWithTrimTraits*& copy) const override;
     Fw::Status makeCopy(TsFwVolWithTrimTraits& target) const override;
+    // The rectangle swept by its depth, its caps as start and end.
+    Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
     FwTestRect rect;
 };
 

@@ -1,0 +1,119 @@
+// The traits work a termination out while the user picks it.
+#include "feature/volume/FwSelectiveBoolean.h"
+#include "feature/volume/FwToolBodyAttribs.h"
+#include "feature/volume/FwToolBodyConstruction.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
+#include "feature/volume/TsFwVolWithTrimTraits.h"
+
+#include "feature/FwPartRead.h"
+#include "part/TsFwPart.h"
+
+#include <gkr/api.h>
+
+namespace {
+constexpr Fw::Status kOk = Fw::Status(0);
+}
+
+Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage1(const TsFwBoundInfo& bound, int isFrom)
+{
+    if (bound.isEmpty() != 0)
+        return Fw::Status(5000);
+    if (mpTrimBrep == nullptr) {
+        TsFwTrimBrep* made = nullptr;
+        const Fw::Status st = TsFwTrimBrep::make(this, DbRef__TsFwFeature(), made);
+        if (st != kOk)
+            return st;
+        setTrimBrep(made);
+    }
+    TsFwTrimBrep& trim = *mpTrimBrep;
+    const int type = getTrimType();
+    if ((isFrom == 1 && type == 5) || ((type == 1 || type == 3 || type == 8) && isFrom == 0))
+        trim.clearBoundInformation();
+    auto* mine = const_cast<TsFwBoundInfo*>(&bound);
+    trim.setBoundsInfo(mine, isFrom);
+    if (bound.isAface() == 0)
+        return trim.processBoundsInfo(mine, isFrom);
+    FACE* face = nullptr;
+    Fw::Status st = bound.getAsFace(face);
+    if (st != kOk)
+        return st;
+    if (face != nullptr && getPart().isNull())
+        return Fw::Status(5000);
+    TsFwVolTrimComputeData* data = nullptr;
+    st = trim.getComputeData(data);
+    if (st != kOk)
+        return st;
+    if (data->toolBody() == nullptr && (st = makeToolBody(*data)) != kOk)
+        return st;
+    if (trim.isSelectiveBooleanStage1Done())
+        return trim.processBoundsInfo(mine, isFrom);
+    // An extended face needs the face's surface grown into a sheet: not offered.
+    if (const auto* f = dynamic_cast<const TsFwToFaceAsBdInfo*>(&bound); f != nullptr && f->isTermToExtendedFace())
+        return Fw::eNotImplemented;
+    st = performSelBoolStage1(trim);
+    if (st == kOk)
+        st = trim.processBoundsInfo(mine, isFrom);
+    return st;
+}
+
+Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage2(const TsFwBoundInfo& bound, int isFrom)
+{
+    if (bound.isEmpty() != 0)
+        return Fw::Status(5000);
+    const int type = getTrimType();
+    TsFwVolTrimComputeData* data = nullptr;
+    if ((type == 3 || type == 5 || type == 8) && isFrom == 0 && mpTrimBrep != nullptr &&
+        mpTrimBrep->getComputeData(data) == kOk) {
+        if (BODY* aux = data->auxiliary()) {
+            FwVolume::clearTopologyMarks(aux);
+            api_del_entity(aux);
+        }
+        data->clearAuxiliary();
+        data->clearResult();
+        data->deleteWireBodies();
+        data->resetGraphs();
+    }
+    return kOk;
+}
+
+Fw::Status TsFwVolWithTrimTraits::performSelBoolStage1(TsFwTrimBrep& trimBody)
+{
+    TsFwVolTrimComputeData* data = nullptr;
+    Fw::Status st = trimBody.getComputeData(data);
+    if (st != kOk)
+        return st;
+    if (getPart().isNull())
+        return Fw::Status(5000);
+    FwPartRead part(getPart().id());
+    BODY* body = part ? part->getBody() : nullptr;
+    if (body == nullptr)
+        return kOk;
+    // The part body stays as it is: the stage runs on a marked copy.
+    FwVolume::markFacesForTermination(body, 0, 0);
+    BODY* copy = nullptr;
+    const outcome copied = api_copy_body(body, copy);
+    FwVolume::clearTopologyMarks(body);
+    if (!copied.ok() || copy == nullptr)
+        return kOk;
+    data->setAuxiliary(copy);
+    ENTITY_LIST start, end;
+    data->getStartAndEndEntities(start, end);
+    FwVolume::markTopologyForSelectiveBoolean(start, 1);
+    FwVolume::markTopologyForSelectiveBoolean(end, 2);
+    BODY* tool = nullptr;
+    const outcome toolCopied = api_copy_body(data->toolBody(), tool);
+    FwVolume::clearTopologyMarks(data->toolBody());
+    if (!toolCopied.ok() || tool == nullptr)
+        return kOk;
+    unit_vector direction(0, 0, 0);
+    if (closed() != 0 && (st = getStartDirection(direction)) != kOk) {
+        api_del_entity(tool);
+        return st;
+    }
+    ENTITY_LIST startCells, endCells;
+    st = FwVolume::runStage1WithShortestPaths(trimBody, copy, tool, start, direction, end, closed(), startCells,
+                                              endCells);
+    if (st != kOk && tool != nullptr && tool->lump() != nullptr)
+        api_del_entity(tool);
+    return st;
+}

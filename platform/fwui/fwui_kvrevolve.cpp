@@ -4,6 +4,8 @@
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "app/TsFwRevolutionInput.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -14,11 +16,14 @@
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <tsdb/TdsName.h>
+#include <tsme/TsMeService.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <strings.h>
 
@@ -97,7 +102,14 @@ void cmdKvRevolve()
         return fail(why);
     if (axisCrossesProfile(sketch))
         return fail("the axis crosses the profile");
-    const std::string op = fwui::askKeyword("\nOperation [Join/Cut/Intersect] <Join>: ", "Join Cut Intersect", "Join");
+    // The options chosen last in this document are offered again.
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    TsFwRevolutionInput fallback;
+    TsFwRevolutionInput& last = info != nullptr ? info->revolutionInput() : fallback;
+    const std::string lastOp = last.initializedWithTraitsValues() ? last.operation() : std::string("Join");
+    const std::string lastTerm = last.initializedWithTraitsValues() ? last.termination() : std::string("Angle");
+    const std::string op = fwui::askKeyword(("\nOperation [Join/Cut/Intersect] <" + lastOp + ">: ").c_str(),
+                                            "Join Cut Intersect", lastOp.c_str());
     if (op.empty())
         return fail("cancelled");
     int operation = strcasecmp(op.c_str(), "Cut") == 0         ? TsFwVolumeFeat::kCut
@@ -113,8 +125,8 @@ void cmdKvRevolve()
         return fail("the part has no solid to cut or intersect yet");
     if (!hasBody)
         operation = TsFwVolumeFeat::kBase;
-    const std::string term = fwui::askKeyword("\nTermination [Angle/Midplane/Toplane] <Angle>: ",
-                                              "Angle Midplane Toplane", "Angle");
+    const std::string term = fwui::askKeyword(("\nTermination [Angle/Midplane/Toplane] <" + lastTerm + ">: ").c_str(),
+                                              "Angle Midplane Toplane", lastTerm.c_str());
     if (term.empty())
         return fail("cancelled");
     const bool midplane = strcasecmp(term.c_str(), "Midplane") == 0;
@@ -123,7 +135,12 @@ void cmdKvRevolve()
     double lo = 0, hi = 0;
     TsFwRevolutionTraits::getMinMaxAngleValues(lo, hi);
     double angle = 360;
-    if (!fwui::askNumber("\nAngle in degrees <360>: ", lo / kDegree, hi / kDegree, 1.0, " degrees", 360.0, angle))
+    if (!last.angle().empty())
+        angle = std::strtod(last.angle().c_str(), nullptr);
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.10g", angle);
+    const std::string anglePrompt = std::string("\nAngle in degrees <") + shown + ">: ";
+    if (!fwui::askNumber(anglePrompt.c_str(), lo / kDegree, hi / kDegree, 1.0, " degrees", angle, angle))
         return fail("cancelled");
     std::string flip = "No";
     if (!midplane && (flip = fwui::askKeyword("\nFlip direction [Yes/No] <No>: ", "Yes No", "No")).empty())
@@ -139,6 +156,10 @@ void cmdKvRevolve()
     const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
     if (st != Fw::eOk)
         return fail("the revolution could not be made (status " + std::to_string(st) + ")");
+    last.setOperation(op);
+    last.setTermination(term);
+    last.setAngle(TsFwParam::printNumber(angle));
+    last.setInitializedWithTraitsValues();
     FwCommandBracket::end();
     onUpdateAll();
 }

@@ -97,6 +97,9 @@ TEST(SketchCommand, CurvesThatMakeNoSketchAreRefused)
         // two squares sharing a corner: loops that touch
         {"loops sharing a point", {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}}},
          true, Fw::eGenericError},
+        // two squares whose sides cross: their sheets cannot be made, every update would fail
+        {"loops crossing", {{{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}}, {{2, 2, 0}, {5, 2, 0}, {5, 5, 0}, {2, 5, 0}}},
+         true, static_cast<Fw::Status>(5126)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -146,7 +146,9 @@ const ENTITY* geometryOf(const ENTITY* e)
 std::unordered_map<const BODY*, std::size_t> absorbedBodies(BULLETIN_BOARD* current,
                                                            const std::vector<TsFwHistoryMgr::Target>& targets)
 {
-    std::unordered_map<const BODY*, const BODY*> into;
+    // Every body each deleted body gave entities to, in the order the delta met them: a
+    // tool built of pieces hands entities back and forth before the part takes them.
+    std::unordered_map<const BODY*, std::vector<const BODY*>> into;
     for (BULLETIN_BOARD* k = current; k; k = k->next())
         for (const BULLETIN* b = k->start_b(); b; b = b->next()) {
             if (b->type() != CHANGE_BULLETIN)
@@ -154,8 +156,11 @@ std::unordered_map<const BODY*, std::size_t> absorbedBodies(BULLETIN_BOARD* curr
             const BODY* before = TsFwHistoryMgr::owningBody(b->old_entity_ptr());
             const BODY* now = TsFwHistoryMgr::owningBody(b->new_entity_ptr());
             // Only a body the delta deleted was taken in; a live one merely gave up an entity.
-            if (before && now && before != now && before->is_deleted())
-                into.emplace(before, now);
+            if (before && now && before != now && before->is_deleted()) {
+                auto& to = into[before];
+                if (std::find(to.begin(), to.end(), now) == to.end())
+                    to.push_back(now);
+            }
         }
     auto targetOf = [&](const BODY* body) {
         return std::find_if(targets.begin(), targets.end(), [&](const auto& t) { return t.body == body; });
@@ -164,17 +169,19 @@ std::unordered_map<const BODY*, std::size_t> absorbedBodies(BULLETIN_BOARD* curr
     for (const auto& [from, first] : into) {
         if (targetOf(from) != targets.end())
             continue; // a target keeps its own bulletins
-        const BODY* to = first;
-        // A chain is at most as long as the map; a longer walk is a cycle.
-        for (std::size_t step = 0; step <= into.size(); ++step) {
-            if (const auto t = targetOf(to); t != targets.end()) {
+        // The nearest target the entities reached, breadth first; each body is seen once,
+        // so bodies that took entities from each other end the walk.
+        std::vector<const BODY*> queue{from};
+        std::unordered_set<const BODY*> seen{from};
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            if (const auto t = targetOf(queue[q]); t != targets.end()) {
                 out.emplace(from, static_cast<std::size_t>(t - targets.begin()));
                 break;
             }
-            const auto next = into.find(to);
-            if (next == into.end())
-                break;
-            to = next->second;
+            if (const auto next = into.find(queue[q]); next != into.end())
+                for (const BODY* n : next->second)
+                    if (seen.insert(n).second)
+                        queue.push_back(n);
         }
     }
     return out;
@@ -301,6 +308,42 @@ void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
                 BULLETIN* next = b->next();
                 if (scans[i].count(bulletinSubject(b)))
                     move(b, boardFor(i));
+                b = next;
+            }
+        }
+        // 5. What a kept bulletin still points at goes with it: an attribute on, or the body
+        //    of, an entity (or its backup) that a stream keeps would otherwise be freed with
+        //    the rest of the current delta while the stream still names it.
+        std::unordered_map<const ENTITY*, BULLETIN_BOARD*> named;
+        auto note = [&](const ENTITY* e, BULLETIN_BOARD* to) {
+            if (e == nullptr)
+                return;
+            for (const ATTRIB* a = e->attrib(); a; a = a->next())
+                named.emplace(a, to);
+            const BODY* body = nullptr;
+            if (const auto* t = dynamic_cast<const gkr_topology*>(e))
+                body = t->body();
+            else if (const auto* c = dynamic_cast<const COEDGE*>(e))
+                body = c->body();
+            if (body != nullptr)
+                named.emplace(body, to);
+        };
+        for (auto& [stream, board] : pairs)
+            for (const BULLETIN* b = board->start_b(); b; b = b->next()) {
+                note(b->old_entity_ptr(), board);
+                note(b->new_entity_ptr(), board);
+            }
+        for (bool moved = true; moved && !k->empty();) {
+            moved = false;
+            for (BULLETIN* b = k->start_b(); b;) {
+                BULLETIN* next = b->next();
+                if (const auto it = named.find(findBulletinEntity(b)); it != named.end()) {
+                    BULLETIN_BOARD* to = it->second;
+                    move(b, to);
+                    note(b->old_entity_ptr(), to);
+                    note(b->new_entity_ptr(), to);
+                    moved = true;
+                }
                 b = next;
             }
         }

@@ -162,6 +162,10 @@ void centrePart(TsFwPart& part)
     BODY* body = part.getBody();
     if (api == nullptr || body == nullptr || !part.centeringEnabled() || part.isCentered())
         return;
+    // A part straight in the model space is its own instance: nothing would
+    // take the move back, and the part would leave where it was drawn.
+    if (part.database() != nullptr && part.ownerId() == part.database()->modelSpaceId())
+        return;
     position mid;
     try {
         mid = get_body_box(body).mid();

@@ -1,10 +1,13 @@
 // Parts centred at the end of an update that changed their shape, while an
 // assembly modeller is present: the model moves about its origin once, the
 // base's kept solid with it, and the assembly modeller hears of the move.
+// A part straight in the model space is its own instance: nothing would move
+// it back, so it stays where it was drawn.
 #include "PartTestSupport.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
 
 #include <asm/TsAsmService.h>
 #include <gkr/api.h>
@@ -14,6 +17,8 @@
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStateMgr.h>
+#include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/TsDbBlockTableRecord.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,28 @@ position midOf(const TsDbObjectId& part)
 {
     DbRef<TsFwPart> p(part, TsDb::kForRead);
     return get_body_box(p->getBody()).mid();
+}
+
+// A second part of the fixture's drawing, made in a block of its own (an
+// assembly modeller's part block: its block references place it).
+TsDbObjectId partInBlock(PartFixture& f)
+{
+    TsDbBlockTable* table = nullptr;
+    TsDbObjectId block;
+    if (f.db->getBlockTable(table, TsDb::kForWrite) != Tsrn::eOk)
+        return TsDbObjectId();
+    auto* rec = new TsDbBlockTableRecord;
+    rec->setName("PARTBLOCK");
+    if (table->add(block, rec) == Tsrn::eOk)
+        rec->close();
+    else
+        delete rec;
+    table->close();
+    BODY* body = nullptr;
+    if (block.isNull() || !api_make_cuboid(40, 40, 10, body).ok())
+        return TsDbObjectId();
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    return TsFwPart::make(&ctx, body, block).id();
 }
 
 double volumeOfPart(const TsDbObjectId& part)
@@ -38,23 +65,27 @@ TEST(Centring, AnUpdateCentresThePartOnceAndTellsTheAssemblyModeller)
         const char* what;
         bool disabled;
         int engineState;
+        bool inBlock;
         bool centred;
     } cases[] = {
-        {"centring", false, 0, true},
-        {"centring disabled for the part", true, 0, false},
-        {"engine state 3", false, 3, false},
+        {"centring", false, 0, true, true},
+        {"centring disabled for the part", true, 0, true, false},
+        {"engine state 3", false, 3, true, false},
+        {"a part straight in the model space", false, 0, false, false},
     };
     ASSERT_TRUE(TsAsmService::registerService());
     TsAsmService* assembly = TsAsmService::instance();
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         PartFixture f;
+        const TsDbObjectId part = k.inBlock ? partInBlock(f) : f.part;
+        ASSERT_FALSE(part.isNull());
         assembly->clearPartMoves();
         assembly->setPartMovedAnswer(1);
         {
             // The new part was centred as it was made (it lay about the origin);
             // it is moved away from there, the base's solid with it.
-            DbRef<TsFwPart> p(f.part, TsDb::kForWrite);
+            DbRef<TsFwPart> p(part, TsDb::kForWrite);
             p->setCentered(false);
             if (k.disabled)
                 p->disableCentering();
@@ -62,15 +93,15 @@ TEST(Centring, AnUpdateCentresThePartOnceAndTellsTheAssemblyModeller)
         }
         TsDbDatabase* host = TsMeService::currentDoc().hostDatabase();
         TsMeStateMgr::setState(host, k.engineState);
-        const position before = midOf(f.part);
+        const position before = midOf(part);
         ASSERT_NEAR(before.x(), 10, 1e-9);
         ASSERT_NEAR(before.y(), 20, 1e-9);
 
         onUpdateAll();
-        const position after = midOf(f.part);
-        EXPECT_NEAR(volumeOfPart(f.part), 40.0 * 40.0 * 10.0, 1e-6);
+        const position after = midOf(part);
+        EXPECT_NEAR(volumeOfPart(part), 40.0 * 40.0 * 10.0, 1e-6);
         {
-            DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+            DbRef<TsFwPart> p(part, TsDb::kForRead);
             EXPECT_EQ(p->isCentered(), k.centred);
         }
         if (!k.centred) {
@@ -83,7 +114,7 @@ TEST(Centring, AnUpdateCentresThePartOnceAndTellsTheAssemblyModeller)
         EXPECT_NEAR(after.y(), 0, 1e-9);
         EXPECT_NEAR(after.z(), 0, 1e-9);
         ASSERT_EQ(assembly->partMoves().size(), 1u);
-        EXPECT_EQ(assembly->partMoves()[0].part, f.part);
+        EXPECT_EQ(assembly->partMoves()[0].part, part);
         EXPECT_NEAR(assembly->partMoves()[0].x, before.x(), 1e-9);
         EXPECT_NEAR(assembly->partMoves()[0].z, before.z(), 1e-9);
         // Asked for, the notice comes again when the command ends.
@@ -94,7 +125,7 @@ TEST(Centring, AnUpdateCentresThePartOnceAndTellsTheAssemblyModeller)
         // The base's solid moved with the part: rebuilt from it, the part stays
         // centred, and is not moved again.
         onUpdateAll();
-        const position again = midOf(f.part);
+        const position again = midOf(part);
         EXPECT_NEAR(again.x(), 0, 1e-9);
         EXPECT_NEAR(again.z(), 0, 1e-9);
         EXPECT_EQ(assembly->partMoves().size(), 2u);

@@ -112,6 +112,8 @@ Fw::Status runSelectiveBooleanStage1(TsFwTrimBrep& trimBody, BODY* partBody, BOD
     toolCells->remove();
     data->setPartToolGraph(graph);
     data->setToolGraph(toolGraph);
+    graph->remove();  // the record holds them now
+    toolGraph->remove();
     return kOk;
 }
 

@@ -47,11 +47,6 @@ TsFwVolTrimComputeData::TsFwVolTrimComputeData(const TsDbObjectId& owner) : TsFw
 
 TsFwVolTrimComputeData::~TsFwVolTrimComputeData()
 {
-    if (!mOwnsBodies) {
-        // The two cell graphs belong to the record this one borrows from.
-        mpPartToolGraph = nullptr;
-        mpToolGraph = nullptr;
-    }
     resetGraphs();
     delete mpContext;
     mpContext = nullptr;
@@ -78,8 +73,9 @@ Fw::Status TsFwVolTrimComputeData::makeCopy(TsFwVolTrimComputeData& target) cons
     target.mpPlane = mpPlane;
     target.mFromTraits = mFromTraits;
     target.mReverseXsectIndex = mReverseXsectIndex;
-    target.mpPartToolGraph = mpPartToolGraph;
-    target.mpToolGraph = mpToolGraph;
+    // Cell graphs are shared by reference: each record lets go of its own.
+    target.setPartToolGraph(mpPartToolGraph);
+    target.setToolGraph(mpToolGraph);
     for (generic_graph* g : mShortestPaths) {
         g->add_ref();
         target.mShortestPaths.push_back(g);
@@ -88,7 +84,7 @@ Fw::Status TsFwVolTrimComputeData::makeCopy(TsFwVolTrimComputeData& target) cons
         delete target.mpContext;
         target.mpContext = newContextLike(*mpContext);
     }
-    // The bodies and cell graphs stay with this record.
+    // The bodies stay with this record.
     target.mOwnsBodies = false;
     return Fw::Status(0);
 }
@@ -101,11 +97,7 @@ void TsFwVolTrimComputeData::setToDefault()
     mpPlane = nullptr;
     mFromTraits = 0;
     mReverseXsectIndex = 0;
-    mpPartToolGraph = nullptr;
-    mpToolGraph = nullptr;
-    for (generic_graph* g : mShortestPaths)
-        g->remove();
-    mShortestPaths.clear();
+    resetGraphs();
 }
 
 Fw::Status TsFwVolTrimComputeData::convertBREPEntities(const DbRef<TsFwPart>& part, int toLogical)
@@ -184,19 +176,29 @@ Fw::Status TsFwVolTrimComputeData::getProfileWirePlane(const plane*& p) const
     return Fw::Status(0);
 }
 
+namespace {
+// The record keeps one reference to the graph it is given; the caller keeps its own.
+void holdGraph(generic_graph*& held, generic_graph* graph)
+{
+    if (graph == held)
+        return;
+    if (graph != nullptr)
+        graph->add_ref();
+    if (held != nullptr)
+        held->remove();
+    held = graph;
+}
+} // namespace
+
 Fw::Status TsFwVolTrimComputeData::setPartToolGraph(generic_graph* graph)
 {
-    if (mpPartToolGraph != nullptr && mpPartToolGraph != graph && mOwnsBodies)
-        mpPartToolGraph->remove();
-    mpPartToolGraph = graph;
+    holdGraph(mpPartToolGraph, graph);
     return Fw::Status(0);
 }
 
 Fw::Status TsFwVolTrimComputeData::setToolGraph(generic_graph* graph)
 {
-    if (mpToolGraph != nullptr && mpToolGraph != graph && mOwnsBodies)
-        mpToolGraph->remove();
-    mpToolGraph = graph;
+    holdGraph(mpToolGraph, graph);
     return Fw::Status(0);
 }
 
@@ -234,12 +236,8 @@ Fw::Status TsFwVolTrimComputeData::getShortestPathsGraph(std::vector<generic_gra
 
 void TsFwVolTrimComputeData::resetGraphs()
 {
-    if (mpPartToolGraph != nullptr && mOwnsBodies)
-        mpPartToolGraph->remove();
-    if (mpToolGraph != nullptr && mOwnsBodies)
-        mpToolGraph->remove();
-    mpPartToolGraph = nullptr;
-    mpToolGraph = nullptr;
+    holdGraph(mpPartToolGraph, nullptr);
+    holdGraph(mpToolGraph, nullptr);
     for (generic_graph* g : mShortestPaths)
         if (g != nullptr)
             g->remove();

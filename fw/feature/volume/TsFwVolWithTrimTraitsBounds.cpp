@@ -69,7 +69,7 @@ Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage2(const TsFwBoundInfo& bound
             api_del_entity(aux);
         }
         data->clearAuxiliary();
-        data->clearResult();
+        data->setToolBody(nullptr);  // the tool the first stage made is no one else's
         data->deleteWireBodies();
         data->resetGraphs();
     }

@@ -32,7 +32,8 @@ std::string dxfOf(const TsDbObjectId& id)
     std::string out;
     TdsName name = {0, 0};
     tsdbGetTdsName(name, id);
-    for (const TsResBufItem& item : ResBufList(name).items())
+    const ResBufList list(name);  // the items live as long as the list
+    for (const TsResBufItem& item : list.items())
         if ((item.code >= 10 && item.code <= 51) || item.code == 210)
         {
             char text[96];

@@ -81,7 +81,9 @@ TEST(ComputeRecord, OwnsItsBodiesWhileACopyBorrowsThem)
         TsFwVolTrimComputeData record;
         record.setToolBody(tool);
         record.addWireBody(wire);
-        record.setPartToolGraph(new generic_graph);
+        generic_graph* cells = new generic_graph;
+        record.setPartToolGraph(cells);
+        cells->remove();  // the record holds the only reference now
         std::vector<generic_graph*> paths{new generic_graph};
         generic_graph* path = paths[0];
         record.setShortestPathsGraph(paths);
@@ -90,9 +92,11 @@ TEST(ComputeRecord, OwnsItsBodiesWhileACopyBorrowsThem)
             ASSERT_EQ(record.makeCopy(copy), Fw::eOk);
             EXPECT_EQ(copy.toolBody(), tool);
             EXPECT_EQ(path->ref_count(), 2);
+            EXPECT_EQ(cells->ref_count(), 2);
         }
         EXPECT_FALSE(tool->is_deleted());
         EXPECT_EQ(path->ref_count(), 1);
+        EXPECT_EQ(cells->ref_count(), 1);
         EXPECT_TRUE(record.isSelectiveBooleanStage1Done());
     }
     EXPECT_TRUE(tool->is_deleted());

@@ -253,8 +253,9 @@ TEST(CellGraph, PathsOrdersBranchesAndComponents)
     g->add_edge(b, a);  // repeated: ignored
     g->add_vertex(lone, 2);
     EXPECT_EQ(g->number_of_edges(), 4);
-    EXPECT_EQ(g->components().size(), 2u);
-    for (generic_graph* part : g->components()) part->remove();
+    const std::vector<generic_graph*> parts = g->components();
+    EXPECT_EQ(parts.size(), 2u);
+    for (generic_graph* part : parts) part->remove();
 
     generic_graph* path = g->find_shortest_path(a, d);
     ASSERT_NE(path, nullptr);

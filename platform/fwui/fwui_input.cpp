@@ -1,5 +1,6 @@
 #include "fwui_input.h"
 
+#include "app/TsFwAppl.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwConstraintGroup.h"
@@ -16,6 +17,15 @@
 #include <strings.h>
 
 namespace fwui {
+
+DbRef<TsFwPart> activePart()
+{
+    DbRef<TsFwPart> part;
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+    if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+        part = appl->activePart();
+    return part;
+}
 
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt)
 {

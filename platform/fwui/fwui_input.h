@@ -9,6 +9,8 @@ class TsFwPart;
 template <class T> class DbRef;
 
 namespace fwui {
+// The application's active part; null without one.
+DbRef<TsFwPart> activePart();
 // The closed-profile sketch of the part holding the picked curve; with Enter, the
 // part's last one. Null when there is none or the pick is cancelled.
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt);

@@ -81,12 +81,7 @@ void cmdKvRevolve()
 {
     if (!FwCommandBracket::begin())
         return;
-    DbRef<TsFwPart> part;
-    {
-        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
-        if (appl.open(TsDb::kForRead) == Tsrn::eOk)
-            part = appl->activePart();
-    }
+    const DbRef<TsFwPart> part = fwui::activePart();
     // A refusal is told and undone; the session goes on.
     auto fail = [](const std::string& why) {
         FwCommandBracket::abort();

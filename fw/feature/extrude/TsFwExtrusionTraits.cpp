@@ -44,22 +44,12 @@ Fw::Status TsFwExtrusionTraits::setDraftAngle(const std::string& text) { return 
 
 Fw::Status TsFwExtrusionTraits::getDepth(DbRef<TsFwParam>& param) const
 {
-    DbRef__TsFwFeature f;
-    getFeature(f);
-    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
-    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
-        return Fw::eGenericError;
-    return feature->getDepth(param);
+    return getFeatureParam(&TsFwVolFeatWithTrim::getDepth, param);
 }
 
 Fw::Status TsFwExtrusionTraits::getDraftAngle(DbRef<TsFwParam>& param) const
 {
-    DbRef__TsFwFeature f;
-    getFeature(f);
-    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
-    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
-        return Fw::eGenericError;
-    return feature->getDraftAngle(param);
+    return getFeatureParam(&TsFwVolFeatWithTrim::getDraftAngle, param);
 }
 
 void TsFwExtrusionTraits::getMinMaxDepthValues(double& min, double& max)

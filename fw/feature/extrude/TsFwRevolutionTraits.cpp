@@ -48,12 +48,7 @@ Fw::Status TsFwRevolutionTraits::setAngle(const std::string& text) { return setV
 
 Fw::Status TsFwRevolutionTraits::getAngle(DbRef<TsFwParam>& param) const
 {
-    DbRef__TsFwFeature f;
-    getFeature(f);
-    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
-    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
-        return Fw::eGenericError;
-    return feature->getAngle(param);
+    return getFeatureParam(&TsFwVolFeatWithTrim::getAngle, param);
 }
 
 void TsFwRevolutionTraits::getMinMaxAngleValues(double& min, double& max)

@@ -295,3 +295,14 @@ void TsFwVolWithTrimTraits::resetFromFeature()
             mgr->updateModel(1, 1, nullptr);
     }
 }
+
+Fw::Status TsFwVolWithTrimTraits::getFeatureParam(Fw::Status (TsFwVolFeatWithTrim::*get)(DbRef<TsFwParam>&) const,
+                                                  DbRef<TsFwParam>& param) const
+{
+    DbRef__TsFwFeature f;
+    getFeature(f);
+    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
+    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
+        return Fw::eGenericError;
+    return (feature.get()->*get)(param);
+}

@@ -19,6 +19,7 @@ class BODY;
 class TsFwClosedProfile2d;
 class TsFwParam;
 class TsFwThinInfo;
+class TsFwVolFeatWithTrim;
 class unit_vector;
 class WireOffsetAndCloseVisitor;
 
@@ -127,6 +128,9 @@ protected:
     // Back to the defaults, then (editing) the edited feature's values, updating the
     // model in rollback mode.
     void resetFromFeature();
+    // A parameter of the edited feature by the feature's getter; 5000 without one.
+    Fw::Status getFeatureParam(Fw::Status (TsFwVolFeatWithTrim::*get)(DbRef<TsFwParam>&) const,
+                               DbRef<TsFwParam>& param) const;
 
 private:
     void clearOwned();

@@ -1,8 +1,10 @@
 #include "fwui_input.h"
 
+#include "app/TsFwAppl.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "feature/TsFwVolumeFeat.h"
 
 #include <tsdb/TdsName.h>
 #include <tsrn/TsEdInput.h>
@@ -12,8 +14,18 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <strings.h>
 
 namespace fwui {
+
+DbRef<TsFwPart> activePart()
+{
+    DbRef<TsFwPart> part;
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+    if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+        part = appl->activePart();
+    return part;
+}
 
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt)
 {
@@ -71,6 +83,30 @@ bool askNumber(const char* prompt, double lo, double hi, double factor, const ch
         }
         tsutPrintf("\nThe value must be a number from %g to %g%s.", lo / factor, hi / factor, unit);
     }
+}
+
+std::string askOperation(const std::string& dflt)
+{
+    return askKeyword(("\nOperation [Join/Cut/Intersect] <" + dflt + ">: ").c_str(), "Join Cut Intersect",
+                      dflt.c_str());
+}
+
+int operationType(const std::string& op)
+{
+    return strcasecmp(op.c_str(), "Cut") == 0         ? TsFwVolumeFeat::kCut
+           : strcasecmp(op.c_str(), "Intersect") == 0 ? TsFwVolumeFeat::kIntersect
+                                                      : TsFwVolumeFeat::kJoin;
+}
+
+std::string askFlip()
+{
+    return askKeyword("\nFlip direction [Yes/No] <No>: ", "Yes No", "No");
+}
+
+bool partHasBody(const DbRef<TsFwPart>& part)
+{
+    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+    return p.isOpen() && p->isMaterialized();
 }
 
 } // namespace fwui

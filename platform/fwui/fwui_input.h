@@ -9,6 +9,8 @@ class TsFwPart;
 template <class T> class DbRef;
 
 namespace fwui {
+// The application's active part; null without one.
+DbRef<TsFwPart> activePart();
 // The closed-profile sketch of the part holding the picked curve; with Enter, the
 // part's last one. Null when there is none or the pick is cancelled.
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt);
@@ -17,4 +19,12 @@ std::string askKeyword(const char* prompt, const char* keywords, const char* dfl
 // A number typed within [lo, hi]; refused with the limits (divided by factor, with
 // the unit) named until one is. False on cancel.
 bool askNumber(const char* prompt, double lo, double hi, double factor, const char* unit, double dflt, double& out);
+// Join, Cut or Intersect, offering dflt on Enter; empty on cancel.
+std::string askOperation(const std::string& dflt);
+// The volume feature's operation type for a keyword of askOperation.
+int operationType(const std::string& op);
+// Yes or No (the default) for flipping the direction; empty on cancel.
+std::string askFlip();
+// Whether the part has a solid yet (an empty part's first solid becomes its base).
+bool partHasBody(const DbRef<TsFwPart>& part);
 } // namespace fwui

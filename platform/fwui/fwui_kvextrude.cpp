@@ -1,4 +1,5 @@
 #include "fwui_kvextrude.h"
+#include "fwui_input.h"
 
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
@@ -12,90 +13,23 @@
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
-#include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/geometry.h>
-#include <tsdb/TdsName.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
-#include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <strings.h>
 
 namespace {
 constexpr double kDegree = 0.017453292519943295;
-
-// The closed-profile sketch of the active part holding the picked curve; with Enter,
-// the part's last one. Null when there is none.
-TsDbObjectId pickProfile(const DbRef<TsFwPart>& part)
-{
-    tds_name ent = {0, 0};
-    double pt[3] = {0, 0, 0};
-    const int rc = tsedEntSel("\nSelect a curve of the sketch to extrude <last sketch>: ", ent, pt);
-    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
-        return TsDbObjectId();
-    TsDbObjectId picked;
-    if (rc == TSRT_NORM)
-        tsdbGetObjectId(picked, ent);
-    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
-    const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
-    for (int i = features.length() - 1; i >= 0; --i) {
-        DbRef<TsDbObject> f(features[i].id(), TsDb::kForRead);
-        const auto* profile = f.isOpen() ? TsFwClosedProfile2d::cast(f.get()) : nullptr;
-        if (profile == nullptr)
-            continue;
-        if (picked.isNull())
-            return features[i].id();
-        DbRef<TsFwConstraintGroup> g(profile->refConstraintGroup().id(), TsDb::kForRead);
-        DbRef<TsDbObject> e(picked, TsDb::kForRead);
-        if (g.isOpen() && e.isOpen() && g->isInConstGroup(e.get()))
-            return features[i].id();
-    }
-    return TsDbObjectId();
-}
-
-// A keyword of the list (first letters suffice); the default on Enter; empty on cancel.
-std::string askKeyword(const char* prompt, const char* keywords, const char* dflt)
-{
-    tsedInitGet(0, keywords);
-    char answer[133] = {};
-    const int rc = tsedGetKword(prompt, answer);
-    if (rc == TSRT_NONE)
-        return dflt;
-    return rc == TSRT_NORM ? std::string(answer) : std::string();
-}
-
-// A number typed within [lo, hi]; refused with the limits named until one is.
-// False on cancel.
-bool askNumber(const char* prompt, double lo, double hi, double factor, const char* unit, double dflt, double& out)
-{
-    for (;;) {
-        char text[133] = {};
-        const int rc = tsedGetString(0, prompt, text);
-        if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
-            return false;
-        if (rc == TSRT_NONE || text[0] == '\0') {
-            out = dflt;
-            return true;
-        }
-        char* end = nullptr;
-        const double v = std::strtod(text, &end);
-        if (end != text && *end == '\0' && std::isfinite(v) && v >= lo && v <= hi) {
-            out = v;
-            return true;
-        }
-        tsutPrintf("\nThe value must be a number from %g to %g%s.", lo / factor, hi / factor, unit);
-    }
-}
 
 // A point typed or picked; false on cancel.
 bool askPoint(const char* prompt, const double* base, TsGePoint3d& out)
@@ -157,12 +91,7 @@ void cmdKvExtrude()
 {
     if (!FwCommandBracket::begin())
         return;
-    DbRef<TsFwPart> part;
-    {
-        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
-        if (appl.open(TsDb::kForRead) == Tsrn::eOk)
-            part = appl->activePart();
-    }
+    const DbRef<TsFwPart> part = fwui::activePart();
     // A refusal is told and undone; the session goes on.
     auto fail = [](const std::string& why) {
         FwCommandBracket::abort();
@@ -170,12 +99,12 @@ void cmdKvExtrude()
     };
     if (part.isNull())
         return fail("no active part");
-    const TsDbObjectId profile = pickProfile(part);
+    const TsDbObjectId profile = fwui::pickSketch(part, "\nSelect a curve of the sketch to extrude <last sketch>: ");
     if (profile.isNull())
         return fail("no sketch of the active part selected");
-    const std::string op = askKeyword("\nOperation [Join/Cut/Intersect] <Join>: ", "Join Cut Intersect", "Join");
+    const std::string op = fwui::askOperation("Join");
     const std::string term =
-        askKeyword("\nTermination [Blind/Through/Midplane/Toplane] <Blind>: ", "Blind Through Midplane Toplane", "Blind");
+        fwui::askKeyword("\nTermination [Blind/Through/Midplane/Toplane] <Blind>: ", "Blind Through Midplane Toplane", "Blind");
     if (op.empty() || term.empty())
         return fail("cancelled");
     const bool through = strcasecmp(term.c_str(), "Through") == 0;
@@ -192,23 +121,17 @@ void cmdKvExtrude()
     TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);
     double depth = 1, draft = 0;
     // A through extrusion takes its depth from the part: none is asked.
-    if ((!through && !toPlane && !askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth)) ||
-        !askNumber("\nDraft angle in degrees <0>: ", minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", 0.0,
+    if ((!through && !toPlane && !fwui::askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth)) ||
+        !fwui::askNumber("\nDraft angle in degrees <0>: ", minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", 0.0,
                    draft))
         return fail("cancelled");
-    const std::string flip = askKeyword("\nFlip direction [Yes/No] <No>: ", "Yes No", "No");
+    const std::string flip = fwui::askFlip();
     if (flip.empty())
         return fail("cancelled");
-    int operation = strcasecmp(op.c_str(), "Cut") == 0         ? TsFwVolumeFeat::kCut
-                    : strcasecmp(op.c_str(), "Intersect") == 0 ? TsFwVolumeFeat::kIntersect
-                                                               : TsFwVolumeFeat::kJoin;
+    int operation = fwui::operationType(op);
     // The first solid of an empty part becomes its base body: there is nothing to
     // join it to, and nothing to cut or intersect.
-    bool hasBody = false;
-    {
-        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
-        hasBody = p.isOpen() && p->isMaterialized();
-    }
+    const bool hasBody = fwui::partHasBody(part);
     if (!hasBody && operation != TsFwVolumeFeat::kJoin)
         return fail("the part has no solid to cut or intersect yet");
     if (!hasBody && through)

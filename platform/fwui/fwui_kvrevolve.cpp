@@ -81,12 +81,7 @@ void cmdKvRevolve()
 {
     if (!FwCommandBracket::begin())
         return;
-    DbRef<TsFwPart> part;
-    {
-        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
-        if (appl.open(TsDb::kForRead) == Tsrn::eOk)
-            part = appl->activePart();
-    }
+    const DbRef<TsFwPart> part = fwui::activePart();
     // A refusal is told and undone; the session goes on.
     auto fail = [](const std::string& why) {
         FwCommandBracket::abort();
@@ -108,19 +103,12 @@ void cmdKvRevolve()
     TsFwRevolutionInput& last = info != nullptr ? info->revolutionInput() : fallback;
     const std::string lastOp = last.initializedWithTraitsValues() ? last.operation() : std::string("Join");
     const std::string lastTerm = last.initializedWithTraitsValues() ? last.termination() : std::string("Angle");
-    const std::string op = fwui::askKeyword(("\nOperation [Join/Cut/Intersect] <" + lastOp + ">: ").c_str(),
-                                            "Join Cut Intersect", lastOp.c_str());
+    const std::string op = fwui::askOperation(lastOp);
     if (op.empty())
         return fail("cancelled");
-    int operation = strcasecmp(op.c_str(), "Cut") == 0         ? TsFwVolumeFeat::kCut
-                    : strcasecmp(op.c_str(), "Intersect") == 0 ? TsFwVolumeFeat::kIntersect
-                                                               : TsFwVolumeFeat::kJoin;
+    int operation = fwui::operationType(op);
     // The first solid of an empty part becomes its base body.
-    bool hasBody = false;
-    {
-        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
-        hasBody = p.isOpen() && p->isMaterialized();
-    }
+    const bool hasBody = fwui::partHasBody(part);
     if (!hasBody && operation != TsFwVolumeFeat::kJoin)
         return fail("the part has no solid to cut or intersect yet");
     if (!hasBody)
@@ -143,7 +131,7 @@ void cmdKvRevolve()
     if (!fwui::askNumber(anglePrompt.c_str(), lo / kDegree, hi / kDegree, 1.0, " degrees", angle, angle))
         return fail("cancelled");
     std::string flip = "No";
-    if (!midplane && (flip = fwui::askKeyword("\nFlip direction [Yes/No] <No>: ", "Yes No", "No")).empty())
+    if (!midplane && (flip = fwui::askFlip()).empty())
         return fail("cancelled");
     TsFwRevolutionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch));

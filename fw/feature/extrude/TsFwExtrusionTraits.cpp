@@ -21,18 +21,6 @@ FW_DEFINE_CONSTRUCTIBLE(TsFwExtrusionTraits, TsFwVolWithTrimTraits)
 namespace {
 constexpr double kDegree = 0.017453292519943295;
 
-// A text that is a plain decimal number, nothing else.
-bool plainNumber(const std::string& text)
-{
-    const char* s = text.c_str();
-    char* end = nullptr;
-    std::strtod(s, &end);
-    if (end == s)
-        return false;
-    while (*end == ' ')
-        ++end;
-    return *end == '\0';
-}
 } // namespace
 
 TsFwExtrusionTraits::TsFwExtrusionTraits() { setToDefault(); }
@@ -51,56 +39,17 @@ void TsFwExtrusionTraits::setToDefault()
     mFlags = 0;
 }
 
-void TsFwExtrusionTraits::dropToolBody()
-{
-    if (TsFwTrimBrep* trim = trimBrep())
-        trim->resetToolBody();
-}
-
-Fw::Status TsFwExtrusionTraits::setText(std::string& stored, const std::string& text)
-{
-    DbRef<TsFwParamScope> scope;
-    {
-        DbRef<TsFwPart> part(getPart().id(), TsDb::kForRead);
-        if (part.isOpen())
-            scope = part->paramScope();
-    }
-    double now = 0, before = 0;
-    if (Fw::Status st = TsFwParam::evaluate(now, text, scope); st != Fw::eOk)
-        return st;
-    if (Fw::Status st = TsFwParam::evaluate(before, stored, scope); st != Fw::eOk)
-        return st;
-    const bool same = std::fabs(now - before) <= resabs;
-    if (same && ((plainNumber(text) && plainNumber(stored)) || strcasecmp(text.c_str(), stored.c_str()) == 0))
-        return Fw::eOk;
-    if (!same)
-        dropToolBody();
-    if (&stored != &text)
-        stored = text;
-    return Fw::eOk;
-}
-
-Fw::Status TsFwExtrusionTraits::setDepth(const std::string& text) { return setText(mDepth, text); }
-Fw::Status TsFwExtrusionTraits::setDraftAngle(const std::string& text) { return setText(mDraftAngle, text); }
+Fw::Status TsFwExtrusionTraits::setDepth(const std::string& text) { return setValueText(mDepth, text, false); }
+Fw::Status TsFwExtrusionTraits::setDraftAngle(const std::string& text) { return setValueText(mDraftAngle, text, false); }
 
 Fw::Status TsFwExtrusionTraits::getDepth(DbRef<TsFwParam>& param) const
 {
-    DbRef__TsFwFeature f;
-    getFeature(f);
-    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
-    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
-        return Fw::eGenericError;
-    return feature->getDepth(param);
+    return getFeatureParam(&TsFwVolFeatWithTrim::getDepth, param);
 }
 
 Fw::Status TsFwExtrusionTraits::getDraftAngle(DbRef<TsFwParam>& param) const
 {
-    DbRef__TsFwFeature f;
-    getFeature(f);
-    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
-    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
-        return Fw::eGenericError;
-    return feature->getDraftAngle(param);
+    return getFeatureParam(&TsFwVolFeatWithTrim::getDraftAngle, param);
 }
 
 void TsFwExtrusionTraits::getMinMaxDepthValues(double& min, double& max)
@@ -155,32 +104,9 @@ Fw::Status TsFwExtrusionTraits::getExtrusionDirection(unit_vector& dir) const
     return Fw::eOk;
 }
 
-Fw::Status TsFwExtrusionTraits::apply() const
-{
-    DbRef__TsFwFeature f;
-    getFeature(f);
-    return f.isNull() ? Fw::Status(3) : Fw::eOk;
-}
+Fw::Status TsFwExtrusionTraits::apply() const { return newFeatureStatus(); }
 
-void TsFwExtrusionTraits::reset()
-{
-    const int rollback = isRollbackMode();
-    setToDefault();
-    DbRef__TsFwFeature f;
-    getFeature(f);
-    if (f.isNull())
-        return;
-    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
-    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
-        return;
-    const Fw::Status st = feature->getTraits(*this, 0);
-    feature.release();
-    if (st == Fw::eOk && rollback) {
-        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(tsrnCurrentDatabase()).id(), TsDb::kForWrite);
-        if (mgr.isOpen())
-            mgr->updateModel(1, 1, nullptr);
-    }
-}
+void TsFwExtrusionTraits::reset() { resetFromFeature(); }
 
 Fw::Status TsFwExtrusionTraits::makeCopy(TsFwVolWithTrimTraits*& copy) const
 {

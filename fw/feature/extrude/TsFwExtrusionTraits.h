@@ -58,9 +58,6 @@ class TsFwExtrusionTraits : public TsFwVolWithTrimTraits {
     Fw::Status makeCopy(TsFwVolWithTrimTraits& target) const override;
 
 private:
-    Fw::Status setText(std::string& stored, const std::string& text);
-    void dropToolBody();
-
     std::uint8_t mFlags = 0;
     std::string mDraftAngle = "0.0";
     std::string mDepth = "1.0";

@@ -3,13 +3,12 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
+#include "feature/extrude/TsFwOlderRecord.h"
 #include "feature/volume/TsFwVolWithTrimTraits.h"
 #include "params/TsFwParam.h"
 #include "profile/TsFwClosedProfile2d.h"
 
 #include <tsdb/TsDbDwgFiler.h>
-
-#include <cstdint>
 
 FW_DEFINE_DATABASE(TsFwExtrusion, TsFwVolFeatWithTrim, "FWEXTRUSION")
 FW_DEFINE_DATABASE(TsFwExtrusionBlind, TsFwExtrusion, "FWEXTRUSIONBLIND")
@@ -29,8 +28,7 @@ const TsFwVersion kV50(5, 0, 0, 0);
 // The depth parameter that follows the base fields of an old blind or midplane record.
 Tsrn::ErrorStatus readDepth(TsDbDwgFiler* filer, TsFwGenericTrimVol* object)
 {
-    DbRef<TsFwParam> depth;
-    depth.dwgInFields(filer, 0);
+    const DbRef<TsFwParam> depth = TsFwOlderRecord::readParam(filer);
     if (auto* blind = dynamic_cast<TsFwBlindExtrusion*>(object))
         blind->setDepth(depth);
     return filer->filerStatus();
@@ -41,8 +39,7 @@ TsFwVersion TsFwExtrusion::currentLayoutVersion() { return TsFwVersion(4, 0, 0, 
 
 bool TsFwExtrusion::readOldLayout(TsDbDwgFiler* filer) const
 {
-    return filer->filerType() == TsDb::kFileFiler &&
-           TsFwAppl::getDatabaseVersion(filer->database()) < currentLayoutVersion();
+    return TsFwOlderRecord::isOldLayout(filer, currentLayoutVersion());
 }
 
 Tsrn::ErrorStatus TsFwExtrusion::dwgInFields(TsDbDwgFiler* filer)
@@ -58,26 +55,17 @@ Tsrn::ErrorStatus TsFwExtrusion::dwgInFields(TsDbDwgFiler* filer)
         setFlagBitOn(kPreKLV40Feature);
     if (version < kV50)
         setFlagBitOn(kPreKLV50Feature);
-    std::uint8_t operation = TsFwVolumeFeat::kNoOperation;
-    filer->readUInt8(&operation);
-    DbRef<TsFwClosedProfile2d> profile;
-    profile.dwgInFields(filer, 0);
-    DbRef<TsFwParam> draft;
-    draft.dwgInFields(filer, 0);
-    if (filer->filerStatus() != Tsrn::eOk)
-        return filer->filerStatus();
+    TsFwOlderRecord record;
+    if (Tsrn::ErrorStatus es = record.readBase(filer, true); es != Tsrn::eOk)
+        return es;
     // A record that cannot become a current feature stays as it is in the file:
     // a feature without its computation object would compute nothing and say so never.
-    TsFwGenericTrimVol* object = nullptr;
-    if (TsFwGenericTrimVol::make(TsFwVolWithTrimTraits::kExtrusion, sPendingKind, DbRef<TsFwVolFeatWithTrim>(objectId()),
-                                 object) != Fw::eOk ||
-        object == nullptr)
+    TsFwGenericTrimVol* object =
+        record.makeComputation(TsFwVolWithTrimTraits::kExtrusion, sPendingKind, objectId());
+    if (object == nullptr)
         return Tsrn::eMakeMeProxy;
     adoptComputation(object);
-    object->setOperationType(operation);
-    object->setProfile(profile);
-    if (auto* extrusion = dynamic_cast<TsFwBasicExtrusion*>(object))
-        extrusion->setDraftAngle(draft);
+    record.apply(object);
     return filer->filerStatus();
 }
 

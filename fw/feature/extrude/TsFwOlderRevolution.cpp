@@ -3,13 +3,12 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
+#include "feature/extrude/TsFwOlderRecord.h"
 #include "feature/volume/TsFwVolWithTrimTraits.h"
 #include "params/TsFwParam.h"
 #include "profile/TsFwClosedProfile2d.h"
 
 #include <tsdb/TsDbDwgFiler.h>
-
-#include <cstdint>
 
 FW_DEFINE_RUNTIME(TsFwRevolution, TsFwVolFeatWithTrim)
 FW_DEFINE_DATABASE(TsFwRevolutionAngle, TsFwRevolution, "FWREVOLUTIONANGLE")
@@ -28,8 +27,7 @@ const TsFwVersion kV50(5, 0, 0, 0);
 // The angle parameter that follows the base fields of an old angle or midplane record.
 Tsrn::ErrorStatus readAngle(TsDbDwgFiler* filer, TsFwGenericTrimVol* object)
 {
-    DbRef<TsFwParam> angle;
-    angle.dwgInFields(filer, 0);
+    const DbRef<TsFwParam> angle = TsFwOlderRecord::readParam(filer);
     if (auto* revolution = dynamic_cast<TsFwAngleRevolution*>(object))
         revolution->setAngle(angle);
     return filer->filerStatus();
@@ -40,8 +38,7 @@ TsFwVersion TsFwRevolution::currentLayoutVersion() { return TsFwVersion(4, 0, 0,
 
 bool TsFwRevolution::readOldLayout(TsDbDwgFiler* filer) const
 {
-    return filer->filerType() == TsDb::kFileFiler &&
-           TsFwAppl::getDatabaseVersion(filer->database()) < currentLayoutVersion();
+    return TsFwOlderRecord::isOldLayout(filer, currentLayoutVersion());
 }
 
 Tsrn::ErrorStatus TsFwRevolution::dwgInFields(TsDbDwgFiler* filer)
@@ -57,22 +54,17 @@ Tsrn::ErrorStatus TsFwRevolution::dwgInFields(TsDbDwgFiler* filer)
     }
     if (version < kV50)
         setFlagBitOn(kPreKLV50Feature);
-    std::uint8_t operation = TsFwVolumeFeat::kNoOperation;
-    filer->readUInt8(&operation);
-    DbRef<TsFwClosedProfile2d> profile;
-    profile.dwgInFields(filer, 0);
-    if (filer->filerStatus() != Tsrn::eOk)
-        return filer->filerStatus();
+    TsFwOlderRecord record;
+    if (Tsrn::ErrorStatus es = record.readBase(filer, false); es != Tsrn::eOk)
+        return es;
     // A record that cannot become a current feature stays as it is in the file:
     // a feature without its computation object would compute nothing and say so never.
-    TsFwGenericTrimVol* object = nullptr;
-    if (TsFwGenericTrimVol::make(TsFwVolWithTrimTraits::kRevolution, sPendingKind, DbRef<TsFwVolFeatWithTrim>(objectId()),
-                                 object) != Fw::eOk ||
-        object == nullptr)
+    TsFwGenericTrimVol* object =
+        record.makeComputation(TsFwVolWithTrimTraits::kRevolution, sPendingKind, objectId());
+    if (object == nullptr)
         return Tsrn::eMakeMeProxy;
     adoptComputation(object);
-    object->setOperationType(operation);
-    object->setProfile(profile);
+    record.apply(object);
     return filer->filerStatus();
 }
 

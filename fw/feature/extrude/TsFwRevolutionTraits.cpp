@@ -20,18 +20,6 @@
 FW_DEFINE_CONSTRUCTIBLE(TsFwRevolutionTraits, TsFwVolWithTrimTraits)
 
 namespace {
-// A text that is a plain decimal number, nothing else.
-bool plainNumber(const std::string& text)
-{
-    const char* s = text.c_str();
-    char* end = nullptr;
-    std::strtod(s, &end);
-    if (end == s)
-        return false;
-    while (*end == ' ')
-        ++end;
-    return *end == '\0';
-}
 
 DbRef<TsFwParamScope> scopeOf(const DbRef__TsFwPart& part)
 {
@@ -55,39 +43,12 @@ void TsFwRevolutionTraits::setToDefault()
     mFlags = 0;
 }
 
-void TsFwRevolutionTraits::dropToolBody()
-{
-    if (TsFwTrimBrep* trim = trimBrep())
-        trim->resetToolBody();
-}
-
-Fw::Status TsFwRevolutionTraits::setAngle(const std::string& text)
-{
-    const DbRef<TsFwParamScope> scope = scopeOf(getPart());
-    double now = 0, before = 0;
-    if (Fw::Status st = TsFwParam::evaluate(now, text, scope); st != Fw::eOk)
-        return st;
-    if (Fw::Status st = TsFwParam::evaluate(before, mAngle, scope); st != Fw::eOk)
-        return st;
-    // Exactly equal values: a revolution compares angles without a tolerance.
-    const bool same = now == before;
-    if (same && ((plainNumber(text) && plainNumber(mAngle)) || strcasecmp(text.c_str(), mAngle.c_str()) == 0))
-        return Fw::eOk;
-    if (!same)
-        dropToolBody();
-    if (&mAngle != &text)
-        mAngle = text;
-    return Fw::eOk;
-}
+// Exactly equal values: a revolution compares angles without a tolerance.
+Fw::Status TsFwRevolutionTraits::setAngle(const std::string& text) { return setValueText(mAngle, text, true); }
 
 Fw::Status TsFwRevolutionTraits::getAngle(DbRef<TsFwParam>& param) const
 {
-    DbRef__TsFwFeature f;
-    getFeature(f);
-    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
-    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
-        return Fw::eGenericError;
-    return feature->getAngle(param);
+    return getFeatureParam(&TsFwVolFeatWithTrim::getAngle, param);
 }
 
 void TsFwRevolutionTraits::getMinMaxAngleValues(double& min, double& max)
@@ -157,32 +118,9 @@ int TsFwRevolutionTraits::closed() const
     return std::fabs(value - 360.0) <= resnor ? 1 : 0;
 }
 
-Fw::Status TsFwRevolutionTraits::apply() const
-{
-    DbRef__TsFwFeature f;
-    getFeature(f);
-    return f.isNull() ? Fw::Status(3) : Fw::eOk;
-}
+Fw::Status TsFwRevolutionTraits::apply() const { return newFeatureStatus(); }
 
-void TsFwRevolutionTraits::reset()
-{
-    const int rollback = isRollbackMode();
-    setToDefault();
-    DbRef__TsFwFeature f;
-    getFeature(f);
-    if (f.isNull())
-        return;
-    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
-    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
-        return;
-    const Fw::Status st = feature->getTraits(*this, 0);
-    feature.release();
-    if (st == Fw::eOk && rollback) {
-        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(tsrnCurrentDatabase()).id(), TsDb::kForWrite);
-        if (mgr.isOpen())
-            mgr->updateModel(1, 1, nullptr);
-    }
-}
+void TsFwRevolutionTraits::reset() { resetFromFeature(); }
 
 Fw::Status TsFwRevolutionTraits::makeCopy(TsFwVolWithTrimTraits*& copy) const
 {

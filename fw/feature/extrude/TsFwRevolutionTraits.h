@@ -55,8 +55,6 @@ class TsFwRevolutionTraits : public TsFwVolWithTrimTraits {
     Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
 
 private:
-    void dropToolBody();
-
     std::uint8_t mFlags = 0;
     std::string mAngle = "360.0";
 };

@@ -3,6 +3,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwComputeContext.h"
 #include "feature/FwPartRead.h"
+#include "feature/extrude/FwTrialSweep.h"
 #include "feature/TsFwFeature.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
@@ -82,32 +83,7 @@ Fw::Status TsFwThruExtrusion::throughDepth(const DbRef<TsFwPart>& part, FACE* fa
     if (depth <= resabs)
         return Fw::Status(5001);
     depth += 0.0001;
-    // A trial sweep of a copy of the face's body: whether the depth can be swept.
-    auto sweeps = [&](double d) {
-        ENTITY* copy = nullptr;
-        if (!api_copy_entity(face->body(), copy).ok() || copy == nullptr)
-            return false;
-        ENTITY_LIST faces;
-        api_get_faces(copy, faces);
-        BODY* swept = nullptr;
-        const bool ok = faces.count() > 0 && api_sweep_with_options(faces.first(), dir * d, &options, swept).ok();
-        api_del_entity(swept != nullptr ? static_cast<ENTITY*>(swept) : copy);
-        return ok;
-    };
-    if (sweeps(depth))
-        return Fw::eOk;
-    double low = 0, high = depth;
-    bool found = false;
-    for (int i = 0; i < 10; ++i) {
-        const double mid = (low + high) * 0.5;
-        if (sweeps(mid)) {
-            low = depth = mid;
-            found = true;
-        } else {
-            high = mid;
-        }
-    }
-    return found ? Fw::eOk : Fw::Status(5001);
+    return FwTrialSweep::sweepableDepth(face, dir, options, depth);
 }
 
 Fw::Status TsFwThruExtrusion::testToolBody(TsFwVolTrimComputeData& data)

@@ -4,6 +4,7 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/extrude/FwTrialSweep.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/TsFwBoundInfo.h"
@@ -113,31 +114,7 @@ Fw::Status TsFwToPlaneExtrusion::getToolBodyDepth(const plane& termination, FACE
         return Fw::Status(5001);
     if (options.get_draft_angle() == 0.0)
         return Fw::eOk;
-    auto sweeps = [&](double d) {
-        ENTITY* copy = nullptr;
-        if (!api_copy_entity(face->body(), copy).ok() || copy == nullptr)
-            return false;
-        ENTITY_LIST faces;
-        api_get_faces(copy, faces);
-        BODY* swept = nullptr;
-        const bool ok = faces.count() > 0 && api_sweep_with_options(faces.first(), dir * d, &options, swept).ok();
-        api_del_entity(swept != nullptr ? static_cast<ENTITY*>(swept) : copy);
-        return ok;
-    };
-    if (sweeps(depth))
-        return Fw::eOk;
-    double low = 0, high = depth;
-    bool found = false;
-    for (int i = 0; i < 10; ++i) {
-        const double mid = (low + high) * 0.5;
-        if (sweeps(mid)) {
-            low = depth = mid;
-            found = true;
-        } else {
-            high = mid;
-        }
-    }
-    return found ? Fw::eOk : Fw::Status(5001);
+    return FwTrialSweep::sweepableDepth(face, dir, options, depth);
 }
 
 Fw::Status TsFwToPlaneExtrusion::testToolBody(TsFwVolTrimComputeData& data)

@@ -5,8 +5,18 @@
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+
+#include <gkr/api.h>
+#include <tsrn/TsApDocManager.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
 #include <new>
 
 FW_DEFINE_CONSTRUCTIBLE(TsFwVolWithTrimTraits, TsFwFeatureTraits)
@@ -213,4 +223,86 @@ bool TsFwVolWithTrimTraits::doesBoundsInfoHaveFaceTrim() const
 bool TsFwVolWithTrimTraits::doesBoundsInfoHaveExtFaceTrim() const
 {
     return mpTrimBrep != nullptr && mpTrimBrep->doesBoundsInfoHaveExtFaceTrim();
+}
+
+namespace {
+// A text that is a plain decimal number, nothing else.
+bool plainNumber(const std::string& text)
+{
+    const char* s = text.c_str();
+    char* end = nullptr;
+    std::strtod(s, &end);
+    if (end == s)
+        return false;
+    while (*end == ' ')
+        ++end;
+    return *end == '\0';
+}
+} // namespace
+
+void TsFwVolWithTrimTraits::dropToolBody()
+{
+    if (TsFwTrimBrep* trim = trimBrep())
+        trim->resetToolBody();
+}
+
+Fw::Status TsFwVolWithTrimTraits::setValueText(std::string& stored, const std::string& text, bool exact)
+{
+    DbRef<TsFwParamScope> scope;
+    {
+        DbRef<TsFwPart> part(getPart().id(), TsDb::kForRead);
+        if (part.isOpen())
+            scope = part->paramScope();
+    }
+    double now = 0, before = 0;
+    if (Fw::Status st = TsFwParam::evaluate(now, text, scope); st != Fw::eOk)
+        return st;
+    if (Fw::Status st = TsFwParam::evaluate(before, stored, scope); st != Fw::eOk)
+        return st;
+    const bool same = exact ? now == before : std::fabs(now - before) <= resabs;
+    if (same && ((plainNumber(text) && plainNumber(stored)) || strcasecmp(text.c_str(), stored.c_str()) == 0))
+        return Fw::eOk;
+    if (!same)
+        dropToolBody();
+    if (&stored != &text)
+        stored = text;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwVolWithTrimTraits::newFeatureStatus() const
+{
+    DbRef__TsFwFeature f;
+    getFeature(f);
+    return f.isNull() ? Fw::Status(3) : Fw::eOk;
+}
+
+void TsFwVolWithTrimTraits::resetFromFeature()
+{
+    const int rollback = isRollbackMode();
+    setToDefault();
+    DbRef__TsFwFeature f;
+    getFeature(f);
+    if (f.isNull())
+        return;
+    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
+    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
+        return;
+    const Fw::Status st = feature->getTraits(*this, 0);
+    feature.release();
+    if (st == Fw::eOk && rollback) {
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(tsrnCurrentDatabase()).id(), TsDb::kForWrite);
+        if (mgr.isOpen())
+            mgr->updateModel(1, 1, nullptr);
+    }
+}
+
+Fw::Status TsFwVolWithTrimTraits::getFeatureParam(Fw::Status (TsFwVolFeatWithTrim::*get)(DbRef<TsFwParam>&) const,
+                                                  DbRef<TsFwParam>& param) const
+{
+    DbRef__TsFwFeature f;
+    getFeature(f);
+    DbRef<TsFwVolFeatWithTrim> feature(f.id(), TsDb::kForRead);
+    if (!feature.isOpen() || TsFwVolFeatWithTrim::cast(feature.get()) == nullptr)
+        return Fw::eGenericError;
+    return (feature.get()->*get)(param);
 }

@@ -13,10 +13,13 @@
 
 #include <tsme/DbRef.h>
 
+#include <string>
+
 class BODY;
 class TsFwClosedProfile2d;
 class TsFwParam;
 class TsFwThinInfo;
+class TsFwVolFeatWithTrim;
 class unit_vector;
 class WireOffsetAndCloseVisitor;
 
@@ -113,6 +116,21 @@ class TsFwVolWithTrimTraits : public TsFwFeatureTraits {
 protected:
     // Kinds hold an alternative of their own class while a direction is undecided.
     void setTrimTraitsForToFace(TsFwVolWithTrimTraits* alternative);
+    // The trim body's cached tool body is dropped when a value it was built from changes.
+    void dropToolBody();
+    // The new expression text replaces the stored one unless both have the same value
+    // (within resabs, or exactly) and are both plain numbers or the same text; a changed
+    // value drops the tool body. The evaluation's status when either text does not
+    // evaluate (the stored text then stays).
+    Fw::Status setValueText(std::string& stored, const std::string& text, bool exact);
+    // 3 while the traits make a new feature, 0 for an edit.
+    Fw::Status newFeatureStatus() const;
+    // Back to the defaults, then (editing) the edited feature's values, updating the
+    // model in rollback mode.
+    void resetFromFeature();
+    // A parameter of the edited feature by the feature's getter; 5000 without one.
+    Fw::Status getFeatureParam(Fw::Status (TsFwVolFeatWithTrim::*get)(DbRef<TsFwParam>&) const,
+                               DbRef<TsFwParam>& param) const;
 
 private:
     void clearOwned();

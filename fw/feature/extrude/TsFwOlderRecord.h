@@ -1,0 +1,34 @@
+#pragma once
+// The fields every extrusion or revolution record of an older drawing starts with
+// (after the volume feature's own): the operation, the profile and, for extrusions,
+// the draft angle; and the current computation object they become.
+#include "feature/volume/TsFwGenericTrimVol.h"
+#include "params/TsFwParam.h"
+#include "profile/TsFwClosedProfile2d.h"
+
+#include <cstdint>
+
+class TsDbDwgFiler;
+class TsDbObjectId;
+class TsFwVersion;
+
+class TsFwOlderRecord {
+public:
+    // Whether the filer reads a file written before the layout of the given version.
+    static bool isOldLayout(TsDbDwgFiler* filer, const TsFwVersion& current);
+    // A parameter reference as the old records store it.
+    static DbRef<TsFwParam> readParam(TsDbDwgFiler* filer);
+
+    Tsrn::ErrorStatus readBase(TsDbDwgFiler* filer, bool withDraft);
+    // The computation object of the family and termination kind for the feature;
+    // null when none can be made (the record then stays as it is in the file).
+    TsFwGenericTrimVol* makeComputation(int family, int kind, const TsDbObjectId& feature) const;
+    // Gives the object the fields read.
+    void apply(TsFwGenericTrimVol* object) const;
+
+private:
+    std::uint8_t mOperation = TsFwVolumeFeat::kNoOperation;
+    DbRef<TsFwClosedProfile2d> mProfile;
+    DbRef<TsFwParam> mDraft;
+    bool mWithDraft = false;
+};

@@ -9,6 +9,7 @@ class TsFwConstrainedPoint;
 class TsFwConstraintGroup;
 class TsFwPath2d;
 class TsFwProfileDescriptor;
+class TsFwRibTraits;
 class plane;
 
 namespace Klvx::Fw {
@@ -29,6 +30,9 @@ public:
     {
         return 0;
     }
+    // The user's edit of a rib's traits: 0 when they are to be applied (the
+    // base offers no dialog and answers 5000).
+    virtual int editRib(TsFwRibTraits&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

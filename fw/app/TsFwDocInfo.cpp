@@ -2,6 +2,7 @@
 #include "KlvxFwMenuState.h"
 #include "TsFwDocImReactor.h"
 #include "TsFwRevolutionInput.h"
+#include "TsFwRibInput.h"
 #include "TsFwService.h"
 #include "src/FwSysVarProvider.h"
 #include "TsFwAppl.h"
@@ -307,6 +308,13 @@ TsFwRevolutionInput& TsFwDocInfo::revolutionInput()
     if (!mRevolutionInput)
         mRevolutionInput = std::make_unique<TsFwRevolutionInput>();
     return *mRevolutionInput;
+}
+
+TsFwRibInput& TsFwDocInfo::ribInput()
+{
+    if (!mRibInput)
+        mRibInput = std::make_unique<TsFwRibInput>();
+    return *mRibInput;
 }
 
 void TsFwDocInfo::onActivate()

@@ -11,6 +11,7 @@
 #include "fwui_kvsketch.h"
 #include "fwui_kvextrude.h"
 #include "fwui_kvrevolve.h"
+#include "fwui_kvrib.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -268,6 +269,7 @@ void load()
     registerKvPreview(stack, kCommandGroup);
     registerKvParDim(stack, kCommandGroup);
     registerKvRevolve(stack, kCommandGroup);
+    registerKvRib(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

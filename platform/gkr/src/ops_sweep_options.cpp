@@ -4,8 +4,11 @@
 #include "engine.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
 #include <TopExp_Explorer.hxx>
+
+#include <cmath>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
@@ -57,6 +60,36 @@ int faces_to_sweep(BODY* sheet, const gp_Vec& path, std::vector<FACE*>& out) {
     out = along.empty() || along.size() == all.size() ? all : along;
     return 0;
 }
+// A body of wires swept without draft into an open sheet, one face per edge; the
+// body becomes the sheet. Faces, solids and drafts are not offered here.
+outcome sweep_wire_body(ENTITY* profile, const vector& path, const sweep_options& opt) {
+    auto* owner = dynamic_cast<BODY*>(profile);
+    if (!owner || owner->is_deleted()) return outcome(GKR_WRONG_TYPE);
+    if (std::fabs(opt.get_draft_angle()) > resnor) return outcome(GKR_NOT_SUPPORTED);
+    bool wires_only = false;
+    gkr_guard([&] {
+        wires_only = TopExp_Explorer(gkr_body_root(owner), TopAbs_EDGE).More() &&
+                     !TopExp_Explorer(gkr_body_root(owner), TopAbs_FACE).More();
+    });
+    if (!wires_only) return outcome(GKR_WRONG_TYPE);
+    return gkr_api_block([&]() -> outcome {
+        int err = 0;
+        const TopoDS_Shape wire = gkr_body_world(owner, &err);
+        if (err || wire.IsNull()) return outcome(err ? err : GKR_NULL_ARGUMENT);
+        TopoDS_Shape sheet;
+        int e = gkr_guard([&] {
+            BRepPrimAPI_MakePrism prism(wire, gp_Vec(path.x(), path.y(), path.z()), Standard_True);
+            if (prism.IsDone()) sheet = prism.Shape();
+        });
+        if (e) return outcome(e);
+        if (sheet.IsNull()) return outcome(GKR_NOT_SUPPORTED);
+        BODY* made = gkr_make_body(sheet);
+        if (!made) return outcome(GKR_NOT_SUPPORTED);
+        if (outcome s = api_swap_body_contents(owner, made); !s.ok()) return s;
+        api_del_entity(made);
+        return outcome(0);
+    });
+}
 }  // namespace
 
 outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_options* options, BODY*& new_body) {
@@ -64,8 +97,13 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
     if (!profile) return outcome(GKR_NULL_ARGUMENT);
     const sweep_options defaults;
     const sweep_options& opt = options ? *options : defaults;
-    if (!opt.get_solid() || opt.get_two_sided()) return outcome(GKR_NOT_SUPPORTED);
+    if (opt.get_two_sided()) return outcome(GKR_NOT_SUPPORTED);
     if (!gkr_all_finite(path, opt.get_draft_angle()) || path.len() <= resabs) return outcome(GKR_BAD_ARGUMENT);
+    if (!opt.get_solid()) {
+        outcome r = sweep_wire_body(profile, path, opt);
+        if (r.ok()) new_body = static_cast<BODY*>(profile);
+        return r;
+    }
     const gp_Vec v(path.x(), path.y(), path.z());
     BODY* owner = nullptr;
     std::vector<FACE*> faces;

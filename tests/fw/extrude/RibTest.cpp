@@ -1,0 +1,194 @@
+// Ribs: a wall grown from an open profile in a vertical plane through an open
+// box, over the region between the profile and the box's walls and floor.
+// The box is the 40 x 40 x 10 plate (z -5 .. 5) with a 30 x 30 pocket from
+// z = -3 up, so walls are 5 thick, the floor 2 and the top open; the profile
+// lies in the plane y = 0 (its normal is -y).
+#include "../profile/ProfileTestSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "feature/extrude/FwRibKernel.h"
+#include "feature/extrude/TsFwRib.h"
+#include "feature/extrude/TsFwRibTraits.h"
+#include "feature/volume/TsFwThinInfo.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "part/TsFwPart.h"
+#include "profile/KlvxOpenProfile.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsRxClass.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kBox = 40.0 * 40.0 * 10.0 - 30.0 * 30.0 * 8.0;
+
+TsGeMatrix3d verticalPlane()
+{
+    // Sketch x along world x, sketch y along world z, the normal along -y.
+    TsGeMatrix3d m;
+    m(1, 1) = 0;
+    m(2, 1) = 1;
+    m(2, 2) = 0;
+    m(1, 2) = -1;
+    return m;
+}
+
+struct RibFixture : ProfileFixture {
+    RibFixture() : ProfileFixture(verticalPlane())
+    {
+        static const bool registered = (KlvxOpenProfile::desc(), TsFwRib::desc(), TsFwRibTraits::desc(),
+                                        tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        DbRef<TsFwPart> p(part, TsDb::kForWrite);
+        BODY* pocket = nullptr;
+        EXPECT_TRUE(api_make_cuboid(30, 30, 10, pocket).ok());
+        EXPECT_TRUE(api_apply_transf(pocket, translate_transf(vector(0, 0, 2))).ok());
+        EXPECT_TRUE(api_subtract(pocket, p->getBody()).ok());
+    }
+    // An open chain of lines in the plane y = 0 through (x, z) points.
+    TsDbObjectId open(const std::vector<std::pair<double, double>>& xz)
+    {
+        std::vector<TsGePoint3d> pts;
+        for (const auto& [x, z] : xz)
+            pts.push_back({x, 0, z});
+        TsFwProfileDescriptorTsMePtrList descriptors;
+        descriptors.push_back(new TsFwProfileDescriptor(chain(pts)));
+        descriptors.back()->setLoopIndex(0);
+        return addFeature(
+            new KlvxOpenProfile(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), descriptors),
+            "Open1");
+    }
+    Fw::Status update()
+    {
+        Fw::Status st = Fw::eGenericError;
+        withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
+        return st;
+    }
+    Fw::Status rib(const TsDbObjectId& profile, TsFwThinInfo::ThinType type, const char* t1, const char* t2 = "1.0",
+                   bool flip = false)
+    {
+        TsFwRibTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
+        traits.setOperationType(TsFwVolumeFeat::kJoin);
+        TsFwThinInfo* thin = nullptr;
+        EXPECT_EQ(traits.getThinInfo(thin), Fw::eOk);
+        thin->setThinType(type);
+        thin->setThickness(t1, true);
+        thin->setThickness(t2, false);
+        if (flip)
+            traits.setFlipOn();
+        DbRef<TsFwVolFeatWithTrim> made;
+        const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+        return st != Fw::eOk ? st : update();
+    }
+    BODY* body() const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p->getBody();
+    }
+    double volume() const
+    {
+        mass_props m;
+        return body() != nullptr && api_body_mass_pr(body(), m).ok() ? m.volume : -1;
+    }
+    bool solidAt(const position& at) const
+    {
+        point_containment in = point_unknown;
+        EXPECT_TRUE(api_point_in_body(at, body(), in).ok());
+        return in == point_inside;
+    }
+};
+
+TEST(Rib, FillsTheBoxBelowTheProfileByThinType)
+{
+    // A line across the box at z = 4: the rib spans x -15 .. 15 and z -3 .. 4.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> xz;
+        TsFwThinInfo::ThinType type;
+        const char* t1;
+        const char* t2;
+        double width;
+        double yInside, yOutside;  // y of points inside and beyond the wall
+    } cases[] = {
+        {"one side (along -y)", {{-15, 4}, {15, 4}}, TsFwThinInfo::kOneSide, "2", "1", 2, -1.5, 0.5},
+        {"two sides, 3 along and 1 against", {{-15, 4}, {15, 4}}, TsFwThinInfo::kTwoSides, "3", "1", 4, 0.8, 1.5},
+        {"split about the plane", {{-15, 4}, {15, 4}}, TsFwThinInfo::kMidplane, "2", "1", 2, 0.8, -1.5},
+        // Outside the walls the ribbon's cells reach the box and the ends miss the part.
+        {"a line reaching past both walls", {{-25, 4}, {25, 4}}, TsFwThinInfo::kMidplane, "2", "1", 2, 0.8, -1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RibFixture f;
+        ASSERT_NEAR(f.volume(), kBox, 1e-6);
+        const TsDbObjectId profile = f.open(c.xz);
+        ASSERT_EQ(f.rib(profile, c.type, c.t1, c.t2), Fw::eOk);
+        EXPECT_NEAR(f.volume(), kBox + 30 * 7 * c.width, 1e-6);
+        EXPECT_TRUE(f.solidAt(position(0, c.yInside, 0)));
+        EXPECT_FALSE(f.solidAt(position(0, c.yOutside, 0)));
+        EXPECT_FALSE(f.solidAt(position(0, c.yInside, 4.5)));  // nothing above the profile
+    }
+}
+
+TEST(Rib, AProfileThatLeavesTheBoxOpenAddsNothing)
+{
+    // The region then runs round the part into one cell with the outside of
+    // the box: there is no cell between profile and walls to keep.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> xz;
+        bool flip;
+    } cases[] = {
+        // The material side turned up: the region runs out of the open top.
+        {"flipped", {{-15, 4}, {15, 4}}, true},
+        // The far end, continued, passes over the right wall.
+        {"an end that misses", {{-15, -1}, {0, 5}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RibFixture f;
+        const TsDbObjectId profile = f.open(c.xz);
+        EXPECT_EQ(f.rib(profile, TsFwThinInfo::kMidplane, "2", "1", c.flip), Fw::Status(5137));
+        EXPECT_NEAR(f.volume(), kBox, 1e-6);
+    }
+}
+
+TEST(Rib, AThicknessThatIsNoPositiveNumberIsRefused)
+{
+    for (const char* bad : {"0", "-1", "nan", "1e400"}) {
+        SCOPED_TRACE(bad);
+        RibFixture f;
+        const TsDbObjectId profile = f.open({{-15, 4}, {15, 4}});
+        EXPECT_NE(f.rib(profile, TsFwThinInfo::kOneSide, bad), Fw::eOk);
+        EXPECT_NEAR(f.volume(), kBox, 1e-6);
+    }
+}
+
+TEST(RibTraits, SwappedProfileEndsKeepTheMaterialSide)
+{
+    RibFixture f;
+    const TsDbObjectId profile = f.open({{-15, 4}, {15, 4}});
+    TsFwRibTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
+    position p;
+    unit_vector side;
+    ASSERT_EQ(traits.getMaterialSideDirection(p, side), Fw::eOk);
+    // The start tangent (+x) crossed with the normal (-y) points down.
+    EXPECT_NEAR(side.z(), -1.0, 1e-9);
+    EXPECT_NEAR(traits.getCachedDir().x, 1.0, 1e-9);
+    EXPECT_FALSE(traits.isFlipOn());
+
+    // Recorded the other way round, as if the ends had been swapped since.
+    TsFwRibTraits swapped(DbRef__TsFwPart(f.part), 0);
+    swapped.setProfile(DbRef<TsFwClosedProfile2d>(profile));
+    swapped.setCachedDir(TsGeVector3d(-1, 0, 0));
+    ASSERT_EQ(swapped.getMaterialSideDirection(p, side), Fw::eOk);
+    EXPECT_TRUE(swapped.isFlipOn());
+    EXPECT_NEAR(side.z(), 1.0, 1e-9);
+}
+
+} // namespace

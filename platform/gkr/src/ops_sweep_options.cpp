@@ -64,7 +64,8 @@ int faces_to_sweep(BODY* sheet, const gp_Vec& path, std::vector<FACE*>& out) {
 // body becomes the sheet. Faces, solids and drafts are not offered here.
 outcome sweep_wire_body(ENTITY* profile, const vector& path, const sweep_options& opt) {
     auto* owner = dynamic_cast<BODY*>(profile);
-    if (!owner || owner->is_deleted()) return outcome(GKR_WRONG_TYPE);
+    if (!owner) return outcome(GKR_NOT_SUPPORTED);  // sheet sweeps of faces
+    if (owner->is_deleted()) return outcome(GKR_NULL_ARGUMENT);
     if (std::fabs(opt.get_draft_angle()) > resnor) return outcome(GKR_NOT_SUPPORTED);
     bool wires_only = false;
     gkr_guard([&] {

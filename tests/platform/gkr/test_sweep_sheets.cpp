@@ -226,6 +226,37 @@ TEST(GkrSweepWithOptions, RefusalsChangeNothing) {
     for (BODY* x : {sheet, wire, cube}) api_del_entity(x);
 }
 
+TEST(GkrSweepWithOptions, AWireSweptWithSolidOffBecomesAnOpenSheet) {
+    // An open L of lengths 3 and 4, swept 2 up: two faces, area 2 x 7.
+    const position p[] = {position(0, 0, 0), position(3, 0, 0), position(3, 4, 0)};
+    BODY* w = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 3, p, w).ok());
+    sweep_options open_sheet;
+    open_sheet.set_solid(0);
+    BODY* made = nullptr;
+    ASSERT_TRUE(api_sweep_with_options(w, vector(0, 0, 2), &open_sheet, made).ok());
+    EXPECT_EQ(made, w);
+    EXPECT_EQ(count(w, api_get_faces), 2);
+    double area = 0;
+    ENTITY_LIST faces;
+    api_get_faces(w, faces);
+    for (ENTITY* f = faces.first(); f; f = faces.next()) {
+        double a = 0, accuracy = 0;
+        ASSERT_TRUE(api_ent_area(f, 1e-9, a, accuracy).ok());
+        area += a;
+    }
+    EXPECT_NEAR(area, 14.0, 1e-9);
+    // a body with faces is no wire to sweep open; a draft is not offered
+    BODY* sheet = rect_sheet(0, 0, 1, 1);
+    EXPECT_EQ(api_sweep_with_options(sheet, vector(0, 0, 1), &open_sheet, made).error_number(), GKR_WRONG_TYPE);
+    BODY* w2 = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 3, p, w2).ok());
+    open_sheet.set_draft_angle(0.1);
+    EXPECT_EQ(api_sweep_with_options(w2, vector(0, 0, 1), &open_sheet, made).error_number(), GKR_NOT_SUPPORTED);
+    EXPECT_EQ(count(w2, api_get_faces), 0);
+    for (BODY* x : {w, sheet, w2}) api_del_entity(x);
+}
+
 TEST(GkrSheets, CoverWireAndSheetFromFaces) {
     BODY* w = rect(0, 0, 4, 2);
     ENTITY_LIST wires;

@@ -92,13 +92,17 @@ Tsrn::ErrorStatus TsFwExtrusionThru::dwgInFields(TsDbDwgFiler* filer)
     return TsFwExtrusion::dwgInFields(filer);
 }
 
-// The terminations these records name have no computation object yet: an old
-// record is kept as it is in the file rather than read half.
+// The work plane after the base fields becomes the termination.
 Tsrn::ErrorStatus TsFwExtrusionToPlane::dwgInFields(TsDbDwgFiler* filer)
 {
     sPendingKind = TsFwVolFeatWithTrim::kToPlane;
-    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwExtrusion::dwgInFields(filer);
+    if (Tsrn::ErrorStatus es = TsFwExtrusion::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readOldLayout(filer) ? TsFwOlderRecord::readPlaneTermination(filer, computation()) : filer->filerStatus();
 }
+
+// The terminations these records name have no computation object yet: an old
+// record is kept as it is in the file rather than read half.
 
 Tsrn::ErrorStatus TsFwExtrusionToFace::dwgInFields(TsDbDwgFiler* filer)
 {

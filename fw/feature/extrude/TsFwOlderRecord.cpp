@@ -3,7 +3,9 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
+#include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/work/TsFwDatumPlane.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 
@@ -45,4 +47,22 @@ void TsFwOlderRecord::apply(TsFwGenericTrimVol* object) const
         return;
     if (auto* extrusion = dynamic_cast<TsFwBasicExtrusion*>(object))
         extrusion->setDraftAngle(mDraft);
+}
+
+Tsrn::ErrorStatus TsFwOlderRecord::readPlaneTermination(TsDbDwgFiler* filer, TsFwGenericTrimVol* object)
+{
+    DbRef<TsFwDatumPlane> plane;
+    plane.dwgInFields(filer, 0);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    TsFwBoundInfoList bounds;
+    if (!plane.isNull()) {
+        TsFwBoundInfo* bound = nullptr;
+        if (TsFwBoundInfo::make(plane, bound) != Fw::eOk || bound == nullptr)
+            return static_cast<Tsrn::ErrorStatus>(6);
+        bounds.push_back(bound);
+    }
+    if (object == nullptr || object->setBoundInfo(bounds) != Fw::eOk)
+        return static_cast<Tsrn::ErrorStatus>(6);
+    return filer->filerStatus();
 }

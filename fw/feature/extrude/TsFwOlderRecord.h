@@ -25,6 +25,9 @@ public:
     TsFwGenericTrimVol* makeComputation(int family, int kind, const TsDbObjectId& feature) const;
     // Gives the object the fields read.
     void apply(TsFwGenericTrimVol* object) const;
+    // The work-plane reference of a to-plane record, installed as the object's one
+    // termination (none for a null reference); 6 when it cannot be.
+    static Tsrn::ErrorStatus readPlaneTermination(TsDbDwgFiler* filer, TsFwGenericTrimVol* object);
 
 private:
     std::uint8_t mOperation = TsFwVolumeFeat::kNoOperation;

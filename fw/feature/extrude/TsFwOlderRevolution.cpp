@@ -91,13 +91,17 @@ Tsrn::ErrorStatus TsFwRevolutionFull::dwgInFields(TsDbDwgFiler* filer)
     return TsFwRevolution::dwgInFields(filer);
 }
 
-// The terminations these records name have no computation object yet: an old
-// record is kept as it is in the file rather than read half.
+// The work plane after the base fields becomes the termination.
 Tsrn::ErrorStatus TsFwRevolutionToPlane::dwgInFields(TsDbDwgFiler* filer)
 {
     sPendingKind = TsFwVolFeatWithTrim::kToPlane;
-    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwRevolution::dwgInFields(filer);
+    if (Tsrn::ErrorStatus es = TsFwRevolution::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readOldLayout(filer) ? TsFwOlderRecord::readPlaneTermination(filer, computation()) : filer->filerStatus();
 }
+
+// The terminations these records name have no computation object yet: an old
+// record is kept as it is in the file rather than read half.
 
 Tsrn::ErrorStatus TsFwRevolutionToFace::dwgInFields(TsDbDwgFiler* filer)
 {

@@ -22,6 +22,11 @@
 
 #include "RevolveFixture.h"
 
+#include "feature/extrude/TsFwToPlaneExtrusion.h"
+#include "feature/extrude/TsFwToPlaneRevolution.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/work/TsFwDatumPlaneAbs.h"
+
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxClass.h>
@@ -186,13 +191,50 @@ TEST(OlderRevolution, ARecordThatCannotBeConvertedIsKeptAsItIs)
     DbRef<TsFwVolFeatWithTrim> made;
     ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
     setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 3));
-    // No computation object serves to-plane revolutions yet.
-    EXPECT_EQ(readOld<TsFwRevolutionToPlane>(f, made, false).read, Tsrn::eMakeMeProxy);
+    // No computation object serves to-face revolutions yet.
+    EXPECT_EQ(readOld<TsFwRevolutionToFace>(f, made, false).read, Tsrn::eMakeMeProxy);
     // Nor any angle revolution while its class is out of reach.
     FwVolume::overrideComputationClass(3, 0, "NoSuchRevolution");
     const OldRecord r = readOld<TsFwRevolutionAngle>(f, made, true);
     FwVolume::overrideComputationClass(3, 0, nullptr);
     EXPECT_EQ(r.read, Tsrn::eMakeMeProxy);
+}
+
+TEST(OlderRevolution, AToPlaneRecordTerminatesAtItsWorkPlane)
+{
+    static const bool registered =
+        (TsFwDatumPlaneAbs::desc(), TsFwToPlaneRevolution::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
+    const TsDbObjectId planeId = f.addFeature(
+        new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(0, 0, 0), unit_vector(0, 0, 1)), 4, 0, 0),
+        "WorkPlane1");
+    setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 3));
+    for (bool withPlane : {true, false}) {
+        SCOPED_TRACE(withPlane ? "with its plane" : "a null plane");
+        const OldRecord r = readRecord<TsFwRevolutionToPlane>(f, [&](TsDbDwgFiler& filer) {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            filer.writeUInt8(TsFwVolumeFeat::kCut);
+            feat->computation()->profile().dwgOutFields(&filer, 0);
+            DbRef<TsFwDatumPlane>(withPlane ? planeId : TsDbObjectId()).dwgOutFields(&filer, 0);
+        });
+        ASSERT_EQ(r.read, Tsrn::eOk);
+        EXPECT_TRUE(r.atEnd);
+        DbRef<TsFwVolFeatWithTrim> old(r.id, TsDb::kForRead);
+        ASSERT_NE(dynamic_cast<TsFwToPlaneRevolution*>(old->computation()), nullptr);
+        TsFwBoundInfo* bound = nullptr;
+        if (withPlane) {
+            ASSERT_EQ(old->computation()->getBoundInfo(bound, 0), Fw::eOk);
+            DbRef<TsFwDatumPlane> read;
+            ASSERT_TRUE(bound != nullptr && bound->isAdp());
+            EXPECT_EQ(bound->getAsDPlane(read), Fw::eOk);
+            EXPECT_EQ(read.id(), planeId);
+        } else {
+            EXPECT_TRUE(old->computation()->boundInfos().empty());
+        }
+    }
 }
 
 TEST(OlderExtrusion, BlindAndMidplaneRecordsBuildTheSavedBodyAndOthersAreKept)
@@ -254,6 +296,27 @@ TEST(OlderExtrusion, BlindAndMidplaneRecordsBuildTheSavedBodyAndOthersAreKept)
         data.deleteToolBody();
     }
     auto nothing = [](TsDbDwgFiler&) {};
-    EXPECT_EQ(readRecord<TsFwExtrusionToPlane>(f, nothing).read, Tsrn::eMakeMeProxy);
     EXPECT_EQ(readRecord<TsFwExtrusionToFace>(f, nothing).read, Tsrn::eMakeMeProxy);
+    // A to-plane record: its work plane follows the draft and becomes the termination.
+    static const bool planes = (TsFwDatumPlaneAbs::desc(), tsrxBuildClassHierarchy(), true);
+    (void)planes;
+    const TsDbObjectId planeId = f.addFeature(
+        new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(0, 0, 2), unit_vector(0, 0, 1)), 4, 0, 0),
+        "WorkPlane1");
+    const OldRecord toPlane = readRecord<TsFwExtrusionToPlane>(f, [&](TsDbDwgFiler& filer) {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        filer.writeUInt8(TsFwVolumeFeat::kCut);
+        feat->computation()->profile().dwgOutFields(&filer, 0);
+        DbRef<TsFwParam> p;
+        feat->getDraftAngle(p);
+        p.dwgOutFields(&filer, 0);
+        DbRef<TsFwDatumPlane>(planeId).dwgOutFields(&filer, 0);
+    });
+    ASSERT_EQ(toPlane.read, Tsrn::eOk);
+    EXPECT_TRUE(toPlane.atEnd);
+    DbRef<TsFwVolFeatWithTrim> old(toPlane.id, TsDb::kForRead);
+    ASSERT_NE(dynamic_cast<TsFwToPlaneExtrusion*>(old->computation()), nullptr);
+    TsFwBoundInfo* bound = nullptr;
+    ASSERT_EQ(old->computation()->getBoundInfo(bound, 0), Fw::eOk);
+    ASSERT_TRUE(bound != nullptr && bound->isAdp());
 }

@@ -4,6 +4,11 @@
 // profile, angles out of range, and the traits' rules.
 #include "RevolveFixture.h"
 
+#include "feature/extrude/TsFwToPlaneRevolution.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwTrimBrep.h"
+#include "feature/work/TsFwDatumPlaneAbs.h"
+
 #include "app/TsFwAppl.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
@@ -177,4 +182,57 @@ TEST(RevolutionTraits, AngleTextDirectionAndFullTurn)
         t.setTrimType(c.kind);
         EXPECT_DOUBLE_EQ(t.getRevolutionDirection().z(), c.z) << c.kind;
     }
+}
+
+namespace {
+// A cut up to a new work plane of the part through the point with the normal.
+Fw::Status revolveToPlane(RevolveFixture& f, const position& root, const vector& normal, bool flip)
+{
+    static const bool registered = (TsFwDatumPlaneAbs::desc(), TsFwToPlaneRevolution::desc(),
+                                    tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const TsDbObjectId planeId = f.addFeature(
+        new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(root, normalise(normal)), 4, 0, 0), "WorkPlane1");
+    TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    traits.setTrimType(1);
+    traits.setOperationType(TsFwVolumeFeat::kCut);
+    if (flip)
+        traits.setFlipOn();
+    TsFwBoundInfo* bound = nullptr;
+    EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound), Fw::eOk);
+    TsFwTrimBrep* trim = nullptr;
+    EXPECT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+    trim->setBoundInfo({bound});
+    traits.setTrimBrep(trim);
+    DbRef<TsFwVolFeatWithTrim> made;
+    const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+    traits.setTrimBrep(nullptr);
+    delete bound;  // the feature keeps a copy
+    return st != Fw::eOk ? st : f.update();
+}
+} // namespace
+
+TEST(Revolution, ToThePlaneOfItsProfileTurnsHalfWayAlongTheDirection)
+{
+    const double ring = 2 * M_PI * 1.5 * 4;
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip ? "flipped" : "along the normal");
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        ASSERT_EQ(revolveToPlane(f, position(0, 0, 0), vector(0, 0, 1), flip), Fw::eOk)
+            << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - ring / 2, 1e-6);
+        // The half turn on the side the direction points to is cut; the other stays.
+        EXPECT_EQ(f.solidAt(flip ? -90 : 90), false);
+        EXPECT_EQ(f.solidAt(flip ? 90 : -90), true);
+    }
+}
+
+TEST(Revolution, ToAPlaneItDoesNotReachWarnsAndCutsTheFullTurn)
+{
+    const double ring = 2 * M_PI * 1.5 * 4;
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    ASSERT_EQ(revolveToPlane(f, position(0, 0, 4), vector(0, 0, 1), false), Fw::eOk);
+    EXPECT_NE(TsRnOutput::instance().text().find("may not go through the termination plane"), std::string::npos);
+    EXPECT_NEAR(f.volume(), kPlate - ring, 1e-6);
 }

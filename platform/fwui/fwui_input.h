@@ -2,6 +2,8 @@
 // Command-line input the front-end commands share: a sketch of the active part by
 // one of its curves, keywords and numbers within limits.
 #include <tsdb/TsDbObjectId.h>
+#include <tsge/TsGePoint3d.h>
+#include <tsge/TsGeVector3d.h>
 
 #include <string>
 
@@ -27,4 +29,11 @@ int operationType(const std::string& op);
 std::string askFlip();
 // Whether the part has a solid yet (an empty part's first solid becomes its base).
 bool partHasBody(const DbRef<TsFwPart>& part);
+// A point typed or picked; false on cancel.
+bool askPoint(const char* prompt, const double* base, TsGePoint3d& out);
+// A direction typed as x,y,z (Enter keeps the given one); refused until it is finite
+// and not zero. False on cancel.
+bool askNormal(const char* prompt, TsGeVector3d& out);
+// A work plane of the part through the point with the normal; null on failure.
+TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, const TsGeVector3d& normal);
 } // namespace fwui

@@ -31,59 +31,9 @@
 namespace {
 constexpr double kDegree = 0.017453292519943295;
 
-// A point typed or picked; false on cancel.
-bool askPoint(const char* prompt, const double* base, TsGePoint3d& out)
-{
-    double p[3] = {0, 0, 0};
-    if (tsedGetPoint(base, prompt, p) != TSRT_NORM || !std::isfinite(p[0]) || !std::isfinite(p[1]) ||
-        !std::isfinite(p[2]))
-        return false;
-    out.set(p[0], p[1], p[2]);
-    return true;
-}
-
-// A direction typed as x,y,z (Enter keeps the given one); refused until it is finite
-// and not zero. False on cancel.
-bool askNormal(const char* prompt, TsGeVector3d& out)
-{
-    for (;;) {
-        char text[133] = {};
-        const int rc = tsedGetString(0, prompt, text);
-        if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
-            return false;
-        if (rc == TSRT_NONE || text[0] == '\0')
-            return true;
-        double v[3] = {0, 0, 0};
-        char tail = 0;
-        if (std::sscanf(text, "%lf,%lf,%lf%c", &v[0], &v[1], &v[2], &tail) == 3 && std::isfinite(v[0]) &&
-            std::isfinite(v[1]) && std::isfinite(v[2]) && std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]) > 1e-12) {
-            out.set(v[0], v[1], v[2]);
-            return true;
-        }
-        tsutPrintf("\nThe normal must be three finite numbers x,y,z, not all 0.");
-    }
-}
-
-// A work plane of the part through the point with the normal; null on failure.
-TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, const TsGeVector3d& normal)
-{
-    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
-    TsDbDatabase* db = tsrnCurrentDatabase();
-    if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk)
-        return TsDbObjectId();
-    const DbRef<TsFwDepMgr> mgr = appl->depMgr();
-    auto* f = new TsFwDatumPlaneAbs(DbRef__TsFwPart(part.id()),
-                                    plane(position(at.x, at.y, at.z), normalise(vector(normal.x, normal.y, normal.z))),
-                                    4, 0, 0);
-    TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr.id()), 1);
-    if (f->addToDatabase(&ctx) == nullptr) {
-        delete f;
-        return TsDbObjectId();
-    }
-    const TsDbObjectId id = f->objectId();
-    f->close();
-    return id;
-}
+using fwui::addWorkPlane;
+using fwui::askNormal;
+using fwui::askPoint;
 
 // KVEXTRUDE: a sketch of the active part becomes an extrusion joined to, cut from or
 // intersected with the part.

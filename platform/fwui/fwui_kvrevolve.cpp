@@ -8,6 +8,8 @@
 #include "app/TsFwRevolutionInput.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwTrimBrep.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
@@ -118,7 +120,8 @@ void cmdKvRevolve()
     if (term.empty())
         return fail("cancelled");
     const bool midplane = strcasecmp(term.c_str(), "Midplane") == 0;
-    if (!midplane && strcasecmp(term.c_str(), "Angle") != 0)
+    const bool toPlane = strcasecmp(term.c_str(), "Toplane") == 0;
+    if (!midplane && !toPlane && strcasecmp(term.c_str(), "Angle") != 0)
         return fail(term + " revolutions: not available in this build");
     double lo = 0, hi = 0;
     TsFwRevolutionTraits::getMinMaxAngleValues(lo, hi);
@@ -128,20 +131,41 @@ void cmdKvRevolve()
     char shown[32];
     std::snprintf(shown, sizeof shown, "%.10g", angle);
     const std::string anglePrompt = std::string("\nAngle in degrees <") + shown + ">: ";
-    if (!fwui::askNumber(anglePrompt.c_str(), lo / kDegree, hi / kDegree, 1.0, " degrees", angle, angle))
+    // Up to a plane: a point on it and its normal become a work plane of the part.
+    TsGePoint3d planeAt;
+    TsGeVector3d planeNormal(0, 0, 1);
+    if (toPlane && (!fwui::askPoint("\nPoint on the termination plane: ", nullptr, planeAt) ||
+                    !fwui::askNormal("\nNormal of the termination plane <0,0,1>: ", planeNormal)))
+        return fail("cancelled");
+    if (!toPlane && !fwui::askNumber(anglePrompt.c_str(), lo / kDegree, hi / kDegree, 1.0, " degrees", angle, angle))
         return fail("cancelled");
     std::string flip = "No";
     if (!midplane && (flip = fwui::askFlip()).empty())
         return fail("cancelled");
     TsFwRevolutionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch));
-    traits.setTrimType(midplane ? 4 : 0);
+    traits.setTrimType(toPlane ? 1 : midplane ? 4 : 0);
     traits.setOperationType(operation);
     traits.setAngle(TsFwParam::printNumber(angle));
     if (strcasecmp(flip.c_str(), "Yes") == 0)
         traits.setFlipOn();
+    TsFwBoundInfo* bound = nullptr;
+    if (toPlane) {
+        const TsDbObjectId planeId = fwui::addWorkPlane(part, planeAt, planeNormal);
+        TsFwTrimBrep* trim = nullptr;
+        if (planeId.isNull() || TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound) != Fw::eOk ||
+            TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk) {
+            delete bound;
+            return fail("the termination plane could not be made");
+        }
+        trim->setBoundInfo({bound});
+        traits.setTrimBrep(trim);
+    }
     DbRef<TsFwVolFeatWithTrim> made;
     const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+    // The feature keeps its own copy of the bound.
+    traits.setTrimBrep(nullptr);
+    delete bound;
     if (st != Fw::eOk)
         return fail("the revolution could not be made (status " + std::to_string(st) + ")");
     last.setOperation(op);

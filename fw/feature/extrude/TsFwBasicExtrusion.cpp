@@ -211,7 +211,9 @@ Fw::Status TsFwBasicExtrusion::getBlindToolBodyDepth(const DbRef<TsFwPart>& part
 Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& traits, TsFwVolTrimComputeData& data)
 {
     const int kind = traits.getTrimType();
-    const bool through = kind == 2 || kind == 6;
+    // Face and to-next terminations sweep through the part; the selective boolean
+    // keeps the cells up to the face.
+    const bool through = kind == 2 || kind == 6 || kind == 3 || kind == 7 || kind == 8;
     const bool toPlane = kind == 1;
     if (kind != 0 && kind != 4 && !through && !toPlane)
         return Fw::eNotImplemented;  // the other terminations are not built yet

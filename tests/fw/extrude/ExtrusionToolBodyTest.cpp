@@ -7,6 +7,7 @@
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
+#include "feature/extrude/TsFwToFaceExtrusion.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
@@ -40,7 +41,7 @@ struct ExtrudeFixture : PartFixture {
     {
         static const bool registered =
             (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwMidplaneExtrusion::desc(),
-             TsFwThruExtrusion::desc(), TsFwMidplaneThruExtrusion::desc(), TsFwToPlaneExtrusion::desc(),
+             TsFwThruExtrusion::desc(), TsFwMidplaneThruExtrusion::desc(), TsFwToPlaneExtrusion::desc(), TsFwToFaceExtrusion::desc(),
              TsFwDatumPlaneAbs::desc(), TsFwExtrusionTraits::desc(),
              tsrxBuildClassHierarchy(), true);
         (void)registered;
@@ -105,6 +106,39 @@ struct ExtrudeFixture : PartFixture {
         traits.setTrimBrep(nullptr);
         delete bound;  // the feature keeps a copy
         return st != Fw::eOk ? st : update();
+    }
+    // An extrusion of the sketch ending at the face (to face), or at the next face
+    // it meets when there is none (to next).
+    Fw::Status extrudeTo(const DbRef<TsFwClosedProfile2d>& profile, int operation, FACE* face,
+                         DbRef<TsFwVolFeatWithTrim>& made)
+    {
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setProfile(profile);
+        traits.setTrimType(face != nullptr ? 3 : 7);
+        traits.setOperationType(operation);
+        TsFwBoundInfo* bound = nullptr;
+        if (face != nullptr) {
+            EXPECT_EQ(TsFwBoundInfo::make(*face, 0, bound), Fw::eOk);
+            TsFwTrimBrep* trim = nullptr;
+            EXPECT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+            trim->setBoundInfo({bound});
+            traits.setTrimBrep(trim);
+        }
+        const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+        traits.setTrimBrep(nullptr);
+        delete bound;
+        return st != Fw::eOk ? st : update();
+    }
+    // The part's face lying level at height z.
+    FACE* levelFaceAt(double z) const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        for (ENTITY* e : p->getBody()->entities(GK_FACE)) {
+            const box b = static_cast<FACE*>(e)->bound();
+            if (std::fabs(b.low().z() - z) < 1e-6 && std::fabs(b.high().z() - z) < 1e-6)
+                return static_cast<FACE*>(e);
+        }
+        return nullptr;
     }
     double volume() const
     {
@@ -207,4 +241,67 @@ TEST(ExtrusionToolBody, APlaneAlongTheDirectionIsRefusedAndThePartStays)
     DbRef<TsFwVolFeatWithTrim> made;
     EXPECT_NE(f.cutToPlane(position(0, 0, 0), vector(1, 0, 0), made), Fw::eOk);
     EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+}
+
+namespace {
+Fw::Status setDepth(const DbRef<TsFwVolFeatWithTrim>& feature, const char* value)
+{
+    DbRef<TsFwParam> depth;
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(feature.id(), TsDb::kForRead);
+        if (Fw::Status st = feat->getDepth(depth); st != Fw::eOk)
+            return st;
+    }
+    DbRef<TsFwParam> p(depth.id(), TsDb::kForWrite);
+    return p->setNewValue(value, 1);
+}
+} // namespace
+
+// A 1 x 1 square sketched inside the rectangle's plane is cut up to a face of a
+// pad extruded from the rectangle: the cut follows the face when the pad's depth
+// changes, and to-next stops at the first face the tool leaves.
+TEST(ExtrusionToFace, ACutToAFaceFollowsTheFaceWhenThePadBeneathItChanges)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> pad, cut;
+    {
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+        traits.setTrimType(0);
+        traits.setOperationType(TsFwVolumeFeat::kJoin);
+        ASSERT_EQ(traits.setDepth("10"), Fw::eOk);
+        ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, pad), Fw::eOk);
+        ASSERT_EQ(f.update(), Fw::eOk);
+    }
+    // The pad stands 5 above the plate (z 0 to 10) over the 4 x 2 rectangle.
+    ASSERT_NEAR(f.volume(), kPlate + 8 * 5, 1e-6);
+    const TsGePoint3d c[] = {{1, 0.5, 0}, {2, 0.5, 0}, {2, 1.5, 0}, {1, 1.5, 0}};
+    std::vector<TsDbObjectId> curves;
+    for (int k = 0; k < 4; ++k)
+        curves.push_back(f.add(new TsDbLine(c[k], c[(k + 1) % 4])));
+    DbRef<TsFwClosedProfile2d> square;
+    ASSERT_EQ(makeSketchFromCurves(curves, square), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    FACE* padTop = f.levelFaceAt(10);
+    ASSERT_NE(padTop, nullptr);
+    ASSERT_EQ(f.extrudeTo(square, TsFwVolumeFeat::kCut, padTop, cut), Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_NEAR(f.volume(), kPlate + 40 - 10, 1e-6);
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(cut.id(), TsDb::kForRead);
+        EXPECT_STREQ(feat->uiName(), "ExtrusionToFace");
+    }
+    ASSERT_EQ(setDepth(pad, "12"), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_NEAR(f.volume(), kPlate + 56 - 12, 1e-6);
+}
+
+TEST(ExtrusionToFace, ToNextCutsUpToTheFirstFaceTheToolLeavesThrough)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> cut;
+    // The rectangle lies inside the plate at z 0: the tool leaves it at its top.
+    ASSERT_EQ(f.extrudeTo(f.sketch, TsFwVolumeFeat::kCut, nullptr, cut), Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_NEAR(f.volume(), kPlate - 8 * 5, 1e-6);
+    DbRef<TsFwVolFeatWithTrim> feat(cut.id(), TsDb::kForRead);
+    EXPECT_STREQ(feat->uiName(), "ExtrusionToNext");
 }

@@ -12,6 +12,8 @@
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwTopologyPick.h"
 #include "profile/TsFwClosedProfile2d.h"
 
 #include <gkr/geometry.h>
@@ -103,12 +105,23 @@ void cmdKvExtrude()
     if (profile.isNull())
         return fail("no sketch of the active part selected");
     const std::string op = fwui::askOperation("Join");
-    const std::string term =
-        fwui::askKeyword("\nTermination [Blind/Through/Midplane/Toplane] <Blind>: ", "Blind Through Midplane Toplane", "Blind");
+    const std::string term = fwui::askKeyword("\nTermination [Blind/Through/Midplane/Toplane/Toface/Tonext] <Blind>: ",
+                                              "Blind Through Midplane Toplane Toface Tonext", "Blind");
     if (op.empty() || term.empty())
         return fail("cancelled");
     const bool through = strcasecmp(term.c_str(), "Through") == 0;
     const bool toPlane = strcasecmp(term.c_str(), "Toplane") == 0;
+    const bool toFace = strcasecmp(term.c_str(), "Toface") == 0;
+    const bool toNext = strcasecmp(term.c_str(), "Tonext") == 0;
+    // The termination face: a face of the active part picked over the model.
+    FACE* face = nullptr;
+    if (toFace) {
+        TsFwPartInstance instance;
+        if (pickFace(face, instance, "\nSelect the termination face: ", 255, 1, nullptr) != Fw::eOk || face == nullptr)
+            return fail("no termination face picked");
+        if (instance.part().id() != part.id())
+            return fail("the termination face is not a face of the active part");
+    }
     // The termination plane: a point on it and its normal; it becomes a work plane of
     // the part.
     TsGePoint3d planeAt;
@@ -121,7 +134,8 @@ void cmdKvExtrude()
     TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);
     double depth = 1, draft = 0;
     // A through extrusion takes its depth from the part: none is asked.
-    if ((!through && !toPlane && !fwui::askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth)) ||
+    const bool depthFromPart = through || toPlane || toFace || toNext;
+    if ((!depthFromPart && !fwui::askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth)) ||
         !fwui::askNumber("\nDraft angle in degrees <0>: ", minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", 0.0,
                    draft))
         return fail("cancelled");
@@ -134,14 +148,29 @@ void cmdKvExtrude()
     const bool hasBody = fwui::partHasBody(part);
     if (!hasBody && operation != TsFwVolumeFeat::kJoin)
         return fail("the part has no solid to cut or intersect yet");
-    if (!hasBody && through)
+    if (!hasBody && (through || toNext))
         return fail("a through extrusion needs a solid in the part to pass through");
     if (!hasBody)
         operation = TsFwVolumeFeat::kBase;
     TsFwExtrusionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
-    traits.setTrimType(toPlane ? 1 : through ? 2 : strcasecmp(term.c_str(), "Midplane") == 0 ? 4 : 0);
+    traits.setTrimType(toPlane  ? 1
+                       : through ? 2
+                       : toFace  ? 3
+                       : toNext  ? 7
+                       : strcasecmp(term.c_str(), "Midplane") == 0 ? 4
+                                                                  : 0);
     TsFwBoundInfo* bound = nullptr;
+    if (toFace) {
+        TsFwTrimBrep* trim = nullptr;
+        if (TsFwBoundInfo::make(*face, 0, bound) != Fw::eOk ||
+            TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk) {
+            delete bound;
+            return fail("the termination face could not be taken");
+        }
+        trim->setBoundInfo({bound});
+        traits.setTrimBrep(trim);
+    }
     if (toPlane) {
         // A plane along the direction is never reached: refused before anything is made.
         unit_vector dir(0, 0, 1);
@@ -171,8 +200,13 @@ void cmdKvExtrude()
     delete bound;
     if (st != Fw::eOk)
         return fail("the extrusion could not be made (status " + std::to_string(st) + ")");
+    // An extrusion that cannot be computed (a cut missing the part, a face the tool
+    // never meets) is not left behind as a failed feature: the drawing keeps what it had.
+    if (!updateAllOrUndoCommand()) {
+        tsutPrintf("\nKVEXTRUDE: the extrusion could not be computed; nothing is made.");
+        return;
+    }
     FwCommandBracket::end();
-    onUpdateAll();
 }
 } // namespace
 

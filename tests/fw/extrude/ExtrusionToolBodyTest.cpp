@@ -6,6 +6,7 @@
 #include "app/TsFwAppl.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/extrude/TsFwExtrusionFromTo.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
 #include "feature/extrude/TsFwToFaceExtrusion.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
@@ -41,7 +42,7 @@ struct ExtrudeFixture : PartFixture {
     {
         static const bool registered =
             (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwMidplaneExtrusion::desc(),
-             TsFwThruExtrusion::desc(), TsFwMidplaneThruExtrusion::desc(), TsFwToPlaneExtrusion::desc(), TsFwToFaceExtrusion::desc(),
+             TsFwThruExtrusion::desc(), TsFwMidplaneThruExtrusion::desc(), TsFwToPlaneExtrusion::desc(), TsFwToFaceExtrusion::desc(), TsFwExtrusionFromTo::desc(),
              TsFwDatumPlaneAbs::desc(), TsFwExtrusionTraits::desc(),
              tsrxBuildClassHierarchy(), true);
         (void)registered;
@@ -127,6 +128,33 @@ struct ExtrudeFixture : PartFixture {
         const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
         traits.setTrimBrep(nullptr);
         delete bound;
+        return st != Fw::eOk ? st : update();
+    }
+    // A work plane of the part at height z, as a bound.
+    TsFwBoundInfo* levelPlane(double z)
+    {
+        const TsDbObjectId id = addFeature(
+            new TsFwDatumPlaneAbs(DbRef__TsFwPart(part), plane(position(0, 0, z), unit_vector(0, 0, 1)), 4, 0, 0),
+            nullptr);
+        TsFwBoundInfo* bound = nullptr;
+        EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(id), bound), Fw::eOk);
+        return bound;
+    }
+    // A cut of the sketch from one bound to the other (both deleted here).
+    Fw::Status cutFromTo(TsFwBoundInfo* from, TsFwBoundInfo* to, DbRef<TsFwVolFeatWithTrim>& made)
+    {
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+        traits.setTrimType(5);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        TsFwTrimBrep* trim = nullptr;
+        EXPECT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+        trim->setBoundInfo({from, to});
+        traits.setTrimBrep(trim);
+        const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+        traits.setTrimBrep(nullptr);
+        delete from;
+        delete to;
         return st != Fw::eOk ? st : update();
     }
     // The part's face lying level at height z.
@@ -304,4 +332,61 @@ TEST(ExtrusionToFace, ToNextCutsUpToTheFirstFaceTheToolLeavesThrough)
     EXPECT_NEAR(f.volume(), kPlate - 8 * 5, 1e-6);
     DbRef<TsFwVolFeatWithTrim> feat(cut.id(), TsDb::kForRead);
     EXPECT_STREQ(feat->uiName(), "ExtrusionToNext");
+}
+
+// From one bound to another: the 4 x 2 rectangle sketched at z 0 inside the plate
+// (z -5 to 5) is cut between two work planes or two faces of the plate, on either
+// side of the sketch plane or across it.
+TEST(ExtrusionFromTo, CutsTheSlabBetweenItsTwoBounds)
+{
+    struct Case {
+        const char* name;
+        double from, to;  // heights of level work planes; NAN: the plate's face at the other's sign
+        bool faces;
+        double removed;
+    } const cases[] = {
+        {"planes across the sketch plane", -2, 3, false, 8 * 5},
+        {"planes given the other way round", 3, -2, false, 8 * 5},
+        {"planes above the sketch plane", 1, 4, false, 8 * 3},
+        {"planes below, one outside the plate", -1, -8, false, 8 * 4},
+        {"the plate's bottom and top faces", -5, 5, true, 8 * 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        TsFwBoundInfo *from = nullptr, *to = nullptr;
+        if (c.faces) {
+            ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(c.from), 0, from), Fw::eOk);
+            ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(c.to), 0, to), Fw::eOk);
+        } else {
+            from = f.levelPlane(c.from);
+            to = f.levelPlane(c.to);
+        }
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.cutFromTo(from, to, made), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        EXPECT_STREQ(feat->uiName(), "ExtrusionFromTo");
+    }
+}
+
+TEST(ExtrusionFromTo, BoundsItCannotUseFailAndLeaveThePlate)
+{
+    struct Case {
+        const char* name;
+        bool mixed;  // a plane and a face (not offered yet); else one plane twice over
+    } const cases[] = {{"a plane and a face", true}, {"two planes at one height", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        TsFwBoundInfo* from = f.levelPlane(2);
+        TsFwBoundInfo* to = nullptr;
+        if (c.mixed)
+            ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(5), 0, to), Fw::eOk);
+        else
+            to = f.levelPlane(2);
+        DbRef<TsFwVolFeatWithTrim> made;
+        EXPECT_NE(f.cutFromTo(from, to, made), Fw::eOk);
+        EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+    }
 }

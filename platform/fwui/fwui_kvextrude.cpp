@@ -27,7 +27,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <strings.h>
 
 namespace {
@@ -87,6 +90,60 @@ TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, co
     return id;
 }
 
+// A termination as the user gave it: a face of the part, or a plane by a point
+// and its normal (made a work plane of the part only once the command goes on).
+struct GivenBound {
+    FACE* face = nullptr;
+    TsGePoint3d at;
+    TsGeVector3d normal{0, 0, 1};
+};
+
+// Asks for a plane (`what` names it in the prompts) or, with `face`, picks a face
+// of the part; an empty answer on success, else why the command stops.
+std::string askBound(const DbRef<TsFwPart>& part, const std::string& what, bool face, GivenBound& out)
+{
+    if (face) {
+        TsFwPartInstance instance;
+        const std::string prompt = "\nSelect the " + what + " face: ";
+        if (pickFace(out.face, instance, prompt.c_str(), 255, 1, nullptr) != Fw::eOk || out.face == nullptr)
+            return "no " + what + " face picked";
+        if (instance.part().id() != part.id())
+            return "the " + what + " face is not a face of the active part";
+        return "";
+    }
+    const std::string point = "\nPoint on the " + what + " plane: ";
+    const std::string normal = "\nNormal of the " + what + " plane <0,0,1>: ";
+    if (!askPoint(point.c_str(), nullptr, out.at) || !askNormal(normal.c_str(), out.normal))
+        return "cancelled";
+    return "";
+}
+
+// The bound of a given termination; a plane along the direction is refused (it is
+// never reached) before anything is made. Null with the reason on failure.
+TsFwBoundInfo* makeBound(const DbRef<TsFwPart>& part, const TsFwExtrusionTraits& traits, const GivenBound& given,
+                         const std::string& what, std::string& why)
+{
+    TsFwBoundInfo* bound = nullptr;
+    if (given.face != nullptr) {
+        if (TsFwBoundInfo::make(*given.face, 0, bound) != Fw::eOk)
+            why = "the " + what + " face could not be taken";
+        return bound;
+    }
+    unit_vector dir(0, 0, 1);
+    traits.getExtrusionDirection(dir);
+    const TsGeVector3d& n = given.normal;
+    if (std::fabs(dir.x() * n.x + dir.y() * n.y + dir.z() * n.z) < 1e-9 * n.length()) {
+        why = "the " + what + " plane runs along the extrusion direction";
+        return nullptr;
+    }
+    const TsDbObjectId planeId = addWorkPlane(part, given.at, n);
+    if (planeId.isNull() || TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound) != Fw::eOk) {
+        why = "the " + what + " plane could not be made";
+        return nullptr;
+    }
+    return bound;
+}
+
 // KVEXTRUDE: a sketch of the active part becomes an extrusion joined to, cut from or
 // intersected with the part.
 void cmdKvExtrude()
@@ -105,36 +162,46 @@ void cmdKvExtrude()
     if (profile.isNull())
         return fail("no sketch of the active part selected");
     const std::string op = fwui::askOperation("Join");
-    const std::string term = fwui::askKeyword("\nTermination [Blind/Through/Midplane/Toplane/Toface/Tonext] <Blind>: ",
-                                              "Blind Through Midplane Toplane Toface Tonext", "Blind");
+    const std::string term =
+        fwui::askKeyword("\nTermination [Blind/Through/Midplane/Toplane/Toface/Tonext/Fromto] <Blind>: ",
+                         "Blind Through Midplane Toplane Toface Tonext Fromto", "Blind");
     if (op.empty() || term.empty())
         return fail("cancelled");
     const bool through = strcasecmp(term.c_str(), "Through") == 0;
     const bool toPlane = strcasecmp(term.c_str(), "Toplane") == 0;
     const bool toFace = strcasecmp(term.c_str(), "Toface") == 0;
     const bool toNext = strcasecmp(term.c_str(), "Tonext") == 0;
-    // The termination face: a face of the active part picked over the model.
-    FACE* face = nullptr;
-    if (toFace) {
-        TsFwPartInstance instance;
-        if (pickFace(face, instance, "\nSelect the termination face: ", 255, 1, nullptr) != Fw::eOk || face == nullptr)
-            return fail("no termination face picked");
-        if (instance.part().id() != part.id())
-            return fail("the termination face is not a face of the active part");
+    const bool fromTo = strcasecmp(term.c_str(), "Fromto") == 0;
+    // The terminations: a face picked over the model or a plane by a point and its
+    // normal, which becomes a work plane of the part; from-to asks for two.
+    std::vector<std::pair<std::string, GivenBound>> given;
+    if (toPlane || toFace)
+        given.push_back({"termination", GivenBound()});
+    if (fromTo)
+        given = {{"from", GivenBound()}, {"to", GivenBound()}};
+    int faces = 0;
+    for (auto& [what, bound] : given) {
+        bool face = toFace;
+        if (fromTo) {
+            const std::string prompt = "\nTerminate the " + std::string(what == "from" ? "start" : "end") +
+                                       " at [Plane/Face] <Plane>: ";
+            const std::string kind = fwui::askKeyword(prompt.c_str(), "Plane Face", "Plane");
+            if (kind.empty())
+                return fail("cancelled");
+            face = strcasecmp(kind.c_str(), "Face") == 0;
+        }
+        faces += face ? 1 : 0;
+        if (const std::string why = askBound(part, what, face, bound); !why.empty())
+            return fail(why);
     }
-    // The termination plane: a point on it and its normal; it becomes a work plane of
-    // the part.
-    TsGePoint3d planeAt;
-    TsGeVector3d planeNormal(0, 0, 1);
-    if (toPlane && (!askPoint("\nPoint on the termination plane: ", nullptr, planeAt) ||
-                    !askNormal("\nNormal of the termination plane <0,0,1>: ", planeNormal)))
-        return fail("cancelled");
+    if (fromTo && faces == 1)
+        return fail("from a plane to a face (or a face to a plane) is not available in this build");
     double minDepth = 0, maxDepth = 0, minDraft = 0, maxDraft = 0;
     TsFwExtrusionTraits::getMinMaxDepthValues(minDepth, maxDepth);
     TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);
     double depth = 1, draft = 0;
     // A through extrusion takes its depth from the part: none is asked.
-    const bool depthFromPart = through || toPlane || toFace || toNext;
+    const bool depthFromPart = through || toPlane || toFace || toNext || fromTo;
     if ((!depthFromPart && !fwui::askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth)) ||
         !fwui::askNumber("\nDraft angle in degrees <0>: ", minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", 0.0,
                    draft))
@@ -157,47 +224,36 @@ void cmdKvExtrude()
     traits.setTrimType(toPlane  ? 1
                        : through ? 2
                        : toFace  ? 3
+                       : fromTo  ? 5
                        : toNext  ? 7
                        : strcasecmp(term.c_str(), "Midplane") == 0 ? 4
                                                                   : 0);
-    TsFwBoundInfo* bound = nullptr;
-    if (toFace) {
-        TsFwTrimBrep* trim = nullptr;
-        if (TsFwBoundInfo::make(*face, 0, bound) != Fw::eOk ||
-            TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk) {
-            delete bound;
-            return fail("the termination face could not be taken");
+    if (strcasecmp(flip.c_str(), "Yes") == 0)
+        traits.setFlipOn();
+    // The feature keeps its own copies of the bounds.
+    std::vector<std::unique_ptr<TsFwBoundInfo>> bounds;
+    if (!given.empty()) {
+        TsFwBoundInfoList list;
+        for (const auto& [what, bound] : given) {
+            std::string why;
+            bounds.emplace_back(makeBound(part, traits, bound, what, why));
+            if (bounds.back() == nullptr)
+                return fail(why);
+            list.push_back(bounds.back().get());
         }
-        trim->setBoundInfo({bound});
-        traits.setTrimBrep(trim);
-    }
-    if (toPlane) {
-        // A plane along the direction is never reached: refused before anything is made.
-        unit_vector dir(0, 0, 1);
-        traits.getExtrusionDirection(dir);
-        const double len = planeNormal.length();
-        if (std::fabs(dir.x() * planeNormal.x + dir.y() * planeNormal.y + dir.z() * planeNormal.z) < 1e-9 * len)
-            return fail("the termination plane runs along the extrusion direction");
-        const TsDbObjectId planeId = addWorkPlane(part, planeAt, planeNormal);
         TsFwTrimBrep* trim = nullptr;
-        if (planeId.isNull() || TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound) != Fw::eOk ||
-            TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk) {
-            delete bound;
-            return fail("the termination plane could not be made");
-        }
-        trim->setBoundInfo({bound});
+        if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+            return fail("the terminations could not be taken");
+        trim->setBoundInfo(list);
         traits.setTrimBrep(trim);
     }
     traits.setOperationType(operation);
     traits.setDepth(TsFwParam::printNumber(depth));
     traits.setDraftAngle(TsFwParam::printNumber(draft));
-    if (strcasecmp(flip.c_str(), "Yes") == 0)
-        traits.setFlipOn();
     DbRef<TsFwVolFeatWithTrim> made;
     const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
-    // The feature keeps its own copy of the bound.
     traits.setTrimBrep(nullptr);
-    delete bound;
+    bounds.clear();
     if (st != Fw::eOk)
         return fail("the extrusion could not be made (status " + std::to_string(st) + ")");
     // An extrusion that cannot be computed (a cut missing the part, a face the tool

@@ -2,6 +2,7 @@
 #include "KlvxFwMenuState.h"
 #include "TsFwDocImReactor.h"
 #include "TsFwRevolutionInput.h"
+#include "TsFwExtrusionInput.h"
 #include "TsFwService.h"
 #include "src/FwSysVarProvider.h"
 #include "TsFwAppl.h"
@@ -328,4 +329,11 @@ void TsFwDocInfo::onDestroy()
     mMenuState = TsDbObjectId();
     mMenuStateReactor.reset();
     clearHostRefs();
+}
+
+TsFwExtrusionInput& TsFwDocInfo::extrusionInput()
+{
+    if (!mExtrusionInput)
+        mExtrusionInput = std::make_unique<TsFwExtrusionInput>();
+    return *mExtrusionInput;
 }

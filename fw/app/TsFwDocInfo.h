@@ -19,6 +19,7 @@ class TsFwParamMgr;
 class TsMeObject;
 class TsFwDocImReactor;
 class TsFwRevolutionInput;
+class TsFwExtrusionInput;
 
 class TsFwDocInfo : public TsMeDocInfo {
 public:
@@ -44,6 +45,8 @@ public:
     TsFwPart_Props& part_Props();
     // The last-used options of the revolve command, made on first use.
     TsFwRevolutionInput& revolutionInput();
+    // The extrusion options chosen last in this document, made on first use.
+    TsFwExtrusionInput& extrusionInput();
     const TsDbObjectId& menuState() const { return mMenuState; }
     const DbRef<TsMeObject>& getCompFeat() const { return mCompFeat; }
     void setCompFeat(const DbRef<TsMeObject>& feat) { mCompFeat = feat; }
@@ -74,4 +77,5 @@ private:
     std::unique_ptr<TsFwDocImReactor> mMenuStateReactor;
     std::unique_ptr<TsFwPart_Props> mPartProps;
     std::unique_ptr<TsFwRevolutionInput> mRevolutionInput;
+    std::unique_ptr<TsFwExtrusionInput> mExtrusionInput;
 };

@@ -4,6 +4,8 @@
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "app/TsFwExtrusionInput.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/TsFwBoundInfo.h"
@@ -27,6 +29,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -161,10 +164,16 @@ void cmdKvExtrude()
     const TsDbObjectId profile = fwui::pickSketch(part, "\nSelect a curve of the sketch to extrude <last sketch>: ");
     if (profile.isNull())
         return fail("no sketch of the active part selected");
-    const std::string op = fwui::askOperation("Join");
+    // The options chosen last in this document are offered again.
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    TsFwExtrusionInput fallback;
+    TsFwExtrusionInput& last = info != nullptr ? info->extrusionInput() : fallback;
+    const bool again = last.initializedWithTraitsValues();
+    const std::string op = fwui::askOperation(again ? last.operation() : std::string("Join"));
+    const std::string lastTerm = again ? last.termination() : std::string("Blind");
     const std::string term =
-        fwui::askKeyword("\nTermination [Blind/Through/Midplane/Toplane/Toface/Tonext/Fromto] <Blind>: ",
-                         "Blind Through Midplane Toplane Toface Tonext Fromto", "Blind");
+        fwui::askKeyword(("\nTermination [Blind/Through/Midplane/Toplane/Toface/Tonext/Fromto] <" + lastTerm + ">: ").c_str(),
+                         "Blind Through Midplane Toplane Toface Tonext Fromto", lastTerm.c_str());
     if (op.empty() || term.empty())
         return fail("cancelled");
     const bool through = strcasecmp(term.c_str(), "Through") == 0;
@@ -199,12 +208,22 @@ void cmdKvExtrude()
     double minDepth = 0, maxDepth = 0, minDraft = 0, maxDraft = 0;
     TsFwExtrusionTraits::getMinMaxDepthValues(minDepth, maxDepth);
     TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);
-    double depth = 1, draft = 0;
+    // A last value that no longer reads as a number within the limits is not offered.
+    auto lastNumber = [](const std::string& text, double lo, double hi, double dflt) {
+        char* end = nullptr;
+        const double v = text.empty() ? dflt : std::strtod(text.c_str(), &end);
+        return end != nullptr && *end == '\0' && std::isfinite(v) && v >= lo && v <= hi ? v : dflt;
+    };
+    const double lastDepth = again ? lastNumber(last.depth(), minDepth, maxDepth, 1.0) : 1.0;
+    const double lastDraft = again ? lastNumber(last.angle(), minDraft / kDegree, maxDraft / kDegree, 0.0) : 0.0;
+    const std::string depthPrompt = "\nDepth <" + TsFwParam::printNumber(lastDepth) + ">: ";
+    const std::string draftPrompt = "\nDraft angle in degrees <" + TsFwParam::printNumber(lastDraft) + ">: ";
+    double depth = lastDepth, draft = lastDraft;
     // A through extrusion takes its depth from the part: none is asked.
     const bool depthFromPart = through || toPlane || toFace || toNext || fromTo;
-    if ((!depthFromPart && !fwui::askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth)) ||
-        !fwui::askNumber("\nDraft angle in degrees <0>: ", minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", 0.0,
-                   draft))
+    if ((!depthFromPart && !fwui::askNumber(depthPrompt.c_str(), minDepth, maxDepth, 1.0, "", lastDepth, depth)) ||
+        !fwui::askNumber(draftPrompt.c_str(), minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", lastDraft,
+                         draft))
         return fail("cancelled");
     const std::string flip = fwui::askFlip();
     if (flip.empty())
@@ -263,6 +282,13 @@ void cmdKvExtrude()
         return;
     }
     FwCommandBracket::end();
+    last.setOperation(op);
+    last.setTermination(term);
+    if (!depthFromPart)
+        last.setDepth(TsFwParam::printNumber(depth));
+    last.setAngle(TsFwParam::printNumber(draft));
+    last.setFlipReverse(strcasecmp(flip.c_str(), "Yes") == 0);
+    last.setInitializedWithTraitsValues();
 }
 } // namespace
 

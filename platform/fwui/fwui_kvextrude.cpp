@@ -260,11 +260,24 @@ void cmdKvExtrude()
                 return fail(why);
             list.push_back(bounds.back().get());
         }
-        TsFwTrimBrep* trim = nullptr;
-        if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
-            return fail("the terminations could not be taken");
-        trim->setBoundInfo(list);
-        traits.setTrimBrep(trim);
+        if (toFace) {
+            // The face is worked out on the part as it stands: the direction that
+            // meets it is taken, the flip decides when both do.
+            const Fw::Status set = traits.setBoundsInfoStage1(*list[0], 0);
+            if (set == Fw::Status(5026))
+                return fail("the extrusion meets the termination face in neither direction");
+            if (set != Fw::eOk)
+                return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
+            if (traits.isNeedToResolveToFaceDirection())
+                traits.setFlagToResolveToFaceDirection(strcasecmp(flip.c_str(), "Yes") == 0 ? 1 : 0);
+            traits.setBoundsInfoStage2(*list[0], 0);
+        } else {
+            TsFwTrimBrep* trim = nullptr;
+            if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+                return fail("the terminations could not be taken");
+            trim->setBoundInfo(list);
+            traits.setTrimBrep(trim);
+        }
     }
     traits.setOperationType(operation);
     traits.setDepth(TsFwParam::printNumber(depth));

@@ -390,3 +390,69 @@ TEST(ExtrusionFromTo, BoundsItCannotUseFailAndLeaveThePlate)
         EXPECT_NEAR(f.volume(), kPlate, 1e-6);
     }
 }
+
+namespace {
+// A cut of the 4 x 2 rectangle to the face as the command sets it up: the
+// termination worked out first (both directions tried), then the feature made.
+Fw::Status cutToFaceSetUp(ExtrudeFixture& f, FACE* face, bool flip, DbRef<TsFwVolFeatWithTrim>& made)
+{
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    traits.setTrimType(3);
+    traits.setOperationType(TsFwVolumeFeat::kCut);
+    TsFwBoundInfo* bound = nullptr;
+    EXPECT_EQ(TsFwBoundInfo::make(*face, 0, bound), Fw::eOk);
+    Fw::Status st = traits.setBoundsInfoStage1(*bound, 0);
+    if (st == Fw::eOk && traits.isNeedToResolveToFaceDirection())
+        traits.setFlagToResolveToFaceDirection(flip ? 1 : 0);
+    if (st == Fw::eOk)
+        st = traits.setBoundsInfoStage2(*bound, 0);
+    if (st == Fw::eOk)
+        st = TsFwVolFeatWithTrim::make(traits, made);
+    traits.setTrimBrep(nullptr);
+    delete bound;
+    return st != Fw::eOk ? st : f.update();
+}
+} // namespace
+
+// The rectangle lies at z 0 inside the plate and extrudes up (+z) unflipped.
+TEST(ExtrusionToFace, TheSetUpTakesTheDirectionInWhichTheFaceIsMet)
+{
+    struct Case {
+        const char* name;
+        double faceZ;
+        double removed;
+    } const cases[] = {
+        {"the top face, ahead", 5, 8 * 5},
+        // Behind the profile: only the opposite direction meets it, taken unasked.
+        {"the bottom face, behind", -5, 8 * 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(cutToFaceSetUp(f, f.levelFaceAt(c.faceZ), false, made), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+        const box b = [&] {
+            DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+            return get_body_box(p->getBody());
+        }();
+        EXPECT_NEAR(b.high().z() - b.low().z(), 10, 1e-6);
+    }
+}
+
+TEST(ExtrusionToFace, AFaceMetInNeitherDirectionIsRefusedAndThePlateStays)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    FACE* side = nullptr;
+    {
+        DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+        for (ENTITY* e : p->getBody()->entities(GK_FACE))
+            if (std::fabs(static_cast<FACE*>(e)->bound().low().x() - 20) < 1e-6)
+                side = static_cast<FACE*>(e);
+    }
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(cutToFaceSetUp(f, side, false, made), Fw::Status(5026));
+    EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+}

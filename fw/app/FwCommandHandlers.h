@@ -25,6 +25,10 @@ void onKvCompPart();
 int onLispUpdateAll();
 // Update-all command of the product's user interface: recomputes every node.
 void onUpdateAll();
+// The update-all that ends a command which made something new: kept with the
+// command's changes when every node computes (true); otherwise the failure is
+// told and the command's changes are undone with the update (false).
+bool updateAllOrUndoCommand();
 
 // Prints that a command is not available in this build.
 void fwCommandNotAvailable(const char* cmdName);

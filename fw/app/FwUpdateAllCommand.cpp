@@ -53,6 +53,25 @@ void onUpdateAll()
     FwUpdateCommands::commitTransaction();
 }
 
+bool updateAllOrUndoCommand()
+{
+    if (!FwCommandBracket::haveModel())
+        return false;
+    TsFwUpdateFailureInfo* raw = nullptr;
+    const Fw::Status status = updateAll(1, &raw);
+    std::unique_ptr<TsFwUpdateFailureInfo> failure(raw);
+    if (status != Fw::eOk) {
+        if (failure != nullptr)
+            FwUpdateCommands::handleUpdateFailure(*failure);
+        FwUpdateCommands::abortTransaction();
+        return false;
+    }
+    const std::string& text = TsFwAppl::getMessage(4218);
+    CI_Msg::message(text.empty() ? "\nThe whole model is updated." : text.c_str());
+    FwUpdateCommands::commitTransaction();
+    return true;
+}
+
 int onLispUpdateAll()
 {
     if (updateAll(0, nullptr) != Fw::eOk) {

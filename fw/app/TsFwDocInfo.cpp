@@ -3,6 +3,7 @@
 #include "TsFwDocImReactor.h"
 #include "TsFwRevolutionInput.h"
 #include "TsFwRibInput.h"
+#include "TsFwExtrusionInput.h"
 #include "TsFwService.h"
 #include "src/FwSysVarProvider.h"
 #include "TsFwAppl.h"
@@ -336,4 +337,11 @@ void TsFwDocInfo::onDestroy()
     mMenuState = TsDbObjectId();
     mMenuStateReactor.reset();
     clearHostRefs();
+}
+
+TsFwExtrusionInput& TsFwDocInfo::extrusionInput()
+{
+    if (!mExtrusionInput)
+        mExtrusionInput = std::make_unique<TsFwExtrusionInput>();
+    return *mExtrusionInput;
 }

@@ -20,6 +20,7 @@ class TsMeObject;
 class TsFwDocImReactor;
 class TsFwRevolutionInput;
 class TsFwRibInput;
+class TsFwExtrusionInput;
 
 class TsFwDocInfo : public TsMeDocInfo {
 public:
@@ -47,6 +48,8 @@ public:
     TsFwRevolutionInput& revolutionInput();
     // The last-used options of the rib command, made on first use.
     TsFwRibInput& ribInput();
+    // The extrusion options chosen last in this document, made on first use.
+    TsFwExtrusionInput& extrusionInput();
     const TsDbObjectId& menuState() const { return mMenuState; }
     const DbRef<TsMeObject>& getCompFeat() const { return mCompFeat; }
     void setCompFeat(const DbRef<TsMeObject>& feat) { mCompFeat = feat; }
@@ -78,4 +81,5 @@ private:
     std::unique_ptr<TsFwPart_Props> mPartProps;
     std::unique_ptr<TsFwRevolutionInput> mRevolutionInput;
     std::unique_ptr<TsFwRibInput> mRibInput;
+    std::unique_ptr<TsFwExtrusionInput> mExtrusionInput;
 };

@@ -4,6 +4,7 @@
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeDGrNode.h>
 
 #include <cstdio>
 
@@ -41,6 +42,12 @@ TsFwBodyId::~TsFwBodyId() = default;
 
 const BODY* TsFwBodyId::body() const
 {
+    // A feature computes with its part open for write, and a termination face is
+    // re-found from inside that compute: an open part is read as it stands.
+    if (const TsDbObject* open = mPart.isNull() ? nullptr : tsmePeekObject(mPart.id());
+        open != nullptr && open->isReadEnabled())
+        if (const TsFwPart* part = TsFwPart::cast(open))
+            return part->getBody();
     DbRef<TsFwPart> read(mPart.id(), TsDb::kForRead);
     return read.isOpen() ? read->getBody() : nullptr;
 }

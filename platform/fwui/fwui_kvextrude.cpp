@@ -4,6 +4,8 @@
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "app/TsFwExtrusionInput.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/TsFwBoundInfo.h"
@@ -12,6 +14,8 @@
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwTopologyPick.h"
 #include "profile/TsFwClosedProfile2d.h"
 
 #include <gkr/geometry.h>
@@ -25,7 +29,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <strings.h>
 
 namespace {
@@ -34,6 +42,60 @@ constexpr double kDegree = 0.017453292519943295;
 using fwui::addWorkPlane;
 using fwui::askNormal;
 using fwui::askPoint;
+
+// A termination as the user gave it: a face of the part, or a plane by a point
+// and its normal (made a work plane of the part only once the command goes on).
+struct GivenBound {
+    FACE* face = nullptr;
+    TsGePoint3d at;
+    TsGeVector3d normal{0, 0, 1};
+};
+
+// Asks for a plane (`what` names it in the prompts) or, with `face`, picks a face
+// of the part; an empty answer on success, else why the command stops.
+std::string askBound(const DbRef<TsFwPart>& part, const std::string& what, bool face, GivenBound& out)
+{
+    if (face) {
+        TsFwPartInstance instance;
+        const std::string prompt = "\nSelect the " + what + " face: ";
+        if (pickFace(out.face, instance, prompt.c_str(), 255, 1, nullptr) != Fw::eOk || out.face == nullptr)
+            return "no " + what + " face picked";
+        if (instance.part().id() != part.id())
+            return "the " + what + " face is not a face of the active part";
+        return "";
+    }
+    const std::string point = "\nPoint on the " + what + " plane: ";
+    const std::string normal = "\nNormal of the " + what + " plane <0,0,1>: ";
+    if (!askPoint(point.c_str(), nullptr, out.at) || !askNormal(normal.c_str(), out.normal))
+        return "cancelled";
+    return "";
+}
+
+// The bound of a given termination; a plane along the direction is refused (it is
+// never reached) before anything is made. Null with the reason on failure.
+TsFwBoundInfo* makeBound(const DbRef<TsFwPart>& part, const TsFwExtrusionTraits& traits, const GivenBound& given,
+                         const std::string& what, std::string& why)
+{
+    TsFwBoundInfo* bound = nullptr;
+    if (given.face != nullptr) {
+        if (TsFwBoundInfo::make(*given.face, 0, bound) != Fw::eOk)
+            why = "the " + what + " face could not be taken";
+        return bound;
+    }
+    unit_vector dir(0, 0, 1);
+    traits.getExtrusionDirection(dir);
+    const TsGeVector3d& n = given.normal;
+    if (std::fabs(dir.x() * n.x + dir.y() * n.y + dir.z() * n.z) < 1e-9 * n.length()) {
+        why = "the " + what + " plane runs along the extrusion direction";
+        return nullptr;
+    }
+    const TsDbObjectId planeId = addWorkPlane(part, given.at, n);
+    if (planeId.isNull() || TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound) != Fw::eOk) {
+        why = "the " + what + " plane could not be made";
+        return nullptr;
+    }
+    return bound;
+}
 
 // KVEXTRUDE: a sketch of the active part becomes an extrusion joined to, cut from or
 // intersected with the part.
@@ -52,28 +114,66 @@ void cmdKvExtrude()
     const TsDbObjectId profile = fwui::pickSketch(part, "\nSelect a curve of the sketch to extrude <last sketch>: ");
     if (profile.isNull())
         return fail("no sketch of the active part selected");
-    const std::string op = fwui::askOperation("Join");
+    // The options chosen last in this document are offered again.
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    TsFwExtrusionInput fallback;
+    TsFwExtrusionInput& last = info != nullptr ? info->extrusionInput() : fallback;
+    const bool again = last.initializedWithTraitsValues();
+    const std::string op = fwui::askOperation(again ? last.operation() : std::string("Join"));
+    const std::string lastTerm = again ? last.termination() : std::string("Blind");
     const std::string term =
-        fwui::askKeyword("\nTermination [Blind/Through/Midplane/Toplane] <Blind>: ", "Blind Through Midplane Toplane", "Blind");
+        fwui::askKeyword(("\nTermination [Blind/Through/Midplane/Toplane/Toface/Tonext/Fromto] <" + lastTerm + ">: ").c_str(),
+                         "Blind Through Midplane Toplane Toface Tonext Fromto", lastTerm.c_str());
     if (op.empty() || term.empty())
         return fail("cancelled");
     const bool through = strcasecmp(term.c_str(), "Through") == 0;
     const bool toPlane = strcasecmp(term.c_str(), "Toplane") == 0;
-    // The termination plane: a point on it and its normal; it becomes a work plane of
-    // the part.
-    TsGePoint3d planeAt;
-    TsGeVector3d planeNormal(0, 0, 1);
-    if (toPlane && (!askPoint("\nPoint on the termination plane: ", nullptr, planeAt) ||
-                    !askNormal("\nNormal of the termination plane <0,0,1>: ", planeNormal)))
-        return fail("cancelled");
+    const bool toFace = strcasecmp(term.c_str(), "Toface") == 0;
+    const bool toNext = strcasecmp(term.c_str(), "Tonext") == 0;
+    const bool fromTo = strcasecmp(term.c_str(), "Fromto") == 0;
+    // The terminations: a face picked over the model or a plane by a point and its
+    // normal, which becomes a work plane of the part; from-to asks for two.
+    std::vector<std::pair<std::string, GivenBound>> given;
+    if (toPlane || toFace)
+        given.push_back({"termination", GivenBound()});
+    if (fromTo)
+        given = {{"from", GivenBound()}, {"to", GivenBound()}};
+    int faces = 0;
+    for (auto& [what, bound] : given) {
+        bool face = toFace;
+        if (fromTo) {
+            const std::string prompt = "\nTerminate the " + std::string(what == "from" ? "start" : "end") +
+                                       " at [Plane/Face] <Plane>: ";
+            const std::string kind = fwui::askKeyword(prompt.c_str(), "Plane Face", "Plane");
+            if (kind.empty())
+                return fail("cancelled");
+            face = strcasecmp(kind.c_str(), "Face") == 0;
+        }
+        faces += face ? 1 : 0;
+        if (const std::string why = askBound(part, what, face, bound); !why.empty())
+            return fail(why);
+    }
+    if (fromTo && faces == 1)
+        return fail("from a plane to a face (or a face to a plane) is not available in this build");
     double minDepth = 0, maxDepth = 0, minDraft = 0, maxDraft = 0;
     TsFwExtrusionTraits::getMinMaxDepthValues(minDepth, maxDepth);
     TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);
-    double depth = 1, draft = 0;
+    // A last value that no longer reads as a number within the limits is not offered.
+    auto lastNumber = [](const std::string& text, double lo, double hi, double dflt) {
+        char* end = nullptr;
+        const double v = text.empty() ? dflt : std::strtod(text.c_str(), &end);
+        return end != nullptr && *end == '\0' && std::isfinite(v) && v >= lo && v <= hi ? v : dflt;
+    };
+    const double lastDepth = again ? lastNumber(last.depth(), minDepth, maxDepth, 1.0) : 1.0;
+    const double lastDraft = again ? lastNumber(last.angle(), minDraft / kDegree, maxDraft / kDegree, 0.0) : 0.0;
+    const std::string depthPrompt = "\nDepth <" + TsFwParam::printNumber(lastDepth) + ">: ";
+    const std::string draftPrompt = "\nDraft angle in degrees <" + TsFwParam::printNumber(lastDraft) + ">: ";
+    double depth = lastDepth, draft = lastDraft;
     // A through extrusion takes its depth from the part: none is asked.
-    if ((!through && !toPlane && !fwui::askNumber("\nDepth <1>: ", minDepth, maxDepth, 1.0, "", 1.0, depth)) ||
-        !fwui::askNumber("\nDraft angle in degrees <0>: ", minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", 0.0,
-                   draft))
+    const bool depthFromPart = through || toPlane || toFace || toNext || fromTo;
+    if ((!depthFromPart && !fwui::askNumber(depthPrompt.c_str(), minDepth, maxDepth, 1.0, "", lastDepth, depth)) ||
+        !fwui::askNumber(draftPrompt.c_str(), minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", lastDraft,
+                         draft))
         return fail("cancelled");
     const std::string flip = fwui::askFlip();
     if (flip.empty())
@@ -84,45 +184,74 @@ void cmdKvExtrude()
     const bool hasBody = fwui::partHasBody(part);
     if (!hasBody && operation != TsFwVolumeFeat::kJoin)
         return fail("the part has no solid to cut or intersect yet");
-    if (!hasBody && through)
+    if (!hasBody && (through || toNext))
         return fail("a through extrusion needs a solid in the part to pass through");
     if (!hasBody)
         operation = TsFwVolumeFeat::kBase;
     TsFwExtrusionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
-    traits.setTrimType(toPlane ? 1 : through ? 2 : strcasecmp(term.c_str(), "Midplane") == 0 ? 4 : 0);
-    TsFwBoundInfo* bound = nullptr;
-    if (toPlane) {
-        // A plane along the direction is never reached: refused before anything is made.
-        unit_vector dir(0, 0, 1);
-        traits.getExtrusionDirection(dir);
-        const double len = planeNormal.length();
-        if (std::fabs(dir.x() * planeNormal.x + dir.y() * planeNormal.y + dir.z() * planeNormal.z) < 1e-9 * len)
-            return fail("the termination plane runs along the extrusion direction");
-        const TsDbObjectId planeId = addWorkPlane(part, planeAt, planeNormal);
-        TsFwTrimBrep* trim = nullptr;
-        if (planeId.isNull() || TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound) != Fw::eOk ||
-            TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk) {
-            delete bound;
-            return fail("the termination plane could not be made");
+    traits.setTrimType(toPlane  ? 1
+                       : through ? 2
+                       : toFace  ? 3
+                       : fromTo  ? 5
+                       : toNext  ? 7
+                       : strcasecmp(term.c_str(), "Midplane") == 0 ? 4
+                                                                  : 0);
+    if (strcasecmp(flip.c_str(), "Yes") == 0)
+        traits.setFlipOn();
+    // The feature keeps its own copies of the bounds.
+    std::vector<std::unique_ptr<TsFwBoundInfo>> bounds;
+    if (!given.empty()) {
+        TsFwBoundInfoList list;
+        for (const auto& [what, bound] : given) {
+            std::string why;
+            bounds.emplace_back(makeBound(part, traits, bound, what, why));
+            if (bounds.back() == nullptr)
+                return fail(why);
+            list.push_back(bounds.back().get());
         }
-        trim->setBoundInfo({bound});
-        traits.setTrimBrep(trim);
+        if (toFace) {
+            // The face is worked out on the part as it stands: the direction that
+            // meets it is taken, the flip decides when both do.
+            const Fw::Status set = traits.setBoundsInfoStage1(*list[0], 0);
+            if (set == Fw::Status(5026))
+                return fail("the extrusion meets the termination face in neither direction");
+            if (set != Fw::eOk)
+                return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
+            if (traits.isNeedToResolveToFaceDirection())
+                traits.setFlagToResolveToFaceDirection(strcasecmp(flip.c_str(), "Yes") == 0 ? 1 : 0);
+            traits.setBoundsInfoStage2(*list[0], 0);
+        } else {
+            TsFwTrimBrep* trim = nullptr;
+            if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+                return fail("the terminations could not be taken");
+            trim->setBoundInfo(list);
+            traits.setTrimBrep(trim);
+        }
     }
     traits.setOperationType(operation);
     traits.setDepth(TsFwParam::printNumber(depth));
     traits.setDraftAngle(TsFwParam::printNumber(draft));
-    if (strcasecmp(flip.c_str(), "Yes") == 0)
-        traits.setFlipOn();
     DbRef<TsFwVolFeatWithTrim> made;
     const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
-    // The feature keeps its own copy of the bound.
     traits.setTrimBrep(nullptr);
-    delete bound;
+    bounds.clear();
     if (st != Fw::eOk)
         return fail("the extrusion could not be made (status " + std::to_string(st) + ")");
+    // An extrusion that cannot be computed (a cut missing the part, a face the tool
+    // never meets) is not left behind as a failed feature: the drawing keeps what it had.
+    if (!updateAllOrUndoCommand()) {
+        tsutPrintf("\nKVEXTRUDE: the extrusion could not be computed; nothing is made.");
+        return;
+    }
     FwCommandBracket::end();
-    onUpdateAll();
+    last.setOperation(op);
+    last.setTermination(term);
+    if (!depthFromPart)
+        last.setDepth(TsFwParam::printNumber(depth));
+    last.setAngle(TsFwParam::printNumber(draft));
+    last.setFlipReverse(strcasecmp(flip.c_str(), "Yes") == 0);
+    last.setInitializedWithTraitsValues();
 }
 } // namespace
 

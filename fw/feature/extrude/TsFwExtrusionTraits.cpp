@@ -1,6 +1,7 @@
 #include "feature/extrude/TsFwExtrusionTraits.h"
 
 #include "depmgr/TsFwDepMgr.h"
+#include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
@@ -130,4 +131,11 @@ Fw::Status TsFwExtrusionTraits::makeCopy(TsFwVolWithTrimTraits& target) const
     }
     t->mFlags = mFlags;
     return Fw::eOk;
+}
+
+Fw::Status TsFwExtrusionTraits::makeToolBody(TsFwVolTrimComputeData& data)
+{
+    if (Fw::Status st = TsFwVolWithTrimTraits::makeToolBody(data); st != Fw::eOk)
+        return st;
+    return TsFwBasicExtrusion::makeToolBodyFromTraits(*this, data);
 }

@@ -47,6 +47,17 @@ class TsFwExtrusionTraits : public TsFwVolWithTrimTraits {
     // alone without a profile. Always 0.
     Fw::Status getExtrusionDirection(unit_vector& dir) const;
     Fw::Status getStartDirection(unit_vector& dir) const override { return getExtrusionDirection(dir); }
+    void setFlipForToFace(bool on) override
+    {
+        if (on)
+            setFlipOnForToFace();
+        else
+            setFlipOffForToFace();
+    }
+    bool isFlipForToFace() const override { return isFlipOn() != 0; }
+    // The tool body of these traits (TsFwBasicExtrusion::makeToolBodyFromTraits) in
+    // a normal compute context, while a termination is set up.
+    Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
 
     // 3 while the traits make a new feature, 0 for an edit; changes nothing.
     Fw::Status apply() const override;

@@ -162,9 +162,17 @@ Fw::Status TsFwToPlaneExtrusion::trimToolBody(TsFwVolTrimComputeData& data)
         tsutPrintf("%s", messageOrDefault("\nTermination plane is parallel to extrusion direction.", 14, 18));
         return Fw::eGenericError;
     }
-    // The half-space beyond the plane along the direction: a cube on the plane, wider
-    // than the tool and its distance to the plane, centred under the tool.
     const unit_vector out = dn >= 0 ? pl.normal : unit_vector(-pl.normal.x(), -pl.normal.y(), -pl.normal.z());
+    return cutAwayBeyondPlane(tool, pl, out, DbRef__TsFwFeature(feature().id()), 2);
+}
+
+bool TsFwToPlaneExtrusion::planeOfBound(const TsFwBoundInfo& bound, plane& out) { return ::planeOfBound(bound, out); }
+
+Fw::Status TsFwToPlaneExtrusion::cutAwayBeyondPlane(BODY* tool, const plane& pl, const unit_vector& out,
+                                                    const DbRef__TsFwFeature& feature, long surfaceId)
+{
+    // The half-space on the plane's `out` side: a cube on the plane, wider than the
+    // tool and its distance to the plane, centred under the tool.
     const box b = get_body_box(tool);
     const position mid = b.low() + 0.5 * (b.high() - b.low());
     const double gap = (mid - pl.root_point) % pl.normal;
@@ -186,14 +194,13 @@ Fw::Status TsFwToPlaneExtrusion::trimToolBody(TsFwVolTrimComputeData& data)
         TsFwErrorMgr::registerAcisError(cut);
         return Fw::eAcisError;
     }
-    // The cap the cut made is the one face of the tool without a name: surface 2.
+    // The cap the cut made is the one face of the tool without a name.
     ENTITY_LIST faces;
     api_get_faces(tool, faces);
     for (ENTITY* e = faces.first(); e != nullptr; e = faces.next()) {
         auto* face = static_cast<FACE*>(e);
         if (face->geometry() != nullptr && find_attrib(face->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE) == nullptr)
-            new ATTRIB_STAG(face->geometry(), TsFwDepMgr::currentParentFeatureIdList(),
-                            DbRef__TsFwFeature(feature().id()), 2);
+            new ATTRIB_STAG(face->geometry(), TsFwDepMgr::currentParentFeatureIdList(), feature, surfaceId);
     }
     FwVolume::removeToolFaceAttribs(tool);
     return Fw::eOk;

@@ -6,11 +6,13 @@
 // trim.
 #include "feature/extrude/TsFwBasicExtrusion.h"
 
+class BODY;
 class FACE;
 class plane;
 class sweep_options;
 class unit_vector;
 class TsFwExtrusionTraits;
+class TsFwBoundInfo;
 
 class TsFwToPlaneExtrusion : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwToPlaneExtrusion);
@@ -35,6 +37,12 @@ class TsFwToPlaneExtrusion : public TsFwBasicExtrusion {
     // The sweep depth reaching past the plane from the face (see above); with a draft,
     // shortened by bisection of trial sweeps where the walls would meet. 5026 for a
     // plane parallel to the direction, 5001 when no trial sweep succeeds.
+    // The work plane of a plane bound; false for any other bound.
+    static bool planeOfBound(const TsFwBoundInfo& bound, plane& out);
+    // Cuts away the tool's part on the plane's `out` side; the new cap is named
+    // surfaceId for the feature. 5001 when the cut fails (the tool unchanged).
+    static Fw::Status cutAwayBeyondPlane(BODY* tool, const plane& pl, const unit_vector& out,
+                                         const DbRef__TsFwFeature& feature, long surfaceId);
     static Fw::Status getToolBodyDepth(const plane& termination, FACE* face, const unit_vector& dir,
                                        const sweep_options& options, double& depth);
 };

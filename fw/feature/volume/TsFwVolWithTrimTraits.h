@@ -54,6 +54,9 @@ class TsFwVolWithTrimTraits : public TsFwFeatureTraits {
     virtual Fw::Status getStartDirection(unit_vector&) const { return Fw::Status(5000); }
     // The edited feature's thickness parameter; 5000 without a trimmed-volume feature.
     virtual Fw::Status getThinThickness(DbRef<TsFwParam>& param, bool first) const;
+    // The direction flip a to-face termination sets for itself (extrusions only).
+    virtual void setFlipForToFace(bool) {}
+    virtual bool isFlipForToFace() const { return false; }
     // Gives the record a normal compute context; the kinds build the tool body.
     virtual Fw::Status makeToolBody(TsFwVolTrimComputeData& data);
 
@@ -90,8 +93,15 @@ class TsFwVolWithTrimTraits : public TsFwFeatureTraits {
     Fw::Status setBoundsInfo(TsFwBoundInfo*, int) { return Fw::Status(0); }
     // Termination set-up while the user picks: the bound is set (borrowed) and,
     // for a face, the first stage runs on a copy of the part body and the face's
-    // candidates are found. Extended faces answer 5024.
+    // candidates are found. An extrusion to a face also tries the opposite
+    // direction: the one that meets the face is taken, 5026 when neither does, and
+    // the alternative stays pending when both do. Extended faces answer 5024.
     Fw::Status setBoundsInfoStage1(const TsFwBoundInfo& bound, int isFrom);
+    // While both directions of a to-face extrusion meet the face: true adopts the
+    // opposite direction (the alternative's trim body and flip), false keeps the
+    // first; either way the alternative goes.
+    void setFlagToResolveToFaceDirection(int flag);
+    void synchronize();
     // Drops the work of a face termination's first stage.
     Fw::Status setBoundsInfoStage2(const TsFwBoundInfo& bound, int isFrom);
     // The first stage of the selective boolean on a copy of the part body.

@@ -43,8 +43,13 @@ Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage1(const TsFwBoundInfo& bound
     st = trim.getComputeData(data);
     if (st != kOk)
         return st;
-    if (data->toolBody() == nullptr && (st = makeToolBody(*data)) != kOk)
-        return st;
+    const bool tryBothWays = getVolumeFeatureType() == kExtrusion && (type == 3 || type == 8);
+    if (data->toolBody() == nullptr) {
+        if (tryBothWays)
+            setFlipForToFace(false);
+        if ((st = makeToolBody(*data)) != kOk)
+            return st;
+    }
     if (trim.isSelectiveBooleanStage1Done())
         return trim.processBoundsInfo(mine, isFrom);
     // An extended face needs the face's surface grown into a sheet: not offered.
@@ -53,7 +58,69 @@ Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage1(const TsFwBoundInfo& bound
     st = performSelBoolStage1(trim);
     if (st == kOk)
         st = trim.processBoundsInfo(mine, isFrom);
-    return st;
+    if (!tryBothWays || (st != kOk && st != Fw::Status(5026)))
+        return st;
+    const bool firstOk = st == kOk;
+    // The opposite direction, on a copy of these traits with a trim body of its own.
+    TsFwVolWithTrimTraits* alternative = nullptr;
+    st = makeCopy(alternative);
+    if (alternative != nullptr)
+        alternative->setTrimTraitsForToFaceToNull();  // the copy shares ours
+    if (st != kOk) {
+        delete alternative;
+        return st;
+    }
+    setTrimTraitsForToFace(alternative);
+    alternative->setFlipForToFace(true);
+    TsFwTrimBrep* otherTrim = nullptr;
+    TsFwVolTrimComputeData* otherData = nullptr;
+    if ((st = alternative->getTrimBrep(otherTrim)) != kOk || (st = otherTrim->getComputeData(otherData)) != kOk) {
+        setFlagToResolveToFaceDirection(0);
+        return st;
+    }
+    // The copy's record borrowed our bodies: it forgets them and owns what it makes.
+    otherData->setToDefault();
+    otherData->setOwnsBodies(true);
+    otherTrim->clearIntersections();
+    TsFwBoundInfo* otherBound = nullptr;
+    otherTrim->getBoundsInfo(otherBound, isFrom);
+    st = alternative->makeToolBody(*otherData);
+    if (st == kOk)
+        st = alternative->performSelBoolStage1(*otherTrim);
+    if (st == kOk)
+        st = otherBound != nullptr ? otherTrim->processBoundsInfo(otherBound, isFrom) : Fw::Status(5000);
+    if (st == kOk && !firstOk) {
+        setFlagToResolveToFaceDirection(1);
+        return kOk;
+    }
+    if (st != kOk) {
+        // Only the first direction can work (or none): the alternative and its
+        // first stage go.
+        setFlagToResolveToFaceDirection(0);
+        if (st != Fw::Status(5026))
+            return st;
+        return firstOk ? kOk : Fw::Status(5026);
+    }
+    // Both directions meet the face: the caller decides.
+    return kOk;
+}
+
+void TsFwVolWithTrimTraits::synchronize()
+{
+    TsFwVolWithTrimTraits* alternative = getTrimTraitsForToFace();
+    if (alternative == nullptr)
+        return;
+    TsFwTrimBrep* taken = alternative->trimBrep();
+    alternative->setTrimBrepToNull();
+    setTrimBrep(taken);
+    setFlipForToFace(alternative->isFlipForToFace());
+}
+
+void TsFwVolWithTrimTraits::setFlagToResolveToFaceDirection(int flag)
+{
+    if (flag != 0)
+        synchronize();
+    setTrimTraitsForToFace(nullptr);
 }
 
 Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage2(const TsFwBoundInfo& bound, int isFrom)

@@ -6,7 +6,9 @@
 #include "app/TsFwAppl.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/extrude/TsFwExtrusionFromTo.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
+#include "feature/extrude/TsFwToFaceExtrusion.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
@@ -40,7 +42,7 @@ struct ExtrudeFixture : PartFixture {
     {
         static const bool registered =
             (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwMidplaneExtrusion::desc(),
-             TsFwThruExtrusion::desc(), TsFwMidplaneThruExtrusion::desc(), TsFwToPlaneExtrusion::desc(),
+             TsFwThruExtrusion::desc(), TsFwMidplaneThruExtrusion::desc(), TsFwToPlaneExtrusion::desc(), TsFwToFaceExtrusion::desc(), TsFwExtrusionFromTo::desc(),
              TsFwDatumPlaneAbs::desc(), TsFwExtrusionTraits::desc(),
              tsrxBuildClassHierarchy(), true);
         (void)registered;
@@ -105,6 +107,66 @@ struct ExtrudeFixture : PartFixture {
         traits.setTrimBrep(nullptr);
         delete bound;  // the feature keeps a copy
         return st != Fw::eOk ? st : update();
+    }
+    // An extrusion of the sketch ending at the face (to face), or at the next face
+    // it meets when there is none (to next).
+    Fw::Status extrudeTo(const DbRef<TsFwClosedProfile2d>& profile, int operation, FACE* face,
+                         DbRef<TsFwVolFeatWithTrim>& made)
+    {
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setProfile(profile);
+        traits.setTrimType(face != nullptr ? 3 : 7);
+        traits.setOperationType(operation);
+        TsFwBoundInfo* bound = nullptr;
+        if (face != nullptr) {
+            EXPECT_EQ(TsFwBoundInfo::make(*face, 0, bound), Fw::eOk);
+            TsFwTrimBrep* trim = nullptr;
+            EXPECT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+            trim->setBoundInfo({bound});
+            traits.setTrimBrep(trim);
+        }
+        const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+        traits.setTrimBrep(nullptr);
+        delete bound;
+        return st != Fw::eOk ? st : update();
+    }
+    // A work plane of the part at height z, as a bound.
+    TsFwBoundInfo* levelPlane(double z)
+    {
+        const TsDbObjectId id = addFeature(
+            new TsFwDatumPlaneAbs(DbRef__TsFwPart(part), plane(position(0, 0, z), unit_vector(0, 0, 1)), 4, 0, 0),
+            nullptr);
+        TsFwBoundInfo* bound = nullptr;
+        EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(id), bound), Fw::eOk);
+        return bound;
+    }
+    // A cut of the sketch from one bound to the other (both deleted here).
+    Fw::Status cutFromTo(TsFwBoundInfo* from, TsFwBoundInfo* to, DbRef<TsFwVolFeatWithTrim>& made)
+    {
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+        traits.setTrimType(5);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        TsFwTrimBrep* trim = nullptr;
+        EXPECT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+        trim->setBoundInfo({from, to});
+        traits.setTrimBrep(trim);
+        const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+        traits.setTrimBrep(nullptr);
+        delete from;
+        delete to;
+        return st != Fw::eOk ? st : update();
+    }
+    // The part's face lying level at height z.
+    FACE* levelFaceAt(double z) const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        for (ENTITY* e : p->getBody()->entities(GK_FACE)) {
+            const box b = static_cast<FACE*>(e)->bound();
+            if (std::fabs(b.low().z() - z) < 1e-6 && std::fabs(b.high().z() - z) < 1e-6)
+                return static_cast<FACE*>(e);
+        }
+        return nullptr;
     }
     double volume() const
     {
@@ -206,5 +268,191 @@ TEST(ExtrusionToolBody, APlaneAlongTheDirectionIsRefusedAndThePartStays)
     ExtrudeFixture f(false);
     DbRef<TsFwVolFeatWithTrim> made;
     EXPECT_NE(f.cutToPlane(position(0, 0, 0), vector(1, 0, 0), made), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+}
+
+namespace {
+Fw::Status setDepth(const DbRef<TsFwVolFeatWithTrim>& feature, const char* value)
+{
+    DbRef<TsFwParam> depth;
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(feature.id(), TsDb::kForRead);
+        if (Fw::Status st = feat->getDepth(depth); st != Fw::eOk)
+            return st;
+    }
+    DbRef<TsFwParam> p(depth.id(), TsDb::kForWrite);
+    return p->setNewValue(value, 1);
+}
+} // namespace
+
+// A 1 x 1 square sketched inside the rectangle's plane is cut up to a face of a
+// pad extruded from the rectangle: the cut follows the face when the pad's depth
+// changes, and to-next stops at the first face the tool leaves.
+TEST(ExtrusionToFace, ACutToAFaceFollowsTheFaceWhenThePadBeneathItChanges)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> pad, cut;
+    {
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+        traits.setTrimType(0);
+        traits.setOperationType(TsFwVolumeFeat::kJoin);
+        ASSERT_EQ(traits.setDepth("10"), Fw::eOk);
+        ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, pad), Fw::eOk);
+        ASSERT_EQ(f.update(), Fw::eOk);
+    }
+    // The pad stands 5 above the plate (z 0 to 10) over the 4 x 2 rectangle.
+    ASSERT_NEAR(f.volume(), kPlate + 8 * 5, 1e-6);
+    const TsGePoint3d c[] = {{1, 0.5, 0}, {2, 0.5, 0}, {2, 1.5, 0}, {1, 1.5, 0}};
+    std::vector<TsDbObjectId> curves;
+    for (int k = 0; k < 4; ++k)
+        curves.push_back(f.add(new TsDbLine(c[k], c[(k + 1) % 4])));
+    DbRef<TsFwClosedProfile2d> square;
+    ASSERT_EQ(makeSketchFromCurves(curves, square), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    FACE* padTop = f.levelFaceAt(10);
+    ASSERT_NE(padTop, nullptr);
+    ASSERT_EQ(f.extrudeTo(square, TsFwVolumeFeat::kCut, padTop, cut), Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_NEAR(f.volume(), kPlate + 40 - 10, 1e-6);
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(cut.id(), TsDb::kForRead);
+        EXPECT_STREQ(feat->uiName(), "ExtrusionToFace");
+    }
+    ASSERT_EQ(setDepth(pad, "12"), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_NEAR(f.volume(), kPlate + 56 - 12, 1e-6);
+}
+
+TEST(ExtrusionToFace, ToNextCutsUpToTheFirstFaceTheToolLeavesThrough)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> cut;
+    // The rectangle lies inside the plate at z 0: the tool leaves it at its top.
+    ASSERT_EQ(f.extrudeTo(f.sketch, TsFwVolumeFeat::kCut, nullptr, cut), Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_NEAR(f.volume(), kPlate - 8 * 5, 1e-6);
+    DbRef<TsFwVolFeatWithTrim> feat(cut.id(), TsDb::kForRead);
+    EXPECT_STREQ(feat->uiName(), "ExtrusionToNext");
+}
+
+// From one bound to another: the 4 x 2 rectangle sketched at z 0 inside the plate
+// (z -5 to 5) is cut between two work planes or two faces of the plate, on either
+// side of the sketch plane or across it.
+TEST(ExtrusionFromTo, CutsTheSlabBetweenItsTwoBounds)
+{
+    struct Case {
+        const char* name;
+        double from, to;  // heights of level work planes; NAN: the plate's face at the other's sign
+        bool faces;
+        double removed;
+    } const cases[] = {
+        {"planes across the sketch plane", -2, 3, false, 8 * 5},
+        {"planes given the other way round", 3, -2, false, 8 * 5},
+        {"planes above the sketch plane", 1, 4, false, 8 * 3},
+        {"planes below, one outside the plate", -1, -8, false, 8 * 4},
+        {"the plate's bottom and top faces", -5, 5, true, 8 * 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        TsFwBoundInfo *from = nullptr, *to = nullptr;
+        if (c.faces) {
+            ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(c.from), 0, from), Fw::eOk);
+            ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(c.to), 0, to), Fw::eOk);
+        } else {
+            from = f.levelPlane(c.from);
+            to = f.levelPlane(c.to);
+        }
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.cutFromTo(from, to, made), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        EXPECT_STREQ(feat->uiName(), "ExtrusionFromTo");
+    }
+}
+
+TEST(ExtrusionFromTo, BoundsItCannotUseFailAndLeaveThePlate)
+{
+    struct Case {
+        const char* name;
+        bool mixed;  // a plane and a face (not offered yet); else one plane twice over
+    } const cases[] = {{"a plane and a face", true}, {"two planes at one height", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        TsFwBoundInfo* from = f.levelPlane(2);
+        TsFwBoundInfo* to = nullptr;
+        if (c.mixed)
+            ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(5), 0, to), Fw::eOk);
+        else
+            to = f.levelPlane(2);
+        DbRef<TsFwVolFeatWithTrim> made;
+        EXPECT_NE(f.cutFromTo(from, to, made), Fw::eOk);
+        EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+    }
+}
+
+namespace {
+// A cut of the 4 x 2 rectangle to the face as the command sets it up: the
+// termination worked out first (both directions tried), then the feature made.
+Fw::Status cutToFaceSetUp(ExtrudeFixture& f, FACE* face, bool flip, DbRef<TsFwVolFeatWithTrim>& made)
+{
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    traits.setTrimType(3);
+    traits.setOperationType(TsFwVolumeFeat::kCut);
+    TsFwBoundInfo* bound = nullptr;
+    EXPECT_EQ(TsFwBoundInfo::make(*face, 0, bound), Fw::eOk);
+    Fw::Status st = traits.setBoundsInfoStage1(*bound, 0);
+    if (st == Fw::eOk && traits.isNeedToResolveToFaceDirection())
+        traits.setFlagToResolveToFaceDirection(flip ? 1 : 0);
+    if (st == Fw::eOk)
+        st = traits.setBoundsInfoStage2(*bound, 0);
+    if (st == Fw::eOk)
+        st = TsFwVolFeatWithTrim::make(traits, made);
+    traits.setTrimBrep(nullptr);
+    delete bound;
+    return st != Fw::eOk ? st : f.update();
+}
+} // namespace
+
+// The rectangle lies at z 0 inside the plate and extrudes up (+z) unflipped.
+TEST(ExtrusionToFace, TheSetUpTakesTheDirectionInWhichTheFaceIsMet)
+{
+    struct Case {
+        const char* name;
+        double faceZ;
+        double removed;
+    } const cases[] = {
+        {"the top face, ahead", 5, 8 * 5},
+        // Behind the profile: only the opposite direction meets it, taken unasked.
+        {"the bottom face, behind", -5, 8 * 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(cutToFaceSetUp(f, f.levelFaceAt(c.faceZ), false, made), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+        const box b = [&] {
+            DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+            return get_body_box(p->getBody());
+        }();
+        EXPECT_NEAR(b.high().z() - b.low().z(), 10, 1e-6);
+    }
+}
+
+TEST(ExtrusionToFace, AFaceMetInNeitherDirectionIsRefusedAndThePlateStays)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    FACE* side = nullptr;
+    {
+        DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+        for (ENTITY* e : p->getBody()->entities(GK_FACE))
+            if (std::fabs(static_cast<FACE*>(e)->bound().low().x() - 20) < 1e-6)
+                side = static_cast<FACE*>(e);
+    }
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(cutToFaceSetUp(f, side, false, made), Fw::Status(5026));
     EXPECT_NEAR(f.volume(), kPlate, 1e-6);
 }

@@ -363,3 +363,29 @@ TEST(TerminationSetUp, AFaceMetOnceIsSettledOnACopyAndTheStageIsDroppedAfter)
 }
 
 } // namespace
+
+namespace {
+
+// A face termination installed in a feature is re-found by its name at every
+// compute, also when an earlier feature moved the face.
+TEST(ToFaceFeature, TheFaceIsFoundAgainAfterAnEarlierFeatureMovesIt)
+{
+    SelectiveFixture fx;
+    TsDbObjectId pad, cut;
+    // A 30 x 30 pad on the plate (z 5 to 15), then a 10 x 10 cut from below the
+    // plate to the pad's top face.
+    ASSERT_EQ(fx.make({-15, -15, 15, 15, 5, 10}, TsFwVolumeFeat::kJoin, pad), Fw::eOk);
+    ASSERT_EQ(fx.update(), Fw::eOk);
+    ASSERT_NEAR(volumeOf(fx.body()), kPlate + 9000, 1e-3);
+    FACE* padTop = horizontalFaceAt(fx.body(), 15);
+    ASSERT_NE(padTop, nullptr);
+    ASSERT_EQ(fx.makeTo({-5, -5, 5, 5, -8, 40}, TsFwVolumeFeat::kCut, 3, padTop, cut), Fw::eOk);
+    EXPECT_NEAR(volumeOf(fx.body()), kPlate + 9000 - 2000, 1e-3);
+    // The pad grows to z 20: the cut follows its top face.
+    ASSERT_EQ(fx.edit(pad, [](FwTestSweepTraits& t) { t.rect.depth = 15; }), Fw::eOk);
+    EXPECT_NEAR(volumeOf(fx.body()), kPlate + 13500 - 2500, 1e-3);
+    ASSERT_EQ(fx.update(), Fw::eOk);
+    EXPECT_NEAR(volumeOf(fx.body()), kPlate + 13500 - 2500, 1e-3);
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "sketch/SketchMigration.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/FwSketchFromSelection.h"
 #include "sketch/commands/FwSketchRedefine.h"
 
 #include <gkr/api.h>
@@ -232,4 +233,49 @@ TEST(SketchMigration, LoopsKeepTheirNumbers)
         if (c.olds.size() == 1 && c.newKeys.size() == 1)
             EXPECT_EQ(olds[0].carried, 1);
     }
+}
+
+// The sketch's class plumbing: a profile finds its loops with a status, the
+// field copy takes the sketch plane and flags but never the group, and the
+// reference scan names the plane and the group.
+TEST(SketchMigration, ProfileStatusFieldCopyAndReferences)
+{
+    MigrationFixture f;
+    const std::vector<TsDbObjectId> square = {f.line(0, 0, 1, 0), f.line(1, 0, 1, 1), f.line(1, 1, 0, 1),
+                                              f.line(0, 1, 0, 0)};
+    const std::vector<TsDbObjectId> other = {f.line(5, 0, 6, 0), f.line(6, 0, 5, 1), f.line(5, 1, 5, 0)};
+    DbRef<TsFwClosedProfile2d> a, b;
+    ASSERT_EQ(makeSketchFromCurves(square, a), Fw::eOk);
+    ASSERT_EQ(makeSketchFromCurves(other, b), Fw::eOk);
+    const TsDbObjectId groupA = f.groupOf(a), groupB = f.groupOf(b);
+
+    DbRef<TsFwClosedProfile2d> sa(a.id(), TsDb::kForWrite);
+    FwSketchLoopList loops;
+    EXPECT_EQ(sa->selectProfileWithStatus(DbRef<TsFwConstraintGroup>(groupA), loops), Fw::eOk);
+    EXPECT_EQ(loops.size(), 1u);
+    for (FwSketchLoop* l : loops)
+        delete l;
+    loops.clear();
+    // A group of one open chain has no loop.
+    DbRef<TsFwConstraintGroup> open;
+    ASSERT_EQ(makeConstraintGroupForSketch(std::vector<TsDbObjectId>{f.line(0, 5, 1, 5), f.line(1, 5, 1, 6)},
+                                           TsGeMatrix3d(), open),
+              Fw::eOk);
+    EXPECT_EQ(sa->selectProfileWithStatus(open, loops), Fw::eGenericError);
+    EXPECT_TRUE(loops.empty());
+
+    std::vector<TsDbObjectId> refs;
+    sa->scanRefs(refs);
+    EXPECT_EQ(refs, (std::vector<TsDbObjectId>{sa->sketchPlane(), groupA}));
+
+    DbRef<TsFwClosedProfile2d> sb(b.id(), TsDb::kForRead);
+    const TsDbObjectId planeB = sb->sketchPlane();
+    sb.release();
+    sa->toggleTransientFlag(1);
+    sb.open(TsDb::kForWrite);
+    EXPECT_EQ(sb->copyFields(*sa.get()), Tsrn::eOk);
+    EXPECT_EQ(sb->sketchPlane(), sa->sketchPlane());
+    EXPECT_NE(sb->sketchPlane(), planeB);
+    EXPECT_EQ(sb->getTransientFlag() & 1, 1);
+    EXPECT_EQ(sb->refConstraintGroup().id(), groupB);
 }

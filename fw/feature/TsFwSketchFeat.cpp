@@ -67,6 +67,15 @@ Tsrn::ErrorStatus TsFwSketchFeat::dwgInFields(TsDbDwgFiler* filer)
     return filer->filerStatus();
 }
 
+int TsFwSketchFeat::copyFields(const TsFwSketchFeat& other)
+{
+    assertWriteEnabled();
+    TsFwFeature::copyFields(const_cast<TsFwSketchFeat*>(&other));
+    mPlane = other.mPlane;
+    mTransientFlags = other.mTransientFlags;
+    return 0;
+}
+
 int TsFwSketchFeat::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
 {
     const int st = TsFwFeature::replicateFrom(source, resolver);

@@ -32,6 +32,9 @@ class TsFwSketchFeat : public TsFwFeature {
     }
     virtual void scaleCompute() {}
 
+    // The feature's fields, the sketch plane and the transient flags of the other sketch.
+    int copyFields(const TsFwSketchFeat& other);
+
     const char* uiName() const override;
     unsigned long customFilter() const override;
     int isUserCreated() const override { return 0; }

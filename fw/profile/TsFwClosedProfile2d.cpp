@@ -320,6 +320,14 @@ Fw::Status TsFwClosedProfile2d::getMultiLoopLaminarBodies(ENTITY_LIST& out, bool
 
 TsMeDBString TsFwClosedProfile2d::userName() const { return messageOrDefault("Closed profile", 11, 2); }
 
+int TsFwClosedProfile2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, FwSketchLoopList& out)
+{
+    TsFwProfileDescriptorTsMePtrList loops;
+    const int found = selectProfile(group, loops);
+    out.insert(out.end(), loops.begin(), loops.end());
+    return found;
+}
+
 int TsFwClosedProfile2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out)
 {
     DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);

@@ -42,6 +42,8 @@ public:
     // One new descriptor per closed loop of the group, in the order found; 0
     // (with a message when the sketch has none) when there is none.
     static int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out);
+    // The same, as the sketch asks it (the caller owns the loops).
+    int selectProfile(const DbRef<TsFwConstraintGroup>& group, FwSketchLoopList& out) override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

@@ -6,6 +6,8 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "sketch/SketchMigration.h"
+#include "sketch/TsFwSketchReactor.h"
 #include "sketch/TsFwVirtualCurve.h"
 
 #include <gkr/api.h>
@@ -339,4 +341,43 @@ Tsrn::ErrorStatus TsFwProfile2d::dwgInFields(TsDbDwgFiler* filer)
             return st;
     }
     return filer->filerStatus();
+}
+
+int TsFwProfile2d::migrate(const DbRef<TsFwConstraintGroup>& newGroup, FwSketchLoopList& newLoops)
+{
+    if (TsFwConstrainedSketch::migrate(newGroup, newLoops) == 0)
+        return 0;
+    const DbRef<TsFwConstraintGroup> oldGroup(refConstraintGroup().id());
+    setConstraintGroup(newGroup);
+    FwSketchLoopList own(mDescriptors.begin(), mDescriptors.end());
+    if (migrateConstraintGroup(newGroup, oldGroup, newLoops, own) == 0)
+        return 0;
+    TsFwProfileDescriptorTsMePtrList taken;
+    for (FwSketchLoop* l : newLoops)
+        taken.push_back(dynamic_cast<TsFwProfileDescriptor*>(l));
+    setProfileDescriptors(taken);
+    // Host curves the old group still names stay in the drawing.
+    blockSketchGeomAutoErase();
+    {
+        DbRef<TsFwConstraintGroup> old(oldGroup.id(), TsDb::kForWrite);
+        if (old.isOpen())
+            old->erase();
+    }
+    enableSketchGeomAutoErase();
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    {
+        DbRef<TsFwConstraintGroup> g(newGroup.id(), TsDb::kForRead);
+        if (!g.isOpen())
+            return 0;
+        g->getGeometryNodes(nodes);
+    }
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> n(nodes[i].id(), TsDb::kForRead);
+        if (n.isOpen() && n->auditNode())
+            return 0;
+    }
+    for (const TsFwProfileDescriptor* d : mDescriptors)
+        if (d == nullptr || d->isValid() == 0)
+            return 0;
+    return 1;
 }

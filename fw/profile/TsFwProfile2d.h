@@ -59,6 +59,13 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // Undoes consume: the sketch shows again.
     void unconsume();
 
+    // The sketch was re-defined and its geometry lives in the new group: the
+    // old group's work is carried over (loops keep their numbers), the profile
+    // takes the new loops and the old group is erased. 0 when the user kept the
+    // dimensions that could not be attached (the command is aborted, the
+    // profile keeps its loops), or when the new loops are not sound.
+    int migrate(const DbRef<TsFwConstraintGroup>& newGroup, FwSketchLoopList& newLoops) override;
+
     // The sketch's audit; then loops whose geometry is gone are removed, and a
     // profile left without loops erases itself unless it is kept (0x200000).
     int audit(int& errorsFound, int& errorsFixed) override;

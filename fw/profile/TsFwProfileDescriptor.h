@@ -8,6 +8,7 @@
 // that do not fit the tag of a loop numbered 1 or more.
 #include "app/TsFwVersion.h"
 #include "depmgr/FwStatus.h"
+#include "sketch/FwSketchLoop.h"
 #include "sketch/TsFwConstrainedGeometry.h"
 
 #include <tsme/Int32TsMeValArray.h>
@@ -22,7 +23,7 @@ class TsFwProfileDescriptor;
 
 using TsFwProfileDescriptorTsMePtrList = std::vector<TsFwProfileDescriptor*>;
 
-class TsFwProfileDescriptor {
+class TsFwProfileDescriptor : public FwSketchLoop {
 public:
     // Index-value bit: a periodic curve from model topology runs against its direction.
     static constexpr std::int32_t kReversedPeriodic = 0x20000;
@@ -91,6 +92,18 @@ public:
     // found are appended to the matches (entry k of each pair up).
     void migrateIndexTo(TsFwProfileDescriptor& next, TsFwConstrainedGeometryTsMeDbRefArray& oldMatches,
                         TsFwConstrainedGeometryTsMeDbRefArray& newMatches) const;
+
+    // --- the loop as the sketch's migration sees it ---------------------------------
+    int loopIndex() const override { return mLoopIndex; }
+    void assignLoopIndex(int index) override { mLoopIndex = index; }
+    int matchesLoop(const FwSketchLoop& old, int sameLoopCount) const override;
+    void carryIndicesTo(FwSketchLoop& next, TsFwConstrainedGeometryTsMeDbRefArray& oldMatches,
+                        TsFwConstrainedGeometryTsMeDbRefArray& newMatches) const override;
+    int replaceLoopGeometry(const DbRef<TsFwConstrainedGeometry>& old,
+                            const DbRef<TsFwConstrainedGeometry>& replacement) override
+    {
+        return replaceConstrainedGeometry(old, replacement);
+    }
 
 private:
     TsFwConstrainedGeometryTsMeDbRefArray mGeometry;

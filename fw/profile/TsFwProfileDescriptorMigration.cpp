@@ -241,3 +241,16 @@ void TsFwProfileDescriptor::migrateIndexTo(TsFwProfileDescriptor& next, TsFwCons
             next.mIndex[i] = mIndex[o + 1];
     }
 }
+
+int TsFwProfileDescriptor::matchesLoop(const FwSketchLoop& old, int sameLoopCount) const
+{
+    const auto* other = dynamic_cast<const TsFwProfileDescriptor*>(&old);
+    return other != nullptr ? isMatch(*other, sameLoopCount) : 0;
+}
+
+void TsFwProfileDescriptor::carryIndicesTo(FwSketchLoop& next, TsFwConstrainedGeometryTsMeDbRefArray& oldMatches,
+                                           TsFwConstrainedGeometryTsMeDbRefArray& newMatches) const
+{
+    if (auto* other = dynamic_cast<TsFwProfileDescriptor*>(&next))
+        migrateIndexTo(*other, oldMatches, newMatches);
+}

@@ -5,6 +5,8 @@
 // sketched features derive from it and are filed under their own names.
 #include "depmgr/FwSoftDependents.h"
 #include "feature/TsFwSketchFeat.h"
+#include "select/FwModelEdgeRep.h"
+#include "sketch/FwSketchLoop.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <tsrn/TsRnCodes.h>
@@ -116,6 +118,31 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     bool removeSoftDependency(TsFwDepNode* node) override;
     // The sketch depends on the dependency id of every node bound to one.
     void connectNewDepIDs(const TsFwConstrainedGeometryTsMeDbRefArray& nodes);
+
+    // --- model edges and migration (TsFwConstrainedSketchMigration.cpp) -------------
+    // A circle node on the picked model edge (a circle, or a circular edge of a
+    // cylinder along the sketch normal); the node made for the same edge before
+    // is answered again. 5042 for another edge, or the status of connecting the
+    // sketch to the edge's id (the node stays in the group).
+    Fw::Status getCircleGeometry(const FwModelEdgeRep& edge, DbRef<TsFwConstrainedGeometry>& out);
+    // The same for an elliptical edge.
+    Fw::Status getEllipseGeometry(const FwModelEdgeRep& edge, DbRef<TsFwConstrainedGeometry>& out);
+    // The centre point of the node (made with its centre-point constraint when
+    // missing); without a node that of the edge's circle or ellipse node. Null
+    // when there is none.
+    DbRef<TsFwConstrainedGeometry> getCenterForConstraint(const DbRef<TsFwConstrainedGeometry>& node,
+                                                          const FwModelEdgeRep& edge);
+    // Called first by a profile that hands its geometry to a replacing group:
+    // the sketch is writable and no longer counts its entities as all erased. 1.
+    virtual int migrate(const DbRef<TsFwConstraintGroup>& newGroup, FwSketchLoopList& newLoops);
+    // 0 when the kind finds its loops in the group, else 5000.
+    virtual Fw::Status selectProfileWithStatus(const DbRef<TsFwConstraintGroup>& group, FwSketchLoopList& out);
+    // Kinds that find loops answer 1 with them; a plain sketch has none: 0.
+    virtual int selectProfile(const DbRef<TsFwConstraintGroup>&, FwSketchLoopList&) { return 0; }
+    // The sketch-feature fields of the other sketch; the group reference stays.
+    Tsrn::ErrorStatus copyFields(const TsFwConstrainedSketch& other);
+    // The sketch-feature references, then the group.
+    void scanRefs(std::vector<TsDbObjectId>& refs) const;
 
     // The geometry nodes of every sketch of the part (cleared first).
     static void getConstrainedGeometryOnPart(const DbRef__TsFwPart& part, TsFwConstrainedGeometryTsMeDbRefArray& out);

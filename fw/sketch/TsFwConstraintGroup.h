@@ -111,6 +111,12 @@ public:
     const DbRef<TsFwConstrainedLine>& refHorizontalDatum() const { return mHorizontalDatum; }
     const DbRef<TsFwConstrainedLine>& refVerticalDatum() const { return mVerticalDatum; }
     const DbRef<TsFwConstrainedPoint>& refDatumPoint() const { return mDatumPoint; }
+    // Only stores the datum point (null clears it); fixing it is setDatumPoint's.
+    void setStoredDatumPoint(const TsDbObjectId& point)
+    {
+        assertWriteEnabled();
+        mDatumPoint.setId(point);
+    }
 
     const TsGeMatrix3d& matLocalToWorldTrans() const { return mLocalToWorld; }
     const TsGeMatrix3d& matPartInstanceTrans() const { return mPartInstance; }

@@ -40,6 +40,31 @@ void TsMeUGrNode::disconnectAll()
         disconnectNode(DbRef<TsMeUGrNode>(mAdjacent[0].id()));
 }
 
+int TsMeUGrNode::replaceNode(const TsMeUGrNodeTsMeDbRefArray& adjacent, const DbRef<TsMeUGrNode>& with)
+{
+    if (with.isNull() || with.id() == objectId())
+        return TsMe::eWrongObject;
+    DbRef<TsMeUGrNode> other(with.id(), TsDb::kForWrite);
+    if (!other.isOpen())
+        return TsMe::eWrongObject;
+    assertWriteEnabled();
+    for (int i = 0; i < adjacent.length(); ++i) {
+        const TsDbObjectId peerId = adjacent[i].id();
+        if (peerId == with.id())
+            continue;
+        DbRef<TsMeUGrNode> peer(peerId, TsDb::kForWrite, true);
+        if (!peer.isOpen())
+            continue;
+        const int at = peer->mAdjacent.lookup(objectId());
+        peer->mAdjacent.remove(objectId());
+        if (!peer->mAdjacent.contains(with.id()))
+            peer->mAdjacent.insertAt(at < 0 ? peer->mAdjacent.length() : at, with.id());
+        other->mAdjacent.add(peerId);
+        mAdjacent.remove(peerId);
+    }
+    return TsMe::eOk;
+}
+
 void TsMeUGrNode::remapConnections(const std::function<TsDbObjectId(const TsDbObjectId&)>& replicaOf)
 {
     assertWriteEnabled();

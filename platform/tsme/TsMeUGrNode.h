@@ -28,6 +28,11 @@ class TsMeUGrNode : public TsMeObject {
     int disconnectNode(const DbRef<TsMeUGrNode>& other);
     // Drops every connection (on both sides).
     void disconnectAll();
+    // `with` takes this node's place among the given adjacent nodes: each
+    // lists `with` where it listed this node (so the order of a constraint's
+    // geometry stays), `with` lists them, and this node keeps no connection.
+    // TsMe::eWrongObject for a null, itself or an object that is no graph node.
+    int replaceNode(const TsMeUGrNodeTsMeDbRefArray& adjacent, const DbRef<TsMeUGrNode>& with);
     // A replica starts with its source's connections: each peer is replaced by
     // what replicaOf answers for it, or dropped when that is null. Only this
     // side changes (the peers' replicas remap their own).

@@ -10,6 +10,7 @@
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/commands/FwSketchFromSelection.h"
+#include "sketch/commands/FwSketchRedefine.h"
 
 #include <tsdb/TdsName.h>
 #include <tsme/SelectionSet.h>
@@ -140,8 +141,25 @@ int onSketchTDS()
         tsedSSFree(ss);
     }
     DbRef<TsFwClosedProfile2d> sketch;
+    // Curves of an existing sketch re-define it.
+    Fw::Status st = getExistingSketch(curves, sketch);
+    if (st == Fw::eOk && !sketch.isNull()) {
+        st = redefineSketchFromCurves(sketch, curves);
+        if (st == Fw::eOk) {
+            FwCommandBracket::end();
+            return 0;
+        }
+        if (st == kInvalidSketchItem)
+            tsutPrintf("\nNo curve to sketch: select lines, arcs, circles or ellipses.");
+        FwCommandBracket::abort();
+        return 0;
+    }
+    if (st != Fw::eOk) {
+        FwCommandBracket::abort();
+        return 0;
+    }
     int taken = 0;
-    const Fw::Status st = makeSketchFromCurves(curves, sketch, &taken);
+    st = makeSketchFromCurves(curves, sketch, &taken);
     if (st == Fw::eOk) {
         tsutPrintf("\nSketch made of %d curves.", taken);
         FwCommandBracket::end();

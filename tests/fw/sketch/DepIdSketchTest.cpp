@@ -6,6 +6,7 @@
 #include "depid/TsFwCircleRefId.h"
 #include "depid/TsFwCornerId.h"
 #include "depid/TsFwStraightRefId.h"
+#include "part/TsFwPart.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwVirtualDepId.h"
 
@@ -245,4 +246,78 @@ TEST_F(DepIdSketch, ModelBoundCirclesAreSuppressedRestoredAndRemovedWithTheirCen
     TsFwConstrainedGeometryTsMeDbRefArray left;
     g->getGeometryNodes(left);
     EXPECT_EQ(left.length(), 2); // the datum lines
+}
+
+namespace {
+// A sketch of the fixture's part on the XY plane.
+class FwPartSketch : public TsFwConstrainedSketch {
+    TSRX_DECLARE_MEMBERS(FwPartSketch);
+
+public:
+    FwPartSketch() = default;
+    FwPartSketch(const TsDbObjectId& part, const DbRef<TsFwConstraintGroup>& group)
+        : TsFwConstrainedSketch(DbRef__TsFwPart(part), TsDbObjectId(), group)
+    {}
+};
+} // namespace
+TSRX_DXF_DEFINE_MEMBERS(FwPartSketch, TsFwConstrainedSketch, 25, 0, 0, "FWPARTSKETCH", "FwSketchTests");
+
+// A picked rim of the hole becomes a circle (or an ellipse) of the sketch, the
+// same node each time it is picked; a straight edge is refused; the centre of
+// a circle is made once with its centre-point constraint.
+TEST_F(DepIdSketch, PickedModelEdgesBecomeSketchCurvesOnce)
+{
+    static const bool registered = (FwPartSketch::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    TsDbObjectId group, sketch;
+    {
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        ASSERT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
+        g->close();
+        DbRef<TsFwPart> p(part, TsDb::kForWrite);
+        p->setBodyId(DbRef<TsFwBodyId>(bodyId)); // the ids a sketch makes name the part's body
+        p.release();
+        auto* s = new FwPartSketch(part, DbRef<TsFwConstraintGroup>(group));
+        db->addTsDbObject(sketch, s);
+        s->close();
+    }
+    const auto geometryCount = [&] {
+        TsFwConstrainedGeometryTsMeDbRefArray nodes;
+        DbRef<TsFwConstraintGroup>(group, TsDb::kForRead)->getGeometryNodes(nodes);
+        return nodes.length();
+    };
+    FwModelEdgeRep rimPick;
+    rimPick.edge = rim(10);
+    FwModelEdgeRep straightPick;
+    straightPick.edge = edgesAlong(2, 10, 0).at(0);
+    DbRef<TsFwConstrainedGeometry> circle, again, ellipse, none;
+    {
+        DbRef<FwPartSketch> s(sketch, TsDb::kForWrite);
+        ASSERT_EQ(s->getCircleGeometry(rimPick, circle), Fw::eOk);
+        ASSERT_EQ(s->getCircleGeometry(rimPick, again), Fw::eOk);
+        EXPECT_EQ(again.id(), circle.id());
+        EXPECT_EQ(s->getCircleGeometry(straightPick, none), static_cast<Fw::Status>(5042));
+        EXPECT_EQ(s->getEllipseGeometry(straightPick, none), static_cast<Fw::Status>(5042));
+        EXPECT_TRUE(none.isNull());
+        ASSERT_EQ(s->getEllipseGeometry(rimPick, ellipse), Fw::eOk);
+    }
+    EXPECT_EQ(geometryCount(), 4); // datum lines, circle, ellipse
+    EXPECT_NE(TsFwConstrainedCircle::cast(tsmePeekObject(circle.id())), nullptr);
+    EXPECT_NE(TsFwConstrainedEllipse::cast(tsmePeekObject(ellipse.id())), nullptr);
+    {
+        // The circle in the sketch's frame: the rim of radius 2 about (5, 5).
+        DbRef<TsFwConstrainedCircle> c(circle.id(), TsDb::kForRead);
+        DbRef<TsFwVirtualCircle> r(c->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        ASSERT_TRUE(r.isOpen());
+        EXPECT_NEAR(r->centerPoint().distanceTo(P(5, 5, 0)), 0.0, 1e-9);
+        EXPECT_NEAR(r->radius(), 2.0, 1e-9);
+    }
+    DbRef<FwPartSketch> s(sketch, TsDb::kForWrite);
+    const DbRef<TsFwConstrainedGeometry> centre = s->getCenterForConstraint(circle, FwModelEdgeRep());
+    ASSERT_FALSE(centre.isNull());
+    EXPECT_EQ(s->getCenterForConstraint(circle, FwModelEdgeRep()).id(), centre.id());
+    EXPECT_TRUE(s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), straightPick).isNull());
+    EXPECT_TRUE(s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), FwModelEdgeRep()).isNull());
+    s.release();
+    EXPECT_EQ(geometryCount(), 5);
 }

@@ -1,0 +1,210 @@
+// The sketch's side of handing its geometry to a replacing group, circles and
+// ellipses taken from picked model edges with their centre points, and the
+// class plumbing (profile status, field copy, reference scan).
+#include "sketch/TsFwConstrainedSketch.h"
+
+#include "sketch/TsFwConstraintMgr.h"
+#include "sketch/TsFwVirtualDepId.h"
+
+#include "depid/TsFwCircleRefId.h"
+#include "depid/TsFwDepRefId.h"
+#include "depid/TsFwEllipseRefId.h"
+#include "depid/TsFwSilhouetteCurveId.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
+#include "part/TsFwPart.h"
+
+#include <gkr/entity_list.h>
+#include <gkr/geometry.h>
+#include <gkr/tolerances.h>
+#include <gkr/topology.h>
+#include <gkr/transf.h>
+
+#include <tsdb/TsDbDatabase.h>
+
+#include <cmath>
+
+namespace {
+constexpr Fw::Status kWrongItemType = static_cast<Fw::Status>(5042);
+
+// The kernel form of the sketch-to-world matrix.
+transf kernelTransf(const TsGeMatrix3d& m)
+{
+    return coordinate_transf(position(m.entry[0][3], m.entry[1][3], m.entry[2][3]),
+                             unit_vector(m.entry[0][0], m.entry[1][0], m.entry[2][0]),
+                             unit_vector(m.entry[0][1], m.entry[1][1], m.entry[2][1]));
+}
+
+// A circular cylinder whose axis runs along the sketch normal.
+bool isCylinderAlong(const FACE* face, const TsGeVector3d& normal)
+{
+    const SURFACE* s = face != nullptr ? face->geometry() : nullptr;
+    if (s == nullptr || s->equation().type() != cone_type)
+        return false;
+    const auto& c = static_cast<const cone&>(s->equation());
+    if (!c.circular() || !c.cylinder())
+        return false;
+    const vector& a = c.base.normal;
+    const double dot = a.x() * normal.x + a.y() * normal.y + a.z() * normal.z;
+    return std::fabs(dot) > 1.0 - resnor;
+}
+
+const ellipse* ellipseOf(const EDGE* edge)
+{
+    const CURVE* c = edge != nullptr ? edge->geometry() : nullptr;
+    return c != nullptr && c->equation().type() == ellipse_type ? &static_cast<const ellipse&>(c->equation()) : nullptr;
+}
+} // namespace
+
+int TsFwConstrainedSketch::migrate(const DbRef<TsFwConstraintGroup>&, FwSketchLoopList&)
+{
+    assertWriteEnabled();
+    backup();
+    mAllEntitiesErased = 0;
+    return 1;
+}
+
+Fw::Status TsFwConstrainedSketch::selectProfileWithStatus(const DbRef<TsFwConstraintGroup>& group, FwSketchLoopList& out)
+{
+    return selectProfile(group, out) != 0 ? Fw::eOk : Fw::eGenericError;
+}
+
+Tsrn::ErrorStatus TsFwConstrainedSketch::copyFields(const TsFwConstrainedSketch& other)
+{
+    TsFwSketchFeat::copyFields(other);
+    return Tsrn::eOk;
+}
+
+void TsFwConstrainedSketch::scanRefs(std::vector<TsDbObjectId>& refs) const
+{
+    if (!sketchPlane().isNull())
+        refs.push_back(sketchPlane());
+    if (!mGroup.isNull())
+        refs.push_back(mGroup.id());
+}
+
+namespace {
+// Finds or makes the node of kind Node on a record of kind Record bound to id
+// (which is deleted unsaved when the group already has such a node).
+template <class Record, class Base, class Node>
+Fw::Status bindModelCurve(TsFwConstrainedSketch& sketch, TsFwDepId* id, DbRef<TsFwConstrainedGeometry>& out)
+{
+    const DbRef<TsFwConstraintGroup>& groupRef = sketch.refConstraintGroup();
+    TsDbDatabase* db = sketch.database();
+    TsGeMatrix3d sketchToWorld;
+    {
+        DbRef<TsFwConstraintGroup> g(groupRef.id(), TsDb::kForRead);
+        if (!g.isOpen() || db == nullptr) {
+            delete id;
+            return Fw::eGenericError;
+        }
+        sketchToWorld = g->matLocalToWorldTrans();
+        TsFwConstrainedGeometryTsMeDbRefArray nodes;
+        g->getGeometryNodes(nodes);
+        for (int i = 0; i < nodes.length(); ++i) {
+            DbRef<TsFwConstrainedGeometry> n(nodes[i].id(), TsDb::kForRead);
+            DbRef<TsFwVirtualGeometry> r(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(),
+                                         TsDb::kForRead);
+            const auto* dep = r.isOpen() ? TsFwDepRefId::cast(&r->getGeometryID()) : nullptr;
+            if (dep != nullptr && Node::cast(n.get()) != nullptr && id->isEqual(DbRef<TsFwDepId>(dep->ref().id())) != 0) {
+                delete id; // the same edge picked again
+                out = DbRef<TsFwConstrainedGeometry>(nodes[i].id());
+                return Fw::eOk;
+            }
+        }
+    }
+    if (id->addToDatabase(1, db, 1, nullptr) == nullptr) {
+        delete id;
+        return Fw::eGenericError;
+    }
+    const TsDbObjectId idId = id->objectId();
+    id->compute(TsFwComputeAsNormalContext());
+    id->close();
+    auto* record = new Record(TsFwDepRefId(DbRef<TsFwDepId>(idId)));
+    TsDbObjectId recordId;
+    if (db->addTsDbObject(recordId, record) != Tsrn::eOk) {
+        delete record;
+        return Fw::eGenericError;
+    }
+    record->initCache(sketchToWorld.inverse(), TsGeMatrix3d());
+    record->close();
+    auto* node = new Node(DbRef<Base>(recordId));
+    TsDbObjectId nodeId;
+    if (db->addTsDbObject(nodeId, node) != Tsrn::eOk) {
+        delete node;
+        return Fw::eGenericError;
+    }
+    node->close();
+    {
+        DbRef<TsFwConstraintGroup> g(groupRef.id(), TsDb::kForWrite);
+        if (!g.isOpen())
+            return Fw::eGenericError;
+        g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId));
+    }
+    out = DbRef<TsFwConstrainedGeometry>(nodeId);
+    return sketch.connectDepNode(DbRef__TsFwDepNode(idId));
+}
+
+DbRef__TsFwBodyId bodyIdOf(const TsFwConstrainedSketch& sketch)
+{
+    DbRef<TsFwPart> part(sketch.part().id(), TsDb::kForRead);
+    return DbRef__TsFwBodyId(part.isOpen() ? part->bodyId().id() : TsDbObjectId());
+}
+} // namespace
+
+Fw::Status TsFwConstrainedSketch::getCircleGeometry(const FwModelEdgeRep& edge, DbRef<TsFwConstrainedGeometry>& out)
+{
+    TsGeMatrix3d sketchToWorld;
+    {
+        DbRef<TsFwConstraintGroup> g(mGroup.id(), TsDb::kForRead);
+        if (!g.isOpen())
+            return Fw::eGenericError;
+        sketchToWorld = g->matLocalToWorldTrans();
+    }
+    const TsGeVector3d normal(sketchToWorld.entry[0][2], sketchToWorld.entry[1][2], sketchToWorld.entry[2][2]);
+    const ellipse* e = ellipseOf(edge.edge);
+    bool usable = e != nullptr && e->radius_ratio == 1.0;
+    if (!usable && edge.edge != nullptr) {
+        const COEDGE* first = edge.edge->coedge();
+        usable = first != nullptr && isCylinderAlong(first->loop() != nullptr ? first->loop()->face() : nullptr, normal);
+        const COEDGE* partner = first != nullptr ? first->partner() : nullptr;
+        usable = usable ||
+                 (partner != nullptr && isCylinderAlong(partner->loop() != nullptr ? partner->loop()->face() : nullptr,
+                                                        normal));
+    }
+    if (!usable)
+        return kWrongItemType;
+    TsFwDepId* id = nullptr;
+    if (edge.face != nullptr && edge.silhouette != nullptr)
+        id = new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.pickTransform, edge.face, edge.edge, *edge.silhouette);
+    else
+        id = new TsFwCircleRefId(bodyIdOf(*this), edge.edge, kernelTransf(sketchToWorld));
+    return bindModelCurve<TsFwVirtualCircleDepId, TsFwVirtualCircle, TsFwConstrainedCircle>(*this, id, out);
+}
+
+Fw::Status TsFwConstrainedSketch::getEllipseGeometry(const FwModelEdgeRep& edge, DbRef<TsFwConstrainedGeometry>& out)
+{
+    if (ellipseOf(edge.edge) == nullptr)
+        return kWrongItemType;
+    TsFwDepId* id = nullptr;
+    if (edge.face != nullptr && edge.silhouette != nullptr)
+        id = new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.pickTransform, edge.face, edge.edge, *edge.silhouette);
+    else
+        id = new TsFwEllipseRefId(bodyIdOf(*this), edge.edge);
+    return bindModelCurve<TsFwVirtualEllipseDepId, TsFwVirtualEllipse, TsFwConstrainedEllipse>(*this, id, out);
+}
+
+DbRef<TsFwConstrainedGeometry> TsFwConstrainedSketch::getCenterForConstraint(const DbRef<TsFwConstrainedGeometry>& node,
+                                                                             const FwModelEdgeRep& edge)
+{
+    DbRef<TsFwConstrainedGeometry> curve = node;
+    if (curve.isNull()) {
+        if (edge.edge == nullptr)
+            return {};
+        if (getCircleGeometry(edge, curve) != Fw::eOk && getEllipseGeometry(edge, curve) != Fw::eOk)
+            return {};
+    }
+    DbRef<TsFwConstrainedPoint> centre;
+    if (!TsFwConstraintMgr::getOrCreateCenterPoint(curve, mGroup, centre))
+        return {};
+    return DbRef<TsFwConstrainedGeometry>(centre.id());
+}

@@ -1,0 +1,281 @@
+// Re-defining a sketch from a new selection of curves: the geometry still
+// there keeps its node objects, constraints move onto it, constraints on
+// geometry that is gone find no place, loops keep their numbers, and the
+// sketch still makes its sheets.
+#include "PartTestSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "profile/TsFwProfileDescriptor.h"
+#include "sketch/SketchMigration.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/FwSketchFromSelection.h"
+#include "sketch/commands/FwSketchRedefine.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsme/TsImSysVarManager.h>
+#include <tsme/TsMeDGrNode.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct MigrationFixture : PartFixture {
+    MigrationFixture()
+    {
+        static const bool registered = (TsFwClosedProfile2d::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+        appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
+        // Only the topological constraints are inferred: those the tests add stay independent.
+        DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForWrite);
+        EXPECT_EQ(vars->writeIntSysVar("KVRULEMODE", 0), 0);
+        TsRnOutput::instance().clear();
+    }
+    TsDbObjectId line(double x0, double y0, double x1, double y1)
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
+        TsDbObjectId id;
+        auto* e = new TsDbLine(TsGePoint3d(x0, y0, 0), TsGePoint3d(x1, y1, 0));
+        ms->appendTsDbEntity(id, e);
+        e->close();
+        ms->close();
+        return id;
+    }
+    TsDbObjectId groupOf(const DbRef<TsFwClosedProfile2d>& s) const
+    {
+        return DbRef<TsFwClosedProfile2d>(s.id(), TsDb::kForRead)->refConstraintGroup().id();
+    }
+    // The geometry node of the group standing for the host entity.
+    TsDbObjectId nodeOf(const TsDbObjectId& group, const TsDbObjectId& entity) const
+    {
+        return DbRef<TsFwConstraintGroup>(group, TsDb::kForRead)->refFindHostEntity(entity).id();
+    }
+    // A constraint of kind C on the nodes, added to the group.
+    template <class C>
+    TsDbObjectId constrain(const TsDbObjectId& group, const TsDbObjectId& a, const TsDbObjectId& b = TsDbObjectId())
+    {
+        auto* c = new C;
+        TsDbObjectId id;
+        db->addTsDbObject(id, c);
+        c->close();
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        EXPECT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(id), DbRef<TsFwConstrainedGeometry>(a),
+                                       DbRef<TsFwConstrainedGeometry>(b), nullptr, true),
+                  Fw::eOk);
+        return id;
+    }
+    TsDbObjectId pointAt(const TsDbObjectId& group, double x, double y) const
+    {
+        return DbRef<TsFwConstraintGroup>(group, TsDb::kForRead)->refFindPoint(TsGePoint3d(x, y, 0), 1e-6).id();
+    }
+    bool inGroup(const TsDbObjectId& group, const TsDbObjectId& node) const
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+        return g.isOpen() && g->getGraphNodes().contains(node);
+    }
+    double area(const DbRef<TsFwClosedProfile2d>& sketch)
+    {
+        DbRef<TsFwClosedProfile2d> s(sketch.id(), TsDb::kForWrite);
+        ENTITY_LIST sheets;
+        EXPECT_EQ(s->getLaminarBodies(sheets, false, nullptr), Fw::eOk);
+        double total = 0;
+        for (ENTITY* e = sheets.first(); e; e = sheets.next()) {
+            double a = 0, acc = 0;
+            api_ent_area(e, 1e-6, a, acc);
+            total += a;
+            api_del_entity(e);
+        }
+        return total;
+    }
+};
+} // namespace
+
+// The same four lines of a square again, and a notch put in place of its right
+// side: the geometry still there keeps its nodes and constraints, a constraint
+// on the line that went finds no place, and the sketch makes the new region.
+TEST(SketchMigration, RedefinedSketchKeepsItsNodesAndConstraints)
+{
+    struct Case {
+        const char* name;
+        bool notch;
+        double area;
+    } const cases[] = {{"same curves", false, 4.0}, {"right side replaced by a notch", true, 5.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MigrationFixture f;
+        const TsDbObjectId bottom = f.line(0, 0, 2, 0), right = f.line(2, 0, 2, 2), top = f.line(2, 2, 0, 2),
+                           left = f.line(0, 2, 0, 0);
+        DbRef<TsFwClosedProfile2d> sketch;
+        ASSERT_EQ(makeSketchFromCurves({bottom, right, top, left}, sketch), Fw::eOk);
+        const TsDbObjectId oldGroup = f.groupOf(sketch);
+        const TsDbObjectId bottomNode = f.nodeOf(oldGroup, bottom), rightNode = f.nodeOf(oldGroup, right);
+        const TsDbObjectId corner = f.pointAt(oldGroup, 0, 0);
+        const TsDbObjectId keptFix = f.constrain<TsFwFixedConstraint>(oldGroup, corner);
+        const TsDbObjectId lostFix = f.constrain<TsFwFixedConstraint>(oldGroup, rightNode);
+
+        std::vector<TsDbObjectId> curves = {bottom, top, left};
+        if (c.notch) {
+            curves.push_back(f.line(2, 0, 3, 1));
+            curves.push_back(f.line(3, 1, 2, 2));
+        } else {
+            curves.push_back(right);
+        }
+        DbRef<TsFwClosedProfile2d> found;
+        ASSERT_EQ(getExistingSketch(curves, found), Fw::eOk);
+        ASSERT_EQ(found.id(), sketch.id());
+        ASSERT_EQ(redefineSketchFromCurves(sketch, curves), Fw::eOk) << TsRnOutput::instance().text();
+
+        const TsDbObjectId newGroup = f.groupOf(sketch);
+        EXPECT_NE(newGroup, oldGroup);
+        EXPECT_TRUE(oldGroup.isErased());
+        // The node objects of the bottom line and its corner live on in the
+        // new group, the corner under its fix.
+        EXPECT_EQ(f.nodeOf(newGroup, bottom), bottomNode);
+        EXPECT_EQ(f.pointAt(newGroup, 0, 0), corner);
+        ASSERT_TRUE(f.inGroup(newGroup, keptFix));
+        EXPECT_TRUE(DbRef<TsFwGeomConstraint>(keptFix, TsDb::kForRead)->adjacentNodes().contains(corner));
+        EXPECT_EQ(f.inGroup(newGroup, lostFix), !c.notch);
+        EXPECT_EQ(lostFix.isErased(), c.notch);
+        // The loop refers to the kept nodes and keeps its number.
+        {
+            DbRef<TsFwClosedProfile2d> s(sketch.id(), TsDb::kForRead);
+            ASSERT_EQ(s->ptrlstProfiles().size(), 1u);
+            const TsFwProfileDescriptor* loop = s->ptrlstProfiles()[0];
+            EXPECT_EQ(loop->getLoopIndex(), 0);
+            EXPECT_GE(loop->geometry().find(bottomNode), 0);
+            EXPECT_EQ(loop->isValid(), 1);
+        }
+        EXPECT_NEAR(f.area(sketch), c.area, 1e-6);
+    }
+}
+
+// Curves of two sketches cannot re-define one of them.
+TEST(SketchMigration, CurvesOfTwoSketchesAreRefused)
+{
+    MigrationFixture f;
+    const std::vector<TsDbObjectId> a = {f.line(0, 0, 1, 0), f.line(1, 0, 0, 1), f.line(0, 1, 0, 0)};
+    const std::vector<TsDbObjectId> b = {f.line(5, 0, 6, 0), f.line(6, 0, 5, 1), f.line(5, 1, 5, 0)};
+    DbRef<TsFwClosedProfile2d> sa, sb;
+    ASSERT_EQ(makeSketchFromCurves(a, sa), Fw::eOk);
+    ASSERT_EQ(makeSketchFromCurves(b, sb), Fw::eOk);
+    DbRef<TsFwClosedProfile2d> found;
+    EXPECT_EQ(getExistingSketch({a[0], b[0]}, found), Fw::eGenericError);
+    EXPECT_TRUE(found.isNull());
+    EXPECT_NE(TsRnOutput::instance().text().find("more than one existing sketch"), std::string::npos);
+}
+
+// Loop numbers: one loop to one takes the old number; otherwise matched loops
+// keep theirs and new ones count on above the highest old number.
+TEST(SketchMigration, LoopsKeepTheirNumbers)
+{
+    struct FakeLoop : FwSketchLoop {
+        FakeLoop(int index, int key) : mIndex(index), mKey(key) {}
+        int loopIndex() const override { return mIndex; }
+        void assignLoopIndex(int i) override { mIndex = i; }
+        int matchesLoop(const FwSketchLoop& old, int) const override
+        {
+            return static_cast<const FakeLoop&>(old).mKey == mKey ? 1 : 0;
+        }
+        void carryIndicesTo(FwSketchLoop&, TsFwConstrainedGeometryTsMeDbRefArray&,
+                            TsFwConstrainedGeometryTsMeDbRefArray&) const override
+        {
+            ++carried;
+        }
+        int replaceLoopGeometry(const DbRef<TsFwConstrainedGeometry>&, const DbRef<TsFwConstrainedGeometry>&) override
+        {
+            return 0;
+        }
+        int mIndex, mKey;
+        mutable int carried = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> olds; // (index, key)
+        std::vector<int> newKeys;
+        std::vector<int> expected;
+    } const cases[] = {
+        {"one to one, no match needed", {{7, 1}}, {2}, {7}},
+        {"three old, four new, two match", {{0, 1}, {4, 2}, {1, 3}}, {9, 3, 8, 1}, {5, 1, 6, 0}},
+        {"no old loop", {}, {1, 2}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphFixture g;
+        TsDbObjectId ids[2];
+        for (TsDbObjectId& id : ids) {
+            auto* grp = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+            ASSERT_EQ(grp->addToDatabaseWithDatums(g.db, id), Tsrn::eOk);
+            grp->close();
+        }
+        std::vector<FakeLoop> olds, news;
+        for (auto [i, k] : c.olds)
+            olds.emplace_back(i, k);
+        for (int k : c.newKeys)
+            news.emplace_back(0, k);
+        FwSketchLoopList o, n;
+        for (auto& l : olds)
+            o.push_back(&l);
+        for (auto& l : news)
+            n.push_back(&l);
+        ASSERT_EQ(migrateConstraintGroup(DbRef<TsFwConstraintGroup>(ids[1]), DbRef<TsFwConstraintGroup>(ids[0]), n, o),
+                  1);
+        for (std::size_t i = 0; i < news.size(); ++i)
+            EXPECT_EQ(news[i].loopIndex(), c.expected[i]) << i;
+        if (c.olds.size() == 1 && c.newKeys.size() == 1)
+            EXPECT_EQ(olds[0].carried, 1);
+    }
+}
+
+// The sketch's class plumbing: a profile finds its loops with a status, the
+// field copy takes the sketch plane and flags but never the group, and the
+// reference scan names the plane and the group.
+TEST(SketchMigration, ProfileStatusFieldCopyAndReferences)
+{
+    MigrationFixture f;
+    const std::vector<TsDbObjectId> square = {f.line(0, 0, 1, 0), f.line(1, 0, 1, 1), f.line(1, 1, 0, 1),
+                                              f.line(0, 1, 0, 0)};
+    const std::vector<TsDbObjectId> other = {f.line(5, 0, 6, 0), f.line(6, 0, 5, 1), f.line(5, 1, 5, 0)};
+    DbRef<TsFwClosedProfile2d> a, b;
+    ASSERT_EQ(makeSketchFromCurves(square, a), Fw::eOk);
+    ASSERT_EQ(makeSketchFromCurves(other, b), Fw::eOk);
+    const TsDbObjectId groupA = f.groupOf(a), groupB = f.groupOf(b);
+
+    DbRef<TsFwClosedProfile2d> sa(a.id(), TsDb::kForWrite);
+    FwSketchLoopList loops;
+    EXPECT_EQ(sa->selectProfileWithStatus(DbRef<TsFwConstraintGroup>(groupA), loops), Fw::eOk);
+    EXPECT_EQ(loops.size(), 1u);
+    for (FwSketchLoop* l : loops)
+        delete l;
+    loops.clear();
+    // A group of one open chain has no loop.
+    DbRef<TsFwConstraintGroup> open;
+    ASSERT_EQ(makeConstraintGroupForSketch(std::vector<TsDbObjectId>{f.line(0, 5, 1, 5), f.line(1, 5, 1, 6)},
+                                           TsGeMatrix3d(), open),
+              Fw::eOk);
+    EXPECT_EQ(sa->selectProfileWithStatus(open, loops), Fw::eGenericError);
+    EXPECT_TRUE(loops.empty());
+
+    std::vector<TsDbObjectId> refs;
+    sa->scanRefs(refs);
+    EXPECT_EQ(refs, (std::vector<TsDbObjectId>{sa->sketchPlane(), groupA}));
+
+    DbRef<TsFwClosedProfile2d> sb(b.id(), TsDb::kForRead);
+    const TsDbObjectId planeB = sb->sketchPlane();
+    sb.release();
+    sa->toggleTransientFlag(1);
+    sb.open(TsDb::kForWrite);
+    EXPECT_EQ(sb->copyFields(*sa.get()), Tsrn::eOk);
+    EXPECT_EQ(sb->sketchPlane(), sa->sketchPlane());
+    EXPECT_NE(sb->sketchPlane(), planeB);
+    EXPECT_EQ(sb->getTransientFlag() & 1, 1);
+    EXPECT_EQ(sb->refConstraintGroup().id(), groupB);
+}

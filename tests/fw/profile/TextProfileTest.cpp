@@ -378,3 +378,80 @@ TEST(TextProfile, FilingKeepsTextAndAllSixtyFontBytes)
 }
 
 } // namespace
+
+namespace {
+
+double areaOfBody(ENTITY* b)
+{
+    double a = 0, acc = 0;
+    EXPECT_TRUE(api_ent_area(b, 1e-6, a, acc).ok());
+    return a;
+}
+
+// The area a closed wire body encloses, from points along its edges (shoelace).
+double sampledArea(BODY* wire)
+{
+    double twice = 0;
+    for (ENTITY* e : wire->entities(GK_EDGE)) {
+        auto* edge = static_cast<EDGE*>(e);
+        const curve& c = edge->geometry()->equation();
+        const int n = 400;
+        position prev = c.eval_position(edge->start_param());
+        for (int i = 1; i <= n; ++i) {
+            const double t = edge->start_param() + (edge->end_param() - edge->start_param()) * i / n;
+            const position q = c.eval_position(t);
+            twice += prev.x() * q.y() - q.x() * prev.y();
+            prev = q;
+        }
+    }
+    return std::fabs(twice) / 2;   // each edge's own direction: a wire runs its edges one way round
+}
+
+// The letter O: its sheet's area is the outer contour's less the inner one's (the hole
+// is really cut out), measured by the kernel and by points along the contours.
+TEST(TextProfile, TheLetterOIsARingWhoseAreaTheCapsOfItsExtrusionKeep)
+{
+    TextFixture f("O");
+    auto p = f.open();
+    ENTITY_LIST sheets;
+    ASSERT_EQ(p->getLaminarBodies(sheets, false, nullptr), Fw::eOk);
+    ASSERT_EQ(sheets.iteration_count(), 1);
+    auto* sheet = static_cast<BODY*>(sheets.first());
+    const double ring = areaOfBody(sheet);
+
+    BODY* wire = nullptr;
+    ASSERT_EQ(p->getWire(wire, 0, nullptr, -1), Fw::eOk);
+    ENTITY_LIST contours;
+    ASSERT_TRUE(api_separate_body(wire, contours).ok());
+    ASSERT_EQ(contours.iteration_count(), 2);
+    std::vector<double> discs, sampled;
+    for (ENTITY* e = contours.first(); e != nullptr; e = contours.next()) {
+        sampled.push_back(sampledArea(static_cast<BODY*>(e)));
+        ASSERT_TRUE(api_cover_wires(static_cast<BODY*>(e)).ok());
+        discs.push_back(areaOfBody(static_cast<BODY*>(e)));
+    }
+    deleteBodies(contours);
+    const double outer = std::max(discs[0], discs[1]), inner = std::min(discs[0], discs[1]);
+    EXPECT_GT(inner, 1);
+    EXPECT_NEAR(ring, outer - inner, 1e-4 * outer);
+    const double truth = std::max(sampled[0], sampled[1]) - std::min(sampled[0], sampled[1]);
+    EXPECT_NEAR(ring, truth, 1e-4 * truth) << "sampled";
+
+    // Extruded, the solid is valid and both its caps have the ring's area.
+    BODY* solid = nullptr;
+    ASSERT_TRUE(api_extrude_profile(sheet, vector(0, 0, 5), 0, solid).ok());
+    EXPECT_TRUE(api_check_entity(solid).ok());
+    int caps = 0;
+    for (ENTITY* fe : solid->entities(GK_FACE)) {
+        const box fb = get_face_box(static_cast<FACE*>(fe));
+        if (fb.high().z() - fb.low().z() > 1e-6)
+            continue;
+        ++caps;
+        EXPECT_NEAR(areaOfBody(fe), ring, 1e-4 * ring);
+    }
+    EXPECT_EQ(caps, 2);
+    api_del_entity(solid);
+    deleteBodies(sheets);
+}
+
+} // namespace

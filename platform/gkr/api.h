@@ -158,6 +158,14 @@ outcome api_cover_sheet(BODY* sheet, const surface* surf, ENTITY_LIST& new_faces
 // reversed when end comes before start. Equal points on a curve that is not
 // periodic are a bad argument.
 outcome api_make_edge_from_curve(const curve& c, const position& start, const position& end, EDGE*& edge);
+// A cubic Bezier curve from p0 to p3 with the inner control points p1 and p2, as a
+// free edge (in a wire body of its own). Non-finite points, or p3 at p0: a bad argument.
+outcome api_curve_bezier(const position& p0, const position& p1, const position& p2, const position& p3, EDGE*& edge);
+// Unites two wire bodies: the tool's edges join the blank (the tool is consumed) and
+// ends that lie at one point become one vertex (the blank's, attributes merged), so
+// chains put end to end make one wire; edges keep identity and attributes. A body
+// with faces is the wrong type.
+outcome api_unite_wires(BODY* tool, BODY* blank);
 #pragma GCC visibility pop
 #include <gkr/sheets.h>
 #include <gkr/sweep.h>

@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::uintmax_t kMaxFontFileSize = 64u << 20;
+
 struct FaceInfo {
     std::string file;
     long index = 0;
@@ -92,6 +94,10 @@ void scan()
                 continue;
             const std::string ext = winUpper(it->path().extension().string());
             if (ext != ".TTF" && ext != ".TTC" && ext != ".OTF")
+                continue;
+            // A font file is outside input: one beyond any real font's size is not read.
+            const auto bytes = it->file_size(ec);
+            if (ec || bytes > kMaxFontFileSize)
                 continue;
             const std::string file = it->path().string();
             FT_Face face;

@@ -1,9 +1,14 @@
 // Font enumeration and glyph outlines of the installed TrueType fonts.
 #include <win/Win.h>
 
+#include "WinTestUtil.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,4 +121,48 @@ TEST(Fonts, EnumerateCreateAndReadGlyphOutlines)
 
     std::snprintf(lf.lfFaceName, LF_FACESIZE, "No Such Font Family");
     EXPECT_EQ(CreateFontIndirectA(&lf), nullptr);
+}
+
+namespace {
+int countFamilies(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM p)
+{
+    ++*reinterpret_cast<int*>(p);
+    return 1;
+}
+} // namespace
+
+// Font files are outside input: damaged ones, folders named like fonts and files far
+// beyond a font's size are passed over; nothing is listed or made from them.
+TEST(Fonts, DamagedAndOversizedFontFilesAreNotRead)
+{
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::is_regular_file(dejavu))
+        GTEST_SKIP() << "no DejaVu Sans installed";
+    TempDir dir;
+    { std::ofstream(dir.file("Broken.ttf")) << "not a font at all"; }
+    { std::ofstream(dir.file("Empty.ttf")); }
+    std::filesystem::create_directory(dir.file("Folder.ttf"));
+    std::filesystem::copy_file(dejavu, dir.file("Huge.ttf"));
+    const char* old = std::getenv("FW_FONT_PATH");
+    const std::string saved = old ? old : "";
+    setenv("FW_FONT_PATH", dir.path.c_str(), 1);
+    auto families = [] {
+        winReloadFonts();
+        int n = 0;
+        HDC dc = GetDC(winMainWindow());
+        EnumFontFamiliesA(dc, nullptr, &countFamilies, reinterpret_cast<LPARAM>(&n));
+        ReleaseDC(winMainWindow(), dc);
+        return n;
+    };
+    EXPECT_EQ(families(), 1);   // the whole font read as it is
+    std::filesystem::resize_file(dir.file("Huge.ttf"), (64u << 20) + 1);   // sparse
+    EXPECT_EQ(families(), 0);
+    LOGFONTA lf{};
+    std::strcpy(lf.lfFaceName, "Broken");
+    EXPECT_EQ(CreateFontIndirectA(&lf), nullptr);
+    if (old)
+        setenv("FW_FONT_PATH", saved.c_str(), 1);
+    else
+        unsetenv("FW_FONT_PATH");
+    winReloadFonts();
 }

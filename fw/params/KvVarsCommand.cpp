@@ -102,8 +102,9 @@ TsDbObjectId KvVarsCommand::scopeTable(const DbRef<TsFwParamScope>& scope)
     if (!hasValidActivePart())
         return TsDbObjectId();
     const auto* a = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(current()).id()));
-    DbRef<TsFwPart> part(a->activePart().id(), TsDb::kForRead);
-    return part.isOpen() && part->isTableDriven() ? part->table().id() : TsDbObjectId();
+    const DbRef<TsFwPart> part(a->activePart().id(), TsDb::kForRead);
+    const TsFwPart* p = part.isOpen() ? part.get() : nullptr;
+    return p != nullptr && p->isTableDriven() ? p->table().id() : TsDbObjectId();
 }
 
 bool KvVarsCommand::drivenByTable(const DbRef<TsFwParamScope>& scope, const std::string& name)

@@ -1,9 +1,14 @@
 #include "params/FwParamCommands.h"
 #include "params/KvVarsCommand.h"
 #include "params/TsFwMetaTable.h"
+#include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "params/TsFwTableConflict.h"
 
+#include "app/TsFwAppl.h"
+#include "part/TsFwPart.h"
+
+#include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsUtil.h>
 
@@ -102,21 +107,49 @@ std::int32_t kvParamUnlink()
     return done(cmd, cmd.unlinkGlobalParameterFile());
 }
 
-std::int32_t kvTableLink(const char* path)
+namespace {
+
+TblDrvSetupData tableSetup(int content)
 {
-    KvVarsCommand cmd;
-    return cmd.linkTable(TblDrvSetupData(), DbRef<TsFwPart>(), text(path));
+    TblDrvSetupData setup;
+    setup.content = content;
+    return setup;
 }
 
-std::int32_t kvTableCreate(const char* path)
+DbRef<TsFwPart> tablePart(int local)
 {
-    KvVarsCommand cmd;
-    return cmd.createTable(TblDrvSetupData(), DbRef<TsFwPart>(), text(path));
+    if (local == 0)
+        return DbRef<TsFwPart>();
+    const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(tsdbWorkingDatabase()).id()));
+    DbRef<TsFwPart> part;
+    if (mgr == nullptr || mgr->partFromScope(KvVarsCommand::activePartScope(), part) == 0 || part.isNull())
+        return DbRef<TsFwPart>();
+    return part;
 }
 
-std::int32_t kvTableList()
+} // namespace
+
+std::int32_t kvTableLink(const char* path, int local, int content)
 {
-    const auto* table = TsFwMetaTable::cast(tsmePeekObject(KvVarsCommand::scopeTable(KvVarsCommand::globalScope())));
+    const DbRef<TsFwPart> part = tablePart(local);
+    if (local != 0 && part.isNull())
+        return 5033;
+    KvVarsCommand cmd;
+    return cmd.linkTable(tableSetup(content), part, text(path));
+}
+
+std::int32_t kvTableCreate(const char* path, int local, int content)
+{
+    const DbRef<TsFwPart> part = tablePart(local);
+    if (local != 0 && part.isNull())
+        return 5033;
+    KvVarsCommand cmd;
+    return cmd.createTable(tableSetup(content), part, text(path));
+}
+
+std::int32_t kvTableList(int local)
+{
+    const auto* table = TsFwMetaTable::cast(tsmePeekObject(KvVarsCommand::scopeTable(scopeOf(local))));
     if (table == nullptr)
         return 5083;
     std::vector<std::string> names;
@@ -132,20 +165,20 @@ std::int32_t kvTableList()
     return 0;
 }
 
-std::int32_t kvTableActivate(const char* version)
+std::int32_t kvTableActivate(const char* version, int local)
 {
     KvVarsCommand cmd;
-    return cmd.activateVersion(KvVarsCommand::globalScope(), text(version));
+    return cmd.activateVersion(scopeOf(local), text(version));
 }
 
-std::int32_t kvTableUpdate()
+std::int32_t kvTableUpdate(int local)
 {
     KvVarsCommand cmd;
-    return cmd.updateTable(KvVarsCommand::globalScope());
+    return cmd.updateTable(scopeOf(local));
 }
 
-std::int32_t kvTableUnlink()
+std::int32_t kvTableUnlink(int local)
 {
     KvVarsCommand cmd;
-    return cmd.unlinkTable(KvVarsCommand::globalScope(), 0);
+    return cmd.unlinkTable(scopeOf(local), 0);
 }

@@ -16,11 +16,13 @@ std::int32_t kvParamImport(const char* path);
 std::int32_t kvParamLink(const char* path);
 std::int32_t kvParamUnlink();
 
-// Design tables of the global parameters (the front end's KVTABLE).
-std::int32_t kvTableLink(const char* path);
-std::int32_t kvTableCreate(const char* path);
+// Design tables (the front end's KVTABLE): `local` nonzero works on the active
+// part's table, else on the global parameters' one. `content` of a new part
+// table: 1 parameters, 2 features, 3 both.
+std::int32_t kvTableLink(const char* path, int local, int content);
+std::int32_t kvTableCreate(const char* path, int local, int content);
 // Prints the versions, the active one and a recorded conflict.
-std::int32_t kvTableList();
-std::int32_t kvTableActivate(const char* version);
-std::int32_t kvTableUpdate();
-std::int32_t kvTableUnlink();
+std::int32_t kvTableList(int local);
+std::int32_t kvTableActivate(const char* version, int local);
+std::int32_t kvTableUpdate(int local);
+std::int32_t kvTableUnlink(int local);

@@ -7,18 +7,23 @@
 #include "params/TsFwParamFile.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
+#include "params/TsFwFeatureTable.h"
 #include "params/TsFwParamTable.h"
 #include "params/TsFwTableConflict.h"
 #include "src/ExprContext.h"
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
+#include "depmgr/TsFwDepNode.h"
+#include "feature/TsFwFeature.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 
 #include <qit/CI_Command.h>
 #include <qit/CI_Msg.h>
 #include <tsrn/TsRnSysVars.h>
+#include <tsdb/TsRxClass.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -97,8 +102,9 @@ TsDbObjectId KvVarsCommand::scopeTable(const DbRef<TsFwParamScope>& scope)
     if (!hasValidActivePart())
         return TsDbObjectId();
     const auto* a = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(current()).id()));
-    DbRef<TsFwPart> part(a->activePart().id(), TsDb::kForRead);
-    return part.isOpen() && part->isTableDriven() ? part->table().id() : TsDbObjectId();
+    const DbRef<TsFwPart> part(a->activePart().id(), TsDb::kForRead);
+    const TsFwPart* p = part.isOpen() ? part.get() : nullptr;
+    return p != nullptr && p->isTableDriven() ? p->table().id() : TsDbObjectId();
 }
 
 bool KvVarsCommand::drivenByTable(const DbRef<TsFwParamScope>& scope, const std::string& name)
@@ -578,48 +584,118 @@ Fw::Status KvVarsCommand::makeTable(const TblDrvSetupData& setup, const std::str
     return TsFwMetaTable::create(setup, ref, table);
 }
 
-// Checks the target and makes the table with its parameter section attached to
-// the manager; a half-made table is erased.
-static Fw::Status makeGlobalTable(const TblDrvSetupData& setup, const std::string& fileName,
-                                  DbRef<TsFwMetaTable>& table, bool& made)
+namespace {
+
+void eraseObject(const TsDbObjectId& id)
 {
-    made = false;
-    if (setup.content != 1)
-        return kNotPossible;
+    TsMeWriteAccess access(id);
+    if (access.object() != nullptr)
+        access.object()->erase();
+}
+
+// The features a new feature section exports: none marked when the part has
+// suppressed features (the section takes those), else every feature after the
+// first volume feature that is no profile, no oriented work plane and not excluded.
+void getFeaturesToExport(const DbRef<TsFwPart>& partRef, TsMeDGrNodeTsMeDbRefArray& list)
+{
+    const DbRef<TsFwPart> part(partRef.id(), TsDb::kForRead);
+    if (!part.isOpen())
+        return;
+    part->getAllSuppressedNodes(list, false, true);
+    if (list.length() > 0)
+        return;
+    const int first = part->firstVolumeFeatureIndex();
+    if (first == -1)
+        return;
+    const TsRxClass* profile = tsrxClassByName("TsFwProfile2d");
+    DbRef__TsFwFeature f;
+    for (part->getFirstUserCreatedFeature(f); !f.isNull();) {
+        const TsDbObject* o = tsmePeekObject(f.id());
+        const auto* node = dynamic_cast<const TsFwDepNode*>(o);
+        if (node != nullptr && part->featureIndex(f) > first && !(profile != nullptr && o->isKindOf(profile)) &&
+            TsFwDatumOrientedPlane::cast(o) == nullptr && !node->isExcluded()) {
+            list.append(DbRef<TsMeDGrNode>(f.id()));
+            TsMeWriteAccess access(f.id());
+            if (auto* n = dynamic_cast<TsFwDepNode*>(access.object()))
+                n->setMarkedNode();
+        }
+        DbRef__TsFwFeature next;
+        part->getNextUserCreatedFeature(f, next);
+        f = next;
+    }
+}
+
+void clearMarks(const TsMeDGrNodeTsMeDbRefArray& list)
+{
+    for (int i = 0; i < list.length(); ++i) {
+        TsMeWriteAccess access(list[i].id());
+        if (auto* n = dynamic_cast<TsFwDepNode*>(access.object()))
+            n->clearMarkedNode();
+    }
+}
+
+// Checks the target (the global parameters for a null part), makes the table
+// with its sections and attaches it; a half-made table is erased. With marks,
+// the features a new feature section exports are marked (the caller clears them).
+Fw::Status makeTargetTable(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part, const std::string& fileName,
+                           DbRef<TsFwMetaTable>& table, TsMeDGrNodeTsMeDbRefArray* marks)
+{
     const DbRef<TsFwParamMgr> mgrRef = TsFwAppl::getParamMgr(current());
-    const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(mgrRef.id()));
-    if (mgr == nullptr)
-        return Fw::eGenericError;
-    if (mgr->isTableDriven())
-        return kTableLinked;
+    DbRef<TsFwParamScope> scope;
+    if (part.isNull()) {
+        const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(mgrRef.id()));
+        if (setup.content != 1)
+            return kNotPossible;
+        if (mgr == nullptr)
+            return Fw::eGenericError;
+        if (mgr->isTableDriven())
+            return kTableLinked;
+        scope = mgr->globalScope();
+    } else {
+        const DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        if (!p.isOpen())
+            return eNoActivePart;
+        if (setup.content < 1 || setup.content > 3)
+            return kNotPossible;
+        if (p->isTableDriven())
+            return kTableLinked;
+        scope = p->paramScope();
+    }
     if (const Fw::Status st = KvVarsCommand::makeTable(setup, fileName, table); st != Fw::eOk)
         return st;
-    DbRef<TsFwParamTable> section;
-    Fw::Status st = TsFwParamTable::create(setup, mgr->globalScope(), table, section);
+    Fw::Status st = Fw::eOk;
+    if (setup.content == 1 || setup.content == 3) {
+        DbRef<TsFwParamTable> section;
+        st = TsFwParamTable::create(setup, scope, table, section);
+    }
+    if (st == Fw::eOk && (setup.content == 2 || setup.content == 3)) {
+        DbRef<TsFwFeatureTable> section;
+        st = TsFwFeatureTable::create(setup, part, table, section);
+        if (st == Fw::eOk && marks != nullptr)
+            getFeaturesToExport(part, *marks);
+    }
     if (st == Fw::eOk) {
-        TsMeWriteAccess access(mgrRef.id());
-        auto* m = TsFwParamMgr::cast(access.object());
-        st = m != nullptr ? m->attachTable(table) : Fw::eGenericError;
+        TsMeWriteAccess access(part.isNull() ? mgrRef.id() : part.id());
+        if (auto* m = TsFwParamMgr::cast(access.object()))
+            st = m->attachTable(table);
+        else if (auto* p = TsFwPart::cast(access.object()))
+            st = p->attachTable(table);
+        else
+            st = Fw::eGenericError;
     }
     if (st != Fw::eOk) {
-        TsMeWriteAccess access(table.id());
-        if (access.object() != nullptr)
-            access.object()->erase();
+        eraseObject(table.id());
         table = DbRef<TsFwMetaTable>();
-        return st;
     }
-    made = true;
-    return Fw::eOk;
+    return st;
 }
+
+} // namespace
 
 Fw::Status KvVarsCommand::link(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part, const std::string& fileName,
                                DbRef<TsFwMetaTable>& table)
 {
-    // Tables of parts come with the parts' table support.
-    if (!part.isNull())
-        return kNotPossible;
-    bool made = false;
-    if (const Fw::Status st = makeGlobalTable(setup, fileName, table, made); st != Fw::eOk)
+    if (const Fw::Status st = makeTargetTable(setup, part, fileName, table, nullptr); st != Fw::eOk)
         return st;
     TsMeWriteAccess access(table.id());
     auto* t = TsFwMetaTable::cast(access.object());
@@ -629,14 +705,15 @@ Fw::Status KvVarsCommand::link(const TblDrvSetupData& setup, const DbRef<TsFwPar
 Fw::Status KvVarsCommand::create(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part,
                                  const std::string& fileName, DbRef<TsFwMetaTable>& table)
 {
-    if (!part.isNull())
-        return kNotPossible;
-    bool made = false;
-    if (const Fw::Status st = makeGlobalTable(setup, fileName, table, made); st != Fw::eOk)
-        return st;
-    TsMeWriteAccess access(table.id());
-    auto* t = TsFwMetaTable::cast(access.object());
-    return t != nullptr ? t->create() : Fw::eGenericError;
+    TsMeDGrNodeTsMeDbRefArray marks;
+    Fw::Status st = makeTargetTable(setup, part, fileName, table, &marks);
+    if (st == Fw::eOk) {
+        TsMeWriteAccess access(table.id());
+        auto* t = TsFwMetaTable::cast(access.object());
+        st = t != nullptr ? t->create() : Fw::eGenericError;
+    }
+    clearMarks(marks);
+    return st;
 }
 
 // Tells the user why a table could not be linked or made.
@@ -680,23 +757,40 @@ Fw::Status KvVarsCommand::editTable(const DbRef<TsFwParamScope>& scope)
     return t != nullptr ? t->edit(0, 0) : kNoTableLinked;
 }
 
-Fw::Status KvVarsCommand::unlinkTable(const DbRef<TsFwParamScope>& scope, int)
+Fw::Status KvVarsCommand::unlinkTable(const DbRef<TsFwParamScope>& scope, int ownerPart)
 {
-    if (!isGlobal(scope))
-        return scopeTable(scope).isNull() ? kNoTableLinked : kNotPossible;
-    const DbRef<TsFwParamMgr> mgrRef = TsFwAppl::getParamMgr(current());
     TsDbObjectId table;
-    {
+    if (isGlobal(scope)) {
+        const DbRef<TsFwParamMgr> mgrRef = TsFwAppl::getParamMgr(current());
         TsMeWriteAccess access(mgrRef.id());
         auto* m = TsFwParamMgr::cast(access.object());
         if (m == nullptr || !m->isTableDriven())
             return kNoTableLinked;
         table = m->table().id();
         m->detachTable();
+    } else {
+        TsDbObjectId partId;
+        if (ownerPart != 0) {
+            const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(current()).id()));
+            DbRef<TsFwPart> owner;
+            if (mgr != nullptr && mgr->partFromScope(scope, owner) != 0)
+                partId = owner.id();
+        } else if (hasValidActivePart()) {
+            const auto* a = TsFwAppl::cast(tsmePeekObject(TsFwAppl::getAppl(current()).id()));
+            partId = a->activePart().id();
+        }
+        if (partId.isNull())
+            return eNoActivePart;
+        TsMeWriteAccess access(partId);
+        auto* p = TsFwPart::cast(access.object());
+        if (p == nullptr)
+            return eNoActivePart;
+        if (!p->isTableDriven())
+            return kNoTableLinked;
+        table = p->table().id();
+        p->detachTable();
     }
-    TsMeWriteAccess access(table);
-    if (access.object() != nullptr)
-        access.object()->erase();
+    eraseObject(table);
     return Fw::eOk;
 }
 

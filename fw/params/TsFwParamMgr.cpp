@@ -9,6 +9,7 @@
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsImAppReactor.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeExternalFile.h>
@@ -77,6 +78,8 @@ Fw::Status TsFwParamMgr::attachTable(const DbRef<TsFwMetaTable>& table)
         return Fw::eGenericError;
     backup();
     mTable = table;
+    for (TsImAppReactor* r : TsFwAppl::notify_begin(database()))
+        r->onParamMgrTableAttached(table.id(), 0);
     return Fw::eOk;
 }
 
@@ -86,7 +89,10 @@ Fw::Status TsFwParamMgr::detachTable()
     if (mTable.isNull())
         return Fw::eOk;
     backup();
+    const TsDbObjectId table = mTable.id();
     mTable = DbRef<TsFwMetaTable>();
+    for (TsImAppReactor* r : TsFwAppl::notify_begin(database()))
+        r->onParamMgrTableDetached(table, 0);
     return Fw::eOk;
 }
 

@@ -29,6 +29,7 @@ namespace {
 // More names than a drawing can hold means a damaged record.
 constexpr std::int32_t kMaxNames = 1 << 20;
 const TsFwVersion kPartStored(2, 0, 0, 0);
+const TsFwVersion kNamesAndRefsApart(4, 0, 0, 14);
 // A name and its key fit 135 bytes.
 constexpr std::size_t kMaxNameBytes = 135;
 
@@ -463,18 +464,32 @@ Tsrn::ErrorStatus TsFwParamScope::dwgInFields(TsDbDwgFiler* filer)
     }
     std::vector<std::string> names;
     std::vector<TsDbObjectId> refs;
-    names.resize(static_cast<std::size_t>(n));
-    for (std::string& name : names)
-        MeUtil::readTsMeString(filer, name);
-    std::int32_t m = 0;
-    if (filer->readInt32(&m) != Tsrn::eOk || m != n) {
-        filer->setFilerStatus(Tsrn::eInvalidInput);
-        return Tsrn::eInvalidInput;
-    }
-    for (std::int32_t i = 0; i < m; ++i) {
-        TsDbSoftPointerId id;
-        filer->readSoftPointerId(&id);
-        refs.push_back(id);
+    if (file && v < kNamesAndRefsApart) {
+        // Pairs of name and reference; a pair without its parameter is dropped.
+        for (std::int32_t i = 0; i < n; ++i) {
+            std::string name;
+            TsDbSoftPointerId id;
+            MeUtil::readTsMeString(filer, name);
+            filer->readSoftPointerId(&id);
+            if (!id.isNull()) {
+                names.push_back(name);
+                refs.push_back(id);
+            }
+        }
+    } else {
+        names.resize(static_cast<std::size_t>(n));
+        for (std::string& name : names)
+            MeUtil::readTsMeString(filer, name);
+        std::int32_t m = 0;
+        if (filer->readInt32(&m) != Tsrn::eOk || m != n) {
+            filer->setFilerStatus(Tsrn::eInvalidInput);
+            return Tsrn::eInvalidInput;
+        }
+        for (std::int32_t i = 0; i < m; ++i) {
+            TsDbSoftPointerId id;
+            filer->readSoftPointerId(&id);
+            refs.push_back(id);
+        }
     }
     // A damaged counter starts again from 0; names in use are still tested by lookup.
     d = std::max<std::int32_t>(d, 0);

@@ -13,6 +13,7 @@
 #include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "part/FwPartTags.h"
+#include "params/TsFwMetaTable.h"
 #include "part/TsFwPart.h"
 
 #include <gkr/api.h>
@@ -146,6 +147,12 @@ void TsFwBase::postRestore()
     TsFwConstructionFeat::postRestore();
     takePartBody();
     FwPartRead part(partId());
+    // A part's design table is read again when its drawing is the one being worked on.
+    if (part && database() != nullptr && database() == tsdbWorkingDatabase() && part->isTableDriven()) {
+        TsMeWriteAccess access(part->table().id());
+        if (auto* table = TsFwMetaTable::cast(access.object()))
+            table->update(1);
+    }
     if (part && database() != nullptr && database() != tsdbWorkingDatabase() && !part->isHistoryDisabled()) {
         TsMeWriteAccess access(partId());
         if (auto* p = TsFwPart::cast(access.object()))

@@ -138,6 +138,14 @@ class TsFwPart : public TsDbBody {
     // the context; always 1. The part must be open for write.
     int audit(TsMeAuditContext& context);
 
+    // --- design table (TsFwPartExclusion.cpp) ---------------------------------
+    // 0; 5032 for a reference that is no live meta table; 5000 when the part
+    // has a table already. Tells the application's reactors.
+    Fw::Status attachTable(const DbRef<TsFwMetaTable>& table);
+    // The features the table versioned become suppressed, so the model keeps
+    // its shape; the table object stays. Always 0.
+    Fw::Status detachTable();
+
     // --- exclusion queries (TsFwPartExclusion.cpp) ----------------------------
     // 1 when a feature is suppressed, versioned, or either (then, with tools,
     // when a tool-body part answers so); skip passes over nodes excluded only

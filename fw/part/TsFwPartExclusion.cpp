@@ -5,8 +5,16 @@
 
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNode.h"
+#include "feature/TsFwFeature.h"
+#include "params/TsFwMetaTable.h"
+
+#include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeWriteAccess.h>
 
 #include <tsme/TsMeDGraph.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -32,7 +40,110 @@ bool inComponent(const TsMeDGrNodeTsMeDbRefArray& nodes, const TsFwDepMgr::PartA
     return false;
 }
 
+bool holds(const TsMeDGrNodeTsMeDbRefArray& nodes, const TsDbObjectId& id)
+{
+    for (int i = 0; i < nodes.length(); ++i)
+        if (nodes[i].id() == id)
+            return true;
+    return false;
+}
+
+void removeFrom(TsMeDGrNodeTsMeDbRefArray& nodes, const TsDbObjectId& id)
+{
+    TsMeDGrNodeTsMeDbRefArray kept;
+    for (int i = 0; i < nodes.length(); ++i)
+        if (nodes[i].id() != id)
+            kept.append(nodes[i]);
+    nodes = kept;
+}
+
+void setExclusion(const TsDbObjectId& id, std::uint32_t flags, int kind)
+{
+    TsMeWriteAccess access(id);
+    if (auto* n = dynamic_cast<TsFwDepNode*>(access.object()))
+        n->setExclusionFlags(flags, kind, 1);
+}
+
 } // namespace
+
+Fw::Status TsFwPart::attachTable(const DbRef<TsFwMetaTable>& table)
+{
+    assertWriteEnabled();
+    if (table.isNull() || TsFwMetaTable::cast(tsmePeekObject(table.id())) == nullptr)
+        return static_cast<Fw::Status>(5032);
+    if (!mTable.isNull())
+        return Fw::eGenericError;
+    mTable = table;
+    mPartFlags |= kTableDriven;
+    for (TsImAppReactor* r : FwFeature::appReactors(database()))
+        r->onPartTableAttached(objectId(), table.id(), 0);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwPart::detachTable()
+{
+    assertWriteEnabled();
+    if (!flag(kTableDriven))
+        return Fw::eOk;
+    for (TsImAppReactor* r : FwFeature::appReactors(database()))
+        r->onPartTableDetached(objectId(), 0);
+    auto* mgr = TsFwDepMgr::cast(tsmePeekObject(depMgr().id()));
+    if (mgr != nullptr && TsFwMetaTable::cast(tsmePeekObject(mTable.id())) != nullptr) {
+        // What the table versioned directly becomes suppressed by the user.
+        TsMeDGrNodeTsMeDbRefArray versioned, direct, affected, failing, others;
+        getAllVersionedNodes(versioned, false, false);
+        for (int i = 0; i < versioned.length(); ++i)
+            if (const TsFwDepNode* n = peekNode(versioned[i].id()); n != nullptr && !n->combineExcluded())
+                direct.append(versioned[i]);
+        if (direct.length() > 0) {
+            mgr->findUnsuppressAffectedNodes(direct, affected, failing, 1, 1);
+            for (int i = 0; i < direct.length(); ++i) {
+                removeFrom(affected, direct[i].id());
+                const TsFwDepNode* n = peekNode(direct[i].id());
+                setExclusion(direct[i].id(), TsFwDepNode::kSuppressed, n != nullptr && n->computeExcluded() ? 1 : 0);
+            }
+            std::vector<TsDbObjectId> otherParts;
+            bool toolBody = false;
+            for (int i = 0; i < affected.length(); ++i) {
+                const TsFwDepNode* x = peekNode(affected[i].id());
+                if (x == nullptr)
+                    continue;
+                const DbRef__TsFwPart xPart = x->part();
+                if (!x->isVersioned() || xPart.id() == objectId() || x->isFlagBitOn(TsFwDepNode::kExcludedThroughOther)) {
+                    setExclusion(affected[i].id(), TsFwDepNode::kSuppressed, 2);
+                    continue;
+                }
+                others.append(affected[i]);
+                if (std::find(otherParts.begin(), otherParts.end(), xPart.id()) == otherParts.end()) {
+                    otherParts.push_back(xPart.id());
+                    if (!toolBody)
+                        if (const DbRef<TsFwPart> p(xPart.id(), TsDb::kForRead); p.isOpen())
+                            toolBody = p->usedAsToolbody() != 0;
+                }
+            }
+            for (int i = 0; i < failing.length(); ++i) {
+                TsMeWriteAccess access(failing[i].id());
+                if (auto* n = dynamic_cast<TsFwDepNode*>(access.object()))
+                    n->setUnsuppressFailedMode(1);
+            }
+            if (toolBody) {
+                TsMeDGrNodeTsMeDbRefArray again;
+                mgr->findSuppressAffectedNodes(others, again, 0, 1);
+                for (int i = 0; i < again.length(); ++i) {
+                    if (holds(others, again[i].id()))
+                        continue;
+                    const TsFwDepNode* y = peekNode(again[i].id());
+                    const TsDbObjectId yPart = y != nullptr ? y->part().id() : TsDbObjectId();
+                    const bool inS = std::find(otherParts.begin(), otherParts.end(), yPart) != otherParts.end();
+                    setExclusion(again[i].id(), TsFwDepNode::kVersioned, inS ? 1 : 2);
+                }
+            }
+        }
+    }
+    mTable = DbRef<TsFwMetaTable>();
+    mPartFlags &= static_cast<std::uint16_t>(~kTableDriven);
+    return Fw::eOk;
+}
 
 int TsFwPart::hasNodesWith(std::uint32_t mask, bool tools, bool skip) const
 {

@@ -1,6 +1,6 @@
-// KVTABLE: links a workbook as the design table of the global parameters, makes
-// a new one from them, lists and activates its versions, reads it again and
-// unlinks it, through the modeller's parameters command.
+// KVTABLE: links a workbook as the design table of the global parameters or of
+// the active part, makes a new one from them, lists and activates its versions,
+// reads it again and unlinks it, through the modeller's parameters command.
 #include "fwui_kvtable.h"
 
 #include "params/FwParamCommands.h"
@@ -32,6 +32,24 @@ void report(const char* what, std::int32_t status)
     TsRnCommandRunner::fail(std::string("KVTABLE: ") + what + " failed with status " + std::to_string(status));
 }
 
+// Whose table: the global parameters' or the active part's; for a new part
+// table also what it drives (1 parameters, 2 features, 3 both).
+bool askTarget(bool forNewTable, int& local, int& content)
+{
+    const char* keys = forNewTable ? "Global Part Features Both" : "Global Part";
+    const char* prompt = forNewTable ? "\nTable of [Global/Part/Features/Both] <Global>: "
+                                     : "\nTable of [Global/Part] <Global>: ";
+    tsedInitGet(0, keys);
+    char kw[133] = {};
+    const int rc = tsedGetKword(prompt, kw);
+    if (rc != TSRT_NORM && rc != TSRT_KWORD && rc != TSRT_NONE)
+        return false;
+    const std::string k = rc == TSRT_NONE ? "Global" : kw;
+    local = k == "Global" ? 0 : 1;
+    content = k == "Features" ? 2 : k == "Both" ? 3 : 1;
+    return true;
+}
+
 void cmdKvTable()
 {
     tsedInitGet(0, "List Link Create Activate Update Unlink");
@@ -40,19 +58,23 @@ void cmdKvTable()
     if (rc != TSRT_NORM && rc != TSRT_KWORD && rc != TSRT_NONE)
         return;
     const std::string option = rc == TSRT_NONE ? "List" : kw;
+    int local = 0, content = 1;
+    if (!askTarget(option == "Link" || option == "Create", local, content))
+        return;
     std::string a;
     if (option == "List") {
-        report("List", kvTableList());
+        report("List", kvTableList(local));
     } else if (option == "Link" || option == "Create") {
         if (ask("\nWorkbook file: ", a))
-            report(option.c_str(), option == "Link" ? kvTableLink(a.c_str()) : kvTableCreate(a.c_str()));
+            report(option.c_str(), option == "Link" ? kvTableLink(a.c_str(), local, content)
+                                                    : kvTableCreate(a.c_str(), local, content));
     } else if (option == "Activate") {
         if (ask("\nVersion to activate: ", a))
-            report("Activate", kvTableActivate(a.c_str()));
+            report("Activate", kvTableActivate(a.c_str(), local));
     } else if (option == "Update") {
-        report("Update", kvTableUpdate());
+        report("Update", kvTableUpdate(local));
     } else if (option == "Unlink") {
-        report("Unlink", kvTableUnlink());
+        report("Unlink", kvTableUnlink(local));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -27,14 +28,16 @@ std::unique_ptr<TsDbDatabase> drawingOfVersion(const TsFwVersion& version)
     return db;
 }
 
-TEST(ParamScopeLayout, DrawingsBeforeTwoKeptNoPartReference)
+TEST(ParamScopeLayout, OlderDrawingsKeptPairsAndSometimesNoPart)
 {
     ParamFixture f; // the module is loaded
     struct Case {
         TsFwVersion version;
         bool partStored;
+        bool pairs;
     };
-    for (const Case& c : {Case{{1, 0, 0, 9}, false}, Case{{2, 0, 0, 0}, true}}) {
+    for (const Case& c : {Case{{1, 0, 0, 9}, false, true}, Case{{3, 0, 0, 0}, true, true},
+                          Case{{4, 0, 0, 13}, true, true}, Case{{4, 0, 0, 14}, true, false}}) {
         auto db = drawingOfVersion(c.version);
         TsDbObjectId scopeId, p1, p2;
         for (TsDbObjectId* id : {&scopeId, &p1, &p2}) {
@@ -50,17 +53,26 @@ TEST(ParamScopeLayout, DrawingsBeforeTwoKeptNoPartReference)
             DbRef<TsFwPart>().dwgOutFields(&filer);
         filer.writeInt32(5);
         filer.writeInt32(2);
-        filer.writeInt32(2);
-        MeUtil::writeTsMeString(&filer, "width");
-        MeUtil::writeTsMeString(&filer, "d4");
-        filer.writeInt32(2);
-        filer.writeSoftPointerId(p1);
-        filer.writeSoftPointerId(p2);
+        if (c.pairs) {
+            filer.writeInt32(3);
+            for (auto [name, id] : {std::pair{"width", p1}, std::pair{"lost", TsDbObjectId()}, std::pair{"d4", p2}}) {
+                MeUtil::writeTsMeString(&filer, name);
+                filer.writeSoftPointerId(id);
+            }
+        } else {
+            filer.writeInt32(2);
+            MeUtil::writeTsMeString(&filer, "width");
+            MeUtil::writeTsMeString(&filer, "d4");
+            filer.writeInt32(2);
+            filer.writeSoftPointerId(p1);
+            filer.writeSoftPointerId(p2);
+        }
         filer.seek(0);
         EXPECT_EQ(scope->dwgInFields(&filer), Tsrn::eOk);
         EXPECT_TRUE(filer.atEnd());
         EXPECT_EQ(scope->lookup("WIDTH").id(), p1);
         EXPECT_EQ(scope->lookup("d4").id(), p2);
+        EXPECT_TRUE(scope->lookup("lost").isNull());
         EXPECT_EQ(scope->getDCounter(), 5);
         EXPECT_EQ(scope->getCCounter(), 2);
         scope->close();

@@ -26,7 +26,7 @@ namespace {
 struct ApplSnapshot {
     TsDbObjectId record, appl, depMgr, paramMgr, sysVarMgr;
     // Handles stay meaningful after the drawing is closed; ids do not.
-    TsDbHandle hRecord, hAppl, hDepMgr, hParamMgr, hSysVarMgr;
+    TsDbHandle hRecord, hAppl, hDepMgr, hParamMgr, hSysVarMgr, hGlobalScope;
     TsFwApplVersionInfo stamps;
     TsFwVersion recordVersion;
 };
@@ -53,6 +53,10 @@ ApplSnapshot snapshot(TsDbDatabase* db)
     s.hDepMgr = s.depMgr.handle();
     s.hParamMgr = s.paramMgr.handle();
     s.hSysVarMgr = s.sysVarMgr.handle();
+    appl.release();
+    DbRef<TsFwParamMgr> mgr(s.paramMgr, TsDb::kForRead);
+    if (mgr.isOpen())
+        s.hGlobalScope = mgr->globalScope().id().handle();
     return s;
 }
 
@@ -201,6 +205,13 @@ TEST_F(AnchorsFixture, OlderDrawingIsReadThroughTheLayoutsOfItsRecordedVersion)
     ASSERT_LT(made.hParamMgr.value(), made.hRecord.value());
     params.resize(params.size() - 9);
     setRowData(path, made.hParamMgr, params);
+    // That release filed a scope's names and references as pairs after one
+    // count: the empty global scope has no second count.
+    std::vector<std::uint8_t> scope = rowData(path, made.hGlobalScope);
+    ASSERT_GE(scope.size(), 8u);
+    ASSERT_TRUE(std::all_of(scope.end() - 8, scope.end(), [](std::uint8_t b) { return b == 0; }));
+    scope.resize(scope.size() - 4);
+    setRowData(path, made.hGlobalScope, scope);
 
     std::string error;
     TsApDocument* again = TsApDocManager::instance().openDocument(path, &error);

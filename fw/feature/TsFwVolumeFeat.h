@@ -19,6 +19,8 @@ class TsFwVolumeFeat : public TsFwConstructionFeat {
     };
 
     TsFwVolumeFeat();
+    // The first volume of a part that has no body yet puts the part on the
+    // drawing's current layer (not while a deep clone makes the feature).
     TsFwVolumeFeat(const DbRef__TsFwPart& part, bool install);
     ~TsFwVolumeFeat() override;
 

@@ -43,14 +43,30 @@ void negate(curve& c)
     c.refresh();
 }
 
+// A spline has no fields to turn: the kernel's edge from a to b runs along a
+// reversed copy of it, which takes its place (unchanged when none is made).
+void turnSpline(curve& c, const position& a, const position& b)
+{
+    EDGE* e = nullptr;
+    if (!api_make_edge_from_curve(c, a, b, e).ok() || e == nullptr)
+        return;
+    if (e->geometry() != nullptr && e->geometry()->equation().type() == intcurve_type)
+        static_cast<intcurve&>(c) = static_cast<const intcurve&>(e->geometry()->equation());
+    api_del_entity(e);
+}
+
 // The kernel curve of curve entry `node`, turned to run from a to b (step 4 of
 // building a wire).
 void orient(curve& c, const TsFwVirtualCurve* vg, bool fromModel, std::int32_t indexValue, int reversed,
             const position& a, const position& b)
 {
     if (!c.periodic()) {
-        if (c.param(b) < c.param(a))
-            negate(c);
+        if (c.param(b) < c.param(a)) {
+            if (c.type() == intcurve_type)
+                turnSpline(c, a, b);
+            else
+                negate(c);
+        }
         return;
     }
     if (c.type() == ellipse_type) {

@@ -95,6 +95,15 @@ class TsFwEllipse : public TsDbEllipse {
 class TsFwSpline : public TsDbSpline {
     FW_SKETCH_ENTITY_MEMBERS_(TsFwSpline)
     TsFwSpline() = default;
+    TsFwSpline(const std::vector<TsGePoint3d>& fitPoints, const TsGeVector3d& startTangent,
+               const TsGeVector3d& endTangent, int order, double fitTolerance)
+        : TsDbSpline(fitPoints, startTangent, endTangent, order, fitTolerance)
+    {}
+    TsFwSpline(int degree, bool rational, bool closed, bool periodic, const std::vector<TsGePoint3d>& controlPoints,
+               const std::vector<double>& knots, const std::vector<double>& weights, double controlPtTol,
+               double knotTol)
+        : TsDbSpline(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol, knotTol)
+    {}
 };
 
 // The answer of isA for a line, arc or circle: the host class while the

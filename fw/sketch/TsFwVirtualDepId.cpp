@@ -11,6 +11,7 @@
 #include "depid/TsFwStraightRefId.h"
 #include "part/TsFwStaticData.h"
 #include "sketch/SketchResolverDb.h"
+#include "sketch/TsFwVirtualSpline.h"
 
 #include <gkr/geometry.h>
 #include <gkr/tolerances.h>
@@ -120,6 +121,7 @@ template class TsFwDepIdBound<TsFwVirtualPoint>;
 template class TsFwDepIdBound<TsFwVirtualLine>;
 template class TsFwDepIdBound<TsFwVirtualCircle>;
 template class TsFwDepIdBound<TsFwVirtualEllipse>;
+template class TsFwDepIdBound<TsFwVirtualSpline>;
 
 // --- point -------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "sketch/commands/FwSketchEntityConversion.h"
 
 #include "sketch/TsFwSketchEntities.h"
+#include "sketch/SketchSplineCopy.h"
 #include "sketch/TsFwSketchReactor.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -55,6 +56,18 @@ TsDbEntity* makeEllipse(const TsDbEntity* old, bool& done)
     return done ? nullptr
                 : new TsFwEllipse(e->center(), e->normal(), e->majorAxis(), e->radiusRatio(), e->startParam(),
                                   e->endParam());
+}
+
+TsDbEntity* makeSpline(const TsDbEntity* old, bool& done)
+{
+    const auto* s = TsDbSpline::cast(old);
+    if (s == nullptr)
+        return nullptr;
+    done = TsFwSpline::cast(old) != nullptr;
+    TsDbEntity* fresh = nullptr;
+    if (!done)
+        copySplineDefinition(s, &fresh);
+    return fresh;
 }
 
 Fw::Status convert(const TdsName entity, Maker make)
@@ -126,3 +139,4 @@ Fw::Status convertToSketchLine(const TdsName entity) { return convert(entity, ma
 Fw::Status convertToSketchArc(const TdsName entity) { return convert(entity, makeArc); }
 Fw::Status convertToSketchCircle(const TdsName entity) { return convert(entity, makeCircle); }
 Fw::Status convertToSketchEllipse(const TdsName entity) { return convert(entity, makeEllipse); }
+Fw::Status convertToSketchSpline(const TdsName entity) { return convert(entity, makeSpline); }

@@ -17,6 +17,7 @@ Fw::Status convertToSketchLine(const TdsName entity);
 Fw::Status convertToSketchArc(const TdsName entity);
 Fw::Status convertToSketchCircle(const TdsName entity);
 Fw::Status convertToSketchEllipse(const TdsName entity);
+Fw::Status convertToSketchSpline(const TdsName entity);
 
 // Puts the new sketch entity (in the database, open for write, the caller
 // closes it) in the old entity's place; the old one is auto-erased. 0, or the

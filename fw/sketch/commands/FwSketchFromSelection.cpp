@@ -8,8 +8,10 @@
 #include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwConstrainedSegmentedSpline.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwConstraintMgr.h"
+#include "sketch/TsFwVirtualBoundedSplineTsrn.h"
 #include "sketch/TsFwVirtualTsrn.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -17,6 +19,7 @@
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbSpline.h>
 #include <tsme/SelectionSet.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsrn/TsApDocManager.h>
@@ -130,6 +133,26 @@ int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatr
             records.push_back(r);
         return 1;
     }
+    if (const auto* spline = TsDbSpline::cast(e)) {
+        // A spline is sketch geometry only when it lies wholly in the sketch plane.
+        const int n = spline->numControlPoints();
+        bool flat = n >= 2;
+        for (int i = 0; flat && i < n; ++i) {
+            TsGePoint3d p;
+            flat = spline->getControlPointAt(i, p) == Tsrn::eOk && std::fabs(inSketch(p, toSketch).z) <= 1e-6;
+        }
+        if (!flat) {
+            tsutPrintf("%s", messageOrDefault("\nHighlighted object does not lie in the sketch plane.", kMsgModule, 9));
+            return 0;
+        }
+        o.release();
+        if (convertToSketchSpline(entity) != Fw::eOk)
+            return 1;
+        const TsDbObjectId r = addRecord(db, new TsFwVirtualBoundedSplineTsrn(tds));
+        if (!r.isNull())
+            records.push_back(r);
+        return 1;
+    }
     return 0;
 }
 
@@ -157,6 +180,8 @@ DbRef<TsFwConstraintGroup> buildConstraintGroupGeometry(const TsGeMatrix3d& loca
                 node = new TsFwConstrainedCircle(DbRef<TsFwVirtualCircle>(r));
             else if (TsFwVirtualEllipse::cast(rec.get()) != nullptr)
                 node = new TsFwConstrainedEllipse(DbRef<TsFwVirtualEllipse>(r));
+            else if (TsFwVirtualBoundedSpline::cast(rec.get()) != nullptr)
+                node = new TsFwConstrainedSegmentedSpline(DbRef<TsFwVirtualGeometry>(r));
         }
         if (node == nullptr)
             continue;

@@ -9,6 +9,10 @@
 #include "part/TsFwPart.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwVirtualDepId.h"
+#include "sketch/TsFwVirtualSplineDepId.h"
+#include "depid/TsFwCurveId.h"
+
+#include <gkr/geometry.h>
 
 #include <tsdb/TsRxClass.h>
 #include <tsme/TsMeDGrNode.h>
@@ -320,4 +324,50 @@ TEST_F(DepIdSketch, PickedModelEdgesBecomeSketchCurvesOnce)
     EXPECT_TRUE(s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), FwModelEdgeRep()).isNull());
     s.release();
     EXPECT_EQ(geometryCount(), 5);
+}
+
+// A model curve taken as a sketch spline through a curve id: nothing cached but
+// the matrix, every answer read from the model curve through it, the kernel
+// curve moved down onto the sketch plane; a curve id of another kind gives the
+// neutral answers; the matrix files with the id.
+TEST_F(DepIdSketch, AModelSplineIsReadThroughItsMatrixEveryTime)
+{
+    const TsFwDepRefId rimId = add<TsFwCurveId>(rim(10));
+    const TsDbObjectId spline = record<TsFwVirtualSplineDepId>(rimId);
+    const TsGeMatrix3d shift = TsGeMatrix3d::translation(V(-5, 0, -3));
+    ASSERT_EQ(refresh<TsFwVirtualSplineDepId>(spline, shift), 1);
+    {
+        DbRef<TsFwVirtualSplineDepId> s(spline, TsDb::kForRead);
+        EXPECT_EQ(s->isBounded(), 0);  // the rim closes on itself
+        EXPECT_EQ(s->treatAsPolyline(), 0);
+        const double t = (s->startParam() + s->endParam()) / 2;
+        EXPECT_NEAR(s->pointAtParam(t).z, 7.0, 1e-9);
+        EXPECT_NEAR(s->pointAtParam(t).distanceTo(P(0, 5, 7)), 2.0, 1e-9);
+        EXPECT_NEAR(s->paramAtPoint(s->pointAtParam(t)), t, 1e-9);
+        EXPECT_TRUE(s->midPoint().isEqualTo(s->pointAtParam(t)));
+        EXPECT_NEAR(s->project(P(0, 9, 7)).distanceTo(P(0, 7, 7)), 0.0, 1e-9);
+        EXPECT_NEAR(s->firstDeriv(t).length(), 2.0, 1e-9);
+        std::unique_ptr<curve> c(s->pMakeAcisCurve());
+        ASSERT_NE(c, nullptr);
+        EXPECT_NEAR(c->eval_position(c->param_range().start_pt()).z(), 0.0, 1e-9);
+        for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
+            TsDbDwgFiler filer(kind, db);
+            ASSERT_EQ(s->dwgOutFields(&filer), Tsrn::eOk);
+            filer.seek(0);
+            TsFwVirtualSplineDepId back;
+            ASSERT_EQ(back.dwgInFields(&filer), Tsrn::eOk);
+            EXPECT_TRUE(filer.atEnd());
+            EXPECT_TRUE(back.modelToSketch().isEqualTo(shift));
+            EXPECT_EQ(back.getGeometryID().isEqual(rimId), 1);
+        }
+    }
+    // A corner id is no curve: neutral answers, handed over as a line.
+    const TsDbObjectId other = record<TsFwVirtualSplineDepId>(add<TsFwCornerId>(vertexAt(position(0, 0, 0))));
+    ASSERT_EQ(refresh<TsFwVirtualSplineDepId>(other, shift), 1);
+    DbRef<TsFwVirtualSplineDepId> n(other, TsDb::kForRead);
+    EXPECT_EQ(n->treatAsPolyline(), 1);
+    EXPECT_EQ(n->isBounded(), 0);
+    EXPECT_EQ(n->startPoint(), P(0, 0, 0));
+    EXPECT_EQ(n->firstDeriv(1.0), V(0, 0, 0));
+    EXPECT_EQ(n->pMakeAcisCurve(), nullptr);
 }

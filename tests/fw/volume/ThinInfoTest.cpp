@@ -3,6 +3,7 @@
 // the second parameter only for two-sided bands.
 #include "VolumeTestSupport.h"
 
+#include "feature/volume/FwParamPrompt.h"
 #include "feature/volume/TsFwThinInfo.h"
 
 #include "app/TsFwVersion.h"
@@ -10,6 +11,8 @@
 #include "params/TsFwParamScope.h"
 
 #include <memory>
+
+#include <tsrn/TsRnInput.h>
 
 namespace {
 
@@ -138,3 +141,45 @@ TEST(ThinInfo, ReplicationWithTheFlagLeavesTheTargetUntouched)
 }
 
 } // namespace
+
+// The command-line edit of a parameter: Enter keeps the expression, a reply
+// naming a missing parameter is refused and asked again, a cancel or the end
+// of the input leaves everything as it was.
+TEST(ParamPrompt, EnterKeepsTheExpressionAndABadReplyIsAskedAgain)
+{
+    ThinFixture f;
+    DbRef<TsFwParam> depth;
+    ASSERT_EQ(TsFwParam::make(depth, "depth", f.scope(), "4*2"), Fw::eOk);
+    DbRef<TsFwParam> wall;
+    ASSERT_EQ(TsFwParam::make(wall, "wall", f.scope(), "3"), Fw::eOk);
+    const struct {
+        const char* name;
+        std::vector<std::string> replies;
+        Fw::Status status;
+        std::string text;
+        double value;
+    } rows[] = {
+        {"enter", {""}, Fw::eOk, "4*2", 8},
+        {"new", {"wall+1"}, Fw::eOk, "wall+1", 4},
+        {"bad then good", {"nosuch*2", "5"}, Fw::eOk, "5", 5},
+        {"cancel", {"^C"}, Fw::Status(5014), "kept", -1},
+        {"bad then no more input", {"nosuch"}, Fw::Status(5014), "kept", -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TsRnInput::instance().clear();
+        for (const std::string& r : row.replies)
+            TsRnInput::instance().push(r);
+        std::string text = "kept";
+        double value = -1;
+        EXPECT_EQ(FwVolume::promptForParamExpression(depth.id(), "Depth", text, value), row.status);
+        EXPECT_EQ(text, row.text);
+        EXPECT_DOUBLE_EQ(value, row.value);
+    }
+    TsRnInput::instance().clear();
+    std::string text = "kept";
+    double value = -1;
+    EXPECT_EQ(FwVolume::promptForParamExpression(TsDbObjectId(), "Depth", text, value), Fw::Status(5000));
+    EXPECT_EQ(FwVolume::promptForParamExpression(f.feature, "Depth", text, value), Fw::Status(5000));
+    EXPECT_EQ(expressionOf(depth), "4*2");  // the prompt never changes the parameter
+}

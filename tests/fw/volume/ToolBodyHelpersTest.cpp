@@ -4,6 +4,7 @@
 
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/FwToolBodyConstruction.h"
+#include "feature/volume/FwToolBodyValidation.h"
 
 #include "depid/ATTRIB_FACE_MERGE_LISTENER.h"
 #include "depid/ATTRIB_PROFTAG.h"
@@ -200,3 +201,30 @@ TEST(SweepEndCaps, TwoCapNotesAndTopNotesAreReadAsTheSweepsMakeThem)
 }
 
 } // namespace
+
+// A cube is a sound tool body; two cubes put into one body where they overlap
+// have faces that cut through each other; neighbours sharing an edge are never
+// tested against each other, and a body of one face only goes through the face check.
+TEST(ToolBodyValidation, FacesThatCutThroughEachOtherFailTheToolBody)
+{
+    Cube c;
+    EXPECT_EQ(FwVolume::validateToolBodyFaces(c.body), Fw::eOk);
+    const auto faces = c.all(GK_FACE);
+    int neighbours = 0;
+    for (ENTITY* other : faces)
+        if (other != faces[0] && FwVolume::areFacesAdjacent(static_cast<FACE*>(faces[0]), static_cast<FACE*>(other)))
+            ++neighbours;
+    EXPECT_EQ(neighbours, 4);  // all but itself and the opposite face
+
+    BODY* second = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, second).ok());
+    ASSERT_TRUE(api_apply_transf(second, translate_transf(vector(1, 1, 1))).ok());
+    ASSERT_TRUE(api_combine_body(second, c.body).ok());
+    EXPECT_EQ(FwVolume::validateToolBodyFaces(c.body), static_cast<Fw::Status>(5128));
+
+    FACE* disc = nullptr;
+    ASSERT_TRUE(api_make_planar_disk(position(0, 0, 0), unit_vector(0, 0, 1), 1, disc).ok());
+    EXPECT_EQ(FwVolume::validateToolBodyFaces(disc->body()), Fw::eOk);
+    api_del_entity(disc->body());
+    EXPECT_EQ(FwVolume::validateToolBodyFaces(nullptr), static_cast<Fw::Status>(5001));
+}

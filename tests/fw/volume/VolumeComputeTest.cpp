@@ -7,6 +7,11 @@
 #include "feature/volume/FwToolBodyAttribs.h"
 
 #include "part/CtrlineKey.h"
+#include "part/TsFwPart.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+
+#include <tsdb/TsDbSymbolTable.h>
 
 #include <cmath>
 #include <limits>
@@ -137,3 +142,37 @@ TEST(VolumeCompute, ExtrusionFacesGetAutomaticCentreLinesOnlyWhenTheViewAsksForT
 }
 
 } // namespace
+
+// The first volume of a part without a body puts the part on the current layer;
+// a part that has its body stays where it is.
+TEST(VolumeFeature, TheFirstVolumeOfAnEmptyPartPutsItOnTheCurrentLayer)
+{
+    VolumeFixture f;
+    const auto addLayer = [&](const char* name) {
+        TsDbLayerTable* table = nullptr;
+        TsDbObjectId id;
+        EXPECT_EQ(f.db->getLayerTable(table, TsDb::kForWrite), Tsrn::eOk);
+        auto* rec = new TsDbLayerTableRecord;
+        rec->setName(name);
+        EXPECT_EQ(table->add(id, rec), Tsrn::eOk);
+        rec->close();
+        table->close();
+        return id;
+    };
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    const TsDbObjectId empty = TsFwPart::make(&ctx, nullptr, f.db->modelSpaceId()).id();
+    ASSERT_FALSE(empty.isNull());
+    // The layer is made current after the part was made on the old one.
+    const TsDbObjectId current = addLayer("NEWPARTS");
+    ASSERT_EQ(f.db->setClayer(current), Tsrn::eOk);
+    const auto layerOf = [&](const TsDbObjectId& part) {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p->layerId();
+    };
+    const TsDbObjectId before = layerOf(f.part);
+    delete new TsFwVolFeatWithTrim(DbRef__TsFwPart(f.part));
+    EXPECT_EQ(layerOf(f.part), before);  // materialised: stays
+    EXPECT_NE(layerOf(empty), current);
+    delete new TsFwVolFeatWithTrim(DbRef__TsFwPart(empty));
+    EXPECT_EQ(layerOf(empty), current);
+}

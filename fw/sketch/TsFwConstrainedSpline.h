@@ -1,0 +1,24 @@
+#pragma once
+// The solver node of a spline that is not edited through a control polygon (a
+// spline of the model). The solver has no free-form curves: it gets the spline
+// as a line from its start point towards its end point. The node never moves:
+// the solver's moves are dropped and committing writes nothing.
+#include "sketch/TsFwConstrainedGeometry.h"
+#include "sketch/TsFwVirtualSpline.h"
+
+class TsFwConstrainedSpline : public TsFwConstrainedGeometry {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwConstrainedSpline);
+
+    TsFwConstrainedSpline() = default;
+    explicit TsFwConstrainedSpline(const DbRef<TsFwVirtualSpline>& spline);
+
+    int DCM_type() const override { return DCM_LINE; }
+    // The record's own curve (a new one the caller owns), null without one.
+    curve* pMakeAcisCurve() const override;
+    int commitUpdate(const TsGeMatrix3d&, const TsGeMatrix3d&) override;
+
+protected:
+    bool readGeometry(double work[6]) const override;
+    bool applyMove(const TsGeMatrix3d&) override { return true; }
+};

@@ -2,9 +2,12 @@
 
 #include "app/TsFwDocInfo.h"
 #include "part/TsFwStaticData.h"
+#include "sketch/TsFwVirtualDatumId.h"
+#include "sketch/TsFwVirtualPoint.h"
 
 #include <gkr/tolerances.h>
 
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeService.h>
 
 #include <array>
@@ -48,6 +51,30 @@ bool lineMove(const TsGePoint3d& p0, const TsGeVector3d& d0, const TsGePoint3d& 
 }
 } // namespace
 
+int isCentreOfListedCurve(int index, const TsFwConstrainedGeometryTsMeDbRefArray& nodes)
+{
+    if (index < 0 || index >= nodes.length())
+        return 0;
+    TsDbObjectId curve;
+    {
+        DbRef<TsFwConstrainedGeometry> node(nodes[index].id(), TsDb::kForRead);
+        if (!node.isOpen())
+            return 0;
+        DbRef<TsFwVirtualImplicitPoint> p(node->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        if (!p.isOpen() || p->type() != kCenterPoint)
+            return 0;
+        curve = p->refTsFwVirtualCurve().id();
+    }
+    if (curve.isNull())
+        return 0;
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> other(nodes[i].id(), TsDb::kForRead);
+        if (other.isOpen() && other->refTsFwVirtualGeometry().id() == curve)
+            return 1;
+    }
+    return 0;
+}
+
 Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
 {
     DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForWrite);
@@ -56,7 +83,7 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
     dimension_system* solver = group->getDimensionSystem();
     const TsGeMatrix3d sketchFromWorld = group->matLocalToWorldTrans().inverse();
     enableSetPoint(1);
-    std::vector<g_node*> handles;
+    std::vector<g_node*> handles, freed;
     std::vector<double> moves;
     TsFwConstrainedGeometryTsMeDbRefArray geometry;
     group->getGeometryNodes(geometry);
@@ -67,6 +94,18 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
         DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
         if (!record.isOpen())
             continue;
+        // A point that follows its curve (the centre of a listed curve, an end
+        // of a line on a work axis) is let go while the curves move.
+        if (const auto* ip = TsFwVirtualImplicitPoint::cast(record.get()); ip != nullptr && node->dcmHandle() != nullptr) {
+            const DbRef<TsFwVirtualCurve>& curve = ip->refTsFwVirtualCurve();
+            const bool onAxis = TsFwVirtualBoundedLineDatumId::cast(tsmePeekObject(curve.id())) != nullptr;
+            if (isCentreOfListedCurve(i, geometry) != 0 || onAxis) {
+                if (solver != nullptr && solver->DCM_status_g(node->dcmHandle()) == G_FIXED &&
+                    solver->DCM_fix(node->dcmHandle()) == 0)
+                    freed.push_back(node->dcmHandle());
+                continue;
+            }
+        }
         Move m = kIdentity;
         bool moved = false;
         if (auto* p = TsFwVirtualPoint::cast(record.get())) {
@@ -100,5 +139,7 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
         group->commitUpdate();
     }
     enableSetPoint(0);
+    for (g_node* h : freed)
+        solver->DCM_fix(h);
     return Fw::eOk;
 }

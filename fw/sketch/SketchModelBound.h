@@ -8,3 +8,6 @@
 
 // Always 0; without read-only geometry the solver is not called.
 Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& group);
+// 1 when nodes[index] stands for the centre of a curve that another node of
+// the list stands for (the centre then follows its curve), else 0.
+int isCentreOfListedCurve(int index, const TsFwConstrainedGeometryTsMeDbRefArray& nodes);

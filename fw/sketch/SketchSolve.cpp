@@ -62,9 +62,7 @@ Fw::Status getSolutionStatus(const DbRef<TsFwConstraintGroup>& groupRef, bool ch
         DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
         if (!c.isOpen() || c->pDCMDimensionNode() == nullptr)
             continue;
-        const d_node_status s = TsFwRadiusConstr::cast(c.get()) != nullptr
-                                    ? solver->DCM_status_r(reinterpret_cast<r_node*>(c->pDCMDimensionNode()))
-                                    : solver->DCM_status_d(c->pDCMDimensionNode());
+        const d_node_status s = group->constraintNodeStatus(c);
         if (s != D_OVER_DEFINED && s != D_NOT_CONSISTENT)
             continue;
         // A constraint among read-only (model) geometry only is tolerated.

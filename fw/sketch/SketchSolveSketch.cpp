@@ -5,6 +5,7 @@
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/work/TsFwDatumFeat.h"
 #include "sketch/SketchModelBound.h"
+#include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwVirtualCurve.h"
 
 #include <tsme/TsMeDGraph.h>
@@ -54,6 +55,41 @@ DbRef<TsFwConstraintGroup> groupOf(const TsDbObjectId& sketch)
     return s.isOpen() ? s->refConstraintGroup() : DbRef<TsFwConstraintGroup>();
 }
 
+// Highlights (or not) the record of one geometry node, placed by the group's matrices.
+void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId, bool on)
+{
+    DbRef<TsFwConstrainedGeometry> node(nodeId, TsDb::kForRead);
+    if (!node.isOpen())
+        return;
+    DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+    if (!record.isOpen())
+        return;
+    if (on)
+        record->highlight(group.matLocalToWorldTrans(), group.matPartInstanceTrans());
+    else
+        record->unhighlight(group.matLocalToWorldTrans(), group.matPartInstanceTrans());
+}
+
+bool commitSketchAndDependants(const TsDbObjectId& sketch, int highlight, std::set<TsDbObjectId>& done)
+{
+    if (!done.insert(sketch).second)
+        return true;
+    const DbRef<TsFwConstraintGroup> group = groupOf(sketch);
+    bool written = group.isNull() || commit(group);
+    if (highlight != 0 && !group.isNull())
+        highlightUnderDefinedGeometry(group);
+    TsMeDGrNodeTsMeDbRefArray successors;
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+        if (s.isOpen())
+            s->getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, successors, 0);
+    }
+    for (int i = 0; i < successors.length(); ++i)
+        if (TsFwConstrainedSketch::cast(tsmePeekObject(successors[i].id())) != nullptr)
+            written = commitSketchAndDependants(successors[i].id(), highlight, done) && written;
+    return written;
+}
+
 // Solves the sketch, then (while each solves) the sketches that depend on it;
 // the groups that solved are collected for the write-back.
 // A sketch met again on the way down depends on itself: the walk stops with
@@ -78,6 +114,8 @@ Fw::Status solveSketchAndDependants(const TsDbObjectId& sketch, int report, int&
     const DbRef<TsFwConstraintGroup> group = groupOf(sketch);
     if (group.isNull())
         return Fw::eBadInput;
+    if (report != 0)
+        unhighlightConstraintGroup(group);
     updateReadOnlyGeometries(group);
     Fw::Status r = evaluate(group);
     if (r != Fw::eOk)
@@ -151,7 +189,10 @@ Fw::Status reportSolutionStatus(const DbRef<TsFwConstraintGroup>& groupRef)
     if (!group.isOpen())
         return Fw::eBadInput;
     int first = 0, missing = 0, second = 0;
-    const Fw::Status r = group->balance(first, missing, second, nullptr);
+    TsFwConstrainedGeometryTsMeDbRefArray problems;
+    const Fw::Status r = group->balance(first, missing, second, &problems);
+    for (int i = 0; i < problems.length(); ++i)
+        highlightNode(*group.get(), problems[i].id(), true);
     switch (static_cast<int>(r)) {
     case Fw::eOverConstrained:
         tsutPrintf("%s", messageOrDefault("\nThe highlighted geometries are over constrained.", 153, 5));
@@ -179,6 +220,8 @@ Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int 
     const DbRef<TsFwConstraintGroup> group = groupOf(sketch.id());
     if (group.isNull())
         return Fw::eBadInput;
+    if (report != 0)
+        unhighlightConstraintGroup(group);
     Fw::Status r = evaluate(group);
     if (r != Fw::eOk)
         return r;
@@ -188,7 +231,7 @@ Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int 
     checkZeroLengthSegments(group, report);
     if (!commit(group))
         return Fw::eUpdateFailed;
-    return report != 0 ? Fw::eOk : r;
+    return report != 0 ? highlightUnderDefinedGeometry(group) : r;
 }
 
 Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report)
@@ -199,10 +242,7 @@ Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int
     const Fw::Status r = solveSketchAndDependants(sketch.id(), report, needsUpdate, visited, descending, groups);
     if (!solved(r))
         return r;
-    bool written = true;
-    for (const auto& g : groups)
-        written = commit(g) && written;
-    if (!written)
+    if (!commitSketchAndDependants(sketch, report))
         return Fw::eUpdateFailed;
     if (needsUpdate != 0) {
         tsutPrintf("%s", messageOrDefault("\nYou will need to do KVUPDATE to make the model current.", 153, 8));
@@ -211,4 +251,47 @@ Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int
             s->queueForUpdate();
     }
     return r;
+}
+
+Fw::Status highlightUnderDefinedGeometry(const DbRef<TsFwConstraintGroup>& groupRef)
+{
+    DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+    if (!group.isOpen())
+        return Fw::eOk;
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    group->getGeometryNodes(nodes);
+    for (int i = 0; i < nodes.length(); ++i) {
+        if (group->geometryNodeStatus(nodes[i]) != G_UNDER_DEFINED)
+            continue;
+        {
+            // A construction point hanging off one curve is no user's concern.
+            DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
+            if (!node.isOpen())
+                continue;
+            if (TsFwConstrainedPoint::cast(node.get()) != nullptr && node->numAdjacentNodes() == 1) {
+                DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+                if (record.isOpen() && record->isConstruction() != 0)
+                    continue;
+            }
+        }
+        highlightNode(*group.get(), nodes[i].id(), true);
+    }
+    return Fw::eOk;
+}
+
+void unhighlightConstraintGroup(const DbRef<TsFwConstraintGroup>& groupRef)
+{
+    DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+    if (!group.isOpen())
+        return;
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    group->getGeometryNodes(nodes);
+    for (int i = 0; i < nodes.length(); ++i)
+        highlightNode(*group.get(), nodes[i].id(), false);
+}
+
+bool commitSketchAndDependants(const DbRef<TsFwConstrainedSketch>& sketch, int highlight)
+{
+    std::set<TsDbObjectId> done;
+    return commitSketchAndDependants(sketch.id(), highlight, done);
 }

@@ -22,3 +22,12 @@ Fw::Status checkZeroLengthSegments(const DbRef<TsFwConstraintGroup>& group, int 
 // last dependent sketch solved (the sketch's own without one); 5007 when the
 // sketches depend on each other in a ring.
 Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report);
+// Highlights the geometry the solver left under-defined (a construction
+// point with one neighbour aside); always 0.
+Fw::Status highlightUnderDefinedGeometry(const DbRef<TsFwConstraintGroup>& group);
+// Takes the highlight off every geometry of the group.
+void unhighlightConstraintGroup(const DbRef<TsFwConstraintGroup>& group);
+// Writes the sketch and, recursively, the sketches that depend on it back to
+// the drawing; with highlight each one's under-defined geometry is
+// highlighted. False when some geometry could not be written.
+bool commitSketchAndDependants(const DbRef<TsFwConstrainedSketch>& sketch, int highlight);

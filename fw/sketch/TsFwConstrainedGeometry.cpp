@@ -129,6 +129,13 @@ bool TsFwConstrainedGeometry::applySolvedMove()
     return ok;
 }
 
+bool TsFwConstrainedGeometry::previewSolvedMove()
+{
+    if (!mMoved && !mResized)
+        return true;
+    return finite(mWork, 6) && applyMove(planeMove(mMove));
+}
+
 int TsFwConstrainedGeometry::commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance)
 {
     if (!applySolvedMove())

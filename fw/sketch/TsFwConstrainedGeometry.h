@@ -59,6 +59,10 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     // not open or is not finite) and forgets collected moves.
     bool loadWorkingCopy();
     bool hasMoved() const { return mMoved; }
+    // Moves the records by the solver's move of this node and keeps the move
+    // pending (a drag preview draws them, then puts them back); false when the
+    // move cannot be applied.
+    bool previewSolvedMove();
     // Hands the collected moves to the virtual geometry; false when it refused.
     bool applySolvedMove();
     // applySolvedMove, then writes the virtual geometry to the drawing with

@@ -190,6 +190,17 @@ g_node_status TsFwConstraintGroup::geometryNodeStatus(const DbRef<TsFwConstraine
     return h == nullptr || !mSolver ? G_FROZEN : mSolver->DCM_status_g(h);
 }
 
+d_node_status TsFwConstraintGroup::constraintNodeStatus(const DbRef<TsFwGeomConstraint>& constraint) const
+{
+    DbRef<TsFwGeomConstraint> c(constraint.id(), TsDb::kForRead);
+    d_node* d = c.isOpen() ? c->pDCMDimensionNode() : nullptr;
+    if (d == nullptr || !mSolver)
+        return D_UNKNOWN;
+    // A radius kind holds the solver's one-node dimension in the same handle.
+    return TsFwRadiusConstr::cast(c.get()) != nullptr ? mSolver->DCM_status_r(reinterpret_cast<r_node*>(d))
+                                                      : mSolver->DCM_status_d(d);
+}
+
 Fw::Status TsFwConstraintGroup::addGeometryNode(const DbRef<TsFwConstrainedGeometry>& node)
 {
     assertWriteEnabled();

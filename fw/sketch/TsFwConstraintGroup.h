@@ -58,6 +58,9 @@ public:
     // Evaluates what changed since the last solve; 0 without a solver model.
     int solve();
     g_node_status geometryNodeStatus(const DbRef<TsFwConstrainedGeometry>& node) const;
+    // The solver's status of the constraint's dimension (a radius kind asks
+    // its one-node dimension); D_UNKNOWN without a solver model or a dimension.
+    d_node_status constraintNodeStatus(const DbRef<TsFwGeomConstraint>& constraint) const;
 
     Fw::Status addGeometryNode(const DbRef<TsFwConstrainedGeometry>& node);
     Fw::Status addConstraintNode(const DbRef<TsFwGeomConstraint>& c, const DbRef<TsFwConstrainedGeometry>& g1,
@@ -263,6 +266,9 @@ public:
     void notifyDrag(const TsGeVector3d& offset, int keepStoredVector);
     // Draws the moved geometry of the last step and takes the step back.
     void notifyDraw(TsGiWorldDraw* wd);
+    // Draws the records the last step moved, each in its host curve's
+    // traits (hidden curves left out), placed by the sketch's matrices.
+    void drawRubber(TsGiWorldDraw* wd);
     void notifyEndDrag();
     bool isBeingDragged() const { return !mDragEntity.isNull(); }
 

@@ -21,7 +21,10 @@
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeService.h>
 
+#include <tsdb/TsDbDwgFiler.h>
+
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace {
@@ -232,40 +235,104 @@ void TsFwConstraintGroup::notifyDraw(TsGiWorldDraw* wd)
 {
     if (!mNeedsRefresh)
         return;
-    const TsGeMatrix3d m = mPartInstance * mLocalToWorld;
-    std::set<TsDbObjectId> drawn;
-    TsFwConstrainedGeometryTsMeDbRefArray nodes;
-    getGeometryNodes(nodes);
-    for (int i = 0; i < nodes.length(); ++i) {
-        std::vector<TsDbObjectId> records;
-        {
-            DbRef<TsFwConstrainedGeometry> n(nodes[i].id(), TsDb::kForRead);
-            if (!n.isOpen() || !n->hasMoved())
-                continue;
-            if (const auto* p = TsFwConstrainedPoint::cast(n.get())) {
-                DbRefTsMeValArray<TsFwVirtualPoint> points;
-                p->getPointList(points);
-                for (int k = 0; k < points.length(); ++k) {
-                    DbRef<TsFwVirtualImplicitPoint> ip(points[k].id(), TsDb::kForRead);
-                    if (ip.isOpen())
-                        records.push_back(ip->refTsFwVirtualCurve().id());
-                }
-            } else {
-                records.push_back(n->refTsFwVirtualGeometry().id());
-            }
-        }
-        for (const TsDbObjectId& r : records) {
-            if (!drawn.insert(r).second)
-                continue;
-            DbRef<TsFwVirtualGeometry> v(r, TsDb::kForWrite);
-            if (v.isOpen())
-                v->drawRubber(wd, m);
-        }
-    }
+    drawRubber(wd);
     takeBackStep();
     mNeedsRefresh = false;
     if (TsFwStaticData* data = staticData())
         data->setBNeedsRefresh(0);
+}
+
+void TsFwConstraintGroup::drawRubber(TsGiWorldDraw* wd)
+{
+    if (wd == nullptr)
+        return;
+    // Each record the step moved, once: a moved point draws the curves it ends.
+    std::vector<TsDbObjectId> records, touched, moved;
+    std::set<TsDbObjectId> seen, seenTouched;
+    const auto touch = [&](const TsDbObjectId& r) {
+        if (!r.isNull() && seenTouched.insert(r).second)
+            touched.push_back(r);
+    };
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    getGeometryNodes(nodes);
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> n(nodes[i].id(), TsDb::kForRead);
+        if (!n.isOpen() || !n->hasMoved())
+            continue;
+        moved.push_back(nodes[i].id());
+        std::vector<TsDbObjectId> own;
+        if (const auto* p = TsFwConstrainedPoint::cast(n.get())) {
+            DbRefTsMeValArray<TsFwVirtualPoint> points;
+            p->getPointList(points);
+            for (int k = 0; k < points.length(); ++k) {
+                touch(points[k].id());
+                DbRef<TsFwVirtualImplicitPoint> ip(points[k].id(), TsDb::kForRead);
+                if (ip.isOpen())
+                    own.push_back(ip->refTsFwVirtualCurve().id());
+            }
+        } else {
+            own.push_back(n->refTsFwVirtualGeometry().id());
+        }
+        for (const TsDbObjectId& r : own) {
+            touch(r);
+            if (!r.isNull() && seen.insert(r).second)
+                records.push_back(r);
+        }
+    }
+    // The records take the step for the drawing and are put back after it:
+    // the step itself stays the solver's until the drag ends.
+    std::vector<std::unique_ptr<TsDbDwgFiler>> saved;
+    for (const TsDbObjectId& r : touched) {
+        auto filer = std::make_unique<TsDbDwgFiler>(TsDb::kUndoFiler, database());
+        DbRef<TsDbObject> rec(r, TsDb::kForRead);
+        if (rec.isOpen())
+            rec->dwgOutFields(filer.get());
+        saved.push_back(std::move(filer));
+    }
+    for (const TsDbObjectId& id : moved) {
+        DbRef<TsFwConstrainedGeometry> n(id, TsDb::kForWrite);
+        if (n.isOpen())
+            n->previewSolvedMove();
+    }
+    const TsGeMatrix3d m = mPartInstance * mLocalToWorld;
+    TsGiSubEntityTraits& traits = wd->subEntityTraits();
+    const short colour = traits.color();
+    const TsDbObjectId layer = traits.layerId();
+    const TsDbObjectId linetype = traits.lineTypeId();
+    const int weight = traits.lineWeight();
+    const double ltScale = traits.lineTypeScale();
+    for (const TsDbObjectId& r : records) {
+        DbRef<TsFwVirtualGeometry> v(r, TsDb::kForWrite);
+        if (!v.isOpen())
+            continue;
+        DbRef<TsDbCurve> curve;
+        if (v->getContainedTsDbCurve(curve)) {
+            // The preview looks like the curve it moves; a hidden curve stays hidden.
+            DbRef<TsDbCurve> c(curve.id(), TsDb::kForRead);
+            if (c.isOpen()) {
+                if (c->visibility() == TsDb::kInvisible)
+                    continue;
+                traits.setColor(c->colorIndex());
+                traits.setLineType(c->linetypeId());
+                traits.setLayer(c->layerId());
+                traits.setLineWeight(static_cast<int>(c->lineWeight()));
+                traits.setLineTypeScale(c->linetypeScale());
+            }
+        }
+        v->drawRubber(wd, m);
+    }
+    traits.setColor(colour);
+    traits.setLayer(layer);
+    traits.setLineType(linetype);
+    traits.setLineWeight(weight);
+    traits.setLineTypeScale(ltScale);
+    for (std::size_t k = 0; k < touched.size(); ++k) {
+        DbRef<TsDbObject> rec(touched[k], TsDb::kForWrite);
+        if (!rec.isOpen())
+            continue;
+        saved[k]->seek(0);
+        rec->dwgInFields(saved[k].get());
+    }
 }
 
 void TsFwConstraintGroup::notifyEndDrag()

@@ -35,6 +35,10 @@
     {                                                                                      \
         return mDragConnector.isSketchGripStretch(this) ? nullptr : PARENT::cloneMeForDragging(); \
     }                                                                                      \
+    bool CLASS::worldDraw(TsGiWorldDraw* wd) const                                         \
+    {                                                                                      \
+        return mDragConnector.draw(wd) || PARENT::worldDraw(wd);                           \
+    }                                                                                      \
     std::uint32_t CLASS::setAttributes(TsGiDrawableTraits* traits) const                   \
     {                                                                                      \
         return PARENT::setAttributes(traits) | 0x40;                                       \
@@ -113,6 +117,16 @@ bool DragConnector::isSketchGripStretch(const TsDbEntity* entity) const
 }
 
 int DragConnector::isCancelled() const { return isConnected() && gEscPressed ? 1 : 0; }
+
+bool DragConnector::draw(TsGiWorldDraw* wd) const
+{
+    if (!isConnected())
+        return false;
+    DbRef<TsFwConstraintGroup> g(mGroup, TsDb::kForWrite);
+    if (g.isOpen() && g->isBeingDragged())
+        g->notifyDraw(wd);
+    return true;
+}
 
 void DragConnector::disconnect()
 {

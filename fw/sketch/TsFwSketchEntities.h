@@ -40,6 +40,9 @@ public:
     const TsDbObjectId& constraintGroup() const { return mGroup; }
     // 1 when ESC was pressed during the drag.
     int isCancelled() const;
+    // While joined to a sketch drag: the group draws the step's preview
+    // (true); false when not joined, and the entity draws itself.
+    bool draw(TsGiWorldDraw* wd) const;
     // Forgets the group and stops listening for ESC.
     void disconnect();
     // A grip move of the entity (open for write) by offset from the grip's
@@ -56,6 +59,7 @@ private:
     DragConnector& dragConnector() { return mDragConnector; }                              \
     Tsrn::ErrorStatus moveGripPointsAt(const std::vector<int>& indices, const TsGeVector3d& offset) override; \
     TsDbEntity* cloneMeForDragging() override;                                             \
+    bool worldDraw(TsGiWorldDraw* wd) const override;                                      \
                                                                                            \
 private:                                                                                   \
     DragConnector mDragConnector;                                                          \

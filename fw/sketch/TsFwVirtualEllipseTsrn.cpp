@@ -250,3 +250,38 @@ int TsFwVirtualBoundedEllipseTsrn::replicateVirtualGeometry(SketchResolverDb* re
         FwHostBinding::capture(from->mId, entityInfo(), from->database());
     return replicateBinding(resolver, source);
 }
+
+// --- drag preview --------------------------------------------------------------------
+
+namespace {
+// A host ellipse outside any database, moved by m and drawn.
+void drawEllipse(TsGiWorldDraw* wd, const TsGeMatrix3d& m, const TsGePoint3d& c, const TsGeVector3d& n,
+                 const TsGeVector3d& axis, double ratio, double s, double e)
+{
+    if (wd == nullptr || !sound(c, n, axis, ratio))
+        return;
+    TsDbEllipse preview(c, n.normal(), axis, ratio, 0.0, kTwoPi);
+    if (s != 0.0 || e != kTwoPi) {
+        preview.setStartParam(s);
+        preview.setEndParam(e);
+    }
+    if (preview.transformBy(m) == Tsrn::eOk)
+        preview.worldDraw(wd);
+}
+} // namespace
+
+void TsFwVirtualEllipseTsrn::drawRubber(TsGiWorldDraw* wd, const TsGeMatrix3d& m)
+{
+    TsGeVector3d axis;
+    double ratio = 1.0;
+    hostDefinition(axis, ratio);
+    drawEllipse(wd, m, centerPoint(), normal(), axis, ratio, 0.0, kTwoPi);
+}
+
+void TsFwVirtualBoundedEllipseTsrn::drawRubber(TsGiWorldDraw* wd, const TsGeMatrix3d& m)
+{
+    TsGeVector3d axis;
+    double ratio = 1.0, s = 0.0, e = 0.0;
+    getPerpendicularDefinition(axis, ratio, s, e);
+    drawEllipse(wd, m, centerPoint(), normal(), axis, ratio, s, e);
+}

@@ -418,3 +418,44 @@ int TsFwVirtualArcTsrn::replicateVirtualGeometry(SketchResolverDb* resolver, con
         FwHostBinding::capture(from->mId, entityInfo(), from->database());
     return replicateBinding(resolver, source);
 }
+
+// --- drag preview --------------------------------------------------------------------
+
+void TsFwVirtualBoundedLineTsrn::drawRubber(TsGiWorldDraw* wd, const TsGeMatrix3d& m)
+{
+    if (wd == nullptr)
+        return;
+    TsGePoint3d pts[2] = {startPoint(), endPoint()};
+    pts[0].transformBy(m);
+    pts[1].transformBy(m);
+    const TsGeVector3d none(0.0, 0.0, 0.0);
+    wd->geometry().polyline(2, pts, &none, -1);
+}
+
+void TsFwVirtualCircleTsrn::drawRubber(TsGiWorldDraw* wd, const TsGeMatrix3d& m)
+{
+    if (wd == nullptr)
+        return;
+    TsGePoint3d c = centerPoint();
+    TsGeVector3d n = normal();
+    c.transformBy(m);
+    n.transformBy(m);
+    // The radius stays as cached: placements do not scale sketches.
+    wd->geometry().circle(c, radius(), n.normal());
+}
+
+void TsFwVirtualArcTsrn::drawRubber(TsGiWorldDraw* wd, const TsGeMatrix3d& m)
+{
+    if (wd == nullptr)
+        return;
+    TsGePoint3d c = centerPoint(), s = startPoint(), e = endPoint();
+    TsGeVector3d n = normal();
+    const double sweep = TsFwVirtualCircle::angleBetween(c, s, e, &n);
+    // A mirroring placement runs the arc the other way round its turned normal.
+    if (m.det() < 0.0)
+        std::swap(s, e);
+    c.transformBy(m);
+    s.transformBy(m);
+    n.transformBy(m);
+    wd->geometry().circularArc(c, radius(), n.normal(), s - c, sweep, kTsGiArcSimple);
+}

@@ -22,6 +22,8 @@ public:
     bool geometryHasChanged(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;
+    // The cached geometry, moved by m, into the drag preview.
+    void drawRubber(TsGiWorldDraw* wd, const TsGeMatrix3d& m) override;
 
 private:
     // The entity's end points in sketch coordinates; false without an entity.
@@ -43,6 +45,8 @@ public:
     bool geometryHasChanged(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;
+    // The cached geometry, moved by m, into the drag preview.
+    void drawRubber(TsGiWorldDraw* wd, const TsGeMatrix3d& m) override;
 
 private:
     bool read(const TsGeMatrix3d& a, const TsGeMatrix3d& b, TsGeCircArc3d& carrier, unsigned int* construction) const;
@@ -62,6 +66,8 @@ public:
     // of (almost) no sweep is reported and still written.
     int commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;
+    // The cached geometry, moved by m, into the drag preview.
+    void drawRubber(TsGiWorldDraw* wd, const TsGeMatrix3d& m) override;
 
 private:
     bool read(const TsGeMatrix3d& a, const TsGeMatrix3d& b, TsGeCircArc3d& carrier, TsGePoint3d& start,
@@ -82,6 +88,8 @@ public:
     bool geometryHasChanged(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;
+    // The cached geometry, moved by m, into the drag preview.
+    void drawRubber(TsGiWorldDraw* wd, const TsGeMatrix3d& m) override;
 
 private:
     bool read(const TsGeMatrix3d& a, const TsGeMatrix3d& b, TsGePoint3d& c, TsGeVector3d& n, TsGeVector3d& axis,
@@ -102,6 +110,8 @@ public:
     // A mirroring placement writes the parameters (-e, -s).
     int commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;
+    // The cached geometry, moved by m, into the drag preview.
+    void drawRubber(TsGiWorldDraw* wd, const TsGeMatrix3d& m) override;
 
 private:
     struct Cache {

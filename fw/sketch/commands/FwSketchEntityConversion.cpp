@@ -3,11 +3,17 @@
 #include "sketch/TsFwSketchEntities.h"
 #include "sketch/SketchSplineCopy.h"
 #include "sketch/TsFwSketchReactor.h"
+#include "sketch/TsFwVirtualTsrn.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsrn/TsUtil.h>
+#include <tsdb/entities/TsDbPolyline.h>
+#include <gkr/tolerances.h>
+#include <tsrn/TsApDocManager.h>
+
+#include <memory>
 
 namespace {
 constexpr Fw::Status kUnusable = static_cast<Fw::Status>(5000);
@@ -140,3 +146,85 @@ Fw::Status convertToSketchArc(const TdsName entity) { return convert(entity, mak
 Fw::Status convertToSketchCircle(const TdsName entity) { return convert(entity, makeCircle); }
 Fw::Status convertToSketchEllipse(const TdsName entity) { return convert(entity, makeEllipse); }
 Fw::Status convertToSketchSpline(const TdsName entity) { return convert(entity, makeSpline); }
+
+void orientLwPolylineToSketch(TsDbPolyline* polyline, const TsGeMatrix3d& sketchTransform,
+                              const TsGeMatrix3d& partInverse)
+{
+    TsGeVector3d n = polyline->normal();
+    n.transformBy(partInverse);
+    n.transformBy(sketchTransform.inverse());
+    if (n.z > 0.0)
+        return;
+    // The same curve seen from the other side of its plane.
+    for (unsigned int i = 0; i < polyline->numVerts(); ++i) {
+        TsGePoint2d p;
+        double bulge = 0.0;
+        polyline->getPointAt(i, p);
+        polyline->getBulgeAt(i, bulge);
+        polyline->setPointAt(i, TsGePoint2d(-p.x, p.y));
+        polyline->setBulgeAt(i, -bulge);
+    }
+    polyline->setNormal(-polyline->normal());
+    polyline->setElevation(-polyline->elevation());
+}
+
+int explodeIntoSketchSegments(const TsDbPolyline* polyline, std::vector<TsDbObjectId>& records)
+{
+    std::vector<TsDbEntity*> pieces;
+    if (polyline == nullptr || polyline->explode(pieces) != Tsrn::eOk)
+        return 0;
+    TsDbDatabase* db = polyline->database() != nullptr ? polyline->database() : tsrnCurrentDatabase();
+    TsDbBlockTableRecord* space = nullptr;
+    if (db == nullptr || tsdbOpenObject(space, db->modelSpaceId(), TsDb::kForWrite) != Tsrn::eOk) {
+        for (TsDbEntity* e : pieces)
+            delete e;
+        return 0;
+    }
+    int result = 1;
+    for (TsDbEntity* piece : pieces) {
+        std::unique_ptr<TsDbEntity> old(piece);
+        TsDbEntity* segment = nullptr;
+        bool isLine = false;
+        if (const auto* l = TsDbLine::cast(piece)) {
+            if (l->startPoint().isEqualTo(l->endPoint()))
+                continue;
+            segment = new TsFwLine(l->startPoint(), l->endPoint());
+            isLine = true;
+        } else if (const auto* a = TsDbArc::cast(piece)) {
+            auto* arc = new TsFwArc(a->center(), a->radius(), a->startAngle(), a->endAngle());
+            arc->setNormal(a->normal());
+            segment = arc;
+        } else {
+            continue;
+        }
+        segment->setPropertiesFrom(polyline);
+        TsDbObjectId id;
+        if (result == 0 || space->appendTsDbEntity(id, segment) != Tsrn::eOk) {
+            delete segment;
+            result = 0;
+            continue;
+        }
+        bool tiny = false;
+        if (isLine) {
+            const auto* l = TsDbLine::cast(segment);
+            tiny = l->startPoint().distanceTo(l->endPoint()) < resabs;
+        }
+        segment->close();
+        TdsName name = {0, 0};
+        if (tiny || tsdbGetTdsName(name, id) != Tsrn::eOk)
+            continue; // a line below the resolution stays in the drawing, unsketched
+        TsFwVirtualGeometry* record = isLine ? static_cast<TsFwVirtualGeometry*>(new TsFwVirtualBoundedLineTsrn(TsFwTdsID(name)))
+                                             : new TsFwVirtualArcTsrn(TsFwTdsID(name));
+        TsDbObjectId rid;
+        if (db->addTsDbObject(rid, record) != Tsrn::eOk) {
+            delete record;
+            result = 0;
+            continue;
+        }
+        record->sketchCapture();
+        record->close();
+        records.push_back(rid);
+    }
+    space->close();
+    return result;
+}

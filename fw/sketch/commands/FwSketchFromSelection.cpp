@@ -20,6 +20,7 @@
 #include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbSpline.h>
+#include <tsdb/entities/TsDbPolyline.h>
 #include <tsme/SelectionSet.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsrn/TsApDocManager.h>
@@ -113,6 +114,19 @@ int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatr
         const TsDbObjectId r = arc ? addRecord(db, new TsFwVirtualArcTsrn(tds)) : addRecord(db, new TsFwVirtualCircleTsrn(tds));
         if (!r.isNull())
             records.push_back(r);
+        return 1;
+    }
+    if (TsDbPolyline::cast(e) != nullptr) {
+        o.release();
+        DbRef<TsDbPolyline> pline(id, TsDb::kForWrite);
+        if (!pline.isOpen())
+            return 0;
+        orientLwPolylineToSketch(pline.get(), sketchTransform, partInverse);
+        if (explodeIntoSketchSegments(pline.get(), records) == 0)
+            return 0;
+        pline.release();
+        // The segments stand for the polyline now.
+        autoEraseSketchEntity(entity);
         return 1;
     }
     if (const auto* ellipse = TsDbEllipse::cast(e)) {

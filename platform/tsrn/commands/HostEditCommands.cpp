@@ -15,6 +15,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsge/TsGeLine3d.h>
 #include <tsge/TsGeMatrix3d.h>
 
@@ -273,6 +274,22 @@ bool gripPoint(const TsDbObjectId& id, int index, TsGePoint3d& at)
     return ok;
 }
 
+// The entity is drawn again as dragged once its grip moved: into the display
+// recorder when one listens, else into one that nobody reads.
+void redrawDragged(const TsDbObjectId& id)
+{
+    TsDbEntity* e = nullptr;
+    if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+        return;
+    TsGiRecordingDraw own;
+    TsGiRecordingDraw* rec = TsDbEntity::displayRecorder() != nullptr ? TsDbEntity::displayRecorder() : &own;
+    const bool wasDragging = rec->isDragging();
+    rec->setDragging(true);
+    rec->drawEntity(e);
+    rec->setDragging(wasDragging);
+    e->close();
+}
+
 void cmdGripStretch()
 {
     const GripEdit edit = gGripEdit;
@@ -296,6 +313,7 @@ void cmdGripStretch()
             return;
         }
     }
+    redrawDragged(edit.entity);
     std::string option;
     if (!askOption("Accept Cancel", "Accept or cancel the edit [Accept/Cancel] <Accept>: ", "ACCEPT", option) ||
         option != "CANCEL")

@@ -15,6 +15,7 @@
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbEllipse.h>
+#include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsme/TsMeQueues.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnOutput.h>
@@ -288,5 +289,51 @@ TEST_F(SketchDrag, AnEllipseGripChangesTheRadiusNearestItsDirection)
         EXPECT_NEAR(std::max(a, a * e->radiusRatio()), std::max(c.major, c.minor), 1e-9);
         EXPECT_NEAR(std::min(a, a * e->radiusRatio()), std::min(c.major, c.minor), 1e-9);
         EXPECT_NEAR(std::fabs(e->majorAxis().normal().x), c.major > c.minor ? 1.0 : 0.0, 1e-9);
+    }
+}
+
+// While a grip edit drags the sketch, the host draws the dragged entity again:
+// the entity draws the step's preview instead of itself, each moved record in
+// its host curve's traits, hidden curves left out.
+TEST_F(SketchDrag, TheDragPreviewDrawsTheMovedCurvesInTheirOwnTraits)
+{
+    struct Case {
+        const char* name;
+        bool hideRight;
+    };
+    const Case cases[] = {{"right side coloured", false}, {"right side hidden", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        lines.clear();
+        drawRectangle();
+        {
+            DbRef<TsDbEntity> right(lines[1], TsDb::kForWrite);
+            right->setColorIndex(3);
+            if (c.hideRight)
+                right->setVisibility(TsDb::kInvisible);
+        }
+        TsGiRecordingDraw rec;
+        TsGiRecordingDraw* old = TsDbEntity::setDisplayRecorder(&rec);
+        const bool ok = command({"GRIPEDIT", handle(lines[2]), "0", "12,7", ""});
+        TsDbEntity::setDisplayRecorder(old);
+        ASSERT_TRUE(ok);
+        // The preview is the last step, which the accepted drag wrote.
+        auto drawn = [&](int i) {
+            const TsGePoint3d s = startOf(i), e = endOf(i);
+            std::vector<short> colours;
+            for (const TsGiPrimitive& p : rec.primitives())
+                if (p.kind == TsGiPrimitive::kPolyline && p.points.size() == 2 && p.points[0].isEqualTo(s) &&
+                    p.points[1].isEqualTo(e))
+                    colours.push_back(p.color);
+            return colours;
+        };
+        EXPECT_EQ(drawn(1), c.hideRight ? std::vector<short>{} : std::vector<short>{3});
+        EXPECT_EQ(drawn(2).size(), 1u);
+        for (const TsGiPrimitive& p : rec.primitives())
+            EXPECT_FALSE(!p.points.empty() && p.points[0].isEqualTo(TsGePoint3d(10, 5, 0)))
+                << "the unmoved top side was drawn";
+        expectRectangle();
     }
 }

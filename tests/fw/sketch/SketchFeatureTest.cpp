@@ -493,6 +493,54 @@ TEST(SketchSolveReport, ASketchSolvesWithItsDependants)
     EXPECT_TRUE(f.peekMgr()->changedNodes().contains(f.sketch));
 }
 
+// Solving with reports highlights what is left under-defined, in the sketch
+// and in the sketches depending on it, and the next solve first takes the
+// highlight off; a silent solve highlights nothing.
+TEST(SketchSolveReport, UnderDefinedGeometryIsHighlightedDownTheDependants)
+{
+    SketchPartFixture f;
+    const GeomRef fixed = f.addPoint(1, 1), loose = f.addPoint(2, 2);
+    f.constrain<TsFwFixedConstraint>(fixed);
+    auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+    TsDbObjectId group2;
+    ASSERT_EQ(g->addToDatabaseWithDatums(f.db, group2), Tsrn::eOk);
+    g->close();
+    const TsDbObjectId sketch2 =
+        f.addFeature(new TestFiledSketch(DbRef__TsFwPart(f.part), f.plane, DbRef<TsFwConstraintGroup>(group2)));
+    ASSERT_EQ(f.connect(sketch2, f.sketch), Fw::eOk);
+    const TsDbObjectId saved = f.group;
+    f.group = group2;
+    const GeomRef dependant = f.addPoint(3, 3);
+    f.group = saved;
+    f.settle();
+    const auto lit = [](const GeomRef& node) {
+        DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+        DbRef<TestSketchPoint> p(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        return p->mLit;
+    };
+    const DbRef<TsFwConstrainedSketch> sketch(f.sketch);
+    EXPECT_EQ(solveConstraintGroups(sketch, 0), Fw::eUnderConstrained);
+    EXPECT_FALSE(lit(loose) || lit(dependant));
+    EXPECT_EQ(solveConstraintGroups(sketch, 1), Fw::eUnderConstrained);
+    EXPECT_FALSE(lit(fixed));
+    EXPECT_TRUE(lit(loose));
+    EXPECT_TRUE(lit(dependant));
+    // Fixed now, the loose point is no longer highlighted after the next solve.
+    f.constrain<TsFwFixedConstraint>(loose);
+    EXPECT_EQ(solveConstraintGroup(sketch, 1, false), Fw::eOk);
+    EXPECT_FALSE(lit(loose));
+    // The plain write-back highlights only when asked.
+    EXPECT_TRUE(commitSketchAndDependants(sketch, 0));
+    EXPECT_TRUE(lit(dependant));
+    {
+        const DbRef<TsFwConstraintGroup> second(group2);
+        unhighlightConstraintGroup(second);
+    }
+    EXPECT_FALSE(lit(dependant));
+    EXPECT_TRUE(commitSketchAndDependants(sketch, 1));
+    EXPECT_TRUE(lit(dependant));
+}
+
 // The answer is the state of the last dependent sketch solved; sketches that
 // depend on each other in a ring stop the walk with 5007.
 TEST(SketchSolveReport, TheLastDependantsStateAnswersAndARingStops)

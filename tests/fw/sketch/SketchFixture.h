@@ -12,13 +12,14 @@
 #include "sketch/TsFwConstraintGroup.h"
 
 // What the test kinds answer alike: no origin, never construction, nothing
-// to highlight or write.
+// to write; the highlight is only remembered.
 #define TEST_SKETCH_RECORD_MEMBERS_                                                        \
     const TsFwGeometryID& getGeometryID() const override { return TsFwGeometryID::nullID(); } \
     int isConstruction() const override { return 0; }                                     \
-    void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}                   \
-    void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}                 \
-    int commitUpdate(const TsGeMatrix3d&, const TsGeMatrix3d&) override { return 1; }
+    void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override { mLit = true; }     \
+    void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override { mLit = false; }  \
+    int commitUpdate(const TsGeMatrix3d&, const TsGeMatrix3d&) override { return 1; }      \
+    bool mLit = false; /* in memory only */
 
 class TestSketchPoint : public TsFwVirtualPoint {
     TSRX_DECLARE_MEMBERS(TestSketchPoint);

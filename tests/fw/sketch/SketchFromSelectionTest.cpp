@@ -9,12 +9,14 @@
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwSketchEntities.h"
 #include "sketch/commands/FwSketchFromSelection.h"
+#include "sketch/commands/FwSketchEntityConversion.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbPolyline.h>
 #include <tsme/SelectionSet.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsrn/TsEdSelection.h>
@@ -226,4 +228,63 @@ TEST(SketchFromSelection, TolerancesFollowTheSettings)
     f.setModuleVar("KVSKMODE", 0);
     EXPECT_EQ(getSketchAngleTolerance(), 1e-6);
     EXPECT_EQ(getSketchDistanceTolerance(), 1e-6);
+}
+
+// A polyline whose normal points away from the sketch is turned over in its
+// own plane: its normal now points along the sketch's, its arcs bulge the
+// other way, and every segment keeps its place.
+TEST(SketchPolylineOrientation, APolylineSeenFromBelowKeepsItsSegments)
+{
+    // Each segment's ends and middle.
+    const auto ends = [](const TsDbPolyline& p) {
+        std::vector<TsDbEntity*> pieces;
+        EXPECT_EQ(p.explode(pieces), Tsrn::eOk);
+        std::vector<TsGePoint3d> out;
+        for (TsDbEntity* e : pieces) {
+            const auto* c = TsDbCurve::cast(e);
+            TsGePoint3d s, t;
+            c->getStartPoint(s);
+            c->getEndPoint(t);
+            // A segment run the other way is the same segment.
+            if (t.x < s.x || (t.x == s.x && t.y < s.y))
+                std::swap(s, t);
+            out.push_back(s);
+            out.push_back(t);
+            // and the middle tells an arc from its mirror image
+            double b = 0.0, length = 0.0;
+            c->getEndParam(b);
+            c->getDistAtParam(b, length);
+            TsGePoint3d mid;
+            c->getPointAtDist(length / 2, mid);
+            out.push_back(mid);
+            delete e;
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        TsGeVector3d normal;
+        bool turned;
+    };
+    const Case cases[] = {{"from below", TsGeVector3d(0, 0, -1), true}, {"from above", TsGeVector3d(0, 0, 1), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsDbPolyline p;
+        p.addVertexAt(0, TsGePoint2d(0, 0), 0.5);
+        p.addVertexAt(1, TsGePoint2d(4, 0));
+        p.addVertexAt(2, TsGePoint2d(4, 3));
+        p.setClosed(true);
+        p.setNormal(c.normal);
+        p.setElevation(2.0);
+        const std::vector<TsGePoint3d> before = ends(p);
+        orientLwPolylineToSketch(&p, TsGeMatrix3d(), TsGeMatrix3d());
+        EXPECT_EQ(p.normal().z, 1.0);
+        double bulge = 0.0;
+        p.getBulgeAt(0, bulge);
+        EXPECT_EQ(bulge, c.turned ? -0.5 : 0.5);
+        const std::vector<TsGePoint3d> after = ends(p);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_LT(after[i].distanceTo(before[i]), 1e-9) << i;
+    }
 }

@@ -3,6 +3,11 @@
 #include "SketchFixture.h"
 
 #include "sketch/SketchModelBound.h"
+#include "sketch/TsFwConstrainedCircle.h"
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwVirtualTsrn.h"
+
+#include <tsdb/entities/TsDbEntity.h>
 
 #include <gtest/gtest.h>
 
@@ -78,4 +83,39 @@ TEST(SketchModelBound, AModelLineMovesRigidlyFromItsOldPlaceToItsNewOne)
             EXPECT_EQ(now.pointOnLine().y, c.lineY);
         }
     }
+}
+
+// A centre follows its curve only when the curve is one of the listed nodes;
+// other implicit points, and points of their own, never do.
+TEST(SketchModelBound, ACentreIsOfAListedCurveOnlyWhenItsCurveIsListed)
+{
+    SketchFixture f;
+    const auto record = [&](TsDbObject* r) {
+        TsDbObjectId id;
+        f.db->addTsDbObject(id, r);
+        r->close();
+        return id;
+    };
+    const auto node = [&](TsFwConstrainedGeometry* n) {
+        TsDbObjectId id;
+        f.db->addTsDbObject(id, n);
+        n->close();
+        return id;
+    };
+    const TsDbObjectId listed = record(new TsFwVirtualCircleTsrn()), unlisted = record(new TsFwVirtualCircleTsrn());
+    const auto pointOn = [&](const TsDbObjectId& curve, TsFwImplicitPointType kind) {
+        return node(new TsFwConstrainedPoint(
+            DbRef<TsFwVirtualPoint>(record(new TsFwVirtualImplicitPoint(DbRef<TsFwVirtualCurve>(curve), kind)))));
+    };
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    nodes.append(pointOn(listed, kCenterPoint));   // 0: centre of a listed circle
+    nodes.append(pointOn(unlisted, kCenterPoint)); // 1: centre of a circle not listed
+    nodes.append(pointOn(listed, kStartPoint));    // 2: not a centre
+    nodes.append(f.addPoint(0, 0).id());           // 3: a point of its own
+    nodes.append(node(new TsFwConstrainedCircle(DbRef<TsFwVirtualCircle>(listed))));
+    const int expected[] = {1, 0, 0, 0, 0};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(isCentreOfListedCurve(i, nodes), expected[i]) << i;
+    EXPECT_EQ(isCentreOfListedCurve(5, nodes), 0);
+    EXPECT_EQ(isCentreOfListedCurve(-1, nodes), 0);
 }

@@ -20,7 +20,6 @@ void onKlvxResetDbmod()
 }
 
 // Debug commands not built yet; the others are in FwDebugCommands.cpp.
-void onKvDebugEdge() { fwCommandNotAvailable("KVDEBUGEDGE"); }
 void onKvDebugProfile() { fwCommandNotAvailable("KVDEBUGPROFILE"); }
 void onKvSanityCheck() { onSanityCheck(); }
 void onKvEnableHistory() { onEnableHistory(); }

@@ -8,6 +8,7 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwService.h"
 #include "app/msgfile/MessageFile.h"
+#include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwFeature.h"
 #include "history/TsFwHistoryStream.h"
@@ -17,7 +18,9 @@
 #include "select/FwHighlight.h"
 #include "select/FwTopologyPick.h"
 
+#include <gkr/attrib.h>
 #include <gkr/entity.h>
+#include <gkr/geometry.h>
 #include <gkr/topology.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsrn/TsEdInput.h>
@@ -188,6 +191,46 @@ void onKvDebugFace()
     debug_entity(face->geometry(), file.get());
     file.close();
     FwSelect::highlightSubEnt(face, instance, 0);
+    FwCommandBracket::end();
+}
+
+void onKvDebugEdge()
+{
+    if (!FwCommandBracket::begin())
+        return;
+    EDGE* edge = nullptr;
+    TsFwPartInstance instance;
+    if (pickEdge(edge, instance, nullptr, 255, 1, nullptr, 0) != Fw::eOk || edge == nullptr) {
+        tsutPrintf("%s\n", messageOrDefault("\nUnable to pick edge", 122, 3));
+        FwCommandBracket::abort();
+        return;
+    }
+    FwSelect::highlightSubEnt(edge, instance, 1);
+    FACE* first = nullptr;
+    FACE* second = nullptr;
+    edge_manifold_faces(edge, first, second);
+    const CURVE* curve = edge->geometry();
+    tsutPrintf("%s%p", messageOrDefault("EDGE: ", 122, 4), static_cast<const void*>(edge));
+    if (curve != nullptr)
+        tsutPrintf("%s%p", messageOrDefault("\nCURVE: ", 122, 24), static_cast<const void*>(curve));
+    tsutPrintf("%s%p%s%p", messageOrDefault("\nEdge shared by FACE: ", 122, 5), static_cast<const void*>(first),
+               messageOrDefault(" and FACE: ", 122, 6), static_cast<const void*>(second));
+    FwDebugFile file;
+    if (!file.open()) {
+        FwSelect::highlightSubEnt(edge, instance, 0);
+        return;
+    }
+    edge->debug_ent(file.get());
+    if (const ATTRIB* tag = find_attrib(edge, get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()))
+        tag->debug_ent(file.get());
+    if (edge->start() != nullptr)
+        debug_entity(edge->start()->geometry(), file.get());
+    if (edge->end() != nullptr)
+        debug_entity(edge->end()->geometry(), file.get());
+    if (curve != nullptr)
+        debug_entity(curve, file.get());
+    file.close();
+    FwSelect::highlightSubEnt(edge, instance, 0);
     FwCommandBracket::end();
 }
 

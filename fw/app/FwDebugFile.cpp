@@ -3,6 +3,7 @@
 #include "app/FwCommandBracket.h"
 #include "app/msgfile/MessageFile.h"
 
+#include <gkr/kernel_file.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
@@ -38,10 +39,7 @@ FILE* openPrivateTempFile(std::string& name)
 
 FILE* openRegularFileForWriting(const std::string& name, const char* mode)
 {
-    std::error_code ec;
-    const auto kind = std::filesystem::status(name, ec).type();
-    const bool writable = kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::regular;
-    return writable && !name.empty() ? std::fopen(name.c_str(), mode) : nullptr;
+    return acis_fopen(name.c_str(), mode);
 }
 
 bool FwDebugFile::open()
@@ -78,7 +76,7 @@ void FwDebugFile::close()
 {
     if (mFp == nullptr)
         return;
-    std::fclose(mFp);
+    acis_fclose(mFp);
     mFp = nullptr;
     if (mKeep)
         return;
@@ -90,7 +88,7 @@ void FwDebugFile::discard()
 {
     if (mFp == nullptr)
         return;
-    std::fclose(mFp);
+    acis_fclose(mFp);
     mFp = nullptr;
     if (!mKeep)
         std::remove(mName.c_str());
@@ -98,11 +96,11 @@ void FwDebugFile::discard()
 
 void printTextFile(const char* name)
 {
-    FILE* fp = name ? std::fopen(name, "r") : nullptr;
+    FILE* fp = acis_fopen(name, "r");
     if (fp == nullptr)
         return;
     printTextStream(fp);
-    std::fclose(fp);
+    acis_fclose(fp);
 }
 
 void printTextStream(FILE* fp)

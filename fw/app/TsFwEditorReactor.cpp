@@ -6,6 +6,7 @@
 #include "app/TsFwNamedAppl.h"
 #include "app/TsFwService.h"
 #include "depid/TsFwDepId.h"
+#include "depmgr/TsFwBridgeNode.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrState.h"
 #include "depmgr/TsFwDepMgrStatePartInstInvalid.h"
@@ -16,6 +17,7 @@
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDoc.h>
+#include <tsme/TsMeInsertContext.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeScope.h>
 #include <tsme/TsMeService.h>
@@ -668,13 +670,41 @@ void TsFwEditorReactor::otherInsert(TsDbDatabase* to, TsDbIdMapping& idMap, TsDb
     }
 }
 
-void TsFwEditorReactor::endInsert(TsDbDatabase*)
+void TsFwEditorReactor::endInsert(TsDbDatabase* to)
 {
     // The insert replicated its parts after its clone ended: what they left
     // for the end of the clone runs now.
     tsmeRunEndOfDeepCloneQueue();
     if (gContext && gContext->depMgr) {
+        // Bridge nodes the insert brought join their manager's bridge map.
+        TsMeDGrNodeTsMeDbRefArray bridges;
+        if (gContext->idMap != nullptr)
+            for (const TsDbIdPair& pair : gContext->idMap->pairs()) {
+                DbRef__TsFwPart body;
+                TsDbObjectId mgr;
+                {
+                    const DbRef<TsFwBridgeNode> node(pair.value(), TsDb::kForRead);
+                    if (!node.isOpen())
+                        continue;
+                    body = node->body();
+                    mgr = node->depMgrId();
+                }
+                TsMeWriteAccess access(mgr);
+                if (auto* owner = TsFwDepMgr::cast(access.object()))
+                    owner->externalizePart(body, DbRef__TsFwDepNode(pair.value()));
+                bridges.append(DbRef<TsMeDGrNode>(pair.value()));
+            }
         connectExternals();
+        // References the insert brought are refreshed; without any, the bridges
+        // stand for parts of drawings that are not here: their users are suppressed.
+        TsDbObjectIdArray xrefs;
+        const TsMeInsertContext* insert = TsMeInsertContext::forDatabase(to);
+        if (insert != nullptr && insert->getXrefs(xrefs) > 0) {
+            refreshXrefs(xrefs, 0, 1);
+        } else if (!bridges.isEmpty()) {
+            TsMeWriteAccess access(gContext->depMgr->objectId());
+            gContext->depMgr->unload(bridges, true);
+        }
         TsMeWriteAccess access(gContext->depMgr->objectId());
         gContext->depMgr->updateModel(1, 1, nullptr);
     }

@@ -6,6 +6,7 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwDbInfo.h"
 #include "app/TsFwDocInfo.h"
+#include "app/FwRxClass.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStateAssmNotInModelMode.h"
 #include "history/TsFwHistoryMgr.h"
@@ -131,9 +132,12 @@ void TsFwEditorReactor::beginDxfOut(TsDbDatabase* db)
     if (db == nullptr)
         return;
     TsMeDbAccess access(2, 2);
-    DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(db).id(), TsDb::kForWrite);
-    if (mgr.isOpen())
-        mgr->purge();
+    {
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(db).id(), TsDb::kForWrite);
+        if (mgr.isOpen())
+            mgr->purge();
+    }
+    removeNamedObjectsForDxfOut(db, FW_APP_NAME);
 }
 
 void TsFwEditorReactor::beginDwgOpen(const char*)

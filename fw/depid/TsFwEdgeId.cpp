@@ -3,6 +3,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/FwEdgeNaming.h"
+#include "depmgr/TsFwComputeAsInstanceContext.h"
 #include "feature/FwFeatureIdMatch.h"
 #include "feature/TsFwFeature.h"
 
@@ -523,6 +524,64 @@ Fw::Status TsFwEdgeId::getTarget(EDGE*& edge, int logical) const
     edge = computeEdge(index, nullptr);
     if (edge == nullptr)
         return FwDepId::eNotFound;
+    if (logical != 0)
+        edge = static_cast<EDGE*>(toLogical(edge));
+    return Fw::eOk;
+}
+
+namespace {
+// Whether a SURFACE_ID tag on the surface names the parent features exactly.
+bool surfaceNamesInstance(const ENTITY* surface, const TsFwParentFeatureIdList& parents)
+{
+    for (ATTRIB* a = find_attrib(surface, get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()); a != nullptr;
+         a = find_next_attrib(a, get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()))
+        if (static_cast<const ATTRIB_STAG*>(a)->featureId().parentFeatures().isExactlyEqualTo(parents))
+            return true;
+    return false;
+}
+} // namespace
+
+Fw::Status TsFwEdgeId::getPatternInstanceTarget(EDGE*& edge, int logical, const TsFwComputeContext& context) const
+{
+    edge = nullptr;
+    if (isExcluded())
+        return Fw::eNodeExcluded;
+    const BODY* b = body();
+    if (b == nullptr || mLists.size() < 2 || getBodyId().isNull() || !hasCachedMidPoint())
+        return FwDepId::eNotFound;
+    TsGePoint3d moved = mMidPoint;
+    moved.transformBy(context.instanceTransform());
+    const position target(moved.x, moved.y, moved.z);
+    int count = 0;
+    for (const TsFwFeatureId& a : mLists[0])
+        for (const TsFwFeatureId& other : mLists[1]) {
+            ENTITY_LIST first, second;
+            if (a.getSurfaces(getBodyId(), first) == FwDepId::eNotFound || first.iteration_count() != 1)
+                return FwDepId::eNotFound;
+            if (other.getSurfaces(getBodyId(), second) == FwDepId::eNotFound || second.iteration_count() != 1)
+                return FwDepId::eNotFound;
+            const ENTITY* surface = nullptr;
+            if (surfaceNamesInstance(first[0], context.parentFeatureIdList()))
+                surface = first[0];
+            else if (surfaceNamesInstance(second[0], context.parentFeatureIdList()))
+                surface = second[0];
+            if (surface == nullptr)
+                return FwDepId::eNotFound;
+            ENTITY_LIST faces;
+            if (getFacesOnSurface(b, static_cast<const SURFACE*>(surface), faces) != 1)
+                return FwDepId::eNotFound;
+            ENTITY_LIST edges;
+            api_get_edges(faces[0], edges);
+            for (int i = 0; i < edges.count(); ++i)
+                if (auto* e = static_cast<EDGE*>(edges[i]); e != nullptr && (midOf(e) - target).len() < resabs) {
+                    edge = e;
+                    ++count;
+                }
+        }
+    if (edge == nullptr || count != 1) {
+        edge = nullptr;
+        return FwDepId::eNotFound;
+    }
     if (logical != 0)
         edge = static_cast<EDGE*>(toLogical(edge));
     return Fw::eOk;

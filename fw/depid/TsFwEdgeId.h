@@ -54,6 +54,12 @@ class TsFwEdgeId : public TsFwDepId {
     // 0 with the edge; 5000 without one, 5103 when the id is excluded. With
     // logical set, the edge of the part's displayed body.
     Fw::Status getTarget(EDGE*& edge, int logical) const;
+    // The edge inside one instance of a pattern the context computes: on the
+    // face whose name carries the context's parent features, at the remembered
+    // mid point moved by the instance's transform. 0 with the one such edge;
+    // 5103 excluded; 5000 when a name gives no single surface, no surface
+    // carries the instance's name, it has not one face, or not one edge lies there.
+    Fw::Status getPatternInstanceTarget(EDGE*& edge, int logical, const TsFwComputeContext& context) const;
 
     // A record read in the older layout, until the first getTarget that finds
     // candidates records the edge afresh.

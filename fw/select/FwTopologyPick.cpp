@@ -28,6 +28,7 @@
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <vector>
@@ -392,5 +393,109 @@ Fw::Status pickFace(FACE*& face, TsFwPartInstance& instance, const char* prompt,
             return s;
         face = nullptr;
         tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 9));
+    }
+}
+
+Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int edgeMask, const TsGePoint3d& cursor,
+                              double& distance)
+{
+    edge = nullptr;
+    DbRef<TsFwPart> part(instance.part().id(), TsDb::kForRead);
+    BODY* body = part.isOpen() ? part->getBody() : nullptr;
+    TsGeVector3d d;
+    if (body == nullptr || !finite(cursor) || !getViewDirection(d))
+        return Fw::eGenericError;
+    const box b = get_body_box(body);
+    if (b.empty())
+        return Fw::eGenericError;
+    // The ray in the part's own coordinates; the pick box scales with it.
+    const TsGeMatrix3d toPart = instance.cachedTransform().inverse();
+    TsGePoint3d s = cursor;
+    s.transformBy(toPart);
+    TsGeVector3d dir = d;
+    dir.normalize();
+    dir.transformBy(toPart);
+    const double scale = dir.length();
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        return Fw::eGenericError;
+    dir = dir / scale;
+    double reach = getPickBoxSize() * scale;
+    if (!(reach > 0.0))
+        reach = 1e-3 * (b.high() - b.low()).len();
+    constexpr int kSamples = 64;
+    double best = reach, bestDepth = 0.0;
+    for (ENTITY* e : body->entities(GK_EDGE)) {
+        EDGE* candidate = static_cast<EDGE*>(e);
+        const CURVE* curve = candidate->geometry();
+        if (curve == nullptr || !edgeMatchesTypeMask(candidate, edgeMask))
+            continue;
+        const double t0 = candidate->start_param(), t1 = candidate->end_param();
+        for (int i = 0; i <= kSamples; ++i) {
+            position p = curve->equation().eval_position(t0 + (t1 - t0) * i / kSamples);
+            if (body->transform() != nullptr)
+                p = p * *body->transform();
+            const TsGeVector3d v(p.x() - s.x, p.y() - s.y, p.z() - s.z);
+            const double along = v.dotProduct(dir);
+            const double off = (v - dir * along).length();
+            // Nearest the ray first; between edges as near, the one nearer the viewer.
+            const bool nearer = edge == nullptr ? off <= best
+                                                : off < best - 1e-9 || (off <= best + 1e-9 && along < bestDepth);
+            if (nearer) {
+                best = std::min(best, off);
+                bestDepth = along;
+                edge = candidate;
+            }
+        }
+    }
+    if (edge == nullptr)
+        return Fw::eGenericError;
+    distance = best / scale;
+    return Fw::eOk;
+}
+
+Fw::Status pickEdge(EDGE*& edge, TsFwPartInstance& instance, const char* prompt, unsigned short mask, int activeOnly,
+                    TsGePoint3d* pickPoint, int allowNone)
+{
+    edge = nullptr;
+    for (;;) {
+        TsFwPickList picks;
+        const int rc = readPickList(prompt != nullptr ? prompt : messageOrDefault("\nSelect edge: ", 69, 1), picks);
+        if (rc == TSRT_NONE)
+            return Fw::eNoInput;
+        if (rc == TSRT_CANCEL)
+            return Fw::eCancelled;
+        if (pickPoint != nullptr)
+            *pickPoint = picks.pickPoint;
+        if (picks.length() != 0) {
+            if (getEdgeFromPick(picks, edge, instance, mask, activeOnly, 1) == Fw::eOk && edge != nullptr)
+                return Fw::eOk;
+            edge = nullptr;
+            tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 3));
+            continue;
+        }
+        // A point names no edge: the edge of a visible part nearest the view ray
+        // through it, within the pick box, is the one picked.
+        std::vector<TsFwPartInstance> candidates;
+        if (activeOnly != 0)
+            candidates.push_back(activeInstance());
+        else
+            getAllPartInsts(candidates);
+        double nearest = 0.0;
+        for (const TsFwPartInstance& inst : candidates) {
+            EDGE* found = nullptr;
+            double distance = 0.0;
+            if (!inst.isVisible() || getEdgeUnderCursor(found, inst, mask, picks.pickPoint, distance) != Fw::eOk)
+                continue;
+            if (edge == nullptr || distance < nearest) {
+                edge = found;
+                instance = inst;
+                nearest = distance;
+            }
+        }
+        if (edge != nullptr)
+            return Fw::eOk;
+        if (allowNone != 0)
+            return Fw::eOk;
+        tsutPrintf("%s", messageOrDefault("\nNothing picked. Try again.", 69, 2));
     }
 }

@@ -68,3 +68,15 @@ int readPickList(const char* prompt, TsFwPickList& picks);
 // its instance, 5021 for no input, 5014 when cancelled.
 Fw::Status pickFace(FACE*& face, TsFwPartInstance& instance, const char* prompt, unsigned short mask, int activeOnly,
                     TsGePoint3d* pickPoint);
+// The edge of the instance's body nearest the view ray through the cursor,
+// within the pick box (its distance from the ray in world units): 0, or 5000
+// when none lies that near or the part has no body.
+Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int edgeMask, const TsGePoint3d& cursor,
+                              double& distance);
+// Asks for an edge until one is picked ("Select edge: " without a prompt): the
+// edge behind the pick's marker, or for a point over the model the edge of a
+// visible part nearest the view ray through it. 0 with the edge and its
+// instance (edge null for a pick over nothing with allowNone), 5021 for no
+// input, 5014 when cancelled.
+Fw::Status pickEdge(EDGE*& edge, TsFwPartInstance& instance, const char* prompt, unsigned short mask, int activeOnly,
+                    TsGePoint3d* pickPoint, int allowNone);

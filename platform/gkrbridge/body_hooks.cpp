@@ -8,12 +8,16 @@
 #include "body_hooks.h"
 
 #include <gkr/api.h>
+#include <gkr/kernel_file.h>
+#include <gkr/savres.h>
 
 #include <tsdb/entities/TsDbBodyHooks.h>
 #include <tsdb/entities/TsGiWorldDraw.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -199,6 +203,71 @@ ENTITY* make_sphere(const TsGePoint3d& center, double radius) {
     return placed(o, b, center);
 }
 
+constexpr long kMaxKernelFileBytes = 256L << 20;
+
+Tsrn::ErrorStatus write_bodies(const std::vector<const ENTITY*>& bodies, const char* path) {
+    if (bodies.empty() || path == nullptr || *path == '\0') return Tsrn::eInvalidInput;
+    ENTITY_LIST copies;
+    auto drop = [&copies] {
+        for (int i = 0; i < copies.count(); ++i)
+            if (ENTITY* e = copies[i]) api_del_entity(e);
+    };
+    for (const ENTITY* e : bodies) {
+        const BODY* b = as_body(e);
+        BODY* copy = nullptr;
+        if (!b || !api_copy_body(const_cast<BODY*>(b), copy).ok() || !copy) {
+            drop();
+            return Tsrn::eInvalidInput;
+        }
+        copies.add(copy);
+    }
+    std::vector<uint8_t> data;
+    const bool saved = api_save_entity_list(data, copies).ok();
+    drop();
+    if (!saved) return Tsrn::eInvalidInput;
+    // A new file beside the target, renamed over it once complete.
+    const std::string target = path, temp = target + ".kernel-tmp";
+    FILE* fp = acis_fopen(temp.c_str(), "wb");
+    if (!fp) return Tsrn::eFileAccessErr;
+    const bool written = std::fwrite(data.data(), 1, data.size(), fp) == data.size() && std::fflush(fp) == 0;
+    if (acis_fclose(fp) != 0 || !written || std::rename(temp.c_str(), target.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return Tsrn::eFileAccessErr;
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus read_bodies(const char* path, std::vector<ENTITY*>& bodies) {
+    FILE* fp = acis_fopen(path, "rb");
+    if (!fp) return Tsrn::eFileAccessErr;
+    std::vector<uint8_t> data;
+    bool fits = std::fseek(fp, 0, SEEK_END) == 0;
+    const long size = fits ? std::ftell(fp) : -1;
+    fits = size >= 0 && size <= kMaxKernelFileBytes && std::fseek(fp, 0, SEEK_SET) == 0;
+    if (fits) {
+        data.resize(static_cast<size_t>(size));
+        fits = std::fread(data.data(), 1, data.size(), fp) == data.size();
+    }
+    acis_fclose(fp);
+    if (!fits) return Tsrn::eFileAccessErr;
+    ENTITY_LIST read;
+    if (data.empty() || !api_restore_entity_list(data.data(), data.size(), read).ok()) return Tsrn::eInvalidInput;
+    std::vector<ENTITY*> found;
+    bool onlyBodies = true;
+    for (int i = 0; i < read.count(); ++i)
+        if (ENTITY* e = read[i]) {
+            if (as_body(e)) found.push_back(e);
+            else onlyBodies = false;
+        }
+    if (!onlyBodies || found.empty()) {
+        for (int i = 0; i < read.count(); ++i)
+            if (ENTITY* e = read[i]) api_del_entity(e);
+        return Tsrn::eInvalidInput;
+    }
+    bodies.insert(bodies.end(), found.begin(), found.end());
+    return Tsrn::eOk;
+}
+
 }  // namespace
 
 void gkrbridge_install_body_hooks() {
@@ -213,5 +282,7 @@ void gkrbridge_install_body_hooks() {
     h.makeBox = make_box;
     h.makeCylinder = make_cylinder;
     h.makeSphere = make_sphere;
+    h.writeBodies = write_bodies;
+    h.readBodies = read_bodies;
     tsdbSetBodyHooks(h);
 }

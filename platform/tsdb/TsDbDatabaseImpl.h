@@ -84,6 +84,8 @@ public:
 
     // File
     std::string m_fileName;
+    int m_fileFormat = 1; // TsDb::DwgFormat read from
+    std::vector<TsDbObjectId> m_dxfExcluded; // left out of the next DXF output
     std::vector<TsDbLoadProblem> m_problems;
     // Set while a drawing file is read: reads the object of a stub not read yet.
     std::function<void(const TsDbStub*)> m_readOnDemand;

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <strings.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDatabaseImpl.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
@@ -217,7 +219,13 @@ Tsrn::ErrorStatus TsDbDictionary::dxfOutFields(TsDbDxfFiler* filer) const
 {
     TsDbObject::dxfOutFields(filer);
     filer->writeSubclassMarker("TsDbDictionary");
+    // Entries naming objects the DXF output leaves out are left out with them.
+    const std::vector<TsDbObjectId>* leftOut =
+        filer->filerType() == TsDb::kFileFiler && filer->database() != nullptr ? &filer->database()->impl()->m_dxfExcluded
+                                                                               : nullptr;
     for (const auto& e : entries()) {
+        if (leftOut != nullptr && std::find(leftOut->begin(), leftOut->end(), e.second) != leftOut->end())
+            continue;
         filer->writeString(3, e.first);
         filer->writeObjectId(350, e.second);
     }

@@ -18,6 +18,7 @@
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/TsDbFileFormat.h>
 #include <tsdb/TsDbFileRowIndex.h>
 #include <tsdb/TsDbProxyObject.h>
 #include <tsdb/TsDbStructureCheck.h>
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr const char* kFormat = "TsDbDrawing 1";
+constexpr const char* kOlderFormat = "TsDbDrawing 0";
 // A drawing file larger than this is refused before it is opened.
 constexpr std::uint64_t kMaxDrawingBytes = std::uint64_t(4) << 30;
 int g_savePageLimit = 0;
@@ -195,7 +197,8 @@ void tsdbSetSavePageLimit(int pages) { g_savePageLimit = pages; }
 
 namespace {
 
-Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::string& path, std::string& error)
+Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::string& path, TsDb::DwgFormat format,
+                            std::string& error)
 {
     Sqlite s;
     if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -256,7 +259,7 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
         return Tsrn::eInvalidInput;
     }
     const std::uint64_t seed = std::min(std::max(d.m_handseed, largest + 1), TsDbDatabaseImpl::kMaxHandle);
-    rc = putText("format", kFormat);
+    rc = putText("format", format == TsDb::kOlderFormat ? kOlderFormat : kFormat);
     if (rc == SQLITE_OK)
         rc = putInt("handseed", std::int64_t(seed));
     for (const HeaderIds& h : kHeaderIds) {
@@ -336,9 +339,23 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
 
 } // namespace
 
-Tsrn::ErrorStatus TsDbDatabase::saveAs(const char* fileName)
+Tsrn::ErrorStatus TsDbDatabase::saveAs(const char* fileName) { return tsdbSaveAs(this, fileName, TsDb::kCurrentFormat); }
+
+TsDb::DwgFormat tsdbOriginalFileFormat(const TsDbDatabase* db)
 {
-    TsDbDatabaseImpl& d = *m_impl;
+    return db != nullptr ? TsDb::DwgFormat(db->impl()->m_fileFormat) : TsDb::kCurrentFormat;
+}
+
+Tsrn::ErrorStatus tsdbSaveAs(TsDbDatabase* db, const char* fileName, TsDb::DwgFormat format)
+{
+    if (db == nullptr)
+        return Tsrn::eInvalidInput;
+    TsDbDatabase* const self = db;
+    TsDbDatabaseImpl& d = *db->impl();
+    if (format != TsDb::kCurrentFormat && format != TsDb::kOlderFormat) {
+        d.m_lastError = "no such drawing format";
+        return Tsrn::eInvalidInput;
+    }
     d.m_lastError.clear();
     if (fileName == nullptr || *fileName == '\0') {
         d.m_lastError = "no file name";
@@ -346,13 +363,13 @@ Tsrn::ErrorStatus TsDbDatabase::saveAs(const char* fileName)
     }
     const std::string target = fileName;
     for (TsDbCloneReactor* r : tsdbCloneReactors())
-        r->beginSave(this, fileName);
+        r->beginSave(self, fileName);
     std::string error;
     Tsrn::ErrorStatus es = Tsrn::eOk;
     const bool written = FileIoReplace::write(
         target,
         [&](const std::string& temp, std::string* why) {
-            es = writeFile(this, d, temp, *why);
+            es = writeFile(self, d, temp, format, *why);
             return es == Tsrn::eOk;
         },
         &error);
@@ -361,13 +378,13 @@ Tsrn::ErrorStatus TsDbDatabase::saveAs(const char* fileName)
     if (es != Tsrn::eOk) {
         d.m_lastError = error;
         for (TsDbCloneReactor* r : tsdbCloneReactors())
-            r->abortSave(this);
+            r->abortSave(self);
         return es;
     }
     d.m_fileName = target;
     d.m_modified = false;
     for (TsDbCloneReactor* r : tsdbCloneReactors())
-        r->saveComplete(this, fileName);
+        r->saveComplete(self, fileName);
     return Tsrn::eOk;
 }
 
@@ -463,7 +480,7 @@ Tsrn::ErrorStatus readRows(const std::string& path, std::vector<Row>& rows, std:
     }
     if (rc != SQLITE_DONE)
         return damaged("header");
-    if (header["format"] != kFormat) {
+    if (header["format"] != kFormat && header["format"] != kOlderFormat) {
         error = path + " is not a drawing file of this format";
         return Tsrn::eBadDwgFile;
     }
@@ -520,6 +537,7 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
     };
     if (es != Tsrn::eOk)
         return fail(es, error);
+    d.m_fileFormat = header["format"] == kOlderFormat ? TsDb::kOlderFormat : TsDb::kCurrentFormat;
 
     TsDbFileRowIndex index;
     if (const std::uint64_t twice = index.build(rows); twice != 0)
@@ -792,6 +810,12 @@ void writeGroup(std::string& out, int code, const TsResBufItem& item, int precis
 
 } // namespace
 
+void tsdbExcludeFromNextDxfOut(TsDbDatabase* db, const std::vector<TsDbObjectId>& ids)
+{
+    if (db != nullptr)
+        db->impl()->m_dxfExcluded.insert(db->impl()->m_dxfExcluded.end(), ids.begin(), ids.end());
+}
+
 Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char* fileName, int precision)
 {
     TsDbDatabaseImpl& d = *m_impl;
@@ -805,12 +829,33 @@ Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char* fileName, int precision)
         return TsResBufItem::Value(std::string(rec != nullptr ? rec->getName() : ""));
     };
     std::unordered_map<const TsDbObject*, bool> written;
+    // Objects left out: those asked for, and what they own (owners come first by handle
+    // only by chance, so ownership is followed upwards).
+    // The list is used by this output alone (dictionaries read it while they write).
+    struct UsedOnce {
+        std::vector<TsDbObjectId>& list;
+        ~UsedOnce() { list.clear(); }
+    } usedOnce{d.m_dxfExcluded};
+    const std::vector<TsDbObjectId>& excluded = d.m_dxfExcluded;
+    auto isExcluded = [&](const TsDbObject* obj) {
+        for (int hops = 0; obj != nullptr && hops < 64; ++hops) {
+            if (std::find(excluded.begin(), excluded.end(), obj->objectId()) != excluded.end())
+                return true;
+            const TsDbObjectId owner = obj->ownerId();
+            if (owner.isNull() || owner.database() != this)
+                return false;
+            obj = tsdbObjectOf(owner);
+        }
+        return false;
+    };
     Tsrn::ErrorStatus failure = Tsrn::eOk;
     // One object: its drawing class name, its own groups, its extended data.
     auto object = [&](TsDbObject* obj) {
         if (obj == nullptr || obj->isErased() || written[obj] || failure != Tsrn::eOk)
             return;
         written[obj] = true;
+        if (!excluded.empty() && isExcluded(obj))
+            return;
         const TsRxClass* cls = obj->isA();
         TsDbDxfFiler filer(TsDb::kFileFiler, this);
         filer.setPrecision(precision);

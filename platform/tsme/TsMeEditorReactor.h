@@ -9,4 +9,7 @@ public:
     ~TsMeEditorReactor() override;
     // Clears the current drawing's modified flag (the host's DBMOD).
     void clearDBMOD();
+    // Leaves out of the database's next DXF output the named objects whose class
+    // belongs to the application (with what they own). Answers how many.
+    static int removeNamedObjectsForDxfOut(TsDbDatabase* db, const char* appName);
 };

@@ -44,6 +44,15 @@ struct TsDbBodyHooks {
     ENTITY* (*makeBox)(const TsGePoint3d& corner, const TsGePoint3d& opposite) = nullptr;
     ENTITY* (*makeCylinder)(const TsGePoint3d& baseCenter, double radius, double height) = nullptr;
     ENTITY* (*makeSphere)(const TsGePoint3d& center, double radius) = nullptr;
+    // Kernel files. writeBodies writes copies of the bodies to the file (each copy goes
+    // through the kernel's save callbacks, never the bodies themselves) and replaces the
+    // file whole; readBodies reads the bodies of a kernel file (each through the kernel's
+    // restore callbacks) and hands them to the caller. eOk; eFileAccessErr for a file
+    // that cannot be written or read (only a regular file not above 256 MiB is read);
+    // eInvalidInput for a body the kernel cannot copy or a file that holds no body or
+    // something else; nothing is kept on failure.
+    Tsrn::ErrorStatus (*writeBodies)(const std::vector<const ENTITY*>& bodies, const char* path) = nullptr;
+    Tsrn::ErrorStatus (*readBodies)(const char* path, std::vector<ENTITY*>& bodies) = nullptr;
 };
 
 void tsdbSetBodyHooks(const TsDbBodyHooks& hooks);

@@ -15,6 +15,7 @@
 #include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbFileFormat.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsDbStructureCheck.h>
 #include <tsdb/TsDbSymbolTable.h>
@@ -52,6 +53,17 @@ bool askFileName(const std::string& prompt, const std::string& def, std::string&
     return true;
 }
 
+// A keyword answer, in any case, at least its first letter.
+bool isKeyword(const std::string& answer, const std::string& keyword)
+{
+    if (answer.empty() || answer.size() > keyword.size())
+        return false;
+    for (std::size_t i = 0; i < answer.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(answer[i])) != std::tolower(static_cast<unsigned char>(keyword[i])))
+            return false;
+    return true;
+}
+
 std::string withExtension(std::string name, const char* ext)
 {
     if (fs::path(name).extension().empty())
@@ -59,12 +71,26 @@ std::string withExtension(std::string name, const char* ext)
     return name;
 }
 
-bool saveDocument(TsApDocument* doc, const std::string& file)
+// Writes the drawing in the older layout: the reactors take out, inside a
+// transaction, what that layout has no place for; the transaction is rolled back
+// once the file is written, so the open drawing keeps everything.
+Tsrn::ErrorStatus saveOlder(TsDbDatabase* db, const std::string& file)
+{
+    Tsrn::ErrorStatus es = db->startTransaction();
+    if (es != Tsrn::eOk)
+        return es;
+    TsEditor::instance().notify([&](TsEditorReactor* r) { r->downgradeSave(db); });
+    es = tsdbSaveAs(db, file.c_str(), TsDb::kOlderFormat);
+    db->abortTransaction();
+    return es;
+}
+
+bool saveDocument(TsApDocument* doc, const std::string& file, TsDb::DwgFormat format = TsDb::kCurrentFormat)
 {
     TsDbDatabase* db = doc->database();
     Tsrn::ErrorStatus es = Tsrn::eOk;
     const bool saved = TsEditor::instance().announceSave(db, file.c_str(), 0, [&] {
-        es = db->saveAs(file.c_str());
+        es = format == TsDb::kOlderFormat ? saveOlder(db, file) : db->saveAs(file.c_str());
         return es == Tsrn::eOk;
     });
     if (!saved && es == Tsrn::eOk) {
@@ -108,9 +134,25 @@ void cmdSaveAs()
         return;
     std::string name;
     const std::string def = doc->isTitled() ? doc->fileName() : doc->docTitle();
-    if (!askFileName("Save drawing as", def, name))
+    if (!askFileName("Save drawing as [Format]", def, name))
         return;
-    saveDocument(doc, withExtension(name, ".dwg"));
+    // "Format" chooses the layout first; a file of that name is given with its extension.
+    TsDb::DwgFormat format = TsDb::kCurrentFormat;
+    if (name.size() == 6 && isKeyword(name, "Format")) {
+        char buf[64];
+        const int rc = tsedGetStringB(0, "Drawing format [Current/Older] <Current>: ", buf, sizeof buf);
+        if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+            return;
+        if (rc != TSRT_NONE && isKeyword(buf, "Older"))
+            format = TsDb::kOlderFormat;
+        else if (rc != TSRT_NONE && *buf != '\0' && !isKeyword(buf, "Current")) {
+            fail(std::string("no drawing format ") + buf);
+            return;
+        }
+        if (!askFileName("Save drawing as", def, name))
+            return;
+    }
+    saveDocument(doc, withExtension(name, ".dwg"), format);
 }
 
 void cmdQSave()

@@ -1,6 +1,7 @@
 // Solid commands of the host: BOX, CYLINDER and SPHERE make 3DSOLID entities whose bodies
-// the solid modeller builds, and MASSPROP measures solids, bodies and parts (all through
-// the body hooks the modeller's bridge installs).
+// the solid modeller builds, MASSPROP measures solids, bodies and parts, ACISOUT writes
+// their bodies to a kernel file and ACISIN reads one into new solids (all through the
+// body hooks the modeller's bridge installs).
 #include "src/HostCommon.h"
 
 #include <tsrn/TsEdCommandStack.h>
@@ -195,6 +196,88 @@ void cmdMassProp()
     TsRnOutput::instance().write(text);
 }
 
+// The name of a kernel file, asked for; false when none came.
+bool askKernelFile(const char* prompt, std::string& name)
+{
+    char buf[4096];
+    const int rc = tsedGetStringB(1, prompt, buf, sizeof buf);
+    if (rc != TSRT_NORM)
+        return false;
+    name = buf;
+    if (name.empty()) {
+        fail("no file name given");
+        return false;
+    }
+    return true;
+}
+
+// Writes the bodies of the selected solids, bodies and parts to a kernel file.
+void cmdAcisOut()
+{
+    if (requireDatabase() == nullptr)
+        return;
+    if (tsdbBodyHooks().writeBodies == nullptr) {
+        fail("no solid modeller is loaded");
+        return;
+    }
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    std::vector<const ENTITY*> bodies;
+    std::vector<TsDbEntity*> opened;
+    for (const TsDbObjectId& id : ids) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        const auto* m = dynamic_cast<const TsDbModelerEntity*>(e);
+        if (m != nullptr && m->body() != nullptr) {
+            bodies.push_back(m->body());
+            opened.push_back(e);
+        } else {
+            e->close();
+        }
+    }
+    std::string name;
+    Tsrn::ErrorStatus es = Tsrn::eOk;
+    const bool asked = !bodies.empty() && askKernelFile("Enter kernel file name: ", name);
+    if (asked)
+        es = tsdbBodyHooks().writeBodies(bodies, name.c_str());
+    for (TsDbEntity* e : opened)
+        e->close();
+    if (bodies.empty())
+        fail("no 3D solid, body or part was selected");
+    else if (asked && es != Tsrn::eOk)
+        fail("cannot write " + name + ": " + Tsrn::errorStatusText(es));
+    else if (asked)
+        TsRnOutput::instance().write(std::to_string(bodies.size()) + (bodies.size() == 1 ? " body" : " bodies") +
+                                     " written to " + name + ".\n");
+}
+
+// Reads the bodies of a kernel file into model space as 3D solids.
+void cmdAcisIn()
+{
+    TsDbDatabase* db = solidContext();
+    if (db == nullptr)
+        return;
+    if (tsdbBodyHooks().readBodies == nullptr) {
+        fail("no solid modeller is loaded");
+        return;
+    }
+    std::string name;
+    if (!askKernelFile("Enter kernel file name: ", name))
+        return;
+    std::vector<ENTITY*> bodies;
+    const Tsrn::ErrorStatus es = tsdbBodyHooks().readBodies(name.c_str(), bodies);
+    if (es != Tsrn::eOk) {
+        fail("cannot read " + name + ": " + Tsrn::errorStatusText(es));
+        return;
+    }
+    for (ENTITY* body : bodies)
+        appendSolid(db, body);
+    TsRnOutput::instance().write(std::to_string(bodies.size()) + (bodies.size() == 1 ? " solid" : " solids") +
+                                 " read from " + name + ".\n");
+}
+
 } // namespace
 
 void registerSolidCommands()
@@ -205,6 +288,8 @@ void registerSolidCommands()
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "SPHERE", "SPHERE", TsRx::kModal, cmdSphere);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "MASSPROP", "MASSPROP", TsRx::kUsePickSet | TsRx::kNoUndoMarker,
                   cmdMassProp);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "ACISOUT", "ACISOUT", TsRx::kUsePickSet | TsRx::kNoUndoMarker, cmdAcisOut);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "ACISIN", "ACISIN", TsRx::kModal, cmdAcisIn);
 }
 
 } // namespace HostCmd

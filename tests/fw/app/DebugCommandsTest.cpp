@@ -3,6 +3,10 @@
 #include "PartFixture.h"
 
 #include "app/TsFwAppl.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwTopologyPick.h"
+
+#include <gkr/topology.h>
 
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsApDocManager.h>
@@ -195,6 +199,43 @@ TEST_F(DebugCommandsTest, EveryDebugCommandSaysSoWhenNoDrawingIsOpen)
         TsRnCommandRunner::runWith({name}, nullptr);
         EXPECT_NE(TsRnOutput::instance().text().find("\nNo drawing is open."), std::string::npos);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A point over a box's side edge picks the edge nearest the view ray through it
+// (of the two on the ray, the top one, nearer the viewer) and dumps it into the
+// named file with its curve; a point beside the part picks no edge.
+TEST_F(DebugCommandsTest, EdgeDumpPicksTheEdgeUnderThePointNearestTheViewer)
+{
+    const DbRef__TsFwPart part = activeBoxPart();
+    EDGE* picked = nullptr;
+    double distance = -1;
+    ASSERT_EQ(getEdgeUnderCursor(picked, TsFwPartInstance(DbRef<TsFwPart>(part.id())), 255, TsGePoint3d(10, 5, 0),
+                                 distance),
+              Fw::eOk);
+    ASSERT_NE(picked, nullptr);
+    EXPECT_NEAR(distance, 0, 1e-9);
+    position mid = picked->mid_pos();
+    if (BODY* body = get_owning_body(picked); body != nullptr && body->transform() != nullptr)
+        mid = mid * *body->transform();
+    EXPECT_NEAR(mid.x(), 10, 1e-9);
+    EXPECT_NEAR(mid.z(), 10, 1e-9) << "the top edge, not the bottom one";
+    EXPECT_EQ(getEdgeUnderCursor(picked, TsFwPartInstance(DbRef<TsFwPart>(part.id())), 255, TsGePoint3d(50, 50, 0),
+                                 distance),
+              Fw::eGenericError);
+
+    const std::string path = file("edge.txt");
+    const std::string said = run({"KVDEBUGEDGE", "10,5", path});
+    EXPECT_NE(said.find("EDGE: "), std::string::npos) << said;
+    EXPECT_NE(said.find("Edge shared by FACE: "), std::string::npos) << said;
+    std::ifstream in(path);
+    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(dump.rfind("edge ", 0), 0u) << dump;
+    EXPECT_NE(dump.find("\nstraight "), std::string::npos) << dump;
+    EXPECT_EQ(dumpFilesLeft(), 0);
 }
 
 } // namespace

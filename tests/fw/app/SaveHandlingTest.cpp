@@ -12,8 +12,10 @@
 #include "depmgr/TsFwDepMgrStateXrefEdit.h"
 
 #include <asm/TsAsmService.h>
+#include <tsdb/TsDbFileFormat.h>
 #include <tsme/DbUtil.h>
 #include <tsrn/TsEditorReactor.h>
+#include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <fstream>
@@ -149,6 +151,51 @@ TEST_F(SaveHandling, AnOlderFormatLosesTheModellersNamedRecord)
     EXPECT_NE(DbUtil::findNamedObject(db(), "FW_APPL", after), Tsrn::eOk);
     TsDbObject* obj = nullptr;
     EXPECT_EQ(tsdbOpenObject(obj, named, TsDb::kForRead), Tsrn::eWasErased);
+}
+
+} // namespace
+
+namespace {
+
+// Whether the drawing file holds a named record "FW_APPL" (read into a database of its own).
+bool fileHasModellerRecord(const std::string& path, TsDb::DwgFormat* format = nullptr)
+{
+    TsDbDatabase read(false, true);
+    EXPECT_EQ(read.readDwgFile(path.c_str()), Tsrn::eOk) << read.lastErrorMessage();
+    if (format != nullptr)
+        *format = tsdbOriginalFileFormat(&read);
+    TsDbObjectId named;
+    return DbUtil::findNamedObject(&read, "FW_APPL", named) == Tsrn::eOk;
+}
+
+TEST_F(SaveHandling, SaveAsInTheOlderFormatWritesNoModellerRecordAndKeepsTheOpenModel)
+{
+    const std::string older = file("older.dwg"), current = file("current.dwg");
+    ASSERT_TRUE(command({"SAVEAS", "Format", "Older", older}));
+    ASSERT_TRUE(command({"SAVEAS", "format", "", current}));
+    TsDb::DwgFormat format = TsDb::kCurrentFormat;
+    EXPECT_FALSE(fileHasModellerRecord(older, &format));
+    EXPECT_EQ(format, TsDb::kOlderFormat);
+    EXPECT_TRUE(fileHasModellerRecord(current, &format));
+    EXPECT_EQ(format, TsDb::kCurrentFormat);
+    // The drawing still open keeps its record and its model.
+    TsDbObjectId named;
+    EXPECT_EQ(DbUtil::findNamedObject(db(), "FW_APPL", named), Tsrn::eOk);
+    EXPECT_TRUE(TsFwAppl::getDepMgr(db()).id().isValid());
+    EXPECT_NE(TsRnCommandRunner::runWith({"SAVEAS", "Format", "Newest", file("none.dwg")}), TsRnCommandRunner::kEnded);
+    EXPECT_FALSE(std::filesystem::exists(file("none.dwg")));
+}
+
+TEST_F(SaveHandling, DxfOutputLeavesOutTheModellersNamedRecords)
+{
+    ASSERT_TRUE(command({"DXFOUT", file("out.dxf")}));
+    const std::string text = contents(file("out.dxf"));
+    EXPECT_EQ(text.find("FW_APPL"), std::string::npos);
+    // Left out once: the drawing itself keeps the record.
+    TsDbObjectId named;
+    EXPECT_EQ(DbUtil::findNamedObject(db(), "FW_APPL", named), Tsrn::eOk);
+    ASSERT_EQ(db()->dxfOut(file("plain.dxf").c_str()), Tsrn::eOk);
+    EXPECT_NE(contents(file("plain.dxf")).find("FW_APPL"), std::string::npos);
 }
 
 } // namespace

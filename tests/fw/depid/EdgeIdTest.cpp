@@ -5,6 +5,8 @@
 
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/TsFwEdgeId.h"
+#include "depmgr/TsFwComputeAsInstanceContext.h"
+#include "depmgr/TsFwDepNode.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsge/TsGeMatrix3d.h>
@@ -96,6 +98,36 @@ TEST_F(EdgeIds, AnEdgeIsRecordedByItsFacesAndTheFacesAroundItsEnds)
     shift.setToTranslation(TsGeVector3d(0, 0, 7));
     ASSERT_EQ(id.transformBy(shift), Fw::eOk);
     EXPECT_NEAR(id.cachedMidPoint().z, 17, 1e-9);
+}
+
+// An instance of a pattern: the edge on the face whose name carries the
+// instance's parent features, where the remembered mid point moves with the
+// instance; elsewhere, or for an instance no surface is named for, none.
+TEST_F(EdgeIds, APatternInstanceEdgeLiesOnTheFaceNamedForItAtTheMovedMidPoint)
+{
+    EDGE* const recorded = edgesAlong(0, 0, 10).at(0);
+    TsFwEdgeId id(DbRef__TsFwBodyId(bodyId), recorded);
+    EDGE* e = nullptr;
+    // The block's names carry no parent features: the instance with none is the block.
+    const TsFwComputeAsInstanceContext itself(TsGeMatrix3d(), TsFwParentFeatureIdList(), false);
+    ASSERT_EQ(id.getPatternInstanceTarget(e, 0, itself), Fw::eOk);
+    EXPECT_EQ(e, recorded);
+    TsGeMatrix3d down;
+    down.setToTranslation(TsGeVector3d(0, 0, -3));
+    TsFwParentFeatureIdList parents;
+    parents.append(TsFwParentFeatureId(DbRef__TsFwFeature(block)));
+    struct Case {
+        const char* name;
+        TsFwComputeAsInstanceContext context;
+    };
+    for (const Case& c : {Case{"moved off every edge", TsFwComputeAsInstanceContext(down, TsFwParentFeatureIdList(), false)},
+                          Case{"no surface named for it", TsFwComputeAsInstanceContext(TsGeMatrix3d(), parents, false)}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(id.getPatternInstanceTarget(e, 0, c.context), FwDepId::eNotFound);
+        EXPECT_EQ(e, nullptr);
+    }
+    id.setFlagBitOn(TsFwDepNode::kExcluded);
+    EXPECT_EQ(id.getPatternInstanceTarget(e, 0, itself), Fw::eNodeExcluded);
 }
 
 TEST_F(EdgeIds, AnEdgeIsFoundAgainWhenTheBlockChangesSize)

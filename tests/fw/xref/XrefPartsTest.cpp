@@ -12,10 +12,15 @@
 #include "depmgr/TsFwDepNode.h"
 
 #include <asm/TsAsmService.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeRegistry.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEditorReactor.h>
 #include <tsrn/TsRnCommandRunner.h>
 
 #include <gtest/gtest.h>
@@ -393,5 +398,62 @@ TEST_F(XrefParts, ATranslationWhoseNodeReportsAFailedComputeFailsAndLeavesTheBod
     DbRef__TsFwPart p(part.id(), TsDb::kForRead);
     EXPECT_NEAR(volume(p->physicalBody()), before, 1e-6) << "the part keeps its body";
 }
+
+} // namespace
+
+namespace {
+
+// A block of the drawing that is an external reference, placed once in its model space.
+void addReferenceBlock(TsDbDatabase& db, const char* name, const std::string& path)
+{
+    TsDbBlockTable* table = nullptr;
+    ASSERT_EQ(db.getBlockTable(table, TsDb::kForWrite), Tsrn::eOk);
+    auto* block = new TsDbBlockTableRecord;
+    block->setName(name);
+    block->setIsFromExternalReference(true);
+    block->setPathName(path.c_str());
+    TsDbObjectId id;
+    ASSERT_EQ(table->add(id, block), Tsrn::eOk);
+    block->close();
+    table->close();
+    auto* reference = new TsDbBlockReference(TsGePoint3d(0, 0, 0), id);
+    TsDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(tsdbOpenObject(space, db.modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+    ASSERT_EQ(space->appendTsDbEntity(reference), Tsrn::eOk);
+    reference->close();
+    space->close();
+}
+
+// The end of an insert that cloned a bridge node: the node joins its manager's
+// bridge map; when the insert brought no reference the nodes using the bridge are
+// suppressed (the drawing they stand for is not here), when it brought one the
+// references are refreshed instead and nothing is suppressed.
+class XrefInsertEnd : public XrefFixture {
+protected:
+    void endInsertOfBridge(bool brought)
+    {
+        buildCombine();
+        if (brought) {
+            TsDbDatabase source;
+            addReferenceBlock(source, "OTHER", file("other.dwg"));
+            TsDbObjectId block;
+            ASSERT_EQ(db()->insert(block, "SOURCE", &source), Tsrn::eOk);
+        }
+        withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->localizePart(DbRef__TsFwPart(mBody)), Fw::eOk); });
+        ASSERT_TRUE(bridgeOf(mBody, 0).isNull());
+        TsDbIdMapping map(db(), db(), TsDb::kDcInsert);
+        map.assign(TsDbIdPair(mBridge, mBridge, true, true, true));
+        TsEditor::instance().notify([&](TsEditorReactor* r) { r->beginInsert(db(), "SOURCE", db()); });
+        TsEditor::instance().notify([&](TsEditorReactor* r) { r->beginDeepClone(db(), map); });
+        TsEditor::instance().notify([&](TsEditorReactor* r) { r->endInsert(db()); });
+        EXPECT_EQ(bridgeOf(mBody, 0), mBridge);
+        EXPECT_EQ(exclusion(flags(mF)), brought ? "-" : "SC");
+        EXPECT_EQ(exclusion(flags(mG)), brought ? "-" : "SC");
+    }
+};
+
+TEST_F(XrefInsertEnd, WithoutReferencesTheBridgesRegisterAndTheirUsersAreSuppressed) { endInsertOfBridge(false); }
+
+TEST_F(XrefInsertEnd, WithAReferenceTheBridgesRegisterAndNothingIsSuppressed) { endInsertOfBridge(true); }
 
 } // namespace

@@ -486,3 +486,39 @@ TEST(GkrSave, UnknownSubclassRestoresAsItsParent) {
     api_del_entity(b);
     api_del_entity(r);
 }
+
+#include <gkr/kernel_file.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST(GkrKernelFile, OpensOnlyRegularFilesAndNewOnesForWriting) {
+    char pattern[] = "/tmp/gkr-file-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern, file = dir + "/dump.txt", fifo = dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FILE* fp = acis_fopen(file.c_str(), "w+");  // a new file
+    ASSERT_NE(fp, nullptr);
+    std::fputs("x", fp);
+    EXPECT_EQ(acis_fclose(fp), 0);
+    fp = acis_fopen(file.c_str(), "r");  // a regular one, read
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(std::fgetc(fp), 'x');
+    EXPECT_EQ(acis_fclose(fp), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* mode;
+    };
+    // A pipe would block the reader, a folder or a missing file cannot be read.
+    for (const Case& c : {Case{"pipe read", fifo, "r"}, Case{"pipe written", fifo, "w"},
+                          Case{"folder", dir, "w+"}, Case{"missing read", dir + "/none", "r"},
+                          Case{"empty name", "", "w"}, Case{"no mode", file, ""}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(acis_fopen(c.path.c_str(), c.mode), nullptr);
+    }
+    EXPECT_EQ(acis_fopen(nullptr, "r"), nullptr);
+    EXPECT_EQ(acis_fclose(nullptr), 0);
+    std::filesystem::remove_all(dir);
+}

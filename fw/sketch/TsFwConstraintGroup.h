@@ -255,6 +255,9 @@ public:
     // The group of the first such sketch, its dragged node set (the point
     // node at the grip when there is one, else the entity's node); null for none.
     static DbRef<TsFwConstraintGroup> makeConnection(const TsGePoint3d& point, const TsDbEntity* entity);
+    // The group of the first sketch of the entity's active part that uses the
+    // entity; null for none.
+    static DbRef<TsFwConstraintGroup> groupUsingEntity(const TsDbEntity* entity);
     void setConstrainedGeometry(const TsDbObjectId& node);
     const TsDbObjectId& draggedGeometry() const { return mDragged; }
     // Starts a drag at a world point; the entity owns the connector whose

@@ -80,6 +80,11 @@ bool finiteVector(const TsGeVector3d& v)
 
 bool TsFwConstraintGroup::canMakeConnection(const TsDbEntity* entity) { return !groupUsing(entity).isNull(); }
 
+DbRef<TsFwConstraintGroup> TsFwConstraintGroup::groupUsingEntity(const TsDbEntity* entity)
+{
+    return DbRef<TsFwConstraintGroup>(groupUsing(entity));
+}
+
 DbRef<TsFwConstraintGroup> TsFwConstraintGroup::makeConnection(const TsGePoint3d& point, const TsDbEntity* entity)
 {
     const TsDbObjectId id = groupUsing(entity);

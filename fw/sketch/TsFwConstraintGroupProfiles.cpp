@@ -5,7 +5,9 @@
 
 #include "app/msgfile/MessageFile.h"
 #include "sketch/TsFwVirtualCircle.h"
+#include "sketch/TsFwVirtualDepId.h"
 #include "sketch/TsFwVirtualEllipse.h"
+#include "sketch/TsFwVirtualSplineDepId.h"
 
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeStatus.h>
@@ -35,7 +37,9 @@ bool isConstructionNode(const TsDbObjectId& id)
     return v.isOpen() && v->isConstruction() != 0;
 }
 
-// A full circle or ellipse that is no construction geometry closes by itself.
+// A curve that closes by itself: a full circle or ellipse that is no
+// construction geometry (a model ellipse under an elliptical-arc edge is not
+// one), or a model spline whose ends meet.
 bool isLoneClosedCurve(const TsDbObjectId& id)
 {
     DbRef<TsFwConstrainedGeometry> g(id, TsDb::kForRead);
@@ -44,10 +48,26 @@ bool isLoneClosedCurve(const TsDbObjectId& id)
     DbRef<TsFwVirtualGeometry> v(g->refTsFwVirtualGeometry().id(), TsDb::kForRead);
     if (!v.isOpen())
         return false;
+    if (const auto* spline = TsFwVirtualSplineDepId::cast(v.get()))
+        return spline->treatAsPolyline() == 0 &&
+               (spline->isBounded() == 0 || spline->startPoint().isEqualTo(spline->endPoint()));
     const TsFwVirtualCurve* curve = TsFwVirtualCircle::cast(v.get());
     if (curve == nullptr)
         curve = TsFwVirtualEllipse::cast(v.get());
-    return curve != nullptr && curve->isBounded() == 0 && curve->isConstruction() == 0;
+    if (curve == nullptr || curve->isBounded() != 0 || curve->isConstruction() != 0)
+        return false;
+    const auto* modelEllipse = TsFwVirtualEllipseDepId::cast(v.get());
+    return modelEllipse == nullptr || !modelEllipse->isPartEdgeBounded();
+}
+
+// Model ellipses and splines already in a loop are left to it.
+bool isModelEllipseOrSpline(const TsDbObjectId& id)
+{
+    DbRef<TsFwConstrainedGeometry> g(id, TsDb::kForRead);
+    if (!g.isOpen())
+        return false;
+    const TsDbObject* v = tsmePeekObject(g->refTsFwVirtualGeometry().id());
+    return TsFwVirtualEllipseDepId::cast(v) != nullptr || TsFwVirtualSplineDepId::cast(v) != nullptr;
 }
 } // namespace
 
@@ -87,9 +107,14 @@ Fw::Status TsFwConstraintGroup::findProfiles(TsMeUGrNodeTsMeDbRefArrayTsMePtrArr
     auto result = static_cast<Fw::Status>(findCycles(&getPathAdjacentNodes, *loops));
     // A full circle or ellipse on its own is a loop too (model-bound ellipses
     // and closed splines already in a cycle are left to their cycle).
+    std::unordered_set<TsDbObjectId> inCycles;
+    for (const TsMeUGrNodeTsMeDbRefArray* loop : *loops)
+        for (int k = 0; loop != nullptr && k < loop->length(); ++k)
+            if (isModelEllipseOrSpline((*loop)[k].id()))
+                inCycles.insert((*loop)[k].id());
     const auto& nodes = getGraphNodes();
     for (int i = 0; i < nodes.length(); ++i) {
-        if (!isLoneClosedCurve(nodes[i].id()))
+        if (inCycles.count(nodes[i].id()) != 0 || !isLoneClosedCurve(nodes[i].id()))
             continue;
         auto* own = new TsMeUGrNodeTsMeDbRefArray;
         own->append(nodes[i].id());

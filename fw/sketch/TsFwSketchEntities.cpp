@@ -5,6 +5,7 @@
 #include <tsrn/TsRnCommandRunner.h>
 
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwVirtualSpline.h"
 
 #include <tsrn/TsEdMisc.h>
 #include <win/WinUser.h>
@@ -163,4 +164,27 @@ bool DragConnector::gripMove(TsDbEntity* entity, const std::vector<int>& indices
     if (g.isOpen() && g->isBeingDragged())
         g->notifyDrag(offset, 0);
     return true;
+}
+
+Tsrn::ErrorStatus TsFwSpline::getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
+                                            std::vector<int>& geomIds) const
+{
+    const Tsrn::ErrorStatus es = TsDbSpline::getGripPoints(gripPoints, osnapModes, geomIds);
+    const DbRef<TsFwConstraintGroup> found = TsFwConstraintGroup::groupUsingEntity(this);
+    if (found.isNull())
+        return es;
+    DbRef<TsFwConstraintGroup> g(found.id(), TsDb::kForRead);
+    if (!g.isOpen())
+        return es;
+    const TsGeMatrix3d toWorld = g->matPartInstanceTrans() * g->matLocalToWorldTrans();
+    const DbRef<TsFwConstrainedGeometry> node = g->refFindHostEntity(objectId());
+    g.release();
+    DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+    if (!n.isOpen())
+        return es;
+    DbRef<TsFwVirtualBoundedSpline> record(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    std::vector<TsGePoint3d> points;
+    if (record.isOpen() && record->getManipulatorPoints(points, toWorld))
+        gripPoints = std::move(points);
+    return es;
 }

@@ -99,6 +99,11 @@ class TsFwEllipse : public TsDbEllipse {
 class TsFwSpline : public TsDbSpline {
     FW_SKETCH_ENTITY_MEMBERS_(TsFwSpline)
     TsFwSpline() = default;
+    // In a sketch of the active part whose record keeps fit points, the grips
+    // are the record's points (end handles and fit points); else the host's.
+    Tsrn::ErrorStatus getGripPoints(std::vector<TsGePoint3d>& gripPoints, std::vector<int>& osnapModes,
+                                    std::vector<int>& geomIds) const override;
+    using TsDbSpline::getGripPoints;
     TsFwSpline(const std::vector<TsGePoint3d>& fitPoints, const TsGeVector3d& startTangent,
                const TsGeVector3d& endTangent, int order, double fitTolerance)
         : TsDbSpline(fitPoints, startTangent, endTangent, order, fitTolerance)

@@ -302,3 +302,21 @@ int TsFwVirtualEllipseDepId::replicateVirtualGeometry(SketchResolverDb* resolver
     TsFwVirtualEllipse::replicateVirtualGeometry(resolver, source);
     return replicateId(resolver, source);
 }
+
+bool TsFwVirtualEllipseDepId::isPartEdgeBounded() const
+{
+    DbRef<TsFwDepId> id(mId.ref().id(), TsDb::kForRead);
+    const auto* ref = id.isOpen() ? TsFwEllipseRefId::cast(id.get()) : nullptr;
+    if (ref == nullptr || ref->body() == nullptr)
+        return false;
+    CURVE* target = nullptr;
+    if (ref->getTarget(target) == kFailed || target == nullptr)
+        return false;
+    // The first edge on that very curve tells: different ends make an arc.
+    for (ENTITY* e : ref->body()->entities(GK_EDGE)) {
+        const auto* edge = static_cast<EDGE*>(e);
+        if (edge->geometry() == target)
+            return edge->start() != edge->end();
+    }
+    return false;
+}

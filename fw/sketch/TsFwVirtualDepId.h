@@ -101,4 +101,7 @@ public:
     // their projected lengths); false on failure, the cache kept.
     int initCache(const TsGeMatrix3d& modelToSketch, const TsGeMatrix3d&) override;
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;
+    // True when the ellipse id's curve lies under an edge of the part's body that
+    // runs between two different vertices (an elliptical arc, not a whole ellipse).
+    bool isPartEdgeBounded() const;
 };

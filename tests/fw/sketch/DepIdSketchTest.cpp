@@ -11,6 +11,9 @@
 #include "sketch/TsFwVirtualDepId.h"
 #include "sketch/TsFwVirtualSplineDepId.h"
 #include "depid/TsFwCurveId.h"
+#include "depid/TsFwEllipseRefId.h"
+#include "sketch/TsFwConstrainedEllipse.h"
+#include "sketch/TsFwConstrainedSpline.h"
 
 #include <gkr/geometry.h>
 
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -370,4 +374,73 @@ TEST_F(DepIdSketch, AModelSplineIsReadThroughItsMatrixEveryTime)
     EXPECT_EQ(n->startPoint(), P(0, 0, 0));
     EXPECT_EQ(n->firstDeriv(1.0), V(0, 0, 0));
     EXPECT_EQ(n->pMakeAcisCurve(), nullptr);
+}
+
+// Closed loops of model geometry: the full rim of the hole, as an ellipse and as
+// a spline, each closes by itself; the rim of a notch cut into the block's side
+// runs between two vertices and closes nothing on its own.
+TEST_F(DepIdSketch, ModelEllipsesAndSplinesCloseByThemselvesUnlessTheirEdgeIsAnArc)
+{
+    // The rims at the top, told apart by their centres: the hole's at (5, 5), the notch's at (10, 5).
+    const auto rimAt = [&](double cx) -> EDGE* {
+        for (ENTITY* e : body->entities(GK_EDGE)) {
+            auto* edge = static_cast<EDGE*>(e);
+            const curve& c = edge->geometry()->equation();
+            if (c.type() == ellipse_type && std::fabs(edge_mid_pos(edge).z() - 10) < 1e-6 &&
+                (static_cast<const ellipse&>(c).centre - position(cx, 5, 10)).len() < 1e-6)
+                return edge;
+        }
+        return nullptr;
+    };
+    EDGE* holeRim = rimAt(5);
+    ASSERT_NE(holeRim, nullptr);
+    const TsDbObjectId full = record<TsFwVirtualEllipseDepId>(add<TsFwEllipseRefId>(holeRim));
+    const TsDbObjectId spline = record<TsFwVirtualSplineDepId>(add<TsFwCurveId>(holeRim));
+    ASSERT_EQ(refresh<TsFwVirtualEllipseDepId>(full, TsGeMatrix3d()), 1);
+    ASSERT_EQ(refresh<TsFwVirtualSplineDepId>(spline, TsGeMatrix3d()), 1);
+    EXPECT_FALSE(DbRef<TsFwVirtualEllipseDepId>(full, TsDb::kForRead)->isPartEdgeBounded());
+
+    TsDbObjectId group;
+    {
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        ASSERT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
+        g->close();
+    }
+    std::vector<TsDbObjectId> nodes;
+    const auto addNode = [&](TsFwConstrainedGeometry* n) {
+        TsDbObjectId id;
+        db->addTsDbObject(id, n);
+        n->close();
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        EXPECT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(id)), Fw::eOk);
+        nodes.push_back(id);
+    };
+    addNode(new TsFwConstrainedEllipse(DbRef<TsFwVirtualEllipse>(full)));
+    addNode(new TsFwConstrainedSpline(DbRef<TsFwVirtualSpline>(spline)));
+    const auto loneLoops = [&] {
+        TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+        EXPECT_EQ(g->findProfiles(&loops, false), Fw::eOk);
+        std::vector<TsDbObjectId> alone;
+        for (auto* loop : loops) {
+            EXPECT_EQ(loop->length(), 1);
+            alone.push_back((*loop)[0].id());
+            delete loop;
+        }
+        return alone;
+    };
+    EXPECT_EQ(loneLoops(), nodes);
+
+    // The notch's rim is an arc of the body: no loop of its own.
+    addCut(10, 5, 2, block);
+    ASSERT_EQ(update(), Fw::eOk);
+    EDGE* notchRim = rimAt(10);
+    ASSERT_NE(notchRim, nullptr);
+    ASSERT_NE(notchRim->start(), notchRim->end());
+    const TsDbObjectId arc = record<TsFwVirtualEllipseDepId>(add<TsFwEllipseRefId>(notchRim));
+    ASSERT_EQ(refresh<TsFwVirtualEllipseDepId>(arc, TsGeMatrix3d()), 1);
+    EXPECT_TRUE(DbRef<TsFwVirtualEllipseDepId>(arc, TsDb::kForRead)->isPartEdgeBounded());
+    addNode(new TsFwConstrainedEllipse(DbRef<TsFwVirtualEllipse>(arc)));
+    const std::vector<TsDbObjectId> loops = loneLoops();
+    EXPECT_EQ(std::count(loops.begin(), loops.end(), nodes[2]), 0);
 }

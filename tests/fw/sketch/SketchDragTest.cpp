@@ -10,6 +10,8 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintMgr.h"
 #include "sketch/TsFwSketchEntities.h"
+#include "sketch/TsFwConstrainedSegmentedSpline.h"
+#include "sketch/TsFwVirtualBoundedSplineTsrn.h"
 
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbArc.h>
@@ -336,4 +338,43 @@ TEST_F(SketchDrag, TheDragPreviewDrawsTheMovedCurvesInTheirOwnTraits)
                 << "the unmoved top side was drawn";
         expectRectangle();
     }
+}
+
+// A spline of a sketch of the active part that keeps fit points shows its end
+// handles and fit points as grips; a sketch spline that no sketch uses keeps
+// the host's own grips.
+TEST_F(SketchDrag, ASketchSplineShowsItsHandlesAndFitPointsAsGrips)
+{
+    makeSketch({});
+    const std::vector<TsGePoint3d> fit = {TsGePoint3d(0, 0, 0), TsGePoint3d(4, 3, 0), TsGePoint3d(8, 0, 0)};
+    auto* spline = new TsFwSpline(fit, TsGeVector3d(1, 1, 0), TsGeVector3d(1, -1, 0), 4, 0.0);
+    spline->setDatabaseDefaults(db());
+    const TsDbObjectId entity = addToModelSpace(db(), spline);
+    auto* loose = new TsFwSpline(fit, TsGeVector3d(1, 1, 0), TsGeVector3d(1, -1, 0), 4, 0.0);
+    loose->setDatabaseDefaults(db());
+    const TsDbObjectId other = addToModelSpace(db(), loose);
+    const TsDbObjectId record = addRecord<TsFwVirtualBoundedSplineTsrn>(db(), entity, group);
+    auto* node = new TsFwConstrainedSegmentedSpline(DbRef<TsFwVirtualGeometry>(record));
+    TsDbObjectId nodeId;
+    ASSERT_EQ(db()->addTsDbObject(nodeId, node), Tsrn::eOk);
+    node->close();
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        ASSERT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId)), Fw::eOk);
+    }
+    std::vector<TsGePoint3d> grips, hostGrips;
+    std::vector<int> modes, ids;
+    {
+        DbRef<TsFwSpline> s(entity, TsDb::kForRead);
+        ASSERT_EQ(s->getGripPoints(grips, modes, ids), Tsrn::eOk);
+        ASSERT_EQ(s->TsDbSpline::getGripPoints(hostGrips, modes, ids), Tsrn::eOk);
+    }
+    ASSERT_EQ(grips.size(), fit.size() + 2);
+    for (std::size_t i = 0; i < fit.size(); ++i)
+        EXPECT_LT(grips[i + 1].distanceTo(fit[i]), 1e-9);
+    EXPECT_GT(grips[0].distanceTo(fit[0]), 1e-6);  // the start handle lies off the first fit point
+    DbRef<TsFwSpline> s2(other, TsDb::kForRead);
+    std::vector<TsGePoint3d> looseGrips;
+    ASSERT_EQ(s2->getGripPoints(looseGrips, modes, ids), Tsrn::eOk);
+    EXPECT_EQ(looseGrips, hostGrips);
 }

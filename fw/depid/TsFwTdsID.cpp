@@ -1,6 +1,7 @@
 #include "TsFwTdsID.h"
 
 #include "app/TsFwEditorReactor.h"
+#include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbIdMapping.h>
@@ -49,12 +50,9 @@ int TsFwTdsID::replicateGeometryID(FwGeometryIdResolver*, TsFwGeometryID* source
         tdsNameClear(mName);
         return 1;
     }
-    // The clone of the entity, as the running deep clone has mapped it.
+    // The entity's clone in the running deep clone: the one made already, or
+    // made now when the entity itself was not selected.
+    TdsName original = {from->mName[0], from->mName[1]};
     tdsNameClear(mName);
-    TsDbObjectId original;
-    const TsDbIdMapping* map = TsFwEditorReactor::dcMap();
-    if (map == nullptr || tsdbGetObjectId(original, from->mName) != Tsrn::eOk)
-        return 0;
-    const TsDbObjectId clone = map->lookup(original);
-    return !clone.isNull() && tsdbGetTdsName(mName, clone) == Tsrn::eOk ? 1 : 0;
+    return TsFwPart::cloneAndAddToMap(original, mName) == Tsrn::eOk ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwExplicitConstr.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeStatus.h>
@@ -87,6 +88,13 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
         TsDbObject* n = cloneOf(old.get(), db, id);
         if (n == nullptr)
             return Fw::eGenericError;
+        if (auto* dim = TsFwExplicitConstr::cast(n)) {
+            const Fw::Status st = dim->replicateHostDimension(*TsFwExplicitConstr::cast(old.get()));
+            if (st != Fw::eOk) {
+                n->close();
+                return st;
+            }
+        }
         if (TsFwConstrainedGeometry::cast(n) != nullptr)
             geometryNodes.emplace_back(nodes[i].id(), id);
         n->close();

@@ -58,6 +58,12 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
+    // The host dimension of a copy made from source (open for write): during
+    // a deep clone the clone of the source's host dimension, otherwise none,
+    // so that a copy never shares its source's entity. 1000 when the host
+    // dimension cannot be cloned.
+    Fw::Status replicateHostDimension(const TsFwExplicitConstr& source);
+
 protected:
     // The bound kinds keep their host entity's name and a dimension info of
     // their host class (made in their constructors).

@@ -4,6 +4,7 @@
 #include "sketch/TsFwExplicitConstr.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwEditorReactor.h"
 #include "part/TsFwPart.h"
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/TsFwDimInfo.h"
@@ -264,4 +265,19 @@ Tsrn::ErrorStatus TsFwExplicitConstr::dimInfoIn(TsDbDwgFiler* filer)
                                     ? TsFwAppl::getDatabaseVersion(filer->database())
                                     : TsFwVersion();
     return mInfo->dwgInFields(filer, version, filer->database());
+}
+
+Fw::Status TsFwExplicitConstr::replicateHostDimension(const TsFwExplicitConstr& source)
+{
+    TdsName from = {0, 0}, clone = {0, 0};
+    if (source.getTdsName(from) == 0 || tdsNameNull(from)) {
+        setHostName(clone);
+        return Fw::eOk;
+    }
+    if (TsFwEditorReactor::dcInProgress() != 0 && TsFwPart::cloneAndAddToMap(from, clone) != Tsrn::eOk) {
+        setHostName(TdsName{0, 0});
+        return static_cast<Fw::Status>(1000);
+    }
+    setHostName(clone);
+    return Fw::eOk;
 }

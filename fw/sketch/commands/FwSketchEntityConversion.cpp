@@ -10,13 +10,14 @@
 #include <tsdb/TsDbObjectId.h>
 #include <tsrn/TsUtil.h>
 #include <tsdb/entities/TsDbPolyline.h>
-#include <gkr/tolerances.h>
 #include <tsrn/TsApDocManager.h>
 
 #include <memory>
 
 namespace {
 constexpr Fw::Status kUnusable = static_cast<Fw::Status>(5000);
+// The kernel's absolute resolution: shorter segments are no sketch geometry.
+constexpr double kResAbs = 1e-6;
 
 // Builds the sketch entity for the open host entity: null when the host entity
 // is not of the kind (`done` set when it already is the sketch class).
@@ -207,7 +208,7 @@ int explodeIntoSketchSegments(const TsDbPolyline* polyline, std::vector<TsDbObje
         bool tiny = false;
         if (isLine) {
             const auto* l = TsDbLine::cast(segment);
-            tiny = l->startPoint().distanceTo(l->endPoint()) < resabs;
+            tiny = l->startPoint().distanceTo(l->endPoint()) < kResAbs;
         }
         segment->close();
         TdsName name = {0, 0};

@@ -140,3 +140,26 @@ TEST(ConstraintGlyphs, TheGroupNumbersItsCurves)
         texts.push_back(item->text());
     EXPECT_EQ(texts, (std::vector<std::string>{"P1", "0", "P0", "1"}));
 }
+
+// A circle shows the equal-x constraint of its centre point, labelled with the
+// circle on the other point's centre (found through that point's constraints);
+// without such a circle the glyph has no number.
+TEST(ConstraintGlyphs, ACircleShowsItsCentresEqualXWithTheOtherCircle)
+{
+    for (bool otherCircle : {true, false}) {
+        SCOPED_TRACE(otherCircle);
+        GlyphFixture f;
+        const TsDbObjectId c1 = f.circle(TsGePoint3d(0, 0, 0), 2);
+        const TsDbObjectId c2 = f.circle(TsGePoint3d(10, 5, 0), 1);
+        const GeomRef p1 = f.addPoint(0, 0), p2 = f.addPoint(10, 5);
+        f.constrain<TsFwConcentricConstr>(GeomRef(c1), p1);
+        if (otherCircle)
+            f.constrain<TsFwConcentricConstr>(GeomRef(c2), p2);
+        f.constrain<TsFwXEqualConstr>(p1, p2);
+        f.controller.setDisplayMode(TsFwSketchDisplayController::kConstraintGlyphs);
+        std::vector<std::string> texts;
+        for (const auto& [text, at] : f.show(c1))
+            texts.push_back(text);
+        EXPECT_EQ(texts, std::vector<std::string>{otherCircle ? "X1" : "X "});
+    }
+}

@@ -778,14 +778,14 @@ Fw::Status getFixedPoint(const DbRef<TsFwConstraintGroup>& group, DbRef<TsFwCons
             out = DbRef<TsFwConstrainedPoint>(n.id());
             return Fw::eOk;
         }
+    // The sketch's centre of a circle node (getCenterForConstraint) is the
+    // group's own: the caller may hold the sketch open.
+    (void)sketch;
     for (const auto& n : items(nodes))
         if (TsFwConstrainedCircle::cast(tsmePeekObject(n.id())) != nullptr) {
-            DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForRead);
-            const DbRef<TsFwConstrainedGeometry> centre =
-                s.isOpen() ? s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(n.id()), FwModelEdgeRep())
-                           : DbRef<TsFwConstrainedGeometry>();
+            const TsDbObjectId centre = centrePointOf(n.id(), group);
             if (!centre.isNull())
-                out = DbRef<TsFwConstrainedPoint>(centre.id());
+                out = DbRef<TsFwConstrainedPoint>(centre);
             return Fw::eOk;
         }
     return Fw::eGenericError;

@@ -18,6 +18,7 @@
 #include <gkr/api.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDGrNode.h>
@@ -278,4 +279,42 @@ TEST(SketchMigration, ProfileStatusFieldCopyAndReferences)
     EXPECT_NE(sb->sketchPlane(), planeB);
     EXPECT_EQ(sb->getTransientFlag() & 1, 1);
     EXPECT_EQ(sb->refConstraintGroup().id(), groupB);
+}
+
+// An old datum point without a partner: the new group is held at its fixed
+// point, here the centre of its only circle, fixed by a new fix constraint.
+TEST(SketchMigration, AnUnpairedDatumPointGivesWayToTheNewGroupsFixedPoint)
+{
+    MigrationFixture f;
+    DbRef<TsFwClosedProfile2d> square;
+    ASSERT_EQ(makeSketchFromCurves({f.line(0, 0, 1, 0), f.line(1, 0, 1, 1), f.line(1, 1, 0, 1), f.line(0, 1, 0, 0)},
+                                   square),
+              Fw::eOk);
+    const TsDbObjectId oldGroup = f.groupOf(square);
+    {
+        DbRef<TsFwConstraintGroup> g(oldGroup, TsDb::kForWrite);
+        g->setStoredDatumPoint(g->refFindPoint(TsGePoint3d(0, 0, 0), 1e-6).id());
+    }
+    TsDbObjectId circle;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForWrite);
+        auto* e = new TsDbCircle(TsGePoint3d(7, 3, 0), TsGeVector3d(0, 0, 1), 2);
+        ms->appendTsDbEntity(circle, e);
+        e->close();
+        ms->close();
+    }
+    DbRef<TsFwConstraintGroup> newGroup;
+    ASSERT_EQ(makeConstraintGroupForSketch(std::vector<TsDbObjectId>{circle}, TsGeMatrix3d(), newGroup), Fw::eOk);
+    FwSketchLoopList none;
+    ASSERT_EQ(migrateConstraintGroup(newGroup, DbRef<TsFwConstraintGroup>(oldGroup), none, none), 1);
+    DbRef<TsFwConstraintGroup> g(newGroup.id(), TsDb::kForRead);
+    const TsDbObjectId datum = g->refDatumPoint().id();
+    ASSERT_FALSE(datum.isNull());
+    DbRef<TsFwConstrainedPoint> p(datum, TsDb::kForRead);
+    EXPECT_EQ(p->thePoint(), TsGePoint3d(7, 3, 0));
+    bool fixed = false;
+    for (int i = 0; i < p->adjacentNodes().length(); ++i)
+        fixed = fixed || TsFwFixedConstraint::cast(tsmePeekObject(p->adjacentNodes()[i].id())) != nullptr;
+    EXPECT_TRUE(fixed);
 }

@@ -11,6 +11,7 @@
 #include "profile/TsFwProfileDescriptor.h"
 #include "sketch/SketchMigration.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwImplicitConstr.h"
 #include "sketch/commands/FwSketchCommand.h"
 #include "sketch/commands/FwSketchFromSelection.h"
 #include "sketch/commands/FwSketchRedefine.h"
@@ -317,4 +318,37 @@ TEST(SketchMigration, AnUnpairedDatumPointGivesWayToTheNewGroupsFixedPoint)
     for (int i = 0; i < p->adjacentNodes().length(); ++i)
         fixed = fixed || TsFwFixedConstraint::cast(tsmePeekObject(p->adjacentNodes()[i].id())) != nullptr;
     EXPECT_TRUE(fixed);
+}
+
+// Constraints the new group inferred between paired geometry stay only where
+// the old sketch had one of the same class: a sketch made without horizontal
+// and vertical rules keeps none after re-definition with the rules on.
+TEST(SketchMigration, InferredConstraintsStayOnlyWhereTheOldSketchHadThem)
+{
+    for (const int oldRules : {0, 1}) {
+        SCOPED_TRACE(oldRules);
+        MigrationFixture f;
+        const auto rules = [&](int on) {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(f.db);
+            ASSERT_EQ(appl.open(TsDb::kForRead), Tsrn::eOk);
+            DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForWrite);
+            ASSERT_EQ(vars->writeIntSysVar("KVRULEMODE", on), 0);
+        };
+        const std::vector<TsDbObjectId> square = {f.line(0, 0, 1, 0), f.line(1, 0, 1, 1), f.line(1, 1, 0, 1),
+                                                  f.line(0, 1, 0, 0)};
+        rules(oldRules);
+        DbRef<TsFwClosedProfile2d> sketch;
+        ASSERT_EQ(makeSketchFromCurves(square, sketch), Fw::eOk);
+        rules(1);
+        ASSERT_EQ(redefineSketchFromCurves(sketch, square), Fw::eOk);
+        DbRef<TsFwConstraintGroup> g(f.groupOf(sketch), TsDb::kForRead);
+        TsFwGeomConstraintTsMeDbRefArray all;
+        g->getConstraintNodes(all);
+        int axial = 0;
+        for (int i = 0; i < all.length(); ++i) {
+            const TsDbObject* c = tsmePeekObject(all[i].id());
+            axial += TsFwHorizontalConstr::cast(c) != nullptr || TsFwVerticalConstr::cast(c) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(axial, oldRules != 0 ? 4 : 0);
+    }
 }

@@ -352,3 +352,25 @@ TEST(SketchMigration, InferredConstraintsStayOnlyWhereTheOldSketchHadThem)
         EXPECT_EQ(axial, oldRules != 0 ? 4 : 0);
     }
 }
+
+// Pairing: each curve of a host entity the new selection kept pairs with the
+// new curve of that entity, in the old group's order; nothing else pairs (the
+// points of curve ends have no origin of their own).
+TEST(SketchMigration, OnlyGeometryWithAnOriginPairs)
+{
+    MigrationFixture f;
+    const std::vector<TsDbObjectId> square = {f.line(0, 0, 1, 0), f.line(1, 0, 1, 1), f.line(1, 1, 0, 1),
+                                              f.line(0, 1, 0, 0)};
+    DbRef<TsFwConstraintGroup> oldGroup, newGroup;
+    ASSERT_EQ(makeConstraintGroupForSketch(square, TsGeMatrix3d(), oldGroup), Fw::eOk);
+    ASSERT_EQ(makeConstraintGroupForSketch({square[0], square[2]}, TsGeMatrix3d(), newGroup), Fw::eOk);
+    FwGeometryPairs oldMatched, newMatched;
+    findMatchingConstrainedGeometry(oldGroup, newGroup, oldMatched, newMatched);
+    ASSERT_EQ(oldMatched.length(), 2);
+    ASSERT_EQ(newMatched.length(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TsDbObjectId entity = square[i == 0 ? 0 : 2];
+        EXPECT_EQ(oldMatched[i].id(), f.nodeOf(oldGroup.id(), entity));
+        EXPECT_EQ(newMatched[i].id(), f.nodeOf(newGroup.id(), entity));
+    }
+}

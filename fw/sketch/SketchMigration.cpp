@@ -3,7 +3,9 @@
 #include "sketch/SketchSolve.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintMgr.h"
+#include "sketch/TsFwDimensionHelperPoint.h"
 #include "sketch/TsFwExplicitConstr.h"
+#include "sketch/TsFwOrdinateDistanceConstr.h"
 #include "sketch/TsFwSketchReactor.h"
 #include "sketch/TsFwVirtualCircle.h"
 #include "sketch/TsFwVirtualDatumId.h"
@@ -13,6 +15,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depid/TsFwGeometryID.h"
 #include "params/TsFwDefServices.h"
+#include "params/TsFwParam.h"
 
 #include <qit/CI_Command.h>
 #include <tsdb/TsDbDatabase.h>
@@ -25,6 +28,7 @@
 #include <gkr/tolerances.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -219,6 +223,129 @@ TsDbObjectId centrePointOf(const TsDbObjectId& curve, const DbRef<TsFwConstraint
                : TsDbObjectId();
 }
 
+// Every index at which g occurs in the array, in increasing order.
+std::vector<int> findAllIndices(const FwGeometryPairs& nodes, const TsDbObjectId& g)
+{
+    std::vector<int> out;
+    for (int i = 0; i < nodes.length(); ++i)
+        if (nodes[i].id() == g)
+            out.push_back(i);
+    return out;
+}
+
+// The dimension's value and the unit direction it measures along; false
+// when it measures along no fixed direction or has no value.
+bool dimensionAlong(const TsDbObjectId& c, double& value, TsGeVector3d& d)
+{
+    DbRef<TsFwExplicitConstr> dim(c, TsDb::kForRead);
+    if (!dim.isOpen() || dim->DCM_dimension_direction(d) == 0)
+        return false;
+    DbRef<TsFwParam> param(dim->refparamConstraintValue().id(), TsDb::kForRead);
+    return param.isOpen() && param->getResult(value) == Fw::eOk;
+}
+
+bool positionOf(const TsDbObjectId& node, TsGePoint3d& p)
+{
+    DbRef<TsFwConstrainedPoint> pt(node, TsDb::kForRead);
+    if (!pt.isOpen())
+        return false;
+    p = pt->thePoint();
+    return true;
+}
+
+double measured(const TsGePoint3d& a, const TsGePoint3d& b, const TsGeVector3d& d)
+{
+    const TsGeVector3d v = a - b;
+    return std::fabs(v.x * d.x + v.y * d.y + v.z * d.z);
+}
+
+// Of the partners a geometry of a two-geometry dimension has, the pair of
+// points whose distance along the dimension comes nearest its value.
+void pickDimensionPairByValue(const TsDbObjectId& c, const std::vector<int>& first, const std::vector<int>& second,
+                              const FwGeometryPairs& newMatched, Nodes& w)
+{
+    double value = 0;
+    TsGeVector3d d;
+    if (!dimensionAlong(c, value, d))
+        return;
+    double best = 1e9;
+    TsDbObjectId a, b;
+    for (int i : first)
+        for (int j : second) {
+            TsGePoint3d pa, pb;
+            if (!positionOf(newMatched[i].id(), pa) || !positionOf(newMatched[j].id(), pb))
+                continue;
+            const double diff = std::fabs(value - measured(pa, pb, d));
+            if (diff < best) {
+                best = diff;
+                a = newMatched[i].id();
+                b = newMatched[j].id();
+            }
+        }
+    if (!a.isNull() && w.length() >= 2) {
+        w[0] = DbRef<TsFwConstrainedGeometry>(a);
+        w[1] = DbRef<TsFwConstrainedGeometry>(b);
+    }
+}
+
+// The same for a dimension whose other geometry was moved over: the partner
+// nearest its value from the moved point.
+void pickDimensionGeometryByValue(const TsDbObjectId& c, const std::vector<int>& candidates,
+                                  const FwGeometryPairs& newMatched, const TsDbObjectId& moved, Nodes& w)
+{
+    double value = 0;
+    TsGeVector3d d;
+    TsGePoint3d p;
+    if (moved.isNull() || !positionOf(moved, p) || !dimensionAlong(c, value, d) || w.length() < 2)
+        return;
+    double best = 1e9;
+    TsDbObjectId pick;
+    for (int i : candidates) {
+        TsGePoint3d q;
+        if (!positionOf(newMatched[i].id(), q))
+            continue;
+        const double diff = std::fabs(value - measured(p, q, d));
+        if (diff < best) {
+            best = diff;
+            pick = newMatched[i].id();
+        }
+    }
+    if (!pick.isNull())
+        w[w[0].id() == moved ? 1 : 0] = DbRef<TsFwConstrainedGeometry>(pick);
+}
+
+// A diameter symmetry point of the old sketch gets a copy in the new group.
+TsDbObjectId copySymmetryPointToGroup(const TsDbObjectId& g, const DbRef<TsFwConstraintGroup>& newGroup)
+{
+    TsGePoint3d at;
+    {
+        DbRef<TsFwConstrainedPoint> pt(g, TsDb::kForRead);
+        if (!pt.isOpen() ||
+            TsFwLinearDiaSymmetryPoint::cast(tsmePeekObject(pt->refTsFwVirtualGeometry().id())) == nullptr)
+            return {};
+        at = pt->thePoint();
+    }
+    TsDbDatabase* db = g.database();
+    auto* record = new TsFwLinearDiaSymmetryPoint(at);
+    TsDbObjectId recordId;
+    if (db == nullptr || db->addTsDbObject(recordId, record) != Tsrn::eOk) {
+        delete record;
+        return {};
+    }
+    record->close();
+    auto* node = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(recordId));
+    TsDbObjectId nodeId;
+    if (db->addTsDbObject(nodeId, node) != Tsrn::eOk) {
+        delete node;
+        return {};
+    }
+    node->close();
+    DbRef<TsFwConstraintGroup> ng(newGroup.id(), TsDb::kForWrite);
+    if (ng.isOpen())
+        ng->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId));
+    return nodeId;
+}
+
 bool askToDeleteUnattached(const Constraints& unattached)
 {
     for (const auto& d : items(unattached)) {
@@ -375,12 +502,27 @@ void migrateConstraintTo(const DbRef<TsFwConstraintGroup>& oldGroup, const DbRef
             if (ambiguous)
                 continue;
         }
+        if (TsFwSymmetricConstr::cast(kind) != nullptr && j.length() > 0 && oldMatched.find(j[0].id()) < 0) {
+            const TsDbObjectId copy = copySymmetryPointToGroup(j[0].id(), newGroup);
+            if (!copy.isNull()) {
+                oldMatched.append(j[0].id());
+                newMatched.append(copy);
+            }
+        }
         int attach = 1;
         Nodes w;
+        const bool ordinateBase = TsFwOrdinateBaseConstr::cast(kind) != nullptr;
         for (const auto& g : items(j)) {
             const TsDbObjectId partner = partnerOf(g.id(), oldMatched, newMatched);
             if (!partner.isNull()) {
                 w.append(partner);
+                continue;
+            }
+            if (ordinateBase) {
+                // The origin comes along when the point it stands on has a partner.
+                DbRef<TsFwOrdinateOriginPoint> origin(recordOf(g.id()), TsDb::kForRead);
+                if (!origin.isOpen() || oldMatched.find(origin->refConstrainedPoint().id()) < 0)
+                    attach = 0;
                 continue;
             }
             DbRef<TsFwConstrainedGeometry> gg(g.id(), TsDb::kForRead);
@@ -434,7 +576,14 @@ void migrateConstraintTo(const DbRef<TsFwConstraintGroup>& oldGroup, const DbRef
             if (og.isOpen())
                 og->deleteConstraintNode(DbRef<TsFwGeomConstraint>(c), 0);
         }
-        if (w.length() != j.length()) {
+        if (w.length() == j.length()) {
+            if (isDimension && j.length() == 2) {
+                const std::vector<int> first = findAllIndices(oldMatched, j[0].id());
+                const std::vector<int> second = findAllIndices(oldMatched, j[1].id());
+                if (first.size() > 1 || second.size() > 1)
+                    pickDimensionPairByValue(c, first, second, newMatched, w);
+            }
+        } else {
             if (attach == 0 || w.isEmpty()) {
                 if (hasHostDimension(c))
                     unattached.append(c);
@@ -444,17 +593,23 @@ void migrateConstraintTo(const DbRef<TsFwConstraintGroup>& oldGroup, const DbRef
             }
             // Geometry without a partner (model geometry) comes along.
             w = Nodes();
+            TsDbObjectId moved;
+            std::vector<int> recorded;
             for (const auto& g : items(j)) {
                 const TsDbObjectId partner = partnerOf(g.id(), oldMatched, newMatched);
                 if (!partner.isNull()) {
                     w.append(partner);
+                    recorded = findAllIndices(oldMatched, g.id());
                     continue;
                 }
                 transferGeometryNode(g.id(), oldGroup, newGroup);
                 w.append(g.id());
                 oldMatched.append(g.id());
                 newMatched.append(g.id());
+                moved = g.id();
             }
+            if (isDimension && recorded.size() > 1)
+                pickDimensionGeometryByValue(c, recorded, newMatched, moved, w);
         }
         const DbRef<TsFwConstrainedGeometry> g2 = w.length() >= 2 ? DbRef<TsFwConstrainedGeometry>(w[1].id())
                                                                   : DbRef<TsFwConstrainedGeometry>();
@@ -623,14 +778,14 @@ Fw::Status getFixedPoint(const DbRef<TsFwConstraintGroup>& group, DbRef<TsFwCons
             out = DbRef<TsFwConstrainedPoint>(n.id());
             return Fw::eOk;
         }
+    // The sketch's centre of a circle node (getCenterForConstraint) is the
+    // group's own: the caller may hold the sketch open.
+    (void)sketch;
     for (const auto& n : items(nodes))
         if (TsFwConstrainedCircle::cast(tsmePeekObject(n.id())) != nullptr) {
-            DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForRead);
-            const DbRef<TsFwConstrainedGeometry> centre =
-                s.isOpen() ? s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(n.id()), FwModelEdgeRep())
-                           : DbRef<TsFwConstrainedGeometry>();
+            const TsDbObjectId centre = centrePointOf(n.id(), group);
             if (!centre.isNull())
-                out = DbRef<TsFwConstrainedPoint>(centre.id());
+                out = DbRef<TsFwConstrainedPoint>(centre);
             return Fw::eOk;
         }
     return Fw::eGenericError;
@@ -704,8 +859,14 @@ int migrateConstraintGroup(const DbRef<TsFwConstraintGroup>& newGroup, const DbR
     if (!unattached.isEmpty()) {
         if (!askToDeleteUnattached(unattached))
             return 0; // the command aborts once it has closed what it holds
-        for (const auto& d : items(unattached))
+        // The user deletes them: their host dimensions go as well.
+        for (const auto& d : items(unattached)) {
+            DbRef<TsFwExplicitConstr> dim(d.id(), TsDb::kForWrite);
+            if (dim.isOpen())
+                dim->dimErase();
+            dim.release();
             eraseObject(d.id());
+        }
     }
 
     // Each old node once, and not with itself.

@@ -11,6 +11,7 @@
 #include "profile/TsFwProfileDescriptor.h"
 #include "sketch/SketchMigration.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwImplicitConstr.h"
 #include "sketch/commands/FwSketchCommand.h"
 #include "sketch/commands/FwSketchFromSelection.h"
 #include "sketch/commands/FwSketchRedefine.h"
@@ -18,6 +19,7 @@
 #include <gkr/api.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDGrNode.h>
@@ -278,4 +280,97 @@ TEST(SketchMigration, ProfileStatusFieldCopyAndReferences)
     EXPECT_NE(sb->sketchPlane(), planeB);
     EXPECT_EQ(sb->getTransientFlag() & 1, 1);
     EXPECT_EQ(sb->refConstraintGroup().id(), groupB);
+}
+
+// An old datum point without a partner: the new group is held at its fixed
+// point, here the centre of its only circle, fixed by a new fix constraint.
+TEST(SketchMigration, AnUnpairedDatumPointGivesWayToTheNewGroupsFixedPoint)
+{
+    MigrationFixture f;
+    DbRef<TsFwClosedProfile2d> square;
+    ASSERT_EQ(makeSketchFromCurves({f.line(0, 0, 1, 0), f.line(1, 0, 1, 1), f.line(1, 1, 0, 1), f.line(0, 1, 0, 0)},
+                                   square),
+              Fw::eOk);
+    const TsDbObjectId oldGroup = f.groupOf(square);
+    {
+        DbRef<TsFwConstraintGroup> g(oldGroup, TsDb::kForWrite);
+        g->setStoredDatumPoint(g->refFindPoint(TsGePoint3d(0, 0, 0), 1e-6).id());
+    }
+    TsDbObjectId circle;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForWrite);
+        auto* e = new TsDbCircle(TsGePoint3d(7, 3, 0), TsGeVector3d(0, 0, 1), 2);
+        ms->appendTsDbEntity(circle, e);
+        e->close();
+        ms->close();
+    }
+    DbRef<TsFwConstraintGroup> newGroup;
+    ASSERT_EQ(makeConstraintGroupForSketch(std::vector<TsDbObjectId>{circle}, TsGeMatrix3d(), newGroup), Fw::eOk);
+    FwSketchLoopList none;
+    ASSERT_EQ(migrateConstraintGroup(newGroup, DbRef<TsFwConstraintGroup>(oldGroup), none, none), 1);
+    DbRef<TsFwConstraintGroup> g(newGroup.id(), TsDb::kForRead);
+    const TsDbObjectId datum = g->refDatumPoint().id();
+    ASSERT_FALSE(datum.isNull());
+    DbRef<TsFwConstrainedPoint> p(datum, TsDb::kForRead);
+    EXPECT_EQ(p->thePoint(), TsGePoint3d(7, 3, 0));
+    bool fixed = false;
+    for (int i = 0; i < p->adjacentNodes().length(); ++i)
+        fixed = fixed || TsFwFixedConstraint::cast(tsmePeekObject(p->adjacentNodes()[i].id())) != nullptr;
+    EXPECT_TRUE(fixed);
+}
+
+// Constraints the new group inferred between paired geometry stay only where
+// the old sketch had one of the same class: a sketch made without horizontal
+// and vertical rules keeps none after re-definition with the rules on.
+TEST(SketchMigration, InferredConstraintsStayOnlyWhereTheOldSketchHadThem)
+{
+    for (const int oldRules : {0, 1}) {
+        SCOPED_TRACE(oldRules);
+        MigrationFixture f;
+        const auto rules = [&](int on) {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(f.db);
+            ASSERT_EQ(appl.open(TsDb::kForRead), Tsrn::eOk);
+            DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForWrite);
+            ASSERT_EQ(vars->writeIntSysVar("KVRULEMODE", on), 0);
+        };
+        const std::vector<TsDbObjectId> square = {f.line(0, 0, 1, 0), f.line(1, 0, 1, 1), f.line(1, 1, 0, 1),
+                                                  f.line(0, 1, 0, 0)};
+        rules(oldRules);
+        DbRef<TsFwClosedProfile2d> sketch;
+        ASSERT_EQ(makeSketchFromCurves(square, sketch), Fw::eOk);
+        rules(1);
+        ASSERT_EQ(redefineSketchFromCurves(sketch, square), Fw::eOk);
+        DbRef<TsFwConstraintGroup> g(f.groupOf(sketch), TsDb::kForRead);
+        TsFwGeomConstraintTsMeDbRefArray all;
+        g->getConstraintNodes(all);
+        int axial = 0;
+        for (int i = 0; i < all.length(); ++i) {
+            const TsDbObject* c = tsmePeekObject(all[i].id());
+            axial += TsFwHorizontalConstr::cast(c) != nullptr || TsFwVerticalConstr::cast(c) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(axial, oldRules != 0 ? 4 : 0);
+    }
+}
+
+// Pairing: each curve of a host entity the new selection kept pairs with the
+// new curve of that entity, in the old group's order; nothing else pairs (the
+// points of curve ends have no origin of their own).
+TEST(SketchMigration, OnlyGeometryWithAnOriginPairs)
+{
+    MigrationFixture f;
+    const std::vector<TsDbObjectId> square = {f.line(0, 0, 1, 0), f.line(1, 0, 1, 1), f.line(1, 1, 0, 1),
+                                              f.line(0, 1, 0, 0)};
+    DbRef<TsFwConstraintGroup> oldGroup, newGroup;
+    ASSERT_EQ(makeConstraintGroupForSketch(square, TsGeMatrix3d(), oldGroup), Fw::eOk);
+    ASSERT_EQ(makeConstraintGroupForSketch({square[0], square[2]}, TsGeMatrix3d(), newGroup), Fw::eOk);
+    FwGeometryPairs oldMatched, newMatched;
+    findMatchingConstrainedGeometry(oldGroup, newGroup, oldMatched, newMatched);
+    ASSERT_EQ(oldMatched.length(), 2);
+    ASSERT_EQ(newMatched.length(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TsDbObjectId entity = square[i == 0 ? 0 : 2];
+        EXPECT_EQ(oldMatched[i].id(), f.nodeOf(oldGroup.id(), entity));
+        EXPECT_EQ(newMatched[i].id(), f.nodeOf(newGroup.id(), entity));
+    }
 }

@@ -6,6 +6,7 @@
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeTransactionMgr.h>
+#include <tsme/TsMeUGrNode.h>
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
@@ -244,3 +245,34 @@ TEST(Queues, AnItemQueuedInANestedCommandWaitsForTheOutermostEnd)
 }
 
 } // namespace
+
+// A graph node handing its place to another: each neighbour lists the new
+// node where it listed the old one, and the old node keeps no connection.
+TEST(UGrNode, ReplaceNodeKeepsThePlaceInEachNeighboursList)
+{
+    TsDbDatabase db;
+    TsDbObjectId ids[4]; // 0, 1 geometry; 2 a constraint between them; 3 the replacement of 0
+    for (TsDbObjectId& id : ids) {
+        auto* n = new TsMeUGrNode;
+        ASSERT_EQ(db.addTsDbObject(id, n), Tsrn::eOk);
+        n->close();
+    }
+    {
+        DbRef<TsMeUGrNode> c(ids[2], TsDb::kForWrite);
+        ASSERT_EQ(c->connectNode(DbRef<TsMeUGrNode>(ids[0])), TsMe::eOk);
+        ASSERT_EQ(c->connectNode(DbRef<TsMeUGrNode>(ids[1])), TsMe::eOk);
+    }
+    TsMeUGrNodeTsMeDbRefArray adjacent;
+    adjacent.append(ids[2]);
+    {
+        DbRef<TsMeUGrNode> old(ids[0], TsDb::kForWrite);
+        EXPECT_EQ(old->replaceNode(adjacent, DbRef<TsMeUGrNode>(ids[0])), TsMe::eWrongObject);
+        ASSERT_EQ(old->replaceNode(adjacent, DbRef<TsMeUGrNode>(ids[3])), TsMe::eOk);
+        EXPECT_EQ(old->numAdjacentNodes(), 0);
+    }
+    DbRef<TsMeUGrNode> c(ids[2], TsDb::kForRead);
+    ASSERT_EQ(c->numAdjacentNodes(), 2);
+    EXPECT_EQ(c->adjacentNodes()[0].id(), ids[3]); // first, where the old node was
+    EXPECT_EQ(c->adjacentNodes()[1].id(), ids[1]);
+    EXPECT_TRUE(DbRef<TsMeUGrNode>(ids[3], TsDb::kForRead)->adjacentNodes().contains(ids[2]));
+}

@@ -455,3 +455,41 @@ TEST(TextProfile, TheLetterOIsARingWhoseAreaTheCapsOfItsExtrusionKeep)
 }
 
 } // namespace
+
+namespace {
+
+// Saved and reopened, a text profile keeps its text, font and box: the letter O still
+// gives its ring.
+TEST(TextProfile, IsSavedAndReopenedWithItsTextFontAndBox)
+{
+    const std::string file = tempDir() + "/text.dwg";
+    TsDbHandle handle;
+    double before = 0;
+    {
+        TextFixture f("O");
+        handle = f.text.handle();
+        {
+            auto p = f.open();
+            ENTITY_LIST sheets;
+            ASSERT_EQ(p->getLaminarBodies(sheets, false, nullptr), Fw::eOk);
+            before = areaOf(sheets);
+            deleteBodies(sheets);
+        }
+        ASSERT_EQ(f.db->saveAs(file.c_str()), Tsrn::eOk);
+    }
+    GraphFixture again(file);
+    ASSERT_NE(again.db, nullptr);
+    TsDbObjectId id;
+    ASSERT_EQ(again.db->getTsDbObjectId(id, false, handle), Tsrn::eOk);
+    DbRef<KlvxTextProfile> p(id, TsDb::kForWrite);
+    ASSERT_TRUE(p.isOpen());
+    EXPECT_EQ(p->getText(), "O");
+    EXPECT_STREQ(p->getFont().lfFaceName, kFace);
+    ENTITY_LIST sheets;
+    ASSERT_EQ(p->getLaminarBodies(sheets, false, nullptr), Fw::eOk);
+    EXPECT_EQ(innerLoops(sheets), 1);
+    EXPECT_NEAR(areaOf(sheets), before, 1e-9 * before);
+    deleteBodies(sheets);
+}
+
+} // namespace

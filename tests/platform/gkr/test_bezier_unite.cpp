@@ -39,9 +39,9 @@ TEST(CurveBezier, EdgeRunsFromFirstToLastPointThroughTheCubicMidpoint)
     api_del_entity(e->body());
 }
 
-// Area under the arch closed by the chord: 3/5 of the base times the control height
-// (for these controls: 3/10 * w * (h1 + h2) = 0.3 * 3 * 6 = 5.4).
-TEST(CurveBezier, ClosedByALineCoversToTheArchArea)
+// Area under the arch closed by the chord: 3/10 of the base times the sum of the
+// control heights (0.3 * 3 * 6 = 5.4).
+TEST(CurveBezier, ClosedByALineCoversToTheArchAreaAndSweepsToItsPrism)
 {
     EDGE *arch = nullptr, *chord = nullptr;
     ASSERT_TRUE(api_curve_bezier(position(0, 0, 0), position(0, 3, 0), position(3, 3, 0), position(3, 0, 0), arch).ok());
@@ -51,7 +51,13 @@ TEST(CurveBezier, ClosedByALineCoversToTheArchArea)
     ASSERT_TRUE(api_make_ewire(2, edges, wire).ok());
     ASSERT_TRUE(api_cover_wires(wire).ok());
     EXPECT_NEAR(area(wire), 5.4, 1e-6);
-    for (BODY* b : {arch->body(), chord->body(), wire}) api_del_entity(b);
+    // Swept, the sheet gives the area times the height.
+    BODY* solid = nullptr;
+    ASSERT_TRUE(api_extrude_profile(wire, vector(0, 0, 2), 0, solid).ok());
+    mass_props props;
+    ASSERT_TRUE(api_body_mass_pr(solid, props).ok());
+    EXPECT_NEAR(props.volume, 10.8, 1e-6);
+    for (BODY* b : {arch->body(), chord->body(), wire, solid}) api_del_entity(b);
 }
 
 TEST(CurveBezier, BadPointsAreRefused)

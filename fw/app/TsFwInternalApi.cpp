@@ -536,10 +536,13 @@ void updateTable(const TsDbObjectId& id)
 int TsFwInternalApi::partTableVersions(const TsDbObjectId& part, TsDbObjectId& table, TsDbObjectIdArray& versions,
                                        TsDbObjectId& active)
 {
-    const auto* p = TsFwPart::cast(tsmePeekObject(part));
-    if (p == nullptr || !p->isTableDriven())
+    if (TsFwPart::cast(tsmePeekObject(part)) == nullptr)
         return TsMe::eWrongObject;
-    return tableVersions(p->table().id(), table, versions, active);
+    const DbRef<TsFwPart> p(part, TsDb::kForRead);
+    const TsFwPart* open = p.isOpen() ? p.get() : nullptr;
+    if (open == nullptr || !open->isTableDriven())
+        return TsMe::eWrongObject;
+    return tableVersions(open->table().id(), table, versions, active);
 }
 
 int TsFwInternalApi::versionName(const TsDbObjectId& version, std::string& name)
@@ -622,11 +625,22 @@ int TsFwInternalApi::updateTables()
         if (mgr->isTableDriven())
             updateTable(mgr->table().id());
     TsFwDepMgr::PartArray parts;
-    if (auto* graph = TsFwDepMgr::cast(tsmePeekObject(depMgrOf(nullptr).id())))
-        const_cast<TsFwDepMgr*>(graph)->getAllParts(parts, 0, 0);
-    for (int i = 0; i < parts.length(); ++i)
-        if (const auto* p = TsFwPart::cast(tsmePeekObject(parts[i].id())); p != nullptr && p->isTableDriven())
-            updateTable(p->table().id());
+    {
+        DbRef<TsFwDepMgr> graph(depMgrOf(nullptr).id(), TsDb::kForWrite);
+        if (graph.isOpen())
+            graph->getAllParts(parts, 0, 0);
+    }
+    for (int i = 0; i < parts.length(); ++i) {
+        TsDbObjectId table;
+        {
+            const DbRef<TsFwPart> p(parts[i].id(), TsDb::kForRead);
+            const TsFwPart* open = p.isOpen() ? p.get() : nullptr;
+            if (open != nullptr && open->isTableDriven())
+                table = open->table().id();
+        }
+        if (!table.isNull())
+            updateTable(table);
+    }
     return TsMe::eOk;
 }
 

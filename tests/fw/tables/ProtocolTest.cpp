@@ -5,6 +5,7 @@
 #include "app/TsFwAppl.h"
 #include "params/KvVarsCommand.h"
 #include "params/TsFwParamMgr.h"
+#include "params/TsFwPartDataProvider.h"
 
 #include <tsme/TsMeXParam.h>
 #include <tsme/TsMeXParamMgr.h>
@@ -134,6 +135,43 @@ TEST(ParamProtocols, OneParameterByIdAndTextsEvaluatedInTheScopeAsked)
     EXPECT_EQ(xp->getComment(width), "across");
     EXPECT_EQ(xp->getComment(global), "");
     EXPECT_EQ(f.param("height")->paramScope().id(), global);
+}
+
+TEST(ParamProtocols, FormulasReadTheScopesParametersByPrefixedName)
+{
+    ParamFixture f;
+    ASSERT_EQ(f.make("width", "12.5"), 0);
+    const DbRef<TsFwParamScope> local = f.newLocalScope();
+    ASSERT_EQ(f.make("length", "width*2", nullptr, &local), 0);
+    const TsFwPartDataProvider global(f.global().id()), part(local.id());
+    EXPECT_EQ(global.prefix(), "GLOBAL:");
+    EXPECT_EQ(part.prefix(), "PART:");
+    struct Case {
+        const TsFwPartDataProvider* provider;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {&global, "GLOBAL:width", "12.5"}, {&global, "gLoBaL:WIDTH", "12.5"}, {&global, "width", "12.5"},
+        {&global, "PART:width", ""},       {&global, "GLOBAL:depth", ""},    {&part, "PART:length", "25"},
+        {&part, "part:length", "25"},      {&part, "length", "25"},          {&part, "PART:width", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.provider->variableValue(c.key), c.value) << c.key;
+        EXPECT_EQ(c.provider->isVariable(c.key), *c.value != '\0') << c.key;
+    }
+    std::vector<std::string> names;
+    part.variableNames(names);
+    EXPECT_TRUE(names.empty()) << "only the user's parameters are named";
+    {
+        const auto* scope = TsFwParamScope::cast(tsmePeekObject(local.id()));
+        ASSERT_NE(scope, nullptr);
+        const auto* xp = TsMeXParam::cast(TsFwParam::desc()->queryX(TsMeXParam::desc()));
+        ASSERT_TRUE(xp->setUserDefined(scope->lookup("length").id(), 1));
+    }
+    part.variableNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"PART:length"}));
+    const TsFwPartDataProvider none{TsDbObjectId()};
+    EXPECT_FALSE(none.isVariable("width"));
 }
 
 } // namespace

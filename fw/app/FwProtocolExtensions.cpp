@@ -2,6 +2,7 @@
 
 #include "depid/TsFwDepIdXExclusion.h"
 #include "depmgr/TsFwXExclusion.h"
+#include "params/TsFwXParam.h"
 #include "params/TsFwXParamMgr.h"
 #include "params/TsFwXParamScope.h"
 #include "part/TsFwXActivation.h"
@@ -48,8 +49,8 @@ std::array<Row, kProtocolRows> gProtocolRows = {{
     {"TsFwPart", "TsMeXActivation", &make<TsFwXActivation>},
     {"TsFwPart", "TsMeXInPlaceEdit", nullptr},
     {"TsFwPart", "TsMeXOpenToEdit", nullptr},
-    {"TsFwParam", "TsMeXParam", nullptr},
-    {"TsMeXParam", "TsMeXParam", nullptr},
+    {"TsFwParam", "TsMeXParam", &make<TsFwXParam>},
+    {"TsMeXParam", "TsMeXParam", &make<TsFwXParam>},
     {"TsFwParamMgr", "TsMeXParamMgr", &make<TsFwXParamMgr>},
     {"TsFwParamScope", "TsMeXParamScope", &make<TsFwXParamScope>},
     {"KlvxSectionSym", "TsmCEditExt", nullptr},

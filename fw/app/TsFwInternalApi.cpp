@@ -11,6 +11,10 @@
 #include "depmgr/TsFwDepMgrStateToolBodyEdited.h"
 #include "feature/TsFwFeature.h"
 #include "feature/TsFwFeatureDisplay.h"
+#include "params/TsFwMetaTable.h"
+#include "params/TsFwParamMgr.h"
+#include "params/TsFwParamVersion.h"
+#include "params/TsFwTableSection.h"
 #include "part/TsFwBase.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
@@ -28,6 +32,7 @@
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStateMgr.h>
+#include <tsme/TsMeWriteAccess.h>
 
 #include <gkr/api.h>
 
@@ -499,16 +504,63 @@ int TsFwInternalApi::setBasePartInstance(const TsDbObjectId&, const TsDbObjectId
     return TsMe::eNotSupported;
 }
 
-int TsFwInternalApi::partTableVersions(const TsDbObjectId&, TsDbObjectId&, TsDbObjectIdArray&, TsDbObjectId&)
+namespace {
+
+// The table's versions (its master section's) and the active one.
+int tableVersions(const TsDbObjectId& tableId, TsDbObjectId& table, TsDbObjectIdArray& versions,
+                  TsDbObjectId& active)
 {
-    return TsMe::eNotSupported;
+    const auto* t = TsFwMetaTable::cast(tsmePeekObject(tableId));
+    if (t == nullptr)
+        return TsMe::eWrongObject;
+    table = tableId;
+    versions.clear();
+    active = TsDbObjectId();
+    if (const auto* master = TsFwTableSection::cast(tsmePeekObject(t->masterSection().id()))) {
+        for (const TsDbObjectId& v : master->versions())
+            versions.push_back(v);
+        active = master->activeVersion();
+    }
+    return TsMe::eOk;
 }
 
-int TsFwInternalApi::versionName(const TsDbObjectId&, std::string&) { return TsMe::eNotSupported; }
-
-int TsFwInternalApi::globalTableVersions(TsDbObjectId&, TsDbObjectIdArray&, TsDbObjectId&, TsDbDatabase*)
+void updateTable(const TsDbObjectId& id)
 {
-    return TsMe::eNotSupported;
+    TsMeWriteAccess access(id);
+    if (auto* t = TsFwMetaTable::cast(access.object()))
+        t->update(0);
+}
+
+} // namespace
+
+int TsFwInternalApi::partTableVersions(const TsDbObjectId& part, TsDbObjectId& table, TsDbObjectIdArray& versions,
+                                       TsDbObjectId& active)
+{
+    if (TsFwPart::cast(tsmePeekObject(part)) == nullptr)
+        return TsMe::eWrongObject;
+    const DbRef<TsFwPart> p(part, TsDb::kForRead);
+    const TsFwPart* open = p.isOpen() ? p.get() : nullptr;
+    if (open == nullptr || !open->isTableDriven())
+        return TsMe::eWrongObject;
+    return tableVersions(open->table().id(), table, versions, active);
+}
+
+int TsFwInternalApi::versionName(const TsDbObjectId& version, std::string& name)
+{
+    const auto* v = TsFwParamVersion::cast(tsmePeekObject(version));
+    if (v == nullptr)
+        return TsMe::eWrongObject;
+    name = v->name();
+    return TsMe::eOk;
+}
+
+int TsFwInternalApi::globalTableVersions(TsDbObjectId& table, TsDbObjectIdArray& versions, TsDbObjectId& active,
+                                         TsDbDatabase* db)
+{
+    const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(orWorking(db)).id()));
+    if (mgr == nullptr || !mgr->isTableDriven())
+        return TsMe::eWrongObject;
+    return tableVersions(mgr->table().id(), table, versions, active);
 }
 
 int TsFwInternalApi::makeNewPartAndComponent(const TsDbObjectId& object, int noCentring, TsDbObjectId& part)
@@ -567,7 +619,30 @@ int TsFwInternalApi::updateAll()
     return TsMe::eOk;
 }
 
-int TsFwInternalApi::updateTables() { return TsMe::eNotSupported; }
+int TsFwInternalApi::updateTables()
+{
+    if (const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(orWorking(nullptr)).id())))
+        if (mgr->isTableDriven())
+            updateTable(mgr->table().id());
+    TsFwDepMgr::PartArray parts;
+    {
+        DbRef<TsFwDepMgr> graph(depMgrOf(nullptr).id(), TsDb::kForWrite);
+        if (graph.isOpen())
+            graph->getAllParts(parts, 0, 0);
+    }
+    for (int i = 0; i < parts.length(); ++i) {
+        TsDbObjectId table;
+        {
+            const DbRef<TsFwPart> p(parts[i].id(), TsDb::kForRead);
+            const TsFwPart* open = p.isOpen() ? p.get() : nullptr;
+            if (open != nullptr && open->isTableDriven())
+                table = open->table().id();
+        }
+        if (!table.isNull())
+            updateTable(table);
+    }
+    return TsMe::eOk;
+}
 
 bool TsFwInternalApi::isToolBodyEdited(TsDbDatabase* db) { return editedToolBodies(db) > 0; }
 

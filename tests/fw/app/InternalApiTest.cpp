@@ -208,14 +208,15 @@ TEST_F(InternalApi, OperationsOfPartsNotBuiltAnswerNotOffered)
              {"setToolPartInstance", [&] { return api->setToolPartInstance(part.id(), ids, 0, 0); }},
              {"blankPartInstancePath", [&] { return api->blankPartInstancePath(part.id(), ids); }},
              {"setBasePartInstance", [&] { return api->setBasePartInstance(part.id(), ids); }},
-             {"partTableVersions", [&] { return api->partTableVersions(part.id(), a, ids, b); }},
-             {"versionName", [&] { return api->versionName(part.id(), text); }},
-             {"globalTableVersions", [&] { return api->globalTableVersions(a, ids, b, db()); }},
-             {"updateTables", [&] { return api->updateTables(); }},
          }) {
         SCOPED_TRACE(row.slot);
         EXPECT_EQ(row.call(), TsMe::eNotSupported);
     }
+    // The design-table rows: nothing to list without a table.
+    EXPECT_EQ(api->partTableVersions(part.id(), a, ids, b), TsMe::eWrongObject);
+    EXPECT_EQ(api->versionName(part.id(), text), TsMe::eWrongObject);
+    EXPECT_EQ(api->globalTableVersions(a, ids, b, db()), TsMe::eWrongObject);
+    EXPECT_EQ(api->updateTables(), TsMe::eOk);
     EXPECT_EQ(api->makeEquationAssistant(nullptr, "", nullptr), nullptr);
     EXPECT_FALSE(api->hatchPatternDialog(nullptr));
 }

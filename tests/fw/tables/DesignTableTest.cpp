@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwInternalApi.h"
+#include "app/TsFwService.h"
 
 #include <mfc/MfcOle.h>
 #include <tsme/TsMeXParamMgr.h>
@@ -128,6 +130,37 @@ TEST_F(DesignTable, ALinkedWorkbookDrivesTheParametersVersionByVersion)
     EXPECT_DOUBLE_EQ(f.value("width"), 20.0);
     EXPECT_EQ(cmd.deleteVariable("width", global), 0);
     EXPECT_EQ(cmd.unlinkTable(global, 0), 5083);
+}
+
+TEST_F(DesignTable, TheInternalInterfaceListsTheVersionsAndReadsTheWorkbookAgain)
+{
+    TsImInternalApi* raw = nullptr;
+    ASSERT_EQ(TsFwService::service()->internalApi(raw), 0);
+    auto* api = dynamic_cast<TsFwInternalApi*>(raw);
+    ASSERT_NE(api, nullptr);
+    TsDbObjectId table, active;
+    TsDbObjectIdArray versions;
+    EXPECT_EQ(api->globalTableVersions(table, versions, active, f.g.db), 1008);
+    const std::string file = dir.file("t.xlsx");
+    writeBook(file, kTwoVersions);
+    ASSERT_EQ(link(file), 0);
+    ASSERT_EQ(cmd.activateVersion(KvVarsCommand::globalScope(), "large"), 0);
+    ASSERT_EQ(api->globalTableVersions(table, versions, active, f.g.db), 0);
+    EXPECT_EQ(table, this->table()->objectId());
+    ASSERT_EQ(versions.size(), 2u);
+    std::string name;
+    ASSERT_EQ(api->versionName(active, name), 0);
+    EXPECT_EQ(name, "large");
+    EXPECT_EQ(api->versionName(table, name), 1008);
+    EXPECT_EQ(api->partTableVersions(f.id("width"), table, versions, active), 1008);
+    // A workbook written again is read by updateTables.
+    Cells three = kTwoVersions;
+    three.push_back({"D1", "huge"});
+    three.push_back({"D2", "30"});
+    three.push_back({"D3", "width*4"});
+    writeBook(file, three);
+    EXPECT_EQ(api->updateTables(), 0);
+    EXPECT_EQ(this->versions(), (std::vector<std::string>{"small", "large", "huge"}));
 }
 
 TEST_F(DesignTable, AVersionThatFailsChangesNoParameter)

@@ -5,7 +5,9 @@
 #include "app/TsFwAppl.h"
 #include "params/KvVarsCommand.h"
 #include "params/TsFwParamMgr.h"
+#include "params/TsFwPartDataProvider.h"
 
+#include <tsme/TsMeXParam.h>
 #include <tsme/TsMeXParamMgr.h>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,108 @@ TEST(ParamProtocols, AnswerByIdAndRefuseWhatIsNoManagerOrScope)
     std::string g;
     ASSERT_EQ(xs->getNextGlobalName(global, g), 0);
     EXPECT_EQ(g.substr(0, 1), "g");
+}
+
+TEST(ParamProtocols, OneParameterByIdAndTextsEvaluatedInTheScopeAsked)
+{
+    ParamFixture f;
+    // Found on the parameter's class and on the protocol's own class.
+    const auto* xp = TsMeXParam::cast(TsFwParam::desc()->queryX(TsMeXParam::desc()));
+    ASSERT_NE(xp, nullptr);
+    EXPECT_NE(TsMeXParam::cast(TsMeXParam::desc()->queryX(TsMeXParam::desc())), nullptr);
+    TsDbDatabase* db = f.g.db;
+    const TsDbObjectId global = f.global().id();
+    const TsDbObjectId mgr = TsFwAppl::getParamMgr(db).id();
+    TsDbObjectId width, out;
+    ASSERT_EQ(xp->make(width, "width", global, "10"), 0);
+    ASSERT_EQ(f.make("height", "width*2"), 0);
+    const TsDbObjectId height = f.id("height");
+    double v = 0;
+    std::string s;
+    std::vector<TsDbObjectId> list;
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+        int answer;
+    };
+    const std::vector<Case> cases = {
+        {"make a name the scope has", [&] { return xp->make(out, "width", global, "1"); }, 1000},
+        {"make in a manager", [&] { return xp->make(out, "depth", mgr, "1"); }, 1008},
+        {"make without a text", [&] { return xp->make(out, "depth", global, nullptr); }, 1008},
+        {"evaluate with global names", [&] { return xp->evaluate(v, db, "width+1", TsMeXParam::kGlobal, 1); }, 0},
+        {"evaluate with no names", [&] { return xp->evaluate(v, db, "width+1", TsMeXParam::kNoNames, 1); }, 1008},
+        {"evaluate a number with no names", [&] { return xp->evaluate(v, db, "3*4", TsMeXParam::kNoNames, 1); }, 0},
+        {"evaluate without a database", [&] { return xp->evaluate(v, nullptr, "1", TsMeXParam::kGlobal, 1); }, 1008},
+        {"evaluate without an active part", [&] { return xp->evaluate(v, db, "1", TsMeXParam::kActivePart, 1); }, 1000},
+        {"input parameters", [&] { return xp->getInputParams(list, db, "width*height"); }, 0},
+        {"set a new text and compute", [&] { return xp->setNewValue(width, "15"); }, 0},
+        {"set a text that does not parse", [&] { return xp->setNewValue(width, "15+"); }, 1000},
+        {"set a text on a scope", [&] { return xp->setNewValue(global, "1"); }, 1008},
+        {"set it back", [&] { return xp->setNewValue(width, "15"); }, 0},
+        {"compute the dependant", [&] { return xp->compute(height); }, 0},
+        {"result", [&] { return xp->getResult(height, v); }, 0},
+        {"result of nothing", [&] { return xp->getResult(TsDbObjectId(), v); }, 1008},
+        {"referenced", [&] { return xp->isReferenced(width) ? 1 : 0; }, 1},
+        {"height referenced", [&] { return xp->isReferenced(height) ? 1 : 0; }, 0},
+        {"made through the protocol: not the user's", [&] { return xp->isUserDefined(width) ? 1 : 0; }, 0},
+        {"made the user's", [&] { return xp->setUserDefined(width, 1) ? 1 : 0; }, 1},
+        {"user defined", [&] { return xp->isUserDefined(width) ? 1 : 0; }, 1},
+        {"external dependents set", [&] { return xp->setExternalDependents(height); }, 0},
+        {"external dependents", [&] { return xp->hasExternalDependents(height) ? 1 : 0; }, 1},
+        {"name", [&] { return xp->name(height, s); }, 0},
+        {"a valid name", [&] { return xp->validateName("depth"); }, 0},
+        {"a generated name", [&] { return xp->validateName("d3"); }, 1000},
+        {"scope", [&] { return xp->paramScope(height, out); }, 0},
+        {"manager of the drawing", [&] { return xp->databaseParamMgr(out, db); }, 0},
+        {"comment", [&] { return xp->setComment(width, "across"); }, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), c.answer) << c.what;
+    EXPECT_EQ(out, mgr);
+    EXPECT_EQ(s, "height");
+    EXPECT_DOUBLE_EQ(v, 30.0) << "the dependant computed from the new width";
+    EXPECT_EQ(f.text("width"), "15");
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(xp->getComment(width), "across");
+    EXPECT_EQ(xp->getComment(global), "");
+    EXPECT_EQ(f.param("height")->paramScope().id(), global);
+}
+
+TEST(ParamProtocols, FormulasReadTheScopesParametersByPrefixedName)
+{
+    ParamFixture f;
+    ASSERT_EQ(f.make("width", "12.5"), 0);
+    const DbRef<TsFwParamScope> local = f.newLocalScope();
+    ASSERT_EQ(f.make("length", "width*2", nullptr, &local), 0);
+    const TsFwPartDataProvider global(f.global().id()), part(local.id());
+    EXPECT_EQ(global.prefix(), "GLOBAL:");
+    EXPECT_EQ(part.prefix(), "PART:");
+    struct Case {
+        const TsFwPartDataProvider* provider;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {&global, "GLOBAL:width", "12.5"}, {&global, "gLoBaL:WIDTH", "12.5"}, {&global, "width", "12.5"},
+        {&global, "PART:width", ""},       {&global, "GLOBAL:depth", ""},    {&part, "PART:length", "25"},
+        {&part, "part:length", "25"},      {&part, "length", "25"},          {&part, "PART:width", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.provider->variableValue(c.key), c.value) << c.key;
+        EXPECT_EQ(c.provider->isVariable(c.key), *c.value != '\0') << c.key;
+    }
+    std::vector<std::string> names;
+    part.variableNames(names);
+    EXPECT_TRUE(names.empty()) << "only the user's parameters are named";
+    {
+        const auto* scope = TsFwParamScope::cast(tsmePeekObject(local.id()));
+        ASSERT_NE(scope, nullptr);
+        const auto* xp = TsMeXParam::cast(TsFwParam::desc()->queryX(TsMeXParam::desc()));
+        ASSERT_TRUE(xp->setUserDefined(scope->lookup("length").id(), 1));
+    }
+    part.variableNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"PART:length"}));
+    const TsFwPartDataProvider none{TsDbObjectId()};
+    EXPECT_FALSE(none.isVariable("width"));
 }
 
 } // namespace

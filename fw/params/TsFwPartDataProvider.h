@@ -1,0 +1,27 @@
+#pragma once
+// The variables a parameter scope gives annotation formulas: "PART:<name>" for a
+// part's scope, "GLOBAL:<name>" for the drawing's global scope (the prefix in
+// any letter case, or left out), answered with the parameter's value.
+#include <tsme/DbRef.h>
+#include <tsme/TsMeDataProvider.h>
+
+class TsFwParam;
+class TsFwParamScope;
+
+class TsFwPartDataProvider : public TsMeDataProvider {
+public:
+    // The prefix follows from whether the scope is its drawing's global scope.
+    explicit TsFwPartDataProvider(const TsDbObjectId& scope);
+
+    const std::string& prefix() const { return mPrefix; }
+    bool isVariable(const std::string& key) const override;
+    // The value printed with "%g"; empty when the key names no parameter or it has no value.
+    std::string variableValue(const std::string& key) const override;
+    // Prefix and name of every parameter of the scope.
+    void variableNames(std::vector<std::string>& out) const override;
+
+private:
+    const TsFwParam* find(const std::string& key) const;
+
+    std::string mPrefix;
+};

@@ -3,6 +3,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/volume/FwParamPrompt.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
@@ -413,4 +414,53 @@ Tsrn::ErrorStatus TsFwBlindExtrusion::dwgInFields(TsDbDwgFiler* filer, const TsF
     if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler)
         mDepth.dwgInFields(filer, 0);
     return filer->filerStatus();
+}
+
+namespace {
+// The parameter's new expression; a failure is told with its text and answered.
+Fw::Status setExpression(const DbRef<TsFwParam>& param, const std::string& text, int messageNumber)
+{
+    Fw::Status st = Fw::eGenericError;
+    {
+        DbRef<TsFwParam> p(param.id(), TsDb::kForWrite);
+        if (p.isOpen())
+            st = p->setNewValue(text, 1);
+    }
+    if (st != Fw::eOk)
+        tsutPrintf(messageOrDefault("\n%s", 14, messageNumber), TsFwErrorMgr::getErrorMessage(st).c_str());
+    return st;
+}
+} // namespace
+
+Fw::Status TsFwBasicExtrusion::editDimensions()
+{
+    std::string text;
+    double value = 0;
+    if (Fw::Status st = FwVolume::promptForParamExpression(mDraft.id(), messageOrDefault("New draft angle", 14, 1), text,
+                                                           value);
+        st != Fw::eOk)
+        return st;
+    if (std::fabs(value) > 90.0) {
+        tsutPrintf("%s", messageOrDefault("\nDraft angle must be between -90 and 90 degrees.", 14, 2));
+        return Fw::Status(5032);
+    }
+    return setExpression(mDraft, text, 3);
+}
+
+Fw::Status TsFwBlindExtrusion::editDimensions()
+{
+    const bool midplane = getTrimType() == 4;
+    std::string text;
+    double value = 0;
+    if (Fw::Status st = FwVolume::promptForParamExpression(
+            mDepth.id(), messageOrDefault("New extrusion depth", 14, midplane ? 20 : 8), text, value);
+        st != Fw::eOk)
+        return st;
+    if (value <= 0.0) {
+        tsutPrintf("%s", messageOrDefault("\nExtrusion depth must be greater than 0.0.", 14, midplane ? 21 : 9));
+        return Fw::Status(5032);
+    }
+    if (Fw::Status st = TsFwBasicExtrusion::editDimensions(); st != Fw::eOk)
+        return st;
+    return setExpression(mDepth, text, midplane ? 22 : 10);
 }

@@ -17,6 +17,10 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     // Older records hand over their draft parameter as they are read.
     void setDraftAngle(const DbRef<TsFwParam>& param) { mDraft = param; }
     Fw::Status getDraftAngle(DbRef<TsFwParam>& param) const;
+    // The draft angle typed at the command line: beyond plus or minus 90 degrees is
+    // refused (5032), a cancel answers 5014; the new expression is set on the
+    // parameter (its failure told and answered).
+    Fw::Status editDimensions() override;
 
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
     Fw::Status apply(const TsFwVolWithTrimTraits& traits, int isNew) override;
@@ -59,6 +63,10 @@ class TsFwBlindExtrusion : public TsFwBasicExtrusion {
     {}
     int getTrimType() const override { return 0; }
     Fw::Status getDepth(DbRef<TsFwParam>& param) const override;
+    // The depth, then the draft angle, typed at the command line; a depth of 0 or
+    // less is refused (5032). The depth is set only when the draft angle's edit
+    // succeeded.
+    Fw::Status editDimensions() override;
     // Older records hand over their depth parameter as they are read.
     void setDepth(const DbRef<TsFwParam>& param) { mDepth = param; }
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;

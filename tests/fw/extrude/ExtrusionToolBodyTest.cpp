@@ -25,6 +25,7 @@
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
@@ -455,4 +456,46 @@ TEST(ExtrusionToFace, AFaceMetInNeitherDirectionIsRefusedAndThePlateStays)
     ASSERT_NE(side, nullptr);
     EXPECT_EQ(cutToFaceSetUp(f, side, false, made), Fw::Status(5026));
     EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+}
+
+// The depth and draft angle typed at the command line: a blind cut of depth 2
+// (16 out of the plate) edited, then the model updated.
+TEST(ExtrusionDimensions, TheDepthAndDraftAreEditedAtTheCommandLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        Fw::Status status;
+        double removed;  // after the update
+        const char* told;
+    } const cases[] = {
+        {"a new depth, the draft kept", {"4", ""}, Fw::eOk, 32, ""},
+        {"an expression that does not evaluate is asked again", {"nope+", "3", ""}, Fw::eOk, 24,
+         "Invalid input. Try again."},
+        {"a depth of 0", {"0"}, Fw::Status(5032), 16, "Extrusion depth must be greater than 0.0."},
+        // The depth typed before a refused draft is not applied.
+        {"a draft beyond 90 degrees", {"4", "90.5"}, Fw::Status(5032), 16,
+         "Draft angle must be between -90 and 90 degrees."},
+        {"cancelled at the draft", {"4", "^C"}, Fw::Status(5014), 16, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.extrude(0, "2", "0", made), Fw::eOk);
+        TsRnInput::instance().clear();
+        for (const std::string& a : c.answers)
+            TsRnInput::instance().push(a);
+        TsRnOutput::instance().clear();
+        Fw::Status st = Fw::eGenericError;
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            st = feat->editDimensions();
+        }
+        TsRnInput::instance().clear();
+        EXPECT_EQ(st, c.status);
+        EXPECT_NE(TsRnOutput::instance().text().find(c.told), std::string::npos) << TsRnOutput::instance().text();
+        ASSERT_EQ(f.update(), Fw::eOk);
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+    }
 }

@@ -75,6 +75,9 @@ class TsFwAngleRevolution : public TsFwBasicRevolution {
     // is disconnected and erased unless something else uses it; 5000 when it cannot be.
     Fw::Status unInstall() override;
 
+    // The generic replication, then (flag 0) the replica of the source's angle
+    // parameter; 1000 when the replication has none.
+    Fw::Status replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag) override;
     // A new angle asked on the command line: 5032 (message 6) for one not inside
     // (0, 360), 5021 when it is the same, else the parameter takes it; 0.
     Fw::Status editDimensions() override;

@@ -1,4 +1,5 @@
-// The angle of a revolution edited on the command line.
+// The angle parameter of a revolution: edited on the command line, and carried
+// over when the feature is replicated.
 #include "feature/extrude/TsFwBasicRevolution.h"
 
 #include "app/msgfile/MessageFile.h"
@@ -6,6 +7,8 @@
 #include "feature/volume/FwParamPrompt.h"
 #include "params/TsFwParam.h"
 
+#include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -44,4 +47,17 @@ Fw::Status TsFwAngleRevolution::editDimensions()
 Fw::Status TsFwMidplaneRevolution::editDimensions()
 {
     return editAngle(10, "New revolution angle", 11, "\nAngle must be between 0 and 360 degrees.");
+}
+
+Fw::Status TsFwAngleRevolution::replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag)
+{
+    if (Fw::Status st = TsFwBasicRevolution::replicateNode(resolveDb, source, flag); st != Fw::eOk)
+        return st;
+    if (flag != 0)
+        return Fw::eOk;
+    const auto* from = dynamic_cast<const TsFwAngleRevolution*>(&source);
+    if (from == nullptr || resolveDb == nullptr)
+        return Fw::Status(1000);
+    mAngle.setId(resolveDb->refNewNode(DbRef<TsMeDGrNode>(from->mAngle.id()), 1).id());
+    return mAngle.isNull() ? Fw::Status(1000) : Fw::eOk;
 }

@@ -10,6 +10,7 @@
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "params/TsFwParam.h"
 
+#include <tsme/DGrNodeResolveDb.h>
 #include <tsrn/TsRnInput.h>
 
 #include <string>
@@ -282,5 +283,47 @@ TEST(Revolution, TheAngleIsEditedOnTheCommandLineWithinAnOpenTurn)
         ASSERT_EQ(p->getResult(value), Fw::eOk);
         EXPECT_NEAR(value, c.angle, 1e-9);
         EXPECT_NEAR(f.volume(), kPlate - ring * c.angle / 360, 1e-6);
+    }
+}
+
+TEST(Revolution, AReplicaTakesTheReplicaOfTheAngleParameter)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> a, b;
+    ASSERT_EQ(f.revolve(0, "90", false, a), Fw::eOk);
+    ASSERT_EQ(f.revolve(4, "30", false, b), Fw::eOk);
+    auto angleOf = [](const DbRef<TsFwVolFeatWithTrim>& feat) {
+        DbRef<TsFwVolFeatWithTrim> open(feat.id(), TsDb::kForRead);
+        DbRef<TsFwParam> p;
+        open->getAngle(p);
+        return p.id();
+    };
+    const TsDbObjectId angleA = angleOf(a), angleB = angleOf(b);
+    ASSERT_NE(angleA, angleB);
+    struct Case {
+        const char* name;
+        bool mapAngle;
+        int flag;
+        Fw::Status status;
+        TsDbObjectId after;
+    } const cases[] = {
+        {"mapped", true, 0, Fw::eOk, angleA},
+        {"no replica of the angle", false, 0, Fw::Status(1000), TsDbObjectId()},
+        {"flag set", true, 1, Fw::eOk, angleB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DGrNodeResolveDb resolve{DbRef<TsMeDGraph>()};
+        DbRef<TsFwVolFeatWithTrim> openA(a.id(), TsDb::kForRead), openB(b.id(), TsDb::kForWrite);
+        resolve.addPair(a.id(), b.id());
+        resolve.addPair(openA->computation()->profile().id(), openA->computation()->profile().id());
+        if (c.mapAngle)
+            resolve.addPair(angleA, angleA);
+        auto* target = dynamic_cast<TsFwAngleRevolution*>(openB->computation());
+        ASSERT_NE(target, nullptr);
+        target->setAngle(DbRef<TsFwParam>(angleB));
+        EXPECT_EQ(target->replicateNode(&resolve, *openA->computation(), c.flag), c.status);
+        EXPECT_EQ(target->rAngleParam().id(), c.after);
+        target->setAngle(DbRef<TsFwParam>(angleB));
     }
 }

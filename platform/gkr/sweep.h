@@ -17,8 +17,9 @@ public:
     int get_gap_type() const { return gap_; }
     void set_draft_repair_level(int l) { repair_ = l; }
     int get_draft_repair_level() const { return repair_; }
-    // A solid sweep of faces (on by default). Sheet sweeps of wires and two-sided
-    // sheets are not offered: asking for them fails with GKR_NOT_SUPPORTED.
+    // A solid sweep of faces (on by default). Off, a body of wires sweeps into an
+    // open sheet without draft (a face asked so fails with GKR_NOT_SUPPORTED).
+    // Two-sided sheets are not offered: asking for them fails with GKR_NOT_SUPPORTED.
     void set_solid(logical s) { solid_ = s; }
     logical get_solid() const { return solid_; }
     void set_two_sided(logical s) { two_sided_ = s; }
@@ -38,6 +39,8 @@ private:
 //   united with the body (the way a solid is extended the other way);
 // - a sheet body: each of its regions is swept; of a two-sided sheet (each region
 //   covered by two faces facing either way) only the faces facing along path.
+// - with solid off, a body of wires: the body becomes the open sheet of one face per
+//   edge that the wires sweep;
 // new_body is the changed body. With the option "annotations" on, each swept region
 // leaves a SWEEP_ANNO_END_CAPS on its end cap (its start face null when the start cap
 // went into a solid). Options null: no draft. A failure changes nothing.

@@ -75,8 +75,19 @@ class TsFwAngleRevolution : public TsFwBasicRevolution {
     // is disconnected and erased unless something else uses it; 5000 when it cannot be.
     Fw::Status unInstall() override;
 
+    // The generic replication, then (flag 0) the replica of the source's angle
+    // parameter; 1000 when the replication has none.
+    Fw::Status replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag) override;
+    // A new angle asked on the command line: 5032 (message 6) for one not inside
+    // (0, 360), 5021 when it is the same, else the parameter takes it; 0.
+    Fw::Status editDimensions() override;
+
     const DbRef<TsFwParam>& rAngleParam() const { return mAngle; }
     void setAngle(const DbRef<TsFwParam>& param) { mAngle = param; }
+
+protected:
+    // The edit with the prompt and the out-of-range message of the kind.
+    Fw::Status editAngle(unsigned promptNumber, const char* prompt, unsigned rangeNumber, const char* range);
     const TdsName& dimensionName() const { return mDimension; }
     void setDimensionName(const TdsName name) { mDimension[0] = name[0], mDimension[1] = name[1]; }
 
@@ -96,4 +107,5 @@ class TsFwMidplaneRevolution : public TsFwAngleRevolution {
     int getTrimType() const override { return 4; }
     const char* uiName() const override;
     TsMeDBString userName() const override;
+    Fw::Status editDimensions() override;
 };

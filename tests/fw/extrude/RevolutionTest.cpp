@@ -8,6 +8,13 @@
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
+#include "params/TsFwParam.h"
+
+#include <tsme/DGrNodeResolveDb.h>
+#include <tsrn/TsRnInput.h>
+
+#include <string>
+#include <vector>
 
 #include "app/TsFwAppl.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
@@ -235,4 +242,88 @@ TEST(Revolution, ToAPlaneItDoesNotReachWarnsAndCutsTheFullTurn)
     ASSERT_EQ(revolveToPlane(f, position(0, 0, 4), vector(0, 0, 1), false), Fw::eOk);
     EXPECT_NE(TsRnOutput::instance().text().find("may not go through the termination plane"), std::string::npos);
     EXPECT_NEAR(f.volume(), kPlate - ring, 1e-6);
+}
+
+TEST(Revolution, TheAngleIsEditedOnTheCommandLineWithinAnOpenTurn)
+{
+    const double ring = 2 * M_PI * 1.5 * 4;
+    struct Case {
+        const char* name;
+        int kind;
+        std::vector<std::string> answers;
+        Fw::Status status;
+        double angle;  // the parameter's value afterwards
+    } const cases[] = {
+        {"a full turn is refused", 0, {"360"}, Fw::Status(5032), 90},
+        {"nothing is refused", 0, {"0"}, Fw::Status(5032), 90},
+        {"the same angle", 0, {"90"}, Fw::Status(5021), 90},
+        {"Enter keeps it", 4, {""}, Fw::Status(5021), 90},
+        {"asked again after a bad expression", 0, {"1+", "45"}, Fw::eOk, 45},
+        {"midplane", 4, {"45"}, Fw::eOk, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.revolve(c.kind, "90", false, made), Fw::eOk);
+        for (const std::string& a : c.answers)
+            TsRnInput::instance().push(a);
+        Fw::Status st = Fw::eGenericError;
+        DbRef<TsFwParam> angle;
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            st = feat->computation()->editDimensions();
+            feat->getAngle(angle);
+        }
+        TsRnInput::instance().clear();
+        EXPECT_EQ(st, c.status);
+        ASSERT_EQ(f.update(), Fw::eOk);
+        DbRef<TsFwParam> p(angle.id(), TsDb::kForRead);
+        double value = 0;
+        ASSERT_EQ(p->getResult(value), Fw::eOk);
+        EXPECT_NEAR(value, c.angle, 1e-9);
+        EXPECT_NEAR(f.volume(), kPlate - ring * c.angle / 360, 1e-6);
+    }
+}
+
+TEST(Revolution, AReplicaTakesTheReplicaOfTheAngleParameter)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> a, b;
+    ASSERT_EQ(f.revolve(0, "90", false, a), Fw::eOk);
+    ASSERT_EQ(f.revolve(4, "30", false, b), Fw::eOk);
+    auto angleOf = [](const DbRef<TsFwVolFeatWithTrim>& feat) {
+        DbRef<TsFwVolFeatWithTrim> open(feat.id(), TsDb::kForRead);
+        DbRef<TsFwParam> p;
+        open->getAngle(p);
+        return p.id();
+    };
+    const TsDbObjectId angleA = angleOf(a), angleB = angleOf(b);
+    ASSERT_NE(angleA, angleB);
+    struct Case {
+        const char* name;
+        bool mapAngle;
+        int flag;
+        Fw::Status status;
+        TsDbObjectId after;
+    } const cases[] = {
+        {"mapped", true, 0, Fw::eOk, angleA},
+        {"no replica of the angle", false, 0, Fw::Status(1000), TsDbObjectId()},
+        {"flag set", true, 1, Fw::eOk, angleB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DGrNodeResolveDb resolve{DbRef<TsMeDGraph>()};
+        DbRef<TsFwVolFeatWithTrim> openA(a.id(), TsDb::kForRead), openB(b.id(), TsDb::kForWrite);
+        resolve.addPair(a.id(), b.id());
+        resolve.addPair(openA->computation()->profile().id(), openA->computation()->profile().id());
+        if (c.mapAngle)
+            resolve.addPair(angleA, angleA);
+        auto* target = dynamic_cast<TsFwAngleRevolution*>(openB->computation());
+        ASSERT_NE(target, nullptr);
+        target->setAngle(DbRef<TsFwParam>(angleB));
+        EXPECT_EQ(target->replicateNode(&resolve, *openA->computation(), c.flag), c.status);
+        EXPECT_EQ(target->rAngleParam().id(), c.after);
+        target->setAngle(DbRef<TsFwParam>(angleB));
+    }
 }

@@ -6,6 +6,7 @@
 #include "../profile/ProfileTestSupport.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwVersion.h"
 #include "feature/extrude/FwRibKernel.h"
 #include "feature/extrude/TsFwRib.h"
 #include "feature/extrude/TsFwRibTraits.h"
@@ -15,6 +16,7 @@
 #include "profile/KlvxOpenProfile.h"
 
 #include <gkr/api.h>
+#include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxClass.h>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,31 @@ TEST(RibTraits, SwappedProfileEndsKeepTheMaterialSide)
     ASSERT_EQ(swapped.getMaterialSideDirection(p, side), Fw::eOk);
     EXPECT_TRUE(swapped.isFlipOn());
     EXPECT_NEAR(side.z(), 1.0, 1e-9);
+}
+
+TEST(Rib, ReadsItsRecordedChordFromDrawingsOf5009On)
+{
+    RibFixture f;
+    const TsDbObjectId profile = f.open({{-15, 4}, {15, 4}});
+    ASSERT_EQ(f.rib(profile, TsFwThinInfo::kOneSide, "2"), Fw::eOk);
+    DbRef<TsFwVolFeatWithTrim> feat(f.features().back(), TsDb::kForWrite);
+    auto* rib = dynamic_cast<TsFwRib*>(feat->computation());
+    ASSERT_NE(rib, nullptr);
+    rib->setCachedDir(TsGeVector3d(1, 0, 0));
+    rib->setFlipOn();
+    struct Case {
+        TsFwVersion version;
+        double x;
+    } const cases[] = {{TsFwVersion(5, 0, 0, 8), 0.0}, {TsFwVersion(5, 0, 0, 9), 1.0}};
+    for (const Case& c : cases) {
+        TsDbDwgFiler filer(TsDb::kFileFiler, f.db);
+        ASSERT_EQ(rib->dwgOutFields(&filer), Tsrn::eOk);
+        filer.seek(0);
+        TsFwRib read(DbRef<TsFwVolFeatWithTrim>(feat.id()));
+        ASSERT_EQ(read.dwgInFields(&filer, c.version), Tsrn::eOk);
+        EXPECT_NEAR(read.getCachedDir().x, c.x, 1e-12);
+        EXPECT_TRUE(read.isFlipOn());
+    }
 }
 
 } // namespace

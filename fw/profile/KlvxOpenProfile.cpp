@@ -231,3 +231,14 @@ const char* KlvxOpenProfile::uiName() const
     static const std::string name = FwProfile::resourceOrDefault(1981, "OpenProfile");
     return name.c_str();
 }
+
+KlvxOpenProfile* KlvxOpenProfile::openForRead(const DbRef<TsFwClosedProfile2d>& profile, DbRef<KlvxOpenProfile>& opened)
+{
+    auto* p = KlvxOpenProfile::cast(tsmePeekObject(profile.id()));
+    if (p != nullptr && p->isReadEnabled())
+        return p;
+    opened.setId(profile.id());
+    if (profile.isNull() || opened.open(TsDb::kForRead) != Tsrn::eOk)
+        return nullptr;
+    return KlvxOpenProfile::cast(opened.get());
+}

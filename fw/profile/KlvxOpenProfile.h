@@ -17,6 +17,10 @@ public:
 
     // One new descriptor per chain (loop index 0, 1, ...); false, with the list
     // emptied, when two chains share an end node (the sketch branches).
+    // The profile as an open profile, open for read: the object itself when the
+    // caller (the update) already holds it open, else opened into `opened`; null
+    // when it is none.
+    static KlvxOpenProfile* openForRead(const DbRef<TsFwClosedProfile2d>& profile, DbRef<KlvxOpenProfile>& opened);
     static bool findOpenChains(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out);
     static int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out);
     // 0; 5149 when the sketch holds a closed loop; 5142 when no chain was found.

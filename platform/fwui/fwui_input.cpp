@@ -155,9 +155,15 @@ TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, co
     if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk)
         return TsDbObjectId();
     const DbRef<TsFwDepMgr> mgr = appl->depMgr();
-    auto* f = new TsFwDatumPlaneAbs(DbRef__TsFwPart(part.id()),
-                                    plane(position(at.x, at.y, at.z), normalise(vector(normal.x, normal.y, normal.z))),
-                                    4, 0, 0);
+    return addFeature(db, mgr,
+                      new TsFwDatumPlaneAbs(DbRef__TsFwPart(part.id()),
+                                            plane(position(at.x, at.y, at.z),
+                                                  normalise(vector(normal.x, normal.y, normal.z))),
+                                            4, 0, 0));
+}
+
+TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeature* f)
+{
     TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr.id()), 1);
     if (f->addToDatabase(&ctx) == nullptr) {
         delete f;

@@ -7,6 +7,9 @@
 
 #include <string>
 
+class TsDbDatabase;
+class TsFwDepMgr;
+class TsFwFeature;
 class TsFwPart;
 template <class T> class DbRef;
 
@@ -36,4 +39,7 @@ bool askPoint(const char* prompt, const double* base, TsGePoint3d& out);
 bool askNormal(const char* prompt, TsGeVector3d& out);
 // A work plane of the part through the point with the normal; null on failure.
 TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, const TsGeVector3d& normal);
+// Adds a new feature to the database under the manager; its id, null (and the
+// feature deleted) on failure.
+TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeature* f);
 } // namespace fwui

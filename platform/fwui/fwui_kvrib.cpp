@@ -32,19 +32,6 @@
 #include <strings.h>
 
 namespace {
-// Adds a new feature of the part to the database; its id (null on failure).
-TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeature* f)
-{
-    TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr.id()), 1);
-    if (f->addToDatabase(&ctx) == nullptr) {
-        delete f;
-        return TsDbObjectId();
-    }
-    const TsDbObjectId id = f->objectId();
-    f->close();
-    return id;
-}
-
 // An open profile on the drawing's XY plane from the selected curves: one
 // chain, open at both ends. Null (told in why) when the curves make none.
 TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, std::string& why)
@@ -83,7 +70,7 @@ TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, std::string& why)
     }
     auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part.id()), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
     plane->setTransform(placement);
-    const TsDbObjectId planeId = addFeature(db, mgr, plane);
+    const TsDbObjectId planeId = fwui::addFeature(db, mgr, plane);
     if (planeId.isNull()) {
         for (auto* d : descriptors)
             delete d;
@@ -91,7 +78,7 @@ TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, std::string& why)
         return TsDbObjectId();
     }
     const TsDbObjectId id =
-        addFeature(db, mgr, new KlvxOpenProfile(DbRef__TsFwPart(part.id()), planeId, group, descriptors));
+        fwui::addFeature(db, mgr, new KlvxOpenProfile(DbRef__TsFwPart(part.id()), planeId, group, descriptors));
     if (id.isNull())
         why = "no open profile could be made";
     return id;

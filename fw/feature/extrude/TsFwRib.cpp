@@ -52,17 +52,6 @@ void deleteAll(ENTITY_LIST& bodies)
     bodies.clear();
 }
 
-// The profile open for read as an open profile (the update may hold it open).
-KlvxOpenProfile* openProfile(const DbRef<TsFwClosedProfile2d>& profile, DbRef<KlvxOpenProfile>& opened)
-{
-    auto* p = KlvxOpenProfile::cast(tsmePeekObject(profile.id()));
-    if (p != nullptr && p->isReadEnabled())
-        return p;
-    opened.setId(profile.id());
-    if (profile.isNull() || opened.open(TsDb::kForRead) != Tsrn::eOk)
-        return nullptr;
-    return KlvxOpenProfile::cast(opened.get());
-}
 
 // The normal of a planar face along its sense.
 vector faceNormal(FACE* face)
@@ -277,7 +266,7 @@ Fw::Status TsFwRib::makeToolBodyFromTraits(TsFwRibTraits& traits, TsFwVolTrimCom
         return kFailed;
     const auto* instance = TsFwComputeAsInstanceContext::cast(context);
     DbRef<KlvxOpenProfile> opened;
-    KlvxOpenProfile* profile = openProfile(traits.profile(), opened);
+    KlvxOpenProfile* profile = KlvxOpenProfile::openForRead(traits.profile(), opened);
     if (profile == nullptr)
         return kFailed;
     // The two regions into which the open profile divides a box around the part.
@@ -407,7 +396,7 @@ Fw::Status TsFwRib::constructSheetWithOpenProfile(TsFwVolTrimComputeData&, BODY*
     if (Fw::Status st = FwRib::thicknesses(*thin, partId(), t1, t2); st != Fw::eOk)
         return st;
     DbRef<KlvxOpenProfile> opened;
-    KlvxOpenProfile* profile = openProfile(this->profile(), opened);
+    KlvxOpenProfile* profile = KlvxOpenProfile::openForRead(this->profile(), opened);
     BODY* w = nullptr;
     if (profile == nullptr || profile->getWire(w, 1, nullptr, -1) != Fw::eOk || w == nullptr)
         return kFailed;
@@ -469,7 +458,7 @@ Fw::Status TsFwRib::applyToolBody(TsFwVolTrimComputeData& data)
     Fw::Status st = constructSheetWithOpenProfile(data, ribbon);
     if (st == Fw::eOk) {
         DbRef<KlvxOpenProfile> opened;
-        KlvxOpenProfile* profile = openProfile(this->profile(), opened);
+        KlvxOpenProfile* profile = KlvxOpenProfile::openForRead(this->profile(), opened);
         if (profile == nullptr || profile->getWire(wire, 1, nullptr, -1) != Fw::eOk || wire == nullptr)
             st = kFailed;
     }

@@ -16,20 +16,6 @@
 
 FW_DEFINE_CONSTRUCTIBLE(TsFwRibTraits, TsFwVolWithTrimTraits)
 
-namespace {
-// The profile as an open profile, open for read (the update may hold it open).
-KlvxOpenProfile* openProfileOf(const DbRef<TsFwClosedProfile2d>& profile, DbRef<KlvxOpenProfile>& opened)
-{
-    auto* p = KlvxOpenProfile::cast(tsmePeekObject(profile.id()));
-    if (p != nullptr && p->isReadEnabled())
-        return p;
-    opened.setId(profile.id());
-    if (profile.isNull() || opened.open(TsDb::kForRead) != Tsrn::eOk)
-        return nullptr;
-    return KlvxOpenProfile::cast(opened.get());
-}
-} // namespace
-
 TsFwRibTraits::TsFwRibTraits() = default;
 
 TsFwRibTraits::TsFwRibTraits(const DbRef__TsFwPart& part, int mode) : TsFwVolWithTrimTraits(part, mode)
@@ -81,7 +67,7 @@ Fw::Status TsFwRibTraits::getExtrusionDirection(unit_vector& dir) const
     if (profile().isNull())
         return Fw::eOk;
     DbRef<KlvxOpenProfile> opened;
-    KlvxOpenProfile* p = openProfileOf(profile(), opened);
+    KlvxOpenProfile* p = KlvxOpenProfile::openForRead(profile(), opened);
     if (p == nullptr)
         return Fw::eGenericError;
     DbRef<TsFwDatumOrientedPlane> plane(p->sketchPlane(), TsDb::kForRead);
@@ -97,7 +83,7 @@ Fw::Status TsFwRibTraits::getExtrusionDirection(unit_vector& dir) const
 Fw::Status TsFwRibTraits::getMaterialSideDirection(position& point, unit_vector& side)
 {
     DbRef<KlvxOpenProfile> opened;
-    KlvxOpenProfile* p = profile().isNull() ? nullptr : openProfileOf(profile(), opened);
+    KlvxOpenProfile* p = profile().isNull() ? nullptr : KlvxOpenProfile::openForRead(profile(), opened);
     if (p == nullptr)
         return Fw::eGenericError;
     DbRef<TsFwDatumOrientedPlane> plane(p->sketchPlane(), TsDb::kForRead);
@@ -142,7 +128,7 @@ Fw::Status TsFwRibTraits::makeOffsetWire(BODY*& result) const
     if (Fw::Status st = getExtrusionDirection(dir); st != Fw::eOk)
         return st;
     DbRef<KlvxOpenProfile> opened;
-    KlvxOpenProfile* p = profile().isNull() ? nullptr : openProfileOf(profile(), opened);
+    KlvxOpenProfile* p = profile().isNull() ? nullptr : KlvxOpenProfile::openForRead(profile(), opened);
     if (p == nullptr)
         return Fw::eOk;
     BODY* wire = nullptr;

@@ -7,6 +7,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
+#include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -125,35 +126,5 @@ Fw::Status TsFwToPlaneRevolution::trimToolBody(TsFwVolTrimComputeData& data)
     }
     if (!(below && above))
         tsutPrintf("%s", messageOrDefault("\nWARNING - The tool may not go through the termination plane.", 39, 25));
-    const position mid = b.low() + 0.5 * (b.high() - b.low());
-    const double gap = (mid - termination.root_point) % n;
-    const double size = 4.0 * ((b.high() - b.low()).len() + std::fabs(gap)) + 1.0;
-    const position foot = mid - n * gap;
-    const unit_vector x = normalise(std::fabs(out.x()) < 0.9 ? vector(1, 0, 0) * out : vector(0, 1, 0) * out);
-    const unit_vector y = normalise(out * x);
-    BODY* half = nullptr;
-    if (outcome r = api_make_cuboid(size, size, size, half); !r.ok()) {
-        TsFwErrorMgr::registerAcisError(r);
-        return Fw::eAcisError;
-    }
-    api_apply_transf(half, coordinate_transf(foot + out * (0.5 * size), x, y));
-    api_change_body_trans(half, nullptr);
-    FwVolume::attachToolFaceAttribs(half);
-    const outcome cut = api_subtract(half, tool);
-    if (!cut.ok()) {
-        api_del_entity(half);
-        TsFwErrorMgr::registerAcisError(cut);
-        return Fw::eAcisError;
-    }
-    // The faces the cut made are the ones without a name: surface 2.
-    ENTITY_LIST faces;
-    api_get_faces(tool, faces);
-    for (ENTITY* e = faces.first(); e != nullptr; e = faces.next()) {
-        auto* face = static_cast<FACE*>(e);
-        if (face->geometry() != nullptr && find_attrib(face->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE) == nullptr)
-            new ATTRIB_STAG(face->geometry(), TsFwDepMgr::currentParentFeatureIdList(),
-                            DbRef__TsFwFeature(feature().id()), 2);
-    }
-    FwVolume::removeToolFaceAttribs(tool);
-    return Fw::eOk;
+    return TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, termination, out, DbRef__TsFwFeature(feature().id()), 2);
 }

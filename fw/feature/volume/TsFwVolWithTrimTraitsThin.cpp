@@ -40,23 +40,12 @@ Fw::Status thickness(const TsFwThinInfo& thin, const TsDbObjectId& part, bool fi
     return std::isfinite(out) && out > 0 ? Fw::eOk : kFailed;
 }
 
-// The profile open for read (the update may hold it open already).
-KlvxOpenProfile* openProfile(const DbRef<TsFwClosedProfile2d>& profile, DbRef<KlvxOpenProfile>& opened)
-{
-    auto* p = KlvxOpenProfile::cast(tsmePeekObject(profile.id()));
-    if (p != nullptr && p->isReadEnabled())
-        return p;
-    opened.setId(profile.id());
-    if (profile.isNull() || opened.open(TsDb::kForRead) != Tsrn::eOk)
-        return nullptr;
-    return KlvxOpenProfile::cast(opened.get());
-}
 } // namespace
 
 Fw::Status TsFwVolWithTrimTraits::getThinDirection(unit_vector& dir) const
 {
     DbRef<KlvxOpenProfile> opened;
-    KlvxOpenProfile* p = profile().isNull() ? nullptr : openProfile(profile(), opened);
+    KlvxOpenProfile* p = profile().isNull() ? nullptr : KlvxOpenProfile::openForRead(profile(), opened);
     if (p == nullptr)
         return Fw::eOk;
     BODY* wire = nullptr;
@@ -123,7 +112,7 @@ Fw::Status TsFwVolWithTrimTraits::makeOffsetWire(BODY*& wire) const
         return st;
     visitor.setExtendToBox(false);
     DbRef<KlvxOpenProfile> opened;
-    KlvxOpenProfile* p = openProfile(profile(), opened);
+    KlvxOpenProfile* p = KlvxOpenProfile::openForRead(profile(), opened);
     if (p == nullptr)
         return kFailed;
     if ((st = p->getWire(wire, 1, &visitor, -1)) != Fw::eOk)
@@ -141,7 +130,7 @@ bool TsFwVolWithTrimTraits::isThicknessValid(bool first) const
         return false;
     WireOffsetAndCloseVisitor visitor(value, 0, false, first ? dir : -dir, false, false);
     DbRef<KlvxOpenProfile> opened;
-    KlvxOpenProfile* p = openProfile(profile(), opened);
+    KlvxOpenProfile* p = KlvxOpenProfile::openForRead(profile(), opened);
     BODY* wire = nullptr;
     const bool ok = p != nullptr && p->getWire(wire, 1, &visitor, -1) == Fw::eOk && wire != nullptr;
     if (wire != nullptr)

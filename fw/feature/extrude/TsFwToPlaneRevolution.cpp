@@ -23,18 +23,6 @@
 FW_DEFINE_DATABASE(TsFwToPlaneRevolution, TsFwBasicRevolution, "FWTOPLANEREVOLUTION")
 
 namespace {
-// The plane of a work-plane bound; false for any other bound.
-bool planeOfBound(const TsFwBoundInfo& bound, plane& out)
-{
-    DbRef<TsFwDatumPlane> ref;
-    if (!bound.isAdp() || bound.getAsDPlane(ref) != Fw::eOk || ref.isNull())
-        return false;
-    if (const auto* open = TsFwDatumPlane::cast(tsmePeekObject(ref.id())); open != nullptr && open->isReadEnabled())
-        return open->getPlane(out);
-    DbRef<TsFwDatumPlane> p(ref.id(), TsDb::kForRead);
-    return p.isOpen() && p->getPlane(out);
-}
-
 bool coincident(const plane& a, const plane& b)
 {
     return std::fabs((a.root_point - b.root_point) % b.normal) < resabs && (a.normal * b.normal).len() < resnor;
@@ -92,7 +80,7 @@ Fw::Status TsFwToPlaneRevolution::trimToolBody(TsFwVolTrimComputeData& data)
     if (Fw::Status st = getBoundInfo(bound, 0); st != Fw::eOk)
         return st;
     plane termination, own;
-    if (bound == nullptr || !planeOfBound(*bound, termination) || profilePlane(profile(), own) != Fw::eOk)
+    if (bound == nullptr || !TsFwToPlaneExtrusion::planeOfBound(*bound, termination) || profilePlane(profile(), own) != Fw::eOk)
         return Fw::eGenericError;
     position centre;
     if (!profileCentre(profile(), centre))

@@ -7,6 +7,8 @@
 #include "params/TsFwXParamScope.h"
 #include "part/TsFwXActivation.h"
 #include "part/TsFwXBody.h"
+#include "part/TsFwXInPlaceEdit.h"
+#include "part/TsFwXOpenToEdit.h"
 
 #include <tsdb/TsRxClass.h>
 #include <tsdb/TsRxDictionary.h>
@@ -47,8 +49,8 @@ std::array<Row, kProtocolRows> gProtocolRows = {{
     {"TsDbDimension", "TsKdDimensionXProtocol", nullptr},
     {"TsFwPart", "TsMeXBody", &make<TsFwXBody>},
     {"TsFwPart", "TsMeXActivation", &make<TsFwXActivation>},
-    {"TsFwPart", "TsMeXInPlaceEdit", nullptr},
-    {"TsFwPart", "TsMeXOpenToEdit", nullptr},
+    {"TsFwPart", "TsMeXInPlaceEdit", &make<TsFwXInPlaceEdit>},
+    {"TsFwPart", "TsMeXOpenToEdit", &make<TsFwXOpenToEdit>},
     {"TsFwParam", "TsMeXParam", &make<TsFwXParam>},
     {"TsMeXParam", "TsMeXParam", &make<TsFwXParam>},
     {"TsFwParamMgr", "TsMeXParamMgr", &make<TsFwXParamMgr>},

@@ -11,6 +11,11 @@ public:
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
 
+    // Without a valid active part only parameters may be edited; an erasure
+    // still moves the model on (to FeatureDeleted when the chain takes it).
+    Fw::Status dirtyDepNode(const DbRef__TsFwDepNode& node) override;
+    Fw::Status eraseDepNode(const DbRef__TsFwDepNode& node) override;
+
     // An update runs the protocol of the state this one wraps.
     Fw::Status setup() override { return inner() != nullptr ? inner()->setup() : TsFwDepMgrState::setup(); }
     Fw::Status cleanup() override { return inner() != nullptr ? inner()->cleanup() : Fw::eOk; }

@@ -228,11 +228,11 @@ Fw::Status TsFwDepMgr::translateParts(const PartArray& parts)
         return Fw::eInvalidModelState;
     }
     clearChangedNodes();
-    for (const TsDbObjectId& base : bases) {
-        TsMeWriteAccess access(base);
-        if (auto* n = TsFwDepNode::cast(access.object()))
-            n->queueForUpdate();
-    }
+    // The base features go to the translation's own state: an outer
+    // part-instance-invalid decorator takes parameters only and would leave
+    // the translation with nothing to compute and no way back to Stable.
+    for (const TsDbObjectId& base : bases)
+        state->dirtyDepNode(DbRef__TsFwDepNode(base));
     return updateModel(0, 0, nullptr);
 }
 

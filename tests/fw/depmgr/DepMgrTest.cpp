@@ -163,8 +163,8 @@ TEST(DepMgr, SaveAndReopenKeepsGraphFlagsChangedListAndStates)
         });
         g.withMgr([&](TsFwDepMgr* m) {
             m->addChangedNode(DbRef__TsFwDepNode(g.n[4]));
-            // A new drawing starts waiting for an active part.
-            ASSERT_TRUE(m->hasPartInstanceInvalidDecorator());
+            // The decorator a new drawing starts with (the fixture took it away).
+            ASSERT_EQ(m->changeState(new TsFwDepMgrStatePartInstInvalid(DbRef__TsFwDepMgr(g.mgr))), Fw::eOk);
             ASSERT_EQ(m->changeState(new TsFwDepMgrStateEdited(DbRef__TsFwDepMgr(g.mgr))), Fw::eOk);
         });
         for (const TsDbObjectId& id : g.n)

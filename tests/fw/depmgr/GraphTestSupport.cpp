@@ -65,6 +65,13 @@ GraphFixture::GraphFixture()
     db = doc != nullptr ? doc->database() : nullptr;
     mgr = managerOf(doc);
     EXPECT_FALSE(mgr.isNull());
+    // A new drawing waits for an active part in the part-instance-invalid
+    // state, which takes no feature edits. These tests stand for a model whose
+    // part is active, as it is once the commands have made one.
+    withMgr([](TsFwDepMgr* m) {
+        if (m->hasPartInstanceInvalidDecorator())
+            m->removePartInstInvalid();
+    });
 }
 
 GraphFixture::GraphFixture(const std::string& file)

@@ -96,6 +96,12 @@ TEST_F(BaseTagsTest, SolidSurfacesSortByTheirBaseNumbers)
 TEST_F(BaseTagsTest, ASolidEditThatAddsFacesKeepsTheOldNumbersAndNumbersTheNewOnesAbove)
 {
     DbRef__TsFwPart part = boxPart("0,0,0", "10,10,10");
+    {
+        // The base is edited as the active part's, as the commands do.
+        DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db()).id(), TsDb::kForWrite);
+        ASSERT_TRUE(appl.isOpen());
+        appl->setActivePart(part);
+    }
     ASSERT_EQ(update(), Fw::eOk);
     TsDbObjectId baseId;
     {

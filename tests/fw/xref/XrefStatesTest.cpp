@@ -6,11 +6,16 @@
 #include "app/TsFwEditorReactor.h"
 #include "depmgr/TsFwBridgeNode.h"
 #include "depmgr/TsFwDepMgrStateAssmNotInModelMode.h"
+#include "depmgr/TsFwDepMgrStateUpdateOnly.h"
 #include "depmgr/TsFwDepMgrStatePartInstInvalid.h"
 #include "depmgr/TsFwDepMgrStateStable.h"
 #include "depmgr/TsFwDepMgrStateTranslateParts.h"
 #include "depmgr/TsFwDepMgrStateXrefEdit.h"
 #include "depmgr/TsFwDepMgrStateXrefPartsOutOfDate.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwXInPlaceEdit.h"
+#include "part/TsFwXOpenToEdit.h"
+#include "params/TsFwParamScope.h"
 
 #include <asm/TsAsmService.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -21,6 +26,7 @@
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnSysVars.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +106,82 @@ TEST_F(XrefStates, EachStateAnswersItsTable)
         EXPECT_EQ(got.computeFailed, row.expected.computeFailed);
         EXPECT_EQ(got.removePartInstInvalid, row.expected.removePartInstInvalid);
     }
+}
+
+std::string chainOf(const TsFwDepMgr* m)
+{
+    std::string s;
+    for (const TsFwDepMgrState* st = m->currentState(); st != nullptr; st = st->nextState())
+        s += (s.empty() ? "" : ">") + std::to_string(st->type());
+    return s;
+}
+
+// Without a valid active part only parameters are edited; erasures still move
+// the model on; additions are the wrapped state's.
+TEST_F(XrefStates, ThePartInstanceInvalidStateTakesParametersOnly)
+{
+    // A new drawing waits for an active part.
+    withMgr([](TsFwDepMgr* m) { EXPECT_TRUE(m->hasPartInstanceInvalidDecorator()); });
+    const DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
+    const TsDbObjectId feature = graphNode(part);
+    const DbRef<TsFwParamScope> scope = DbRef__TsFwPart(part.id(), TsDb::kForRead)->paramScope();
+    DbRef<TsFwParam> len, wid;
+    ASSERT_EQ(TsFwParam::make(len, "len", scope, "12"), Fw::eOk);
+    ASSERT_EQ(TsFwParam::make(wid, "wid", scope, "3"), Fw::eOk);
+    const DbRef__TsFwDepNode f(feature), p(len.id()), q(wid.id());
+    // From a settled model: the part-instance-invalid decorator around Stable.
+    const auto enter = [&] {
+        settle();
+        withMgr([](TsFwDepMgr* m) {
+            if (!m->hasPartInstanceInvalidDecorator())
+                ASSERT_EQ(m->changeState(new TsFwDepMgrStatePartInstInvalid(DbRef__TsFwDepMgr(m->objectId()))),
+                          Fw::eOk);
+        });
+    };
+    const struct {
+        const char* what;
+        std::function<Fw::Status(TsFwDepMgr*)> request;
+        Fw::Status status;
+        const char* chain;
+        int changed;
+    } cases[] = {
+        {"a feature is not dirtied", [&](TsFwDepMgr* m) { return m->dirtyDepNode(f); }, Fw::eNotAllowedInState, "8>0", 0},
+        {"a parameter edits the model", [&](TsFwDepMgr* m) { return m->dirtyDepNode(p); }, Fw::eOk, "8>1", 1},
+        {"a second parameter joins the edit",
+         [&](TsFwDepMgr* m) { return m->dirtyDepNode(p) == Fw::eOk ? m->dirtyDepNode(q) : Fw::eGenericError; },
+         Fw::eOk, "8>1", 2},
+        {"an erasure deletes", [&](TsFwDepMgr* m) { return m->eraseDepNode(f); }, Fw::eOk, "8>4", 0},
+        {"an addition is the wrapped state's", [&](TsFwDepMgr* m) { return m->currentState()->addDepNode(f, 1); }, Fw::eOk, "8>5", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        enter();
+        withMgr([&](TsFwDepMgr* m) {
+            EXPECT_EQ(c.request(m), c.status);
+            EXPECT_EQ(chainOf(m), c.chain);
+            EXPECT_EQ(m->changedNodes().length(), c.changed);
+        });
+    }
+    // Behind takes no deletion: the erasure goes to Behind itself, which
+    // refuses it.
+    enter();
+    withMgr([&](TsFwDepMgr* m) {
+        ASSERT_EQ(m->currentState()->addDepNode(f, 1), Fw::eOk);
+        EXPECT_EQ(m->eraseDepNode(f), Fw::eNotAllowedInState);
+        EXPECT_EQ(chainOf(m), "8>5");
+    });
+    // Making a part active takes the decorator away; it is then gone.
+    enter();
+    {
+        DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db()).id(), TsDb::kForWrite);
+        appl->setActivePart(part);
+    }
+    withMgr([&](TsFwDepMgr* m) {
+        EXPECT_EQ(chainOf(m), "0");
+        EXPECT_EQ(m->dirtyDepNode(f), Fw::eOk);
+        EXPECT_NE(m->removePartInstInvalid(), Fw::eOk);
+    });
+    settle();
 }
 
 TEST_F(XrefStates, TheEditStateReactorMarksTheDrawingOfEachNamedObject)
@@ -239,3 +321,66 @@ TEST_F(XrefStates, SubcommandsRefreshAtTheirEndUnlessAbandonedAndUnloadKeepsRepe
 }
 
 } // namespace
+
+// The part class's in-place edit protocol: a part of the reference becomes the
+// active part inside the reference edit and hands the role back at its end.
+TEST_F(XrefStates, APartOfAReferenceIsEditedInPlaceThroughThePartProtocol)
+{
+    saveReference("a.dwg");
+    const TsDbObjectId block = attach("a.dwg");
+    const TsDbObjectId part = referencedPart(block);
+    TsDbDatabase* xdb = part.database();
+    settle();
+    auto* edit = TsMeXInPlaceEdit::cast(TsFwPart::desc()->queryX(TsMeXInPlaceEdit::desc()));
+    auto* open = TsMeXOpenToEdit::cast(TsFwPart::desc()->queryX(TsMeXOpenToEdit::desc()));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(open, nullptr);
+    const auto activeOf = [](TsDbDatabase* d) {
+        return DbRef<TsFwAppl>(TsFwAppl::getAppl(d).id(), TsDb::kForRead)->activePartInst().part().id();
+    };
+
+    TsDbObjectIdArray notAPart{block};
+    EXPECT_EQ(edit->isEditable(notAPart, false), TsMe::eWrongObject);
+    EXPECT_EQ(edit->startEdit(notAPart, false), TsMe::eWrongObject);
+    TsDbObjectIdArray path{part};
+    EXPECT_EQ(edit->isEditable(path, false), TsMe::eOk);
+    EXPECT_EQ(edit->endEdit(path, true), TsMe::eWrongObject) << "not the active part";
+    // A reference whose model waits for an update is not edited.
+    const auto offer = [&](TsFwDepMgrState* (*make)(const DbRef__TsFwDepMgr&)) {
+        DbRef<TsFwDepMgr> m(TsFwAppl::getDepMgr(xdb).id(), TsDb::kForWrite);
+        TsFwDepMgrState* s = make(DbRef__TsFwDepMgr(m.id()));
+        ASSERT_EQ(m->changeState(s), Fw::eOk) << chainOf(m.get());
+    };
+    offer([](const DbRef__TsFwDepMgr& m) -> TsFwDepMgrState* { return new TsFwDepMgrStateStable(m); });
+    offer([](const DbRef__TsFwDepMgr& m) -> TsFwDepMgrState* { return new TsFwDepMgrStateUpdateOnly(m); });
+    EXPECT_EQ(edit->isEditable(path, false), TsMe::eModelNotStable);
+    offer([](const DbRef__TsFwDepMgr& m) -> TsFwDepMgrState* { return new TsFwDepMgrStateStable(m); });
+
+    ASSERT_EQ(edit->startEdit(path, false), TsMe::eOk);
+    EXPECT_EQ(TsMeService::currentDoc().getActiveXref(), xdb);
+    EXPECT_EQ(activeOf(xdb), part);
+    withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->modelState(), FwModelState::XrefEdit); });
+    EXPECT_EQ(edit->startEdit(path, false), TsMe::eAlreadyEditing);
+
+    TsMeDatabase::dirty(xdb);
+    const auto written = std::filesystem::last_write_time(file("a.dwg"));
+    ASSERT_EQ(edit->endEdit(path, true), TsMe::eOk);
+    EXPECT_NE(std::filesystem::last_write_time(file("a.dwg")), written);
+    EXPECT_EQ(TsMeService::currentDoc().getActiveXref(), nullptr);
+    EXPECT_EQ(tsdbWorkingDatabase(), db());
+    withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->modelState(), FwModelState::Stable); });
+
+    // Open-to-edit names the reference's file and refuses in single-document mode.
+    const char* name = nullptr;
+    const TsDbObjectId again = referencedPart(block);
+    ASSERT_EQ(open->getFilename(again, name), TsMe::eOk);
+    EXPECT_TRUE(std::filesystem::equivalent(name, file("a.dwg")));
+    EXPECT_EQ(open->isEditable(again), TsMe::eOk);
+    resbuf one{};
+    one.restype = TSRT_SHORT;
+    one.resval.rint = 1;
+    ASSERT_EQ(tsedSetVar("SDI", &one), TSRT_NORM);
+    EXPECT_EQ(open->isEditable(again), TsMe::eSingleDocument);
+    one.resval.rint = 0;
+    tsedSetVar("SDI", &one);
+}

@@ -89,7 +89,9 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
         if (n == nullptr)
             return Fw::eGenericError;
         if (auto* dim = TsFwExplicitConstr::cast(n)) {
-            const Fw::Status st = dim->replicateHostDimension(*TsFwExplicitConstr::cast(old.get()));
+            Fw::Status st = dim->replicateHostDimension(*TsFwExplicitConstr::cast(old.get()));
+            if (st == Fw::eOk)
+                st = dim->replicateParameter(*TsFwExplicitConstr::cast(old.get()), resolver->nodeResolver());
             if (st != Fw::eOk) {
                 n->close();
                 return st;

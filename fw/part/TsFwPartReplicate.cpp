@@ -133,8 +133,8 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
     TsMeScope* scope = TsFwEditorReactor::dcScope();
     TsFwParamDbContext context(destDb, scope ? scope : TsMeScope::defaultScope(), 1, dstDepMgr, dstParamMgr, 0);
 
-    // The nodes to take: the features, the body id, what they affect (ordering
-    // edges to other parts not followed) and the parameters of the part's scope.
+    // The nodes to take: the parameters of the part's scope, the features, the
+    // body id and what they affect (ordering edges to other parts not followed).
     TsMeDGrNodeTsMeDbRefArray roots, nodes;
     getAllRootNodes(roots);
     TsMeDGrNodeTsMeDbRefArray affected;
@@ -149,6 +149,15 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         if (!id.isNull() && !id.isErased() && taken.insert(id).second)
             nodes.append(DbRef<TsMeDGrNode>(id));
     };
+    // The parameters come first: the features' replicas find theirs made
+    // (a dimension of a copied sketch is driven by the copy's parameter).
+    const auto* oldScope = TsFwParamScope::cast(tsmePeekObject(mParamScope.id()));
+    if (oldScope != nullptr) {
+        std::vector<TsDbObjectId> params;
+        oldScope->listParams(params, 1, 0);
+        for (const TsDbObjectId& id : params)
+            take(id);
+    }
     for (int i = 0; i < mFeatures.length(); ++i)
         take(mFeatures[i].id());
     take(mBodyId.id());
@@ -163,13 +172,6 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
     }
     if (external.length() > 0)
         TsFwEditorReactor::dcDeferExternalNodes(external);
-    const auto* oldScope = TsFwParamScope::cast(tsmePeekObject(mParamScope.id()));
-    if (oldScope != nullptr) {
-        std::vector<TsDbObjectId> params;
-        oldScope->listParams(params, 1, 0);
-        for (const TsDbObjectId& id : params)
-            take(id);
-    }
 
     // The clone's own scope (the generated-name counters carried on) and
     // display manager; features and base come back with the replicas.

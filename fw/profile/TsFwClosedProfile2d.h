@@ -47,6 +47,8 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // The loops, then the axis line's copy.
+    int replicateSketchNodes(const TsFwConstrainedSketch& source, const SketchResolverDb& map) override;
 
 protected:
     virtual Fw::Status getMultiLoopLaminarBodies(ENTITY_LIST& out, bool keepSheet, bool keepSurfaces);

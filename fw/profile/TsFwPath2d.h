@@ -38,6 +38,8 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // The chain, then the start points' copies.
+    int replicateSketchNodes(const TsFwConstrainedSketch& source, const SketchResolverDb& map) override;
 
 protected:
     // Erasing the path erases its start point.

@@ -74,6 +74,8 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     Tsrn::ErrorStatus scaleSketch(double factor) override { return scaleGeometry(factor); }
     // The sketch's compute, then the wire of all loops with the crossing check.
     Fw::Status compute(const TsFwComputeContext& context) override;
+    // A copied profile gets fresh loops on the copied group's nodes.
+    int replicateSketchNodes(const TsFwConstrainedSketch& source, const SketchResolverDb& map) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 class BODY;
+class SketchResolverDb;
 class TsDbDwgFiler;
 class TsFwProfileDescriptor;
 
@@ -76,6 +77,12 @@ public:
     // chain that ends there is reversed. 0 when the point is not an entry that
     // can begin the loop.
     int reorderToMatchStartPoint(const TsDbObjectId& point);
+
+    // This loop becomes the source's loop on a copied sketch: each entry the
+    // copy of the source's node (an entry the map cannot give stays null and
+    // is reported), numbers and loop index as the source's. The count of
+    // entries left null.
+    int replicateProfileDescriptor(const SketchResolverDb& map, const TsFwProfileDescriptor& source);
 
     // --- matching a re-found loop with an old one --------------------------------
     // Same entry and number counts, and every origin of the other's entries

@@ -92,3 +92,22 @@ Fw::Status getParameterFromDimension(const TsDbObject* object, TsDbObjectId& par
     parameter = found.id();
     return Fw::eOk;
 }
+
+Fw::Status retargetSketchDimXdata(const TdsName& name, const TsDbObjectId& part, const std::string& paramName)
+{
+    TsDbObjectId id;
+    if (tdsNameNull(name) || tsdbGetObjectId(id, name) != Tsrn::eOk || id.isNull())
+        return Fw::eGenericError;
+    DbRef<TsDbObject> object(id, TsDb::kForWrite);
+    if (!object.isOpen())
+        return Fw::eGenericError;
+    ResBufList data = object->xData(kSketchDimApp);
+    std::string param = paramName;
+    if (param.empty())
+        param = sketchDimParamName(object.get());
+    if (param.empty())
+        return Fw::eGenericError;
+    if (setSketchDimXdata(part, param, object->database(), data) != Fw::eOk)
+        return Fw::eGenericError;
+    return object->setXData(data) == Tsrn::eOk ? Fw::eOk : Fw::eGenericError;
+}

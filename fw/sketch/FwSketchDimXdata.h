@@ -4,6 +4,7 @@
 #include "depmgr/FwStatus.h"
 
 #include <tsdb/ResBufList.h>
+#include <tsdb/TdsName.h>
 #include <tsme/DbRef.h>
 
 #include <string>
@@ -28,3 +29,6 @@ std::string sketchDimParamName(const TsDbObject* object);
 // parameter looked up in the part's scope, then the global one): 5000 when
 // the object has no such data or the part is not found.
 Fw::Status getParameterFromDimension(const TsDbObject* object, TsDbObjectId& part, TsDbObjectId& parameter);
+// Rewrites the group of an existing host dimension to name another part and
+// parameter (an empty name keeps the stored one). 5000 on any failure.
+Fw::Status retargetSketchDimXdata(const TdsName& name, const TsDbObjectId& part, const std::string& paramName);

@@ -2,7 +2,9 @@
 
 #include "app/TsFwDocInfo.h"
 #include "part/TsFwStaticData.h"
+#include "sketch/TsFwVirtualCircle.h"
 #include "sketch/TsFwVirtualDatumId.h"
+#include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/TsFwVirtualPoint.h"
 
 #include <gkr/tolerances.h>
@@ -49,7 +51,31 @@ bool lineMove(const TsGePoint3d& p0, const TsGeVector3d& d0, const TsGePoint3d& 
     m[5] = d * n.y;
     return std::fabs(m[2]) > kLineTol || std::fabs(m[5]) > kLineTol;
 }
+
+// A circle, arc or ellipse: the solver moves it by its centre.
+TsFwVirtualCurve* roundCurve(TsFwVirtualGeometry* record)
+{
+    if (TsFwVirtualCircle::cast(record) == nullptr && TsFwVirtualEllipse::cast(record) == nullptr)
+        return nullptr;
+    return TsFwVirtualCurve::cast(record);
+}
 } // namespace
+
+// Entry i is an implicit point that the solver moves with its curve: the
+// centre of a listed curve, or an end of a segment on a work axis.
+static bool followsItsCurve(int i, const TsFwConstrainedGeometryTsMeDbRefArray& nodes)
+{
+    TsDbObjectId curve;
+    {
+        DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
+        DbRef<TsFwVirtualImplicitPoint> p(node.isOpen() ? node->refTsFwVirtualGeometry().id() : TsDbObjectId(),
+                                          TsDb::kForRead);
+        if (!p.isOpen())
+            return false;
+        curve = p->refTsFwVirtualCurve().id();
+    }
+    return isCentreOfListedCurve(i, nodes) != 0 || TsFwVirtualBoundedLineDatumId::cast(tsmePeekObject(curve)) != nullptr;
+}
 
 int isCentreOfListedCurve(int index, const TsFwConstrainedGeometryTsMeDbRefArray& nodes)
 {
@@ -91,21 +117,18 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
         DbRef<TsFwConstrainedGeometry> node(geometry[i].id(), TsDb::kForRead);
         if (!node.isOpen() || !node->isReadOnly())
             continue;
+        // A point that follows its curve (the centre of a listed curve, an end
+        // of a line on a work axis) is let go while the curves move. Asked
+        // before the record is opened for write: the question reads it.
+        if (node->dcmHandle() != nullptr && followsItsCurve(i, geometry)) {
+            if (solver != nullptr && solver->DCM_status_g(node->dcmHandle()) == G_FIXED &&
+                solver->DCM_fix(node->dcmHandle()) == 0)
+                freed.push_back(node->dcmHandle());
+            continue;
+        }
         DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
         if (!record.isOpen())
             continue;
-        // A point that follows its curve (the centre of a listed curve, an end
-        // of a line on a work axis) is let go while the curves move.
-        if (const auto* ip = TsFwVirtualImplicitPoint::cast(record.get()); ip != nullptr && node->dcmHandle() != nullptr) {
-            const DbRef<TsFwVirtualCurve>& curve = ip->refTsFwVirtualCurve();
-            const bool onAxis = TsFwVirtualBoundedLineDatumId::cast(tsmePeekObject(curve.id())) != nullptr;
-            if (isCentreOfListedCurve(i, geometry) != 0 || onAxis) {
-                if (solver != nullptr && solver->DCM_status_g(node->dcmHandle()) == G_FIXED &&
-                    solver->DCM_fix(node->dcmHandle()) == 0)
-                    freed.push_back(node->dcmHandle());
-                continue;
-            }
-        }
         Move m = kIdentity;
         bool moved = false;
         if (auto* p = TsFwVirtualPoint::cast(record.get())) {
@@ -121,7 +144,21 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
             l->initCache(sketchFromWorld, TsGeMatrix3d());
             const TsGeLine3d now = l->theLine();
             l->setLine(old);
+            // A segment on a work axis keeps its ends on the old carrier.
+            if (auto* axis = TsFwVirtualBoundedLineDatumId::cast(l)) {
+                const TsGeVector3d shift = old.pointOnLine() - now.pointOnLine();
+                axis->setStartPoint(axis->startPoint() + shift);
+                axis->setEndPoint(axis->endPoint() + shift);
+            }
             moved = lineMove(old.pointOnLine(), old.direction(), now.pointOnLine(), now.direction(), m);
+        } else if (auto* c = roundCurve(record.get())) {
+            const TsGePoint3d old = c->centerPoint();
+            c->initCache(sketchFromWorld, TsGeMatrix3d());
+            const TsGePoint3d now = c->centerPoint();
+            c->setCenterPoint(old);
+            m[2] = now.x - old.x;
+            m[5] = now.y - old.y;
+            moved = std::fabs(m[2]) > resabs || std::fabs(m[5]) > resabs;
         } else {
             record->initCache(sketchFromWorld, TsGeMatrix3d()); // nothing the solver can move
         }

@@ -324,7 +324,13 @@ int TsFwConstrainedSketch::replicateFrom(const TsFwFeature& source, DGrNodeResol
     if (!map->unresolved().isEmpty())
         tsutPrintf("%s", messageOrDefault("\nUnresolved nodes in sketch", 47, 1));
     mGroup = copy;
-    // Nothing reads the sketch map after the copy yet: it goes with the copy.
+    const int kept = replicateSketchNodes(*sketch, *map);
+    // Nothing reads the sketch map after the copy: it goes with the copy.
     delete map;
+    return kept;
+}
+
+int TsFwConstrainedSketch::replicateSketchNodes(const TsFwConstrainedSketch&, const SketchResolverDb&)
+{
     return TsMe::eOk;
 }

@@ -11,6 +11,8 @@
 
 #include <tsrn/TsRnCodes.h>
 
+class SketchResolverDb;
+
 class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser {
     FW_DECLARE_MEMBERS(TsFwConstrainedSketch);
 
@@ -160,6 +162,10 @@ protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
     // The copy of a sketch gets a copy of the source's group.
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
+    // Called by the copy once its group is made: what the sketch kind holds
+    // beside the group (loops, an axis, a start point) follows the group's
+    // nodes through the map. 0 or a status that fails the copy.
+    virtual int replicateSketchNodes(const TsFwConstrainedSketch& source, const SketchResolverDb& map);
 
 private:
     // Asks the solver to hold every geometry node that is not model geometry

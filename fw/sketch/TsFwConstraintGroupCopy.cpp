@@ -63,7 +63,12 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
                                                          DbRef<TsFwConstraintGroup>* copy) const
 {
     assertReadEnabled();
+    // The copy lives in the drawing of the graph it is copied into (another
+    // drawing's when a drawing is inserted), else beside the source.
     TsDbDatabase* db = database();
+    if (resolver != nullptr && resolver->nodeResolver() != nullptr &&
+        resolver->nodeResolver()->graph().id().database() != nullptr)
+        db = resolver->nodeResolver()->graph().id().database();
     if (db == nullptr || resolver == nullptr || copy == nullptr)
         return Fw::eBadInput;
     std::unordered_map<TsDbObjectId, TsDbObjectId> replica;
@@ -89,7 +94,9 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
         if (n == nullptr)
             return Fw::eGenericError;
         if (auto* dim = TsFwExplicitConstr::cast(n)) {
-            const Fw::Status st = dim->replicateHostDimension(*TsFwExplicitConstr::cast(old.get()));
+            Fw::Status st = dim->replicateHostDimension(*TsFwExplicitConstr::cast(old.get()));
+            if (st == Fw::eOk)
+                st = dim->replicateParameter(*TsFwExplicitConstr::cast(old.get()), resolver->nodeResolver());
             if (st != Fw::eOk) {
                 n->close();
                 return st;

@@ -63,6 +63,15 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     // so that a copy never shares its source's entity. 1000 when the host
     // dimension cannot be cloned.
     Fw::Status replicateHostDimension(const TsFwExplicitConstr& source);
+    // A copy made for another part is driven by that part's copy of the
+    // parameter: the parameter, the info's part and parameter and (outside a
+    // deep clone of another kind than a copy) the host dimension's extended
+    // data follow the resolver. A parameter without a copy stays.
+    Fw::Status transferInputDepNode(DGrNodeResolveDb* resolver);
+    // A copy (open for write) of source made for the resolver's part: driven
+    // by the copy of source's parameter when the resolver made one (then as
+    // transferInputDepNode); otherwise it keeps what it had.
+    Fw::Status replicateParameter(const TsFwExplicitConstr& source, DGrNodeResolveDb* resolver);
 
 protected:
     // The bound kinds keep their host entity's name and a dimension info of

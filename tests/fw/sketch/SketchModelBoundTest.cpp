@@ -5,8 +5,10 @@
 #include "sketch/SketchModelBound.h"
 #include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwVirtualTsrn.h"
 
+#include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbEntity.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,21 @@
 #include <cmath>
 
 using GeomRef = DbRef<TsFwConstrainedGeometry>;
+
+// A circle that stands for the model: initCache reads where the model has it.
+class TestModelCircle : public TsFwVirtualCircle {
+    TSRX_DECLARE_MEMBERS(TestModelCircle);
+    TEST_SKETCH_RECORD_MEMBERS_
+    using TsFwVirtualCircle::TsFwVirtualCircle;
+    int isReadOnly() const override { return 1; }
+    int initCache(const TsGeMatrix3d&, const TsGeMatrix3d&) override
+    {
+        setCenterPoint(mModel);
+        return 1;
+    }
+    TsGePoint3d mModel; // in memory only
+};
+TSRX_DXF_DEFINE_MEMBERS(TestModelCircle, TsFwVirtualCircle, 25, 0, 0, "FWTESTMODELCIRCLE", "FwSketchTests");
 
 namespace {
 template <class R, class Fn>
@@ -118,4 +135,51 @@ TEST(SketchModelBound, ACentreIsOfAListedCurveOnlyWhenItsCurveIsListed)
         EXPECT_EQ(isCentreOfListedCurve(i, nodes), expected[i]) << i;
     EXPECT_EQ(isCentreOfListedCurve(5, nodes), 0);
     EXPECT_EQ(isCentreOfListedCurve(-1, nodes), 0);
+}
+
+// A model circle moves by its centre. Its centre point, fixed like all model
+// geometry, is let go while the circle moves (so it can follow the circle and
+// take the point on it along) and is fixed again afterwards.
+TEST(SketchModelBound, AModelCircleMovesWithItsCentreLetGoAndFixedAgain)
+{
+    SketchFixture f;
+    TestModelCircle::desc();
+    tsrxBuildClassHierarchy();
+    const auto add = [&](TsDbObject* o) {
+        TsDbObjectId id;
+        f.db->addTsDbObject(id, o);
+        o->close();
+        return id;
+    };
+    const TsDbObjectId record = add(new TestModelCircle(TsGeCircArc3d(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), 2)));
+    const GeomRef circle(add(new TsFwConstrainedCircle(DbRef<TsFwVirtualCircle>(record))));
+    const GeomRef centre(add(new TsFwConstrainedPoint(
+        DbRef<TsFwVirtualPoint>(add(new TsFwVirtualImplicitPoint(DbRef<TsFwVirtualCurve>(record), kCenterPoint))))));
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_EQ(g->addGeometryNode(circle), Fw::eOk);
+        ASSERT_EQ(g->addGeometryNode(centre), Fw::eOk);
+    }
+    const GeomRef free = f.addPoint(0, 0);
+    f.constrain<TsFwCenterPointConstr>(centre, circle);
+    f.constrain<TsFwPointCoincidenceConstr>(free, centre);
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        g->regenDimensionSystem(); // the circle and its centre are fixed
+    }
+    ASSERT_EQ(solveConstraintGroup(f.groupRef(), false), Fw::eOk);
+    {
+        DbRef<TsFwVirtualCircle> r(record, TsDb::kForWrite);
+        static_cast<TestModelCircle*>(r.get())->mModel = TsGePoint3d(5, 2, 0);
+    }
+    EXPECT_EQ(updateReadOnlyGeometries(f.groupRef()), Fw::eOk);
+    {
+        DbRef<TsFwVirtualCircle> r(record, TsDb::kForRead);
+        EXPECT_TRUE(near(r->centerPoint(), 5, 2));
+        EXPECT_DOUBLE_EQ(r->radius(), 2);
+    }
+    EXPECT_TRUE(near(f.pointOf(free), 5, 2));
+    DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+    DbRef<TsFwConstrainedGeometry> c(centre.id(), TsDb::kForRead);
+    EXPECT_EQ(g->getDimensionSystem()->DCM_status_g(c->dcmHandle()), G_FIXED);
 }

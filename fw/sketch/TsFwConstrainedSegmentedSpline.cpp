@@ -58,6 +58,17 @@ int TsFwConstrainedSegmentedSpline::commitUpdate(const TsGeMatrix3d& localToWorl
     return s.isOpen() ? s->commitUpdate(localToWorld, partInstance) : 0;
 }
 
+int TsFwConstrainedSegmentedSpline::getConstraintDisplayLocation(const TsGeMatrix3d& m, double size,
+                                                                 TsGePoint3d& glyphPoint, TsGePoint3d& tagPoint,
+                                                                 TsGeVector3d& direction) const
+{
+    getDisplayDirection(m, 0.0, direction);
+    DbRef<TsFwVirtualBoundedSpline> s(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    glyphPoint = s.isOpen() ? s->midPoint() : TsGePoint3d();
+    tagPoint = glyphPoint + direction.normal() * size;
+    return 0;
+}
+
 int TsFwConstrainedSegmentedSpline::getSegmentCount() const
 {
     DbRef<TsFwVirtualBoundedSpline> s(refTsFwVirtualGeometry().id(), TsDb::kForRead);

@@ -28,6 +28,11 @@ public:
     int fixForConstraintInference() const override { return 1; }
     int commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance) override;
 
+    // Glyphs start at the spline's mid point, the tag one size along the
+    // display direction from there.
+    int getConstraintDisplayLocation(const TsGeMatrix3d& m, double size, TsGePoint3d& glyphPoint,
+                                     TsGePoint3d& tagPoint, TsGeVector3d& direction) const override;
+
     int getSegmentCount() const;
     TsGePoint3d getStartPoint(int k) const;
     TsGePoint3d getEndPoint(int k) const;

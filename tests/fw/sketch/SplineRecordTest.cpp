@@ -562,3 +562,27 @@ TEST(SketchSplineSegments, ErasingTheSplineTakesItsPolygonAlong)
         EXPECT_TRUE(s.segments[k].id().isErased()) << k;
     EXPECT_TRUE(line.isErased());
 }
+
+// The spline's glyphs start at its mid point and its tag lies one glyph size
+// along the display direction, which agrees with the sketch's x axis as shown.
+TEST(SketchSplineSegments, GlyphsStartAtTheSplinesMidPoint)
+{
+    SplineSketch f;
+    const SegmentedSpline s = segmented(f, fitHost(f, {P(0, 0, 0), P(4, 3, 0), P(8, 0, 0)}));
+    TsGePoint3d mid;
+    {
+        DbRef<TsFwVirtualBoundedSplineTsrn> r(s.record, TsDb::kForRead);
+        mid = r->midPoint();
+    }
+    DbRef<TsFwConstrainedSegmentedSpline> n(s.node, TsDb::kForRead);
+    for (const double turn : {0.0, 3.141592653589793}) {
+        SCOPED_TRACE(turn);
+        const TsGeMatrix3d m = TsGeMatrix3d::rotation(turn, V(0, 0, 1));
+        TsGePoint3d glyph, tag;
+        V dir;
+        ASSERT_EQ(n->getConstraintDisplayLocation(m, 0.5, glyph, tag, dir), 0);
+        EXPECT_TRUE(glyph.isEqualTo(mid));
+        EXPECT_TRUE(dir.isEqualTo(turn == 0.0 ? V(1, 0, 0) : V(-1, 0, 0)));
+        EXPECT_TRUE(tag.isEqualTo(mid + dir * 0.5));
+    }
+}

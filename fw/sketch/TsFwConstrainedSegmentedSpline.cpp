@@ -1,6 +1,17 @@
 #include "sketch/TsFwConstrainedSegmentedSpline.h"
 
+#include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwConstrainedSplineSegment.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwVirtualSplineSegment.h"
+
+#include "app/TsFwAppl.h"
+
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsRnCodes.h>
 
 #include <cmath>
 
@@ -47,6 +58,17 @@ int TsFwConstrainedSegmentedSpline::commitUpdate(const TsGeMatrix3d& localToWorl
     return s.isOpen() ? s->commitUpdate(localToWorld, partInstance) : 0;
 }
 
+int TsFwConstrainedSegmentedSpline::getConstraintDisplayLocation(const TsGeMatrix3d& m, double size,
+                                                                 TsGePoint3d& glyphPoint, TsGePoint3d& tagPoint,
+                                                                 TsGeVector3d& direction) const
+{
+    getDisplayDirection(m, 0.0, direction);
+    DbRef<TsFwVirtualBoundedSpline> s(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    glyphPoint = s.isOpen() ? s->midPoint() : TsGePoint3d();
+    tagPoint = glyphPoint + direction.normal() * size;
+    return 0;
+}
+
 int TsFwConstrainedSegmentedSpline::getSegmentCount() const
 {
     DbRef<TsFwVirtualBoundedSpline> s(refTsFwVirtualGeometry().id(), TsDb::kForRead);
@@ -91,6 +113,205 @@ int TsFwConstrainedSegmentedSpline::findControlConstrainedGeometry(TsFwConstrain
     for (int i = 0; i < mSegments.length(); ++i)
         out.append(mSegments[i].id());
     return 1;
+}
+
+void TsFwConstrainedSegmentedSpline::setControlSegments(const TsFwConstrainedGeometryTsMeDbRefArray& segments)
+{
+    assertWriteEnabled();
+    mSegments.removeAll();
+    for (int i = 0; i < segments.length(); ++i)
+        mSegments.append(segments[i].id());
+}
+
+TsDbObjectId TsFwConstrainedSegmentedSpline::addToDatabase(TsDbDatabase* db, const DbRef<TsFwConstraintGroup>& group)
+{
+    TsDbObjectId self;
+    if (db == nullptr || db->addTsDbObject(self, this) != Tsrn::eOk)
+        return TsDbObjectId();
+    TsFwConstrainedGeometryTsMeDbRefArray others;
+    const bool found = !group.isNull() && findCorrespondingSegments(others) != 0;
+    const int count = group.isNull() ? 0 : getSegmentCount();
+    close();
+    for (int k = 1; k <= count; ++k) {
+        TsFwTdsID line;
+        if (found)
+            lookupTdsId(others, k, line);
+        auto* record = new TsFwVirtualSplineSegment(line, found ? 0 : 1, db);
+        TsDbObjectId recordId;
+        if (db->addTsDbObject(recordId, record) != Tsrn::eOk) {
+            delete record;
+            break;
+        }
+        record->close();
+        auto* segment = new TsFwConstrainedSplineSegment(DbRef<TsFwConstrainedSegmentedSpline>(self),
+                                                         DbRef<TsFwVirtualSplineSegment>(recordId), k);
+        TsDbObjectId segmentId;
+        if (db->addTsDbObject(segmentId, segment) != Tsrn::eOk) {
+            delete segment;
+            break;
+        }
+        segment->close();
+        {
+            DbRef<TsFwVirtualSplineSegment> r(recordId, TsDb::kForWrite);
+            if (r.isOpen())
+                r->setContainer(DbRef<TsMeObject>(segmentId));
+        }
+        {
+            // The ends are readable only now that the record knows its node.
+            DbRef<TsFwConstrainedSplineSegment> s(segmentId, TsDb::kForWrite);
+            if (s.isOpen())
+                s->loadWorkingCopy();
+        }
+        {
+            DbRef<TsFwConstrainedSegmentedSpline> me(self, TsDb::kForWrite);
+            if (me.isOpen())
+                me->mSegments.append(segmentId);
+        }
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
+        if (g.isOpen())
+            g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(segmentId));
+    }
+    DbRef<TsFwConstrainedSegmentedSpline> me(self, TsDb::kForRead);
+    if (me.isOpen())
+        me->hideControlGeometry();
+    return self;
+}
+
+void TsFwConstrainedSegmentedSpline::showControlGeometry() const
+{
+    for (int i = 0; i < mSegments.length(); ++i) {
+        DbRef<TsFwConstrainedSplineSegment> s(mSegments[i].id(), TsDb::kForRead);
+        if (s.isOpen())
+            s->show();
+    }
+}
+
+void TsFwConstrainedSegmentedSpline::hideControlGeometry() const
+{
+    for (int i = 0; i < mSegments.length(); ++i) {
+        DbRef<TsFwConstrainedSplineSegment> s(mSegments[i].id(), TsDb::kForRead);
+        if (s.isOpen())
+            s->hide();
+    }
+}
+
+Fw::Status TsFwConstrainedSegmentedSpline::deleteControlGeometry(TsFwConstraintGroup& group) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray segments;
+    findControlConstrainedGeometry(segments);
+    for (int i = 0; i < segments.length(); ++i) {
+        if (segments[i].id().isNull() || segments[i].id().isErased())
+            continue;
+        const DbRef<TsFwConstrainedGeometry> segment(segments[i].id());
+        Fw::Status st = group.deleteAuxiliaryGeometry(segment);
+        if (st == Fw::eOk)
+            st = group.deleteGeometryNode(segment, 1);
+        if (st != Fw::eOk)
+            return st;
+    }
+    return Fw::eOk;
+}
+
+void TsFwConstrainedSegmentedSpline::getAllConstrainedSegmentedSplines(TsFwConstrainedGeometryTsMeDbRefArray& out)
+{
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
+    if (appl.open(TsDb::kForRead) != Tsrn::eOk)
+        return;
+    const DbRef<TsFwPart> part = appl->activePart();
+    appl.release();
+    TsFwConstrainedGeometryTsMeDbRefArray all;
+    TsFwConstrainedSketch::getConstrainedGeometryOnPart(part, all);
+    for (int i = 0; i < all.length(); ++i)
+        if (TsFwConstrainedSegmentedSpline::cast(tsmePeekObject(all[i].id())) != nullptr)
+            out.append(all[i].id());
+}
+
+int TsFwConstrainedSegmentedSpline::findCorrespondingSegments(TsFwConstrainedGeometryTsMeDbRefArray& out) const
+{
+    out.removeAll();
+    const TsDbObjectId own = refTsFwVirtualGeometry().id();
+    DbRef<TsFwVirtualGeometry> mine(own, TsDb::kForRead);
+    if (!mine.isOpen())
+        return 0;
+    TsFwConstrainedGeometryTsMeDbRefArray splines;
+    getAllConstrainedSegmentedSplines(splines);
+    TsDbObjectId match;
+    for (int i = 0; i < splines.length() && match.isNull(); ++i) {
+        if (splines[i].id() == objectId())
+            continue;
+        DbRef<TsFwConstrainedSegmentedSpline> s(splines[i].id(), TsDb::kForRead);
+        if (!s.isOpen() || s->refTsFwVirtualGeometry().id() == own)
+            continue;
+        DbRef<TsFwVirtualGeometry> r(s->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        if (r.isOpen() && r->getGeometryID().isEqual(mine->getGeometryID()))
+            match = splines[i].id();
+    }
+    if (match.isNull())
+        return 0;
+    TsFwConstrainedGeometryTsMeDbRefArray segments;
+    TsFwConstrainedSplineSegment::getAllConstrainedSplineSegments(segments);
+    for (int i = 0; i < segments.length(); ++i) {
+        DbRef<TsFwConstrainedSplineSegment> s(segments[i].id(), TsDb::kForRead);
+        if (s.isOpen() && s->getParent().id() == match)
+            out.append(segments[i].id());
+    }
+    return out.isEmpty() ? 0 : 1;
+}
+
+int TsFwConstrainedSegmentedSpline::lookupTdsId(const TsFwConstrainedGeometryTsMeDbRefArray& segments, int k,
+                                                TsFwTdsID& id)
+{
+    for (int i = 0; i < segments.length(); ++i) {
+        DbRef<TsFwConstrainedSplineSegment> s(segments[i].id(), TsDb::kForRead);
+        if (!s.isOpen() || s->number() != k)
+            continue;
+        DbRef<TsFwVirtualSplineSegment> r(s->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        if (!r.isOpen())
+            return 0;
+        id = r->tdsID();
+        return 1;
+    }
+    return 0;
+}
+
+void TsFwConstrainedSegmentedSpline::fixup(const std::vector<std::pair<TsDbObjectId, TsDbObjectId>>& copiedNodes,
+                                           const std::function<TsDbObjectId(const TsDbObjectId&)>& replicaOf)
+{
+    for (const auto& [source, copy] : copiedNodes) {
+        TsFwConstrainedGeometryTsMeDbRefArray oldSegments, newSegments;
+        {
+            DbRef<TsFwConstrainedSegmentedSpline> s(source, TsDb::kForRead);
+            if (!s.isOpen())
+                continue;
+            s->findControlConstrainedGeometry(oldSegments);
+        }
+        for (int i = 0; i < oldSegments.length(); ++i) {
+            const TsDbObjectId segment = replicaOf(oldSegments[i].id());
+            if (segment.isNull())
+                continue;
+            int number = 0;
+            {
+                DbRef<TsFwConstrainedSplineSegment> old(oldSegments[i].id(), TsDb::kForRead);
+                number = old.isOpen() ? old->number() : 0;
+            }
+            TsDbObjectId record;
+            {
+                DbRef<TsFwConstrainedSplineSegment> s(segment, TsDb::kForWrite);
+                if (!s.isOpen())
+                    continue;
+                s->setNumber(number);
+                s->setParent(DbRef<TsFwConstrainedSegmentedSpline>(copy));
+                record = s->refTsFwVirtualGeometry().id();
+            }
+            DbRef<TsFwVirtualSplineSegment> r(record, TsDb::kForWrite);
+            if (r.isOpen())
+                r->setContainer(DbRef<TsMeObject>(segment));
+            newSegments.append(segment);
+        }
+        DbRef<TsFwConstrainedSegmentedSpline> c(copy, TsDb::kForWrite);
+        if (c.isOpen())
+            c->setControlSegments(newSegments);
+    }
 }
 
 Tsrn::ErrorStatus TsFwConstrainedSegmentedSpline::dwgOutFields(TsDbDwgFiler* filer) const

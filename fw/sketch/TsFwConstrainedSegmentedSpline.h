@@ -9,6 +9,10 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwVirtualSpline.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 class TsFwConstraintGroup;
 
 class TsFwConstrainedSegmentedSpline : public TsFwConstrainedGeometry {
@@ -24,6 +28,11 @@ public:
     int fixForConstraintInference() const override { return 1; }
     int commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance) override;
 
+    // Glyphs start at the spline's mid point, the tag one size along the
+    // display direction from there.
+    int getConstraintDisplayLocation(const TsGeMatrix3d& m, double size, TsGePoint3d& glyphPoint,
+                                     TsGePoint3d& tagPoint, TsGeVector3d& direction) const override;
+
     int getSegmentCount() const;
     TsGePoint3d getStartPoint(int k) const;
     TsGePoint3d getEndPoint(int k) const;
@@ -33,6 +42,30 @@ public:
     TsGePoint3d project(const TsGePoint3d& p) const;
     // The control segments in order; 1.
     int findControlConstrainedGeometry(TsFwConstrainedGeometryTsMeDbRefArray& out) const;
+    // Replaces the control segments (a group copy rebinds them to its copies).
+    void setControlSegments(const TsFwConstrainedGeometryTsMeDbRefArray& segments);
+
+    // Adds the node to db (closed on return; null id on failure, the caller
+    // still owning the node) and, with a group, one control segment per side
+    // of the record's polygon, each added to the group and hidden. A second
+    // sketch over the same host spline shares the first one's construction
+    // lines; sides without a counterpart there get none.
+    TsDbObjectId addToDatabase(TsDbDatabase* db, const DbRef<TsFwConstraintGroup>& group);
+    void showControlGeometry() const;
+    void hideControlGeometry() const;
+    // The control geometry stays hidden when the sketch is shown.
+    void unblank() override { hideControlGeometry(); }
+    // Takes every control segment out of the group (open for write) with its
+    // auxiliary geometry and constraints.
+    Fw::Status deleteControlGeometry(TsFwConstraintGroup& group) const;
+
+    // The segmented spline nodes among all constrained geometry of the active part.
+    static void getAllConstrainedSegmentedSplines(TsFwConstrainedGeometryTsMeDbRefArray& out);
+    // After a group copy: each copied spline node lists the copies of its
+    // source's segments, and each copied segment and its record point at the
+    // copies. `replicaOf` maps a source object to its copy (null: none).
+    static void fixup(const std::vector<std::pair<TsDbObjectId, TsDbObjectId>>& copiedNodes,
+                      const std::function<TsDbObjectId(const TsDbObjectId&)>& replicaOf);
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -43,5 +76,11 @@ protected:
     bool applyMove(const TsGeMatrix3d&) override { return true; }
 
 private:
+    // The segments of the first other spline node of the active part bound to
+    // the same host spline; whether there are any.
+    int findCorrespondingSegments(TsFwConstrainedGeometryTsMeDbRefArray& out) const;
+    // The construction line of the segment numbered k among `segments`; 1 when found.
+    static int lookupTdsId(const TsFwConstrainedGeometryTsMeDbRefArray& segments, int k, TsFwTdsID& id);
+
     TsFwConstrainedGeometryTsMeDbRefArray mSegments;
 };

@@ -2,6 +2,7 @@
 // only for that node's constraints, found before the node is suppressed or
 // removed and deleted with it.
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwConstrainedSegmentedSpline.h"
 
 #include "depid/TsFwDepRefId.h"
 
@@ -166,6 +167,24 @@ Fw::Status TsFwConstraintGroup::deleteAuxiliaryGeometry(const DbRef<TsFwConstrai
                     return r;
             }
         }
+    }
+    // A spline's control polygon goes with it.
+    TsFwConstrainedGeometryTsMeDbRefArray segments;
+    {
+        DbRef<TsFwConstrainedSegmentedSpline> spline(g.id(), TsDb::kForRead);
+        if (!spline.isOpen())
+            return Fw::eOk;
+        spline->findControlConstrainedGeometry(segments);
+    }
+    for (int i = 0; i < segments.length(); ++i) {
+        if (segments[i].id().isNull() || segments[i].id().isErased())
+            continue;
+        const DbRef<TsFwConstrainedGeometry> segment(segments[i].id());
+        Fw::Status st = deleteAuxiliaryGeometry(segment);
+        if (st == Fw::eOk)
+            st = deleteGeometryNode(segment, 1);
+        if (st != Fw::eOk)
+            return st;
     }
     return Fw::eOk;
 }

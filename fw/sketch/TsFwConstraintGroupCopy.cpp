@@ -1,6 +1,7 @@
 // Moving a constraint group as a whole and copying it.
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwAngleConstr.h"
+#include "sketch/TsFwConstrainedSegmentedSpline.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwExplicitConstr.h"
 
@@ -157,6 +158,7 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
         if (n.isOpen())
             n->remapConnections(replicaOf);
     }
+    TsFwConstrainedSegmentedSpline::fixup(geometryNodes, replicaOf);
     auto* group = new TsFwConstraintGroup();
     group->mLocalToWorld = mLocalToWorld;
     group->mHorizontalDatum.setId(replicaOf(mHorizontalDatum.id()));

@@ -6,6 +6,7 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwEditorReactor.h"
 #include "part/TsFwPart.h"
+#include "select/FwSuppressColor.h"
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/TsFwDimInfo.h"
 #include "sketch/TsFwSketchReactor.h"
@@ -59,6 +60,9 @@ TsDbObjectId suppressedLayer(TsDbDatabase* db, bool make)
         return id;
     auto* layer = new TsDbLayerTableRecord;
     layer->setName(TsFwAppl::TsFwSuppressedLayerName);
+    int colour = 6;
+    FwSelect::getSuppressColor(colour, db);
+    layer->setColorIndex(static_cast<short>(colour));
     if (table->add(id, layer) == Tsrn::eOk)
         layer->close();
     else

@@ -9,6 +9,7 @@
 #include <tsdb/ResBufList.h>
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbObject.h>
 #include <tsdb/TsRxClass.h>
@@ -83,6 +84,23 @@ std::vector<TsDbObjectId> spaceEntities()
     return ids;
 }
 
+// "Last" is the newest entity the user can see: hidden helper entities made
+// after it do not count.
+TsDbObjectId lastVisibleEntity()
+{
+    const std::vector<TsDbObjectId> ids = spaceEntities();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        const bool visible = e->visibility() == TsDb::kVisible;
+        e->close();
+        if (visible)
+            return *it;
+    }
+    return TsDbObjectId();
+}
+
 bool passesFilter(const TsDbObjectId& id, const resbuf* filter)
 {
     if (filter == nullptr)
@@ -134,12 +152,11 @@ bool tsrnEntityFromAnswer(const std::string& answerIn, TsDbObjectId& id, std::st
     if (at != std::string::npos && at > 0)
         answer = answer.substr(0, at);
     if (winUpper(answer) == "L") {
-        const std::vector<TsDbObjectId> ids = spaceEntities();
-        if (ids.empty()) {
+        id = lastVisibleEntity();
+        if (id.isNull()) {
             error = "no last entity";
             return false;
         }
-        id = ids.back();
         return true;
     }
     // A point picks the entity that passes nearest it.
@@ -381,9 +398,9 @@ int tsedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
             if (!m.id.isErased())
                 addId(m.id, m.method, m.point);
     } else if (mode == "L") {
-        const std::vector<TsDbObjectId> ids = spaceEntities();
-        if (!ids.empty())
-            addId(ids.back(), 0, nullptr);
+        const TsDbObjectId last = lastVisibleEntity();
+        if (!last.isNull())
+            addId(last, 0, nullptr);
     } else if (mode == "P") {
         for (const auto& m : sets().previous)
             if (!m.id.isErased())

@@ -9,6 +9,7 @@
 #include "profile/TsFwProfileDescriptor.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwConstrainedSplineSegment.h"
 #include "sketch/commands/FwSketchFromSelection.h"
 #include "sketch/commands/FwSketchRedefine.h"
 
@@ -47,7 +48,11 @@ int curveCount(const TsFwConstraintGroup& group)
         if (id == group.refHorizontalDatum().id() || id == group.refVerticalDatum().id())
             continue;
         DbRef<TsDbObject> o(id, TsDb::kForRead);
-        n += o.isOpen() && TsFwConstrainedPoint::cast(o.get()) == nullptr ? 1 : 0;
+        // A spline's control segments are no curves the user drew.
+        n += o.isOpen() && TsFwConstrainedPoint::cast(o.get()) == nullptr &&
+                     TsFwConstrainedSplineSegment::cast(o.get()) == nullptr
+                 ? 1
+                 : 0;
     }
     return n;
 }

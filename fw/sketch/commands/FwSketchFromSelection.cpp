@@ -200,6 +200,17 @@ DbRef<TsFwConstraintGroup> buildConstraintGroupGeometry(const TsGeMatrix3d& loca
         if (node == nullptr)
             continue;
         TsDbObjectId nid;
+        if (auto* spline = TsFwConstrainedSegmentedSpline::cast(node)) {
+            // The spline's control polygon enters the group before the spline.
+            nid = spline->addToDatabase(db, DbRef<TsFwConstraintGroup>(gid));
+            if (nid.isNull()) {
+                delete node;
+                continue;
+            }
+            DbRef<TsFwConstraintGroup> group(gid, TsDb::kForWrite);
+            group->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nid));
+            continue;
+        }
         if (db->addTsDbObject(nid, node) != Tsrn::eOk) {
             delete node;
             continue;

@@ -15,9 +15,15 @@
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
 #include <tsme/TsImSysVarManager.h>
+#include <tsme/TsMeRegistry.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <win/WinReg.h>
+
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 using GeomRef = DbRef<TsFwConstrainedGeometry>;
@@ -284,6 +290,40 @@ TEST(HostDimensions, TheSuppressedLayerAndBack)
     EXPECT_EQ(layerOf(), "0");
     TdsName none = {0, 0};
     EXPECT_EQ(restoreDimensionFromSuppressedLayer(none), static_cast<Fw::Status>(5043));
+}
+
+// The suppressed layer is made in the suppress colour of the engine's
+// configuration: 6 without a setting or with one that is no colour index.
+TEST(HostDimensions, TheSuppressedLayerIsMadeInTheSuppressColour)
+{
+    fwtest::TempDir registry;
+    ::setenv("FW_REGISTRY_DIR", registry.path.c_str(), 1);
+    winRegistryReload();
+    struct Case {
+        const char* name;
+        int setting; // 0: none
+        short colour;
+    };
+    for (const Case c : {Case{"no setting", 0, 6}, Case{"configured", 3, 3}, Case{"out of range", 300, 6}}) {
+        SCOPED_TRACE(c.name);
+        TsMeRegistry config = TsMeRegistry::config("FeatureSuppression");
+        if (c.setting == 0)
+            config.remove("DefaultSuppressColor");
+        else
+            ASSERT_TRUE(config.set("DefaultSuppressColor", c.setting));
+        HostFixture f;
+        TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
+        ASSERT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
+        host->close();
+        TdsName name = {0, 0};
+        ASSERT_EQ(tsdbGetTdsName(name, f.entity), Tsrn::eOk);
+        ASSERT_EQ(moveDimensionToSuppressedLayer(name, true), Fw::eOk);
+        DbRef<TsDbEntity> e(f.entity, TsDb::kForRead);
+        DbRef<TsDbLayerTableRecord> layer(e->layerId(), TsDb::kForRead);
+        ASSERT_TRUE(layer.isOpen());
+        EXPECT_EQ(layer->colorIndex(), c.colour);
+    }
+    TsMeRegistry::config("FeatureSuppression").remove("DefaultSuppressColor");
 }
 
 // Shown again while its sketch's feature is suppressed, a dimension goes to

@@ -11,6 +11,7 @@
 #include "profile/TsFwProfileDescriptor.h"
 #include "sketch/SketchMigration.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwDimensionHelperPoint.h"
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/commands/FwSketchCommand.h"
 #include "sketch/commands/FwSketchFromSelection.h"
@@ -373,4 +374,57 @@ TEST(SketchMigration, OnlyGeometryWithAnOriginPairs)
         EXPECT_EQ(oldMatched[i].id(), f.nodeOf(oldGroup.id(), entity));
         EXPECT_EQ(newMatched[i].id(), f.nodeOf(newGroup.id(), entity));
     }
+}
+
+// A symmetry whose first point is a linear-diameter symmetry point (it has no
+// origin, so it never pairs) gets a copy of that point in the new group to
+// pair with: the symmetry moves over, its point node living on in the new
+// group at the same place; the corner and the axis pair as usual.
+TEST(SketchMigration, ASymmetryPointIsCopiedIntoTheNewGroup)
+{
+    MigrationFixture f;
+    const std::vector<TsDbObjectId> square = {f.line(0, 0, 2, 0), f.line(2, 0, 2, 2), f.line(2, 2, 0, 2),
+                                              f.line(0, 2, 0, 0)};
+    DbRef<TsFwClosedProfile2d> sketch;
+    ASSERT_EQ(makeSketchFromCurves(square, sketch), Fw::eOk);
+    const TsDbObjectId oldGroup = f.groupOf(sketch);
+    // (4, 0) mirrors the corner (0, 0) about the right side x = 2.
+    TsDbObjectId record, oldPoint;
+    auto* r = new TsFwLinearDiaSymmetryPoint(TsGePoint3d(4, 0, 0));
+    ASSERT_EQ(f.db->addTsDbObject(record, r), Tsrn::eOk);
+    r->close();
+    auto* n = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(record));
+    ASSERT_EQ(f.db->addTsDbObject(oldPoint, n), Tsrn::eOk);
+    n->close();
+    {
+        DbRef<TsFwConstraintGroup> g(oldGroup, TsDb::kForWrite);
+        ASSERT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(oldPoint)), Fw::eOk);
+    }
+    const TsDbObjectId corner = f.pointAt(oldGroup, 0, 0), axis = f.nodeOf(oldGroup, square[1]);
+    auto* sym = new TsFwSymmetricConstr;
+    TsDbObjectId symmetry;
+    ASSERT_EQ(f.db->addTsDbObject(symmetry, sym), Tsrn::eOk);
+    sym->close();
+    {
+        DbRef<TsFwConstraintGroup> g(oldGroup, TsDb::kForWrite);
+        const DbRef<TsFwConstrainedGeometry> third(axis);
+        ASSERT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(symmetry), DbRef<TsFwConstrainedGeometry>(oldPoint),
+                                       DbRef<TsFwConstrainedGeometry>(corner), &third, true),
+                  Fw::eOk);
+    }
+    ASSERT_EQ(redefineSketchFromCurves(sketch, square), Fw::eOk) << TsRnOutput::instance().text();
+
+    const TsDbObjectId newGroup = f.groupOf(sketch);
+    ASSERT_TRUE(f.inGroup(newGroup, symmetry));
+    TsFwConstrainedGeometryTsMeDbRefArray on;
+    DbRef<TsFwGeomConstraint>(symmetry, TsDb::kForRead)->getConnectedGeometry(on);
+    ASSERT_EQ(on.length(), 3);
+    EXPECT_EQ(on[0].id(), oldPoint);
+    EXPECT_TRUE(f.inGroup(newGroup, oldPoint));
+    DbRef<TsFwConstrainedPoint> copy(on[0].id(), TsDb::kForRead);
+    ASSERT_TRUE(copy.isOpen());
+    EXPECT_NE(TsFwLinearDiaSymmetryPoint::cast(tsmePeekObject(copy->refTsFwVirtualGeometry().id())), nullptr);
+    EXPECT_TRUE(copy->thePoint().isEqualTo(TsGePoint3d(4, 0, 0)));
+    EXPECT_EQ(on[1].id(), corner);
+    EXPECT_EQ(on[2].id(), f.nodeOf(newGroup, square[1]));
 }

@@ -7,6 +7,8 @@
 
 #include "sketch/SketchSplineCopy.h"
 #include "sketch/TsFwConstrainedSegmentedSpline.h"
+#include "sketch/TsFwConstrainedSplineSegment.h"
+#include "sketch/TsFwVirtualSplineSegment.h"
 #include "sketch/TsFwSketchEntities.h"
 #include "sketch/TsFwVirtualBoundedSplineTsrn.h"
 
@@ -15,6 +17,8 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbSpline.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnSysVars.h>
 
 #include <gtest/gtest.h>
 
@@ -292,4 +296,293 @@ TEST(SketchSplineOutline, TheKernelGivesTheAreaTheSessionExpects)
     ASSERT_TRUE(api_ent_area(faces[0], 1e-9, area, est).ok());
     api_del_entity(wire);
     EXPECT_NEAR(area, kSessionOutlineArea, 5e-5);
+}
+
+// --- control segments ---------------------------------------------------------------
+
+namespace {
+struct SegmentedSpline {
+    TsDbObjectId host, record, node;
+    TsFwConstrainedGeometryTsMeDbRefArray segments;
+};
+
+// A host spline in the sketch taken in as a segmented spline with its control polygon.
+SegmentedSpline segmented(SplineSketch& f, TsDbSpline* host)
+{
+    SegmentedSpline s;
+    s.host = addToModelSpace(f.db, host);
+    s.record = f.record(s.host);
+    auto* node = new TsFwConstrainedSegmentedSpline(DbRef<TsFwVirtualGeometry>(s.record));
+    s.node = node->addToDatabase(f.db, DbRef<TsFwConstraintGroup>(f.placed));
+    EXPECT_FALSE(s.node.isNull());
+    DbRef<TsFwConstrainedSegmentedSpline> n(s.node, TsDb::kForRead);
+    n->findControlConstrainedGeometry(s.segments);
+    return s;
+}
+
+TsDbSpline* fitHost(SplineSketch& f, const std::vector<P>& sketchPoints)
+{
+    std::vector<P> w;
+    for (const P& p : sketchPoints)
+        w.push_back(f.toWorld(p));
+    auto* s = new TsDbSpline;
+    EXPECT_EQ(s->setFitData(w, 3, 0.0, V(), V()), Tsrn::eOk);
+    return s;
+}
+
+std::vector<P> definingPoints(const TsDbObjectId& record)
+{
+    DbRef<TsFwVirtualBoundedSplineTsrn> r(record, TsDb::kForRead);
+    return r->representation()->points();
+}
+
+TsDbObjectId segmentRecord(const TsDbObjectId& segment)
+{
+    DbRef<TsFwConstrainedSplineSegment> s(segment, TsDb::kForRead);
+    return s->refTsFwVirtualGeometry().id();
+}
+
+TsDbObjectId constructionLine(const TsDbObjectId& segment)
+{
+    DbRef<TsFwVirtualSplineSegment> r(segmentRecord(segment), TsDb::kForRead);
+    return FwHostBinding::entityId(r->tdsID());
+}
+} // namespace
+
+// One control segment per side of the polygon: a fit-point spline with three
+// fit points has four (handle, two chords, handle), a NURBS spline with six
+// control points five. Segment k is numbered k, belongs to the spline node,
+// runs from defining point k-1 to k, is construction control geometry of the
+// group, and has a new hidden construction line that waits for the first commit.
+TEST(SketchSplineSegments, ThePolygonGetsOneSegmentPerSide)
+{
+    struct Case {
+        const char* name;
+        bool fit;
+        int segments;
+    };
+    for (const Case c : {Case{"three fit points", true, 4}, Case{"six control points", false, 5}}) {
+        SCOPED_TRACE(c.name);
+        SplineSketch f;
+        const std::vector<P> cps = {P(0, 0, 0), P(1, 2, 0), P(3, 2, 0), P(4, 0, 0), P(6, 1, 0), P(7, 3, 0)};
+        std::vector<P> world;
+        for (const P& p : cps)
+            world.push_back(f.toWorld(p));
+        TsDbSpline* host = c.fit ? fitHost(f, {P(0, 0, 0), P(4, 3, 0), P(8, 0, 0)})
+                                 : new TsDbSpline(3, false, false, false, world, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {});
+        const SegmentedSpline s = segmented(f, host);
+        ASSERT_EQ(s.segments.length(), c.segments);
+        const std::vector<P> pts = definingPoints(s.record);
+        for (int k = 1; k <= c.segments; ++k) {
+            const TsDbObjectId seg = s.segments[k - 1].id();
+            {
+                DbRef<TsFwConstrainedSplineSegment> n(seg, TsDb::kForRead);
+                EXPECT_EQ(n->number(), k);
+                EXPECT_EQ(n->getParent().id(), s.node);
+                EXPECT_EQ(n->getUnderlyingSpline().id(), s.record);
+            }
+            DbRef<TsFwVirtualSplineSegment> r(segmentRecord(seg), TsDb::kForRead);
+            EXPECT_EQ(r->container(), seg);
+            EXPECT_TRUE(r->startPoint().isEqualTo(pts[k - 1]));
+            EXPECT_TRUE(r->endPoint().isEqualTo(pts[k]));
+            EXPECT_EQ(r->isConstruction(), 1);
+            EXPECT_EQ(r->isControlGeometry(), 1);
+            DbRef<TsDbLine> line(constructionLine(seg), TsDb::kForRead);
+            ASSERT_TRUE(line.isOpen());
+            EXPECT_EQ(line->visibility(), TsDb::kInvisible);
+            EXPECT_TRUE(line->startPoint().isEqualTo(P(0, 0, 0)));
+            EXPECT_TRUE(line->endPoint().isEqualTo(P(0, 0, 1)));
+        }
+        DbRef<TsFwConstraintGroup> g(f.placed, TsDb::kForRead);
+        TsFwConstrainedGeometryTsMeDbRefArray nodes;
+        g->getGeometryNodes(nodes);
+        for (int k = 0; k < s.segments.length(); ++k)
+            EXPECT_GE(nodes.find(s.segments[k].id()), 0);
+    }
+}
+
+// A solver move of a segment end reaches the spline: the end of segment k is
+// defining point k, which the next segment starts from; nothing else moves,
+// and the segment's own rigid move is dropped. Committing puts the
+// construction lines on their sides and refits the host spline.
+TEST(SketchSplineSegments, MovingASegmentEndMovesOneDefiningPoint)
+{
+    SplineSketch f;
+    const SegmentedSpline s = segmented(f, fitHost(f, {P(0, 0, 0), P(4, 3, 0), P(8, 0, 0)}));
+    const std::vector<P> before = definingPoints(s.record);
+    {
+        DbRef<TsFwVirtualSplineSegment> r(segmentRecord(s.segments[1].id()), TsDb::kForWrite);
+        r->setEndPoint(P(4, 6, 0));  // segment 2 ends at the middle fit point
+    }
+    std::vector<P> after = definingPoints(s.record);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].isEqualTo(before[i]), i != 2) << i;
+    EXPECT_TRUE(after[2].isEqualTo(P(4, 6, 0)));
+    {
+        DbRef<TsFwVirtualSplineSegment> next(segmentRecord(s.segments[2].id()), TsDb::kForRead);
+        EXPECT_TRUE(next->startPoint().isEqualTo(P(4, 6, 0)));
+    }
+    TsGeMatrix3d a, b;
+    f.writingMatrices(a, b);
+    {
+        DbRef<TsFwConstrainedSplineSegment> seg(s.segments[1].id(), TsDb::kForWrite);
+        const double move[3][3] = {{1, 0, 5}, {0, 1, 5}, {0, 0, 1}};
+        seg->DCM_transform(move);
+        EXPECT_EQ(seg->commitUpdate(a, b), 1);
+    }
+    after = definingPoints(s.record);
+    EXPECT_TRUE(after[1].isEqualTo(before[1]));
+    {
+        DbRef<TsDbLine> line(constructionLine(s.segments[1].id()), TsDb::kForRead);
+        EXPECT_LT(line->startPoint().distanceTo(f.toWorld(before[1])), 1e-9);
+        EXPECT_LT(line->endPoint().distanceTo(f.toWorld(P(4, 6, 0))), 1e-9);
+    }
+    {
+        DbRef<TsFwConstrainedSegmentedSpline> n(s.node, TsDb::kForWrite);
+        EXPECT_EQ(n->commitUpdate(a, b), 1);
+    }
+    // The rewritten host passes through the moved fit point.
+    DbRef<TsDbSpline> host(s.host, TsDb::kForRead);
+    TsFwControlPointRepresentation written;
+    ASSERT_EQ(written.init(host.get(), f.world.inverse()), 1);
+    std::unique_ptr<curve> c(written.makeCurve());
+    ASSERT_NE(c, nullptr);
+    const P moved(4, 6, 0);
+    position foot;
+    c->point_perp(position(moved.x, moved.y, moved.z), foot);
+    EXPECT_LT(P(foot.x(), foot.y(), foot.z()).distanceTo(moved), 1e-6);
+}
+
+// A segment's direction with coincident ends is the x axis; its projection
+// lands on the spline, not on the straight side.
+TEST(SketchSplineSegments, ASegmentAnswersForTheSplineWhereItsLineCannot)
+{
+    SplineSketch f;
+    const SegmentedSpline s = segmented(f, fitHost(f, {P(0, 0, 0), P(4, 3, 0), P(8, 0, 0)}));
+    const TsDbObjectId chord = segmentRecord(s.segments[1].id());
+    DbRef<TsFwVirtualSplineSegment> r(chord, TsDb::kForWrite);
+    const P onChord = r->midPoint();
+    const P projected = r->project(onChord);
+    DbRef<TsFwVirtualBoundedSplineTsrn> spline(s.record, TsDb::kForRead);
+    EXPECT_LT(spline->project(projected).distanceTo(projected), 1e-7);
+    EXPECT_GT(projected.distanceTo(onChord), 1e-3);  // the chord lies off the curve
+    spline.release();
+    r->setEndPoint(r->startPoint());
+    EXPECT_TRUE(r->direction().isEqualTo(V(1, 0, 0)));
+}
+
+// show() makes the construction line visible in the grip colour of the
+// moment; hide() hides it again, and so does showing the sketch (unblank).
+TEST(SketchSplineSegments, ShowingUsesTheCurrentGripColour)
+{
+    SplineSketch f;
+    const SegmentedSpline s = segmented(f, fitHost(f, {P(0, 0, 0), P(4, 3, 0), P(8, 0, 0)}));
+    const TsDbObjectId line = constructionLine(s.segments[0].id());
+    const auto state = [&]() {
+        DbRef<TsDbLine> l(line, TsDb::kForRead);
+        return std::make_pair(l->visibility() == TsDb::kVisible, l->colorIndex());
+    };
+    resbuf rb{};
+    rb.restype = TSRT_SHORT;
+    rb.resval.rint = 3;
+    ASSERT_EQ(tsedSetVar("GRIPCOLOR", &rb), TSRT_NORM);
+    {
+        DbRef<TsFwConstrainedSegmentedSpline> n(s.node, TsDb::kForRead);
+        n->showControlGeometry();
+    }
+    EXPECT_EQ(state(), std::make_pair(true, short(3)));
+    rb.resval.rint = 5;
+    ASSERT_EQ(tsedSetVar("GRIPCOLOR", &rb), TSRT_NORM);
+    {
+        DbRef<TsFwConstrainedSegmentedSpline> n(s.node, TsDb::kForRead);
+        n->showControlGeometry();
+    }
+    EXPECT_EQ(state(), std::make_pair(true, short(5)));
+    {
+        DbRef<TsFwConstrainedSegmentedSpline> n(s.node, TsDb::kForWrite);
+        n->unblank();
+    }
+    EXPECT_FALSE(state().first);
+}
+
+// A copied group's spline node lists the copies of the segments in the old
+// order, and each copy belongs to the new node and reads the new record.
+TEST(SketchSplineSegments, ACopiedGroupRebindsTheControlPolygon)
+{
+    SplineSketch f;
+    const SegmentedSpline s = segmented(f, fitHost(f, {P(0, 0, 0), P(4, 3, 0), P(8, 0, 0)}));
+    {
+        DbRef<TsFwConstraintGroup> g(f.placed, TsDb::kForWrite);
+        ASSERT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(s.node)), Fw::eOk);
+    }
+    SketchResolverDb resolver;
+    DbRef<TsFwConstraintGroup> copy;
+    {
+        DbRef<TsFwConstraintGroup> g(f.placed, TsDb::kForRead);
+        ASSERT_EQ(g->replicateConstraintGroup(&resolver, &copy), Fw::eOk);
+    }
+    const TsDbObjectId newNode = resolver.lookup(DbRef<TsMeObject>(s.node)).id();
+    ASSERT_FALSE(newNode.isNull());
+    TsFwConstrainedGeometryTsMeDbRefArray newSegments;
+    TsDbObjectId newRecord;
+    {
+        DbRef<TsFwConstrainedSegmentedSpline> n(newNode, TsDb::kForRead);
+        n->findControlConstrainedGeometry(newSegments);
+        newRecord = n->refTsFwVirtualGeometry().id();
+    }
+    ASSERT_EQ(newSegments.length(), s.segments.length());
+    for (int k = 0; k < newSegments.length(); ++k) {
+        EXPECT_EQ(newSegments[k].id(), resolver.lookup(DbRef<TsMeObject>(s.segments[k].id())).id());
+        DbRef<TsFwConstrainedSplineSegment> seg(newSegments[k].id(), TsDb::kForRead);
+        EXPECT_EQ(seg->number(), k + 1);
+        EXPECT_EQ(seg->getParent().id(), newNode);
+        EXPECT_EQ(seg->getUnderlyingSpline().id(), newRecord);
+        DbRef<TsFwVirtualSplineSegment> r(seg->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        EXPECT_EQ(r->container(), newSegments[k].id());
+    }
+}
+
+// Erasing the spline node from its group takes its control segments and their
+// construction lines along.
+TEST(SketchSplineSegments, ErasingTheSplineTakesItsPolygonAlong)
+{
+    SplineSketch f;
+    const SegmentedSpline s = segmented(f, fitHost(f, {P(0, 0, 0), P(4, 3, 0), P(8, 0, 0)}));
+    {
+        DbRef<TsFwConstraintGroup> g(f.placed, TsDb::kForWrite);
+        ASSERT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(s.node)), Fw::eOk);
+    }
+    const TsDbObjectId line = constructionLine(s.segments[0].id());
+    {
+        DbRef<TsFwConstraintGroup> g(f.placed, TsDb::kForWrite);
+        ASSERT_EQ(g->eraseGeometryNode(DbRef<TsFwConstrainedGeometry>(s.node)), Fw::eOk);
+    }
+    for (int k = 0; k < s.segments.length(); ++k)
+        EXPECT_TRUE(s.segments[k].id().isErased()) << k;
+    EXPECT_TRUE(line.isErased());
+}
+
+// The spline's glyphs start at its mid point and its tag lies one glyph size
+// along the display direction, which agrees with the sketch's x axis as shown.
+TEST(SketchSplineSegments, GlyphsStartAtTheSplinesMidPoint)
+{
+    SplineSketch f;
+    const SegmentedSpline s = segmented(f, fitHost(f, {P(0, 0, 0), P(4, 3, 0), P(8, 0, 0)}));
+    TsGePoint3d mid;
+    {
+        DbRef<TsFwVirtualBoundedSplineTsrn> r(s.record, TsDb::kForRead);
+        mid = r->midPoint();
+    }
+    DbRef<TsFwConstrainedSegmentedSpline> n(s.node, TsDb::kForRead);
+    for (const double turn : {0.0, 3.141592653589793}) {
+        SCOPED_TRACE(turn);
+        const TsGeMatrix3d m = TsGeMatrix3d::rotation(turn, V(0, 0, 1));
+        TsGePoint3d glyph, tag;
+        V dir;
+        ASSERT_EQ(n->getConstraintDisplayLocation(m, 0.5, glyph, tag, dir), 0);
+        EXPECT_TRUE(glyph.isEqualTo(mid));
+        EXPECT_TRUE(dir.isEqualTo(turn == 0.0 ? V(1, 0, 0) : V(-1, 0, 0)));
+        EXPECT_TRUE(tag.isEqualTo(mid + dir * 0.5));
+    }
 }

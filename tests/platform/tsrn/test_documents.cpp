@@ -167,6 +167,42 @@ TEST_F(Documents, PicksAndSelectionSetsByHandleLastAllAndPickFirst)
     EXPECT_NE(output().find("no entity with handle FFFFF"), std::string::npos);
 }
 
+// "Last" is the newest entity the user can see: a hidden helper drawn after it
+// is passed over, by a pick and by a selection set alike.
+TEST_F(Documents, LastPassesOverHiddenEntities)
+{
+    ASSERT_EQ(run("CIRCLE 0,0 1"), TsRnCommandRunner::kEnded);
+    const std::string circle = handleOfLast();
+    ASSERT_EQ(run("LINE 0,0 1,0 \"\""), TsRnCommandRunner::kEnded);
+    {
+        tds_name n;
+        ASSERT_EQ(tsdbEntLast(n), TSRT_NORM);
+        TsDbObjectId id;
+        tsdbGetObjectId(id, n);
+        TsDbEntity* e = nullptr;
+        ASSERT_EQ(tsdbOpenObject(e, id, TsDb::kForWrite), Tsrn::eOk);
+        e->setVisibility(TsDb::kInvisible);
+        e->close();
+    }
+    tds_name ent;
+    double pt[3];
+    answers("L\n");
+    ASSERT_EQ(tsedEntSel("Select object: ", ent, pt), TSRT_NORM);
+    TsDbObjectId id;
+    tsdbGetObjectId(id, ent);
+    EXPECT_EQ(id.handle().toString(), circle);
+    tds_name ss;
+    ASSERT_EQ(tsedSSGet("L", nullptr, nullptr, nullptr, ss), TSRT_NORM);
+    long len = 0;
+    tsedSSLength(ss, &len);
+    ASSERT_EQ(len, 1);
+    tds_name first;
+    ASSERT_EQ(tsedSSName(ss, 0, first), TSRT_NORM);
+    tsdbGetObjectId(id, first);
+    EXPECT_EQ(id.handle().toString(), circle);
+    tsedSSFree(ss);
+}
+
 TEST_F(Documents, EditCommandsUndoRedoAndOops)
 {
     ASSERT_EQ(run("LINE 0,0 10,0 \"\""), TsRnCommandRunner::kEnded);

@@ -231,8 +231,8 @@ std::string textAt(const std::string& file, int row, int column)
 // and once the user fills a cell the version suppresses that feature.
 TEST(FeatureTable, AppendingFeaturesToAPartsParameterTableWritesThemUnderTheParameters)
 {
-    SpreadsheetApp app;
     FeatureTableFixture f;
+    SpreadsheetApp app; // after the fixture, which sets up the module's registry
     const std::string file = app.dir.file("part.xlsx");
     {
         xl::Book book;

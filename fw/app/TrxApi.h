@@ -10,6 +10,7 @@ class TsFwConstraintGroup;
 class TsFwPath2d;
 class TsFwProfileDescriptor;
 class TsFwRibTraits;
+class TsFwExtrusionTraits;
 class plane;
 
 namespace Klvx::Fw {
@@ -33,6 +34,8 @@ public:
     // The user's edit of a rib's traits: 0 when they are to be applied (the
     // base offers no dialog and answers 5000).
     virtual int editRib(TsFwRibTraits&) { return 5000; }
+    // The same for an extrusion's traits.
+    virtual int editExtrusion(TsFwExtrusionTraits&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

@@ -1,4 +1,5 @@
 #include "app/TsFwEditorReactor.h"
+#include "app/TsFwFilesTransmittalHandler.h"
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwDbInfo.h"
@@ -109,8 +110,18 @@ std::vector<TsDbObjectId> gPairSources;
 std::vector<TsDbObjectId> gPairReplacements;
 } // namespace
 
-TsFwEditorReactor::TsFwEditorReactor() = default;
+TsFwEditorReactor::TsFwEditorReactor() : mTransmittal(std::make_unique<TsFwFilesTransmittalHandler>()) {}
 TsFwEditorReactor::~TsFwEditorReactor() = default;
+
+void TsFwEditorReactor::beginTransmittal(ITransmittalOperation* operation)
+{
+    mTransmittal->beginTransmittal(operation);
+}
+
+void TsFwEditorReactor::fileAddedToTransmittal(ITransmittalFile* file, ITransmittalOperation* operation)
+{
+    mTransmittal->addFileDependents(file, operation);
+}
 
 TsFwDeepCloneContextObj* TsFwEditorReactor::context() { return gContext.get(); }
 

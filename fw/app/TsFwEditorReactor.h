@@ -11,6 +11,7 @@
 #include <tsme/DbRef.h>
 #include <tsme/TsMeEditorReactor.h>
 
+#include <memory>
 #include <vector>
 
 class TsDbDatabase;
@@ -25,6 +26,7 @@ class TsMeDGrNode;
 class TsMeObject;
 class TsMeScope;
 struct TsFwDeepCloneContextObj;
+class TsFwFilesTransmittalHandler;
 
 class TsFwEditorReactor : public TsMeEditorReactor {
 public:
@@ -151,7 +153,14 @@ public:
     // classes and tests); null otherwise.
     static TsFwDeepCloneContextObj* context();
 
+    // --- files transmittal: forwarded to the module's handler ------------------
+    void beginTransmittal(ITransmittalOperation* operation) override;
+    void fileAddedToTransmittal(ITransmittalFile* file, ITransmittalOperation* operation) override;
+    // The handler, made with the reactor at load and gone with it at unload.
+    TsFwFilesTransmittalHandler& transmittalHandler() { return *mTransmittal; }
+
 private:
+    std::unique_ptr<TsFwFilesTransmittalHandler> mTransmittal;
     void xrefCollect(int activity, const TsDbObjectId& blockId, bool unload);
     TsDbObjectIdArray mXrefItems;
     int mLastXrefActivity = 0;

@@ -182,3 +182,9 @@ std::int32_t kvTableUnlink(int local)
     KvVarsCommand cmd;
     return cmd.unlinkTable(scopeOf(local), 0);
 }
+
+std::int32_t kvTableAppend()
+{
+    const DbRef<TsFwPart> part = tablePart(1);
+    return part.isNull() ? 5033 : KvVarsCommand::append(tableSetup(3), part);
+}

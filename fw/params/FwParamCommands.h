@@ -26,3 +26,5 @@ std::int32_t kvTableList(int local);
 std::int32_t kvTableActivate(const char* version, int local);
 std::int32_t kvTableUpdate(int local);
 std::int32_t kvTableUnlink(int local);
+// The active part's one-section table gains the other kind of section on the same sheet.
+std::int32_t kvTableAppend();

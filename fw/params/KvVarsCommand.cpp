@@ -794,6 +794,99 @@ Fw::Status KvVarsCommand::unlinkTable(const DbRef<TsFwParamScope>& scope, int ow
     return Fw::eOk;
 }
 
+namespace {
+
+// The name the new section's first version takes: the table's active version,
+// else its first named version, else "Generic".
+std::string appendVersionName(const TsFwMetaTable& table)
+{
+    std::string name;
+    table.getActiveVersion(name);
+    if (!name.empty())
+        return name;
+    std::vector<std::string> names;
+    table.getVersions(names);
+    for (const std::string& n : names)
+        if (!n.empty())
+            return n;
+    return "Generic";
+}
+
+} // namespace
+
+Fw::Status KvVarsCommand::append(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part)
+{
+    if (setup.content != 3)
+        return kNotPossible;
+    if (part.isNull())
+        return eNoActivePart;
+    DbRef<TsFwMetaTable> tableRef;
+    DbRef<TsFwParamScope> scope;
+    {
+        const DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        if (!p.isOpen())
+            return eNoActivePart;
+        const TsFwPart* readable = p.get();
+        if (!readable->isTableDriven())
+            return kNoTableLinked;
+        tableRef = readable->table();
+        scope = readable->paramScope();
+    }
+    std::string version;
+    bool paramMaster = false;
+    {
+        const auto* t = TsFwMetaTable::cast(tsmePeekObject(tableRef.id()));
+        if (t == nullptr)
+            return kNoTableLinked;
+        std::vector<TsDbObjectId> sections;
+        t->getSections(nullptr, sections);
+        if (sections.size() != 1)
+            return kNotPossible;
+        version = appendVersionName(*t);
+        const TsDbObject* master = tsmePeekObject(t->masterSection().id());
+        paramMaster = master != nullptr && master->isA() == TsFwParamTable::desc();
+        if (!paramMaster && setup.arrangement == 1)
+            return kNotPossible;
+    }
+    // The new section is made unbound: the table's append binds it and writes it
+    // into the sheet (a section the table already holds would not be written).
+    DbRef<TsFwTableSection> section;
+    TsMeDGrNodeTsMeDbRefArray marks;
+    if (paramMaster) {
+        DbRef<TsFwFeatureTable> made;
+        if (const Fw::Status st = TsFwFeatureTable::create(setup, part, DbRef<TsFwMetaTable>(), made); st != Fw::eOk)
+            return st;
+        section = DbRef<TsFwTableSection>(made.id());
+        getFeaturesToExport(part, marks);
+    } else {
+        DbRef<TsFwParamTable> made;
+        if (const Fw::Status st = TsFwParamTable::create(setup, scope, DbRef<TsFwMetaTable>(), made); st != Fw::eOk)
+            return st;
+        section = DbRef<TsFwTableSection>(made.id());
+    }
+    TsMeWriteAccess tableAccess(tableRef.id());
+    auto* table = TsFwMetaTable::cast(tableAccess.object());
+    table->setConcatenated(paramMaster && setup.arrangement == 1 ? 1 : 0);
+    {
+        TsMeWriteAccess access(section.id());
+        if (auto* s = dynamic_cast<TsFwTableSection*>(access.object())) {
+            s->setTable(tableRef);
+            s->createVersion(version);
+        }
+    }
+    const Fw::Status st = table->append(section);
+    clearMarks(marks);
+    if (st != Fw::eOk) {
+        // A section the workbook did not take would block every later append.
+        table->removeSection(section, 0);
+        eraseObject(section.id());
+        return st;
+    }
+    if (!paramMaster)
+        table->setMasterSection(section, 1);
+    return st;
+}
+
 Fw::Status KvVarsCommand::activateVersion(const DbRef<TsFwParamScope>& scope, const std::string& version)
 {
     if (!isGlobal(scope) && !hasValidActivePart())

@@ -80,6 +80,9 @@ public:
     // 5083 without a table.
     Fw::Status editTable(const DbRef<TsFwParamScope>& scope);
     Fw::Status unlinkTable(const DbRef<TsFwParamScope>& scope, int ownerPart);
+    // Adds the missing kind of section to a part's one-section table and writes
+    // it into the workbook (content 3 only; 5096 where it cannot be added).
+    static Fw::Status append(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part);
     Fw::Status activateVersion(const DbRef<TsFwParamScope>& scope, const std::string& version);
     Fw::Status updateTable(const DbRef<TsFwParamScope>& scope);
     // The design table of a scope (the manager's, or the active part's), or null.

@@ -1,4 +1,5 @@
 #include "params/TsFwExcelSpreadsheet.h"
+#include "params/TsFwTableSection.h"
 #include "params/ParamStatus.h"
 
 #include "app/FwObjectUtil.h"
@@ -561,7 +562,7 @@ Tsrn::ErrorStatus TsFwExcelSpreadsheet::dwgOutFields(TsDbDwgFiler* filer) const
     if (es != Tsrn::eOk)
         return es;
     const int kind = filer->filerType();
-    if (kind == TsDb::kBagFiler || kind == TsDb::kPageFiler || kind == TsDb::kIdXlateFiler || kind > 9)
+    if (kind == TsDb::kBagFiler || kind == TsDb::kPageFiler || kind == TsDb::kIdFiler || kind > 9)
         return Tsrn::eFilerError;
     mFile.dwgOutFields(filer);
     return filer->filerStatus();
@@ -573,7 +574,7 @@ Tsrn::ErrorStatus TsFwExcelSpreadsheet::dwgInFields(TsDbDwgFiler* filer)
     if (es != Tsrn::eOk)
         return es;
     const int kind = filer->filerType();
-    if (kind == TsDb::kBagFiler || kind == TsDb::kPageFiler || kind == TsDb::kIdXlateFiler || kind > 9)
+    if (kind == TsDb::kBagFiler || kind == TsDb::kPageFiler || kind == TsDb::kIdFiler || kind > 9)
         return Tsrn::eFilerError;
     if (kind == TsDb::kFileFiler &&
         TsFwAppl::getDatabaseVersion(database() ? database() : filer->database()) < kLinkObjectFrom) {
@@ -600,4 +601,18 @@ void TsFwExcelSpreadsheet::postRestore()
     }
     mFile.setId(file->objectId());
     file->close();
+}
+
+Tsrn::ErrorStatus TsFwExcelSpreadsheet::deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                                  int isPrimary) const
+{
+    const Tsrn::ErrorStatus es = TsFwSpreadsheet::deepClone(owner, clone, idMap, isPrimary);
+    return es == Tsrn::eOk ? TsFwTableSection::cloneReferenced(mFile.id(), false, idMap) : es;
+}
+
+Tsrn::ErrorStatus TsFwExcelSpreadsheet::wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                                    int isPrimary) const
+{
+    const Tsrn::ErrorStatus es = TsFwSpreadsheet::wblockClone(owner, clone, idMap, isPrimary);
+    return es == Tsrn::eOk ? TsFwTableSection::cloneReferenced(mFile.id(), true, idMap) : es;
 }

@@ -6,9 +6,11 @@
 
 #include "app/FwObjectUtil.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwEditorReactor.h"
 #include "app/msgfile/MessageFile.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsme/MeUtil.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -548,4 +550,48 @@ Tsrn::ErrorStatus TsFwMetaTable::dwgInFields(TsDbDwgFiler* filer)
             mConflict.dwgInFields(filer);
     }
     return filer->filerStatus();
+}
+
+// --- cloning -----------------------------------------------------------------------
+
+Tsrn::ErrorStatus TsFwMetaTable::cloneParts(bool wblock, TsDbIdMapping& idMap) const
+{
+    Tsrn::ErrorStatus es = Tsrn::eOk;
+    for (std::size_t i = 0; es == Tsrn::eOk && i < mSections.size(); ++i)
+        es = TsFwTableSection::cloneReferenced(mSections[i], wblock, idMap);
+    return es == Tsrn::eOk ? TsFwTableSection::cloneReferenced(mSpreadsheet.id(), wblock, idMap) : es;
+}
+
+Tsrn::ErrorStatus TsFwMetaTable::deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                           int isPrimary) const
+{
+    Tsrn::ErrorStatus es = TsMeObject::deepClone(owner, clone, idMap, isPrimary);
+    if (es == Tsrn::eOk)
+        es = cloneParts(false, idMap);
+    auto* copy = TsFwMetaTable::cast(clone);
+    if (es != Tsrn::eOk || copy == nullptr)
+        return es;
+    const TsDb::DeepCloneType type =
+        TsFwEditorReactor::dcInProgress() ? TsFwEditorReactor::dcContext() : idMap.deepCloneContext();
+    if (type == TsDb::kDcInsert || type == TsDb::kDcInsertCopy)
+        copy->setUpdatePending(messageOrDefault("The design table was inserted: update it.", 228, 4));
+    else if (mState == kConflict)
+        copy->setUpdatePending(messageOrDefault("The design table was copied from a table in conflict.", 228, 7));
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsFwMetaTable::wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                             int isPrimary) const
+{
+    Tsrn::ErrorStatus es = TsMeObject::wblockClone(owner, clone, idMap, isPrimary);
+    if (es == Tsrn::eOk)
+        es = cloneParts(true, idMap);
+    auto* copy = TsFwMetaTable::cast(clone);
+    if (es != Tsrn::eOk || copy == nullptr)
+        return es;
+    const TsDb::DeepCloneType type =
+        TsFwEditorReactor::dcInProgress() ? TsFwEditorReactor::dcContext() : idMap.deepCloneContext();
+    if (type == TsDb::kDcXrefBind || type == TsDb::kDcXrefInsert)
+        copy->setUpdatePending(messageOrDefault("The design table came from an external reference: update it.", 228, 5));
+    return Tsrn::eOk;
 }

@@ -88,15 +88,24 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // A copy takes its sections and link along. An inserted copy, or a copy of a
+    // table in conflict, waits for the user (update-pending); so does a copy
+    // written to another drawing by an external-reference bind or insert.
+    Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                int isPrimary = 1) const override;
+    Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                  int isPrimary = 1) const override;
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
+    friend class TsFwParamTable; // builds the table of an older drawing's section
     Fw::Status ensureValidFilePath();
     Fw::Status attachLink(TsFwSpreadsheet*& link);
     std::string versionToActivate() const;
     bool holds(const TsDbObjectId& section) const;
+    Tsrn::ErrorStatus cloneParts(bool wblock, TsDbIdMapping& idMap) const;
 
     DbRef<TsFwSpreadsheet> mSpreadsheet;
     std::int64_t mLastUpdate = 0;

@@ -15,6 +15,7 @@
 #include "depmgr/TsFwDepMgr.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/MeUtil.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeWriteAccess.h>
 
@@ -27,6 +28,8 @@ FW_DEFINE_DATABASE(TsFwParamTable, TsFwTableSection, "FWPARAMTABLE")
 namespace {
 
 constexpr std::int32_t kMaxParams = 1 << 16;
+const TsFwVersion kTablesAsObjects(3, 0, 0, 0);
+const TsFwVersion kUpdateTimeKept(2, 0, 0, 27);
 
 // The decimal point of amounts in the current locale, when it is not ".".
 char localeSeparator()
@@ -261,6 +264,11 @@ Tsrn::ErrorStatus TsFwParamTable::dwgOutFields(TsDbDwgFiler* filer) const
 
 Tsrn::ErrorStatus TsFwParamTable::dwgInFields(TsDbDwgFiler* filer)
 {
+    if (filer->filerType() == TsDb::kFileFiler) {
+        const TsFwVersion v = TsFwAppl::getDatabaseVersion(database() ? database() : filer->database());
+        if (v < kTablesAsObjects)
+            return readOlderLayout(filer, v >= kUpdateTimeKept);
+    }
     const Tsrn::ErrorStatus es = TsFwTableSection::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
@@ -277,4 +285,46 @@ Tsrn::ErrorStatus TsFwParamTable::dwgInFields(TsDbDwgFiler* filer)
     }
     mScope.dwgInFields(filer);
     return filer->filerStatus();
+}
+
+// Before tables were objects of their own the part's table was this section: it
+// kept the link, the active version's name and the file's time itself.
+Tsrn::ErrorStatus TsFwParamTable::readOlderLayout(TsDbDwgFiler* filer, bool withTime)
+{
+    const Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    std::int32_t n = 0;
+    if (filer->readInt32(&n) != Tsrn::eOk || n < 0 || n > kMaxParams) {
+        filer->setFilerStatus(Tsrn::eInvalidInput);
+        return Tsrn::eInvalidInput;
+    }
+    mParams.clear();
+    for (std::int32_t i = 0; i < n; ++i) {
+        TsDbSoftPointerId id;
+        filer->readSoftPointerId(&id);
+        mParams.push_back(id);
+    }
+    mScope.dwgInFields(filer);
+    std::string active, sheet, cell;
+    MeUtil::readTsMeString(filer, active);
+    DbRef<TsFwSpreadsheet> link;
+    link.dwgInFields(filer);
+    MeUtil::readTsMeString(filer, sheet);
+    bool across = true;
+    filer->readBool(&across);
+    MeUtil::readTsMeString(filer, cell);
+    std::uint32_t time = 0;
+    if (withTime)
+        filer->readUInt32(&time);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    restoreLayout(std::move(sheet), std::move(cell));
+    mOldTable.reset();
+    if (!link.isNull()) {
+        mOldTable = std::make_unique<TsFwMetaTable>(link, 0, across ? 1 : 0);
+        mOldTable->mActiveVersionName = active;
+        mOldTable->mLastUpdate = static_cast<std::int64_t>(time) * 1000000000;
+    }
+    return Tsrn::eOk;
 }

@@ -3,7 +3,10 @@
 // scope, its cells hold expressions. Activating a version gives each parameter
 // the expression of its cell and computes them and their dependants; a version
 // that fails anywhere changes no parameter.
+#include "params/TsFwMetaTable.h"
 #include "params/TsFwTableSection.h"
+
+#include <memory>
 
 class TsFwParam;
 class TsFwParamScope;
@@ -41,8 +44,14 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // The table an older drawing's section was read with (not in the database
+    // yet; the part's upgrade adds it), handed over once; null otherwise.
+    std::unique_ptr<TsFwMetaTable> releaseOldTable() { return std::move(mOldTable); }
 
 private:
+    Tsrn::ErrorStatus readOlderLayout(TsDbDwgFiler* filer, bool withTime);
+
     std::vector<TsDbObjectId> mParams;
     DbRef<TsFwParamScope> mScope;
+    std::unique_ptr<TsFwMetaTable> mOldTable;
 };

@@ -18,9 +18,9 @@ Tsrn::ErrorStatus TsFwParamVersion::dwgOutFields(TsDbDwgFiler* filer) const
     if (es != Tsrn::eOk)
         return es;
     const int kind = filer->filerType();
-    if (kind == TsDb::kIdFiler)
+    if (kind == TsDb::kIdXlateFiler)
         return filer->filerStatus();
-    if (kind == TsDb::kBagFiler || kind == TsDb::kPageFiler || kind == TsDb::kIdXlateFiler)
+    if (kind == TsDb::kBagFiler || kind == TsDb::kPageFiler || kind == TsDb::kIdFiler)
         return Tsrn::eFilerError;
     MeUtil::writeTsMeString(filer, mName);
     filer->writeInt32(static_cast<std::int32_t>(mValues.size()));
@@ -35,9 +35,9 @@ Tsrn::ErrorStatus TsFwParamVersion::dwgInFields(TsDbDwgFiler* filer)
     if (es != Tsrn::eOk)
         return es;
     const int kind = filer->filerType();
-    if (kind == TsDb::kIdFiler)
+    if (kind == TsDb::kIdXlateFiler)
         return filer->filerStatus();
-    if (kind == TsDb::kBagFiler || kind == TsDb::kPageFiler || kind == TsDb::kIdXlateFiler)
+    if (kind == TsDb::kBagFiler || kind == TsDb::kPageFiler || kind == TsDb::kIdFiler)
         return Tsrn::eFilerError;
     std::string name;
     std::int32_t n = 0;

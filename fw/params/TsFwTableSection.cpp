@@ -8,6 +8,8 @@
 #include "app/msgfile/MessageFile.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsme/MeUtil.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -62,6 +64,12 @@ TsFwTableSection::TsFwTableSection(const DbRef<TsFwMetaTable>& table, std::strin
 }
 
 TsFwTableSection::~TsFwTableSection() = default;
+
+void TsFwTableSection::restoreLayout(std::string sheetName, std::string startingCell)
+{
+    mSheetName = std::move(sheetName);
+    mStartingCell = std::move(startingCell);
+}
 
 Fw::Status TsFwTableSection::setTable(const DbRef<TsFwMetaTable>& table)
 {
@@ -627,4 +635,43 @@ Tsrn::ErrorStatus TsFwTableSection::dwgInFields(TsDbDwgFiler* filer)
     filer->readInt32(&mStartRow);
     filer->readInt32(&mStartColumn);
     return filer->filerStatus();
+}
+
+// --- cloning -----------------------------------------------------------------------
+
+Tsrn::ErrorStatus TsFwTableSection::cloneReferenced(const TsDbObjectId& id, bool wblock, TsDbIdMapping& idMap)
+{
+    if (id.isNull() || id.isErased())
+        return Tsrn::eOk;
+    TsDbIdPair pair(id, TsDbObjectId(), false);
+    if (idMap.compute(pair) && !pair.value().isNull())
+        return Tsrn::eOk;
+    TsDbObject* source = nullptr;
+    if (const Tsrn::ErrorStatus es = tsdbOpenObject(source, id, TsDb::kForRead); es != Tsrn::eOk)
+        return es;
+    TsDbObject* clone = nullptr;
+    const Tsrn::ErrorStatus es = wblock ? source->wblockClone(idMap.destDb(), clone, idMap, 0)
+                                        : source->deepClone(nullptr, clone, idMap, 0);
+    if (clone != nullptr)
+        clone->close();
+    source->close();
+    return es;
+}
+
+Tsrn::ErrorStatus TsFwTableSection::deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                              int isPrimary) const
+{
+    Tsrn::ErrorStatus es = TsMeObject::deepClone(owner, clone, idMap, isPrimary);
+    for (std::size_t i = 0; es == Tsrn::eOk && i < mVersions.size(); ++i)
+        es = cloneReferenced(mVersions[i], false, idMap);
+    return es;
+}
+
+Tsrn::ErrorStatus TsFwTableSection::wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                                int isPrimary) const
+{
+    Tsrn::ErrorStatus es = TsMeObject::wblockClone(owner, clone, idMap, isPrimary);
+    for (std::size_t i = 0; es == Tsrn::eOk && i < mVersions.size(); ++i)
+        es = cloneReferenced(mVersions[i], true, idMap);
+    return es;
 }

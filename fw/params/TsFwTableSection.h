@@ -76,6 +76,14 @@ public:
     virtual Fw::Status setSpreadsheetFormula(int row, int column, const std::string& text) = 0;
 
     int doAudit(TsMeAuditReport& report, bool fix) override;
+    // A copy takes its versions along (they are not owned, so the host would not).
+    Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                int isPrimary = 1) const override;
+    Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                  int isPrimary = 1) const override;
+    // Clones an object a table or section refers to into the map's destination
+    // (nothing for a null id or one the map holds); the first failure is returned.
+    static Tsrn::ErrorStatus cloneReferenced(const TsDbObjectId& id, bool wblock, TsDbIdMapping& idMap);
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
@@ -90,6 +98,8 @@ protected:
     bool isMaster() const;
     bool acrossTop() const;
     int startRow() const { return mStartRow; }
+    // The sheet and corner read from an older record.
+    void restoreLayout(std::string sheetName, std::string startingCell);
     int startColumn() const { return mStartColumn; }
 
 private:

@@ -8,7 +8,9 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/FwFeatureListUtil.h"
+#include "params/TsFwMetaTable.h"
 #include "params/TsFwParamScope.h"
+#include "params/TsFwParamTable.h"
 #include "part/TsFwBase.h"
 
 #include <gkr/api.h>
@@ -22,6 +24,7 @@
 #include <tsme/TsMeWriteAccess.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -29,6 +32,7 @@ namespace {
 const TsFwVersion kNamesRegenerated(2, 0, 0, 0);
 const TsFwVersion kDensityAttribute(2, 0, 0, 19);
 const TsFwVersion kPartInBaseScope(2, 0, 0, 31);
+const TsFwVersion kTablesAsObjects(3, 0, 0, 0);
 const TsFwVersion kMirrorRecolored(4, 0, 0, 17);
 const TsFwVersion kSystemAttributes(5, 0, 0, 2);
 
@@ -70,6 +74,32 @@ void updateCurrentModel()
     TsMeWriteAccess access(mgr.id());
     if (auto* m = TsFwDepMgr::cast(access.object()))
         m->updateModel(0, 0, nullptr);
+}
+
+// An older drawing's part held its parameter section as its table; the section
+// brought its table along, which now joins the drawing with the section as master.
+void upgradeOldTable(TsFwPart& part)
+{
+    const TsDbObjectId old = part.table().id();
+    part.detachTable();
+    part.table() = DbRef<TsFwMetaTable>();
+    std::unique_ptr<TsFwMetaTable> table;
+    {
+        TsMeWriteAccess access(old);
+        if (auto* section = TsFwParamTable::cast(access.object()))
+            table = section->releaseOldTable();
+    }
+    if (!table)
+        return;
+    TsFwMetaTable* t = table.release();
+    if (t->addToDatabase(1, part.database()) == nullptr) {
+        delete t;
+        return;
+    }
+    const DbRef<TsFwMetaTable> ref(t->objectId());
+    t->setMasterSection(DbRef<TsFwTableSection>(old), 0);
+    t->close();
+    part.attachTable(ref);
 }
 
 } // namespace
@@ -133,6 +163,8 @@ void TsFwPart::upGrade()
             (void)scope->add(objectId(), 0);
         }
     }
+    if (v < kTablesAsObjects && !mTable.isNull())
+        upgradeOldTable(*this);
     if (v < kMirrorRecolored && mPhysicalBody && isMirrored() && TsDbBody::body() != mPhysicalBody)
         setColorIndex(colorIndex(), true);
     if (v < kSystemAttributes)

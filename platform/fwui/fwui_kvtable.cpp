@@ -52,12 +52,17 @@ bool askTarget(bool forNewTable, int& local, int& content)
 
 void cmdKvTable()
 {
-    tsedInitGet(0, "List Link Create Activate Update Unlink");
+    tsedInitGet(0, "List Link Create Activate Update Unlink Append");
     char kw[133] = {};
-    const int rc = tsedGetKword("\nDesign table [List/Link/Create/Activate/Update/Unlink] <List>: ", kw);
+    const int rc = tsedGetKword("\nDesign table [List/Link/Create/Activate/Update/Unlink/Append] <List>: ", kw);
     if (rc != TSRT_NORM && rc != TSRT_KWORD && rc != TSRT_NONE)
         return;
     const std::string option = rc == TSRT_NONE ? "List" : kw;
+    if (option == "Append") {
+        // Always the active part's table: the global one holds parameters only.
+        report("Append", kvTableAppend());
+        return;
+    }
     int local = 0, content = 1;
     if (!askTarget(option == "Link" || option == "Create", local, content))
         return;

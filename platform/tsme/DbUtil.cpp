@@ -3,6 +3,10 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsme/TsMeDGrNode.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbEntity.h>
+
+#include <set>
 
 Tsrn::ErrorStatus DbUtil::findNamedObject(TsDbDatabase* db, const char* key, TsDbObjectId& id)
 {
@@ -50,3 +54,41 @@ TsDbObjectId DbUtil::findLinetypeTableRecord(TsDbDatabase* db, const char* name)
 {
     return db && name ? db->linetypeId(name) : TsDbObjectId();
 }
+
+Tsrn::ErrorStatus DbUtil::addMspaceEntity(TsDbDatabase* db, TsDbEntity* entity, TsDbObjectId& id)
+{
+    if (db == nullptr || entity == nullptr)
+        return Tsrn::eNullObjectPointer;
+    TsDbBlockTableRecord* ms = nullptr;
+    Tsrn::ErrorStatus es = tsdbOpenObject(ms, getMSpace(db), TsDb::kForWrite);
+    if (es != Tsrn::eOk)
+        return es;
+    es = ms->appendTsDbEntity(id, entity);
+    ms->close();
+    return es;
+}
+
+namespace {
+
+std::set<TsDbObjectId>& tempGraphics()
+{
+    static std::set<TsDbObjectId> ids;
+    return ids;
+}
+
+} // namespace
+
+Tsrn::ErrorStatus DbUtil::makeEntTempGraphic(const TsDbObjectId& id)
+{
+    if (id.isNull() || id.isErased() || TsDbEntity::cast(tsmePeekObject(id)) == nullptr)
+        return Tsrn::eInvalidInput;
+    tempGraphics().insert(id);
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus DbUtil::removeEntTempGraphic(const TsDbObjectId& id)
+{
+    return tempGraphics().erase(id) == 1 ? Tsrn::eOk : Tsrn::eKeyNotFound;
+}
+
+bool DbUtil::isEntTempGraphic(const TsDbObjectId& id) { return tempGraphics().count(id) == 1; }

@@ -4,6 +4,7 @@
 #include <tsdb/TsrnErrorStatus.h>
 
 class TsDbDatabase;
+class TsDbEntity;
 
 class DbUtil {
 public:
@@ -19,4 +20,14 @@ public:
     // The layer or linetype record of that name in the database, or a null id.
     static TsDbObjectId findLayerTableRecord(TsDbDatabase* db, const char* name);
     static TsDbObjectId findLinetypeTableRecord(TsDbDatabase* db, const char* name);
+    // Appends the entity to the database's model space (the database owns it
+    // afterwards; it comes back open as it was given). The host's status.
+    static Tsrn::ErrorStatus addMspaceEntity(TsDbDatabase* db, TsDbEntity* entity, TsDbObjectId& id);
+    // Temporary graphics: an entity shown for the session only (a dimension
+    // put on the model to be read and edited there). The mark is not filed, and
+    // is dropped by removeEntTempGraphic (the caller does so before it erases
+    // the entity); marking an erased or unknown entity fails.
+    static Tsrn::ErrorStatus makeEntTempGraphic(const TsDbObjectId& id);
+    static Tsrn::ErrorStatus removeEntTempGraphic(const TsDbObjectId& id);
+    static bool isEntTempGraphic(const TsDbObjectId& id);
 };

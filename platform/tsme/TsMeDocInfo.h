@@ -19,6 +19,10 @@ public:
     // True when the database holds data of a module release older than the
     // engine still edits in full; the engine's default is false.
     virtual bool hasLegacyData(TsDbDatabase* db);
+    // The document's drawing, or one of the reference drawings loaded for it,
+    // whose file is `path` (compared as normalised absolute paths); null when
+    // no database of the document was read from it.
+    TsDbDatabase* getDatabaseByOriginalPath(const char* path) const;
 
 private:
     TsMeDoc mDoc;

@@ -11,6 +11,8 @@ class TsDbIdMapping;
 class TsDbObjectId;
 class TsGeMatrix3d;
 class TsGePoint3d;
+class ITransmittalFile;
+class ITransmittalOperation;
 
 class TsEditorReactor {
 public:
@@ -82,6 +84,12 @@ public:
     // Modes and pick-first set.
     virtual void pickfirstModified() {}
     virtual void undoSubcommandAuditEnable(bool enable) {}
+
+    // Files transmittal (PACK): the start of an operation, each file added to its
+    // set (a reactor may add the files that one depends on), the end.
+    virtual void beginTransmittal(ITransmittalOperation* operation) {}
+    virtual void fileAddedToTransmittal(ITransmittalFile* file, ITransmittalOperation* operation) {}
+    virtual void endTransmittal(ITransmittalOperation* operation) {}
 };
 
 // The host's editor: holds the attached editor reactors and sends them notifications.

@@ -176,6 +176,7 @@ void tsrnInitialize()
     HostCmd::registerUndoCommands();
     HostCmd::registerXrefCommands();
     HostCmd::registerPictureCommands();
+    HostCmd::registerTransmittalCommands();
     winSetMessageBoxHandler(answerBox);
     winSetMenuHandler(answerMenu);
     tsdbSetListPrinter(listPrinter);

@@ -413,6 +413,8 @@ Tsrn::ErrorStatus TsFwBlindExtrusion::dwgInFields(TsDbDwgFiler* filer, const TsF
     const auto kind = filer->filerType();
     if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler)
         mDepth.dwgInFields(filer, 0);
+    if (kind == TsDb::kUndoFiler)
+        tdsNameClear(mDepthDim);
     return filer->filerStatus();
 }
 

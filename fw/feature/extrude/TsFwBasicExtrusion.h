@@ -21,6 +21,14 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     // refused (5032), a cancel answers 5014; the new expression is set on the
     // parameter (its failure told and answered).
     Fw::Status editDimensions() override;
+    // The draft angle shown on the model as a two-line angular dimension at the
+    // pick point (in the space the transform leads to); 5000 when it cannot be
+    // made. Any earlier one is taken away first.
+    Fw::Status displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform) override;
+    void undisplayDimensions() override;
+    // The feature edit: the traits handed to the user-interface module's
+    // extrusion edit and applied when the user accepts (5000 without the module).
+    Fw::Status edit(TsFwFeatureId& id) override;
 
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
     Fw::Status apply(const TsFwVolWithTrimTraits& traits, int isNew) override;
@@ -47,6 +55,12 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     // The blind depth of the text, held to 0 .. 1e6 (5005 beyond, with three lines told).
     static Fw::Status getBlindToolBodyDepth(const DbRef<TsFwPart>& part, const std::string& text, double& depth);
 
+protected:
+    // The sketch plane (origin, normal) and the extrusion direction, moved by the transform.
+    Fw::Status planeAndDirection(const TsGeMatrix3d& xform, TsGePoint3d& origin, TsGeVector3d& normal,
+                                 TsGeVector3d& dir) const;
+    TsDbObjectId partOfFeature() const;
+
 private:
     DbRef<TsFwParam> mDraft;
     TdsName mDraftDim = {0, 0};
@@ -67,6 +81,10 @@ class TsFwBlindExtrusion : public TsFwBasicExtrusion {
     // less is refused (5032). The depth is set only when the draft angle's edit
     // succeeded.
     Fw::Status editDimensions() override;
+    // The draft angle, then the depth as an aligned dimension from the sketch
+    // plane (midplane: centred on it); 5000 when either cannot be made.
+    Fw::Status displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform) override;
+    void undisplayDimensions() override;
     // Older records hand over their depth parameter as they are read.
     void setDepth(const DbRef<TsFwParam>& param) { mDepth = param; }
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
@@ -76,6 +94,7 @@ class TsFwBlindExtrusion : public TsFwBasicExtrusion {
 
 private:
     DbRef<TsFwParam> mDepth;
+    TdsName mDepthDim = {0, 0};
 };
 
 // Midplane: half the depth each way.

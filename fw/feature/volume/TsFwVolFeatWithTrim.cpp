@@ -126,6 +126,10 @@ Fw::Status TsFwVolFeatWithTrim::make(const TsFwVolWithTrimTraits& traits, DbRef<
         feature->setComputation(object);
         st = feature->apply(traits, 1);
     }
+    // The name comes from the computation object, which the manager's naming
+    // at addToDatabase did not have yet.
+    if (st == kOk)
+        feature->makeName();
     if (st != kOk) {
         // Nothing of a failed creation stays in the drawing.
         feature->erase();

@@ -3,6 +3,7 @@
 // depth parameter computing again.
 #include "../feature/PartTestSupport.h"
 
+#include "app/TrxApi.h"
 #include "app/TsFwAppl.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
@@ -19,10 +20,15 @@
 #include "part/TsFwPartInstance.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/commands/FwSketchCommand.h"
+#include "sketch/FwSketchDimXdata.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TdsName.h>
 #include <tsdb/TsRxClass.h>
+#include <tsme/DbUtil.h>
+#include <tsdb/entities/TsDb2LineAngularDimension.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsRnInput.h>
@@ -414,6 +420,143 @@ Fw::Status cutToFaceSetUp(ExtrudeFixture& f, FACE* face, bool flip, DbRef<TsFwVo
     delete bound;
     return st != Fw::eOk ? st : f.update();
 }
+
+// The entities of the drawing that are dimensions, in drawing order.
+std::vector<TsDbObjectId> dimensionsOf()
+{
+    std::vector<TsDbObjectId> out;
+    TdsName name = {0, 0}, next = {0, 0};
+    for (const std::intptr_t* at = nullptr; tsdbEntNext(at, next) == 5100; at = name) {
+        tdsNameSet(next, name);
+        TsDbObjectId id;
+        tsdbGetObjectId(id, name);
+        if (TsDbDimension::cast(tsmePeekObject(id)) != nullptr)
+            out.push_back(id);
+    }
+    return out;
+}
+
+// The draft and depth shown on the model: an angular dimension opened by the
+// draft (a tenth of a degree for none) and an aligned one as long as the depth,
+// from the sketch plane or centred on it; shown in the grip colour as temporary
+// graphics, named for the parameter they show, and taken away again.
+TEST(ExtrusionDimensions, DepthAndDraftAreShownOnTheModelAndTakenAway)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        const char* draft;
+        double angle;  // degrees between the angular dimension's lines
+        double from, to; // z of the aligned dimension's ends
+    } const cases[] = {
+        {"blind, no draft", 0, "0", 0.1, 0, 2},
+        {"blind, a draft of 5 degrees", 0, "5", 5, 0, 2},
+        {"midplane", 4, "0", 0.1, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.extrude(c.kind, "2", c.draft, made), Fw::eOk);
+        ENTITY_LIST faces;
+        {
+            DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+            api_get_faces(p->getBody(), faces);
+        }
+        ASSERT_GT(faces.count(), 0);
+        for (int twice = 0; twice < 2; ++twice) {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            ASSERT_EQ(feat->displayDimensions(static_cast<FACE*>(faces.first()), TsGePoint3d(1, 1, 0),
+                                              TsGeMatrix3d::kIdentity),
+                      Fw::eOk);
+        }
+        const std::vector<TsDbObjectId> dims = dimensionsOf();
+        ASSERT_EQ(dims.size(), 2u) << "a second display replaces the first";
+        {
+            DbRef<TsDb2LineAngularDimension> angular(dims[0], TsDb::kForRead);
+            DbRef<TsDbAlignedDimension> aligned(dims[1], TsDb::kForRead);
+            ASSERT_TRUE(angular.isOpen());
+            ASSERT_TRUE(aligned.isOpen());
+            // No draft opens the lines by 0.0017453 along the leg (about a tenth of a degree).
+            EXPECT_NEAR(angular->measurement() / 0.017453292519943295, c.angle, 1e-6);
+            EXPECT_NEAR(aligned->measurement(), 2.0, 1e-9);
+            EXPECT_NEAR(aligned->xLine1Point().z, c.from, 1e-9);
+            EXPECT_NEAR(aligned->xLine2Point().z, c.to, 1e-9);
+            EXPECT_EQ(angular->colorIndex(), 150);
+            EXPECT_EQ(aligned->colorIndex(), 150);
+        }
+        for (const TsDbObjectId& id : dims)
+            EXPECT_TRUE(DbUtil::isEntTempGraphic(id));
+        // The modify-dimension command finds the depth through the aligned one.
+        DbRef<TsFwParam> depth;
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            ASSERT_EQ(feat->getDepth(depth), Fw::eOk);
+        }
+        TsDbObjectId partId, paramId;
+        {
+            DbRef<TsDbObject> aligned(dims[1], TsDb::kForRead);
+            ASSERT_EQ(getParameterFromDimension(aligned.get(), partId, paramId), Fw::eOk);
+        }
+        EXPECT_EQ(paramId, depth.id());
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            feat->undisplayDimensions();
+        }
+        EXPECT_TRUE(dimensionsOf().empty());
+        EXPECT_FALSE(DbUtil::isEntTempGraphic(dims[1]));
+    }
+}
+
+
+// The feature edit hands the traits to the user-interface module and applies
+// what the user accepts; without the module, or when the user declines,
+// nothing changes.
+TEST(ExtrusionDimensions, TheFeatureEditAppliesTheTraitsTheUserAccepts)
+{
+    struct Dialog : Klvx::Fw::TrxApi {
+        int answer = 0;
+        std::string seenDepth;
+        int editExtrusion(TsFwExtrusionTraits& traits) override
+        {
+            seenDepth = traits.depth();
+            traits.setDepth("4");
+            return answer;
+        }
+    } dialog;
+    struct Case {
+        const char* name;
+        Klvx::Fw::TrxApi* api;
+        int answer;
+        Fw::Status status;
+        double removed;
+    } const cases[] = {
+        {"accepted", &dialog, 0, Fw::eOk, 32},
+        {"declined", &dialog, 5014, Fw::Status(5014), 16},
+        {"no user-interface module", nullptr, 0, Fw::eGenericError, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.extrude(0, "2", "0", made), Fw::eOk);
+        Klvx::Fw::TrxApi::set(c.api);
+        dialog.answer = c.answer;
+        Fw::Status st = Fw::eOk;
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            TsFwFeatureId id;
+            st = feat->computation()->edit(id);
+        }
+        Klvx::Fw::TrxApi::set(nullptr);
+        EXPECT_EQ(st, c.status);
+        if (c.api != nullptr)
+            EXPECT_EQ(dialog.seenDepth, "2");
+        ASSERT_EQ(f.update(), Fw::eOk);
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+    }
+}
+
 } // namespace
 
 // The rectangle lies at z 0 inside the plate and extrudes up (+z) unflipped.

@@ -8,11 +8,23 @@
 #include "history/TsFwHistoryMgr.h"
 #include "params/TsFwFeatureTable.h"
 #include "params/TsFwMetaTable.h"
+#include "params/KvVarsCommand.h"
+#include "part/TsFwPartInstance.h"
+#include "params/TsFwParamTable.h"
+#include "params/TsFwTableConflict.h"
 #include "params/TsFwParamVersion.h"
+#include "support/TempDir.h"
 
 #include <gkr/api.h>
+#include <tsme/TsMeWriteAccess.h>
+#include <mfc/MfcOle.h>
+#include <win/WinReg.h>
+#include <xlapp/XlApp.h>
+#include <xlapp/XlBook.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -169,6 +181,126 @@ TEST(FeatureTable, ThePartHoldsOneTableAndDetachingKeepsItsShape)
     p.release();
     for (const TsDbObjectId& id : {table, second})
         f.with<TsMeObject>(id, [](TsMeObject* o) { o->erase(); });
+}
+
+
+// The spreadsheet application stand-in, registered in a registry of the test's own.
+struct SpreadsheetApp {
+    fwtest::TempDir dir;
+    SpreadsheetApp()
+    {
+        ::setenv("FW_REGISTRY_DIR", dir.path.c_str(), 1);
+        winRegistryReload();
+        EXPECT_TRUE(xl::install());
+    }
+    ~SpreadsheetApp() { xl::uninstall(); }
+};
+
+// The user quits the spreadsheet application the table left open for them.
+void quitSpreadsheetApp()
+{
+    CLSID clsid;
+    CLSIDFromProgID(xl::kProgId, &clsid);
+    IUnknown* app = nullptr;
+    if (GetActiveObject(clsid, nullptr, &app) != S_OK)
+        return;
+    IDispatch* dispatch = nullptr;
+    app->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    app->Release();
+    COleDispatchDriver user(dispatch);
+    user.invoke(xl::kQuit, DISPATCH_METHOD);
+}
+
+std::string conflictText(const TsDbObjectId& table)
+{
+    const auto* t = TsFwMetaTable::cast(tsmePeekObject(table));
+    const auto* c = t != nullptr ? TsFwTableConflict::cast(tsmePeekObject(t->getConflict().id())) : nullptr;
+    return c != nullptr ? c->getMsg() : std::string("no conflict");
+}
+
+std::string textAt(const std::string& file, int row, int column)
+{
+    std::string why;
+    auto book = xl::Book::read(file, &why);
+    EXPECT_NE(book, nullptr) << why;
+    return book != nullptr ? book->sheets()[0]->text(row, column) : std::string();
+}
+
+// A part's parameter table gains a feature section on the same sheet: the
+// features after the first volume feature are written under the parameters,
+// and once the user fills a cell the version suppresses that feature.
+TEST(FeatureTable, AppendingFeaturesToAPartsParameterTableWritesThemUnderTheParameters)
+{
+    FeatureTableFixture f;
+    SpreadsheetApp app; // after the fixture, which sets up the module's registry
+    const std::string file = app.dir.file("part.xlsx");
+    {
+        xl::Book book;
+        xl::Sheet& sheet = *book.sheets()[0];
+        sheet.setFormula(1, 2, "plain");
+        sheet.setFormula(1, 3, "holed");
+        sheet.setFormula(2, 1, "w");
+        sheet.setFormula(2, 2, "1");
+        sheet.setFormula(2, 3, "2");
+        ASSERT_TRUE(book.write(file, nullptr));
+    }
+    {
+        // The table makes the part parameters it names in the active part.
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(f.db);
+        ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+        appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(f.part)), 0);
+    }
+    TblDrvSetupData setup;
+    setup.content = 1;
+    DbRef<TsFwMetaTable> table;
+    ASSERT_EQ(KvVarsCommand::link(setup, DbRef<TsFwPart>(f.part), file, table), Fw::eOk)
+        << (table.isNull() ? std::string("no table") : conflictText(table.id()));
+    setup.content = 3;
+    setup.arrangement = 2;
+    setup.featureSheetName = "Features";
+    EXPECT_EQ(KvVarsCommand::append(setup, DbRef<TsFwPart>(f.part)), 5091) << "no such sheet";
+    EXPECT_EQ(TsFwMetaTable::cast(tsmePeekObject(table.id()))->sections().size(), 1u) << "the failed section is gone";
+    // Its conflict holds further appends until the table is read again.
+    EXPECT_EQ(TsFwMetaTable::cast(tsmePeekObject(table.id()))->hasConflict(), 1);
+    {
+        TsMeWriteAccess access(table.id());
+        ASSERT_EQ(TsFwMetaTable::cast(access.object())->update(0), Fw::eOk);
+    }
+    setup.arrangement = 1;
+    setup.content = 2;
+    EXPECT_EQ(KvVarsCommand::append(setup, DbRef<TsFwPart>(f.part)), 5096);
+    setup.content = 3;
+    EXPECT_EQ(KvVarsCommand::append(setup, DbRef<TsFwPart>()), 5033);
+    ASSERT_EQ(KvVarsCommand::append(setup, DbRef<TsFwPart>(f.part)), Fw::eOk);
+    EXPECT_EQ(KvVarsCommand::append(setup, DbRef<TsFwPart>(f.part)), 5096) << "two sections already";
+    {
+        const auto* t = TsFwMetaTable::cast(tsmePeekObject(table.id()));
+        ASSERT_EQ(t->sections().size(), 2u);
+        EXPECT_EQ(tsmePeekObject(t->masterSection().id())->isA(), TsFwParamTable::desc());
+        EXPECT_EQ(t->concatenated(), 1);
+    }
+    // Under the parameter line: the section's corner line, then its features.
+    EXPECT_EQ(textAt(file, 4, 1), "Block1");
+    EXPECT_EQ(textAt(file, 5, 1), "Hole1");
+    EXPECT_EQ(textAt(file, 5, 2), "");
+    quitSpreadsheetApp();
+    {
+        std::string why;
+        auto book = xl::Book::read(file, &why);
+        ASSERT_NE(book, nullptr) << why;
+        book->sheets()[0]->setFormula(5, 3, "S");
+        ASSERT_TRUE(book->write(file, nullptr));
+    }
+    {
+        TsMeWriteAccess access(table.id());
+        ASSERT_EQ(TsFwMetaTable::cast(access.object())->update(0), Fw::eOk);
+        ASSERT_EQ(TsFwMetaTable::cast(access.object())->activate("holed", 1, 1), Fw::eOk);
+    }
+    f.update();
+    EXPECT_EQ(f.exclusion(f.hole), TsFwDepNode::kVersioned);
+    EXPECT_EQ(f.exclusion(f.block), 0u);
+    f.with<TsFwPart>(f.part, [&](TsFwPart* p) { EXPECT_EQ(p->detachTable(), Fw::eOk); });
+    f.with<TsMeObject>(table.id(), [](TsMeObject* o) { o->erase(); });
 }
 
 } // namespace

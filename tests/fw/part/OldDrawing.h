@@ -59,13 +59,13 @@ struct OldDrawing {
     // source part as the table, the text "kept", the flags, the byte 7, three
     // doubles and the density.
     void writeHead(TsDbDwgFiler& filer, const OldRecordHead& h, std::uint16_t flags,
-                   const TsDbObjectId& base = TsDbObjectId()) const
+                   const TsDbObjectId& base = TsDbObjectId(), const TsDbObjectId& table = TsDbObjectId()) const
     {
         filer.writeSoftPointerId(base);
         for (int i = 0; i < 2; ++i)
             filer.writeSoftPointerId(TsDbObjectId());
         if (h.table)
-            filer.writeSoftPointerId(source);
+            filer.writeSoftPointerId(table.isNull() ? source : table);
         filer.writeSoftPointerId(TsDbObjectId());
         filer.writeUInt32(0);
         if (h.threads) {

@@ -4,9 +4,13 @@
 #include "OldDrawing.h"
 
 #include "part/TsFwBase.h"
+#include "params/TsFwExcelSpreadsheet.h"
+#include "params/TsFwMetaTable.h"
+#include "params/TsFwParamTable.h"
 
 #include <klvxattr/KlvxSystemAttributeService.h>
 #include <tsme/DbUtil.h>
+#include <tsme/MeUtil.h>
 #include <tsme/TsMeScope.h>
 
 #include <tsdb/ResBufList.h>
@@ -94,4 +98,68 @@ TEST_F(PartFixture, TheDensityOfAPartIsASystemAttributeFiledWithIt)
     DbRef__TsFwPart reopened(id, TsDb::kForRead);
     ASSERT_TRUE(reopened.isOpen());
     EXPECT_DOUBLE_EQ(reopened->density(), 7.85);
+}
+
+// Before tables were objects of their own, a table-driven part held its parameter
+// section, and the section the link, the active version and the file's time.
+TEST_F(PartFixture, AnOlderTableDrivenPartGetsATableWithItsSectionAsMaster)
+{
+    struct Case {
+        const char* name;
+        TsFwVersion version;
+        bool timeKept;
+    } cases[] = {{"2.0.0.26: no time", {2, 0, 0, 26}, false}, {"2.0.0.30: time", {2, 0, 0, 30}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OldDrawing d(c.version);
+        TsDbObjectId sectionId, linkId;
+        {
+            auto* link = new TsFwExcelSpreadsheet;
+            ASSERT_EQ(d.db->addTsDbObject(linkId, link), Tsrn::eOk);
+            link->close();
+            auto* section = new TsFwParamTable;
+            ASSERT_EQ(d.db->addTsDbObject(sectionId, section), Tsrn::eOk);
+            TsDbDwgFiler filer(TsDb::kFileFiler, d.db.get());
+            section->TsMeObject::dwgOutFields(&filer);
+            filer.writeInt32(0);                       // no parameters
+            filer.writeSoftPointerId(TsDbObjectId()); // scope
+            MeUtil::writeTsMeString(&filer, "large");
+            filer.writeSoftPointerId(linkId);
+            MeUtil::writeTsMeString(&filer, "Sizes");
+            filer.writeBool(false);
+            MeUtil::writeTsMeString(&filer, "B3");
+            if (c.timeKept)
+                filer.writeUInt32(1234);
+            filer.seek(0);
+            ASSERT_EQ(section->dwgInFields(&filer), Tsrn::eOk);
+            EXPECT_TRUE(filer.atEnd());
+            EXPECT_EQ(section->sheetName(), "Sizes");
+            EXPECT_EQ(section->startingCell(), "B3");
+            section->close();
+        }
+        TsDbDwgFiler filer(TsDb::kFileFiler, d.db.get());
+        ASSERT_EQ(d.writeSourceBody(filer), Tsrn::eOk);
+        d.writeHead(filer, {true, false, false, false, false}, 0x80, TsDbObjectId(), sectionId);
+        filer.seek(0);
+        TsFwPart* part = nullptr;
+        ASSERT_EQ(tsdbOpenObject(part, d.target, TsDb::kForWrite), Tsrn::eOk);
+        ASSERT_EQ(part->dwgInFields(&filer), Tsrn::eOk);
+        EXPECT_EQ(part->table().id(), sectionId);
+        part->upGrade();
+        EXPECT_TRUE(part->isTableDriven());
+        const TsDbObjectId tableId = part->table().id();
+        part->close();
+        const auto* table = TsFwMetaTable::cast(tsmePeekObject(tableId));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->masterSection().id(), sectionId);
+        EXPECT_EQ(table->sections(), std::vector<TsDbObjectId>{sectionId});
+        EXPECT_EQ(table->spreadsheet().id(), linkId);
+        EXPECT_EQ(table->versionsAcrossTop(), 0);
+        EXPECT_EQ(table->concatenated(), 0);
+        EXPECT_EQ(table->lastUpdateTime(), c.timeKept ? 1234LL * 1000000000 : 0);
+        std::string active;
+        table->getActiveVersion(active);
+        EXPECT_EQ(active, "large");
+        EXPECT_EQ(TsFwTableSection::cast(tsmePeekObject(sectionId))->table().id(), tableId);
+    }
 }

@@ -7,6 +7,8 @@
 #include "params/TsFwMetaTable.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamTable.h"
+#include "params/TsFwParamVersion.h"
+#include "params/TsFwExcelSpreadsheet.h"
 #include "params/TsFwTableConflict.h"
 #include "support/TempDir.h"
 
@@ -15,6 +17,8 @@
 #include "app/TsFwService.h"
 
 #include <mfc/MfcOle.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <tsme/TsMeWriteAccess.h>
 #include <tsme/TsMeXParamMgr.h>
 #include <win/WinReg.h>
 #include <xlapp/XlApp.h>
@@ -340,6 +344,69 @@ TEST_F(DesignTable, SavedAndReopenedTheTableReadsItsFileAgainUnlessItChanged)
     t->getVersions(names);
     EXPECT_TRUE(names.empty());
     EXPECT_DOUBLE_EQ(g.value("width"), 20.0);
+}
+
+
+// A copied table has sections, versions and a link of its own; an inserted or
+// bound copy, or the copy of a table in conflict, waits for an update.
+TEST_F(DesignTable, CopiesTakeTheirPartsAlongAndWaitForAnUpdateWhereTheyCameFrom)
+{
+    const std::string file = dir.file("t.xlsx");
+    writeBook(file, kTwoVersions);
+    ASSERT_EQ(link(file), 0);
+    const TsDbObjectId source = table()->objectId();
+    struct Case {
+        const char* what;
+        bool wblock;
+        TsDb::DeepCloneType type;
+        bool sourceInConflict;
+        bool pending;
+    } cases[] = {
+        {"a copy in the drawing", false, TsDb::kDcCopy, false, false},
+        {"an insert", false, TsDb::kDcInsert, false, true},
+        {"an insert copy", false, TsDb::kDcInsertCopy, false, true},
+        {"a write-out", true, TsDb::kDcWblock, false, false},
+        {"an external reference bound", true, TsDb::kDcXrefBind, false, true},
+        {"an external reference inserted", true, TsDb::kDcXrefInsert, false, true},
+        {"a copy of a table in conflict", false, TsDb::kDcCopy, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.sourceInConflict) {
+            TsMeWriteAccess access(source);
+            TsFwMetaTable::cast(access.object())->setUpdatePending("changed");
+        }
+        TsDbIdMapping map(f.g.db, f.g.db, c.type);
+        const TsDbObjectId owner = f.g.db->namedObjectsDictionaryId();
+        ASSERT_EQ(c.wblock ? f.g.db->wblockCloneObjects({source}, owner, map, TsDb::kDrcIgnore)
+                           : f.g.db->deepCloneObjects({source}, owner, map),
+                  Tsrn::eOk);
+        const TsDbObjectId copyId = map.lookup(source);
+        const auto* copy = TsFwMetaTable::cast(tsmePeekObject(copyId));
+        const auto* original = TsFwMetaTable::cast(tsmePeekObject(source));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->hasConflict() == 1, c.pending);
+        if (c.pending)
+            EXPECT_NE(TsFwUpdatePending::cast(tsmePeekObject(copy->getConflict().id())), nullptr);
+        ASSERT_EQ(copy->sections().size(), 1u);
+        EXPECT_NE(copy->sections()[0], original->sections()[0]);
+        EXPECT_EQ(copy->masterSection().id(), copy->sections()[0]);
+        const auto* section = TsFwTableSection::cast(tsmePeekObject(copy->sections()[0]));
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->table().id(), copyId);
+        std::vector<std::string> names;
+        copy->getVersions(names);
+        EXPECT_EQ(names, (std::vector<std::string>{"small", "large"}));
+        EXPECT_NE(section->versions()[0],
+                  TsFwTableSection::cast(tsmePeekObject(original->sections()[0]))->versions()[0]);
+        EXPECT_NE(copy->spreadsheet().id(), original->spreadsheet().id());
+        const auto* link = TsFwExcelSpreadsheet::cast(tsmePeekObject(copy->spreadsheet().id()));
+        ASSERT_NE(link, nullptr);
+        EXPECT_NE(link->externalFile().id(),
+                  TsFwExcelSpreadsheet::cast(tsmePeekObject(original->spreadsheet().id()))->externalFile().id());
+        TsMeWriteAccess access(copyId);
+        access.object()->erase();
+    }
 }
 
 } // namespace

@@ -42,5 +42,6 @@ void registerFileCommands();
 void registerUndoCommands();
 void registerXrefCommands();
 void registerPictureCommands();
+void registerTransmittalCommands();
 
 } // namespace HostCmd

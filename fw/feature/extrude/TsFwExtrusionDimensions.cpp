@@ -1,0 +1,182 @@
+// The extrusion's driving values shown on the model: the draft angle as a
+// two-line angular dimension, the depth of a blind or midplane extrusion as an
+// aligned dimension, both laid out for the current view at the pick point.
+#include "feature/extrude/TsFwBasicExtrusion.h"
+
+#include "app/TrxApi.h"
+#include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/volume/FwModelDimension.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "params/TsFwParam.h"
+#include "profile/TsFwClosedProfile2d.h"
+
+#include <gkr/vector.h>
+#include <tsdb/entities/TsDb2LineAngularDimension.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kZeroDraftOpening = 0.0017453292519943296; // tan 0.1 degree
+constexpr double kLegs = 20.0;                              // leg length in pick units
+constexpr double kParallel = 1e-10;
+
+bool parallel(const TsGeVector3d& a, const TsGeVector3d& b)
+{
+    return a.crossProduct(b).length() <= kParallel * a.length() * b.length();
+}
+
+TsGeVector3d unit(const TsGeVector3d& v) { return v.normal(); }
+
+// The parameter's value, 0 without one; false when it cannot be had.
+bool valueOf(const DbRef<TsFwParam>& param, double& value)
+{
+    value = 0.0;
+    if (param.isNull())
+        return true;
+    const DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
+    return p.isOpen() && p->getResult(value) == Fw::eOk && std::isfinite(value);
+}
+
+} // namespace
+
+TsDbObjectId TsFwBasicExtrusion::partOfFeature() const
+{
+    // Looked at in place: the feature is open while it shows or edits its dimensions.
+    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
+        return f->partId();
+    return TsDbObjectId();
+}
+
+Fw::Status TsFwBasicExtrusion::planeAndDirection(const TsGeMatrix3d& xform, TsGePoint3d& origin, TsGeVector3d& normal,
+                                                 TsGeVector3d& dir) const
+{
+    TsGeMatrix3d placement;
+    {
+        const DbRef<TsFwClosedProfile2d> profile(this->profile().id(), TsDb::kForRead);
+        if (!profile.isOpen() || profile->placement(placement) != Fw::eOk)
+            return Fw::eGenericError;
+    }
+    unit_vector d;
+    if (getStartDirection(d) != Fw::eOk)
+        return Fw::eGenericError;
+    origin = TsGePoint3d::kOrigin;
+    origin.transformBy(xform * placement);
+    normal = TsGeVector3d::kZAxis;
+    normal.transformBy(xform * placement);
+    normal.normalize();
+    dir.set(d.x(), d.y(), d.z());
+    dir.transformBy(xform);
+    dir.normalize();
+    return Fw::eOk;
+}
+
+Fw::Status TsFwBasicExtrusion::displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform)
+{
+    TsFwBasicExtrusion::undisplayDimensions();
+    double alpha = 0.0;
+    if (!valueOf(mDraft, alpha))
+        return Fw::eGenericError;
+    TsGePoint3d origin;
+    TsGeVector3d normal, d;
+    if (planeAndDirection(xform, origin, normal, d) != Fw::eOk)
+        return Fw::eGenericError;
+    const FwVolume::ModelView view = FwVolume::currentModelView();
+    const double u = FwVolume::pickUnit();
+    const TsGePoint3d p = point;
+    const TsGePoint3d f = p - normal * normal.dotProduct(p - origin);
+    const TsGeVector3d v = parallel(view.dir, d) ? view.y : view.dir;
+    const TsGeVector3d b = unit(d.crossProduct(v));
+    // The draft leans across the view: the face's own inward direction is not
+    // looked up here.
+    const TsGeVector3d w = b;
+    const double opening = std::fabs(alpha) < 1e-10 ? kZeroDraftOpening : std::tan(alpha * kDegree);
+    TsGePoint3d e1 = f, e2 = f;
+    if (face != nullptr && (f - p).length() < u) {
+        e2 = p + d * u;
+        e1 = std::fabs(alpha) < 1e-10 ? e2 + b * (kZeroDraftOpening * u) : e2 - w * (opening * u);
+        e1 = p + unit(e1 - p) * (kLegs * u);
+        e2 = p + unit(e2 - p) * (kLegs * u);
+    } else if (face != nullptr) {
+        const double far = (f - p).length();
+        e2 = f;
+        e1 = std::fabs(alpha) < 1e-10 ? f + b * (kZeroDraftOpening * far) : f + w * (opening * far);
+        e1 = p - unit(e1 - p) * (kLegs * u);
+        e2 = p - unit(f - p) * (kLegs * u);
+    }
+    const TsGePoint3d arc = e1 + (e2 - e1) * 0.5;
+    TsGeVector3d h = parallel(e1 - p, e2 - p) ? view.dir : unit((e1 - p).crossProduct(e2 - p));
+    if (h.dotProduct(view.dir) < 0)
+        h = -h;
+    auto* dim = new TsDb2LineAngularDimension(p, e1, p, e2, arc);
+    dim->setNormal(h);
+    dim->setElevation(h.dotProduct(p - TsGePoint3d::kOrigin));
+    return FwVolume::showModelDimension(dim, partOfFeature(), mDraft, mDraftDim);
+}
+
+void TsFwBasicExtrusion::undisplayDimensions() { FwVolume::removeModelDimension(mDraftDim); }
+
+Fw::Status TsFwBlindExtrusion::displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform)
+{
+    FwVolume::removeModelDimension(mDepthDim);
+    if (TsFwBasicExtrusion::displayDimensions(face, point, xform) != Fw::eOk)
+        return Fw::eGenericError;
+    double depth = 0.0;
+    if (!valueOf(mDepth, depth))
+        return Fw::eGenericError;
+    TsGePoint3d origin;
+    TsGeVector3d normal, d;
+    if (planeAndDirection(xform, origin, normal, d) != Fw::eOk)
+        return Fw::eGenericError;
+    const TsGePoint3d p0 = point - normal * normal.dotProduct(point - origin);
+    const bool midplane = getTrimType() == 4;
+    const TsGePoint3d a = midplane ? p0 - d * (depth / 2) : p0;
+    const TsGePoint3d b = midplane ? p0 + d * (depth / 2) : p0 + d * depth;
+    const TsGePoint3d mid = a + (b - a) * 0.5;
+    const FwVolume::ModelView view = FwVolume::currentModelView();
+    TsGeVector3d x = view.x, y = view.y;
+    if (!parallel(d, view.dir)) {
+        if (std::fabs(view.x.dotProduct(d)) < std::fabs(view.y.dotProduct(d))) {
+            y = d;
+            x = unit(d.crossProduct(view.dir));
+        } else {
+            x = d;
+            y = unit(view.dir.crossProduct(d));
+        }
+    }
+    TsGeVector3d z = unit(x.crossProduct(y));
+    if (z.dotProduct(view.dir) < 0)
+        z = -z;
+    auto* dim = new TsDbAlignedDimension(a, b, mid);
+    dim->setNormal(z);
+    dim->setTextPosition(mid);
+    dim->setElevation(z.dotProduct(mid - TsGePoint3d::kOrigin));
+    return FwVolume::showModelDimension(dim, partOfFeature(), mDepth, mDepthDim);
+}
+
+void TsFwBlindExtrusion::undisplayDimensions()
+{
+    TsFwBasicExtrusion::undisplayDimensions();
+    FwVolume::removeModelDimension(mDepthDim);
+}
+
+Fw::Status TsFwBasicExtrusion::edit(TsFwFeatureId& id)
+{
+    Klvx::Fw::TrxApi* api = Klvx::Fw::TrxApi::get();
+    if (api == nullptr)
+        return Fw::eGenericError;
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(partOfFeature()), 1);
+    if (Fw::Status st = getTraits(traits, 0); st != Fw::eOk)
+        return st;
+    traits.setFeatureId(id);
+    if (const auto st = static_cast<Fw::Status>(api->editExtrusion(traits)); st != Fw::eOk)
+        return st;
+    // The feature may be open for write already (the caller's edit).
+    if (auto* open = TsFwVolFeatWithTrim::cast(const_cast<TsDbObject*>(tsmePeekObject(feature().id())));
+        open != nullptr && open->isWriteEnabled())
+        return open->apply(traits, 0);
+    DbRef<TsFwVolFeatWithTrim> owner(feature().id(), TsDb::kForWrite);
+    return owner.isOpen() ? owner->apply(traits, 0) : Fw::eGenericError;
+}

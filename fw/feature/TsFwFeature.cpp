@@ -47,17 +47,6 @@ bool isOfClass(const TsRxObject* obj, const char* className)
     return obj != nullptr && cls != nullptr && obj->isA()->isDerivedFrom(cls);
 }
 
-// The name of the current command (the innermost one when commands nest).
-std::string currentCommandName()
-{
-    resbuf rb{};
-    if (tsedGetVar("CMDNAMES", &rb) != TSRT_NORM || rb.restype != TSRT_STR || rb.resval.rstring == nullptr)
-        return std::string();
-    std::string names = rb.resval.rstring;
-    std::free(rb.resval.rstring);
-    const std::size_t quote = names.rfind('\'');
-    return quote == std::string::npos ? names : names.substr(quote + 1);
-}
 
 // The integer of the editability attribute in a feature's extended data; false without one.
 bool readEditability(const ResBufList& data, int& value)
@@ -562,4 +551,15 @@ int TsFwFeature::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* reso
     if (dep != nullptr && dep->bCreatingNewModel() == 0)
         installInPart();
     return TsMe::eOk;
+}
+
+std::string currentCommandName()
+{
+    resbuf rb{};
+    if (tsedGetVar("CMDNAMES", &rb) != TSRT_NORM || rb.restype != TSRT_STR || rb.resval.rstring == nullptr)
+        return std::string();
+    std::string names = rb.resval.rstring;
+    std::free(rb.resval.rstring);
+    const std::size_t quote = names.rfind('\'');
+    return quote == std::string::npos ? names : names.substr(quote + 1);
 }

@@ -29,6 +29,11 @@ class TsFwPartInstance;
 using DbRef__TsFwFeature = DbRef<TsFwFeature>;
 using TsFwFeatureTsMeDbRefArray = DbRefTsMeValArray<TsFwFeature>;
 
+class TsGiWorldDraw;
+
+// The name of the current host command (the innermost one when commands nest).
+std::string currentCommandName();
+
 class TsFwFeature : public TsFwDepNode {
     FW_DECLARE_MEMBERS(TsFwFeature);
 
@@ -149,6 +154,9 @@ class TsFwFeature : public TsFwDepNode {
     virtual Fw::Status setEditability(int value);
     virtual bool isBrowserDisplayable() const { return isUserCreated() && !isInComposite(); }
     virtual void collectDisplayEntities(DbRefTsMeValSet<TsDbEntity>&) {}
+    // What a feature whose display draws the feature's own geometry (a text profile's
+    // outline) draws there; the base draws nothing.
+    virtual void drawDisplay(TsGiWorldDraw*) const {}
     virtual Tsrn::ErrorStatus setScaleFlag() { return Tsrn::eOk; }
     // Where to show a feature nobody picked: the start of its first edge and
     // its first face (or the faces at that edge); 5000 without an edge.

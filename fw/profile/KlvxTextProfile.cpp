@@ -142,6 +142,14 @@ std::vector<ENTITY_LIST> KlvxTextProfile::outline() const
     return collector.takeResult();
 }
 
+bool KlvxTextProfile::hasOutline() const
+{
+    std::vector<ENTITY_LIST> glyphs = outline();
+    const bool any = !glyphs.empty();
+    deleteAll(glyphs);
+    return any;
+}
+
 bool KlvxTextProfile::tagContour(BODY* body, int contour)
 {
     ENTITY_LIST list;

@@ -14,6 +14,11 @@
 class box;
 class position;
 class transf;
+class EDGE;
+class ENTITY;
+class TsFwGeomConstraint;
+class TsGePoint3d;
+class TsGiWorldDraw;
 
 class KlvxTextProfile : public TsFwClosedProfile2d {
 public:
@@ -21,12 +26,15 @@ public:
 
     KlvxTextProfile();
     KlvxTextProfile(const DbRef__TsFwPart& part, const TsDbObjectId& plane, const DbRef<TsFwConstraintGroup>& group);
+    ~KlvxTextProfile() override;
 
     std::string getText() const;
     void setText(const std::string& text);
     // The font when an installed TrueType family has its face name, else the default.
     LOGFONTA getFont() const;
     void setFont(const LOGFONTA& font);
+    // Whether the text gives at least one contour in its font.
+    bool hasOutline() const;
     // Height over length of the outline; 1 when there is none.
     double getTextHToLRatio() const;
     const TsDbObjectId& displayId() const { return mDisplay; }
@@ -48,6 +56,44 @@ public:
 
     static bool isSupportedFont(const LOGFONTA& font);
 
+    // --- the text box (a rectangle of sketch lines) and the display ----------------
+    // Makes the sketch of a new text profile: the four box lines p0 p1, p1 p2, p2 p3,
+    // p3 p0 (p0 p1 the baseline, world points) and the two hidden diagonals become the
+    // group's nodes 2 to 7, with the rectangle's constraints, a hidden angle dimension
+    // between the diagonals and the height dimension p0 p3, each on a new part
+    // parameter; p0 is fixed in a part without a body; the display is shown. Made by
+    // the sketch commands (TextBoxSketch.cpp), which own the box's curves and dimensions.
+    Fw::Status initConstraintGroup(const TsGePoint3d (&corners)[4]);
+    // The hidden angle dimension takes the text's aspect (2 atan(height / length)): the
+    // next update gives the box the text's proportions at its height. 5000 without
+    // the angle dimension or its parameter.
+    Fw::Status adjustBoundingRectangle();
+    Fw::Status createTextDisplay(const TsDbObjectId& space);
+    // Makes the display in the space, or shows the one there is.
+    Fw::Status showTextDisplay(const TsDbObjectId& space);
+    // The display is hidden (not erased).
+    void eraseTextDisplay();
+    // Diagonals and the angle dimension stay hidden.
+    void hideSupportNodes();
+    // A constraint the user may delete: one without the protection flag.
+    bool canDelete(const DbRef<TsFwGeomConstraint>& node) const;
+    // The group's constraints but the hidden angle dimension.
+    Fw::Status getDrawableConstraints(TsFwGeomConstraintTsMeDbRefArray& out) const override;
+    // A host line of the box, or the host entity of a protected constraint.
+    bool isProtected(const TsDbObject* entity) const;
+    // Whether the erased ids take the whole text sketch with them: it is consumed, or
+    // they hold four host lines.
+    bool isErasingSketch(const std::vector<TsDbObjectId>& ids) const;
+
+    // The outline in the display; while the box is dragged from a cache of sheets.
+    void drawDisplay(TsGiWorldDraw* wd) const override;
+    void drawTextOutline(TsGiWorldDraw* wd) const;
+    static void drawEdge(EDGE* edge, TsGiWorldDraw* wd);
+    void cacheTextOutline() const;
+    bool hasCache() const { return !mOutlineCache.empty(); }
+    void clearCache() const;
+    void drawCache(TsGiWorldDraw* wd) const;
+
 protected:
     // The covered contours of the glyph being made into sheets.
     int getSurfaces(ENTITY_LIST& out) override;
@@ -68,9 +114,15 @@ private:
     // box, false for a box of no baseline or height.
     bool textBox(position& origin, double& angle, double& height) const;
 
+    // The box line nodes' host entities, and the constraint nodes of the group.
+    void getGroupItems(std::vector<TsDbObjectId>& geometry, TsFwGeomConstraintTsMeDbRefArray& constraints) const;
+    // The first angle constraint of the group (the hidden one between the diagonals).
+    DbRef<TsFwGeomConstraint> angleConstraint() const;
+
     std::string mText;
     LOGFONTA mFont{};
     TsDbObjectId mDisplay;
+    mutable std::vector<ENTITY*> mOutlineCache;
 
     static ENTITY_LIST mCurrentSurfaceBodySet;
 };

@@ -3,6 +3,7 @@
 #include "sketch/commands/FwModifyDimension.h"
 #include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/FwTextCommand.h"
 
 #include <tsrn/TsEdCommandStack.h>
 
@@ -13,6 +14,8 @@ void cmdKvSketch() { onSketchTDS(); }
 void cmdKvModDim() { onModDimTDS(); }
 // KVPARDIM: pick sketch curves, place a dimension, type its value; the sketch follows.
 void cmdKvParDim() { onParDimTDS(); }
+// KVTEXT: a text in a TrueType font becomes a text profile of the active part.
+void cmdKvText() { onTextProfileTDS(); }
 } // namespace
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group)
@@ -24,4 +27,9 @@ void registerKvSketch(TsEdCommandStack* stack, const char* group)
 void registerKvParDim(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, "KVPARDIM", "KVPARDIM", TsRx::kModal, &cmdKvParDim);
+}
+
+void registerKvText(TsEdCommandStack* stack, const char* group)
+{
+    stack->addCommand(group, "KVTEXT", "KVTEXT", TsRx::kModal, &cmdKvText);
 }

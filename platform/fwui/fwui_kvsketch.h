@@ -1,6 +1,7 @@
 #pragma once
-// Sketch commands of the front end: KVSKETCH, KVMODDIM and KVPARDIM.
+// Sketch commands of the front end: KVSKETCH, KVMODDIM, KVPARDIM and KVTEXT.
 class TsEdCommandStack;
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group);
 void registerKvParDim(TsEdCommandStack* stack, const char* group);
+void registerKvText(TsEdCommandStack* stack, const char* group);

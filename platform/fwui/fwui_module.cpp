@@ -270,6 +270,7 @@ void load()
     registerKvParDim(stack, kCommandGroup);
     registerKvRevolve(stack, kCommandGroup);
     registerKvRib(stack, kCommandGroup);
+    registerKvText(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

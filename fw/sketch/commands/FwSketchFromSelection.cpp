@@ -53,16 +53,6 @@ double realVar(const char* name, double fallback)
     return vars.isOpen() && vars->readRealSysVar(name, v) == 0 ? v : fallback;
 }
 
-// The active part instance's transform, part to world (identity without one).
-TsGeMatrix3d partInstanceTransform()
-{
-    TsGeMatrix3d m;
-    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
-    if (appl.open(TsDb::kForRead) == Tsrn::eOk)
-        appl->activePartInst().transform(m, 1);
-    return m;
-}
-
 TsDbObjectId addRecord(TsDbDatabase* db, TsFwVirtualGeometry* record)
 {
     TsDbObjectId id;
@@ -168,6 +158,15 @@ int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatr
         return 1;
     }
     return 0;
+}
+
+TsGeMatrix3d partInstanceTransform()
+{
+    TsGeMatrix3d m;
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
+    if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+        appl->activePartInst().transform(m, 1);
+    return m;
 }
 
 DbRef<TsFwConstraintGroup> buildConstraintGroupGeometry(const TsGeMatrix3d& localToWorld,

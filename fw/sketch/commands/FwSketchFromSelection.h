@@ -42,3 +42,5 @@ int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatr
 DbRef<TsFwConstraintGroup> buildConstraintGroupGeometry(const TsGeMatrix3d& localToWorld,
                                                         const TsGeMatrix3d& partInstance,
                                                         const std::vector<TsDbObjectId>& records);
+// The active part instance's transform, part to world (identity without one).
+TsGeMatrix3d partInstanceTransform();

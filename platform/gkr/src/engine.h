@@ -95,6 +95,12 @@ const Geom_Surface* gkr_engine_surface(const surface& s);
 
 #include <gkr/hooks.h>
 
+// The result of a finished boolean with coplanar and co-axial neighbours merged, as the
+// kernel's booleans do; edges on free-form curves are never joined. hist becomes the
+// boolean's history followed by the merge.
+class BRepAlgoAPI_BuilderAlgo;
+TopoDS_Shape gkr_simplify_result(BRepAlgoAPI_BuilderAlgo& op, opencascade::handle<BRepTools_History>& hist);
+
 // Progress range for a long engine operation; the engine asks it for a user break,
 // which polls the registered progress callback (a break fails the operation with 12).
 class Message_ProgressRange;

@@ -183,9 +183,7 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
                 return;
             }
             // Coplanar and co-axial neighbours merge, as the kernel's booleans do.
-            op->SimplifyResult(Standard_True, Standard_True);
-            result = op->Shape();
-            hist = op->History();
+            result = gkr_simplify_result(*op, hist);
         });
         if (gkr_interrupted()) return outcome(GKR_INTERRUPT);
         if (e) return outcome(e);

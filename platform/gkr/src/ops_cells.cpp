@@ -218,9 +218,7 @@ outcome api_selective_boolean_stage2(BODY* body, ENTITY_LIST& cells) {
                 failed = true;
                 return;
             }
-            fuse.SimplifyResult(Standard_True, Standard_True);
-            result = fuse.Shape();
-            hist = fuse.History();
+            result = gkr_simplify_result(fuse, hist);
             if (!sheets.empty()) {
                 TopoDS_Compound c;
                 BRep_Builder bb;

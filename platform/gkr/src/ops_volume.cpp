@@ -227,9 +227,7 @@ outcome api_regularise_entity(BODY* body) {
                     failed = true;
                     return;
                 }
-                fuse.SimplifyResult(Standard_True, Standard_True);
-                result = fuse.Shape();
-                hist = fuse.History();
+                result = gkr_simplify_result(fuse, hist);
             }))
             return outcome(e);
         if (failed) return outcome(GKR_BOOLEAN_FAILED);

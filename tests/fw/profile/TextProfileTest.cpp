@@ -450,6 +450,11 @@ TEST(TextProfile, TheLetterOIsARingWhoseAreaTheCapsOfItsExtrusionKeep)
         EXPECT_NEAR(areaOfBody(fe), ring, 1e-4 * ring);
     }
     EXPECT_EQ(caps, 2);
+    // The hole's Bezier edges stay apart through the subtraction: the solid is the
+    // ring times the depth.
+    mass_props props;
+    ASSERT_TRUE(api_body_mass_pr(solid, props).ok());
+    EXPECT_NEAR(props.volume, 5 * ring, 1e-4 * ring);
     api_del_entity(solid);
     deleteBodies(sheets);
 }

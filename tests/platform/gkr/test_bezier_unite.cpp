@@ -148,3 +148,46 @@ TEST(UniteWires, WrongInputIsRefusedAndChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A circle of four cubic Bezier quarters, covered into a sheet.
+BODY* bezierDisc(double r)
+{
+    const double k = 0.5522847498307936 * r;
+    const position p[4] = {{r, 0, 0}, {0, r, 0}, {-r, 0, 0}, {0, -r, 0}};
+    const vector t[4] = {{0, k, 0}, {-k, 0, 0}, {0, -k, 0}, {k, 0, 0}};
+    EDGE* edges[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const position& a = p[i];
+        const position& b = p[(i + 1) % 4];
+        EXPECT_TRUE(api_curve_bezier(a, a + t[i], b - t[(i + 1) % 4], b, edges[i]).ok());
+    }
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_ewire(4, edges, wire).ok());
+    for (EDGE* e : edges) api_del_entity(e->body());
+    EXPECT_TRUE(api_cover_wires(wire).ok());
+    return wire;
+}
+
+// A ring cut by subtracting one Bezier disc from another sweeps to its area times the
+// height, as every sheet does (joining the quarters into one spline came out 2.4 % over).
+TEST(CurveBezier, RingCutFromBezierDiscsSweepsToItsAreaTimesTheHeight)
+{
+    BODY* outer = bezierDisc(3);
+    BODY* inner = bezierDisc(1);
+    const double ring = area(outer) - area(inner);
+    ASSERT_TRUE(api_subtract(inner, outer).ok());
+    // Each quarter stays an edge of its own, so the segments keep their names.
+    EXPECT_EQ(outer->entities(GK_EDGE).size(), 8u);
+    EXPECT_NEAR(area(outer), ring, 1e-6);
+    BODY* solid = nullptr;
+    ASSERT_TRUE(api_extrude_profile(outer, vector(0, 0, 2), 0, solid).ok());
+    mass_props props;
+    ASSERT_TRUE(api_body_mass_pr(solid, props).ok());
+    EXPECT_NEAR(props.volume, 2 * ring, 1e-5);
+    api_del_entity(outer);
+    api_del_entity(solid);
+}
+
+} // namespace

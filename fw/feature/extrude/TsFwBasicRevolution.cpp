@@ -299,10 +299,10 @@ Fw::Status TsFwBasicRevolution::makeToolBodyFromTraits(TsFwRevolutionTraits& tra
         return Fw::eGenericError;
     if (profile->hasMultipleLoops() && (kind == 1 || kind == 3 || kind == 5 || kind == 8))
         return kSeveralLoops;
-    if (kind == 3 || kind == 5 || kind == 7 || kind == 8)
-        return Fw::eNotImplemented;  // the terminations at faces are not built yet
-    const bool twoWay = kind == 4;
-    double angle = kFullTurn;
+    // From-to turns both ways; the face kinds and from-to stop short of a full
+    // turn so that the tool keeps its caps for the cell selection.
+    const bool twoWay = kind == 4 || kind == 5;
+    double angle = kind == 3 || kind == 5 || kind == 7 || kind == 8 ? kNearlyFullTurn : kFullTurn;
     if (kind == 0 || kind == 4) {
         double degrees = 0;
         if (Fw::Status st = TsFwParam::evaluate(degrees, traits.angle(), scopeOf(traits.getPart())); st != Fw::eOk)

@@ -38,7 +38,7 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
     // axis (both ways for the midplane kind), united, its faces named and its caps
     // recorded. Bodies of a failed build are deleted. 5032 (told) for an angle
     // outside 0 to 360 degrees; 5131 for several loops where the termination takes
-    // one; 5024 for the terminations at faces, not built yet.
+    // one. Face and from-to kinds turn just short of a full turn (from-to both ways).
     static Fw::Status makeToolBodyFromTraits(TsFwRevolutionTraits& traits, TsFwVolTrimComputeData& data);
     // The plain normal of the profile's plane (the flag has no effect).
     static unit_vector getRevolutionDirection(const DbRef<TsFwClosedProfile2d>& profile, int flag);

@@ -31,6 +31,11 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
     // it does, 5000 without an axis; 5079 for an operation other than the base one
     // on a part without a body.
     Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
+    // Drawings of 3.0.0.0 to 7.0.0.3 kept the flip of a profile whose work plane
+    // faces away from its sketch plane the other way round: the feature's
+    // reversed-direction bit is toggled once (found and fixed, 1). Midplane and
+    // from-to revolutions have no direction to mend.
+    int audit(int& errorsFound, int& errorsFixed) override;
 
     Fw::Status getAxis(straight& axis) const;
 

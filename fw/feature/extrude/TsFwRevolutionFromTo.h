@@ -16,7 +16,11 @@ class TsFwRevolutionFromTo : public TsFwBasicRevolution {
     TsMeDBString userName() const override;
     // Both bounds leave the feature; the first failure is answered.
     Fw::Status unInstall() override;
-    // Two faces: 0, the tool left to the selective boolean. A work-plane bound:
-    // 5024 (told), the cut at a plane's loop is not offered yet.
+    // Two faces: 0, the tool left to the selective boolean. Two work planes: each
+    // plane's loop in the tool (of several, the one chosen before or asked at the
+    // command line and kept by the bound) is covered and set into the tool, which
+    // keeps the cell between the two (new faces named surface 2); the start plane
+    // missing the tool leaves it whole, the end plane missing it or no single cell
+    // between them 5000, a cancelled choice 5014. A plane with a face: 5024 (told).
     Fw::Status trimToolBody(TsFwVolTrimComputeData& data) override;
 };

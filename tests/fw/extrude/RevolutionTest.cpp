@@ -364,6 +364,77 @@ TEST(Revolution, ToAFaceToTheNextAndFromFaceToFaceKeepTheTurnBetweenTheFaces)
     }
 }
 
+namespace {
+// A work plane of the part through the revolution axis (the x axis), turned from
+// the sketch plane by phi degrees about it, as a bound.
+TsFwBoundInfo* planeThroughAxis(RevolveFixture& f, double phi)
+{
+    const double r = phi * M_PI / 180;
+    const TsDbObjectId id = f.addFeature(
+        new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(0, 0, 0), unit_vector(0, -std::sin(r), std::cos(r))),
+                              4, 0, 0));
+    TsFwBoundInfo* bound = nullptr;
+    EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(id), bound), Fw::eOk);
+    return bound;
+}
+} // namespace
+
+TEST(Revolution, FromOneWorkPlaneToAnotherKeepsTheTurnBetweenTheLoopsChosen)
+{
+    // Each plane through the axis cuts the turn twice (at phi and phi + 180; the
+    // loop below the axis, y < 0, is offered first): the loop is chosen at the
+    // command line, the end plane's first, and the bound keeps the choice for the
+    // next compute. The tool keeps the turn between the two loops chosen.
+    const double ring = 2 * M_PI * 1.5 * 4;
+    struct Case {
+        const char* name;
+        double from, to;
+        std::vector<std::string> answers;
+        double removed;
+        double cut, kept;  // probe angles
+    } const cases[] = {
+        {"30 to 60 degrees", 30, 60, {"Next", "", "Next", ""}, ring / 12, 45, 15},
+        {"the loops across the axis, 210 to 240", 30, 60, {"", ""}, ring / 12, -135, 45},
+        {"-60 to 30 degrees through the profile", -60, 30, {"Next", "", "Next", ""}, ring / 4, 0, 45},
+    };
+    static const bool registered =
+        (TsFwDatumPlaneAbs::desc(), TsFwRevolutionFromTo::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+        traits.setTrimType(5);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        std::unique_ptr<TsFwBoundInfo> from(planeThroughAxis(f, c.from)), to(planeThroughAxis(f, c.to));
+        TsFwTrimBrep* trim = nullptr;
+        ASSERT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+        trim->setBoundInfo({to.get(), from.get()});
+        traits.setTrimBrep(trim);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
+        traits.setTrimBrep(nullptr);
+        for (const std::string& a : c.answers)
+            TsRnInput::instance().push(a);
+        ASSERT_EQ(f.update(), Fw::eOk) << TsRnOutput::instance().text();
+        TsRnInput::instance().clear();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6) << TsRnOutput::instance().text();
+        EXPECT_FALSE(f.solidAt(c.cut));
+        EXPECT_TRUE(f.solidAt(c.kept));
+        // Computed again, the loops chosen are taken without asking.
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            feat->setFeatureEdited(true);
+        }
+        TsRnOutput::instance().clear();
+        f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(made.id())), Fw::eOk); });
+        ASSERT_EQ(f.update(), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_EQ(TsRnOutput::instance().text().find("Select termination loop"), std::string::npos);
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+    }
+}
+
 TEST(Revolution, FromAWorkPlaneIsNotOfferedAndThePlateStays)
 {
     RevolveFixture f(1, 2, {-10, -5, 0}, {-5, -5, 0});

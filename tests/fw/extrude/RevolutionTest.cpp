@@ -13,6 +13,7 @@
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "params/TsFwParam.h"
 
+#include <asm/TsAsmService.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsrn/TsRnInput.h>
 
@@ -465,6 +466,47 @@ TEST(Revolution, FromAWorkPlaneIsNotOfferedAndThePlateStays)
     ASSERT_EQ(st, Fw::eOk);
     EXPECT_NE(f.update(), Fw::eOk);
     EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+}
+
+TEST(Revolution, ASplitMakesAPartFromTheActivePartWhoseLastRevolutionIntersects)
+{
+    const double ring = 2 * M_PI * 1.5 * 4;
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
+    const TsMeDBString name("Split1");
+    // Without the assembly modeller nothing happens.
+    EXPECT_EQ(TsFwVolumeFeat::doSplit(TsFwVolFeatWithTrim::desc(), &name), Fw::eOk);
+    auto parts = [&] {
+        std::vector<TsDbObjectId> out;
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForRead);
+        for (const TsDbObjectId& id : ms->entityIds())
+            if (DbRef<TsFwPart> p(id, TsDb::kForRead); p.isOpen() && TsFwPart::cast(p.get()) != nullptr)
+                out.push_back(id);
+        ms->close();
+        return out;
+    };
+    ASSERT_EQ(parts().size(), 1u);
+    ASSERT_TRUE(TsAsmService::registerService());
+    TsRnInput::instance().push("");
+    EXPECT_EQ(TsFwVolumeFeat::doSplit(TsFwVolFeatWithTrim::desc(), nullptr), Fw::eGenericError);  // no name
+    TsRnInput::instance().clear();
+    EXPECT_EQ(TsFwVolumeFeat::doSplit(TsFwVolFeatWithTrim::desc(), &name), Fw::eOk);
+    TsAsmService::removeService();
+    const std::vector<TsDbObjectId> all = parts();
+    ASSERT_EQ(all.size(), 2u);
+    const TsDbObjectId copy = all[0] == f.part ? all[1] : all[0];
+    ASSERT_EQ(f.update(), Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_NEAR(f.volume(), kPlate - ring / 4, 1e-6);
+    DbRef<TsFwPart> p(copy, TsDb::kForRead);
+    const TsFwFeatureTsMeDbRefArray features = p->getAllFeatures();
+    ASSERT_GT(features.length(), 0);
+    DbRef<TsFwVolFeatWithTrim> last(features[features.length() - 1].id(), TsDb::kForRead);
+    ASSERT_TRUE(last.isOpen());
+    EXPECT_EQ(last->operationType(), TsFwVolumeFeat::kIntersect);
+    DbRef<TsFwVolFeatWithTrim> original(made.id(), TsDb::kForRead);
+    EXPECT_EQ(original->operationType(), TsFwVolumeFeat::kCut);
 }
 
 TEST(Revolution, TheAngleIsEditedOnTheCommandLineWithinAnOpenTurn)

@@ -48,8 +48,7 @@ void onUpdateAll()
             FwUpdateCommands::handleUpdateFailure(*failure);
         return;
     }
-    const std::string& text = TsFwAppl::getMessage(4218);
-    CI_Msg::message(text.empty() ? "\nThe whole model is updated." : text.c_str());
+    FwUpdateCommands::reportUpdateDone(4218, "\nThe whole model is updated.");
     FwUpdateCommands::commitTransaction();
 }
 
@@ -66,8 +65,7 @@ bool updateAllOrUndoCommand()
         FwUpdateCommands::abortTransaction();
         return false;
     }
-    const std::string& text = TsFwAppl::getMessage(4218);
-    CI_Msg::message(text.empty() ? "\nThe whole model is updated." : text.c_str());
+    FwUpdateCommands::reportUpdateDone(4218, "\nThe whole model is updated.");
     FwUpdateCommands::commitTransaction();
     return true;
 }

@@ -24,6 +24,12 @@ ATTRIB_LOFTSPLIT_EDGE::ATTRIB_LOFTSPLIT_EDGE(ENTITY* owner, unsigned short index
 {
 }
 
+void ATTRIB_LOFTSPLIT_EDGE::setValue(int value)
+{
+    backup();
+    mValue = value;
+}
+
 void ATTRIB_LOFTSPLIT_EDGE::setTagMovedFlag()
 {
     backup();
@@ -40,6 +46,7 @@ ENTITY* ATTRIB_LOFTSPLIT_EDGE::copy_data(ENTITY_LIST& list, pointer_map* pm, int
     t->mFlag = mFlag;
     t->mData = mData;
     t->mHistoryManager = mHistoryManager;
+    t->mValue = mValue;
     t->mMoved = mMoved;
     return t;
 }
@@ -54,13 +61,15 @@ void ATTRIB_LOFTSPLIT_EDGE::roll_swap(ENTITY* other)
     std::swap(mFlag, o->mFlag);
     std::swap(mData, o->mData);
     std::swap(mHistoryManager, o->mHistoryManager);
+    std::swap(mValue, o->mValue);
     std::swap(mMoved, o->mMoved);
 }
 
 void ATTRIB_LOFTSPLIT_EDGE::split_owner(ENTITY* piece)
 {
     if (piece != nullptr)
-        new ATTRIB_LOFTSPLIT_EDGE(piece, mIndex, mData, mFeature, mCrossSection, mFlag, mHistoryManager, mMoved);
+        (new ATTRIB_LOFTSPLIT_EDGE(piece, mIndex, mData, mFeature, mCrossSection, mFlag, mHistoryManager, mMoved))
+            ->mValue = mValue;
 }
 
 namespace FwDepId {

@@ -25,6 +25,10 @@ public:
     unsigned short index() const { return mIndex; }
     unsigned char flag() const { return mFlag; }
     int moved() const { return mMoved; }
+    // The segment number the tool-body construction gives a loft wire's coedge
+    // (index in the upper bits, its occurrence in the low 8); 0 until numbered.
+    int value() const { return mValue; }
+    void setValue(int value);
     const DbRef__TsFwFeature& feature() const { return mFeature; }
     TsFwLoftXsection* crossSection() const { return mCrossSection; }
     void setTagMovedFlag();
@@ -43,6 +47,7 @@ private:
     unsigned char mFlag = 0;
     void* mData = nullptr;
     TsFwHistoryMgr* mHistoryManager = nullptr;
+    int mValue = 0;
     int mMoved = 0;
 };
 

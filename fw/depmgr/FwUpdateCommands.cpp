@@ -297,7 +297,7 @@ void runUpdateCommand(int silent)
             endUndoGroup();
         return;
     }
-    CI_Msg::message(appMessage(4219, "\nThe model is updated.").c_str());
+    reportUpdateDone(4219, "\nThe model is updated.");
     record.reset();
     commitTransaction();
     if (!inModel)
@@ -312,6 +312,17 @@ void runUpdateCommand(int silent)
             CBrowserPage::browserCommand("KVUPDATE", "_KVUPDATE _ASSEMBLY\n");
         endUndoGroup();
     }
+}
+
+void reportUpdateDone(unsigned id, const char* fallback)
+{
+    TsFwDepMgr* mgr = openCurrentDepMgr();
+    const bool failed = mgr != nullptr && mgr->modelState() == FwModelState::UpdateFailure;
+    release(mgr);
+    if (failed)
+        CI_Msg::error("\nThe model is updated, but features failed to compute: see the browser.");
+    else
+        CI_Msg::message(appMessage(id, fallback).c_str());
 }
 
 int internalUpdate(bool updateAll, int resetParts, int report, bool eraseFailed)

@@ -22,6 +22,10 @@ void abortTransaction();
 void handleUpdateFailure(const TsFwUpdateFailureInfo& info);
 // The update command ("KVUPDATE"): silent suppresses the failure reports.
 void runUpdateCommand(int silent);
+// After an update that went through: the application message `id` (else the
+// fallback) when the model is stable; when features failed on the way (the model
+// is left in the failure state), that is said instead, silent or not.
+void reportUpdateDone(unsigned id, const char* fallback);
 // The internal interface's update; 0 or 1000.
 int internalUpdate(bool updateAll, int resetParts, int report, bool eraseFailed);
 // Computes a parameter on its own: 0, 1000 when the compute fails, 1008 when

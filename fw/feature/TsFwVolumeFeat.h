@@ -5,6 +5,8 @@
 // and the boolean operation it applies.
 #include "feature/TsFwConstructionFeat.h"
 
+class TsMeDBString;
+
 class TsFwVolumeFeat : public TsFwConstructionFeat {
     FW_DECLARE_MEMBERS(TsFwVolumeFeat);
 
@@ -28,6 +30,15 @@ class TsFwVolumeFeat : public TsFwConstructionFeat {
     virtual int closed() const { return 0; }
     virtual void setOperationType(OperationType) {}
     virtual OperationType operationType() const { return kNoOperation; }
+
+    // For the assembly modules: the assembly modeller makes a part from the
+    // active part, and the last feature of exactly `featureClass` in the new
+    // part turns to its complement (a volume feature intersects, any other
+    // feature reverses its side) and is queued for the update. Without the
+    // assembly modeller nothing happens (0). Without a name it is asked at the
+    // command line; an empty answer, no active part or a refusal of the
+    // assembly modeller: 5000.
+    static Fw::Status doSplit(const TsRxClass* featureClass, const TsMeDBString* name);
 };
 
 using DbRef__TsFwVolumeFeat = DbRef<TsFwVolumeFeat>;

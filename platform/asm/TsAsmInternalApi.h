@@ -95,4 +95,13 @@ public:
         out = TsDbObjectId();
         return TsMe::eNotSupported;
     }
+    // Part-making operation: a new part made from the part of the instance path
+    // (its first entry), named `name`; the new part's id comes first in `made`.
+    virtual int makePartFromInstance(const TsDbObjectIdArray& path, TsDbObjectIdArray& made, const char* name)
+    {
+        (void)path;
+        (void)name;
+        made.clear();
+        return TsMe::eNotSupported;
+    }
 };

@@ -1,6 +1,7 @@
 #include <asm/TsAsmService.h>
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsDbObject.h>
 #include <tsdb/entities/TsDbBlockReference.h>
 #include <tsge/TsGeVector3d.h>
@@ -49,6 +50,30 @@ public:
         if (!inAssembly)
             return TsMe::eFail;
         path.push_back(part);
+        return TsMe::eOk;
+    }
+
+    // The part is copied beside itself in its block, with what it owns (the
+    // modeller's clone carries its features along). The name is not kept: this
+    // assembly modeller keeps no part definitions to name.
+    int makePartFromInstance(const TsDbObjectIdArray& path, TsDbObjectIdArray& made, const char* name) override
+    {
+        made.clear();
+        if (mService.mMode == kRefuse || path.empty() || path.front().isNull() || name == nullptr || *name == '\0')
+            return TsMe::eFail;
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, path.front(), TsDb::kForRead) != Tsrn::eOk)
+            return TsMe::eWrongObject;
+        const TsDbObjectId owner = obj->ownerId();
+        TsDbDatabase* db = obj->database();
+        obj->close();
+        TsDbIdMapping map(db, db, TsDb::kDcCopy);
+        if (db == nullptr || db->deepCloneObjects({path.front()}, owner, map) != Tsrn::eOk)
+            return TsMe::eFail;
+        TsDbIdPair pair(path.front(), TsDbObjectId(), false);
+        if (!map.compute(pair) || pair.value().isNull())
+            return TsMe::eFail;
+        made.push_back(pair.value());
         return TsMe::eOk;
     }
 

@@ -5,6 +5,8 @@
 #include "feature/TsFwVolumeFeat.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwTopologyPick.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwConstraintGroup.h"
 
@@ -172,6 +174,20 @@ TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeat
     const TsDbObjectId id = f->objectId();
     f->close();
     return id;
+}
+
+std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out)
+{
+    out = nullptr;
+    TsFwPartInstance instance;
+    const std::string prompt = "\nSelect the " + what + " face: ";
+    if (pickFace(out, instance, prompt.c_str(), 255, 1, nullptr) != Fw::eOk || out == nullptr)
+        return "no " + what + " face picked";
+    if (instance.part().id() != part.id()) {
+        out = nullptr;
+        return "the " + what + " face is not a face of the active part";
+    }
+    return "";
 }
 
 } // namespace fwui

@@ -12,6 +12,7 @@ class TsFwDepMgr;
 class TsFwFeature;
 class TsFwPart;
 template <class T> class DbRef;
+class FACE;
 
 namespace fwui {
 // The application's active part; null without one.
@@ -42,4 +43,7 @@ TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, co
 // Adds a new feature to the database under the manager; its id, null (and the
 // feature deleted) on failure.
 TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeature* f);
+// A face of the part picked over the model ("Select the <what> face: "); an empty
+// answer on success, else why the command stops.
+std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out);
 } // namespace fwui

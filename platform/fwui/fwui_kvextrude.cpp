@@ -9,6 +9,7 @@
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwIntersectionResolver.h"
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -55,15 +56,8 @@ struct GivenBound {
 // of the part; an empty answer on success, else why the command stops.
 std::string askBound(const DbRef<TsFwPart>& part, const std::string& what, bool face, GivenBound& out)
 {
-    if (face) {
-        TsFwPartInstance instance;
-        const std::string prompt = "\nSelect the " + what + " face: ";
-        if (pickFace(out.face, instance, prompt.c_str(), 255, 1, nullptr) != Fw::eOk || out.face == nullptr)
-            return "no " + what + " face picked";
-        if (instance.part().id() != part.id())
-            return "the " + what + " face is not a face of the active part";
-        return "";
-    }
+    if (face)
+        return fwui::pickPartFace(part, what, out.face);
     const std::string point = "\nPoint on the " + what + " plane: ";
     const std::string normal = "\nNormal of the " + what + " plane <0,0,1>: ";
     if (!askPoint(point.c_str(), nullptr, out.at) || !askNormal(normal.c_str(), out.normal))
@@ -220,6 +214,10 @@ void cmdKvExtrude()
                 return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
             if (traits.isNeedToResolveToFaceDirection())
                 traits.setFlagToResolveToFaceDirection(strcasecmp(flip.c_str(), "Yes") == 0 ? 1 : 0);
+            // A face met in several places: the user chooses where the extrusion ends.
+            TsFwTrimBrep* trim = nullptr;
+            if (traits.getTrimBrep(trim) == Fw::eOk && FwVolume::chooseTerminationCandidate(*trim) != Fw::eOk)
+                return fail("no termination chosen");
             traits.setBoundsInfoStage2(*list[0], 0);
         } else {
             TsFwTrimBrep* trim = nullptr;

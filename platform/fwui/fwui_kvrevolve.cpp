@@ -9,6 +9,7 @@
 #include "feature/extrude/TsFwBasicRevolution.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
 #include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwIntersectionResolver.h"
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
@@ -26,7 +27,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 namespace {
@@ -115,14 +118,30 @@ void cmdKvRevolve()
         return fail("the part has no solid to cut or intersect yet");
     if (!hasBody)
         operation = TsFwVolumeFeat::kBase;
-    const std::string term = fwui::askKeyword(("\nTermination [Angle/Midplane/Toplane] <" + lastTerm + ">: ").c_str(),
-                                              "Angle Midplane Toplane", lastTerm.c_str());
+    const std::string term =
+        fwui::askKeyword(("\nTermination [Angle/Midplane/Toplane/Toface/Tonext/Fromto] <" + lastTerm + ">: ").c_str(),
+                         "Angle Midplane Toplane Toface Tonext Fromto", lastTerm.c_str());
     if (term.empty())
         return fail("cancelled");
     const bool midplane = strcasecmp(term.c_str(), "Midplane") == 0;
     const bool toPlane = strcasecmp(term.c_str(), "Toplane") == 0;
-    if (!midplane && !toPlane && strcasecmp(term.c_str(), "Angle") != 0)
-        return fail(term + " revolutions: not available in this build");
+    const bool toFace = strcasecmp(term.c_str(), "Toface") == 0;
+    const bool toNext = strcasecmp(term.c_str(), "Tonext") == 0;
+    const bool fromTo = strcasecmp(term.c_str(), "Fromto") == 0;
+    if ((toNext || toFace || fromTo) && !hasBody)
+        return fail("a revolution to a face needs a solid in the part");
+    // The faces the turn ends at, picked over the model: from-to asks the start
+    // face, then the end face.
+    std::vector<FACE*> faces;
+    for (const char* what : toFace ? std::vector<const char*>{"termination"}
+                          : fromTo ? std::vector<const char*>{"start", "end"}
+                                   : std::vector<const char*>{}) {
+        FACE* face = nullptr;
+        if (const std::string why = fwui::pickPartFace(part, what, face); !why.empty())
+            return fail(why);
+        faces.push_back(face);
+    }
+    const bool angleAsked = !toPlane && !toFace && !toNext && !fromTo;
     double lo = 0, hi = 0;
     TsFwRevolutionTraits::getMinMaxAngleValues(lo, hi);
     double angle = 360;
@@ -137,19 +156,41 @@ void cmdKvRevolve()
     if (toPlane && (!fwui::askPoint("\nPoint on the termination plane: ", nullptr, planeAt) ||
                     !fwui::askNormal("\nNormal of the termination plane <0,0,1>: ", planeNormal)))
         return fail("cancelled");
-    if (!toPlane && !fwui::askNumber(anglePrompt.c_str(), lo / kDegree, hi / kDegree, 1.0, " degrees", angle, angle))
+    if (angleAsked && !fwui::askNumber(anglePrompt.c_str(), lo / kDegree, hi / kDegree, 1.0, " degrees", angle, angle))
         return fail("cancelled");
+    // The flip turns the angle, to-plane and to-face kinds only.
     std::string flip = "No";
-    if (!midplane && (flip = fwui::askFlip()).empty())
+    if (!midplane && !toNext && !fromTo && (flip = fwui::askFlip()).empty())
         return fail("cancelled");
     TsFwRevolutionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch));
-    traits.setTrimType(toPlane ? 1 : midplane ? 4 : 0);
+    traits.setTrimType(toPlane ? 1 : midplane ? 4 : toFace ? 3 : toNext ? 7 : fromTo ? 5 : 0);
     traits.setOperationType(operation);
     traits.setAngle(TsFwParam::printNumber(angle));
     if (strcasecmp(flip.c_str(), "Yes") == 0)
         traits.setFlipOn();
     TsFwBoundInfo* bound = nullptr;
+    // The feature keeps its own copies of the bounds.
+    std::vector<std::unique_ptr<TsFwBoundInfo>> faceBounds;
+    // Each face is worked out on the part as it stands (the start first); a face
+    // the turn meets in several places asks which meeting ends it.
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        TsFwBoundInfo* made = nullptr;
+        if (TsFwBoundInfo::make(*faces[k], 0, made) != Fw::eOk)
+            return fail("the termination face could not be taken");
+        faceBounds.emplace_back(made);
+        const int isFrom = fromTo && k == 0 ? 1 : 0;
+        Fw::Status set = traits.setBoundsInfoStage1(*made, isFrom);
+        TsFwTrimBrep* trim = nullptr;
+        if (set == Fw::eOk && (set = traits.getTrimBrep(trim)) == Fw::eOk)
+            set = FwVolume::chooseTerminationCandidate(*trim);
+        if (set == Fw::eOk)
+            set = traits.setBoundsInfoStage2(*made, isFrom);
+        if (set == Fw::Status(5026))
+            return fail("the revolution does not meet the termination face");
+        if (set != Fw::eOk)
+            return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
+    }
     if (toPlane) {
         const TsDbObjectId planeId = fwui::addWorkPlane(part, planeAt, planeNormal);
         TsFwTrimBrep* trim = nullptr;
@@ -166,12 +207,23 @@ void cmdKvRevolve()
     // The feature keeps its own copy of the bound.
     traits.setTrimBrep(nullptr);
     delete bound;
+    faceBounds.clear();
     if (st != Fw::eOk)
         return fail("the revolution could not be made (status " + std::to_string(st) + ")");
     last.setOperation(op);
     last.setTermination(term);
-    last.setAngle(TsFwParam::printNumber(angle));
+    if (angleAsked)
+        last.setAngle(TsFwParam::printNumber(angle));
     last.setInitializedWithTraitsValues();
+    if (!faces.empty() || toNext) {
+        // A turn that never meets its face is not left behind as a failed feature.
+        if (!updateAllOrUndoCommand()) {
+            tsutPrintf("\nKVREVOLVE: the revolution could not be computed; nothing is made.");
+            return;
+        }
+        FwCommandBracket::end();
+        return;
+    }
     FwCommandBracket::end();
     onUpdateAll();
 }

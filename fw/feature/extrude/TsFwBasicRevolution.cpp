@@ -1,5 +1,6 @@
 #include "feature/extrude/TsFwBasicRevolution.h"
 
+#include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwErrorMgr.h"
@@ -8,6 +9,8 @@
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "feature/work/TsFwDatumPlane.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
@@ -221,6 +224,43 @@ Fw::Status TsFwBasicRevolution::localPreCompute(TsFwVolTrimComputeData& data)
     return st;
 }
 
+int TsFwBasicRevolution::audit(int& errorsFound, int& errorsFixed)
+{
+    TsFwGenericTrimVol::audit(errorsFound, errorsFixed);
+    TsMeWriteAccess access(feature().id());
+    auto* f = TsFwVolFeatWithTrim::cast(access.object());
+    if (f == nullptr)
+        return 0;
+    const TsFwVersion version = TsFwAppl::getDatabaseVersion(f->database());
+    if (version < TsFwVersion(3, 0, 0, 0) || version > TsFwVersion(7, 0, 0, 3))
+        return 0;
+    if (dynamic_cast<const TsFwMidplaneRevolution*>(this) != nullptr || getTrimType() == 5 || profile().isNull())
+        return 0;
+    // The profile's plane is its work plane's; the sketch plane orients it.
+    DbRef<TsFwClosedProfile2d> holder;
+    const TsFwClosedProfile2d* p = openProfile(profile().id(), holder);
+    if (p == nullptr)
+        return 0;
+    DbRef<TsFwDatumOrientedPlane> sketchPlane(p->sketchPlane(), TsDb::kForRead);
+    if (!sketchPlane.isOpen())
+        return 0;
+    DbRef<TsFwDatumPlane> workPlane(sketchPlane->rDatumPlane(), TsDb::kForRead);
+    plane own;
+    if (!workPlane.isOpen() || !workPlane->getPlane(own))
+        return 0;
+    const TsGeMatrix3d m = sketchPlane->getTransform();
+    const double dot = own.normal.x() * m.entry[0][2] + own.normal.y() * m.entry[1][2] + own.normal.z() * m.entry[2][2];
+    if (!(dot < 0))
+        return 0;
+    if (f->IsReversedDirBitOn())
+        f->setReversedDirBitOff();
+    else
+        f->setReversedDirBitOn();
+    ++errorsFound;
+    ++errorsFixed;
+    return 1;
+}
+
 Fw::Status TsFwBasicRevolution::checkAxis(TsFwClosedProfile2d& profile)
 {
     straight axis;
@@ -299,10 +339,10 @@ Fw::Status TsFwBasicRevolution::makeToolBodyFromTraits(TsFwRevolutionTraits& tra
         return Fw::eGenericError;
     if (profile->hasMultipleLoops() && (kind == 1 || kind == 3 || kind == 5 || kind == 8))
         return kSeveralLoops;
-    if (kind == 3 || kind == 5 || kind == 7 || kind == 8)
-        return Fw::eNotImplemented;  // the terminations at faces are not built yet
-    const bool twoWay = kind == 4;
-    double angle = kFullTurn;
+    // From-to turns both ways; the face kinds and from-to stop short of a full
+    // turn so that the tool keeps its caps for the cell selection.
+    const bool twoWay = kind == 4 || kind == 5;
+    double angle = kind == 3 || kind == 5 || kind == 7 || kind == 8 ? kNearlyFullTurn : kFullTurn;
     if (kind == 0 || kind == 4) {
         double degrees = 0;
         if (Fw::Status st = TsFwParam::evaluate(degrees, traits.angle(), scopeOf(traits.getPart())); st != Fw::eOk)

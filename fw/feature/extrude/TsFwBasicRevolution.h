@@ -31,6 +31,11 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
     // it does, 5000 without an axis; 5079 for an operation other than the base one
     // on a part without a body.
     Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
+    // Drawings of 3.0.0.0 to 7.0.0.3 kept the flip of a profile whose work plane
+    // faces away from its sketch plane the other way round: the feature's
+    // reversed-direction bit is toggled once (found and fixed, 1). Midplane and
+    // from-to revolutions have no direction to mend.
+    int audit(int& errorsFound, int& errorsFixed) override;
 
     Fw::Status getAxis(straight& axis) const;
 
@@ -38,7 +43,7 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
     // axis (both ways for the midplane kind), united, its faces named and its caps
     // recorded. Bodies of a failed build are deleted. 5032 (told) for an angle
     // outside 0 to 360 degrees; 5131 for several loops where the termination takes
-    // one; 5024 for the terminations at faces, not built yet.
+    // one. Face and from-to kinds turn just short of a full turn (from-to both ways).
     static Fw::Status makeToolBodyFromTraits(TsFwRevolutionTraits& traits, TsFwVolTrimComputeData& data);
     // The plain normal of the profile's plane (the flag has no effect).
     static unit_vector getRevolutionDirection(const DbRef<TsFwClosedProfile2d>& profile, int flag);

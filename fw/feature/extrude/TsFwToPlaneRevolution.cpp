@@ -16,6 +16,7 @@
 #include "profile/TsFwClosedProfile2d.h"
 
 #include <gkr/api.h>
+#include <gkr/cells.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -51,6 +52,77 @@ bool profileCentre(const DbRef<TsFwClosedProfile2d>& profile, position& centre)
     centre = position(0, 0, 0) + sum * (1.0 / n);
     return true;
 }
+
+// The tool's planar faces lying on the plane.
+int facesOnPlane(BODY* tool, const plane& pl)
+{
+    ENTITY_LIST faces;
+    api_get_faces(tool, faces);
+    int n = 0;
+    for (ENTITY* e = faces.first(); e != nullptr; e = faces.next()) {
+        const auto* face = static_cast<FACE*>(e);
+        if (face->geometry() == nullptr || face->geometry()->equation().type() != plane_type)
+            continue;
+        const auto& on = static_cast<const plane&>(face->geometry()->equation());
+        n += coincident(on, pl) ? 1 : 0;
+    }
+    return n;
+}
+
+// A full turn that met the plane on both sides of the profile is one piece
+// running from the plane round through the profile back to the plane. The
+// revolution keeps what lies from the profile along d: the tool is split at the
+// profile's covered face (named surface 3) and keeps the cells on d's side.
+Fw::Status keepTurnAlongDirection(BODY* tool, const DbRef<TsFwClosedProfile2d>& profile, const transf* move,
+                                  const plane& own, const unit_vector& d, const DbRef__TsFwFeature& feature)
+{
+    DbRef<TsFwClosedProfile2d> holder(profile.id(), TsDb::kForRead);
+    auto* open = const_cast<TsFwClosedProfile2d*>(TsFwClosedProfile2d::cast(tsmePeekObject(profile.id())));
+    if (open == nullptr || !open->isReadEnabled())
+        open = holder.isOpen() ? holder.get() : nullptr;
+    BODY* cover = nullptr;
+    if (open == nullptr || open->getWire(cover, 1, nullptr, -1) != Fw::eOk || cover == nullptr)
+        return Fw::eGenericError;
+    if (move != nullptr) {
+        api_apply_transf(cover, *move);
+        api_change_body_trans(cover, nullptr);
+    }
+    FwVolume::stripProfileTags(cover);
+    ENTITY_LIST faces;
+    if (outcome r = api_cover_wires(cover); !r.ok() || !api_get_faces(cover, faces).ok() || faces.count() == 0) {
+        TsFwErrorMgr::registerAcisError(r.ok() ? outcome(GKR_EMPTY_RESULT) : r);
+        api_del_entity(cover);
+        return Fw::eAcisError;
+    }
+    for (ENTITY* e = faces.first(); e != nullptr; e = faces.next())
+        if (auto* f = static_cast<FACE*>(e); f->geometry() != nullptr)
+            new ATTRIB_STAG(f->geometry(), TsFwDepMgr::currentParentFeatureIdList(), feature, 3);
+    generic_graph* cells = nullptr;
+    if (outcome r = api_selective_boolean_stage1(tool, cover, cells); !r.ok()) {
+        TsFwErrorMgr::registerAcisError(r);
+        api_del_entity(cover);
+        return Fw::eAcisError;
+    }
+    generic_graph* ahead = nullptr;
+    const outcome sub = api_subset_graph_with_plane(cells, own.root_point, d, ahead);
+    cells->remove();
+    ENTITY_LIST keep;
+    if (sub.ok())
+        for (ENTITY* cell : ahead->get_vertices())
+            if (is_cell3d(cell))
+                keep.add(cell);
+    if (ahead != nullptr)
+        ahead->remove();
+    if (keep.count() == 0) {
+        TsFwErrorMgr::registerAcisError(sub.ok() ? outcome(GKR_EMPTY_RESULT) : sub);
+        return Fw::eAcisError;
+    }
+    if (outcome r = api_selective_boolean_stage2(tool, keep); !r.ok()) {
+        TsFwErrorMgr::registerAcisError(r);
+        return Fw::eAcisError;
+    }
+    return Fw::eOk;
+}
 } // namespace
 
 const char* TsFwToPlaneRevolution::uiName() const { return messageOrDefault("RevolutionToPlane", 39, 20); }
@@ -85,8 +157,12 @@ Fw::Status TsFwToPlaneRevolution::trimToolBody(TsFwVolTrimComputeData& data)
     position centre;
     if (!profileCentre(profile(), centre))
         return Fw::eGenericError;
+    transf moved;
+    const transf* move = nullptr;
     if (const auto* instance = TsFwComputeAsInstanceContext::cast(context)) {
         const transf t = FwDepId::kernelTransf(instance->instanceTransform());
+        moved = t;
+        move = &moved;
         termination = plane(termination.root_point * t, termination.normal * t);
         own = plane(own.root_point * t, own.normal * t);
         centre = centre * t;
@@ -114,5 +190,10 @@ Fw::Status TsFwToPlaneRevolution::trimToolBody(TsFwVolTrimComputeData& data)
     }
     if (!(below && above))
         tsutPrintf("%s", messageOrDefault("\nWARNING - The tool may not go through the termination plane.", 39, 25));
-    return TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, termination, out, DbRef__TsFwFeature(feature().id()), 2);
+    const DbRef__TsFwFeature owner(feature().id());
+    if (Fw::Status st = TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, termination, out, owner, 2); st != Fw::eOk)
+        return st;
+    if (same || facesOnPlane(tool, termination) != 2)
+        return Fw::eOk;
+    return keepTurnAlongDirection(tool, profile(), move, own, d, owner);
 }

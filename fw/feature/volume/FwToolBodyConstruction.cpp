@@ -1,5 +1,6 @@
 #include "feature/volume/FwToolBodyConstruction.h"
 
+#include "depid/ATTRIB_LOFTSPLIT_EDGE.h"
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/ATTRIB_TRIM_BREP.h"
 #include "depid/FwTagProtocol.h"
@@ -9,6 +10,7 @@
 #include <gkr/options.h>
 #include <gkr/topology.h>
 
+#include <map>
 #include <set>
 
 namespace FwVolume {
@@ -217,5 +219,30 @@ void clearTopologyMarks(BODY* body)
 }
 
 FACE* firstFaceOfList(const ENTITY_LIST& list) { return list.count() > 0 ? dynamic_cast<FACE*>(list[0]) : nullptr; }
+
+void numberLoftSplitTags(BODY* body)
+{
+    if (body == nullptr)
+        return;
+    WIRE* wire = body->wire();
+    if (wire == nullptr) {
+        ENTITY_LIST wires;
+        api_get_wires(body, wires);
+        wire = wires.count() > 0 ? static_cast<WIRE*>(wires[0]) : nullptr;
+    }
+    COEDGE* first = wire != nullptr ? wire->coedge() : nullptr;
+    std::map<unsigned short, int> seen;
+    for (COEDGE* c = first; c != nullptr;) {
+        auto* tag = static_cast<ATTRIB_LOFTSPLIT_EDGE*>(
+            find_attrib(c, get_ATTRIB_FW_TYPE(), ATTRIB_LOFTSPLIT_EDGE::typeCode()));
+        if (tag == nullptr || tag->moved() != 0)
+            return;
+        const int d = ++seen[tag->index()];
+        tag->setValue(static_cast<int>(tag->index()) * 256 + d);
+        c = c->next();
+        if (c == first)
+            return;
+    }
+}
 
 } // namespace FwVolume

@@ -36,5 +36,11 @@ void clearTopologyMarks(BODY* body);
 void collectTrimMarks(const ENTITY* entity, std::vector<ATTRIB_TRIM_BREP*>& list);
 // The first entry when it is a face, else null.
 FACE* firstFaceOfList(const ENTITY_LIST& list);
+// Numbers the loft-split tags along the body's wire (its own, else the first one
+// found) from its first coedge round the chain: index b and d, the count of
+// coedges walked so far with index b plus one, give b * 256 + d, so that repeated
+// section segments are told apart. A coedge without a tag, or with a tag that has
+// moved, ends the walk.
+void numberLoftSplitTags(BODY* body);
 
 } // namespace FwVolume

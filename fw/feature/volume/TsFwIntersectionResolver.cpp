@@ -83,3 +83,15 @@ Fw::Status runIntersectionResolver(TsFwTrimBrep* trimBody, int& chosen)
     chosen = dialog.getSelection();
     return st;
 }
+
+namespace FwVolume {
+Fw::Status chooseTerminationCandidate(TsFwTrimBrep& trimBody)
+{
+    if (trimBody.isNeedToResolveLoopAmbiguities() == 0)
+        return Fw::Status(0);
+    int chosen = -1;
+    if (const Fw::Status st = runIntersectionResolver(&trimBody, chosen); st != Fw::Status(0))
+        return st;
+    return trimBody.setLoop(chosen);
+}
+} // namespace FwVolume

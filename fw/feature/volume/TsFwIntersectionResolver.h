@@ -32,3 +32,10 @@ private:
 // Shows the resolver for the trim body and answers the accepted candidate in
 // `chosen`; a failed set-up or a cancel is a failure and leaves `chosen` as it was.
 Fw::Status runIntersectionResolver(TsFwTrimBrep* trimBody, int& chosen);
+
+namespace FwVolume {
+// While a face termination is defined: when the face is met in several places
+// (`isNeedToResolveLoopAmbiguities`), the user chooses one through the resolver
+// and the trim body keeps it (`setLoop`); 0 when there was nothing to choose.
+Fw::Status chooseTerminationCandidate(TsFwTrimBrep& trimBody);
+} // namespace FwVolume

@@ -4,15 +4,20 @@
 // profile, angles out of range, and the traits' rules.
 #include "RevolveFixture.h"
 
+#include "feature/extrude/TsFwRevolutionFromTo.h"
+#include "feature/extrude/TsFwToFaceRevolution.h"
 #include "feature/extrude/TsFwToPlaneRevolution.h"
 #include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwIntersectionResolver.h"
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "params/TsFwParam.h"
 
+#include <asm/TsAsmService.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsrn/TsRnInput.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,6 +247,266 @@ TEST(Revolution, ToAPlaneItDoesNotReachWarnsAndCutsTheFullTurn)
     ASSERT_EQ(revolveToPlane(f, position(0, 0, 4), vector(0, 0, 1), false), Fw::eOk);
     EXPECT_NE(TsRnOutput::instance().text().find("may not go through the termination plane"), std::string::npos);
     EXPECT_NEAR(f.volume(), kPlate - ring, 1e-6);
+}
+
+TEST(Revolution, APlaneMetOnBothSidesOfTheProfileKeepsTheTurnAlongTheDirection)
+{
+    // The plane y = -0.5 runs along the axis and cuts the ring (radii 1 to 2)
+    // through twice: the turn keeps the annulus from the profile (z = 0, y > 0)
+    // along the direction up to the plane. Cross-section: the half annulus on the
+    // direction's side less the halves of the circles' segments beyond the plane.
+    auto halfSegment = [](double r) { return (r * r * std::acos(0.5 / r) - 0.5 * std::sqrt(r * r - 0.25)) / 2; };
+    const double removed = 4 * (1.5 * M_PI - (halfSegment(2) - halfSegment(1)));
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip ? "flipped" : "along the normal");
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        ASSERT_EQ(revolveToPlane(f, position(0, -0.5, 0), vector(0, 1, 0), flip), Fw::eOk)
+            << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - removed, 1e-6);
+        EXPECT_FALSE(f.solidAt(flip ? -60 : 60));
+        EXPECT_TRUE(f.solidAt(flip ? 60 : -60));
+    }
+}
+
+namespace {
+// The plate's face lying in the level z.
+FACE* plateFaceAt(const RevolveFixture& f, double z)
+{
+    for (ENTITY* e : f.body()->entities(GK_FACE)) {
+        const box b = static_cast<FACE*>(e)->bound();
+        if (std::fabs(b.low().z() - z) < 1e-6 && std::fabs(b.high().z() - z) < 1e-6)
+            return static_cast<FACE*>(e);
+    }
+    return nullptr;
+}
+
+// A cut of the given kind (3 to a face, 7 to the next, 5 from one face to another)
+// ending at the plate's faces at the levels given.
+Fw::Status revolveToFaces(RevolveFixture& f, int kind, int operation, const std::vector<double>& levels, bool flip,
+                          const std::vector<std::string>& choices, DbRef<TsFwVolFeatWithTrim>& made)
+{
+    static const bool registered =
+        (TsFwToFaceRevolution::desc(), TsFwRevolutionFromTo::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    traits.setTrimType(kind);
+    traits.setOperationType(operation);
+    if (flip)
+        traits.setFlipOn();
+    // Each face is worked out on the plate as it stands (the start first); a face
+    // met in several places takes the candidate the prompt accepts.
+    std::vector<std::unique_ptr<TsFwBoundInfo>> bounds;
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        TsFwBoundInfo* bound = nullptr;
+        FACE* face = plateFaceAt(f, levels[k]);
+        EXPECT_NE(face, nullptr) << levels[k];
+        if (face == nullptr || TsFwBoundInfo::make(*face, 0, bound) != Fw::eOk)
+            return Fw::eGenericError;
+        bounds.emplace_back(bound);
+        const int isFrom = kind == 5 && k == 0 ? 1 : 0;
+        for (std::string accept : choices)
+            TsRnInput::instance().push(accept);
+        Fw::Status st = traits.setBoundsInfoStage1(*bound, isFrom);
+        TsFwTrimBrep* trim = nullptr;
+        if (st == Fw::eOk && (st = traits.getTrimBrep(trim)) == Fw::eOk)
+            st = FwVolume::chooseTerminationCandidate(*trim);
+        if (st == Fw::eOk)
+            st = traits.setBoundsInfoStage2(*bound, isFrom);
+        TsRnInput::instance().clear();
+        if (st != Fw::eOk)
+            return st;
+    }
+    const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+    traits.setTrimBrep(nullptr);
+    return st != Fw::eOk ? st : f.update();
+}
+} // namespace
+
+TEST(Revolution, ToAFaceToTheNextAndFromFaceToFaceKeepTheTurnBetweenTheFaces)
+{
+    // The rectangle (radii 6 to 7 about the axis y = -5) turns out of the plate
+    // through its top face (z = 5) along the normal and back in through it, and
+    // through its bottom against the normal. A cut keeps the annulus between the
+    // profile and the face: per unit of x, the integral of sqrt(49 - z^2) -
+    // sqrt(36 - z^2) for z from 0 to 5. A join up to where the turn comes back in
+    // adds the annulus above the plate (the outer circle's segment beyond z = 5
+    // less the inner one's).
+    auto strip = [](double r, double a) { return (a * std::sqrt(r * r - a * a) + r * r * std::asin(a / r)) / 2; };
+    auto segment = [](double r, double a) { return r * r * std::acos(a / r) - a * std::sqrt(r * r - a * a); };
+    const double quarter = 4 * (strip(7, 5) - strip(6, 5));
+    const double above = 4 * (segment(7, 5) - segment(6, 5));
+    constexpr int kCut = TsFwVolumeFeat::kCut, kJoin = TsFwVolumeFeat::kJoin;
+    struct Case {
+        const char* name;
+        int kind, operation;
+        std::vector<double> levels;  // from, to
+        bool flip;
+        std::vector<std::string> choices;  // answers to the candidate prompt
+        double change;
+        const char* uiName;
+    } const cases[] = {
+        {"cut to the top face", 3, kCut, {5}, false, {""}, -quarter, "RevolutionToFace"},
+        {"cut to the next face", 7, kCut, {}, false, {}, -quarter, "RevolutionToNext"},
+        {"cut to the next face, flipped", 7, kCut, {}, true, {}, -quarter, "RevolutionToNext"},
+        {"cut from the bottom to the top face", 5, kCut, {-5, 5}, false, {""}, -2 * quarter, "RevolutionFromTo"},
+        {"join to the top face where it leaves", 3, kJoin, {5}, false, {""}, 0, "RevolutionToFace"},
+        {"join to the top face where it comes back", 3, kJoin, {5}, false, {"Next", ""}, above, "RevolutionToFace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, -5, 0}, {-5, -5, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(revolveToFaces(f, c.kind, c.operation, c.levels, c.flip, c.choices, made), Fw::eOk)
+            << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate + c.change, 1e-5) << TsRnOutput::instance().text();
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        EXPECT_STREQ(feat->computation()->uiName(), c.uiName);
+    }
+}
+
+namespace {
+// A work plane of the part through the revolution axis (the x axis), turned from
+// the sketch plane by phi degrees about it, as a bound.
+TsFwBoundInfo* planeThroughAxis(RevolveFixture& f, double phi)
+{
+    const double r = phi * M_PI / 180;
+    const TsDbObjectId id = f.addFeature(
+        new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(0, 0, 0), unit_vector(0, -std::sin(r), std::cos(r))),
+                              4, 0, 0));
+    TsFwBoundInfo* bound = nullptr;
+    EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(id), bound), Fw::eOk);
+    return bound;
+}
+} // namespace
+
+TEST(Revolution, FromOneWorkPlaneToAnotherKeepsTheTurnBetweenTheLoopsChosen)
+{
+    // Each plane through the axis cuts the turn twice (at phi and phi + 180; the
+    // loop below the axis, y < 0, is offered first): the loop is chosen at the
+    // command line, the end plane's first, and the bound keeps the choice for the
+    // next compute. The tool keeps the turn between the two loops chosen.
+    const double ring = 2 * M_PI * 1.5 * 4;
+    struct Case {
+        const char* name;
+        double from, to;
+        std::vector<std::string> answers;
+        double removed;
+        double cut, kept;  // probe angles
+    } const cases[] = {
+        {"30 to 60 degrees", 30, 60, {"Next", "", "Next", ""}, ring / 12, 45, 15},
+        {"the loops across the axis, 210 to 240", 30, 60, {"", ""}, ring / 12, -135, 45},
+        {"-60 to 30 degrees through the profile", -60, 30, {"Next", "", "Next", ""}, ring / 4, 0, 45},
+    };
+    static const bool registered =
+        (TsFwDatumPlaneAbs::desc(), TsFwRevolutionFromTo::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+        traits.setTrimType(5);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        std::unique_ptr<TsFwBoundInfo> from(planeThroughAxis(f, c.from)), to(planeThroughAxis(f, c.to));
+        TsFwTrimBrep* trim = nullptr;
+        ASSERT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+        trim->setBoundInfo({to.get(), from.get()});
+        traits.setTrimBrep(trim);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
+        traits.setTrimBrep(nullptr);
+        for (const std::string& a : c.answers)
+            TsRnInput::instance().push(a);
+        ASSERT_EQ(f.update(), Fw::eOk) << TsRnOutput::instance().text();
+        TsRnInput::instance().clear();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6) << TsRnOutput::instance().text();
+        EXPECT_FALSE(f.solidAt(c.cut));
+        EXPECT_TRUE(f.solidAt(c.kept));
+        // Computed again, the loops chosen are taken without asking.
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            feat->setFeatureEdited(true);
+        }
+        TsRnOutput::instance().clear();
+        f.withMgr([&](TsFwDepMgr* m) { ASSERT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(made.id())), Fw::eOk); });
+        ASSERT_EQ(f.update(), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_EQ(TsRnOutput::instance().text().find("Select termination loop"), std::string::npos);
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+    }
+}
+
+TEST(Revolution, FromAWorkPlaneIsNotOfferedAndThePlateStays)
+{
+    RevolveFixture f(1, 2, {-10, -5, 0}, {-5, -5, 0});
+    const TsDbObjectId planeId =
+        f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(0, 0, -3), unit_vector(0, 0, 1)), 4,
+                                           0, 0),
+                     "WorkPlane1");
+    static const bool registered =
+        (TsFwDatumPlaneAbs::desc(), TsFwRevolutionFromTo::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    traits.setTrimType(5);
+    traits.setOperationType(TsFwVolumeFeat::kCut);
+    TsFwBoundInfo* from = nullptr;
+    TsFwBoundInfo* to = nullptr;
+    ASSERT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), from), Fw::eOk);
+    ASSERT_EQ(TsFwBoundInfo::make(*plateFaceAt(f, 5), 0, to), Fw::eOk);
+    TsFwTrimBrep* trim = nullptr;
+    ASSERT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+    trim->setBoundInfo({to, from});
+    traits.setTrimBrep(trim);
+    DbRef<TsFwVolFeatWithTrim> made;
+    const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+    traits.setTrimBrep(nullptr);
+    delete from;
+    delete to;
+    ASSERT_EQ(st, Fw::eOk);
+    EXPECT_NE(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+}
+
+TEST(Revolution, ASplitMakesAPartFromTheActivePartWhoseLastRevolutionIntersects)
+{
+    const double ring = 2 * M_PI * 1.5 * 4;
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
+    const TsMeDBString name("Split1");
+    // Without the assembly modeller nothing happens.
+    EXPECT_EQ(TsFwVolumeFeat::doSplit(TsFwVolFeatWithTrim::desc(), &name), Fw::eOk);
+    auto parts = [&] {
+        std::vector<TsDbObjectId> out;
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForRead);
+        for (const TsDbObjectId& id : ms->entityIds())
+            if (DbRef<TsFwPart> p(id, TsDb::kForRead); p.isOpen() && TsFwPart::cast(p.get()) != nullptr)
+                out.push_back(id);
+        ms->close();
+        return out;
+    };
+    ASSERT_EQ(parts().size(), 1u);
+    ASSERT_TRUE(TsAsmService::registerService());
+    TsRnInput::instance().push("");
+    EXPECT_EQ(TsFwVolumeFeat::doSplit(TsFwVolFeatWithTrim::desc(), nullptr), Fw::eGenericError);  // no name
+    TsRnInput::instance().clear();
+    EXPECT_EQ(TsFwVolumeFeat::doSplit(TsFwVolFeatWithTrim::desc(), &name), Fw::eOk);
+    TsAsmService::removeService();
+    const std::vector<TsDbObjectId> all = parts();
+    ASSERT_EQ(all.size(), 2u);
+    const TsDbObjectId copy = all[0] == f.part ? all[1] : all[0];
+    ASSERT_EQ(f.update(), Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_NEAR(f.volume(), kPlate - ring / 4, 1e-6);
+    DbRef<TsFwPart> p(copy, TsDb::kForRead);
+    const TsFwFeatureTsMeDbRefArray features = p->getAllFeatures();
+    ASSERT_GT(features.length(), 0);
+    DbRef<TsFwVolFeatWithTrim> last(features[features.length() - 1].id(), TsDb::kForRead);
+    ASSERT_TRUE(last.isOpen());
+    EXPECT_EQ(last->operationType(), TsFwVolumeFeat::kIntersect);
+    DbRef<TsFwVolFeatWithTrim> original(made.id(), TsDb::kForRead);
+    EXPECT_EQ(original->operationType(), TsFwVolumeFeat::kCut);
 }
 
 TEST(Revolution, TheAngleIsEditedOnTheCommandLineWithinAnOpenTurn)

@@ -3,6 +3,7 @@
 #include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
 #include "depmgr/FwUpdateCommands.h"
+#include "depmgr/TsFwDepMgrStateUpdateAll.h"
 #include "part/TsFwPart.h"
 
 #include <kd/TsKdSpace.h>
@@ -87,12 +88,35 @@ TEST(UpdateCommands, UpdateAllComputesEveryNodeAndReportsTheOutcome)
         EXPECT_TRUE(has(text, "WARNING, One or more features failed to update.")) << text;
         EXPECT_EQ(f.state(), FwModelState::UpdateFailure);
         EXPECT_NEAR(volumeOf(UpdateFixture::body), 2.0, 1e-6);
+        // Not told that the model is updated as if nothing had failed.
+        EXPECT_FALSE(has(text, message(4218, "The whole model is updated."))) << text;
+        EXPECT_TRUE(has(text, "features failed to compute")) << text;
     }
     {
         // A break ends the update: no success message.
         CommandFixture f(Behaviour::BreakAfterAdd);
         onUpdateAll();
         EXPECT_FALSE(has(TsRnOutput::instance().text(), message(4218, "The whole model is updated.")));
+    }
+}
+
+TEST(UpdateCommands, AnUpdateThatGoesOnPastAFailedFeatureDoesNotSayTheModelIsUpdated)
+{
+    // The whole model is asked for; the update command then computes every node,
+    // and b fails on the way without stopping it.
+    for (int silent : {0, 1}) {
+        SCOPED_TRACE(silent ? "silent" : "reporting");
+        CommandFixture f(Behaviour::FailAfterAdd);
+        f.withMgr([&](TsFwDepMgr* m) {
+            auto* state = new TsFwDepMgrStateUpdateAll(DbRef__TsFwDepMgr(m->objectId()));
+            if (m->changeState(state) != Fw::eOk)
+                delete state;
+        });
+        FwUpdateCommands::runUpdateCommand(silent);
+        const std::string text = TsRnOutput::instance().text();
+        EXPECT_EQ(f.state(), FwModelState::UpdateFailure);
+        EXPECT_FALSE(has(text, message(4219, "The model is updated."))) << text;
+        EXPECT_TRUE(has(text, "features failed to compute")) << text;
     }
 }
 

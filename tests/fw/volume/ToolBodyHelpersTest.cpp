@@ -7,6 +7,7 @@
 #include "feature/volume/FwToolBodyValidation.h"
 
 #include "depid/ATTRIB_FACE_MERGE_LISTENER.h"
+#include "depid/ATTRIB_LOFTSPLIT_EDGE.h"
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/ATTRIB_TRIM_BREP.h"
@@ -227,4 +228,47 @@ TEST(ToolBodyValidation, FacesThatCutThroughEachOtherFailTheToolBody)
     EXPECT_EQ(FwVolume::validateToolBodyFaces(disc->body()), Fw::eOk);
     api_del_entity(disc->body());
     EXPECT_EQ(FwVolume::validateToolBodyFaces(nullptr), static_cast<Fw::Status>(5001));
+}
+
+TEST(LoftSplitNumbering, RepeatedSegmentsAreCountedAlongTheWireUntilAnUntaggedOrMovedCoedge)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> indices;  // per coedge along the chain; -1 no tag, -2 a moved tag of index 3
+        std::vector<int> values;
+    } const cases[] = {
+        {"3, 5, 3, 5", {3, 5, 3, 5}, {3 * 256 + 1, 5 * 256 + 1, 3 * 256 + 2, 5 * 256 + 2}},
+        {"a coedge without a tag ends the walk", {3, -1, 3, 3}, {3 * 256 + 1, 0, 0, 0}},
+        {"a moved tag ends the walk", {4, 4, -2, 4}, {4 * 256 + 1, 4 * 256 + 2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* wire = squareWire();
+        std::vector<COEDGE*> chain;
+        for (COEDGE* k = wire->wire()->coedge(); k != nullptr && chain.size() < 4; k = k->next())
+            chain.push_back(k);
+        ASSERT_EQ(chain.size(), 4u);
+        std::vector<ATTRIB_LOFTSPLIT_EDGE*> tags;
+        for (std::size_t k = 0; k < chain.size(); ++k) {
+            const int index = c.indices[k];
+            tags.push_back(index == -1 ? nullptr
+                                       : new ATTRIB_LOFTSPLIT_EDGE(chain[k], index < 0 ? 3 : index, nullptr,
+                                                                   DbRef__TsFwFeature(), nullptr, 0, nullptr,
+                                                                   index == -2 ? 1 : 0));
+        }
+        FwVolume::numberLoftSplitTags(wire);
+        for (std::size_t k = 0; k < tags.size(); ++k)
+            EXPECT_EQ(tags[k] != nullptr ? tags[k]->value() : 0, c.values[k]) << k;
+        // A copy of a coedge carries the number with it.
+        if (tags[0] != nullptr) {
+            BODY* copy = nullptr;
+            ASSERT_TRUE(api_copy_body(wire, copy).ok());
+            const auto* copied = static_cast<const ATTRIB_LOFTSPLIT_EDGE*>(
+                find_attrib(copy->wire()->coedge(), get_ATTRIB_FW_TYPE(), ATTRIB_LOFTSPLIT_EDGE::typeCode()));
+            ASSERT_NE(copied, nullptr);
+            EXPECT_EQ(copied->value(), c.values[0]);
+            api_del_entity(copy);
+        }
+        api_del_entity(wire);
+    }
 }

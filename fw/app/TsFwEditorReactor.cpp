@@ -6,16 +6,21 @@
 #include "app/TsFwDeepCloneContextObj.h"
 #include "app/TsFwNamedAppl.h"
 #include "app/TsFwService.h"
+#include "app/TsFwDocInfo.h"
 #include "depid/TsFwDepId.h"
 #include "depmgr/TsFwBridgeNode.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrState.h"
 #include "depmgr/TsFwDepMgrStatePartInstInvalid.h"
+#include "feature/TsFwFeature.h"
 #include "params/TsFwParamMgr.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwStaticData.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
+#include <gkr/entity_list.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeInsertContext.h>
@@ -573,6 +578,36 @@ void TsFwEditorReactor::endDeepClone(TsDbIdMapping& idMap)
     const TsDb::DeepCloneType t = gContext->type;
     if (!isInsertKind(t) && t != TsDb::kDcWblock)
         deleteDeepCloneContextObj();
+    copyFeatureEditability(idMap);
+}
+
+void TsFwEditorReactor::copyFeatureEditability(const TsDbIdMapping& idMap)
+{
+    // A replicated feature is a new node that need not carry its source's
+    // extended data: its editability comes over from the source here.
+    for (const TsDbIdPair& pair : idMap.pairs()) {
+        if (pair.key() == pair.value() || pair.value().isNull())
+            continue;
+        ResBufList attributes;
+        {
+            TsDbObject* source = nullptr;
+            if (tsdbOpenObject(source, pair.key(), TsDb::kForRead) != Tsrn::eOk)
+                continue;
+            attributes = source->xData(TsFwFeature::kEditAppName);
+            source->close();
+        }
+        if (attributes.size() < 2) // the application item alone: no attribute
+            continue;
+        TsDbObject* clone = nullptr;
+        if (tsdbOpenObject(clone, pair.value(), TsDb::kForWrite) != Tsrn::eOk)
+            continue;
+        // The source's list replaces the clone's, so a clone that carried its
+        // own copy does not get the attribute twice.
+        if (TsFwFeature::cast(clone) != nullptr &&
+            DbUtil::validateAppId(clone->database(), TsFwFeature::kEditAppName) == Tsrn::eOk)
+            clone->setXData(attributes);
+        clone->close();
+    }
 }
 
 void TsFwEditorReactor::addDeepClonePair(const TsDbObjectId& source, const TsDbObjectId& replacement)
@@ -737,10 +772,21 @@ void TsFwEditorReactor::beginWblockObjects(TsDbDatabase* from, TsDbIdMapping&)
     useApplOf(c, c.toDb);
 }
 
+void TsFwEditorReactor::abortWblock(TsDbDatabase*)
+{
+    if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc())) {
+        info->staticData().stagsToXlate().clear();
+        info->staticData().otagsToXlate().clear();
+        info->staticData().mtagsToXlate().clear();
+    }
+}
+
 void TsFwEditorReactor::endWblock(TsDbDatabase*)
 {
     if (!gContext)
         return;
     connectExternals();
+    if (gContext->idMap != nullptr)
+        TsFwPart::translateAttributes(*gContext->idMap);
     deleteDeepCloneContextObj();
 }

@@ -87,6 +87,8 @@ public:
     void beginDeepCloneXlation(TsDbIdMapping& idMap, Tsrn::ErrorStatus* status) override;
     void abortDeepClone(TsDbIdMapping& idMap) override;
     void endDeepClone(TsDbIdMapping& idMap) override;
+    // Gives each cloned feature of the map its source's editability.
+    static void copyFeatureEditability(const TsDbIdMapping& idMap);
     // Insert and wblock bracket their clone: they make (insert) or fill
     // (wblock objects) the context and drop it at their end.
     void beginInsert(TsDbDatabase* to, const char* blockName, TsDbDatabase* from) override;
@@ -98,6 +100,8 @@ public:
     void endInsert(TsDbDatabase* to) override;
     void beginWblockObjects(TsDbDatabase* from, TsDbIdMapping& idMap) override;
     void endWblock(TsDbDatabase* to) override;
+    // Drops the tags a failed wblock left to translate (their bodies go with it).
+    void abortWblock(TsDbDatabase* to) override;
 
     // --- the bracket around every host command -------------------------------
     // The outermost start resets the per-command state and settles the pending

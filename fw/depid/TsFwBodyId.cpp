@@ -107,9 +107,6 @@ int TsFwBodyId::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRe
 
 void TsFwBodyId::printNodeSpecificData(std::string& out) const
 {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "\nBody id for part\t: %llx\n",
-                  static_cast<unsigned long long>(mPart.isNull() ? 0 : mPart.id().handle().value()));
-    out += buf;
+    out += "\nBody id for part\t: " + TsFwPart::listingName(mPart.id()) + "\n";
     TsFwDepNode::printNodeSpecificData(out);
 }

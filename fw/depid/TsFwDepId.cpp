@@ -480,7 +480,6 @@ int TsFwDepId::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef
 
 void TsFwDepId::printNodeSpecificData(std::string& out) const
 {
-    char buf[96];
     TsDbDatabase* bodyDb = mBodyId.isNull() ? nullptr : mBodyId.id().database();
     // An unloaded reference's drawing is gone: the block the reference is
     // anchored to in this drawing stands for the part.
@@ -488,15 +487,14 @@ void TsFwDepId::printNodeSpecificData(std::string& out) const
     const TsDbObjectId block = bodyDb != nullptr ? bodyDb->xrefBlockId()
                                : anchor != nullptr ? anchor->homeBlock()
                                                    : TsDbObjectId();
+    out += "\nDependency id in part\t: ";
     if (xrefUnloaded() && !block.isNull())
-        std::snprintf(buf, sizeof buf, "\nDependency id in part\t: U-%ld\n",
-                      static_cast<long>(block.handle().value()));
+        out += "U-" + std::to_string(static_cast<long>(block.handle().value()));
     else if (bodyDb == nullptr)
-        std::snprintf(buf, sizeof buf, "\nDependency id in part\t: **UNK**\n");
+        out += "**UNK**";
     else
-        std::snprintf(buf, sizeof buf, "\nDependency id in part\t: %lx\n",
-                      static_cast<unsigned long>(part().id().handle().value()));
-    out += buf;
+        out += TsFwPart::listingName(part().id());
+    out += "\n";
     TsFwDepNode::printNodeSpecificData(out);
 }
 

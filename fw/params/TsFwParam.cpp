@@ -975,9 +975,7 @@ void TsFwParam::printNodeSpecificData(std::string& out) const
     } else if (mgr != nullptr && mgr->isGlobalScope(mParamScope)) {
         out += "\nParameter in global scope\n";
     } else {
-        std::snprintf(buf, sizeof buf, "\nParameter in local scope for part\t: %llx\n",
-                      static_cast<unsigned long long>(part().isNull() ? 0 : part().id().handle().value()));
-        out += buf;
+        out += "\nParameter in local scope for part\t: " + TsFwPart::listingName(part().id()) + "\n";
     }
     TsFwDepNode::printNodeSpecificData(out);
 }

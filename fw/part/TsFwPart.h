@@ -12,6 +12,7 @@
 
 #include <tsdb/entities/TsDbBody.h>
 #include <tsme/DbRef.h>
+#include <tsme/TsMeDBString.h>
 
 #include <cstdint>
 #include <string>
@@ -106,6 +107,13 @@ class TsFwPart : public TsDbBody {
     // The prefix followed by one more than the largest number that a feature
     // named prefix<number> carries (1 when there is none).
     void getUniqueFeatureName(const char* prefix, std::string& name) const;
+
+    // Draws the shown body. Outside shaded and hidden-line regenerations (and
+    // silhouettes, "DISPSILH" 1) the kernel changes the draw made (isolines)
+    // are rolled back; otherwise the part joins the history manager's updated parts.
+    bool worldDraw(TsGiWorldDraw* wd) const override;
+    // Appends the entities each feature shows itself with, in feature order; 0.
+    Fw::Status getAssociatedEntities(TsDbObjectIdArray& out) const;
 
     // --- ordering edges and suppressed nodes (TsFwPartOrdering.cpp) ----------
     // A feature chained by feature-ordering edges: construction and composite
@@ -342,6 +350,13 @@ class TsFwPart : public TsDbBody {
     // The first feature of that name (letter case ignored); 5098 and a null
     // reference when there is none.
     Fw::Status getFeature(const char* name, DbRef__TsFwFeature& out) const;
+    // The name of the part's definition in the assembly modeller (0 and `out`
+    // untouched without that modeller); 5121 when it defines no part for the
+    // part's block, 5000 when it gives no name.
+    Fw::Status name(TsMeDBString& out) const;
+    // The listing text of a part in debug prints: its name, or its handle in
+    // hexadecimal when it has none (or does not open).
+    static std::string listingName(const TsDbObjectId& part);
     // One feature and no solid.
     int isEmpty() const;
     // 1 when every reference the part and its body's tags hold is set.
@@ -382,6 +397,11 @@ class TsFwPart : public TsDbBody {
     // id translation did that already for clones replicated while they were
     // made; an inserted part, replicated after it, gets it here.
     void transferAttributes(const TsDbIdMapping* map);
+    // At the end of a wblock: the tags whose feature lay outside the
+    // destination when their part was translated (the module static data's
+    // three lists) name that feature's clone now, or nothing when it has none
+    // there; the lists are emptied.
+    static void translateAttributes(const TsDbIdMapping& map);
     // Clones the object into the running clone under its owner (sketch code
     // for the host entities its objects refer to). eOk and nothing done with
     // no clone running; 16 (eInvalidInput) when no clone of it results.

@@ -6,6 +6,7 @@
 
 #include "acisutil/FwKernelBulletin.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
 #include "app/TsFwEditorReactor.h"
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/ATTRIB_SMODTAG.h"
@@ -16,6 +17,7 @@
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryStream.h"
 #include "part/FwPartTags.h"
+#include "part/TsFwStaticData.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -209,34 +211,72 @@ public:
     }
     // Onto the tags of a body read afresh; a body whose tags do not line up
     // with those taken gets nothing.
-    void restore(BODY* body, const TsDbIdMapping* map, const TsDbDatabase* db) const
+    // With `later` (a wblock), a tag whose feature is not cloned yet keeps
+    // its reference and goes into later's list of its kind, for
+    // TsFwPart::translateAttributes at the end of the wblock.
+    void restore(BODY* body, const TsDbIdMapping* map, const TsDbDatabase* db, TsFwStaticData* later = nullptr) const
     {
         FwPartTags tags(body, nullptr, 0);
         if (tags.faceTags().size() != mFace.size() || tags.smodTags().size() != mSmod.size() ||
             tags.ownerTags().size() != mOwner.size())
             return;
+        const TsDbDatabase* dest = map && map->destDb() ? map->destDb() : db;
+        bool deferred = false;
         const auto xlate = [&](const TsDbObjectId& id) {
-            const TsDbObjectId mapped = map ? map->lookup(id) : TsDbObjectId();
-            if (!mapped.isNull())
-                return DbRef__TsFwFeature(mapped);
-            // A reference into another drawing cannot stand in this one.
-            const TsDbDatabase* dest = map && map->destDb() ? map->destDb() : db;
-            return DbRef__TsFwFeature(id.isNull() || id.database() != dest ? TsDbObjectId() : id);
+            deferred = deferred || (later != nullptr && isOutside(id, map, dest));
+            return later != nullptr && isOutside(id, map, dest) ? DbRef__TsFwFeature(id) : translated(id, map, dest);
         };
+        ENTITY_LIST face, smod, owner;
         for (std::size_t i = 0; i < mFace.size(); ++i) {
-            TsFwFeatureId id = mFace[i];
-            TsFwFeatureTsMeDbRefArray parents;
-            for (const TsFwParentFeatureId* l = id.parentFeatures().start(); l; l = l->next())
-                parents.append(xlate(l->feature().id()));
-            if (parents.length() > 0)
-                id.parentFeatures(parents);
-            id.leafFeature(xlate(id.leafFeature().id()));
+            deferred = false;
+            TsFwFeatureId id = mapped(mFace[i], xlate);
             static_cast<ATTRIB_STAG*>(tags.faceTags()[i])->setFeatureId(id);
+            if (deferred)
+                face.add(tags.faceTags()[i]);
         }
-        for (std::size_t i = 0; i < mSmod.size(); ++i)
+        for (std::size_t i = 0; i < mSmod.size(); ++i) {
+            deferred = false;
             static_cast<ATTRIB_SMODTAG*>(tags.smodTags()[i])->setFeature(xlate(mSmod[i].id()));
-        for (std::size_t i = 0; i < mOwner.size(); ++i)
+            if (deferred)
+                smod.add(tags.smodTags()[i]);
+        }
+        for (std::size_t i = 0; i < mOwner.size(); ++i) {
+            deferred = false;
             static_cast<ATTRIB_OWNTAG*>(tags.ownerTags()[i])->setFeature(xlate(mOwner[i].id()));
+            if (deferred)
+                owner.add(tags.ownerTags()[i]);
+        }
+        if (later != nullptr) {
+            later->addStagsToXlate(face);
+            later->addMtagsToXlate(smod);
+            later->addOtagsToXlate(owner);
+        }
+    }
+
+    // A feature of another drawing that the map has no clone for.
+    static bool isOutside(const TsDbObjectId& id, const TsDbIdMapping* map, const TsDbDatabase* dest)
+    {
+        return !id.isNull() && id.database() != dest && (map == nullptr || map->lookup(id).isNull());
+    }
+    static DbRef__TsFwFeature translated(const TsDbObjectId& id, const TsDbIdMapping* map, const TsDbDatabase* dest)
+    {
+        const TsDbObjectId clone = map ? map->lookup(id) : TsDbObjectId();
+        if (!clone.isNull())
+            return DbRef__TsFwFeature(clone);
+        // A reference into another drawing cannot stand in this one.
+        return DbRef__TsFwFeature(id.isNull() || id.database() != dest ? TsDbObjectId() : id);
+    }
+    // The feature id with each parent link and the leaf put through `xlate`.
+    template <class Xlate>
+    static TsFwFeatureId mapped(TsFwFeatureId id, Xlate&& xlate)
+    {
+        TsFwFeatureTsMeDbRefArray parents;
+        for (const TsFwParentFeatureId* l = id.parentFeatures().start(); l; l = l->next())
+            parents.append(xlate(l->feature().id()));
+        if (parents.length() > 0)
+            id.parentFeatures(parents);
+        id.leafFeature(xlate(id.leafFeature().id()));
+        return id;
     }
 
     bool empty() const { return mFace.empty() && mSmod.empty() && mOwner.empty(); }
@@ -254,6 +294,31 @@ std::unordered_map<TsDbObjectId, FwKeptTagReferences>& pendingInsertTags()
     return pending;
 }
 } // namespace
+
+void TsFwPart::translateAttributes(const TsDbIdMapping& map)
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (info == nullptr)
+        return;
+    TsFwStaticData& data = info->staticData();
+    const TsDbDatabase* dest = map.destDb();
+    const auto xlate = [&](const TsDbObjectId& id) { return FwKeptTagReferences::translated(id, &map, dest); };
+    ENTITY_LIST& face = data.stagsToXlate();
+    for (int i = 0; i < face.count(); ++i)
+        if (auto* tag = static_cast<ATTRIB_STAG*>(face[i]))
+            tag->setFeatureId(FwKeptTagReferences::mapped(tag->featureId(), xlate));
+    face.clear();
+    ENTITY_LIST& owner = data.otagsToXlate();
+    for (int i = 0; i < owner.count(); ++i)
+        if (auto* tag = static_cast<ATTRIB_OWNTAG*>(owner[i]))
+            tag->setFeature(xlate(tag->feature().id()));
+    owner.clear();
+    ENTITY_LIST& smod = data.mtagsToXlate();
+    for (int i = 0; i < smod.count(); ++i)
+        if (auto* tag = static_cast<ATTRIB_SMODTAG*>(smod[i]))
+            tag->setFeature(xlate(tag->feature().id()));
+    smod.clear();
+}
 
 void TsFwPart::transferAttributes(const TsDbIdMapping* map)
 {
@@ -487,7 +552,12 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
             }
             readIdTagReferences(filer, idTags);
         } else if (kind == TsDb::kIdXlateFiler) {
-            kept.restore(static_cast<BODY*>(TsDbBody::body()), TsFwEditorReactor::dcMap(), db);
+            // A wblock's tags on features not cloned yet are finished at its end.
+            TsFwDocInfo* info = TsFwEditorReactor::dcContext() == TsDb::kDcWblock
+                                    ? TsFwDocInfo::getDocInfo(TsMeService::currentDoc())
+                                    : nullptr;
+            kept.restore(static_cast<BODY*>(TsDbBody::body()), TsFwEditorReactor::dcMap(), db,
+                         info != nullptr ? &info->staticData() : nullptr);
             if (mInInsertTransform != 0 && !kept.empty())
                 pendingInsertTags()[objectId()] = kept;
         }

@@ -9,6 +9,7 @@
 #include "depid/ATTRIB_STAG.h"
 #include "part/FwPartTags.h"
 
+#include <asm/TsAsmInternalApi.h>
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsrn/TsEdDisplay.h>
@@ -68,6 +69,34 @@ Fw::Status TsFwPart::getFeature(const char* name, DbRef__TsFwFeature& out) const
     }
     out = DbRef__TsFwFeature();
     return static_cast<Fw::Status>(5098);
+}
+
+Fw::Status TsFwPart::name(TsMeDBString& out) const
+{
+    // The name belongs to the assembly modeller's definition of the part's
+    // block; without that modeller a part has no name and `out` stays as it was.
+    auto* api = dynamic_cast<TsAsmInternalApi*>(TsFwAppl::assembliesApi());
+    if (api == nullptr)
+        return Fw::eOk;
+    TsDbObjectId definition;
+    if (api->partDefinitionOf(blockId(), definition) != TsMe::eOk || definition.isNull())
+        return Fw::eDataNotThere;
+    std::string text;
+    if (api->definitionName(definition, text) != TsMe::eOk)
+        return Fw::eGenericError;
+    out = TsMeDBString(std::move(text));
+    return Fw::eOk;
+}
+
+std::string TsFwPart::listingName(const TsDbObjectId& part)
+{
+    TsMeDBString text;
+    DbRef<TsFwPart> ref(part, TsDb::kForRead);
+    if (ref.isOpen() && ref->name(text) == Fw::eOk && !text.isEmpty())
+        return text.str();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(part.isNull() ? 0 : part.handle().value()));
+    return buf;
 }
 
 int TsFwPart::isEmpty() const

@@ -10,6 +10,7 @@
 #include "app/TsFwEditorReactor.h"
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/DepResolverDb.h"
+#include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depid/TsFwDepId.h"
 #include "params/TsFwParam.h"
@@ -86,6 +87,81 @@ void endOfCloneReset()
         data->listOfObjectsDeepClonedWithinThisCommand().clear();
     }
     gResetQueued = false;
+}
+
+// The one node a feature combines over parametric-boolean ordering edges; null
+// for none or several.
+TsDbObjectId combinedNode(const TsDbObjectId& feature)
+{
+    const TsMeDGrNode* node = tsmePeekNode(feature);
+    if (node == nullptr)
+        return TsDbObjectId();
+    TsDbObjectId found;
+    int n = 0;
+    for (const TsMeDGrConnection& c : node->predecessorConnections())
+        if (!c.edge.isNull() && TsFwDepMgr::bParametricBooleanOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0) {
+            found = c.node;
+            ++n;
+        }
+    return n == 1 ? found : TsDbObjectId();
+}
+
+// A replica combines what its source combined: the clone of that node when
+// it was cloned, else the destination's bridge of a tool part the clones keep
+// referring to. Replication takes no ordering edge to another part along.
+void rewireCombines(const TsFwFeatureTsMeDbRefArray& features, DepResolverDb& resolver, TsDbIdMapping* map,
+                    const DbRef<TsFwDepMgr>& dstDepMgr, TsMeDatabaseContext& context)
+{
+    for (int i = 0; i < features.length(); ++i) {
+        const TsDbObjectId q = combinedNode(features[i].id());
+        const TsDbObjectId replica = resolver.refNewNode(DbRef<TsMeDGrNode>(features[i].id()), 1).id();
+        if (q.isNull() || replica.isNull() || replica == features[i].id())
+            continue;
+        TsDbObjectId target = map != nullptr ? map->lookup(q) : TsDbObjectId();
+        if (target.isNull()) {
+            const auto* qNode = TsFwDepNode::cast(tsmePeekNode(q));
+            const TsDbObjectId tool = qNode != nullptr ? qNode->part().id() : TsDbObjectId();
+            if (!tool.isNull() && TsFwEditorReactor::partInMap(tool, true) != 0) {
+                DbRef__TsFwDepNode bridge;
+                TsMeWriteAccess access(dstDepMgr.id());
+                if (auto* mgr = TsFwDepMgr::cast(access.object()))
+                    mgr->bridge(DbRef__TsFwPart(TsFwEditorReactor::getPartFromMap(tool)), bridge, 1);
+                target = bridge.id();
+            }
+        }
+        const TsDbObjectId carried = combinedNode(replica);
+        if (target.isNull() || carried == target)
+            continue;
+        // The replica came with an edge to the source's tool node: the copy
+        // combines the tool's clone instead.
+        if (!carried.isNull()) {
+            TsMeWriteAccess access(replica);
+            auto* node = TsMeDGrNode::cast(access.object());
+            const TsDbObjectId oldEdge = node != nullptr ? node->getEdgeNode(carried).id() : TsDbObjectId();
+            if (node != nullptr)
+                node->disconnectDirectPredecessor(DbRef<TsMeDGrNode>(carried));
+            if (!oldEdge.isNull()) {
+                TsMeWriteAccess drop(oldEdge);
+                if (drop.object() != nullptr)
+                    drop.object()->erase();
+            }
+        }
+        auto* edge = new TsFwDepEdgeParametricBooleanOrdering;
+        TsDbObjectId edgeId;
+        if (edge->addToDatabase(context, edgeId) != Tsrn::eOk) {
+            delete edge;
+            continue;
+        }
+        edge->close();
+        TsMeWriteAccess access(replica);
+        auto* node = TsMeDGrNode::cast(access.object());
+        if (node == nullptr ||
+            node->connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(target)) != TsMe::eOk) {
+            TsMeWriteAccess drop(edgeId);
+            if (drop.object() != nullptr)
+                drop.object()->erase();
+        }
+    }
 }
 
 } // namespace
@@ -259,6 +335,7 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
                 say("\nUnknown Error transferring to the newly created parameter.\n", 11);
         }
     }
+    rewireCombines(mFeatures, resolver, map, dstDepMgr, context);
     {
         // Topology ids stand for the clone's body; a mirrored clone shows
         // its model body (the one filed) reflected, as the source does.

@@ -198,3 +198,138 @@ TsMe::Status TsFwXBody::centerPart(const TsDbObjectId& id, TsGePoint3d& centre)
     centre = m;
     return TsMe::eOk;
 }
+
+TsMe::Status TsFwXBody::partName(const TsDbObjectId& id, std::string& name) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    if (st != TsMe::eOk)
+        return st;
+    TsMeDBString text;
+    if (part->name(text) != Fw::eOk)
+        return TsMe::eFail;
+    name = text.str();
+    return TsMe::eOk;
+}
+
+TsMe::Status TsFwXBody::featureByName(const TsDbObjectId& id, const char* name, TsDbObjectId& out) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    if (st != TsMe::eOk)
+        return st;
+    DbRef__TsFwFeature feature;
+    if (part->getFeature(name, feature) != Fw::eOk)
+        return TsMe::eNotFound;
+    out = feature.id();
+    return TsMe::eOk;
+}
+
+TsMe::Status TsFwXBody::featureName(const TsDbObjectId& feature, std::string& name) const
+{
+    if (feature.isNull())
+        return TsMe::eWrongObject;
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, feature, TsDb::kForRead) != Tsrn::eOk)
+        return TsMe::eFail;
+    const auto* f = TsFwFeature::cast(obj);
+    if (f != nullptr)
+        name = f->name() != nullptr ? f->name() : "";
+    obj->close();
+    return f != nullptr ? TsMe::eOk : TsMe::eWrongObject;
+}
+
+TsMe::Status TsFwXBody::featureIds(const TsDbObjectId& id, int userCreatedOnly, TsDbObjectIdArray& out) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    if (st != TsMe::eOk)
+        return st;
+    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        if (userCreatedOnly != 0) {
+            DbRef__TsFwFeature f(features[i].id(), TsDb::kForRead);
+            if (!f.isOpen() || f->isUserCreated() == 0)
+                continue;
+        }
+        out.push_back(features[i].id());
+    }
+    return TsMe::eOk;
+}
+
+TsMe::Status TsFwXBody::featuresOfKind(const TsDbObjectId& id, unsigned long mask, int flag,
+                                       TsDbObjectIdArray& out) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    if (st != TsMe::eOk)
+        return st;
+    TsFwFeatureTsMeDbRefArray features;
+    part->getFeatures(static_cast<std::uint32_t>(mask), features, flag != 0, false);
+    for (int i = 0; i < features.length(); ++i)
+        out.push_back(features[i].id());
+    return TsMe::eOk;
+}
+
+TsMe::Status TsFwXBody::associatedEntities(const TsDbObjectId& id, TsDbObjectIdArray& out) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    if (st != TsMe::eOk)
+        return st;
+    return part->getAssociatedEntities(out) == Fw::eOk ? TsMe::eOk : TsMe::eFail;
+}
+
+namespace {
+
+void appendNodeIds(const TsMeDGrNodeTsMeDbRefArray& nodes, TsDbObjectIdArray& out)
+{
+    for (int i = 0; i < nodes.length(); ++i)
+        out.push_back(nodes[i].id());
+}
+
+} // namespace
+
+TsMe::Status TsFwXBody::allSuppressedNodes(const TsDbObjectId& id, int tools, int skip, TsDbObjectIdArray& out) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    if (st != TsMe::eOk)
+        return st;
+    TsMeDGrNodeTsMeDbRefArray nodes;
+    part->getAllSuppressedNodes(nodes, tools != 0, skip != 0);
+    appendNodeIds(nodes, out);
+    return TsMe::eOk;
+}
+
+TsMe::Status TsFwXBody::allVersionedNodes(const TsDbObjectId& id, int tools, int skip, TsDbObjectIdArray& out) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    if (st != TsMe::eOk)
+        return st;
+    TsMeDGrNodeTsMeDbRefArray nodes;
+    part->getAllVersionedNodes(nodes, tools != 0, skip != 0);
+    appendNodeIds(nodes, out);
+    return TsMe::eOk;
+}
+
+TsMe::Status TsFwXBody::sketchIds(const TsDbObjectId& id, int flag, TsDbObjectIdArray& out) const
+{
+    OpenPart part(id);
+    const TsMe::Status st = reach(part);
+    if (st != TsMe::eOk)
+        return st;
+    // The sketch class is registered by the sketch folder; without it there are no sketches.
+    const TsRxClass* sketchClass = tsrxClassByName("TsFwConstrainedSketch");
+    if (sketchClass == nullptr)
+        return TsMe::eOk;
+    TsFwFeatureTsMeDbRefArray sketches;
+    part->getFeature(sketchClass, sketches, flag != 0);
+    for (int i = 0; i < sketches.length(); ++i) {
+        DbRef__TsFwFeature sketch(sketches[i].id(), TsDb::kForRead);
+        if (sketch.isOpen() && !sketch->isFlagBitOn(TsFwFeature::kConsumed))
+            out.push_back(sketches[i].id());
+    }
+    return TsMe::eOk;
+}

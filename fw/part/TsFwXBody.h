@@ -32,4 +32,18 @@ public:
     TsMe::Status centerPart(const TsDbObjectId& id, TsGePoint3d& centre) override;
     TsMe::Status getBodyBox(const TsDbObjectId& id, TsGePoint3d& low, TsGePoint3d& high) const override;
     TsMe::Status getBodyBoxCenter(const TsDbObjectId& id, TsGePoint3d& centre) const override;
+    // eFail when the part has no name to give (TsFwPart::name).
+    TsMe::Status partName(const TsDbObjectId& id, std::string& name) const override;
+    TsMe::Status featureByName(const TsDbObjectId& id, const char* name, TsDbObjectId& out) const override;
+    TsMe::Status featureName(const TsDbObjectId& feature, std::string& name) const override;
+    TsMe::Status featureIds(const TsDbObjectId& id, int userCreatedOnly, TsDbObjectIdArray& out) const override;
+    TsMe::Status featuresOfKind(const TsDbObjectId& id, unsigned long mask, int flag,
+                                TsDbObjectIdArray& out) const override;
+    // eFail when a feature's entities cannot be collected.
+    TsMe::Status associatedEntities(const TsDbObjectId& id, TsDbObjectIdArray& out) const override;
+    TsMe::Status allSuppressedNodes(const TsDbObjectId& id, int tools, int skip, TsDbObjectIdArray& out) const override;
+    TsMe::Status allVersionedNodes(const TsDbObjectId& id, int tools, int skip, TsDbObjectIdArray& out) const override;
+    // Sketches of the part (of its tool bodies too with the flag) that no
+    // feature consumed.
+    TsMe::Status sketchIds(const TsDbObjectId& id, int flag, TsDbObjectIdArray& out) const override;
 };

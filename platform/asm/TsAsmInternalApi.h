@@ -6,6 +6,8 @@
 #include <tsme/TsImInternalApi.h>
 #include <tsme/TsMeStatus.h>
 
+#include <string>
+
 class TsDbDatabase;
 class TsDbIdMapping;
 class TsGeMatrix3d;
@@ -85,6 +87,21 @@ public:
     {
         (void)db;
         out = TsDbObjectId();
+        return TsMe::eNotSupported;
+    }
+    // Part definition of a block: the definition (an object id) of the part whose
+    // model the block holds; 0, else a failure status with `definition` null.
+    virtual int partDefinitionOf(const TsDbObjectId& block, TsDbObjectId& definition)
+    {
+        (void)block;
+        definition = TsDbObjectId();
+        return TsMe::eNotSupported;
+    }
+    // Name of a part definition into `name`; 0, else a failure status.
+    virtual int definitionName(const TsDbObjectId& definition, std::string& name)
+    {
+        (void)definition;
+        (void)name;
         return TsMe::eNotSupported;
     }
     // Database query: an object id of the database that `entry` lies in.

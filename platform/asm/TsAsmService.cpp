@@ -8,6 +8,7 @@
 #include <tsme/TsMeServiceRegistry.h>
 #include <tsme/TsMeStatus.h>
 
+#include <filesystem>
 #include <string>
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsAsmService, TsImService);
@@ -147,6 +148,49 @@ public:
         if (found != 1)
             out = TsDbObjectId();
         return found == 1 ? TsMe::eOk : TsMe::eFail;
+    }
+
+    int partDefinitionOf(const TsDbObjectId& block, TsDbObjectId& definition) override
+    {
+        // A block holding exactly one part is that part's definition; a block
+        // with none or several defines no one part.
+        definition = TsDbObjectId();
+        if (mService.mMode == kRefuse || block.isNull())
+            return TsMe::eFail;
+        TsDbDatabase* db = block.database();
+        if (db == nullptr)
+            return TsMe::eWrongObject;
+        int parts = 0;
+        for (const TsDbObjectId& id : db->objectIds()) {
+            TsDbObject* obj = nullptr;
+            if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+                continue;
+            if (obj->ownerId() == block && std::string(obj->isA()->name()) == "TsFwPart")
+                ++parts;
+            obj->close();
+        }
+        if (parts != 1)
+            return TsMe::eFail;
+        definition = block;
+        return TsMe::eOk;
+    }
+
+    int definitionName(const TsDbObjectId& definition, std::string& name) override
+    {
+        TsDbObject* obj = nullptr;
+        if (definition.isNull() || tsdbOpenObject(obj, definition, TsDb::kForRead) != Tsrn::eOk)
+            return TsMe::eWrongObject;
+        TsDbDatabase* db = obj->database();
+        obj->close();
+        auto it = mService.mDefinitionNames.find(definition);
+        if (it != mService.mDefinitionNames.end()) {
+            name = it->second;
+            return TsMe::eOk;
+        }
+        // Unnamed definitions take their drawing's name (empty for a drawing never saved).
+        const char* file = db != nullptr ? db->filename() : nullptr;
+        name = file != nullptr ? std::filesystem::path(file).stem().string() : std::string();
+        return TsMe::eOk;
     }
 
 private:

@@ -5,6 +5,8 @@
 #include <asm/TsAsmInternalApi.h>
 #include <tsme/TsImService.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 class TsAsmService : public TsImService {
@@ -58,6 +60,14 @@ public:
         mReferenceCalls.clear();
     }
 
+    // Names given to part definitions (a definition without one takes its
+    // drawing's file name, without folder and extension).
+    void setDefinitionName(const TsDbObjectId& definition, const std::string& name)
+    {
+        mDefinitionNames[definition] = name;
+    }
+    void clearDefinitionNames() { mDefinitionNames.clear(); }
+
     int internalApi(TsImInternalApi*& api) override;
 
 private:
@@ -72,4 +82,5 @@ private:
     int mXrefRefreshQueries = 0;
     std::vector<XrefCall> mConstraintCalls;
     std::vector<XrefCall> mReferenceCalls;
+    std::map<TsDbObjectId, std::string> mDefinitionNames;
 };

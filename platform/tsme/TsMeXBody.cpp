@@ -24,3 +24,27 @@ TsMe::Status TsMeXBody::getBodyBox(const TsDbObjectId&, TsGePoint3d&, TsGePoint3
     return TsMe::eNotSupported;
 }
 TsMe::Status TsMeXBody::getBodyBoxCenter(const TsDbObjectId&, TsGePoint3d&) const { return TsMe::eNotSupported; }
+TsMe::Status TsMeXBody::partName(const TsDbObjectId&, std::string&) const { return TsMe::eNotSupported; }
+TsMe::Status TsMeXBody::featureByName(const TsDbObjectId&, const char*, TsDbObjectId&) const
+{
+    return TsMe::eNotSupported;
+}
+TsMe::Status TsMeXBody::featureName(const TsDbObjectId&, std::string&) const { return TsMe::eNotSupported; }
+TsMe::Status TsMeXBody::featureIds(const TsDbObjectId&, int, TsDbObjectIdArray&) const { return TsMe::eNotSupported; }
+TsMe::Status TsMeXBody::featuresOfKind(const TsDbObjectId&, unsigned long, int, TsDbObjectIdArray&) const
+{
+    return TsMe::eNotSupported;
+}
+TsMe::Status TsMeXBody::associatedEntities(const TsDbObjectId&, TsDbObjectIdArray&) const
+{
+    return TsMe::eNotSupported;
+}
+TsMe::Status TsMeXBody::allSuppressedNodes(const TsDbObjectId&, int, int, TsDbObjectIdArray&) const
+{
+    return TsMe::eNotSupported;
+}
+TsMe::Status TsMeXBody::allVersionedNodes(const TsDbObjectId&, int, int, TsDbObjectIdArray&) const
+{
+    return TsMe::eNotSupported;
+}
+TsMe::Status TsMeXBody::sketchIds(const TsDbObjectId&, int, TsDbObjectIdArray&) const { return TsMe::eNotSupported; }

@@ -8,6 +8,8 @@
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsRxObject.h>
 
+#include <string>
+
 class BODY;
 class TsGeMatrix3d;
 class TsGePoint3d;
@@ -43,4 +45,25 @@ class TsMeXBody : public TsRxObject {
     // Corners of the box of the part's kernel body, and its centre; eFail without a body.
     virtual TsMe::Status getBodyBox(const TsDbObjectId& id, TsGePoint3d& low, TsGePoint3d& high) const;
     virtual TsMe::Status getBodyBoxCenter(const TsDbObjectId& id, TsGePoint3d& centre) const;
+    // The part's name into `name`; eFail when it has none to give.
+    virtual TsMe::Status partName(const TsDbObjectId& id, std::string& name) const;
+    // The part's feature of that name (letter case ignored); eNotFound when none.
+    virtual TsMe::Status featureByName(const TsDbObjectId& id, const char* name, TsDbObjectId& out) const;
+    // The name of the feature `feature`: eWrongObject for a null id or an object
+    // of another class, eFail for an id that does not open.
+    virtual TsMe::Status featureName(const TsDbObjectId& feature, std::string& name) const;
+    // The ids of the part's features (only the user-created ones when asked).
+    virtual TsMe::Status featureIds(const TsDbObjectId& id, int userCreatedOnly, TsDbObjectIdArray& out) const;
+    // Appends the ids of the part's features whose kind is in `mask`.
+    virtual TsMe::Status featuresOfKind(const TsDbObjectId& id, unsigned long mask, int flag,
+                                        TsDbObjectIdArray& out) const;
+    // The ids of the entities the part's features show themselves with.
+    virtual TsMe::Status associatedEntities(const TsDbObjectId& id, TsDbObjectIdArray& out) const;
+    // Append the ids of the part's suppressed and versioned nodes.
+    virtual TsMe::Status allSuppressedNodes(const TsDbObjectId& id, int tools, int skip,
+                                            TsDbObjectIdArray& out) const;
+    virtual TsMe::Status allVersionedNodes(const TsDbObjectId& id, int tools, int skip,
+                                           TsDbObjectIdArray& out) const;
+    // Appends the ids of the part's sketches that are not consumed.
+    virtual TsMe::Status sketchIds(const TsDbObjectId& id, int flag, TsDbObjectIdArray& out) const;
 };

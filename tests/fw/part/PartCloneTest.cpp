@@ -5,6 +5,7 @@
 #include "PartFixture.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwEditorReactor.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/TsFwBodyId.h"
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
@@ -16,10 +17,13 @@
 #include "params/TsFwParamScope.h"
 #include "part/FwPartTags.h"
 #include "part/TsFwBase.h"
+#include "part/TsFwStaticData.h"
+#include "app/TsFwDocInfo.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsRnOutput.h>
 
@@ -43,6 +47,32 @@ protected:
             new ATTRIB_STAG(static_cast<FACE*>(faces[i])->geometry(), TsFwParentFeatureIdList(),
                             DbRef__TsFwFeature(p->base().id()), i + 1);
         return part;
+    }
+    // A feature of `user` that combines `tool`'s body: a parametric-boolean
+    // ordering edge from it to the tool's base. The feature's id.
+    TsDbObjectId combine(const DbRef__TsFwPart& user, const DbRef__TsFwPart& tool)
+    {
+        const DbRef__TsFwFeature feature(graphNode(user));
+        installAtEnd(user, feature.id());
+        const TsDbObjectId toolBase = DbRef__TsFwPart(tool.id(), TsDb::kForRead)->base().id();
+        auto* edge = new TsFwDepEdgeParametricBooleanOrdering;
+        TsDbObjectId edgeId;
+        EXPECT_EQ(db()->addTsDbObject(edgeId, edge), Tsrn::eOk);
+        edge->close();
+        TsMeWriteAccess access(feature.id());
+        EXPECT_EQ(TsMeDGrNode::cast(access.object())
+                      ->connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(toolBase)),
+                  TsMe::eOk);
+        return feature.id();
+    }
+    static std::vector<TsDbObjectId> toolBodiesOf(const TsDbObjectId& part)
+    {
+        DbRefTsMeValArray<TsFwPart> tools;
+        DbRef__TsFwPart(part, TsDb::kForRead)->getToolBodies(tools);
+        std::vector<TsDbObjectId> out;
+        for (int i = 0; i < tools.length(); ++i)
+            out.push_back(tools[i].id());
+        return out;
     }
     static std::vector<TsDbObjectId> partsOf(TsDbDatabase& d)
     {
@@ -321,6 +351,85 @@ TEST_F(PartClone, CloneAndAddToMapOutsideACloneDoesNothing)
     EXPECT_EQ(TsFwPart::cloneAndAddToMap(part.id(), result), Tsrn::eOk);
     EXPECT_EQ(result, part.id());
     EXPECT_EQ(partsOf(*db()).size(), 1u);
+}
+
+TEST_F(PartClone, ACopiedFeatureKeepsItsEditability)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const DbRef__TsFwFeature feature = addFeature(source, "F1");
+    ASSERT_EQ(DbRef<FwPartTestFeature>(feature.id(), TsDb::kForWrite)->setXEditability(0x100), Fw::eOk);
+    ASSERT_TRUE(command({"COPY", source.id().handle().toString(), "", "0,0,0", "10,0,0", ""}));
+    const std::vector<TsDbObjectId> parts = partsOf(*db());
+    ASSERT_EQ(parts.size(), 2u);
+    const TsDbObjectId copy = parts[0] == source.id() ? parts[1] : parts[0];
+    DbRef__TsFwPart part(copy, TsDb::kForRead);
+    ASSERT_EQ(part->getAllFeatures().length(), 2);
+    const TsDbObjectId replica = part->getAllFeatures()[1].id();
+    EXPECT_NE(replica, feature.id());
+    EXPECT_EQ(DbRef__TsFwFeature(replica, TsDb::kForRead)->editability(), 0x100);
+}
+
+TEST_F(PartClone, TheEndOfACloneGivesClonedFeaturesTheirSourcesEditabilityOnce)
+{
+    const DbRef__TsFwPart part = taggedBox("0,0,0", "1,1,1");
+    std::vector<TsDbObjectId> f;
+    for (const char* name : {"F1", "F2", "F3", "F4", "F5", "F6"})
+        f.push_back(addFeature(part, name).id());
+    for (const int i : {0, 2, 4})
+        ASSERT_EQ(DbRef<FwPartTestFeature>(f[i], TsDb::kForWrite)->setXEditability(7), Fw::eOk);
+    TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+    map.assign(TsDbIdPair(f[0], f[1], true));         // a clone without editability gets it
+    map.assign(TsDbIdPair(f[3], f[5], true));         // a source without editability gives none
+    map.assign(TsDbIdPair(f[2], f[4], true));         // a clone that has it keeps one
+    map.assign(TsDbIdPair(part.id(), part.id(), true)); // an object mapped onto itself is left alone
+    TsFwEditorReactor::copyFeatureEditability(map);
+    auto editability = [](const TsDbObjectId& id) { return DbRef__TsFwFeature(id, TsDb::kForRead)->editability(); };
+    EXPECT_EQ(editability(f[1]), 7);
+    EXPECT_EQ(editability(f[5]), 0);
+    // A clone that carried the attribute has it once: application, name, value.
+    EXPECT_EQ(DbRef__TsFwFeature(f[4], TsDb::kForRead)->xData(TsFwFeature::kEditAppName).size(), 3u);
+}
+
+TEST_F(PartClone, ACopyCombinesTheCloneOfAToolBodyCopiedWithIt)
+{
+    const DbRef__TsFwPart tool = taggedBox("0,0,0", "1,1,1");
+    const DbRef__TsFwPart user = taggedBox("5,0,0", "6,1,1");
+    combine(user, tool);
+    TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+    ASSERT_EQ(db()->deepCloneObjects({user.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+    TsDbIdPair userPair(user.id(), TsDbObjectId(), false), toolPair(tool.id(), TsDbObjectId(), false);
+    ASSERT_TRUE(map.compute(userPair));
+    ASSERT_TRUE(map.compute(toolPair));
+    ASSERT_NE(toolPair.value(), tool.id());
+    EXPECT_EQ(toolBodiesOf(userPair.value()), std::vector<TsDbObjectId>{toolPair.value()});
+    EXPECT_EQ(toolBodiesOf(user.id()), std::vector<TsDbObjectId>{tool.id()});
+}
+
+TEST_F(PartClone, TheEndOfAWblockNamesTheClonesInTheTagsLeftToTranslate)
+{
+    const DbRef__TsFwPart part = taggedBox("0,0,0", "1,1,1");
+    const TsDbObjectId base = DbRef__TsFwPart(part.id(), TsDb::kForRead)->base().id();
+    const TsDbObjectId clone = addFeature(part, "F1").id();
+    TsFwStaticData& data = TsFwDocInfo::getDocInfo(TsMeService::currentDoc())->staticData();
+    std::vector<ENTITY*> tags;
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+        FwPartTags all(p->getBody(), nullptr, 0);
+        tags = all.faceTags();
+    }
+    ASSERT_EQ(tags.size(), 6u);
+    ENTITY_LIST later;
+    later.add(tags[0]);
+    later.add(tags[1]);
+    data.addStagsToXlate(later);
+    TsDbIdMapping map(db(), db(), TsDb::kDcWblock);
+    map.assign(TsDbIdPair(base, clone, true));
+    TsFwPart::translateAttributes(map);
+    auto leaf = [](ENTITY* tag) { return static_cast<ATTRIB_STAG*>(tag)->featureId().leafFeature().id(); };
+    EXPECT_EQ(leaf(tags[0]), clone);
+    EXPECT_EQ(leaf(tags[1]), clone);
+    EXPECT_EQ(leaf(tags[2]), base); // not in the list: left alone
+    EXPECT_EQ(data.stagsToXlate().count(), 0);
 }
 
 } // namespace

@@ -104,4 +104,23 @@ TEST_F(AsmModes, LostActiveInstanceAnswerIsSettable)
     TsAsmService::instance()->setLostActiveInstanceAnswer(1);
 }
 
+TEST_F(AsmModes, ABlockWithoutAPartDefinesNoneAndADefinitionIsNamedByItsDrawing)
+{
+    // The drawing holds a line and no part: its model space defines no part.
+    TsDbObjectId definition = solid;
+    EXPECT_EQ(api->partDefinitionOf(db.modelSpaceId(), definition), TsMe::eFail);
+    EXPECT_TRUE(definition.isNull());
+    EXPECT_EQ(api->partDefinitionOf(TsDbObjectId(), definition), TsMe::eFail);
+
+    std::string name = "kept";
+    EXPECT_EQ(api->definitionName(TsDbObjectId(), name), TsMe::eWrongObject);
+    EXPECT_EQ(name, "kept");
+    EXPECT_EQ(api->definitionName(db.modelSpaceId(), name), TsMe::eOk);
+    EXPECT_EQ(name, ""); // never saved
+    TsAsmService::instance()->setDefinitionName(db.modelSpaceId(), "Bracket");
+    EXPECT_EQ(api->definitionName(db.modelSpaceId(), name), TsMe::eOk);
+    EXPECT_EQ(name, "Bracket");
+    TsAsmService::instance()->clearDefinitionNames();
+}
+
 } // namespace

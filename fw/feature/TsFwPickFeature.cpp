@@ -2,6 +2,9 @@
 
 #include "app/msgfile/MessageFile.h"
 #include "feature/FwFeatureListUtil.h"
+#include "feature/FwSketchItemPick.h"
+#include "feature/TsFwSketchFeat.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
 #include "feature/src/FwCurrentDoc.h"
 #include "feature/work/FwDatumPick.h"
 #include "part/TsFwPart.h"
@@ -275,6 +278,69 @@ Fw::Status TsFwPickFeature::workFeaturePick(const TsFwPickList& picks, int& foun
     return Fw::eGenericError;
 }
 
+// Sketched work points have no kind yet, so only profiles are found here.
+Fw::Status TsFwPickFeature::sketchItemPick(const TsFwPickList& picks, int& found)
+{
+    found = 0;
+    const FwSketchItemPick::ProfilePick pick = FwSketchItemPick::profilePick();
+    if (mSketchItems == 0 || pick == nullptr)
+        return Fw::eGenericError;
+    const TsFwPartInstance active = FwCurrentDoc::activePartInstance();
+    DbRef__TsFwFeature profile;
+    if (pick(picks, mActivePartOnly != 0 ? active.part().id() : TsDbObjectId(), profile) != Fw::eOk ||
+        profile.isNull())
+        return Fw::eGenericError;
+    TsDbObjectId plane;
+    {
+        DbRef<TsFwSketchFeat> sketch(profile.id(), TsDb::kForRead);
+        if (!sketch.isOpen() || sketch->part().id() != active.part().id())
+            return Fw::eGenericError;
+        plane = sketch->sketchPlane();
+    }
+    found = 1;
+    if (!passesFilters(profile)) {
+        message("Operation cannot be performed on the selected feature.", 43);
+        return Fw::eBadInput;
+    }
+    TsFwFeatureId id;
+    id.leafFeature(profile);
+    setPicked(id, active);
+    if (mFaceOut != nullptr)
+        *mFaceOut = nullptr;
+    if (mPointOut != nullptr)
+        *mPointOut = pointOnPlane(plane, picks.pickPoint, active);
+    return Fw::eOk;
+}
+
+TsGePoint3d TsFwPickFeature::pointOnPlane(const TsDbObjectId& plane, const TsGePoint3d& pickPoint,
+                                          const TsFwPartInstance& instance)
+{
+    DbRef<TsFwDatumOrientedPlane> p(plane, TsDb::kForRead);
+    if (!p.isOpen())
+        return pickPoint;
+    TsGeMatrix3d m;
+    instance.transform(m, 0);
+    m = m * p->getTransform();
+    TsGePoint3d origin;
+    origin.transformBy(m);
+    TsGeVector3d normal(0, 0, 1);
+    normal.transformBy(m);
+    if (normal.length() == 0)
+        return pickPoint;
+    normal.normalize();
+    // Along the view direction onto the plane; the foot of the perpendicular
+    // when the view runs in the plane.
+    TsGeVector3d d;
+    const double along = (origin - pickPoint).dotProduct(normal);
+    if (getViewDirection(d) && d.length() > 0) {
+        d.normalize();
+        const double cosine = d.dotProduct(normal);
+        if (std::fabs(cosine) > 1e-12)
+            return pickPoint + d * (along / cosine);
+    }
+    return pickPoint + normal * along;
+}
+
 Fw::Status TsFwPickFeature::getFeatureFromPick(const TsFwPickList& picks)
 {
     if (picks.length() == 0) {
@@ -292,8 +358,9 @@ Fw::Status TsFwPickFeature::getFeatureFromPick(const TsFwPickList& picks)
     s = workFeaturePick(picks, found);
     if (found)
         return s;
-    // Sketched work points and profiles are picked through their own kinds;
-    // until those exist a sketch item is no feature here.
+    s = sketchItemPick(picks, found);
+    if (found)
+        return s;
     message("\nInvalid selection. Keep trying.", 29);
     return Fw::eGenericError;
 }

@@ -68,6 +68,10 @@ protected:
     static Fw::Status intersectRayEdges(FACE* face, const TsGePoint3d& rayStart, const TsGeVector3d& rayDirection,
                                         double radius, TsGePoint3d& out, const TsGeMatrix3d& instanceTransform);
     void setPicked(const TsFwFeatureId& id, const TsFwPartInstance& instance);
+    // Where the view ray through the pick point meets the oriented work plane
+    // moved by the instance (world coordinates).
+    static TsGePoint3d pointOnPlane(const TsDbObjectId& plane, const TsGePoint3d& pickPoint,
+                                    const TsFwPartInstance& instance);
     // Prints the message of module 69 unless messages are off.
     void message(const char* defaultText, int number) const;
 
@@ -76,6 +80,7 @@ private:
     Fw::Status edgePick(const TsFwPickList& picks, int& found);
     Fw::Status facePick(const TsFwPickList& picks, int& found);
     Fw::Status workFeaturePick(const TsFwPickList& picks, int& found);
+    Fw::Status sketchItemPick(const TsFwPickList& picks, int& found);
     Fw::Status finishWithFace(FACE* face, const TsGePoint3d& pickPoint, const TsFwPartInstance& instance);
 
     int mWorkFeatures;

@@ -324,7 +324,7 @@ int TsFwConstrainedSketch::replicateFrom(const TsFwFeature& source, DGrNodeResol
     if (!map->unresolved().isEmpty())
         tsutPrintf("%s", messageOrDefault("\nUnresolved nodes in sketch", 47, 1));
     mGroup = copy;
-    // Nothing reads the sketch map after the copy yet: it goes with the copy.
+    replicatedWith(*sketch, *map);
     delete map;
     return TsMe::eOk;
 }

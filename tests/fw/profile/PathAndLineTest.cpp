@@ -3,7 +3,10 @@
 #include "ProfileTestSupport.h"
 #include "SketchGeomSupport.h"
 
+#include "feature/work/TsFwDatumDisplay.h"
+#include "part/TsFwBase.h"
 #include "profile/TsFwAxisProfile.h"
+#include "profile/TsFwDatumPointPathStart.h"
 #include "profile/TsFwPath2d.h"
 #include "profile/TsFwSplitLine.h"
 
@@ -19,7 +22,7 @@ struct PathFixture : ProfileFixture {
     PathFixture()
     {
         static const bool registered = (TsFwPath2d::desc(), TsFwAxisProfile::desc(), TsFwSplitLine::desc(),
-                                        tsrxBuildClassHierarchy(), true);
+                                        TsFwDatumPointPathStart::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
     }
     // A path along the loop starting at its entry `start` (a point entry; -1 none).
@@ -100,6 +103,49 @@ TEST(Path2d, IsSavedAndReopenedWithItsStartPoint)
     position at;
     ASSERT_EQ(p->getPathStart(at, nullptr), Fw::eOk);
     EXPECT_TRUE(same_point(at, position(10, 10, 0), 1e-9));
+}
+
+// The work point at the path start sits where the path starts and is hidden
+// and shown with the path; suppressing the path's visibility twice acts once.
+// Only a volume feature among its dependants consumes the path.
+TEST(Path2d, ItsStartWorkPointFollowsItsVisibilityAndConsumption)
+{
+    PathFixture f;
+    const auto loop = f.chain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    const TsDbObjectId path = f.path(loop, 4);
+    const TsDbObjectId point = f.addFeature(new TsFwDatumPointPathStart(DbRef__TsFwPart(f.part), false), "Start");
+    {
+        DbRef<TsFwDatumPointPathStart> p(point, TsDb::kForWrite);
+        ASSERT_EQ(p->connectDepNode(DbRef__TsFwDepNode(path)), Fw::eOk);
+        const TsDbObjectId display = addToModelSpace(f.db, new TsFwDatumDisplay(DbRef__TsFwFeature(point), 1));
+        p->setDatumDisplay(DbRef<TsFwFeatureDisplay>(display));
+        position at;
+        ASSERT_TRUE(p->getPoint(at));
+        EXPECT_TRUE(same_point(at, position(10, 10, 0), 1e-9));
+    }
+    const auto shown = [&] { return DbRef<TsFwDatumPointPathStart>(point, TsDb::kForRead)->isVisible(); };
+    const auto with = [&](void (TsFwPath2d::*op)()) {
+        DbRef<TsFwPath2d> p(path, TsDb::kForWrite);
+        (p.get()->*op)();
+    };
+    with(&TsFwPath2d::blank);
+    EXPECT_EQ(shown(), 0);
+    with(&TsFwPath2d::unblank);
+    EXPECT_EQ(shown(), 1);
+    with(&TsFwPath2d::suppressVisibility);
+    with(&TsFwPath2d::suppressVisibility);
+    EXPECT_EQ(shown(), 0);
+    with(&TsFwPath2d::restoreSuppressedVisibility);
+    EXPECT_EQ(shown(), 1);
+    with(&TsFwPath2d::consume);
+    EXPECT_EQ(shown(), 0);
+    with(&TsFwPath2d::unconsume);
+    EXPECT_EQ(shown(), 1);
+
+    EXPECT_EQ(DbRef<TsFwPath2d>(path, TsDb::kForRead)->wasConsumed(), 0) << "a work point does not consume it";
+    const TsDbObjectId base = f.addFeature(new TsFwBase(DbRef__TsFwPart(f.part), nullptr), "Base");
+    f.withNode(base, [&](TsFwDepNode* n) { ASSERT_EQ(n->connectDepNode(DbRef__TsFwDepNode(path)), Fw::eOk); });
+    EXPECT_EQ(DbRef<TsFwPath2d>(path, TsDb::kForRead)->wasConsumed(), 1);
 }
 
 TEST(AxisProfile, TakesTheOnePathBetweenTwoChainEnds)

@@ -4,6 +4,8 @@
 #include "SketchGeomSupport.h"
 
 #include "feature/work/TsFwDatumDisplay.h"
+#include "PartTestSupport.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwBase.h"
 #include "profile/TsFwAxisProfile.h"
 #include "profile/TsFwDatumPointPathStart.h"
@@ -176,6 +178,33 @@ TEST(AxisProfile, TakesTheOnePathBetweenTwoChainEnds)
         for (auto* d : found)
             delete d;
     }
+}
+
+// A changed axis profile queues the first body-changing feature after it in
+// its part's list; a profile outside the list answers 5000.
+TEST(AxisProfile, QueuesTheFirstBodyChangingFeatureAfterIt)
+{
+    static const bool registered = (FwTestSolidFeature::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    PathFixture f;
+    TsFwProfileDescriptorTsMePtrList d{new TsFwProfileDescriptor(f.chain({{0, 0, 0}, {10, 0, 0}}))};
+    const TsDbObjectId axis = f.addFeature(
+        new TsFwAxisProfile(DbRef__TsFwPart(f.part), f.plane, DbRef<TsFwConstraintGroup>(f.group), d), "Axis1");
+    const TsDbObjectId plain = f.addNamed("Plain");
+    const TsDbObjectId first = f.addFeature(new FwTestSolidFeature(DbRef__TsFwPart(f.part), false, 0, 0, 5), "Block1");
+    const TsDbObjectId second = f.addFeature(new FwTestSolidFeature(DbRef__TsFwPart(f.part), false, 9, 9, 5), "Block2");
+    f.withMgr([](TsFwDepMgr* m) { m->clearChangedNodes(); });
+    ASSERT_EQ(DbRef<TsFwAxisProfile>(axis, TsDb::kForWrite)->queueDependentsForUpdate(), Fw::eOk);
+    f.withMgr([&](TsFwDepMgr* m) {
+        EXPECT_TRUE(m->changedNodes().contains(first));
+        EXPECT_FALSE(m->changedNodes().contains(second));
+        EXPECT_FALSE(m->changedNodes().contains(plain));
+    });
+    auto* loose = new TsFwAxisProfile(DbRef__TsFwPart(f.part), f.plane, DbRef<TsFwConstraintGroup>(f.group), {});
+    TsDbObjectId looseId;
+    ASSERT_EQ(f.db->addTsDbObject(looseId, loose), Tsrn::eOk);
+    EXPECT_EQ(loose->queueDependentsForUpdate(), Fw::eGenericError);
+    loose->close();
 }
 
 TEST(SplitLine, OneClosedLoopOrOneOpenChainMakesASplitLine)

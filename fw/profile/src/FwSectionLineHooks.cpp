@@ -1,5 +1,6 @@
 #include "profile/src/FwSectionLineHooks.h"
 
+#include "feature/src/FwCurrentDoc.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwVirtualGeometry.h"
 
@@ -38,6 +39,26 @@ bool sketchShowsEntity(const TsFwProfile2d& profile, const TsDbObjectId& entity)
         if (id == entity)
             return true;
     return false;
+}
+
+void highlightSketch(TsFwProfile2d& profile, int flag)
+{
+    TsFwPartInstance active = FwCurrentDoc::activePartInstance();
+    if (flag != 0)
+        profile.highlight(active);
+    else
+        profile.unhighlight(active);
+    for (const TsDbObjectId& id : hostCurves(profile)) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        const TsDbFullSubentPath full(id, TsDbSubentId());
+        if (flag != 0)
+            e->highlight(full);
+        else
+            e->unhighlight(full);
+        e->close();
+    }
 }
 
 int sketchVisibility(const TsFwProfile2d& profile)

@@ -5,6 +5,8 @@
 
 #include "feature/work/TsFwDatumDisplay.h"
 #include "PartTestSupport.h"
+#include "depmgr/DepResolverDb.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwBase.h"
 #include "profile/TsFwAxisProfile.h"
@@ -177,6 +179,45 @@ TEST(AxisProfile, TakesTheOnePathBetweenTwoChainEnds)
             EXPECT_EQ(found[0]->length(), 3); // the two end points and the line
         for (auto* d : found)
             delete d;
+    }
+}
+
+// A copy of a path starts at the copy of its start point; a path without
+// one copies without one and says so.
+TEST(Path2d, ACopyStartsAtTheCopyOfItsStartPoint)
+{
+    for (const int start : {4, -1}) {
+        SCOPED_TRACE(start);
+        PathFixture f;
+        const auto loop = f.chain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+        const TsDbObjectId path = f.path(loop, start);
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+        TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+        const TsDbObjectId other = TsFwPart::make(&ctx, body, f.db->modelSpaceId()).id();
+        DepResolverDb into{DbRef<TsMeDGraph>(f.mgr)};
+        into.SetPartRef(DbRef__TsFwPart(other));
+        into.addPair(f.plane, f.plane);
+        TsRnOutput::instance().clear();
+        DbRef<TsMeDGrNode> out;
+        ASSERT_EQ(DbRef<TsFwPath2d>(path, TsDb::kForRead)->replicateNode(&into, f.db, out), TsMe::eOk);
+        DbRef<TsFwPath2d> copy(out.id(), TsDb::kForRead);
+        ASSERT_TRUE(copy.isOpen());
+        DbRef<TsFwConstrainedPoint> copied;
+        copy->getStartPoint(copied);
+        const bool unresolved = TsRnOutput::instance().text().find("Unresolved nodes in sketch") != std::string::npos;
+        if (start < 0) {
+            EXPECT_TRUE(copied.isNull());
+            EXPECT_TRUE(unresolved);
+            continue;
+        }
+        EXPECT_FALSE(unresolved);
+        ASSERT_FALSE(copied.isNull());
+        EXPECT_NE(copied.id(), loop[start].id());
+        TsFwConstrainedGeometryTsMeDbRefArray nodes;
+        DbRef<TsFwConstraintGroup>(copy->refConstraintGroup().id(), TsDb::kForRead)->getGeometryNodes(nodes);
+        EXPECT_TRUE(nodes.contains(copied.id()));
+        EXPECT_EQ(DbRef<TsFwConstrainedPoint>(copied.id(), TsDb::kForRead)->thePoint(), TsGePoint3d(10, 10, 0));
     }
 }
 

@@ -39,7 +39,9 @@ TsFwCutLine::TsFwCutLine(const DbRef__TsFwPart& part, const TsDbObjectId& plane,
 bool TsFwCutLine::showForDelete(const DbRef<TsFwFeature>& feature, bool&)
 {
     DbRef<TsFwCutLine> cut(feature.id(), TsDb::kForWrite);
-    if (!cut.isOpen() || TsFwCutLine::cast(cut.get()) == nullptr || !cut->isConsumed())
+    // Shown already when the first host entity of its sketch is visible.
+    if (!cut.isOpen() || TsFwCutLine::cast(cut.get()) == nullptr ||
+        FwProfile::sketchVisibility(*cut.get()) == TsDb::kVisible)
         return false;
     cut->unblank();
     cut->unconsume();

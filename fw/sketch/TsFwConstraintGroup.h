@@ -221,6 +221,21 @@ public:
     // 0 with the parameter cleared.
     static int findPartDrivenByConstraintParameter(const TsDbObjectId& dimension, TsDbObjectId& part,
                                                    TsDbObjectId& parameter);
+    // The host entities that show the sketch: the entity of each geometry
+    // record bound to one (control segments of splines left out); entities
+    // that no longer resolve are skipped.
+    void collectDisplayEntities(DbRefTsMeValSet<TsDbEntity>& out) const;
+    // Appends the host curves of the geometry records (with geometry) and the
+    // host entities of the constraints that have one, the dimensions (with
+    // constraints).
+    void queueTsDbEntities(DbRefTsMeValArray<TsDbEntity>& entities, bool geometry, bool constraints) const;
+    // During an in-place reference edit, marks the drawing holding the
+    // sketch's part (the group's own sketch when none is given) as changed;
+    // otherwise does nothing.
+    void dirty(const DbRef<TsFwConstrainedSketch>* sketch) const;
+    // The first sketch feature of the drawing's parts that owns the group;
+    // sketch is left as it was when none does.
+    static void getAssociatedSketch(const DbRef<TsFwConstraintGroup>& group, DbRef<TsFwConstrainedSketch>& sketch);
 
     // A copy of the group, its geometry records and its nodes, on the same
     // plane with the identity part-instance matrix; every old-to-new pair

@@ -1,11 +1,19 @@
 // What the drawing expects of the group as a persistent object.
 #include "sketch/TsFwConstraintGroup.h"
 
+#include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwFeature.h"
+#include "part/TsFwPart.h"
+#include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwExplicitConstr.h"
+#include "sketch/TsFwVirtualGeometry.h"
 
+#include <tsdb/entities/TsDbCurve.h>
 #include <tsme/TsMeDGraph.h>
+#include <tsme/TsMeDatabase.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
 
 namespace {
 void eraseIfLive(const TsDbObjectId& id)
@@ -64,4 +72,89 @@ int TsFwConstraintGroup::findPartDrivenByConstraintParameter(const TsDbObjectId&
         return 1;
     parameter = TsDbObjectId();
     return 0;
+}
+
+void TsFwConstraintGroup::collectDisplayEntities(DbRefTsMeValSet<TsDbEntity>& out) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    getGeometryNodes(nodes);
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
+        if (!node.isOpen())
+            continue;
+        DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        DbRef<TsDbCurve> curve;
+        if (record.isOpen() && record->isControlGeometry() == 0 && record->getContainedTsDbCurve(curve) &&
+            !curve.id().isNull())
+            out.add(curve.id());
+    }
+}
+
+void TsFwConstraintGroup::queueTsDbEntities(DbRefTsMeValArray<TsDbEntity>& entities, bool geometry,
+                                            bool constraints) const
+{
+    if (geometry) {
+        TsFwConstrainedGeometryTsMeDbRefArray nodes;
+        getGeometryNodes(nodes);
+        for (int i = 0; i < nodes.length(); ++i) {
+            DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
+            DbRef<TsFwVirtualGeometry> record(node.isOpen() ? node->refTsFwVirtualGeometry().id() : TsDbObjectId(),
+                                              TsDb::kForRead);
+            DbRef<TsDbCurve> curve;
+            if (record.isOpen() && record->getContainedTsDbCurve(curve) && !curve.id().isNull())
+                entities.append(curve.id());
+        }
+    }
+    if (constraints) {
+        TsFwGeomConstraintTsMeDbRefArray nodes;
+        getConstraintNodes(nodes);
+        for (int i = 0; i < nodes.length(); ++i) {
+            DbRef<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead);
+            DbRef<TsDbEntity> entity;
+            if (c.isOpen() && c->getContainedTsDbEntity(entity) && !entity.id().isNull())
+                entities.append(entity.id());
+        }
+    }
+}
+
+void TsFwConstraintGroup::getAssociatedSketch(const DbRef<TsFwConstraintGroup>& group,
+                                              DbRef<TsFwConstrainedSketch>& sketch)
+{
+    const TsDbObject* g = tsmePeekObject(group.id());
+    DbRef<TsFwDepMgr> mgr(g != nullptr ? TsFwAppl::getDepMgr(g->database()).id() : TsDbObjectId(), TsDb::kForRead);
+    if (!mgr.isOpen())
+        return;
+    TsFwDepMgr::PartArray parts;
+    mgr->getAllParts(parts, 0, 0);
+    for (int p = 0; p < parts.length(); ++p) {
+        DbRef<TsFwPart> part(parts[p].id(), TsDb::kForRead);
+        if (!part.isOpen())
+            continue;
+        const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+        for (int i = 0; i < features.length(); ++i) {
+            DbRef<TsFwConstrainedSketch> s(features[i].id(), TsDb::kForRead);
+            if (s.isOpen() && s->refConstraintGroup().id() == group.id()) {
+                sketch = DbRef<TsFwConstrainedSketch>(features[i].id());
+                return;
+            }
+        }
+    }
+}
+
+void TsFwConstraintGroup::dirty(const DbRef<TsFwConstrainedSketch>* sketch) const
+{
+    const TsMeDoc doc = TsMeService::currentDoc();
+    if (doc.isNull() || !doc.xrefEditInProgress())
+        return;
+    DbRef<TsFwConstrainedSketch> owner;
+    if (sketch != nullptr && !sketch->isNull())
+        owner = *sketch;
+    else
+        getAssociatedSketch(DbRef<TsFwConstraintGroup>(objectId()), owner);
+    if (owner.isNull())
+        return;
+    DbRef<TsFwConstrainedSketch> s(owner.id(), TsDb::kForRead);
+    const TsDbObject* part = s.isOpen() ? tsmePeekObject(s->partId()) : nullptr;
+    if (part != nullptr)
+        TsMeDatabase::dirty(part->database());
 }

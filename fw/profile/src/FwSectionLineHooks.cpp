@@ -2,7 +2,6 @@
 
 #include "feature/src/FwCurrentDoc.h"
 #include "sketch/TsFwConstraintGroup.h"
-#include "sketch/TsFwVirtualGeometry.h"
 
 #include <tsdb/entities/TsDbCurve.h>
 
@@ -11,24 +10,17 @@
 namespace FwProfile {
 
 namespace {
-// The host curves of the sketch's geometry records, in node order.
+// The host curves that show the sketch, in node order.
 std::vector<TsDbObjectId> hostCurves(const TsFwProfile2d& profile)
 {
     std::vector<TsDbObjectId> out;
     DbRef<TsFwConstraintGroup> group(profile.refConstraintGroup().id(), TsDb::kForRead);
     if (!group.isOpen())
         return out;
-    TsFwConstrainedGeometryTsMeDbRefArray nodes;
-    group->getGeometryNodes(nodes);
-    for (int i = 0; i < nodes.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
-        if (!node.isOpen())
-            continue;
-        DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForRead);
-        DbRef<TsDbCurve> curve;
-        if (record.isOpen() && record->getContainedTsDbCurve(curve) && !curve.id().isNull())
-            out.push_back(curve.id());
-    }
+    DbRefTsMeValSet<TsDbEntity> shown;
+    group->collectDisplayEntities(shown);
+    for (int i = 0; i < shown.length(); ++i)
+        out.push_back(shown[i].id());
     return out;
 }
 } // namespace

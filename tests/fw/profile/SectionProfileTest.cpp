@@ -8,6 +8,7 @@
 #include "profile/TsFwBreakline.h"
 #include "app/src/FwComApi.h"
 #include "profile/TsFwCutLine.h"
+#include "profile/src/FwSectionLineHooks.h"
 
 #include "sketch/TsFwVirtualGeometry.h"
 
@@ -161,13 +162,14 @@ TEST(CutLine, AHiddenCutLineIsShownWhileItsDeletionIsAskedAndHiddenAgainAfter)
     const TsDbObjectId id = f.cutLine({{0, 0, 0}, {10, 0, 0}});
     {
         DbRef<TsFwCutLine> cut(id, TsDb::kForWrite);
-        cut->consume();
+        cut->blank(); // hidden though no feature consumed it
     }
     bool skip = false;
     EXPECT_TRUE(TsFwCutLine::showForDelete(DbRef<TsFwFeature>(id), skip));
     {
         DbRef<TsFwCutLine> cut(id, TsDb::kForRead);
         EXPECT_FALSE(cut->isConsumed());
+        EXPECT_EQ(FwProfile::sketchVisibility(*cut.get()), TsDb::kVisible);
     }
     EXPECT_FALSE(TsFwCutLine::showForDelete(DbRef<TsFwFeature>(id), skip)) << "shown already";
     TsFwCutLine::hideAfterDelete(DbRef<TsFwFeature>(id));

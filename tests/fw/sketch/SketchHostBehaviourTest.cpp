@@ -457,3 +457,30 @@ TEST_F(SketchHostBehaviour, TurningTheSketchDropsAxisConstraintsAndAlignsDistanc
     DbRef<TsFwVirtualLine> l(datum->refTsFwVirtualGeometry().id(), TsDb::kForRead);
     EXPECT_NEAR(std::fabs(l->direction().x), 1, 1e-12);
 }
+
+// The host entities that show the sketch, the owner found from the group, and
+// the drawing left unmarked outside an in-place reference edit.
+TEST_F(SketchHostBehaviour, TheGroupNamesTheEntitiesThatShowItAndItsSketch)
+{
+    drawSketch();
+    DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+    DbRefTsMeValSet<TsDbEntity> shown;
+    g->collectDisplayEntities(shown);
+    ASSERT_EQ(shown.length(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shown[i].id(), lines[static_cast<std::size_t>(i)]);
+
+    DbRefTsMeValArray<TsDbEntity> curves, dims;
+    g->queueTsDbEntities(curves, true, false);
+    g->queueTsDbEntities(dims, false, true);
+    EXPECT_EQ(curves.length(), 4);
+    EXPECT_EQ(dims.length(), 0); // fixes and coincidences have no host entity
+
+    DbRef<TsFwConstrainedSketch> owner;
+    TsFwConstraintGroup::getAssociatedSketch(DbRef<TsFwConstraintGroup>(group), owner);
+    EXPECT_EQ(owner.id(), sketch);
+
+    db()->setDbModified(false);
+    g->dirty(nullptr);
+    EXPECT_FALSE(db()->isDbModified());
+}

@@ -70,6 +70,10 @@ protected:
     void setPicked(const TsFwFeatureId& id, const TsFwPartInstance& instance);
     // Where the view ray through the pick point meets the oriented work plane
     // moved by the instance (world coordinates).
+    // The pick point on a work plane, axis, point or coordinate system moved
+    // by the instance; the pick point itself when the feature has no geometry.
+    static TsGePoint3d pointOnWorkFeature(const TsDbObjectId& feature, const TsGePoint3d& pickPoint,
+                                          const TsFwPartInstance& instance);
     static TsGePoint3d pointOnPlane(const TsDbObjectId& plane, const TsGePoint3d& pickPoint,
                                     const TsFwPartInstance& instance);
     // Prints the message of module 69 unless messages are off.

@@ -1,9 +1,12 @@
 #include "profile/src/FwSectionLineHooks.h"
 
-#include "feature/src/FwCurrentDoc.h"
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <tsdb/entities/TsDbCurve.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
 
 #include <vector>
 
@@ -35,7 +38,12 @@ bool sketchShowsEntity(const TsFwProfile2d& profile, const TsDbObjectId& entity)
 
 void highlightSketch(TsFwProfile2d& profile, int flag)
 {
-    TsFwPartInstance active = FwCurrentDoc::activePartInstance();
+    TsFwPartInstance active;
+    if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc())) {
+        DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
+        if (appl.isOpen())
+            active = appl->activePartInst();
+    }
     if (flag != 0)
         profile.highlight(active);
     else

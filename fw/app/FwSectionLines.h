@@ -20,6 +20,9 @@ struct Hooks {
     int (*visibility)(const TsDbObjectId& line, int& visibility) = nullptr;
     // Hides the sketch (flag 1: blank and consume) or shows it (unblank and unconsume).
     int (*show)(const TsDbObjectId& line, int flag) = nullptr;
+    // Highlights (flag set) or unhighlights the sketch and every host entity
+    // showing it; answers 0.
+    int (*highlight)(const TsDbObjectId& line, int flag) = nullptr;
 };
 
 void install(Kind kind, const Hooks& hooks);

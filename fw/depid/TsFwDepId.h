@@ -101,8 +101,8 @@ class TsFwDepId : public TsFwDepNode {
     int resolveAsInput(DGrNodeResolveDb* resolver, const DbRef__TsFwDepNode& node, int* resolved, int* second,
                        DbRef__TsFwDepNode* out) override;
     bool removeAsSoftDependency() override;
-    // The successor profile that uses the id as a model edge (none until
-    // profiles exist): 1 with the profile, 0 with a null one.
+    // The first successor profile that uses the id as a model edge: 1 with the
+    // profile, 0 with a null one.
     int bIsPartOfProfile(DbRef<TsFwFeature>* profile) const;
 
     bool needsCompute() const { return isFlagBitOn(kNeedsCompute); }

@@ -8,6 +8,7 @@
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepEdgeSecondaryDepId.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/FwSoftDependents.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -37,6 +38,31 @@ void eachReactor(const DbRefTsMeValSet<TsMeObject>& reactors, F f)
     }
 }
 
+// The successors of the node that are constrained sketches, in order.
+std::vector<TsDbObjectId> sketchSuccessors(const TsMeDGrNode& node)
+{
+    TsMeDGrNodeTsMeDbRefArray succs;
+    node.getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, succs);
+    std::vector<TsDbObjectId> out;
+    for (int i = 0; i < succs.length(); ++i)
+        if (dynamic_cast<const FwAuxiliaryDepIdUser*>(tsmePeekObject(succs[i].id())) != nullptr)
+            out.push_back(succs[i].id());
+    return out;
+}
+
+// Opens the sketch for write and calls f on its role; false when it cannot open.
+template <class F>
+bool withSketch(const TsDbObjectId& id, F f)
+{
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, id, TsDb::kForWrite) != Tsrn::eOk)
+        return false;
+    if (auto* s = dynamic_cast<FwAuxiliaryDepIdUser*>(obj))
+        f(*s);
+    obj->close();
+    return true;
+}
+
 void report(TsMeAuditContext& ctx, int n)
 {
     ctx.errorsFound(n);
@@ -57,7 +83,16 @@ void TsFwDepId::setExclusionFlags(std::uint32_t flags, int kind, int notify)
             return;
     }
     TsFwDepNode::setExclusionFlags(flags, kind, notify);
-    // The sketch geometry bound to the id follows with the constrained sketch.
+    // The sketch geometry bound to the id leaves its sketch's solver, unless
+    // outside clients depend on the id.
+    if (!hasExternalDependents()) {
+        const TsDbObjectId self = objectId();
+        for (const TsDbObjectId& sketch : sketchSuccessors(*this))
+            withSketch(sketch, [&](FwAuxiliaryDepIdUser& s) {
+                std::vector<TsDbObjectId> features;
+                s.suppressAuxiliaryDepid(self, features);
+            });
+    }
     if (notify == 0)
         return;
     const TsDbObjectId self = objectId();
@@ -78,6 +113,15 @@ void TsFwDepId::clearExclusionFlags(std::uint32_t flags, int notify)
     TsFwDepNode::clearExclusionFlags(flags, notify);
     if ((!wasVersioned && !wasSuppressed) || isFlagBitOn(kExcluded))
         return;
+    if (!hasExternalDependents()) {
+        const TsDbObjectId self = objectId();
+        Fw::Status st = Fw::eOk;
+        for (const TsDbObjectId& sketch : sketchSuccessors(*this)) {
+            withSketch(sketch, [&](FwAuxiliaryDepIdUser& s) { st = s.unsuppressAuxiliaryDepid(self); });
+            if (st != Fw::eOk)
+                break;
+        }
+    }
     if (notify == 0)
         return;
     const TsDbObjectId self = objectId();
@@ -337,12 +381,34 @@ int TsFwDepId::resolveAsInput(DGrNodeResolveDb*, const DbRef__TsFwDepNode&, int*
         *resolved = 1;
     if (second != nullptr)
         *second = 1;
-    // A profile successor gives the id up by deleting the sketch geometry bound
-    // to it; profiles come with their own subsystem, until then no successor can.
+    // A profile gives the id up by deleting the sketch geometry bound to it,
+    // unless one of its loops stands on the id; any other dependant keeps it.
     TsMeDGrNodeTsMeDbRefArray succs;
     getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, succs);
-    if (succs.length() > 0 && resolved != nullptr)
-        *resolved = 0;
+    const TsDbObjectId self = objectId();
+    for (int i = 0; i < succs.length(); ++i) {
+        const auto* role = dynamic_cast<const FwAuxiliaryDepIdUser*>(tsmePeekObject(succs[i].id()));
+        if (role == nullptr || !role->isProfile()) {
+            if (resolved != nullptr)
+                *resolved = 0;
+            continue;
+        }
+        if (bIsPartOfProfile(nullptr) != 0)
+            return Fw::eGenericError;
+        int deleted = 0;
+        Fw::Status st = Fw::eOk;
+        DbRef<TsMeDGrNode> profile(succs[i].id(), TsDb::kForWrite);
+        if (!profile.isOpen())
+            return Fw::eGenericError;
+        if (auto* s = dynamic_cast<FwAuxiliaryDepIdUser*>(profile.get()))
+            st = s->deleteGeometryBoundTo(self, deleted);
+        if (st != Fw::eOk)
+            return st;
+        if (deleted > 0)
+            profile->disconnectNode(DbRef<TsMeDGrNode>(self));
+        else if (resolved != nullptr)
+            *resolved = 0;
+    }
     return 0;
 }
 
@@ -362,5 +428,15 @@ int TsFwDepId::bIsPartOfProfile(DbRef<TsFwFeature>* profile) const
 {
     if (profile != nullptr)
         *profile = DbRef<TsFwFeature>();
+    TsMeDGrNodeTsMeDbRefArray one;
+    one.append(objectId());
+    for (const TsDbObjectId& id : sketchSuccessors(*this)) {
+        const auto* role = dynamic_cast<const FwAuxiliaryDepIdUser*>(tsmePeekObject(id));
+        if (role != nullptr && role->isProfile() && role->bHasModelEdge(one)) {
+            if (profile != nullptr)
+                *profile = DbRef<TsFwFeature>(id);
+            return 1;
+        }
+    }
     return 0;
 }

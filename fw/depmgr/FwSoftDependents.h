@@ -26,6 +26,16 @@ public:
                                                  std::vector<TsDbObjectId>& geometry) = 0;
     // Removes constrained geometry from the sketch's constraint group and erases it.
     virtual void deleteConstrainedGeometry(const TsDbObjectId& geometry) = 0;
+    // Profiles answer true: their loops may stand on a dependency id.
+    virtual bool isProfile() const { return false; }
+    // Gives the id up as an input of the sketch: the datum point is cleared and
+    // every geometry node bound to the id deleted; `deleted` counts them.
+    virtual Fw::Status deleteGeometryBoundTo(const TsDbObjectId& id, int& deleted)
+    {
+        (void)id;
+        deleted = 0;
+        return Fw::eOk;
+    }
 };
 
 // A feature array: its inputs may be dropped; it arrays a base feature and

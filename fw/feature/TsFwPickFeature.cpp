@@ -2,6 +2,13 @@
 
 #include "app/msgfile/MessageFile.h"
 #include "feature/FwFeatureListUtil.h"
+#include "feature/FwSketchItemPick.h"
+#include "feature/TsFwSketchFeat.h"
+#include "feature/work/TsFwDatumAxis.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "feature/work/TsFwDatumPlane.h"
+#include "feature/work/TsFwDatumPoint.h"
+#include "feature/work/TsFwDatumSystemDisplay.h"
 #include "feature/src/FwCurrentDoc.h"
 #include "feature/work/FwDatumPick.h"
 #include "part/TsFwPart.h"
@@ -266,13 +273,149 @@ Fw::Status TsFwPickFeature::workFeaturePick(const TsFwPickList& picks, int& foun
         TsFwFeatureId id;
         id.leafFeature(feature);
         setPicked(id, instance);
-        // A work feature has no face; its pick point comes from its geometry,
-        // which the work feature kinds give.
+        // A work feature has no face; its pick point comes from its geometry.
         if (mFaceOut != nullptr)
             *mFaceOut = nullptr;
+        if (mPointOut != nullptr)
+            *mPointOut = pointOnWorkFeature(feature.id(), picks.pickPoint, instance);
         return Fw::eOk;
     }
     return Fw::eGenericError;
+}
+
+// Sketched work points have no kind yet, so only profiles are found here.
+Fw::Status TsFwPickFeature::sketchItemPick(const TsFwPickList& picks, int& found)
+{
+    found = 0;
+    const FwSketchItemPick::ProfilePick pick = FwSketchItemPick::profilePick();
+    if (mSketchItems == 0 || pick == nullptr)
+        return Fw::eGenericError;
+    const TsFwPartInstance active = FwCurrentDoc::activePartInstance();
+    DbRef__TsFwFeature profile;
+    if (pick(picks, mActivePartOnly != 0 ? active.part().id() : TsDbObjectId(), profile) != Fw::eOk ||
+        profile.isNull())
+        return Fw::eGenericError;
+    TsDbObjectId plane;
+    {
+        DbRef<TsFwSketchFeat> sketch(profile.id(), TsDb::kForRead);
+        if (!sketch.isOpen() || sketch->part().id() != active.part().id())
+            return Fw::eGenericError;
+        plane = sketch->sketchPlane();
+    }
+    found = 1;
+    if (!passesFilters(profile)) {
+        message("Operation cannot be performed on the selected feature.", 43);
+        return Fw::eBadInput;
+    }
+    TsFwFeatureId id;
+    id.leafFeature(profile);
+    setPicked(id, active);
+    if (mFaceOut != nullptr)
+        *mFaceOut = nullptr;
+    if (mPointOut != nullptr)
+        *mPointOut = pointOnPlane(plane, picks.pickPoint, active);
+    return Fw::eOk;
+}
+
+namespace {
+
+TsGePoint3d toWorld(const position& p, const TsGeMatrix3d& m)
+{
+    TsGePoint3d out(p.x(), p.y(), p.z());
+    out.transformBy(m);
+    return out;
+}
+
+TsGeVector3d toWorld(const unit_vector& v, const TsGeMatrix3d& m)
+{
+    TsGeVector3d out(v.x(), v.y(), v.z());
+    out.transformBy(m);
+    return out;
+}
+
+// Where the line through the pick point along the view direction meets the
+// plane; the foot of the perpendicular when the view runs in the plane.
+TsGePoint3d viewLineOnPlane(const TsGePoint3d& origin, TsGeVector3d normal, const TsGePoint3d& pickPoint)
+{
+    if (normal.length() == 0)
+        return pickPoint;
+    normal.normalize();
+    const double along = (origin - pickPoint).dotProduct(normal);
+    TsGeVector3d d;
+    if (getViewDirection(d) && d.length() > 0) {
+        d.normalize();
+        const double cosine = d.dotProduct(normal);
+        if (std::fabs(cosine) > 1e-12)
+            return pickPoint + d * (along / cosine);
+    }
+    return pickPoint + normal * along;
+}
+
+// The point of the axis closest to the line through the pick point along the
+// view direction; the foot of the perpendicular from the pick point when the
+// two are parallel.
+TsGePoint3d viewLineOnAxis(const TsGePoint3d& root, TsGeVector3d dir, const TsGePoint3d& pickPoint)
+{
+    if (dir.length() == 0)
+        return root;
+    dir.normalize();
+    const TsGeVector3d w = root - pickPoint;
+    TsGeVector3d d;
+    if (getViewDirection(d) && d.length() > 0) {
+        d.normalize();
+        const double b = dir.dotProduct(d);
+        const double denom = 1.0 - b * b;
+        if (denom > 1e-12)
+            return root + dir * ((b * w.dotProduct(d) - w.dotProduct(dir)) / denom);
+    }
+    return root + dir * (-w.dotProduct(dir));
+}
+
+} // namespace
+
+TsGePoint3d TsFwPickFeature::pointOnWorkFeature(const TsDbObjectId& feature, const TsGePoint3d& pickPoint,
+                                                const TsFwPartInstance& instance)
+{
+    TsGeMatrix3d m;
+    instance.transform(m, 0);
+    const TsDbObject* object = tsmePeekObject(feature);
+    if (const auto* p = TsFwDatumPlane::cast(object)) {
+        plane pl;
+        if (p->getPlane(pl))
+            return viewLineOnPlane(toWorld(pl.root_point, m), toWorld(pl.normal, m), pickPoint);
+    } else if (const auto* a = TsFwDatumAxis::cast(object)) {
+        straight axis;
+        if (a->getAxis(axis))
+            return viewLineOnAxis(toWorld(axis.root_point, m), toWorld(axis.direction, m), pickPoint);
+    } else if (const auto* pt = TsFwDatumPoint::cast(object)) {
+        position at;
+        if (pt->getPoint(at))
+            return toWorld(at, m);
+    } else if (const auto* f = TsFwDatumFeat::cast(object)) {
+        DbRef<TsFwFeatureDisplay> display(f->datumDisplay().id(), TsDb::kForRead);
+        if (const auto* system = display.isOpen() ? TsFwDatumSystemDisplay::cast(display.get()) : nullptr) {
+            TsGePoint3d origin = system->origin();
+            origin.transformBy(m);
+            return origin;
+        }
+    }
+    return pickPoint;
+}
+
+TsGePoint3d TsFwPickFeature::pointOnPlane(const TsDbObjectId& plane, const TsGePoint3d& pickPoint,
+                                          const TsFwPartInstance& instance)
+{
+    DbRef<TsFwDatumOrientedPlane> p(plane, TsDb::kForRead);
+    if (!p.isOpen())
+        return pickPoint;
+    TsGeMatrix3d m;
+    instance.transform(m, 0);
+    m = m * p->getTransform();
+    TsGePoint3d origin;
+    origin.transformBy(m);
+    TsGeVector3d normal(0, 0, 1);
+    normal.transformBy(m);
+    return viewLineOnPlane(origin, normal, pickPoint);
 }
 
 Fw::Status TsFwPickFeature::getFeatureFromPick(const TsFwPickList& picks)
@@ -292,8 +435,9 @@ Fw::Status TsFwPickFeature::getFeatureFromPick(const TsFwPickList& picks)
     s = workFeaturePick(picks, found);
     if (found)
         return s;
-    // Sketched work points and profiles are picked through their own kinds;
-    // until those exist a sketch item is no feature here.
+    s = sketchItemPick(picks, found);
+    if (found)
+        return s;
     message("\nInvalid selection. Keep trying.", 29);
     return Fw::eGenericError;
 }

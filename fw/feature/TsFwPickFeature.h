@@ -68,6 +68,14 @@ protected:
     static Fw::Status intersectRayEdges(FACE* face, const TsGePoint3d& rayStart, const TsGeVector3d& rayDirection,
                                         double radius, TsGePoint3d& out, const TsGeMatrix3d& instanceTransform);
     void setPicked(const TsFwFeatureId& id, const TsFwPartInstance& instance);
+    // Where the view ray through the pick point meets the oriented work plane
+    // moved by the instance (world coordinates).
+    // The pick point on a work plane, axis, point or coordinate system moved
+    // by the instance; the pick point itself when the feature has no geometry.
+    static TsGePoint3d pointOnWorkFeature(const TsDbObjectId& feature, const TsGePoint3d& pickPoint,
+                                          const TsFwPartInstance& instance);
+    static TsGePoint3d pointOnPlane(const TsDbObjectId& plane, const TsGePoint3d& pickPoint,
+                                    const TsFwPartInstance& instance);
     // Prints the message of module 69 unless messages are off.
     void message(const char* defaultText, int number) const;
 
@@ -76,6 +84,7 @@ private:
     Fw::Status edgePick(const TsFwPickList& picks, int& found);
     Fw::Status facePick(const TsFwPickList& picks, int& found);
     Fw::Status workFeaturePick(const TsFwPickList& picks, int& found);
+    Fw::Status sketchItemPick(const TsFwPickList& picks, int& found);
     Fw::Status finishWithFace(FACE* face, const TsGePoint3d& pickPoint, const TsFwPartInstance& instance);
 
     int mWorkFeatures;

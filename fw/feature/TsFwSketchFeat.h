@@ -20,7 +20,7 @@ class TsFwSketchFeat : public TsFwFeature {
     void toggleTransientFlag(std::int32_t mask);
     bool isConsumed() const { return isFlagBitOn(kConsumed); }
     // 1 when any node depends on the sketch.
-    int wasConsumed() const;
+    virtual int wasConsumed() const;
     virtual bool notifyDrawingManagerOnChange() const { return false; }
     // A part scaled by the factor: sketch kinds with geometry of their own
     // scale it, and recompute once every node has moved. A bare sketch

@@ -1,6 +1,8 @@
 #include "profile/TsFwAxisProfile.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "feature/TsFwConstructionFeat.h"
+#include "part/TsFwPart.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 FW_DEFINE_DATABASE(TsFwAxisProfile, TsFwProfile2d, "FWAXISPROFILE")
@@ -48,3 +50,24 @@ Fw::Status TsFwAxisProfile::findAxisPath(const DbRef<TsFwConstraintGroup>& group
 }
 
 TsMeDBString TsFwAxisProfile::userName() const { return messageOrDefault("Work Axis Profile", 11, 13); }
+
+Fw::Status TsFwAxisProfile::queueDependentsForUpdate()
+{
+    DbRef<TsFwPart> p(part().id(), TsDb::kForRead);
+    if (!p.isOpen())
+        return Fw::eGenericError;
+    const int at = p->featureIndex(objectId());
+    if (at < 0)
+        return Fw::eGenericError;
+    const TsFwFeatureTsMeDbRefArray features = p->getAllFeatures();
+    p.release();
+    for (int i = at + 1; i < features.length(); ++i) {
+        if (TsFwConstructionFeat::cast(tsmePeekObject(features[i].id())) == nullptr)
+            continue;
+        DbRef<TsFwFeature> f(features[i].id(), TsDb::kForWrite);
+        if (f.isOpen())
+            f->queueForUpdate();
+        break;
+    }
+    return Fw::eOk;
+}

@@ -21,4 +21,9 @@ public:
     }
 
     TsMeDBString userName() const override;
+
+    // Queues the first body-modifying feature after the profile in its part's
+    // list; 5000 when the profile is not in the list.
+    Fw::Status queueDependentsForUpdate();
+    Fw::Status objectModified(const TsDbObject* object) override { return objectModifiedMarkingPart(object); }
 };

@@ -386,3 +386,8 @@ Tsrn::ErrorStatus TsFwClosedProfile2d::dwgInFields(TsDbDwgFiler* filer)
     mAxis = DbRef<TsFwConstrainedLine>(TsDbObjectId(axis));
     return filer->filerStatus();
 }
+
+bool TsFwClosedProfile2d::bHasModelEdge(const TsMeDGrNodeTsMeDbRefArray& ids) const
+{
+    return TsFwProfile2d::bHasModelEdge(ids) || (!mAxis.id().isNull() && isBoundToAny(mAxis.id(), ids));
+}

@@ -45,6 +45,9 @@ public:
     // The same, as the sketch asks it (the caller owns the loops).
     int selectProfile(const DbRef<TsFwConstraintGroup>& group, FwSketchLoopList& out) override;
 
+    // The loops' answer, then the axis line's.
+    bool bHasModelEdge(const TsMeDGrNodeTsMeDbRefArray& ids) const override;
+
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     // The loops, then the axis line's copy.

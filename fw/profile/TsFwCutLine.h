@@ -31,6 +31,7 @@ public:
     static int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out);
 
     TsMeDBString userName() const override;
+    Fw::Status objectModified(const TsDbObject* object) override { return objectModifiedMarkingPart(object); }
     const char* uiName() const override;
 
     // The delete-feature command's step for cut lines: a hidden cut line about

@@ -1,11 +1,18 @@
 #include "profile/TsFwPath2d.h"
 
 #include "profile/FwProfileKernel.h"
+#include "profile/TsFwDatumPointPathStart.h"
 
 #include "acisutil/FwKernelBulletin.h"
 #include "app/TrxApi.h"
 #include "app/msgfile/MessageFile.h"
+#include "feature/TsFwVolumeFeat.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "sketch/SketchResolverDb.h"
+#include "sketch/TsFwConstrainedPoint.h"
+
+#include <tsge/TsGeContext.h>
+#include <tsrn/TsUtil.h>
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -123,4 +130,126 @@ Tsrn::ErrorStatus TsFwPath2d::dwgInFields(TsDbDwgFiler* filer)
         return filer->filerStatus();
     mStartPoint = DbRef<TsFwConstrainedPoint>(TsDbObjectId(point));
     return filer->filerStatus();
+}
+
+bool TsFwPath2d::bHasModelEdge(const TsMeDGrNodeTsMeDbRefArray& ids) const
+{
+    return TsFwProfile2d::bHasModelEdge(ids) || (!mStartPoint.id().isNull() && isBoundToAny(mStartPoint.id(), ids));
+}
+
+int TsFwPath2d::datumPointPathStart(DbRef<TsFwDatumPointPathStart>& out) const
+{
+    out = DbRef<TsFwDatumPointPathStart>();
+    TsMeDGrNodeTsMeDbRefArray succs;
+    getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, succs);
+    for (int i = 0; i < succs.length(); ++i) {
+        if (TsFwDatumPointPathStart::cast(tsmePeekObject(succs[i].id())) != nullptr) {
+            out = DbRef<TsFwDatumPointPathStart>(succs[i].id());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+template <class F>
+bool TsFwPath2d::withPathStart(F f) const
+{
+    DbRef<TsFwDatumPointPathStart> found;
+    if (datumPointPathStart(found) == 0)
+        return false;
+    DbRef<TsFwDatumPointPathStart> point(found.id(), TsDb::kForWrite);
+    if (point.isOpen())
+        f(*point.get());
+    return true;
+}
+
+void TsFwPath2d::consume()
+{
+    withPathStart([](TsFwDatumPointPathStart& p) { p.makeInvisible(); });
+    TsFwProfile2d::consume();
+}
+
+void TsFwPath2d::blank()
+{
+    withPathStart([](TsFwDatumPointPathStart& p) { p.makeInvisible(); });
+    TsFwProfile2d::blank();
+}
+
+void TsFwPath2d::unconsume()
+{
+    withPathStart([](TsFwDatumPointPathStart& p) { p.makeVisible(); });
+    TsFwProfile2d::unconsume();
+}
+
+void TsFwPath2d::unblank()
+{
+    if (!isFlagBitOn(kSuppressed) && !isFlagBitOn(kVersioned))
+        withPathStart([](TsFwDatumPointPathStart& p) { p.makeVisible(); });
+    TsFwProfile2d::unblank();
+}
+
+void TsFwPath2d::suppressVisibility()
+{
+    if (isFlagBitOn(kVisibilitySuppressed))
+        return;
+    backup();
+    setFlagBitOn(kVisibilitySuppressed);
+    if (withPathStart([](TsFwDatumPointPathStart& p) { p.suppressVisibility(); }) && !isConsumed())
+        TsFwProfile2d::blank();
+}
+
+void TsFwPath2d::restoreSuppressedVisibility()
+{
+    if (!isFlagBitOn(kVisibilitySuppressed))
+        return;
+    backup();
+    setFlagBitOff(kVisibilitySuppressed);
+    if (withPathStart([](TsFwDatumPointPathStart& p) { p.restoreSuppressedVisibility(); }) && !isConsumed())
+        TsFwProfile2d::unblank();
+}
+
+int TsFwPath2d::wasConsumed() const
+{
+    TsMeDGrNodeTsMeDbRefArray succs;
+    getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, succs);
+    for (int i = 0; i < succs.length(); ++i)
+        if (TsFwVolumeFeat::cast(tsmePeekObject(succs[i].id())) != nullptr)
+            return 1;
+    return 0;
+}
+
+int TsFwPath2d::migrate(const DbRef<TsFwConstraintGroup>& newGroup, FwSketchLoopList& newLoops)
+{
+    // The picked point goes with the old group: its position is read first.
+    // A reopened drawing has none, so the filed start point stands in.
+    const TsDbObjectId from = !mPickedStartPoint.id().isNull() ? mPickedStartPoint.id() : mStartPoint.id();
+    bool known = false;
+    TsGePoint3d where;
+    {
+        DbRef<TsFwConstrainedPoint> p(from, TsDb::kForRead);
+        if (p.isOpen()) {
+            where = p->thePoint();
+            known = true;
+        }
+    }
+    if (TsFwProfile2d::migrate(newGroup, newLoops) == 0)
+        return 0;
+    if (!known)
+        return 1;
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    {
+        DbRef<TsFwConstraintGroup> g(newGroup.id(), TsDb::kForRead);
+        if (g.isOpen())
+            g->getGeometryNodes(nodes);
+    }
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedPoint> p(nodes[i].id(), TsDb::kForRead);
+        if (!p.isOpen() || TsFwConstrainedPoint::cast(p.get()) == nullptr ||
+            !p->thePoint().isEqualTo(where, TsGeContext::gTol))
+            continue;
+        p.release();
+        setStartPoint(DbRef<TsFwConstrainedPoint>(nodes[i].id()));
+        break;
+    }
+    return 1;
 }

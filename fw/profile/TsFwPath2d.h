@@ -6,6 +6,7 @@
 // only; it re-finds the start point after the sketch is re-defined.
 #include "profile/TsFwProfile2d.h"
 
+class TsFwDatumPointPathStart;
 class position;
 class unit_vector;
 
@@ -33,8 +34,26 @@ public:
     // The user-interface module chooses the path; 0 without it.
     int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out);
 
+    // The sketch's re-definition; then the start point is the new group's
+    // first point where the picked start point (else the start point) was.
+    // The start point stays when no point is there; 1 unless the base refuses.
+    int migrate(const DbRef<TsFwConstraintGroup>& newGroup, FwSketchLoopList& newLoops) override;
+    // 1 when a volume feature depends on the path.
+    int wasConsumed() const override;
+
+    // The path-start work point follows the path's visibility and consumption.
+    void consume() override;
+    void unconsume() override;
+    void blank() override;
+    void unblank() override;
+    void suppressVisibility() override;
+    void restoreSuppressedVisibility() override;
+
     TsMeDBString userName() const override;
     const char* uiName() const override;
+
+    // The loops' answer, then the start point's.
+    bool bHasModelEdge(const TsMeDGrNodeTsMeDbRefArray& ids) const override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -42,10 +61,17 @@ public:
     int replicateSketchNodes(const TsFwConstrainedSketch& source, const SketchResolverDb& map) override;
 
 protected:
+    // The copy's start point is the counterpart of the source's.
     // Erasing the path erases its start point.
     Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
+    // The first dependant that is the path-start work point; 0 without one.
+    int datumPointPathStart(DbRef<TsFwDatumPointPathStart>& out) const;
+    // Calls f on the path-start work point, opened for write, when there is one.
+    template <class F>
+    bool withPathStart(F f) const;
+
     DbRef<TsFwConstrainedPoint> mStartPoint;
     DbRef<TsFwConstrainedPoint> mPickedStartPoint;
 };

@@ -4,6 +4,8 @@
 
 #include "acisutil/FwKernelBulletin.h"
 #include "app/TsFwAppl.h"
+#include "depid/TsFwDepRefId.h"
+#include "part/TsFwPart.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "sketch/SketchMigration.h"
@@ -291,6 +293,41 @@ int TsFwProfile2d::audit(int& errorsFound, int& errorsFixed)
     if (mDescriptors.empty() && !isFlagBitOn(kKeepSketch))
         erase();
     return 1;
+}
+
+Fw::Status TsFwProfile2d::objectModifiedMarkingPart(const TsDbObject* object)
+{
+    const Fw::Status st = TsFwConstrainedSketch::objectModified(object);
+    if (st != Fw::eOk)
+        return st;
+    if (isConsumed() || hasExternalDependents()) {
+        DbRef<TsFwPart> p(part().id(), TsDb::kForWrite);
+        if (p.isOpen())
+            p->assertWriteEnabled();
+    }
+    return st;
+}
+
+bool TsFwProfile2d::isBoundToAny(const TsDbObjectId& geometry, const TsMeDGrNodeTsMeDbRefArray& ids)
+{
+    DbRef<TsFwConstrainedGeometry> g(geometry, TsDb::kForRead);
+    DbRef<TsFwVirtualGeometry> r(g.isOpen() ? g->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+    const TsFwDepRefId* dep = r.isOpen() ? TsFwDepRefId::cast(&r->getGeometryID()) : nullptr;
+    if (dep == nullptr)
+        return false;
+    for (int i = 0; i < ids.length(); ++i)
+        if (ids[i].id() == dep->ref().id())
+            return true;
+    return false;
+}
+
+bool TsFwProfile2d::bHasModelEdge(const TsMeDGrNodeTsMeDbRefArray& ids) const
+{
+    for (const TsFwProfileDescriptor* d : mDescriptors)
+        for (int i = 0; d != nullptr && i < d->length(); ++i)
+            if (isBoundToAny(d->geometry()[i].id(), ids))
+                return true;
+    return false;
 }
 
 Tsrn::ErrorStatus TsFwProfile2d::subErase(bool erasing)

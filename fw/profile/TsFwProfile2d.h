@@ -56,8 +56,12 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // bounded drawn line, else the first point, else the first circle's centre.
     virtual Fw::Status getSketchFixedPoint(DbRef<TsFwConstrainedPoint>* out) const;
 
+    bool isProfile() const override { return true; }
+    // Whether some geometry of the loops is bound (as a model edge) to one of the ids.
+    bool bHasModelEdge(const TsMeDGrNodeTsMeDbRefArray& ids) const override;
+
     // Undoes consume: the sketch shows again.
-    void unconsume();
+    void unconsume() override;
 
     // The sketch was re-defined and its geometry lives in the new group: the
     // old group's work is carried over (loops keep their numbers), the profile
@@ -80,6 +84,12 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
+    // The sketch's handling of a changed host entity; when it succeeds and the
+    // profile is consumed or used by a drawing section, the part counts as
+    // modified too (its users look at it again).
+    Fw::Status objectModifiedMarkingPart(const TsDbObject* object);
+    // Whether the geometry node's record stands on one of the dependency ids.
+    static bool isBoundToAny(const TsDbObjectId& geometry, const TsMeDGrNodeTsMeDbRefArray& ids);
     Tsrn::ErrorStatus subErase(bool erasing) override;
     // Wire of loop `loop` (all when negative) in sketch coordinates.
     // Without unite, loops that meet are kept and reported in `met`.

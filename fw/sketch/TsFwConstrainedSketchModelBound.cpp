@@ -107,6 +107,32 @@ Fw::Status TsFwConstrainedSketch::unsuppressAuxiliaryDepid(const TsDbObjectId& i
     return Fw::eOk;
 }
 
+Fw::Status TsFwConstrainedSketch::deleteGeometryBoundTo(const TsDbObjectId& id, int& deleted)
+{
+    deleted = 0;
+    DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
+    if (!group.isOpen())
+        return Fw::eBadInput;
+    group->setStoredDatumPoint(TsDbObjectId());
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    group->getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        const TsDbObjectId n = geometry[i].id();
+        DbRef<TsFwConstrainedGeometry> g(n, TsDb::kForRead);
+        DbRef<TsFwVirtualGeometry> r(g.isOpen() ? g->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+        const TsFwDepRefId* dep = r.isOpen() ? TsFwDepRefId::cast(&r->getGeometryID()) : nullptr;
+        const bool bound = dep != nullptr && dep->ref().id() == id;
+        r.release();
+        g.release();
+        if (!bound)
+            continue;
+        if (const Fw::Status st = group->deleteGeometryNode(DbRef<TsFwConstrainedGeometry>(n), 1); st != Fw::eOk)
+            return st;
+        ++deleted;
+    }
+    return Fw::eOk;
+}
+
 Fw::Status TsFwConstrainedSketch::removeAuxiliaryDependency(const TsDbObjectId& node,
                                                             std::vector<TsDbObjectId>& features,
                                                             std::vector<TsDbObjectId>& nodes)

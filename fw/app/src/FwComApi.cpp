@@ -271,6 +271,18 @@ int lineVisibility(FwSectionLines::Kind kind, const TsDbObjectId& object, int& v
     return line ? h->visibility(object, visibility) : kNotThatKind;
 }
 
+int highlightLine(FwSectionLines::Kind kind, const TsDbObjectId& object, int flag)
+{
+    TsDbObject* obj = nullptr;
+    const Tsrn::ErrorStatus es = tsdbOpenObject(obj, object, TsDb::kForRead);
+    if (es != Tsrn::eOk)
+        return es;
+    const FwSectionLines::Hooks* h = FwSectionLines::hooks(kind);
+    const bool line = h != nullptr && h->isLine != nullptr && h->isLine(obj);
+    obj->close();
+    return line && h->highlight != nullptr ? h->highlight(object, flag) : 0;
+}
+
 int showLine(FwSectionLines::Kind kind, const TsDbObjectId& object, int flag)
 {
     TsDbObject* obj = nullptr;
@@ -331,4 +343,18 @@ int FwComApi::showBreakLine(const TsDbObjectId& breakLine, int show)
     if (FwSectionLines::hooks(FwSectionLines::kBreakLine) == nullptr)
         return FormwellComApi::showBreakLine(breakLine, show);
     return showLine(FwSectionLines::kBreakLine, breakLine, show);
+}
+
+int FwComApi::highlightCutLine(const TsDbObjectId& cutLine, int highlight)
+{
+    if (FwSectionLines::hooks(FwSectionLines::kCutLine) == nullptr)
+        return FormwellComApi::highlightCutLine(cutLine, highlight);
+    return highlightLine(FwSectionLines::kCutLine, cutLine, highlight);
+}
+
+int FwComApi::highlightBreakLine(const TsDbObjectId& breakLine, int highlight)
+{
+    if (FwSectionLines::hooks(FwSectionLines::kBreakLine) == nullptr)
+        return FormwellComApi::highlightBreakLine(breakLine, highlight);
+    return highlightLine(FwSectionLines::kBreakLine, breakLine, highlight);
 }

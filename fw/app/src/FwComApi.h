@@ -3,7 +3,7 @@
 // link against the modeller (drawing views, annotation, browser, automation)
 // ask about the entities of a drawing. Cut lines and break lines answer
 // through the hooks their kind installs (FwSectionLines.h); cosmetic threads
-// and the highlighting of lines answer as the library's base does (not offered).
+// answer as the library's base does (not offered).
 #include <vmekcom/FormwellComApi.h>
 
 class FwComApi : public FormwellComApi {
@@ -28,5 +28,7 @@ public:
     int breakLineOf(const TsDbObjectId& object, TsDbObjectId& breakLine, int activePartOnly) override;
     int breakLineVisibility(const TsDbObjectId& object, int& visibility) override;
     int showBreakLine(const TsDbObjectId& breakLine, int show) override;
+    int highlightCutLine(const TsDbObjectId& cutLine, int highlight) override;
+    int highlightBreakLine(const TsDbObjectId& breakLine, int highlight) override;
     int transformMirroredPart(TsDbObject* object, const TsGeMatrix3d& transform) override;
 };

@@ -1,8 +1,12 @@
 #include "profile/src/FwSectionLineHooks.h"
 
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <tsdb/entities/TsDbCurve.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
 
 #include <vector>
 
@@ -30,6 +34,31 @@ bool sketchShowsEntity(const TsFwProfile2d& profile, const TsDbObjectId& entity)
         if (id == entity)
             return true;
     return false;
+}
+
+void highlightSketch(TsFwProfile2d& profile, int flag)
+{
+    TsFwPartInstance active;
+    if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc())) {
+        DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
+        if (appl.isOpen())
+            active = appl->activePartInst();
+    }
+    if (flag != 0)
+        profile.highlight(active);
+    else
+        profile.unhighlight(active);
+    for (const TsDbObjectId& id : hostCurves(profile)) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        const TsDbFullSubentPath full(id, TsDbSubentId());
+        if (flag != 0)
+            e->highlight(full);
+        else
+            e->unhighlight(full);
+        e->close();
+    }
 }
 
 int sketchVisibility(const TsFwProfile2d& profile)

@@ -10,6 +10,9 @@ namespace FwProfile {
 // True when the entity is the host curve of a geometry record of the profile's sketch.
 bool sketchShowsEntity(const TsFwProfile2d& profile, const TsDbObjectId& entity);
 // The visibility of the first host curve of the sketch; 1 (invisible) without one.
+// Highlights (flag set) or unhighlights the sketch for the active part
+// instance and every host entity that shows its geometry.
+void highlightSketch(TsFwProfile2d& profile, int flag);
 int sketchVisibility(const TsFwProfile2d& profile);
 
 template <class Line>
@@ -39,6 +42,13 @@ void installSectionLineHooks(FwSectionLines::Kind kind)
             l->unblank();
             l->unconsume();
         }
+        return 0;
+    };
+    h.highlight = [](const TsDbObjectId& line, int flag) {
+        DbRef<Line> l(line, TsDb::kForWrite);
+        if (!l.isOpen())
+            return static_cast<int>(l.openStatus());
+        highlightSketch(*l.get(), flag);
         return 0;
     };
     FwSectionLines::install(kind, h);

@@ -143,8 +143,9 @@ TEST_F(CommonApiTest, AnObjectThatIsNoCutOrBreakLineIsLeftAloneAndThreadsAreNotO
     EXPECT_EQ(api->breakLineVisibility(part.id(), value), 34);
     EXPECT_EQ(api->showCutLine(part.id(), 1), 0);
     EXPECT_EQ(api->showBreakLine(part.id(), 1), 0);
-    for (int status : {api->threadDisplayed(part.id(), value), api->highlightCutLine(part.id(), 1),
-                       api->highlightBreakLine(part.id(), 1), api->setThreadDisplayed(part.id(), 1)})
+    EXPECT_EQ(api->highlightCutLine(part.id(), 1), 0);
+    EXPECT_EQ(api->highlightBreakLine(part.id(), 1), 0);
+    for (int status : {api->threadDisplayed(part.id(), value), api->setThreadDisplayed(part.id(), 1)})
         EXPECT_EQ(status, Tsrn::eNotImplemented);
     EXPECT_EQ(value, 7);
 }

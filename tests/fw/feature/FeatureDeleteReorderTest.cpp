@@ -29,6 +29,8 @@
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
+#include <gkr/geometry.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -219,11 +221,16 @@ TEST(ReorderCommand, TheDestinationFieldRefusesItselfAndImpossibleTargets)
 }
 
 namespace {
-// A work plane of the tests, placed; it computes nothing.
+// A work plane of the tests, placed at z = 3; it computes nothing.
 class FwTestPickPlane : public TsFwDatumPlane {
     TSRX_DECLARE_MEMBERS(FwTestPickPlane);
     using TsFwDatumPlane::TsFwDatumPlane;
     Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
+    bool getPlane(plane& out) const override
+    {
+        out = plane(position(0, 0, 3), unit_vector(0, 0, 1));
+        return true;
+    }
 };
 } // namespace
 TSRX_DXF_DEFINE_MEMBERS(FwTestPickPlane, TsFwDatumPlane, 25, 0, 0, "FWTESTPICKPLANE", "FwFeaturePartTests");
@@ -317,6 +324,7 @@ TEST(FeaturePickStages, EachKindOfPickEndsInItsStage)
             EXPECT_NEAR(point.z, p.topZ, 1e-6) << "the point lies on the face hit";
         } else {
             EXPECT_EQ(face, nullptr) << "a work feature has no face";
+            EXPECT_NEAR(point.z, 3, 1e-9) << "the point lies on the work plane";
         }
     }
 }

@@ -3,7 +3,14 @@
 #include "ProfileTestSupport.h"
 #include "SketchGeomSupport.h"
 
+#include "feature/work/TsFwDatumDisplay.h"
+#include "PartTestSupport.h"
+#include "depmgr/DepResolverDb.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "part/TsFwBase.h"
 #include "profile/TsFwAxisProfile.h"
+#include "profile/TsFwDatumPointPathStart.h"
 #include "profile/TsFwPath2d.h"
 #include "profile/TsFwSplitLine.h"
 
@@ -19,7 +26,7 @@ struct PathFixture : ProfileFixture {
     PathFixture()
     {
         static const bool registered = (TsFwPath2d::desc(), TsFwAxisProfile::desc(), TsFwSplitLine::desc(),
-                                        tsrxBuildClassHierarchy(), true);
+                                        TsFwDatumPointPathStart::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
     }
     // A path along the loop starting at its entry `start` (a point entry; -1 none).
@@ -102,6 +109,49 @@ TEST(Path2d, IsSavedAndReopenedWithItsStartPoint)
     EXPECT_TRUE(same_point(at, position(10, 10, 0), 1e-9));
 }
 
+// The work point at the path start sits where the path starts and is hidden
+// and shown with the path; suppressing the path's visibility twice acts once.
+// Only a volume feature among its dependants consumes the path.
+TEST(Path2d, ItsStartWorkPointFollowsItsVisibilityAndConsumption)
+{
+    PathFixture f;
+    const auto loop = f.chain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    const TsDbObjectId path = f.path(loop, 4);
+    const TsDbObjectId point = f.addFeature(new TsFwDatumPointPathStart(DbRef__TsFwPart(f.part), false), "Start");
+    {
+        DbRef<TsFwDatumPointPathStart> p(point, TsDb::kForWrite);
+        ASSERT_EQ(p->connectDepNode(DbRef__TsFwDepNode(path)), Fw::eOk);
+        const TsDbObjectId display = addToModelSpace(f.db, new TsFwDatumDisplay(DbRef__TsFwFeature(point), 1));
+        p->setDatumDisplay(DbRef<TsFwFeatureDisplay>(display));
+        position at;
+        ASSERT_TRUE(p->getPoint(at));
+        EXPECT_TRUE(same_point(at, position(10, 10, 0), 1e-9));
+    }
+    const auto shown = [&] { return DbRef<TsFwDatumPointPathStart>(point, TsDb::kForRead)->isVisible(); };
+    const auto with = [&](void (TsFwPath2d::*op)()) {
+        DbRef<TsFwPath2d> p(path, TsDb::kForWrite);
+        (p.get()->*op)();
+    };
+    with(&TsFwPath2d::blank);
+    EXPECT_EQ(shown(), 0);
+    with(&TsFwPath2d::unblank);
+    EXPECT_EQ(shown(), 1);
+    with(&TsFwPath2d::suppressVisibility);
+    with(&TsFwPath2d::suppressVisibility);
+    EXPECT_EQ(shown(), 0);
+    with(&TsFwPath2d::restoreSuppressedVisibility);
+    EXPECT_EQ(shown(), 1);
+    with(&TsFwPath2d::consume);
+    EXPECT_EQ(shown(), 0);
+    with(&TsFwPath2d::unconsume);
+    EXPECT_EQ(shown(), 1);
+
+    EXPECT_EQ(DbRef<TsFwPath2d>(path, TsDb::kForRead)->wasConsumed(), 0) << "a work point does not consume it";
+    const TsDbObjectId base = f.addFeature(new TsFwBase(DbRef__TsFwPart(f.part), nullptr), "Base");
+    f.withNode(base, [&](TsFwDepNode* n) { ASSERT_EQ(n->connectDepNode(DbRef__TsFwDepNode(path)), Fw::eOk); });
+    EXPECT_EQ(DbRef<TsFwPath2d>(path, TsDb::kForRead)->wasConsumed(), 1);
+}
+
 TEST(AxisProfile, TakesTheOnePathBetweenTwoChainEnds)
 {
     struct Case {
@@ -130,6 +180,72 @@ TEST(AxisProfile, TakesTheOnePathBetweenTwoChainEnds)
         for (auto* d : found)
             delete d;
     }
+}
+
+// A copy of a path starts at the copy of its start point; a path without
+// one copies without one and says so.
+TEST(Path2d, ACopyStartsAtTheCopyOfItsStartPoint)
+{
+    for (const int start : {4, -1}) {
+        SCOPED_TRACE(start);
+        PathFixture f;
+        const auto loop = f.chain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+        const TsDbObjectId path = f.path(loop, start);
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+        TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+        const TsDbObjectId other = TsFwPart::make(&ctx, body, f.db->modelSpaceId()).id();
+        DepResolverDb into{DbRef<TsMeDGraph>(f.mgr)};
+        into.SetPartRef(DbRef__TsFwPart(other));
+        into.addPair(f.plane, f.plane);
+        TsRnOutput::instance().clear();
+        DbRef<TsMeDGrNode> out;
+        ASSERT_EQ(DbRef<TsFwPath2d>(path, TsDb::kForRead)->replicateNode(&into, f.db, out), TsMe::eOk);
+        DbRef<TsFwPath2d> copy(out.id(), TsDb::kForRead);
+        ASSERT_TRUE(copy.isOpen());
+        DbRef<TsFwConstrainedPoint> copied;
+        copy->getStartPoint(copied);
+        const bool unresolved = TsRnOutput::instance().text().find("Unresolved nodes in sketch") != std::string::npos;
+        if (start < 0) {
+            EXPECT_TRUE(copied.isNull());
+            EXPECT_TRUE(unresolved);
+            continue;
+        }
+        EXPECT_FALSE(unresolved);
+        ASSERT_FALSE(copied.isNull());
+        EXPECT_NE(copied.id(), loop[start].id());
+        TsFwConstrainedGeometryTsMeDbRefArray nodes;
+        DbRef<TsFwConstraintGroup>(copy->refConstraintGroup().id(), TsDb::kForRead)->getGeometryNodes(nodes);
+        EXPECT_TRUE(nodes.contains(copied.id()));
+        EXPECT_EQ(DbRef<TsFwConstrainedPoint>(copied.id(), TsDb::kForRead)->thePoint(), TsGePoint3d(10, 10, 0));
+    }
+}
+
+// A changed axis profile queues the first body-changing feature after it in
+// its part's list; a profile outside the list answers 5000.
+TEST(AxisProfile, QueuesTheFirstBodyChangingFeatureAfterIt)
+{
+    static const bool registered = (FwTestSolidFeature::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    PathFixture f;
+    TsFwProfileDescriptorTsMePtrList d{new TsFwProfileDescriptor(f.chain({{0, 0, 0}, {10, 0, 0}}))};
+    const TsDbObjectId axis = f.addFeature(
+        new TsFwAxisProfile(DbRef__TsFwPart(f.part), f.plane, DbRef<TsFwConstraintGroup>(f.group), d), "Axis1");
+    const TsDbObjectId plain = f.addNamed("Plain");
+    const TsDbObjectId first = f.addFeature(new FwTestSolidFeature(DbRef__TsFwPart(f.part), false, 0, 0, 5), "Block1");
+    const TsDbObjectId second = f.addFeature(new FwTestSolidFeature(DbRef__TsFwPart(f.part), false, 9, 9, 5), "Block2");
+    f.withMgr([](TsFwDepMgr* m) { m->clearChangedNodes(); });
+    ASSERT_EQ(DbRef<TsFwAxisProfile>(axis, TsDb::kForWrite)->queueDependentsForUpdate(), Fw::eOk);
+    f.withMgr([&](TsFwDepMgr* m) {
+        EXPECT_TRUE(m->changedNodes().contains(first));
+        EXPECT_FALSE(m->changedNodes().contains(second));
+        EXPECT_FALSE(m->changedNodes().contains(plain));
+    });
+    auto* loose = new TsFwAxisProfile(DbRef__TsFwPart(f.part), f.plane, DbRef<TsFwConstraintGroup>(f.group), {});
+    TsDbObjectId looseId;
+    ASSERT_EQ(f.db->addTsDbObject(looseId, loose), Tsrn::eOk);
+    EXPECT_EQ(loose->queueDependentsForUpdate(), Fw::eGenericError);
+    loose->close();
 }
 
 TEST(SplitLine, OneClosedLoopOrOneOpenChainMakesASplitLine)

@@ -6,6 +6,7 @@
 #include "app/TsFwVersion.h"
 #include "profile/FwSectionUses.h"
 #include "profile/TsFwBreakline.h"
+#include "app/src/FwComApi.h"
 #include "profile/TsFwCutLine.h"
 #include "profile/src/FwSectionLineHooks.h"
 
@@ -205,14 +206,34 @@ TEST(CutLine, TheCommonInterfaceFindsTheLineOfAnEntityAndHidesOrShowsItsSketch)
     int visibility = -1;
     EXPECT_EQ(cut->visibility(id, visibility), 0);
     EXPECT_EQ(visibility, TsDb::kVisible);
+    // Highlighting goes to the host entities showing the sketch, through the
+    // interface too; an object of another kind is left alone.
+    const auto lit = [&] {
+        TsDbEntity* e = nullptr;
+        EXPECT_EQ(tsdbOpenObject(e, hostLine, TsDb::kForRead), Tsrn::eOk);
+        const bool on = e != nullptr && e->isHighlighted();
+        if (e != nullptr)
+            e->close();
+        return on;
+    };
+    FwComApi api;
+    EXPECT_EQ(api.highlightCutLine(id, 1), 0);
+    EXPECT_TRUE(lit());
+    EXPECT_EQ(api.highlightBreakLine(id, 0), 0);
+    EXPECT_TRUE(lit()) << "a cut line is no break line";
+    EXPECT_EQ(api.highlightCutLine(id, 0), 0);
+    EXPECT_FALSE(lit());
+    EXPECT_EQ(api.highlightCutLine(f.part, 1), 0);
     EXPECT_EQ(cut->show(id, 1), 0);
     {
         DbRef<TsFwCutLine> open(id, TsDb::kForRead);
         EXPECT_TRUE(open->isConsumed());
     }
     EXPECT_EQ(cut->show(id, 0), 0);
-    DbRef<TsFwCutLine> open(id, TsDb::kForRead);
-    EXPECT_FALSE(open->isConsumed());
+    {
+        DbRef<TsFwCutLine> open(id, TsDb::kForRead);
+        EXPECT_FALSE(open->isConsumed());
+    }
 }
 
 } // namespace

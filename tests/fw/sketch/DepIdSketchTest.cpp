@@ -14,6 +14,7 @@
 #include "depid/TsFwEllipseRefId.h"
 #include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwConstrainedSpline.h"
+#include "profile/TsFwClosedProfile2d.h"
 
 #include <gkr/geometry.h>
 
@@ -443,4 +444,86 @@ TEST_F(DepIdSketch, ModelEllipsesAndSplinesCloseByThemselvesUnlessTheirEdgeIsAnA
     addNode(new TsFwConstrainedEllipse(DbRef<TsFwVirtualEllipse>(arc)));
     const std::vector<TsDbObjectId> loops = loneLoops();
     EXPECT_EQ(std::count(loops.begin(), loops.end(), nodes[2]), 0);
+}
+
+// A profile's loop standing on one model edge and a loose circle on another:
+// the loop's edge is part of the profile and cannot be given up (5000), its
+// exclusion leaves the loop alone; the loose circle leaves the solver while
+// its id is excluded, and giving that id up deletes the circle and lets the
+// profile go of the id.
+TEST_F(DepIdSketch, ProfilesKeepTheirModelEdgesAndGiveUpLooseGeometry)
+{
+    TsDbObjectId group;
+    {
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        ASSERT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
+        g->close();
+    }
+    const auto node = [&](TsDbObject* n) {
+        TsDbObjectId id;
+        db->addTsDbObject(id, n);
+        n->close();
+        return id;
+    };
+    const TsFwDepRefId top = add<TsFwCircleRefId>(rim(10), kOnXY);
+    const TsFwDepRefId bottom = add<TsFwCircleRefId>(rim(0), kOnXY);
+    std::vector<TsDbObjectId> circles;
+    for (const TsFwDepRefId* id : {&top, &bottom}) {
+        const TsDbObjectId r = record<TsFwVirtualCircleDepId>(*id);
+        refresh<TsFwVirtualCircleDepId>(r, TsGeMatrix3d());
+        circles.push_back(node(new TsFwConstrainedCircle(DbRef<TsFwVirtualCircle>(r))));
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        ASSERT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(circles.back())), Fw::eOk);
+    }
+    DbRef<TsFwConstraintGroup>(group, TsDb::kForWrite)->getDimensionSystem();
+    TsMeUGrNodeTsMeDbRefArray loop;
+    loop.append(circles[0]);
+    const TsDbObjectId profile = node(new TsFwClosedProfile2d(DbRef__TsFwPart(), TsDbObjectId(),
+                                                              DbRef<TsFwConstraintGroup>(group),
+                                                              {new TsFwProfileDescriptor(loop)}));
+    withNode(profile, [&](TsFwDepNode* p) {
+        ASSERT_EQ(p->connectDepNode(DbRef__TsFwDepNode(top.ref().id())), Fw::eOk);
+        ASSERT_EQ(p->connectDepNode(DbRef__TsFwDepNode(bottom.ref().id())), Fw::eOk);
+    });
+    const auto inSolver = [&](const TsDbObjectId& n) {
+        return DbRef<TsFwConstrainedGeometry>(n, TsDb::kForRead)->dcmHandle() != nullptr;
+    };
+    const auto partOfProfile = [&](const TsFwDepRefId& id) {
+        DbRef<TsFwFeature> found;
+        const int r = DbRef<TsFwDepId>(id.ref().id(), TsDb::kForRead)->bIsPartOfProfile(&found);
+        EXPECT_EQ(found.id(), r != 0 ? profile : TsDbObjectId());
+        return r;
+    };
+    EXPECT_EQ(partOfProfile(top), 1);
+    EXPECT_EQ(partOfProfile(bottom), 0);
+
+    for (const TsFwDepRefId* id : {&top, &bottom})
+        withNode(id->ref().id(), [](TsFwDepNode* n) { n->setExclusionFlags(TsFwDepNode::kSuppressed, 2, 0); });
+    EXPECT_TRUE(inSolver(circles[0]));
+    EXPECT_FALSE(inSolver(circles[1]));
+    for (const TsFwDepRefId* id : {&top, &bottom})
+        withNode(id->ref().id(), [](TsFwDepNode* n) { n->clearExclusionFlags(TsFwDepNode::kAllExclusion, 0); });
+    EXPECT_TRUE(inSolver(circles[1]));
+
+    const auto giveUp = [&](const TsFwDepRefId& id, int& resolved) {
+        int st = -1, second = 0;
+        withNode(id.ref().id(), [&](TsFwDepNode* n) {
+            st = static_cast<TsFwDepId*>(n)->resolveAsInput(nullptr, DbRef__TsFwDepNode(), &resolved, &second, nullptr);
+        });
+        return st;
+    };
+    int resolved = 0;
+    EXPECT_EQ(giveUp(top, resolved), Fw::eGenericError);
+    EXPECT_FALSE(circles[0].isErased());
+    EXPECT_EQ(giveUp(bottom, resolved), 0);
+    EXPECT_EQ(resolved, 1);
+    EXPECT_TRUE(circles[1].isErased());
+    EXPECT_FALSE(DbRef<TsMeDGrNode>(profile, TsDb::kForRead)->hasPredecessor(bottom.ref().id()));
+    EXPECT_TRUE(DbRef<TsMeDGrNode>(profile, TsDb::kForRead)->hasPredecessor(top.ref().id()));
+    // An input with no geometry bound to it stays, and the answer says so.
+    const TsFwDepRefId loose = add<TsFwCornerId>(vertexAt(position(0, 0, 0)));
+    withNode(profile, [&](TsFwDepNode* p) { ASSERT_EQ(p->connectDepNode(DbRef__TsFwDepNode(loose.ref().id())), Fw::eOk); });
+    EXPECT_EQ(giveUp(loose, resolved), 0);
+    EXPECT_EQ(resolved, 0);
+    EXPECT_TRUE(DbRef<TsMeDGrNode>(profile, TsDb::kForRead)->hasPredecessor(loose.ref().id()));
 }

@@ -37,7 +37,7 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     Fw::Status compute(const TsFwComputeContext& context) override;
     int makeActive(const TsGeMatrix3d& partInstance, const TsDbObjectId& owner, int show, int) override;
     // Hides the sketch for good: a feature made from it took it over.
-    void consume();
+    virtual void consume();
     unsigned long maskBit() const override { return kSketchMask; }
     bool canAppend() const { return true; }
     // Moves the sketch plane of the group; the group's failure is answered.
@@ -56,7 +56,7 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     Fw::Status plantReactor();
     // A host entity of the sketch changed: the sketch is solved again at the
     // next update, after reading the changed entities.
-    Fw::Status objectModified(const TsDbObject* object);
+    virtual Fw::Status objectModified(const TsDbObject* object);
     // A host entity of the sketch was erased; 5014 when the sketch refuses.
     Fw::Status objectErased(const TsDbObject* object, bool erasing);
     // A host entity of the sketch was copied. Only a copy of the active
@@ -73,7 +73,7 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // nothing for an excluded or suppressed sketch.
     void unblank() override;
     // No feature uses the sketch any more: it is shown.
-    void unconsume();
+    virtual void unconsume();
     // Hidden and remembered (flag 0x2000000), unless consumed or already so.
     void suppressVisibility() override;
     void restoreSuppressedVisibility() override;
@@ -109,6 +109,9 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     Fw::Status suppressAuxiliaryDepid(const TsDbObjectId& id, std::vector<TsDbObjectId>& features) override;
     // The first geometry bound to the id comes back into the solver.
     Fw::Status unsuppressAuxiliaryDepid(const TsDbObjectId& id) override;
+    // The id stops being an input: the datum point is cleared and every
+    // geometry node bound to the id deleted.
+    Fw::Status deleteGeometryBoundTo(const TsDbObjectId& id, int& deleted) override;
     // The geometry bound to the node (a dependency id, a work point sketch or
     // a work feature) and its auxiliary geometry leave the solver; the caller
     // deletes the listed nodes (deleteConstrainedGeometry).

@@ -53,6 +53,9 @@ int TsFwPath2d::replicateSketchNodes(const TsFwConstrainedSketch& source, const 
     const auto* from = TsFwPath2d::cast(&source);
     if (st != TsMe::eOk || from == nullptr || from == this)
         return st;
+    // A path always starts somewhere: a source without a start point is told too.
+    if (from->mStartPoint.id().isNull())
+        FwProfile::printMessage(3, "\nUnresolved nodes in sketch");
     mStartPoint = copyOf(map, from->mStartPoint, 3);
     mPickedStartPoint = copyOf(map, from->mPickedStartPoint, 3);
     return TsMe::eOk;

@@ -9,36 +9,13 @@
 #include "part/TsFwPart.h"
 
 #include <tsme/TsMeService.h>
+#include <tsrn/TsRnTransmittal.h>
 #include <tsrn/TsTransmittal.h>
 #include <win/WinFile.h>
 
 #include <vector>
 
 namespace {
-
-std::wstring wide(const std::string& text)
-{
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 0)
-        return std::wstring();
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), n);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return out;
-}
-
-std::string narrow(const wchar_t* text)
-{
-    if (text == nullptr)
-        return std::string();
-    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0)
-        return std::string();
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return out;
-}
 
 // The full path of a design table's spreadsheet, or empty.
 std::string spreadsheetPath(const TsDbObjectId& table)
@@ -73,7 +50,7 @@ void TsFwFilesTransmittalHandler::addFileDependents(ITransmittalFile* file, ITra
     const wchar_t* widePath = nullptr;
     if (file->get_sourcePath(&widePath) != S_OK)
         return;
-    const std::string path = narrow(widePath);
+    const std::string path = tsrnNarrow(widePath);
     const TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
     TsDbDatabase* db = info != nullptr ? info->getDatabaseByOriginalPath(path.c_str()) : nullptr;
     if (db == nullptr)
@@ -111,7 +88,7 @@ void TsFwFilesTransmittalHandler::addDependent(const std::string& path, ITransmi
 {
     if (path.empty())
         return;
-    const std::wstring widePath = wide(path);
+    const std::wstring widePath = tsrnWide(path);
     ITransmittalFile* added = nullptr;
     int status = -1;
     if (operation->addFile(widePath.c_str(), nullptr, parent, 1, &added, &status) != S_OK)
@@ -119,7 +96,7 @@ void TsFwFilesTransmittalHandler::addDependent(const std::string& path, ITransmi
     if (status != 0 && status != 1)
         return;
     if (mReportEntry == -1 || headingPending) {
-        const std::wstring text = wide(headingText);
+        const std::wstring text = tsrnWide(headingText);
         if (mReportEntry == -1)
             operation->addToReport(text.c_str(), -1, &mReportEntry);
         else
@@ -127,7 +104,7 @@ void TsFwFilesTransmittalHandler::addDependent(const std::string& path, ITransmi
         headingPending = false;
     }
     if (status == 0) {
-        const std::wstring line = wide("        " + path + "\n");
+        const std::wstring line = tsrnWide("        " + path + "\n");
         operation->addToReport(line.c_str(), mReportEntry, nullptr);
     }
 }

@@ -9,6 +9,7 @@
 #include "select/FwTopologyPick.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "feature/FwAddFeature.h"
 
 #include <gkr/geometry.h>
 #include <tsdb/TdsName.h>
@@ -164,17 +165,6 @@ TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, co
                                             4, 0, 0));
 }
 
-TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeature* f)
-{
-    TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr.id()), 1);
-    if (f->addToDatabase(&ctx) == nullptr) {
-        delete f;
-        return TsDbObjectId();
-    }
-    const TsDbObjectId id = f->objectId();
-    f->close();
-    return id;
-}
 
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // Command-line input the front-end commands share: a sketch of the active part by
 // one of its curves, keywords and numbers within limits.
+#include "feature/FwAddFeature.h"
+
 #include <tsdb/TsDbObjectId.h>
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
@@ -40,9 +42,7 @@ bool askPoint(const char* prompt, const double* base, TsGePoint3d& out);
 bool askNormal(const char* prompt, TsGeVector3d& out);
 // A work plane of the part through the point with the normal; null on failure.
 TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, const TsGeVector3d& normal);
-// Adds a new feature to the database under the manager; its id, null (and the
-// feature deleted) on failure.
-TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeature* f);
+using ::addFeature;
 // A face of the part picked over the model ("Select the <what> face: "); an empty
 // answer on success, else why the command stops.
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out);

@@ -12,6 +12,7 @@
 #include "sketch/TsFwConstrainedSplineSegment.h"
 #include "sketch/commands/FwSketchFromSelection.h"
 #include "sketch/commands/FwSketchRedefine.h"
+#include "feature/FwAddFeature.h"
 
 #include <tsdb/TdsName.h>
 #include <tsme/SelectionSet.h>
@@ -24,18 +25,6 @@
 namespace {
 constexpr Fw::Status kNoActivePart = static_cast<Fw::Status>(5033);
 
-// Adds a new feature of the part to the database; its id (null on failure).
-TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeature* f)
-{
-    TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr.id()), 1);
-    if (f->addToDatabase(&ctx) == nullptr) {
-        delete f;
-        return TsDbObjectId();
-    }
-    const TsDbObjectId id = f->objectId();
-    f->close();
-    return id;
-}
 
 // The curves of the group: its geometry nodes but the datum lines and points.
 int curveCount(const TsFwConstraintGroup& group)

@@ -7,6 +7,7 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/TsFwPart.h"
 #include "profile/KlvxTextProfile.h"
+#include "feature/FwAddFeature.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsrn/TsApDocManager.h>
@@ -21,17 +22,6 @@
 namespace {
 constexpr Fw::Status kNoActivePart = static_cast<Fw::Status>(5033);
 
-TsDbObjectId addFeature(TsDbDatabase* db, const DbRef<TsFwDepMgr>& mgr, TsFwFeature* f)
-{
-    TsFwDepNodeDbContext ctx(db, nullptr, 1, DbRef__TsFwDepMgr(mgr.id()), 1);
-    if (f->addToDatabase(&ctx) == nullptr) {
-        delete f;
-        return TsDbObjectId();
-    }
-    const TsDbObjectId id = f->objectId();
-    f->close();
-    return id;
-}
 
 bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 } // namespace

@@ -272,6 +272,12 @@ Tsrn::ErrorStatus TsFwParamTable::dwgInFields(TsDbDwgFiler* filer)
     const Tsrn::ErrorStatus es = TsFwTableSection::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
+    return readParamsAndScope(filer);
+}
+
+// The driven parameters (a damaged count refused) and the scope.
+Tsrn::ErrorStatus TsFwParamTable::readParamsAndScope(TsDbDwgFiler* filer)
+{
     std::int32_t n = 0;
     if (filer->readInt32(&n) != Tsrn::eOk || n < 0 || n > kMaxParams) {
         filer->setFilerStatus(Tsrn::eInvalidInput);
@@ -294,18 +300,8 @@ Tsrn::ErrorStatus TsFwParamTable::readOlderLayout(TsDbDwgFiler* filer, bool with
     const Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    std::int32_t n = 0;
-    if (filer->readInt32(&n) != Tsrn::eOk || n < 0 || n > kMaxParams) {
-        filer->setFilerStatus(Tsrn::eInvalidInput);
-        return Tsrn::eInvalidInput;
-    }
-    mParams.clear();
-    for (std::int32_t i = 0; i < n; ++i) {
-        TsDbSoftPointerId id;
-        filer->readSoftPointerId(&id);
-        mParams.push_back(id);
-    }
-    mScope.dwgInFields(filer);
+    if (const Tsrn::ErrorStatus st = readParamsAndScope(filer); st != Tsrn::eOk)
+        return st;
     std::string active, sheet, cell;
     MeUtil::readTsMeString(filer, active);
     DbRef<TsFwSpreadsheet> link;

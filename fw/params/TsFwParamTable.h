@@ -49,6 +49,7 @@ public:
     std::unique_ptr<TsFwMetaTable> releaseOldTable() { return std::move(mOldTable); }
 
 private:
+    Tsrn::ErrorStatus readParamsAndScope(TsDbDwgFiler* filer);
     Tsrn::ErrorStatus readOlderLayout(TsDbDwgFiler* filer, bool withTime);
 
     std::vector<TsDbObjectId> mParams;

@@ -214,13 +214,8 @@ Fw::Status TsFwConstrainedSegmentedSpline::deleteControlGeometry(TsFwConstraintG
 
 void TsFwConstrainedSegmentedSpline::getAllConstrainedSegmentedSplines(TsFwConstrainedGeometryTsMeDbRefArray& out)
 {
-    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
-    if (appl.open(TsDb::kForRead) != Tsrn::eOk)
-        return;
-    const DbRef<TsFwPart> part = appl->activePart();
-    appl.release();
     TsFwConstrainedGeometryTsMeDbRefArray all;
-    TsFwConstrainedSketch::getConstrainedGeometryOnPart(part, all);
+    getActivePartConstrainedGeometry(all);
     for (int i = 0; i < all.length(); ++i)
         if (TsFwConstrainedSegmentedSpline::cast(tsmePeekObject(all[i].id())) != nullptr)
             out.append(all[i].id());

@@ -132,15 +132,20 @@ bool TsFwConstrainedSplineSegment::readGeometry(double work[6]) const
     return sketchFinite(s) && sketchFinite(e);
 }
 
-void TsFwConstrainedSplineSegment::getAllConstrainedSplineSegments(TsFwConstrainedGeometryTsMeDbRefArray& out)
+void getActivePartConstrainedGeometry(TsFwConstrainedGeometryTsMeDbRefArray& out)
 {
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
     if (appl.open(TsDb::kForRead) != Tsrn::eOk)
         return;
     const DbRef<TsFwPart> part = appl->activePart();
     appl.release();
+    TsFwConstrainedSketch::getConstrainedGeometryOnPart(part, out);
+}
+
+void TsFwConstrainedSplineSegment::getAllConstrainedSplineSegments(TsFwConstrainedGeometryTsMeDbRefArray& out)
+{
     TsFwConstrainedGeometryTsMeDbRefArray all;
-    TsFwConstrainedSketch::getConstrainedGeometryOnPart(part, all);
+    getActivePartConstrainedGeometry(all);
     for (int i = 0; i < all.length(); ++i)
         if (TsFwConstrainedSplineSegment::cast(tsmePeekObject(all[i].id())) != nullptr)
             out.append(all[i].id());

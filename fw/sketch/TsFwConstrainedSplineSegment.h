@@ -58,3 +58,7 @@ private:
     std::int32_t mNumber = 0;
     DbRef<TsFwConstrainedSegmentedSpline> mParent;
 };
+
+// Every constrained geometry node of the active part's sketches; none without
+// an active part.
+void getActivePartConstrainedGeometry(TsFwConstrainedGeometryTsMeDbRefArray& out);

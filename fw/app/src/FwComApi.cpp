@@ -257,15 +257,26 @@ int lineOf(FwSectionLines::Kind kind, const TsDbObjectId& object, TsDbObjectId& 
     return 1;
 }
 
-int lineVisibility(FwSectionLines::Kind kind, const TsDbObjectId& object, int& visibility)
+// Whether the object is a line of the kind, with the kind's hooks; the open
+// status when the object cannot be opened.
+int openAsLine(FwSectionLines::Kind kind, const TsDbObjectId& object, const FwSectionLines::Hooks*& h, bool& line)
 {
     TsDbObject* obj = nullptr;
     const Tsrn::ErrorStatus es = tsdbOpenObject(obj, object, TsDb::kForRead);
     if (es != Tsrn::eOk)
         return es;
-    const FwSectionLines::Hooks* h = FwSectionLines::hooks(kind);
-    const bool line = h != nullptr && h->isLine != nullptr && h->isLine(obj);
+    h = FwSectionLines::hooks(kind);
+    line = h != nullptr && h->isLine != nullptr && h->isLine(obj);
     obj->close();
+    return Tsrn::eOk;
+}
+
+int lineVisibility(FwSectionLines::Kind kind, const TsDbObjectId& object, int& visibility)
+{
+    const FwSectionLines::Hooks* h = nullptr;
+    bool line = false;
+    if (const int es = openAsLine(kind, object, h, line); es != Tsrn::eOk)
+        return es;
     if (h == nullptr || h->visibility == nullptr)
         return kNotThatKind;
     return line ? h->visibility(object, visibility) : kNotThatKind;
@@ -273,25 +284,19 @@ int lineVisibility(FwSectionLines::Kind kind, const TsDbObjectId& object, int& v
 
 int highlightLine(FwSectionLines::Kind kind, const TsDbObjectId& object, int flag)
 {
-    TsDbObject* obj = nullptr;
-    const Tsrn::ErrorStatus es = tsdbOpenObject(obj, object, TsDb::kForRead);
-    if (es != Tsrn::eOk)
+    const FwSectionLines::Hooks* h = nullptr;
+    bool line = false;
+    if (const int es = openAsLine(kind, object, h, line); es != Tsrn::eOk)
         return es;
-    const FwSectionLines::Hooks* h = FwSectionLines::hooks(kind);
-    const bool line = h != nullptr && h->isLine != nullptr && h->isLine(obj);
-    obj->close();
     return line && h->highlight != nullptr ? h->highlight(object, flag) : 0;
 }
 
 int showLine(FwSectionLines::Kind kind, const TsDbObjectId& object, int flag)
 {
-    TsDbObject* obj = nullptr;
-    const Tsrn::ErrorStatus es = tsdbOpenObject(obj, object, TsDb::kForRead);
-    if (es != Tsrn::eOk)
+    const FwSectionLines::Hooks* h = nullptr;
+    bool line = false;
+    if (const int es = openAsLine(kind, object, h, line); es != Tsrn::eOk)
         return es;
-    const FwSectionLines::Hooks* h = FwSectionLines::hooks(kind);
-    const bool line = h != nullptr && h->isLine != nullptr && h->isLine(obj);
-    obj->close();
     return line && h->show != nullptr ? h->show(object, flag) : 0;
 }
 

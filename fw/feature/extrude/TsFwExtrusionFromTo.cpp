@@ -51,13 +51,7 @@ Fw::Status TsFwExtrusionFromTo::unInstall()
 {
     if (Fw::Status st = TsFwBasicExtrusion::unInstall(); st != Fw::eOk)
         return st;
-    DbRef<TsFwVolFeatWithTrim> owner(feature().id());
-    Fw::Status first = Fw::eOk;
-    for (TsFwBoundInfo* bound : boundInfos())
-        if (bound != nullptr)
-            if (Fw::Status st = bound->unInstallInFeat(owner); st != Fw::eOk && first == Fw::eOk)
-                first = st;
-    return first;
+    return unInstallAllBounds();
 }
 
 Fw::Status TsFwExtrusionFromTo::testToolBody(TsFwVolTrimComputeData& data)

@@ -132,13 +132,7 @@ Fw::Status TsFwRevolutionFromTo::unInstall()
 {
     if (Fw::Status st = TsFwBasicRevolution::unInstall(); st != Fw::eOk)
         return st;
-    DbRef<TsFwVolFeatWithTrim> owner(feature().id());
-    Fw::Status first = Fw::eOk;
-    for (TsFwBoundInfo* bound : boundInfos())
-        if (bound != nullptr)
-            if (Fw::Status st = bound->unInstallInFeat(owner); st != Fw::eOk && first == Fw::eOk)
-                first = st;
-    return first;
+    return unInstallAllBounds();
 }
 
 Fw::Status TsFwRevolutionFromTo::trimToolBody(TsFwVolTrimComputeData& data)

@@ -263,6 +263,17 @@ Fw::Status TsFwGenericTrimVol::unInstallInFeat(TsFwBoundInfo* bound, int first)
     return bound->unInstallInFeat(mFeature);
 }
 
+Fw::Status TsFwGenericTrimVol::unInstallAllBounds()
+{
+    DbRef<TsFwVolFeatWithTrim> owner(mFeature.id());
+    Fw::Status first = Fw::eOk;
+    for (TsFwBoundInfo* bound : mBounds)
+        if (bound != nullptr)
+            if (Fw::Status st = bound->unInstallInFeat(owner); st != Fw::eOk && first == Fw::eOk)
+                first = st;
+    return first;
+}
+
 bool TsFwGenericTrimVol::isBoundInfoUsedInTrim(const TsFwBoundInfo& bound, bool& first) const
 {
     for (size_t i = 0; i < mBounds.size(); ++i)

@@ -122,6 +122,8 @@ class TsFwGenericTrimVol : public TsRxObject {
     bool doesBoundsInfoHaveExtFaceTrim() const;
     Fw::Status installInFeat(TsFwBoundInfo* bound, int first);
     Fw::Status unInstallInFeat(TsFwBoundInfo* bound, int first);
+    // Every bound leaves the feature; the first failure, else 0.
+    Fw::Status unInstallAllBounds();
     bool isBoundInfoUsedInTrim(const TsFwBoundInfo& bound, bool& first) const;
     Fw::Status applyBoundInformation(const TsFwVolWithTrimTraits& traits, int isNew, bool& edited);
     Fw::Status installBoundInfo(const TsFwBoundInfoList& list, DbRef<TsFwVolFeatWithTrim>& feature, int isNew);

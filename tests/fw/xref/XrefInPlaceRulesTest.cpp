@@ -5,6 +5,7 @@
 #include "XrefFixture.h"
 
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgrStateSketchEdited.h"
 #include "depmgr/TsFwDepMgrStateStable.h"
 #include "depmgr/TsFwDepMgrStateUpdateOnly.h"
 #include "part/TsFwXInPlaceEdit.h"
@@ -16,6 +17,7 @@
 #include <tsme/TsMeXInPlaceEdit.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsApLongTransactionManager.h>
+#include <tsrn/TsRnInput.h>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,73 @@ TEST_F(XrefInPlace, AnotherPartOfTheEditedReferenceWaitsForTheEditsEnd)
     EXPECT_EQ(TsMeService::currentDoc().getActiveXref(), xdb);
     EXPECT_TRUE(xdb->isDbModified());
     ASSERT_EQ(protocol()->endEdit(path, false), TsMe::eOk);
+}
+
+// Starting the edit of a part while a sketch of another part is edited leaves
+// that edit for an update; an edit of the part's own sketch stays.
+TEST_F(XrefInPlace, StartingLeavesTheSketchEditOfAnotherPart)
+{
+    const DbRef__TsFwPart p1 = boxPart("0,0,0", "1,1,1");
+    const DbRef__TsFwPart p2 = boxPart("3,3,3", "4,4,4");
+    const TsDbObjectId sketch = addFeature(p1, "sketch").id();
+    settle();
+    struct Row {
+        const char* started;
+        TsDbObjectId part;
+        int stateAfter;
+    };
+    for (const Row& row : {Row{"other part", p2.id(), FwModelState::UpdateOnly},
+                           Row{"the sketch's part", p1.id(), FwModelState::SketchEdited}}) {
+        SCOPED_TRACE(row.started);
+        {
+            DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db()).id(), TsDb::kForWrite);
+            appl->clearActivePart();
+        }
+        // The sketch edit is put in place of the whole state chain.
+        withMgr([&](TsFwDepMgr* m) {
+            for (TsFwDepMgrState* st = m->currentState(); st != nullptr;) {
+                TsFwDepMgrState* inner = st->nextState();
+                delete st;
+                st = inner;
+            }
+            auto* edited = new TsFwDepMgrStateSketchEdited(DbRef__TsFwDepMgr(m->objectId()));
+            edited->setOldLayoutFields(sketch, false, TsGePoint3d(), TsGeVector3d(1, 0, 0), TsGeVector3d(0, 1, 0));
+            m->setCurrentState(edited);
+        });
+        TsDbObjectIdArray path{row.part};
+        ASSERT_EQ(protocol()->startEdit(path, false), TsMe::eOk);
+        EXPECT_EQ(activeOf(db()), row.part);
+        withMgr([&](TsFwDepMgr* m) { EXPECT_EQ(m->modelState(), row.stateAfter); });
+    }
+}
+
+// A path that no longer leads to the part is picked again when the check is
+// interactive: the picked part's path replaces it; a pick of no part refuses.
+TEST_F(XrefInPlace, AnInvalidPathIsPickedAgainWhenInteractive)
+{
+    const DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
+    const DbRef__TsFwPart other = boxPart("3,3,3", "4,4,4");
+    struct Row {
+        bool interactive;
+        std::string answer;
+        TsMe::Status expected;
+        TsDbObjectIdArray pathAfter;
+    };
+    // The other part stands where a block reference should.
+    const TsDbObjectIdArray stale{part.id(), other.id()};
+    const std::vector<Row> rows = {
+        {false, "", TsMe::eWrongObject, stale},
+        {true, part.id().handle().toString(), TsMe::eOk, {part.id()}},
+        {true, db()->modelSpaceId().handle().toString(), TsMe::eWrongObject, stale},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        if (row.interactive)
+            TsRnInput::instance().push(row.answer);
+        TsDbObjectIdArray path = stale;
+        EXPECT_EQ(protocol()->isEditable(path, row.interactive), row.expected);
+        EXPECT_EQ(path, row.pathAfter);
+    }
 }
 
 } // namespace

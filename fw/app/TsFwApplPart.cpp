@@ -9,11 +9,13 @@
 #include "part/TsFwPart.h"
 
 #include <asm/TsAsmInternalApi.h>
+#include <qit/CI_Msg.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeXInPlaceEdit.h>
 
 #include <initializer_list>
 #include <utility>
@@ -87,8 +89,31 @@ void TsFwAppl::attachMonitor(bool attach)
 
 bool TsFwAppl::endInPlaceEdit()
 {
-    // No part is edited in place by another drawing here: nothing to close.
-    return true;
+    const TsDbObjectId part = mActivePartInst.part().id();
+    // A reference drawing has no document of its own: it is edited in the current one.
+    TsMeDoc doc = TsMeService::getTsMeDoc(database());
+    if (doc.isNull())
+        doc = TsMeService::currentDoc();
+    // A part active outside the working drawing is in no edit of this document.
+    if (part.database() != doc.workingDatabase()) {
+        clearActivePart();
+        return true;
+    }
+    // Ending the edit of a reference part would discard the reference's changes
+    // and read its drawing again under this very object: the edit ends first.
+    if (part.database() != doc.hostDatabase() && part.database() == doc.getActiveXref()) {
+        const std::string& text = getMessage(4604);
+        CI_Msg::message(text.empty() ? "\nNot available while a reference is edited in place." : text.c_str());
+        return false;
+    }
+    const TsDbObject* obj = tsmePeekObject(part);
+    auto* edit = obj != nullptr ? TsMeXInPlaceEdit::cast(obj->isA()->queryX(TsMeXInPlaceEdit::desc())) : nullptr;
+    if (edit == nullptr)
+        return true;
+    TsDbObjectIdArray path = mActivePartInst.idArray();
+    if (path.empty())
+        path.push_back(part);
+    return edit->endEdit(path, false) == TsMe::eOk;
 }
 
 void TsFwAppl::deactivateSketches(const TsFwPartInstance& instance, const TsGeMatrix3d& m)

@@ -5,13 +5,22 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStatePartInstInvalid.h"
+#include "depmgr/TsFwDepMgrStateUpdateOnly.h"
+#include "part/FwPartPick.h"
+
+#include <asm/TsAsmInternalApi.h>
 
 #include <qit/CI_Msg.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/DbRef.h>
 #include <tsme/TsImAllowCmd.h>
+#include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeDoc.h>
+#include <tsme/TsMeQueues.h>
 #include <tsme/TsMeService.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsApLongTransactionManager.h>
+#include <tsdb/entities/TsDbEntity.h>
 
 #include <filesystem>
 #include <string>
@@ -38,6 +47,78 @@ int modelStateOf(TsDbDatabase* db)
 
 bool referenceEditRuns() { return !TsMeService::currentDoc().activeXrefBlock().isNull(); }
 
+TsAsmInternalApi* assemblyService() { return dynamic_cast<TsAsmInternalApi*>(TsFwAppl::assembliesApi()); }
+
+// The object of the assembly modeller's own in-place edit, when it lies in db.
+bool assemblyEditCovers(TsDbDatabase* db)
+{
+    TsAsmInternalApi* api = assemblyService();
+    TsDbObjectId object;
+    return api != nullptr && api->inPlaceEditObject(object) == 0 && !object.isNull() && object.database() == db;
+}
+
+// The user picks the part again (text 4521); false when no valid instance came.
+bool repickPart(TsFwPartInstance& instance)
+{
+    const std::string& text = TsFwAppl::getMessage(4521);
+    DbRef<TsDbEntity> entity;
+    TsFwPickInfo pick;
+    if (pickEntity(entity, pick, nullptr, text.empty() ? "\nSelect part: " : text.c_str()) != Fw::eOk)
+        return false;
+    return getPartFromPick(entity, pick, instance, 1) == Fw::eOk && instance.isValidIgnoreVisibility() == 1;
+}
+
+// The application object to write: opened here, or the one the caller (an
+// activation closing this edit) already holds open for write.
+class WritableAppl {
+public:
+    explicit WritableAppl(const TsDbObjectId& id) : mRef(id, TsDb::kForWrite)
+    {
+        if (mRef.isOpen())
+            mAppl = mRef.get();
+        else if (auto* held = const_cast<TsFwAppl*>(TsFwAppl::cast(tsmePeekObject(id))); held && held->isWriteEnabled())
+            mAppl = held;
+    }
+    TsFwAppl* operator->() const { return mAppl; }
+    bool isOpen() const { return mAppl != nullptr; }
+
+private:
+    DbRef<TsFwAppl> mRef;
+    TsFwAppl* mAppl = nullptr;
+};
+
+// Steps out of an edit state of another part: the edited feature's part is not
+// the part now active, so the model only updates.
+void leaveEditOfOtherPart(const TsDbObjectId& part)
+{
+    DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(TsMeService::currentDoc().workingDatabase()).id(), TsDb::kForWrite);
+    if (!mgr.isOpen())
+        return;
+    bool other = false;
+    if (!referenceEditRuns() && mgr->hasToolBodyEditedDecorator()) {
+        other = mgr->lastStackedToolBody().id() != part;
+    } else {
+        const int s = mgr->modelState();
+        if (s == FwModelState::SketchEdited || s == FwModelState::SurfCutEdited || s == FwModelState::ShellEdited ||
+            s == FwModelState::BaseEdited) {
+            TsFwPartTsMeDbRefSet parts;
+            TsFwFeatureTsMeDbRefArray features;
+            if (mgr->currentState() != nullptr &&
+                mgr->currentState()->listOfRolledBackParts(parts, features) == Fw::eOk && parts.length() > 0) {
+                other = true;
+                for (int i = 0; i < parts.length(); ++i)
+                    if (parts[i].id() == part)
+                        other = false;
+            }
+        }
+    }
+    if (!other)
+        return;
+    auto* updateOnly = new TsFwDepMgrStateUpdateOnly(DbRef__TsFwDepMgr(mgr.id()));
+    if (mgr->changeState(updateOnly) != Fw::eOk)
+        delete updateOnly;
+}
+
 } // namespace
 
 TsMe::Status TsFwXInPlaceEdit::isEditable(TsDbObjectIdArray& path, bool interactive)
@@ -46,20 +127,33 @@ TsMe::Status TsFwXInPlaceEdit::isEditable(TsDbObjectIdArray& path, bool interact
         return TsMe::eWrongObject;
     if (interactive && !TsImAllowCmdManager::checkCommand("KVACTIVATE").allowed)
         return TsMe::eCommandNotAllowed;
-    TsFwPartInstance instance(DbRef<TsFwPart>(path[0]), path);
-    if (instance.isValidIgnoreVisibility() != 1)
-        return TsMe::eWrongObject;
+    bool validAsGiven = true;
+    if (TsFwPartInstance(DbRef<TsFwPart>(path[0]), path).isValidIgnoreVisibility() != 1) {
+        TsFwPartInstance picked;
+        if (!interactive || !repickPart(picked))
+            return TsMe::eWrongObject;
+        path = picked.idArray();
+        validAsGiven = false;
+    }
     TsDbDatabase* db = path[0].database();
     if (db == TsMeService::currentDoc().hostDatabase())
         return TsMe::eOk;
     const int state = modelStateOf(db);
     if (state != FwModelState::Stable && state != FwModelState::PartInstInvalid)
         return TsMe::eModelNotStable;
-    const char* file = db != nullptr ? db->filename() : nullptr;
+    if (db == nullptr)
+        return static_cast<TsMe::Status>(1000);
+    bool refused = validAsGiven;
+    TsMeInternalEditorReactor::queryInPlaceEdit(db, path, refused);
+    if (refused)
+        return TsMe::eReadOnly;
+    const char* file = db->filename();
     if (file == nullptr || *file == '\0' || !std::filesystem::is_regular_file(file))
         return TsMe::eFileNotFound;
     if (access(file, W_OK) != 0)
         return TsMe::eReadOnly;
+    if (!TsMeDatabase::isLockAvailable(db))
+        return TsMe::eLockNotAvailable;
     return TsMe::eOk;
 }
 
@@ -74,22 +168,41 @@ TsMe::Status TsFwXInPlaceEdit::startEdit(TsDbObjectIdArray& path, bool flag)
         if (appl->activePartInst().isValidIgnoreVisibility())
             return TsMe::eAlreadyEditing;
     }
+    if (TsAsmInternalApi* api = assemblyService())
+        api->toModellerPath(path); // the assembly stand-in's paths are the modeller's already
     if (const TsMe::Status st = isEditable(path, false); st != TsMe::eOk)
         return st;
     TsDbDatabase* db = path[0].database();
     TsDbDatabase* host = TsMeService::currentDoc().hostDatabase();
     if (db != host) {
-        if (referenceEditRuns())
+        if (!TsApLongTransactionManager::instance()
+                 .currentLongTransactionFor(TsApDocManager::instance().curDocument())
+                 .isNull())
             return TsMe::eAlreadyEditing;
-        DbRef<TsFwAppl> hostAppl(TsFwAppl::getAppl(host).id(), TsDb::kForRead);
-        const int st = hostAppl.isOpen() ? hostAppl->startXrefEdit(db, flag) : TsMe::eFail;
-        if (st != TsMe::eOk)
-            return static_cast<TsMe::Status>(st);
+        if (!assemblyEditCovers(db)) {
+            if (referenceEditRuns())
+                return TsMe::eAlreadyEditing;
+            DbRef<TsFwAppl> hostAppl(TsFwAppl::getAppl(host).id(), TsDb::kForRead);
+            const int st = hostAppl.isOpen() ? hostAppl->startXrefEdit(db, flag) : TsMe::eFail;
+            if (st != TsMe::eOk)
+                return static_cast<TsMe::Status>(st);
+        }
+        TsDbObjectIdArray associated;
+        if (DbRef<TsFwPart> part(path[0], TsDb::kForRead);
+            part.isOpen() && part->getAssociatedEntities(associated) == Fw::eOk)
+            TsMeDatabase::addToWorkingSet(associated);
+        // Design tables: none is attached to a part yet, so there is none to update.
     }
-    DbRef<TsFwAppl> appl(workingAppl().id(), TsDb::kForWrite);
-    if (!appl.isOpen())
-        return TsMe::eFail;
-    appl->setActivePart(TsFwPartInstance(DbRef<TsFwPart>(path[0]), path), 0);
+    {
+        DbRef<TsFwAppl> appl(workingAppl().id(), TsDb::kForWrite);
+        if (!appl.isOpen())
+            return TsMe::eFail;
+        // The reference's own active part (read with it) is no edit of this document.
+        if (db != host && appl->activePartInst().isValidIgnoreVisibility())
+            appl->clearActivePart();
+        appl->setActivePart(TsFwPartInstance(DbRef<TsFwPart>(path[0]), path), 0);
+    }
+    leaveEditOfOtherPart(path[0]);
     return TsMe::eOk;
 }
 
@@ -99,14 +212,16 @@ TsMe::Status TsFwXInPlaceEdit::endEdit(const TsDbObjectIdArray& path, bool save)
         return TsMe::eWrongObject;
     const TsDbObjectId part = path[0];
     TsDbDatabase* db = part.database();
+    bool assemblyEdit = false;
     {
-        DbRef<TsFwAppl> appl(workingAppl().id(), TsDb::kForWrite);
+        WritableAppl appl(workingAppl().id());
         if (!appl.isOpen() || appl->activePartInst().part().id() != part)
             return TsMe::eWrongObject;
         if (db == TsMeService::currentDoc().hostDatabase() || !referenceEditRuns()) {
             appl->clearActivePart();
             return TsMe::eOk;
         }
+        assemblyEdit = assemblyEditCovers(db);
         appl->onUpdatePart(db, part);
     }
     const int state = modelStateOf(db);
@@ -117,7 +232,7 @@ TsMe::Status TsFwXInPlaceEdit::endEdit(const TsDbObjectIdArray& path, bool save)
         return TsMe::eModelNotStable;
     }
     {
-        DbRef<TsFwAppl> appl(workingAppl().id(), TsDb::kForWrite);
+        WritableAppl appl(workingAppl().id());
         if (appl.isOpen())
             appl->clearActivePart();
     }
@@ -132,6 +247,9 @@ TsMe::Status TsFwXInPlaceEdit::endEdit(const TsDbObjectIdArray& path, bool save)
                 delete invalid;
         }
     }
+    // The assembly modeller's own edit stays open: the drawing is only saved.
+    if (assemblyEdit)
+        return save ? static_cast<TsMe::Status>(TsMeDatabase::save(db, false, true, true)) : TsMe::eOk;
     DbRef<TsFwAppl> hostAppl(TsFwAppl::getAppl(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForRead);
     const int st = hostAppl.isOpen() ? hostAppl->endXrefEdit(save) : TsMe::eFail;
     return st == TsMe::eOk ? TsMe::eOk : static_cast<TsMe::Status>(st);

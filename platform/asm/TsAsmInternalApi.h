@@ -121,4 +121,18 @@ public:
         made.clear();
         return TsMe::eNotSupported;
     }
+    // In-place edit query: the object of the assembly modeller's own in-place
+    // edit (null when it runs none).
+    virtual int inPlaceEditObject(TsDbObjectId& object)
+    {
+        object = TsDbObjectId();
+        return TsMe::eNotSupported;
+    }
+    // Path conversion: an instance path as the assembly modeller gives it, made
+    // into the modeller's form (the part first, block references outward).
+    virtual int toModellerPath(TsDbObjectIdArray& path)
+    {
+        (void)path;
+        return TsMe::eNotSupported;
+    }
 };

@@ -180,46 +180,76 @@ TsDbObjectId onlyPart(TsDbDatabase* db)
     return n == 1 ? found : TsDbObjectId();
 }
 
-// KVREFEDIT: the picked reference (an insert of an attached drawing) is edited in
-// place and its part becomes the active part. References show no objects of
-// their own to pick here, so the reference's drawing must hold exactly one part.
+// The drawing loaded for a block reference of an attached reference; null for
+// anything else, or while the reference is unloaded.
+TsDbDatabase* referenceDrawingOf(const TsDbObjectId& insert)
+{
+    TsDbDatabase* xref = nullptr;
+    TsDbBlockReference* ref = nullptr;
+    if (tsdbOpenObject(ref, insert, TsDb::kForRead) != Tsrn::eOk)
+        return nullptr;
+    TsDbBlockTableRecord* btr = nullptr;
+    if (tsdbOpenObject(btr, ref->blockTableRecord(), TsDb::kForRead) == Tsrn::eOk) {
+        if (btr->isFromExternalReference())
+            xref = btr->xrefDatabase();
+        btr->close();
+    }
+    ref->close();
+    return xref;
+}
+
+bool isPart(const TsDbObjectId& id) { return DbRef<TsFwPart>(id, TsDb::kForRead).isOpen(); }
+
+// KVREFEDIT: a part picked inside an attached reference ("INSERT>PART", the part's
+// handle in the reference's drawing) is edited in place and becomes the active
+// part there. Picking the reference itself picks its part when it holds one.
 void cmdKvRefEdit()
 {
-    TsDbObjectId picked;
-    if (pickObject("\nSelect a part of a reference: ", picked) != TSRT_NORM)
+    tds_name ent{};
+    resbuf* containers = nullptr;
+    if (tsedNEntSelP("\nSelect a part of a reference: ", ent, nullptr, 0, nullptr, &containers) != TSRT_NORM)
         return;
+    TsDbObjectId picked;
+    const bool named = tsdbGetObjectId(picked, ent) == Tsrn::eOk;
+    const bool nested = containers != nullptr;
+    tsutRelRb(containers);
+    if (!named)
+        return;
+    TsDbDatabase* host = TsMeService::currentDoc().hostDatabase();
     TsDbDatabase* xref = nullptr;
-    {
-        TsDbBlockReference* ref = nullptr;
-        if (tsdbOpenObject(ref, picked, TsDb::kForRead) == Tsrn::eOk) {
-            TsDbBlockTableRecord* btr = nullptr;
-            if (tsdbOpenObject(btr, ref->blockTableRecord(), TsDb::kForRead) == Tsrn::eOk) {
-                if (btr->isFromExternalReference())
-                    xref = btr->xrefDatabase();
-                btr->close();
-            }
-            ref->close();
+    TsDbObjectId part;
+    if (nested) {
+        if (!isPart(picked)) {
+            TsRnCommandRunner::fail("KVREFEDIT: the selected object is not a part");
+            return;
+        }
+        part = picked;
+        xref = picked.database();
+    } else if ((xref = referenceDrawingOf(picked)) != nullptr) {
+        part = onlyPart(xref);
+        if (part.isNull()) {
+            TsRnCommandRunner::fail("KVREFEDIT: the reference holds no single part: pick one inside it");
+            return;
         }
     }
-    if (xref == nullptr) {
-        TsRnCommandRunner::fail("KVREFEDIT: the selected object is not a loaded reference");
+    if (xref == nullptr || xref == host) {
+        TsRnCommandRunner::fail("KVREFEDIT: the selected object is not a part of a loaded reference");
         return;
     }
-    const TsDbObjectId part = onlyPart(xref);
-    if (part.isNull()) {
-        TsRnCommandRunner::fail("KVREFEDIT: the reference holds no single part to edit");
-        return;
-    }
-    DbRef<TsFwAppl> host(TsFwAppl::getAppl(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForRead);
-    const int st = host.isOpen() ? host->startXrefEdit(xref, false) : 1000;
-    host.release();
+    DbRef<TsFwAppl> hostAppl(TsFwAppl::getAppl(host).id(), TsDb::kForRead);
+    const int st = hostAppl.isOpen() ? hostAppl->startXrefEdit(xref, false) : 1000;
+    hostAppl.release();
     if (st != 0) {
         TsRnCommandRunner::fail("KVREFEDIT: the reference cannot be edited now (status " + std::to_string(st) + ")");
         return;
     }
+    // The reference's own active part, read with it, makes way for the picked one.
     DbRef<TsFwAppl> edited(TsFwAppl::getAppl(xref).id(), TsDb::kForWrite);
-    if (edited.isOpen())
+    if (edited.isOpen()) {
+        if (edited->activePartInst().isValidIgnoreVisibility())
+            edited->clearActivePart();
         edited->setActivePart(DbRef<TsFwPart>(part));
+    }
     tsutPrintf("\nEditing the reference in place: KVREFCLOSE saves or discards the changes.\n");
 }
 

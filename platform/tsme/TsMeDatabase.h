@@ -39,4 +39,19 @@ public:
     // The engine's indexes over the drawing are brought up to date; the
     // stand-in keeps none, so there is nothing to do.
     static void updateIndexes(TsDbDatabase* db);
+
+    // The objects put into the current document's reference edit (its working
+    // set). The whole drawing is open for write anyway; the set is kept so that
+    // callers see what was put in. eFail when no edit runs; forgotten at its end.
+    static int addToWorkingSet(const TsDbObjectIdArray& ids);
+    static TsDbObjectIdArray workingSet();
+
+    // The drawing's file lock. It is not available while another document of
+    // the session has the same file open, or while a holder took it (`lock`).
+    static bool isLockAvailable(TsDbDatabase* db);
+    // Writes the drawing to its own file (the flags of the engine's save are
+    // not looked at); eFail for a drawing without a file or a failed write.
+    static int save(TsDbDatabase* db, bool, bool, bool);
+    static bool lock(TsDbDatabase* db);
+    static void unlock(TsDbDatabase* db);
 };

@@ -1,6 +1,10 @@
 #pragma once
+#include <tsdb/TsDbObjectId.h>
+
 #include <functional>
 #include <utility>
+
+class TsDbDatabase;
 
 // Work queued for the end of the current host command, or of the current deep
 // clone. A queued callback runs once, in queue order, when the outermost
@@ -24,4 +28,13 @@ public:
     static void processAtEndOfCommand(std::function<void()> callback) { ::processAtEndOfCommand(std::move(callback)); }
     // Commands running now, nested ones counted (as the engine's reactor saw them start).
     static int commandDepth();
+
+    // Whether an in-place edit of a part of `db`, reached through `path` (the
+    // part first), may begin: every veto a module added is asked in turn.
+    // `refused` is set when one refuses and cleared when none does.
+    using InPlaceEditVeto = std::function<bool(TsDbDatabase* db, const TsDbObjectIdArray& path)>;
+    static void queryInPlaceEdit(TsDbDatabase* db, const TsDbObjectIdArray& path, bool& refused);
+    // A handle for removeInPlaceEditVeto.
+    static int addInPlaceEditVeto(InPlaceEditVeto veto);
+    static void removeInPlaceEditVeto(int handle);
 };

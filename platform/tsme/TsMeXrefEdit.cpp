@@ -14,6 +14,7 @@
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnXrefs.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -23,6 +24,12 @@ std::map<const TsApDocument*, TsDbObjectId>& edits()
 {
     static std::map<const TsApDocument*, TsDbObjectId> e;
     return e;
+}
+
+std::map<const TsApDocument*, TsDbObjectIdArray>& workingSets()
+{
+    static std::map<const TsApDocument*, TsDbObjectIdArray> w;
+    return w;
 }
 
 // The drawing loaded for the block, with its file; null when not loaded.
@@ -68,6 +75,7 @@ int TsMeDatabase::endEdit(bool save)
         xref->setDbModified(true);
     }
     edits().erase(it);
+    workingSets().erase(doc);
     tsdbSetWorkingDatabase(doc->database());
     if (!save && xref != nullptr && xref->isDbModified())
         TsRnXrefs::reload(block);
@@ -96,4 +104,26 @@ int TsMeDoc::getEditorStateMode() const
     return mDoc != nullptr && mDoc == TsApDocManager::instance().curDocument() && TsRnCommandRunner::depth() > 0 ? 2 : 0;
 }
 
-void tsmeForgetXrefEdit(const TsApDocument* doc) { edits().erase(doc); }
+void tsmeForgetXrefEdit(const TsApDocument* doc)
+{
+    edits().erase(doc);
+    workingSets().erase(doc);
+}
+
+int TsMeDatabase::addToWorkingSet(const TsDbObjectIdArray& ids)
+{
+    const TsApDocument* doc = TsApDocManager::instance().curDocument();
+    if (doc == nullptr || edits().count(doc) == 0)
+        return TsMe::eFail;
+    TsDbObjectIdArray& set = workingSets()[doc];
+    for (const TsDbObjectId& id : ids)
+        if (!id.isNull() && std::find(set.begin(), set.end(), id) == set.end())
+            set.push_back(id);
+    return TsMe::eOk;
+}
+
+TsDbObjectIdArray TsMeDatabase::workingSet()
+{
+    auto it = workingSets().find(TsApDocManager::instance().curDocument());
+    return it == workingSets().end() ? TsDbObjectIdArray() : it->second;
+}

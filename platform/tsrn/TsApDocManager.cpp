@@ -116,6 +116,17 @@ TsDbDatabase* tsrnCurrentDatabase()
     return d ? d->database() : nullptr;
 }
 
+TsDbDatabase* tsrnPickDatabase()
+{
+    TsDbDatabase* own = tsrnCurrentDatabase();
+    TsDbDatabase* working = tsdbWorkingDatabase();
+    if (own == nullptr || working == nullptr || working == own)
+        return own;
+    // Only a drawing loaded as one of the document's own references is edited in place.
+    const TsDbObjectId block = working->xrefBlockId();
+    return !block.isNull() && block.database() == own ? working : own;
+}
+
 TsApDocument* TsApDocManager::document(const TsDbDatabase* db) const
 {
     for (const auto& d : mDocs)

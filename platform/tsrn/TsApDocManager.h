@@ -155,5 +155,8 @@ TsApDocManager* tsDocManagerPtr();
 inline TsApDocManager* tsapDocManager() { return tsDocManagerPtr(); }
 // The current document's database (null without a document).
 TsDbDatabase* tsrnCurrentDatabase();
+// The drawing whose objects the user picks and measures: the current document's
+// own, or the reference drawing it edits in place (its working database then).
+TsDbDatabase* tsrnPickDatabase();
 // Brings DWGNAME, DWGPREFIX, DWGTITLED and DBMOD in step with the current document.
 void tsrnSyncDocumentVariables();

@@ -182,7 +182,7 @@ int tsedOsnap(const double* point, const char* mode, double* result)
         else
             return TSRT_ERROR;
     }
-    TsDbDatabase* db = tsrnCurrentDatabase();
+    TsDbDatabase* db = tsrnPickDatabase();
     if (db == nullptr || modes.empty())
         return TSRT_ERROR;
     const double aperture = pixelsInDrawingUnits("APERTURE", 10);
@@ -221,7 +221,7 @@ int tsedOsnap(const double* point, const char* mode, double* result)
 
 bool tsrnPickAt(const double* point, TsDbObjectId& picked)
 {
-    TsDbDatabase* db = tsrnCurrentDatabase();
+    TsDbDatabase* db = tsrnPickDatabase();
     if (point == nullptr || db == nullptr)
         return false;
     const double box = pixelsInDrawingUnits("PICKBOX", 3);

@@ -79,7 +79,7 @@ bool isEntity(const TsDbObjectId& id)
 std::vector<TsDbObjectId> spaceEntities()
 {
     std::vector<TsDbObjectId> ids;
-    if (TsDbDatabase* db = tsrnCurrentDatabase())
+    if (TsDbDatabase* db = tsrnPickDatabase())
         tsrnSpaceEntities(db, ids);
     return ids;
 }
@@ -141,7 +141,7 @@ bool tsrnSpaceEntities(TsDbDatabase* db, std::vector<TsDbObjectId>& ids)
 
 bool tsrnEntityFromAnswer(const std::string& answerIn, TsDbObjectId& id, std::string& error)
 {
-    TsDbDatabase* db = tsrnCurrentDatabase();
+    TsDbDatabase* db = tsrnPickDatabase();
     if (db == nullptr) {
         error = "no drawing is open";
         return false;
@@ -227,6 +227,8 @@ int tsedEntSel(const char* prompt, tds_name ent, double* pickPoint)
 namespace {
 
 // The block reference's entity named by a handle inside its block, or a null id.
+// The block of an attached reference shows the model space of the drawing loaded
+// for it, so the handle is one of that drawing.
 TsDbObjectId nestedEntity(const TsDbObjectId& refId, const std::string& handle, TsGeMatrix3d& xform)
 {
     TsDbBlockReference* ref = nullptr;
@@ -235,19 +237,26 @@ TsDbObjectId nestedEntity(const TsDbObjectId& refId, const std::string& handle, 
     const TsDbObjectId blockId = ref->blockTableRecord();
     xform = xform * ref->blockTransform();
     ref->close();
-    TsDbDatabase* db = tsrnCurrentDatabase();
-    if (db == nullptr || handle.empty() || handle.size() > 16 ||
+    if (handle.empty() || handle.size() > 16 ||
         !std::all_of(handle.begin(), handle.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-        return TsDbObjectId();
-    TsDbObjectId id;
-    if (db->getTsDbObjectId(id, false, TsDbHandle(std::stoull(handle, nullptr, 16))) != Tsrn::eOk || id.isNull() ||
-        id.isErased())
         return TsDbObjectId();
     TsDbBlockTableRecord* block = nullptr;
     if (tsdbOpenObject(block, blockId, TsDb::kForRead) != Tsrn::eOk)
         return TsDbObjectId();
-    const std::vector<TsDbObjectId> members = block->entityIds(false);
+    TsDbDatabase* db = blockId.database();
+    std::vector<TsDbObjectId> members;
+    if (block->isFromExternalReference()) {
+        db = block->xrefDatabase(); // null while unloaded
+        if (db != nullptr)
+            tsrnSpaceEntities(db, members);
+    } else {
+        members = block->entityIds(false);
+    }
     block->close();
+    TsDbObjectId id;
+    if (db == nullptr || db->getTsDbObjectId(id, false, TsDbHandle(std::stoull(handle, nullptr, 16))) != Tsrn::eOk ||
+        id.isNull() || id.isErased())
+        return TsDbObjectId();
     return std::find(members.begin(), members.end(), id) != members.end() ? id : TsDbObjectId();
 }
 

@@ -155,7 +155,10 @@ TEST_F(ActivePart, ActivationsAndClearingAreToldInOrder)
         appl->setActivePart(DbRef<TsFwPart>()); // a null part is told too
         EXPECT_TRUE(appl->activePart().isNull());
     }
-    EXPECT_EQ(mLog.parts, (std::vector<TsDbObjectId>{a, b, a, TsDbObjectId(), TsDbObjectId()}));
+    // Activating another part first closes the edit of the active one, which
+    // clears it (told as a null part).
+    const TsDbObjectId none;
+    EXPECT_EQ(mLog.parts, (std::vector<TsDbObjectId>{a, none, b, none, a, none, none}));
     EXPECT_EQ(activatePickedPart(b), Fw::eOk);
     EXPECT_EQ(activePart().id(), b);
     EXPECT_EQ(activatePickedPart(db()->modelSpaceId()), Fw::eGenericError);

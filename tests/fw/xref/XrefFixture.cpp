@@ -28,7 +28,12 @@ void XrefFixture::saveReference(const char* name, const char* corner, const char
 {
     ASSERT_FALSE(boxPart(corner, opposite).isNull());
     ASSERT_EQ(db()->saveAs(file(name).c_str()), Tsrn::eOk);
-    ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr);
+    // The saved drawing's document closes: an open document holds its file's lock.
+    TsApDocument* saved = TsApDocManager::instance().curDocument();
+    TsApDocument* next = TsApDocManager::instance().newDocument();
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(TsApDocManager::instance().closeDocument(saved), Tsrn::eOk);
+    ASSERT_EQ(TsApDocManager::instance().curDocument(), next);
 }
 
 TsDbObjectId XrefFixture::attach(const char* name)

@@ -3,9 +3,11 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwVirtualPointWorkPoint.h"
 
+#include "app/FwDeleteFeature.h"
 #include "feature/FwSketchItemPick.h"
 #include "feature/work/TsFwWorkPointDisplay.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
 
 #include <gkr/geometry.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -31,7 +33,43 @@ bool positionOf(const TsDbObjectId& feature, TsGePoint3d& out)
     return true;
 }
 
-const bool gInstalled = (FwSketchItemPick::installWorkPointPosition(&positionOf), true);
+bool displayVisible(const TsFwWorkPointSketch& w)
+{
+    DbRef<TsFwFeatureDisplay> d(w.display().id(), TsDb::kForRead);
+    return d.isOpen() && d->visibility() == TsDb::kVisible;
+}
+
+// The delete-feature command shows a hidden work point while it asks.
+bool showForDelete(const DbRef<TsFwFeature>& feature, bool&)
+{
+    DbRef<TsFwPart> part;
+    {
+        DbRef<TsFwWorkPointSketch> w(feature.id(), TsDb::kForWrite);
+        if (!w.isOpen() || TsFwWorkPointSketch::cast(w.get()) == nullptr || w->display().isNull() ||
+            displayVisible(*w.get()))
+            return false;
+        w->unblank();
+        part = DbRef<TsFwPart>(w->partId());
+    }
+    TsFwPartInstance::drawAllInstances(part, 0);
+    return true;
+}
+
+void hideAfterDelete(const DbRef<TsFwFeature>& feature)
+{
+    DbRef<TsFwWorkPointSketch> w(feature.id(), TsDb::kForWrite);
+    if (w.isOpen() && TsFwWorkPointSketch::cast(w.get()) != nullptr)
+        w->blank();
+}
+
+const bool gInstalled = [] {
+    FwSketchItemPick::installWorkPointPosition(&positionOf);
+    FwDeleteFeature::Hooks h;
+    h.show = &showForDelete;
+    h.hide = &hideAfterDelete;
+    FwDeleteFeature::addHooks(h);
+    return true;
+}();
 } // namespace
 
 Fw::Status TsFwWorkPointSketch::makeDisplay()

@@ -5,6 +5,7 @@
 #include "PartTestSupport.h"
 #include "SketchGeomSupport.h"
 
+#include "app/FwDeleteFeature.h"
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/TsFwPickOwnerFeature.h"
@@ -21,6 +22,8 @@
 #include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeTransactionMgr.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
@@ -46,6 +49,16 @@ class ModifiedLog : public TsDbObjectReactor {
 public:
     void modified(const TsDbObject*) override { ++count; }
     int count = 0;
+};
+
+// The display's visibility each time it was changed.
+class VisibilityLog : public TsDbObjectReactor {
+public:
+    void modified(const TsDbObject* obj) override
+    {
+        seen.push_back(static_cast<const TsDbEntity*>(obj)->visibility());
+    }
+    std::vector<TsDb::Visibility> seen;
 };
 
 class UpdateLog : public TsImAppReactor {
@@ -335,6 +348,47 @@ TEST_F(WorkPointSketch, ThePartShowsAndHidesTheWorkPointsNoFeatureUses)
     EXPECT_EQ(set(TsDb::kInvisible), Fw::eOk);
     EXPECT_EQ(set(TsDb::kVisible), Fw::eWorkPointsFrozen);
     EXPECT_TRUE(visible(free));
+}
+
+// Deleting a hidden work point shows it while the user is asked; a no hides
+// it again and keeps it.
+TEST_F(WorkPointSketch, DeletingAHiddenWorkPointShowsItWhileAsking)
+{
+    {
+        const char* answer = "No";
+        const Made a = workPoint(placed(), 2, 3, "WorkPoint1");
+        const TsDbObjectId display = displayOf(a.sketch);
+        {
+            DbRef<TsFwWorkPointSketch> w(a.sketch, TsDb::kForWrite);
+            w->blank();
+        }
+        VisibilityLog log;
+        {
+            DbRef<TsDbEntity> d(display, TsDb::kForRead);
+            d->addReactor(&log);
+        }
+        TsRnInput::instance().clear();
+        TsRnOutput::instance().clear();
+        TsRnInput::instance().push(answer);
+        TsMeTransactionMgr* tm = TsMeTransactionMgr::of(db());
+        tm->openTransaction();
+        const int depth = tm->depth();
+        onDeleteFeat(DbRef<TsFwFeature>(a.sketch), 1);
+        if (tm->depth() == depth)
+            tm->closeTransaction();
+        TsRnInput::instance().clear();
+        EXPECT_FALSE(a.sketch.isErased()) << TsRnOutput::instance().text();
+        EXPECT_NE(TsRnOutput::instance().text().find("will be deleted"), std::string::npos);
+        EXPECT_FALSE(log.seen.empty());
+        if (!log.seen.empty()) {
+            EXPECT_EQ(log.seen.front(), TsDb::kVisible) << "shown for the question";
+            EXPECT_EQ(log.seen.back(), TsDb::kInvisible) << "hidden again";
+        }
+        TsDbObject* d = nullptr;
+        ASSERT_EQ(tsdbOpenObject(d, display, TsDb::kForRead, true), Tsrn::eOk);
+        d->removeReactor(&log);
+        d->close();
+    }
 }
 
 // Both records file their work point and position (flat) and are read back;

@@ -6,6 +6,7 @@ class TsFwWorkPtRefId : public FwFeatureOriginId {
     FW_DECLARE_MEMBERS(TsFwWorkPtRefId);
 
     TsFwWorkPtRefId() = default;
+    explicit TsFwWorkPtRefId(const DbRef__TsFwFeature& workPoint) : FwFeatureOriginId(workPoint) {}
     TsFwWorkPtRefId(const TsFwWorkPtRefId& other) = default;
     TsFwWorkPtRefId& operator=(const TsFwWorkPtRefId& other) = default;
 };

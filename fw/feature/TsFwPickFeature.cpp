@@ -254,13 +254,10 @@ Fw::Status TsFwPickFeature::facePick(const TsFwPickList& picks, int& found)
     return mPointOut == nullptr ? Fw::eOk : finishWithFace(face, picks.pickPoint, instance);
 }
 
-Fw::Status TsFwPickFeature::workFeaturePick(const TsFwPickList& picks, int& found)
+Fw::Status TsFwPickFeature::firstWorkFeature(const TsFwPickList& picks, std::initializer_list<WorkPick> tries,
+                                             int& found)
 {
-    found = 0;
-    if (mWorkFeatures == 0)
-        return Fw::eGenericError;
-    using Pick = Fw::Status (*)(const TsFwPickList&, DbRef__TsFwFeature&, TsFwPartInstance&, int);
-    for (Pick pick : {&getDatumPlaneFromPick, &getDatumAxisFromPick, &getDatumPointFromPick, &getDatumSystemFromPick}) {
+    for (WorkPick pick : tries) {
         DbRef__TsFwFeature feature;
         TsFwPartInstance instance;
         if (pick(picks, feature, instance, mActivePartOnly) != Fw::eOk || feature.isNull())
@@ -283,12 +280,28 @@ Fw::Status TsFwPickFeature::workFeaturePick(const TsFwPickList& picks, int& foun
     return Fw::eGenericError;
 }
 
-// Sketched work points have no kind yet, so only profiles are found here.
+Fw::Status TsFwPickFeature::workFeaturePick(const TsFwPickList& picks, int& found)
+{
+    found = 0;
+    if (mWorkFeatures == 0)
+        return Fw::eGenericError;
+    return firstWorkFeature(picks,
+                            {&getDatumPlaneFromPick, &getDatumAxisFromPick, &getDatumPointFromPick,
+                             &getDatumSystemFromPick, &getPath3dFeatFromPick},
+                            found);
+}
+
+// A sketched work point is taken as a work feature; then a profile.
 Fw::Status TsFwPickFeature::sketchItemPick(const TsFwPickList& picks, int& found)
 {
     found = 0;
+    if (mSketchItems == 0)
+        return Fw::eGenericError;
+    const Fw::Status s = firstWorkFeature(picks, {&getWorkPointFromPick}, found);
+    if (found)
+        return s;
     const FwSketchItemPick::ProfilePick pick = FwSketchItemPick::profilePick();
-    if (mSketchItems == 0 || pick == nullptr)
+    if (pick == nullptr)
         return Fw::eGenericError;
     const TsFwPartInstance active = FwCurrentDoc::activePartInstance();
     DbRef__TsFwFeature profile;
@@ -398,6 +411,12 @@ TsGePoint3d TsFwPickFeature::pointOnWorkFeature(const TsDbObjectId& feature, con
             origin.transformBy(m);
             return origin;
         }
+    }
+    TsGePoint3d at;
+    if (const FwSketchItemPick::WorkPointPosition position = FwSketchItemPick::workPointPosition();
+        position != nullptr && position(feature, at)) {
+        at.transformBy(m);
+        return at;
     }
     return pickPoint;
 }

@@ -14,6 +14,7 @@
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
 
+#include <initializer_list>
 #include <vector>
 
 class EDGE;
@@ -70,8 +71,9 @@ protected:
     void setPicked(const TsFwFeatureId& id, const TsFwPartInstance& instance);
     // Where the view ray through the pick point meets the oriented work plane
     // moved by the instance (world coordinates).
-    // The pick point on a work plane, axis, point or coordinate system moved
-    // by the instance; the pick point itself when the feature has no geometry.
+    // The pick point on a work plane, axis, point, sketched work point or
+    // coordinate system moved by the instance; the pick point itself when the
+    // feature has no geometry.
     static TsGePoint3d pointOnWorkFeature(const TsDbObjectId& feature, const TsGePoint3d& pickPoint,
                                           const TsFwPartInstance& instance);
     static TsGePoint3d pointOnPlane(const TsDbObjectId& plane, const TsGePoint3d& pickPoint,
@@ -83,6 +85,9 @@ private:
     Fw::Status emptyPick(const TsFwPickList& picks);
     Fw::Status edgePick(const TsFwPickList& picks, int& found);
     Fw::Status facePick(const TsFwPickList& picks, int& found);
+    using WorkPick = Fw::Status (*)(const TsFwPickList&, DbRef__TsFwFeature&, TsFwPartInstance&, int);
+    // The first of the pick functions that resolves the pick decides.
+    Fw::Status firstWorkFeature(const TsFwPickList& picks, std::initializer_list<WorkPick> tries, int& found);
     Fw::Status workFeaturePick(const TsFwPickList& picks, int& found);
     Fw::Status sketchItemPick(const TsFwPickList& picks, int& found);
     Fw::Status finishWithFace(FACE* face, const TsGePoint3d& pickPoint, const TsFwPartInstance& instance);

@@ -10,6 +10,7 @@
 #include <tsme/TsMeDGrNode.h>
 
 #include <memory>
+#include <tsdb/TsRxClass.h>
 
 namespace {
 
@@ -55,14 +56,42 @@ Fw::Status setDatumVisibility(const TsFwFeatureTsMeDbRefArray features, TsDb::Vi
     return result;
 }
 
+// Sketched work points (their kind lives above the core: known by class name)
+// that no feature consumed and that have a display: shown or hidden by the
+// work point itself; on show 5056 when a display lies on a frozen layer.
+Fw::Status setSketchedWorkPointVisibility(const TsFwFeatureTsMeDbRefArray features, TsDb::Visibility visibility)
+{
+    const TsRxClass* kind = tsrxClassByName("TsFwWorkPointSketch");
+    Fw::Status result = Fw::eOk;
+    for (int i = 0; i < features.length() && kind != nullptr; ++i) {
+        DbRef<TsFwFeature> f(features[i].id(), TsDb::kForWrite);
+        if (!f.isOpen() || !f->isA()->isDerivedFrom(kind) || f->isFlagBitOn(TsFwFeature::kConsumed))
+            continue;
+        DbRefTsMeValSet<TsDbEntity> displays;
+        f->collectDisplayEntities(displays);
+        if (displays.length() == 0)
+            continue;
+        if (visibility == TsDb::kInvisible) {
+            f->blank();
+            continue;
+        }
+        if (onFrozenLayer(DbRef<TsFwFeatureDisplay>(displays[0].id())))
+            result = Fw::eWorkPointsFrozen;
+        f->unblank();
+    }
+    return result;
+}
+
 } // namespace
 
 Fw::Status TsFwPart::setWorkPointVisibility(TsDb::Visibility visibility)
 {
     assertWriteEnabled();
+    const Fw::Status sketched = setSketchedWorkPointVisibility(mFeatures, visibility);
     // Work points another feature placed keep their visibility; a work point
     // that lies on a frozen layer is not reported.
-    return setDatumVisibility<TsFwDatumPoint>(mFeatures, visibility, Fw::eOk, true);
+    const Fw::Status points = setDatumVisibility<TsFwDatumPoint>(mFeatures, visibility, Fw::eOk, true);
+    return sketched != Fw::eOk ? sketched : points;
 }
 
 Fw::Status TsFwPart::setWorkAxisVisibility(TsDb::Visibility visibility)

@@ -7,8 +7,13 @@
 #include "sketch/SketchModelBound.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwVirtualCurve.h"
+#include "sketch/TsFwWorkPointSketch.h"
+
+#include "app/TsFwDocInfo.h"
 
 #include <tsme/TsMeDGraph.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -55,6 +60,23 @@ DbRef<TsFwConstraintGroup> groupOf(const TsDbObjectId& sketch)
     return s.isOpen() ? s->refConstraintGroup() : DbRef<TsFwConstraintGroup>();
 }
 
+bool isWorkPoint(const TsDbObjectId& sketch) { return TsFwWorkPointSketch::cast(tsmePeekObject(sketch)) != nullptr; }
+
+DbRef<TsFwAppl> hostAppl()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    return info != nullptr ? DbRef<TsFwAppl>(info->getHostAppl().id()) : DbRef<TsFwAppl>();
+}
+
+// A work point is drawn by its display in the part's block: the active part
+// instance is drawn again to show it where the solve left it.
+void redrawActivePartInstance()
+{
+    DbRef<TsFwAppl> appl(hostAppl().id(), TsDb::kForRead);
+    if (appl.isOpen())
+        appl->activePartInst().drawInstance();
+}
+
 // Highlights (or not) the record of one geometry node, placed by the group's matrices.
 void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId, bool on)
 {
@@ -76,6 +98,8 @@ bool commitSketchAndDependants(const TsDbObjectId& sketch, int highlight, std::s
         return true;
     const DbRef<TsFwConstraintGroup> group = groupOf(sketch);
     bool written = group.isNull() || commit(group);
+    if (isWorkPoint(sketch))
+        redrawActivePartInstance();
     if (highlight != 0 && !group.isNull())
         highlightUnderDefinedGeometry(group);
     TsMeDGrNodeTsMeDbRefArray successors;
@@ -231,7 +255,14 @@ Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int 
     checkZeroLengthSegments(group, report);
     if (!commit(group))
         return Fw::eUpdateFailed;
-    return report != 0 ? highlightUnderDefinedGeometry(group) : r;
+    const bool workPoint = isWorkPoint(sketch.id());
+    if (workPoint) {
+        DbRef<TsFwAppl> appl(hostAppl().id(), TsDb::kForRead);
+        const auto* s = TsFwConstrainedSketch::cast(tsmePeekObject(sketch.id()));
+        if (appl.isOpen() && s != nullptr)
+            appl->onUpdatePart(TsMeService::currentDoc().hostDatabase(), s->partId());
+    }
+    return report != 0 && !workPoint ? highlightUnderDefinedGeometry(group) : r;
 }
 
 Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report)

@@ -403,8 +403,9 @@ int TsFwConstraintGroup::commitUpdate()
     for (int i = 0; i < nodes.length(); ++i) {
         DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
         if (g.isOpen()) {
-            // The group goes on whatever a node answers, but says a node failed.
-            if (g->commitUpdate(mLocalToWorld, mPartInstance) != 1)
+            // The group goes on whatever a node answers, but says a node failed;
+            // geometry read from the model writes nothing and answers 0 for it.
+            if (g->commitUpdate(mLocalToWorld, mPartInstance) != 1 && !g->isReadOnly())
                 written = false;
             continue;
         }

@@ -5,6 +5,7 @@
 #include "app/TsFwEditorReactor.h"
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "feature/TsFwFeature.h"
 #include "part/TsFwStaticData.h"
 #include "sketch/TsFwConstrainedSketch.h"
 
@@ -68,8 +69,11 @@ void TsFwSketchReactor::erased(const TsDbObject* obj, bool erasing)
     if (obj == nullptr || !transactionOpen(obj))
         return;
     if (!erasing || mSketch.isNull()) {
-        // Unerase: the host's command that restores the last erasure leaves
-        // sketch entities erased; this host has no such command.
+        // The sketch gave the entity up when it was erased: the host's command
+        // that restores the last erasure leaves it erased (undo brings it back
+        // with the sketch's state).
+        if (!erasing && !mSketch.isNull() && !obj->isUndoing() && currentCommandName() == "OOPS")
+            keepObjectErased(obj->objectId());
         return;
     }
     if (obj->isUndoing() || obj->isTransactionAborting())
@@ -134,6 +138,18 @@ Tsrn::ErrorStatus TsFwSketchReactor::dwgInFields(TsDbDwgFiler* filer)
     if (filer->filerType() == TsDb::kUndoFiler || filer->filerType() == TsDb::kIdFiler)
         filer->readObjectId(&mSketch);
     return filer->filerStatus();
+}
+
+void keepObjectErased(const TsDbObjectId& id)
+{
+    processAtEndOfCommand([id]() {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, id, TsDb::kForWrite, true) != Tsrn::eOk)
+            return;
+        if (!obj->isErased())
+            obj->erase(true);
+        obj->close();
+    });
 }
 
 void queueObjectUnerase(const TsDbObjectId& id)

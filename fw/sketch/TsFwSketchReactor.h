@@ -37,6 +37,9 @@ private:
     TsDbObjectId mSketch;
 };
 
+// Erases the object again when the current command ends (an unerase the
+// sketch cannot follow).
+void keepObjectErased(const TsDbObjectId& id);
 // Unerases the object when the current command ends.
 void queueObjectUnerase(const TsDbObjectId& id);
 // Erases the host entity given up by a sketch record, while the document

@@ -19,6 +19,8 @@
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -394,6 +396,44 @@ Fw::Status TsFwBlindExtrusion::apply(const TsFwVolWithTrimTraits& traits, int is
         return st;
     const auto* t = dynamic_cast<const TsFwExtrusionTraits*>(&traits);
     return t != nullptr ? setParam(TsMeDBString(t->depth()), mDepth) : Fw::eOk;
+}
+
+namespace {
+// The replica of a parameter the source refers to; a source without one keeps none.
+bool replicaOf(DGrNodeResolveDb* resolveDb, const DbRef<TsFwParam>& source, DbRef<TsFwParam>& out)
+{
+    if (source.isNull()) {
+        out = DbRef<TsFwParam>();
+        return true;
+    }
+    out.setId(resolveDb->refNewNode(DbRef<TsMeDGrNode>(source.id()), 1).id());
+    return !out.isNull();
+}
+} // namespace
+
+Fw::Status TsFwBasicExtrusion::replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag)
+{
+    if (Fw::Status st = TsFwGenericTrimVol::replicateNode(resolveDb, source, flag); st != Fw::eOk)
+        return st;
+    if (flag != 0)
+        return Fw::eOk;
+    const auto* from = dynamic_cast<const TsFwBasicExtrusion*>(&source);
+    if (from == nullptr || resolveDb == nullptr)
+        return Fw::Status(1000);
+    mFlip = from->mFlip;
+    return replicaOf(resolveDb, from->mDraft, mDraft) ? Fw::eOk : Fw::Status(1000);
+}
+
+Fw::Status TsFwBlindExtrusion::replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag)
+{
+    if (Fw::Status st = TsFwBasicExtrusion::replicateNode(resolveDb, source, flag); st != Fw::eOk)
+        return st;
+    if (flag != 0)
+        return Fw::eOk;
+    const auto* from = dynamic_cast<const TsFwBlindExtrusion*>(&source);
+    if (from == nullptr)
+        return Fw::Status(1000);
+    return replicaOf(resolveDb, from->mDepth, mDepth) ? Fw::eOk : Fw::Status(1000);
 }
 
 Tsrn::ErrorStatus TsFwBlindExtrusion::dwgOutFields(TsDbDwgFiler* filer) const

@@ -32,6 +32,9 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
 
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
     Fw::Status apply(const TsFwVolWithTrimTraits& traits, int isNew) override;
+    // The generic replication, then (flag 0) the flip and the replica of the
+    // source's draft parameter; 1000 when the replication has none.
+    Fw::Status replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     int getVolumeFeatureType() const override { return 2; }
@@ -77,6 +80,9 @@ class TsFwBlindExtrusion : public TsFwBasicExtrusion {
     {}
     int getTrimType() const override { return 0; }
     Fw::Status getDepth(DbRef<TsFwParam>& param) const override;
+    // The extrusion's replication, then (flag 0) the replica of the source's
+    // depth parameter; 1000 when the replication has none.
+    Fw::Status replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag) override;
     // The depth, then the draft angle, typed at the command line; a depth of 0 or
     // less is refused (5032). The depth is set only when the draft angle's edit
     // succeeded.

@@ -18,3 +18,10 @@ Fw::Status getDatumPointFromPick(const TsFwPickList& picks, DbRef__TsFwFeature& 
 // Work coordinate systems: their display is a TsFwDatumSystemDisplay.
 Fw::Status getDatumSystemFromPick(const TsFwPickList& picks, DbRef__TsFwFeature& feature, TsFwPartInstance& instance,
                                   int activeOnly);
+// Sketched work points: their display is a TsFwWorkPointDisplay.
+Fw::Status getWorkPointFromPick(const TsFwPickList& picks, DbRef__TsFwFeature& feature, TsFwPartInstance& instance,
+                                int activeOnly);
+// 3D paths: their display is a TsFwPath3dDisplay, registered by the 3D-path
+// kinds; while none is registered nothing is found.
+Fw::Status getPath3dFeatFromPick(const TsFwPickList& picks, DbRef__TsFwFeature& feature, TsFwPartInstance& instance,
+                                 int activeOnly);

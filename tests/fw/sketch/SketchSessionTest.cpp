@@ -141,6 +141,21 @@ TEST_F(SketchSession, AnErasedLineLeavesTheSketchAndUndoBringsItBack)
     EXPECT_EQ(geometryCount(), before);
 }
 
+// OOPS brings back what ERASE took, but not a line the sketch gave up: it stays
+// erased and the sketch as the erase left it.
+TEST_F(SketchSession, OopsLeavesAnErasedSketchLineErased)
+{
+    drawSketch();
+    ASSERT_TRUE(command({"LINE", "20,20", "30,20", ""}));
+    const TsDbObjectId plain = lastEntity();
+    ASSERT_TRUE(command({"ERASE", handle(lines[3]), handle(plain), ""}));
+    const int after = geometryCount();
+    ASSERT_TRUE(command({"OOPS"}));
+    EXPECT_FALSE(plain.isErased());
+    EXPECT_TRUE(lines[3].isErased());
+    EXPECT_EQ(geometryCount(), after);
+}
+
 TEST_F(SketchSession, CirclesArcsAndEllipsesDrawnAtTheCommandLineBecomeRecords)
 {
     drawSketch();

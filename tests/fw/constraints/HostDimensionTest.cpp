@@ -11,6 +11,7 @@
 #include "sketch/TsFwDistanceConstr.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
@@ -152,6 +153,47 @@ TEST(HostDimensions, ExtendedDataNamesThePartAndTheParameter)
     EXPECT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
     EXPECT_EQ(host->xData(kSketchDimApp).size(), 3u);
     host->close();
+}
+
+// A part in an external reference's drawing is named through the
+// reference's block record in the dimension's drawing, and found through it.
+TEST(HostDimensions, ExtendedDataOfAnExternalPartNamesTheReferenceBlock)
+{
+    HostFixture f;
+    TsDbDatabase xref;
+    TsDbObjectId part; // any object with a handle stands for the part here
+    auto* stand = new TsDbDictionary;
+    ASSERT_EQ(xref.addTsDbObject(part, stand), Tsrn::eOk);
+    stand->close();
+
+    ResBufList direct;
+    ASSERT_EQ(setSketchDimXdata(part, "d0", f.db, direct), Fw::eOk);
+    EXPECT_EQ(direct.size(), 3u) << "no reference block: the part's handle alone";
+
+    TsDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(f.db->getBlockTable(blocks, TsDb::kForWrite), Tsrn::eOk);
+    auto* xrefBlock = new TsDbBlockTableRecord;
+    xrefBlock->setName("PLANT");
+    xrefBlock->setIsFromExternalReference(true);
+    xrefBlock->setXrefDatabase(&xref);
+    TsDbObjectId blockId;
+    ASSERT_EQ(blocks->add(blockId, xrefBlock), Tsrn::eOk);
+    xrefBlock->close();
+    blocks->close();
+    xref.setXrefBlockId(blockId);
+
+    TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
+    ResBufList data = host->xData(kSketchDimApp);
+    ASSERT_EQ(setSketchDimXdata(part, "d0", f.db, data), Fw::eOk);
+    ASSERT_EQ(data.size(), 4u);
+    EXPECT_EQ(data.items()[3].code, 1005);
+    EXPECT_EQ(std::get<std::string>(data.items()[3].value), blockId.handle().toString());
+    ASSERT_EQ(host->setXData(data), Tsrn::eOk);
+    TsDbObjectId foundPart, param;
+    EXPECT_EQ(getParameterFromDimension(host, foundPart, param), Fw::eOk);
+    EXPECT_EQ(foundPart, part) << "found in the referenced drawing";
+    host->close();
+    xref.setXrefBlockId(TsDbObjectId());
 }
 
 // The host entity's life: blanking captures and erases it and forgets its

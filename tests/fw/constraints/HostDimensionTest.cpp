@@ -8,7 +8,10 @@
 #include "params/TsFwParamScope.h"
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/TsFwDimInfo.h"
+#include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwDistanceConstr.h"
+
+#include <kd/TsKdClientDimDef.h>
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDictionary.h>
@@ -194,6 +197,57 @@ TEST(HostDimensions, ExtendedDataOfAnExternalPartNamesTheReferenceBlock)
     EXPECT_EQ(foundPart, part) << "found in the referenced drawing";
     host->close();
     xref.setXrefBlockId(TsDbObjectId());
+}
+
+// A drawing view gets a distance dimension's host dimension and references
+// to its two points in the part's model space; without a host dimension one is
+// made and placed for the view, and the dimension does not keep it.
+TEST(HostDimensions, ADrawingViewGetsTheHostAndTheTwoPoints)
+{
+    HostFixture f;
+    f.dimensioned<TsFwHorizontalDistanceConstr, TsDbRotatedDimension>();
+    ASSERT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_EQ(g->setLocalToWorldTrans(TsGeMatrix3d::translation({10, 0, 0})), Tsrn::eOk);
+    }
+    TsDbObjectId sketch;
+    auto* s = new TsFwConstrainedSketch(DbRef__TsFwPart(), TsDbObjectId(), f.groupRef());
+    ASSERT_EQ(f.db->addTsDbObject(sketch, s), Tsrn::eOk);
+    s->close();
+    const DbRef<TsFwConstrainedSketch> sketchRef(sketch);
+    TsDbObjectId shown;
+    {
+        DbRef<TsFwExplicitConstr> dim(f.dimension, TsDb::kForWrite);
+        std::unique_ptr<TsKdClientDimDef> def(dim->buildDrawingDimDefn(f.db, sketchRef, {}, shown));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->type(), 1);
+        EXPECT_EQ(shown, f.entity);
+        const auto* first = dynamic_cast<const TsRfPoint*>(def->reference(0));
+        const auto* second = dynamic_cast<const TsRfPoint*>(def->reference(1));
+        ASSERT_TRUE(first != nullptr && second != nullptr);
+        EXPECT_EQ(first->point(), TsGePoint3d(10, 0, 0));
+        EXPECT_EQ(second->point().x, 15) << "the solved point, 5 along x, in model space";
+        dim->blank();
+    }
+    DbRef<TsFwExplicitConstr> dim(f.dimension, TsDb::kForWrite);
+    std::unique_ptr<TsKdClientDimDef> def(dim->buildDrawingDimDefn(f.db, sketchRef, {}, shown));
+    ASSERT_NE(def, nullptr);
+    EXPECT_NE(shown, f.entity);
+    TdsName kept = {1, 1};
+    dim->getTdsName(kept);
+    EXPECT_TRUE(tdsNameNull(kept)) << "the dimension does not keep the view's host";
+    DbRef<TsDbRotatedDimension> made(shown, TsDb::kForRead);
+    ASSERT_TRUE(made.isOpen());
+    EXPECT_EQ(made->xLine1Point(), TsGePoint3d(10, 0, 0)) << "placed on the sketch";
+    EXPECT_EQ(def->dimension(), shown);
+
+    // A plain distance has no host dimension and offers no definition.
+    auto* plain = new TsFwDistanceConstr(f.p);
+    TsDbObjectId plainId;
+    f.db->addTsDbObject(plainId, plain);
+    EXPECT_EQ(plain->buildDrawingDimDefn(f.db, sketchRef, {}, shown), nullptr);
+    plain->close();
 }
 
 // The host entity's life: blanking captures and erases it and forgets its

@@ -7,6 +7,7 @@
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "sketch/FwSketchDimXdata.h"
+#include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwDimInfo.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwDistanceConstr.h"
@@ -248,6 +249,43 @@ TEST(HostDimensions, ADrawingViewGetsTheHostAndTheTwoPoints)
     f.db->addTsDbObject(plainId, plain);
     EXPECT_EQ(plain->buildDrawingDimDefn(f.db, sketchRef, {}, shown), nullptr);
     plain->close();
+}
+
+// A copy starts from the look its source's host dimension has now, also
+// when the host was moved since the dimension last captured it.
+TEST(HostDimensions, ACopyStartsFromTheHostsCurrentLook)
+{
+    HostFixture f;
+    f.dimensioned<TsFwHorizontalDistanceConstr, TsDbRotatedDimension>();
+    {
+        DbRef<TsDbRotatedDimension> h(f.entity, TsDb::kForWrite);
+        ASSERT_EQ(h->setDimLinePoint(TsGePoint3d(0, -7, 0)), Tsrn::eOk);
+    }
+    SketchResolverDb resolver;
+    DbRef<TsFwConstraintGroup> copy;
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+        ASSERT_EQ(g->replicateConstraintGroup(&resolver, &copy), Fw::eOk);
+    }
+    TsDbObjectId copied;
+    {
+        DbRef<TsFwConstraintGroup> c(copy.id(), TsDb::kForRead);
+        const auto& nodes = c->getGraphNodes();
+        for (int i = 0; i < nodes.length(); ++i)
+            if (TsFwHorizontalDistanceConstr::cast(tsmePeekObject(nodes[i].id())) != nullptr)
+                copied = nodes[i].id();
+    }
+    ASSERT_FALSE(copied.isNull());
+    DbRef<TsFwExplicitConstr> dim(copied, TsDb::kForWrite);
+    ASSERT_EQ(dim->dimCreate(f.db->modelSpaceId()), Fw::eOk);
+    TdsName name = {0, 0};
+    dim->getTdsName(name);
+    TsDbObjectId made;
+    ASSERT_EQ(tsdbGetObjectId(made, name), Tsrn::eOk);
+    ASSERT_NE(made, f.entity);
+    DbRef<TsDbRotatedDimension> h(made, TsDb::kForRead);
+    ASSERT_TRUE(h.isOpen());
+    EXPECT_EQ(h->dimLinePoint().y, -7);
 }
 
 // The host entity's life: blanking captures and erases it and forgets its

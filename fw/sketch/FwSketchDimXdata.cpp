@@ -6,6 +6,7 @@
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
 
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbObject.h>
 #include <tsme/DbUtil.h>
@@ -32,6 +33,15 @@ Fw::Status setSketchDimXdata(const TsDbObjectId& part, const std::string& paramN
         return Fw::eGenericError;
     list.append(TsResBufItem(1005, handle));
     list.append(TsResBufItem(1000, paramName));
+    // A part of an external reference is reached through the reference's block
+    // record in the dimension's drawing.
+    TsDbDatabase* partDb = part.database();
+    if (partDb != nullptr && partDb != db) {
+        const TsDbObjectId block = partDb->xrefBlockId();
+        const std::string blockHandle = block.isNull() ? std::string() : block.handle().toString();
+        if (!block.isNull() && block.database() == db && !blockHandle.empty() && blockHandle != "0")
+            list.append(TsResBufItem(1005, blockHandle));
+    }
     return Fw::eOk;
 }
 
@@ -63,16 +73,28 @@ Fw::Status getParameterFromDimension(const TsDbObject* object, TsDbObjectId& par
     if (object == nullptr || object->database() == nullptr)
         return Fw::eGenericError;
     const ResBufList data = object->xData(kSketchDimApp);
-    std::string handle, name;
+    std::string handle, blockHandle, name;
     for (const TsResBufItem& item : data.items()) {
         if (item.code == 1005 && handle.empty() && item.isString())
             handle = item.asString();
+        else if (item.code == 1005 && blockHandle.empty() && item.isString())
+            blockHandle = item.asString();
         else if (item.code == 1000 && name.empty() && item.isString())
             name = item.asString();
     }
+    // A second handle names the external reference's block through which the part's drawing is reached.
+    TsDbDatabase* partDb = object->database();
+    if (!blockHandle.empty()) {
+        TsDbObjectId blockId;
+        if (partDb->getTsDbObjectId(blockId, false, TsDbHandle::fromString(blockHandle.c_str())) != Tsrn::eOk)
+            return Fw::eGenericError;
+        DbRef<TsDbBlockTableRecord> block(blockId, TsDb::kForRead);
+        partDb = block.isOpen() ? block->xrefDatabase() : nullptr;
+        if (partDb == nullptr)
+            return Fw::eGenericError;
+    }
     TsDbObjectId partId;
-    if (handle.empty() ||
-        object->database()->getTsDbObjectId(partId, false, TsDbHandle::fromString(handle.c_str())) != Tsrn::eOk ||
+    if (handle.empty() || partDb->getTsDbObjectId(partId, false, TsDbHandle::fromString(handle.c_str())) != Tsrn::eOk ||
         partId.isNull() || partId.isErased())
         return Fw::eGenericError;
     part = partId;
@@ -85,7 +107,7 @@ Fw::Status getParameterFromDimension(const TsDbObject* object, TsDbObjectId& par
     }
     p.release();
     if (found.isNull()) {
-        DbRef<TsFwParamMgr> mgr(TsFwAppl::getParamMgr(object->database()).id(), TsDb::kForRead);
+        DbRef<TsFwParamMgr> mgr(TsFwAppl::getParamMgr(partDb).id(), TsDb::kForRead);
         if (mgr.isOpen())
             found = mgr->lookup(name);
     }

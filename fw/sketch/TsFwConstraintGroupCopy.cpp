@@ -85,6 +85,12 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
     std::vector<std::pair<TsDbObjectId, TsDbObjectId>> geometryNodes; // old, new
     const auto& nodes = getGraphNodes();
     for (int i = 0; i < nodes.length(); ++i) {
+        // A dimension's copy starts from the look its host dimension has now.
+        if (TsFwExplicitConstr::cast(tsmePeekObject(nodes[i].id())) != nullptr) {
+            DbRef<TsFwExplicitConstr> source(nodes[i].id(), TsDb::kForWrite);
+            if (source.isOpen())
+                source->dimCapture();
+        }
         DbRef<TsMeUGrNode> old(nodes[i].id(), TsDb::kForRead);
         if (!old.isOpen()) {
             resolver->addUnresolved(nodes[i].id());

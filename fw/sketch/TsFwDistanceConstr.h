@@ -74,7 +74,7 @@ protected:
 };
 
 // Declares a bound distance kind with its solver direction.
-#define FW_BOUND_DISTANCE_KIND(CLASS)                                                             \
+#define FW_BOUND_DISTANCE_KIND(CLASS, DRAWING_TYPE)                                               \
     class CLASS : public TsFwTsrnDistanceConstr {                                                 \
     public:                                                                                       \
         FW_DECLARE_DATABASE_MEMBERS(CLASS);                                                       \
@@ -87,11 +87,18 @@ protected:
         int DCM_dimension_direction(TsGeVector3d& direction) const override;                      \
         int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;                \
         Fw::Status reverseXYOrientation(DbRef<TsFwGeomConstraint>* replacement) override;         \
+                                                                                                  \
+    protected:                                                                                    \
+        bool drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,      \
+                               const std::vector<TsDbObjectId>& path, DrawingRefs& out) const override \
+        {                                                                                         \
+            return twoPointReferences(db, sketch, path, DRAWING_TYPE, out);                       \
+        }                                                                                         \
     }
 
 // Along the sketch's x axis, respectively its y axis; each swaps into the other.
-FW_BOUND_DISTANCE_KIND(TsFwHorizontalDistanceConstr);
-FW_BOUND_DISTANCE_KIND(TsFwVerticalDistanceConstr);
+FW_BOUND_DISTANCE_KIND(TsFwHorizontalDistanceConstr, 1);
+FW_BOUND_DISTANCE_KIND(TsFwVerticalDistanceConstr, 2);
 
 #undef FW_BOUND_DISTANCE_KIND
 
@@ -106,6 +113,13 @@ public:
         bindInfo<TsFwAlignedDimInfo>(dimension);
     }
     int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;
+
+protected:
+    bool drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,
+                           const std::vector<TsDbObjectId>& path, DrawingRefs& out) const override
+    {
+        return twoPointReferences(db, sketch, path, 4, out);
+    }
 };
 
 // A diameter measured across an axis as an aligned distance (the full
@@ -125,6 +139,13 @@ public:
     bool getAxis(DbRef<TsFwConstrainedGeometry>& axis) const;
     // As the aligned kind, the text with the diameter sign in front.
     int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;
+
+protected:
+    bool drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,
+                           const std::vector<TsDbObjectId>& path, DrawingRefs& out) const override
+    {
+        return twoPointReferences(db, sketch, path, 4, out);
+    }
 };
 
 // The distance between two parallel lines (or a line's end and a point),

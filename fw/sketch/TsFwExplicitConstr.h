@@ -6,10 +6,16 @@
 
 #include <tsdb/entities/TsDbDimension.h>
 
+#include <kd/TsRfGeom.h>
+
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
+class TsFwConstrainedSketch;
 class TsFwDimInfo;
+class TsKdClientDimDef;
 class TsFwPart;
 
 class TsFwExplicitConstr : public TsFwGeomConstraint {
@@ -54,6 +60,16 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     virtual Fw::Status setPartParam(const DbRef<TsFwPart>& part, const DbRef<TsFwParam>& parameter);
     virtual Fw::Status recoverWithPartParam(const DbRef<TsFwPart>& part, const DbRef<TsFwParam>& parameter);
 
+    // The definition of this dimension for a drawing view of the sketch seen
+    // through the part occurrence `instancePath` (the caller owns it), naming
+    // the host dimension in `dimension`; null for the kinds without a host
+    // dimension or when a reference cannot be made. Without a host dimension
+    // one is made in model space of `database` and placed on the sketch, but
+    // the constraint does not keep it. The constraint must be open for write.
+    virtual TsKdClientDimDef* buildDrawingDimDefn(TsDbDatabase* database, const DbRef<TsFwConstrainedSketch>& sketch,
+                                                  const std::vector<TsDbObjectId>& instancePath,
+                                                  TsDbObjectId& dimension);
+
     Tsrn::ErrorStatus subErase(bool erasing) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -74,6 +90,24 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     Fw::Status replicateParameter(const TsFwExplicitConstr& source, DGrNodeResolveDb* resolver);
 
 protected:
+    // What a kind hands a drawing view: its dimension type (1 horizontal,
+    // 2 vertical, 3 parallel, 4 aligned, 5 radius, 6 diameter, 7 angular,
+    // 8 ellipse radius, 9 ordinate), angle type, flags and references.
+    struct DrawingRefs {
+        int type = 0, angleType = 0, flag1 = 0, flag2 = 0;
+        std::array<std::unique_ptr<TsRfGeom>, 4> refs;
+    };
+    // The kind's references; false when it offers none or one cannot be made.
+    virtual bool drawingReferences(TsDbDatabase*, const DbRef<TsFwConstrainedSketch>&,
+                                   const std::vector<TsDbObjectId>&, DrawingRefs&) const
+    {
+        return false;
+    }
+    // The references of the kinds measured between two points: a point
+    // reference to each of the two connected geometry nodes.
+    bool twoPointReferences(TsDbDatabase* database, const DbRef<TsFwConstrainedSketch>& sketch,
+                            const std::vector<TsDbObjectId>& instancePath, int type, DrawingRefs& out) const;
+
     // The bound kinds keep their host entity's name and a dimension info of
     // their host class (made in their constructors).
     virtual void setHostName(const TdsName&) {}

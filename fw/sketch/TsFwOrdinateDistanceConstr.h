@@ -17,6 +17,13 @@ protected:
     {
         bindInfo<TsFwOrdinateDimInfo>(dimension);
     }
+
+protected:
+    bool drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,
+                           const std::vector<TsDbObjectId>& path, DrawingRefs& out) const override
+    {
+        return twoPointReferences(db, sketch, path, 9, out);
+    }
 };
 
 #define FW_ORDINATE_KIND(CLASS)                                                                   \

@@ -1,7 +1,9 @@
 #include "sketch/TsFwRadiusConstr.h"
 
 #include "sketch/TsFwConstrainedGeometry.h"
+#include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwDimInfo.h"
+#include "sketch/TsFwSketchPointRes.h"
 #include "sketch/TsFwVirtualCircle.h"
 #include "sketch/TsFwVirtualEllipse.h"
 
@@ -9,6 +11,7 @@
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbDiametricDimension.h>
 #include <tsdb/entities/TsDbRadialDimension.h>
+#include <tsme/TsMeStatus.h>
 #include <tsme/TsMeTdsName.h>
 
 #include <cmath>
@@ -318,4 +321,44 @@ int TsFwTsrnEllipseRadiusConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMat
     dimension->setXLine2Point(b);
     updateGeneral(dimension, nullptr, nullptr);
     return 1;
+}
+
+namespace {
+// A circle-arc reference to the dimension's circle or arc.
+bool circleReference(const TsFwGeomConstraint& dimension, TsDbDatabase* db,
+                     const DbRef<TsFwConstrainedSketch>& sketch, const std::vector<TsDbObjectId>& path,
+                     std::unique_ptr<TsRfGeom>& out)
+{
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    dimension.getConnectedGeometry(nodes);
+    if (nodes.length() < 1)
+        return false;
+    auto ref = std::make_unique<TsRfCircArc>();
+    if (TsFwSketchCircArcRes::make(db, sketch, DbRef<TsFwConstrainedCircle>(nodes[0].id()), path, ref.get()) !=
+        TsMe::eOk)
+        return false;
+    out = std::move(ref);
+    return true;
+}
+} // namespace
+
+bool TsFwTsrnRadiusConstr::drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,
+                                             const std::vector<TsDbObjectId>& path, DrawingRefs& out) const
+{
+    out.type = 5;
+    return circleReference(*this, db, sketch, path, out.refs[0]);
+}
+
+bool TsFwTsrnDiameterConstr::drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,
+                                               const std::vector<TsDbObjectId>& path, DrawingRefs& out) const
+{
+    out.type = 6;
+    return circleReference(*this, db, sketch, path, out.refs[0]);
+}
+
+// The ellipse's reference is not offered: the ellipse radius gives no definition.
+bool TsFwTsrnEllipseRadiusConstr::drawingReferences(TsDbDatabase*, const DbRef<TsFwConstrainedSketch>&,
+                                                    const std::vector<TsDbObjectId>&, DrawingRefs&) const
+{
+    return false;
 }

@@ -58,6 +58,10 @@ public:                                                                    \
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;           \
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;    \
                                                                            \
+protected:                                                                 \
+    bool drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch, \
+                           const std::vector<TsDbObjectId>& path, DrawingRefs& out) const override; \
+                                                                           \
 private:                                                                   \
     TdsName mDimension = {0, 0};
 

@@ -2,6 +2,7 @@
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbEntity.h>
@@ -92,3 +93,32 @@ Tsrn::ErrorStatus DbUtil::removeEntTempGraphic(const TsDbObjectId& id)
 }
 
 bool DbUtil::isEntTempGraphic(const TsDbObjectId& id) { return tempGraphics().count(id) == 1; }
+
+Tsrn::ErrorStatus DbUtil::deepCloneReferencedObject(const TsDbObjectId& id, TsDbIdMapping& idMap)
+{
+    if (id.isNull())
+        return Tsrn::eNullObjectId;
+    if (!idMap.lookup(id).isNull())
+        return Tsrn::eOk;
+    TsDbObject* object = nullptr;
+    Tsrn::ErrorStatus es = tsdbOpenObject(object, id, TsDb::kForRead);
+    if (es != Tsrn::eOk)
+        return es;
+    TsDbObjectId ownerId = idMap.lookup(object->ownerId());
+    if (ownerId.isNull() && (idMap.destDb() == nullptr || idMap.destDb() == id.database()))
+        ownerId = object->ownerId();
+    TsDbObject* owner = nullptr;
+    if (ownerId.isNull())
+        es = Tsrn::eWrongDatabase;
+    else
+        es = tsdbOpenObject(owner, ownerId, TsDb::kForWrite);
+    if (es == Tsrn::eOk) {
+        TsDbObject* clone = nullptr;
+        es = object->deepClone(owner, clone, idMap, 0);
+        if (clone != nullptr)
+            clone->close();
+        owner->close();
+    }
+    object->close();
+    return es;
+}

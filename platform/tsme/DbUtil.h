@@ -6,6 +6,8 @@
 class TsDbDatabase;
 class TsDbEntity;
 
+class TsDbIdMapping;
+
 class DbUtil {
 public:
     // The object under `key` in the database's named-object dictionary; a null
@@ -30,4 +32,10 @@ public:
     static Tsrn::ErrorStatus makeEntTempGraphic(const TsDbObjectId& id);
     static Tsrn::ErrorStatus removeEntTempGraphic(const TsDbObjectId& id);
     static bool isEntTempGraphic(const TsDbObjectId& id);
+    // Clones an object that a cloned object refers to, within the same clone:
+    // into the clone of its owner (its own owner when cloning inside its
+    // database), as a secondary object of the id map. An object the map has
+    // cloned already is left alone. eWrongDatabase when its owner has no place
+    // in the destination.
+    static Tsrn::ErrorStatus deepCloneReferencedObject(const TsDbObjectId& id, TsDbIdMapping& idMap);
 };

@@ -7,10 +7,15 @@
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "sketch/FwSketchDimXdata.h"
+#include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwDimInfo.h"
+#include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwDistanceConstr.h"
 
+#include <kd/TsKdClientDimDef.h>
+
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
@@ -152,6 +157,135 @@ TEST(HostDimensions, ExtendedDataNamesThePartAndTheParameter)
     EXPECT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
     EXPECT_EQ(host->xData(kSketchDimApp).size(), 3u);
     host->close();
+}
+
+// A part in an external reference's drawing is named through the
+// reference's block record in the dimension's drawing, and found through it.
+TEST(HostDimensions, ExtendedDataOfAnExternalPartNamesTheReferenceBlock)
+{
+    HostFixture f;
+    TsDbDatabase xref;
+    TsDbObjectId part; // any object with a handle stands for the part here
+    auto* stand = new TsDbDictionary;
+    ASSERT_EQ(xref.addTsDbObject(part, stand), Tsrn::eOk);
+    stand->close();
+
+    ResBufList direct;
+    ASSERT_EQ(setSketchDimXdata(part, "d0", f.db, direct), Fw::eOk);
+    EXPECT_EQ(direct.size(), 3u) << "no reference block: the part's handle alone";
+
+    TsDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(f.db->getBlockTable(blocks, TsDb::kForWrite), Tsrn::eOk);
+    auto* xrefBlock = new TsDbBlockTableRecord;
+    xrefBlock->setName("PLANT");
+    xrefBlock->setIsFromExternalReference(true);
+    xrefBlock->setXrefDatabase(&xref);
+    TsDbObjectId blockId;
+    ASSERT_EQ(blocks->add(blockId, xrefBlock), Tsrn::eOk);
+    xrefBlock->close();
+    blocks->close();
+    xref.setXrefBlockId(blockId);
+
+    TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
+    ResBufList data = host->xData(kSketchDimApp);
+    ASSERT_EQ(setSketchDimXdata(part, "d0", f.db, data), Fw::eOk);
+    ASSERT_EQ(data.size(), 4u);
+    EXPECT_EQ(data.items()[3].code, 1005);
+    EXPECT_EQ(std::get<std::string>(data.items()[3].value), blockId.handle().toString());
+    ASSERT_EQ(host->setXData(data), Tsrn::eOk);
+    TsDbObjectId foundPart, param;
+    EXPECT_EQ(getParameterFromDimension(host, foundPart, param), Fw::eOk);
+    EXPECT_EQ(foundPart, part) << "found in the referenced drawing";
+    host->close();
+    xref.setXrefBlockId(TsDbObjectId());
+}
+
+// A drawing view gets a distance dimension's host dimension and references
+// to its two points in the part's model space; without a host dimension one is
+// made and placed for the view, and the dimension does not keep it.
+TEST(HostDimensions, ADrawingViewGetsTheHostAndTheTwoPoints)
+{
+    HostFixture f;
+    f.dimensioned<TsFwHorizontalDistanceConstr, TsDbRotatedDimension>();
+    ASSERT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_EQ(g->setLocalToWorldTrans(TsGeMatrix3d::translation({10, 0, 0})), Tsrn::eOk);
+    }
+    TsDbObjectId sketch;
+    auto* s = new TsFwConstrainedSketch(DbRef__TsFwPart(), TsDbObjectId(), f.groupRef());
+    ASSERT_EQ(f.db->addTsDbObject(sketch, s), Tsrn::eOk);
+    s->close();
+    const DbRef<TsFwConstrainedSketch> sketchRef(sketch);
+    TsDbObjectId shown;
+    {
+        DbRef<TsFwExplicitConstr> dim(f.dimension, TsDb::kForWrite);
+        std::unique_ptr<TsKdClientDimDef> def(dim->buildDrawingDimDefn(f.db, sketchRef, {}, shown));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->type(), 1);
+        EXPECT_EQ(shown, f.entity);
+        const auto* first = dynamic_cast<const TsRfPoint*>(def->reference(0));
+        const auto* second = dynamic_cast<const TsRfPoint*>(def->reference(1));
+        ASSERT_TRUE(first != nullptr && second != nullptr);
+        EXPECT_EQ(first->point(), TsGePoint3d(10, 0, 0));
+        EXPECT_EQ(second->point().x, 15) << "the solved point, 5 along x, in model space";
+        dim->blank();
+    }
+    DbRef<TsFwExplicitConstr> dim(f.dimension, TsDb::kForWrite);
+    std::unique_ptr<TsKdClientDimDef> def(dim->buildDrawingDimDefn(f.db, sketchRef, {}, shown));
+    ASSERT_NE(def, nullptr);
+    EXPECT_NE(shown, f.entity);
+    TdsName kept = {1, 1};
+    dim->getTdsName(kept);
+    EXPECT_TRUE(tdsNameNull(kept)) << "the dimension does not keep the view's host";
+    DbRef<TsDbRotatedDimension> made(shown, TsDb::kForRead);
+    ASSERT_TRUE(made.isOpen());
+    EXPECT_EQ(made->xLine1Point(), TsGePoint3d(10, 0, 0)) << "placed on the sketch";
+    EXPECT_EQ(def->dimension(), shown);
+
+    // A plain distance has no host dimension and offers no definition.
+    auto* plain = new TsFwDistanceConstr(f.p);
+    TsDbObjectId plainId;
+    f.db->addTsDbObject(plainId, plain);
+    EXPECT_EQ(plain->buildDrawingDimDefn(f.db, sketchRef, {}, shown), nullptr);
+    plain->close();
+}
+
+// A copy starts from the look its source's host dimension has now, also
+// when the host was moved since the dimension last captured it.
+TEST(HostDimensions, ACopyStartsFromTheHostsCurrentLook)
+{
+    HostFixture f;
+    f.dimensioned<TsFwHorizontalDistanceConstr, TsDbRotatedDimension>();
+    {
+        DbRef<TsDbRotatedDimension> h(f.entity, TsDb::kForWrite);
+        ASSERT_EQ(h->setDimLinePoint(TsGePoint3d(0, -7, 0)), Tsrn::eOk);
+    }
+    SketchResolverDb resolver;
+    DbRef<TsFwConstraintGroup> copy;
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+        ASSERT_EQ(g->replicateConstraintGroup(&resolver, &copy), Fw::eOk);
+    }
+    TsDbObjectId copied;
+    {
+        DbRef<TsFwConstraintGroup> c(copy.id(), TsDb::kForRead);
+        const auto& nodes = c->getGraphNodes();
+        for (int i = 0; i < nodes.length(); ++i)
+            if (TsFwHorizontalDistanceConstr::cast(tsmePeekObject(nodes[i].id())) != nullptr)
+                copied = nodes[i].id();
+    }
+    ASSERT_FALSE(copied.isNull());
+    DbRef<TsFwExplicitConstr> dim(copied, TsDb::kForWrite);
+    ASSERT_EQ(dim->dimCreate(f.db->modelSpaceId()), Fw::eOk);
+    TdsName name = {0, 0};
+    dim->getTdsName(name);
+    TsDbObjectId made;
+    ASSERT_EQ(tsdbGetObjectId(made, name), Tsrn::eOk);
+    ASSERT_NE(made, f.entity);
+    DbRef<TsDbRotatedDimension> h(made, TsDb::kForRead);
+    ASSERT_TRUE(h.isOpen());
+    EXPECT_EQ(h->dimLinePoint().y, -7);
 }
 
 // The host entity's life: blanking captures and erases it and forgets its

@@ -8,7 +8,10 @@
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "sketch/TsFwCompositeConstraint.h"
+#include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwRadiusConstr.h"
+
+#include <kd/TsKdClientDimDef.h>
 
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbArc.h>
@@ -125,8 +128,8 @@ TEST(RadiusDimensions, EachKindSolvesItsRadius)
         GeomRef centre = f.addPoint(0, 0);
         f.constrain<TsFwFixedConstraint>(centre);
         f.constrain<TsFwConcentricConstr>(centre, el);
-        const TsDbObjectId d =
-            f.dimension<TsFwRadiusConstr>(f.param("d0", e.kind == TsFwRadiusConstr::kMinorRadius ? "1.5" : "6"), e.kind);
+        const TsDbObjectId d = f.dimension<TsFwRadiusConstr>(
+            f.param("d0", e.kind == TsFwRadiusConstr::kMinorRadius ? "1.5" : "6"), e.kind);
         EXPECT_EQ(DbRef<TsFwGeomConstraint>(d, TsDb::kForRead)->DCM_type(), e.type);
         ASSERT_EQ(f.add(d, el), Fw::eOk);
         EXPECT_NE(solveConstraintGroup(f.groupRef(), true), Fw::eInconsistent);
@@ -230,10 +233,10 @@ TEST(RadiusDimensions, HostDimensionsFollowTheSolvedCurve)
         auto* aligned = new TsDbAlignedDimension;
         TdsName name = {0, 0};
         f.host(aligned, hid, name);
-        ASSERT_EQ(f.add(f.dimension<TsFwTsrnEllipseRadiusConstr>(f.param("d0", "2"), TsFwRadiusConstr::kMinorRadius,
-                                                                  name, 5),
-                        el),
-                  Fw::eOk);
+        ASSERT_EQ(
+            f.add(f.dimension<TsFwTsrnEllipseRadiusConstr>(f.param("d0", "2"), TsFwRadiusConstr::kMinorRadius, name, 5),
+                  el),
+            Fw::eOk);
         solveConstraintGroup(f.groupRef(), true);
         DbRef<TsDbAlignedDimension> h(hid, TsDb::kForRead);
         DbRef<TsFwVirtualEllipse> v = f.ellipseOf(el);
@@ -242,6 +245,40 @@ TEST(RadiusDimensions, HostDimensionsFollowTheSolvedCurve)
         EXPECT_NEAR(toEnd.length(), 2.0, 1e-9);
         EXPECT_LT(toEnd.dotProduct(v->normal().crossProduct(v->majorAxis())), 0.0);
     }
+}
+
+// A drawing view gets a radius dimension's host and a reference to its
+// circle in the part's model space; an ellipse radius offers none.
+TEST(RadiusDimensions, ADrawingViewGetsTheHostAndTheCircle)
+{
+    RadiusFixture f;
+    GeomRef c = f.circle(1, 1, 2);
+    TsDbObjectId hid;
+    TdsName name = {0, 0};
+    f.host(new TsDbRadialDimension(TsGePoint3d(1, 1, 0), TsGePoint3d(1, 3, 0), 1.0), hid, name);
+    const TsDbObjectId r = f.dimension<TsFwTsrnRadiusConstr>(f.param("d0", "4"), name);
+    ASSERT_EQ(f.add(r, c), Fw::eOk);
+    ASSERT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eOk);
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_EQ(g->setLocalToWorldTrans(TsGeMatrix3d::translation({0, 0, 5})), Tsrn::eOk);
+    }
+    TsDbObjectId sketch;
+    auto* s = new TsFwConstrainedSketch(DbRef__TsFwPart(), TsDbObjectId(), f.groupRef());
+    ASSERT_EQ(f.db->addTsDbObject(sketch, s), Tsrn::eOk);
+    s->close();
+    DbRef<TsFwExplicitConstr> dim(r, TsDb::kForWrite);
+    TsDbObjectId shown;
+    std::unique_ptr<TsKdClientDimDef> def(
+        dim->buildDrawingDimDefn(f.db, DbRef<TsFwConstrainedSketch>(sketch), {}, shown));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->type(), 5);
+    EXPECT_EQ(shown, hid);
+    const auto* arc = dynamic_cast<const TsRfCircArc*>(def->reference(0));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->center(), TsGePoint3d(1, 1, 5)) << "in model space";
+    EXPECT_NEAR(arc->radius(), 4.0, 1e-9);
+    EXPECT_EQ(def->reference(1), nullptr);
 }
 
 TEST(RadiusDimensions, SavedAndReopenedTheyKeepTheirFields)

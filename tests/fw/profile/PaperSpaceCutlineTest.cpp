@@ -89,10 +89,14 @@ TEST(PaperSpaceCutline, FilesItsVerticesAndRefusesDamagedRecords)
         TsFwPSCutline refused;
         EXPECT_NE(refused.dwgInFields(&read), Tsrn::eOk) << bad;
     }
+    // A bound anchor whose reference is of a kind a cut line cannot follow.
     TsDbDwgFiler bound(TsDb::kFileFiler);
     c->TsMeObject::dwgOutFields(&bound);
     bound.writeInt32(1);
     bound.writeInt32(TsFwPSCutline::kBound);
+    TsRfLine line;
+    line.write(&bound);
+    bound.writeDouble(0);
     TsDbDwgFiler read(TsDb::kFileFiler);
     read.setBuffer(bound.buffer());
     TsFwPSCutline refused;

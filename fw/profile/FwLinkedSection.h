@@ -1,0 +1,32 @@
+#pragma once
+// The part every section of the module shares: the drawing section with the
+// link to the cut it is made along (FwSectionLink.h) and a 32-bit value. It
+// is no class of its own to the drawing; the sections derived from it are.
+#include "profile/FwSectionLink.h"
+
+#include <kd/TsKdSection.h>
+
+class FwLinkedSection : public TsKdSection {
+public:
+    const FwProfile::SectionLink& link() const { return mLink; }
+    // The profile the section is cut along (the caller registers a cut line's use).
+    void setProfile(const TsDbObjectId& profile);
+
+    // Erasing for good lets the cut go (FwProfile::SectionLink::release).
+    Tsrn::ErrorStatus subErase(bool erasing) override;
+    // Nothing is cloned where the drawing views forbid it; a clone gets its
+    // own copy of the cut (FwProfile::SectionLink::cloneInto).
+    Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                int isPrimary = 1) const override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    FwLinkedSection() = default;
+    FwLinkedSection(const TsDbObjectId& view, const TsDbObjectId& psCutline, std::int32_t flag,
+                    const TsFwPartInstance& instance);
+
+private:
+    FwProfile::SectionLink mLink;
+    std::int32_t mValue = 0;
+};

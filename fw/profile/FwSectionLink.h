@@ -1,0 +1,52 @@
+#pragma once
+// What a drawing section keeps of the cut it is made along: a profile of the
+// part (a cut line, a break line or another profile) or a cut line drawn in
+// paper space, and the part occurrence it shows. The offset, aligned and
+// breakout sections hold one each and share its erase, clone and filing.
+#include "part/TsFwPartInstance.h"
+
+#include <tsdb/TsDbObjectId.h>
+#include <tsdb/TsrnErrorStatus.h>
+
+#include <cstdint>
+
+class BODY;
+class TsDbDatabase;
+class TsDbDwgFiler;
+class TsDbIdMapping;
+class TsGeVector3d;
+
+namespace FwProfile {
+
+// Copies a profile's sketch (group, geometry, constraints) into the same part
+// for a drawing section; 0 with the copy in `out`, else the copy's failure.
+int copySketchForSection(const TsDbObjectId& profile, TsDbDatabase* database, TsDbObjectId& out);
+
+struct SectionLink {
+    TsDbObjectId profile;
+    TsFwPartInstance instance;
+    TsDbObjectId psCutline;
+
+    // The section goes for good: a cut line or break line loses a user, any
+    // other profile is unconsumed; without a profile the paper-space cut line
+    // is erased.
+    void release() const;
+    // The link of a clone: a copy of the profile's sketch registered with the
+    // clone (none when the copy fails), or the paper-space cut line cloned
+    // along; the clone's status.
+    Tsrn::ErrorStatus cloneInto(SectionLink& clone, TsDbDatabase* database, TsDbIdMapping& idMap) const;
+
+    // The paper-space cut line's validity (true without one), its move, and
+    // its showing for an edit over the parent view (false without one).
+    bool cutlineValid() const;
+    void move(const TsGeVector3d& offset) const;
+    bool showForEditing(const TsDbObjectId& section) const;
+    // The wire the section cuts with: the profile's wire, else the paper-space
+    // cut line's; null when there is none or it fails. The caller owns it.
+    BODY* cutWire() const;
+
+    void write(TsDbDwgFiler* filer) const;
+    Tsrn::ErrorStatus read(TsDbDwgFiler* filer, TsDbDatabase* database);
+};
+
+} // namespace FwProfile

@@ -1,0 +1,3 @@
+#include "profile/TsFwBreakoutSection.h"
+
+FW_DEFINE_DATABASE(TsFwBreakoutSection, TsKdSection, "KV_BREAKOUTSECTION")

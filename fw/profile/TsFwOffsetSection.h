@@ -1,0 +1,18 @@
+#pragma once
+// A drawing section cut along a cut line or another profile of the part, or
+// along a cut line drawn in paper space over the parent view. Erasing it lets
+// its cut go (a cut line loses a user, a profile is unconsumed, a paper-space
+// cut line is erased); a clone gets its own copy of the cut-line sketch.
+#include "app/FwRxClass.h"
+#include "profile/FwLinkedSection.h"
+
+class TsFwOffsetSection : public FwLinkedSection {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwOffsetSection);
+
+    TsFwOffsetSection() = default;
+    TsFwOffsetSection(const TsDbObjectId& view, const TsDbObjectId& psCutline, std::int32_t flag,
+                      const TsFwPartInstance& instance)
+        : FwLinkedSection(view, psCutline, flag, instance)
+    {}
+};

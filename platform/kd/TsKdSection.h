@@ -1,0 +1,37 @@
+#pragma once
+// A section view's record in the drawing: the view it belongs to, its
+// section type and the symbol (a host entity) that marks the cut in the
+// parent view. Modelling modules derive their sections from it and call its
+// erase and clone first. The stand-in computes no section geometry.
+#include <tsdb/TsDbObject.h>
+
+#include <cstdint>
+
+class TsDbDatabase;
+
+class TsKdSection : public TsDbObject {
+    TSRX_DECLARE_MEMBERS(TsKdSection);
+
+    TsKdSection() = default;
+    TsKdSection(const TsDbObjectId& view, std::int32_t flag) : mView(view), mFlag(flag) {}
+    ~TsKdSection() override;
+
+    TsDbObjectId getView() const { return mView; }
+    std::int32_t flag() const { return mFlag; }
+    // The host entity that marks the cut; null when none was set.
+    TsDbObjectId sectionSymbol() const { return mSymbol; }
+    void setSectionSymbol(const TsDbObjectId& symbol);
+
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+private:
+    TsDbObjectId mView;
+    std::int32_t mFlag = 0;
+    TsDbObjectId mSymbol;
+};
+
+// Whether objects of drawing views may be deep-cloned within `database`
+// (true unless switched off for it with tskdSetDeepCloneValid).
+bool tskdDeepCloneIsValid(const TsDbDatabase* database);
+void tskdSetDeepCloneValid(const TsDbDatabase* database, bool valid);

@@ -327,8 +327,8 @@ int readPickList(const char* prompt, TsFwPickList& picks)
     if (nextAnswerIsPoint()) {
         double point[3] = {0, 0, 0};
         const int rc = tsedGetPoint(nullptr, prompt, point);
-        if (rc == TSRT_NONE)
-            return TSRT_NONE;
+        if (rc == TSRT_NONE || rc == TSRT_KWORD)
+            return rc;
         if (rc != TSRT_NORM)
             return TSRT_CANCEL;
         resbuf user{}, world{};
@@ -348,8 +348,8 @@ int readPickList(const char* prompt, TsFwPickList& picks)
     const int rc = tsedNEntSelP(prompt, name, point, 0, xform, &containers);
     if (rc == TSRT_CANCEL || (rc == TSRT_ERROR && TsRnInput::instance().exhausted()))
         return TSRT_CANCEL;
-    if (rc == TSRT_NONE)
-        return TSRT_NONE;
+    if (rc == TSRT_NONE || rc == TSRT_KWORD)
+        return rc;
     TsDbObjectId hit;
     if (rc == TSRT_NORM && tsdbGetObjectId(hit, name) == Tsrn::eOk) {
         TsFwPickInfo record;

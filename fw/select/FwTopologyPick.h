@@ -60,7 +60,8 @@ Fw::Status chooseFaceFromList(const TsFwPartInstance& instance, const ENTITY_LIS
 // The host's point pick names no face or edge of a part, so a point answer is
 // a pick over the model: the records stay empty and the view ray through the
 // point finds what lies under it. The host status: TSRT_NORM, TSRT_NONE
-// (Enter) or TSRT_CANCEL (also when no answer is left).
+// (Enter), TSRT_KWORD (a keyword of the caller's tsedInitGet) or TSRT_CANCEL
+// (also when no answer is left).
 int readPickList(const char* prompt, TsFwPickList& picks);
 // Asks for a face until one is picked ("Select face: " without a prompt):
 // the faces under the cursor, the faces of a picked edge or the face behind

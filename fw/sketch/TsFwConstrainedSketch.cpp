@@ -140,6 +140,22 @@ int TsFwConstrainedSketch::makeActive(const TsGeMatrix3d& partInstance, const Ts
     return 0;
 }
 
+void TsFwConstrainedSketch::showInOwner(const TsGeMatrix3d& partInstance, const TsDbObjectId& owner, int show)
+{
+    makeActive(partInstance, owner, show, 1);
+    if (isConsumed() || isExcluded())
+        return;
+    if (show != 0)
+        plantReactor();
+    DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
+    if (!group.isOpen())
+        return;
+    if (show != 0)
+        group->unblank(owner, TsDbObjectId());
+    else
+        group->blank();
+}
+
 void TsFwConstrainedSketch::consume()
 {
     const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(getDepMgr().id()));
@@ -167,17 +183,17 @@ Fw::Status TsFwConstrainedSketch::transformBy(const TsGeMatrix3d& m)
 void TsFwConstrainedSketch::postRestore()
 {
     TsFwSketchFeat::postRestore();
+    if (TsFwAppl::getDatabaseVersion(database()) < kGroupFollowsPlane) {
+        DbRef<TsFwDatumOrientedPlane> plane(sketchPlane(), TsDb::kForRead);
+        const TsGeMatrix3d placement = plane.isOpen() ? plane->getTransform() : TsGeMatrix3d();
+        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
+        if (plane.isOpen() && group.isOpen() && !degenerate(placement) &&
+            !(group->matLocalToWorldTrans() == placement))
+            group->setLocalToWorldTrans(placement);
+    }
+    TsFwConstraintGroup::subPostRestore(mGroup.id(), this);
     // The reactor is not read from a file: a new one hears the host entities.
     plantReactor();
-    if (TsFwAppl::getDatabaseVersion(database()) >= kGroupFollowsPlane)
-        return;
-    DbRef<TsFwDatumOrientedPlane> plane(sketchPlane(), TsDb::kForRead);
-    if (!plane.isOpen())
-        return;
-    const TsGeMatrix3d placement = plane->getTransform();
-    DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
-    if (group.isOpen() && !degenerate(placement) && !(group->matLocalToWorldTrans() == placement))
-        group->setLocalToWorldTrans(placement);
 }
 
 int TsFwConstrainedSketch::audit(int& errorsFound, int& errorsFixed)

@@ -35,7 +35,13 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // by name and computes; an inconsistent one fails unless the node asks
     // for its host geometry to be re-read.
     Fw::Status compute(const TsFwComputeContext& context) override;
+    // Places the group by the part instance. Showing or hiding is left to
+    // showInOwner: activating a part must not give up and remake every host
+    // entity of its sketches (their handles would change under the user).
     int makeActive(const TsGeMatrix3d& partInstance, const TsDbObjectId& owner, int show, int) override;
+    // makeActive, then (unless consumed or excluded) the group's host entities
+    // are made again in the owner block (show) or given up (hide).
+    void showInOwner(const TsGeMatrix3d& partInstance, const TsDbObjectId& owner, int show);
     // Hides the sketch for good: a feature made from it took it over.
     virtual void consume();
     unsigned long maskBit() const override { return kSketchMask; }

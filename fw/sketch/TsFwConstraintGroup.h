@@ -21,6 +21,10 @@
 
 class SketchResolverDb;
 class TsFwConstrainedSketch;
+class TsFwExplicitConstr;
+class TsFwPart;
+class TsFwParam;
+class TsFwVirtualContainer;
 class TsFwSketchDisplayController;
 class TsFwFeature;
 class TsDbEntity;
@@ -295,6 +299,29 @@ public:
     // 5032 (with a message, nothing written) when the file cannot be opened.
     Fw::Status printDTFile(const char* label, const char* path) const;
 
+    // --- groups read from older drawings (TsFwConstraintGroupPostRestore.cpp) ------
+    // What the conversion needs of the sketch that owns the group.
+    struct SketchFacts {
+        bool consumed = false;
+        TsDbObjectId part;
+        TsDbObjectId partOwner; // the block holding the sketch's part
+        bool profile = false;
+    };
+    // Brings a group read from an older drawing to the current form, by the
+    // drawing's version: host entities of dimensions and geometry repaired and
+    // polyline containers built (before 1.2.0.15), container polylines made
+    // again (up to 2.0.0.14), polyline segments replaced by lines and arcs
+    // (before 3.0.0.0), the sketch shown when its part is active and the
+    // datum point fixed (before 4.0.0.0). The group must not be open; the
+    // sketch (open for write) owns it. What fails stays as it was.
+    static void subPostRestore(const TsDbObjectId& group, TsFwConstrainedSketch* sketch);
+    // The dimension's driving parameter and the part of the first feature it
+    // drives: 1 when both are found, else 0 with the parameter cleared.
+    static int findDimensionPartAndParam(const TsFwExplicitConstr* dimension, DbRef<TsFwPart>& part,
+                                         DbRef<TsFwParam>& param);
+    // The first container standing for the heavy polyline; null for none.
+    DbRef<TsFwVirtualContainer> containerFromHeader(const DbRef<TsDbObject>& header) const;
+
     std::uint32_t flags() const { return mFlags; }
     bool isCommitting() const { return (mFlags & kCommitting) != 0; }
     void setCommitting(bool on) { on ? mFlags |= kCommitting : mFlags &= ~kCommitting; }
@@ -317,6 +344,11 @@ public:
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
+    void repairOlderHostEntities(const SketchFacts& facts, const TsDbObjectId& modelSpace);
+    void remakeContainerPolylines();
+    int countPolylineSegments() const;
+    // The segments' nodes take new lines and arcs; the containers go. The count replaced.
+    int replacePolylineSegments();
     void setFlag(std::uint32_t bit, int on) { on != 0 ? mFlags |= bit : mFlags &= ~bit; }
 
     std::unique_ptr<dimension_system> mSolver;

@@ -44,6 +44,30 @@ Tsrn::ErrorStatus TsFwConstraintGroup::subErase(bool erasing)
     return TsMeUGraph::subErase(erasing);
 }
 
+namespace {
+
+// The parts of the features the parameter drives, breadth first (edge nodes left out).
+std::vector<TsDbObjectId> partsDrivenBy(const TsDbObjectId& parameter)
+{
+    std::vector<TsDbObjectId> parts;
+    TsMeDGrNodeTsMeDbRefArray from, affected;
+    from.append(parameter);
+    {
+        DbRef<TsFwParam> p(parameter, TsDb::kForRead);
+        DbRef<TsFwDepMgr> mgr(p.isOpen() ? p->getDepMgr().id() : TsDbObjectId(), TsDb::kForRead);
+        if (mgr.isOpen())
+            mgr->findAffectedNodes(from, &affected, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bExcludeEdgeNodes);
+    }
+    for (int i = 0; i < affected.length(); ++i) {
+        DbRef<TsFwFeature> f(affected[i].id(), TsDb::kForRead);
+        if (f.isOpen())
+            parts.push_back(f->partId());
+    }
+    return parts;
+}
+
+} // namespace
+
 int TsFwConstraintGroup::findPartDrivenByConstraintParameter(const TsDbObjectId& dimension, TsDbObjectId& part,
                                                              TsDbObjectId& parameter)
 {
@@ -53,24 +77,27 @@ int TsFwConstraintGroup::findPartDrivenByConstraintParameter(const TsDbObjectId&
     }
     if (parameter.isNull())
         return 0;
-    TsMeDGrNodeTsMeDbRefArray from, affected;
-    from.append(parameter);
-    {
-        DbRef<TsFwParam> p(parameter, TsDb::kForRead);
-        DbRef<TsFwDepMgr> mgr(p.isOpen() ? p->getDepMgr().id() : TsDbObjectId(), TsDb::kForRead);
-        if (mgr.isOpen())
-            mgr->findAffectedNodes(from, &affected, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bExcludeEdgeNodes);
-    }
-    TsDbObjectId found;
-    for (int i = 0; i < affected.length(); ++i) {
-        DbRef<TsFwFeature> f(affected[i].id(), TsDb::kForRead);
-        if (f.isOpen())
-            found = f->partId(); // the last one wins
-    }
-    part = found;
+    const std::vector<TsDbObjectId> parts = partsDrivenBy(parameter);
+    part = parts.empty() ? TsDbObjectId() : parts.back(); // the last one wins
     if (!part.isNull())
         return 1;
     parameter = TsDbObjectId();
+    return 0;
+}
+
+int TsFwConstraintGroup::findDimensionPartAndParam(const TsFwExplicitConstr* dimension, DbRef<TsFwPart>& part,
+                                                   DbRef<TsFwParam>& param)
+{
+    param = dimension != nullptr ? DbRef<TsFwParam>(dimension->refparamConstraintValue().id()) : DbRef<TsFwParam>();
+    part = DbRef<TsFwPart>();
+    if (!param.isNull()) {
+        const std::vector<TsDbObjectId> parts = partsDrivenBy(param.id());
+        if (!parts.empty())
+            part = DbRef<TsFwPart>(parts.front());
+    }
+    if (!part.isNull())
+        return 1;
+    param = DbRef<TsFwParam>();
     return 0;
 }
 

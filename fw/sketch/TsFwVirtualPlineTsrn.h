@@ -37,6 +37,8 @@ public:
         mStartId = start;
         mEndId = end;
     }
+    // Records of drawings before 1.2.0.15 name their polyline and no container.
+    void setPolylineId(const TsFwTdsID& polyline) { mPlineId = polyline; }
     // Adds the polyline entity the segment belongs to.
     void getContainer(std::vector<TsDbObjectId>& set) const;
 

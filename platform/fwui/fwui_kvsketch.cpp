@@ -1,5 +1,6 @@
 #include "fwui_kvsketch.h"
 
+#include "sketch/commands/FwAddConstraint.h"
 #include "sketch/commands/FwModifyDimension.h"
 #include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwSketchCommand.h"
@@ -16,6 +17,8 @@ void cmdKvModDim() { onModDimTDS(); }
 void cmdKvParDim() { onParDimTDS(); }
 // KVTEXT: a text in a TrueType font becomes a text profile of the active part.
 void cmdKvText() { onTextProfileTDS(); }
+// KVADDCON: pick sketch curves and constrain them (horizontal, parallel, mirror...).
+void cmdKvAddCon() { onAddConstraintTDS(); }
 } // namespace
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group)
@@ -32,4 +35,9 @@ void registerKvParDim(TsEdCommandStack* stack, const char* group)
 void registerKvText(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, "KVTEXT", "KVTEXT", TsRx::kModal, &cmdKvText);
+}
+
+void registerKvAddCon(TsEdCommandStack* stack, const char* group)
+{
+    stack->addCommand(group, "KVADDCON", "KVADDCON", TsRx::kModal, &cmdKvAddCon);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Sketch commands of the front end: KVSKETCH, KVMODDIM, KVPARDIM and KVTEXT.
+// Sketch commands of the front end: KVSKETCH, KVMODDIM, KVPARDIM, KVTEXT and KVADDCON.
 class TsEdCommandStack;
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group);
 void registerKvParDim(TsEdCommandStack* stack, const char* group);
 void registerKvText(TsEdCommandStack* stack, const char* group);
+void registerKvAddCon(TsEdCommandStack* stack, const char* group);

@@ -301,6 +301,7 @@ void load()
     registerKvRevolve(stack, kCommandGroup);
     registerKvRib(stack, kCommandGroup);
     registerKvText(stack, kCommandGroup);
+    registerKvAddCon(stack, kCommandGroup);
 }
 
 void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }

@@ -309,6 +309,21 @@ int tsedGetKword(const char* prompt, char* result)
     return TSRT_ERROR;
 }
 
+int tsedGetPickAnswer(const char* prompt, char* result, size_t bufLen)
+{
+    const std::vector<std::string> kws = ps().keywords;
+    const int rc = tsedGetStringB(0, prompt, result, bufLen);
+    if (rc != TSRT_NORM)
+        return rc;
+    for (const std::string& k : kws) {
+        if (matchKeyword(result, k)) {
+            ps().lastInput = k;
+            return TSRT_KWORD;
+        }
+    }
+    return rc;
+}
+
 int tsedGetStringB(int crOnly, const char* prompt, char* result, size_t bufLen)
 {
     ps().keywords.clear();

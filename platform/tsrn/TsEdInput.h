@@ -24,6 +24,9 @@ int tsedInitGet(int flags, const char* keywords);
 int tsedGetKword(const char* prompt, char* result);                    // result: 133 chars
 int tsedGetString(int crOnly, const char* prompt, char* result);       // result: 133 chars
 int tsedGetStringB(int crOnly, const char* prompt, char* result, size_t bufLen);
+// The answer of an entity pick: the first word, as tsedGetStringB gives it, but a
+// keyword of the caller's tsedInitGet answers TSRT_KWORD (read it with tsedGetInput).
+int tsedGetPickAnswer(const char* prompt, char* result, size_t bufLen);
 int tsedGetInt(const char* prompt, int* result);
 int tsedGetReal(const char* prompt, double* result);
 int tsedGetDist(const double* basePoint, const char* prompt, double* result);

@@ -215,8 +215,8 @@ static int answerPicked(const char* answer, const TsDbObjectId& id, tds_name ent
 int tsedEntSel(const char* prompt, tds_name ent, double* pickPoint)
 {
     char answer[512];
-    const int rc = tsedGetStringB(0, prompt ? prompt : "Select object: ", answer, sizeof answer);
-    if (rc == TSRT_NONE || rc == TSRT_CANCEL || rc == TSRT_ERROR)
+    const int rc = tsedGetPickAnswer(prompt ? prompt : "Select object: ", answer, sizeof answer);
+    if (rc != TSRT_NORM)
         return rc;
     TsDbObjectId id;
     if (!entityOfAnswer(answer, id))
@@ -268,8 +268,8 @@ int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int, doubl
         *refstkres = nullptr;
     TsGeMatrix3d xform;
     char answer[512];
-    const int rc = tsedGetStringB(0, prompt ? prompt : "Select object: ", answer, sizeof answer);
-    if (rc == TSRT_NONE || rc == TSRT_CANCEL || rc == TSRT_ERROR)
+    const int rc = tsedGetPickAnswer(prompt ? prompt : "Select object: ", answer, sizeof answer);
+    if (rc != TSRT_NORM)
         return rc;
     // "OUTER>...>HIT" names an entity nested in block references, outermost first.
     std::string text = answer;

@@ -8,6 +8,7 @@
 
 #include <tsrn/TsApLongTransactionManager.h>
 #include <tsrn/TsEdDisplay.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsEdXrefGraph.h>
@@ -165,6 +166,19 @@ TEST_F(Documents, PicksAndSelectionSetsByHandleLastAllAndPickFirst)
     EXPECT_EQ(id.handle().toString(), circle);
     EXPECT_EQ(tsedEntSel("Select object: ", ent, pt), TSRT_ERROR);
     EXPECT_NE(output().find("no entity with handle FFFFF"), std::string::npos);
+    // A keyword of the caller's list is a keyword, for a plain and a nested pick;
+    // without the list the same word is read as a handle.
+    answers("new\nNew\nNew\n");
+    tsedInitGet(0, "New");
+    EXPECT_EQ(tsedEntSel("Select object: ", ent, pt), TSRT_KWORD);
+    char typed[133] = {0};
+    tsedGetInput(typed);
+    EXPECT_STREQ(typed, "New");
+    tsedInitGet(0, "New");
+    double xform[4][4];
+    resbuf* containers = nullptr;
+    EXPECT_EQ(tsedNEntSelP("Select object: ", ent, pt, 0, xform, &containers), TSRT_KWORD);
+    EXPECT_EQ(tsedEntSel("Select object: ", ent, pt), TSRT_ERROR);
 }
 
 // "Last" is the newest entity the user can see: a hidden helper drawn after it

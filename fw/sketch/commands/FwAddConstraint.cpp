@@ -1,0 +1,275 @@
+#include "sketch/commands/FwAddConstraint.h"
+
+#include "app/FwCommandBracket.h"
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwErrorMgr.h"
+#include "part/FwPartPick.h"
+#include "select/FwTopologyPick.h"
+#include "sketch/SketchSolve.h"
+#include "sketch/SketchSolveSketch.h"
+#include "sketch/TsFwCompositeConstraint.h"
+#include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwImplicitConstr.h"
+
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsUtil.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string msg(unsigned id) { return TsFwAppl::getMessage(id); }
+
+enum Kind { kExit = 0, kHor = 1, kVer = 2, kPar = 3, kColinear = 4, kPerp = 5, kMirror = 15 };
+
+// The option keywords in the order of their kinds (message 2600).
+const char* const kKeywords[] = {"eXit", "Hor", "Ver",    "PAr",    "CL",     "PErp",   "PRoj", "Join", "CN",
+                                 "Tan",  "XValue", "YValue", "Radius", "Length", nullptr, "Mir",  "Fix"};
+
+// The option the user chose; kExit for eXit, Enter, a cancel or no answer.
+int promptConstraintType()
+{
+    tsedInitGet(0, msg(2600).c_str());
+    char answer[133] = {0};
+    if (tsedGetKword(msg(2601).c_str(), answer) != TSRT_NORM)
+        return kExit;
+    for (int k = 0; k < static_cast<int>(sizeof(kKeywords) / sizeof(kKeywords[0])); ++k)
+        if (kKeywords[k] != nullptr && strcasecmp(answer, kKeywords[k]) == 0)
+            return k;
+    return kExit;
+}
+
+int kindOf(const DbRef<TsFwConstrainedGeometry>& node)
+{
+    const TsDbObject* o = tsmePeekObject(node.id());
+    if (TsFwConstrainedLine::cast(o) != nullptr)
+        return kAddConLine;
+    if (TsFwConstrainedCircle::cast(o) != nullptr)
+        return kAddConCircle;
+    if (TsFwConstrainedEllipse::cast(o) != nullptr)
+        return kAddConEllipse;
+    return 0;
+}
+
+template <class C>
+TsDbObjectId newConstraint(TsDbDatabase* db)
+{
+    auto* c = new C;
+    TsDbObjectId id;
+    if (db == nullptr || db->addTsDbObject(id, c) != Tsrn::eOk) {
+        delete c;
+        return TsDbObjectId();
+    }
+    c->close();
+    return id;
+}
+
+TsDbObjectId newMirror(TsDbDatabase* db)
+{
+    auto* m = new TsFwMirrorStraightConstraint;
+    TsDbObjectId id;
+    if (db == nullptr || m->addToDatabaseWithMembers(db, id) != Tsrn::eOk) {
+        delete m;
+        return TsDbObjectId();
+    }
+    m->close();
+    return id;
+}
+
+// Adds the constraint to the group (refused ones are erased) and solves the
+// sketch; 0 when it was added and the sketch solved.
+Fw::Status addAndSolve(const TsDbObjectId& constraint, const DbRef<TsFwConstrainedGeometry>& a,
+                       const DbRef<TsFwConstrainedGeometry>& b, const DbRef<TsFwConstraintGroup>& group,
+                       const DbRef<TsFwConstrainedGeometry>* third = nullptr)
+{
+    if (constraint.isNull())
+        return Fw::eGenericError;
+    // A mirror's members are checked by the mirror itself as it joins the solver
+    // (a trial of all three would find the curve pair and the end pairs redundant).
+    const int trialFirst = third == nullptr ? 1 : 0;
+    const Fw::Status st =
+        checkAndAddConstraint(DbRef<TsFwGeomConstraint>(constraint), a, b, group, 1, 1, trialFirst, third);
+    if (st != Fw::eOk) {
+        tsutPrintf("\nThe sketch cannot take this constraint (it repeats or contradicts one it has, status %d); "
+                   "nothing was added.",
+                   static_cast<int>(st));
+        return st;
+    }
+    DbRef<TsFwConstrainedSketch> sketch;
+    TsFwConstraintGroup::getAssociatedSketch(group, sketch);
+    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch.id()), 1);
+    return solved == Fw::eUnderConstrained ? Fw::eOk : solved;
+}
+
+// Picks of the two-item options: first prompt, second prompt, allowed kinds.
+struct TwoItems {
+    unsigned first, second;
+    int kinds;
+};
+
+// One pass of an option; 0 when a constraint was added, 5014 after a cancel.
+Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& mirrorLine)
+{
+    TsDbDatabase* db = tsdbWorkingDatabase();
+    TsFwPickList picks1, picks2;
+    DbRef<TsFwConstrainedGeometry> g1, g2;
+    DbRef<TsFwConstraintGroup> group1, group2;
+    if (kind == kHor || kind == kVer) {
+        const std::string prompt = msg(kind == kHor ? 2653 : 2655) + msg(2654);
+        const Fw::Status st = fwGetItemForAddConstraint(prompt.c_str(), kAddConLine, picks1, g1, group1);
+        if (st != Fw::eOk)
+            return st;
+        const TsDbObjectId c =
+            kind == kHor ? newConstraint<TsFwHorizontalConstr>(db) : newConstraint<TsFwVerticalConstr>(db);
+        return addAndSolve(c, g1, DbRef<TsFwConstrainedGeometry>(), group1);
+    }
+    if (kind == kMirror) {
+        if (mirrorLine.isNull()) {
+            const std::string prompt = msg(2686) + msg(2687);
+            const Fw::Status st = fwGetItemForAddConstraint(prompt.c_str(), kAddConLine, picks1, mirrorLine, group1);
+            if (st != Fw::eOk)
+                return st;
+        }
+        int keyword = 0;
+        Fw::Status st = fwGetItemForAddConstraint(nullptr, kAddConLine, picks1, g1, group1, &keyword,
+                                                  &constraintPickPrompt, nullptr);
+        if (st != Fw::eOk)
+            return st;
+        if (keyword != 0) { // a new mirror line is picked on the next pass
+            mirrorLine = DbRef<TsFwConstrainedGeometry>();
+            return Fw::eOk;
+        }
+        char second[256];
+        std::snprintf(second, sizeof(second), msg(2690).c_str(), msg(2692).c_str());
+        st = fwGetItemForAddConstraint(second, kAddConLine, picks2, g2, group2);
+        if (st != Fw::eOk)
+            return st;
+        if (group1.id() != group2.id()) {
+            tsutPrintf("%s", msg(2697).c_str());
+            return Fw::eGenericError;
+        }
+        if (!TsFwMirrorConstraint::validate(mirrorLine, g1, g2)) {
+            tsutPrintf("%s", msg(2652).c_str());
+            return Fw::eGenericError;
+        }
+        return addAndSolve(newMirror(db), g1, g2, group1, &mirrorLine);
+    }
+    TwoItems items{};
+    switch (kind) {
+    case kPar:
+        items = {2658, 2659, kAddConLine};
+        break;
+    case kColinear:
+        items = {2662, 2663, kAddConLine};
+        break;
+    case kPerp:
+        items = {2656, 2657, kAddConLine};
+        break;
+    default:
+        tsutPrintf("\nThis constraint option is not available in this build.");
+        return Fw::eNotImplemented;
+    }
+    const std::string first = msg(items.first) + ": ";
+    Fw::Status st = fwGetItemForAddConstraint(first.c_str(), items.kinds, picks1, g1, group1);
+    if (st != Fw::eOk)
+        return st;
+    st = fwGetItemForAddConstraint(msg(items.second).c_str(), items.kinds, picks2, g2, group2);
+    if (st != Fw::eOk)
+        return st;
+    if (g1.id() == g2.id()) {
+        tsutPrintf("%s", msg(2602).c_str());
+        return static_cast<Fw::Status>(5025);
+    }
+    if (group1.id() != group2.id()) {
+        tsutPrintf("%s", msg(2697).c_str());
+        return Fw::eGenericError;
+    }
+    TsDbObjectId c;
+    if (kind == kPar)
+        c = newConstraint<TsFwParallelConstr>(db);
+    else if (kind == kColinear)
+        c = newConstraint<TsFwColinearConstr>(db);
+    else
+        c = newConstraint<TsFwPerpendicularConstr>(db);
+    return addAndSolve(c, g1, g2, group1);
+}
+
+} // namespace
+
+int constraintPickPrompt(TsFwPickList& picks, void*)
+{
+    const std::string prompt = msg(2688) + msg(2693);
+    tsedInitGet(0, msg(2694).c_str());
+    return readPickList(prompt.c_str(), picks) == TSRT_KWORD ? 1 : 0;
+}
+
+Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
+                                     DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
+                                     int* keyword, FwConstraintPickPrompt promptRoutine, void* extra)
+{
+    geometry = DbRef<TsFwConstrainedGeometry>();
+    group = DbRef<TsFwConstraintGroup>();
+    for (;;) {
+        picks = TsFwPickList();
+        int rc = TSRT_NORM;
+        if (promptRoutine != nullptr) {
+            const int answer = promptRoutine(picks, extra);
+            if (keyword != nullptr)
+                *keyword = answer;
+            if (answer != 0)
+                return Fw::eOk;
+            rc = picks.length() > 0 ? TSRT_NORM : TSRT_CANCEL;
+        } else {
+            rc = readPickList(prompt, picks);
+        }
+        if (rc == TSRT_NONE)
+            return Fw::eNoInput;
+        if (rc == TSRT_CANCEL || rc == TSRT_KWORD)
+            return Fw::eCancelled;
+        if (picks.length() == 0)
+            continue;
+        DbRef<TsDbEntity> entity(picks[0].entity, TsDb::kForRead);
+        const DbRef<TsFwConstraintGroup> g =
+            entity.isOpen() ? TsFwConstraintGroup::groupUsingEntity(entity.get()) : DbRef<TsFwConstraintGroup>();
+        entity.release();
+        DbRef<TsFwConstrainedGeometry> node;
+        if (DbRef<TsFwConstraintGroup> open(g.id(), TsDb::kForRead); open.isOpen())
+            node = open->refFindHostEntity(picks[0].entity);
+        if (node.isNull() || (kindOf(node) & allowedKinds) == 0) {
+            tsutPrintf("%s", msg(2603).c_str());
+            continue;
+        }
+        geometry = node;
+        group = DbRef<TsFwConstraintGroup>(g.id());
+        return Fw::eOk;
+    }
+}
+
+int onAddConstraintTDS()
+{
+    if (!FwCommandBracket::begin())
+        return 0;
+    DbRef<TsFwConstrainedGeometry> mirrorLine;
+    int kind = kExit;
+    Fw::Status last = Fw::eOk;
+    bool first = true;
+    for (;;) {
+        if (last != Fw::eOk || first) {
+            kind = promptConstraintType();
+            first = false;
+            mirrorLine = DbRef<TsFwConstrainedGeometry>();
+        }
+        if (kind == kExit)
+            break;
+        last = addConstraintFromSelection(kind, mirrorLine);
+        if (last == Fw::eCancelled)
+            break;
+    }
+    FwCommandBracket::end();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The add-constraint command: geometric constraints between curves of the
+// active part's sketches that the user picks. Offered: horizontal and vertical
+// (one line), parallel, collinear and perpendicular (two lines), and mirror (a
+// mirror line, then two lines mirrored about it). The other options of the
+// option list answer that they are not available in this build.
+#include "depmgr/FwStatus.h"
+#include "sketch/TsFwConstraintGroup.h"
+
+class TsFwPickList;
+
+// A prompt routine the item getter calls in place of its own prompt: it reads
+// the user's pick into the list and answers nonzero when the user typed a
+// keyword instead.
+using FwConstraintPickPrompt = int (*)(TsFwPickList& picks, void* data);
+
+// The mirror's first pick: "Select first item to mirror or [New mirror line]: ".
+// 1 when the user typed the keyword, else 0; data is not used.
+int constraintPickPrompt(TsFwPickList& picks, void* data);
+
+// Item kinds a pick may be (bits).
+enum : int { kAddConLine = 1, kAddConCircle = 2, kAddConEllipse = 4 };
+
+// Asks until the user picks a curve of one of the allowed kinds in a sketch of
+// the active part (telling why a pick was refused). With a prompt routine the
+// routine asks instead of the prompt text; its answer goes into *keyword and a
+// nonzero answer returns 0 at once with no item. 0 with the node and its
+// group; 5021 no input; 5014 cancelled.
+Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
+                                     DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
+                                     int* keyword = nullptr, FwConstraintPickPrompt promptRoutine = nullptr,
+                                     void* extra = nullptr);
+
+// KVADDCON: asks for an option, then its items, until eXit, Enter or a cancel;
+// after a constraint was added the same option runs again. 0 on every path.
+int onAddConstraintTDS();

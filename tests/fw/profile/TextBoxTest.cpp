@@ -3,6 +3,8 @@
 #include "PartFixture.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwInternalApi.h"
+#include "app/TsFwService.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/KlvxTextDisplay.h"
 #include "feature/TsFwFeatureId.h"
@@ -183,6 +185,16 @@ TEST_F(TextBox, ErasuresOfItsItemsOnTheirOwnAreRefused)
         ASSERT_TRUE(e.isOpen());
         EXPECT_EQ(profile()->objectErased(e.get(), true), c.answer);
     }
+    // The part of a box line is the text's; a line of no sketch has none.
+    TsImInternalApi* raw = nullptr;
+    ASSERT_EQ(TsFwService::service()->internalApi(raw), 0);
+    auto* api = dynamic_cast<TsFwInternalApi*>(raw);
+    ASSERT_NE(api, nullptr);
+    TsDbObjectId part;
+    EXPECT_EQ(api->partOfObject(geometry[2], part), 0);
+    EXPECT_EQ(part, profile()->partId());
+    EXPECT_EQ(api->partOfObject(stranger, part), 1000);
+    EXPECT_TRUE(part.isNull());
     // Four box lines together erase the text; fewer, or a consumed text, as said.
     const TsDbObjectId shown = display();
     auto p = profile();

@@ -12,6 +12,7 @@ class TsFwProfileDescriptor;
 class TsFwRibTraits;
 class TsFwExtrusionTraits;
 class plane;
+class TsFwFeatureId;
 
 namespace Klvx::Fw {
 
@@ -36,6 +37,9 @@ public:
     virtual int editRib(TsFwRibTraits&) { return 5000; }
     // The same for an extrusion's traits.
     virtual int editExtrusion(TsFwExtrusionTraits&) { return 5000; }
+    // The user's edit of a feature through the module's feature dialog (the
+    // base has none: 5000).
+    virtual int editFeature(const TsDbObjectId&, TsFwFeatureId&, int) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

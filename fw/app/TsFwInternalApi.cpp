@@ -144,6 +144,8 @@ int makePart(const TsDbObjectId& object, int noCentring, TsDbObjectId& part, int
 }
 
 // The part of the object: a feature's, a feature display's feature's, a part itself.
+TsFwInternalApi::SketchOfEntity gSketchOfEntity = nullptr;
+
 TsDbObjectId partOf(const TsDbObjectId& object)
 {
     TsDbObject* obj = nullptr;
@@ -318,10 +320,16 @@ int TsFwInternalApi::partOfObject(const TsDbObjectId& object, TsDbObjectId& part
         return wrongObject(object);
     obj->close();
     part = partOf(object);
-    // An entity a profile was built from gives the profile's part; profiles
-    // are not built, so any other entity has no part.
+    // An entity a sketch was built from gives the sketch's part.
+    if (part.isNull() && gSketchOfEntity != nullptr) {
+        const TsDbObjectId sketch = gSketchOfEntity(object);
+        if (!sketch.isNull())
+            part = partOf(sketch);
+    }
     return part.isNull() ? TsMe::eFail : TsMe::eOk;
 }
+
+void TsFwInternalApi::setSketchOfEntity(SketchOfEntity find) { gSketchOfEntity = find; }
 
 int TsFwInternalApi::getAllParts(TsDbObjectIdArray& parts, TsDbDatabase* db, int unconsumedOnly, int modelSpaceOnly)
 {

@@ -60,7 +60,13 @@ public:
     virtual void echoNotAllowedInCurrentState(const char* command);
 
     // Parts and their occurrences.
+    // A feature's part, a feature display's, a part itself, or the part of the
+    // sketch a host entity belongs to; a null id and 1000 for anything else.
     virtual int partOfObject(const TsDbObjectId& object, TsDbObjectId& part);
+    // How the sketch kinds find the unconsumed sketch holding a host entity
+    // (installed when they load; null id for none).
+    using SketchOfEntity = TsDbObjectId (*)(const TsDbObjectId& entity);
+    static void setSketchOfEntity(SketchOfEntity find);
     virtual int getAllParts(TsDbObjectIdArray& parts, TsDbDatabase* db, int unconsumedOnly, int modelSpaceOnly);
     // Path: the outermost block reference first, the part last.
     virtual void instanceTransform(const TsDbObjectIdArray& path, TsGeMatrix3d& transform);

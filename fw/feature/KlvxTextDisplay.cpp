@@ -19,5 +19,9 @@ Tsrn::ErrorStatus KlvxTextDisplay::subErase(bool erasing)
     // it again when the profile comes back.
     if (!erasing && !isUndoing() && currentCommandName() == "OOPS")
         return Tsrn::eWasErased;
-    return TsFwFeatureDisplay::subErase(erasing);
+    if (eraseProgrammatically() != 0)
+        return TsFwFeatureDisplay::subErase(erasing);
+    // The user's erase is the host's: the sketch's reactor refuses it (the text
+    // goes with its box), never a question about the whole part.
+    return TsDbEntity::subErase(erasing);
 }

@@ -7,10 +7,10 @@
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/TsRxClass.h>
 #include <tsme/TsMeDGrNode.h>
 
 #include <memory>
-#include <tsdb/TsRxClass.h>
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "profile/FwProfilePick.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwInternalApi.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/FwSketchItemPick.h"
 #include "feature/KlvxTextDisplay.h"
@@ -48,7 +49,14 @@ Fw::Status pickForFeaturePicker(const TsFwPickList& picks, const TsDbObjectId& p
     return st;
 }
 
-const bool gInstalled = (FwSketchItemPick::installProfilePick(&pickForFeaturePicker), true);
+TsDbObjectId sketchOfEntity(const TsDbObjectId& entity)
+{
+    DbRef<TsFwProfile2d> profile;
+    return getAnyProfileFromEntity(entity, profile) == Fw::eOk ? profile.id() : TsDbObjectId();
+}
+
+const bool gInstalled = (FwSketchItemPick::installProfilePick(&pickForFeaturePicker),
+                         TsFwInternalApi::setSketchOfEntity(&sketchOfEntity), true);
 
 } // namespace
 
@@ -67,6 +75,21 @@ int isPickInSketch(const DbRef<TsFwConstraintGroup>& group, const TsFwPickList& 
             return 1;
     }
     return 0;
+}
+
+Fw::Status getAnyProfileFromEntity(const TsDbObjectId& entity, DbRef<TsFwProfile2d>& profile)
+{
+    profile = DbRef<TsFwProfile2d>();
+    std::vector<TsDbObjectId> sketches;
+    getProfiles(TsDbObjectId(), nullptr, false, sketches);
+    for (const TsDbObjectId& id : sketches) {
+        const auto* sketch = TsFwConstrainedSketch::cast(tsmePeekObject(id));
+        if (sketch != nullptr && isObjectInSketch(sketch->refConstraintGroup(), entity, 0, 0)) {
+            profile = DbRef<TsFwProfile2d>(id);
+            return Fw::eOk;
+        }
+    }
+    return kSketchNotFound;
 }
 
 void getProfiles(const TsDbObjectId& part, const TsRxClass* cls, bool consumed, std::vector<TsDbObjectId>& out)

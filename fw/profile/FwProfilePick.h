@@ -28,4 +28,8 @@ void getProfiles(const TsDbObjectId& part, const TsRxClass* cls, bool consumed, 
 Fw::Status getProfileFromPick(const TsFwPickList& picks, const TsDbObjectId& part, DbRef<TsFwProfile2d>& profile,
                               const TsRxClass* cls, int geometryOnly, int consumed, int ordinateOnly);
 
+// The first unconsumed sketch of the drawing whose group holds the host entity:
+// 0 with it, 5034 when none does.
+Fw::Status getAnyProfileFromEntity(const TsDbObjectId& entity, DbRef<TsFwProfile2d>& profile);
+
 } // namespace FwProfilePick

@@ -53,6 +53,8 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // A copied text profile writes the source's text in the source's font.
+    int replicateSketchNodes(const TsFwConstrainedSketch& source, const SketchResolverDb& map) override;
 
     static bool isSupportedFont(const LOGFONTA& font);
 
@@ -83,7 +85,35 @@ public:
     bool isProtected(const TsDbObject* entity) const;
     // Whether the erased ids take the whole text sketch with them: it is consumed, or
     // they hold four host lines.
-    bool isErasingSketch(const std::vector<TsDbObjectId>& ids) const;
+    bool isErasingSketch(const std::vector<TsDbObjectId>& ids) const override;
+
+    // --- the host's edits and erasures of the box, and the feature's states -----------
+    // The box reshaped by FILLET, TRIM, CHAMFER or BREAK: refused (5014). Any
+    // other edit marks the group edited (the display is redrawn when the
+    // transaction ends) unless the whole part is being moved.
+    Fw::Status objectModified(const TsDbObject* object) override;
+    // Refused (5014): erasing this profile's display, a box line or a protected
+    // constraint's dimension on its own.
+    Fw::Status objectErased(const TsDbObject* object, bool erasing) override;
+    // The group edited or dragged: the sketch's handling, then the display redraws.
+    void transactionEnding(const TsDbObject* object) override;
+    bool defersRefusedErasures() const override { return true; }
+    // The display is hidden while a feature uses the profile, shown again after.
+    void consume() override;
+    void unconsume() override;
+    void unblank() override;
+    // With show set the display is made anew in the owner space.
+    int makeActive(const TsGeMatrix3d& partInstance, const TsDbObjectId& owner, int show, int flag) override;
+    // The reactor hears the display again.
+    void postRestore() override;
+    // The feature's rule: a text profile can be edited whether or not it is consumed.
+    int isEditable() const override { return TsFwFeature::isEditable(); }
+    // Consumed: 0 (the consuming feature is edited); else the user-interface
+    // module's edit of the text (5000 without that module).
+    Fw::Status edit(TsFwFeatureId& id) override;
+    // Consumed: the feature's edit; else 5021 (no input).
+    Fw::Status edit(TsFwPartInstance& instance, FACE* face, const TsGePoint3d& point,
+                    const TsGeMatrix3d& xform) override;
 
     // The outline in the display; while the box is dragged from a cache of sheets.
     void drawDisplay(TsGiWorldDraw* wd) const override;
@@ -95,6 +125,8 @@ public:
     void drawCache(TsGiWorldDraw* wd) const;
 
 protected:
+    // Erasing the profile erases its display.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
     // The covered contours of the glyph being made into sheets.
     int getSurfaces(ENTITY_LIST& out) override;
 
@@ -118,11 +150,17 @@ private:
     void getGroupItems(std::vector<TsDbObjectId>& geometry, TsFwGeomConstraintTsMeDbRefArray& constraints) const;
     // The first angle constraint of the group (the hidden one between the diagonals).
     DbRef<TsFwGeomConstraint> angleConstraint() const;
+    // Erases the display entity (as its profile, not as the user).
+    void eraseDisplayEntity();
+    // The sketch's reactor hears the display (refusing its erasure on its own).
+    void attachReactorToDisplay() const;
 
     std::string mText;
     LOGFONTA mFont{};
     TsDbObjectId mDisplay;
     mutable std::vector<ENTITY*> mOutlineCache;
+    // A host edit changed the box in the running transaction (not filed).
+    bool mBoxEdited = false;
 
     static ENTITY_LIST mCurrentSurfaceBodySet;
 };

@@ -18,6 +18,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsGiWorldDraw.h>
+#include <tsme/DbUtil.h>
 
 #include <cmath>
 #include <cstdio>
@@ -120,6 +121,9 @@ Fw::Status KlvxTextProfile::createTextDisplay(const TsDbObjectId& space)
     display->close();
     backup();
     mDisplay = id;
+    // The sketch's reactor refuses the display's erasure on its own.
+    attachReactorToDisplay();
+    DbUtil::makeEntTempGraphic(id);
     return Fw::eOk;
 }
 

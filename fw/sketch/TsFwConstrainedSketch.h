@@ -11,6 +11,8 @@
 
 #include <tsrn/TsRnCodes.h>
 
+#include <vector>
+
 class SketchResolverDb;
 
 class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser {
@@ -64,14 +66,20 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // next update, after reading the changed entities.
     virtual Fw::Status objectModified(const TsDbObject* object);
     // A host entity of the sketch was erased; 5014 when the sketch refuses.
-    Fw::Status objectErased(const TsDbObject* object, bool erasing);
+    virtual Fw::Status objectErased(const TsDbObject* object, bool erasing);
     // A host entity of the sketch was copied. Only a copy of the active
     // part's block reference (the part itself not copied) concerns the sketch:
     // in a clone of a known kind the pair goes to the end of the clone, else
     // the copied entity is erased at the end of the command. Always 0.
     Fw::Status objectCopied(const TsDbObject* object, const TsDbObject* copy);
     // The transaction in which a host entity changed is ending.
-    void transactionEnding(const TsDbObject* object);
+    virtual void transactionEnding(const TsDbObject* object);
+    // A kind whose refused erasures wait for the end of the transaction: the
+    // reactor files them (FwDepId::deferObjectUpdate) and, when the transaction
+    // ends, either the erasures take the whole sketch (isErasingSketch) and it
+    // is erased, or each erased entity comes back at the end of the command.
+    virtual bool defersRefusedErasures() const { return false; }
+    virtual bool isErasingSketch(const std::vector<TsDbObjectId>&) const { return false; }
 
     // --- visibility --------------------------------------------------------------
     void blank() override;

@@ -1,6 +1,7 @@
 #include "sketch/TsFwGeomConstraint.h"
 
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwSketchReactor.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxClass.h>
@@ -158,6 +159,10 @@ Tsrn::ErrorStatus TsFwGeomConstraint::subErase(bool erasing)
         if (seen.size() == 1 && g.open(TsDb::kForWrite) == Tsrn::eOk)
             g->erase();
     }
+    // A dimension's host entity goes with it (when the document erases sketch entities).
+    TdsName name = {0, 0};
+    if (getTdsName(name) != 0)
+        autoEraseSketchEntity(name);
     return TsMeUGrNode::subErase(erasing);
 }
 

@@ -4,6 +4,7 @@
 #include "app/TsFwDocInfo.h"
 #include "app/TsFwEditorReactor.h"
 #include "app/msgfile/MessageFile.h"
+#include "depid/FwEraseRestore.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwFeature.h"
 #include "part/TsFwStaticData.h"
@@ -11,7 +12,6 @@
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbIdMapping.h>
-#include <tsme/TsMeQueues.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsUtil.h>
@@ -107,8 +107,15 @@ void TsFwSketchReactor::erased(const TsDbObject* obj, bool erasing)
         queueObjectUnerase(obj->objectId());
         return;
     }
-    if (sketch->objectErased(obj, erasing) == Fw::eCancelled)
-        queueObjectUnerase(obj->objectId());
+    if (sketch->objectErased(obj, erasing) != Fw::eCancelled)
+        return;
+    if (sketch->defersRefusedErasures()) {
+        // Settled with the others erased in this transaction when it ends.
+        FwDepId::deferObjectUpdate(obj);
+        callAtTransactionEnd(obj);
+        return;
+    }
+    queueObjectUnerase(obj->objectId());
 }
 
 void TsFwSketchReactor::transactionEnding(const TsDbObject* obj)
@@ -116,8 +123,22 @@ void TsFwSketchReactor::transactionEnding(const TsDbObject* obj)
     if (obj == nullptr || mSketch.isNull())
         return;
     DbRef<TsFwConstrainedSketch> sketch(mSketch, TsDb::kForWrite);
-    if (sketch.isOpen())
-        sketch->transactionEnding(obj);
+    if (!sketch.isOpen())
+        return;
+    std::vector<TsDbObjectId>& pending = FwDepId::pendingErasures();
+    if (sketch->defersRefusedErasures() && !pending.empty()) {
+        const std::vector<TsDbObjectId> erased = std::move(pending);
+        pending.clear();
+        if (sketch->isErasingSketch(erased)) {
+            // The user erased the sketch's items together: the sketch goes with them.
+            sketch->transactionEnding(obj);
+            sketch->erase(true);
+            return;
+        }
+        for (const TsDbObjectId& id : erased)
+            FwDepId::queueSketchUpdate(id);
+    }
+    sketch->transactionEnding(obj);
 }
 
 Tsrn::ErrorStatus TsFwSketchReactor::dwgOutFields(TsDbDwgFiler* filer) const
@@ -152,17 +173,7 @@ void keepObjectErased(const TsDbObjectId& id)
     });
 }
 
-void queueObjectUnerase(const TsDbObjectId& id)
-{
-    processAtEndOfCommand([id]() {
-        TsDbObject* obj = nullptr;
-        if (tsdbOpenObject(obj, id, TsDb::kForWrite, true) != Tsrn::eOk)
-            return;
-        if (obj->isErased())
-            obj->erase(false);
-        obj->close();
-    });
-}
+void queueObjectUnerase(const TsDbObjectId& id) { FwDepId::queueSketchUpdate(id); }
 
 void autoEraseSketchEntity(const TdsName name)
 {

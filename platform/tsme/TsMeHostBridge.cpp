@@ -1,5 +1,6 @@
 #include "TsMeHostBridge.h"
 #include "TsMeObject.h"
+#include "TsMeQueues.h"
 #include "TsMeDoc.h"
 #include "TsMeDocManagerReactor.h"
 #include "TsMeServiceRegistry.h"
@@ -140,6 +141,10 @@ private:
         // A transaction already aborted inside the command is not ended again.
         if (o.db && TsMeTransactionMgr::of(o.db)->depth() == o.depth)
             TsMeTransactionMgr::of(o.db)->closeTransaction(true);
+        // What the end of the transaction queued for the end of the command
+        // (erasures settled then) runs with this command, not the next one.
+        if (mOpen.empty() && TsMeInternalEditorReactor::commandDepth() == 0)
+            tsmeRunEndOfCommandQueue();
     }
     std::vector<Open> mOpen;
 };

@@ -13,6 +13,7 @@
 #include <tsme/DbUtil.h>
 #include <tsme/MeUtil.h>
 #include <tsme/TsMeScope.h>
+#include <tsme/TsMeDatabaseMgr.h>
 
 #include <tsdb/ResBufList.h>
 #include <tsdb/TsDbAuditInfo.h>
@@ -263,6 +264,7 @@ TEST_F(PartFixture, OlderTableAuditErasesLinksNoTableUsesAndSectionsLinkedElsewh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OlderTables t;
+        ASSERT_FALSE(HasFailure());
         if (c.current) {
             TsFwDbInfo* dbInfo = TsFwDbInfo::getDbInfo(t.d.db.get());
             ASSERT_NE(dbInfo, nullptr);
@@ -280,4 +282,24 @@ TEST_F(PartFixture, OlderTableAuditErasesLinksNoTableUsesAndSectionsLinkedElsewh
         EXPECT_EQ(t.erased(t.unused), c.fix && !c.current);
         EXPECT_EQ(t.erased(t.strayed), c.fix);
     }
+}
+
+// A drawing the engine holds in proxy state reads a table section as a proxy.
+TEST_F(PartFixture, ATableSectionOfADrawingInProxyStateIsReadAsAProxy)
+{
+    OlderTables t;
+    TsMeDatabaseMgr::setProxyState(t.d.db.get(), true);
+    TsFwParamTable* section = nullptr;
+    ASSERT_EQ(tsdbOpenObject(section, t.section, TsDb::kForWrite), Tsrn::eOk);
+    TsDbDwgFiler filer(TsDb::kFileFiler, t.d.db.get());
+    section->dwgOutFields(&filer);
+    filer.seek(0);
+    EXPECT_EQ(section->dwgInFields(&filer), Tsrn::eMakeMeProxy);
+    EXPECT_EQ(filer.filerStatus(), Tsrn::eMakeMeProxy);
+    TsMeDatabaseMgr::setProxyState(t.d.db.get(), false);
+    TsDbDwgFiler again(TsDb::kFileFiler, t.d.db.get());
+    section->dwgOutFields(&again);
+    again.seek(0);
+    EXPECT_NE(section->dwgInFields(&again), Tsrn::eMakeMeProxy);
+    section->close();
 }

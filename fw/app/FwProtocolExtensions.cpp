@@ -5,6 +5,7 @@
 #include "params/TsFwXParam.h"
 #include "params/TsFwXParamMgr.h"
 #include "params/TsFwXParamScope.h"
+#include "params/TsFwParamScopeDataProviderExt.h"
 #include "part/TsFwXActivation.h"
 #include "part/TsFwXBody.h"
 #include "part/TsFwXInPlaceEdit.h"
@@ -66,7 +67,7 @@ std::array<Row, kDataProviderRows> gDataProviderRows = {{
     {"TsFwFillet", "KlvxDataProviderExt", nullptr},
     {"TsFwFeatureArray", "KlvxDataProviderExt", nullptr},
     {"TsFwPatternFeat", "KlvxDataProviderExt", nullptr},
-    {"TsFwParamScope", "KlvxDataProviderExt", nullptr},
+    {"TsFwParamScope", "KlvxDataProviderExt", &make<TsFwParamScopeDataProviderExt>},
 }};
 
 Row* rowsOf(Table table, int& count)

@@ -54,6 +54,9 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     void postRestore() override;
+    // In drawings older than tables as objects a link that no table-driven part's
+    // table uses is erased (with a file object not yet in the database).
+    void audit(TsDbAuditInfo* info) override;
     // A copy of the link gets its own file object.
     Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                 int isPrimary = 1) const override;

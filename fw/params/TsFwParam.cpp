@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 FW_DEFINE_DATABASE(TsFwParam, TsFwDepNode, "PARAM")
@@ -662,10 +663,13 @@ Fw::Status TsFwParam::validateName(const std::string& name)
 
 std::string TsFwParam::printNumber(double v)
 {
+    // The shortest text that reads back as the value; between 1e-4 and 1e15 without
+    // an exponent, as a user writes it (10, not 1e+01).
+    const bool plain = std::fabs(v) >= 1e-4 && std::fabs(v) < 1e15;
     char buf[64];
     for (int precision = 1; precision <= 17; ++precision) {
         std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-        if (std::strtod(buf, nullptr) == v)
+        if (std::strtod(buf, nullptr) == v && !(plain && std::strchr(buf, 'e') != nullptr))
             break;
     }
     return buf;

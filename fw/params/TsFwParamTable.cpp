@@ -15,6 +15,7 @@
 #include "depmgr/TsFwDepMgr.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeDatabaseMgr.h>
 #include <tsme/MeUtil.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -264,6 +265,12 @@ Tsrn::ErrorStatus TsFwParamTable::dwgOutFields(TsDbDwgFiler* filer) const
 
 Tsrn::ErrorStatus TsFwParamTable::dwgInFields(TsDbDwgFiler* filer)
 {
+    // A drawing the engine holds in proxy state keeps the section as a proxy.
+    if (filer->filerType() == TsDb::kFileFiler &&
+        TsMeDatabaseMgr::isProxyState(database() ? database() : filer->database())) {
+        filer->setFilerStatus(Tsrn::eMakeMeProxy);
+        return Tsrn::eMakeMeProxy;
+    }
     if (filer->filerType() == TsDb::kFileFiler) {
         const TsFwVersion v = TsFwAppl::getDatabaseVersion(database() ? database() : filer->database());
         if (v < kTablesAsObjects)

@@ -47,6 +47,9 @@ public:
     // The table an older drawing's section was read with (not in the database
     // yet; the part's upgrade adds it), handed over once; null otherwise.
     std::unique_ptr<TsFwMetaTable> releaseOldTable() { return std::move(mOldTable); }
+    const TsFwMetaTable* oldTable() const { return mOldTable.get(); }
+    // An older section whose link is an object of another drawing is erased.
+    void audit(TsDbAuditInfo* info) override;
 
 private:
     Tsrn::ErrorStatus readParamsAndScope(TsDbDwgFiler* filer);

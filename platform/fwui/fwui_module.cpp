@@ -12,6 +12,7 @@
 #include "fwui_kvextrude.h"
 #include "fwui_kvrevolve.h"
 #include "fwui_kvrib.h"
+#include "fwui_kveditfeat.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -302,9 +303,14 @@ void load()
     registerKvRib(stack, kCommandGroup);
     registerKvText(stack, kCommandGroup);
     registerKvAddCon(stack, kCommandGroup);
+    registerKvEditFeat(stack, kCommandGroup);
 }
 
-void unload() { tsedRegCmds()->removeGroup(kCommandGroup); }
+void unload()
+{
+    unregisterKvEditFeat();
+    tsedRegCmds()->removeGroup(kCommandGroup);
+}
 
 } // namespace
 

@@ -63,6 +63,9 @@ protected:
     Fw::Status planeAndDirection(const TsGeMatrix3d& xform, TsGePoint3d& origin, TsGeVector3d& normal,
                                  TsGeVector3d& dir) const;
     TsDbObjectId partOfFeature() const;
+    // A feature of a part that is not the active one shows its dimensions on its
+    // profile, made the active sketch in the transform the part is seen in.
+    void activateProfileUnlessPartActive(const TsGeMatrix3d& xform) const;
 
 private:
     DbRef<TsFwParam> mDraft;

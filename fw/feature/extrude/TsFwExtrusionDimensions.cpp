@@ -4,6 +4,7 @@
 #include "feature/extrude/TsFwBasicExtrusion.h"
 
 #include "app/TrxApi.h"
+#include "app/TsFwAppl.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/FwModelDimension.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -11,6 +12,7 @@
 #include "profile/TsFwClosedProfile2d.h"
 
 #include <gkr/vector.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
 
@@ -73,9 +75,27 @@ Fw::Status TsFwBasicExtrusion::planeAndDirection(const TsGeMatrix3d& xform, TsGe
     return Fw::eOk;
 }
 
+void TsFwBasicExtrusion::activateProfileUnlessPartActive(const TsGeMatrix3d& xform) const
+{
+    const TsDbObjectId part = partOfFeature();
+    TsDbDatabase* db = part.database();
+    if (db == nullptr)
+        return;
+    {
+        DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db).id(), TsDb::kForRead);
+        if (appl.isOpen() && appl->activePart().id() == part)
+            return;
+    }
+    // The sketch the dimensions belong to shows in the transform the part is seen in.
+    DbRef<TsFwConstrainedSketch> sketch(profile().id(), TsDb::kForWrite);
+    if (sketch.isOpen())
+        sketch->makeActive(xform, db->modelSpaceId(), 0, 0);
+}
+
 Fw::Status TsFwBasicExtrusion::displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform)
 {
     TsFwBasicExtrusion::undisplayDimensions();
+    activateProfileUnlessPartActive(xform);
     double alpha = 0.0;
     if (!valueOf(mDraft, alpha))
         return Fw::eGenericError;

@@ -14,6 +14,7 @@
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwDistanceConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
+#include "sketch/commands/FwDimKeyword.h"
 #include "sketch/commands/FwDimValueText.h"
 
 #include <tsdb/TdsName.h>
@@ -36,6 +37,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -113,12 +115,21 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
     return pick;
 }
 
+// Dimension kinds as the value prompt names them.
+enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7 };
+
 // What one cycle makes: the host entity, the constraint and its parameter text.
 struct Dimension {
     TsDbDimension* host = nullptr;
     TsFwGeomConstraint* constraint = nullptr;
-    bool angular = false;
+    Kind kind = kUndone;
     double measured = 0;
+    bool angular() const { return kind == kAngle; }
+    void replace(TsDbDimension* by)
+    {
+        delete host;
+        host = by;
+    }
 };
 
 TsGeVector3d unit(const TsGeVector3d& v)
@@ -127,31 +138,68 @@ TsGeVector3d unit(const TsGeVector3d& v)
     return n > 0 ? v / n : v;
 }
 
-// The dimension between two lines: a distance when parallel (along x or y when
-// they run along y or x), else the angle between them.
-bool twoLines(const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
+// The kind two picked lines get first: the angle between lines that meet; between
+// parallel lines the distance across them, along x or y when they run along y or x.
+Kind firstKind(const Pick& a, const Pick& b)
 {
     const TsGeVector3d u = unit(a.end - a.start);
     const TsGeVector3d v = unit(b.end - b.start);
-    const double cross = u.x * v.y - u.y * v.x;
-    if (std::fabs(cross) < kParallel) {
-        const TsGeVector3d w = b.start - a.start;
-        const TsGePoint3d foot = a.start + TsGeVector3d(-u.y, u.x, 0) * (w.x * -u.y + w.y * u.x);
-        d.measured = foot.distanceTo(a.start);
-        if (d.measured < 1e-10)
-            return false;  // the same line twice
-        if (std::fabs(u.x) < kParallel || std::fabs(u.y) < kParallel) {
-            const bool alongX = std::fabs(u.x) < kParallel;  // vertical lines: a horizontal distance
-            d.host = new TsDbRotatedDimension(alongX ? 0.0 : M_PI / 2, a.start, foot, at);
+    if (std::fabs(u.x * v.y - u.y * v.x) >= kParallel)
+        return kAngle;
+    if (std::fabs(u.x) < kParallel)
+        return kHorizontal;
+    if (std::fabs(u.y) < kParallel)
+        return kVertical;
+    return kAligned;
+}
+
+// The host dimension of a kind between two parallel lines or for one arc or
+// circle, with its measured value; false when the picks cannot have that kind
+// (the same line twice, a distance along the lines' own direction).
+bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
+{
+    if (kind == kRadius || kind == kDiameter) {
+        const TsGeVector3d towards = unit(at - a.center);
+        if (kind == kRadius) {
+            d.measured = a.radius;
+            d.replace(new TsDbRadialDimension(a.center, a.center + towards * a.radius, 0.0));
         } else {
-            d.host = new TsDbAlignedDimension(a.start, foot, at);
+            d.measured = 2 * a.radius;
+            d.replace(new TsDbDiametricDimension(a.center + towards * a.radius, a.center - towards * a.radius, 0.0));
         }
-        d.constraint = nullptr;
+        d.kind = kind;
         return true;
     }
-    d.angular = true;
-    d.measured = std::acos(std::fmin(1.0, std::fabs(u.x * v.x + u.y * v.y))) / kDegree;
-    d.host = new TsDb2LineAngularDimension(a.start, a.end, b.start, b.end, at);
+    const TsGeVector3d u = unit(a.end - a.start);
+    const TsGeVector3d v = unit(b.end - b.start);
+    if (kind == kAngle) {
+        d.measured = std::acos(std::fmin(1.0, std::fabs(u.x * v.x + u.y * v.y))) / kDegree;
+        d.replace(new TsDb2LineAngularDimension(a.start, a.end, b.start, b.end, at));
+        d.kind = kind;
+        return true;
+    }
+    // The second line's point across from the first line's start: straight across
+    // for an aligned distance, level with it or upright from it for the other two.
+    const TsGeVector3d w = b.start - a.start;
+    TsGePoint3d other = a.start + TsGeVector3d(-u.y, u.x, 0) * (w.x * -u.y + w.y * u.x);
+    if (kind == kHorizontal) {
+        if (std::fabs(v.y) < kParallel)
+            return false;
+        other = b.start + v * ((a.start.y - b.start.y) / v.y);
+    } else if (kind == kVertical) {
+        if (std::fabs(v.x) < kParallel)
+            return false;
+        other = b.start + v * ((a.start.x - b.start.x) / v.x);
+    }
+    const double measured = other.distanceTo(a.start);
+    if (measured < 1e-10)
+        return false;
+    d.measured = measured;
+    if (kind == kAligned)
+        d.replace(new TsDbAlignedDimension(a.start, other, at));
+    else
+        d.replace(new TsDbRotatedDimension(kind == kHorizontal ? 0.0 : M_PI / 2, a.start, other, at));
+    d.kind = kind;
     return true;
 }
 
@@ -166,6 +214,113 @@ bool addToModelSpace(TsDbDimension* dim, TdsName& name)
     const bool added = ms->appendTsDbEntity(id, dim) == Tsrn::eOk;
     ms->close();
     return added && tsdbGetTdsName(name, id) == Tsrn::eOk;
+}
+
+// Keywords of the value prompts, in the order they are recognised.
+const FwDimKeyword::Keyword kLinearKeywords[] = {
+    {"_U", "_Undo", 133, "U", 134, "Undo"},         {"_H", "_Hor", 135, "H", 136, "Hor"},
+    {"_V", "_Ver", 137, "V", 138, "Ver"},           {"_N", "_aNgle", 148, "N", 149, "aNgle"},
+    {"_A", "_Align", 139, "A", 140, "Align"},       {"_P", "_Par", 141, "P", 142, "Par"},
+    {"_O", "_Ord", 170, "O", 171, "Ord"},           {"_D", "_Diameter", 190, "D", 191, "Diameter"},
+    {"_L", "_pLace", 173, "L", 174, "pLace"},
+};
+enum { kwUndo, kwHor, kwVer, kwAngle, kwAlign, kwPar, kwOrd, kwLinearDiameter, kwPlace };
+const FwDimKeyword::Keyword kRadialKeywords[] = {
+    {"_U", "_Undo", 143, "U", 144, "Undo"},
+    {"_R", "_Radius", 184, "R", 185, "Radius"},
+    {"_D", "_Diameter", 186, "D", 187, "Diameter"},
+    {"_O", "_Ordinate", 150, "O", 151, "Ordinate"},
+    {"_P", "_Placement", 178, "P", 179, "Placement"},
+};
+enum { rwUndo, rwRadius, rwDiameter, rwOrdinate, rwPlacement };
+
+const char* promptFor(Kind kind)
+{
+    switch (kind) {
+    case kRadius:
+        return messageOrDefault("\nEnter dimension value or [Undo/Diameter/Ordinate/Placement point] <%s>: ", kMsgModule,
+                                183);
+    case kDiameter:
+        return messageOrDefault("\nEnter dimension value or [Undo/Radius/Ordinate/Placement point] <%s>: ", kMsgModule,
+                                182);
+    case kAngle:
+        return messageOrDefault("\nEnter dimension value or [Undo/Placement point] <%s>: ", kMsgModule, 177);
+    default:
+        return messageOrDefault("\nEnter dimension value or [Undo/Hor/Ver/Align/Par/aNgle/Ord/Diameter/pLace] <%s>: ",
+                                kMsgModule, 94);
+    }
+}
+
+// The value of the dimension, the measured one on Enter, asked again until it is
+// acceptable. Hor, Ver and Align change a distance's kind, Radius and Diameter an
+// arc's or circle's, each remeasured; false on Undo or a cancel (the cycle is
+// taken back).
+bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place, const DbRef<TsFwParamScope>& scope,
+                 Dimension& d, std::string& text)
+{
+    for (;;) {
+        char shown[64], prompt[400];
+        std::snprintf(shown, sizeof shown, "%.10g", d.measured);
+        std::snprintf(prompt, sizeof prompt, promptFor(d.kind), shown);
+        char answer[512] = {};
+        const int got = tsedGetStringB(1, prompt, answer, sizeof answer);
+        if (got == TSRT_CANCEL || got == TSRT_ERROR)
+            return false;
+        text = answer;
+        if (text.find_first_not_of(" \t") == std::string::npos) {
+            text = shown;
+        } else if (d.kind == kRadius || d.kind == kDiameter) {
+            const int k = FwDimKeyword::recognise(kRadialKeywords, std::size(kRadialKeywords), text);
+            if (k == rwUndo)
+                return false;
+            // A radius asked of a radius (a diameter of a diameter) changes nothing.
+            if (k == rwRadius || k == rwDiameter) {
+                const Kind to = k == rwRadius ? kRadius : kDiameter;
+                if (to != d.kind)
+                    makeHost(to, first, second, place, d);
+                continue;
+            }
+            if (k >= 0) {
+                tsutPrintf("\nOrdinate dimensions and text placement: not available in this build.");
+                continue;
+            }
+        } else if (d.kind == kAngle) {
+            // An angle answers Undo and Placement; the other keywords of the loop
+            // do not apply to it and are passed over.
+            const int k = FwDimKeyword::recognise(kRadialKeywords, std::size(kRadialKeywords), text);
+            if (k == rwUndo)
+                return false;
+            if (k == rwPlacement)
+                tsutPrintf("\nText placement: not available in this build.");
+            if (k >= 0)
+                continue;
+        } else {
+            const int k = FwDimKeyword::recognise(kLinearKeywords, std::size(kLinearKeywords), text);
+            if (k == kwUndo)
+                return false;
+            if (k == kwHor || k == kwVer || k == kwAlign) {
+                const Kind to = k == kwHor ? kHorizontal : k == kwVer ? kVertical : kAligned;
+                if (!makeHost(to, first, second, place, d))
+                    tsutPrintf("\nThese lines have no distance of that kind.");
+                continue;
+            }
+            if (k >= 0) {
+                tsutPrintf("\nParallel, angle, ordinate and diameter dimensions and text placement: "
+                           "not available in this build.");
+                continue;
+            }
+        }
+        const Fw::Status checked = checkParamString(text, scope, 0, d.angular() ? 360.0 : kLargest);
+        if (checked == Fw::eOk) {
+            double value = 0;
+            // A length or angle of 0 makes no sketch: refused like a negative one.
+            if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && value > 0)
+                return true;
+            tsutPrintf("\nDimension values must be greater than 0.");
+        } else if (checked != Fw::eBadInput) {
+            tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(checked).c_str());
+        }
+    }
 }
 
 enum class Pass { Next, Failed, End };
@@ -208,51 +363,20 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
         return Pass::Next;
     const TsGePoint3d place(at[0], at[1], at[2]);
     Dimension d;
-    if (two) {
-        if (!twoLines(first, second, place, d)) {
-            say("\nThe same object was selected twice.", 82);
-            return Pass::Next;
-        }
-    } else if (first.kind == Pick::kArc) {
-        d.measured = first.radius;
-        const TsGeVector3d towards = unit(place - first.center);
-        d.host = new TsDbRadialDimension(first.center, first.center + towards * first.radius, 0.0);
-    } else {
-        d.measured = 2 * first.radius;
-        const TsGeVector3d towards = unit(place - first.center);
-        d.host = new TsDbDiametricDimension(first.center + towards * first.radius,
-                                            first.center - towards * first.radius, 0.0);
+    const Kind kind = two ? firstKind(first, second) : first.kind == Pick::kArc ? kRadius : kDiameter;
+    if (!makeHost(kind, first, second, place, d)) {
+        say("\nThe same object was selected twice.", 82);
+        return Pass::Next;
     }
     DbRef<TsFwParamScope> scope;
     {
         DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
         scope = p->paramScope();
     }
-    // The value: the measured one on Enter; asked again until it is acceptable.
     std::string text;
-    for (;;) {
-        char shown[64], prompt[160];
-        std::snprintf(shown, sizeof shown, "%.10g", d.measured);
-        std::snprintf(prompt, sizeof prompt, "\nDimension value <%s>: ", shown);
-        char answer[512] = {};
-        const int got = tsedGetStringB(1, prompt, answer, sizeof answer);
-        if (got == TSRT_CANCEL || got == TSRT_ERROR) {
-            delete d.host;
-            return Pass::Failed;
-        }
-        text = answer;
-        if (text.find_first_not_of(" \t") == std::string::npos)
-            text = shown;
-        const Fw::Status checked = checkParamString(text, scope, 0, d.angular ? 360.0 : kLargest);
-        if (checked == Fw::eOk) {
-            double value = 0;
-            // A length or angle of 0 makes no sketch: refused like a negative one.
-            if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && value > 0)
-                break;
-            tsutPrintf("\nDimension values must be greater than 0.");
-        } else if (checked != Fw::eBadInput) {
-            tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(checked).c_str());
-        }
+    if (!promptValue(first, second, place, scope, d, text)) {
+        delete d.host;
+        return Pass::Failed;
     }
     TdsName name = {0, 0};
     if (!addToModelSpace(d.host, name)) {
@@ -260,7 +384,7 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
         return Pass::Failed;
     }
     DbRef<TsFwParam> param;
-    const Fw::Status made = d.angular ? makeAngularDimensionParam(param, part, text)
+    const Fw::Status made = d.angular() ? makeAngularDimensionParam(param, part, text)
                                       : makeLinearDimensionParam(param, part, text);
     if (made != Fw::eOk) {
         d.host->close();
@@ -269,21 +393,26 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
     }
     addParameterData(part.id(), param, d.host);
     d.host->close();
-    if (d.angular) {
+    switch (d.kind) {
+    case kAngle:
         d.constraint = new TsFwTsrnAngleConstr(param, name, kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
                                                TsFwTsrnAngleConstr::kForward);
-    } else if (two) {
-        const TsGeVector3d u = unit(first.end - first.start);
-        if (std::fabs(u.x) < kParallel)
-            d.constraint = new TsFwHorizontalDistanceConstr(param, name);
-        else if (std::fabs(u.y) < kParallel)
-            d.constraint = new TsFwVerticalDistanceConstr(param, name);
-        else
-            d.constraint = new TsFwLinearDistanceConstr(param, name);
-    } else if (first.kind == Pick::kArc) {
+        break;
+    case kHorizontal:
+        d.constraint = new TsFwHorizontalDistanceConstr(param, name);
+        break;
+    case kVertical:
+        d.constraint = new TsFwVerticalDistanceConstr(param, name);
+        break;
+    case kAligned:
+        d.constraint = new TsFwLinearDistanceConstr(param, name);
+        break;
+    case kRadius:
         d.constraint = new TsFwTsrnRadiusConstr(param, name);
-    } else {
+        break;
+    default:
         d.constraint = new TsFwTsrnDiameterConstr(param, name);
+        break;
     }
     TsDbObjectId cid;
     if (part.isNull() || tsrnCurrentDatabase()->addTsDbObject(cid, d.constraint) != Tsrn::eOk) {

@@ -6,9 +6,11 @@
 // constrained, unsolvable) or a refused value leaves nothing behind.
 //
 // Offered: two parallel lines (horizontal, vertical or aligned distance), two lines
-// that meet (angle), an arc (radius), a circle (diameter). Not offered here: one
-// line alone, ordinate chains, model edges, work features, a kind changed at the
-// value prompt; those answer "not available in this build".
+// that meet (angle), an arc (radius), a circle (diameter); at the value prompt Undo
+// and a change of kind (Hor, Ver, Align between lines; Radius, Diameter). Not
+// offered here: one line alone, ordinate chains, model edges, work features, the
+// parallel, angle-forced and linear-diameter kinds and text placement; those answer
+// "not available in this build".
 #include "depmgr/FwStatus.h"
 
 // The command as the front end starts it: 0 on every path.

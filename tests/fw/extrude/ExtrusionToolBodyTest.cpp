@@ -21,6 +21,7 @@
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/commands/FwSketchCommand.h"
 #include "sketch/FwSketchDimXdata.h"
+#include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -508,6 +509,39 @@ TEST(ExtrusionDimensions, DepthAndDraftAreShownOnTheModelAndTakenAway)
     }
 }
 
+
+// Dimensions of a part that is not the active one are shown on its profile, made
+// the active sketch in the transform the part is seen in; the active part's
+// profile keeps its own.
+TEST(ExtrusionDimensions, TheProfileOfAPartThatIsNotActiveBecomesTheActiveSketch)
+{
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active part" : "another part active");
+        ExtrudeFixture f(false);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.extrude(0, "2", "0", made), Fw::eOk);
+        if (!active) {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(f.db);
+            ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+            appl->clearActivePart();
+        }
+        TsGeMatrix3d moved;
+        moved.setToTranslation(TsGeVector3d(5, 0, 0));
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            ASSERT_EQ(feat->displayDimensions(nullptr, TsGePoint3d(6, 1, 0), moved), Fw::eOk);
+            feat->undisplayDimensions();
+        }
+        TsDbObjectId groupId;
+        {
+            DbRef<TsFwClosedProfile2d> profile(f.sketch.id(), TsDb::kForRead);
+            groupId = profile->refConstraintGroup().id();
+        }
+        DbRef<TsFwConstraintGroup> group(groupId, TsDb::kForRead);
+        ASSERT_TRUE(group.isOpen());
+        EXPECT_EQ(group->matPartInstanceTrans() == moved, !active);
+    }
+}
 
 // The feature edit hands the traits to the user-interface module and applies
 // what the user accepts; without the module, or when the user declines,

@@ -113,6 +113,10 @@ TEST(Replication, NumbersPrintBackToTheSameValue)
     for (double v : {1234567.0, 20.246912, 0.1, 2.54, 1e-300, 123456789012345678.0})
         EXPECT_EQ(std::strtod(TsFwParam::printNumber(v).c_str(), nullptr), v) << v;
     EXPECT_EQ(TsFwParam::printNumber(2.54), "2.54");
+    // Round tens and hundreds read as a user writes them, not with an exponent.
+    EXPECT_EQ(TsFwParam::printNumber(10), "10");
+    EXPECT_EQ(TsFwParam::printNumber(-150), "-150");
+    EXPECT_EQ(TsFwParam::printNumber(1e300), "1e+300");
 }
 
 } // namespace

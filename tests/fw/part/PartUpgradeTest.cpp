@@ -3,6 +3,7 @@
 // modeller's application kept in the part's own extended data.
 #include "OldDrawing.h"
 
+#include "app/TsFwDbInfo.h"
 #include "part/TsFwBase.h"
 #include "params/TsFwExcelSpreadsheet.h"
 #include "params/TsFwMetaTable.h"
@@ -12,8 +13,10 @@
 #include <tsme/DbUtil.h>
 #include <tsme/MeUtil.h>
 #include <tsme/TsMeScope.h>
+#include <tsme/TsMeDatabaseMgr.h>
 
 #include <tsdb/ResBufList.h>
+#include <tsdb/TsDbAuditInfo.h>
 
 #include <cmath>
 
@@ -162,4 +165,141 @@ TEST_F(PartFixture, AnOlderTableDrivenPartGetsATableWithItsSectionAsMaster)
         EXPECT_EQ(active, "large");
         EXPECT_EQ(TsFwTableSection::cast(tsmePeekObject(sectionId))->table().id(), tableId);
     }
+}
+
+namespace {
+// An older table-driven part read with its section, the section with its link;
+// the drawing also holds a second link no table uses, and a section whose link
+// is an object of another drawing.
+struct OlderTables {
+    OldDrawing d{TsFwVersion(2, 0, 0, 30)};
+    OldDrawing other{TsFwVersion(2, 0, 0, 30)};
+    TsDbObjectId used, unused, foreign, section, strayed;
+
+    TsDbObjectId addLink(TsDbDatabase* db)
+    {
+        TsDbObjectId id;
+        auto* link = new TsFwExcelSpreadsheet;
+        EXPECT_EQ(db->addTsDbObject(id, link), Tsrn::eOk);
+        link->close();
+        return id;
+    }
+    TsDbObjectId readSection(const TsDbObjectId& link)
+    {
+        TsDbObjectId id;
+        auto* s = new TsFwParamTable;
+        EXPECT_EQ(d.db->addTsDbObject(id, s), Tsrn::eOk);
+        TsDbDwgFiler filer(TsDb::kFileFiler, d.db.get());
+        s->TsMeObject::dwgOutFields(&filer);
+        filer.writeInt32(0);
+        filer.writeSoftPointerId(TsDbObjectId());
+        MeUtil::writeTsMeString(&filer, "large");
+        filer.writeSoftPointerId(link);
+        MeUtil::writeTsMeString(&filer, "Sizes");
+        filer.writeBool(false);
+        MeUtil::writeTsMeString(&filer, "B3");
+        filer.writeUInt32(1234);
+        filer.seek(0);
+        EXPECT_EQ(s->dwgInFields(&filer), Tsrn::eOk);
+        s->close();
+        return id;
+    }
+    OlderTables()
+    {
+        used = addLink(d.db.get());
+        unused = addLink(d.db.get());
+        foreign = addLink(other.db.get());
+        section = readSection(used);
+        strayed = readSection(foreign);
+        TsDbDwgFiler filer(TsDb::kFileFiler, d.db.get());
+        EXPECT_EQ(d.writeSourceBody(filer), Tsrn::eOk);
+        // A base keeps the part: empty parts of older drawings go when read.
+        d.writeHead(filer, {true, false, false, false, false}, 0x80, d.source, section);
+        filer.seek(0);
+        TsFwPart* part = nullptr;
+        EXPECT_EQ(tsdbOpenObject(part, d.target, TsDb::kForWrite), Tsrn::eOk);
+        EXPECT_EQ(part->dwgInFields(&filer), Tsrn::eOk);
+        EXPECT_FALSE(part->isErased());
+        part->close();
+    }
+    // Each object's audit, as the drawing's audit calls it (open for read).
+    TsDbAuditInfo audit(bool fix)
+    {
+        TsDbAuditInfo info(fix);
+        for (const TsDbObjectId& id : {used, unused, section, strayed}) {
+            TsDbObject* obj = nullptr;
+            if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+                continue;
+            obj->audit(&info);
+            obj->close();
+        }
+        return info;
+    }
+    bool erased(const TsDbObjectId& id) const
+    {
+        TsDbObject* obj = nullptr;
+        const auto es = tsdbOpenObject(obj, id, TsDb::kForRead);
+        if (es != Tsrn::eOk)
+            return true;
+        obj->close();
+        return false;
+    }
+};
+} // namespace
+
+// In drawings older than tables as objects the audit erases a link no
+// table-driven part's table uses and a section whose link lies in another
+// drawing; without fixing it only reports them. A current drawing keeps both.
+TEST_F(PartFixture, OlderTableAuditErasesLinksNoTableUsesAndSectionsLinkedElsewhere)
+{
+    struct Case {
+        const char* name;
+        bool current, fix;
+        int errors, fixes;
+    } const cases[] = {
+        {"older, fixed", false, true, 2, 2},
+        {"older, reported", false, false, 2, 0},
+        {"current drawing", true, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OlderTables t;
+        ASSERT_FALSE(HasFailure());
+        if (c.current) {
+            TsFwDbInfo* dbInfo = TsFwDbInfo::getDbInfo(t.d.db.get());
+            ASSERT_NE(dbInfo, nullptr);
+            TsFwNamedAppl* record = nullptr;
+            ASSERT_EQ(tsdbOpenObject(record, dbInfo->getNamedAppl(), TsDb::kForWrite), Tsrn::eOk);
+            record->version = TsFwVersion(3, 0, 0, 0);
+            record->close();
+            dbInfo->clearAppl();
+        }
+        const TsDbAuditInfo info = t.audit(c.fix);
+        EXPECT_EQ(info.numErrors(), c.errors);
+        EXPECT_EQ(info.numFixes(), c.fixes);
+        EXPECT_FALSE(t.erased(t.used));
+        EXPECT_FALSE(t.erased(t.section));
+        EXPECT_EQ(t.erased(t.unused), c.fix && !c.current);
+        EXPECT_EQ(t.erased(t.strayed), c.fix);
+    }
+}
+
+// A drawing the engine holds in proxy state reads a table section as a proxy.
+TEST_F(PartFixture, ATableSectionOfADrawingInProxyStateIsReadAsAProxy)
+{
+    OlderTables t;
+    TsMeDatabaseMgr::setProxyState(t.d.db.get(), true);
+    TsFwParamTable* section = nullptr;
+    ASSERT_EQ(tsdbOpenObject(section, t.section, TsDb::kForWrite), Tsrn::eOk);
+    TsDbDwgFiler filer(TsDb::kFileFiler, t.d.db.get());
+    section->dwgOutFields(&filer);
+    filer.seek(0);
+    EXPECT_EQ(section->dwgInFields(&filer), Tsrn::eMakeMeProxy);
+    EXPECT_EQ(filer.filerStatus(), Tsrn::eMakeMeProxy);
+    TsMeDatabaseMgr::setProxyState(t.d.db.get(), false);
+    TsDbDwgFiler again(TsDb::kFileFiler, t.d.db.get());
+    section->dwgOutFields(&again);
+    again.seek(0);
+    EXPECT_NE(section->dwgInFields(&again), Tsrn::eMakeMeProxy);
+    section->close();
 }

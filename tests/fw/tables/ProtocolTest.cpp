@@ -9,6 +9,8 @@
 
 #include <tsme/TsMeXParam.h>
 #include <tsme/TsMeXParamMgr.h>
+#include <tsme/KlvxDataProviderExt.h>
+#include <tsme/TsMeFormulaEvaluator.h>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,32 @@ TEST(ParamProtocols, FormulasReadTheScopesParametersByPrefixedName)
     EXPECT_EQ(names, (std::vector<std::string>{"PART:length"}));
     const TsFwPartDataProvider none{TsDbObjectId()};
     EXPECT_FALSE(none.isVariable("width"));
+}
+
+// With the module loaded, a formula on a scope finds one provider of that scope
+// through the scope's class (the data-provider holder's row); on anything else none.
+TEST(ParamProtocols, AFormulaOnAScopeFindsItsProviderThroughTheHolder)
+{
+    ParamFixture f;
+    ASSERT_EQ(f.make("width", "12.5"), 0);
+    {
+        TsMeFormulaEvaluator evaluator;
+        auto* scope = const_cast<TsDbObject*>(tsmePeekObject(f.global().id()));
+        ASSERT_TRUE(evaluator.appendProvidersOf(scope, {}));
+        ASSERT_TRUE(evaluator.appendProvidersOf(scope, {}));
+        EXPECT_EQ(evaluator.providerCount(), 1) << "a second provider of the same scope is refused";
+        std::string value;
+        EXPECT_TRUE(evaluator.value("GLOBAL:width", value));
+        EXPECT_EQ(value, "12.5");
+        EXPECT_FALSE(evaluator.value("GLOBAL:depth", value));
+        // The scope's extension given a parameter appends nothing.
+        const auto* ext = KlvxDataProviderExt::cast(TsFwParamScope::desc()->queryX(KlvxDataProviderExt::desc()));
+        ASSERT_NE(ext, nullptr);
+        TsMeFormulaEvaluator other;
+        ext->appendProviders(const_cast<TsDbObject*>(tsmePeekObject(f.id("width"))), f.id("width"), {}, other);
+        ext->appendProviders(nullptr, TsDbObjectId(), {}, other);
+        EXPECT_EQ(other.providerCount(), 0);
+    }
 }
 
 } // namespace

@@ -1,0 +1,144 @@
+#include "fwui_kveditfeat.h"
+#include "fwui_input.h"
+
+#include "app/FwCommandBracket.h"
+#include "app/FwCommandHandlers.h"
+#include "app/TrxApi.h"
+#include "feature/TsFwFeature.h"
+#include "feature/TsFwPickNestedFeature.h"
+#include "feature/extrude/TsFwExtrusionTraits.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <strings.h>
+
+namespace {
+constexpr double kDegree = 0.017453292519943295;
+
+// The value of a traits text (a number or an expression of the part's parameters);
+// the fallback when it has none.
+double valueOf(const TsFwExtrusionTraits& traits, const std::string& text, double fallback)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (!text.empty() && *end == '\0' && std::isfinite(v))
+        return v;
+    DbRef<TsFwParamScope> scope;
+    {
+        DbRef<TsFwPart> part(traits.getPart().id(), TsDb::kForRead);
+        if (part.isOpen())
+            scope = part->paramScope();
+    }
+    double evaluated = 0;
+    return TsFwParam::evaluate(evaluated, text, scope) == Fw::eOk && std::isfinite(evaluated) ? evaluated : fallback;
+}
+
+// The options of an extrusion asked at the command line: the depth (blind and
+// midplane only), the draft angle and the flip, each offering what the feature has.
+class CommandLineDialog : public Klvx::Fw::TrxApi {
+public:
+    int editExtrusion(TsFwExtrusionTraits& traits) override
+    {
+        double minDepth = 0, maxDepth = 0, minDraft = 0, maxDraft = 0;
+        TsFwExtrusionTraits::getMinMaxDepthValues(minDepth, maxDepth);
+        TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);
+        const int trim = traits.getTrimType();
+        if (trim == 0 || trim == 4) {
+            const double now = valueOf(traits, traits.depth(), 1.0);
+            const std::string prompt = "\nDepth <" + TsFwParam::printNumber(now) + ">: ";
+            double depth = now;
+            if (!fwui::askNumber(prompt.c_str(), minDepth, maxDepth, 1.0, "", now, depth))
+                return 5014;
+            if (depth != now)
+                traits.setDepth(TsFwParam::printNumber(depth));
+        }
+        const double draftNow = valueOf(traits, traits.draftAngle(), 0.0);
+        const std::string prompt = "\nDraft angle in degrees <" + TsFwParam::printNumber(draftNow) + ">: ";
+        double draft = draftNow;
+        if (!fwui::askNumber(prompt.c_str(), minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", draftNow, draft))
+            return 5014;
+        if (draft != draftNow)
+            traits.setDraftAngle(TsFwParam::printNumber(draft));
+        const std::string flip = fwui::askKeyword(traits.isFlipOn() != 0 ? "\nFlip the direction [Yes/No] <Yes>: "
+                                                                         : "\nFlip the direction [Yes/No] <No>: ",
+                                                  "Yes No", traits.isFlipOn() != 0 ? "Yes" : "No");
+        if (flip.empty())
+            return 5014;
+        if (strcasecmp(flip.c_str(), "Yes") == 0)
+            traits.setFlipOn();
+        else
+            traits.setFlipOff();
+        return 0;
+    }
+};
+
+CommandLineDialog gDialog;
+
+// KVEDITFEAT: a feature of the active part picked over the model. "Dimensions"
+// hands the pick to the feature's edit: with KVCMDDIM on it shows the feature's
+// dimensions on the model (KVMODDIM changes them), else it asks for their values.
+// "Options" opens the feature's own edit of its options. A changed feature is
+// computed again; one that fails is undone with the command.
+void cmdKvEditFeat()
+{
+    if (!FwCommandBracket::begin())
+        return;
+    auto fail = [](const std::string& why) {
+        FwCommandBracket::abort();
+        tsutPrintf("\nKVEDITFEAT: %s.", why.c_str());
+    };
+    if (fwui::activePart().isNull())
+        return fail("no active part");
+    FACE* face = nullptr;
+    TsGePoint3d point;
+    TsFwPickNestedFeature picker(0, 0, 1, nullptr, nullptr, &face, &point);
+    if (picker.pickFeature("\nSelect feature to edit: ") != Fw::eOk || picker.pickedFeature().isNull())
+        return fail("no feature selected");
+    const std::string how =
+        fwui::askKeyword("\nEdit [Dimensions/Options] <Dimensions>: ", "Dimensions Options", "Dimensions");
+    if (how.empty())
+        return fail("cancelled");
+    const bool options = strcasecmp(how.c_str(), "Options") == 0;
+    Fw::Status st = Fw::eOk;
+    bool changed = options;
+    {
+        DbRef<TsFwFeature> feature(picker.pickedFeature().id(), TsDb::kForWrite);
+        if (!feature.isOpen())
+            return fail("the feature cannot be opened");
+        if (options) {
+            TsFwFeatureId id = picker.pickedFeatureId();
+            st = feature->edit(id);
+        } else {
+            TsFwPartInstance instance = picker.partInstance();
+            st = feature->edit(instance, face, point, picker.transform());
+            changed = feature->featureEdited();
+        }
+    }
+    if (st == Fw::Status(5014))
+        return fail("cancelled");
+    if (st != Fw::eOk)
+        return fail("the feature was not changed (status " + std::to_string(st) + ")");
+    if (changed && !updateAllOrUndoCommand()) {
+        tsutPrintf("\nKVEDITFEAT: the changed feature could not be computed; it is as it was.");
+        return;
+    }
+    FwCommandBracket::end();
+}
+} // namespace
+
+void registerKvEditFeat(TsEdCommandStack* stack, const char* group)
+{
+    Klvx::Fw::TrxApi::set(&gDialog);
+    stack->addCommand(group, "KVEDITFEAT", "KVEDITFEAT", TsRx::kModal, &cmdKvEditFeat);
+}
+
+void unregisterKvEditFeat()
+{
+    Klvx::Fw::TrxApi::set(nullptr);
+}

@@ -26,6 +26,7 @@
 #include "feature/extrude/TsFwToPlaneRevolution.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
 
 #include <gkr/api.h>
@@ -483,3 +484,63 @@ TEST(OlderRevolution, AConvertedFullTurnGetsItsAngleParameter)
     EXPECT_NEAR(rebuiltVolume(f, r.id), 2 * M_PI * 1.5 * 4, 1e-6);
 }
 
+
+// Drawings of 3.0.0.0 to 7.0.0.3 kept the turn of a profile whose sketch plane
+// faces away from its work plane the other way round: the audit toggles the
+// feature's reversed bit once for an angle revolution, never for a midplane one,
+// nor outside those versions or for a sketch plane facing its work plane's way.
+TEST(RevolutionAudit, AProfileFacingAwayFromItsWorkPlaneHasItsTurnMended)
+{
+    static const bool registered = (TsFwDatumPlaneAbs::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    struct Case {
+        const char* name;
+        int kind;
+        TsFwVersion version;
+        double workPlaneZ;  // the direction of the work plane's normal
+        int fixed;
+    } const cases[] = {
+        {"facing away", 0, TsFwVersion(5, 0, 0, 0), -1, 1},
+        {"facing away, first version", 0, TsFwVersion(3, 0, 0, 0), -1, 1},
+        {"facing away, last version", 0, TsFwVersion(7, 0, 0, 3), -1, 1},
+        {"facing away, a later drawing", 0, TsFwVersion(7, 0, 0, 4), -1, 0},
+        {"facing its work plane's way", 0, TsFwVersion(5, 0, 0, 0), 1, 0},
+        {"midplane, facing away", 4, TsFwVersion(5, 0, 0, 0), -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.revolve(c.kind, "90", false, made), Fw::eOk);
+        // The sketch plane is put on a work plane through the sketch whose normal
+        // points up or down (its fields read from a plane made so).
+        const TsDbObjectId workPlane = f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part),
+                                                                          plane(position(0, 0, 0),
+                                                                                unit_vector(0, 0, c.workPlaneZ)),
+                                                                          4, 0, 0));
+        TsDbObjectId planeId;
+        {
+            DbRef<TsFwClosedProfile2d> p(f.sketch.id(), TsDb::kForRead);
+            planeId = p->sketchPlane();
+        }
+        {
+            DbRef<TsFwDatumOrientedPlane> onPlane(planeId, TsDb::kForWrite);
+            ASSERT_TRUE(onPlane.isOpen());
+            TsFwDatumOrientedPlane given(DbRef__TsFwPart(f.part), workPlane, TsDbObjectId(), 1, 0, 0);
+            given.setTransform(onPlane->getTransform());
+            TsDbDwgFiler filer(TsDb::kFileFiler, f.db);
+            given.dwgOutFields(&filer);
+            filer.seek(0);
+            ASSERT_EQ(onPlane->dwgInFields(&filer), Tsrn::eOk);
+            ASSERT_EQ(onPlane->rDatumPlane(), workPlane);
+        }
+        setDrawingVersion(f.db, c.version);
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+        const bool before = feat->IsReversedDirBitOn();
+        int found = 0, fixed = 0;
+        feat->audit(found, fixed);
+        EXPECT_EQ(fixed, c.fixed);
+        EXPECT_EQ(found, c.fixed);
+        EXPECT_EQ(feat->IsReversedDirBitOn(), c.fixed == 1 ? !before : before);
+    }
+}

@@ -318,6 +318,13 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
             continue;
         mapOnce(map, nodes[i].id(), replica);
         mapOnce(map, replica, replica);
+        {
+            // The replica belongs to the destination's graph: queued for an
+            // update, it goes there.
+            TsMeWriteAccess access(replica);
+            if (auto* dep = dynamic_cast<TsFwDepNode*>(access.object()))
+                dep->setDepMgr(DbRef__TsFwDepMgr(dstDepMgr.id()));
+        }
         // Inputs left on the source drawing's global parameters move to the
         // destination's parameter standing for each.
         if (globals.empty())

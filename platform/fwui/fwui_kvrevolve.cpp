@@ -130,17 +130,35 @@ void cmdKvRevolve()
     const bool fromTo = strcasecmp(term.c_str(), "Fromto") == 0;
     if ((toNext || toFace || fromTo) && !hasBody)
         return fail("a revolution to a face needs a solid in the part");
-    // The faces the turn ends at, picked over the model: from-to asks the start
-    // face, then the end face.
+    // The faces the turn ends at, picked over the model: from-to asks the start,
+    // then the end, each a face or a work plane (a point on it and its normal).
     std::vector<FACE*> faces;
+    std::vector<std::pair<TsGePoint3d, TsGeVector3d>> endPlanes;
     for (const char* what : toFace ? std::vector<const char*>{"termination"}
                           : fromTo ? std::vector<const char*>{"start", "end"}
                                    : std::vector<const char*>{}) {
+        if (fromTo) {
+            const std::string prompt = std::string("\nTerminate the ") + what + " at [Plane/Face] <Face>: ";
+            const std::string kind = fwui::askKeyword(prompt.c_str(), "Plane Face", "Face");
+            if (kind.empty())
+                return fail("cancelled");
+            if (strcasecmp(kind.c_str(), "Plane") == 0) {
+                TsGePoint3d at;
+                TsGeVector3d normal(0, 0, 1);
+                if (!fwui::askPoint((std::string("\nPoint on the ") + what + " plane: ").c_str(), nullptr, at) ||
+                    !fwui::askNormal((std::string("\nNormal of the ") + what + " plane <0,0,1>: ").c_str(), normal))
+                    return fail("cancelled");
+                endPlanes.push_back({at, normal});
+                continue;
+            }
+        }
         FACE* face = nullptr;
         if (const std::string why = fwui::pickPartFace(part, what, face); !why.empty())
             return fail(why);
         faces.push_back(face);
     }
+    if (fromTo && endPlanes.size() == 1)
+        return fail("from a work plane to a face (or a face to a work plane) is not available in this build");
     const bool angleAsked = !toPlane && !toFace && !toNext && !fromTo;
     double lo = 0, hi = 0;
     TsFwRevolutionTraits::getMinMaxAngleValues(lo, hi);
@@ -190,6 +208,36 @@ void cmdKvRevolve()
             return fail("the revolution does not meet the termination face");
         if (set != Fw::eOk)
             return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
+    }
+    if (endPlanes.size() == 2) {
+        // From one work plane to the other: the start is the first bound.
+        std::vector<std::unique_ptr<TsFwBoundInfo>> planes;
+        for (const auto& [at, normal] : endPlanes) {
+            const TsDbObjectId planeId = fwui::addWorkPlane(part, at, normal);
+            TsFwBoundInfo* made = nullptr;
+            if (planeId.isNull() || TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), made) != Fw::eOk)
+                return fail("the termination planes could not be made");
+            planes.emplace_back(made);
+        }
+        TsFwTrimBrep* trim = nullptr;
+        if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+            return fail("the termination planes could not be taken");
+        trim->setBoundInfo({planes[0].get(), planes[1].get()});
+        traits.setTrimBrep(trim);
+        DbRef<TsFwVolFeatWithTrim> made;
+        const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+        traits.setTrimBrep(nullptr);
+        if (st != Fw::eOk)
+            return fail("the revolution could not be made (status " + std::to_string(st) + ")");
+        last.setOperation(op);
+        last.setTermination(term);
+        last.setInitializedWithTraitsValues();
+        if (!updateAllOrUndoCommand()) {
+            tsutPrintf("\nKVREVOLVE: the revolution could not be computed; nothing is made.");
+            return;
+        }
+        FwCommandBracket::end();
+        return;
     }
     if (toPlane) {
         const TsDbObjectId planeId = fwui::addWorkPlane(part, planeAt, planeNormal);

@@ -38,6 +38,10 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
     int audit(int& errorsFound, int& errorsFixed) override;
 
     Fw::Status getAxis(straight& axis) const;
+    // A point of the feature's edges off the axis (an end point, else a mid
+    // point) and the first of its faces: where a dimension goes when the pick
+    // gave none. 5000 when every edge lies on the axis; the axis query's status.
+    virtual Fw::Status makeDefaultPick(TsGePoint3d& point, FACE*& face);
 
     // The tool body of the traits: each region of the profile turned about the
     // axis (both ways for the midplane kind), united, its faces named and its caps
@@ -86,11 +90,19 @@ class TsFwAngleRevolution : public TsFwBasicRevolution {
     // A new angle asked on the command line: 5032 (message 6) for one not inside
     // (0, 360), 5021 when it is the same, else the parameter takes it; 0.
     Fw::Status editDimensions() override;
+    // The angle shown on the model as a two-line angular dimension about the
+    // axis, from the profile to the revolution's end (the point picked on the
+    // axis moves to the default pick); 5000 when none can be made.
+    Fw::Status displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform) override;
+    void undisplayDimensions() override;
 
     const DbRef<TsFwParam>& rAngleParam() const { return mAngle; }
     void setAngle(const DbRef<TsFwParam>& param) { mAngle = param; }
 
 protected:
+    // The dimension's lines from the axis: to the profile and to its turn by
+    // the angle, or (midplane) half the angle each way about the profile.
+    Fw::Status displayAngle(const TsGePoint3d& point, const TsGeMatrix3d& xform, bool midplane);
     // The edit with the prompt and the out-of-range message of the kind.
     Fw::Status editAngle(unsigned promptNumber, const char* prompt, unsigned rangeNumber, const char* range);
     const TdsName& dimensionName() const { return mDimension; }
@@ -113,4 +125,6 @@ class TsFwMidplaneRevolution : public TsFwAngleRevolution {
     const char* uiName() const override;
     TsMeDBString userName() const override;
     Fw::Status editDimensions() override;
+    // Symmetric about the profile; the flip has no effect.
+    Fw::Status displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform) override;
 };

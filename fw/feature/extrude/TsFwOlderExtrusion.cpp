@@ -3,7 +3,9 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
+#include "feature/FwPartRead.h"
 #include "feature/extrude/TsFwOlderRecord.h"
+#include "part/TsFwPart.h"
 #include "feature/volume/TsFwVolWithTrimTraits.h"
 #include "params/TsFwParam.h"
 #include "profile/TsFwClosedProfile2d.h"
@@ -69,6 +71,39 @@ Tsrn::ErrorStatus TsFwExtrusion::dwgInFields(TsDbDwgFiler* filer)
     return filer->filerStatus();
 }
 
+int TsFwExtrusion::audit(int& errorsFound, int& errorsFixed)
+{
+    TsFwGenericTrimVol* object = computation();
+    if (object == nullptr)
+        return TsFwVolFeatWithTrim::audit(errorsFound, errorsFixed);
+    if (!object->profile().isNull())
+        return 1;
+    TsFwFeatureTsMeDbRefArray sketches;
+    {
+        FwPartRead part(partId());
+        if (part)
+            sketches = part->getAllFeatures();
+    }
+    DbRef<TsFwClosedProfile2d> found;
+    for (int i = 0; i < sketches.length() && found.isNull(); ++i) {
+        const auto* profile = TsFwClosedProfile2d::cast(tsmePeekObject(sketches[i].id()));
+        if (profile == nullptr)
+            continue;
+        for (const TsMeDGrConnection& c : profile->successorConnections())
+            if (c.node == objectId()) {
+                found.setId(sketches[i].id());
+                break;
+            }
+    }
+    if (!found.isNull())
+        object->setProfile(found);
+    else
+        erase();
+    ++errorsFound;
+    ++errorsFixed;
+    return 1;
+}
+
 Tsrn::ErrorStatus TsFwExtrusionBlind::dwgInFields(TsDbDwgFiler* filer)
 {
     sPendingKind = TsFwVolFeatWithTrim::kBlind;
@@ -101,17 +136,20 @@ Tsrn::ErrorStatus TsFwExtrusionToPlane::dwgInFields(TsDbDwgFiler* filer)
     return readOldLayout(filer) ? TsFwOlderRecord::readPlaneTermination(filer, computation()) : filer->filerStatus();
 }
 
-// The terminations these records name have no computation object yet: an old
-// record is kept as it is in the file rather than read half.
-
+// The face after the base fields becomes the termination.
 Tsrn::ErrorStatus TsFwExtrusionToFace::dwgInFields(TsDbDwgFiler* filer)
 {
     sPendingKind = TsFwVolFeatWithTrim::kToFace;
-    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwExtrusion::dwgInFields(filer);
+    if (Tsrn::ErrorStatus es = TsFwExtrusion::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readOldLayout(filer) ? TsFwOlderRecord::readFaceTermination(filer, computation()) : filer->filerStatus();
 }
 
+// Both ends follow the base fields: faces, and from 2.0.0.11 on work planes.
 Tsrn::ErrorStatus TsFwExtrusionMidplaneConstrained::dwgInFields(TsDbDwgFiler* filer)
 {
     sPendingKind = TsFwVolFeatWithTrim::kFromTo;
-    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwExtrusion::dwgInFields(filer);
+    if (Tsrn::ErrorStatus es = TsFwExtrusion::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readOldLayout(filer) ? TsFwOlderRecord::readFromToTerminations(filer, computation()) : filer->filerStatus();
 }

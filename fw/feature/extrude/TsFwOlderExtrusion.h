@@ -13,6 +13,9 @@ class TsFwExtrusion : public TsFwVolFeatWithTrim {
     TsFwExtrusion() = default;
     // A record of this class itself takes the kind a subclass's record set last.
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    // A feature that lost its profile takes the part's profile it is an input of;
+    // without one it erases itself (one error found and fixed either way). 1.
+    int audit(int& errorsFound, int& errorsFixed) override;
 
     // The first modeller version that writes the current layout.
     static TsFwVersion currentLayoutVersion();
@@ -32,9 +35,8 @@ class TsFwExtrusionMidplane : public TsFwExtrusion {
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 
-// Through, to a work plane, to a face, or between two terminations: their
-// computation objects are not built yet, so such records are kept as they are in
-// the file.
+// Through, to a work plane (its plane), to a face (its cross-section id), or
+// between two terminations (two faces and, from 2.0.0.11 on, two work planes).
 class TsFwExtrusionThru : public TsFwExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionThru);
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

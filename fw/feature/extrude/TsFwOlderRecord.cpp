@@ -6,6 +6,7 @@
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/work/TsFwDatumPlane.h"
+#include "depid/TsFwXsectId.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 
@@ -64,5 +65,60 @@ Tsrn::ErrorStatus TsFwOlderRecord::readPlaneTermination(TsDbDwgFiler* filer, TsF
     }
     if (object == nullptr || object->setBoundInfo(bounds) != Fw::eOk)
         return static_cast<Tsrn::ErrorStatus>(6);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwOlderRecord::readFaceTermination(TsDbDwgFiler* filer, TsFwGenericTrimVol* object)
+{
+    DbRef<TsFwXsectId> face;
+    face.dwgInFields(filer, 0);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    TsFwBoundInfoList bounds;
+    if (!face.isNull()) {
+        TsFwBoundInfo* bound = nullptr;
+        if (TsFwBoundInfo::make(face, bound) != Fw::eOk || bound == nullptr)
+            return static_cast<Tsrn::ErrorStatus>(6);
+        bounds.push_back(bound);
+    }
+    if (object == nullptr || object->setBoundInfo(bounds) != Fw::eOk)
+        return static_cast<Tsrn::ErrorStatus>(6);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwOlderRecord::readFromToTerminations(TsDbDwgFiler* filer, TsFwGenericTrimVol* object)
+{
+    DbRef<TsFwXsectId> faces[2];  // start, termination
+    DbRef<TsFwDatumPlane> planes[2];
+    faces[0].dwgInFields(filer, 0);
+    faces[1].dwgInFields(filer, 0);
+    if (!(TsFwAppl::getDatabaseVersion(filer->database()) < TsFwVersion(2, 0, 0, 11))) {
+        planes[0].dwgInFields(filer, 0);
+        planes[1].dwgInFields(filer, 0);
+    }
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    TsFwBoundInfoList bounds;
+    for (int end : {0, 1}) {
+        TsFwBoundInfo* bound = nullptr;
+        Fw::Status st = Fw::eOk;
+        if (!faces[end].isNull())
+            st = TsFwBoundInfo::make(faces[end], bound);
+        else if (!planes[end].isNull())
+            st = TsFwBoundInfo::make(planes[end], bound);
+        else
+            continue;
+        if (st != Fw::eOk || bound == nullptr) {
+            for (TsFwBoundInfo* made : bounds)
+                delete made;
+            return static_cast<Tsrn::ErrorStatus>(6);
+        }
+        bounds.push_back(bound);
+    }
+    if (object == nullptr || object->setBoundInfo(bounds) != Fw::eOk) {
+        for (TsFwBoundInfo* made : bounds)
+            delete made;
+        return static_cast<Tsrn::ErrorStatus>(3);
+    }
     return filer->filerStatus();
 }

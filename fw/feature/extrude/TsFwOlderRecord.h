@@ -28,6 +28,13 @@ public:
     // The work-plane reference of a to-plane record, installed as the object's one
     // termination (none for a null reference); 6 when it cannot be.
     static Tsrn::ErrorStatus readPlaneTermination(TsDbDwgFiler* filer, TsFwGenericTrimVol* object);
+    // The cross-section id of a to-face record, installed the same way.
+    static Tsrn::ErrorStatus readFaceTermination(TsDbDwgFiler* filer, TsFwGenericTrimVol* object);
+    // The start and termination cross-section ids of a from-to record and, from
+    // 2.0.0.11 on, its start and termination work planes: each end is its face,
+    // else its plane, else none (the start first, the termination after it). 6 when
+    // a bound cannot be made, 3 when they cannot be installed.
+    static Tsrn::ErrorStatus readFromToTerminations(TsDbDwgFiler* filer, TsFwGenericTrimVol* object);
 
 private:
     std::uint8_t mOperation = TsFwVolumeFeat::kNoOperation;

@@ -91,6 +91,23 @@ Tsrn::ErrorStatus TsFwRevolutionFull::dwgInFields(TsDbDwgFiler* filer)
     return TsFwRevolution::dwgInFields(filer);
 }
 
+void TsFwRevolutionFull::postRestore()
+{
+    TsFwVolFeatWithTrim::postRestore();
+    const TsFwVersion version = TsFwAppl::getDatabaseVersion(database());
+    if (!(version < TsFwVersion(4, 0, 0, 18)))
+        return;
+    setEditability(8);
+    // Feature arrays, whose sub-models would take the parameter instead, do not
+    // exist here: the parameter is the feature's own input.
+    auto* revolution = dynamic_cast<TsFwAngleRevolution*>(computation());
+    if (!(version < currentLayoutVersion()) || revolution == nullptr || !revolution->rAngleParam().isNull())
+        return;
+    DbRef<TsFwParam> angle;
+    if (revolution->setParam(TsMeDBString("360.0"), angle) == Fw::eOk)
+        revolution->setAngle(angle);
+}
+
 // The work plane after the base fields becomes the termination.
 Tsrn::ErrorStatus TsFwRevolutionToPlane::dwgInFields(TsDbDwgFiler* filer)
 {
@@ -100,17 +117,20 @@ Tsrn::ErrorStatus TsFwRevolutionToPlane::dwgInFields(TsDbDwgFiler* filer)
     return readOldLayout(filer) ? TsFwOlderRecord::readPlaneTermination(filer, computation()) : filer->filerStatus();
 }
 
-// The terminations these records name have no computation object yet: an old
-// record is kept as it is in the file rather than read half.
-
+// The face after the base fields becomes the termination.
 Tsrn::ErrorStatus TsFwRevolutionToFace::dwgInFields(TsDbDwgFiler* filer)
 {
     sPendingKind = TsFwVolFeatWithTrim::kToFace;
-    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwRevolution::dwgInFields(filer);
+    if (Tsrn::ErrorStatus es = TsFwRevolution::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readOldLayout(filer) ? TsFwOlderRecord::readFaceTermination(filer, computation()) : filer->filerStatus();
 }
 
+// Both ends follow the base fields: faces, and from 2.0.0.11 on work planes.
 Tsrn::ErrorStatus TsFwRevolutionMidplaneConstrained::dwgInFields(TsDbDwgFiler* filer)
 {
     sPendingKind = TsFwVolFeatWithTrim::kFromTo;
-    return readOldLayout(filer) ? Tsrn::eMakeMeProxy : TsFwRevolution::dwgInFields(filer);
+    if (Tsrn::ErrorStatus es = TsFwRevolution::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readOldLayout(filer) ? TsFwOlderRecord::readFromToTerminations(filer, computation()) : filer->filerStatus();
 }

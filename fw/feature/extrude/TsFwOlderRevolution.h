@@ -29,10 +29,13 @@ class TsFwRevolutionAngle : public TsFwRevolution {
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 
-// A full turn: no references of its own; it computes with the angle "360.0".
+// A full turn: no references of its own. Converted on this load, it gets an angle
+// parameter "360.0" of its part's next free name (its input from then on) and the
+// editability of an angle revolution.
 class TsFwRevolutionFull : public TsFwRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwRevolutionFull);
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    void postRestore() override;
 };
 
 // Half the angle each way: the angle parameter follows the base fields.

@@ -3,6 +3,7 @@
 #include "depmgr/TsFwErrorMgr.h"
 
 #include <gkr/api.h>
+#include <gkr/bulletin.h>
 #include <gkr/volume_ops.h>
 
 namespace FwVolume {
@@ -57,11 +58,16 @@ Fw::Status validateToolBodyFaces(BODY* body)
             auto* g = dynamic_cast<FACE*>(faces[j]);
             if (g == nullptr || areFacesAdjacent(f, g) || !(get_face_box(f) && get_face_box(g)))
                 continue;
+            // The crossing test changes nothing of the model: it is not recorded
+            // for undo, and the setting comes back as it was.
+            const logical wasLogging = logging_opt_on();
+            set_logging(0);
             BODY* meeting = nullptr;
             const outcome met = api_fafa_int(f, g, meeting);
             const bool found = meeting != nullptr && !meeting->entities(GK_EDGE).empty();
             if (meeting != nullptr)
                 api_del_entity(meeting);
+            set_logging(wasLogging);
             if (found)
                 return kSelfIntersecting;
             (void)met;  // a failed crossing test is no finding

@@ -25,6 +25,8 @@
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/extrude/TsFwToPlaneRevolution.h"
 #include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
 
 #include <gkr/api.h>
@@ -58,9 +60,10 @@ struct OldRecord {
 };
 
 // A record of the class read from a filer holding blank base fields (as far as a
-// reader of the drawing's version takes them) and then what `tail` writes.
+// reader of the drawing's version takes them; those of `baseOf` when given, its
+// part among them) and then what `tail` writes.
 template <class Old, class Tail>
-OldRecord readRecord(RevolveFixture& f, Tail tail)
+OldRecord readRecord(RevolveFixture& f, Tail tail, const TsDbObjectId& baseOf = TsDbObjectId())
 {
     static const bool registered = (Old::desc(), tsrxBuildClassHierarchy(), true);
     (void)registered;
@@ -71,7 +74,12 @@ OldRecord readRecord(RevolveFixture& f, Tail tail)
     {
         TsDbDwgFiler base(TsDb::kFileFiler, f.db);
         Old blank;
-        blank.TsFwVolumeFeat::dwgOutFields(&base);
+        if (baseOf.isNull()) {
+            blank.TsFwVolumeFeat::dwgOutFields(&base);
+        } else {
+            DbRef<TsFwVolFeatWithTrim> from(baseOf, TsDb::kForRead);
+            from->TsFwVolumeFeat::dwgOutFields(&base);
+        }
         base.seek(0);
         old->TsFwVolumeFeat::dwgInFields(&base);
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(base.tell()));
@@ -191,9 +199,7 @@ TEST(OlderRevolution, ARecordThatCannotBeConvertedIsKeptAsItIs)
     DbRef<TsFwVolFeatWithTrim> made;
     ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
     setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 3));
-    // No computation object serves to-face revolutions yet.
-    EXPECT_EQ(readOld<TsFwRevolutionToFace>(f, made, false).read, Tsrn::eMakeMeProxy);
-    // Nor any angle revolution while its class is out of reach.
+    // No angle revolution is made while its class is out of reach.
     FwVolume::overrideComputationClass(3, 0, "NoSuchRevolution");
     const OldRecord r = readOld<TsFwRevolutionAngle>(f, made, true);
     FwVolume::overrideComputationClass(3, 0, nullptr);
@@ -295,8 +301,6 @@ TEST(OlderExtrusion, BlindAndMidplaneRecordsBuildTheSavedBodyAndOthersAreKept)
         EXPECT_NEAR(m.volume, 4 * 1 * 3, 1e-6);
         data.deleteToolBody();
     }
-    auto nothing = [](TsDbDwgFiler&) {};
-    EXPECT_EQ(readRecord<TsFwExtrusionToFace>(f, nothing).read, Tsrn::eMakeMeProxy);
     // A to-plane record: its work plane follows the draft and becomes the termination.
     static const bool planes = (TsFwDatumPlaneAbs::desc(), tsrxBuildClassHierarchy(), true);
     (void)planes;
@@ -319,4 +323,224 @@ TEST(OlderExtrusion, BlindAndMidplaneRecordsBuildTheSavedBodyAndOthersAreKept)
     TsFwBoundInfo* bound = nullptr;
     ASSERT_EQ(old->computation()->getBoundInfo(bound, 0), Fw::eOk);
     ASSERT_TRUE(bound != nullptr && bound->isAdp());
+}
+
+namespace {
+// The cross-section id of the feature's bound (isFrom 1: the start of a from-to).
+DbRef<TsFwXsectId> xsectOf(const TsDbObjectId& feature, int which)
+{
+    DbRef<TsFwVolFeatWithTrim> feat(feature, TsDb::kForRead);
+    TsFwBoundInfo* bound = nullptr;
+    DbRef<TsFwXsectId> out;
+    if (feat->computation()->getBoundInfo(bound, which) == Fw::eOk)
+        if (auto* face = dynamic_cast<TsFwToFaceAsBdInfo*>(bound))
+            face->getXsectId(out);
+    return out;
+}
+} // namespace
+
+// To-face and from-to records: the faces (and, from 2.0.0.11 on, the work planes)
+// after the base fields become the terminations of a current to-face or from-to
+// revolution; null references make none.
+TEST(OlderRevolution, ToFaceAndFromToRecordsTakeTheirFacesAndPlanes)
+{
+    RevolveFixture f(1, 2, {-10, -5, 0}, {-5, -5, 0});
+    DbRef<TsFwVolFeatWithTrim> toFace, fromTo;
+    ASSERT_EQ(revolveToFaces(f, 3, TsFwVolumeFeat::kCut, {5}, false, {""}, toFace), Fw::eOk);
+    ASSERT_EQ(revolveToFaces(f, 5, TsFwVolumeFeat::kCut, {-5, 5}, false, {""}, fromTo), Fw::eOk);
+    const DbRef<TsFwXsectId> top = xsectOf(toFace.id(), 0), from = xsectOf(fromTo.id(), 1), to = xsectOf(fromTo.id(), 0);
+    ASSERT_FALSE(top.isNull());
+    ASSERT_FALSE(from.isNull());
+    ASSERT_FALSE(to.isNull());
+    auto base = [&](TsDbDwgFiler& filer) {
+        filer.writeUInt8(TsFwVolumeFeat::kCut);
+        DbRef<TsFwClosedProfile2d>(f.sketch.id()).dwgOutFields(&filer, 0);
+    };
+    setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 3));
+    {
+        const OldRecord r = readRecord<TsFwRevolutionToFace>(f, [&](TsDbDwgFiler& filer) {
+            base(filer);
+            top.dwgOutFields(&filer, 0);
+        });
+        ASSERT_EQ(r.read, Tsrn::eOk);
+        EXPECT_TRUE(r.atEnd);
+        ASSERT_NE(dynamic_cast<TsFwToFaceRevolution*>(DbRef<TsFwVolFeatWithTrim>(r.id, TsDb::kForRead)->computation()),
+                  nullptr);
+        EXPECT_EQ(xsectOf(r.id, 0).id(), top.id());
+    }
+    struct Case {
+        const char* name;
+        TsFwVersion version;
+        bool withPlanes, withFaces;
+        std::size_t bounds;
+    } const cases[] = {
+        {"two faces", TsFwVersion(4, 0, 0, 3), true, true, 2},
+        {"no terminations", TsFwVersion(4, 0, 0, 3), true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setDrawingVersion(f.db, c.version);
+        const OldRecord r = readRecord<TsFwRevolutionMidplaneConstrained>(f, [&](TsDbDwgFiler& filer) {
+            base(filer);
+            (c.withFaces ? from : DbRef<TsFwXsectId>()).dwgOutFields(&filer, 0);
+            (c.withFaces ? to : DbRef<TsFwXsectId>()).dwgOutFields(&filer, 0);
+            if (c.withPlanes) {
+                DbRef<TsFwDatumPlane>().dwgOutFields(&filer, 0);
+                DbRef<TsFwDatumPlane>().dwgOutFields(&filer, 0);
+            }
+        });
+        ASSERT_EQ(r.read, Tsrn::eOk);
+        EXPECT_TRUE(r.atEnd);
+        {
+            DbRef<TsFwVolFeatWithTrim> old(r.id, TsDb::kForRead);
+            ASSERT_NE(dynamic_cast<TsFwRevolutionFromTo*>(old->computation()), nullptr);
+            EXPECT_EQ(old->computation()->boundInfos().size(), c.bounds);
+        }
+        if (c.bounds == 2) {
+            EXPECT_EQ(xsectOf(r.id, 1).id(), from.id());
+            EXPECT_EQ(xsectOf(r.id, 0).id(), to.id());
+        }
+    }
+}
+
+// An extrusion record that lost its profile takes the profile it is an input of;
+// one that is no profile's input erases itself. Both count one error fixed.
+TEST(OlderExtrusion, TheAuditGivesALostProfileBackOrErasesTheFeature)
+{
+    static const bool registered =
+        (TsFwBlindExtrusion::desc(), TsFwExtrusionTraits::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
+    setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 2));
+    auto noProfile = [&](TsDbDwgFiler& filer) {
+        filer.writeUInt8(TsFwVolumeFeat::kCut);
+        DbRef<TsFwClosedProfile2d>().dwgOutFields(&filer, 0);
+        DbRef<TsFwParam>().dwgOutFields(&filer, 0);
+        DbRef<TsFwParam>().dwgOutFields(&filer, 0);
+    };
+    for (bool input : {true, false}) {
+        SCOPED_TRACE(input ? "an input of the profile" : "no profile's input");
+        const OldRecord r = readRecord<TsFwExtrusionBlind>(f, noProfile, made.id());
+        ASSERT_EQ(r.read, Tsrn::eOk);
+        DbRef<TsFwExtrusionBlind> old(r.id, TsDb::kForWrite);
+        ASSERT_TRUE(old->computation()->profile().isNull());
+        // The base fields come from the revolution: its inputs are dropped first.
+        old->disconnectNode();
+        if (input) {
+            f.withMgr([&](TsFwDepMgr* m) { m->addGraphNode(DbRef<TsMeDGrNode>(r.id)); });
+            ASSERT_EQ(old->connectDepNode(DbRef__TsFwDepNode(f.sketch.id()), true), Fw::eOk);
+        }
+        int found = 0, fixed = 0;
+        EXPECT_EQ(old->audit(found, fixed), 1);
+        EXPECT_EQ(found, 1);
+        EXPECT_EQ(fixed, 1);
+        EXPECT_EQ(old->isErased(), !input);
+        if (input)
+            EXPECT_EQ(old->computation()->profile().id(), f.sketch.id());
+        // A feature with its profile is left alone.
+        found = fixed = 0;
+        if (input) {
+            EXPECT_EQ(old->audit(found, fixed), 1);
+            EXPECT_EQ(found, 0);
+        }
+        if (input)
+            old->disconnectNode(DbRef<TsMeDGrNode>(f.sketch.id()));
+    }
+}
+
+// A full turn converted on this load gets the angle parameter "360.0" of the next
+// free name, as its input; a record of the current layout keeps what it has.
+TEST(OlderRevolution, AConvertedFullTurnGetsItsAngleParameter)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
+    setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 3));
+    const OldRecord r = readRecord<TsFwRevolutionFull>(
+        f,
+        [&](TsDbDwgFiler& filer) {
+            filer.writeUInt8(TsFwVolumeFeat::kCut);
+            DbRef<TsFwClosedProfile2d>(f.sketch.id()).dwgOutFields(&filer, 0);
+        },
+        made.id());
+    ASSERT_EQ(r.read, Tsrn::eOk);
+    DbRef<TsFwParam> angle;
+    {
+        DbRef<TsFwRevolutionFull> old(r.id, TsDb::kForWrite);
+        ASSERT_EQ(old->getAngle(angle), Fw::eGenericError);
+        old->postRestore();
+        ASSERT_EQ(old->getAngle(angle), Fw::eOk);
+        EXPECT_TRUE(old->hasPredecessor(angle.id()));
+    }
+    DbRef<TsFwParam> p(angle.id(), TsDb::kForRead);
+    ASSERT_TRUE(p.isOpen());
+    EXPECT_EQ(p->valueString(), "360.0");
+    double value = 0;
+    ASSERT_EQ(p->getResult(value), Fw::eOk);
+    EXPECT_NEAR(value, 360, 1e-12);
+    p.release();
+    EXPECT_NEAR(rebuiltVolume(f, r.id), 2 * M_PI * 1.5 * 4, 1e-6);
+}
+
+
+// Drawings of 3.0.0.0 to 7.0.0.3 kept the turn of a profile whose sketch plane
+// faces away from its work plane the other way round: the audit toggles the
+// feature's reversed bit once for an angle revolution, never for a midplane one,
+// nor outside those versions or for a sketch plane facing its work plane's way.
+TEST(RevolutionAudit, AProfileFacingAwayFromItsWorkPlaneHasItsTurnMended)
+{
+    static const bool registered = (TsFwDatumPlaneAbs::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    struct Case {
+        const char* name;
+        int kind;
+        TsFwVersion version;
+        double workPlaneZ;  // the direction of the work plane's normal
+        int fixed;
+    } const cases[] = {
+        {"facing away", 0, TsFwVersion(5, 0, 0, 0), -1, 1},
+        {"facing away, first version", 0, TsFwVersion(3, 0, 0, 0), -1, 1},
+        {"facing away, last version", 0, TsFwVersion(7, 0, 0, 3), -1, 1},
+        {"facing away, a later drawing", 0, TsFwVersion(7, 0, 0, 4), -1, 0},
+        {"facing its work plane's way", 0, TsFwVersion(5, 0, 0, 0), 1, 0},
+        {"midplane, facing away", 4, TsFwVersion(5, 0, 0, 0), -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.revolve(c.kind, "90", false, made), Fw::eOk);
+        // The sketch plane is put on a work plane through the sketch whose normal
+        // points up or down (its fields read from a plane made so).
+        const TsDbObjectId workPlane = f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part),
+                                                                          plane(position(0, 0, 0),
+                                                                                unit_vector(0, 0, c.workPlaneZ)),
+                                                                          4, 0, 0));
+        TsDbObjectId planeId;
+        {
+            DbRef<TsFwClosedProfile2d> p(f.sketch.id(), TsDb::kForRead);
+            planeId = p->sketchPlane();
+        }
+        {
+            DbRef<TsFwDatumOrientedPlane> onPlane(planeId, TsDb::kForWrite);
+            ASSERT_TRUE(onPlane.isOpen());
+            TsFwDatumOrientedPlane given(DbRef__TsFwPart(f.part), workPlane, TsDbObjectId(), 1, 0, 0);
+            given.setTransform(onPlane->getTransform());
+            TsDbDwgFiler filer(TsDb::kFileFiler, f.db);
+            given.dwgOutFields(&filer);
+            filer.seek(0);
+            ASSERT_EQ(onPlane->dwgInFields(&filer), Tsrn::eOk);
+            ASSERT_EQ(onPlane->rDatumPlane(), workPlane);
+        }
+        setDrawingVersion(f.db, c.version);
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+        const bool before = feat->IsReversedDirBitOn();
+        int found = 0, fixed = 0;
+        feat->audit(found, fixed);
+        EXPECT_EQ(fixed, c.fixed);
+        EXPECT_EQ(found, c.fixed);
+        EXPECT_EQ(feat->IsReversedDirBitOn(), c.fixed == 1 ? !before : before);
+    }
 }

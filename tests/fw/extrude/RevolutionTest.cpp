@@ -13,7 +13,12 @@
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "params/TsFwParam.h"
 
+#include "sketch/FwSketchDimXdata.h"
+
 #include <asm/TsAsmService.h>
+#include <tsdb/TdsName.h>
+#include <tsdb/entities/TsDb2LineAngularDimension.h>
+#include <tsme/DbUtil.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsrn/TsRnInput.h>
 
@@ -268,61 +273,6 @@ TEST(Revolution, APlaneMetOnBothSidesOfTheProfileKeepsTheTurnAlongTheDirection)
     }
 }
 
-namespace {
-// The plate's face lying in the level z.
-FACE* plateFaceAt(const RevolveFixture& f, double z)
-{
-    for (ENTITY* e : f.body()->entities(GK_FACE)) {
-        const box b = static_cast<FACE*>(e)->bound();
-        if (std::fabs(b.low().z() - z) < 1e-6 && std::fabs(b.high().z() - z) < 1e-6)
-            return static_cast<FACE*>(e);
-    }
-    return nullptr;
-}
-
-// A cut of the given kind (3 to a face, 7 to the next, 5 from one face to another)
-// ending at the plate's faces at the levels given.
-Fw::Status revolveToFaces(RevolveFixture& f, int kind, int operation, const std::vector<double>& levels, bool flip,
-                          const std::vector<std::string>& choices, DbRef<TsFwVolFeatWithTrim>& made)
-{
-    static const bool registered =
-        (TsFwToFaceRevolution::desc(), TsFwRevolutionFromTo::desc(), tsrxBuildClassHierarchy(), true);
-    (void)registered;
-    TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
-    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
-    traits.setTrimType(kind);
-    traits.setOperationType(operation);
-    if (flip)
-        traits.setFlipOn();
-    // Each face is worked out on the plate as it stands (the start first); a face
-    // met in several places takes the candidate the prompt accepts.
-    std::vector<std::unique_ptr<TsFwBoundInfo>> bounds;
-    for (std::size_t k = 0; k < levels.size(); ++k) {
-        TsFwBoundInfo* bound = nullptr;
-        FACE* face = plateFaceAt(f, levels[k]);
-        EXPECT_NE(face, nullptr) << levels[k];
-        if (face == nullptr || TsFwBoundInfo::make(*face, 0, bound) != Fw::eOk)
-            return Fw::eGenericError;
-        bounds.emplace_back(bound);
-        const int isFrom = kind == 5 && k == 0 ? 1 : 0;
-        for (std::string accept : choices)
-            TsRnInput::instance().push(accept);
-        Fw::Status st = traits.setBoundsInfoStage1(*bound, isFrom);
-        TsFwTrimBrep* trim = nullptr;
-        if (st == Fw::eOk && (st = traits.getTrimBrep(trim)) == Fw::eOk)
-            st = FwVolume::chooseTerminationCandidate(*trim);
-        if (st == Fw::eOk)
-            st = traits.setBoundsInfoStage2(*bound, isFrom);
-        TsRnInput::instance().clear();
-        if (st != Fw::eOk)
-            return st;
-    }
-    const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
-    traits.setTrimBrep(nullptr);
-    return st != Fw::eOk ? st : f.update();
-}
-} // namespace
-
 TEST(Revolution, ToAFaceToTheNextAndFromFaceToFaceKeepTheTurnBetweenTheFaces)
 {
     // The rectangle (radii 6 to 7 about the axis y = -5) turns out of the plate
@@ -507,6 +457,13 @@ TEST(Revolution, ASplitMakesAPartFromTheActivePartWhoseLastRevolutionIntersects)
     EXPECT_EQ(last->operationType(), TsFwVolumeFeat::kIntersect);
     DbRef<TsFwVolFeatWithTrim> original(made.id(), TsDb::kForRead);
     EXPECT_EQ(original->operationType(), TsFwVolumeFeat::kCut);
+    original.release();
+    last.release();
+    // The copy recomputes with its own features: the plate meets the quarter ring.
+    mass_props m;
+    ASSERT_NE(p->getBody(), nullptr);
+    ASSERT_TRUE(api_body_mass_pr(p->getBody(), m).ok());
+    EXPECT_NEAR(m.volume, ring / 4, 1e-6);
 }
 
 TEST(Revolution, TheAngleIsEditedOnTheCommandLineWithinAnOpenTurn)
@@ -591,4 +548,102 @@ TEST(Revolution, AReplicaTakesTheReplicaOfTheAngleParameter)
         EXPECT_EQ(target->rAngleParam().id(), c.after);
         target->setAngle(DbRef<TsFwParam>(angleB));
     }
+}
+
+namespace {
+
+std::vector<TsDbObjectId> angularDimensions()
+{
+    std::vector<TsDbObjectId> out;
+    TdsName name = {0, 0}, next = {0, 0};
+    for (const std::intptr_t* at = nullptr; tsdbEntNext(at, next) == 5100; at = name) {
+        tdsNameSet(next, name);
+        TsDbObjectId id;
+        tsdbGetObjectId(id, name);
+        if (TsDb2LineAngularDimension::cast(tsmePeekObject(id)) != nullptr)
+            out.push_back(id);
+    }
+    return out;
+}
+
+} // namespace
+
+// The angle shown on the model about the axis (x): its lines start on the axis,
+// the first along the profile (y = 1.5, z = 0) unless the kind is symmetric; the
+// flip turns the second line to the other side of the profile's plane, a pick on
+// the axis moves to a point of the feature's edges; shown again it replaces the
+// first one, and it carries the angle parameter for the modify-dimension command.
+TEST(RevolutionDimensions, TheAngleIsShownAboutTheAxis)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        bool flip;
+        TsGePoint3d pick;
+        double secondZ; // sign of the second line's end off the profile's plane
+        bool symmetric;
+    } const cases[] = {
+        {"by angle", 0, false, {2, 1.5, 0}, 1, false},
+        {"flipped", 0, true, {2, 1.5, 0}, -1, false},
+        {"picked on the axis", 0, false, {3, 0, 0}, 1, false},
+        {"midplane", 4, false, {2, 1.5, 0}, 1, true},
+        {"midplane flipped", 4, true, {2, 1.5, 0}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.revolve(c.kind, "90", c.flip, made), Fw::eOk);
+        for (int twice = 0; twice < 2; ++twice) {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            ASSERT_EQ(feat->displayDimensions(nullptr, c.pick, TsGeMatrix3d::kIdentity), Fw::eOk);
+        }
+        const std::vector<TsDbObjectId> dims = angularDimensions();
+        ASSERT_EQ(dims.size(), 1u) << "a second display replaces the first";
+        {
+            DbRef<TsDb2LineAngularDimension> d(dims[0], TsDb::kForRead);
+            EXPECT_NEAR(d->measurement(), M_PI / 2, 1e-9);
+            EXPECT_NEAR(d->xLine1Start().y, 0, 1e-9);
+            EXPECT_NEAR(d->xLine1Start().z, 0, 1e-9);
+            const TsGePoint3d a = d->xLine1End(), b = d->xLine2End();
+            EXPECT_NEAR(a.x, b.x, 1e-9) << "both lines at right angles to the axis";
+            if (c.symmetric) {
+                EXPECT_NEAR(a.z, -b.z, 1e-9);
+                EXPECT_GT(a.y, 0);
+                EXPECT_NEAR(d->arcPoint().z, 0, 1e-9);
+            } else {
+                EXPECT_NEAR(a.z, 0, 1e-9);
+                EXPECT_GT(a.y, 0);
+                EXPECT_GT(b.z * c.secondZ, 0.5);
+            }
+            EXPECT_TRUE(DbUtil::isEntTempGraphic(dims[0]));
+            TsDbObjectId partId, paramId;
+            ASSERT_EQ(getParameterFromDimension(d.get(), partId, paramId), Fw::eOk);
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            DbRef<TsFwParam> angle;
+            ASSERT_EQ(feat->getAngle(angle), Fw::eOk);
+            EXPECT_EQ(paramId, angle.id());
+        }
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            feat->undisplayDimensions();
+        }
+        EXPECT_TRUE(angularDimensions().empty());
+    }
+}
+
+TEST(RevolutionDimensions, TheDefaultPickLiesOffTheAxisOnAFaceOfTheFeature)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(0, "90", false, made), Fw::eOk);
+    // The default pick is a point of the feature's edges off the axis, on one of its faces.
+    DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+    auto* rev = dynamic_cast<TsFwBasicRevolution*>(feat->computation());
+    ASSERT_NE(rev, nullptr);
+    TsGePoint3d p(0, 0, 0);
+    FACE* face = nullptr;
+    ASSERT_EQ(rev->makeDefaultPick(p, face), Fw::eOk);
+    EXPECT_GT(std::hypot(p.y, p.z), 0.5);
+    EXPECT_NE(face, nullptr);
 }

@@ -20,9 +20,19 @@
 #include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsRnOutput.h>
 
+#include "feature/extrude/TsFwRevolutionFromTo.h"
+#include "feature/extrude/TsFwToFaceRevolution.h"
+#include "feature/volume/TsFwIntersectionResolver.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwTrimBrep.h"
+
+#include <tsrn/TsRnInput.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 constexpr double kPlate = 40.0 * 40.0 * 10.0;
@@ -108,3 +118,56 @@ struct RevolveFixture : PartFixture {
         return in == point_inside;
     }
 };
+
+// The plate's face lying in the level z.
+inline FACE* plateFaceAt(const RevolveFixture& f, double z)
+{
+    for (ENTITY* e : f.body()->entities(GK_FACE)) {
+        const box b = static_cast<FACE*>(e)->bound();
+        if (std::fabs(b.low().z() - z) < 1e-6 && std::fabs(b.high().z() - z) < 1e-6)
+            return static_cast<FACE*>(e);
+    }
+    return nullptr;
+}
+
+// A cut of the given kind (3 to a face, 7 to the next, 5 from one face to another)
+// ending at the plate's faces at the levels given.
+inline Fw::Status revolveToFaces(RevolveFixture& f, int kind, int operation, const std::vector<double>& levels, bool flip,
+                          const std::vector<std::string>& choices, DbRef<TsFwVolFeatWithTrim>& made)
+{
+    static const bool registered =
+        (TsFwToFaceRevolution::desc(), TsFwRevolutionFromTo::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    traits.setTrimType(kind);
+    traits.setOperationType(operation);
+    if (flip)
+        traits.setFlipOn();
+    // Each face is worked out on the plate as it stands (the start first); a face
+    // met in several places takes the candidate the prompt accepts.
+    std::vector<std::unique_ptr<TsFwBoundInfo>> bounds;
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        TsFwBoundInfo* bound = nullptr;
+        FACE* face = plateFaceAt(f, levels[k]);
+        EXPECT_NE(face, nullptr) << levels[k];
+        if (face == nullptr || TsFwBoundInfo::make(*face, 0, bound) != Fw::eOk)
+            return Fw::eGenericError;
+        bounds.emplace_back(bound);
+        const int isFrom = kind == 5 && k == 0 ? 1 : 0;
+        for (std::string accept : choices)
+            TsRnInput::instance().push(accept);
+        Fw::Status st = traits.setBoundsInfoStage1(*bound, isFrom);
+        TsFwTrimBrep* trim = nullptr;
+        if (st == Fw::eOk && (st = traits.getTrimBrep(trim)) == Fw::eOk)
+            st = FwVolume::chooseTerminationCandidate(*trim);
+        if (st == Fw::eOk)
+            st = traits.setBoundsInfoStage2(*bound, isFrom);
+        TsRnInput::instance().clear();
+        if (st != Fw::eOk)
+            return st;
+    }
+    const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+    traits.setTrimBrep(nullptr);
+    return st != Fw::eOk ? st : f.update();
+}

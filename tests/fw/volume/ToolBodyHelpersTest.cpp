@@ -230,6 +230,26 @@ TEST(ToolBodyValidation, FacesThatCutThroughEachOtherFailTheToolBody)
     EXPECT_EQ(FwVolume::validateToolBodyFaces(nullptr), static_cast<Fw::Status>(5001));
 }
 
+// Two overlapping cubes in one body: their faces are tested against each other
+// without a record for undo, and the logging setting is kept as it was.
+TEST(ToolBodyValidation, TheCrossingTestLeavesNoUndoRecordAndKeepsTheLoggingSetting)
+{
+    Cube c;
+    BODY* second = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, second).ok());
+    ASSERT_TRUE(api_apply_transf(second, translate_transf(vector(1, 1, 1))).ok());
+    ASSERT_TRUE(api_combine_body(second, c.body).ok());
+    const logical saved = logging_opt_on();
+    for (logical on : {1, 0}) {
+        set_logging(on);
+        const BULLETIN_BOARD* before = current_bb();
+        EXPECT_EQ(FwVolume::validateToolBodyFaces(c.body), static_cast<Fw::Status>(5128));
+        EXPECT_EQ(current_bb(), before);
+        EXPECT_EQ(logging_opt_on(), on);
+    }
+    set_logging(saved);
+}
+
 TEST(LoftSplitNumbering, RepeatedSegmentsAreCountedAlongTheWireUntilAnUntaggedOrMovedCoedge)
 {
     struct Case {

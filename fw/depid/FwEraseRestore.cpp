@@ -5,18 +5,27 @@
 
 namespace FwDepId {
 
-void queueSketchUpdate(const TsDbObjectId& id)
+namespace {
+
+// Brings the object to the given erased state once the command has ended.
+void queueErasedState(const TsDbObjectId& id, bool erased)
 {
     // The callback owns its copy of the id; the queue drops it after the run.
-    processAtEndOfCommand([id] {
+    processAtEndOfCommand([id, erased] {
         TsDbObject* object = nullptr;
         if (id.isNull() || tsdbOpenObject(object, id, TsDb::kForWrite, true) != Tsrn::eOk || object == nullptr)
             return;
-        if (object->isErased())
-            object->erase(false);
+        if (object->isErased() != erased)
+            object->erase(erased);
         object->close();
     });
 }
+
+} // namespace
+
+void queueSketchUpdate(const TsDbObjectId& id) { queueErasedState(id, false); }
+
+void queueKeepErased(const TsDbObjectId& id) { queueErasedState(id, true); }
 
 void queueObjectUpdate(const TsDbObject* object)
 {

@@ -15,6 +15,9 @@ namespace FwDepId {
 // skipped. Several requests unerase it once each.
 void queueSketchUpdate(const TsDbObjectId& id);
 void queueObjectUpdate(const TsDbObject* object);
+// Erases the object again at the end of the current command (a host command
+// that restores erasures brought back what must stay erased).
+void queueKeepErased(const TsDbObjectId& id);
 // Files the object's id in the pending-erasure list and does nothing else; the
 // text-profile erase guard settles the list when its transaction ends.
 void deferObjectUpdate(const TsDbObject* object);

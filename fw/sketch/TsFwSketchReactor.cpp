@@ -161,17 +161,7 @@ Tsrn::ErrorStatus TsFwSketchReactor::dwgInFields(TsDbDwgFiler* filer)
     return filer->filerStatus();
 }
 
-void keepObjectErased(const TsDbObjectId& id)
-{
-    processAtEndOfCommand([id]() {
-        TsDbObject* obj = nullptr;
-        if (tsdbOpenObject(obj, id, TsDb::kForWrite, true) != Tsrn::eOk)
-            return;
-        if (!obj->isErased())
-            obj->erase(true);
-        obj->close();
-    });
-}
+void keepObjectErased(const TsDbObjectId& id) { FwDepId::queueKeepErased(id); }
 
 void queueObjectUnerase(const TsDbObjectId& id) { FwDepId::queueSketchUpdate(id); }
 

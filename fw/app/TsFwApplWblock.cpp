@@ -15,6 +15,7 @@
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeScope.h>
 #include <tsme/TsMeWriteAccess.h>
 
@@ -95,8 +96,8 @@ int TsFwAppl::initWBlockDb(TsDbDatabase* source, TsDbDatabase* destination, TsDb
 {
     if (!source || !destination)
         return 0;
-    // One naming scope serves every database of the engine stand-in.
-    TsFwEditorReactor::dcScope(TsMeScope::defaultScope());
+    // The destination drawing's own scope takes what the wblock makes there.
+    TsFwEditorReactor::dcScope(TsMeDatabase::getScope(destination));
 
     TsFwDbInfo* srcInfo = TsFwDbInfo::getDbInfo(source);
     TsFwDbInfo* dstInfo = TsFwDbInfo::getDbInfo(destination);
@@ -144,7 +145,7 @@ int TsFwAppl::initWBlockDb(TsDbDatabase* source, TsDbDatabase* destination, TsDb
         return 0;
     const bool made = reusedRecord.isNull();
     if (made) {
-        TsMeDatabaseContext context(destination, TsMeScope::defaultScope(), 1);
+        TsMeDatabaseContext context(destination, TsMeDatabase::getScope(destination), 1);
         dest = make(&context);
         if (dest.isNull())
             return 0;

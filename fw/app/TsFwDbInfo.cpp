@@ -183,8 +183,10 @@ const TsFwVersion& TsFwDbInfo::calcDatabaseVersion()
         }
         return isKnown(mVersion) ? mVersion : imageVersion();
     }
-    // No engine scope exists in this engine: a drawing without the record was
-    // written by no modeller release and is read as the running one.
+    // Without the record the drawing's engine scope tells which engine release
+    // wrote it; only the first engine releases map to older modeller versions,
+    // and this engine writes and reads its own schema alone (getTsMeDbVersion),
+    // so such a drawing reads as the running version.
     mVersion = TsFwAppl::getImageVersion();
     return mVersion;
 }

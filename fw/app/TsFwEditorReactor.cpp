@@ -25,6 +25,7 @@
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeInsertContext.h>
 #include <tsme/TsMeQueues.h>
+#include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeScope.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -360,9 +361,8 @@ void TsFwEditorReactor::beginDeepClone(TsDbDatabase* to, TsDbIdMapping& idMap)
     case TsDb::kDcExplode:
     case TsDb::kDcBlock:
     case TsDb::kDcObjects:
-        // The engine stand-in keeps one naming scope for every database.
-        c.scope = TsMeScope::defaultScope();
         c.fromDb = TsMeService::currentDoc().workingDatabase();
+        c.scope = TsMeDatabase::getScope(c.fromDb);
         useCurrentAppl(c);
         if (c.fromDb) {
             c.depMgr = resident<TsFwDepMgr>(TsFwAppl::getDepMgr(c.fromDb).id());
@@ -372,7 +372,7 @@ void TsFwEditorReactor::beginDeepClone(TsDbDatabase* to, TsDbIdMapping& idMap)
         break;
     case TsDb::kDcXrefBind:
     case TsDb::kDcXrefInsert:
-        c.scope = TsMeScope::defaultScope();
+        c.scope = TsMeDatabase::getScope(TsMeService::currentDoc().hostDatabase());
         c.fromDb = idMap.origDb();
         useCurrentAppl(c);
         break;
@@ -381,7 +381,7 @@ void TsFwEditorReactor::beginDeepClone(TsDbDatabase* to, TsDbIdMapping& idMap)
         if (!c.fromDb)
             c.fromDb = idMap.origDb();
         if (hasNamedAppl(c.fromDb)) {
-            c.scope = TsMeScope::defaultScope();
+            c.scope = TsMeDatabase::getScope(to);
             useApplOf(c, to);
         }
         break;
@@ -768,7 +768,7 @@ void TsFwEditorReactor::beginWblockObjects(TsDbDatabase* from, TsDbIdMapping&)
     TsFwDbInfo* dest = TsFwDbInfo::getDbInfo(c.toDb);
     if (!dest)
         return;
-    c.scope = TsMeScope::defaultScope();
+    c.scope = TsMeDatabase::getScope(c.toDb);
     useApplOf(c, c.toDb);
 }
 

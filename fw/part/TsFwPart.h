@@ -114,6 +114,29 @@ class TsFwPart : public TsDbBody {
     bool worldDraw(TsGiWorldDraw* wd) const override;
     // Appends the entities each feature shows itself with, in feature order; 0.
     Fw::Status getAssociatedEntities(TsDbObjectIdArray& out) const;
+    // The host's snap points of the shown body. A nearest snap on an edge of a
+    // sweep along a 3D path gives no point (1): such an edge runs along a path
+    // the user did not draw. A snap on an edge (marker > 0) is remembered.
+    Tsrn::ErrorStatus getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t gsMarker, const TsGePoint3d& pickPoint,
+                                     const TsGePoint3d& lastPoint, const TsGeMatrix3d& viewXform,
+                                     std::vector<TsGePoint3d>& points, std::vector<int>& geomIds) const override;
+    // The marker of the last edge snap (its mode into `mode` when given); it
+    // is forgotten (-1) once read.
+    std::int32_t lastEdgeSnapGsMarker(std::int32_t* mode = nullptr);
+    // The host's sub-entity id of the shown body's counterpart of a model-body
+    // face, edge or vertex; a null id when the shown body has no such entity.
+    TsDbSubentId internalSubentId(ENTITY* entity) const;
+    // The id of a face, edge or vertex of the body: its kind and 1-based place
+    // among the body's entities of that kind, as the body entity numbers them.
+    static bool subentIdIn(const BODY* body, const ENTITY* entity, TsDbSubentId& id);
+    // Write-enables every live feature display in the part's block, so the
+    // host draws them again; 5000 without an owner block.
+    Fw::Status updateFeatureDisplays() const;
+    // Adds the work features and 3D paths that are visible.
+    void getVisibleDatumFeatures(DbRefTsMeValSet<TsFwFeature>& out) const;
+    // Whether a 3D path or a cosmetic thread shows itself (set by those kinds'
+    // classes, which live above the part).
+    static inline bool (*displayShownQuery)(const TsDbObject* feature) = nullptr;
 
     // --- ordering edges and suppressed nodes (TsFwPartOrdering.cpp) ----------
     // A feature chained by feature-ordering edges: construction and composite
@@ -454,6 +477,8 @@ class TsFwPart : public TsDbBody {
     Fw::Status restoreSuppressedVisibility();
 
 protected:
+    // Opening for write drops the osnap cache: the copy it holds may go stale.
+    Tsrn::ErrorStatus subOpen(TsDb::OpenMode mode) override;
     // Erasing takes the features' nodes, the scope, the display manager and
     // the body-id node, and leaves the local parts; undo and an aborting
     // transaction erase the entity alone. OOPS does not bring a part back.
@@ -531,8 +556,9 @@ private:
     std::string mStoredText;
     double mTransientDensity = 1.0;
     TsFwHistoryStream* mHistoryStream = nullptr;
-    std::int32_t mLastEdgeSnapGsMarker = -1;
-    std::int32_t mLastEdgeSnapMode = 0;
+    // Transient: the host snaps on a part open for read.
+    mutable std::int32_t mLastEdgeSnapGsMarker = -1;
+    mutable std::int32_t mLastEdgeSnapMode = 0;
     std::uint16_t mPartFlags = 0;
     std::uint8_t mStoredByte = 1;
     std::uint8_t mInInsertTransform = 0;

@@ -22,6 +22,7 @@
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsMeDGraph.h>
 #include <tsme/TsMeQueues.h>
+#include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeScope.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
@@ -207,7 +208,7 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         return Tsrn::eOk; // a part outside a modeller drawing has nothing to take along
     TsDbIdMapping* map = TsFwEditorReactor::dcMap();
     TsMeScope* scope = TsFwEditorReactor::dcScope();
-    TsFwParamDbContext context(destDb, scope ? scope : TsMeScope::defaultScope(), 1, dstDepMgr, dstParamMgr, 0);
+    TsFwParamDbContext context(destDb, scope ? scope : TsMeDatabase::getScope(destDb), 1, dstDepMgr, dstParamMgr, 0);
 
     // The nodes to take: the parameters of the part's scope, the features, the
     // body id and what they affect (ordering edges to other parts not followed).

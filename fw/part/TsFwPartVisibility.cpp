@@ -5,7 +5,11 @@
 #include "feature/work/TsFwDatumPlane.h"
 #include "feature/work/TsFwDatumPoint.h"
 
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbSymbolTable.h>
+#include <tsme/TsMeDGrNode.h>
+
+#include <memory>
 
 namespace {
 
@@ -71,4 +75,36 @@ Fw::Status TsFwPart::setWorkPlaneVisibility(TsDb::Visibility visibility)
 {
     assertWriteEnabled();
     return setDatumVisibility<TsFwDatumPlane>(mFeatures, visibility, Fw::eWorkPlanesFrozen, false);
+}
+
+Fw::Status TsFwPart::updateFeatureDisplays() const
+{
+    DbRef<TsDbBlockTableRecord> block(ownerId(), TsDb::kForRead);
+    std::unique_ptr<TsDbBlockTableRecordIterator> it(block.isOpen() ? block->newIterator() : nullptr);
+    if (it == nullptr)
+        return Fw::eGenericError;
+    for (; !it->done(); it->step()) {
+        if (TsFwFeatureDisplay::cast(tsmePeekObject(it->objectId())) == nullptr)
+            continue;
+        // Opened for write and closed: the host draws it again.
+        DbRef<TsFwFeatureDisplay> display(it->objectId(), TsDb::kForWrite);
+        if (display.isOpen())
+            display->refresh();
+    }
+    return Fw::eOk;
+}
+
+void TsFwPart::getVisibleDatumFeatures(DbRefTsMeValSet<TsFwFeature>& out) const
+{
+    assertReadEnabled();
+    for (int i = 0; i < mFeatures.length(); ++i) {
+        DbRef__TsFwFeature feature(mFeatures[i].id(), TsDb::kForRead);
+        if (!feature.isOpen())
+            continue;
+        const auto* datum = TsFwDatumFeat::cast(feature.get());
+        const bool shown = datum != nullptr ? datum->isVisible() != 0
+                                            : displayShownQuery != nullptr && displayShownQuery(feature.get());
+        if (shown)
+            out.add(mFeatures[i].id());
+    }
 }

@@ -25,6 +25,9 @@ public:
     TsMe::Status hasSuppressedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const override;
     TsMe::Status hasVersionedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const override;
     TsMe::Status hasExcludedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const override;
+    // Both answer as isInWorkingDatabase.
+    bool workingDatabaseQuery2(const TsDbObjectId& id) const override { return isInWorkingDatabase(id); }
+    bool workingDatabaseQuery3(const TsDbObjectId& id) const override { return isInWorkingDatabase(id); }
     TsMe::Status transformPart(const TsDbObjectId& id, const TsGeMatrix3d& xform) override;
     TsMe::Status isCentered(const TsDbObjectId& id, int& answer) const override;
     // Activates the part twice (show flags 0 then 1), then moves it by minus the centre

@@ -7,30 +7,6 @@
 
 #include <vector>
 
-namespace {
-
-// Sub-entities are numbered from 1 in the body's own order of faces, edges
-// and vertices, as the body entity numbers them for picking.
-bool subentOf(const BODY* body, ENTITY* entity, TsDbSubentId& id)
-{
-    struct Kind {
-        gkr_kind kernel;
-        TsDb::SubentType host;
-    };
-    for (const Kind k : {Kind{GK_FACE, TsDb::kFaceSubentType}, Kind{GK_EDGE, TsDb::kEdgeSubentType},
-                         Kind{GK_VERTEX, TsDb::kVertexSubentType}}) {
-        const std::vector<ENTITY*>& all = body->entities(k.kernel);
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (all[i] == entity) {
-                id = TsDbSubentId(k.host, static_cast<std::intptr_t>(i + 1));
-                return true;
-            }
-    }
-    return false;
-}
-
-} // namespace
-
 bool FwSelect::highlightSubEnt(ENTITY* entity, const TsFwPartInstance& instance, int on)
 {
     if (entity == nullptr)
@@ -40,7 +16,7 @@ bool FwSelect::highlightSubEnt(ENTITY* entity, const TsFwPartInstance& instance,
         return false;
     const BODY* body = dynamic_cast<const BODY*>(part->body());
     TsDbSubentId sub;
-    if (body == nullptr || !subentOf(body, entity, sub))
+    if (body == nullptr || !TsFwPart::subentIdIn(body, entity, sub))
         return false;
     // The instance lists the part first, then the references from the
     // innermost out; a path runs from the outermost reference in.

@@ -268,6 +268,53 @@ Tsrn::ErrorStatus read_bodies(const char* path, std::vector<ENTITY*>& bodies) {
     return Tsrn::eOk;
 }
 
+// Modes as the host numbers them: 1 end, 2 mid, 3 centre, 10 nearest.
+bool edge_snap_points(const ENTITY* e, int mode, std::intptr_t marker, const TsGePoint3d& pick,
+                      std::vector<TsGePoint3d>& points) {
+    const BODY* b = as_body(e);
+    if (!b) return false;
+    const std::vector<ENTITY*>& edges = b->entities(GK_EDGE);
+    if (marker < 1 || marker > static_cast<std::intptr_t>(edges.size())) return false;
+    const auto* edge = static_cast<const EDGE*>(edges[static_cast<std::size_t>(marker - 1)]);
+    const CURVE* geom = edge->geometry();
+    switch (mode) {
+    case 1:
+        points.push_back(to_host(to_model(b, edge->start_pos())));
+        if (!edge->closed()) points.push_back(to_host(to_model(b, edge->end_pos())));
+        return true;
+    case 2:
+        if (!edge->closed()) points.push_back(to_host(to_model(b, edge->mid_pos())));
+        return true;
+    case 3:
+        if (geom && geom->equation().type() == ellipse_type)
+            points.push_back(to_host(to_model(b, static_cast<const ellipse&>(geom->equation()).centre)));
+        return true;
+    case 10: {
+        if (!geom) return true;
+        position local(pick.x, pick.y, pick.z);
+        if (b->transform()) local = local * b->transform()->inverse();
+        position foot;
+        double t = 0;
+        geom->equation().point_perp(local, foot, &t);
+        const double t0 = edge->start_param(), t1 = edge->end_param();
+        if (geom->equation().periodic() && geom->equation().param_period() > 0) {
+            const double period = geom->equation().param_period();
+            while (t < t0) t += period;
+            while (t > t0 + period) t -= period;
+        }
+        if (t < t0 || t > t1) {
+            // Past the edge's ends: the nearer end stands for it.
+            const position s = edge->start_pos(), f = edge->end_pos();
+            foot = (local - s).len() <= (local - f).len() ? s : f;
+        }
+        points.push_back(to_host(to_model(b, foot)));
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
 }  // namespace
 
 void gkrbridge_install_body_hooks() {
@@ -284,5 +331,6 @@ void gkrbridge_install_body_hooks() {
     h.makeSphere = make_sphere;
     h.writeBodies = write_bodies;
     h.readBodies = read_bodies;
+    h.edgeSnapPoints = edge_snap_points;
     tsdbSetBodyHooks(h);
 }

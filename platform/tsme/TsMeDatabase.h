@@ -6,9 +6,16 @@
 
 class TsDbBlockReference;
 class TsDbDatabase;
+class TsMeScope;
 
 class TsMeDatabase {
 public:
+    // The drawing's own scope: engine objects added to the drawing without a
+    // scope of their own join it, and so do those read from its file or cloned
+    // into it, so the membership is filed with the drawing. Made when first
+    // asked for, gone with the drawing; null for a null database.
+    static TsMeScope* getScope(TsDbDatabase* db);
+
     // Null does nothing.
     static void dirty(TsDbDatabase* db);
     // The engine schema the drawing's engine data was written in. The stand-in

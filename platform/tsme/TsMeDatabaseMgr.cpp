@@ -1,6 +1,8 @@
 #include "TsMeDatabaseMgr.h"
 #include "TsMeAppInfo.h"
+#include "TsMeDatabase.h"
 #include "TsMeDbInfo.h"
+#include "TsMeScope.h"
 
 #include <tsdb/TsDbCloneReactor.h>
 
@@ -13,6 +15,7 @@ struct DbState {
     bool proxy = false;
     bool legacy = false;
     std::map<unsigned long, std::unique_ptr<TsMeDbInfo>> infos;
+    std::unique_ptr<TsMeScope> scope;
 };
 
 std::map<const TsDbDatabase*, DbState>& states()
@@ -89,6 +92,7 @@ void TsMeDatabaseMgr::forget(const TsDbDatabase* db)
         return;
     // The infos may still look at their database while they go.
     std::map<unsigned long, std::unique_ptr<TsMeDbInfo>> infos = std::move(it->second.infos);
+    std::unique_ptr<TsMeScope> scope = std::move(it->second.scope);
     states().erase(it);
     infos.clear();
 }
@@ -100,3 +104,13 @@ void TsMeDatabaseMgr::forgetInfo(unsigned long id)
 }
 
 int TsMeDatabaseMgr::fixupTransientDbrefs(int) { return 0; }
+
+TsMeScope* TsMeDatabase::getScope(TsDbDatabase* db)
+{
+    if (db == nullptr)
+        return nullptr;
+    std::unique_ptr<TsMeScope>& scope = stateOf(db).scope;
+    if (!scope)
+        scope = std::make_unique<TsMeScope>("*drawing", db);
+    return scope.get();
+}

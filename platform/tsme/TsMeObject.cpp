@@ -1,6 +1,7 @@
 #include "TsMeObject.h"
 
 #include "TsMeDGrNode.h"
+#include "TsMeDatabase.h"
 #include "TsMeScope.h"
 #include "TsMeStatus.h"
 #include "TsMeWriteAccess.h"
@@ -27,10 +28,31 @@ Tsrn::ErrorStatus TsMeObject::addToDatabase(const TsMeDatabaseContext& ctx, TsDb
     Tsrn::ErrorStatus es = ctx.database()->addTsDbObject(id, this);
     if (es == Tsrn::eOk && !ctx.ownerId().isNull())
         es = setOwnerId(ctx.ownerId());
-    if (es == Tsrn::eOk && ctx.scope() != nullptr && !ctx.scope()->isDefault() &&
-        ctx.scope()->add(id, 0) == TsMe::eOk)
-        mScope = ctx.scope();
+    if (es != Tsrn::eOk)
+        return es;
+    TsMeScope* scope = ctx.scope() != nullptr ? ctx.scope() : TsMeDatabase::getScope(ctx.database());
+    if (scope->isDefault())
+        mInDefaultScope = true;
+    else if (scope->add(id, 0) == TsMe::eOk)
+        mScope = scope;
     return es;
+}
+
+Tsrn::ErrorStatus TsMeObject::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = TsDbObject::dwgInFields(filer);
+    if (es == Tsrn::eOk)
+        joinDrawingScope();
+    return es;
+}
+
+void TsMeObject::joinDrawingScope()
+{
+    if (mScope != nullptr || mInDefaultScope || objectId().isNull())
+        return;
+    TsMeScope* scope = TsMeDatabase::getScope(database());
+    if (scope != nullptr && scope->add(objectId(), 0) == TsMe::eOk)
+        mScope = scope;
 }
 
 TsMeObject* TsMeObject::addToDatabase(TsMeDatabaseContext* ctx)

@@ -60,9 +60,15 @@ class TsMeObject : public TsDbObject {
     // stand-in adds is filed, so it is only checked to be 0 or 1.
     TsMeObject* addToDatabase(int persistence, TsDbDatabase* db);
 
-    // The scope the object was added to its database in (a member of it);
-    // null for the default scope and for objects read from a drawing.
+    // The scope the object belongs to: the one it was added to its database
+    // in, else its drawing's (TsMeDatabase::getScope); null for the default
+    // scope and for an object in no database.
     TsMeScope* scope() const { return mScope; }
+
+    // An object read from its drawing's file, cloned into a drawing or brought
+    // back by undo that is in no scope joins its drawing's (unless it was
+    // added in the default scope).
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 
     // Records undo for the object before a change (it must be open for write).
     void backup();
@@ -78,7 +84,11 @@ class TsMeObject : public TsDbObject {
     virtual void postRestore();
 
 private:
+    // Joins the drawing's scope when in none.
+    void joinDrawingScope();
+
     TsMeScope* mScope = nullptr;
+    bool mInDefaultScope = false;
 };
 
 // Runs the post-restore step of every engine object of a drawing just read.

@@ -10,23 +10,22 @@ int TsMeScope::add(const TsDbObjectId& id, int flags)
         return TsMe::eNotSupported;
     if (id.isNull())
         return TsMe::eFail;
-    if (!contains(id))
+    if (mIndex.insert(id).second)
         mMembers.push_back(id);
     return TsMe::eOk;
 }
 
 int TsMeScope::remove(const TsDbObjectId& id)
 {
-    const auto it = std::find(mMembers.begin(), mMembers.end(), id);
-    if (it == mMembers.end())
+    if (mIndex.erase(id) == 0)
         return TsMe::eNotFound;
-    mMembers.erase(it);
+    mMembers.erase(std::find(mMembers.begin(), mMembers.end(), id));
     return TsMe::eOk;
 }
 
 bool TsMeScope::contains(const TsDbObjectId& id) const
 {
-    return std::find(mMembers.begin(), mMembers.end(), id) != mMembers.end();
+    return mIndex.count(id) != 0;
 }
 
 TsMeScope* TsMeScope::defaultScope()

@@ -48,3 +48,6 @@ TsMe::Status TsMeXBody::allVersionedNodes(const TsDbObjectId&, int, int, TsDbObj
     return TsMe::eNotSupported;
 }
 TsMe::Status TsMeXBody::sketchIds(const TsDbObjectId&, int, TsDbObjectIdArray&) const { return TsMe::eNotSupported; }
+
+bool TsMeXBody::workingDatabaseQuery2(const TsDbObjectId&) const { return false; }
+bool TsMeXBody::workingDatabaseQuery3(const TsDbObjectId&) const { return false; }

@@ -2,7 +2,8 @@
 // Protocol through which the engine library and the product's other modules ask
 // about a body entity of a module (a part) by object id. A module attaches its
 // implementation to its body class; the base answers as for an object that
-// does not open (false, null, eNotSupported for the tool-body query).
+// does not open (false, null, eNotSupported for the tool-body query). The
+// slots stand in the order the engine gives them.
 #include "TsMeStatus.h"
 
 #include <tsdb/TsDbObjectId.h>
@@ -26,16 +27,16 @@ class TsMeXBody : public TsRxObject {
     virtual bool isInWorkingDatabase(const TsDbObjectId& id) const;
     virtual bool isMaterialized(const TsDbObjectId& id) const;
     virtual bool isMirrored(const TsDbObjectId& id) const;
-    // Appends the ids of the bodies the object's body is combined from.
-    virtual TsMe::Status getToolBodies(const TsDbObjectId& id, TsDbObjectIdArray& out) const;
-    // The kernel body the object's features read; null when it does not open.
-    virtual BODY* getBody(const TsDbObjectId& id) const;
     // Whether the object's nodes (with tools, those of its tool bodies too)
     // are suppressed, versioned, or either; skip passes over nodes excluded
     // only through another node.
     virtual TsMe::Status hasSuppressedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const;
     virtual TsMe::Status hasVersionedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const;
     virtual TsMe::Status hasExcludedNodes(const TsDbObjectId& id, int tools, int skip, int& answer) const;
+    // Two further slots the engine offers without a name of their own: each asks
+    // the working-database question again.
+    virtual bool workingDatabaseQuery2(const TsDbObjectId& id) const;
+    virtual bool workingDatabaseQuery3(const TsDbObjectId& id) const;
     // Moves the part so that its body's box centre lies at the origin; the centre it
     // had in centre. eCannotCenter (1001) when it may not be centred or has no body.
     virtual TsMe::Status centerPart(const TsDbObjectId& id, TsGePoint3d& centre);
@@ -66,4 +67,8 @@ class TsMeXBody : public TsRxObject {
                                            TsDbObjectIdArray& out) const;
     // Appends the ids of the part's sketches that are not consumed.
     virtual TsMe::Status sketchIds(const TsDbObjectId& id, int flag, TsDbObjectIdArray& out) const;
+    // Appends the ids of the bodies the object's body is combined from.
+    virtual TsMe::Status getToolBodies(const TsDbObjectId& id, TsDbObjectIdArray& out) const;
+    // The kernel body the object's features read; null when it does not open.
+    virtual BODY* getBody(const TsDbObjectId& id) const;
 };

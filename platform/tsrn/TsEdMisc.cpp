@@ -9,6 +9,7 @@
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsge/TsGeMatrix3d.h>
 
 #include <cctype>
@@ -116,6 +117,39 @@ bool tsrnDispatchWinMsg(MSG& msg)
     return false;
 }
 
+namespace {
+double segmentDistance(const TsGePoint3d& p, const TsGePoint3d& a, const TsGePoint3d& b)
+{
+    const TsGeVector3d ab = b - a;
+    const double len2 = ab.dotProduct(ab);
+    double t = len2 > 0 ? (p - a).dotProduct(ab) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return p.distanceTo(a + ab * t);
+}
+
+// The selection marker of the drawn line nearest the pick, within the aperture, as
+// the graphics system reports it for a pick; 0 when the entity draws none there.
+std::intptr_t markerNear(const TsDbEntity* e, const TsGePoint3d& pick, double aperture)
+{
+    TsGiRecordingDraw draw;
+    draw.drawEntity(e);
+    std::intptr_t marker = 0;
+    double best = aperture;
+    for (const TsGiPrimitive& prim : draw.primitives()) {
+        if (prim.marker <= 0 || prim.kind != TsGiPrimitive::kPolyline)
+            continue;
+        for (std::size_t i = 0; i + 1 < prim.points.size(); ++i) {
+            const double d = segmentDistance(pick, prim.points[i], prim.points[i + 1]);
+            if (d <= best) {
+                best = d;
+                marker = prim.marker;
+            }
+        }
+    }
+    return marker;
+}
+} // namespace
+
 int tsedOsnap(const double* point, const char* mode, double* result)
 {
     if (point == nullptr || mode == nullptr || result == nullptr)
@@ -163,10 +197,11 @@ int tsedOsnap(const double* point, const char* mode, double* result)
         TsDbEntity* e = nullptr;
         if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
             continue;
+        const std::intptr_t marker = markerNear(e, pick, aperture);
         for (TsDb::OsnapMode om : modes) {
             std::vector<TsGePoint3d> snaps;
             std::vector<int> geomIds;
-            if (e->getOsnapPoints(om, 0, pick, last, TsGeMatrix3d::kIdentity, snaps, geomIds) != Tsrn::eOk)
+            if (e->getOsnapPoints(om, marker, pick, last, TsGeMatrix3d::kIdentity, snaps, geomIds) != Tsrn::eOk)
                 continue;
             for (const TsGePoint3d& p : snaps) {
                 const double d = p.distanceTo(pick);

@@ -53,6 +53,12 @@ struct TsDbBodyHooks {
     // something else; nothing is kept on failure.
     Tsrn::ErrorStatus (*writeBodies)(const std::vector<const ENTITY*>& bodies, const char* path) = nullptr;
     Tsrn::ErrorStatus (*readBodies)(const char* path, std::vector<ENTITY*>& bodies) = nullptr;
+    // Snap points of the edge drawn with that selection marker, in model space: its
+    // ends, its middle, the centre of a circular or elliptical edge, or the point of
+    // the edge nearest the pick point; other modes give none. False for a marker
+    // that names no edge of the body.
+    bool (*edgeSnapPoints)(const ENTITY* body, int mode, std::intptr_t marker, const TsGePoint3d& pick,
+                           std::vector<TsGePoint3d>& points) = nullptr;
 };
 
 void tsdbSetBodyHooks(const TsDbBodyHooks& hooks);

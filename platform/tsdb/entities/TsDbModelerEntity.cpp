@@ -169,3 +169,24 @@ Tsrn::ErrorStatus TsDbModelerEntity::getSubentPathsAtGsMarker(TsDb::SubentType t
     numPaths = static_cast<int>(ids.size());
     return Tsrn::eOk;
 }
+
+Tsrn::ErrorStatus TsDbModelerEntity::getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t gsSelectionMark,
+                                                   const TsGePoint3d& pickPoint, const TsGePoint3d&,
+                                                   const TsGeMatrix3d&, std::vector<TsGePoint3d>& snapPoints,
+                                                   std::vector<int>& geomIds) const
+{
+    assertReadEnabled();
+    if (gsSelectionMark <= 0)
+        return Tsrn::eOk;
+    const ENTITY* b = mGeometry->body();
+    if (b == nullptr || tsdbBodyHooks().edgeSnapPoints == nullptr)
+        return Tsrn::eNotImplemented;
+    std::vector<TsGePoint3d> found;
+    if (!tsdbBodyHooks().edgeSnapPoints(b, static_cast<int>(mode), gsSelectionMark, pickPoint, found))
+        return Tsrn::eInvalidInput;
+    for (const TsGePoint3d& p : found) {
+        snapPoints.push_back(p);
+        geomIds.push_back(static_cast<int>(gsSelectionMark));
+    }
+    return Tsrn::eOk;
+}

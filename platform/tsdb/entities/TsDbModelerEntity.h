@@ -28,6 +28,13 @@ public:
     Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
     Tsrn::ErrorStatus getGeomExtents(TsDbExtents& extents) const override;
     void list() const override;
+    // Snap points of the edge drawn with the selection marker (end, mid, centre,
+    // nearest; the geometry id is the marker). Without a marker there is no edge to
+    // snap to: eOk and no point. eInvalidInput for a marker naming no edge.
+    Tsrn::ErrorStatus getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t gsSelectionMark,
+                                     const TsGePoint3d& pickPoint, const TsGePoint3d& lastPoint,
+                                     const TsGeMatrix3d& viewXform, std::vector<TsGePoint3d>& snapPoints,
+                                     std::vector<int>& geomIds) const override;
     // Paths to the faces or edges behind a selection marker (through the kernel's hook):
     // the insert stack, then this entity, then the sub-entity.
     Tsrn::ErrorStatus getSubentPathsAtGsMarker(TsDb::SubentType type, std::intptr_t gsMark,

@@ -127,18 +127,20 @@ TEST_F(BaseEditTest, OtherModulesAskAPartByIdThroughTheBodyProtocol)
     const struct {
         const char* name;
         TsDbObjectId id;
-        const char* answers; // exists, in working database, materialized, mirrored
+        // exists, in working database (asked through its three slots), materialized, mirrored
+        const char* answers;
         bool hasBody;
     } cases[] = {
-        {"a part made from a box", box.id(), "1110", true},
-        {"an empty part", empty, "1100", false},
-        {"a host solid", solid, "0000", false},
-        {"no object", TsDbObjectId(), "0000", false},
+        {"a part made from a box", box.id(), "111110", true},
+        {"an empty part", empty, "111100", false},
+        {"a host solid", solid, "000000", false},
+        {"no object", TsDbObjectId(), "000000", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string got;
-        for (bool b : {x->exists(c.id), x->isInWorkingDatabase(c.id), x->isMaterialized(c.id), x->isMirrored(c.id)})
+        for (bool b : {x->exists(c.id), x->isInWorkingDatabase(c.id), x->workingDatabaseQuery2(c.id),
+                       x->workingDatabaseQuery3(c.id), x->isMaterialized(c.id), x->isMirrored(c.id)})
             got += b ? '1' : '0';
         EXPECT_EQ(got, c.answers);
         EXPECT_EQ(x->getBody(c.id) != nullptr, c.hasBody);

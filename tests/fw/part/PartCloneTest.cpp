@@ -23,6 +23,9 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/TsMeDatabase.h>
+#include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeScope.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsRnOutput.h>
@@ -247,6 +250,38 @@ TEST_F(PartClone, AWblockOfOnePartInsertsWholeIntoAnotherDrawing)
     ASSERT_EQ(parts.size(), 3u);
     expectWhole(parts[2], source.id(), 24.0);
     EXPECT_FALSE(DbRef__TsFwPart(parts[2], TsDb::kForRead)->isInInsertTransform());
+}
+
+// The engine objects of a part's model (base feature, body id, parameter scope)
+// belong to the engine scope of the drawing that holds them.
+void expectInScopeOf(const TsDbObjectId& part, TsDbDatabase* db)
+{
+    DbRef__TsFwPart p(part, TsDb::kForRead);
+    ASSERT_TRUE(p.isOpen());
+    TsMeScope* scope = TsMeDatabase::getScope(db);
+    for (const TsDbObjectId& id : {p->base().id(), p->bodyId().id(), p->paramScope().id()}) {
+        const auto* object = TsMeObject::cast(tsmePeekObject(id));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->scope(), scope);
+        EXPECT_TRUE(scope->contains(id));
+    }
+}
+
+TEST_F(PartClone, ACopyAndAWblockReportTheScopeOfTheDrawingTheyLandIn)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    expectInScopeOf(source.id(), db());
+    ASSERT_TRUE(command({"COPY", source.id().handle().toString(), "", "0,0,0", "10,0,0", ""}));
+    for (const TsDbObjectId& part : partsOf(*db()))
+        expectInScopeOf(part, db());
+
+    TsDbDatabase* raw = nullptr;
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> out(raw);
+    ASSERT_EQ(partsOf(*out).size(), 1u);
+    expectInScopeOf(partsOf(*out)[0], out.get());
+    const TsDbObjectId wblockBase = DbRef__TsFwPart(partsOf(*out)[0], TsDb::kForRead)->base().id();
+    EXPECT_FALSE(TsMeDatabase::getScope(db())->contains(wblockBase));
 }
 
 TEST_F(PartClone, PartsTiedByParametricBooleanOrderingEdgesFormOneComponent)

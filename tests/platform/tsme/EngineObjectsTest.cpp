@@ -1,5 +1,6 @@
 #include <tsme/CommandData.h>
 #include <tsme/DbRef.h>
+#include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeObject.h>
 #include <tsme/TsMePtrSetBase.h>
 #include <tsme/TsMeScope.h>
@@ -13,6 +14,11 @@
 #include <tsrn/TsEditorReactor.h>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
 
 #include <string>
 #include <utility>
@@ -86,6 +92,63 @@ TEST(Scopes, ObjectsAddedInAScopeAreItsMembersAndTheDefaultScopeKeepsNone)
     EXPECT_EQ(scope.remove(inScope), TsMe::eOk);
     EXPECT_EQ(scope.remove(inScope), TsMe::eNotFound);
     EXPECT_EQ(scope.members(), std::vector<TsDbObjectId>{inDefault});
+}
+
+TEST(Scopes, EachDrawingHasItsOwnScopeThatItsObjectsKeepThroughFilesAndClones)
+{
+    auto a = std::make_unique<TsDbDatabase>();
+    TsDbDatabase b;
+    TsMeScope* scopeA = TsMeDatabase::getScope(a.get());
+    ASSERT_NE(scopeA, nullptr);
+    EXPECT_EQ(TsMeDatabase::getScope(a.get()), scopeA) << "one per drawing";
+    EXPECT_NE(TsMeDatabase::getScope(&b), scopeA);
+    EXPECT_EQ(scopeA->database(), a.get());
+    EXPECT_FALSE(scopeA->isDefault());
+    EXPECT_EQ(TsMeDatabase::getScope(nullptr), nullptr);
+
+    // Added without a scope of its own: the drawing's.
+    const TsDbObjectId id = addCounter(*a, 7);
+    {
+        DbRef<CounterObj> obj(id, TsDb::kForRead);
+        EXPECT_EQ(obj->scope(), scopeA);
+    }
+    EXPECT_TRUE(scopeA->contains(id));
+
+    // Read back from its file: a member of the reading drawing's scope.
+    const std::string path = ::testing::TempDir() + "scope-" + std::to_string(::getpid()) + ".dwg";
+    ASSERT_EQ(a->saveAs(path.c_str()), Tsrn::eOk);
+    const TsDbHandle handle = id.handle();
+    TsDbDatabase read(false);
+    ASSERT_EQ(read.readDwgFile(path.c_str()), Tsrn::eOk);
+    std::remove(path.c_str());
+    TsDbObjectId readId;
+    ASSERT_EQ(read.getTsDbObjectId(readId, false, handle), Tsrn::eOk);
+    {
+        DbRef<CounterObj> obj(readId, TsDb::kForRead);
+        ASSERT_TRUE(obj.isOpen());
+        EXPECT_EQ(obj->value, 7);
+        EXPECT_EQ(obj->scope(), TsMeDatabase::getScope(&read));
+    }
+
+    // Cloned into another drawing: a member of that drawing's scope, not the source's.
+    TsDbIdMapping map;
+    ASSERT_EQ(a->wblockCloneObjects({id}, b.namedObjectsDictionaryId(), map, TsDb::kDrcIgnore), Tsrn::eOk);
+    TsDbIdPair pair(id, TsDbObjectId(), false);
+    ASSERT_TRUE(map.compute(pair));
+    {
+        DbRef<CounterObj> clone(pair.value(), TsDb::kForRead);
+        ASSERT_TRUE(clone.isOpen());
+        EXPECT_EQ(clone->scope(), TsMeDatabase::getScope(&b));
+    }
+    EXPECT_FALSE(scopeA->contains(pair.value()));
+
+    // Added in the default scope: no member of any, and it stays so through undo-like reads.
+    auto* outside = new CounterObj;
+    TsDbObjectId outsideId;
+    ASSERT_EQ(outside->addToDatabase(TsMeDatabaseContext(&b, TsMeScope::defaultScope(), 1), outsideId), Tsrn::eOk);
+    EXPECT_EQ(outside->scope(), nullptr);
+    outside->close();
+    EXPECT_FALSE(TsMeDatabase::getScope(&b)->contains(outsideId));
 }
 
 TEST(PtrSet, EnumerationFollowsBuckets)

@@ -3,6 +3,8 @@
 // no closed loop and exactly two chain ends. Adds nothing to the profile's data.
 #include "profile/TsFwProfile2d.h"
 
+#include <vmekcom/FwCustomFilters.h>
+
 class TsFwAxisProfile : public TsFwProfile2d {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwAxisProfile);
@@ -21,6 +23,7 @@ public:
     }
 
     TsMeDBString userName() const override;
+    unsigned long customFilter() const override { return FW_AXIS_PROF_SKETCH; }
 
     // Queues the first body-modifying feature after the profile in its part's
     // list; 5000 when the profile is not in the list.

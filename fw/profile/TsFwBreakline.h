@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include <vmekcom/FwCustomFilters.h>
+
 class TsFwBreakline : public TsFwClosedProfile2d {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwBreakline);
@@ -21,6 +23,7 @@ public:
 
     bool notifyDrawingManagerOnChange() const override { return isReferenced(); }
     const char* uiName() const override;
+    unsigned long customFilter() const override { return FW_BREAKLINE_SKETCH; }
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

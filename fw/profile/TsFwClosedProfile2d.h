@@ -7,6 +7,8 @@
 // An optional sketch line is the axis of a revolution.
 #include "profile/TsFwProfile2d.h"
 
+#include <vmekcom/FwCustomFilters.h>
+
 class straight;
 
 class TsFwClosedProfile2d : public TsFwProfile2d {
@@ -38,6 +40,7 @@ public:
 
     TsMeDBString userName() const override;
     const char* uiName() const override;
+    unsigned long customFilter() const override { return FW_CLOSED_PROF_SKETCH; }
 
     // One new descriptor per closed loop of the group, in the order found; 0
     // (with a message when the sketch has none) when there is none.

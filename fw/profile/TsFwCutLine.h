@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include <vmekcom/FwCustomFilters.h>
+
 class TsFwCutLine : public TsFwProfile2d {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwCutLine);
@@ -33,6 +35,7 @@ public:
     TsMeDBString userName() const override;
     Fw::Status objectModified(const TsDbObject* object) override { return objectModifiedMarkingPart(object); }
     const char* uiName() const override;
+    unsigned long customFilter() const override { return FW_CUTLINE_SKETCH; }
 
     // The delete-feature command's step for cut lines: a hidden cut line about
     // to be deleted is shown while the user is asked (true when it was), and

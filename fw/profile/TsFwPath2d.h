@@ -6,6 +6,8 @@
 // only; it re-finds the start point after the sketch is re-defined.
 #include "profile/TsFwProfile2d.h"
 
+#include <vmekcom/FwCustomFilters.h>
+
 class TsFwDatumPointPathStart;
 class position;
 class unit_vector;
@@ -51,6 +53,7 @@ public:
 
     TsMeDBString userName() const override;
     const char* uiName() const override;
+    unsigned long customFilter() const override { return FW_2DPATH_SKETCH; }
 
     // The loops' answer, then the start point's.
     bool bHasModelEdge(const TsMeDGrNodeTsMeDbRefArray& ids) const override;

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <vmekcom/FwCustomFilters.h>
+
 class TsFwSplitLine : public TsFwProfile2d {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwSplitLine);
@@ -28,4 +30,5 @@ public:
 
     TsMeDBString userName() const override;
     const char* uiName() const override;
+    unsigned long customFilter() const override { return FW_SPLITLINE_SKETCH; }
 };

@@ -6,7 +6,7 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwDimInfo.h"
-#include "sketch/TsFwSketchPointRes.h"
+#include "sketch/FwSketchNodeRef.h"
 
 #include <kd/TsKdClientDimDef.h>
 #include <tsme/DbUtil.h>
@@ -66,8 +66,8 @@ bool TsFwExplicitConstr::twoPointReferences(TsDbDatabase* database, const DbRef<
         return false;
     for (int i = 0; i < 2; ++i) {
         auto ref = std::make_unique<TsRfPoint>();
-        if (TsFwSketchPointRes::make(database, sketch, DbRef<TsFwConstrainedPoint>(nodes[i].id()), instancePath,
-                                     ref.get()) != TsMe::eOk) {
+        if (FwSketch::makePointReference(database, sketch, DbRef<TsFwConstrainedPoint>(nodes[i].id()), instancePath,
+                                         ref.get()) != TsMe::eOk) {
             out.refs = {};
             return false;
         }

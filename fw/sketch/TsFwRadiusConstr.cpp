@@ -3,7 +3,7 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwDimInfo.h"
-#include "sketch/TsFwSketchPointRes.h"
+#include "sketch/FwSketchNodeRef.h"
 #include "sketch/TsFwVirtualCircle.h"
 #include "sketch/TsFwVirtualEllipse.h"
 
@@ -334,7 +334,7 @@ bool circleReference(const TsFwGeomConstraint& dimension, TsDbDatabase* db,
     if (nodes.length() < 1)
         return false;
     auto ref = std::make_unique<TsRfCircArc>();
-    if (TsFwSketchCircArcRes::make(db, sketch, DbRef<TsFwConstrainedCircle>(nodes[0].id()), path, ref.get()) !=
+    if (FwSketch::makeCircArcReference(db, sketch, DbRef<TsFwConstrainedCircle>(nodes[0].id()), path, ref.get()) !=
         TsMe::eOk)
         return false;
     out = std::move(ref);

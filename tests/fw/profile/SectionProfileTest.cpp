@@ -7,12 +7,17 @@
 #include "profile/FwSectionUses.h"
 #include "profile/TsFwBreakline.h"
 #include "app/src/FwComApi.h"
+#include "profile/KlvxOpenProfile.h"
+#include "profile/TsFwAxisProfile.h"
 #include "profile/TsFwCutLine.h"
+#include "profile/TsFwPath2d.h"
+#include "profile/TsFwSplitLine.h"
 #include "profile/src/FwSectionLineHooks.h"
 
 #include "sketch/TsFwVirtualGeometry.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <vmekcom/FwCustomFilters.h>
 #include <tsdb/entities/TsDbCurve.h>
 
 #include <gtest/gtest.h>
@@ -102,8 +107,8 @@ TEST(CutLine, TheSectionCountIsFiledButNotCopiedNorReadFromOlderDrawings)
         TsFwVersion version;
         std::uint32_t back;
     } cases[] = {
-        {TsDb::kFileFiler, TsFwVersion(6, 0, 0, 3), 3},     {TsDb::kUndoFiler, TsFwVersion(6, 0, 0, 3), 3},
-        {TsDb::kCopyFiler, TsFwVersion(6, 0, 0, 3), 0},     {TsDb::kDeepCloneFiler, TsFwVersion(6, 0, 0, 3), 0},
+        {TsDb::kFileFiler, TsFwVersion(6, 0, 0, 3), 3},        {TsDb::kUndoFiler, TsFwVersion(6, 0, 0, 3), 3},
+        {TsDb::kCopyFiler, TsFwVersion(6, 0, 0, 3), 0},        {TsDb::kDeepCloneFiler, TsFwVersion(6, 0, 0, 3), 0},
         {TsDb::kWblockCloneFiler, TsFwVersion(6, 0, 0, 3), 0}, {TsDb::kFileFiler, TsFwVersion(5, 0, 0, 8), 3},
         {TsDb::kFileFiler, TsFwVersion(5, 0, 0, 7), 0},
     };
@@ -237,3 +242,28 @@ TEST(CutLine, TheCommonInterfaceFindsTheLineOfAnEntityAndHidesOrShowsItsSketch)
 }
 
 } // namespace
+
+// Pickers tell the profile kinds apart by their selection bits; an open
+// profile is picked as a closed one.
+TEST(ProfileKinds, EachAnswersItsOwnSelectionBits)
+{
+    const TsFwClosedProfile2d closed;
+    const KlvxOpenProfile open;
+    const TsFwPath2d path;
+    const TsFwAxisProfile axis;
+    const TsFwSplitLine split;
+    const TsFwCutLine cut;
+    const TsFwBreakline brk;
+    const struct {
+        const char* name;
+        const TsFwFeature& kind;
+        unsigned long bits;
+    } cases[] = {
+        {"closed", closed, FW_CLOSED_PROF_SKETCH}, {"open", open, FW_CLOSED_PROF_SKETCH},
+        {"path", path, FW_2DPATH_SKETCH},          {"axis", axis, FW_AXIS_PROF_SKETCH},
+        {"split", split, FW_SPLITLINE_SKETCH},     {"cut", cut, FW_CUTLINE_SKETCH},
+        {"break", brk, FW_BREAKLINE_SKETCH},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(k.kind.customFilter(), k.bits) << k.name;
+}

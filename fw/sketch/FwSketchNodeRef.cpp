@@ -1,4 +1,4 @@
-#include "sketch/TsFwSketchPointRes.h"
+#include "sketch/FwSketchNodeRef.h"
 
 #include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwConstrainedPoint.h"
@@ -71,20 +71,24 @@ bool inSketch(const DbRef<TsFwConstrainedSketch>& sketch, const TsDbObjectId& no
 }
 } // namespace
 
-int TsFwSketchPointRes::make(TsDbDatabase*, const DbRef<TsFwConstrainedSketch>& sketch,
-                             const DbRef<TsFwConstrainedPoint>& node, const std::vector<TsDbObjectId>& instancePath,
-                             TsRfGeom* reference)
+namespace FwSketch {
+
+int makePointReference(TsDbDatabase*, const DbRef<TsFwConstrainedSketch>& sketch,
+                       const DbRef<TsFwConstrainedPoint>& node, const std::vector<TsDbObjectId>& instancePath,
+                       TsRfGeom* reference)
 {
     if (reference == nullptr || reference->kind() != TsRfGeom::kPoint || !inSketch(sketch, node.id()))
         return TsMe::eFail;
     return makeReference(sketch, node.id(), instancePath, reference);
 }
 
-int TsFwSketchCircArcRes::make(TsDbDatabase*, const DbRef<TsFwConstrainedSketch>& sketch,
-                               const DbRef<TsFwConstrainedCircle>& node, const std::vector<TsDbObjectId>& instancePath,
-                               TsRfGeom* reference)
+int makeCircArcReference(TsDbDatabase*, const DbRef<TsFwConstrainedSketch>& sketch,
+                         const DbRef<TsFwConstrainedCircle>& node, const std::vector<TsDbObjectId>& instancePath,
+                         TsRfGeom* reference)
 {
     if (reference == nullptr || reference->kind() != TsRfGeom::kCircArc || !inSketch(sketch, node.id()))
         return TsMe::eFail;
     return makeReference(sketch, node.id(), instancePath, reference);
 }
+
+} // namespace FwSketch

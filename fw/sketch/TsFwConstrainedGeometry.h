@@ -85,6 +85,8 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     virtual void getHardPointersForWblockClone(std::vector<TsDbObjectId>&) const {}
     // Shows what the node draws besides its record (nothing for most kinds).
     virtual void unblank() {}
+    // Shows (or hides) the helper geometry the node edits through; most have none.
+    virtual void showSupportGeometry(bool) const {}
     // 1 for nodes the solver holds still while constraints are inferred.
     virtual int fixForConstraintInference() const { return 0; }
 

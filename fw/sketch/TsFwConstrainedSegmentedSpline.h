@@ -55,6 +55,7 @@ public:
     void hideControlGeometry() const;
     // The control geometry stays hidden when the sketch is shown.
     void unblank() override { hideControlGeometry(); }
+    void showSupportGeometry(bool show) const override { show ? showControlGeometry() : hideControlGeometry(); }
     // Takes every control segment out of the group (open for write) with its
     // auxiliary geometry and constraints.
     Fw::Status deleteControlGeometry(TsFwConstraintGroup& group) const;

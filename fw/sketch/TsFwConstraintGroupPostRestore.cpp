@@ -22,6 +22,7 @@
 #include <tsdb/entities/TsDb2dPolyline.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsme/DbUtil.h>
+#include <tsme/TsMeDbAccess.h>
 
 #include <vector>
 
@@ -324,6 +325,7 @@ void TsFwConstraintGroup::subPostRestore(const TsDbObjectId& groupId, TsFwConstr
     const SketchFacts facts = factsOf(sketch);
     TsGeMatrix3d partInstance;
     TsDbObjectId datumPoint;
+    const TsMeDbAccess access(1, 2);
     {
         DbRef<TsFwConstraintGroup> group(groupId, TsDb::kForWrite);
         if (!group.isOpen())

@@ -504,6 +504,14 @@ TEST(SketchSplineSegments, ShowingUsesTheCurrentGripColour)
         n->unblank();
     }
     EXPECT_FALSE(state().first);
+    // Asked as any geometry node for its support geometry.
+    {
+        DbRef<TsFwConstrainedGeometry> n(s.node, TsDb::kForRead);
+        n->showSupportGeometry(true);
+        EXPECT_TRUE(state().first);
+        n->showSupportGeometry(false);
+    }
+    EXPECT_FALSE(state().first);
 }
 
 // A copied group's spline node lists the copies of the segments in the old

@@ -19,8 +19,21 @@ void onKlvxResetDbmod()
         reactor->clearDBMOD();
 }
 
-// Debug commands not built yet; the others are in FwDebugCommands.cpp.
-void onKvDebugProfile() { fwCommandNotAvailable("KVDEBUGPROFILE"); }
+namespace {
+void (*gDebugProfile)() = nullptr;
+} // namespace
+
+void setDebugProfileHandler(void (*handler)()) { gDebugProfile = handler; }
+
+// The profile dump is the profile kinds' (installed when they load); the other
+// debug commands are in FwDebugCommands.cpp.
+void onKvDebugProfile()
+{
+    if (gDebugProfile != nullptr)
+        gDebugProfile();
+    else
+        fwCommandNotAvailable("KVDEBUGPROFILE");
+}
 void onKvSanityCheck() { onSanityCheck(); }
 void onKvEnableHistory() { onEnableHistory(); }
 void onKvDisableHistory() { onDisableHistory(); }

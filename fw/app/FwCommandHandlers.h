@@ -11,6 +11,8 @@ void onKvDebugFace();
 void onKvDebugEdge();
 void onKvDebugFeature();
 void onKvDebugProfile();
+// The profile kinds give "KVDEBUGPROFILE" its work when they load.
+void setDebugProfileHandler(void (*handler)());
 void onKvDbgHis();
 void onKvSanityCheck();
 void onKvDbCheck();

@@ -1,5 +1,6 @@
 #include "sketch/FwPointsOnCurve.h"
 
+#include "sketch/FwNewConstraint.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -7,13 +8,9 @@ namespace {
 template <class C>
 TsDbObjectId addConstraint(TsDbDatabase* db, const TsDbObjectId& group, const TsDbObjectId& g1, const TsDbObjectId& g2)
 {
-    auto* c = new C;
-    TsDbObjectId id;
-    if (db == nullptr || db->addTsDbObject(id, c) != Tsrn::eOk) {
-        delete c;
-        return TsDbObjectId();
-    }
-    c->close();
+    const TsDbObjectId id = FwSketch::newConstraint<C>(db);
+    if (id.isNull())
+        return id;
     DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
     if (g.isOpen())
         g->addConstraintNode(DbRef<TsFwGeomConstraint>(id), DbRef<TsFwConstrainedGeometry>(g1),

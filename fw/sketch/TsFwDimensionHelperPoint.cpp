@@ -113,12 +113,6 @@ Tsrn::ErrorStatus TsFwLinearDiaSymmetryPoint::dwgInFields(TsDbDwgFiler* filer)
     const Tsrn::ErrorStatus es = TsFwVirtualPoint::dwgInFields(filer);
     if (es != Tsrn::eOk || !filesHelperField(filer))
         return es;
-    TsGePoint3d p;
-    if (filer->readPoint3d(&p) == Tsrn::eOk) {
-        if (sketchFinite(p))
-            mPoint = p;
-        else
-            filer->setFilerStatus(Tsrn::eInvalidInput);
-    }
+    readSketchPoint(filer, mPoint);
     return filer->filerStatus();
 }

@@ -187,12 +187,6 @@ Tsrn::ErrorStatus TsFwVirtualPointDatumId::dwgInFields(TsDbDwgFiler* filer)
     if (es != Tsrn::eOk || !filesOwnFields(filer))
         return es;
     mId.dwgInFields(filer);
-    TsGePoint3d p;
-    if (filer->readPoint3d(&p) == Tsrn::eOk) {
-        if (sketchFinite(p))
-            mPoint = p;
-        else
-            filer->setFilerStatus(Tsrn::eInvalidInput);
-    }
+    readSketchPoint(filer, mPoint);
     return filer->filerStatus();
 }

@@ -20,6 +20,19 @@ bool sketchFinite(const TsGePoint3d& p)
 
 bool sketchFinite(const TsGeVector3d& v) { return sketchFinite(TsGePoint3d(v.x, v.y, v.z)); }
 
+bool readSketchPoint(TsDbDwgFiler* filer, TsGePoint3d& p)
+{
+    TsGePoint3d read;
+    if (filer->readPoint3d(&read) != Tsrn::eOk)
+        return false;
+    if (!sketchFinite(read)) {
+        filer->setFilerStatus(Tsrn::eInvalidInput);
+        return false;
+    }
+    p = read;
+    return true;
+}
+
 Tsrn::ErrorStatus TsFwVirtualLine::setLine(const TsGePoint3d& point, const TsGeVector3d& vector)
 {
     if (!sketchFinite(point) || !sketchFinite(vector) || vector.length() < 1e-12)

@@ -89,3 +89,6 @@ public:
 constexpr double kSketchCoordinateLimit = 1e10;
 bool sketchFinite(const TsGePoint3d& p);
 bool sketchFinite(const TsGeVector3d& v);
+// Reads a filed sketch point into p; a point outside any model is refused with
+// the filer's invalid-input status and leaves p as it was. True when p was set.
+bool readSketchPoint(TsDbDwgFiler* filer, TsGePoint3d& p);

@@ -66,12 +66,8 @@ Tsrn::ErrorStatus TsFwVirtualPointWorkPoint::dwgInFields(TsDbDwgFiler* filer)
         return es;
     mId.dwgInFields(filer);
     TsGePoint3d p;
-    if (filer->readPoint3d(&p) == Tsrn::eOk) {
-        if (sketchFinite(p))
-            mPoint = TsGePoint3d(p.x, p.y, 0);
-        else
-            filer->setFilerStatus(Tsrn::eInvalidInput);
-    }
+    if (readSketchPoint(filer, p))
+        mPoint = TsGePoint3d(p.x, p.y, 0);
     return filer->filerStatus();
 }
 

@@ -5,6 +5,7 @@
 #include "depmgr/TsFwErrorMgr.h"
 #include "part/FwPartPick.h"
 #include "select/FwTopologyPick.h"
+#include "sketch/FwNewConstraint.h"
 #include "sketch/SketchSolve.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwCompositeConstraint.h"
@@ -56,18 +57,7 @@ int kindOf(const DbRef<TsFwConstrainedGeometry>& node)
     return 0;
 }
 
-template <class C>
-TsDbObjectId newConstraint(TsDbDatabase* db)
-{
-    auto* c = new C;
-    TsDbObjectId id;
-    if (db == nullptr || db->addTsDbObject(id, c) != Tsrn::eOk) {
-        delete c;
-        return TsDbObjectId();
-    }
-    c->close();
-    return id;
-}
+using FwSketch::newConstraint;
 
 TsDbObjectId newMirror(TsDbDatabase* db)
 {

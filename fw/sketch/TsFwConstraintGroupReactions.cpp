@@ -4,6 +4,7 @@
 
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
+#include "feature/TsFwFeature.h"
 #include "sketch/SketchSettings.h"
 #include "sketch/TsFwConstrainedSketch.h"
 
@@ -20,17 +21,6 @@
 #include <strings.h>
 
 namespace {
-// The innermost running host command.
-std::string currentCommand()
-{
-    resbuf rb{};
-    if (tsedGetVar("CMDNAMES", &rb) != TSRT_NORM || rb.restype != TSRT_STR || rb.resval.rstring == nullptr)
-        return std::string();
-    std::string names = rb.resval.rstring;
-    std::free(rb.resval.rstring);
-    const std::size_t quote = names.rfind('\'');
-    return quote == std::string::npos ? names : names.substr(quote + 1);
-}
 
 bool isCommand(const std::string& cmd, const char* name) { return strcasecmp(cmd.c_str(), name) == 0; }
 
@@ -67,7 +57,7 @@ Fw::Status TsFwConstraintGroup::objectModified(TsDbObject* obj)
     if (obj == nullptr || obj->isA() == nullptr || TsFwConstraintGroup::cast(obj) != nullptr ||
         TsDbDimension::cast(obj) != nullptr)
         return Fw::eOk;
-    const std::string cmd = currentCommand();
+    const std::string cmd = currentCommandName();
     for (const char* name : kReshaping)
         if (isCommand(cmd, name))
             return Fw::eGenericError; // the caller rebuilds the sketch
@@ -99,7 +89,7 @@ Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const D
         commitUpdate(); // the hidden entities take the sketch's geometry again
     } else if (hasObjectBeenModified()) {
         bool rejected = false;
-        if (isCommand(currentCommand(), "ROTATE")) {
+        if (isCommand(currentCommandName(), "ROTATE")) {
             TsGeVector3d x, y;
             const TsGeVector3d normal = (mPartInstance * mLocalToWorld) * TsGeVector3d(0, 0, 1);
             if (hostPoint("UCSXDIR", x) && hostPoint("UCSYDIR", y) &&

@@ -171,6 +171,11 @@ Fw::Status TsFwPickFeature::emptyPick(const TsFwPickList& picks)
         ENTITY_LIST faces;
         if (getFacesUnderCursor(faces, instance, 255, picks.pickPoint) != Fw::eOk)
             continue;
+        // The ray finds the faces shown; their features are known on the model body.
+        DbRef<TsFwPart> part(instance.part().id(), TsDb::kForRead);
+        if (part.isOpen())
+            part->toPhysical(faces);
+        part.release();
         const Fw::Status s = toggleFeatures(ENTITY_LIST(), faces, instance, picks.pickPoint);
         if (s == Fw::eCancelled)
             return s;
@@ -185,6 +190,10 @@ Fw::Status TsFwPickFeature::emptyPick(const TsFwPickList& picks)
         FACE* face = getSelectedFace(faces);
         if (face == nullptr)
             return Fw::eGenericError;
+        part.open(TsDb::kForRead);
+        if (part.isOpen())
+            face = static_cast<FACE*>(part->toLogical(face));
+        part.release();
         return finishWithFace(face, picks.pickPoint, instance);
     }
     if (!isNull())
@@ -204,6 +213,12 @@ Fw::Status TsFwPickFeature::edgePick(const TsFwPickList& picks, int& found)
     found = getEdgeFromPick(picks, edge, instance, 255, mActivePartOnly, mAllowExternal) == Fw::eOk && edge != nullptr;
     if (!found)
         return Fw::eGenericError;
+    // The pick names the shown edge; the features' tags are on the model body.
+    {
+        DbRef<TsFwPart> part(instance.part().id(), TsDb::kForRead);
+        if (part.isOpen())
+            edge = static_cast<EDGE*>(part->toPhysical(edge));
+    }
     ENTITY_LIST ordered;
     orderFacesFromEdge(edge, ordered);
     ENTITY_LIST picked;
@@ -238,8 +253,17 @@ Fw::Status TsFwPickFeature::facePick(const TsFwPickList& picks, int& found)
             face != nullptr;
     if (!found)
         return Fw::eGenericError;
+    FACE* model = face;
+    {
+        DbRef<TsFwPart> part(instance.part().id(), TsDb::kForRead);
+        if (part.isOpen()) {
+            model = static_cast<FACE*>(part->toPhysical(face));
+            // The point is found on the body the user sees.
+            face = static_cast<FACE*>(part->toLogical(face));
+        }
+    }
     ENTITY_LIST faces;
-    faces.add(face);
+    faces.add(model);
     const Fw::Status s = toggleFeatures(faces, faces, instance, picks.pickPoint);
     if (s == Fw::eCancelled)
         return s;

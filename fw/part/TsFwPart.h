@@ -326,6 +326,10 @@ class TsFwPart : public TsDbBody {
     // form answers 5000 and keeps the list when an element maps to nothing.
     ENTITY* toLogical(ENTITY* entity) const;
     Fw::Status toLogical(ENTITY_LIST& entities) const;
+    // The reverse: the entity of the model body that features read for an
+    // entity of the displayed body (picks name the displayed one).
+    ENTITY* toPhysical(ENTITY* entity) const;
+    Fw::Status toPhysical(ENTITY_LIST& entities) const;
 
     // --- history -------------------------------------------------------------
     void initHistoryStream();

@@ -6,9 +6,11 @@
 
 #include <gkr/bulletin.h>
 #include <tsdb/entities/TsGiWorldDraw.h>
+#include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeDbAccess.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnSysVars.h>
 
 namespace {
@@ -58,15 +60,20 @@ bool TsFwPart::worldDraw(TsGiWorldDraw* wd) const
     const bool board = !wd->isDragging();
     if (board)
         api_bb_begin();
+    // A break asked for mid-draw would leave the board half rolled back; it
+    // waits for the draw to end.
+    tsedDisableUsrbrk();
     const bool drawn = TsDbBody::worldDraw(wd);
+    tsedEnableUsrbrk();
     TsFwHistoryMgr& history = FwHistory::currentHistoryMgr();
     if (keep) {
         if (board) {
             outcome ok;
             api_bb_end(ok);
         }
+        // The host's thumbnail draw of the drawing is no update of the part.
         if (database() != nullptr && database() == TsMeService::currentDoc().workingDatabase() &&
-            regen != kTsGiSaveWorldDrawForProxy)
+            !TsMeDatabase::isThumbnailInProcess(database()) && regen != kTsGiSaveWorldDrawForProxy)
             history.addUpdatedPart(objectId());
     } else {
         // Wireframe: nothing the draw made stays in the model or its history.

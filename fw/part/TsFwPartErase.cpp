@@ -4,14 +4,28 @@
 #include "part/TsFwPart.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrState.h"
+#include "part/TsFwStaticData.h"
 
+#include <gkr/api.h>
+#include <gkr/topology.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeWriteAccess.h>
-#include <tsrn/TsRnCommandRunner.h>
+#include <tsme/TsMeDbAccess.h>
+#include <tsme/TsMeQueues.h>
+#include <tsme/TsMeService.h>
+
+#include <algorithm>
 
 namespace {
+
+TsFwStaticData* staticData()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    return info ? &info->staticData() : nullptr;
+}
 
 void eraseObject(const TsDbObjectId& id)
 {
@@ -49,6 +63,7 @@ void settleModelState(TsFwDepMgr* mgr)
 
 Tsrn::ErrorStatus TsFwPart::subErase(bool erasing)
 {
+    TsMeDbAccess scope(1, 2);
     if (!blockToEraseId().isNull()) {
         // A block made of a part in single-part mode: its record goes instead.
         const TsDbObjectId block = blockToEraseId();
@@ -57,11 +72,20 @@ Tsrn::ErrorStatus TsFwPart::subErase(bool erasing)
         return Tsrn::eOk;
     }
     TsDbDatabase* db = database();
-    const bool undoing = db != nullptr && (db->isUndoing() || db->isTransactionAborting());
+    const bool aborting = db != nullptr && db->isTransactionAborting();
+    if (aborting) {
+        // A copy made by the aborted command is no copy to activate at its end.
+        if (TsFwStaticData* data = staticData()) {
+            auto& parts = data->listOfPartsDeepClonedWithinThisCommand();
+            parts.erase(std::remove(parts.begin(), parts.end(), objectId()), parts.end());
+        }
+    }
+    const bool undoing = db != nullptr && (db->isUndoing() || aborting);
     if (!erasing) {
-        // OOPS brings back host entities; a part's model went with its erase.
-        if (!undoing && TsRnCommandRunner::current() == "OOPS")
-            return Tsrn::eNotApplicable;
+        // OOPS brings back host entities; a part's model went with its erase,
+        // so the part stays erased.
+        if (!undoing && TsMeInternalEditorReactor::isOOPScommand())
+            TsMeInternalEditorReactor::keepObjectErased(objectId());
         return TsDbBody::subErase(erasing);
     }
     if (undoing)
@@ -95,6 +119,13 @@ Tsrn::ErrorStatus TsFwPart::subErase(bool erasing)
         TsMeWriteAccess access(TsFwAppl::getAppl(db).id());
         if (auto* appl = TsFwAppl::cast(access.object()))
             appl->partIsBeingErased(DbRef__TsFwPart(objectId()));
+    }
+    // A mirrored part keeps its model body apart from the copy the entity
+    // shows; the host's erase sees only the copy (undo files the model body).
+    auto* shown = static_cast<BODY*>(TsDbBody::body());
+    if (mPhysicalBody != nullptr && mPhysicalBody != shown) {
+        api_delent(mPhysicalBody);
+        mPhysicalBody = nullptr;
     }
     unsetCommandState(kErase);
     if (isTableDriven())

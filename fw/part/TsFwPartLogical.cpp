@@ -18,14 +18,26 @@ ENTITY* TsFwPart::toLogical(ENTITY* entity) const
     return mapped != nullptr ? mapped : entity;
 }
 
-Fw::Status TsFwPart::toLogical(ENTITY_LIST& entities) const
+ENTITY* TsFwPart::toPhysical(ENTITY* entity) const
+{
+    auto* shown = static_cast<BODY*>(TsDbBody::body());
+    if (!isMirrored() || entity == nullptr || shown == nullptr || mPhysicalBody == nullptr ||
+        shown == mPhysicalBody)
+        return entity;
+    ENTITY* mapped = findMirrorCounterpart(entity, shown, mPhysicalBody);
+    return mapped != nullptr ? mapped : entity;
+}
+
+namespace {
+template <class Map>
+Fw::Status mapList(ENTITY_LIST& entities, Map map)
 {
     std::vector<ENTITY*> mapped;
     for (int i = 0; i < entities.count(); ++i) {
         ENTITY* e = entities[i];
         if (e == nullptr)
             continue;
-        ENTITY* m = toLogical(e);
+        ENTITY* m = map(e);
         if (m == nullptr)
             return Fw::eGenericError;
         mapped.push_back(m);
@@ -34,4 +46,15 @@ Fw::Status TsFwPart::toLogical(ENTITY_LIST& entities) const
     for (ENTITY* m : mapped)
         entities.add(m);
     return Fw::eOk;
+}
+} // namespace
+
+Fw::Status TsFwPart::toLogical(ENTITY_LIST& entities) const
+{
+    return mapList(entities, [this](ENTITY* e) { return toLogical(e); });
+}
+
+Fw::Status TsFwPart::toPhysical(ENTITY_LIST& entities) const
+{
+    return mapList(entities, [this](ENTITY* e) { return toPhysical(e); });
 }

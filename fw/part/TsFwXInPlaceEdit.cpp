@@ -154,6 +154,9 @@ TsMe::Status TsFwXInPlaceEdit::isEditable(TsDbObjectIdArray& path, bool interact
         return TsMe::eReadOnly;
     if (!TsMeDatabase::isLockAvailable(db))
         return TsMe::eLockNotAvailable;
+    // Written by someone else since it was read: an edit would save over that.
+    if (!TsMeDatabase::isConsistent(db))
+        return TsMe::eNotConsistent;
     return TsMe::eOk;
 }
 

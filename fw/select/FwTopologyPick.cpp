@@ -99,7 +99,9 @@ bool subEntitiesOfRecord(const TsFwPickInfo& record, TsDb::SubentType type, int 
     if (part->getSubentPathsAtGsMarker(type, record.marker, record.point, TsGeMatrix3d(), count, paths, inserts,
                                        inserts > 0 ? path.data() : nullptr) != Tsrn::eOk)
         return false;
-    BODY* body = part->getBody();
+    // The markers number the entities of the body the host shows (a mirrored
+    // part's reflected copy); callers map to the model body where they need it.
+    const auto* body = static_cast<const BODY*>(part->body());
     for (int i = 0; i < count && body != nullptr; ++i) {
         const TsDbSubentId& id = paths[i].subentId();
         const gkr_kind kind = type == TsDb::kFaceSubentType ? GK_FACE : GK_EDGE;
@@ -186,7 +188,10 @@ Fw::Status getFacesUnderCursor(ENTITY_LIST& faces, const TsFwPartInstance& insta
                                const TsGePoint3d& cursor)
 {
     DbRef<TsFwPart> part(instance.part().id(), TsDb::kForRead);
-    BODY* body = part.isOpen() ? part->getBody() : nullptr;
+    BODY* model = part.isOpen() ? part->getBody() : nullptr;
+    // The ray goes through what the user sees: the shown body, which for a
+    // mirrored part lies reflected from the model body.
+    BODY* body = model != nullptr ? static_cast<BODY*>(part->toLogical(model)) : nullptr;
     TsGeVector3d d;
     if (body == nullptr || !finite(cursor) || !getViewDirection(d))
         return Fw::eGenericError;
@@ -212,7 +217,7 @@ Fw::Status getFacesUnderCursor(ENTITY_LIST& faces, const TsFwPartInstance& insta
     const int before = faces.count();
     for (const ray_hit& h : hits)
         if (dynamic_cast<FACE*>(h.entity) != nullptr && faceMatchesTypeMask(static_cast<FACE*>(h.entity), faceMask))
-            faces.add(part->toLogical(h.entity));
+            faces.add(h.entity);
     return faces.count() > before ? Fw::eOk : Fw::eGenericError;
 }
 
@@ -288,6 +293,11 @@ Fw::Status getFaceFromPick(const TsFwPickList& picks, FACE*& face, TsFwPartInsta
     EDGE* edge = nullptr;
     TsFwPartInstance inst;
     if (getEdgeFromPick(picks, edge, inst, 255, activeOnly, allowExternal) == Fw::eOk) {
+        {
+            DbRef<TsFwPart> part(inst.part().id(), TsDb::kForRead);
+            if (part.isOpen())
+                edge = static_cast<EDGE*>(part->toPhysical(edge));
+        }
         FACE* f1 = nullptr;
         FACE* f2 = nullptr;
         edge_manifold_faces(edge, f1, f2);
@@ -401,7 +411,10 @@ Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int
 {
     edge = nullptr;
     DbRef<TsFwPart> part(instance.part().id(), TsDb::kForRead);
-    BODY* body = part.isOpen() ? part->getBody() : nullptr;
+    BODY* model = part.isOpen() ? part->getBody() : nullptr;
+    // The ray goes through what the user sees: the shown body, which for a
+    // mirrored part lies reflected from the model body.
+    BODY* body = model != nullptr ? static_cast<BODY*>(part->toLogical(model)) : nullptr;
     TsGeVector3d d;
     if (body == nullptr || !finite(cursor) || !getViewDirection(d))
         return Fw::eGenericError;

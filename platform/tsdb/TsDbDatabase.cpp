@@ -1,3 +1,5 @@
+#include <chrono>
+#include <filesystem>
 #include <algorithm>
 #include <strings.h>
 #include <unordered_set>
@@ -453,6 +455,25 @@ Tsrn::ErrorStatus TsDbDatabase::restoreForwardingXrefSymbols() { return switchXr
 void TsDbDatabase::forceWblockDatabaseCopy() {}
 
 const char* TsDbDatabase::filename() const { return m_impl->m_fileName.c_str(); }
+const TsDbDatabase::FileStamp& TsDbDatabase::fileStamp() const { return m_impl->m_fileStamp; }
+
+TsDbDatabase::FileStamp TsDbDatabase::stampOf(const char* path)
+{
+    FileStamp stamp;
+    std::error_code ec;
+    if (path == nullptr || *path == '\0' || !std::filesystem::is_regular_file(path, ec))
+        return stamp;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return stamp;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return stamp;
+    stamp.known = true;
+    stamp.size = size;
+    stamp.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    return stamp;
+}
 const std::vector<TsDbLoadProblem>& TsDbDatabase::loadProblems() const { return m_impl->m_problems; }
 const std::string& TsDbDatabase::lastErrorMessage() const { return m_impl->m_lastError; }
 bool TsDbDatabase::isDbModified() const { return m_impl->m_modified; }

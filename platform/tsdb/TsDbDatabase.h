@@ -195,6 +195,16 @@ class TsDbDatabase : public TsRxObject {
     Tsrn::ErrorStatus save();
     Tsrn::ErrorStatus dxfOut(const char* fileName, int precision = 16);
     const char* filename() const;
+    // The drawing's file as this database last read or wrote it: a regular
+    // file of that size and modification time. Not known before either.
+    struct FileStamp {
+        bool known = false;
+        std::uintmax_t size = 0;
+        std::int64_t modified = 0; // nanoseconds of the file clock
+    };
+    const FileStamp& fileStamp() const;
+    // The stamp of the file at `path` now (not known when it is no regular file).
+    static FileStamp stampOf(const char* path);
     const std::vector<TsDbLoadProblem>& loadProblems() const;
     const std::string& lastErrorMessage() const;
     bool isDbModified() const;

@@ -84,6 +84,7 @@ public:
 
     // File
     std::string m_fileName;
+    TsDbDatabase::FileStamp m_fileStamp;
     int m_fileFormat = 1; // TsDb::DwgFormat read from
     std::vector<TsDbObjectId> m_dxfExcluded; // left out of the next DXF output
     std::vector<TsDbLoadProblem> m_problems;

@@ -382,6 +382,7 @@ Tsrn::ErrorStatus tsdbSaveAs(TsDbDatabase* db, const char* fileName, TsDb::DwgFo
         return es;
     }
     d.m_fileName = target;
+    d.m_fileStamp = TsDbDatabase::stampOf(target.c_str());
     d.m_modified = false;
     for (TsDbCloneReactor* r : tsdbCloneReactors())
         r->saveComplete(self, fileName);
@@ -761,6 +762,7 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
     for (const TsDbStructureFault& f : TsDbStructureCheck::run(this, true))
         d.m_problems.push_back({f.handle, "", f.text()});
     d.m_fileName = fileName;
+    d.m_fileStamp = stampOf(fileName);
     d.m_modified = false;
     clearUndo();
     return Tsrn::eOk;

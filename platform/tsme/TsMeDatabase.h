@@ -54,4 +54,12 @@ public:
     static int save(TsDbDatabase* db, bool, bool, bool);
     static bool lock(TsDbDatabase* db);
     static void unlock(TsDbDatabase* db);
+
+    // Whether the drawing still matches its file: the file on disk is the
+    // regular file, of the size and time, that the drawing last read or wrote.
+    // A drawing never read from or written to a file has nothing to differ
+    // from; null is not consistent.
+    static bool isConsistent(const TsDbDatabase* db);
+    // Whether the host draws the drawing for its thumbnail now (false for null).
+    static bool isThumbnailInProcess(const TsDbDatabase* db);
 };

@@ -1,6 +1,8 @@
 #include "TsMeQueues.h"
 
+#include <tsdb/TsDbObject.h>
 #include <tsrn/TsEditorReactor.h>
+#include <tsrn/TsRnCommandRunner.h>
 
 #include <vector>
 
@@ -66,6 +68,22 @@ void processAtEndOfDeepClone(std::function<void()> callback)
 }
 
 int TsMeInternalEditorReactor::commandDepth() { return gCommandDepth; }
+
+bool TsMeInternalEditorReactor::isOOPScommand() { return TsRnCommandRunner::current() == "OOPS"; }
+
+void TsMeInternalEditorReactor::keepObjectErased(const TsDbObjectId& id)
+{
+    if (id.isNull())
+        return;
+    processAtEndOfCommand([id]() {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, id, TsDb::kForWrite, true) != Tsrn::eOk)
+            return;
+        if (!obj->isErased())
+            obj->erase(true);
+        obj->close();
+    });
+}
 
 int tsmeRunEndOfCommandQueue() { return runQueue(commandQueue()); }
 int tsmeRunEndOfDeepCloneQueue() { return runQueue(cloneQueue()); }

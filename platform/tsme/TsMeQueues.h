@@ -37,4 +37,12 @@ public:
     // A handle for removeInPlaceEditVeto.
     static int addInPlaceEditVeto(InPlaceEditVeto veto);
     static void removeInPlaceEditVeto(int handle);
+
+    // Whether the command running now (the innermost) is the host's command
+    // that brings back what the last erase took ("OOPS").
+    static bool isOOPScommand();
+    // An object that the running command un-erases stays erased: it is erased
+    // again when the outermost command ends, within that command's undo step.
+    // A null id, or an object erased again by then, is left alone.
+    static void keepObjectErased(const TsDbObjectId& id);
 };

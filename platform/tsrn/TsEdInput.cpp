@@ -504,7 +504,18 @@ int tsedAlert(const char* text)
     return TSRT_NORM;
 }
 
-int tsedUsrBrk() { return TsRnInput::instance().takeUserBreak() ? 1 : 0; }
+namespace {
+int gUsrbrkDisabled = 0;
+} // namespace
+
+int tsedUsrBrk() { return gUsrbrkDisabled == 0 && TsRnInput::instance().takeUserBreak() ? 1 : 0; }
+void tsedDisableUsrbrk() { ++gUsrbrkDisabled; }
+void tsedEnableUsrbrk()
+{
+    if (gUsrbrkDisabled > 0)
+        --gUsrbrkDisabled;
+}
+bool tsedUsrbrkDisabled() { return gUsrbrkDisabled > 0; }
 
 void tsedPostCommandPrompt() {}
 

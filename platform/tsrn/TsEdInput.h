@@ -40,8 +40,13 @@ int tsedGetInput(char* result);
 
 // Alert box: recorded and printed; answered at once.
 int tsedAlert(const char* text);
-// 1 once after a user break ("@break" in a script), else 0.
+// 1 once after a user break ("@break" in a script), else 0. While breaks are
+// disabled it answers 0 and the break stays pending for after.
 int tsedUsrBrk();
+// Disabling nests: every disable needs its enable.
+void tsedDisableUsrbrk();
+void tsedEnableUsrbrk();
+bool tsedUsrbrkDisabled();
 // Prints the current command prompt again (nothing to do without a screen).
 void tsedPostCommandPrompt();
 

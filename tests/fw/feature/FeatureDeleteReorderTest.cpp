@@ -28,11 +28,14 @@
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnSysVars.h>
+#include <gkr/topology.h>
 
 #include <gkr/geometry.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -350,4 +353,94 @@ TEST(FeaturePickStages, APointBesideAFaceSnapsOntoItsBoundary)
     EXPECT_EQ(TsFwPickFeature::getFacePickPoint(top, TsGePoint3d(x, y, 0), out, TsGeMatrix3d(), 0),
               FwSelect::kNoPointOnFace)
         << "without a retry a miss is a miss";
+}
+
+namespace {
+// Whether the view ray through (x, y, 0) along (1, 0, -1) hits the body.
+bool rayHits(BODY* body, double x, double y)
+{
+    std::vector<ray_hit> hits;
+    const unit_vector d = normalise(vector(1, 0, -1));
+    if (!api_ray_test_body(position(x, y, 0) - 100 * d, d, 0.001, 0, body, hits).ok())
+        return false;
+    return std::any_of(hits.begin(), hits.end(), [](const ray_hit& h) { return dynamic_cast<FACE*>(h.entity); });
+}
+} // namespace
+
+// A mirrored part shows a reflected copy of its model body: picks name what
+// the user sees and the features are found on the model body behind it.
+TEST(FeaturePickStages, AMirroredPartIsPickedWhereItIsShown)
+{
+    PickPart p;
+    {
+        DbRef<TsFwPart> part(p.part, TsDb::kForWrite);
+        part->setMirrored(true);
+    }
+    BODY* model = nullptr;
+    BODY* shown = nullptr;
+    {
+        DbRef<TsFwPart> part(p.part, TsDb::kForRead);
+        model = part->physicalBody();
+        shown = static_cast<BODY*>(part->body());
+    }
+    ASSERT_NE(model, shown);
+    const box mb = get_body_box(model), sb = get_body_box(shown);
+    ASSERT_NEAR(sb.low().z(), -mb.high().z(), 1e-9) << "reflected in z = 0";
+    // An oblique view: a point where the ray hits the shown body and misses
+    // the model body (the kernel's own ray test decides).
+    double x = 0, y = 0;
+    bool found = false;
+    for (double c = mb.low().x() - 40.3; c <= mb.high().x() + 40 && !found; c += 0.5)
+        for (double r = mb.low().y() + 0.3; r < mb.high().y() && !found; r += 0.5)
+            if (rayHits(shown, c, r) && !rayHits(model, c, r)) {
+                x = c;
+                y = r;
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    TsRnSysVars::instance().setInternal("VIEWDIR", TsRnVarValue::ofPoint(-1, 0, 1));
+    struct ViewBack {
+        ~ViewBack() { TsRnSysVars::instance().setInternal("VIEWDIR", TsRnVarValue::ofPoint(0, 0, 1)); }
+    } back;
+
+    ENTITY_LIST under;
+    ASSERT_EQ(getFacesUnderCursor(under, TsFwPartInstance(DbRef<TsFwPart>(p.part)), 255, TsGePoint3d(x, y, 0)),
+              Fw::eOk);
+    ENTITY* owner = nullptr;
+    ASSERT_TRUE(api_get_owner(under[0], owner).ok());
+    EXPECT_EQ(owner, shown) << "the faces under the cursor are the ones shown";
+
+    {
+        SCOPED_TRACE("a pick over the shown body");
+        FACE* face = nullptr;
+        TsGePoint3d point;
+        TsFwPickOwnerFeature picker(1, 0, 1, nullptr, nullptr, &face, &point);
+        ASSERT_EQ(picker.getFeatureFromPick(PickPart::over(x, y)), Fw::eOk) << p.said();
+        EXPECT_FALSE(picker.isNull());
+        ASSERT_NE(face, nullptr);
+        ASSERT_TRUE(api_get_owner(face, owner).ok());
+        EXPECT_EQ(owner, shown);
+        point_containment where = point_unknown;
+        ASSERT_TRUE(api_point_in_body(position(point.x, point.y, point.z), shown, where).ok());
+        EXPECT_EQ(where, point_boundary) << "the point lies on the shown body";
+    }
+    {
+        SCOPED_TRACE("an edge of the shown body picked by its marker");
+        const std::vector<ENTITY*>& edges = shown->entities(GK_EDGE);
+        ASSERT_FALSE(edges.empty());
+        TsFwPickList picks = PickPart::of(p.part);
+        picks.records[0].marker = 1;
+        picks.pickPoint = TsGePoint3d(x, y, 0);
+        FACE* face = nullptr;
+        TsGePoint3d point;
+        TsFwPickOwnerFeature picker(1, 0, 1, nullptr, nullptr, &face, &point);
+        ASSERT_EQ(picker.getFeatureFromPick(picks), Fw::eOk) << p.said();
+        EXPECT_FALSE(picker.isNull());
+        ASSERT_NE(face, nullptr);
+        ASSERT_TRUE(api_get_owner(face, owner).ok());
+        EXPECT_EQ(owner, shown) << "the face handed back is the one shown";
+        FACE *f1 = nullptr, *f2 = nullptr;
+        edge_manifold_faces(static_cast<EDGE*>(edges[0]), f1, f2);
+        EXPECT_TRUE(face == f1 || face == f2) << "a face of the picked edge";
+    }
 }

@@ -11,7 +11,10 @@
 #include <gkr/topology.h>
 #include <tsdb/entities/TsDbBodyHooks.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsRnThumbnail.h>
 
 #include <algorithm>
 
@@ -20,8 +23,11 @@ namespace {
 // The body draw of the host, followed by a kernel change on the body drawn
 // (as a draw that makes isolines does).
 bool (*gHostDraw)(const ENTITY*, TsGiWorldDraw*) = nullptr;
+// What a break check made during the draw answered.
+int gBreakSeen = -1;
 bool drawAndTag(const ENTITY* body, TsGiWorldDraw* wd)
 {
+    gBreakSeen = tsedUsrBrk();
     const bool drawn = gHostDraw(body, wd);
     ENTITY_LIST faces;
     api_get_faces(const_cast<ENTITY*>(body), faces);
@@ -97,6 +103,34 @@ TEST_F(PartDraw, OnlyShadedAndHiddenLineDrawsKeepWhatTheDrawChanged)
             EXPECT_EQ(faceTags(part.id()), before + (c.kept ? 1 : 0));
         EXPECT_EQ(counted(part.id()), c.kept);
     }
+}
+
+TEST_F(PartDraw, TheThumbnailDrawIsNoUpdateOfThePart)
+{
+    const DbRef__TsFwPart part = boxPart("0,0,0", "2,3,4");
+    FwHistory::currentHistoryMgr().clearPartLists();
+    const std::size_t before = faceTags(part.id());
+    TsGiRecordingDraw draw;
+    ASSERT_TRUE(tsrnDrawThumbnail(part.id().database(), draw));
+    EXPECT_FALSE(draw.primitives().empty());
+    EXPECT_EQ(faceTags(part.id()), before + 1) << "a shaded draw keeps what it made";
+    EXPECT_FALSE(counted(part.id()));
+    EXPECT_FALSE(tsrnThumbnailInProcess(part.id().database()));
+}
+
+TEST_F(PartDraw, ABreakAskedForDuringTheDrawWaitsForItsEnd)
+{
+    const DbRef__TsFwPart part = boxPart("0,0,0", "2,3,4");
+    TsRnInput::instance().setUserBreak(true);
+    gBreakSeen = -1;
+    TsGiRecordingDraw draw;
+    {
+        DbRef__TsFwPart p(part.id(), TsDb::kForRead);
+        EXPECT_TRUE(p->worldDraw(&draw));
+    }
+    EXPECT_EQ(gBreakSeen, 0) << "no break inside the draw";
+    EXPECT_FALSE(tsedUsrbrkDisabled());
+    EXPECT_EQ(tsedUsrBrk(), 1) << "the break is reported after it";
 }
 
 } // namespace

@@ -22,10 +22,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
 using XrefInPlace = XrefFixture;
+
+// A reference's file changed behind the drawing read from it, and put back
+// byte for byte with its time.
+std::string gSavedBytes;
+std::filesystem::file_time_type gSavedTime;
+void changeFile(const std::string& path, bool grow)
+{
+    std::ifstream in(path, std::ios::binary);
+    gSavedBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    gSavedTime = std::filesystem::last_write_time(path);
+    if (grow)
+        std::ofstream(path, std::ios::binary | std::ios::app) << 'x';
+    std::filesystem::last_write_time(path, gSavedTime + std::chrono::seconds(10));
+}
+void restoreFile(const std::string& path)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << gSavedBytes;
+    std::filesystem::last_write_time(path, gSavedTime);
+}
 
 TsMeXInPlaceEdit* protocol() { return TsMeXInPlaceEdit::cast(TsFwPart::desc()->queryX(TsMeXInPlaceEdit::desc())); }
 
@@ -60,6 +84,10 @@ TEST_F(XrefInPlace, EachRefusalAnswersItsStatusAndStartsNothing)
          [&] { TsMeInternalEditorReactor::removeInPlaceEditVeto(veto); }, TsMe::eReadOnly},
         {"lock held", [&] { ASSERT_TRUE(TsMeDatabase::lock(xdb)); }, [&] { TsMeDatabase::unlock(xdb); },
          TsMe::eLockNotAvailable},
+        {"file written since it was read", [&] { changeFile(xdb->filename(), true); },
+         [&] { restoreFile(xdb->filename()); }, TsMe::eNotConsistent},
+        {"file touched since it was read", [&] { changeFile(xdb->filename(), false); },
+         [&] { restoreFile(xdb->filename()); }, TsMe::eNotConsistent},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.cause);

@@ -6,6 +6,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStatePartInstInvalid.h"
 #include "depmgr/TsFwDepMgrStateUpdateOnly.h"
+#include "params/TsFwMetaTable.h"
 #include "part/FwPartPick.h"
 
 #include <asm/TsAsmInternalApi.h>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 FW_DEFINE_RUNTIME(TsFwXInPlaceEdit, TsMeXInPlaceEdit)
 
@@ -188,10 +190,17 @@ TsMe::Status TsFwXInPlaceEdit::startEdit(TsDbObjectIdArray& path, bool flag)
                 return static_cast<TsMe::Status>(st);
         }
         TsDbObjectIdArray associated;
-        if (DbRef<TsFwPart> part(path[0], TsDb::kForRead);
-            part.isOpen() && part->getAssociatedEntities(associated) == Fw::eOk)
-            TsMeDatabase::addToWorkingSet(associated);
-        // Design tables: none is attached to a part yet, so there is none to update.
+        TsDbObjectId table;
+        if (DbRef<TsFwPart> part(path[0], TsDb::kForRead); part.isOpen()) {
+            if (part->getAssociatedEntities(associated) == Fw::eOk)
+                TsMeDatabase::addToWorkingSet(associated);
+            if (part->isTableDriven())
+                table = std::as_const(*part.get()).table().id();
+        }
+        // A design table not read since the reference was loaded is read now,
+        // unless its file changed since the last read (that waits for the user).
+        if (DbRef<TsFwMetaTable> t(table, TsDb::kForWrite); t.isOpen() && !t->isTableLoaded())
+            t->update(1);
     }
     {
         DbRef<TsFwAppl> appl(workingAppl().id(), TsDb::kForWrite);

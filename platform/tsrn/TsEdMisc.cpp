@@ -246,6 +246,7 @@ std::vector<TsDbObjectId> shownEntities(const TsDbBlockReference* ref)
 
 struct NearestPick {
     TsGePoint3d pick; // in world coordinates
+    double box;       // the pick box
     double best;
     bool found = false;
     TsDbObjectId picked;
@@ -266,7 +267,9 @@ struct NearestPick {
                 continue;
             std::vector<TsGePoint3d> snaps;
             std::vector<int> geomIds;
-            if (e->getOsnapPoints(TsDb::kOsModeNear, 0, local, local, TsGeMatrix3d::kIdentity, snaps, geomIds) ==
+            // A body answers near its edge at the marker of the line it draws nearest.
+            const std::intptr_t marker = markerNear(e, local, box);
+            if (e->getOsnapPoints(TsDb::kOsModeNear, marker, local, local, TsGeMatrix3d::kIdentity, snaps, geomIds) ==
                 Tsrn::eOk)
                 for (const TsGePoint3d& s : snaps) {
                     const TsGePoint3d p = toWorld * s;
@@ -306,7 +309,8 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjec
     std::vector<TsDbObjectId> ids;
     if (!tsrnSpaceEntities(db, ids))
         return false;
-    NearestPick near{TsGePoint3d(point[0], point[1], point[2]), pixelsInDrawingUnits("PICKBOX", 3)};
+    const double box = pixelsInDrawingUnits("PICKBOX", 3);
+    NearestPick near{TsGePoint3d(point[0], point[1], point[2]), box, box};
     std::vector<TsDbObjectId> path;
     near.scan(ids, TsGeMatrix3d::kIdentity, 0, path);
     if (!near.found || path.empty())

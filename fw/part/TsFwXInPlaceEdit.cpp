@@ -6,6 +6,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStatePartInstInvalid.h"
 #include "depmgr/TsFwDepMgrStateUpdateOnly.h"
+#include "depmgr/TsFwDepMgrStateXrefEdit.h"
 #include "params/TsFwMetaTable.h"
 #include "part/FwPartPick.h"
 
@@ -121,6 +122,46 @@ void leaveEditOfOtherPart(const TsDbObjectId& part)
         delete updateOnly;
 }
 
+// The reference-edit state of the current document's drawing, while one runs.
+TsFwDepMgrStateXrefEdit* hostXrefEditState()
+{
+    auto* mgr = TsFwDepMgr::cast(tsmePeekObject(TsFwAppl::getDepMgr(TsMeService::currentDoc().hostDatabase()).id()));
+    // Decorators (the part-instance-invalid one, say) may wrap it.
+    for (TsFwDepMgrState* s = mgr != nullptr ? mgr->currentState() : nullptr; s != nullptr; s = s->nextState())
+        if (auto* edit = dynamic_cast<TsFwDepMgrStateXrefEdit*>(s))
+            return edit;
+    return nullptr;
+}
+
+void restoreReferenceActivePart(TsDbDatabase* db, const TsDbObjectId& part)
+{
+    TsFwDepMgrStateXrefEdit* edit = hostXrefEditState();
+    if (edit == nullptr || edit->referenceActivePath().empty())
+        return;
+    const TsDbObjectIdArray path = edit->referenceActivePath();
+    edit->setReferenceActivePath({});
+    if (path.front().database() != db)
+        return;
+    const TsFwPartInstance before(DbRef<TsFwPart>(path.front()), path);
+    if (before.isValidIgnoreVisibility() != 1)
+        return;
+    {
+        DbRef<TsFwAppl> own(TsFwAppl::getAppl(db).id(), TsDb::kForWrite);
+        if (!own.isOpen() || own->activePartInst().isValidIgnoreVisibility())
+            return;
+        own->setActivePart(before, 0);
+    }
+    if (path.front() != part)
+        return;
+    TsGeMatrix3d transform;
+    before.transform(transform, 1);
+    DbRef<TsFwPart> p(part, TsDb::kForWrite);
+    if (!p.isOpen())
+        return;
+    p->makeActive(transform, db->modelSpaceId(), 0, 0);
+    p->makeActive(transform, db->modelSpaceId(), 1, 1);
+}
+
 } // namespace
 
 TsMe::Status TsFwXInPlaceEdit::isEditable(TsDbObjectIdArray& path, bool interactive)
@@ -206,9 +247,13 @@ TsMe::Status TsFwXInPlaceEdit::startEdit(TsDbObjectIdArray& path, bool flag)
         DbRef<TsFwAppl> appl(workingAppl().id(), TsDb::kForWrite);
         if (!appl.isOpen())
             return TsMe::eFail;
-        // The reference's own active part (read with it) is no edit of this document.
-        if (db != host && appl->activePartInst().isValidIgnoreVisibility())
+        // The reference's own active part (read with it) is no edit of this
+        // document: it makes way, and comes back when the edit ends.
+        if (db != host && appl->activePartInst().isValidIgnoreVisibility()) {
+            if (TsFwDepMgrStateXrefEdit* edit = hostXrefEditState(); edit != nullptr)
+                edit->setReferenceActivePath(appl->activePartInst().idArray());
             appl->clearActivePart();
+        }
         appl->setActivePart(TsFwPartInstance(DbRef<TsFwPart>(path[0]), path), 0);
     }
     leaveEditOfOtherPart(path[0]);
@@ -245,6 +290,10 @@ TsMe::Status TsFwXInPlaceEdit::endEdit(const TsDbObjectIdArray& path, bool save)
         if (appl.isOpen())
             appl->clearActivePart();
     }
+    // The part the reference had active in its own drawing before the edit is
+    // active there again; this part, made active again under its transform.
+    if (state == FwModelState::Stable)
+        restoreReferenceActivePart(db, part);
     // The part's own drawing waits for an active part again, unless it has one.
     {
         DbRef<TsFwAppl> own(TsFwAppl::getAppl(db).id(), TsDb::kForRead);

@@ -13,7 +13,9 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeDbAccess.h>
 #include <tsme/TsMeDoc.h>
+#include <tsme/TsMeRestoreMgr.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsme/UI_Msg.h>
 #include <tsrn/TsApDocManager.h>
@@ -39,48 +41,24 @@ TsDbDatabase* xrefDatabaseOf(const TsDbObjectId& block)
     return db;
 }
 
-// The drawings from the current document's drawing down to the given
-// reference blocks, each with its reference block (none for the document's
-// drawing) and after the drawing that refers to it; a block whose drawing is
-// not loaded comes without one. The host keeps no restore manager of its own
-// here: the list follows the blocks' owners.
-struct Ancestor {
-    TsDbDatabase* db;
-    TsDbObjectId block;
-};
-std::vector<Ancestor> ancestralDbList(const TsDbObjectIdArray& blocks)
-{
-    std::vector<Ancestor> list;
-    const auto add = [&](TsDbDatabase* db, const TsDbObjectId& block) {
-        for (const Ancestor& a : list)
-            if ((db != nullptr && a.db == db) || (!block.isNull() && a.block == block))
-                return;
-        list.push_back({db, block});
-    };
-    add(TsMeService::currentDoc().hostDatabase(), TsDbObjectId());
-    for (const TsDbObjectId& block : blocks) {
-        std::vector<TsDbDatabase*> chain;
-        for (TsDbDatabase* db = block.database(); db != nullptr && chain.size() < 17;
-             db = db->xrefBlockId().isNull() ? nullptr : db->xrefBlockId().database())
-            chain.insert(chain.begin(), db);
-        for (TsDbDatabase* db : chain)
-            add(db, db->xrefBlockId());
-        add(xrefDatabaseOf(block), block);
-    }
-    return list;
-}
-
-// A reference that does not hang directly under the current drawing needs a
-// deep update of the document.
+// A reference whose drawing hangs under another reference, or is reached
+// more than once, needs a deep update of the document: the first such block
+// marks it.
 void checkScopes(const TsDbObjectIdArray& blocks)
 {
-    TsDbDatabase* host = TsMeService::currentDoc().hostDatabase();
-    for (const TsDbObjectId& block : blocks)
-        if (!block.isNull() && block.database() != host) {
-            if (TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc()))
-                doc->staticData().setDeepUpdateRequired(true);
+    TsMeDoc doc = TsMeService::currentDoc();
+    TsMeScopeGraph graph;
+    if (doc.restoreMgr().getActiveScopeGraph(graph, true) != TsMe::eOk)
+        return;
+    const TsMeScopeNode* host = graph.findScope(doc.hostDatabase());
+    for (const TsDbObjectId& block : blocks) {
+        const TsMeScopeNode* node = graph.findScope(block);
+        if (node != nullptr && (node->numPredecessors() > 1 || !node->hasPredecessor(host))) {
+            if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(doc))
+                info->staticData().setDeepUpdateRequired(true);
             return;
         }
+    }
 }
 
 void unloadInManager(TsDbDatabase* db, const TsDbObjectIdArray& blocks)
@@ -103,16 +81,17 @@ void TsFwEditorReactor::refreshXrefs(const TsDbObjectIdArray& blocks, int flag, 
 {
     if (updateExternalConstraintsSetting()) {
         TsAsmInternalApi* api = assemblies();
-        const std::vector<Ancestor> list = ancestralDbList(blocks);
+        std::vector<TsMeAncestralDb> list;
+        TsMeService::currentDoc().restoreMgr().getAncestralDbList(blocks, list, true);
         for (std::size_t i = list.size(); i-- > 0;) {
-            TsDbDatabase* d = list[i].db;
-            if (d == nullptr || (!list[i].block.isNull() &&
-                                 std::find(blocks.begin(), blocks.end(), list[i].block) != blocks.end()))
+            TsDbDatabase* d = list[i].database;
+            if (d == nullptr || (!list[i].xrefBlockId.isNull() &&
+                                 std::find(blocks.begin(), blocks.end(), list[i].xrefBlockId) != blocks.end()))
                 continue;
             TsDbObjectIdArray collected;
             for (std::size_t k = i + 1; k < list.size(); ++k)
-                if (!list[k].block.isNull())
-                    collected.push_back(list[k].block);
+                if (!list[k].xrefBlockId.isNull())
+                    collected.push_back(list[k].xrefBlockId);
             TsFwDepNode::refreshXrefs(d, collected, mode);
             if (flag != 0 && api != nullptr)
                 api->updateExternalConstraints(d, 1);

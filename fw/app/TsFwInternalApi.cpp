@@ -5,6 +5,7 @@
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
+#include "app/TsFwEditorReactor.h"
 #include "app/TsFwService.h"
 #include "depmgr/FwUpdateCommands.h"
 #include "depmgr/TsFwDepMgr.h"
@@ -30,6 +31,7 @@
 #include <tsme/TsImService.h>
 #include <tsme/TsMeDbAccess.h>
 #include <tsme/TsMeDoc.h>
+#include <tsme/TsMeRestoreMgr.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStateMgr.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -225,9 +227,23 @@ int TsFwInternalApi::setActivePartPath(const TsDbObjectIdArray& path, int, int)
     return TsMe::eFail;
 }
 
-int TsFwInternalApi::startXrefEdit(TsDbDatabase*, int) { return TsMe::eNotSupported; }
+int TsFwInternalApi::startXrefEdit(TsDbDatabase* db, int flag)
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (info == nullptr)
+        return TsMe::eFail;
+    DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
+    return appl.isOpen() ? appl->startXrefEdit(db, flag != 0) : TsMe::eFail;
+}
 
-int TsFwInternalApi::endXrefEdit(int) { return TsMe::eNotSupported; }
+int TsFwInternalApi::endXrefEdit(int flag)
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (info == nullptr)
+        return TsMe::eFail;
+    DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
+    return appl.isOpen() ? appl->endXrefEdit(flag != 0) : TsMe::eFail;
+}
 
 bool TsFwInternalApi::isModelStable(TsDbDatabase* db)
 {
@@ -305,7 +321,20 @@ int TsFwInternalApi::updateModel(int enterUpdateAll, int resetParts, int report,
     return FwUpdateCommands::internalUpdate(enterUpdateAll != 0, resetParts, report, eraseFailures != 0);
 }
 
-int TsFwInternalApi::updateExternalConstraints(int) { return TsMe::eNotSupported; }
+int TsFwInternalApi::updateExternalConstraints(int flag)
+{
+    if (TsMeService::config("Assembly", "Update External Constraints") == 0)
+        return TsMe::eOk;
+    TsMeDoc doc = TsMeService::currentDoc();
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(doc);
+    if (info == nullptr || !info->staticData().deepUpdateRequired())
+        return TsMe::eOk;
+    TsDbObjectIdArray terminals;
+    doc.restoreMgr().getXrefTerminals(terminals);
+    TsFwEditorReactor::refreshXrefs(terminals, 1, flag);
+    info->staticData().setDeepUpdateRequired(false);
+    return TsMe::eOk;
+}
 
 void TsFwInternalApi::echoNotAllowedInCurrentState(const char* command)
 {

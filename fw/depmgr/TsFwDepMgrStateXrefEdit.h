@@ -52,6 +52,11 @@ public:
     // Wraps nothing: the request is accepted and nothing is stored.
     Fw::Status nextState(TsFwDepMgrState*) override { return Fw::eOk; }
     const TsImAppReactor* reactor() const { return mReactor.get(); }
+    // The path of the part the edited reference had active in its own drawing
+    // when a part of it was taken into the edit; it is active there again when
+    // that edit ends. Empty when it had none.
+    const TsDbObjectIdArray& referenceActivePath() const { return mReferenceActivePath; }
+    void setReferenceActivePath(const TsDbObjectIdArray& path) { mReferenceActivePath = path; }
 
     bool notifying() const override { return false; }
     DbRef__TsFwPart targetActivePart() const override { return {}; }
@@ -77,4 +82,5 @@ private:
     std::unique_ptr<TsFwXrefEditReactor> mReactor;
     // The drawing whose application object holds the reactor.
     TsDbDatabase* mHost = nullptr;
+    TsDbObjectIdArray mReferenceActivePath;
 };

@@ -6,6 +6,8 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStatePartInstInvalid.h"
 #include "depmgr/TsFwDepMgrStateUpdateOnly.h"
+#include "depmgr/TsFwDepMgrStateXrefEdit.h"
+#include "params/TsFwMetaTable.h"
 #include "part/FwPartPick.h"
 
 #include <asm/TsAsmInternalApi.h>
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 FW_DEFINE_RUNTIME(TsFwXInPlaceEdit, TsMeXInPlaceEdit)
 
@@ -119,6 +122,46 @@ void leaveEditOfOtherPart(const TsDbObjectId& part)
         delete updateOnly;
 }
 
+// The reference-edit state of the current document's drawing, while one runs.
+TsFwDepMgrStateXrefEdit* hostXrefEditState()
+{
+    auto* mgr = TsFwDepMgr::cast(tsmePeekObject(TsFwAppl::getDepMgr(TsMeService::currentDoc().hostDatabase()).id()));
+    // Decorators (the part-instance-invalid one, say) may wrap it.
+    for (TsFwDepMgrState* s = mgr != nullptr ? mgr->currentState() : nullptr; s != nullptr; s = s->nextState())
+        if (auto* edit = dynamic_cast<TsFwDepMgrStateXrefEdit*>(s))
+            return edit;
+    return nullptr;
+}
+
+void restoreReferenceActivePart(TsDbDatabase* db, const TsDbObjectId& part)
+{
+    TsFwDepMgrStateXrefEdit* edit = hostXrefEditState();
+    if (edit == nullptr || edit->referenceActivePath().empty())
+        return;
+    const TsDbObjectIdArray path = edit->referenceActivePath();
+    edit->setReferenceActivePath({});
+    if (path.front().database() != db)
+        return;
+    const TsFwPartInstance before(DbRef<TsFwPart>(path.front()), path);
+    if (before.isValidIgnoreVisibility() != 1)
+        return;
+    {
+        DbRef<TsFwAppl> own(TsFwAppl::getAppl(db).id(), TsDb::kForWrite);
+        if (!own.isOpen() || own->activePartInst().isValidIgnoreVisibility())
+            return;
+        own->setActivePart(before, 0);
+    }
+    if (path.front() != part)
+        return;
+    TsGeMatrix3d transform;
+    before.transform(transform, 1);
+    DbRef<TsFwPart> p(part, TsDb::kForWrite);
+    if (!p.isOpen())
+        return;
+    p->makeActive(transform, db->modelSpaceId(), 0, 0);
+    p->makeActive(transform, db->modelSpaceId(), 1, 1);
+}
+
 } // namespace
 
 TsMe::Status TsFwXInPlaceEdit::isEditable(TsDbObjectIdArray& path, bool interactive)
@@ -191,18 +234,29 @@ TsMe::Status TsFwXInPlaceEdit::startEdit(TsDbObjectIdArray& path, bool flag)
                 return static_cast<TsMe::Status>(st);
         }
         TsDbObjectIdArray associated;
-        if (DbRef<TsFwPart> part(path[0], TsDb::kForRead);
-            part.isOpen() && part->getAssociatedEntities(associated) == Fw::eOk)
-            TsMeDatabase::addToWorkingSet(associated);
-        // Design tables: none is attached to a part yet, so there is none to update.
+        TsDbObjectId table;
+        if (DbRef<TsFwPart> part(path[0], TsDb::kForRead); part.isOpen()) {
+            if (part->getAssociatedEntities(associated) == Fw::eOk)
+                TsMeDatabase::addToWorkingSet(associated);
+            if (part->isTableDriven())
+                table = std::as_const(*part.get()).table().id();
+        }
+        // A design table not read since the reference was loaded is read now,
+        // unless its file changed since the last read (that waits for the user).
+        if (DbRef<TsFwMetaTable> t(table, TsDb::kForWrite); t.isOpen() && !t->isTableLoaded())
+            t->update(1);
     }
     {
         DbRef<TsFwAppl> appl(workingAppl().id(), TsDb::kForWrite);
         if (!appl.isOpen())
             return TsMe::eFail;
-        // The reference's own active part (read with it) is no edit of this document.
-        if (db != host && appl->activePartInst().isValidIgnoreVisibility())
+        // The reference's own active part (read with it) is no edit of this
+        // document: it makes way, and comes back when the edit ends.
+        if (db != host && appl->activePartInst().isValidIgnoreVisibility()) {
+            if (TsFwDepMgrStateXrefEdit* edit = hostXrefEditState(); edit != nullptr)
+                edit->setReferenceActivePath(appl->activePartInst().idArray());
             appl->clearActivePart();
+        }
         appl->setActivePart(TsFwPartInstance(DbRef<TsFwPart>(path[0]), path), 0);
     }
     leaveEditOfOtherPart(path[0]);
@@ -239,6 +293,10 @@ TsMe::Status TsFwXInPlaceEdit::endEdit(const TsDbObjectIdArray& path, bool save)
         if (appl.isOpen())
             appl->clearActivePart();
     }
+    // The part the reference had active in its own drawing before the edit is
+    // active there again; this part, made active again under its transform.
+    if (state == FwModelState::Stable)
+        restoreReferenceActivePart(db, part);
     // The part's own drawing waits for an active part again, unless it has one.
     {
         DbRef<TsFwAppl> own(TsFwAppl::getAppl(db).id(), TsDb::kForRead);

@@ -41,6 +41,7 @@
 #include <tsrn/TsRxEntry.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,9 +202,11 @@ TsDbDatabase* referenceDrawingOf(const TsDbObjectId& insert)
 
 bool isPart(const TsDbObjectId& id) { return DbRef<TsFwPart>(id, TsDb::kForRead).isOpen(); }
 
+
 // KVREFEDIT: a part picked inside an attached reference ("INSERT>PART", the part's
-// handle in the reference's drawing) is edited in place and becomes the active
-// part there. Picking the reference itself picks its part when it holds one.
+// handle in the reference's drawing, or a point on it) is edited
+// in place and becomes the active part there. Picking the reference by its handle
+// picks its part when it holds one.
 void cmdKvRefEdit()
 {
     tds_name ent{};
@@ -220,12 +223,17 @@ void cmdKvRefEdit()
     TsDbDatabase* xref = nullptr;
     TsDbObjectId part;
     if (nested) {
-        if (!isPart(picked)) {
+        // An object the modeller knows as a part's (a feature's display) names that part.
+        TsFwInternalApi* api = modellerApi();
+        if (isPart(picked))
+            part = picked;
+        else if (api == nullptr || api->partOfObject(picked, part) != 0 || !isPart(part))
+            part = TsDbObjectId();
+        if (part.isNull()) {
             TsRnCommandRunner::fail("KVREFEDIT: the selected object is not a part");
             return;
         }
-        part = picked;
-        xref = picked.database();
+        xref = part.database();
     } else if ((xref = referenceDrawingOf(picked)) != nullptr) {
         part = onlyPart(xref);
         if (part.isNull()) {
@@ -237,9 +245,8 @@ void cmdKvRefEdit()
         TsRnCommandRunner::fail("KVREFEDIT: the selected object is not a part of a loaded reference");
         return;
     }
-    DbRef<TsFwAppl> hostAppl(TsFwAppl::getAppl(host).id(), TsDb::kForRead);
-    const int st = hostAppl.isOpen() ? hostAppl->startXrefEdit(xref, false) : 1000;
-    hostAppl.release();
+    TsFwInternalApi* api = modellerApi();
+    const int st = api != nullptr ? api->startXrefEdit(xref, 0) : 1000;
     if (st != 0) {
         TsRnCommandRunner::fail("KVREFEDIT: the reference cannot be edited now (status " + std::to_string(st) + ")");
         return;
@@ -263,8 +270,8 @@ void cmdKvRefClose()
     if (rc != TSRT_NORM && rc != TSRT_NONE)
         return;
     const bool save = rc == TSRT_NONE || std::string(answer) != "Discard";
-    DbRef<TsFwAppl> host(TsFwAppl::getAppl(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForRead);
-    const int st = host.isOpen() ? host->endXrefEdit(save) : 1000;
+    TsFwInternalApi* api = modellerApi();
+    const int st = api != nullptr ? api->endXrefEdit(save ? 1 : 0) : 1000;
     if (st != 0)
         TsRnCommandRunner::fail("KVREFCLOSE: no reference edit could be ended (status " + std::to_string(st) + ")");
 }

@@ -6,6 +6,7 @@ class TsApDocument;
 class TsDbDatabase;
 class TsMeDbInfo;
 class TsMeDocInfo;
+class TsMeRestoreMgr;
 
 // The engine library's view of a host document.
 class TsMeDoc {
@@ -36,6 +37,8 @@ public:
     // between commands and 2 while a host command runs (the engine's finer
     // modes, 5 among them, are not told apart).
     int getEditorStateMode() const;
+    // The document's restore manager (TsMeRestoreMgr.h).
+    TsMeRestoreMgr restoreMgr() const;
 
     // Per-document and per-database information of a module: the factories are
     // asked for one object per document (appInfo) and per database

@@ -8,6 +8,8 @@
 #include <win/WinGdi.h>
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsge/TsGeMatrix3d.h>
@@ -219,35 +221,102 @@ int tsedOsnap(const double* point, const char* mode, double* result)
     return found ? TSRT_NORM : TSRT_ERROR;
 }
 
-bool tsrnPickAt(const double* point, TsDbObjectId& picked)
+namespace {
+
+// Deeper than blocks nest in any drawing: a longer chain is a cycle.
+constexpr int kMaxPickDepth = 16;
+
+// The entities a block reference shows: those of its block, or for an attached
+// reference the model space of the drawing loaded for it (none while unloaded).
+std::vector<TsDbObjectId> shownEntities(const TsDbBlockReference* ref)
+{
+    std::vector<TsDbObjectId> ids;
+    TsDbBlockTableRecord* block = nullptr;
+    if (tsdbOpenObject(block, ref->blockTableRecord(), TsDb::kForRead) != Tsrn::eOk)
+        return ids;
+    if (block->isFromExternalReference()) {
+        if (TsDbDatabase* xdb = block->xrefDatabase())
+            tsrnSpaceEntities(xdb, ids);
+    } else {
+        ids = block->entityIds(false);
+    }
+    block->close();
+    return ids;
+}
+
+struct NearestPick {
+    TsGePoint3d pick; // in world coordinates
+    double box;       // the pick box
+    double best;
+    bool found = false;
+    TsDbObjectId picked;
+    std::vector<TsDbObjectId> inner; // outermost first, below `picked`
+
+    // Looks at the entities under the transform (block to world); an entity
+    // inside a block reference is reached through it. True when one of them
+    // beat the best so far.
+    bool scan(const std::vector<TsDbObjectId>& ids, const TsGeMatrix3d& toWorld, int depth,
+              std::vector<TsDbObjectId>& hitPath)
+    {
+        bool improved = false;
+        const TsGePoint3d local = toWorld.inverse() * pick;
+        // The newest entity wins a tie, as the one drawn on top.
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+            TsDbEntity* e = nullptr;
+            if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
+                continue;
+            std::vector<TsGePoint3d> snaps;
+            std::vector<int> geomIds;
+            // A body answers near its edge at the marker of the line it draws nearest.
+            const std::intptr_t marker = markerNear(e, local, box);
+            if (e->getOsnapPoints(TsDb::kOsModeNear, marker, local, local, TsGeMatrix3d::kIdentity, snaps, geomIds) ==
+                Tsrn::eOk)
+                for (const TsGePoint3d& s : snaps) {
+                    const TsGePoint3d p = toWorld * s;
+                    const double d = std::hypot(p.x - pick.x, p.y - pick.y);
+                    if (d < best || (!found && d <= best)) {
+                        best = d;
+                        found = true;
+                        improved = true;
+                        hitPath = {*it};
+                    }
+                }
+            std::vector<TsDbObjectId> nested;
+            TsGeMatrix3d inner;
+            if (auto* ref = TsDbBlockReference::cast(e); ref != nullptr && depth < kMaxPickDepth) {
+                nested = shownEntities(ref);
+                inner = toWorld * ref->blockTransform();
+            }
+            e->close();
+            std::vector<TsDbObjectId> below;
+            if (!nested.empty() && scan(nested, inner, depth + 1, below)) {
+                improved = true;
+                hitPath = {*it};
+                hitPath.insert(hitPath.end(), below.begin(), below.end());
+            }
+        }
+        return improved;
+    }
+};
+
+} // namespace
+
+bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjectId>* nested)
 {
     TsDbDatabase* db = tsrnPickDatabase();
     if (point == nullptr || db == nullptr)
         return false;
-    const double box = pixelsInDrawingUnits("PICKBOX", 3);
     std::vector<TsDbObjectId> ids;
     if (!tsrnSpaceEntities(db, ids))
         return false;
-    const TsGePoint3d pick(point[0], point[1], point[2]);
-    double best = box;
-    bool found = false;
-    // The newest entity wins a tie, as the one drawn on top.
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
-        TsDbEntity* e = nullptr;
-        if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
-            continue;
-        std::vector<TsGePoint3d> snaps;
-        std::vector<int> geomIds;
-        if (e->getOsnapPoints(TsDb::kOsModeNear, 0, pick, pick, TsGeMatrix3d::kIdentity, snaps, geomIds) == Tsrn::eOk)
-            for (const TsGePoint3d& p : snaps) {
-                const double d = std::hypot(p.x - pick.x, p.y - pick.y);
-                if (d < best || (!found && d <= best)) {
-                    best = d;
-                    picked = *it;
-                    found = true;
-                }
-            }
-        e->close();
-    }
-    return found;
+    const double box = pixelsInDrawingUnits("PICKBOX", 3);
+    NearestPick near{TsGePoint3d(point[0], point[1], point[2]), box, box};
+    std::vector<TsDbObjectId> path;
+    near.scan(ids, TsGeMatrix3d::kIdentity, 0, path);
+    if (!near.found || path.empty())
+        return false;
+    picked = path.front();
+    if (nested != nullptr)
+        nested->assign(path.begin() + 1, path.end());
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <tsrn/TsRnCodes.h>
 #include <win/WinUser.h>
 
+#include <vector>
+
 // Runs a command with its answers, given as (type, value) pairs ended by 0: TSRT_STR
 // text, TSRT_SHORT/TSRT_LONG integers, TSRT_REAL reals, TSRT_POINT/TSRT_3DPOINT points
 // (or a TSRT_LB list of two or three numbers), TSRT_NONE or TSRT_NIL an Enter. The
@@ -38,5 +40,8 @@ int tsedOsnap(const double* point, const char* mode, double* result);
 
 class TsDbObjectId;
 // The entity of the current space that passes nearest the point within the pick box
-// (PICKBOX pixels at the current view size); false when none does.
-bool tsrnPickAt(const double* point, TsDbObjectId& picked);
+// (PICKBOX pixels at the current view size); false when none does. An entity shown
+// by a block reference (an attached reference's too) picks the block reference;
+// nested then names the entities below it, outermost first, down to the one hit
+// (empty when the hit is no nested entity).
+bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjectId>* nested = nullptr);

@@ -287,9 +287,24 @@ int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int, doubl
         start = gt + 1;
     }
     TsDbObjectId id;
-    if (!entityOfAnswer((handles.front() + point).c_str(), id))
-        return TSRT_ERROR;
     std::vector<TsDbObjectId> containers; // outermost first
+    // A point picks the innermost entity under it, inside block references too.
+    double at[3];
+    std::vector<TsDbObjectId> below;
+    if (handles.size() == 1 && text.find(',') != std::string::npos && tsrnParsePoint(text.c_str(), at) &&
+        tsrnPickAt(at, id, &below) && !below.empty()) {
+        for (const TsDbObjectId& inner : below) {
+            TsDbBlockReference* ref = nullptr;
+            if (tsdbOpenObject(ref, id, TsDb::kForRead) == Tsrn::eOk) {
+                xform = xform * ref->blockTransform();
+                ref->close();
+            }
+            containers.push_back(id);
+            id = inner;
+        }
+    } else if (!entityOfAnswer((handles.front() + point).c_str(), id)) {
+        return TSRT_ERROR;
+    }
     for (size_t i = 1; i < handles.size(); ++i) {
         const TsDbObjectId inner = nestedEntity(id, handles[i], xform);
         if (inner.isNull()) {

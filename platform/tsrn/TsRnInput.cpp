@@ -61,6 +61,13 @@ bool TsRnInput::takeUserBreak()
     return b;
 }
 
+bool TsRnInput::takeExpectFailure()
+{
+    const bool on = mExpectFailure;
+    mExpectFailure = false;
+    return on;
+}
+
 bool TsRnInput::runDirective(const std::string& text, std::string* error)
 {
     const size_t sp = text.find_first_of(" \t");
@@ -78,6 +85,10 @@ bool TsRnInput::runDirective(const std::string& text, std::string* error)
     }
     if (word == "break") {
         mUserBreak = true;
+        return true;
+    }
+    if (word == "fails") {
+        mExpectFailure = true;
         return true;
     }
     if (word == "message") {

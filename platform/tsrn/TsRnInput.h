@@ -63,7 +63,12 @@ public:
     void setUserBreak(bool on) { mUserBreak = on; }
     bool takeUserBreak();
 
-    // Runs a directive item ("answer ...", "break"). False for an unknown directive.
+    // "@fails": the script's next command is meant to fail (a refused save, say):
+    // its failure is reported and the script goes on; ending normally stops it.
+    void setExpectFailure(bool on) { mExpectFailure = on; }
+    bool takeExpectFailure();
+
+    // Runs a directive item ("answer ...", "break", "fails"). False for an unknown directive.
     bool runDirective(const std::string& text, std::string* error = nullptr);
 
 private:
@@ -72,5 +77,6 @@ private:
     bool mExhausted = false;
     bool mInputError = false;
     bool mUserBreak = false;
+    bool mExpectFailure = false;
     int mCancels = 0;
 };

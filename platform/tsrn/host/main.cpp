@@ -193,10 +193,17 @@ int main(int argc, char** argv)
                 break;   // Enter at the command prompt does nothing here
             TsRnOutput::instance().prompt("Command: " + item.text + "\n");
             std::string why;
+            const bool expectFailure = in.takeExpectFailure();
             const TsRnCommandRunner::Outcome o = TsRnCommandRunner::run(item.text, &why);
-            if (o == TsRnCommandRunner::kUnknown || o == TsRnCommandRunner::kFailed ||
-                o == TsRnCommandRunner::kRejected) {
+            const bool failed = o == TsRnCommandRunner::kUnknown || o == TsRnCommandRunner::kFailed ||
+                                o == TsRnCommandRunner::kRejected;
+            if (failed && expectFailure) {
+                TsRnOutput::instance().write("Failed as expected: " + (why.empty() ? item.text : why) + "\n");
+            } else if (failed) {
                 error("line " + std::to_string(item.line) + ": " + (why.empty() ? item.text + " failed" : why));
+                status = 1;
+            } else if (expectFailure) {
+                error("line " + std::to_string(item.line) + ": " + item.text + " was meant to fail");
                 status = 1;
             }
             break;

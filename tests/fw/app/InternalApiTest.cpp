@@ -196,10 +196,7 @@ TEST_F(InternalApi, OperationsOfPartsNotBuiltAnswerNotOffered)
         std::function<int()> call;
     };
     for (const Row& row : std::vector<Row>{
-             {"startXrefEdit", [&] { return api->startXrefEdit(db(), 0); }},
-             {"endXrefEdit", [&] { return api->endXrefEdit(0); }},
              {"externalizePart", [&] { return api->externalizePart(part.id()); }},
-             {"updateExternalConstraints", [&] { return api->updateExternalConstraints(0); }},
              {"setSuppressColor", [&] { return api->setSuppressColor(1, 0); }},
              {"getSuppressColor", [&] { return api->getSuppressColor(db()); }},
              {"loftLoopCrossSections", [&] { return api->loftLoopCrossSections(part.id(), ids); }},
@@ -212,6 +209,10 @@ TEST_F(InternalApi, OperationsOfPartsNotBuiltAnswerNotOffered)
         SCOPED_TRACE(row.slot);
         EXPECT_EQ(row.call(), TsMe::eNotSupported);
     }
+    // No reference is edited in place: ending one changes nothing; without the
+    // assembly setting there are no external constraints to bring along.
+    EXPECT_EQ(api->endXrefEdit(1), TsMe::eFail);
+    EXPECT_EQ(api->updateExternalConstraints(0), TsMe::eOk);
     // The design-table rows: nothing to list without a table.
     EXPECT_EQ(api->partTableVersions(part.id(), a, ids, b), TsMe::eWrongObject);
     EXPECT_EQ(api->versionName(part.id(), text), TsMe::eWrongObject);

@@ -12,6 +12,8 @@
 #include "depmgr/TsFwDepMgrStateTranslateParts.h"
 #include "depmgr/TsFwDepMgrStateXrefEdit.h"
 #include "depmgr/TsFwDepMgrStateXrefPartsOutOfDate.h"
+#include "params/TsFwExcelSpreadsheet.h"
+#include "params/TsFwMetaTable.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwXInPlaceEdit.h"
 #include "part/TsFwXOpenToEdit.h"
@@ -383,4 +385,85 @@ TEST_F(XrefStates, APartOfAReferenceIsEditedInPlaceThroughThePartProtocol)
     EXPECT_EQ(open->isEditable(again), TsMe::eSingleDocument);
     one.resval.rint = 0;
     tsedSetVar("SDI", &one);
+}
+
+// A table-driven part of a reference has its design table read when its edit
+// in place starts; the table here links a workbook that is missing, so the
+// read leaves a conflict behind. A table already read is left alone.
+TEST_F(XrefStates, TheDesignTableOfAReferencePartIsReadWhenItsEditStarts)
+{
+    saveReference("a.dwg");
+    const TsDbObjectId block = attach("a.dwg");
+    const TsDbObjectId part = referencedPart(block);
+    TsDbDatabase* xdb = part.database();
+    settle();
+    TsDbObjectId link, table;
+    {
+        auto* sheet = new TsFwExcelSpreadsheet;
+        ASSERT_EQ(xdb->addTsDbObject(link, sheet), Tsrn::eOk);
+        sheet->close();
+        auto* t = new TsFwMetaTable(DbRef<TsFwSpreadsheet>(link), 1, 1);
+        ASSERT_EQ(xdb->addTsDbObject(table, t), Tsrn::eOk);
+        t->close();
+        TsMeWriteAccess access(part);
+        ASSERT_EQ(TsFwPart::cast(access.object())->attachTable(DbRef<TsFwMetaTable>(table)), Fw::eOk);
+    }
+    const auto conflict = [&] { return TsFwMetaTable::cast(tsmePeekObject(table))->hasConflict(); };
+    ASSERT_EQ(conflict(), 0);
+    auto* edit = TsMeXInPlaceEdit::cast(TsFwPart::desc()->queryX(TsMeXInPlaceEdit::desc()));
+    ASSERT_NE(edit, nullptr);
+    TsDbObjectIdArray path{part};
+    ASSERT_EQ(edit->startEdit(path, false), TsMe::eOk);
+    EXPECT_EQ(conflict(), 1) << "the table was read";
+    ASSERT_EQ(edit->endEdit(path, false), TsMe::eOk);
+}
+
+// The part a reference had active in its own drawing is active there again when
+// the edit in place of that part ends; without one, the drawing waits for one.
+TEST_F(XrefStates, TheReferencesOwnActivePartComesBackWhenTheEditEnds)
+{
+    saveReference("a.dwg");
+    const TsDbObjectId block = attach("a.dwg");
+    TsDbObjectId part = referencedPart(block);
+    TsDbDatabase* xdb = part.database();
+    settle();
+    auto* edit = TsMeXInPlaceEdit::cast(TsFwPart::desc()->queryX(TsMeXInPlaceEdit::desc()));
+    ASSERT_NE(edit, nullptr);
+    const auto activeOf = [&] {
+        return DbRef<TsFwAppl>(TsFwAppl::getAppl(xdb).id(), TsDb::kForRead)->activePartInst().part().id();
+    };
+    const auto ownState = [&] {
+        return DbRef<TsFwDepMgr>(TsFwAppl::getDepMgr(xdb).id(), TsDb::kForRead)->modelState();
+    };
+    for (bool activeBefore : {true, false}) {
+        SCOPED_TRACE(activeBefore);
+        {
+            DbRef<TsFwAppl> own(TsFwAppl::getAppl(xdb).id(), TsDb::kForWrite);
+            own->clearActivePart();
+            if (activeBefore)
+                own->setActivePart(DbRef<TsFwPart>(part));
+        }
+        {
+            DbRef<TsFwDepMgr> m(TsFwAppl::getDepMgr(xdb).id(), TsDb::kForWrite);
+            auto* stable = new TsFwDepMgrStateStable(DbRef__TsFwDepMgr(m.id()));
+            if (m->changeState(stable) != Fw::eOk)
+                delete stable;
+        }
+        TsDbObjectIdArray path{part};
+        ASSERT_EQ(edit->startEdit(path, false), TsMe::eOk);
+        ASSERT_EQ(activeOf(), part);
+        // Saved: the reference's file keeps what its drawing has active.
+        TsMeDatabase::dirty(xdb);
+        ASSERT_EQ(edit->endEdit(path, true), TsMe::eOk);
+        EXPECT_EQ(TsMeService::currentDoc().getActiveXref(), nullptr);
+        part = referencedPart(block);
+        xdb = part.database();
+        ASSERT_NE(xdb, nullptr);
+        if (activeBefore) {
+            EXPECT_EQ(activeOf(), part);
+            EXPECT_NE(ownState(), FwModelState::PartInstInvalid);
+        } else {
+            EXPECT_TRUE(activeOf().isNull());
+        }
+    }
 }

@@ -546,6 +546,44 @@ TEST_F(Documents, ObjectsArePickedAtAPointWithinThePickBox)
     EXPECT_EQ(handleOfLast(), circle);
 }
 
+// A point on an entity a block reference shows picks the reference; the nested
+// pick names the entity inside the block, with the reference as its container
+// and the block's transform.
+TEST_F(Documents, APointInsideABlockReferencePicksTheReferenceAndNestedTheEntity)
+{
+    ASSERT_EQ(run("LINE 0,0 10,0 \"\""), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("BLOCK B 0,0 L \"\""), TsRnCommandRunner::kEnded);
+    ASSERT_EQ(run("INSERT B 100,50 2 \"\" 0"), TsRnCommandRunner::kEnded);
+    const std::string insert = handleOfLast();
+    tds_name ent;
+    double pt[3];
+    double xform[4][4];
+    resbuf* containers = nullptr;
+    TsDbObjectId id;
+    // The line runs from 100,50 to 120,50 in the drawing.
+    answers("114,50.01\n114,50.01\n105,60\n");
+    ASSERT_EQ(tsedEntSel("Select object: ", ent, pt), TSRT_NORM);
+    tsdbGetObjectId(id, ent);
+    EXPECT_EQ(id.handle().toString(), insert);
+    ASSERT_EQ(tsedNEntSelP("Select object: ", ent, pt, 0, xform, &containers), TSRT_NORM);
+    tsdbGetObjectId(id, ent);
+    EXPECT_NE(id.handle().toString(), insert);
+    TsDbLine* line = nullptr;
+    ASSERT_EQ(tsdbOpenObject(line, id, TsDb::kForRead), Tsrn::eOk) << "the line inside the block";
+    EXPECT_NEAR(line->endPoint().x, 10, 1e-9);
+    line->close();
+    ASSERT_NE(containers, nullptr);
+    TsDbObjectId outer;
+    tsdbGetObjectId(outer, containers->resval.rlname);
+    EXPECT_EQ(outer.handle().toString(), insert);
+    EXPECT_EQ(containers->rbnext, nullptr);
+    tsutRelRb(containers);
+    EXPECT_DOUBLE_EQ(xform[0][0], 2.0);
+    EXPECT_DOUBLE_EQ(xform[0][3], 100.0);
+    // Nothing of the block passes near this point.
+    EXPECT_EQ(tsedNEntSelP("Select object: ", ent, pt, 0, xform, &containers), TSRT_ERROR);
+}
+
 namespace {
 class SaveVeto : public TsEditorReactor {
 public:

@@ -199,6 +199,20 @@ TEST(Program, SaveReopenListAndUndoAcrossCommands)
     EXPECT_NE(r.out.find("UNDOCTL = 5 (read only)"), std::string::npos);
 }
 
+// "@fails" marks the next command as meant to fail: its failure is shown and the
+// script goes on; a marked command that ends normally stops the script.
+TEST(Program, AFailureTheScriptExpectsLetsItGoOn)
+{
+    ProgramRun r = runTsrn("-", "@fails\nFROBNICATE\nLINE 0,0 1,1 \"\"\nLIST ALL \"\"\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("Failed as expected: Unknown command \"FROBNICATE\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("LINE  "), std::string::npos) << "the script went on";
+    r = runTsrn("-", "@fails\nLINE 0,0 1,1 \"\"\nLIST ALL \"\"\n");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("was meant to fail"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Command: LIST"), std::string::npos) << "the script stopped";
+}
+
 TEST(Program, BadInputGivesAMessageANonZeroExitAndDamagesNothing)
 {
     TempDir dir;

@@ -27,6 +27,7 @@
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeQueues.h>
 #include <tsme/TsMeScope.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -391,8 +392,9 @@ TEST_F(PartClone, CloneAndAddToMapOutsideACloneDoesNothing)
 }
 
 // An object cloned before under another owner is cloned afresh under the
-// running clone's owner; the earlier clone is erased when the clone ends.
-TEST_F(PartClone, CloneAndAddToMapUnderAnotherOwnerClonesAfreshAndDropsTheEarlierClone)
+// running clone's owner; the earlier clone is erased when the clone ends. In an
+// insert the earlier clone is erased when the command ends.
+TEST_F(PartClone, CloneAndAddToMapUnderAnotherOwnerOrInAnInsertDropsTheEarlierClone)
 {
     const auto addLine = [&](const TsDbObjectId& owner) {
         auto* line = new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0));
@@ -436,6 +438,23 @@ TEST_F(PartClone, CloneAndAddToMapUnderAnotherOwnerClonesAfreshAndDropsTheEarlie
     TsFwEditorReactor::endDeepClone();
     EXPECT_TRUE(earlier.isErased());
     EXPECT_FALSE(result.isErased());
+
+    // An insert keeps no second clone: the answer is empty and the earlier
+    // clone goes when the command ends.
+    const TsDbObjectId inserted = addLine(blockId);
+    TsDbIdMapping insertMap(db(), db(), TsDb::kDcInsert);
+    insertMap.assign(TsDbIdPair(source, inserted, true));
+    TsFwEditorReactor::beginDeepClone(TsDb::kDcInsert, &insertMap);
+    ASSERT_EQ(tsdbOpenObject(ms, blockId, TsDb::kForWrite), Tsrn::eOk);
+    TsFwEditorReactor::dcOwner(ms);
+    TsDbObjectId none = source;
+    EXPECT_EQ(TsFwPart::cloneAndAddToMap(source, none), Tsrn::eOk);
+    ms->close();
+    TsFwEditorReactor::endDeepClone();
+    EXPECT_TRUE(none.isNull());
+    EXPECT_FALSE(inserted.isErased());
+    tsmeRunEndOfCommandQueue();
+    EXPECT_TRUE(inserted.isErased());
 }
 
 TEST_F(PartClone, ACopiedFeatureKeepsItsEditability)

@@ -266,6 +266,9 @@ Tsrn::ErrorStatus TsFwPart::cloneAndAddToMap(const TsDbObjectId& source, TsDbObj
         }
         if (TsFwEditorReactor::dcPrimary() == 0 || ownerOf(earlier) == owner->objectId())
             return Tsrn::eOk;
+        // The earlier clone stands under another owner: the object is cloned
+        // afresh under this one, and the earlier clone goes when the clone ends.
+        TsFwEditorReactor::addDeepClonePair(source, earlier);
         map->del(source);
     }
     TsDbObject* x = nullptr;

@@ -29,6 +29,9 @@ Tsrn::ErrorStatus TsFwPart::wblockClone(TsRxObject* owner, TsDbObject*& clone, T
     const TsDb::DeepCloneType t = TsFwEditorReactor::dcContext();
     if (TsFwEditorReactor::dcInProgress() && (t == TsDb::kDcInsert || t == TsDb::kDcInsertCopy)) {
         // The host inserts a drawing's entities with their hard pointers.
+        // The replication at the insert's end clones into the same owner.
+        TsFwEditorReactor::dcOwner(TsDbObject::cast(owner));
+        TsFwEditorReactor::dcSetPrimary(isPrimary);
         const Tsrn::ErrorStatus es = TsDbBody::wblockClone(owner, clone, idMap, isPrimary);
         if (es == Tsrn::eOk && clone != nullptr)
             markInserted(clone, idMap.destDb());

@@ -10,6 +10,7 @@
 #include "sketch/SketchResolverDb.h"
 #include "sketch/SketchSolve.h"
 
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeAuditContext.h>
@@ -132,10 +133,15 @@ Fw::Status TsFwConstrainedSketch::compute(const TsFwComputeContext& context)
 
 int TsFwConstrainedSketch::makeActive(const TsGeMatrix3d& partInstance, const TsDbObjectId&, int, int)
 {
+    // The host entities of a part held in a block lie beside it, in the
+    // block's coordinates: the block's reference places them, not the group.
+    bool inBlock = false;
+    if (const TsDbObject* part = tsmePeekObject(partId()); part != nullptr && part->database() != nullptr)
+        inBlock = part->ownerId() != part->database()->modelSpaceId();
     DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
     if (group.isOpen()) {
         group->backup();
-        group->setPartInstanceTrans(partInstance);
+        group->setPartInstanceTrans(inBlock ? TsGeMatrix3d() : partInstance);
     }
     return 0;
 }

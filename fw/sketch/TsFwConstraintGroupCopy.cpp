@@ -1,4 +1,5 @@
 // Moving a constraint group as a whole and copying it.
+#include "app/TsFwEditorReactor.h"
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstrainedSegmentedSpline.h"
@@ -117,8 +118,13 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
         resolver->addPair(DbRef<TsMeObject>(id), DbRef<TsMeObject>(nodes[i].id()));
     }
     // A record copied from its source: nonzero when it finished itself.
+    // Whether the source shows host entities: an insert drops the clones the
+    // host made of them, and the copy makes its own.
+    bool shown = false;
     const auto copyRecord = [&](const TsDbObjectId& source, TsDbObjectId& copy) {
         DbRef<TsFwVirtualGeometry> record(source, TsDb::kForRead);
+        if (DbRef<TsDbEntity> entity; record.isOpen() && record->sketchEntity(entity) == Fw::eOk && !entity.isNull())
+            shown = true;
         TsDbObject* r = record.isOpen() ? cloneOf(record.get(), db, copy) : nullptr;
         auto* v = TsFwVirtualGeometry::cast(r);
         const int done = v != nullptr ? v->replicateVirtualGeometry(resolver, *record.get()) : 0;
@@ -183,6 +189,10 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
     for (const TsDbObjectId& id : made)
         group->addGraphNode(id);
     group->regenDimensionSystem();
+    const TsDb::DeepCloneType kind = TsFwEditorReactor::dcContext();
+    const TsDbObject* owner = TsFwEditorReactor::dcOwner();
+    if (shown && owner != nullptr && (kind == TsDb::kDcInsert || kind == TsDb::kDcInsertCopy))
+        group->unblank(owner->objectId(), TsDbObjectId());
     group->close();
     resolver->addPair(DbRef<TsMeObject>(groupId), DbRef<TsMeObject>(objectId()));
     *copy = DbRef<TsFwConstraintGroup>(groupId);

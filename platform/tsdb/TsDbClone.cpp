@@ -353,6 +353,42 @@ Tsrn::ErrorStatus TsDbDatabase::wblockCloneObjects(const std::vector<TsDbObjectI
     return es;
 }
 
+namespace {
+
+// Extended-data handles (group code 1005) of a clone name the clones of the
+// objects they named, as the clone's references do; a handle of an object
+// that was not cloned stays as it is.
+void translateXDataHandles(TsDbObject* clone, TsDbIdMapping& idMap)
+{
+    TsDbDatabase* from = idMap.origDb();
+    if (from == nullptr)
+        return;
+    for (const std::string& app : clone->xDataApps()) {
+        ResBufList list = clone->xData(app.c_str());
+        bool changed = false;
+        for (TsResBufItem& item : list.items()) {
+            if (item.code != 1005 || !item.isString())
+                continue;
+            const TsDbHandle handle = TsDbHandle::fromString(item.asString().c_str());
+            TsDbObjectId source;
+            if (handle == TsDbHandle() || from->getTsDbObjectId(source, false, handle) != Tsrn::eOk)
+                continue;
+            TsDbIdPair pair(source, TsDbObjectId(), false);
+            if (!idMap.compute(pair) || pair.value().isNull() || pair.value() == source)
+                continue;
+            item.value = pair.value().handle().toString();
+            changed = true;
+        }
+        // The clone carries the section already: its application is the
+        // destination's too.
+        TsDbDatabase* to = clone->database();
+        if (changed && to != nullptr && (!to->regAppId(app.c_str()).isNull() || to->registerApp(app.c_str())))
+            clone->setXData(list);
+    }
+}
+
+} // namespace
+
 Tsrn::ErrorStatus TsDbDatabase::translateClones(TsDbIdMapping& idMap)
 {
     Tsrn::ErrorStatus status = Tsrn::eOk;
@@ -379,6 +415,8 @@ Tsrn::ErrorStatus TsDbDatabase::translateClones(TsDbIdMapping& idMap)
             // The clone's owner was settled when it was placed; keep it.
             if (clone->ownerId().isNull() && !owner.isNull())
                 clone->setOwnerId(owner);
+            if (es == Tsrn::eOk)
+                translateXDataHandles(clone, idMap);
         }
         clone->close();
         if (es != Tsrn::eOk) {

@@ -1,6 +1,8 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeStatus.h>
 
 #include <cmath>
 
@@ -38,7 +40,41 @@ Tsrn::ErrorStatus TsFwDatumOrientedPlane::setTransform(const TsGeMatrix3d& m)
     return Tsrn::eOk;
 }
 
+Fw::Status TsFwDatumOrientedPlane::transformBy(const TsGeMatrix3d& xform)
+{
+    TsGeMatrix3d moved = xform * mPlacement;
+    if (!finiteMatrix(moved))
+        return Fw::eBadInput;
+    for (int c = 0; c < 3; ++c) {
+        const double len = std::sqrt(moved(0, c) * moved(0, c) + moved(1, c) * moved(1, c) + moved(2, c) * moved(2, c));
+        if (!(len > 0.0))
+            return Fw::eBadInput;
+        for (int r = 0; r < 3; ++r)
+            moved(r, c) /= len;
+    }
+    assertWriteEnabled();
+    mPlacement = moved;
+    return Fw::eOk;
+}
+
 Fw::Status TsFwDatumOrientedPlane::compute(const TsFwComputeContext& context) { return TsFwFeature::compute(context); }
+
+int TsFwDatumOrientedPlane::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    const int st = TsFwDatumFeat::replicateFrom(source, resolver);
+    const auto* plane = TsFwDatumOrientedPlane::cast(&source);
+    if (st != TsMe::eOk || plane == nullptr)
+        return st;
+    const auto input = [&](const TsDbObjectId& id) {
+        return resolver != nullptr && !id.isNull() ? resolver->refNewInput(DbRef<TsMeDGrNode>(id)).id() : id;
+    };
+    mWorkPlane = input(plane->mWorkPlane);
+    mWorkAxis = input(plane->mWorkAxis);
+    mAxisType = plane->mAxisType;
+    mFlags = plane->mFlags;
+    mPlacement = plane->mPlacement;
+    return TsMe::eOk;
+}
 
 Tsrn::ErrorStatus TsFwDatumOrientedPlane::dwgOutFields(TsDbDwgFiler* filer) const
 {

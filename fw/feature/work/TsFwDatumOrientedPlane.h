@@ -25,7 +25,13 @@ public:
     // not finite; a degenerate placement is kept: the sketch on it refuses it.
     Tsrn::ErrorStatus setTransform(const TsGeMatrix3d& m);
 
+    // The placement follows its part when the part is moved, turned or
+    // scaled: a scaling moves the origin and keeps the axes of unit length.
+    Fw::Status transformBy(const TsGeMatrix3d& xform) override;
     Fw::Status compute(const TsFwComputeContext& context) override;
+    // A copy lies where its source lies, on the copies of its work plane and
+    // axis when they were copied too.
+    int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

@@ -22,9 +22,12 @@
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeQueues.h>
 #include <tsme/TsMeScope.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -386,6 +389,72 @@ TEST_F(PartClone, CloneAndAddToMapOutsideACloneDoesNothing)
     EXPECT_EQ(TsFwPart::cloneAndAddToMap(part.id(), result), Tsrn::eOk);
     EXPECT_EQ(result, part.id());
     EXPECT_EQ(partsOf(*db()).size(), 1u);
+}
+
+// An object cloned before under another owner is cloned afresh under the
+// running clone's owner; the earlier clone is erased when the clone ends. In an
+// insert the earlier clone is erased when the command ends.
+TEST_F(PartClone, CloneAndAddToMapUnderAnotherOwnerOrInAnInsertDropsTheEarlierClone)
+{
+    const auto addLine = [&](const TsDbObjectId& owner) {
+        auto* line = new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0));
+        TsDbBlockTableRecord* btr = nullptr;
+        EXPECT_EQ(tsdbOpenObject(btr, owner, TsDb::kForWrite), Tsrn::eOk);
+        TsDbObjectId id;
+        EXPECT_EQ(btr->appendTsDbEntity(id, line), Tsrn::eOk);
+        line->close();
+        btr->close();
+        return id;
+    };
+    TsDbBlockTable* table = nullptr;
+    ASSERT_EQ(db()->getBlockTable(table, TsDb::kForWrite), Tsrn::eOk);
+    auto* block = new TsDbBlockTableRecord;
+    block->setName("B");
+    TsDbObjectId blockId;
+    ASSERT_EQ(table->add(blockId, block), Tsrn::eOk);
+    block->close();
+    table->close();
+    const TsDbObjectId source = addLine(db()->modelSpaceId());
+    const TsDbObjectId earlier = addLine(blockId);
+    TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+    map.assign(TsDbIdPair(source, earlier, true));
+    TsFwEditorReactor::beginDeepClone(TsDb::kDcCopy, &map);
+    TsDbObject* ms = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+    TsFwEditorReactor::dcOwner(ms);
+    TsDbObjectId result;
+    EXPECT_EQ(TsFwPart::cloneAndAddToMap(source, result), Tsrn::eOk);
+    ms->close();
+    ASSERT_FALSE(result.isNull());
+    EXPECT_NE(result, earlier);
+    {
+        TsDbObject* made = nullptr;
+        ASSERT_EQ(tsdbOpenObject(made, result, TsDb::kForRead), Tsrn::eOk);
+        EXPECT_EQ(made->ownerId(), db()->modelSpaceId());
+        made->close();
+    }
+    EXPECT_FALSE(earlier.isErased());
+    EXPECT_EQ(db()->translateClones(map), Tsrn::eOk); // the clone ends
+    TsFwEditorReactor::endDeepClone();
+    EXPECT_TRUE(earlier.isErased());
+    EXPECT_FALSE(result.isErased());
+
+    // An insert keeps no second clone: the answer is empty and the earlier
+    // clone goes when the command ends.
+    const TsDbObjectId inserted = addLine(blockId);
+    TsDbIdMapping insertMap(db(), db(), TsDb::kDcInsert);
+    insertMap.assign(TsDbIdPair(source, inserted, true));
+    TsFwEditorReactor::beginDeepClone(TsDb::kDcInsert, &insertMap);
+    ASSERT_EQ(tsdbOpenObject(ms, blockId, TsDb::kForWrite), Tsrn::eOk);
+    TsFwEditorReactor::dcOwner(ms);
+    TsDbObjectId none = source;
+    EXPECT_EQ(TsFwPart::cloneAndAddToMap(source, none), Tsrn::eOk);
+    ms->close();
+    TsFwEditorReactor::endDeepClone();
+    EXPECT_TRUE(none.isNull());
+    EXPECT_FALSE(inserted.isErased());
+    tsmeRunEndOfCommandQueue();
+    EXPECT_TRUE(inserted.isErased());
 }
 
 TEST_F(PartClone, ACopiedFeatureKeepsItsEditability)

@@ -334,6 +334,39 @@ TEST(SketchFeature, MovingThePlaneAnswersTheGroup)
     EXPECT_TRUE(f.groupPlacement() == shift);
 }
 
+// A part's move carries the sketch plane along (the profile is placed by it);
+// a scaling moves its origin and keeps its axes of unit length; a matrix that
+// is not finite changes nothing.
+TEST(SketchFeature, ThePlaneFollowsItsPartsTransform)
+{
+    SketchPartFixture f;
+    const auto transform = [&](const TsGeMatrix3d& m) {
+        return f.with<TsFwDatumOrientedPlane>(f.plane, [&](TsFwDatumOrientedPlane* p) { return p->transformBy(m); });
+    };
+    const auto placement = [&] {
+        DbRef<TsFwDatumOrientedPlane> p(f.plane, TsDb::kForRead);
+        return p->getTransform();
+    };
+    TsGeMatrix3d shift;
+    shift.entry[0][3] = 100, shift.entry[1][3] = 50;
+    EXPECT_EQ(transform(shift), Fw::eOk);
+    EXPECT_TRUE(placement() == shift * placed());
+    TsGeMatrix3d twice;
+    twice.setToScaling(2.0, TsGePoint3d());
+    EXPECT_EQ(transform(twice), Fw::eOk);
+    const TsGeMatrix3d scaled = placement();
+    EXPECT_DOUBLE_EQ(scaled(0, 3), 220.0);
+    EXPECT_DOUBLE_EQ(scaled(1, 3), 140.0);
+    EXPECT_DOUBLE_EQ(scaled(2, 3), 60.0);
+    EXPECT_DOUBLE_EQ(scaled(1, 0), 1.0); // the turned x axis, still of unit length
+    EXPECT_DOUBLE_EQ(scaled(0, 1), -1.0);
+    EXPECT_DOUBLE_EQ(scaled(2, 2), 1.0);
+    TsGeMatrix3d bad;
+    bad.entry[0][3] = std::nan("");
+    EXPECT_EQ(transform(bad), Fw::eBadInput);
+    EXPECT_TRUE(placement() == scaled);
+}
+
 TEST(SketchFeature, TheCommonSketchOfTwo)
 {
     SketchPartFixture f;

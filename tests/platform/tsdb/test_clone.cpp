@@ -294,6 +294,46 @@ TEST(Clone, WblockOfSelectedEntities)
     ms->close();
 }
 
+// Extended-data handles (1005) of a written entity name the clones of what
+// they named; a handle of an object left behind stays as it was.
+TEST(Clone, WblockTranslatesExtendedDataHandlesOfClonedObjects)
+{
+    TsDbDatabase db;
+    ASSERT_TRUE(db.registerApp("APP"));
+    TsDbObjectId a = addMarker(&db, 1), b = addMarker(&db, 2), c = addMarker(&db, 3);
+    {
+        TsDbEntity* e = nullptr;
+        ASSERT_EQ(tsdbOpenObject(e, a, TsDb::kForWrite), Tsrn::eOk);
+        ResBufList x;
+        x.append(1001, std::string("APP"));
+        x.append(1005, b.handle().toString());
+        x.append(1005, c.handle().toString());
+        x.append(1000, std::string("kept"));
+        ASSERT_EQ(e->setXData(x), Tsrn::eOk);
+        e->close();
+    }
+    TsDbDatabase* out = nullptr;
+    ASSERT_EQ(db.wblock(out, std::vector<TsDbObjectId>{a, b}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> owned(out);
+    TsDbBlockTableRecord* ms = openRead<TsDbBlockTableRecord>(out->modelSpaceId());
+    ASSERT_EQ(ms->entityIds().size(), 2u);
+    TsDbObjectId aClone, bClone;
+    for (const TsDbObjectId& id : ms->entityIds()) {
+        TestMarker* m = openRead<TestMarker>(id);
+        (m->tag == 1 ? aClone : bClone) = id;
+        m->close();
+    }
+    ms->close();
+    TsDbEntity* e = openRead<TsDbEntity>(aClone);
+    const ResBufList x = e->xData("APP");
+    e->close();
+    ASSERT_EQ(x.items().size(), 4u);
+    EXPECT_EQ(x.items()[1].asString(), bClone.handle().toString());
+    EXPECT_NE(bClone.handle(), b.handle());
+    EXPECT_EQ(x.items()[2].asString(), c.handle().toString());
+    EXPECT_EQ(x.items()[3].asString(), "kept");
+}
+
 TEST(Purge, KeepsOnlyObjectsNothingPointsTo)
 {
     TsDbDatabase db;

@@ -216,7 +216,7 @@ Tsrn::ErrorStatus TsDbGeomRes::dwgInFields(TsDbDwgFiler* filer)
 
 int TsDbCurveRes::endPoints(TsGePoint3d&, TsGePoint3d&, const TsDbObject*, TsRfContext*)
 {
-    return TsMe::eNoEndPoints;
+    return TsRf::eNoEndPoints;
 }
 
 TsRfInsAdjuster::TsRfInsAdjuster(const TsGeMatrix3d& transform) : mTransform(std::make_unique<TsGeMatrix3d>(transform))

@@ -18,6 +18,17 @@
 #include <memory>
 #include <vector>
 
+// Engine statuses (TsMe::Status values) that resolvers answer besides those
+// of the engine's own table.
+namespace TsRf {
+enum Status : int {
+    eNoMemory = 6,        // an allocation failed
+    eNoEndPoints = 1014,  // the geometry has no end points (an unbounded curve)
+    eNullReference = 1027, // a reference needed for the answer is null
+    eExcluded = 1032      // the referenced object is excluded
+};
+} // namespace TsRf
+
 class TsDbDatabase;
 class TsGeEntity3d;
 class TsGeMatrix3d;
@@ -97,7 +108,7 @@ private:
 class TsDbCurveRes : public TsDbGeomRes {
     TSRX_DECLARE_MEMBERS(TsDbCurveRes);
 
-    // The base: the curve has no end points (TsMe::eNoEndPoints).
+    // The base: the curve has no end points (TsRf::eNoEndPoints).
     virtual int endPoints(TsGePoint3d& start, TsGePoint3d& end, const TsDbObject* object, TsRfContext* context);
 
 protected:

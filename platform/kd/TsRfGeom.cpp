@@ -145,7 +145,7 @@ void TsRfGeom::transformBy(const TsGeMatrix3d& m)
     mGeometry.majorAxis.transformBy(m);
 }
 
-Tsrn::ErrorStatus TsRfGeom::write(TsDbDwgFiler* filer) const
+Tsrn::ErrorStatus TsRfGeom::write(TsDbDwgFiler* filer, int scopeVersion) const
 {
     filer->writeInt32(mKind);
     filer->writeString(mResolver);
@@ -161,15 +161,19 @@ Tsrn::ErrorStatus TsRfGeom::write(TsDbDwgFiler* filer) const
     filer->writeVector3d(mGeometry.normal);
     filer->writeVector3d(mGeometry.majorAxis);
     filer->writeBool(mDetached);
-    filer->writeSoftPointerId(mResolverObject);
-    filer->writeDouble(mGeometry.startAngle);
-    filer->writeDouble(mGeometry.endAngle);
-    const Tsrn::ErrorStatus es = writeOwn(filer);
+    if (scopeVersion >= 2) {
+        filer->writeSoftPointerId(mResolverObject);
+        filer->writeDouble(mGeometry.startAngle);
+        filer->writeDouble(mGeometry.endAngle);
+    }
+    const Tsrn::ErrorStatus es = writeOwn(filer, scopeVersion);
     return es != Tsrn::eOk ? es : filer->filerStatus();
 }
 
-Tsrn::ErrorStatus TsRfGeom::read(TsDbDwgFiler* filer, std::unique_ptr<TsRfGeom>& out)
+Tsrn::ErrorStatus TsRfGeom::read(TsDbDwgFiler* filer, std::unique_ptr<TsRfGeom>& out, int scopeVersion)
 {
+    if (scopeVersion < 1 || scopeVersion > kCurrentScopeVersion)
+        return Tsrn::eInvalidInput; // a layout this library does not know
     std::int32_t kind = 0;
     if (filer->readInt32(&kind) != Tsrn::eOk)
         return filer->filerStatus();
@@ -221,16 +225,18 @@ Tsrn::ErrorStatus TsRfGeom::read(TsDbDwgFiler* filer, std::unique_ptr<TsRfGeom>&
     filer->readVector3d(&g.majorAxis);
     filer->readBool(&ref->mDetached);
     TsDbSoftPointerId resolverObject;
-    filer->readSoftPointerId(&resolverObject);
-    filer->readDouble(&g.startAngle);
-    filer->readDouble(&g.endAngle);
+    if (scopeVersion >= 2) {
+        filer->readSoftPointerId(&resolverObject);
+        filer->readDouble(&g.startAngle);
+        filer->readDouble(&g.endAngle);
+    }
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
     ref->mResolverObject = TsDbObjectId(resolverObject);
     if (!finite(g.start) || !finite(g.end) || !finite(g.normal) || !finite(g.majorAxis) || !std::isfinite(g.radius) ||
         !std::isfinite(g.ratio) || !std::isfinite(g.startAngle) || !std::isfinite(g.endAngle))
         return Tsrn::eInvalidInput;
-    const Tsrn::ErrorStatus es = ref->readOwn(filer);
+    const Tsrn::ErrorStatus es = ref->readOwn(filer, scopeVersion);
     if (es != Tsrn::eOk)
         return es;
     out = std::move(ref);
@@ -240,6 +246,20 @@ Tsrn::ErrorStatus TsRfGeom::read(TsDbDwgFiler* filer, std::unique_ptr<TsRfGeom>&
 void TsRfGeom::registerResolver(const std::string& name, Resolver resolver) { resolvers()[name] = std::move(resolver); }
 
 void TsRfGeom::unregisterResolver(const std::string& name) { resolvers().erase(name); }
+
+namespace {
+Tsrn::ErrorStatus readLine(TsDbDwgFiler* filer, std::unique_ptr<TsRfLine>& out, int scopeVersion)
+{
+    std::unique_ptr<TsRfGeom> line;
+    const Tsrn::ErrorStatus es = TsRfGeom::read(filer, line, scopeVersion);
+    if (es != Tsrn::eOk)
+        return es;
+    if (line->kind() != TsRfGeom::kLine)
+        return Tsrn::eInvalidInput;
+    out.reset(static_cast<TsRfLine*>(line.release()));
+    return Tsrn::eOk;
+}
+} // namespace
 
 TsRfPointLine::TsRfPointLine(const TsRfPointLine& other)
     : TsRfGeom(other), mLine(other.mLine ? std::make_unique<TsRfLine>(*other.mLine) : nullptr), mType(other.mType)
@@ -268,16 +288,16 @@ bool TsRfPointLine::evaluate()
     return true;
 }
 
-Tsrn::ErrorStatus TsRfPointLine::writeOwn(TsDbDwgFiler* filer) const
+Tsrn::ErrorStatus TsRfPointLine::writeOwn(TsDbDwgFiler* filer, int scopeVersion) const
 {
     filer->writeInt32(mType);
     filer->writeBool(mLine != nullptr);
     if (mLine)
-        return mLine->write(filer);
+        return mLine->write(filer, scopeVersion);
     return filer->filerStatus();
 }
 
-Tsrn::ErrorStatus TsRfPointLine::readOwn(TsDbDwgFiler* filer)
+Tsrn::ErrorStatus TsRfPointLine::readOwn(TsDbDwgFiler* filer, int scopeVersion)
 {
     std::int32_t type = 0;
     bool hasLine = false;
@@ -290,29 +310,9 @@ Tsrn::ErrorStatus TsRfPointLine::readOwn(TsDbDwgFiler* filer)
     mType = type;
     if (!hasLine)
         return Tsrn::eOk;
-    std::unique_ptr<TsRfGeom> line;
-    const Tsrn::ErrorStatus es = TsRfGeom::read(filer, line);
-    if (es != Tsrn::eOk)
-        return es;
-    if (line->kind() != kLine)
-        return Tsrn::eInvalidInput;
-    mLine.reset(static_cast<TsRfLine*>(line.release()));
-    return Tsrn::eOk;
+    return readLine(filer, mLine, scopeVersion);
 }
 
-namespace {
-Tsrn::ErrorStatus readLine(TsDbDwgFiler* filer, std::unique_ptr<TsRfLine>& out)
-{
-    std::unique_ptr<TsRfGeom> line;
-    const Tsrn::ErrorStatus es = TsRfGeom::read(filer, line);
-    if (es != Tsrn::eOk)
-        return es;
-    if (line->kind() != TsRfGeom::kLine)
-        return Tsrn::eInvalidInput;
-    out.reset(static_cast<TsRfLine*>(line.release()));
-    return Tsrn::eOk;
-}
-} // namespace
 
 TsRfPointLnUBLn::TsRfPointLnUBLn(const TsRfPointLnUBLn& other)
     : TsRfGeom(other), mOther(other.mOther ? std::make_unique<TsRfLine>(*other.mOther) : nullptr),
@@ -376,7 +376,7 @@ bool TsRfPointLnUBLn::evaluate()
     return place();
 }
 
-Tsrn::ErrorStatus TsRfPointLnUBLn::writeOwn(TsDbDwgFiler* filer) const
+Tsrn::ErrorStatus TsRfPointLnUBLn::writeOwn(TsDbDwgFiler* filer, int scopeVersion) const
 {
     filer->writeInt32(mType);
     filer->writeBool(mOtherReversed);
@@ -384,11 +384,11 @@ Tsrn::ErrorStatus TsRfPointLnUBLn::writeOwn(TsDbDwgFiler* filer) const
     filer->writeBool(mOther && mUnbounded);
     if (!mOther || !mUnbounded)
         return filer->filerStatus();
-    const Tsrn::ErrorStatus es = mOther->write(filer);
-    return es != Tsrn::eOk ? es : mUnbounded->write(filer);
+    const Tsrn::ErrorStatus es = mOther->write(filer, scopeVersion);
+    return es != Tsrn::eOk ? es : mUnbounded->write(filer, scopeVersion);
 }
 
-Tsrn::ErrorStatus TsRfPointLnUBLn::readOwn(TsDbDwgFiler* filer)
+Tsrn::ErrorStatus TsRfPointLnUBLn::readOwn(TsDbDwgFiler* filer, int scopeVersion)
 {
     std::int32_t type = 0;
     bool otherReversed = false, unboundedReversed = false, hasLines = false;
@@ -405,6 +405,6 @@ Tsrn::ErrorStatus TsRfPointLnUBLn::readOwn(TsDbDwgFiler* filer)
     mUnboundedReversed = unboundedReversed;
     if (!hasLines)
         return Tsrn::eOk;
-    Tsrn::ErrorStatus es = readLine(filer, mOther);
-    return es != Tsrn::eOk ? es : readLine(filer, mUnbounded);
+    Tsrn::ErrorStatus es = readLine(filer, mOther, scopeVersion);
+    return es != Tsrn::eOk ? es : readLine(filer, mUnbounded, scopeVersion);
 }

@@ -71,9 +71,13 @@ public:
     void transformBy(const TsGeMatrix3d& m);
 
     virtual std::unique_ptr<TsRfGeom> clone() const = 0;
-    // Filing: the kind first, so that `read` can make the right class.
-    Tsrn::ErrorStatus write(TsDbDwgFiler* filer) const;
-    static Tsrn::ErrorStatus read(TsDbDwgFiler* filer, std::unique_ptr<TsRfGeom>& out);
+    // Filing: the kind first, so that `read` can make the right class. The
+    // layout is that of a scope database version (TsKdScope.h): version 1
+    // has no resolver object and no arc angles.
+    Tsrn::ErrorStatus write(TsDbDwgFiler* filer, int scopeVersion = kCurrentScopeVersion) const;
+    static Tsrn::ErrorStatus read(TsDbDwgFiler* filer, std::unique_ptr<TsRfGeom>& out,
+                                  int scopeVersion = kCurrentScopeVersion);
+    static constexpr int kCurrentScopeVersion = 2;
 
     static void registerResolver(const std::string& name, Resolver resolver);
     static void unregisterResolver(const std::string& name);
@@ -81,8 +85,8 @@ public:
 protected:
     explicit TsRfGeom(Kind kind) : mKind(kind) {}
     TsRfGeom(const TsRfGeom&) = default;
-    virtual Tsrn::ErrorStatus writeOwn(TsDbDwgFiler*) const { return Tsrn::eOk; }
-    virtual Tsrn::ErrorStatus readOwn(TsDbDwgFiler*) { return Tsrn::eOk; }
+    virtual Tsrn::ErrorStatus writeOwn(TsDbDwgFiler*, int) const { return Tsrn::eOk; }
+    virtual Tsrn::ErrorStatus readOwn(TsDbDwgFiler*, int) { return Tsrn::eOk; }
 
 private:
     Kind mKind;
@@ -139,8 +143,8 @@ public:
     std::unique_ptr<TsRfGeom> clone() const override { return std::make_unique<TsRfPointLine>(*this); }
 
 protected:
-    Tsrn::ErrorStatus writeOwn(TsDbDwgFiler* filer) const override;
-    Tsrn::ErrorStatus readOwn(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus writeOwn(TsDbDwgFiler* filer, int scopeVersion) const override;
+    Tsrn::ErrorStatus readOwn(TsDbDwgFiler* filer, int scopeVersion) override;
 
 private:
     std::unique_ptr<TsRfLine> mLine;
@@ -165,8 +169,8 @@ public:
     std::unique_ptr<TsRfGeom> clone() const override { return std::make_unique<TsRfPointLnUBLn>(*this); }
 
 protected:
-    Tsrn::ErrorStatus writeOwn(TsDbDwgFiler* filer) const override;
-    Tsrn::ErrorStatus readOwn(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus writeOwn(TsDbDwgFiler* filer, int scopeVersion) const override;
+    Tsrn::ErrorStatus readOwn(TsDbDwgFiler* filer, int scopeVersion) override;
 
 private:
     bool place();

@@ -15,9 +15,5 @@ enum Status : int {
     eNotInGraph = 1013, // the node is not a node of that graph
     eInUnloadedXref = 1033,
     eCannotCenter = 1001, // the part may not be centred (same value as eNoNewPart)
-    eNoMemory = 6,          // an allocation failed
-    eNoEndPoints = 1014,    // the geometry has no end points (an unbounded curve)
-    eNullReference = 1027,  // a reference needed for the answer is null
-    eExcluded = 1032,       // the referenced object is excluded
 };
 }

@@ -5,6 +5,10 @@
 #include "SketchFixture.h"
 #include "SketchGeomSupport.h"
 
+#include "app/TsFwAppl.h"
+#include "app/TsFwDbInfo.h"
+#include "app/TsFwNamedAppl.h"
+#include "app/TsFwVersion.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwPartSketchPlaneAxisRes.h"
@@ -311,6 +315,63 @@ TEST(SketchResolvers, ResolversFileTheirReferencesAndChain)
     badIn.setBuffer(bad.buffer());
     TsFwSketchPointRes damaged;
     EXPECT_EQ(damaged.dwgInFields(&badIn), Tsrn::eInvalidInput);
+}
+
+void setDrawingVersion(TsDbDatabase* db, const TsFwVersion& v)
+{
+    TsFwDbInfo* info = TsFwDbInfo::getDbInfo(db);
+    ASSERT_NE(info, nullptr);
+    TsFwNamedAppl* record = nullptr;
+    ASSERT_EQ(tsdbOpenObject(record, info->getNamedAppl(), TsDb::kForWrite), Tsrn::eOk);
+    record->version = v;
+    record->close();
+    info->clearAppl();
+}
+
+// Older drawings: before 2.0.0.29 a resolver has no combine chain in the
+// file; before 3.0.0.4 its sketch reference named the constraint group,
+// which becomes the sketch of the part that owns the group after reading
+// (none here: the reference is cleared).
+TEST(SketchResolvers, OlderDrawingsReadWithoutChainAndNameTheirSketchAfterReading)
+{
+    ResolverFixture f;
+    GeomRef a = f.addPoint(1, 2);
+    TsFwSketchPointRes source(DbRef<TsFwConstrainedSketch>(f.group), DbRef<TsFwConstrainedPoint>(a.id()), {});
+    TsDbDwgFiler out(TsDb::kFileFiler, f.db);
+    ASSERT_EQ(static_cast<const TsDbGeomRes&>(source).TsDbGeomRes::dwgOutFields(&out), Tsrn::eOk);
+    out.writeSoftPointerId(f.group);
+    out.writeSoftPointerId(a.id());
+
+    setDrawingVersion(f.db, TsFwVersion(2, 0, 0, 28));
+    TsDbDwgFiler in(TsDb::kFileFiler, f.db);
+    in.setBuffer(out.buffer());
+    auto* read = new TsFwSketchPointRes;
+    ASSERT_EQ(read->dwgInFields(&in), Tsrn::eOk);
+    EXPECT_TRUE(read->chain().empty());
+    EXPECT_EQ(read->sketch().id(), f.group) << "as filed";
+    TsDbObjectId id;
+    ASSERT_EQ(TsDbGeomRes::addToDatabase(f.db, read, id), TsMe::eOk);
+    {
+        // No part's sketch owns this group: the group is not kept as a sketch.
+        DbRef<TsFwSketchPointRes> r(id, TsDb::kForWrite);
+        r->postRestore();
+        EXPECT_TRUE(r->sketch().isNull());
+    }
+
+    // The same record in a current drawing lacks its chain: a damaged record.
+    setDrawingVersion(f.db, TsFwAppl::getImageVersion());
+    TsDbDwgFiler current(TsDb::kFileFiler, f.db);
+    current.setBuffer(out.buffer());
+    TsFwSketchPointRes damaged;
+    EXPECT_NE(damaged.dwgInFields(&current), Tsrn::eOk);
+    // A current drawing converts nothing.
+    TsDbObjectId currentId;
+    ASSERT_EQ(TsDbGeomRes::addToDatabase(
+                  f.db, new TsFwSketchPointRes(f.sketchRef(), DbRef<TsFwConstrainedPoint>(a.id()), {}), currentId),
+              TsMe::eOk);
+    DbRef<TsFwSketchPointRes> r(currentId, TsDb::kForWrite);
+    r->postRestore();
+    EXPECT_EQ(r->sketch().id(), f.sketch);
 }
 
 struct AxisFixture : SketchFixture {

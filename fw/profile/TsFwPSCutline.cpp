@@ -6,6 +6,7 @@
 #include <gkr/position.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdGeomRefs.h>
+#include <kd/TsKdScope.h>
 #include <kd/TsKdSection.h>
 #include <kd/TsRfGeom.h>
 #include <qit/CI_Msg.h>
@@ -34,7 +35,9 @@ constexpr Fw::Status kFailed = static_cast<Fw::Status>(5000);
 constexpr std::int32_t kMaxVertices = 1 << 16;
 const double kAxisCos = std::cos(0.05235987755982989);
 
-Tsrn::ErrorStatus readAnchor(TsDbDwgFiler* filer, TsFwPSCutline::Anchor& a)
+// `keepValid`: the record is read in place (id translation) and keeps its
+// update state.
+Tsrn::ErrorStatus readAnchor(TsDbDwgFiler* filer, TsFwPSCutline::Anchor& a, bool keepValid, int scopeVersion)
 {
     std::int32_t kind = 0;
     filer->readInt32(&kind);
@@ -44,7 +47,7 @@ Tsrn::ErrorStatus readAnchor(TsDbDwgFiler* filer, TsFwPSCutline::Anchor& a)
         return Tsrn::eInvalidInput;
     std::unique_ptr<TsRfGeom> ref;
     if (kind == TsFwPSCutline::kBound) {
-        const Tsrn::ErrorStatus es = TsRfGeom::read(filer, ref);
+        const Tsrn::ErrorStatus es = TsRfGeom::read(filer, ref, scopeVersion);
         if (es != Tsrn::eOk)
             return es;
         if (ref->kind() != TsRfGeom::kPoint && ref->kind() != TsRfGeom::kCircArc)
@@ -59,16 +62,17 @@ Tsrn::ErrorStatus readAnchor(TsDbDwgFiler* filer, TsFwPSCutline::Anchor& a)
     a.kind = kind;
     a.reference = std::move(ref);
     a.coordinate = c;
-    a.valid = false;
+    if (!keepValid)
+        a.valid = false;
     return Tsrn::eOk;
 }
 
-void writeAnchor(TsDbDwgFiler* filer, const TsFwPSCutline::Anchor& a)
+void writeAnchor(TsDbDwgFiler* filer, const TsFwPSCutline::Anchor& a, int scopeVersion)
 {
     const bool bound = a.kind == TsFwPSCutline::kBound && a.reference != nullptr;
     filer->writeInt32(bound || a.kind != TsFwPSCutline::kBound ? a.kind : TsFwPSCutline::kFree);
     if (bound)
-        a.reference->write(filer);
+        a.reference->write(filer, scopeVersion);
     filer->writeDouble(a.coordinate);
 }
 
@@ -404,10 +408,12 @@ Tsrn::ErrorStatus TsFwPSCutline::dwgOutFields(TsDbDwgFiler* filer) const
     const Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
+    // References in the layout of the drawing manager's scope of this drawing.
+    const int scopeVersion = tskdScopeDatabaseVersion(database());
     filer->writeInt32(static_cast<std::int32_t>(mVertices.size()));
     for (const Vertex& v : mVertices) {
-        writeAnchor(filer, v.x);
-        writeAnchor(filer, v.y);
+        writeAnchor(filer, v.x, scopeVersion);
+        writeAnchor(filer, v.y, scopeVersion);
     }
     filer->writeSoftPointerId(mPolyline);
     filer->writeSoftPointerId(mSection);
@@ -426,11 +432,17 @@ Tsrn::ErrorStatus TsFwPSCutline::dwgInFields(TsDbDwgFiler* filer)
         return filer->filerStatus();
     if (n < 0 || n > kMaxVertices)
         return Tsrn::eInvalidInput;
-    std::deque<Vertex> vertices(static_cast<std::size_t>(n));
+    // The id-translation filer reads into the existing records (they keep
+    // what is not filed); every other filer reads a new list of n records.
+    const bool inPlace = filer->filerType() == TsDb::kIdFiler;
+    if (inPlace && static_cast<std::size_t>(n) != mVertices.size())
+        return Tsrn::eInvalidInput;
+    std::deque<Vertex> vertices = inPlace ? mVertices : std::deque<Vertex>(static_cast<std::size_t>(n));
+    const int scopeVersion = tskdScopeDatabaseVersion(filer->database() ? filer->database() : database());
     for (Vertex& v : vertices) {
-        Tsrn::ErrorStatus st = readAnchor(filer, v.x);
+        Tsrn::ErrorStatus st = readAnchor(filer, v.x, inPlace, scopeVersion);
         if (st == Tsrn::eOk)
-            st = readAnchor(filer, v.y);
+            st = readAnchor(filer, v.y, inPlace, scopeVersion);
         if (st != Tsrn::eOk)
             return st;
     }

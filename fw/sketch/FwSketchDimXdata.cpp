@@ -6,6 +6,7 @@
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
 
+#include <tsme/TsMePardimService.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbObject.h>
@@ -132,4 +133,10 @@ Fw::Status retargetSketchDimXdata(const TdsName& name, const TsDbObjectId& part,
     if (setSketchDimXdata(part, param, object->database(), data) != Fw::eOk)
         return Fw::eGenericError;
     return object->setXData(data) == Tsrn::eOk ? Fw::eOk : Fw::eGenericError;
+}
+
+void notifyPardimServiceOfDimension(const TsDbObjectId& dimension, const TsDbObjectId& owningConstraint)
+{
+    if (ptrPardimService != nullptr)
+        ptrPardimService->dimensionCreated(dimension, owningConstraint);
 }

@@ -32,3 +32,6 @@ Fw::Status getParameterFromDimension(const TsDbObject* object, TsDbObjectId& par
 // Rewrites the group of an existing host dimension to name another part and
 // parameter (an empty name keeps the stored one). 5000 on any failure.
 Fw::Status retargetSketchDimXdata(const TdsName& name, const TsDbObjectId& part, const std::string& paramName);
+// Tells the engine's parametric-dimension service, when one is loaded, of a
+// host dimension made for the owning constraint; nothing otherwise.
+void notifyPardimServiceOfDimension(const TsDbObjectId& dimension, const TsDbObjectId& owningConstraint);

@@ -1,8 +1,11 @@
 #include "sketch/TsFwAngleConstr.h"
 
+#include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwDimInfo.h"
+#include "sketch/TsFwVirtualLine.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeStatus.h>
 #include <tsme/TsMeTdsName.h>
 
 #include <numbers>
@@ -82,4 +85,60 @@ Tsrn::ErrorStatus TsFwTsrnAngleConstr::dwgInFields(TsDbDwgFiler* filer)
     mSecond = static_cast<AdjacentLineType>(second);
     mReorder = 0;
     return dimInfoIn(filer);
+}
+
+namespace {
+// Whether the line node's geometry is a bounded line; false when it does not open.
+bool boundedLine(const TsDbObjectId& node, bool& bounded)
+{
+    DbRef<TsFwConstrainedLine> n(node, TsDb::kForRead);
+    DbRef<TsFwVirtualGeometry> g(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+    const auto* line = TsFwVirtualLine::cast(g.get());
+    if (line == nullptr)
+        return false;
+    bounded = line->isBounded() != 0;
+    return true;
+}
+} // namespace
+
+bool TsFwTsrnAngleConstr::drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,
+                                            const std::vector<TsDbObjectId>& path, DrawingRefs& out) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    getConnectedGeometry(nodes);
+    if (nodes.length() < 2)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        bool bounded = false;
+        if (!boundedLine(nodes[i].id(), bounded))
+            return false;
+        const int other = 1 - i;
+        std::array<std::unique_ptr<TsRfGeom>, 2> points;
+        for (int type = 1; type <= 2; ++type) {
+            const std::unique_ptr<TsRfLine> line = lineReference(db, sketch, path, nodes[i].id());
+            if (line == nullptr)
+                return false;
+            if (bounded) {
+                auto onLine = std::make_unique<TsRfPointLine>();
+                if (!onLine->setRefGeom(*line, type))
+                    return false;
+                points[type - 1] = std::move(onLine);
+                continue;
+            }
+            const std::unique_ptr<TsRfLine> otherLine = lineReference(db, sketch, path, nodes[other].id());
+            auto onUnbounded = std::make_unique<TsRfPointLnUBLn>();
+            if (otherLine == nullptr ||
+                !onUnbounded->setRefGeom(*otherLine, adjacentLineType(other) == kBoundedReversed, *line,
+                                         adjacentLineType(i) == kUnboundedReversed, type))
+                return false;
+            points[type - 1] = std::move(onUnbounded);
+        }
+        if (bounded && adjacentLineType(i) == kBoundedReversed)
+            std::swap(points[0], points[1]);
+        out.refs[2 * i] = std::move(points[0]);
+        out.refs[2 * i + 1] = std::move(points[1]);
+    }
+    out.type = 7;
+    out.angleType = angleType();
+    return true;
 }

@@ -43,6 +43,9 @@ public:
 
 protected:
     void setHostName(const TdsName& name) override;
+    // Two points on each line, in the order p1a, p1b, p2a, p2b.
+    bool drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,
+                           const std::vector<TsDbObjectId>& path, DrawingRefs& out) const override;
 
 private:
     TdsName mDimension = {0, 0};

@@ -3,6 +3,7 @@
 #include "sketch/TsFwConstrainedLine.h"
 
 #include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwSketchGeomRes.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
@@ -193,4 +194,39 @@ int TsFwLinearDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix
 int TsFwLinearDiameterConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
 {
     return commitTwoPoints<TsDbAlignedDimension>(first, second, "%%c");
+}
+
+bool TsFwParallelDistanceConstr::drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,
+                                                   const std::vector<TsDbObjectId>& path, DrawingRefs& out) const
+{
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    getConnectedGeometry(nodes);
+    if (nodes.length() < 2)
+        return false;
+    TsDbObjectId firstLine;
+    for (int i = 0; i < 2; ++i) {
+        const bool isLine = DbRef<TsFwConstrainedLine>(nodes[i].id(), TsDb::kForRead).isOpen();
+        if (!isLine) {
+            auto point = std::make_unique<TsRfPoint>();
+            if (TsFwSketchPointRes::make(db, sketch, DbRef<TsFwConstrainedPoint>(nodes[i].id()), path, point.get()) !=
+                TsMe::eOk)
+                return false;
+            out.refs[i] = std::move(point);
+            continue;
+        }
+        if (firstLine.isNull())
+            firstLine = nodes[i].id();
+        const std::unique_ptr<TsRfLine> line = lineReference(db, sketch, path, nodes[i].id());
+        auto onLine = std::make_unique<TsRfPointLine>();
+        if (line == nullptr || !onLine->setRefGeom(*line, pointType(i) == kEndPoint ? 2 : 1))
+            return false;
+        out.refs[i] = std::move(onLine);
+    }
+    std::unique_ptr<TsRfLine> direction =
+        firstLine.isNull() ? nullptr : lineReference(db, sketch, path, firstLine);
+    if (direction == nullptr)
+        return false;
+    out.refs[2] = std::move(direction);
+    out.type = 3;
+    return true;
 }

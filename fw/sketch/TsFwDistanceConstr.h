@@ -161,6 +161,10 @@ public:
     DimPointType pointType(int index) const { return index == 0 ? mFirst : mSecond; }
 
 protected:
+    // A point of each node (a line's start or end after its point type) and
+    // the first line as the direction.
+    bool drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,
+                           const std::vector<TsDbObjectId>& path, DrawingRefs& out) const override;
     void ownBytesOut(TsDbDwgFiler* filer) const override;
     void ownBytesIn(TsDbDwgFiler* filer) override;
 

@@ -3,6 +3,7 @@
 #include "sketch/SketchSettings.h"
 #include "sketch/TsFwDimInfo.h"
 
+#include <tsme/TsMePardimService.h>
 #include <tsdb/TsDbDwgFiler.h>
 
 #include <cmath>
@@ -144,6 +145,13 @@ void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* pre
 {
     if (dimension == nullptr)
         return;
-    dimension->setDimensionText(dimensionText(prefix, suffix).c_str());
+    if (ptrPardimService != nullptr) {
+        // The service owns the text of parametric dimensions when it is loaded.
+        ptrPardimService->dimensionText(dimension->objectId(), objectId(),
+                                        sketchIntSetting(database(), "KVDIMDISPMODE", 0), isSuppressed() == 1 ? 1 : 0,
+                                        prefix, suffix);
+    } else {
+        dimension->setDimensionText(dimensionText(prefix, suffix).c_str());
+    }
     dimension->recomputeDimBlock();
 }

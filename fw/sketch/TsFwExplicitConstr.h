@@ -107,6 +107,10 @@ protected:
     // reference to each of the two connected geometry nodes.
     bool twoPointReferences(TsDbDatabase* database, const DbRef<TsFwConstrainedSketch>& sketch,
                             const std::vector<TsDbObjectId>& instancePath, int type, DrawingRefs& out) const;
+    // A line reference of a line node of the sketch; null when none can be made.
+    static std::unique_ptr<TsRfLine> lineReference(TsDbDatabase* database, const DbRef<TsFwConstrainedSketch>& sketch,
+                                                   const std::vector<TsDbObjectId>& instancePath,
+                                                   const TsDbObjectId& node);
 
     // The bound kinds keep their host entity's name and a dimension info of
     // their host class (made in their constructors).

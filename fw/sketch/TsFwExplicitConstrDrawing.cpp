@@ -2,11 +2,13 @@
 // the sketch and the references of the geometry it hangs on.
 #include "sketch/TsFwExplicitConstr.h"
 
+#include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/FwSketchDimXdata.h"
 #include "sketch/TsFwDimInfo.h"
-#include "sketch/FwSketchNodeRef.h"
+#include "sketch/TsFwSketchGeomRes.h"
 
 #include <kd/TsKdClientDimDef.h>
 #include <tsme/DbUtil.h>
@@ -39,6 +41,7 @@ TsKdClientDimDef* TsFwExplicitConstr::buildDrawingDimDefn(TsDbDatabase* database
         TdsName madeName = {0, 0};
         if (made.isNull() || tsdbGetTdsName(madeName, made) != Tsrn::eOk)
             return nullptr;
+        notifyPardimServiceOfDimension(made, objectId());
         dimension = made;
         assertWriteEnabled();
         setHostName(madeName);
@@ -66,8 +69,8 @@ bool TsFwExplicitConstr::twoPointReferences(TsDbDatabase* database, const DbRef<
         return false;
     for (int i = 0; i < 2; ++i) {
         auto ref = std::make_unique<TsRfPoint>();
-        if (FwSketch::makePointReference(database, sketch, DbRef<TsFwConstrainedPoint>(nodes[i].id()), instancePath,
-                                         ref.get()) != TsMe::eOk) {
+        if (TsFwSketchPointRes::make(database, sketch, DbRef<TsFwConstrainedPoint>(nodes[i].id()), instancePath,
+                                     ref.get()) != TsMe::eOk) {
             out.refs = {};
             return false;
         }
@@ -75,4 +78,16 @@ bool TsFwExplicitConstr::twoPointReferences(TsDbDatabase* database, const DbRef<
     }
     out.type = type;
     return true;
+}
+
+std::unique_ptr<TsRfLine> TsFwExplicitConstr::lineReference(TsDbDatabase* database,
+                                                            const DbRef<TsFwConstrainedSketch>& sketch,
+                                                            const std::vector<TsDbObjectId>& instancePath,
+                                                            const TsDbObjectId& node)
+{
+    auto ref = std::make_unique<TsRfLine>();
+    if (TsFwSketchLineRes::make(database, sketch, DbRef<TsFwConstrainedLine>(node), instancePath, ref.get()) !=
+        TsMe::eOk)
+        return nullptr;
+    return ref;
 }

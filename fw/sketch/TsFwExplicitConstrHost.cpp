@@ -183,6 +183,7 @@ Fw::Status TsFwExplicitConstr::dimCreate(const TsDbObjectId& owner)
         return kNotMade;
     if (tsdbGetTdsName(name, made.id()) != Tsrn::eOk)
         return kNotMade;
+    notifyPardimServiceOfDimension(made.id(), objectId());
     setHostName(name);
     return Fw::eOk;
 }

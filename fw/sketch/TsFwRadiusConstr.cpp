@@ -2,8 +2,9 @@
 
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwConstrainedCircle.h"
+#include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwDimInfo.h"
-#include "sketch/FwSketchNodeRef.h"
+#include "sketch/TsFwSketchGeomRes.h"
 #include "sketch/TsFwVirtualCircle.h"
 #include "sketch/TsFwVirtualEllipse.h"
 
@@ -334,7 +335,7 @@ bool circleReference(const TsFwGeomConstraint& dimension, TsDbDatabase* db,
     if (nodes.length() < 1)
         return false;
     auto ref = std::make_unique<TsRfCircArc>();
-    if (FwSketch::makeCircArcReference(db, sketch, DbRef<TsFwConstrainedCircle>(nodes[0].id()), path, ref.get()) !=
+    if (TsFwSketchCircArcRes::make(db, sketch, DbRef<TsFwConstrainedCircle>(nodes[0].id()), path, ref.get()) !=
         TsMe::eOk)
         return false;
     out = std::move(ref);
@@ -356,9 +357,20 @@ bool TsFwTsrnDiameterConstr::drawingReferences(TsDbDatabase* db, const DbRef<TsF
     return circleReference(*this, db, sketch, path, out.refs[0]);
 }
 
-// The ellipse's reference is not offered: the ellipse radius gives no definition.
-bool TsFwTsrnEllipseRadiusConstr::drawingReferences(TsDbDatabase*, const DbRef<TsFwConstrainedSketch>&,
-                                                    const std::vector<TsDbObjectId>&, DrawingRefs&) const
+bool TsFwTsrnEllipseRadiusConstr::drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,
+                                                    const std::vector<TsDbObjectId>& path, DrawingRefs& out) const
 {
-    return false;
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    getConnectedGeometry(nodes);
+    if (nodes.length() < 1)
+        return false;
+    auto ref = std::make_unique<TsRfEllipse>();
+    if (TsFwSketchEllipseRes::make(db, sketch, DbRef<TsFwConstrainedEllipse>(nodes[0].id()), path, ref.get()) !=
+        TsMe::eOk)
+        return false;
+    out.refs[0] = std::move(ref);
+    out.type = 8;
+    out.flag1 = mOppositeEnd != 0 ? 1 : 0;
+    out.flag2 = kind() == kMajorRadius ? 1 : 0;
+    return true;
 }

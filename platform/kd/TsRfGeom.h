@@ -27,14 +27,17 @@ public:
         kLine = 2,
         kCircArc = 3,
         kEllipse = 4,
-        kPointLine = 5
+        kPointLine = 5,
+        kPointLnUBLn = 6
     };
     // What a source answers: a point (`start`), a line (`start`, `end`), a
-    // circle or ellipse (`start` the centre, `radius` or major axis and ratio).
+    // circle or ellipse (`start` the centre, `radius` or major radius and
+    // ratio, `majorAxis` the unit direction of angle 0, angles about `normal`).
     struct Geometry {
         TsGePoint3d start, end;
         double radius = 0, ratio = 1;
         TsGeVector3d normal{0, 0, 1}, majorAxis{1, 0, 0};
+        double startAngle = 0, endAngle = 6.283185307179586;
     };
     using Resolver = std::function<bool(const TsRfGeom& ref, Geometry& out)>;
 
@@ -44,14 +47,22 @@ public:
     void setSource(const std::string& resolver, const TsDbObjectId& source, std::int32_t key,
                    std::vector<TsDbObjectId> instancePath = {});
     const std::string& resolverName() const { return mResolver; }
+    // Asks the bound resolver object through its protocol extension.
+    bool evaluateResolverObject(Geometry& out) const;
     const TsDbObjectId& source() const { return mSource; }
     std::int32_t key() const { return mKey; }
     const std::vector<TsDbObjectId>& instancePath() const { return mPath; }
+    // Binds the reference to a resolver object (a TsDbGeomRes whose class
+    // answers the protocol of the reference's kind) and asks it once: 0, or
+    // eFail when it does not open, is no resolver or cannot answer.
+    int setResolver(const TsDbObjectId& resolver);
+    const TsDbObjectId& getResolver() const { return mResolverObject; }
     // Geometry as last resolved (or given).
     const Geometry& geometry() const { return mGeometry; }
     void setGeometry(const Geometry& g) { mGeometry = g; }
-    // Asks the source again; false (geometry kept) without a resolver, a source
-    // or after the source detached.
+    // Asks the source again (the bound resolver object, else the resolver
+    // registered under the name); false (geometry kept) without a resolver, a
+    // source or after the source detached.
     virtual bool evaluate();
     // The owner of the reference was erased: the reference no longer follows
     // its source.
@@ -60,9 +71,13 @@ public:
     void transformBy(const TsGeMatrix3d& m);
 
     virtual std::unique_ptr<TsRfGeom> clone() const = 0;
-    // Filing: the kind first, so that `read` can make the right class.
-    Tsrn::ErrorStatus write(TsDbDwgFiler* filer) const;
-    static Tsrn::ErrorStatus read(TsDbDwgFiler* filer, std::unique_ptr<TsRfGeom>& out);
+    // Filing: the kind first, so that `read` can make the right class. The
+    // layout is that of a scope database version (TsKdScope.h): version 1
+    // has no resolver object and no arc angles.
+    Tsrn::ErrorStatus write(TsDbDwgFiler* filer, int scopeVersion = kCurrentScopeVersion) const;
+    static Tsrn::ErrorStatus read(TsDbDwgFiler* filer, std::unique_ptr<TsRfGeom>& out,
+                                  int scopeVersion = kCurrentScopeVersion);
+    static constexpr int kCurrentScopeVersion = 2;
 
     static void registerResolver(const std::string& name, Resolver resolver);
     static void unregisterResolver(const std::string& name);
@@ -70,8 +85,8 @@ public:
 protected:
     explicit TsRfGeom(Kind kind) : mKind(kind) {}
     TsRfGeom(const TsRfGeom&) = default;
-    virtual Tsrn::ErrorStatus writeOwn(TsDbDwgFiler*) const { return Tsrn::eOk; }
-    virtual Tsrn::ErrorStatus readOwn(TsDbDwgFiler*) { return Tsrn::eOk; }
+    virtual Tsrn::ErrorStatus writeOwn(TsDbDwgFiler*, int) const { return Tsrn::eOk; }
+    virtual Tsrn::ErrorStatus readOwn(TsDbDwgFiler*, int) { return Tsrn::eOk; }
 
 private:
     Kind mKind;
@@ -79,6 +94,7 @@ private:
     TsDbObjectId mSource;
     std::int32_t mKey = 0;
     std::vector<TsDbObjectId> mPath;
+    TsDbObjectId mResolverObject;
     Geometry mGeometry;
     bool mDetached = false;
 };
@@ -127,10 +143,38 @@ public:
     std::unique_ptr<TsRfGeom> clone() const override { return std::make_unique<TsRfPointLine>(*this); }
 
 protected:
-    Tsrn::ErrorStatus writeOwn(TsDbDwgFiler* filer) const override;
-    Tsrn::ErrorStatus readOwn(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus writeOwn(TsDbDwgFiler* filer, int scopeVersion) const override;
+    Tsrn::ErrorStatus readOwn(TsDbDwgFiler* filer, int scopeVersion) override;
 
 private:
     std::unique_ptr<TsRfLine> mLine;
+    int mType = 1;
+};
+
+// A point on an unbounded line: from where it meets another line, along the
+// unbounded line's direction (reversed when asked), as far as the other
+// line's start (inferred point type 1) or end (2) lies from there; the other
+// line's ends are exchanged when it is marked reversed. Parallel lines give
+// no point.
+class TsRfPointLnUBLn : public TsRfGeom {
+public:
+    TsRfPointLnUBLn() : TsRfGeom(kPointLnUBLn) {}
+    TsRfPointLnUBLn(const TsRfPointLnUBLn& other);
+    // Takes copies of both lines; false for a point type other than 1 or 2
+    // or lines that do not meet.
+    bool setRefGeom(const TsRfLine& other, bool otherReversed, const TsRfLine& unbounded, bool unboundedReversed,
+                    int inferredPointType);
+    TsGePoint3d point() const { return geometry().start; }
+    bool evaluate() override;
+    std::unique_ptr<TsRfGeom> clone() const override { return std::make_unique<TsRfPointLnUBLn>(*this); }
+
+protected:
+    Tsrn::ErrorStatus writeOwn(TsDbDwgFiler* filer, int scopeVersion) const override;
+    Tsrn::ErrorStatus readOwn(TsDbDwgFiler* filer, int scopeVersion) override;
+
+private:
+    bool place();
+    std::unique_ptr<TsRfLine> mOther, mUnbounded;
+    bool mOtherReversed = false, mUnboundedReversed = false;
     int mType = 1;
 };

@@ -442,8 +442,9 @@ TEST_F(LifeCycle, ProtocolExtensionsAreAttachedInRowOrderAndAllRemovedAtUnload)
     gRecorded.clear();
     // A row handed in by a folder above the core before the holder exists.
     ASSERT_TRUE(setRowMaker(Table::kProtocol, 7, &makeRecording));
-    // Row 5's class is not registered (no sketch module): nothing is made for it.
-    ASSERT_TRUE(setRowMaker(Table::kProtocol, 5, &makeRecording));
+    // Row 10's protocol class is not registered (the drawing manager offers no
+    // drawing-application protocol): nothing is made for it.
+    ASSERT_TRUE(setRowMaker(Table::kProtocol, 10, &makeRecording));
     EXPECT_FALSE(setRowMaker(Table::kProtocol, 23, &makeRecording));
     EXPECT_FALSE(setRowMaker(Table::kDataProvider, 0, &makeRecording));
     load();
@@ -452,7 +453,10 @@ TEST_F(LifeCycle, ProtocolExtensionsAreAttachedInRowOrderAndAllRemovedAtUnload)
     ASSERT_NE(depId, nullptr);
     EXPECT_TRUE(isAttached(Table::kProtocol, 6));
     EXPECT_TRUE(isAttached(Table::kProtocol, 14));
-    EXPECT_FALSE(isAttached(Table::kProtocol, 5));
+    EXPECT_FALSE(isAttached(Table::kProtocol, 10));
+    // The sketch folder handed in rows 1 to 5, its resolvers' extensions.
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_TRUE(isAttached(Table::kProtocol, row)) << row;
     EXPECT_NE(dynamic_cast<RecordingX*>(depId->queryX(TsMeXExclusion::desc())), nullptr);
     EXPECT_EQ(neighbours(), "614");
     // Made after row 6 and before row 14.
@@ -468,8 +472,8 @@ TEST_F(LifeCycle, ProtocolExtensionsAreAttachedInRowOrderAndAllRemovedAtUnload)
     EXPECT_EQ(neighbours(), "---");
     for (int row = 1; row <= kProtocolRows; ++row)
         EXPECT_FALSE(isAttached(Table::kProtocol, row)) << row;
-    for (int row : {5, 7})
-        setRowMaker(Table::kProtocol, row, nullptr);
+    setRowMaker(Table::kProtocol, 10, nullptr);
+    setRowMaker(Table::kProtocol, 7, nullptr);
 }
 
 TEST_F(LifeCycle, ReloadInTheSameProcessRegistersAgain)

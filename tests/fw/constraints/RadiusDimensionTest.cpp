@@ -248,7 +248,7 @@ TEST(RadiusDimensions, HostDimensionsFollowTheSolvedCurve)
 }
 
 // A drawing view gets a radius dimension's host and a reference to its
-// circle in the part's model space; an ellipse radius offers none.
+// circle in the part's model space.
 TEST(RadiusDimensions, ADrawingViewGetsTheHostAndTheCircle)
 {
     RadiusFixture f;

@@ -3,13 +3,16 @@
 #include "ProfileTestSupport.h"
 #include "SketchGeomSupport.h"
 
+#include "profile/FwSectionLink.h"
 #include "profile/PSCutlineValidator.h"
 #include "profile/TsFwPSCutline.h"
 
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdScope.h>
 #include <kd/TsKdSection.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbIdMapping.h>
+#include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsge/TsGePoint2d.h>
 
@@ -226,6 +229,128 @@ TEST(PaperSpaceCutlineView, ACloneTakesItsPolylineAlongUnlessTheDrawingForbidsIt
         if (clone != nullptr)
             clone->close();
     }
+}
+
+// The id-translation filer reads into the existing vertex records, which
+// keep their update state; any other filer reads new records.
+TEST(PaperSpaceCutlineView, TheIdFilerReadsIntoTheExistingVertexRecords)
+{
+    ViewedCutline f;
+    TsDbObjectId pline;
+    const TsDbObjectId id = f.cutline({{90, 40.001}, {105, 40.001}, {105, 70}}, pline);
+    DbRef<TsFwPSCutline> c(id, TsDb::kForWrite);
+    ASSERT_EQ(c->polyline2PSCutline(f.view), Fw::eOk);
+    ASSERT_EQ(c->PSCutline2Polyline(f.parent), Tsrn::eOk);
+    ASSERT_TRUE(c->vertices()[1].x.valid) << "the bound coordinate was computed in this update";
+    for (TsDb::FilerType type : {TsDb::kIdFiler, TsDb::kUndoFiler}) {
+        SCOPED_TRACE(type);
+        TsDbDwgFiler out(type, f.db);
+        ASSERT_EQ(c->dwgOutFields(&out), Tsrn::eOk);
+        TsDbDwgFiler in(type, f.db);
+        in.setBuffer(out.buffer());
+        ASSERT_EQ(c->dwgInFields(&in), Tsrn::eOk);
+        ASSERT_EQ(c->vertices().size(), 3u);
+        EXPECT_EQ(c->vertices()[1].x.kind, TsFwPSCutline::kBound);
+        EXPECT_EQ(c->vertices()[1].x.valid, type == TsDb::kIdFiler);
+    }
+    // A translated record of another length is damaged: refused, nothing changes.
+    TsDbDwgFiler shorter(TsDb::kIdFiler, f.db);
+    {
+        TsFwPSCutline two(pline);
+        ASSERT_EQ(two.dwgOutFields(&shorter), Tsrn::eOk);
+    }
+    TsDbDwgFiler in(TsDb::kIdFiler, f.db);
+    in.setBuffer(shorter.buffer());
+    EXPECT_EQ(c->dwgInFields(&in), Tsrn::eInvalidInput);
+    EXPECT_EQ(c->vertices().size(), 3u);
+}
+
+// What a section does with its cut through the link: validity, moving,
+// showing for an edit over the parent view, and the wire it cuts with.
+TEST(PaperSpaceCutlineView, ASectionLinkActsOnItsPaperSpaceCutline)
+{
+    ViewedCutline f;
+    const FwProfile::SectionLink none;
+    EXPECT_TRUE(none.cutlineValid()) << "nothing to check without a cut line";
+    EXPECT_FALSE(none.showForEditing(f.section));
+    EXPECT_EQ(none.cutWire(), nullptr);
+
+    TsDbObjectId pline;
+    FwProfile::SectionLink link;
+    link.psCutline = f.cutline({{90, 60}, {120, 60}}, pline);
+    {
+        DbRef<TsFwPSCutline> c(link.psCutline, TsDb::kForWrite);
+        ASSERT_EQ(c->polyline2PSCutline(f.view), Fw::eOk);
+    }
+    EXPECT_TRUE(link.cutlineValid());
+    link.move(TsGeVector3d(0, 5, 0));
+    {
+        DbRef<TsFwPSCutline> c(link.psCutline, TsDb::kForRead);
+        EXPECT_DOUBLE_EQ(c->vertices()[0].y.coordinate, 65) << "moved on the sheet";
+    }
+
+    // The symbol that marks the cut hides while the polyline is shown for editing.
+    const TsDbObjectId symbol = addToModelSpace(f.db, new TsDbCircle(TsGePoint3d(0, 0, 0), {0, 0, 1}, 1));
+    {
+        DbRef<TsKdSection> s(f.section, TsDb::kForWrite);
+        s->setSectionSymbol(symbol);
+        DbRef<TsKdDwgView> v(f.view, TsDb::kForWrite);
+        v->setNeedsUpdate(false);
+    }
+    EXPECT_TRUE(link.showForEditing(f.section));
+    EXPECT_EQ(DbRef<TsDbEntity>(symbol, TsDb::kForRead)->visibility(), TsDb::kInvisible);
+    EXPECT_TRUE(DbRef<TsKdDwgView>(f.view, TsDb::kForRead)->needsUpdate());
+    {
+        DbRef<TsDbPolyline> p(pline, TsDb::kForRead);
+        TsGePoint2d first;
+        ASSERT_EQ(p->getPointAt(0, first), Tsrn::eOk);
+        EXPECT_DOUBLE_EQ(first.y, 65) << "the polyline shows the moved cut line";
+    }
+
+    BODY* wire = link.cutWire();
+    ASSERT_NE(wire, nullptr) << "the paper-space cut line's wire";
+    api_del_entity(wire);
+
+    // A section whose view lost its parent cannot show the cut line.
+    {
+        DbRef<TsKdDwgView> v(f.view, TsDb::kForWrite);
+        v->setParentView(TsDbObjectId());
+    }
+    EXPECT_FALSE(link.showForEditing(f.section));
+    EXPECT_EQ(link.cutWire(), nullptr);
+}
+
+// Bound references are filed in the layout of the drawing manager's scope
+// version of the drawing: an older scope writes and reads the older layout.
+TEST(PaperSpaceCutlineView, BoundReferencesFileInTheScopesLayout)
+{
+    ViewedCutline f;
+    TsDbObjectId pline;
+    const TsDbObjectId id = f.cutline({{90, 40.001}, {105, 40.001}, {105, 70}}, pline);
+    DbRef<TsFwPSCutline> c(id, TsDb::kForWrite);
+    ASSERT_EQ(c->polyline2PSCutline(f.view), Fw::eOk);
+    ASSERT_EQ(c->vertices()[1].x.kind, TsFwPSCutline::kBound);
+    auto fileOut = [&](TsDbDwgFiler& out) { ASSERT_EQ(c->dwgOutFields(&out), Tsrn::eOk); };
+    auto readBack = [&](const TsDbDwgFiler& out) {
+        TsFwPSCutline back;
+        TsDbDwgFiler in(TsDb::kFileFiler, f.db);
+        in.setBuffer(out.buffer());
+        const Tsrn::ErrorStatus es = back.dwgInFields(&in);
+        return std::make_pair(es, es == Tsrn::eOk ? back.vertices()[1].x.kind : -1);
+    };
+    ASSERT_TRUE(tskdSetScopeDatabaseVersion(f.db, 1));
+    TsDbDwgFiler older(TsDb::kFileFiler, f.db);
+    fileOut(older);
+    const auto inOlder = readBack(older);
+    EXPECT_EQ(inOlder.first, Tsrn::eOk);
+    EXPECT_EQ(inOlder.second, TsFwPSCutline::kBound);
+    ASSERT_TRUE(tskdSetScopeDatabaseVersion(f.db, TsRfGeom::kCurrentScopeVersion));
+    TsDbDwgFiler current(TsDb::kFileFiler, f.db);
+    fileOut(current);
+    EXPECT_GT(current.buffer().size(), older.buffer().size()) << "the current layout carries more";
+    EXPECT_EQ(readBack(current).second, TsFwPSCutline::kBound);
+    EXPECT_NE(readBack(older).first, Tsrn::eOk) << "the older layout read as the current one is refused";
+    EXPECT_FALSE(tskdSetScopeDatabaseVersion(f.db, 3)) << "a layout the library does not know";
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include "SketchFixture.h"
+#include "sketch/TsFwPartSketchPlaneAxisRes.h"
+#include "sketch/TsFwSketchGeomRes.h"
+#include "sketch/TsFwSketchResX.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxClass.h>
@@ -49,11 +52,26 @@ Tsrn::ErrorStatus TestSketchLine::dwgInFields(TsDbDwgFiler* filer)
     return es != Tsrn::eOk ? es : filer->filerStatus();
 }
 
+void attachSketchResolverExtensions()
+{
+    // What the module's protocol-extension holder does at load (rows 1 to 5).
+    static const bool attached = [] {
+        TsFwSketchPointRes::desc()->addX(TsRfXPoint::desc(), new TsFwSketchPointResXPoint);
+        TsFwSketchLineRes::desc()->addX(TsRfXLine::desc(), new TsFwSketchLineResXLine);
+        TsFwSketchCircArcRes::desc()->addX(TsRfXCircArc::desc(), new TsFwSketchCircArcResXCircArc);
+        TsFwSketchEllipseRes::desc()->addX(TsRfXEllipse::desc(), new TsFwSketchEllipseResXEllipse);
+        TsFwPartSketchPlaneAxisRes::desc()->addX(TsRfXLine::desc(), new TsFwPartSketchPlaneAxisResXLine);
+        return true;
+    }();
+    (void)attached;
+}
+
 SketchFixture::SketchFixture()
 {
     TestSketchPoint::desc();
     TestSketchLine::desc();
     tsrxBuildClassHierarchy();
+    attachSketchResolverExtensions();
     auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
     EXPECT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
     g->close();

@@ -75,6 +75,10 @@ class TestSketchLine : public TsFwVirtualLine {
     std::optional<TsGeLine3d> mModel;
 };
 
+// Attaches the sketch resolvers' protocol extensions to their classes, as the
+// module does at load (once per process).
+void attachSketchResolverExtensions();
+
 struct SketchFixture : GraphFixture {
     TsDbObjectId group;
 

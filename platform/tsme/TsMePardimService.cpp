@@ -1,0 +1,5 @@
+#include "TsMePardimService.h"
+
+TsMePardimService* ptrPardimService = nullptr;
+
+TsMePardimService::~TsMePardimService() = default;

@@ -7,6 +7,7 @@
 
 #include "app/FwDeleteFeature.h"
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/TsFwPickOwnerFeature.h"
 #include "feature/work/FwDatumPick.h"
@@ -351,12 +352,24 @@ TEST_F(WorkPointSketch, ThePartShowsAndHidesTheWorkPointsNoFeatureUses)
 }
 
 // Deleting a hidden work point shows it while the user is asked; a no hides
-// it again and keeps it.
+// it again and keeps it, a yes erases it with its display. A model that
+// still needs its update erases nothing: the command says so and keeps all.
 TEST_F(WorkPointSketch, DeletingAHiddenWorkPointShowsItWhileAsking)
 {
-    {
-        const char* answer = "No";
-        const Made a = workPoint(placed(), 2, 3, "WorkPoint1");
+    struct Case {
+        const char* answer;
+        bool updated, erased;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"No", true, false}, Case{"Yes", true, true}, Case{"Yes", false, false}}) {
+        SCOPED_TRACE(std::string(c.answer) + (c.updated ? " after an update" : " before the update"));
+        const char* answer = c.answer;
+        const bool yes = c.erased;
+        const Made a = workPoint(placed(), 2, 3, ("WorkPoint" + std::to_string(++n)).c_str());
+        if (c.updated) {
+            DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(db()).id(), TsDb::kForWrite);
+            ASSERT_EQ(mgr->updateModel(1, 0, nullptr), Fw::eOk);
+        }
         const TsDbObjectId display = displayOf(a.sketch);
         {
             DbRef<TsFwWorkPointSketch> w(a.sketch, TsDb::kForWrite);
@@ -377,12 +390,17 @@ TEST_F(WorkPointSketch, DeletingAHiddenWorkPointShowsItWhileAsking)
         if (tm->depth() == depth)
             tm->closeTransaction();
         TsRnInput::instance().clear();
-        EXPECT_FALSE(a.sketch.isErased()) << TsRnOutput::instance().text();
+        EXPECT_EQ(a.sketch.isErased(), yes) << TsRnOutput::instance().text();
+        EXPECT_EQ(display.isErased(), yes);
         EXPECT_NE(TsRnOutput::instance().text().find("will be deleted"), std::string::npos);
+        EXPECT_EQ(TsRnOutput::instance().text().find("Model requires") != std::string::npos, !c.updated)
+            << TsRnOutput::instance().text();
         EXPECT_FALSE(log.seen.empty());
-        if (!log.seen.empty()) {
+        if (!log.seen.empty())
             EXPECT_EQ(log.seen.front(), TsDb::kVisible) << "shown for the question";
-            EXPECT_EQ(log.seen.back(), TsDb::kInvisible) << "hidden again";
+        if (!yes) {
+            DbRef<TsDbEntity> d(display, TsDb::kForRead);
+            EXPECT_EQ(d->visibility(), TsDb::kInvisible) << "hidden again";
         }
         TsDbObject* d = nullptr;
         ASSERT_EQ(tsdbOpenObject(d, display, TsDb::kForRead, true), Tsrn::eOk);

@@ -20,9 +20,11 @@
 #include "sketch/TsFwWorkPointSketch.h"
 
 #include <gkr/geometry.h>
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
@@ -451,4 +453,49 @@ TEST_F(WorkPointSketch, RecordsFileTheirWorkPointAndRefuseBadPositions)
     ASSERT_TRUE(w.isOpen());
     EXPECT_FALSE(w->display().isNull());
     EXPECT_TRUE(TsFwWorkPointDisplay::cast(tsmePeekObject(w->display().id())) != nullptr);
+}
+
+// Highlighting the point of a work point, its own or another sketch's, lights
+// up the work point's display; the audit reports a record that names no work
+// point and passes one that does.
+TEST_F(WorkPointSketch, RecordsHighlightTheirWorkPointAndAuditTheirReference)
+{
+    const Made a = workPoint(placed(), 2, 3, "WorkPoint1");
+    const Made b = workPoint(placed(1), 5, 5, "WorkPoint2");
+    const TsDbObjectId fixed = node(new TsFwVirtualPointWorkPointFixed(workPtId(a.sketch), P()), b.group);
+    auto recordOf = [](const TsDbObjectId& node) {
+        DbRef<TsFwConstrainedGeometry> n(node, TsDb::kForRead);
+        return n->refTsFwVirtualGeometry().id();
+    };
+    auto lit = [&](const Made& m) {
+        DbRef<TsDbEntity> d(displayOf(m.sketch), TsDb::kForRead);
+        return d->isHighlighted();
+    };
+    for (const TsDbObjectId& node : {a.point, fixed}) {
+        DbRef<TsFwVirtualPoint> r(recordOf(node), TsDb::kForWrite);
+        r->highlight(TsGeMatrix3d(), TsGeMatrix3d());
+        EXPECT_TRUE(lit(a));
+        EXPECT_FALSE(lit(b));
+        r->unhighlight(TsGeMatrix3d(), TsGeMatrix3d());
+        EXPECT_FALSE(lit(a));
+    }
+
+    {
+        DbRef<TsFwVirtualPointWorkPoint> r(recordOf(fixed), TsDb::kForRead);
+        TsMeAuditContext context;
+        EXPECT_EQ(r->audit(context), 1);
+        EXPECT_EQ(context.numErrors(), 0);
+    }
+    auto* orphan = new TsFwVirtualPointWorkPointFree(TsFwWorkPtRefId(), P(1, 1, 0));
+    TsDbObjectId orphanId;
+    db()->addTsDbObject(orphanId, orphan);
+    TsMeAuditContext context;
+    EXPECT_EQ(orphan->audit(context), 0);
+    EXPECT_EQ(context.numErrors(), 1);
+    EXPECT_EQ(context.numFixes(), 1);
+    TsDbAuditInfo info(true);
+    orphan->audit(&info);
+    EXPECT_EQ(info.numErrors(), 1);
+    orphan->erase();
+    orphan->close();
 }

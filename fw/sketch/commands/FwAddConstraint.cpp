@@ -26,7 +26,18 @@ namespace {
 
 std::string msg(unsigned id) { return TsFwAppl::getMessage(id); }
 
-enum Kind { kExit = 0, kHor = 1, kVer = 2, kPar = 3, kColinear = 4, kPerp = 5, kMirror = 15 };
+enum Kind {
+    kExit = 0,
+    kHor = 1,
+    kVer = 2,
+    kPar = 3,
+    kColinear = 4,
+    kPerp = 5,
+    kTan = 9,
+    kRadius = 12,
+    kLength = 13,
+    kMirror = 15
+};
 
 // The option keywords in the order of their kinds (message 2600).
 const char* const kKeywords[] = {"eXit", "Hor", "Ver",    "PAr",    "CL",     "PErp",   "PRoj", "Join", "CN",
@@ -96,11 +107,22 @@ Fw::Status addAndSolve(const TsDbObjectId& constraint, const DbRef<TsFwConstrain
     return solved == Fw::eUnderConstrained ? Fw::eOk : solved;
 }
 
-// Picks of the two-item options: first prompt, second prompt, allowed kinds.
+// Picks of the two-item options: first prompt, second prompt, allowed kinds
+// of the first item and of the second.
 struct TwoItems {
     unsigned first, second;
-    int kinds;
+    int kinds, secondKinds;
 };
+
+// Model-bound geometry follows the model: the solver may not change its length.
+bool isReadOnly(const DbRef<TsFwConstrainedGeometry>& node)
+{
+    DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+    if (!n.isOpen())
+        return true;
+    DbRef<TsFwVirtualGeometry> v(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    return !v.isOpen() || v->isReadOnly() != 0;
+}
 
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.
 Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& mirrorLine)
@@ -152,13 +174,23 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
     TwoItems items{};
     switch (kind) {
     case kPar:
-        items = {2658, 2659, kAddConLine};
+        items = {2658, 2659, kAddConLine, kAddConLine};
         break;
     case kColinear:
-        items = {2662, 2663, kAddConLine};
+        items = {2662, 2663, kAddConLine, kAddConLine};
         break;
     case kPerp:
-        items = {2656, 2657, kAddConLine};
+        items = {2656, 2657, kAddConLine, kAddConLine};
+        break;
+    case kTan:
+        items = {2660, 2661, kAddConLine | kAddConCircle | kAddConEllipse,
+                 kAddConLine | kAddConCircle | kAddConEllipse};
+        break;
+    case kRadius:
+        items = {2679, 2681, kAddConCircle, kAddConCircle};
+        break;
+    case kLength:
+        items = {2682, 2684, kAddConLine, kAddConLine};
         break;
     default:
         tsutPrintf("\nThis constraint option is not available in this build.");
@@ -168,7 +200,13 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
     Fw::Status st = fwGetItemForAddConstraint(first.c_str(), items.kinds, picks1, g1, group1);
     if (st != Fw::eOk)
         return st;
-    st = fwGetItemForAddConstraint(msg(items.second).c_str(), items.kinds, picks2, g2, group2);
+    // A line is tangent only to a circle or an ellipse.
+    std::string second = msg(items.second);
+    if (kind == kTan && kindOf(g1) == kAddConLine) {
+        items.secondKinds = kAddConCircle | kAddConEllipse;
+        second = msg(2685) + ": ";
+    }
+    st = fwGetItemForAddConstraint(second.c_str(), items.secondKinds, picks2, g2, group2);
     if (st != Fw::eOk)
         return st;
     if (g1.id() == g2.id()) {
@@ -179,13 +217,31 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         tsutPrintf("%s", msg(2697).c_str());
         return Fw::eGenericError;
     }
+    if (kind == kLength && (isReadOnly(g1) || isReadOnly(g2))) {
+        tsutPrintf("%s", msg(2603).c_str());
+        return Fw::eGenericError;
+    }
     TsDbObjectId c;
-    if (kind == kPar)
+    switch (kind) {
+    case kPar:
         c = newConstraint<TsFwParallelConstr>(db);
-    else if (kind == kColinear)
+        break;
+    case kColinear:
         c = newConstraint<TsFwColinearConstr>(db);
-    else
+        break;
+    case kTan:
+        c = newConstraint<TsFwTangentConstr>(db);
+        break;
+    case kRadius:
+        c = newConstraint<TsFwEqualRadiusConstr>(db);
+        break;
+    case kLength:
+        c = newConstraint<TsFwEqualLengthConstr>(db);
+        break;
+    default:
         c = newConstraint<TsFwPerpendicularConstr>(db);
+        break;
+    }
     return addAndSolve(c, g1, g2, group1);
 }
 

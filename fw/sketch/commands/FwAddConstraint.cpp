@@ -34,6 +34,8 @@ enum Kind {
     kColinear = 4,
     kPerp = 5,
     kTan = 9,
+    kXValue = 10,
+    kYValue = 11,
     kRadius = 12,
     kLength = 13,
     kMirror = 15
@@ -114,6 +116,37 @@ struct TwoItems {
     int kinds, secondKinds;
 };
 
+// Which part of an item an equal x or y ties: for a line the end nearer the
+// pick (0 start, 1 end), else the item itself (2).
+int lineEndNearPick(const DbRef<TsFwConstrainedGeometry>& node, const TsGePoint3d& pick,
+                    const DbRef<TsFwConstraintGroup>& group)
+{
+    if (TsFwConstrainedLine::cast(tsmePeekObject(node.id())) == nullptr)
+        return 2;
+    DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+    DbRef<TsFwVirtualBoundedLine> line(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(),
+                                       TsDb::kForRead);
+    DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+    if (!line.isOpen() || !g.isOpen())
+        return 0;
+    const TsGeMatrix3d m = g->matPartInstanceTrans() * g->matLocalToWorldTrans();
+    const TsGePoint3d p0 = TsGePoint3d(line->startPoint()).transformBy(m);
+    const TsGePoint3d p1 = TsGePoint3d(line->endPoint()).transformBy(m);
+    return pick.distanceTo(p0) <= pick.distanceTo(p1) ? 0 : 1;
+}
+
+// A circle takes part in an equal x or y through its centre point.
+DbRef<TsFwConstrainedGeometry> centreIfCircle(const DbRef<TsFwConstrainedGeometry>& node,
+                                              const DbRef<TsFwConstraintGroup>& group)
+{
+    if (TsFwConstrainedCircle::cast(tsmePeekObject(node.id())) == nullptr)
+        return node;
+    DbRef<TsFwConstrainedSketch> sketch;
+    TsFwConstraintGroup::getAssociatedSketch(group, sketch);
+    DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForWrite);
+    return s.isOpen() ? s->getCenterForConstraint(node, FwModelEdgeRep()) : DbRef<TsFwConstrainedGeometry>();
+}
+
 // Model-bound geometry follows the model: the solver may not change its length.
 bool isReadOnly(const DbRef<TsFwConstrainedGeometry>& node)
 {
@@ -192,6 +225,12 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
     case kLength:
         items = {2682, 2684, kAddConLine, kAddConLine};
         break;
+    case kXValue:
+        items = {2675, 2676, kAddConLine | kAddConCircle, kAddConLine | kAddConCircle};
+        break;
+    case kYValue:
+        items = {2677, 2678, kAddConLine | kAddConCircle, kAddConLine | kAddConCircle};
+        break;
     default:
         tsutPrintf("\nThis constraint option is not available in this build.");
         return Fw::eNotImplemented;
@@ -216,6 +255,26 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
     if (group1.id() != group2.id()) {
         tsutPrintf("%s", msg(2697).c_str());
         return Fw::eGenericError;
+    }
+    if (kind == kXValue || kind == kYValue) {
+        const int e1 = lineEndNearPick(g1, picks1.pickPoint, group1);
+        const int e2 = lineEndNearPick(g2, picks2.pickPoint, group1);
+        g1 = centreIfCircle(g1, group1);
+        g2 = centreIfCircle(g2, group1);
+        if (g1.isNull() || g2.isNull()) {
+            tsutPrintf("%s", msg(2603).c_str());
+            return static_cast<Fw::Status>(5021);
+        }
+        const TsDbObjectId c =
+            kind == kXValue ? newConstraint<TsFwXEqualConstr>(db) : newConstraint<TsFwYEqualConstr>(db);
+        {
+            DbRef<TsFwImplicitBinaryConstr> axis(c, TsDb::kForWrite);
+            if (!axis.isOpen())
+                return Fw::eGenericError;
+            axis->setPointType(0, static_cast<TsFwImplicitPointType>(e1));
+            axis->setPointType(1, static_cast<TsFwImplicitPointType>(e2));
+        }
+        return addAndSolve(c, g1, g2, group1);
     }
     if (kind == kLength && (isReadOnly(g1) || isReadOnly(g2))) {
         tsutPrintf("%s", msg(2603).c_str());

@@ -38,7 +38,8 @@ enum Kind {
     kYValue = 11,
     kRadius = 12,
     kLength = 13,
-    kMirror = 15
+    kMirror = 15,
+    kFix = 16
 };
 
 // The option keywords in the order of their kinds (message 2600).
@@ -172,6 +173,15 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         const TsDbObjectId c =
             kind == kHor ? newConstraint<TsFwHorizontalConstr>(db) : newConstraint<TsFwVerticalConstr>(db);
         return addAndSolve(c, g1, DbRef<TsFwConstrainedGeometry>(), group1);
+    }
+    if (kind == kFix) {
+        // A cancelled pick asks for the option again rather than ending the command.
+        const Fw::Status st = fwGetItemForAddConstraint(msg(2643).c_str(),
+                                                        kAddConLine | kAddConCircle | kAddConEllipse, picks1, g1,
+                                                        group1);
+        if (st != Fw::eOk)
+            return Fw::eGenericError;
+        return addAndSolve(newConstraint<TsFwFixedConstraint>(db), g1, DbRef<TsFwConstrainedGeometry>(), group1);
     }
     if (kind == kMirror) {
         if (mirrorLine.isNull()) {

@@ -33,6 +33,7 @@ enum Kind {
     kPar = 3,
     kColinear = 4,
     kPerp = 5,
+    kConcentric = 8,
     kTan = 9,
     kXValue = 10,
     kYValue = 11,
@@ -225,6 +226,9 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
     case kPerp:
         items = {2656, 2657, kAddConLine, kAddConLine};
         break;
+    case kConcentric:
+        items = {2664, 2665, kAddConCircle | kAddConEllipse, kAddConCircle | kAddConEllipse};
+        break;
     case kTan:
         items = {2660, 2661, kAddConLine | kAddConCircle | kAddConEllipse,
                  kAddConLine | kAddConCircle | kAddConEllipse};
@@ -251,6 +255,8 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         return st;
     // A line is tangent only to a circle or an ellipse.
     std::string second = msg(items.second);
+    if (kind == kConcentric)
+        second += msg(2666);
     if (kind == kTan && kindOf(g1) == kAddConLine) {
         items.secondKinds = kAddConCircle | kAddConEllipse;
         second = msg(2685) + ": ";
@@ -297,6 +303,9 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         break;
     case kColinear:
         c = newConstraint<TsFwColinearConstr>(db);
+        break;
+    case kConcentric:
+        c = newConstraint<TsFwConcentricConstr>(db);
         break;
     case kTan:
         c = newConstraint<TsFwTangentConstr>(db);

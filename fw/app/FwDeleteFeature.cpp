@@ -72,8 +72,10 @@ Fw::Status findDeleteAffected(const NodeArray& selection, NodeArray& deleteSet)
 }
 
 // Step 10: parametric booleans leave the manager; nodes with external
-// dependents are orphaned and stay, the rest are queued for erasure.
-void queueErasure(const NodeArray& deleteSet, TsFwPartTsMeDbRefSet& parts, bool removeBooleans)
+// dependents are orphaned and stay, the rest are queued for erasure. False
+// when the manager refused a node (its model state allows no erasure): the
+// caller aborts, so nothing is half deleted and the user hears why.
+bool queueErasure(const NodeArray& deleteSet, TsFwPartTsMeDbRefSet& parts, bool removeBooleans)
 {
     if (removeBooleans)
         for (int i = 0; i < deleteSet.length(); ++i) {
@@ -93,8 +95,13 @@ void queueErasure(const NodeArray& deleteSet, TsFwPartTsMeDbRefSet& parts, bool 
         const DbRef<TsFwPart> part = n->part();
         if (!part.isNull() && !parts.contains(part.id()))
             parts.append(part);
-        n->queueForErase();
+        if (n->queueForErase() != Fw::eOk) {
+            const int state = withDepMgr(0, [](TsFwDepMgr& m) { return static_cast<int>(m.modelStateForCommands()); });
+            TsFwAppl::echoNotAllowedInCurrentState(kCommand, state);
+            return false;
+        }
     }
+    return true;
 }
 
 // Asks with the message that fits what will be deleted; true when confirmed.
@@ -295,7 +302,8 @@ void onDeleteFeat(DbRef<TsFwFeature> feature, int interactive)
             }
         }
     }
-    queueErasure(deleteSet, parts, true);
+    if (!queueErasure(deleteSet, parts, true))
+        return abortCommand();
     if (updateModel(0) != Fw::eOk) {
         printUpdateFailed();
         return abortCommand();
@@ -304,7 +312,8 @@ void onDeleteFeat(DbRef<TsFwFeature> feature, int interactive)
         deleteSet.removeAll();
         if (collectFailedNodes(deleteSet, parts, 1) != Fw::eOk)
             return abortCommand();
-        queueErasure(deleteSet, parts, false);
+        if (!queueErasure(deleteSet, parts, false))
+            return abortCommand();
         if (updateModel(1) != Fw::eOk) {
             printUpdateFailed();
             return abortCommand();

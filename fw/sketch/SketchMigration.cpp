@@ -218,7 +218,7 @@ int matchPointByPosition(const TsDbObjectId& old, const DbRef<TsFwConstraintGrou
 TsDbObjectId centrePointOf(const TsDbObjectId& curve, const DbRef<TsFwConstraintGroup>& group)
 {
     DbRef<TsFwConstrainedPoint> centre;
-    return TsFwConstraintMgr::getOrCreateCenterPoint(DbRef<TsFwConstrainedGeometry>(curve), group, centre)
+    return TsFwConstraintMgr::ensureCenterPoint(DbRef<TsFwConstrainedGeometry>(curve), group, centre)
                ? centre.id()
                : TsDbObjectId();
 }

@@ -94,9 +94,9 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     // controller: `size` in drawing units, `m` sketch to model (null: the
     // identity), `tagNumber` the node's curve number, `nodes` the group's
     // geometry without its datum lines (numbers curves; may be null).
-    void queueDisplayItems(double size, const TsGeMatrix3d* m, int tagNumber,
-                           const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
-                           TsFwSketchDisplayController& controller) const;
+    virtual void queueDisplayItems(double size, const TsGeMatrix3d* m, int tagNumber,
+                                   const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
+                                   TsFwSketchDisplayController& controller) const;
     int createConstraintOnlyDisplayList(double size, const TsGeMatrix3d* m, int tagNumber,
                                         const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
                                         TsFwSketchDisplayController& controller) const;

@@ -101,6 +101,12 @@ void TsFwSketchDisplayController::addItem(TsFwConstraintDisplayBase* item)
         mItems.emplace_back(item);
 }
 
+void TsFwSketchDisplayController::addItem(const TsDbObjectId& node)
+{
+    if (!node.isNull() && std::find(mGeometry.begin(), mGeometry.end(), node) == mGeometry.end())
+        mGeometry.push_back(node);
+}
+
 void TsFwConstrainedGeometry::queueDisplayItems(double size, const TsGeMatrix3d* m, int tagNumber,
                                                 const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
                                                 TsFwSketchDisplayController& controller) const

@@ -1,4 +1,5 @@
 #include "sketch/TsFwConstrainedSegmentedSpline.h"
+#include "sketch/TsFwSketchDisplayController.h"
 
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstrainedSplineSegment.h"
@@ -67,6 +68,17 @@ int TsFwConstrainedSegmentedSpline::getConstraintDisplayLocation(const TsGeMatri
     glyphPoint = s.isOpen() ? s->midPoint() : TsGePoint3d();
     tagPoint = glyphPoint + direction.normal() * size;
     return 0;
+}
+
+void TsFwConstrainedSegmentedSpline::queueDisplayItems(double size, const TsGeMatrix3d* m, int tagNumber,
+                                                       const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
+                                                       TsFwSketchDisplayController& controller) const
+{
+    if (!controller.isAllowableGeometry(objectId()))
+        return;
+    if (controller.options() & TsFwSketchDisplayController::kCollectGeometry)
+        controller.addItem(objectId());
+    TsFwConstrainedGeometry::queueDisplayItems(size, m, tagNumber, nodes, controller);
 }
 
 int TsFwConstrainedSegmentedSpline::getSegmentCount() const

@@ -33,6 +33,12 @@ public:
     int getConstraintDisplayLocation(const TsGeMatrix3d& m, double size, TsGePoint3d& glyphPoint,
                                      TsGePoint3d& tagPoint, TsGeVector3d& direction) const override;
 
+    // With the controller's geometry option the node lists itself among the
+    // geometry items first; then its glyphs as every node.
+    void queueDisplayItems(double size, const TsGeMatrix3d* m, int tagNumber,
+                           const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
+                           TsFwSketchDisplayController& controller) const override;
+
     int getSegmentCount() const;
     TsGePoint3d getStartPoint(int k) const;
     TsGePoint3d getEndPoint(int k) const;

@@ -204,7 +204,7 @@ DbRef<TsFwConstrainedGeometry> TsFwConstrainedSketch::getCenterForConstraint(con
             return {};
     }
     DbRef<TsFwConstrainedPoint> centre;
-    if (!TsFwConstraintMgr::getOrCreateCenterPoint(curve, mGroup, centre))
+    if (!TsFwConstraintMgr::ensureCenterPoint(curve, mGroup, centre))
         return {};
     return DbRef<TsFwConstrainedGeometry>(centre.id());
 }

@@ -29,24 +29,24 @@ public:
     // Planar distance strictly below tol.
     static bool isNearPoint2d(const TsGePoint3d& a, const TsGePoint3d& b, double tol);
     // First of positions[0 .. count-1] near p, or -1.
-    static int findPointIndex(const Positions& positions, const TsGePoint3d& p, int count, double tol);
+    static int findCoincidentPoint(const Positions& positions, const TsGePoint3d& p, int count, double tol);
     // A non-empty group (other than skip) whose place is near p: the first,
     // or with nearest the nearest (the first of equally near ones); -1.
-    static int findNearestPointGroup(const TsGePoint3d& p, const Groups& groups, double tol, int skip, bool nearest);
+    static int findNearestPointsOnCurve(const TsGePoint3d& p, const Groups& groups, double tol, int skip, bool nearest);
     // The point lies on the curve within tol (equality passes) and, for a
     // bounded curve, within its extent; distance receives how far off.
-    static bool isPointOnCurve(const DbRef<TsFwVirtualCurve>& curve, const TsGePoint3d& p, double tol,
+    static bool isPointOnVirtualCurve(const DbRef<TsFwVirtualCurve>& curve, const TsGePoint3d& p, double tol,
                                double* distance = nullptr);
     // The nearest curve (other than own) the point lies on; tol comes back
     // as its distance. Of equally near curves the last wins. -1 for none.
-    static int findCurveForPoint(const TsFwConstrainedGeometryTsMeDbRefArray& curves, const TsGePoint3d& p,
+    static int findCurveForEndPoint(const TsFwConstrainedGeometryTsMeDbRefArray& curves, const TsGePoint3d& p,
                                  const DbRef<TsFwConstrainedGeometry>& ownCurve, double& tol);
     // The same over construction curves that are not the group's own.
-    static int findConstructionCurveForPoint(const TsFwConstrainedGeometryTsMeDbRefArray& curves,
+    static int findConstructionCurveForPoints(const TsFwConstrainedGeometryTsMeDbRefArray& curves,
                                              const FwPointsOnCurve& group, double& tol);
     // The centre point node of a circle or ellipse node, made (with its
     // centre-point constraint) when there is none; false for other nodes.
-    static bool getOrCreateCenterPoint(const DbRef<TsFwConstrainedGeometry>& curve,
+    static bool ensureCenterPoint(const DbRef<TsFwConstrainedGeometry>& curve,
                                        const DbRef<TsFwConstraintGroup>& group, DbRef<TsFwConstrainedPoint>& centre,
                                        int* created = nullptr);
 
@@ -62,13 +62,13 @@ public:
                                                int parallel);
     // Offers c between first and second; true when the solver kept it
     // (otherwise c is erased).
-    static bool addInferredConstraint(const DbRef<TsFwConstraintGroup>& group,
+    static bool checkAndAddInferredConstraint(const DbRef<TsFwConstraintGroup>& group,
                                       const DbRef<TsFwConstrainedGeometry>& first,
                                       const DbRef<TsFwConstrainedGeometry>& second, const TsDbObjectId& c);
     // One point node is tied to both curves by point-on-curve constraints.
-    static bool curvesSharePoint(const DbRef<TsFwConstrainedGeometry>& a, const DbRef<TsFwConstrainedGeometry>& b);
+    static bool shareConstrainedPoint(const DbRef<TsFwConstrainedGeometry>& a, const DbRef<TsFwConstrainedGeometry>& b);
     // The point nodes at a bounded curve's two ends; true when both exist.
-    static bool getCurveEndPoints(const DbRef<TsFwConstrainedGeometry>& curve, DbRef<TsFwConstrainedPoint>& start,
+    static bool getEndPointNodes(const DbRef<TsFwConstrainedGeometry>& curve, DbRef<TsFwConstrainedPoint>& start,
                                   DbRef<TsFwConstrainedPoint>& end);
     // Unusable geometry: zero length or radius, coordinates not finite.
     static bool isDegenerate(const TsFwVirtualGeometry& geometry);
@@ -83,7 +83,7 @@ private:
                              const DbRef<TsFwConstraintGroup>& group, double distanceTolerance, double angleTolerance);
     static void inferConcentric(const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,
                                 const TsFwConstrainedGeometryTsMeDbRefSet& candidates);
-    static void inferFromConstructionGeometry(const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,
+    static void inferCenterRelations(const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,
                                               double angleTolerance,
                                               const TsFwConstrainedGeometryTsMeDbRefSet& candidates);
     static void inferEqualRadius(const TsFwConstrainedGeometryTsMeDbRefSet& candidates,

@@ -143,7 +143,7 @@ template <class C>
 bool offer(const DbRef<TsFwConstraintGroup>& group, const TsDbObjectId& a, const TsDbObjectId& b)
 {
     const TsDbObjectId c = newConstraint<C>(group);
-    return !c.isNull() && TsFwConstraintMgr::addInferredConstraint(group, DbRef<TsFwConstrainedGeometry>(a),
+    return !c.isNull() && TsFwConstraintMgr::checkAndAddInferredConstraint(group, DbRef<TsFwConstrainedGeometry>(a),
                                                                    DbRef<TsFwConstrainedGeometry>(b), c);
 }
 
@@ -156,14 +156,14 @@ TsGePoint3d positionOf(const DbRef<TsFwConstrainedPoint>& p)
 }
 } // namespace
 
-bool TsFwConstraintMgr::addInferredConstraint(const DbRef<TsFwConstraintGroup>& group,
+bool TsFwConstraintMgr::checkAndAddInferredConstraint(const DbRef<TsFwConstraintGroup>& group,
                                               const DbRef<TsFwConstrainedGeometry>& first,
                                               const DbRef<TsFwConstrainedGeometry>& second, const TsDbObjectId& c)
 {
     return checkAndAddConstraint(DbRef<TsFwGeomConstraint>(c), first, second, group, 1, 0, 1) == Fw::eOk;
 }
 
-bool TsFwConstraintMgr::curvesSharePoint(const DbRef<TsFwConstrainedGeometry>& a,
+bool TsFwConstraintMgr::shareConstrainedPoint(const DbRef<TsFwConstrainedGeometry>& a,
                                          const DbRef<TsFwConstrainedGeometry>& b)
 {
     // Geometry tied to `node` by point-on-curve constraints.
@@ -194,7 +194,7 @@ bool TsFwConstraintMgr::curvesSharePoint(const DbRef<TsFwConstrainedGeometry>& a
     return false;
 }
 
-bool TsFwConstraintMgr::getCurveEndPoints(const DbRef<TsFwConstrainedGeometry>& curve,
+bool TsFwConstraintMgr::getEndPointNodes(const DbRef<TsFwConstrainedGeometry>& curve,
                                           DbRef<TsFwConstrainedPoint>& start, DbRef<TsFwConstrainedPoint>& end)
 {
     const Shape s = shapeOf(curve.id());
@@ -278,7 +278,7 @@ void TsFwConstraintMgr::inferLogicalConstraints(DbRef<TsFwConstraintGroup>& grou
             free.add(candidates[i].id());
     makeParallelPerpendConstraints(free, group, angleTolerance, 1);
     inferConcentric(group, near, candidates);
-    inferFromConstructionGeometry(group, near, angleTolerance, candidates);
+    inferCenterRelations(group, near, angleTolerance, candidates);
     makeParallelPerpendConstraints(free, group, angleTolerance, 0);
     inferEqualRadius(candidates, group);
 }
@@ -334,7 +334,7 @@ void TsFwConstraintMgr::inferTangent(const TsFwConstrainedGeometryTsMeDbRefSet& 
     }
     const double t = std::max(std::cos(2.0 * angleTolerance), 1e-6);
     const auto shared = [](const TsDbObjectId& a, const TsDbObjectId& b) {
-        return curvesSharePoint(DbRef<TsFwConstrainedGeometry>(a), DbRef<TsFwConstrainedGeometry>(b));
+        return shareConstrainedPoint(DbRef<TsFwConstrainedGeometry>(a), DbRef<TsFwConstrainedGeometry>(b));
     };
     for (const auto& [lineId, line] : lines)
         for (const auto& [circleId, circle] : circles) {
@@ -387,7 +387,7 @@ void TsFwConstraintMgr::makeParallelPerpendConstraints(const TsFwConstrainedGeom
             const DbRef<TsFwConstrainedGeometry> a(directed[i].first), b(directed[j].first);
             if (parallel != 0 && d >= t)
                 offer<TsFwParallelConstr>(group, a.id(), b.id());
-            else if (parallel == 0 && d <= t && curvesSharePoint(a, b))
+            else if (parallel == 0 && d <= t && shareConstrainedPoint(a, b))
                 offer<TsFwPerpendicularConstr>(group, a.id(), b.id());
         }
 }
@@ -407,7 +407,7 @@ void TsFwConstraintMgr::inferConcentric(const DbRef<TsFwConstraintGroup>& group,
     }
 }
 
-void TsFwConstraintMgr::inferFromConstructionGeometry(const DbRef<TsFwConstraintGroup>& group,
+void TsFwConstraintMgr::inferCenterRelations(const DbRef<TsFwConstraintGroup>& group,
                                                       double distanceTolerance, double angleTolerance,
                                                       const TsFwConstrainedGeometryTsMeDbRefSet& candidates)
 {
@@ -423,7 +423,7 @@ void TsFwConstraintMgr::inferFromConstructionGeometry(const DbRef<TsFwConstraint
             record = n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId();
         }
         DbRef<TsFwConstrainedPoint> s, e;
-        getCurveEndPoints(g, s, e);
+        getEndPointNodes(g, s, e);
         for (int j = 0; j < candidates.length(); ++j) {
             if (j == i)
                 continue;
@@ -433,15 +433,15 @@ void TsFwConstraintMgr::inferFromConstructionGeometry(const DbRef<TsFwConstraint
                 continue;
             DbRef<TsFwConstrainedPoint> centre;
             if (!s.isNull() && distance2d(positionOf(s), ks.root) < kCoincidence) {
-                if (!getOrCreateCenterPoint(k, group, centre))
+                if (!ensureCenterPoint(k, group, centre))
                     continue;
                 offer<TsFwPointCoincidenceConstr>(group, centre.id(), s.id());
             } else if (!e.isNull() && distance2d(positionOf(e), ks.root) < kCoincidence) {
-                if (!getOrCreateCenterPoint(k, group, centre))
+                if (!ensureCenterPoint(k, group, centre))
                     continue;
                 offer<TsFwPointCoincidenceConstr>(group, centre.id(), e.id());
-            } else if (isPointOnCurve(DbRef<TsFwVirtualCurve>(record), ks.root, distanceTolerance)) {
-                if (!getOrCreateCenterPoint(k, group, centre))
+            } else if (isPointOnVirtualCurve(DbRef<TsFwVirtualCurve>(record), ks.root, distanceTolerance)) {
+                if (!ensureCenterPoint(k, group, centre))
                     continue;
                 offer<TsFwProjectionConstr>(group, centre.id(), g.id());
             }

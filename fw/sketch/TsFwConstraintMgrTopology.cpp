@@ -86,7 +86,7 @@ bool TsFwConstraintMgr::isNearPoint2d(const TsGePoint3d& a, const TsGePoint3d& b
     return std::sqrt(dx * dx + dy * dy) < tol;
 }
 
-int TsFwConstraintMgr::findPointIndex(const Positions& positions, const TsGePoint3d& p, int count, double tol)
+int TsFwConstraintMgr::findCoincidentPoint(const Positions& positions, const TsGePoint3d& p, int count, double tol)
 {
     for (int i = 0; i < count && i < static_cast<int>(positions.size()); ++i)
         if (isNearPoint2d(positions[static_cast<std::size_t>(i)], p, tol))
@@ -94,7 +94,7 @@ int TsFwConstraintMgr::findPointIndex(const Positions& positions, const TsGePoin
     return -1;
 }
 
-int TsFwConstraintMgr::findNearestPointGroup(const TsGePoint3d& p, const Groups& groups, double tol, int skip,
+int TsFwConstraintMgr::findNearestPointsOnCurve(const TsGePoint3d& p, const Groups& groups, double tol, int skip,
                                              bool nearest)
 {
     int found = -1;
@@ -110,7 +110,7 @@ int TsFwConstraintMgr::findNearestPointGroup(const TsGePoint3d& p, const Groups&
     return found;
 }
 
-bool TsFwConstraintMgr::isPointOnCurve(const DbRef<TsFwVirtualCurve>& curveRef, const TsGePoint3d& p, double tol,
+bool TsFwConstraintMgr::isPointOnVirtualCurve(const DbRef<TsFwVirtualCurve>& curveRef, const TsGePoint3d& p, double tol,
                                        double* distance)
 {
     DbRef<TsFwVirtualCurve> curve(curveRef.id(), TsDb::kForRead);
@@ -131,7 +131,7 @@ bool TsFwConstraintMgr::isPointOnCurve(const DbRef<TsFwVirtualCurve>& curveRef, 
     return t >= std::min(s, e) && t <= std::max(s, e);
 }
 
-int TsFwConstraintMgr::findCurveForPoint(const TsFwConstrainedGeometryTsMeDbRefArray& curves, const TsGePoint3d& p,
+int TsFwConstraintMgr::findCurveForEndPoint(const TsFwConstrainedGeometryTsMeDbRefArray& curves, const TsGePoint3d& p,
                                          const DbRef<TsFwConstrainedGeometry>& ownCurve, double& tol)
 {
     int found = -1;
@@ -147,7 +147,7 @@ int TsFwConstraintMgr::findCurveForPoint(const TsFwConstrainedGeometryTsMeDbRefA
             control = !c.isOpen() || c->isControlGeometry() != 0;
         }
         double d = 0.0;
-        if (!control && isPointOnCurve(curve, p, tol, &d)) {
+        if (!control && isPointOnVirtualCurve(curve, p, tol, &d)) {
             found = i;
             tol = d;
         }
@@ -155,7 +155,7 @@ int TsFwConstraintMgr::findCurveForPoint(const TsFwConstrainedGeometryTsMeDbRefA
     return found;
 }
 
-int TsFwConstraintMgr::findConstructionCurveForPoint(const TsFwConstrainedGeometryTsMeDbRefArray& curves,
+int TsFwConstraintMgr::findConstructionCurveForPoints(const TsFwConstrainedGeometryTsMeDbRefArray& curves,
                                                      const FwPointsOnCurve& group, double& tol)
 {
     int found = -1;
@@ -171,7 +171,7 @@ int TsFwConstraintMgr::findConstructionCurveForPoint(const TsFwConstrainedGeomet
             qualifies = c.isOpen() && c->isConstruction() != 0 && c->isControlGeometry() == 0;
         }
         double d = 0.0;
-        if (qualifies && isPointOnCurve(curve, group.thePoint(), tol, &d)) {
+        if (qualifies && isPointOnVirtualCurve(curve, group.thePoint(), tol, &d)) {
             found = i;
             tol = d;
         }
@@ -179,7 +179,7 @@ int TsFwConstraintMgr::findConstructionCurveForPoint(const TsFwConstrainedGeomet
     return found;
 }
 
-bool TsFwConstraintMgr::getOrCreateCenterPoint(const DbRef<TsFwConstrainedGeometry>& curveRef,
+bool TsFwConstraintMgr::ensureCenterPoint(const DbRef<TsFwConstrainedGeometry>& curveRef,
                                                const DbRef<TsFwConstraintGroup>& group,
                                                DbRef<TsFwConstrainedPoint>& centre, int* created)
 {
@@ -275,7 +275,7 @@ void TsFwConstraintMgr::createTopologicalConstraints(DbRef<TsFwConstraintGroup>&
     // exactly onto it, or opens a place of its own.
     const auto place = [&](const TsDbObjectId& node, const TsDbObjectId& record, TsFwImplicitPointType kind,
                            const TsGePoint3d& at, int count) {
-        const int hit = findPointIndex(positions, at, count, kCoincidence);
+        const int hit = findCoincidentPoint(positions, at, count, kCoincidence);
         const TsDbObjectId point = addImplicitPoint(db, record, kind);
         if (point.isNull())
             return false;
@@ -314,7 +314,7 @@ void TsFwConstraintMgr::createTopologicalConstraints(DbRef<TsFwConstraintGroup>&
         for (std::size_t i = 0; i < groups.size(); ++i) {
             if (groups[i]->nPoints() != 1)
                 continue;
-            const int j = findNearestPointGroup(groups[i]->thePoint(), groups, tol, static_cast<int>(i), true);
+            const int j = findNearestPointsOnCurve(groups[i]->thePoint(), groups, tol, static_cast<int>(i), true);
             if (j >= 0)
                 groups[i]->mergeInto(*groups[static_cast<std::size_t>(j)]);
         }
@@ -335,9 +335,9 @@ void TsFwConstraintMgr::createTopologicalConstraints(DbRef<TsFwConstraintGroup>&
                 control = !v.isOpen() || v->isControlGeometry() != 0;
             }
             if (g->nPoints() == 1 && !control)
-                hit = findCurveForPoint(curves, g->thePoint(), first, t);
+                hit = findCurveForEndPoint(curves, g->thePoint(), first, t);
             else
-                hit = findConstructionCurveForPoint(curves, *g, t);
+                hit = findConstructionCurveForPoints(curves, *g, t);
             if (hit >= 0)
                 g->attachPointsToCurve(group, curves[hit]);
         }
@@ -345,6 +345,6 @@ void TsFwConstraintMgr::createTopologicalConstraints(DbRef<TsFwConstraintGroup>&
     groups.clear();
     for (int i = 0; i < all.length(); ++i) {
         DbRef<TsFwConstrainedPoint> centre;
-        getOrCreateCenterPoint(all[i], group, centre);
+        ensureCenterPoint(all[i], group, centre);
     }
 }

@@ -1,4 +1,5 @@
 #include "sketch/TsFwVirtualDatumId.h"
+#include "sketch/WorkFeatureHighlight.h"
 
 #include "sketch/SketchResolverDb.h"
 
@@ -138,6 +139,16 @@ void TsFwVirtualPointDatumId::unblank()
     DbRef<TsFwDatumFeat> feature(mId.ref().id(), TsDb::kForWrite);
     if (feature.isOpen() && !feature->datumDisplay().isNull())
         feature->makeVisible();
+}
+
+void TsFwVirtualPointDatumId::highlight(const TsGeMatrix3d&, const TsGeMatrix3d&)
+{
+    highlightWorkFeature(mId.ref().id(), true);
+}
+
+void TsFwVirtualPointDatumId::unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&)
+{
+    highlightWorkFeature(mId.ref().id(), false);
 }
 
 int TsFwVirtualPointDatumId::initCache(const TsGeMatrix3d& a, const TsGeMatrix3d&)

@@ -52,8 +52,9 @@ public:
     // Hides or shows the work point's display entity.
     void blank() override;
     void unblank() override;
-    void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}
-    void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}
+    // The work point highlights itself in the active part instance.
+    void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override;
+    void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override;
     // The cached point becomes A x the work point's position; 1.
     int initCache(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int commitUpdate(const TsGeMatrix3d&, const TsGeMatrix3d&) override { return 1; }

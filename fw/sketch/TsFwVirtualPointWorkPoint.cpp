@@ -3,12 +3,15 @@
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwVirtualLine.h"
 #include "sketch/TsFwWorkPointSketch.h"
+#include "sketch/WorkFeatureHighlight.h"
 
 #include "app/TsFwDocInfo.h"
 #include "part/TsFwStaticData.h"
 
 #include <gkr/geometry.h>
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
 
@@ -32,6 +35,32 @@ void TsFwVirtualPointWorkPoint::setVisible(bool visible)
 
 void TsFwVirtualPointWorkPoint::blank() { setVisible(false); }
 void TsFwVirtualPointWorkPoint::unblank() { setVisible(true); }
+void TsFwVirtualPointWorkPoint::highlight(const TsGeMatrix3d&, const TsGeMatrix3d&)
+{
+    highlightWorkFeature(mId.ref().id(), true);
+}
+void TsFwVirtualPointWorkPoint::unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&)
+{
+    highlightWorkFeature(mId.ref().id(), false);
+}
+
+int TsFwVirtualPointWorkPoint::audit(TsMeAuditContext& context)
+{
+    if (!mId.ref().isNull())
+        return 1;
+    context.errorsFound(1);
+    context.errorsFixed(1);
+    return 0;
+}
+
+void TsFwVirtualPointWorkPoint::audit(TsDbAuditInfo* info)
+{
+    if (info == nullptr)
+        return;
+    TsMeAuditContext context(info->fixErrors());
+    if (audit(context) == 0)
+        info->errorFound("Sketch point of a work point names no work point", true);
+}
 
 int TsFwVirtualPointWorkPoint::replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source)
 {

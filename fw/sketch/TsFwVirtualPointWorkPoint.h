@@ -6,6 +6,8 @@
 #include "depid/TsFwWorkPtRefId.h"
 #include "sketch/TsFwVirtualPoint.h"
 
+class TsMeAuditContext;
+
 class TsFwVirtualPointWorkPoint : public TsFwVirtualPoint {
     FW_DECLARE_MEMBERS(TsFwVirtualPointWorkPoint);
 
@@ -16,11 +18,19 @@ class TsFwVirtualPointWorkPoint : public TsFwVirtualPoint {
     // Hides or shows the work point's display entity.
     void blank() override;
     void unblank() override;
-    void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}
-    void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}
+    // The work point highlights itself in the active part instance.
+    void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override;
+    void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override;
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;
     Tsrn::ErrorStatus transferInputDepNode(DGrNodeResolveDb* resolver) override;
     TsGePoint3d thePoint() const override { return mPoint; }
+
+    // 1 while the record names its work point; a record that names none is
+    // reported to the context (found and fixed) and answers 0.
+    int audit(TsMeAuditContext& context);
+    void preAudit() override {}
+    // The drawing's audit runs the one above and lists what it reported.
+    void audit(TsDbAuditInfo* info) override;
 
     // The file and undo filers carry the id and the position (read flat: z 0).
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -152,6 +152,20 @@ void TsFwWorkPointSketch::setDisplayVisible(bool visible)
         display->setVisibility(visible ? TsDb::kVisible : TsDb::kInvisible);
 }
 
+void TsFwWorkPointSketch::highlight(TsFwPartInstance&)
+{
+    DbRef<TsDbEntity> d(mDisplay.id(), TsDb::kForRead);
+    if (d.isOpen())
+        d->highlight();
+}
+
+void TsFwWorkPointSketch::unhighlight(TsFwPartInstance&)
+{
+    DbRef<TsDbEntity> d(mDisplay.id(), TsDb::kForRead);
+    if (d.isOpen())
+        d->unhighlight();
+}
+
 void TsFwWorkPointSketch::blank() { setDisplayVisible(false); }
 
 void TsFwWorkPointSketch::unblank()

@@ -35,6 +35,9 @@ class TsFwWorkPointSketch : public TsFwConstrainedSketch {
 
     void blank() override;
     void unblank() override;
+    // The display entity lights up (whatever the instance: it is drawn once).
+    void highlight(TsFwPartInstance&) override;
+    void unhighlight(TsFwPartInstance&) override;
     void consume() override;
     void unconsume() override;
     // The point is scaled about the sketch origin.

@@ -5,6 +5,7 @@
 #include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwSketchCommand.h"
 #include "sketch/commands/FwTextCommand.h"
+#include "sketch/commands/FwWorkPointCommand.h"
 
 #include <tsrn/TsEdCommandStack.h>
 
@@ -19,6 +20,8 @@ void cmdKvParDim() { onParDimTDS(); }
 void cmdKvText() { onTextProfileTDS(); }
 // KVADDCON: pick sketch curves and constrain them (horizontal, parallel, mirror...).
 void cmdKvAddCon() { onAddConstraintTDS(); }
+// KVWORKPT: a sketched work point of the active part at a picked location.
+void cmdKvWorkPt() { onWorkPointTDS(); }
 } // namespace
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group)
@@ -40,4 +43,9 @@ void registerKvText(TsEdCommandStack* stack, const char* group)
 void registerKvAddCon(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, "KVADDCON", "KVADDCON", TsRx::kModal, &cmdKvAddCon);
+}
+
+void registerKvWorkPt(TsEdCommandStack* stack, const char* group)
+{
+    stack->addCommand(group, "KVWORKPT", "KVWORKPT", TsRx::kModal, &cmdKvWorkPt);
 }

@@ -6,3 +6,4 @@ void registerKvSketch(TsEdCommandStack* stack, const char* group);
 void registerKvParDim(TsEdCommandStack* stack, const char* group);
 void registerKvText(TsEdCommandStack* stack, const char* group);
 void registerKvAddCon(TsEdCommandStack* stack, const char* group);
+void registerKvWorkPt(TsEdCommandStack* stack, const char* group);

@@ -311,6 +311,7 @@ void load()
     registerKvText(stack, kCommandGroup);
     registerKvAddCon(stack, kCommandGroup);
     registerKvEditFeat(stack, kCommandGroup);
+    registerKvWorkPt(stack, kCommandGroup);
 }
 
 void unload()

@@ -26,7 +26,22 @@ namespace {
 
 std::string msg(unsigned id) { return TsFwAppl::getMessage(id); }
 
-enum Kind { kExit = 0, kHor = 1, kVer = 2, kPar = 3, kColinear = 4, kPerp = 5, kMirror = 15 };
+enum Kind {
+    kExit = 0,
+    kHor = 1,
+    kVer = 2,
+    kPar = 3,
+    kColinear = 4,
+    kPerp = 5,
+    kConcentric = 8,
+    kTan = 9,
+    kXValue = 10,
+    kYValue = 11,
+    kRadius = 12,
+    kLength = 13,
+    kMirror = 15,
+    kFix = 16
+};
 
 // The option keywords in the order of their kinds (message 2600).
 const char* const kKeywords[] = {"eXit", "Hor", "Ver",    "PAr",    "CL",     "PErp",   "PRoj", "Join", "CN",
@@ -96,11 +111,53 @@ Fw::Status addAndSolve(const TsDbObjectId& constraint, const DbRef<TsFwConstrain
     return solved == Fw::eUnderConstrained ? Fw::eOk : solved;
 }
 
-// Picks of the two-item options: first prompt, second prompt, allowed kinds.
+// Picks of the two-item options: first prompt, second prompt, allowed kinds
+// of the first item and of the second.
 struct TwoItems {
     unsigned first, second;
-    int kinds;
+    int kinds, secondKinds;
 };
+
+// Which part of an item an equal x or y ties: for a line the end nearer the
+// pick (0 start, 1 end), else the item itself (2).
+int lineEndNearPick(const DbRef<TsFwConstrainedGeometry>& node, const TsGePoint3d& pick,
+                    const DbRef<TsFwConstraintGroup>& group)
+{
+    if (TsFwConstrainedLine::cast(tsmePeekObject(node.id())) == nullptr)
+        return 2;
+    DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+    DbRef<TsFwVirtualBoundedLine> line(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(),
+                                       TsDb::kForRead);
+    DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+    if (!line.isOpen() || !g.isOpen())
+        return 0;
+    const TsGeMatrix3d m = g->matPartInstanceTrans() * g->matLocalToWorldTrans();
+    const TsGePoint3d p0 = TsGePoint3d(line->startPoint()).transformBy(m);
+    const TsGePoint3d p1 = TsGePoint3d(line->endPoint()).transformBy(m);
+    return pick.distanceTo(p0) <= pick.distanceTo(p1) ? 0 : 1;
+}
+
+// A circle takes part in an equal x or y through its centre point.
+DbRef<TsFwConstrainedGeometry> centreIfCircle(const DbRef<TsFwConstrainedGeometry>& node,
+                                              const DbRef<TsFwConstraintGroup>& group)
+{
+    if (TsFwConstrainedCircle::cast(tsmePeekObject(node.id())) == nullptr)
+        return node;
+    DbRef<TsFwConstrainedSketch> sketch;
+    TsFwConstraintGroup::getAssociatedSketch(group, sketch);
+    DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForWrite);
+    return s.isOpen() ? s->getCenterForConstraint(node, FwModelEdgeRep()) : DbRef<TsFwConstrainedGeometry>();
+}
+
+// Model-bound geometry follows the model: the solver may not change its length.
+bool isReadOnly(const DbRef<TsFwConstrainedGeometry>& node)
+{
+    DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+    if (!n.isOpen())
+        return true;
+    DbRef<TsFwVirtualGeometry> v(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    return !v.isOpen() || v->isReadOnly() != 0;
+}
 
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.
 Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& mirrorLine)
@@ -117,6 +174,15 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         const TsDbObjectId c =
             kind == kHor ? newConstraint<TsFwHorizontalConstr>(db) : newConstraint<TsFwVerticalConstr>(db);
         return addAndSolve(c, g1, DbRef<TsFwConstrainedGeometry>(), group1);
+    }
+    if (kind == kFix) {
+        // A cancelled pick asks for the option again rather than ending the command.
+        const Fw::Status st = fwGetItemForAddConstraint(msg(2643).c_str(),
+                                                        kAddConLine | kAddConCircle | kAddConEllipse, picks1, g1,
+                                                        group1);
+        if (st != Fw::eOk)
+            return Fw::eGenericError;
+        return addAndSolve(newConstraint<TsFwFixedConstraint>(db), g1, DbRef<TsFwConstrainedGeometry>(), group1);
     }
     if (kind == kMirror) {
         if (mirrorLine.isNull()) {
@@ -152,13 +218,32 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
     TwoItems items{};
     switch (kind) {
     case kPar:
-        items = {2658, 2659, kAddConLine};
+        items = {2658, 2659, kAddConLine, kAddConLine};
         break;
     case kColinear:
-        items = {2662, 2663, kAddConLine};
+        items = {2662, 2663, kAddConLine, kAddConLine};
         break;
     case kPerp:
-        items = {2656, 2657, kAddConLine};
+        items = {2656, 2657, kAddConLine, kAddConLine};
+        break;
+    case kConcentric:
+        items = {2664, 2665, kAddConCircle | kAddConEllipse, kAddConCircle | kAddConEllipse};
+        break;
+    case kTan:
+        items = {2660, 2661, kAddConLine | kAddConCircle | kAddConEllipse,
+                 kAddConLine | kAddConCircle | kAddConEllipse};
+        break;
+    case kRadius:
+        items = {2679, 2681, kAddConCircle, kAddConCircle};
+        break;
+    case kLength:
+        items = {2682, 2684, kAddConLine, kAddConLine};
+        break;
+    case kXValue:
+        items = {2675, 2676, kAddConLine | kAddConCircle, kAddConLine | kAddConCircle};
+        break;
+    case kYValue:
+        items = {2677, 2678, kAddConLine | kAddConCircle, kAddConLine | kAddConCircle};
         break;
     default:
         tsutPrintf("\nThis constraint option is not available in this build.");
@@ -168,7 +253,15 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
     Fw::Status st = fwGetItemForAddConstraint(first.c_str(), items.kinds, picks1, g1, group1);
     if (st != Fw::eOk)
         return st;
-    st = fwGetItemForAddConstraint(msg(items.second).c_str(), items.kinds, picks2, g2, group2);
+    // A line is tangent only to a circle or an ellipse.
+    std::string second = msg(items.second);
+    if (kind == kConcentric)
+        second += msg(2666);
+    if (kind == kTan && kindOf(g1) == kAddConLine) {
+        items.secondKinds = kAddConCircle | kAddConEllipse;
+        second = msg(2685) + ": ";
+    }
+    st = fwGetItemForAddConstraint(second.c_str(), items.secondKinds, picks2, g2, group2);
     if (st != Fw::eOk)
         return st;
     if (g1.id() == g2.id()) {
@@ -179,13 +272,54 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         tsutPrintf("%s", msg(2697).c_str());
         return Fw::eGenericError;
     }
+    if (kind == kXValue || kind == kYValue) {
+        const int e1 = lineEndNearPick(g1, picks1.pickPoint, group1);
+        const int e2 = lineEndNearPick(g2, picks2.pickPoint, group1);
+        g1 = centreIfCircle(g1, group1);
+        g2 = centreIfCircle(g2, group1);
+        if (g1.isNull() || g2.isNull()) {
+            tsutPrintf("%s", msg(2603).c_str());
+            return static_cast<Fw::Status>(5021);
+        }
+        const TsDbObjectId c =
+            kind == kXValue ? newConstraint<TsFwXEqualConstr>(db) : newConstraint<TsFwYEqualConstr>(db);
+        {
+            DbRef<TsFwImplicitBinaryConstr> axis(c, TsDb::kForWrite);
+            if (!axis.isOpen())
+                return Fw::eGenericError;
+            axis->setPointType(0, static_cast<TsFwImplicitPointType>(e1));
+            axis->setPointType(1, static_cast<TsFwImplicitPointType>(e2));
+        }
+        return addAndSolve(c, g1, g2, group1);
+    }
+    if (kind == kLength && (isReadOnly(g1) || isReadOnly(g2))) {
+        tsutPrintf("%s", msg(2603).c_str());
+        return Fw::eGenericError;
+    }
     TsDbObjectId c;
-    if (kind == kPar)
+    switch (kind) {
+    case kPar:
         c = newConstraint<TsFwParallelConstr>(db);
-    else if (kind == kColinear)
+        break;
+    case kColinear:
         c = newConstraint<TsFwColinearConstr>(db);
-    else
+        break;
+    case kConcentric:
+        c = newConstraint<TsFwConcentricConstr>(db);
+        break;
+    case kTan:
+        c = newConstraint<TsFwTangentConstr>(db);
+        break;
+    case kRadius:
+        c = newConstraint<TsFwEqualRadiusConstr>(db);
+        break;
+    case kLength:
+        c = newConstraint<TsFwEqualLengthConstr>(db);
+        break;
+    default:
         c = newConstraint<TsFwPerpendicularConstr>(db);
+        break;
+    }
     return addAndSolve(c, g1, g2, group1);
 }
 

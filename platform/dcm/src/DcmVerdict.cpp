@@ -1,10 +1,12 @@
 // Statuses from the solved parts, and the report of what moved.
 #include "DcmEquations.h"
+#include "DcmForms.h"
 #include "DcmGeometryIO.h"
 #include "DcmPass.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace dcm
 {
@@ -26,6 +28,34 @@ void setD(d_node* d, d_node_status st)
 
 bool radiusChanged(double a, double b, double L) { return std::fabs(a - b) > 1e-13 * std::max(1.0, L); }
 
+} // namespace
+
+namespace {
+// The lines the point lies on through point-on-line dimensions.
+std::vector<g_node*> linesUnder(const g_node* p)
+{
+    std::vector<g_node*> out;
+    for (const d_node* d : p->dims)
+        if (d->kind == K_PL_ON && d->ng == 2)
+            out.push_back(d->g[0] == p ? d->g[1] : d->g[0]);
+    return out;
+}
+
+// Whether the symmetry's two points lie on two lines that another dimension
+// holds symmetric about the same axis, one point on each.
+bool pointsOnMirroredLines(const d_node* sym)
+{
+    const g_node* axis = sym->g[2];
+    const std::vector<g_node*> a = linesUnder(sym->g[0]), b = linesUnder(sym->g[1]);
+    const auto has = [](const std::vector<g_node*>& v, const g_node* g) {
+        return std::find(v.begin(), v.end(), g) != v.end();
+    };
+    for (const d_node* d : axis->dims)
+        if (d != sym && d->kind == K_SYM_LL && d->ng == 3 && d->g[2] == axis &&
+            ((has(a, d->g[0]) && has(b, d->g[1])) || (has(a, d->g[1]) && has(b, d->g[0]))))
+            return true;
+    return false;
+}
 } // namespace
 
 void EvalPass::decide()
@@ -72,10 +102,19 @@ void EvalPass::decidePart(int c)
     const double tol = comp.tolerance();
     for (const Block& b : comp.blocks()) {
         bool red = false, viol = false;
+        int redRows = 0;
         for (int k = 0; k < b.nrows; ++k) {
             red = red || r.redundant[b.row0 + k];
+            redRows += r.redundant[b.row0 + k] ? 1 : 0;
             viol = viol || std::fabs(r.residual[b.row0 + k]) > tol * 10;
         }
+        // Two points on lines already mirrored about the axis are mirrored
+        // once their joining line crosses the axis square: the symmetry's
+        // other equation repeats what the lines imply. Met (the pass
+        // converged), that one repeat does not make the symmetry over-defined.
+        if (b.kind == Block::Dimension && b.dn->kind == K_SYM_PP && redRows == 1 && b.nrows == 2 &&
+            pointsOnMirroredLines(b.dn))
+            red = false;
         if (b.kind == Block::Dimension) {
             d_node_status s;
             if (r.aborted)

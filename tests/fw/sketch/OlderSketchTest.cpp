@@ -12,12 +12,17 @@
 #include "app/TsFwNamedAppl.h"
 #include "app/TsFwVersion.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "profile/TsFwProfileDescriptor.h"
+#include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwVirtualTsrn.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwVirtualContainer.h"
 #include "sketch/TsFwVirtualPlineTsrn.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
+#include <tsme/DbUtil.h>
 #include <tsdb/entities/TsDb2dPolyline.h>
 #include <tsdb/entities/TsDb2dVertex.h>
 #include <tsdb/entities/TsDbLine.h>
@@ -259,5 +264,56 @@ TEST(OlderSketchRestore, EachOlderFormIsConvertedByItsVersion)
             g->commitUpdate();
         }
         EXPECT_EQ(f.ends(b), std::make_pair(P(4, 0, 0), P(4, 3, 0)));
+    }
+}
+
+// A current drawing's profile in the active part shows its host entities as
+// temporary graphics after reading; a consumed one, or one of a part that is
+// not active, does not.
+TEST(OlderSketchRestore, ACurrentProfileOfTheActivePartShowsItsEntities)
+{
+    struct Case {
+        const char* name;
+        bool consumed, active, shown;
+    };
+    for (const Case& c : {Case{"free, active", false, true, true}, Case{"consumed", true, true, false},
+                          Case{"part not active", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        OlderSketch f;
+        TsDbObjectId group;
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        ASSERT_EQ(g->addToDatabaseWithDatums(f.db, group), Tsrn::eOk);
+        g->close();
+        const TsDbObjectId host = addToModelSpace(f.db, new TsDbLine(P(0, 0, 0), P(5, 0, 0)));
+        {
+            const TsDbObjectId record = addRecord<TsFwVirtualBoundedLineTsrn>(f.db, host, group);
+            auto* n = new TsFwConstrainedLine(DbRef<TsFwVirtualLine>(record));
+            TsDbObjectId node;
+            f.db->addTsDbObject(node, n);
+            n->close();
+            DbRef<TsFwConstraintGroup>(group, TsDb::kForWrite)->addGeometryNode(DbRef<TsFwConstrainedGeometry>(node));
+        }
+        const TsDbObjectId profile =
+            f.addFeature(new TsFwClosedProfile2d(DbRef__TsFwPart(f.part), f.plane, DbRef<TsFwConstraintGroup>(group),
+                                                 TsFwProfileDescriptorTsMePtrList()),
+                         "Profile1");
+        if (c.consumed)
+            f.with<TsFwConstrainedSketch>(profile, [](TsFwConstrainedSketch* s) {
+                s->consume();
+                return 0;
+            });
+        {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(f.db);
+            ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+            appl->setActivePart(c.active ? DbRef<TsFwPart>(f.part) : DbRef<TsFwPart>());
+        }
+        DbUtil::removeEntTempGraphic(host);
+        setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 0));
+        f.with<TsFwConstrainedSketch>(profile, [](TsFwConstrainedSketch* s) {
+            s->postRestore();
+            return 0;
+        });
+        EXPECT_EQ(DbUtil::isEntTempGraphic(host), c.shown);
+        DbUtil::removeEntTempGraphic(host);
     }
 }

@@ -148,7 +148,7 @@ TEST(SketchTopologicalInference, ACircleKeepsTheCentrePointItHas)
     topology(d, 1e-6);
     DbRef<TsFwConstrainedPoint> first, again;
     int created = -1;
-    ASSERT_TRUE(TsFwConstraintMgr::getOrCreateCenterPoint(DbRef<TsFwConstrainedGeometry>(circle), d.groupRef(),
+    ASSERT_TRUE(TsFwConstraintMgr::ensureCenterPoint(DbRef<TsFwConstrainedGeometry>(circle), d.groupRef(),
                                                           first, &created));
     EXPECT_EQ(created, 0);
     topology(d, 1e-6);

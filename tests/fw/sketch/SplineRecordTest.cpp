@@ -7,6 +7,7 @@
 
 #include "sketch/SketchSplineCopy.h"
 #include "sketch/TsFwConstrainedSegmentedSpline.h"
+#include "sketch/TsFwSketchDisplayController.h"
 #include "sketch/TsFwConstrainedSplineSegment.h"
 #include "sketch/TsFwVirtualSplineSegment.h"
 #include "sketch/TsFwSketchEntities.h"
@@ -592,5 +593,33 @@ TEST(SketchSplineSegments, GlyphsStartAtTheSplinesMidPoint)
         EXPECT_TRUE(glyph.isEqualTo(mid));
         EXPECT_TRUE(dir.isEqualTo(turn == 0.0 ? V(1, 0, 0) : V(-1, 0, 0)));
         EXPECT_TRUE(tag.isEqualTo(mid + dir * 0.5));
+    }
+}
+
+// A spline node lists itself among the controller's geometry items only with
+// the geometry option and only when the controller allows it.
+TEST(SketchSplineSegments, TheGeometryOptionListsTheSplineNode)
+{
+    SplineSketch f;
+    const SegmentedSpline s = segmented(f, fitHost(f, {P(0, 0, 0), P(4, 3, 0), P(8, 0, 0)}));
+    DbRef<TsFwConstrainedSegmentedSpline> n(s.node, TsDb::kForRead);
+    struct Case {
+        const char* name;
+        int options;
+        bool allowed, listed;
+    };
+    for (const Case& c : {Case{"no option", 0, true, false},
+                          Case{"geometry option", TsFwSketchDisplayController::kCollectGeometry, true, true},
+                          Case{"not allowed", TsFwSketchDisplayController::kCollectGeometry, false, false}}) {
+        SCOPED_TRACE(c.name);
+        TsFwSketchDisplayController controller;
+        controller.setDisplayMode(0);
+        controller.setOptions(c.options);
+        if (!c.allowed)
+            controller.setAllowedGeometry({s.record});
+        n->queueDisplayItems(0.5, nullptr, 1, nullptr, controller);
+        ASSERT_EQ(controller.geometryItems().size(), c.listed ? 1u : 0u);
+        if (c.listed)
+            EXPECT_EQ(controller.geometryItems()[0], s.node);
     }
 }

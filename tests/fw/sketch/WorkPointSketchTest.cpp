@@ -7,6 +7,7 @@
 
 #include "app/FwDeleteFeature.h"
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/TsFwPickOwnerFeature.h"
 #include "feature/work/FwDatumPick.h"
@@ -19,9 +20,11 @@
 #include "sketch/TsFwWorkPointSketch.h"
 
 #include <gkr/geometry.h>
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
@@ -351,12 +354,24 @@ TEST_F(WorkPointSketch, ThePartShowsAndHidesTheWorkPointsNoFeatureUses)
 }
 
 // Deleting a hidden work point shows it while the user is asked; a no hides
-// it again and keeps it.
+// it again and keeps it, a yes erases it with its display. A model that
+// still needs its update erases nothing: the command says so and keeps all.
 TEST_F(WorkPointSketch, DeletingAHiddenWorkPointShowsItWhileAsking)
 {
-    {
-        const char* answer = "No";
-        const Made a = workPoint(placed(), 2, 3, "WorkPoint1");
+    struct Case {
+        const char* answer;
+        bool updated, erased;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"No", true, false}, Case{"Yes", true, true}, Case{"Yes", false, false}}) {
+        SCOPED_TRACE(std::string(c.answer) + (c.updated ? " after an update" : " before the update"));
+        const char* answer = c.answer;
+        const bool yes = c.erased;
+        const Made a = workPoint(placed(), 2, 3, ("WorkPoint" + std::to_string(++n)).c_str());
+        if (c.updated) {
+            DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(db()).id(), TsDb::kForWrite);
+            ASSERT_EQ(mgr->updateModel(1, 0, nullptr), Fw::eOk);
+        }
         const TsDbObjectId display = displayOf(a.sketch);
         {
             DbRef<TsFwWorkPointSketch> w(a.sketch, TsDb::kForWrite);
@@ -377,12 +392,17 @@ TEST_F(WorkPointSketch, DeletingAHiddenWorkPointShowsItWhileAsking)
         if (tm->depth() == depth)
             tm->closeTransaction();
         TsRnInput::instance().clear();
-        EXPECT_FALSE(a.sketch.isErased()) << TsRnOutput::instance().text();
+        EXPECT_EQ(a.sketch.isErased(), yes) << TsRnOutput::instance().text();
+        EXPECT_EQ(display.isErased(), yes);
         EXPECT_NE(TsRnOutput::instance().text().find("will be deleted"), std::string::npos);
+        EXPECT_EQ(TsRnOutput::instance().text().find("Model requires") != std::string::npos, !c.updated)
+            << TsRnOutput::instance().text();
         EXPECT_FALSE(log.seen.empty());
-        if (!log.seen.empty()) {
+        if (!log.seen.empty())
             EXPECT_EQ(log.seen.front(), TsDb::kVisible) << "shown for the question";
-            EXPECT_EQ(log.seen.back(), TsDb::kInvisible) << "hidden again";
+        if (!yes) {
+            DbRef<TsDbEntity> d(display, TsDb::kForRead);
+            EXPECT_EQ(d->visibility(), TsDb::kInvisible) << "hidden again";
         }
         TsDbObject* d = nullptr;
         ASSERT_EQ(tsdbOpenObject(d, display, TsDb::kForRead, true), Tsrn::eOk);
@@ -433,4 +453,49 @@ TEST_F(WorkPointSketch, RecordsFileTheirWorkPointAndRefuseBadPositions)
     ASSERT_TRUE(w.isOpen());
     EXPECT_FALSE(w->display().isNull());
     EXPECT_TRUE(TsFwWorkPointDisplay::cast(tsmePeekObject(w->display().id())) != nullptr);
+}
+
+// Highlighting the point of a work point, its own or another sketch's, lights
+// up the work point's display; the audit reports a record that names no work
+// point and passes one that does.
+TEST_F(WorkPointSketch, RecordsHighlightTheirWorkPointAndAuditTheirReference)
+{
+    const Made a = workPoint(placed(), 2, 3, "WorkPoint1");
+    const Made b = workPoint(placed(1), 5, 5, "WorkPoint2");
+    const TsDbObjectId fixed = node(new TsFwVirtualPointWorkPointFixed(workPtId(a.sketch), P()), b.group);
+    auto recordOf = [](const TsDbObjectId& node) {
+        DbRef<TsFwConstrainedGeometry> n(node, TsDb::kForRead);
+        return n->refTsFwVirtualGeometry().id();
+    };
+    auto lit = [&](const Made& m) {
+        DbRef<TsDbEntity> d(displayOf(m.sketch), TsDb::kForRead);
+        return d->isHighlighted();
+    };
+    for (const TsDbObjectId& node : {a.point, fixed}) {
+        DbRef<TsFwVirtualPoint> r(recordOf(node), TsDb::kForWrite);
+        r->highlight(TsGeMatrix3d(), TsGeMatrix3d());
+        EXPECT_TRUE(lit(a));
+        EXPECT_FALSE(lit(b));
+        r->unhighlight(TsGeMatrix3d(), TsGeMatrix3d());
+        EXPECT_FALSE(lit(a));
+    }
+
+    {
+        DbRef<TsFwVirtualPointWorkPoint> r(recordOf(fixed), TsDb::kForRead);
+        TsMeAuditContext context;
+        EXPECT_EQ(r->audit(context), 1);
+        EXPECT_EQ(context.numErrors(), 0);
+    }
+    auto* orphan = new TsFwVirtualPointWorkPointFree(TsFwWorkPtRefId(), P(1, 1, 0));
+    TsDbObjectId orphanId;
+    db()->addTsDbObject(orphanId, orphan);
+    TsMeAuditContext context;
+    EXPECT_EQ(orphan->audit(context), 0);
+    EXPECT_EQ(context.numErrors(), 1);
+    EXPECT_EQ(context.numFixes(), 1);
+    TsDbAuditInfo info(true);
+    orphan->audit(&info);
+    EXPECT_EQ(info.numErrors(), 1);
+    orphan->erase();
+    orphan->close();
 }

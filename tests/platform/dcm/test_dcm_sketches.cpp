@@ -540,3 +540,48 @@ TEST(DcmSketch, ThirtyTangentCirclesOnALineStartedAtOnePointAreSolved)
         }
     }
 }
+
+// Two lines held symmetric about an axis, each with its end points on it: the
+// end points' symmetry repeats one equation the lines already imply, and is
+// solved, not over-defined. A point symmetry whose repeat has another cause
+// (both points fixed where they are mirrored) stays over-defined.
+TEST(DcmSketch, EndPointsOfMirroredLinesAreMirroredWithoutOverDefinition)
+{
+    Sketch s;
+    Datums d = addDatums(s);
+    Geo& axis = *d.v;
+    Geo& a0 = s.point(-3, 0);
+    Geo& a1 = s.point(-1, 4);
+    Geo& b0 = s.point(3.4, 0.2);
+    Geo& b1 = s.point(0.8, 3.7);
+    Geo& la = s.line(-3, 0, 2, 4);
+    Geo& lb = s.line(3.4, 0.2, -2.6, 3.5);
+    s.fix(a0);
+    s.fix(a1);
+    for (Geo* p : {&a0, &a1})
+        s.dim(DCM_COINCIDENT, 0, *p, la);
+    for (Geo* p : {&b0, &b1})
+        s.dim(DCM_COINCIDENT, 0, *p, lb);
+    Dim& lines = s.dim3(DCM_SYMMETRIC, 0, la, lb, axis);
+    Dim& first = s.dim3(DCM_SYMMETRIC, 0, a0, b0, axis);
+    Dim& second = s.dim3(DCM_SYMMETRIC, 0, a1, b1, axis);
+    s.evaluate();
+    EXPECT_EQ(s.status(lines), D_SOLVED);
+    EXPECT_EQ(s.status(first), D_SOLVED);
+    EXPECT_EQ(s.status(second), D_SOLVED);
+    EXPECT_NEAR(b0.p[0], 3, 1e-9);
+    EXPECT_NEAR(b0.p[1], 0, 1e-9);
+    EXPECT_NEAR(b1.p[0], 1, 1e-9);
+    EXPECT_NEAR(b1.p[1], 4, 1e-9);
+    EXPECT_EQ(s.status(b1), G_WELL_DEFINED);
+
+    Sketch t;
+    Datums e = addDatums(t);
+    Geo& p = t.point(-3, 2);
+    Geo& q = t.point(3, 2);
+    t.fix(p);
+    t.fix(q);
+    Dim& held = t.dim3(DCM_SYMMETRIC, 0, p, q, *e.v);
+    t.evaluate();
+    EXPECT_EQ(t.status(held), D_OVER_DEFINED);
+}

@@ -3,6 +3,8 @@
 #include "ProfileTestSupport.h"
 
 #include "depid/ATTRIB_PROFTAG.h"
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/api.h>
 
@@ -187,6 +189,48 @@ TEST(ClosedProfile, ErasingAProfileErasesItsAxisLine)
     DbRef<TsFwConstrainedLine> line(axis, TsDb::kForRead, true);
     ASSERT_TRUE(line.isOpen());
     EXPECT_TRUE(line->isErased());
+}
+
+// Point nodes by position: in sketch coordinates, or in world coordinates through the
+// part instance; the matching point answers true even when there is none.
+TEST(ProfilePoints, PointsAreFoundInSketchOrWorldCoordinates)
+{
+    ProfileFixture f;
+    const TsDbObjectId id = f.profile({f.rectangle(0, 0, 4, 3)});
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_EQ(g->setPartInstanceTrans(TsGeMatrix3d::translation(TsGeVector3d(100, 0, 0))), Tsrn::eOk);
+    }
+    withProfile(f, id, [](TsFwClosedProfile2d* p) {
+        DbRef<TsFwConstrainedPoint> local, world, none;
+        EXPECT_TRUE(p->getConstrainedPoint(TsGePoint3d(4, 3, 0), local, false));
+        EXPECT_TRUE(p->getConstrainedPoint(TsGePoint3d(104, 3, 0), world, true));
+        EXPECT_FALSE(local.isNull());
+        EXPECT_EQ(world.id(), local.id());
+        EXPECT_FALSE(p->getConstrainedPoint(TsGePoint3d(4, 3, 0), none, true));
+        EXPECT_TRUE(none.isNull());
+        TsGePoint3d at;
+        EXPECT_TRUE(p->getConstrainedPointCoords(local, at));
+        EXPECT_EQ(at, TsGePoint3d(104, 3, 0));
+        DbRef<TsFwConstrainedPoint> match = local;
+        EXPECT_TRUE(p->getMatchingConstrainedPoint(DbRef<TsFwProfile2d>(), TsGePoint3d(7, 7, 0), match));
+        EXPECT_TRUE(match.isNull());
+        std::vector<TsDbObjectId> entities;
+        EXPECT_EQ(p->getAllSketchEntity(entities), 4);   // the four host lines
+        EXPECT_EQ(entities.size(), 4u);
+    });
+}
+
+// A sketch of one circle and nothing else is held at the circle's centre.
+TEST(ProfilePoints, ACircleAloneIsHeldAtItsCentre)
+{
+    ProfileFixture f;
+    const TsDbObjectId id = f.profile({f.circle(5, 6, 2)});
+    DbRef<TsFwConstrainedPoint> centre;
+    withProfile(f, id, [&](TsFwClosedProfile2d* p) { EXPECT_EQ(p->getSketchFixedPoint(&centre), Fw::eOk); });
+    DbRef<TsFwConstrainedPoint> c(centre.id(), TsDb::kForRead);
+    ASSERT_TRUE(c.isOpen());
+    EXPECT_EQ(c->thePoint(), TsGePoint3d(5, 6, 0));
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // the host entities of its geometry.
 #include "profile/TsFwProfile2d.h"
 
-#include "select/FwModelEdgeRep.h"
 #include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwConstraintMgr.h"
 #include "sketch/TsFwVirtualGeometry.h"
 
 #include <tsdb/entities/TsDbEntity.h>
@@ -107,10 +107,10 @@ bool TsFwProfile2d::firstCircleCentre(DbRef<TsFwConstrainedPoint>& out) const
     for (int i = 0; i < nodes.length(); ++i) {
         if (TsFwConstrainedCircle::cast(tsmePeekObject(nodes[i].id())) == nullptr)
             continue;
-        // The sketch finds the centre, or makes it with its centre constraint.
-        const DbRef<TsFwConstrainedGeometry> centre = const_cast<TsFwProfile2d*>(this)->getCenterForConstraint(
-            DbRef<TsFwConstrainedGeometry>(nodes[i].id()), FwModelEdgeRep());
-        out = DbRef<TsFwConstrainedPoint>(centre.id());
+        // The centre is found, or made with its centre constraint.
+        if (!TsFwConstraintMgr::getOrCreateCenterPoint(DbRef<TsFwConstrainedGeometry>(nodes[i].id()),
+                                                      refConstraintGroup(), out))
+            out = DbRef<TsFwConstrainedPoint>();
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #include "ProfileTestSupport.h"
 
 #include "depid/ATTRIB_PROFTAG.h"
+#include "profile/FwProfileMidpoint.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
 
@@ -231,6 +232,26 @@ TEST(ProfilePoints, ACircleAloneIsHeldAtItsCentre)
     DbRef<TsFwConstrainedPoint> c(centre.id(), TsDb::kForRead);
     ASSERT_TRUE(c.isOpen());
     EXPECT_EQ(c->thePoint(), TsGePoint3d(5, 6, 0));
+}
+
+// The middle of a profile is the middle of its wire's box in the sketch plane, taken
+// to model space; a profile whose loops cannot make a wire answers the origin.
+TEST(ProfilePoints, TheMiddleOfAProfileIsItsBoxCentreInModelSpace)
+{
+    TsGeMatrix3d placement;
+    placement.entry[0][0] = 0, placement.entry[0][1] = -1, placement.entry[1][0] = 1, placement.entry[1][1] = 0;
+    placement.entry[0][3] = 10, placement.entry[1][3] = 20, placement.entry[2][3] = 30;
+    ProfileFixture f(placement);
+    const TsDbObjectId id = f.profile({f.rectangle(0, 0, 4, 2)});
+    withProfile(f, id, [](TsFwClosedProfile2d* p) {
+        // (2, 1) of the sketch goes to (10 - 1, 20 + 2, 30).
+        EXPECT_TRUE(same_point(p->getProfileCenter(), position(9, 22, 30), 1e-9));
+    });
+    EXPECT_TRUE(same_point(profileMidpoint(DbRef<TsFwClosedProfile2d>(id)), position(9, 22, 30), 1e-9));
+
+    ProfileFixture g;
+    const TsDbObjectId overlapping = g.profile({g.rectangle(0, 0, 4, 4), g.rectangle(2, 2, 6, 6)});
+    EXPECT_TRUE(same_point(profileMidpoint(DbRef<TsFwClosedProfile2d>(overlapping)), position(0, 0, 0)));
 }
 
 } // namespace

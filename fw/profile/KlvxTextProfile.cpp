@@ -1,5 +1,6 @@
 #include "profile/KlvxTextProfile.h"
 
+#include "profile/ContourSeparation.h"
 #include "profile/ContourWireCollector.h"
 #include "profile/FwProfileKernel.h"
 #include "profile/TextOutline.h"
@@ -317,6 +318,9 @@ Fw::Status KlvxTextProfile::getLaminarBodies(ENTITY_LIST& out, bool keepSheet, S
     int contour = 0;
     ENTITY_LIST made;
     for (ENTITY_LIST& glyph : glyphs) {
+        for (int i = 0; i < glyph.count(); ++i)
+            if (glyph[i] != nullptr)
+                FwProfile::separateTouchingPoints(static_cast<BODY*>(glyph[i]));
         std::vector<BODY*> covered;
         for (int i = 0; i < glyph.count(); ++i) {
             auto* wire = static_cast<BODY*>(glyph[i]);

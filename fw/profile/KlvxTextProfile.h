@@ -92,6 +92,8 @@ public:
     // other edit marks the group edited (the display is redrawn when the
     // transaction ends) unless the whole part is being moved.
     Fw::Status objectModified(const TsDbObject* object) override;
+    // Whether an edit of the box was seen in the transaction that is running.
+    bool boxEdited() const { return mBoxEdited; }
     // Refused (5014): erasing this profile's display, a box line or a protected
     // constraint's dimension on its own.
     Fw::Status objectErased(const TsDbObject* object, bool erasing) override;

@@ -7,6 +7,7 @@
 // An optional sketch line is the axis of a revolution.
 #include "profile/TsFwProfile2d.h"
 
+#include <gkr/position.h>
 #include <vmekcom/FwCustomFilters.h>
 
 class straight;
@@ -24,6 +25,9 @@ public:
     Fw::Status setRevolutionAxis(const DbRef<TsFwConstrainedLine>& line);
     // The axis as a kernel line in model space; 5000 without one.
     Fw::Status getAxisData(straight& out) const;
+    // A point in the middle of the profile, in model space: the middle of its wire's box,
+    // or for a sketch holding a spline of model topology the mean of its points.
+    position getProfileCenter() const;
 
     bool hasMultipleLoops() const override { return ptrlstProfiles().size() > 1; }
     // One sheet: the single loop, or the outer loop with its holes (5000 when

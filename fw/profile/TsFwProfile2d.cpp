@@ -252,7 +252,9 @@ Fw::Status TsFwProfile2d::getSketchFixedPoint(DbRef<TsFwConstrainedPoint>* out) 
             return Fw::eOk;
         }
     }
-    return Fw::eGenericError;
+    group.release();
+    // A sketch of circles only holds at the first circle's centre (0 even without one).
+    return firstCircleCentre(*out) ? Fw::eOk : Fw::eGenericError;
 }
 
 void TsFwProfile2d::unconsume()

@@ -55,6 +55,20 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // The point at which the solver fixes the sketch: the start of the first
     // bounded drawn line, else the first point, else the first circle's centre.
     virtual Fw::Status getSketchFixedPoint(DbRef<TsFwConstrainedPoint>* out) const;
+    // The first point node at p (the host's point tolerance); p in world coordinates
+    // (through the part instance and the sketch plane) when worldCoordinates is set.
+    bool getConstrainedPoint(const TsGePoint3d& p, DbRef<TsFwConstrainedPoint>& out, bool worldCoordinates) const;
+    // The point node's position in world coordinates (always true).
+    bool getConstrainedPointCoords(const DbRef<TsFwConstrainedPoint>& point, TsGePoint3d& out) const;
+    // The point node of this sketch at p (sketch coordinates), null when none; always true.
+    bool getMatchingConstrainedPoint(const DbRef<TsFwProfile2d>& other, const TsGePoint3d& p,
+                                     DbRef<TsFwConstrainedPoint>& out) const;
+    // Appends the host entities of the sketch's geometry (control geometry left out);
+    // the number appended.
+    int getAllSketchEntity(std::vector<TsDbObjectId>& ids) const;
+    // The centre of the first circle node (found, or made with its centre constraint);
+    // false when the sketch has no circle.
+    bool firstCircleCentre(DbRef<TsFwConstrainedPoint>& out) const;
 
     bool isProfile() const override { return true; }
     // Whether some geometry of the loops is bound (as a model edge) to one of the ids.

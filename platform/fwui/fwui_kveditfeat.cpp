@@ -9,12 +9,17 @@
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
+#include "profile/KlvxTextProfile.h"
 
+#include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <strings.h>
 
@@ -76,6 +81,42 @@ public:
             traits.setFlipOff();
         return 0;
     }
+
+    // A feature's own dialog: the text profile asks for its text and font (empty
+    // answers keep them) and fits its box to the new outline; other features have
+    // none here (5000). A text that gives no outline is refused and nothing changes.
+    int editFeature(const TsDbObjectId& id, TsFwFeatureId&, int) override
+    {
+        TsMeWriteAccess access(id);   // the caller holds the feature open
+        auto* text = KlvxTextProfile::cast(access.object());
+        if (text == nullptr)
+            return 5000;
+        const std::string oldText = text->getText();
+        const LOGFONTA oldFont = text->getFont();
+        char answer[512] = {}, face[LF_FACESIZE] = {};
+        const std::string textPrompt = "\nText <" + oldText + ">: ";
+        const std::string facePrompt = std::string("\nFont <") + oldFont.lfFaceName + ">: ";
+        const auto asked = [](const std::string& prompt, char* out, std::size_t size) {
+            const int rc = tsedGetStringB(1, prompt.c_str(), out, size);
+            return rc == TSRT_NORM || rc == TSRT_NONE;   // Enter keeps what there is
+        };
+        if (!asked(textPrompt, answer, sizeof answer) || !asked(facePrompt, face, sizeof face))
+            return 5014;
+        LOGFONTA font = oldFont;
+        if (face[0] != '\0') {
+            std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
+            std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+        }
+        text->setText(answer[0] != '\0' ? answer : oldText);
+        text->setFont(font);
+        if (!text->hasOutline()) {
+            text->setText(oldText);
+            text->setFont(oldFont);
+            tsutPrintf("\nThe text gives no outline: it is kept as it was.");
+            return 5000;
+        }
+        return text->adjustBoundingRectangle() == Fw::eOk ? 0 : 5000;
+    }
 };
 
 CommandLineDialog gDialog;
@@ -97,7 +138,8 @@ void cmdKvEditFeat()
         return fail("no active part");
     FACE* face = nullptr;
     TsGePoint3d point;
-    TsFwPickNestedFeature picker(0, 0, 1, nullptr, nullptr, &face, &point);
+    // Unconsumed sketches are picked by their items (a text profile by its box).
+    TsFwPickNestedFeature picker(0, 1, 1, nullptr, nullptr, &face, &point);
     if (picker.pickFeature("\nSelect feature to edit: ") != Fw::eOk || picker.pickedFeature().isNull())
         return fail("no feature selected");
     const std::string how =

@@ -32,8 +32,15 @@ if(script_text MATCHES "@WORK@")
   set(SCRIPT ${work}/script.scr)
   file(WRITE ${SCRIPT} "${script_text}")
 endif()
+# The host's temporary files (debug dumps the user is told of) go to a folder of the
+# run's own, removed when the host ends.
+set(tmp ${REGISTRY}.tmp)
+file(REMOVE_RECURSE ${tmp})
+file(MAKE_DIRECTORY ${tmp})
+set(ENV{TMPDIR} ${tmp})
 execute_process(COMMAND ${TSRN} ${module_args} --script ${SCRIPT}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
+file(REMOVE_RECURSE ${tmp})
 file(WRITE ${OUT} "${out}${err}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "tsrn exited with ${rc}:\n${out}\n${err}")

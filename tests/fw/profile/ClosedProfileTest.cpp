@@ -3,6 +3,9 @@
 #include "ProfileTestSupport.h"
 
 #include "depid/ATTRIB_PROFTAG.h"
+#include "profile/FwProfileMidpoint.h"
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/api.h>
 
@@ -187,6 +190,68 @@ TEST(ClosedProfile, ErasingAProfileErasesItsAxisLine)
     DbRef<TsFwConstrainedLine> line(axis, TsDb::kForRead, true);
     ASSERT_TRUE(line.isOpen());
     EXPECT_TRUE(line->isErased());
+}
+
+// Point nodes by position: in sketch coordinates, or in world coordinates through the
+// part instance; the matching point answers true even when there is none.
+TEST(ProfilePoints, PointsAreFoundInSketchOrWorldCoordinates)
+{
+    ProfileFixture f;
+    const TsDbObjectId id = f.profile({f.rectangle(0, 0, 4, 3)});
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_EQ(g->setPartInstanceTrans(TsGeMatrix3d::translation(TsGeVector3d(100, 0, 0))), Tsrn::eOk);
+    }
+    withProfile(f, id, [](TsFwClosedProfile2d* p) {
+        DbRef<TsFwConstrainedPoint> local, world, none;
+        EXPECT_TRUE(p->getConstrainedPoint(TsGePoint3d(4, 3, 0), local, false));
+        EXPECT_TRUE(p->getConstrainedPoint(TsGePoint3d(104, 3, 0), world, true));
+        EXPECT_FALSE(local.isNull());
+        EXPECT_EQ(world.id(), local.id());
+        EXPECT_FALSE(p->getConstrainedPoint(TsGePoint3d(4, 3, 0), none, true));
+        EXPECT_TRUE(none.isNull());
+        TsGePoint3d at;
+        EXPECT_TRUE(p->getConstrainedPointCoords(local, at));
+        EXPECT_EQ(at, TsGePoint3d(104, 3, 0));
+        DbRef<TsFwConstrainedPoint> match = local;
+        EXPECT_TRUE(p->getMatchingConstrainedPoint(DbRef<TsFwProfile2d>(), TsGePoint3d(7, 7, 0), match));
+        EXPECT_TRUE(match.isNull());
+        std::vector<TsDbObjectId> entities;
+        EXPECT_EQ(p->getAllSketchEntity(entities), 4);   // the four host lines
+        EXPECT_EQ(entities.size(), 4u);
+    });
+}
+
+// A sketch of one circle and nothing else is held at the circle's centre.
+TEST(ProfilePoints, ACircleAloneIsHeldAtItsCentre)
+{
+    ProfileFixture f;
+    const TsDbObjectId id = f.profile({f.circle(5, 6, 2)});
+    DbRef<TsFwConstrainedPoint> centre;
+    withProfile(f, id, [&](TsFwClosedProfile2d* p) { EXPECT_EQ(p->getSketchFixedPoint(&centre), Fw::eOk); });
+    DbRef<TsFwConstrainedPoint> c(centre.id(), TsDb::kForRead);
+    ASSERT_TRUE(c.isOpen());
+    EXPECT_EQ(c->thePoint(), TsGePoint3d(5, 6, 0));
+}
+
+// The middle of a profile is the middle of its wire's box in the sketch plane, taken
+// to model space; a profile whose loops cannot make a wire answers the origin.
+TEST(ProfilePoints, TheMiddleOfAProfileIsItsBoxCentreInModelSpace)
+{
+    TsGeMatrix3d placement;
+    placement.entry[0][0] = 0, placement.entry[0][1] = -1, placement.entry[1][0] = 1, placement.entry[1][1] = 0;
+    placement.entry[0][3] = 10, placement.entry[1][3] = 20, placement.entry[2][3] = 30;
+    ProfileFixture f(placement);
+    const TsDbObjectId id = f.profile({f.rectangle(0, 0, 4, 2)});
+    withProfile(f, id, [](TsFwClosedProfile2d* p) {
+        // (2, 1) of the sketch goes to (10 - 1, 20 + 2, 30).
+        EXPECT_TRUE(same_point(p->getProfileCenter(), position(9, 22, 30), 1e-9));
+    });
+    EXPECT_TRUE(same_point(profileMidpoint(DbRef<TsFwClosedProfile2d>(id)), position(9, 22, 30), 1e-9));
+
+    ProfileFixture g;
+    const TsDbObjectId overlapping = g.profile({g.rectangle(0, 0, 4, 4), g.rectangle(2, 2, 6, 6)});
+    EXPECT_TRUE(same_point(profileMidpoint(DbRef<TsFwClosedProfile2d>(overlapping)), position(0, 0, 0)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // feature's states, its refusals of host edits and erasures, and how it is made.
 #include "PartFixture.h"
 
+#include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwInternalApi.h"
 #include "app/TsFwService.h"
@@ -9,18 +10,26 @@
 #include "feature/KlvxTextDisplay.h"
 #include "feature/TsFwFeatureId.h"
 #include "profile/KlvxTextProfile.h"
+#include "params/TsFwParam.h"
 #include "part/TsFwPartInstance.h"
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwVirtualGeometry.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwGeomConstraint.h"
+#include "sketch/commands/FwDimLookup.h"
 #include "sketch/commands/FwTextCommand.h"
 
 #include <tsdb/TsDbObjectReactor.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnCommandRunner.h>
 #include <win/WinGdi.h>
+
+#include <gkr/api.h>
 
 #include <gtest/gtest.h>
 
@@ -68,11 +77,17 @@ protected:
         PartFixture::TearDown();
     }
 
-    // The letter O, baseline (0,0) to (30,0), 10 high, in a part with a body or an empty one.
-    void make(bool withBody)
+    // The letter O, baseline (0,0) to (30,0), 10 high, in a part with a body or an empty
+    // one; nested: an empty part in a block that model space inserts (nestedRef).
+    void make(bool withBody, bool nested = false)
     {
         DbRef__TsFwPart part;
-        if (withBody) {
+        if (nested) {
+            const TsDbObjectId nest = block("NEST");
+            TsFwDepNodeDbContext ctx(db(), nullptr, 1);
+            part = DbRef__TsFwPart(TsFwPart::make(&ctx, static_cast<BODY*>(nullptr), nest).id());
+            nestedRef = append(db()->modelSpaceId(), new TsDbBlockReference(TsGePoint3d(0, 0, 0), nest));
+        } else if (withBody) {
             part = boxPart("-10,-10,-10", "40,20,0");
         } else {
             TsFwDepNodeDbContext ctx(db(), nullptr, 1);
@@ -81,7 +96,11 @@ protected:
         {
             DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db());
             ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
-            appl->setActivePart(DbRef<TsFwPart>(part.id()));
+            if (nested)
+                appl->setActivePart(TsFwPartInstance(DbRef<TsFwPart>(part.id()), {part.id(), nestedRef}), 1);
+            else
+                appl->setActivePart(DbRef<TsFwPart>(part.id()));
+            ASSERT_EQ(appl->activePart().id(), part.id());
         }
         ASSERT_EQ(makeTextProfile("O", "DejaVu Sans", TsGePoint3d(0, 0, 0), TsGePoint3d(30, 0, 0), 10, &text),
                   Fw::eOk);
@@ -109,6 +128,38 @@ protected:
         ASSERT_FALSE(angleDim.isNull());
         ASSERT_FALSE(heightDim.isNull());
     }
+    static double length(const TsDbObjectId& line)
+    {
+        DbRef<TsDbLine> l(line, TsDb::kForRead);
+        return l.isOpen() ? l->startPoint().distanceTo(l->endPoint()) : -1.0;
+    }
+    // The area of the text's sheets (-1 when it gives none).
+    double textArea() const
+    {
+        ENTITY_LIST sheets;
+        if (profile()->getLaminarBodies(sheets, false, nullptr) != Fw::eOk || sheets.count() == 0)
+            return -1.0;
+        double total = 0;
+        for (int i = 0; i < sheets.count(); ++i) {
+            double a = 0, accuracy = 0;
+            api_ent_area(sheets[i], 1e-6, a, accuracy);
+            total += a;
+            api_del_entity(sheets[i]);
+        }
+        return total;
+    }
+    // The value of the height dimension's parameter (-1 when it has none).
+    double heightValue() const
+    {
+        DbRef<TsFwPart> part;
+        DbRef<TsFwParam> param;
+        DbRef<TsFwFeature> feature;
+        if (getParameterFromDimension(heightDim, part, param, feature) != Fw::eOk)
+            return -1.0;
+        DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
+        return p.isOpen() ? std::atof(p->valueString().c_str()) : -1.0;
+    }
+    TsDbObjectId nestedRef;
     DbRef<KlvxTextProfile> profile() const { return DbRef<KlvxTextProfile>(text, TsDb::kForWrite); }
     TsDbObjectId display() const { return profile()->displayId(); }
     static bool visible(const TsDbObjectId& id)
@@ -246,6 +297,66 @@ TEST_F(TextBox, TheFirstCornerIsFixedOnlyInAPartWithoutBody)
         EXPECT_EQ(fixed, withBody ? 0 : 1);
         g.release();
         geometry.clear();
+    }
+}
+
+// Scaling the part scales the box with its dimensions: the box's height and the text's
+// area follow at once (the sketch computes itself after the scale), and an update
+// keeps them.
+TEST_F(TextBox, ScalingThePartScalesTheBoxAndItsText)
+{
+    make(true);
+    const double height = length(geometry[3]), area = textArea();
+    ASSERT_NEAR(height, 10.0, 1e-6);
+    ASSERT_GT(area, 0.0);
+    ASSERT_TRUE(command({"SCALE", handle(profile()->partId()), "", "0,0,0", "2"}));
+    EXPECT_NEAR(length(geometry[3]), 2 * height, 1e-6);
+    EXPECT_NEAR(textArea(), 4 * area, 1e-6 * area);
+    EXPECT_EQ(profile()->getTransientFlag() & 1, 0);
+    EXPECT_NEAR(heightValue(), 2 * height, 1e-6);   // the dimension took the scaled value
+    ASSERT_EQ(TsRnCommandRunner::invoke("KVUPDATE", &onUpdateAll), TsRnCommandRunner::kEnded);
+    EXPECT_NEAR(length(geometry[3]), 2 * height, 1e-6);
+    EXPECT_NEAR(textArea(), 4 * area, 1e-6 * area);
+}
+
+// In a part inserted through a block reference, MOVE, ROTATE or SCALE with the part or
+// its block reference selected moves the whole part: a box line changed by it is no
+// edit of the box. A box line moved alone, or another command, is an edit.
+TEST_F(TextBox, MovingTheWholePartIsNoEditOfTheBox)
+{
+    make(false, true);
+    const TsDbObjectId part = profile()->partId();
+    struct Case {
+        const char* name;
+        const char* command;
+        std::vector<TsDbObjectId> selected;
+        bool edited;
+    } cases[] = {
+        {"MOVE of the block reference", "MOVE", {nestedRef, geometry[2]}, false},
+        {"ROTATE of the part", "ROTATE", {part}, false},
+        {"SCALE of the block reference", "SCALE", {nestedRef}, false},
+        {"MOVE of a box line", "MOVE", {geometry[2]}, true},
+        {"STRETCH of the block reference", "STRETCH", {nestedRef}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tds_name ss = {0, 0};
+        ASSERT_EQ(tsrnMakeSelection(c.selected, ss, true), TSRT_NORM);
+        tsedSSFree(ss);
+        bool edited = !c.edited;
+        gInCommand = [&] {
+            auto p = profile();
+            DbRef<TsDbEntity> line(geometry[2], TsDb::kForRead);
+            EXPECT_EQ(p->objectModified(line.get()), Fw::eOk);
+            edited = p->boxEdited();
+        };
+        ASSERT_EQ(TsRnCommandRunner::invoke(c.command, &runInCommand), TsRnCommandRunner::kEnded);
+        EXPECT_EQ(edited, c.edited);
+        // The end of the transaction the host would have made for the change.
+        auto p = profile();
+        DbRef<TsFwConstraintGroup> g(p->refConstraintGroup().id(), TsDb::kForRead);
+        p->transactionEnding(g.get());
+        EXPECT_FALSE(p->boxEdited());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ProfileTestSupport.h"
 
 #include "depid/ATTRIB_PROFTAG.h"
+#include "profile/ContourSeparation.h"
 #include "profile/ContourWireCollector.h"
 #include "profile/KlvxTextProfile.h"
 #include "profile/TextOutline.h"
@@ -198,6 +199,47 @@ TEST(TextOutline, CollectorMakesOneClosedWirePerContour)
             EXPECT_TRUE(api_cover_wires(b).ok());   // closed and planar
             api_del_entity(b);
         }
+}
+
+// A contour through (2,2) twice (two triangles meeting at their tips): its second pass
+// moves 5 % towards (0,4) before it is covered; a contour without such a point is left
+// as it is.
+TEST(TextOutline, AContourPassingTwiceThroughAPointIsSeparatedBeforeCovering)
+{
+    const std::vector<position> bowTie{{0, 0, 0}, {2, 2, 0}, {4, 0, 0}, {4, 4, 0}, {2, 2, 0}, {0, 4, 0}, {0, 0, 0}};
+    const std::vector<position> square{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
+    const auto wire = [](const std::vector<position>& pts) {
+        BODY* b = nullptr;
+        EXPECT_TRUE(api_make_wire(nullptr, static_cast<int>(pts.size()), pts.data(), b).ok());
+        return b;
+    };
+    const auto positions = [](BODY* b) {
+        std::vector<position> out;
+        for (ENTITY* v : b->entities(GK_VERTEX))
+            out.push_back(static_cast<VERTEX*>(v)->coords());
+        return out;
+    };
+    BODY* w = wire(bowTie);
+    FwProfile::separateTouchingPoints(w);
+    const std::vector<position> at = positions(w);
+    ASSERT_EQ(at.size(), 6u);
+    EXPECT_TRUE(same_point(at[1], position(2, 2, 0)));
+    EXPECT_TRUE(same_point(at[4], position(1.9, 2.1, 0), 1e-9));
+    ASSERT_TRUE(api_cover_wires(w).ok());
+    double area = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(w, 1e-6, area, accuracy).ok());
+    // The two triangles (4 each) joined by the sliver (2,2) (4,4) (1.9,2.1) of 0.2.
+    EXPECT_NEAR(area, 8.2, 1e-9);
+    api_del_entity(w);
+
+    BODY* plain = wire(square);
+    const std::vector<position> before = positions(plain);
+    FwProfile::separateTouchingPoints(plain);
+    const std::vector<position> after = positions(plain);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_TRUE(same_point(after[i], before[i]));
+    api_del_entity(plain);
 }
 
 // A part with a text box: four sketch lines from p0 (baseline p0 p1, height p1 p2).

@@ -96,6 +96,63 @@ Fw::Status sideMeetingFace(BODY* tool, const plane& pl, const unit_vector& towar
     return Fw::eOk;
 }
 
+Fw::Status sheetSideMeetingFace(BODY* tool, BODY* sheet, const plane& pl, FACE* face, unit_vector& away,
+                                bool& found)
+{
+    found = false;
+    if (tool == nullptr || sheet == nullptr || face == nullptr)
+        return Fw::Status(5000);
+    BODY* cellular = nullptr;
+    BODY* cutter = nullptr;
+    outcome r = api_copy_body(tool, cellular);
+    if (r.ok())
+        r = api_copy_body(sheet, cutter);
+    generic_graph* graph = nullptr;
+    if (r.ok())
+        r = api_selective_boolean_stage1(cellular, cutter, graph);
+    if (!r.ok()) {
+        for (BODY* b : {cellular, cutter})
+            if (b != nullptr && !b->is_deleted())
+                api_del_entity(b);
+        TsFwErrorMgr::registerAcisError(r);
+        return Fw::Status(5001);
+    }
+    graph->remove();
+    int along = 0, against = 0;
+    bool ok = true;
+    const auto lumps = cellular->entities(GK_LUMP);
+    for (size_t i = 0; i < lumps.size() && ok; ++i) {
+        if (!is_cell3d(lumps[i]))
+            continue;
+        // A body of this cell alone (a copy lists its lumps in the same order).
+        BODY* one = nullptr;
+        ok = api_copy_body(cellular, one).ok();
+        ENTITY_LIST keep;
+        if (ok)
+            keep.add(one->entities(GK_LUMP).at(i));
+        ok = ok && api_selective_boolean_stage2(one, keep).ok();
+        bool met = false;
+        ok = ok && bodyMeetsFace(one, face, met);
+        if (ok && met) {
+            const box b = get_body_box(one);
+            const position centre = b.low() + 0.5 * (b.high() - b.low());
+            ((centre - pl.root_point) % pl.normal >= 0 ? along : against) += 1;
+        }
+        if (one != nullptr)
+            api_del_entity(one);
+    }
+    api_del_entity(cellular);
+    if (!ok) {
+        TsFwErrorMgr::registerAcisError(outcome(GKR_BAD_ARGUMENT));
+        return Fw::Status(5001);
+    }
+    if ((along == 0) == (against == 0))
+        return Fw::eOk;
+    found = true;
+    away = along > 0 ? -pl.normal : pl.normal;
+    return Fw::eOk;
+}
+
 Fw::Status embedPlaneTermination(BODY* tool, BODY* sheet, int kind, const position& root, const unit_vector& away)
 {
     if (tool == nullptr || sheet == nullptr)

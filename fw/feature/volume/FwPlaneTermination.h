@@ -20,6 +20,13 @@ int cutAwayHalfSpace(BODY* body, const plane& pl, const unit_vector& out);
 // Which side of the plane the tool meets the face on: `side` 1 along `towards`,
 // -1 against it, 0 when on both or neither. Kernel failures: 5001.
 Fw::Status sideMeetingFace(BODY* tool, const plane& pl, const unit_vector& towards, FACE* face, int& side);
+// Which side of a termination sheet (a covered loop of the plane in the tool)
+// leads to the face: the tool's copy divided by the sheet, the cells that meet
+// the face must all lie on one side of the plane. `away` is the plane's normal
+// pointing to the other side; `found` false when the face is met on both sides
+// or on neither. Kernel failures: 5001.
+Fw::Status sheetSideMeetingFace(BODY* tool, BODY* sheet, const plane& pl, FACE* face, unit_vector& away,
+                                bool& found);
 // Joins the two-sided sheet into the tool as inner faces marked for the
 // termination (kind 1 for the from-bound, 2 for the to-bound; value 2) with the
 // plane's root and the normal pointing away from the cells to keep. The sheet

@@ -11,6 +11,7 @@ class TsFwBoundInfo;
 
 class TsFwExtrusionFromTo : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionFromTo);
+    unsigned long customFilter() const override { return FW_EXTR_MID_PLANE_CONSTR_FEAT; }
 
     explicit TsFwExtrusionFromTo(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicExtrusion(feature)

@@ -1,5 +1,6 @@
 #include "feature/extrude/TsFwOlderExtrusion.h"
 
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
@@ -153,3 +154,7 @@ Tsrn::ErrorStatus TsFwExtrusionMidplaneConstrained::dwgInFields(TsDbDwgFiler* fi
         return es;
     return readOldLayout(filer) ? TsFwOlderRecord::readFromToTerminations(filer, computation()) : filer->filerStatus();
 }
+
+Fw::Status TsFwExtrusionToFace::compute() { return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext()); }
+
+Fw::Status TsFwExtrusionMidplaneConstrained::compute() { return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext()); }

@@ -1,5 +1,6 @@
 #include "feature/extrude/TsFwOlderRevolution.h"
 
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
@@ -134,3 +135,7 @@ Tsrn::ErrorStatus TsFwRevolutionMidplaneConstrained::dwgInFields(TsDbDwgFiler* f
         return es;
     return readOldLayout(filer) ? TsFwOlderRecord::readFromToTerminations(filer, computation()) : filer->filerStatus();
 }
+
+Fw::Status TsFwRevolutionToFace::compute() { return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext()); }
+
+Fw::Status TsFwRevolutionMidplaneConstrained::compute() { return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext()); }

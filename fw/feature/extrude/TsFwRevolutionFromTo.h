@@ -7,6 +7,7 @@
 
 class TsFwRevolutionFromTo : public TsFwBasicRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwRevolutionFromTo);
+    unsigned long customFilter() const override { return FW_REVO_MID_PLANE_CONSTR_FEAT; }
 
     explicit TsFwRevolutionFromTo(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicRevolution(feature)

@@ -1,8 +1,8 @@
 #include "feature/extrude/TsFwOlderExtrusion.h"
 
-#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/TsFwOlderRecord.h"
@@ -155,6 +155,12 @@ Tsrn::ErrorStatus TsFwExtrusionMidplaneConstrained::dwgInFields(TsDbDwgFiler* fi
     return readOldLayout(filer) ? TsFwOlderRecord::readFromToTerminations(filer, computation()) : filer->filerStatus();
 }
 
-Fw::Status TsFwExtrusionToFace::compute() { return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext()); }
+Fw::Status TsFwExtrusionToFace::compute()
+{
+    return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext());
+}
 
-Fw::Status TsFwExtrusionMidplaneConstrained::compute() { return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext()); }
+Fw::Status TsFwExtrusionMidplaneConstrained::compute()
+{
+    return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext());
+}

@@ -1,8 +1,8 @@
 #include "feature/extrude/TsFwOlderRevolution.h"
 
-#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
 #include "feature/extrude/TsFwOlderRecord.h"
 #include "feature/volume/TsFwVolWithTrimTraits.h"
@@ -136,6 +136,12 @@ Tsrn::ErrorStatus TsFwRevolutionMidplaneConstrained::dwgInFields(TsDbDwgFiler* f
     return readOldLayout(filer) ? TsFwOlderRecord::readFromToTerminations(filer, computation()) : filer->filerStatus();
 }
 
-Fw::Status TsFwRevolutionToFace::compute() { return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext()); }
+Fw::Status TsFwRevolutionToFace::compute()
+{
+    return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext());
+}
 
-Fw::Status TsFwRevolutionMidplaneConstrained::compute() { return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext()); }
+Fw::Status TsFwRevolutionMidplaneConstrained::compute()
+{
+    return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext());
+}

@@ -179,6 +179,21 @@ Fw::Status TsFwRevolutionFromTo::trimToolBody(TsFwVolTrimComputeData& data)
             return st;
         }
         const DbRef__TsFwFeature owner(feature().id());
+        // The plane's face takes surface 0: the tool's face named 0 so far is
+        // named 1, on the face itself.
+        ENTITY_LIST toolFaces;
+        api_get_faces(tool, toolFaces);
+        for (ENTITY* e = toolFaces.first(); e != nullptr; e = toolFaces.next()) {
+            auto* f = static_cast<FACE*>(e);
+            auto* tag = f->geometry() != nullptr ? static_cast<ATTRIB_STAG*>(find_attrib(
+                                                       f->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE))
+                                                 : nullptr;
+            if (tag != nullptr && tag->featureId().surfaceId() == 0) {
+                tag->lose();
+                new ATTRIB_STAG(f, TsFwDepMgr::currentParentFeatureIdList(), owner, 1);
+                break;
+            }
+        }
         ENTITY_LIST sheetFaces;
         api_get_faces(sheet, sheetFaces);
         for (ENTITY* e = sheetFaces.first(); e != nullptr; e = sheetFaces.next())

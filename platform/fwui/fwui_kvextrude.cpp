@@ -132,7 +132,6 @@ void cmdKvExtrude()
         given.push_back({"termination", GivenBound()});
     if (fromTo)
         given = {{"from", GivenBound()}, {"to", GivenBound()}};
-    int faces = 0;
     for (auto& [what, bound] : given) {
         bool face = toFace;
         if (fromTo) {
@@ -143,12 +142,9 @@ void cmdKvExtrude()
                 return fail("cancelled");
             face = strcasecmp(kind.c_str(), "Face") == 0;
         }
-        faces += face ? 1 : 0;
         if (const std::string why = askBound(part, what, face, bound); !why.empty())
             return fail(why);
     }
-    if (fromTo && faces == 1)
-        return fail("from a plane to a face (or a face to a plane) is not available in this build");
     double minDepth = 0, maxDepth = 0, minDraft = 0, maxDraft = 0;
     TsFwExtrusionTraits::getMinMaxDepthValues(minDepth, maxDepth);
     TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);

@@ -26,6 +26,7 @@
 #include <tsrn/TsUtil.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -134,6 +135,7 @@ void cmdKvRevolve()
     // then the end, each a face or a work plane (a point on it and its normal).
     std::vector<FACE*> faces;
     std::vector<std::pair<TsGePoint3d, TsGeVector3d>> endPlanes;
+    bool startIsPlane = false;
     for (const char* what : toFace ? std::vector<const char*>{"termination"}
                           : fromTo ? std::vector<const char*>{"start", "end"}
                                    : std::vector<const char*>{}) {
@@ -149,6 +151,8 @@ void cmdKvRevolve()
                     !fwui::askNormal((std::string("\nNormal of the ") + what + " plane <0,0,1>: ").c_str(), normal))
                     return fail("cancelled");
                 endPlanes.push_back({at, normal});
+                if (std::strcmp(what, "start") == 0)
+                    startIsPlane = true;
                 continue;
             }
         }
@@ -157,8 +161,6 @@ void cmdKvRevolve()
             return fail(why);
         faces.push_back(face);
     }
-    if (fromTo && endPlanes.size() == 1)
-        return fail("from a work plane to a face (or a face to a work plane) is not available in this build");
     const bool angleAsked = !toPlane && !toFace && !toNext && !fromTo;
     double lo = 0, hi = 0;
     TsFwRevolutionTraits::getMinMaxAngleValues(lo, hi);
@@ -192,7 +194,7 @@ void cmdKvRevolve()
     std::vector<std::unique_ptr<TsFwBoundInfo>> faceBounds;
     // Each face is worked out on the part as it stands (the start first); a face
     // the turn meets in several places asks which meeting ends it.
-    for (std::size_t k = 0; k < faces.size(); ++k) {
+    for (std::size_t k = 0; k < faces.size() && endPlanes.empty(); ++k) {
         TsFwBoundInfo* made = nullptr;
         if (TsFwBoundInfo::make(*faces[k], 0, made) != Fw::eOk)
             return fail("the termination face could not be taken");
@@ -209,8 +211,9 @@ void cmdKvRevolve()
         if (set != Fw::eOk)
             return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
     }
-    if (endPlanes.size() == 2) {
-        // From one work plane to the other: the start is the first bound.
+    if (!endPlanes.empty()) {
+        // From one work plane to the other, or between a work plane and a face:
+        // the start is the first bound.
         std::vector<std::unique_ptr<TsFwBoundInfo>> planes;
         for (const auto& [at, normal] : endPlanes) {
             const TsDbObjectId planeId = fwui::addWorkPlane(part, at, normal);
@@ -219,11 +222,34 @@ void cmdKvRevolve()
                 return fail("the termination planes could not be made");
             planes.emplace_back(made);
         }
-        TsFwTrimBrep* trim = nullptr;
-        if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
-            return fail("the termination planes could not be taken");
-        trim->setBoundInfo({planes[0].get(), planes[1].get()});
-        traits.setTrimBrep(trim);
+        if (planes.size() == 1) {
+            // A plane and a face: each is worked out on the part in turn, the start
+            // first; a face met in several places asks which meeting ends it.
+            TsFwBoundInfo* made = nullptr;
+            if (faces.size() != 1 || TsFwBoundInfo::make(*faces[0], 0, made) != Fw::eOk)
+                return fail("the termination face could not be taken");
+            TsFwBoundInfo* face = made;
+            planes.emplace(startIsPlane ? planes.end() : planes.begin(), made);
+            for (int isFrom : {1, 0}) {
+                TsFwBoundInfo* b = planes[isFrom == 1 ? 0 : 1].get();
+                Fw::Status set = traits.setBoundsInfoStage1(*b, isFrom);
+                TsFwTrimBrep* trim = nullptr;
+                if (set == Fw::eOk && b == face && (set = traits.getTrimBrep(trim)) == Fw::eOk)
+                    set = FwVolume::chooseTerminationCandidate(*trim);
+                if (set == Fw::eOk)
+                    set = traits.setBoundsInfoStage2(*b, isFrom);
+                if (set == Fw::Status(5026))
+                    return fail("the revolution does not meet the termination face");
+                if (set != Fw::eOk)
+                    return fail("the terminations could not be set up (status " + std::to_string(set) + ")");
+            }
+        } else {
+            TsFwTrimBrep* trim = nullptr;
+            if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+                return fail("the termination planes could not be taken");
+            trim->setBoundInfo({planes[0].get(), planes[1].get()});
+            traits.setTrimBrep(trim);
+        }
         DbRef<TsFwVolFeatWithTrim> made;
         const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
         traits.setTrimBrep(nullptr);

@@ -5,6 +5,7 @@
 #include "feature/volume/TsFwGenericTrimVol.h"
 
 #include <tsdb/TdsName.h>
+#include <vmekcom/FwCustomFilters.h>
 
 class TsFwExtrusionTraits;
 
@@ -40,7 +41,7 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     int getVolumeFeatureType() const override { return 2; }
     unsigned long maskBit() const override { return 256; }
     const char* uiName() const override;
-    unsigned long customFilter() const override { return 0; }
+    unsigned long customFilter() const override { return FW_EXTR_FEAT; }
     TsMeDBString userName() const override { return TsMeDBString(); }
     Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
     Fw::Status testToolBody(TsFwVolTrimComputeData&) override { return Fw::eOk; }
@@ -77,6 +78,7 @@ private:
 // Blind: a depth along the direction.
 class TsFwBlindExtrusion : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwBlindExtrusion);
+    unsigned long customFilter() const override { return FW_EXTR_BLIND_FEAT; }
 
     explicit TsFwBlindExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicExtrusion(feature)
@@ -109,6 +111,7 @@ private:
 // Midplane: half the depth each way.
 class TsFwMidplaneExtrusion : public TsFwBlindExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwMidplaneExtrusion);
+    unsigned long customFilter() const override { return FW_REVO_MID_PLANE_FEAT; }
 
     explicit TsFwMidplaneExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBlindExtrusion(feature)

@@ -6,6 +6,7 @@
 #include "feature/volume/TsFwGenericTrimVol.h"
 
 #include <tsdb/TdsName.h>
+#include <vmekcom/FwCustomFilters.h>
 
 class TsFwRevolutionTraits;
 class straight;
@@ -21,7 +22,7 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
     int getVolumeFeatureType() const override { return 3; }
     unsigned long maskBit() const override { return 512; }
     const char* uiName() const override;
-    unsigned long customFilter() const override { return 0; }
+    unsigned long customFilter() const override { return FW_REVO_FEAT; }
     TsMeDBString userName() const override { return TsMeDBString(); }
     Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
     Fw::Status testToolBody(TsFwVolTrimComputeData&) override { return Fw::eOk; }
@@ -68,6 +69,7 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
 // By an angle (also the "through" termination, a full turn).
 class TsFwAngleRevolution : public TsFwBasicRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwAngleRevolution);
+    unsigned long customFilter() const override { return FW_REVO_ANGLE_FEAT; }
 
     explicit TsFwAngleRevolution(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicRevolution(feature)
@@ -117,6 +119,7 @@ private:
 // Registered under TsFwBasicRevolution; in code it shares the angle's fields.
 class TsFwMidplaneRevolution : public TsFwAngleRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwMidplaneRevolution);
+    unsigned long customFilter() const override { return FW_EXTR_MID_PLANE_FEAT; }
 
     explicit TsFwMidplaneRevolution(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwAngleRevolution(feature)

@@ -5,8 +5,13 @@
 // leave it to the framework's selective boolean.
 #include "feature/extrude/TsFwBasicExtrusion.h"
 
+class plane;
+class unit_vector;
+class TsFwBoundInfo;
+
 class TsFwExtrusionFromTo : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionFromTo);
+    unsigned long customFilter() const override { return FW_EXTR_MID_PLANE_CONSTR_FEAT; }
 
     explicit TsFwExtrusionFromTo(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicExtrusion(feature)
@@ -21,6 +26,12 @@ class TsFwExtrusionFromTo : public TsFwBasicExtrusion {
     Fw::Status testToolBody(TsFwVolTrimComputeData& data) override;
     // Two planes: the tool keeps the slab between them, the cap on the from plane
     // named surface 0, the other 1. Two faces: 0, the tool untouched. A plane with a
-    // face: 5024 (not offered yet).
+    // face: the tool divided at the plane by a marked disc (surface 0) for the
+    // selective boolean, which keeps the side that meets the face; 5000 when the
+    // face is met on both sides of the plane or on neither.
     Fw::Status trimToolBody(TsFwVolTrimComputeData& data) override;
+
+private:
+    Fw::Status trimAtPlaneAndFace(TsFwVolTrimComputeData& data, int planeBound, const plane& pl,
+                                  const TsFwBoundInfo& faceBound, const unit_vector& d);
 };

@@ -2,6 +2,7 @@
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/TsFwOlderRecord.h"
@@ -152,4 +153,14 @@ Tsrn::ErrorStatus TsFwExtrusionMidplaneConstrained::dwgInFields(TsDbDwgFiler* fi
     if (Tsrn::ErrorStatus es = TsFwExtrusion::dwgInFields(filer); es != Tsrn::eOk)
         return es;
     return readOldLayout(filer) ? TsFwOlderRecord::readFromToTerminations(filer, computation()) : filer->filerStatus();
+}
+
+Fw::Status TsFwExtrusionToFace::compute()
+{
+    return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext());
+}
+
+Fw::Status TsFwExtrusionMidplaneConstrained::compute()
+{
+    return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext());
 }

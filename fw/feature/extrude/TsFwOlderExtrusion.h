@@ -7,8 +7,11 @@
 // in the file (a proxy, listed with the load's problems), never a feature without one.
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 
+#include <vmekcom/FwCustomFilters.h>
+
 class TsFwExtrusion : public TsFwVolFeatWithTrim {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusion);
+    unsigned long customFilter() const override { return FW_EXTR_FEAT; }
 
     TsFwExtrusion() = default;
     // A record of this class itself takes the kind a subclass's record set last.
@@ -28,10 +31,12 @@ protected:
 // Blind and midplane: the depth parameter follows the base fields.
 class TsFwExtrusionBlind : public TsFwExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionBlind);
+    unsigned long customFilter() const override { return FW_EXTR_BLIND_FEAT; }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 class TsFwExtrusionMidplane : public TsFwExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionMidplane);
+    unsigned long customFilter() const override { return FW_REVO_MID_PLANE_FEAT; }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 
@@ -39,17 +44,27 @@ class TsFwExtrusionMidplane : public TsFwExtrusion {
 // between two terminations (two faces and, from 2.0.0.11 on, two work planes).
 class TsFwExtrusionThru : public TsFwExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionThru);
+    unsigned long customFilter() const override { return FW_EXTR_THRU_FEAT; }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 class TsFwExtrusionToPlane : public TsFwExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionToPlane);
+    unsigned long customFilter() const override { return FW_REVO_TO_PLANE_FEAT; }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 class TsFwExtrusionToFace : public TsFwExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionToFace);
+    unsigned long customFilter() const override { return FW_REVO_TO_PLANE_FEAT; }
+    // Computes with the default (normal) compute context.
+    using TsFwVolFeatWithTrim::compute;
+    Fw::Status compute();
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 class TsFwExtrusionMidplaneConstrained : public TsFwExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionMidplaneConstrained);
+    unsigned long customFilter() const override { return FW_REVO_MID_PLANE_CONSTR_FEAT; }
+    // Computes with the default (normal) compute context.
+    using TsFwVolFeatWithTrim::compute;
+    Fw::Status compute();
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };

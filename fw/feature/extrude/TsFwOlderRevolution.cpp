@@ -2,6 +2,7 @@
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
 #include "feature/extrude/TsFwOlderRecord.h"
 #include "feature/volume/TsFwVolWithTrimTraits.h"
@@ -133,4 +134,14 @@ Tsrn::ErrorStatus TsFwRevolutionMidplaneConstrained::dwgInFields(TsDbDwgFiler* f
     if (Tsrn::ErrorStatus es = TsFwRevolution::dwgInFields(filer); es != Tsrn::eOk)
         return es;
     return readOldLayout(filer) ? TsFwOlderRecord::readFromToTerminations(filer, computation()) : filer->filerStatus();
+}
+
+Fw::Status TsFwRevolutionToFace::compute()
+{
+    return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext());
+}
+
+Fw::Status TsFwRevolutionMidplaneConstrained::compute()
+{
+    return TsFwVolFeatWithTrim::compute(TsFwComputeAsNormalContext::defaultContext());
 }

@@ -7,8 +7,11 @@
 // in the file (a proxy, listed with the load's problems), never a feature without one.
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 
+#include <vmekcom/FwCustomFilters.h>
+
 class TsFwRevolution : public TsFwVolFeatWithTrim {
     FW_DECLARE_MEMBERS(TsFwRevolution);
+    unsigned long customFilter() const override { return FW_REVO_FEAT; }
 
     TsFwRevolution() = default;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
@@ -26,6 +29,7 @@ protected:
 // By an angle: the angle parameter follows the base fields.
 class TsFwRevolutionAngle : public TsFwRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwRevolutionAngle);
+    unsigned long customFilter() const override { return FW_REVO_ANGLE_FEAT; }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 
@@ -34,6 +38,7 @@ class TsFwRevolutionAngle : public TsFwRevolution {
 // editability of an angle revolution.
 class TsFwRevolutionFull : public TsFwRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwRevolutionFull);
+    unsigned long customFilter() const override { return FW_REVO_FULL_FEAT; }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     void postRestore() override;
 };
@@ -41,6 +46,7 @@ class TsFwRevolutionFull : public TsFwRevolution {
 // Half the angle each way: the angle parameter follows the base fields.
 class TsFwRevolutionMidplane : public TsFwRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwRevolutionMidplane);
+    unsigned long customFilter() const override { return FW_EXTR_MID_PLANE_FEAT; }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 
@@ -48,13 +54,22 @@ class TsFwRevolutionMidplane : public TsFwRevolution {
 // are not built yet, so such records are kept as they are in the file.
 class TsFwRevolutionToPlane : public TsFwRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwRevolutionToPlane);
+    unsigned long customFilter() const override { return FW_EXTR_TO_PLANE_FEAT; }
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 class TsFwRevolutionToFace : public TsFwRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwRevolutionToFace);
+    unsigned long customFilter() const override { return FW_EXTR_TO_FACE_FEAT; }
+    // Computes with the default (normal) compute context.
+    using TsFwVolFeatWithTrim::compute;
+    Fw::Status compute();
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };
 class TsFwRevolutionMidplaneConstrained : public TsFwRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwRevolutionMidplaneConstrained);
+    unsigned long customFilter() const override { return FW_REVO_MID_PLANE_CONSTR_FEAT; }
+    // Computes with the default (normal) compute context.
+    using TsFwVolFeatWithTrim::compute;
+    Fw::Status compute();
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
 };

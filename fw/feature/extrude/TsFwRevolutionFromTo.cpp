@@ -7,6 +7,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
+#include "feature/volume/FwPlaneTermination.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwToPlaneAsBdInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -152,14 +153,53 @@ Fw::Status TsFwRevolutionFromTo::trimToolBody(TsFwVolTrimComputeData& data)
                              TsFwToPlaneExtrusion::planeOfBound(*bounds[1], planes[1])};
     if (!isPlane[0] && !isPlane[1])
         return Fw::eOk;  // two faces: the selective boolean
-    if (!isPlane[0] || !isPlane[1]) {
-        tsutPrintf("\nA revolution from a work plane to a face is not available in this build.");
-        return Fw::eNotImplemented;
-    }
     if (const auto* instance = TsFwComputeAsInstanceContext::cast(context)) {
         const transf t = FwDepId::kernelTransf(instance->instanceTransform());
         for (plane& pl : planes)
             pl = plane(pl.root_point * t, pl.normal * t);
+    }
+    if (isPlane[0] != isPlane[1]) {
+        // One plane and one face: the plane's loop, covered, divides the tool and
+        // the selective boolean keeps the side that leads to the face.
+        const int p = isPlane[1] ? 1 : 0;
+        FACE* face = nullptr;
+        if (Fw::Status st = bounds[1 - p]->getAsFace(face); st != Fw::eOk)
+            return st;
+        BODY* sheet = nullptr;
+        if (Fw::Status st = terminationSheet(tool, planes[p], dynamic_cast<TsFwToPlaneAsBdInfo*>(bounds[p]), sheet);
+            st != Fw::eOk || sheet == nullptr)
+            return st;  // a plane that misses the tool leaves it whole
+        unit_vector away(0, 0, 1);
+        bool found = false;
+        Fw::Status st = FwVolume::sheetSideMeetingFace(tool, sheet, planes[p], face, away, found);
+        if (st == Fw::eOk && !found)
+            st = Fw::eGenericError;  // the face is met on both sides of the plane, or on neither
+        if (st != Fw::eOk) {
+            api_del_entity(sheet);
+            return st;
+        }
+        const DbRef__TsFwFeature owner(feature().id());
+        // The plane's face takes surface 0: the tool's face named 0 so far is
+        // named 1, on the face itself.
+        ENTITY_LIST toolFaces;
+        api_get_faces(tool, toolFaces);
+        for (ENTITY* e = toolFaces.first(); e != nullptr; e = toolFaces.next()) {
+            auto* f = static_cast<FACE*>(e);
+            auto* tag = f->geometry() != nullptr ? static_cast<ATTRIB_STAG*>(find_attrib(
+                                                       f->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE))
+                                                 : nullptr;
+            if (tag != nullptr && tag->featureId().surfaceId() == 0) {
+                tag->lose();
+                new ATTRIB_STAG(f, TsFwDepMgr::currentParentFeatureIdList(), owner, 1);
+                break;
+            }
+        }
+        ENTITY_LIST sheetFaces;
+        api_get_faces(sheet, sheetFaces);
+        for (ENTITY* e = sheetFaces.first(); e != nullptr; e = sheetFaces.next())
+            if (auto* f = static_cast<FACE*>(e); f->geometry() != nullptr)
+                new ATTRIB_STAG(f->geometry(), TsFwDepMgr::currentParentFeatureIdList(), owner, 0);
+        return FwVolume::embedPlaneTermination(tool, sheet, p == 1 ? 1 : 2, planes[p].root_point, away);
     }
     // Each plane's loop, covered, is set into the tool as an inner face; the tool
     // keeps the cell that both faces bound.

@@ -7,6 +7,7 @@
 
 class TsFwRevolutionFromTo : public TsFwBasicRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwRevolutionFromTo);
+    unsigned long customFilter() const override { return FW_REVO_MID_PLANE_CONSTR_FEAT; }
 
     explicit TsFwRevolutionFromTo(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicRevolution(feature)
@@ -21,6 +22,8 @@ class TsFwRevolutionFromTo : public TsFwBasicRevolution {
     // command line and kept by the bound) is covered and set into the tool, which
     // keeps the cell between the two (new faces named surface 2); the start plane
     // missing the tool leaves it whole, the end plane missing it or no single cell
-    // between them 5000, a cancelled choice 5014. A plane with a face: 5024 (told).
+    // between them 5000, a cancelled choice 5014. A plane with a face: the plane's
+    // loop, covered (surface 0), divides the tool for the selective boolean, which
+    // keeps the side that meets the face (met on both sides or neither: 5000).
     Fw::Status trimToolBody(TsFwVolTrimComputeData& data) override;
 };

@@ -25,6 +25,7 @@
 #include "profile/FwProfileKernel.h"
 #include "profile/KlvxOpenProfile.h"
 
+#include <vmekcom/FwCustomFilters.h>
 #include <gkr/api.h>
 #include <gkr/graph.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -36,7 +37,7 @@ FW_DEFINE_DATABASE(TsFwRib, TsFwGenericTrimVol, "FWRIB")
 
 namespace {
 constexpr Fw::Status kFailed = Fw::eGenericError;
-constexpr unsigned long kExtrusionFilter = 0;  // the selection bits of an extrusion
+constexpr unsigned long kExtrusionFilter = FW_EXTR_FEAT;  // the selection bits of an extrusion
 
 Fw::Status kernelFailure(const outcome& r)
 {

@@ -12,6 +12,7 @@ class TsFwPart;
 
 class TsFwThruExtrusion : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwThruExtrusion);
+    unsigned long customFilter() const override { return FW_EXTR_THRU_FEAT; }
 
     explicit TsFwThruExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicExtrusion(feature)
@@ -35,6 +36,7 @@ class TsFwThruExtrusion : public TsFwBasicExtrusion {
 
 class TsFwMidplaneThruExtrusion : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwMidplaneThruExtrusion);
+    unsigned long customFilter() const override { return FW_REVO_MID_PLANE_FEAT; }
 
     explicit TsFwMidplaneThruExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicExtrusion(feature)

@@ -7,6 +7,7 @@
 
 class TsFwToFaceExtrusion : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwToFaceExtrusion);
+    unsigned long customFilter() const override { return getTrimType() == 7 ? FW_EXTR_FEAT : FW_EXTR_TO_FACE_FEAT; }
 
     explicit TsFwToFaceExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicExtrusion(feature)

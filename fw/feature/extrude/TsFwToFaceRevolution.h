@@ -7,6 +7,7 @@
 
 class TsFwToFaceRevolution : public TsFwBasicRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwToFaceRevolution);
+    unsigned long customFilter() const override { return getTrimType() == 7 ? FW_REVO_FEAT : FW_REVO_TO_FACE_FEAT; }
 
     explicit TsFwToFaceRevolution(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicRevolution(feature)

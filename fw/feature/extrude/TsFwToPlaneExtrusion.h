@@ -16,6 +16,7 @@ class TsFwBoundInfo;
 
 class TsFwToPlaneExtrusion : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwToPlaneExtrusion);
+    unsigned long customFilter() const override { return FW_EXTR_TO_PLANE_FEAT; }
 
     explicit TsFwToPlaneExtrusion(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicExtrusion(feature)

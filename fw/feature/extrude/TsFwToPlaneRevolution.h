@@ -6,6 +6,7 @@
 
 class TsFwToPlaneRevolution : public TsFwBasicRevolution {
     FW_DECLARE_DATABASE_MEMBERS(TsFwToPlaneRevolution);
+    unsigned long customFilter() const override { return FW_REVO_TO_PLANE_FEAT; }
 
     explicit TsFwToPlaneRevolution(const DbRef<TsFwVolFeatWithTrim>& feature = DbRef<TsFwVolFeatWithTrim>())
         : TsFwBasicRevolution(feature)

@@ -291,6 +291,42 @@ Fw::Status keepChosenCandidateTags(const TsFwBoundInfo* boundInfo, int side, con
     return kOk;
 }
 
+Fw::Status markCandidateCells(const std::vector<generic_graph*>& missedPaths, const std::vector<ENTITY_LIST>& candidates)
+{
+    if (missedPaths.empty())
+        return kOk;
+    for (const ENTITY_LIST& candidate : candidates) {
+        // The kind the candidate's faces were marked with.
+        int kind = 0;
+        for (int i = 0; i < candidate.count() && kind == 0; ++i)
+            if (FACE* f = faceOfLoop(candidate[i]))
+                for (ATTRIB_TRIM_BREP_TERM* t : termTags(f))
+                    if (kind == 0 && t->kind() != 0)
+                        kind = t->kind();
+        if (kind == 0)
+            return Fw::Status(5000);
+        for (generic_graph* path : missedPaths)
+            for (ENTITY* cell : path->get_vertices()) {
+                ENTITY_LIST cellLoops;
+                for (FACE* f : cellFaces(cell))
+                    for (LOOP* l = f->loop(); l != nullptr; l = l->next())
+                        cellLoops.add(l);
+                bool all = candidate.iteration_count() > 0;
+                for (int i = 0; i < candidate.count() && all; ++i)
+                    all = candidate[i] == nullptr || contains(cellLoops, candidate[i]);
+                if (!all)
+                    continue;
+                outcome made;
+                api_bb_begin();
+                new ATTRIB_TRIM_BREP_TERM(cell, cell, kind, 1);
+                api_bb_end(made);
+                if (!made.ok())
+                    return Fw::Status(5000);
+            }
+    }
+    return kOk;
+}
+
 Fw::Status findIntersectionLoops(TsFwTrimBrep& trimBody, FACE* face, int side, generic_graph* toolGraph,
                                  ENTITY_LIST& hitCells, ENTITY_LIST& loops, std::vector<ENTITY_LIST>& candidates)
 {
@@ -320,6 +356,9 @@ Fw::Status findIntersectionLoops(TsFwTrimBrep& trimBody, FACE* face, int side, g
     st = groupIntersectionLoops(loops, toolGraph, candidates);
     if (st != kOk)
         return st;
+    // A path that missed the face still ends at a candidate when its cells hold
+    // all of the candidate's loops; a failure here leaves those cells unmarked.
+    markCandidateCells(missed, candidates);
     if (candidates.size() > 1) {
         TsFwIntersectionGraphs* set = nullptr;
         if (TsFwIntersectionGraphs::make(static_cast<int>(candidates.size()), &trimBody, set) != kOk)

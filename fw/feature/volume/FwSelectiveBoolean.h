@@ -68,6 +68,9 @@ bool markTerminationFacesBetweenCells(FACE* face, int side, ENTITY* cellA, ENTIT
 bool collectTerminationTagsFrom(FACE* face, FACE* termination, std::vector<ATTRIB_TRIM_BREP_TERM*>& tags);
 Fw::Status groupIntersectionLoops(const ENTITY_LIST& loops, generic_graph* toolGraph,
                                   std::vector<ENTITY_LIST>& candidates);
+// The cells of paths that missed the face and hold all of a candidate's loops
+// get the candidate's termination mark; 5000 when a candidate has no marked kind.
+Fw::Status markCandidateCells(const std::vector<generic_graph*>& missedPaths, const std::vector<ENTITY_LIST>& candidates);
 Fw::Status collectCandidateEdges(const ENTITY_LIST& loops, ENTITY_LIST& edges);
 Fw::Status stampCandidateLoops(const ENTITY_LIST& loops, int candidateIndex, int side);
 Fw::Status keepChosenCandidateTags(const TsFwBoundInfo* boundInfo, int side, const ENTITY_LIST& cells);

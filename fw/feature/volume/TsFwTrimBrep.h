@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class ATTRIB_TRIM_BREP_TERM;
 class TsFwFeatureTraits;
 class TsFwIntersectionGraphs;
 class generic_graph;
@@ -68,6 +69,16 @@ public:
     Fw::Status processCellsToKeepForOperationType(ENTITY_LIST& cells, const ENTITY_LIST& toolCells, bool withVertices);
     void selectLimitCellForTrimType(int first, int second, int isStart, bool reversed, int& limit) const;
     void findCellsOnBranches(generic_graph* kept, generic_graph* path, bool extendedFace, ENTITY_LIST& cells);
+    // Fills the two cell orders of a plane's (or an extended face's) mark on a
+    // path: the cells on the sides of the marked face. Two marked faces on
+    // different cells of one path: message 91 and 5000 (extended faces keep the
+    // outer orders instead).
+    Fw::Status markAttribForFacePlaneOrExtFace(ATTRIB_TRIM_BREP_TERM* term, generic_graph* path,
+                                               const std::vector<ATTRIB_TRIM_BREP_TERM*>& terms, bool extendedFace);
+    // The cells of `graph` behind the plane a value-2 mark carries (away from its
+    // normal), numbered as the tool graph and without sheet cells; `graph` is
+    // released and replaced.
+    Fw::Status trimToolGraphForFacePlaneType(const ATTRIB_TRIM_BREP_TERM* term, generic_graph*& graph);
     Fw::Status unite(ENTITY_LIST& cells);
     Fw::Status subtract(ENTITY_LIST& cells);
     Fw::Status intersect(ENTITY_LIST& cells);

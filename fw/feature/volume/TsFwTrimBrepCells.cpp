@@ -9,6 +9,10 @@
 
 #include "depmgr/TsFwComputeAsToolBodyContext.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "app/msgfile/MessageFile.h"
+
+#include <gkr/cells.h>
+#include <tsrn/TsUtil.h>
 
 #include <algorithm>
 
@@ -118,6 +122,111 @@ void TsFwTrimBrep::findCellsOnBranches(generic_graph* kept, generic_graph* path,
     }
 }
 
+namespace {
+
+// The orders of a face's cells in the path: (sense-1 side, sense-0 side), a
+// missing side taking the other's order.
+bool faceOrders(FACE* face, const generic_graph& path, int& first, int& second)
+{
+    ENTITY *outOf = nullptr, *into = nullptr;
+    faceCells(face, outOf, into);
+    first = into != nullptr ? path.get_order(into) : -1;
+    second = outOf != nullptr ? path.get_order(outOf) : -1;
+    if (first < 0)
+        first = second;
+    if (second < 0)
+        second = first;
+    return first >= 0;
+}
+
+} // namespace
+
+Fw::Status TsFwTrimBrep::markAttribForFacePlaneOrExtFace(ATTRIB_TRIM_BREP_TERM* term, generic_graph* path,
+                                                         const std::vector<ATTRIB_TRIM_BREP_TERM*>& terms,
+                                                         bool extendedFace)
+{
+    if (term == nullptr || path == nullptr)
+        return Fw::Status(5000);
+    const int side = term->kind() == 1 ? 1 : 0;
+    std::vector<FACE*> pathFaces;
+    for (ENTITY* c : path->get_vertices())
+        for (FACE* f : cellFaces(c))
+            pathFaces.push_back(f);
+    auto onPath = [&](const ATTRIB_TRIM_BREP_TERM* t) {
+        return std::find(pathFaces.begin(), pathFaces.end(), dynamic_cast<FACE*>(t->entity())) != pathFaces.end();
+    };
+    int first = -1, second = -1;
+    for (const ATTRIB_TRIM_BREP_TERM* t : terms) {
+        if (!onPath(t))
+            continue;
+        auto* face = static_cast<FACE*>(t->entity());
+        ENTITY *outOf = nullptr, *into = nullptr;
+        faceCells(face, outOf, into);
+        if ((outOf != nullptr && !path->vertex_exists(outOf)) || (into != nullptr && !path->vertex_exists(into)))
+            continue;
+        int a = -1, b = -1;
+        if (!faceOrders(face, *path, a, b))
+            continue;
+        if (first < 0) {
+            first = a;
+            second = b;
+            continue;
+        }
+        const bool inPair = (a == first || a == second) && (b == first || b == second);
+        if (inPair)
+            continue;
+        if (!extendedFace) {
+            tsutPrintf("%s", messageOrDefault("\nThe termination meets the tool in more than one place.", 78, 91));
+            return Fw::Status(5000);
+        }
+        first = side == 1 ? std::min(first, a) : std::max(first, a);
+        second = side == 1 ? std::min(second, b) : std::max(second, b);
+    }
+    term->fill(term->kind(), term->value(), first, second, term->marker());
+    return kOk;
+}
+
+Fw::Status TsFwTrimBrep::trimToolGraphForFacePlaneType(const ATTRIB_TRIM_BREP_TERM* term, generic_graph*& graph)
+{
+    if (term == nullptr || term->value() != 2 || graph == nullptr)
+        return Fw::Status(5000);
+    generic_graph* toolGraph = nullptr;
+    if (mData.getToolGraph(toolGraph) != kOk || toolGraph == nullptr)
+        return Fw::Status(5000);
+    position root;
+    vector normal;
+    term->getPointAndDirection(root, normal);
+    if (normal.len() < resnor)
+        return Fw::Status(5000);
+    generic_graph* behind = nullptr;
+    const outcome r = api_subset_graph_with_plane(graph, root, normalise(-normal), behind);
+    if (!r.ok()) {
+        TsFwErrorMgr::registerAcisError(r);
+        return Fw::Status(5001);
+    }
+    if (behind == nullptr)
+        return Fw::Status(5000);
+    behind->order_with(*toolGraph);
+    ENTITY_LIST sheets;
+    for (ENTITY* c : behind->get_vertices())
+        if (is_cell2d(c))
+            sheets.add(c);
+    if (sheets.iteration_count() > 0) {
+        generic_graph* sheetGraph = nullptr;
+        if (!api_create_graph_from_cells(sheets, sheetGraph).ok() || sheetGraph == nullptr) {
+            behind->remove();
+            return Fw::Status(5000);
+        }
+        generic_graph* solids = behind->subtract(*sheetGraph);
+        sheetGraph->remove();
+        behind->remove();
+        behind = solids;
+    }
+    graph->remove();
+    graph = behind;
+    return kOk;
+}
+
 Fw::Status TsFwTrimBrep::processTBCellsToKeepForTrimType(ENTITY_LIST& cells)
 {
     generic_graph* partTool = nullptr;
@@ -171,15 +280,32 @@ Fw::Status TsFwTrimBrep::processTBCellsToKeepForTrimType(ENTITY_LIST& cells)
         TsFwBoundInfo* to = nullptr;
         getBoundsInfo(from, 1);
         getBoundsInfo(to, 0);
-        // A plane bound beside a face bound needs the plane's marks on the cells.
-        if (from == nullptr || to == nullptr || from->isAface() == 0 || to->isAface() == 0)
-            return Fw::eNotImplemented;
+        if (from == nullptr || to == nullptr)
+            return Fw::Status(5000);
+        const bool fromFace = from->isAface() != 0, toFace = to->isAface() != 0;
+        // One plane and one face: the plane's disc sits in the tool, its mark
+        // carrying the plane; the cells behind it are kept.
+        const bool mixed = fromFace != toFace;
+        const ATTRIB_TRIM_BREP_TERM* planeTag = nullptr;
         for (generic_graph* path : paths) {
             std::vector<ATTRIB_TRIM_BREP_TERM*> startTags, endTags;
-            if (findTerminationTags(path, 1, startTags) != kOk || findTerminationTags(path, 0, endTags) != kOk) {
+            if ((fromFace && findTerminationTags(path, 1, startTags) != kOk) ||
+                (toFace && findTerminationTags(path, 0, endTags) != kOk)) {
                 if (pathStartsOutsidePart(path))
                     continue;
                 return Fw::Status(5000);
+            }
+            if (mixed) {
+                std::vector<ATTRIB_TRIM_BREP_TERM*>& planeTags = fromFace ? endTags : startTags;
+                if (findTerminationTags(path, fromFace ? 0 : 1, planeTags) != kOk) {
+                    if (pathStartsOutsidePart(path))
+                        continue;
+                    return Fw::Status(5000);
+                }
+                ATTRIB_TRIM_BREP_TERM* p = planeTags.front();
+                if (Fw::Status m = markAttribForFacePlaneOrExtFace(p, path, planeTags, false); m != kOk)
+                    return m;
+                planeTag = p;
             }
             const ATTRIB_TRIM_BREP_TERM* s = startTags.front();
             const ATTRIB_TRIM_BREP_TERM* e = endTags.front();
@@ -197,9 +323,34 @@ Fw::Status TsFwTrimBrep::processTBCellsToKeepForTrimType(ENTITY_LIST& cells)
                 return Fw::Status(5000);
             generic_graph* sub = path->subset(std::min(startLimit, endLimit), std::max(startLimit, endLimit));
             sub->order_with(*toolGraph);
+            if (mixed)
+                if (Fw::Status t = trimToolGraphForFacePlaneType(planeTag, sub); t != kOk) {
+                    sub->remove();
+                    return t;
+                }
             findCellsOnBranches(sub, path, doesBoundsInfoHaveExtFaceTrim(), cells);
             addVertices(*sub, cells);
             sub->remove();
+        }
+        if (mixed && planeTag != nullptr) {
+            // Only cells behind the plane stay.
+            position root;
+            vector normal;
+            planeTag->getPointAndDirection(root, normal);
+            if (planeTag->value() != 2 || normal.len() < resnor)
+                return Fw::Status(5000);
+            generic_graph* behind = nullptr;
+            const outcome r = api_subset_graph_with_plane(toolGraph, root, normalise(-normal), behind);
+            if (!r.ok() || behind == nullptr) {
+                TsFwErrorMgr::registerAcisError(r.ok() ? outcome(GKR_EMPTY_RESULT) : r);
+                return Fw::Status(5001);
+            }
+            ENTITY_LIST kept;
+            for (int i = 0; i < cells.count(); ++i)
+                if (cells[i] != nullptr && behind->vertex_exists(cells[i]))
+                    kept.add(cells[i]);
+            behind->remove();
+            cells = kept;
         }
     }
     if (cells.iteration_count() == 0 && doesBoundsInfoHaveExtFaceTrim())

@@ -139,10 +139,10 @@ struct ExtrudeFixture : PartFixture {
         return st != Fw::eOk ? st : update();
     }
     // A work plane of the part at height z, as a bound.
-    TsFwBoundInfo* levelPlane(double z)
+    TsFwBoundInfo* levelPlane(double z, const unit_vector& normal = unit_vector(0, 0, 1))
     {
         const TsDbObjectId id = addFeature(
-            new TsFwDatumPlaneAbs(DbRef__TsFwPart(part), plane(position(0, 0, z), unit_vector(0, 0, 1)), 4, 0, 0),
+            new TsFwDatumPlaneAbs(DbRef__TsFwPart(part), plane(position(0, 0, z), normal), 4, 0, 0),
             nullptr);
         TsFwBoundInfo* bound = nullptr;
         EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(id), bound), Fw::eOk);
@@ -349,27 +349,33 @@ TEST(ExtrusionFromTo, CutsTheSlabBetweenItsTwoBounds)
 {
     struct Case {
         const char* name;
-        double from, to;  // heights of level work planes; NAN: the plate's face at the other's sign
-        bool faces;
+        double from, to;  // heights of level work planes or of the plate's faces
+        bool fromFace, toFace;
         double removed;
     } const cases[] = {
-        {"planes across the sketch plane", -2, 3, false, 8 * 5},
-        {"planes given the other way round", 3, -2, false, 8 * 5},
-        {"planes above the sketch plane", 1, 4, false, 8 * 3},
-        {"planes below, one outside the plate", -1, -8, false, 8 * 4},
-        {"the plate's bottom and top faces", -5, 5, true, 8 * 10},
+        {"planes across the sketch plane", -2, 3, false, false, 8 * 5},
+        {"planes given the other way round", 3, -2, false, false, 8 * 5},
+        {"planes above the sketch plane", 1, 4, false, false, 8 * 3},
+        {"planes below, one outside the plate", -1, -8, false, false, 8 * 4},
+        {"the plate's bottom and top faces", -5, 5, true, true, 8 * 10},
+        // One plane and one face: the side of the plane that leads to the face.
+        {"a plane to the top face", 2, 5, false, true, 8 * 3},
+        {"the bottom face to a plane", -5, -1, true, false, 8 * 4},
+        {"a plane across the sketch plane to the bottom face", 3, -5, false, true, 8 * 8},
+        {"the top face to a plane outside the plate", 5, -8, true, false, 8 * 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExtrudeFixture f(false);
         TsFwBoundInfo *from = nullptr, *to = nullptr;
-        if (c.faces) {
+        if (c.fromFace)
             ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(c.from), 0, from), Fw::eOk);
-            ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(c.to), 0, to), Fw::eOk);
-        } else {
+        else
             from = f.levelPlane(c.from);
+        if (c.toFace)
+            ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(c.to), 0, to), Fw::eOk);
+        else
             to = f.levelPlane(c.to);
-        }
         DbRef<TsFwVolFeatWithTrim> made;
         ASSERT_EQ(f.cutFromTo(from, to, made), Fw::eOk) << TsRnOutput::instance().text();
         EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
@@ -382,12 +388,12 @@ TEST(ExtrusionFromTo, BoundsItCannotUseFailAndLeaveThePlate)
 {
     struct Case {
         const char* name;
-        bool mixed;  // a plane and a face (not offered yet); else one plane twice over
-    } const cases[] = {{"a plane and a face", true}, {"two planes at one height", false}};
+        bool mixed;  // a plane along the direction and a face; else one plane twice over
+    } const cases[] = {{"a plane along the direction and a face", true}, {"two planes at one height", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExtrudeFixture f(false);
-        TsFwBoundInfo* from = f.levelPlane(2);
+        TsFwBoundInfo* from = c.mixed ? f.levelPlane(2, unit_vector(1, 0, 0)) : f.levelPlane(2);
         TsFwBoundInfo* to = nullptr;
         if (c.mixed)
             ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(5), 0, to), Fw::eOk);

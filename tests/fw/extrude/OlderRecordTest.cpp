@@ -544,3 +544,39 @@ TEST(RevolutionAudit, AProfileFacingAwayFromItsWorkPlaneHasItsTurnMended)
         EXPECT_EQ(feat->IsReversedDirBitOn(), c.fixed == 1 ? !before : before);
     }
 }
+
+// Pickers select extrusions and revolutions by the bit each kind answers; the
+// older classes answer the bits they always did, some of them crossed over
+// between extrusion and revolution.
+TEST(SelectionFilters, EachExtrusionAndRevolutionKindAnswersItsBit)
+{
+    struct Case {
+        const char* name;
+        unsigned long got, want;
+    } const cases[] = {
+        {"older extrusion", TsFwExtrusion().customFilter(), FW_EXTR_FEAT},
+        {"older blind extrusion", TsFwExtrusionBlind().customFilter(), FW_EXTR_BLIND_FEAT},
+        {"older through extrusion", TsFwExtrusionThru().customFilter(), FW_EXTR_THRU_FEAT},
+        {"older to-plane extrusion", TsFwExtrusionToPlane().customFilter(), FW_REVO_TO_PLANE_FEAT},
+        {"older midplane extrusion", TsFwExtrusionMidplane().customFilter(), FW_REVO_MID_PLANE_FEAT},
+        {"older to-face extrusion", TsFwExtrusionToFace().customFilter(), FW_REVO_TO_PLANE_FEAT},
+        {"older from-to extrusion", TsFwExtrusionMidplaneConstrained().customFilter(), FW_REVO_MID_PLANE_CONSTR_FEAT},
+        {"older revolution", TsFwRevolution().customFilter(), FW_REVO_FEAT},
+        {"older angle revolution", TsFwRevolutionAngle().customFilter(), FW_REVO_ANGLE_FEAT},
+        {"older full revolution", TsFwRevolutionFull().customFilter(), FW_REVO_FULL_FEAT},
+        {"older to-plane revolution", TsFwRevolutionToPlane().customFilter(), FW_EXTR_TO_PLANE_FEAT},
+        {"older midplane revolution", TsFwRevolutionMidplane().customFilter(), FW_EXTR_MID_PLANE_FEAT},
+        {"older to-face revolution", TsFwRevolutionToFace().customFilter(), FW_EXTR_TO_FACE_FEAT},
+        {"older from-to revolution", TsFwRevolutionMidplaneConstrained().customFilter(),
+         FW_REVO_MID_PLANE_CONSTR_FEAT},
+        {"blind extrusion", TsFwBlindExtrusion().customFilter(), FW_EXTR_BLIND_FEAT},
+        {"midplane extrusion", TsFwMidplaneExtrusion().customFilter(), FW_REVO_MID_PLANE_FEAT},
+        {"to-plane extrusion", TsFwToPlaneExtrusion().customFilter(), FW_EXTR_TO_PLANE_FEAT},
+        {"to-plane revolution", TsFwToPlaneRevolution().customFilter(), FW_REVO_TO_PLANE_FEAT},
+        {"angle revolution", TsFwAngleRevolution().customFilter(), FW_REVO_ANGLE_FEAT},
+        {"midplane revolution", TsFwMidplaneRevolution().customFilter(), FW_EXTR_MID_PLANE_FEAT},
+        {"from-to revolution", TsFwRevolutionFromTo().customFilter(), FW_REVO_MID_PLANE_CONSTR_FEAT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
+}

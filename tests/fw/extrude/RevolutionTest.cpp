@@ -386,36 +386,75 @@ TEST(Revolution, FromOneWorkPlaneToAnotherKeepsTheTurnBetweenTheLoopsChosen)
     }
 }
 
-TEST(Revolution, FromAWorkPlaneIsNotOfferedAndThePlateStays)
+TEST(Revolution, FromAWorkPlaneToAFaceKeepsTheTurnBetweenThem)
 {
-    RevolveFixture f(1, 2, {-10, -5, 0}, {-5, -5, 0});
-    const TsDbObjectId planeId =
-        f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(0, 0, -3), unit_vector(0, 0, 1)), 4,
-                                           0, 0),
-                     "WorkPlane1");
+    // The turn (radii 6 to 7 about the axis y = -5) from the level plane z = -3,
+    // where it is cut twice (the loop on the profile's side chosen), up through the
+    // profile to the plate's top face: per unit of x the annulus from z = -3 to
+    // z = 5 on the profile's side. A plane along the turn's side meeting the face on
+    // both sides of it is refused and the plate stays.
+    auto strip = [](double r, double a) { return (a * std::sqrt(r * r - a * a) + r * r * std::asin(a / r)) / 2; };
+    const double removed = 4 * (strip(7, 5) - strip(6, 5) + strip(7, 3) - strip(6, 3));
+    struct Case {
+        const char* name;
+        plane pl;
+        bool planeFirst;
+        std::vector<std::string> answers;
+        double removed;  // negative: refused
+    } const cases[] = {
+        {"from the plane to the face", plane(position(0, 0, -3), unit_vector(0, 0, 1)), true, {"Next", ""}, removed},
+        {"from the face to the plane", plane(position(0, 0, -3), unit_vector(0, 0, 1)), false, {"Next", ""}, removed},
+        {"a plane through the axis, the face on both sides", plane(position(0, -5, 0), unit_vector(0, 1, 0)), true,
+         {""}, -1},
+    };
     static const bool registered =
         (TsFwDatumPlaneAbs::desc(), TsFwRevolutionFromTo::desc(), tsrxBuildClassHierarchy(), true);
     (void)registered;
-    TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
-    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
-    traits.setTrimType(5);
-    traits.setOperationType(TsFwVolumeFeat::kCut);
-    TsFwBoundInfo* from = nullptr;
-    TsFwBoundInfo* to = nullptr;
-    ASSERT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), from), Fw::eOk);
-    ASSERT_EQ(TsFwBoundInfo::make(*plateFaceAt(f, 5), 0, to), Fw::eOk);
-    TsFwTrimBrep* trim = nullptr;
-    ASSERT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
-    trim->setBoundInfo({to, from});
-    traits.setTrimBrep(trim);
-    DbRef<TsFwVolFeatWithTrim> made;
-    const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
-    traits.setTrimBrep(nullptr);
-    delete from;
-    delete to;
-    ASSERT_EQ(st, Fw::eOk);
-    EXPECT_NE(f.update(), Fw::eOk);
-    EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, -5, 0}, {-5, -5, 0});
+        const TsDbObjectId planeId = f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), c.pl, 4, 0, 0),
+                                                  "WorkPlane1");
+        TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+        traits.setTrimType(5);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        TsFwBoundInfo* pl = nullptr;
+        TsFwBoundInfo* face = nullptr;
+        ASSERT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), pl), Fw::eOk);
+        ASSERT_EQ(TsFwBoundInfo::make(*plateFaceAt(f, 5), 0, face), Fw::eOk);
+        // The bounds are set up as the command does, the start first; the face,
+        // met where the turn leaves and where it comes back, takes the first.
+        for (TsFwBoundInfo* b : c.planeFirst ? std::vector<TsFwBoundInfo*>{pl, face} : std::vector<TsFwBoundInfo*>{face, pl}) {
+            const int isFrom = b == (c.planeFirst ? pl : face) ? 1 : 0;
+            TsRnInput::instance().push("");
+            Fw::Status set = traits.setBoundsInfoStage1(*b, isFrom);
+            TsFwTrimBrep* trim = nullptr;
+            if (set == Fw::eOk && b == face && (set = traits.getTrimBrep(trim)) == Fw::eOk)
+                set = FwVolume::chooseTerminationCandidate(*trim);
+            if (set == Fw::eOk)
+                set = traits.setBoundsInfoStage2(*b, isFrom);
+            TsRnInput::instance().clear();
+            ASSERT_EQ(set, Fw::eOk) << TsRnOutput::instance().text();
+        }
+        DbRef<TsFwVolFeatWithTrim> made;
+        const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
+        traits.setTrimBrep(nullptr);
+        delete pl;
+        delete face;
+        ASSERT_EQ(st, Fw::eOk);
+        for (const std::string& a : c.answers)
+            TsRnInput::instance().push(a);
+        const Fw::Status updated = f.update();
+        TsRnInput::instance().clear();
+        if (c.removed < 0) {
+            EXPECT_NE(updated, Fw::eOk);
+            EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+            continue;
+        }
+        ASSERT_EQ(updated, Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-5) << TsRnOutput::instance().text();
+    }
 }
 
 TEST(Revolution, ASplitMakesAPartFromTheActivePartWhoseLastRevolutionIntersects)

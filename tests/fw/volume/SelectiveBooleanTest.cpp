@@ -389,3 +389,71 @@ TEST(ToFaceFeature, TheFaceIsFoundAgainAfterAnEarlierFeatureMovesIt)
 }
 
 } // namespace
+
+namespace {
+
+BODY* cuboidBetween(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(x1 - x0, y1 - y0, z1 - z0, b).ok());
+    EXPECT_TRUE(api_apply_transf(b, translate_transf(vector((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2))).ok());
+    return b;
+}
+
+std::vector<ATTRIB_TRIM_BREP_TERM*> cellMarks(ENTITY* cell)
+{
+    std::vector<ATTRIB_TRIM_BREP_TERM*> out;
+    for (ATTRIB* a = find_attrib(cell, get_ATTRIB_FW_TYPE(), ATTRIB_TRIM_BREP_TYPE, ATTRIB_TRIM_BREP_TERM::typeCode());
+         a != nullptr;
+         a = find_next_attrib(a, get_ATTRIB_FW_TYPE(), ATTRIB_TRIM_BREP_TYPE, ATTRIB_TRIM_BREP_TERM::typeCode()))
+        out.push_back(static_cast<ATTRIB_TRIM_BREP_TERM*>(a));
+    return out;
+}
+
+} // namespace
+
+// A path that missed the termination face: its cells that hold every loop of a
+// candidate take the candidate's mark (the face's kind, value 1); other cells and
+// paths that met the face are left alone, and a candidate without a marked kind
+// stops the marking.
+TEST(IntersectionLoops, CellsOfAMissedPathHoldingACandidatesLoopsAreMarked)
+{
+    BODY* blank = cuboidBetween(0, 0, 0, 10, 10, 10);
+    generic_graph* g = nullptr;
+    ASSERT_TRUE(api_selective_boolean_stage1(blank, cuboidBetween(5, 2, 2, 15, 8, 8), g).ok());
+    ENTITY *toolOnly = nullptr, *common = nullptr, *blankOnly = nullptr;
+    for (ENTITY* c : g->get_vertices())
+        (g->kind_of(c) == 1u ? toolOnly : g->kind_of(c) == 3u ? common : blankOnly) = c;
+    ASSERT_TRUE(toolOnly && common && blankOnly);
+    // The face between the common and the tool-only cell, marked as a to-face meets.
+    FACE* between = nullptr;
+    ENTITY_LIST faces;
+    api_cell_faces(toolOnly, faces);
+    for (ENTITY* f = faces.first(); f != nullptr; f = faces.next()) {
+        ENTITY *a = nullptr, *b = nullptr;
+        api_face_cells(static_cast<FACE*>(f), a, b);
+        if (a != nullptr && b != nullptr)
+            between = static_cast<FACE*>(f);
+    }
+    ASSERT_NE(between, nullptr);
+    auto* mark = new ATTRIB_TRIM_BREP_TERM(between, between, 2, 1);
+    std::vector<ENTITY_LIST> candidates(1);
+    candidates[0].add(between->loop());
+
+    auto* missed = new generic_graph;
+    missed->add_edge(toolOnly, blankOnly);
+    EXPECT_EQ(FwVolume::markCandidateCells({}, candidates), Fw::eOk);
+    EXPECT_TRUE(cellMarks(toolOnly).empty());
+    EXPECT_EQ(FwVolume::markCandidateCells({missed}, candidates), Fw::eOk);
+    ASSERT_EQ(cellMarks(toolOnly).size(), 1u);
+    EXPECT_EQ(cellMarks(toolOnly)[0]->kind(), 2);
+    EXPECT_EQ(cellMarks(toolOnly)[0]->value(), 1);
+    EXPECT_TRUE(cellMarks(blankOnly).empty());
+    EXPECT_TRUE(cellMarks(common).empty());
+
+    mark->setKind(0);
+    EXPECT_EQ(FwVolume::markCandidateCells({missed}, candidates), Fw::Status(5000));
+    missed->remove();
+    g->remove();
+    api_del_entity(blank);
+}

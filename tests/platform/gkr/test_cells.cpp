@@ -203,6 +203,42 @@ TEST(SelectiveBoolean, BadInputChangesNothing)
     api_del_entity(other);
 }
 
+// A two-sided disc joined into a tool by the non-regularised union divides it:
+// the first stage then gives a tool cell on each side of the disc, and the
+// disc's part outside the tool becomes no 3D cell.
+TEST(SelectiveBoolean, ADiscJoinedIntoTheToolDividesItIntoCells)
+{
+    BODY* blank = box(0, 0, 0, 10, 10, 10);
+    BODY* tool = box(2, 2, -5, 8, 8, 15);
+    FACE* disc = nullptr;
+    ASSERT_TRUE(api_make_planar_disk(position(5, 5, 12), unit_vector(0, 0, 1), 8, disc).ok());
+    BODY* sheet = disc->body();
+    ASSERT_TRUE(api_body_to_2d(sheet).ok());
+    ASSERT_TRUE(api_boolean(sheet, tool, NONREG_UNION).ok());
+    generic_graph* g = nullptr;
+    ASSERT_TRUE(api_selective_boolean_stage1(blank, tool, g).ok());
+    int toolOnly = 0, common = 0;
+    std::vector<double> toolVolumes;
+    const auto& lumps = blank->entities(GK_LUMP);
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        if (!is_cell3d(lumps[i]))
+            continue;
+        if (g->kind_of(lumps[i]) == 1u) {
+            ++toolOnly;
+            toolVolumes.push_back(cellVolume(blank, i));
+        }
+        common += g->kind_of(lumps[i]) == 3u;
+    }
+    EXPECT_EQ(common, 1);
+    ASSERT_EQ(toolOnly, 3);  // below the blank, above it up to the disc, beyond the disc
+    std::sort(toolVolumes.begin(), toolVolumes.end());
+    EXPECT_NEAR(toolVolumes[0], 72, 1e-6);
+    EXPECT_NEAR(toolVolumes[1], 108, 1e-6);
+    EXPECT_NEAR(toolVolumes[2], 180, 1e-6);
+    g->remove();
+    api_del_entity(blank);
+}
+
 TEST(SelectiveBoolean, TwoFacesMeetAlongACurve)
 {
     BODY* a = box(0, 0, 0, 10, 10, 10);

@@ -1,0 +1,36 @@
+#pragma once
+// A work-plane termination beside a face termination: the tool body is not cut
+// at the plane but divided by a two-sided sheet on it, whose mark carries the
+// plane, so that the selective boolean keeps the cells behind it that lead to
+// the face.
+#include "depmgr/FwStatus.h"
+
+class BODY;
+class FACE;
+class plane;
+class position;
+class unit_vector;
+
+namespace FwVolume {
+
+// Cuts away the body's part on the plane's `out` side with a half-space block
+// (its faces carry the tool-face bookkeeping, which the caller removes). The
+// outcome's error on failure, the body unchanged.
+int cutAwayHalfSpace(BODY* body, const plane& pl, const unit_vector& out);
+// Which side of the plane the tool meets the face on: `side` 1 along `towards`,
+// -1 against it, 0 when on both or neither. Kernel failures: 5001.
+Fw::Status sideMeetingFace(BODY* tool, const plane& pl, const unit_vector& towards, FACE* face, int& side);
+// Which side of a termination sheet (a covered loop of the plane in the tool)
+// leads to the face: the tool's copy divided by the sheet, the cells that meet
+// the face must all lie on one side of the plane. `away` is the plane's normal
+// pointing to the other side; `found` false when the face is met on both sides
+// or on neither. Kernel failures: 5001.
+Fw::Status sheetSideMeetingFace(BODY* tool, BODY* sheet, const plane& pl, FACE* face, unit_vector& away,
+                                bool& found);
+// Joins the two-sided sheet into the tool as inner faces marked for the
+// termination (kind 1 for the from-bound, 2 for the to-bound; value 2) with the
+// plane's root and the normal pointing away from the cells to keep. The sheet
+// is consumed; 5001 on a kernel failure (registered).
+Fw::Status embedPlaneTermination(BODY* tool, BODY* sheet, int kind, const position& root, const unit_vector& away);
+
+} // namespace FwVolume

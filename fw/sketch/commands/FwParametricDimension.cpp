@@ -16,6 +16,7 @@
 #include "sketch/TsFwRadiusConstr.h"
 #include "sketch/commands/FwDimKeyword.h"
 #include "sketch/commands/FwDimValueText.h"
+#include "sketch/commands/FwLinearDimOrientation.h"
 
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -54,6 +55,7 @@ struct Pick {
     TsDbObjectId sketch;
     DbRef<TsFwConstrainedGeometry> node;
     TsGePoint3d start, end, center;  // a line's ends; an arc's or circle's centre
+    TsGePoint3d picked;              // where the pick was made
     double radius = 0;
     enum Kind { kNone, kLine, kArc, kCircle } kind = kNone;
 };
@@ -93,6 +95,7 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
     if (rc != TSRT_NORM)
         return pick;
     tsdbGetObjectId(pick.entity, ent);
+    pick.picked.set(pt[0], pt[1], pt[2]);
     DbRef<TsDbObject> o(pick.entity, TsDb::kForRead);
     if (!o.isOpen())
         return pick;
@@ -116,7 +119,7 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
 }
 
 // Dimension kinds as the value prompt names them.
-enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7 };
+enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kParallelDistance = 3, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7 };
 
 // What one cycle makes: the host entity, the constraint and its parameter text.
 struct Dimension {
@@ -156,6 +159,23 @@ Kind firstKind(const Pick& a, const Pick& b)
 // The host dimension of a kind between two parallel lines or for one arc or
 // circle, with its measured value; false when the picks cannot have that kind
 // (the same line twice, a distance along the lines' own direction).
+// The length of one line between its ends: along x, along y or true; false when
+// the line has no length that way.
+bool lineLength(Kind kind, const Pick& a, const TsGePoint3d& at, Dimension& d)
+{
+    const TsGeVector3d w = a.end - a.start;
+    const double measured = kind == kHorizontal ? std::fabs(w.x) : kind == kVertical ? std::fabs(w.y) : w.length();
+    if (measured < 1e-10 || (kind != kHorizontal && kind != kVertical && kind != kAligned))
+        return false;
+    d.measured = measured;
+    if (kind == kAligned)
+        d.replace(new TsDbAlignedDimension(a.start, a.end, at));
+    else
+        d.replace(new TsDbRotatedDimension(kind == kHorizontal ? 0.0 : M_PI / 2, a.start, a.end, at));
+    d.kind = kind;
+    return true;
+}
+
 bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
 {
     if (kind == kRadius || kind == kDiameter) {
@@ -170,8 +190,21 @@ bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Di
         d.kind = kind;
         return true;
     }
+    if (a.kind == Pick::kLine && b.kind == Pick::kNone)
+        return lineLength(kind, a, at, d);
     const TsGeVector3d u = unit(a.end - a.start);
     const TsGeVector3d v = unit(b.end - b.start);
+    if (kind == kParallelDistance) {
+        // Measured across the first line: a rotated dimension turned square to it.
+        const double across = std::atan2(u.y, u.x) + M_PI / 2;
+        const TsGeVector3d w = b.start - a.start;
+        d.measured = std::fabs(w.x * -u.y + w.y * u.x);
+        if (d.measured < 1e-10)
+            return false;
+        d.replace(new TsDbRotatedDimension(across, a.start, b.start, at));
+        d.kind = kind;
+        return true;
+    }
     if (kind == kAngle) {
         d.measured = std::acos(std::fmin(1.0, std::fabs(u.x * v.x + u.y * v.y))) / kDegree;
         d.replace(new TsDb2LineAngularDimension(a.start, a.end, b.start, b.end, at));
@@ -234,6 +267,18 @@ const FwDimKeyword::Keyword kRadialKeywords[] = {
 };
 enum { rwUndo, rwRadius, rwDiameter, rwOrdinate, rwPlacement };
 
+// Moves the dimension's text to each point given until Enter or a cancel.
+void placeText(Dimension& d, int message)
+{
+    for (;;) {
+        double at[3] = {0, 0, 0};
+        if (tsedGetPoint(nullptr, messageOrDefault("\nPlacement point: ", kMsgModule, message), at) != TSRT_NORM)
+            return;
+        if (d.host != nullptr)
+            d.host->setTextPosition(TsGePoint3d(at[0], at[1], at[2]));
+    }
+}
+
 const char* promptFor(Kind kind)
 {
     switch (kind) {
@@ -280,8 +325,12 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                     makeHost(to, first, second, place, d);
                 continue;
             }
+            if (k == rwPlacement) {
+                placeText(d, 180);
+                continue;
+            }
             if (k >= 0) {
-                tsutPrintf("\nOrdinate dimensions and text placement: not available in this build.");
+                tsutPrintf("\nOrdinate dimensions: not available in this build.");
                 continue;
             }
         } else if (d.kind == kAngle) {
@@ -291,7 +340,7 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
             if (k == rwUndo)
                 return false;
             if (k == rwPlacement)
-                tsutPrintf("\nText placement: not available in this build.");
+                placeText(d, 180);
             if (k >= 0)
                 continue;
         } else {
@@ -304,9 +353,29 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                     tsutPrintf("\nThese lines have no distance of that kind.");
                 continue;
             }
+            const bool twoLines = first.kind == Pick::kLine && second.kind == Pick::kLine && first.node != second.node;
+            if (k == kwPar) {
+                if (second.kind == Pick::kNone || first.node == second.node)
+                    say("\nTwo different objects must be selected for a parallel dimension.", 96);
+                else if (!twoLines)
+                    say("\nParallel dimensions must use at least one line.", 97);
+                else if (!makeHost(kParallelDistance, first, second, place, d))
+                    tsutPrintf("\nThese lines have no distance of that kind.");
+                continue;
+            }
+            if (k == kwAngle) {
+                if (!twoLines)
+                    say("\nTwo different lines must be selected for an angular dimension.", 195);
+                else
+                    makeHost(kAngle, first, second, place, d);
+                continue;
+            }
+            if (k == kwPlace) {
+                placeText(d, 175);
+                continue;
+            }
             if (k >= 0) {
-                tsutPrintf("\nParallel, angle, ordinate and diameter dimensions and text placement: "
-                           "not available in this build.");
+                tsutPrintf("\nOrdinate and linear diameter dimensions: not available in this build.");
                 continue;
             }
         }
@@ -324,6 +393,39 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
 }
 
 enum class Pass { Next, Failed, End };
+
+// The first kind of one line's length: along x, along y or true, by where the
+// dimension is placed.
+Kind lineKind(const Pick& line, const TsGePoint3d& place)
+{
+    switch (chooseLinearDimensionOrientation(line.start, line.end, place)) {
+    case FwLinearDimOrientation::kHorizontal:
+        return kHorizontal;
+    case FwLinearDimOrientation::kVertical:
+        return kVertical;
+    default:
+        return kAligned;
+    }
+}
+
+// The sketch's point nodes at the ends of a picked line; false when an end has none.
+bool lineEnds(const Pick& line, DbRef<TsFwConstrainedGeometry>& start, DbRef<TsFwConstrainedGeometry>& end)
+{
+    DbRef<TsFwConstrainedSketch> sketch(line.sketch, TsDb::kForRead);
+    if (!sketch.isOpen())
+        return false;
+    DbRef<TsFwConstraintGroup> group(sketch->refConstraintGroup().id(), TsDb::kForRead);
+    if (!group.isOpen())
+        return false;
+    const TsGeMatrix3d toLocal = (group->matPartInstanceTrans() * group->matLocalToWorldTrans()).inverse();
+    TsGePoint3d a = line.start, b = line.end;
+    a.transformBy(toLocal);
+    b.transformBy(toLocal);
+    const double tol = 1e-6 * std::fmax(1.0, a.distanceTo(b));
+    start.setId(group->refFindPoint(a, tol).id());
+    end.setId(group->refFindPoint(b, tol).id());
+    return !start.isNull() && !end.isNull() && start != end;
+}
 
 // One dimension, start to finish. Failed: the caller aborts the transaction.
 Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
@@ -354,8 +456,10 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
         tsutPrintf("\nDimensions between these objects: not available in this build.");
         return Pass::Next;
     }
-    if (!two && first.kind == Pick::kLine) {
-        tsutPrintf("\nThe length of one line: not available in this build (pick the two lines it joins).");
+    // One line alone is dimensioned between the sketch points at its ends.
+    DbRef<TsFwConstrainedGeometry> fromNode = first.node, toNode = two ? second.node : DbRef<TsFwConstrainedGeometry>();
+    if (!two && first.kind == Pick::kLine && !lineEnds(first, fromNode, toNode)) {
+        tsutPrintf("\nThe ends of this line are no points of its sketch: pick the two lines it joins.");
         return Pass::Next;
     }
     double at[3] = {0, 0, 0};
@@ -363,7 +467,10 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
         return Pass::Next;
     const TsGePoint3d place(at[0], at[1], at[2]);
     Dimension d;
-    const Kind kind = two ? firstKind(first, second) : first.kind == Pick::kArc ? kRadius : kDiameter;
+    const Kind kind = two                         ? firstKind(first, second)
+                    : first.kind == Pick::kLine ? lineKind(first, place)
+                    : first.kind == Pick::kArc  ? kRadius
+                                                : kDiameter;
     if (!makeHost(kind, first, second, place, d)) {
         say("\nThe same object was selected twice.", 82);
         return Pass::Next;
@@ -407,6 +514,10 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
     case kAligned:
         d.constraint = new TsFwLinearDistanceConstr(param, name);
         break;
+    case kParallelDistance:
+        d.constraint = new TsFwParallelDistanceConstr(param, name, TsFwParallelDistanceConstr::kStartPoint,
+                                                      TsFwParallelDistanceConstr::kStartPoint);
+        break;
     case kRadius:
         d.constraint = new TsFwTsrnRadiusConstr(param, name);
         break;
@@ -430,8 +541,7 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
         DbRef<TsFwConstrainedSketch> s(first.sketch, TsDb::kForRead);
         group.setId(s->refConstraintGroup().id());
     }
-    const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), first.node,
-                                                two ? second.node : DbRef<TsFwConstrainedGeometry>(), group, 1, 1, 1);
+    const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), fromNode, toNode, group, 1, 1, 1);
     if (st != Fw::eOk) {
         tsutPrintf("\nThe sketch cannot take this dimension (it repeats or contradicts one it has, status %d); "
                    "nothing was added.",

@@ -9,10 +9,13 @@
 #include "profile/TsFwProfile2d.h"
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/SketchSolve.h"
+#include "select/FwModelEdgeRep.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwDimensionHelperPoint.h"
 #include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwOrdinateDistanceConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
 #include "sketch/commands/FwDimKeyword.h"
 #include "sketch/commands/FwDimValueText.h"
@@ -27,6 +30,7 @@
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbDiametricDimension.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbOrdinateDimension.h>
 #include <tsdb/entities/TsDbRadialDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
 #include <tsme/TsMeTransactionMgr.h>
@@ -119,7 +123,8 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
 }
 
 // Dimension kinds as the value prompt names them.
-enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kParallelDistance = 3, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7 };
+enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kParallelDistance = 3, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7,
+            kOrdinate = 9 };
 
 // What one cycle makes: the host entity, the constraint and its parameter text.
 struct Dimension {
@@ -127,6 +132,11 @@ struct Dimension {
     TsFwGeomConstraint* constraint = nullptr;
     Kind kind = kUndone;
     double measured = 0;
+    // An ordinate: along x or y from the origin to the defining point; the base
+    // of a chain has its origin on the defining point.
+    bool xOrdinate = false;
+    TsGePoint3d origin, defining, leaderEnd;
+    bool ordinateBase() const { return kind == kOrdinate && origin.distanceTo(defining) < 1e-10; }
     bool angular() const { return kind == kAngle; }
     void replace(TsDbDimension* by)
     {
@@ -139,6 +149,39 @@ TsGeVector3d unit(const TsGeVector3d& v)
 {
     const double n = v.length();
     return n > 0 ? v / n : v;
+}
+
+// An ordinate dimension of the defining point from the origin, its leader
+// ending at `leader`: along x when the leader runs nearer upright. A base (the
+// origin on the defining point) has its leader squared up. False when the
+// leader has no length.
+bool makeOrdinate(const TsGePoint3d& defining, TsGePoint3d leader, const TsGePoint3d& origin, Dimension& d)
+{
+    if (defining.distanceTo(leader) < 1e-10)
+        return false;
+    const bool x = std::fabs(defining.y - leader.y) > std::fabs(defining.x - leader.x);
+    if (origin.distanceTo(defining) < 1e-10) {
+        if (x)
+            leader.x = defining.x;
+        else
+            leader.y = defining.y;
+    }
+    auto* dim = new TsDbOrdinateDimension(x, defining, leader);
+    dim->setOrigin(origin);
+    d.replace(dim);
+    d.kind = kOrdinate;
+    d.xOrdinate = x;
+    d.origin = origin;
+    d.defining = defining;
+    d.leaderEnd = leader;
+    d.measured = x ? std::fabs(defining.x - origin.x) : std::fabs(defining.y - origin.y);
+    return true;
+}
+
+// Of a line's ends the one nearer the point (the end on a tie).
+TsGePoint3d nearerEnd(const TsGePoint3d& start, const TsGePoint3d& end, const TsGePoint3d& at)
+{
+    return at.distanceTo(start) < at.distanceTo(end) ? start : end;
 }
 
 // The kind two picked lines get first: the angle between lines that meet; between
@@ -279,6 +322,23 @@ void placeText(Dimension& d, int message)
     }
 }
 
+// The placement of a base ordinate (its value is 0 and stays so): each point
+// moves its text; Enter accepts, Undo or a cancel takes it back (false).
+bool placeBaseOrdinate(Dimension& d)
+{
+    for (;;) {
+        double at[3] = {0, 0, 0};
+        tsedInitGet(0, "Undo");
+        const int rc =
+            tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement [Undo]: ", kMsgModule, 176), at);
+        if (rc == TSRT_NONE)
+            return true;
+        if (rc != TSRT_NORM)
+            return false;
+        d.host->setTextPosition(TsGePoint3d(at[0], at[1], at[2]));
+    }
+}
+
 const char* promptFor(Kind kind)
 {
     switch (kind) {
@@ -289,6 +349,7 @@ const char* promptFor(Kind kind)
         return messageOrDefault("\nEnter dimension value or [Undo/Radius/Ordinate/Placement point] <%s>: ", kMsgModule,
                                 182);
     case kAngle:
+    case kOrdinate:
         return messageOrDefault("\nEnter dimension value or [Undo/Placement point] <%s>: ", kMsgModule, 177);
     default:
         return messageOrDefault("\nEnter dimension value or [Undo/Hor/Ver/Align/Par/aNgle/Ord/Diameter/pLace] <%s>: ",
@@ -303,6 +364,10 @@ const char* promptFor(Kind kind)
 bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place, const DbRef<TsFwParamScope>& scope,
                  Dimension& d, std::string& text)
 {
+    if (d.ordinateBase()) {
+        text = "0";
+        return placeBaseOrdinate(d);
+    }
     for (;;) {
         char shown[64], prompt[400];
         std::snprintf(shown, sizeof shown, "%.10g", d.measured);
@@ -329,11 +394,26 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                 placeText(d, 180);
                 continue;
             }
-            if (k >= 0) {
-                tsutPrintf("\nOrdinate dimensions: not available in this build.");
+            if (k == rwOrdinate) {
+                // A base ordinate at the centre, its leader along whichever
+                // axis the placement lies nearer.
+                double e = std::fabs(std::atan2(place.y - first.center.y, place.x - first.center.x));
+                if (e > M_PI)
+                    e -= M_PI;
+                TsGePoint3d leader = place;
+                if (e > M_PI / 4 && e <= 3 * M_PI / 4)
+                    leader.x = first.center.x;
+                else
+                    leader.y = first.center.y;
+                if (!makeOrdinate(first.center, leader, first.center, d))
+                    say("\nCould not create Tessaron ordinate dimension.", 152);
+                else if (d.ordinateBase()) {
+                    text = "0";
+                    return placeBaseOrdinate(d);
+                }
                 continue;
             }
-        } else if (d.kind == kAngle) {
+        } else if (d.kind == kAngle || d.kind == kOrdinate) {
             // An angle answers Undo and Placement; the other keywords of the loop
             // do not apply to it and are passed over.
             const int k = FwDimKeyword::recognise(kRadialKeywords, std::size(kRadialKeywords), text);
@@ -374,16 +454,30 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                 placeText(d, 175);
                 continue;
             }
+            if (k == kwOrd) {
+                if (second.kind != Pick::kNone) {
+                    say("\nA single object must be selected for ordinate dimensions.", 172);
+                    continue;
+                }
+                const TsGePoint3d at = nearerEnd(first.start, first.end, first.picked);
+                if (first.kind != Pick::kLine || !makeOrdinate(at, place, at, d)) {
+                    say("\nCannot convert dimension type to ordinate dimension.", 153);
+                    continue;
+                }
+                text = "0";
+                return placeBaseOrdinate(d);
+            }
             if (k >= 0) {
-                tsutPrintf("\nOrdinate and linear diameter dimensions: not available in this build.");
+                tsutPrintf("\nLinear diameter dimensions: not available in this build.");
                 continue;
             }
         }
         const Fw::Status checked = checkParamString(text, scope, 0, d.angular() ? 360.0 : kLargest);
         if (checked == Fw::eOk) {
             double value = 0;
-            // A length or angle of 0 makes no sketch: refused like a negative one.
-            if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && value > 0)
+            // A length or angle of 0 makes no sketch: refused like a negative one
+            // (an ordinate may lie on its origin).
+            if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && (value > 0 || (value == 0 && d.kind == kOrdinate)))
                 return true;
             tsutPrintf("\nDimension values must be greater than 0.");
         } else if (checked != Fw::eBadInput) {
@@ -428,7 +522,162 @@ bool lineEnds(const Pick& line, DbRef<TsFwConstrainedGeometry>& start, DbRef<TsF
 }
 
 // One dimension, start to finish. Failed: the caller aborts the transaction.
-Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
+// The chain a base ordinate starts: later ordinates measure from its origin
+// and line up their leaders with the base's.
+struct OrdinateChain {
+    TsDbObjectId sketch;
+    DbRef<TsFwConstrainedGeometry> base, origin;  // the base point and the origin's node
+    TsGePoint3d at, leaderEnd;
+    bool xBase = false;
+    bool active() const { return !origin.isNull(); }
+};
+
+// The sketch point an ordinate measures on a picked curve: a line's end nearer
+// `near`, a circle's or arc's centre (made when missing). Null when there is none.
+DbRef<TsFwConstrainedGeometry> ordinatePoint(const Pick& pick, const TsGePoint3d& near, TsGePoint3d& at)
+{
+    if (pick.kind == Pick::kLine) {
+        DbRef<TsFwConstrainedGeometry> start, end;
+        if (!lineEnds(pick, start, end))
+            return {};
+        at = nearerEnd(pick.start, pick.end, near);
+        return at.distanceTo(pick.start) < 1e-10 ? start : end;
+    }
+    at = pick.center;
+    DbRef<TsFwConstrainedSketch> sketch(pick.sketch, TsDb::kForWrite);
+    return sketch.isOpen() ? sketch->getCenterForConstraint(pick.node, FwModelEdgeRep()) : DbRef<TsFwConstrainedGeometry>();
+}
+
+// A new origin node in the group, standing where the base point is solved to.
+DbRef<TsFwConstrainedGeometry> makeOrigin(const DbRef<TsFwConstraintGroup>& group,
+                                          const DbRef<TsFwConstrainedGeometry>& base)
+{
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    auto* record = new TsFwOrdinateOriginPoint(DbRef<TsFwConstrainedPoint>(base.id()));
+    TsDbObjectId recordId;
+    if (db == nullptr || db->addTsDbObject(recordId, record) != Tsrn::eOk) {
+        delete record;
+        return {};
+    }
+    record->close();
+    auto* node = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(recordId));
+    TsDbObjectId nodeId;
+    if (db->addTsDbObject(nodeId, node) != Tsrn::eOk) {
+        delete node;
+        return {};
+    }
+    node->close();
+    DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
+    if (!g.isOpen() || g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId)) != Fw::eOk)
+        return {};
+    return DbRef<TsFwConstrainedGeometry>(nodeId);
+}
+
+// The dimension whose value was given becomes a constraint of the sketch between
+// the two nodes, driven by a new parameter, and the sketch is solved again. A
+// base ordinate ties a new origin to its point and starts the chain.
+Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d, const std::string& text,
+                   DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2, bool& added,
+                   OrdinateChain& chain)
+{
+    TdsName name = {0, 0};
+    if (!addToModelSpace(d.host, name)) {
+        delete d.host;
+        return Pass::Failed;
+    }
+    DbRef<TsFwParam> param;
+    const Fw::Status made = d.angular() ? makeAngularDimensionParam(param, part, text)
+                                      : makeLinearDimensionParam(param, part, text);
+    if (made != Fw::eOk) {
+        d.host->close();
+        tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(made).c_str());
+        return Pass::Failed;
+    }
+    addParameterData(part.id(), param, d.host);
+    d.host->close();
+    DbRef<TsFwConstraintGroup> group;
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+        if (!s.isOpen())
+            return Pass::Failed;
+        group.setId(s->refConstraintGroup().id());
+    }
+    const bool base = d.ordinateBase();
+    if (base) {
+        g2 = makeOrigin(group, g1);
+        if (g2.isNull())
+            return Pass::Failed;
+    }
+    switch (d.kind) {
+    case kAngle:
+        d.constraint = new TsFwTsrnAngleConstr(param, name, kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
+                                               TsFwTsrnAngleConstr::kForward);
+        break;
+    case kHorizontal:
+        d.constraint = new TsFwHorizontalDistanceConstr(param, name);
+        break;
+    case kVertical:
+        d.constraint = new TsFwVerticalDistanceConstr(param, name);
+        break;
+    case kAligned:
+        d.constraint = new TsFwLinearDistanceConstr(param, name);
+        break;
+    case kParallelDistance:
+        d.constraint = new TsFwParallelDistanceConstr(param, name, TsFwParallelDistanceConstr::kStartPoint,
+                                                      TsFwParallelDistanceConstr::kStartPoint);
+        break;
+    case kRadius:
+        d.constraint = new TsFwTsrnRadiusConstr(param, name);
+        break;
+    case kOrdinate:
+        if (base)
+            d.constraint = new TsFwOrdinateBaseConstr(param, name);
+        else if (d.xOrdinate)
+            d.constraint = new TsFwXOrdinateDistanceConstr(param, name);
+        else
+            d.constraint = new TsFwYOrdinateDistanceConstr(param, name);
+        break;
+    default:
+        d.constraint = new TsFwTsrnDiameterConstr(param, name);
+        break;
+    }
+    TsDbObjectId cid;
+    if (part.isNull() || tsrnCurrentDatabase()->addTsDbObject(cid, d.constraint) != Tsrn::eOk) {
+        delete d.constraint;
+        return Pass::Failed;
+    }
+    d.constraint->close();
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForWrite);
+        if (!s.isOpen() || s->connectDepNode(DbRef__TsFwDepNode(param.id())) != Fw::eOk)
+            return Pass::Failed;
+    }
+    const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), g1, g2, group, 1, 1, 1);
+    if (st != Fw::eOk) {
+        tsutPrintf("\nThe sketch cannot take this dimension (it repeats or contradicts one it has, status %d); "
+                   "nothing was added.",
+                   static_cast<int>(st));
+        return Pass::Failed;
+    }
+    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch), 1);
+    if (solved != Fw::eOk && solved != Fw::eUnderConstrained) {
+        tsutPrintf("\nThe sketch cannot take this dimension (%s); nothing was added.",
+                   TsFwErrorMgr::getErrorMessage(solved).c_str());
+        return Pass::Failed;
+    }
+    if (base) {
+        chain.sketch = sketch;
+        chain.base = g1;
+        chain.origin = g2;
+        chain.at = d.origin;
+        chain.leaderEnd = d.leaderEnd;
+        chain.xBase = d.xOrdinate;
+    }
+    added = true;
+    return Pass::Next;
+}
+
+Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateChain& chain)
 {
     int rc = 0;
     const Pick first = pickCurve(part, messageOrDefault("\nSelect first object: ", kMsgModule, 77), rc);
@@ -472,8 +721,13 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
                     : first.kind == Pick::kArc  ? kRadius
                                                 : kDiameter;
     if (!makeHost(kind, first, second, place, d)) {
-        say("\nThe same object was selected twice.", 82);
-        return Pass::Next;
+        // A line alone that measures nothing the way it is placed starts an
+        // ordinate chain at its end nearer the pick.
+        const TsGePoint3d end = nearerEnd(first.start, first.end, first.picked);
+        if (two || first.kind != Pick::kLine || !makeOrdinate(end, place, end, d)) {
+            say("\nThe same object was selected twice.", 82);
+            return Pass::Next;
+        }
     }
     DbRef<TsFwParamScope> scope;
     {
@@ -485,77 +739,68 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
         delete d.host;
         return Pass::Failed;
     }
-    TdsName name = {0, 0};
-    if (!addToModelSpace(d.host, name)) {
+    if (d.kind == kOrdinate) {
+        // A base ordinate: its point on the picked curve, the origin made with it.
+        TsGePoint3d point;
+        fromNode = ordinatePoint(first, d.defining, point);
+        toNode.setId(TsDbObjectId());
+        if (fromNode.isNull()) {
+            delete d.host;
+            say("\nCould not create Tessaron ordinate dimension.", 152);
+            return Pass::Failed;
+        }
+    }
+    return addConstraint(part, first.sketch, d, text, fromNode, toNode, added, chain);
+}
+
+// One more ordinate of the chain, measured from its origin. End when the user
+// ends the chain.
+Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
+{
+    int rc = 0;
+    const Pick next =
+        pickCurve(part, messageOrDefault("\nSelect next object for ordinate dimension: ", kMsgModule, 154), rc);
+    if (rc != TSRT_NORM)
+        return Pass::End;
+    if (next.kind == Pick::kNone) {
+        say("\nNo object selected. Please try again.", 155);
+        return Pass::Next;
+    }
+    if (next.sketch != chain.sketch) {
+        say("\nYou can only add ordinate dimensions to the sketch originally selected.", 168);
+        return Pass::Next;
+    }
+    TsGePoint3d at;
+    const DbRef<TsFwConstrainedGeometry> point = ordinatePoint(next, next.picked, at);
+    if (point.isNull()) {
+        say("\nFailed to construct Tessaron ordinate dimension.", 157);
+        return Pass::End;
+    }
+    if (point == chain.base) {
+        say("\nThe same object was selected twice.", 162);
+        return Pass::Next;
+    }
+    TsGePoint3d leader = at;
+    if (chain.xBase)
+        leader.y = chain.leaderEnd.y;
+    else
+        leader.x = chain.leaderEnd.x;
+    Dimension d;
+    if (!makeOrdinate(at, leader, chain.at, d)) {
+        say("\nFailed to construct Tessaron ordinate dimension.", 157);
+        return Pass::End;
+    }
+    DbRef<TsFwParamScope> scope;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        scope = p->paramScope();
+    }
+    std::string text;
+    if (!promptValue(next, Pick(), leader, scope, d, text)) {
         delete d.host;
         return Pass::Failed;
     }
-    DbRef<TsFwParam> param;
-    const Fw::Status made = d.angular() ? makeAngularDimensionParam(param, part, text)
-                                      : makeLinearDimensionParam(param, part, text);
-    if (made != Fw::eOk) {
-        d.host->close();
-        tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(made).c_str());
-        return Pass::Failed;
-    }
-    addParameterData(part.id(), param, d.host);
-    d.host->close();
-    switch (d.kind) {
-    case kAngle:
-        d.constraint = new TsFwTsrnAngleConstr(param, name, kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
-                                               TsFwTsrnAngleConstr::kForward);
-        break;
-    case kHorizontal:
-        d.constraint = new TsFwHorizontalDistanceConstr(param, name);
-        break;
-    case kVertical:
-        d.constraint = new TsFwVerticalDistanceConstr(param, name);
-        break;
-    case kAligned:
-        d.constraint = new TsFwLinearDistanceConstr(param, name);
-        break;
-    case kParallelDistance:
-        d.constraint = new TsFwParallelDistanceConstr(param, name, TsFwParallelDistanceConstr::kStartPoint,
-                                                      TsFwParallelDistanceConstr::kStartPoint);
-        break;
-    case kRadius:
-        d.constraint = new TsFwTsrnRadiusConstr(param, name);
-        break;
-    default:
-        d.constraint = new TsFwTsrnDiameterConstr(param, name);
-        break;
-    }
-    TsDbObjectId cid;
-    if (part.isNull() || tsrnCurrentDatabase()->addTsDbObject(cid, d.constraint) != Tsrn::eOk) {
-        delete d.constraint;
-        return Pass::Failed;
-    }
-    d.constraint->close();
-    {
-        DbRef<TsFwConstrainedSketch> s(first.sketch, TsDb::kForWrite);
-        if (!s.isOpen() || s->connectDepNode(DbRef__TsFwDepNode(param.id())) != Fw::eOk)
-            return Pass::Failed;
-    }
-    DbRef<TsFwConstraintGroup> group;
-    {
-        DbRef<TsFwConstrainedSketch> s(first.sketch, TsDb::kForRead);
-        group.setId(s->refConstraintGroup().id());
-    }
-    const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), fromNode, toNode, group, 1, 1, 1);
-    if (st != Fw::eOk) {
-        tsutPrintf("\nThe sketch cannot take this dimension (it repeats or contradicts one it has, status %d); "
-                   "nothing was added.",
-                   static_cast<int>(st));
-        return Pass::Failed;
-    }
-    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(first.sketch), 1);
-    if (solved != Fw::eOk && solved != Fw::eUnderConstrained) {
-        tsutPrintf("\nThe sketch cannot take this dimension (%s); nothing was added.",
-                   TsFwErrorMgr::getErrorMessage(solved).c_str());
-        return Pass::Failed;
-    }
-    added = true;
-    return Pass::Next;
+    return addConstraint(part, chain.sketch, d, text, chain.origin, point, added, chain);
 }
 } // namespace
 
@@ -577,8 +822,9 @@ Fw::Status addParametricDimensions()
     TsMeTransactionMgr* tm = TsMeTransactionMgr::of(db);
     bool added = false, cancelled = false;
     for (;;) {
+        OrdinateChain chain;
         tm->openTransaction();
-        const Pass pass = addOne(part, added, cancelled);
+        const Pass pass = addOne(part, added, cancelled, chain);
         if (pass == Pass::Failed) {
             tm->abortTransaction();
             continue;
@@ -586,6 +832,19 @@ Fw::Status addParametricDimensions()
         tm->closeTransaction(true);
         if (pass == Pass::End)
             break;
+        // A base ordinate goes on to the ordinates measured from it, each its
+        // own transaction, until the user ends the chain.
+        while (chain.active()) {
+            tm->openTransaction();
+            const Pass next = addOrdinate(part, chain, added);
+            if (next == Pass::Failed) {
+                tm->abortTransaction();
+                continue;
+            }
+            tm->closeTransaction(true);
+            if (next == Pass::End)
+                break;
+        }
     }
     if (cancelled)
         return Fw::eCancelled;

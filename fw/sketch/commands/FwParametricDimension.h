@@ -9,8 +9,10 @@
 // two lines that meet (angle), one line alone (its length between the sketch points
 // at its ends, along x, along y or true by where it is placed), an arc (radius), a
 // circle (diameter); at the value prompt Undo, a change of kind (Hor, Ver, Align,
-// Par and aNgle between lines; Radius and Diameter) and moving the text (pLace).
-// Not offered here: ordinate chains, model edges, work features and the linear
+// Par and aNgle between lines; Radius and Diameter), moving the text (pLace) and
+// Ord: a base ordinate at a line's end or a circle's centre, after which a chain of
+// ordinates of line ends and centres is measured from it, each its own
+// transaction. Not offered here: model edges, work features and the linear
 // diameter; those answer "not available in this build".
 #include "depmgr/FwStatus.h"
 

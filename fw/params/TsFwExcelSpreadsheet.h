@@ -54,9 +54,13 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     void postRestore() override;
+    // Asks for the engine audit of the link.
+    void preAudit() override { TsMeObject::doAudit(); }
     // In drawings older than tables as objects a link that no table-driven part's
-    // table uses is erased (with a file object not yet in the database).
-    void audit(TsDbAuditInfo* info) override;
+    // table uses is erased (with a file object not yet in the database): 0;
+    // otherwise 1.
+    int audit(TsMeAuditContext& context) override;
+    using TsMeObject::audit;
     // A copy of the link gets its own file object.
     Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                 int isPrimary = 1) const override;

@@ -48,8 +48,12 @@ public:
     // yet; the part's upgrade adds it), handed over once; null otherwise.
     std::unique_ptr<TsFwMetaTable> releaseOldTable() { return std::move(mOldTable); }
     const TsFwMetaTable* oldTable() const { return mOldTable.get(); }
-    // An older section whose link is an object of another drawing is erased.
-    void audit(TsDbAuditInfo* info) override;
+    // Asks for the engine audit of the section.
+    void preAudit() override { TsMeObject::doAudit(); }
+    // A section no table holds, or an older section whose link is an object of
+    // another drawing, is erased: 0; otherwise 1.
+    int audit(TsMeAuditContext& context) override;
+    using TsMeObject::audit;
 
 private:
     Tsrn::ErrorStatus readParamsAndScope(TsDbDwgFiler* filer);

@@ -1,5 +1,6 @@
-// Audits of the links and sections older drawings kept: a link no table uses
-// and a section whose link lies in another drawing are erased.
+// The engine audits of spreadsheet links and table sections: a link of an older
+// drawing no table uses, a section no table holds and a section whose older link
+// lies in another drawing are erased.
 #include "app/TsFwAppl.h"
 #include "params/TsFwExcelSpreadsheet.h"
 #include "params/TsFwMetaTable.h"
@@ -7,8 +8,8 @@
 #include "params/TsFwParamTable.h"
 #include "part/TsFwPart.h"
 
-#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeExternalFile.h>
 
 #include <string>
@@ -50,37 +51,44 @@ bool linkInUse(TsDbDatabase* db, const TsDbObjectId& link)
     const TsFwMetaTable* global = mgr != nullptr ? tableOf(mgr->table().id()) : nullptr;
     return global != nullptr && global->spreadsheet().id() == link;
 }
+
+// One error of the audit: erased (and counted fixed) only when fixing. 0.
+int eraseFound(TsMeObject& object, TsMeAuditContext& context, const std::string& text)
+{
+    context.errorsFound(1);
+    if (!context.fixErrors() || object.upgradeOpen() != Tsrn::eOk) {
+        context.report().report(text);
+        return 0;
+    }
+    const bool erased = object.erase() == Tsrn::eOk;
+    context.report().report(text + (erased ? "; erased" : "; it could not be erased"));
+    context.errorsFixed(erased ? 1 : 0);
+    return 0;
+}
 } // namespace
 
-void TsFwExcelSpreadsheet::audit(TsDbAuditInfo* info)
+int TsFwExcelSpreadsheet::audit(TsMeAuditContext& context)
 {
     TsDbDatabase* db = database();
-    if (info == nullptr || db == nullptr || TsFwAppl::getDatabaseVersion(db) >= kTablesAsObjects ||
-        linkInUse(db, objectId()))
-        return;
-    const std::string text = "Spreadsheet link " + handleText(objectId()) + " is used by no table";
-    if (!info->fixErrors() || upgradeOpen() != Tsrn::eOk) {
-        info->errorFound(text, false);
-        return;
-    }
-    mPendingFile.reset();
-    const bool erased = erase() == Tsrn::eOk;
-    info->errorFound(text + (erased ? "; erased" : "; it could not be erased"), erased);
+    if (db == nullptr || TsFwAppl::getDatabaseVersion(db) >= kTablesAsObjects || linkInUse(db, objectId()))
+        return 1;
+    if (context.fixErrors())
+        mPendingFile.reset();
+    return eraseFound(*this, context, "Spreadsheet link " + handleText(objectId()) + " is used by no table");
 }
 
-void TsFwParamTable::audit(TsDbAuditInfo* info)
+int TsFwParamTable::audit(TsMeAuditContext& context)
 {
     TsDbDatabase* db = database();
-    if (info == nullptr || db == nullptr || mOldTable == nullptr)
-        return;
-    const TsDbObjectId link = mOldTable->spreadsheet().id();
+    if (db == nullptr)
+        return 1;
+    // A section of an older drawing holds the table it was read with until the
+    // part's upgrade adds that table to the drawing: it has a table.
+    if (TsFwTableSection::audit(context) == 0 && mOldTable == nullptr)
+        return eraseFound(*this, context, "Table section " + handleText(objectId()) + " is held by no table");
+    const TsDbObjectId link = mOldTable != nullptr ? mOldTable->spreadsheet().id() : TsDbObjectId();
     if (link.isNull() || link.database() == db)
-        return;
-    const std::string text = "Table section " + handleText(objectId()) + " links a workbook of another drawing";
-    if (!info->fixErrors() || upgradeOpen() != Tsrn::eOk) {
-        info->errorFound(text, false);
-        return;
-    }
-    const bool erased = erase() == Tsrn::eOk;
-    info->errorFound(text + (erased ? "; erased" : "; it could not be erased"), erased);
+        return 1;
+    return eraseFound(*this, context,
+                      "Table section " + handleText(objectId()) + " links a workbook of another drawing");
 }

@@ -567,15 +567,7 @@ Fw::Status TsFwTableSection::append()
 
 // --- life of the object ------------------------------------------------------------
 
-int TsFwTableSection::doAudit(TsMeAuditReport& report, bool fix)
-{
-    int found = TsMeObject::doAudit(report, fix);
-    if (mTable.isNull()) {
-        report.report("Design table section: no table holds it");
-        ++found;
-    }
-    return found;
-}
+int TsFwTableSection::audit(TsMeAuditContext&) { return mTable.isNull() ? 0 : 1; }
 
 Tsrn::ErrorStatus TsFwTableSection::subErase(bool erasing)
 {

@@ -75,7 +75,9 @@ public:
     virtual Fw::Status getVariableNames(std::vector<std::string>& names) const = 0;
     virtual Fw::Status setSpreadsheetFormula(int row, int column, const std::string& text) = 0;
 
-    int doAudit(TsMeAuditReport& report, bool fix) override;
+    // 1 when a table holds the section, else 0 (nothing reported here).
+    int audit(TsMeAuditContext& context) override;
+    using TsMeObject::audit;
     // A copy takes its versions along (they are not owned, so the host would not).
     Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                 int isPrimary = 1) const override;

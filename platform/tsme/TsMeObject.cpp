@@ -1,11 +1,13 @@
 #include "TsMeObject.h"
 
+#include "TsMeAuditContext.h"
 #include "TsMeDGrNode.h"
 #include "TsMeDatabase.h"
 #include "TsMeScope.h"
 #include "TsMeStatus.h"
 #include "TsMeWriteAccess.h"
 
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbDatabase.h>
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsMeObject, TsDbObject);
@@ -74,6 +76,26 @@ TsMeObject* TsMeObject::addToDatabase(int persistence, TsDbDatabase* db)
 void TsMeObject::backup() { assertWriteEnabled(); }
 
 int TsMeObject::doAudit(TsMeAuditReport&, bool) { return 0; }
+
+int TsMeObject::audit(TsMeAuditContext&) { return 1; }
+
+void TsMeObject::audit(TsDbAuditInfo* info)
+{
+    if (info == nullptr || !mAuditRequested)
+        return;
+    mAuditRequested = false;
+    TsMeAuditContext context(info->fixErrors());
+    audit(context);
+    // Each error the audit counted is one line of the drawing's audit, with
+    // the audit's own description where it gave one.
+    const std::vector<std::string>& lines = context.report().problems;
+    for (int i = 0; i < context.numErrors(); ++i) {
+        std::string text = i < static_cast<int>(lines.size())
+                               ? lines[i]
+                               : std::string(isA()->name()) + " " + objectId().handle().toString() + ": error";
+        info->errorFound(std::move(text), i < context.numFixes());
+    }
+}
 
 void TsMeObject::postRestore() {}
 

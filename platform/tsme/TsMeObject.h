@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+class TsDbAuditInfo;
 class TsDbDatabase;
+class TsMeAuditContext;
 class TsMeScope;
 
 // Where a new engine object goes: a database, the naming scope inside it, and
@@ -77,6 +79,17 @@ class TsMeObject : public TsDbObject {
     // Answers the number of problems found. The base finds none.
     virtual int doAudit(TsMeAuditReport& report, bool fix);
 
+    // The engine's object audit. An object asks for it while the drawing's
+    // audit prepares (its preAudit calls doAudit()); the drawing's audit then
+    // calls audit(context) once, with the fix flag it was given, and hands on
+    // what the context counted and described. 1 when the object is valid; the
+    // base is.
+    void doAudit() { mAuditRequested = true; }
+    bool auditRequested() const { return mAuditRequested; }
+    virtual int audit(TsMeAuditContext& context);
+    // The drawing's audit of an engine object: the engine audit when asked for.
+    void audit(TsDbAuditInfo* info) override;
+
     // Once the drawing holding the object has been read and its document set
     // up: repairs and upgrades that need the whole drawing. The engine calls
     // it for every engine object of the drawing, open for write, in id order;
@@ -89,6 +102,7 @@ private:
 
     TsMeScope* mScope = nullptr;
     bool mInDefaultScope = false;
+    bool mAuditRequested = false;
 };
 
 // Runs the post-restore step of every engine object of a drawing just read.

@@ -4,13 +4,17 @@
 #include "feature/extrude/TsFwBasicExtrusion.h"
 
 #include "app/TrxApi.h"
+#include "feature/extrude/FwInwardDirection.h"
 #include "app/TsFwAppl.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/FwModelDimension.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "sketch/FwDimDisplayText.h"
 
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
 #include <gkr/vector.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
@@ -40,6 +44,29 @@ bool valueOf(const DbRef<TsFwParam>& param, double& value)
         return true;
     const DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
     return p.isOpen() && p->getResult(value) == Fw::eOk && std::isfinite(value);
+}
+
+// The face's surface and inward direction are the part's; the dimensions are
+// laid out where the part is seen (xform).
+TsGePoint3d footOnFace(FACE* face, const TsGePoint3d& seen, const TsGeMatrix3d& xform)
+{
+    TsGePoint3d inPart = seen;
+    inPart.transformBy(xform.inverse());
+    position foot;
+    face->geometry()->equation().point_perp(position(inPart.x, inPart.y, inPart.z), foot);
+    TsGePoint3d out(foot.x(), foot.y(), foot.z());
+    out.transformBy(xform);
+    return out;
+}
+
+TsGeVector3d inwardAt(FACE* face, const TsGePoint3d& seen, const TsGeMatrix3d& xform)
+{
+    TsGePoint3d inPart = seen;
+    inPart.transformBy(xform.inverse());
+    const vector w = inwardDirectionAtNearestEdge(face, position(inPart.x, inPart.y, inPart.z));
+    TsGeVector3d out(w.x(), w.y(), w.z());
+    out.transformBy(xform);
+    return out.length() > 0 ? out.normal() : out;
 }
 
 } // namespace
@@ -109,20 +136,31 @@ Fw::Status TsFwBasicExtrusion::displayDimensions(FACE* face, const TsGePoint3d& 
     const TsGePoint3d f = p - normal * normal.dotProduct(p - origin);
     const TsGeVector3d v = parallel(view.dir, d) ? view.y : view.dir;
     const TsGeVector3d b = unit(d.crossProduct(v));
-    // The draft leans across the view: the face's own inward direction is not
-    // looked up here.
-    const TsGeVector3d w = b;
-    const double opening = std::fabs(alpha) < 1e-10 ? kZeroDraftOpening : std::tan(alpha * kDegree);
+    const bool zeroDraft = std::fabs(alpha) < 1e-10;
+    const double opening = std::tan(alpha * kDegree);
+    const bool surfaced = face != nullptr && face->geometry() != nullptr;
     TsGePoint3d e1 = f, e2 = f;
-    if (face != nullptr && (f - p).length() < u) {
+    if (surfaced && (f - p).length() < u) {
+        // The pick lies on the sketch plane: one leg up the extrusion, the
+        // other along the drafted face (or leaning into it by the draft).
         e2 = p + d * u;
-        e1 = std::fabs(alpha) < 1e-10 ? e2 + b * (kZeroDraftOpening * u) : e2 - w * (opening * u);
+        if (zeroDraft) {
+            e1 = e2 + b * (kZeroDraftOpening * u);
+        } else {
+            const TsGePoint3d q = footOnFace(face, e2, xform);
+            e1 = (q - p).length() >= u ? q : e2 - inwardAt(face, p, xform) * (opening * u);
+        }
         e1 = p + unit(e1 - p) * (kLegs * u);
         e2 = p + unit(e2 - p) * (kLegs * u);
-    } else if (face != nullptr) {
+    } else if (surfaced) {
         const double far = (f - p).length();
         e2 = f;
-        e1 = std::fabs(alpha) < 1e-10 ? f + b * (kZeroDraftOpening * far) : f + w * (opening * far);
+        if (zeroDraft) {
+            e1 = f + b * (kZeroDraftOpening * far);
+        } else {
+            const TsGePoint3d q = footOnFace(face, f, xform);
+            e1 = (q - p).length() >= u ? q : f + inwardAt(face, p, xform) * (opening * far);
+        }
         e1 = p - unit(e1 - p) * (kLegs * u);
         e2 = p - unit(f - p) * (kLegs * u);
     }
@@ -131,6 +169,9 @@ Fw::Status TsFwBasicExtrusion::displayDimensions(FACE* face, const TsGePoint3d& 
     if (h.dotProduct(view.dir) < 0)
         h = -h;
     auto* dim = new TsDb2LineAngularDimension(p, e1, p, e2, arc);
+    std::string text;
+    if (computeDimDisplayText(7, mDraft, text, false) == Fw::eOk)
+        dim->setDimensionText(text.c_str());
     dim->setNormal(h);
     dim->setElevation(h.dotProduct(p - TsGePoint3d::kOrigin));
     return FwVolume::showModelDimension(dim, partOfFeature(), mDraft, mDraftDim);
@@ -170,6 +211,9 @@ Fw::Status TsFwBlindExtrusion::displayDimensions(FACE* face, const TsGePoint3d& 
     if (z.dotProduct(view.dir) < 0)
         z = -z;
     auto* dim = new TsDbAlignedDimension(a, b, mid);
+    std::string text;
+    if (computeDimDisplayText(4, mDepth, text, true) == Fw::eOk)
+        dim->setDimensionText(text.c_str());
     dim->setNormal(z);
     dim->setTextPosition(mid);
     dim->setElevation(z.dotProduct(mid - TsGePoint3d::kOrigin));

@@ -9,13 +9,17 @@
 #include "profile/TsFwProfile2d.h"
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/SketchSolve.h"
+#include "select/FwModelEdgeRep.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwDimensionHelperPoint.h"
 #include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwOrdinateDistanceConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
 #include "sketch/commands/FwDimKeyword.h"
 #include "sketch/commands/FwDimValueText.h"
+#include "sketch/commands/FwLinearDimOrientation.h"
 
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -26,6 +30,7 @@
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbDiametricDimension.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbOrdinateDimension.h>
 #include <tsdb/entities/TsDbRadialDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
 #include <tsme/TsMeTransactionMgr.h>
@@ -54,6 +59,7 @@ struct Pick {
     TsDbObjectId sketch;
     DbRef<TsFwConstrainedGeometry> node;
     TsGePoint3d start, end, center;  // a line's ends; an arc's or circle's centre
+    TsGePoint3d picked;              // where the pick was made
     double radius = 0;
     enum Kind { kNone, kLine, kArc, kCircle } kind = kNone;
 };
@@ -93,6 +99,7 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
     if (rc != TSRT_NORM)
         return pick;
     tsdbGetObjectId(pick.entity, ent);
+    pick.picked.set(pt[0], pt[1], pt[2]);
     DbRef<TsDbObject> o(pick.entity, TsDb::kForRead);
     if (!o.isOpen())
         return pick;
@@ -116,7 +123,8 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
 }
 
 // Dimension kinds as the value prompt names them.
-enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7 };
+enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kParallelDistance = 3, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7,
+            kOrdinate = 9 };
 
 // What one cycle makes: the host entity, the constraint and its parameter text.
 struct Dimension {
@@ -124,6 +132,11 @@ struct Dimension {
     TsFwGeomConstraint* constraint = nullptr;
     Kind kind = kUndone;
     double measured = 0;
+    // An ordinate: along x or y from the origin to the defining point; the base
+    // of a chain has its origin on the defining point.
+    bool xOrdinate = false;
+    TsGePoint3d origin, defining, leaderEnd;
+    bool ordinateBase() const { return kind == kOrdinate && origin.distanceTo(defining) < 1e-10; }
     bool angular() const { return kind == kAngle; }
     void replace(TsDbDimension* by)
     {
@@ -136,6 +149,39 @@ TsGeVector3d unit(const TsGeVector3d& v)
 {
     const double n = v.length();
     return n > 0 ? v / n : v;
+}
+
+// An ordinate dimension of the defining point from the origin, its leader
+// ending at `leader`: along x when the leader runs nearer upright. A base (the
+// origin on the defining point) has its leader squared up. False when the
+// leader has no length.
+bool makeOrdinate(const TsGePoint3d& defining, TsGePoint3d leader, const TsGePoint3d& origin, Dimension& d)
+{
+    if (defining.distanceTo(leader) < 1e-10)
+        return false;
+    const bool x = std::fabs(defining.y - leader.y) > std::fabs(defining.x - leader.x);
+    if (origin.distanceTo(defining) < 1e-10) {
+        if (x)
+            leader.x = defining.x;
+        else
+            leader.y = defining.y;
+    }
+    auto* dim = new TsDbOrdinateDimension(x, defining, leader);
+    dim->setOrigin(origin);
+    d.replace(dim);
+    d.kind = kOrdinate;
+    d.xOrdinate = x;
+    d.origin = origin;
+    d.defining = defining;
+    d.leaderEnd = leader;
+    d.measured = x ? std::fabs(defining.x - origin.x) : std::fabs(defining.y - origin.y);
+    return true;
+}
+
+// Of a line's ends the one nearer the point (the end on a tie).
+TsGePoint3d nearerEnd(const TsGePoint3d& start, const TsGePoint3d& end, const TsGePoint3d& at)
+{
+    return at.distanceTo(start) < at.distanceTo(end) ? start : end;
 }
 
 // The kind two picked lines get first: the angle between lines that meet; between
@@ -156,6 +202,23 @@ Kind firstKind(const Pick& a, const Pick& b)
 // The host dimension of a kind between two parallel lines or for one arc or
 // circle, with its measured value; false when the picks cannot have that kind
 // (the same line twice, a distance along the lines' own direction).
+// The length of one line between its ends: along x, along y or true; false when
+// the line has no length that way.
+bool lineLength(Kind kind, const Pick& a, const TsGePoint3d& at, Dimension& d)
+{
+    const TsGeVector3d w = a.end - a.start;
+    const double measured = kind == kHorizontal ? std::fabs(w.x) : kind == kVertical ? std::fabs(w.y) : w.length();
+    if (measured < 1e-10 || (kind != kHorizontal && kind != kVertical && kind != kAligned))
+        return false;
+    d.measured = measured;
+    if (kind == kAligned)
+        d.replace(new TsDbAlignedDimension(a.start, a.end, at));
+    else
+        d.replace(new TsDbRotatedDimension(kind == kHorizontal ? 0.0 : M_PI / 2, a.start, a.end, at));
+    d.kind = kind;
+    return true;
+}
+
 bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
 {
     if (kind == kRadius || kind == kDiameter) {
@@ -170,8 +233,21 @@ bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Di
         d.kind = kind;
         return true;
     }
+    if (a.kind == Pick::kLine && b.kind == Pick::kNone)
+        return lineLength(kind, a, at, d);
     const TsGeVector3d u = unit(a.end - a.start);
     const TsGeVector3d v = unit(b.end - b.start);
+    if (kind == kParallelDistance) {
+        // Measured across the first line: a rotated dimension turned square to it.
+        const double across = std::atan2(u.y, u.x) + M_PI / 2;
+        const TsGeVector3d w = b.start - a.start;
+        d.measured = std::fabs(w.x * -u.y + w.y * u.x);
+        if (d.measured < 1e-10)
+            return false;
+        d.replace(new TsDbRotatedDimension(across, a.start, b.start, at));
+        d.kind = kind;
+        return true;
+    }
     if (kind == kAngle) {
         d.measured = std::acos(std::fmin(1.0, std::fabs(u.x * v.x + u.y * v.y))) / kDegree;
         d.replace(new TsDb2LineAngularDimension(a.start, a.end, b.start, b.end, at));
@@ -234,6 +310,35 @@ const FwDimKeyword::Keyword kRadialKeywords[] = {
 };
 enum { rwUndo, rwRadius, rwDiameter, rwOrdinate, rwPlacement };
 
+// Moves the dimension's text to each point given until Enter or a cancel.
+void placeText(Dimension& d, int message)
+{
+    for (;;) {
+        double at[3] = {0, 0, 0};
+        if (tsedGetPoint(nullptr, messageOrDefault("\nPlacement point: ", kMsgModule, message), at) != TSRT_NORM)
+            return;
+        if (d.host != nullptr)
+            d.host->setTextPosition(TsGePoint3d(at[0], at[1], at[2]));
+    }
+}
+
+// The placement of a base ordinate (its value is 0 and stays so): each point
+// moves its text; Enter accepts, Undo or a cancel takes it back (false).
+bool placeBaseOrdinate(Dimension& d)
+{
+    for (;;) {
+        double at[3] = {0, 0, 0};
+        tsedInitGet(0, "Undo");
+        const int rc =
+            tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement [Undo]: ", kMsgModule, 176), at);
+        if (rc == TSRT_NONE)
+            return true;
+        if (rc != TSRT_NORM)
+            return false;
+        d.host->setTextPosition(TsGePoint3d(at[0], at[1], at[2]));
+    }
+}
+
 const char* promptFor(Kind kind)
 {
     switch (kind) {
@@ -244,6 +349,7 @@ const char* promptFor(Kind kind)
         return messageOrDefault("\nEnter dimension value or [Undo/Radius/Ordinate/Placement point] <%s>: ", kMsgModule,
                                 182);
     case kAngle:
+    case kOrdinate:
         return messageOrDefault("\nEnter dimension value or [Undo/Placement point] <%s>: ", kMsgModule, 177);
     default:
         return messageOrDefault("\nEnter dimension value or [Undo/Hor/Ver/Align/Par/aNgle/Ord/Diameter/pLace] <%s>: ",
@@ -258,6 +364,10 @@ const char* promptFor(Kind kind)
 bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place, const DbRef<TsFwParamScope>& scope,
                  Dimension& d, std::string& text)
 {
+    if (d.ordinateBase()) {
+        text = "0";
+        return placeBaseOrdinate(d);
+    }
     for (;;) {
         char shown[64], prompt[400];
         std::snprintf(shown, sizeof shown, "%.10g", d.measured);
@@ -280,18 +390,37 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                     makeHost(to, first, second, place, d);
                 continue;
             }
-            if (k >= 0) {
-                tsutPrintf("\nOrdinate dimensions and text placement: not available in this build.");
+            if (k == rwPlacement) {
+                placeText(d, 180);
                 continue;
             }
-        } else if (d.kind == kAngle) {
+            if (k == rwOrdinate) {
+                // A base ordinate at the centre, its leader along whichever
+                // axis the placement lies nearer.
+                double e = std::fabs(std::atan2(place.y - first.center.y, place.x - first.center.x));
+                if (e > M_PI)
+                    e -= M_PI;
+                TsGePoint3d leader = place;
+                if (e > M_PI / 4 && e <= 3 * M_PI / 4)
+                    leader.x = first.center.x;
+                else
+                    leader.y = first.center.y;
+                if (!makeOrdinate(first.center, leader, first.center, d))
+                    say("\nCould not create Tessaron ordinate dimension.", 152);
+                else if (d.ordinateBase()) {
+                    text = "0";
+                    return placeBaseOrdinate(d);
+                }
+                continue;
+            }
+        } else if (d.kind == kAngle || d.kind == kOrdinate) {
             // An angle answers Undo and Placement; the other keywords of the loop
             // do not apply to it and are passed over.
             const int k = FwDimKeyword::recognise(kRadialKeywords, std::size(kRadialKeywords), text);
             if (k == rwUndo)
                 return false;
             if (k == rwPlacement)
-                tsutPrintf("\nText placement: not available in this build.");
+                placeText(d, 180);
             if (k >= 0)
                 continue;
         } else {
@@ -304,17 +433,51 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                     tsutPrintf("\nThese lines have no distance of that kind.");
                 continue;
             }
+            const bool twoLines = first.kind == Pick::kLine && second.kind == Pick::kLine && first.node != second.node;
+            if (k == kwPar) {
+                if (second.kind == Pick::kNone || first.node == second.node)
+                    say("\nTwo different objects must be selected for a parallel dimension.", 96);
+                else if (!twoLines)
+                    say("\nParallel dimensions must use at least one line.", 97);
+                else if (!makeHost(kParallelDistance, first, second, place, d))
+                    tsutPrintf("\nThese lines have no distance of that kind.");
+                continue;
+            }
+            if (k == kwAngle) {
+                if (!twoLines)
+                    say("\nTwo different lines must be selected for an angular dimension.", 195);
+                else
+                    makeHost(kAngle, first, second, place, d);
+                continue;
+            }
+            if (k == kwPlace) {
+                placeText(d, 175);
+                continue;
+            }
+            if (k == kwOrd) {
+                if (second.kind != Pick::kNone) {
+                    say("\nA single object must be selected for ordinate dimensions.", 172);
+                    continue;
+                }
+                const TsGePoint3d at = nearerEnd(first.start, first.end, first.picked);
+                if (first.kind != Pick::kLine || !makeOrdinate(at, place, at, d)) {
+                    say("\nCannot convert dimension type to ordinate dimension.", 153);
+                    continue;
+                }
+                text = "0";
+                return placeBaseOrdinate(d);
+            }
             if (k >= 0) {
-                tsutPrintf("\nParallel, angle, ordinate and diameter dimensions and text placement: "
-                           "not available in this build.");
+                tsutPrintf("\nLinear diameter dimensions: not available in this build.");
                 continue;
             }
         }
         const Fw::Status checked = checkParamString(text, scope, 0, d.angular() ? 360.0 : kLargest);
         if (checked == Fw::eOk) {
             double value = 0;
-            // A length or angle of 0 makes no sketch: refused like a negative one.
-            if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && value > 0)
+            // A length or angle of 0 makes no sketch: refused like a negative one
+            // (an ordinate may lie on its origin).
+            if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && (value > 0 || (value == 0 && d.kind == kOrdinate)))
                 return true;
             tsutPrintf("\nDimension values must be greater than 0.");
         } else if (checked != Fw::eBadInput) {
@@ -325,8 +488,196 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
 
 enum class Pass { Next, Failed, End };
 
+// The first kind of one line's length: along x, along y or true, by where the
+// dimension is placed.
+Kind lineKind(const Pick& line, const TsGePoint3d& place)
+{
+    switch (chooseLinearDimensionOrientation(line.start, line.end, place)) {
+    case FwLinearDimOrientation::kHorizontal:
+        return kHorizontal;
+    case FwLinearDimOrientation::kVertical:
+        return kVertical;
+    default:
+        return kAligned;
+    }
+}
+
+// The sketch's point nodes at the ends of a picked line; false when an end has none.
+bool lineEnds(const Pick& line, DbRef<TsFwConstrainedGeometry>& start, DbRef<TsFwConstrainedGeometry>& end)
+{
+    DbRef<TsFwConstrainedSketch> sketch(line.sketch, TsDb::kForRead);
+    if (!sketch.isOpen())
+        return false;
+    DbRef<TsFwConstraintGroup> group(sketch->refConstraintGroup().id(), TsDb::kForRead);
+    if (!group.isOpen())
+        return false;
+    const TsGeMatrix3d toLocal = (group->matPartInstanceTrans() * group->matLocalToWorldTrans()).inverse();
+    TsGePoint3d a = line.start, b = line.end;
+    a.transformBy(toLocal);
+    b.transformBy(toLocal);
+    const double tol = 1e-6 * std::fmax(1.0, a.distanceTo(b));
+    start.setId(group->refFindPoint(a, tol).id());
+    end.setId(group->refFindPoint(b, tol).id());
+    return !start.isNull() && !end.isNull() && start != end;
+}
+
 // One dimension, start to finish. Failed: the caller aborts the transaction.
-Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
+// The chain a base ordinate starts: later ordinates measure from its origin
+// and line up their leaders with the base's.
+struct OrdinateChain {
+    TsDbObjectId sketch;
+    DbRef<TsFwConstrainedGeometry> base, origin;  // the base point and the origin's node
+    TsGePoint3d at, leaderEnd;
+    bool xBase = false;
+    bool active() const { return !origin.isNull(); }
+};
+
+// The sketch point an ordinate measures on a picked curve: a line's end nearer
+// `near`, a circle's or arc's centre (made when missing). Null when there is none.
+DbRef<TsFwConstrainedGeometry> ordinatePoint(const Pick& pick, const TsGePoint3d& near, TsGePoint3d& at)
+{
+    if (pick.kind == Pick::kLine) {
+        DbRef<TsFwConstrainedGeometry> start, end;
+        if (!lineEnds(pick, start, end))
+            return {};
+        at = nearerEnd(pick.start, pick.end, near);
+        return at.distanceTo(pick.start) < 1e-10 ? start : end;
+    }
+    at = pick.center;
+    DbRef<TsFwConstrainedSketch> sketch(pick.sketch, TsDb::kForWrite);
+    return sketch.isOpen() ? sketch->getCenterForConstraint(pick.node, FwModelEdgeRep()) : DbRef<TsFwConstrainedGeometry>();
+}
+
+// A new origin node in the group, standing where the base point is solved to.
+DbRef<TsFwConstrainedGeometry> makeOrigin(const DbRef<TsFwConstraintGroup>& group,
+                                          const DbRef<TsFwConstrainedGeometry>& base)
+{
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    auto* record = new TsFwOrdinateOriginPoint(DbRef<TsFwConstrainedPoint>(base.id()));
+    TsDbObjectId recordId;
+    if (db == nullptr || db->addTsDbObject(recordId, record) != Tsrn::eOk) {
+        delete record;
+        return {};
+    }
+    record->close();
+    auto* node = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(recordId));
+    TsDbObjectId nodeId;
+    if (db->addTsDbObject(nodeId, node) != Tsrn::eOk) {
+        delete node;
+        return {};
+    }
+    node->close();
+    DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
+    if (!g.isOpen() || g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId)) != Fw::eOk)
+        return {};
+    return DbRef<TsFwConstrainedGeometry>(nodeId);
+}
+
+// The dimension whose value was given becomes a constraint of the sketch between
+// the two nodes, driven by a new parameter, and the sketch is solved again. A
+// base ordinate ties a new origin to its point and starts the chain.
+Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d, const std::string& text,
+                   DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2, bool& added,
+                   OrdinateChain& chain)
+{
+    TdsName name = {0, 0};
+    if (!addToModelSpace(d.host, name)) {
+        delete d.host;
+        return Pass::Failed;
+    }
+    DbRef<TsFwParam> param;
+    const Fw::Status made = d.angular() ? makeAngularDimensionParam(param, part, text)
+                                      : makeLinearDimensionParam(param, part, text);
+    if (made != Fw::eOk) {
+        d.host->close();
+        tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(made).c_str());
+        return Pass::Failed;
+    }
+    addParameterData(part.id(), param, d.host);
+    d.host->close();
+    DbRef<TsFwConstraintGroup> group;
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+        if (!s.isOpen())
+            return Pass::Failed;
+        group.setId(s->refConstraintGroup().id());
+    }
+    const bool base = d.ordinateBase();
+    if (base) {
+        g2 = makeOrigin(group, g1);
+        if (g2.isNull())
+            return Pass::Failed;
+    }
+    switch (d.kind) {
+    case kAngle:
+        d.constraint = new TsFwTsrnAngleConstr(param, name, kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
+                                               TsFwTsrnAngleConstr::kForward);
+        break;
+    case kHorizontal:
+        d.constraint = new TsFwHorizontalDistanceConstr(param, name);
+        break;
+    case kVertical:
+        d.constraint = new TsFwVerticalDistanceConstr(param, name);
+        break;
+    case kAligned:
+        d.constraint = new TsFwLinearDistanceConstr(param, name);
+        break;
+    case kParallelDistance:
+        d.constraint = new TsFwParallelDistanceConstr(param, name, TsFwParallelDistanceConstr::kStartPoint,
+                                                      TsFwParallelDistanceConstr::kStartPoint);
+        break;
+    case kRadius:
+        d.constraint = new TsFwTsrnRadiusConstr(param, name);
+        break;
+    case kOrdinate:
+        if (base)
+            d.constraint = new TsFwOrdinateBaseConstr(param, name);
+        else if (d.xOrdinate)
+            d.constraint = new TsFwXOrdinateDistanceConstr(param, name);
+        else
+            d.constraint = new TsFwYOrdinateDistanceConstr(param, name);
+        break;
+    default:
+        d.constraint = new TsFwTsrnDiameterConstr(param, name);
+        break;
+    }
+    TsDbObjectId cid;
+    if (part.isNull() || tsrnCurrentDatabase()->addTsDbObject(cid, d.constraint) != Tsrn::eOk) {
+        delete d.constraint;
+        return Pass::Failed;
+    }
+    d.constraint->close();
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForWrite);
+        if (!s.isOpen() || s->connectDepNode(DbRef__TsFwDepNode(param.id())) != Fw::eOk)
+            return Pass::Failed;
+    }
+    const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), g1, g2, group, 1, 1, 1);
+    if (st != Fw::eOk) {
+        tsutPrintf("\nThe sketch cannot take this dimension (it repeats or contradicts one it has, status %d); "
+                   "nothing was added.",
+                   static_cast<int>(st));
+        return Pass::Failed;
+    }
+    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch), 1);
+    if (solved != Fw::eOk && solved != Fw::eUnderConstrained) {
+        tsutPrintf("\nThe sketch cannot take this dimension (%s); nothing was added.",
+                   TsFwErrorMgr::getErrorMessage(solved).c_str());
+        return Pass::Failed;
+    }
+    if (base) {
+        chain.sketch = sketch;
+        chain.base = g1;
+        chain.origin = g2;
+        chain.at = d.origin;
+        chain.leaderEnd = d.leaderEnd;
+        chain.xBase = d.xOrdinate;
+    }
+    added = true;
+    return Pass::Next;
+}
+
+Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateChain& chain)
 {
     int rc = 0;
     const Pick first = pickCurve(part, messageOrDefault("\nSelect first object: ", kMsgModule, 77), rc);
@@ -354,8 +705,10 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
         tsutPrintf("\nDimensions between these objects: not available in this build.");
         return Pass::Next;
     }
-    if (!two && first.kind == Pick::kLine) {
-        tsutPrintf("\nThe length of one line: not available in this build (pick the two lines it joins).");
+    // One line alone is dimensioned between the sketch points at its ends.
+    DbRef<TsFwConstrainedGeometry> fromNode = first.node, toNode = two ? second.node : DbRef<TsFwConstrainedGeometry>();
+    if (!two && first.kind == Pick::kLine && !lineEnds(first, fromNode, toNode)) {
+        tsutPrintf("\nThe ends of this line are no points of its sketch: pick the two lines it joins.");
         return Pass::Next;
     }
     double at[3] = {0, 0, 0};
@@ -363,10 +716,18 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
         return Pass::Next;
     const TsGePoint3d place(at[0], at[1], at[2]);
     Dimension d;
-    const Kind kind = two ? firstKind(first, second) : first.kind == Pick::kArc ? kRadius : kDiameter;
+    const Kind kind = two                         ? firstKind(first, second)
+                    : first.kind == Pick::kLine ? lineKind(first, place)
+                    : first.kind == Pick::kArc  ? kRadius
+                                                : kDiameter;
     if (!makeHost(kind, first, second, place, d)) {
-        say("\nThe same object was selected twice.", 82);
-        return Pass::Next;
+        // A line alone that measures nothing the way it is placed starts an
+        // ordinate chain at its end nearer the pick.
+        const TsGePoint3d end = nearerEnd(first.start, first.end, first.picked);
+        if (two || first.kind != Pick::kLine || !makeOrdinate(end, place, end, d)) {
+            say("\nThe same object was selected twice.", 82);
+            return Pass::Next;
+        }
     }
     DbRef<TsFwParamScope> scope;
     {
@@ -378,74 +739,68 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled)
         delete d.host;
         return Pass::Failed;
     }
-    TdsName name = {0, 0};
-    if (!addToModelSpace(d.host, name)) {
+    if (d.kind == kOrdinate) {
+        // A base ordinate: its point on the picked curve, the origin made with it.
+        TsGePoint3d point;
+        fromNode = ordinatePoint(first, d.defining, point);
+        toNode.setId(TsDbObjectId());
+        if (fromNode.isNull()) {
+            delete d.host;
+            say("\nCould not create Tessaron ordinate dimension.", 152);
+            return Pass::Failed;
+        }
+    }
+    return addConstraint(part, first.sketch, d, text, fromNode, toNode, added, chain);
+}
+
+// One more ordinate of the chain, measured from its origin. End when the user
+// ends the chain.
+Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
+{
+    int rc = 0;
+    const Pick next =
+        pickCurve(part, messageOrDefault("\nSelect next object for ordinate dimension: ", kMsgModule, 154), rc);
+    if (rc != TSRT_NORM)
+        return Pass::End;
+    if (next.kind == Pick::kNone) {
+        say("\nNo object selected. Please try again.", 155);
+        return Pass::Next;
+    }
+    if (next.sketch != chain.sketch) {
+        say("\nYou can only add ordinate dimensions to the sketch originally selected.", 168);
+        return Pass::Next;
+    }
+    TsGePoint3d at;
+    const DbRef<TsFwConstrainedGeometry> point = ordinatePoint(next, next.picked, at);
+    if (point.isNull()) {
+        say("\nFailed to construct Tessaron ordinate dimension.", 157);
+        return Pass::End;
+    }
+    if (point == chain.base) {
+        say("\nThe same object was selected twice.", 162);
+        return Pass::Next;
+    }
+    TsGePoint3d leader = at;
+    if (chain.xBase)
+        leader.y = chain.leaderEnd.y;
+    else
+        leader.x = chain.leaderEnd.x;
+    Dimension d;
+    if (!makeOrdinate(at, leader, chain.at, d)) {
+        say("\nFailed to construct Tessaron ordinate dimension.", 157);
+        return Pass::End;
+    }
+    DbRef<TsFwParamScope> scope;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        scope = p->paramScope();
+    }
+    std::string text;
+    if (!promptValue(next, Pick(), leader, scope, d, text)) {
         delete d.host;
         return Pass::Failed;
     }
-    DbRef<TsFwParam> param;
-    const Fw::Status made = d.angular() ? makeAngularDimensionParam(param, part, text)
-                                      : makeLinearDimensionParam(param, part, text);
-    if (made != Fw::eOk) {
-        d.host->close();
-        tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(made).c_str());
-        return Pass::Failed;
-    }
-    addParameterData(part.id(), param, d.host);
-    d.host->close();
-    switch (d.kind) {
-    case kAngle:
-        d.constraint = new TsFwTsrnAngleConstr(param, name, kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
-                                               TsFwTsrnAngleConstr::kForward);
-        break;
-    case kHorizontal:
-        d.constraint = new TsFwHorizontalDistanceConstr(param, name);
-        break;
-    case kVertical:
-        d.constraint = new TsFwVerticalDistanceConstr(param, name);
-        break;
-    case kAligned:
-        d.constraint = new TsFwLinearDistanceConstr(param, name);
-        break;
-    case kRadius:
-        d.constraint = new TsFwTsrnRadiusConstr(param, name);
-        break;
-    default:
-        d.constraint = new TsFwTsrnDiameterConstr(param, name);
-        break;
-    }
-    TsDbObjectId cid;
-    if (part.isNull() || tsrnCurrentDatabase()->addTsDbObject(cid, d.constraint) != Tsrn::eOk) {
-        delete d.constraint;
-        return Pass::Failed;
-    }
-    d.constraint->close();
-    {
-        DbRef<TsFwConstrainedSketch> s(first.sketch, TsDb::kForWrite);
-        if (!s.isOpen() || s->connectDepNode(DbRef__TsFwDepNode(param.id())) != Fw::eOk)
-            return Pass::Failed;
-    }
-    DbRef<TsFwConstraintGroup> group;
-    {
-        DbRef<TsFwConstrainedSketch> s(first.sketch, TsDb::kForRead);
-        group.setId(s->refConstraintGroup().id());
-    }
-    const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), first.node,
-                                                two ? second.node : DbRef<TsFwConstrainedGeometry>(), group, 1, 1, 1);
-    if (st != Fw::eOk) {
-        tsutPrintf("\nThe sketch cannot take this dimension (it repeats or contradicts one it has, status %d); "
-                   "nothing was added.",
-                   static_cast<int>(st));
-        return Pass::Failed;
-    }
-    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(first.sketch), 1);
-    if (solved != Fw::eOk && solved != Fw::eUnderConstrained) {
-        tsutPrintf("\nThe sketch cannot take this dimension (%s); nothing was added.",
-                   TsFwErrorMgr::getErrorMessage(solved).c_str());
-        return Pass::Failed;
-    }
-    added = true;
-    return Pass::Next;
+    return addConstraint(part, chain.sketch, d, text, chain.origin, point, added, chain);
 }
 } // namespace
 
@@ -467,8 +822,9 @@ Fw::Status addParametricDimensions()
     TsMeTransactionMgr* tm = TsMeTransactionMgr::of(db);
     bool added = false, cancelled = false;
     for (;;) {
+        OrdinateChain chain;
         tm->openTransaction();
-        const Pass pass = addOne(part, added, cancelled);
+        const Pass pass = addOne(part, added, cancelled, chain);
         if (pass == Pass::Failed) {
             tm->abortTransaction();
             continue;
@@ -476,6 +832,19 @@ Fw::Status addParametricDimensions()
         tm->closeTransaction(true);
         if (pass == Pass::End)
             break;
+        // A base ordinate goes on to the ordinates measured from it, each its
+        // own transaction, until the user ends the chain.
+        while (chain.active()) {
+            tm->openTransaction();
+            const Pass next = addOrdinate(part, chain, added);
+            if (next == Pass::Failed) {
+                tm->abortTransaction();
+                continue;
+            }
+            tm->closeTransaction(true);
+            if (next == Pass::End)
+                break;
+        }
     }
     if (cancelled)
         return Fw::eCancelled;

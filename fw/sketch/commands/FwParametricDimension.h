@@ -5,12 +5,15 @@
 // again. Each dimension is its own transaction: one the sketch cannot take (over-
 // constrained, unsolvable) or a refused value leaves nothing behind.
 //
-// Offered: two parallel lines (horizontal, vertical or aligned distance), two lines
-// that meet (angle), an arc (radius), a circle (diameter); at the value prompt Undo
-// and a change of kind (Hor, Ver, Align between lines; Radius, Diameter). Not
-// offered here: one line alone, ordinate chains, model edges, work features, the
-// parallel, angle-forced and linear-diameter kinds and text placement; those answer
-// "not available in this build".
+// Offered: two parallel lines (horizontal, vertical, aligned or parallel distance),
+// two lines that meet (angle), one line alone (its length between the sketch points
+// at its ends, along x, along y or true by where it is placed), an arc (radius), a
+// circle (diameter); at the value prompt Undo, a change of kind (Hor, Ver, Align,
+// Par and aNgle between lines; Radius and Diameter), moving the text (pLace) and
+// Ord: a base ordinate at a line's end or a circle's centre, after which a chain of
+// ordinates of line ends and centres is measured from it, each its own
+// transaction. Not offered here: model edges, work features and the linear
+// diameter; those answer "not available in this build".
 #include "depmgr/FwStatus.h"
 
 // The command as the front end starts it: 0 on every path.

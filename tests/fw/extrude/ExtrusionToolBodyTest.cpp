@@ -470,12 +470,22 @@ TEST(ExtrusionDimensions, DepthAndDraftAreShownOnTheModelAndTakenAway)
             DbRef<TsFwPart> p(f.part, TsDb::kForRead);
             api_get_faces(p->getBody(), faces);
         }
-        ASSERT_GT(faces.count(), 0);
+        // The face on the sketch plane, picked on its edge along x: the draft
+        // leg leans away from the face, across that edge.
+        const position onEdge(1, 0, 0);
+        FACE* cap = nullptr;
+        for (ENTITY* e = faces.first(); e != nullptr && cap == nullptr; e = faces.next()) {
+            auto* face = static_cast<FACE*>(e);
+            position foot;
+            unit_vector n;
+            face->geometry()->equation().point_perp(onEdge, foot, &n);
+            if ((foot - onEdge).len() < 1e-9 && std::fabs(n.z()) > 0.999)
+                cap = face;
+        }
+        ASSERT_NE(cap, nullptr);
         for (int twice = 0; twice < 2; ++twice) {
             DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
-            ASSERT_EQ(feat->displayDimensions(static_cast<FACE*>(faces.first()), TsGePoint3d(1, 1, 0),
-                                              TsGeMatrix3d::kIdentity),
-                      Fw::eOk);
+            ASSERT_EQ(feat->displayDimensions(cap, TsGePoint3d(1, 0, 0), TsGeMatrix3d::kIdentity), Fw::eOk);
         }
         const std::vector<TsDbObjectId> dims = dimensionsOf();
         ASSERT_EQ(dims.size(), 2u) << "a second display replaces the first";
@@ -486,7 +496,12 @@ TEST(ExtrusionDimensions, DepthAndDraftAreShownOnTheModelAndTakenAway)
             ASSERT_TRUE(aligned.isOpen());
             // No draft opens the lines by 0.0017453 along the leg (about a tenth of a degree).
             EXPECT_NEAR(angular->measurement() / 0.017453292519943295, c.angle, 1e-6);
+            if (c.angle > 1)
+                EXPECT_LT(angular->xLine1End().y, -1e-3) << "the draft leg leans out across the picked edge";
             EXPECT_NEAR(aligned->measurement(), 2.0, 1e-9);
+            // The texts are the parameters' values as the dimension style writes them.
+            EXPECT_EQ(aligned->dimensionText(), "2.0000");
+            EXPECT_EQ(angular->dimensionText(), std::string(c.draft) + "%%d");
             EXPECT_NEAR(aligned->xLine1Point().z, c.from, 1e-9);
             EXPECT_NEAR(aligned->xLine2Point().z, c.to, 1e-9);
             EXPECT_EQ(angular->colorIndex(), 150);

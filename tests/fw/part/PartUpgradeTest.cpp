@@ -169,12 +169,12 @@ TEST_F(PartFixture, AnOlderTableDrivenPartGetsATableWithItsSectionAsMaster)
 
 namespace {
 // An older table-driven part read with its section, the section with its link;
-// the drawing also holds a second link no table uses, and a section whose link
-// is an object of another drawing.
+// the drawing also holds a second link no table uses, a section whose link is
+// an object of another drawing and a section no table holds.
 struct OlderTables {
     OldDrawing d{TsFwVersion(2, 0, 0, 30)};
     OldDrawing other{TsFwVersion(2, 0, 0, 30)};
-    TsDbObjectId used, unused, foreign, section, strayed;
+    TsDbObjectId used, unused, foreign, section, strayed, orphan;
 
     TsDbObjectId addLink(TsDbDatabase* db)
     {
@@ -211,6 +211,9 @@ struct OlderTables {
         foreign = addLink(other.db.get());
         section = readSection(used);
         strayed = readSection(foreign);
+        auto* lone = new TsFwParamTable;
+        EXPECT_EQ(d.db->addTsDbObject(orphan, lone), Tsrn::eOk);
+        lone->close();
         TsDbDwgFiler filer(TsDb::kFileFiler, d.db.get());
         EXPECT_EQ(d.writeSourceBody(filer), Tsrn::eOk);
         // A base keeps the part: empty parts of older drawings go when read.
@@ -222,16 +225,23 @@ struct OlderTables {
         EXPECT_FALSE(part->isErased());
         part->close();
     }
-    // Each object's audit, as the drawing's audit calls it (open for read).
-    TsDbAuditInfo audit(bool fix)
+    // Each object's audit as the drawing's audit calls it (open for read):
+    // every object prepares first, unless told not to.
+    TsDbAuditInfo audit(bool fix, bool prepare = true)
     {
         TsDbAuditInfo info(fix);
-        for (const TsDbObjectId& id : {used, unused, section, strayed}) {
-            TsDbObject* obj = nullptr;
-            if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
-                continue;
-            obj->audit(&info);
-            obj->close();
+        const TsDbObjectId all[] = {used, unused, section, strayed, orphan};
+        for (int pass = prepare ? 0 : 1; pass < 2; ++pass) {
+            for (const TsDbObjectId& id : all) {
+                TsDbObject* obj = nullptr;
+                if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+                    continue;
+                if (pass == 0)
+                    obj->preAudit();
+                else
+                    obj->audit(&info);
+                obj->close();
+            }
         }
         return info;
     }
@@ -249,17 +259,20 @@ struct OlderTables {
 
 // In drawings older than tables as objects the audit erases a link no
 // table-driven part's table uses and a section whose link lies in another
-// drawing; without fixing it only reports them. A current drawing keeps both.
+// drawing; a section no table holds goes in any drawing. Without fixing it only
+// reports them; a current drawing keeps the link. Objects that did not prepare
+// for the audit are not audited.
 TEST_F(PartFixture, OlderTableAuditErasesLinksNoTableUsesAndSectionsLinkedElsewhere)
 {
     struct Case {
         const char* name;
-        bool current, fix;
+        bool current, fix, prepare;
         int errors, fixes;
     } const cases[] = {
-        {"older, fixed", false, true, 2, 2},
-        {"older, reported", false, false, 2, 0},
-        {"current drawing", true, true, 1, 1},
+        {"older, fixed", false, true, true, 3, 3},
+        {"older, reported", false, false, true, 3, 0},
+        {"current drawing", true, true, true, 2, 2},
+        {"not prepared", false, true, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,13 +287,16 @@ TEST_F(PartFixture, OlderTableAuditErasesLinksNoTableUsesAndSectionsLinkedElsewh
             record->close();
             dbInfo->clearAppl();
         }
-        const TsDbAuditInfo info = t.audit(c.fix);
+        const TsDbAuditInfo info = t.audit(c.fix, c.prepare);
         EXPECT_EQ(info.numErrors(), c.errors);
         EXPECT_EQ(info.numFixes(), c.fixes);
+        EXPECT_EQ(static_cast<int>(info.lines().size()), c.errors);
         EXPECT_FALSE(t.erased(t.used));
         EXPECT_FALSE(t.erased(t.section));
-        EXPECT_EQ(t.erased(t.unused), c.fix && !c.current);
-        EXPECT_EQ(t.erased(t.strayed), c.fix);
+        const bool fixed = c.fix && c.prepare;
+        EXPECT_EQ(t.erased(t.unused), fixed && !c.current);
+        EXPECT_EQ(t.erased(t.strayed), fixed);
+        EXPECT_EQ(t.erased(t.orphan), fixed);
     }
 }
 

@@ -108,8 +108,8 @@ bool TsFwProfile2d::firstCircleCentre(DbRef<TsFwConstrainedPoint>& out) const
         if (TsFwConstrainedCircle::cast(tsmePeekObject(nodes[i].id())) == nullptr)
             continue;
         // The centre is found, or made with its centre constraint.
-        if (!TsFwConstraintMgr::getOrCreateCenterPoint(DbRef<TsFwConstrainedGeometry>(nodes[i].id()),
-                                                      refConstraintGroup(), out))
+        if (!TsFwConstraintMgr::ensureCenterPoint(DbRef<TsFwConstrainedGeometry>(nodes[i].id()),
+                                                 refConstraintGroup(), out))
             out = DbRef<TsFwConstrainedPoint>();
         return true;
     }

@@ -1,5 +1,6 @@
 #include "sketch/SketchMigration.h"
 
+#include "sketch/FwNewConstraint.h"
 #include "sketch/SketchSolve.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintMgr.h"
@@ -325,24 +326,7 @@ TsDbObjectId copySymmetryPointToGroup(const TsDbObjectId& g, const DbRef<TsFwCon
             return {};
         at = pt->thePoint();
     }
-    TsDbDatabase* db = g.database();
-    auto* record = new TsFwLinearDiaSymmetryPoint(at);
-    TsDbObjectId recordId;
-    if (db == nullptr || db->addTsDbObject(recordId, record) != Tsrn::eOk) {
-        delete record;
-        return {};
-    }
-    record->close();
-    auto* node = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(recordId));
-    TsDbObjectId nodeId;
-    if (db->addTsDbObject(nodeId, node) != Tsrn::eOk) {
-        delete node;
-        return {};
-    }
-    node->close();
-    DbRef<TsFwConstraintGroup> ng(newGroup.id(), TsDb::kForWrite);
-    if (ng.isOpen())
-        ng->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId));
+    const TsDbObjectId nodeId = FwSketch::newPointNode(g.database(), new TsFwLinearDiaSymmetryPoint(at), newGroup);
     return nodeId;
 }
 

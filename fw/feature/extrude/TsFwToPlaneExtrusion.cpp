@@ -6,6 +6,7 @@
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/extrude/FwTrialSweep.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/volume/FwPlaneTermination.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -171,26 +172,7 @@ bool TsFwToPlaneExtrusion::planeOfBound(const TsFwBoundInfo& bound, plane& out) 
 Fw::Status TsFwToPlaneExtrusion::cutAwayBeyondPlane(BODY* tool, const plane& pl, const unit_vector& out,
                                                     const DbRef__TsFwFeature& feature, long surfaceId)
 {
-    // The half-space on the plane's `out` side: a cube on the plane, wider than the
-    // tool and its distance to the plane, centred under the tool.
-    const box b = get_body_box(tool);
-    const position mid = b.low() + 0.5 * (b.high() - b.low());
-    const double gap = (mid - pl.root_point) % pl.normal;
-    const double size = 4.0 * ((b.high() - b.low()).len() + std::fabs(gap)) + 1.0;
-    const position foot = mid - pl.normal * gap;
-    const unit_vector x = normalise(std::fabs(out.x()) < 0.9 ? vector(1, 0, 0) * out : vector(0, 1, 0) * out);
-    const unit_vector y = normalise(out * x);
-    BODY* half = nullptr;
-    if (outcome r = api_make_cuboid(size, size, size, half); !r.ok()) {
-        TsFwErrorMgr::registerAcisError(r);
-        return Fw::eAcisError;
-    }
-    api_apply_transf(half, coordinate_transf(foot + out * (0.5 * size), x, y));
-    api_change_body_trans(half, nullptr);
-    FwVolume::attachToolFaceAttribs(half);
-    const outcome cut = api_subtract(half, tool);
-    if (!cut.ok()) {
-        api_del_entity(half);
+    if (const outcome cut = FwVolume::cutAwayHalfSpace(tool, pl, out); !cut.ok()) {
         TsFwErrorMgr::registerAcisError(cut);
         return Fw::eAcisError;
     }

@@ -12,7 +12,7 @@
 
 namespace FwVolume {
 
-int cutAwayHalfSpace(BODY* body, const plane& pl, const unit_vector& out)
+outcome cutAwayHalfSpace(BODY* body, const plane& pl, const unit_vector& out)
 {
     // A block on the plane, wider than the body and its distance to the plane,
     // centred under the body.
@@ -25,16 +25,14 @@ int cutAwayHalfSpace(BODY* body, const plane& pl, const unit_vector& out)
     const unit_vector y = normalise(out * x);
     BODY* half = nullptr;
     if (outcome r = api_make_cuboid(size, size, size, half); !r.ok())
-        return r.error_number();
+        return r;
     api_apply_transf(half, coordinate_transf(foot + out * (0.5 * size), x, y));
     api_change_body_trans(half, nullptr);
     attachToolFaceAttribs(half);
     const outcome cut = api_subtract(half, body);
-    if (!cut.ok()) {
+    if (!cut.ok())
         api_del_entity(half);
-        return cut.error_number();
-    }
-    return 0;
+    return cut;
 }
 
 namespace {
@@ -83,7 +81,7 @@ Fw::Status sideMeetingFace(BODY* tool, const plane& pl, const unit_vector& towar
             return Fw::Status(5001);
         }
         const unit_vector away = i == 0 ? -towards : towards;
-        const int cut = cutAwayHalfSpace(copy, pl, away);
+        const int cut = cutAwayHalfSpace(copy, pl, away).error_number();
         const bool ok = cut == 0 && bodyMeetsFace(copy, face, met[i]);
         api_del_entity(copy);
         if (!ok) {

@@ -7,6 +7,7 @@
 
 class BODY;
 class FACE;
+class outcome;
 class plane;
 class position;
 class unit_vector;
@@ -14,9 +15,9 @@ class unit_vector;
 namespace FwVolume {
 
 // Cuts away the body's part on the plane's `out` side with a half-space block
-// (its faces carry the tool-face bookkeeping, which the caller removes). The
-// outcome's error on failure, the body unchanged.
-int cutAwayHalfSpace(BODY* body, const plane& pl, const unit_vector& out);
+// (its faces carry the tool-face bookkeeping, which the caller removes). On a
+// kernel failure the body is unchanged.
+outcome cutAwayHalfSpace(BODY* body, const plane& pl, const unit_vector& out);
 // Which side of the plane the tool meets the face on: `side` 1 along `towards`,
 // -1 against it, 0 when on both or neither. Kernel failures: 5001.
 Fw::Status sideMeetingFace(BODY* tool, const plane& pl, const unit_vector& towards, FACE* face, int& side);

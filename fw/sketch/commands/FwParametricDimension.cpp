@@ -7,6 +7,7 @@
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwProfile2d.h"
+#include "sketch/FwNewConstraint.h"
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/SketchSolve.h"
 #include "select/FwModelEdgeRep.h"
@@ -552,23 +553,9 @@ DbRef<TsFwConstrainedGeometry> ordinatePoint(const Pick& pick, const TsGePoint3d
 DbRef<TsFwConstrainedGeometry> makeOrigin(const DbRef<TsFwConstraintGroup>& group,
                                           const DbRef<TsFwConstrainedGeometry>& base)
 {
-    TsDbDatabase* db = tsrnCurrentDatabase();
-    auto* record = new TsFwOrdinateOriginPoint(DbRef<TsFwConstrainedPoint>(base.id()));
-    TsDbObjectId recordId;
-    if (db == nullptr || db->addTsDbObject(recordId, record) != Tsrn::eOk) {
-        delete record;
-        return {};
-    }
-    record->close();
-    auto* node = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(recordId));
-    TsDbObjectId nodeId;
-    if (db->addTsDbObject(nodeId, node) != Tsrn::eOk) {
-        delete node;
-        return {};
-    }
-    node->close();
-    DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
-    if (!g.isOpen() || g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId)) != Fw::eOk)
+    const TsDbObjectId nodeId = FwSketch::newPointNode(
+        tsrnCurrentDatabase(), new TsFwOrdinateOriginPoint(DbRef<TsFwConstrainedPoint>(base.id())), group);
+    if (nodeId.isNull())
         return {};
     return DbRef<TsFwConstrainedGeometry>(nodeId);
 }

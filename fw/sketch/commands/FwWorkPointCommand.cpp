@@ -5,7 +5,7 @@
 #include "feature/FwAddFeature.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/TsFwPart.h"
-#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/FwNewConstraint.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwVirtualPointWorkPoint.h"
 #include "sketch/TsFwWorkPointSketch.h"
@@ -21,18 +21,6 @@
 namespace {
 constexpr Fw::Status kNoActivePart = static_cast<Fw::Status>(5033);
 
-// Adds a new record to the drawing; its id (null, and the record deleted, on failure).
-template <class T>
-TsDbObjectId addRecord(TsDbDatabase* db, T* record)
-{
-    TsDbObjectId id;
-    if (db->addTsDbObject(id, record) != Tsrn::eOk) {
-        delete record;
-        return TsDbObjectId();
-    }
-    record->close();
-    return id;
-}
 } // namespace
 
 Fw::Status makeSketchedWorkPoint(const TsGePoint3d& at, DbRef<TsFwWorkPointSketch>& out)
@@ -66,18 +54,11 @@ Fw::Status makeSketchedWorkPoint(const TsGePoint3d& at, DbRef<TsFwWorkPointSketc
         addFeature(db, mgr, new TsFwWorkPointSketch(part, planeId, DbRef<TsFwConstraintGroup>(groupId)));
     if (id.isNull())
         return Fw::eGenericError;
-    const TsDbObjectId record = addRecord(
-        db, new TsFwVirtualPointWorkPointFree(TsFwWorkPtRefId(DbRef__TsFwFeature(id)), TsGePoint3d(at.x, at.y, 0)));
-    const TsDbObjectId node =
-        record.isNull() ? TsDbObjectId()
-                        : addRecord(db, new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(record)));
+    const TsDbObjectId node = FwSketch::newPointNode(
+        db, new TsFwVirtualPointWorkPointFree(TsFwWorkPtRefId(DbRef__TsFwFeature(id)), TsGePoint3d(at.x, at.y, 0)),
+        DbRef<TsFwConstraintGroup>(groupId));
     if (node.isNull())
         return Fw::eGenericError;
-    {
-        DbRef<TsFwConstraintGroup> g(groupId, TsDb::kForWrite);
-        if (!g.isOpen() || g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(node)) != Fw::eOk)
-            return Fw::eGenericError;
-    }
     DbRef<TsFwWorkPointSketch> w(id, TsDb::kForWrite);
     if (!w.isOpen())
         return Fw::eGenericError;

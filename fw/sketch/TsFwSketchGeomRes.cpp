@@ -82,6 +82,55 @@ void appendFitPoints(const TsGeCurve3d& curve, std::vector<TsGePoint3d*>& out)
     for (int i = 0; i < fit.numFitPoints(); ++i)
         out.push_back(heapPoint(fit.fitPointAt(i)));
 }
+
+// The resolver's state brought up to date, with the move of its combine chain;
+// null on failure, the status in `es`.
+template <class State>
+const State* freshState(TsDbGeomRes& resolver, const FwCombineChain& chain, TsRfContext* context,
+                        TsGeMatrix3d& chainMove, int& es)
+{
+    int changed = 0;
+    es = resolver.updateState(changed, nullptr, 0, false, context);
+    if (es != TsMe::eOk)
+        return nullptr;
+    const auto* state = dynamic_cast<const State*>(resolver.state());
+    if (state == nullptr || FwSketchResolve::chainTransform(chain, chainMove) != TsMe::eOk) {
+        es = TsMe::eFail;
+        return nullptr;
+    }
+    return state;
+}
+
+// A full circle or ellipse of the sketch has no end points.
+template <class Node>
+bool isUnboundedCurve(const TsDbObjectId& node)
+{
+    DbRef<Node> n(node, TsDb::kForRead);
+    DbRef<TsFwVirtualGeometry> g(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+    const auto* curve = TsFwVirtualCurve::cast(g.get());
+    return curve != nullptr && !curve->isBounded();
+}
+
+// geomObject's shared end: a heap copy of the curve read with status `es`.
+template <class Curve>
+int heapCopy(int es, const Curve& curve, TsGeEntity3d*& out)
+{
+    out = es == TsMe::eOk ? new Curve(curve) : nullptr;
+    return es;
+}
+
+// copyResolver: a new reference of the same kind made for the resolver's node,
+// taking this one's adjuster.
+template <class Reference, class Resolver>
+int copyOf(const Resolver& resolver, TsDbDatabase* database, TsDbObjectId& newId)
+{
+    Reference reference;
+    const int es =
+        Resolver::make(database, resolver.sketch(), resolver.constrainedGeom(), resolver.chain(), &reference);
+    if (es != TsMe::eOk)
+        return es;
+    return takeAdjuster(resolver, reference, newId);
+}
 } // namespace
 
 namespace FwCombine {
@@ -286,14 +335,11 @@ int TsFwSketchPointRes::updateState(int& changed, const TsDbObject*, int, bool q
 
 int TsFwSketchPointRes::pointAr(TsGePoint3d& out, TsRfContext* context)
 {
-    int changed = 0;
-    int es = updateState(changed, nullptr, 0, false, context);
-    if (es != TsMe::eOk)
-        return es;
-    const auto* state = dynamic_cast<const TsRfPointState*>(this->state());
     TsGeMatrix3d chainMove;
-    if (state == nullptr || FwSketchResolve::chainTransform(mRefs.chain, chainMove) != TsMe::eOk)
-        return TsMe::eFail;
+    int es = TsMe::eOk;
+    const auto* state = freshState<TsRfPointState>(*this, mRefs.chain, context, chainMove, es);
+    if (state == nullptr)
+        return es;
     out = chainMove * state->point();
     return TsMe::eOk;
 }
@@ -335,11 +381,7 @@ int TsFwSketchPointRes::geomObject(TsGeEntity3d*& out, TsRfContext* context)
 
 int TsFwSketchPointRes::copyResolver(TsDbObjectId& newId, TsDbDatabase* database, TsRfContext*)
 {
-    TsRfPoint reference;
-    const int es = make(database, mRefs.sketch, constrainedGeom(), mRefs.chain, &reference);
-    if (es != TsMe::eOk)
-        return es;
-    return takeAdjuster(*this, reference, newId);
+    return copyOf<TsRfPoint>(*this, database, newId);
 }
 
 int TsFwSketchPointRes::isEquivalentEnt(const TsDbGeomRes* other, int& equivalent) const
@@ -507,14 +549,11 @@ int TsFwSketchLineRes::updateState(int& changed, const TsDbObject*, int, bool qu
 
 int TsFwSketchLineRes::endPoints(TsGePoint3d& start, TsGePoint3d& end, const TsDbObject*, TsRfContext* context)
 {
-    int changed = 0;
-    const int es = updateState(changed, nullptr, 0, false, context);
-    if (es != TsMe::eOk)
-        return es;
-    const auto* state = dynamic_cast<const TsRfLineState*>(this->state());
     TsGeMatrix3d chainMove;
-    if (state == nullptr || FwSketchResolve::chainTransform(mRefs.chain, chainMove) != TsMe::eOk)
-        return TsMe::eFail;
+    int es = TsMe::eOk;
+    const auto* state = freshState<TsRfLineState>(*this, mRefs.chain, context, chainMove, es);
+    if (state == nullptr)
+        return es;
     start = chainMove * state->point1();
     end = chainMove * state->point2();
     return TsMe::eOk;
@@ -540,22 +579,13 @@ int TsFwSketchLineRes::lineSeg(TsGeLineSeg3d& out, TsRfContext* context)
 
 int TsFwSketchLineRes::geomObject(TsGeEntity3d*& out, TsRfContext* context)
 {
-    out = nullptr;
     TsGeLineSeg3d seg;
-    const int es = lineSeg(seg, context);
-    if (es != TsMe::eOk)
-        return es;
-    out = new TsGeLineSeg3d(seg);
-    return TsMe::eOk;
+    return heapCopy(lineSeg(seg, context), seg, out);
 }
 
 int TsFwSketchLineRes::copyResolver(TsDbObjectId& newId, TsDbDatabase* database, TsRfContext*)
 {
-    TsRfLine reference;
-    const int es = make(database, mRefs.sketch, constrainedGeom(), mRefs.chain, &reference);
-    if (es != TsMe::eOk)
-        return es;
-    return takeAdjuster(*this, reference, newId);
+    return copyOf<TsRfLine>(*this, database, newId);
 }
 
 int TsFwSketchLineRes::displayRep(double, std::vector<TsGePoint3d*>& out)
@@ -624,14 +654,11 @@ int TsFwSketchCircArcRes::updateState(int& changed, const TsDbObject*, int, bool
 
 int TsFwSketchCircArcRes::arc(TsGeCircArc3d& out, TsRfContext* context)
 {
-    int changed = 0;
-    const int es = updateState(changed, nullptr, 0, false, context);
-    if (es != TsMe::eOk)
-        return es;
-    const auto* state = dynamic_cast<const TsRfCircArcState*>(this->state());
     TsGeMatrix3d chainMove;
-    if (state == nullptr || FwSketchResolve::chainTransform(mRefs.chain, chainMove) != TsMe::eOk)
-        return TsMe::eFail;
+    int es = TsMe::eOk;
+    const auto* state = freshState<TsRfCircArcState>(*this, mRefs.chain, context, chainMove, es);
+    if (state == nullptr)
+        return es;
     out = state->arc();
     out.transformBy(chainMove);
     return TsMe::eOk;
@@ -639,13 +666,8 @@ int TsFwSketchCircArcRes::arc(TsGeCircArc3d& out, TsRfContext* context)
 
 int TsFwSketchCircArcRes::endPoints(TsGePoint3d& start, TsGePoint3d& end, const TsDbObject*, TsRfContext* context)
 {
-    {
-        DbRef<TsFwConstrainedCircle> n(mRefs.node.id(), TsDb::kForRead);
-        DbRef<TsFwVirtualGeometry> g(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
-        const auto* curve = TsFwVirtualCurve::cast(g.get());
-        if (curve != nullptr && !curve->isBounded())
-            return TsRf::eNoEndPoints;
-    }
+    if (isUnboundedCurve<TsFwConstrainedCircle>(mRefs.node.id()))
+        return TsRf::eNoEndPoints;
     TsGeCircArc3d a;
     const int es = arc(a, context);
     if (es != TsMe::eOk)
@@ -657,22 +679,13 @@ int TsFwSketchCircArcRes::endPoints(TsGePoint3d& start, TsGePoint3d& end, const 
 
 int TsFwSketchCircArcRes::geomObject(TsGeEntity3d*& out, TsRfContext* context)
 {
-    out = nullptr;
     TsGeCircArc3d a;
-    const int es = arc(a, context);
-    if (es != TsMe::eOk)
-        return es;
-    out = new TsGeCircArc3d(a);
-    return TsMe::eOk;
+    return heapCopy(arc(a, context), a, out);
 }
 
 int TsFwSketchCircArcRes::copyResolver(TsDbObjectId& newId, TsDbDatabase* database, TsRfContext*)
 {
-    TsRfCircArc reference;
-    const int es = make(database, mRefs.sketch, constrainedGeom(), mRefs.chain, &reference);
-    if (es != TsMe::eOk)
-        return es;
-    return takeAdjuster(*this, reference, newId);
+    return copyOf<TsRfCircArc>(*this, database, newId);
 }
 
 int TsFwSketchCircArcRes::displayRep(double, std::vector<TsGePoint3d*>& out)
@@ -743,14 +756,11 @@ int TsFwSketchEllipseRes::updateState(int& changed, const TsDbObject*, int, bool
 
 int TsFwSketchEllipseRes::ellipseArc(TsGeEllipArc3d& out, TsRfContext* context)
 {
-    int changed = 0;
-    const int es = updateState(changed, nullptr, 0, false, context);
-    if (es != TsMe::eOk)
-        return es;
-    const auto* state = dynamic_cast<const TsRfEllipseState*>(this->state());
     TsGeMatrix3d chainMove;
-    if (state == nullptr || FwSketchResolve::chainTransform(mRefs.chain, chainMove) != TsMe::eOk)
-        return TsMe::eFail;
+    int es = TsMe::eOk;
+    const auto* state = freshState<TsRfEllipseState>(*this, mRefs.chain, context, chainMove, es);
+    if (state == nullptr)
+        return es;
     out = state->ellipse();
     out.transformBy(chainMove);
     return TsMe::eOk;
@@ -758,13 +768,8 @@ int TsFwSketchEllipseRes::ellipseArc(TsGeEllipArc3d& out, TsRfContext* context)
 
 int TsFwSketchEllipseRes::endPoints(TsGePoint3d& start, TsGePoint3d& end, const TsDbObject*, TsRfContext* context)
 {
-    {
-        DbRef<TsFwConstrainedEllipse> n(mRefs.node.id(), TsDb::kForRead);
-        DbRef<TsFwVirtualGeometry> g(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
-        const auto* curve = TsFwVirtualCurve::cast(g.get());
-        if (curve != nullptr && !curve->isBounded())
-            return TsRf::eNoEndPoints;
-    }
+    if (isUnboundedCurve<TsFwConstrainedEllipse>(mRefs.node.id()))
+        return TsRf::eNoEndPoints;
     TsGeEllipArc3d a;
     const int es = ellipseArc(a, context);
     if (es != TsMe::eOk)
@@ -776,22 +781,13 @@ int TsFwSketchEllipseRes::endPoints(TsGePoint3d& start, TsGePoint3d& end, const 
 
 int TsFwSketchEllipseRes::geomObject(TsGeEntity3d*& out, TsRfContext* context)
 {
-    out = nullptr;
     TsGeEllipArc3d a;
-    const int es = ellipseArc(a, context);
-    if (es != TsMe::eOk)
-        return es;
-    out = new TsGeEllipArc3d(a);
-    return TsMe::eOk;
+    return heapCopy(ellipseArc(a, context), a, out);
 }
 
 int TsFwSketchEllipseRes::copyResolver(TsDbObjectId& newId, TsDbDatabase* database, TsRfContext*)
 {
-    TsRfEllipse reference;
-    const int es = make(database, mRefs.sketch, constrainedGeom(), mRefs.chain, &reference);
-    if (es != TsMe::eOk)
-        return es;
-    return takeAdjuster(*this, reference, newId);
+    return copyOf<TsRfEllipse>(*this, database, newId);
 }
 
 int TsFwSketchEllipseRes::displayRep(double, std::vector<TsGePoint3d*>& out)

@@ -3,6 +3,7 @@
 #include "part/TsFwPart.h"
 
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwBridgeNode.h"
 #include "depmgr/TsFwDepEdgeFeatureOrdering.h"
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
 #include "depmgr/TsFwDepMgr.h"
@@ -29,6 +30,17 @@ DbRef__TsFwPart partOf(const TsDbObjectId& node)
 {
     const TsFwDepNode* n = peekDepNode(node);
     return n != nullptr ? n->part() : DbRef__TsFwPart();
+}
+
+// The tool part a node stands for: a bridge's body reference as filed (it may
+// lie in a reference that is not loaded), else the node's part.
+DbRef__TsFwPart toolReferenceOf(const TsDbObjectId& node)
+{
+    const auto* bridge = TsFwBridgeNode::cast(tsmePeekNode(node));
+    if (bridge == nullptr)
+        return partOf(node);
+    const DbRef__TsFwPart part = bridge->part();
+    return part.isNull() ? bridge->body() : part;
 }
 
 // The neighbours of the node joined through an edge node the filter accepts.
@@ -152,8 +164,12 @@ void TsFwPart::getToolBodies(DbRefTsMeValArray<TsFwPart>& out) const
         TsMeDGrNodeTsMeDbRefArray tools;
         typedNeighbours(f, false, &TsFwDepMgr::bParametricBooleanOrderingEdges, tools);
         for (int t = 0; t < tools.length(); ++t) {
-            const DbRef__TsFwPart tool = partOf(tools[t].id());
-            if (!tool.isNull() && tool.id() != objectId() && !out.contains(tool.id()))
+            const DbRef__TsFwPart tool = toolReferenceOf(tools[t].id());
+            // A tool part of another drawing stays listed even when it is gone or
+            // its reference is not loaded (its id is null then): callers tell it
+            // is there but out of reach.
+            if ((!tool.isNull(1) || tool.isExternal(database())) && tool.id() != objectId() &&
+                !out.contains(tool.id()))
                 out.append(tool);
         }
     }

@@ -154,7 +154,7 @@ Tsrn::ErrorStatus TsFwPart::transformBy(const TsGeMatrix3d& xform)
         getToolBodies(tools);
         bool foreignTool = false;
         for (int i = 0; i < tools.length(); ++i)
-            foreignTool = foreignTool || tools[i].id().database() != database() ||
+            foreignTool = foreignTool || tools[i].isUnloaded() || tools[i].id().database() != database() ||
                           TsFwPart::cast(tsmePeekObject(tools[i].id())) == nullptr;
         if (!(std::fabs(factor) * diagonal >= 10.0 * resabs)) {
             say("\nSpecified scale factor is too small to be applied\n", 20);

@@ -49,10 +49,29 @@ Fw::Status pickForFeaturePicker(const TsFwPickList& picks, const TsDbObjectId& p
     return st;
 }
 
+// The first sketch of the entity's drawing, consumed or not as asked, whose
+// group holds the entity.
+TsDbObjectId sketchHolding(const TsDbObjectId& entity, bool consumed)
+{
+    std::vector<TsDbObjectId> sketches;
+    getProfiles(TsDbObjectId(), nullptr, consumed, sketches, entity.database());
+    for (const TsDbObjectId& id : sketches) {
+        const auto* sketch = TsFwConstrainedSketch::cast(tsmePeekObject(id));
+        if (sketch != nullptr && isObjectInSketch(sketch->refConstraintGroup(), entity, 0, 0))
+            return id;
+    }
+    return TsDbObjectId();
+}
+
+// The sketch an entity belongs to, for the part it names: an unconsumed one
+// first, as the pickers find it, else one already consumed by a feature (its
+// lines stay in the drawing and can still be picked by handle).
 TsDbObjectId sketchOfEntity(const TsDbObjectId& entity)
 {
     DbRef<TsFwProfile2d> profile;
-    return getAnyProfileFromEntity(entity, profile) == Fw::eOk ? profile.id() : TsDbObjectId();
+    if (getAnyProfileFromEntity(entity, profile) == Fw::eOk)
+        return profile.id();
+    return sketchHolding(entity, true);
 }
 
 const bool gInstalled = (FwSketchItemPick::installProfilePick(&pickForFeaturePicker),
@@ -79,20 +98,12 @@ int isPickInSketch(const DbRef<TsFwConstraintGroup>& group, const TsFwPickList& 
 
 Fw::Status getAnyProfileFromEntity(const TsDbObjectId& entity, DbRef<TsFwProfile2d>& profile)
 {
-    profile = DbRef<TsFwProfile2d>();
-    std::vector<TsDbObjectId> sketches;
-    getProfiles(TsDbObjectId(), nullptr, false, sketches);
-    for (const TsDbObjectId& id : sketches) {
-        const auto* sketch = TsFwConstrainedSketch::cast(tsmePeekObject(id));
-        if (sketch != nullptr && isObjectInSketch(sketch->refConstraintGroup(), entity, 0, 0)) {
-            profile = DbRef<TsFwProfile2d>(id);
-            return Fw::eOk;
-        }
-    }
-    return kSketchNotFound;
+    profile = DbRef<TsFwProfile2d>(sketchHolding(entity, false));
+    return profile.isNull() ? kSketchNotFound : Fw::eOk;
 }
 
-void getProfiles(const TsDbObjectId& part, const TsRxClass* cls, bool consumed, std::vector<TsDbObjectId>& out)
+void getProfiles(const TsDbObjectId& part, const TsRxClass* cls, bool consumed, std::vector<TsDbObjectId>& out,
+                 TsDbDatabase* drawing)
 {
     if (cls == nullptr)
         cls = TsFwConstrainedSketch::desc();
@@ -107,7 +118,9 @@ void getProfiles(const TsDbObjectId& part, const TsRxClass* cls, bool consumed, 
                 out.push_back(features[i].id());
         return;
     }
-    DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(TsMeService::currentDoc().hostDatabase()).id(), TsDb::kForRead);
+    if (drawing == nullptr)
+        drawing = TsMeService::currentDoc().hostDatabase();
+    DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(drawing).id(), TsDb::kForRead);
     if (!mgr.isOpen())
         return;
     mgr->getGraphNodes(nodes);

@@ -21,15 +21,17 @@ int isPickInSketch(const DbRef<TsFwConstraintGroup>& group, const TsFwPickList& 
                    int ordinateOnly);
 // The sketches of the class (constrained sketches when null) whose consumed
 // flag is as asked: the part's features from last to first, or the nodes of
-// the drawing's dependency graph from last to first when the part is null.
-void getProfiles(const TsDbObjectId& part, const TsRxClass* cls, bool consumed, std::vector<TsDbObjectId>& out);
+// the drawing's dependency graph from last to first when the part is null
+// (the current document's drawing unless one is given).
+void getProfiles(const TsDbObjectId& part, const TsRxClass* cls, bool consumed, std::vector<TsDbObjectId>& out,
+                 TsDbDatabase* drawing = nullptr);
 // The first candidate the pick lands on; 0 with it, 5034 when the part has no
 // candidate or the pick lands on none.
 Fw::Status getProfileFromPick(const TsFwPickList& picks, const TsDbObjectId& part, DbRef<TsFwProfile2d>& profile,
                               const TsRxClass* cls, int geometryOnly, int consumed, int ordinateOnly);
 
-// The first unconsumed sketch of the drawing whose group holds the host entity:
-// 0 with it, 5034 when none does.
+// The first unconsumed sketch of the entity's drawing whose group holds the
+// host entity: 0 with it, 5034 when none does.
 Fw::Status getAnyProfileFromEntity(const TsDbObjectId& entity, DbRef<TsFwProfile2d>& profile);
 
 } // namespace FwProfilePick

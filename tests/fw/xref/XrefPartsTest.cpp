@@ -22,6 +22,7 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEditorReactor.h>
 #include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,34 @@ TEST_F(XrefParts, UnloadSkipsVersionedNodesAndRefusesInTheWrongState)
     EXPECT_EQ(exclusion(flags(mBridge)), "SD");
     EXPECT_EQ(exclusion(flags(mF)), "SD");
     EXPECT_EQ(flags(mG) & TsFwDepNode::kAllExclusion, TsFwDepNode::kVersioned) << "a versioned node stays as it is";
+}
+
+// A part that combines the part of a reference cannot be scaled, loaded or not:
+// the message says why and the part keeps its body.
+TEST_F(XrefParts, APartWhoseToolBodyLiesInAReferenceRefusesToBeScaled)
+{
+    buildCombine();
+    installAtEnd(mLocal, mF);
+    for (const bool unloaded : {false, true}) {
+        SCOPED_TRACE(unloaded ? "unloaded" : "loaded");
+        if (unloaded)
+            ASSERT_TRUE(command({"XREF", "U", "a"}));
+        {
+            DbRefTsMeValArray<TsFwPart> tools;
+            DbRef__TsFwPart(mLocal.id(), TsDb::kForRead)->getToolBodies(tools);
+            ASSERT_EQ(tools.length(), 1);
+            EXPECT_EQ(tools[0].isUnloaded(), unloaded);
+        }
+        TsRnOutput::instance().clear();
+        {
+            DbRef__TsFwPart p(mLocal.id(), TsDb::kForWrite);
+            EXPECT_EQ(p->transformBy(TsGeMatrix3d::scaling(2.0, TsGePoint3d())), Tsrn::eOk);
+        }
+        EXPECT_NE(TsRnOutput::instance().text().find(
+                      "Scaling is not allowed on Parts with non-local or non-native toolbodies."),
+                  std::string::npos);
+        EXPECT_NEAR(volume(DbRef__TsFwPart(mLocal.id(), TsDb::kForRead)->physicalBody()), 1.0, 1e-9);
+    }
 }
 
 TEST_F(XrefParts, TheBridgeNodeFilesItsBodyAcrossSaveAndReopenAndAnUndoRecord)

@@ -35,6 +35,8 @@
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStateMgr.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsme/TsMeXInPlaceEdit.h>
+#include <tsrn/TsRnCommandRunner.h>
 
 #include <gkr/api.h>
 
@@ -99,6 +101,12 @@ auto withDepMgr(TsDbDatabase* db, F f, decltype(f(std::declval<TsFwDepMgr&>())) 
 {
     DbRef<TsFwDepMgr> mgr(depMgrOf(db).id(), TsDb::kForRead);
     return mgr.isOpen() ? f(*mgr.operator->()) : fallback;
+}
+
+// The in-place-edit extension of an object's class, when it has one.
+TsMeXInPlaceEdit* inPlaceEditOf(const TsDbObject* object)
+{
+    return object != nullptr ? TsMeXInPlaceEdit::cast(object->isA()->queryX(TsMeXInPlaceEdit::desc())) : nullptr;
 }
 
 // The active part instance of the current document's host application object.
@@ -215,16 +223,50 @@ int TsFwInternalApi::clearActivePart(TsDbDatabase* db)
     return TsMe::eOk;
 }
 
-int TsFwInternalApi::setActivePartPath(const TsDbObjectIdArray& path, int, int)
+int TsFwInternalApi::setActivePartPath(const TsDbObjectIdArray& path, int flag, int direct)
 {
-    // A path is made active through the part's in-place-edit extension, which
-    // comes with drawing views; without it nothing can be edited in place.
+    // A path is made active through the part's in-place-edit extension: a
+    // path into a reference starts the edit of that reference in place.
     if (path.empty() || path.front().isNull())
         return TsMe::eFail;
-    Opened<TsFwPart> part(path.front());
-    if (!part)
-        return part.status == Tsrn::eNotThatKindOfClass ? TsMe::eWrongObject : wrongObject(path.front());
-    return TsMe::eFail;
+    TsMeXInPlaceEdit* edit = nullptr;
+    {
+        Opened<TsFwPart> part(path.front());
+        if (!part)
+            return part.status == Tsrn::eNotThatKindOfClass ? TsMe::eWrongObject : wrongObject(path.front());
+        edit = inPlaceEditOf(part.object);
+    }
+    if (edit == nullptr)
+        return TsMe::eFail;
+    TsDbObjectIdArray checked = path;
+    if (const TsMe::Status st = edit->isEditable(checked, flag != 0); st != TsMe::eOk)
+        return st;
+    TsDbObjectIdArray current;
+    const bool hasCurrent = activePartInstancePath(current) == TsMe::eOk && !current.empty();
+    // A mirror transforms each part once: making its own path active again is no change.
+    if (hasCurrent && current == path && TsRnCommandRunner::current() == "KVMIRROR")
+        return TsMe::eOk;
+    TsDbObjectIdArray target = path;
+    if (!hasCurrent) {
+        if (direct != 0 || (path.size() > 1 && hostActiveInstance().part().id() == path.front())) {
+            DbRef<TsFwAppl> appl(hostApplId(), TsDb::kForWrite);
+            if (!appl.isOpen())
+                return TsMe::eFail;
+            appl->setActivePart(TsFwPartInstance(DbRef<TsFwPart>(path.front()), path), 0);
+            return TsMe::eOk;
+        }
+        return edit->startEdit(target, true);
+    }
+    TsMeXInPlaceEdit* running = nullptr;
+    {
+        Opened<TsFwPart> part(current.front());
+        running = part ? inPlaceEditOf(part.object) : nullptr;
+    }
+    if (running == nullptr)
+        return TsMe::eFail;
+    if (const TsMe::Status st = running->endEdit(current, false); st != TsMe::eOk)
+        return st;
+    return edit->startEdit(target, true);
 }
 
 int TsFwInternalApi::startXrefEdit(TsDbDatabase* db, int flag)

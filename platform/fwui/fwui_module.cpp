@@ -34,6 +34,7 @@
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeTransactionMgr.h>
+#include <tsme/TsMeXInPlaceEdit.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
@@ -204,9 +205,10 @@ bool isPart(const TsDbObjectId& id) { return DbRef<TsFwPart>(id, TsDb::kForRead)
 
 
 // KVREFEDIT: a part picked inside an attached reference ("INSERT>PART", the part's
-// handle in the reference's drawing, or a point on it) is edited
-// in place and becomes the active part there. Picking the reference by its handle
-// picks its part when it holds one.
+// handle in the reference's drawing, a line of its sketch, or a point on it) is
+// made the active part through the modeller's path activation, which starts the
+// edit of the reference in place. Picking the reference by its handle picks its
+// part when it holds one.
 void cmdKvRefEdit()
 {
     tds_name ent{};
@@ -215,28 +217,34 @@ void cmdKvRefEdit()
         return;
     TsDbObjectId picked;
     const bool named = tsdbGetObjectId(picked, ent) == Tsrn::eOk;
-    const bool nested = containers != nullptr;
+    // The part's path: the part, then the block references innermost first.
+    TsDbObjectIdArray path(1);
+    for (const resbuf* rb = containers; rb != nullptr; rb = rb->rbnext) {
+        TsDbObjectId c;
+        if (rb->restype == TSRT_ENAME && tsdbGetObjectId(c, rb->resval.rlname) == Tsrn::eOk)
+            path.push_back(c);
+    }
     tsutRelRb(containers);
     if (!named)
         return;
     TsDbDatabase* host = TsMeService::currentDoc().hostDatabase();
     TsDbDatabase* xref = nullptr;
-    TsDbObjectId part;
-    if (nested) {
-        // An object the modeller knows as a part's (a feature's display) names that part.
-        TsFwInternalApi* api = modellerApi();
+    TsFwInternalApi* api = modellerApi();
+    if (path.size() > 1) {
+        // An object the modeller knows as a part's (a feature's display, a sketch line) names that part.
         if (isPart(picked))
-            part = picked;
-        else if (api == nullptr || api->partOfObject(picked, part) != 0 || !isPart(part))
-            part = TsDbObjectId();
-        if (part.isNull()) {
+            path[0] = picked;
+        else if (api == nullptr || api->partOfObject(picked, path[0]) != 0 || !isPart(path[0]))
+            path[0] = TsDbObjectId();
+        if (path[0].isNull()) {
             TsRnCommandRunner::fail("KVREFEDIT: the selected object is not a part");
             return;
         }
-        xref = part.database();
+        xref = path[0].database();
     } else if ((xref = referenceDrawingOf(picked)) != nullptr) {
-        part = onlyPart(xref);
-        if (part.isNull()) {
+        path[0] = onlyPart(xref);
+        path.push_back(picked);
+        if (path[0].isNull()) {
             TsRnCommandRunner::fail("KVREFEDIT: the reference holds no single part: pick one inside it");
             return;
         }
@@ -245,23 +253,17 @@ void cmdKvRefEdit()
         TsRnCommandRunner::fail("KVREFEDIT: the selected object is not a part of a loaded reference");
         return;
     }
-    TsFwInternalApi* api = modellerApi();
-    const int st = api != nullptr ? api->startXrefEdit(xref, 0) : 1000;
+    const int st = api != nullptr ? api->setActivePartPath(path, 1, 0) : 1000;
     if (st != 0) {
         TsRnCommandRunner::fail("KVREFEDIT: the reference cannot be edited now (status " + std::to_string(st) + ")");
         return;
     }
-    // The reference's own active part, read with it, makes way for the picked one.
-    DbRef<TsFwAppl> edited(TsFwAppl::getAppl(xref).id(), TsDb::kForWrite);
-    if (edited.isOpen()) {
-        if (edited->activePartInst().isValidIgnoreVisibility())
-            edited->clearActivePart();
-        edited->setActivePart(DbRef<TsFwPart>(part));
-    }
     tsutPrintf("\nEditing the reference in place: KVREFCLOSE saves or discards the changes.\n");
 }
 
-// KVREFCLOSE: ends the edit in place, saving or discarding the changes.
+// KVREFCLOSE: ends the edit in place, saving or discarding the changes: through
+// the active part's in-place edit when the reference has one, else the
+// reference edit alone.
 void cmdKvRefClose()
 {
     char answer[133] = "";
@@ -271,7 +273,21 @@ void cmdKvRefClose()
         return;
     const bool save = rc == TSRT_NONE || std::string(answer) != "Discard";
     TsFwInternalApi* api = modellerApi();
-    const int st = api != nullptr ? api->endXrefEdit(save ? 1 : 0) : 1000;
+    if (api == nullptr) {
+        TsRnCommandRunner::fail("KVREFCLOSE: the part modeller is not loaded");
+        return;
+    }
+    TsDbDatabase* working = TsMeService::currentDoc().workingDatabase();
+    TsDbObjectIdArray path;
+    TsMeXInPlaceEdit* edit = nullptr;
+    if (working != TsMeService::currentDoc().hostDatabase() && api->activePartPath(working, path) == 0) {
+        TsDbObject* part = nullptr;
+        if (tsdbOpenObject(part, path.front(), TsDb::kForRead) == Tsrn::eOk) {
+            edit = TsMeXInPlaceEdit::cast(part->isA()->queryX(TsMeXInPlaceEdit::desc()));
+            part->close();
+        }
+    }
+    const int st = edit != nullptr ? edit->endEdit(path, save) : api->endXrefEdit(save ? 1 : 0);
     if (st != 0)
         TsRnCommandRunner::fail("KVREFCLOSE: no reference edit could be ended (status " + std::to_string(st) + ")");
 }

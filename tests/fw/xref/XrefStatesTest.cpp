@@ -4,6 +4,7 @@
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwEditorReactor.h"
+#include "app/TsFwInternalApi.h"
 #include "depmgr/TsFwBridgeNode.h"
 #include "depmgr/TsFwDepMgrStateAssmNotInModelMode.h"
 #include "depmgr/TsFwDepMgrStateUpdateOnly.h"
@@ -466,4 +467,33 @@ TEST_F(XrefStates, TheReferencesOwnActivePartComesBackWhenTheEditEnds)
             EXPECT_TRUE(activeOf().isNull());
         }
     }
+}
+
+// KVREFEDIT's way in: the internal interface makes a path into a reference the
+// active one by starting the part's edit in place; a second path while it runs
+// is refused and the edit goes on.
+TEST_F(XrefStates, APathIntoAReferenceStartsItsEditThroughThePathActivation)
+{
+    saveReference("a.dwg");
+    const TsDbObjectId block = attach("a.dwg");
+    const TsDbObjectId insert = lastEntity();
+    const TsDbObjectId part = referencedPart(block);
+    TsDbDatabase* xdb = part.database();
+    settle();
+    const auto activeOf = [&] {
+        return DbRef<TsFwAppl>(TsFwAppl::getAppl(xdb).id(), TsDb::kForRead)->activePartInst().part().id();
+    };
+    TsFwInternalApi api;
+    const TsDbObjectIdArray path{part, insert};
+    ASSERT_EQ(api.setActivePartPath(path, 0, 0), TsMe::eOk);
+    EXPECT_EQ(TsMeService::currentDoc().getActiveXref(), xdb);
+    EXPECT_EQ(activeOf(), part);
+    withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->modelState(), FwModelState::XrefEdit); });
+    EXPECT_NE(api.setActivePartPath(path, 0, 0), TsMe::eOk);
+    EXPECT_EQ(TsMeService::currentDoc().getActiveXref(), xdb);
+
+    auto* edit = TsMeXInPlaceEdit::cast(TsFwPart::desc()->queryX(TsMeXInPlaceEdit::desc()));
+    ASSERT_EQ(edit->endEdit(path, false), TsMe::eOk);
+    EXPECT_EQ(TsMeService::currentDoc().getActiveXref(), nullptr);
+    withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->modelState(), FwModelState::Stable); });
 }

@@ -322,14 +322,19 @@ class TsFwPart : public TsDbBody {
     // of 1 is no scaling).
     static int isScalingTransform(const TsGeMatrix3d& m, double& factor);
     // The entity of the displayed (logical) body standing for an entity of the
-    // model body; the entity itself when it has no other counterpart. The list
-    // form answers 5000 and keeps the list when an element maps to nothing.
+    // model body; when the displayed copy has none it is made again from the
+    // model body first, and the entity itself stands when it still has none.
+    // The list form answers 5000 and keeps the list when an element maps to
+    // nothing.
     ENTITY* toLogical(ENTITY* entity) const;
     Fw::Status toLogical(ENTITY_LIST& entities) const;
     // The reverse: the entity of the model body that features read for an
     // entity of the displayed body (picks name the displayed one).
     ENTITY* toPhysical(ENTITY* entity) const;
     Fw::Status toPhysical(ENTITY_LIST& entities) const;
+    // Makes the displayed copy of a mirrored part again from its model body,
+    // opening the part for write as needed; false when it cannot be opened.
+    bool rebuildShownCopy() const;
 
     // --- history -------------------------------------------------------------
     void initHistoryStream();

@@ -1,6 +1,8 @@
 // Mapping between the model body features work on and the body the host shows.
 #include "part/TsFwPart.h"
 
+#include <tsme/TsMeWriteAccess.h>
+
 #include <gkr/entity_list.h>
 #include <gkr/topology.h>
 
@@ -14,8 +16,31 @@ ENTITY* TsFwPart::toLogical(ENTITY* entity) const
     auto* shown = static_cast<BODY*>(TsDbBody::body());
     if (!isMirrored() || entity == nullptr || shown == nullptr || shown == mPhysicalBody)
         return entity;
-    ENTITY* mapped = findMirrorCounterpart(entity, mPhysicalBody, shown);
+    if (ENTITY* mapped = findMirrorCounterpart(entity, mPhysicalBody, shown))
+        return mapped;
+    // The shown copy no longer matches the model body (it changed in place):
+    // the copy is made again from it and asked once more.
+    if (!rebuildShownCopy())
+        return entity;
+    shown = static_cast<BODY*>(TsDbBody::body());
+    ENTITY* mapped = shown != nullptr ? findMirrorCounterpart(entity, mPhysicalBody, shown) : nullptr;
     return mapped != nullptr ? mapped : entity;
+}
+
+bool TsFwPart::rebuildShownCopy() const
+{
+    auto* self = const_cast<TsFwPart*>(this);
+    if (isWriteEnabled())
+        return self->setBody(mPhysicalBody) == Tsrn::eOk;
+    // Held open for read by the caller: the open is upgraded for the rebuild.
+    if (self->upgradeOpen() == Tsrn::eOk) {
+        const bool done = self->setBody(mPhysicalBody) == Tsrn::eOk;
+        self->downgradeOpen();
+        return done;
+    }
+    TsMeWriteAccess access(objectId());
+    auto* part = TsFwPart::cast(access.object());
+    return part != nullptr && part->setBody(part->mPhysicalBody) == Tsrn::eOk;
 }
 
 ENTITY* TsFwPart::toPhysical(ENTITY* entity) const

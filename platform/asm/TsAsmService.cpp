@@ -1,10 +1,14 @@
 #include <asm/TsAsmService.h>
 
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsDbObject.h>
 #include <tsdb/entities/TsDbBlockReference.h>
+#include <tsge/TsGeMatrix3d.h>
+#include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeServiceRegistry.h>
 #include <tsme/TsMeStatus.h>
 
@@ -12,6 +16,39 @@
 #include <string>
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsAsmService, TsImService);
+
+namespace {
+
+// Each block reference of the block that owns the part moves by the
+// translation, given in the block's coordinates. A part straight in a
+// space has no references to move.
+void moveInstances(const TsDbObjectId& part, const TsGeVector3d& translation)
+{
+    // The modeller holds the part open while it centres it: its owner is read
+    // without opening it again.
+    const TsDbObject* obj = tsmePeekObject(part);
+    if (obj == nullptr)
+        return;
+    const TsDbObjectId blockId = obj->ownerId();
+    TsDbBlockTableRecord* block = nullptr;
+    if (tsdbOpenObject(block, blockId, TsDb::kForRead) != Tsrn::eOk)
+        return;
+    std::vector<TsDbObjectId> refs;
+    if (!block->isLayout())
+        block->getBlockReferenceIds(refs);
+    block->close();
+    for (const TsDbObjectId& id : refs) {
+        TsDbBlockReference* ref = nullptr;
+        if (tsdbOpenObject(ref, id, TsDb::kForWrite) != Tsrn::eOk)
+            continue;
+        const TsGeMatrix3d m = ref->blockTransform();
+        const TsGeVector3d shift = (m * TsGePoint3d(translation.x, translation.y, translation.z)) - (m * TsGePoint3d());
+        ref->setPosition(ref->position() + shift);
+        ref->close();
+    }
+}
+
+} // namespace
 
 class TsAsmService::Api : public TsAsmInternalApi {
 public:
@@ -109,9 +146,17 @@ public:
 
     int partMoved(const TsDbObjectId& part, const TsGeVector3d& translation) override
     {
-        // Parts are their own instances here: no placement takes the move.
+        // The block references that place the part's block are its instances:
+        // each takes the move, so the part stays where it was seen. A notice
+        // answered with a request for a second one moves nothing until that
+        // second notice comes.
         mService.mPartMoves.push_back({part, translation.x, translation.y, translation.z});
-        return mService.mPartMovedAnswer;
+        if (mService.mDeferredMoves.erase(part) == 0 && mService.mPartMovedAnswer != 0) {
+            mService.mDeferredMoves.insert(part);
+            return mService.mPartMovedAnswer;
+        }
+        moveInstances(part, translation);
+        return 0;
     }
 
     int updateExternalConstraints(TsDbDatabase* db, int value) override

@@ -6,6 +6,7 @@
 #include <tsme/TsImService.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,19 @@ public:
     int xrefRefreshQueries() const { return mXrefRefreshQueries; }
 
     // Part-moved notices so far, in order, and the answer given to them (0
-    // unless set: no second notice at the end of the command).
+    // unless set: no second notice at the end of the command). The block
+    // references of the part's block take the move (on the second notice
+    // when one was asked for).
     struct PartMove {
         TsDbObjectId part;
         double x, y, z;
     };
     const std::vector<PartMove>& partMoves() const { return mPartMoves; }
-    void clearPartMoves() { mPartMoves.clear(); }
+    void clearPartMoves()
+    {
+        mPartMoves.clear();
+        mDeferredMoves.clear();
+    }
     void setPartMovedAnswer(int answer) { mPartMovedAnswer = answer; }
 
     // The external-constraint and per-reference operations so far, in order:
@@ -78,6 +85,7 @@ private:
     int mModelModeAnswer = 1;
     std::vector<PartMove> mPartMoves;
     int mPartMovedAnswer = 0;
+    std::set<TsDbObjectId> mDeferredMoves; // answered with a request for a second notice
     int mXrefRefreshAnswer = 1;
     int mXrefRefreshQueries = 0;
     std::vector<XrefCall> mConstraintCalls;

@@ -228,6 +228,32 @@ TEST_F(PartDisplay, AMirroredPartShowsAReflectedCopyAndFilesItsModelBody)
     EXPECT_EQ(p->TsDbBody::body(), copy);
 }
 
+// A model body changed in place leaves the shown copy behind: mapping one of its
+// faces makes the copy again, whether the part is open for write or for read.
+TEST_F(PartDisplay, AStaleShownCopyIsMadeAgainWhenAModelFaceIsMapped)
+{
+    const DbRef__TsFwPart part = boxPart("0,0,2", "1,1,3");
+    DbRef__TsFwPart(part.id(), TsDb::kForWrite)->setMirrored(true);
+    for (TsDb::OpenMode mode : {TsDb::kForWrite, TsDb::kForRead}) {
+        SCOPED_TRACE(mode == TsDb::kForWrite ? "open for write" : "open for read");
+        DbRef__TsFwPart p(part.id(), mode);
+        BODY* model = p->getBody();
+        ASSERT_TRUE(api_apply_transf(model, translate_transf(vector(5, 0, 0))).ok());
+        ASSERT_TRUE(api_change_body_trans(model, nullptr).ok());
+        ENTITY_LIST faces;
+        api_get_faces(model, faces);
+        ASSERT_GT(faces.count(), 0);
+        ENTITY* shown = p->toLogical(faces[0]);
+        ENTITY* owner = nullptr;
+        ASSERT_TRUE(api_get_owner(shown, owner).ok());
+        EXPECT_EQ(owner, p->TsDbBody::body());
+        EXPECT_NE(owner, model);
+        EXPECT_EQ(p->toPhysical(shown), faces[0]);
+        // The copy follows the moved model body.
+        EXPECT_NEAR(get_body_box(static_cast<BODY*>(owner)).low().x(), get_body_box(model).low().x(), 1e-9);
+    }
+}
+
 TEST_F(PartDisplay, AMirroredPartKeepsItsTwoBodiesThroughARecolour)
 {
     const DbRef__TsFwPart part = boxPart("0,0,2", "1,1,3");

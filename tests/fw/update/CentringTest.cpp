@@ -19,8 +19,12 @@
 #include <tsme/TsMeStateMgr.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbBlockReference.h>
+#include <tsge/TsGeScale3d.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -50,6 +54,37 @@ TsDbObjectId partInBlock(PartFixture& f)
         return TsDbObjectId();
     TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
     return TsFwPart::make(&ctx, body, block).id();
+}
+
+// A reference placing the part's block at 100,0,0, turned a quarter about z and
+// scaled by 2.
+TsDbObjectId placeBlockOf(PartFixture& f, const TsDbObjectId& part)
+{
+    TsDbObjectId block;
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        block = p->ownerId();
+    }
+    auto* ref = new TsDbBlockReference(TsGePoint3d(100, 0, 0), block);
+    ref->setRotation(M_PI / 2);
+    ref->setScaleFactors(TsGeScale3d(2, 2, 2));
+    TsDbBlockTableRecord* space = nullptr;
+    TsDbObjectId id;
+    if (tsdbOpenObject(space, f.db->modelSpaceId(), TsDb::kForWrite) != Tsrn::eOk) {
+        delete ref;
+        return id;
+    }
+    if (space->appendTsDbEntity(id, ref) == Tsrn::eOk)
+        ref->close();
+    else
+        delete ref;
+    space->close();
+    return id;
+}
+
+TsGePoint3d positionOf(const TsDbObjectId& ref)
+{
+    return DbRef<TsDbBlockReference>(ref, TsDb::kForRead)->position();
 }
 
 double volumeOfPart(const TsDbObjectId& part)
@@ -91,6 +126,8 @@ TEST(Centring, AnUpdateCentresThePartOnceAndTellsTheAssemblyModeller)
                 p->disableCentering();
             ASSERT_EQ(p->transformBy(TsGeMatrix3d::translation(TsGeVector3d(10, 20, 30))), Tsrn::eOk);
         }
+        const TsDbObjectId ref = k.inBlock ? placeBlockOf(f, part) : TsDbObjectId();
+        ASSERT_EQ(ref.isNull(), !k.inBlock);
         TsDbDatabase* host = TsMeService::currentDoc().hostDatabase();
         TsMeStateMgr::setState(host, k.engineState);
         const position before = midOf(part);
@@ -106,6 +143,8 @@ TEST(Centring, AnUpdateCentresThePartOnceAndTellsTheAssemblyModeller)
         }
         if (!k.centred) {
             EXPECT_NEAR(after.x(), before.x(), 1e-9);
+            if (k.inBlock)
+                EXPECT_NEAR(positionOf(ref).x, 100, 1e-9) << "nothing moved, no reference moves";
             EXPECT_TRUE(assembly->partMoves().empty());
             TsMeStateMgr::setState(host, 0);
             continue;
@@ -117,10 +156,17 @@ TEST(Centring, AnUpdateCentresThePartOnceAndTellsTheAssemblyModeller)
         EXPECT_EQ(assembly->partMoves()[0].part, part);
         EXPECT_NEAR(assembly->partMoves()[0].x, before.x(), 1e-9);
         EXPECT_NEAR(assembly->partMoves()[0].z, before.z(), 1e-9);
-        // Asked for, the notice comes again when the command ends.
+        EXPECT_NEAR(positionOf(ref).x, 100, 1e-9) << "the first notice asked for a second";
+        // Asked for, the notice comes again when the command ends; the block's
+        // reference takes the move through its turn and scale: (10,20,30) in the
+        // block is (-40,20,60) in the drawing.
         tsmeRunEndOfCommandQueue();
         ASSERT_EQ(assembly->partMoves().size(), 2u);
         EXPECT_NEAR(assembly->partMoves()[1].y, before.y(), 1e-9);
+        const TsGePoint3d moved = positionOf(ref);
+        EXPECT_NEAR(moved.x, 60, 1e-9);
+        EXPECT_NEAR(moved.y, 20, 1e-9);
+        EXPECT_NEAR(moved.z, 60, 1e-9);
 
         // The base's solid moved with the part: rebuilt from it, the part stays
         // centred, and is not moved again.
@@ -129,6 +175,7 @@ TEST(Centring, AnUpdateCentresThePartOnceAndTellsTheAssemblyModeller)
         EXPECT_NEAR(again.x(), 0, 1e-9);
         EXPECT_NEAR(again.z(), 0, 1e-9);
         EXPECT_EQ(assembly->partMoves().size(), 2u);
+        EXPECT_NEAR(positionOf(ref).x, 60, 1e-9);
     }
     TsAsmService::removeService();
 }

@@ -8,6 +8,7 @@
 #include "sketch/TsFwOrdinateDistanceConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
 
+#include "feature/extrude/FwFeatureViewDims.h"
 #include "profile/TsFwBreakline.h"
 #include "profile/TsFwCutLine.h"
 
@@ -100,8 +101,12 @@ void getClientDimensionsFromSketches(const TsDbObjectId& part, FwCombineChain& i
         DbRef<TsFwFeature> feature(features[i].id(), TsDb::kForRead);
         if (!feature.isOpen())
             continue;
-        if (const auto* sketch = TsFwConstrainedSketch::cast(feature.get()))
+        if (const auto* sketch = TsFwConstrainedSketch::cast(feature.get())) {
             collectSketch(part, *sketch, instancePath, first, second, ids);
+            continue;
+        }
+        feature.release();
+        FwFeatureViewDims::collectFeatureDimensionIds(features[i].id(), instancePath, first, second, ids);
     }
 }
 } // namespace FwDrawing

@@ -4,6 +4,7 @@
 // its handle, type and measurement.
 #include "fwui_kvdwgview.h"
 
+#include "fwui_gref.h"
 #include "fwui_input.h"
 
 #include "part/TsFwPart.h"
@@ -43,6 +44,11 @@ void cmdKvDwgView()
     TsGeVector3d direction(0, 0, -1);
     if (!fwui::askNormal("\nView direction <0,0,-1>: ", direction))
         return;
+    // The drawing module keeps the reference module's object in every drawing it shows.
+    if (!fwui::ensureGrefModule(tsrnCurrentDatabase())) {
+        refuse("The drawing's reference module could not be set up.");
+        return;
+    }
     TsDbObjectId view;
     if (tskdCreateView(tsrnCurrentDatabase(), part, direction, view) != TsMe::eOk) {
         refuse("The view could not be made.");

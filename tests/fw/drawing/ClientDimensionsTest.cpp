@@ -55,7 +55,7 @@ TEST(ClientDimensions, OnlyAConsumedSketchFacingTheViewOffersItsDimensions)
     // Looking from below is as flat as from above; a front view sees it edge-on.
     EXPECT_EQ(collect(f, kX, -kTop).size(), 2u);
     for (const auto& id : collect(f, kX, kFront))
-        EXPECT_NE(dynamic_cast<const TsFwConstrDimId*>(id.get()), nullptr) << "no sketch dimension edge-on";
+        EXPECT_EQ(dynamic_cast<const TsFwConstrDimId*>(id.get()), nullptr) << "no sketch dimension edge-on";
 }
 
 TEST(ClientDimensions, OrdinatesNeedTheSketchAxisAlongOrAcrossTheViewsHorizontal)

@@ -57,7 +57,7 @@ struct DrawingFixture : PartFixture {
             curves.push_back(axis = add(new TsDbLine(TsGePoint3d(-1, lo, 0), TsGePoint3d(-1, hi, 0))));
         EXPECT_EQ(makeSketchFromCurves(curves, sketch), Fw::eOk);
         horizontal = dimension<TsFwHorizontalDistanceConstr>("width", "4", c[0], c[1]);
-        ordinate = dimension<TsFwYOrdinateDistanceConstr>("height", "2", c[0], c[2]);
+        ordinate = dimension<TsFwYOrdinateDistanceConstr>("height", std::to_string(hi - lo).c_str(), c[0], c[2]);
         if (axisLine) {
             DbRef<TsFwClosedProfile2d> p(sketch.id(), TsDb::kForWrite);
             DbRef<TsFwConstraintGroup> g(p->refConstraintGroup().id(), TsDb::kForRead);

@@ -9,6 +9,7 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/TsFwPart.h"
 
+#include <gkr/bulletin.h>
 #include <kd/TsKdClientDimDef.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsme/TsMeStatus.h>
@@ -17,6 +18,29 @@
 #include <memory>
 
 namespace {
+// Opens a kernel bulletin board when none is open and closes it failing, so
+// that whatever the kernel changed while the dimension was placed is undone.
+class RolledBackKernelWork {
+public:
+    RolledBackKernelWork() : mOwn(open_bb() == nullptr)
+    {
+        if (mOwn)
+            api_bb_begin();
+    }
+    ~RolledBackKernelWork()
+    {
+        if (!mOwn)
+            return;
+        outcome undo(1);
+        api_bb_end(undo);
+    }
+    RolledBackKernelWork(const RolledBackKernelWork&) = delete;
+    RolledBackKernelWork& operator=(const RolledBackKernelWork&) = delete;
+
+private:
+    bool mOwn;
+};
+
 // Erases a dimension made for a definition that could not be completed.
 void eraseDimension(const TsDbObjectId& dimension)
 {
@@ -51,6 +75,7 @@ TsKdClientDimDef* TsFwFeatDimId::buildDimDefinition(TsDbDatabase* database)
     if (trim != 0 && trim != 4)
         return nullptr;
     const TsDbObjectId part = feature->part().id();
+    const RolledBackKernelWork kernelWork;
     std::array<std::unique_ptr<TsRfGeom>, 4> refs;
     TsDbObjectId dimension;
     int dimType = 0, angleType = 0;

@@ -61,6 +61,8 @@ public:
     const TsDbObjectId& dimensionStyle() const { return mStyle; }
     const ResBufList& overrides() const { return mOverrides; }
     bool drawingView() const { return mDrawingView; }
+    // Whether drawing views may show the dimension.
+    void setDrawingView(bool on) { mDrawingView = on; }
     bool hasLastUpdateMatrix() const { return mHasMatrix; }
 
 protected:

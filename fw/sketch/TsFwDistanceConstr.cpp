@@ -205,22 +205,11 @@ bool TsFwParallelDistanceConstr::drawingReferences(TsDbDatabase* db, const DbRef
         return false;
     TsDbObjectId firstLine;
     for (int i = 0; i < 2; ++i) {
-        const bool isLine = DbRef<TsFwConstrainedLine>(nodes[i].id(), TsDb::kForRead).isOpen();
-        if (!isLine) {
-            auto point = std::make_unique<TsRfPoint>();
-            if (TsFwSketchPointRes::make(db, sketch, DbRef<TsFwConstrainedPoint>(nodes[i].id()), path, point.get()) !=
-                TsMe::eOk)
-                return false;
-            out.refs[i] = std::move(point);
-            continue;
-        }
-        if (firstLine.isNull())
+        if (firstLine.isNull() && DbRef<TsFwConstrainedLine>(nodes[i].id(), TsDb::kForRead).isOpen())
             firstLine = nodes[i].id();
-        const std::unique_ptr<TsRfLine> line = lineReference(db, sketch, path, nodes[i].id());
-        auto onLine = std::make_unique<TsRfPointLine>();
-        if (line == nullptr || !onLine->setRefGeom(*line, pointType(i) == kEndPoint ? 2 : 1))
+        out.refs[i] = pointReference(db, sketch, path, nodes[i].id(), pointType(i) == kEndPoint ? 2 : 1);
+        if (out.refs[i] == nullptr)
             return false;
-        out.refs[i] = std::move(onLine);
     }
     std::unique_ptr<TsRfLine> direction =
         firstLine.isNull() ? nullptr : lineReference(db, sketch, path, firstLine);

@@ -1,6 +1,7 @@
 #include "sketch/TsFwExplicitConstr.h"
 
 #include "sketch/SketchSettings.h"
+#include "sketch/TsFwHostBound.h"
 #include "sketch/TsFwDimInfo.h"
 
 #include <tsme/TsMePardimService.h>
@@ -153,5 +154,7 @@ void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* pre
     } else {
         dimension->setDimensionText(dimensionText(prefix, suffix).c_str());
     }
+    // Marked once as an entity the modeller writes, as the sketch curves are.
+    addKvVisibleXdata(dimension);
     dimension->recomputeDimBlock();
 }

@@ -104,9 +104,15 @@ protected:
         return false;
     }
     // The references of the kinds measured between two points: a point
-    // reference to each of the two connected geometry nodes.
+    // reference to each of the two connected geometry nodes (the start of a
+    // line node, whose every point is as far along the measured direction).
     bool twoPointReferences(TsDbDatabase* database, const DbRef<TsFwConstrainedSketch>& sketch,
                             const std::vector<TsDbObjectId>& instancePath, int type, DrawingRefs& out) const;
+    // A point reference of a point node, or for a line node a point of its
+    // line reference (point type 1 its start, 2 its end); null when none can be made.
+    static std::unique_ptr<TsRfGeom> pointReference(TsDbDatabase* database, const DbRef<TsFwConstrainedSketch>& sketch,
+                                                    const std::vector<TsDbObjectId>& instancePath,
+                                                    const TsDbObjectId& node, int linePointType);
     // A line reference of a line node of the sketch; null when none can be made.
     static std::unique_ptr<TsRfLine> lineReference(TsDbDatabase* database, const DbRef<TsFwConstrainedSketch>& sketch,
                                                    const std::vector<TsDbObjectId>& instancePath,

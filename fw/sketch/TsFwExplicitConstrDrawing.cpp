@@ -68,16 +68,33 @@ bool TsFwExplicitConstr::twoPointReferences(TsDbDatabase* database, const DbRef<
     if (nodes.length() < 2)
         return false;
     for (int i = 0; i < 2; ++i) {
-        auto ref = std::make_unique<TsRfPoint>();
-        if (TsFwSketchPointRes::make(database, sketch, DbRef<TsFwConstrainedPoint>(nodes[i].id()), instancePath,
-                                     ref.get()) != TsMe::eOk) {
+        out.refs[i] = pointReference(database, sketch, instancePath, nodes[i].id(), 1);
+        if (out.refs[i] == nullptr) {
             out.refs = {};
             return false;
         }
-        out.refs[i] = std::move(ref);
     }
     out.type = type;
     return true;
+}
+
+std::unique_ptr<TsRfGeom> TsFwExplicitConstr::pointReference(TsDbDatabase* database,
+                                                             const DbRef<TsFwConstrainedSketch>& sketch,
+                                                             const std::vector<TsDbObjectId>& instancePath,
+                                                             const TsDbObjectId& node, int linePointType)
+{
+    if (!DbRef<TsFwConstrainedLine>(node, TsDb::kForRead).isOpen()) {
+        auto point = std::make_unique<TsRfPoint>();
+        if (TsFwSketchPointRes::make(database, sketch, DbRef<TsFwConstrainedPoint>(node), instancePath,
+                                     point.get()) != TsMe::eOk)
+            return nullptr;
+        return point;
+    }
+    const std::unique_ptr<TsRfLine> line = lineReference(database, sketch, instancePath, node);
+    auto onLine = std::make_unique<TsRfPointLine>();
+    if (line == nullptr || !onLine->setRefGeom(*line, linePointType))
+        return nullptr;
+    return onLine;
 }
 
 std::unique_ptr<TsRfLine> TsFwExplicitConstr::lineReference(TsDbDatabase* database,

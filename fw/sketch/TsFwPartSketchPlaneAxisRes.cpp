@@ -8,6 +8,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsge/TsGeLine3d.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeStatus.h>
 
 #include <new>
@@ -216,6 +217,17 @@ int TsFwPartSketchPlaneAxisRes::geomObject(TsGeEntity3d*& out, TsRfContext* cont
         return es;
     out = new TsGeLine3d(line);
     return TsMe::eOk;
+}
+
+Tsrn::ErrorStatus TsFwPartSketchPlaneAxisRes::deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                                        int isPrimary) const
+{
+    const Tsrn::ErrorStatus es = DbUtil::deepCloneSelf(this, owner, clone, idMap, isPrimary);
+    if (es != Tsrn::eOk)
+        return es;
+    if (clone != nullptr)
+        clone->close();
+    return TsDbCurveRes::deepClone(owner, clone, idMap, isPrimary);
 }
 
 int TsFwPartSketchPlaneAxisRes::copyResolver(TsDbObjectId& newId, TsDbDatabase* database, TsRfContext*)

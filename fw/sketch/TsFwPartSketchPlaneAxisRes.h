@@ -42,6 +42,10 @@ public:
     int getDependencies(const TsDbObjectId& forId, std::vector<TsDbObjectId>& out) override;
     int geomObject(TsGeEntity3d*& out, TsRfContext* context) override;
     int copyResolver(TsDbObjectId& newId, TsDbDatabase* database, TsRfContext* context) override;
+    // The object itself first (the engine's self-clone, whose failure is
+    // answered), then the base's clone, which answers that clone.
+    Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                int isPrimary = 1) const override;
     int isEquivalentEnt(const TsDbGeomRes* other, int& equivalent) const override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -13,6 +13,7 @@
 #include "fwui_kvrevolve.h"
 #include "fwui_kvrib.h"
 #include "fwui_kveditfeat.h"
+#include "fwui_kvdwgview.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -328,6 +329,7 @@ void load()
     registerKvAddCon(stack, kCommandGroup);
     registerKvEditFeat(stack, kCommandGroup);
     registerKvWorkPt(stack, kCommandGroup);
+    registerKvDwgView(stack, kCommandGroup);
 }
 
 void unload()

@@ -128,6 +128,18 @@ void TsKdDwgView::setViewDirection(const TsGeVector3d& d)
     mDirection = d;
 }
 
+void TsKdDwgView::setViewedObject(const TsDbObjectId& object)
+{
+    assertWriteEnabled();
+    mViewed = object;
+}
+
+void TsKdDwgView::setClientDimensions(std::vector<TsDbObjectId> dimensions)
+{
+    assertWriteEnabled();
+    mClientDims = std::move(dimensions);
+}
+
 void TsKdDwgView::setNeedsUpdate(bool on)
 {
     assertWriteEnabled();
@@ -159,6 +171,10 @@ Tsrn::ErrorStatus TsKdDwgView::dwgOutFields(TsDbDwgFiler* filer) const
             filer->writePoint3d(l->endPoint());
         }
     }
+    filer->writeSoftPointerId(mViewed);
+    filer->writeInt32(static_cast<std::int32_t>(mClientDims.size()));
+    for (const TsDbObjectId& d : mClientDims)
+        filer->writeSoftPointerId(d);
     return filer->filerStatus();
 }
 
@@ -211,7 +227,24 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
         entities.back()->mKey = key;
         entities.back()->mDisplay = &mDisplay;
     }
+    TsDbSoftPointerId viewed;
+    std::int32_t dimCount = 0;
+    filer->readSoftPointerId(&viewed);
+    filer->readInt32(&dimCount);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    if (dimCount < 0 || dimCount > kMaxEntities)
+        return Tsrn::eInvalidInput;
+    std::vector<TsDbObjectId> dims;
+    for (std::int32_t i = 0; i < dimCount; ++i) {
+        TsDbSoftPointerId d;
+        if (filer->readSoftPointerId(&d) != Tsrn::eOk)
+            return filer->filerStatus();
+        dims.push_back(TsDbObjectId(d));
+    }
     mParent = TsDbObjectId(parent);
+    mViewed = TsDbObjectId(viewed);
+    mClientDims = std::move(dims);
     mOrient = orient;
     mToPaper = toPaper;
     mDirection = dir;

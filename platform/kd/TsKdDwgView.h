@@ -105,6 +105,12 @@ class TsKdDwgView : public TsDbObject {
     void setViewDirection(const TsGeVector3d& d);
     bool needsUpdate() const { return mNeedsUpdate; }
     void setNeedsUpdate(bool on);
+    // The model object the view shows (null for a view made from edges alone).
+    TsDbObjectId viewedObject() const { return mViewed; }
+    void setViewedObject(const TsDbObjectId& object);
+    // The host dimensions of the client dimensions the view shows.
+    const std::vector<TsDbObjectId>& clientDimensions() const { return mClientDims; }
+    void setClientDimensions(std::vector<TsDbObjectId> dimensions);
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -115,4 +121,6 @@ private:
     TsGeVector3d mDirection{0, 0, -1};
     bool mNeedsUpdate = false;
     TsKdDwgViewDisplay mDisplay;
+    TsDbObjectId mViewed;
+    std::vector<TsDbObjectId> mClientDims;
 };

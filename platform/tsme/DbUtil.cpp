@@ -6,6 +6,7 @@
 #include <tsme/TsMeDGrNode.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/TsDbObject.h>
 
 #include <set>
 
@@ -121,4 +122,13 @@ Tsrn::ErrorStatus DbUtil::deepCloneReferencedObject(const TsDbObjectId& id, TsDb
     }
     object->close();
     return es;
+}
+
+Tsrn::ErrorStatus DbUtil::deepCloneSelf(const TsDbObject* self, TsDbObject* owner, TsDbObject*& clone,
+                                        TsDbIdMapping& idMap, int isPrimary)
+{
+    clone = nullptr;
+    if (self == nullptr)
+        return Tsrn::eNullObjectPointer;
+    return self->TsDbObject::deepClone(owner, clone, idMap, isPrimary);
 }

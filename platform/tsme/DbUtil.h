@@ -5,6 +5,7 @@
 
 class TsDbDatabase;
 class TsDbEntity;
+class TsDbObject;
 
 class TsDbIdMapping;
 
@@ -38,4 +39,10 @@ public:
     // cloned already is left alone. eWrongDatabase when its owner has no place
     // in the destination.
     static Tsrn::ErrorStatus deepCloneReferencedObject(const TsDbObjectId& id, TsDbIdMapping& idMap);
+    // Clones the object itself as the host database clones any object (into
+    // the owner's database, the pair in the id map; an object the map maps
+    // already answers its clone), leaving out what its class's own deepClone
+    // adds: the way a class's override clones itself before its own steps.
+    static Tsrn::ErrorStatus deepCloneSelf(const TsDbObject* self, TsDbObject* owner, TsDbObject*& clone,
+                                           TsDbIdMapping& idMap, int isPrimary);
 };

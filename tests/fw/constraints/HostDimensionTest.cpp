@@ -103,6 +103,11 @@ TEST(HostDimensions, TheHostDimensionFollowsEverySolve)
     }
     ASSERT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
     EXPECT_NEAR(f.host<TsDbRotatedDimension>()->measurement(), 7.0, 1e-9);
+    // Every rewrite leaves the one visibility marker.
+    const ResBufList marker = f.host<TsDbRotatedDimension>()->xData("VMEK_NO_VIS");
+    ASSERT_EQ(marker.items().size(), 2u);
+    EXPECT_EQ(marker.items()[1].code, 1070);
+    EXPECT_EQ(marker.items()[1].asInt(), 1);
 }
 
 TEST(HostDimensions, TheTextFollowsTheDisplayMode)

@@ -12,6 +12,8 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwPartSketchPlaneAxisRes.h"
+
+#include <tsdb/TsDbIdMapping.h>
 #include "sketch/TsFwSketchGeomRes.h"
 
 #include <kd/TsRfFilterReactor.h>
@@ -450,6 +452,35 @@ TEST(SketchPlaneAxisResolver, TheAxisRunsThroughThePartOriginAlongThePlanesDirec
     TsGeLine3d line;
     EXPECT_EQ(rx->lineAr(line, nullptr), TsRf::eExcluded);
     rx->close();
+}
+
+TEST(SketchPlaneAxisResolver, ADeepCloneIsOneCopyOnTheSamePlaneAndAxis)
+{
+    AxisFixture f;
+    TsRfLine y;
+    ASSERT_EQ(TsFwPartSketchPlaneAxisRes::make(f.db, f.planeRef(), TsDbObjectId(), TsFwPartSketchPlaneAxisRes::kYAxis,
+                                               {}, &y),
+              TsMe::eOk);
+    TsDbIdMapping map(f.db, f.db, TsDb::kDcCopy);
+    auto* r = f.open(y);
+    TsDbObject* clone = nullptr;
+    ASSERT_EQ(r->deepClone(nullptr, clone, map, 1), Tsrn::eOk);
+    ASSERT_NE(clone, nullptr);
+    const TsDbObjectId cloneId = clone->objectId();
+    EXPECT_NE(cloneId, y.getResolver());
+    const auto* copy = TsFwPartSketchPlaneAxisRes::cast(clone);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->sketchPlane().id(), f.plane);
+    EXPECT_EQ(copy->axis(), TsFwPartSketchPlaneAxisRes::kYAxis);
+    clone->close();
+    EXPECT_EQ(map.lookup(y.getResolver()), cloneId);
+    // Cloned again through the same map: the same copy.
+    TsDbObject* again = nullptr;
+    ASSERT_EQ(r->deepClone(nullptr, again, map, 1), Tsrn::eOk);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->objectId(), cloneId);
+    again->close();
+    r->close();
 }
 
 } // namespace

@@ -70,11 +70,16 @@ position TsFwClosedProfile2d::getProfileCenter() const
     }
     if (!modelSpline)
         return profileMidpoint(DbRef<TsFwClosedProfile2d>(objectId()));
-    // The wire of a spline bound to model topology need not be at hand: the points' mean.
+    // The wire of a spline bound to model topology need not be at hand: the
+    // points' mean, or without points the sketch plane's root.
+    if (points == 0) {
+        plane p;
+        return getPlane(p) ? p.root_point : position(0, 0, 0);
+    }
     TsGeMatrix3d m;
     if (placement(m) != Fw::eOk)
         return position(0, 0, 0);
-    TsGePoint3d mean = points > 0 ? TsGePoint3d(sum.x / points, sum.y / points, sum.z / points) : TsGePoint3d(0, 0, 0);
+    TsGePoint3d mean(sum.x / points, sum.y / points, sum.z / points);
     mean.transformBy(m);
     return position(mean.x, mean.y, mean.z);
 }

@@ -352,6 +352,21 @@ int TsFwClosedProfile2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, 
 
 const char* TsFwClosedProfile2d::uiName() const { return messageOrDefault("Profile", 11, 10); }
 
+Tsrn::ErrorStatus TsFwClosedProfile2d::copyFields(const TsFwConstrainedSketch& other)
+{
+    const Tsrn::ErrorStatus es = TsFwProfile2d::copyFields(other);
+    if (const auto* closed = TsFwClosedProfile2d::cast(&other))
+        mAxis = closed->mAxis;
+    return es;
+}
+
+void TsFwClosedProfile2d::scanRefs(std::vector<TsDbObjectId>& refs) const
+{
+    TsFwProfile2d::scanRefs(refs);
+    if (!mAxis.isNull())
+        refs.push_back(mAxis.id());
+}
+
 Tsrn::ErrorStatus TsFwClosedProfile2d::subErase(bool erasing)
 {
     if (erasing && !isUndoing() && !isTransactionAborting()) {

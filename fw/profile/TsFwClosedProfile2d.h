@@ -57,6 +57,10 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // The sketch's fields of the other, then its axis line when it is a closed profile.
+    Tsrn::ErrorStatus copyFields(const TsFwConstrainedSketch& other) override;
+    // The profile's references, then the axis line.
+    void scanRefs(std::vector<TsDbObjectId>& refs) const override;
     // The loops, then the axis line's copy.
     int replicateSketchNodes(const TsFwConstrainedSketch& source, const SketchResolverDb& map) override;
 

@@ -28,7 +28,7 @@ void moveTags(ENTITY* from, ENTITY* to)
 }
 } // namespace
 
-outcome moveTagsToEdges(BODY* body)
+outcome prepareToMerge(BODY* body)
 {
     if (body == nullptr)
         return outcome(GKR_NULL_ARGUMENT);
@@ -40,7 +40,7 @@ outcome moveTagsToEdges(BODY* body)
     return ok;
 }
 
-outcome moveTagsToCoedges(BODY* body)
+outcome postMerge(BODY* body)
 {
     if (body == nullptr)
         return outcome(GKR_NULL_ARGUMENT);
@@ -109,7 +109,7 @@ bool wiresMeet(BODY* a, BODY* b)
 
 bool coverUpward(BODY* body, outcome& result)
 {
-    result = moveTagsToEdges(body);
+    result = prepareToMerge(body);
     if (result.ok())
         result = api_cover_wires(body);
     if (result.ok() && (body->entities(GK_FACE).empty() ||
@@ -129,7 +129,7 @@ bool coverUpward(BODY* body, outcome& result)
     }
     if (result.ok())
         result = api_body_to_2d(body);
-    const outcome back = moveTagsToCoedges(body);
+    const outcome back = postMerge(body);
     if (result.ok())
         result = back;
     return result.ok();

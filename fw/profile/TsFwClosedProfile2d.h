@@ -46,10 +46,15 @@ public:
     const char* uiName() const override;
     unsigned long customFilter() const override { return FW_CLOSED_PROF_SKETCH; }
 
-    // One new descriptor per closed loop of the group, in the order found; 0
-    // (with a message when the sketch has none) when there is none.
+    // One new descriptor per closed loop of the group, in the order found. A
+    // sketch without a loop may be closed with part edges the user picks
+    // (FwPartEdgePick.h), whose new geometry is added to newGeometry. 0 (with a
+    // message when no loop came of it) when there is none.
+    static int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out,
+                             TsFwConstrainedGeometryTsMeDbRefArray& newGeometry);
     static int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out);
-    // The same, as the sketch asks it (the caller owns the loops).
+    // The same, as the sketch asks it (the caller owns the loops); the sketch
+    // then depends on the part edges picked.
     int selectProfile(const DbRef<TsFwConstraintGroup>& group, FwSketchLoopList& out) override;
 
     // The loops' answer, then the axis line's.

@@ -2,6 +2,7 @@
 
 #include "app/FwResources.h"
 #include "app/msgfile/MessageFile.h"
+#include "depid/ATTRIB_FW_NAMED_INT.h"
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/FwArrayInstance.h"
 
@@ -27,6 +28,14 @@ void moveTags(ENTITY* from, ENTITY* to)
         new ATTRIB_PROFTAG(to, t);
 }
 } // namespace
+
+void attachNamedAttribute(ENTITY* e, const char* name)
+{
+    // The modeller's named mark: a split piece and a copy keep it, a merged-away
+    // owner hands it on; a mark carries no value.
+    if (e != nullptr && name != nullptr && ATTRIB_FW_NAMED_INT::find(e, name) == nullptr)
+        new ATTRIB_FW_NAMED_INT(e, name, 0);
+}
 
 outcome prepareToMerge(BODY* body)
 {

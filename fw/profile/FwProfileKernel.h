@@ -16,6 +16,9 @@ class WIRE;
 
 namespace FwProfile {
 
+// A named mark (no value) on the entity, for the computations that look for
+// it; nothing with a null name or entity.
+void attachNamedAttribute(ENTITY* e, const char* name);
 // Every profile tag on a coedge of the body goes onto the coedge's edge.
 outcome prepareToMerge(BODY* body);
 // Every profile tag on an edge goes back onto the edge's first coedge.

@@ -78,6 +78,14 @@ protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
+    TsFwConstrainedGeometryTsMeDbRefArray geometryNodes() const;
+    // Whether a curve of the sketch is a spline taken from model topology.
+    bool hasSplineDepId() const;
+    // The mean of the sketch's points (sketch coordinates); false without points.
+    bool getAveragePoint(TsGePoint3d& out) const;
+    // The centre of a sketch holding such a spline: its points' mean placed in
+    // model space, else the sketch plane's root.
+    position getAlternateProfilePoint() const;
     Fw::Status getSingleLoopLaminarBody(BODY*& out, bool keepSheet);
     Fw::Status getMultiLoopLaminarBody(BODY*& out, bool keepSheet);
 

@@ -2,6 +2,7 @@
 
 #include "app/FwResources.h"
 #include "app/msgfile/MessageFile.h"
+#include "depid/ATTRIB_FW_NAMED_INT.h"
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/FwArrayInstance.h"
 
@@ -28,7 +29,15 @@ void moveTags(ENTITY* from, ENTITY* to)
 }
 } // namespace
 
-outcome moveTagsToEdges(BODY* body)
+void attachNamedAttribute(ENTITY* e, const char* name)
+{
+    // The modeller's named mark: a split piece and a copy keep it, a merged-away
+    // owner hands it on; a mark carries no value.
+    if (e != nullptr && name != nullptr && ATTRIB_FW_NAMED_INT::find(e, name) == nullptr)
+        new ATTRIB_FW_NAMED_INT(e, name, 0);
+}
+
+outcome prepareToMerge(BODY* body)
 {
     if (body == nullptr)
         return outcome(GKR_NULL_ARGUMENT);
@@ -40,7 +49,7 @@ outcome moveTagsToEdges(BODY* body)
     return ok;
 }
 
-outcome moveTagsToCoedges(BODY* body)
+outcome postMerge(BODY* body)
 {
     if (body == nullptr)
         return outcome(GKR_NULL_ARGUMENT);
@@ -109,7 +118,7 @@ bool wiresMeet(BODY* a, BODY* b)
 
 bool coverUpward(BODY* body, outcome& result)
 {
-    result = moveTagsToEdges(body);
+    result = prepareToMerge(body);
     if (result.ok())
         result = api_cover_wires(body);
     if (result.ok() && (body->entities(GK_FACE).empty() ||
@@ -129,7 +138,7 @@ bool coverUpward(BODY* body, outcome& result)
     }
     if (result.ok())
         result = api_body_to_2d(body);
-    const outcome back = moveTagsToCoedges(body);
+    const outcome back = postMerge(body);
     if (result.ok())
         result = back;
     return result.ok();

@@ -16,10 +16,13 @@ class WIRE;
 
 namespace FwProfile {
 
+// A named mark (no value) on the entity, for the computations that look for
+// it; nothing with a null name or entity.
+void attachNamedAttribute(ENTITY* e, const char* name);
 // Every profile tag on a coedge of the body goes onto the coedge's edge.
-outcome moveTagsToEdges(BODY* body);
+outcome prepareToMerge(BODY* body);
 // Every profile tag on an edge goes back onto the edge's first coedge.
-outcome moveTagsToCoedges(BODY* body);
+outcome postMerge(BODY* body);
 // The body's wire: its first wire, else the first wire of its first lump's first shell.
 WIRE* firstWire(BODY* body);
 // True when two edges of the wire meet anywhere but at the vertices they share.

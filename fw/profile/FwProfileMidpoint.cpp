@@ -46,35 +46,62 @@ position profileMidpoint(const DbRef<TsFwClosedProfile2d>& profile)
     return position(mid.x, mid.y, mid.z);
 }
 
-position TsFwClosedProfile2d::getProfileCenter() const
+TsFwConstrainedGeometryTsMeDbRefArray TsFwClosedProfile2d::geometryNodes() const
 {
     TsFwConstrainedGeometryTsMeDbRefArray nodes;
-    {
-        DbRef<TsFwConstraintGroup> group(refConstraintGroup().id(), TsDb::kForRead);
-        if (group.isOpen())
-            group->getGeometryNodes(nodes);
+    DbRef<TsFwConstraintGroup> group(refConstraintGroup().id(), TsDb::kForRead);
+    if (group.isOpen())
+        group->getGeometryNodes(nodes);
+    return nodes;
+}
+
+bool TsFwClosedProfile2d::hasSplineDepId() const
+{
+    const TsFwConstrainedGeometryTsMeDbRefArray nodes = geometryNodes();
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> n(nodes[i].id(), TsDb::kForRead);
+        if (n.isOpen() && TsFwVirtualSplineDepId::cast(tsmePeekObject(n->refTsFwVirtualGeometry().id())) != nullptr)
+            return true;
     }
-    bool modelSpline = false;
+    return false;
+}
+
+bool TsFwClosedProfile2d::getAveragePoint(TsGePoint3d& out) const
+{
+    const TsFwConstrainedGeometryTsMeDbRefArray nodes = geometryNodes();
     TsGePoint3d sum(0, 0, 0);
     int points = 0;
     for (int i = 0; i < nodes.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> n(nodes[i].id(), TsDb::kForRead);
-        if (!n.isOpen())
+        DbRef<TsFwConstrainedPoint> n(nodes[i].id(), TsDb::kForRead);
+        if (!n.isOpen() || TsFwConstrainedPoint::cast(n.get()) == nullptr)
             continue;
-        if (const auto* point = TsFwConstrainedPoint::cast(n.get())) {
-            const TsGePoint3d at = point->thePoint();
-            sum = TsGePoint3d(sum.x + at.x, sum.y + at.y, sum.z + at.z);
-            ++points;
-        }
-        modelSpline = modelSpline || TsFwVirtualSplineDepId::cast(tsmePeekObject(n->refTsFwVirtualGeometry().id())) != nullptr;
+        const TsGePoint3d at = n->thePoint();
+        sum = TsGePoint3d(sum.x + at.x, sum.y + at.y, sum.z + at.z);
+        ++points;
     }
-    if (!modelSpline)
-        return profileMidpoint(DbRef<TsFwClosedProfile2d>(objectId()));
-    // The wire of a spline bound to model topology need not be at hand: the points' mean.
+    if (points == 0)
+        return false;
+    out = TsGePoint3d(sum.x / points, sum.y / points, sum.z / points);
+    return true;
+}
+
+position TsFwClosedProfile2d::getAlternateProfilePoint() const
+{
+    // The points' mean in model space, or without points the sketch plane's root.
+    TsGePoint3d mean;
     TsGeMatrix3d m;
-    if (placement(m) != Fw::eOk)
-        return position(0, 0, 0);
-    TsGePoint3d mean = points > 0 ? TsGePoint3d(sum.x / points, sum.y / points, sum.z / points) : TsGePoint3d(0, 0, 0);
-    mean.transformBy(m);
-    return position(mean.x, mean.y, mean.z);
+    if (getAveragePoint(mean)) {
+        if (placement(m) != Fw::eOk)
+            return position(0, 0, 0);
+        mean.transformBy(m);
+        return position(mean.x, mean.y, mean.z);
+    }
+    plane p;
+    return getPlane(p) ? p.root_point : position(0, 0, 0);
+}
+
+position TsFwClosedProfile2d::getProfileCenter() const
+{
+    // The wire of a spline bound to model topology need not be at hand.
+    return hasSplineDepId() ? getAlternateProfilePoint() : profileMidpoint(DbRef<TsFwClosedProfile2d>(objectId()));
 }

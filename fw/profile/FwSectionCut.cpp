@@ -71,11 +71,14 @@ namespace FwProfile {
 int pickAlignedCutLine(TsFwSectionCutPicker& picker, TsDbObjectId& cutLine, const TsGeVector3d& viewDirection,
                        const TsFwPartInstance& instance, bool drawingSpace)
 {
+    // The cut line is a sketch of the model: it is picked in model space.
     const bool wasInPaperSpace = !tskdInModelSpace();
+    if (wasInPaperSpace)
+        tskdToModelSpace();
     const std::string prompt = resourceOrDefault(2329, "\nSelect cutting line: ");
     int answer = kCancelled;
     for (;;) {
-        bool modelSpace = !wasInPaperSpace;
+        bool modelSpace = true;
         TsDbObjectId picked;
         const int code = picker.pickCutLineEntity(prompt.c_str(), picked, instance, modelSpace);
         if (code == kCancelled) {

@@ -11,8 +11,8 @@
 class BODY;
 
 // What the drawing views' section picker offers: a pick of a cut-line profile
-// (5100 picked, -5001 error, -5002 cancelled; `modelSpace` says whether the
-// drawing was in model space and is switched for the pick), and the picked
+// (5100 picked, -5001 error, -5002 cancelled; `modelSpace` says that the
+// pick is made in model space, which the caller has made current), and the picked
 // cut line's wire for the part occurrence (drawing-space coordinates when
 // asked; the caller owns the wire), or null.
 class TsFwSectionCutPicker {
@@ -29,7 +29,8 @@ namespace FwProfile {
 // Asks for the cut line of an aligned section until one of two straight legs
 // that suit the viewing direction is picked (5100) or the pick is cancelled
 // (its code). Each refusal is shown as an error and the user asked again.
-// Every picked profile is set into `cutLine` before it is checked.
+// Every picked profile is set into `cutLine` before it is checked. A drawing
+// in paper space is switched to model space for the picks and back after.
 int pickAlignedCutLine(TsFwSectionCutPicker& picker, TsDbObjectId& cutLine, const TsGeVector3d& viewDirection,
                        const TsFwPartInstance& instance, bool drawingSpace);
 

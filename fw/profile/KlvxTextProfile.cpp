@@ -43,7 +43,7 @@ struct FontSearch {
     bool found = false;
 };
 
-int checkCurrentFontCallback(const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM data)
+int CheckCurrentFontCallback(const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM data)
 {
     auto* s = reinterpret_cast<FontSearch*>(data);
     if ((type & TRUETYPE_FONTTYPE) != 0 && ::strncasecmp(lf->lfFaceName, s->name, LF_FACESIZE) == 0) {
@@ -58,7 +58,7 @@ struct DefaultSearch {
     bool any = false;
 };
 
-int getDefaultFontCallback(const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM data)
+int GetDefaultFontCallback(const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM data)
 {
     auto* s = reinterpret_cast<DefaultSearch*>(data);
     if ((type & TRUETYPE_FONTTYPE) == 0 || ::strncasecmp(lf->lfFaceName, "Marlett", LF_FACESIZE) == 0)
@@ -110,7 +110,7 @@ bool KlvxTextProfile::isSupportedFont(const LOGFONTA& font)
     std::memcpy(name, font.lfFaceName, LF_FACESIZE);
     FontSearch search{name};
     HDC dc = GetDC(winMainWindow());
-    EnumFontFamiliesA(dc, nullptr, &checkCurrentFontCallback, reinterpret_cast<LPARAM>(&search));
+    EnumFontFamiliesA(dc, nullptr, &CheckCurrentFontCallback, reinterpret_cast<LPARAM>(&search));
     ReleaseDC(winMainWindow(), dc);
     return search.found;
 }
@@ -119,7 +119,7 @@ LOGFONTA KlvxTextProfile::getDefaultFont() const
 {
     DefaultSearch search;
     HDC dc = GetDC(winMainWindow());
-    EnumFontFamiliesA(dc, nullptr, &getDefaultFontCallback, reinterpret_cast<LPARAM>(&search));
+    EnumFontFamiliesA(dc, nullptr, &GetDefaultFontCallback, reinterpret_cast<LPARAM>(&search));
     ReleaseDC(winMainWindow(), dc);
     LOGFONTA out = search.candidate;
     out.lfWidth = mFont.lfWidth;

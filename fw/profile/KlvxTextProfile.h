@@ -110,6 +110,10 @@ public:
     void postRestore() override;
     // The feature's rule: a text profile can be edited whether or not it is consumed.
     int isEditable() const override { return TsFwFeature::isEditable(); }
+    // The box and the glyph outlines are the profile's own: no curve is added
+    // to the box sketch, and no swept glyph is edited as sketch geometry.
+    bool canAppend() const override { return false; }
+    bool isSweptGeometryEditable() const override { return false; }
     // Consumed: 0 (the consuming feature is edited); else the user-interface
     // module's edit of the text (5000 without that module).
     Fw::Status edit(TsFwFeatureId& id) override;

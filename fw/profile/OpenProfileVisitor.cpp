@@ -1,6 +1,7 @@
 #include "profile/OpenProfileVisitor.h"
 
 #include "profile/KlvxOpenProfile.h"
+#include "profile/FwProfileKernel.h"
 #include "profile/src/FwChain.h"
 
 #include "depid/ATTRIB_PROFTAG.h"
@@ -160,11 +161,13 @@ bool OpenProfileVisitor::extendChain(Chain& chain, const box& b)
         if (s.isStraight()) {
             // The end segment is lengthened: its end vertex moves onto the box.
             (end == 0 ? s.a : s.b) = x;
+            (end == 0 ? s.startMark : s.endMark) = end == 0 ? "START" : "END";
             s.geom = std::make_unique<straight>(s.a, normalise(s.b - s.a));
             continue;
         }
         const int vtag = end == 0 ? s.startTag : s.endTag;
         ChainSeg grown = end == 0 ? ChainSeg::line(x, v) : ChainSeg::line(v, x);
+        grown.mark = "EXTENSION";
         if (vtag >= 0) {
             grown.tag = vtag | kGrownEdge;
             (end == 0 ? grown.startTag : grown.endTag) = vtag | kFarVertex;
@@ -294,9 +297,16 @@ void OpenProfileVisitor::cheapTag(BODY* body)
         }
         aside.push_back(e);
     }
-    for (ENTITY* e : aside)
-        if (tagOf(e) < 0)
-            new ATTRIB_PROFTAG(e, static_cast<std::uint16_t>(++top));
+    // A coedge numbered here closes the shape (a side of the box): the
+    // computations that sweep it look for the mark.
+    for (std::size_t i = 0; i < aside.size(); ++i) {
+        ENTITY* e = aside[i];
+        if (tagOf(e) >= 0)
+            continue;
+        new ATTRIB_PROFTAG(e, static_cast<std::uint16_t>(++top));
+        if (dynamic_cast<COEDGE*>(e) != nullptr)
+            FwProfile::attachNamedAttribute(e, "CLOSING");
+    }
     api_bb_end(r);
 }
 

@@ -41,15 +41,16 @@ public:
     // Strictly inside: a point on the boundary is outside.
     static bool contains(const box& b, const position& p);
     // Lengthens the chain's free ends that lie inside the box to the box: a
-    // straight end segment grows, another end gets a straight extension along
-    // its end tangent (tagged from the end vertex: edge | 0x80, far vertex |
-    // 0x100). With contours, they receive the two closed wires into which the
+    // straight end segment grows (its moved vertex marked "START" or "END"),
+    // another end gets a straight extension along its end tangent, marked
+    // "EXTENSION" (tagged from the end vertex: edge | 0x80, far vertex | 0x100). With contours, they receive the two closed wires into which the
     // chain splits the box (contour 1 first). The input wire is always
     // consumed; out is the lengthened wire (or null when contours are asked
     // for or on failure).
     bool extendToBox(BODY* wire, const box& b, BODY*& out, ENTITY_LIST* contours) const;
     // Numbers what has no profile tag yet: a coedge takes its partner's tag,
-    // the rest get numbers above the largest tag of the body.
+    // the rest get numbers above the largest tag of the body (such a coedge
+    // is marked "CLOSING").
     static void cheapTag(BODY* body);
     static void deleteBODY(BODY*& body);
 

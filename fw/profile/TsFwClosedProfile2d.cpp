@@ -1,6 +1,7 @@
 #include "profile/TsFwClosedProfile2d.h"
 
 #include "profile/src/FwSheetRelations.h"
+#include "profile/FwPartEdgePick.h"
 #include "profile/FwProfileKernel.h"
 
 #include "acisutil/FwKernelBulletin.h"
@@ -58,6 +59,33 @@ bool mergeChildren(BODY* sheet, NestNode* node, int depth)
             return false;
     }
     return true;
+}
+// The outer loop: the sheet that contains every other, the others apart
+// (holes may neither touch nor nest); -1 when there is none.
+int getOuterLoop(const std::vector<BODY*>& s)
+{
+    int outer = 0;
+    bool settled = false;
+    for (std::size_t i = 1; i < s.size() && !settled; ++i) {
+        if (FwProfile::contains(s[outer], s[i])) {
+            settled = true;
+        } else if (!FwProfile::checkDisjoint(s[outer], s[i])) {
+            if (FwProfile::checkIntersect(s[outer], s[i]))
+                return -1;
+            outer = static_cast<int>(i);
+            settled = true;
+        }
+    }
+    if (!settled)
+        return -1;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (static_cast<int>(i) != outer && !FwProfile::contains(s[outer], s[i]))
+            return -1;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        for (std::size_t k = i + 1; k < s.size(); ++k)
+            if (static_cast<int>(i) != outer && static_cast<int>(k) != outer && !FwProfile::checkDisjoint(s[i], s[k]))
+                return -1;
+    return outer;
 }
 } // namespace
 
@@ -158,27 +186,8 @@ Fw::Status TsFwClosedProfile2d::getMultiLoopLaminarBody(BODY*& out, bool keepShe
     std::vector<BODY*> s;
     for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next())
         s.push_back(static_cast<BODY*>(e));
-    // The outer loop: the sheet that contains every other; the others apart.
-    int outer = 0;
-    bool settled = false;
-    for (std::size_t i = 1; i < s.size() && !settled; ++i) {
-        if (FwProfile::contains(s[outer], s[i])) {
-            settled = true;
-        } else if (!FwProfile::checkDisjoint(s[outer], s[i])) {
-            if (FwProfile::checkIntersect(s[outer], s[i]))
-                break;
-            outer = static_cast<int>(i);
-            settled = true;
-        }
-    }
-    bool good = settled;
-    for (std::size_t i = 0; good && i < s.size(); ++i)
-        good = static_cast<int>(i) == outer || FwProfile::contains(s[outer], s[i]);
-    for (std::size_t i = 0; good && i < s.size(); ++i)
-        for (std::size_t k = i + 1; good && k < s.size(); ++k)
-            if (static_cast<int>(i) != outer && static_cast<int>(k) != outer)
-                good = FwProfile::checkDisjoint(s[i], s[k]);
-    if (!good) {
+    const int outer = getOuterLoop(s);
+    if (outer < 0) {
         deleteAll(sheets);
         return Fw::eGenericError;
     }
@@ -323,27 +332,49 @@ TsMeDBString TsFwClosedProfile2d::userName() const { return messageOrDefault("Cl
 int TsFwClosedProfile2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, FwSketchLoopList& out)
 {
     TsFwProfileDescriptorTsMePtrList loops;
-    const int found = selectProfile(group, loops);
+    TsFwConstrainedGeometryTsMeDbRefArray fromEdges;
+    const int found = selectProfile(group, loops, fromEdges);
     out.insert(out.end(), loops.begin(), loops.end());
+    if (found != 0)
+        connectNewDepIDs(fromEdges);
     return found;
 }
 
 int TsFwClosedProfile2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out)
 {
-    DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
-    if (!g.isOpen())
-        return 0;
+    TsFwConstrainedGeometryTsMeDbRefArray fromEdges;
+    return selectProfile(group, out, fromEdges);
+}
+
+int TsFwClosedProfile2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out,
+                                       TsFwConstrainedGeometryTsMeDbRefArray& newGeometry)
+{
     TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
-    const Fw::Status st = g->findProfiles(&loops, true);
+    Fw::Status st = Fw::eGenericError;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        if (!g.isOpen())
+            return 0;
+        st = g->findProfiles(&loops, true);
+    }
+    const std::size_t before = out.size();
     if (st == Fw::eOk)
         for (const TsMeUGrNodeTsMeDbRefArray* loop : loops)
             if (loop != nullptr)
                 out.push_back(new TsFwProfileDescriptor(*loop));
+    const bool none = st == Fw::eOk && out.size() == before;
     for (TsMeUGrNodeTsMeDbRefArray* loop : loops)
         delete loop;
     if (st != Fw::eOk)
         return 0;
-    if (out.empty()) {
+    // No loop: part edges may close the sketch. A pick that does not close it
+    // hands nothing out.
+    if (none && FwProfile::pickPartEdgesForProfile(group, newGeometry, out, FwProfile::kCloseProfile) != Fw::eOk) {
+        for (std::size_t i = before; i < out.size(); ++i)
+            delete out[i];
+        out.resize(before);
+    }
+    if (out.size() == before) {
         FwProfile::printMessage(18, "\nThe sketch does not form a closed profile.", 115);
         return 0;
     }
@@ -351,6 +382,21 @@ int TsFwClosedProfile2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, 
 }
 
 const char* TsFwClosedProfile2d::uiName() const { return messageOrDefault("Profile", 11, 10); }
+
+Tsrn::ErrorStatus TsFwClosedProfile2d::copyFields(const TsFwConstrainedSketch& other)
+{
+    const Tsrn::ErrorStatus es = TsFwProfile2d::copyFields(other);
+    if (const auto* closed = TsFwClosedProfile2d::cast(&other))
+        mAxis = closed->mAxis;
+    return es;
+}
+
+void TsFwClosedProfile2d::scanRefs(std::vector<TsDbObjectId>& refs) const
+{
+    TsFwProfile2d::scanRefs(refs);
+    if (!mAxis.isNull())
+        refs.push_back(mAxis.id());
+}
 
 Tsrn::ErrorStatus TsFwClosedProfile2d::subErase(bool erasing)
 {

@@ -46,10 +46,15 @@ public:
     const char* uiName() const override;
     unsigned long customFilter() const override { return FW_CLOSED_PROF_SKETCH; }
 
-    // One new descriptor per closed loop of the group, in the order found; 0
-    // (with a message when the sketch has none) when there is none.
+    // One new descriptor per closed loop of the group, in the order found. A
+    // sketch without a loop may be closed with part edges the user picks
+    // (FwPartEdgePick.h), whose new geometry is added to newGeometry. 0 (with a
+    // message when no loop came of it) when there is none.
+    static int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out,
+                             TsFwConstrainedGeometryTsMeDbRefArray& newGeometry);
     static int selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out);
-    // The same, as the sketch asks it (the caller owns the loops).
+    // The same, as the sketch asks it (the caller owns the loops); the sketch
+    // then depends on the part edges picked.
     int selectProfile(const DbRef<TsFwConstraintGroup>& group, FwSketchLoopList& out) override;
 
     // The loops' answer, then the axis line's.
@@ -57,6 +62,10 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // The sketch's fields of the other, then its axis line when it is a closed profile.
+    Tsrn::ErrorStatus copyFields(const TsFwConstrainedSketch& other) override;
+    // The profile's references, then the axis line.
+    void scanRefs(std::vector<TsDbObjectId>& refs) const override;
     // The loops, then the axis line's copy.
     int replicateSketchNodes(const TsFwConstrainedSketch& source, const SketchResolverDb& map) override;
 
@@ -69,6 +78,14 @@ protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
+    TsFwConstrainedGeometryTsMeDbRefArray geometryNodes() const;
+    // Whether a curve of the sketch is a spline taken from model topology.
+    bool hasSplineDepId() const;
+    // The mean of the sketch's points (sketch coordinates); false without points.
+    bool getAveragePoint(TsGePoint3d& out) const;
+    // The centre of a sketch holding such a spline: its points' mean placed in
+    // model space, else the sketch plane's root.
+    position getAlternateProfilePoint() const;
     Fw::Status getSingleLoopLaminarBody(BODY*& out, bool keepSheet);
     Fw::Status getMultiLoopLaminarBody(BODY*& out, bool keepSheet);
 

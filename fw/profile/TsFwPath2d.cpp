@@ -7,7 +7,6 @@
 #include "app/TrxApi.h"
 #include "app/msgfile/MessageFile.h"
 #include "feature/TsFwVolumeFeat.h"
-#include "feature/work/TsFwDatumOrientedPlane.h"
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwConstrainedPoint.h"
 
@@ -81,21 +80,22 @@ Fw::Status TsFwPath2d::getPathStart(position& out, unit_vector* tangent)
 int TsFwPath2d::selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out)
 {
     Klvx::Fw::TrxApi* api = Klvx::Fw::TrxApi::get();
-    DbRef<TsFwDatumOrientedPlane> plane(sketchPlane(), TsDb::kForRead);
-    if (api == nullptr || !plane.isOpen())
+    ::plane kernelPlane;
+    if (api == nullptr || !getPlane(kernelPlane))
         return 0;
-    const TsGeMatrix3d m = plane->getTransform();
-    TsGePoint3d o;
-    o.transformBy(m);
-    TsGeVector3d z(0, 0, 1);
-    z.transformBy(m);
-    const ::plane kernelPlane(position(o.x, o.y, o.z), unit_vector(z.x, z.y, z.z));
     return api->selectPath(group, kernelPlane, out, this, mPickedStartPoint);
 }
 
 TsMeDBString TsFwPath2d::userName() const { return messageOrDefault("Sweep path", 11, 4); }
 
 const char* TsFwPath2d::uiName() const { return messageOrDefault("2DPath", 11, 11); }
+
+void TsFwPath2d::scanRefs(std::vector<TsDbObjectId>& refs) const
+{
+    TsFwProfile2d::scanRefs(refs);
+    if (!mStartPoint.isNull())
+        refs.push_back(mStartPoint.id());
+}
 
 Tsrn::ErrorStatus TsFwPath2d::subErase(bool erasing)
 {

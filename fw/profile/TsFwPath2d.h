@@ -60,6 +60,8 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // The profile's references, then the start point.
+    void scanRefs(std::vector<TsDbObjectId>& refs) const override;
     // The chain, then the start points' copies.
     int replicateSketchNodes(const TsFwConstrainedSketch& source, const SketchResolverDb& map) override;
 

@@ -8,6 +8,7 @@
 #include "part/TsFwPart.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "feature/work/TsFwDatumPlane.h"
 #include "sketch/SketchMigration.h"
 #include "sketch/TsFwSketchReactor.h"
 #include "sketch/TsFwVirtualCurve.h"
@@ -15,6 +16,9 @@
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbCurve.h>
+#include <tsme/TsMeAuditContext.h>
+
+#include <cmath>
 
 FW_DEFINE_RUNTIME(TsFwProfile2d, TsFwConstrainedSketch)
 
@@ -52,6 +56,39 @@ Fw::Status TsFwProfile2d::placement(TsGeMatrix3d& out) const
         return Fw::eGenericError;
     out = plane->matPatternTransform() * plane->getTransform();
     return Fw::eOk;
+}
+
+bool TsFwProfile2d::getPlane(plane& out) const
+{
+    DbRef<TsFwDatumOrientedPlane> oriented(sketchPlane(), TsDb::kForRead);
+    if (!oriented.isOpen())
+        return false;
+    TsGePoint3d root;
+    TsGeVector3d normal(0, 0, 1);
+    plane work;
+    bool placed = false;
+    {
+        DbRef<TsFwDatumPlane> p(oriented->rDatumPlane(), TsDb::kForRead);
+        placed = p.isOpen() && p->getPlane(work);
+    }
+    if (placed) {
+        root.set(work.root_point.x(), work.root_point.y(), work.root_point.z());
+        normal.set(work.normal.x(), work.normal.y(), work.normal.z());
+    } else {
+        const TsGeMatrix3d m = oriented->getTransform();
+        root.transformBy(m);
+        normal.transformBy(m);
+    }
+    if (!oriented->hasPatternTransform()) {
+        const TsGeMatrix3d pattern = oriented->matPatternTransform();
+        root.transformBy(pattern);
+        normal.transformBy(pattern);
+    }
+    const double len = normal.length();
+    if (!(len > 1e-12) || !std::isfinite(len) || !std::isfinite(root.x + root.y + root.z))
+        return false;
+    out = plane(position(root.x, root.y, root.z), unit_vector(normal.x / len, normal.y / len, normal.z / len));
+    return true;
 }
 
 Fw::Status TsFwProfile2d::buildLoops(BODY*& out, int loop, bool unite, bool* met) const
@@ -275,6 +312,14 @@ Fw::Status TsFwProfile2d::compute(const TsFwComputeContext&)
     return wire;
 }
 
+void TsFwProfile2d::scanRefs(std::vector<TsDbObjectId>& refs) const
+{
+    TsFwConstrainedSketch::scanRefs(refs);
+    for (const TsFwProfileDescriptor* d : mDescriptors)
+        for (int i = 0; d != nullptr && i < d->geometry().length(); ++i)
+            refs.push_back(d->geometry()[i].id());
+}
+
 int TsFwProfile2d::audit(int& errorsFound, int& errorsFixed)
 {
     const int r = TsFwConstrainedSketch::audit(errorsFound, errorsFixed);
@@ -295,6 +340,38 @@ int TsFwProfile2d::audit(int& errorsFound, int& errorsFixed)
     if (mDescriptors.empty() && !isFlagBitOn(kKeepSketch))
         erase();
     return 1;
+}
+
+int TsFwProfile2d::audit(TsMeAuditContext& context)
+{
+    if (isErased())
+        return 0;
+    int invalid = 0;
+    for (const TsFwProfileDescriptor* d : mDescriptors)
+        if (d == nullptr || d->isValid() == 0)
+            ++invalid;
+    const std::string what = std::string(isA()->name()) + " " + objectId().handle().toString() + ": " +
+                             std::to_string(invalid) + " loop(s) whose geometry is gone";
+    if (!context.fixErrors()) {
+        if (invalid > 0) {
+            context.errorsFound(1);
+            context.report().report(what);
+        }
+        return 0;
+    }
+    if (upgradeOpen() != Tsrn::eOk && !isWriteEnabled())
+        return 0;
+    int found = 0, fixed = 0;
+    const std::size_t before = mDescriptors.size();
+    audit(found, fixed);
+    const bool removed = isErased() || mDescriptors.size() < before;
+    // The line of the removed loops comes first: the sketch's own findings
+    // have no description of their own.
+    if (removed)
+        context.report().report(what + (isErased() ? "; the profile is erased" : "; removed"));
+    context.errorsFound(found);
+    context.errorsFixed(fixed);
+    return removed ? 1 : 0;
 }
 
 Fw::Status TsFwProfile2d::objectModifiedMarkingPart(const TsDbObject* object)

@@ -52,6 +52,12 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // Where the sketch's coordinates go in model space: the oriented plane's
     // placement, then the plane's pattern transform.
     Fw::Status placement(TsGeMatrix3d& out) const;
+    // The sketch plane as a kernel plane in model space: the plane of the work
+    // plane under the sketch (the sketch plane's own placement while no work
+    // plane places it), moved by the sketch plane's pattern transform unless
+    // the plane node carries the pattern-transform flag. False without a
+    // sketch plane or with a degenerate one.
+    bool getPlane(plane& out) const;
     // The point at which the solver fixes the sketch: the start of the first
     // bounded drawn line, else the first point, else the first circle's centre.
     virtual Fw::Status getSketchFixedPoint(DbRef<TsFwConstrainedPoint>* out) const;
@@ -87,11 +93,17 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // The sketch's audit; then loops whose geometry is gone are removed, and a
     // profile left without loops erases itself unless it is kept (0x200000).
     int audit(int& errorsFound, int& errorsFixed) override;
+    // The engine's audit of a profile that asked for one (TsMeObject::doAudit):
+    // the audit above, with one line for the loops it removed; without fixing,
+    // the loops whose geometry is gone are only counted. 1 when loops were removed.
+    int audit(TsMeAuditContext& context) override;
 
     // A profile's geometry scales with its part, about the sketch origin.
     Tsrn::ErrorStatus scaleSketch(double factor) override { return scaleGeometry(factor); }
     // The sketch's compute, then the wire of all loops with the crossing check.
     Fw::Status compute(const TsFwComputeContext& context) override;
+    // The sketch's references, then the geometry of every loop.
+    void scanRefs(std::vector<TsDbObjectId>& refs) const override;
     // A copied profile gets fresh loops on the copied group's nodes.
     int replicateSketchNodes(const TsFwConstrainedSketch& source, const SketchResolverDb& map) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -1,5 +1,6 @@
 #include "profile/TsFwSplitLine.h"
 
+#include "profile/FwPartEdgePick.h"
 #include "profile/FwProfileKernel.h"
 
 #include "sketch/TsFwConstraintGroup.h"
@@ -12,13 +13,6 @@ FW_DEFINE_DATABASE(TsFwSplitLine, TsFwProfile2d, "FWCLSPLTLINE")
 
 namespace {
 constexpr Fw::Status kEdgesDoNotClose = static_cast<Fw::Status>(5014);
-constexpr Fw::Status kNoPicker = static_cast<Fw::Status>(5024);
-
-TsFwSplitLine::EdgePicker& picker()
-{
-    static TsFwSplitLine::EdgePicker gPicker;
-    return gPicker;
-}
 
 void deleteLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
 {
@@ -34,10 +28,8 @@ TsFwSplitLine::TsFwSplitLine(const DbRef__TsFwPart& part, const TsDbObjectId& pl
     : TsFwProfile2d(part, plane, group, descriptors)
 {}
 
-void TsFwSplitLine::setEdgePicker(EdgePicker p) { picker() = std::move(p); }
-
 bool TsFwSplitLine::findSplitLine(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out,
-                                  TsDbObjectIdArray& pickedGeometry)
+                                  TsFwConstrainedGeometryTsMeDbRefArray& pickedGeometry)
 {
     DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
     if (!g.isOpen())
@@ -63,13 +55,7 @@ bool TsFwSplitLine::findSplitLine(const DbRef<TsFwConstraintGroup>& group, TsFwP
         return false;
     }
     deleteLoops(loops);
-    Fw::Status picked = kNoPicker;
-    if (picker()) {
-        outcome r;
-        api_bb_begin();
-        picked = picker()(group, out, pickedGeometry);
-        api_bb_end(r);
-    }
+    const Fw::Status picked = FwProfile::pickPartEdgesForProfile(group, pickedGeometry, out, FwProfile::kSplitLine);
     if (picked == Fw::eOk)
         return true;
     if (picked == Fw::eGenericError || picked == kEdgesDoNotClose) {
@@ -103,7 +89,7 @@ bool TsFwSplitLine::findSplitLine(const DbRef<TsFwConstraintGroup>& group, TsFwP
 
 int TsFwSplitLine::selectProfile(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out)
 {
-    TsDbObjectIdArray picked;
+    TsFwConstrainedGeometryTsMeDbRefArray picked;
     return findSplitLine(group, out, picked) ? 1 : 0;
 }
 

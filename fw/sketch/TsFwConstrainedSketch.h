@@ -47,7 +47,11 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // Hides the sketch for good: a feature made from it took it over.
     virtual void consume();
     unsigned long maskBit() const override { return kSketchMask; }
-    bool canAppend() const { return true; }
+    // Whether curves may be added to the sketch (a re-definition from a larger
+    // selection), and whether the geometry a feature swept from it may be
+    // edited through the sketch; kinds whose geometry the system draws say no.
+    virtual bool canAppend() const { return true; }
+    virtual bool isSweptGeometryEditable() const { return true; }
     // Moves the sketch plane of the group; the group's failure is answered.
     Fw::Status transformBy(const TsGeMatrix3d& m) override;
     void postRestore() override;
@@ -159,9 +163,9 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // Kinds that find loops answer 1 with them; a plain sketch has none: 0.
     virtual int selectProfile(const DbRef<TsFwConstraintGroup>&, FwSketchLoopList&) { return 0; }
     // The sketch-feature fields of the other sketch; the group reference stays.
-    Tsrn::ErrorStatus copyFields(const TsFwConstrainedSketch& other);
-    // The sketch-feature references, then the group.
-    void scanRefs(std::vector<TsDbObjectId>& refs) const;
+    virtual Tsrn::ErrorStatus copyFields(const TsFwConstrainedSketch& other);
+    // The sketch-feature references, then the group; the kinds add what they hold.
+    virtual void scanRefs(std::vector<TsDbObjectId>& refs) const;
 
     // The geometry nodes of every sketch of the part (cleared first).
     static void getConstrainedGeometryOnPart(const DbRef__TsFwPart& part, TsFwConstrainedGeometryTsMeDbRefArray& out);

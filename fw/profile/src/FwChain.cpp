@@ -24,7 +24,7 @@ void setTag(ENTITY* e, int tag)
 
 ChainSeg::ChainSeg(const ChainSeg& o)
     : geom(o.geom ? o.geom->make_copy() : nullptr), a(o.a), b(o.b), tag(o.tag), startTag(o.startTag),
-      endTag(o.endTag)
+      endTag(o.endTag), mark(o.mark), startMark(o.startMark), endMark(o.endMark)
 {}
 
 ChainSeg& ChainSeg::operator=(const ChainSeg& o)
@@ -49,6 +49,7 @@ void ChainSeg::reverse()
 {
     std::swap(a, b);
     std::swap(startTag, endTag);
+    std::swap(startMark, endMark);
     if (isStraight()) {
         geom = std::make_unique<straight>(a, normalise(b - a));
     } else if (geom && geom->type() == ellipse_type) {
@@ -137,11 +138,18 @@ BODY* Chain::build() const
         const auto& cs = w->coedges();
         for (std::size_t i = 0; i < cs.size(); ++i) {
             setTag(cs[i], segs[i].tag);
-            const int prevEnd = i > 0 ? segs[i - 1].endTag : (closed ? segs.back().endTag : -1);
+            const ChainSeg* prev = i > 0 ? &segs[i - 1] : (closed ? &segs.back() : nullptr);
+            const int prevEnd = prev != nullptr ? prev->endTag : -1;
             setTag(cs[i]->start(), segs[i].startTag >= 0 ? segs[i].startTag : prevEnd);
+            attachNamedAttribute(cs[i]->edge(), segs[i].mark);
+            attachNamedAttribute(cs[i]->start(), segs[i].startMark != nullptr ? segs[i].startMark
+                                                 : prev != nullptr            ? prev->endMark
+                                                                              : nullptr);
         }
-        if (!closed)
+        if (!closed) {
             setTag(cs.back()->end(), segs.back().endTag);
+            attachNamedAttribute(cs.back()->end(), segs.back().endMark);
+        }
     }
     api_bb_end(r);
     return r.ok() ? body : nullptr;

@@ -16,6 +16,10 @@ struct ChainSeg {
     int tag = -1;      // of the coedge; -1 none
     int startTag = -1; // of the vertex at a
     int endTag = -1;   // of the vertex at b
+    // Named marks (static names; null none): of the edge, of the vertex at a, at b.
+    const char* mark = nullptr;
+    const char* startMark = nullptr;
+    const char* endMark = nullptr;
 
     ChainSeg() = default;
     ChainSeg(const ChainSeg& o);
@@ -42,7 +46,8 @@ struct Chain {
     // circular arcs and ellipses are taken).
     static bool read(BODY* body, Chain& out);
     // The tagged wire body; null when the kernel refuses it. A vertex takes the
-    // tag of the segment that starts there, else that of the one ending there.
+    // tag (and named mark) of the segment that starts there, else that of the
+    // one ending there; a segment's mark goes on its edge.
     BODY* build() const;
     void reverse();
 };

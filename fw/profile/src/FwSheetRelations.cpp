@@ -83,10 +83,10 @@ bool checkIntersect(BODY* a, BODY* b)
 
 bool taggedBoolean(BODY* tool, BODY* blank, int type)
 {
-    if (!moveTagsToEdges(tool).ok() || !moveTagsToEdges(blank).ok())
+    if (!prepareToMerge(tool).ok() || !prepareToMerge(blank).ok())
         return false;
     const bool ok = api_boolean(tool, blank, static_cast<BOOL_TYPE>(type)).ok();
-    return moveTagsToCoedges(blank).ok() && ok;
+    return postMerge(blank).ok() && ok;
 }
 
 } // namespace FwProfile

@@ -53,7 +53,9 @@ Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFw
             uses = !g->refFindHostEntity(curves[k]).isNull();
         if (!uses)
             continue;
-        if (!sketch.isNull()) {
+        // A sketch whose geometry the system draws (a text box) takes no new
+        // curves: re-defining it would give its box to the selection.
+        if (!sketch.isNull() || !s->canAppend()) {
             tsutPrintf(messageOrDefault("\nSelected objects belong to more than one existing sketch.", 153, 56));
             sketch = DbRef<TsFwClosedProfile2d>();
             return Fw::eGenericError;

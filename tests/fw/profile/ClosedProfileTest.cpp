@@ -3,6 +3,8 @@
 #include "ProfileTestSupport.h"
 
 #include "depid/ATTRIB_PROFTAG.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "feature/work/TsFwDatumPlaneAbs.h"
 #include "profile/FwProfileMidpoint.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
@@ -171,6 +173,101 @@ TEST(ClosedProfile, TheWireIsPlacedInModelSpaceByTheSketchPlane)
         EXPECT_NEAR(b.high().y(), 24, 1e-9);
         EXPECT_NEAR(b.low().z(), 30, 1e-9);
         api_del_entity(wire);
+    });
+}
+
+// A full circle of a sheet stays the whole circle: its edge starts and ends at
+// one vertex and its curve runs over a whole period (nothing limits it), for
+// a hole and for an island alike.
+TEST(ClosedProfile, FullCirclesOfTheSheetsAreWholeCurves)
+{
+    ProfileFixture f;
+    const TsDbObjectId id = f.profile({f.rectangle(0, 0, 20, 20), f.circle(10, 10, 6), f.circle(10, 10, 2)});
+    withProfile(f, id, [](TsFwClosedProfile2d* p) {
+        ENTITY_LIST bodies;
+        ASSERT_EQ(p->getLaminarBodies(bodies, false, nullptr), 0);
+        int circles = 0;
+        for (ENTITY* b = bodies.first(); b != nullptr; b = bodies.next())
+            for (ENTITY* e : static_cast<BODY*>(b)->entities(GK_EDGE)) {
+                auto* edge = static_cast<EDGE*>(e);
+                if (edge->geometry() == nullptr || edge->geometry()->equation().type() != ellipse_type)
+                    continue;
+                ++circles;
+                const curve& c = edge->geometry()->equation();
+                EXPECT_EQ(edge->start(), edge->end());
+                ASSERT_TRUE(c.periodic());
+                EXPECT_NEAR(c.param_range().length(), c.param_period(), 1e-9);
+            }
+        EXPECT_EQ(circles, 2) << "the hole's circle on the outer sheet, and the island's";
+        deleteBodies(bodies);
+    });
+}
+
+// The sketch plane as a kernel plane: the work plane under the sketch when
+// there is one, else the sketch plane's own placement; none without a plane.
+TEST(ClosedProfile, TheSketchPlaneIsAKernelPlaneInModelSpace)
+{
+    // Sketch x along world x, sketch y along world z: the normal is -y.
+    TsGeMatrix3d placement;
+    placement.entry[1][1] = 0, placement.entry[1][2] = -1, placement.entry[2][1] = 1, placement.entry[2][2] = 0;
+    placement.entry[0][3] = 10, placement.entry[1][3] = 20, placement.entry[2][3] = 30;
+    ProfileFixture f(placement);
+    const TsDbObjectId own = f.profile({f.rectangle(0, 0, 4, 2)});
+    const TsDbObjectId work = f.addFeature(
+        new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(1, 2, 5), unit_vector(1, 0, 0)), 4, 0, 0),
+        "WorkPlane1");
+    const TsDbObjectId onWork = f.addFeature(
+        new TsFwDatumOrientedPlane(DbRef__TsFwPart(f.part), work, TsDbObjectId(), 1, 0, 0), "SketchPlane2");
+    const TsDbObjectId second = f.addFeature(new TsFwClosedProfile2d(DbRef__TsFwPart(f.part), onWork,
+                                                                     DbRef<TsFwConstraintGroup>(f.group), {}),
+                                             "Profile2");
+    const TsDbObjectId none = f.addFeature(new TsFwClosedProfile2d(DbRef__TsFwPart(f.part), TsDbObjectId(),
+                                                                   DbRef<TsFwConstraintGroup>(f.group), {}),
+                                           "Profile3");
+    struct Case {
+        TsDbObjectId profile;
+        bool found;
+        position root;
+        vector normal;
+    } const cases[] = {
+        {own, true, position(10, 20, 30), vector(0, -1, 0)},
+        {second, true, position(1, 2, 5), vector(1, 0, 0)},
+        {none, false, position(), vector()},
+    };
+    for (const Case& c : cases) {
+        DbRef<TsFwClosedProfile2d> p(c.profile, TsDb::kForRead);
+        plane pl;
+        ASSERT_EQ(p->getPlane(pl), c.found);
+        if (!c.found)
+            continue;
+        EXPECT_TRUE(same_point(pl.root_point, c.root, 1e-9));
+        EXPECT_NEAR((pl.normal - c.normal).len(), 0, 1e-9);
+    }
+}
+
+// What a profile refers to: the sketch's plane and group, every loop's
+// geometry, and the axis line of a closed profile, which a field copy takes.
+TEST(ClosedProfile, ItsReferencesAreThePlaneTheGroupTheLoopsAndTheAxis)
+{
+    ProfileFixture f;
+    const TsMeUGrNodeTsMeDbRefArray outer = f.rectangle(0, 0, 10, 10);
+    const TsMeUGrNodeTsMeDbRefArray hole = f.circle(5, 5, 2);
+    const TsDbObjectId id = f.profile({outer, hole});
+    const TsDbObjectId axis = f.lineNode(TsGePoint3d(-5, 0, 0), TsGePoint3d(-5, 10, 0));
+    withProfile(f, id, [&](TsFwClosedProfile2d* p) {
+        EXPECT_EQ(p->setRevolutionAxis(DbRef<TsFwConstrainedLine>(axis)), 0);
+        std::vector<TsDbObjectId> refs;
+        p->scanRefs(refs);
+        std::vector<TsDbObjectId> expected{f.plane, f.group};
+        for (const auto* loop : {&outer, &hole})
+            for (int i = 0; i < loop->length(); ++i)
+                expected.push_back((*loop)[i].id());
+        expected.push_back(axis);
+        EXPECT_EQ(refs, expected);
+        // A field copy takes the axis along.
+        DbRef<TsFwClosedProfile2d> other(f.profile({f.rectangle(20, 0, 24, 4)}, "Profile2"), TsDb::kForWrite);
+        EXPECT_EQ(other->copyFields(*p), Tsrn::eOk);
+        EXPECT_EQ(other->getRevolutionAxis().id(), axis);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "ProfileTestSupport.h"
 #include "SketchGeomSupport.h"
 
+#include "depid/ATTRIB_FW_NAMED_INT.h"
 #include "depid/ATTRIB_PROFTAG.h"
 #include "profile/BoxSplitVisitor.h"
 #include "profile/KlvxOpenProfile.h"
@@ -128,6 +129,56 @@ TEST(OpenProfile, AnArcEndGrowsATaggedExtensionAndTheBoxSidesAreNumberedAbove)
     }
     EXPECT_TRUE(vertexTags.count(0x100 | 0) == 1 && vertexTags.count(0x100 | 2) == 1);
     deleteBodies(contours);
+}
+
+// What the split of the box leaves for the computations that sweep it: a
+// line end moved onto the box is marked "START" or "END", an arc end's
+// extension "EXTENSION", and every box side the visitor numbered "CLOSING".
+TEST(OpenProfile, LengthenedEndsAndTheBoxSidesCarryTheirNamedMarks)
+{
+    struct Case {
+        const char* name;
+        bool arc;
+        std::set<int> chainTags; // the coedge tags that come from the chain
+        int extensions;
+    } const cases[] = {
+        {"one line across", false, {1}, 0},
+        {"an arc", true, {1, 0x80 | 0, 0x80 | 2}, 2},
+    };
+    const auto marked = [](const ENTITY* e, const char* name) { return ATTRIB_FW_NAMED_INT::find(e, name) != nullptr; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFixture f;
+        DbRef<KlvxOpenProfile> p(
+            f.open({c.arc ? f.arcChain({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}) : f.chain({{-10, 0, 0}, {10, 0, 0}})}),
+            TsDb::kForWrite);
+        BoxSplitVisitor v;
+        p->accept(&v);
+        ENTITY_LIST contours;
+        v.getResult(&contours);
+        ASSERT_EQ(contours.iteration_count(), 2);
+        auto* body = static_cast<BODY*>(contours[0]);
+        int extensions = 0;
+        for (ENTITY* e : body->entities(GK_EDGE))
+            extensions += marked(e, "EXTENSION") ? 1 : 0;
+        EXPECT_EQ(extensions, c.extensions);
+        for (ENTITY* co : body->entities(GK_COEDGE)) {
+            std::uint16_t t = 0;
+            ASSERT_TRUE(FwDepId::profileTag(co, t));
+            EXPECT_EQ(marked(co, "CLOSING"), c.chainTags.count(t) == 0) << t;
+        }
+        std::vector<double> starts, ends;
+        for (ENTITY* vx : body->entities(GK_VERTEX)) {
+            const double x = static_cast<VERTEX*>(vx)->geometry()->coords().x();
+            if (marked(vx, "START"))
+                starts.push_back(x);
+            if (marked(vx, "END"))
+                ends.push_back(x);
+        }
+        EXPECT_EQ(starts, c.arc ? std::vector<double>{} : std::vector<double>{-40});
+        EXPECT_EQ(ends, c.arc ? std::vector<double>{} : std::vector<double>{40});
+        deleteBodies(contours);
+    }
 }
 
 TEST(OpenProfile, BoxSplitRefusesTwoChainsAndAChainThatCannotReachTheBox)

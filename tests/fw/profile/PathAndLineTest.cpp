@@ -13,7 +13,9 @@
 #include "profile/TsFwDatumPointPathStart.h"
 #include "profile/TsFwPath2d.h"
 #include "profile/TsFwSplitLine.h"
+#include "sketch/TsFwVirtualTsrn.h"
 
+#include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
@@ -218,6 +220,63 @@ TEST(Path2d, ACopyStartsAtTheCopyOfItsStartPoint)
         DbRef<TsFwConstraintGroup>(copy->refConstraintGroup().id(), TsDb::kForRead)->getGeometryNodes(nodes);
         EXPECT_TRUE(nodes.contains(copied.id()));
         EXPECT_EQ(DbRef<TsFwConstrainedPoint>(copied.id(), TsDb::kForRead)->thePoint(), TsGePoint3d(10, 10, 0));
+    }
+}
+
+// A path's sketch re-defined: the start point is the new group's point where
+// the picked start point (in a reopened drawing, the filed one) was; with no
+// point there it stays, and the migration still succeeds. The line to the
+// start is drawn again, so the point at its end is a new node.
+TEST(Path2d, ARedefinedPathStartsAtTheNewPointWhereItsStartWas)
+{
+    struct Case {
+        const char* name;
+        bool redrawn; // the line to the start drawn again, else left out
+        bool picked;
+    } const cases[] = {
+        {"line to the start redrawn, the start picked", true, true},
+        {"line to the start redrawn, no pick since the drawing was opened", true, false},
+        {"the line to the start left out", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathFixture f;
+        const auto hostLine = [&](double x0, double y0, double x1, double y1) {
+            return addToModelSpace(f.db, new TsDbLine(TsGePoint3d(x0, y0, 0), TsGePoint3d(x1, y1, 0)));
+        };
+        const TsDbObjectId bottom = hostLine(0, 0, 10, 0), side = hostLine(10, 0, 10, 10);
+        const auto loopOn = [&](const std::vector<TsDbObjectId>& lines) {
+            std::vector<TsDbObjectId> curves;
+            for (const TsDbObjectId& e : lines)
+                curves.push_back(addCurveNode(f.db, f.group, addRecord<TsFwVirtualBoundedLineTsrn>(f.db, e, f.group)));
+            return f.loopOf(curves, false);
+        };
+        const auto loop = loopOn({bottom, side});
+        const TsDbObjectId path = f.path(loop, 4);
+        if (c.picked)
+            DbRef<TsFwPath2d>(path, TsDb::kForWrite)->setPickedStartPoint(DbRef<TsFwConstrainedPoint>(loop[4].id()));
+        {
+            // The path refers to its start point after its loop.
+            std::vector<TsDbObjectId> refs;
+            DbRef<TsFwPath2d>(path, TsDb::kForRead)->scanRefs(refs);
+            ASSERT_EQ(refs.size(), 2u + 5u + 1u);
+            EXPECT_EQ(refs.back(), loop[4].id());
+        }
+        TsDbObjectId group2;
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        ASSERT_EQ(g->addToDatabaseWithDatums(f.db, group2), Tsrn::eOk);
+        g->close();
+        f.group = group2;
+        const auto next = c.redrawn ? loopOn({bottom, hostLine(10, 0, 10, 10)}) : loopOn({bottom});
+        FwSketchLoopList loops{new TsFwProfileDescriptor(next)};
+        DbRef<TsFwPath2d> p(path, TsDb::kForWrite);
+        ASSERT_EQ(p->migrate(DbRef<TsFwConstraintGroup>(group2), loops), 1);
+        EXPECT_EQ(p->refConstraintGroup().id(), group2);
+        DbRef<TsFwConstrainedPoint> start;
+        p->getStartPoint(start);
+        EXPECT_EQ(start.id(), c.redrawn ? next[4].id() : loop[4].id());
+        if (c.redrawn)
+            EXPECT_NE(next[4].id(), loop[4].id());
     }
 }
 

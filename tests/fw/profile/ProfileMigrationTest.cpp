@@ -2,6 +2,10 @@
 // loop it replaces.
 #include "ProfileTestSupport.h"
 
+#include "profile/FwPartEdgePick.h"
+
+#include <tsrn/TsRnOutput.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +45,41 @@ TEST(ProfileSelection, ASketchWithoutALoopGivesNone)
     TsFwProfileDescriptorTsMePtrList found;
     EXPECT_EQ(TsFwClosedProfile2d::selectProfile(DbRef<TsFwConstraintGroup>(f.group), found), 0);
     EXPECT_TRUE(found.empty());
+}
+
+// A sketch without a loop is closed with the part edges the user picks (here
+// a triangle the pick adds); a pick that does not close it hands nothing out.
+TEST(ProfileSelection, ASketchWithoutALoopIsClosedWithPickedPartEdges)
+{
+    for (const Fw::Status answer : {Fw::eOk, static_cast<Fw::Status>(5014)}) {
+        SCOPED_TRACE(answer);
+        ProfileFixture f;
+        f.chain({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}});
+        int asked = 0;
+        FwProfile::setPartEdgePicker([&](const DbRef<TsFwConstraintGroup>& g, TsFwConstrainedGeometryTsMeDbRefArray& made,
+                                         TsFwProfileDescriptorTsMePtrList& out, int mode) {
+            ++asked;
+            EXPECT_EQ(mode, FwProfile::kCloseProfile);
+            EXPECT_EQ(g.id(), f.group);
+            const auto loop = f.polygon({{10, 0, 0}, {14, 0, 0}, {14, 3, 0}});
+            made.append(loop[5].id());
+            out.push_back(new TsFwProfileDescriptor(loop));
+            return answer;
+        });
+        TsRnOutput::instance().clear();
+        TsFwProfileDescriptorTsMePtrList found;
+        TsFwConstrainedGeometryTsMeDbRefArray fromEdges;
+        const int selected = TsFwClosedProfile2d::selectProfile(DbRef<TsFwConstraintGroup>(f.group), found, fromEdges);
+        FwProfile::setPartEdgePicker(nullptr);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(selected, answer == Fw::eOk ? 1 : 0);
+        EXPECT_EQ(found.size(), answer == Fw::eOk ? 1u : 0u);
+        EXPECT_EQ(fromEdges.length(), 1);
+        EXPECT_EQ(TsRnOutput::instance().text().find("does not form a closed profile") != std::string::npos,
+                  answer != Fw::eOk);
+        for (TsFwProfileDescriptor* d : found)
+            delete d;
+    }
 }
 
 // Entry k of the old loop's curves matched with entry k of the new one's.

@@ -7,6 +7,7 @@
 #include "profile/TsFwCutLine.h"
 
 #include <gkr/api.h>
+#include <kd/TsKdSpace.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDb2dPolyline.h>
 #include <tsdb/entities/TsDbLine.h>
@@ -29,9 +30,12 @@ struct ScriptedPicker : TsFwSectionCutPicker {
     std::deque<Pick> picks;
     std::vector<position> current;
     int asked = 0;
+    int askedInPaperSpace = 0;
     int pickCutLineEntity(const char*, TsDbObjectId& profile, const TsFwPartInstance&, bool&) override
     {
         ++asked;
+        if (!tskdInModelSpace())
+            ++askedInPaperSpace;
         if (picks.empty())
             return -5002;
         const Pick pick = picks.front();
@@ -101,6 +105,39 @@ TEST(SectionCut, AnAlignedCutLineIsAskedForUntilItsTwoLegsFitTheView)
     EXPECT_EQ(FwProfile::pickAlignedCutLine(picker, chosen, TsGeVector3d(0, 1, 0), TsFwPartInstance(), false), -5002);
     EXPECT_EQ(picker.asked, 2);
     EXPECT_NE(TsRnOutput::instance().text().find("already used by a section"), std::string::npos);
+}
+
+TEST(SectionCut, ADrawingInPaperSpaceIsPickedInModelSpaceAndReturnsToPaperSpace)
+{
+    CutFixture f;
+    const TsDbObjectId cut = f.cutLine();
+    ScriptedPicker picker;
+    TsDbObjectId chosen;
+    // The space before the pick, and the switches made.
+    struct Case {
+        bool inModelSpace;
+        std::vector<std::string> calls;
+    };
+    for (const Case& c : {Case{false, {"ToModelSpace", "ToDrawingSpaceUpdateViews"}}, Case{true, {}}}) {
+        picker.picks = {{-5001, TsDbObjectId(), {}}, {5100, cut, {{-10, 10, 0}, {0, 0, 0}, {10, 10, 0}}}};
+        picker.asked = picker.askedInPaperSpace = 0;
+        tskdSetInModelSpace(c.inModelSpace);
+        tskdClearSpaceCalls();
+        EXPECT_EQ(FwProfile::pickAlignedCutLine(picker, chosen, TsGeVector3d(0, 1, 0), TsFwPartInstance(), false),
+                  5100);
+        EXPECT_EQ(picker.asked, 2);
+        EXPECT_EQ(picker.askedInPaperSpace, 0) << "every pick is made in model space";
+        EXPECT_EQ(tskdSpaceCalls(), c.calls);
+        EXPECT_EQ(tskdInModelSpace(), c.inModelSpace) << "the drawing is back where it was";
+    }
+    // A cancelled pick returns to paper space too.
+    picker.picks.clear();
+    tskdSetInModelSpace(false);
+    tskdClearSpaceCalls();
+    EXPECT_EQ(FwProfile::pickAlignedCutLine(picker, chosen, TsGeVector3d(0, 1, 0), TsFwPartInstance(), false), -5002);
+    EXPECT_FALSE(tskdInModelSpace());
+    tskdSetInModelSpace(true);
+    tskdClearSpaceCalls();
 }
 
 TEST(SectionCut, APickedPolylineBecomesAPaperSpacePolylineUnderItsId)

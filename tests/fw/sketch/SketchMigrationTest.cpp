@@ -268,7 +268,7 @@ TEST(SketchMigration, ProfileStatusFieldCopyAndReferences)
     EXPECT_TRUE(loops.empty());
 
     std::vector<TsDbObjectId> refs;
-    sa->scanRefs(refs);
+    sa->TsFwConstrainedSketch::scanRefs(refs);
     EXPECT_EQ(refs, (std::vector<TsDbObjectId>{sa->sketchPlane(), groupA}));
 
     DbRef<TsFwClosedProfile2d> sb(b.id(), TsDb::kForRead);

@@ -462,11 +462,11 @@ Fw::Status selectiveBoolean(const DbRef<TsFwVolFeatWithTrim>& feature, TsFwTrimB
     }
     auto* fromFace = dynamic_cast<TsFwToFaceAsBdInfo*>(from);
     auto* toFace = dynamic_cast<TsFwToFaceAsBdInfo*>(to);
-    // Extended faces need the face's surface grown into a sheet joined into the
-    // tool body; that construction is not offered yet.
-    if ((fromFace != nullptr && fromFace->isTermToExtendedFace()) ||
-        (toFace != nullptr && toFace->isTermToExtendedFace()) || type == 8)
-        return Fw::eNotImplemented;
+    // An extended face's surface already divides the tool (a sheet the compute
+    // joined into it); the face carries the extended-face mark and has no
+    // candidates of its own.
+    const bool fromExtended = fromFace != nullptr && fromFace->isTermToExtendedFace() != 0;
+    const bool toExtended = toFace != nullptr && toFace->isTermToExtendedFace() != 0;
     FACE* fromTerm = nullptr;
     FACE* toTerm = nullptr;
     int fromCount = 0, fromIndex = -1, toCount = 0, toIndex = -1;
@@ -484,6 +484,10 @@ Fw::Status selectiveBoolean(const DbRef<TsFwVolFeatWithTrim>& feature, TsFwTrimB
     }
     if (fromTerm == nullptr && toTerm == nullptr)
         return Fw::Status(5000);
+    if (fromExtended)
+        markExtendedFace(fromTerm, 1);
+    if (toExtended)
+        markExtendedFace(toTerm, 2);
 
     TsFwVolTrimComputeData* data = nullptr;
     Fw::Status st = trimBody.getComputeData(data);
@@ -525,9 +529,9 @@ Fw::Status selectiveBoolean(const DbRef<TsFwVolFeatWithTrim>& feature, TsFwTrimB
         trimBody.resetIntersectionGraphs();
         return s;
     };
-    if (fromTerm != nullptr && (st = settle(fromFace, fromTerm, 1, fromCount)) != kOk)
+    if (fromTerm != nullptr && !fromExtended && (st = settle(fromFace, fromTerm, 1, fromCount)) != kOk)
         return st;
-    if (toTerm != nullptr && (st = settle(toFace, toTerm, 0, toCount)) != kOk)
+    if (toTerm != nullptr && !toExtended && (st = settle(toFace, toTerm, 0, toCount)) != kOk)
         return st;
 
     // Marks that no termination took are dropped.

@@ -1,6 +1,7 @@
 #include "feature/volume/FwSelectiveBoolean.h"
 
 #include "feature/volume/FwToolBodyAttribs.h"
+#include "depid/ATTRIB_FW_NAMED_INT.h"
 #include "feature/volume/FwToolBodyConstruction.h"
 #include "feature/volume/TsFwIntersectionGraphs.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
@@ -27,14 +28,30 @@ bool contains(const ENTITY_LIST& list, const ENTITY* e) { return e != nullptr &&
 
 bool sourceIn(const ATTRIB_TRIM_BREP* tag, const ENTITY_LIST& list) { return contains(list, tag->source()); }
 
-// The start cell of a path: its start cell of lowest order.
-ENTITY* startCellOf(const generic_graph& path, const ENTITY_LIST& startCells)
+// The generic named mark the shortest-path step of a to-next termination puts
+// on each path's start cell.
+constexpr const char* kStartCellInPath = "STARTCELLINPATH";
+
+void markStartCell(ENTITY* cell)
+{
+    if (ATTRIB_FW_NAMED_INT::find(cell, kStartCellInPath) != nullptr)
+        return;
+    api_bb_begin();
+    new ATTRIB_FW_NAMED_INT(cell, kStartCellInPath, 0);
+    outcome ok;
+    api_bb_end(ok);
+}
+
+// The start cell of a path: its cell carrying the start mark (of lowest order
+// when the path passes another path's start cell).
+ENTITY* startCellOf(const generic_graph& path)
 {
     for (ENTITY* c : byOrder(path))
-        if (contains(startCells, c))
+        if (ATTRIB_FW_NAMED_INT::find(c, kStartCellInPath) != nullptr)
             return c;
     return nullptr;
 }
+
 
 } // namespace
 
@@ -219,8 +236,12 @@ Fw::Status findShortestPaths(generic_graph* toolGraph, bool reverseRequired, int
             });
             if (!together)
                 continue;
-            if (generic_graph* path = toolGraph->find_shortest_path(s, e))
-                paths.push_back(path);
+            generic_graph* path = toolGraph->find_shortest_path(s, e);
+            if (path == nullptr)
+                continue;
+            if (terminationType == 7)
+                markStartCell(s);
+            paths.push_back(path);
         }
     }
     for (generic_graph* c : components)
@@ -233,7 +254,6 @@ Fw::Status findShortestPaths(generic_graph* toolGraph, bool reverseRequired, int
     from->remove();
     for (generic_graph* path : paths)
         path->order_with(*toolGraph);
-    (void)terminationType;
     if (notToNext)
         return removeContainedPaths(paths);
     return paths.empty() ? Fw::Status(5000) : kOk;
@@ -378,7 +398,7 @@ Fw::Status selectCellsToNext(TsFwTrimBrep* trimBody, bool extend, bool withVerti
     const bool join = op == TsFwVolumeFeat::kJoin;
     const bool anyOutside = std::any_of(paths.begin(), paths.end(), [](generic_graph* p) { return pathStartsOutsidePart(p); });
     for (generic_graph* path : paths) {
-        ENTITY* start = startCellOf(*path, startCells);
+        ENTITY* start = startCellOf(*path);
         if (start == nullptr)
             return Fw::Status(5000);
         if (contains(endCells, start))

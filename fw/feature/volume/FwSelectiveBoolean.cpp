@@ -433,29 +433,108 @@ Fw::Status selectCellsToNext(TsFwTrimBrep* trimBody, bool extend, bool withVerti
     return cells.iteration_count() == 0 ? Fw::Status(5026) : kOk;
 }
 
+Fw::Status classifyOpenProfileCells(const ENTITY_LIST& candidates, const ENTITY_LIST& excluded, ENTITY_LIST& cells)
+{
+    if (candidates.iteration_count() == 0)
+        return Fw::Status(5135);
+    bool added = false;
+    for (int i = 0; i < candidates.count(); ++i) {
+        ENTITY* cell = candidates[i];
+        if (cell == nullptr || contains(excluded, cell) || !is_cell3d(cell))
+            continue;
+        bool ribbon = false, missed = false;
+        std::vector<ENTITY*> topo;
+        cellTopology(cell, true, topo);
+        for (ENTITY* e : topo) {
+            if (dynamic_cast<VERTEX*>(e) == nullptr) {
+                ribbon = ribbon || ATTRIB_FW_NAMED_INT::find(e, "OPEN_PROFILE") != nullptr;
+            } else if (const ATTRIB_FW_NAMED_INT* end = ATTRIB_FW_NAMED_INT::find(e, "INTERSECTION")) {
+                missed = missed || end->value() == 2;
+            }
+        }
+        if (ribbon && !missed && !contains(cells, cell)) {
+            cells.add(cell);
+            added = true;
+        }
+    }
+    return added ? kOk : Fw::Status(5135);
+}
+
+Fw::Status growJoinCellsToNeighbours(ENTITY_LIST& cells, const ENTITY_LIST& startCells, const ENTITY_LIST&,
+                                     generic_graph* toolGraph)
+{
+    if (toolGraph == nullptr)
+        return Fw::Status(5000);
+    for (int i = 0; i < cells.count(); ++i)
+        if (cells[i] != nullptr && isToolOnly(*toolGraph, cells[i]))
+            return kOk;
+    // The list grows while it is walked: added cells are grown from too.
+    for (int i = 0; i < cells.count(); ++i) {
+        ENTITY* cell = cells[i];
+        if (cell == nullptr)
+            continue;
+        if (!toolGraph->vertex_exists(cell))
+            return Fw::Status(5000);
+        for (FACE* f : cellFaces(cell)) {
+            ENTITY *outOf = nullptr, *into = nullptr;
+            faceCells(f, outOf, into);
+            if (outOf == nullptr || into == nullptr)
+                continue;
+            ENTITY* other = outOf == cell ? into : outOf;
+            if (toolGraph->vertex_exists(other) && !contains(cells, other) && !contains(startCells, other))
+                cells.add(other);
+        }
+    }
+    return kOk;
+}
+
 Fw::Status selectiveBooleanToNext(TsFwTrimBrep& trimBody, bool extend, BODY* partBody)
 {
     TsFwVolTrimComputeData* data = nullptr;
     Fw::Status st = trimBody.getComputeData(data);
     if (st != kOk)
         return st;
-    // A thin to-next that extends its open ends keeps the cells of the open
-    // profile, which needs the open-profile marks of the rib's tool body.
-    if (extend)
-        return Fw::eNotImplemented;
     ENTITY_LIST start, end;
     data->getStartAndEndEntities(start, end);
     const bool missingCap = firstFaceOfList(start) == nullptr || firstFaceOfList(end) == nullptr;
-    markTopologyForSelectiveBoolean(start, 1);
-    markTopologyForSelectiveBoolean(end, 2);
     BODY* tool = data->toolBody();
     ENTITY_LIST startCells, endCells, cells, toolCells;
-    st = runStage1WithShortestPaths(trimBody, partBody, tool, start, unit_vector(0, 0, 1), end, 0, startCells,
-                                    endCells);
-    if (tool == nullptr)
-        data->clearResult();
-    if (st == kOk)
-        st = selectCellsToNext(&trimBody, false, missingCap, endCells, cells);
+    if (extend) {
+        // The ends reach the part box: the tool body's own cap marks tell the
+        // cells apart, and the cells of the open profile are kept.
+        st = runSelectiveBooleanStage1(trimBody, partBody, tool, start, unit_vector(0, 0, 1), end, 0, startCells,
+                                       endCells);
+        if (tool == nullptr)
+            data->clearResult();
+        generic_graph* toolGraph = nullptr;
+        if (st == kOk)
+            st = data->getToolGraph(toolGraph);
+        if (st == kOk)
+            st = collectStartOrEndCells(toolGraph, startCells, missingCap, 1);
+        if (st == kOk)
+            st = collectStartOrEndCells(toolGraph, endCells, missingCap, 0);
+        const bool join = trimBody.getOperationType() == TsFwVolumeFeat::kJoin;
+        if (st == kOk && join) {
+            int toolOnly = 0;
+            for (ENTITY* c : toolGraph->get_vertices())
+                toolOnly += isToolOnly(*toolGraph, c) ? 1 : 0;
+            if (toolOnly <= 1)
+                st = Fw::Status(5137);
+        }
+        if (st == kOk)
+            st = classifyOpenProfileCells(startCells, endCells, cells);
+        if (st == kOk && join)
+            st = growJoinCellsToNeighbours(cells, startCells, endCells, toolGraph);
+    } else {
+        markTopologyForSelectiveBoolean(start, 1);
+        markTopologyForSelectiveBoolean(end, 2);
+        st = runStage1WithShortestPaths(trimBody, partBody, tool, start, unit_vector(0, 0, 1), end, 0, startCells,
+                                        endCells);
+        if (tool == nullptr)
+            data->clearResult();
+        if (st == kOk)
+            st = selectCellsToNext(&trimBody, false, missingCap, endCells, cells);
+    }
     if (st == kOk)
         st = trimBody.getToolBodyCells(toolCells);
     if (st == kOk)

@@ -140,21 +140,6 @@ bool faceOrders(FACE* face, const generic_graph& path, int& first, int& second)
     return first >= 0;
 }
 
-// The two-sided faces between two cells (either may be null: none).
-std::vector<FACE*> facesBetweenCells(ENTITY* a, ENTITY* b)
-{
-    std::vector<FACE*> out;
-    if (a == nullptr || b == nullptr)
-        return out;
-    for (FACE* f : cellFaces(a)) {
-        ENTITY *outOf = nullptr, *into = nullptr;
-        faceCells(f, outOf, into);
-        if ((outOf == a && into == b) || (outOf == b && into == a))
-            out.push_back(f);
-    }
-    return out;
-}
-
 } // namespace
 
 Fw::Status TsFwTrimBrep::markAttribForFacePlaneOrExtFace(ATTRIB_TRIM_BREP_TERM* term, generic_graph* path,

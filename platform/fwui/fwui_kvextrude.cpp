@@ -9,6 +9,7 @@
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwIntersectionResolver.h"
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
@@ -145,6 +146,15 @@ void cmdKvExtrude()
         if (const std::string why = askBound(part, what, face, bound); !why.empty())
             return fail(why);
     }
+    // A face termination may end at the face's surface grown beyond the face.
+    bool extended = false;
+    if (toFace) {
+        const std::string kind = fwui::askKeyword("\nEnd at the face or at its surface extended [Face/Extended] <Face>: ",
+                                                  "Face Extended", "Face");
+        if (kind.empty())
+            return fail("cancelled");
+        extended = strcasecmp(kind.c_str(), "Extended") == 0;
+    }
     double minDepth = 0, maxDepth = 0, minDraft = 0, maxDraft = 0;
     TsFwExtrusionTraits::getMinMaxDepthValues(minDepth, maxDepth);
     TsFwExtrusionTraits::getMinMaxDraftAngleValues(minDraft, maxDraft);
@@ -182,7 +192,7 @@ void cmdKvExtrude()
     traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
     traits.setTrimType(toPlane  ? 1
                        : through ? 2
-                       : toFace  ? 3
+                       : toFace  ? (extended ? 8 : 3)
                        : fromTo  ? 5
                        : toNext  ? 7
                        : strcasecmp(term.c_str(), "Midplane") == 0 ? 4
@@ -198,6 +208,8 @@ void cmdKvExtrude()
             bounds.emplace_back(makeBound(part, traits, bound, what, why));
             if (bounds.back() == nullptr)
                 return fail(why);
+            if (auto* onFace = dynamic_cast<TsFwToFaceAsBdInfo*>(bounds.back().get()); onFace != nullptr && extended)
+                onFace->setToExtendedFaceOn();
             list.push_back(bounds.back().get());
         }
         if (toFace) {

@@ -27,28 +27,6 @@ Fw::Status kernelFailure(const outcome& r)
     return Fw::eAcisError;
 }
 
-// Every face of the cell, their edges and the edges' vertices.
-std::vector<ENTITY*> cellTopology(ENTITY* cell)
-{
-    std::vector<ENTITY*> out;
-    std::set<ENTITY*> seen;
-    ENTITY_LIST faces;
-    api_cell_faces(cell, faces);
-    for (ENTITY* f = faces.first(); f != nullptr; f = faces.next()) {
-        out.push_back(f);
-        ENTITY_LIST edges, vertices;
-        api_get_edges(f, edges);
-        api_get_vertices(f, vertices);
-        for (ENTITY* e = edges.first(); e != nullptr; e = edges.next())
-            if (seen.insert(e).second)
-                out.push_back(e);
-        for (ENTITY* v = vertices.first(); v != nullptr; v = vertices.next())
-            if (seen.insert(v).second)
-                out.push_back(v);
-    }
-    return out;
-}
-
 bool inList(const ENTITY_LIST& list, ENTITY* e) { return list.lookup(e) >= 0; }
 } // namespace
 
@@ -237,25 +215,5 @@ Fw::Status addKindOneCells(generic_graph* graph, ENTITY_LIST& cells)
     return Fw::eOk;
 }
 
-Fw::Status classifyOpenProfileCells(const ENTITY_LIST& sideOne, const ENTITY_LIST& sideTwo, ENTITY_LIST& kept)
-{
-    for (int i = 0; i < sideOne.count(); ++i) {
-        ENTITY* cell = sideOne[i];
-        if (cell == nullptr || inList(sideTwo, cell) || !is_cell3d(cell))
-            continue;
-        bool ribbon = false, missed = false;
-        for (ENTITY* e : cellTopology(cell)) {
-            const bool vertex = dynamic_cast<VERTEX*>(e) != nullptr;
-            if (!vertex && ATTRIB_FW_NAMED_INT::find(e, "OPEN_PROFILE") != nullptr)
-                ribbon = true;
-            const ATTRIB_FW_NAMED_INT* end = vertex ? ATTRIB_FW_NAMED_INT::find(e, "INTERSECTION") : nullptr;
-            if (end != nullptr && end->value() == 2)
-                missed = true;
-        }
-        if (ribbon && !missed && !inList(kept, cell))
-            kept.add(cell);
-    }
-    return kept.count() > 0 ? Fw::eOk : Fw::Status(5135);
-}
 
 } // namespace FwRib

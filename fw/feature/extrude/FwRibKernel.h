@@ -42,8 +42,5 @@ void collectGraphCellsOfKind(generic_graph* graph, ENTITY_LIST& out, int selecto
 bool graphHasSeveralBranches(generic_graph* graph);
 // Appends the part's cells (kind bit 1) not yet in the list; 5032 without a graph.
 Fw::Status addKindOneCells(generic_graph* graph, ENTITY_LIST& cells);
-// The cells of the first list not in the second that touch the ribbon, less
-// those at a profile end that misses the part; 5135 when none is left.
-Fw::Status classifyOpenProfileCells(const ENTITY_LIST& sideOne, const ENTITY_LIST& sideTwo, ENTITY_LIST& kept);
 
 } // namespace FwRib

@@ -506,3 +506,17 @@ Fw::Status TsFwBlindExtrusion::editDimensions()
         return st;
     return setExpression(mDepth, text, midplane ? 22 : 10);
 }
+
+Fw::Status TsFwBasicExtrusion::prepareForExtFaceTerminations(TsFwVolTrimComputeData& data)
+{
+    if (Fw::Status st = TsFwGenericTrimVol::prepareForExtFaceTerminations(data); st != Fw::eOk)
+        return st;
+    // The feature may be open already (the update holds it while it computes).
+    TsDbObjectId partId;
+    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
+        partId = f->partId();
+    else if (DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead); f.isOpen())
+        partId = f->partId();
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(partId), 0);
+    return prepareExtendedFaces(traits, data);
+}

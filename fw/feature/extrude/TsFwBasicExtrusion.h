@@ -49,6 +49,8 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     // Only the base operation (0) may run on a part without a body: any other
     // answers 5079 under a normal compute, as there is nothing to join or cut.
     Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
+    // Bounds on extended faces divide the tool body by the faces' grown surfaces.
+    Fw::Status prepareForExtFaceTerminations(TsFwVolTrimComputeData& data) override;
 
     // The tool body of the traits: the profile's sheets swept along the extrusion
     // direction by the depth, with the draft, one way or (midplane) both ways; the

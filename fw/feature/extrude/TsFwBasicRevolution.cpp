@@ -446,3 +446,17 @@ Fw::Status TsFwBasicRevolution::makeToolBodyFromTraits(TsFwRevolutionTraits& tra
     data.setToolBody(result);
     return Fw::eOk;
 }
+
+Fw::Status TsFwBasicRevolution::prepareForExtFaceTerminations(TsFwVolTrimComputeData& data)
+{
+    if (Fw::Status st = TsFwGenericTrimVol::prepareForExtFaceTerminations(data); st != Fw::eOk)
+        return st;
+    // The feature may be open already (the update holds it while it computes).
+    TsDbObjectId partId;
+    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
+        partId = f->partId();
+    else if (DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead); f.isOpen())
+        partId = f->partId();
+    TsFwRevolutionTraits traits(DbRef__TsFwPart(partId), 0);
+    return prepareExtendedFaces(traits, data);
+}

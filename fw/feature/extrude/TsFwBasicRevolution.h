@@ -32,6 +32,8 @@ class TsFwBasicRevolution : public TsFwGenericTrimVol {
     // it does, 5000 without an axis; 5079 for an operation other than the base one
     // on a part without a body.
     Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
+    // Bounds on extended faces divide the tool body by the faces' grown surfaces.
+    Fw::Status prepareForExtFaceTerminations(TsFwVolTrimComputeData& data) override;
     // Drawings of 3.0.0.0 to 7.0.0.3 kept the flip of a profile whose work plane
     // faces away from its sketch plane the other way round: the feature's
     // reversed-direction bit is toggled once (found and fixed, 1). Midplane and

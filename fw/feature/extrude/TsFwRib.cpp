@@ -485,7 +485,7 @@ Fw::Status TsFwRib::applyToolBody(TsFwVolTrimComputeData& data)
     if (st == Fw::eOk)
         st = FwVolume::collectStartOrEndCells(toolGraph, sideTwo, true, 0);
     if (st == Fw::eOk)
-        st = FwRib::classifyOpenProfileCells(sideOne, sideTwo, kept);
+        st = FwVolume::classifyOpenProfileCells(sideOne, sideTwo, kept);
     generic_graph* partTool = nullptr;
     if (st == Fw::eOk)
         st = cells->getPartToolGraph(partTool);

@@ -42,19 +42,6 @@ bool shareEdge(FACE* a, FACE* b)
     return false;
 }
 
-// The two-sided faces between two cells.
-std::vector<FACE*> facesBetween(ENTITY* a, ENTITY* b)
-{
-    std::vector<FACE*> out;
-    for (FACE* f : cellFaces(a)) {
-        ENTITY *x = nullptr, *y = nullptr;
-        faceCells(f, x, y);
-        if (x != nullptr && y != nullptr && ((x == a && y == b) || (x == b && y == a)))
-            out.push_back(f);
-    }
-    return out;
-}
-
 int expertVar()
 {
     resbuf rb{};
@@ -159,7 +146,7 @@ Fw::Status groupIntersectionLoops(const ENTITY_LIST& loops, generic_graph* toolG
         faceCells(f, x, y);
         if (x == nullptr || y == nullptr)
             continue;
-        for (FACE* g : facesBetween(x, y))
+        for (FACE* g : facesBetweenCells(x, y))
             if (g->loop() != nullptr && !contains(loops, g->loop()))
                 neighbours.add(g->loop());
     }

@@ -35,10 +35,6 @@ outcome cutAwayHalfSpace(BODY* body, const plane& pl, const unit_vector& out)
     return cut;
 }
 
-namespace {
-
-// Whether the face crosses the body: a face of the body cuts it, or a vertex of
-// it lies inside the body.
 bool bodyMeetsFace(BODY* body, FACE* face, bool& met)
 {
     met = false;
@@ -64,8 +60,6 @@ bool bodyMeetsFace(BODY* body, FACE* face, bool& met)
     }
     return true;
 }
-
-} // namespace
 
 Fw::Status sideMeetingFace(BODY* tool, const plane& pl, const unit_vector& towards, FACE* face, int& side)
 {

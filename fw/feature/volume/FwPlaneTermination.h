@@ -18,6 +18,10 @@ namespace FwVolume {
 // (its faces carry the tool-face bookkeeping, which the caller removes). On a
 // kernel failure the body is unchanged.
 outcome cutAwayHalfSpace(BODY* body, const plane& pl, const unit_vector& out);
+// Whether the face, within its own boundary, crosses the body: a face of the
+// body cuts it, or a vertex of it lies inside the body. False when the kernel
+// cannot tell.
+bool bodyMeetsFace(BODY* body, FACE* face, bool& met);
 // Which side of the plane the tool meets the face on: `side` 1 along `towards`,
 // -1 against it, 0 when on both or neither. Kernel failures: 5001.
 Fw::Status sideMeetingFace(BODY* tool, const plane& pl, const unit_vector& towards, FACE* face, int& side);

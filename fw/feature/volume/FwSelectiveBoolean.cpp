@@ -1,6 +1,7 @@
 #include "feature/volume/FwSelectiveBoolean.h"
 
 #include "feature/volume/FwToolBodyAttribs.h"
+#include "depid/ATTRIB_FW_NAMED_INT.h"
 #include "feature/volume/FwToolBodyConstruction.h"
 #include "feature/volume/TsFwIntersectionGraphs.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
@@ -27,14 +28,30 @@ bool contains(const ENTITY_LIST& list, const ENTITY* e) { return e != nullptr &&
 
 bool sourceIn(const ATTRIB_TRIM_BREP* tag, const ENTITY_LIST& list) { return contains(list, tag->source()); }
 
-// The start cell of a path: its start cell of lowest order.
-ENTITY* startCellOf(const generic_graph& path, const ENTITY_LIST& startCells)
+// The generic named mark the shortest-path step of a to-next termination puts
+// on each path's start cell.
+constexpr const char* kStartCellInPath = "STARTCELLINPATH";
+
+void markStartCell(ENTITY* cell)
+{
+    if (ATTRIB_FW_NAMED_INT::find(cell, kStartCellInPath) != nullptr)
+        return;
+    api_bb_begin();
+    new ATTRIB_FW_NAMED_INT(cell, kStartCellInPath, 0);
+    outcome ok;
+    api_bb_end(ok);
+}
+
+// The start cell of a path: its cell carrying the start mark (of lowest order
+// when the path passes another path's start cell).
+ENTITY* startCellOf(const generic_graph& path)
 {
     for (ENTITY* c : byOrder(path))
-        if (contains(startCells, c))
+        if (ATTRIB_FW_NAMED_INT::find(c, kStartCellInPath) != nullptr)
             return c;
     return nullptr;
 }
+
 
 } // namespace
 
@@ -219,8 +236,12 @@ Fw::Status findShortestPaths(generic_graph* toolGraph, bool reverseRequired, int
             });
             if (!together)
                 continue;
-            if (generic_graph* path = toolGraph->find_shortest_path(s, e))
-                paths.push_back(path);
+            generic_graph* path = toolGraph->find_shortest_path(s, e);
+            if (path == nullptr)
+                continue;
+            if (terminationType == 7)
+                markStartCell(s);
+            paths.push_back(path);
         }
     }
     for (generic_graph* c : components)
@@ -233,7 +254,6 @@ Fw::Status findShortestPaths(generic_graph* toolGraph, bool reverseRequired, int
     from->remove();
     for (generic_graph* path : paths)
         path->order_with(*toolGraph);
-    (void)terminationType;
     if (notToNext)
         return removeContainedPaths(paths);
     return paths.empty() ? Fw::Status(5000) : kOk;
@@ -378,7 +398,7 @@ Fw::Status selectCellsToNext(TsFwTrimBrep* trimBody, bool extend, bool withVerti
     const bool join = op == TsFwVolumeFeat::kJoin;
     const bool anyOutside = std::any_of(paths.begin(), paths.end(), [](generic_graph* p) { return pathStartsOutsidePart(p); });
     for (generic_graph* path : paths) {
-        ENTITY* start = startCellOf(*path, startCells);
+        ENTITY* start = startCellOf(*path);
         if (start == nullptr)
             return Fw::Status(5000);
         if (contains(endCells, start))
@@ -413,29 +433,108 @@ Fw::Status selectCellsToNext(TsFwTrimBrep* trimBody, bool extend, bool withVerti
     return cells.iteration_count() == 0 ? Fw::Status(5026) : kOk;
 }
 
+Fw::Status classifyOpenProfileCells(const ENTITY_LIST& candidates, const ENTITY_LIST& excluded, ENTITY_LIST& cells)
+{
+    if (candidates.iteration_count() == 0)
+        return Fw::Status(5135);
+    bool added = false;
+    for (int i = 0; i < candidates.count(); ++i) {
+        ENTITY* cell = candidates[i];
+        if (cell == nullptr || contains(excluded, cell) || !is_cell3d(cell))
+            continue;
+        bool ribbon = false, missed = false;
+        std::vector<ENTITY*> topo;
+        cellTopology(cell, true, topo);
+        for (ENTITY* e : topo) {
+            if (dynamic_cast<VERTEX*>(e) == nullptr) {
+                ribbon = ribbon || ATTRIB_FW_NAMED_INT::find(e, "OPEN_PROFILE") != nullptr;
+            } else if (const ATTRIB_FW_NAMED_INT* end = ATTRIB_FW_NAMED_INT::find(e, "INTERSECTION")) {
+                missed = missed || end->value() == 2;
+            }
+        }
+        if (ribbon && !missed && !contains(cells, cell)) {
+            cells.add(cell);
+            added = true;
+        }
+    }
+    return added ? kOk : Fw::Status(5135);
+}
+
+Fw::Status growJoinCellsToNeighbours(ENTITY_LIST& cells, const ENTITY_LIST& startCells, const ENTITY_LIST&,
+                                     generic_graph* toolGraph)
+{
+    if (toolGraph == nullptr)
+        return Fw::Status(5000);
+    for (int i = 0; i < cells.count(); ++i)
+        if (cells[i] != nullptr && isToolOnly(*toolGraph, cells[i]))
+            return kOk;
+    // The list grows while it is walked: added cells are grown from too.
+    for (int i = 0; i < cells.count(); ++i) {
+        ENTITY* cell = cells[i];
+        if (cell == nullptr)
+            continue;
+        if (!toolGraph->vertex_exists(cell))
+            return Fw::Status(5000);
+        for (FACE* f : cellFaces(cell)) {
+            ENTITY *outOf = nullptr, *into = nullptr;
+            faceCells(f, outOf, into);
+            if (outOf == nullptr || into == nullptr)
+                continue;
+            ENTITY* other = outOf == cell ? into : outOf;
+            if (toolGraph->vertex_exists(other) && !contains(cells, other) && !contains(startCells, other))
+                cells.add(other);
+        }
+    }
+    return kOk;
+}
+
 Fw::Status selectiveBooleanToNext(TsFwTrimBrep& trimBody, bool extend, BODY* partBody)
 {
     TsFwVolTrimComputeData* data = nullptr;
     Fw::Status st = trimBody.getComputeData(data);
     if (st != kOk)
         return st;
-    // A thin to-next that extends its open ends keeps the cells of the open
-    // profile, which needs the open-profile marks of the rib's tool body.
-    if (extend)
-        return Fw::eNotImplemented;
     ENTITY_LIST start, end;
     data->getStartAndEndEntities(start, end);
     const bool missingCap = firstFaceOfList(start) == nullptr || firstFaceOfList(end) == nullptr;
-    markTopologyForSelectiveBoolean(start, 1);
-    markTopologyForSelectiveBoolean(end, 2);
     BODY* tool = data->toolBody();
     ENTITY_LIST startCells, endCells, cells, toolCells;
-    st = runStage1WithShortestPaths(trimBody, partBody, tool, start, unit_vector(0, 0, 1), end, 0, startCells,
-                                    endCells);
-    if (tool == nullptr)
-        data->clearResult();
-    if (st == kOk)
-        st = selectCellsToNext(&trimBody, false, missingCap, endCells, cells);
+    if (extend) {
+        // The ends reach the part box: the tool body's own cap marks tell the
+        // cells apart, and the cells of the open profile are kept.
+        st = runSelectiveBooleanStage1(trimBody, partBody, tool, start, unit_vector(0, 0, 1), end, 0, startCells,
+                                       endCells);
+        if (tool == nullptr)
+            data->clearResult();
+        generic_graph* toolGraph = nullptr;
+        if (st == kOk)
+            st = data->getToolGraph(toolGraph);
+        if (st == kOk)
+            st = collectStartOrEndCells(toolGraph, startCells, missingCap, 1);
+        if (st == kOk)
+            st = collectStartOrEndCells(toolGraph, endCells, missingCap, 0);
+        const bool join = trimBody.getOperationType() == TsFwVolumeFeat::kJoin;
+        if (st == kOk && join) {
+            int toolOnly = 0;
+            for (ENTITY* c : toolGraph->get_vertices())
+                toolOnly += isToolOnly(*toolGraph, c) ? 1 : 0;
+            if (toolOnly <= 1)
+                st = Fw::Status(5137);
+        }
+        if (st == kOk)
+            st = classifyOpenProfileCells(startCells, endCells, cells);
+        if (st == kOk && join)
+            st = growJoinCellsToNeighbours(cells, startCells, endCells, toolGraph);
+    } else {
+        markTopologyForSelectiveBoolean(start, 1);
+        markTopologyForSelectiveBoolean(end, 2);
+        st = runStage1WithShortestPaths(trimBody, partBody, tool, start, unit_vector(0, 0, 1), end, 0, startCells,
+                                        endCells);
+        if (tool == nullptr)
+            data->clearResult();
+        if (st == kOk)
+            st = selectCellsToNext(&trimBody, false, missingCap, endCells, cells);
+    }
     if (st == kOk)
         st = trimBody.getToolBodyCells(toolCells);
     if (st == kOk)
@@ -462,11 +561,11 @@ Fw::Status selectiveBoolean(const DbRef<TsFwVolFeatWithTrim>& feature, TsFwTrimB
     }
     auto* fromFace = dynamic_cast<TsFwToFaceAsBdInfo*>(from);
     auto* toFace = dynamic_cast<TsFwToFaceAsBdInfo*>(to);
-    // Extended faces need the face's surface grown into a sheet joined into the
-    // tool body; that construction is not offered yet.
-    if ((fromFace != nullptr && fromFace->isTermToExtendedFace()) ||
-        (toFace != nullptr && toFace->isTermToExtendedFace()) || type == 8)
-        return Fw::eNotImplemented;
+    // An extended face's surface already divides the tool (a sheet the compute
+    // joined into it); the face carries the extended-face mark and has no
+    // candidates of its own.
+    const bool fromExtended = fromFace != nullptr && fromFace->isTermToExtendedFace() != 0;
+    const bool toExtended = toFace != nullptr && toFace->isTermToExtendedFace() != 0;
     FACE* fromTerm = nullptr;
     FACE* toTerm = nullptr;
     int fromCount = 0, fromIndex = -1, toCount = 0, toIndex = -1;
@@ -484,6 +583,10 @@ Fw::Status selectiveBoolean(const DbRef<TsFwVolFeatWithTrim>& feature, TsFwTrimB
     }
     if (fromTerm == nullptr && toTerm == nullptr)
         return Fw::Status(5000);
+    if (fromExtended)
+        markExtendedFace(fromTerm, 1);
+    if (toExtended)
+        markExtendedFace(toTerm, 2);
 
     TsFwVolTrimComputeData* data = nullptr;
     Fw::Status st = trimBody.getComputeData(data);
@@ -525,9 +628,9 @@ Fw::Status selectiveBoolean(const DbRef<TsFwVolFeatWithTrim>& feature, TsFwTrimB
         trimBody.resetIntersectionGraphs();
         return s;
     };
-    if (fromTerm != nullptr && (st = settle(fromFace, fromTerm, 1, fromCount)) != kOk)
+    if (fromTerm != nullptr && !fromExtended && (st = settle(fromFace, fromTerm, 1, fromCount)) != kOk)
         return st;
-    if (toTerm != nullptr && (st = settle(toFace, toTerm, 0, toCount)) != kOk)
+    if (toTerm != nullptr && !toExtended && (st = settle(toFace, toTerm, 0, toCount)) != kOk)
         return st;
 
     // Marks that no termination took are dropped.

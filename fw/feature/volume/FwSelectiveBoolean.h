@@ -58,6 +58,16 @@ bool pathStartsOutsidePart(generic_graph* path);
 Fw::Status selectCellsToNext(TsFwTrimBrep* trimBody, bool extend, bool withVertices, const ENTITY_LIST& endCells,
                              ENTITY_LIST& cells);
 
+// The cells of an open-profile tool body: the candidates not excluded that touch
+// a face or edge marked "OPEN_PROFILE", less those with a vertex marked
+// "INTERSECTION" 2 (an open end that misses the part); 5135 when none is left.
+Fw::Status classifyOpenProfileCells(const ENTITY_LIST& candidates, const ENTITY_LIST& excluded, ENTITY_LIST& cells);
+// A thin to-next join that keeps no tool-only cell grows from each kept cell into
+// the tool cells sharing a two-sided face with it (start cells excepted, cells
+// added on the way included); 5000 for a kept cell outside the tool graph.
+Fw::Status growJoinCellsToNeighbours(ENTITY_LIST& cells, const ENTITY_LIST& startCells, const ENTITY_LIST& endCells,
+                                     generic_graph* toolGraph);
+
 // Intersection loops and candidates of a termination face.
 Fw::Status findIntersectionLoops(TsFwTrimBrep& trimBody, FACE* face, int side, generic_graph* toolGraph,
                                  ENTITY_LIST& hitCells, ENTITY_LIST& loops, std::vector<ENTITY_LIST>& candidates);

@@ -4,6 +4,7 @@
 #include "feature/volume/TsFwVolWithTrimTraits.h"
 
 #include "depid/ATTRIB_FACE_MERGE_LISTENER.h"
+#include "depid/ATTRIB_FW_NAMED_INT.h"
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/ATTRIB_TRIM_BREP.h"
@@ -297,9 +298,40 @@ void removeToolFaceAttribs(BODY* body)
     api_bb_end(ok);
 }
 
-void loseTrimAttribs(BODY*)
+void loseTrimAttribs(BODY* body)
 {
-    // The kernel has no generic named attributes yet, so there is nothing to lose.
+    if (body == nullptr)
+        return;
+    std::vector<ATTRIB*> found;
+    for (gkr_kind kind : {GK_FACE, GK_VERTEX})
+        for (ENTITY* e : body->entities(kind))
+            FwDepId::eachTag<ATTRIB_FW_NAMED_INT>(e, ATTRIB_FW_NAMED_INT::typeCode(),
+                                                  [&](ATTRIB_FW_NAMED_INT* a) { found.push_back(a); });
+    if (found.empty())
+        return;
+    api_bb_begin();
+    for (ATTRIB* a : found)
+        a->lose();
+    outcome ok;
+    api_bb_end(ok);
+}
+
+void markExtendedFace(FACE* face, int value)
+{
+    if (face == nullptr)
+        return;
+    api_bb_begin();
+    if (ATTRIB_FW_NAMED_INT* old = ATTRIB_FW_NAMED_INT::find(face, kExtendedFaceMark))
+        old->lose();
+    new ATTRIB_FW_NAMED_INT(face, kExtendedFaceMark, value);
+    outcome ok;
+    api_bb_end(ok);
+}
+
+int extendedFaceMark(const ENTITY* e)
+{
+    const ATTRIB_FW_NAMED_INT* mark = e != nullptr ? ATTRIB_FW_NAMED_INT::find(e, kExtendedFaceMark) : nullptr;
+    return mark != nullptr ? mark->value() : 0;
 }
 
 void markEntitiesForTermination(const ENTITY_LIST& list, int kind, int value)

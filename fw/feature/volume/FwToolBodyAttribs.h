@@ -43,8 +43,15 @@ void collectProfileTags(const ENTITY* entity, std::vector<std::uint16_t>& list);
 // Face-merge listeners on every face of the body, around a boolean.
 void attachToolFaceAttribs(BODY* body);
 void removeToolFaceAttribs(BODY* body);
-// Loses the kernel's generic named attributes of the body's faces and vertices.
+// Loses the generic (named) integer marks of the body's faces and vertices.
 void loseTrimAttribs(BODY* body);
+// The extended-face mark: a generic integer without a name on a termination face
+// whose surface is extended, 1 for the from-bound's face, 2 for the to-bound's.
+// It rides through splits and copies and passes to the survivor of a merge.
+constexpr const char* kExtendedFaceMark = "";
+void markExtendedFace(FACE* face, int value);
+// The face's extended-face mark; 0 without one.
+int extendedFaceMark(const ENTITY* e);
 // A termination tag (owner the entity, no source) on every entity of the list.
 void markEntitiesForTermination(const ENTITY_LIST& list, int kind, int value);
 void markFacesForTermination(BODY* body, int kind, int value);

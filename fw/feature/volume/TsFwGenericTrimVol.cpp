@@ -665,6 +665,26 @@ Fw::Status TsFwGenericTrimVol::compute(const TsFwComputeContext& context)
     return st;
 }
 
+Fw::Status TsFwGenericTrimVol::prepareExtendedFaces(TsFwVolWithTrimTraits& traits, TsFwVolTrimComputeData& data) const
+{
+    if (!hasBoundsInformation() || !doesBoundsInfoHaveExtFaceTrim())
+        return kOk;
+    if (Fw::Status st = getTraits(traits, 0); st != kOk)
+        return st;
+    TsFwBoundInfo* from = nullptr;
+    TsFwBoundInfo* to = nullptr;
+    Fw::Status st = kOk;
+    if (traits.getTrimType() == 5 && (st = traits.getBoundsInfo(from, 1)) != kOk)
+        return st;
+    if ((st = traits.getBoundsInfo(to, 0)) != kOk)
+        return st;
+    if (to != nullptr && (st = traits.prepareForExtFaceTerm(*to, data, false)) != kOk)
+        return st;
+    if (from != nullptr)
+        st = traits.prepareForExtFaceTerm(*from, data, true);
+    return st;
+}
+
 Fw::Status TsFwGenericTrimVol::localPreCompute(TsFwVolTrimComputeData& data)
 {
     const TsFwComputeContext* context = data.context();

@@ -88,6 +88,10 @@ class TsFwGenericTrimVol : public TsRxObject {
     virtual Fw::Status setEditability(int) { return Fw::Status(5000); }
     virtual Fw::Status getStartDirection(unit_vector&) const { return Fw::Status(5000); }
     virtual Fw::Status prepareForExtFaceTerminations(TsFwVolTrimComputeData&) { return Fw::Status(0); }
+    // The kinds' extended-face step on traits filled from this object: each bound
+    // on an extended face (the from-bound of a from-to too) divides the record's
+    // tool body by the face's grown surface.
+    Fw::Status prepareExtendedFaces(TsFwVolWithTrimTraits& traits, TsFwVolTrimComputeData& data) const;
     // Profile, flags and operation type; 0.
     virtual Fw::Status transferCommonInformation(TsFwGenericTrimVol& target) const;
     virtual Fw::Status localPreCompute(TsFwVolTrimComputeData& data);

@@ -1,6 +1,7 @@
 // The trim body's cell selection for face terminations and its intersection
 // loops and candidates.
 #include "feature/volume/FwSelectiveBoolean.h"
+#include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/TsFwIntersectionGraphs.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
@@ -105,7 +106,7 @@ void TsFwTrimBrep::findCellsOnBranches(generic_graph* kept, generic_graph* path,
             if (extendedFace) {
                 bool bounded = false, touchesBeyond = false;
                 for (FACE* f : cellFaces(b)) {
-                    bool marked = false;
+                    bool marked = extendedFaceMark(f) != 0;
                     for (ATTRIB_TRIM_BREP_TERM* t : termTags(f))
                         marked = marked || t->kind() == 1 || t->kind() == 2;
                     if (marked)
@@ -155,6 +156,50 @@ Fw::Status TsFwTrimBrep::markAttribForFacePlaneOrExtFace(ATTRIB_TRIM_BREP_TERM* 
     auto onPath = [&](const ATTRIB_TRIM_BREP_TERM* t) {
         return std::find(pathFaces.begin(), pathFaces.end(), dynamic_cast<FACE*>(t->entity())) != pathFaces.end();
     };
+    if (extendedFace) {
+        // The tag counts where the cells beside it are also divided by a face
+        // carrying the matching extended-face mark (the face itself in the tool).
+        const int want = side == 1 ? 1 : 2;
+        int counted = 0, pairA = -1, pairB = -1;
+        std::vector<FACE*> seen;
+        for (const ATTRIB_TRIM_BREP_TERM* t : terms) {
+            if (!onPath(t))
+                continue;
+            ENTITY *outOf = nullptr, *into = nullptr;
+            faceCells(static_cast<FACE*>(t->entity()), outOf, into);
+            const std::vector<FACE*> between = facesBetweenCells(outOf, into);
+            if (between.empty())
+                return Fw::Status(5000);
+            for (FACE* g : between) {
+                seen.push_back(g);
+                if (extendedFaceMark(g) == want && faceOrders(g, *path, pairA, pairB)) {
+                    ++counted;
+                    break;
+                }
+            }
+        }
+        if (counted == 0)
+            for (const ATTRIB_TRIM_BREP_TERM* t : terms) {
+                if (!onPath(t))
+                    continue;
+                ENTITY* sides[2] = {nullptr, nullptr};
+                faceCells(static_cast<FACE*>(t->entity()), sides[0], sides[1]);
+                for (ENTITY* cell : sides) {
+                    if (cell == nullptr)
+                        continue;
+                    for (FACE* g : cellFaces(cell))
+                        if (isTwoSided(g) && std::find(seen.begin(), seen.end(), g) == seen.end() &&
+                            extendedFaceMark(g) == want && faceOrders(g, *path, pairA, pairB)) {
+                            ++counted;
+                            break;
+                        }
+                }
+            }
+        if (counted == 1) {
+            term->fill(term->kind(), term->value(), pairA, pairB, term->marker());
+            return kOk;
+        }
+    }
     int first = -1, second = -1;
     for (const ATTRIB_TRIM_BREP_TERM* t : terms) {
         if (!onPath(t))
@@ -248,6 +293,8 @@ Fw::Status TsFwTrimBrep::processTBCellsToKeepForTrimType(ENTITY_LIST& cells)
         getBoundsInfo(bound, 0);
         if (bound == nullptr || bound->isAface() == 0)
             return kOk;
+        const auto* faceBound = dynamic_cast<const TsFwToFaceAsBdInfo*>(bound);
+        const bool extended = faceBound != nullptr && faceBound->isTermToExtendedFace() != 0;
         std::vector<ATTRIB_TRIM_BREP_TERM*> all;
         for (generic_graph* path : paths) {
             std::vector<ATTRIB_TRIM_BREP_TERM*> tags;
@@ -257,12 +304,17 @@ Fw::Status TsFwTrimBrep::processTBCellsToKeepForTrimType(ENTITY_LIST& cells)
                     continue;
                 return st;
             }
-            const ATTRIB_TRIM_BREP_TERM* first = tags.front();
+            ATTRIB_TRIM_BREP_TERM* first = tags.front();
             int limit = -1;
-            if (first->forwardCell() >= 0 && first->reversedCell() >= 0)
+            if (first->forwardCell() >= 0 && first->reversedCell() >= 0) {
                 selectLimitCellForTrimType(first->forwardCell(), first->reversedCell(), 0, false, limit);
-            else
+            } else if (extended) {
+                if (Fw::Status m = markAttribForFacePlaneOrExtFace(first, path, tags, true); m != kOk)
+                    return m;
+                limit = std::min(first->forwardCell(), first->reversedCell());
+            } else {
                 limit = orderOfCarrier(*path, first);
+            }
             if (limit < 0)
                 return Fw::Status(5000);
             generic_graph* sub = path->subset(path->min_order(), limit);
@@ -283,6 +335,12 @@ Fw::Status TsFwTrimBrep::processTBCellsToKeepForTrimType(ENTITY_LIST& cells)
         if (from == nullptr || to == nullptr)
             return Fw::Status(5000);
         const bool fromFace = from->isAface() != 0, toFace = to->isAface() != 0;
+        auto extendedBound = [](const TsFwBoundInfo* b) {
+            const auto* f = dynamic_cast<const TsFwToFaceAsBdInfo*>(b);
+            return f != nullptr && f->isTermToExtendedFace() != 0;
+        };
+        const bool fromExtended = extendedBound(from), toExtended = extendedBound(to);
+        const bool faceExtended = fromExtended || toExtended;
         // One plane and one face: the plane's disc sits in the tool, its mark
         // carrying the plane; the cells behind it are kept.
         const bool mixed = fromFace != toFace;
@@ -303,10 +361,17 @@ Fw::Status TsFwTrimBrep::processTBCellsToKeepForTrimType(ENTITY_LIST& cells)
                     return Fw::Status(5000);
                 }
                 ATTRIB_TRIM_BREP_TERM* p = planeTags.front();
-                if (Fw::Status m = markAttribForFacePlaneOrExtFace(p, path, planeTags, false); m != kOk)
+                if (Fw::Status m = markAttribForFacePlaneOrExtFace(p, path, planeTags, faceExtended); m != kOk)
                     return m;
                 planeTag = p;
             }
+            // An extended face's sheet marks carry no cell orders of their own.
+            if (fromFace && fromExtended)
+                if (Fw::Status m = markAttribForFacePlaneOrExtFace(startTags.front(), path, startTags, true); m != kOk)
+                    return m;
+            if (toFace && toExtended)
+                if (Fw::Status m = markAttribForFacePlaneOrExtFace(endTags.front(), path, endTags, true); m != kOk)
+                    return m;
             const ATTRIB_TRIM_BREP_TERM* s = startTags.front();
             const ATTRIB_TRIM_BREP_TERM* e = endTags.front();
             const bool reversed = s->forwardCell() + s->reversedCell() / 2.0 > e->forwardCell() + e->reversedCell() / 2.0;
@@ -323,7 +388,7 @@ Fw::Status TsFwTrimBrep::processTBCellsToKeepForTrimType(ENTITY_LIST& cells)
                 return Fw::Status(5000);
             generic_graph* sub = path->subset(std::min(startLimit, endLimit), std::max(startLimit, endLimit));
             sub->order_with(*toolGraph);
-            if (mixed)
+            if (mixed && !faceExtended)
                 if (Fw::Status t = trimToolGraphForFacePlaneType(planeTag, sub); t != kOk) {
                     sub->remove();
                     return t;
@@ -332,7 +397,7 @@ Fw::Status TsFwTrimBrep::processTBCellsToKeepForTrimType(ENTITY_LIST& cells)
             addVertices(*sub, cells);
             sub->remove();
         }
-        if (mixed && planeTag != nullptr) {
+        if (mixed && !faceExtended && planeTag != nullptr) {
             // Only cells behind the plane stay.
             position root;
             vector normal;

@@ -16,6 +16,9 @@
 #include <string>
 
 class BODY;
+class FACE;
+class plane;
+class position;
 class TsFwClosedProfile2d;
 class TsFwParam;
 class TsFwThinInfo;
@@ -95,7 +98,9 @@ class TsFwVolWithTrimTraits : public TsFwFeatureTraits {
     // for a face, the first stage runs on a copy of the part body and the face's
     // candidates are found. An extrusion to a face also tries the opposite
     // direction: the one that meets the face is taken, 5026 when neither does, and
-    // the alternative stays pending when both do. Extended faces answer 5024.
+    // the alternative stays pending when both do. A termination on an extended face
+    // first grows the face's surface into a sheet that divides the tool body; when
+    // only one direction meets the face itself, that one is taken.
     Fw::Status setBoundsInfoStage1(const TsFwBoundInfo& bound, int isFrom);
     // While both directions of a to-face extrusion meet the face: true adopts the
     // opposite direction (the alternative's trim body and flip), false keeps the
@@ -106,6 +111,25 @@ class TsFwVolWithTrimTraits : public TsFwFeatureTraits {
     Fw::Status setBoundsInfoStage2(const TsFwBoundInfo& bound, int isFrom);
     // The first stage of the selective boolean on a copy of the part body.
     Fw::Status performSelBoolStage1(TsFwTrimBrep& trimBody);
+
+    // --- extended faces (TsFwVolWithTrimTraitsExtFace.cpp) --------------------
+    // Whether the face itself, within its own boundary, meets the tool body: 0
+    // when it does (and for a plane bound), 5026 when not.
+    Fw::Status checkForXnWithExtFace(const TsFwBoundInfo& bound, TsFwVolTrimComputeData& data) const;
+    // Divides the tool body by a two-sided sheet on the face's extended surface,
+    // whose faces carry the termination mark (kind 1 from, 2 to; value 2); 5026
+    // when the extension misses the tool body. Nothing for other bounds.
+    Fw::Status prepareForExtFaceTerm(const TsFwBoundInfo& bound, TsFwVolTrimComputeData& data, bool isFrom) const;
+    // A two-sided sheet on the whole extended surface of the face (a plane: a disc
+    // covering the tool body's section; cylinders and cones 4 D long, spheres and
+    // tori whole; D the diagonal of the part's root body box). 5032 without a
+    // face, 5001 when the kernel cannot make it or the surface is of another kind.
+    Fw::Status getBoundedBodyForExtFace(TsFwVolTrimComputeData& data, FACE* face, BODY* partBody,
+                                        BODY*& out) const;
+    // A disc on the plane that covers the tool body's section, 5 % larger.
+    virtual Fw::Status toolBodyPlaneIntersection(const TsFwVolTrimComputeData& data, FACE* startFace,
+                                                 FACE* endFace, const plane& pl, BODY* toolBody, position& centre,
+                                                 double& radius) const;
     Fw::Status getComputeData(TsFwVolTrimComputeData*& data) const;
     bool hasBoundsInformation() const;
     bool doesBoundsInfoHaveFaceTrim() const;

@@ -52,12 +52,28 @@ Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage1(const TsFwBoundInfo& bound
     }
     if (trim.isSelectiveBooleanStage1Done())
         return trim.processBoundsInfo(mine, isFrom);
-    // An extended face needs the face's surface grown into a sheet: not offered.
-    if (const auto* f = dynamic_cast<const TsFwToFaceAsBdInfo*>(&bound); f != nullptr && f->isTermToExtendedFace())
-        return Fw::eNotImplemented;
-    st = performSelBoolStage1(trim);
-    if (st == kOk)
-        st = trim.processBoundsInfo(mine, isFrom);
+    const auto* faceBound = dynamic_cast<const TsFwToFaceAsBdInfo*>(&bound);
+    const bool extended = faceBound != nullptr && faceBound->isTermToExtendedFace() != 0;
+    // One direction: an extended face's surface divides the tool (noting whether
+    // the face itself meets it), then the first stage and the face's candidates.
+    auto firstStage = [&](TsFwVolWithTrimTraits& traits, TsFwTrimBrep& trimBody, TsFwVolTrimComputeData& record,
+                          TsFwBoundInfo* b, bool& faceMet) -> Fw::Status {
+        Fw::Status c = kOk;
+        if (extended) {
+            c = traits.checkForXnWithExtFace(*b, record);
+            if (c != kOk && c != Fw::Status(5026))
+                return c;
+            faceMet = c == kOk;
+            c = traits.prepareForExtFaceTerm(*b, record, isFrom != 0);
+        }
+        if (c == kOk)
+            c = traits.performSelBoolStage1(trimBody);
+        if (c == kOk)
+            c = trimBody.processBoundsInfo(b, isFrom);
+        return c;
+    };
+    bool extFirst = true, extAlt = true;
+    st = firstStage(*this, trim, *data, mine, extFirst);
     if (!tryBothWays || (st != kOk && st != Fw::Status(5026)))
         return st;
     const bool firstOk = st == kOk;
@@ -86,20 +102,33 @@ Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage1(const TsFwBoundInfo& bound
     otherTrim->getBoundsInfo(otherBound, isFrom);
     st = alternative->makeToolBody(*otherData);
     if (st == kOk)
-        st = alternative->performSelBoolStage1(*otherTrim);
-    if (st == kOk)
-        st = otherBound != nullptr ? otherTrim->processBoundsInfo(otherBound, isFrom) : Fw::Status(5000);
+        st = otherBound != nullptr ? firstStage(*alternative, *otherTrim, *otherData, otherBound, extAlt)
+                                   : Fw::Status(5000);
+    if (st != kOk && st != Fw::Status(5026)) {
+        setFlagToResolveToFaceDirection(0);
+        return st;
+    }
     if (st == kOk && !firstOk) {
         setFlagToResolveToFaceDirection(1);
         return kOk;
     }
+    bool altOk = true;
     if (st != kOk) {
-        // Only the first direction can work (or none): the alternative and its
-        // first stage go.
+        if (!firstOk) {
+            // The face is met in neither direction.
+            setFlagToResolveToFaceDirection(0);
+            return Fw::Status(5026);
+        }
+        altOk = false;
+    }
+    // Only the opposite direction meets the face itself: it is taken.
+    if (extAlt && !extFirst) {
+        setFlagToResolveToFaceDirection(1);
+        return kOk;
+    }
+    if ((firstOk && !altOk) || (extFirst && !extAlt)) {
         setFlagToResolveToFaceDirection(0);
-        if (st != Fw::Status(5026))
-            return st;
-        return firstOk ? kOk : Fw::Status(5026);
+        return kOk;
     }
     // Both directions meet the face: the caller decides.
     return kOk;

@@ -12,6 +12,7 @@
 #include "feature/extrude/TsFwToFaceExtrusion.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -408,14 +409,18 @@ TEST(ExtrusionFromTo, BoundsItCannotUseFailAndLeaveThePlate)
 namespace {
 // A cut of the 4 x 2 rectangle to the face as the command sets it up: the
 // termination worked out first (both directions tried), then the feature made.
-Fw::Status cutToFaceSetUp(ExtrudeFixture& f, FACE* face, bool flip, DbRef<TsFwVolFeatWithTrim>& made)
+// With extended, the cut ends at the face's surface grown beyond the face.
+Fw::Status cutToFaceSetUp(ExtrudeFixture& f, FACE* face, bool flip, DbRef<TsFwVolFeatWithTrim>& made,
+                          bool extended = false)
 {
     TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
-    traits.setTrimType(3);
+    traits.setTrimType(extended ? 8 : 3);
     traits.setOperationType(TsFwVolumeFeat::kCut);
     TsFwBoundInfo* bound = nullptr;
     EXPECT_EQ(TsFwBoundInfo::make(*face, 0, bound), Fw::eOk);
+    if (extended)
+        static_cast<TsFwToFaceAsBdInfo*>(bound)->setToExtendedFaceOn();
     Fw::Status st = traits.setBoundsInfoStage1(*bound, 0);
     if (st == Fw::eOk && traits.isNeedToResolveToFaceDirection())
         traits.setFlagToResolveToFaceDirection(flip ? 1 : 0);
@@ -654,6 +659,45 @@ TEST(ExtrusionToFace, AFaceMetInNeitherDirectionIsRefusedAndThePlateStays)
     ASSERT_NE(side, nullptr);
     EXPECT_EQ(cutToFaceSetUp(f, side, false, made), Fw::Status(5026));
     EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+}
+
+// To a face's surface extended: the plate's top and bottom as their planes (the
+// bottom lies behind the profile and is reached the other way), and a side whose
+// plane runs along the direction, met neither way.
+TEST(ExtrusionToExtendedFace, TheCutEndsAtTheFacesPlaneInTheDirectionThatMeetsIt)
+{
+    struct Case {
+        const char* name;
+        double sideX;  // a side face at this x, else a level face at z
+        double faceZ;
+        Fw::Status status;
+        double removed;
+    } const cases[] = {
+        {"the top face", 0, 5, Fw::eOk, 8 * 5},
+        {"the bottom face, behind", 0, -5, Fw::eOk, 8 * 5},
+        {"a side along the direction", 20, 0, Fw::Status(5026), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        FACE* face = nullptr;
+        if (c.sideX != 0) {
+            DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+            for (ENTITY* e : p->getBody()->entities(GK_FACE))
+                if (std::fabs(static_cast<FACE*>(e)->bound().low().x() - c.sideX) < 1e-6)
+                    face = static_cast<FACE*>(e);
+        } else {
+            face = f.levelFaceAt(c.faceZ);
+        }
+        ASSERT_NE(face, nullptr);
+        DbRef<TsFwVolFeatWithTrim> made;
+        EXPECT_EQ(cutToFaceSetUp(f, face, false, made, true), c.status) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+        if (c.status == Fw::eOk) {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            EXPECT_STREQ(feat->uiName(), "ExtrusionToExtFace");
+        }
+    }
 }
 
 // The depth and draft angle typed at the command line: a blind cut of depth 2

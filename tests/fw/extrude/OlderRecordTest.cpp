@@ -7,6 +7,7 @@
 #include "app/TsFwNamedAppl.h"
 #include "app/TsFwVersion.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "depmgr/TsFwComputeAsToolBodyContext.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
@@ -59,9 +60,11 @@ struct OldRecord {
     bool atEnd = false;
 };
 
-// A record of the class read from a filer holding blank base fields (as far as a
-// reader of the drawing's version takes them; those of `baseOf` when given, its
-// part among them) and then what `tail` writes.
+// A record of the class read from a filer holding blank base fields as a drawing
+// of its version held them (those of `baseOf` when given, its part among them)
+// and then what `tail` writes. The writers write today's layout: drawings before
+// 2.0.0.17 had no byte for a failed compute after the node's manager (it is taken
+// out again), and fields added later are left off.
 template <class Old, class Tail>
 OldRecord readRecord(RevolveFixture& f, Tail tail, const TsDbObjectId& baseOf = TsDbObjectId())
 {
@@ -80,11 +83,25 @@ OldRecord readRecord(RevolveFixture& f, Tail tail, const TsDbObjectId& baseOf = 
             DbRef<TsFwVolFeatWithTrim> from(baseOf, TsDb::kForRead);
             from->TsFwVolumeFeat::dwgOutFields(&base);
         }
-        base.seek(0);
-        old->TsFwVolumeFeat::dwgInFields(&base);
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(base.tell()));
         base.seek(0);
         base.readBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        if (TsFwAppl::getDatabaseVersion(f.db) < TsFwVersion(2, 0, 0, 17)) {
+            // The node's fields end with that byte (0: a blank feature has no failed compute).
+            TsDbDwgFiler node(TsDb::kFileFiler, f.db);
+            blank.TsFwDepNode::dwgOutFields(&node);
+            const auto at = static_cast<std::size_t>(node.tell()) - 1;
+            EXPECT_EQ(bytes.at(at), 0u);
+            bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        // As far as a reader of the drawing's version takes them (later fields
+        // came with later versions).
+        TsDbDwgFiler held(TsDb::kFileFiler, f.db);
+        held.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        held.seek(0);
+        old->TsFwVolumeFeat::dwgInFields(&held);
+        EXPECT_FALSE(held.tell() > static_cast<std::int64_t>(bytes.size())) << "the reader ran off the base fields";
+        bytes.resize(static_cast<std::size_t>(held.tell()));
         filer.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     }
     tail(filer);
@@ -376,6 +393,9 @@ TEST(OlderRevolution, ToFaceAndFromToRecordsTakeTheirFacesAndPlanes)
     } const cases[] = {
         {"two faces", TsFwVersion(4, 0, 0, 3), true, true, 2},
         {"no terminations", TsFwVersion(4, 0, 0, 3), true, false, 0},
+        // Before 2.0.0.11 the record holds no work planes.
+        {"2.0.0.10, two faces", TsFwVersion(2, 0, 0, 10), false, true, 2},
+        {"2.0.0.10, no terminations", TsFwVersion(2, 0, 0, 10), false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,6 +421,39 @@ TEST(OlderRevolution, ToFaceAndFromToRecordsTakeTheirFacesAndPlanes)
             EXPECT_EQ(xsectOf(r.id, 0).id(), to.id());
         }
     }
+}
+
+// The older to-face revolution computes without being given a context: with the
+// normal one, as the update would. Outside an update the part is not
+// materialized, which only the normal context checks (5079); a tool-body context
+// refuses the face termination first (5143).
+TEST(OlderRevolution, AToFaceRecordComputesWithTheNormalContext)
+{
+    RevolveFixture f(1, 2, {-10, -5, 0}, {-5, -5, 0});
+    DbRef<TsFwVolFeatWithTrim> toFace;
+    ASSERT_EQ(revolveToFaces(f, 3, TsFwVolumeFeat::kCut, {5}, false, {""}, toFace), Fw::eOk);
+    const DbRef<TsFwXsectId> top = xsectOf(toFace.id(), 0);
+    setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 3));
+    const OldRecord r = readRecord<TsFwRevolutionToFace>(f, [&](TsDbDwgFiler& filer) {
+        filer.writeUInt8(TsFwVolumeFeat::kJoin);
+        DbRef<TsFwClosedProfile2d>(f.sketch.id()).dwgOutFields(&filer, 0);
+        top.dwgOutFields(&filer, 0);
+    });
+    ASSERT_EQ(r.read, Tsrn::eOk);
+    DbRef<TsFwRevolutionToFace> old(r.id, TsDb::kForWrite);
+    ASSERT_TRUE(old.isOpen());
+    // Each compute gets the record the update engine would hand the computation object.
+    auto computeWith = [&](const TsFwComputeContext* context) {
+        TsFwVolTrimComputeData data(r.id);
+        old->computation()->setComputeData(&data);
+        const Fw::Status st = context != nullptr ? old->compute(*context) : old->compute();
+        old->computation()->setComputeData(nullptr);
+        return st;
+    };
+    const TsFwComputeAsToolBodyContext asTool;
+    EXPECT_EQ(computeWith(nullptr), computeWith(&TsFwComputeAsNormalContext::defaultContext()));
+    EXPECT_EQ(computeWith(nullptr), Fw::Status(5079));
+    EXPECT_EQ(computeWith(&asTool), Fw::Status(5143));
 }
 
 // An extrusion record that lost its profile takes the profile it is an input of;

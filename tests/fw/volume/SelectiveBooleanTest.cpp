@@ -9,6 +9,7 @@
 #include "feature/volume/TsFwIntersectionGraphs.h"
 #include "feature/volume/TsFwIntersectionResolver.h"
 
+#include "depid/ATTRIB_FW_NAMED_INT.h"
 #include "depid/ATTRIB_TRIM_BREP.h"
 
 #include <tsrn/TsRnInput.h>
@@ -456,4 +457,102 @@ TEST(IntersectionLoops, CellsOfAMissedPathHoldingACandidatesLoopsAreMarked)
     missed->remove();
     g->remove();
     api_del_entity(blank);
+}
+
+namespace {
+
+// A 10 cube and a box reaching out of its +x side, split into their three cells.
+struct ThreeCells {
+    BODY* blank = cuboidBetween(0, 0, 0, 10, 10, 10);
+    generic_graph* g = nullptr;
+    generic_graph* tool = nullptr;
+    ENTITY *toolOnly = nullptr, *common = nullptr, *blankOnly = nullptr;
+    ThreeCells()
+    {
+        EXPECT_TRUE(api_selective_boolean_stage1(blank, cuboidBetween(5, 2, 2, 15, 8, 8), g).ok());
+        for (ENTITY* c : g->get_vertices())
+            (g->kind_of(c) == 1u ? toolOnly : g->kind_of(c) == 3u ? common : blankOnly) = c;
+        tool = g->kind(0, true);
+    }
+    ~ThreeCells()
+    {
+        tool->remove();
+        g->remove();
+        api_del_entity(blank);
+    }
+    // The tool-only cell's face at x 15 and one of its vertices there.
+    FACE* outerFace() const
+    {
+        ENTITY_LIST faces;
+        api_cell_faces(toolOnly, faces);
+        for (ENTITY* f = faces.first(); f != nullptr; f = faces.next())
+            if (std::fabs(get_face_box(static_cast<FACE*>(f)).low().x() - 15) < 1e-9)
+                return static_cast<FACE*>(f);
+        return nullptr;
+    }
+};
+
+ENTITY_LIST listOf(std::initializer_list<ENTITY*> cells)
+{
+    ENTITY_LIST out;
+    for (ENTITY* c : cells)
+        out.add(c);
+    return out;
+}
+
+} // namespace
+
+// A thin to-next join keeping only cells inside the part grows into the tool cells
+// beside them; one keeping a tool-only cell, or beside a start cell, stays; a kept
+// cell outside the tool graph is refused.
+TEST(ToNextExtended, AJoinGrowsIntoTheToolCellsBesideTheKeptOnes)
+{
+    ThreeCells t;
+    ASSERT_TRUE(t.toolOnly && t.common && t.blankOnly);
+    ENTITY_LIST cells = listOf({t.common});
+    EXPECT_EQ(FwVolume::growJoinCellsToNeighbours(cells, ENTITY_LIST(), ENTITY_LIST(), t.tool), Fw::eOk);
+    EXPECT_EQ(cells.count(), 2);
+    EXPECT_GE(cells.lookup(t.toolOnly), 0);
+    cells = listOf({t.common});
+    EXPECT_EQ(FwVolume::growJoinCellsToNeighbours(cells, listOf({t.toolOnly}), ENTITY_LIST(), t.tool), Fw::eOk);
+    EXPECT_EQ(cells.count(), 1);
+    cells = listOf({t.toolOnly});
+    EXPECT_EQ(FwVolume::growJoinCellsToNeighbours(cells, ENTITY_LIST(), ENTITY_LIST(), t.tool), Fw::eOk);
+    EXPECT_EQ(cells.count(), 1);
+    cells = listOf({t.blankOnly});
+    EXPECT_EQ(FwVolume::growJoinCellsToNeighbours(cells, ENTITY_LIST(), ENTITY_LIST(), t.tool), Fw::Status(5000));
+}
+
+// The open-profile cells: candidates touching a face marked "OPEN_PROFILE", unless
+// excluded or at an open end marked "INTERSECTION" 2 (1 does not reject).
+TEST(ToNextExtended, OpenProfileCellsAreTheMarkedCandidatesWhoseEndsMeetThePart)
+{
+    struct Case {
+        const char* name;
+        int endMark;  // 0 none
+        bool excludeIt;
+        Fw::Status status;
+    } const cases[] = {
+        {"a marked cell", 0, false, Fw::eOk},
+        {"an end that meets the part", 1, false, Fw::eOk},
+        {"an end that misses the part", 2, false, Fw::Status(5135)},
+        {"excluded", 0, true, Fw::Status(5135)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeCells t;
+        FACE* face = t.outerFace();
+        ASSERT_NE(face, nullptr);
+        new ATTRIB_FW_NAMED_INT(face, "OPEN_PROFILE", 0);
+        if (c.endMark != 0)
+            new ATTRIB_FW_NAMED_INT(face->loop()->start()->start(), "INTERSECTION", c.endMark);
+        ENTITY_LIST cells;
+        const ENTITY_LIST excluded = c.excludeIt ? listOf({t.toolOnly}) : ENTITY_LIST();
+        EXPECT_EQ(FwVolume::classifyOpenProfileCells(listOf({t.toolOnly, t.common}), excluded, cells), c.status);
+        EXPECT_EQ(cells.count(), c.status == Fw::eOk ? 1 : 0);
+        if (c.status == Fw::eOk)
+            EXPECT_EQ(cells[0], t.toolOnly);
+    }
+    ENTITY_LIST cells;
+    EXPECT_EQ(FwVolume::classifyOpenProfileCells(ENTITY_LIST(), ENTITY_LIST(), cells), Fw::Status(5135));
 }

@@ -99,4 +99,18 @@ std::vector<ENTITY*> byOrder(const generic_graph& g)
     return v;
 }
 
+std::vector<FACE*> facesBetweenCells(ENTITY* a, ENTITY* b)
+{
+    std::vector<FACE*> out;
+    if (a == nullptr || b == nullptr)
+        return out;
+    for (FACE* f : cellFaces(a)) {
+        ENTITY *x = nullptr, *y = nullptr;
+        faceCells(f, x, y);
+        if (x != nullptr && y != nullptr && ((x == a && y == b) || (x == b && y == a)))
+            out.push_back(f);
+    }
+    return out;
+}
+
 } // namespace FwVolume

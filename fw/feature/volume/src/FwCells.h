@@ -20,6 +20,8 @@ std::vector<FACE*> cellFaces(ENTITY* cell);
 // The cells on the face's two sides: out of and into its normal.
 void faceCells(FACE* face, ENTITY*& outOf, ENTITY*& into);
 bool isTwoSided(FACE* face);
+// The two-sided faces between two cells (none when either is null).
+std::vector<FACE*> facesBetweenCells(ENTITY* a, ENTITY* b);
 // The faces of the cell, their edges and, with vertices, the edges' vertices.
 void cellTopology(ENTITY* cell, bool withVertices, std::vector<ENTITY*>& out);
 // The graph's vertices sorted by order (unordered ones last, in graph order).

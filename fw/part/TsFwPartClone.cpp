@@ -16,6 +16,7 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
@@ -178,7 +179,11 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
         replicatePart(cloneId, TsFwAppl::getDepMgr(idMap.origDb() ? idMap.origDb() : database()),
                       TsFwAppl::getParamMgr(idMap.origDb() ? idMap.origDb() : database()),
                       TsFwAppl::getDepMgr(dest), TsFwAppl::getParamMgr(dest));
-        return tsdbOpenObject(clone, cloneId, TsDb::kForWrite);
+        // The copy is driven by a table of its own: the translation points
+        // its sections at the copy's scope, parameters and features.
+        es = mTable.isNull() ? Tsrn::eOk : DbUtil::deepCloneReferencedObject(mTable.id(), owner, idMap, isPrimary);
+        const Tsrn::ErrorStatus opened = tsdbOpenObject(clone, cloneId, TsDb::kForWrite);
+        return es != Tsrn::eOk ? es : opened;
     }
     case TsDb::kDcExplode: {
         std::vector<TsDbEntity*> made;
@@ -206,9 +211,10 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
     case TsDb::kDcInsert:
     case TsDb::kDcInsertCopy: {
         const Tsrn::ErrorStatus es = TsDbBody::deepClone(owner, clone, idMap, isPrimary);
-        if (es == Tsrn::eOk && clone != nullptr)
-            markInserted(clone, dest);
-        return es;
+        if (es != Tsrn::eOk || clone == nullptr)
+            return es;
+        markInserted(clone, dest);
+        return DbUtil::deepCloneReferencedObject(mTable.id(), owner, idMap, isPrimary);
     }
     default:
         return Tsrn::eOk;

@@ -7,6 +7,8 @@ class TsDbDatabase;
 class TsDbEntity;
 
 class TsDbIdMapping;
+class TsDbObject;
+class TsRxObject;
 
 class DbUtil {
 public:
@@ -38,4 +40,19 @@ public:
     // cloned already is left alone. eWrongDatabase when its owner has no place
     // in the destination.
     static Tsrn::ErrorStatus deepCloneReferencedObject(const TsDbObjectId& id, TsDbIdMapping& idMap);
+    // The same within a clone that the caller runs under `owner`: an object
+    // with an owner goes into its owner's clone (its own owner within its
+    // database); an object without one is made without one in the map's
+    // destination (`owner`'s database when the map names none). A null id is
+    // nothing to clone (eOk). The wblock form writes the clone through the
+    // wblock filer, whose hard pointers it takes along.
+    static Tsrn::ErrorStatus deepCloneReferencedObject(const TsDbObjectId& id, TsDbObject* owner, TsDbIdMapping& idMap,
+                                                       int isPrimary);
+    static Tsrn::ErrorStatus wblockCloneReferencedObject(const TsDbObjectId& id, TsRxObject* owner,
+                                                         TsDbIdMapping& idMap, int isPrimary);
+    // Copies a source object's fields into its clone once more and translates
+    // them through the map as it stands now: for a clone translated before the
+    // objects it refers to were cloned (an insert replicates its parts after
+    // its translation). eKeyNotFound when the map holds no clone of it.
+    static Tsrn::ErrorStatus translateCloneAgain(const TsDbObjectId& source, TsDbIdMapping& idMap);
 };

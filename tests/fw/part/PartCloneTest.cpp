@@ -12,7 +12,10 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNode.h"
 #include "feature/TsFwParentFeatureIdList.h"
+#include "params/TsFwMetaTable.h"
 #include "params/TsFwParam.h"
+#include "params/TsFwParamTable.h"
+#include "params/TsFwParamVersion.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "part/FwPartTags.h"
@@ -91,6 +94,92 @@ protected:
                 out.push_back(id);
         ms->close();
         return out;
+    }
+    // Makes the part table-driven: a table whose parameter section drives the
+    // part's parameter "len" (12), with the versions "small" (len 10) and
+    // "large" (len 20), "small" active. The table's id.
+    TsDbObjectId driveByTable(const DbRef__TsFwPart& part)
+    {
+        const DbRef<TsFwParamScope> scope = DbRef__TsFwPart(part.id(), TsDb::kForRead)->paramScope();
+        DbRef<TsFwParam> len;
+        EXPECT_EQ(TsFwParam::make(len, "len", scope, "12"), Fw::eOk);
+        TsDbObjectId tableId, sectionId;
+        auto* table = new TsFwMetaTable(DbRef<TsFwSpreadsheet>(), 0, 1);
+        EXPECT_EQ(part.id().database()->addTsDbObject(tableId, table), Tsrn::eOk);
+        table->close();
+        auto* section = new TsFwParamTable(DbRef<TsFwMetaTable>(), scope, "Sheet1", "A1");
+        EXPECT_EQ(part.id().database()->addTsDbObject(sectionId, section), Tsrn::eOk);
+        EXPECT_EQ(section->populateVariables({"len"}), Fw::eOk);
+        for (const auto& [name, value] : {std::pair{"small", "10"}, std::pair{"large", "20"}}) {
+            auto* version = new TsFwParamVersion(name, {value});
+            TsDbObjectId versionId;
+            EXPECT_EQ(part.id().database()->addTsDbObject(versionId, version), Tsrn::eOk);
+            version->close();
+            EXPECT_EQ(section->addVersion(versionId), Fw::eOk);
+        }
+        section->close();
+        {
+            DbRef<TsFwMetaTable> t(tableId, TsDb::kForWrite);
+            EXPECT_EQ(t->addSection(DbRef<TsFwTableSection>(sectionId), 0), Fw::eOk);
+            EXPECT_EQ(t->activate("small", 1, 0), Fw::eOk);
+        }
+        EXPECT_EQ(DbRef__TsFwPart(part.id(), TsDb::kForWrite)->attachTable(DbRef<TsFwMetaTable>(tableId)), Fw::eOk);
+        return tableId;
+    }
+    // The part's one parameter ("len", or the copy's replica of it; copies
+    // name their replicas afresh).
+    static TsDbObjectId lenOf(const TsDbObjectId& part)
+    {
+        DbRef<TsFwParamScope> scope(DbRef__TsFwPart(part, TsDb::kForRead)->paramScope().id(), TsDb::kForRead);
+        std::vector<TsDbObjectId> params;
+        if (scope.isOpen())
+            scope->listParams(params, 0, 0);
+        return params.size() == 1 ? params[0] : TsDbObjectId();
+    }
+    // Its value (-1 without one).
+    static double len(const TsDbObjectId& part)
+    {
+        const TsDbObjectId p = lenOf(part);
+        double v = -1.0;
+        if (!p.isNull())
+            DbRef<TsFwParam>(p, TsDb::kForRead)->getResult(v);
+        return v;
+    }
+    // Checks that the part is driven by a table of its own: another object
+    // than `other`'s, in the part's drawing, whose section drives the part's
+    // own scope and parameter.
+    static void expectOwnTable(const TsDbObjectId& part, const TsDbObjectId& otherTable)
+    {
+        DbRef__TsFwPart ref(part, TsDb::kForRead);
+        ASSERT_TRUE(ref.isOpen());
+        const TsFwPart* p = ref.get();
+        EXPECT_TRUE(p->isTableDriven());
+        const TsDbObjectId tableId = p->table().id();
+        ASSERT_FALSE(tableId.isNull());
+        EXPECT_NE(tableId, otherTable);
+        EXPECT_EQ(tableId.database(), part.database());
+        const auto* table = TsFwMetaTable::cast(tsmePeekObject(tableId));
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->sections().size(), 1u);
+        const auto* section = TsFwParamTable::cast(tsmePeekObject(table->sections()[0]));
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->table().id(), tableId);
+        EXPECT_EQ(section->scope().id(), p->paramScope().id());
+        ASSERT_EQ(section->params().size(), 1u);
+        EXPECT_EQ(section->params()[0], lenOf(part));
+        std::vector<std::string> names;
+        table->getVersions(names);
+        EXPECT_EQ(names, (std::vector<std::string>{"small", "large"}));
+    }
+    static TsDbObjectId tableOf(const TsDbObjectId& part)
+    {
+        DbRef__TsFwPart ref(part, TsDb::kForRead);
+        return ref.isOpen() ? static_cast<const TsFwPart*>(ref.get())->table().id() : TsDbObjectId();
+    }
+    static Fw::Status activate(const TsDbObjectId& part, const char* version)
+    {
+        DbRef<TsFwMetaTable> t(tableOf(part), TsDb::kForWrite);
+        return t.isOpen() ? t->activate(version, 1, 0) : Fw::eGenericError;
     }
     // Checks that the part's model is its own and lives in its own drawing.
     static void expectWhole(const TsDbObjectId& id, const TsDbObjectId& source, double volumeWanted)
@@ -534,6 +623,26 @@ TEST_F(PartClone, TheEndOfAWblockNamesTheClonesInTheTagsLeftToTranslate)
     EXPECT_EQ(leaf(tags[1]), clone);
     EXPECT_EQ(leaf(tags[2]), base); // not in the list: left alone
     EXPECT_EQ(data.stagsToXlate().count(), 0);
+}
+
+// A copy of a table-driven part is driven by a table of its own: a version
+// activated on the copy changes the copy's parameter alone.
+TEST_F(PartClone, ACopyOfATableDrivenPartIsDrivenByATableOfItsOwn)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const TsDbObjectId table = driveByTable(source);
+    ASSERT_DOUBLE_EQ(len(source.id()), 10.0);
+    for (const TsDb::DeepCloneType type : {TsDb::kDcCopy, TsDb::kDcBlock}) {
+        SCOPED_TRACE(type);
+        TsDbIdMapping map(db(), db(), type);
+        ASSERT_EQ(db()->deepCloneObjects({source.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+        const TsDbObjectId copy = map.lookup(source.id());
+        ASSERT_FALSE(copy.isNull());
+        expectOwnTable(copy, table);
+        EXPECT_EQ(activate(copy, "large"), Fw::eOk);
+        EXPECT_DOUBLE_EQ(len(copy), 20.0);
+        EXPECT_DOUBLE_EQ(len(source.id()), 10.0);
+    }
 }
 
 } // namespace

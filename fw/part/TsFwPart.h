@@ -531,6 +531,9 @@ private:
     // begins where engine objects cannot be cloned yet.
     static Tsrn::ErrorStatus cloneTable(const TsDbObjectId& table, TsRxObject* owner, TsDbIdMapping& idMap,
                                         int isPrimary);
+    // Whether an insert into the drawing takes parts: it must be a document's
+    // drawing or one of its references.
+    static bool insertLandsInDocument(TsDbDatabase* dest);
     // A clone of this part's table made before the replication (an insert's)
     // is translated again, so that it names the replicas.
     void translateClonedTable(TsDbIdMapping* map) const;

@@ -55,6 +55,8 @@ Tsrn::ErrorStatus TsFwPart::wblockClone(TsRxObject* owner, TsDbObject*& clone, T
         // The host inserts a drawing's entities with their hard pointers; the
         // replication at the insert's end clones into the same owner, and the
         // table goes along as in an insert's deep clone.
+        if (t == TsDb::kDcInsert && !insertLandsInDocument(idMap.destDb()))
+            return Tsrn::eOk;
         TsFwEditorReactor::dcOwner(TsDbObject::cast(owner));
         TsFwEditorReactor::dcSetPrimary(isPrimary);
         const Tsrn::ErrorStatus es = TsDbBody::wblockClone(owner, clone, idMap, isPrimary);

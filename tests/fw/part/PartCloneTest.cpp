@@ -33,6 +33,7 @@
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeScope.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeStateMgr.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsRnOutput.h>
 
@@ -255,8 +256,10 @@ TEST_F(PartClone, CopyGivesTheCopyTheScopesParametersAndCounters)
     double v = 0.0;
     ASSERT_EQ(replica->getResult(v), Fw::eOk);
     EXPECT_DOUBLE_EQ(v, 12.0);
-    // The replica's generated name continues the source's counter.
-    EXPECT_EQ(replica->name(), "d7");
+    // The replica keeps the name the user gave; generated names continue the
+    // source's counter.
+    EXPECT_EQ(replica->name(), "len");
+    EXPECT_EQ(mine->getDCounter(), 7);
     EXPECT_EQ(DbRef<TsFwParamScope>(scope.id(), TsDb::kForRead)->lookup("len").id(), p.id());
 }
 
@@ -643,6 +646,83 @@ TEST_F(PartClone, ACopyOfATableDrivenPartIsDrivenByATableOfItsOwn)
         EXPECT_DOUBLE_EQ(len(copy), 20.0);
         EXPECT_DOUBLE_EQ(len(source.id()), 10.0);
     }
+}
+
+// A wblock writes the table with the part, and an insert of that drawing
+// brings it back: each part is driven by its own table.
+TEST_F(PartClone, AWblockWritesTheTableAndAnInsertKeepsIt)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const TsDbObjectId table = driveByTable(source);
+    TsDbDatabase* raw = nullptr;
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> out(raw);
+    ASSERT_EQ(partsOf(*out).size(), 1u);
+    const TsDbObjectId written = partsOf(*out)[0];
+    expectOwnTable(written, table);
+    EXPECT_DOUBLE_EQ(len(written), 10.0);
+
+    ASSERT_EQ(db()->insert(TsGeMatrix3d::translation(TsGeVector3d(0, 10, 0)), out.get()), Tsrn::eOk);
+    const std::vector<TsDbObjectId> parts = partsOf(*db());
+    ASSERT_EQ(parts.size(), 2u);
+    const TsDbObjectId inserted = parts[1];
+    expectOwnTable(inserted, table);
+    // An inserted table waits for the user to read it again.
+    EXPECT_EQ(TsFwMetaTable::cast(tsmePeekObject(tableOf(inserted)))->hasConflict(), 1);
+    EXPECT_EQ(activate(inserted, "large"), Fw::eOk);
+    EXPECT_DOUBLE_EQ(len(inserted), 20.0);
+    EXPECT_DOUBLE_EQ(len(source.id()), 10.0);
+    EXPECT_DOUBLE_EQ(len(written), 10.0);
+}
+
+// A bind or an insert of an external reference's part replicates it into
+// this drawing with a table of its own (waiting for an update); a drawing
+// edited in single-part mode takes no second part that way.
+TEST_F(PartClone, AReferenceBindOrInsertReplicatesThePartAndItsTable)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const TsDbObjectId table = driveByTable(source);
+    TsDbDatabase* raw = nullptr;
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> xref(raw);
+    const TsDbObjectId external = partsOf(*xref)[0];
+    for (const TsDb::DeepCloneType type : {TsDb::kDcXrefBind, TsDb::kDcXrefInsert}) {
+        SCOPED_TRACE(type);
+        TsDbIdMapping map(xref.get(), db(), type);
+        ASSERT_EQ(xref->wblockCloneObjects({external}, db()->modelSpaceId(), map, TsDb::kDrcIgnore), Tsrn::eOk);
+        const TsDbObjectId bound = map.lookup(external);
+        ASSERT_FALSE(bound.isNull());
+        expectWhole(bound, external, 24.0);
+        expectOwnTable(bound, table);
+        EXPECT_EQ(TsFwMetaTable::cast(tsmePeekObject(tableOf(bound)))->hasConflict(), 1);
+        EXPECT_EQ(DbRef__TsFwPart(external, TsDb::kForRead)->getCommandState(TsFwPart::kWblockClone), 0);
+    }
+    const std::size_t before = partsOf(*db()).size();
+    TsMeStateMgr::setState(db(), 1);
+    TsMeStateMgr::setPartCount(db(), 1);
+    TsRnOutput::instance().clear();
+    TsDbIdMapping map(xref.get(), db(), TsDb::kDcXrefBind);
+    EXPECT_EQ(xref->wblockCloneObjects({external}, db()->modelSpaceId(), map, TsDb::kDrcIgnore), Tsrn::eOk);
+    TsMeStateMgr::setState(db(), 0);
+    TsMeStateMgr::setPartCount(db(), 0);
+    EXPECT_TRUE(map.lookup(external).isNull());
+    EXPECT_EQ(partsOf(*db()).size(), before);
+    EXPECT_NE(TsRnOutput::instance().text().find("Multiple parts are not allowed while in Single Part Mode"), std::string::npos);
+}
+
+// An insert takes parts into a document's drawing only.
+TEST_F(PartClone, AnInsertIntoADrawingOfNoDocumentTakesNoPart)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    TsDbDatabase* raw = nullptr;
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> written(raw);
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> loose(raw);
+    ASSERT_EQ(loose->insert(TsGeMatrix3d(), written.get()), Tsrn::eOk);
+    EXPECT_EQ(partsOf(*loose).size(), 1u);
+    ASSERT_EQ(db()->insert(TsGeMatrix3d(), written.get()), Tsrn::eOk);
+    EXPECT_EQ(partsOf(*db()).size(), 2u);
 }
 
 } // namespace

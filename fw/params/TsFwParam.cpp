@@ -807,7 +807,11 @@ int TsFwParam::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef
         auto* s = TsFwParamScope::cast(scopeAccess.object());
         if (s == nullptr)
             return TsMe::eFail;
-        copy->mName = s->getNextName();
+        // A parameter the user named keeps its name in another part's scope
+        // where the name is free: what names it (a design table's sheet)
+        // finds it there.
+        const bool keep = target.id() != mParamScope.id() && validateName(mName) == Fw::eOk && s->lookup(mName).isNull();
+        copy->mName = keep ? mName : s->getNextName();
     }
     copy->mParamScope = target;
     std::vector<TsDbObjectId> inputs;

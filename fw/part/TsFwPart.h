@@ -532,6 +532,16 @@ private:
     static void markInserted(TsDbObject* clone, TsDbDatabase* dest);
     // The tool bodies neither cloned in the running clone nor in its part map.
     void getUnclonedToolBodies(DbRefTsMeValArray<TsFwPart>& out) const;
+    // A wblock-kind clone's design table: cloned now, or when the translation
+    // begins where engine objects cannot be cloned yet.
+    static Tsrn::ErrorStatus cloneTable(const TsDbObjectId& table, TsRxObject* owner, TsDbIdMapping& idMap,
+                                        int isPrimary);
+    // Whether an insert into the drawing takes parts: it must be a document's
+    // drawing or one of its references.
+    static bool insertLandsInDocument(TsDbDatabase* dest);
+    // A clone of this part's table made before the replication (an insert's)
+    // is translated again, so that it names the replicas.
+    void translateClonedTable(TsDbIdMapping* map) const;
 
     // Part record of the file and undo filers.
     Tsrn::ErrorStatus writeRecord(TsDbDwgFiler* filer) const;

@@ -13,10 +13,14 @@
 
 #include <asm/TsAsmInternalApi.h>
 #include <tsdb/TdsName.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/DbUtil.h>
+#include <tsme/TsMeDoc.h>
 #include <tsme/TsMeQueues.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
@@ -56,6 +60,21 @@ void refuseSecondPart()
 
 } // namespace
 
+bool TsFwPart::insertLandsInDocument(TsDbDatabase* dest)
+{
+    if (dest == nullptr)
+        return false;
+    // A reference's drawing belongs to the document of the drawing that
+    // refers to it.
+    const TsDbObjectId xrefBlock = dest->xrefBlockId();
+    TsMeDoc doc = TsMeService::getTsMeDoc(dest);
+    if (doc.isNull() && !xrefBlock.isNull())
+        doc = TsMeService::getTsMeDoc(xrefBlock.database());
+    if (doc.isNull())
+        return false;
+    return dest == doc.hostDatabase() || !xrefBlock.isNull();
+}
+
 TsDbObjectId& TsFwPart::blockToEraseId()
 {
     static TsDbObjectId id;
@@ -80,6 +99,10 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
     TsDbDatabase* dest = idMap.destDb() ? idMap.destDb() : database();
     const bool insert = t == TsDb::kDcInsert || t == TsDb::kDcInsertCopy;
 
+    // An insert into a drawing that is neither a document's nor one of its
+    // references inserts no part.
+    if (t == TsDb::kDcInsert && !insertLandsInDocument(dest))
+        return Tsrn::eOk;
     TsDbObjectId admitted;
     const bool single = singlePartMode(dest, admitted);
     if (single && admitted.isNull() && t == TsDb::kDcCopy) {
@@ -178,7 +201,11 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
         replicatePart(cloneId, TsFwAppl::getDepMgr(idMap.origDb() ? idMap.origDb() : database()),
                       TsFwAppl::getParamMgr(idMap.origDb() ? idMap.origDb() : database()),
                       TsFwAppl::getDepMgr(dest), TsFwAppl::getParamMgr(dest));
-        return tsdbOpenObject(clone, cloneId, TsDb::kForWrite);
+        // The copy is driven by a table of its own: the translation points
+        // its sections at the copy's scope, parameters and features.
+        es = mTable.isNull() ? Tsrn::eOk : DbUtil::deepCloneReferencedObject(mTable.id(), owner, idMap, isPrimary);
+        const Tsrn::ErrorStatus opened = tsdbOpenObject(clone, cloneId, TsDb::kForWrite);
+        return es != Tsrn::eOk ? es : opened;
     }
     case TsDb::kDcExplode: {
         std::vector<TsDbEntity*> made;
@@ -206,9 +233,10 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
     case TsDb::kDcInsert:
     case TsDb::kDcInsertCopy: {
         const Tsrn::ErrorStatus es = TsDbBody::deepClone(owner, clone, idMap, isPrimary);
-        if (es == Tsrn::eOk && clone != nullptr)
-            markInserted(clone, dest);
-        return es;
+        if (es != Tsrn::eOk || clone == nullptr)
+            return es;
+        markInserted(clone, dest);
+        return DbUtil::deepCloneReferencedObject(mTable.id(), owner, idMap, isPrimary);
     }
     default:
         return Tsrn::eOk;

@@ -401,6 +401,11 @@ Tsrn::ErrorStatus TsFwPart::dwgOutFields(TsDbDwgFiler* filer) const
                     filer->writeHardPointerId(id);
             }
             writeIdTagReferences(filer, kind == TsDb::kIdFiler ? TsFwEditorReactor::dcMap() : nullptr);
+        } else if (kind == TsDb::kIdXlateFiler) {
+            // The clone's translation names the table's clone (the host
+            // translates what a clone reads back through this filer).
+            if (mTable.dwgOutFields(filer) != Tsrn::eOk)
+                return filer->filerStatus();
         } else if (kind == TsDb::kPurgeFiler) {
             const TsDbObjectId self = objectId();
             processAtEndOfCommand([self]() {
@@ -552,6 +557,8 @@ Tsrn::ErrorStatus TsFwPart::dwgInFields(TsDbDwgFiler* filer)
             }
             readIdTagReferences(filer, idTags);
         } else if (kind == TsDb::kIdXlateFiler) {
+            if (mTable.dwgInFields(filer) != Tsrn::eOk)
+                return filer->filerStatus();
             // A wblock's tags on features not cloned yet are finished at its end.
             TsFwDocInfo* info = TsFwEditorReactor::dcContext() == TsDb::kDcWblock
                                     ? TsFwDocInfo::getDocInfo(TsMeService::currentDoc())

@@ -15,11 +15,13 @@
 #include "depid/TsFwDepId.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamDbContext.h"
+#include "params/TsFwMetaTable.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwStaticData.h"
 
 #include <tsdb/TsDbIdMapping.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeDGraph.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeDatabase.h>
@@ -365,6 +367,17 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         if (auto* mgr = TsFwDepMgr::cast(target.object()))
             mgr->addLocalPart(DbRef__TsFwPart(cloneId));
     }
+    translateClonedTable(map);
     recordPartDeepCloned(cloneId);
     return Tsrn::eOk;
+}
+
+void TsFwPart::translateClonedTable(TsDbIdMapping* map) const
+{
+    const auto* table = TsFwMetaTable::cast(tsmePeekObject(mTable.id()));
+    if (map == nullptr || table == nullptr || map->lookup(mTable.id()).isNull())
+        return;
+    // Only the sections name the model (scope, parameters, part, features).
+    for (const TsDbObjectId& section : table->sections())
+        DbUtil::translateCloneAgain(section, *map);
 }

@@ -2,6 +2,7 @@
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -131,4 +132,106 @@ Tsrn::ErrorStatus DbUtil::deepCloneSelf(const TsDbObject* self, TsDbObject* owne
     if (self == nullptr)
         return Tsrn::eNullObjectPointer;
     return self->TsDbObject::deepClone(owner, clone, idMap, isPrimary);
+}
+
+namespace {
+
+// The clone's owner: the clone of the object's owner, or its own owner within
+// its database; null for an object without owner.
+Tsrn::ErrorStatus referencedOwner(const TsDbObject* object, TsDbIdMapping& idMap, TsDbObjectId& owner)
+{
+    owner = TsDbObjectId();
+    if (object->ownerId().isNull())
+        return Tsrn::eOk;
+    owner = idMap.lookup(object->ownerId());
+    if (owner.isNull() && (idMap.destDb() == nullptr || idMap.destDb() == object->database()))
+        owner = object->ownerId();
+    return owner.isNull() ? Tsrn::eWrongDatabase : Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus cloneReferenced(const TsDbObjectId& id, TsDbDatabase* ownerDb, TsDbIdMapping& idMap, int isPrimary,
+                                  bool wblock)
+{
+    if (id.isNull() || !idMap.lookup(id).isNull())
+        return Tsrn::eOk;
+    TsDbObject* object = nullptr;
+    Tsrn::ErrorStatus es = tsdbOpenObject(object, id, TsDb::kForRead);
+    if (es != Tsrn::eOk)
+        return es;
+    TsDbObjectId ownerId;
+    es = referencedOwner(object, idMap, ownerId);
+    TsDbObject* owner = nullptr;
+    if (es == Tsrn::eOk && !ownerId.isNull())
+        es = tsdbOpenObject(owner, ownerId, TsDb::kForWrite);
+    if (es == Tsrn::eOk) {
+        TsDbDatabase* dest = idMap.destDb() != nullptr ? idMap.destDb() : ownerDb;
+        TsDbObject* clone = nullptr;
+        if (wblock)
+            es = owner != nullptr ? object->wblockClone(owner, clone, idMap, isPrimary)
+                 : dest != nullptr ? object->wblockClone(dest, clone, idMap, isPrimary)
+                                   : Tsrn::eNoDatabase;
+        else
+            es = object->deepClone(owner, clone, idMap, isPrimary);
+        if (clone != nullptr)
+            clone->close();
+    }
+    if (owner != nullptr)
+        owner->close();
+    object->close();
+    return es;
+}
+
+} // namespace
+
+Tsrn::ErrorStatus DbUtil::deepCloneReferencedObject(const TsDbObjectId& id, TsDbObject* owner, TsDbIdMapping& idMap,
+                                                    int isPrimary)
+{
+    return cloneReferenced(id, owner != nullptr ? owner->database() : nullptr, idMap, isPrimary, false);
+}
+
+Tsrn::ErrorStatus DbUtil::wblockCloneReferencedObject(const TsDbObjectId& id, TsRxObject* owner, TsDbIdMapping& idMap,
+                                                      int isPrimary)
+{
+    TsDbDatabase* db = TsDbDatabase::cast(owner);
+    if (db == nullptr && TsDbObject::cast(owner) != nullptr)
+        db = TsDbObject::cast(owner)->database();
+    return cloneReferenced(id, db, idMap, isPrimary, true);
+}
+
+Tsrn::ErrorStatus DbUtil::translateCloneAgain(const TsDbObjectId& source, TsDbIdMapping& idMap)
+{
+    const TsDbObjectId cloneId = idMap.lookup(source);
+    if (source.isNull() || cloneId.isNull() || cloneId == source)
+        return Tsrn::eKeyNotFound;
+    TsDbObject* from = nullptr;
+    Tsrn::ErrorStatus es = tsdbOpenObject(from, source, TsDb::kForRead);
+    if (es != Tsrn::eOk)
+        return es;
+    TsDbObject* clone = nullptr;
+    es = tsdbOpenObject(clone, cloneId, TsDb::kForWrite);
+    if (es != Tsrn::eOk) {
+        from->close();
+        return es;
+    }
+    // The clone keeps the place its first clone gave it.
+    const TsDbObjectId owner = clone->ownerId();
+    TsDbDeepCloneFiler copy(TsDb::kDeepCloneFiler, from->database());
+    es = from->dwgOutFields(&copy);
+    from->close();
+    if (es == Tsrn::eOk) {
+        copy.seek(0);
+        es = clone->dwgInFields(&copy);
+    }
+    if (es == Tsrn::eOk) {
+        TsDbIdXlateFiler xlate(idMap);
+        es = clone->dwgOutFields(&xlate);
+        if (es == Tsrn::eOk) {
+            xlate.seek(0);
+            es = clone->dwgInFields(&xlate);
+        }
+    }
+    if (clone->ownerId() != owner)
+        clone->setOwnerId(owner);
+    clone->close();
+    return es;
 }

@@ -5,9 +5,10 @@
 
 class TsDbDatabase;
 class TsDbEntity;
-class TsDbObject;
 
 class TsDbIdMapping;
+class TsDbObject;
+class TsRxObject;
 
 class DbUtil {
 public:
@@ -45,4 +46,20 @@ public:
     // adds: the way a class's override clones itself before its own steps.
     static Tsrn::ErrorStatus deepCloneSelf(const TsDbObject* self, TsDbObject* owner, TsDbObject*& clone,
                                            TsDbIdMapping& idMap, int isPrimary);
+
+    // The same within a clone that the caller runs under `owner`: an object
+    // with an owner goes into its owner's clone (its own owner within its
+    // database); an object without one is made without one in the map's
+    // destination (`owner`'s database when the map names none). A null id is
+    // nothing to clone (eOk). The wblock form writes the clone through the
+    // wblock filer, whose hard pointers it takes along.
+    static Tsrn::ErrorStatus deepCloneReferencedObject(const TsDbObjectId& id, TsDbObject* owner, TsDbIdMapping& idMap,
+                                                       int isPrimary);
+    static Tsrn::ErrorStatus wblockCloneReferencedObject(const TsDbObjectId& id, TsRxObject* owner,
+                                                         TsDbIdMapping& idMap, int isPrimary);
+    // Copies a source object's fields into its clone once more and translates
+    // them through the map as it stands now: for a clone translated before the
+    // objects it refers to were cloned (an insert replicates its parts after
+    // its translation). eKeyNotFound when the map holds no clone of it.
+    static Tsrn::ErrorStatus translateCloneAgain(const TsDbObjectId& source, TsDbIdMapping& idMap);
 };

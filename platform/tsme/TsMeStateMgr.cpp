@@ -8,6 +8,11 @@ std::unordered_map<const TsDbDatabase*, int>& states()
     static std::unordered_map<const TsDbDatabase*, int> gStates;
     return gStates;
 }
+std::unordered_map<const TsDbDatabase*, int>& partCounts()
+{
+    static std::unordered_map<const TsDbDatabase*, int> gCounts;
+    return gCounts;
+}
 } // namespace
 
 int TsMeStateMgr::state(const TsDbDatabase* db)
@@ -24,4 +29,22 @@ void TsMeStateMgr::setState(const TsDbDatabase* db, int state)
         states()[db] = state;
 }
 
-void TsMeStateMgr::forget(const TsDbDatabase* db) { states().erase(db); }
+int TsMeStateMgr::partCount(const TsDbDatabase* db)
+{
+    auto it = partCounts().find(db);
+    return it == partCounts().end() ? 0 : it->second;
+}
+
+void TsMeStateMgr::setPartCount(const TsDbDatabase* db, int count)
+{
+    if (count <= 0)
+        partCounts().erase(db);
+    else
+        partCounts()[db] = count;
+}
+
+void TsMeStateMgr::forget(const TsDbDatabase* db)
+{
+    states().erase(db);
+    partCounts().erase(db);
+}

@@ -92,6 +92,11 @@ TEST(Replication, IntoAnotherScopeKeepsOnlyGlobalNames)
 
     const TsFwParam* cbig = replicate(f, big, t.b);
     EXPECT_EQ(cbig->valueString(), "1234567");
+    // A name the user gave stays where it is free; generated names and taken
+    // ones are made afresh.
+    EXPECT_EQ(cbig->name(), "big");
+    EXPECT_NE(replicate(f, big, t.b)->name(), "big");
+    EXPECT_NE(c3->name(), "d3");
 
     const TsFwParam* c4 = replicate(f, d4, t.b);
     EXPECT_EQ(c4->valueString(), "g_len");

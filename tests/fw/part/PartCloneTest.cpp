@@ -12,7 +12,10 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNode.h"
 #include "feature/TsFwParentFeatureIdList.h"
+#include "params/TsFwMetaTable.h"
 #include "params/TsFwParam.h"
+#include "params/TsFwParamTable.h"
+#include "params/TsFwParamVersion.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "part/FwPartTags.h"
@@ -30,6 +33,7 @@
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeScope.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeStateMgr.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsRnOutput.h>
 
@@ -91,6 +95,92 @@ protected:
                 out.push_back(id);
         ms->close();
         return out;
+    }
+    // Makes the part table-driven: a table whose parameter section drives the
+    // part's parameter "len" (12), with the versions "small" (len 10) and
+    // "large" (len 20), "small" active. The table's id.
+    TsDbObjectId driveByTable(const DbRef__TsFwPart& part)
+    {
+        const DbRef<TsFwParamScope> scope = DbRef__TsFwPart(part.id(), TsDb::kForRead)->paramScope();
+        DbRef<TsFwParam> len;
+        EXPECT_EQ(TsFwParam::make(len, "len", scope, "12"), Fw::eOk);
+        TsDbObjectId tableId, sectionId;
+        auto* table = new TsFwMetaTable(DbRef<TsFwSpreadsheet>(), 0, 1);
+        EXPECT_EQ(part.id().database()->addTsDbObject(tableId, table), Tsrn::eOk);
+        table->close();
+        auto* section = new TsFwParamTable(DbRef<TsFwMetaTable>(), scope, "Sheet1", "A1");
+        EXPECT_EQ(part.id().database()->addTsDbObject(sectionId, section), Tsrn::eOk);
+        EXPECT_EQ(section->populateVariables({"len"}), Fw::eOk);
+        for (const auto& [name, value] : {std::pair{"small", "10"}, std::pair{"large", "20"}}) {
+            auto* version = new TsFwParamVersion(name, {value});
+            TsDbObjectId versionId;
+            EXPECT_EQ(part.id().database()->addTsDbObject(versionId, version), Tsrn::eOk);
+            version->close();
+            EXPECT_EQ(section->addVersion(versionId), Fw::eOk);
+        }
+        section->close();
+        {
+            DbRef<TsFwMetaTable> t(tableId, TsDb::kForWrite);
+            EXPECT_EQ(t->addSection(DbRef<TsFwTableSection>(sectionId), 0), Fw::eOk);
+            EXPECT_EQ(t->activate("small", 1, 0), Fw::eOk);
+        }
+        EXPECT_EQ(DbRef__TsFwPart(part.id(), TsDb::kForWrite)->attachTable(DbRef<TsFwMetaTable>(tableId)), Fw::eOk);
+        return tableId;
+    }
+    // The part's one parameter ("len", or the copy's replica of it; copies
+    // name their replicas afresh).
+    static TsDbObjectId lenOf(const TsDbObjectId& part)
+    {
+        DbRef<TsFwParamScope> scope(DbRef__TsFwPart(part, TsDb::kForRead)->paramScope().id(), TsDb::kForRead);
+        std::vector<TsDbObjectId> params;
+        if (scope.isOpen())
+            scope->listParams(params, 0, 0);
+        return params.size() == 1 ? params[0] : TsDbObjectId();
+    }
+    // Its value (-1 without one).
+    static double len(const TsDbObjectId& part)
+    {
+        const TsDbObjectId p = lenOf(part);
+        double v = -1.0;
+        if (!p.isNull())
+            DbRef<TsFwParam>(p, TsDb::kForRead)->getResult(v);
+        return v;
+    }
+    // Checks that the part is driven by a table of its own: another object
+    // than `other`'s, in the part's drawing, whose section drives the part's
+    // own scope and parameter.
+    static void expectOwnTable(const TsDbObjectId& part, const TsDbObjectId& otherTable)
+    {
+        DbRef__TsFwPart ref(part, TsDb::kForRead);
+        ASSERT_TRUE(ref.isOpen());
+        const TsFwPart* p = ref.get();
+        EXPECT_TRUE(p->isTableDriven());
+        const TsDbObjectId tableId = p->table().id();
+        ASSERT_FALSE(tableId.isNull());
+        EXPECT_NE(tableId, otherTable);
+        EXPECT_EQ(tableId.database(), part.database());
+        const auto* table = TsFwMetaTable::cast(tsmePeekObject(tableId));
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->sections().size(), 1u);
+        const auto* section = TsFwParamTable::cast(tsmePeekObject(table->sections()[0]));
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->table().id(), tableId);
+        EXPECT_EQ(section->scope().id(), p->paramScope().id());
+        ASSERT_EQ(section->params().size(), 1u);
+        EXPECT_EQ(section->params()[0], lenOf(part));
+        std::vector<std::string> names;
+        table->getVersions(names);
+        EXPECT_EQ(names, (std::vector<std::string>{"small", "large"}));
+    }
+    static TsDbObjectId tableOf(const TsDbObjectId& part)
+    {
+        DbRef__TsFwPart ref(part, TsDb::kForRead);
+        return ref.isOpen() ? static_cast<const TsFwPart*>(ref.get())->table().id() : TsDbObjectId();
+    }
+    static Fw::Status activate(const TsDbObjectId& part, const char* version)
+    {
+        DbRef<TsFwMetaTable> t(tableOf(part), TsDb::kForWrite);
+        return t.isOpen() ? t->activate(version, 1, 0) : Fw::eGenericError;
     }
     // Checks that the part's model is its own and lives in its own drawing.
     static void expectWhole(const TsDbObjectId& id, const TsDbObjectId& source, double volumeWanted)
@@ -166,8 +256,10 @@ TEST_F(PartClone, CopyGivesTheCopyTheScopesParametersAndCounters)
     double v = 0.0;
     ASSERT_EQ(replica->getResult(v), Fw::eOk);
     EXPECT_DOUBLE_EQ(v, 12.0);
-    // The replica's generated name continues the source's counter.
-    EXPECT_EQ(replica->name(), "d7");
+    // The replica keeps the name the user gave; generated names continue the
+    // source's counter.
+    EXPECT_EQ(replica->name(), "len");
+    EXPECT_EQ(mine->getDCounter(), 7);
     EXPECT_EQ(DbRef<TsFwParamScope>(scope.id(), TsDb::kForRead)->lookup("len").id(), p.id());
 }
 
@@ -534,6 +626,103 @@ TEST_F(PartClone, TheEndOfAWblockNamesTheClonesInTheTagsLeftToTranslate)
     EXPECT_EQ(leaf(tags[1]), clone);
     EXPECT_EQ(leaf(tags[2]), base); // not in the list: left alone
     EXPECT_EQ(data.stagsToXlate().count(), 0);
+}
+
+// A copy of a table-driven part is driven by a table of its own: a version
+// activated on the copy changes the copy's parameter alone.
+TEST_F(PartClone, ACopyOfATableDrivenPartIsDrivenByATableOfItsOwn)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const TsDbObjectId table = driveByTable(source);
+    ASSERT_DOUBLE_EQ(len(source.id()), 10.0);
+    for (const TsDb::DeepCloneType type : {TsDb::kDcCopy, TsDb::kDcBlock}) {
+        SCOPED_TRACE(type);
+        TsDbIdMapping map(db(), db(), type);
+        ASSERT_EQ(db()->deepCloneObjects({source.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+        const TsDbObjectId copy = map.lookup(source.id());
+        ASSERT_FALSE(copy.isNull());
+        expectOwnTable(copy, table);
+        EXPECT_EQ(activate(copy, "large"), Fw::eOk);
+        EXPECT_DOUBLE_EQ(len(copy), 20.0);
+        EXPECT_DOUBLE_EQ(len(source.id()), 10.0);
+    }
+}
+
+// A wblock writes the table with the part, and an insert of that drawing
+// brings it back: each part is driven by its own table.
+TEST_F(PartClone, AWblockWritesTheTableAndAnInsertKeepsIt)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const TsDbObjectId table = driveByTable(source);
+    TsDbDatabase* raw = nullptr;
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> out(raw);
+    ASSERT_EQ(partsOf(*out).size(), 1u);
+    const TsDbObjectId written = partsOf(*out)[0];
+    expectOwnTable(written, table);
+    EXPECT_DOUBLE_EQ(len(written), 10.0);
+
+    ASSERT_EQ(db()->insert(TsGeMatrix3d::translation(TsGeVector3d(0, 10, 0)), out.get()), Tsrn::eOk);
+    const std::vector<TsDbObjectId> parts = partsOf(*db());
+    ASSERT_EQ(parts.size(), 2u);
+    const TsDbObjectId inserted = parts[1];
+    expectOwnTable(inserted, table);
+    // An inserted table waits for the user to read it again.
+    EXPECT_EQ(TsFwMetaTable::cast(tsmePeekObject(tableOf(inserted)))->hasConflict(), 1);
+    EXPECT_EQ(activate(inserted, "large"), Fw::eOk);
+    EXPECT_DOUBLE_EQ(len(inserted), 20.0);
+    EXPECT_DOUBLE_EQ(len(source.id()), 10.0);
+    EXPECT_DOUBLE_EQ(len(written), 10.0);
+}
+
+// A bind or an insert of an external reference's part replicates it into
+// this drawing with a table of its own (waiting for an update); a drawing
+// edited in single-part mode takes no second part that way.
+TEST_F(PartClone, AReferenceBindOrInsertReplicatesThePartAndItsTable)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const TsDbObjectId table = driveByTable(source);
+    TsDbDatabase* raw = nullptr;
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> xref(raw);
+    const TsDbObjectId external = partsOf(*xref)[0];
+    for (const TsDb::DeepCloneType type : {TsDb::kDcXrefBind, TsDb::kDcXrefInsert}) {
+        SCOPED_TRACE(type);
+        TsDbIdMapping map(xref.get(), db(), type);
+        ASSERT_EQ(xref->wblockCloneObjects({external}, db()->modelSpaceId(), map, TsDb::kDrcIgnore), Tsrn::eOk);
+        const TsDbObjectId bound = map.lookup(external);
+        ASSERT_FALSE(bound.isNull());
+        expectWhole(bound, external, 24.0);
+        expectOwnTable(bound, table);
+        EXPECT_EQ(TsFwMetaTable::cast(tsmePeekObject(tableOf(bound)))->hasConflict(), 1);
+        EXPECT_EQ(DbRef__TsFwPart(external, TsDb::kForRead)->getCommandState(TsFwPart::kWblockClone), 0);
+    }
+    const std::size_t before = partsOf(*db()).size();
+    TsMeStateMgr::setState(db(), 1);
+    TsMeStateMgr::setPartCount(db(), 1);
+    TsRnOutput::instance().clear();
+    TsDbIdMapping map(xref.get(), db(), TsDb::kDcXrefBind);
+    EXPECT_EQ(xref->wblockCloneObjects({external}, db()->modelSpaceId(), map, TsDb::kDrcIgnore), Tsrn::eOk);
+    TsMeStateMgr::setState(db(), 0);
+    TsMeStateMgr::setPartCount(db(), 0);
+    EXPECT_TRUE(map.lookup(external).isNull());
+    EXPECT_EQ(partsOf(*db()).size(), before);
+    EXPECT_NE(TsRnOutput::instance().text().find("Multiple parts are not allowed while in Single Part Mode"), std::string::npos);
+}
+
+// An insert takes parts into a document's drawing only.
+TEST_F(PartClone, AnInsertIntoADrawingOfNoDocumentTakesNoPart)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    TsDbDatabase* raw = nullptr;
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> written(raw);
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> loose(raw);
+    ASSERT_EQ(loose->insert(TsGeMatrix3d(), written.get()), Tsrn::eOk);
+    EXPECT_EQ(partsOf(*loose).size(), 1u);
+    ASSERT_EQ(db()->insert(TsGeMatrix3d(), written.get()), Tsrn::eOk);
+    EXPECT_EQ(partsOf(*db()).size(), 2u);
 }
 
 } // namespace

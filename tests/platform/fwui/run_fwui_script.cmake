@@ -7,6 +7,7 @@
 # -DEXIT=<code>: the host's exit code, 0 unless told (a failed command stops a script with 1).
 # -DPREPARE=<program|arg|...>: run first in the scratch folder (${DRAWING} in its
 #   arguments stands for the drawing's path), to make fixture files.
+# In the script ${DRAWING} stands for the drawing's path and ${WORK} for the folder.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/registry)
 set(ENV{FW_REGISTRY_DIR} ${WORK}/registry)
@@ -21,6 +22,7 @@ if(DEFINED PREPARE)
 endif()
 file(READ ${SCRIPT} text)
 string(REPLACE "\${DRAWING}" "${DRAWING}" text "${text}")
+string(REPLACE "\${WORK}" "${WORK}" text "${text}")
 file(WRITE ${WORK}/run.scr "${text}")
 string(REPLACE "|" ";" MODULES "${MODULES}")
 string(REPLACE "|" ";" FORBIDDEN "${FORBIDDEN}")

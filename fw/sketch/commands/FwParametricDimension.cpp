@@ -16,6 +16,7 @@
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwDimensionHelperPoint.h"
 #include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwOrdinateDistanceConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
 #include "sketch/commands/FwDimKeyword.h"
@@ -125,7 +126,7 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
 
 // Dimension kinds as the value prompt names them.
 enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kParallelDistance = 3, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7,
-            kOrdinate = 9 };
+            kOrdinate = 9, kLinearDiameter = 10 };
 
 // What one cycle makes: the host entity, the constraint and its parameter text.
 struct Dimension {
@@ -137,6 +138,8 @@ struct Dimension {
     // of a chain has its origin on the defining point.
     bool xOrdinate = false;
     TsGePoint3d origin, defining, leaderEnd;
+    // A linear diameter: the measured point and its mirror image across the axis.
+    TsGePoint3d measuredAt, mirror;
     bool ordinateBase() const { return kind == kOrdinate && origin.distanceTo(defining) < 1e-10; }
     bool angular() const { return kind == kAngle; }
     void replace(TsDbDimension* by)
@@ -185,6 +188,51 @@ TsGePoint3d nearerEnd(const TsGePoint3d& start, const TsGePoint3d& end, const Ts
     return at.distanceTo(start) < at.distanceTo(end) ? start : end;
 }
 
+// Two picks that are not both lines are dimensioned between their dimension
+// points: a line's end nearer its pick, a circle's or arc's centre.
+bool pointPair(const Pick& a, const Pick& b)
+{
+    return b.kind != Pick::kNone && (a.kind != Pick::kLine || b.kind != Pick::kLine);
+}
+
+TsGePoint3d dimensionPoint(const Pick& pick)
+{
+    return pick.kind == Pick::kLine ? nearerEnd(pick.start, pick.end, pick.picked) : pick.center;
+}
+
+// The straight span between the two picks' dimension points.
+Pick span(const Pick& a, const Pick& b)
+{
+    Pick s;
+    s.kind = Pick::kLine;
+    s.start = dimensionPoint(a);
+    s.end = dimensionPoint(b);
+    return s;
+}
+
+// A linear diameter: the second pick's dimension point (a line's end nearer its
+// pick, a circle's or arc's centre) and its mirror image across the first line
+// (the revolution axis), measured between them with the diameter sign. False
+// when the axis has no length or the point lies on it.
+bool linearDiameter(const Pick& axis, const Pick& other, const TsGePoint3d& at, Dimension& d)
+{
+    const TsGeVector3d dir = unit(axis.end - axis.start);
+    if (dir.length() < 0.5)
+        return false;
+    const TsGePoint3d p = dimensionPoint(other);
+    const TsGePoint3d foot = axis.start + dir * (p - axis.start).dotProduct(dir);
+    const TsGePoint3d mirror = foot + (foot - p);
+    const double measured = mirror.distanceTo(p);
+    if (measured < 1e-10)
+        return false;
+    d.replace(new TsDbAlignedDimension(mirror, p, at, "%%c<>"));
+    d.kind = kLinearDiameter;
+    d.measured = measured;
+    d.measuredAt = p;
+    d.mirror = mirror;
+    return true;
+}
+
 // The kind two picked lines get first: the angle between lines that meet; between
 // parallel lines the distance across them, along x or y when they run along y or x.
 Kind firstKind(const Pick& a, const Pick& b)
@@ -222,6 +270,8 @@ bool lineLength(Kind kind, const Pick& a, const TsGePoint3d& at, Dimension& d)
 
 bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
 {
+    if (pointPair(a, b))
+        return lineLength(kind, span(a, b), at, d);
     if (kind == kRadius || kind == kDiameter) {
         const TsGeVector3d towards = unit(at - a.center);
         if (kind == kRadius) {
@@ -352,6 +402,8 @@ const char* promptFor(Kind kind)
     case kAngle:
     case kOrdinate:
         return messageOrDefault("\nEnter dimension value or [Undo/Placement point] <%s>: ", kMsgModule, 177);
+    case kLinearDiameter:
+        return messageOrDefault("\nEnter dimension value or [Undo/Ordinate/Placement point] <%s>: ", kMsgModule, 98);
     default:
         return messageOrDefault("\nEnter dimension value or [Undo/Hor/Ver/Align/Par/aNgle/Ord/Diameter/pLace] <%s>: ",
                                 kMsgModule, 94);
@@ -414,7 +466,7 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                 }
                 continue;
             }
-        } else if (d.kind == kAngle || d.kind == kOrdinate) {
+        } else if (d.kind == kAngle || d.kind == kOrdinate || d.kind == kLinearDiameter) {
             // An angle answers Undo and Placement; the other keywords of the loop
             // do not apply to it and are passed over.
             const int k = FwDimKeyword::recognise(kRadialKeywords, std::size(kRadialKeywords), text);
@@ -422,6 +474,8 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                 return false;
             if (k == rwPlacement)
                 placeText(d, 180);
+            if (k == rwOrdinate && d.kind == kLinearDiameter)
+                say("\nCannot convert dimension type to ordinate dimension.", 153);
             if (k >= 0)
                 continue;
         } else {
@@ -468,8 +522,14 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                 text = "0";
                 return placeBaseOrdinate(d);
             }
-            if (k >= 0) {
-                tsutPrintf("\nLinear diameter dimensions: not available in this build.");
+            if (k == kwLinearDiameter) {
+                if (second.kind == Pick::kNone || first.node == second.node)
+                    say("\nTwo different objects must be selected for linear diameter dimensions.", 192);
+                else if (first.kind != Pick::kLine)
+                    say("\nThe first object for linear diameter dimensions must be a line (revolution axis).", 193);
+                else if (!linearDiameter(first, second, place, d))
+                    say("\nThe first object could not be used as a revolution axis for linear diameter dimensions.",
+                        194);
                 continue;
             }
         }
@@ -560,6 +620,31 @@ DbRef<TsFwConstrainedGeometry> makeOrigin(const DbRef<TsFwConstraintGroup>& grou
     return DbRef<TsFwConstrainedGeometry>(nodeId);
 }
 
+// A mirror point at `at` (world coordinates) in the group, held symmetric to
+// `measured` about the axis line by a symmetry constraint; null when the
+// sketch refuses it.
+DbRef<TsFwConstrainedGeometry> makeMirrorPoint(const DbRef<TsFwConstraintGroup>& group,
+                                               const DbRef<TsFwConstrainedGeometry>& axis,
+                                               const DbRef<TsFwConstrainedGeometry>& measured, TsGePoint3d at)
+{
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        if (!g.isOpen())
+            return {};
+        at.transformBy((g->matPartInstanceTrans() * g->matLocalToWorldTrans()).inverse());
+    }
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    const TsDbObjectId nodeId = FwSketch::newPointNode(db, new TsFwLinearDiaSymmetryPoint(at), group);
+    if (nodeId.isNull())
+        return {};
+    const DbRef<TsFwConstrainedGeometry> mirror(nodeId);
+    const TsDbObjectId symmetry = FwSketch::newConstraint<TsFwSymmetricConstr>(db);
+    if (symmetry.isNull() ||
+        checkAndAddConstraint(DbRef<TsFwGeomConstraint>(symmetry), mirror, measured, group, 0, 1, 0, &axis) != Fw::eOk)
+        return {};
+    return mirror;
+}
+
 // The dimension whose value was given becomes a constraint of the sketch between
 // the two nodes, driven by a new parameter, and the sketch is solved again. A
 // base ordinate ties a new origin to its point and starts the chain.
@@ -595,6 +680,13 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
         if (g2.isNull())
             return Pass::Failed;
     }
+    if (d.kind == kLinearDiameter) {
+        // The diameter runs from a mirror point the solver keeps symmetric to
+        // the measured point about the axis (g1) to the measured point (g2).
+        g1 = makeMirrorPoint(group, g1, g2, d.mirror);
+        if (g1.isNull())
+            return Pass::Failed;
+    }
     switch (d.kind) {
     case kAngle:
         d.constraint = new TsFwTsrnAngleConstr(param, name, kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
@@ -608,6 +700,9 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
         break;
     case kAligned:
         d.constraint = new TsFwLinearDistanceConstr(param, name);
+        break;
+    case kLinearDiameter:
+        d.constraint = new TsFwLinearDiameterConstr(param, name);
         break;
     case kParallelDistance:
         d.constraint = new TsFwParallelDistanceConstr(param, name, TsFwParallelDistanceConstr::kStartPoint,
@@ -688,8 +783,8 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         say("\nCannot create dimensions between objects in different sketches.", 84);
         return Pass::Next;
     }
-    if (two && (first.kind != Pick::kLine || second.kind != Pick::kLine)) {
-        tsutPrintf("\nDimensions between these objects: not available in this build.");
+    if (two && first.node == second.node && first.kind != Pick::kLine) {
+        say("\nThe same object was selected twice.", 82);
         return Pass::Next;
     }
     // One line alone is dimensioned between the sketch points at its ends.
@@ -703,7 +798,8 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         return Pass::Next;
     const TsGePoint3d place(at[0], at[1], at[2]);
     Dimension d;
-    const Kind kind = two                         ? firstKind(first, second)
+    const Kind kind = two && pointPair(first, second) ? lineKind(span(first, second), place)
+                    : two                         ? firstKind(first, second)
                     : first.kind == Pick::kLine ? lineKind(first, place)
                     : first.kind == Pick::kArc  ? kRadius
                                                 : kDiameter;
@@ -725,6 +821,27 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
     if (!promptValue(first, second, place, scope, d, text)) {
         delete d.host;
         return Pass::Failed;
+    }
+    if (pointPair(first, second) && d.kind != kLinearDiameter) {
+        TsGePoint3d point;
+        fromNode = ordinatePoint(first, first.picked, point);
+        toNode = ordinatePoint(second, second.picked, point);
+        if (fromNode.isNull() || toNode.isNull()) {
+            delete d.host;
+            say("\nDimension not created.", 132);
+            return Pass::Failed;
+        }
+    }
+    if (d.kind == kLinearDiameter) {
+        // Across the first line (the axis) to the second pick's point.
+        TsGePoint3d point;
+        toNode = ordinatePoint(second, d.measuredAt, point);
+        fromNode = first.node;
+        if (toNode.isNull()) {
+            delete d.host;
+            say("\nDimension not created.", 132);
+            return Pass::Failed;
+        }
     }
     if (d.kind == kOrdinate) {
         // A base ordinate: its point on the picked curve, the origin made with it.

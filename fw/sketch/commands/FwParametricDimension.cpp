@@ -11,6 +11,7 @@
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/SketchSolve.h"
 #include "select/FwModelEdgeRep.h"
+#include "select/FwTopologyPick.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
@@ -42,6 +43,9 @@
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
+
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -63,8 +67,52 @@ struct Pick {
     TsGePoint3d start, end, center;  // a line's ends; an arc's or circle's centre
     TsGePoint3d picked;              // where the pick was made
     double radius = 0;
-    enum Kind { kNone, kLine, kArc, kCircle } kind = kNone;
+    // Model edges: a straight edge (its ends) or a circular one (its centre),
+    // in world coordinates until they are brought onto the sketch's plane.
+    enum Kind { kNone, kLine, kArc, kCircle, kEdgeLine, kEdgeCircle } kind = kNone;
+    FwModelEdgeRep edge;
+    bool placement = false;  // a point answer over no edge of the active part
+    bool model() const { return kind == kEdgeLine || kind == kEdgeCircle; }
 };
+
+// The straight or circular edge of the active part's body nearest the view ray
+// through the pick point; false when none lies within the pick box.
+bool pickModelEdge(const TsGePoint3d& at, Pick& pick)
+{
+    TsFwPartInstance instance;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+        if (appl.open(TsDb::kForRead) != Tsrn::eOk)
+            return false;
+        instance = appl->activePartInst();
+    }
+    EDGE* edge = nullptr;
+    double distance = 0;
+    if (!instance.isValid() || getEdgeUnderCursor(edge, instance, 1 | 2, at, distance) != Fw::eOk || edge == nullptr)
+        return false;
+    const CURVE* curve = edge->geometry();
+    if (curve == nullptr)
+        return false;
+    const TsGeMatrix3d& toWorld = instance.cachedTransform();
+    auto world = [&](const position& p) {
+        TsGePoint3d q(p.x(), p.y(), p.z());
+        q.transformBy(toWorld);
+        return q;
+    };
+    if (curve->equation().type() == ellipse_type) {
+        const auto& e = static_cast<const ellipse&>(curve->equation());
+        pick.kind = Pick::kEdgeCircle;
+        pick.center = world(e.centre);
+        pick.radius = e.major_axis.len();
+    } else {
+        pick.kind = Pick::kEdgeLine;
+        pick.start = world(edge->start_pos());
+        pick.end = world(edge->end_pos());
+    }
+    pick.edge.edge = edge;
+    pick.edge.pickPoint = position(at.x, at.y, at.z);
+    return true;
+}
 
 // The sketch of the active part whose group holds the entity, and its node there.
 bool findInSketches(const DbRef<TsFwPart>& part, Pick& pick)
@@ -95,13 +143,17 @@ bool findInSketches(const DbRef<TsFwPart>& part, Pick& pick)
 Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
 {
     Pick pick;
-    tds_name ent = {0, 0};
-    double pt[3] = {0, 0, 0};
-    rc = tsedEntSel(prompt, ent, pt);
+    TsFwPickList picks;
+    rc = readEntityOrModelPick(prompt, picks);
     if (rc != TSRT_NORM)
         return pick;
-    tsdbGetObjectId(pick.entity, ent);
-    pick.picked.set(pt[0], pt[1], pt[2]);
+    pick.picked = picks.pickPoint;
+    // A point (or a part picked without a marker) is a pick over the model.
+    if (picks.length() == 0) {
+        pick.placement = !pickModelEdge(pick.picked, pick);
+        return pick;
+    }
+    pick.entity = picks[0].entity;
     DbRef<TsDbObject> o(pick.entity, TsDb::kForRead);
     if (!o.isOpen())
         return pick;
@@ -197,7 +249,8 @@ bool pointPair(const Pick& a, const Pick& b)
 
 TsGePoint3d dimensionPoint(const Pick& pick)
 {
-    return pick.kind == Pick::kLine ? nearerEnd(pick.start, pick.end, pick.picked) : pick.center;
+    const bool straight = pick.kind == Pick::kLine || pick.kind == Pick::kEdgeLine;
+    return straight ? nearerEnd(pick.start, pick.end, pick.picked) : pick.center;
 }
 
 // The straight span between the two picks' dimension points.
@@ -284,7 +337,7 @@ bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Di
         d.kind = kind;
         return true;
     }
-    if (a.kind == Pick::kLine && b.kind == Pick::kNone)
+    if ((a.kind == Pick::kLine || a.kind == Pick::kEdgeLine) && b.kind == Pick::kNone)
         return lineLength(kind, a, at, d);
     const TsGeVector3d u = unit(a.end - a.start);
     const TsGeVector3d v = unit(b.end - b.start);
@@ -515,7 +568,7 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                     continue;
                 }
                 const TsGePoint3d at = nearerEnd(first.start, first.end, first.picked);
-                if (first.kind != Pick::kLine || !makeOrdinate(at, place, at, d)) {
+                if ((first.kind != Pick::kLine && first.kind != Pick::kEdgeLine) || !makeOrdinate(at, place, at, d)) {
                     say("\nCannot convert dimension type to ordinate dimension.", 153);
                     continue;
                 }
@@ -759,10 +812,78 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     return Pass::Next;
 }
 
+bool straight(const Pick& pick) { return pick.kind == Pick::kLine || pick.kind == Pick::kEdgeLine; }
+
+// A model edge's points brought onto the sketch's plane (straight down its normal).
+bool projectOntoSketch(const TsDbObjectId& sketch, Pick& pick)
+{
+    DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+    DbRef<TsFwConstraintGroup> g(s.isOpen() ? s->refConstraintGroup().id() : TsDbObjectId(), TsDb::kForRead);
+    if (!g.isOpen())
+        return false;
+    const TsGeMatrix3d toWorld = g->matPartInstanceTrans() * g->matLocalToWorldTrans();
+    const TsGeMatrix3d toSketch = toWorld.inverse();
+    for (TsGePoint3d* p : {&pick.start, &pick.end, &pick.center}) {
+        p->transformBy(toSketch);
+        p->z = 0;
+        p->transformBy(toWorld);
+    }
+    return true;
+}
+
+// The sketch a model edge picked alone is dimensioned in: the active part's
+// only unconsumed sketch, else the sketch of a curve the user picks. Null when
+// none was picked.
+TsDbObjectId sketchForModelItem(const DbRef<TsFwPart>& part)
+{
+    TsDbObjectId only;
+    int count = 0;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        if (!p.isOpen())
+            return {};
+        const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
+        for (int i = 0; i < features.length(); ++i) {
+            DbRef<TsDbObject> f(features[i].id(), TsDb::kForRead);
+            const auto* sketch = f.isOpen() ? TsFwProfile2d::cast(f.get()) : nullptr;
+            if (sketch != nullptr && !sketch->isConsumed()) {
+                only = features[i].id();
+                ++count;
+            }
+        }
+    }
+    if (count == 1)
+        return only;
+    int rc = 0;
+    const Pick pick = pickCurve(part, messageOrDefault("\nSelect work point or sketch to dimension: ", kMsgModule, 159), rc);
+    if (rc == TSRT_NORM && (pick.kind == Pick::kNone || pick.model()))
+        say("\nSelected item must be workpoint or sketch.", 160);
+    return rc == TSRT_NORM && !pick.model() ? pick.sketch : TsDbObjectId();
+}
+
+// The sketch node standing for a picked model edge: a circular edge's centre;
+// of a straight edge the vertex nearer the pick, as the point a horizontal
+// (`along` 0) or vertical (1) dimension runs through, else as a corner. All
+// bound to the model: they follow it and the solver holds them.
+DbRef<TsFwConstrainedGeometry> modelPoint(const TsDbObjectId& sketch, const Pick& pick, int along)
+{
+    DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForWrite);
+    if (!s.isOpen() || pick.edge.edge == nullptr)
+        return {};
+    if (pick.kind == Pick::kEdgeCircle)
+        return s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), pick.edge);
+    const bool atStart = nearerEnd(pick.start, pick.end, pick.picked).distanceTo(pick.start) < 1e-10;
+    const VERTEX* vertex = atStart ? pick.edge.edge->start() : pick.edge.edge->end();
+    DbRef<TsFwConstrainedGeometry> node;
+    const Fw::Status st = along == 0 || along == 1 ? s->getHVRefGeometry(pick.edge, vertex, along, node)
+                                                   : s->getCornerGeometry(pick.edge, vertex, node);
+    return st == Fw::eOk ? node : DbRef<TsFwConstrainedGeometry>();
+}
+
 Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateChain& chain)
 {
     int rc = 0;
-    const Pick first = pickCurve(part, messageOrDefault("\nSelect first object: ", kMsgModule, 77), rc);
+    Pick first = pickCurve(part, messageOrDefault("\nSelect first object: ", kMsgModule, 77), rc);
     if (rc == TSRT_CANCEL)
         cancelled = true;
     if (rc != TSRT_NORM)
@@ -774,12 +895,24 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
     Pick second = pickCurve(part, messageOrDefault("\nSelect second object or place dimension: ", kMsgModule, 78), rc);
     if (rc == TSRT_CANCEL)
         return Pass::Next;
-    const bool two = rc == TSRT_NORM;
-    if (two && second.kind == Pick::kNone) {
+    // A point over no edge places the dimension of the first object alone.
+    const bool two = rc == TSRT_NORM && !second.placement;
+    if (two && (second.kind == Pick::kNone || (first.model() && second.model()))) {
         say("\nNo object selected. Please try again.", 81);
         return Pass::Next;
     }
-    if (two && second.sketch != first.sketch) {
+    // The item of the sketch comes first; a model edge second.
+    if (two && first.model())
+        std::swap(first, second);
+    if (!two && first.model()) {
+        first.sketch = sketchForModelItem(part);
+        if (first.sketch.isNull())
+            return Pass::Next;
+    }
+    if ((first.model() && !projectOntoSketch(first.sketch, first)) ||
+        (second.model() && !projectOntoSketch(first.sketch, second)))
+        return Pass::Failed;
+    if (two && !second.model() && second.sketch != first.sketch) {
         say("\nCannot create dimensions between objects in different sketches.", 84);
         return Pass::Next;
     }
@@ -793,21 +926,26 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         tsutPrintf("\nThe ends of this line are no points of its sketch: pick the two lines it joins.");
         return Pass::Next;
     }
-    double at[3] = {0, 0, 0};
-    if (tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement: ", kMsgModule, 80), at) != TSRT_NORM)
+    double at[3] = {second.picked.x, second.picked.y, second.picked.z};
+    if (!second.placement &&
+        tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement: ", kMsgModule, 80), at) != TSRT_NORM)
         return Pass::Next;
     const TsGePoint3d place(at[0], at[1], at[2]);
     Dimension d;
     const Kind kind = two && pointPair(first, second) ? lineKind(span(first, second), place)
                     : two                         ? firstKind(first, second)
-                    : first.kind == Pick::kLine ? lineKind(first, place)
+                    : straight(first)             ? lineKind(first, place)
                     : first.kind == Pick::kArc  ? kRadius
+                    : first.kind == Pick::kEdgeCircle ? kOrdinate
                                                 : kDiameter;
-    if (!makeHost(kind, first, second, place, d)) {
+    // A circular model edge alone is the origin of ordinates at its centre.
+    const bool made = kind == kOrdinate ? makeOrdinate(first.center, place, first.center, d)
+                                        : makeHost(kind, first, second, place, d);
+    if (!made) {
         // A line alone that measures nothing the way it is placed starts an
         // ordinate chain at its end nearer the pick.
         const TsGePoint3d end = nearerEnd(first.start, first.end, first.picked);
-        if (two || first.kind != Pick::kLine || !makeOrdinate(end, place, end, d)) {
+        if (two || !straight(first) || !makeOrdinate(end, place, end, d)) {
             say("\nThe same object was selected twice.", 82);
             return Pass::Next;
         }
@@ -822,10 +960,17 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         delete d.host;
         return Pass::Failed;
     }
+    // A model edge alone only gives the origin of ordinates.
+    if (!two && first.model() && d.kind != kOrdinate) {
+        delete d.host;
+        say("\nDimension type not allowed on model edge or work feature.", 161);
+        return Pass::Failed;
+    }
     if (pointPair(first, second) && d.kind != kLinearDiameter) {
         TsGePoint3d point;
         fromNode = ordinatePoint(first, first.picked, point);
-        toNode = ordinatePoint(second, second.picked, point);
+        toNode = second.model() ? modelPoint(first.sketch, second, d.kind == kHorizontal ? 0 : d.kind == kVertical ? 1 : 2)
+                                : ordinatePoint(second, second.picked, point);
         if (fromNode.isNull() || toNode.isNull()) {
             delete d.host;
             say("\nDimension not created.", 132);
@@ -846,7 +991,8 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
     if (d.kind == kOrdinate) {
         // A base ordinate: its point on the picked curve, the origin made with it.
         TsGePoint3d point;
-        fromNode = ordinatePoint(first, d.defining, point);
+        fromNode = first.model() ? modelPoint(first.sketch, first, d.xOrdinate ? 0 : 1)
+                                 : ordinatePoint(first, d.defining, point);
         toNode.setId(TsDbObjectId());
         if (fromNode.isNull()) {
             delete d.host;

@@ -463,76 +463,127 @@ const char* promptFor(Kind kind)
     }
 }
 
-// The value of the dimension, the measured one on Enter, asked again until it is
-// acceptable. Hor, Ver and Align change a distance's kind, Radius and Diameter an
-// arc's or circle's, each remeasured; false on Undo or a cancel (the cycle is
-// taken back).
-bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place, const DbRef<TsFwParamScope>& scope,
-                 Dimension& d, std::string& text)
+// The answer to a value prompt for the dimension, its measured value shown as
+// the default: false on a cancel. An empty answer takes the measured value.
+bool readValueAnswer(const Dimension& d, std::string& text)
+{
+    char shown[64], prompt[400];
+    std::snprintf(shown, sizeof shown, "%.10g", d.measured);
+    std::snprintf(prompt, sizeof prompt, promptFor(d.kind), shown);
+    char answer[512] = {};
+    const int got = tsedGetStringB(1, prompt, answer, sizeof answer);
+    if (got == TSRT_CANCEL || got == TSRT_ERROR)
+        return false;
+    text = answer;
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        text = shown;
+    return true;
+}
+
+bool isKeywordAnswer(const std::string& text, const FwDimKeyword::Keyword* table, std::size_t size, int& k)
+{
+    k = FwDimKeyword::recognise(table, size, text);
+    return k >= 0;
+}
+
+// Whether the typed value may drive the dimension (told when not).
+bool acceptValue(const std::string& text, const DbRef<TsFwParamScope>& scope, const Dimension& d)
+{
+    const Fw::Status checked = checkParamString(text, scope, 0, d.angular() ? 360.0 : kLargest);
+    if (checked == Fw::eOk) {
+        double value = 0;
+        // A length or angle of 0 makes no sketch: refused like a negative one
+        // (an ordinate may lie on its origin).
+        if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && (value > 0 || (value == 0 && d.kind == kOrdinate)))
+            return true;
+        tsutPrintf("\nDimension values must be greater than 0.");
+    } else if (checked != Fw::eBadInput) {
+        tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(checked).c_str());
+    }
+    return false;
+}
+
+// The value prompt of radii, diameters, angles, ordinates and linear diameters:
+// Undo, Radius and Diameter between an arc's or circle's kinds, Ordinate (a base
+// ordinate at the centre) and Placement; a base ordinate only asks where its
+// text goes. False on Undo or a cancel (the cycle is taken back).
+bool promptRadialDimensionValue(const Pick& first, const Pick& second, const TsGePoint3d& place,
+                                const DbRef<TsFwParamScope>& scope, Dimension& d, std::string& text)
 {
     if (d.ordinateBase()) {
         text = "0";
         return placeBaseOrdinate(d);
     }
     for (;;) {
-        char shown[64], prompt[400];
-        std::snprintf(shown, sizeof shown, "%.10g", d.measured);
-        std::snprintf(prompt, sizeof prompt, promptFor(d.kind), shown);
-        char answer[512] = {};
-        const int got = tsedGetStringB(1, prompt, answer, sizeof answer);
-        if (got == TSRT_CANCEL || got == TSRT_ERROR)
+        if (!readValueAnswer(d, text))
             return false;
-        text = answer;
-        if (text.find_first_not_of(" \t") == std::string::npos) {
-            text = shown;
-        } else if (d.kind == kRadius || d.kind == kDiameter) {
-            const int k = FwDimKeyword::recognise(kRadialKeywords, std::size(kRadialKeywords), text);
-            if (k == rwUndo)
-                return false;
-            // A radius asked of a radius (a diameter of a diameter) changes nothing.
-            if (k == rwRadius || k == rwDiameter) {
-                const Kind to = k == rwRadius ? kRadius : kDiameter;
-                if (to != d.kind)
-                    makeHost(to, first, second, place, d);
-                continue;
-            }
-            if (k == rwPlacement) {
-                placeText(d, 180);
-                continue;
-            }
-            if (k == rwOrdinate) {
-                // A base ordinate at the centre, its leader along whichever
-                // axis the placement lies nearer.
-                double e = std::fabs(std::atan2(place.y - first.center.y, place.x - first.center.x));
-                if (e > M_PI)
-                    e -= M_PI;
-                TsGePoint3d leader = place;
-                if (e > M_PI / 4 && e <= 3 * M_PI / 4)
-                    leader.x = first.center.x;
-                else
-                    leader.y = first.center.y;
-                if (!makeOrdinate(first.center, leader, first.center, d))
-                    say("\nCould not create Tessaron ordinate dimension.", 152);
-                else if (d.ordinateBase()) {
-                    text = "0";
-                    return placeBaseOrdinate(d);
+        int k = -1;
+        if (d.kind == kRadius || d.kind == kDiameter) {
+            if (isKeywordAnswer(text, kRadialKeywords, std::size(kRadialKeywords), k)) {
+                if (k == rwUndo)
+                    return false;
+                // A radius asked of a radius (a diameter of a diameter) changes nothing.
+                if (k == rwRadius || k == rwDiameter) {
+                    const Kind to = k == rwRadius ? kRadius : kDiameter;
+                    if (to != d.kind)
+                        makeHost(to, first, second, place, d);
+                    continue;
+                }
+                if (k == rwPlacement) {
+                    placeText(d, 180);
+                    continue;
+                }
+                if (k == rwOrdinate) {
+                    // A base ordinate at the centre, its leader along whichever
+                    // axis the placement lies nearer.
+                    double e = std::fabs(std::atan2(place.y - first.center.y, place.x - first.center.x));
+                    if (e > M_PI)
+                        e -= M_PI;
+                    TsGePoint3d leader = place;
+                    if (e > M_PI / 4 && e <= 3 * M_PI / 4)
+                        leader.x = first.center.x;
+                    else
+                        leader.y = first.center.y;
+                    if (!makeOrdinate(first.center, leader, first.center, d))
+                        say("\nCould not create Tessaron ordinate dimension.", 152);
+                    else if (d.ordinateBase()) {
+                        text = "0";
+                        return placeBaseOrdinate(d);
+                    }
+                    continue;
                 }
                 continue;
             }
-        } else if (d.kind == kAngle || d.kind == kOrdinate || d.kind == kLinearDiameter) {
+        } else if (isKeywordAnswer(text, kRadialKeywords, std::size(kRadialKeywords), k)) {
             // An angle answers Undo and Placement; the other keywords of the loop
             // do not apply to it and are passed over.
-            const int k = FwDimKeyword::recognise(kRadialKeywords, std::size(kRadialKeywords), text);
             if (k == rwUndo)
                 return false;
             if (k == rwPlacement)
                 placeText(d, 180);
             if (k == rwOrdinate && d.kind == kLinearDiameter)
                 say("\nCannot convert dimension type to ordinate dimension.", 153);
-            if (k >= 0)
-                continue;
-        } else {
-            const int k = FwDimKeyword::recognise(kLinearKeywords, std::size(kLinearKeywords), text);
+            continue;
+        }
+        if (acceptValue(text, scope, d))
+            return true;
+    }
+}
+
+// The value prompt of distances: Undo, Hor, Ver and Align (remeasured), Par,
+// aNgle, Ord (a base ordinate at a line's end), Diameter (a linear diameter
+// across the first line) and pLace. A change to a kind that is no distance goes
+// on in the radial prompt. False on Undo or a cancel.
+bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint3d& place,
+                          const DbRef<TsFwParamScope>& scope, Dimension& d, std::string& text)
+{
+    for (;;) {
+        if (d.kind < kHorizontal || d.kind > kAligned)
+            return promptRadialDimensionValue(first, second, place, scope, d, text);
+        if (!readValueAnswer(d, text))
+            return false;
+        int k = -1;
+        if (isKeywordAnswer(text, kLinearKeywords, std::size(kLinearKeywords), k)) {
             if (k == kwUndo)
                 return false;
             if (k == kwHor || k == kwVer || k == kwAlign) {
@@ -585,18 +636,10 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                         194);
                 continue;
             }
+            continue;
         }
-        const Fw::Status checked = checkParamString(text, scope, 0, d.angular() ? 360.0 : kLargest);
-        if (checked == Fw::eOk) {
-            double value = 0;
-            // A length or angle of 0 makes no sketch: refused like a negative one
-            // (an ordinate may lie on its origin).
-            if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && (value > 0 || (value == 0 && d.kind == kOrdinate)))
-                return true;
-            tsutPrintf("\nDimension values must be greater than 0.");
-        } else if (checked != Fw::eBadInput) {
-            tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(checked).c_str());
-        }
+        if (acceptValue(text, scope, d))
+            return true;
     }
 }
 
@@ -956,7 +999,7 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         scope = p->paramScope();
     }
     std::string text;
-    if (!promptValue(first, second, place, scope, d, text)) {
+    if (!promptDimensionValue(first, second, place, scope, d, text)) {
         delete d.host;
         return Pass::Failed;
     }
@@ -1046,7 +1089,7 @@ Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
         scope = p->paramScope();
     }
     std::string text;
-    if (!promptValue(next, Pick(), leader, scope, d, text)) {
+    if (!promptRadialDimensionValue(next, Pick(), leader, scope, d, text)) {
         delete d.host;
         return Pass::Failed;
     }

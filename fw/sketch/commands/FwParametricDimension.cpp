@@ -286,6 +286,8 @@ bool linearDiameter(const Pick& axis, const Pick& other, const TsGePoint3d& at, 
     return true;
 }
 
+bool straight(const Pick& pick) { return pick.kind == Pick::kLine || pick.kind == Pick::kEdgeLine; }
+
 // The kind two picked lines get first: the angle between lines that meet; between
 // parallel lines the distance across them, along x or y when they run along y or x.
 Kind firstKind(const Pick& a, const Pick& b)
@@ -413,6 +415,49 @@ const FwDimKeyword::Keyword kRadialKeywords[] = {
     {"_P", "_Placement", 178, "P", 179, "Placement"},
 };
 enum { rwUndo, rwRadius, rwDiameter, rwOrdinate, rwPlacement };
+
+// The first kind of one line's length: along x, along y or true, by where the
+// dimension is placed.
+Kind lineKind(const Pick& line, const TsGePoint3d& place)
+{
+    switch (chooseLinearDimensionOrientation(line.start, line.end, place)) {
+    case FwLinearDimOrientation::kHorizontal:
+        return kHorizontal;
+    case FwLinearDimOrientation::kVertical:
+        return kVertical;
+    default:
+        return kAligned;
+    }
+}
+
+// The provisional dimension of two picks: between two lines the distance when
+// they are parallel, else the angle; otherwise a distance between the picks'
+// dimension points oriented by the placement.
+bool placeDimensionBetweenPicks(const Pick& first, const Pick& second, const TsGePoint3d& place, Dimension& d)
+{
+    const Kind kind = pointPair(first, second) ? lineKind(span(first, second), place) : firstKind(first, second);
+    return makeHost(kind, first, second, place, d);
+}
+
+// A base ordinate at a straight item's end nearer its pick: false for other
+// items.
+bool convertToOrdinateDimension(const Pick& first, const TsGePoint3d& place, Dimension& d)
+{
+    const TsGePoint3d end = nearerEnd(first.start, first.end, first.picked);
+    return straight(first) && makeOrdinate(end, place, end, d);
+}
+
+// The provisional dimension of one pick: a line's or straight edge's length (a
+// base ordinate when it measures nothing the way it is placed), an arc's radius,
+// a circle's diameter, and the ordinate origin at a circular edge's centre.
+bool createSingleItemDimension(const Pick& first, const TsGePoint3d& place, Dimension& d)
+{
+    if (first.kind == Pick::kEdgeCircle)
+        return makeOrdinate(first.center, place, first.center, d);
+    if (!straight(first))
+        return makeHost(first.kind == Pick::kArc ? kRadius : kDiameter, first, Pick(), place, d);
+    return makeHost(lineKind(first, place), first, Pick(), place, d) || convertToOrdinateDimension(first, place, d);
+}
 
 // Moves the dimension's text to each point given until Enter or a cancel.
 void placeText(Dimension& d, int message)
@@ -618,8 +663,7 @@ bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint
                     say("\nA single object must be selected for ordinate dimensions.", 172);
                     continue;
                 }
-                const TsGePoint3d at = nearerEnd(first.start, first.end, first.picked);
-                if ((first.kind != Pick::kLine && first.kind != Pick::kEdgeLine) || !makeOrdinate(at, place, at, d)) {
+                if (!convertToOrdinateDimension(first, place, d)) {
                     say("\nCannot convert dimension type to ordinate dimension.", 153);
                     continue;
                 }
@@ -645,19 +689,6 @@ bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint
 
 enum class Pass { Next, Failed, End };
 
-// The first kind of one line's length: along x, along y or true, by where the
-// dimension is placed.
-Kind lineKind(const Pick& line, const TsGePoint3d& place)
-{
-    switch (chooseLinearDimensionOrientation(line.start, line.end, place)) {
-    case FwLinearDimOrientation::kHorizontal:
-        return kHorizontal;
-    case FwLinearDimOrientation::kVertical:
-        return kVertical;
-    default:
-        return kAligned;
-    }
-}
 
 // The sketch's point nodes at the ends of a picked line; false when an end has none.
 bool lineEnds(const Pick& line, DbRef<TsFwConstrainedGeometry>& start, DbRef<TsFwConstrainedGeometry>& end)
@@ -742,16 +773,17 @@ DbRef<TsFwConstrainedGeometry> makeMirrorPoint(const DbRef<TsFwConstraintGroup>&
 }
 
 // The dimension whose value was given becomes a constraint of the sketch between
-// the two nodes, driven by a new parameter, and the sketch is solved again. A
-// base ordinate ties a new origin to its point and starts the chain.
-Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d, const std::string& text,
-                   DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2, bool& added,
-                   OrdinateChain& chain)
+// the two nodes, driven by a new parameter. A base ordinate ties a new origin
+// (g2 on return) to its point; a linear diameter measures from a new mirror
+// point (g1 on return). Anything but 0 leaves the cycle to be taken back.
+Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d,
+                                    const std::string& text, DbRef<TsFwConstrainedGeometry>& g1,
+                                    DbRef<TsFwConstrainedGeometry>& g2)
 {
     TdsName name = {0, 0};
     if (!addToModelSpace(d.host, name)) {
         delete d.host;
-        return Pass::Failed;
+        return Fw::eGenericError;
     }
     DbRef<TsFwParam> param;
     const Fw::Status made = d.angular() ? makeAngularDimensionParam(param, part, text)
@@ -759,7 +791,7 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     if (made != Fw::eOk) {
         d.host->close();
         tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(made).c_str());
-        return Pass::Failed;
+        return made;
     }
     addParameterData(part.id(), param, d.host);
     d.host->close();
@@ -767,21 +799,21 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     {
         DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
         if (!s.isOpen())
-            return Pass::Failed;
+            return Fw::eGenericError;
         group.setId(s->refConstraintGroup().id());
     }
     const bool base = d.ordinateBase();
     if (base) {
         g2 = makeOrigin(group, g1);
         if (g2.isNull())
-            return Pass::Failed;
+            return Fw::eGenericError;
     }
     if (d.kind == kLinearDiameter) {
         // The diameter runs from a mirror point the solver keeps symmetric to
         // the measured point about the axis (g1) to the measured point (g2).
         g1 = makeMirrorPoint(group, g1, g2, d.mirror);
         if (g1.isNull())
-            return Pass::Failed;
+            return Fw::eGenericError;
     }
     switch (d.kind) {
     case kAngle:
@@ -822,28 +854,39 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     TsDbObjectId cid;
     if (part.isNull() || tsrnCurrentDatabase()->addTsDbObject(cid, d.constraint) != Tsrn::eOk) {
         delete d.constraint;
-        return Pass::Failed;
+        return Fw::eGenericError;
     }
     d.constraint->close();
     {
         DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForWrite);
         if (!s.isOpen() || s->connectDepNode(DbRef__TsFwDepNode(param.id())) != Fw::eOk)
-            return Pass::Failed;
+            return Fw::eGenericError;
     }
     const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), g1, g2, group, 1, 1, 1);
     if (st != Fw::eOk) {
         tsutPrintf("\nThe sketch cannot take this dimension (it repeats or contradicts one it has, status %d); "
                    "nothing was added.",
                    static_cast<int>(st));
-        return Pass::Failed;
+        return st;
     }
+    return Fw::eOk;
+}
+
+// The dimension made a constraint of the sketch, which is solved again; a base
+// ordinate starts the chain of ordinates measured from its origin.
+Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d, const std::string& text,
+                   DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2, bool& added,
+                   OrdinateChain& chain)
+{
+    if (createDimensionFromPicks(part, sketch, d, text, g1, g2) != Fw::eOk)
+        return Pass::Failed;
     const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch), 1);
     if (solved != Fw::eOk && solved != Fw::eUnderConstrained) {
         tsutPrintf("\nThe sketch cannot take this dimension (%s); nothing was added.",
                    TsFwErrorMgr::getErrorMessage(solved).c_str());
         return Pass::Failed;
     }
-    if (base) {
+    if (d.ordinateBase()) {
         chain.sketch = sketch;
         chain.base = g1;
         chain.origin = g2;
@@ -855,7 +898,6 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     return Pass::Next;
 }
 
-bool straight(const Pick& pick) { return pick.kind == Pick::kLine || pick.kind == Pick::kEdgeLine; }
 
 // A model edge's points brought onto the sketch's plane (straight down its normal).
 bool projectOntoSketch(const TsDbObjectId& sketch, Pick& pick)
@@ -975,23 +1017,9 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         return Pass::Next;
     const TsGePoint3d place(at[0], at[1], at[2]);
     Dimension d;
-    const Kind kind = two && pointPair(first, second) ? lineKind(span(first, second), place)
-                    : two                         ? firstKind(first, second)
-                    : straight(first)             ? lineKind(first, place)
-                    : first.kind == Pick::kArc  ? kRadius
-                    : first.kind == Pick::kEdgeCircle ? kOrdinate
-                                                : kDiameter;
-    // A circular model edge alone is the origin of ordinates at its centre.
-    const bool made = kind == kOrdinate ? makeOrdinate(first.center, place, first.center, d)
-                                        : makeHost(kind, first, second, place, d);
-    if (!made) {
-        // A line alone that measures nothing the way it is placed starts an
-        // ordinate chain at its end nearer the pick.
-        const TsGePoint3d end = nearerEnd(first.start, first.end, first.picked);
-        if (two || !straight(first) || !makeOrdinate(end, place, end, d)) {
-            say("\nThe same object was selected twice.", 82);
-            return Pass::Next;
-        }
+    if (!(two ? placeDimensionBetweenPicks(first, second, place, d) : createSingleItemDimension(first, place, d))) {
+        say("\nThe same object was selected twice.", 82);
+        return Pass::Next;
     }
     DbRef<TsFwParamScope> scope;
     {
@@ -1095,6 +1123,23 @@ Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
     }
     return addConstraint(part, chain.sketch, d, text, chain.origin, point, added, chain);
 }
+// A base ordinate goes on to the ordinates measured from it, each its own
+// transaction, until the user ends the chain.
+void continueOrdinateDimensions(const DbRef<TsFwPart>& part, TsMeTransactionMgr* tm, OrdinateChain& chain,
+                                bool& added)
+{
+    while (chain.active()) {
+        tm->openTransaction();
+        const Pass next = addOrdinate(part, chain, added);
+        if (next == Pass::Failed) {
+            tm->abortTransaction();
+            continue;
+        }
+        tm->closeTransaction(true);
+        if (next == Pass::End)
+            break;
+    }
+}
 } // namespace
 
 Fw::Status addParametricDimensions()
@@ -1125,19 +1170,7 @@ Fw::Status addParametricDimensions()
         tm->closeTransaction(true);
         if (pass == Pass::End)
             break;
-        // A base ordinate goes on to the ordinates measured from it, each its
-        // own transaction, until the user ends the chain.
-        while (chain.active()) {
-            tm->openTransaction();
-            const Pass next = addOrdinate(part, chain, added);
-            if (next == Pass::Failed) {
-                tm->abortTransaction();
-                continue;
-            }
-            tm->closeTransaction(true);
-            if (next == Pass::End)
-                break;
-        }
+        continueOrdinateDimensions(part, tm, chain, added);
     }
     if (cancelled)
         return Fw::eCancelled;

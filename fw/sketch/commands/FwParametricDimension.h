@@ -15,8 +15,10 @@
 // second object's point measured to its mirror image across the axis), moving the
 // text (pLace) and Ord: a base ordinate at a line's end or a circle's centre, after
 // which a chain of ordinates of line ends and centres is measured from it, each its
-// own transaction. Not offered here: model edges and work features; those answer
-// "not available in this build".
+// own transaction. A point over an edge of the active part's body picks that
+// edge: a sketch item is dimensioned to its vertex nearer the pick or to a
+// circular edge's centre (bound to the model, so they follow it); an edge alone
+// only gives the origin of ordinates. Work features are not offered here.
 #include "depmgr/FwStatus.h"
 
 // The command as the front end starts it: 0 on every path.

@@ -1,7 +1,7 @@
 #pragma once
 // A picked model edge: the kernel edge (null for an empty pick), the pick
-// transform, and the face and silhouette list of a silhouette picked in a view
-// (both null otherwise). The pick owns none of them.
+// transform, the face and silhouette list of a silhouette picked in a view
+// (both null otherwise), and where the pick was made. The pick owns none of them.
 #include <gkr/transf.h>
 
 class EDGE;
@@ -13,4 +13,5 @@ struct FwModelEdgeRep {
     transf pickTransform;
     FACE* face = nullptr;
     ENTITY_LIST* silhouette = nullptr;
+    position pickPoint;
 };

@@ -332,9 +332,29 @@ Fw::Status getFaceFromPick(const TsFwPickList& picks, FACE*& face, TsFwPartInsta
 // no face or edge of a part, so a point is a pick over the model: the records
 // stay empty and the view ray through the point finds what lies under it.
 // The host status: TSRT_NORM, TSRT_NONE (Enter) or TSRT_CANCEL.
-int readPickList(const char* prompt, TsFwPickList& picks)
+namespace {
+// A point answer that lies on an entity (the host's pick at a point finds it).
+bool nextAnswerIsOnEntity()
 {
-    if (nextAnswerIsPoint()) {
+    TsRnInputItem item;
+    if (!TsRnInput::instance().peek(item) || item.kind != TsRnInputItem::kAnswer)
+        return false;
+    TsDbObjectId id;
+    std::string error;
+    return tsrnEntityFromAnswer(item.text, id, error);
+}
+
+int readPick(const char* prompt, TsFwPickList& picks, bool entitiesFirst);
+} // namespace
+
+int readPickList(const char* prompt, TsFwPickList& picks) { return readPick(prompt, picks, false); }
+
+int readEntityOrModelPick(const char* prompt, TsFwPickList& picks) { return readPick(prompt, picks, true); }
+
+namespace {
+int readPick(const char* prompt, TsFwPickList& picks, bool entitiesFirst)
+{
+    if (nextAnswerIsPoint() && !(entitiesFirst && nextAnswerIsOnEntity())) {
         double point[3] = {0, 0, 0};
         const int rc = tsedGetPoint(nullptr, prompt, point);
         if (rc == TSRT_NONE || rc == TSRT_KWORD)
@@ -382,6 +402,7 @@ int readPickList(const char* prompt, TsFwPickList& picks)
     tsutRelRb(containers);
     return TSRT_NORM;
 }
+} // namespace
 
 Fw::Status pickFace(FACE*& face, TsFwPartInstance& instance, const char* prompt, unsigned short mask, int activeOnly,
                     TsGePoint3d* pickPoint)

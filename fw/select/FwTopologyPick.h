@@ -63,6 +63,10 @@ Fw::Status chooseFaceFromList(const TsFwPartInstance& instance, const ENTITY_LIS
 // (Enter), TSRT_KWORD (a keyword of the caller's tsedInitGet) or TSRT_CANCEL
 // (also when no answer is left).
 int readPickList(const char* prompt, TsFwPickList& picks);
+// The same, but a point answer on an entity picks that entity, as an entity
+// pick at the point would; only a point over no entity (or over a part, which
+// names no face or edge) is a pick over the model.
+int readEntityOrModelPick(const char* prompt, TsFwPickList& picks);
 // Asks for a face until one is picked ("Select face: " without a prompt):
 // the faces under the cursor, the faces of a picked edge or the face behind
 // the pick's marker, the user choosing between several. 0 with the face and

@@ -15,6 +15,7 @@
 
 class SketchResolverDb;
 
+class VERTEX;
 class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser {
     FW_DECLARE_MEMBERS(TsFwConstrainedSketch);
 
@@ -150,6 +151,14 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     Fw::Status getCircleGeometry(const FwModelEdgeRep& edge, DbRef<TsFwConstrainedGeometry>& out);
     // The same for an elliptical edge.
     Fw::Status getEllipseGeometry(const FwModelEdgeRep& edge, DbRef<TsFwConstrainedGeometry>& out);
+    // A point node at a vertex of the picked model edge that a horizontal (kind
+    // 0) or vertical (kind 1) dimension runs through, bound to the vertex; the
+    // node made for the same vertex and kind before is answered again. The
+    // status of connecting the sketch to the vertex's id otherwise.
+    Fw::Status getHVRefGeometry(const FwModelEdgeRep& edge, const VERTEX* vertex, int kind,
+                                DbRef<TsFwConstrainedGeometry>& out);
+    // The same for a corner: the point stands on the vertex itself.
+    Fw::Status getCornerGeometry(const FwModelEdgeRep& edge, const VERTEX* vertex, DbRef<TsFwConstrainedGeometry>& out);
     // The centre point of the node (made with its centre-point constraint when
     // missing); without a node that of the edge's circle or ellipse node. Null
     // when there is none.

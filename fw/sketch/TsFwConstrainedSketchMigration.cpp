@@ -7,6 +7,9 @@
 #include "sketch/TsFwVirtualDepId.h"
 
 #include "depid/TsFwCircleRefId.h"
+#include "depid/TsFwCornerId.h"
+#include "depid/TsFwHVRefId.h"
+#include "depid/TsFwSilhouettePointId.h"
 #include "depid/TsFwDepRefId.h"
 #include "depid/TsFwEllipseRefId.h"
 #include "depid/TsFwSilhouetteCurveId.h"
@@ -191,6 +194,53 @@ Fw::Status TsFwConstrainedSketch::getEllipseGeometry(const FwModelEdgeRep& edge,
     else
         id = new TsFwEllipseRefId(bodyIdOf(*this), edge.edge);
     return bindModelCurve<TsFwVirtualEllipseDepId, TsFwVirtualEllipse, TsFwConstrainedEllipse>(*this, id, out);
+}
+
+namespace {
+// A silhouette picked in a view stands for its point at the pick.
+TsFwDepId* silhouettePoint(const TsFwConstrainedSketch& sketch, const FwModelEdgeRep& edge)
+{
+    return new TsFwSilhouettePointId(bodyIdOf(sketch), edge.pickTransform, edge.face, edge.edge, *edge.silhouette,
+                                     edge.pickPoint);
+}
+} // namespace
+
+Fw::Status TsFwConstrainedSketch::getHVRefGeometry(const FwModelEdgeRep& edge, const VERTEX* vertex, int kind,
+                                                   DbRef<TsFwConstrainedGeometry>& out)
+{
+    TsGeMatrix3d sketchToWorld;
+    {
+        DbRef<TsFwConstraintGroup> g(mGroup.id(), TsDb::kForRead);
+        if (!g.isOpen() || vertex == nullptr)
+            return Fw::eGenericError;
+        sketchToWorld = g->matLocalToWorldTrans();
+    }
+    TsFwDepId* id = nullptr;
+    if (edge.face != nullptr && edge.silhouette != nullptr) {
+        id = silhouettePoint(*this, edge);
+    } else {
+        // A mirrored part names the vertex's counterpart in its model body.
+        const VERTEX* at = vertex;
+        {
+            DbRef<TsFwPart> part(this->part().id(), TsDb::kForRead);
+            if (part.isOpen())
+                if (ENTITY* physical = part->toPhysical(const_cast<VERTEX*>(vertex)))
+                    at = static_cast<const VERTEX*>(physical);
+        }
+        id = new TsFwHVRefId(bodyIdOf(*this), at, kernelTransf(sketchToWorld),
+                             kind == 1 ? TsFwHVRefId::kVertical : TsFwHVRefId::kHorizontal);
+    }
+    return bindModelCurve<TsFwVirtualPointDepId, TsFwVirtualPoint, TsFwConstrainedPoint>(*this, id, out);
+}
+
+Fw::Status TsFwConstrainedSketch::getCornerGeometry(const FwModelEdgeRep& edge, const VERTEX* vertex,
+                                                    DbRef<TsFwConstrainedGeometry>& out)
+{
+    if (vertex == nullptr)
+        return Fw::eGenericError;
+    TsFwDepId* id = edge.face != nullptr && edge.silhouette != nullptr ? silhouettePoint(*this, edge)
+                                                                        : new TsFwCornerId(bodyIdOf(*this), vertex);
+    return bindModelCurve<TsFwVirtualPointDepId, TsFwVirtualPoint, TsFwConstrainedPoint>(*this, id, out);
 }
 
 DbRef<TsFwConstrainedGeometry> TsFwConstrainedSketch::getCenterForConstraint(const DbRef<TsFwConstrainedGeometry>& node,

@@ -1,6 +1,9 @@
 #include "sketch/TsFwOrdinateDistanceConstr.h"
 
+#include "sketch/TsFwConstrainedPoint.h"
+
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbOrdinateDimension.h>
 
 FW_DEFINE_DATABASE(TsFwOrdinateDistanceConstr, TsFwTsrnDistanceConstr, "FWORDDISTCNS")
 FW_DEFINE_DATABASE(TsFwXOrdinateDistanceConstr, TsFwOrdinateDistanceConstr, "FWXORDDISTCNS")
@@ -28,4 +31,35 @@ Fw::Status TsFwXOrdinateDistanceConstr::reverseXYOrientation(DbRef<TsFwGeomConst
 Fw::Status TsFwYOrdinateDistanceConstr::reverseXYOrientation(DbRef<TsFwGeomConstraint>* replacement)
 {
     return swappedKind<TsFwXOrdinateDistanceConstr>(replacement);
+}
+
+int TsFwOrdinateDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getConnectedGeometry(geometry);
+    if (geometry.length() != 2)
+        return 0;
+    TsGePoint3d at[2];
+    for (int i = 0; i < 2; ++i) {
+        DbRef<TsFwConstrainedPoint> point(geometry[i].id(), TsDb::kForRead);
+        if (!point.isOpen())
+            return 0;
+        at[i] = point->thePoint();
+        at[i].transformBy(second * first);
+    }
+    DbRef<TsDbDimension> entity;
+    if (dimEntity(entity) != Fw::eOk)
+        return 0;
+    auto* dimension = TsDbOrdinateDimension::cast(entity.get());
+    if (dimension == nullptr)
+        return 0;
+    // The leader end moves with the measured point along the measured axis only,
+    // so the leaders of a chain stay lined up across from it.
+    const TsGeVector3d axis = dimension->axis();
+    const TsGeVector3d moved = at[1] - dimension->definingPoint();
+    dimension->setLeaderEndPoint(dimension->leaderEndPoint() + axis * moved.dotProduct(axis));
+    dimension->setOrigin(at[0]);
+    dimension->setDefiningPoint(at[1]);
+    updateGeneral(dimension, nullptr, nullptr);
+    return 1;
 }

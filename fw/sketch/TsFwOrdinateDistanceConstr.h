@@ -10,6 +10,9 @@ public:
     TsFwOrdinateDistanceConstr() { bindInfo<TsFwOrdinateDimInfo>(TdsName{0, 0}); }
     // An ordinate may be 0 or negative: only finite values within range.
     bool hasValidValue() const override { return TsFwExplicitConstr::hasValidValue(); }
+    // The host ordinate follows the solved points: the first node is the origin,
+    // the second the measured point (the base's two nodes stand on one place).
+    int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;
 
 protected:
     TsFwOrdinateDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension)

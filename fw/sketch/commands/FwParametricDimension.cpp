@@ -11,11 +11,13 @@
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/SketchSolve.h"
 #include "select/FwModelEdgeRep.h"
+#include "select/FwTopologyPick.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwDimensionHelperPoint.h"
 #include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwOrdinateDistanceConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
 #include "sketch/commands/FwDimKeyword.h"
@@ -41,6 +43,9 @@
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
+
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -62,8 +67,52 @@ struct Pick {
     TsGePoint3d start, end, center;  // a line's ends; an arc's or circle's centre
     TsGePoint3d picked;              // where the pick was made
     double radius = 0;
-    enum Kind { kNone, kLine, kArc, kCircle } kind = kNone;
+    // Model edges: a straight edge (its ends) or a circular one (its centre),
+    // in world coordinates until they are brought onto the sketch's plane.
+    enum Kind { kNone, kLine, kArc, kCircle, kEdgeLine, kEdgeCircle } kind = kNone;
+    FwModelEdgeRep edge;
+    bool placement = false;  // a point answer over no edge of the active part
+    bool model() const { return kind == kEdgeLine || kind == kEdgeCircle; }
 };
+
+// The straight or circular edge of the active part's body nearest the view ray
+// through the pick point; false when none lies within the pick box.
+bool pickModelEdge(const TsGePoint3d& at, Pick& pick)
+{
+    TsFwPartInstance instance;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+        if (appl.open(TsDb::kForRead) != Tsrn::eOk)
+            return false;
+        instance = appl->activePartInst();
+    }
+    EDGE* edge = nullptr;
+    double distance = 0;
+    if (!instance.isValid() || getEdgeUnderCursor(edge, instance, 1 | 2, at, distance) != Fw::eOk || edge == nullptr)
+        return false;
+    const CURVE* curve = edge->geometry();
+    if (curve == nullptr)
+        return false;
+    const TsGeMatrix3d& toWorld = instance.cachedTransform();
+    auto world = [&](const position& p) {
+        TsGePoint3d q(p.x(), p.y(), p.z());
+        q.transformBy(toWorld);
+        return q;
+    };
+    if (curve->equation().type() == ellipse_type) {
+        const auto& e = static_cast<const ellipse&>(curve->equation());
+        pick.kind = Pick::kEdgeCircle;
+        pick.center = world(e.centre);
+        pick.radius = e.major_axis.len();
+    } else {
+        pick.kind = Pick::kEdgeLine;
+        pick.start = world(edge->start_pos());
+        pick.end = world(edge->end_pos());
+    }
+    pick.edge.edge = edge;
+    pick.edge.pickPoint = position(at.x, at.y, at.z);
+    return true;
+}
 
 // The sketch of the active part whose group holds the entity, and its node there.
 bool findInSketches(const DbRef<TsFwPart>& part, Pick& pick)
@@ -94,13 +143,17 @@ bool findInSketches(const DbRef<TsFwPart>& part, Pick& pick)
 Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
 {
     Pick pick;
-    tds_name ent = {0, 0};
-    double pt[3] = {0, 0, 0};
-    rc = tsedEntSel(prompt, ent, pt);
+    TsFwPickList picks;
+    rc = readEntityOrModelPick(prompt, picks);
     if (rc != TSRT_NORM)
         return pick;
-    tsdbGetObjectId(pick.entity, ent);
-    pick.picked.set(pt[0], pt[1], pt[2]);
+    pick.picked = picks.pickPoint;
+    // A point (or a part picked without a marker) is a pick over the model.
+    if (picks.length() == 0) {
+        pick.placement = !pickModelEdge(pick.picked, pick);
+        return pick;
+    }
+    pick.entity = picks[0].entity;
     DbRef<TsDbObject> o(pick.entity, TsDb::kForRead);
     if (!o.isOpen())
         return pick;
@@ -125,7 +178,7 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
 
 // Dimension kinds as the value prompt names them.
 enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kParallelDistance = 3, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7,
-            kOrdinate = 9 };
+            kOrdinate = 9, kLinearDiameter = 10 };
 
 // What one cycle makes: the host entity, the constraint and its parameter text.
 struct Dimension {
@@ -137,6 +190,8 @@ struct Dimension {
     // of a chain has its origin on the defining point.
     bool xOrdinate = false;
     TsGePoint3d origin, defining, leaderEnd;
+    // A linear diameter: the measured point and its mirror image across the axis.
+    TsGePoint3d measuredAt, mirror;
     bool ordinateBase() const { return kind == kOrdinate && origin.distanceTo(defining) < 1e-10; }
     bool angular() const { return kind == kAngle; }
     void replace(TsDbDimension* by)
@@ -185,6 +240,54 @@ TsGePoint3d nearerEnd(const TsGePoint3d& start, const TsGePoint3d& end, const Ts
     return at.distanceTo(start) < at.distanceTo(end) ? start : end;
 }
 
+// Two picks that are not both lines are dimensioned between their dimension
+// points: a line's end nearer its pick, a circle's or arc's centre.
+bool pointPair(const Pick& a, const Pick& b)
+{
+    return b.kind != Pick::kNone && (a.kind != Pick::kLine || b.kind != Pick::kLine);
+}
+
+TsGePoint3d dimensionPoint(const Pick& pick)
+{
+    const bool straight = pick.kind == Pick::kLine || pick.kind == Pick::kEdgeLine;
+    return straight ? nearerEnd(pick.start, pick.end, pick.picked) : pick.center;
+}
+
+// The straight span between the two picks' dimension points.
+Pick span(const Pick& a, const Pick& b)
+{
+    Pick s;
+    s.kind = Pick::kLine;
+    s.start = dimensionPoint(a);
+    s.end = dimensionPoint(b);
+    return s;
+}
+
+// A linear diameter: the second pick's dimension point (a line's end nearer its
+// pick, a circle's or arc's centre) and its mirror image across the first line
+// (the revolution axis), measured between them with the diameter sign. False
+// when the axis has no length or the point lies on it.
+bool linearDiameter(const Pick& axis, const Pick& other, const TsGePoint3d& at, Dimension& d)
+{
+    const TsGeVector3d dir = unit(axis.end - axis.start);
+    if (dir.length() < 0.5)
+        return false;
+    const TsGePoint3d p = dimensionPoint(other);
+    const TsGePoint3d foot = axis.start + dir * (p - axis.start).dotProduct(dir);
+    const TsGePoint3d mirror = foot + (foot - p);
+    const double measured = mirror.distanceTo(p);
+    if (measured < 1e-10)
+        return false;
+    d.replace(new TsDbAlignedDimension(mirror, p, at, "%%c<>"));
+    d.kind = kLinearDiameter;
+    d.measured = measured;
+    d.measuredAt = p;
+    d.mirror = mirror;
+    return true;
+}
+
+bool straight(const Pick& pick) { return pick.kind == Pick::kLine || pick.kind == Pick::kEdgeLine; }
+
 // The kind two picked lines get first: the angle between lines that meet; between
 // parallel lines the distance across them, along x or y when they run along y or x.
 Kind firstKind(const Pick& a, const Pick& b)
@@ -222,6 +325,8 @@ bool lineLength(Kind kind, const Pick& a, const TsGePoint3d& at, Dimension& d)
 
 bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
 {
+    if (pointPair(a, b))
+        return lineLength(kind, span(a, b), at, d);
     if (kind == kRadius || kind == kDiameter) {
         const TsGeVector3d towards = unit(at - a.center);
         if (kind == kRadius) {
@@ -234,7 +339,7 @@ bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Di
         d.kind = kind;
         return true;
     }
-    if (a.kind == Pick::kLine && b.kind == Pick::kNone)
+    if ((a.kind == Pick::kLine || a.kind == Pick::kEdgeLine) && b.kind == Pick::kNone)
         return lineLength(kind, a, at, d);
     const TsGeVector3d u = unit(a.end - a.start);
     const TsGeVector3d v = unit(b.end - b.start);
@@ -311,6 +416,49 @@ const FwDimKeyword::Keyword kRadialKeywords[] = {
 };
 enum { rwUndo, rwRadius, rwDiameter, rwOrdinate, rwPlacement };
 
+// The first kind of one line's length: along x, along y or true, by where the
+// dimension is placed.
+Kind lineKind(const Pick& line, const TsGePoint3d& place)
+{
+    switch (chooseLinearDimensionOrientation(line.start, line.end, place)) {
+    case FwLinearDimOrientation::kHorizontal:
+        return kHorizontal;
+    case FwLinearDimOrientation::kVertical:
+        return kVertical;
+    default:
+        return kAligned;
+    }
+}
+
+// The provisional dimension of two picks: between two lines the distance when
+// they are parallel, else the angle; otherwise a distance between the picks'
+// dimension points oriented by the placement.
+bool placeDimensionBetweenPicks(const Pick& first, const Pick& second, const TsGePoint3d& place, Dimension& d)
+{
+    const Kind kind = pointPair(first, second) ? lineKind(span(first, second), place) : firstKind(first, second);
+    return makeHost(kind, first, second, place, d);
+}
+
+// A base ordinate at a straight item's end nearer its pick: false for other
+// items.
+bool convertToOrdinateDimension(const Pick& first, const TsGePoint3d& place, Dimension& d)
+{
+    const TsGePoint3d end = nearerEnd(first.start, first.end, first.picked);
+    return straight(first) && makeOrdinate(end, place, end, d);
+}
+
+// The provisional dimension of one pick: a line's or straight edge's length (a
+// base ordinate when it measures nothing the way it is placed), an arc's radius,
+// a circle's diameter, and the ordinate origin at a circular edge's centre.
+bool createSingleItemDimension(const Pick& first, const TsGePoint3d& place, Dimension& d)
+{
+    if (first.kind == Pick::kEdgeCircle)
+        return makeOrdinate(first.center, place, first.center, d);
+    if (!straight(first))
+        return makeHost(first.kind == Pick::kArc ? kRadius : kDiameter, first, Pick(), place, d);
+    return makeHost(lineKind(first, place), first, Pick(), place, d) || convertToOrdinateDimension(first, place, d);
+}
+
 // Moves the dimension's text to each point given until Enter or a cancel.
 void placeText(Dimension& d, int message)
 {
@@ -352,80 +500,135 @@ const char* promptFor(Kind kind)
     case kAngle:
     case kOrdinate:
         return messageOrDefault("\nEnter dimension value or [Undo/Placement point] <%s>: ", kMsgModule, 177);
+    case kLinearDiameter:
+        return messageOrDefault("\nEnter dimension value or [Undo/Ordinate/Placement point] <%s>: ", kMsgModule, 98);
     default:
         return messageOrDefault("\nEnter dimension value or [Undo/Hor/Ver/Align/Par/aNgle/Ord/Diameter/pLace] <%s>: ",
                                 kMsgModule, 94);
     }
 }
 
-// The value of the dimension, the measured one on Enter, asked again until it is
-// acceptable. Hor, Ver and Align change a distance's kind, Radius and Diameter an
-// arc's or circle's, each remeasured; false on Undo or a cancel (the cycle is
-// taken back).
-bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place, const DbRef<TsFwParamScope>& scope,
-                 Dimension& d, std::string& text)
+// The answer to a value prompt for the dimension, its measured value shown as
+// the default: false on a cancel. An empty answer takes the measured value.
+bool readValueAnswer(const Dimension& d, std::string& text)
+{
+    char shown[64], prompt[400];
+    std::snprintf(shown, sizeof shown, "%.10g", d.measured);
+    std::snprintf(prompt, sizeof prompt, promptFor(d.kind), shown);
+    char answer[512] = {};
+    const int got = tsedGetStringB(1, prompt, answer, sizeof answer);
+    if (got == TSRT_CANCEL || got == TSRT_ERROR)
+        return false;
+    text = answer;
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        text = shown;
+    return true;
+}
+
+bool isKeywordAnswer(const std::string& text, const FwDimKeyword::Keyword* table, std::size_t size, int& k)
+{
+    k = FwDimKeyword::recognise(table, size, text);
+    return k >= 0;
+}
+
+// Whether the typed value may drive the dimension (told when not).
+bool acceptValue(const std::string& text, const DbRef<TsFwParamScope>& scope, const Dimension& d)
+{
+    const Fw::Status checked = checkParamString(text, scope, 0, d.angular() ? 360.0 : kLargest);
+    if (checked == Fw::eOk) {
+        double value = 0;
+        // A length or angle of 0 makes no sketch: refused like a negative one
+        // (an ordinate may lie on its origin).
+        if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && (value > 0 || (value == 0 && d.kind == kOrdinate)))
+            return true;
+        tsutPrintf("\nDimension values must be greater than 0.");
+    } else if (checked != Fw::eBadInput) {
+        tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(checked).c_str());
+    }
+    return false;
+}
+
+// The value prompt of radii, diameters, angles, ordinates and linear diameters:
+// Undo, Radius and Diameter between an arc's or circle's kinds, Ordinate (a base
+// ordinate at the centre) and Placement; a base ordinate only asks where its
+// text goes. False on Undo or a cancel (the cycle is taken back).
+bool promptRadialDimensionValue(const Pick& first, const Pick& second, const TsGePoint3d& place,
+                                const DbRef<TsFwParamScope>& scope, Dimension& d, std::string& text)
 {
     if (d.ordinateBase()) {
         text = "0";
         return placeBaseOrdinate(d);
     }
     for (;;) {
-        char shown[64], prompt[400];
-        std::snprintf(shown, sizeof shown, "%.10g", d.measured);
-        std::snprintf(prompt, sizeof prompt, promptFor(d.kind), shown);
-        char answer[512] = {};
-        const int got = tsedGetStringB(1, prompt, answer, sizeof answer);
-        if (got == TSRT_CANCEL || got == TSRT_ERROR)
+        if (!readValueAnswer(d, text))
             return false;
-        text = answer;
-        if (text.find_first_not_of(" \t") == std::string::npos) {
-            text = shown;
-        } else if (d.kind == kRadius || d.kind == kDiameter) {
-            const int k = FwDimKeyword::recognise(kRadialKeywords, std::size(kRadialKeywords), text);
-            if (k == rwUndo)
-                return false;
-            // A radius asked of a radius (a diameter of a diameter) changes nothing.
-            if (k == rwRadius || k == rwDiameter) {
-                const Kind to = k == rwRadius ? kRadius : kDiameter;
-                if (to != d.kind)
-                    makeHost(to, first, second, place, d);
-                continue;
-            }
-            if (k == rwPlacement) {
-                placeText(d, 180);
-                continue;
-            }
-            if (k == rwOrdinate) {
-                // A base ordinate at the centre, its leader along whichever
-                // axis the placement lies nearer.
-                double e = std::fabs(std::atan2(place.y - first.center.y, place.x - first.center.x));
-                if (e > M_PI)
-                    e -= M_PI;
-                TsGePoint3d leader = place;
-                if (e > M_PI / 4 && e <= 3 * M_PI / 4)
-                    leader.x = first.center.x;
-                else
-                    leader.y = first.center.y;
-                if (!makeOrdinate(first.center, leader, first.center, d))
-                    say("\nCould not create Tessaron ordinate dimension.", 152);
-                else if (d.ordinateBase()) {
-                    text = "0";
-                    return placeBaseOrdinate(d);
+        int k = -1;
+        if (d.kind == kRadius || d.kind == kDiameter) {
+            if (isKeywordAnswer(text, kRadialKeywords, std::size(kRadialKeywords), k)) {
+                if (k == rwUndo)
+                    return false;
+                // A radius asked of a radius (a diameter of a diameter) changes nothing.
+                if (k == rwRadius || k == rwDiameter) {
+                    const Kind to = k == rwRadius ? kRadius : kDiameter;
+                    if (to != d.kind)
+                        makeHost(to, first, second, place, d);
+                    continue;
+                }
+                if (k == rwPlacement) {
+                    placeText(d, 180);
+                    continue;
+                }
+                if (k == rwOrdinate) {
+                    // A base ordinate at the centre, its leader along whichever
+                    // axis the placement lies nearer.
+                    double e = std::fabs(std::atan2(place.y - first.center.y, place.x - first.center.x));
+                    if (e > M_PI)
+                        e -= M_PI;
+                    TsGePoint3d leader = place;
+                    if (e > M_PI / 4 && e <= 3 * M_PI / 4)
+                        leader.x = first.center.x;
+                    else
+                        leader.y = first.center.y;
+                    if (!makeOrdinate(first.center, leader, first.center, d))
+                        say("\nCould not create Tessaron ordinate dimension.", 152);
+                    else if (d.ordinateBase()) {
+                        text = "0";
+                        return placeBaseOrdinate(d);
+                    }
+                    continue;
                 }
                 continue;
             }
-        } else if (d.kind == kAngle || d.kind == kOrdinate) {
+        } else if (isKeywordAnswer(text, kRadialKeywords, std::size(kRadialKeywords), k)) {
             // An angle answers Undo and Placement; the other keywords of the loop
             // do not apply to it and are passed over.
-            const int k = FwDimKeyword::recognise(kRadialKeywords, std::size(kRadialKeywords), text);
             if (k == rwUndo)
                 return false;
             if (k == rwPlacement)
                 placeText(d, 180);
-            if (k >= 0)
-                continue;
-        } else {
-            const int k = FwDimKeyword::recognise(kLinearKeywords, std::size(kLinearKeywords), text);
+            if (k == rwOrdinate && d.kind == kLinearDiameter)
+                say("\nCannot convert dimension type to ordinate dimension.", 153);
+            continue;
+        }
+        if (acceptValue(text, scope, d))
+            return true;
+    }
+}
+
+// The value prompt of distances: Undo, Hor, Ver and Align (remeasured), Par,
+// aNgle, Ord (a base ordinate at a line's end), Diameter (a linear diameter
+// across the first line) and pLace. A change to a kind that is no distance goes
+// on in the radial prompt. False on Undo or a cancel.
+bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint3d& place,
+                          const DbRef<TsFwParamScope>& scope, Dimension& d, std::string& text)
+{
+    for (;;) {
+        if (d.kind < kHorizontal || d.kind > kAligned)
+            return promptRadialDimensionValue(first, second, place, scope, d, text);
+        if (!readValueAnswer(d, text))
+            return false;
+        int k = -1;
+        if (isKeywordAnswer(text, kLinearKeywords, std::size(kLinearKeywords), k)) {
             if (k == kwUndo)
                 return false;
             if (k == kwHor || k == kwVer || k == kwAlign) {
@@ -460,48 +663,32 @@ bool promptValue(const Pick& first, const Pick& second, const TsGePoint3d& place
                     say("\nA single object must be selected for ordinate dimensions.", 172);
                     continue;
                 }
-                const TsGePoint3d at = nearerEnd(first.start, first.end, first.picked);
-                if (first.kind != Pick::kLine || !makeOrdinate(at, place, at, d)) {
+                if (!convertToOrdinateDimension(first, place, d)) {
                     say("\nCannot convert dimension type to ordinate dimension.", 153);
                     continue;
                 }
                 text = "0";
                 return placeBaseOrdinate(d);
             }
-            if (k >= 0) {
-                tsutPrintf("\nLinear diameter dimensions: not available in this build.");
+            if (k == kwLinearDiameter) {
+                if (second.kind == Pick::kNone || first.node == second.node)
+                    say("\nTwo different objects must be selected for linear diameter dimensions.", 192);
+                else if (first.kind != Pick::kLine)
+                    say("\nThe first object for linear diameter dimensions must be a line (revolution axis).", 193);
+                else if (!linearDiameter(first, second, place, d))
+                    say("\nThe first object could not be used as a revolution axis for linear diameter dimensions.",
+                        194);
                 continue;
             }
+            continue;
         }
-        const Fw::Status checked = checkParamString(text, scope, 0, d.angular() ? 360.0 : kLargest);
-        if (checked == Fw::eOk) {
-            double value = 0;
-            // A length or angle of 0 makes no sketch: refused like a negative one
-            // (an ordinate may lie on its origin).
-            if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && (value > 0 || (value == 0 && d.kind == kOrdinate)))
-                return true;
-            tsutPrintf("\nDimension values must be greater than 0.");
-        } else if (checked != Fw::eBadInput) {
-            tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(checked).c_str());
-        }
+        if (acceptValue(text, scope, d))
+            return true;
     }
 }
 
 enum class Pass { Next, Failed, End };
 
-// The first kind of one line's length: along x, along y or true, by where the
-// dimension is placed.
-Kind lineKind(const Pick& line, const TsGePoint3d& place)
-{
-    switch (chooseLinearDimensionOrientation(line.start, line.end, place)) {
-    case FwLinearDimOrientation::kHorizontal:
-        return kHorizontal;
-    case FwLinearDimOrientation::kVertical:
-        return kVertical;
-    default:
-        return kAligned;
-    }
-}
 
 // The sketch's point nodes at the ends of a picked line; false when an end has none.
 bool lineEnds(const Pick& line, DbRef<TsFwConstrainedGeometry>& start, DbRef<TsFwConstrainedGeometry>& end)
@@ -560,17 +747,43 @@ DbRef<TsFwConstrainedGeometry> makeOrigin(const DbRef<TsFwConstraintGroup>& grou
     return DbRef<TsFwConstrainedGeometry>(nodeId);
 }
 
+// A mirror point at `at` (world coordinates) in the group, held symmetric to
+// `measured` about the axis line by a symmetry constraint; null when the
+// sketch refuses it.
+DbRef<TsFwConstrainedGeometry> makeMirrorPoint(const DbRef<TsFwConstraintGroup>& group,
+                                               const DbRef<TsFwConstrainedGeometry>& axis,
+                                               const DbRef<TsFwConstrainedGeometry>& measured, TsGePoint3d at)
+{
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        if (!g.isOpen())
+            return {};
+        at.transformBy((g->matPartInstanceTrans() * g->matLocalToWorldTrans()).inverse());
+    }
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    const TsDbObjectId nodeId = FwSketch::newPointNode(db, new TsFwLinearDiaSymmetryPoint(at), group);
+    if (nodeId.isNull())
+        return {};
+    const DbRef<TsFwConstrainedGeometry> mirror(nodeId);
+    const TsDbObjectId symmetry = FwSketch::newConstraint<TsFwSymmetricConstr>(db);
+    if (symmetry.isNull() ||
+        checkAndAddConstraint(DbRef<TsFwGeomConstraint>(symmetry), mirror, measured, group, 0, 1, 0, &axis) != Fw::eOk)
+        return {};
+    return mirror;
+}
+
 // The dimension whose value was given becomes a constraint of the sketch between
-// the two nodes, driven by a new parameter, and the sketch is solved again. A
-// base ordinate ties a new origin to its point and starts the chain.
-Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d, const std::string& text,
-                   DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2, bool& added,
-                   OrdinateChain& chain)
+// the two nodes, driven by a new parameter. A base ordinate ties a new origin
+// (g2 on return) to its point; a linear diameter measures from a new mirror
+// point (g1 on return). Anything but 0 leaves the cycle to be taken back.
+Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d,
+                                    const std::string& text, DbRef<TsFwConstrainedGeometry>& g1,
+                                    DbRef<TsFwConstrainedGeometry>& g2)
 {
     TdsName name = {0, 0};
     if (!addToModelSpace(d.host, name)) {
         delete d.host;
-        return Pass::Failed;
+        return Fw::eGenericError;
     }
     DbRef<TsFwParam> param;
     const Fw::Status made = d.angular() ? makeAngularDimensionParam(param, part, text)
@@ -578,7 +791,7 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     if (made != Fw::eOk) {
         d.host->close();
         tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(made).c_str());
-        return Pass::Failed;
+        return made;
     }
     addParameterData(part.id(), param, d.host);
     d.host->close();
@@ -586,14 +799,21 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     {
         DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
         if (!s.isOpen())
-            return Pass::Failed;
+            return Fw::eGenericError;
         group.setId(s->refConstraintGroup().id());
     }
     const bool base = d.ordinateBase();
     if (base) {
         g2 = makeOrigin(group, g1);
         if (g2.isNull())
-            return Pass::Failed;
+            return Fw::eGenericError;
+    }
+    if (d.kind == kLinearDiameter) {
+        // The diameter runs from a mirror point the solver keeps symmetric to
+        // the measured point about the axis (g1) to the measured point (g2).
+        g1 = makeMirrorPoint(group, g1, g2, d.mirror);
+        if (g1.isNull())
+            return Fw::eGenericError;
     }
     switch (d.kind) {
     case kAngle:
@@ -608,6 +828,9 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
         break;
     case kAligned:
         d.constraint = new TsFwLinearDistanceConstr(param, name);
+        break;
+    case kLinearDiameter:
+        d.constraint = new TsFwLinearDiameterConstr(param, name);
         break;
     case kParallelDistance:
         d.constraint = new TsFwParallelDistanceConstr(param, name, TsFwParallelDistanceConstr::kStartPoint,
@@ -631,28 +854,39 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     TsDbObjectId cid;
     if (part.isNull() || tsrnCurrentDatabase()->addTsDbObject(cid, d.constraint) != Tsrn::eOk) {
         delete d.constraint;
-        return Pass::Failed;
+        return Fw::eGenericError;
     }
     d.constraint->close();
     {
         DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForWrite);
         if (!s.isOpen() || s->connectDepNode(DbRef__TsFwDepNode(param.id())) != Fw::eOk)
-            return Pass::Failed;
+            return Fw::eGenericError;
     }
     const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), g1, g2, group, 1, 1, 1);
     if (st != Fw::eOk) {
         tsutPrintf("\nThe sketch cannot take this dimension (it repeats or contradicts one it has, status %d); "
                    "nothing was added.",
                    static_cast<int>(st));
-        return Pass::Failed;
+        return st;
     }
+    return Fw::eOk;
+}
+
+// The dimension made a constraint of the sketch, which is solved again; a base
+// ordinate starts the chain of ordinates measured from its origin.
+Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d, const std::string& text,
+                   DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2, bool& added,
+                   OrdinateChain& chain)
+{
+    if (createDimensionFromPicks(part, sketch, d, text, g1, g2) != Fw::eOk)
+        return Pass::Failed;
     const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch), 1);
     if (solved != Fw::eOk && solved != Fw::eUnderConstrained) {
         tsutPrintf("\nThe sketch cannot take this dimension (%s); nothing was added.",
                    TsFwErrorMgr::getErrorMessage(solved).c_str());
         return Pass::Failed;
     }
-    if (base) {
+    if (d.ordinateBase()) {
         chain.sketch = sketch;
         chain.base = g1;
         chain.origin = g2;
@@ -664,10 +898,77 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     return Pass::Next;
 }
 
+
+// A model edge's points brought onto the sketch's plane (straight down its normal).
+bool projectOntoSketch(const TsDbObjectId& sketch, Pick& pick)
+{
+    DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+    DbRef<TsFwConstraintGroup> g(s.isOpen() ? s->refConstraintGroup().id() : TsDbObjectId(), TsDb::kForRead);
+    if (!g.isOpen())
+        return false;
+    const TsGeMatrix3d toWorld = g->matPartInstanceTrans() * g->matLocalToWorldTrans();
+    const TsGeMatrix3d toSketch = toWorld.inverse();
+    for (TsGePoint3d* p : {&pick.start, &pick.end, &pick.center}) {
+        p->transformBy(toSketch);
+        p->z = 0;
+        p->transformBy(toWorld);
+    }
+    return true;
+}
+
+// The sketch a model edge picked alone is dimensioned in: the active part's
+// only unconsumed sketch, else the sketch of a curve the user picks. Null when
+// none was picked.
+TsDbObjectId sketchForModelItem(const DbRef<TsFwPart>& part)
+{
+    TsDbObjectId only;
+    int count = 0;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        if (!p.isOpen())
+            return {};
+        const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
+        for (int i = 0; i < features.length(); ++i) {
+            DbRef<TsDbObject> f(features[i].id(), TsDb::kForRead);
+            const auto* sketch = f.isOpen() ? TsFwProfile2d::cast(f.get()) : nullptr;
+            if (sketch != nullptr && !sketch->isConsumed()) {
+                only = features[i].id();
+                ++count;
+            }
+        }
+    }
+    if (count == 1)
+        return only;
+    int rc = 0;
+    const Pick pick = pickCurve(part, messageOrDefault("\nSelect work point or sketch to dimension: ", kMsgModule, 159), rc);
+    if (rc == TSRT_NORM && (pick.kind == Pick::kNone || pick.model()))
+        say("\nSelected item must be workpoint or sketch.", 160);
+    return rc == TSRT_NORM && !pick.model() ? pick.sketch : TsDbObjectId();
+}
+
+// The sketch node standing for a picked model edge: a circular edge's centre;
+// of a straight edge the vertex nearer the pick, as the point a horizontal
+// (`along` 0) or vertical (1) dimension runs through, else as a corner. All
+// bound to the model: they follow it and the solver holds them.
+DbRef<TsFwConstrainedGeometry> modelPoint(const TsDbObjectId& sketch, const Pick& pick, int along)
+{
+    DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForWrite);
+    if (!s.isOpen() || pick.edge.edge == nullptr)
+        return {};
+    if (pick.kind == Pick::kEdgeCircle)
+        return s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), pick.edge);
+    const bool atStart = nearerEnd(pick.start, pick.end, pick.picked).distanceTo(pick.start) < 1e-10;
+    const VERTEX* vertex = atStart ? pick.edge.edge->start() : pick.edge.edge->end();
+    DbRef<TsFwConstrainedGeometry> node;
+    const Fw::Status st = along == 0 || along == 1 ? s->getHVRefGeometry(pick.edge, vertex, along, node)
+                                                   : s->getCornerGeometry(pick.edge, vertex, node);
+    return st == Fw::eOk ? node : DbRef<TsFwConstrainedGeometry>();
+}
+
 Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateChain& chain)
 {
     int rc = 0;
-    const Pick first = pickCurve(part, messageOrDefault("\nSelect first object: ", kMsgModule, 77), rc);
+    Pick first = pickCurve(part, messageOrDefault("\nSelect first object: ", kMsgModule, 77), rc);
     if (rc == TSRT_CANCEL)
         cancelled = true;
     if (rc != TSRT_NORM)
@@ -679,17 +980,29 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
     Pick second = pickCurve(part, messageOrDefault("\nSelect second object or place dimension: ", kMsgModule, 78), rc);
     if (rc == TSRT_CANCEL)
         return Pass::Next;
-    const bool two = rc == TSRT_NORM;
-    if (two && second.kind == Pick::kNone) {
+    // A point over no edge places the dimension of the first object alone.
+    const bool two = rc == TSRT_NORM && !second.placement;
+    if (two && (second.kind == Pick::kNone || (first.model() && second.model()))) {
         say("\nNo object selected. Please try again.", 81);
         return Pass::Next;
     }
-    if (two && second.sketch != first.sketch) {
+    // The item of the sketch comes first; a model edge second.
+    if (two && first.model())
+        std::swap(first, second);
+    if (!two && first.model()) {
+        first.sketch = sketchForModelItem(part);
+        if (first.sketch.isNull())
+            return Pass::Next;
+    }
+    if ((first.model() && !projectOntoSketch(first.sketch, first)) ||
+        (second.model() && !projectOntoSketch(first.sketch, second)))
+        return Pass::Failed;
+    if (two && !second.model() && second.sketch != first.sketch) {
         say("\nCannot create dimensions between objects in different sketches.", 84);
         return Pass::Next;
     }
-    if (two && (first.kind != Pick::kLine || second.kind != Pick::kLine)) {
-        tsutPrintf("\nDimensions between these objects: not available in this build.");
+    if (two && first.node == second.node && first.kind != Pick::kLine) {
+        say("\nThe same object was selected twice.", 82);
         return Pass::Next;
     }
     // One line alone is dimensioned between the sketch points at its ends.
@@ -698,23 +1011,15 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         tsutPrintf("\nThe ends of this line are no points of its sketch: pick the two lines it joins.");
         return Pass::Next;
     }
-    double at[3] = {0, 0, 0};
-    if (tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement: ", kMsgModule, 80), at) != TSRT_NORM)
+    double at[3] = {second.picked.x, second.picked.y, second.picked.z};
+    if (!second.placement &&
+        tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement: ", kMsgModule, 80), at) != TSRT_NORM)
         return Pass::Next;
     const TsGePoint3d place(at[0], at[1], at[2]);
     Dimension d;
-    const Kind kind = two                         ? firstKind(first, second)
-                    : first.kind == Pick::kLine ? lineKind(first, place)
-                    : first.kind == Pick::kArc  ? kRadius
-                                                : kDiameter;
-    if (!makeHost(kind, first, second, place, d)) {
-        // A line alone that measures nothing the way it is placed starts an
-        // ordinate chain at its end nearer the pick.
-        const TsGePoint3d end = nearerEnd(first.start, first.end, first.picked);
-        if (two || first.kind != Pick::kLine || !makeOrdinate(end, place, end, d)) {
-            say("\nThe same object was selected twice.", 82);
-            return Pass::Next;
-        }
+    if (!(two ? placeDimensionBetweenPicks(first, second, place, d) : createSingleItemDimension(first, place, d))) {
+        say("\nThe same object was selected twice.", 82);
+        return Pass::Next;
     }
     DbRef<TsFwParamScope> scope;
     {
@@ -722,14 +1027,43 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         scope = p->paramScope();
     }
     std::string text;
-    if (!promptValue(first, second, place, scope, d, text)) {
+    if (!promptDimensionValue(first, second, place, scope, d, text)) {
         delete d.host;
         return Pass::Failed;
+    }
+    // A model edge alone only gives the origin of ordinates.
+    if (!two && first.model() && d.kind != kOrdinate) {
+        delete d.host;
+        say("\nDimension type not allowed on model edge or work feature.", 161);
+        return Pass::Failed;
+    }
+    if (pointPair(first, second) && d.kind != kLinearDiameter) {
+        TsGePoint3d point;
+        fromNode = ordinatePoint(first, first.picked, point);
+        toNode = second.model() ? modelPoint(first.sketch, second, d.kind == kHorizontal ? 0 : d.kind == kVertical ? 1 : 2)
+                                : ordinatePoint(second, second.picked, point);
+        if (fromNode.isNull() || toNode.isNull()) {
+            delete d.host;
+            say("\nDimension not created.", 132);
+            return Pass::Failed;
+        }
+    }
+    if (d.kind == kLinearDiameter) {
+        // Across the first line (the axis) to the second pick's point.
+        TsGePoint3d point;
+        toNode = ordinatePoint(second, d.measuredAt, point);
+        fromNode = first.node;
+        if (toNode.isNull()) {
+            delete d.host;
+            say("\nDimension not created.", 132);
+            return Pass::Failed;
+        }
     }
     if (d.kind == kOrdinate) {
         // A base ordinate: its point on the picked curve, the origin made with it.
         TsGePoint3d point;
-        fromNode = ordinatePoint(first, d.defining, point);
+        fromNode = first.model() ? modelPoint(first.sketch, first, d.xOrdinate ? 0 : 1)
+                                 : ordinatePoint(first, d.defining, point);
         toNode.setId(TsDbObjectId());
         if (fromNode.isNull()) {
             delete d.host;
@@ -783,11 +1117,28 @@ Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
         scope = p->paramScope();
     }
     std::string text;
-    if (!promptValue(next, Pick(), leader, scope, d, text)) {
+    if (!promptRadialDimensionValue(next, Pick(), leader, scope, d, text)) {
         delete d.host;
         return Pass::Failed;
     }
     return addConstraint(part, chain.sketch, d, text, chain.origin, point, added, chain);
+}
+// A base ordinate goes on to the ordinates measured from it, each its own
+// transaction, until the user ends the chain.
+void continueOrdinateDimensions(const DbRef<TsFwPart>& part, TsMeTransactionMgr* tm, OrdinateChain& chain,
+                                bool& added)
+{
+    while (chain.active()) {
+        tm->openTransaction();
+        const Pass next = addOrdinate(part, chain, added);
+        if (next == Pass::Failed) {
+            tm->abortTransaction();
+            continue;
+        }
+        tm->closeTransaction(true);
+        if (next == Pass::End)
+            break;
+    }
 }
 } // namespace
 
@@ -819,19 +1170,7 @@ Fw::Status addParametricDimensions()
         tm->closeTransaction(true);
         if (pass == Pass::End)
             break;
-        // A base ordinate goes on to the ordinates measured from it, each its
-        // own transaction, until the user ends the chain.
-        while (chain.active()) {
-            tm->openTransaction();
-            const Pass next = addOrdinate(part, chain, added);
-            if (next == Pass::Failed) {
-                tm->abortTransaction();
-                continue;
-            }
-            tm->closeTransaction(true);
-            if (next == Pass::End)
-                break;
-        }
+        continueOrdinateDimensions(part, tm, chain, added);
     }
     if (cancelled)
         return Fw::eCancelled;

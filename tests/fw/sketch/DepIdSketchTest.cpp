@@ -335,6 +335,53 @@ TEST_F(DepIdSketch, PickedModelEdgesBecomeSketchCurvesOnce)
 // the matrix, every answer read from the model curve through it, the kernel
 // curve moved down onto the sketch plane; a curve id of another kind gives the
 // neutral answers; the matrix files with the id.
+// A vertex of a picked straight edge becomes a sketch point at the vertex: one
+// node per vertex and kind (horizontal, vertical, corner), the same node when
+// the vertex is picked again.
+TEST_F(DepIdSketch, PickedModelVerticesBecomeSketchPointsOnce)
+{
+    static const bool registered = (FwPartSketch::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    TsDbObjectId group, sketch;
+    {
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        ASSERT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
+        g->close();
+        DbRef<TsFwPart> p(part, TsDb::kForWrite);
+        p->setBodyId(DbRef<TsFwBodyId>(bodyId));
+        p.release();
+        auto* s = new FwPartSketch(part, DbRef<TsFwConstraintGroup>(group));
+        db->addTsDbObject(sketch, s);
+        s->close();
+    }
+    FwModelEdgeRep pick;
+    pick.edge = edgesAlong(2, 10, 0).at(0);
+    const VERTEX* start = pick.edge->start();
+    const VERTEX* end = pick.edge->end();
+    DbRef<TsFwConstrainedGeometry> h, hAgain, v, corner, other;
+    {
+        DbRef<FwPartSketch> s(sketch, TsDb::kForWrite);
+        ASSERT_EQ(s->getHVRefGeometry(pick, start, 0, h), Fw::eOk);
+        ASSERT_EQ(s->getHVRefGeometry(pick, start, 0, hAgain), Fw::eOk);
+        ASSERT_EQ(s->getHVRefGeometry(pick, start, 1, v), Fw::eOk);
+        ASSERT_EQ(s->getCornerGeometry(pick, start, corner), Fw::eOk);
+        ASSERT_EQ(s->getCornerGeometry(pick, end, other), Fw::eOk);
+        EXPECT_EQ(s->getCornerGeometry(pick, nullptr, other), Fw::eGenericError);
+    }
+    EXPECT_EQ(hAgain.id(), h.id());
+    EXPECT_NE(v.id(), h.id());
+    EXPECT_NE(corner.id(), h.id());
+    EXPECT_NE(other.id(), corner.id());
+    const auto at = [](const DbRef<TsFwConstrainedGeometry>& node) {
+        DbRef<TsFwConstrainedPoint> p(node.id(), TsDb::kForRead);
+        return p.isOpen() ? p->thePoint() : P(1e9, 1e9, 1e9);
+    };
+    const position s0 = start->coords(), e0 = end->coords();
+    for (const auto& node : {h, v, corner})
+        EXPECT_NEAR(at(node).distanceTo(P(s0.x(), s0.y(), 0)), 0.0, 1e-9);
+    EXPECT_NEAR(at(other).distanceTo(P(e0.x(), e0.y(), 0)), 0.0, 1e-9);
+}
+
 TEST_F(DepIdSketch, AModelSplineIsReadThroughItsMatrixEveryTime)
 {
     const TsFwDepRefId rimId = add<TsFwCurveId>(rim(10));

@@ -4,6 +4,7 @@
 #include "sketch/TsFwSketchReactor.h"
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeWriteAccess.h>
 
 Fw::Status TsFwConstrainedSketch::plantReactor()
 {
@@ -52,8 +53,11 @@ Fw::Status TsFwConstrainedSketch::objectErased(const TsDbObject* object, bool er
         return Fw::eOk;
     Fw::Status r = Fw::eOk;
     {
-        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
-        if (!group.isOpen())
+        // The group may be the caller: its nodes tell of hosts that left at
+        // the end of a transaction while it holds itself open.
+        TsMeWriteAccess access(mGroup.id());
+        auto* group = TsFwConstraintGroup::cast(access.object());
+        if (group == nullptr)
             return Fw::eOk;
         r = group->objectErased(object, erasing);
     }
@@ -62,4 +66,28 @@ Fw::Status TsFwConstrainedSketch::objectErased(const TsDbObject* object, bool er
     return r;
 }
 
-void TsFwConstrainedSketch::transactionEnding(const TsDbObject*) {}
+void TsFwConstrainedSketch::transactionEnding(const TsDbObject* object)
+{
+    if (object == nullptr || isErased() || mGroup.isNull())
+        return;
+    const DbRef<TsFwConstrainedSketch> self(objectId());
+    if (object->objectId() == mGroup.id()) {
+        // The end of the transaction hands the group over open for read.
+        auto* group = const_cast<TsFwConstraintGroup*>(TsFwConstraintGroup::cast(object));
+        const bool upgraded = group != nullptr && !group->isWriteEnabled();
+        if (group == nullptr || (upgraded && group->upgradeOpen() != Tsrn::eOk))
+            return;
+        group->transactionEnding(group, &self);
+        if (upgraded)
+            group->downgradeOpen();
+        return;
+    }
+    // A host entity edited outside the sketch: the group's nodes look at it
+    // again even when the transaction left the group itself alone.
+    const auto* peek = TsFwConstraintGroup::cast(tsmePeekObject(mGroup.id()));
+    if (peek == nullptr || peek->refFindHostEntity(object->objectId()).isNull())
+        return;
+    TsMeWriteAccess access(mGroup.id());
+    if (auto* group = TsFwConstraintGroup::cast(access.object()))
+        group->transactionEnding(group, &self);
+}

@@ -159,8 +159,9 @@ void TsFwConstraintGroup::getAssociatedSketch(const DbRef<TsFwConstraintGroup>& 
             continue;
         const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
         for (int i = 0; i < features.length(); ++i) {
-            DbRef<TsFwConstrainedSketch> s(features[i].id(), TsDb::kForRead);
-            if (s.isOpen() && s->refConstraintGroup().id() == group.id()) {
+            // Read in place: the sketch's reactor may hold it open.
+            const auto* s = TsFwConstrainedSketch::cast(tsmePeekObject(features[i].id()));
+            if (s != nullptr && !s->isErased() && s->refConstraintGroup().id() == group.id()) {
                 sketch = DbRef<TsFwConstrainedSketch>(features[i].id());
                 return;
             }

@@ -13,7 +13,11 @@
 #include "sketch/SketchMigration.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwDimensionHelperPoint.h"
+#include "sketch/TsFwConstrainedSegmentedSpline.h"
+#include "sketch/TsFwConstrainedSplineSegment.h"
 #include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwVirtualBoundedSplineTsrn.h"
+#include "sketch/TsFwVirtualSplineSegment.h"
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwOrdinateDistanceConstr.h"
 #include "params/TsFwParam.h"
@@ -27,6 +31,7 @@
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbSpline.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsRnOutput.h>
@@ -608,4 +613,67 @@ TEST(SketchMigration, ModelEdgeCurvesComeAlongWithTheirConstraints)
             EXPECT_GE(f.newMatched.find(edge), 0);
         }
     }
+}
+
+// Two sketches of the active part over one host spline: the second one's
+// control polygon takes the first one's construction lines side by side and
+// makes none of its own.
+TEST(SketchMigration, TwoSketchesOverOneSplineShareItsConstructionLines)
+{
+    PairsFixture f;
+    auto* spline = new TsDbSpline;
+    ASSERT_EQ(spline->setFitData({TsGePoint3d(0, 0, 0), TsGePoint3d(4, 3, 0), TsGePoint3d(8, 0, 0)}, 3, 0.0,
+                                 TsGeVector3d(), TsGeVector3d()),
+              Tsrn::eOk);
+    TsDbObjectId host;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        ms->appendTsDbEntity(host, spline);
+        spline->close();
+        ms->close();
+    }
+    const auto modelSpaceCount = [&] {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForRead);
+        int n = 0;
+        for (const TsDbObjectId& id : ms->entityIds())
+            n += id.isErased() ? 0 : 1;
+        ms->close();
+        return n;
+    };
+    // Each sketch of the part holds a segmented spline over the host.
+    const auto sketchOver = [&](const TsDbObjectId& group) {
+        f.addFeature(new TsFwClosedProfile2d(DbRef__TsFwPart(f.part), TsDbObjectId(), DbRef<TsFwConstraintGroup>(group), {}));
+        TdsName name = {0, 0};
+        EXPECT_EQ(tsdbGetTdsName(name, host), Tsrn::eOk);
+        auto* record = new TsFwVirtualBoundedSplineTsrn(TsFwTdsID(name));
+        TsDbObjectId rid;
+        f.db->addTsDbObject(rid, record);
+        record->initCache(TsGeMatrix3d(), TsGeMatrix3d());
+        record->close();
+        auto* node = new TsFwConstrainedSegmentedSpline(DbRef<TsFwVirtualGeometry>(rid));
+        const TsDbObjectId nid = node->addToDatabase(f.db, DbRef<TsFwConstraintGroup>(group));
+        EXPECT_FALSE(nid.isNull());
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        EXPECT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nid)), Fw::eOk);
+        std::vector<TsDbObjectId> lines;
+        TsFwConstrainedGeometryTsMeDbRefArray segments;
+        DbRef<TsFwConstrainedSegmentedSpline>(nid, TsDb::kForRead)->findControlConstrainedGeometry(segments);
+        for (int i = 0; i < segments.length(); ++i) {
+            DbRef<TsFwConstrainedSplineSegment> s(segments[i].id(), TsDb::kForRead);
+            DbRef<TsFwVirtualSplineSegment> r(s->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+            EXPECT_EQ(s->number(), i + 1);
+            lines.push_back(FwHostBinding::entityId(r->tdsID()));
+        }
+        return lines;
+    };
+    const int before = modelSpaceCount();
+    const std::vector<TsDbObjectId> first = sketchOver(f.oldGroup);
+    ASSERT_EQ(first.size(), 4u); // handle, two chords, handle
+    for (const TsDbObjectId& line : first)
+        EXPECT_FALSE(line.isNull());
+    EXPECT_EQ(modelSpaceCount(), before + 4);
+    EXPECT_EQ(sketchOver(f.newGroup), first);
+    EXPECT_EQ(modelSpaceCount(), before + 4);
 }

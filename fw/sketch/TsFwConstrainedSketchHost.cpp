@@ -71,17 +71,6 @@ void TsFwConstrainedSketch::transactionEnding(const TsDbObject* object)
     if (object == nullptr || isErased() || mGroup.isNull())
         return;
     const DbRef<TsFwConstrainedSketch> self(objectId());
-    if (object->objectId() == mGroup.id()) {
-        // The end of the transaction hands the group over open for read.
-        auto* group = const_cast<TsFwConstraintGroup*>(TsFwConstraintGroup::cast(object));
-        const bool upgraded = group != nullptr && !group->isWriteEnabled();
-        if (group == nullptr || (upgraded && group->upgradeOpen() != Tsrn::eOk))
-            return;
-        group->transactionEnding(group, &self);
-        if (upgraded)
-            group->downgradeOpen();
-        return;
-    }
     // A host entity edited outside the sketch: the group's nodes look at it
     // again even when the transaction left the group itself alone.
     const auto* peek = TsFwConstraintGroup::cast(tsmePeekObject(mGroup.id()));

@@ -164,6 +164,12 @@ void TsFwConstrainedGeometry::getConnectedConstraints(TsFwGeomConstraintTsMeDbRe
     }
 }
 
+Tsrn::ErrorStatus TsFwConstrainedGeometry::transferInputDepNode(DGrNodeResolveDb* resolver)
+{
+    DbRef<TsFwVirtualGeometry> g(mGeometry.id(), TsDb::kForWrite);
+    return g.isOpen() ? g->transferInputDepNode(resolver) : Tsrn::eOk;
+}
+
 Tsrn::ErrorStatus TsFwConstrainedGeometry::subErase(bool erasing)
 {
     if (erasing && !isUndoing() && !isTransactionAborting()) {
@@ -340,6 +346,19 @@ bool TsFwConstrainedPoint::auditNode() const
             return true;
     }
     return false;
+}
+
+Tsrn::ErrorStatus TsFwConstrainedPoint::transferInputDepNode(DGrNodeResolveDb* resolver)
+{
+    for (int i = 0; i < mPoints.length(); ++i) {
+        DbRef<TsFwVirtualPoint> p(mPoints[i].id(), TsDb::kForWrite);
+        if (!p.isOpen())
+            continue;
+        const Tsrn::ErrorStatus es = p->transferInputDepNode(resolver);
+        if (es != Tsrn::eOk)
+            return es;
+    }
+    return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus TsFwConstrainedPoint::subErase(bool erasing)

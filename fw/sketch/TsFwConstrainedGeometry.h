@@ -13,6 +13,8 @@
 class dimension_system;
 #include <tsme/TsMeUGrNode.h>
 
+class DGrNodeResolveDb;
+class TsFwConstraintGroup;
 class TsFwGeomConstraint;
 class curve;
 class TsFwConstrainedGeometry;
@@ -89,6 +91,13 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     virtual void showSupportGeometry(bool) const {}
     // 1 for nodes the solver holds still while constraints are inferred.
     virtual int fixForConstraintInference() const { return 0; }
+    // Asked by the group, which holds itself open, while a transaction that
+    // touched the sketch ends: true when the node's host entity changed in a
+    // way that needs a new solve. Most kinds follow their host at the solve.
+    virtual bool onObjectModified(TsFwConstraintGroup&) const { return false; }
+    // Moves the inputs the node's records take from the dependency graph
+    // onto their replicas in `resolver`: the first failure, else success.
+    virtual Tsrn::ErrorStatus transferInputDepNode(DGrNodeResolveDb* resolver);
 
     // Constraint glyphs and the number tag of the node, handed to the
     // controller: `size` in drawing units, `m` sketch to model (null: the

@@ -37,6 +37,8 @@ public:
     // Each merged point in order; stops at the first that is not written.
     int commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance) override;
     bool auditNode() const override;
+    // Every merged point's inputs, in order; the first failure stops.
+    Tsrn::ErrorStatus transferInputDepNode(DGrNodeResolveDb* resolver) override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

@@ -1,6 +1,7 @@
 #include "sketch/TsFwConstrainedSegmentedSpline.h"
 #include "sketch/TsFwSketchDisplayController.h"
 
+#include "sketch/SketchSplineCopy.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstrainedSplineSegment.h"
 #include "sketch/TsFwConstraintGroup.h"
@@ -11,6 +12,10 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsDbSpline.h>
+#include <tsme/DbUtil.h>
+#include <tsme/TsMeWriteAccess.h>
+#include <tsme/UI_Msg.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsRnCodes.h>
 
@@ -79,6 +84,59 @@ void TsFwConstrainedSegmentedSpline::queueDisplayItems(double size, const TsGeMa
     if (controller.options() & TsFwSketchDisplayController::kCollectGeometry)
         controller.addItem(objectId());
     TsFwConstrainedGeometry::queueDisplayItems(size, m, tagNumber, nodes, controller);
+}
+
+bool TsFwConstrainedSegmentedSpline::onObjectModified(TsFwConstraintGroup& group) const
+{
+    const TsGeMatrix3d m = group.matPartInstanceTrans() * group.matLocalToWorldTrans();
+    TsDbObjectId host;
+    {
+        DbRef<TsFwVirtualBoundedSpline> s(refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+        if (!s.isOpen() || s->isConsistentRepresentation(m) != 0 || s->morph())
+            return false;
+        DbRef<TsDbEntity> entity;
+        if (s->sketchEntity(entity) == Fw::eOk)
+            host = entity.id();
+    }
+    Klvx::UI_Msg::Display2(TsFwAppl::getMessage(4408).c_str(), TsFwAppl::getMessage(4407).c_str(),
+                           Klvx::UI_Msg::kOk, -1);
+    TsDbEntity* copy = nullptr;
+    {
+        DbRef<TsDbSpline> spline(host, TsDb::kForRead);
+        if (spline.isOpen())
+            copySplineDefinition(spline.get(), &copy);
+    }
+    // The sketch may be held open by the reactor that ends the transaction.
+    DbRef<TsFwConstrainedSketch> owner;
+    TsFwConstraintGroup::getAssociatedSketch(DbRef<TsFwConstraintGroup>(group.objectId()), owner);
+    if (!owner.isNull()) {
+        TsMeWriteAccess sketch(owner.id());
+        // Read in place: the erasure the sketch makes of its record opens the host.
+        const TsDbObject* erased = host.isNull() ? nullptr : tsmePeekObject(host);
+        if (auto* s = TsFwConstrainedSketch::cast(sketch.object()); s != nullptr && erased != nullptr)
+            s->objectErased(erased, true);
+    }
+    // The sketch gave the host up with its record; the end of the transaction
+    // may hand the host over open for read, which keeps it: it is erased
+    // through that opening, the copy standing in its place.
+    if (auto* h = const_cast<TsDbObject*>(host.isNull() ? nullptr : tsmePeekObject(host));
+        h != nullptr && !h->isErased() && h->isReadEnabled() && !h->isWriteEnabled() && h->upgradeOpen() == Tsrn::eOk) {
+        h->erase(true);
+        h->downgradeOpen();
+    }
+    if (copy != nullptr) {
+        TsDbObjectId copyId;
+        if (DbUtil::addMspaceEntity(group.database(), copy, copyId) != Tsrn::eOk) {
+            delete copy;
+        } else {
+            copy->close();
+            DbUtil::makeEntTempGraphic(copyId);
+            DbRef<TsDbEntity> shown(copyId, TsDb::kForRead);
+            if (shown.isOpen())
+                shown->draw();
+        }
+    }
+    return true;
 }
 
 int TsFwConstrainedSegmentedSpline::getSegmentCount() const

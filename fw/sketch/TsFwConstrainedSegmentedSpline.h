@@ -39,6 +39,12 @@ public:
                            const TsFwConstrainedGeometryTsMeDbRefArray* nodes,
                            TsFwSketchDisplayController& controller) const override;
 
+    // The host spline changed outside the sketch: a change the record cannot
+    // follow takes the spline out of the sketch (the user is told, a copy of
+    // the host is left in model space and the sketch hears the host erased);
+    // then true. The group holds itself open while it asks.
+    bool onObjectModified(TsFwConstraintGroup& group) const override;
+
     int getSegmentCount() const;
     TsGePoint3d getStartPoint(int k) const;
     TsGePoint3d getEndPoint(int k) const;

@@ -71,13 +71,16 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // next update, after reading the changed entities.
     virtual Fw::Status objectModified(const TsDbObject* object);
     // A host entity of the sketch was erased; 5014 when the sketch refuses.
+    // The group may be held open for write by the caller (its nodes tell of
+    // hosts that left at the end of a transaction): it is used as it stands.
     virtual Fw::Status objectErased(const TsDbObject* object, bool erasing);
     // A host entity of the sketch was copied. Only a copy of the active
     // part's block reference (the part itself not copied) concerns the sketch:
     // in a clone of a known kind the pair goes to the end of the clone, else
     // the copied entity is erased at the end of the command. Always 0.
     Fw::Status objectCopied(const TsDbObject* object, const TsDbObject* copy);
-    // The transaction in which a host entity changed is ending.
+    // The transaction in which a host entity changed is ending: the group's
+    // end-of-transaction pass runs (its nodes look at their hosts).
     virtual void transactionEnding(const TsDbObject* object);
     // A kind whose refused erasures wait for the end of the transaction: the
     // reactor files them (FwDepId::deferObjectUpdate) and, when the transaction

@@ -4,6 +4,7 @@
 #include "sketch/TsFwSketchReactor.h"
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeWriteAccess.h>
 
 Fw::Status TsFwConstrainedSketch::plantReactor()
 {
@@ -52,8 +53,11 @@ Fw::Status TsFwConstrainedSketch::objectErased(const TsDbObject* object, bool er
         return Fw::eOk;
     Fw::Status r = Fw::eOk;
     {
-        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
-        if (!group.isOpen())
+        // The group may be the caller: its nodes tell of hosts that left at
+        // the end of a transaction while it holds itself open.
+        TsMeWriteAccess access(mGroup.id());
+        auto* group = TsFwConstraintGroup::cast(access.object());
+        if (group == nullptr)
             return Fw::eOk;
         r = group->objectErased(object, erasing);
     }
@@ -62,4 +66,17 @@ Fw::Status TsFwConstrainedSketch::objectErased(const TsDbObject* object, bool er
     return r;
 }
 
-void TsFwConstrainedSketch::transactionEnding(const TsDbObject*) {}
+void TsFwConstrainedSketch::transactionEnding(const TsDbObject* object)
+{
+    if (object == nullptr || isErased() || mGroup.isNull())
+        return;
+    const DbRef<TsFwConstrainedSketch> self(objectId());
+    // A host entity edited outside the sketch: the group's nodes look at it
+    // again even when the transaction left the group itself alone.
+    const auto* peek = TsFwConstraintGroup::cast(tsmePeekObject(mGroup.id()));
+    if (peek == nullptr || peek->refFindHostEntity(object->objectId()).isNull())
+        return;
+    TsMeWriteAccess access(mGroup.id());
+    if (auto* group = TsFwConstraintGroup::cast(access.object()))
+        group->transactionEnding(group, &self);
+}

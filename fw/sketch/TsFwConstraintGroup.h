@@ -151,6 +151,8 @@ public:
     int isInConstGroup(const TsDbObject* object) const;
     // A host entity of the sketch was erased: a visible curve takes its
     // geometry node (and the node's constraints) along and answers 5000.
+    // While the transaction's end asks the nodes, the node goes once all
+    // have answered (the one answering is held open).
     Fw::Status objectErased(const TsDbObject* object, bool erasing);
     // Reads again the records whose host entity changed since they were read
     // (the points merged with a changed curve's ends follow it) and rebuilds
@@ -168,9 +170,11 @@ public:
     // transaction consumes; 5000 for commands that reshape curves beyond what
     // the sketch follows (the caller rebuilds the sketch).
     Fw::Status objectModified(TsDbObject* obj);
-    // End of the host transaction on this group: puts the sketch back onto
-    // hidden entities that were edited, refuses a rotation off the sketch
-    // plane, otherwise re-solves after an edit; clears the flags. Always 0.
+    // End of the host transaction on this group: asks every geometry node
+    // whether its host changed beyond what it follows (onObjectModified),
+    // puts the sketch back onto hidden entities that were edited, refuses a
+    // rotation off the sketch plane, otherwise re-solves after an edit from
+    // the host entities as they are now; clears the flags. Always 0.
     Fw::Status transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch);
     // Glyph size in drawing units: KVCONDSPSZ pixels at the current view.
     double getConstraintDisplaySize() const;
@@ -350,6 +354,10 @@ private:
     // The segments' nodes take new lines and arcs; the containers go. The count replaced.
     int replacePolylineSegments();
     void setFlag(std::uint32_t bit, int on) { on != 0 ? mFlags |= bit : mFlags &= ~bit; }
+    // The erased curve's node leaves with its merged end points.
+    void removeErasedCurve(const TsDbObjectId& node, const TsDbObjectId& record);
+    // Every geometry node is asked onObjectModified; true when one answered true.
+    bool askNodesAtTransactionEnd();
 
     std::unique_ptr<dimension_system> mSolver;
     DbRef<TsFwConstrainedLine> mHorizontalDatum;
@@ -372,6 +380,10 @@ private:
     bool mHasGood = false;
     bool mStepPending = false; // a solved step not taken back yet
     bool mNeedsRefresh = false;
+    // While the nodes are asked at a transaction's end (not filed): the
+    // erased curves whose nodes leave once all have answered.
+    bool mAskingNodes = false;
+    std::vector<std::pair<TsDbObjectId, TsDbObjectId>> mLeaving;
     // Solves one step by the sketch-coordinate vector; false when nothing was solved.
     bool solveDragStep(const TsGeVector3d& v);
     void takeBackStep();

@@ -129,6 +129,16 @@ Fw::Status TsFwConstraintGroup::objectErased(const TsDbObject* object, bool eras
         record = g->refTsFwVirtualGeometry().id();
     }
     assertWriteEnabled();
+    if (mAskingNodes)
+        mLeaving.emplace_back(node.id(), record);
+    else
+        removeErasedCurve(node.id(), record);
+    return Fw::eGenericError;
+}
+
+void TsFwConstraintGroup::removeErasedCurve(const TsDbObjectId& node, const TsDbObjectId& record)
+{
+    assertWriteEnabled();
     // The curve's end and centre points leave the points they were merged
     // into; a point left with nothing goes too.
     TsFwConstrainedGeometryTsMeDbRefArray geometry;
@@ -154,8 +164,7 @@ Fw::Status TsFwConstraintGroup::objectErased(const TsDbObject* object, bool eras
         if (empty)
             deleteGeometryNode(DbRef<TsFwConstrainedGeometry>(geometry[i].id()), 1);
     }
-    eraseGeometryNode(node);
-    return Fw::eGenericError;
+    eraseGeometryNode(DbRef<TsFwConstrainedGeometry>(node));
 }
 
 bool TsFwConstraintGroup::hostEntitiesChanged() const

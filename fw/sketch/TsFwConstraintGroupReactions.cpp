@@ -79,12 +79,15 @@ Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const D
     bool notifyDrawing = false;
     TsDbObjectId partId;
     if ((changed || appended) && sketch != nullptr && !sketch->isNull()) {
-        DbRef<TsFwConstrainedSketch> s(sketch->id(), TsDb::kForRead);
-        if (s.isOpen() && s->refConstraintGroup().id() == objectId()) {
+        // Read in place: the sketch's reactor may hold it open.
+        const auto* s = TsFwConstrainedSketch::cast(tsmePeekObject(sketch->id()));
+        if (s != nullptr && s->refConstraintGroup().id() == objectId()) {
             notifyDrawing = s->notifyDrawingManagerOnChange();
             partId = s->partId();
         }
     }
+    if (askNodesAtTransactionEnd())
+        setObjectModified(1);
     if (recoverObjectModification()) {
         commitUpdate(); // the hidden entities take the sketch's geometry again
     } else if (hasObjectBeenModified()) {
@@ -102,16 +105,40 @@ Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const D
             changed = false;
         if (rejected) {
             commitUpdate(); // the sketch's geometry goes back onto the rotated entities
-        } else if (getDimensionSystem() != nullptr) {
-            backup();
-            solve();
-            commitUpdate();
+        } else {
+            // The records take their hosts as they are now, so that the
+            // write-back does not undo the edit.
+            refreshFromHostEntities();
+            if (getDimensionSystem() != nullptr) {
+                backup();
+                solve();
+                commitUpdate();
+            }
         }
     }
     if ((changed || appended) && notifyDrawing && !partId.isNull())
         queuePartUpdateAtEndOfCommand(partId);
     mFlags &= ~(kObjectModified | kRecoverModification | kRecoverErasure);
     return Fw::eOk;
+}
+
+bool TsFwConstraintGroup::askNodesAtTransactionEnd()
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    bool modified = false;
+    mAskingNodes = true;
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (g.isOpen() && g->onObjectModified(*this))
+            modified = true;
+    }
+    mAskingNodes = false;
+    const auto leaving = std::move(mLeaving);
+    mLeaving.clear();
+    for (const auto& [node, record] : leaving)
+        removeErasedCurve(node, record);
+    return modified;
 }
 
 void TsFwConstraintGroup::queuePartUpdateAtEndOfCommand(const TsDbObjectId& partId)

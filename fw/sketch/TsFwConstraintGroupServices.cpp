@@ -58,11 +58,11 @@ std::vector<TsDbObjectId> partsDrivenBy(const TsDbObjectId& parameter)
         if (mgr.isOpen())
             mgr->findAffectedNodes(from, &affected, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bExcludeEdgeNodes);
     }
-    for (int i = 0; i < affected.length(); ++i) {
-        DbRef<TsFwFeature> f(affected[i].id(), TsDb::kForRead);
-        if (f.isOpen())
+    // Read in place: the sketch reached may be the caller, open for write
+    // (its post-restore repairs its dimensions).
+    for (int i = 0; i < affected.length(); ++i)
+        if (const auto* f = TsFwFeature::cast(tsmePeekObject(affected[i].id())); f != nullptr && !f->isErased())
             parts.push_back(f->partId());
-    }
     return parts;
 }
 
@@ -159,8 +159,9 @@ void TsFwConstraintGroup::getAssociatedSketch(const DbRef<TsFwConstraintGroup>& 
             continue;
         const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
         for (int i = 0; i < features.length(); ++i) {
-            DbRef<TsFwConstrainedSketch> s(features[i].id(), TsDb::kForRead);
-            if (s.isOpen() && s->refConstraintGroup().id() == group.id()) {
+            // Read in place: the sketch's reactor may hold it open.
+            const auto* s = TsFwConstrainedSketch::cast(tsmePeekObject(features[i].id()));
+            if (s != nullptr && !s->isErased() && s->refConstraintGroup().id() == group.id()) {
                 sketch = DbRef<TsFwConstrainedSketch>(features[i].id());
                 return;
             }

@@ -293,3 +293,40 @@ TEST(ConstraintGroup, OlderRecordsAreReadAsTheirVersionWroteThem)
         EXPECT_EQ(read.containers().length(), c.containers ? 1 : 0);
     }
 }
+
+// A node moves its records' inputs: a line its record's, a point each merged
+// point's in order, stopping at the first that fails and answering its status.
+TEST(ConstraintGroup, NodesHandTheirRecordsInputsOnAndStopAtTheFirstFailure)
+{
+    SketchFixture f;
+    const auto line = f.addLine(0, 0, 1, 0);
+    const auto point = f.addPoint(1, 1);
+    std::vector<TsDbObjectId> records;
+    {
+        DbRef<TsFwConstrainedPoint> p(point.id(), TsDb::kForWrite);
+        for (int i = 0; i < 2; ++i) {
+            auto* extra = new TestSketchPoint;
+            TsDbObjectId id;
+            f.db->addTsDbObject(id, extra);
+            extra->close();
+            p->addPoint(DbRef<TsFwVirtualPoint>(id));
+        }
+        DbRefTsMeValArray<TsFwVirtualPoint> all;
+        p->getPointList(all);
+        for (int i = 0; i < all.length(); ++i)
+            records.push_back(all[i].id());
+    }
+    ASSERT_EQ(records.size(), 3u);
+    DbRef<TestSketchPoint>(records[1], TsDb::kForWrite)->mTransfer = Tsrn::eWasErased;
+    const auto transferred = [](const TsDbObjectId& r) { return DbRef<TestSketchPoint>(r, TsDb::kForRead)->mTransferred; };
+    EXPECT_EQ(DbRef<TsFwConstrainedPoint>(point.id(), TsDb::kForWrite)->transferInputDepNode(nullptr), Tsrn::eWasErased);
+    EXPECT_EQ(transferred(records[0]), 1);
+    EXPECT_EQ(transferred(records[1]), 1);
+    EXPECT_EQ(transferred(records[2]), 0);
+
+    DbRef<TsFwConstrainedGeometry> l(line.id(), TsDb::kForWrite);
+    const TsDbObjectId lineRecord = l->refTsFwVirtualGeometry().id();
+    EXPECT_EQ(l->transferInputDepNode(nullptr), Tsrn::eOk);
+    l.release();
+    EXPECT_EQ(DbRef<TestSketchLine>(lineRecord, TsDb::kForRead)->mTransferred, 1);
+}

@@ -19,6 +19,9 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwVirtualContainer.h"
 #include "sketch/TsFwVirtualPlineTsrn.h"
+#include "sketch/TsFwDistanceConstr.h"
+#include "params/TsFwParam.h"
+#include "params/TsFwParamMgr.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
@@ -27,6 +30,7 @@
 #include <tsdb/entities/TsDb2dVertex.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbPolyline.h>
+#include <tsdb/entities/TsDbRotatedDimension.h>
 
 #include <gtest/gtest.h>
 
@@ -315,5 +319,74 @@ TEST(OlderSketchRestore, ACurrentProfileOfTheActivePartShowsItsEntities)
         });
         EXPECT_EQ(DbUtil::isEntTempGraphic(host), c.shown);
         DbUtil::removeEntTempGraphic(host);
+    }
+}
+
+// Dimensions of a drawing older than 1.2.0.15 get their host dimensions
+// repaired: a hidden one is given up, one that was lost is made again when
+// its parameter still drives the sketch's part (and the sketch is not
+// consumed), one whose parameter drives nothing stays without.
+TEST(OlderSketchRestore, DimensionsOfTheOldestDrawingsGetTheirHostDimensionsRepaired)
+{
+    struct Case {
+        const char* name;
+        bool host, hidden, driving, consumed;
+        bool hostAfter; // the dimension names a host dimension afterwards
+        int madeInModelSpace; // host dimensions made in model space
+    } const cases[] = {
+        {"shown host kept", true, false, true, false, true, 0},
+        {"hidden host given up", true, true, true, false, false, 0},
+        {"lost host made again", false, false, true, false, true, 1},
+        {"lost host of a consumed sketch", false, false, true, true, false, 0},
+        {"lost host whose parameter drives nothing", false, false, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OlderSketch f;
+        setDrawingVersion(f.db, TsFwVersion(1, 2, 0, 10));
+        const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(f.db).id()));
+        DbRef<TsFwParam> p;
+        ASSERT_EQ(TsFwParam::make(p, "d0", mgr->globalScope(), "4"), Fw::eOk);
+        if (c.driving)
+            f.with<TsFwConstrainedSketch>(f.sketch, [&](TsFwConstrainedSketch* s) {
+                return s->connectDepNode(DbRef__TsFwDepNode(p.id()));
+            });
+        if (c.consumed)
+            f.with<TestOlderSketch>(f.sketch, [](TestOlderSketch* s) {
+                s->consumeNow();
+                return 0;
+            });
+        TdsName name = {0, 0};
+        TsDbObjectId host;
+        if (c.host) {
+            auto* h = new TsDbRotatedDimension;
+            if (c.hidden)
+                h->setVisibility(TsDb::kInvisible);
+            host = addToModelSpace(f.db, h);
+            ASSERT_EQ(tsdbGetTdsName(name, host), Tsrn::eOk);
+        }
+        const TsDbObjectId a = f.addNode(new TestSketchPoint, false), b = f.addNode(new TestSketchPoint, false);
+        auto* d = new TsFwHorizontalDistanceConstr(p, name);
+        TsDbObjectId dim;
+        f.db->addTsDbObject(dim, d);
+        d->close();
+        {
+            DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+            ASSERT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(dim), DbRef<TsFwConstrainedGeometry>(a),
+                                           DbRef<TsFwConstrainedGeometry>(b), nullptr, true),
+                      Fw::eOk);
+        }
+        const int before = f.visibleInModelSpace("TsDbRotatedDimension");
+        f.restore();
+        TdsName after = {0, 0};
+        {
+            DbRef<TsFwGeomConstraint> cd(dim, TsDb::kForRead);
+            ASSERT_TRUE(cd.isOpen());
+            cd->getTdsName(after);
+        }
+        EXPECT_EQ(!tdsNameNull(after), c.hostAfter);
+        if (c.host)
+            EXPECT_EQ(host.isErased(), c.hidden);
+        EXPECT_EQ(f.visibleInModelSpace("TsDbRotatedDimension"), before + c.madeInModelSpace);
     }
 }

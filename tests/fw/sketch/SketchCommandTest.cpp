@@ -8,6 +8,7 @@
 #include "part/TsFwPartInstance.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/TsImImageCnstrSize.h"
 #include "sketch/commands/FwSketchFromSelection.h"
 
 #include <gkr/api.h>
@@ -118,4 +119,20 @@ TEST(SketchCommand, CurvesThatMakeNoSketchAreRefused)
         EXPECT_EQ(makeSketchFromCurves(curves, sketch), c.status);
         EXPECT_TRUE(sketch.isNull());
     }
+}
+
+// The glyph size preview passes a click on its tile to the image; a call that
+// names no tile does nothing.
+TEST(SketchCommand, TheGlyphSizeImageSelectsItselfWhenItsTileIsClicked)
+{
+    TsImImageCnstrSize image;
+    ASSERT_TRUE(image.init(nullptr, "consize_image"));
+    EXPECT_EQ(image.action(), &TsImImageCnstrSize::tileAction);
+    ASSERT_TRUE(image.fire("5", false));
+    EXPECT_EQ(image.selections(), 0);
+    ASSERT_TRUE(image.fire("5"));
+    EXPECT_EQ(image.selections(), 1);
+    EXPECT_EQ(image.lastValue(), "5");
+    TsImImageCnstrSize::tileAction(nullptr);
+    EXPECT_EQ(image.selections(), 1);
 }

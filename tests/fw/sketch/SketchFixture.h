@@ -19,7 +19,14 @@
     void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override { mLit = true; }     \
     void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override { mLit = false; }  \
     int commitUpdate(const TsGeMatrix3d&, const TsGeMatrix3d&) override { return 1; }      \
-    bool mLit = false; /* in memory only */
+    Tsrn::ErrorStatus transferInputDepNode(DGrNodeResolveDb*) override                     \
+    {                                                                                      \
+        ++mTransferred;                                                                    \
+        return mTransfer;                                                                  \
+    }                                                                                      \
+    bool mLit = false; /* in memory only, as the two below */                              \
+    Tsrn::ErrorStatus mTransfer = Tsrn::eOk;                                               \
+    int mTransferred = 0;
 
 class TestSketchPoint : public TsFwVirtualPoint {
     TSRX_DECLARE_MEMBERS(TestSketchPoint);

@@ -14,10 +14,17 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwDistanceConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
+#include "sketch/TsFwConstrainedSegmentedSpline.h"
+#include "sketch/TsFwSketchEntities.h"
+#include "sketch/TsFwVirtualBoundedSplineTsrn.h"
 
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
+#include <tsdb/entities/TsDbSpline.h>
+#include <tsme/DbUtil.h>
+#include <tsme/TsMeTransactionMgr.h>
+#include <tsrn/TsRnOutput.h>
 #include <tsrn/TsEdSelection.h>
 
 #include <gtest/gtest.h>
@@ -483,4 +490,80 @@ TEST_F(SketchHostBehaviour, TheGroupNamesTheEntitiesThatShowItAndItsSketch)
     db()->setDbModified(false);
     g->dirty(nullptr);
     EXPECT_FALSE(db()->isDbModified());
+}
+
+// A host spline changed outside its sketch so that the sketch can no longer
+// follow it (it has fit data again where its record keeps control points)
+// leaves the sketch when the change's transaction ends: the user is told, the
+// spline's node and control polygon leave the group, and a copy of the host
+// is left in model space as temporary graphics. The group is held open by
+// its own end-of-transaction pass while the sketch hears of the erasure.
+TEST_F(SketchHostBehaviour, ASplineItsSketchCannotFollowLeavesTheSketchAsACopy)
+{
+    drawSketch();
+    const int before = geometryCount();
+    EXPECT_TRUE(command({"SPLINE", "0,5", "5,9", "10,5", ""}));
+    const TsDbObjectId host = lastEntity();
+    const TsDbObjectId record = addRecord<TsFwVirtualBoundedSplineTsrn>(db(), host, group);
+    auto* made = new TsFwConstrainedSegmentedSpline(DbRef<TsFwVirtualGeometry>(record));
+    const TsDbObjectId node = made->addToDatabase(db(), DbRef<TsFwConstraintGroup>(group));
+    ASSERT_FALSE(node.isNull());
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(node));
+        g->setReactor(g->reactor()); // the reactor hears the spline too
+        EXPECT_EQ(g->commitUpdate(), 1); // the host now has the record's control points
+    }
+    const int withSpline = geometryCount();
+    EXPECT_EQ(withSpline, before + 1 + 4); // the spline and its four control segments
+    {
+        DbRef<TsDbSpline> s(host, TsDb::kForRead);
+        ASSERT_FALSE(s->hasFitData());
+    }
+
+    // An edit the record follows (a control point moved) keeps the spline.
+    TsMeTransactionMgr* mgr = TsMeTransactionMgr::of(db());
+    const auto edit = [&](auto change) {
+        mgr->openTransaction();
+        {
+            DbRef<TsDbSpline> s(host, TsDb::kForWrite);
+            change(s.get());
+        }
+        mgr->closeTransaction();
+    };
+    const std::size_t alerts = TsRnOutput::instance().alerts().size();
+    edit([](TsDbSpline* s) { EXPECT_EQ(s->moveGripPointsAt({1}, TsGeVector3d(0, 1, 0)), Tsrn::eOk); });
+    EXPECT_EQ(geometryCount(), withSpline);
+    EXPECT_EQ(TsRnOutput::instance().alerts().size(), alerts);
+
+    edit([](TsDbSpline* s) {
+        EXPECT_EQ(s->setFitData({TsGePoint3d(0, 5, 0), TsGePoint3d(5, 12, 0), TsGePoint3d(10, 5, 0)}, 3, 0.0,
+                                TsGeVector3d(), TsGeVector3d()),
+                  Tsrn::eOk);
+    });
+    EXPECT_EQ(geometryCount(), before);
+    EXPECT_TRUE(node.isErased());
+    ASSERT_EQ(TsRnOutput::instance().alerts().size(), alerts + 1);
+    EXPECT_NE(TsRnOutput::instance().alerts().back().find("Sketch spline"), std::string::npos);
+    // The copy carries the changed shape; the sketch gave its host up.
+    std::vector<TsDbObjectId> ids;
+    tsrnSpaceEntities(db(), ids);
+    int copies = 0;
+    for (const TsDbObjectId& id : ids) {
+        DbRef<TsFwSpline> c(id, TsDb::kForRead);
+        if (!c.isOpen() || id == host)
+            continue;
+        ++copies;
+        EXPECT_TRUE(DbUtil::isEntTempGraphic(id));
+        std::vector<TsGePoint3d> fit;
+        int degree = 0;
+        double tol = 0;
+        bool tangents = false;
+        TsGeVector3d t0, t1;
+        ASSERT_EQ(c->getFitData(fit, degree, tol, tangents, t0, t1), Tsrn::eOk);
+        ASSERT_EQ(fit.size(), 3u);
+        EXPECT_TRUE(fit[1].isEqualTo(TsGePoint3d(5, 12, 0)));
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(host.isErased());
 }

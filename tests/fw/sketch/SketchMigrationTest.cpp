@@ -3,6 +3,7 @@
 // geometry that is gone find no place, loops keep their numbers, and the
 // sketch still makes its sheets.
 #include "PartTestSupport.h"
+#include "SketchFixture.h"
 
 #include "app/TsFwAppl.h"
 #include "part/TsFwPart.h"
@@ -12,7 +13,15 @@
 #include "sketch/SketchMigration.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwDimensionHelperPoint.h"
+#include "sketch/TsFwConstrainedSegmentedSpline.h"
+#include "sketch/TsFwConstrainedSplineSegment.h"
+#include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwVirtualBoundedSplineTsrn.h"
+#include "sketch/TsFwVirtualSplineSegment.h"
 #include "sketch/TsFwImplicitConstr.h"
+#include "sketch/TsFwOrdinateDistanceConstr.h"
+#include "params/TsFwParam.h"
+#include "params/TsFwParamMgr.h"
 #include "sketch/commands/FwSketchCommand.h"
 #include "sketch/commands/FwSketchFromSelection.h"
 #include "sketch/commands/FwSketchRedefine.h"
@@ -22,6 +31,7 @@
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbSpline.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsRnOutput.h>
@@ -427,4 +437,243 @@ TEST(SketchMigration, ASymmetryPointIsCopiedIntoTheNewGroup)
     EXPECT_TRUE(copy->thePoint().isEqualTo(TsGePoint3d(4, 0, 0)));
     EXPECT_EQ(on[1].id(), corner);
     EXPECT_EQ(on[2].id(), f.nodeOf(newGroup, square[1]));
+}
+
+// --- migration onto hand-made pairs -------------------------------------------------
+
+namespace {
+// Two empty groups and points and lines of the test kinds (a read-only kind
+// stands for geometry bound to model topology), paired by hand.
+struct PairsFixture : MigrationFixture {
+    TsDbObjectId oldGroup, newGroup;
+    FwGeometryPairs oldMatched, newMatched;
+    TsFwGeomConstraintTsMeDbRefArray unattached;
+
+    PairsFixture()
+    {
+        static const bool registered = (TestSketchPoint::desc(), TestSketchLine::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        oldGroup = emptyGroup();
+        newGroup = emptyGroup();
+    }
+    TsDbObjectId emptyGroup()
+    {
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        TsDbObjectId id;
+        EXPECT_EQ(g->addToDatabaseWithDatums(db, id), Tsrn::eOk);
+        g->close();
+        return id;
+    }
+    TsDbObjectId node(const TsDbObjectId& group, TsFwVirtualGeometry* record, TsFwConstrainedGeometry* (*make)(const TsDbObjectId&))
+    {
+        TsDbObjectId rid, nid;
+        db->addTsDbObject(rid, record);
+        record->close();
+        TsFwConstrainedGeometry* n = make(rid);
+        db->addTsDbObject(nid, n);
+        n->close();
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        EXPECT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nid)), Fw::eOk);
+        return nid;
+    }
+    TsDbObjectId point(const TsDbObjectId& group, double x, double y, bool model = false)
+    {
+        auto* p = new TestSketchPoint;
+        p->mPoint = TsGePoint3d(x, y, 0);
+        p->mReadOnly = model;
+        return node(group, p, [](const TsDbObjectId& r) -> TsFwConstrainedGeometry* {
+            return new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(r));
+        });
+    }
+    TsDbObjectId line(const TsDbObjectId& group, double x, double y, double dx, double dy, bool model = false)
+    {
+        auto* l = new TestSketchLine;
+        l->mLine = TsGeLine3d(TsGePoint3d(x, y, 0), TsGeVector3d(dx, dy, 0));
+        if (model)
+            l->mModel = l->mLine;
+        return node(group, l, [](const TsDbObjectId& r) -> TsFwConstrainedGeometry* {
+            return new TsFwConstrainedLine(DbRef<TsFwVirtualLine>(r));
+        });
+    }
+    void pair(const TsDbObjectId& o, const TsDbObjectId& n)
+    {
+        oldMatched.append(o);
+        newMatched.append(n);
+    }
+    // A constraint object added to the old group between a, b (and c).
+    TsDbObjectId join(TsFwGeomConstraint* c, const TsDbObjectId& a, const TsDbObjectId& b = TsDbObjectId())
+    {
+        TsDbObjectId id;
+        db->addTsDbObject(id, c);
+        c->close();
+        DbRef<TsFwConstraintGroup> g(oldGroup, TsDb::kForWrite);
+        EXPECT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(id), DbRef<TsFwConstrainedGeometry>(a),
+                                       DbRef<TsFwConstrainedGeometry>(b), nullptr, true),
+                  Fw::eOk);
+        return id;
+    }
+    DbRef<TsFwParam> value(const char* name, const char* expression)
+    {
+        const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(db).id()));
+        DbRef<TsFwParam> p;
+        EXPECT_EQ(TsFwParam::make(p, name, mgr->globalScope(), expression), Fw::eOk);
+        return p;
+    }
+    void migrate()
+    {
+        migrateConstraintTo(DbRef<TsFwConstraintGroup>(oldGroup), DbRef<TsFwConstraintGroup>(newGroup), oldMatched,
+                            newMatched, unattached);
+    }
+    std::vector<TsDbObjectId> on(const TsDbObjectId& c) const
+    {
+        TsFwConstrainedGeometryTsMeDbRefArray g;
+        if (DbRef<TsFwGeomConstraint> open(c, TsDb::kForRead); open.isOpen())
+            open->getConnectedGeometry(g);
+        std::vector<TsDbObjectId> out;
+        for (int i = 0; i < g.length(); ++i)
+            out.push_back(g[i].id());
+        return out;
+    }
+};
+} // namespace
+
+// A dimension whose geometry pairs with several new points lands on the pair
+// whose distance along it comes nearest its value: the corner at (0, 0) of a
+// horizontal 3 pairs with new points at (1, 0) and (0, 0) and takes (0, 0).
+// When its other end has no partner and is model geometry, that end comes
+// along and the paired end is chosen from the moved point.
+TEST(SketchMigration, DimensionsWithSeveralPartnersArePlacedByTheirValue)
+{
+    for (const bool modelEnd : {false, true}) {
+        SCOPED_TRACE(modelEnd ? "other end model geometry" : "both ends paired");
+        PairsFixture f;
+        const TsDbObjectId a = f.point(f.oldGroup, 0, 0), b = f.point(f.oldGroup, 3, 0, modelEnd);
+        const TsDbObjectId near = f.point(f.newGroup, 1, 0), exact = f.point(f.newGroup, 0, 0);
+        f.pair(a, near);
+        f.pair(a, exact);
+        TsDbObjectId end = b;
+        if (!modelEnd)
+            f.pair(b, end = f.point(f.newGroup, 3, 0));
+        const TsDbObjectId dim = f.join(new TsFwHorizontalDistanceConstr(f.value("d0", "3"), TdsName{0, 0}), a, b);
+        f.migrate();
+        ASSERT_TRUE(f.inGroup(f.newGroup, dim));
+        EXPECT_EQ(f.on(dim), (std::vector<TsDbObjectId>{exact, end}));
+        EXPECT_TRUE(f.inGroup(f.newGroup, end));
+        EXPECT_EQ(f.unattached.length(), 0);
+    }
+}
+
+// An ordinate base joins an origin point to the point it stands on: the origin
+// comes into the new group with it when that point has a partner; otherwise
+// the base finds no place and, without a host dimension, is erased.
+TEST(SketchMigration, OrdinateOriginsComeAlongWithTheirPoint)
+{
+    for (const bool paired : {true, false}) {
+        SCOPED_TRACE(paired ? "point paired" : "point without partner");
+        PairsFixture f;
+        const TsDbObjectId datum = f.point(f.oldGroup, 2, 1);
+        const TsDbObjectId origin =
+            f.node(f.oldGroup, new TsFwOrdinateOriginPoint(DbRef<TsFwConstrainedPoint>(datum)),
+                   [](const TsDbObjectId& r) -> TsFwConstrainedGeometry* {
+                       return new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(r));
+                   });
+        const TsDbObjectId partner = f.point(f.newGroup, 2, 1);
+        if (paired)
+            f.pair(datum, partner);
+        const TsDbObjectId base = f.join(new TsFwOrdinateBaseConstr(DbRef<TsFwParam>(), TdsName{0, 0}), origin, datum);
+        f.migrate();
+        EXPECT_EQ(f.inGroup(f.newGroup, origin), paired);
+        EXPECT_EQ(f.inGroup(f.newGroup, base), paired);
+        EXPECT_EQ(base.isErased(), !paired);
+        if (paired)
+            EXPECT_EQ(f.on(base), (std::vector<TsDbObjectId>{origin, partner}));
+    }
+}
+
+// A constraint between a paired line and a curve bound to a model edge takes
+// the model curve into the new group; the same constraint on a drawn curve
+// without a partner finds no place and is erased.
+TEST(SketchMigration, ModelEdgeCurvesComeAlongWithTheirConstraints)
+{
+    for (const bool model : {true, false}) {
+        SCOPED_TRACE(model ? "model edge" : "drawn line");
+        PairsFixture f;
+        const TsDbObjectId drawn = f.line(f.oldGroup, 0, 0, 1, 0);
+        const TsDbObjectId edge = f.line(f.oldGroup, 0, 2, 1, 0, model);
+        const TsDbObjectId partner = f.line(f.newGroup, 0, 0, 1, 0);
+        f.pair(drawn, partner);
+        const TsDbObjectId parallel = f.join(new TsFwParallelConstr, drawn, edge);
+        f.migrate();
+        EXPECT_EQ(f.inGroup(f.newGroup, edge), model);
+        EXPECT_EQ(f.inGroup(f.oldGroup, edge), !model);
+        EXPECT_EQ(parallel.isErased(), !model);
+        if (model) {
+            EXPECT_EQ(f.on(parallel), (std::vector<TsDbObjectId>{partner, edge}));
+            // The moved curve is its own partner from now on.
+            EXPECT_GE(f.newMatched.find(edge), 0);
+        }
+    }
+}
+
+// Two sketches of the active part over one host spline: the second one's
+// control polygon takes the first one's construction lines side by side and
+// makes none of its own.
+TEST(SketchMigration, TwoSketchesOverOneSplineShareItsConstructionLines)
+{
+    PairsFixture f;
+    auto* spline = new TsDbSpline;
+    ASSERT_EQ(spline->setFitData({TsGePoint3d(0, 0, 0), TsGePoint3d(4, 3, 0), TsGePoint3d(8, 0, 0)}, 3, 0.0,
+                                 TsGeVector3d(), TsGeVector3d()),
+              Tsrn::eOk);
+    TsDbObjectId host;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        ms->appendTsDbEntity(host, spline);
+        spline->close();
+        ms->close();
+    }
+    const auto modelSpaceCount = [&] {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForRead);
+        int n = 0;
+        for (const TsDbObjectId& id : ms->entityIds())
+            n += id.isErased() ? 0 : 1;
+        ms->close();
+        return n;
+    };
+    // Each sketch of the part holds a segmented spline over the host.
+    const auto sketchOver = [&](const TsDbObjectId& group) {
+        f.addFeature(new TsFwClosedProfile2d(DbRef__TsFwPart(f.part), TsDbObjectId(), DbRef<TsFwConstraintGroup>(group), {}));
+        TdsName name = {0, 0};
+        EXPECT_EQ(tsdbGetTdsName(name, host), Tsrn::eOk);
+        auto* record = new TsFwVirtualBoundedSplineTsrn(TsFwTdsID(name));
+        TsDbObjectId rid;
+        f.db->addTsDbObject(rid, record);
+        record->initCache(TsGeMatrix3d(), TsGeMatrix3d());
+        record->close();
+        auto* node = new TsFwConstrainedSegmentedSpline(DbRef<TsFwVirtualGeometry>(rid));
+        const TsDbObjectId nid = node->addToDatabase(f.db, DbRef<TsFwConstraintGroup>(group));
+        EXPECT_FALSE(nid.isNull());
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        EXPECT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nid)), Fw::eOk);
+        std::vector<TsDbObjectId> lines;
+        TsFwConstrainedGeometryTsMeDbRefArray segments;
+        DbRef<TsFwConstrainedSegmentedSpline>(nid, TsDb::kForRead)->findControlConstrainedGeometry(segments);
+        for (int i = 0; i < segments.length(); ++i) {
+            DbRef<TsFwConstrainedSplineSegment> s(segments[i].id(), TsDb::kForRead);
+            DbRef<TsFwVirtualSplineSegment> r(s->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+            EXPECT_EQ(s->number(), i + 1);
+            lines.push_back(FwHostBinding::entityId(r->tdsID()));
+        }
+        return lines;
+    };
+    const int before = modelSpaceCount();
+    const std::vector<TsDbObjectId> first = sketchOver(f.oldGroup);
+    ASSERT_EQ(first.size(), 4u); // handle, two chords, handle
+    for (const TsDbObjectId& line : first)
+        EXPECT_FALSE(line.isNull());
+    EXPECT_EQ(modelSpaceCount(), before + 4);
+    EXPECT_EQ(sketchOver(f.newGroup), first);
+    EXPECT_EQ(modelSpaceCount(), before + 4);
 }

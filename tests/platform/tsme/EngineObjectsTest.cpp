@@ -1,4 +1,5 @@
 #include <tsme/CommandData.h>
+#include <tsme/TsImImage.h>
 #include <tsme/DbRef.h>
 #include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeObject.h>
@@ -338,4 +339,35 @@ TEST(UGrNode, ReplaceNodeKeepsThePlaceInEachNeighboursList)
     EXPECT_EQ(c->adjacentNodes()[0].id(), ids[3]); // first, where the old node was
     EXPECT_EQ(c->adjacentNodes()[1].id(), ids[1]);
     EXPECT_TRUE(DbRef<TsMeUGrNode>(ids[3], TsDb::kForRead)->adjacentNodes().contains(ids[2]));
+}
+
+// A dialog control without a window: bound to its tile by key, it calls its
+// action with a packet naming the tile (or none) and itself as client data;
+// an image counts the selections made on it. A control never bound, or
+// without an action, does not fire.
+TEST(EngineDialogControls, AControlFiresItsActionForItsTile)
+{
+    static TsImCallbackPacket seen;
+    static int calls = 0;
+    TsImImage image;
+    image.actionTile([](TsImCallbackPacket* p) {
+        seen = *p;
+        ++calls;
+    });
+    EXPECT_FALSE(image.fire("1")); // no tile yet
+    EXPECT_FALSE(image.initControl(nullptr, "", 0));
+    ASSERT_TRUE(image.initControl(nullptr, "some_image", 0));
+    ASSERT_TRUE(image.fire("7"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen.tile, "some_image");
+    EXPECT_EQ(seen.value, "7");
+    EXPECT_EQ(seen.clientData, &image);
+    ASSERT_TRUE(image.fire("8", false));
+    EXPECT_TRUE(seen.tile.empty());
+    image.ImageSelect("3");
+    EXPECT_EQ(image.selections(), 1);
+    EXPECT_EQ(image.lastValue(), "3");
+    TsImControl bare;
+    ASSERT_TRUE(bare.initControl(nullptr, "slider", 0));
+    EXPECT_FALSE(bare.fire("1")); // no action
 }

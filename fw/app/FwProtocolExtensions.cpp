@@ -2,9 +2,8 @@
 
 #include "depid/TsFwDepIdXExclusion.h"
 #include "depmgr/TsFwXExclusion.h"
+#include "params/FwParamProtocolExt.h"
 #include "params/TsFwXParam.h"
-#include "params/TsFwXParamMgr.h"
-#include "params/TsFwXParamScope.h"
 #include "params/TsFwParamScopeDataProviderExt.h"
 #include "part/TsFwXActivation.h"
 #include "part/TsFwXBody.h"
@@ -22,9 +21,10 @@ namespace FwProtocolExtensions {
 namespace {
 
 struct Row {
-    const char* extended; // class the extension is attached to
-    const char* protocol; // protocol class it is found under
-    Maker maker;          // null until the class of the implementation is loaded
+    const char* extended;  // class the extension is attached to
+    const char* protocol;  // protocol class it is found under
+    Maker maker;           // null until the class of the implementation is loaded
+    bool attaches = false; // the maker attaches what it makes (null: nothing made)
 };
 
 template <class X>
@@ -52,10 +52,10 @@ std::array<Row, kProtocolRows> gProtocolRows = {{
     {"TsFwPart", "TsMeXActivation", &make<TsFwXActivation>},
     {"TsFwPart", "TsMeXInPlaceEdit", &make<TsFwXInPlaceEdit>},
     {"TsFwPart", "TsMeXOpenToEdit", &make<TsFwXOpenToEdit>},
-    {"TsFwParam", "TsMeXParam", &make<TsFwXParam>},
+    {"TsFwParam", "TsMeXParam", &registerParamProtocolExt, true},
     {"TsMeXParam", "TsMeXParam", &make<TsFwXParam>},
-    {"TsFwParamMgr", "TsMeXParamMgr", &make<TsFwXParamMgr>},
-    {"TsFwParamScope", "TsMeXParamScope", &make<TsFwXParamScope>},
+    {"TsFwParamMgr", "TsMeXParamMgr", &registerParamMgrProtocolExt, true},
+    {"TsFwParamScope", "TsMeXParamScope", &registerParamScopeProtocolExt, true},
     {"KlvxSectionSym", "TsmCEditExt", nullptr},
 }};
 
@@ -95,6 +95,8 @@ public:
         if (mExtended == nullptr || mProtocol == nullptr || row.maker == nullptr)
             return;
         mImpl = row.maker();
+        if (row.attaches)
+            return;
         // Another extension on the class under the protocol stays with its owner.
         if (TsRxObject* previous = mExtended->addX(mProtocol, mImpl)) {
             mExtended->addX(mProtocol, previous);
@@ -172,6 +174,7 @@ bool setRowMaker(Table table, int row, Maker maker)
     if (row < 1 || row > count)
         return false;
     rows[row - 1].maker = maker;
+    rows[row - 1].attaches = false;
     if (Holder* holder = holderOf(table))
         holder->refresh(row - 1);
     return true;

@@ -32,9 +32,9 @@ public:
     void onParamMgrTableAttached(const Id& table, ImReactorContext) override { mark(table); }
     void onPartTableDetached(const Id& part, ImReactorContext) override { mark(part); }
     void onParamMgrTableDetached(const Id& table, ImReactorContext) override { mark(table); }
-    void onTableVersionsAdded(const Id& table, ImReactorContext) override { mark(table); }
-    void onTableVersionsErased(const Id& table, ImReactorContext) override { mark(table); }
-    void onTableVersionActivated(const Id& table, ImReactorContext) override { mark(table); }
+    void onTableVersionAdded(const Id& table, const Id&, ImReactorContext) override { mark(table); }
+    void onTableVersionErased(const Id& table, const Id&, ImReactorContext) override { mark(table); }
+    void onTableVersionActivated(const Id& table, const Id&, ImReactorContext) override { mark(table); }
 
 private:
     static void mark(const Id& object);

@@ -24,6 +24,7 @@
 #include <qit/CI_Msg.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsdb/TsRxClass.h>
+#include <tsme/TsMeAlert.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -525,7 +526,7 @@ std::string KvVarsCommand::processErrorStatus(Fw::Status status)
         return std::string();
     }
     const std::string text = TsFwAppl::getMessage(id);
-    tsedAlert(text.c_str());
+    TsMe::vmekAlert(text.c_str());
     return text;
 }
 
@@ -593,38 +594,6 @@ void eraseObject(const TsDbObjectId& id)
         access.object()->erase();
 }
 
-// The features a new feature section exports: none marked when the part has
-// suppressed features (the section takes those), else every feature after the
-// first volume feature that is no profile, no oriented work plane and not excluded.
-void getFeaturesToExport(const DbRef<TsFwPart>& partRef, TsMeDGrNodeTsMeDbRefArray& list)
-{
-    const DbRef<TsFwPart> part(partRef.id(), TsDb::kForRead);
-    if (!part.isOpen())
-        return;
-    part->getAllSuppressedNodes(list, false, true);
-    if (list.length() > 0)
-        return;
-    const int first = part->firstVolumeFeatureIndex();
-    if (first == -1)
-        return;
-    const TsRxClass* profile = tsrxClassByName("TsFwProfile2d");
-    DbRef__TsFwFeature f;
-    for (part->getFirstUserCreatedFeature(f); !f.isNull();) {
-        const TsDbObject* o = tsmePeekObject(f.id());
-        const auto* node = dynamic_cast<const TsFwDepNode*>(o);
-        if (node != nullptr && part->featureIndex(f) > first && !(profile != nullptr && o->isKindOf(profile)) &&
-            TsFwDatumOrientedPlane::cast(o) == nullptr && !node->isExcluded()) {
-            list.append(DbRef<TsMeDGrNode>(f.id()));
-            TsMeWriteAccess access(f.id());
-            if (auto* n = dynamic_cast<TsFwDepNode*>(access.object()))
-                n->setMarkedNode();
-        }
-        DbRef__TsFwFeature next;
-        part->getNextUserCreatedFeature(f, next);
-        f = next;
-    }
-}
-
 void clearMarks(const TsMeDGrNodeTsMeDbRefArray& list)
 {
     for (int i = 0; i < list.length(); ++i) {
@@ -634,11 +603,11 @@ void clearMarks(const TsMeDGrNodeTsMeDbRefArray& list)
     }
 }
 
-// Checks the target (the global parameters for a null part), makes the table
-// with its sections and attaches it; a half-made table is erased. With marks,
-// the features a new feature section exports are marked (the caller clears them).
-Fw::Status makeTargetTable(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part, const std::string& fileName,
-                           DbRef<TsFwMetaTable>& table, TsMeDGrNodeTsMeDbRefArray* marks)
+} // namespace
+
+Fw::Status KvVarsCommand::makeTargetTable(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part,
+                                          const std::string& fileName, DbRef<TsFwMetaTable>& table,
+                                          TsMeDGrNodeTsMeDbRefArray* marks)
 {
     const DbRef<TsFwParamMgr> mgrRef = TsFwAppl::getParamMgr(current());
     DbRef<TsFwParamScope> scope;
@@ -690,7 +659,35 @@ Fw::Status makeTargetTable(const TblDrvSetupData& setup, const DbRef<TsFwPart>& 
     return st;
 }
 
-} // namespace
+int KvVarsCommand::getFeaturesToExport(const DbRef<TsFwPart>& partRef, TsMeDGrNodeTsMeDbRefArray& list)
+{
+    const DbRef<TsFwPart> part(partRef.id(), TsDb::kForRead);
+    if (!part.isOpen())
+        return 1;
+    part->getAllSuppressedNodes(list, false, true);
+    if (list.length() > 0)
+        return 0;
+    const int first = part->firstVolumeFeatureIndex();
+    if (first == -1)
+        return 1;
+    const TsRxClass* profile = tsrxClassByName("TsFwProfile2d");
+    DbRef__TsFwFeature f;
+    for (part->getFirstUserCreatedFeature(f); !f.isNull();) {
+        const TsDbObject* o = tsmePeekObject(f.id());
+        const auto* node = dynamic_cast<const TsFwDepNode*>(o);
+        if (node != nullptr && part->featureIndex(f) > first && !(profile != nullptr && o->isKindOf(profile)) &&
+            TsFwDatumOrientedPlane::cast(o) == nullptr && !node->isExcluded()) {
+            list.append(DbRef<TsMeDGrNode>(f.id()));
+            TsMeWriteAccess access(f.id());
+            if (auto* n = dynamic_cast<TsFwDepNode*>(access.object()))
+                n->setMarkedNode();
+        }
+        DbRef__TsFwFeature next;
+        part->getNextUserCreatedFeature(f, next);
+        f = next;
+    }
+    return 1;
+}
 
 Fw::Status KvVarsCommand::link(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part, const std::string& fileName,
                                DbRef<TsFwMetaTable>& table)
@@ -716,16 +713,18 @@ Fw::Status KvVarsCommand::create(const TblDrvSetupData& setup, const DbRef<TsFwP
     return st;
 }
 
-// Tells the user why a table could not be linked or made.
-static void reportTableFailure(const DbRef<TsFwMetaTable>& table, unsigned fallbackMessage)
+// Tells the user why a table could not be linked or made: the recorded error's
+// message; nothing for a conflict of another kind (it asks the user itself);
+// else the general message.
+static void reportTableFailure(const DbRef<TsFwMetaTable>& table, unsigned generalMessage)
 {
     const auto* t = TsFwMetaTable::cast(tsmePeekObject(table.id()));
     if (t != nullptr && t->hasConflict()) {
         if (const auto* error = TsFwTableError::cast(tsmePeekObject(t->getConflict().id())))
-            tsutPrintf("\n%s\n", error->getMsg().c_str());
+            TsMe::vmekAlert(error->getMsg().c_str());
         return;
     }
-    tsutPrintf("\n%s\n", TsFwAppl::getMessage(fallbackMessage).c_str());
+    TsMe::vmekAlert(TsFwAppl::getMessage(generalMessage).c_str());
 }
 
 Fw::Status KvVarsCommand::linkTable(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part,

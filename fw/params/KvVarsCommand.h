@@ -12,6 +12,7 @@
 #include <vector>
 
 class TsFwMetaTable;
+class TsMeDGrNode;
 class TsFwParam;
 class TsFwParamScope;
 class TsFwPart;
@@ -106,4 +107,17 @@ protected:
                                  const std::string& expression, const std::string& comment);
     // The users of `from` in `to`'s scope (every user, when that is global) use `to` from now on.
     Fw::Status redirectDependantNodes(const DbRef<TsFwParam>& from, const DbRef<TsFwParam>& to);
+
+private:
+    // Checks the target (the global parameters for a null part), makes the table
+    // with its sections and attaches it; a half-made table is erased. With marks,
+    // the features a new feature section exports are marked (the caller clears them).
+    static Fw::Status makeTargetTable(const TblDrvSetupData& setup, const DbRef<TsFwPart>& part,
+                                      const std::string& fileName, DbRef<TsFwMetaTable>& table,
+                                      DbRefTsMeValArray<TsMeDGrNode>* marks);
+    // The features a new feature section exports, marked: none when the part has
+    // suppressed features (the section takes those; 0), else every feature after
+    // the first volume feature that is no profile, no oriented work plane and not
+    // excluded (1).
+    static int getFeaturesToExport(const DbRef<TsFwPart>& part, DbRefTsMeValArray<TsMeDGrNode>& list);
 };

@@ -1,6 +1,8 @@
 #include "params/TsFwExcelSpreadsheet.h"
+#include "params/TsFwExcelRange.h"
 #include "params/TsFwTableSection.h"
 #include "params/ParamStatus.h"
+#include "src/ExcelVariant.h"
 
 #include "app/FwObjectUtil.h"
 #include "app/TsFwAppl.h"
@@ -18,6 +20,8 @@ FW_DEFINE_DATABASE(TsFwExcelSpreadsheet, TsFwSpreadsheet, "FWEXCELSPREADSHEET")
 
 namespace {
 
+using FwExcel::takeDispatch;
+
 constexpr const char* kProgId = "Excel.Application";
 constexpr const char* kWindowClass = "XLMAIN";
 constexpr UINT kBeforeAttachMessage = 0x400 + 18;
@@ -25,31 +29,12 @@ constexpr const char* kFileKey = "KLV_EXCEL_TABLES";
 constexpr int kFileKind = 9;
 const TsFwVersion kLinkObjectFrom(3, 0, 0, 5);
 
-// Member ids of the application's object model.
+// Member ids of the application and of its workbooks and worksheets collections.
 enum : DISPID {
-    kValue = 6,
-    kName = 110,
     kCount = 118,
-    kText = 138,
     kItem = 170,
     kAdd = 181,
-    kNumberFormat = 193,
-    kRange = 197,
-    kSelect = 235,
-    kCells = 238,
-    kColumn = 240,
-    kRow = 257,
-    kFormula = 261,
-    kFormulaHidden = 262,
-    kLocked = 269,
-    kClose = 277,
-    kSave = 283,
-    kSaveAs = 284,
-    kFullName = 289,
-    kProtectContents = 292,
     kQuit = 302,
-    kActivate = 304,
-    kWorksheets = 494,
     kWorkbooks = 572,
     kOpen = 682,
 };
@@ -64,17 +49,31 @@ std::string folded(std::string s)
     return s;
 }
 
-// The dispatch a result holds (with its own reference), or none.
-bool takeDispatch(const COleVariant& v, COleDispatchDriver& out)
+// The number of items of a collection (an answer that is no integer counts none).
+long countOf(COleDispatchDriver& collection)
 {
-    if (v.vt != VT_DISPATCH || v.pdispVal == nullptr)
-        return false;
-    v.pdispVal->AddRef();
-    out.AttachDispatch(v.pdispVal, TRUE);
-    return true;
+    long n = 0;
+    return FwExcel::integerOf(collection.getProperty(kCount), n) ? n : 0;
 }
 
-std::string textOf(const COleVariant& v) { return v.vt == VT_BSTR && v.bstrVal != nullptr ? v.bstrVal : ""; }
+// Item i (from 1) of a collection; false when it is no object.
+bool itemOf(COleDispatchDriver& collection, long i, COleDispatchDriver& out)
+{
+    return takeDispatch(collection.getProperty(kItem, {COleVariant(static_cast<short>(i))}), out);
+}
+
+// Runs fn, handing an automation failure to the link's dump; `failed` is then the answer.
+template <class F>
+Fw::Status guarded(TsFwSpreadsheet& link, Fw::Status failed, F&& fn)
+{
+    try {
+        return fn();
+    } catch (CException* e) {
+        link.dump(e);
+        e->Delete();
+        return failed;
+    }
+}
 
 } // namespace
 
@@ -152,14 +151,14 @@ Fw::Status TsFwExcelSpreadsheet::attach()
 
 Fw::Status TsFwExcelSpreadsheet::release(int save, int close)
 {
-    try {
+    return guarded(*this, Fw::eGenericError, [&] {
         mWorksheet.ReleaseDispatch();
         mWorksheets.ReleaseDispatch();
         if (mWorkbook.m_lpDispatch != nullptr) {
             if (save != 0)
-                mWorkbook.invoke(kSave, DISPATCH_METHOD);
+                mWorkbook.save();
             if (close != 0 && mOpenedWorkbook == 1)
-                mWorkbook.invoke(kClose, DISPATCH_METHOD, {COleVariant(static_cast<short>(save != 0 ? 1 : 0))});
+                mWorkbook.close(save != 0);
             mWorkbook.ReleaseDispatch();
             mOpenedWorkbook = 0;
         }
@@ -170,46 +169,43 @@ Fw::Status TsFwExcelSpreadsheet::release(int save, int close)
             mApp.ReleaseDispatch();
             mStartedApp = 0;
         }
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return Fw::eGenericError;
-    }
-    return Fw::eOk;
+        return Fw::eOk;
+    });
 }
 
-Fw::Status TsFwExcelSpreadsheet::findWorkbook(COleDispatchDriver& workbook, const std::string& path)
+Fw::Status TsFwExcelSpreadsheet::findWorkbook(TsFwExcelWorkbook& workbook, const std::string& path)
 {
     if (mApp.m_lpDispatch == nullptr)
         return FwParamStatus::eNotAttached;
-    try {
+    return guarded(*this, Fw::eGenericError, [&] {
         if (mWorkbooks.m_lpDispatch == nullptr && !takeDispatch(mApp.getProperty(kWorkbooks), mWorkbooks))
             return Fw::eGenericError;
-        const COleVariant count = mWorkbooks.getProperty(kCount);
-        const long n = count.vt == VT_I4 ? count.lVal : count.vt == VT_I2 ? count.iVal : 0;
+        const long n = countOf(mWorkbooks);
         for (long i = 1; i <= n && i <= 32767; ++i) {
-            COleDispatchDriver item;
-            if (!takeDispatch(mWorkbooks.getProperty(kItem, {COleVariant(static_cast<short>(i))}), item))
+            TsFwExcelWorkbook item;
+            if (!itemOf(mWorkbooks, i, item))
                 continue;
-            if (folded(textOf(item.getProperty(kFullName))) == folded(path)) {
+            if (folded(item.fullName()) == folded(path)) {
                 workbook = item;
                 return Fw::eOk;
             }
         }
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return Fw::eGenericError;
-    }
-    return FwParamStatus::eWorkbookNotOpen;
+        return FwParamStatus::eWorkbookNotOpen;
+    });
 }
 
-void TsFwExcelSpreadsheet::activateWorkbook(const COleDispatchDriver& workbook)
+void TsFwExcelSpreadsheet::activate(const TsFwExcelWorkbook& workbook)
 {
     mWorkbook = workbook;
     mWorksheets.ReleaseDispatch();
     mWorksheet.ReleaseDispatch();
-    mWorkbook.invoke(kActivate, DISPATCH_METHOD);
+    mWorkbook.activate();
+}
+
+void TsFwExcelSpreadsheet::activate(const TsFwExcelWorksheet& worksheet)
+{
+    mWorksheet = worksheet;
+    mWorksheet.activate();
 }
 
 Fw::Status TsFwExcelSpreadsheet::open(bool forEdit)
@@ -219,41 +215,36 @@ Fw::Status TsFwExcelSpreadsheet::open(bool forEdit)
     const auto* file = TsMeExternalFile::cast(tsmePeekObject(mFile.id()));
     if (file == nullptr)
         return Fw::eGenericError;
-    (void)forEdit; // nothing is redirected in this engine: there is no copy to make writable
+    // A redirected copy is kept read-only until someone edits it; one that
+    // stays read-only is still shown.
+    if (forEdit && file->isRedirected())
+        file->makeWritable();
     const std::string path = file->getFullPath();
-    try {
-        COleDispatchDriver workbook;
-        const Fw::Status found = findWorkbook(workbook, path);
+    TsFwExcelWorkbook workbook;
+    const Fw::Status found = findWorkbook(workbook, path);
+    if (found != Fw::eOk && found != FwParamStatus::eWorkbookNotOpen)
+        return found;
+    return guarded(*this, Fw::eGenericError, [&] {
         if (found == FwParamStatus::eWorkbookNotOpen) {
             if (!takeDispatch(mWorkbooks.invoke(kOpen, DISPATCH_METHOD, {COleVariant(path.c_str())}), workbook))
                 return Fw::eGenericError;
             mOpenedWorkbook = 1;
-        } else if (found != Fw::eOk) {
-            return found;
         }
-        activateWorkbook(workbook);
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return Fw::eGenericError;
-    }
-    return Fw::eOk;
+        activate(workbook);
+        return Fw::eOk;
+    });
 }
 
-Fw::Status TsFwExcelSpreadsheet::newWorkbook(COleDispatchDriver& workbook)
+Fw::Status TsFwExcelSpreadsheet::newWorkbook(TsFwExcelWorkbook& workbook)
 {
     if (mApp.m_lpDispatch == nullptr)
         return FwParamStatus::eNotAttached;
-    try {
+    return guarded(*this, Fw::eGenericError, [&] {
         if (mWorkbooks.m_lpDispatch == nullptr && !takeDispatch(mApp.getProperty(kWorkbooks), mWorkbooks))
             return Fw::eGenericError;
         takeDispatch(mWorkbooks.invoke(kAdd, DISPATCH_METHOD), workbook);
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return Fw::eGenericError;
-    }
-    return Fw::eOk;
+        return Fw::eOk;
+    });
 }
 
 Fw::Status TsFwExcelSpreadsheet::create()
@@ -262,21 +253,17 @@ Fw::Status TsFwExcelSpreadsheet::create()
     fullPath(path);
     if (mApp.m_lpDispatch == nullptr)
         return FwParamStatus::eNotAttached;
-    COleDispatchDriver workbook;
+    TsFwExcelWorkbook workbook;
     if (const Fw::Status st = newWorkbook(workbook); st != Fw::eOk)
         return st;
     if (workbook.m_lpDispatch == nullptr)
         return Fw::eGenericError;
-    try {
-        activateWorkbook(workbook);
+    return guarded(*this, Fw::eGenericError, [&] {
+        activate(workbook);
         mOpenedWorkbook = 1; // this link made it: release closes it
-        mWorkbook.invoke(kSaveAs, DISPATCH_METHOD, {COleVariant(path.c_str())});
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return Fw::eGenericError;
-    }
-    return Fw::eOk;
+        mWorkbook.saveAs(path);
+        return Fw::eOk;
+    });
 }
 
 Fw::Status TsFwExcelSpreadsheet::display()
@@ -290,28 +277,23 @@ Fw::Status TsFwExcelSpreadsheet::display()
     return Fw::eOk;
 }
 
-Fw::Status TsFwExcelSpreadsheet::findWorksheet(COleDispatchDriver& worksheet, const std::string& name)
+Fw::Status TsFwExcelSpreadsheet::findWorksheet(TsFwExcelWorksheet& worksheet, const std::string& name)
 {
-    try {
-        if (mWorksheets.m_lpDispatch == nullptr && !takeDispatch(mWorkbook.getProperty(kWorksheets), mWorksheets))
+    return guarded(*this, Fw::eGenericError, [&] {
+        if (mWorksheets.m_lpDispatch == nullptr && !mWorkbook.worksheets(mWorksheets))
             return Fw::eGenericError;
-        const COleVariant count = mWorksheets.getProperty(kCount);
-        const long n = count.vt == VT_I4 ? count.lVal : count.vt == VT_I2 ? count.iVal : 0;
+        const long n = countOf(mWorksheets);
         for (long i = 1; i <= n && i <= 32767; ++i) {
-            COleDispatchDriver item;
-            if (!takeDispatch(mWorksheets.getProperty(kItem, {COleVariant(static_cast<short>(i))}), item))
+            TsFwExcelWorksheet item;
+            if (!itemOf(mWorksheets, i, item))
                 continue;
-            if (folded(textOf(item.getProperty(kName))) == folded(name)) {
+            if (folded(item.name()) == folded(name)) {
                 worksheet = item;
                 return Fw::eOk;
             }
         }
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return Fw::eGenericError;
-    }
-    return FwParamStatus::eNoSuchSheet;
+        return FwParamStatus::eNoSuchSheet;
+    });
 }
 
 Fw::Status TsFwExcelSpreadsheet::activateSheet(const std::string& name)
@@ -320,18 +302,13 @@ Fw::Status TsFwExcelSpreadsheet::activateSheet(const std::string& name)
         return FwParamStatus::eNotAttached;
     if (mWorkbook.m_lpDispatch == nullptr)
         return FwParamStatus::eNoWorkbook;
-    COleDispatchDriver sheet;
+    TsFwExcelWorksheet sheet;
     if (const Fw::Status st = findWorksheet(sheet, name); st != Fw::eOk)
         return st;
-    try {
-        mWorksheet = sheet;
-        mWorksheet.invoke(kActivate, DISPATCH_METHOD);
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return Fw::eGenericError;
-    }
-    return Fw::eOk;
+    return guarded(*this, Fw::eGenericError, [&] {
+        activate(sheet);
+        return Fw::eOk;
+    });
 }
 
 Fw::Status TsFwExcelSpreadsheet::addSheet(const std::string& name)
@@ -340,41 +317,35 @@ Fw::Status TsFwExcelSpreadsheet::addSheet(const std::string& name)
         return FwParamStatus::eNotAttached;
     if (mWorkbook.m_lpDispatch == nullptr)
         return FwParamStatus::eNoWorkbook;
-    COleDispatchDriver existing;
+    TsFwExcelWorksheet existing;
     const Fw::Status st = findWorksheet(existing, name);
     if (st == Fw::eOk)
         return FwParamStatus::eSheetExists;
     if (st != FwParamStatus::eNoSuchSheet)
         return st;
-    try {
-        COleDispatchDriver sheet;
+    return guarded(*this, Fw::eGenericError, [&] {
+        TsFwExcelWorksheet sheet;
         if (!takeDispatch(mWorksheets.invoke(kAdd, DISPATCH_METHOD), sheet))
             return Fw::eGenericError;
         mWorksheet = sheet;
-        mWorksheet.setProperty(kName, COleVariant(name.c_str()));
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return Fw::eGenericError;
-    }
-    return Fw::eOk;
+        mWorksheet.setName(name);
+        return Fw::eOk;
+    });
 }
 
 int TsFwExcelSpreadsheet::activeSheetProtected()
 {
     if (mApp.m_lpDispatch == nullptr || mWorksheet.m_lpDispatch == nullptr)
         return 0;
-    try {
-        const COleVariant v = mWorksheet.getProperty(kProtectContents);
-        return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE ? 1 : 0;
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return 0;
-    }
+    int protectedSheet = 0;
+    guarded(*this, Fw::eGenericError, [&] {
+        protectedSheet = mWorksheet.protectContents() ? 1 : 0;
+        return Fw::eOk;
+    });
+    return protectedSheet;
 }
 
-Fw::Status TsFwExcelSpreadsheet::findRange(COleDispatchDriver& range, int row, int column)
+Fw::Status TsFwExcelSpreadsheet::findRange(TsFwExcelRange& range, int row, int column)
 {
     if (mApp.m_lpDispatch == nullptr)
         return FwParamStatus::eNotAttached;
@@ -382,32 +353,19 @@ Fw::Status TsFwExcelSpreadsheet::findRange(COleDispatchDriver& range, int row, i
         return FwParamStatus::eNoWorksheet;
     if (!addressable(row, column))
         return FwParamStatus::eNoCell;
-    try {
-        if (!takeDispatch(mWorksheet.getProperty(kCells, {COleVariant(static_cast<short>(row)),
-                                                          COleVariant(static_cast<short>(column))}),
-                          range))
-            return FwParamStatus::eNoCell;
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return FwParamStatus::eNoCell;
-    }
-    return Fw::eOk;
+    return guarded(*this, FwParamStatus::eNoCell, [&] {
+        return mWorksheet.cells(static_cast<short>(row), static_cast<short>(column), range) ? Fw::eOk
+                                                                                            : FwParamStatus::eNoCell;
+    });
 }
 
 template <class F>
 Fw::Status TsFwExcelSpreadsheet::onRange(int row, int column, F&& fn)
 {
-    COleDispatchDriver range;
+    TsFwExcelRange range;
     if (const Fw::Status st = findRange(range, row, column); st != Fw::eOk)
         return st;
-    try {
-        return fn(range);
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return FwParamStatus::eNoCell;
-    }
+    return guarded(*this, FwParamStatus::eNoCell, [&] { return fn(range); });
 }
 
 Fw::Status TsFwExcelSpreadsheet::findCell(const std::string& reference, int& row, int& column)
@@ -416,28 +374,24 @@ Fw::Status TsFwExcelSpreadsheet::findCell(const std::string& reference, int& row
         return FwParamStatus::eNotAttached;
     if (mWorksheet.m_lpDispatch == nullptr)
         return FwParamStatus::eNoWorksheet;
-    try {
-        COleDispatchDriver range;
-        if (!takeDispatch(mWorksheet.getProperty(kRange, {COleVariant(reference.c_str())}), range))
+    return guarded(*this, FwParamStatus::eNoCell, [&] {
+        TsFwExcelRange range;
+        if (!mWorksheet.range(reference, range))
             return FwParamStatus::eNoCell;
-        const COleVariant r = range.getProperty(kRow);
-        if (r.vt == VT_I2 || r.vt == VT_I4) {
-            const COleVariant c = range.getProperty(kColumn);
-            row = r.vt == VT_I2 ? r.iVal : r.lVal;
-            column = c.vt == VT_I2 ? c.iVal : c.vt == VT_I4 ? c.lVal : column;
+        long r = 0, c = 0;
+        if (FwExcel::integerOf(range.row(), r)) {
+            row = static_cast<int>(r);
+            if (FwExcel::integerOf(range.column(), c))
+                column = static_cast<int>(c);
         }
-    } catch (CException* e) {
-        dump(e);
-        e->Delete();
-        return FwParamStatus::eNoCell;
-    }
-    return Fw::eOk;
+        return Fw::eOk;
+    });
 }
 
 Fw::Status TsFwExcelSpreadsheet::selectCell(int row, int column)
 {
-    return onRange(row, column, [](COleDispatchDriver& r) {
-        r.invoke(kSelect, DISPATCH_METHOD);
+    return onRange(row, column, [](TsFwExcelRange& r) {
+        r.select();
         return Fw::eOk;
     });
 }
@@ -445,9 +399,8 @@ Fw::Status TsFwExcelSpreadsheet::selectCell(int row, int column)
 int TsFwExcelSpreadsheet::isHidden(int row, int column)
 {
     int hidden = 0;
-    onRange(row, column, [&](COleDispatchDriver& r) {
-        const COleVariant v = r.getProperty(kFormulaHidden);
-        hidden = v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE ? 1 : 0;
+    onRange(row, column, [&](TsFwExcelRange& r) {
+        hidden = r.formulaHidden() ? 1 : 0;
         return Fw::eOk;
     });
     return hidden;
@@ -456,9 +409,8 @@ int TsFwExcelSpreadsheet::isHidden(int row, int column)
 int TsFwExcelSpreadsheet::isLocked(int row, int column)
 {
     int locked = 0;
-    onRange(row, column, [&](COleDispatchDriver& r) {
-        const COleVariant v = r.getProperty(kLocked);
-        locked = v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE ? 1 : 0;
+    onRange(row, column, [&](TsFwExcelRange& r) {
+        locked = r.locked() ? 1 : 0;
         return Fw::eOk;
     });
     return locked;
@@ -466,19 +418,19 @@ int TsFwExcelSpreadsheet::isLocked(int row, int column)
 
 Fw::Status TsFwExcelSpreadsheet::getValue(int row, int column, std::string& text)
 {
-    return onRange(row, column, [&](COleDispatchDriver& r) {
-        const COleVariant v = r.getProperty(kText);
+    return onRange(row, column, [&](TsFwExcelRange& r) {
+        const COleVariant v = r.text();
         if (v.vt != VT_BSTR)
             return Fw::eGenericError;
-        text = textOf(v);
+        text = FwExcel::textOf(v);
         return Fw::eOk;
     });
 }
 
 Fw::Status TsFwExcelSpreadsheet::getValue(int row, int column, double& value)
 {
-    return onRange(row, column, [&](COleDispatchDriver& r) {
-        const COleVariant v = r.getProperty(kValue);
+    return onRange(row, column, [&](TsFwExcelRange& r) {
+        const COleVariant v = r.value();
         if (v.vt != VT_R8)
             return Fw::eGenericError;
         value = v.dblVal;
@@ -488,41 +440,38 @@ Fw::Status TsFwExcelSpreadsheet::getValue(int row, int column, double& value)
 
 Fw::Status TsFwExcelSpreadsheet::getFormula(int row, int column, std::string& formula)
 {
-    return onRange(row, column, [&](COleDispatchDriver& r) {
-        const COleVariant v = r.getProperty(kFormula);
+    return onRange(row, column, [&](TsFwExcelRange& r) {
+        const COleVariant v = r.formula();
         if (v.vt != VT_BSTR)
             return Fw::eGenericError;
-        formula = textOf(v);
+        formula = FwExcel::textOf(v);
         return formula.empty() ? FwParamStatus::eEmptyFormula : Fw::eOk;
     });
 }
 
 Fw::Status TsFwExcelSpreadsheet::setFormula(int row, int column, const std::string& formula)
 {
-    return onRange(row, column, [&](COleDispatchDriver& r) {
-        r.setProperty(kNumberFormat, COleVariant("@"));
-        r.setProperty(kFormula, COleVariant(formula.c_str()));
+    return onRange(row, column, [&](TsFwExcelRange& r) {
+        r.setNumberFormat("@");
+        r.setFormula(formula);
         return Fw::eOk;
     });
 }
 
 int TsFwExcelSpreadsheet::isEmpty(int row, int column)
 {
-    COleDispatchDriver range;
+    TsFwExcelRange range;
     if (const Fw::Status st = findRange(range, row, column); st != Fw::eOk)
         return st;
     std::string text;
     if (activeSheetProtected() != 0 && isHidden(row, column) != 0) {
         if (getValue(row, column, text) != Fw::eOk)
             return 1;
-    } else {
-        try {
-            text = textOf(range.getProperty(kFormula));
-        } catch (CException* e) {
-            dump(e);
-            e->Delete();
-            return 1;
-        }
+    } else if (guarded(*this, Fw::eGenericError, [&] {
+                   text = FwExcel::textOf(range.formula());
+                   return Fw::eOk;
+               }) != Fw::eOk) {
+        return 1;
     }
     return text.empty() ? 1 : 0;
 }

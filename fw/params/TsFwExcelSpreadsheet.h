@@ -4,6 +4,8 @@
 // application is attached (a running one first) for an operation and released
 // at its end, quitting only an application it started and closing only a
 // workbook it opened.
+#include "params/TsFwExcelWorkbook.h"
+#include "params/TsFwExcelWorksheet.h"
 #include "params/TsFwSpreadsheet.h"
 
 #include <mfc/MfcOle.h>
@@ -11,6 +13,7 @@
 
 #include <memory>
 
+class TsFwExcelRange;
 class TsMeExternalFile;
 
 class TsFwExcelSpreadsheet : public TsFwSpreadsheet {
@@ -71,11 +74,12 @@ protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
-    Fw::Status findWorkbook(COleDispatchDriver& workbook, const std::string& path);
-    void activateWorkbook(const COleDispatchDriver& workbook);
-    Fw::Status newWorkbook(COleDispatchDriver& workbook);
-    Fw::Status findWorksheet(COleDispatchDriver& worksheet, const std::string& name);
-    Fw::Status findRange(COleDispatchDriver& range, int row, int column);
+    Fw::Status findWorkbook(TsFwExcelWorkbook& workbook, const std::string& path);
+    void activate(const TsFwExcelWorkbook& workbook);
+    void activate(const TsFwExcelWorksheet& worksheet);
+    Fw::Status newWorkbook(TsFwExcelWorkbook& workbook);
+    Fw::Status findWorksheet(TsFwExcelWorksheet& worksheet, const std::string& name);
+    Fw::Status findRange(TsFwExcelRange& range, int row, int column);
     // Runs a read of one range property; 5089 for an automation failure.
     template <class F>
     Fw::Status onRange(int row, int column, F&& fn);
@@ -85,9 +89,9 @@ private:
     std::unique_ptr<TsMeExternalFile> mPendingFile;
     COleDispatchDriver mApp;
     COleDispatchDriver mWorkbooks;
-    COleDispatchDriver mWorkbook;
+    TsFwExcelWorkbook mWorkbook;
     COleDispatchDriver mWorksheets;
-    COleDispatchDriver mWorksheet;
+    TsFwExcelWorksheet mWorksheet;
     int mStartedApp = 0;
     int mOpenedWorkbook = 0;
 };

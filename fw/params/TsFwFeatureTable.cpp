@@ -12,6 +12,7 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/TsFwPart.h"
 
+#include <qit/CI_Str.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeWriteAccess.h>
 
@@ -28,11 +29,6 @@ constexpr Fw::Status kNotAcceptable = static_cast<Fw::Status>(5032);
 
 const TsFwFeature* peekFeature(const TsDbObjectId& id) { return TsFwFeature::cast(tsmePeekObject(id)); }
 const TsFwDepNode* peekNode(const TsDbObjectId& id) { return dynamic_cast<const TsFwDepNode*>(tsmePeekObject(id)); }
-
-bool isBlank(const std::string& s)
-{
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
 
 bool holds(const TsMeDGrNodeTsMeDbRefArray& nodes, const TsDbObjectId& id)
 {
@@ -199,7 +195,7 @@ Fw::Status TsFwFeatureTable::activate(const TsDbObjectId& version, int apply)
     const auto* v = TsFwParamVersion::cast(tsmePeekObject(activeVersion()));
     TsMeDGrNodeTsMeDbRefArray chosen, versioned, restore, suppress;
     for (std::size_t j = 0; v != nullptr && j < mFeatures.size(); ++j)
-        if (!isBlank(v->value(j)))
+        if (!CI_Str(v->value(j)).isBlank())
             chosen.append(DbRef<TsMeDGrNode>(mFeatures[j]));
     part->getAllVersionedNodes(versioned, false, true);
     for (int i = 0; i < versioned.length(); ++i)

@@ -11,17 +11,20 @@
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbIdMapping.h>
+#include <tsme/FileUtil.h>
 #include <tsme/MeUtil.h>
+#include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsEdFindFile.h>
 #include <tsrn/TsEdInput.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 FW_DEFINE_DATABASE(TsFwMetaTable, TsMeObject, "FWMETATABLE")
 
@@ -59,6 +62,31 @@ Fw::Status TsFwMetaTable::create(const TblDrvSetupData& setup, const DbRef<TsFwS
 bool TsFwMetaTable::holds(const TsDbObjectId& section) const
 {
     return std::find(mSections.begin(), mSections.end(), section) != mSections.end();
+}
+
+bool TsFwMetaTable::sectionsIntact() const
+{
+    for (const TsDbObjectId& id : mSections) {
+        const TsDbObject* s = id.isNull() ? nullptr : tsmePeekObject(id);
+        if (s == nullptr || s->isErased() || TsFwTableSection::cast(s) == nullptr)
+            return false;
+    }
+    return mSections.empty() ? mMaster.isNull() : holds(mMaster.id());
+}
+
+void TsFwMetaTable::dropMissingSections()
+{
+    assertWriteEnabled();
+    backup();
+    std::vector<TsDbObjectId> kept;
+    for (const TsDbObjectId& id : mSections) {
+        const TsDbObject* s = id.isNull() ? nullptr : tsmePeekObject(id);
+        if (s != nullptr && !s->isErased() && TsFwTableSection::cast(s) != nullptr)
+            kept.push_back(id);
+    }
+    mSections = std::move(kept);
+    if (!holds(mMaster.id()))
+        mMaster = mSections.empty() ? DbRef<TsFwTableSection>() : DbRef<TsFwTableSection>(mSections.front());
 }
 
 Fw::Status TsFwMetaTable::attachLink(TsFwSpreadsheet*& link)
@@ -104,6 +132,7 @@ Fw::Status TsFwMetaTable::create()
         if (const Fw::Status st = s->create(); st != Fw::eOk)
             return fail(st);
     }
+    notifyNewVersions();
     if (const Fw::Status st = link->display(); st != Fw::eOk)
         return fail(st);
     activate(versionToActivate(), 1, 1);
@@ -111,7 +140,9 @@ Fw::Status TsFwMetaTable::create()
         return st;
     if (mState != kConflict) {
         mState = kLoaded;
-        getTimeStamp(mLastUpdate);
+        std::int64_t time = 0;
+        if (getTimeStamp(time) == Fw::eOk)
+            setLastUpdateTime(time);
     }
     return Fw::eOk;
 }
@@ -132,6 +163,9 @@ Fw::Status TsFwMetaTable::update(int checkTime)
             std::string path;
             if (const auto* link = TsFwSpreadsheet::cast(tsmePeekObject(mSpreadsheet.id())))
                 const_cast<TsFwSpreadsheet*>(link)->fullPath(path);
+            std::string shortPath;
+            if (FileUtil::getShortPath(path, shortPath))
+                path = shortPath;
             char buf[1024];
             std::snprintf(buf, sizeof buf,
                           messageOrDefault("The spreadsheet %s changed since the design table was read.", 228, 2),
@@ -139,6 +173,15 @@ Fw::Status TsFwMetaTable::update(int checkTime)
             setUpdatePending(buf);
             return Fw::eOk;
         }
+    }
+    // A record naming sections that are not there (a damaged drawing) waits for
+    // the user when the drawing opens; an update the user asks for drops them.
+    if (!sectionsIntact()) {
+        if (checkTime != 0) {
+            setUpdatePending(messageOrDefault("The design table's settings changed.", 228, 6));
+            return Fw::eOk;
+        }
+        dropMissingSections();
     }
     TsMeWriteAccess linkAccess(mSpreadsheet.id());
     TsFwSpreadsheet* link = nullptr;
@@ -162,7 +205,8 @@ Fw::Status TsFwMetaTable::update(int checkTime)
         return st;
     std::int64_t time = 0;
     if (getTimeStamp(time) == Fw::eOk)
-        mLastUpdate = time;
+        setLastUpdateTime(time);
+    notifyNewVersions();
     // A table whose sheet names no version has nothing to activate.
     std::vector<std::string> names;
     getVersions(names);
@@ -172,15 +216,26 @@ Fw::Status TsFwMetaTable::update(int checkTime)
     return activated;
 }
 
-Fw::Status TsFwMetaTable::edit(int row, int column)
+Fw::Status TsFwMetaTable::edit(int row, int column) { return edit(mMaster, row, column); }
+
+Fw::Status TsFwMetaTable::edit(const DbRef<TsFwTableSection>& sectionRef, int row, int column)
 {
-    const auto* master = TsFwTableSection::cast(tsmePeekObject(mMaster.id()));
-    if (master == nullptr)
+    const auto* section = TsFwTableSection::cast(tsmePeekObject(sectionRef.id()));
+    if (section == nullptr || !holds(sectionRef.id()))
         return kNoSection;
-    if (const Fw::Status st = ensureValidFilePath(); st != Fw::eOk)
-        return st;
+    if (const Fw::Status st = ensureValidFilePath(); st != Fw::eOk) {
+        if (st != kMissingFile)
+            return st;
+        // The user may find the file now; the edit goes on only when it is found.
+        const auto* conflict = TsFwTableConflict::cast(tsmePeekObject(mConflict.id()));
+        if (conflict == nullptr || conflict->resolveNow() == 0)
+            return Fw::eOk;
+        if (resolveConflict() != Fw::eOk)
+            return Fw::eOk;
+    }
     if (row == 0)
-        master->startingCell(row, column);
+        section->startingCell(row, column);
+    const std::string sheet = section->sheetName();
     TsMeWriteAccess linkAccess(mSpreadsheet.id());
     TsFwSpreadsheet* link = nullptr;
     if (const Fw::Status st = attachLink(link); st != Fw::eOk)
@@ -189,7 +244,7 @@ Fw::Status TsFwMetaTable::edit(int row, int column)
         link->release(0, 0);
         return st;
     }
-    if (link->activateSheet(master->sheetName()) == Fw::eOk)
+    if (link->activateSheet(sheet) == Fw::eOk)
         if (const Fw::Status st = link->selectCell(row, column); st != Fw::eOk) {
             link->release(0, 0);
             return st;
@@ -230,7 +285,36 @@ Fw::Status TsFwMetaTable::append(const DbRef<TsFwTableSection>& section)
     return Fw::eOk;
 }
 
-Fw::Status TsFwMetaTable::activate(const std::string& name, int apply, int)
+Fw::Status TsFwMetaTable::populateSpreadsheet()
+{
+    TsMeWriteAccess linkAccess(mSpreadsheet.id());
+    TsFwSpreadsheet* link = nullptr;
+    if (const Fw::Status st = attachLink(link); st != Fw::eOk)
+        return st;
+    Fw::Status st = link->open(false);
+    for (std::size_t i = 0; st == Fw::eOk && i < mSections.size(); ++i) {
+        TsMeWriteAccess access(mSections[i]);
+        if (TsFwTableSection* s = sectionForWrite(access))
+            st = s->populateSpreadsheet();
+    }
+    const Fw::Status released = link->release(0, 0);
+    return st != Fw::eOk ? st : released;
+}
+
+Fw::Status TsFwMetaTable::validateVersions()
+{
+    for (const TsDbObjectId& id : std::vector<TsDbObjectId>(mSections)) {
+        TsMeWriteAccess access(id);
+        TsFwTableSection* s = sectionForWrite(access);
+        if (s == nullptr)
+            continue;
+        if (const Fw::Status st = s->validateVersions(); st != Fw::eOk)
+            return st;
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwMetaTable::activate(const std::string& name, int apply, int notify)
 {
     for (const TsDbObjectId& id : std::vector<TsDbObjectId>(mSections)) {
         TsMeWriteAccess access(id);
@@ -243,7 +327,29 @@ Fw::Status TsFwMetaTable::activate(const std::string& name, int apply, int)
     assertWriteEnabled();
     backup();
     mActiveVersionName = name;
+    if (notify != 0) {
+        TsDbObjectId active;
+        if (const auto* master = TsFwTableSection::cast(tsmePeekObject(mMaster.id())))
+            active = master->activeVersion();
+        for (TsImAppReactor* r : TsFwAppl::notify_begin(database()))
+            r->onTableVersionActivated(objectId(), active, 0);
+    }
     return Fw::eOk;
+}
+
+void TsFwMetaTable::notifyVersions(bool added) const
+{
+    const auto* master = TsFwTableSection::cast(tsmePeekObject(mMaster.id()));
+    if (master == nullptr || master->versions().empty())
+        return;
+    const std::vector<TsDbObjectId> versions = master->versions();
+    for (TsImAppReactor* r : TsFwAppl::notify_begin(database()))
+        for (const TsDbObjectId& v : versions) {
+            if (added)
+                r->onTableVersionAdded(objectId(), v, 0);
+            else
+                r->onTableVersionErased(objectId(), v, 0);
+        }
 }
 
 Fw::Status TsFwMetaTable::resolveConflict()
@@ -272,7 +378,7 @@ Fw::Status TsFwMetaTable::addSection(const DbRef<TsFwTableSection>& section, int
     return Fw::eOk;
 }
 
-Fw::Status TsFwMetaTable::setMasterSection(const DbRef<TsFwTableSection>& section, int)
+Fw::Status TsFwMetaTable::setMasterSection(const DbRef<TsFwTableSection>& section, int notify)
 {
     if (section.isNull())
         return Fw::eGenericError;
@@ -280,6 +386,7 @@ Fw::Status TsFwMetaTable::setMasterSection(const DbRef<TsFwTableSection>& sectio
         return Fw::eOk;
     assertWriteEnabled();
     backup();
+    notifyEraseVersions();
     if (!holds(section.id())) {
         mSections.push_back(section.id());
         TsMeWriteAccess access(section.id());
@@ -287,6 +394,8 @@ Fw::Status TsFwMetaTable::setMasterSection(const DbRef<TsFwTableSection>& sectio
             s->setTable(DbRef<TsFwMetaTable>(objectId()));
     }
     mMaster = section;
+    if (notify != 0)
+        notifyNewVersions();
     return Fw::eOk;
 }
 
@@ -300,6 +409,25 @@ Fw::Status TsFwMetaTable::removeSection(const DbRef<TsFwTableSection>& section, 
         mMaster = DbRef<TsFwTableSection>();
     mSections.erase(std::remove(mSections.begin(), mSections.end(), section.id()), mSections.end());
     if (mMaster.isNull() && !mSections.empty())
+        setMasterSection(DbRef<TsFwTableSection>(mSections.front()), notify);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwMetaTable::removeSection(const TsRxClass* cls, int notify)
+{
+    std::vector<TsDbObjectId> gone;
+    getSections(cls, gone);
+    if (gone.empty())
+        return Fw::eOk;
+    assertWriteEnabled();
+    backup();
+    for (const TsDbObjectId& id : gone) {
+        if (mMaster.id() == id)
+            mMaster = DbRef<TsFwTableSection>();
+        mSections.erase(std::remove(mSections.begin(), mSections.end(), id), mSections.end());
+        FwObjectUtil::eraseObject(id);
+    }
+    if (!mSections.empty())
         setMasterSection(DbRef<TsFwTableSection>(mSections.front()), notify);
     return Fw::eOk;
 }
@@ -384,6 +512,8 @@ Fw::Status TsFwMetaTable::postConflict(TsFwTableConflict* conflict)
         FwObjectUtil::eraseObject(mConflict.id());
     mConflict.setId(id);
     mState = kConflict;
+    for (TsImAppReactor* r : TsFwAppl::notify_begin(database()))
+        r->onTableConflictPosted(objectId(), 0);
     return Fw::eOk;
 }
 
@@ -404,6 +534,14 @@ Fw::Status TsFwMetaTable::setUpdatePending(const std::string& message)
     return postConflict(new TsFwUpdatePending(DbRef<TsFwMetaTable>(objectId()), Fw::eOk, message));
 }
 
+Fw::Status TsFwMetaTable::setLastUpdateTime(std::int64_t time)
+{
+    assertWriteEnabled();
+    backup();
+    mLastUpdate = time;
+    return Fw::eOk;
+}
+
 Fw::Status TsFwMetaTable::setActiveVersionName(const std::string& name)
 {
     if (!mMaster.isNull())
@@ -422,11 +560,14 @@ void TsFwMetaTable::resetState()
     if (!mConflict.isNull()) {
         FwObjectUtil::eraseObject(mConflict.id());
         mConflict = DbRef<TsFwTableConflict>();
+        for (TsImAppReactor* r : TsFwAppl::notify_begin(database()))
+            r->onTableReset(objectId(), 0);
     }
 }
 
 void TsFwMetaTable::resetData(int keep)
 {
+    notifyEraseVersions();
     for (const TsDbObjectId& id : std::vector<TsDbObjectId>(mSections)) {
         TsMeWriteAccess access(id);
         if (TsFwTableSection* s = sectionForWrite(access))
@@ -444,8 +585,14 @@ Fw::Status TsFwMetaTable::getTimeStamp(std::int64_t& time) const
     std::string path;
     if (const Fw::Status st = link->fullPath(path); st != Fw::eOk)
         return st;
+    // Non-blocking: a FIFO named as the workbook must not hang the host.
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Fw::eGenericError;
     struct stat st{};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!ok)
         return Fw::eGenericError;
     // Nanoseconds: a file written again within the same second is a changed file.
     time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -460,11 +607,10 @@ Fw::Status TsFwMetaTable::ensureValidFilePath()
     std::string path;
     if (const Fw::Status st = link->fullPath(path); st != Fw::eOk)
         return st;
-    std::error_code ec;
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec))
+    if (FileUtil::isUserFileNameValid(path))
         return Fw::eOk;
     // The same file name on the host's support paths takes the file's place.
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = FileUtil::stripPathInformation(path);
     char found[1024] = {};
     if (!name.empty() && tsedFindFile(name.c_str(), found, sizeof found) == TSRT_NORM) {
         TsMeWriteAccess access(mSpreadsheet.id());
@@ -483,6 +629,7 @@ Tsrn::ErrorStatus TsFwMetaTable::subErase(bool erasing)
         if (es != Tsrn::eOk)
             return es;
         FwObjectUtil::eraseObject(mSpreadsheet.id());
+        notifyEraseVersions();
         for (const TsDbObjectId& id : mSections)
             FwObjectUtil::eraseObject(id);
         FwObjectUtil::eraseObject(mConflict.id());

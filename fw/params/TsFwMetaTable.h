@@ -48,9 +48,18 @@ public:
     // Reads the table from its file; with checkTime a file changed since the last
     // update is not read: the table is marked update-pending.
     Fw::Status update(int checkTime);
-    // Shows the sheet at the cell (0, 0: the master section's corner).
+    // Shows the section's sheet at the cell (row 0: the section's corner); 5095
+    // for a section not in the table. A missing file is offered to the user.
+    Fw::Status edit(const DbRef<TsFwTableSection>& section, int row, int column);
+    // The same on the master section.
     Fw::Status edit(int row, int column);
     Fw::Status append(const DbRef<TsFwTableSection>& section);
+    // Writes every section into the workbook, left open in the application and
+    // not saved.
+    Fw::Status populateSpreadsheet();
+    // Each section's versions checked in turn (a parameter section applies
+    // them); the first failure is returned.
+    Fw::Status validateVersions();
     // Activates the version in every section (the first failure stops it).
     Fw::Status activate(const std::string& name, int apply, int notify);
     Fw::Status resolveConflict();
@@ -58,6 +67,8 @@ public:
     Fw::Status addSection(const DbRef<TsFwTableSection>& section, int notify);
     Fw::Status setMasterSection(const DbRef<TsFwTableSection>& section, int notify);
     Fw::Status removeSection(const DbRef<TsFwTableSection>& section, int notify);
+    // Removes and erases every section of the class (or derived from it).
+    Fw::Status removeSection(const TsRxClass* cls, int notify);
     Fw::Status getSections(const TsRxClass* cls, std::vector<TsDbObjectId>& out) const;
     Fw::Status previousSection(const TsDbObjectId& section, TsDbObjectId& previous) const;
 
@@ -83,6 +94,9 @@ public:
     Fw::Status setActiveVersionName(const std::string& name);
     void resetState();
     void resetData(int keep);
+    // Tell the application reactors of each version of the master section.
+    void notifyNewVersions() const { notifyVersions(true); }
+    void notifyEraseVersions() const { notifyVersions(false); }
     // The file's modification time in nanoseconds; 5000 with a conflict recorded, no link or no file.
     Fw::Status getTimeStamp(std::int64_t& time) const;
 
@@ -100,11 +114,18 @@ protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
-    friend class TsFwParamTable; // builds the table of an older drawing's section
+    friend class TsFwParamTable;   // builds the table of an older drawing's section
+    friend class TsFwTableSection; // sets the file time for the kinds
+    // The file's time at the last update (records undo); 0.
+    Fw::Status setLastUpdateTime(std::int64_t time);
     Fw::Status ensureValidFilePath();
+    void notifyVersions(bool added) const;
     Fw::Status attachLink(TsFwSpreadsheet*& link);
     std::string versionToActivate() const;
     bool holds(const TsDbObjectId& section) const;
+    // Every listed section is there, and the master is one of them.
+    bool sectionsIntact() const;
+    void dropMissingSections();
     Tsrn::ErrorStatus cloneParts(bool wblock, TsDbIdMapping& idMap) const;
 
     DbRef<TsFwSpreadsheet> mSpreadsheet;

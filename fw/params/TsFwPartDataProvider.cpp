@@ -25,21 +25,31 @@ TsFwPartDataProvider::TsFwPartDataProvider(const TsDbObjectId& scope) : TsMeData
                 mPrefix = "GLOBAL:";
 }
 
-const TsFwParam* TsFwPartDataProvider::find(const std::string& key) const
+bool TsFwPartDataProvider::dataProviderGetParamScope(DbRef<TsFwParamScope>& scope, TsDb::OpenMode mode) const
 {
-    const TsFwParamScope* s = peekScope(dataId());
-    if (s == nullptr)
-        return nullptr;
-    const bool prefixed = key.size() >= mPrefix.size() && strncasecmp(key.c_str(), mPrefix.c_str(), mPrefix.size()) == 0;
-    const std::string name = prefixed ? key.substr(mPrefix.size()) : key;
-    return TsFwParam::cast(tsmePeekObject(s->lookup(name).id()));
+    scope.setId(dataId());
+    return !dataId().isNull() && scope.open(mode) == Tsrn::eOk && scope.isOpen();
 }
 
-bool TsFwPartDataProvider::isVariable(const std::string& key) const { return find(key) != nullptr; }
+const TsFwParam* TsFwPartDataProvider::find(const TsFwParamScope& scope, const std::string& key) const
+{
+    const bool prefixed = key.size() >= mPrefix.size() && strncasecmp(key.c_str(), mPrefix.c_str(), mPrefix.size()) == 0;
+    const std::string name = prefixed ? key.substr(mPrefix.size()) : key;
+    return TsFwParam::cast(tsmePeekObject(scope.lookup(name).id()));
+}
+
+bool TsFwPartDataProvider::isVariable(const std::string& key) const
+{
+    DbRef<TsFwParamScope> scope;
+    return dataProviderGetParamScope(scope, TsDb::kForRead) && find(*scope.get(), key) != nullptr;
+}
 
 std::string TsFwPartDataProvider::variableValue(const std::string& key) const
 {
-    const TsFwParam* p = find(key);
+    DbRef<TsFwParamScope> scope;
+    if (!dataProviderGetParamScope(scope, TsDb::kForRead))
+        return std::string();
+    const TsFwParam* p = find(*scope.get(), key);
     double value = 0.0;
     if (p == nullptr || p->getResult(value) != Fw::eOk)
         return std::string();
@@ -50,9 +60,9 @@ std::string TsFwPartDataProvider::variableValue(const std::string& key) const
 
 void TsFwPartDataProvider::variableNames(std::vector<std::string>& out) const
 {
-    const TsFwParamScope* s = peekScope(dataId());
+    DbRef<TsFwParamScope> scope;
     std::vector<TsDbObjectId> params;
-    if (s == nullptr || s->listParams(params, 0, 1) != 0)
+    if (!dataProviderGetParamScope(scope, TsDb::kForRead) || scope->listParams(params, 0, 1) != 0)
         return;
     for (const TsDbObjectId& id : params)
         if (const TsFwParam* p = TsFwParam::cast(tsmePeekObject(id)))

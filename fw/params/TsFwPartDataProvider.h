@@ -19,9 +19,13 @@ public:
     std::string variableValue(const std::string& key) const override;
     // Prefix and name of every parameter of the scope.
     void variableNames(std::vector<std::string>& out) const override;
+    // Opens the provider's object in the mode given into `scope`; false (scope
+    // not open) when it does not open or is no parameter scope.
+    bool dataProviderGetParamScope(DbRef<TsFwParamScope>& scope, TsDb::OpenMode mode) const;
 
 private:
-    const TsFwParam* find(const std::string& key) const;
+    // The parameter the key names in the open scope, or null.
+    const TsFwParam* find(const TsFwParamScope& scope, const std::string& key) const;
 
     std::string mPrefix;
 };

@@ -6,11 +6,12 @@
 #include "app/msgfile/MessageFile.h"
 
 #include <qit/CI_Command.h>
+#include <tsme/FileUtil.h>
+#include <tsme/TsMeAlert.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsme/UI_Msg.h>
 #include <tsrn/TsEdInput.h>
-#include <tsrn/TsUtil.h>
-
-#include <filesystem>
+#include <tsrn/TsRnSysVars.h>
 
 FW_DEFINE_DATABASE(TsFwTableConflict, TsMeObject, "FWTABLECONFLICT")
 FW_DEFINE_DATABASE(TsFwTableError, TsFwTableConflict, "FWTABLEERROR")
@@ -25,11 +26,17 @@ TsFwTableConflict::~TsFwTableConflict() = default;
 
 int TsFwTableConflict::ask(const std::string& question) const
 {
-    // The host has no message boxes: the question is asked on the command line.
-    CI_Command cmd("CMD", TsFwDefServices);
-    CI_Logical field(question.c_str(), "LOGICAL", 2, 1);
-    cmd.add(&field);
-    return cmd.getUserInput() == 1 && field.value() ? 1 : 0;
+    // CMDDIA 0 asks on the command line, any other value in a Yes/No box.
+    resbuf rb{};
+    if (tsedGetVar("CMDDIA", &rb) == TSRT_NORM && rb.restype == TSRT_SHORT && rb.resval.rint == 0) {
+        CI_Command cmd("CMD", TsFwDefServices);
+        CI_Logical field(question.c_str(), "LOGICAL", 2, 1);
+        cmd.add(&field);
+        return cmd.getUserInput() == 1 && field.value() ? 1 : 0;
+    }
+    using Klvx::UI_Msg;
+    const int answer = UI_Msg::Display2(question.c_str(), nullptr, UI_Msg::kYesNo, UI_Msg::kAnswerYes);
+    return answer == UI_Msg::kAnswerYes ? 1 : 0;
 }
 
 int TsFwTableConflict::resolveNow() const
@@ -41,7 +48,7 @@ Fw::Status TsFwTableConflict::resolveConflict() { return static_cast<Fw::Status>
 
 int TsFwTableError::resolveNow() const
 {
-    tsutPrintf("\n%s\n", getMsg().c_str());
+    TsMe::vmekAlert(getMsg().c_str());
     return 0;
 }
 
@@ -59,12 +66,10 @@ Fw::Status TsFwMissingLink::resolveConflict()
 {
     if (getTable().isNull())
         return Fw::eGenericError;
-    const std::string proposed = std::filesystem::path(mPath).filename().string();
-    char answer[1024] = {};
-    tsutPrintf("%s", messageOrDefault("\nThe design table's spreadsheet file is missing.", 225, 1));
-    const std::string prompt =
-        std::string(messageOrDefault("\nSpreadsheet file", 225, 2)) + " <" + proposed + ">: ";
-    if (tsedGetStringB(1, prompt.c_str(), answer, sizeof answer) != TSRT_NORM || answer[0] == '\0')
+    std::string chosen;
+    if (!FileUtil::getUserFileSpec(messageOrDefault("The design table's spreadsheet file is missing.", 225, 1),
+                                   messageOrDefault("Spreadsheet file", 225, 2), FileUtil::stripPathInformation(mPath),
+                                   "xls", chosen))
         return getStatus();
     TsMeWriteAccess access(getTable().id());
     auto* table = TsFwMetaTable::cast(access.object());
@@ -74,7 +79,7 @@ Fw::Status TsFwMissingLink::resolveConflict()
     auto* sheet = TsFwSpreadsheet::cast(link.object());
     if (sheet == nullptr)
         return Fw::eGenericError;
-    sheet->setFullPath(answer);
+    sheet->setFullPath(chosen);
     return table->update(0);
 }
 

@@ -321,6 +321,24 @@ Fw::Status TsFwTableSection::postConflict(TsFwTableConflict* conflict)
     return t->postConflict(conflict);
 }
 
+Fw::Status TsFwTableSection::setTableActiveVersionName(const std::string& name)
+{
+    if (mTable.isNull())
+        return kNoTable;
+    TsMeWriteAccess access(mTable.id());
+    auto* t = TsFwMetaTable::cast(access.object());
+    return t != nullptr ? t->setActiveVersionName(name) : kNoTable;
+}
+
+Fw::Status TsFwTableSection::setLastTableUpdate(std::int64_t time)
+{
+    if (mTable.isNull())
+        return kNoTable;
+    TsMeWriteAccess access(mTable.id());
+    auto* t = TsFwMetaTable::cast(access.object());
+    return t != nullptr ? t->setLastUpdateTime(time) : kNoTable;
+}
+
 // --- reading -------------------------------------------------------------------------
 
 Fw::Status TsFwTableSection::locate()
@@ -355,6 +373,10 @@ Fw::Status TsFwTableSection::locate()
     prev->firstAdjacentCell(mStartRow, mStartColumn);
     return Fw::eOk;
 }
+
+Fw::Status TsFwTableSection::readVariableNames(std::vector<std::string>& names) { return readNames(names, true); }
+
+Fw::Status TsFwTableSection::readVersionNames(std::vector<std::string>& names) { return readNames(names, false); }
 
 Fw::Status TsFwTableSection::readNames(std::vector<std::string>& names, bool variables)
 {
@@ -476,7 +498,7 @@ Fw::Status TsFwTableSection::update(int checkOnly)
         return st;
     std::vector<std::string> versionNames;
     if (isMaster() || t->concatenated() == 0) {
-        if (const Fw::Status st = readNames(versionNames, false); st != Fw::eOk)
+        if (const Fw::Status st = readVersionNames(versionNames); st != Fw::eOk)
             return st;
         if (versionNames.empty())
             return Fw::eOk;
@@ -484,7 +506,7 @@ Fw::Status TsFwTableSection::update(int checkOnly)
         t->getVersions(versionNames);
     }
     std::vector<std::string> names;
-    if (const Fw::Status st = readNames(names, true); st != Fw::eOk)
+    if (const Fw::Status st = readVariableNames(names); st != Fw::eOk)
         return st;
     if (const Fw::Status st = populateVariables(names); st != Fw::eOk)
         return st;

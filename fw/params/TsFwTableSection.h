@@ -11,6 +11,7 @@
 #include <tsme/DbRef.h>
 #include <tsme/TsMeObject.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,10 @@ protected:
     // Forwarded to the table (5095 without one).
     Fw::Status postError(const std::string& message, Fw::Status status);
     Fw::Status postConflict(TsFwTableConflict* conflict);
+    // The table's active version name (5000 while the table has a master
+    // section) and its file time at the last update; 5095 without a table.
+    Fw::Status setTableActiveVersionName(const std::string& name);
+    Fw::Status setLastTableUpdate(std::int64_t time);
     // The link of the table, open while a table operation runs; null without one.
     TsFwSpreadsheet* spreadsheet() const;
     TsFwMetaTable* tableForWrite() const;
@@ -103,6 +108,12 @@ protected:
     // The sheet and corner read from an older record.
     void restoreLayout(std::string sheetName, std::string startingCell);
     int startColumn() const { return mStartColumn; }
+    // The names along the variable axis (each accepted by validateName) and
+    // along the version axis, to the first empty name cell; hidden lines of a
+    // protected sheet are skipped and recorded. A name that cannot be read or
+    // repeats (letter case ignored) posts an invalid-name conflict at its cell.
+    Fw::Status readVariableNames(std::vector<std::string>& names);
+    Fw::Status readVersionNames(std::vector<std::string>& names);
 
 private:
     Fw::Status locate();

@@ -47,8 +47,8 @@ void TsImAppReactor::onPartTableAttached(const Id&, const Id&, ImReactorContext)
 void TsImAppReactor::onParamMgrTableAttached(const Id&, ImReactorContext) {}
 void TsImAppReactor::onPartTableDetached(const Id&, ImReactorContext) {}
 void TsImAppReactor::onParamMgrTableDetached(const Id&, ImReactorContext) {}
-void TsImAppReactor::onTableVersionsAdded(const Id&, ImReactorContext) {}
-void TsImAppReactor::onTableVersionsErased(const Id&, ImReactorContext) {}
-void TsImAppReactor::onTableVersionActivated(const Id&, ImReactorContext) {}
+void TsImAppReactor::onTableVersionAdded(const Id&, const Id&, ImReactorContext) {}
+void TsImAppReactor::onTableVersionErased(const Id&, const Id&, ImReactorContext) {}
+void TsImAppReactor::onTableVersionActivated(const Id&, const Id&, ImReactorContext) {}
 void TsImAppReactor::onTableConflictPosted(const Id&, ImReactorContext) {}
-void TsImAppReactor::onTableStateReset(const Id&, ImReactorContext) {}
+void TsImAppReactor::onTableReset(const Id&, ImReactorContext) {}

@@ -65,9 +65,12 @@ class TsImAppReactor : public TsRxObject {
     virtual void onParamMgrTableAttached(const Id& table, ImReactorContext ctx);
     virtual void onPartTableDetached(const Id& part, ImReactorContext ctx);
     virtual void onParamMgrTableDetached(const Id& table, ImReactorContext ctx);
-    virtual void onTableVersionsAdded(const Id& table, ImReactorContext ctx);
-    virtual void onTableVersionsErased(const Id& table, ImReactorContext ctx);
-    virtual void onTableVersionActivated(const Id& table, ImReactorContext ctx);
+    // Design tables: a version of the table's master section was read or made,
+    // or is gone; the version now active (null for none); a conflict was
+    // recorded; a recorded conflict was dropped.
+    virtual void onTableVersionAdded(const Id& table, const Id& version, ImReactorContext ctx);
+    virtual void onTableVersionErased(const Id& table, const Id& version, ImReactorContext ctx);
+    virtual void onTableVersionActivated(const Id& table, const Id& version, ImReactorContext ctx);
     virtual void onTableConflictPosted(const Id& table, ImReactorContext ctx);
-    virtual void onTableStateReset(const Id& table, ImReactorContext ctx);
+    virtual void onTableReset(const Id& table, ImReactorContext ctx);
 };

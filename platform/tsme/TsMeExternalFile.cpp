@@ -4,6 +4,9 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -28,12 +31,26 @@ void TsMeExternalFile::setPath(const std::string& path)
     mPath = path;
 }
 
+void TsMeExternalFile::redirect(const std::string& copyPath) { mRedirect = copyPath; }
+
+bool TsMeExternalFile::makeWritable() const
+{
+    const std::string path = getFullPath();
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if ((st.st_mode & S_IWUSR) == 0 && ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        return false;
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
 std::string TsMeExternalFile::getFullPath() const
 {
     namespace fs = std::filesystem;
-    if (mPath.empty())
-        return mPath;
-    const fs::path p(mPath);
+    const std::string& given = mRedirect.empty() ? mPath : mRedirect;
+    if (given.empty())
+        return given;
+    const fs::path p(given);
     if (p.is_absolute())
         return p.lexically_normal().string();
     fs::path base;

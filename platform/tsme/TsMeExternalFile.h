@@ -21,9 +21,15 @@ class TsMeExternalFile : public TsMeObject {
     // has none). Nothing is opened or searched.
     std::string getFullPath() const;
     void setPath(const std::string& path);
-    // This engine keeps no redirected copies of files: the file is where the
-    // path says, and making it writable is left to the file's own permissions.
-    bool isRedirected() const { return false; }
+    // A file may be redirected for the session to a copy elsewhere (a working
+    // copy kept read-only until it is edited): the full path is then the copy's.
+    // The redirection is not filed; an empty path removes it.
+    void redirect(const std::string& copyPath);
+    bool isRedirected() const { return !mRedirect.empty(); }
+    // Gives the file at the full path its owner's write permission; true when
+    // this process may write it afterwards (false for a missing file or one it
+    // does not own).
+    bool makeWritable() const;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -32,4 +38,5 @@ private:
     std::string mKey;
     int mKind = 0;
     std::string mPath;
+    std::string mRedirect;
 };

@@ -3,9 +3,12 @@
 #include "../params/ParamFixture.h"
 
 #include "app/TsFwAppl.h"
+#include "params/FwParamProtocolExt.h"
 #include "params/KvVarsCommand.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwPartDataProvider.h"
+#include "params/TsFwXParam.h"
+#include "params/TsFwXParamScope.h"
 
 #include <tsme/TsMeXParam.h>
 #include <tsme/TsMeXParamMgr.h>
@@ -200,6 +203,52 @@ TEST(ParamProtocols, AFormulaOnAScopeFindsItsProviderThroughTheHolder)
         ext->appendProviders(nullptr, TsDbObjectId(), {}, other);
         EXPECT_EQ(other.providerCount(), 0);
     }
+}
+
+// At load the parameter protocols are attached by their register calls: the
+// parameter's class and the protocol's own class each hold a TsFwXParam of
+// their own. A register call finds the class holding one and leaves it.
+TEST(ParamProtocols, TheRegisterCallsAttachOneImplementationPerClass)
+{
+    ParamFixture f;
+    TsRxObject* onParam = TsFwParam::desc()->getX(TsMeXParam::desc());
+    TsRxObject* onProtocol = TsMeXParam::desc()->getX(TsMeXParam::desc());
+    ASSERT_NE(TsFwXParam::cast(onParam), nullptr);
+    ASSERT_NE(TsFwXParam::cast(onProtocol), nullptr);
+    EXPECT_NE(onParam, onProtocol);
+    EXPECT_EQ(registerParamProtocolExt(), nullptr);
+    EXPECT_EQ(registerParamMgrProtocolExt(), nullptr);
+    EXPECT_EQ(TsFwParam::desc()->getX(TsMeXParam::desc()), onParam);
+    // With the scope's extension taken away, the call attaches a new one.
+    TsRxObject* held = TsFwParamScope::desc()->delX(TsMeXParamScope::desc());
+    ASSERT_NE(held, nullptr);
+    TsRxObject* made = registerParamScopeProtocolExt();
+    ASSERT_NE(TsFwXParamScope::cast(made), nullptr);
+    EXPECT_NE(made, held);
+    EXPECT_EQ(TsFwParamScope::desc()->getX(TsMeXParamScope::desc()), made);
+    delete TsFwParamScope::desc()->delX(TsMeXParamScope::desc());
+    TsFwParamScope::desc()->addX(TsMeXParamScope::desc(), held);
+}
+
+TEST(ParamProtocols, AProviderOpensItsObjectOnlyAsAParameterScope)
+{
+    ParamFixture f;
+    ASSERT_EQ(f.make("width", "12.5"), 0);
+    const TsFwPartDataProvider onScope(f.global().id()), onParam(f.id("width"));
+    DbRef<TsFwParamScope> scope;
+    ASSERT_TRUE(onScope.dataProviderGetParamScope(scope, TsDb::kForWrite));
+    ASSERT_TRUE(scope.isOpen());
+    EXPECT_EQ(scope.id(), f.global().id());
+    // Open for write here: the provider cannot read it meanwhile.
+    DbRef<TsFwParamScope> again;
+    EXPECT_FALSE(onScope.dataProviderGetParamScope(again, TsDb::kForRead));
+    scope.release();
+    EXPECT_TRUE(onScope.dataProviderGetParamScope(again, TsDb::kForRead));
+    EXPECT_EQ(again->lookup("width").id(), f.id("width"));
+    again.release();
+    EXPECT_FALSE(onParam.dataProviderGetParamScope(scope, TsDb::kForRead));
+    EXPECT_FALSE(scope.isOpen());
+    EXPECT_FALSE(onParam.isVariable("width"));
 }
 
 } // namespace

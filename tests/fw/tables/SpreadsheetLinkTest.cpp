@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -167,6 +169,9 @@ TEST_F(SpreadsheetLink, OnAProtectedSheetAHiddenCellIsEmptyOnlyWhenItShowsNothin
         sheet.setFormula(1, 1, "width");
         sheet.cellForWrite(1, 1).formulaHidden = true;
         sheet.cellForWrite(2, 1).formulaHidden = true; // hidden and blank
+        sheet.setFormula(3, 1, "free");
+        sheet.cellForWrite(3, 1).formulaHidden = true;
+        sheet.cellForWrite(3, 1).locked = false;
         sheet.protect(true);
         ASSERT_TRUE(book.write(file, nullptr));
     }
@@ -177,6 +182,9 @@ TEST_F(SpreadsheetLink, OnAProtectedSheetAHiddenCellIsEmptyOnlyWhenItShowsNothin
     EXPECT_EQ(s.activeSheetProtected(), 1);
     EXPECT_EQ(s.isHidden(1, 1), 1);
     EXPECT_EQ(s.isLocked(1, 1), 1);
+    EXPECT_EQ(s.isHidden(3, 1), 1);
+    EXPECT_EQ(s.isLocked(3, 1), 0);
+    EXPECT_EQ(s.setFormula(3, 1, "written"), 0) << "an unlocked cell takes a new entry";
     EXPECT_EQ(s.isEmpty(1, 1), 0);
     EXPECT_EQ(s.isEmpty(2, 1), 1);
     // A locked cell of a protected sheet cannot be written.
@@ -197,6 +205,33 @@ TEST_F(SpreadsheetLink, WorkbooksThatCannotBeOpenedLeaveNothingRunning)
     TsFwExcelSpreadsheet s = link(dir.file("any.xlsx"));
     EXPECT_EQ(s.attach(), FwParamStatus::eNoSpreadsheetApp);
     EXPECT_EQ(s.open(false), FwParamStatus::eNotAttached);
+}
+
+// A workbook redirected to a read-only copy is made writable when it is opened
+// for editing, not when it is only read.
+TEST_F(SpreadsheetLink, ARedirectedWorkbookIsMadeWritableOnlyForEditing)
+{
+    const std::string copy = dir.file("copy.xlsx");
+    ASSERT_TRUE(xl::Book().write(copy, nullptr));
+    ASSERT_EQ(::chmod(copy.c_str(), 0444), 0);
+    auto* file = new TsMeExternalFile("KLV_EXCEL_TABLES", 9, dir.file("original.xlsx"));
+    file->redirect(copy);
+    TsDbObjectId id;
+    ASSERT_EQ(f.g.db->addTsDbObject(id, file), Tsrn::eOk);
+    file->close();
+    TsFwExcelSpreadsheet s{DbRef<TsMeExternalFile>(id)};
+    auto writable = [&] {
+        struct stat st {};
+        return ::stat(copy.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0;
+    };
+    ASSERT_EQ(s.attach(), 0);
+    ASSERT_EQ(s.open(false), 0);
+    EXPECT_FALSE(writable());
+    ASSERT_EQ(s.release(0, 1), 0);
+    ASSERT_EQ(s.attach(), 0);
+    ASSERT_EQ(s.open(true), 0);
+    EXPECT_TRUE(writable());
+    EXPECT_EQ(s.release(0, 1), 0);
 }
 
 } // namespace

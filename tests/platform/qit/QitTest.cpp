@@ -1,6 +1,7 @@
 #include <qit/CI_Command.h>
 #include <qit/CI_Msg.h>
 #include <qit/CI_SelectionSet.h>
+#include <qit/CI_Str.h>
 #include <qit/CResUtil.h>
 #include <vmekcom/FormwellComApi.h>
 #include <vmekcom/FwEntityTypes.h>
@@ -18,6 +19,14 @@
 namespace {
 
 void* makeSelection(TsDbEntity*) { return nullptr; }
+
+TEST(ToolkitText, OnlyEmptyTextsAndBlanksAreBlank)
+{
+    for (const char* blank : std::initializer_list<const char*>{"", " ", "\t \r\n", nullptr})
+        EXPECT_TRUE(CI_Str(blank).isBlank()) << (blank ? blank : "null");
+    for (const char* text : {"S", " x ", "0", "\t."})
+        EXPECT_FALSE(CI_Str(text).isBlank()) << text;
+}
 
 TEST(ResourceLibraries, LoadByNameOrFailClearly)
 {

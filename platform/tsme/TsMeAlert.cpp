@@ -1,0 +1,5 @@
+#include "TsMeAlert.h"
+
+#include <tsrn/TsEdInput.h>
+
+int TsMe::vmekAlert(const char* text) { return tsedAlert(text != nullptr ? text : ""); }

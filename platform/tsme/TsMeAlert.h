@@ -1,0 +1,7 @@
+#pragma once
+// The engine library's alert box. Headless, the host records the text (its
+// alert list) and prints it; the box is answered at once.
+namespace TsMe {
+// Shows the text; answers the host's code (5100 when shown). A null text shows "".
+int vmekAlert(const char* text);
+} // namespace TsMe

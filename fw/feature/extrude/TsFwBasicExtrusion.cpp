@@ -4,6 +4,7 @@
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/volume/FwParamPrompt.h"
+#include "feature/FwFeaturePartId.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
@@ -117,11 +118,7 @@ Fw::Status TsFwBasicExtrusion::localPreCompute(TsFwVolTrimComputeData& data)
         return st;
     if (TsFwComputeAsNormalContext::cast(data.context()) == nullptr || getOperationType() == TsFwVolumeFeat::kBase)
         return Fw::eOk;
-    TsDbObjectId partId;
-    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
-        partId = f->partId();
-    else if (DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead); f.isOpen())
-        partId = f->partId();
+    const TsDbObjectId partId = featurePartId(feature().id());
     FwPartRead part(partId);
     return part && part->isMaterialized() ? Fw::eOk : Fw::ePredecessorsFailed;
 }
@@ -181,11 +178,7 @@ Tsrn::ErrorStatus TsFwBasicExtrusion::dwgInFields(TsDbDwgFiler* filer, const TsF
 Fw::Status TsFwBasicExtrusion::makeToolBody(TsFwVolTrimComputeData& data)
 {
     // The traits of the feature's part: the through and to-plane depths need its body.
-    TsDbObjectId partId;
-    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
-        partId = f->partId();
-    else if (DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead); f.isOpen())
-        partId = f->partId();
+    const TsDbObjectId partId = featurePartId(feature().id());
     TsFwExtrusionTraits traits(DbRef__TsFwPart(partId), 0);
     if (Fw::Status st = getTraits(traits, 0); st != Fw::eOk)
         return st;
@@ -512,11 +505,7 @@ Fw::Status TsFwBasicExtrusion::prepareForExtFaceTerminations(TsFwVolTrimComputeD
     if (Fw::Status st = TsFwGenericTrimVol::prepareForExtFaceTerminations(data); st != Fw::eOk)
         return st;
     // The feature may be open already (the update holds it while it computes).
-    TsDbObjectId partId;
-    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
-        partId = f->partId();
-    else if (DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead); f.isOpen())
-        partId = f->partId();
+    const TsDbObjectId partId = featurePartId(feature().id());
     TsFwExtrusionTraits traits(DbRef__TsFwPart(partId), 0);
     return prepareExtendedFaces(traits, data);
 }

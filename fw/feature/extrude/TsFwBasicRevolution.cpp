@@ -4,6 +4,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/FwFeaturePartId.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
 #include "feature/volume/FwToolBodyAttribs.h"
@@ -199,11 +200,7 @@ Fw::Status TsFwBasicRevolution::localPreCompute(TsFwVolTrimComputeData& data)
     // Only the base operation may run on a part without a body: there is nothing to
     // join to, cut from or intersect with.
     if (TsFwComputeAsNormalContext::cast(data.context()) != nullptr && getOperationType() != TsFwVolumeFeat::kBase) {
-        TsDbObjectId partId;
-        if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
-            partId = f->partId();
-        else if (DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead); f.isOpen())
-            partId = f->partId();
+        const TsDbObjectId partId = featurePartId(feature().id());
         FwPartRead part(partId);
         if (!part || !part->isMaterialized())
             return Fw::ePredecessorsFailed;
@@ -452,11 +449,7 @@ Fw::Status TsFwBasicRevolution::prepareForExtFaceTerminations(TsFwVolTrimCompute
     if (Fw::Status st = TsFwGenericTrimVol::prepareForExtFaceTerminations(data); st != Fw::eOk)
         return st;
     // The feature may be open already (the update holds it while it computes).
-    TsDbObjectId partId;
-    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
-        partId = f->partId();
-    else if (DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead); f.isOpen())
-        partId = f->partId();
+    const TsDbObjectId partId = featurePartId(feature().id());
     TsFwRevolutionTraits traits(DbRef__TsFwPart(partId), 0);
     return prepareExtendedFaces(traits, data);
 }

@@ -2,6 +2,7 @@
 
 #include "feature/extrude/FwRibKernel.h"
 #include "feature/extrude/TsFwRibTraits.h"
+#include "feature/FwFeaturePartId.h"
 
 #include "app/FwPartCreation.h"
 #include "app/TrxApi.h"
@@ -153,10 +154,7 @@ unsigned long TsFwRib::customFilter() const { return kExtrusionFilter; }
 
 TsDbObjectId TsFwRib::partId() const
 {
-    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
-        return f->partId();
-    DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead);
-    return f.isOpen() ? f->partId() : TsDbObjectId();
+    return featurePartId(feature().id());
 }
 
 Fw::Status TsFwRib::getTraits(TsFwVolWithTrimTraits& traits, int partial) const

@@ -44,6 +44,21 @@ Fw::Status physicalFace(const TsFwBoundInfo& bound, const DbRef__TsFwPart& partR
     return face != nullptr ? kOk : Fw::Status(5000);
 }
 
+// The bound's physical face and the tool body it is tested against; 5000 when
+// the traits have no part or the data no tool.
+Fw::Status faceAndTool(const TsFwBoundInfo& bound, const DbRef__TsFwPart& partRef, TsFwVolTrimComputeData& data,
+                       FACE*& face, BODY*& tool)
+{
+    tool = nullptr;
+    face = nullptr;
+    if (partRef.isNull())
+        return Fw::Status(5000);
+    if (const Fw::Status st = physicalFace(bound, partRef, face); st != kOk)
+        return st;
+    tool = data.toolBody();
+    return tool != nullptr ? kOk : Fw::Status(5000);
+}
+
 bool onExtendedFace(const TsFwBoundInfo& bound)
 {
     const auto* f = dynamic_cast<const TsFwToFaceAsBdInfo*>(&bound);
@@ -76,14 +91,10 @@ Fw::Status TsFwVolWithTrimTraits::checkForXnWithExtFace(const TsFwBoundInfo& bou
 {
     if (bound.isAface() == 0)
         return kOk;
-    if (getPart().isNull())
-        return Fw::Status(5000);
     FACE* face = nullptr;
-    if (const Fw::Status st = physicalFace(bound, getPart(), face); st != kOk)
+    BODY* tool = nullptr;
+    if (const Fw::Status st = faceAndTool(bound, getPart(), data, face, tool); st != kOk)
         return st;
-    BODY* tool = data.toolBody();
-    if (tool == nullptr)
-        return Fw::Status(5000);
     // The face within its own boundary (the kernel's slice would take a planar
     // face as its whole plane).
     bool met = false;
@@ -97,14 +108,10 @@ Fw::Status TsFwVolWithTrimTraits::prepareForExtFaceTerm(const TsFwBoundInfo& bou
 {
     if (bound.isAface() == 0 || !onExtendedFace(bound))
         return kOk;
-    if (getPart().isNull())
-        return Fw::Status(5000);
     FACE* face = nullptr;
-    if (const Fw::Status st = physicalFace(bound, getPart(), face); st != kOk)
+    BODY* tool = nullptr;
+    if (const Fw::Status st = faceAndTool(bound, getPart(), data, face, tool); st != kOk)
         return st;
-    BODY* tool = data.toolBody();
-    if (tool == nullptr)
-        return Fw::Status(5000);
     BODY* partBody = nullptr;
     {
         FwPartRead part(getPart().id());

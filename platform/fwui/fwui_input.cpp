@@ -9,9 +9,14 @@
 #include "select/FwTopologyPick.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/commands/FwSketchFromSelection.h"
 #include "feature/FwAddFeature.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "profile/KlvxOpenProfile.h"
+#include "profile/TsFwProfileDescriptor.h"
 
 #include <gkr/geometry.h>
+#include <tsme/SelectionSet.h>
 #include <tsdb/TdsName.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdInput.h>
@@ -35,16 +40,11 @@ DbRef<TsFwPart> activePart()
     return part;
 }
 
-TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt)
+namespace {
+// The sketch of the part whose group holds the picked entity; with none picked,
+// the part's last sketch.
+TsDbObjectId sketchHolding(const DbRef<TsFwPart>& part, const TsDbObjectId& picked)
 {
-    tds_name ent = {0, 0};
-    double pt[3] = {0, 0, 0};
-    const int rc = tsedEntSel(prompt, ent, pt);
-    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
-        return TsDbObjectId();
-    TsDbObjectId picked;
-    if (rc == TSRT_NORM)
-        tsdbGetObjectId(picked, ent);
     DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
     const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
     for (int i = features.length() - 1; i >= 0; --i) {
@@ -60,6 +60,92 @@ TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt)
             return features[i].id();
     }
     return TsDbObjectId();
+}
+} // namespace
+
+TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt)
+{
+    tds_name ent = {0, 0};
+    double pt[3] = {0, 0, 0};
+    const int rc = tsedEntSel(prompt, ent, pt);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return TsDbObjectId();
+    TsDbObjectId picked;
+    if (rc == TSRT_NORM)
+        tsdbGetObjectId(picked, ent);
+    return sketchHolding(part, picked);
+}
+
+TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const char* keywords, std::string& keyword)
+{
+    keyword.clear();
+    tsedInitGet(0, keywords);
+    tds_name ent = {0, 0};
+    double pt[3] = {0, 0, 0};
+    const int rc = tsedEntSel(prompt, ent, pt);
+    if (rc == TSRT_KWORD) {
+        char answer[133] = {};
+        tsedGetInput(answer);
+        keyword = answer;
+        return TsDbObjectId();
+    }
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return TsDbObjectId();
+    TsDbObjectId picked;
+    if (rc == TSRT_NORM)
+        tsdbGetObjectId(picked, ent);
+    return sketchHolding(part, picked);
+}
+
+// An open profile on the drawing's XY plane from the selected curves: one
+// chain, open at both ends. Null (told in why) when the curves make none.
+TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy, std::string& why)
+{
+    tds_name ss = {0, 0};
+    if (tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss) != TSRT_NORM) {
+        why = "no curve selected";
+        return TsDbObjectId();
+    }
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+    if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk) {
+        tsedSSFree(ss);
+        why = "no drawing";
+        return TsDbObjectId();
+    }
+    const DbRef<TsFwDepMgr> mgr = appl->depMgr();
+    appl.release();
+    const TsGeMatrix3d placement;
+    DbRef<TsFwConstraintGroup> group;
+    DbRef<TsFwDatumOrientedPlane> unused;
+    const Fw::Status made = makeConstraintGroupForSketch(SelectionSet(ss), placement, group, unused);
+    tsedSSFree(ss);
+    if (made != Fw::eOk) {
+        why = "the selection holds no curve that can be sketched";
+        return TsDbObjectId();
+    }
+    TsFwProfileDescriptorTsMePtrList descriptors;
+    const Fw::Status chains = KlvxOpenProfile::selectProfileWithStatus(group, descriptors);
+    if (chains != Fw::eOk || descriptors.size() != 1) {
+        for (auto* d : descriptors)
+            delete d;
+        why = chains == Fw::Status(5149) ? closedWhy : "the curves make no single open chain";
+        return TsDbObjectId();
+    }
+    auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part.id()), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+    plane->setTransform(placement);
+    const TsDbObjectId planeId = addFeature(db, mgr, plane);
+    if (planeId.isNull()) {
+        for (auto* d : descriptors)
+            delete d;
+        why = "no sketch plane could be made";
+        return TsDbObjectId();
+    }
+    const TsDbObjectId id =
+        addFeature(db, mgr, new KlvxOpenProfile(DbRef__TsFwPart(part.id()), planeId, group, descriptors));
+    if (id.isNull())
+        why = "no open profile could be made";
+    return id;
 }
 
 std::string askKeyword(const char* prompt, const char* keywords, const char* dflt)

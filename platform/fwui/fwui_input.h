@@ -22,6 +22,13 @@ DbRef<TsFwPart> activePart();
 // The closed-profile sketch of the part holding the picked curve; with Enter, the
 // part's last one. Null when there is none or the pick is cancelled.
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt);
+// The same, also taking the keywords: a keyword typed comes back in `keyword`
+// (the id is then null); a pick or Enter leaves `keyword` empty.
+TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const char* keywords, std::string& keyword);
+// An open profile of the part on the drawing's XY plane from curves selected now
+// ("Select objects:"): one chain, open at both ends. Null with the reason in why
+// when the curves make none (closedWhy when they close a loop).
+TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy, std::string& why);
 // A keyword of the list (first letters suffice); the default on Enter; empty on cancel.
 std::string askKeyword(const char* prompt, const char* keywords, const char* dflt);
 // A number typed within [lo, hi]; refused with the limits (divided by factor, with

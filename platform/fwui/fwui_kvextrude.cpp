@@ -9,6 +9,7 @@
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwThinInfo.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwIntersectionResolver.h"
 #include "feature/volume/TsFwTrimBrep.h"
@@ -18,6 +19,7 @@
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 #include "select/FwTopologyPick.h"
+#include "profile/KlvxOpenProfile.h"
 #include "profile/TsFwClosedProfile2d.h"
 
 #include <gkr/geometry.h>
@@ -106,7 +108,26 @@ void cmdKvExtrude()
     };
     if (part.isNull())
         return fail("no active part");
-    const TsDbObjectId profile = fwui::pickSketch(part, "\nSelect a curve of the sketch to extrude <last sketch>: ");
+    // "Thin" makes a wall of a thickness along the profile: of curves selected now
+    // that make an open chain, or of a sketch.
+    std::string thinKeyword;
+    TsDbObjectId profile = fwui::pickSketch(
+        part, "\nSelect a curve of the sketch to extrude or [Thin] <last sketch>: ", "Thin", thinKeyword);
+    const bool thin = !thinKeyword.empty();
+    if (thin) {
+        const std::string along =
+            fwui::askKeyword("\nThin wall along [Chain/Sketch] <Chain>: ", "Chain Sketch", "Chain");
+        if (along.empty())
+            return fail("cancelled");
+        if (strcasecmp(along.c_str(), "Sketch") == 0) {
+            profile = fwui::pickSketch(part, "\nSelect a curve of the sketch <last sketch>: ");
+        } else {
+            std::string why;
+            profile = fwui::makeOpenProfile(part, "the curves close a loop: sketch them and take the sketch", why);
+            if (profile.isNull())
+                return fail(why);
+        }
+    }
     if (profile.isNull())
         return fail("no sketch of the active part selected");
     // The options chosen last in this document are offered again.
@@ -178,6 +199,54 @@ void cmdKvExtrude()
     const std::string flip = fwui::askFlip();
     if (flip.empty())
         return fail("cancelled");
+    // The wall: its kind, thickness (each way for Both), side and, up to the next
+    // face along an open chain, whether its ends reach on to the part.
+    TsFwThinInfo* wall = nullptr;
+    std::unique_ptr<TsFwThinInfo> wallOwner;
+    if (thin) {
+        std::string text;
+        int kind = TsFwThinInfo::kOneSide;
+        bool reversed = false, extend = false;
+        TsFwExtrusionTraits::getDefaultsForThinInfo(text, kind, reversed, extend);
+        const std::string side =
+            fwui::askKeyword("\nThickness [Single/Both/Midplane] <Single>: ", "Single Both Midplane", "Single");
+        if (side.empty())
+            return fail("cancelled");
+        const auto type = strcasecmp(side.c_str(), "Both") == 0       ? TsFwThinInfo::kTwoSides
+                          : strcasecmp(side.c_str(), "Midplane") == 0 ? TsFwThinInfo::kMidplane
+                                                                      : TsFwThinInfo::kOneSide;
+        const double dflt = std::strtod(text.c_str(), nullptr);
+        const std::string prompt = "\nThickness <" + TsFwParam::printNumber(dflt) + ">: ";
+        double t1 = dflt, t2 = dflt;
+        if (!fwui::askNumber(prompt.c_str(), minDepth, maxDepth, 1.0, "", dflt, t1))
+            return fail("cancelled");
+        if (type == TsFwThinInfo::kTwoSides) {
+            const std::string other = "\nThickness the other way <" + TsFwParam::printNumber(dflt) + ">: ";
+            if (!fwui::askNumber(other.c_str(), minDepth, maxDepth, 1.0, "", dflt, t2))
+                return fail("cancelled");
+        }
+        if (type == TsFwThinInfo::kOneSide) {
+            const std::string swap = fwui::askKeyword("\nWall on the other side [Yes/No] <No>: ", "Yes No", "No");
+            if (swap.empty())
+                return fail("cancelled");
+            reversed = strcasecmp(swap.c_str(), "Yes") == 0;
+        }
+        DbRef<TsDbObject> opened(profile, TsDb::kForRead);
+        if (toNext && opened.isOpen() && KlvxOpenProfile::cast(opened.get()) != nullptr) {
+            const std::string reach =
+                fwui::askKeyword("\nExtend the wall's ends to the part [Yes/No] <No>: ", "Yes No", "No");
+            if (reach.empty())
+                return fail("cancelled");
+            extend = strcasecmp(reach.c_str(), "Yes") == 0;
+        }
+        if (TsFwThinInfo::make(type, wall) != Fw::eOk || wall == nullptr)
+            return fail("the wall could not be set up");
+        wallOwner.reset(wall);
+        wall->setThickness(TsFwParam::printNumber(t1), true);
+        wall->setThickness(TsFwParam::printNumber(t2), false);
+        wall->setToReverse(reversed);
+        wall->setToExtend(extend);
+    }
     int operation = fwui::operationType(op);
     // The first solid of an empty part becomes its base body: there is nothing to
     // join it to, and nothing to cut or intersect.
@@ -199,6 +268,8 @@ void cmdKvExtrude()
                                                                   : 0);
     if (strcasecmp(flip.c_str(), "Yes") == 0)
         traits.setFlipOn();
+    if (wall != nullptr)
+        traits.setThinInfo(wallOwner.release()); // the traits own it now
     // The feature keeps its own copies of the bounds.
     std::vector<std::unique_ptr<TsFwBoundInfo>> bounds;
     if (!given.empty()) {

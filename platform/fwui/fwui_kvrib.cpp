@@ -32,58 +32,6 @@
 #include <strings.h>
 
 namespace {
-// An open profile on the drawing's XY plane from the selected curves: one
-// chain, open at both ends. Null (told in why) when the curves make none.
-TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, std::string& why)
-{
-    tds_name ss = {0, 0};
-    if (tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss) != TSRT_NORM) {
-        why = "no curve selected";
-        return TsDbObjectId();
-    }
-    TsDbDatabase* db = tsrnCurrentDatabase();
-    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
-    if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk) {
-        tsedSSFree(ss);
-        why = "no drawing";
-        return TsDbObjectId();
-    }
-    const DbRef<TsFwDepMgr> mgr = appl->depMgr();
-    appl.release();
-    const TsGeMatrix3d placement;
-    DbRef<TsFwConstraintGroup> group;
-    DbRef<TsFwDatumOrientedPlane> unused;
-    const Fw::Status made = makeConstraintGroupForSketch(SelectionSet(ss), placement, group, unused);
-    tsedSSFree(ss);
-    if (made != Fw::eOk) {
-        why = "the selection holds no curve that can be sketched";
-        return TsDbObjectId();
-    }
-    TsFwProfileDescriptorTsMePtrList descriptors;
-    const Fw::Status chains = KlvxOpenProfile::selectProfileWithStatus(group, descriptors);
-    if (chains != Fw::eOk || descriptors.size() != 1) {
-        for (auto* d : descriptors)
-            delete d;
-        why = chains == Fw::Status(5149) ? "the curves close a loop: a rib needs an open profile"
-                                          : "the curves make no single open chain";
-        return TsDbObjectId();
-    }
-    auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part.id()), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
-    plane->setTransform(placement);
-    const TsDbObjectId planeId = fwui::addFeature(db, mgr, plane);
-    if (planeId.isNull()) {
-        for (auto* d : descriptors)
-            delete d;
-        why = "no sketch plane could be made";
-        return TsDbObjectId();
-    }
-    const TsDbObjectId id =
-        fwui::addFeature(db, mgr, new KlvxOpenProfile(DbRef__TsFwPart(part.id()), planeId, group, descriptors));
-    if (id.isNull())
-        why = "no open profile could be made";
-    return id;
-}
-
 // KVRIB: an open profile of the active part grows a wall of the given thickness
 // over the region between the profile and the part, joined to the part.
 void cmdKvRib()
@@ -100,7 +48,8 @@ void cmdKvRib()
     if (!fwui::partHasBody(part))
         return fail("the part has no solid to grow a rib from");
     std::string why;
-    const TsDbObjectId profile = makeOpenProfile(part, why);
+    const TsDbObjectId profile =
+        fwui::makeOpenProfile(part, "the curves close a loop: a rib needs an open profile", why);
     if (profile.isNull())
         return fail(why);
     TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());

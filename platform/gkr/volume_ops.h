@@ -32,6 +32,15 @@ outcome api_make_trface(const position& centre, const unit_vector& normal, doubl
                         double minor_radius, const position& origin, double lat_start, double lat_end,
                         double lon_start, double lon_end, FACE*& face);
 
+// A face standing alone (the face of a new one-face sheet, in model space) on the
+// surface of a free-form face (one whose surface is none of plane, cone, sphere and
+// torus), grown by `extension` beyond the face along the surface at each side that
+// does not close on itself; the face stays as it is. A B-spline surface is taken
+// whole, any other free-form surface over the face's parameter box, each in its
+// B-spline form. A face of another surface is not offered; a negative or non-finite
+// extension is a bad argument.
+outcome api_make_spline_face(FACE* face, double extension, FACE*& out);
+
 // What the face check finds, first entry the worst. Fatal findings: the face has no
 // usable surface (0), its boundary crosses itself (3), an edge of it leaves its
 // surface (21). The others tell of loops and orientation the kernel can live with.

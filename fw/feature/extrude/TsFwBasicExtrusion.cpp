@@ -6,22 +6,28 @@
 #include "feature/volume/FwParamPrompt.h"
 #include "feature/FwFeaturePartId.h"
 #include "feature/FwPartRead.h"
+#include "feature/extrude/FwRibKernel.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/volume/FwToolBodyAttribs.h"
+#include "feature/volume/FwToolBodyConstruction.h"
+#include "feature/volume/TsFwThinInfo.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
+#include "profile/KlvxOpenProfile.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "profile/WireOffsetAndCloseVisitor.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -284,8 +290,21 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         DbRef<TsFwClosedProfile2d> profile(traits.profile().id(), TsDb::kForWrite);
         if (!profile.isOpen() || TsFwClosedProfile2d::cast(profile.get()) == nullptr)
             return Fw::eGenericError;
-        if (Fw::Status st = profile->getLaminarBodies(sheets, false, nullptr); st != Fw::eOk)
+        Fw::Status st = Fw::eOk;
+        if (KlvxOpenProfile::cast(profile.get()) != nullptr) {
+            // An open chain extrudes as a thin wall: the chain offset by the
+            // thicknesses and closed into an outline, covered.
+            WireOffsetAndCloseVisitor visitor(0, 0, false, vector(0, 1, 0), false, true);
+            st = traits.getOffsetVisitor(visitor);
+            if (st == Fw::eOk)
+                st = profile->getLaminarBodies(sheets, false, &visitor);
+        } else {
+            st = profile->getLaminarBodies(sheets, false, nullptr);
+        }
+        if (st != Fw::eOk) {
+            deleteAll(sheets);
             return st;
+        }
     }
     if (data.getContext() == nullptr) {
         deleteAll(sheets);
@@ -366,6 +385,83 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
     data.setStartAndEndEntities(startList, endList);
     data.setToolBody(result);
     return Fw::eOk;
+}
+
+Fw::Status TsFwBasicExtrusion::applyToolBody(TsFwVolTrimComputeData& data)
+{
+    TsFwThinInfo* thin = nullptr;
+    if (isThinInfoPresent() && getThinInfo(thin) == Fw::eOk && thin != nullptr && thin->isExtendOn()) {
+        if (Fw::Status st = embedOpenProfile(data); st != Fw::eOk)
+            return st;
+    }
+    return TsFwGenericTrimVol::applyToolBody(data);
+}
+
+Fw::Status TsFwBasicExtrusion::embedOpenProfile(TsFwVolTrimComputeData& data)
+{
+    BODY* tool = data.toolBody();
+    if (tool == nullptr || data.context() == nullptr)
+        return Fw::eGenericError;
+    const TsDbObjectId partId = partOfFeature();
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(partId), 0);
+    if (Fw::Status st = getTraits(traits, 0); st != Fw::eOk)
+        return st;
+    DbRef<KlvxOpenProfile> opened;
+    KlvxOpenProfile* profile = KlvxOpenProfile::openForRead(traits.profile(), opened);
+    if (profile == nullptr)
+        return Fw::eOk; // a closed profile's wall has no open ends
+    TsMeWriteAccess partAccess(partId);
+    TsFwPart* part = TsFwPart::cast(partAccess.object());
+    BODY* partBody = part != nullptr ? part->bodyToModify() : nullptr;
+    if (partBody == nullptr)
+        return Fw::eGenericError;
+    // The ribbon: the wall's outline at the sketch plane, its ends not lengthened.
+    WireOffsetAndCloseVisitor visitor(0, 0, false, vector(0, 1, 0), false, true);
+    Fw::Status st = traits.getOffsetVisitor(visitor);
+    if (st != Fw::eOk)
+        return st;
+    visitor.setExtendToBox(false);
+    ENTITY_LIST pieces;
+    if ((st = profile->getLaminarBodies(pieces, true, &visitor)) != Fw::eOk) {
+        deleteAll(pieces);
+        return st;
+    }
+    BODY* ribbon = nullptr;
+    for (ENTITY* e = pieces.first(); e != nullptr; e = pieces.next()) {
+        auto* piece = static_cast<BODY*>(e);
+        FwVolume::stripProfileTags(piece);
+        if (ribbon == nullptr) {
+            ribbon = piece;
+        } else if (outcome r = api_boolean(piece, ribbon, UNION); !r.ok()) {
+            TsFwErrorMgr::registerAcisError(r);
+            deleteAll(pieces);
+            return Fw::eAcisError;
+        }
+    }
+    if (Fw::Status moved = applyPatternTransform(ribbon, *data.context()); moved != Fw::eOk) {
+        deleteAll(pieces);
+        return moved;
+    }
+    // The caps tell the start cells from the end cells after the split.
+    ENTITY_LIST start, end;
+    data.getStartAndEndEntities(start, end);
+    FwVolume::markTopologyForSelectiveBoolean(start, 1);
+    FwVolume::markTopologyForSelectiveBoolean(end, 2);
+    BODY* wire = nullptr;
+    if (profile->getWire(wire, 1, nullptr, -1) != Fw::eOk || wire == nullptr)
+        st = Fw::eGenericError;
+    if (st == Fw::eOk)
+        st = applyPatternTransform(wire, *data.context());
+    if (st == Fw::eOk)
+        st = FwRib::prepareOpenProfileTool(data, wire, partBody, ribbon, tool);
+    if (st != Fw::eOk) {
+        FwVolume::loseTrimAttribs(partBody);
+        if (wire != nullptr && !wire->is_deleted())
+            api_del_entity(wire);
+        if (ribbon != nullptr && !ribbon->is_deleted())
+            api_del_entity(ribbon);
+    }
+    return st;
 }
 
 Fw::Status TsFwBlindExtrusion::getDepth(DbRef<TsFwParam>& param) const

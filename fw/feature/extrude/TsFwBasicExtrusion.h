@@ -51,6 +51,9 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
     // Bounds on extended faces divide the tool body by the faces' grown surfaces.
     Fw::Status prepareForExtFaceTerminations(TsFwVolTrimComputeData& data) override;
+    // A thin wall whose ends reach on to the part first has its open profile set
+    // into the tool body (embedOpenProfile), then the framework applies it.
+    Fw::Status applyToolBody(TsFwVolTrimComputeData& data) override;
 
     // The tool body of the traits: the profile's sheets swept along the extrusion
     // direction by the depth, with the draft, one way or (midplane) both ways; the
@@ -62,6 +65,12 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     static Fw::Status getBlindToolBodyDepth(const DbRef<TsFwPart>& part, const std::string& text, double& depth);
 
 protected:
+    // The cap marks (start 1, end 2) on the tool body, and the open profile set
+    // into it: its ends marked "INTERSECTION" by whether they meet the part
+    // when continued, and the ribbon of the wall's outline at the sketch plane
+    // marked "OPEN_PROFILE", so that the to-next selection keeps the wall's
+    // cells between the part's faces. A closed profile has nothing to set in.
+    Fw::Status embedOpenProfile(TsFwVolTrimComputeData& data);
     // The sketch plane (origin, normal) and the extrusion direction, moved by the transform.
     Fw::Status planeAndDirection(const TsGeMatrix3d& xform, TsGePoint3d& origin, TsGeVector3d& normal,
                                  TsGeVector3d& dir) const;

@@ -4,6 +4,7 @@
 #include "feature/volume/FwToolBodyConstruction.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwVolWithTrimTraits.h"
+#include "src/FwLoggingOff.h"
 
 #include "feature/FwPartRead.h"
 #include "part/TsFwPart.h"
@@ -44,10 +45,18 @@ Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage1(const TsFwBoundInfo& bound
     if (st != kOk)
         return st;
     const bool tryBothWays = getVolumeFeatureType() == kExtrusion && (type == 3 || type == 8);
+    // The bodies built here are scratch: no board of them is kept.
+    const bool quietToolBody = type == 5 || type == 8;
+    auto buildToolBody = [&](TsFwVolWithTrimTraits& traits, TsFwVolTrimComputeData& record) {
+        if (!quietToolBody)
+            return traits.makeToolBody(record);
+        FwVolume::LoggingOff quiet;
+        return traits.makeToolBody(record);
+    };
     if (data->toolBody() == nullptr) {
         if (tryBothWays)
             setFlipForToFace(false);
-        if ((st = makeToolBody(*data)) != kOk)
+        if ((st = buildToolBody(*this, *data)) != kOk)
             return st;
     }
     if (trim.isSelectiveBooleanStage1Done())
@@ -56,24 +65,34 @@ Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage1(const TsFwBoundInfo& bound
     const bool extended = faceBound != nullptr && faceBound->isTermToExtendedFace() != 0;
     // One direction: an extended face's surface divides the tool (noting whether
     // the face itself meets it), then the first stage and the face's candidates.
+    // Kernel logging is off around the extended-face and first-stage calls (the
+    // check of the face itself in the opposite direction runs as logging was).
     auto firstStage = [&](TsFwVolWithTrimTraits& traits, TsFwTrimBrep& trimBody, TsFwVolTrimComputeData& record,
-                          TsFwBoundInfo* b, bool& faceMet) -> Fw::Status {
+                          TsFwBoundInfo* b, bool& faceMet, bool quietCheck) -> Fw::Status {
         Fw::Status c = kOk;
         if (extended) {
-            c = traits.checkForXnWithExtFace(*b, record);
+            if (quietCheck) {
+                FwVolume::LoggingOff quiet;
+                c = traits.checkForXnWithExtFace(*b, record);
+            } else {
+                c = traits.checkForXnWithExtFace(*b, record);
+            }
             if (c != kOk && c != Fw::Status(5026))
                 return c;
             faceMet = c == kOk;
+            FwVolume::LoggingOff quiet;
             c = traits.prepareForExtFaceTerm(*b, record, isFrom != 0);
         }
-        if (c == kOk)
+        if (c == kOk) {
+            FwVolume::LoggingOff quiet;
             c = traits.performSelBoolStage1(trimBody);
+        }
         if (c == kOk)
             c = trimBody.processBoundsInfo(b, isFrom);
         return c;
     };
     bool extFirst = true, extAlt = true;
-    st = firstStage(*this, trim, *data, mine, extFirst);
+    st = firstStage(*this, trim, *data, mine, extFirst, true);
     if (!tryBothWays || (st != kOk && st != Fw::Status(5026)))
         return st;
     const bool firstOk = st == kOk;
@@ -100,9 +119,9 @@ Fw::Status TsFwVolWithTrimTraits::setBoundsInfoStage1(const TsFwBoundInfo& bound
     otherTrim->clearIntersections();
     TsFwBoundInfo* otherBound = nullptr;
     otherTrim->getBoundsInfo(otherBound, isFrom);
-    st = alternative->makeToolBody(*otherData);
+    st = buildToolBody(*alternative, *otherData);
     if (st == kOk)
-        st = otherBound != nullptr ? firstStage(*alternative, *otherTrim, *otherData, otherBound, extAlt)
+        st = otherBound != nullptr ? firstStage(*alternative, *otherTrim, *otherData, otherBound, extAlt, false)
                                    : Fw::Status(5000);
     if (st != kOk && st != Fw::Status(5026)) {
         setFlagToResolveToFaceDirection(0);

@@ -199,6 +199,10 @@ Fw::Status TsFwVolWithTrimTraits::getBoundedBodyForExtFace(TsFwVolTrimComputeDat
         const position c = toModel(face, tr->centre);
         r = api_make_trface(c, n, tr->major_radius, tr->minor_radius, c + tr->major_radius * axisAcross(n), -kPi,
                             kPi, 0, 2 * kPi, made);
+    } else if (s.type() == spline_type) {
+        // The spline surface grown beyond the face by the part's size, so that it
+        // reaches across the whole part.
+        r = api_make_spline_face(face, D, made);
     }
     if (!r.ok() || made == nullptr)
         return kernelFailure(r);

@@ -12,7 +12,12 @@
 #include <BRep_Tool.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
 #include <GeomAdaptor_Curve.hxx>
+#include <BRepTools.hxx>
+#include <GeomConvert.hxx>
+#include <GeomLib.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
@@ -131,6 +136,45 @@ outcome api_make_trface(const position& centre, const unit_vector& normal, doubl
         }))
         return outcome(e);
     return stand_alone(f, face);
+}
+
+outcome api_make_spline_face(FACE* face, double extension, FACE*& out) {
+    out = nullptr;
+    if (!face || face->is_deleted() || !face->body()) return outcome(GKR_NULL_ARGUMENT);
+    if (!gkr_finite(extension) || extension < 0) return outcome(GKR_BAD_ARGUMENT);
+    if (!face->geometry() || face->geometry()->equation().type() != spline_type) return outcome(GKR_NOT_SUPPORTED);
+    int err = 0;
+    const TopoDS_Shape placed = gkr_world_shape(face, &err);
+    if (err) return outcome(err);
+    if (placed.IsNull()) return outcome(GKR_NOT_IN_BODY);
+    TopoDS_Face f;
+    if (int e = gkr_guard([&] {
+            const TopoDS_Face& given = TopoDS::Face(placed);
+            const Handle(Geom_Surface) s = BRep_Tool::Surface(given);
+            Handle(Geom_BSplineSurface) bs = Handle(Geom_BSplineSurface)::DownCast(s);
+            if (bs.IsNull()) {
+                // Other free-form surfaces may be unbounded: their form over the face.
+                double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+                BRepTools::UVBounds(given, u0, u1, v0, v1);
+                bs = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(s, u0, u1, v0, v1));
+            } else {
+                bs = Handle(Geom_BSplineSurface)::DownCast(bs->Copy());
+            }
+            if (bs.IsNull()) throw Standard_Failure("no B-spline form");
+            Handle(Geom_BoundedSurface) grown = bs;
+            if (extension > resabs) {
+                // Closed directions run on round; the open ones are grown at both ends.
+                const bool extendU = !bs->IsUClosed() && !bs->IsUPeriodic();
+                const bool extendV = !bs->IsVClosed() && !bs->IsVPeriodic();
+                for (const bool after : {true, false}) {
+                    if (extendU) GeomLib::ExtendSurfByLength(grown, extension, 1, Standard_True, after);
+                    if (extendV) GeomLib::ExtendSurfByLength(grown, extension, 1, Standard_False, after);
+                }
+            }
+            f = BRepBuilderAPI_MakeFace(grown, resabs).Face();
+        }))
+        return outcome(e);
+    return stand_alone(f, out);
 }
 
 outcome api_check_face(FACE* face, std::vector<check_entry>& list) {

@@ -234,9 +234,13 @@ outcome api_reverse_body(BODY* body) {
 
 outcome api_body_to_2d(BODY* body) {
     if (!body) return outcome(GKR_NULL_ARGUMENT);
-    bool planar = false;
-    if (int e = gkr_guard([&] { planar = planar_sheet(gkr_body_root(body)); })) return outcome(e);
-    return outcome(planar ? 0 : GKR_NOT_SUPPORTED);
+    // A sheet's faces serve on both sides already, whatever their surfaces; a solid
+    // cannot be turned into a sheet.
+    if (body->entities(GK_FACE).empty()) return outcome(GKR_WRONG_TYPE);
+    bool solid = false;
+    if (int e = gkr_guard([&] { solid = TopExp_Explorer(gkr_body_root(body), TopAbs_SOLID).More(); }))
+        return outcome(e);
+    return outcome(solid ? GKR_NOT_SUPPORTED : 0);
 }
 
 outcome api_cover_sheet(BODY* sheet, const surface* surf, ENTITY_LIST& new_faces, logical multiple_cover) {

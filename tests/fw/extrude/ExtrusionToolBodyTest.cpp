@@ -17,6 +17,7 @@
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
+#include "part/TsFwBase.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 #include "profile/TsFwClosedProfile2d.h"
@@ -698,6 +699,139 @@ TEST(ExtrusionToExtendedFace, TheCutEndsAtTheFacesPlaneInTheDirectionThatMeetsIt
             EXPECT_STREQ(feat->uiName(), "ExtrusionToExtFace");
         }
     }
+}
+
+namespace {
+// Beside the 4 x 2 rectangle (y 0 to 2), curved faces of the plate that never
+// reach over the rectangle, though their surfaces grown along y do.
+BODY* cylinderHole()
+{
+    // A blind hole of radius 2.2 about the line x = 2, z = 2.5, drilled in from the
+    // plate's side y = 20 to y = 8.
+    BODY* rod = nullptr;
+    EXPECT_TRUE(api_make_frustum(17, 2.2, 2.2, 2.2, rod).ok());
+    EXPECT_TRUE(
+        api_apply_transf(rod, rotate_transf(-M_PI / 2, vector(1, 0, 0)) * translate_transf(vector(2, 8, 2.5))).ok());
+    return rod;
+}
+
+// A trough along y from 8 to 18.
+BODY* splineTrough()
+{
+    // The floor z = 4 - 6t + 6t^2 with t = (x + 6) / 15, a Bezier in the plane
+    // y = 8 from x = -6 to 9 (lowest, 2.5, at x = 1.5), closed above the plate.
+    EDGE* edges[4] = {};
+    EXPECT_TRUE(
+        api_curve_bezier(position(-6, 8, 4), position(-1, 8, 2), position(4, 8, 2), position(9, 8, 4), edges[0]).ok());
+    EXPECT_TRUE(api_curve_line(position(9, 8, 4), position(9, 8, 8), edges[1]).ok());
+    EXPECT_TRUE(api_curve_line(position(9, 8, 8), position(-6, 8, 8), edges[2]).ok());
+    EXPECT_TRUE(api_curve_line(position(-6, 8, 8), position(-6, 8, 4), edges[3]).ok());
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_ewire(4, edges, wire).ok());
+    EXPECT_TRUE(api_cover_wires(wire).ok());
+    BODY* solid = nullptr;
+    EXPECT_TRUE(api_extrude_profile(wire, vector(0, 10, 0), 0, solid).ok());
+    for (EDGE* e : edges)
+        api_del_entity(e->body());
+    api_del_entity(wire);
+    return solid;
+}
+
+// Carves the tool out of the part's base body and computes the base again, so
+// that the faces it leaves are named as the base's own.
+void carveBase(ExtrudeFixture& f, BODY* tool)
+{
+    TsDbObjectId base;
+    {
+        DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+        base = p->base().id();
+    }
+    f.with<TsFwBase>(base, [&](TsFwBase* b) {
+        BODY* body = b->getBaseBody();
+        ASSERT_FALSE(body == nullptr || TsFwBase::isMarker(body));
+        EXPECT_TRUE(api_subtract(tool, body).ok());
+        b->setFeatureEdited(true);
+    });
+    EXPECT_EQ(f.update(), Fw::eOk);
+}
+
+// The part's face of the surface kind whose box reaches down to z.
+FACE* curvedFaceDownTo(ExtrudeFixture& f, int kind, double z)
+{
+    DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+    for (ENTITY* e : p->getBody()->entities(GK_FACE)) {
+        auto* face = static_cast<FACE*>(e);
+        if (face->geometry()->equation().type() == kind && std::fabs(face->bound().low().z() - z) < 1e-6)
+            return face;
+    }
+    return nullptr;
+}
+} // namespace
+
+// To the grown surface of a curved face beside the profile. The spline trough's
+// floor z = 4 - 6t + 6t^2 (t = (x + 6) / 15), carried on along y over the
+// rectangle, is met once: the cut leaves 2 x 15 x [4t - 3t^2 + 2t^3] from t 0.4 to
+// 2/3 = 20.337778. The hole's cylinder, grown along its axis, is met twice over the
+// rectangle, at z = 2.5 -+ sqrt(4.84 - (x-2)^2), both inside the plate; the cut
+// ends at the farther meeting: 2 (10 + 2 (sqrt 0.84 + 2.42 asin(2/2.2))) =
+// 34.711880. The hole takes pi 2.2^2 x 12 away first, the trough 10 x (75 - 45).
+TEST(ExtrusionToExtendedFace, TheCutEndsAtACurvedFacesSurfaceGrownBeyondTheFace)
+{
+    struct Case {
+        const char* name;
+        BODY* (*carve)();
+        int kind;
+        double floorZ;
+        double trough;
+        double removed;
+    } const cases[] = {
+        {"a cylinder", cylinderHole, cone_type, 0.3, M_PI * 2.2 * 2.2 * 12,
+         2 * (10 + 2 * (std::sqrt(0.84) + 2.42 * std::asin(2 / 2.2)))},
+        {"a spline", splineTrough, spline_type, 2.5, 300, 30 * (52.0 / 27 - 1.248)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        carveBase(f, c.carve());
+        EXPECT_NEAR(f.volume(), kPlate - c.trough, 1e-4);
+        FACE* floor = curvedFaceDownTo(f, c.kind, c.floorZ);
+        ASSERT_NE(floor, nullptr);
+        DbRef<TsFwVolFeatWithTrim> made;
+        EXPECT_EQ(cutToFaceSetUp(f, floor, false, made, true), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.trough - c.removed, 1e-4);
+    }
+}
+
+// Setting the termination up builds and throws away bodies that nobody undoes:
+// the kernel keeps no board of that work (with logging left on it keeps dozens),
+// and logging is on again after it. Only the check of the face itself in the
+// opposite direction runs as logging was, leaving its one board.
+TEST(ExtrusionToExtendedFace, TheTerminationSetUpLeavesNoKernelBoards)
+{
+    ExtrudeFixture f(false);
+    FACE* top = f.levelFaceAt(5);
+    ASSERT_NE(top, nullptr);
+    auto boards = [] {
+        int n = 0;
+        for (BULLETIN_BOARD* b = get_default_stream()->current_delta_state()->bb(); b != nullptr; b = b->next())
+            ++n;
+        return n;
+    };
+    clear_current_delta_state();
+    ASSERT_EQ(logging_opt_on(), 1);
+    const int before = boards();
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    traits.setTrimType(8);
+    traits.setOperationType(TsFwVolumeFeat::kCut);
+    TsFwBoundInfo* bound = nullptr;
+    ASSERT_EQ(TsFwBoundInfo::make(*top, 0, bound), Fw::eOk);
+    static_cast<TsFwToFaceAsBdInfo*>(bound)->setToExtendedFaceOn();
+    EXPECT_EQ(traits.setBoundsInfoStage1(*bound, 0), Fw::eOk);
+    EXPECT_EQ(logging_opt_on(), 1);
+    EXPECT_LE(boards(), before + 1);
+    traits.setBoundsInfoStage2(*bound, 0);
+    delete bound;
 }
 
 // The depth and draft angle typed at the command line: a blind cut of depth 2

@@ -8,6 +8,8 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "feature/extrude/FwRibKernel.h"
+#include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/extrude/TsFwToFaceExtrusion.h"
 #include "feature/extrude/TsFwRib.h"
 #include "feature/extrude/TsFwRibTraits.h"
 #include "feature/volume/TsFwThinInfo.h"
@@ -219,3 +221,41 @@ TEST(Rib, ReadsItsRecordedChordFromDrawingsOf5009On)
 }
 
 } // namespace
+
+// Thin extrusions of an open line across the pocket at z = 0 (x -10 .. 10), 2
+// thick about it, from the sketch plane y = 0 along -y up to the next face, the
+// pocket's wall at y = -15. With its ends reaching on to the part the wall spans
+// the pocket, 30 x 2 x 15 = 900; without, it is as long as the line, 20 x 2 x 15.
+TEST(ThinExtrusion, UpToTheNextFaceItsEndsReachOnToThePartWhenAsked)
+{
+    static const bool registered =
+        (TsFwToFaceExtrusion::desc(), TsFwExtrusionTraits::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const struct {
+        const char* name;
+        bool extend;
+        double added;
+    } cases[] = {{"ends reaching on", true, 900}, {"ends as drawn", false, 600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RibFixture f;
+        const TsDbObjectId line = f.open({{-10, 0}, {10, 0}});
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(line));
+        traits.setTrimType(7);
+        traits.setOperationType(TsFwVolumeFeat::kJoin);
+        TsFwThinInfo* thin = nullptr;
+        ASSERT_EQ(TsFwThinInfo::make(TsFwThinInfo::kMidplane, thin), Fw::eOk);
+        thin->setThickness("2", true);
+        thin->setToExtend(c.extend);
+        traits.setThinInfo(thin);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
+        EXPECT_EQ(f.update(), Fw::eOk);
+        EXPECT_NEAR(f.volume(), kBox + c.added, 1e-6);
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            EXPECT_STREQ(feat->uiName(), "ThinExtrusionToNext");
+        }
+    }
+}

@@ -87,6 +87,96 @@ TEST(GkrVolumeOps, BadFaceDataIsRefused) {
     EXPECT_EQ(api_check_face(nullptr, found).error_number(), GKR_NULL_ARGUMENT);
 }
 
+namespace {
+// The prism of a Bezier arch over (0,0)-(3,0) swept 2 up z, and its free-form side.
+BODY* archPrism(FACE*& side) {
+    EDGE *arch = nullptr, *chord = nullptr;
+    EXPECT_TRUE(api_curve_bezier(position(0, 0, 0), position(0, 3, 0), position(3, 3, 0), position(3, 0, 0), arch).ok());
+    EXPECT_TRUE(api_curve_line(position(3, 0, 0), position(0, 0, 0), chord).ok());
+    EDGE* edges[2] = {arch, chord};
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_ewire(2, edges, wire).ok());
+    EXPECT_TRUE(api_cover_wires(wire).ok());
+    BODY* solid = nullptr;
+    EXPECT_TRUE(api_extrude_profile(wire, vector(0, 0, 2), 0, solid).ok());
+    for (BODY* b : {arch->body(), chord->body(), wire}) api_del_entity(b);
+    side = nullptr;
+    for (ENTITY* e : solid->entities(GK_FACE))
+        if (static_cast<FACE*>(e)->geometry()->equation().type() == spline_type) side = static_cast<FACE*>(e);
+    return solid;
+}
+} // namespace
+
+// The free-form side of a prism grown by 5: along the sweep it runs on straight
+// (z from -5 to 7, through the arch's midpoint below the prism); along the arch it
+// reaches beyond the arch's ends; grown by 0 it is the side itself.
+TEST(GkrVolumeOps, ASplineFaceGrowsAlongItsSurfaceBeyondTheFace) {
+    FACE* side = nullptr;
+    BODY* prism = archPrism(side);
+    ASSERT_NE(side, nullptr);
+    // The prism moved: the grown face lies in model space.
+    ASSERT_TRUE(api_apply_transf(prism, translate_transf(vector(10, 0, 0))).ok());
+    FACE* grown = nullptr;
+    ASSERT_TRUE(api_make_spline_face(side, 5, grown).ok());
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NE(grown->body(), prism);
+    const box b = get_face_box(grown);
+    EXPECT_NEAR(b.low().z(), -5, 1e-6);
+    EXPECT_NEAR(b.high().z(), 7, 1e-6);
+    EXPECT_LT(b.low().y(), -1);  // the arch leaves its ends along -y
+    const surface& s = grown->geometry()->equation();
+    for (const position& p : {position(11.5, 2.25, -4), position(11.5, 2.25, 6.5), position(10, 0, 1)}) {
+        position foot;
+        s.point_perp(p, foot);
+        EXPECT_LT((foot - p).len(), 1e-6) << p.x() << "," << p.y() << "," << p.z();
+    }
+    std::vector<check_entry> found;
+    EXPECT_TRUE(api_check_face(grown, found).ok());
+    EXPECT_GT(area(grown), 3 * area(side));
+    drop(grown);
+    FACE* same = nullptr;
+    ASSERT_TRUE(api_make_spline_face(side, 0, same).ok());
+    EXPECT_NEAR(area(same), area(side), 1e-6 * area(side));
+    drop(same);
+    // Not offered: a face of an analytic surface; bad numbers are refused.
+    FACE* plane = nullptr;
+    for (ENTITY* e : prism->entities(GK_FACE))
+        if (static_cast<FACE*>(e)->geometry()->equation().type() == plane_type) plane = static_cast<FACE*>(e);
+    FACE* none = nullptr;
+    EXPECT_EQ(api_make_spline_face(plane, 5, none).error_number(), GKR_NOT_SUPPORTED);
+    EXPECT_EQ(api_make_spline_face(side, -1, none).error_number(), GKR_BAD_ARGUMENT);
+    EXPECT_EQ(api_make_spline_face(side, kNan, none).error_number(), GKR_BAD_ARGUMENT);
+    EXPECT_EQ(api_make_spline_face(nullptr, 5, none).error_number(), GKR_NULL_ARGUMENT);
+    EXPECT_EQ(none, nullptr);
+    api_del_entity(prism);
+}
+
+// Curved sheets serve on both sides as they are: each takes the two-sided call and
+// then divides a solid into cells by the non-regularised union.
+TEST(GkrVolumeOps, CurvedSheetsAreTwoSidedAndDivideASolid) {
+    const struct {
+        const char* name;
+        std::function<outcome(FACE*&)> make;
+    } cases[] = {
+        {"cylinder", [](FACE*& f) { return api_make_cnface(position(0, -10, 3), unit_vector(0, 1, 0), vector(0, 0, 2), 1, 0, 1, 0, 2 * kPi, 20, f); }},
+        {"sphere", [](FACE*& f) { return api_make_spface(position(0, 0, 0), 2, unit_vector(0, 0, 1), -kPi, kPi, 0, 2 * kPi, f); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        FACE* f = nullptr;
+        ASSERT_TRUE(k.make(f).ok());
+        BODY* sheet = f->body();
+        EXPECT_TRUE(api_body_to_2d(sheet).ok());
+        BODY* block = nullptr;
+        ASSERT_TRUE(api_make_cuboid(6, 6, 6, block).ok());
+        ASSERT_TRUE(api_boolean(sheet, block, NONREG_UNION).ok());
+        ENTITY_LIST lumps;
+        api_get_lumps(block, lumps);
+        EXPECT_GE(lumps.count(), 2);
+        api_del_entity(block);
+    }
+}
+
 // A body cut through the middle by a plane gives the outline of its section; a
 // plane beside it gives nothing.
 TEST(GkrVolumeOps, APlaneSliceGivesTheSectionOutline) {

@@ -69,25 +69,43 @@ std::string sketchDimParamName(const TsDbObject* object)
     return std::string();
 }
 
-Fw::Status getParameterFromDimension(const TsDbObject* object, TsDbObjectId& part, TsDbObjectId& parameter)
+Fw::Status getPartFromXData(const ResBufList& data, DbRef<TsFwPart>& part, TsDbDatabase* db)
 {
-    if (object == nullptr || object->database() == nullptr)
+    if (db == nullptr)
         return Fw::eGenericError;
-    const ResBufList data = object->xData(kSketchDimApp);
-    std::string handle, blockHandle, name;
-    for (const TsResBufItem& item : data.items()) {
-        if (item.code == 1005 && handle.empty() && item.isString())
-            handle = item.asString();
-        else if (item.code == 1005 && blockHandle.empty() && item.isString())
-            blockHandle = item.asString();
-        else if (item.code == 1000 && name.empty() && item.isString())
-            name = item.asString();
+    // The group that follows the application item of "FW_SKETCHDIM" (the
+    // whole list when it carries none, as a group read for that application).
+    const auto& items = data.items();
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].code == 1001 && items[i].isString() && items[i].asString() == kSketchDimApp) {
+            from = i + 1;
+            break;
+        }
+    std::string handle, blockHandle;
+    bool seenFirst = false;
+    for (std::size_t i = from; i < items.size(); ++i) {
+        const TsResBufItem& item = items[i];
+        if (item.code == 1001)
+            break; // the next application's group
+        if (item.code != 1005)
+            continue;
+        const std::string text = item.isString() ? item.asString() : std::string();
+        if (!seenFirst) {
+            handle = text;
+            seenFirst = true;
+        } else {
+            blockHandle = text;
+            break;
+        }
     }
+    if (handle.empty())
+        return Fw::eGenericError;
     // A second handle names the external reference's block through which the part's drawing is reached.
-    TsDbDatabase* partDb = object->database();
+    TsDbDatabase* partDb = db;
     if (!blockHandle.empty()) {
         TsDbObjectId blockId;
-        if (partDb->getTsDbObjectId(blockId, false, TsDbHandle::fromString(blockHandle.c_str())) != Tsrn::eOk)
+        if (db->getTsDbObjectId(blockId, false, TsDbHandle::fromString(blockHandle.c_str())) != Tsrn::eOk)
             return Fw::eGenericError;
         DbRef<TsDbBlockTableRecord> block(blockId, TsDb::kForRead);
         partDb = block.isOpen() ? block->xrefDatabase() : nullptr;
@@ -95,24 +113,39 @@ Fw::Status getParameterFromDimension(const TsDbObject* object, TsDbObjectId& par
             return Fw::eGenericError;
     }
     TsDbObjectId partId;
-    if (handle.empty() || partDb->getTsDbObjectId(partId, false, TsDbHandle::fromString(handle.c_str())) != Tsrn::eOk ||
+    if (partDb->getTsDbObjectId(partId, false, TsDbHandle::fromString(handle.c_str())) != Tsrn::eOk ||
         partId.isNull() || partId.isErased())
         return Fw::eGenericError;
-    part = partId;
-    DbRef<TsFwPart> p(partId, TsDb::kForRead);
-    DbRef<TsFwParam> found;
+    if (!DbRef<TsFwPart>(partId, TsDb::kForRead).isOpen())
+        return Fw::eGenericError; // the handle names something else
+    part = DbRef<TsFwPart>(partId);
+    return Fw::eOk;
+}
+
+Fw::Status getParameterFromDimension(const TsDbObject* object, TsDbObjectId& part, TsDbObjectId& parameter)
+{
+    if (object == nullptr || object->database() == nullptr)
+        return Fw::eGenericError;
+    const ResBufList data = object->xData(kSketchDimApp);
+    DbRef<TsFwPart> found;
+    if (getPartFromXData(data, found, object->database()) != Fw::eOk)
+        return Fw::eGenericError;
+    const std::string name = sketchDimParamName(object);
+    part = found.id();
+    DbRef<TsFwPart> p(part, TsDb::kForRead);
+    DbRef<TsFwParam> param;
     if (p.isOpen()) {
         DbRef<TsFwParamScope> scope(p->paramScope().id(), TsDb::kForRead);
         if (scope.isOpen())
-            found = scope->lookup(name);
+            param = scope->lookup(name);
     }
     p.release();
-    if (found.isNull()) {
-        DbRef<TsFwParamMgr> mgr(TsFwAppl::getParamMgr(partDb).id(), TsDb::kForRead);
+    if (param.isNull()) {
+        DbRef<TsFwParamMgr> mgr(TsFwAppl::getParamMgr(part.database()).id(), TsDb::kForRead);
         if (mgr.isOpen())
-            found = mgr->lookup(name);
+            param = mgr->lookup(name);
     }
-    parameter = found.id();
+    parameter = param.id();
     return Fw::eOk;
 }
 

@@ -12,6 +12,7 @@
 class TsDbDatabase;
 class TsDbObject;
 class TsFwParam;
+class TsFwPart;
 
 inline constexpr const char* kSketchDimApp = "FW_SKETCHDIM";
 
@@ -23,6 +24,11 @@ Fw::Status setSketchDimXdata(const TsDbObjectId& part, const std::string& paramN
 // Records on a host object which parameter of which part drives it. 5000 for
 // no object or a part without a handle.
 Fw::Status addParameterData(const TsDbObjectId& part, const DbRef<TsFwParam>& param, TsDbObject* object);
+// The part a "FW_SKETCHDIM" group names: its first 1005 item is the part's
+// handle, in `db` or, when a second 1005 item names an external-reference
+// block record of `db`, in that reference's drawing. 0 with `part` set when
+// the handle names a live part there; 5000 otherwise, `part` unchanged.
+Fw::Status getPartFromXData(const ResBufList& data, DbRef<TsFwPart>& part, TsDbDatabase* db);
 // The parameter name a host object's extended data names; empty without one.
 std::string sketchDimParamName(const TsDbObject* object);
 // The part and the parameter a host object's extended data names (the

@@ -1,5 +1,6 @@
 #include "sketch/TsFwCompositeConstraint.h"
 
+#include "sketch/SketchResolverDb.h"
 #include "sketch/SketchSolve.h"
 #include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwConstrainedEllipse.h"
@@ -11,6 +12,7 @@
 #include <dcm/dimension_system.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeReplicate.h>
 
 FW_DEFINE_RUNTIME(TsFwCompositeConstraint, TsFwGeomConstraint)
 FW_DEFINE_RUNTIME(TsFwMirrorConstraint, TsFwCompositeConstraint)
@@ -36,10 +38,91 @@ bool endsOf(const TsDbObjectId& line, TsDbObjectId ends[2])
     return true;
 }
 
-TsGePoint3d pointAt(const TsDbObjectId& id)
+// Where the solver has a point node (its working copy, in sketch coordinates).
+TsGePoint3d solverPosition(const TsDbObjectId& id)
 {
     DbRef<TsFwConstrainedPoint> p(id, TsDb::kForRead);
-    return p.isOpen() ? p->thePoint() : TsGePoint3d();
+    if (!p.isOpen())
+        return TsGePoint3d();
+    double at[2] = {0, 0};
+    p->DCM_point(at);
+    return TsGePoint3d(at[0], at[1], 0);
+}
+
+// The record of a curve node.
+DbRef<TsFwVirtualCurve> recordOf(const TsDbObjectId& node)
+{
+    DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+    return DbRef<TsFwVirtualCurve>(g.isOpen() ? g->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+}
+
+// A curve's start and end: its record's when bounded, else (a line) where
+// the solver has its end points, in the line's order.
+bool curveEnds(const TsDbObjectId& curve, TsGePoint3d ends[2])
+{
+    {
+        DbRef<TsFwVirtualCurve> record = recordOf(curve);
+        if (!record.isOpen())
+            return false;
+        if (record->isBounded() != 0) {
+            ends[0] = record->startPoint();
+            ends[1] = record->endPoint();
+            return true;
+        }
+    }
+    TsDbObjectId points[2];
+    if (!endsOf(curve, points))
+        return false;
+    ends[0] = solverPosition(points[0]);
+    ends[1] = solverPosition(points[1]);
+    return true;
+}
+
+// The solver node of a line's end point at its start (end).
+g_node* lineEndGNode(const TsDbObjectId& line, bool start)
+{
+    TsDbObjectId points[2];
+    if (!endsOf(line, points))
+        return nullptr;
+    DbRef<TsFwVirtualCurve> record = recordOf(line);
+    if (!record.isOpen() || record->isBounded() == 0)
+        return handleOf(points[start ? 0 : 1]);
+    const TsGePoint3d at = start ? record->startPoint() : record->endPoint();
+    record.release();
+    return handleOf(solverPosition(points[0]).isEqualTo(at) ? points[0] : points[1]);
+}
+
+// The solver node of the first of the first two points held on the arc by
+// point-on-curve constraints that the solver has at the arc's start (end);
+// null for a full circle or none there.
+g_node* arcEndGNode(const TsDbObjectId& arc, bool start)
+{
+    DbRef<TsFwVirtualCurve> record = recordOf(arc);
+    if (!record.isOpen() || record->isBounded() == 0)
+        return nullptr;
+    const TsGePoint3d at = start ? record->startPoint() : record->endPoint();
+    record.release();
+    DbRef<TsFwConstrainedGeometry> g(arc, TsDb::kForRead);
+    TsFwGeomConstraintTsMeDbRefArray held;
+    if (g.isOpen())
+        g->getConnectedConstraints(held);
+    g.release();
+    int tried = 0;
+    for (int i = 0; i < held.length() && tried < 2; ++i) {
+        DbRef<TsFwGeomConstraint> c(held[i].id(), TsDb::kForRead);
+        if (!c.isOpen() || TsFwPointCurveConstr::cast(c.get()) == nullptr)
+            continue;
+        TsFwConstrainedGeometryTsMeDbRefArray pair;
+        c->getConnectedGeometry(pair);
+        for (int k = 0; k < pair.length(); ++k) {
+            if (pair[k].id() == arc)
+                continue;
+            ++tried;
+            if (solverPosition(pair[k].id()).isEqualTo(at))
+                return handleOf(pair[k].id());
+        }
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -47,6 +130,39 @@ void TsFwCompositeConstraint::addNewConstraint(const DbRef<TsFwGeomConstraint>& 
 {
     assertWriteEnabled();
     mMembers.append(member.id());
+}
+
+Fw::Status TsFwCompositeConstraint::replicateNode(SketchResolverDb* resolveDb, const TsFwCompositeConstraint& source)
+{
+    assertWriteEnabled();
+    TsDbDatabase* db = database();
+    if (db == nullptr)
+        return Fw::eGenericError;
+    mMembers = DbRefTsMeValArray<TsFwGeomConstraint>(); // the source's, until replaced here
+    for (int i = 0; i < source.mMembers.length(); ++i) {
+        TsMeObject* copy = nullptr;
+        {
+            DbRef<TsFwGeomConstraint> member(source.mMembers[i].id(), TsDb::kForRead);
+            copy = member.isOpen() ? replicateObject(member.get()) : nullptr;
+        }
+        auto* constraint = TsFwGeomConstraint::cast(copy);
+        if (constraint == nullptr) {
+            delete copy;
+            return Fw::eGenericError;
+        }
+        constraint->SetDCMDimensionNode(nullptr); // it enters the copy's solver with the copy
+        TsMeDatabaseContext context(db, TsDbObjectId());
+        if (constraint->addToDatabase(&context) == nullptr) {
+            delete constraint;
+            return Fw::eGenericError;
+        }
+        const TsDbObjectId id = constraint->objectId();
+        constraint->close();
+        addNewConstraint(DbRef<TsFwGeomConstraint>(id));
+        if (resolveDb != nullptr)
+            resolveDb->addPair(DbRef<TsMeObject>(id), DbRef<TsMeObject>(source.mMembers[i].id()));
+    }
+    return Fw::eOk;
 }
 
 void TsFwCompositeConstraint::disconnect(TsFwConstraintGroup* group)
@@ -173,6 +289,18 @@ Tsrn::ErrorStatus TsFwMirrorConstraint::addToDatabaseWithMembers(TsDbDatabase* d
     return Tsrn::eOk;
 }
 
+bool TsFwMirrorConstraint::endPointsMatch(const TsDbObjectId& first, const TsDbObjectId& second,
+                                          const TsDbObjectId& line)
+{
+    TsGePoint3d firstEnds[2], secondEnds[2];
+    if (!curveEnds(first, firstEnds) || !curveEnds(second, secondEnds))
+        return false;
+    DbRef<TsFwVirtualLine> axis(recordOf(line).id(), TsDb::kForRead);
+    if (!axis.isOpen())
+        return false;
+    return endPointsMatch(firstEnds, secondEnds, axis->theLine());
+}
+
 bool TsFwMirrorConstraint::endPointsMatch(const TsGePoint3d firstEnds[2], const TsGePoint3d secondEnds[2],
                                           const TsGeLine3d& line)
 {
@@ -210,27 +338,30 @@ void TsFwMirrorStraightConstraint::addDNode(dimension_system* solver,
                 addMember(solver, 2, nullptr, nullptr, nullptr);
                 return;
             }
-    const TsGePoint3d pa[2] = {pointAt(a[0]), pointAt(a[1])}, pb[2] = {pointAt(b[0]), pointAt(b[1])};
-    DbRef<TsFwConstrainedGeometry> l(geometry[2].id(), TsDb::kForRead);
-    DbRef<TsFwVirtualLine> axis(l.isOpen() ? l->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
-    if (!axis.isOpen())
-        return;
-    const bool straight = endPointsMatch(pb, pa, axis->theLine());
-    addMember(solver, 1, handleOf(a[0]), handleOf(straight ? b[0] : b[1]), line);
-    addMember(solver, 2, handleOf(a[1]), handleOf(straight ? b[1] : b[0]), line);
+    const TsDbObjectId &first = geometry[0].id(), &second = geometry[1].id();
+    g_node *sa = getStartGNode(first), *ea = getEndGNode(first), *sb = getStartGNode(second),
+           *eb = getEndGNode(second);
+    if (endPointsMatch(second, first, geometry[2].id())) {
+        addMember(solver, 1, sa, sb, line);
+        addMember(solver, 2, ea, eb, line);
+    } else {
+        addMember(solver, 1, sa, eb, line);
+        addMember(solver, 2, ea, sb, line);
+    }
 }
+
+g_node* TsFwMirrorStraightConstraint::getStartGNode(const TsDbObjectId& line) { return lineEndGNode(line, true); }
+
+g_node* TsFwMirrorStraightConstraint::getEndGNode(const TsDbObjectId& line) { return lineEndGNode(line, false); }
 
 DCM_check_result TsFwMirrorStraightConstraint::check(dimension_system* solver,
                                                      const TsFwConstrainedGeometryTsMeDbRefArray& geometry)
 {
     if (solver == nullptr || geometry.isEmpty())
         return DCM_CHECK_POSSIBLE;
-    TsDbObjectId ends[2];
-    const bool bounded = endsOf(geometry[0].id(), ends);
-    if (bounded) {
-        g_node* start = handleOf(ends[0]);
-        g_node_status s = start != nullptr ? solver->DCM_status_g(start) : G_UNKNOWN;
-        if (s == G_UNKNOWN && start != nullptr) {
+    if (g_node* start = getStartGNode(geometry[0].id())) {
+        g_node_status s = solver->DCM_status_g(start);
+        if (s == G_UNKNOWN) {
             solveNoMods(solver);
             s = solver->DCM_status_g(start);
         }
@@ -247,54 +378,11 @@ DCM_check_result TsFwMirrorStraightConstraint::check(dimension_system* solver,
                            TsFwPerpendicularConstr::cast(c.get()) != nullptr))
             return DCM_CHECK_NOT_POSSIBLE;
     }
-    if (bounded) {
-        g_node* end = handleOf(ends[1]);
-        if (end != nullptr && solver->DCM_status_g(end) == G_FIXED)
-            return DCM_CHECK_NOT_POSSIBLE;
-    }
+    if (g_node* end = getEndGNode(geometry[0].id()); end != nullptr && solver->DCM_status_g(end) == G_FIXED)
+        return DCM_CHECK_NOT_POSSIBLE;
     return TsFwMirrorConstraint::check(solver, geometry);
 }
 
-namespace {
-// The record of a curve node.
-DbRef<TsFwVirtualCurve> recordOf(const TsDbObjectId& node)
-{
-    DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
-    return DbRef<TsFwVirtualCurve>(g.isOpen() ? g->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
-}
-
-// Of the first two points held on the arc by point-on-curve constraints, the
-// one at `at`; null for a full circle or none there.
-TsDbObjectId arcEndAt(const TsDbObjectId& arc, bool start)
-{
-    DbRef<TsFwVirtualCurve> record = recordOf(arc);
-    if (!record.isOpen() || record->isBounded() == 0)
-        return TsDbObjectId();
-    const TsGePoint3d at = start ? record->startPoint() : record->endPoint();
-    record.release();
-    DbRef<TsFwConstrainedGeometry> g(arc, TsDb::kForRead);
-    TsFwGeomConstraintTsMeDbRefArray held;
-    if (g.isOpen())
-        g->getConnectedConstraints(held);
-    g.release();
-    int tried = 0;
-    for (int i = 0; i < held.length() && tried < 2; ++i) {
-        DbRef<TsFwGeomConstraint> c(held[i].id(), TsDb::kForRead);
-        if (!c.isOpen() || TsFwPointCurveConstr::cast(c.get()) == nullptr)
-            continue;
-        TsFwConstrainedGeometryTsMeDbRefArray pair;
-        c->getConnectedGeometry(pair);
-        for (int k = 0; k < pair.length(); ++k) {
-            if (pair[k].id() == arc)
-                continue;
-            ++tried;
-            if (pointAt(pair[k].id()).isEqualTo(at))
-                return pair[k].id();
-        }
-    }
-    return TsDbObjectId();
-}
-} // namespace
 
 void TsFwMirrorArcConstraint::addDNode(dimension_system* solver, const TsFwConstrainedGeometryTsMeDbRefArray& geometry)
 {
@@ -309,64 +397,57 @@ void TsFwMirrorArcConstraint::addDNode(dimension_system* solver, const TsFwConst
         if (!b.isOpen() || b->isBounded() == 0)
             return; // full circles: the curves alone
     }
-    const TsDbObjectId sa = arcEndAt(geometry[0].id(), true), ea = arcEndAt(geometry[0].id(), false),
-                       sb = arcEndAt(geometry[1].id(), true), eb = arcEndAt(geometry[1].id(), false);
-    // A missing end on either side leaves its pair out (addMember skips null handles).
-    const auto h = [](const TsDbObjectId& id) { return id.isNull() ? nullptr : handleOf(id); };
-    if (!sa.isNull() && sa == sb) {
+    const TsDbObjectId &first = geometry[0].id(), &second = geometry[1].id();
+    g_node *sa = getStartGNode(first), *ea = getEndGNode(first), *sb = getStartGNode(second),
+           *eb = getEndGNode(second);
+    // A missing end on either side never counts as shared and leaves its
+    // pair out (addMember skips null nodes).
+    if (sa != nullptr && sa == sb) {
         if (ea != eb)
-            addMember(solver, 1, h(ea), h(eb), line);
+            addMember(solver, 1, ea, eb, line);
         return;
     }
-    if (!sa.isNull() && sa == eb) {
+    if (sa != nullptr && sa == eb) {
         if (ea != sb)
-            addMember(solver, 1, h(ea), h(sb), line);
+            addMember(solver, 1, ea, sb, line);
         return;
     }
-    if (!ea.isNull() && ea == sb) {
-        addMember(solver, 1, h(sa), h(eb), line);
+    if (ea != nullptr && ea == sb) {
+        addMember(solver, 1, sa, eb, line);
         return;
     }
-    if (!ea.isNull() && ea == eb) {
-        addMember(solver, 1, h(sa), h(sb), line);
+    if (ea != nullptr && ea == eb) {
+        addMember(solver, 1, sa, sb, line);
         return;
     }
-    DbRef<TsFwVirtualCurve> ra = recordOf(geometry[0].id()), rb = recordOf(geometry[1].id());
-    DbRef<TsFwConstrainedGeometry> l(geometry[2].id(), TsDb::kForRead);
-    DbRef<TsFwVirtualLine> axis(l.isOpen() ? l->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
-    if (!ra.isOpen() || !rb.isOpen() || !axis.isOpen())
-        return;
-    const TsGePoint3d pa[2] = {ra->startPoint(), ra->endPoint()}, pb[2] = {rb->startPoint(), rb->endPoint()};
-    const TsGeLine3d mirrorLine = axis->theLine();
-    ra.release();
-    rb.release();
-    axis.release();
-    l.release();
-    if (endPointsMatch(pb, pa, mirrorLine)) {
-        addMember(solver, 1, h(sa), h(sb), line);
-        addMember(solver, 2, h(ea), h(eb), line);
+    if (endPointsMatch(second, first, geometry[2].id())) {
+        addMember(solver, 1, sa, sb, line);
+        addMember(solver, 2, ea, eb, line);
     } else {
-        addMember(solver, 1, h(sa), h(eb), line);
-        addMember(solver, 2, h(ea), h(sb), line);
+        addMember(solver, 1, sa, eb, line);
+        addMember(solver, 2, ea, sb, line);
     }
 }
+
+g_node* TsFwMirrorArcConstraint::getStartGNode(const TsDbObjectId& arc) { return arcEndGNode(arc, true); }
+
+g_node* TsFwMirrorArcConstraint::getEndGNode(const TsDbObjectId& arc) { return arcEndGNode(arc, false); }
 
 DCM_check_result TsFwMirrorArcConstraint::check(dimension_system* solver,
                                                 const TsFwConstrainedGeometryTsMeDbRefArray& geometry)
 {
     if (solver == nullptr || geometry.isEmpty())
         return DCM_CHECK_POSSIBLE;
-    const TsDbObjectId start = arcEndAt(geometry[0].id(), true);
-    if (!start.isNull() && handleOf(start) != nullptr) {
-        g_node_status s = solver->DCM_status_g(handleOf(start));
+    if (g_node* start = getStartGNode(geometry[0].id())) {
+        g_node_status s = solver->DCM_status_g(start);
         if (s == G_UNKNOWN) {
             solveNoMods(solver);
-            s = solver->DCM_status_g(handleOf(start));
+            s = solver->DCM_status_g(start);
         }
         if (s == G_FIXED)
             return DCM_CHECK_NOT_POSSIBLE;
-        const TsDbObjectId end = arcEndAt(geometry[0].id(), false);
-        if (!end.isNull() && handleOf(end) != nullptr && solver->DCM_status_g(handleOf(end)) == G_FIXED)
+        g_node* end = getEndGNode(geometry[0].id());
+        if (end != nullptr && solver->DCM_status_g(end) == G_FIXED)
             return DCM_CHECK_NOT_POSSIBLE;
     }
     return TsFwMirrorConstraint::check(solver, geometry);

@@ -7,6 +7,7 @@
 
 #include <dcm/DcmTypes.h>
 
+class SketchResolverDb;
 class dimension_system;
 
 class TsFwCompositeConstraint : public TsFwGeomConstraint {
@@ -26,6 +27,13 @@ class TsFwCompositeConstraint : public TsFwGeomConstraint {
     // Takes the members' dimensions out of the group's solver.
     virtual void disconnect(TsFwConstraintGroup* group);
     const DbRefTsMeValArray<TsFwGeomConstraint>& members() const { return mMembers; }
+
+    // Completes the copy of `source` that a sketch copy made (the graph
+    // node's fields, its flag byte among them, already copied): the copy gets
+    // members of its own, each a replica of the source's member added to the
+    // copy's drawing, without a solver node. 5000 when a member cannot be
+    // copied.
+    Fw::Status replicateNode(SketchResolverDb* resolveDb, const TsFwCompositeConstraint& source);
 
     // Erasing passes to the members' own erase notification; they stay in the database.
     Tsrn::ErrorStatus subErase(bool erasing) override;
@@ -55,8 +63,13 @@ class TsFwMirrorConstraint : public TsFwCompositeConstraint {
     Tsrn::ErrorStatus addToDatabaseWithMembers(TsDbDatabase* db, TsDbObjectId& id);
 
 protected:
-    // Whether the start of `first` mirrors onto the start of `second` rather
-    // than onto its end (a tie: the crossed pairing).
+    // Whether the start of the curve `first` mirrors onto the start of the
+    // curve `second` rather than onto its end, about the line `line` (a tie:
+    // the crossed pairing). A curve's start and end are those of its record;
+    // a line whose record is unbounded has those of its end points in the
+    // line's order. False when a curve has no two ends.
+    static bool endPointsMatch(const TsDbObjectId& first, const TsDbObjectId& second, const TsDbObjectId& line);
+    // The same on the end points themselves.
     static bool endPointsMatch(const TsGePoint3d firstEnds[2], const TsGePoint3d secondEnds[2],
                                const TsGeLine3d& line);
 };
@@ -70,6 +83,14 @@ public:
     // Refused (2) for a first line whose ends are fixed or that carries a
     // parallel or perpendicular kind.
     DCM_check_result check(dimension_system* solver, const TsFwConstrainedGeometryTsMeDbRefArray& geometry) override;
+
+private:
+    // The solver node of the end point at the line's start (end): of the two
+    // points held on the line, the first when its solver position is the
+    // start (end) of the line's record, else the second; for an unbounded
+    // record, the points in the line's order. Null without two end points.
+    static g_node* getStartGNode(const TsDbObjectId& line);
+    static g_node* getEndGNode(const TsDbObjectId& line);
 };
 
 // An arc or circle mirrored onto another. The end points are the points held
@@ -81,4 +102,12 @@ public:
     void addDNode(dimension_system* solver, const TsFwConstrainedGeometryTsMeDbRefArray& geometry) override;
     // Refused (2) for a first arc whose ends are fixed.
     DCM_check_result check(dimension_system* solver, const TsFwConstrainedGeometryTsMeDbRefArray& geometry) override;
+
+private:
+    // The solver node of the end point at the arc's start (end): of the first
+    // two points held on the arc by point-on-curve constraints, the one whose
+    // solver position is the start (end) of the arc's record. Null for a full
+    // circle or when neither lies there.
+    static g_node* getStartGNode(const TsDbObjectId& arc);
+    static g_node* getEndGNode(const TsDbObjectId& arc);
 };

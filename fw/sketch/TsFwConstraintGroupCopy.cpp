@@ -2,6 +2,7 @@
 #include "app/TsFwEditorReactor.h"
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwAngleConstr.h"
+#include "sketch/TsFwCompositeConstraint.h"
 #include "sketch/TsFwConstrainedSegmentedSpline.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwExplicitConstr.h"
@@ -105,6 +106,14 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
             Fw::Status st = dim->replicateHostDimension(*TsFwExplicitConstr::cast(old.get()));
             if (st == Fw::eOk)
                 st = dim->replicateParameter(*TsFwExplicitConstr::cast(old.get()), resolver->nodeResolver());
+            if (st != Fw::eOk) {
+                n->close();
+                return st;
+            }
+        }
+        if (auto* composite = TsFwCompositeConstraint::cast(n)) {
+            // The copy must not share its members with the source.
+            const Fw::Status st = composite->replicateNode(resolver, *TsFwCompositeConstraint::cast(old.get()));
             if (st != Fw::eOk) {
                 n->close();
                 return st;

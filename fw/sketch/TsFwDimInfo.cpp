@@ -14,6 +14,9 @@
 #include <tsdb/entities/TsDbOrdinateDimension.h>
 #include <tsdb/entities/TsDbRadialDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
+#include <tsme/KlvxAlignedDimension.h>
+#include <tsme/KlvxOrdinateDimension.h>
+#include <tsme/KlvxRadialDimension.h>
 #include <tsme/MeUtil.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -23,6 +26,8 @@
 namespace {
 constexpr Fw::Status kWrongClass = Fw::eGenericError; // 5000
 constexpr const char* kStyleOverridesApp = "TSRN";
+// The engine's last-update matrix is filed from this version of the drawing's modeller on.
+const TsFwVersion kMatrixSince(4, 0, 0, 8);
 
 // The working drawing of the document that owns `db`, else `db` itself.
 TsDbDatabase* workingDatabaseOf(TsDbDatabase* db)
@@ -189,6 +194,7 @@ Fw::Status TsFwDimInfo::capture(TsDbEntity* entity, TsDbDatabase* database)
     mDefaultTextPosition = dimension->isUsingDefaultTextPosition();
     mTextRotation = dimension->textRotation();
     mStyle = dimension->dimensionStyle();
+    captureLastUpdateMatrix(dimension);
     if (target != nullptr && target != own && !mStyle.isNull() && mStyle.database() != target)
         mStyle = styleIn(target, mStyle);
     mHorizontalRotation = dimension->horizontalRotation();
@@ -222,6 +228,7 @@ Fw::Status TsFwDimInfo::restore(TsDbEntity* entity)
     TsDbDatabase* db = entity->database() != nullptr ? entity->database() : workingDatabaseOf(nullptr);
     if (mStyle.isNull() || mStyle.isErased())
         mStyle = db != nullptr ? db->dimstyle() : TsDbObjectId();
+    restoreLastUpdateMatrix(dimension);
     restoreOwn(dimension);
     dimension->setDimensionStyle(mStyle);
     if (!mOverrides.isEmpty())
@@ -335,9 +342,7 @@ Tsrn::ErrorStatus TsFwDimInfo::dwgOutFields(TsDbDwgFiler* filer, TsDbDatabase*) 
     filer->writeSoftPointerId(mParam.id());
     filer->writeUInt8(mHasMatrix && mMatrix ? 1 : 0);
     if (mHasMatrix && mMatrix)
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                filer->writeDouble(mMatrix->entry[r][c]);
+        KlvxDimensionUpdate::writeMatrix(filer, *mMatrix);
     filer->writeBool(mDrawingView);
     fileOut(filer);
     return filer->filerStatus();
@@ -364,16 +369,21 @@ Tsrn::ErrorStatus TsFwDimInfo::dwgInFields(TsDbDwgFiler* filer, const TsFwVersio
     filer->readObjectId(&parameter);
     mPart.setId(part);
     mParam.setId(parameter);
-    std::uint8_t hasMatrix = 0;
-    filer->readUInt8(&hasMatrix);
-    mHasMatrix = hasMatrix != 0;
-    mMatrix.reset();
-    if (mHasMatrix) {
-        TsGeMatrix3d m;
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                filer->readDouble(&m.entry[r][c]);
-        mMatrix = std::make_unique<TsGeMatrix3d>(m);
+    // Drawings before the matrix have neither the byte nor the matrix.
+    if (filer->filerType() != TsDb::kFileFiler || !(version < kMatrixSince)) {
+        std::uint8_t hasMatrix = 0;
+        filer->readUInt8(&hasMatrix);
+        mHasMatrix = false;
+        if (hasMatrix != 0) {
+            TsGeMatrix3d m;
+            es = KlvxDimensionUpdate::readMatrix(filer, m);
+            if (es == Tsrn::eOk) {
+                mMatrix = std::make_unique<TsGeMatrix3d>(m);
+                mHasMatrix = true;
+            } else if (es != Tsrn::eInvalidInput) {
+                return es; // a damaged matrix alone leaves the record without one
+            }
+        }
     }
     bool view = true;
     filer->readBool(&view);
@@ -403,6 +413,35 @@ void TsFwDimInfo::getHardPointersForWblockClone(std::vector<TsDbObjectId>& ids) 
     }
 }
 
+template <class Klvx>
+void TsFwDimInfo::captureUpdateOf(const TsDbDimension* dimension)
+{
+    const auto* engine = Klvx::cast(dimension);
+    if (engine == nullptr)
+        return; // a plain host dimension has no update state
+    mHasMatrix = engine->isInitialised();
+    if (mHasMatrix)
+        mMatrix = std::make_unique<TsGeMatrix3d>(engine->getLastUpdateMatrix());
+}
+
+template <class Klvx>
+void TsFwDimInfo::restoreUpdateTo(TsDbDimension* dimension) const
+{
+    auto* engine = Klvx::cast(dimension);
+    if (engine == nullptr)
+        return;
+    if (mHasMatrix && mMatrix)
+        engine->setUpdateMatrix(*mMatrix);
+    engine->setInitialised(mHasMatrix && mMatrix);
+}
+
+void TsFwAlignedDimInfo::captureLastUpdateMatrix(const TsDbDimension* d) { captureUpdateOf<KlvxAlignedDimension>(d); }
+void TsFwAlignedDimInfo::restoreLastUpdateMatrix(TsDbDimension* d) const { restoreUpdateTo<KlvxAlignedDimension>(d); }
+void TsFwRadialDimInfo::captureLastUpdateMatrix(const TsDbDimension* d) { captureUpdateOf<KlvxRadialDimension>(d); }
+void TsFwRadialDimInfo::restoreLastUpdateMatrix(TsDbDimension* d) const { restoreUpdateTo<KlvxRadialDimension>(d); }
+void TsFwOrdinateDimInfo::captureLastUpdateMatrix(const TsDbDimension* d) { captureUpdateOf<KlvxOrdinateDimension>(d); }
+void TsFwOrdinateDimInfo::restoreLastUpdateMatrix(TsDbDimension* d) const { restoreUpdateTo<KlvxOrdinateDimension>(d); }
+
 // ---- one info per host dimension class ----
 
 namespace {
@@ -421,7 +460,7 @@ const T* hostAs(const TsDbDimension* d)
 // Aligned
 TsDbDimension* TsFwAlignedDimInfo::createDimension() const
 {
-    return new TsDbAlignedDimension(mXLine1, mXLine2, mDimLine, text().c_str(), mStyle);
+    return new KlvxAlignedDimension(mXLine1, mXLine2, mDimLine, text().c_str(), mStyle);
 }
 bool TsFwAlignedDimInfo::matches(const TsDbEntity* e) const { return TsDbAlignedDimension::cast(e) != nullptr; }
 void TsFwAlignedDimInfo::captureOwn(const TsDbDimension* d)
@@ -534,7 +573,7 @@ void TsFwRotatedDimInfo::copyOwn(const TsFwDimInfo& source)
 // Radial
 TsDbDimension* TsFwRadialDimInfo::createDimension() const
 {
-    return new TsDbRadialDimension(mCenter, mChord, mLeaderLength, text().c_str(), mStyle);
+    return new KlvxRadialDimension(mCenter, mChord, mLeaderLength, text().c_str(), mStyle);
 }
 bool TsFwRadialDimInfo::matches(const TsDbEntity* e) const { return TsDbRadialDimension::cast(e) != nullptr; }
 void TsFwRadialDimInfo::captureOwn(const TsDbDimension* d)
@@ -685,7 +724,7 @@ void TsFw2LineAngularDimInfo::copyOwn(const TsFwDimInfo& source)
 // Ordinate
 TsDbDimension* TsFwOrdinateDimInfo::createDimension() const
 {
-    auto* d = new TsDbOrdinateDimension(mUsesXAxis, mDefining, mLeaderEnd, text().c_str(), mStyle);
+    auto* d = new KlvxOrdinateDimension(mUsesXAxis, mDefining, mLeaderEnd, text().c_str(), mStyle);
     d->setOrigin(mOrigin);
     return d;
 }

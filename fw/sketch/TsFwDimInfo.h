@@ -64,6 +64,14 @@ public:
     // Whether drawing views may show the dimension.
     void setDrawingView(bool on) { mDrawingView = on; }
     bool hasLastUpdateMatrix() const { return mHasMatrix; }
+    // The engine's last-update matrix kept for the host dimension; null when none.
+    const TsGeMatrix3d* lastUpdateMatrix() const { return mHasMatrix ? mMatrix.get() : nullptr; }
+
+    // The engine's update state of the host dimension: only the kinds whose
+    // host class the engine updates (aligned, radial, ordinate) keep it; for
+    // any other dimension class these change nothing.
+    virtual void captureLastUpdateMatrix(const TsDbDimension*) {}
+    virtual void restoreLastUpdateMatrix(TsDbDimension*) const {}
 
 protected:
     // A new, non-database host dimension of the subclass's class.
@@ -76,6 +84,11 @@ protected:
     virtual void fileOut(TsDbDwgFiler* filer) const = 0;
     virtual void fileIn(TsDbDwgFiler* filer) = 0;
     virtual void copyOwn(const TsFwDimInfo& source) = 0;
+    // The engine dimension's state taken into the record and given back.
+    template <class Klvx>
+    void captureUpdateOf(const TsDbDimension* dimension);
+    template <class Klvx>
+    void restoreUpdateTo(TsDbDimension* dimension) const;
 
     TsDbObjectId mStyle;
 
@@ -115,6 +128,12 @@ protected:                                                                      
 
 class TsFwAlignedDimInfo : public TsFwDimInfo {
     FW_DIM_INFO_MEMBERS_(TsFwAlignedDimInfo)
+
+public:
+    void captureLastUpdateMatrix(const TsDbDimension* dimension) override;
+    void restoreLastUpdateMatrix(TsDbDimension* dimension) const override;
+
+protected:
     TsGePoint3d mXLine1, mXLine2, mDimLine;
     double mOblique = 0.0;
 
@@ -141,6 +160,12 @@ public:
 
 class TsFwRadialDimInfo : public TsFwDimInfo {
     FW_DIM_INFO_MEMBERS_(TsFwRadialDimInfo)
+
+public:
+    void captureLastUpdateMatrix(const TsDbDimension* dimension) override;
+    void restoreLastUpdateMatrix(TsDbDimension* dimension) const override;
+
+protected:
     TsGePoint3d mCenter, mChord;
     double mLeaderLength = 0.0;
 };
@@ -158,6 +183,12 @@ class TsFw2LineAngularDimInfo : public TsFwDimInfo {
 
 class TsFwOrdinateDimInfo : public TsFwDimInfo {
     FW_DIM_INFO_MEMBERS_(TsFwOrdinateDimInfo)
+
+public:
+    void captureLastUpdateMatrix(const TsDbDimension* dimension) override;
+    void restoreLastUpdateMatrix(TsDbDimension* dimension) const override;
+
+protected:
     bool mUsesXAxis = true;
     TsGePoint3d mOrigin, mDefining, mLeaderEnd;
 };

@@ -15,6 +15,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsme/DbUtil.h>
+#include <tsme/TsMeEntityVisibility.h>
 #include <tsme/TsMeTdsName.h>
 
 namespace {
@@ -122,11 +123,11 @@ Fw::Status restoreDimensionFromSuppressedLayer(const TdsName& name)
     const std::string kept = savedLayer(entity.get());
     if (!kept.empty())
         candidates.push_back(kept);
-    TsDbObjectId part, parameter;
-    if (getParameterFromDimension(entity.get(), part, parameter) != Fw::eOk)
+    DbRef<TsFwPart> part;
+    if (getPartFromXData(entity->xData(kSketchDimApp), part, entity->database()) != Fw::eOk)
         return Fw::eGenericError;
     {
-        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
         if (p.isOpen())
             candidates.push_back(p->layer());
     }
@@ -140,7 +141,7 @@ Fw::Status restoreDimensionFromSuppressedLayer(const TdsName& name)
         // A dependent (reference) name: the part after the bar.
         const std::size_t bar = candidate.find('|');
         const std::string plain = bar == std::string::npos ? candidate : candidate.substr(bar + 1);
-        const TsDbObjectId found = DbUtil::findLayerTableRecord(part.database(), plain.c_str());
+        const TsDbObjectId found = DbUtil::findLayerTableRecord(part.id().database(), plain.c_str());
         if (!found.isNull() && entity->setLayer(found) == Tsrn::eOk) {
             if (auto* dimension = TsDbDimension::cast(entity.get()))
                 dimension->recomputeDimBlock();
@@ -232,11 +233,9 @@ void TsFwExplicitConstr::unblank()
     TdsName name = {0, 0};
     if (getTdsName(name) == 0)
         return;
-    if (mInfo) {
-        DbRef<TsDbEntity> entity;
-        if (openNamed(name, entity) == Fw::eOk)
-            entity->setVisibility(TsDb::kVisible);
-    }
+    // Only the bound kinds answer a name: they show their host entity first.
+    assertWriteEnabled();
+    fwUnBlankEntity(name);
     if (isFeatExcluded())
         moveDimensionToSuppressedLayer(name, !isFeatVersioned());
     else

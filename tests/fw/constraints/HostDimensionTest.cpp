@@ -6,6 +6,7 @@
 #include "app/TsFwAppl.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
+#include "part/TsFwPart.h"
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwDimInfo.h"
@@ -19,7 +20,10 @@
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
+#include <tsme/KlvxAlignedDimension.h>
 #include <tsme/TsImSysVarManager.h>
+#include <tsme/TsMeEntityVisibility.h>
+#include <tsme/TsMeStatus.h>
 #include <tsme/TsMeRegistry.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <win/WinReg.h>
@@ -38,12 +42,19 @@ struct HostFixture : SketchFixture {
     GeomRef a = addPoint(0, 0), b = addPoint(3, 1);
     DbRef<TsFwParam> p;
     TsDbObjectId entity, dimension;
+    TsDbObjectId part; // a part in model space for the extended data to name
 
     HostFixture()
     {
         constrain<TsFwFixedConstraint>(a);
         const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(db).id()));
         EXPECT_EQ(TsFwParam::make(p, "d0", mgr->globalScope(), "5"), Fw::eOk);
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
+        auto* made = new TsFwPart;
+        EXPECT_EQ(ms->appendTsDbEntity(part, made), Tsrn::eOk);
+        made->close();
+        ms->close();
     }
     template <class Host>
     Host* addHost()
@@ -170,8 +181,8 @@ TEST(HostDimensions, ExtendedDataOfAnExternalPartNamesTheReferenceBlock)
 {
     HostFixture f;
     TsDbDatabase xref;
-    TsDbObjectId part; // any object with a handle stands for the part here
-    auto* stand = new TsDbDictionary;
+    TsDbObjectId part;
+    auto* stand = new TsFwPart;
     ASSERT_EQ(xref.addTsDbObject(part, stand), Tsrn::eOk);
     stand->close();
 
@@ -302,7 +313,7 @@ TEST(HostDimensions, ABlankedHostDimensionIsMadeAgainFromItsInfo)
     TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
     host->setDimensionText("keep me");
     host->setTextPosition(TsGePoint3d(1, -3, 0));
-    ASSERT_EQ(addParameterData(f.group, f.p, host), Fw::eOk); // the group stands for the part
+    ASSERT_EQ(addParameterData(f.part, f.p, host), Fw::eOk);
     host->close();
     TdsName name = {0, 0};
     ASSERT_EQ(tsdbGetTdsName(name, f.entity), Tsrn::eOk);
@@ -314,7 +325,7 @@ TEST(HostDimensions, ABlankedHostDimensionIsMadeAgainFromItsInfo)
         TsFwDimInfo* info = nullptr;
         ASSERT_EQ(d->dimInfo(info), 1);
         EXPECT_EQ(info->text(), "keep me");
-        EXPECT_EQ(info->part().id(), f.group); // read from the extended data
+        EXPECT_EQ(info->part().id(), f.part); // read from the extended data
         EXPECT_EQ(info->parameter().id(), f.p.id());
         d->blank();
         TdsName after = {0, 0};
@@ -396,7 +407,7 @@ TEST(HostDimensions, TheSuppressedLayerAndBack)
 {
     HostFixture f;
     TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
-    ASSERT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
+    ASSERT_EQ(addParameterData(f.part, f.p, host), Fw::eOk);
     TsDbLayerTable* layers = nullptr;
     ASSERT_EQ(f.db->getLayerTable(layers, TsDb::kForWrite), Tsrn::eOk);
     auto* mine = new TsDbLayerTableRecord;
@@ -472,7 +483,7 @@ TEST(HostDimensions, UnblankFollowsTheFeaturesSuppression)
 {
     HostFixture f;
     TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
-    ASSERT_EQ(addParameterData(f.group, f.p, host), Fw::eOk);
+    ASSERT_EQ(addParameterData(f.part, f.p, host), Fw::eOk);
     host->close();
     TdsName name = {0, 0};
     ASSERT_EQ(tsdbGetTdsName(name, f.entity), Tsrn::eOk);
@@ -494,4 +505,142 @@ TEST(HostDimensions, UnblankFollowsTheFeaturesSuppression)
     }
     EXPECT_EQ(layerOf(), "0");
     EXPECT_EQ(DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->visibility(), TsDb::kVisible);
+}
+
+// The part behind a host dimension is read from its "FW_SKETCHDIM" group:
+// the first handle names the part; anything else found there is no part, and
+// the reference given is then left as it was.
+TEST(HostDimensions, ThePartIsReadFromTheExtendedData)
+{
+    HostFixture f;
+    TsDbObjectId gone;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        auto* erased = new TsFwPart;
+        ASSERT_EQ(ms->appendTsDbEntity(gone, erased), Tsrn::eOk);
+        erased->erase();
+        erased->close();
+        ms->close();
+    }
+    const auto group = [](std::vector<std::string> handles) {
+        ResBufList list;
+        list.append(TsResBufItem(1001, std::string(kSketchDimApp)));
+        list.append(TsResBufItem(1005, handles.at(0)));
+        list.append(TsResBufItem(1000, std::string("d0")));
+        for (std::size_t i = 1; i < handles.size(); ++i)
+            list.append(TsResBufItem(1005, handles[i]));
+        return list;
+    };
+    const std::string partHandle = f.part.handle().toString();
+    struct Case {
+        const char* name;
+        ResBufList data;
+        Fw::Status status;
+    } const cases[] = {
+        {"the part's handle", group({partHandle}), Fw::eOk},
+        {"no group", ResBufList(), Fw::eGenericError},
+        {"a handle of no part", group({f.group.handle().toString()}), Fw::eGenericError},
+        {"a handle that names nothing", group({"FFFFFF"}), Fw::eGenericError},
+        {"an erased part", group({gone.handle().toString()}), Fw::eGenericError},
+        {"a second handle of no reference block", group({partHandle, f.group.handle().toString()}),
+         Fw::eGenericError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DbRef<TsFwPart> found(f.entity);
+        EXPECT_EQ(getPartFromXData(c.data, found, f.db), c.status);
+        EXPECT_EQ(found.id(), c.status == Fw::eOk ? f.part : f.entity);
+    }
+    DbRef<TsFwPart> found;
+    EXPECT_EQ(getPartFromXData(group({partHandle}), found, nullptr), Fw::eGenericError);
+}
+
+// A dimension on the suppressed layer whose extended data names no part
+// stays where it is, hidden, and the restore says so.
+TEST(HostDimensions, WithoutItsPartADimensionStaysOnTheSuppressedLayer)
+{
+    HostFixture f;
+    TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
+    ASSERT_EQ(addParameterData(f.group, f.p, host), Fw::eOk); // a handle of no part
+    host->close();
+    TdsName name = {0, 0};
+    ASSERT_EQ(tsdbGetTdsName(name, f.entity), Tsrn::eOk);
+    ASSERT_EQ(moveDimensionToSuppressedLayer(name, false), Fw::eOk);
+    EXPECT_EQ(restoreDimensionFromSuppressedLayer(name), Fw::eGenericError);
+    DbRef<TsDbEntity> e(f.entity, TsDb::kForRead);
+    EXPECT_EQ(e->layer(), TsFwAppl::TsFwSuppressedLayerName);
+    EXPECT_EQ(e->visibility(), TsDb::kInvisible);
+}
+
+// Shown again, a bound dimension shows its host entity by name, also when the
+// entity cannot go back to a layer of its part.
+TEST(HostDimensions, UnblankShowsTheHostEntity)
+{
+    HostFixture f;
+    TsDbRotatedDimension* host = f.addHost<TsDbRotatedDimension>();
+    host->setVisibility(TsDb::kInvisible); // hidden, and naming no part
+    host->close();
+    TdsName name = {0, 0};
+    ASSERT_EQ(tsdbGetTdsName(name, f.entity), Tsrn::eOk);
+    auto* c = new TsFwHorizontalDistanceConstr(f.p, name);
+    f.db->addTsDbObject(f.dimension, c);
+    c->close();
+    {
+        DbRef<TsFwExplicitConstr> d(f.dimension, TsDb::kForWrite);
+        d->unblank();
+    }
+    EXPECT_EQ(DbRef<TsDbEntity>(f.entity, TsDb::kForRead)->visibility(), TsDb::kVisible);
+    const TdsName none = {0, 0};
+    EXPECT_EQ(fwUnBlankEntity(none), TsMe::eFail);
+}
+
+// Saved and reopened, an engine dimension keeps its update matrix and flag,
+// the dimension info that captured it keeps them too, and the host made again
+// from the info after the reopen is an engine dimension with the same state.
+TEST(HostDimensions, AnEngineDimensionsUpdateStateSurvivesSaveAndReopen)
+{
+    const std::string file = tempDir() + "/klvxdim.dwg";
+    const TsGeMatrix3d moved = TsGeMatrix3d::translation(TsGeVector3d(0, 3, 0));
+    TsDbHandle dh, hh;
+    {
+        HostFixture f;
+        f.dimensioned<TsFwLinearDistanceConstr, KlvxAlignedDimension>();
+        {
+            DbRef<KlvxAlignedDimension> h(f.entity, TsDb::kForWrite);
+            h->setUpdateMatrix(moved);
+            h->setInitialised(true);
+        }
+        DbRef<TsFwExplicitConstr>(f.dimension, TsDb::kForWrite)->dimCapture();
+        dh = f.dimension.handle();
+        hh = f.entity.handle();
+        ASSERT_EQ(f.db->saveAs(file.c_str()), Tsrn::eOk);
+    }
+    GraphFixture again(file);
+    ASSERT_NE(again.db, nullptr);
+    TsDbObjectId id, hostId;
+    ASSERT_EQ(again.db->getTsDbObjectId(id, false, dh), Tsrn::eOk);
+    ASSERT_EQ(again.db->getTsDbObjectId(hostId, false, hh), Tsrn::eOk);
+    {
+        DbRef<KlvxAlignedDimension> h(hostId, TsDb::kForRead);
+        ASSERT_TRUE(h.isOpen()) << "read back as the engine's class";
+        EXPECT_TRUE(h->isInitialised());
+        EXPECT_EQ(h->getLastUpdateMatrix(), moved);
+    }
+    DbRef<TsFwExplicitConstr> d(id, TsDb::kForWrite);
+    ASSERT_TRUE(d.isOpen());
+    TsFwDimInfo* info = nullptr;
+    ASSERT_EQ(d->dimInfo(info), 1);
+    ASSERT_NE(info->lastUpdateMatrix(), nullptr);
+    EXPECT_EQ(*info->lastUpdateMatrix(), moved);
+    d->blank();
+    ASSERT_EQ(d->dimCreate(again.db->modelSpaceId()), Fw::eOk);
+    TdsName name = {0, 0};
+    d->getTdsName(name);
+    TsDbObjectId made;
+    ASSERT_EQ(tsdbGetObjectId(made, name), Tsrn::eOk);
+    DbRef<KlvxAlignedDimension> back(made, TsDb::kForRead);
+    ASSERT_TRUE(back.isOpen());
+    EXPECT_TRUE(back->isInitialised());
+    EXPECT_EQ(back->getLastUpdateMatrix(), moved);
 }

@@ -1,11 +1,18 @@
 // Mirror constraints: a line held as the mirror image of another about a
 // line, through symmetric members for the lines and their end points.
 #include "SketchFixture.h"
+#include "SketchGeomSupport.h"
 
+#include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwCompositeConstraint.h"
+#include "sketch/TsFwVirtualTsrn.h"
+
+#include <dcm/dimension_system.h>
+#include <tsdb/entities/TsDbLine.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -159,4 +166,83 @@ TEST(MirrorConstraints, OnlyTwoLinesOfOneKindMirrorAboutALine)
     EXPECT_FALSE(TsFwMirrorConstraint::validate(f.axis, a.line, point));
     EXPECT_FALSE(TsFwMirrorConstraint::validate(point, a.line, a.line));
     EXPECT_TRUE(TsFwMirrorConstraint::validate(f.axis, unbounded, f.addLine(5, 0, 0, 1)));
+}
+
+// The end points pair by where each line starts and ends, whatever order the
+// line's points were held in: two lines that are already mirror images stay
+// where they are.
+TEST(MirrorConstraints, EndsPairByWhereEachLineStarts)
+{
+    MirrorFixture f;
+    const auto hostLine = [&](TsGePoint3d s, TsGePoint3d e) {
+        const TsDbObjectId entity = addToModelSpace(f.db, new TsDbLine(s, e));
+        return GeomRef(addCurveNode(f.db, f.group, addRecord<TsFwVirtualBoundedLineTsrn>(f.db, entity, f.group)));
+    };
+    GeomRef a = hostLine(TsGePoint3d(-3, 0, 0), TsGePoint3d(-1, 2, 0));
+    GeomRef b = hostLine(TsGePoint3d(3, 0, 0), TsGePoint3d(1, 2, 0));
+    GeomRef aEnd = f.addPoint(-1, 2), aStart = f.addPoint(-3, 0); // held end first
+    f.constrain<TsFwPointCurveConstr>(aEnd, a);
+    f.constrain<TsFwPointCurveConstr>(aStart, a);
+    GeomRef bStart = f.addPoint(3, 0), bEnd = f.addPoint(1, 2);
+    for (const GeomRef& p : {bStart, bEnd}) {
+        f.constrain<TsFwPointCurveConstr>(p, b);
+        f.constrain<TsFwFixedConstraint>(p);
+    }
+    const TsDbObjectId m = f.mirror();
+    checkAndAddConstraint(ConsRef(m), a, b, f.groupRef(), 0, 1, 0, &f.axis);
+    EXPECT_EQ(f.held(m), (std::vector<bool>{true, true, true}));
+    solveConstraintGroup(f.groupRef(), true);
+    EXPECT_NEAR(f.pointOf(aStart).distanceTo(TsGePoint3d(-3, 0, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(f.pointOf(aEnd).distanceTo(TsGePoint3d(-1, 2, 0)), 0.0, 1e-9);
+}
+
+// A copy of a sketch gives its mirror members of its own: the source keeps
+// its members and their solver nodes.
+TEST(MirrorConstraints, ACopiedMirrorHasMembersOfItsOwn)
+{
+    MirrorFixture f;
+    GeomRef a = f.addLine(-1.2, 1.1, -1, 1.9), b = f.addLine(1, 1, 1, 2);
+    f.constrain<TsFwFixedConstraint>(b);
+    const TsDbObjectId m = f.mirror();
+    ASSERT_EQ(f.add(m, a, b), Fw::eOk);
+    std::vector<TsDbObjectId> sourceMembers;
+    {
+        DbRef<TsFwCompositeConstraint> c(m, TsDb::kForRead);
+        for (int i = 0; i < c->members().length(); ++i)
+            sourceMembers.push_back(c->members()[i].id());
+    }
+    SketchResolverDb resolver;
+    DbRef<TsFwConstraintGroup> copy;
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+        ASSERT_EQ(g->replicateConstraintGroup(&resolver, &copy), Fw::eOk);
+    }
+    TsDbObjectId copied;
+    {
+        DbRef<TsFwConstraintGroup> c(copy.id(), TsDb::kForRead);
+        const auto& nodes = c->getGraphNodes();
+        for (int i = 0; i < nodes.length(); ++i)
+            if (TsFwMirrorStraightConstraint::cast(tsmePeekObject(nodes[i].id())) != nullptr)
+                copied = nodes[i].id();
+    }
+    ASSERT_FALSE(copied.isNull());
+    DbRef<TsFwCompositeConstraint> c(copied, TsDb::kForRead);
+    ASSERT_EQ(c->members().length(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TsDbObjectId member = c->members()[i].id();
+        EXPECT_NE(member, sourceMembers[i]);
+        EXPECT_NE(TsFwSymmetricConstr::cast(tsmePeekObject(member)), nullptr);
+        EXPECT_EQ(resolver.lookup(DbRef<TsMeObject>(sourceMembers[i])).id(), member);
+    }
+    c.release();
+    // The copy's solver holds the copy's curve member; the source's stays held by its own.
+    EXPECT_EQ(f.held(copied), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(f.held(m), (std::vector<bool>{true, false, false}));
+    DbRef<TsFwGeomConstraint> s0(sourceMembers[0], TsDb::kForRead);
+    DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+    d_node* nodes[16] = {};
+    const int n = g->getDimensionSystem()->DCM_list_d_nodes(nodes, 16, 0, 0);
+    EXPECT_NE(std::find(nodes, nodes + n, s0->pDCMDimensionNode()), nodes + n)
+        << "the source's curve member is still in the source's solver";
 }

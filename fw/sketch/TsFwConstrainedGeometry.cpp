@@ -1,5 +1,7 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 
+#include "sketch/SketchResolverDb.h"
+
 #include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwConstrainedLine.h"
@@ -8,7 +10,9 @@
 
 #include <dcm/dimension_system.h>
 #include <gkr/geometry.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeStatus.h>
 
 #include <cmath>
 
@@ -558,7 +562,10 @@ bool TsFwConstrainedEllipse::applyMove(const TsGeMatrix3d& m)
 
 namespace {
 position kernelPoint(const TsGePoint3d& p) { return position(p.x, p.y, p.z); }
-bool usable(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && v.length() > 1e-12; }
+bool usable(const TsGeVector3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && v.length() > 1e-12;
+}
 } // namespace
 
 curve* TsFwConstrainedLine::pMakeAcisCurve() const
@@ -592,5 +599,64 @@ curve* TsFwConstrainedEllipse::pMakeAcisCurve() const
         axis = n.crossProduct(axis).normal() * (axis.length() * ratio);
         ratio = 1.0 / ratio;
     }
-    return new ellipse(kernelPoint(e->centerPoint()), unit_vector(n.x, n.y, n.z), vector(axis.x, axis.y, axis.z), ratio);
+    return new ellipse(kernelPoint(e->centerPoint()), unit_vector(n.x, n.y, n.z), vector(axis.x, axis.y, axis.z),
+                       ratio);
+}
+
+TsDbObjectId TsFwConstrainedGeometry::replicateRecord(SketchResolverDb* resolver, const TsDbObjectId& source,
+                                                      TsDbObjectId* unfinished) const
+{
+    DbRef<TsFwVirtualGeometry> from(source, TsDb::kForRead);
+    TsDbDatabase* db = database();
+    if (!from.isOpen() || db == nullptr)
+        return TsDbObjectId();
+    TsRxObject* made = from->isA() != nullptr ? from->isA()->create() : nullptr;
+    auto* record = TsFwVirtualGeometry::cast(made);
+    if (record == nullptr) {
+        delete made;
+        return TsDbObjectId();
+    }
+    TsDbObjectId id;
+    if (db->addTsDbObject(id, record) != Tsrn::eOk) {
+        delete record;
+        return TsDbObjectId();
+    }
+    // The filed fields first; the record then finishes itself from its source.
+    const bool done =
+        record->copyFrom(from.get()) == Tsrn::eOk && record->replicateVirtualGeometry(resolver, *from.get()) != 0;
+    record->close();
+    if (!done) {
+        if (unfinished != nullptr)
+            *unfinished = id;
+        return TsDbObjectId();
+    }
+    if (resolver != nullptr)
+        resolver->addPair(DbRef<TsMeObject>(id), DbRef<TsMeObject>(source));
+    return id;
+}
+
+int TsFwConstrainedGeometry::replicateNode(SketchResolverDb* resolver, const TsFwConstrainedGeometry& source)
+{
+    assertWriteEnabled();
+    TsDbObjectId unfinished;
+    const TsDbObjectId copy = replicateRecord(resolver, source.mGeometry.id(), &unfinished);
+    mGeometry = DbRef<TsFwVirtualGeometry>(copy.isNull() ? unfinished : copy);
+    return copy.isNull() ? kRecordNotReplicated : TsMe::eOk;
+}
+
+int TsFwConstrainedPoint::replicateNode(SketchResolverDb* resolver, const TsFwConstrainedGeometry& source)
+{
+    assertWriteEnabled();
+    const auto* from = TsFwConstrainedPoint::cast(&source);
+    if (from == nullptr)
+        return kRecordNotReplicated;
+    DbRefTsMeValArray<TsFwVirtualPoint> copies;
+    for (int i = 0; i < from->mPoints.length(); ++i) {
+        const TsDbObjectId copy = replicateRecord(resolver, from->mPoints[i].id());
+        if (copy.isNull())
+            return kRecordNotReplicated;
+        copies.append(copy);
+    }
+    setPoints(copies);
+    return TsMe::eOk;
 }

@@ -14,6 +14,7 @@ class dimension_system;
 #include <tsme/TsMeUGrNode.h>
 
 class DGrNodeResolveDb;
+class SketchResolverDb;
 class TsFwConstraintGroup;
 class TsFwGeomConstraint;
 class curve;
@@ -21,6 +22,9 @@ class TsFwConstrainedGeometry;
 class TsFwSketchDisplayController;
 using TsFwConstrainedGeometryTsMeDbRefArray = DbRefTsMeValArray<TsFwConstrainedGeometry>;
 using TsFwGeomConstraintTsMeDbRefArray = DbRefTsMeValArray<TsFwGeomConstraint>;
+
+// The engine status of a node whose record could not be replicated.
+constexpr int kRecordNotReplicated = 1022;
 
 class TsFwConstrainedGeometry : public TsMeUGrNode {
     FW_DECLARE_MEMBERS(TsFwConstrainedGeometry);
@@ -49,7 +53,10 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     int toggleFixedness(dimension_system* solver);
 
     // The virtual geometry: the record of a curve, the first point of a point node.
-    virtual DbRef<TsFwVirtualGeometry> refTsFwVirtualGeometry() const { return DbRef<TsFwVirtualGeometry>(mGeometry.id()); }
+    virtual DbRef<TsFwVirtualGeometry> refTsFwVirtualGeometry() const
+    {
+        return DbRef<TsFwVirtualGeometry>(mGeometry.id());
+    }
     // A replica stands on the replica of its source's record.
     virtual void setTsFwVirtualGeometry(const DbRef<TsFwVirtualGeometry>& geometry)
     {
@@ -95,6 +102,12 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     // touched the sketch ends: true when the node's host entity changed in a
     // way that needs a new solve. Most kinds follow their host at the solve.
     virtual bool onObjectModified(TsFwConstraintGroup&) const { return false; }
+    // Copying a group: this node, made of the source's class with its graph
+    // fields and added to the copy's drawing, takes a replica of the source's
+    // record, which finishes itself from the source through `resolver`
+    // (recorded there as the record's copy). 0, or kRecordNotReplicated when the replica
+    // cannot be finished (the node then keeps the unfinished replica).
+    virtual int replicateNode(SketchResolverDb* resolver, const TsFwConstrainedGeometry& source);
     // Moves the inputs the node's records take from the dependency graph
     // onto their replicas in `resolver`: the first failure, else success.
     virtual Tsrn::ErrorStatus transferInputDepNode(DGrNodeResolveDb* resolver);
@@ -124,6 +137,11 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
+    // A replica of the record `source` in this node's drawing, finished from
+    // it through `resolver` and recorded there; a null id when either fails
+    // (an unfinished replica is kept in `unfinished`).
+    TsDbObjectId replicateRecord(SketchResolverDb* resolver, const TsDbObjectId& source,
+                                 TsDbObjectId* unfinished = nullptr) const;
     // Fills the working copy: x, y; direction x, y; first and second radius.
     virtual bool readGeometry(double work[6]) const = 0;
     // Moves the virtual geometry by the collected move `m` and gives it the

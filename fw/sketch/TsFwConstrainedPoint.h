@@ -37,6 +37,10 @@ public:
     // Each merged point in order; stops at the first that is not written.
     int commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance) override;
     bool auditNode() const override;
+    // A replica of every merged point of the source, in order;
+    // kRecordNotReplicated at the first that cannot be finished, the set
+    // then left as it was.
+    int replicateNode(SketchResolverDb* resolver, const TsFwConstrainedGeometry& source) override;
     // Every merged point's inputs, in order; the first failure stops.
     Tsrn::ErrorStatus transferInputDepNode(DGrNodeResolveDb* resolver) override;
 

@@ -1,6 +1,7 @@
 #include "sketch/TsFwConstrainedSegmentedSpline.h"
 #include "sketch/TsFwSketchDisplayController.h"
 
+#include "sketch/SketchResolverDb.h"
 #include "sketch/SketchSplineCopy.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstrainedSplineSegment.h"
@@ -14,6 +15,7 @@
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/entities/TsDbSpline.h>
 #include <tsme/DbUtil.h>
+#include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsme/UI_Msg.h>
 #include <tsrn/TsApDocManager.h>
@@ -59,7 +61,7 @@ curve* TsFwConstrainedSegmentedSpline::pMakeAcisCurve() const
 
 int TsFwConstrainedSegmentedSpline::commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance)
 {
-    loadWorkingCopy();  // forgets the solver's moves, which a spline never takes
+    loadWorkingCopy(); // forgets the solver's moves, which a spline never takes
     DbRef<TsFwVirtualGeometry> s(refTsFwVirtualGeometry().id(), TsDb::kForWrite);
     return s.isOpen() ? s->commitUpdate(localToWorld, partInstance) : 0;
 }
@@ -98,32 +100,38 @@ bool TsFwConstrainedSegmentedSpline::onObjectModified(TsFwConstraintGroup& group
         if (s->sketchEntity(entity) == Fw::eOk)
             host = entity.id();
     }
-    Klvx::UI_Msg::Display2(TsFwAppl::getMessage(4408).c_str(), TsFwAppl::getMessage(4407).c_str(),
-                           Klvx::UI_Msg::kOk, -1);
+    Klvx::UI_Msg::Display2(TsFwAppl::getMessage(4408).c_str(), TsFwAppl::getMessage(4407).c_str(), Klvx::UI_Msg::kOk,
+                           -1);
     TsDbEntity* copy = nullptr;
     {
         DbRef<TsDbSpline> spline(host, TsDb::kForRead);
         if (spline.isOpen())
             copySplineDefinition(spline.get(), &copy);
     }
+    // The sketch hears of the host while the host is open for read: the end
+    // of the transaction may hand it over so; otherwise it is opened here.
+    TsDbObject* opened = nullptr;
+    const TsDbObject* erased = host.isNull() ? nullptr : tsmePeekObject(host);
+    if (erased != nullptr && !erased->isReadEnabled())
+        erased = tsdbOpenObject(opened, host, TsDb::kForRead, true) == Tsrn::eOk ? opened : nullptr;
     // The sketch may be held open by the reactor that ends the transaction.
     DbRef<TsFwConstrainedSketch> owner;
     TsFwConstraintGroup::getAssociatedSketch(DbRef<TsFwConstraintGroup>(group.objectId()), owner);
-    if (!owner.isNull()) {
+    if (!owner.isNull() && erased != nullptr) {
         TsMeWriteAccess sketch(owner.id());
-        // Read in place: the erasure the sketch makes of its record opens the host.
-        const TsDbObject* erased = host.isNull() ? nullptr : tsmePeekObject(host);
-        if (auto* s = TsFwConstrainedSketch::cast(sketch.object()); s != nullptr && erased != nullptr)
+        if (auto* s = TsFwConstrainedSketch::cast(sketch.object()))
             s->objectErased(erased, true);
     }
-    // The sketch gave the host up with its record; the end of the transaction
-    // may hand the host over open for read, which keeps it: it is erased
-    // through that opening, the copy standing in its place.
-    if (auto* h = const_cast<TsDbObject*>(host.isNull() ? nullptr : tsmePeekObject(host));
-        h != nullptr && !h->isErased() && h->isReadEnabled() && !h->isWriteEnabled() && h->upgradeOpen() == Tsrn::eOk) {
+    // The sketch gave the host up with its record, which cannot erase it
+    // while it is open for read: it is erased through that one opening, the
+    // copy standing in its place.
+    if (auto* h = const_cast<TsDbObject*>(erased);
+        h != nullptr && !h->isErased() && !h->isWriteEnabled() && h->upgradeOpen() == Tsrn::eOk) {
         h->erase(true);
         h->downgradeOpen();
     }
+    if (opened != nullptr)
+        opened->close();
     if (copy != nullptr) {
         TsDbObjectId copyId;
         if (DbUtil::addMspaceEntity(group.database(), copy, copyId) != Tsrn::eOk) {
@@ -339,32 +347,60 @@ int TsFwConstrainedSegmentedSpline::lookupTdsId(const TsFwConstrainedGeometryTsM
     return 0;
 }
 
-void TsFwConstrainedSegmentedSpline::fixup(const std::vector<std::pair<TsDbObjectId, TsDbObjectId>>& copiedNodes,
-                                           const std::function<TsDbObjectId(const TsDbObjectId&)>& replicaOf)
+std::unordered_map<TsDbObjectId, std::vector<TsDbObjectId>> TsFwConstrainedSegmentedSpline::mmapSplineToSegments;
+std::unordered_map<TsDbObjectId, TsDbObjectId> TsFwConstrainedSegmentedSpline::mmapGeometryToGeometry;
+
+int TsFwConstrainedSegmentedSpline::replicateNode(SketchResolverDb* resolver, const TsFwConstrainedGeometry& source)
 {
-    for (const auto& [source, copy] : copiedNodes) {
-        TsFwConstrainedGeometryTsMeDbRefArray oldSegments, newSegments;
-        {
-            DbRef<TsFwConstrainedSegmentedSpline> s(source, TsDb::kForRead);
-            if (!s.isOpen())
+    const int st = TsFwConstrainedGeometry::replicateNode(resolver, source);
+    if (st == TsMe::eOk)
+        mapReplica(source.objectId(), objectId());
+    return st;
+}
+
+void TsFwConstrainedSegmentedSpline::mapReplica(const TsDbObjectId& source, const TsDbObjectId& replica)
+{
+    mmapGeometryToGeometry[source] = replica;
+}
+
+void TsFwConstrainedSegmentedSpline::forgetReplicas()
+{
+    mmapSplineToSegments.clear();
+    mmapGeometryToGeometry.clear();
+}
+
+void TsFwConstrainedSegmentedSpline::scan(const TsFwConstraintGroup& source)
+{
+    forgetReplicas();
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    source.getGeometryNodes(nodes);
+    for (int i = 0; i < nodes.length(); ++i) {
+        const auto* spline = TsFwConstrainedSegmentedSpline::cast(tsmePeekObject(nodes[i].id()));
+        if (spline == nullptr)
+            continue;
+        std::vector<TsDbObjectId>& segments = mmapSplineToSegments[nodes[i].id()];
+        for (int k = 0; k < spline->mSegments.length(); ++k)
+            segments.push_back(spline->mSegments[k].id());
+    }
+}
+
+void TsFwConstrainedSegmentedSpline::fixup(const TsFwConstraintGroup&)
+{
+    for (const auto& [source, copy] : mmapGeometryToGeometry) {
+        const auto segments = mmapSplineToSegments.find(source);
+        if (segments == mmapSplineToSegments.end())
+            continue; // a segment, or a spline the copy gave no record
+        TsFwConstrainedGeometryTsMeDbRefArray newSegments;
+        for (const TsDbObjectId& old : segments->second) {
+            const auto mapped = mmapGeometryToGeometry.find(old);
+            if (mapped == mmapGeometryToGeometry.end() || mapped->second.isNull())
                 continue;
-            s->findControlConstrainedGeometry(oldSegments);
-        }
-        for (int i = 0; i < oldSegments.length(); ++i) {
-            const TsDbObjectId segment = replicaOf(oldSegments[i].id());
-            if (segment.isNull())
-                continue;
-            int number = 0;
-            {
-                DbRef<TsFwConstrainedSplineSegment> old(oldSegments[i].id(), TsDb::kForRead);
-                number = old.isOpen() ? old->number() : 0;
-            }
+            const TsDbObjectId segment = mapped->second;
             TsDbObjectId record;
             {
                 DbRef<TsFwConstrainedSplineSegment> s(segment, TsDb::kForWrite);
                 if (!s.isOpen())
                     continue;
-                s->setNumber(number);
                 s->setParent(DbRef<TsFwConstrainedSegmentedSpline>(copy));
                 record = s->refTsFwVirtualGeometry().id();
             }
@@ -377,6 +413,7 @@ void TsFwConstrainedSegmentedSpline::fixup(const std::vector<std::pair<TsDbObjec
         if (c.isOpen())
             c->setControlSegments(newSegments);
     }
+    forgetReplicas();
 }
 
 Tsrn::ErrorStatus TsFwConstrainedSegmentedSpline::dwgOutFields(TsDbDwgFiler* filer) const

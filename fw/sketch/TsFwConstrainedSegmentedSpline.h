@@ -9,8 +9,7 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwVirtualSpline.h"
 
-#include <functional>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 class TsFwConstraintGroup;
@@ -30,8 +29,8 @@ public:
 
     // Glyphs start at the spline's mid point, the tag one size along the
     // display direction from there.
-    int getConstraintDisplayLocation(const TsGeMatrix3d& m, double size, TsGePoint3d& glyphPoint,
-                                     TsGePoint3d& tagPoint, TsGeVector3d& direction) const override;
+    int getConstraintDisplayLocation(const TsGeMatrix3d& m, double size, TsGePoint3d& glyphPoint, TsGePoint3d& tagPoint,
+                                     TsGeVector3d& direction) const override;
 
     // With the controller's geometry option the node lists itself among the
     // geometry items first; then its glyphs as every node.
@@ -74,11 +73,20 @@ public:
 
     // The segmented spline nodes among all constrained geometry of the active part.
     static void getAllConstrainedSegmentedSplines(TsFwConstrainedGeometryTsMeDbRefArray& out);
-    // After a group copy: each copied spline node lists the copies of its
-    // source's segments, and each copied segment and its record point at the
-    // copies. `replicaOf` maps a source object to its copy (null: none).
-    static void fixup(const std::vector<std::pair<TsDbObjectId, TsDbObjectId>>& copiedNodes,
-                      const std::function<TsDbObjectId(const TsDbObjectId&)>& replicaOf);
+    // Copying a group: a replica of the source's record, finished from it,
+    // becomes this node's; then the source node maps to this node for fixup.
+    // kRecordNotReplicated (nothing mapped) when the record is not finished.
+    int replicateNode(SketchResolverDb* resolver, const TsFwConstrainedGeometry& source) override;
+    // Around the replication of a group's nodes: scan notes each source
+    // spline's segments (both maps emptied first); fixup gives each copied
+    // spline node the copies of its source's segments, in order, and points
+    // each copied segment and its record at the copies, then empties both maps.
+    static void scan(const TsFwConstraintGroup& source);
+    static void fixup(const TsFwConstraintGroup& source);
+    // A source node maps to its replica while a group is copied (scan to fixup).
+    static void mapReplica(const TsDbObjectId& source, const TsDbObjectId& replica);
+    // Empties both maps (a copy that stops before its fixup).
+    static void forgetReplicas();
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -96,4 +104,8 @@ private:
     static int lookupTdsId(const TsFwConstrainedGeometryTsMeDbRefArray& segments, int k, TsFwTdsID& id);
 
     TsFwConstrainedGeometryTsMeDbRefArray mSegments;
+
+    // Filled between scan and fixup of one group copy, on the command thread.
+    static std::unordered_map<TsDbObjectId, std::vector<TsDbObjectId>> mmapSplineToSegments;
+    static std::unordered_map<TsDbObjectId, TsDbObjectId> mmapGeometryToGeometry;
 };

@@ -9,12 +9,14 @@
 #include "sketch/SketchModelBound.h"
 #include "sketch/SketchResolverDb.h"
 #include "sketch/SketchSolve.h"
+#include "sketch/TsFwExplicitConstr.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeObject.h>
+#include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -193,8 +195,7 @@ void TsFwConstrainedSketch::postRestore()
         DbRef<TsFwDatumOrientedPlane> plane(sketchPlane(), TsDb::kForRead);
         const TsGeMatrix3d placement = plane.isOpen() ? plane->getTransform() : TsGeMatrix3d();
         DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
-        if (plane.isOpen() && group.isOpen() && !degenerate(placement) &&
-            !(group->matLocalToWorldTrans() == placement))
+        if (plane.isOpen() && group.isOpen() && !degenerate(placement) && !(group->matLocalToWorldTrans() == placement))
             group->setLocalToWorldTrans(placement);
     }
     TsFwConstraintGroup::subPostRestore(mGroup.id(), this);
@@ -329,6 +330,9 @@ DbRef<TsFwConstrainedSketch> TsFwConstrainedSketch::getCommonSketch(const DbRef<
 
 int TsFwConstrainedSketch::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
 {
+    // In place the feature stays what it is; only its inputs move.
+    if (&source == this)
+        return transferInputDepNodes(resolver);
     const int st = TsFwSketchFeat::replicateFrom(source, resolver);
     const auto* sketch = TsFwConstrainedSketch::cast(&source);
     if (st != TsMe::eOk || sketch == nullptr)
@@ -350,6 +354,38 @@ int TsFwConstrainedSketch::replicateFrom(const TsFwFeature& source, DGrNodeResol
     // Nothing reads the sketch map after the copy: it goes with the copy.
     delete map;
     return kept;
+}
+
+int TsFwConstrainedSketch::transferInputDepNodes(DGrNodeResolveDb* resolver)
+{
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    {
+        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForRead);
+        if (!group.isOpen())
+            return TsMe::eFail;
+        group->getConstraintNodes(constraints);
+        group->getGeometryNodes(geometry);
+    }
+    for (int i = 0; i < constraints.length(); ++i) {
+        TsMeWriteAccess access(constraints[i].id());
+        auto* dimension = TsFwExplicitConstr::cast(access.object());
+        if (dimension == nullptr)
+            continue; // other constraints take no input from the graph
+        const Fw::Status st = dimension->transferInputDepNode(resolver);
+        if (st != Fw::eOk)
+            return st;
+    }
+    for (int i = 0; i < geometry.length(); ++i) {
+        TsMeWriteAccess access(geometry[i].id());
+        auto* node = TsFwConstrainedGeometry::cast(access.object());
+        if (node == nullptr)
+            continue;
+        const Tsrn::ErrorStatus es = node->transferInputDepNode(resolver);
+        if (es != Tsrn::eOk)
+            return es;
+    }
+    return TsMe::eOk;
 }
 
 int TsFwConstrainedSketch::replicateSketchNodes(const TsFwConstrainedSketch&, const SketchResolverDb&)

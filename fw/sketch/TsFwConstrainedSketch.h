@@ -74,6 +74,12 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // The group may be held open for write by the caller (its nodes tell of
     // hosts that left at the end of a transaction): it is used as it stands.
     virtual Fw::Status objectErased(const TsDbObject* object, bool erasing);
+    // The sketch's graph is replicated in place (the sketch is its own
+    // replica): every constraint and geometry node of the group moves the
+    // inputs it takes from the dependency graph (a dimension's parameter,
+    // work features and model topology of the records) onto their replicas in
+    // `resolver`. The first failure, else 0.
+    int transferInputDepNodes(DGrNodeResolveDb* resolver);
     // A host entity of the sketch was copied. Only a copy of the active
     // part's block reference (the part itself not copied) concerns the sketch:
     // in a clone of a known kind the pair goes to the end of the clone, else
@@ -193,7 +199,8 @@ protected:
     // alone. A group or host entity that cannot be erased (open elsewhere)
     // answers its status and leaves the sketch whole.
     Tsrn::ErrorStatus subErase(bool erasing) override;
-    // The copy of a sketch gets a copy of the source's group.
+    // The copy of a sketch gets a copy of the source's group; a sketch
+    // replicated in place keeps its group and moves its inputs.
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     // Called by the copy once its group is made: what the sketch kind holds
     // beside the group (loops, an axis, a start point) follows the group's

@@ -71,6 +71,21 @@ void TsFwConstrainedSketch::transactionEnding(const TsDbObject* object)
     if (object == nullptr || isErased() || mGroup.isNull())
         return;
     const DbRef<TsFwConstrainedSketch> self(objectId());
+    if (object->objectId() == mGroup.id()) {
+        // The group's own pass consumes what the transaction flagged on it.
+        // The end of the transaction hands the group over open for read: it
+        // is written through that opening when it is the only one.
+        auto* group = const_cast<TsFwConstraintGroup*>(TsFwConstraintGroup::cast(object));
+        if (group == nullptr || group->isErased())
+            return;
+        const bool upgraded = !group->isWriteEnabled();
+        if (upgraded && group->upgradeOpen() != Tsrn::eOk)
+            return;
+        group->transactionEnding(group, &self);
+        if (upgraded)
+            group->downgradeOpen();
+        return;
+    }
     // A host entity edited outside the sketch: the group's nodes look at it
     // again even when the transaction left the group itself alone.
     const auto* peek = TsFwConstraintGroup::cast(tsmePeekObject(mGroup.id()));

@@ -7,6 +7,7 @@
 #include "app/TsFwAppl.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeStatus.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsRnCodes.h>
@@ -23,8 +24,7 @@ bool filesRecords(const TsDbDwgFiler* filer)
 TsFwConstrainedSplineSegment::TsFwConstrainedSplineSegment(const DbRef<TsFwConstrainedSegmentedSpline>& parent,
                                                            const DbRef<TsFwVirtualSplineSegment>& record, int k)
     : TsFwConstrainedLine(DbRef<TsFwVirtualLine>(record.id())), mNumber(k), mParent(parent.id())
-{
-}
+{}
 
 void TsFwConstrainedSplineSegment::setParent(const DbRef<TsFwConstrainedSegmentedSpline>& parent)
 {
@@ -68,6 +68,18 @@ TsGePoint3d TsFwConstrainedSplineSegment::project(const TsGePoint3d& pt) const
 {
     DbRef<TsFwConstrainedSegmentedSpline> p(mParent.id(), TsDb::kForRead);
     return p.isOpen() ? p->project(pt) : pt;
+}
+
+int TsFwConstrainedSplineSegment::replicateNode(SketchResolverDb* resolver, const TsFwConstrainedGeometry& source)
+{
+    const int st = TsFwConstrainedLine::replicateNode(resolver, source);
+    if (st != TsMe::eOk)
+        return st;
+    if (const auto* from = TsFwConstrainedSplineSegment::cast(&source))
+        setNumber(from->mNumber);
+    // The parent and the record's container follow in the spline's fixup.
+    TsFwConstrainedSegmentedSpline::mapReplica(source.objectId(), objectId());
+    return TsMe::eOk;
 }
 
 int TsFwConstrainedSplineSegment::commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance)

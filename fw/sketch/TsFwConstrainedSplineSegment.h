@@ -40,6 +40,9 @@ public:
     int commitUpdate(const TsGeMatrix3d& localToWorld, const TsGeMatrix3d& partInstance) override;
     // A copy's number (the copy of a group files no numbers).
     void setNumber(int k);
+    // Copying a group: the line node's replication, the source's number, and
+    // the source segment mapped to this one for the spline's fixup.
+    int replicateNode(SketchResolverDb* resolver, const TsFwConstrainedGeometry& source) override;
     // A node given another record binds that record to itself and hides its line.
     void setTsFwVirtualGeometry(const DbRef<TsFwVirtualGeometry>& geometry) override;
     Tsrn::ErrorStatus copyFields(TsFwConstrainedSplineSegment* target) const;

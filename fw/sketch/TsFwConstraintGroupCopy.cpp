@@ -85,6 +85,7 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
     // connections among the copies.
     std::vector<TsDbObjectId> made;
     std::vector<std::pair<TsDbObjectId, TsDbObjectId>> geometryNodes; // old, new
+    TsFwConstrainedSegmentedSpline::scan(*this);
     const auto& nodes = getGraphNodes();
     for (int i = 0; i < nodes.length(); ++i) {
         // A dimension's copy starts from the look its host dimension has now.
@@ -100,14 +101,17 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
         }
         TsDbObjectId id;
         TsDbObject* n = cloneOf(old.get(), db, id);
-        if (n == nullptr)
+        if (n == nullptr) {
+            TsFwConstrainedSegmentedSpline::forgetReplicas();
             return Fw::eGenericError;
+        }
         if (auto* dim = TsFwExplicitConstr::cast(n)) {
             Fw::Status st = dim->replicateHostDimension(*TsFwExplicitConstr::cast(old.get()));
             if (st == Fw::eOk)
                 st = dim->replicateParameter(*TsFwExplicitConstr::cast(old.get()), resolver->nodeResolver());
             if (st != Fw::eOk) {
                 n->close();
+                TsFwConstrainedSegmentedSpline::forgetReplicas();
                 return st;
             }
         }
@@ -126,52 +130,29 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
         made.push_back(id);
         resolver->addPair(DbRef<TsMeObject>(id), DbRef<TsMeObject>(nodes[i].id()));
     }
-    // A record copied from its source: nonzero when it finished itself.
     // Whether the source shows host entities: an insert drops the clones the
     // host made of them, and the copy makes its own.
     bool shown = false;
-    const auto copyRecord = [&](const TsDbObjectId& source, TsDbObjectId& copy) {
-        DbRef<TsFwVirtualGeometry> record(source, TsDb::kForRead);
-        if (DbRef<TsDbEntity> entity; record.isOpen() && record->sketchEntity(entity) == Fw::eOk && !entity.isNull())
-            shown = true;
-        TsDbObject* r = record.isOpen() ? cloneOf(record.get(), db, copy) : nullptr;
-        auto* v = TsFwVirtualGeometry::cast(r);
-        const int done = v != nullptr ? v->replicateVirtualGeometry(resolver, *record.get()) : 0;
-        if (r != nullptr)
-            r->close();
-        if (done != 0)
-            resolver->addPair(DbRef<TsMeObject>(copy), DbRef<TsMeObject>(source));
-        return done;
-    };
+    // Each copied node takes replicas of its source's records: curves before
+    // points, an end point finding the copy of its curve through the copied
+    // curve node.
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& [oldId, newId] : geometryNodes) {
             DbRef<TsFwConstrainedGeometry> old(oldId, TsDb::kForRead);
-            const auto* oldPoint = TsFwConstrainedPoint::cast(old.get());
-            if (!old.isOpen() || (oldPoint != nullptr) != (pass == 1))
+            if (!old.isOpen() || (TsFwConstrainedPoint::cast(old.get()) != nullptr) != (pass == 1))
                 continue;
-            if (oldPoint != nullptr) {
-                DbRefTsMeValArray<TsFwVirtualPoint> points, copies;
-                oldPoint->getPointList(points);
-                old.release();
-                for (int k = 0; k < points.length(); ++k) {
-                    TsDbObjectId copy;
-                    if (copyRecord(points[k].id(), copy) == 0)
-                        return static_cast<Fw::Status>(1022);
-                    copies.append(copy);
-                }
-                DbRef<TsFwConstrainedPoint> p(newId, TsDb::kForWrite);
-                if (p.isOpen())
-                    p->setPoints(copies);
-                continue;
+            if (DbRef<TsFwVirtualGeometry> record(old->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+                record.isOpen()) {
+                DbRef<TsDbEntity> entity;
+                if (record->sketchEntity(entity) == Fw::eOk && !entity.isNull())
+                    shown = true;
             }
-            const TsDbObjectId source = old->refTsFwVirtualGeometry().id();
-            old.release();
-            TsDbObjectId copy;
-            if (copyRecord(source, copy) == 0)
-                return static_cast<Fw::Status>(1022);
             DbRef<TsFwConstrainedGeometry> g(newId, TsDb::kForWrite);
-            if (g.isOpen())
-                g->setTsFwVirtualGeometry(DbRef<TsFwVirtualGeometry>(copy));
+            const int st = g.isOpen() ? g->replicateNode(resolver, *old.get()) : kRecordNotReplicated;
+            if (st != TsMe::eOk) {
+                TsFwConstrainedSegmentedSpline::forgetReplicas();
+                return static_cast<Fw::Status>(st);
+            }
         }
     }
     for (const TsDbObjectId& id : made) {
@@ -179,7 +160,7 @@ Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resol
         if (n.isOpen())
             n->remapConnections(replicaOf);
     }
-    TsFwConstrainedSegmentedSpline::fixup(geometryNodes, replicaOf);
+    TsFwConstrainedSegmentedSpline::fixup(*this);
     auto* group = new TsFwConstraintGroup();
     group->mLocalToWorld = mLocalToWorld;
     group->mHorizontalDatum.setId(replicaOf(mHorizontalDatum.id()));

@@ -2,6 +2,9 @@
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwNamedAppl.h"
+#include "sketch/SketchResolverDb.h"
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwDimensionHelperPoint.h"
 
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -318,8 +321,11 @@ TEST(ConstraintGroup, NodesHandTheirRecordsInputsOnAndStopAtTheFirstFailure)
     }
     ASSERT_EQ(records.size(), 3u);
     DbRef<TestSketchPoint>(records[1], TsDb::kForWrite)->mTransfer = Tsrn::eWasErased;
-    const auto transferred = [](const TsDbObjectId& r) { return DbRef<TestSketchPoint>(r, TsDb::kForRead)->mTransferred; };
-    EXPECT_EQ(DbRef<TsFwConstrainedPoint>(point.id(), TsDb::kForWrite)->transferInputDepNode(nullptr), Tsrn::eWasErased);
+    const auto transferred = [](const TsDbObjectId& r) {
+        return DbRef<TestSketchPoint>(r, TsDb::kForRead)->mTransferred;
+    };
+    EXPECT_EQ(DbRef<TsFwConstrainedPoint>(point.id(), TsDb::kForWrite)->transferInputDepNode(nullptr),
+              Tsrn::eWasErased);
     EXPECT_EQ(transferred(records[0]), 1);
     EXPECT_EQ(transferred(records[1]), 1);
     EXPECT_EQ(transferred(records[2]), 0);
@@ -329,4 +335,76 @@ TEST(ConstraintGroup, NodesHandTheirRecordsInputsOnAndStopAtTheFirstFailure)
     EXPECT_EQ(l->transferInputDepNode(nullptr), Tsrn::eOk);
     l.release();
     EXPECT_EQ(DbRef<TestSketchLine>(lineRecord, TsDb::kForRead)->mTransferred, 1);
+}
+
+// Copying a node: the replica (of the node's class, added beside it) takes
+// replicas of its source's records, mapped in the sketch resolver; a point
+// node takes one replica per merged point in order. A record that cannot
+// finish itself (an ordinate origin whose datum point lives and was not
+// copied) answers 1022 and leaves the point node's set as it was.
+TEST(ConstraintGroup, ACopiedNodeTakesReplicasOfItsRecords)
+{
+    SketchFixture f;
+    const auto line = f.addLine(0, 0, 1, 0);
+    const auto point = f.addPoint(1, 1);
+    const auto replicaOf = [&](const GeomRef& source) {
+        TsRxObject* made = tsmePeekObject(source.id())->isA()->create();
+        TsDbObjectId id;
+        EXPECT_EQ(f.db->addTsDbObject(id, TsDbObject::cast(made)), Tsrn::eOk);
+        TsDbObject::cast(made)->close();
+        return id;
+    };
+    const auto recordsOf = [](const TsDbObjectId& node) {
+        DbRefTsMeValArray<TsFwVirtualPoint> points;
+        DbRef<TsFwConstrainedPoint> p(node, TsDb::kForRead);
+        if (p.isOpen())
+            p->getPointList(points);
+        std::vector<TsDbObjectId> ids;
+        for (int i = 0; i < points.length(); ++i)
+            ids.push_back(points[i].id());
+        return ids;
+    };
+    {
+        auto* extra = new TestSketchPoint;
+        extra->mPoint = TsGePoint3d(1, 1, 0);
+        TsDbObjectId id;
+        f.db->addTsDbObject(id, extra);
+        extra->close();
+        DbRef<TsFwConstrainedPoint>(point.id(), TsDb::kForWrite)->addPoint(DbRef<TsFwVirtualPoint>(id));
+    }
+    SketchResolverDb resolver;
+    const auto replicate = [&](const GeomRef& source, const TsDbObjectId& copy) {
+        DbRef<TsFwConstrainedGeometry> from(source.id(), TsDb::kForRead);
+        DbRef<TsFwConstrainedGeometry> to(copy, TsDb::kForWrite);
+        return to->replicateNode(&resolver, *from.get());
+    };
+
+    const TsDbObjectId lineCopy = replicaOf(line);
+    ASSERT_EQ(replicate(line, lineCopy), 0);
+    const TsDbObjectId lineRecord =
+        DbRef<TsFwConstrainedGeometry>(line.id(), TsDb::kForRead)->refTsFwVirtualGeometry().id();
+    const TsDbObjectId copiedRecord =
+        DbRef<TsFwConstrainedGeometry>(lineCopy, TsDb::kForRead)->refTsFwVirtualGeometry().id();
+    EXPECT_NE(copiedRecord, lineRecord);
+    EXPECT_EQ(resolver.newNode(lineRecord), copiedRecord);
+    EXPECT_TRUE(DbRef<TestSketchLine>(copiedRecord, TsDb::kForRead)->mLine.isOn(TsGePoint3d(5, 0, 0)));
+
+    const TsDbObjectId pointCopy = replicaOf(point);
+    ASSERT_EQ(replicate(point, pointCopy), 0);
+    const std::vector<TsDbObjectId> sources = recordsOf(point.id()), copies = recordsOf(pointCopy);
+    ASSERT_EQ(copies.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(resolver.newNode(sources[i]), copies[i]) << i;
+
+    // An ordinate origin on a datum point that lives and was not copied.
+    {
+        auto* origin = new TsFwOrdinateOriginPoint(DbRef<TsFwConstrainedPoint>(point.id()));
+        TsDbObjectId id;
+        f.db->addTsDbObject(id, origin);
+        origin->close();
+        DbRef<TsFwConstrainedPoint>(point.id(), TsDb::kForWrite)->addPoint(DbRef<TsFwVirtualPoint>(id));
+    }
+    const TsDbObjectId failing = replicaOf(point);
+    EXPECT_EQ(replicate(point, failing), 1022);
+    EXPECT_TRUE(recordsOf(failing).empty());
 }

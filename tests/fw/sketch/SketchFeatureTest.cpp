@@ -41,6 +41,8 @@ public:
     {}
     // As a feature built on the sketch marks it.
     void consume() { setFlagBitOn(kConsumed); }
+    // As a replication that moves the sketch's graph rather than copying it.
+    int replicateInPlace(DGrNodeResolveDb* resolver) { return replicateFrom(*this, resolver); }
 };
 TSRX_DXF_DEFINE_MEMBERS(TestFiledSketch, TsFwConstrainedSketch, 25, 0, 0, "FWTESTFILEDSKETCH", "FwSketchTests");
 
@@ -316,6 +318,39 @@ TEST(SketchFeature, ACopyInAnotherPartHasItsOwnGroup)
             ++horizontals;
     }
     EXPECT_EQ(horizontals, 2); // the horizontal datum and the solved line
+}
+
+// Replicated in place, a sketch keeps its group and nodes, and every record of
+// every node moves its inputs through the resolver, a point node's merged
+// points in order; the first failure is the answer.
+TEST(SketchFeature, ReplicatedInPlaceItsRecordsMoveTheirInputs)
+{
+    SketchPartFixture f;
+    const GeomRef line = f.addLine(0, 1, 1, 0.3);
+    const GeomRef a = f.addPoint(1, 2), b = f.addPoint(3, 4);
+    f.constrain<TsFwPointCoincidenceConstr>(a, b);
+    const auto recordOf = [&](const GeomRef& n) {
+        DbRef<TsFwConstrainedGeometry> g(n.id(), TsDb::kForRead);
+        return g->refTsFwVirtualGeometry().id();
+    };
+    const TsDbObjectId lineRecord = recordOf(line), aRecord = recordOf(a), bRecord = recordOf(b);
+    const auto transfers = [&]() {
+        return std::vector<int>{DbRef<TestSketchLine>(lineRecord, TsDb::kForRead)->mTransferred,
+                                DbRef<TestSketchPoint>(aRecord, TsDb::kForRead)->mTransferred,
+                                DbRef<TestSketchPoint>(bRecord, TsDb::kForRead)->mTransferred};
+    };
+    DepResolverDb into{DbRef<TsMeDGraph>(f.mgr)};
+    const auto inPlace = [&]() {
+        return f.with<TestFiledSketch>(f.sketch, [&](TestFiledSketch* s) { return s->replicateInPlace(&into); });
+    };
+    EXPECT_EQ(inPlace(), TsMe::eOk);
+    EXPECT_EQ(transfers(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(f.peek<TsFwConstrainedSketch>(f.sketch)->refConstraintGroup().id(), f.group);
+
+    DbRef<TestSketchPoint>(aRecord, TsDb::kForWrite)->mTransfer = Tsrn::eWasErased;
+    EXPECT_EQ(inPlace(), Tsrn::eWasErased);
+    const std::vector<int> after = transfers();
+    EXPECT_EQ(after[1], 2);
 }
 
 TEST(SketchFeature, MovingThePlaneAnswersTheGroup)
@@ -647,9 +682,8 @@ TEST(SketchFeature, TheDimensionParameterLeadsToItsPart)
     DbRef<TsFwParam> driving, idle;
     ASSERT_EQ(TsFwParam::make(driving, "d0", mgr->globalScope(), "5"), Fw::eOk);
     ASSERT_EQ(TsFwParam::make(idle, "d1", mgr->globalScope(), "6"), Fw::eOk);
-    f.with<TsFwConstrainedSketch>(f.sketch, [&](TsFwConstrainedSketch* s) {
-        return s->connectDepNode(DbRef__TsFwDepNode(driving.id()));
-    });
+    f.with<TsFwConstrainedSketch>(
+        f.sketch, [&](TsFwConstrainedSketch* s) { return s->connectDepNode(DbRef__TsFwDepNode(driving.id())); });
     const auto dimension = [&](const DbRef<TsFwParam>& p) {
         auto* d = new TsFwLinearDistanceConstr(p, TdsName{0, 0});
         TsDbObjectId id;

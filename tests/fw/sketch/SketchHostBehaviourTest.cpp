@@ -90,13 +90,32 @@ protected:
         for (const auto& e : ends) {
             EXPECT_TRUE(command({"LINE", e[0], e[1], ""}));
             lines.push_back(lastEntity());
-            nodes.push_back(addCurveNode(db(), group, addRecord<TsFwVirtualBoundedLineTsrn>(db(), lines.back(), group)));
+            nodes.push_back(
+                addCurveNode(db(), group, addRecord<TsFwVirtualBoundedLineTsrn>(db(), lines.back(), group)));
         }
         EXPECT_EQ(mergeEndPoints(db(), group, nodes).size(), 4u);
         fixNode(db(), group, nodes[0]);
         fixNode(db(), group, nodes[2]);
         DbRef<TsFwConstrainedSketch> sk(sketch, TsDb::kForWrite);
         EXPECT_EQ(sk->plantReactor(), Fw::eOk);
+    }
+    // A host spline through (0, 5), (5, 9), (10, 5) as a segmented spline of
+    // the sketch, written back (the host then has the record's control
+    // points, no fit data); the node.
+    TsDbObjectId addSpline(TsDbObjectId& host)
+    {
+        EXPECT_TRUE(command({"SPLINE", "0,5", "5,9", "10,5", ""}));
+        host = lastEntity();
+        const TsDbObjectId record = addRecord<TsFwVirtualBoundedSplineTsrn>(db(), host, group);
+        auto* made = new TsFwConstrainedSegmentedSpline(DbRef<TsFwVirtualGeometry>(record));
+        const TsDbObjectId node = made->addToDatabase(db(), DbRef<TsFwConstraintGroup>(group));
+        if (node.isNull())
+            return node;
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(node));
+        g->setReactor(g->reactor()); // the reactor hears the spline too
+        EXPECT_EQ(g->commitUpdate(), 1);
+        return node;
     }
     template <class F>
     auto withSketch(F f)
@@ -148,10 +167,10 @@ TEST_F(SketchHostBehaviour, VisibilityIsSuppressedAndRestoredByTheFeatureState)
     drawSketch();
     struct Case {
         const char* name;
-        std::uint32_t flagsBefore; // set before hiding
+        std::uint32_t flagsBefore;  // set before hiding
         std::uint32_t flagsBetween; // set between hiding and showing
-        bool hidden;               // after suppressVisibility
-        bool shownAgain;           // after restoreSuppressedVisibility
+        bool hidden;                // after suppressVisibility
+        bool shownAgain;            // after restoreSuppressedVisibility
     };
     const Case cases[] = {
         {"plain", 0, 0, true, true},
@@ -364,7 +383,8 @@ TEST_F(SketchHostBehaviour, AScaledProfileKeepsItsConstraintsAndScalesItsDimensi
 TEST_F(SketchHostBehaviour, APlainSketchDoesNotScale)
 {
     drawSketch();
-    EXPECT_EQ(withSketch([](TsFwConstrainedSketch* s) { return s->scaleSketch(2); }), static_cast<Tsrn::ErrorStatus>(34));
+    EXPECT_EQ(withSketch([](TsFwConstrainedSketch* s) { return s->scaleSketch(2); }),
+              static_cast<Tsrn::ErrorStatus>(34));
     EXPECT_EQ(shownLines(), sorted(kRectangle));
 }
 
@@ -502,18 +522,9 @@ TEST_F(SketchHostBehaviour, ASplineItsSketchCannotFollowLeavesTheSketchAsACopy)
 {
     drawSketch();
     const int before = geometryCount();
-    EXPECT_TRUE(command({"SPLINE", "0,5", "5,9", "10,5", ""}));
-    const TsDbObjectId host = lastEntity();
-    const TsDbObjectId record = addRecord<TsFwVirtualBoundedSplineTsrn>(db(), host, group);
-    auto* made = new TsFwConstrainedSegmentedSpline(DbRef<TsFwVirtualGeometry>(record));
-    const TsDbObjectId node = made->addToDatabase(db(), DbRef<TsFwConstraintGroup>(group));
+    TsDbObjectId host;
+    const TsDbObjectId node = addSpline(host);
     ASSERT_FALSE(node.isNull());
-    {
-        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
-        g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(node));
-        g->setReactor(g->reactor()); // the reactor hears the spline too
-        EXPECT_EQ(g->commitUpdate(), 1); // the host now has the record's control points
-    }
     const int withSpline = geometryCount();
     EXPECT_EQ(withSpline, before + 1 + 4); // the spline and its four control segments
     {
@@ -566,4 +577,37 @@ TEST_F(SketchHostBehaviour, ASplineItsSketchCannotFollowLeavesTheSketchAsACopy)
     }
     EXPECT_EQ(copies, 1);
     EXPECT_TRUE(host.isErased());
+}
+
+// A transaction that changes only the group (here a write of the group
+// itself) ends with the group's own pass: its nodes look at their hosts, and
+// a spline whose host was reshaped while nobody listened (no transaction was
+// open) leaves the sketch then. The group was handed over open for read and
+// is left so.
+TEST_F(SketchHostBehaviour, TheGroupsOwnTransactionEndAsksItsNodes)
+{
+    drawSketch();
+    TsDbObjectId host;
+    const TsDbObjectId node = addSpline(host);
+    ASSERT_FALSE(node.isNull());
+    {
+        DbRef<TsDbSpline> s(host, TsDb::kForWrite);
+        ASSERT_EQ(s->setFitData({TsGePoint3d(0, 5, 0), TsGePoint3d(5, 12, 0), TsGePoint3d(10, 5, 0)}, 3, 0.0,
+                                TsGeVector3d(), TsGeVector3d()),
+                  Tsrn::eOk);
+    }
+    EXPECT_FALSE(node.isErased());
+    const std::size_t alerts = TsRnOutput::instance().alerts().size();
+    TsMeTransactionMgr* mgr = TsMeTransactionMgr::of(db());
+    mgr->openTransaction();
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        g->backup();
+    }
+    mgr->closeTransaction();
+    EXPECT_TRUE(node.isErased());
+    EXPECT_EQ(TsRnOutput::instance().alerts().size(), alerts + 1);
+    TsDbObject* g = nullptr;
+    ASSERT_EQ(tsdbOpenObject(g, group, TsDb::kForWrite), Tsrn::eOk); // no opening left behind
+    g->close();
 }

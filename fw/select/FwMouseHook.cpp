@@ -114,6 +114,18 @@ void MouseHook::removeTarget(void* hook)
     }
 }
 
+bool MouseHook::callbacksInstalled()
+{
+    // The host refuses a second registration: one that succeeds shows there was none.
+    const bool watch = !tsedRegisterWatchWinMsg(&MouseHook::msgCB);
+    if (!watch)
+        tsedRemoveWatchWinMsg(&MouseHook::msgCB);
+    const bool filter = !tsedRegisterFilterWinMsg(&MouseHook::inputFieldWatchMessage);
+    if (!filter)
+        tsedRemoveFilterWinMsg(&MouseHook::inputFieldWatchMessage);
+    return watch && filter;
+}
+
 void MouseHook::msgCB(const MSG* msg)
 {
     if (msg == nullptr)

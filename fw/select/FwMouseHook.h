@@ -65,6 +65,8 @@ public:
     // 1 once a cursor handler of this hook claimed the cursor.
     int cursorClaimed() const { return mCursor; }
     static std::size_t liveHooks() { return mlstHooks.size(); }
+    // Whether the host holds the watch and the filter (asked of the host).
+    static bool callbacksInstalled();
 
 protected:
     // True asks the host not to process the message itself.

@@ -13,6 +13,7 @@
 #include "sketch/TsFwGeomConstraint.h"
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/commands/FwAddConstraint.h"
+#include "sketch/commands/FwFixPoint.h"
 #include "sketch/commands/FwPointSelector.h"
 #include "sketch/commands/FwSketchCommand.h"
 
@@ -83,22 +84,19 @@ TEST(MouseHook, HooksSeeMessagesInOrderAndTheLastOneTakesTheCallbacksAway)
     {
         Recorder second("b");
         EXPECT_EQ(MouseHook::liveHooks(), 2u);
+        EXPECT_TRUE(MouseHook::callbacksInstalled());
         MSG move = message(WM_MOUSEMOVE, 430, 270); // half a screen is 400 by 300; 60 pixels a unit
         EXPECT_FALSE(tsrnDispatchWinMsg(move));
         EXPECT_EQ(gHeard, (std::vector<std::string>{"a asked", "b asked", "a screen 430,270", "a world 50,50",
                                                     "b screen 430,270", "b world 50,50"}));
         delete first;
+        EXPECT_TRUE(MouseHook::callbacksInstalled());
         gHeard.clear();
         EXPECT_FALSE(tsrnDispatchWinMsg(move));
         EXPECT_EQ(gHeard, (std::vector<std::string>{"b asked", "b screen 430,270", "b world 50,50"}));
     }
     EXPECT_EQ(MouseHook::liveHooks(), 0u);
-    // The watch and the filter went with the last hook: registering them again succeeds
-    // only because they are no longer there (a second registration is refused).
-    gHeard.clear();
-    MSG move = message(WM_MOUSEMOVE, 1, 1);
-    tsrnDispatchWinMsg(move);
-    EXPECT_TRUE(gHeard.empty());
+    EXPECT_FALSE(MouseHook::callbacksInstalled()); // they went with the last hook
 }
 
 TEST(MouseHook, AHookThatDestroysItselfLeavesTheOthersTheirMessage)
@@ -356,6 +354,57 @@ TEST(AddConstraintPoints, ProjectJoinAndFixPickPointsThroughTheSelector)
         }
         EXPECT_EQ(MouseHook::liveHooks(), 0u); // the selector went with the option
     }
+}
+
+} // namespace
+
+namespace {
+
+// --- the fix-point command ----------------------------------------------------------------
+
+TEST(FixPoint, TheNearerLineEndOrTheCentreBecomesTheFixedPoint)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> answers;
+        TsGePoint3d fixed; // where the new fixed point lies
+    };
+    const Row rows[] = {
+        {"near the start", {"0.3,0"}, {0, 0, 0}},
+        {"half way: the second end", {"2,0"}, {4, 0, 0}},
+        {"an empty answer asks again", {"", "3.8,0"}, {4, 0, 0}},
+        {"a circle: its centre, made", {"$circle"}, {6, 1, 0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PointPickFixture f;
+        TsDbObjectId circle;
+        f.make([&] { circle = f.add(new TsDbCircle(TsGePoint3d(6, 1, 0), TsGeVector3d(0, 0, 1), 0.5)); });
+        const std::size_t before = f.constraints().size();
+        for (const std::string& a : r.answers)
+            TsRnInput::instance().push(a == "$circle" ? f.handle(circle) : a);
+        EXPECT_EQ(fixPoint(), Fw::eOk) << TsRnOutput::instance().text();
+        TsRnInput::instance().clear();
+        const std::vector<TsDbObjectId> after = f.constraints();
+        ASSERT_GE(after.size(), before + 1);
+        const TsDbObject* added = tsmePeekObject(after.back());
+        ASSERT_NE(added, nullptr);
+        EXPECT_STREQ(added->isA()->name(), "TsFwFixedConstraint");
+        DbRef<TsFwGeomConstraint> con(after.back(), TsDb::kForRead);
+        TsFwConstrainedGeometryTsMeDbRefArray on;
+        con->getConnectedGeometry(on);
+        ASSERT_EQ(on.length(), 1);
+        DbRef<TsFwConstrainedPoint> p(on[0].id(), TsDb::kForRead);
+        ASSERT_TRUE(p.isOpen());
+        EXPECT_NEAR(p->thePoint().distanceTo(r.fixed), 0, 1e-9);
+        DbRef<TsFwConstraintGroup> g(f.group().id(), TsDb::kForRead);
+        EXPECT_EQ(g->refDatumPoint().id(), on[0].id());
+    }
+    PointPickFixture f;
+    f.make([] {});
+    TsRnInput::instance().push("^C");
+    EXPECT_EQ(fixPoint(), Fw::eCancelled);
+    EXPECT_EQ(MouseHook::liveHooks(), 0u);
 }
 
 } // namespace

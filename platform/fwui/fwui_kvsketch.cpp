@@ -1,6 +1,7 @@
 #include "fwui_kvsketch.h"
 
 #include "sketch/commands/FwAddConstraint.h"
+#include "sketch/commands/FwFixPoint.h"
 #include "sketch/commands/FwModifyDimension.h"
 #include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwSketchCommand.h"
@@ -20,6 +21,8 @@ void cmdKvParDim() { onParDimTDS(); }
 void cmdKvText() { onTextProfileTDS(); }
 // KVADDCON: pick sketch curves and constrain them (horizontal, parallel, mirror...).
 void cmdKvAddCon() { onAddConstraintTDS(); }
+// KVFIXPT: pick a sketch line (its nearer end) or circle (its centre): the sketch's new fixed point.
+void cmdKvFixPt() { fixPoint(); }
 // KVWORKPT: a sketched work point of the active part at a picked location.
 void cmdKvWorkPt() { onWorkPointTDS(); }
 } // namespace
@@ -43,6 +46,7 @@ void registerKvText(TsEdCommandStack* stack, const char* group)
 void registerKvAddCon(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, "KVADDCON", "KVADDCON", TsRx::kModal, &cmdKvAddCon);
+    stack->addCommand(group, "KVFIXPT", "KVFIXPT", TsRx::kModal, &cmdKvFixPt);
 }
 
 void registerKvWorkPt(TsEdCommandStack* stack, const char* group)

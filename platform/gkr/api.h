@@ -113,6 +113,14 @@ inline outcome api_raytest_body(const position& root, const unit_vector& dir, do
                                 BODY* body, std::vector<ray_hit>& hits) {
     return api_ray_test_body(root, dir, radius, hits_wanted, body, hits);
 }
+// Hits of a ray on the edges and vertices of wire bodies and on lone vertices, each
+// within the radius of the ray (t >= -radius): targets are bodies (all their edges and
+// vertices), edges or vertices. Nearest first; where a vertex and an edge lie at one
+// place the vertex comes first. Faces are not tested.
+outcome api_ray_test_wires(const position& root, const unit_vector& dir, double radius, int hits_wanted,
+                           const std::vector<ENTITY*>& targets, std::vector<ray_hit>& hits);
+// A body of one vertex at a point (a vertex without edges).
+outcome api_make_point_body(const position& p, BODY*& body);
 
 enum point_face_containment { point_inside_face, point_boundary_face, point_outside_face, point_unknown_face };
 enum point_containment { point_inside, point_boundary, point_outside, point_unknown };

@@ -4,6 +4,7 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "part/FwPartPick.h"
+#include "profile/FwProfilePick.h"
 #include "select/FwTopologyPick.h"
 #include "sketch/FwNewConstraint.h"
 #include "sketch/SketchSolve.h"
@@ -11,6 +12,7 @@
 #include "sketch/TsFwCompositeConstraint.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwImplicitConstr.h"
+#include "sketch/commands/FwPointSelector.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
@@ -18,6 +20,7 @@
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,6 +36,8 @@ enum Kind {
     kPar = 3,
     kColinear = 4,
     kPerp = 5,
+    kProjection = 6,
+    kJoin = 7,
     kConcentric = 8,
     kTan = 9,
     kXValue = 10,
@@ -44,7 +49,7 @@ enum Kind {
 };
 
 // The option keywords in the order of their kinds (message 2600).
-const char* const kKeywords[] = {"eXit", "Hor", "Ver",    "PAr",    "CL",     "PErp",   "PRoj", "Join", "CN",
+const char* const kKeywords[] = {"eXit", "Hor",    "Ver",    "PAr",    "CL",     "PErp",  "PRoj", "Join", "CN",
                                  "Tan",  "XValue", "YValue", "Radius", "Length", nullptr, "Mir",  "Fix"};
 
 // The option the user chose; kExit for eXit, Enter, a cancel or no answer.
@@ -69,6 +74,8 @@ int kindOf(const DbRef<TsFwConstrainedGeometry>& node)
         return kAddConCircle;
     if (TsFwConstrainedEllipse::cast(o) != nullptr)
         return kAddConEllipse;
+    if (TsFwConstrainedPoint::cast(o) != nullptr)
+        return kAddConPoint;
     return 0;
 }
 
@@ -126,8 +133,7 @@ int lineEndNearPick(const DbRef<TsFwConstrainedGeometry>& node, const TsGePoint3
     if (TsFwConstrainedLine::cast(tsmePeekObject(node.id())) == nullptr)
         return 2;
     DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
-    DbRef<TsFwVirtualBoundedLine> line(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(),
-                                       TsDb::kForRead);
+    DbRef<TsFwVirtualBoundedLine> line(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
     DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
     if (!line.isOpen() || !g.isOpen())
         return 0;
@@ -176,13 +182,45 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         return addAndSolve(c, g1, DbRef<TsFwConstrainedGeometry>(), group1);
     }
     if (kind == kFix) {
+        // A point is picked through a selector over the part's sketches: a pick near
+        // a curve end or centre fixes the sketch point there.
+        PointSelector selector(activePartSketches());
+        const Fw::Status st =
+            fwGetItemForAddConstraint(msg(2643).c_str(), kAddConLine | kAddConCircle | kAddConEllipse | kAddConPoint,
+                                      picks1, g1, group1, nullptr, nullptr, nullptr, &selector);
         // A cancelled pick asks for the option again rather than ending the command.
-        const Fw::Status st = fwGetItemForAddConstraint(msg(2643).c_str(),
-                                                        kAddConLine | kAddConCircle | kAddConEllipse, picks1, g1,
-                                                        group1);
         if (st != Fw::eOk)
             return Fw::eGenericError;
+        DbRef<TsFwConstrainedGeometry> point;
+        if (selector.getConstrainedPoint(g1, point))
+            g1 = point;
         return addAndSolve(newConstraint<TsFwFixedConstraint>(db), g1, DbRef<TsFwConstrainedGeometry>(), group1);
+    }
+    if (kind == kProjection || kind == kJoin) {
+        PointSelector selector(activePartSketches());
+        const std::string first = msg(kind == kProjection ? 2669 : 2671) + msg(kind == kProjection ? 2668 : 2672);
+        Fw::Status st = fwGetItemForAddConstraint(first.c_str(), kAddConPoint, picks1, g1, group1, nullptr, nullptr,
+                                                  nullptr, &selector);
+        if (st != Fw::eOk)
+            return st;
+        const std::string second = msg(kind == kProjection ? 2667 : 2673) + msg(kind == kProjection ? 2670 : 2674);
+        // A point is projected onto a line, circle or ellipse; a join takes a second point.
+        const int secondKinds = kind == kProjection ? kAddConLine | kAddConCircle | kAddConEllipse : kAddConPoint;
+        st = fwGetItemForAddConstraint(second.c_str(), secondKinds, picks2, g2, group2, nullptr, nullptr, nullptr,
+                                       kind == kJoin ? &selector : nullptr);
+        if (st != Fw::eOk)
+            return st;
+        if (g1.id() == g2.id()) {
+            tsutPrintf("%s", msg(2602).c_str());
+            return static_cast<Fw::Status>(5025);
+        }
+        if (group1.id() != group2.id()) {
+            tsutPrintf("%s", msg(2697).c_str());
+            return Fw::eGenericError;
+        }
+        const TsDbObjectId c = kind == kProjection ? newConstraint<TsFwProjectionConstr>(db)
+                                                   : newConstraint<TsFwPointCoincidenceConstr>(db);
+        return addAndSolve(c, g1, g2, group1);
     }
     if (kind == kMirror) {
         if (mirrorLine.isNull()) {
@@ -332,9 +370,83 @@ int constraintPickPrompt(TsFwPickList& picks, void*)
     return readPickList(prompt.c_str(), picks) == TSRT_KWORD ? 1 : 0;
 }
 
+std::vector<TsDbObjectId> activePartSketches()
+{
+    std::vector<TsDbObjectId> sketches;
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
+    if (appl.open(TsDb::kForRead) != Tsrn::eOk || appl->activePart().isNull())
+        return sketches;
+    const TsDbObjectId part = appl->activePart().id();
+    appl.release();
+    FwProfilePick::getProfiles(part, nullptr, false, sketches);
+    std::vector<TsDbObjectId> consumed;
+    FwProfilePick::getProfiles(part, nullptr, true, consumed);
+    sketches.insert(sketches.end(), consumed.begin(), consumed.end());
+    return sketches;
+}
+
+DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const TsGeVector3d& ray,
+                                                 DbRef<TsFwConstraintGroup>& group)
+{
+    constexpr double kTol = 1e-6;
+    const std::vector<TsDbObjectId> sketches = activePartSketches();
+    // Where the pick meets each sketch's plane, in sketch coordinates.
+    std::vector<std::pair<TsDbObjectId, TsGePoint3d>> onPlane;
+    for (const TsDbObjectId& id : sketches) {
+        DbRef<TsFwConstrainedSketch> sketch(id, TsDb::kForRead);
+        if (!sketch.isOpen())
+            continue;
+        DbRef<TsFwConstraintGroup> g(sketch->refConstraintGroup().id(), TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        const TsGeMatrix3d toSketch = (g->matPartInstanceTrans() * g->matLocalToWorldTrans()).inverse();
+        TsGePoint3d p = world;
+        p.transformBy(toSketch);
+        TsGeVector3d r = ray;
+        r.transformBy(toSketch);
+        if (!(std::fabs(r.z) > 1e-12))
+            continue;
+        onPlane.emplace_back(id, p - r * (p.z / r.z));
+    }
+    // The centre of a curve first, then a point.
+    for (const auto& [id, p] : onPlane) {
+        DbRef<TsFwConstrainedSketch> sketch(id, TsDb::kForWrite);
+        if (!sketch.isOpen())
+            continue;
+        const DbRef<TsFwConstraintGroup> g = sketch->refConstraintGroup();
+        DbRef<TsFwConstrainedGeometry> curve;
+        {
+            DbRef<TsFwConstraintGroup> open(g.id(), TsDb::kForRead);
+            if (open.isOpen())
+                curve = open->refFindGeometryThruCenterPoint(p, kTol);
+        }
+        if (curve.isNull())
+            continue;
+        const DbRef<TsFwConstrainedGeometry> centre = sketch->getCenterForConstraint(curve, FwModelEdgeRep());
+        if (!centre.isNull()) {
+            group = DbRef<TsFwConstraintGroup>(g.id());
+            return centre;
+        }
+    }
+    for (const auto& [id, p] : onPlane) {
+        DbRef<TsFwConstrainedSketch> sketch(id, TsDb::kForRead);
+        DbRef<TsFwConstraintGroup> g(sketch.isOpen() ? sketch->refConstraintGroup().id() : TsDbObjectId(),
+                                     TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        const DbRef<TsFwConstrainedPoint> point = g->refFindPoint(p, kTol);
+        if (!point.isNull()) {
+            group = DbRef<TsFwConstraintGroup>(g.id());
+            return DbRef<TsFwConstrainedGeometry>(point.id());
+        }
+    }
+    return DbRef<TsFwConstrainedGeometry>();
+}
+
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
-                                     int* keyword, FwConstraintPickPrompt promptRoutine, void* extra)
+                                     int* keyword, FwConstraintPickPrompt promptRoutine, void* extra,
+                                     PointSelector* snap, int* kind)
 {
     geometry = DbRef<TsFwConstrainedGeometry>();
     group = DbRef<TsFwConstraintGroup>();
@@ -348,6 +460,12 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
             if (answer != 0)
                 return Fw::eOk;
             rc = picks.length() > 0 ? TSRT_NORM : TSRT_CANCEL;
+        } else if (snap != nullptr) {
+            // A point on a curve picks the curve and keeps the point; the cursor
+            // passes the selector, which snaps the point to the end or centre it marks.
+            rc = readEntityOrModelPick(prompt, picks);
+            if (rc == TSRT_NORM)
+                snap->snapPick(picks);
         } else {
             rc = readPickList(prompt, picks);
         }
@@ -355,8 +473,23 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
             return Fw::eNoInput;
         if (rc == TSRT_CANCEL || rc == TSRT_KWORD)
             return Fw::eCancelled;
-        if (picks.length() == 0)
+        if ((allowedKinds & kAddConPoint) != 0) {
+            DbRef<TsFwConstraintGroup> g;
+            const DbRef<TsFwConstrainedGeometry> point = findSketchPointAt(picks.pickPoint, picks.pickRay, g);
+            if (!point.isNull()) {
+                geometry = point;
+                group = g;
+                if (kind != nullptr)
+                    *kind = kAddConPoint;
+                return Fw::eOk;
+            }
+        }
+        if (picks.length() == 0) {
+            // A point over no sketch point is told; without the point kind it is no pick.
+            if ((allowedKinds & kAddConPoint) != 0)
+                tsutPrintf("%s", msg(2603).c_str());
             continue;
+        }
         DbRef<TsDbEntity> entity(picks[0].entity, TsDb::kForRead);
         const DbRef<TsFwConstraintGroup> g =
             entity.isOpen() ? TsFwConstraintGroup::groupUsingEntity(entity.get()) : DbRef<TsFwConstraintGroup>();
@@ -370,6 +503,8 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
         }
         geometry = node;
         group = DbRef<TsFwConstraintGroup>(g.id());
+        if (kind != nullptr)
+            *kind = kindOf(node);
         return Fw::eOk;
     }
 }

@@ -1,12 +1,18 @@
 #pragma once
-// The add-constraint command: geometric constraints between curves of the
-// active part's sketches that the user picks. Offered: horizontal and vertical
-// (one line), parallel, collinear and perpendicular (two lines), and mirror (a
-// mirror line, then two lines mirrored about it). The other options of the
-// option list answer that they are not available in this build.
+// The add-constraint command: geometric constraints between curves and points of
+// the active part's sketches that the user picks. Offered: horizontal and
+// vertical (one line), parallel, collinear and perpendicular (two lines), mirror
+// (a mirror line, then two lines mirrored about it), projection of a point onto
+// a curve, join of two points, and fix of a point or curve. Points are picked
+// with a point selector over the part's sketches: a pick near a curve end or a
+// centre snaps to it. The other options of the option list answer that they are
+// not available in this build.
 #include "depmgr/FwStatus.h"
 #include "sketch/TsFwConstraintGroup.h"
 
+#include <vector>
+
+class PointSelector;
 class TsFwPickList;
 
 // A prompt routine the item getter calls in place of its own prompt: it reads
@@ -19,17 +25,33 @@ using FwConstraintPickPrompt = int (*)(TsFwPickList& picks, void* data);
 int constraintPickPrompt(TsFwPickList& picks, void* data);
 
 // Item kinds a pick may be (bits).
-enum : int { kAddConLine = 1, kAddConCircle = 2, kAddConEllipse = 4 };
+enum : int {
+    kAddConLine = 1,
+    kAddConCircle = 2,
+    kAddConEllipse = 4,
+    kAddConPoint = 16
+};
 
 // Asks until the user picks a curve of one of the allowed kinds in a sketch of
 // the active part (telling why a pick was refused). With a prompt routine the
 // routine asks instead of the prompt text; its answer goes into *keyword and a
-// nonzero answer returns 0 at once with no item. 0 with the node and its
-// group; 5021 no input; 5014 cancelled.
+// nonzero answer returns 0 at once with no item. With a point selector the pick
+// passes through it and snaps to the point it marks; with the point kind allowed
+// a sketch point (or the centre point of a sketch curve) at the pick point comes
+// before the curves picked. 0 with the node and its group (and its kind bit in
+// *kind); 5021 no input; 5014 cancelled.
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
                                      int* keyword = nullptr, FwConstraintPickPrompt promptRoutine = nullptr,
-                                     void* extra = nullptr);
+                                     void* extra = nullptr, PointSelector* snap = nullptr, int* kind = nullptr);
+
+// The sketches of the active part (consumed or not); empty without one.
+std::vector<TsDbObjectId> activePartSketches();
+// The constrained point of a sketch of the active part at a world point seen along
+// the ray (the centre point of a curve centred there first, made when missing);
+// null when none is within 1e-6.
+DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const TsGeVector3d& ray,
+                                                 DbRef<TsFwConstraintGroup>& group);
 
 // KVADDCON: asks for an option, then its items, until eXit, Enter or a cancel;
 // after a constraint was added the same option runs again. 0 on every path.

@@ -9,6 +9,7 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,11 @@ TEST_F(PartCopyParams, ACopysExpressionFollowsTheCopysOwnParameter)
         TsMeWriteAccess access(scope.id());
         TsFwParamScope::cast(access.object())->setDCounter(2);
     }
+    TsRnOutput::instance().clear();
     ASSERT_TRUE(command({"COPY", source.id().handle().toString(), "", "0,0,0", "10,0,0", ""}));
+    // The copy's own connection to its input is kept; connecting it again is no error.
+    EXPECT_EQ(TsRnOutput::instance().text().find("Unexpected Error"), std::string::npos)
+        << TsRnOutput::instance().text();
     std::vector<TsDbObjectId> parts = partsOf(*db());
     ASSERT_EQ(parts.size(), 2u);
     const TsDbObjectId copy = parts[0] == source.id() ? parts[1] : parts[0];

@@ -695,10 +695,36 @@ public:
 };
 } // namespace
 
+namespace {
+// The replication a partial evaluation runs for: a name of a parameter that
+// was copied along into the target scope stays symbolic as the copy's name.
+struct ReplicationContext {
+    const DGrNodeResolveDb* resolver = nullptr;
+    TsDbObjectId target;
+};
+ReplicationContext gReplication;
+
+class ReplicationScope {
+public:
+    ReplicationScope(const DGrNodeResolveDb* resolver, const TsDbObjectId& target) : mSaved(gReplication)
+    {
+        gReplication = {resolver, target};
+    }
+    ~ReplicationScope() { gReplication = mSaved; }
+    ReplicationScope(const ReplicationScope&) = delete;
+    ReplicationScope& operator=(const ReplicationScope&) = delete;
+
+private:
+    ReplicationContext mSaved;
+};
+} // namespace
+
 std::string TsFwParam::partialValueEvalation(const std::string& text, const DbRef<TsFwParamScope>& source,
                                              const DbRef<TsFwParamScope>& global,
                                              std::vector<TsDbObjectId>& inputs) const
 {
+    const DGrNodeResolveDb* resolver = gReplication.resolver;
+    const TsDbObjectId target = gReplication.target;
     TsFwParam temp(messageOrDefault("NAMELESS", 110, 1), text, source);
     temp.mParamMgr = mgrOfDatabase(source.id().database());
     setLookup(temp.mParamMgr, source);
@@ -720,7 +746,17 @@ std::string TsFwParam::partialValueEvalation(const std::string& text, const DbRe
         const TsDbObjectId gid = g ? g->lookup(n).id() : TsDbObjectId();
         const TsDbObjectId lid = l ? l->lookup(n).id() : TsDbObjectId();
         std::string replacement = n;
-        if (lid.isNull() && !gid.isNull()) {
+        // A parameter copied along is named by its copy, so that the copy's
+        // expression keeps following it.
+        const TsDbObjectId rid = resolver != nullptr && !lid.isNull()
+                                     ? resolver->refNewNode(DbRef<TsMeDGrNode>(lid), 1).id()
+                                     : TsDbObjectId();
+        const TsFwParam* replica = rid.isNull() || rid == lid ? nullptr : TsFwParam::cast(tsmePeekObject(rid));
+        if (replica != nullptr && replica->mParamScope.id() == target && !replica->mName.empty()) {
+            replacement = replica->mName;
+            inputs.push_back(rid);
+            allNumeric = false;
+        } else if (lid.isNull() && !gid.isNull()) {
             inputs.push_back(gid);
             allNumeric = false;
         } else {
@@ -833,9 +869,14 @@ int TsFwParam::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef
             copy->mValue = whole->mValue;
             inputs.push_back(whole->objectId());
         } else if (!isNumber(mValueString)) {
-            copy->mValueString = partialValueEvalation(mValueString, mParamScope, global, inputs);
+            {
+                const ReplicationScope replication(resolver, target.id());
+                copy->mValueString = partialValueEvalation(mValueString, mParamScope, global, inputs);
+            }
+            // Evaluated where the copy lives: its text may name the copies made
+            // before it in the target scope.
             double v = 0.0;
-            if (evaluate(v, copy->mValueString, global) == Fw::eOk)
+            if (evaluate(v, copy->mValueString, target) == Fw::eOk)
                 copy->mValue = v;
         } else {
             // Printed so that it reads back as the same value.

@@ -12,6 +12,7 @@
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/DbUtil.h>
 #include <tsme/TsMeDGraph.h>
+#include <tsme/TsMeObject.h>
 #include <tsme/TsMeQueues.h>
 
 void TsFwConstrainedSketch::blank()
@@ -37,7 +38,11 @@ void TsFwConstrainedSketch::unconsume()
 
 void TsFwConstrainedSketch::showGroup()
 {
-    const TsDbObjectId owner = DbUtil::getMSpace(database());
+    // A part held in a block keeps its sketch's host entities beside it, in
+    // the block: they are made again there, never in model space.
+    TsDbObjectId owner = DbUtil::getMSpace(database());
+    if (const TsDbObject* part = tsmePeekObject(partId()); part != nullptr && !part->ownerId().isNull())
+        owner = part->ownerId();
     bool hasReactor = false;
     {
         DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForRead);

@@ -8,6 +8,7 @@
 #include "sketch/TsFwExplicitConstr.h"
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbDimension.h>
 #include <tsme/TsMeStatus.h>
 
 #include <unordered_map>
@@ -57,9 +58,19 @@ int TsFwConstraintGroup::transformBy(const TsGeMatrix3d& m, int commit)
         }
     }
     mLocalToWorld = moved;
-    if (commit != 0)
-        return commitUpdate() == 0 ? 1000 : 0;
-    return 0;
+    if (commit == 0)
+        return 0;
+    // The host dimensions go along whole (dimension line and text with the
+    // extension lines): the solve's write-back only places the extension lines.
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    getConstraintNodes(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwExplicitConstr> d(constraints[i].id(), TsDb::kForRead);
+        DbRef<TsDbDimension> entity; // opened for write
+        if (d.isOpen() && d->dimEntity(entity) == Fw::eOk && entity.get() != nullptr)
+            entity->transformBy(m);
+    }
+    return commitUpdate() == 0 ? 1000 : 0;
 }
 
 Fw::Status TsFwConstraintGroup::replicateConstraintGroup(SketchResolverDb* resolver,

@@ -170,8 +170,14 @@ int TsFwTsrnDistanceConstr::commitTwoPoints(const TsGeMatrix3d& first, const TsG
     auto* dimension = D::cast(entity.get());
     if (dimension == nullptr)
         return 0; // a host dimension of another class is left as it is
-    dimension->setXLine1Point(at[0]);
-    dimension->setXLine2Point(at[1]);
+    if (isLine[0] || isLine[1]) {
+        // Where along a line its extension line starts says nothing of how the
+        // sketch moved: the dimension line stays where it is.
+        dimension->setXLine1Point(at[0]);
+        dimension->setXLine2Point(at[1]);
+    } else {
+        placeLinearDimension(dimension, at[0], at[1]);
+    }
     updateGeneral(dimension, prefix, nullptr);
     return 1;
 }

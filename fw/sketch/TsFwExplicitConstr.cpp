@@ -6,6 +6,8 @@
 
 #include <tsme/TsMePardimService.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDbLinearDimension.h>
+#include <tsdb/entities/TsDbRotatedDimension.h>
 
 #include <cmath>
 
@@ -140,6 +142,55 @@ std::string TsFwExplicitConstr::dimensionText(const char* prefix, const char* su
     if (isReference() != 0)
         text = "(" + text + ")";
     return (prefix != nullptr ? prefix : "") + text + (suffix != nullptr ? suffix : "");
+}
+
+void TsFwExplicitConstr::carryPlacedText(TsDbDimension* dimension, const TsGeVector3d& move)
+{
+    if (dimension == nullptr || dimension->isUsingDefaultTextPosition() || move.isZeroLength())
+        return;
+    dimension->setTextPosition(dimension->textPosition() + move);
+}
+
+void TsFwExplicitConstr::placeLinearDimension(TsDbLinearDimension* dimension, const TsGePoint3d& first,
+                                              const TsGePoint3d& second)
+{
+    if (dimension == nullptr)
+        return;
+    const TsGePoint3d oldFirst = dimension->xLine1Point(), oldSecond = dimension->xLine2Point();
+    const TsGePoint3d oldMid = oldFirst + (oldSecond - oldFirst) * 0.5;
+    const TsGePoint3d newMid = first + (second - first) * 0.5;
+    TsGeVector3d normal = dimension->normal();
+    normal = normal.isZeroLength() ? TsGeVector3d(0, 0, 1) : normal.normal();
+    // The frame the placement is kept in: along the measuring direction,
+    // across it in the plane, and the plane's normal.
+    auto along = [&](const TsGePoint3d& a, const TsGePoint3d& b, TsGeVector3d& u) {
+        u = (b - a) - normal * (b - a).dotProduct(normal);
+        if (u.length() < 1e-12)
+            return false;
+        u = u.normal();
+        return true;
+    };
+    TsGeVector3d uOld, uNew;
+    if (const auto* rotated = TsDbRotatedDimension::cast(dimension); rotated != nullptr) {
+        uOld = rotated->direction();
+        uOld = uOld.isZeroLength() ? TsGeVector3d(1, 0, 0) : uOld.normal();
+        uNew = uOld;
+    } else if (!along(oldFirst, oldSecond, uOld) || !along(first, second, uNew)) {
+        uOld = uNew = TsGeVector3d(1, 0, 0); // no line to turn with: carried by the move alone
+    }
+    const TsGeVector3d vOld = normal.crossProduct(uOld), vNew = normal.crossProduct(uNew);
+    auto carry = [&](const TsGePoint3d& p) {
+        const TsGeVector3d r = p - oldMid;
+        return newMid + uNew * r.dotProduct(uOld) + vNew * r.dotProduct(vOld) + normal * r.dotProduct(normal);
+    };
+    const TsGePoint3d line = carry(dimension->dimLinePoint());
+    const bool placed = !dimension->isUsingDefaultTextPosition();
+    const TsGePoint3d text = placed ? carry(dimension->textPosition()) : TsGePoint3d();
+    dimension->setXLine1Point(first);
+    dimension->setXLine2Point(second);
+    dimension->setDimLinePoint(line);
+    if (placed)
+        dimension->setTextPosition(text);
 }
 
 void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* prefix, const char* suffix) const

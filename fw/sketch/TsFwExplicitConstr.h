@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class TsDbLinearDimension;
 class TsFwConstrainedSketch;
 class TsFwDimInfo;
 class TsKdClientDimDef;
@@ -88,6 +89,16 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     // by the copy of source's parameter when the resolver made one (then as
     // transferInputDepNode); otherwise it keeps what it had.
     Fw::Status replicateParameter(const TsFwExplicitConstr& source, DGrNodeResolveDb* resolver);
+
+    // Puts a linear host dimension's extension lines at the solved points; its
+    // dimension line and a text the user placed keep their place relative to
+    // them (carried by the move of their midpoint and, for an aligned
+    // dimension, by the turn of the line between them).
+    static void placeLinearDimension(TsDbLinearDimension* dimension, const TsGePoint3d& first,
+                                     const TsGePoint3d& second);
+    // A text the user placed moves by `move` with the point it labels; a text
+    // in its default place follows by itself.
+    static void carryPlacedText(TsDbDimension* dimension, const TsGeVector3d& move);
 
 protected:
     // What a kind hands a drawing view: its dimension type (1 horizontal,

@@ -53,11 +53,16 @@ int TsFwOrdinateDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatr
     auto* dimension = TsDbOrdinateDimension::cast(entity.get());
     if (dimension == nullptr)
         return 0;
-    // The leader end moves with the measured point along the measured axis only,
-    // so the leaders of a chain stay lined up across from it.
-    const TsGeVector3d axis = dimension->axis();
+    // The leader end moves with the measured point along the measured axis, and
+    // with the origin across it, so the leaders of a chain (one origin) stay
+    // lined up and the whole follows when the sketch moves.
+    TsGeVector3d axis = dimension->axis();
+    axis = axis.isZeroLength() ? axis : axis.normal();
     const TsGeVector3d moved = at[1] - dimension->definingPoint();
-    dimension->setLeaderEndPoint(dimension->leaderEndPoint() + axis * moved.dotProduct(axis));
+    const TsGeVector3d originMoved = at[0] - dimension->origin();
+    const TsGeVector3d leaderMove = axis * moved.dotProduct(axis) + originMoved - axis * originMoved.dotProduct(axis);
+    carryPlacedText(dimension, leaderMove);
+    dimension->setLeaderEndPoint(dimension->leaderEndPoint() + leaderMove);
     dimension->setOrigin(at[0]);
     dimension->setDefiningPoint(at[1]);
     updateGeneral(dimension, nullptr, nullptr);

@@ -74,6 +74,7 @@ void updateRadialDimPoints(const TsGePoint3d& centre, double radius, const TsGeM
     TsGePoint3d c = centre, chord = centre + dir * radius;
     c.transformBy(m);
     chord.transformBy(m);
+    TsFwExplicitConstr::carryPlacedText(d, chord - d->chordPoint());
     d->setCenter(c);
     d->setChordPoint(chord);
 }
@@ -90,6 +91,7 @@ void updateDiameterDimPoints(const TsGePoint3d& centre, double radius, const TsG
     TsGePoint3d a = centre + dir * radius, b = centre - dir * radius;
     a.transformBy(m);
     b.transformBy(m);
+    TsFwExplicitConstr::carryPlacedText(d, a - d->chordPoint());
     d->setChordPoint(a);
     d->setFarChordPoint(b);
 }
@@ -318,8 +320,7 @@ int TsFwTsrnEllipseRadiusConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMat
     TsGePoint3d a = ellipse->centerPoint(), b = a + direction;
     a.transformBy(second * first);
     b.transformBy(second * first);
-    dimension->setXLine1Point(a);
-    dimension->setXLine2Point(b);
+    placeLinearDimension(dimension, a, b);
     updateGeneral(dimension, nullptr, nullptr);
     return 1;
 }

@@ -535,6 +535,9 @@ int TsMeDGraph::replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeRe
             return TsMe::eFail;
         for (const TsMeDGrConnection& c : n->predecessorConnections()) {
             DbRef<TsMeDGrNode> input = resolver.refNewInput(DbRef<TsMeDGrNode>(c.node));
+            // A replica that connected this input itself keeps that connection.
+            if (copy->hasPredecessor(input.id()))
+                continue;
             int st = TsMe::eOk;
             if (c.edge.isNull()) {
                 st = copy->connectNode(input);

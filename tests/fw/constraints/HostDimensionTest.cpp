@@ -121,6 +121,59 @@ TEST(HostDimensions, TheHostDimensionFollowsEverySolve)
     EXPECT_EQ(marker.items()[1].asInt(), 1);
 }
 
+// The dimension line and a text the user placed keep their place relative to
+// the measured points: when the value changes, when the whole sketch moves
+// (a part moved, or centred in the block it was inserted with) and, for an
+// aligned dimension, when the measured points turn.
+TEST(HostDimensions, TheDimensionLineAndAPlacedTextFollowTheSolvedPoints)
+{
+    auto moveSketch = [](HostFixture& f, const TsGeVector3d& by) {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_TRUE(g.isOpen());
+        g->setPartInstanceTrans(TsGeMatrix3d::translation(by));
+        g->commitUpdate();
+    };
+    {
+        HostFixture f;
+        f.dimensioned<TsFwHorizontalDistanceConstr, TsDbRotatedDimension>();
+        {
+            DbRef<TsDbRotatedDimension> d(f.entity, TsDb::kForWrite);
+            d->setTextPosition(TsGePoint3d(1, -3, 0));
+        }
+        ASSERT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+        // b went from 3 to 5 in x: the midpoint moved 1 along the measuring
+        // direction; the dimension line stays 2 below the points.
+        EXPECT_NEAR(f.host<TsDbRotatedDimension>()->dimLinePoint().y, -2.0, 1e-9);
+        EXPECT_NEAR(f.host<TsDbRotatedDimension>()->textPosition().x, 2.0, 1e-9);
+        EXPECT_NEAR(f.host<TsDbRotatedDimension>()->textPosition().y, -3.0, 1e-9);
+        moveSketch(f, TsGeVector3d(0, 100, 0));
+        EXPECT_NEAR(f.host<TsDbRotatedDimension>()->xLine1Point().y, 100.0, 1e-9);
+        EXPECT_NEAR(f.host<TsDbRotatedDimension>()->dimLinePoint().y, 98.0, 1e-9);
+        EXPECT_NEAR(f.host<TsDbRotatedDimension>()->textPosition().y, 97.0, 1e-9);
+        EXPECT_NEAR(f.host<TsDbRotatedDimension>()->measurement(), 5.0, 1e-9);
+    }
+    {
+        // The default text sits on the dimension line, between the extension lines.
+        HostFixture f;
+        f.dimensioned<TsFwLinearDistanceConstr, TsDbAlignedDimension>();
+        ASSERT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eUnderConstrained);
+        const TsGePoint3d before = f.host<TsDbAlignedDimension>()->textPosition();
+        const TsGePoint3d x1 = f.host<TsDbAlignedDimension>()->xLine1Point();
+        const TsGePoint3d x2 = f.host<TsDbAlignedDimension>()->xLine2Point();
+        // The aligned line turned with the points: the dimension line is as far
+        // from them, across the new direction, as it was before the solve.
+        const TsGeVector3d u = (x2 - x1).normal();
+        const TsGeVector3d across = TsGeVector3d(0, 0, 1).crossProduct(u);
+        const double oldOffset = (TsGePoint3d(0, -2, 0) - TsGePoint3d(1.5, 0.5, 0))
+                                     .dotProduct(TsGeVector3d(0, 0, 1).crossProduct(TsGeVector3d(3, 1, 0).normal()));
+        EXPECT_NEAR((f.host<TsDbAlignedDimension>()->dimLinePoint() - x1).dotProduct(across), oldOffset, 1e-9);
+        moveSketch(f, TsGeVector3d(0, 100, 0));
+        const TsGePoint3d after = f.host<TsDbAlignedDimension>()->textPosition();
+        EXPECT_NEAR(after.x - before.x, 0.0, 1e-9);
+        EXPECT_NEAR(after.y - before.y, 100.0, 1e-9);
+    }
+}
+
 TEST(HostDimensions, TheTextFollowsTheDisplayMode)
 {
     struct Case {

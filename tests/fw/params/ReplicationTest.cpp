@@ -113,6 +113,48 @@ TEST(Replication, IntoAnotherScopeKeepsOnlyGlobalNames)
     EXPECT_EQ(sb->lookup(c6->name()).id(), c6->objectId());
 }
 
+// Parameters copied together into another part (a part copied whole): a
+// name of one copied along becomes its copy's name, and the copy follows it.
+TEST(Replication, IntoAnotherScopeNamesTheCopiesMadeAlong)
+{
+    ParamFixture f;
+    TwoParts t = twoParts(f);
+    TsDbObjectId glen, d0, d1, d2, d7;
+    ASSERT_EQ(f.make("g_len", "7", &glen), 0);
+    ASSERT_EQ(f.make("d7", "3", &d7, &t.scopeA), 0); // not copied: replaced by its text
+    ASSERT_EQ(f.make("d0", "5", &d0, &t.scopeA), 0);
+    ASSERT_EQ(f.make("d1", "d0*2+g_len", &d1, &t.scopeA), 0);
+    ASSERT_EQ(f.make("d2", "d1+d7", &d2, &t.scopeA), 0);
+    DepResolverDb resolver(DbRef<TsMeDGraph>(f.g.mgr));
+    resolver.SetPartRef(DbRef__TsFwPart(t.b));
+    auto copyOf = [&](const TsDbObjectId& source) {
+        DbRef<TsMeDGrNode> out;
+        EXPECT_EQ(TsFwParam::cast(tsmePeekObject(source))->replicateNode(&resolver, f.g.db, out), TsMe::eOk);
+        return TsFwParam::cast(tsmePeekObject(out.id()));
+    };
+    const TsFwParam* c0 = copyOf(d0);
+    const TsFwParam* c1 = copyOf(d1);
+    const TsFwParam* c2 = copyOf(d2);
+    ASSERT_TRUE(c0 && c1 && c2);
+    EXPECT_EQ(c1->valueString(), c0->name() + "*2+g_len");
+    EXPECT_TRUE(c1->hasPredecessor(c0->objectId()));
+    EXPECT_TRUE(c1->hasPredecessor(glen));
+    EXPECT_FALSE(c1->hasPredecessor(d0));
+    EXPECT_EQ(c2->valueString(), c1->name() + "+3");
+    double v = 0;
+    c2->getResult(v);
+    EXPECT_DOUBLE_EQ(v, 20.0);
+    // The copy follows its own input; the source is left as it was.
+    DbRef<TsFwParam> w(c0->objectId(), TsDb::kForWrite);
+    ASSERT_EQ(w->setNewValue("6", 0), Fw::eOk);
+    w->recursiveCompute();
+    w.release();
+    c2->getResult(v);
+    EXPECT_DOUBLE_EQ(v, 22.0);
+    TsFwParam::cast(tsmePeekObject(d1))->getResult(v);
+    EXPECT_DOUBLE_EQ(v, 17.0);
+}
+
 TEST(Replication, NumbersPrintBackToTheSameValue)
 {
     for (double v : {1234567.0, 20.246912, 0.1, 2.54, 1e-300, 123456789012345678.0})

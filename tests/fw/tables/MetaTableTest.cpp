@@ -5,6 +5,7 @@
 #include "../params/ParamFixture.h"
 
 #include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
 #include "params/KvVarsCommand.h"
 #include "params/TsFwExcelSpreadsheet.h"
 #include "params/TsFwFeatureTable.h"
@@ -393,6 +394,18 @@ TEST_F(MetaTable, ARecordNamingAMissingSectionOpensUpdatePending)
     EXPECT_TRUE(t->sections().empty());
     EXPECT_TRUE(t->masterSection().isNull());
     EXPECT_DOUBLE_EQ(g.value("width"), 20.0);
+}
+
+// Every text a design table posts comes from the module's message file: the
+// texts of module 228 (the copies' update-pending notes among them) are there.
+TEST(MetaTableMessages, TheMessageFileHoldsEveryDesignTableText)
+{
+    const std::string path = std::string(FW_BINARY_DIR) + "/bin/fw.xmx";
+    ASSERT_EQ(openMessageFile(path.c_str(), nullptr), 0) << path;
+    for (int number = 1; number <= 7; ++number)
+        EXPECT_STRNE(getMessageText(228, number), "") << "228/" << number;
+    EXPECT_STREQ(getMessageText(228, 4), "The design table was inserted: update it.");
+    closeMessageFile();
 }
 
 } // namespace

@@ -77,7 +77,17 @@ struct Pick {
     // Work features: a sketched work point (its own sketch and point node), a
     // work point or a work axis (its root and one unit along it), in world
     // coordinates like the edges.
-    enum Kind { kNone, kLine, kArc, kCircle, kEdgeLine, kEdgeCircle, kWorkPoint, kDatumPoint, kDatumAxis } kind = kNone;
+    enum Kind {
+        kNone,
+        kLine,
+        kArc,
+        kCircle,
+        kEdgeLine,
+        kEdgeCircle,
+        kWorkPoint,
+        kDatumPoint,
+        kDatumAxis
+    } kind = kNone;
     FwModelEdgeRep edge;
     DbRef__TsFwFeature work;
     bool placement = false;  // a point answer over no edge of the active part
@@ -717,8 +727,9 @@ bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint
                     tsutPrintf("\nThese lines have no distance of that kind.");
                 continue;
             }
-            const bool twoLines = (first.kind == Pick::kLine && second.kind == Pick::kLine && first.node != second.node) ||
-                                  lineAndStraightExternal(first, second);
+            const bool twoLines =
+                (first.kind == Pick::kLine && second.kind == Pick::kLine && first.node != second.node) ||
+                lineAndStraightExternal(first, second);
             if (k == kwPar) {
                 if (second.kind == Pick::kNone || first.node == second.node)
                     say("\nTwo different objects must be selected for a parallel dimension.", 96);
@@ -1130,7 +1141,7 @@ bool orderWorkPoints(Pick& first, Pick& second, Pass& pass)
     DbRef<TsFwProfile2d> p1 = profileOf(first), p2 = profileOf(second);
     DbRef<TsFwWorkPointSketch> w1 = workPointOf(first), w2 = workPointOf(second);
     DbRef<TsFwConstrainedGeometry> g1 = first.node, g2 = second.node;
-    int k1 = 1, k2 = 2;  // tell an exchange
+    int k1 = 1, k2 = 2; // tell an exchange
     if (getFreeGeometry(l1, p1, w1, g1, k1, l2, p2, w2, g2, k2) != Fw::eOk) {
         pass = Pass::Failed;
         return false;
@@ -1242,7 +1253,10 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
     if (pointPair(first, second) && d.kind != kLinearDiameter && !asLines) {
         TsGePoint3d point;
         fromNode = ordinatePoint(first, first.picked, point);
-        toNode = second.model()   ? modelPoint(first.sketch, second, d.kind == kHorizontal ? 0 : d.kind == kVertical ? 1 : 2)
+        toNode = second.model()   ? modelPoint(first.sketch, second,
+                                             d.kind == kHorizontal ? 0
+                                               : d.kind == kVertical ? 1
+                                                                     : 2)
                  : second.datum() ? datumPoint(first.sketch, second, dimensionPoint(second))
                                   : ordinatePoint(second, second.picked, point);
         if (fromNode.isNull() || toNode.isNull()) {

@@ -168,6 +168,15 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
                                 DbRef<TsFwConstrainedGeometry>& out);
     // The same for a corner: the point stands on the vertex itself.
     Fw::Status getCornerGeometry(const FwModelEdgeRep& edge, const VERTEX* vertex, DbRef<TsFwConstrainedGeometry>& out);
+    // A line node on the picked straight model edge (or on the trace of a
+    // planar face beside it that stands across the sketch plane); the node made
+    // for the same edge before is answered again. 5042 for an edge along the
+    // sketch normal with no such face; with connect the sketch depends on the
+    // edge's id (a refused connection: 5000, the node stays in the group).
+    Fw::Status getStraightGeometry(const FwModelEdgeRep& edge, DbRef<TsFwConstrainedGeometry>& out, int connect);
+    // A line node from the vertex along the picked edge (any edge); the sketch
+    // always depends on its id (refused: 5000).
+    Fw::Status getRayGeometry(const FwModelEdgeRep& edge, const VERTEX* vertex, DbRef<TsFwConstrainedGeometry>& out);
     // The centre point of the node (made with its centre-point constraint when
     // missing); without a node that of the edge's circle or ellipse node. Null
     // when there is none.

@@ -3,12 +3,15 @@
 // class plumbing (profile status, field copy, reference scan).
 #include "sketch/TsFwConstrainedSketch.h"
 
+#include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstraintMgr.h"
 #include "sketch/TsFwVirtualDepId.h"
 
 #include "depid/TsFwCircleRefId.h"
 #include "depid/TsFwCornerId.h"
 #include "depid/TsFwHVRefId.h"
+#include "depid/TsFwRayRefId.h"
+#include "depid/TsFwStraightRefId.h"
 #include "depid/TsFwSilhouettePointId.h"
 #include "depid/TsFwDepRefId.h"
 #include "depid/TsFwEllipseRefId.h"
@@ -89,7 +92,8 @@ namespace {
 // Finds or makes the node of kind Node on a record of kind Record bound to id
 // (which is deleted unsaved when the group already has such a node).
 template <class Record, class Base, class Node>
-Fw::Status bindModelCurve(TsFwConstrainedSketch& sketch, TsFwDepId* id, DbRef<TsFwConstrainedGeometry>& out)
+Fw::Status bindModelCurve(TsFwConstrainedSketch& sketch, TsFwDepId* id, DbRef<TsFwConstrainedGeometry>& out,
+                          bool connect = true)
 {
     const DbRef<TsFwConstraintGroup>& groupRef = sketch.refConstraintGroup();
     TsDbDatabase* db = sketch.database();
@@ -144,7 +148,7 @@ Fw::Status bindModelCurve(TsFwConstrainedSketch& sketch, TsFwDepId* id, DbRef<Ts
         g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(nodeId));
     }
     out = DbRef<TsFwConstrainedGeometry>(nodeId);
-    return sketch.connectDepNode(DbRef__TsFwDepNode(idId));
+    return connect ? sketch.connectDepNode(DbRef__TsFwDepNode(idId)) : Fw::eOk;
 }
 
 DbRef__TsFwBodyId bodyIdOf(const TsFwConstrainedSketch& sketch)
@@ -241,6 +245,77 @@ Fw::Status TsFwConstrainedSketch::getCornerGeometry(const FwModelEdgeRep& edge, 
     TsFwDepId* id = edge.face != nullptr && edge.silhouette != nullptr ? silhouettePoint(*this, edge)
                                                                         : new TsFwCornerId(bodyIdOf(*this), vertex);
     return bindModelCurve<TsFwVirtualPointDepId, TsFwVirtualPoint, TsFwConstrainedPoint>(*this, id, out);
+}
+
+namespace {
+// A plane standing edge-on to the sketch plane (its normal across the sketch normal).
+bool isPlaneAcross(const FACE* face, const TsGeVector3d& normal)
+{
+    const SURFACE* s = face != nullptr ? face->geometry() : nullptr;
+    if (s == nullptr || s->equation().type() != plane_type)
+        return false;
+    const vector& n = static_cast<const plane&>(s->equation()).normal;
+    return std::fabs(n.x() * normal.x + n.y() * normal.y + n.z() * normal.z) < resnor;
+}
+
+const FACE* faceOf(const COEDGE* coedge)
+{
+    return coedge != nullptr && coedge->loop() != nullptr ? coedge->loop()->face() : nullptr;
+}
+} // namespace
+
+Fw::Status TsFwConstrainedSketch::getStraightGeometry(const FwModelEdgeRep& edge, DbRef<TsFwConstrainedGeometry>& out,
+                                                      int connect)
+{
+    TsGeMatrix3d sketchToWorld;
+    {
+        DbRef<TsFwConstraintGroup> g(mGroup.id(), TsDb::kForRead);
+        if (!g.isOpen() || edge.edge == nullptr)
+            return Fw::eGenericError;
+        sketchToWorld = g->matLocalToWorldTrans();
+    }
+    const TsGeVector3d normal(sketchToWorld.entry[0][2], sketchToWorld.entry[1][2], sketchToWorld.entry[2][2]);
+    // A straight edge that does not run along the sketch normal, or an edge
+    // with a plane beside it seen edge-on (its trace is the line).
+    bool usable = false;
+    const CURVE* c = edge.edge->geometry();
+    if (c != nullptr && c->equation().type() == straight_type) {
+        const vector& d = static_cast<const straight&>(c->equation()).direction;
+        usable = std::fabs(d.x() * normal.x + d.y() * normal.y + d.z() * normal.z) < 1.0 - resnor;
+    }
+    const COEDGE* first = edge.edge->coedge();
+    usable = usable || isPlaneAcross(faceOf(first), normal) ||
+             (first != nullptr && isPlaneAcross(faceOf(first->partner()), normal));
+    if (!usable)
+        return kWrongItemType;
+    TsFwDepId* id = nullptr;
+    if (edge.face != nullptr && edge.silhouette != nullptr)
+        id = new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.pickTransform, edge.face, edge.edge, *edge.silhouette);
+    else
+        id = new TsFwStraightRefId(bodyIdOf(*this), edge.edge, kernelTransf(sketchToWorld));
+    const Fw::Status st =
+        bindModelCurve<TsFwVirtualLineDepId, TsFwVirtualLine, TsFwConstrainedLine>(*this, id, out, connect != 0);
+    return st == Fw::eOk || out.isNull() ? st : Fw::eGenericError;
+}
+
+Fw::Status TsFwConstrainedSketch::getRayGeometry(const FwModelEdgeRep& edge, const VERTEX* vertex,
+                                                 DbRef<TsFwConstrainedGeometry>& out)
+{
+    TsGeMatrix3d sketchToWorld;
+    {
+        DbRef<TsFwConstraintGroup> g(mGroup.id(), TsDb::kForRead);
+        if (!g.isOpen() || edge.edge == nullptr || vertex == nullptr)
+            return Fw::eGenericError;
+        sketchToWorld = g->matLocalToWorldTrans();
+    }
+    // A straight silhouette is its own ray: the line record reads the
+    // silhouette's line (a silhouette point would leave it unplaced).
+    TsFwDepId* id = edge.face != nullptr && edge.silhouette != nullptr
+                        ? static_cast<TsFwDepId*>(new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.pickTransform,
+                                                                            edge.face, edge.edge, *edge.silhouette))
+                        : new TsFwRayRefId(bodyIdOf(*this), edge.edge, vertex, kernelTransf(sketchToWorld));
+    const Fw::Status st = bindModelCurve<TsFwVirtualLineDepId, TsFwVirtualLine, TsFwConstrainedLine>(*this, id, out);
+    return st == Fw::eOk || out.isNull() ? st : Fw::eGenericError;
 }
 
 DbRef<TsFwConstrainedGeometry> TsFwConstrainedSketch::getCenterForConstraint(const DbRef<TsFwConstrainedGeometry>& node,

@@ -75,6 +75,18 @@ int TsFwVirtualBoundedLineDatumId::initCache(const TsGeMatrix3d& a, const TsGeMa
     if (dir.isZeroLength(TsGeContext::gTol))
         dir = TsGeVector3d(0, 1, 0);
     setLine(root, dir.normal());
+    if (feature.isOpen() && TsFwDatumAxis::cast(feature.get()) != nullptr) {
+        // The ends stay on the axis where it moves (points held at them go
+        // along); ends that name no length become the root and one unit on.
+        const TsGeVector3d u = direction();
+        double t0 = (startPoint() - root).dotProduct(u), t1 = (endPoint() - root).dotProduct(u);
+        if (!(std::fabs(t1 - t0) > 1e-12)) {
+            t0 = 0.0;
+            t1 = 1.0;
+        }
+        setStartPoint(root + u * t0);
+        setEndPoint(root + u * t1);
+    }
     return 1;
 }
 

@@ -20,6 +20,11 @@
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwOrdinateDistanceConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
+#include "feature/work/FwDatumPick.h"
+#include "feature/work/TsFwDatumAxis.h"
+#include "feature/work/TsFwDatumPoint.h"
+#include "sketch/TsFwWorkPointSketch.h"
+#include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwDimKeyword.h"
 #include "sketch/commands/FwDimValueText.h"
 #include "sketch/commands/FwLinearDimOrientation.h"
@@ -69,10 +74,28 @@ struct Pick {
     double radius = 0;
     // Model edges: a straight edge (its ends) or a circular one (its centre),
     // in world coordinates until they are brought onto the sketch's plane.
-    enum Kind { kNone, kLine, kArc, kCircle, kEdgeLine, kEdgeCircle } kind = kNone;
+    // Work features: a sketched work point (its own sketch and point node), a
+    // work point or a work axis (its root and one unit along it), in world
+    // coordinates like the edges.
+    enum Kind {
+        kNone,
+        kLine,
+        kArc,
+        kCircle,
+        kEdgeLine,
+        kEdgeCircle,
+        kWorkPoint,
+        kDatumPoint,
+        kDatumAxis
+    } kind = kNone;
     FwModelEdgeRep edge;
+    DbRef__TsFwFeature work;
     bool placement = false;  // a point answer over no edge of the active part
     bool model() const { return kind == kEdgeLine || kind == kEdgeCircle; }
+    bool datum() const { return kind == kDatumPoint || kind == kDatumAxis; }
+    // Not in a sketch: the sketch of the other item (or one picked) takes it.
+    bool external() const { return model() || datum(); }
+    bool straightExternal() const { return kind == kEdgeLine || kind == kDatumAxis; }
 };
 
 // The straight or circular edge of the active part's body nearest the view ray
@@ -139,6 +162,53 @@ bool findInSketches(const DbRef<TsFwPart>& part, Pick& pick)
     return false;
 }
 
+// A work feature of the active part picked through its display: a sketched
+// work point, a work point or a work axis. False for anything else.
+bool pickWorkFeature(const TsFwPickList& picks, Pick& pick)
+{
+    TsFwPartInstance instance;
+    DbRef__TsFwFeature feature;
+    Pick::Kind kind = Pick::kNone;
+    if (getWorkPointFromPick(picks, feature, instance, 1) == Fw::eOk)
+        kind = Pick::kWorkPoint;
+    else if (getDatumPointFromPick(picks, feature, instance, 1) == Fw::eOk)
+        kind = Pick::kDatumPoint;
+    else if (getDatumAxisFromPick(picks, feature, instance, 1) == Fw::eOk)
+        kind = Pick::kDatumAxis;
+    else
+        return false;
+    const TsGeMatrix3d& toWorld = instance.cachedTransform();
+    auto world = [&](const position& p) {
+        TsGePoint3d q(p.x(), p.y(), p.z());
+        q.transformBy(toWorld);
+        return q;
+    };
+    DbRef<TsDbObject> f(feature.id(), TsDb::kForRead);
+    position at;
+    if (const auto* w = f.isOpen() ? TsFwWorkPointSketch::cast(f.get()) : nullptr) {
+        if (!w->getPoint(at))
+            return false;
+        pick.node = w->workPointNode();
+        pick.sketch = feature.id();
+        pick.center = world(at);
+    } else if (const auto* point = f.isOpen() ? TsFwDatumPoint::cast(f.get()) : nullptr) {
+        if (!point->getPoint(at))
+            return false;
+        pick.center = world(at);
+    } else if (const auto* axis = f.isOpen() ? TsFwDatumAxis::cast(f.get()) : nullptr) {
+        straight line;
+        if (!axis->getAxis(line))
+            return false;
+        pick.start = world(line.root_point);
+        pick.end = world(line.root_point + line.direction);
+    } else {
+        return false;
+    }
+    pick.kind = kind;
+    pick.work = feature;
+    return true;
+}
+
 // A curve picked with the prompt; kNone when the answer was not one (rc tells why).
 Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
 {
@@ -173,6 +243,8 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
     }
     if (pick.kind != Pick::kNone && !findInSketches(part, pick))
         pick.kind = Pick::kNone;
+    if (pick.kind == Pick::kNone)
+        pickWorkFeature(picks, pick);
     return pick;
 }
 
@@ -249,7 +321,7 @@ bool pointPair(const Pick& a, const Pick& b)
 
 TsGePoint3d dimensionPoint(const Pick& pick)
 {
-    const bool straight = pick.kind == Pick::kLine || pick.kind == Pick::kEdgeLine;
+    const bool straight = pick.kind == Pick::kLine || pick.straightExternal();
     return straight ? nearerEnd(pick.start, pick.end, pick.picked) : pick.center;
 }
 
@@ -286,7 +358,19 @@ bool linearDiameter(const Pick& axis, const Pick& other, const TsGePoint3d& at, 
     return true;
 }
 
-bool straight(const Pick& pick) { return pick.kind == Pick::kLine || pick.kind == Pick::kEdgeLine; }
+bool straight(const Pick& pick) { return pick.kind == Pick::kLine || pick.straightExternal(); }
+
+// A sketch line and a straight model edge or work axis: measured as two lines
+// (angle, parallel distance, an axis of a linear diameter) or between points.
+bool lineAndStraightExternal(const Pick& a, const Pick& b) { return a.kind == Pick::kLine && b.straightExternal(); }
+
+// Whether the pick lies in the middle half of the segment (x and y only): an
+// angle is meant rather than a distance between the nearer ends.
+bool inMiddleHalf(const TsGePoint3d& s, const TsGePoint3d& e, const TsGePoint3d& at)
+{
+    const double quarter = std::hypot(e.x - s.x, e.y - s.y) / 4;
+    return std::fmin(std::hypot(at.x - s.x, at.y - s.y), std::hypot(at.x - e.x, at.y - e.y)) > quarter;
+}
 
 // The kind two picked lines get first: the angle between lines that meet; between
 // parallel lines the distance across them, along x or y when they run along y or x.
@@ -325,7 +409,8 @@ bool lineLength(Kind kind, const Pick& a, const TsGePoint3d& at, Dimension& d)
 
 bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
 {
-    if (pointPair(a, b))
+    const bool asLines = lineAndStraightExternal(a, b) && (kind == kAngle || kind == kParallelDistance);
+    if (pointPair(a, b) && !asLines)
         return lineLength(kind, span(a, b), at, d);
     if (kind == kRadius || kind == kDiameter) {
         const TsGeVector3d towards = unit(at - a.center);
@@ -435,7 +520,12 @@ Kind lineKind(const Pick& line, const TsGePoint3d& place)
 // dimension points oriented by the placement.
 bool placeDimensionBetweenPicks(const Pick& first, const Pick& second, const TsGePoint3d& place, Dimension& d)
 {
-    const Kind kind = pointPair(first, second) ? lineKind(span(first, second), place) : firstKind(first, second);
+    Kind kind = pointPair(first, second) ? lineKind(span(first, second), place) : firstKind(first, second);
+    // A line and a model edge or work axis picked in the middle halves of both,
+    // not parallel: the angle between them.
+    if (lineAndStraightExternal(first, second) && firstKind(first, second) == kAngle &&
+        inMiddleHalf(first.start, first.end, first.picked) && inMiddleHalf(second.start, second.end, second.picked))
+        kind = kAngle;
     return makeHost(kind, first, second, place, d);
 }
 
@@ -452,7 +542,7 @@ bool convertToOrdinateDimension(const Pick& first, const TsGePoint3d& place, Dim
 // a circle's diameter, and the ordinate origin at a circular edge's centre.
 bool createSingleItemDimension(const Pick& first, const TsGePoint3d& place, Dimension& d)
 {
-    if (first.kind == Pick::kEdgeCircle)
+    if (first.kind == Pick::kEdgeCircle || first.kind == Pick::kDatumPoint)
         return makeOrdinate(first.center, place, first.center, d);
     if (!straight(first))
         return makeHost(first.kind == Pick::kArc ? kRadius : kDiameter, first, Pick(), place, d);
@@ -637,7 +727,9 @@ bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint
                     tsutPrintf("\nThese lines have no distance of that kind.");
                 continue;
             }
-            const bool twoLines = first.kind == Pick::kLine && second.kind == Pick::kLine && first.node != second.node;
+            const bool twoLines =
+                (first.kind == Pick::kLine && second.kind == Pick::kLine && first.node != second.node) ||
+                lineAndStraightExternal(first, second);
             if (k == kwPar) {
                 if (second.kind == Pick::kNone || first.node == second.node)
                     say("\nTwo different objects must be selected for a parallel dimension.", 96);
@@ -671,11 +763,16 @@ bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint
                 return placeBaseOrdinate(d);
             }
             if (k == kwLinearDiameter) {
+                // A picked model edge or work feature is the axis, whichever
+                // was picked first.
+                const bool externalAxis = second.external();
+                const Pick& axis = externalAxis ? second : first;
+                const Pick& other = externalAxis ? first : second;
                 if (second.kind == Pick::kNone || first.node == second.node)
                     say("\nTwo different objects must be selected for linear diameter dimensions.", 192);
-                else if (first.kind != Pick::kLine)
+                else if (!externalAxis && first.kind != Pick::kLine)
                     say("\nThe first object for linear diameter dimensions must be a line (revolution axis).", 193);
-                else if (!linearDiameter(first, second, place, d))
+                else if (!straight(axis) || !linearDiameter(axis, other, place, d))
                     say("\nThe first object could not be used as a revolution axis for linear diameter dimensions.",
                         194);
                 continue;
@@ -724,6 +821,10 @@ struct OrdinateChain {
 // `near`, a circle's or arc's centre (made when missing). Null when there is none.
 DbRef<TsFwConstrainedGeometry> ordinatePoint(const Pick& pick, const TsGePoint3d& near, TsGePoint3d& at)
 {
+    if (pick.kind == Pick::kWorkPoint) {
+        at = pick.center;
+        return pick.node;
+    }
     if (pick.kind == Pick::kLine) {
         DbRef<TsFwConstrainedGeometry> start, end;
         if (!lineEnds(pick, start, end))
@@ -770,6 +871,17 @@ DbRef<TsFwConstrainedGeometry> makeMirrorPoint(const DbRef<TsFwConstraintGroup>&
         checkAndAddConstraint(DbRef<TsFwGeomConstraint>(symmetry), mirror, measured, group, 0, 1, 0, &axis) != Fw::eOk)
         return {};
     return mirror;
+}
+
+// A parallel distance measures from a bounded line's start; a line of the
+// model (an edge's line or ray) has no ends and is measured from its root.
+TsFwParallelDistanceConstr::DimPointType parallelPointType(const DbRef<TsFwConstrainedGeometry>& line)
+{
+    DbRef<TsFwConstrainedGeometry> n(line.id(), TsDb::kForRead);
+    DbRef<TsFwVirtualGeometry> r(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+    const auto* curve = r.isOpen() ? TsFwVirtualCurve::cast(r.get()) : nullptr;
+    return curve != nullptr && curve->isBounded() == 0 ? TsFwParallelDistanceConstr::kRootPoint
+                                                       : TsFwParallelDistanceConstr::kStartPoint;
 }
 
 // The dimension whose value was given becomes a constraint of the sketch between
@@ -833,8 +945,7 @@ Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjec
         d.constraint = new TsFwLinearDiameterConstr(param, name);
         break;
     case kParallelDistance:
-        d.constraint = new TsFwParallelDistanceConstr(param, name, TsFwParallelDistanceConstr::kStartPoint,
-                                                      TsFwParallelDistanceConstr::kStartPoint);
+        d.constraint = new TsFwParallelDistanceConstr(param, name, parallelPointType(g1), parallelPointType(g2));
         break;
     case kRadius:
         d.constraint = new TsFwTsrnRadiusConstr(param, name);
@@ -965,6 +1076,85 @@ DbRef<TsFwConstrainedGeometry> modelPoint(const TsDbObjectId& sketch, const Pick
     return st == Fw::eOk ? node : DbRef<TsFwConstrainedGeometry>();
 }
 
+// A world point in the sketch's coordinates; false when the sketch does not open.
+bool toSketch(const TsDbObjectId& sketch, TsGePoint3d& p)
+{
+    DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+    DbRef<TsFwConstraintGroup> g(s.isOpen() ? s->refConstraintGroup().id() : TsDbObjectId(), TsDb::kForRead);
+    if (!g.isOpen())
+        return false;
+    p.transformBy((g->matPartInstanceTrans() * g->matLocalToWorldTrans()).inverse());
+    return true;
+}
+
+// The point a dimension runs to on a picked work point or work axis (the
+// axis's end nearer `near`), bound to it; null when there is none.
+DbRef<TsFwConstrainedGeometry> datumPoint(const TsDbObjectId& sketch, const Pick& pick, TsGePoint3d near)
+{
+    DbRef<TsFwConstrainedGeometry> node;
+    if (!toSketch(sketch, near) ||
+        getDimensionPointFromDatum(near, pick.work, DbRef<TsFwConstrainedSketch>(sketch), &node, 1) != Fw::eOk)
+        return {};
+    return node;
+}
+
+// The line a picked straight model edge or work axis gives the sketch: the
+// axis, or the edge's line (as a ray from its vertex nearer the pick when
+// `ray`); bound to it, so it follows the model. Null when there is none.
+DbRef<TsFwConstrainedGeometry> externalLine(const TsDbObjectId& sketch, const Pick& pick, bool ray)
+{
+    DbRef<TsFwConstrainedGeometry> node;
+    const DbRef<TsFwConstrainedSketch> s(sketch);
+    Fw::Status st = Fw::eGenericError;
+    if (pick.kind == Pick::kDatumAxis) {
+        st = getStraightDatumGeometry(pick.work, s, &node, 1);
+    } else if (pick.kind == Pick::kEdgeLine && pick.edge.edge != nullptr) {
+        const bool atStart = nearerEnd(pick.start, pick.end, pick.picked).distanceTo(pick.start) < 1e-10;
+        st = ray ? getRayGeometry(pick.edge, atStart ? pick.edge.edge->start() : pick.edge.edge->end(), s, &node)
+                 : getStraightGeometry(pick.edge, s, &node, 1);
+    }
+    return st == Fw::eOk ? node : DbRef<TsFwConstrainedGeometry>();
+}
+
+// A sketched work point picked with another item: the item of a sketch comes
+// first and the work point is brought into its sketch as a fixed point (a
+// lone model item leaves it first, its own sketch dimensioned). False ends
+// the cycle with `pass`.
+bool orderWorkPoints(Pick& first, Pick& second, Pass& pass)
+{
+    pass = Pass::Next;
+    for (const Pick* p : {&first, &second}) {
+        DbRef<TsFwWorkPointSketch> w(p->kind == Pick::kWorkPoint ? p->work.id() : TsDbObjectId(), TsDb::kForRead);
+        if (w.isOpen() && w->isConsumed() && (first.model() || second.model())) {
+            say("\nUse edit-sketch on the feature using this work point first.", 1);
+            return false;
+        }
+    }
+    const auto profileOf = [](const Pick& p) {
+        const bool curve = p.kind == Pick::kLine || p.kind == Pick::kArc || p.kind == Pick::kCircle;
+        return DbRef<TsFwProfile2d>(curve ? p.sketch : TsDbObjectId());
+    };
+    const auto workPointOf = [](const Pick& p) {
+        return DbRef<TsFwWorkPointSketch>(p.kind == Pick::kWorkPoint ? p.work.id() : TsDbObjectId());
+    };
+    TsFwPickList l1, l2;
+    DbRef<TsFwProfile2d> p1 = profileOf(first), p2 = profileOf(second);
+    DbRef<TsFwWorkPointSketch> w1 = workPointOf(first), w2 = workPointOf(second);
+    DbRef<TsFwConstrainedGeometry> g1 = first.node, g2 = second.node;
+    int k1 = 1, k2 = 2; // tell an exchange
+    if (getFreeGeometry(l1, p1, w1, g1, k1, l2, p2, w2, g2, k2) != Fw::eOk) {
+        pass = Pass::Failed;
+        return false;
+    }
+    if (k1 == 2)
+        std::swap(first, second);
+    if (!w2.isNull()) {
+        second.node = g2;
+        second.sketch = first.sketch;
+    }
+    return true;
+}
+
 Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateChain& chain)
 {
     int rc = 0;
@@ -982,28 +1172,40 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         return Pass::Next;
     // A point over no edge places the dimension of the first object alone.
     const bool two = rc == TSRT_NORM && !second.placement;
-    if (two && (second.kind == Pick::kNone || (first.model() && second.model()))) {
+    if (two && (second.kind == Pick::kNone || (first.external() && second.external()))) {
         say("\nNo object selected. Please try again.", 81);
         return Pass::Next;
     }
-    // The item of the sketch comes first; a model edge second.
-    if (two && first.model())
+    // The item of the sketch comes first; a model edge or work feature second.
+    if (two && first.external())
         std::swap(first, second);
-    if (!two && first.model()) {
+    // Once a work point is brought into a sketch, ending the cycle takes it back.
+    Pass early = Pass::Next;
+    if (two && (first.kind == Pick::kWorkPoint || second.kind == Pick::kWorkPoint)) {
+        if (!orderWorkPoints(first, second, early))
+            return early;
+        early = Pass::Failed;
+    }
+    // A sketched work point alone is a work point to a sketch picked for it.
+    if (!two && first.kind == Pick::kWorkPoint) {
+        first.kind = Pick::kDatumPoint;
+        first.node = DbRef<TsFwConstrainedGeometry>();
+    }
+    if (!two && first.external()) {
         first.sketch = sketchForModelItem(part);
         if (first.sketch.isNull())
             return Pass::Next;
     }
-    if ((first.model() && !projectOntoSketch(first.sketch, first)) ||
-        (second.model() && !projectOntoSketch(first.sketch, second)))
+    if ((first.external() && !projectOntoSketch(first.sketch, first)) ||
+        ((second.external() || second.kind == Pick::kWorkPoint) && !projectOntoSketch(first.sketch, second)))
         return Pass::Failed;
-    if (two && !second.model() && second.sketch != first.sketch) {
+    if (two && !second.external() && second.sketch != first.sketch) {
         say("\nCannot create dimensions between objects in different sketches.", 84);
         return Pass::Next;
     }
     if (two && first.node == second.node && first.kind != Pick::kLine) {
         say("\nThe same object was selected twice.", 82);
-        return Pass::Next;
+        return early;
     }
     // One line alone is dimensioned between the sketch points at its ends.
     DbRef<TsFwConstrainedGeometry> fromNode = first.node, toNode = two ? second.node : DbRef<TsFwConstrainedGeometry>();
@@ -1014,12 +1216,12 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
     double at[3] = {second.picked.x, second.picked.y, second.picked.z};
     if (!second.placement &&
         tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement: ", kMsgModule, 80), at) != TSRT_NORM)
-        return Pass::Next;
+        return early;
     const TsGePoint3d place(at[0], at[1], at[2]);
     Dimension d;
     if (!(two ? placeDimensionBetweenPicks(first, second, place, d) : createSingleItemDimension(first, place, d))) {
         say("\nThe same object was selected twice.", 82);
-        return Pass::Next;
+        return early;
     }
     DbRef<TsFwParamScope> scope;
     {
@@ -1031,17 +1233,32 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         delete d.host;
         return Pass::Failed;
     }
-    // A model edge alone only gives the origin of ordinates.
-    if (!two && first.model() && d.kind != kOrdinate) {
+    // A model edge or work feature alone only gives the origin of ordinates.
+    if (!two && first.external() && d.kind != kOrdinate) {
         delete d.host;
         say("\nDimension type not allowed on model edge or work feature.", 161);
         return Pass::Failed;
     }
-    if (pointPair(first, second) && d.kind != kLinearDiameter) {
+    const bool asLines = d.kind == kAngle || d.kind == kParallelDistance;
+    if (asLines && second.external()) {
+        // A sketch line and a model edge or work axis: the line the sketch
+        // binds to it (a ray along the edge for a parallel distance).
+        toNode = externalLine(first.sketch, second, d.kind == kParallelDistance);
+        if (toNode.isNull()) {
+            delete d.host;
+            say("\nDimension not created.", 132);
+            return Pass::Failed;
+        }
+    }
+    if (pointPair(first, second) && d.kind != kLinearDiameter && !asLines) {
         TsGePoint3d point;
         fromNode = ordinatePoint(first, first.picked, point);
-        toNode = second.model() ? modelPoint(first.sketch, second, d.kind == kHorizontal ? 0 : d.kind == kVertical ? 1 : 2)
-                                : ordinatePoint(second, second.picked, point);
+        toNode = second.model()   ? modelPoint(first.sketch, second,
+                                             d.kind == kHorizontal ? 0
+                                               : d.kind == kVertical ? 1
+                                                                     : 2)
+                 : second.datum() ? datumPoint(first.sketch, second, dimensionPoint(second))
+                                  : ordinatePoint(second, second.picked, point);
         if (fromNode.isNull() || toNode.isNull()) {
             delete d.host;
             say("\nDimension not created.", 132);
@@ -1049,11 +1266,13 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         }
     }
     if (d.kind == kLinearDiameter) {
-        // Across the first line (the axis) to the second pick's point.
+        // Across the axis (the first line, or a picked model edge or work
+        // axis) to the other pick's point.
         TsGePoint3d point;
-        toNode = ordinatePoint(second, d.measuredAt, point);
-        fromNode = first.node;
-        if (toNode.isNull()) {
+        const bool externalAxis = second.external();
+        toNode = ordinatePoint(externalAxis ? first : second, d.measuredAt, point);
+        fromNode = externalAxis ? externalLine(first.sketch, second, true) : first.node;
+        if (toNode.isNull() || fromNode.isNull()) {
             delete d.host;
             say("\nDimension not created.", 132);
             return Pass::Failed;
@@ -1062,8 +1281,9 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
     if (d.kind == kOrdinate) {
         // A base ordinate: its point on the picked curve, the origin made with it.
         TsGePoint3d point;
-        fromNode = first.model() ? modelPoint(first.sketch, first, d.xOrdinate ? 0 : 1)
-                                 : ordinatePoint(first, d.defining, point);
+        fromNode = first.model()   ? modelPoint(first.sketch, first, d.xOrdinate ? 0 : 1)
+                   : first.datum() ? datumPoint(first.sketch, first, d.defining)
+                                   : ordinatePoint(first, d.defining, point);
         toNode.setId(TsDbObjectId());
         if (fromNode.isNull()) {
             delete d.host;

@@ -508,6 +508,20 @@ private:
     void installFeature(const DbRef__TsFwFeature& feature);
     void setCommandState(std::uint32_t bits);
     void unsetCommandState(std::uint32_t bits);
+    // A clone's command-state bit on the part and on the tool bodies cloned
+    // with it, cleared again on every way out of the clone.
+    class CloneStateGuard {
+    public:
+        explicit CloneStateGuard(std::uint32_t bit) : mBit(bit) {}
+        ~CloneStateGuard();
+        CloneStateGuard(const CloneStateGuard&) = delete;
+        CloneStateGuard& operator=(const CloneStateGuard&) = delete;
+        void set(const TsFwPart& part);
+
+    private:
+        std::uint32_t mBit;
+        std::vector<TsDbObjectId> mParts;
+    };
     // The dependency manager of the part's drawing.
     DbRef<TsFwDepMgr> depMgr() const;
 

@@ -122,20 +122,8 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
 
     // The deep-clone bit stands on the part and the tool bodies cloned with it
     // while this runs, whichever way it ends.
-    struct Bits {
-        std::vector<const TsFwPart*> parts;
-        ~Bits()
-        {
-            for (const TsFwPart* p : parts)
-                const_cast<TsFwPart*>(p)->unsetCommandState(kDeepClone);
-        }
-        void set(const TsFwPart* p)
-        {
-            const_cast<TsFwPart*>(p)->setCommandState(kDeepClone);
-            parts.push_back(p);
-        }
-    } bits;
-    bits.set(this);
+    CloneStateGuard bits(kDeepClone);
+    bits.set(*this);
     TsFwEditorReactor::dcOwner(owner);
     const TsDbObjectId myOwner = ownerId();
     // Tool bodies left behind stay what the clones refer to.
@@ -161,7 +149,7 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
             TsFwPart* b = nullptr;
             if (tsdbOpenObject(b, uncloned[i].id(), TsDb::kForRead) != Tsrn::eOk)
                 continue;
-            bits.set(b);
+            bits.set(*b);
             const TsDbObjectId bOwner = b->ownerId();
             TsDbObject* into = owner;
             TsDbObject* opened = nullptr;

@@ -601,6 +601,37 @@ TEST_F(PartClone, ACopyCombinesTheCloneOfAToolBodyCopiedWithIt)
     EXPECT_EQ(toolBodiesOf(user.id()), std::vector<TsDbObjectId>{tool.id()});
 }
 
+// A copy and a wblock mark the part and the tool body cloned with it while
+// they replicate them, and leave no mark behind.
+TEST_F(PartClone, TheCloneBitStandsOnThePartAndItsToolBodyOnlyWhileTheCloneRuns)
+{
+    const DbRef__TsFwPart tool = taggedBox("0,0,0", "1,1,1");
+    const DbRef__TsFwPart user = taggedBox("5,0,0", "6,1,1");
+    addFeature(tool, "T1");
+    combine(user, tool);
+    for (const auto& [kind, bit] : {std::pair{"copy", TsFwPart::kDeepClone}, std::pair{"wblock", TsFwPart::kWblockClone}}) {
+        SCOPED_TRACE(kind);
+        std::set<std::pair<TsDbObjectId, int>> seen;
+        FwPartTestFeature::onReplicate = [&, bit = bit](const TsFwFeature&) {
+            for (const TsDbObjectId& p : {user.id(), tool.id()})
+                seen.insert({p, DbRef__TsFwPart(p, TsDb::kForRead)->getCommandState(bit)});
+        };
+        std::unique_ptr<TsDbDatabase> out;
+        if (bit == TsFwPart::kDeepClone) {
+            TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+            ASSERT_EQ(db()->deepCloneObjects({user.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+        } else {
+            TsDbDatabase* raw = nullptr;
+            ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{user.id()}), Tsrn::eOk);
+            out.reset(raw);
+        }
+        FwPartTestFeature::onReplicate = nullptr;
+        EXPECT_EQ(seen, (std::set<std::pair<TsDbObjectId, int>>{{user.id(), 1}, {tool.id(), 1}}));
+        for (const TsDbObjectId& p : {user.id(), tool.id()})
+            EXPECT_EQ(DbRef__TsFwPart(p, TsDb::kForRead)->getCommandState(bit), 0);
+    }
+}
+
 TEST_F(PartClone, TheEndOfAWblockNamesTheClonesInTheTagsLeftToTranslate)
 {
     const DbRef__TsFwPart part = taggedBox("0,0,0", "1,1,1");

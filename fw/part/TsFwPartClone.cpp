@@ -5,6 +5,7 @@
 #include "part/TsFwPart.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwDbInfo.h"
 #include "app/TsFwEditorReactor.h"
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwDepMgr.h"
@@ -103,6 +104,10 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
     // references inserts no part.
     if (t == TsDb::kDcInsert && !insertLandsInDocument(dest))
         return Tsrn::eOk;
+    // The destination's application object is known before anything lands
+    // there (an incomplete one found on the way is dropped with its record).
+    if (TsFwDbInfo* info = TsFwDbInfo::getDbInfo(dest))
+        DbRef<TsFwAppl> appl(info->getAppl().id(), TsDb::kForRead);
     TsDbObjectId admitted;
     const bool single = singlePartMode(dest, admitted);
     if (single && admitted.isNull() && t == TsDb::kDcCopy) {

@@ -166,8 +166,9 @@ Tsrn::ErrorStatus TsFwPart::wblockClone(TsRxObject* owner, TsDbObject*& clone, T
                 continue;
             es = replicateTool(i, params);
             const DbRef<TsFwPart> b(tools[i].id(), TsDb::kForRead);
+            // The tool body is open for read: its table through the const accessor.
             if (es == Tsrn::eOk && b.isOpen())
-                es = cloneTable(b->table().id(), owner, idMap, isPrimary);
+                es = cloneTable(static_cast<const TsFwPart*>(b.get())->table().id(), owner, idMap, isPrimary);
         }
         if (es == Tsrn::eOk)
             es = replicatePart(cloneId, depMgr(), params, dstDeps, refOf(TsFwEditorReactor::dcParamMgr(nullptr, true)));

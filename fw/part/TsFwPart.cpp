@@ -361,16 +361,34 @@ void TsFwPart::getUniqueFeatureName(const char* prefix, std::string& name) const
 
 // --- command state ---------------------------------------------------------
 
-void TsFwPart::setCommandState(std::uint32_t bits) { commandStates()[objectId()] |= bits; }
+namespace {
 
-void TsFwPart::unsetCommandState(std::uint32_t bits)
+void clearCommandState(const TsDbObjectId& part, std::uint32_t bits)
 {
-    auto it = commandStates().find(objectId());
+    auto it = commandStates().find(part);
     if (it == commandStates().end())
         return;
     it->second &= ~bits;
     if (it->second == 0)
         commandStates().erase(it);
+}
+
+} // namespace
+
+void TsFwPart::setCommandState(std::uint32_t bits) { commandStates()[objectId()] |= bits; }
+
+void TsFwPart::unsetCommandState(std::uint32_t bits) { clearCommandState(objectId(), bits); }
+
+void TsFwPart::CloneStateGuard::set(const TsFwPart& part)
+{
+    commandStates()[part.objectId()] |= mBit;
+    mParts.push_back(part.objectId());
+}
+
+TsFwPart::CloneStateGuard::~CloneStateGuard()
+{
+    for (const TsDbObjectId& part : mParts)
+        clearCommandState(part, mBit);
 }
 
 int TsFwPart::getCommandState(std::uint32_t bits) const

@@ -222,6 +222,11 @@ class TsFwPart : public TsDbBody {
     // too; the part's history takes the kernel change.
     Tsrn::ErrorStatus setColor(const TsCmColor& color, bool doSubents = true) override;
     Tsrn::ErrorStatus setColorIndex(short colorIndex, bool doSubents = true) override;
+    // The entity's properties from another entity; with doSubents, a solid's
+    // or body's face and edge colours go to the faces and edges at the same
+    // places of the part's body (all faces first; none when the counts differ).
+    // The host's own is not virtual: this one is reached through the part.
+    Tsrn::ErrorStatus setPropertiesFrom(const TsDbEntity* entity, bool doSubents = true);
 
     // --- mirrored bodies (TsFwPartMirror.cpp) --------------------------------
     // Mirrored parts show their model body reflected in the part's z = 0 plane.
@@ -445,6 +450,9 @@ class TsFwPart : public TsDbBody {
     // the end of its insert state follow at the end of the clone.
     static void recordObjectDeepCloned(const TsDbObjectId& clone);
     static void recordPartDeepCloned(const TsDbObjectId& clone);
+    // Activates the part when the command ends, if it is still there in the
+    // working drawing and still waiting.
+    static void queueMakeActive(const TsDbObjectId& part);
     // The block record a single-part-mode block made, erased at the next part
     // erase in place of that erase.
     static TsDbObjectId& blockToEraseId();
@@ -508,6 +516,20 @@ private:
     void installFeature(const DbRef__TsFwFeature& feature);
     void setCommandState(std::uint32_t bits);
     void unsetCommandState(std::uint32_t bits);
+    // A clone's command-state bit on the part and on the tool bodies cloned
+    // with it, cleared again on every way out of the clone.
+    class CloneStateGuard {
+    public:
+        explicit CloneStateGuard(std::uint32_t bit) : mBit(bit) {}
+        ~CloneStateGuard();
+        CloneStateGuard(const CloneStateGuard&) = delete;
+        CloneStateGuard& operator=(const CloneStateGuard&) = delete;
+        void set(const TsFwPart& part);
+
+    private:
+        std::uint32_t mBit;
+        std::vector<TsDbObjectId> mParts;
+    };
     // The dependency manager of the part's drawing.
     DbRef<TsFwDepMgr> depMgr() const;
 
@@ -542,6 +564,21 @@ private:
     // A clone of this part's table made before the replication (an insert's)
     // is translated again, so that it names the replicas.
     void translateClonedTable(TsDbIdMapping* map) const;
+    // One replication carried from step to step, and its named steps.
+    struct Replication;
+    static void mergeGlobalScope(Replication& r);
+    static void transferParams(Replication& r);
+    static void removeInputParams(const DbRef<TsFwDepMgr>& depMgr, const std::vector<TsDbObjectId>& inputs,
+                                  const Replication& r);
+    static void postReplicateClean(Replication& r);
+    static void registerReplicas(const Replication& r);
+    static void resetClonedHistory(const TsDbObjectId& clone);
+    static bool isActivePartOfCurrentDocument(const TsDbObjectId& part);
+    // The clone's display manager: new, holding replicas of the source's
+    // groups; and its groups' items re-pointed through the clone's map.
+    static int replicateDisplayMgr(const DbRef<TsFwDisplayMgr>& source, DbRef<TsFwDisplayMgr>& out,
+                                   TsMeDatabaseContext* context);
+    static int translateDisplayMgr(const DbRef<TsFwDisplayMgr>& manager, const TsDbIdMapping* map);
 
     // Part record of the file and undo filers.
     Tsrn::ErrorStatus writeRecord(TsDbDwgFiler* filer) const;

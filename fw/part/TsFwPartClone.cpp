@@ -5,6 +5,7 @@
 #include "part/TsFwPart.h"
 
 #include "app/TsFwAppl.h"
+#include "app/TsFwDbInfo.h"
 #include "app/TsFwEditorReactor.h"
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwDepMgr.h"
@@ -103,6 +104,10 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
     // references inserts no part.
     if (t == TsDb::kDcInsert && !insertLandsInDocument(dest))
         return Tsrn::eOk;
+    // The destination's application object is known before anything lands
+    // there (an incomplete one found on the way is dropped with its record).
+    if (TsFwDbInfo* info = TsFwDbInfo::getDbInfo(dest))
+        DbRef<TsFwAppl> appl(info->getAppl().id(), TsDb::kForRead);
     TsDbObjectId admitted;
     const bool single = singlePartMode(dest, admitted);
     if (single && admitted.isNull() && t == TsDb::kDcCopy) {
@@ -122,20 +127,8 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
 
     // The deep-clone bit stands on the part and the tool bodies cloned with it
     // while this runs, whichever way it ends.
-    struct Bits {
-        std::vector<const TsFwPart*> parts;
-        ~Bits()
-        {
-            for (const TsFwPart* p : parts)
-                const_cast<TsFwPart*>(p)->unsetCommandState(kDeepClone);
-        }
-        void set(const TsFwPart* p)
-        {
-            const_cast<TsFwPart*>(p)->setCommandState(kDeepClone);
-            parts.push_back(p);
-        }
-    } bits;
-    bits.set(this);
+    CloneStateGuard bits(kDeepClone);
+    bits.set(*this);
     TsFwEditorReactor::dcOwner(owner);
     const TsDbObjectId myOwner = ownerId();
     // Tool bodies left behind stay what the clones refer to.
@@ -161,7 +154,7 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
             TsFwPart* b = nullptr;
             if (tsdbOpenObject(b, uncloned[i].id(), TsDb::kForRead) != Tsrn::eOk)
                 continue;
-            bits.set(b);
+            bits.set(*b);
             const TsDbObjectId bOwner = b->ownerId();
             TsDbObject* into = owner;
             TsDbObject* opened = nullptr;

@@ -6,25 +6,36 @@
 // the source drawing's global parameters are moved to the destination's.
 #include "part/TsFwPart.h"
 
+#include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
 #include "app/TsFwEditorReactor.h"
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depid/TsFwBodyId.h"
 #include "depid/TsFwDepId.h"
+#include "feature/TsFwFeature.h"
+#include "history/TsFwHistoryMgr.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamDbContext.h"
 #include "params/TsFwMetaTable.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwStaticData.h"
+#include "select/TsFwDisplayGroup.h"
+#include "select/TsFwDisplayMgr.h"
+#include "select/TsFwDisplayState.h"
 
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/DbUtil.h>
 #include <tsme/TsMeDGraph.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeDatabase.h>
+#include <tsme/TsMeDatabaseMgr.h>
+#include <tsme/TsMeDbAccess.h>
+#include <tsme/TsMeDoc.h>
 #include <tsme/TsMeScope.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStatus.h>
@@ -63,9 +74,16 @@ bool isWblockKind(TsDb::DeepCloneType t) { return t == TsDb::kDcWblock || t == T
 bool isInsertKind(TsDb::DeepCloneType t) { return t == TsDb::kDcInsert || t == TsDb::kDcInsertCopy; }
 
 // The end of the clone that made the part: an inserted part leaves its
-// insert state, and a part made within the working drawing is activated.
-void activateClonedPart(TsDb::DeepCloneType type, const TsDbObjectId& partId)
+// insert state, and a part made in the working drawing is activated there and
+// announced to the application's reactors.
+void activateClonedPart(TsDb::DeepCloneType type, bool intoWorkingDb, const TsDbObjectId& partId)
 {
+    {
+        // Lets the engine settle the part's drawing before the part is touched.
+        const TsMeDoc doc = TsMeService::getTsMeDoc(partId.database());
+        if (!doc.isNull())
+            TsMeDbAccess access(2, 2, doc.getTsDoc());
+    }
     TsFwStaticData* data = staticData();
     if (data == nullptr)
         return;
@@ -79,8 +97,19 @@ void activateClonedPart(TsDb::DeepCloneType type, const TsDbObjectId& partId)
         return;
     if (isInsertKind(type))
         part->clearInsertTransformFlag();
-    if (type != TsDb::kDcWblock)
-        part->makeActive(TsGeMatrix3d(), part->ownerId(), 1, 0);
+    if (type == TsDb::kDcWblock || !intoWorkingDb)
+        return;
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    const auto* hostAppl = info != nullptr ? TsFwAppl::cast(tsmePeekObject(info->getHostAppl().id())) : nullptr;
+    const bool active = hostAppl != nullptr && hostAppl->activePart().id() == partId;
+    if (part->database() == tsdbWorkingDatabase() && active)
+        return;
+    if (type == TsDb::kDcXrefBind || type == TsDb::kDcXrefInsert)
+        part->makeActive(TsGeMatrix3d(), part->ownerId(), 0, 0);
+    part->makeActive(TsGeMatrix3d(), part->ownerId(), 1, 0);
+    part.release();
+    if (hostAppl != nullptr)
+        hostAppl->onUpdatePart(partId.database(), partId);
 }
 
 void endOfCloneReset()
@@ -196,7 +225,221 @@ void TsFwPart::recordPartDeepCloned(const TsDbObjectId& clone)
         return;
     data->listOfPartsDeepClonedWithinThisCommand().push_back(clone);
     recordObjectDeepCloned(clone);
-    processAtEndOfDeepClone([t, clone]() { activateClonedPart(t, clone); });
+    const bool intoWorkingDb = TsFwEditorReactor::dcToDb() == tsdbWorkingDatabase();
+    processAtEndOfDeepClone([t, intoWorkingDb, clone]() { activateClonedPart(t, intoWorkingDb, clone); });
+}
+
+namespace {
+
+// The source nodes of a replication and their replicas, index for index (a
+// null replica where a node was not replicated).
+struct ReplicaSets {
+    TsMeDGrNodeTsMeDbRefArray sources, replicas;
+    std::unordered_set<TsDbObjectId> sourceSet, replicaSet;
+};
+
+// The nodes outside the replicated set that the replicas read (ordering
+// edges to other parts aside), in the order the replicas meet them.
+std::vector<TsDbObjectId> inputNodesOf(const ReplicaSets& r)
+{
+    std::vector<TsDbObjectId> inputs;
+    std::unordered_set<TsDbObjectId> seen;
+    for (int i = 0; i < r.replicas.length(); ++i) {
+        const TsMeDGrNode* node = tsmePeekNode(r.replicas[i].id());
+        if (node == nullptr)
+            continue;
+        for (const TsMeDGrConnection& c : node->predecessorConnections()) {
+            if (c.node.isNull() || r.replicaSet.count(c.node) != 0 || r.sourceSet.count(c.node) != 0)
+                continue;
+            if (!c.edge.isNull() &&
+                TsFwDepMgr::bParametricBooleanOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0)
+                continue;
+            if (seen.insert(c.node).second)
+                inputs.push_back(c.node);
+        }
+    }
+    return inputs;
+}
+
+// The replicas that read `input` directly.
+std::vector<TsDbObjectId> replicasReading(const TsDbObjectId& input, const ReplicaSets& r)
+{
+    std::vector<TsDbObjectId> out;
+    for (int i = 0; i < r.replicas.length(); ++i)
+        if (const TsMeDGrNode* node = tsmePeekNode(r.replicas[i].id()); node != nullptr && node->hasPredecessor(input))
+            out.push_back(r.replicas[i].id());
+    return out;
+}
+
+} // namespace
+
+// What one replication carries from step to step.
+struct TsFwPart::Replication {
+    TsDbObjectId clone;
+    TsDbDatabase* destDb = nullptr;
+    TsDbIdMapping* map = nullptr;
+    TsDb::DeepCloneType type = TsDb::kDcCopy;
+    TsFwParamDbContext* context = nullptr;
+    DbRef<TsFwDepMgr> dstDepMgr;
+    ReplicaSets nodes;
+    DbRef<TsFwParamScope> srcPartScope, srcGlobalScope, dstGlobalScope;
+    // The source drawing's global parameters merged into the destination's
+    // global scope and the destination parameter standing for each.
+    std::vector<TsDbObjectId> mergedFrom, mergedTo;
+};
+
+void TsFwPart::mergeGlobalScope(Replication& r)
+{
+    // Another drawing's global parameters join the destination's before the
+    // graph is replicated, so that the replicas find them there by name.
+    if (r.srcGlobalScope.isNull() || r.dstGlobalScope.isNull() || r.srcGlobalScope.id() == r.dstGlobalScope.id())
+        return;
+    TsMeWriteAccess access(r.dstGlobalScope.id());
+    auto* g = TsFwParamScope::cast(access.object());
+    if (g != nullptr && g->mergeScope(r.srcGlobalScope, r.mergedFrom, r.mergedTo, r.context, "") != 0)
+        say("\nUnknown Error transferring to the newly created parameter.\n", 11);
+    r.mergedTo.resize(std::min(r.mergedFrom.size(), r.mergedTo.size()));
+    r.mergedFrom.resize(r.mergedTo.size());
+    TsMeDatabaseMgr::fixupTransientDbrefs(0);
+}
+
+void TsFwPart::transferParams(Replication& r)
+{
+    const std::vector<TsDbObjectId> inputs = inputNodesOf(r.nodes);
+    const std::unordered_set<TsDbObjectId> inputSet(inputs.begin(), inputs.end());
+    // A wblock or a reference's bind or insert translates the merged
+    // parameters to the destination's.
+    if (isWblockKind(r.type) || r.type == TsDb::kDcXrefBind || r.type == TsDb::kDcXrefInsert)
+        for (std::size_t i = 0; i < r.mergedFrom.size(); ++i)
+            mapOnce(r.map, r.mergedFrom[i], r.mergedTo[i]);
+
+    // The inputs on merged parameters move to the destination's parameter
+    // standing for each.
+    const auto* srcGlobal = TsFwParamScope::cast(tsmePeekObject(r.srcGlobalScope.id()));
+    std::vector<std::pair<TsDbObjectId, TsDbObjectId>> moves;
+    for (std::size_t i = 0; i < r.mergedFrom.size(); ++i) {
+        const auto* param = TsFwParam::cast(tsmePeekObject(r.mergedFrom[i]));
+        if (srcGlobal == nullptr || param == nullptr || r.mergedTo[i].isNull())
+            continue;
+        const TsDbObjectId found = srcGlobal->lookup(param->name()).id();
+        if (inputSet.count(found) != 0)
+            moves.emplace_back(found, r.mergedTo[i]);
+    }
+    for (const auto& [input, to] : moves) {
+        for (const TsDbObjectId& replica : replicasReading(input, r.nodes)) {
+            TsMeWriteAccess access(replica);
+            auto* node = TsMeDGrNode::cast(access.object());
+            if (node == nullptr || node->disconnectDirectPredecessor(DbRef<TsMeDGrNode>(input)) != TsMe::eOk ||
+                (!node->hasPredecessor(to) && node->connectNode(DbRef<TsMeDGrNode>(to)) != TsMe::eOk))
+                say("\nUnknown Error transferring to the newly created parameter.\n", 11);
+        }
+    }
+
+    // What the replicas still read of another drawing cannot stay: it is
+    // reported when it is not a parameter of the source's scopes, and cut.
+    const auto* srcPart = TsFwParamScope::cast(tsmePeekObject(r.srcPartScope.id()));
+    std::vector<TsDbObjectId> foreign;
+    for (const TsDbObjectId& input : inputs) {
+        if (input.database() == r.destDb || replicasReading(input, r.nodes).empty())
+            continue;
+        foreign.push_back(input);
+        const auto* param = TsFwParam::cast(tsmePeekObject(input));
+        if (param == nullptr)
+            say("\nUnexpected Error \n", 12);
+        else if ((srcPart == nullptr || srcPart->lookup(param->name()).isNull()) &&
+                 (srcGlobal == nullptr || srcGlobal->lookup(param->name()).isNull()))
+            say("\nUnexpected Error \n", 13);
+    }
+    removeInputParams(r.dstDepMgr, foreign, r);
+}
+
+void TsFwPart::removeInputParams(const DbRef<TsFwDepMgr>&, const std::vector<TsDbObjectId>& inputs,
+                                 const Replication& r)
+{
+    // The inputs are the source's own nodes, which stay as they are: only the
+    // replicas let go of them.
+    for (const TsDbObjectId& input : inputs)
+        for (const TsDbObjectId& replica : replicasReading(input, r.nodes)) {
+            TsMeWriteAccess access(replica);
+            if (auto* node = TsMeDGrNode::cast(access.object()))
+                node->disconnectDirectPredecessor(DbRef<TsMeDGrNode>(input));
+        }
+}
+
+void TsFwPart::postReplicateClean(Replication& r)
+{
+    // The replication made no copies of its inputs (the replicas read the
+    // source's or the destination's own nodes), so nothing is erased here.
+    recordPartDeepCloned(r.clone);
+}
+
+int TsFwPart::replicateDisplayMgr(const DbRef<TsFwDisplayMgr>& source, DbRef<TsFwDisplayMgr>& out,
+                                  TsMeDatabaseContext* context)
+{
+    auto* mgr = new TsFwDisplayMgr;
+    if (mgr->addToDatabase(context) == nullptr) {
+        delete mgr;
+        out = DbRef<TsFwDisplayMgr>();
+        return Fw::eGenericError;
+    }
+    out = DbRef<TsFwDisplayMgr>(mgr->objectId());
+    int status = 0;
+    if (const auto* src = TsFwDisplayMgr::cast(tsmePeekObject(source.id()))) {
+        for (int i = 0; i < src->groups().length() && status == 0; ++i) {
+            const DbRef<TsFwDisplayGroup> group(src->groups()[i].id(), TsDb::kForRead);
+            DbRef<TsFwDisplayGroup> replica;
+            status = group.isOpen() ? group->replicate(replica, context) : Fw::eGenericError;
+            // Kept in its place even when the group failed.
+            mgr->appendGroup(replica);
+        }
+    }
+    mgr->close();
+    return status;
+}
+
+int TsFwPart::translateDisplayMgr(const DbRef<TsFwDisplayMgr>& manager, const TsDbIdMapping* map)
+{
+    const auto* mgr = TsFwDisplayMgr::cast(tsmePeekObject(manager.id()));
+    if (mgr == nullptr || map == nullptr)
+        return 0;
+    for (int i = 0; i < mgr->groups().length(); ++i) {
+        const auto* group = TsFwDisplayGroup::cast(tsmePeekObject(mgr->groups()[i].id()));
+        if (group == nullptr)
+            continue;
+        for (int j = 0; j < group->states().length(); ++j) {
+            const auto* state = TsFwDisplayState::cast(tsmePeekObject(group->states()[j].id()));
+            if (state == nullptr || state->entity().isNull())
+                continue;
+            TsDbIdPair pair(state->entity().id(), TsDbObjectId(), false, true, false);
+            if (!map->compute(pair) || pair.value().isNull() || pair.value() == state->entity().id())
+                continue;
+            TsMeWriteAccess access(group->states()[j].id());
+            if (auto* writable = TsFwDisplayState::cast(access.object()))
+                writable->setEntity(DbRef<TsDbEntity>(pair.value()));
+        }
+    }
+    return 0;
+}
+
+void TsFwPart::queueMakeActive(const TsDbObjectId& part)
+{
+    TsFwStaticData* data = staticData();
+    if (data == nullptr || part.isNull())
+        return;
+    data->listOfPartsToMakeActive().push_back(part);
+    processAtEndOfCommand([part]() {
+        TsFwStaticData* d = staticData();
+        if (d == nullptr)
+            return;
+        auto& list = d->listOfPartsToMakeActive();
+        const auto at = std::find(list.begin(), list.end(), part);
+        if (at == list.end())
+            return;
+        list.erase(at);
+        DbRef<TsFwPart> p(part, TsDb::kForWrite);
+        if (p.isOpen() && !p->isErased() && p->database() == tsdbWorkingDatabase())
+            p->makeActive(TsGeMatrix3d(), p->ownerId(), 1, 0);
+    });
 }
 
 Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbRef<TsFwDepMgr>& srcDepMgr,
@@ -208,9 +451,20 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
     TsDbDatabase* destDb = dstDepMgr.id().database();
     if (graph == nullptr || destDb == nullptr || cloneId.isNull())
         return Tsrn::eOk; // a part outside a modeller drawing has nothing to take along
-    TsDbIdMapping* map = TsFwEditorReactor::dcMap();
     TsMeScope* scope = TsFwEditorReactor::dcScope();
     TsFwParamDbContext context(destDb, scope ? scope : TsMeDatabase::getScope(destDb), 1, dstDepMgr, dstParamMgr, 0);
+    Replication r;
+    r.clone = cloneId;
+    r.destDb = destDb;
+    r.map = TsFwEditorReactor::dcMap();
+    r.type = TsFwEditorReactor::dcContext();
+    r.context = &context;
+    r.dstDepMgr = dstDepMgr;
+    r.srcPartScope = DbRef<TsFwParamScope>(mParamScope.id());
+    if (const auto* pm = TsFwParamMgr::cast(tsmePeekObject(srcParamMgr.id())))
+        r.srcGlobalScope = DbRef<TsFwParamScope>(pm->globalScope().id());
+    if (const auto* pm = TsFwParamMgr::cast(tsmePeekObject(dstParamMgr.id())))
+        r.dstGlobalScope = DbRef<TsFwParamScope>(pm->globalScope().id());
 
     // The nodes to take: the parameters of the part's scope, the features, the
     // body id and what they affect (ordering edges to other parts not followed).
@@ -262,7 +516,7 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         clone->mBase = DbRef<TsFwBase>();
         clone->mBodyId = DbRef<TsFwBodyId>();
         clone->makeParamScope(destDb);
-        clone->makeDisplayMgr(&context);
+        replicateDisplayMgr(mDisplayMgr, clone->mDisplayMgr, &context);
         clone->mPartFlags = mPartFlags & ~(kShallowCopy | kMirrored);
         clone->mStoredByte = mStoredByte;
         clone->mRestoreVisibilityFrom = mRestoreVisibilityFrom;
@@ -273,33 +527,12 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
                 s->setCCounter(oldScope->getCCounter());
             }
         }
-        mapOnce(map, objectId(), cloneId);
-        mapOnce(map, cloneId, cloneId);
-        mapOnce(map, mParamScope.id(), clone->mParamScope.id());
+        mapOnce(r.map, objectId(), cloneId);
+        mapOnce(r.map, cloneId, cloneId);
+        mapOnce(r.map, mParamScope.id(), clone->mParamScope.id());
         clone->close();
     }
-
-    // Another drawing's global parameters join the destination's first, so
-    // that the replicas find them there by name.
-    std::unordered_map<TsDbObjectId, TsDbObjectId> globals;
-    {
-        const auto* srcPm = TsFwParamMgr::cast(tsmePeekObject(srcParamMgr.id()));
-        const auto* dstPm = TsFwParamMgr::cast(tsmePeekObject(dstParamMgr.id()));
-        if (srcPm != nullptr && dstPm != nullptr && srcPm->globalScope().id() != dstPm->globalScope().id()) {
-            std::vector<TsDbObjectId> from, to;
-            TsMeWriteAccess access(dstPm->globalScope().id());
-            auto* g = TsFwParamScope::cast(access.object());
-            if (g != nullptr && g->mergeScope(srcPm->globalScope(), from, to, &context, "") != 0)
-                say("\nUnknown Error transferring to the newly created parameter.\n", 11);
-            for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
-                globals[from[i]] = to[i];
-                if (isWblockKind(TsFwEditorReactor::dcContext()) ||
-                    TsFwEditorReactor::dcContext() == TsDb::kDcXrefBind ||
-                    TsFwEditorReactor::dcContext() == TsDb::kDcXrefInsert)
-                    mapOnce(map, from[i], to[i]);
-            }
-        }
-    }
+    mergeGlobalScope(r);
 
     DepResolverDb resolver{DbRef<TsMeDGraph>(dstDepMgr.id())};
     resolver.SetPartRef(DbRef__TsFwPart(cloneId));
@@ -311,65 +544,116 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         if (mgr == nullptr || graph->replicateNodes(nodes, resolver, mgr) != TsMe::eOk)
             say("\nUnexpected Error \n", 14);
     }
+    TsMeDatabaseMgr::fixupTransientDbrefs(0);
 
     // Sources and replicas into the clone's map, so that the translation of
     // the clone (its body's tags) names the replicas.
     for (int i = 0; i < nodes.length(); ++i) {
         const TsDbObjectId replica = resolver.refNewNode(nodes[i], 1).id();
+        r.nodes.sources.append(nodes[i]);
+        r.nodes.replicas.append(DbRef<TsMeDGrNode>(replica));
+        r.nodes.sourceSet.insert(nodes[i].id());
         if (replica.isNull())
             continue;
-        mapOnce(map, nodes[i].id(), replica);
-        mapOnce(map, replica, replica);
-        {
-            // The replica belongs to the destination's graph: queued for an
-            // update, it goes there.
-            TsMeWriteAccess access(replica);
-            if (auto* dep = dynamic_cast<TsFwDepNode*>(access.object()))
-                dep->setDepMgr(DbRef__TsFwDepMgr(dstDepMgr.id()));
-        }
-        // Inputs left on the source drawing's global parameters move to the
-        // destination's parameter standing for each.
-        if (globals.empty())
-            continue;
+        r.nodes.replicaSet.insert(replica);
+        mapOnce(r.map, nodes[i].id(), replica);
+        mapOnce(r.map, replica, replica);
+        // The replica belongs to the destination's graph: queued for an
+        // update, it goes there.
         TsMeWriteAccess access(replica);
-        auto* node = TsMeDGrNode::cast(access.object());
-        if (node == nullptr)
-            continue;
-        const std::vector<TsMeDGrConnection> preds = node->predecessorConnections();
-        for (const TsMeDGrConnection& c : preds) {
-            const auto to = globals.find(c.node);
-            if (to == globals.end() || to->second.isNull())
-                continue;
-            if (node->disconnectDirectPredecessor(DbRef<TsMeDGrNode>(c.node)) != TsMe::eOk ||
-                (!node->hasPredecessor(to->second) && node->connectNode(DbRef<TsMeDGrNode>(to->second)) != TsMe::eOk))
-                say("\nUnknown Error transferring to the newly created parameter.\n", 11);
-        }
+        if (auto* dep = dynamic_cast<TsFwDepNode*>(access.object()))
+            dep->setDepMgr(DbRef__TsFwDepMgr(dstDepMgr.id()));
     }
-    rewireCombines(mFeatures, resolver, map, dstDepMgr, context);
     {
-        // Topology ids stand for the clone's body; a mirrored clone shows
-        // its model body (the one filed) reflected, as the source does.
         DbRef<TsFwPart> clone(cloneId, TsDb::kForWrite);
-        if (clone.isOpen()) {
-            for (int i = 0; i < nodes.length(); ++i) {
-                const TsDbObjectId replica = resolver.refNewNode(nodes[i], 1).id();
-                TsMeWriteAccess access(replica);
-                if (auto* dep = TsFwDepId::cast(access.object()))
-                    dep->setBodyId(clone->bodyId());
-            }
-            clone->transferAttributes(map);
-            if (isMirrored())
-                clone->setMirrored(true);
-        }
+        if (clone.isOpen())
+            clone->transferAttributes(r.map);
     }
+    TsMeDatabaseMgr::fixupTransientDbrefs(0);
+    transferParams(r);
+    TsMeDatabaseMgr::fixupTransientDbrefs(0);
+    registerReplicas(r);
+    resetClonedHistory(r.clone);
+    postReplicateClean(r);
+    {
+        DbRef<TsFwPart> clone(cloneId, TsDb::kForRead);
+        if (clone.isOpen())
+            translateDisplayMgr(clone->displayMgr(), r.map);
+    }
+    TsMeDatabaseMgr::fixupTransientDbrefs(0);
+    rewireCombines(mFeatures, resolver, r.map, dstDepMgr, context);
     {
         TsMeWriteAccess target(dstDepMgr.id());
         if (auto* mgr = TsFwDepMgr::cast(target.object()))
             mgr->addLocalPart(DbRef__TsFwPart(cloneId));
     }
-    translateClonedTable(map);
-    recordPartDeepCloned(cloneId);
+    translateClonedTable(r.map);
+    // An exploded active part's clone becomes active when the command ends.
+    if (r.type == TsDb::kDcExplode && isActivePartOfCurrentDocument(objectId())) {
+        queueMakeActive(cloneId);
+        return Tsrn::eOk;
+    }
+    // A mirrored clone shows its model body (the one filed) reflected, as the
+    // source does.
+    if (isMirrored()) {
+        DbRef<TsFwPart> clone(cloneId, TsDb::kForWrite);
+        if (clone.isOpen())
+            clone->setMirrored(true);
+    }
     return Tsrn::eOk;
+}
+
+void TsFwPart::registerReplicas(const Replication& r)
+{
+    // Each replica is a node of the destination's graph (the replication put
+    // most there already) and its topology ids stand for the clone's body.
+    TsDbObjectId bodyId;
+    if (const auto* clone = TsFwPart::cast(tsmePeekObject(r.clone)))
+        bodyId = clone->mBodyId.id();
+    for (int i = 0; i < r.nodes.replicas.length(); ++i) {
+        const TsDbObjectId replica = r.nodes.replicas[i].id();
+        if (replica.isNull())
+            continue;
+        {
+            TsMeWriteAccess target(r.dstDepMgr.id());
+            auto* mgr = TsMeDGraph::cast(target.object());
+            if (mgr == nullptr ||
+                (!mgr->isGraphNode(replica) && mgr->addGraphNode(DbRef<TsMeDGrNode>(replica)) != TsMe::eOk)) {
+                say("\nError in adding nodes to dependency graph\n", 15);
+                continue;
+            }
+        }
+        TsMeWriteAccess access(replica);
+        if (auto* dep = TsFwDepId::cast(access.object()))
+            dep->setBodyId(DbRef<TsFwBodyId>(bodyId));
+    }
+}
+
+void TsFwPart::resetClonedHistory(const TsDbObjectId& cloneId)
+{
+    // The clone starts without history: the next update makes it a stream.
+    DbRef<TsFwPart> clone(cloneId, TsDb::kForWrite);
+    if (!clone.isOpen())
+        return;
+    clone->rememberStream(nullptr);
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (TsFwHistoryMgr* history = info != nullptr ? info->getHistoryMgr() : nullptr)
+        if (BODY* body = clone->getBody())
+            history->detach(body);
+    for (int i = 0; i < clone->mFeatures.length(); ++i) {
+        TsMeWriteAccess access(clone->mFeatures[i].id());
+        if (auto* feature = TsFwFeature::cast(access.object()))
+            feature->forgetHistoryState();
+    }
+}
+
+bool TsFwPart::isActivePartOfCurrentDocument(const TsDbObjectId& part)
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (info == nullptr || part.isNull())
+        return false;
+    const auto* appl = TsFwAppl::cast(tsmePeekObject(info->getHostAppl().id()));
+    return appl != nullptr && appl->activePart().id() == part;
 }
 
 void TsFwPart::translateClonedTable(TsDbIdMapping* map) const

@@ -81,20 +81,8 @@ Tsrn::ErrorStatus TsFwPart::wblockClone(TsRxObject* owner, TsDbObject*& clone, T
 
     // The wblock-clone bit stands on the part and the tool bodies cloned with
     // it while the clone runs, whichever way it ends.
-    struct WblockBits {
-        std::vector<const TsFwPart*> parts;
-        ~WblockBits()
-        {
-            for (const TsFwPart* p : parts)
-                const_cast<TsFwPart*>(p)->unsetCommandState(kWblockClone);
-        }
-        void set(const TsFwPart* p)
-        {
-            const_cast<TsFwPart*>(p)->setCommandState(kWblockClone);
-            parts.push_back(p);
-        }
-    } bits;
-    bits.set(this);
+    CloneStateGuard bits(kWblockClone);
+    bits.set(*this);
     TsFwEditorReactor::dcOwner(TsDbObject::cast(owner));
     TsFwEditorReactor::dcSetPrimary(isPrimary);
     if (isXref(t))
@@ -113,7 +101,7 @@ Tsrn::ErrorStatus TsFwPart::wblockClone(TsRxObject* owner, TsDbObject*& clone, T
         TsFwPart* b = nullptr;
         if (tsdbOpenObject(b, tools[i].id(), TsDb::kForRead) != Tsrn::eOk)
             continue;
-        bits.set(b);
+        bits.set(*b);
         if (wblockKind && b->database() != database()) {
             TsFwEditorReactor::addPartToMap(b->objectId());
             toolClones[static_cast<std::size_t>(i)] = b->objectId();
@@ -178,8 +166,9 @@ Tsrn::ErrorStatus TsFwPart::wblockClone(TsRxObject* owner, TsDbObject*& clone, T
                 continue;
             es = replicateTool(i, params);
             const DbRef<TsFwPart> b(tools[i].id(), TsDb::kForRead);
+            // The tool body is open for read: its table through the const accessor.
             if (es == Tsrn::eOk && b.isOpen())
-                es = cloneTable(b->table().id(), owner, idMap, isPrimary);
+                es = cloneTable(static_cast<const TsFwPart*>(b.get())->table().id(), owner, idMap, isPrimary);
         }
         if (es == Tsrn::eOk)
             es = replicatePart(cloneId, depMgr(), params, dstDeps, refOf(TsFwEditorReactor::dcParamMgr(nullptr, true)));

@@ -9,6 +9,12 @@ FW_DEFINE_DATABASE(TsFwDisplayMgr, TsMeObject, "WORKPLANEDISPLAYMGR")
 
 TsFwDisplayMgr::~TsFwDisplayMgr() = default;
 
+void TsFwDisplayMgr::appendGroup(const DbRef<TsFwDisplayGroup>& group)
+{
+    assertWriteEnabled();
+    mGroups.append(DbRef<TsFwDisplayGroup>(group.id()));
+}
+
 Tsrn::ErrorStatus TsFwDisplayMgr::dwgOutFields(TsDbDwgFiler* filer) const
 {
     const Tsrn::ErrorStatus es = TsMeObject::dwgOutFields(filer);

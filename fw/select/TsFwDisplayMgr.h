@@ -18,6 +18,8 @@ public:
 
     const DbRef<TsFwDisplayGroup>& group() const { return mGroup; }
     const DbRefTsMeValArray<TsFwDisplayGroup>& groups() const { return mGroups; }
+    // The manager takes the group over (erased with it).
+    void appendGroup(const DbRef<TsFwDisplayGroup>& group);
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

@@ -22,12 +22,15 @@
 #include "part/TsFwBase.h"
 #include "part/TsFwStaticData.h"
 #include "app/TsFwDocInfo.h"
+#include "PartTestSupport.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TsDbKernelHooks.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeDatabase.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeQueues.h>
@@ -599,6 +602,222 @@ TEST_F(PartClone, ACopyCombinesTheCloneOfAToolBodyCopiedWithIt)
     ASSERT_NE(toolPair.value(), tool.id());
     EXPECT_EQ(toolBodiesOf(userPair.value()), std::vector<TsDbObjectId>{toolPair.value()});
     EXPECT_EQ(toolBodiesOf(user.id()), std::vector<TsDbObjectId>{tool.id()});
+}
+
+// A copy and a wblock mark the part and the tool body cloned with it while
+// they replicate them, and leave no mark behind.
+TEST_F(PartClone, TheCloneBitStandsOnThePartAndItsToolBodyOnlyWhileTheCloneRuns)
+{
+    const DbRef__TsFwPart tool = taggedBox("0,0,0", "1,1,1");
+    const DbRef__TsFwPart user = taggedBox("5,0,0", "6,1,1");
+    addFeature(tool, "T1");
+    combine(user, tool);
+    for (const auto& [kind, bit] : {std::pair{"copy", TsFwPart::kDeepClone}, std::pair{"wblock", TsFwPart::kWblockClone}}) {
+        SCOPED_TRACE(kind);
+        std::set<std::pair<TsDbObjectId, int>> seen;
+        FwPartTestFeature::onReplicate = [&, bit = bit](const TsFwFeature&) {
+            for (const TsDbObjectId& p : {user.id(), tool.id()})
+                seen.insert({p, TsFwPart::cast(tsmePeekObject(p))->getCommandState(bit)});
+        };
+        std::unique_ptr<TsDbDatabase> out;
+        if (bit == TsFwPart::kDeepClone) {
+            TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+            ASSERT_EQ(db()->deepCloneObjects({user.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+        } else {
+            TsDbDatabase* raw = nullptr;
+            ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{user.id()}), Tsrn::eOk);
+            out.reset(raw);
+        }
+        FwPartTestFeature::onReplicate = nullptr;
+        EXPECT_EQ(seen, (std::set<std::pair<TsDbObjectId, int>>{{user.id(), 1}, {tool.id(), 1}}));
+        for (const TsDbObjectId& p : {user.id(), tool.id()})
+            EXPECT_EQ(DbRef__TsFwPart(p, TsDb::kForRead)->getCommandState(bit), 0);
+    }
+}
+
+// The features of a copy read the global parameters of the drawing the copy
+// lands in: within the drawing the same ones; in another drawing the merged
+// ones, and nothing of the source drawing is left for them to read (what is
+// not a parameter is reported and let go). The source reads what it read.
+TEST_F(PartClone, ACopiedFeatureReadsTheGlobalParametersOfItsOwnDrawing)
+{
+    const DbRef__TsFwPart part = taggedBox("0,0,0", "2,3,4");
+    const DbRef__TsFwPart other = taggedBox("10,0,0", "11,1,1");
+    const TsDbObjectId feature = addFeature(part, "F1").id();
+    const TsDbObjectId foreign = addFeature(other, "O1").id();
+    const DbRef<TsFwParamScope> globals =
+        DbRef<TsFwParamMgr>(TsFwAppl::getParamMgr(db()).id(), TsDb::kForRead)->globalScope();
+    DbRef<TsFwParam> g;
+    ASSERT_EQ(TsFwParam::make(g, "gwidth", globals, "5"), Fw::eOk);
+    {
+        TsMeWriteAccess access(feature);
+        auto* node = TsMeDGrNode::cast(access.object());
+        ASSERT_EQ(node->connectNode(DbRef<TsMeDGrNode>(g.id())), TsMe::eOk);
+        ASSERT_EQ(node->connectNode(DbRef<TsMeDGrNode>(foreign)), TsMe::eOk);
+    }
+    const auto inputsOf = [](const TsDbObjectId& node) {
+        std::set<TsDbObjectId> out;
+        for (const TsMeDGrConnection& c : tsmePeekNode(node)->predecessorConnections())
+            out.insert(c.node);
+        return out;
+    };
+    const auto featureNamed = [](const TsDbObjectId& part, const char* name) {
+        DbRef__TsFwPart p(part, TsDb::kForRead);
+        for (int i = 0; p.isOpen() && i < p->getAllFeatures().length(); ++i)
+            if (std::string(DbRef__TsFwFeature(p->getAllFeatures()[i].id(), TsDb::kForRead)->name()) == name)
+                return p->getAllFeatures()[i].id();
+        return TsDbObjectId();
+    };
+
+    TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+    ASSERT_EQ(db()->deepCloneObjects({part.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+    const TsDbObjectId copied = map.lookup(feature);
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(inputsOf(copied), (std::set<TsDbObjectId>{g.id(), foreign}));
+
+    TsRnOutput::instance().clear();
+    TsDbDatabase* raw = nullptr;
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{part.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> out(raw);
+    ASSERT_EQ(partsOf(*out).size(), 1u);
+    const TsDbObjectId written = featureNamed(partsOf(*out)[0], "F1");
+    ASSERT_FALSE(written.isNull());
+    const DbRef<TsFwParamScope> outGlobals =
+        DbRef<TsFwParamMgr>(TsFwAppl::getParamMgr(out.get()).id(), TsDb::kForRead)->globalScope();
+    const TsDbObjectId merged = DbRef<TsFwParamScope>(outGlobals.id(), TsDb::kForRead)->lookup("gwidth").id();
+    ASSERT_FALSE(merged.isNull());
+    EXPECT_EQ(merged.database(), out.get());
+    EXPECT_EQ(inputsOf(written), std::set<TsDbObjectId>{merged});
+    EXPECT_NE(TsRnOutput::instance().text().find("Unexpected Error"), std::string::npos);
+    EXPECT_EQ(inputsOf(feature), (std::set<TsDbObjectId>{g.id(), foreign}));
+}
+
+// A copy starts without history; the next update gives it its own.
+TEST_F(PartClone, ACopyStartsWithoutHistory)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const TsDbObjectId feature = addFeature(source, "F1").id();
+    {
+        TsMeWriteAccess access(feature);
+        static_cast<FwPartTestFeature*>(TsFwFeature::cast(access.object()))->setHistoryStateIndex(3);
+    }
+    TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+    ASSERT_EQ(db()->deepCloneObjects({source.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+    const TsDbObjectId copied = map.lookup(feature);
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(DbRef__TsFwFeature(copied, TsDb::kForRead)->historyStateIndex(), -1);
+    EXPECT_EQ(DbRef__TsFwFeature(feature, TsDb::kForRead)->historyStateIndex(), 3);
+    EXPECT_FALSE(DbRef__TsFwPart(map.lookup(source.id()), TsDb::kForRead)->hasHistory());
+}
+
+// The application's reactors hear of a part copied in the working drawing
+// once the clone ends; a wblock into another drawing tells them nothing.
+TEST_F(PartClone, TheEndOfACopyTellsTheApplicationOfTheNewPart)
+{
+    struct Heard : TsImAppReactor {
+        std::vector<TsDbObjectId> parts;
+        void onUpdatePart(TsDbDatabase*, const Id& part, ImReactorContext) override { parts.push_back(part); }
+    } heard;
+    DbRef<TsFwAppl> appl(TsFwDocInfo::getDocInfo(TsMeService::currentDoc())->getHostAppl().id(), TsDb::kForWrite);
+    ASSERT_TRUE(appl.isOpen());
+    appl->attachAppReactor(&heard);
+    appl.release();
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+    ASSERT_EQ(db()->deepCloneObjects({source.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+    EXPECT_EQ(heard.parts, std::vector<TsDbObjectId>{map.lookup(source.id())});
+    heard.parts.clear();
+    TsDbDatabase* raw = nullptr;
+    ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{source.id()}), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> out(raw);
+    EXPECT_TRUE(heard.parts.empty());
+    DbRef<TsFwAppl>(TsFwDocInfo::getDocInfo(TsMeService::currentDoc())->getHostAppl().id(), TsDb::kForWrite)
+        ->removeAppReactor(&heard);
+}
+
+namespace {
+
+ENTITY* nthFace(BODY* body, int n)
+{
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    return n < faces.count() ? faces[n] : nullptr;
+}
+
+short colourOf(ENTITY* e)
+{
+    TsCmColor c;
+    return tsdbModelerHasColor(e) && tsdbModelerGetColor(e, c) ? c.colorIndex() : -1;
+}
+
+} // namespace
+
+// A part takes a solid's or a body's face and edge colours by their places
+// in the bodies, when the two have as many faces; its entity's properties in
+// any case.
+TEST_F(PartClone, APartTakesTheFaceAndEdgeColoursOfAMatchingSolid)
+{
+    struct Case {
+        const char* name;
+        const char* opposite; // of the solid from 0,0,0; a cylinder for null
+        bool subents;
+        bool coloured;
+    };
+    const Case cases[] = {
+        {"same faces", "2,3,4", true, true},
+        {"properties only", "2,3,4", false, false},
+        {"other face count", nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DbRef__TsFwPart part = taggedBox("0,0,0", "2,3,4");
+        ASSERT_TRUE(c.opposite ? command({"BOX", "0,0,0", c.opposite}) : command({"CYLINDER", "0,0,0", "1", "2"}));
+        const TsDbObjectId solidId = lastEntity();
+        {
+            DbRef<TsDb3dSolid> solid(solidId, TsDb::kForWrite);
+            ASSERT_TRUE(solid.isOpen());
+            ASSERT_EQ(solid->setColorIndex(5, false), Tsrn::eOk);
+            auto* body = static_cast<BODY*>(solid->body());
+            ASSERT_TRUE(tsdbModelerSetColor(nthFace(body, 0), TsCmColor(1), false));
+            ENTITY_LIST edges;
+            api_get_edges(body, edges);
+            ASSERT_TRUE(tsdbModelerSetColor(edges[0], TsCmColor(2), false));
+        }
+        DbRef<TsDb3dSolid> solid(solidId, TsDb::kForRead);
+        DbRef__TsFwPart p(part.id(), TsDb::kForWrite);
+        ASSERT_EQ(p->setPropertiesFrom(solid.get(), c.subents), Tsrn::eOk);
+        EXPECT_EQ(p->colorIndex(), 5);
+        BODY* body = p->getBody();
+        ASSERT_NE(body, nullptr);
+        ENTITY_LIST edges;
+        api_get_edges(body, edges);
+        EXPECT_EQ(colourOf(nthFace(body, 0)), c.coloured ? 1 : -1);
+        EXPECT_EQ(colourOf(edges[0]), c.coloured ? 2 : -1);
+        EXPECT_EQ(colourOf(nthFace(body, 1)), -1);
+    }
+}
+
+// A copy keeps the part's face colours, colour and layer.
+TEST_F(PartClone, ACopyKeepsTheFaceColoursColourAndLayerOfItsSource)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    const TsDbObjectId layer = addSymbolRecord<TsDbLayerTableRecord>(*db(), &TsDbDatabase::getLayerTable, "PARTS");
+    ASSERT_FALSE(layer.isNull());
+    {
+        DbRef__TsFwPart p(source.id(), TsDb::kForWrite);
+        ASSERT_EQ(p->setLayer(layer), Tsrn::eOk);
+        ASSERT_EQ(p->setColorIndex(3, false), Tsrn::eOk);
+        ASSERT_TRUE(tsdbModelerSetColor(nthFace(p->getBody(), 4), TsCmColor(6), false));
+    }
+    ASSERT_TRUE(command({"COPY", source.id().handle().toString(), "", "0,0,0", "10,0,0", ""}));
+    const std::vector<TsDbObjectId> parts = partsOf(*db());
+    ASSERT_EQ(parts.size(), 2u);
+    const TsDbObjectId copy = parts[0] == source.id() ? parts[1] : parts[0];
+    DbRef__TsFwPart p(copy, TsDb::kForRead);
+    EXPECT_EQ(p->layerId(), layer);
+    EXPECT_EQ(p->colorIndex(), 3);
+    EXPECT_EQ(colourOf(nthFace(p->getBody(), 4)), 6);
+    EXPECT_EQ(colourOf(nthFace(p->getBody(), 3)), -1);
 }
 
 TEST_F(PartClone, TheEndOfAWblockNamesTheClonesInTheTagsLeftToTranslate)

@@ -41,6 +41,13 @@ Tsrn::ErrorStatus FwPartTestFeature::dwgInFields(TsDbDwgFiler* filer)
     return es;
 }
 
+int FwPartTestFeature::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    if (onReplicate)
+        onReplicate(source);
+    return TsFwFeature::replicateFrom(source, resolver);
+}
+
 void PartFixture::SetUp()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -63,6 +70,7 @@ void PartFixture::SetUp()
 
 void PartFixture::TearDown()
 {
+    FwPartTestFeature::onReplicate = nullptr;
     TsApDocManager::instance().closeAll();
     if (mModule)
         TsRnModules::instance().unload("fw.trx");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,12 @@ class FwPartTestFeature : public TsFwFeature {
     TsMeDBString userName() const override { return TsMeDBString(name()); }
     int isUserCreated() const override { return mUserCreated ? 1 : 0; }
     using TsFwFeature::setXEditability;
+    using TsFwFeature::setHistoryStateIndex;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    // Calls onReplicate (when set) with the source, then replicates as any feature.
+    int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
+    static inline std::function<void(const TsFwFeature& source)> onReplicate;
     DbRef__TsFwPart mPart;
     // Not filed.
     bool mUserCreated = true;

@@ -25,7 +25,9 @@
 #include "sketch/commands/FwDimUcs.h"
 #include "sketch/commands/FwDimValueText.h"
 
+#include <kd/TsKdService.h>
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
@@ -254,21 +256,16 @@ TEST(DimCommandSteps, OnlyStatesThatLetASketchBeEditedTakeADimension)
     ASSERT_EQ(invalid.nextState(nullptr), Fw::eOk);
 }
 
-TEST(DimCommandSteps, TheSketchOfAStableModelTakesADimensionAndARefusalIsTold)
+TEST(DimCommandSteps, ASketchTakesADimensionOnlyWhenTheModelStateLetsItBeEdited)
 {
     DimStepsFixture f;
-    // Behind (a parameter waits for the update): refused.
-    EXPECT_EQ(checkSketchForDimension(f.sketch, 85), FwSketchCheck::Refused);
-    EXPECT_TRUE(said("You can only edit sketches consumed by the feature you are editing."));
+    // The sketch was just added (Behind, waiting for its first update): it may be edited.
+    EXPECT_EQ(checkSketchForDimension(f.sketch, 85), FwSketchCheck::Ok);
     f.settle();
     EXPECT_EQ(checkSketchForDimension(f.sketch, 85), FwSketchCheck::Ok);
-    // A deleted feature waiting for the update: no sketch may be edited.
-    f.withMgr([](TsFwDepMgr* m) {
-        TsFwDepMgrState* old = m->currentState();
-        m->setCurrentState(new TsFwDepMgrStateFeatureDeleted(DbRef__TsFwDepMgr(m->objectId())));
-        delete old;
-    });
-    EXPECT_EQ(checkSketchForDimension(f.sketch, 85), FwSketchCheck::Refused);
+    // Another node added since: the model is behind on it, and the sketch waits.
+    f.addNode();
+    EXPECT_EQ(checkSketchForDimension(f.sketch, 83), FwSketchCheck::Refused);
     EXPECT_TRUE(said("You can only edit sketches consumed by the feature you are editing."));
 }
 
@@ -408,4 +405,30 @@ TEST(DimCommandSteps, TheUcsFollowsTheSketchOnlyWhileAsked)
     same.alignTo(user);
     EXPECT_FALSE(same.changed());
     ASSERT_EQ(tsedSetCurrentUCS(TsGeMatrix3d()), Tsrn::eOk);
+}
+
+TEST(DimCommandSteps, ANewDimensionGoesOnTheLayerTheDrawingManagerPrescribes)
+{
+    DimStepsFixture f;
+    auto layerOf = [&] { return DbRef<TsDbEntity>(f.hostDim, TsDb::kForRead)->layer(); };
+    TsDbLayerTable* table = nullptr;
+    ASSERT_EQ(f.db->getLayerTable(table, TsDb::kForWrite), Tsrn::eOk);
+    auto* rec = new TsDbLayerTableRecord;
+    rec->setName("SKDIMS");
+    TsDbObjectId layerId;
+    ASSERT_EQ(table->add(layerId, rec), Tsrn::eOk);
+    rec->close();
+    table->close();
+    // Nothing prescribed: the dimension stays where it is.
+    TsKdService::service()->clearObjectProperties();
+    applyDimensionObjectProperties(f.hostDim);
+    EXPECT_EQ(layerOf(), "0");
+    // A layer the drawing does not have changes nothing either.
+    TsKdService::service()->setObjectProperties(16, KlvxKdObjPropData{"NOSUCH"});
+    applyDimensionObjectProperties(f.hostDim);
+    EXPECT_EQ(layerOf(), "0");
+    TsKdService::service()->setObjectProperties(16, KlvxKdObjPropData{"SKDIMS"});
+    applyDimensionObjectProperties(f.hostDim);
+    EXPECT_EQ(layerOf(), "SKDIMS");
+    TsKdService::service()->clearObjectProperties();
 }

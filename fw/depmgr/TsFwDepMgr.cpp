@@ -445,6 +445,11 @@ TsFwDepMgr::ModelState TsFwDepMgr::modelState() const
     return mState != nullptr ? mState->modelState() : FwModelState::Stable;
 }
 
+int TsFwDepMgr::allowableSketch(const TsDbObjectId& sketch) const
+{
+    return mState != nullptr ? mState->allowableSketch(sketch) : 1;
+}
+
 TsFwDepMgr::ModelState TsFwDepMgr::modelStateForCommands() const
 {
     if (hasAssemblyModelerNotInModelModeDecorator())

@@ -114,6 +114,8 @@ class TsFwDepMgr : public TsMeDGraph {
     static TsFwDepMgrState* makeStateObject(int value);
     ModelState modelState() const;
     ModelState modelStateForCommands() const;
+    // Whether the current model state lets the sketch be edited (non-zero when it may).
+    int allowableSketch(const TsDbObjectId& sketch) const;
     Fw::Status removeCurrentDecoratorState();
     Fw::Status removePartInstInvalid();
     Fw::Status removeToolBodyEdited();

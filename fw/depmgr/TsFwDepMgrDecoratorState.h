@@ -18,6 +18,11 @@ public:
     TsFwDepMgrState* nextState() const override { return mWrapped; }
     // Purging is what the wrapped state allows.
     int purgeAllowed() const override { return mWrapped != nullptr ? mWrapped->purgeAllowed() : 0; }
+    // So is editing a sketch.
+    int allowableSketch(const TsDbObjectId& sketch) const override
+    {
+        return mWrapped != nullptr ? mWrapped->allowableSketch(sketch) : 0;
+    }
     // The parts an edit rolled back are those of the wrapped state.
     Fw::Status listOfRolledBackParts(TsFwPartTsMeDbRefSet& parts, TsFwFeatureTsMeDbRefArray& features) const override
     {

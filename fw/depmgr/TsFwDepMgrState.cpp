@@ -272,6 +272,7 @@ Fw::Status TsFwDepMgrState::removeParametricBoolean(const DbRef<TsFwFeature>& bo
     return cleanDepNode(DbRef__TsFwDepNode(boolean.id()));
 }
 int TsFwDepMgrState::allowInvisibleActivePart() const { return 0; }
+int TsFwDepMgrState::allowableSketch(const TsDbObjectId&) const { return 0; }
 Fw::Status TsFwDepMgrState::removePartInstInvalid() { return Fw::eNotAllowedInState; }
 Fw::Status TsFwDepMgrState::removeAssmNotInModelMode() { return Fw::eNotAllowedInState; }
 Fw::Status TsFwDepMgrState::removeDetermineComputeFailures() { return Fw::eNotAllowedInState; }

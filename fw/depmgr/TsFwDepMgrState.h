@@ -139,6 +139,8 @@ public:
     // Cleans the boolean's node.
     virtual Fw::Status removeParametricBoolean(const DbRef<TsFwFeature>& boolean);
     virtual int allowInvisibleActivePart() const;
+    // Whether the sketch may be edited in this state (non-zero when it may).
+    virtual int allowableSketch(const TsDbObjectId& sketch) const;
     virtual Fw::Status removePartInstInvalid();
     virtual Fw::Status removeAssmNotInModelMode();
     virtual Fw::Status removeDetermineComputeFailures();

@@ -8,6 +8,7 @@ public:
     ~TsFwDepMgrStateAssmNotInModelMode() override;
 
     std::uint8_t type() const override { return FwModelState::AssmNotInModelMode; }
+    int allowableSketch(const TsDbObjectId&) const override { return 0; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
 

@@ -11,3 +11,15 @@ Fw::Status TsFwDepMgrStateBehind::addDepNode(const DbRef__TsFwDepNode& node, int
 {
     return queueWhenFlagged(node, flag);
 }
+
+int TsFwDepMgrStateBehind::allowableSketch(const TsDbObjectId& sketch) const
+{
+    const TsFwDepMgr* mgr = manager();
+    if (mgr == nullptr || sketch.isNull())
+        return 0;
+    const TsFwDepNodeTsMeDbRefArray& added = mgr->changedNodes();
+    for (int i = 0; i < added.length(); ++i)
+        if (added[i].id() == sketch)
+            return 1;
+    return 0;
+}

@@ -11,6 +11,9 @@ public:
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
     Fw::Status addDepNode(const DbRef__TsFwDepNode& node, int flag) override;
+    // A sketch added since the last update (still waiting for its first compute)
+    // may be edited: the update computes it whatever it holds. Others wait.
+    int allowableSketch(const TsDbObjectId& sketch) const override;
     // Added nodes compute on the parts as they are; a part goes back only for
     // an edited tool body, which comes with tool-body edits.
     Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet&) override { return Fw::eOk; }

@@ -8,6 +8,7 @@ public:
     ~TsFwDepMgrStateEdited() override;
 
     std::uint8_t type() const override { return FwModelState::Edited; }
+    int allowableSketch(const TsDbObjectId&) const override { return 1; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
     int isPersistentEditedState() const override { return 1; }

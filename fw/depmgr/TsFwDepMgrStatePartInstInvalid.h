@@ -8,6 +8,7 @@ public:
     ~TsFwDepMgrStatePartInstInvalid() override;
 
     std::uint8_t type() const override { return FwModelState::PartInstInvalid; }
+    int allowableSketch(const TsDbObjectId&) const override { return 0; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
 

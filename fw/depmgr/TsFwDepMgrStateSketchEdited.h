@@ -14,6 +14,8 @@ public:
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
     int isPersistentEditedState() const override { return 1; }
+    // Only the sketches the edited feature consumes.
+    int allowableSketch(const TsDbObjectId& sketch) const override;
 
 protected:
     void beforeReplacing() override { cleanup(); }

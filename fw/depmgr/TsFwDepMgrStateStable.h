@@ -9,6 +9,7 @@ public:
 
     std::uint8_t type() const override { return FwModelState::Stable; }
     int purgeAllowed() const override { return 1; }
+    int allowableSketch(const TsDbObjectId&) const override { return 1; }
     int acceptedBy(const TsFwDepMgrState* newState) const override { return newState->isValid(this); }
     Fw::Status changeState(TsFwDepMgrState* newState) override;
     int isStable() const override { return 1; }

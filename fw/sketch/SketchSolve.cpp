@@ -17,6 +17,10 @@ bool sameClass(const TsRxObject* a, const TsRxObject* b) { return a->isA() == b-
 // mean: the same pair of point types, in either order, is a duplicate.
 bool samePoints(const TsFwGeomConstraint* a, const TsFwGeomConstraint* b)
 {
+    // An ellipse's major and minor radius are two dimensions of it.
+    if (const auto* ra = TsFwRadiusConstr::cast(a))
+        if (const auto* rb = TsFwRadiusConstr::cast(b))
+            return ra->kind() == rb->kind();
     if (TsFwXEqualConstr::cast(a) == nullptr && TsFwYEqualConstr::cast(a) == nullptr)
         return true;
     const auto* x = TsFwImplicitBinaryConstr::cast(a);

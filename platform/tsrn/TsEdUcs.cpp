@@ -68,3 +68,56 @@ int tsedTrans(const double* pt, const resbuf* from, const resbuf* to, int disp, 
     }
     return TSRT_NORM;
 }
+
+TsGeMatrix3d fwUCSToMatrix3d()
+{
+    TsGeMatrix3d ucs;
+    tsedGetCurrentUCS(ucs);
+    return ucs;
+}
+
+namespace {
+bool finite(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+} // namespace
+
+Tsrn::ErrorStatus fwAlignUCSToMatrix3d(const TsGeMatrix3d& mat)
+{
+    TsGePoint3d o;
+    TsGeVector3d x, y, z;
+    mat.getCoordSystem(o, x, y, z);
+    if (!finite(o.asVector()) || !finite(x) || !finite(y))
+        return Tsrn::eInvalidInput;
+    const double lx = x.length(), ly = y.length();
+    if (lx < 1e-12 || ly < 1e-12)
+        return Tsrn::eInvalidInput;
+    x = x / lx;
+    z = x.crossProduct(y / ly);
+    const double lz = z.length();
+    if (lz < 1e-9)
+        return Tsrn::eInvalidInput;
+    z = z / lz;
+    y = z.crossProduct(x);
+    TsGeMatrix3d ucs;
+    ucs.setCoordSystem(o, x, y, z);
+    return tsedSetCurrentUCS(ucs);
+}
+
+bool projectToUcsPlane(const TsGePoint3d& point, const TsGeVector3d& ray, TsGePoint3d& onPlane)
+{
+    if (!finite(point.asVector()) || !finite(ray))
+        return false;
+    const TsGeMatrix3d ucs = fwUCSToMatrix3d();
+    TsGePoint3d o;
+    TsGeVector3d x, y, z;
+    ucs.getCoordSystem(o, x, y, z);
+    const double length = ray.length();
+    if (length < 1e-12)
+        return false;
+    const TsGeVector3d d = ray / length;
+    const double along = d.dotProduct(z);
+    if (std::fabs(along) < 1e-10)
+        return false;
+    const double t = (o - point).dotProduct(z) / along;
+    onPlane = point + d * t;
+    return true;
+}

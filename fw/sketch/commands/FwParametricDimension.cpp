@@ -25,7 +25,11 @@
 #include "feature/work/TsFwDatumPoint.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "sketch/commands/FwDimDatumPicks.h"
+#include "sketch/commands/FwConstraintAddErrors.h"
+#include "sketch/commands/FwDimCommandSteps.h"
+#include "sketch/commands/FwDimInfoReaders.h"
 #include "sketch/commands/FwDimKeyword.h"
+#include "sketch/commands/FwDimUcs.h"
 #include "sketch/commands/FwDimValueText.h"
 #include "sketch/commands/FwLinearDimOrientation.h"
 
@@ -37,6 +41,7 @@
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbDiametricDimension.h>
+#include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbOrdinateDimension.h>
 #include <tsdb/entities/TsDbRadialDimension.h>
@@ -45,6 +50,7 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
+#include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
@@ -86,8 +92,12 @@ struct Pick {
         kEdgeCircle,
         kWorkPoint,
         kDatumPoint,
-        kDatumAxis
+        kDatumAxis,
+        kEllipse,
+        kDimension
     } kind = kNone;
+    TsGeVector3d major, minor;  // an ellipse's axes
+    TsGeVector3d ray{0, 0, -1}; // the view ray through the pick
     FwModelEdgeRep edge;
     DbRef__TsFwFeature work;
     bool placement = false;  // a point answer over no edge of the active part
@@ -218,6 +228,7 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
     if (rc != TSRT_NORM)
         return pick;
     pick.picked = picks.pickPoint;
+    pick.ray = picks.pickRay;
     // A point (or a part picked without a marker) is a pick over the model.
     if (picks.length() == 0) {
         pick.placement = !pickModelEdge(pick.picked, pick);
@@ -240,6 +251,15 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
         pick.kind = Pick::kCircle;
         pick.center = c->center();
         pick.radius = c->radius();
+    } else if (const auto* e = TsDbEllipse::cast(o.get())) {
+        pick.kind = Pick::kEllipse;
+        pick.center = e->center();
+        pick.major = e->majorAxis();
+        pick.minor = e->minorAxis();
+    } else if (TsDbDimension::cast(o.get()) != nullptr) {
+        // A host dimension: a chain of ordinates may go on from it.
+        pick.kind = Pick::kDimension;
+        return pick;
     }
     if (pick.kind != Pick::kNone && !findInSketches(part, pick))
         pick.kind = Pick::kNone;
@@ -250,7 +270,10 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
 
 // Dimension kinds as the value prompt names them.
 enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kParallelDistance = 3, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7,
-            kOrdinate = 9, kLinearDiameter = 10 };
+    kEllipseRadius = 8,
+    kOrdinate = 9,
+    kLinearDiameter = 10
+};
 
 // What one cycle makes: the host entity, the constraint and its parameter text.
 struct Dimension {
@@ -264,6 +287,9 @@ struct Dimension {
     TsGePoint3d origin, defining, leaderEnd;
     // A linear diameter: the measured point and its mirror image across the axis.
     TsGePoint3d measuredAt, mirror;
+    // An ellipse radius: along the major axis (else the minor), to the axis end
+    // the axis direction points away from when `opposite`.
+    bool majorRadius = false, opposite = false;
     bool ordinateBase() const { return kind == kOrdinate && origin.distanceTo(defining) < 1e-10; }
     bool angular() const { return kind == kAngle; }
     void replace(TsDbDimension* by)
@@ -316,7 +342,8 @@ TsGePoint3d nearerEnd(const TsGePoint3d& start, const TsGePoint3d& end, const Ts
 // points: a line's end nearer its pick, a circle's or arc's centre.
 bool pointPair(const Pick& a, const Pick& b)
 {
-    return b.kind != Pick::kNone && (a.kind != Pick::kLine || b.kind != Pick::kLine);
+    // One line picked twice is measured between its ends nearer the two picks.
+    return b.kind != Pick::kNone && (a.kind != Pick::kLine || b.kind != Pick::kLine || a.node == b.node);
 }
 
 TsGePoint3d dimensionPoint(const Pick& pick)
@@ -370,6 +397,25 @@ bool inMiddleHalf(const TsGePoint3d& s, const TsGePoint3d& e, const TsGePoint3d&
 {
     const double quarter = std::hypot(e.x - s.x, e.y - s.y) / 4;
     return std::fmin(std::hypot(at.x - s.x, at.y - s.y), std::hypot(at.x - e.x, at.y - e.y)) > quarter;
+}
+
+// The ellipse picked twice: a radius from its centre to the axis end one of the
+// picks lies on (the first that does). False (told) when neither lies on an axis.
+bool ellipseRadius(const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
+{
+    const int which = ellipseQuadrantPick(a.center, a.major, a.picked, b.picked);
+    if (which == 0) {
+        say("\nYou must specify one point with QUAD osnap for ellipse radius.", 93);
+        return false;
+    }
+    const TsGePoint3d quadrant = which == 1 ? a.picked : b.picked;
+    const TsGeVector3d w = quadrant - a.center;
+    d.majorRadius = std::fabs(unit(w).dotProduct(unit(a.major))) > 0.5;
+    d.opposite = w.dotProduct(d.majorRadius ? a.major : a.minor) < 0;
+    d.replace(new TsDbAlignedDimension(a.center, quadrant, at));
+    d.kind = kEllipseRadius;
+    d.measured = w.length();
+    return d.measured > 1e-10;
 }
 
 // The kind two picked lines get first: the angle between lines that meet; between
@@ -557,7 +603,7 @@ void placeText(Dimension& d, int message)
         if (tsedGetPoint(nullptr, messageOrDefault("\nPlacement point: ", kMsgModule, message), at) != TSRT_NORM)
             return;
         if (d.host != nullptr)
-            d.host->setTextPosition(TsGePoint3d(at[0], at[1], at[2]));
+            d.host->setTextPosition(ucsPointToWorld(at));
     }
 }
 
@@ -574,7 +620,7 @@ bool placeBaseOrdinate(Dimension& d)
             return true;
         if (rc != TSRT_NORM)
             return false;
-        d.host->setTextPosition(TsGePoint3d(at[0], at[1], at[2]));
+        d.host->setTextPosition(ucsPointToWorld(at));
     }
 }
 
@@ -591,6 +637,7 @@ const char* promptFor(Kind kind)
     case kOrdinate:
         return messageOrDefault("\nEnter dimension value or [Undo/Placement point] <%s>: ", kMsgModule, 177);
     case kLinearDiameter:
+    case kEllipseRadius:
         return messageOrDefault("\nEnter dimension value or [Undo/Ordinate/Placement point] <%s>: ", kMsgModule, 98);
     default:
         return messageOrDefault("\nEnter dimension value or [Undo/Hor/Ver/Align/Par/aNgle/Ord/Diameter/pLace] <%s>: ",
@@ -950,6 +997,10 @@ Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjec
     case kRadius:
         d.constraint = new TsFwTsrnRadiusConstr(param, name);
         break;
+    case kEllipseRadius:
+        d.constraint = new TsFwTsrnEllipseRadiusConstr(
+            param, d.majorRadius ? TsFwRadiusConstr::kMajorRadius : TsFwRadiusConstr::kMinorRadius, name, d.opposite);
+        break;
     case kOrdinate:
         if (base)
             d.constraint = new TsFwOrdinateBaseConstr(param, name);
@@ -975,11 +1026,15 @@ Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjec
     }
     const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), g1, g2, group, 1, 1, 1);
     if (st != Fw::eOk) {
-        tsutPrintf("\nThe sketch cannot take this dimension (it repeats or contradicts one it has, status %d); "
-                   "nothing was added.",
-                   static_cast<int>(st));
+        reportConstraintAddError(st, 1);
+        if (st != Fw::eOverConstrained && st != Fw::eInconsistent && st != Fw::eDuplicateConstraint &&
+            st != Fw::eCyclicDependency)
+            tsutPrintf("\nThe sketch cannot take this dimension (status %d); nothing was added.", static_cast<int>(st));
         return st;
     }
+    TsDbObjectId hostId;
+    if (tsdbGetObjectId(hostId, name) == Tsrn::eOk)
+        applyDimensionObjectProperties(hostId);
     return Fw::eOk;
 }
 
@@ -1155,19 +1210,63 @@ bool orderWorkPoints(Pick& first, Pick& second, Pass& pass)
     return true;
 }
 
+// A host dimension picked first: an ordinate of a sketch of the active part lets
+// the chain of ordinates go on from its origin, its leaders lined up with it.
+Pass continueFromHostDimension(const DbRef<TsFwPart>& part, const Pick& picked, OrdinateChain& chain)
+{
+    TdsName name{0, 0};
+    if (tsdbGetTdsName(name, picked.entity) != Tsrn::eOk)
+        return Pass::Next;
+    const ResBufList data(name);
+    const int type = dimensionTypeOf(data);
+    if (type < 0 || (type & 7) != 6) {
+        say("\nInvalid dimension selected (must be ordinate type).", 167);
+        return Pass::Next;
+    }
+    TsDbObjectId sketch, constraint;
+    std::vector<TsDbObjectId> connected;
+    TsGePoint3d pts[4];
+    double value = 0;
+    if (!findDimensionConstraint(part, picked.entity, sketch, constraint, connected) || connected.empty() ||
+        extractOrdinateDimInfo(data, TsGeMatrix3d(), pts, value) != Fw::eOk) {
+        say("\nNo object selected. Please try again.", 81);
+        return Pass::Next;
+    }
+    // A base ordinate ties its point (first) to the origin made with it (second);
+    // the others measure from the origin (first).
+    const bool base = TsFwOrdinateBaseConstr::cast(tsmePeekObject(constraint)) != nullptr;
+    chain.sketch = sketch;
+    chain.base.setId(connected.front());
+    chain.origin.setId(base && connected.size() > 1 ? connected[1] : connected.front());
+    chain.at = pts[0];
+    chain.leaderEnd = pts[2];
+    chain.xBase = (type & 64) != 0;
+    return Pass::Next;
+}
+
 Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateChain& chain)
 {
     int rc = 0;
-    Pick first = pickCurve(part, messageOrDefault("\nSelect first object: ", kMsgModule, 77), rc);
+    Pick first;
+    {
+        FwRunningOsnapOff snapsOff;
+        first = pickCurve(part, messageOrDefault("\nSelect first object: ", kMsgModule, 77), rc);
+    }
     if (rc == TSRT_CANCEL)
         cancelled = true;
     if (rc != TSRT_NORM)
         return Pass::End;
+    if (first.kind == Pick::kDimension)
+        return continueFromHostDimension(part, first, chain);
     if (first.kind == Pick::kNone) {
         say("\nNo object selected. Please try again.", 81);
         return Pass::Next;
     }
-    Pick second = pickCurve(part, messageOrDefault("\nSelect second object or place dimension: ", kMsgModule, 78), rc);
+    Pick second;
+    {
+        FwRunningOsnapOff snapsOff;
+        second = pickCurve(part, messageOrDefault("\nSelect second object or place dimension: ", kMsgModule, 78), rc);
+    }
     if (rc == TSRT_CANCEL)
         return Pass::Next;
     // A point over no edge places the dimension of the first object alone.
@@ -1203,7 +1302,7 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         say("\nCannot create dimensions between objects in different sketches.", 84);
         return Pass::Next;
     }
-    if (two && first.node == second.node && first.kind != Pick::kLine) {
+    if (two && first.node == second.node && first.kind != Pick::kLine && first.kind != Pick::kEllipse) {
         say("\nThe same object was selected twice.", 82);
         return early;
     }
@@ -1213,13 +1312,41 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         tsutPrintf("\nThe ends of this line are no points of its sketch: pick the two lines it joins.");
         return Pass::Next;
     }
-    double at[3] = {second.picked.x, second.picked.y, second.picked.z};
-    if (!second.placement &&
-        tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement: ", kMsgModule, 80), at) != TSRT_NORM)
-        return early;
-    const TsGePoint3d place(at[0], at[1], at[2]);
+    switch (checkSketchForDimension(first.sketch, two ? 85 : 83)) {
+    case FwSketchCheck::Ok:
+        break;
+    case FwSketchCheck::Refused:
+        return two ? Pass::Failed : Pass::Next;
+    case FwSketchCheck::Cancelled:
+        return two ? Pass::Failed : Pass::Next;
+    }
+    // The UCS follows the sketch while the dimension is placed and its value asked
+    // for; the picks are taken onto its plane along their rays.
+    FwDimUcs ucs;
+    {
+        TsGeMatrix3d onSketch;
+        if (sketchMatrix(first.sketch, onSketch))
+            ucs.alignTo(onSketch);
+        for (Pick* p : {&first, &second})
+            if (!p->external() && p->kind != Pick::kWorkPoint)
+                projectToUcsPlane(p->picked, p->ray, p->picked);
+    }
+    TsGePoint3d place = second.picked;
+    if (!second.placement) {
+        double at[3] = {0, 0, 0};
+        FwRunningOsnapOff snapsOff;
+        if (tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement: ", kMsgModule, 80), at) != TSRT_NORM)
+            return Pass::Failed;
+        place = ucsPointToWorld(at);
+    }
     Dimension d;
-    if (!(two ? placeDimensionBetweenPicks(first, second, place, d) : createSingleItemDimension(first, place, d))) {
+    const bool ellipse = two && first.kind == Pick::kEllipse && first.node == second.node;
+    if (ellipse && !ellipseRadius(first, second, place, d))
+        return Pass::Failed;
+    if (!two && first.kind == Pick::kEllipse)
+        return Pass::Failed;
+    if (!ellipse &&
+        !(two ? placeDimensionBetweenPicks(first, second, place, d) : createSingleItemDimension(first, place, d))) {
         say("\nThe same object was selected twice.", 82);
         return early;
     }
@@ -1233,6 +1360,9 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         delete d.host;
         return Pass::Failed;
     }
+    ucs.restore();
+    if (d.kind == kEllipseRadius)
+        toNode.setId(TsDbObjectId());
     // A model edge or work feature alone only gives the origin of ordinates.
     if (!two && first.external() && d.kind != kOrdinate) {
         delete d.host;
@@ -1250,7 +1380,7 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
             return Pass::Failed;
         }
     }
-    if (pointPair(first, second) && d.kind != kLinearDiameter && !asLines) {
+    if (pointPair(first, second) && d.kind != kLinearDiameter && d.kind != kEllipseRadius && !asLines) {
         TsGePoint3d point;
         fromNode = ordinatePoint(first, first.picked, point);
         toNode = second.model()   ? modelPoint(first.sketch, second,
@@ -1299,8 +1429,11 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
 Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
 {
     int rc = 0;
-    const Pick next =
-        pickCurve(part, messageOrDefault("\nSelect next object for ordinate dimension: ", kMsgModule, 154), rc);
+    Pick next;
+    {
+        FwRunningOsnapOff snapsOff;
+        next = pickCurve(part, messageOrDefault("\nSelect next object for ordinate dimension: ", kMsgModule, 154), rc);
+    }
     if (rc != TSRT_NORM)
         return Pass::End;
     if (next.kind == Pick::kNone) {

@@ -1,0 +1,117 @@
+#include "sketch/commands/FwDimCommandSteps.h"
+
+#include "app/msgfile/MessageFile.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "part/TsFwPart.h"
+#include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwGeomConstraint.h"
+#include "sketch/commands/FwConstraintAddErrors.h"
+
+#include <kd/TsKdService.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+
+FwSketchCheck checkSketchForDimension(const TsDbObjectId& sketch, int refusedMessage)
+{
+    int allowed = 0;
+    {
+        // The manager that owns the sketch's node.
+        TsDbObjectId mgr;
+        {
+            DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+            if (s.isOpen())
+                mgr = s->getDepMgr().id();
+        }
+        DbRef<TsFwDepMgr> m(mgr, TsDb::kForRead);
+        allowed = m.isOpen() ? m->allowableSketch(sketch) : 0;
+    }
+    if (!allowed) {
+        tsutPrintf("%s", messageOrDefault("\nYou can only edit sketches consumed by the feature you are editing.", 130,
+                                          refusedMessage));
+        return FwSketchCheck::Refused;
+    }
+    if (suppressedSketchConstraintsBeDamned(DbRef<TsFwConstrainedSketch>(sketch), 1) == Fw::eCancelled)
+        return FwSketchCheck::Cancelled;
+    return FwSketchCheck::Ok;
+}
+
+bool findDimensionConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& dimension, TsDbObjectId& sketch,
+                             TsDbObjectId& constraint, std::vector<TsDbObjectId>& connected)
+{
+    TdsName wanted{0, 0};
+    if (dimension.isNull() || tsdbGetTdsName(wanted, dimension) != Tsrn::eOk)
+        return false;
+    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+    if (!p.isOpen())
+        return false;
+    const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        DbRef<TsDbObject> f(features[i].id(), TsDb::kForRead);
+        const auto* s = f.isOpen() ? TsFwConstrainedSketch::cast(f.get()) : nullptr;
+        if (s == nullptr)
+            continue;
+        DbRef<TsFwConstraintGroup> g(s->refConstraintGroup().id(), TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        const auto& nodes = g->getGraphNodes();
+        for (int n = 0; n < nodes.length(); ++n) {
+            DbRef<TsFwGeomConstraint> c(nodes[n].id(), TsDb::kForRead);
+            TdsName name{0, 0};
+            if (!c.isOpen() || c->getTdsName(name) == 0 || name[0] != wanted[0] || name[1] != wanted[1])
+                continue;
+            TsFwConstrainedGeometryTsMeDbRefArray geometry;
+            c->getConnectedGeometry(geometry);
+            connected.clear();
+            for (int k = 0; k < geometry.length(); ++k)
+                connected.push_back(geometry[k].id());
+            sketch = features[i].id();
+            constraint = nodes[n].id();
+            return true;
+        }
+    }
+    return false;
+}
+
+void applyDimensionObjectProperties(const TsDbObjectId& dimension)
+{
+    KlvxKdObjPropData properties;
+    if (dimension.isNull() || !TsKdService::service()->getObjectProperties(16, properties) || properties.layer.empty())
+        return;
+    TsDbEntity* entity = nullptr;
+    if (tsdbOpenObject(entity, dimension, TsDb::kForWrite) != Tsrn::eOk)
+        return;
+    TsDbLayerTable* layers = nullptr;
+    bool known = false;
+    if (entity->database() != nullptr && entity->database()->getLayerTable(layers, TsDb::kForRead) == Tsrn::eOk) {
+        known = layers->has(properties.layer.c_str());
+        layers->close();
+    }
+    if (known)
+        entity->setLayer(properties.layer.c_str(), true);
+    entity->close();
+}
+
+int ellipseQuadrantPick(const TsGePoint3d& centre, const TsGeVector3d& major, const TsGePoint3d& p1,
+                        const TsGePoint3d& p2)
+{
+    const double ml = major.length();
+    if (!(ml > 0) || !std::isfinite(ml))
+        return 0;
+    const TsGeVector3d u = major / ml;
+    const TsGePoint3d* picks[] = {&p1, &p2};
+    for (int i = 0; i < 2; ++i) {
+        const TsGeVector3d w = *picks[i] - centre;
+        const double wl = w.length();
+        if (!(wl > 0) || !std::isfinite(wl))
+            continue;
+        const double c = std::fabs((w / wl).dotProduct(u));
+        if (c < 1e-10 || std::fabs(c - 1) < 1e-10)
+            return i + 1;
+    }
+    return 0;
+}

@@ -289,6 +289,14 @@ Tsrn::ErrorStatus TsFwMirrorConstraint::addToDatabaseWithMembers(TsDbDatabase* d
     return Tsrn::eOk;
 }
 
+void TsFwMirrorConstraint::addEndPairs(dimension_system* solver, bool sameWay, g_node* sa, g_node* ea, g_node* sb,
+                                       g_node* eb, g_node* line) const
+{
+    // Curves running the same way pair start with start; otherwise start with end.
+    addMember(solver, 1, sa, sameWay ? sb : eb, line);
+    addMember(solver, 2, ea, sameWay ? eb : sb, line);
+}
+
 bool TsFwMirrorConstraint::endPointsMatch(const TsDbObjectId& first, const TsDbObjectId& second,
                                           const TsDbObjectId& line)
 {
@@ -341,13 +349,7 @@ void TsFwMirrorStraightConstraint::addDNode(dimension_system* solver,
     const TsDbObjectId &first = geometry[0].id(), &second = geometry[1].id();
     g_node *sa = getStartGNode(first), *ea = getEndGNode(first), *sb = getStartGNode(second),
            *eb = getEndGNode(second);
-    if (endPointsMatch(second, first, geometry[2].id())) {
-        addMember(solver, 1, sa, sb, line);
-        addMember(solver, 2, ea, eb, line);
-    } else {
-        addMember(solver, 1, sa, eb, line);
-        addMember(solver, 2, ea, sb, line);
-    }
+    addEndPairs(solver, endPointsMatch(second, first, geometry[2].id()), sa, ea, sb, eb, line);
 }
 
 g_node* TsFwMirrorStraightConstraint::getStartGNode(const TsDbObjectId& line) { return lineEndGNode(line, true); }
@@ -420,13 +422,7 @@ void TsFwMirrorArcConstraint::addDNode(dimension_system* solver, const TsFwConst
         addMember(solver, 1, sa, sb, line);
         return;
     }
-    if (endPointsMatch(second, first, geometry[2].id())) {
-        addMember(solver, 1, sa, sb, line);
-        addMember(solver, 2, ea, eb, line);
-    } else {
-        addMember(solver, 1, sa, eb, line);
-        addMember(solver, 2, ea, sb, line);
-    }
+    addEndPairs(solver, endPointsMatch(second, first, geometry[2].id()), sa, ea, sb, eb, line);
 }
 
 g_node* TsFwMirrorArcConstraint::getStartGNode(const TsDbObjectId& arc) { return arcEndGNode(arc, true); }

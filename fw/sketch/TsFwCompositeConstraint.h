@@ -69,6 +69,9 @@ protected:
     // a line whose record is unbounded has those of its end points in the
     // line's order. False when a curve has no two ends.
     static bool endPointsMatch(const TsDbObjectId& first, const TsDbObjectId& second, const TsDbObjectId& line);
+    // Members 1 and 2 hold the curves' end pairs, start to start when `sameWay`.
+    void addEndPairs(dimension_system* solver, bool sameWay, g_node* sa, g_node* ea, g_node* sb, g_node* eb,
+                     g_node* line) const;
     // The same on the end points themselves.
     static bool endPointsMatch(const TsGePoint3d firstEnds[2], const TsGePoint3d secondEnds[2],
                                const TsGeLine3d& line);

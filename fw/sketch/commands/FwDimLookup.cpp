@@ -9,26 +9,11 @@
 #include "sketch/TsFwConstrainedSketch.h"
 
 #include <tsdb/TsDbDatabase.h>
-#include <tsdb/TsDbHandle.h>
 #include <tsme/TsMeDGrNode.h>
 
 #include <algorithm>
 
 namespace {
-// The part the extended data names by handle (null when none).
-TsDbObjectId partFromXData(const TsDbObject* entity)
-{
-    const ResBufList data = entity->xData(kSketchDimApp);
-    for (const TsResBufItem& item : data.items())
-        if (item.code == 1005 && item.isString()) {
-            TsDbObjectId id;
-            const TsDbHandle h = TsDbHandle::fromString(std::get<std::string>(item.value).c_str());
-            if (entity->database()->getTsDbObjectId(id, false, h) == Tsrn::eOk)
-                return id;
-        }
-    return TsDbObjectId();
-}
-
 std::vector<TsDbObjectId> successorsOf(const TsDbObjectId& node)
 {
     std::vector<TsDbObjectId> out;
@@ -56,7 +41,9 @@ Fw::Status getParameterFromDimension(const TsDbObjectId& dimension, DbRef<TsFwPa
         if (!e.isOpen())
             return Fw::eGenericError;
         name = sketchDimParamName(e.get());
-        partId = partFromXData(e.get());
+        DbRef<TsFwPart> named;
+        if (getPartFromXData(e->xData(kSketchDimApp), named, e->database()) == Fw::eOk)
+            partId = named.id();
     }
     DbRef<TsFwPart> p(partId, TsDb::kForRead);
     if (name.empty() || !p.isOpen() || TsFwPart::cast(p.get()) == nullptr)

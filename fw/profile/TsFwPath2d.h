@@ -42,6 +42,7 @@ public:
     int migrate(const DbRef<TsFwConstraintGroup>& newGroup, FwSketchLoopList& newLoops) override;
     // 1 when a volume feature depends on the path.
     int wasConsumed() const override;
+    bool isPathSketch() const override { return true; }
 
     // The path-start work point follows the path's visibility and consumption.
     void consume() override;

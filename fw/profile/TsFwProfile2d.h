@@ -77,6 +77,11 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     bool firstCircleCentre(DbRef<TsFwConstrainedPoint>& out) const;
 
     bool isProfile() const override { return true; }
+    // The first descriptor's loop still stands on the group's geometry.
+    bool firstLoopValid() const override
+    {
+        return !mDescriptors.empty() && mDescriptors.front() != nullptr && mDescriptors.front()->isValid() != 0;
+    }
     // Whether some geometry of the loops is bound (as a model edge) to one of the ids.
     bool bHasModelEdge(const TsMeDGrNodeTsMeDbRefArray& ids) const override;
 

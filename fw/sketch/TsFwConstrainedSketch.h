@@ -86,8 +86,15 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // the copied entity is erased at the end of the command. Always 0.
     Fw::Status objectCopied(const TsDbObject* object, const TsDbObject* copy);
     // The transaction in which a host entity changed is ending: the group's
-    // end-of-transaction pass runs (its nodes look at their hosts).
+    // end-of-transaction pass runs (its nodes look at their hosts). At the
+    // end of a transaction on the group, a path sketch no feature uses yet
+    // solves again, with its dependants, when the group was edited or dragged
+    // or the command adds constraints or re-solves ("KVADDCON",
+    // "KVRSOLVESK"), provided its first loop still holds.
     virtual void transactionEnding(const TsDbObject* object);
+    // Kinds that are 2D paths say so; their first loop is asked before the re-solve.
+    virtual bool isPathSketch() const { return false; }
+    virtual bool firstLoopValid() const { return false; }
     // A kind whose refused erasures wait for the end of the transaction: the
     // reactor files them (FwDepId::deferObjectUpdate) and, when the transaction
     // ends, either the erasures take the whole sketch (isErasingSketch) and it
@@ -222,6 +229,8 @@ private:
     void toggleFreezeNonReadOnlyNodes(bool solveAfterwards);
     // Plants the reactor when the group has none and shows the group.
     void showGroup();
+    // solveConstraintGroups on this sketch, silently, while it is open here.
+    void solveWithDependants();
     // False when the sketch plane is gone or of another kind: the sketch and
     // its dependants were erased (one error found and fixed).
     bool auditPlane(int& errorsFound, int& errorsFixed);

@@ -1,10 +1,17 @@
 // The sketch feature and the host entities of its geometry.
 #include "sketch/TsFwConstrainedSketch.h"
 
+#include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwSketchReactor.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeWriteAccess.h>
+
+#include <strings.h>
+
+namespace {
+bool isCommandNamed(const char* name) { return strcasecmp(currentCommandName().c_str(), name) == 0; }
+} // namespace
 
 Fw::Status TsFwConstrainedSketch::plantReactor()
 {
@@ -60,6 +67,9 @@ Fw::Status TsFwConstrainedSketch::objectErased(const TsDbObject* object, bool er
         if (group == nullptr)
             return Fw::eOk;
         r = group->objectErased(object, erasing);
+        // An erasure the end of the transaction takes back changes nothing.
+        if (r == Fw::eOk && group->recoverObjectErasure())
+            return r;
     }
     // The rest of the sketch solves again without the erased geometry.
     queueForUpdate();
@@ -78,12 +88,19 @@ void TsFwConstrainedSketch::transactionEnding(const TsDbObject* object)
         auto* group = const_cast<TsFwConstraintGroup*>(TsFwConstraintGroup::cast(object));
         if (group == nullptr || group->isErased())
             return;
+        // A path no feature sweeps along yet follows an edit of its sketch at
+        // once; once used, the update of its feature solves it.
+        const bool resolve = isPathSketch() && !isConsumed() && wasConsumed() == 0 &&
+                             (group->hasObjectBeenModified() || group->isBeingDragged() || isCommandNamed("KVADDCON") ||
+                              isCommandNamed("KVRSOLVESK"));
         const bool upgraded = !group->isWriteEnabled();
         if (upgraded && group->upgradeOpen() != Tsrn::eOk)
             return;
         group->transactionEnding(group, &self);
         if (upgraded)
             group->downgradeOpen();
+        if (resolve && firstLoopValid())
+            solveWithDependants();
         return;
     }
     // A host entity edited outside the sketch: the group's nodes look at it
@@ -94,4 +111,16 @@ void TsFwConstrainedSketch::transactionEnding(const TsDbObject* object)
     TsMeWriteAccess access(mGroup.id());
     if (auto* group = TsFwConstraintGroup::cast(access.object()))
         group->transactionEnding(group, &self);
+}
+
+void TsFwConstrainedSketch::solveWithDependants()
+{
+    // The solve opens the sketch and its group by id: this opening steps
+    // back to a reader meanwhile.
+    const bool writing = isWriteEnabled();
+    if (writing && downgradeOpen() != Tsrn::eOk)
+        return;
+    solveConstraintGroups(DbRef<TsFwConstrainedSketch>(objectId()), 0);
+    if (writing)
+        upgradeOpen();
 }

@@ -418,7 +418,9 @@ int TsFwConstraintGroup::commitUpdate()
 
 Tsrn::ErrorStatus TsFwConstraintGroup::subClose()
 {
-    mFlags &= ~(kObjectModified | kCommitting | kErasing | kRecoverModification | kRecoverErasure);
+    // What the notifications flagged for the end of the transaction outlives
+    // the opening that set it; the end of the transaction consumes it.
+    mFlags &= ~(kCommitting | kErasing);
     return TsMeUGraph::subClose();
 }
 
@@ -449,6 +451,8 @@ Tsrn::ErrorStatus TsFwConstraintGroup::dwgInFields(TsDbDwgFiler* filer)
     const TsDb::FilerType kind = filer->filerType();
     if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
         return filer->filerStatus();
+    // An undone or aborted transaction leaves nothing for a later one to end.
+    mFlags &= ~(kObjectModified | kRecoverModification | kRecoverErasure);
     const TsFwVersion version =
         kind == TsDb::kFileFiler ? TsFwAppl::getDatabaseVersion(filer->database()) : TsFwVersion();
     const bool containers = kind == TsDb::kUndoFiler || version >= kContainersVersion;

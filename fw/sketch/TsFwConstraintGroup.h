@@ -149,7 +149,8 @@ public:
     // The geometry node whose record stands for the host entity, null when none.
     DbRef<TsFwConstrainedGeometry> refFindHostEntity(const TsDbObjectId& entity) const;
     int isInConstGroup(const TsDbObject* object) const;
-    // A host entity of the sketch was erased: a visible curve takes its
+    // A host entity of the sketch was erased: a hidden one is flagged to come
+    // back at the end of the transaction (0); a visible curve takes its
     // geometry node (and the node's constraints) along and answers 5000.
     // While the transaction's end asks the nodes, the node goes once all
     // have answered (the one answering is held open).
@@ -160,6 +161,10 @@ public:
     int refreshFromHostEntities();
     // Whether some record's host entity no longer matches the record.
     bool hostEntitiesChanged() const;
+    // Brings back every erased host entity the group names: the records'
+    // entities, the containers' polylines and the constraints' dimensions.
+    // The number brought back.
+    int unEraseHostEntities() const;
 
     // Moves the sketch plane: localToWorld becomes m x localToWorld; with
     // commit the geometry is written back (1000 when that fails). 5032 and
@@ -172,7 +177,8 @@ public:
     Fw::Status objectModified(TsDbObject* obj);
     // End of the host transaction on this group: asks every geometry node
     // whether its host changed beyond what it follows (onObjectModified),
-    // puts the sketch back onto hidden entities that were edited, refuses a
+    // brings back the host entities when a hidden one was erased, puts the
+    // sketch back onto hidden entities that were edited, refuses a
     // rotation off the sketch plane, otherwise re-solves after an edit from
     // the host entities as they are now; clears the flags. Always 0.
     Fw::Status transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch);
@@ -194,7 +200,13 @@ public:
 
     // --- geometry within the sketch plane (TsFwConstraintGroupPlane.cpp) -----------
     // Bits of validateGeometry's kinds.
-    enum : int { kLineKind = 1, kCircleKind = 2, kEllipseKind = 4, kSplineKind = 8, kPointKind = 0x10 };
+    enum : int {
+        kLineKind = 1,
+        kCircleKind = 2,
+        kEllipseKind = 4,
+        kSplineKind = 8,
+        kPointKind = 0x10
+    };
     // Moves every record by m in sketch coordinates (segments with their
     // ends; points on curve ends follow their curve); the datum lines only
     // with datumsToo. The solver model is rebuilt.
@@ -367,7 +379,7 @@ private:
     DbRefTsMeValArray<TsMeObject> mContainers;
     TsGeMatrix3d mPartInstance;
     std::uint32_t mFlags = 0;
-    int mAudit = 0; // not filed
+    int mAudit = 0;        // not filed
     TsDbObjectId mReactor; // not filed
     // The running drag (not filed): the entity holding the connector, the
     // dragged node, the start in sketch coordinates, the last world offset and

@@ -4,6 +4,7 @@
 
 #include "depid/TsFwTdsID.h"
 #include "sketch/TsFwSketchReactor.h"
+#include "sketch/TsFwVirtualContainer.h"
 #include "sketch/TsFwVirtualPoint.h"
 
 #include <tsdb/TdsName.h>
@@ -110,14 +111,18 @@ Fw::Status TsFwConstraintGroup::objectErased(const TsDbObject* object, bool eras
     if (object == nullptr || !erasing || TsFwConstraintGroup::cast(object) != nullptr || isErasing() || isErased())
         return Fw::eOk;
     const auto* entity = TsDbEntity::cast(object);
+    if (entity != nullptr && entity->visibility() != TsDb::kVisible) {
+        // A hidden entity is the sketch's own business: it comes back when
+        // the transaction ends. The group is written so that an undo or an
+        // abort drops the flag with the rest of the transaction.
+        assertWriteEnabled();
+        setRecoverObjectErasure(1);
+        return Fw::eOk;
+    }
     if (entity != nullptr && TsDbDimension::cast(entity) != nullptr)
         return Fw::eOk; // constraints with host dimensions come with the dimension kinds
     if (entity == nullptr || TsDbCurve::cast(entity) == nullptr)
         return Fw::eGenericError;
-    if (entity->visibility() != TsDb::kVisible) {
-        setRecoverObjectErasure(1);
-        return Fw::eOk;
-    }
     const DbRef<TsFwConstrainedGeometry> node = refFindHostEntity(object->objectId());
     if (node.isNull() || TsFwConstrainedPoint::cast(tsmePeekObject(node.id())) != nullptr)
         return Fw::eGenericError;
@@ -165,6 +170,46 @@ void TsFwConstraintGroup::removeErasedCurve(const TsDbObjectId& node, const TsDb
             deleteGeometryNode(DbRef<TsFwConstrainedGeometry>(geometry[i].id()), 1);
     }
     eraseGeometryNode(DbRef<TsFwConstrainedGeometry>(node));
+}
+
+int TsFwConstraintGroup::unEraseHostEntities() const
+{
+    std::set<TsDbObjectId> entities;
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        for (const TsDbObjectId& record : recordsOf(*g.get()))
+            entities.insert(hostEntityOf(record));
+    }
+    for (int i = 0; i < mContainers.length(); ++i) {
+        DbRef<TsFwVirtualContainer> c(mContainers[i].id(), TsDb::kForRead);
+        if (c.isOpen())
+            entities.insert(!c->heavyHeader().isNull() ? c->heavyHeader() : c->lightPolyline());
+    }
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    getConstraintNodes(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        TdsName name = {0, 0};
+        TsDbObjectId id;
+        if (c.isOpen() && c->getTdsName(name) && !tdsNameNull(name) && tsdbGetObjectId(id, name) == Tsrn::eOk)
+            entities.insert(id);
+    }
+    int restored = 0;
+    for (const TsDbObjectId& id : entities) {
+        if (id.isNull() || !id.isErased())
+            continue;
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, id, TsDb::kForWrite, true) != Tsrn::eOk)
+            continue;
+        if (obj->erase(false) == Tsrn::eOk)
+            ++restored;
+        obj->close();
+    }
+    return restored;
 }
 
 bool TsFwConstraintGroup::hostEntitiesChanged() const

@@ -88,15 +88,16 @@ Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const D
     }
     if (askNodesAtTransactionEnd())
         setObjectModified(1);
-    if (recoverObjectModification()) {
+    if (recoverObjectErasure()) {
+        unEraseHostEntities(); // a hidden entity was erased: the sketch keeps it
+    } else if (recoverObjectModification()) {
         commitUpdate(); // the hidden entities take the sketch's geometry again
     } else if (hasObjectBeenModified()) {
         bool rejected = false;
         if (isCommand(currentCommandName(), "ROTATE")) {
             TsGeVector3d x, y;
             const TsGeVector3d normal = (mPartInstance * mLocalToWorld) * TsGeVector3d(0, 0, 1);
-            if (hostPoint("UCSXDIR", x) && hostPoint("UCSYDIR", y) &&
-                !x.crossProduct(y).isParallelTo(normal)) {
+            if (hostPoint("UCSXDIR", x) && hostPoint("UCSYDIR", y) && !x.crossProduct(y).isParallelTo(normal)) {
                 tsutPrintf("%s", messageOrDefault("\nYou cannot rotate sketch geometry off the sketch plane.", 145, 5));
                 rejected = true;
             }

@@ -10,6 +10,7 @@
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "profile/TsFwPath2d.h"
 #include "sketch/SketchPlaneMoves.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwDistanceConstr.h"
@@ -25,6 +26,8 @@
 #include <tsme/DbUtil.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnSysVars.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdSelection.h>
 
 #include <gtest/gtest.h>
@@ -73,7 +76,7 @@ protected:
     // A 10 x 5 rectangle of host lines (bottom, right, left, top) on the
     // part's xy plane, bottom and left fixed, the ends merged. A profile
     // sketch when asked (its geometry scales with the part).
-    void drawSketch(bool profile = false)
+    void drawSketch(bool profile = false, bool path = false)
     {
         part = boxPart("0,0,-10", "10,5,-1");
         auto* p = new TsFwDatumOrientedPlane(part, TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
@@ -83,8 +86,9 @@ protected:
         EXPECT_EQ(g->addToDatabaseWithDatums(db(), group), Tsrn::eOk);
         g->close();
         const DbRef<TsFwConstraintGroup> ref(group);
-        TsFwFeature* s = profile ? static_cast<TsFwFeature*>(new TsFwClosedProfile2d(part, plane, ref, {}))
-                                 : new FwHostTestSketch(part, plane, ref);
+        TsFwFeature* s = path      ? static_cast<TsFwFeature*>(new TsFwPath2d(part, plane, ref, {}))
+                         : profile ? static_cast<TsFwFeature*>(new TsFwClosedProfile2d(part, plane, ref, {}))
+                                   : new FwHostTestSketch(part, plane, ref);
         sketch = install(s, "Sketch1");
         const char* ends[4][2] = {{"0,0", "10,0"}, {"10,0", "10,5"}, {"0,5", "0,0"}, {"10,5", "0,5"}};
         for (const auto& e : ends) {
@@ -610,4 +614,123 @@ TEST_F(SketchHostBehaviour, TheGroupsOwnTransactionEndAsksItsNodes)
     TsDbObject* g = nullptr;
     ASSERT_EQ(tsdbOpenObject(g, group, TsDb::kForWrite), Tsrn::eOk); // no opening left behind
     g->close();
+}
+
+// A path no feature sweeps along yet solves again when a transaction on its
+// group ends under the commands that add constraints or re-solve; here the
+// right line leans off the perpendicular a constraint added while nobody
+// listened asks for, and only the re-solve stands it up again.
+TEST_F(SketchHostBehaviour, AnUnusedPathSolvesAgainWhenItsTransactionEnds)
+{
+    struct Case {
+        const char* name;
+        bool path;
+        const char* command;
+        bool consumed, brokenLoop, solved;
+    } const cases[] = {
+        {"path, re-solve command", true, "KVRSOLVESK", false, false, true},
+        {"path, add-constraint command", true, "KVADDCON", false, false, true},
+        {"path, another command", true, "MOVE", false, false, false},
+        {"consumed path", true, "KVRSOLVESK", true, false, false},
+        {"path whose loop is gone", true, "KVRSOLVESK", false, true, false},
+        {"closed profile", false, "KVRSOLVESK", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr); // a drawing of its own
+        lines.clear();
+        nodes.clear();
+        drawSketch(!c.path, c.path);
+        const auto setLine = [&](int i, TsGePoint3d a, TsGePoint3d b) {
+            DbRef<TsDbLine> l(lines[i], TsDb::kForWrite);
+            l->setStartPoint(a);
+            l->setEndPoint(b);
+        };
+        setLine(1, TsGePoint3d(10, 0, 0), TsGePoint3d(11, 5, 0));
+        setLine(3, TsGePoint3d(11, 5, 0), TsGePoint3d(0, 5, 0));
+        {
+            DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+            ASSERT_EQ(g->refreshFromHostEntities(), 1);
+        }
+        {
+            auto* made = new TsFwPerpendicularConstr;
+            TsDbObjectId id;
+            db()->addTsDbObject(id, made);
+            made->close();
+            DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+            ASSERT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(id), DbRef<TsFwConstrainedGeometry>(nodes[0]),
+                                           DbRef<TsFwConstrainedGeometry>(nodes[1]), nullptr, true),
+                      Fw::eOk);
+        }
+        withSketch([&](TsFwConstrainedSketch* s) {
+            if (c.consumed)
+                s->consume();
+            // The profile's loop holds its four lines; a broken one names a node that is gone.
+            TsMeUGrNodeTsMeDbRefArray loop;
+            for (const TsDbObjectId& n : nodes)
+                loop.append(DbRef<TsMeUGrNode>(n));
+            if (c.brokenLoop)
+                loop.append(DbRef<TsMeUGrNode>());
+            static_cast<TsFwProfile2d*>(s)->setProfileDescriptors({new TsFwProfileDescriptor(loop)});
+            return 0;
+        });
+        TsRnSysVars::instance().setInternal("CMDNAMES", TsRnVarValue::ofString(c.command));
+        TsMeTransactionMgr* mgr = TsMeTransactionMgr::of(db());
+        mgr->openTransaction();
+        {
+            DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+            g->backup();
+        }
+        mgr->closeTransaction();
+        TsRnSysVars::instance().setInternal("CMDNAMES", TsRnVarValue::ofString(""));
+        DbRef<TsDbLine> right(lines[1], TsDb::kForRead);
+        // Stood up (perpendicular to the bottom line) or still leaning by 1.
+        EXPECT_NEAR(right->endPoint().x - right->startPoint().x, c.solved ? 0.0 : 1.0, 1e-6);
+    }
+}
+
+// A hidden host entity of the sketch may not go: erased in a transaction, it
+// is back when the transaction ends and the sketch keeps its geometry. A
+// visible line erased the same way leaves with its node; an aborted
+// transaction leaves nothing for a later one to bring back.
+TEST_F(SketchHostBehaviour, AnErasedHiddenEntityComesBackWhenTheTransactionEnds)
+{
+    drawSketch();
+    {
+        DbRef<TsDbLine> l(lines[1], TsDb::kForWrite);
+        ASSERT_EQ(l->setVisibility(TsDb::kInvisible), Tsrn::eOk);
+    }
+    const int count = geometryCount();
+    TsMeTransactionMgr* mgr = TsMeTransactionMgr::of(db());
+    const auto eraseIn = [&](const TsDbObjectId& id) {
+        DbRef<TsDbLine> l(id, TsDb::kForWrite);
+        ASSERT_TRUE(l.isOpen());
+        ASSERT_EQ(l->erase(true), Tsrn::eOk);
+    };
+    mgr->openTransaction();
+    eraseIn(lines[1]);
+    EXPECT_TRUE(lines[1].isErased());
+    mgr->closeTransaction();
+    EXPECT_FALSE(lines[1].isErased());
+    EXPECT_FALSE(nodes[1].isErased());
+    EXPECT_EQ(geometryCount(), count);
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+        EXPECT_EQ(g->refFindHostEntity(lines[1]).id(), nodes[1]);
+        EXPECT_FALSE(g->recoverObjectErasure());
+    }
+
+    mgr->openTransaction();
+    eraseIn(lines[3]);
+    mgr->closeTransaction();
+    EXPECT_TRUE(lines[3].isErased());
+    EXPECT_TRUE(nodes[3].isErased());
+    EXPECT_LT(geometryCount(), count);
+
+    mgr->openTransaction();
+    eraseIn(lines[1]);
+    mgr->abortTransaction();
+    EXPECT_FALSE(lines[1].isErased());
+    DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+    EXPECT_FALSE(g->recoverObjectErasure());
 }

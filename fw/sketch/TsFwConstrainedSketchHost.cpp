@@ -51,6 +51,14 @@ Fw::Status TsFwConstrainedSketch::objectModified(const TsDbObject* object)
         if (!group.isOpen() || group->isCommitting() || group->refFindHostEntity(object->objectId()).isNull())
             return Fw::eOk;
     }
+    {
+        // The group flags the edit for the end of the transaction, which
+        // takes back an edit of a hidden entity: nothing to update then.
+        DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
+        if (group.isOpen() && group->objectModified(const_cast<TsDbObject*>(object)) == Fw::eOk &&
+            group->recoverObjectModification())
+            return Fw::eOk;
+    }
     return queueForUpdate();
 }
 

@@ -200,13 +200,7 @@ public:
 
     // --- geometry within the sketch plane (TsFwConstraintGroupPlane.cpp) -----------
     // Bits of validateGeometry's kinds.
-    enum : int {
-        kLineKind = 1,
-        kCircleKind = 2,
-        kEllipseKind = 4,
-        kSplineKind = 8,
-        kPointKind = 0x10
-    };
+    enum : int { kLineKind = 1, kCircleKind = 2, kEllipseKind = 4, kSplineKind = 8, kPointKind = 0x10 };
     // Moves every record by m in sketch coordinates (segments with their
     // ends; points on curve ends follow their curve); the datum lines only
     // with datumsToo. The solver model is rebuilt.
@@ -379,7 +373,7 @@ private:
     DbRefTsMeValArray<TsMeObject> mContainers;
     TsGeMatrix3d mPartInstance;
     std::uint32_t mFlags = 0;
-    int mAudit = 0;        // not filed
+    int mAudit = 0; // not filed
     TsDbObjectId mReactor; // not filed
     // The running drag (not filed): the entity holding the connector, the
     // dragged node, the start in sketch coordinates, the last world offset and

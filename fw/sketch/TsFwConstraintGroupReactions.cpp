@@ -61,6 +61,9 @@ Fw::Status TsFwConstraintGroup::objectModified(TsDbObject* obj)
     for (const char* name : kReshaping)
         if (isCommand(cmd, name))
             return Fw::eGenericError; // the caller rebuilds the sketch
+    // Written, so that an undo or an abort drops the flag with the rest of
+    // the transaction, and the group hears the end of the transaction.
+    assertWriteEnabled();
     const auto* entity = TsDbEntity::cast(obj);
     if (entity != nullptr && entity->visibility() == TsDb::kInvisible)
         setRecoverObjectModification(1);

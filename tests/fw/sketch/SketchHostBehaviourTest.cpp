@@ -734,3 +734,35 @@ TEST_F(SketchHostBehaviour, AnErasedHiddenEntityComesBackWhenTheTransactionEnds)
     DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
     EXPECT_FALSE(g->recoverObjectErasure());
 }
+
+// A host edit of a sketch entity is settled when its transaction ends: the
+// sketch takes the edit of a visible line (the lines merged with its ends
+// follow), and puts a hidden line back where the sketch has it.
+TEST_F(SketchHostBehaviour, AnEditIsSettledWhenItsTransactionEnds)
+{
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "visible");
+        ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr);
+        lines.clear();
+        nodes.clear();
+        drawSketch();
+        if (hidden) {
+            DbRef<TsDbLine> l(lines[1], TsDb::kForWrite);
+            ASSERT_EQ(l->setVisibility(TsDb::kInvisible), Tsrn::eOk);
+        }
+        TsRnSysVars::instance().setInternal("CMDNAMES", TsRnVarValue::ofString("MOVE"));
+        TsMeTransactionMgr* mgr = TsMeTransactionMgr::of(db());
+        mgr->openTransaction();
+        {
+            DbRef<TsDbLine> l(lines[1], TsDb::kForWrite);
+            l->setStartPoint(TsGePoint3d(12, 0, 0));
+            l->setEndPoint(TsGePoint3d(12, 5, 0));
+        }
+        mgr->closeTransaction();
+        TsRnSysVars::instance().setInternal("CMDNAMES", TsRnVarValue::ofString(""));
+        DbRef<TsDbLine> right(lines[1], TsDb::kForRead), bottom(lines[0], TsDb::kForRead);
+        EXPECT_NEAR(right->startPoint().x, hidden ? 10.0 : 12.0, 1e-6);
+        EXPECT_NEAR(right->endPoint().x, hidden ? 10.0 : 12.0, 1e-6);
+        EXPECT_NEAR(bottom->endPoint().x, hidden ? 10.0 : 12.0, 1e-6);
+    }
+}

@@ -11,6 +11,8 @@
 #include "sketch/TsFwVirtualGeometry.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsUtil.h>
 #include <tsge/TsGeVector3d.h>
 
 #include <algorithm>
@@ -72,6 +74,27 @@ void TsFwCutLine::releaseReference()
         setFlagBitOff(FwProfile::kUsedBySection);
         erase();
     }
+}
+
+Fw::Status TsFwCutLine::objectErased(const TsDbObject* object, bool erasing)
+{
+    if (object == nullptr || !erasing || isErased() || !isFlagBitOn(FwProfile::kUsedBySection))
+        return TsFwProfile2d::objectErased(object, erasing);
+    {
+        TsMeWriteAccess access(refConstraintGroup().id());
+        auto* group = TsFwConstraintGroup::cast(access.object());
+        if (group != nullptr && group->isInConstGroup(object) != 0) {
+            if (!group->recoverObjectErasure())
+                tsutPrintf("%s", messageOrDefault("\nSelected cutting line sketch can not be erased. \nIt is being "
+                                                  "used in a section view.",
+                                                  47, 7));
+            // Written, so that an undo or an abort drops the flag too.
+            group->assertWriteEnabled();
+            group->setRecoverObjectErasure(1);
+            return Fw::eOk;
+        }
+    }
+    return TsFwProfile2d::objectErased(object, erasing);
 }
 
 bool TsFwCutLine::bIsValidCutLine() const

@@ -34,6 +34,10 @@ public:
 
     TsMeDBString userName() const override;
     Fw::Status objectModified(const TsDbObject* object) override { return objectModifiedMarkingPart(object); }
+    // While a section view uses the cut line, none of its host entities may
+    // go: the user is told (once a transaction) and every erased one comes
+    // back when the transaction ends; the sketch keeps its geometry.
+    Fw::Status objectErased(const TsDbObject* object, bool erasing) override;
     const char* uiName() const override;
     unsigned long customFilter() const override { return FW_CUTLINE_SKETCH; }
 

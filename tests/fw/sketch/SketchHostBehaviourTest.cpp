@@ -11,6 +11,8 @@
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "profile/TsFwPath2d.h"
+#include "profile/TsFwCutLine.h"
+#include "profile/FwSectionUses.h"
 #include "sketch/SketchPlaneMoves.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwDistanceConstr.h"
@@ -36,6 +38,7 @@
 #include <limits>
 #include <string>
 #include <algorithm>
+#include <functional>
 
 // Sketches are filed under the names of their kinds; the tests have their own.
 class FwHostTestSketch : public TsFwConstrainedSketch {
@@ -76,6 +79,8 @@ protected:
     // A 10 x 5 rectangle of host lines (bottom, right, left, top) on the
     // part's xy plane, bottom and left fixed, the ends merged. A profile
     // sketch when asked (its geometry scales with the part).
+    // Makes the sketch of drawSketch when set.
+    std::function<TsFwFeature*(const DbRef<TsFwConstraintGroup>&)> makeSketch;
     void drawSketch(bool profile = false, bool path = false)
     {
         part = boxPart("0,0,-10", "10,5,-1");
@@ -86,9 +91,10 @@ protected:
         EXPECT_EQ(g->addToDatabaseWithDatums(db(), group), Tsrn::eOk);
         g->close();
         const DbRef<TsFwConstraintGroup> ref(group);
-        TsFwFeature* s = path      ? static_cast<TsFwFeature*>(new TsFwPath2d(part, plane, ref, {}))
-                         : profile ? static_cast<TsFwFeature*>(new TsFwClosedProfile2d(part, plane, ref, {}))
-                                   : new FwHostTestSketch(part, plane, ref);
+        TsFwFeature* s = makeSketch ? makeSketch(ref)
+                         : path     ? static_cast<TsFwFeature*>(new TsFwPath2d(part, plane, ref, {}))
+                         : profile  ? static_cast<TsFwFeature*>(new TsFwClosedProfile2d(part, plane, ref, {}))
+                                    : new FwHostTestSketch(part, plane, ref);
         sketch = install(s, "Sketch1");
         const char* ends[4][2] = {{"0,0", "10,0"}, {"10,0", "10,5"}, {"0,5", "0,0"}, {"10,5", "0,5"}};
         for (const auto& e : ends) {
@@ -765,4 +771,43 @@ TEST_F(SketchHostBehaviour, AnEditIsSettledWhenItsTransactionEnds)
         EXPECT_NEAR(right->endPoint().x, hidden ? 10.0 : 12.0, 1e-6);
         EXPECT_NEAR(bottom->endPoint().x, hidden ? 10.0 : 12.0, 1e-6);
     }
+}
+
+// A cut line a section view uses keeps its host entities: erasing them tells
+// the user once and brings them back when the transaction ends, the sketch
+// whole; once no view uses it, an erased line leaves with its node.
+TEST_F(SketchHostBehaviour, ACutLineInUseKeepsItsEntities)
+{
+    makeSketch = [&](const DbRef<TsFwConstraintGroup>& ref) { return new TsFwCutLine(part, plane, ref, {}); };
+    drawSketch();
+    withSketch([](TsFwConstrainedSketch* s) {
+        s->setFlagBitOn(FwProfile::kUsedBySection);
+        return 0;
+    });
+    const int count = geometryCount();
+    TsMeTransactionMgr* mgr = TsMeTransactionMgr::of(db());
+    const auto eraseIn = [&](std::initializer_list<int> which) {
+        mgr->openTransaction();
+        for (int i : which) {
+            DbRef<TsDbLine> l(lines[i], TsDb::kForWrite);
+            ASSERT_EQ(l->erase(true), Tsrn::eOk);
+        }
+        mgr->closeTransaction();
+    };
+    TsRnOutput::instance().clear();
+    eraseIn({0, 1, 2, 3});
+    EXPECT_EQ(shownLines(), sorted(kRectangle));
+    EXPECT_EQ(geometryCount(), count);
+    const std::string said = TsRnOutput::instance().text();
+    const std::string message = "It is being used in a section view.";
+    ASSERT_NE(said.find(message), std::string::npos) << said;
+    EXPECT_EQ(said.find(message, said.find(message) + 1), std::string::npos) << "told once";
+
+    withSketch([](TsFwConstrainedSketch* s) {
+        s->setFlagBitOff(FwProfile::kUsedBySection);
+        return 0;
+    });
+    eraseIn({3});
+    EXPECT_TRUE(lines[3].isErased());
+    EXPECT_LT(geometryCount(), count);
 }

@@ -158,8 +158,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // for the explement; the supplement is the explement of the sweep across the
 // second line turned once more. An arc already in that angle keeps its place
 // in it; a reorder, or an arc outside it, puts it on the middle of the angle.
-void updateAngularDimPoints(const TsGeMatrix3d& m, TsGePoint3d p1a, TsGePoint3d p1b, TsGePoint3d p2a,
-                            TsGePoint3d p2b, FwDimAngleType type, int reorder, TsDb2LineAngularDimension* d)
+void updateAngularDimPoints(const TsGeMatrix3d& m, TsGePoint3d p1a, TsGePoint3d p1b, TsGePoint3d p2a, TsGePoint3d p2b,
+                            FwDimAngleType type, int reorder, TsDb2LineAngularDimension* d)
 {
     for (TsGePoint3d* p : {&p1a, &p1b, &p2a, &p2b})
         p->transformBy(m);
@@ -233,8 +233,7 @@ int TsFwTsrnAngleConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d se
     AngleSide side[2];
     for (int i = 0; i < 2; ++i) {
         DbRef<TsFwConstrainedLine> n(nodes[i].id(), TsDb::kForRead);
-        DbRef<TsFwVirtualGeometry> g(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(),
-                                     TsDb::kForRead);
+        DbRef<TsFwVirtualGeometry> g(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
         const auto* line = TsFwVirtualLine::cast(g.get());
         if (line == nullptr)
             return 0;
@@ -284,8 +283,7 @@ int TsFwTsrnAngleConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d se
     auto* dimension = TsDb2LineAngularDimension::cast(entity.get());
     if (dimension == nullptr)
         return 0; // a host dimension of another class is left as it is
-    updateAngularDimPoints(second * first, side[0].a, side[0].b, side[1].a, side[1].b, mAngleType, mReorder,
-                           dimension);
+    updateAngularDimPoints(second * first, side[0].a, side[0].b, side[1].a, side[1].b, mAngleType, mReorder, dimension);
     mReorder = 0; // transient: the write-back affects one commit only
     updateGeneral(dimension, nullptr, nullptr);
     return 1;

@@ -227,7 +227,11 @@ const Case kCases[] = {
          return [axis, l](CommitFixture& f) {
              auto d = hostOf<TsDb2LineAngularDimension>(f);
              EXPECT_NEAR(f.offLine(d->xLine1Start(), axis) + f.offLine(d->xLine1End(), axis), 0.0, 1e-9);
-             EXPECT_GT(d->xLine1Start().distanceTo(d->xLine1End()), 1e-3);
+             // The axis's two points lie as far out from the crossing as the line's.
+             TsGePoint3d v;
+             ASSERT_TRUE(d->vertex(v));
+             EXPECT_NEAR(d->xLine1Start().distanceTo(v), d->xLine2Start().distanceTo(v), 1e-9);
+             EXPECT_NEAR(d->xLine1End().distanceTo(v), d->xLine2End().distanceTo(v), 1e-9);
              EXPECT_NEAR(f.offLine(d->xLine2Start(), l) + f.offLine(d->xLine2End(), l), 0.0, 1e-9);
          };
      }},

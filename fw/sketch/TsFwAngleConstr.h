@@ -34,9 +34,16 @@ public:
     int getTdsName(TdsName& name) const override;
     FwDimAngleType angleType() const { return mAngleType; }
     AdjacentLineType adjacentLineType(int index) const { return index == 0 ? mFirst : mSecond; }
-    // The next write-back reorders the host dimension's points.
+    // The next write-back puts the host dimension's arc back in its default
+    // place (on the middle of the meant angle) rather than keeping its distance.
     void forceDimPointReorder() { mReorder = 1; }
     int reorderFlag() const { return mReorder; }
+
+    // The host angular dimension onto the two solved lines, two points on
+    // each (a line without ends gets them through the crossing, as far out as
+    // the other line's), its arc in the angle the bytes mean; 0, changing
+    // nothing, without a host angular dimension or two line nodes.
+    int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

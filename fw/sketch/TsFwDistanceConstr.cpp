@@ -1,9 +1,9 @@
 #include "sketch/TsFwDistanceConstr.h"
 
 #include "sketch/TsFwConstrainedLine.h"
-
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwSketchGeomRes.h"
+#include "sketch/TsFwVirtualLine.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
@@ -200,6 +200,62 @@ int TsFwLinearDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix
 int TsFwLinearDiameterConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
 {
     return commitTwoPoints<TsDbAlignedDimension>(first, second, "%%c");
+}
+
+namespace {
+// The rotated host dimension onto the two points, measuring along `across`
+// (both mapped by m); without a direction it keeps its own.
+void updateParallelDimPoints(TsGePoint3d first, TsGePoint3d second, const TsGeMatrix3d& m, TsGeVector3d across,
+                             TsDbRotatedDimension* dimension)
+{
+    first.transformBy(m);
+    second.transformBy(m);
+    across = m * across;
+    TsFwExplicitConstr::placeLinearDimension(dimension, first, second, across.isZeroLength() ? nullptr : &across);
+}
+} // namespace
+
+int TsFwParallelDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second)
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getConnectedGeometry(geometry);
+    if (geometry.length() != 2)
+        return 0;
+    TsGePoint3d at[2];
+    TsGeVector3d across(0, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+        if (!g.isOpen())
+            return 0;
+        if (const auto* point = TsFwConstrainedPoint::cast(g.get())) {
+            at[i] = point->thePoint();
+            continue;
+        }
+        if (TsFwConstrainedLine::cast(g.get()) == nullptr)
+            return 0;
+        DbRef<TsFwVirtualGeometry> record(g->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        const auto* line = TsFwVirtualLine::cast(record.get());
+        if (line == nullptr)
+            return 0;
+        const TsGeVector3d d = line->direction();
+        if (across.isZeroLength() && TsGeVector3d(d.x, d.y, 0).length() > TsGeContext::gTol.equalPoint())
+            across = TsGeVector3d(-d.y, d.x, 0).normal();
+        // A line without ends is measured from its root point whatever its type says.
+        const bool bounded = line->isBounded() != 0;
+        const DimPointType type = pointType(i);
+        at[i] = bounded && type == kStartPoint ? line->startPoint()
+                : bounded && type == kEndPoint ? line->endPoint()
+                                               : line->rootPoint();
+    }
+    DbRef<TsDbDimension> entity;
+    if (dimEntity(entity) != Fw::eOk)
+        return 0;
+    auto* dimension = TsDbRotatedDimension::cast(entity.get());
+    if (dimension == nullptr)
+        return 0; // a host dimension of another class is left as it is
+    updateParallelDimPoints(at[0], at[1], second * first, across, dimension);
+    updateGeneral(dimension, nullptr, nullptr);
+    return 1;
 }
 
 bool TsFwParallelDistanceConstr::drawingReferences(TsDbDatabase* db, const DbRef<TsFwConstrainedSketch>& sketch,

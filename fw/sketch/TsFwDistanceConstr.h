@@ -159,6 +159,10 @@ public:
     TsFwParallelDistanceConstr(const DbRef<TsFwParam>& parameter, const TdsName& dimension, DimPointType first,
                                DimPointType second);
     DimPointType pointType(int index) const { return index == 0 ? mFirst : mSecond; }
+    // Measured across the first line node from the point each node names (a
+    // line's start, end or root point after its point type): the host
+    // dimension turns with that line and moves onto those points.
+    int commitUpdate(const TsGeMatrix3d& first, TsGeMatrix3d second) override;
 
 protected:
     // A point of each node (a line's start or end after its point type) and

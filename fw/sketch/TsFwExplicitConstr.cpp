@@ -10,6 +10,7 @@
 #include <tsdb/entities/TsDbRotatedDimension.h>
 
 #include <cmath>
+#include <numbers>
 
 FW_DEFINE_RUNTIME(TsFwExplicitConstr, TsFwGeomConstraint)
 FW_DEFINE_RUNTIME(TsFwExplicitBinaryConstr, TsFwExplicitConstr)
@@ -152,7 +153,7 @@ void TsFwExplicitConstr::carryPlacedText(TsDbDimension* dimension, const TsGeVec
 }
 
 void TsFwExplicitConstr::placeLinearDimension(TsDbLinearDimension* dimension, const TsGePoint3d& first,
-                                              const TsGePoint3d& second)
+                                              const TsGePoint3d& second, const TsGeVector3d* measuring)
 {
     if (dimension == nullptr)
         return;
@@ -171,10 +172,16 @@ void TsFwExplicitConstr::placeLinearDimension(TsDbLinearDimension* dimension, co
         return true;
     };
     TsGeVector3d uOld, uNew;
-    if (const auto* rotated = TsDbRotatedDimension::cast(dimension); rotated != nullptr) {
+    auto* rotated = TsDbRotatedDimension::cast(dimension);
+    if (rotated != nullptr) {
         uOld = rotated->direction();
         uOld = uOld.isZeroLength() ? TsGeVector3d(1, 0, 0) : uOld.normal();
         uNew = uOld;
+        TsGeVector3d turned = measuring != nullptr ? *measuring - normal * measuring->dotProduct(normal) : uOld;
+        if (turned.length() > 1e-12 && std::isfinite(turned.length())) {
+            turned = turned.normal();
+            uNew = turned.dotProduct(uOld) < 0.0 ? -turned : turned;
+        }
     } else if (!along(oldFirst, oldSecond, uOld) || !along(first, second, uNew)) {
         uOld = uNew = TsGeVector3d(1, 0, 0); // no line to turn with: carried by the move alone
     }
@@ -191,6 +198,13 @@ void TsFwExplicitConstr::placeLinearDimension(TsDbLinearDimension* dimension, co
     dimension->setDimLinePoint(line);
     if (placed)
         dimension->setTextPosition(text);
+    if (rotated != nullptr && !uNew.isEqualTo(uOld)) {
+        // Turned about the normal by the angle from the old direction to the new.
+        double turn = uOld.angleTo(uNew, normal);
+        if (turn > std::numbers::pi)
+            turn -= 2.0 * std::numbers::pi;
+        rotated->setRotation(rotated->rotation() + turn);
+    }
 }
 
 void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* prefix, const char* suffix) const

@@ -93,9 +93,11 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     // Puts a linear host dimension's extension lines at the solved points; its
     // dimension line and a text the user placed keep their place relative to
     // them (carried by the move of their midpoint and, for an aligned
-    // dimension, by the turn of the line between them).
+    // dimension, by the turn of the line between them). A rotated dimension
+    // given a new measuring direction turns to it (either sense: the side its
+    // dimension line is on stays) and carries them with that turn.
     static void placeLinearDimension(TsDbLinearDimension* dimension, const TsGePoint3d& first,
-                                     const TsGePoint3d& second);
+                                     const TsGePoint3d& second, const TsGeVector3d* measuring = nullptr);
     // A text the user placed moves by `move` with the point it labels; a text
     // in its default place follows by itself.
     static void carryPlacedText(TsDbDimension* dimension, const TsGeVector3d& move);

@@ -1,0 +1,324 @@
+// After a dimension's value changes and its sketch is solved again, the host
+// dimension shows the new value and stands on the solved geometry: one case per
+// kind of dimension (points, point and line, parallel lines, two lines, a line
+// and an axis without ends, radius, diameter).
+#include "SketchFixture.h"
+#include "SketchGeomSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "params/TsFwParamMgr.h"
+#include "params/TsFwParamScope.h"
+#include "sketch/TsFwAngleConstr.h"
+#include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwImplicitConstr.h"
+#include "sketch/TsFwRadiusConstr.h"
+
+#include <tsdb/entities/TsDb2LineAngularDimension.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbDiametricDimension.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbRadialDimension.h>
+#include <tsdb/entities/TsDbRotatedDimension.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+using GeomRef = DbRef<TsFwConstrainedGeometry>;
+using ConsRef = DbRef<TsFwGeomConstraint>;
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+struct CommitFixture : SketchFixture {
+    DbRef<TsFwParam> p;
+    TsDbObjectId host;
+    TdsName name = {0, 0};
+
+    void param(const char* text)
+    {
+        const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(db).id()));
+        EXPECT_EQ(TsFwParam::make(p, "d0", mgr->globalScope(), text), Fw::eOk);
+    }
+    void setValue(const char* text)
+    {
+        DbRef<TsFwParam> w(p.id(), TsDb::kForWrite);
+        ASSERT_EQ(w->setNewValue(text, 0), Fw::eOk);
+        w->recursiveCompute();
+    }
+    // The host dimension in model space, named for the constraint.
+    void addHost(TsDbDimension* entity)
+    {
+        host = addToModelSpace(db, entity);
+        ASSERT_EQ(tsdbGetTdsName(name, host), Tsrn::eOk);
+    }
+    // A node on a host line or circle of model space; a line's ends are point
+    // nodes held on it, as a new sketch has them (fixed with a fixed line).
+    GeomRef line(double x0, double y0, double x1, double y1, bool fixed)
+    {
+        const TsDbObjectId e = addToModelSpace(db, new TsDbLine(TsGePoint3d(x0, y0, 0), TsGePoint3d(x1, y1, 0)));
+        GeomRef g(addCurveNode(db, group, addRecord<TsFwVirtualBoundedLineTsrn>(db, e, group)));
+        const std::vector<TsDbObjectId> ends = mergeEndPoints(db, group, {g.id()});
+        if (fixed)
+            for (const TsDbObjectId& end : ends)
+                fixNode(db, group, end);
+        return g;
+    }
+    GeomRef circle(double r)
+    {
+        const TsDbObjectId e = addToModelSpace(db, new TsDbCircle(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), r));
+        GeomRef c(addCurveNode(db, group, addRecord<TsFwVirtualCircleTsrn>(db, e, group)));
+        GeomRef centre = addPoint(0, 0);
+        constrain<TsFwFixedConstraint>(centre);
+        constrain<TsFwConcentricConstr>(centre, c);
+        return c;
+    }
+    template <class C, class... A>
+    void dimension(const GeomRef& g1, const GeomRef& g2, A&&... args)
+    {
+        auto* c = new C(p, name, std::forward<A>(args)...);
+        TsDbObjectId id;
+        db->addTsDbObject(id, c);
+        c->close();
+        ASSERT_EQ(checkAndAddConstraint(ConsRef(id), g1, g2, groupRef(), 1, 1, 1), Fw::eOk);
+    }
+    double offLine(const TsGePoint3d& at, const GeomRef& node) const
+    {
+        const TsGeLine3d l = lineOf(node);
+        const TsGeVector3d d = l.direction().normal();
+        return (at - l.pointOnLine()).crossProduct(d).length();
+    }
+    double radiusOf(const GeomRef& node) const
+    {
+        DbRef<TsFwConstrainedGeometry> g(node.id(), TsDb::kForRead);
+        DbRef<TsFwVirtualCircle> c(g->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        return c->radius();
+    }
+};
+
+// A case builds its sketch and host dimension at the first value and answers
+// the check of the host's defining points against the solved geometry.
+struct Case {
+    const char* name;
+    const char* first;
+    const char* changed;
+    double expected; // the host's measurement after the change (radians for angles)
+    std::function<std::function<void(CommitFixture&)>(CommitFixture&)> build;
+};
+
+template <class D>
+DbRef<D> hostOf(const CommitFixture& f)
+{
+    return DbRef<D>(f.host, TsDb::kForRead);
+}
+
+bool solves(CommitFixture& f)
+{
+    const Fw::Status solved = solveConstraintGroup(f.groupRef(), true);
+    return solved == Fw::eOk || solved == Fw::eUnderConstrained;
+}
+
+double measurementOf(const CommitFixture& f)
+{
+    DbRef<TsDbDimension> d(f.host, TsDb::kForRead);
+    return d.isOpen() ? d->measurement() : -1.0;
+}
+
+// Two lines with their angle dimension: the first fixed along x, the second
+// through the origin at `degrees`; the host's arc point at `arc`.
+template <class... A>
+std::function<void(CommitFixture&)> twoLines(CommitFixture& f, double degrees, const TsGePoint3d& arc, A... bytes)
+{
+    GeomRef l1 = f.line(0, 0, 10, 0, true);
+    const double c = 10 * std::cos(degrees * kDeg), s = 10 * std::sin(degrees * kDeg);
+    GeomRef l2 = f.line(0, 0, c, s, false);
+    f.addHost(new TsDb2LineAngularDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(10, 0, 0), TsGePoint3d(0, 0, 0),
+                                            TsGePoint3d(c, s, 0), arc));
+    f.dimension<TsFwTsrnAngleConstr>(l1, l2, bytes...);
+    return [l1, l2](CommitFixture& f) {
+        auto d = hostOf<TsDb2LineAngularDimension>(f);
+        EXPECT_NEAR(f.offLine(d->xLine1Start(), l1) + f.offLine(d->xLine1End(), l1), 0.0, 1e-9);
+        EXPECT_NEAR(f.offLine(d->xLine2Start(), l2) + f.offLine(d->xLine2End(), l2), 0.0, 1e-9);
+    };
+}
+
+const Case kCases[] = {
+    {"aligned between two points", "5", "8", 8.0,
+     [](CommitFixture& f) -> std::function<void(CommitFixture&)> {
+         GeomRef a = f.addPoint(0, 0), b = f.addPoint(3, 4);
+         f.constrain<TsFwFixedConstraint>(a);
+         f.addHost(new TsDbAlignedDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(3, 4, 0), TsGePoint3d(-1, 1, 0)));
+         f.dimension<TsFwLinearDistanceConstr>(a, b);
+         return [a, b](CommitFixture& f) {
+             EXPECT_EQ(hostOf<TsDbAlignedDimension>(f)->xLine1Point(), f.pointOf(a));
+             EXPECT_EQ(hostOf<TsDbAlignedDimension>(f)->xLine2Point(), f.pointOf(b));
+         };
+     }},
+    {"parallel from a point to a line", "5", "7", 7.0,
+     [](CommitFixture& f) -> std::function<void(CommitFixture&)> {
+         GeomRef a = f.addPoint(2, 5);
+         f.constrain<TsFwFixedConstraint>(a);
+         GeomRef l = f.line(0, 0, 10, 0, false);
+         // Measured across the line, though the point comes first.
+         f.addHost(new TsDbRotatedDimension(std::numbers::pi / 2, TsGePoint3d(2, 5, 0), TsGePoint3d(0, 0, 0),
+                                            TsGePoint3d(12, 2, 0)));
+         f.dimension<TsFwParallelDistanceConstr>(a, l, TsFwParallelDistanceConstr::kRootPoint,
+                                                 TsFwParallelDistanceConstr::kStartPoint);
+         return [a, l](CommitFixture& f) {
+             auto d = hostOf<TsDbRotatedDimension>(f);
+             EXPECT_EQ(d->xLine1Point(), f.pointOf(a));
+             EXPECT_NEAR(f.offLine(d->xLine2Point(), l), 0.0, 1e-9);
+         };
+     }},
+    {"parallel between two slanted lines, the host turned square to them", "5", "2", 2.0,
+     [](CommitFixture& f) -> std::function<void(CommitFixture&)> {
+         // Across (8, 6) is (-0.6, 0.8): the second line stands 5 off the first.
+         GeomRef l1 = f.line(0, 0, 8, 6, true), l2 = f.line(-3, 4, 5, 10, false);
+         // Placed measuring along y (4 between the starts): the solved lines set it square.
+         f.addHost(new TsDbRotatedDimension(std::numbers::pi / 2, TsGePoint3d(0, 0, 0), TsGePoint3d(-3, 4, 0),
+                                            TsGePoint3d(-6, 2, 0)));
+         f.dimension<TsFwParallelDistanceConstr>(l1, l2, TsFwParallelDistanceConstr::kStartPoint,
+                                                 TsFwParallelDistanceConstr::kStartPoint);
+         return [l1, l2](CommitFixture& f) {
+             auto d = hostOf<TsDbRotatedDimension>(f);
+             EXPECT_NEAR(d->xLine1Point().distanceTo(TsGePoint3d(0, 0, 0)), 0.0, 1e-9);
+             EXPECT_NEAR(f.offLine(d->xLine2Point(), l2), 0.0, 1e-9);
+             EXPECT_NEAR(d->direction().dotProduct(f.lineOf(l1).direction()), 0.0, 1e-9);
+         };
+     }},
+    {"two lines, the host's arc placed outside their angle", "30", "60", 60 * kDeg,
+     [](CommitFixture& f) {
+         return twoLines(f, 30, TsGePoint3d(-5, -1, 0), kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
+                         TsFwTsrnAngleConstr::kForward);
+     }},
+    {"two lines drawn against the sweep", "30", "50", 50 * kDeg,
+     [](CommitFixture& f) {
+         // The second line from its far end: 210 degrees from the first, 30 up to a half turn.
+         GeomRef l1 = f.line(0, 0, 10, 0, true);
+         const double c = 10 * std::cos(30 * kDeg), s = 10 * std::sin(30 * kDeg);
+         GeomRef l2 = f.line(c, s, 0, 0, false);
+         f.addHost(new TsDb2LineAngularDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(10, 0, 0), TsGePoint3d(c, s, 0),
+                                                 TsGePoint3d(0, 0, 0), TsGePoint3d(5, 1, 0)));
+         f.dimension<TsFwTsrnAngleConstr>(l1, l2, kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
+                                          TsFwTsrnAngleConstr::kForward);
+         return std::function<void(CommitFixture&)>([l1, l2](CommitFixture& f) {
+             auto d = hostOf<TsDb2LineAngularDimension>(f);
+             EXPECT_NEAR(f.offLine(d->xLine2Start(), l2) + f.offLine(d->xLine2End(), l2), 0.0, 1e-9);
+         });
+     }},
+    {"two lines, the supplement", "150", "120", 120 * kDeg,
+     [](CommitFixture& f) {
+         return twoLines(f, 30, TsGePoint3d(5, 1, 0), kFwAngleSupplement, TsFwTsrnAngleConstr::kForward,
+                         TsFwTsrnAngleConstr::kForward);
+     }},
+    {"a line and a fixed axis without ends", "45", "70", 70 * kDeg,
+     [](CommitFixture& f) -> std::function<void(CommitFixture&)> {
+         GeomRef axis = f.addLine(0, 0, 1, 0);
+         f.constrain<TsFwFixedConstraint>(axis);
+         GeomRef l = f.line(2, 1, 9, 8, false); // crosses the axis at x 1
+         f.addHost(new TsDb2LineAngularDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0), TsGePoint3d(2, 1, 0),
+                                                 TsGePoint3d(9, 8, 0), TsGePoint3d(8, 2, 0)));
+         f.dimension<TsFwTsrnAngleConstr>(axis, l, kFwAngleMeasured, TsFwTsrnAngleConstr::kUnboundedForward,
+                                          TsFwTsrnAngleConstr::kForward);
+         return [axis, l](CommitFixture& f) {
+             auto d = hostOf<TsDb2LineAngularDimension>(f);
+             EXPECT_NEAR(f.offLine(d->xLine1Start(), axis) + f.offLine(d->xLine1End(), axis), 0.0, 1e-9);
+             // The axis's two points lie as far out from the crossing as the line's.
+             TsGePoint3d v;
+             ASSERT_TRUE(d->vertex(v));
+             EXPECT_NEAR(d->xLine1Start().distanceTo(v), d->xLine2Start().distanceTo(v), 1e-9);
+             EXPECT_NEAR(d->xLine1End().distanceTo(v), d->xLine2End().distanceTo(v), 1e-9);
+             EXPECT_NEAR(f.offLine(d->xLine2Start(), l) + f.offLine(d->xLine2End(), l), 0.0, 1e-9);
+         };
+     }},
+    {"radius", "2", "4", 4.0,
+     [](CommitFixture& f) -> std::function<void(CommitFixture&)> {
+         GeomRef c = f.circle(2);
+         f.addHost(new TsDbRadialDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(0, 2, 0), 1.0));
+         f.dimension<TsFwTsrnRadiusConstr>(c, GeomRef());
+         return [c](CommitFixture& f) {
+             auto d = hostOf<TsDbRadialDimension>(f);
+             EXPECT_EQ(d->center(), TsGePoint3d(0, 0, 0));
+             EXPECT_NEAR(d->chordPoint().distanceTo(d->center()), f.radiusOf(c), 1e-9);
+         };
+     }},
+    {"diameter", "4", "10", 10.0,
+     [](CommitFixture& f) -> std::function<void(CommitFixture&)> {
+         GeomRef c = f.circle(2);
+         f.addHost(new TsDbDiametricDimension(TsGePoint3d(2, 0, 0), TsGePoint3d(-2, 0, 0), 1.0));
+         f.dimension<TsFwTsrnDiameterConstr>(c, GeomRef());
+         return [c](CommitFixture& f) {
+             auto d = hostOf<TsDbDiametricDimension>(f);
+             EXPECT_NEAR(d->chordPoint().distanceTo(TsGePoint3d(0, 0, 0)), f.radiusOf(c), 1e-9);
+             EXPECT_NEAR(d->farChordPoint().distanceTo(TsGePoint3d(0, 0, 0)), f.radiusOf(c), 1e-9);
+         };
+     }},
+};
+} // namespace
+
+TEST(HostDimensionCommit, EachKindShowsTheChangedValueOnTheSolvedGeometry)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CommitFixture f;
+        f.param(c.first);
+        const auto onGeometry = c.build(f);
+        ASSERT_TRUE(solves(f));
+        f.setValue(c.changed);
+        ASSERT_TRUE(solves(f));
+        EXPECT_NEAR(measurementOf(f), c.expected, 1e-9);
+        onGeometry(f);
+        DbRef<TsDbDimension> d(f.host, TsDb::kForRead);
+        EXPECT_EQ(d->dimensionText(), "<>");
+    }
+}
+
+// A placed text goes with the angle's arc; a commit asked to reorder puts the
+// arc back on the middle of the angle once, after which it keeps its place.
+TEST(HostDimensionCommit, AnAnglesArcKeepsItsPlaceUntilAReorder)
+{
+    CommitFixture f;
+    f.param("30");
+    twoLines(f, 30, TsGePoint3d(8, 1, 0), kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
+             TsFwTsrnAngleConstr::kForward);
+    {
+        DbRef<TsDb2LineAngularDimension> d(f.host, TsDb::kForWrite);
+        d->setTextPosition(TsGePoint3d(9, 2, 0));
+    }
+    ASSERT_TRUE(solves(f));
+    auto arcAngle = [&f] {
+        auto d = hostOf<TsDb2LineAngularDimension>(f);
+        TsGePoint3d v;
+        EXPECT_TRUE(d->vertex(v));
+        const TsGeVector3d to = d->arcPoint() - v;
+        return std::atan2(to.y, to.x);
+    };
+    // 8,1 lies inside 30 degrees: kept, and the text with it.
+    EXPECT_NEAR(hostOf<TsDb2LineAngularDimension>(f)->arcPoint().distanceTo(TsGePoint3d(8, 1, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(hostOf<TsDb2LineAngularDimension>(f)->textPosition().distanceTo(TsGePoint3d(9, 2, 0)), 0.0, 1e-9);
+    TsDbObjectId constraint;
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+        for (int i = 0; i < g->getGraphNodes().length(); ++i)
+            if (DbRef<TsFwTsrnAngleConstr>(g->getGraphNodes()[i].id(), TsDb::kForRead).isOpen())
+                constraint = g->getGraphNodes()[i].id();
+    }
+    ASSERT_FALSE(constraint.isNull());
+    {
+        DbRef<TsFwTsrnAngleConstr> a(constraint, TsDb::kForWrite);
+        a->forceDimPointReorder();
+    }
+    ASSERT_TRUE(solves(f));
+    EXPECT_NEAR(arcAngle(), 15 * kDeg, 1e-9);
+    EXPECT_EQ(DbRef<TsFwTsrnAngleConstr>(constraint, TsDb::kForRead)->reorderFlag(), 0);
+    {
+        DbRef<TsDb2LineAngularDimension> d(f.host, TsDb::kForWrite);
+        d->setArcPoint(TsGePoint3d(4, 0.5, 0));
+    }
+    ASSERT_TRUE(solves(f));
+    EXPECT_NEAR(hostOf<TsDb2LineAngularDimension>(f)->arcPoint().distanceTo(TsGePoint3d(4, 0.5, 0)), 0.0, 1e-9);
+}

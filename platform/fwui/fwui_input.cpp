@@ -8,6 +8,7 @@
 #include "part/TsFwPartInstance.h"
 #include "select/FwTopologyPick.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "sketch/SketchSolve.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/commands/FwSketchFromSelection.h"
 #include "feature/FwAddFeature.h"
@@ -143,8 +144,18 @@ TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy,
     }
     const TsDbObjectId id =
         addFeature(db, mgr, new KlvxOpenProfile(DbRef__TsFwPart(part.id()), planeId, group, descriptors));
-    if (id.isNull())
+    if (id.isNull()) {
         why = "no open profile could be made";
+        return id;
+    }
+    // Written back first (a spline keeps the sketch's form), then the profile
+    // hears edits and erasures of its curves from now on.
+    solveConstraintGroup(group, false);
+    DbRef<KlvxOpenProfile> profile(id, TsDb::kForWrite);
+    if (!profile.isOpen() || profile->plantReactor() != Fw::eOk) {
+        why = "the open profile cannot hear its curves";
+        return TsDbObjectId();
+    }
     return id;
 }
 

@@ -7,6 +7,7 @@
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "profile/TsFwProfileDescriptor.h"
+#include "sketch/SketchSolve.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwConstrainedSplineSegment.h"
@@ -24,7 +25,6 @@
 
 namespace {
 constexpr Fw::Status kNoActivePart = static_cast<Fw::Status>(5033);
-
 
 // The curves of the group: its geometry nodes but the datum lines and points.
 int curveCount(const TsFwConstraintGroup& group)
@@ -54,8 +54,7 @@ void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
 }
 } // namespace
 
-Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
-                                int* taken)
+Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch, int* taken)
 {
     sketch = DbRef<TsFwClosedProfile2d>();
     TsDbDatabase* db = tsrnCurrentDatabase();
@@ -119,6 +118,18 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     if (sheets != Fw::eOk) {
         tsutPrintf("\nThe loops of the curves touch or cross: no sketch is made.");
         return sheets;
+    }
+    // Solved and written back before the sketch hears its curves: a spline
+    // still holding the fit data the sketch has not written yet would count as
+    // changed beyond what the sketch can follow when the command ends.
+    solveConstraintGroup(group, false);
+    // From now on the sketch hears edits, copies and erasures of its curves,
+    // not only once the drawing has been opened again.
+    {
+        DbRef<TsFwClosedProfile2d> p(id, TsDb::kForWrite);
+        const Fw::Status planted = p.isOpen() ? p->plantReactor() : Fw::eGenericError;
+        if (planted != Fw::eOk)
+            return planted;
     }
     sketch = DbRef<TsFwClosedProfile2d>(id);
     return Fw::eOk;

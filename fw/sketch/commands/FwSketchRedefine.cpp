@@ -8,6 +8,7 @@
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "profile/TsFwProfileDescriptor.h"
+#include "sketch/SketchSolve.h"
 
 #include <tsme/SelectionSet.h>
 #include <tsrn/TsApDocManager.h>
@@ -98,6 +99,10 @@ Fw::Status redefineSketchFromCurves(const DbRef<TsFwClosedProfile2d>& sketch, co
         return Fw::eGenericError;
     }
     tsutPrintf(messageOrDefault("\nRedefining existing sketch.", 153, 58));
+    // Written back before the sketch's reactor hears the new curves: a spline
+    // new to the sketch would otherwise still hold fit data the sketch cannot
+    // follow when the command ends.
+    solveConstraintGroup(group, false);
     FwSketchLoopList newLoops;
     for (auto* l : loops)
         newLoops.push_back(new TsFwProfileDescriptor(*l));

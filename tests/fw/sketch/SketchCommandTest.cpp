@@ -10,6 +10,7 @@
 #include "sketch/commands/FwSketchCommand.h"
 #include "sketch/commands/TsImImageCnstrSize.h"
 #include "sketch/commands/FwSketchFromSelection.h"
+#include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -17,6 +18,8 @@
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbSpline.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
@@ -89,18 +92,22 @@ TEST(SketchCommand, CurvesThatMakeNoSketchAreRefused)
 {
     struct Case {
         const char* name;
-        std::vector<std::vector<TsGePoint3d>> chains;  // open chains of lines
+        std::vector<std::vector<TsGePoint3d>> chains; // open chains of lines
         bool closed;
         Fw::Status status;
     } const cases[] = {
         {"nothing", {}, true, kInvalidSketchItem},
         {"an open chain", {{{0, 0, 0}, {4, 0, 0}, {4, 2, 0}}}, false, Fw::eGenericError},
         // two squares sharing a corner: loops that touch
-        {"loops sharing a point", {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}}},
-         true, Fw::eGenericError},
+        {"loops sharing a point",
+         {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}}},
+         true,
+         Fw::eGenericError},
         // two squares whose sides cross: their sheets cannot be made, every update would fail
-        {"loops crossing", {{{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}}, {{2, 2, 0}, {5, 2, 0}, {5, 5, 0}, {2, 5, 0}}},
-         true, static_cast<Fw::Status>(5126)},
+        {"loops crossing",
+         {{{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}}, {{2, 2, 0}, {5, 2, 0}, {5, 5, 0}, {2, 5, 0}}},
+         true,
+         static_cast<Fw::Status>(5126)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +126,45 @@ TEST(SketchCommand, CurvesThatMakeNoSketchAreRefused)
         EXPECT_EQ(makeSketchFromCurves(curves, sketch), c.status);
         EXPECT_TRUE(sketch.isNull());
     }
+}
+
+// A new sketch hears its curves at once, not only after the drawing is opened
+// again: an erasure inside a transaction reaches it and its group lets the
+// curve go. The sketch was written back when it was made, so the spline it
+// holds (drawn through fit points) is no change it cannot follow when that
+// transaction ends. Planting again keeps the one reactor.
+TEST(SketchCommand, ANewSketchHearsItsCurvesAtOnce)
+{
+    SketchCommandFixture f;
+    std::vector<TsDbObjectId> curves = f.polygon({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}});
+    const TsDbObjectId circle = f.add(new TsDbCircle(TsGePoint3d(30, 10, 0), TsGeVector3d(0, 0, 1), 3));
+    const TsDbObjectId spline = f.add(new TsDbSpline(std::vector<TsGePoint3d>{{5, 5, 0}, {12, 12, 0}, {20, 8, 0}}));
+    curves.push_back(circle);
+    curves.push_back(spline);
+    DbRef<TsFwClosedProfile2d> sketch;
+    ASSERT_EQ(makeSketchFromCurves(curves, sketch), Fw::eOk) << TsRnOutput::instance().text();
+    const TsDbObjectId groupId = DbRef<TsFwClosedProfile2d>(sketch.id(), TsDb::kForRead)->refConstraintGroup().id();
+    const auto reactor = [&] { return DbRef<TsFwConstraintGroup>(groupId, TsDb::kForRead)->reactor(); };
+    const TsDbObjectId planted = reactor();
+    ASSERT_FALSE(planted.isNull());
+    EXPECT_FALSE(DbRef<TsDbSpline>(spline, TsDb::kForRead)->hasFitData());
+
+    const std::size_t alerts = TsRnOutput::instance().alerts().size();
+    TsMeTransactionMgr* mgr = TsMeTransactionMgr::of(f.db);
+    mgr->openTransaction();
+    {
+        DbRef<TsDbCircle> c(circle, TsDb::kForWrite);
+        ASSERT_EQ(c->erase(true), Tsrn::eOk);
+    }
+    mgr->closeTransaction();
+    DbRef<TsFwConstraintGroup> group(groupId, TsDb::kForRead);
+    EXPECT_TRUE(group->refFindHostEntity(circle).isNull());
+    EXPECT_FALSE(group->refFindHostEntity(spline).isNull());
+    EXPECT_FALSE(spline.isErased());
+    EXPECT_EQ(TsRnOutput::instance().alerts().size(), alerts);
+    group.release();
+    EXPECT_EQ(DbRef<TsFwClosedProfile2d>(sketch.id(), TsDb::kForWrite)->plantReactor(), Fw::eOk);
+    EXPECT_EQ(reactor(), planted);
 }
 
 // The glyph size preview passes a click on its tile to the image; a call that

@@ -301,10 +301,8 @@ Fw::Status pickPointItem(const char* prompt, PointSelector& selector, bool work,
         selector.snapPick(item.picks);
         const TsFwPickList& picks = item.picks;
         DbRef<TsFwConstraintGroup> g;
-        // A sketch point first; a point of a sketch that a feature consumed only
-        // where the model has no point of its own.
-        DbRef<TsFwConstrainedGeometry> point = sketchPointAt(picks, false, g);
-        if (point.isNull() && work) {
+        // A work point picked through its display first: the pick names it.
+        if (work) {
             TsFwPartInstance instance;
             DbRef__TsFwFeature feature;
             if (getWorkPointFromPick(picks, feature, instance, 1) == Fw::eOk) {
@@ -320,6 +318,9 @@ Fw::Status pickPointItem(const char* prompt, PointSelector& selector, bool work,
                 return Fw::eOk;
             }
         }
+        // Then a sketch point; a point of a sketch that a feature consumed only
+        // where the model has no point of its own.
+        DbRef<TsFwConstrainedGeometry> point = sketchPointAt(picks, false, g);
         if (point.isNull() && picks.length() == 0 && modelPointAt(picks, item))
             return Fw::eOk;
         if (point.isNull())
@@ -387,7 +388,8 @@ Fw::Status bringWorkPointIn(PointItem& workItem, const TsDbObjectId& sketchOfOth
     if (st != Fw::eOk)
         return st;
     DbRef<TsFwConstrainedSketch> s(sketchOfOther, TsDb::kForRead);
-    workItem.group = s.isOpen() ? DbRef<TsFwConstraintGroup>(s->refConstraintGroup().id()) : DbRef<TsFwConstraintGroup>();
+    workItem.group =
+        s.isOpen() ? DbRef<TsFwConstraintGroup>(s->refConstraintGroup().id()) : DbRef<TsFwConstraintGroup>();
     workItem.profile = sketchOfOther;
     workItem.workPoint = TsDbObjectId();
     return Fw::eOk;

@@ -220,9 +220,9 @@ Fw::Status gateStatus(Gate g) { return g == Gate::Refused ? kSketchNotEditable :
 
 // One picked item of the point options: a point of a sketch of the active part
 // (or the centre point of a curve), the own point of a sketched work point, a
-// work point, the centre of a circular or elliptical model edge, or the end of a
-// straight model edge. The last three are not in a sketch yet: they become
-// points bound to what they came from in the sketch of the other item.
+// work point, or the end of a straight model edge. The last two are not in a
+// sketch yet: they become points bound to what they came from in the sketch of
+// the other item.
 struct PointItem {
     TsFwPickList picks;
     DbRef<TsFwConstrainedGeometry> geometry;
@@ -231,7 +231,7 @@ struct PointItem {
     TsDbObjectId workPoint; // the sketched work point holding it
     DbRef__TsFwFeature datum;
     FwModelEdgeRep edge;
-    const VERTEX* vertex = nullptr; // the end of a straight edge; null for a centre
+    const VERTEX* vertex = nullptr; // the end of the straight edge
     bool outside() const { return !datum.isNull() || edge.edge != nullptr; }
 };
 
@@ -243,9 +243,9 @@ DbRef<TsFwConstrainedGeometry> sketchPointAt(const TsFwPickList& picks, bool con
     return findSketchPointAt(picks.pickPoint, picks.pickRay, group, consumed ? 2 : 1);
 }
 
-// The model edge of the active part under a point answer: a circle or ellipse
-// gives its centre, a straight edge the end lying at the pick in the view (the
-// pick is taken there exactly); false for anything else.
+// The model edge of the active part under a point answer: a straight edge gives
+// the end lying at the pick in the view (the pick is taken there exactly); false
+// for anything else.
 bool modelPointAt(const TsFwPickList& picks, PointItem& item)
 {
     TsFwPartInstance instance;
@@ -264,8 +264,12 @@ bool modelPointAt(const TsFwPickList& picks, PointItem& item)
     item.edge.edge = edge;
     item.edge.pickPoint = position(picks.pickPoint.x, picks.pickPoint.y, picks.pickPoint.z);
     item.vertex = nullptr;
-    if (edge->geometry()->equation().type() == ellipse_type)
-        return true;
+    // Not the centre of a circle or ellipse: the solver reports its centre point,
+    // held with the curve, over-defined as soon as free geometry meets it.
+    if (edge->geometry()->equation().type() == ellipse_type) {
+        item.edge = FwModelEdgeRep();
+        return false;
+    }
     // Both points seen in the view plane: the pick and the vertex as shown.
     const TsGeMatrix3d toView = picks.viewTransform.inverse();
     TsGePoint3d q = TsGePoint3d(picks.pickPoint).transformBy(toView);
@@ -359,10 +363,7 @@ Fw::Status bringIntoSketch(PointItem& item, const DbRef<TsFwConstraintGroup>& gr
         DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForWrite);
         if (!s.isOpen())
             return Fw::eGenericError;
-        if (item.vertex != nullptr)
-            st = s->getCornerGeometry(item.edge, item.vertex, item.geometry);
-        else
-            item.geometry = s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), item.edge);
+        st = s->getCornerGeometry(item.edge, item.vertex, item.geometry);
     }
     if (st == Fw::eOk && item.geometry.isNull())
         st = Fw::eGenericError;
@@ -413,10 +414,12 @@ Fw::Status addPointConstraint(int kind)
     if (join) {
         st = pickPointItem(second.c_str(), selector, true, b);
     } else {
-        // A point is projected onto a line, circle, ellipse or spline of a sketch.
+        // A point is projected onto a line, circle or ellipse of a sketch. Not onto
+        // a spline: the solver holds a spline as the line through its ends, so the
+        // point would land on that chord, off the curve.
         DbRef<TsFwConstraintGroup> g;
-        st = fwGetItemForAddConstraint(second.c_str(), kAddConLine | kAddConCircle | kAddConEllipse | kAddConSpline,
-                                       b.picks, b.geometry, g);
+        st = fwGetItemForAddConstraint(second.c_str(), kAddConLine | kAddConCircle | kAddConEllipse, b.picks,
+                                       b.geometry, g);
         DbRef<TsFwConstrainedSketch> sketch;
         TsFwConstraintGroup::getAssociatedSketch(g, sketch);
         b.group = g;

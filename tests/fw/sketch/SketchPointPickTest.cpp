@@ -530,3 +530,35 @@ TEST(AddConstraintPoints, ALineEndJoinsASketchedWorkPointMadeBeforeItsSketch)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AddConstraintPoints, ASketchedWorkPointProjectedOntoALineTakesTheLineThroughIt)
+{
+    PointPickFixture f;
+    DbRef<TsFwWorkPointSketch> wp;
+    ASSERT_EQ(makeSketchedWorkPoint(TsGePoint3d(6, 3, 0), wp), Fw::eOk);
+    TsDbObjectId free;
+    f.make([&] { free = f.add(new TsDbLine(TsGePoint3d(6, 1, 0), TsGePoint3d(7, 2, 0))); });
+    TsDbObjectId display;
+    {
+        DbRef<TsFwWorkPointSketch> w(wp.id(), TsDb::kForRead);
+        display = w->display().id();
+    }
+    const std::size_t before = f.constraints().size();
+    f.run({"PRoj", f.handle(display), f.handle(free), "", ""});
+    const std::vector<TsDbObjectId> after = f.constraints();
+    ASSERT_EQ(after.size(), before + 1) << TsRnOutput::instance().text();
+    EXPECT_STREQ(tsmePeekObject(after.back())->isA()->name(), "TsFwProjectionConstr");
+    // The free line now runs through the work point, which stayed where it was.
+    const TsGePoint3d a = f.end(free, true), b = f.end(free, false);
+    const TsGeVector3d along = (b - a).normal();
+    const TsGeVector3d off = (TsGePoint3d(6, 3, 0) - a) - along * (TsGePoint3d(6, 3, 0) - a).dotProduct(along);
+    EXPECT_NEAR(off.length(), 0, 1e-6);
+    position at;
+    DbRef<TsFwWorkPointSketch> w(wp.id(), TsDb::kForRead);
+    ASSERT_TRUE(w->getPoint(at));
+    EXPECT_NEAR(TsGePoint3d(at.x(), at.y(), at.z()).distanceTo(TsGePoint3d(6, 3, 0)), 0, 1e-9);
+}
+
+} // namespace

@@ -2,17 +2,29 @@
 
 #include "app/FwCommandBracket.h"
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/work/FwDatumPick.h"
 #include "part/FwPartPick.h"
+#include "part/TsFwPartInstance.h"
 #include "profile/FwProfilePick.h"
+#include "profile/TsFwProfile2d.h"
 #include "select/FwTopologyPick.h"
 #include "sketch/FwNewConstraint.h"
 #include "sketch/SketchSolve.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwCompositeConstraint.h"
+#include "sketch/TsFwConstrainedSegmentedSpline.h"
 #include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwConstrainedSpline.h"
 #include "sketch/TsFwImplicitConstr.h"
+#include "sketch/TsFwWorkPointSketch.h"
+#include "sketch/commands/FwConstraintAddErrors.h"
+#include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwPointSelector.h"
+
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
@@ -76,6 +88,8 @@ int kindOf(const DbRef<TsFwConstrainedGeometry>& node)
         return kAddConEllipse;
     if (TsFwConstrainedPoint::cast(o) != nullptr)
         return kAddConPoint;
+    if (TsFwConstrainedSpline::cast(o) != nullptr || TsFwConstrainedSegmentedSpline::cast(o) != nullptr)
+        return kAddConSpline;
     return 0;
 }
 
@@ -165,6 +179,289 @@ bool isReadOnly(const DbRef<TsFwConstrainedGeometry>& node)
     return !v.isOpen() || v->isReadOnly() != 0;
 }
 
+constexpr Fw::Status kSketchNotEditable = static_cast<Fw::Status>(5052);
+
+enum class Gate {
+    Open,
+    Refused,
+    Declined
+};
+
+// Whether the sketch of the group may take a constraint now: Refused (told) when
+// the model state does not let it be edited, Declined when the user chose not to
+// go on with a sketch whose constraints are suppressed.
+Gate sketchGate(const DbRef<TsFwConstraintGroup>& group)
+{
+    DbRef<TsFwConstrainedSketch> sketch;
+    TsFwConstraintGroup::getAssociatedSketch(group, sketch);
+    int allowed = 0;
+    {
+        TsDbObjectId mgr;
+        {
+            DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForRead);
+            if (s.isOpen())
+                mgr = s->getDepMgr().id();
+        }
+        DbRef<TsFwDepMgr> m(mgr, TsDb::kForRead);
+        allowed = m.isOpen() ? m->allowableSketch(sketch.id()) : 0;
+    }
+    if (!allowed) {
+        tsutPrintf("%s", msg(2607).c_str());
+        return Gate::Refused;
+    }
+    if (suppressedSketchConstraintsBeDamned(DbRef<TsFwConstrainedSketch>(sketch.id()), 1) == Fw::eCancelled)
+        return Gate::Declined;
+    return Gate::Open;
+}
+
+// The status of an option whose sketch did not open: 5052 when refused, 0 (the
+// option runs again, nothing made) when declined.
+Fw::Status gateStatus(Gate g) { return g == Gate::Refused ? kSketchNotEditable : Fw::eOk; }
+
+// One picked item of the point options: a point of a sketch of the active part
+// (or the centre point of a curve), the own point of a sketched work point, a
+// work point, or the end of a straight model edge. The last two are not in a
+// sketch yet: they become points bound to what they came from in the sketch of
+// the other item.
+struct PointItem {
+    TsFwPickList picks;
+    DbRef<TsFwConstrainedGeometry> geometry;
+    DbRef<TsFwConstraintGroup> group;
+    TsDbObjectId profile;   // the sketch holding the geometry
+    TsDbObjectId workPoint; // the sketched work point holding it
+    DbRef__TsFwFeature datum;
+    FwModelEdgeRep edge;
+    const VERTEX* vertex = nullptr; // the end of the straight edge
+    bool outside() const { return !datum.isNull() || edge.edge != nullptr; }
+};
+
+// A point of a sketch of the active part at the pick; consumed sketches only
+// when asked for.
+DbRef<TsFwConstrainedGeometry> sketchPointAt(const TsFwPickList& picks, bool consumed,
+                                             DbRef<TsFwConstraintGroup>& group)
+{
+    return findSketchPointAt(picks.pickPoint, picks.pickRay, group, consumed ? 2 : 1);
+}
+
+// The model edge of the active part under a point answer: a straight edge gives
+// the end lying at the pick in the view (the pick is taken there exactly); false
+// for anything else.
+bool modelPointAt(const TsFwPickList& picks, PointItem& item)
+{
+    TsFwPartInstance instance;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
+        if (appl.open(TsDb::kForRead) != Tsrn::eOk)
+            return false;
+        instance = appl->activePartInst();
+    }
+    EDGE* edge = nullptr;
+    double distance = 0;
+    if (!instance.isValid() || getEdgeUnderCursor(edge, instance, 1 | 2 | 4, picks.pickPoint, distance) != Fw::eOk ||
+        edge == nullptr || edge->geometry() == nullptr)
+        return false;
+    item.edge = FwModelEdgeRep();
+    item.edge.edge = edge;
+    item.edge.pickPoint = position(picks.pickPoint.x, picks.pickPoint.y, picks.pickPoint.z);
+    item.vertex = nullptr;
+    // Not the centre of a circle or ellipse: the solver reports its centre point,
+    // held with the curve, over-defined as soon as free geometry meets it.
+    if (edge->geometry()->equation().type() == ellipse_type) {
+        item.edge = FwModelEdgeRep();
+        return false;
+    }
+    // Both points seen in the view plane: the pick and the vertex as shown.
+    const TsGeMatrix3d toView = picks.viewTransform.inverse();
+    TsGePoint3d q = TsGePoint3d(picks.pickPoint).transformBy(toView);
+    q.z = 0;
+    for (const VERTEX* v : {edge->start(), edge->end()}) {
+        if (v == nullptr)
+            continue;
+        const position& at = v->coords();
+        TsGePoint3d w(at.x(), at.y(), at.z());
+        w.transformBy(toView * instance.cachedTransform());
+        w.z = 0;
+        if (w.distanceTo(q) < 1e-6) {
+            item.vertex = v;
+            return true;
+        }
+    }
+    item.edge = FwModelEdgeRep();
+    return false;
+}
+
+// Asks for a point item until one is picked; work points and sketched work
+// points count only with work. 0, 5021 no input, 5014 cancelled.
+Fw::Status pickPointItem(const char* prompt, PointSelector& selector, bool work, PointItem& item)
+{
+    item = PointItem();
+    for (;;) {
+        item.picks = TsFwPickList();
+        const int rc = readEntityOrModelPick(prompt, item.picks);
+        if (rc == TSRT_NONE)
+            return Fw::eNoInput;
+        if (rc != TSRT_NORM)
+            return Fw::eCancelled;
+        selector.snapPick(item.picks);
+        const TsFwPickList& picks = item.picks;
+        DbRef<TsFwConstraintGroup> g;
+        // A work point picked through its display first: the pick names it.
+        if (work) {
+            TsFwPartInstance instance;
+            DbRef__TsFwFeature feature;
+            if (getWorkPointFromPick(picks, feature, instance, 1) == Fw::eOk) {
+                DbRef<TsFwWorkPointSketch> w(feature.id(), TsDb::kForRead);
+                if (w.isOpen() && !w->workPointNode().isNull()) {
+                    item.geometry = w->workPointNode();
+                    item.group = DbRef<TsFwConstraintGroup>(w->refConstraintGroup().id());
+                    item.workPoint = feature.id();
+                    return Fw::eOk;
+                }
+            } else if (getDatumPointFromPick(picks, feature, instance, 1) == Fw::eOk) {
+                item.datum = feature;
+                return Fw::eOk;
+            }
+        }
+        // Then a sketch point; a point of a sketch that a feature consumed only
+        // where the model has no point of its own.
+        DbRef<TsFwConstrainedGeometry> point = sketchPointAt(picks, false, g);
+        if (point.isNull() && picks.length() == 0 && modelPointAt(picks, item))
+            return Fw::eOk;
+        if (point.isNull())
+            point = sketchPointAt(picks, true, g);
+        if (!point.isNull()) {
+            DbRef<TsFwConstrainedSketch> sketch;
+            TsFwConstraintGroup::getAssociatedSketch(g, sketch);
+            item.geometry = point;
+            item.group = g;
+            // The own point of a sketched work point is no point of a profile.
+            if (work && TsFwWorkPointSketch::cast(tsmePeekObject(sketch.id())) != nullptr)
+                item.workPoint = sketch.id();
+            else if (TsFwWorkPointSketch::cast(tsmePeekObject(sketch.id())) == nullptr)
+                item.profile = sketch.id();
+            else
+                item = PointItem();
+            if (!item.geometry.isNull())
+                return Fw::eOk;
+        }
+        tsutPrintf("%s", msg(2603).c_str());
+    }
+}
+
+// The point of an item from outside the sketches made in the sketch: bound to the
+// work point or to the model. 0, or the status of the step that failed.
+Fw::Status bringIntoSketch(PointItem& item, const DbRef<TsFwConstraintGroup>& group)
+{
+    DbRef<TsFwConstrainedSketch> sketch;
+    TsFwConstraintGroup::getAssociatedSketch(group, sketch);
+    if (sketch.isNull())
+        return Fw::eGenericError;
+    Fw::Status st = Fw::eOk;
+    if (!item.datum.isNull()) {
+        st = getPointDatumGeometry(item.datum, sketch, &item.geometry, 1);
+    } else {
+        DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForWrite);
+        if (!s.isOpen())
+            return Fw::eGenericError;
+        st = s->getCornerGeometry(item.edge, item.vertex, item.geometry);
+    }
+    if (st == Fw::eOk && item.geometry.isNull())
+        st = Fw::eGenericError;
+    if (st != Fw::eOk) {
+        tsutPrintf("%s", msg(2603).c_str());
+        return st;
+    }
+    item.group = group;
+    return Fw::eOk;
+}
+
+// A sketched work point paired with an item of a sketch: a fixed copy of its
+// point in that sketch, which then depends on the work point (refused, and told,
+// when the work point comes after the sketch). first names the sketch's item.
+Fw::Status bringWorkPointIn(PointItem& workItem, const TsDbObjectId& sketchOfOther, TsFwPickList& otherPicks,
+                            DbRef<TsFwConstrainedGeometry>& otherGeometry)
+{
+    DbRef<TsFwProfile2d> p1(sketchOfOther), p2;
+    DbRef<TsFwWorkPointSketch> w1, w2(workItem.workPoint);
+    int k1 = kAddConPoint, k2 = kAddConPoint;
+    const Fw::Status st =
+        getFreeGeometry(otherPicks, p1, w1, otherGeometry, k1, workItem.picks, p2, w2, workItem.geometry, k2);
+    if (st != Fw::eOk)
+        return st;
+    DbRef<TsFwConstrainedSketch> s(sketchOfOther, TsDb::kForRead);
+    workItem.group =
+        s.isOpen() ? DbRef<TsFwConstraintGroup>(s->refConstraintGroup().id()) : DbRef<TsFwConstraintGroup>();
+    workItem.profile = sketchOfOther;
+    workItem.workPoint = TsDbObjectId();
+    return Fw::eOk;
+}
+
+// "PRoj" (a point onto a curve) and "Join" (two points). The point items may be
+// sketch points, sketched work points and model points, and for a projection
+// work points; the sketch of the other item takes them.
+Fw::Status addPointConstraint(int kind)
+{
+    TsDbDatabase* db = tsdbWorkingDatabase();
+    PointSelector selector(activePartSketches());
+    const bool join = kind == kJoin;
+    const std::string first = msg(join ? 2671 : 2669) + msg(join ? 2672 : 2668);
+    PointItem a;
+    Fw::Status st = pickPointItem(first.c_str(), selector, true, a);
+    if (st != Fw::eOk)
+        return st;
+    const std::string second = msg(join ? 2673 : 2667) + msg(join ? 2674 : 2670);
+    PointItem b;
+    if (join) {
+        st = pickPointItem(second.c_str(), selector, true, b);
+    } else {
+        // A point is projected onto a line, circle or ellipse of a sketch. Not onto
+        // a spline: the solver holds a spline as the line through its ends, so the
+        // point would land on that chord, off the curve.
+        DbRef<TsFwConstraintGroup> g;
+        st = fwGetItemForAddConstraint(second.c_str(), kAddConLine | kAddConCircle | kAddConEllipse, b.picks,
+                                       b.geometry, g);
+        DbRef<TsFwConstrainedSketch> sketch;
+        TsFwConstraintGroup::getAssociatedSketch(g, sketch);
+        b.group = g;
+        b.profile = sketch.id();
+    }
+    if (st != Fw::eOk)
+        return st;
+    if (!a.geometry.isNull() && a.geometry.id() == b.geometry.id()) {
+        tsutPrintf("%s", msg(2602).c_str());
+        return static_cast<Fw::Status>(5025);
+    }
+    // The sketch that takes the constraint: the one both items lie in.
+    if (a.profile.isNull() && b.profile.isNull()) {
+        tsutPrintf("%s", msg(2696).c_str());
+        return Fw::eGenericError;
+    }
+    if (!a.profile.isNull() && !b.profile.isNull() && a.profile != b.profile) {
+        tsutPrintf("%s", msg(2697).c_str());
+        return Fw::eGenericError;
+    }
+    const DbRef<TsFwConstraintGroup> group = !a.profile.isNull() ? a.group : b.group;
+    const TsDbObjectId sketch = !a.profile.isNull() ? a.profile : b.profile;
+    if (const Gate gate = sketchGate(group); gate != Gate::Open)
+        return gateStatus(gate);
+    for (PointItem* item : {&a, &b}) {
+        PointItem& other = item == &a ? b : a;
+        if (!item->workPoint.isNull())
+            st = bringWorkPointIn(*item, sketch, other.picks, other.geometry);
+        else if (item->outside())
+            st = bringIntoSketch(*item, group);
+        if (st != Fw::eOk)
+            return st;
+    }
+    if (a.geometry.id() == b.geometry.id()) {
+        tsutPrintf("%s", msg(2602).c_str());
+        return static_cast<Fw::Status>(5025);
+    }
+    const TsDbObjectId c =
+        join ? newConstraint<TsFwPointCoincidenceConstr>(db) : newConstraint<TsFwProjectionConstr>(db);
+    return addAndSolve(c, a.geometry, b.geometry, group);
+}
+
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.
 Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& mirrorLine)
 {
@@ -177,6 +474,8 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         const Fw::Status st = fwGetItemForAddConstraint(prompt.c_str(), kAddConLine, picks1, g1, group1);
         if (st != Fw::eOk)
             return st;
+        if (const Gate gate = sketchGate(group1); gate != Gate::Open)
+            return gateStatus(gate);
         const TsDbObjectId c =
             kind == kHor ? newConstraint<TsFwHorizontalConstr>(db) : newConstraint<TsFwVerticalConstr>(db);
         return addAndSolve(c, g1, DbRef<TsFwConstrainedGeometry>(), group1);
@@ -194,34 +493,12 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         DbRef<TsFwConstrainedGeometry> point;
         if (selector.getConstrainedPoint(g1, point))
             g1 = point;
+        if (const Gate gate = sketchGate(group1); gate != Gate::Open)
+            return gateStatus(gate);
         return addAndSolve(newConstraint<TsFwFixedConstraint>(db), g1, DbRef<TsFwConstrainedGeometry>(), group1);
     }
-    if (kind == kProjection || kind == kJoin) {
-        PointSelector selector(activePartSketches());
-        const std::string first = msg(kind == kProjection ? 2669 : 2671) + msg(kind == kProjection ? 2668 : 2672);
-        Fw::Status st = fwGetItemForAddConstraint(first.c_str(), kAddConPoint, picks1, g1, group1, nullptr, nullptr,
-                                                  nullptr, &selector);
-        if (st != Fw::eOk)
-            return st;
-        const std::string second = msg(kind == kProjection ? 2667 : 2673) + msg(kind == kProjection ? 2670 : 2674);
-        // A point is projected onto a line, circle or ellipse; a join takes a second point.
-        const int secondKinds = kind == kProjection ? kAddConLine | kAddConCircle | kAddConEllipse : kAddConPoint;
-        st = fwGetItemForAddConstraint(second.c_str(), secondKinds, picks2, g2, group2, nullptr, nullptr, nullptr,
-                                       kind == kJoin ? &selector : nullptr);
-        if (st != Fw::eOk)
-            return st;
-        if (g1.id() == g2.id()) {
-            tsutPrintf("%s", msg(2602).c_str());
-            return static_cast<Fw::Status>(5025);
-        }
-        if (group1.id() != group2.id()) {
-            tsutPrintf("%s", msg(2697).c_str());
-            return Fw::eGenericError;
-        }
-        const TsDbObjectId c = kind == kProjection ? newConstraint<TsFwProjectionConstr>(db)
-                                                   : newConstraint<TsFwPointCoincidenceConstr>(db);
-        return addAndSolve(c, g1, g2, group1);
-    }
+    if (kind == kProjection || kind == kJoin)
+        return addPointConstraint(kind);
     if (kind == kMirror) {
         if (mirrorLine.isNull()) {
             const std::string prompt = msg(2686) + msg(2687);
@@ -247,6 +524,8 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
             tsutPrintf("%s", msg(2697).c_str());
             return Fw::eGenericError;
         }
+        if (const Gate gate = sketchGate(group1); gate != Gate::Open)
+            return gateStatus(gate);
         if (!TsFwMirrorConstraint::validate(mirrorLine, g1, g2)) {
             tsutPrintf("%s", msg(2652).c_str());
             return Fw::eGenericError;
@@ -310,6 +589,8 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         tsutPrintf("%s", msg(2697).c_str());
         return Fw::eGenericError;
     }
+    if (const Gate gate = sketchGate(group1); gate != Gate::Open)
+        return gateStatus(gate);
     if (kind == kXValue || kind == kYValue) {
         const int e1 = lineEndNearPick(g1, picks1.pickPoint, group1);
         const int e2 = lineEndNearPick(g2, picks2.pickPoint, group1);
@@ -370,7 +651,7 @@ int constraintPickPrompt(TsFwPickList& picks, void*)
     return readPickList(prompt.c_str(), picks) == TSRT_KWORD ? 1 : 0;
 }
 
-std::vector<TsDbObjectId> activePartSketches()
+std::vector<TsDbObjectId> activePartSketches(int which)
 {
     std::vector<TsDbObjectId> sketches;
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
@@ -378,18 +659,20 @@ std::vector<TsDbObjectId> activePartSketches()
         return sketches;
     const TsDbObjectId part = appl->activePart().id();
     appl.release();
-    FwProfilePick::getProfiles(part, nullptr, false, sketches);
+    if (which != 2)
+        FwProfilePick::getProfiles(part, nullptr, false, sketches);
     std::vector<TsDbObjectId> consumed;
-    FwProfilePick::getProfiles(part, nullptr, true, consumed);
+    if (which != 1)
+        FwProfilePick::getProfiles(part, nullptr, true, consumed);
     sketches.insert(sketches.end(), consumed.begin(), consumed.end());
     return sketches;
 }
 
 DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const TsGeVector3d& ray,
-                                                 DbRef<TsFwConstraintGroup>& group)
+                                                 DbRef<TsFwConstraintGroup>& group, int which)
 {
     constexpr double kTol = 1e-6;
-    const std::vector<TsDbObjectId> sketches = activePartSketches();
+    std::vector<TsDbObjectId> sketches = activePartSketches(which);
     // Where the pick meets each sketch's plane, in sketch coordinates.
     std::vector<std::pair<TsDbObjectId, TsGePoint3d>> onPlane;
     for (const TsDbObjectId& id : sketches) {

@@ -5,7 +5,9 @@
 // (a mirror line, then two lines mirrored about it), projection of a point onto
 // a curve, join of two points, and fix of a point or curve. Points are picked
 // with a point selector over the part's sketches: a pick near a curve end or a
-// centre snaps to it. The other options of the option list answer that they are
+// centre snaps to it. A projection or join also takes a sketched work point or
+// work point, or the end of a straight edge of the active part's body, as a
+// point bound to it in the sketch of the other item. The other options of the option list answer that they are
 // not available in this build.
 #include "depmgr/FwStatus.h"
 #include "sketch/TsFwConstraintGroup.h"
@@ -29,6 +31,7 @@ enum : int {
     kAddConLine = 1,
     kAddConCircle = 2,
     kAddConEllipse = 4,
+    kAddConSpline = 8,
     kAddConPoint = 16
 };
 
@@ -45,13 +48,14 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
                                      int* keyword = nullptr, FwConstraintPickPrompt promptRoutine = nullptr,
                                      void* extra = nullptr, PointSelector* snap = nullptr, int* kind = nullptr);
 
-// The sketches of the active part (consumed or not); empty without one.
-std::vector<TsDbObjectId> activePartSketches();
+// The sketches of the active part: all (which 0), those no feature consumed yet
+// (1) or the consumed ones (2); empty without an active part.
+std::vector<TsDbObjectId> activePartSketches(int which = 0);
 // The constrained point of a sketch of the active part at a world point seen along
 // the ray (the centre point of a curve centred there first, made when missing);
-// null when none is within 1e-6.
+// null when none is within 1e-6. which chooses the sketches as activePartSketches does.
 DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const TsGeVector3d& ray,
-                                                 DbRef<TsFwConstraintGroup>& group);
+                                                 DbRef<TsFwConstraintGroup>& group, int which = 0);
 
 // KVADDCON: asks for an option, then its items, until eXit, Enter or a cancel;
 // after a constraint was added the same option runs again. 0 on every path.

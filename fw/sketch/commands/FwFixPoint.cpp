@@ -10,6 +10,7 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/commands/FwAddConstraint.h"
+#include "sketch/commands/FwDimCommandSteps.h"
 #include "sketch/commands/FwPointSelector.h"
 
 #include <tsrn/TsUtil.h>
@@ -48,6 +49,18 @@ Fw::Status fixPicked()
     }
     DbRef<TsFwConstrainedSketch> sketch;
     TsFwConstraintGroup::getAssociatedSketch(group, sketch);
+    if (sketch.isNull())
+        return Fw::eGenericError;
+    // Message 54 when the model state does not let the sketch be edited; a sketch
+    // with suppressed constraints asks first.
+    switch (checkSketchForDimension(sketch.id(), 54)) {
+    case FwSketchCheck::Refused:
+        return static_cast<Fw::Status>(5052);
+    case FwSketchCheck::Cancelled:
+        return Fw::eOk;
+    case FwSketchCheck::Ok:
+        break;
+    }
     TsGeMatrix3d toWorld;
     {
         DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);

@@ -408,3 +408,157 @@ TEST(FixPoint, TheNearerLineEndOrTheCentreBecomesTheFixedPoint)
 }
 
 } // namespace
+
+namespace {
+
+// --- a sketch the model state does not let be edited ------------------------------------
+
+TEST(AddConstraintPoints, ASketchTheModelStateKeepsFromEditingTakesNoConstraint)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> answers; // "$free", "$right" stand for handles
+        bool addNode;                     // a node added since the last update: the sketch waits
+        bool added;
+    };
+    const Row rows[] = {
+        {"horizontal, model stable", {"Hor", "$free", "", ""}, false, true},
+        {"horizontal", {"Hor", "$free", ""}, true, false},
+        {"parallel", {"PAr", "$free", "$right", ""}, true, false},
+        {"join", {"Join", "6.01,1", "4,2.02", ""}, true, false},
+        {"fix", {"Fix", "7,1.99", ""}, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PointPickFixture f;
+        f.make([&] { f.add(new TsDbLine(TsGePoint3d(6, 1, 0), TsGePoint3d(7, 2, 0))); });
+        f.settle();
+        if (r.addNode)
+            f.addNode();
+        TsRnOutput::instance().clear();
+        const std::size_t before = f.constraints().size();
+        std::vector<std::string> answers;
+        for (const std::string& a : r.answers)
+            answers.push_back(a == "$free" ? f.handle(f.curves[4]) : a == "$right" ? f.handle(f.curves[1]) : a);
+        f.run(answers);
+        EXPECT_EQ(f.constraints().size(), before + (r.added ? 1 : 0)) << TsRnOutput::instance().text();
+        EXPECT_EQ(f.said("The sketch cannot be edited in the current model state."), !r.added);
+    }
+}
+
+TEST(FixPoint, ASketchTheModelStateKeepsFromEditingKeepsItsFixedPoint)
+{
+    PointPickFixture f;
+    f.make([] {});
+    f.settle();
+    f.addNode();
+    TsRnOutput::instance().clear();
+    TsDbObjectId datum;
+    {
+        DbRef<TsFwConstraintGroup> g(f.group().id(), TsDb::kForRead);
+        datum = g->refDatumPoint().id();
+    }
+    const std::size_t before = f.constraints().size();
+    TsRnInput::instance().push("3.8,0");
+    EXPECT_EQ(fixPoint(), static_cast<Fw::Status>(5052));
+    TsRnInput::instance().clear();
+    EXPECT_TRUE(f.said("You can only edit sketches consumed by the feature you are editing."));
+    EXPECT_EQ(f.constraints().size(), before);
+    DbRef<TsFwConstraintGroup> g(f.group().id(), TsDb::kForRead);
+    EXPECT_EQ(g->refDatumPoint().id(), datum);
+}
+
+} // namespace
+
+#include "sketch/TsFwWorkPointSketch.h"
+#include "sketch/commands/FwWorkPointCommand.h"
+
+namespace {
+
+// --- sketched work points as points ---------------------------------------------------
+
+TEST(AddConstraintPoints, ALineEndJoinsASketchedWorkPointMadeBeforeItsSketch)
+{
+    struct Row {
+        const char* name;
+        bool workPointFirst;
+        bool joined;
+    };
+    const Row rows[] = {{"made before the sketch", true, true}, {"made after it", false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PointPickFixture f;
+        TsDbObjectId free;
+        DbRef<TsFwWorkPointSketch> wp;
+        if (r.workPointFirst)
+            ASSERT_EQ(makeSketchedWorkPoint(TsGePoint3d(6, 3, 0), wp), Fw::eOk);
+        f.make([&] { free = f.add(new TsDbLine(TsGePoint3d(6, 1, 0), TsGePoint3d(7, 2, 0))); });
+        if (!r.workPointFirst)
+            ASSERT_EQ(makeSketchedWorkPoint(TsGePoint3d(6, 3, 0), wp), Fw::eOk);
+        TsDbObjectId display;
+        {
+            DbRef<TsFwWorkPointSketch> w(wp.id(), TsDb::kForRead);
+            ASSERT_TRUE(w.isOpen());
+            display = w->display().id();
+        }
+        TsRnOutput::instance().clear();
+        const std::size_t before = f.constraints().size();
+        f.run({"Join", "7.01,2", f.handle(display), "", ""});
+        const std::vector<TsDbObjectId> after = f.constraints();
+        if (!r.joined) {
+            EXPECT_EQ(after.size(), before);
+            EXPECT_TRUE(f.said("work point created after it")) << TsRnOutput::instance().text();
+            EXPECT_NEAR(f.end(free, false).distanceTo(TsGePoint3d(7, 2, 0)), 0, 1e-9);
+            continue;
+        }
+        ASSERT_EQ(after.size(), before + 1) << TsRnOutput::instance().text();
+        EXPECT_STREQ(tsmePeekObject(after.back())->isA()->name(), "TsFwPointCoincidenceConstr");
+        // The free line's end went onto the work point; the work point's copy in the
+        // sketch is bound to it, and the sketch depends on the work point.
+        EXPECT_NEAR(f.end(free, false).distanceTo(TsGePoint3d(6, 3, 0)), 0, 1e-6);
+        DbRef<TsFwGeomConstraint> con(after.back(), TsDb::kForRead);
+        TsFwConstrainedGeometryTsMeDbRefArray on;
+        con->getConnectedGeometry(on);
+        ASSERT_EQ(on.length(), 2);
+        DbRef<TsFwConstrainedGeometry> copy(on[1].id(), TsDb::kForRead);
+        ASSERT_TRUE(copy.isOpen());
+        EXPECT_STREQ(tsmePeekObject(copy->refTsFwVirtualGeometry().id())->isA()->name(),
+                     "TsFwVirtualPointWorkPointFixed");
+        DbRef<TsFwClosedProfile2d> s(f.sketch.id(), TsDb::kForRead);
+        EXPECT_TRUE(s->hasPredecessor(wp.id()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AddConstraintPoints, ASketchedWorkPointProjectedOntoALineTakesTheLineThroughIt)
+{
+    PointPickFixture f;
+    DbRef<TsFwWorkPointSketch> wp;
+    ASSERT_EQ(makeSketchedWorkPoint(TsGePoint3d(6, 3, 0), wp), Fw::eOk);
+    TsDbObjectId free;
+    f.make([&] { free = f.add(new TsDbLine(TsGePoint3d(6, 1, 0), TsGePoint3d(7, 2, 0))); });
+    TsDbObjectId display;
+    {
+        DbRef<TsFwWorkPointSketch> w(wp.id(), TsDb::kForRead);
+        display = w->display().id();
+    }
+    const std::size_t before = f.constraints().size();
+    f.run({"PRoj", f.handle(display), f.handle(free), "", ""});
+    const std::vector<TsDbObjectId> after = f.constraints();
+    ASSERT_EQ(after.size(), before + 1) << TsRnOutput::instance().text();
+    EXPECT_STREQ(tsmePeekObject(after.back())->isA()->name(), "TsFwProjectionConstr");
+    // The free line now runs through the work point, which stayed where it was.
+    const TsGePoint3d a = f.end(free, true), b = f.end(free, false);
+    const TsGeVector3d along = (b - a).normal();
+    const TsGeVector3d off = (TsGePoint3d(6, 3, 0) - a) - along * (TsGePoint3d(6, 3, 0) - a).dotProduct(along);
+    EXPECT_NEAR(off.length(), 0, 1e-6);
+    position at;
+    DbRef<TsFwWorkPointSketch> w(wp.id(), TsDb::kForRead);
+    ASSERT_TRUE(w->getPoint(at));
+    EXPECT_NEAR(TsGePoint3d(at.x(), at.y(), at.z()).distanceTo(TsGePoint3d(6, 3, 0)), 0, 1e-9);
+}
+
+} // namespace

@@ -344,6 +344,9 @@ void TsFwDocInfo::onDestroy()
         mHistoryMgr.reset();
     }
     mPartProps.reset();
+    mRevolutionInput.reset();
+    mRibInput.reset();
+    mExtrusionInput.reset();
     KlvxMenuStateMgr::unregisterStateObj(mMenuState);
     mMenuState = TsDbObjectId();
     mMenuStateReactor.reset();

@@ -1,5 +1,6 @@
 #include "TsFwDocInfo.h"
 #include "KlvxFwMenuState.h"
+#include "TsFwDocAppReactor.h"
 #include "TsFwDocImReactor.h"
 #include "TsFwRevolutionInput.h"
 #include "TsFwRibInput.h"
@@ -250,6 +251,8 @@ void TsFwDocInfo::onCreate(bool reinitialise)
         params->loadLinkedParamFile();
     DbUtil::validateAppId(db, "VMEK_NO_VIS");
 
+    // A drawing read from a file brings its parts without telling anyone.
+    TsFwDocAppReactor::recountParts(db);
     attachReactors();
 }
 
@@ -277,23 +280,30 @@ void TsFwDocInfo::makeMenuState(TsDbDatabase* db)
 
 void TsFwDocInfo::attachReactors()
 {
-    if (!TsFwService::service())
-        return;
-    mMenuStateReactor = std::make_unique<TsFwDocImReactor>();
+    mPartCountReactor = std::make_unique<TsFwDocAppReactor>();
+    if (TsFwService::service())
+        mMenuStateReactor = std::make_unique<TsFwDocImReactor>();
     // This document's own application object, whichever document is current
     // while it is made (or destroyed).
     TsMeDbAccess access(2, 2, doc().getTsDoc());
     DbRef<TsFwAppl> appl(getHostAppl().id(), TsDb::kForWrite);
-    if (appl.isOpen())
+    if (!appl.isOpen())
+        return;
+    appl->attachAppReactor(mPartCountReactor.get());
+    if (mMenuStateReactor)
         appl->attachAppReactor(mMenuStateReactor.get());
 }
 
 void TsFwDocInfo::detachReactors()
 {
-    if (!mMenuStateReactor)
+    if (!mPartCountReactor && !mMenuStateReactor)
         return;
     DbRef<TsFwAppl> appl(getHostAppl().id(), TsDb::kForWrite);
-    if (appl.isOpen())
+    if (!appl.isOpen())
+        return;
+    if (mPartCountReactor)
+        appl->removeAppReactor(mPartCountReactor.get());
+    if (mMenuStateReactor)
         appl->removeAppReactor(mMenuStateReactor.get());
 }
 
@@ -328,11 +338,15 @@ void TsFwDocInfo::onActivate()
 void TsFwDocInfo::onDestroy()
 {
     detachReactors();
+    mPartCountReactor.reset();
     if (mHistoryMgr) {
         mHistoryMgr->clearCurrentDelta();
         mHistoryMgr.reset();
     }
     mPartProps.reset();
+    mRevolutionInput.reset();
+    mRibInput.reset();
+    mExtrusionInput.reset();
     KlvxMenuStateMgr::unregisterStateObj(mMenuState);
     mMenuState = TsDbObjectId();
     mMenuStateReactor.reset();

@@ -17,6 +17,7 @@ class TsFwDepMgr;
 class TsFwHistoryMgr;
 class TsFwParamMgr;
 class TsMeObject;
+class TsFwDocAppReactor;
 class TsFwDocImReactor;
 class TsFwRevolutionInput;
 class TsFwRibInput;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<TsFwHistoryMgr> mHistoryMgr;
     TsFwStaticData mStaticData;
     TsDbObjectId mMenuState;
+    std::unique_ptr<TsFwDocAppReactor> mPartCountReactor;
     std::unique_ptr<TsFwDocImReactor> mMenuStateReactor;
     std::unique_ptr<TsFwPart_Props> mPartProps;
     std::unique_ptr<TsFwRevolutionInput> mRevolutionInput;

@@ -103,6 +103,10 @@ void TsFwDocReactor::documentCreated(TsMeDoc* doc)
         return;
     if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(doc))
         info->onCreate(false);
+    // What the drawing's making touched is no part edit of the user's.
+    if (TsFwDocInfo* current = TsFwDocInfo::getDocInfo(TsMeService::currentDoc()))
+        if (TsFwHistoryMgr* history = current->getHistoryMgr())
+            history->clearPartLists();
 }
 
 void TsFwDocReactor::documentToBeDestroyed(TsMeDoc* doc)

@@ -4,6 +4,7 @@
 #include "app/FwHoleNoteMove.h"
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwDocAppReactor.h"
 #include "app/TsFwDocInfo.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStateAssmNotInModelMode.h"
@@ -169,6 +170,9 @@ void TsFwEditorReactor::commandEnded(const char* cmdStr)
             checkAssemblyMode(mgr);
         }
     }
+    // An undo or redo brings parts back or takes them away by filing alone.
+    if (isUndoOrRedo(cmdStr))
+        TsFwDocAppReactor::recountParts(TsMeService::currentDoc().hostDatabase());
     setHoleNoteMoveInProgress(0);
 }
 

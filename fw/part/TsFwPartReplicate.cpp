@@ -30,6 +30,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/DbUtil.h>
+#include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeDGraph.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeDatabase.h>
@@ -587,6 +588,9 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         if (auto* mgr = TsFwDepMgr::cast(target.object()))
             mgr->addLocalPart(DbRef__TsFwPart(cloneId));
     }
+    // The copy is a new part of its drawing, as one made there is.
+    for (TsImAppReactor* reactor : TsFwAppl::notify_begin(cloneId.database()))
+        reactor->onNewPart(cloneId, 4);
     translateClonedTable(r.map);
     // An exploded active part's clone becomes active when the command ends.
     if (r.type == TsDb::kDcExplode && isActivePartOfCurrentDocument(objectId())) {

@@ -32,8 +32,8 @@ public:
     virtual int newPartInstancePath(const TsDbObjectId& part, const TsDbObjectId& assembly,
                                     TsDbObjectIdArray& path) = 0;
     // Single-part query: non-zero while the drawing `db` is in single-part mode,
-    // with the part that mode admits in `part` (null: none yet). The assembly
-    // modeller here keeps no such mode.
+    // with the part that mode admits in `part` (null: none yet). By default no
+    // drawing is in that mode.
     virtual int singlePartMode(TsDbDatabase* db, TsDbObjectId& part)
     {
         (void)db;

@@ -10,6 +10,7 @@
 #include <tsge/TsGeVector3d.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeServiceRegistry.h>
+#include <tsme/TsMeStateMgr.h>
 #include <tsme/TsMeStatus.h>
 
 #include <filesystem>
@@ -55,6 +56,12 @@ public:
     explicit Api(TsAsmService& s) : mService(s) {}
 
     int reportsLostActiveInstance(int) override { return mService.mLostAnswer; }
+
+    int singlePartMode(TsDbDatabase* db, TsDbObjectId& part) override
+    {
+        part = TsDbObjectId();
+        return TsAsmService::inSinglePartMode(db) ? 1 : 0;
+    }
     int inModelMode(int) override { return mService.mModelModeAnswer; }
 
     // No record is kept of what a reference held when it was last refreshed, so
@@ -262,3 +269,16 @@ bool TsAsmService::registerService()
 }
 
 void TsAsmService::removeService() { TsMeServiceRegistry::removeService(instance()); }
+
+void TsAsmService::setSinglePartMode(const TsDbDatabase* db, bool on)
+{
+    if (db == nullptr)
+        return;
+    TsMeStateMgr::setState(db, on ? (TsMeStateMgr::partCount(db) > 1 ? 3 : 1) : 0);
+}
+
+bool TsAsmService::inSinglePartMode(const TsDbDatabase* db)
+{
+    const int state = TsMeStateMgr::state(db);
+    return state == 1 || state == 3;
+}

@@ -75,6 +75,13 @@ public:
     }
     void clearDefinitionNames() { mDefinitionNames.clear(); }
 
+    // Single-part mode of a drawing: the drawing holds one part, and the
+    // single-part query says so (admitting no further part by copy). The
+    // engine's state manager keeps the mode: state 1 (3 while more than one
+    // part is counted); off puts the drawing back to state 0.
+    static void setSinglePartMode(const TsDbDatabase* db, bool on);
+    static bool inSinglePartMode(const TsDbDatabase* db);
+
     int internalApi(TsImInternalApi*& api) override;
 
 private:

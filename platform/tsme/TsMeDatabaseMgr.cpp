@@ -3,6 +3,7 @@
 #include "TsMeDatabase.h"
 #include "TsMeDbInfo.h"
 #include "TsMeScope.h"
+#include "TsMeStateMgr.h"
 
 #include <tsdb/TsDbCloneReactor.h>
 
@@ -87,6 +88,8 @@ TsMeDbInfo* TsMeDatabaseMgr::dbInfo(TsDbDatabase* db, unsigned long id)
 
 void TsMeDatabaseMgr::forget(const TsDbDatabase* db)
 {
+    // A later database at the same address starts with no state of its own.
+    TsMeStateMgr::forget(db);
     auto it = states().find(db);
     if (it == states().end())
         return;

@@ -41,6 +41,11 @@ void TsMeStateMgr::setPartCount(const TsDbDatabase* db, int count)
         partCounts().erase(db);
     else
         partCounts()[db] = count;
+    const int now = state(db);
+    if (now == 1 && count > 1)
+        setState(db, 3);
+    else if (now == 3 && count <= 1)
+        setState(db, 1);
 }
 
 void TsMeStateMgr::forget(const TsDbDatabase* db)

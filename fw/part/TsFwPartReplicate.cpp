@@ -16,6 +16,7 @@
 #include "depid/TsFwBodyId.h"
 #include "depid/TsFwDepId.h"
 #include "feature/TsFwFeature.h"
+#include "feature/TsFwSketchFeat.h"
 #include "history/TsFwHistoryMgr.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamDbContext.h"
@@ -104,9 +105,22 @@ void activateClonedPart(TsDb::DeepCloneType type, bool intoWorkingDb, const TsDb
     const bool active = hostAppl != nullptr && hostAppl->activePart().id() == partId;
     if (part->database() == tsdbWorkingDatabase() && active)
         return;
-    if (type == TsDb::kDcXrefBind || type == TsDb::kDcXrefInsert)
+    if (type == TsDb::kDcXrefBind || type == TsDb::kDcXrefInsert) {
         part->makeActive(TsGeMatrix3d(), part->ownerId(), 0, 0);
-    part->makeActive(TsGeMatrix3d(), part->ownerId(), 1, 0);
+        part->makeActive(TsGeMatrix3d(), part->ownerId(), 1, 0);
+    } else {
+        part->makeActive(TsGeMatrix3d(), part->ownerId(), 1, 0);
+        // The copied sketches hear their host entities from now on, as they
+        // would after the drawing is opened again.
+        const TsFwFeatureTsMeDbRefArray features = part->getAllFeatures();
+        for (int i = 0; i < features.length(); ++i) {
+            if (TsFwSketchFeat::cast(tsmePeekObject(features[i].id())) == nullptr)
+                continue;
+            TsMeWriteAccess access(features[i].id());
+            if (auto* sketch = TsFwSketchFeat::cast(access.object()))
+                sketch->plantReactor();
+        }
+    }
     part.release();
     if (hostAppl != nullptr)
         hostAppl->onUpdatePart(partId.database(), partId);
@@ -251,8 +265,7 @@ std::vector<TsDbObjectId> inputNodesOf(const ReplicaSets& r)
         for (const TsMeDGrConnection& c : node->predecessorConnections()) {
             if (c.node.isNull() || r.replicaSet.count(c.node) != 0 || r.sourceSet.count(c.node) != 0)
                 continue;
-            if (!c.edge.isNull() &&
-                TsFwDepMgr::bParametricBooleanOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0)
+            if (!c.edge.isNull() && TsFwDepMgr::bParametricBooleanOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0)
                 continue;
             if (seen.insert(c.node).second)
                 inputs.push_back(c.node);
@@ -443,8 +456,7 @@ void TsFwPart::queueMakeActive(const TsDbObjectId& part)
 }
 
 Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbRef<TsFwDepMgr>& srcDepMgr,
-                                          const DbRef<TsFwParamMgr>& srcParamMgr,
-                                          const DbRef<TsFwDepMgr>& dstDepMgr,
+                                          const DbRef<TsFwParamMgr>& srcParamMgr, const DbRef<TsFwDepMgr>& dstDepMgr,
                                           const DbRef<TsFwParamMgr>& dstParamMgr) const
 {
     const auto* graph = TsMeDGraph::cast(tsmePeekObject(srcDepMgr.id()));
@@ -558,6 +570,16 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         r.nodes.replicaSet.insert(replica);
         mapOnce(r.map, nodes[i].id(), replica);
         mapOnce(r.map, replica, replica);
+        // A copied sketch's group and what it holds were made by the sketch's
+        // copy, not by the host: mapped to themselves as clones, the host's
+        // translation takes them as the clone's own.
+        if (replica != nodes[i].id() && TsFwSketchFeat::cast(tsmePeekObject(nodes[i].id())) != nullptr)
+            if (const auto* sketch = TsFwSketchFeat::cast(tsmePeekObject(replica))) {
+                std::vector<TsDbObjectId> owned;
+                sketch->getOwnedObjects(owned);
+                for (const TsDbObjectId& id : owned)
+                    mapOnce(r.map, id, id, true);
+            }
         // The replica belongs to the destination's graph: queued for an
         // update, it goes there.
         TsMeWriteAccess access(replica);

@@ -126,6 +126,23 @@ void activateClonedPart(TsDb::DeepCloneType type, bool intoWorkingDb, const TsDb
         hostAppl->onUpdatePart(partId.database(), partId);
 }
 
+// Reads the object back through the map in place, as the host's translation
+// does with the clones it made; the owner stays.
+void translateInPlace(const TsDbObjectId& id, const TsDbIdMapping& map)
+{
+    TsDbObject* object = nullptr;
+    if (id.isNull() || tsdbOpenObject(object, id, TsDb::kForWrite) != Tsrn::eOk)
+        return;
+    const TsDbObjectId owner = object->ownerId();
+    TsDbIdXlateFiler filer(map);
+    if (object->dwgOutFields(&filer) == Tsrn::eOk && filer.seek(0) == Tsrn::eOk) {
+        object->dwgInFields(&filer);
+        if (object->ownerId().isNull() && !owner.isNull())
+            object->setOwnerId(owner);
+    }
+    object->close();
+}
+
 void endOfCloneReset()
 {
     if (TsFwStaticData* data = staticData()) {
@@ -560,6 +577,7 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
 
     // Sources and replicas into the clone's map, so that the translation of
     // the clone (its body's tags) names the replicas.
+    std::vector<TsDbObjectId> sketchObjects;
     for (int i = 0; i < nodes.length(); ++i) {
         const TsDbObjectId replica = resolver.refNewNode(nodes[i], 1).id();
         r.nodes.sources.append(nodes[i]);
@@ -575,10 +593,10 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         // translation takes them as the clone's own.
         if (replica != nodes[i].id() && TsFwSketchFeat::cast(tsmePeekObject(nodes[i].id())) != nullptr)
             if (const auto* sketch = TsFwSketchFeat::cast(tsmePeekObject(replica))) {
-                std::vector<TsDbObjectId> owned;
-                sketch->getOwnedObjects(owned);
-                for (const TsDbObjectId& id : owned)
-                    mapOnce(r.map, id, id, true);
+                const std::size_t from = sketchObjects.size();
+                sketch->getOwnedObjects(sketchObjects);
+                for (std::size_t k = from; k < sketchObjects.size(); ++k)
+                    mapOnce(r.map, sketchObjects[k], sketchObjects[k], true);
             }
         // The replica belongs to the destination's graph: queued for an
         // update, it goes there.
@@ -586,6 +604,12 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         if (auto* dep = dynamic_cast<TsFwDepNode*>(access.object()))
             dep->setDepMgr(DbRef__TsFwDepMgr(dstDepMgr.id()));
     }
+    // An insert replicates after its translation: the copied sketches' objects
+    // are translated here, or they would keep naming the inserted drawing's
+    // objects (layers and linetypes of their entities), which the insert drops.
+    if (isInsertKind(r.type) && r.map != nullptr)
+        for (const TsDbObjectId& id : sketchObjects)
+            translateInPlace(id, *r.map);
     {
         DbRef<TsFwPart> clone(cloneId, TsDb::kForWrite);
         if (clone.isOpen())

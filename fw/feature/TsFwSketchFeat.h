@@ -5,6 +5,8 @@
 // as a feature only while a feature consumes it.
 #include "feature/TsFwFeature.h"
 
+#include <vector>
+
 class TsFwSketchFeat : public TsFwFeature {
     FW_DECLARE_MEMBERS(TsFwSketchFeat);
 
@@ -31,6 +33,13 @@ class TsFwSketchFeat : public TsFwFeature {
         return Tsrn::eOk;
     }
     virtual void scaleCompute() {}
+    // Makes the reactor through which the sketch hears its host entities; a
+    // sketch that has one keeps it. A bare sketch feature has no host entities.
+    virtual Fw::Status plantReactor() { return Fw::eOk; }
+    // Appends what the sketch keeps beside its node (its constraint group and
+    // the group's nodes and records): the objects a copy of its part owns
+    // through the sketch. A bare sketch feature keeps nothing.
+    virtual void getOwnedObjects(std::vector<TsDbObjectId>& out) const { (void)out; }
 
     // The feature's fields, the sketch plane and the transient flags of the other sketch.
     int copyFields(const TsFwSketchFeat& other);

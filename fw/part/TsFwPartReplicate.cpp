@@ -16,6 +16,7 @@
 #include "depid/TsFwBodyId.h"
 #include "depid/TsFwDepId.h"
 #include "feature/TsFwFeature.h"
+#include "feature/TsFwSketchFeat.h"
 #include "history/TsFwHistoryMgr.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamDbContext.h"
@@ -105,12 +106,42 @@ void activateClonedPart(TsDb::DeepCloneType type, bool intoWorkingDb, const TsDb
     const bool active = hostAppl != nullptr && hostAppl->activePart().id() == partId;
     if (part->database() == tsdbWorkingDatabase() && active)
         return;
-    if (type == TsDb::kDcXrefBind || type == TsDb::kDcXrefInsert)
+    if (type == TsDb::kDcXrefBind || type == TsDb::kDcXrefInsert) {
         part->makeActive(TsGeMatrix3d(), part->ownerId(), 0, 0);
-    part->makeActive(TsGeMatrix3d(), part->ownerId(), 1, 0);
+        part->makeActive(TsGeMatrix3d(), part->ownerId(), 1, 0);
+    } else {
+        part->makeActive(TsGeMatrix3d(), part->ownerId(), 1, 0);
+        // The copied sketches hear their host entities from now on, as they
+        // would after the drawing is opened again.
+        const TsFwFeatureTsMeDbRefArray features = part->getAllFeatures();
+        for (int i = 0; i < features.length(); ++i) {
+            if (TsFwSketchFeat::cast(tsmePeekObject(features[i].id())) == nullptr)
+                continue;
+            TsMeWriteAccess access(features[i].id());
+            if (auto* sketch = TsFwSketchFeat::cast(access.object()))
+                sketch->plantReactor();
+        }
+    }
     part.release();
     if (hostAppl != nullptr)
         hostAppl->onUpdatePart(partId.database(), partId);
+}
+
+// Reads the object back through the map in place, as the host's translation
+// does with the clones it made; the owner stays.
+void translateInPlace(const TsDbObjectId& id, const TsDbIdMapping& map)
+{
+    TsDbObject* object = nullptr;
+    if (id.isNull() || tsdbOpenObject(object, id, TsDb::kForWrite) != Tsrn::eOk)
+        return;
+    const TsDbObjectId owner = object->ownerId();
+    TsDbIdXlateFiler filer(map);
+    if (object->dwgOutFields(&filer) == Tsrn::eOk && filer.seek(0) == Tsrn::eOk) {
+        object->dwgInFields(&filer);
+        if (object->ownerId().isNull() && !owner.isNull())
+            object->setOwnerId(owner);
+    }
+    object->close();
 }
 
 void endOfCloneReset()
@@ -252,8 +283,7 @@ std::vector<TsDbObjectId> inputNodesOf(const ReplicaSets& r)
         for (const TsMeDGrConnection& c : node->predecessorConnections()) {
             if (c.node.isNull() || r.replicaSet.count(c.node) != 0 || r.sourceSet.count(c.node) != 0)
                 continue;
-            if (!c.edge.isNull() &&
-                TsFwDepMgr::bParametricBooleanOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0)
+            if (!c.edge.isNull() && TsFwDepMgr::bParametricBooleanOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0)
                 continue;
             if (seen.insert(c.node).second)
                 inputs.push_back(c.node);
@@ -444,8 +474,7 @@ void TsFwPart::queueMakeActive(const TsDbObjectId& part)
 }
 
 Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbRef<TsFwDepMgr>& srcDepMgr,
-                                          const DbRef<TsFwParamMgr>& srcParamMgr,
-                                          const DbRef<TsFwDepMgr>& dstDepMgr,
+                                          const DbRef<TsFwParamMgr>& srcParamMgr, const DbRef<TsFwDepMgr>& dstDepMgr,
                                           const DbRef<TsFwParamMgr>& dstParamMgr) const
 {
     const auto* graph = TsMeDGraph::cast(tsmePeekObject(srcDepMgr.id()));
@@ -549,6 +578,7 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
 
     // Sources and replicas into the clone's map, so that the translation of
     // the clone (its body's tags) names the replicas.
+    std::vector<TsDbObjectId> sketchObjects;
     for (int i = 0; i < nodes.length(); ++i) {
         const TsDbObjectId replica = resolver.refNewNode(nodes[i], 1).id();
         r.nodes.sources.append(nodes[i]);
@@ -559,12 +589,28 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         r.nodes.replicaSet.insert(replica);
         mapOnce(r.map, nodes[i].id(), replica);
         mapOnce(r.map, replica, replica);
+        // A copied sketch's group and what it holds were made by the sketch's
+        // copy, not by the host: mapped to themselves as clones, the host's
+        // translation takes them as the clone's own.
+        if (replica != nodes[i].id() && TsFwSketchFeat::cast(tsmePeekObject(nodes[i].id())) != nullptr)
+            if (const auto* sketch = TsFwSketchFeat::cast(tsmePeekObject(replica))) {
+                const std::size_t from = sketchObjects.size();
+                sketch->getOwnedObjects(sketchObjects);
+                for (std::size_t k = from; k < sketchObjects.size(); ++k)
+                    mapOnce(r.map, sketchObjects[k], sketchObjects[k], true);
+            }
         // The replica belongs to the destination's graph: queued for an
         // update, it goes there.
         TsMeWriteAccess access(replica);
         if (auto* dep = dynamic_cast<TsFwDepNode*>(access.object()))
             dep->setDepMgr(DbRef__TsFwDepMgr(dstDepMgr.id()));
     }
+    // An insert replicates after its translation: the copied sketches' objects
+    // are translated here, or they would keep naming the inserted drawing's
+    // objects (layers and linetypes of their entities), which the insert drops.
+    if (isInsertKind(r.type) && r.map != nullptr)
+        for (const TsDbObjectId& id : sketchObjects)
+            translateInPlace(id, *r.map);
     {
         DbRef<TsFwPart> clone(cloneId, TsDb::kForWrite);
         if (clone.isOpen())

@@ -388,6 +388,27 @@ int TsFwConstrainedSketch::transferInputDepNodes(DGrNodeResolveDb* resolver)
     return TsMe::eOk;
 }
 
+void TsFwConstrainedSketch::getOwnedObjects(std::vector<TsDbObjectId>& out) const
+{
+    DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForRead);
+    if (!group.isOpen())
+        return;
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    group->getConstraintNodes(constraints);
+    group->getGeometryNodes(geometry);
+    for (int i = 0; i < constraints.length(); ++i)
+        out.push_back(constraints[i].id());
+    for (int i = 0; i < geometry.length(); ++i) {
+        out.push_back(geometry[i].id());
+        if (const auto* node = TsFwConstrainedGeometry::cast(tsmePeekObject(geometry[i].id())))
+            out.push_back(node->refTsFwVirtualGeometry().id());
+    }
+    for (int i = 0; i < group->containers().length(); ++i)
+        out.push_back(group->containers()[i].id());
+    out.push_back(mGroup.id());
+}
+
 int TsFwConstrainedSketch::replicateSketchNodes(const TsFwConstrainedSketch&, const SketchResolverDb&)
 {
     return TsMe::eOk;

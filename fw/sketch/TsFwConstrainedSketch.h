@@ -66,7 +66,7 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // --- the sketch's host entities (told by its reactor) ---------------------------
     // Makes the sketch's reactor when its group has none and attaches it to
     // the group and to the group's host entities.
-    Fw::Status plantReactor();
+    Fw::Status plantReactor() override;
     // A host entity of the sketch changed: the sketch is solved again at the
     // next update, after reading the changed entities.
     virtual Fw::Status objectModified(const TsDbObject* object);
@@ -80,6 +80,9 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // work features and model topology of the records) onto their replicas in
     // `resolver`. The first failure, else 0.
     int transferInputDepNodes(DGrNodeResolveDb* resolver);
+    // The group, its constraint and geometry nodes, each geometry node's
+    // record and the group's containers; nothing without a group.
+    void getOwnedObjects(std::vector<TsDbObjectId>& out) const override;
     // A host entity of the sketch was copied. Only a copy of the active
     // part's block reference (the part itself not copied) concerns the sketch:
     // in a clone of a known kind the pair goes to the end of the clone, else

@@ -449,6 +449,10 @@ Tsrn::ErrorStatus TsFwConstraintGroup::dwgInFields(TsDbDwgFiler* filer)
     if (es != Tsrn::eOk)
         return es;
     const TsDb::FilerType kind = filer->filerType();
+    // Nodes read with the group (a clone's id translation reads them back in
+    // place) drop their solver handles: the next use rebuilds the solver.
+    if (kind == TsDb::kIdXlateFiler)
+        mSolver.reset();
     if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
         return filer->filerStatus();
     // An undone or aborted transaction leaves nothing for a later one to end.

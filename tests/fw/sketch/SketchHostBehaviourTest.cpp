@@ -3,7 +3,9 @@
 #include "PartFixture.h"
 #include "SketchGeomSupport.h"
 
+#include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "params/TsFwParam.h"
@@ -21,12 +23,16 @@
 #include "sketch/TsFwSketchEntities.h"
 #include "sketch/TsFwVirtualBoundedSplineTsrn.h"
 
+#include <tsdb/TsDbCloneReactor.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
 #include <tsdb/entities/TsDbSpline.h>
 #include <tsme/DbUtil.h>
 #include <tsme/TsMeTransactionMgr.h>
+#include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsApDocManager.h>
@@ -39,6 +45,8 @@
 #include <string>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <set>
 
 // Sketches are filed under the names of their kinds; the tests have their own.
 class FwHostTestSketch : public TsFwConstrainedSketch {
@@ -810,4 +818,227 @@ TEST_F(SketchHostBehaviour, ACutLineInUseKeepsItsEntities)
     eraseIn({3});
     EXPECT_TRUE(lines[3].isErased());
     EXPECT_LT(geometryCount(), count);
+}
+
+namespace {
+// The pairs of the last clone's id map, as the clone left them.
+class MapWatch : public TsDbCloneReactor {
+public:
+    MapWatch() { tsdbAddCloneReactor(this); }
+    ~MapWatch() override { tsdbRemoveCloneReactor(this); }
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+    void endDeepClone(TsDbIdMapping& map) override { pairs = map.pairs(); }
+    // An insert replicates its parts after its clone ended.
+    void otherInsert(TsDbDatabase*, TsDbIdMapping& map, TsDbDatabase*) override { pairs = map.pairs(); }
+    const TsDbIdPair* find(const TsDbObjectId& key) const
+    {
+        const auto at = std::find_if(pairs.begin(), pairs.end(), [&](const TsDbIdPair& p) { return p.key() == key; });
+        return at == pairs.end() ? nullptr : &*at;
+    }
+    std::vector<TsDbIdPair> pairs;
+};
+
+// The sketch among the part's features (null for none).
+TsDbObjectId sketchOf(const TsDbObjectId& part)
+{
+    DbRef<TsFwPart> p(part, TsDb::kForRead);
+    if (!p.isOpen())
+        return {};
+    for (int i = 0; i < p->getAllFeatures().length(); ++i)
+        if (TsFwConstrainedSketch::cast(tsmePeekObject(p->getAllFeatures()[i].id())) != nullptr)
+            return p->getAllFeatures()[i].id();
+    return {};
+}
+
+std::vector<TsDbObjectId> ownedBy(const TsDbObjectId& sketch)
+{
+    std::vector<TsDbObjectId> out;
+    if (const auto* s = TsFwConstrainedSketch::cast(tsmePeekObject(sketch)))
+        s->getOwnedObjects(out);
+    return out;
+}
+
+// Every reference the object files.
+std::vector<TsDbObjectId> referencesOf(const TsDbObjectId& id)
+{
+    std::vector<TsDbObjectId> out;
+    TsDbObject* o = nullptr;
+    if (tsdbOpenObject(o, id, TsDb::kForRead) != Tsrn::eOk)
+        return out;
+    TsDbDwgFiler filer(TsDb::kFileFiler, o->database());
+    o->dwgOutFields(&filer);
+    o->close();
+    for (const auto& r : filer.references())
+        if (!r.id.isNull())
+            out.push_back(r.id);
+    return out;
+}
+} // namespace
+
+// A copy of a sketched part, within the drawing or inserted from a drawing
+// written out of it, has a sketch of its own: its group, the group's nodes
+// and records are new objects of the copy's drawing, mapped to themselves as
+// clones in the copy's id map (so the host's translation takes them as the
+// copy's own), and neither they nor the sketch refer to an object of the
+// source's sketch, its lines, plane or part. The dimension's parameter is the
+// copy's.
+TEST_F(SketchHostBehaviour, ACopiedSketchIsTheCopysOwnInTheIdMapAndRefersToNothingOfTheSource)
+{
+    drawSketch();
+    TsDbObjectId param;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        DbRef<TsFwParam> made;
+        ASSERT_EQ(TsFwParam::make(made, "d0", p->paramScope(), "5"), Fw::eOk);
+        param = made.id();
+    }
+    auto* d = new TsFwDistanceConstr(DbRef<TsFwParam>(param));
+    TsDbObjectId dim;
+    db()->addTsDbObject(dim, d);
+    d->close();
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        ASSERT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(dim), DbRef<TsFwConstrainedGeometry>(nodes[0]),
+                                       DbRef<TsFwConstrainedGeometry>(nodes[3]), nullptr, true),
+                  Fw::eOk);
+    }
+    const std::vector<TsDbObjectId> sourceOwned = ownedBy(sketch);
+    // Group, 4 lines with their records, 4 merged points with theirs, the
+    // datums and the constraints among them.
+    ASSERT_GT(sourceOwned.size(), 17u);
+    std::set<TsDbObjectId> source(sourceOwned.begin(), sourceOwned.end());
+    source.insert(lines.begin(), lines.end());
+    source.insert({sketch, plane, part.id(), param, dim});
+
+    auto expectOwn = [&](const TsDbObjectId& copy, const MapWatch& watch, TsDbDatabase* copyDb) {
+        const TsDbObjectId copied = sketchOf(copy);
+        ASSERT_FALSE(copied.isNull());
+        ASSERT_NE(copied, sketch);
+        const std::vector<TsDbObjectId> owned = ownedBy(copied);
+        EXPECT_EQ(owned.size(), sourceOwned.size());
+        for (const TsDbObjectId& id : owned) {
+            EXPECT_EQ(source.count(id), 0u);
+            EXPECT_EQ(id.database(), copyDb);
+            const TsDbIdPair* pair = watch.find(id);
+            ASSERT_NE(pair, nullptr) << "not in the id map: " << handle(id);
+            EXPECT_EQ(pair->value(), id);
+            EXPECT_TRUE(pair->isCloned());
+        }
+        std::vector<TsDbObjectId> all = owned;
+        all.push_back(copied);
+        for (const TsDbObjectId& id : all)
+            for (const TsDbObjectId& ref : referencesOf(id)) {
+                EXPECT_EQ(source.count(ref), 0u) << handle(id) << " refers to the source's " << handle(ref);
+                EXPECT_EQ(ref.database(), copyDb) << handle(id);
+            }
+        // The source's sketch keeps its own.
+        EXPECT_EQ(ownedBy(sketch), sourceOwned);
+    };
+    {
+        SCOPED_TRACE("COPY");
+        MapWatch watch;
+        ASSERT_TRUE(command({"COPY", handle(part.id()), "", "0,0,0", "100,0,0", ""}));
+        const TsDbIdPair* pair = watch.find(part.id());
+        ASSERT_NE(pair, nullptr);
+        expectOwn(pair->value(), watch, db());
+    }
+    {
+        SCOPED_TRACE("INSERT");
+        TsDbDatabase* raw = nullptr;
+        ASSERT_EQ(db()->wblock(raw, std::vector<TsDbObjectId>{part.id()}), Tsrn::eOk);
+        std::unique_ptr<TsDbDatabase> out(raw);
+        const std::vector<TsDbObjectId> before = [&] {
+            std::vector<TsDbObjectId> ids;
+            tsrnSpaceEntities(db(), ids);
+            return ids;
+        }();
+        MapWatch watch;
+        ASSERT_EQ(db()->insert(TsGeMatrix3d::translation(TsGeVector3d(0, 50, 0)), out.get()), Tsrn::eOk);
+        std::vector<TsDbObjectId> after;
+        tsrnSpaceEntities(db(), after);
+        TsDbObjectId inserted;
+        for (const TsDbObjectId& id : after)
+            if (std::find(before.begin(), before.end(), id) == before.end() &&
+                TsFwPart::cast(tsmePeekObject(id)) != nullptr)
+                inserted = id;
+        ASSERT_FALSE(inserted.isNull());
+        // What the written drawing holds counts as the source too.
+        for (const TsDbIdPair& p : watch.pairs)
+            if (p.key().database() == out.get())
+                source.insert(p.key());
+        expectOwn(inserted, watch, db());
+    }
+}
+
+// Right after a COPY of the part (no save and reopen), the copy's sketch
+// solves and hears its own lines: the copy's top line moved up 2 queues the
+// copy's sketch, and the update solves the copy's rectangle to 10 x 7 while
+// the source's stays 10 x 5.
+TEST_F(SketchHostBehaviour, AnEditOfACopiedSketchsLineReachesTheCopyRightAfterTheCopy)
+{
+    drawSketch();
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db());
+        ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+        appl->setActivePart(DbRef<TsFwPart>(part.id()));
+    }
+    MapWatch watch;
+    ASSERT_TRUE(command({"COPY", handle(part.id()), "", "0,0,0", "100,0,0", ""}));
+    const TsDbIdPair* pair = watch.find(part.id());
+    ASSERT_NE(pair, nullptr);
+    const TsDbObjectId copied = sketchOf(pair->value());
+    ASSERT_FALSE(copied.isNull());
+    std::vector<std::string> copyRectangle;
+    for (const std::string& l : kRectangle) {
+        double x0, y0, x1, y1;
+        ASSERT_EQ(std::sscanf(l.c_str(), "%lg,%lg-%lg,%lg", &x0, &y0, &x1, &y1), 4);
+        char text[96];
+        std::snprintf(text, sizeof text, "%g,%g-%g,%g", x0 + 100, y0, x1 + 100, y1);
+        copyRectangle.push_back(text);
+    }
+    std::vector<std::string> both = kRectangle;
+    both.insert(both.end(), copyRectangle.begin(), copyRectangle.end());
+    ASSERT_EQ(shownLines(), sorted(both));
+    {
+        // The copy's translation read its nodes back in place: the group's
+        // solver still holds every one of them.
+        const auto* s = TsFwConstrainedSketch::cast(tsmePeekObject(copied));
+        ASSERT_NE(s, nullptr);
+        DbRef<TsFwConstraintGroup> g(s->refConstraintGroup().id(), TsDb::kForWrite);
+        ASSERT_TRUE(g.isOpen());
+        ASSERT_NE(g->getDimensionSystem(), nullptr);
+        TsFwConstrainedGeometryTsMeDbRefArray all;
+        g->getGeometryNodes(all);
+        ASSERT_GT(all.length(), 0);
+        for (int i = 0; i < all.length(); ++i)
+            EXPECT_NE(DbRef<TsFwConstrainedGeometry>(all[i].id(), TsDb::kForRead)->dcmHandle(), nullptr);
+    }
+    const TsDbIdPair* top = watch.find(lines[3]);
+    ASSERT_NE(top, nullptr);
+    // Planting again (as showing the sketch does) keeps the one reactor.
+    auto reactorsOf = [](const TsDbObjectId& id) {
+        TsDbObject* o = nullptr;
+        EXPECT_EQ(tsdbOpenObject(o, id, TsDb::kForRead), Tsrn::eOk);
+        const std::vector<TsDbObjectId> r = o->persistentReactors();
+        o->close();
+        return r;
+    };
+    const std::vector<TsDbObjectId> heard = reactorsOf(top->value());
+    {
+        DbRef<TsFwConstrainedSketch> s(copied, TsDb::kForWrite);
+        EXPECT_EQ(s->plantReactor(), Fw::eOk);
+    }
+    EXPECT_EQ(reactorsOf(top->value()), heard);
+    ASSERT_TRUE(command({"MOVE", handle(top->value()), "", "0,0", "0,2"}));
+    {
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(db()).id(), TsDb::kForRead);
+        bool queued = false;
+        for (int i = 0; i < mgr->changedNodes().length(); ++i)
+            queued = queued || mgr->changedNodes()[i].id() == copied;
+        EXPECT_TRUE(queued);
+    }
+    ASSERT_EQ(TsRnCommandRunner::invoke("KVUPDATE", &onUpdateAll), TsRnCommandRunner::kEnded);
+    EXPECT_EQ(shownLines(), sorted({"0,5-0,0", "10,0-10,5", "10,5-0,5", "0,0-10,0", "100,7-100,0", "110,0-110,7",
+                                    "110,7-100,7", "100,0-110,0"}));
 }

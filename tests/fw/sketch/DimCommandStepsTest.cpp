@@ -445,11 +445,11 @@ TEST(DimCommandSteps, AWorkPlaneIsDimensionedOnlyWhenItStandsSquareToTheSketch)
         unit_vector normal;
         bool square;
     } cases[] = {
-        {unit_vector(1, 0, 0), true},           // across the sketch's x
-        {unit_vector(h, h, 0), true},           // slanted in plan, still upright
-        {unit_vector(0, 0, 1), false},          // parallel to the sketch
-        {unit_vector(h, 0, h), false},          // tilted
-        {unit_vector(1, 0, 1e-7), false},       // off by more than the normal resolution
+        {unit_vector(1, 0, 0), true},     // across the sketch's x
+        {unit_vector(h, h, 0), true},     // slanted in plan, still upright
+        {unit_vector(0, 0, 1), false},    // parallel to the sketch
+        {unit_vector(h, 0, h), false},    // tilted
+        {unit_vector(1, 0, 1e-7), false}, // off by more than the normal resolution
     };
     for (const Case& c : cases)
         EXPECT_EQ(workPlaneNormalToSketch(workPlane(c.normal), f.sketch), c.square)

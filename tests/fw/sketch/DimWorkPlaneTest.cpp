@@ -1,6 +1,6 @@
 // KVPARDIM between a sketch line and a work plane picked by its display: a
-// plane standing square to the sketch is measured to; one lying parallel to
-// the sketch is refused and the cycle leaves nothing.
+// plane standing square to the sketch takes a distance that drives the line;
+// one lying parallel to the sketch is refused and the cycle leaves nothing.
 #include "PartFixture.h"
 #include "SketchGeomSupport.h"
 
@@ -95,22 +95,26 @@ protected:
 };
 } // namespace
 
-TEST_F(DimWorkPlane, APlaneSquareToTheSketchIsMeasuredAndAParallelOneIsRefused)
+TEST_F(DimWorkPlane, APlaneSquareToTheSketchDrivesTheLineAndAParallelOneIsRefused)
 {
     drawSketch();
-    // Upright at x 20: the right line's lower end (10,0) stands 10 from it.
+    // Upright at x 20: the right line's lower end (10,0) stands 10 from it,
+    // set to 6: the end moves to x 14.
     const TsDbObjectId upright = workPlane(position(20, 0, 0), unit_vector(1, 0, 0));
-    parDim({"10,1", handle(upright), "15,2.5", "U", ""});
-    EXPECT_TRUE(said("<10>: U")) << TsRnOutput::instance().text();
-    EXPECT_FALSE(said("not normal"));
-    // Level with the sketch: no distance in it reaches the plane, and the
-    // cycle leaves nothing behind.
+    parDim({"10,1", handle(upright), "15,2.5", "6", ""});
+    EXPECT_TRUE(said("<10>: 6")) << TsRnOutput::instance().text();
+    EXPECT_FALSE(said("over constrained")) << TsRnOutput::instance().text();
+    EXPECT_NEAR(startOf(1).x, 14, 1e-6);
+    // Level with the sketch (the line picked where it now runs): no distance
+    // in it reaches the plane, and the cycle leaves nothing behind.
     const TsDbObjectId level = workPlane(position(0, 0, 5), unit_vector(0, 0, 1));
     const TsDbObjectId before = lastEntity();
-    parDim({"10,1", handle(level), "15,2.5", "6", ""});
+    const TsGePoint3d s = startOf(1), e = DbRef<TsDbLine>(lines[1], TsDb::kForRead)->endPoint();
+    const std::string mid = std::to_string((s.x + e.x) / 2) + "," + std::to_string((s.y + e.y) / 2);
+    parDim({mid, handle(level), "15,2.5", "6", ""});
     EXPECT_TRUE(said("Cannot create dimensions to a work plane which is not normal to the current sketch plane."))
         << TsRnOutput::instance().text();
     EXPECT_FALSE(said("Enter dimension value"));
     EXPECT_EQ(lastEntity(), before);
-    EXPECT_NEAR(startOf(1).x, 10, 1e-6);
+    EXPECT_NEAR(startOf(1).x, 14, 1e-6);
 }

@@ -12,6 +12,7 @@
 #include <gkr/bulletin.h>
 #include <gkr/entity_list.h>
 #include <gkr/geometry.h>
+#include <gkr/silhouette.h>
 #include <gkr/topology.h>
 #include <qit/CI_Util.h>
 #include <qit/CToolTip.h>
@@ -20,6 +21,7 @@
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeSilhouette.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
@@ -532,4 +534,144 @@ Fw::Status pickEdge(EDGE*& edge, TsFwPartInstance& instance, const char* prompt,
             return Fw::eOk;
         tsutPrintf("%s", messageOrDefault("\nNothing picked. Try again.", 69, 2));
     }
+}
+
+bool getPickViewTransform(const TsFwPickList& picks, const TsFwPartInstance& instance, transf& view)
+{
+    const TsGeMatrix3d toPart = instance.cachedTransform().inverse();
+    TsGeVector3d z, x;
+    if (!picks.viewTransform.isEqualTo(TsGeMatrix3d())) {
+        const TsGeMatrix3d v = toPart * picks.viewTransform;
+        z = TsGeVector3d(v.entry[0][2], v.entry[1][2], v.entry[2][2]);
+        x = TsGeVector3d(v.entry[0][0], v.entry[1][0], v.entry[2][0]);
+    } else {
+        TsGeVector3d d;
+        if (!getViewDirection(d))
+            return false;
+        z = -d;
+        z.transformBy(toPart);
+        // Screen x: level in plan, else square to the world's z and the view.
+        x = std::fabs(z.z) / std::max(z.length(), 1e-300) > 1 - 1e-9 ? TsGeVector3d(1, 0, 0)
+                                                                     : TsGeVector3d(0, 0, 1).crossProduct(z);
+    }
+    const double zl = z.length();
+    x = x - z * (x.dotProduct(z) / (zl * zl));
+    const double xl = x.length();
+    if (!(zl > 1e-12) || !(xl > 1e-12) || !std::isfinite(zl) || !std::isfinite(xl))
+        return false;
+    z = z / zl;
+    x = x / xl;
+    const TsGeVector3d y = z.crossProduct(x);
+    view = coordinate_transf(position(0, 0, 0), unit_vector(x.x, x.y, x.z), unit_vector(y.x, y.y, y.z));
+    return true;
+}
+
+namespace {
+// Releases the outline edges of the list.
+void loseSilhouettes(ENTITY_LIST& edges)
+{
+    for (int i = 0; i < edges.count(); ++i)
+        if (edges[i] != nullptr)
+            loseSilhouetteEdge(static_cast<EDGE*>(edges[i]));
+    edges.clear();
+}
+
+// The first outline edge of the face in the view that passes the mask and comes
+// within `reach` of the line through `at` along `dir` (part coordinates);
+// the face's outline edges are left in `edges` when one does, else released.
+Fw::Status silhouetteNearLine(FACE* face, const transf& view, int edgeMask, const position& at, const TsGeVector3d& dir,
+                              double reach, EDGE*& found, ENTITY_LIST& edges)
+{
+    found = nullptr;
+    const position eye = position(0, 0, 1) * view;
+    const position target = position(0, 0, 0) * view;
+    if (!api_silhouette_edges(face, nullptr, 0, eye, target, edges).ok()) {
+        loseSilhouettes(edges);
+        return Fw::eAcisError;
+    }
+    constexpr int kSamples = 64;
+    for (int i = 0; i < edges.count() && found == nullptr; ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        const CURVE* c = e != nullptr ? e->geometry() : nullptr;
+        if (c == nullptr || !edgeMatchesTypeMask(e, edgeMask))
+            continue;
+        const double t0 = e->start_param(), t1 = e->end_param();
+        for (int k = 0; k <= kSamples && found == nullptr; ++k) {
+            const position p = c->equation().eval_position(t0 + (t1 - t0) * k / kSamples);
+            const TsGeVector3d v(p.x() - at.x(), p.y() - at.y(), p.z() - at.z());
+            if ((v - dir * v.dotProduct(dir)).length() <= reach)
+                found = e;
+        }
+    }
+    if (found == nullptr) {
+        loseSilhouettes(edges);
+        return Fw::eGenericError;
+    }
+    return Fw::eOk;
+}
+} // namespace
+
+Fw::Status getSilhouetteFromPick(const TsFwPickList& picks, int edgeMask, TsFwPartInstance& instance, FACE*& face,
+                                 EDGE*& edge, ENTITY_LIST& silhouettes)
+{
+    face = nullptr;
+    edge = nullptr;
+    resbuf shown{};
+    if (tsedGetVar("DISPSILH", &shown) != TSRT_NORM || shown.restype != TSRT_SHORT || shown.resval.rint == 0)
+        return Fw::eGenericError;
+    if (!finite(picks.pickPoint))
+        return Fw::eGenericError;
+    // The faces to look at: the one the pick names, else every face of the
+    // active part's body (a point over the model names none).
+    std::vector<FACE*> faces;
+    TsFwPartInstance inst = instance;
+    const bool named = picks.length() > 0 && !isMarkerlessPartPick(picks[0]);
+    if (named) {
+        FACE* picked = nullptr;
+        const Fw::Status st = getFaceFromPick(picks, picked, inst, 255, inst == activeInstance() ? 1 : 0, 0, 0, 1);
+        if (st != Fw::eOk)
+            return st;
+        faces.push_back(picked);
+    } else {
+        inst = activeInstance();
+        DbRef<TsFwPart> part(inst.part().id(), TsDb::kForRead);
+        BODY* body = part.isOpen() ? part->getBody() : nullptr;
+        if (body == nullptr)
+            return Fw::eGenericError;
+        for (ENTITY* f : body->entities(GK_FACE))
+            faces.push_back(static_cast<FACE*>(f));
+    }
+    transf view;
+    if (!getPickViewTransform(picks, inst, view))
+        return Fw::eGenericError;
+    // The pick line in the part's coordinates; the pick box scales with it.
+    const TsGeMatrix3d toPart = inst.cachedTransform().inverse();
+    TsGePoint3d s = picks.pickPoint;
+    s.transformBy(toPart);
+    const vector z = unit_vector(0, 0, 1) * view;
+    TsGeVector3d dir(z.x(), z.y(), z.z());
+    TsGeVector3d unitX(1, 0, 0);
+    unitX.transformBy(toPart);
+    double reach = getPickBoxSize() * unitX.length();
+    if (!(reach > 0.0) || !std::isfinite(reach))
+        reach = 1e-3;
+    dir.normalize();
+    Fw::Status last = Fw::eGenericError;
+    for (FACE* f : faces) {
+        const SURFACE* surf = f != nullptr ? f->geometry() : nullptr;
+        if (surf == nullptr || surf->equation().type() == plane_type)
+            continue;
+        ENTITY_LIST edges;
+        EDGE* found = nullptr;
+        last = silhouetteNearLine(f, view, edgeMask, position(s.x, s.y, s.z), dir, reach, found, edges);
+        if (last == Fw::eOk) {
+            silhouettes.clear();
+            silhouettes.add(edges);
+            face = f;
+            edge = found;
+            instance = inst;
+            return Fw::eOk;
+        }
+    }
+    return last == Fw::eAcisError ? last : Fw::eGenericError;
 }

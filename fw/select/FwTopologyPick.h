@@ -6,6 +6,7 @@
 #include "part/FwPartPick.h"
 #include "part/TsFwPartInstance.h"
 
+#include <gkr/transf.h>
 #include <tsge/TsGeVector3d.h>
 
 namespace FwSelect {
@@ -78,6 +79,22 @@ Fw::Status pickFace(FACE*& face, TsFwPartInstance& instance, const char* prompt,
 // when none lies that near or the part has no body.
 Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int edgeMask, const TsGePoint3d& cursor,
                               double& distance);
+// The view of a pick in the instance's own coordinates (view to part), as the
+// kernel's outline computations take it: the pick's view transform when it
+// carries one, else the current view direction (the host's point picks carry
+// none). False when the host cannot tell.
+bool getPickViewTransform(const TsFwPickList& picks, const TsFwPartInstance& instance, transf& view);
+// The outline edge of a curved face, as the current view shows it, that
+// passes within the pick box of the view ray through the pick ("DISPSILH"
+// must be 1): the face behind the pick's marker, or for a pick that names no
+// face (a point over the model) the first face of the active part's body
+// with such an outline. 0 with the instance, the face, the edge and the
+// face's outline edges (the caller's: release them with loseSilhouetteEdge);
+// 5000 when none (nothing left to release), 5001 when the kernel failed, or
+// the face pick's own status.
+Fw::Status getSilhouetteFromPick(const TsFwPickList& picks, int edgeMask, TsFwPartInstance& instance, FACE*& face,
+                                 EDGE*& edge, ENTITY_LIST& silhouettes);
+
 // Asks for an edge until one is picked ("Select edge: " without a prompt): the
 // edge behind the pick's marker, or for a point over the model the edge of a
 // visible part nearest the view ray through it. 0 with the edge and its

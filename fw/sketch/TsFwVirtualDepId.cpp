@@ -8,6 +8,7 @@
 #include "depid/TsFwHVRefId.h"
 #include "depid/TsFwRayRefId.h"
 #include "depid/TsFwSilhouetteCurveId.h"
+#include "depid/TsFwSilhouettePointId.h"
 #include "depid/TsFwStraightRefId.h"
 #include "part/TsFwStaticData.h"
 #include "sketch/SketchResolverDb.h"
@@ -135,6 +136,11 @@ int TsFwVirtualPointDepId::initCache(const TsGeMatrix3d& w, const TsGeMatrix3d&)
         st = hv->getTarget(sketchToModel(w), &p, 0);
     else if (const auto* corner = TsFwCornerId::cast(id.get()))
         st = corner->getTarget(sketchToModel(w), &p, 0);
+    else if (const auto* sil = TsFwSilhouettePointId::cast(id.get())) {
+        // The outline's end, seen along the sketch's normal.
+        SilhouetteEdge edge;
+        st = sil->getTarget(sketchToModel(w), edge.edge, &p);
+    }
     if (!failed(st))
         mPoint = w * toGe(p);
     mPoint.z = 0.0;

@@ -2,17 +2,24 @@
 
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "feature/work/TsFwDatumPlane.h"
+#include "profile/FwProfilePick.h"
 #include "part/TsFwPart.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwGeomConstraint.h"
+#include "sketch/TsFwWorkPointSketch.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
+#include "sketch/commands/FwDimUcs.h"
 
 #include <kd/TsKdService.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsrn/TsUtil.h>
+
+#include <gkr/geometry.h>
+#include <gkr/tolerances.h>
 
 #include <cmath>
 
@@ -114,4 +121,57 @@ int ellipseQuadrantPick(const TsGePoint3d& centre, const TsGeVector3d& major, co
             return i + 1;
     }
     return 0;
+}
+
+void getSketchesOfInterest(const DbRef<TsFwPart>& part, std::vector<TsDbObjectId>& out)
+{
+    out.clear();
+    std::vector<TsDbObjectId> unconsumed, preferred;
+    FwProfilePick::getProfiles(part.id(), nullptr, false, unconsumed);
+    for (const TsDbObjectId& id : unconsumed) {
+        DbRef<TsFwConstrainedSketch> s(id, TsDb::kForRead);
+        if (!s.isOpen() || s->isSuppressed() || s->isFlagBitOn(TsFwDepNode::kComputeExcluded))
+            continue;
+        if (const auto* w = TsFwWorkPointSketch::cast(s.get())) {
+            DbRef<TsDbEntity> shown(w->display().id(), TsDb::kForRead);
+            if (!w->display().isNull() && shown.isOpen() && shown->visibility() == TsDb::kInvisible)
+                continue;
+        }
+        if (s->wasConsumed() != 0)
+            preferred.push_back(id);
+        if (preferred.empty())
+            out.push_back(id);
+    }
+    if (!preferred.empty())
+        out = preferred;
+}
+
+bool workPlaneNormalToSketch(const TsDbObjectId& workFeature, const TsDbObjectId& sketch)
+{
+    plane p;
+    {
+        DbRef<TsFwDatumPlane> w(workFeature, TsDb::kForRead);
+        if (!w.isOpen())
+            return true;
+        if (!w->getPlane(p))
+            return false;
+    }
+    TsGeMatrix3d onSketch, instance;
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+        DbRef<TsFwConstraintGroup> g(s.isOpen() ? s->refConstraintGroup().id() : TsDbObjectId(), TsDb::kForRead);
+        if (!g.isOpen())
+            return false;
+        instance = g->matPartInstanceTrans();
+    }
+    if (!sketchMatrix(sketch, onSketch))
+        return false;
+    TsGeVector3d n(p.normal.x(), p.normal.y(), p.normal.z());
+    n.transformBy(instance);
+    TsGeVector3d z(0, 0, 1);
+    z.transformBy(onSketch);
+    const double nn = n.length(), zn = z.length();
+    if (!(nn > 0) || !(zn > 0) || !std::isfinite(nn) || !std::isfinite(zn))
+        return false;
+    return std::fabs(n.dotProduct(z) / (nn * zn)) < resnor;
 }

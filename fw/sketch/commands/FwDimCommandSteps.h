@@ -33,6 +33,18 @@ bool findDimensionConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& di
 // is prescribed or the drawing has no such layer.
 void applyDimensionObjectProperties(const TsDbObjectId& dimension);
 
+// The sketches a dimension command offers in the part, newest first: its
+// unconsumed sketches that are neither suppressed nor excluded as dependants,
+// and no sketched work point whose display is hidden; when some of them are
+// inputs of other nodes already, only those.
+void getSketchesOfInterest(const DbRef<TsFwPart>& part, std::vector<TsDbObjectId>& out);
+
+// False when the work feature is a work plane whose normal (carried by the
+// sketch's part-instance matrix) is not at right angles to the sketch's plane
+// within the kernel's normal resolution: no distance in the sketch reaches it.
+// True for any other work feature.
+bool workPlaneNormalToSketch(const TsDbObjectId& workFeature, const TsDbObjectId& sketch);
+
 // Of two pick points, the first that lies on an axis of the ellipse through its
 // centre (a quadrant point): 1 or 2, 0 for neither. major is the major axis's direction.
 int ellipseQuadrantPick(const TsGePoint3d& centre, const TsGeVector3d& major, const TsGePoint3d& p1,

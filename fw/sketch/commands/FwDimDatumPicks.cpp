@@ -267,6 +267,10 @@ Fw::Status getDimensionPointFromDatum(const TsGePoint3d& p, const DbRef__TsFwFea
         n.release();
         if (lineRecord.isNull() || !sketchFrame(sketch, group, localToWorld, db))
             return Fw::eGenericError;
+        // The ends lie on the line by what they are: a constraint holding them
+        // there would tie fixed geometry to fixed geometry, which the solver
+        // counts as over-constraining the sketch.
+        double best = 0;
         for (const TsFwImplicitPointType kind : {kStartPoint, kEndPoint}) {
             const TsDbObjectId record =
                 addRecord(db, new TsFwVirtualImplicitPoint(DbRef<TsFwVirtualCurve>(lineRecord), kind), localToWorld);
@@ -274,15 +278,17 @@ Fw::Status getDimensionPointFromDatum(const TsGePoint3d& p, const DbRef__TsFwFea
                 return Fw::eGenericError;
             const DbRef<TsFwConstrainedGeometry> end =
                 addNode(db, new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(record)), group);
-            const TsDbObjectId on = FwSketch::newConstraint<TsFwPointCurveConstr>(db);
-            if (end.isNull() || on.isNull())
+            DbRef<TsFwConstrainedGeometry> e(end.id(), TsDb::kForRead);
+            const auto* point = e.isOpen() ? TsFwConstrainedPoint::cast(e.get()) : nullptr;
+            if (point == nullptr)
                 return Fw::eGenericError;
-            DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
-            if (!g.isOpen() ||
-                g->addConstraintNode(DbRef<TsFwGeomConstraint>(on), end, line, nullptr, false) != Fw::eOk)
-                return Fw::eGenericError;
+            // The end nearer p; the end on a tie.
+            const double d = distance2d(point->thePoint(), p);
+            if (result.isNull() || d <= best) {
+                result = end;
+                best = d;
+            }
         }
-        result = getPointOnCurve(line, p);
     }
     *out = result;
     return out->isNull() ? Fw::eGenericError : Fw::eOk;

@@ -39,7 +39,7 @@ Fw::Status getPointDatumGeometry(const DbRef__TsFwFeature& workFeature, const Db
                                  DbRef<TsFwConstrainedGeometry>* out, int connect);
 // The point a dimension runs to on a work feature: a work point itself; of a
 // work axis or plane the end of its new line nearer p (sketch coordinates),
-// the ends made as points held on the line. 5000 when there is none.
+// the ends made as the line's own end points. 5000 when there is none.
 Fw::Status getDimensionPointFromDatum(const TsGePoint3d& p, const DbRef__TsFwFeature& workFeature,
                                       const DbRef<TsFwConstrainedSketch>& sketch, DbRef<TsFwConstrainedGeometry>* out,
                                       int connect);

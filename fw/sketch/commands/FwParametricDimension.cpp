@@ -22,6 +22,7 @@
 #include "sketch/TsFwRadiusConstr.h"
 #include "feature/work/FwDatumPick.h"
 #include "feature/work/TsFwDatumAxis.h"
+#include "feature/work/TsFwDatumPlane.h"
 #include "feature/work/TsFwDatumPoint.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "sketch/commands/FwDimDatumPicks.h"
@@ -54,12 +55,16 @@
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
+#include <gkr/entity_list.h>
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
+#include <tsme/TsMeSilhouette.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -75,8 +80,8 @@ struct Pick {
     TsDbObjectId entity;
     TsDbObjectId sketch;
     DbRef<TsFwConstrainedGeometry> node;
-    TsGePoint3d start, end, center;  // a line's ends; an arc's or circle's centre
-    TsGePoint3d picked;              // where the pick was made
+    TsGePoint3d start, end, center; // a line's ends; an arc's or circle's centre
+    TsGePoint3d picked;             // where the pick was made
     double radius = 0;
     // Model edges: a straight edge (its ends) or a circular one (its centre),
     // in world coordinates until they are brought onto the sketch's plane.
@@ -93,25 +98,59 @@ struct Pick {
         kWorkPoint,
         kDatumPoint,
         kDatumAxis,
+        kDatumPlane,
         kEllipse,
         kDimension
     } kind = kNone;
     TsGeVector3d major, minor;  // an ellipse's axes
     TsGeVector3d ray{0, 0, -1}; // the view ray through the pick
     FwModelEdgeRep edge;
+    // The outline edges of a face a silhouette was picked on (the edge among
+    // them), released with the last copy of the pick.
+    std::shared_ptr<ENTITY_LIST> silhouettes;
     DbRef__TsFwFeature work;
-    bool placement = false;  // a point answer over no edge of the active part
+    bool placement = false; // a point answer over no edge of the active part
     bool model() const { return kind == kEdgeLine || kind == kEdgeCircle; }
-    bool datum() const { return kind == kDatumPoint || kind == kDatumAxis; }
+    bool datum() const { return kind == kDatumPoint || kind == kDatumAxis || kind == kDatumPlane; }
     // Not in a sketch: the sketch of the other item (or one picked) takes it.
     bool external() const { return model() || datum(); }
-    bool straightExternal() const { return kind == kEdgeLine || kind == kDatumAxis; }
+    // A work plane stands for its trace in the sketch's plane (start and end,
+    // set once the sketch is known), its root in `center`, its normal in `major`.
+    bool straightExternal() const { return kind == kEdgeLine || kind == kDatumAxis || kind == kDatumPlane; }
 };
 
-// The straight or circular edge of the active part's body nearest the view ray
-// through the pick point; false when none lies within the pick box.
-bool pickModelEdge(const TsGePoint3d& at, Pick& pick)
+// The centre and radius of a circular cylinder beside the edge (its own face
+// first); false when neither face is one.
+bool cylinderBeside(const EDGE* edge, position& centre, double& radius)
 {
+    const COEDGE* first = edge->coedge();
+    for (const COEDGE* c : {first, first != nullptr ? static_cast<const COEDGE*>(first->partner()) : nullptr}) {
+        const FACE* f = c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr;
+        const SURFACE* s = f != nullptr ? f->geometry() : nullptr;
+        if (s == nullptr || s->equation().type() != cone_type)
+            continue;
+        const auto& k = static_cast<const cone&>(s->equation());
+        if (!k.circular() || !k.cylinder())
+            continue;
+        // The axis point level with the edge's start.
+        const vector& a = k.base.normal;
+        const position p = edge->start_pos();
+        const vector w = p - k.base.centre;
+        const double along = w.x() * a.x() + w.y() * a.y() + w.z() * a.z();
+        centre = k.base.centre + a * along;
+        radius = k.base.major_axis.len();
+        return true;
+    }
+    return false;
+}
+
+// The edge of the active part's body nearest the view ray through the pick
+// point: a straight or elliptic one, or another curve on a circular cylinder
+// (its circle); else the outline of a curved face as the view shows it. False
+// when none lies within the pick box.
+bool pickModelEdge(const TsFwPickList& picks, Pick& pick)
+{
+    const TsGePoint3d& at = picks.pickPoint;
     TsFwPartInstance instance;
     {
         DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
@@ -119,10 +158,34 @@ bool pickModelEdge(const TsGePoint3d& at, Pick& pick)
             return false;
         instance = appl->activePartInst();
     }
+    if (!instance.isValid())
+        return false;
     EDGE* edge = nullptr;
     double distance = 0;
-    if (!instance.isValid() || getEdgeUnderCursor(edge, instance, 1 | 2, at, distance) != Fw::eOk || edge == nullptr)
-        return false;
+    // Straight and circular edges first; an elliptic or other curve only when
+    // it lies on a circular cylinder.
+    position centre;
+    double radius = 0;
+    if (getEdgeUnderCursor(edge, instance, 1 | 2, at, distance) != Fw::eOk &&
+        (getEdgeUnderCursor(edge, instance, 4 | 16, at, distance) != Fw::eOk || !cylinderBeside(edge, centre, radius)))
+        edge = nullptr;
+    if (edge == nullptr) {
+        auto list = std::shared_ptr<ENTITY_LIST>(new ENTITY_LIST, [](ENTITY_LIST* l) {
+            for (int i = 0; i < l->count(); ++i)
+                if ((*l)[i] != nullptr)
+                    loseSilhouetteEdge(static_cast<EDGE*>((*l)[i]));
+            delete l;
+        });
+        FACE* face = nullptr;
+        transf view;
+        if (getSilhouetteFromPick(picks, 1 | 2 | 4, instance, face, edge, *list) != Fw::eOk ||
+            !getPickViewTransform(picks, instance, view))
+            return false;
+        pick.silhouettes = list;
+        pick.edge.face = face;
+        pick.edge.silhouette = list.get();
+        pick.edge.pickTransform = view;
+    }
     const CURVE* curve = edge->geometry();
     if (curve == nullptr)
         return false;
@@ -132,15 +195,23 @@ bool pickModelEdge(const TsGePoint3d& at, Pick& pick)
         q.transformBy(toWorld);
         return q;
     };
-    if (curve->equation().type() == ellipse_type) {
+    if (pick.silhouettes == nullptr && radius > 0) {
+        pick.kind = Pick::kEdgeCircle;
+        pick.center = world(centre);
+        pick.radius = radius;
+    } else if (curve->equation().type() == ellipse_type) {
         const auto& e = static_cast<const ellipse&>(curve->equation());
         pick.kind = Pick::kEdgeCircle;
         pick.center = world(e.centre);
         pick.radius = e.major_axis.len();
-    } else {
+    } else if (curve->equation().type() == straight_type) {
         pick.kind = Pick::kEdgeLine;
         pick.start = world(edge->start_pos());
         pick.end = world(edge->end_pos());
+    } else {
+        pick.silhouettes.reset();
+        pick.edge = FwModelEdgeRep();
+        return false;
     }
     pick.edge.edge = edge;
     pick.edge.pickPoint = position(at.x, at.y, at.z);
@@ -183,6 +254,8 @@ bool pickWorkFeature(const TsFwPickList& picks, Pick& pick)
         kind = Pick::kWorkPoint;
     else if (getDatumPointFromPick(picks, feature, instance, 1) == Fw::eOk)
         kind = Pick::kDatumPoint;
+    else if (getDatumPlaneFromPick(picks, feature, instance, 1) == Fw::eOk)
+        kind = Pick::kDatumPlane;
     else if (getDatumAxisFromPick(picks, feature, instance, 1) == Fw::eOk)
         kind = Pick::kDatumAxis;
     else
@@ -211,6 +284,13 @@ bool pickWorkFeature(const TsFwPickList& picks, Pick& pick)
             return false;
         pick.start = world(line.root_point);
         pick.end = world(line.root_point + line.direction);
+    } else if (const auto* wp = f.isOpen() ? TsFwDatumPlane::cast(f.get()) : nullptr) {
+        plane p;
+        if (!wp->getPlane(p))
+            return false;
+        pick.center = world(p.root_point);
+        pick.major = TsGeVector3d(p.normal.x(), p.normal.y(), p.normal.z());
+        pick.major.transformBy(toWorld);
     } else {
         return false;
     }
@@ -231,7 +311,7 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
     pick.ray = picks.pickRay;
     // A point (or a part picked without a marker) is a pick over the model.
     if (picks.length() == 0) {
-        pick.placement = !pickModelEdge(pick.picked, pick);
+        pick.placement = !pickModelEdge(picks, pick);
         return pick;
     }
     pick.entity = picks[0].entity;
@@ -269,7 +349,15 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
 }
 
 // Dimension kinds as the value prompt names them.
-enum Kind { kUndone = 0, kHorizontal = 1, kVertical = 2, kParallelDistance = 3, kAligned = 4, kRadius = 5, kDiameter = 6, kAngle = 7,
+enum Kind {
+    kUndone = 0,
+    kHorizontal = 1,
+    kVertical = 2,
+    kParallelDistance = 3,
+    kAligned = 4,
+    kRadius = 5,
+    kDiameter = 6,
+    kAngle = 7,
     kEllipseRadius = 8,
     kOrdinate = 9,
     kLinearDiameter = 10
@@ -531,21 +619,35 @@ bool addToModelSpace(TsDbDimension* dim, TdsName& name)
 
 // Keywords of the value prompts, in the order they are recognised.
 const FwDimKeyword::Keyword kLinearKeywords[] = {
-    {"_U", "_Undo", 133, "U", 134, "Undo"},         {"_H", "_Hor", 135, "H", 136, "Hor"},
-    {"_V", "_Ver", 137, "V", 138, "Ver"},           {"_N", "_aNgle", 148, "N", 149, "aNgle"},
-    {"_A", "_Align", 139, "A", 140, "Align"},       {"_P", "_Par", 141, "P", 142, "Par"},
-    {"_O", "_Ord", 170, "O", 171, "Ord"},           {"_D", "_Diameter", 190, "D", 191, "Diameter"},
+    {"_U", "_Undo", 133, "U", 134, "Undo"},   {"_H", "_Hor", 135, "H", 136, "Hor"},
+    {"_V", "_Ver", 137, "V", 138, "Ver"},     {"_N", "_aNgle", 148, "N", 149, "aNgle"},
+    {"_A", "_Align", 139, "A", 140, "Align"}, {"_P", "_Par", 141, "P", 142, "Par"},
+    {"_O", "_Ord", 170, "O", 171, "Ord"},     {"_D", "_Diameter", 190, "D", 191, "Diameter"},
     {"_L", "_pLace", 173, "L", 174, "pLace"},
 };
-enum { kwUndo, kwHor, kwVer, kwAngle, kwAlign, kwPar, kwOrd, kwLinearDiameter, kwPlace };
+enum {
+    kwUndo,
+    kwHor,
+    kwVer,
+    kwAngle,
+    kwAlign,
+    kwPar,
+    kwOrd,
+    kwLinearDiameter,
+    kwPlace
+};
 const FwDimKeyword::Keyword kRadialKeywords[] = {
-    {"_U", "_Undo", 143, "U", 144, "Undo"},
-    {"_R", "_Radius", 184, "R", 185, "Radius"},
-    {"_D", "_Diameter", 186, "D", 187, "Diameter"},
-    {"_O", "_Ordinate", 150, "O", 151, "Ordinate"},
+    {"_U", "_Undo", 143, "U", 144, "Undo"},           {"_R", "_Radius", 184, "R", 185, "Radius"},
+    {"_D", "_Diameter", 186, "D", 187, "Diameter"},   {"_O", "_Ordinate", 150, "O", 151, "Ordinate"},
     {"_P", "_Placement", 178, "P", 179, "Placement"},
 };
-enum { rwUndo, rwRadius, rwDiameter, rwOrdinate, rwPlacement };
+enum {
+    rwUndo,
+    rwRadius,
+    rwDiameter,
+    rwOrdinate,
+    rwPlacement
+};
 
 // The first kind of one line's length: along x, along y or true, by where the
 // dimension is placed.
@@ -628,8 +730,8 @@ const char* promptFor(Kind kind)
 {
     switch (kind) {
     case kRadius:
-        return messageOrDefault("\nEnter dimension value or [Undo/Diameter/Ordinate/Placement point] <%s>: ", kMsgModule,
-                                183);
+        return messageOrDefault(
+            "\nEnter dimension value or [Undo/Diameter/Ordinate/Placement point] <%s>: ", kMsgModule, 183);
     case kDiameter:
         return messageOrDefault("\nEnter dimension value or [Undo/Radius/Ordinate/Placement point] <%s>: ", kMsgModule,
                                 182);
@@ -640,8 +742,8 @@ const char* promptFor(Kind kind)
     case kEllipseRadius:
         return messageOrDefault("\nEnter dimension value or [Undo/Ordinate/Placement point] <%s>: ", kMsgModule, 98);
     default:
-        return messageOrDefault("\nEnter dimension value or [Undo/Hor/Ver/Align/Par/aNgle/Ord/Diameter/pLace] <%s>: ",
-                                kMsgModule, 94);
+        return messageOrDefault(
+            "\nEnter dimension value or [Undo/Hor/Ver/Align/Par/aNgle/Ord/Diameter/pLace] <%s>: ", kMsgModule, 94);
     }
 }
 
@@ -831,8 +933,11 @@ bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint
     }
 }
 
-enum class Pass { Next, Failed, End };
-
+enum class Pass {
+    Next,
+    Failed,
+    End
+};
 
 // The sketch's point nodes at the ends of a picked line; false when an end has none.
 bool lineEnds(const Pick& line, DbRef<TsFwConstrainedGeometry>& start, DbRef<TsFwConstrainedGeometry>& end)
@@ -858,7 +963,7 @@ bool lineEnds(const Pick& line, DbRef<TsFwConstrainedGeometry>& start, DbRef<TsF
 // and line up their leaders with the base's.
 struct OrdinateChain {
     TsDbObjectId sketch;
-    DbRef<TsFwConstrainedGeometry> base, origin;  // the base point and the origin's node
+    DbRef<TsFwConstrainedGeometry> base, origin; // the base point and the origin's node
     TsGePoint3d at, leaderEnd;
     bool xBase = false;
     bool active() const { return !origin.isNull(); }
@@ -881,7 +986,8 @@ DbRef<TsFwConstrainedGeometry> ordinatePoint(const Pick& pick, const TsGePoint3d
     }
     at = pick.center;
     DbRef<TsFwConstrainedSketch> sketch(pick.sketch, TsDb::kForWrite);
-    return sketch.isOpen() ? sketch->getCenterForConstraint(pick.node, FwModelEdgeRep()) : DbRef<TsFwConstrainedGeometry>();
+    return sketch.isOpen() ? sketch->getCenterForConstraint(pick.node, FwModelEdgeRep())
+                           : DbRef<TsFwConstrainedGeometry>();
 }
 
 // A new origin node in the group, standing where the base point is solved to.
@@ -945,8 +1051,8 @@ Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjec
         return Fw::eGenericError;
     }
     DbRef<TsFwParam> param;
-    const Fw::Status made = d.angular() ? makeAngularDimensionParam(param, part, text)
-                                      : makeLinearDimensionParam(param, part, text);
+    const Fw::Status made =
+        d.angular() ? makeAngularDimensionParam(param, part, text) : makeLinearDimensionParam(param, part, text);
     if (made != Fw::eOk) {
         d.host->close();
         tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(made).c_str());
@@ -1064,7 +1170,6 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     return Pass::Next;
 }
 
-
 // A model edge's points brought onto the sketch's plane (straight down its normal).
 bool projectOntoSketch(const TsDbObjectId& sketch, Pick& pick)
 {
@@ -1074,6 +1179,29 @@ bool projectOntoSketch(const TsDbObjectId& sketch, Pick& pick)
         return false;
     const TsGeMatrix3d toWorld = g->matPartInstanceTrans() * g->matLocalToWorldTrans();
     const TsGeMatrix3d toSketch = toWorld.inverse();
+    if (pick.kind == Pick::kDatumPlane) {
+        // The plane's trace in the sketch's plane, from the foot of the pick
+        // on it; a plane parallel to the sketch has none (refused later).
+        TsGePoint3d root = pick.center, at = pick.picked;
+        TsGeVector3d n = pick.major;
+        root.transformBy(toSketch);
+        at.transformBy(toSketch);
+        n.transformBy(toSketch);
+        const double across = std::hypot(n.x, n.y);
+        if (!(across > 1e-12) || !std::isfinite(across)) {
+            pick.start = pick.end = pick.center;
+            return true;
+        }
+        const TsGePoint3d onTrace(root.x + n.x * root.z * n.z / (across * across),
+                                  root.y + n.y * root.z * n.z / (across * across), 0);
+        const TsGeVector3d along(-n.y / across, n.x / across, 0);
+        pick.start = onTrace + along * ((at - onTrace).dotProduct(along));
+        pick.start.z = 0;
+        pick.end = pick.start + along;
+        pick.start.transformBy(toWorld);
+        pick.end.transformBy(toWorld);
+        return true;
+    }
     for (TsGePoint3d* p : {&pick.start, &pick.end, &pick.center}) {
         p->transformBy(toSketch);
         p->z = 0;
@@ -1106,7 +1234,8 @@ TsDbObjectId sketchForModelItem(const DbRef<TsFwPart>& part)
     if (count == 1)
         return only;
     int rc = 0;
-    const Pick pick = pickCurve(part, messageOrDefault("\nSelect work point or sketch to dimension: ", kMsgModule, 159), rc);
+    const Pick pick =
+        pickCurve(part, messageOrDefault("\nSelect work point or sketch to dimension: ", kMsgModule, 159), rc);
     if (rc == TSRT_NORM && (pick.kind == Pick::kNone || pick.model()))
         say("\nSelected item must be workpoint or sketch.", 160);
     return rc == TSRT_NORM && !pick.model() ? pick.sketch : TsDbObjectId();
@@ -1125,9 +1254,14 @@ DbRef<TsFwConstrainedGeometry> modelPoint(const TsDbObjectId& sketch, const Pick
         return s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), pick.edge);
     const bool atStart = nearerEnd(pick.start, pick.end, pick.picked).distanceTo(pick.start) < 1e-10;
     const VERTEX* vertex = atStart ? pick.edge.edge->start() : pick.edge.edge->end();
+    // A silhouette is named at one of its ends (where it meets the face's
+    // boundary), not at the pick along it: the end the vertex stands for.
+    FwModelEdgeRep edge = pick.edge;
+    if (pick.silhouettes != nullptr)
+        edge.pickPoint = atStart ? edge.edge->start_pos() : edge.edge->end_pos();
     DbRef<TsFwConstrainedGeometry> node;
-    const Fw::Status st = along == 0 || along == 1 ? s->getHVRefGeometry(pick.edge, vertex, along, node)
-                                                   : s->getCornerGeometry(pick.edge, vertex, node);
+    const Fw::Status st = along == 0 || along == 1 ? s->getHVRefGeometry(edge, vertex, along, node)
+                                                   : s->getCornerGeometry(edge, vertex, node);
     return st == Fw::eOk ? node : DbRef<TsFwConstrainedGeometry>();
 }
 
@@ -1161,7 +1295,7 @@ DbRef<TsFwConstrainedGeometry> externalLine(const TsDbObjectId& sketch, const Pi
     DbRef<TsFwConstrainedGeometry> node;
     const DbRef<TsFwConstrainedSketch> s(sketch);
     Fw::Status st = Fw::eGenericError;
-    if (pick.kind == Pick::kDatumAxis) {
+    if (pick.kind == Pick::kDatumAxis || pick.kind == Pick::kDatumPlane) {
         st = getStraightDatumGeometry(pick.work, s, &node, 1);
     } else if (pick.kind == Pick::kEdgeLine && pick.edge.edge != nullptr) {
         const bool atStart = nearerEnd(pick.start, pick.end, pick.picked).distanceTo(pick.start) < 1e-10;
@@ -1244,7 +1378,8 @@ Pass continueFromHostDimension(const DbRef<TsFwPart>& part, const Pick& picked, 
     return Pass::Next;
 }
 
-Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateChain& chain)
+Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketches, bool& added, bool& cancelled,
+            OrdinateChain& chain)
 {
     int rc = 0;
     Pick first;
@@ -1256,6 +1391,14 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
         cancelled = true;
     if (rc != TSRT_NORM)
         return Pass::End;
+    // A curve of a sketch the command does not offer (consumed, suppressed, or
+    // passed over for one that others depend on).
+    const bool curve = first.kind == Pick::kLine || first.kind == Pick::kArc || first.kind == Pick::kCircle ||
+                       first.kind == Pick::kEllipse;
+    if (curve && std::find(sketches.begin(), sketches.end(), first.sketch) == sketches.end()) {
+        say("\nNo object selected. Please try again.", 155);
+        return Pass::Next;
+    }
     if (first.kind == Pick::kDimension)
         return continueFromHostDimension(part, first, chain);
     if (first.kind == Pick::kNone) {
@@ -1320,6 +1463,13 @@ Pass addOne(const DbRef<TsFwPart>& part, bool& added, bool& cancelled, OrdinateC
     case FwSketchCheck::Cancelled:
         return two ? Pass::Failed : Pass::Next;
     }
+    // A distance in the sketch reaches a work plane only when it stands square
+    // to the sketch.
+    for (const Pick* p : {&first, &second})
+        if (two && p->kind == Pick::kDatumPlane && !workPlaneNormalToSketch(p->work.id(), first.sketch)) {
+            say("\nCannot create dimensions to a work plane which is not normal to the current sketch plane.", 145);
+            return Pass::Failed;
+        }
     // The UCS follows the sketch while the dimension is placed and its value asked
     // for; the picks are taken onto its plane along their rays.
     FwDimUcs ucs;
@@ -1478,8 +1628,7 @@ Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
 }
 // A base ordinate goes on to the ordinates measured from it, each its own
 // transaction, until the user ends the chain.
-void continueOrdinateDimensions(const DbRef<TsFwPart>& part, TsMeTransactionMgr* tm, OrdinateChain& chain,
-                                bool& added)
+void continueOrdinateDimensions(const DbRef<TsFwPart>& part, TsMeTransactionMgr* tm, OrdinateChain& chain, bool& added)
 {
     while (chain.active()) {
         tm->openTransaction();
@@ -1506,7 +1655,10 @@ Fw::Status addParametricDimensions()
         if (appl.open(TsDb::kForRead) == Tsrn::eOk)
             part = appl->activePart();
     }
-    if (part.isNull()) {
+    std::vector<TsDbObjectId> sketches;
+    if (!part.isNull())
+        getSketchesOfInterest(part, sketches);
+    if (sketches.empty()) {
         say("No unconsumed profiles to edit.\n", 201);
         return Fw::eNoInput;
     }
@@ -1515,7 +1667,7 @@ Fw::Status addParametricDimensions()
     for (;;) {
         OrdinateChain chain;
         tm->openTransaction();
-        const Pass pass = addOne(part, added, cancelled, chain);
+        const Pass pass = addOne(part, sketches, added, cancelled, chain);
         if (pass == Pass::Failed) {
             tm->abortTransaction();
             continue;

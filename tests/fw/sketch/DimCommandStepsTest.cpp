@@ -13,6 +13,7 @@
 #include "depmgr/TsFwDepMgrStateSketchModified.h"
 #include "depmgr/TsFwDepMgrStateStable.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "feature/work/TsFwDatumPlaneAbs.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "sketch/FwSketchDimXdata.h"
@@ -431,4 +432,67 @@ TEST(DimCommandSteps, ANewDimensionGoesOnTheLayerTheDrawingManagerPrescribes)
     applyDimensionObjectProperties(f.hostDim);
     EXPECT_EQ(layerOf(), "SKDIMS");
     TsKdService::service()->clearObjectProperties();
+}
+
+TEST(DimCommandSteps, AWorkPlaneIsDimensionedOnlyWhenItStandsSquareToTheSketch)
+{
+    DimStepsFixture f;
+    auto workPlane = [&](const unit_vector& n) {
+        return f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(5, 0, 0), n), 4, 0, 0));
+    };
+    const double h = std::sqrt(0.5);
+    struct Case {
+        unit_vector normal;
+        bool square;
+    } cases[] = {
+        {unit_vector(1, 0, 0), true},     // across the sketch's x
+        {unit_vector(h, h, 0), true},     // slanted in plan, still upright
+        {unit_vector(0, 0, 1), false},    // parallel to the sketch
+        {unit_vector(h, 0, h), false},    // tilted
+        {unit_vector(1, 0, 1e-7), false}, // off by more than the normal resolution
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(workPlaneNormalToSketch(workPlane(c.normal), f.sketch), c.square)
+            << c.normal.x() << "," << c.normal.y() << "," << c.normal.z();
+    // Anything but a work plane is no concern of this rule.
+    EXPECT_TRUE(workPlaneNormalToSketch(f.param.id(), f.sketch));
+}
+
+TEST(DimCommandSteps, TheSketchesOfInterestAreTheUnsuppressedOnesOthersDependOnFirst)
+{
+    DimStepsFixture f;
+    std::vector<TsDbObjectId> out;
+    getSketchesOfInterest(DbRef<TsFwPart>(f.part), out);
+    EXPECT_EQ(out, std::vector<TsDbObjectId>{f.sketch});
+    // A second sketch, newest first; once the first depends on it, only it.
+    auto* p = new TsFwDatumOrientedPlane(DbRef__TsFwPart(f.part), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+    ASSERT_EQ(p->setTransform(TsGeMatrix3d()), Tsrn::eOk);
+    const TsDbObjectId plane2 = f.addFeature(p, "SketchPlane2");
+    auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+    TsDbObjectId group2;
+    ASSERT_EQ(g->addToDatabaseWithDatums(f.db, group2), Tsrn::eOk);
+    g->close();
+    const TsDbObjectId sketch2 = f.addFeature(
+        new DimStepsTestSketch(DbRef__TsFwPart(f.part), plane2, DbRef<TsFwConstraintGroup>(group2)), "Sketch2");
+    getSketchesOfInterest(DbRef<TsFwPart>(f.part), out);
+    EXPECT_EQ(out, (std::vector<TsDbObjectId>{sketch2, f.sketch}));
+    {
+        DbRef<TsFwConstrainedSketch> s(f.sketch, TsDb::kForWrite);
+        ASSERT_EQ(s->connectDepNode(DbRef__TsFwDepNode(sketch2)), Fw::eOk);
+    }
+    getSketchesOfInterest(DbRef<TsFwPart>(f.part), out);
+    EXPECT_EQ(out, std::vector<TsDbObjectId>{sketch2});
+    // Suppressed, it is passed over, and with it the preference.
+    {
+        DbRef<TsMeDGrNode> n(sketch2, TsDb::kForWrite);
+        n->setFlagBitOn(0x800);
+    }
+    getSketchesOfInterest(DbRef<TsFwPart>(f.part), out);
+    EXPECT_EQ(out, std::vector<TsDbObjectId>{f.sketch});
+    {
+        DbRef<TsMeDGrNode> n(f.sketch, TsDb::kForWrite);
+        n->setFlagBitOn(0x800);
+    }
+    getSketchesOfInterest(DbRef<TsFwPart>(f.part), out);
+    EXPECT_TRUE(out.empty());
 }

@@ -1,0 +1,120 @@
+// KVPARDIM between a sketch line and a work plane picked by its display: a
+// plane standing square to the sketch takes a distance that drives the line;
+// one lying parallel to the sketch is refused and the cycle leaves nothing.
+#include "PartFixture.h"
+#include "SketchGeomSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "part/TsFwPart.h"
+#include "feature/work/TsFwDatumDisplay.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "feature/work/TsFwDatumPlaneAbs.h"
+#include "profile/TsFwProfile2d.h"
+#include "sketch/commands/FwParametricDimension.h"
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+std::string handle(const TsDbObjectId& id) { return id.handle().toString(); }
+
+class DimWorkPlane : public PartFixture {
+protected:
+    DbRef__TsFwPart part;
+    TsDbObjectId sketch, group;
+    std::vector<TsDbObjectId> lines;
+
+    void SetUp() override { PartFixture::SetUp(); }
+    TsDbObjectId install(TsFwFeature* f, const char* name)
+    {
+        TsFwDepNodeDbContext ctx(db(), nullptr, 1);
+        EXPECT_NE(f->addToDatabase(&ctx), nullptr);
+        f->setName(name);
+        const TsDbObjectId id = f->objectId();
+        f->close();
+        installAtEnd(part, id);
+        return id;
+    }
+    // A 10 x 5 rectangle on the part's xy plane, its left line fixed.
+    void drawSketch()
+    {
+        part = boxPart("0,0,-10", "10,5,-1");
+        auto* plane = new TsFwDatumOrientedPlane(part, TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+        EXPECT_EQ(plane->setTransform(TsGeMatrix3d()), Tsrn::eOk);
+        const TsDbObjectId planeId = install(plane, "SketchPlane1");
+        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        EXPECT_EQ(g->addToDatabaseWithDatums(db(), group), Tsrn::eOk);
+        g->close();
+        sketch = install(new TsFwProfile2d(part, planeId, DbRef<TsFwConstraintGroup>(group), {}), "Sketch1");
+        const char* ends[4][2] = {{"0,0", "10,0"}, {"10,0", "10,5"}, {"0,5", "0,0"}, {"10,5", "0,5"}};
+        std::vector<TsDbObjectId> nodes;
+        for (const auto& e : ends) {
+            EXPECT_TRUE(command({"LINE", e[0], e[1], ""}));
+            lines.push_back(lastEntity());
+            nodes.push_back(
+                addCurveNode(db(), group, addRecord<TsFwVirtualBoundedLineTsrn>(db(), lines.back(), group)));
+        }
+        EXPECT_EQ(mergeEndPoints(db(), group, nodes).size(), 4u);
+        fixNode(db(), group, nodes[2]);
+        DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db()).id(), TsDb::kForWrite);
+        ASSERT_TRUE(appl.isOpen());
+        appl->setActivePart(DbRef<TsFwPart>(part.id()));
+    }
+    // A work plane of the part with a display entity to pick it by; the display's id.
+    TsDbObjectId workPlane(const position& root, const unit_vector& normal)
+    {
+        const TsDbObjectId id = install(new TsFwDatumPlaneAbs(part, plane(root, normal), 4, 0, 0), "WorkPlane");
+        auto* d = new TsFwDatumDisplay(DbRef__TsFwFeature(id), 1);
+        TsDbBlockTableRecord* ms = nullptr;
+        EXPECT_EQ(tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        TsDbObjectId displayId;
+        EXPECT_EQ(ms->appendTsDbEntity(displayId, d), Tsrn::eOk);
+        ms->close();
+        d->close();
+        DbRef<TsFwDatumPlaneAbs> f(id, TsDb::kForWrite);
+        f->setDatumDisplay(DbRef<TsFwFeatureDisplay>(displayId));
+        return displayId;
+    }
+    void parDim(std::initializer_list<std::string> answers)
+    {
+        for (const std::string& s : answers)
+            TsRnInput::instance().push(s);
+        TsRnOutput::instance().clear();
+        TsRnCommandRunner::invoke("KVPARDIM", [] { onParDimTDS(); });
+        TsRnInput::instance().clear();
+    }
+    TsGePoint3d startOf(int line) const { return DbRef<TsDbLine>(lines[line], TsDb::kForRead)->startPoint(); }
+    bool said(const char* piece) const { return TsRnOutput::instance().text().find(piece) != std::string::npos; }
+};
+} // namespace
+
+TEST_F(DimWorkPlane, APlaneSquareToTheSketchDrivesTheLineAndAParallelOneIsRefused)
+{
+    drawSketch();
+    // Upright at x 20: the right line's lower end (10,0) stands 10 from it,
+    // set to 6: the end moves to x 14.
+    const TsDbObjectId upright = workPlane(position(20, 0, 0), unit_vector(1, 0, 0));
+    parDim({"10,1", handle(upright), "15,2.5", "6", ""});
+    EXPECT_TRUE(said("<10>: 6")) << TsRnOutput::instance().text();
+    EXPECT_FALSE(said("over constrained")) << TsRnOutput::instance().text();
+    EXPECT_NEAR(startOf(1).x, 14, 1e-6);
+    // Level with the sketch (the line picked where it now runs): no distance
+    // in it reaches the plane, and the cycle leaves nothing behind.
+    const TsDbObjectId level = workPlane(position(0, 0, 5), unit_vector(0, 0, 1));
+    const TsDbObjectId before = lastEntity();
+    const TsGePoint3d s = startOf(1), e = DbRef<TsDbLine>(lines[1], TsDb::kForRead)->endPoint();
+    const std::string mid = std::to_string((s.x + e.x) / 2) + "," + std::to_string((s.y + e.y) / 2);
+    parDim({mid, handle(level), "15,2.5", "6", ""});
+    EXPECT_TRUE(said("Cannot create dimensions to a work plane which is not normal to the current sketch plane."))
+        << TsRnOutput::instance().text();
+    EXPECT_FALSE(said("Enter dimension value"));
+    EXPECT_EQ(lastEntity(), before);
+    EXPECT_NEAR(startOf(1).x, 14, 1e-6);
+}

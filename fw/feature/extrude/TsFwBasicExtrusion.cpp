@@ -12,7 +12,6 @@
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/FwToolBodyConstruction.h"
-#include "feature/volume/src/FwCells.h"
 #include "feature/volume/TsFwThinInfo.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -45,16 +44,6 @@ constexpr double kMaxDepth = 1000000.0;
 constexpr Fw::Status kDepthBeyondLimits = static_cast<Fw::Status>(5005);
 constexpr Fw::Status kSeveralLoopsTrimmed = static_cast<Fw::Status>(5024);
 constexpr Fw::Status kSeveralLumpsTrimmed = static_cast<Fw::Status>(5151);
-
-// The faces of the body whose cap mark carries the side code (1 start, 2 end).
-void facesMarked(BODY* body, int code, ENTITY_LIST& out)
-{
-    ENTITY_LIST faces;
-    api_get_faces(body, faces);
-    for (ENTITY* f = faces.first(); f != nullptr; f = faces.next())
-        if (FwVolume::hasEndsFlag(f, code))
-            out.add(f);
-}
 
 int lumpCount(BODY* body)
 {
@@ -425,8 +414,8 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         // faces that now stand at either end.
         startList.clear();
         endList.clear();
-        facesMarked(result, 1, startList);
-        facesMarked(result, 2, endList);
+        FwVolume::collectFacesMarked(result, 1, startList);
+        FwVolume::collectFacesMarked(result, 2, endList);
         FwVolume::clearTopologyMarks(result);
         if (startList.count() == 0 || endList.count() == 0) {
             api_del_entity(result);

@@ -98,7 +98,8 @@ TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const c
 }
 
 // An open profile on the drawing's XY plane from the selected curves: one
-// chain, open at both ends. Null (told in why) when the curves make none.
+// chain, open at both ends, or several when asked. Null (told in why) when the
+// curves make none.
 TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy, std::string& why, bool severalChains)
 {
     tds_name ss = {0, 0};

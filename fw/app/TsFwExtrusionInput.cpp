@@ -12,7 +12,6 @@ std::string resourceOr(unsigned id, const char* fallback)
 } // namespace
 
 TsFwExtrusionInput::TsFwExtrusionInput()
-    : mThicknessOper(resourceOr(4056, "Join")), mOperation(resourceOr(4004, "Join")),
+    : mThicknessOper(resourceOr(4056, "Single")), mOperation(resourceOr(4004, "Join")),
       mTermination(resourceOr(4008, "Blind"))
-{
-}
+{}

@@ -99,8 +99,9 @@ TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const c
 }
 
 // An open profile on the drawing's XY plane from the selected curves: one
-// chain, open at both ends. Null (told in why) when the curves make none.
-TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy, std::string& why)
+// chain, open at both ends, or several when asked. Null (told in why) when the
+// curves make none.
+TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy, std::string& why, bool severalChains)
 {
     tds_name ss = {0, 0};
     if (tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss) != TSRT_NORM) {
@@ -127,10 +128,12 @@ TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy,
     }
     TsFwProfileDescriptorTsMePtrList descriptors;
     const Fw::Status chains = KlvxOpenProfile::selectProfileWithStatus(group, descriptors);
-    if (chains != Fw::eOk || descriptors.size() != 1) {
+    if (chains != Fw::eOk || descriptors.empty() || (descriptors.size() > 1 && !severalChains)) {
         for (auto* d : descriptors)
             delete d;
-        why = chains == Fw::Status(5149) ? closedWhy : "the curves make no single open chain";
+        why = chains == Fw::Status(5149) ? closedWhy
+              : severalChains            ? "the curves make no open chain"
+                                         : "the curves make no single open chain";
         return TsDbObjectId();
     }
     auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part.id()), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
@@ -203,10 +206,7 @@ int operationType(const std::string& op)
                                                       : TsFwVolumeFeat::kJoin;
 }
 
-std::string askFlip()
-{
-    return askKeyword("\nFlip direction [Yes/No] <No>: ", "Yes No", "No");
-}
+std::string askFlip() { return askKeyword("\nFlip direction [Yes/No] <No>: ", "Yes No", "No"); }
 
 bool partHasBody(const DbRef<TsFwPart>& part)
 {
@@ -256,12 +256,10 @@ TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, co
         return TsDbObjectId();
     const DbRef<TsFwDepMgr> mgr = appl->depMgr();
     return addFeature(db, mgr,
-                      new TsFwDatumPlaneAbs(DbRef__TsFwPart(part.id()),
-                                            plane(position(at.x, at.y, at.z),
-                                                  normalise(vector(normal.x, normal.y, normal.z))),
-                                            4, 0, 0));
+                      new TsFwDatumPlaneAbs(
+                          DbRef__TsFwPart(part.id()),
+                          plane(position(at.x, at.y, at.z), normalise(vector(normal.x, normal.y, normal.z))), 4, 0, 0));
 }
-
 
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out)
 {

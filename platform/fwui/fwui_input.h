@@ -13,7 +13,8 @@ class TsDbDatabase;
 class TsFwDepMgr;
 class TsFwFeature;
 class TsFwPart;
-template <class T> class DbRef;
+template <class T>
+class DbRef;
 class FACE;
 
 namespace fwui {
@@ -26,9 +27,11 @@ TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt);
 // (the id is then null); a pick or Enter leaves `keyword` empty.
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const char* keywords, std::string& keyword);
 // An open profile of the part on the drawing's XY plane from curves selected now
-// ("Select objects:"): one chain, open at both ends. Null with the reason in why
-// when the curves make none (closedWhy when they close a loop).
-TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy, std::string& why);
+// ("Select objects:"): one chain, open at both ends, or with severalChains as many
+// separate chains as the curves make. Null with the reason in why when the curves
+// make none (closedWhy when they close a loop).
+TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy, std::string& why,
+                             bool severalChains = false);
 // A keyword of the list (first letters suffice); the default on Enter; empty on cancel.
 std::string askKeyword(const char* prompt, const char* keywords, const char* dflt);
 // A number typed within [lo, hi]; refused with the limits (divided by factor, with

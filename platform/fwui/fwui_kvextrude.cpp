@@ -123,7 +123,9 @@ void cmdKvExtrude()
             profile = fwui::pickSketch(part, "\nSelect a curve of the sketch <last sketch>: ");
         } else {
             std::string why;
-            profile = fwui::makeOpenProfile(part, "the curves close a loop: sketch them and take the sketch", why);
+            // Each separate chain stands a wall of its own; the walls are one tool.
+            profile =
+                fwui::makeOpenProfile(part, "the curves close a loop: sketch them and take the sketch", why, true);
             if (profile.isNull())
                 return fail(why);
         }
@@ -137,9 +139,9 @@ void cmdKvExtrude()
     const bool again = last.initializedWithTraitsValues();
     const std::string op = fwui::askOperation(again ? last.operation() : std::string("Join"));
     const std::string lastTerm = again ? last.termination() : std::string("Blind");
-    const std::string term =
-        fwui::askKeyword(("\nTermination [Blind/Through/Midplane/Toplane/Toface/Tonext/Fromto] <" + lastTerm + ">: ").c_str(),
-                         "Blind Through Midplane Toplane Toface Tonext Fromto", lastTerm.c_str());
+    const std::string term = fwui::askKeyword(
+        ("\nTermination [Blind/Through/Midplane/Toplane/Toface/Tonext/Fromto] <" + lastTerm + ">: ").c_str(),
+        "Blind Through Midplane Toplane Toface Tonext Fromto", lastTerm.c_str());
     if (op.empty() || term.empty())
         return fail("cancelled");
     const bool through = strcasecmp(term.c_str(), "Through") == 0;
@@ -157,8 +159,8 @@ void cmdKvExtrude()
     for (auto& [what, bound] : given) {
         bool face = toFace;
         if (fromTo) {
-            const std::string prompt = "\nTerminate the " + std::string(what == "from" ? "start" : "end") +
-                                       " at [Plane/Face] <Plane>: ";
+            const std::string prompt =
+                "\nTerminate the " + std::string(what == "from" ? "start" : "end") + " at [Plane/Face] <Plane>: ";
             const std::string kind = fwui::askKeyword(prompt.c_str(), "Plane Face", "Plane");
             if (kind.empty())
                 return fail("cancelled");
@@ -170,8 +172,8 @@ void cmdKvExtrude()
     // A face termination may end at the face's surface grown beyond the face.
     bool extended = false;
     if (toFace) {
-        const std::string kind = fwui::askKeyword("\nEnd at the face or at its surface extended [Face/Extended] <Face>: ",
-                                                  "Face Extended", "Face");
+        const std::string kind = fwui::askKeyword(
+            "\nEnd at the face or at its surface extended [Face/Extended] <Face>: ", "Face Extended", "Face");
         if (kind.empty())
             return fail("cancelled");
         extended = strcasecmp(kind.c_str(), "Extended") == 0;
@@ -200,29 +202,39 @@ void cmdKvExtrude()
     if (flip.empty())
         return fail("cancelled");
     // The wall: its kind, thickness (each way for Both), side and, up to the next
-    // face along an open chain, whether its ends reach on to the part.
+    // face along an open chain, whether its ends reach on to the part. The kind,
+    // thicknesses and reach of the last extrusion in this document are offered.
     TsFwThinInfo* wall = nullptr;
     std::unique_ptr<TsFwThinInfo> wallOwner;
+    std::string side;
+    double t1 = 0, t2 = 0;
+    bool reversed = false, extend = false;
     if (thin) {
         std::string text;
         int kind = TsFwThinInfo::kOneSide;
-        bool reversed = false, extend = false;
         TsFwExtrusionTraits::getDefaultsForThinInfo(text, kind, reversed, extend);
-        const std::string side =
-            fwui::askKeyword("\nThickness [Single/Both/Midplane] <Single>: ", "Single Both Midplane", "Single");
+        std::string lastSide = "Single";
+        for (const char* k : {"Single", "Both", "Midplane"})
+            if (again && strcasecmp(last.thicknessOper().c_str(), k) == 0)
+                lastSide = k;
+        side = fwui::askKeyword(("\nThickness [Single/Both/Midplane] <" + lastSide + ">: ").c_str(),
+                                "Single Both Midplane", lastSide.c_str());
         if (side.empty())
             return fail("cancelled");
         const auto type = strcasecmp(side.c_str(), "Both") == 0       ? TsFwThinInfo::kTwoSides
                           : strcasecmp(side.c_str(), "Midplane") == 0 ? TsFwThinInfo::kMidplane
                                                                       : TsFwThinInfo::kOneSide;
         const double dflt = std::strtod(text.c_str(), nullptr);
-        const std::string prompt = "\nThickness <" + TsFwParam::printNumber(dflt) + ">: ";
-        double t1 = dflt, t2 = dflt;
-        if (!fwui::askNumber(prompt.c_str(), minDepth, maxDepth, 1.0, "", dflt, t1))
+        const double last1 = again ? lastNumber(last.thickness1(), minDepth, maxDepth, dflt) : dflt;
+        const double last2 = again ? lastNumber(last.thickness2(), minDepth, maxDepth, dflt) : dflt;
+        const std::string prompt = "\nThickness <" + TsFwParam::printNumber(last1) + ">: ";
+        t1 = last1;
+        t2 = last2;
+        if (!fwui::askNumber(prompt.c_str(), minDepth, maxDepth, 1.0, "", last1, t1))
             return fail("cancelled");
         if (type == TsFwThinInfo::kTwoSides) {
-            const std::string other = "\nThickness the other way <" + TsFwParam::printNumber(dflt) + ">: ";
-            if (!fwui::askNumber(other.c_str(), minDepth, maxDepth, 1.0, "", dflt, t2))
+            const std::string other = "\nThickness the other way <" + TsFwParam::printNumber(last2) + ">: ";
+            if (!fwui::askNumber(other.c_str(), minDepth, maxDepth, 1.0, "", last2, t2))
                 return fail("cancelled");
         }
         if (type == TsFwThinInfo::kOneSide) {
@@ -233,8 +245,10 @@ void cmdKvExtrude()
         }
         DbRef<TsDbObject> opened(profile, TsDb::kForRead);
         if (toNext && opened.isOpen() && KlvxOpenProfile::cast(opened.get()) != nullptr) {
-            const std::string reach =
-                fwui::askKeyword("\nExtend the wall's ends to the part [Yes/No] <No>: ", "Yes No", "No");
+            const char* lastReach = again && last.extend() ? "Yes" : "No";
+            const std::string reach = fwui::askKeyword(
+                ("\nExtend the wall's ends to the part [Yes/No] <" + std::string(lastReach) + ">: ").c_str(), "Yes No",
+                lastReach);
             if (reach.empty())
                 return fail("cancelled");
             extend = strcasecmp(reach.c_str(), "Yes") == 0;
@@ -259,13 +273,13 @@ void cmdKvExtrude()
         operation = TsFwVolumeFeat::kBase;
     TsFwExtrusionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
-    traits.setTrimType(toPlane  ? 1
-                       : through ? 2
-                       : toFace  ? (extended ? 8 : 3)
-                       : fromTo  ? 5
-                       : toNext  ? 7
+    traits.setTrimType(toPlane                                     ? 1
+                       : through                                   ? 2
+                       : toFace                                    ? (extended ? 8 : 3)
+                       : fromTo                                    ? 5
+                       : toNext                                    ? 7
                        : strcasecmp(term.c_str(), "Midplane") == 0 ? 4
-                                                                  : 0);
+                                                                   : 0);
     if (strcasecmp(flip.c_str(), "Yes") == 0)
         traits.setFlipOn();
     if (wall != nullptr)
@@ -328,6 +342,20 @@ void cmdKvExtrude()
         last.setDepth(TsFwParam::printNumber(depth));
     last.setAngle(TsFwParam::printNumber(draft));
     last.setFlipReverse(strcasecmp(flip.c_str(), "Yes") == 0);
+    if (thin) {
+        last.setThicknessOper(side);
+        last.setThickness1(TsFwParam::printNumber(t1));
+        last.setThickness2(TsFwParam::printNumber(t2));
+        last.setExtend(extend);
+    } else if (!again) {
+        // The record starts from the traits' wall, not its own, for a later thin extrusion.
+        std::string text;
+        int kind = TsFwThinInfo::kOneSide;
+        bool unusedReverse = false, unusedExtend = false;
+        TsFwExtrusionTraits::getDefaultsForThinInfo(text, kind, unusedReverse, unusedExtend);
+        last.setThickness1(text);
+        last.setThickness2(text);
+    }
     last.setInitializedWithTraitsValues();
 }
 } // namespace

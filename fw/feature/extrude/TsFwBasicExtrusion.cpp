@@ -42,6 +42,16 @@ namespace {
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kMaxDepth = 1000000.0;
 constexpr Fw::Status kDepthBeyondLimits = static_cast<Fw::Status>(5005);
+constexpr Fw::Status kSeveralLoopsTrimmed = static_cast<Fw::Status>(5024);
+constexpr Fw::Status kSeveralLumpsTrimmed = static_cast<Fw::Status>(5151);
+
+int lumpCount(BODY* body)
+{
+    int n = 0;
+    for (LUMP* l = body != nullptr ? body->lump() : nullptr; l != nullptr; l = l->next())
+        ++n;
+    return n;
+}
 
 // The end-cap annotations a sweep left on the body's faces: the first start face
 // and the last end face.
@@ -213,7 +223,8 @@ Fw::Status fromToDepth(const std::vector<plane>& planes, FACE* face, const unit_
 }
 } // namespace
 
-Fw::Status TsFwBasicExtrusion::getBlindToolBodyDepth(const DbRef<TsFwPart>& part, const std::string& text, double& depth)
+Fw::Status TsFwBasicExtrusion::getBlindToolBodyDepth(const DbRef<TsFwPart>& part, const std::string& text,
+                                                     double& depth)
 {
     depth = 0;
     DbRef<TsFwParamScope> scope;
@@ -242,7 +253,7 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
     const bool toPlane = kind == 1;
     const bool fromTo = kind == 5;
     if (kind != 0 && kind != 4 && !through && !toPlane && !fromTo)
-        return Fw::eNotImplemented;  // the other terminations are not built yet
+        return Fw::eNotImplemented; // the other terminations are not built yet
     plane termination;
     if (toPlane) {
         if (Fw::Status st = TsFwToPlaneExtrusion::terminationPlane(traits, termination); st != Fw::eOk)
@@ -285,12 +296,20 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
     sweep_options opts;
     opts.set_draft_angle(angle);
     opts.set_gap_type(2);
+    // A termination that trims the tool (plane, face, from-to, next) tells the
+    // cells apart by the caps: several loops need a wall to give them, and the
+    // walls of several open chains keep their caps marked through the union.
+    const bool trimmed = kind == 1 || kind == 3 || kind == 5 || kind == 7 || kind == 8;
+    bool openChains = false;
     ENTITY_LIST sheets;
     {
         DbRef<TsFwClosedProfile2d> profile(traits.profile().id(), TsDb::kForWrite);
         if (!profile.isOpen() || TsFwClosedProfile2d::cast(profile.get()) == nullptr)
             return Fw::eGenericError;
+        if (profile->hasMultipleLoops() && trimmed && !traits.isThinInfoPresent())
+            return kSeveralLoopsTrimmed;
         Fw::Status st = Fw::eOk;
+        openChains = KlvxOpenProfile::cast(profile.get()) != nullptr && profile->hasMultipleLoops();
         if (KlvxOpenProfile::cast(profile.get()) != nullptr) {
             // An open chain extrudes as a thin wall: the chain offset by the
             // thicknesses and closed into an outline, covered.
@@ -324,15 +343,16 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
     };
     BODY* result = nullptr;
     ENTITY_LIST startList, endList;
+    const bool markCaps = openChains && trimmed && sheets.count() > 1;
     for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next()) {
         auto* sheet = static_cast<BODY*>(e);
         ENTITY_LIST faces;
         api_get_faces(sheet, faces);
         auto* face = static_cast<FACE*>(faces.first());
         if (through || toPlane) {
-            const Fw::Status st =
-                through ? TsFwThruExtrusion::throughDepth(DbRef<TsFwPart>(traits.getPart().id()), face, dir, opts, depth)
-                        : TsFwToPlaneExtrusion::getToolBodyDepth(termination, face, dir, opts, depth);
+            const Fw::Status st = through ? TsFwThruExtrusion::throughDepth(DbRef<TsFwPart>(traits.getPart().id()),
+                                                                            face, dir, opts, depth)
+                                          : TsFwToPlaneExtrusion::getToolBodyDepth(termination, face, dir, opts, depth);
             if (st != Fw::eOk) {
                 deleteAll(made);
                 return st;
@@ -368,10 +388,17 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
             FwVolume::labelToolBodyFaces(feature, body, start, end, nullptr, nullptr);
         addCap(startList, start);
         addCap(endList, end);
+        if (markCaps) {
+            ENTITY_LIST s, t;
+            addCap(s, start);
+            addCap(t, end);
+            FwVolume::markTopologyForSelectiveBoolean(s, 1);
+            FwVolume::markTopologyForSelectiveBoolean(t, 2);
+        }
         if (result == nullptr) {
             result = body;
         } else {
-            made.remove(body);  // the union consumes it
+            made.remove(body); // the union consumes it
             if (outcome r = api_unite(body, result); !r.ok())
                 return fail(r);
         }
@@ -382,8 +409,25 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         FwVolume::dropUntaggedSurfaceMarks(feature, result);
         data.setFromTraits();
     }
+    if (markCaps) {
+        // The union replaced the caps of the single walls: the marks name the
+        // faces that now stand at either end.
+        startList.clear();
+        endList.clear();
+        FwVolume::collectFacesMarked(result, 1, startList);
+        FwVolume::collectFacesMarked(result, 2, endList);
+        FwVolume::clearTopologyMarks(result);
+        if (startList.count() == 0 || endList.count() == 0) {
+            api_del_entity(result);
+            return Fw::eGenericError;
+        }
+    }
     data.setStartAndEndEntities(startList, endList);
     data.setToolBody(result);
+    // Walls of separate chains standing apart cannot be told start from end by
+    // one trim: the cells would not say which wall they belong to.
+    if (markCaps && lumpCount(result) > 1)
+        return kSeveralLumpsTrimmed;
     return Fw::eOk;
 }
 
@@ -567,8 +611,8 @@ Fw::Status TsFwBasicExtrusion::editDimensions()
 {
     std::string text;
     double value = 0;
-    if (Fw::Status st = FwVolume::promptForParamExpression(mDraft.id(), messageOrDefault("New draft angle", 14, 1), text,
-                                                           value);
+    if (Fw::Status st =
+            FwVolume::promptForParamExpression(mDraft.id(), messageOrDefault("New draft angle", 14, 1), text, value);
         st != Fw::eOk)
         return st;
     if (std::fabs(value) > 90.0) {

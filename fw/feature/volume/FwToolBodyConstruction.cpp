@@ -4,6 +4,7 @@
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/ATTRIB_TRIM_BREP.h"
 #include "depid/FwTagProtocol.h"
+#include "feature/volume/src/FwCells.h"
 
 #include <gkr/annotation.h>
 #include <gkr/bulletin.h>
@@ -216,6 +217,15 @@ void clearTopologyMarks(BODY* body)
         }
     outcome ok;
     api_bb_end(ok);
+}
+
+void collectFacesMarked(BODY* body, int code, ENTITY_LIST& out)
+{
+    if (body == nullptr)
+        return;
+    for (ENTITY* f : body->entities(GK_FACE))
+        if (hasEndsFlag(f, code))
+            out.add(f);
 }
 
 FACE* firstFaceOfList(const ENTITY_LIST& list) { return list.count() > 0 ? dynamic_cast<FACE*>(list[0]) : nullptr; }

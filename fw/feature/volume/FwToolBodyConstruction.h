@@ -32,6 +32,8 @@ void clearEndCapPair(FACE*& start, FACE*& end);
 void markTopologyForSelectiveBoolean(const ENTITY_LIST& entities, int code);
 // Loses every trim mark on the body's faces, edges and vertices.
 void clearTopologyMarks(BODY* body);
+// Appends the body's faces that carry an ENDCAPS mark with the code.
+void collectFacesMarked(BODY* body, int code, ENTITY_LIST& out);
 // Empties the list and fills it with the trim marks of the entity.
 void collectTrimMarks(const ENTITY* entity, std::vector<ATTRIB_TRIM_BREP*>& list);
 // The first entry when it is a face, else null.

@@ -44,8 +44,8 @@ TsGeMatrix3d verticalPlane()
 struct RibFixture : ProfileFixture {
     RibFixture() : ProfileFixture(verticalPlane())
     {
-        static const bool registered = (KlvxOpenProfile::desc(), TsFwRib::desc(), TsFwRibTraits::desc(),
-                                        tsrxBuildClassHierarchy(), true);
+        static const bool registered =
+            (KlvxOpenProfile::desc(), TsFwRib::desc(), TsFwRibTraits::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
         DbRef<TsFwPart> p(part, TsDb::kForWrite);
         BODY* pocket = nullptr;
@@ -54,17 +54,20 @@ struct RibFixture : ProfileFixture {
         EXPECT_TRUE(api_subtract(pocket, p->getBody()).ok());
     }
     // An open chain of lines in the plane y = 0 through (x, z) points.
-    TsDbObjectId open(const std::vector<std::pair<double, double>>& xz)
+    TsDbObjectId open(const std::vector<std::pair<double, double>>& xz) { return openChains({xz}); }
+    // One profile of several open chains, each as open() takes it.
+    TsDbObjectId openChains(const std::vector<std::vector<std::pair<double, double>>>& chains)
     {
-        std::vector<TsGePoint3d> pts;
-        for (const auto& [x, z] : xz)
-            pts.push_back({x, 0, z});
         TsFwProfileDescriptorTsMePtrList descriptors;
-        descriptors.push_back(new TsFwProfileDescriptor(chain(pts)));
-        descriptors.back()->setLoopIndex(0);
+        for (const auto& xz : chains) {
+            std::vector<TsGePoint3d> pts;
+            for (const auto& [x, z] : xz)
+                pts.push_back({x, 0, z});
+            descriptors.push_back(new TsFwProfileDescriptor(chain(pts)));
+            descriptors.back()->setLoopIndex(static_cast<int>(descriptors.size()) - 1);
+        }
         return addFeature(
-            new KlvxOpenProfile(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), descriptors),
-            "Open1");
+            new KlvxOpenProfile(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), descriptors), "Open1");
     }
     Fw::Status update()
     {
@@ -117,7 +120,7 @@ TEST(Rib, FillsTheBoxBelowTheProfileByThinType)
         const char* t1;
         const char* t2;
         double width;
-        double yInside, yOutside;  // y of points inside and beyond the wall
+        double yInside, yOutside; // y of points inside and beyond the wall
     } cases[] = {
         {"one side (along -y)", {{-15, 4}, {15, 4}}, TsFwThinInfo::kOneSide, "2", "1", 2, -1.5, 0.5},
         {"two sides, 3 along and 1 against", {{-15, 4}, {15, 4}}, TsFwThinInfo::kTwoSides, "3", "1", 4, 0.8, 1.5},
@@ -134,7 +137,7 @@ TEST(Rib, FillsTheBoxBelowTheProfileByThinType)
         EXPECT_NEAR(f.volume(), kBox + 30 * 7 * c.width, 1e-6);
         EXPECT_TRUE(f.solidAt(position(0, c.yInside, 0)));
         EXPECT_FALSE(f.solidAt(position(0, c.yOutside, 0)));
-        EXPECT_FALSE(f.solidAt(position(0, c.yInside, 4.5)));  // nothing above the profile
+        EXPECT_FALSE(f.solidAt(position(0, c.yInside, 4.5))); // nothing above the profile
     }
 }
 
@@ -257,5 +260,46 @@ TEST(ThinExtrusion, UpToTheNextFaceItsEndsReachOnToThePartWhenAsked)
             DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
             EXPECT_STREQ(feat->uiName(), "ThinExtrusionToNext");
         }
+    }
+}
+
+// Several separate chains in one profile: one wall per chain, joined as one tool.
+// Walls 2 thick split about each chain run 5 (blind). Apart, the blind walls are
+// one tool of two lumps; a termination that trims them (to next) cannot tell the
+// walls' ends apart and refuses them, the part unchanged.
+TEST(ThinExtrusion, SeveralOpenChainsMakeOneToolOfOneWallEach)
+{
+    static const bool registered =
+        (TsFwToFaceExtrusion::desc(), TsFwExtrusionTraits::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const std::vector<std::vector<std::pair<double, double>>> apart = {{{-12, 0}, {-4, 0}}, {{4, 0}, {10, 0}}};
+    const struct {
+        const char* name;
+        const std::vector<std::vector<std::pair<double, double>>>& chains;
+        int trim;
+        bool made;
+        double added;
+    } cases[] = {
+        {"apart, blind", apart, 0, true, (8 * 2 + 6 * 2) * 5.0},
+        {"apart, to next", apart, 7, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RibFixture f;
+        const TsDbObjectId profile = f.openChains(c.chains);
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
+        traits.setTrimType(c.trim);
+        traits.setDepth("5");
+        traits.setOperationType(TsFwVolumeFeat::kJoin);
+        TsFwThinInfo* thin = nullptr;
+        ASSERT_EQ(TsFwThinInfo::make(TsFwThinInfo::kMidplane, thin), Fw::eOk);
+        thin->setThickness("2", true);
+        traits.setThinInfo(thin);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
+        const Fw::Status st = f.update();
+        EXPECT_EQ(st == Fw::eOk, c.made) << st;
+        EXPECT_NEAR(f.volume(), kBox + c.added, 1e-6 * kBox);
     }
 }

@@ -4,7 +4,9 @@
 
 #include "depid/TsFwTdsID.h"
 #include "sketch/TsFwSketchReactor.h"
+#include "sketch/TsFwExplicitConstr.h"
 #include "sketch/TsFwVirtualContainer.h"
+#include "sketch/TsFwVirtualPlineTsrn.h"
 #include "sketch/TsFwVirtualPoint.h"
 
 #include <tsdb/TdsName.h>
@@ -26,6 +28,18 @@ TsDbObjectId hostEntityOf(const TsDbObjectId& record)
     if (id == nullptr || tdsNameNull(id->tdsName()) || tsdbGetObjectId(entity, id->tdsName()) != Tsrn::eOk)
         return TsDbObjectId();
     return entity;
+}
+
+// The polyline a segment record stands on, added to set.
+void containersOf(const TsDbObjectId& record, std::vector<TsDbObjectId>& set)
+{
+    DbRef<TsFwVirtualGeometry> r(record, TsDb::kForRead);
+    if (!r.isOpen())
+        return;
+    if (const auto* line = TsFwVirtualLinePlineTsrn::cast(r.get()))
+        line->getContainer(set);
+    else if (const auto* arc = TsFwVirtualArcPlineTsrn::cast(r.get()))
+        arc->getContainer(set);
 }
 
 // The records a geometry node stands on (the merged points of a point node).
@@ -51,6 +65,7 @@ void TsFwConstraintGroup::setReactor(const TsDbObjectId& reactorId)
     if (!reactor.isOpen())
         return;
     std::set<TsDbObjectId> attached;
+    std::vector<TsDbObjectId> containers;
     const auto attach = [&](const TsDbObjectId& id) {
         if (!id.isNull() && attached.insert(id).second)
             reactor->attach(id);
@@ -61,8 +76,23 @@ void TsFwConstraintGroup::setReactor(const TsDbObjectId& reactorId)
         DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
         if (!g.isOpen())
             continue;
-        for (const TsDbObjectId& record : recordsOf(*g.get()))
+        for (const TsDbObjectId& record : recordsOf(*g.get())) {
             attach(hostEntityOf(record));
+            containersOf(record, containers);
+        }
+    }
+    // The polylines the segments stand on, then the host dimensions: their
+    // erasure and copies reach the sketch too.
+    for (const TsDbObjectId& id : containers)
+        attach(id);
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    getConstraintNodes(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        const auto* dimension = c.isOpen() ? TsFwExplicitConstr::cast(c.get()) : nullptr;
+        DbRef<TsDbDimension> entity;
+        if (dimension != nullptr && dimension->dimEntity(entity) == Fw::eOk && !entity.isNull())
+            attach(entity.id());
     }
     // The group itself is open here; its reactor is attached by whoever
     // planted it once the group is closed (attach opens the object).

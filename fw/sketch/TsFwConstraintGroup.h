@@ -148,6 +148,8 @@ public:
     void setReactor(const TsDbObjectId& reactor);
     // The geometry node whose record stands for the host entity, null when none.
     DbRef<TsFwConstrainedGeometry> refFindHostEntity(const TsDbObjectId& entity) const;
+    // The constraint whose host dimension the entity is; null when none.
+    DbRef<TsFwGeomConstraint> refFindConstraint(const TsDbObjectId& dimension) const;
     int isInConstGroup(const TsDbObject* object) const;
     // A host entity of the sketch was erased: a hidden one is flagged to come
     // back at the end of the transaction (0); a visible curve takes its

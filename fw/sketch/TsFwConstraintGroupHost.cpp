@@ -90,12 +90,33 @@ void TsFwConstraintGroup::setReactor(const TsDbObjectId& reactorId)
     for (int i = 0; i < constraints.length(); ++i) {
         DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
         const auto* dimension = c.isOpen() ? TsFwExplicitConstr::cast(c.get()) : nullptr;
-        DbRef<TsDbDimension> entity;
-        if (dimension != nullptr && dimension->dimEntity(entity) == Fw::eOk && !entity.isNull())
-            attach(entity.id());
+        TsDbObjectId host;
+        {
+            // dimEntity hands the entity over open for write: closed before attaching.
+            DbRef<TsDbDimension> entity;
+            if (dimension != nullptr && dimension->dimEntity(entity) == Fw::eOk && !entity.isNull())
+                host = entity.id();
+        }
+        attach(host);
     }
     // The group itself is open here; its reactor is attached by whoever
     // planted it once the group is closed (attach opens the object).
+}
+
+DbRef<TsFwGeomConstraint> TsFwConstraintGroup::refFindConstraint(const TsDbObjectId& dimension) const
+{
+    TdsName wanted = {0, 0};
+    if (dimension.isNull() || tsdbGetTdsName(wanted, dimension) != Tsrn::eOk)
+        return {};
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    getConstraintNodes(constraints);
+    for (int i = 0; i < constraints.length(); ++i) {
+        const auto* c = TsFwGeomConstraint::cast(tsmePeekObject(constraints[i].id()));
+        TdsName name = {0, 0};
+        if (c != nullptr && c->getTdsName(name) != 0 && tdsNameEqual(name, wanted))
+            return constraints[i];
+    }
+    return {};
 }
 
 DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDbObjectId& entity) const
@@ -149,8 +170,15 @@ Fw::Status TsFwConstraintGroup::objectErased(const TsDbObject* object, bool eras
         setRecoverObjectErasure(1);
         return Fw::eOk;
     }
-    if (entity != nullptr && TsDbDimension::cast(entity) != nullptr)
-        return Fw::eOk; // constraints with host dimensions come with the dimension kinds
+    if (entity != nullptr && TsDbDimension::cast(entity) != nullptr) {
+        // The user took the dimension away: its constraint goes with it.
+        const DbRef<TsFwGeomConstraint> constraint = refFindConstraint(object->objectId());
+        if (!constraint.isNull()) {
+            assertWriteEnabled();
+            eraseConstraintNode(constraint, 1);
+        }
+        return Fw::eOk;
+    }
     if (entity == nullptr || TsDbCurve::cast(entity) == nullptr)
         return Fw::eGenericError;
     const DbRef<TsFwConstrainedGeometry> node = refFindHostEntity(object->objectId());

@@ -1042,3 +1042,40 @@ TEST_F(SketchHostBehaviour, AnEditOfACopiedSketchsLineReachesTheCopyRightAfterTh
     EXPECT_EQ(shownLines(), sorted({"0,5-0,0", "10,0-10,5", "10,5-0,5", "0,0-10,0", "100,7-100,0", "110,0-110,7",
                                     "110,7-100,7", "100,0-110,0"}));
 }
+
+// The reactor planted again (as a shown sketch does) hears the host dimension
+// of a constraint too: erasing the dimension takes its constraint with it.
+TEST_F(SketchHostBehaviour, TheReactorHearsTheHostDimensionsOfTheConstraints)
+{
+    drawSketch();
+    TsDbObjectId distance, dimension;
+    {
+        DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        DbRef<TsFwParam> made;
+        ASSERT_EQ(TsFwParam::make(made, "d0", p->paramScope(), "10"), Fw::eOk);
+        auto* host = new TsDbRotatedDimension(0, TsGePoint3d(0, 0, 0), TsGePoint3d(10, 0, 0), TsGePoint3d(5, -3, 0));
+        dimension = addToModelSpace(db(), host);
+        TdsName name = {0, 0};
+        ASSERT_EQ(tsdbGetTdsName(name, dimension), Tsrn::eOk);
+        auto* d = new TsFwHorizontalDistanceConstr(made, name);
+        db()->addTsDbObject(distance, d);
+        d->close();
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        ASSERT_EQ(g->addConstraintNode(DbRef<TsFwGeomConstraint>(distance), DbRef<TsFwConstrainedGeometry>(nodes[2]),
+                                       DbRef<TsFwConstrainedGeometry>(nodes[1]), nullptr, true),
+                  Fw::eOk);
+        g->setReactor(g->reactor());
+    }
+    TsDbObjectId reactor;
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+        reactor = g->reactor();
+    }
+    {
+        DbRef<TsDbObject> host(dimension, TsDb::kForRead);
+        ASSERT_TRUE(host.isOpen());
+        EXPECT_TRUE(host->hasPersistentReactor(reactor));
+    }
+    EXPECT_TRUE(command({"ERASE", handle(dimension), ""}));
+    EXPECT_TRUE(distance.isErased());
+}

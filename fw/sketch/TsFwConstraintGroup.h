@@ -150,6 +150,9 @@ public:
     DbRef<TsFwConstrainedGeometry> refFindHostEntity(const TsDbObjectId& entity) const;
     // The constraint whose host dimension the entity is; null when none.
     DbRef<TsFwGeomConstraint> refFindConstraint(const TsDbObjectId& dimension) const;
+    // The host entities the sketch stands on: the records' curves, the
+    // containers' polylines and the constraints' dimensions, each once.
+    std::vector<TsDbObjectId> hostObjects() const;
     int isInConstGroup(const TsDbObject* object) const;
     // A host entity of the sketch was erased: a hidden one is flagged to come
     // back at the end of the transaction (0); a visible curve takes its

@@ -4,9 +4,7 @@
 
 #include "depid/TsFwTdsID.h"
 #include "sketch/TsFwSketchReactor.h"
-#include "sketch/TsFwExplicitConstr.h"
 #include "sketch/TsFwVirtualContainer.h"
-#include "sketch/TsFwVirtualPlineTsrn.h"
 #include "sketch/TsFwVirtualPoint.h"
 
 #include <tsdb/TdsName.h>
@@ -30,18 +28,6 @@ TsDbObjectId hostEntityOf(const TsDbObjectId& record)
     return entity;
 }
 
-// The polyline a segment record stands on, added to set.
-void containersOf(const TsDbObjectId& record, std::vector<TsDbObjectId>& set)
-{
-    DbRef<TsFwVirtualGeometry> r(record, TsDb::kForRead);
-    if (!r.isOpen())
-        return;
-    if (const auto* line = TsFwVirtualLinePlineTsrn::cast(r.get()))
-        line->getContainer(set);
-    else if (const auto* arc = TsFwVirtualArcPlineTsrn::cast(r.get()))
-        arc->getContainer(set);
-}
-
 // The records a geometry node stands on (the merged points of a point node).
 std::vector<TsDbObjectId> recordsOf(const TsFwConstrainedGeometry& g)
 {
@@ -58,17 +44,13 @@ std::vector<TsDbObjectId> recordsOf(const TsFwConstrainedGeometry& g)
 }
 } // namespace
 
-void TsFwConstraintGroup::setReactor(const TsDbObjectId& reactorId)
+std::vector<TsDbObjectId> TsFwConstraintGroup::hostObjects() const
 {
-    mReactor = reactorId;
-    DbRef<KlvxReactor> reactor(reactorId, TsDb::kForRead);
-    if (!reactor.isOpen())
-        return;
-    std::set<TsDbObjectId> attached;
-    std::vector<TsDbObjectId> containers;
-    const auto attach = [&](const TsDbObjectId& id) {
-        if (!id.isNull() && attached.insert(id).second)
-            reactor->attach(id);
+    std::vector<TsDbObjectId> out;
+    std::set<TsDbObjectId> seen;
+    const auto add = [&](const TsDbObjectId& id) {
+        if (!id.isNull() && seen.insert(id).second)
+            out.push_back(id);
     };
     TsFwConstrainedGeometryTsMeDbRefArray geometry;
     getGeometryNodes(geometry);
@@ -76,29 +58,36 @@ void TsFwConstraintGroup::setReactor(const TsDbObjectId& reactorId)
         DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
         if (!g.isOpen())
             continue;
-        for (const TsDbObjectId& record : recordsOf(*g.get())) {
-            attach(hostEntityOf(record));
-            containersOf(record, containers);
-        }
+        for (const TsDbObjectId& record : recordsOf(*g.get()))
+            add(hostEntityOf(record));
     }
-    // The polylines the segments stand on, then the host dimensions: their
-    // erasure and copies reach the sketch too.
-    for (const TsDbObjectId& id : containers)
-        attach(id);
+    for (int i = 0; i < mContainers.length(); ++i) {
+        DbRef<TsFwVirtualContainer> c(mContainers[i].id(), TsDb::kForRead);
+        if (c.isOpen())
+            add(!c->heavyHeader().isNull() ? c->heavyHeader() : c->lightPolyline());
+    }
     TsFwGeomConstraintTsMeDbRefArray constraints;
     getConstraintNodes(constraints);
     for (int i = 0; i < constraints.length(); ++i) {
         DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
-        const auto* dimension = c.isOpen() ? TsFwExplicitConstr::cast(c.get()) : nullptr;
-        TsDbObjectId host;
-        {
-            // dimEntity hands the entity over open for write: closed before attaching.
-            DbRef<TsDbDimension> entity;
-            if (dimension != nullptr && dimension->dimEntity(entity) == Fw::eOk && !entity.isNull())
-                host = entity.id();
-        }
-        attach(host);
+        TdsName name = {0, 0};
+        TsDbObjectId id;
+        if (c.isOpen() && c->getTdsName(name) && !tdsNameNull(name) && tsdbGetObjectId(id, name) == Tsrn::eOk)
+            add(id);
     }
+    return out;
+}
+
+void TsFwConstraintGroup::setReactor(const TsDbObjectId& reactorId)
+{
+    mReactor = reactorId;
+    DbRef<KlvxReactor> reactor(reactorId, TsDb::kForRead);
+    if (!reactor.isOpen())
+        return;
+    // The polylines the segments stand on and the host dimensions too: their
+    // erasure and copies reach the sketch as the curves' do.
+    for (const TsDbObjectId& id : hostObjects())
+        reactor->attach(id);
     // The group itself is open here; its reactor is attached by whoever
     // planted it once the group is closed (attach opens the object).
 }
@@ -232,30 +221,7 @@ void TsFwConstraintGroup::removeErasedCurve(const TsDbObjectId& node, const TsDb
 
 int TsFwConstraintGroup::unEraseHostEntities() const
 {
-    std::set<TsDbObjectId> entities;
-    TsFwConstrainedGeometryTsMeDbRefArray geometry;
-    getGeometryNodes(geometry);
-    for (int i = 0; i < geometry.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
-        if (!g.isOpen())
-            continue;
-        for (const TsDbObjectId& record : recordsOf(*g.get()))
-            entities.insert(hostEntityOf(record));
-    }
-    for (int i = 0; i < mContainers.length(); ++i) {
-        DbRef<TsFwVirtualContainer> c(mContainers[i].id(), TsDb::kForRead);
-        if (c.isOpen())
-            entities.insert(!c->heavyHeader().isNull() ? c->heavyHeader() : c->lightPolyline());
-    }
-    TsFwGeomConstraintTsMeDbRefArray constraints;
-    getConstraintNodes(constraints);
-    for (int i = 0; i < constraints.length(); ++i) {
-        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
-        TdsName name = {0, 0};
-        TsDbObjectId id;
-        if (c.isOpen() && c->getTdsName(name) && !tdsNameNull(name) && tsdbGetObjectId(id, name) == Tsrn::eOk)
-            entities.insert(id);
-    }
+    const std::vector<TsDbObjectId> entities = hostObjects();
     int restored = 0;
     for (const TsDbObjectId& id : entities) {
         if (id.isNull() || !id.isErased())

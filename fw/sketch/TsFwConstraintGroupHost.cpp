@@ -132,18 +132,7 @@ int TsFwConstraintGroup::isInConstGroup(const TsDbObject* object) const
     if (!refFindHostEntity(object->objectId()).isNull())
         return 1;
     // A dimension of the sketch: a constraint bound to the host entity.
-    TdsName name = {0, 0};
-    if (tsdbGetTdsName(name, object->objectId()) != Tsrn::eOk)
-        return 0;
-    TsFwGeomConstraintTsMeDbRefArray constraints;
-    getConstraintNodes(constraints);
-    for (int i = 0; i < constraints.length(); ++i) {
-        const auto* c = TsFwGeomConstraint::cast(tsmePeekObject(constraints[i].id()));
-        TdsName bound = {0, 0};
-        if (c != nullptr && c->getTdsName(bound) && !tdsNameNull(bound) && tdsNameEqual(bound, name))
-            return 1;
-    }
-    return 0;
+    return refFindConstraint(object->objectId()).isNull() ? 0 : 1;
 }
 
 Fw::Status TsFwConstraintGroup::objectErased(const TsDbObject* object, bool erasing)

@@ -50,11 +50,8 @@ FwSketchCheck checkSketchForDimension(const TsDbObjectId& sketch, int refusedMes
 bool findDimensionConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& dimension, TsDbObjectId& sketch,
                              TsDbObjectId& constraint, std::vector<TsDbObjectId>& connected)
 {
-    TdsName wanted{0, 0};
-    if (dimension.isNull() || tsdbGetTdsName(wanted, dimension) != Tsrn::eOk)
-        return false;
     DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
-    if (!p.isOpen())
+    if (dimension.isNull() || !p.isOpen())
         return false;
     const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
     for (int i = 0; i < features.length(); ++i) {
@@ -63,23 +60,19 @@ bool findDimensionConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& di
         if (s == nullptr)
             continue;
         DbRef<TsFwConstraintGroup> g(s->refConstraintGroup().id(), TsDb::kForRead);
-        if (!g.isOpen())
+        const DbRef<TsFwGeomConstraint> found =
+            g.isOpen() ? g->refFindConstraint(dimension) : DbRef<TsFwGeomConstraint>();
+        DbRef<TsFwGeomConstraint> c(found.id(), TsDb::kForRead);
+        if (!c.isOpen())
             continue;
-        const auto& nodes = g->getGraphNodes();
-        for (int n = 0; n < nodes.length(); ++n) {
-            DbRef<TsFwGeomConstraint> c(nodes[n].id(), TsDb::kForRead);
-            TdsName name{0, 0};
-            if (!c.isOpen() || c->getTdsName(name) == 0 || name[0] != wanted[0] || name[1] != wanted[1])
-                continue;
-            TsFwConstrainedGeometryTsMeDbRefArray geometry;
-            c->getConnectedGeometry(geometry);
-            connected.clear();
-            for (int k = 0; k < geometry.length(); ++k)
-                connected.push_back(geometry[k].id());
-            sketch = features[i].id();
-            constraint = nodes[n].id();
-            return true;
-        }
+        TsFwConstrainedGeometryTsMeDbRefArray geometry;
+        c->getConnectedGeometry(geometry);
+        connected.clear();
+        for (int k = 0; k < geometry.length(); ++k)
+            connected.push_back(geometry[k].id());
+        sketch = features[i].id();
+        constraint = found.id();
+        return true;
     }
     return false;
 }

@@ -1,11 +1,17 @@
 #include "feature/extrude/TsFwExtrusionFromTo.h"
 
+#include "acisutil/AcisGeomUtil.h"
 #include "app/msgfile/MessageFile.h"
+#include "feature/extrude/FwExtrusionFrame.h"
+#include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/TsFwFeature.h"
 #include "feature/volume/FwPlaneTermination.h"
+#include "feature/volume/FwToolBodyAttribs.h"
+#include "feature/volume/FwToolBodyConstruction.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
@@ -13,6 +19,8 @@
 #include <gkr/api.h>
 #include <gkr/sheets.h>
 #include <gkr/topology.h>
+#include <gkr/volume_ops.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -20,23 +28,38 @@
 FW_DEFINE_DATABASE(TsFwExtrusionFromTo, TsFwBasicExtrusion, "FWEXTRUSIONFROMTO")
 
 namespace {
-double along(const position& p, const unit_vector& d) { return p.x() * d.x() + p.y() * d.y() + p.z() * d.z(); }
+unit_vector reversed(const unit_vector& v) { return unit_vector(-v.x(), -v.y(), -v.z()); }
 
-// Where the line through `at` along d meets the plane, as a distance along d;
-// false when they are parallel.
-bool lineMeets(const position& at, const unit_vector& d, const plane& pl, double& t)
+// Whether a copy of the tool cut back to one side of the plane meets the other
+// termination: its face, or (both terminations planes) its whole plane.
+Fw::Status sideMeets(BODY* tool, const plane& pl, const unit_vector& away, FACE* face, const plane* other,
+                     bool& met)
 {
-    const double dn = d % pl.normal;
-    if (std::fabs(dn) < resnor)
-        return false;
-    t = ((pl.root_point - at) % pl.normal) / dn;
-    return true;
-}
-
-position boxCentre(BODY* body)
-{
-    const box b = get_body_box(body);
-    return b.low() + 0.5 * (b.high() - b.low());
+    met = false;
+    BODY* copy = nullptr;
+    outcome r = api_copy_body(tool, copy);
+    if (r.ok())
+        r = FwVolume::cutAwayHalfSpace(copy, pl, away);
+    bool known = r.ok();
+    if (known && other != nullptr) {
+        BODY* section = nullptr;
+        const outcome cut = api_planar_slice(copy, other->root_point, other->normal, section);
+        met = cut.ok();
+        if (section != nullptr)
+            api_del_entity(section);
+        if (!cut.ok() && cut.error_number() != GKR_EMPTY_RESULT)
+            r = cut;
+        known = r.ok();
+    } else if (known) {
+        known = FwVolume::bodyMeetsFace(copy, face, met);
+    }
+    if (copy != nullptr)
+        api_del_entity(copy);
+    if (!known) {
+        TsFwErrorMgr::registerAcisError(r.ok() ? outcome(GKR_BAD_ARGUMENT) : r);
+        return Fw::eAcisError;
+    }
+    return Fw::eOk;
 }
 } // namespace
 
@@ -71,21 +94,26 @@ Fw::Status TsFwExtrusionFromTo::testToolBody(TsFwVolTrimComputeData& data)
     unit_vector d(0, 0, 1);
     if (tool == nullptr || getStartDirection(d) != Fw::eOk)
         return Fw::eGenericError;
-    const position centre = boxCentre(tool);
-    const box b = get_body_box(tool);
-    double high = -HUGE_VAL;
-    for (int i = 0; i < 8; ++i)
-        high = std::fmax(high, along(position((i & 1) ? b.high().x() : b.low().x(), (i & 2) ? b.high().y() : b.low().y(),
-                                              (i & 4) ? b.high().z() : b.low().z()),
-                                     d));
+    // In the extrusion frame the tool runs along +Z; the test line rises through
+    // its box's centre.
+    const transf frame = FwExtrude::extrusionFrame(d);
+    box b;
+    if (Fw::Status st = FwExtrude::frameBox(tool, frame, b); st != Fw::eOk)
+        return st;
+    const straight line(b.low() + 0.5 * (b.high() - b.low()), unit_vector(0, 0, 1));
+    const transf toFrame = frame.inverse();
     for (int which : {1, 0}) {
         plane pl;
-        if (!TsFwToPlaneExtrusion::planeOfBound(*bounds[which], pl))
+        if (bounds[which] == nullptr || !TsFwToPlaneExtrusion::planeOfBound(*bounds[which], pl))
             continue;
-        double t = 0;
-        if (!lineMeets(centre, d, pl, t))
-            return std::fabs((pl.root_point - centre) % pl.normal) < resabs ? Fw::Status(5025) : Fw::Status(5026);
-        if (along(centre, d) + t - resabs > high)
+        if (Fw::Status st = FwExtrude::planeInComputationSpace(data.context(), pl); st != Fw::eOk)
+            return st;
+        position meet;
+        if (const int st =
+                AcisGeomUtil::intersectionPoint(line, plane(pl.root_point * toFrame, pl.normal * toFrame), meet);
+            st != AcisGeomUtil::kOk)
+            return Fw::Status(st);
+        if (meet.z() - resabs > b.high().z())
             tsutPrintf("%s", messageOrDefault("\nWARNING - The tool may not go through the termination plane.", 14,
                                               which == 1 ? 29 : 30));
     }
@@ -100,105 +128,113 @@ Fw::Status TsFwExtrusionFromTo::trimToolBody(TsFwVolTrimComputeData& data)
     for (int which : {1, 0})
         if (Fw::Status st = getBoundInfo(bounds[which], which); st != Fw::eOk)
             return st;
+    if (bounds[0] == nullptr || bounds[1] == nullptr)
+        return Fw::eGenericError;
     plane planes[2];
     const bool isPlane[2] = {TsFwToPlaneExtrusion::planeOfBound(*bounds[0], planes[0]),
                              TsFwToPlaneExtrusion::planeOfBound(*bounds[1], planes[1])};
     if (!isPlane[0] && !isPlane[1])
-        return Fw::eOk;
+        return Fw::eOk;  // two faces: the selective boolean
     BODY* tool = data.toolBody();
     unit_vector d(0, 0, 1);
     if (tool == nullptr || getStartDirection(d) != Fw::eOk)
         return Fw::eGenericError;
-    if (isPlane[0] != isPlane[1])
-        return trimAtPlaneAndFace(data, isPlane[1] ? 1 : 0, planes[isPlane[1] ? 1 : 0], *bounds[isPlane[1] ? 0 : 1],
-                                  d);
-    // Along the tool's centre line each plane is met once; the tool keeps what lies
-    // between the two meetings.
-    const position centre = boxCentre(tool);
-    double t[2] = {0, 0};
-    for (int which : {1, 0})
-        if (!lineMeets(centre, d, planes[which], t[which])) {
-            tsutPrintf("%s", messageOrDefault("\nWARNING - the termination plane is parallel to extrusion direction.",
-                                              14, which == 1 ? 31 : 32));
-            return Fw::eGenericError;
-        }
-    if (std::fabs(t[0] - t[1]) < resabs)
-        return Fw::eGenericError;  // both planes meet the line at one point: no slab
-    const DbRef__TsFwFeature owner(feature().id());
-    for (int which : {1, 0}) {
-        const plane& pl = planes[which];
-        // The side of this plane away from the other plane's meeting goes.
-        const bool otherBeyond = t[1 - which] > t[which];
-        const double dn = d % pl.normal;
-        const bool normalAlong = dn >= 0;
-        const unit_vector out = normalAlong != otherBeyond
-                                    ? pl.normal
-                                    : unit_vector(-pl.normal.x(), -pl.normal.y(), -pl.normal.z());
-        if (Fw::Status st = TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, pl, out, owner, which == 1 ? 0 : 1);
-            st != Fw::eOk)
-            return st;
-    }
-    return Fw::eOk;
-}
-
-Fw::Status TsFwExtrusionFromTo::trimAtPlaneAndFace(TsFwVolTrimComputeData& data, int planeBound, const plane& pl,
-                                                   const TsFwBoundInfo& faceBound, const unit_vector& d)
-{
-    BODY* tool = data.toolBody();
-    const double dn = d % pl.normal;
-    if (std::fabs(dn) < resnor) {
+    const bool mixed = isPlane[0] != isPlane[1];
+    // The first plane: termination 1's when it is one, else termination 0's.
+    const int first = isPlane[1] ? 1 : 0;
+    const int sideCode = first == 1 ? 1 : 2;
+    plane pl = planes[first];
+    if (Fw::Status st = FwExtrude::planeInComputationSpace(data.context(), pl); st != Fw::eOk)
+        return st;
+    const unit_vector& n = pl.normal;
+    if (std::fabs(n % d) < resnor) {
         tsutPrintf("%s", messageOrDefault("\nWARNING - the termination plane is parallel to extrusion direction.", 14,
                                           31));
         return Fw::eGenericError;
     }
-    FACE* face = nullptr;
-    if (Fw::Status st = faceBound.getAsFace(face); st != Fw::eOk)
+    // The plane's side along the direction, and the one against it.
+    const unit_vector beyondSide = n % d >= 0 ? n : reversed(n);
+    // The other termination: the second plane, or the face.
+    plane other;
+    FACE* otherFace = nullptr;
+    if (mixed) {
+        if (Fw::Status st = bounds[1 - first]->getAsFace(otherFace); st != Fw::eOk)
+            return st;
+    } else {
+        other = planes[0];
+        if (Fw::Status st = FwExtrude::planeInComputationSpace(data.context(), other); st != Fw::eOk)
+            return st;
+    }
+    // Which side of the plane leads to the other termination: exactly one must.
+    bool metBefore = false, metBeyond = false;
+    if (Fw::Status st = sideMeets(tool, pl, beyondSide, otherFace, mixed ? nullptr : &other, metBefore);
+        st != Fw::eOk)
         return st;
-    int side = 0;
-    if (Fw::Status st = FwVolume::sideMeetingFace(tool, pl, d, face, side); st != Fw::eOk)
+    if (Fw::Status st = sideMeets(tool, pl, reversed(beyondSide), otherFace, mixed ? nullptr : &other, metBeyond);
+        st != Fw::eOk)
         return st;
-    if (side == 0)
-        return Fw::eGenericError;  // the face is met on both sides of the plane, or on neither
-    const unit_vector alongD = dn >= 0 ? pl.normal : -pl.normal;
-    // The disc's mark points away from the cells to keep: those towards the face.
-    const unit_vector away = side == 1 ? -alongD : alongD;
+    if (metBefore == metBeyond)
+        return Fw::eGenericError;
+    ENTITY_LIST start, end;
+    data.getStartAndEndEntities(start, end);
+    FACE* startFace = FwVolume::firstFaceOfList(start);
+    FACE* endFace = FwVolume::firstFaceOfList(end);
     const DbRef__TsFwFeature owner(feature().id());
-    if (side == -1) {
-        // The face lies before the plane: the terminations run against the
-        // direction, and the start cap is named as the second end.
-        ENTITY_LIST start, end;
-        data.getStartAndEndEntities(start, end);
-        FACE* startFace = nullptr;
-        for (ENTITY* e = start.first(); e != nullptr && startFace == nullptr; e = start.next())
-            startFace = dynamic_cast<FACE*>(e);
+    if (metBefore) {
+        // The other termination lies before the plane: the terminations run
+        // against the direction, and the start cap is named as the far end.
         if (startFace == nullptr || startFace->geometry() == nullptr)
             return Fw::eGenericError;
         if (ATTRIB* old = find_attrib(startFace->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE))
             old->lose();
         new ATTRIB_STAG(startFace->geometry(), TsFwDepMgr::currentParentFeatureIdList(), owner, 1);
+        if (!mixed) {
+            ENTITY_LIST held;
+            if (data.getFace(held, 1) == Fw::eOk)
+                data.setFace(FwVolume::firstFaceOfList(held), 0);
+        }
         data.setReverseXSectCandidateIndexRequired();
     }
-    // The disc: where the tool's box corners, carried along the direction, meet
-    // the plane, 5 % wider.
-    const box b = get_body_box(tool);
-    position meets[8];
-    position centre(0, 0, 0);
-    for (int i = 0; i < 8; ++i) {
-        const position corner((i & 1) ? b.high().x() : b.low().x(), (i & 2) ? b.high().y() : b.low().y(),
-                              (i & 4) ? b.high().z() : b.low().z());
-        double t = 0;
-        lineMeets(corner, d, pl, t);
-        meets[i] = corner + d * t;
-        centre = centre + (meets[i] - position(0, 0, 0)) * 0.125;
+    // Towards the other termination: the side of the plane that stays.
+    const unit_vector keep = metBeyond ? beyondSide : reversed(beyondSide);
+    if (!mixed) {
+        // Two planes: the tool keeps the slab between them.
+        FACE* cap = nullptr;
+        if (Fw::Status st = TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, pl, reversed(keep), owner, 0, &cap);
+            st != Fw::eOk)
+            return st;
+        data.setFace(cap, 1);
+        if (std::fabs(other.normal % d) < resnor) {
+            tsutPrintf("%s", messageOrDefault("\nWARNING - the termination plane is parallel to extrusion direction.",
+                                              14, 32));
+            return Fw::eGenericError;
+        }
+        // The second plane keeps the side towards the first: against the
+        // direction when the order stands, along it when it was exchanged.
+        const bool keepAlong = metBefore;
+        const unit_vector keepOther = keepAlong == (other.normal % d >= 0) ? other.normal : reversed(other.normal);
+        if (Fw::Status st = TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, other, reversed(keepOther), owner, 1, &cap);
+            st != Fw::eOk)
+            return st;
+        data.setFace(cap, 0);
+        return Fw::eOk;
     }
+    // A plane with a face: a disc on the plane, sized for the tool, divides the
+    // tool; its mark carries the plane and the side away from the cells that lead
+    // to the face, which the selective boolean keeps.
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(partOfFeature()), 0);
+    if (Fw::Status st = getTraits(traits, 0); st != Fw::eOk)
+        return st;
+    position centre;
     double radius = 0;
-    for (const position& m : meets)
-        radius = std::fmax(radius, (m - centre).len());
+    if (traits.toolBodyPlaneIntersection(data, startFace, endFace, pl, tool, centre, radius) != Fw::eOk)
+        return Fw::eGenericError;
+    const unit_vector away = reversed(keep);
     FACE* disc = nullptr;
-    if (outcome r = api_make_planar_disk(centre, away, radius * 1.05, disc); !r.ok() || disc == nullptr) {
+    if (outcome r = api_make_planar_disk(centre, away, radius, disc); !r.ok() || disc == nullptr) {
         TsFwErrorMgr::registerAcisError(r.ok() ? outcome(GKR_EMPTY_RESULT) : r);
         return Fw::eAcisError;
     }
     new ATTRIB_STAG(disc->geometry(), TsFwDepMgr::currentParentFeatureIdList(), owner, 0);
-    return FwVolume::embedPlaneTermination(tool, disc->body(), planeBound == 1 ? 1 : 2, pl.root_point, away);
+    return FwVolume::embedPlaneTermination(tool, disc->body(), sideCode, pl.root_point, away);
 }

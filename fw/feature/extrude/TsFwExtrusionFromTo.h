@@ -5,10 +5,6 @@
 // leave it to the framework's selective boolean.
 #include "feature/extrude/TsFwBasicExtrusion.h"
 
-class plane;
-class unit_vector;
-class TsFwBoundInfo;
-
 class TsFwExtrusionFromTo : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwExtrusionFromTo);
     unsigned long customFilter() const override { return FW_EXTR_MID_PLANE_CONSTR_FEAT; }
@@ -21,17 +17,18 @@ class TsFwExtrusionFromTo : public TsFwBasicExtrusion {
     TsMeDBString userName() const override;
     // Both bounds leave the feature; the first failure is answered.
     Fw::Status unInstall() override;
-    // 5026 for a plane bound parallel to the direction (5025 when the tool's centre
-    // line lies in it); a plane beyond the tool only warns (messages 29, 30).
+    // A plane bound beyond the tool's reach only warns (messages 29, 30); one
+    // along the direction answers 5026 (5025 when the tool's centre line lies in
+    // it).
     Fw::Status testToolBody(TsFwVolTrimComputeData& data) override;
-    // Two planes: the tool keeps the slab between them, the cap on the from plane
-    // named surface 0, the other 1. Two faces: 0, the tool untouched. A plane with a
-    // face: the tool divided at the plane by a marked disc (surface 0) for the
-    // selective boolean, which keeps the side that meets the face; 5000 when the
-    // face is met on both sides of the plane or on neither.
+    // Two faces: 0, the tool untouched. Otherwise the side of the first plane
+    // (bound 1's, else bound 0's) that leads to the other bound stays; when that
+    // bound lies before the plane, the start cap is renamed 1 and the selective
+    // boolean told the order is reversed. Two planes: the tool keeps the slab
+    // between them, the cap on bound 1's plane named 0 (start slot), the other 1
+    // (end slot). A plane with a face: a disc on the plane, sized by the traits,
+    // marked for the selective boolean, divides the tool. 5000 when the other
+    // bound is met on both sides of the plane or on neither, and (messages 31,
+    // 32) for a plane along the direction.
     Fw::Status trimToolBody(TsFwVolTrimComputeData& data) override;
-
-private:
-    Fw::Status trimAtPlaneAndFace(TsFwVolTrimComputeData& data, int planeBound, const plane& pl,
-                                  const TsFwBoundInfo& faceBound, const unit_vector& d);
 };

@@ -1,15 +1,22 @@
 #include "feature/extrude/TsFwExtrusionTraits.h"
 
+#include "acisutil/AcisGeomUtil.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwErrorMgr.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
+#include "feature/volume/TsFwGenericTrimVol.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
+#include "profile/KlvxOpenProfile.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "app/TsFwAppl.h"
 
 #include <gkr/api.h>
+#include <gkr/sheets.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsApDocManager.h>
 
 #include <cmath>
@@ -138,4 +145,137 @@ Fw::Status TsFwExtrusionTraits::makeToolBody(TsFwVolTrimComputeData& data)
     if (Fw::Status st = TsFwVolWithTrimTraits::makeToolBody(data); st != Fw::eOk)
         return st;
     return TsFwBasicExtrusion::makeToolBodyFromTraits(*this, data);
+}
+
+Fw::Status TsFwExtrusionTraits::toolBodyPlaneIntersection(const TsFwVolTrimComputeData& data, FACE* startFace,
+                                                          FACE* endFace, const plane& pl, BODY*, position& centre,
+                                                          double& radius) const
+{
+    unit_vector u(0, 0, 1);
+    if (Fw::Status st = getExtrusionDirection(u); st != Fw::eOk)
+        return st;
+    if (startFace == nullptr || data.context() == nullptr)
+        return Fw::eGenericError;
+    double draft = 0;
+    {
+        DbRef<TsFwParamScope> scope;
+        DbRef<TsFwPart> part(getPart().id(), TsDb::kForRead);
+        if (part.isOpen())
+            scope = part->paramScope();
+        if (Fw::Status st = TsFwParam::evaluate(draft, draftAngle(), scope); st != Fw::eOk)
+            return st;
+    }
+    if (draft > 0 && endFace == nullptr)
+        return Fw::eGenericError;
+    // The local frame: x along the direction, y across it; its origin where the
+    // start face's first loop begins.
+    vector aux(1, 0, 0);
+    if (std::fabs(u.y()) < std::fabs(u.x()))
+        aux = vector(0, 1, 0);
+    else if (std::fabs(u.z()) < std::fabs(u.x()))
+        aux = vector(0, 0, 1);
+    const unit_vector y = normalise(vector(u) * aux);
+    ENTITY_LIST vertices;
+    api_get_vertices(startFace, vertices);
+    if (vertices.count() == 0)
+        return Fw::eGenericError;
+    const position origin = static_cast<VERTEX*>(vertices.first())->geometry()->coords();
+    const transf frame = coordinate_transf(origin, u, y);
+    const transf toFrame = frame.inverse();
+
+    auto failed = [](const outcome& r) {
+        TsFwErrorMgr::registerAcisError(r.ok() ? outcome(GKR_EMPTY_RESULT) : r);
+        return Fw::eAcisError;
+    };
+    // A box in the frame, of a copy of the body or face (which is not touched).
+    auto frameBoxOf = [&toFrame](ENTITY* e, box& out) -> outcome {
+        BODY* copy = nullptr;
+        outcome r;
+        if (auto* body = dynamic_cast<BODY*>(e)) {
+            r = api_copy_body(body, copy);
+        } else {
+            ENTITY* face = nullptr;
+            ENTITY* owner = nullptr;
+            r = api_copy_entity(e, face);
+            if (r.ok() && face != nullptr && api_get_owner(face, owner).ok())
+                copy = dynamic_cast<BODY*>(owner);
+        }
+        if (r.ok() && copy == nullptr)
+            r = outcome(GKR_EMPTY_RESULT);
+        if (r.ok())
+            r = api_transform_entity(copy, toFrame);
+        if (r.ok())
+            r = api_change_body_trans(copy, nullptr);
+        if (r.ok() && (out = get_body_box(copy)).empty())
+            r = outcome(GKR_EMPTY_RESULT);
+        if (copy != nullptr)
+            api_del_entity(copy);
+        return r;
+    };
+    // The four corners of a box across the direction (the profile and the caps
+    // are flat across it), in model space. All four: an oblique plane shears the
+    // box, so one diagonal alone may be the shorter one.
+    auto corners = [&frame](const box& b, position out[4]) {
+        const position lo = b.low(), hi = b.high();
+        out[0] = position(lo.x(), lo.y(), lo.z()) * frame;
+        out[1] = position(lo.x(), hi.y(), lo.z()) * frame;
+        out[2] = position(hi.x(), hi.y(), hi.z()) * frame;
+        out[3] = position(hi.x(), lo.y(), hi.z()) * frame;
+    };
+    position meets[4];
+    api_bb_begin();
+    outcome r;
+    Fw::Status st = Fw::eOk;
+    if (draft > 0) {
+        box startBox, endBox;
+        r = frameBoxOf(startFace, startBox);
+        if (r.ok())
+            r = frameBoxOf(endFace, endBox);
+        position from[4], to[4];
+        if (r.ok()) {
+            corners(startBox, from);
+            corners(endBox, to);
+        }
+        for (int i = 0; i < 4 && r.ok() && st == Fw::eOk; ++i) {
+            const vector along = to[i] - from[i];
+            if (along.len() < resabs) {
+                st = Fw::eGenericError;
+                break;
+            }
+            st = Fw::Status(AcisGeomUtil::intersectionPoint(straight(from[i], normalise(along)), pl, meets[i]));
+        }
+    } else {
+        BODY* wire = nullptr;
+        st = TsFwGenericTrimVol::getWire(*data.context(), profile(), *this, wire);
+        // A closed profile's wire comes where the sketch lies: a pattern instance
+        // moves it (an open profile's outline is moved already).
+        if (st == Fw::eOk && wire != nullptr && KlvxOpenProfile::cast(tsmePeekObject(profile().id())) == nullptr)
+            st = TsFwGenericTrimVol::applyPatternTransform(wire, *data.context());
+        box b;
+        if (st == Fw::eOk && wire != nullptr)
+            r = frameBoxOf(wire, b);
+        if (wire != nullptr && !wire->is_deleted())
+            api_del_entity(wire);
+        if (st == Fw::eOk && wire == nullptr)
+            st = Fw::eGenericError;
+        position from[4];
+        if (st == Fw::eOk && r.ok())
+            corners(b, from);
+        for (int i = 0; i < 4 && r.ok() && st == Fw::eOk; ++i)
+            st = Fw::Status(AcisGeomUtil::intersectionPoint(straight(from[i], u), pl, meets[i]));
+    }
+    api_bb_end(r);
+    if (!r.ok())
+        return failed(r);
+    if (st != Fw::eOk)
+        return st;
+    vector sum(0, 0, 0);
+    for (const position& m : meets)
+        sum += m - position(0, 0, 0);
+    centre = position(0, 0, 0) + sum * 0.25;
+    radius = 0;
+    for (const position& m : meets)
+        radius = std::fmax(radius, (m - centre).len());
+    radius *= 1.05;
+    return radius > resabs ? Fw::eOk : Fw::eGenericError;
 }

@@ -55,6 +55,15 @@ class TsFwExtrusionTraits : public TsFwVolWithTrimTraits {
             setFlipOffForToFace();
     }
     bool isFlipForToFace() const override { return isFlipOn() != 0; }
+    // The disc standing for a termination plane: the lines along the direction
+    // from the corners of the profile's box (drafted: from the corners of the
+    // start cap's box to those of the end cap's) cut with the plane; the centre
+    // is their mean, the radius the farthest of them, 5 % larger. 5000 without a
+    // start face (or, drafted, an end face); 5025/5026 for a plane along the
+    // direction; 5001 on a kernel failure (registered).
+    Fw::Status toolBodyPlaneIntersection(const TsFwVolTrimComputeData& data, FACE* startFace, FACE* endFace,
+                                         const plane& pl, BODY* toolBody, position& centre,
+                                         double& radius) const override;
     // The tool body of these traits (TsFwBasicExtrusion::makeToolBodyFromTraits) in
     // a normal compute context, while a termination is set up.
     Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;

@@ -3,6 +3,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwComputeContext.h"
 #include "feature/FwPartRead.h"
+#include "feature/extrude/FwExtrusionFrame.h"
 #include "feature/extrude/FwTrialSweep.h"
 #include "feature/TsFwFeature.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -32,18 +33,6 @@ bool partBox(const DbRef<TsFwPart>& part, box& out)
     return !out.empty();
 }
 
-// The box of the body seen along the direction: its highest point along it.
-double highestAlong(BODY* body, const unit_vector& d)
-{
-    ENTITY_LIST vertices;
-    api_get_vertices(body, vertices);
-    double top = -HUGE_VAL;
-    for (ENTITY* e = vertices.first(); e != nullptr; e = vertices.next()) {
-        const position p = static_cast<VERTEX*>(e)->geometry()->coords();
-        top = std::fmax(top, p.x() * d.x() + p.y() * d.y() + p.z() * d.z());
-    }
-    return top;
-}
 } // namespace
 
 const char* TsFwThruExtrusion::uiName() const
@@ -91,7 +80,7 @@ Fw::Status TsFwThruExtrusion::testToolBody(TsFwVolTrimComputeData& data)
     BODY* tool = data.toolBody();
     unit_vector d(0, 0, 1);
     if (tool == nullptr || getStartDirection(d) != Fw::eOk)
-        return Fw::eOk;
+        return Fw::eGenericError;
     DbRef<TsFwPart> partRef;
     std::string featureName;
     {
@@ -103,24 +92,31 @@ Fw::Status TsFwThruExtrusion::testToolBody(TsFwVolTrimComputeData& data)
                 f = opened.get();
         }
         if (f == nullptr)
-            return Fw::eOk;
+            return Fw::eGenericError;
         partRef.setId(f->partId());
         featureName = f->name()[0] != '\0' ? f->name() : uiName();
     }
-    FwPartRead part(partRef.id());
-    BODY* blank = part ? part->getBody() : nullptr;
-    if (blank == nullptr)
-        return Fw::eOk;
+    BODY* blank = nullptr;
+    if (Fw::Status st = TsFwComputeContext::getRootBlankBody(partRef, blank); st != Fw::eOk)
+        return st;
+    // Both boxes in the extrusion frame, where the tool runs along +Z.
+    const transf frame = FwExtrude::extrusionFrame(d);
+    box toolBox, partBox;
+    if (Fw::Status st = FwExtrude::frameBox(tool, frame, toolBox); st != Fw::eOk)
+        return st;
+    if (Fw::Status st = FwExtrude::frameBox(blank, frame, partBox); st != Fw::eOk)
+        return partBox.empty() ? Fw::eOk : st;  // a part without material: nothing to go through
+    const std::string partName = partRef.id().handle().toString();
     // A tool clear of the part leaves it as it was: say so rather than nothing.
-    if (!(get_body_box(blank) && get_body_box(tool))) {
+    if (!(partBox && toolBox)) {
         tsutPrintf("\nWarning - the extrusion (%s) misses the part (%s); the part is unchanged.\n", featureName.c_str(),
-                   partRef.id().handle().toString().c_str());
+                   partName.c_str());
         return Fw::eOk;
     }
-    if (highestAlong(blank, d) - resabs > highestAlong(tool, d))
+    if (partBox.high().z() - resabs > toolBox.high().z())
         tsutPrintf(messageOrDefault("\nWarning - the extrusion (%1$s) may not go all the way through the part (%2$s).\n",
                                     14, 15),
-                   featureName.c_str(), partRef.id().handle().toString().c_str());
+                   featureName.c_str(), partName.c_str());
     return Fw::eOk;
 }
 

@@ -1,9 +1,11 @@
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "acisutil/AcisGeomUtil.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/extrude/FwExtrusionFrame.h"
 #include "feature/extrude/FwTrialSweep.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/FwPlaneTermination.h"
@@ -36,27 +38,6 @@ bool planeOfBound(const TsFwBoundInfo& bound, plane& out)
     return p.isOpen() && p->getPlane(out);
 }
 
-double along(const position& p, const unit_vector& d) { return p.x() * d.x() + p.y() * d.y() + p.z() * d.z(); }
-
-// Lowest and highest of the body's vertices along the direction, and their centre.
-bool extent(BODY* body, const unit_vector& d, double& low, double& high, position& centre)
-{
-    ENTITY_LIST vertices;
-    api_get_vertices(body, vertices);
-    if (vertices.count() == 0)
-        return false;
-    low = HUGE_VAL;
-    high = -HUGE_VAL;
-    vector sum(0, 0, 0);
-    for (ENTITY* e = vertices.first(); e != nullptr; e = vertices.next()) {
-        const position p = static_cast<VERTEX*>(e)->geometry()->coords();
-        low = std::fmin(low, along(p, d));
-        high = std::fmax(high, along(p, d));
-        sum += p - position(0, 0, 0);
-    }
-    centre = position(0, 0, 0) + sum * (1.0 / vertices.count());
-    return true;
-}
 } // namespace
 
 const char* TsFwToPlaneExtrusion::uiName() const
@@ -129,19 +110,23 @@ Fw::Status TsFwToPlaneExtrusion::testToolBody(TsFwVolTrimComputeData& data)
     unit_vector d(0, 0, 1);
     BODY* tool = data.toolBody();
     if (bound == nullptr || !planeOfBound(*bound, pl) || tool == nullptr || getStartDirection(d) != Fw::eOk)
-        return Fw::eOk;
-    const double dn = d % pl.normal;
-    if (std::fabs(dn) < resnor)
-        return std::fabs((pl.root_point - position(0, 0, 0)) % pl.normal) < resabs ? Fw::Status(5025)
-                                                                                    : Fw::Status(5026);
-    double low = 0, high = 0;
-    position c;
-    if (!extent(tool, d, low, high, c))
-        return Fw::eOk;
-    // The test line runs from the centre of the tool's lowest face along the direction.
-    const position start = c + d * (low - along(c, d));
-    const double s = ((pl.root_point - start) % pl.normal) / dn;
-    if (along(start + d * s, d) - resabs > high)
+        return Fw::eGenericError;
+    // In the extrusion frame the tool runs along +Z; the test line rises from the
+    // centre of its box's lowest face.
+    const transf frame = FwExtrude::extrusionFrame(d);
+    box b;
+    if (Fw::Status st = FwExtrude::frameBox(tool, frame, b); st != Fw::eOk)
+        return st;
+    if (Fw::Status st = FwExtrude::planeInComputationSpace(data.context(), pl); st != Fw::eOk)
+        return st;
+    const transf toFrame = frame.inverse();
+    const plane inFrame(pl.root_point * toFrame, pl.normal * toFrame);
+    const straight line(position(0.5 * (b.low().x() + b.high().x()), 0.5 * (b.low().y() + b.high().y()), b.low().z()),
+                        unit_vector(0, 0, 1));
+    position meet;
+    if (const int st = AcisGeomUtil::intersectionPoint(line, inFrame, meet); st != AcisGeomUtil::kOk)
+        return Fw::Status(st);
+    if (meet.z() - resabs > b.high().z())
         tsutPrintf("%s", messageOrDefault("\nWARNING - The tool may not go through the termination plane.", 14, 17));
     return Fw::eOk;
 }
@@ -158,11 +143,14 @@ Fw::Status TsFwToPlaneExtrusion::trimToolBody(TsFwVolTrimComputeData& data)
     BODY* tool = data.toolBody();
     if (bound == nullptr || !planeOfBound(*bound, pl) || tool == nullptr || getStartDirection(d) != Fw::eOk)
         return Fw::eGenericError;
+    if (Fw::Status st = FwExtrude::planeInComputationSpace(data.context(), pl, true); st != Fw::eOk)
+        return st;
     const double dn = d % pl.normal;
     if (std::fabs(dn) < resnor) {
         tsutPrintf("%s", messageOrDefault("\nTermination plane is parallel to extrusion direction.", 14, 18));
         return Fw::eGenericError;
     }
+    // What lies beyond the plane, seen along the direction, goes.
     const unit_vector out = dn >= 0 ? pl.normal : unit_vector(-pl.normal.x(), -pl.normal.y(), -pl.normal.z());
     return cutAwayBeyondPlane(tool, pl, out, DbRef__TsFwFeature(feature().id()), 2);
 }
@@ -170,8 +158,10 @@ Fw::Status TsFwToPlaneExtrusion::trimToolBody(TsFwVolTrimComputeData& data)
 bool TsFwToPlaneExtrusion::planeOfBound(const TsFwBoundInfo& bound, plane& out) { return ::planeOfBound(bound, out); }
 
 Fw::Status TsFwToPlaneExtrusion::cutAwayBeyondPlane(BODY* tool, const plane& pl, const unit_vector& out,
-                                                    const DbRef__TsFwFeature& feature, long surfaceId)
+                                                    const DbRef__TsFwFeature& feature, long surfaceId, FACE** cap)
 {
+    if (cap != nullptr)
+        *cap = nullptr;
     if (const outcome cut = FwVolume::cutAwayHalfSpace(tool, pl, out); !cut.ok()) {
         TsFwErrorMgr::registerAcisError(cut);
         return Fw::eAcisError;
@@ -181,8 +171,11 @@ Fw::Status TsFwToPlaneExtrusion::cutAwayBeyondPlane(BODY* tool, const plane& pl,
     api_get_faces(tool, faces);
     for (ENTITY* e = faces.first(); e != nullptr; e = faces.next()) {
         auto* face = static_cast<FACE*>(e);
-        if (face->geometry() != nullptr && find_attrib(face->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE) == nullptr)
+        if (face->geometry() != nullptr && find_attrib(face->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE) == nullptr) {
             new ATTRIB_STAG(face->geometry(), TsFwDepMgr::currentParentFeatureIdList(), feature, surfaceId);
+            if (cap != nullptr && *cap == nullptr)
+                *cap = face;
+        }
     }
     FwVolume::removeToolFaceAttribs(tool);
     return Fw::eOk;

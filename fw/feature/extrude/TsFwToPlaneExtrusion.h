@@ -41,9 +41,10 @@ class TsFwToPlaneExtrusion : public TsFwBasicExtrusion {
     // The work plane of a plane bound; false for any other bound.
     static bool planeOfBound(const TsFwBoundInfo& bound, plane& out);
     // Cuts away the tool's part on the plane's `out` side; the new cap is named
-    // surfaceId for the feature. 5001 when the cut fails (the tool unchanged).
+    // surfaceId for the feature (and given in `cap`, its first face when the cut
+    // made several). 5001 when the cut fails (the tool unchanged).
     static Fw::Status cutAwayBeyondPlane(BODY* tool, const plane& pl, const unit_vector& out,
-                                         const DbRef__TsFwFeature& feature, long surfaceId);
+                                         const DbRef__TsFwFeature& feature, long surfaceId, FACE** cap = nullptr);
     static Fw::Status getToolBodyDepth(const plane& termination, FACE* face, const unit_vector& dir,
                                        const sweep_options& options, double& depth);
 };

@@ -14,6 +14,10 @@
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwComputeAsInstanceContext.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
@@ -143,9 +147,12 @@ struct ExtrudeFixture : PartFixture {
     // A work plane of the part at height z, as a bound.
     TsFwBoundInfo* levelPlane(double z, const unit_vector& normal = unit_vector(0, 0, 1))
     {
-        const TsDbObjectId id = addFeature(
-            new TsFwDatumPlaneAbs(DbRef__TsFwPart(part), plane(position(0, 0, z), normal), 4, 0, 0),
-            nullptr);
+        return planeBound(position(0, 0, z), normal);
+    }
+    TsFwBoundInfo* planeBound(const position& root, const unit_vector& normal)
+    {
+        const TsDbObjectId id =
+            addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(part), plane(root, normal), 4, 0, 0), nullptr);
         TsFwBoundInfo* bound = nullptr;
         EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(id), bound), Fw::eOk);
         return bound;
@@ -874,4 +881,305 @@ TEST(ExtrusionDimensions, TheDepthAndDraftAreEditedAtTheCommandLine)
         ASSERT_EQ(f.update(), Fw::eOk);
         EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
     }
+}
+
+namespace {
+// A 4 x 2 block over the rectangle from z0 to z1 standing for a tool body: its
+// faces named as a sweep names them (bottom 0, top 1, sides 0x10000 and up), the
+// bottom and top its start and end caps.
+BODY* toolBlock(const DbRef<TsFwVolFeatWithTrim>& feature, double z0, double z1, TsFwVolTrimComputeData& data,
+                double dx = 0)
+{
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(4, 2, z1 - z0, b).ok());
+    api_apply_transf(b, translate_transf(vector(2 + dx, 1, 0.5 * (z0 + z1))));
+    api_change_body_trans(b, nullptr);
+    ENTITY_LIST start, end;
+    long side = 0x10000;
+    for (ENTITY* e : b->entities(GK_FACE)) {
+        auto* face = static_cast<FACE*>(e);
+        const box fb = get_face_box(face);
+        const bool cap = std::fabs(fb.high().z() - fb.low().z()) < 1e-9;
+        const bool bottom = cap && std::fabs(fb.low().z() - z0) < 1e-9;
+        new ATTRIB_STAG(face->geometry(), TsFwParentFeatureIdList(), DbRef__TsFwFeature(feature.id()),
+                        cap ? (bottom ? 0 : 1) : side++);
+        if (cap)
+            (bottom ? start : end).add(face);
+    }
+    data.setStartAndEndEntities(start, end);
+    data.setToolBody(b);
+    return b;
+}
+
+// The test or trim of the feature's computation object on the compute data,
+// its bounds first replaced by the given ones (none: kept).
+Fw::Status askComputation(const DbRef<TsFwVolFeatWithTrim>& made, TsFwVolTrimComputeData& data, bool trim,
+                          std::vector<TsFwBoundInfo*> bounds = {})
+{
+    DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+    TsFwGenericTrimVol* vol = feat->computation();
+    if (!bounds.empty())
+        vol->setBoundInfo(bounds);
+    return trim ? vol->trimToolBody(data) : vol->testToolBody(data);
+}
+
+double bodyVolume(BODY* b)
+{
+    mass_props m;
+    return api_body_mass_pr(b, m).ok() ? m.volume : -1;
+}
+
+// The surface id the face's SURFACE_ID tag gives; -1 without one.
+long surfaceIdOf(const ENTITY_LIST& slot)
+{
+    const auto* face = slot.count() > 0 ? dynamic_cast<FACE*>(slot[0]) : nullptr;
+    const auto* tag = face != nullptr && face->geometry() != nullptr
+                          ? static_cast<ATTRIB_STAG*>(find_attrib(face->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE))
+                          : nullptr;
+    return tag != nullptr ? tag->featureId().surfaceId() : -1;
+}
+
+double levelOf(const ENTITY_LIST& slot)
+{
+    return slot.count() > 0 ? get_face_box(static_cast<FACE*>(slot[0])).low().z() : HUGE_VAL;
+}
+
+const char* const kMayNotReach = "may not go through the termination plane";
+} // namespace
+
+// The to-plane test on a tool from z 0 to 3: a plane the tool may fall short of
+// only warns; one along the direction is refused, 5025 when the test line (up
+// from the centre of the tool's lowest face, x 2 y 1) lies in it; a pattern
+// instance moves the plane with the tool.
+TEST(ExtrusionTrims, TheToPlaneTestWarnsOrRefusesByWhereThePlaneLies)
+{
+    struct Case {
+        const char* name;
+        position root;
+        unit_vector normal;
+        double instanceLift;  // the instance transform's rise; 0 for a normal compute
+        bool context;
+        Fw::Status status;
+        bool warned;
+    } const cases[] = {
+        {"a plane inside the tool", {0, 0, 2}, {0, 0, 1}, 0, true, Fw::eOk, false},
+        {"a plane beyond the tool", {0, 0, 5}, {0, 0, -1}, 0, true, Fw::eOk, true},
+        {"a plane taken beyond the tool by the instance", {0, 0, 2}, {0, 0, 1}, 2, true, Fw::eOk, true},
+        {"a plane along the direction through the test line", {2, 1, 0}, {1, 0, 0}, 0, true, Fw::Status(5025), false},
+        {"a plane along the direction beside the tool", {0, 0, 0}, {1, 0, 0}, 0, true, Fw::Status(5026), false},
+        {"no compute context", {0, 0, 2}, {0, 0, 1}, 0, false, Fw::eGenericError, false},
+    };
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.cutToPlane(position(0, 0, 3), vector(0, 0, 1), made), Fw::eOk) << TsRnOutput::instance().text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsFwVolTrimComputeData data;
+        if (c.instanceLift != 0)
+            data.setContext(TsFwComputeAsInstanceContext(TsGeMatrix3d::translation(TsGeVector3d(0, 0, c.instanceLift)),
+                                                         TsFwParentFeatureIdList(), false));
+        else if (c.context)
+            data.setContext(TsFwComputeAsNormalContext());
+        toolBlock(made, 0, 3, data);
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(askComputation(made, data, false, {f.planeBound(c.root, c.normal)}), c.status);
+        EXPECT_EQ(TsRnOutput::instance().text().find(kMayNotReach) != std::string::npos, c.warned)
+            << TsRnOutput::instance().text();
+    }
+}
+
+// The to-plane trim of a tool from z 0 to 10 at the plane z = 3: the part beyond
+// goes and the new cap is named 2; a pattern instance lifted by 2 cuts at 5; a
+// plane along the direction is told and refused, the tool left whole.
+TEST(ExtrusionTrims, TheToPlaneTrimCutsAtThePlaneInTheInstancesSpace)
+{
+    struct Case {
+        const char* name;
+        unit_vector normal;
+        double instanceLift;
+        Fw::Status status;
+        double volume;
+    } const cases[] = {
+        {"a level plane", {0, 0, 1}, 0, Fw::eOk, 8 * 3},
+        {"a level plane facing down", {0, 0, -1}, 0, Fw::eOk, 8 * 3},
+        {"a level plane moved by the instance", {0, 0, 1}, 2, Fw::eOk, 8 * 5},
+        {"a plane along the direction", {1, 0, 0}, 0, Fw::eGenericError, 8 * 10},
+    };
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.cutToPlane(position(0, 0, 3), vector(0, 0, 1), made), Fw::eOk) << TsRnOutput::instance().text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsFwVolTrimComputeData data;
+        if (c.instanceLift != 0)
+            data.setContext(TsFwComputeAsInstanceContext(TsGeMatrix3d::translation(TsGeVector3d(0, 0, c.instanceLift)),
+                                                         TsFwParentFeatureIdList(), false));
+        else
+            data.setContext(TsFwComputeAsNormalContext());
+        BODY* tool = toolBlock(made, 0, 10, data);
+        TsRnOutput::instance().clear();
+        ASSERT_EQ(askComputation(made, data, true, {f.planeBound(position(0.5, 0, 3), c.normal)}), c.status);
+        EXPECT_NEAR(bodyVolume(tool), c.volume, 1e-6);
+        if (c.status != Fw::eOk) {
+            EXPECT_NE(TsRnOutput::instance().text().find("Termination plane is parallel to extrusion direction."),
+                      std::string::npos);
+            continue;
+        }
+        // The one face at the cut's height carries the name 2.
+        ENTITY_LIST top;
+        for (ENTITY* e : tool->entities(GK_FACE))
+            if (std::fabs(get_face_box(static_cast<FACE*>(e)).low().z() - c.volume / 8) < 1e-9)
+                top.add(e);
+        ASSERT_EQ(top.count(), 1);
+        EXPECT_EQ(surfaceIdOf(top), 2);
+    }
+}
+
+// The through test against the plate (z -5 to 5): a tool that stops inside it
+// warns with the feature's name, one that passes does not, one beside the plate
+// is told it misses; the compute goes on (0) in each case.
+TEST(ExtrusionTrims, TheThroughTestWarnsWhenThePartReachesBeyondTheTool)
+{
+    struct Case {
+        const char* name;
+        double z1, dx;
+        const char* told;  // null: nothing printed
+    } const cases[] = {
+        {"a tool stopping inside the plate", 3, 0, "may not go all the way through the part"},
+        {"a tool passing through", 8, 0, nullptr},
+        {"a tool beside the plate", 8, 100, "misses the part"},
+    };
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.extrude(2, "1", "0", made), Fw::eOk) << TsRnOutput::instance().text();
+    std::string name;
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        name = feat->name();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsFwVolTrimComputeData data;
+        data.setContext(TsFwComputeAsNormalContext());
+        toolBlock(made, 0, c.z1, data, c.dx);
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(askComputation(made, data, false), Fw::eOk);
+        const std::string text = TsRnOutput::instance().text();
+        if (c.told == nullptr) {
+            EXPECT_EQ(text, "");
+        } else {
+            EXPECT_NE(text.find(c.told), std::string::npos) << text;
+            EXPECT_NE(text.find("(" + name + ")"), std::string::npos) << text;
+        }
+    }
+}
+
+// The from-to test on a tool from z -3 to 3: a plane bound beyond the tool warns
+// for its bound (message 29 for bound 1, 30 for bound 0), a face bound is not
+// tested, and a plane along the direction through the tool's centre line is
+// refused with 5025.
+TEST(ExtrusionTrims, TheFromToTestWarnsForEachPlaneTheToolMayNotReach)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.cutFromTo(f.levelPlane(-2), f.levelPlane(3), made), Fw::eOk) << TsRnOutput::instance().text();
+    struct Case {
+        const char* name;
+        double from, to;  // heights; NAN for the plate's top face as the bound
+        bool alongFrom;
+        Fw::Status status;
+        int warnings;
+    } const cases[] = {
+        {"both planes inside the tool", -2, 2, false, Fw::eOk, 0},
+        {"the from plane beyond the tool", 5, -2, false, Fw::eOk, 1},
+        {"both planes beyond the tool", 6, 7, false, Fw::eOk, 2},
+        {"a face bound is not tested", 6, NAN, false, Fw::eOk, 1},
+        {"a plane along the direction through the centre line", 0, 2, true, Fw::Status(5025), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsFwVolTrimComputeData data;
+        data.setContext(TsFwComputeAsNormalContext());
+        toolBlock(made, -3, 3, data);
+        TsFwBoundInfo* from = c.alongFrom ? f.planeBound(position(2, 1, 0), unit_vector(1, 0, 0)) : f.levelPlane(c.from);
+        TsFwBoundInfo* to = nullptr;
+        if (std::isnan(c.to))
+            EXPECT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(5), 0, to), Fw::eOk);
+        else
+            to = f.levelPlane(c.to);
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(askComputation(made, data, false, {from, to}), c.status);
+        const std::string text = TsRnOutput::instance().text();
+        int warnings = 0;
+        for (size_t at = text.find(kMayNotReach); at != std::string::npos; at = text.find(kMayNotReach, at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.warnings) << text;
+    }
+}
+
+// The from-to trim between two planes on a tool from z -20 to 20: the slab
+// between them stays, the cap on bound 1's plane named 0 in the start slot and
+// the one on bound 0's named 1 in the end slot; bound 1 above bound 0 reverses
+// the order, renames the start cap 1 and tells the selective boolean so.
+TEST(ExtrusionTrims, TheFromToTrimBetweenTwoPlanesFillsTheCapSlots)
+{
+    struct Case {
+        const char* name;
+        double from, to;
+        bool reversed;
+    } const cases[] = {
+        {"the from plane below", -2, 3, false},
+        {"the from plane above", 3, -2, true},
+    };
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.cutFromTo(f.levelPlane(-2), f.levelPlane(3), made), Fw::eOk) << TsRnOutput::instance().text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsFwVolTrimComputeData data;
+        data.setContext(TsFwComputeAsNormalContext());
+        BODY* tool = toolBlock(made, -20, 20, data);
+        ASSERT_EQ(askComputation(made, data, true, {f.levelPlane(c.from), f.levelPlane(c.to)}), Fw::eOk)
+            << TsRnOutput::instance().text();
+        EXPECT_NEAR(bodyVolume(tool), 8 * 5, 1e-6);
+        ENTITY_LIST start, end;
+        ASSERT_EQ(data.getFace(start, 1), Fw::eOk);
+        ASSERT_EQ(data.getFace(end, 0), Fw::eOk);
+        EXPECT_NEAR(levelOf(start), c.from, 1e-9);
+        EXPECT_EQ(surfaceIdOf(start), 0);
+        EXPECT_NEAR(levelOf(end), c.to, 1e-9);
+        EXPECT_EQ(surfaceIdOf(end), 1);
+        EXPECT_EQ(data.isReverseXSectCandidateIndexRequired(), c.reversed);
+    }
+}
+
+// Two planes that cross inside the tool leave it on both sides of the first:
+// the trim cannot tell which to keep and refuses, the tool left whole.
+TEST(ExtrusionTrims, TheFromToTrimRefusesPlanesThatCrossInsideTheTool)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.cutFromTo(f.levelPlane(-2), f.levelPlane(3), made), Fw::eOk) << TsRnOutput::instance().text();
+    TsFwVolTrimComputeData data;
+    data.setContext(TsFwComputeAsNormalContext());
+    BODY* tool = toolBlock(made, -20, 20, data);
+    EXPECT_EQ(askComputation(made, data, true,
+                             {f.levelPlane(0), f.planeBound(position(2, 1, 0), normalise(vector(1, 0, 1)))}),
+              Fw::eGenericError);
+    EXPECT_NEAR(bodyVolume(tool), 8 * 40, 1e-6);
+}
+
+// A plane with a face, the plane oblique to the rectangle's diagonals: the disc
+// dividing the tool must cover the whole of the tool's section there (the
+// rectangle sheared), else the division fails or keeps the wrong cells. From the
+// plane z = 1 + (y - 1) - (x - 2) to the plate's top face: 8 x (5 - 1) goes.
+TEST(ExtrusionTrims, AnObliquePlaneToAFaceCutsTheWholeSection)
+{
+    ExtrudeFixture f(false);
+    TsFwBoundInfo* from = f.planeBound(position(2, 1, 1), normalise(vector(1, -1, 1)));
+    TsFwBoundInfo* to = nullptr;
+    ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(5), 0, to), Fw::eOk);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.cutFromTo(from, to, made), Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_NEAR(f.volume(), kPlate - 8 * 4, 1e-6);
 }

@@ -1172,11 +1172,11 @@ TEST(ExtrusionTrims, TheFromToTrimRefusesPlanesThatCrossInsideTheTool)
 // A plane with a face, the plane oblique to the rectangle's diagonals: the disc
 // dividing the tool must cover the whole of the tool's section there (the
 // rectangle sheared), else the division fails or keeps the wrong cells. From the
-// plane z = 1 + (y - 1) - (x - 2) to the plate's top face: 8 x (5 - 1) goes.
+// plane z = 1 - (y - 1) - (x - 2) to the plate's top face: 8 x (5 - 1) goes.
 TEST(ExtrusionTrims, AnObliquePlaneToAFaceCutsTheWholeSection)
 {
     ExtrudeFixture f(false);
-    TsFwBoundInfo* from = f.planeBound(position(2, 1, 1), normalise(vector(1, -1, 1)));
+    TsFwBoundInfo* from = f.planeBound(position(2, 1, 1), normalise(vector(1, 1, 1)));
     TsFwBoundInfo* to = nullptr;
     ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(5), 0, to), Fw::eOk);
     DbRef<TsFwVolFeatWithTrim> made;

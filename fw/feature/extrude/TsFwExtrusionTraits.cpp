@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <new>
 #include <strings.h>
+#include <vector>
 
 FW_DEFINE_CONSTRUCTIBLE(TsFwExtrusionTraits, TsFwVolWithTrimTraits)
 
@@ -222,11 +223,15 @@ Fw::Status TsFwExtrusionTraits::toolBodyPlaneIntersection(const TsFwVolTrimCompu
         out[2] = position(hi.x(), hi.y(), hi.z()) * frame;
         out[3] = position(hi.x(), lo.y(), hi.z()) * frame;
     };
-    position meets[4];
+    std::vector<position> meets;
     api_bb_begin();
     outcome r;
     Fw::Status st = Fw::eOk;
-    if (draft > 0) {
+    // A drafted tool runs from the start cap's box to the end cap's. Those lines
+    // alone fall short of a tool swept both ways and tapering inward (its caps
+    // are its narrowest sections), and the profile's lines fall short of one
+    // tapering outward, so a drafted tool takes both.
+    if (draft != 0 && endFace != nullptr) {
         box startBox, endBox;
         r = frameBoxOf(startFace, startBox);
         if (r.ok())
@@ -242,9 +247,12 @@ Fw::Status TsFwExtrusionTraits::toolBodyPlaneIntersection(const TsFwVolTrimCompu
                 st = Fw::eGenericError;
                 break;
             }
-            st = Fw::Status(AcisGeomUtil::intersectionPoint(straight(from[i], normalise(along)), pl, meets[i]));
+            position meet;
+            st = Fw::Status(AcisGeomUtil::intersectionPoint(straight(from[i], normalise(along)), pl, meet));
+            meets.push_back(meet);
         }
-    } else {
+    }
+    if (r.ok() && st == Fw::eOk) {
         BODY* wire = nullptr;
         st = TsFwGenericTrimVol::getWire(*data.context(), profile(), *this, wire);
         // A closed profile's wire comes where the sketch lies: a pattern instance
@@ -261,8 +269,11 @@ Fw::Status TsFwExtrusionTraits::toolBodyPlaneIntersection(const TsFwVolTrimCompu
         position from[4];
         if (st == Fw::eOk && r.ok())
             corners(b, from);
-        for (int i = 0; i < 4 && r.ok() && st == Fw::eOk; ++i)
-            st = Fw::Status(AcisGeomUtil::intersectionPoint(straight(from[i], u), pl, meets[i]));
+        for (int i = 0; i < 4 && r.ok() && st == Fw::eOk; ++i) {
+            position meet;
+            st = Fw::Status(AcisGeomUtil::intersectionPoint(straight(from[i], u), pl, meet));
+            meets.push_back(meet);
+        }
     }
     api_bb_end(r);
     if (!r.ok())
@@ -272,7 +283,7 @@ Fw::Status TsFwExtrusionTraits::toolBodyPlaneIntersection(const TsFwVolTrimCompu
     vector sum(0, 0, 0);
     for (const position& m : meets)
         sum += m - position(0, 0, 0);
-    centre = position(0, 0, 0) + sum * 0.25;
+    centre = position(0, 0, 0) + sum * (1.0 / static_cast<double>(meets.size()));
     radius = 0;
     for (const position& m : meets)
         radius = std::fmax(radius, (m - centre).len());

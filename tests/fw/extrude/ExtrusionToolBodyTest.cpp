@@ -158,10 +158,12 @@ struct ExtrudeFixture : PartFixture {
         return bound;
     }
     // A cut of the sketch from one bound to the other (both deleted here).
-    Fw::Status cutFromTo(TsFwBoundInfo* from, TsFwBoundInfo* to, DbRef<TsFwVolFeatWithTrim>& made)
+    Fw::Status cutFromTo(TsFwBoundInfo* from, TsFwBoundInfo* to, DbRef<TsFwVolFeatWithTrim>& made,
+                         const char* draft = "0")
     {
         TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
         traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+        EXPECT_EQ(traits.setDraftAngle(draft), Fw::eOk);
         traits.setTrimType(5);
         traits.setOperationType(TsFwVolumeFeat::kCut);
         TsFwTrimBrep* trim = nullptr;
@@ -1182,4 +1184,39 @@ TEST(ExtrusionTrims, AnObliquePlaneToAFaceCutsTheWholeSection)
     DbRef<TsFwVolFeatWithTrim> made;
     ASSERT_EQ(f.cutFromTo(from, to, made), Fw::eOk) << TsRnOutput::instance().text();
     EXPECT_NEAR(f.volume(), kPlate - 8 * 4, 1e-6);
+}
+
+// A drafted tool from a level plane to the plate's top face (z 5): swept both
+// ways from the sketch plane, it tapers away from it (5 degrees inward) or
+// widens (outward, its corners rounded), so the disc at the plane must cover a
+// section wider than the caps, or wider than the profile. Removed: the integral
+// of the section (4 -+ 2s)(2 -+ 2s), s = |z| tan 5, outward less (4 - pi) s^2
+// for the rounded corners.
+TEST(ExtrusionTrims, ADraftedToolIsDividedAtAPlaneWhereverItIsWidest)
+{
+    const double t = std::tan(M_PI / 36);
+    // From 0 to h: inward sign -1, outward +1.
+    auto grown = [&](double h, double sign) {
+        return 8 * h + sign * 6 * t * h * h + (sign < 0 ? 4.0 : M_PI) * t * t * h * h * h / 3;
+    };
+    struct Case {
+        const char* name;
+        const char* draft;
+        double from;
+        double removed;
+    } const cases[] = {
+        {"inward, across the sketch plane", "5", -4, grown(4, -1) + grown(5, -1)},
+        {"inward, above the sketch plane", "5", 2, grown(5, -1) - grown(2, -1)},
+        {"outward, across the sketch plane", "-5", -4, grown(4, 1) + grown(5, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        TsFwBoundInfo* from = f.levelPlane(c.from);
+        TsFwBoundInfo* to = nullptr;
+        ASSERT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(5), 0, to), Fw::eOk);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.cutFromTo(from, to, made, c.draft), Fw::eOk) << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+    }
 }

@@ -1122,16 +1122,19 @@ TEST(ExtrusionTrims, TheFromToTestWarnsForEachPlaneTheToolMayNotReach)
 // The from-to trim between two planes on a tool from z -20 to 20: the slab
 // between them stays, the cap on bound 1's plane named 0 in the start slot and
 // the one on bound 0's named 1 in the end slot; bound 1 above bound 0 reverses
-// the order, renames the start cap 1 and tells the selective boolean so.
+// the order, renames the start cap 1 and tells the selective boolean so. A
+// pattern instance lifted by 1 moves both planes with the tool.
 TEST(ExtrusionTrims, TheFromToTrimBetweenTwoPlanesFillsTheCapSlots)
 {
     struct Case {
         const char* name;
         double from, to;
         bool reversed;
+        double lift;
     } const cases[] = {
-        {"the from plane below", -2, 3, false},
-        {"the from plane above", 3, -2, true},
+        {"the from plane below", -2, 3, false, 0},
+        {"the from plane above", 3, -2, true, 0},
+        {"both planes moved by the instance", -2, 3, false, 1},
     };
     ExtrudeFixture f(false);
     DbRef<TsFwVolFeatWithTrim> made;
@@ -1139,7 +1142,11 @@ TEST(ExtrusionTrims, TheFromToTrimBetweenTwoPlanesFillsTheCapSlots)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TsFwVolTrimComputeData data;
-        data.setContext(TsFwComputeAsNormalContext());
+        if (c.lift != 0)
+            data.setContext(TsFwComputeAsInstanceContext(TsGeMatrix3d::translation(TsGeVector3d(0, 0, c.lift)),
+                                                         TsFwParentFeatureIdList(), false));
+        else
+            data.setContext(TsFwComputeAsNormalContext());
         BODY* tool = toolBlock(made, -20, 20, data);
         ASSERT_EQ(askComputation(made, data, true, {f.levelPlane(c.from), f.levelPlane(c.to)}), Fw::eOk)
             << TsRnOutput::instance().text();
@@ -1147,9 +1154,9 @@ TEST(ExtrusionTrims, TheFromToTrimBetweenTwoPlanesFillsTheCapSlots)
         ENTITY_LIST start, end;
         ASSERT_EQ(data.getFace(start, 1), Fw::eOk);
         ASSERT_EQ(data.getFace(end, 0), Fw::eOk);
-        EXPECT_NEAR(levelOf(start), c.from, 1e-9);
+        EXPECT_NEAR(levelOf(start), c.from + c.lift, 1e-9);
         EXPECT_EQ(surfaceIdOf(start), 0);
-        EXPECT_NEAR(levelOf(end), c.to, 1e-9);
+        EXPECT_NEAR(levelOf(end), c.to + c.lift, 1e-9);
         EXPECT_EQ(surfaceIdOf(end), 1);
         EXPECT_EQ(data.isReverseXSectCandidateIndexRequired(), c.reversed);
     }

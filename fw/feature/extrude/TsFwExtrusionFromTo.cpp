@@ -32,8 +32,7 @@ unit_vector reversed(const unit_vector& v) { return unit_vector(-v.x(), -v.y(), 
 
 // Whether a copy of the tool cut back to one side of the plane meets the other
 // termination: its face, or (both terminations planes) its whole plane.
-Fw::Status sideMeets(BODY* tool, const plane& pl, const unit_vector& away, FACE* face, const plane* other,
-                     bool& met)
+Fw::Status sideMeets(BODY* tool, const plane& pl, const unit_vector& away, FACE* face, const plane* other, bool& met)
 {
     met = false;
     BODY* copy = nullptr;
@@ -134,7 +133,7 @@ Fw::Status TsFwExtrusionFromTo::trimToolBody(TsFwVolTrimComputeData& data)
     const bool isPlane[2] = {TsFwToPlaneExtrusion::planeOfBound(*bounds[0], planes[0]),
                              TsFwToPlaneExtrusion::planeOfBound(*bounds[1], planes[1])};
     if (!isPlane[0] && !isPlane[1])
-        return Fw::eOk;  // two faces: the selective boolean
+        return Fw::eOk; // two faces: the selective boolean
     BODY* tool = data.toolBody();
     unit_vector d(0, 0, 1);
     if (tool == nullptr || getStartDirection(d) != Fw::eOk)
@@ -148,8 +147,8 @@ Fw::Status TsFwExtrusionFromTo::trimToolBody(TsFwVolTrimComputeData& data)
         return st;
     const unit_vector& n = pl.normal;
     if (std::fabs(n % d) < resnor) {
-        tsutPrintf("%s", messageOrDefault("\nWARNING - the termination plane is parallel to extrusion direction.", 14,
-                                          31));
+        tsutPrintf("%s",
+                   messageOrDefault("\nWARNING - the termination plane is parallel to extrusion direction.", 14, 31));
         return Fw::eGenericError;
     }
     // The plane's side along the direction, and the one against it.
@@ -167,8 +166,7 @@ Fw::Status TsFwExtrusionFromTo::trimToolBody(TsFwVolTrimComputeData& data)
     }
     // Which side of the plane leads to the other termination: exactly one must.
     bool metBefore = false, metBeyond = false;
-    if (Fw::Status st = sideMeets(tool, pl, beyondSide, otherFace, mixed ? nullptr : &other, metBefore);
-        st != Fw::eOk)
+    if (Fw::Status st = sideMeets(tool, pl, beyondSide, otherFace, mixed ? nullptr : &other, metBefore); st != Fw::eOk)
         return st;
     if (Fw::Status st = sideMeets(tool, pl, reversed(beyondSide), otherFace, mixed ? nullptr : &other, metBeyond);
         st != Fw::eOk)

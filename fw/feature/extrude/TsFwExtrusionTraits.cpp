@@ -49,7 +49,10 @@ void TsFwExtrusionTraits::setToDefault()
 }
 
 Fw::Status TsFwExtrusionTraits::setDepth(const std::string& text) { return setValueText(mDepth, text, false); }
-Fw::Status TsFwExtrusionTraits::setDraftAngle(const std::string& text) { return setValueText(mDraftAngle, text, false); }
+Fw::Status TsFwExtrusionTraits::setDraftAngle(const std::string& text)
+{
+    return setValueText(mDraftAngle, text, false);
+}
 
 Fw::Status TsFwExtrusionTraits::getDepth(DbRef<TsFwParam>& param) const
 {

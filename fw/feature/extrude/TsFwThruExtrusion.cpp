@@ -105,7 +105,7 @@ Fw::Status TsFwThruExtrusion::testToolBody(TsFwVolTrimComputeData& data)
     if (Fw::Status st = FwExtrude::frameBox(tool, frame, toolBox); st != Fw::eOk)
         return st;
     if (Fw::Status st = FwExtrude::frameBox(blank, frame, partBox); st != Fw::eOk)
-        return partBox.empty() ? Fw::eOk : st;  // a part without material: nothing to go through
+        return partBox.empty() ? Fw::eOk : st; // a part without material: nothing to go through
     const std::string partName = partRef.id().handle().toString();
     // A tool clear of the part leaves it as it was: say so rather than nothing.
     if (!(partBox && toolBox)) {
@@ -114,8 +114,8 @@ Fw::Status TsFwThruExtrusion::testToolBody(TsFwVolTrimComputeData& data)
         return Fw::eOk;
     }
     if (partBox.high().z() - resabs > toolBox.high().z())
-        tsutPrintf(messageOrDefault("\nWarning - the extrusion (%1$s) may not go all the way through the part (%2$s).\n",
-                                    14, 15),
+        tsutPrintf(messageOrDefault(
+                       "\nWarning - the extrusion (%1$s) may not go all the way through the part (%2$s).\n", 14, 15),
                    featureName.c_str(), partName.c_str());
     return Fw::eOk;
 }

@@ -959,7 +959,7 @@ TEST(ExtrusionTrims, TheToPlaneTestWarnsOrRefusesByWhereThePlaneLies)
         const char* name;
         position root;
         unit_vector normal;
-        double instanceLift;  // the instance transform's rise; 0 for a normal compute
+        double instanceLift; // the instance transform's rise; 0 for a normal compute
         bool context;
         Fw::Status status;
         bool warned;
@@ -1045,7 +1045,7 @@ TEST(ExtrusionTrims, TheThroughTestWarnsWhenThePartReachesBeyondTheTool)
     struct Case {
         const char* name;
         double z1, dx;
-        const char* told;  // null: nothing printed
+        const char* told; // null: nothing printed
     } const cases[] = {
         {"a tool stopping inside the plate", 3, 0, "may not go all the way through the part"},
         {"a tool passing through", 8, 0, nullptr},
@@ -1087,7 +1087,7 @@ TEST(ExtrusionTrims, TheFromToTestWarnsForEachPlaneTheToolMayNotReach)
     ASSERT_EQ(f.cutFromTo(f.levelPlane(-2), f.levelPlane(3), made), Fw::eOk) << TsRnOutput::instance().text();
     struct Case {
         const char* name;
-        double from, to;  // heights; NAN for the plate's top face as the bound
+        double from, to; // heights; NAN for the plate's top face as the bound
         bool alongFrom;
         Fw::Status status;
         int warnings;
@@ -1103,7 +1103,8 @@ TEST(ExtrusionTrims, TheFromToTestWarnsForEachPlaneTheToolMayNotReach)
         TsFwVolTrimComputeData data;
         data.setContext(TsFwComputeAsNormalContext());
         toolBlock(made, -3, 3, data);
-        TsFwBoundInfo* from = c.alongFrom ? f.planeBound(position(2, 1, 0), unit_vector(1, 0, 0)) : f.levelPlane(c.from);
+        TsFwBoundInfo* from =
+            c.alongFrom ? f.planeBound(position(2, 1, 0), unit_vector(1, 0, 0)) : f.levelPlane(c.from);
         TsFwBoundInfo* to = nullptr;
         if (std::isnan(c.to))
             EXPECT_EQ(TsFwBoundInfo::make(*f.levelFaceAt(5), 0, to), Fw::eOk);

@@ -79,29 +79,6 @@ bool edgesCarryProfileTags(FACE* face)
     return !tags.empty();
 }
 
-// Bit 0 of the product setting "KVFEATCHECK" asks for the face check of drafted tool bodies.
-bool featureCheckOn()
-{
-    int settings = 0;
-    return TsMeRegistry::kelvora().get("KVFEATCHECK", settings) && (settings & 1) != 0;
-}
-
-// The face check of a drafted tool body. A thin wall whose ends reach on to the
-// part has marked the part body for its trim: a failed check takes the marks away.
-Fw::Status checkDraftedToolBody(const TsFwExtrusionTraits& traits, BODY* body)
-{
-    const Fw::Status st = FwVolume::validateToolBodyFaces(body);
-    if (st == Fw::eOk)
-        return st;
-    TsFwThinInfo* thin = nullptr;
-    if (traits.isThinInfoPresent() && traits.getThinInfo(thin) == Fw::eOk && thin != nullptr && thin->isExtendOn()) {
-        TsMeWriteAccess access(traits.getPart().id());
-        if (TsFwPart* part = TsFwPart::cast(access.object()))
-            FwVolume::loseTrimAttribs(part->bodyToModify());
-    }
-    return st;
-}
-
 void deleteAll(ENTITY_LIST& bodies)
 {
     for (ENTITY* b = bodies.first(); b != nullptr; b = bodies.next())
@@ -408,7 +385,8 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         if (angle != 0.0)
             api_clean_body(body);
         BODY* wire = nullptr;
-        if (Fw::Status st = getWire(*data.getContext(), DbRef<TsFwClosedProfile2d>(traits.profile().id()), traits, wire);
+        if (Fw::Status st =
+                getWire(*data.getContext(), DbRef<TsFwClosedProfile2d>(traits.profile().id()), traits, wire);
             st != Fw::eOk)
             return failWith(st);
         if (!feature.isNull()) {
@@ -474,11 +452,33 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
     // Walls of separate chains standing apart cannot be told start from end by
     // one trim: the cells would not say which wall they belong to.
     Fw::Status st = markCaps && lumpCount(result) > 1 ? kSeveralLumpsTrimmed : Fw::eOk;
-    if (st == Fw::eOk && drafted && featureCheckOn())
-        st = checkDraftedToolBody(traits, result);
+    if (st == Fw::eOk)
+        st = checkToolBodyFaces(traits, result, angle);
     if (st != Fw::eOk) {
         data.setStartAndEndEntities(ENTITY_LIST(), ENTITY_LIST());
         data.deleteToolBody();
+    }
+    return st;
+}
+
+Fw::Status TsFwBasicExtrusion::checkToolBodyFaces(const TsFwExtrusionTraits& traits, BODY* body, double draftRadians)
+{
+    int settings = 0;
+    if (!TsMeRegistry::kelvora().get("KVFEATCHECK", settings) || (settings & 1) == 0)
+        return Fw::eOk;
+    const double a = std::fabs(draftRadians);
+    if (real_equal(a + resnor, 0.0, resabs) || real_equal(a - resnor, 0.0, resabs))
+        return Fw::eOk;
+    const Fw::Status st = FwVolume::validateToolBodyFaces(body);
+    if (st == Fw::eOk)
+        return st;
+    // A thin wall whose ends reach on to the part has marked the part body for
+    // its trim: the marks go with the failed tool.
+    TsFwThinInfo* thin = nullptr;
+    if (traits.isThinInfoPresent() && traits.getThinInfo(thin) == Fw::eOk && thin != nullptr && thin->isExtendOn()) {
+        TsMeWriteAccess access(traits.getPart().id());
+        if (TsFwPart* part = TsFwPart::cast(access.object()))
+            FwVolume::loseTrimAttribs(part->bodyToModify());
     }
     return st;
 }

@@ -70,6 +70,11 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     // beta 1 (else 2), a solid sweep, and draft repair level 1 for a feature older
     // than release 5.
     static sweep_options toolBodySweepOptions(const DbRef__TsFwFeature& feature, double draftRadians);
+    // With bit 0 of the product setting "KVFEATCHECK" and a draft, the faces of
+    // the tool body are checked: 5128 for a bad face, 5001 when the kernel
+    // fails; a thin wall reaching on to the part then loses the trim marks it
+    // left on the part body. 0 otherwise.
+    static Fw::Status checkToolBodyFaces(const TsFwExtrusionTraits& traits, BODY* body, double draftRadians);
     // The blind depth of the text, held to 0 .. 1e6 (5005 beyond, with three lines told).
     static Fw::Status getBlindToolBodyDepth(const DbRef<TsFwPart>& part, const std::string& text, double& depth);
 

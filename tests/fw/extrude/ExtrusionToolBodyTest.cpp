@@ -1062,8 +1062,12 @@ TEST(ExtrusionToolBody, TheSweepOptionsFollowTheAgeOfTheFeature)
         EXPECT_EQ(o.get_draft_angle(), 0.25);
         EXPECT_TRUE(o.get_solid());
     }
-    // The older features still compute.
+    // An older feature computes as a new one does: the stand-in kernel only
+    // records the gap type and the repair level. 3 deep, tapered 5 degrees in.
+    ASSERT_EQ(setDepth(made, "3"), Fw::eOk);
     ASSERT_EQ(f.update(), Fw::eOk);
+    const double t = std::tan(M_PI / 36);
+    EXPECT_NEAR(f.volume(), kPlate - 0.5 * (8 + 4 * (4 - 3 * t) * (2 - 3 * t) + (4 - 6 * t) * (2 - 6 * t)), 1e-6);
 }
 
 namespace {

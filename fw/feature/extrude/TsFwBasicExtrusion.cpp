@@ -12,6 +12,7 @@
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/FwToolBodyConstruction.h"
+#include "feature/volume/FwToolBodyValidation.h"
 #include "feature/volume/TsFwThinInfo.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -24,8 +25,10 @@
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/api.h>
+#include <gkr/loops.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeRegistry.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
@@ -53,49 +56,27 @@ int lumpCount(BODY* body)
     return n;
 }
 
-// The end-cap annotations a sweep left on the body's faces: the first start face
-// and the last end face.
-void sweepCaps(BODY* body, FACE*& start, FACE*& end)
+// Whether a loop of the sheet bounds a hole in its face.
+bool hasInnerLoop(BODY* sheet)
 {
-    start = end = nullptr;
-    ENTITY_LIST faces;
-    api_get_faces(body, faces);
-    for (ENTITY* f = faces.first(); f != nullptr; f = faces.next()) {
-        ENTITY_LIST found;
-        find_annotations(f, SWEEP_ANNO_END_CAPS_TYPE, found);
-        for (ENTITY* a = found.first(); a != nullptr; a = found.next()) {
-            auto* caps = static_cast<SWEEP_ANNO_END_CAPS*>(a);
-            if (start == nullptr)
-                start = dynamic_cast<FACE*>(caps->start_face());
-            end = dynamic_cast<FACE*>(caps->end_face());
-        }
+    for (ENTITY* l : sheet->entities(GK_LOOP)) {
+        logical external = 1;
+        if (api_loop_external(static_cast<LOOP*>(l), &external).ok() && !external)
+            return true;
     }
+    return false;
 }
 
-// One sweep of the face with the annotations on; the caps it made.
-outcome annotatedSweep(FACE* face, const vector& v, const sweep_options& opts, BODY*& body, FACE*& start, FACE*& end)
+// Whether an edge of the face carries a profile tag.
+bool edgesCarryProfileTags(FACE* face)
 {
-    option_header* anno = find_option("annotations");
-    if (anno != nullptr)
-        anno->push(1);
-    outcome r = api_sweep_with_options(face, v, &opts, body);
-    if (r.ok())
-        sweepCaps(body, start, end);
-    if (anno != nullptr)
-        anno->pop();
-    api_clear_annotations();
-    return r;
-}
-
-void addCap(ENTITY_LIST& list, FACE* face)
-{
-    if (face == nullptr)
-        return;
-    list.add(face);
     ENTITY_LIST edges;
-    api_get_edges(face, edges);
-    for (ENTITY* e = edges.first(); e != nullptr; e = edges.next())
-        list.add(e);
+    if (face == nullptr || !api_get_edges(face, edges).ok())
+        return false;
+    std::vector<std::uint16_t> tags;
+    for (int i = 0; i < edges.count() && tags.empty(); ++i)
+        FwVolume::collectProfileTags(edges[i], tags);
+    return !tags.empty();
 }
 
 void deleteAll(ENTITY_LIST& bodies)
@@ -293,14 +274,17 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
             st != Fw::eOk)
             return st;
     }
-    sweep_options opts;
-    opts.set_draft_angle(angle);
-    opts.set_gap_type(2);
+    DbRef__TsFwFeature feature;
+    traits.getFeature(feature);
+    sweep_options opts = toolBodySweepOptions(feature, angle);
     // A termination that trims the tool (plane, face, from-to, next) tells the
     // cells apart by the caps: several loops need a wall to give them, and the
     // walls of several open chains keep their caps marked through the union.
     const bool trimmed = kind == 1 || kind == 3 || kind == 5 || kind == 7 || kind == 8;
     bool openChains = false;
+    bool openProfile = false, severalLoops = false;
+    plane profilePlane;
+    bool hasProfilePlane = false;
     ENTITY_LIST sheets;
     {
         DbRef<TsFwClosedProfile2d> profile(traits.profile().id(), TsDb::kForWrite);
@@ -310,6 +294,9 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
             return kSeveralLoopsTrimmed;
         Fw::Status st = Fw::eOk;
         openChains = KlvxOpenProfile::cast(profile.get()) != nullptr && profile->hasMultipleLoops();
+        openProfile = KlvxOpenProfile::cast(profile.get()) != nullptr;
+        severalLoops = profile->hasMultipleLoops();
+        hasProfilePlane = profile->getPlane(profilePlane);
         if (KlvxOpenProfile::cast(profile.get()) != nullptr) {
             // An open chain extrudes as a thin wall: the chain offset by the
             // thicknesses and closed into an outline, covered.
@@ -330,22 +317,30 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         return Fw::eGenericError;
     }
     unit_vector dir(0, 0, 1);
-    traits.getExtrusionDirection(dir);
-    DbRef__TsFwFeature feature;
-    traits.getFeature(feature);
+    if (Fw::Status st = traits.getExtrusionDirection(dir); st != Fw::eOk) {
+        deleteAll(sheets);
+        return st;
+    }
     // Everything made so far, deleted when a step fails: the part body stays as it was.
     // Each sheet becomes its swept body in place.
     ENTITY_LIST made = sheets;
+    auto failWith = [&](Fw::Status st) {
+        deleteAll(made);
+        return st;
+    };
     auto fail = [&](const outcome& r) {
         TsFwErrorMgr::registerAcisError(r);
-        deleteAll(made);
-        return Fw::eAcisError;
+        return failWith(Fw::eAcisError);
     };
+    const bool drafted = !real_equal(angle, 0.0, resabs);
     BODY* result = nullptr;
     ENTITY_LIST startList, endList;
     const bool markCaps = openChains && trimmed && sheets.count() > 1;
     for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next()) {
         auto* sheet = static_cast<BODY*>(e);
+        // A drafted sweep keeps the profile tags of a region with holes only on
+        // its edges: they are moved there before and back onto coedges after.
+        const bool innerLoops = !openProfile && severalLoops && drafted && hasInnerLoop(sheet);
         ENTITY_LIST faces;
         api_get_faces(sheet, faces);
         auto* face = static_cast<FACE*>(faces.first());
@@ -369,31 +364,61 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
             }
         }
         const vector v = dir * depth;
+        if (innerLoops) {
+            if (Fw::Status st = FwVolume::reconcileCoedgeProfileTags(sheet); st != Fw::eOk)
+                return failWith(st);
+        }
         BODY* body = nullptr;
-        FACE *start = nullptr, *end = nullptr;
+        ENTITY_LIST start, end;
         const vector first = kind == 4 ? 0.5 * v : v;
-        if (outcome r = annotatedSweep(face, first, opts, body, start, end); !r.ok())
-            return fail(r);
+        if (Fw::Status st = FwVolume::sweepWithCaps(face, first, opts, body, start, end); st != Fw::eOk)
+            return failWith(st);
+        FACE* startFace = FwVolume::firstFaceOfList(start);
+        FACE* endFace = FwVolume::firstFaceOfList(end);
+        // A sweep that builds the solid anew (the stand-in kernel's) keeps no tag
+        // on the cap's edges: nothing to move, the naming finds the profile's
+        // segments along the wire.
+        if (innerLoops && edgesCarryProfileTags(startFace)) {
+            if (Fw::Status st = FwVolume::propagateEdgeProfileTags(startFace); st != Fw::eOk)
+                return failWith(st);
+        }
         if (angle != 0.0)
             api_clean_body(body);
-        if (bothWays) {
-            FACE *s2 = nullptr, *e2 = nullptr;
-            if (outcome r = annotatedSweep(start, -1.0 * first, opts, body, s2, e2); !r.ok())
-                return fail(r);
-            start = e2;
-            if (angle != 0.0)
+        BODY* wire = nullptr;
+        if (Fw::Status st =
+                getWire(*data.getContext(), DbRef<TsFwClosedProfile2d>(traits.profile().id()), traits, wire);
+            st != Fw::eOk)
+            return failWith(st);
+        if (!feature.isNull()) {
+            FwVolume::labelToolBodyFaces(feature, body, startFace, endFace, wire,
+                                         hasProfilePlane ? &profilePlane : nullptr);
+            data.addWireBody(wire);
+        } else {
+            // Only the naming reads the wire; a scratch build keeps nothing behind.
+            api_del_entity(wire);
+        }
+        // The other way from the sketch plane; traits without a feature (a new
+        // feature's bounds being set) only for from-to.
+        const bool secondSweep = feature.isNull() ? fromTo : bothWays;
+        if (secondSweep) {
+            FwVolume::attachToolFaceAttribs(body);
+            ENTITY_LIST dropped, farCaps;
+            const Fw::Status st = FwVolume::sweepWithCaps(startFace, -1.0 * first, opts, body, dropped, farCaps);
+            FwVolume::removeToolFaceAttribs(body);
+            if (st != Fw::eOk)
+                return failWith(st);
+            start = farCaps;
+            startFace = FwVolume::firstFaceOfList(start);
+            if (!feature.isNull() && angle != 0.0)
                 api_clean_body(body);
         }
-        if (!feature.isNull())
-            FwVolume::labelToolBodyFaces(feature, body, start, end, nullptr, nullptr);
-        addCap(startList, start);
-        addCap(endList, end);
+        for (int k = 0; k < start.count(); ++k)
+            startList.add(start[k]);
+        for (int k = 0; k < end.count(); ++k)
+            endList.add(end[k]);
         if (markCaps) {
-            ENTITY_LIST s, t;
-            addCap(s, start);
-            addCap(t, end);
-            FwVolume::markTopologyForSelectiveBoolean(s, 1);
-            FwVolume::markTopologyForSelectiveBoolean(t, 2);
+            FwVolume::markTopologyForSelectiveBoolean(start, 1);
+            FwVolume::markTopologyForSelectiveBoolean(end, 2);
         }
         if (result == nullptr) {
             result = body;
@@ -426,9 +451,53 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
     data.setToolBody(result);
     // Walls of separate chains standing apart cannot be told start from end by
     // one trim: the cells would not say which wall they belong to.
-    if (markCaps && lumpCount(result) > 1)
-        return kSeveralLumpsTrimmed;
-    return Fw::eOk;
+    Fw::Status st = markCaps && lumpCount(result) > 1 ? kSeveralLumpsTrimmed : Fw::eOk;
+    if (st == Fw::eOk)
+        st = checkToolBodyFaces(traits, result, angle);
+    if (st != Fw::eOk) {
+        data.setStartAndEndEntities(ENTITY_LIST(), ENTITY_LIST());
+        data.deleteToolBody();
+    }
+    return st;
+}
+
+Fw::Status TsFwBasicExtrusion::checkToolBodyFaces(const TsFwExtrusionTraits& traits, BODY* body, double draftRadians)
+{
+    int settings = 0;
+    if (!TsMeRegistry::kelvora().get("KVFEATCHECK", settings) || (settings & 1) == 0)
+        return Fw::eOk;
+    const double a = std::fabs(draftRadians);
+    if (real_equal(a + resnor, 0.0, resabs) || real_equal(a - resnor, 0.0, resabs))
+        return Fw::eOk;
+    const Fw::Status st = FwVolume::validateToolBodyFaces(body);
+    if (st == Fw::eOk)
+        return st;
+    // A thin wall whose ends reach on to the part has marked the part body for
+    // its trim: the marks go with the failed tool.
+    TsFwThinInfo* thin = nullptr;
+    if (traits.isThinInfoPresent() && traits.getThinInfo(thin) == Fw::eOk && thin != nullptr && thin->isExtendOn()) {
+        TsMeWriteAccess access(traits.getPart().id());
+        if (TsFwPart* part = TsFwPart::cast(access.object()))
+            FwVolume::loseTrimAttribs(part->bodyToModify());
+    }
+    return st;
+}
+
+sweep_options TsFwBasicExtrusion::toolBodySweepOptions(const DbRef__TsFwFeature& feature, double draftRadians)
+{
+    // The update holds the feature open while it computes.
+    const auto* volume = TsFwVolFeatWithTrim::cast(tsmePeekObject(feature.id()));
+    DbRef<TsFwVolFeatWithTrim> opened(feature.id());
+    if (volume == nullptr && !feature.isNull() && opened.open(TsDb::kForRead) == Tsrn::eOk)
+        volume = opened.get();
+    sweep_options opts;
+    opts.set_draft_angle(draftRadians);
+    opts.set_gap_type(volume != nullptr && volume->IsAPreKLV40BetaOneFile() ? 0 : 2);
+    opts.set_solid(1);
+    // Recorded for the kernel; the stand-in kernel repairs no taper, whatever the level.
+    if (volume != nullptr && volume->IsAPreKLV50Feature())
+        opts.set_draft_repair_level(1);
+    return opts;
 }
 
 Fw::Status TsFwBasicExtrusion::applyToolBody(TsFwVolTrimComputeData& data)

@@ -4,6 +4,7 @@
 // swept from the profile's sheets. The termination kinds derive from it.
 #include "feature/volume/TsFwGenericTrimVol.h"
 
+#include <gkr/sweep.h>
 #include <tsdb/TdsName.h>
 #include <vmekcom/FwCustomFilters.h>
 
@@ -56,11 +57,24 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     Fw::Status applyToolBody(TsFwVolTrimComputeData& data) override;
 
     // The tool body of the traits: the profile's sheets swept along the extrusion
-    // direction by the depth, with the draft, one way or (midplane) both ways; the
-    // caps recorded in the compute data. Bodies of a failed build are deleted.
-    // 5005 (told on the command line) for a depth below 0 or above 1e6; 5024 for the
-    // terminations not built yet.
+    // direction by the depth, with the draft, one way or (midplane, midplane
+    // through, from-to) both ways; the faces named from the profile's tags and the
+    // caps recorded in the compute data. Bodies of a failed build are deleted and
+    // the part body stays as it was. 5005 (told on the command line) for a depth
+    // below 0 or above 1e6; 5024 for several loops trimmed without a thin wall;
+    // with bit 0 of the product setting "KVFEATCHECK" a drafted body's faces are
+    // checked (5128 for a bad face).
     static Fw::Status makeToolBodyFromTraits(TsFwExtrusionTraits& traits, TsFwVolTrimComputeData& data);
+    // The options of the tool body's sweeps for the feature (null while it is being
+    // made): the draft, gap type 0 for a feature read from a drawing older than 4.0
+    // beta 1 (else 2), a solid sweep, and draft repair level 1 for a feature older
+    // than release 5.
+    static sweep_options toolBodySweepOptions(const DbRef__TsFwFeature& feature, double draftRadians);
+    // With bit 0 of the product setting "KVFEATCHECK" and a draft, the faces of
+    // the tool body are checked: 5128 for a bad face, 5001 when the kernel
+    // fails; a thin wall reaching on to the part then loses the trim marks it
+    // left on the part body. 0 otherwise.
+    static Fw::Status checkToolBodyFaces(const TsFwExtrusionTraits& traits, BODY* body, double draftRadians);
     // The blind depth of the text, held to 0 .. 1e6 (5005 beyond, with three lines told).
     static Fw::Status getBlindToolBodyDepth(const DbRef<TsFwPart>& part, const std::string& text, double& depth);
 

@@ -66,19 +66,7 @@ vector faceNormal(FACE* face)
     return face->sense() == REVERSED ? -vector(n) : vector(n);
 }
 
-// One sweep of the face with its caps recorded (the caps lists take the cap
-// face and its edges).
-Fw::Status sweepWithCaps(FACE* face, const vector& v, const sweep_options& opts, BODY*& body, ENTITY_LIST& start,
-                         ENTITY_LIST& end)
-{
-    start.clear();
-    end.clear();
-    FwVolume::beginAnnotatedModelling();
-    const outcome r = api_sweep_with_options(face, v, &opts, body);
-    Fw::Status st = r.ok() ? FwVolume::findSweepEndCaps(body, start, end) : kernelFailure(r);
-    FwVolume::endAnnotatedModelling(body);
-    return st;
-}
+using FwVolume::sweepWithCaps;
 
 // Every named integer mark on the body's faces, edges and vertices goes.
 void loseNamedMarks(BODY* body)

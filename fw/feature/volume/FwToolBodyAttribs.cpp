@@ -242,10 +242,10 @@ Fw::Status reconcileCoedgeProfileTags(BODY* body)
     return Fw::Status(0);
 }
 
-Fw::Status propagateEdgeProfileTags(BODY* body)
+Fw::Status propagateEdgeProfileTags(ENTITY* owner)
 {
     ENTITY_LIST edges;
-    const outcome listed = api_get_edges(body, edges);
+    const outcome listed = api_get_edges(owner, edges);
     if (!listed.ok()) {
         TsFwErrorMgr::registerAcisError(listed);
         return Fw::eAcisError;

@@ -34,9 +34,9 @@ void dropUntaggedSurfaceMarks(const DbRef__TsFwFeature& feature, BODY* body);
 // A coedge whose partner is tagged too: the partner's tag goes, the coedge's
 // moves onto the edge. 5001 when the coedges cannot be listed.
 Fw::Status reconcileCoedgeProfileTags(BODY* body);
-// Every edge must carry exactly one tag (else 5000); it moves to the edge's
-// coedge and the partner gets one of the same number.
-Fw::Status propagateEdgeProfileTags(BODY* body);
+// Every edge of the body or face must carry exactly one tag (else 5000); it
+// moves to the edge's coedge and the partner gets one of the same number.
+Fw::Status propagateEdgeProfileTags(ENTITY* owner);
 // Appends the profile tag numbers on the entity.
 void collectProfileTags(const ENTITY* entity, std::vector<std::uint16_t>& list);
 

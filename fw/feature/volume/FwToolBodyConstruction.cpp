@@ -4,6 +4,7 @@
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/ATTRIB_TRIM_BREP.h"
 #include "depid/FwTagProtocol.h"
+#include "depmgr/TsFwErrorMgr.h"
 #include "feature/volume/src/FwCells.h"
 
 #include <gkr/annotation.h>
@@ -39,6 +40,20 @@ Fw::Status endAnnotatedModelling(BODY*)
     api_bb_end(ok);
     api_clear_annotations();
     return Fw::Status(0);
+}
+
+Fw::Status sweepWithCaps(FACE* face, const vector& path, const sweep_options& options, BODY*& body,
+                         ENTITY_LIST& startEntities, ENTITY_LIST& endEntities)
+{
+    startEntities.clear();
+    endEntities.clear();
+    beginAnnotatedModelling();
+    const outcome r = api_sweep_with_options(face, path, &options, body);
+    const Fw::Status st = r.ok() ? findSweepEndCaps(body, startEntities, endEntities) : Fw::eAcisError;
+    endAnnotatedModelling(body);
+    if (!r.ok())
+        TsFwErrorMgr::registerAcisError(r);
+    return st;
 }
 
 int collectAnnotationsOfType(int type, const ENTITY* entity, ENTITY_LIST& list, int level)

@@ -19,6 +19,11 @@ Fw::Status endAnnotatedModelling(BODY* body);
 // followed by its edges, else the top edge or top vertices; 5000 when there is
 // no cap annotation or more than two, or no end entity at all.
 Fw::Status findSweepEndCaps(BODY* body, ENTITY_LIST& startEntities, ENTITY_LIST& endEntities);
+// One sweep of the face (api_sweep_with_options) inside that bracket, and its
+// caps: a kernel failure is registered and answered with 5001, a failed cap
+// search with its status.
+Fw::Status sweepWithCaps(FACE* face, const vector& path, const sweep_options& options, BODY*& body,
+                         ENTITY_LIST& startEntities, ENTITY_LIST& endEntities);
 // Appends the annotations of the entity whose identity at `level` is `type`
 // (-1: any annotation); how many.
 int collectAnnotationsOfType(int type, const ENTITY* entity, ENTITY_LIST& list, int level);

@@ -5,13 +5,19 @@
 
 #include "app/TrxApi.h"
 #include "app/TsFwAppl.h"
+#include "depid/ATTRIB_FW_NAMED_INT.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwExtrusionFromTo.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
 #include "feature/extrude/TsFwToFaceExtrusion.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
+#include "feature/volume/FwToolBodyConstruction.h"
 #include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwThinInfo.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
@@ -34,16 +40,23 @@
 #include <tsdb/TdsName.h>
 #include <tsdb/TsRxClass.h>
 #include <tsme/DbUtil.h>
+#include <tsme/TsMeRegistry.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
+#include <win/WinReg.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <unistd.h>
 
 namespace {
 constexpr double kPlate = 40.0 * 40.0 * 10.0;
@@ -1226,5 +1239,318 @@ TEST(ExtrusionTrims, ADraftedToolIsDividedAtAPlaneWhereverItIsWidest)
         DbRef<TsFwVolFeatWithTrim> made;
         ASSERT_EQ(f.cutFromTo(from, to, made, c.draft), Fw::eOk) << TsRnOutput::instance().text();
         EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6);
+    }
+}
+
+
+namespace {
+// The surface ids the feature gave the faces of the part body.
+std::multiset<long> surfaceIdsOf(ExtrudeFixture& f, const TsDbObjectId& feature, long* curved = nullptr)
+{
+    std::multiset<long> out;
+    DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+    ENTITY_LIST faces;
+    api_get_faces(p->getBody(), faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* face = static_cast<FACE*>(faces[i]);
+        for (ATTRIB* a = find_attrib(face->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE); a != nullptr;
+             a = find_next_attrib(a, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE)) {
+            const TsFwFeatureId& id = static_cast<ATTRIB_STAG*>(a)->featureId();
+            if (id.leafFeature().id() != feature)
+                continue;
+            out.insert(id.surfaceId());
+            if (curved != nullptr && face->geometry()->equation().type() != plane_type)
+                *curved = id.surfaceId();
+        }
+    }
+    return out;
+}
+} // namespace
+
+// The walls of a cut are named from the profile's segments (the lateral bit over
+// the segment's tag), its caps 0 and 1, with or without a draft: the drafted
+// walls of the hole (a cone) keep the name the straight ones (a cylinder) have.
+TEST(ExtrusionToolBody, TheWallsOfADraftedProfileWithAHoleKeepTheirProfileNames)
+{
+    const std::multiset<long> named = {0, 1, 0x10001, 0x10003, 0x10005, 0x10007, 0x10400};
+    for (const char* draft : {"0", "5"}) {
+        SCOPED_TRACE(draft);
+        ExtrudeFixture f(true);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.extrude(0, "2", draft, made), Fw::eOk) << TsRnOutput::instance().text();
+        long hole = -1;
+        EXPECT_EQ(surfaceIdsOf(f, made.id(), &hole), named);
+        EXPECT_EQ(hole, 0x10400);
+    }
+}
+
+namespace {
+// A tool body of the traits alone, outside an update; its box and the heights
+// of its start and end caps.
+struct ToolBodyOfTraits {
+    Fw::Status status = Fw::eGenericError;
+    box extent;
+    double startZ = NAN, endZ = NAN;
+};
+
+ToolBodyOfTraits toolBodyOf(TsFwExtrusionTraits& traits)
+{
+    ToolBodyOfTraits out;
+    TsFwVolTrimComputeData data;
+    data.setContext(TsFwComputeAsNormalContext::defaultContext());
+    out.status = TsFwBasicExtrusion::makeToolBodyFromTraits(traits, data);
+    if (BODY* tool = data.toolBody()) {
+        out.extent = get_body_box(tool);
+        ENTITY_LIST start, end;
+        data.getStartAndEndEntities(start, end);
+        if (FACE* s = FwVolume::firstFaceOfList(start))
+            out.startZ = s->bound().low().z();
+        if (FACE* e = FwVolume::firstFaceOfList(end))
+            out.endZ = e->bound().low().z();
+        data.deleteToolBody();
+    }
+    return out;
+}
+} // namespace
+
+// A midplane body goes both ways only for its feature; traits without one (a
+// new feature's bounds being set) sweep one way, except from-to, whose second
+// sweep finds the other bound. The second sweep's far cap is the new start.
+TEST(ExtrusionToolBody, TheSecondSweepRunsForTheKindsThatGoBothWays)
+{
+    {
+        SCOPED_TRACE("midplane of a feature");
+        ExtrudeFixture f(false);
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.extrude(4, "4", "0", made), Fw::eOk);
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            ASSERT_EQ(feat->computation()->getTraits(traits, 0), Fw::eOk);
+        }
+        DbRef__TsFwFeature feature;
+        traits.getFeature(feature);
+        ASSERT_EQ(feature.id(), made.id());
+        const ToolBodyOfTraits t = toolBodyOf(traits);
+        ASSERT_EQ(t.status, Fw::eOk);
+        EXPECT_NEAR(t.extent.low().z(), -2, 1e-6);
+        EXPECT_NEAR(t.extent.high().z(), 2, 1e-6);
+        EXPECT_NEAR(t.startZ, -2, 1e-6);
+        EXPECT_NEAR(t.endZ, 2, 1e-6);
+    }
+    struct Case {
+        const char* name;
+        int kind;
+        double low;  // expected lowest z, or (NAN) below -5
+        double high; // expected highest z, or (NAN) above 5
+    } const cases[] = {
+        {"midplane", 4, 0, 2},
+        {"midplane through", 6, 0, NAN},
+        {"from-to", 5, NAN, NAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        // The trim body keeps the bounds it is given: they outlive the traits.
+        std::unique_ptr<TsFwBoundInfo> from, to;
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+        traits.setTrimType(c.kind);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        ASSERT_EQ(traits.setDepth("4"), Fw::eOk);
+        ASSERT_EQ(traits.setDraftAngle("0"), Fw::eOk);
+        if (c.kind == 5) {
+            from.reset(f.levelPlane(-2));
+            to.reset(f.levelPlane(3));
+            TsFwTrimBrep* trim = nullptr;
+            ASSERT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+            trim->setBoundInfo({from.get(), to.get()});
+            traits.setTrimBrep(trim);
+        }
+        const ToolBodyOfTraits t = toolBodyOf(traits);
+        ASSERT_EQ(t.status, Fw::eOk);
+        if (std::isnan(c.low))
+            EXPECT_LT(t.extent.low().z(), -5);
+        else
+            EXPECT_NEAR(t.extent.low().z(), c.low, 1e-6);
+        if (std::isnan(c.high))
+            EXPECT_GT(t.extent.high().z(), 5);
+        else
+            EXPECT_NEAR(t.extent.high().z(), c.high, 1e-6);
+    }
+}
+
+// Features read from older drawings sweep as they did: gap type 0 before 4.0 beta
+// 1, draft repair level 1 before release 5; new features and traits without a
+// feature gap type 2 and no repair.
+TEST(ExtrusionToolBody, TheSweepOptionsFollowTheAgeOfTheFeature)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.extrude(0, "2", "5", made), Fw::eOk);
+    struct Case {
+        const char* name;
+        std::uint32_t bits;
+        bool feature;
+        int gap, repair;
+    } const cases[] = {
+        {"no feature", 0, false, 2, 0},
+        {"a new feature", 0, true, 2, 0},
+        {"read before 4.0 beta 1", TsFwVolFeatWithTrim::kPreKLV40BetaOneFile, true, 0, 0},
+        {"older than release 5", TsFwVolFeatWithTrim::kPreKLV50Feature, true, 2, 1},
+        {"both", TsFwVolFeatWithTrim::kPreKLV40BetaOneFile | TsFwVolFeatWithTrim::kPreKLV50Feature, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            feat->setFlagBitOff(TsFwVolFeatWithTrim::kPreKLV40BetaOneFile | TsFwVolFeatWithTrim::kPreKLV50Feature);
+            if (c.bits != 0)
+                feat->setFlagBitOn(c.bits);
+        }
+        const sweep_options o = TsFwBasicExtrusion::toolBodySweepOptions(
+            c.feature ? DbRef__TsFwFeature(made.id()) : DbRef__TsFwFeature(), 0.25);
+        EXPECT_EQ(o.get_gap_type(), c.gap);
+        EXPECT_EQ(o.get_draft_repair_level(), c.repair);
+        EXPECT_EQ(o.get_draft_angle(), 0.25);
+        EXPECT_TRUE(o.get_solid());
+    }
+    // An older feature computes as a new one does: the stand-in kernel only
+    // records the gap type and the repair level. 3 deep, tapered 5 degrees in.
+    ASSERT_EQ(setDepth(made, "3"), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    const double t = std::tan(M_PI / 36);
+    EXPECT_NEAR(f.volume(), kPlate - 0.5 * (8 + 4 * (4 - 3 * t) * (2 - 3 * t) + (4 - 6 * t) * (2 - 6 * t)), 1e-6);
+}
+
+namespace {
+// The product's settings in a folder of the test's own, with "KVFEATCHECK" set
+// to the value (none when negative); the earlier settings come back after.
+struct FeatCheckSetting {
+    std::filesystem::path dir;
+    std::string saved;
+    bool hadSaved = false;
+    explicit FeatCheckSetting(int value)
+    {
+        if (const char* d = std::getenv("FW_REGISTRY_DIR")) {
+            saved = d;
+            hadSaved = true;
+        }
+        dir = std::filesystem::temp_directory_path() / ("fw-featcheck-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        setenv("FW_REGISTRY_DIR", dir.c_str(), 1);
+        winRegistryReload();
+        if (value >= 0) {
+            EXPECT_TRUE(TsMeRegistry::kelvora().set("KVFEATCHECK", value));
+        }
+    }
+    ~FeatCheckSetting()
+    {
+        if (hadSaved)
+            setenv("FW_REGISTRY_DIR", saved.c_str(), 1);
+        else
+            unsetenv("FW_REGISTRY_DIR");
+        winRegistryReload();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+// Two cubes in one body where they overlap: faces that are not neighbours cut
+// through each other.
+BODY* overlappingCubes()
+{
+    BODY* a = nullptr;
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(2, 2, 2, a).ok() && api_make_cuboid(2, 2, 2, b).ok());
+    EXPECT_TRUE(api_apply_transf(b, translate_transf(vector(1, 1, 1))).ok());
+    EXPECT_TRUE(api_combine_body(b, a).ok());
+    return a;
+}
+} // namespace
+
+// Bit 0 of "KVFEATCHECK" with a draft checks the tool body's faces; the value the
+// module writes (56), no value, or no draft leave the body unchecked.
+TEST(ExtrusionToolBody, TheFaceCheckRunsWhenAskedForDraftedBodies)
+{
+    ExtrudeFixture f(false);
+    struct Case {
+        const char* name;
+        int setting;
+        double degrees;
+        Fw::Status status;
+    } const cases[] = {
+        {"bit 0 and a draft", 57, 5, Fw::Status(5128)},
+        {"bit 0 alone and a draft outward", 1, -5, Fw::Status(5128)},
+        {"the value the module writes", 56, 5, Fw::eOk},
+        {"no value", -1, 5, Fw::eOk},
+        {"no draft", 57, 0, Fw::eOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatCheckSetting setting(c.setting);
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        BODY* bad = overlappingCubes();
+        EXPECT_EQ(TsFwBasicExtrusion::checkToolBodyFaces(traits, bad, c.degrees * M_PI / 180), c.status);
+        api_del_entity(bad);
+    }
+}
+
+// A failed check of a thin wall that reaches on to the part takes the trim
+// marks off the part body; a wall that stops at its ends leaves them.
+TEST(ExtrusionToolBody, AFailedFaceCheckOfAWallReachingThePartTakesItsMarksOff)
+{
+    for (const bool extend : {true, false}) {
+        SCOPED_TRACE(extend ? "reaching on" : "stopping at its ends");
+        ExtrudeFixture f(false);
+        FeatCheckSetting setting(57);
+        FACE* top = f.levelFaceAt(5);
+        ASSERT_NE(top, nullptr);
+        new ATTRIB_FW_NAMED_INT(top, "INTERSECTION", 2);
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        TsFwThinInfo* thin = nullptr;
+        ASSERT_EQ(TsFwThinInfo::make(TsFwThinInfo::ThinType(1), thin), Fw::eOk);
+        thin->setToExtend(extend);
+        traits.setThinInfo(thin);
+        BODY* bad = overlappingCubes();
+        EXPECT_EQ(TsFwBasicExtrusion::checkToolBodyFaces(traits, bad, 0.1), Fw::Status(5128));
+        api_del_entity(bad);
+        FACE* after = f.levelFaceAt(5);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(ATTRIB_FW_NAMED_INT::find(after, "INTERSECTION") != nullptr, !extend);
+    }
+}
+
+// With the check on, sound drafted cuts pass it and cut what they cut without it;
+// a draft whose walls would cross fails and leaves the plate as it was.
+TEST(ExtrusionToolBody, DraftedCutsComputeWithTheFaceCheckOn)
+{
+    struct Case {
+        const char* name;
+        bool hole;
+        int kind;
+        const char* depth;
+        const char* draft;
+        bool ok;
+    } const cases[] = {
+        {"blind with a hole", true, 0, "2", "5", true},
+        {"midplane", false, 4, "4", "-10", true},
+        {"walls crossing", false, 0, "3", "20", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double unchecked = 0;
+        for (const int value : {56, 57}) {
+            ExtrudeFixture f(c.hole);
+            FeatCheckSetting setting(value);
+            DbRef<TsFwVolFeatWithTrim> made;
+            EXPECT_EQ(f.extrude(c.kind, c.depth, c.draft, made) == Fw::eOk, c.ok) << TsRnOutput::instance().text();
+            if (value == 56)
+                unchecked = f.volume();
+            else
+                EXPECT_NEAR(f.volume(), unchecked, 1e-6);
+            if (!c.ok) {
+                EXPECT_NEAR(f.volume(), kPlate, 1e-6);
+            }
+        }
     }
 }

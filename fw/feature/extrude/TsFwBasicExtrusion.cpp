@@ -7,6 +7,7 @@
 #include "feature/FwFeaturePartId.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/FwRibKernel.h"
+#include "feature/extrude/FwTwoWayNaming.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
@@ -386,6 +387,8 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         }
         if (!feature.isNull())
             FwVolume::labelToolBodyFaces(feature, body, start, end, nullptr, nullptr);
+        if (!feature.isNull() && (kind == 4 || kind == 5 || kind == 6))
+            nameTwoWayToolBodyFaces(feature, body, start, end);
         addCap(startList, start);
         addCap(endList, end);
         if (markCaps) {

@@ -5,6 +5,7 @@
 #include "RevolveFixture.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "feature/extrude/FwTwoWayNaming.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
 
 #include "feature/extrude/TsFwRevolutionFromTo.h"
@@ -755,5 +756,47 @@ TEST(Revolution, BothWaysEveryFaceIsNamedAndANewAngleKeepsTheNames)
         }
         ASSERT_EQ(f.update(), Fw::eOk);
         EXPECT_EQ(revolutionToolBodyFaceIds(f, made), ids);
+    }
+}
+
+// A full turn is closed: the caps take part like any face (the start face is
+// not named 0). A feature that is not a volume names nothing.
+TEST(Revolution, TheTwoWayNamingOfAFullTurnNamesItsCapsFromTheirNeighbours)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(4, "360", false, made), Fw::eOk) << TsRnOutput::instance().text();
+    auto stag = [](FACE* face) {
+        return static_cast<ATTRIB_STAG*>(find_attrib(face->geometry(), get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()));
+    };
+    for (const bool volume : {true, false}) {
+        SCOPED_TRACE(volume ? "the revolution" : "its profile");
+        const DbRef__TsFwFeature feature(volume ? made.id() : f.sketch.id());
+        // A block with its sides at y = -1 and y = +1 named (even names, passed on once).
+        BODY* block = nullptr;
+        ASSERT_TRUE(api_make_cuboid(2, 2, 2, block).ok());
+        FACE *top = nullptr, *bottom = nullptr;
+        for (ENTITY* e : block->entities(GK_FACE)) {
+            auto* face = static_cast<FACE*>(e);
+            const box b = face->bound();
+            if (b.high().y() - b.low().y() < 1e-9)
+                new ATTRIB_STAG(face->geometry(), TsFwParentFeatureIdList(), DbRef__TsFwFeature(made.id()),
+                                b.low().y() > 0 ? 0x10002 : 0x10004);
+            else if (b.low().z() > 0.5)
+                top = face;
+            else if (b.high().z() < -0.5)
+                bottom = face;
+        }
+        ASSERT_TRUE(top && bottom);
+        nameTwoWayToolBodyFaces(feature, block, top, bottom);
+        int named = 0;
+        for (ENTITY* e : block->entities(GK_FACE))
+            named += stag(static_cast<FACE*>(e)) != nullptr ? 1 : 0;
+        EXPECT_EQ(named, volume ? 6 : 2);
+        if (volume) {
+            ASSERT_NE(stag(top), nullptr);
+            EXPECT_EQ(stag(top)->featureId().surfaceId() >> 16, 2);
+        }
+        api_del_entity(block);
     }
 }

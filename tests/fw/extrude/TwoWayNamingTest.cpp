@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -176,4 +177,29 @@ TEST(TwoWayNaming, FacesTheNamesCannotReachAlongEdgesTakeANameMetAtAVertex)
         }
         api_del_entity(body);
     }
+}
+
+// Two names met at the vertices of one face: the one met last in the body's face
+// order is taken. The end face is left to the labelling.
+TEST(TwoWayNaming, OfTwoNamesMetAtVerticesTheLastInFaceOrderIsTaken)
+{
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, body).ok());
+    FACE* top = faceAt(body, unit_vector(0, 0, 1), position(0, 0, 1));
+    FACE* bottom = faceAt(body, unit_vector(0, 0, -1), position(0, 0, -1));
+    FACE* plusX = faceAt(body, unit_vector(1, 0, 0), position(1, 0, 0));
+    FACE* minusX = faceAt(body, unit_vector(-1, 0, 0), position(-1, 0, 0));
+    ASSERT_TRUE(top && bottom && plusX && minusX);
+    name(plusX, 0x10002);
+    name(minusX, 0x10004);
+    const std::vector<FACE*> order = facesOf(body);
+    const bool plusLast = std::find(order.begin(), order.end(), plusX) > std::find(order.begin(), order.end(), minusX);
+
+    nameTwoWayToolBodyFaces(DbRef__TsFwFeature(), body, top, bottom);
+
+    EXPECT_EQ(idOf(top), 0);
+    EXPECT_EQ(stagOf(bottom), nullptr);
+    for (const unit_vector& n : {unit_vector(0, 1, 0), unit_vector(0, -1, 0)})
+        EXPECT_EQ(idOf(faceAt(body, n, position(0, n.y(), 0))), plusLast ? 0x20002 : 0x20004);
+    api_del_entity(body);
 }

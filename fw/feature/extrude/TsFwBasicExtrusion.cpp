@@ -7,6 +7,7 @@
 #include "feature/FwFeaturePartId.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/FwRibKernel.h"
+#include "feature/extrude/FwTwoWayNaming.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
@@ -412,6 +413,8 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
             if (!feature.isNull() && angle != 0.0)
                 api_clean_body(body);
         }
+        if (!feature.isNull() && (kind == 4 || kind == 5 || kind == 6))
+            nameTwoWayToolBodyFaces(feature, body, startFace, endFace);
         for (int k = 0; k < start.count(); ++k)
             startList.add(start[k]);
         for (int k = 0; k < end.count(); ++k)

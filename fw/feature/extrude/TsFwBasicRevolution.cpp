@@ -6,6 +6,7 @@
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwFeaturePartId.h"
 #include "feature/FwPartRead.h"
+#include "feature/extrude/FwTwoWayNaming.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -416,8 +417,12 @@ Fw::Status TsFwBasicRevolution::makeToolBodyFromTraits(TsFwRevolutionTraits& tra
         made.add(body);
         FACE* start = naming.start_cap;
         FACE* end = naming.end_cap;
-        if (!feature.isNull())
+        if (!feature.isNull()) {
             FwVolume::labelToolBodyFaces(feature, body, start, end, wire, &pl);
+            // Both ways: the minus cap starts, the plus cap ends.
+            if (twoWay)
+                nameTwoWayToolBodyFaces(feature, body, start, end);
+        }
         addCap(startList, start);
         addCap(endList, end);
         if (result == nullptr) {

@@ -1,6 +1,7 @@
 #include "feature/extrude/TsFwRib.h"
 
 #include "feature/extrude/FwRibKernel.h"
+#include "feature/extrude/FwTwoWayNaming.h"
 #include "feature/extrude/TsFwRibTraits.h"
 #include "feature/FwFeaturePartId.h"
 
@@ -345,6 +346,9 @@ Fw::Status TsFwRib::makeToolBodyFromTraits(TsFwRibTraits& traits, TsFwVolTrimCom
     };
     if (Fw::Status st = markRibToolBodyFaces(data, *profile); st != Fw::eOk)
         return failTool(st);
+    if (!feature.isNull())
+        FwVolume::labelToolBodyFaces(feature, body, FwVolume::firstFaceOfList(startList),
+                                     FwVolume::firstFaceOfList(endList), nullptr, nullptr);
     if (type == TsFwThinInfo::kTwoSides || type == TsFwThinInfo::kMidplane) {
         // The second side: the start cap swept the other way.
         const vector back = type == TsFwThinInfo::kTwoSides ? -t2 * e : -0.5 * v;
@@ -359,12 +363,13 @@ Fw::Status TsFwRib::makeToolBodyFromTraits(TsFwRibTraits& traits, TsFwVolTrimCom
         startList = farCap;
         if (FwVolume::firstFaceOfList(startList) == nullptr)
             startList = scratch;
+        // The faces of the second side take their names from the first's.
+        if (!feature.isNull())
+            nameTwoWayToolBodyFaces(feature, body, FwVolume::firstFaceOfList(startList),
+                                    FwVolume::firstFaceOfList(endList));
     }
-    if (!feature.isNull()) {
-        FwVolume::labelToolBodyFaces(feature, body, FwVolume::firstFaceOfList(startList),
-                                     FwVolume::firstFaceOfList(endList), nullptr, nullptr);
+    if (!feature.isNull())
         FwVolume::dropUntaggedSurfaceMarks(feature, body);
-    }
     data.setStartAndEndEntities(startList, endList);
     FwVolume::stripProfileTags(body);
     return Fw::eOk;

@@ -1554,3 +1554,82 @@ TEST(ExtrusionToolBody, DraftedCutsComputeWithTheFaceCheckOn)
         }
     }
 }
+
+namespace {
+// The surface id of every face of the feature's tool body, made from its traits
+// as its compute makes it, in face order; -1000 for a face the feature left
+// without its own name.
+std::vector<long> toolBodyFaceIds(const ExtrudeFixture& f, const DbRef<TsFwVolFeatWithTrim>& made)
+{
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        EXPECT_EQ(feat->computation()->getTraits(traits, 0), Fw::eOk);
+        traits.setTrimType(feat->computation()->getTrimType());
+    }
+    TsFwVolTrimComputeData data;
+    data.setContext(TsFwComputeAsNormalContext::defaultContext());
+    EXPECT_EQ(TsFwBasicExtrusion::makeToolBodyFromTraits(traits, data), Fw::eOk);
+    std::vector<long> ids;
+    if (data.toolBody() == nullptr)
+        return ids;
+    for (ENTITY* e : data.toolBody()->entities(GK_FACE)) {
+        const auto* tag = static_cast<ATTRIB_STAG*>(find_attrib(static_cast<FACE*>(e)->geometry(),
+                                                                get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()));
+        ids.push_back(tag != nullptr && tag->featureId().leafFeature().id() == made.id()
+                          ? tag->featureId().surfaceId()
+                          : -1000);
+    }
+    data.deleteToolBody();
+    return ids;
+}
+} // namespace
+
+// Extrusions swept both ways name every face of their tool body, each face
+// apart, and a new depth computes the same names again. Without a draft the
+// sides of either sweep merge; with one they stay apart.
+TEST(ExtrusionToolBody, BothWaysEveryFaceIsNamedAndANewDepthKeepsTheNames)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        bool hole;
+        const char* draft;
+        std::size_t faces;
+    } const cases[] = {
+        {"midplane", 4, false, "0", 6},
+        {"midplane with hole", 4, true, "0", 7},
+        {"midplane with draft", 4, false, "5", 10},
+        {"midplane with hole and draft", 4, true, "5", 12},
+        {"midplane through", 6, false, "0", 6},
+        {"from-to", 5, false, "0", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(c.hole);
+        DbRef<TsFwVolFeatWithTrim> made;
+        if (c.kind == 5)
+            ASSERT_EQ(f.cutFromTo(f.levelPlane(-2), f.levelPlane(3), made), Fw::eOk);
+        else
+            ASSERT_EQ(f.extrude(c.kind, "4", c.draft, made), Fw::eOk) << TsRnOutput::instance().text();
+        const std::vector<long> ids = toolBodyFaceIds(f, made);
+        EXPECT_EQ(ids.size(), c.faces);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), -1000), 0);
+        EXPECT_EQ(std::set<long>(ids.begin(), ids.end()).size(), ids.size());
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 0), 1);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 1), 1);
+        if (c.kind != 4)
+            continue;
+        DbRef<TsFwParam> depth;
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            ASSERT_EQ(feat->getDepth(depth), Fw::eOk);
+        }
+        {
+            DbRef<TsFwParam> p(depth.id(), TsDb::kForWrite);
+            ASSERT_EQ(p->setNewValue("3", 1), Fw::eOk);
+        }
+        ASSERT_EQ(f.update(), Fw::eOk);
+        EXPECT_EQ(toolBodyFaceIds(f, made), ids);
+    }
+}

@@ -3,6 +3,10 @@
 // path of its centroid), the side the flip turns to, an axis that crosses the
 // profile, angles out of range, and the traits' rules.
 #include "RevolveFixture.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
+#include "feature/extrude/FwTwoWayNaming.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
 
 #include "feature/extrude/TsFwRevolutionFromTo.h"
 #include "feature/extrude/TsFwToFaceRevolution.h"
@@ -22,7 +26,9 @@
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsrn/TsRnInput.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -685,4 +691,112 @@ TEST(RevolutionDimensions, TheDefaultPickLiesOffTheAxisOnAFaceOfTheFeature)
     ASSERT_EQ(rev->makeDefaultPick(p, face), Fw::eOk);
     EXPECT_GT(std::hypot(p.y, p.z), 0.5);
     EXPECT_NE(face, nullptr);
+}
+
+namespace {
+// The surface id of every face of the revolution's tool body, made from its
+// traits as its compute makes it, in face order; -1000 for a face the feature
+// left without its own name.
+std::vector<long> revolutionToolBodyFaceIds(const RevolveFixture& f, const DbRef<TsFwVolFeatWithTrim>& made)
+{
+    TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        EXPECT_EQ(feat->computation()->getTraits(traits, 0), Fw::eOk);
+        traits.setTrimType(feat->computation()->getTrimType());
+    }
+    TsFwVolTrimComputeData data;
+    data.setContext(TsFwComputeAsNormalContext::defaultContext());
+    EXPECT_EQ(TsFwBasicRevolution::makeToolBodyFromTraits(traits, data), Fw::eOk);
+    std::vector<long> ids;
+    if (data.toolBody() == nullptr)
+        return ids;
+    for (ENTITY* e : data.toolBody()->entities(GK_FACE)) {
+        const auto* tag = static_cast<ATTRIB_STAG*>(find_attrib(static_cast<FACE*>(e)->geometry(),
+                                                                get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()));
+        ids.push_back(tag != nullptr && tag->featureId().leafFeature().id() == made.id()
+                          ? tag->featureId().surfaceId()
+                          : -1000);
+    }
+    data.deleteToolBody();
+    return ids;
+}
+} // namespace
+
+// A revolution both ways names every face of its tool body, each apart, and a
+// new angle computes the same names again.
+TEST(Revolution, BothWaysEveryFaceIsNamedAndANewAngleKeepsTheNames)
+{
+    struct Case {
+        const char* name;
+        const char* angle;
+        const char* newAngle;
+        std::size_t faces;
+    } const cases[] = {
+        {"a quarter", "90", "120", 6},
+        {"the full turn", "360", "360", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.revolve(4, c.angle, false, made), Fw::eOk) << TsRnOutput::instance().text();
+        const std::vector<long> ids = revolutionToolBodyFaceIds(f, made);
+        EXPECT_EQ(ids.size(), c.faces);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), -1000), 0);
+        EXPECT_EQ(std::set<long>(ids.begin(), ids.end()).size(), ids.size());
+        DbRef<TsFwParam> angle;
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            ASSERT_EQ(feat->getAngle(angle), Fw::eOk);
+        }
+        {
+            DbRef<TsFwParam> p(angle.id(), TsDb::kForWrite);
+            ASSERT_EQ(p->setNewValue(c.newAngle, 1), Fw::eOk);
+        }
+        ASSERT_EQ(f.update(), Fw::eOk);
+        EXPECT_EQ(revolutionToolBodyFaceIds(f, made), ids);
+    }
+}
+
+// A full turn is closed: the caps take part like any face (the start face is
+// not named 0). A feature that is not a volume names nothing.
+TEST(Revolution, TheTwoWayNamingOfAFullTurnNamesItsCapsFromTheirNeighbours)
+{
+    RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.revolve(4, "360", false, made), Fw::eOk) << TsRnOutput::instance().text();
+    auto stag = [](FACE* face) {
+        return static_cast<ATTRIB_STAG*>(find_attrib(face->geometry(), get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()));
+    };
+    for (const bool volume : {true, false}) {
+        SCOPED_TRACE(volume ? "the revolution" : "its profile");
+        const DbRef__TsFwFeature feature(volume ? made.id() : f.sketch.id());
+        // A block with its sides at y = -1 and y = +1 named (even names, passed on once).
+        BODY* block = nullptr;
+        ASSERT_TRUE(api_make_cuboid(2, 2, 2, block).ok());
+        FACE *top = nullptr, *bottom = nullptr;
+        for (ENTITY* e : block->entities(GK_FACE)) {
+            auto* face = static_cast<FACE*>(e);
+            const box b = face->bound();
+            if (b.high().y() - b.low().y() < 1e-9)
+                new ATTRIB_STAG(face->geometry(), TsFwParentFeatureIdList(), DbRef__TsFwFeature(made.id()),
+                                b.low().y() > 0 ? 0x10002 : 0x10004);
+            else if (b.low().z() > 0.5)
+                top = face;
+            else if (b.high().z() < -0.5)
+                bottom = face;
+        }
+        ASSERT_TRUE(top && bottom);
+        nameTwoWayToolBodyFaces(feature, block, top, bottom);
+        int named = 0;
+        for (ENTITY* e : block->entities(GK_FACE))
+            named += stag(static_cast<FACE*>(e)) != nullptr ? 1 : 0;
+        EXPECT_EQ(named, volume ? 6 : 2);
+        if (volume) {
+            ASSERT_NE(stag(top), nullptr);
+            EXPECT_EQ(stag(top)->featureId().surfaceId() >> 16, 2);
+        }
+        api_del_entity(block);
+    }
 }

@@ -7,6 +7,8 @@
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/extrude/FwRibKernel.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwToFaceExtrusion.h"
@@ -14,6 +16,7 @@
 #include "feature/extrude/TsFwRibTraits.h"
 #include "feature/volume/TsFwThinInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
 #include "part/TsFwPart.h"
 #include "profile/KlvxOpenProfile.h"
 
@@ -23,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <limits>
 
 namespace {
@@ -78,6 +83,12 @@ struct RibFixture : ProfileFixture {
     Fw::Status rib(const TsDbObjectId& profile, TsFwThinInfo::ThinType type, const char* t1, const char* t2 = "1.0",
                    bool flip = false)
     {
+        DbRef<TsFwVolFeatWithTrim> made;
+        return rib(profile, type, t1, t2, flip, made);
+    }
+    Fw::Status rib(const TsDbObjectId& profile, TsFwThinInfo::ThinType type, const char* t1, const char* t2, bool flip,
+                   DbRef<TsFwVolFeatWithTrim>& made)
+    {
         TsFwRibTraits traits(DbRef__TsFwPart(part), 0);
         traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
         traits.setOperationType(TsFwVolumeFeat::kJoin);
@@ -88,7 +99,6 @@ struct RibFixture : ProfileFixture {
         thin->setThickness(t2, false);
         if (flip)
             traits.setFlipOn();
-        DbRef<TsFwVolFeatWithTrim> made;
         const Fw::Status st = TsFwVolFeatWithTrim::make(traits, made);
         return st != Fw::eOk ? st : update();
     }
@@ -301,5 +311,52 @@ TEST(ThinExtrusion, SeveralOpenChainsMakeOneToolOfOneWallEach)
         const Fw::Status st = f.update();
         EXPECT_EQ(st == Fw::eOk, c.made) << st;
         EXPECT_NEAR(f.volume(), kBox + c.added, 1e-6 * kBox);
+    }
+}
+
+// A rib of two sides names the faces of both: the far cap of the second side
+// starts (0), the first side's far cap ends (1), every other face has a name of
+// its own.
+TEST(Rib, BothSidesOfTheWallAreNamed)
+{
+    for (const auto type : {TsFwThinInfo::kTwoSides, TsFwThinInfo::kMidplane}) {
+        SCOPED_TRACE(type);
+        RibFixture f;
+        const TsDbObjectId profile = f.open({{-15, 4}, {15, 4}});
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(f.rib(profile, type, "3", "1", false, made), Fw::eOk);
+        TsFwRibTraits traits(DbRef__TsFwPart(f.part), 0);
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+            ASSERT_EQ(feat->computation()->getTraits(traits, 0), Fw::eOk);
+        }
+        TsFwVolTrimComputeData data;
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        ASSERT_EQ(TsFwRib::makeToolBodyFromTraits(traits, data), Fw::eOk);
+        ASSERT_NE(data.toolBody(), nullptr);
+        std::vector<long> ids;
+        for (ENTITY* e : data.toolBody()->entities(GK_FACE)) {
+            const auto* tag = static_cast<ATTRIB_STAG*>(
+                find_attrib(static_cast<FACE*>(e)->geometry(), get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()));
+            ASSERT_NE(tag, nullptr);
+            EXPECT_EQ(tag->featureId().leafFeature().id(), made.id());
+            ids.push_back(tag->featureId().surfaceId());
+        }
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 0), 1);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 1), 1);
+        EXPECT_EQ(std::set<long>(ids.begin(), ids.end()).size(), ids.size());
+        ENTITY_LIST start, end;
+        ASSERT_EQ(data.getStartAndEndEntities(start, end), Fw::eOk);
+        for (const auto& [list, id] : {std::pair<ENTITY_LIST*, long>{&start, 0}, {&end, 1}}) {
+            FACE* cap = nullptr;
+            for (ENTITY* e = list->first(); e != nullptr && cap == nullptr; e = list->next())
+                cap = dynamic_cast<FACE*>(e);
+            ASSERT_NE(cap, nullptr);
+            const auto* tag =
+                static_cast<ATTRIB_STAG*>(find_attrib(cap->geometry(), get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()));
+            ASSERT_NE(tag, nullptr);
+            EXPECT_EQ(tag->featureId().surfaceId(), id);
+        }
+        data.deleteToolBody();
     }
 }

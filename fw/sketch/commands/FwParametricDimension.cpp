@@ -907,8 +907,8 @@ bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint
             if (k == kwAngle) {
                 if (!twoLines)
                     say("\nTwo different lines must be selected for an angular dimension.", 195);
-                else
-                    makeHost(kAngle, first, second, place, d);
+                else if (!makeHost(kAngle, first, second, place, d))
+                    tsutPrintf("\nThese lines are parallel: they make no angle.");
                 continue;
             }
             if (k == kwPlace) {

@@ -47,14 +47,18 @@ protected:
         return id;
     }
     // Two lines from the origin, the first along x (fixed), the second at 60
-    // degrees, 10 long; the sketch's origin at `origin` in the world.
-    void drawSketch()
+    // degrees, 10 long, in the world's xy plane; the sketch's own axes are
+    // turned over it (its normal down) when `upsideDown`.
+    void drawSketch(bool upsideDown = false)
     {
         part = boxPart("0,0,-10", "10,5,-1");
         auto* plane = new TsFwDatumOrientedPlane(part, TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
         EXPECT_EQ(plane->setTransform(TsGeMatrix3d()), Tsrn::eOk);
         const TsDbObjectId planeId = install(plane, "SketchPlane1");
-        auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+        TsGeMatrix3d localToWorld;
+        if (upsideDown)
+            localToWorld.setToRotation(M_PI, TsGeVector3d(1, 0, 0));
+        auto* g = new TsFwConstraintGroup(localToWorld, TsGeMatrix3d());
         EXPECT_EQ(g->addToDatabaseWithDatums(db(), group), Tsrn::eOk);
         g->close();
         sketch = install(new TsFwProfile2d(part, planeId, DbRef<TsFwConstraintGroup>(group), {}), "Sketch1");
@@ -117,11 +121,16 @@ TEST_F(DimAngle, EachQuadrantOffersItsAngleAndTheSolveKeepsTheLines)
         {2, -5, "<120>", 1, A::kBoundedReversed, A::kForward},         // past the free line's start
     };
     for (const Case& c : cases)
-        for (const bool fixedFirst : {true, false}) {
-            const std::string place = std::to_string(c.x) + "," + std::to_string(c.y);
-            SCOPED_TRACE(place + (fixedFirst ? " fixed line picked first" : " free line picked first"));
+        for (const int order : {0, 1, 2}) {
+            // The fixed line picked first, the free one first, and the sketch
+            // seen from below (its rays then turn the other way: the bytes of
+            // the two lines exchange places).
+            const bool fixedFirst = order != 1, upsideDown = order == 2;
+            // Typed in the sketch's coordinates (the UCS follows the sketch).
+            const std::string place = std::to_string(c.x) + "," + std::to_string(upsideDown ? -c.y : c.y);
+            SCOPED_TRACE(place + " order " + std::to_string(order));
             lines.clear();
-            drawSketch();
+            drawSketch(upsideDown);
             const std::string a = handle(lines[fixedFirst ? 0 : 1]), b = handle(lines[fixedFirst ? 1 : 0]);
             run("KVPARDIM", [] { onParDimTDS(); }, {a, b, place, "", ""});
             EXPECT_TRUE(said(c.offered)) << TsRnOutput::instance().text();
@@ -134,8 +143,8 @@ TEST_F(DimAngle, EachQuadrantOffersItsAngleAndTheSolveKeepsTheLines)
             const DbRef<A> angle = constraintOf(dimension, connected);
             ASSERT_TRUE(angle.isOpen());
             ASSERT_EQ(connected.size(), 2u);
-            EXPECT_EQ(angle->adjacentLineType(0), c.first);
-            EXPECT_EQ(angle->adjacentLineType(1), c.second);
+            EXPECT_EQ(angle->adjacentLineType(upsideDown ? 1 : 0), c.first);
+            EXPECT_EQ(angle->adjacentLineType(upsideDown ? 0 : 1), c.second);
             EXPECT_EQ(angle->angleType(), kFwAngleMeasured);
             // The host shows the angle in the quadrant it was placed in.
             EXPECT_NEAR(shown(dimension), std::atof(c.offered + 1), 1e-6);
@@ -150,7 +159,7 @@ TEST_F(DimAngle, EachQuadrantOffersItsAngleAndTheSolveKeepsTheLines)
             DbRef<TsFwVirtualGeometry> g(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
             const auto* l = TsFwVirtualLine::cast(g.get());
             ASSERT_NE(l, nullptr);
-            EXPECT_EQ(std::fabs(l->direction().y) < 1e-9, c.firstLine == 0);
+            EXPECT_EQ(std::fabs(l->direction().y) < 1e-9, (c.firstLine == 0) != upsideDown);
         }
 }
 

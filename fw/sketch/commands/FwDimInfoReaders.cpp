@@ -1,5 +1,8 @@
 #include "sketch/commands/FwDimInfoReaders.h"
 
+#include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/entities/TsDbDimension.h>
+
 #include <cmath>
 
 namespace {
@@ -103,15 +106,92 @@ Fw::Status extractDiameterDimInfo(const ResBufList& data, const TsGeMatrix3d& m,
     return Fw::eOk;
 }
 
-Fw::Status extractAngleDimInfo(const ResBufList& data, const TsGeMatrix3d& m, TsGePoint3d pts[6], double& value)
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+// The angle in [0, 2 pi).
+double turn(double a)
+{
+    a = std::fmod(a, 2 * kPi);
+    return a < 0 ? a + 2 * kPi : a;
+}
+
+// The quadrant of the two lines (points s1-e1, s2-e2, x and y only) the arc
+// point lies in: its clockwise bounding ray first. False for parallel lines or
+// a line without length.
+bool angleQuadrant(TsGePoint3d p[6], double& value)
+{
+    const double u1x = p[1].x - p[0].x, u1y = p[1].y - p[0].y;
+    const double u2x = p[3].x - p[2].x, u2y = p[3].y - p[2].y;
+    const double l1 = std::hypot(u1x, u1y), l2 = std::hypot(u2x, u2y);
+    if (!(l1 > 1e-12) || !(l2 > 1e-12))
+        return false;
+    const double cross = u1x * u2y - u1y * u2x;
+    if (!(std::fabs(cross) > 1e-9 * l1 * l2))
+        return false;
+    // The crossing: s1 + u1 t.
+    const double t = ((p[2].x - p[0].x) * u2y - (p[2].y - p[0].y) * u2x) / cross;
+    const double cx = p[0].x + u1x * t, cy = p[0].y + u1y * t;
+    const double a1 = std::atan2(u1y, u1x), a2 = std::atan2(u2y, u2x);
+    const double wx = p[4].x - cx, wy = p[4].y - cy;
+    const double scale = std::fmax(std::fmax(std::fabs(cx), std::fabs(cy)), std::fmax(l1, l2));
+    const double at =
+        std::hypot(wx, wy) > 1e-12 * std::fmax(1.0, scale) ? std::atan2(wy, wx) : a1 + turn(a2 - a1) * 0.5;
+    // The four rays: each line forward and backward. The quadrant runs from the
+    // ray nearest clockwise of the arc point to the next one counter-clockwise,
+    // which lies on the other line.
+    struct Ray {
+        int line;
+        bool forward;
+        double angle;
+    } const rays[4] = {{0, true, a1}, {0, false, a1 + kPi}, {1, true, a2}, {1, false, a2 + kPi}};
+    int from = 0;
+    for (int i = 1; i < 4; ++i)
+        if (turn(at - rays[i].angle) < turn(at - rays[from].angle))
+            from = i;
+    int to = -1;
+    for (int i = 0; i < 4; ++i)
+        if (rays[i].line != rays[from].line && (to < 0 || turn(rays[i].angle - at) < turn(rays[to].angle - at)))
+            to = i;
+    value = turn(rays[to].angle - rays[from].angle);
+    const TsGePoint3d in[4] = {p[0], p[1], p[2], p[3]};
+    int k = 0;
+    for (const Ray* r : {&rays[from], &rays[to]}) {
+        const TsGePoint3d& s = in[2 * r->line];
+        const TsGePoint3d& e = in[2 * r->line + 1];
+        p[k++] = r->forward ? s : e;
+        p[k++] = r->forward ? e : s;
+    }
+    return true;
+}
+} // namespace
+
+Fw::Status extractAngleDimInfo(const ResBufList& data, const TsGeMatrix3d& m, int mode, TsGePoint3d pts[6],
+                               FwDimAngleType& type, double& value)
 {
     const TsResBufItem* measured = data.find(42);
-    if (dimensionTypeOf(data) != kTwoLineAngular || measured == nullptr || !std::isfinite(measured->asReal()) ||
-        !points(data, m, {13, 14, 15, 10, 16, 11}, pts))
+    TsGePoint3d read[6];
+    if ((mode != 0 && mode != 1) || dimensionTypeOf(data) != kTwoLineAngular || measured == nullptr ||
+        !std::isfinite(measured->asReal()) || !points(data, m, {13, 14, 15, 10, 16, 11}, read))
         return Fw::eGenericError;
     // An angle does not change with a rigid mapping: the host's own measurement.
-    value = measured->asReal();
+    double angle = measured->asReal();
+    if (mode == 1 && !angleQuadrant(read, angle))
+        return Fw::eGenericError;
+    for (int i = 0; i < 6; ++i)
+        pts[i] = read[i];
+    type = kFwAngleMeasured;
+    value = angle;
     return Fw::eOk;
+}
+
+ResBufList dimensionDataOf(const TsDbDimension& dimension)
+{
+    TsDbDxfFiler filer(TsDb::kBagFiler, nullptr);
+    ResBufList data;
+    if (dimension.dxfOutFields(&filer) == Tsrn::eOk)
+        data.items() = filer.items();
+    return data;
 }
 
 Fw::Status extractOrdinateDimInfo(const ResBufList& data, const TsGeMatrix3d& m, TsGePoint3d pts[4], double& value)

@@ -24,6 +24,7 @@
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumPlane.h"
 #include "feature/work/TsFwDatumPoint.h"
+#include "sketch/TsFwVirtualLine.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
@@ -574,8 +575,23 @@ bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Di
         return true;
     }
     if (kind == kAngle) {
-        d.measured = std::acos(std::fmin(1.0, std::fabs(u.x * v.x + u.y * v.y))) / kDegree;
-        d.replace(new TsDb2LineAngularDimension(a.start, a.end, b.start, b.end, at));
+        // The angle offered is the one of the quadrant the dimension is placed
+        // in, read back from the dimension as it is made later; it lies in the
+        // sketch's plane and turns about the sketch's normal.
+        TsGeMatrix3d toWorld;
+        if (!sketchMatrix(a.sketch, toWorld))
+            return false;
+        auto dim = std::make_unique<TsDb2LineAngularDimension>(a.start, a.end, b.start, b.end, at);
+        TsGeVector3d normal(0, 0, 1);
+        normal.transformBy(toWorld);
+        dim->setNormal(normal.normal());
+        TsGePoint3d q[6];
+        FwDimAngleType type = kFwAngleMeasured;
+        double angle = 0;
+        if (extractAngleDimInfo(dimensionDataOf(*dim), toWorld.inverse(), 1, q, type, angle) != Fw::eOk)
+            return false;
+        d.measured = angle / kDegree;
+        d.replace(dim.release());
         d.kind = kind;
         return true;
     }
@@ -891,8 +907,8 @@ bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint
             if (k == kwAngle) {
                 if (!twoLines)
                     say("\nTwo different lines must be selected for an angular dimension.", 195);
-                else
-                    makeHost(kAngle, first, second, place, d);
+                else if (!makeHost(kAngle, first, second, place, d))
+                    tsutPrintf("\nThese lines are parallel: they make no angle.");
                 continue;
             }
             if (k == kwPlace) {
@@ -1037,6 +1053,75 @@ TsFwParallelDistanceConstr::DimPointType parallelPointType(const DbRef<TsFwConst
                                                        : TsFwParallelDistanceConstr::kStartPoint;
 }
 
+// A line node's direction in the sketch and whether it has ends; false when
+// the node is no line.
+bool lineOfNode(const DbRef<TsFwConstrainedGeometry>& node, TsGeVector3d& direction, bool& bounded)
+{
+    DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+    DbRef<TsFwVirtualGeometry> r(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+    const auto* line = r.isOpen() ? TsFwVirtualLine::cast(r.get()) : nullptr;
+    if (line == nullptr)
+        return false;
+    direction = line->direction();
+    bounded = line->isBounded() != 0;
+    return true;
+}
+
+// The angle the host dimension (in the drawing) shows between the two line
+// nodes, as the angle constraint takes it: the dimension is read in the
+// sketch's plane and its lines rewritten to run along the two rays that bound
+// the quadrant it is placed in (the first ray clockwise of the second); the
+// nodes are exchanged when the second lies along the first ray; a line whose
+// ray runs against its own direction is used reversed. The solver then finds
+// the lines already at the angle.
+Fw::Status angleOfLines(const TdsName& name, const DbRef<TsFwConstraintGroup>& group,
+                        DbRef<TsFwConstrainedGeometry>& g1, DbRef<TsFwConstrainedGeometry>& g2, FwDimAngleType& type,
+                        TsFwTsrnAngleConstr::AdjacentLineType& first, TsFwTsrnAngleConstr::AdjacentLineType& second)
+{
+    TsGeMatrix3d toWorld;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        if (!g.isOpen())
+            return Fw::eGenericError;
+        toWorld = g->matPartInstanceTrans() * g->matLocalToWorldTrans();
+    }
+    ResBufList data(name);
+    TsGePoint3d q[6];
+    double angle = 0;
+    if (extractAngleDimInfo(data, toWorld.inverse(), 1, q, type, angle) != Fw::eOk)
+        return Fw::eGenericError;
+    const short groups[4] = {13, 14, 15, 10};
+    for (int i = 0; i < 4; ++i) {
+        TsGePoint3d p = q[i];
+        p.transformBy(toWorld);
+        data.setItem(groups[i], p);
+    }
+    // The text keeps its own placement (written back, it would be pinned).
+    auto& items = data.items();
+    items.erase(std::remove_if(items.begin(), items.end(), [](const TsResBufItem& i) { return i.code == 11; }),
+                items.end());
+    if (data.updateItem() != Tsrn::eOk)
+        return Fw::eGenericError;
+    TsGeVector3d dir1, dir2;
+    bool bounded1 = true, bounded2 = true;
+    if (!lineOfNode(g1, dir1, bounded1) || !lineOfNode(g2, dir2, bounded2))
+        return Fw::eGenericError;
+    const TsGeVector3d d1 = q[1] - q[0], d2 = q[3] - q[2];
+    if (std::fabs(d1.dotProduct(dir2)) > std::fabs(d1.dotProduct(dir1))) {
+        std::swap(g1, g2);
+        std::swap(dir1, dir2);
+        std::swap(bounded1, bounded2);
+    }
+    const auto typeOf = [](bool bounded, bool reversed) {
+        if (bounded)
+            return reversed ? TsFwTsrnAngleConstr::kBoundedReversed : TsFwTsrnAngleConstr::kForward;
+        return reversed ? TsFwTsrnAngleConstr::kUnboundedReversed : TsFwTsrnAngleConstr::kUnboundedForward;
+    };
+    first = typeOf(bounded1, d1.dotProduct(dir1) < 0);
+    second = typeOf(bounded2, d2.dotProduct(dir2) < 0);
+    return Fw::eOk;
+}
+
 // The dimension whose value was given becomes a constraint of the sketch between
 // the two nodes, driven by a new parameter. A base ordinate ties a new origin
 // (g2 on return) to its point; a linear diameter measures from a new mirror
@@ -1081,10 +1166,16 @@ Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjec
             return Fw::eGenericError;
     }
     switch (d.kind) {
-    case kAngle:
-        d.constraint = new TsFwTsrnAngleConstr(param, name, kFwAngleMeasured, TsFwTsrnAngleConstr::kForward,
-                                               TsFwTsrnAngleConstr::kForward);
+    case kAngle: {
+        FwDimAngleType type = kFwAngleMeasured;
+        TsFwTsrnAngleConstr::AdjacentLineType first = TsFwTsrnAngleConstr::kForward, second = first;
+        if (angleOfLines(name, group, g1, g2, type, first, second) != Fw::eOk) {
+            tsutPrintf("\nThe angle between these lines cannot be read from its dimension; nothing was added.");
+            return Fw::eGenericError;
+        }
+        d.constraint = new TsFwTsrnAngleConstr(param, name, type, first, second);
         break;
+    }
     case kHorizontal:
         d.constraint = new TsFwHorizontalDistanceConstr(param, name);
         break;

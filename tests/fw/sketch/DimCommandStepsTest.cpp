@@ -324,7 +324,8 @@ TEST(DimCommandSteps, HostDimensionsAreReadBackThroughAMatrix)
     const ResBufList angle = f.dataOf(
         f.addEntity(new TsDb2LineAngularDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(10, 0, 0), TsGePoint3d(0, 0, 0),
                                                   TsGePoint3d(0, 10, 0), TsGePoint3d(5, 5, 0))));
-    ASSERT_EQ(extractAngleDimInfo(angle, toSketch, p, v), Fw::eOk);
+    FwDimAngleType type = kFwAngleExplement;
+    ASSERT_EQ(extractAngleDimInfo(angle, toSketch, 0, p, type, v), Fw::eOk);
     EXPECT_NEAR(v, M_PI / 2, 1e-12);
     EXPECT_DOUBLE_EQ(p[1].x, 0); // (10,0) seen from the sketch
     auto* ordinate = new TsDbOrdinateDimension(true, TsGePoint3d(14, 2, 0), TsGePoint3d(14, 9, 0));
@@ -339,6 +340,56 @@ TEST(DimCommandSteps, HostDimensionsAreReadBackThroughAMatrix)
     ASSERT_EQ(extractOrdinateDimInfo(f.dataOf(f.addEntity(yOrd)), toSketch, p, v), Fw::eOk);
     EXPECT_DOUBLE_EQ(v, 2);
     EXPECT_EQ(dimensionTypeOf(ResBufList()), -1);
+}
+
+TEST(DimCommandSteps, AnAngleIsReadAsTheQuadrantItsArcLiesIn)
+{
+    // Two lines crossing at (10, 0) seen from the sketch (the origin at (10, 0)
+    // in the world): the first along x, the second at 60 degrees. Each
+    // quadrant gives its own angle; its rays come back clockwise one first,
+    // each as its line's two points in the order of the ray.
+    const TsGePoint3d s1(0, 0, 0), e1(20, 0, 0), s2(5, -8.660254037844386, 0), e2(15, 8.660254037844386, 0);
+    TsGeMatrix3d toSketch;
+    toSketch.setToTranslation(TsGeVector3d(-10, 0, 0));
+    struct Case {
+        TsGePoint3d arc;
+        double degrees;
+        TsGePoint3d q[4];
+    } const cases[] = {
+        {{15, 2, 0}, 60, {s1, e1, s2, e2}},   // between both lines' own directions
+        {{10, 5, 0}, 120, {s2, e2, e1, s1}},  // obtuse: the first line backwards
+        {{5, -2, 0}, 60, {e1, s1, e2, s2}},   // both backwards
+        {{10, -5, 0}, 120, {e2, s2, s1, e1}}, // obtuse: the second line backwards
+        {{10, 0, 0}, 60, {s1, e1, s2, e2}},   // on the crossing: the sweep from the first
+    };
+    for (const Case& c : cases) {
+        const TsDb2LineAngularDimension dim(s1, e1, s2, e2, c.arc);
+        TsGePoint3d q[6];
+        FwDimAngleType type = kFwAngleExplement;
+        double v = 0;
+        ASSERT_EQ(extractAngleDimInfo(dimensionDataOf(dim), toSketch, 1, q, type, v), Fw::eOk) << c.arc.x;
+        EXPECT_NEAR(v * 180 / M_PI, c.degrees, 1e-9) << c.arc.x << "," << c.arc.y;
+        EXPECT_EQ(type, kFwAngleMeasured);
+        for (int i = 0; i < 4; ++i) {
+            TsGePoint3d expected = c.q[i];
+            expected.transformBy(toSketch);
+            EXPECT_TRUE(q[i].isEqualTo(expected)) << c.arc.x << "," << c.arc.y << " point " << i;
+        }
+        EXPECT_TRUE(q[4].isEqualTo(c.arc + TsGeVector3d(-10, 0, 0)));
+    }
+    // As stored (mode 0), parallel lines, a line without length, another mode.
+    const TsDb2LineAngularDimension obtuse(s1, e1, s2, e2, TsGePoint3d(10, 5, 0));
+    TsGePoint3d q[6];
+    FwDimAngleType type = kFwAngleMeasured;
+    double v = 0;
+    ASSERT_EQ(extractAngleDimInfo(dimensionDataOf(obtuse), toSketch, 0, q, type, v), Fw::eOk);
+    EXPECT_TRUE(q[0].isEqualTo(TsGePoint3d(-10, 0, 0)));
+    EXPECT_EQ(extractAngleDimInfo(dimensionDataOf(obtuse), toSketch, 2, q, type, v), Fw::eGenericError);
+    const TsDb2LineAngularDimension parallel(s1, e1, TsGePoint3d(0, 3, 0), TsGePoint3d(-20, 3, 0),
+                                             TsGePoint3d(10, 1, 0));
+    EXPECT_EQ(extractAngleDimInfo(dimensionDataOf(parallel), toSketch, 1, q, type, v), Fw::eGenericError);
+    const TsDb2LineAngularDimension point(s1, s1, s2, e2, TsGePoint3d(10, 1, 0));
+    EXPECT_EQ(extractAngleDimInfo(dimensionDataOf(point), toSketch, 1, q, type, v), Fw::eGenericError);
 }
 
 TEST(DimCommandSteps, AnEllipseRadiusNeedsAPickOnAnAxisEnd)

@@ -1618,6 +1618,19 @@ TEST(ExtrusionToolBody, BothWaysEveryFaceIsNamedAndANewDepthKeepsTheNames)
         EXPECT_EQ(std::set<long>(ids.begin(), ids.end()).size(), ids.size());
         EXPECT_EQ(std::count(ids.begin(), ids.end(), 0), 1);
         EXPECT_EQ(std::count(ids.begin(), ids.end(), 1), 1);
+        if (std::string(c.draft) != "0") {
+            // The second sweep's sides take their names from the first's: passed
+            // on once more, each below its neighbour (the hole's wall too).
+            const std::set<long> all(ids.begin(), ids.end());
+            int passedOn = 0;
+            for (long id : all) {
+                if ((id >> 16) == 1) {
+                    EXPECT_EQ(all.count(id + 0x10000), 1u) << std::hex << id;
+                    ++passedOn;
+                }
+            }
+            EXPECT_EQ(passedOn, c.hole ? 5 : 4);
+        }
         if (c.kind != 4)
             continue;
         DbRef<TsFwParam> depth;

@@ -1,6 +1,9 @@
 #include "feature/extrude/TsFwBasicExtrusion.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "app/TsFwAppl.h"
+#include "app/TsFwVersion.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/volume/FwParamPrompt.h"
@@ -98,14 +101,52 @@ Fw::Status TsFwBasicExtrusion::getDraftAngle(DbRef<TsFwParam>& param) const
     return mDraft.isNull() ? Fw::eGenericError : Fw::eOk;
 }
 
-Fw::Status TsFwBasicExtrusion::getStartDirection(unit_vector& dir) const
+namespace {
+// The feature read in place when it is open already (an update or an edit
+// holds it), else through a read opening; null when it cannot be read.
+class FeatureRead {
+public:
+    explicit FeatureRead(const TsDbObjectId& id)
+    {
+        const TsDbObject* obj = id.isNull() ? nullptr : tsmePeekObject(id);
+        if (obj != nullptr && obj->isReadEnabled()) {
+            mFeature = TsFwVolFeatWithTrim::cast(obj);
+        } else if (!id.isNull()) {
+            mRef.setId(id);
+            if (mRef.open(TsDb::kForRead) == Tsrn::eOk)
+                mFeature = mRef.get();
+        }
+    }
+    const TsFwVolFeatWithTrim* operator->() const { return mFeature; }
+    explicit operator bool() const { return mFeature != nullptr; }
+
+private:
+    DbRef<TsFwVolFeatWithTrim> mRef;
+    const TsFwVolFeatWithTrim* mFeature = nullptr;
+};
+
+bool runsReversed(const DbRef<TsFwVolFeatWithTrim>& feature)
+{
+    FeatureRead f(feature.id());
+    return f && f->IsReversedDirBitOn();
+}
+} // namespace
+
+unit_vector TsFwBasicExtrusion::getExtrusionDirection() const
 {
     TsFwExtrusionTraits traits;
-    if (Fw::Status st = TsFwGenericTrimVol::getTraits(traits, 0); st != Fw::eOk)
-        return st;
-    if (mFlip)
+    traits.setProfile(profile());
+    if (runsReversed(feature()))
         traits.setFlipOnForToFace();
-    return traits.getExtrusionDirection(dir);
+    unit_vector dir(0, 0, 1);
+    traits.getExtrusionDirection(dir);
+    return dir;
+}
+
+Fw::Status TsFwBasicExtrusion::getStartDirection(unit_vector& dir) const
+{
+    dir = getExtrusionDirection();
+    return Fw::eOk;
 }
 
 Fw::Status TsFwBasicExtrusion::localPreCompute(TsFwVolTrimComputeData& data)
@@ -114,6 +155,13 @@ Fw::Status TsFwBasicExtrusion::localPreCompute(TsFwVolTrimComputeData& data)
         return Fw::eGenericError;
     if (Fw::Status st = TsFwGenericTrimVol::localPreCompute(data); st != Fw::eOk)
         return st;
+    bool pending = false;
+    {
+        FeatureRead f(feature().id());
+        pending = f && f->IsNonAccessibleSketchPlaneBitOn();
+    }
+    if (pending)
+        fixReverseBitFlag(0);
     if (TsFwComputeAsNormalContext::cast(data.context()) == nullptr || getOperationType() == TsFwVolumeFeat::kBase)
         return Fw::eOk;
     const TsDbObjectId partId = featurePartId(feature().id());
@@ -123,17 +171,23 @@ Fw::Status TsFwBasicExtrusion::localPreCompute(TsFwVolTrimComputeData& data)
 
 Fw::Status TsFwBasicExtrusion::getTraits(TsFwVolWithTrimTraits& traits, int flag) const
 {
-    if (Fw::Status st = TsFwGenericTrimVol::getTraits(traits, flag); st != Fw::eOk)
-        return st;
     auto* t = dynamic_cast<TsFwExtrusionTraits*>(&traits);
     if (t == nullptr)
-        return Fw::eOk;
-    if (mFlip)
+        return Fw::eBadInput;
+    if (Fw::Status st = TsFwGenericTrimVol::getTraits(traits, flag); st != Fw::eOk || flag != 0)
+        return st;
+    if (!mDraft.isNull()) {
+        DbRef<TsFwParam> p(mDraft.id(), TsDb::kForRead);
+        if (p.isOpen())
+            t->setDraftAngle(p->valueString());
+    }
+    // Without the tool body dropped: these are the values the feature was built from.
+    if (runsReversed(feature()))
         t->setFlipOnForToFace();
     else
         t->setFlipOffForToFace();
-    DbRef<TsFwParam> p(mDraft.id(), TsDb::kForRead);
-    return p.isOpen() ? t->setDraftAngle(p->valueString()) : Fw::eOk;
+    t->setVolumeFeatureType(TsFwVolWithTrimTraits::kExtrusion);
+    return Fw::eOk;
 }
 
 Fw::Status TsFwBasicExtrusion::apply(const TsFwVolWithTrimTraits& traits, int isNew)
@@ -143,8 +197,124 @@ Fw::Status TsFwBasicExtrusion::apply(const TsFwVolWithTrimTraits& traits, int is
     const auto* t = dynamic_cast<const TsFwExtrusionTraits*>(&traits);
     if (t == nullptr)
         return Fw::eOk;
-    mFlip = t->isFlipOn() ? 1 : 0;
-    return setParam(TsMeDBString(t->draftAngle()), mDraft);
+    if (Fw::Status st = setParam(TsMeDBString(t->draftAngle().empty() ? "0.0" : t->draftAngle()), mDraft);
+        st != Fw::eOk)
+        return st;
+    if (feature().isNull())
+        return Fw::eOk;
+    // The feature is open already while it is being made or edited.
+    TsMeWriteAccess access(feature().id());
+    auto* f = TsFwVolFeatWithTrim::cast(access.object());
+    if (f == nullptr)
+        return Fw::eOk;
+    const int kind = t->getTrimType();
+    if (kind == TsFwVolFeatWithTrim::kMidplane || kind == TsFwVolFeatWithTrim::kFromTo) {
+        f->setReversedDirBitOff();
+        return Fw::eOk;
+    }
+    const bool flip = t->isFlipOn() != 0;
+    if (isNew == 0 && f->IsReversedDirBitOn() == flip)
+        return Fw::eOk;
+    if (flip)
+        f->setReversedDirBitOn();
+    else
+        f->setReversedDirBitOff();
+    if (isNew == 0)
+        f->setFeatureEdited(true);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwBasicExtrusion::transferCommonInformation(TsFwGenericTrimVol& target) const
+{
+    if (Fw::Status st = TsFwGenericTrimVol::transferCommonInformation(target); st != Fw::eOk)
+        return st;
+    auto* to = dynamic_cast<TsFwBasicExtrusion*>(&target);
+    if (to == nullptr)
+        return Fw::eOk;
+    to->mDraft = mDraft;
+    to->mDraftDim[0] = mDraftDim[0];
+    to->mDraftDim[1] = mDraftDim[1];
+    TsFwThinInfo* thin = nullptr;
+    if (getThinInfo(thin) == Fw::eOk && thin != nullptr)
+        to->setThinInfo(thin);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwBasicExtrusion::unInstall()
+{
+    TsFwThinInfo* thin = nullptr;
+    if (getThinInfo(thin) == Fw::eOk && thin != nullptr)
+        releaseThinInfo();
+    return Fw::eOk;
+}
+
+void TsFwBasicExtrusion::scanRefs(TsDbObjectTsMeDbRefSet& set) const
+{
+    TsFwGenericTrimVol::scanRefs(set);
+    if (!mDraft.isNull())
+        set.add(mDraft.id());
+}
+
+void TsFwBasicExtrusion::postRestore()
+{
+    TsFwGenericTrimVol::postRestore();
+    fixReverseBitFlag(1);
+    TsMeWriteAccess access(feature().id());
+    auto* f = TsFwVolFeatWithTrim::cast(access.object());
+    if (f != nullptr && TsFwAppl::getDatabaseVersion(f->database()) < TsFwVersion(4, 0, 0, 15))
+        f->setPreKLV40BetaOneFileOn();
+}
+
+void TsFwBasicExtrusion::fixReverseBitFlag(int check)
+{
+    TsMeWriteAccess access(feature().id());
+    auto* f = TsFwVolFeatWithTrim::cast(access.object());
+    if (f == nullptr)
+        return;
+    if (check != 0) {
+        const TsDbObjectId part = f->partId();
+        if (part.isNull())
+            return;
+        const TsFwVersion version = TsFwAppl::getDatabaseVersion(part.database());
+        if (!f->IsNonAccessibleSketchPlaneBitOn() && !(version < TsFwVersion(3, 0, 0, 14)))
+            return;
+        // The sketch plane may still move while an edit is pending: compare at
+        // the next compute instead.
+        const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(f->getDepMgr().id()));
+        DbRef<TsFwDepMgr> opened;
+        if (mgr == nullptr || !mgr->isReadEnabled()) {
+            opened.setId(f->getDepMgr().id());
+            mgr = !opened.id().isNull() && opened.open(TsDb::kForRead) == Tsrn::eOk ? opened.get() : nullptr;
+        }
+        if (mgr == nullptr || mgr->modelState() != FwModelState::Stable) {
+            f->setNonAccessibleSketchPlaneBitOn();
+            return;
+        }
+    }
+    plane own;
+    TsGeMatrix3d placement;
+    bool known = false;
+    {
+        const TsDbObject* obj = tsmePeekObject(profile().id());
+        DbRef<TsFwClosedProfile2d> opened;
+        const TsFwClosedProfile2d* p =
+            obj != nullptr && obj->isReadEnabled() ? TsFwClosedProfile2d::cast(obj) : nullptr;
+        if (p == nullptr && !profile().isNull()) {
+            opened.setId(profile().id());
+            p = opened.open(TsDb::kForRead) == Tsrn::eOk ? opened.get() : nullptr;
+        }
+        known = p != nullptr && p->getPlane(own) && p->placement(placement) == Fw::eOk;
+    }
+    if (known) {
+        const vector sketchNormal(placement.entry[0][2], placement.entry[1][2], placement.entry[2][2]);
+        if ((normalise(own.normal) % sketchNormal) < 0.0) {
+            if (f->IsReversedDirBitOn())
+                f->setReversedDirBitOff();
+            else
+                f->setReversedDirBitOn();
+        }
+    }
+    f->setNonAccessibleSketchPlaneBitOff();
 }
 
 Tsrn::ErrorStatus TsFwBasicExtrusion::dwgOutFields(TsDbDwgFiler* filer) const
@@ -152,10 +322,8 @@ Tsrn::ErrorStatus TsFwBasicExtrusion::dwgOutFields(TsDbDwgFiler* filer) const
     if (Tsrn::ErrorStatus es = TsFwGenericTrimVol::dwgOutFields(filer); es != Tsrn::eOk)
         return es;
     const auto kind = filer->filerType();
-    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler) {
+    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler)
         mDraft.dwgOutFields(filer, 0);
-        filer->writeUInt8(mFlip);
-    }
     return filer->filerStatus();
 }
 
@@ -164,10 +332,8 @@ Tsrn::ErrorStatus TsFwBasicExtrusion::dwgInFields(TsDbDwgFiler* filer, const TsF
     if (Tsrn::ErrorStatus es = TsFwGenericTrimVol::dwgInFields(filer, version); es != Tsrn::eOk)
         return es;
     const auto kind = filer->filerType();
-    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler) {
+    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler)
         mDraft.dwgInFields(filer, 0);
-        filer->readUInt8(&mFlip);
-    }
     if (kind == TsDb::kUndoFiler)
         tdsNameClear(mDraftDim);
     return filer->filerStatus();
@@ -588,11 +754,15 @@ Fw::Status TsFwBlindExtrusion::getDepth(DbRef<TsFwParam>& param) const
 
 Fw::Status TsFwBlindExtrusion::getTraits(TsFwVolWithTrimTraits& traits, int flag) const
 {
-    if (Fw::Status st = TsFwBasicExtrusion::getTraits(traits, flag); st != Fw::eOk)
+    if (Fw::Status st = TsFwBasicExtrusion::getTraits(traits, flag); st != Fw::eOk || flag != 0)
         return st;
     auto* t = dynamic_cast<TsFwExtrusionTraits*>(&traits);
-    DbRef<TsFwParam> p(mDepth.id(), TsDb::kForRead);
-    return t != nullptr && p.isOpen() ? t->setDepth(p->valueString()) : Fw::eOk;
+    if (t != nullptr && !mDepth.isNull()) {
+        DbRef<TsFwParam> p(mDepth.id(), TsDb::kForRead);
+        if (p.isOpen())
+            t->setDepth(p->valueString());
+    }
+    return Fw::eOk;
 }
 
 Fw::Status TsFwBlindExtrusion::apply(const TsFwVolWithTrimTraits& traits, int isNew)
@@ -600,7 +770,65 @@ Fw::Status TsFwBlindExtrusion::apply(const TsFwVolWithTrimTraits& traits, int is
     if (Fw::Status st = TsFwBasicExtrusion::apply(traits, isNew); st != Fw::eOk)
         return st;
     const auto* t = dynamic_cast<const TsFwExtrusionTraits*>(&traits);
-    return t != nullptr ? setParam(TsMeDBString(t->depth()), mDepth) : Fw::eOk;
+    if (t == nullptr)
+        return Fw::eOk;
+    return setParam(TsMeDBString(t->depth().empty() ? "0.0" : t->depth()), mDepth);
+}
+
+const char* TsFwBlindExtrusion::uiName() const
+{
+    return isThinInfoPresent() ? messageOrDefault("ThinExtrusionBlind", 14, 46)
+                               : messageOrDefault("ExtrusionBlind", 14, 34);
+}
+
+TsMeDBString TsFwBlindExtrusion::userName() const
+{
+    return TsMeDBString(isThinInfoPresent() ? messageOrDefault("Thin ExtrusionBlind", 14, 57)
+                                            : messageOrDefault("Extrusion Blind", 14, 14));
+}
+
+const char* TsFwMidplaneExtrusion::uiName() const
+{
+    return isThinInfoPresent() ? messageOrDefault("ThinExtrusionMidplane", 14, 49)
+                               : messageOrDefault("ExtrusionMidplane", 14, 37);
+}
+
+TsMeDBString TsFwMidplaneExtrusion::userName() const
+{
+    return TsMeDBString(isThinInfoPresent() ? messageOrDefault("Thin ExtrusionMidplane", 14, 60)
+                                            : messageOrDefault("Extrusion Midplane blind", 14, 23));
+}
+
+Fw::Status TsFwBlindExtrusion::setScaleFlag()
+{
+    if (!mDepth.isNull()) {
+        DbRef<TsFwParam> p(mDepth.id(), TsDb::kForWrite);
+        if (p.isOpen())
+            p->setScaleFlag(1);
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwBlindExtrusion::unInstall()
+{
+    if (Fw::Status st = TsFwBasicExtrusion::unInstall(); st != Fw::eOk)
+        return st;
+    if (!mDepth.isNull()) {
+        DbRef<TsFwVolFeatWithTrim> owner(feature().id());
+        DbRef<TsMeDGrNode> node(mDepth.id());
+        if (TsFwVolFeatWithTrim::disconnectFromFeatAndErase(owner, node) != Fw::eOk)
+            return Fw::eGenericError;
+        mDepth = DbRef<TsFwParam>();
+    }
+    clearDraftDimName();
+    return Fw::eOk;
+}
+
+void TsFwBlindExtrusion::scanRefs(TsDbObjectTsMeDbRefSet& set) const
+{
+    TsFwBasicExtrusion::scanRefs(set);
+    if (!mDepth.isNull())
+        set.add(mDepth.id());
 }
 
 namespace {
@@ -625,7 +853,6 @@ Fw::Status TsFwBasicExtrusion::replicateNode(DGrNodeResolveDb* resolveDb, const 
     const auto* from = dynamic_cast<const TsFwBasicExtrusion*>(&source);
     if (from == nullptr || resolveDb == nullptr)
         return Fw::Status(1000);
-    mFlip = from->mFlip;
     return replicaOf(resolveDb, from->mDraft, mDraft) ? Fw::eOk : Fw::Status(1000);
 }
 

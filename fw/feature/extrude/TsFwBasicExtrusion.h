@@ -32,11 +32,30 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     // extrusion edit and applied when the user accepts (5000 without the module).
     Fw::Status edit(TsFwFeatureId& id) override;
 
+    // 5032 for traits that are not an extrusion's; the profile alone with a
+    // flag; else the draft text, the flip (the feature's reversed-direction bit)
+    // and the volume type.
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
+    // The draft parameter made or given the traits' text; the flip becomes the
+    // feature's reversed-direction bit (cleared for midplane and from-to, which
+    // run both ways), and a changed flip marks an existing feature edited.
     Fw::Status apply(const TsFwVolWithTrimTraits& traits, int isNew) override;
-    // The generic replication, then (flag 0) the flip and the replica of the
-    // source's draft parameter; 1000 when the replication has none.
+    // The generic replication, then (flag 0) the replica of the source's draft
+    // parameter; 1000 when the replication has none.
     Fw::Status replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag) override;
+    // The object taking over on a change of termination gets the draft
+    // parameter, its shown dimension and the thin info (shared until this one
+    // is uninstalled).
+    Fw::Status transferCommonInformation(TsFwGenericTrimVol& target) const override;
+    // Lets go of the thin info handed over; 0.
+    Fw::Status unInstall() override;
+    Fw::Status setEditability(int flags) override { return setSpecificEditability(flags & 0x1f); }
+    // Drawings older than 3.0.0.14 (or a check left pending) have the flip
+    // compared with the sketch plane; before 4.0.0.15 the beta-one bit is set.
+    void postRestore() override;
+    void scanRefs(TsDbObjectTsMeDbRefSet& set) const override;
+    // The sketch plane's normal, turned round when the feature runs reversed.
+    unit_vector getExtrusionDirection() const;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     int getVolumeFeatureType() const override { return 2; }
@@ -92,12 +111,17 @@ protected:
     // A feature of a part that is not the active one shows its dimensions on its
     // profile, made the active sketch in the transform the part is seen in.
     void activateProfileUnlessPartActive(const TsGeMatrix3d& xform) const;
+    // Toggles the feature's reversed-direction bit when the profile's own plane
+    // faces away from its sketch plane. With check set, only for drawings older
+    // than 3.0.0.14 or a pending check, and only on a stable model (else the
+    // check is left pending for the next compute).
+    void fixReverseBitFlag(int check);
+    // The draft dimension's name, cleared when another object takes it over.
+    void clearDraftDimName() { tdsNameClear(mDraftDim); }
 
 private:
     DbRef<TsFwParam> mDraft;
     TdsName mDraftDim = {0, 0};
-    // Runs against the sketch plane's normal (kept here, filed with the object).
-    std::uint8_t mFlip = 0;
 };
 
 // Blind: a depth along the direction.
@@ -123,6 +147,15 @@ class TsFwBlindExtrusion : public TsFwBasicExtrusion {
     void undisplayDimensions() override;
     // Older records hand over their depth parameter as they are read.
     void setDepth(const DbRef<TsFwParam>& param) { mDepth = param; }
+    const DbRef<TsFwParam>& rDepthParam() const { return mDepth; }
+    const char* uiName() const override;
+    TsMeDBString userName() const override;
+    // The depth parameter scales with the part; 0.
+    Fw::Status setScaleFlag() override;
+    // The depth parameter leaves the feature and is erased (5000 when it cannot
+    // be); the draft dimension's name is cleared.
+    Fw::Status unInstall() override;
+    void scanRefs(TsDbObjectTsMeDbRefSet& set) const override;
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
     Fw::Status apply(const TsFwVolWithTrimTraits& traits, int isNew) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
@@ -142,4 +175,6 @@ class TsFwMidplaneExtrusion : public TsFwBlindExtrusion {
         : TsFwBlindExtrusion(feature)
     {}
     int getTrimType() const override { return 4; }
+    const char* uiName() const override;
+    TsMeDBString userName() const override;
 };

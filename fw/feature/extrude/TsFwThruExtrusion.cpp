@@ -131,3 +131,11 @@ TsMeDBString TsFwMidplaneThruExtrusion::userName() const
     return TsMeDBString(isThinInfoPresent() ? messageOrDefault("Thin ExtrusionMidThru", 14, 61)
                                             : messageOrDefault("Extrusion Midplane Through", 14, 45));
 }
+
+Fw::Status TsFwMidplaneThruExtrusion::unInstall()
+{
+    if (Fw::Status st = TsFwBasicExtrusion::unInstall(); st != Fw::eOk)
+        return st;
+    clearDraftDimName();
+    return Fw::eOk;
+}

@@ -44,4 +44,6 @@ class TsFwMidplaneThruExtrusion : public TsFwBasicExtrusion {
     int getTrimType() const override { return 6; }
     const char* uiName() const override;
     TsMeDBString userName() const override;
+    // Clears the name of the draft dimension handed over; 0.
+    Fw::Status unInstall() override;
 };

@@ -496,6 +496,16 @@ Fw::Status TsFwGenericTrimVol::apply(const TsFwVolWithTrimTraits& traits, int is
     return kOk;
 }
 
+void TsFwGenericTrimVol::handThinInfoBack(TsFwGenericTrimVol& keeper)
+{
+    if (mpThin == nullptr)
+        return;
+    if (keeper.mpThin == nullptr)
+        keeper.mpThin = mpThin;
+    if (keeper.mpThin == mpThin)
+        mpThin = nullptr;
+}
+
 Fw::Status TsFwGenericTrimVol::transferCommonInformation(TsFwGenericTrimVol& target) const
 {
     target.mProfile = mProfile;

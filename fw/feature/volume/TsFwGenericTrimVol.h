@@ -113,6 +113,9 @@ class TsFwGenericTrimVol : public TsRxObject {
     // Replaces the list (the object owns the bounds); 0.
     Fw::Status setBoundInfo(const TsFwBoundInfoList& list);
     Fw::Status getThinInfo(TsFwThinInfo*& thin) const;
+    // An object dropped after a failed change of termination gives back the
+    // thin info it was handed: the object that stays keeps (or gets back) it.
+    void handThinInfoBack(TsFwGenericTrimVol& keeper);
     // Takes the thin info; the one held before is deleted.
     void setThinInfo(TsFwThinInfo* thin);
     bool isThinInfoPresent() const { return (mFlags & kThinInfoPresent) != 0; }
@@ -136,7 +139,8 @@ class TsFwGenericTrimVol : public TsRxObject {
     Fw::Status setParam(const TsMeDBString& expression, DbRef<TsFwParam>& param);
     Fw::Status evaluateParameter(const DbRef<TsFwParam>& param, double& value) const;
     Fw::Status setSpecificEditability(int value);
-    void scanRefs(TsDbObjectTsMeDbRefSet& set) const;
+    // The objects the definition refers to; the kinds add their parameters.
+    virtual void scanRefs(TsDbObjectTsMeDbRefSet& set) const;
     // The selective road of face and to-next terminations.
     Fw::Status applyToolBodyUsingSelectiveBoolean(TsFwVolTrimComputeData& data);
     // The kernel wire of the profile's loops for the compute (the caller owns
@@ -153,6 +157,9 @@ protected:
     TsFwGenericTrimVol(const TsFwGenericTrimVol& other);
     TsFwGenericTrimVol& operator=(const TsFwGenericTrimVol&) = delete;
     void setToDefault();
+    // Lets go of the thin info without deleting it: the object that took over
+    // on a change of termination owns it now.
+    void releaseThinInfo() { mpThin = nullptr; }
 
 private:
     void deleteBounds();

@@ -179,6 +179,8 @@ Fw::Status TsFwVolFeatWithTrim::apply(const TsFwVolWithTrimTraits& traits, int i
         if (st == kOk)
             st = mpObject->unInstall();
         if (st != kOk) {
+            if (next != nullptr)
+                next->handThinInfoBack(*mpObject);
             delete next;
         } else {
             setComputation(next);

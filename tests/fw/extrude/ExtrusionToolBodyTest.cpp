@@ -11,6 +11,7 @@
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwExtrusionFromTo.h"
+#include "feature/extrude/TsFwRevolutionTraits.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
 #include "feature/extrude/TsFwToFaceExtrusion.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
@@ -1645,4 +1646,203 @@ TEST(ExtrusionToolBody, BothWaysEveryFaceIsNamedAndANewDepthKeepsTheNames)
         ASSERT_EQ(f.update(), Fw::eOk);
         EXPECT_EQ(toolBodyFaceIds(f, made), ids);
     }
+}
+
+// Each termination answers its own names, with a second pair once it has a wall;
+// the base answers "Extrusion" and no user name.
+TEST(ExtrusionKinds, EachKindAnswersItsNamesWithAndWithoutAWall)
+{
+    TsFwBasicExtrusion basic;
+    TsFwBlindExtrusion blind;
+    TsFwMidplaneExtrusion midplane;
+    TsFwThruExtrusion through;
+    TsFwMidplaneThruExtrusion midplaneThrough;
+    TsFwToPlaneExtrusion toPlane;
+    TsFwToFaceExtrusion toNext;
+    struct Case {
+        const char* name;
+        TsFwBasicExtrusion& object;
+        int kind;
+        const char* ui;
+        const char* user;
+        const char* thinUi;
+        const char* thinUser;
+    } const cases[] = {
+        {"basic", basic, 0, "Extrusion", "", "Extrusion", ""},
+        {"blind", blind, 0, "ExtrusionBlind", "Extrusion Blind", "ThinExtrusionBlind", "Thin ExtrusionBlind"},
+        {"midplane", midplane, 4, "ExtrusionMidplane", "Extrusion Midplane blind", "ThinExtrusionMidplane",
+         "Thin ExtrusionMidplane"},
+        {"through", through, 2, "ExtrusionThru", "Extrusion Through", "ThinExtrusionThru", "Thin ExtrusionThru"},
+        {"midplane through", midplaneThrough, 6, "ExtrusionMidThru", "Extrusion Midplane Through",
+         "ThinExtrusionMidThru", "Thin ExtrusionMidThru"},
+        {"to plane", toPlane, 1, "ExtrusionToPlane", "Extrusion To plane", "ThinExtrusionToPlane",
+         "Thin ExtrusionToPlane"},
+        {"to next", toNext, 7, "ExtrusionToNext", "Extrusion To Next", "ThinExtrusionToNext", "ThinExtrusion To Next"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.object.getTrimType(), c.kind);
+        EXPECT_STREQ(c.object.uiName(), c.ui);
+        EXPECT_STREQ(c.object.userName().c_str(), c.user);
+        c.object.setThinInfoPresent();
+        EXPECT_STREQ(c.object.uiName(), c.thinUi);
+        EXPECT_STREQ(c.object.userName().c_str(), c.thinUser);
+    }
+}
+
+// A blind cut made a through cut hands its draft parameter on and erases its
+// depth parameter; made blind again it gets a new depth parameter.
+TEST(ExtrusionKinds, AChangeOfTerminationKeepsTheDraftAndErasesTheDepth)
+{
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.extrude(0, "2", "3", made), Fw::eOk);
+    auto params = [&](DbRef<TsFwParam>& draft, DbRef<TsFwParam>& depth) {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        const auto* object = dynamic_cast<const TsFwBasicExtrusion*>(feat->computation());
+        ASSERT_NE(object, nullptr);
+        draft = object->rDraftParam();
+        if (feat->getDepth(depth) != Fw::eOk)
+            depth = DbRef<TsFwParam>();
+    };
+    auto changeTo = [&](int kind, const char* depth) {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        EXPECT_EQ(feat->computation()->getTraits(traits, 0), Fw::eOk);
+        EXPECT_EQ(traits.draftAngle(), "3");
+        traits.setTrimType(kind);
+        EXPECT_EQ(traits.setDepth(depth), Fw::eOk);
+        EXPECT_EQ(traits.setDraftAngle("0"), Fw::eOk);
+        return feat->apply(traits, 0);
+    };
+    DbRef<TsFwParam> draft, depth;
+    params(draft, depth);
+    ASSERT_FALSE(draft.isNull());
+    ASSERT_FALSE(depth.isNull());
+
+    ASSERT_EQ(changeTo(2, "2"), Fw::eOk);
+    DbRef<TsFwParam> draftNow, depthNow;
+    params(draftNow, depthNow);
+    EXPECT_EQ(draftNow.id(), draft.id());
+    EXPECT_TRUE(depthNow.isNull());
+    EXPECT_TRUE(depth.isErased());
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate - 8 * 5, 1e-6);
+
+    // Back to blind: the same draft parameter, a new depth parameter.
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        ASSERT_EQ(feat->computation()->getTraits(traits, 0), Fw::eOk);
+        traits.setTrimType(0);
+        ASSERT_EQ(traits.setDepth("3"), Fw::eOk);
+        ASSERT_EQ(feat->apply(traits, 0), Fw::eOk);
+    }
+    params(draftNow, depthNow);
+    EXPECT_EQ(draftNow.id(), draft.id());
+    ASSERT_FALSE(depthNow.isNull());
+    EXPECT_NE(depthNow.id(), depth.id());
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate - 8 * 3, 1e-6);
+}
+
+// The flip is the feature's reversed-direction bit, the direction the object
+// answers: midplane and from-to run both ways and clear it. An edit that changes
+// it marks the feature edited, one that keeps it does not. Traits of another
+// volume kind are refused.
+TEST(ExtrusionFlip, TheFlipIsTheFeaturesReversedDirectionBit)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        bool flip;
+        bool reversed;
+    } const cases[] = {
+        {"blind", 0, false, false},
+        {"blind flipped", 0, true, true},
+        {"through flipped", 2, true, true},
+        {"midplane flipped", 4, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudeFixture f(false);
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+        traits.setTrimType(c.kind);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        ASSERT_EQ(traits.setDepth("2"), Fw::eOk);
+        if (c.flip)
+            traits.setFlipOn();
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
+        ASSERT_EQ(f.update(), Fw::eOk);
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+        EXPECT_EQ(feat->IsReversedDirBitOn(), c.reversed);
+        unit_vector dir;
+        ASSERT_EQ(feat->computation()->getStartDirection(dir), Fw::eOk);
+        EXPECT_NEAR(dir.z(), c.reversed ? -1.0 : 1.0, 1e-12);
+        TsFwExtrusionTraits back(DbRef__TsFwPart(f.part), 0);
+        ASSERT_EQ(feat->computation()->getTraits(back, 0), Fw::eOk);
+        EXPECT_EQ(back.isFlipOn() != 0, c.reversed);
+    }
+
+    ExtrudeFixture f(false);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.extrude(0, "2", "0", made), Fw::eOk);
+    DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+    TsFwRevolutionTraits other(DbRef__TsFwPart(f.part), 0);
+    EXPECT_EQ(feat->computation()->getTraits(other, 0), Fw::eBadInput);
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip ? "flipped by the edit" : "flip kept");
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+        ASSERT_EQ(feat->computation()->getTraits(traits, 0), Fw::eOk);
+        if (flip)
+            traits.setFlipOn();
+        ASSERT_EQ(feat->apply(traits, 0), Fw::eOk);
+        EXPECT_EQ(feat->featureEdited(), flip);
+        EXPECT_EQ(feat->IsReversedDirBitOn(), flip);
+    }
+    // Made midplane, the flipped cut runs both ways.
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+    ASSERT_EQ(feat->computation()->getTraits(traits, 0), Fw::eOk);
+    ASSERT_TRUE(traits.isFlipOn());
+    traits.setTrimType(4);
+    ASSERT_EQ(feat->apply(traits, 0), Fw::eOk);
+    EXPECT_FALSE(feat->IsReversedDirBitOn());
+}
+
+// A cut with a wall (thin info) made blind 2 and then midplane 4: the new
+// termination takes the thin info over and the edit computes (a closed profile
+// sweeps its regions): 8 x 2, then 8 x 4.
+TEST(ExtrusionKinds, AChangeOfTerminationKeepsTheThinInfo)
+{
+    ExtrudeFixture f(false);
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    traits.setTrimType(0);
+    traits.setOperationType(TsFwVolumeFeat::kCut);
+    ASSERT_EQ(traits.setDepth("2"), Fw::eOk);
+    TsFwThinInfo* thin = nullptr;
+    ASSERT_EQ(TsFwThinInfo::make(TsFwThinInfo::kMidplane, thin), Fw::eOk);
+    thin->setThickness("0.5", true);
+    traits.setThinInfo(thin);
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate - 16, 1e-6);
+    {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+        TsFwExtrusionTraits edit(DbRef__TsFwPart(f.part), 0);
+        ASSERT_EQ(feat->computation()->getTraits(edit, 0), Fw::eOk);
+        ASSERT_TRUE(edit.isThinInfoPresent());
+        edit.setTrimType(4);
+        ASSERT_EQ(edit.setDepth("4"), Fw::eOk);
+        ASSERT_EQ(feat->apply(edit, 0), Fw::eOk);
+        EXPECT_STREQ(feat->uiName(), "ThinExtrusionMidplane");
+        TsFwThinInfo* kept = nullptr;
+        EXPECT_EQ(feat->computation()->getThinInfo(kept), Fw::eOk);
+        EXPECT_NE(kept, nullptr);
+    }
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), kPlate - 32, 1e-6);
 }

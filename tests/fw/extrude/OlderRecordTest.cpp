@@ -29,6 +29,7 @@
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
+#include "depmgr/TsFwDepMgrStateEdited.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -537,6 +538,29 @@ TEST(OlderRevolution, AConvertedFullTurnGetsItsAngleParameter)
     EXPECT_NEAR(rebuiltVolume(f, r.id), 2 * M_PI * 1.5 * 4, 1e-6);
 }
 
+namespace {
+// The sketch plane is put on a work plane through the sketch whose normal
+// points up or down (its fields read from a plane made so).
+void placeSketchOnWorkPlane(RevolveFixture& f, double workPlaneZ)
+{
+    const TsDbObjectId workPlane = f.addFeature(new TsFwDatumPlaneAbs(
+        DbRef__TsFwPart(f.part), plane(position(0, 0, 0), unit_vector(0, 0, workPlaneZ)), 4, 0, 0));
+    TsDbObjectId planeId;
+    {
+        DbRef<TsFwClosedProfile2d> p(f.sketch.id(), TsDb::kForRead);
+        planeId = p->sketchPlane();
+    }
+    DbRef<TsFwDatumOrientedPlane> onPlane(planeId, TsDb::kForWrite);
+    ASSERT_TRUE(onPlane.isOpen());
+    TsFwDatumOrientedPlane given(DbRef__TsFwPart(f.part), workPlane, TsDbObjectId(), 1, 0, 0);
+    given.setTransform(onPlane->getTransform());
+    TsDbDwgFiler filer(TsDb::kFileFiler, f.db);
+    given.dwgOutFields(&filer);
+    filer.seek(0);
+    ASSERT_EQ(onPlane->dwgInFields(&filer), Tsrn::eOk);
+    ASSERT_EQ(onPlane->rDatumPlane(), workPlane);
+}
+} // namespace
 
 // Drawings of 3.0.0.0 to 7.0.0.3 kept the turn of a profile whose sketch plane
 // faces away from its work plane the other way round: the audit toggles the
@@ -565,28 +589,7 @@ TEST(RevolutionAudit, AProfileFacingAwayFromItsWorkPlaneHasItsTurnMended)
         RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
         DbRef<TsFwVolFeatWithTrim> made;
         ASSERT_EQ(f.revolve(c.kind, "90", false, made), Fw::eOk);
-        // The sketch plane is put on a work plane through the sketch whose normal
-        // points up or down (its fields read from a plane made so).
-        const TsDbObjectId workPlane = f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part),
-                                                                          plane(position(0, 0, 0),
-                                                                                unit_vector(0, 0, c.workPlaneZ)),
-                                                                          4, 0, 0));
-        TsDbObjectId planeId;
-        {
-            DbRef<TsFwClosedProfile2d> p(f.sketch.id(), TsDb::kForRead);
-            planeId = p->sketchPlane();
-        }
-        {
-            DbRef<TsFwDatumOrientedPlane> onPlane(planeId, TsDb::kForWrite);
-            ASSERT_TRUE(onPlane.isOpen());
-            TsFwDatumOrientedPlane given(DbRef__TsFwPart(f.part), workPlane, TsDbObjectId(), 1, 0, 0);
-            given.setTransform(onPlane->getTransform());
-            TsDbDwgFiler filer(TsDb::kFileFiler, f.db);
-            given.dwgOutFields(&filer);
-            filer.seek(0);
-            ASSERT_EQ(onPlane->dwgInFields(&filer), Tsrn::eOk);
-            ASSERT_EQ(onPlane->rDatumPlane(), workPlane);
-        }
+        placeSketchOnWorkPlane(f, c.workPlaneZ);
         setDrawingVersion(f.db, c.version);
         DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
         const bool before = feat->IsReversedDirBitOn();
@@ -632,4 +635,66 @@ TEST(SelectionFilters, EachExtrusionAndRevolutionKindAnswersItsBit)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want) << c.name;
+}
+
+// Drawings before 3.0.0.14 kept the flip of an extrusion whose sketch plane faces
+// away from its work plane the other way round: restoring one on a stable model
+// toggles the feature's reversed bit once; with an edit pending the check waits
+// for the next compute. Later drawings, and a sketch plane facing its work
+// plane's way, keep the bit. Before 4.0.0.15 the beta-one bit is set as well.
+TEST(OlderExtrusion, ARestoredFlipFacingAwayFromItsWorkPlaneIsMended)
+{
+    struct Case {
+        const char* name;
+        TsFwVersion version;
+        double workPlaneZ;
+        bool stable;
+        bool toggled;
+        bool betaOne;
+    } const cases[] = {
+        {"3.0.0.13, facing away", TsFwVersion(3, 0, 0, 13), -1, true, true, true},
+        {"3.0.0.13, facing away, an edit pending", TsFwVersion(3, 0, 0, 13), -1, false, true, true},
+        {"3.0.0.14, facing away", TsFwVersion(3, 0, 0, 14), -1, true, false, true},
+        {"3.0.0.13, facing its work plane's way", TsFwVersion(3, 0, 0, 13), 1, true, false, true},
+        {"4.0.0.15, facing away", TsFwVersion(4, 0, 0, 15), -1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        {
+            TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+            traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+            traits.setTrimType(0);
+            traits.setOperationType(TsFwVolumeFeat::kCut);
+            ASSERT_EQ(traits.setDepth("2"), Fw::eOk);
+            ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
+        }
+        ASSERT_EQ(f.update(), Fw::eOk);
+        placeSketchOnWorkPlane(f, c.workPlaneZ);
+        ASSERT_EQ(f.update(), Fw::eOk);
+        setDrawingVersion(f.db, c.version);
+        if (!c.stable)
+            f.withMgr([&](TsFwDepMgr* m) {
+                EXPECT_EQ(m->changeState(new TsFwDepMgrStateEdited(DbRef__TsFwDepMgr(f.mgr))), Fw::eOk);
+            });
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            ASSERT_FALSE(feat->IsReversedDirBitOn());
+            feat->postRestore();
+            EXPECT_EQ(feat->IsReversedDirBitOn(), c.toggled && c.stable);
+            EXPECT_EQ(feat->IsNonAccessibleSketchPlaneBitOn(), !c.stable);
+            EXPECT_EQ(feat->IsAPreKLV40BetaOneFile(), c.betaOne);
+        }
+        if (c.stable)
+            continue;
+        {
+            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+            feat->setFeatureEdited(true);
+        }
+        EXPECT_EQ(f.update(), Fw::eOk);
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
+        EXPECT_EQ(feat->IsReversedDirBitOn(), c.toggled);
+        EXPECT_FALSE(feat->IsNonAccessibleSketchPlaneBitOn());
+    }
 }

@@ -33,8 +33,21 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     explicit TsFwConstrainedGeometry(const DbRef<TsFwVirtualGeometry>& geometry) : mGeometry(geometry.id()) {}
     ~TsFwConstrainedGeometry() override = default;
 
-    // The solver's geometry type (DCM_POINT, DCM_LINE, DCM_CIRCLE, DCM_ELLIPSE).
+    // The solver's geometry type (DCM_POINT, DCM_LINE, DCM_CIRCLE, DCM_ELLIPSE,
+    // DCM_PARAMETRIC).
     virtual int DCM_type() const = 0;
+    // A parametric curve's answers: its parameter range (1 when periodic) and
+    // its point and derivatives at t (a null output is not wanted). Other kinds
+    // have no range and answer nothing.
+    virtual int DCM_parametricLimits(double& start, double& end) const
+    {
+        start = end = 0.0;
+        return 0;
+    }
+    virtual void DCM_evaluate(double, double[2], double[2], double[2]) const {}
+    // 1 for nodes the solver holds where they are whatever constrains them,
+    // besides model geometry: nodes whose shape the solver does not move.
+    virtual int holdInSolver() const { return 0; }
     // Working copy: a point, a point on a line or the centre of a circle or ellipse.
     void DCM_point(double pt[2]) const;
     // A line's direction, an ellipse's major axis (unit length).

@@ -9,6 +9,7 @@
 #include "sketch/TsFwVirtualSplineSegment.h"
 
 #include "app/TsFwAppl.h"
+#include "src/SplineSolverCurve.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -36,6 +37,21 @@ TsFwConstrainedSegmentedSpline::TsFwConstrainedSegmentedSpline(const DbRef<TsFwV
     : TsFwConstrainedGeometry(spline)
 {
     loadWorkingCopy();
+}
+
+int TsFwConstrainedSegmentedSpline::DCM_type() const
+{
+    return FwSketch::splineIsCurve(refTsFwVirtualGeometry().id()) ? DCM_PARAMETRIC : DCM_LINE;
+}
+
+int TsFwConstrainedSegmentedSpline::DCM_parametricLimits(double& start, double& end) const
+{
+    return FwSketch::splineLimits(refTsFwVirtualGeometry().id(), start, end);
+}
+
+void TsFwConstrainedSegmentedSpline::DCM_evaluate(double t, double pt[2], double d1[2], double d2[2]) const
+{
+    FwSketch::splineEvaluate(refTsFwVirtualGeometry().id(), t, pt, d1, d2);
 }
 
 bool TsFwConstrainedSegmentedSpline::readGeometry(double work[6]) const

@@ -1,8 +1,9 @@
 #pragma once
 // The solver node of a spline bound to a host spline. The solver sees the
-// spline as a line from its start point towards its end point and never moves
-// it: the node ignores the solver's moves, and the spline's shape changes only
-// through its record's defining points. Committing the node rewrites the host
+// spline as a parametric curve (a record without a curve as a line from its
+// start point towards its end point), so points can lie on it, and never moves
+// it: the solver holds the node, the node ignores the solver's moves, and the
+// spline's shape changes only through its record's defining points. Committing the node rewrites the host
 // spline from the record. The node keeps the segments of its control polygon
 // in polygon order (element k-1 is segment k); a node made without control
 // segments keeps that list empty.
@@ -21,7 +22,10 @@ public:
     TsFwConstrainedSegmentedSpline() = default;
     explicit TsFwConstrainedSegmentedSpline(const DbRef<TsFwVirtualGeometry>& spline);
 
-    int DCM_type() const override { return DCM_LINE; }
+    int DCM_type() const override;
+    int DCM_parametricLimits(double& start, double& end) const override;
+    void DCM_evaluate(double t, double pt[2], double d1[2], double d2[2]) const override;
+    int holdInSolver() const override { return 1; }
     // The record's kernel curve (a new one the caller owns), null without one.
     curve* pMakeAcisCurve() const override;
     int fixForConstraintInference() const override { return 1; }

@@ -1,5 +1,7 @@
 #include "sketch/TsFwConstrainedSpline.h"
 
+#include "src/SplineSolverCurve.h"
+
 #include <cmath>
 
 FW_DEFINE_DATABASE(TsFwConstrainedSpline, TsFwConstrainedGeometry, "TSRNCONSSPLINE")
@@ -8,6 +10,24 @@ TsFwConstrainedSpline::TsFwConstrainedSpline(const DbRef<TsFwVirtualSpline>& spl
     : TsFwConstrainedGeometry(DbRef<TsFwVirtualGeometry>(spline.id()))
 {
     loadWorkingCopy();
+}
+
+int TsFwConstrainedSpline::DCM_type() const
+{
+    DbRef<TsFwVirtualSpline> s(refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    const bool line = !s.isOpen() || s->treatAsPolyline() != 0;
+    s.release();
+    return line || !FwSketch::splineIsCurve(refTsFwVirtualGeometry().id()) ? DCM_LINE : DCM_PARAMETRIC;
+}
+
+int TsFwConstrainedSpline::DCM_parametricLimits(double& start, double& end) const
+{
+    return FwSketch::splineLimits(refTsFwVirtualGeometry().id(), start, end);
+}
+
+void TsFwConstrainedSpline::DCM_evaluate(double t, double pt[2], double d1[2], double d2[2]) const
+{
+    FwSketch::splineEvaluate(refTsFwVirtualGeometry().id(), t, pt, d1, d2);
 }
 
 bool TsFwConstrainedSpline::readGeometry(double work[6]) const

@@ -137,7 +137,7 @@ void TsFwConstraintGroup::regenDimensionSystem()
             continue;
         g->loadWorkingCopy();
         g->setDcmHandle(mSolver->DCM_add_g(g.get()));
-        if (g->isReadOnly())
+        if (g->isReadOnly() || g->holdInSolver())
             mSolver->DCM_fix(g->dcmHandle());
     }
     mSolver->DCM_fix(handleOf(DbRef<TsFwConstrainedGeometry>(mHorizontalDatum.id())));
@@ -209,7 +209,7 @@ Fw::Status TsFwConstraintGroup::addGeometryNode(const DbRef<TsFwConstrainedGeome
         return Fw::eBadInput;
     if (dimension_system* solver = mSolver ? mSolver.get() : getDimensionSystem()) {
         g->setDcmHandle(solver->DCM_add_g(g.get()));
-        if (g->isReadOnly())
+        if (g->isReadOnly() || g->holdInSolver())
             solver->DCM_fix(g->dcmHandle());
     }
     return addGraphNode(node.id()) == TsMe::eOk ? Fw::eOk : Fw::eGenericError;

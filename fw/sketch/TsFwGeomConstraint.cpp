@@ -1,5 +1,6 @@
 #include "sketch/TsFwGeomConstraint.h"
 
+#include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwSketchReactor.h"
 
@@ -22,8 +23,8 @@ g_node* handleOf(const TsDbObjectId& id)
 
 // The list when given and not empty, else the connected geometry.
 const TsFwConstrainedGeometryTsMeDbRefArray& geometryOf(const TsFwGeomConstraint& c,
-                                                       const TsFwConstrainedGeometryTsMeDbRefArray* list,
-                                                       TsFwConstrainedGeometryTsMeDbRefArray& connected)
+                                                        const TsFwConstrainedGeometryTsMeDbRefArray* list,
+                                                        TsFwConstrainedGeometryTsMeDbRefArray& connected)
 {
     if (list != nullptr && !list->isEmpty())
         return *list;
@@ -47,10 +48,45 @@ Fw::Status TsFwGeomConstraint::reverseXYOrientation(DbRef<TsFwGeomConstraint>* r
     return Fw::eOk;
 }
 
+namespace {
+// Whether the point node carries one of the held curve's own points (its start
+// or end): it lies on the curve by its record. Tied to the curve in the solver
+// as well, it would hold the curve's ends on the curve's shape as it was read,
+// which the ends themselves change.
+bool carriesPointOfHeldCurve(const TsDbObjectId& point, const TsDbObjectId& curve)
+{
+    DbRef<TsFwConstrainedGeometry> c(curve, TsDb::kForRead);
+    if (!c.isOpen() || c->holdInSolver() == 0)
+        return false;
+    const TsDbObjectId record = c->refTsFwVirtualGeometry().id();
+    c.release();
+    DbRefTsMeValArray<TsFwVirtualPoint> points;
+    {
+        DbRef<TsFwConstrainedPoint> p(point, TsDb::kForRead);
+        if (!p.isOpen())
+            return false;
+        p->getPointList(points);
+    }
+    for (int i = 0; i < points.length(); ++i) {
+        DbRef<TsFwVirtualImplicitPoint> own(points[i].id(), TsDb::kForRead);
+        if (own.isOpen() && own->refTsFwVirtualCurve().id() == record)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 int TsFwGeomConstraint::getAssociatedDCMGeometryNode(const TsFwConstraintGroup&,
                                                      const TsFwConstrainedGeometryTsMeDbRefArray* list,
                                                      g_node* handles[4]) const
 {
+    if (DCM_type() == DCM_COINCIDENT) {
+        TsFwConstrainedGeometryTsMeDbRefArray connected;
+        const auto& geometry = geometryOf(*this, list, connected);
+        if (geometry.length() == 2 && (carriesPointOfHeldCurve(geometry[0].id(), geometry[1].id()) ||
+                                       carriesPointOfHeldCurve(geometry[1].id(), geometry[0].id())))
+            return 0; // no counterpart in the solver
+    }
     return ownHandles(list, handles);
 }
 

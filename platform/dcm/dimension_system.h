@@ -61,7 +61,10 @@ public:
     // after dimensions to movable geometry were put on it keeps being checked:
     // when the fix repeats what those dimensions already determine, its status
     // after the next evaluation is G_OVER_DEFINED (G_NOT_CONSISTENT when the
-    // two disagree); otherwise it is G_FIXED.
+    // two disagree); otherwise it is G_FIXED. A node freed and fixed again with
+    // no dimension put on it in between gets back the hold it had: its owner
+    // let it go to move it (model geometry following the model), which adds
+    // nothing to check.
     int DCM_fix(g_node* gn);
     // Freezes the node: it is held where it is, like a fixed node, with the
     // status G_FROZEN. Freezing a frozen node changes nothing.

@@ -32,6 +32,7 @@
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -231,7 +232,7 @@ struct PointItem {
     TsDbObjectId workPoint; // the sketched work point holding it
     DbRef__TsFwFeature datum;
     FwModelEdgeRep edge;
-    const VERTEX* vertex = nullptr; // the end of the straight edge
+    const VERTEX* vertex = nullptr; // the end of a straight edge; none: a round edge's centre
     bool outside() const { return !datum.isNull() || edge.edge != nullptr; }
 };
 
@@ -244,8 +245,8 @@ DbRef<TsFwConstrainedGeometry> sketchPointAt(const TsFwPickList& picks, bool con
 }
 
 // The model edge of the active part under a point answer: a straight edge gives
-// the end lying at the pick in the view (the pick is taken there exactly); false
-// for anything else.
+// the end lying at the pick in the view (the pick is taken there exactly), a
+// circle or ellipse its centre (no vertex); false for anything else.
 bool modelPointAt(const TsFwPickList& picks, PointItem& item)
 {
     TsFwPartInstance instance;
@@ -264,12 +265,9 @@ bool modelPointAt(const TsFwPickList& picks, PointItem& item)
     item.edge.edge = edge;
     item.edge.pickPoint = position(picks.pickPoint.x, picks.pickPoint.y, picks.pickPoint.z);
     item.vertex = nullptr;
-    // Not the centre of a circle or ellipse: the solver reports its centre point,
-    // held with the curve, over-defined as soon as free geometry meets it.
-    if (edge->geometry()->equation().type() == ellipse_type) {
-        item.edge = FwModelEdgeRep();
-        return false;
-    }
+    // A circle or ellipse of the model stands for its centre.
+    if (edge->geometry()->equation().type() == ellipse_type)
+        return true;
     // Both points seen in the view plane: the pick and the vertex as shown.
     const TsGeMatrix3d toView = picks.viewTransform.inverse();
     TsGePoint3d q = TsGePoint3d(picks.pickPoint).transformBy(toView);
@@ -288,6 +286,23 @@ bool modelPointAt(const TsFwPickList& picks, PointItem& item)
     }
     item.edge = FwModelEdgeRep();
     return false;
+}
+
+// Whether the pick hit a curve of a sketch a feature consumed: the model edge it
+// made lies under it, and the model answers for the point there.
+bool onConsumedSketchCurve(const TsFwPickList& picks)
+{
+    DbRef<TsDbEntity> entity(picks[0].entity, TsDb::kForRead);
+    const DbRef<TsFwConstraintGroup> g =
+        entity.isOpen() ? TsFwConstraintGroup::groupUsingEntity(entity.get()) : DbRef<TsFwConstraintGroup>();
+    entity.release();
+    DbRef<TsFwConstrainedSketch> sketch;
+    if (!g.isNull())
+        TsFwConstraintGroup::getAssociatedSketch(g, sketch);
+    if (sketch.isNull())
+        return false;
+    const std::vector<TsDbObjectId> consumed = activePartSketches(2);
+    return std::find(consumed.begin(), consumed.end(), sketch.id()) != consumed.end();
 }
 
 // Asks for a point item until one is picked; work points and sketched work
@@ -325,7 +340,7 @@ Fw::Status pickPointItem(const char* prompt, PointSelector& selector, bool work,
         // Then a sketch point; a point of a sketch that a feature consumed only
         // where the model has no point of its own.
         DbRef<TsFwConstrainedGeometry> point = sketchPointAt(picks, false, g);
-        if (point.isNull() && picks.length() == 0 && modelPointAt(picks, item))
+        if (point.isNull() && (picks.length() == 0 || onConsumedSketchCurve(picks)) && modelPointAt(picks, item))
             return Fw::eOk;
         if (point.isNull())
             point = sketchPointAt(picks, true, g);
@@ -363,7 +378,10 @@ Fw::Status bringIntoSketch(PointItem& item, const DbRef<TsFwConstraintGroup>& gr
         DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForWrite);
         if (!s.isOpen())
             return Fw::eGenericError;
-        st = s->getCornerGeometry(item.edge, item.vertex, item.geometry);
+        if (item.vertex != nullptr)
+            st = s->getCornerGeometry(item.edge, item.vertex, item.geometry);
+        else
+            item.geometry = s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), item.edge);
     }
     if (st == Fw::eOk && item.geometry.isNull())
         st = Fw::eGenericError;
@@ -414,12 +432,10 @@ Fw::Status addPointConstraint(int kind)
     if (join) {
         st = pickPointItem(second.c_str(), selector, true, b);
     } else {
-        // A point is projected onto a line, circle or ellipse of a sketch. Not onto
-        // a spline: the solver holds a spline as the line through its ends, so the
-        // point would land on that chord, off the curve.
+        // A point is projected onto a line, circle, ellipse or spline of a sketch.
         DbRef<TsFwConstraintGroup> g;
-        st = fwGetItemForAddConstraint(second.c_str(), kAddConLine | kAddConCircle | kAddConEllipse, b.picks,
-                                       b.geometry, g);
+        st = fwGetItemForAddConstraint(second.c_str(), kAddConLine | kAddConCircle | kAddConEllipse | kAddConSpline,
+                                       b.picks, b.geometry, g);
         DbRef<TsFwConstrainedSketch> sketch;
         TsFwConstraintGroup::getAssociatedSketch(g, sketch);
         b.group = g;

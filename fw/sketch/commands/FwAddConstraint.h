@@ -6,8 +6,9 @@
 // a curve, join of two points, and fix of a point or curve. Points are picked
 // with a point selector over the part's sketches: a pick near a curve end or a
 // centre snaps to it. A projection or join also takes a sketched work point or
-// work point, or the end of a straight edge of the active part's body, as a
-// point bound to it in the sketch of the other item. The other options of the option list answer that they are
+// work point, the end of a straight edge or the centre of a circular or
+// elliptic edge of the active part's body, as a point bound to it in the sketch
+// of the other item. The other options of the option list answer that they are
 // not available in this build.
 #include "depmgr/FwStatus.h"
 #include "sketch/TsFwConstraintGroup.h"

@@ -244,6 +244,13 @@ bool findInSketches(const DbRef<TsFwPart>& part, Pick& pick)
     return false;
 }
 
+bool isConsumedSketch(const TsDbObjectId& sketch)
+{
+    DbRef<TsDbObject> f(sketch, TsDb::kForRead);
+    const auto* profile = f.isOpen() ? TsFwProfile2d::cast(f.get()) : nullptr;
+    return profile != nullptr && profile->isConsumed();
+}
+
 // A work feature of the active part picked through its display: a sketched
 // work point, a work point or a work axis. False for anything else.
 bool pickWorkFeature(const TsFwPickList& picks, Pick& pick)
@@ -344,6 +351,15 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
     }
     if (pick.kind != Pick::kNone && !findInSketches(part, pick))
         pick.kind = Pick::kNone;
+    // A curve of a sketch a feature consumed lies on the model edge it made:
+    // the pick is over the model there.
+    if (pick.kind != Pick::kNone && isConsumedSketch(pick.sketch)) {
+        Pick model;
+        model.picked = pick.picked;
+        model.ray = pick.ray;
+        if (pickModelEdge(picks, model))
+            return model;
+    }
     if (pick.kind == Pick::kNone)
         pickWorkFeature(picks, pick);
     return pick;

@@ -5,6 +5,8 @@
 
 #include <dcm/DcmCallbacks.h>
 
+#include <cmath>
+
 namespace {
 bool gSuspended = false;
 bool gRegistered = false;
@@ -62,16 +64,33 @@ void DCM_ellipse_center(double pt[2], void* ag) { geometry(ag)->DCM_point(pt); }
 void DCM_ellipse_direction(double dir[2], void* ag) { geometry(ag)->DCM_direction(dir); }
 double DCM_ellipse_major_radius(void* ag) { return geometry(ag)->DCM_radius(); }
 double DCM_ellipse_minor_radius(void* ag) { return geometry(ag)->DCM_minor_radius(); }
-// Parametric curves come with the spline records; no node answers type 4 yet,
-// so the solver never asks these.
-int DCM_parametric_limits(double* start, double* end, void*)
+// Parametric curves: the spline nodes, read from their records.
+int DCM_parametric_limits(double* start, double* end, void* ag)
 {
-    *start = *end = 0.0;
-    return 0;
+    return geometry(ag)->DCM_parametricLimits(*start, *end);
 }
-double DCM_parametric_period(void*) { return 0.0; }
-void DCM_parametric_evaluator(double[2], double[2], double[2], void*, double) {}
-void DCM_parametric_direction(double[2], void*) {}
+double DCM_parametric_period(void* ag)
+{
+    double start = 0.0, end = 0.0;
+    geometry(ag)->DCM_parametricLimits(start, end);
+    return end - start;
+}
+// A parameter outside the range is folded back into it by the period (a
+// parameter at either end stays as it is).
+void DCM_parametric_evaluator(double pt[2], double d1[2], double d2[2], void* ag, double t)
+{
+    double start = 0.0, end = 0.0;
+    geometry(ag)->DCM_parametricLimits(start, end);
+    const double period = end - start;
+    if (period > 0.0 && std::isfinite(t)) {
+        if (t > end)
+            t -= period * std::ceil((t - end) / period);
+        if (t < start)
+            t += period * std::ceil((start - t) / period);
+    }
+    geometry(ag)->DCM_evaluate(t, pt, d1, d2);
+}
+void DCM_parametric_direction(double dir[2], void* ag) { geometry(ag)->DCM_direction(dir); }
 void DCM_set_radius(double r, void* ag)
 {
     if (!gSuspended)

@@ -37,6 +37,7 @@ struct g_node {
     long seq = 0;
     bool fixed = false;
     long fixSeq = 0;
+    long freedSeq = 0; // when its fix was last toggled off
     bool frozen = false;
     g_node_status status = G_UNKNOWN;
     bool dirty = true;    // structure around it changed since it was solved

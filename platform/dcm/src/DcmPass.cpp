@@ -275,10 +275,13 @@ void EvalPass::choose()
             if (f->comp == c) wanted = true;
         if (!wanted) continue;
         bool changed = req_.full;
+        // A parametric curve is known only through its evaluator: its shape may
+        // have changed where its reference point and tangent did not, so its
+        // part is always solved again.
         for (g_node* g : members_[c]) {
             if (changed) break;
             if (g->dirty || g->moved || !g->solvedValid || g->status == G_UNKNOWN ||
-                !sameState(g->start, g->solved, lengthScale({g})))
+                g->start.type == DCM_PARAMETRIC || !sameState(g->start, g->solved, lengthScale({g})))
                 changed = true;
         }
         for (d_node* d : comps_[c].dims) {
@@ -286,8 +289,8 @@ void EvalPass::choose()
             // Held geometry that was moved, here or by its owner, moves the part.
             for (int i = 0; i < d->ng && !changed; ++i) {
                 g_node* g = d->g[i];
-                if (g->comp < 0 &&
-                    (g->moved || !g->solvedValid || !sameState(g->start, g->solved, lengthScale({g}))))
+                if (g->comp < 0 && (g->moved || !g->solvedValid || g->start.type == DCM_PARAMETRIC ||
+                                    !sameState(g->start, g->solved, lengthScale({g}))))
                     changed = true;
             }
             if (!d->solvedValid || d->status == D_UNKNOWN || d->type != d->solvedType ||

@@ -30,6 +30,31 @@ template <class Metric> double bestParam(const GeoD& g, Metric metric)
     return best;
 }
 
+// The foot of the perpendicular from p on the curve near the sampled t:
+// Newton steps on (q(t) - p) . q'(t) = 0. An open parametric curve keeps t in
+// its range. A point already on the curve then starts with nothing to meet.
+double refineFoot(const GeoD& g, const double* p, double t)
+{
+    double lo, hi;
+    curveRange(g, lo, hi);
+    const bool bounded = g.type == DCM_PARAMETRIC && !g.frame->periodic;
+    for (int it = 0; it < 30; ++it) {
+        V2 q, q1, q2;
+        curveAt(g, D(t), q, q1, &q2);
+        const double ex = q.x.v - p[0], ey = q.y.v - p[1];
+        const double f = ex * q1.x.v + ey * q1.y.v;
+        const double df = q1.x.v * q1.x.v + q1.y.v * q1.y.v + ex * q2.x.v + ey * q2.y.v;
+        if (!(df > 0) || !std::isfinite(df)) break;
+        double next = t - f / df;
+        if (bounded) next = std::clamp(next, lo, hi);
+        if (!std::isfinite(next)) break;
+        const double step = std::fabs(next - t);
+        t = next;
+        if (step <= 1e-15 * std::max(1.0, std::fabs(t))) break;
+    }
+    return t;
+}
+
 } // namespace
 
 bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame* const* frIn,
@@ -159,8 +184,9 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
         else if (t0 == DCM_POINT && isCurve(t1)) {
             set(K_PCURVE_ON, 2, 1);
             const double* p = st[0]->p;
-            dn.help[0] = bestParam(
-                geo[1], [&](const double* q, const double*) { return std::hypot(q[0] - p[0], q[1] - p[1]); });
+            dn.help[0] = refineFoot(geo[1], p, bestParam(geo[1], [&](const double* q, const double*) {
+                                        return std::hypot(q[0] - p[0], q[1] - p[1]);
+                                    }));
             dn.helpScale[0] = helperScale(geo[1]);
         } else if (t0 == DCM_LINE && t1 == DCM_LINE)
             set(K_LL_COINC, 2);

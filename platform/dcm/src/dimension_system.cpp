@@ -126,7 +126,16 @@ int dimension_system::DCM_fix(g_node* gn)
 {
     if (!m->find(gn)) return -1;
     gn->fixed = !gn->fixed;
-    if (gn->fixed) gn->fixSeq = ++m->seq;
+    if (!gn->fixed) {
+        gn->freedSeq = ++m->seq;
+    } else {
+        // Held again with nothing put on it since it was let go (its owner
+        // freed it to move what it carries): the hold it had comes back, not a
+        // new fix checked against the dimensions already there.
+        bool added = gn->fixSeq == 0;
+        for (const d_node* d : gn->dims) added = added || d->seq > gn->freedSeq;
+        if (added) gn->fixSeq = ++m->seq;
+    }
     m->touch(gn, true);
     gn->status = gn->frozen ? G_FROZEN : gn->fixed ? G_FIXED : G_UNKNOWN;
     return gn->fixed ? 1 : 0;

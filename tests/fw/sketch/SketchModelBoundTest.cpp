@@ -139,7 +139,7 @@ TEST(SketchModelBound, ACentreIsOfAListedCurveOnlyWhenItsCurveIsListed)
 
 // A model circle moves by its centre. Its centre point, fixed like all model
 // geometry, is let go while the circle moves (so it can follow the circle and
-// take the point on it along) and is fixed again afterwards.
+// take the point joined to it along) and is fixed again afterwards.
 TEST(SketchModelBound, AModelCircleMovesWithItsCentreLetGoAndFixedAgain)
 {
     SketchFixture f;
@@ -178,6 +178,10 @@ TEST(SketchModelBound, AModelCircleMovesWithItsCentreLetGoAndFixedAgain)
         EXPECT_TRUE(near(r->centerPoint(), 5, 2));
         EXPECT_DOUBLE_EQ(r->radius(), 2);
     }
+    EXPECT_TRUE(near(f.pointOf(free), 5, 2));
+    // Held again as it was: the sketch solves after the move as before it, the
+    // centre merely fixed, not a second hold that repeats its circle.
+    EXPECT_EQ(solveConstraintGroup(f.groupRef(), true), Fw::eOk);
     EXPECT_TRUE(near(f.pointOf(free), 5, 2));
     DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
     DbRef<TsFwConstrainedGeometry> c(centre.id(), TsDb::kForRead);

@@ -6,6 +6,8 @@
 #include "SketchGeomSupport.h"
 
 #include "sketch/SketchSplineCopy.h"
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwConstrainedSegmentedSpline.h"
 #include "sketch/TsFwSketchDisplayController.h"
 #include "sketch/TsFwConstrainedSplineSegment.h"
@@ -13,6 +15,7 @@
 #include "sketch/TsFwSketchEntities.h"
 #include "sketch/TsFwVirtualBoundedSplineTsrn.h"
 
+#include <dcm/DcmCallbacks.h>
 #include <gkr/api.h>
 #include <gkr/geometry.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -23,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -51,7 +55,10 @@ struct SplineSketch : SketchFixture {
         EXPECT_EQ(s->setFitData(w, 3, 0.0, V(), V()), Tsrn::eOk);
         return addToModelSpace(db, s);
     }
-    TsDbObjectId record(const TsDbObjectId& entity) { return addRecord<TsFwVirtualBoundedSplineTsrn>(db, entity, placed); }
+    TsDbObjectId record(const TsDbObjectId& entity)
+    {
+        return addRecord<TsFwVirtualBoundedSplineTsrn>(db, entity, placed);
+    }
     void writingMatrices(TsGeMatrix3d& a, TsGeMatrix3d& b) const
     {
         DbRef<TsFwConstraintGroup> g(placed, TsDb::kForRead);
@@ -226,7 +233,8 @@ TEST(SketchSplineRecord, CopyingAHostSplineMakesASketchSplineEntity)
     EXPECT_EQ(copy->colorIndex(), 3);
     delete out;
 
-    TsDbSpline nurbs(3, false, false, false, {P(0, 0, 0), P(1, 2, 0), P(3, 2, 0), P(4, 0, 0)}, {0, 0, 0, 0, 1, 1, 1, 1}, {});
+    TsDbSpline nurbs(3, false, false, false, {P(0, 0, 0), P(1, 2, 0), P(3, 2, 0), P(4, 0, 0)}, {0, 0, 0, 0, 1, 1, 1, 1},
+                     {});
     EXPECT_EQ(copySplineDefinition(&nurbs, &out), 0);
     ASSERT_NE(out, nullptr);
     EXPECT_FALSE(TsFwSpline::cast(out)->hasFitData());
@@ -236,9 +244,10 @@ TEST(SketchSplineRecord, CopyingAHostSplineMakesASketchSplineEntity)
     EXPECT_EQ(out, nullptr);
 }
 
-// The solver sees the spline as a line from its start towards its end; its
-// moves never reach the spline, and committing the node rewrites the host.
-TEST(SketchSplineNode, TheSolverSeesALineThatNeverMovesTheSpline)
+// The solver sees the spline's own curve (point and derivatives from the
+// record, a parameter past the end folded back by the period); its moves
+// never reach the spline, and committing the node rewrites the host.
+TEST(SketchSplineNode, TheSolverSeesTheCurveThatNeverMovesTheSpline)
 {
     SplineSketch f;
     const TsDbObjectId host = f.fitSpline(kFit);
@@ -246,12 +255,29 @@ TEST(SketchSplineNode, TheSolverSeesALineThatNeverMovesTheSpline)
     auto* node = new TsFwConstrainedSegmentedSpline(DbRef<TsFwVirtualGeometry>(rec));
     TsDbObjectId nid;
     ASSERT_EQ(f.db->addTsDbObject(nid, node), Tsrn::eOk);
-    EXPECT_EQ(node->DCM_type(), DCM_LINE);
-    double pt[2], dir[2];
-    node->DCM_point(pt);
-    node->DCM_direction(dir);
-    EXPECT_DOUBLE_EQ(pt[0], 0.0);
-    EXPECT_NEAR(dir[0], 12.0 / std::hypot(12.0, 4.0), 1e-12);
+    EXPECT_EQ(node->DCM_type(), DCM_PARAMETRIC);
+    EXPECT_EQ(node->holdInSolver(), 1);
+    double t0 = 0, t1 = 0;
+    EXPECT_EQ(node->DCM_parametricLimits(t0, t1), 0); // open
+    ASSERT_LT(t0, t1);
+    double pt[2], d1[2], d2[2];
+    node->DCM_evaluate(t0, pt, d1, nullptr);
+    EXPECT_NEAR(pt[0], 0.0, 1e-9);
+    EXPECT_NEAR(pt[1], 0.0, 1e-9);
+    node->DCM_evaluate(t1, pt, nullptr, nullptr);
+    EXPECT_NEAR(pt[0], 12.0, 1e-9);
+    EXPECT_NEAR(pt[1], 4.0, 1e-9);
+    // Through the solver's callback: a quarter period past the end is a
+    // quarter into the range.
+    const double quarter = t0 + 0.25 * (t1 - t0);
+    double folded[2], fd1[2], fd2[2];
+    DCM_parametric_evaluator(folded, fd1, fd2, node, t1 + 0.25 * (t1 - t0));
+    node->DCM_evaluate(quarter, pt, d1, d2);
+    EXPECT_NEAR(folded[0], pt[0], 1e-12);
+    EXPECT_NEAR(folded[1], pt[1], 1e-12);
+    EXPECT_NEAR(fd1[1], d1[1], 1e-12);
+    EXPECT_NEAR(fd2[1], d2[1], 1e-12);
+    EXPECT_DOUBLE_EQ(DCM_parametric_period(node), t1 - t0);
     EXPECT_EQ(node->getSegmentCount(), 5);
     std::unique_ptr<curve> c(node->pMakeAcisCurve());
     ASSERT_NE(c, nullptr);
@@ -267,6 +293,53 @@ TEST(SketchSplineNode, TheSolverSeesALineThatNeverMovesTheSpline)
     TsGePoint3d first;
     s->getControlPointAt(0, first);
     EXPECT_LT(first.distanceTo(f.toWorld(kFit.front())), 1e-9);
+}
+
+// A sketch point projected onto a sketch spline lies on the curve after the
+// solve (not on the chord between its ends), the spline as it was.
+TEST(SketchSplineNode, APointProjectedOntoTheSplineLandsOnTheCurve)
+{
+    SplineSketch f;
+    const TsDbObjectId host = addToModelSpace(f.db, [&] {
+        auto* s = new TsDbSpline;
+        std::vector<P> w;
+        for (const P& p : kFit)
+            w.push_back(f.toWorld(p));
+        EXPECT_EQ(s->setFitData(w, 3, 0.0, V(), V()), Tsrn::eOk);
+        return s;
+    }());
+    const TsDbObjectId rec = f.record(host);
+    auto* splineNode = new TsFwConstrainedSegmentedSpline(DbRef<TsFwVirtualGeometry>(rec));
+    const TsDbObjectId spline = splineNode->addToDatabase(f.db, DbRef<TsFwConstraintGroup>(f.placed));
+    ASSERT_FALSE(spline.isNull());
+    auto* p = new TestSketchPoint;
+    p->mPoint = P(6, 7, 0);
+    TsDbObjectId pid, point;
+    f.db->addTsDbObject(pid, p);
+    p->close();
+    auto* pointNode = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(pid));
+    f.db->addTsDbObject(point, pointNode);
+    pointNode->close();
+    {
+        DbRef<TsFwConstraintGroup> g(f.placed, TsDb::kForWrite);
+        ASSERT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(spline)), Fw::eOk);
+        ASSERT_EQ(g->addGeometryNode(DbRef<TsFwConstrainedGeometry>(point)), Fw::eOk);
+    }
+    const TsDbObjectId c = f.newConstraint<TsFwProjectionConstr>();
+    ASSERT_EQ(checkAndAddConstraint(DbRef<TsFwGeomConstraint>(c), DbRef<TsFwConstrainedGeometry>(point),
+                                    DbRef<TsFwConstrainedGeometry>(spline), DbRef<TsFwConstraintGroup>(f.placed), 1, 1,
+                                    1),
+              Fw::eOk);
+    const Fw::Status solved = solveConstraintGroup(DbRef<TsFwConstraintGroup>(f.placed), true);
+    EXPECT_TRUE(solved == Fw::eOk || solved == Fw::eUnderConstrained) << solved;
+    const P at = f.pointOf(DbRef<TsFwConstrainedGeometry>(point));
+    DbRef<TsFwVirtualBoundedSplineTsrn> r(rec, TsDb::kForRead);
+    EXPECT_LT(r->project(at).distanceTo(at), 1e-7);
+    // Off the chord from (0, 0) to (12, 4), and moved from where it was.
+    EXPECT_GT(std::fabs(at.y - at.x / 3.0), 0.1);
+    EXPECT_GT(at.distanceTo(P(6, 7, 0)), 1.0);
+    EXPECT_TRUE(r->startPoint().isEqualTo(kFit.front()));
+    EXPECT_TRUE(r->endPoint().isEqualTo(kFit.back()));
 }
 
 // The outline of the spline session (tests/fw/sessions/sketch_spline_extrude):
@@ -413,7 +486,7 @@ TEST(SketchSplineSegments, MovingASegmentEndMovesOneDefiningPoint)
     const std::vector<P> before = definingPoints(s.record);
     {
         DbRef<TsFwVirtualSplineSegment> r(segmentRecord(s.segments[1].id()), TsDb::kForWrite);
-        r->setEndPoint(P(4, 6, 0));  // segment 2 ends at the middle fit point
+        r->setEndPoint(P(4, 6, 0)); // segment 2 ends at the middle fit point
     }
     std::vector<P> after = definingPoints(s.record);
     ASSERT_EQ(after.size(), before.size());
@@ -467,7 +540,7 @@ TEST(SketchSplineSegments, ASegmentAnswersForTheSplineWhereItsLineCannot)
     const P projected = r->project(onChord);
     DbRef<TsFwVirtualBoundedSplineTsrn> spline(s.record, TsDb::kForRead);
     EXPECT_LT(spline->project(projected).distanceTo(projected), 1e-7);
-    EXPECT_GT(projected.distanceTo(onChord), 1e-3);  // the chord lies off the curve
+    EXPECT_GT(projected.distanceTo(onChord), 1e-3); // the chord lies off the curve
     spline.release();
     r->setEndPoint(r->startPoint());
     EXPECT_TRUE(r->direction().isEqualTo(V(1, 0, 0)));

@@ -113,6 +113,67 @@ Geo& Sketch::cubic(double ox, double oy, double k, double t0, double t1)
     return g;
 }
 
+namespace
+{
+// Point of the B-spline of `degree` over the knots at t (de Boor).
+std::array<double, 2> deBoor(int degree, const std::vector<double>& knots, const std::vector<std::array<double, 2>>& c,
+                             double t)
+{
+    const int n = static_cast<int>(c.size());
+    int k = degree;
+    while (k < n - 1 && t >= knots[k + 1]) ++k;
+    std::vector<std::array<double, 2>> d(c.begin() + (k - degree), c.begin() + k + 1);
+    for (int r = 1; r <= degree; ++r)
+        for (int j = degree; j >= r; --j) {
+            const int i = k - degree + j;
+            const double den = knots[i + degree - r + 1] - knots[i];
+            const double a = den > 0 ? (t - knots[i]) / den : 0;
+            for (int x = 0; x < 2; ++x) d[j][x] = (1 - a) * d[j - 1][x] + a * d[j][x];
+        }
+    return d[degree];
+}
+
+// The control points of the derivative curve (one degree lower).
+std::vector<std::array<double, 2>> derivative(int degree, const std::vector<double>& knots,
+                                              const std::vector<std::array<double, 2>>& c)
+{
+    std::vector<std::array<double, 2>> q;
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+        const double den = knots[i + degree + 1] - knots[i + 1];
+        const double f = den > 0 ? degree / den : 0;
+        q.push_back({f * (c[i + 1][0] - c[i][0]), f * (c[i + 1][1] - c[i][1])});
+    }
+    return q;
+}
+} // namespace
+
+Geo& Sketch::bspline(const std::vector<std::array<double, 2>>& controlPoints)
+{
+    constexpr int kDegree = 3;
+    const int n = static_cast<int>(controlPoints.size());
+    std::vector<double> knots;
+    for (int i = 0; i <= kDegree; ++i) knots.push_back(0);
+    for (int i = 1; i < n - kDegree; ++i) knots.push_back(i);
+    for (int i = 0; i <= kDegree; ++i) knots.push_back(n - kDegree);
+    const std::vector<double> k1(knots.begin() + 1, knots.end() - 1), k2(knots.begin() + 2, knots.end() - 2);
+    const auto c1 = derivative(kDegree, knots, controlPoints);
+    const auto c2 = derivative(kDegree - 1, k1, c1);
+    Geo& g = geos.emplace_back();
+    g.type = DCM_PARAMETRIC;
+    g.t0 = 0;
+    g.t1 = n - kDegree;
+    g.base = [=](double t, double* pt, double* d1, double* d2) {
+        const auto p = deBoor(kDegree, knots, controlPoints, t);
+        const auto v = deBoor(kDegree - 1, k1, c1, t);
+        const auto a = deBoor(kDegree - 2, k2, c2, t);
+        pt[0] = p[0], pt[1] = p[1];
+        d1[0] = v[0], d1[1] = v[1];
+        d2[0] = a[0], d2[1] = a[1];
+    };
+    g.node = ds.DCM_add_g(&g);
+    return g;
+}
+
 Dim& Sketch::dim(int type, double value, Geo& g1, Geo& g2)
 {
     Dim& d = dims.emplace_back();

@@ -4,10 +4,12 @@
 
 #include <dcm/dimension_system.h>
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace dcmtest
 {
@@ -59,6 +61,10 @@ public:
     Geo& ellipse(double cx, double cy, double dx, double dy, double a, double b);
     // A cubic y = k x^3 + x over [t0, t1] placed at (ox, oy).
     Geo& cubic(double ox, double oy, double k, double t0, double t1);
+    // A clamped cubic B-spline through its first and last control points,
+    // knots 0 .. n - 3 (uniform inside), evaluated by de Boor's algorithm with
+    // its derivatives (a point at a knot from the right, the end from the left).
+    Geo& bspline(const std::vector<std::array<double, 2>>& controlPoints);
 
     Dim& dim(int type, double value, Geo& g1, Geo& g2);
     Dim& dim3(int type, double value, Geo& g1, Geo& g2, Geo& g3);

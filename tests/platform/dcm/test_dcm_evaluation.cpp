@@ -440,6 +440,98 @@ TEST(DcmFix, ToggleAndLateFixStatuses)
     EXPECT_EQ(s.status(centre), G_FROZEN);
 }
 
+// A sketch circle whose centre is joined to the centre of a model circle: both
+// model nodes held, the model centre tied to its circle. The owner lets the
+// model centre go while it moves the model circle, then holds it again: that is
+// the hold it had, not a new fix checked against the join. A hold the sketch
+// does not have room for is still refused.
+TEST(DcmFix, AModelCentreHeldAgainAfterItsCircleMovedIsNoRepeatedHold)
+{
+    struct Case {
+        const char* name;
+        int action;
+        g_node_status model, sketch;
+        bool over;   // some node or dimension over-defined
+        double x, y; // where the sketch circle ends
+    };
+    enum {
+        kMove,
+        kRelease,
+        kFixSketchPoint,
+        kDimensionWhileFree,
+        kSecondModelPoint
+    };
+    const Case cases[] = {
+        {"circle moved, centre held again", kMove, G_FIXED, G_WELL_DEFINED, false, 18, 11},
+        {"centre released and held again", kRelease, G_FIXED, G_WELL_DEFINED, false, 15, 10},
+        {"joined sketch point fixed as well", kFixSketchPoint, G_FIXED, G_OVER_DEFINED, true, 15, 10},
+        {"dimension added while it was free", kDimensionWhileFree, G_OVER_DEFINED, G_WELL_DEFINED, true, 15, 10},
+        {"joined to a second model point", kSecondModelPoint, G_FIXED, G_NOT_CONSISTENT, true, 15, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sketch s;
+        addDatums(s);
+        Geo& hole = s.circle(15, 10, 3);
+        Geo& centre = s.point(15, 10);
+        s.fix(hole);
+        s.fix(centre);
+        const Dim& tie = s.dim(DCM_CONCENTRIC, 0, centre, hole);
+        Geo& pin = s.circle(28, 12, 5);
+        Geo& pinCentre = s.point(28, 12);
+        s.dim(DCM_CONCENTRIC, 0, pinCentre, pin);
+        s.dim(DCM_COINCIDENT, 0, pinCentre, centre);
+        ASSERT_EQ(s.reEvaluate(), 1);
+        ASSERT_EQ(s.status(centre), G_FIXED);
+        switch (c.action) {
+        case kMove: {
+            s.fix(centre);
+            double T[3][3];
+            translation(T, 3, 1);
+            g_node* h[1]{hole.node};
+            const double dist[1]{0};
+            EXPECT_EQ(s.ds.DCM_move_and_evaluate(1, h, &T[0][0], dist, nullptr, 0), 1);
+            s.fix(centre);
+            break;
+        }
+        case kRelease:
+            s.fix(centre);
+            s.fix(centre);
+            break;
+        case kFixSketchPoint:
+            s.fix(pinCentre);
+            break;
+        case kDimensionWhileFree: {
+            s.fix(centre);
+            Geo& q = s.point(15, 20);
+            s.dim(DCM_DISTANCE, 10, centre, q);
+            s.fix(centre);
+            break;
+        }
+        case kSecondModelPoint: {
+            Geo& corner = s.point(40, 20);
+            s.fix(corner);
+            s.dim(DCM_COINCIDENT, 0, pinCentre, corner);
+            break;
+        }
+        }
+        s.reEvaluate();
+        EXPECT_EQ(s.status(centre), c.model);
+        EXPECT_EQ(s.status(pinCentre), c.sketch);
+        // The tie between the two model nodes repeats their holds; the sketch
+        // code tolerates that one.
+        bool over = false;
+        for (const Geo& g : s.geos)
+            over = over || s.status(g) == G_OVER_DEFINED || s.status(g) == G_NOT_CONSISTENT;
+        for (const Dim& d : s.dims)
+            if (&d != &tie)
+                over = over || s.status(d) == D_OVER_DEFINED || s.status(d) == D_NOT_CONSISTENT;
+        EXPECT_EQ(over, c.over);
+        EXPECT_NEAR(pin.p[0], c.x, 1e-9);
+        EXPECT_NEAR(pin.p[1], c.y, 1e-9);
+    }
+}
+
 TEST(DcmFix, DimensionsAmongHeldGeometryAreMetOrNot)
 {
     Sketch s;

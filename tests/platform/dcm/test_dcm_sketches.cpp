@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -538,6 +539,58 @@ TEST(DcmSketch, ThirtyTangentCirclesOnALineStartedAtOnePointAreSolved)
                 EXPECT_TRUE(touching(*c[i - 1], *c[i]));
             }
         }
+    }
+}
+
+// A point put on a held cubic B-spline (clamped, an inner knot at t = 1) moves
+// to the foot of the perpendicular from where it was, whichever span that is
+// on; a point already on the curve stays where it is. The curve is not moved.
+TEST(DcmSketch, PointsOnAHeldBSplineGoToTheFootOfThePerpendicular)
+{
+    struct Case {
+        const char* name;
+        double x, y;
+        bool onCurve; // start on the curve at t = x
+    };
+    const Case cases[] = {
+        {"above the first span", 3, 4, false},
+        {"below the second span", 7, -2, false},
+        {"over the inner knot", 5, 3, false},
+        {"on the curve already", 1.4, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sketch s;
+        Geo& spline = s.bspline({{0, 0}, {2, 4}, {5, -1}, {8, 3}, {10, 0}});
+        s.fix(spline);
+        double start[2]{c.x, c.y};
+        if (c.onCurve) spline.curve(c.x, start);
+        Geo& p = s.point(start[0], start[1]);
+        Dim& on = s.dim(DCM_COINCIDENT, 0, p, spline);
+        ASSERT_EQ(s.evaluate(), 1);
+        EXPECT_EQ(s.status(on), D_SOLVED);
+        EXPECT_EQ(s.status(p), G_UNDER_DEFINED);
+        EXPECT_EQ(spline.transforms, 0);
+        // The foot found here on its own: dense samples, then Newton steps.
+        double best = 0, bestD = 1e300;
+        for (int i = 0; i <= 2000; ++i) {
+            double q[2];
+            spline.curve(2.0 * i / 2000, q);
+            const double d = std::hypot(q[0] - start[0], q[1] - start[1]);
+            if (d < bestD) bestD = d, best = 2.0 * i / 2000;
+        }
+        for (int it = 0; it < 50; ++it) {
+            double q[2], q1[2], q2[2];
+            spline.curve(best, q, q1, q2);
+            const double f = (q[0] - start[0]) * q1[0] + (q[1] - start[1]) * q1[1];
+            const double df = q1[0] * q1[0] + q1[1] * q1[1] + (q[0] - start[0]) * q2[0] + (q[1] - start[1]) * q2[1];
+            best = std::clamp(best - f / df, 0.0, 2.0);
+        }
+        double foot[2];
+        spline.curve(best, foot);
+        EXPECT_NEAR(p.p[0], foot[0], 1e-7);
+        EXPECT_NEAR(p.p[1], foot[1], 1e-7);
+        if (c.onCurve) EXPECT_EQ(p.transforms, 0);
     }
 }
 

@@ -124,6 +124,7 @@ TEST(ToolBodyDepth, TheDepthToAPlaneFollowsTheProfileThePlaneAndTheDraft)
         {"sloping plane, inward draft", 0, {0, 0, 3}, {1, 0, 1}, 10 * kDeg, 3 / (1 + t)},
         // z = -3 - x lies behind: the direction turns and the far end is x = 4.
         {"sloping plane behind the profile", 0, {0, 0, -3}, {1, 0, 1}, 0, 7},
+        {"sloping plane behind, outward draft", 0, {0, 0, -3}, {1, 0, 1}, -10 * kDeg, 7 / (1 - t)},
         // The diamond's corners are followed where its drafted walls meet.
         {"diamond, outward draft", 1, {0, 0, 3}, {1, 0, 1}, -10 * kDeg, 3 / (1 - cornerLean)},
         {"diamond, inward draft", 1, {0, 0, 3}, {1, 0, 1}, 10 * kDeg, 3 / (1 + t)},
@@ -398,44 +399,69 @@ TEST(ToolBodyDepth, DraftedCutsToPlanesReachThePlanes)
     }
 }
 
-TEST(ToolBodyDepth, AnOlderFeatureFallsBackToTheThroughDepthWhenThePlaneCannotBeReached)
+namespace {
+// The to-plane sweep depth of the rectangle's sheet for a new feature (marked as read
+// from a drawing before release 5 when asked) up to the plane, with the draft.
+Fw::Status toPlaneDepth(DepthFixture& f, const plane& pl, double draft, bool older, double& depth)
 {
-    // A plane along the direction (x = 1) cannot be reached without draft: a feature
-    // of a drawing before release 5 takes the older through depth (four times the
-    // diagonal of the plate's box), a newer one answers the geometric step's 5026.
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    traits.setTrimType(1);
+    traits.setOperationType(TsFwVolumeFeat::kCut);
+    const TsDbObjectId planeId = f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), pl, 4, 0, 0), nullptr);
+    TsFwBoundInfo* bound = nullptr;
+    EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound), Fw::eOk);
+    TsFwTrimBrep* trim = nullptr;
+    EXPECT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
+    trim->setBoundInfo({bound});
+    traits.setTrimBrep(trim);
+    DbRef<TsFwVolFeatWithTrim> made;
+    EXPECT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
+    if (older) {
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+        feat->setFlagBitOn(TsFwVolFeatWithTrim::kPreKLV50Feature);
+    }
+    BODY* sheet = polygonSheet(kRectangle);
+    sweep_options options;
+    options.set_draft_angle(draft);
+    const Fw::Status st = TsFwToPlaneExtrusion::getToolBodyDepth(
+        DbRef__TsFwFeature(made.id()), traits, TsFwComputeAsNormalContext::defaultContext(), options, sheet,
+        unit_vector(0, 0, 1), firstFace(sheet), vector(0, 0, 1), depth);
+    api_del_entity(sheet);
+    traits.setTrimBrep(nullptr);
+    delete bound;
+    return st;
+}
+} // namespace
+
+TEST(ToolBodyDepth, ToAPlaneTheSweepRunsATenthPastItOrFallsBackForOlderFeatures)
+{
+    // Four times the diagonal of the plate's box (the rectangle lies inside it).
     const double boxes = 4 * std::sqrt(40.0 * 40 + 40 * 40 + 10 * 10);
-    for (bool older : {false, true}) {
-        SCOPED_TRACE(older ? "older feature" : "newer feature");
+    struct Case {
+        const char* name;
+        plane pl;
+        double draft;
+        bool older;
+        Fw::Status status;
+        double depth;
+    } const cases[] = {
+        // Across the direction: 1.1 times the distance, whatever the draft.
+        {"level plane", plane(position(0, 0, 5), unit_vector(0, 0, 1)), 0, false, Fw::eOk, 5.5},
+        {"level plane, inward draft", plane(position(0, 0, 5), unit_vector(0, 0, 1)), 20 * kDeg, false, Fw::eOk, 5.5},
+        {"level plane, outward draft", plane(position(0, 0, 5), unit_vector(0, 0, 1)), -20 * kDeg, false, Fw::eOk,
+         5.5},
+        // Along the direction (x = 1) the plane cannot be reached without draft: an
+        // older feature takes the older through depth, a newer one answers 5026.
+        {"plane along the direction", plane(position(1, 0, 0), unit_vector(1, 0, 0)), 0, false, Fw::Status(5026), 0},
+        {"plane along the direction, older feature", plane(position(1, 0, 0), unit_vector(1, 0, 0)), 0, true,
+         Fw::eOk, boxes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         DepthFixture f;
-        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
-        traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
-        traits.setTrimType(1);
-        traits.setOperationType(TsFwVolumeFeat::kCut);
-        const TsDbObjectId planeId = f.addFeature(
-            new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(1, 0, 0), unit_vector(1, 0, 0)), 4, 0, 0),
-            nullptr);
-        TsFwBoundInfo* bound = nullptr;
-        ASSERT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound), Fw::eOk);
-        TsFwTrimBrep* trim = nullptr;
-        ASSERT_EQ(TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim), Fw::eOk);
-        trim->setBoundInfo({bound});
-        traits.setTrimBrep(trim);
-        DbRef<TsFwVolFeatWithTrim> made;
-        ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
-        if (older) {
-            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
-            feat->setFlagBitOn(TsFwVolFeatWithTrim::kPreKLV50Feature);
-        }
-        BODY* sheet = polygonSheet(kRectangle);
-        sweep_options options;
         double depth = -1;
-        EXPECT_EQ(TsFwToPlaneExtrusion::getToolBodyDepth(
-                      DbRef__TsFwFeature(made.id()), traits, TsFwComputeAsNormalContext::defaultContext(), options,
-                      sheet, unit_vector(0, 0, 1), firstFace(sheet), vector(0, 0, 1), depth),
-                  older ? Fw::eOk : Fw::Status(5026));
-        EXPECT_NEAR(depth, older ? boxes : 0, 1e-9);
-        api_del_entity(sheet);
-        traits.setTrimBrep(nullptr);
-        delete bound;
+        EXPECT_EQ(toPlaneDepth(f, c.pl, c.draft, c.older, depth), c.status);
+        EXPECT_NEAR(depth, c.depth, 1e-9);
     }
 }

@@ -226,34 +226,55 @@ Fw::Status nullToolBodyDepthToPlane(BODY* sheet, const plane& termination, FACE*
     return st;
 }
 
+namespace {
+// Covers one closed outline (a wire body) and sweeps its face in place.
+outcome coverAndSweep(BODY* body, const sweep_options& options, const unit_vector& dir, double depth)
+{
+    if (outcome c = api_cover_wires(body); !c.ok())
+        return c;
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    auto* face = static_cast<FACE*>(faces.first());
+    if (face == nullptr || face->geometry() == nullptr)
+        return outcome(GKR_COVER_FAILED);
+    ENTITY_LIST cover;
+    if (outcome c = api_cover_sheet(body, nullptr, cover, 0); !c.ok())
+        return c;
+    // The face that looks along the sweep; the kernel covers a planar sheet on one
+    // side only, and sweeps a face whichever way it looks.
+    unit_vector n;
+    if (planar_face_normal(face, n) && n % dir < 0 && cover.count() > 0)
+        face = static_cast<FACE*>(cover.first());
+    BODY* swept = nullptr;
+    return api_sweep_with_options(faces.count() > 1 ? static_cast<ENTITY*>(body) : face, dir * depth, &options, swept);
+}
+} // namespace
+
 Fw::Status sweepProfileByDepth(BODY*& body, const sweep_options& options, const unit_vector& dir, double depth)
 {
     if (body == nullptr || !std::isfinite(depth) || depth <= resabs)
         return Fw::eAcisError;
-    BODY* swept = nullptr;
     // One block: a failed cover or sweep leaves the body as it came.
     const outcome r = gkr_api_block([&]() -> outcome {
-        if (outcome c = api_cover_wires(body); !c.ok())
-            return c;
-        ENTITY_LIST faces;
-        api_get_faces(body, faces);
-        auto* face = static_cast<FACE*>(faces.first());
-        if (face == nullptr || face->geometry() == nullptr)
-            return outcome(GKR_COVER_FAILED);
-        ENTITY_LIST cover;
-        if (outcome c = api_cover_sheet(body, nullptr, cover, 0); !c.ok())
-            return c;
-        // The face that looks along the sweep; the kernel covers a planar sheet on
-        // one side only, and sweeps a face whichever way it looks.
-        unit_vector n;
-        if (planar_face_normal(face, n) && n % dir < 0 && cover.count() > 0)
-            face = static_cast<FACE*>(cover.first());
-        return api_sweep_with_options(face, dir * depth, &options, swept);
+        ENTITY_LIST wires;
+        api_get_wires(body, wires);
+        if (wires.count() <= 1)
+            return coverAndSweep(body, options, dir, depth);
+        // Outlines standing apart (the walls of several open chains) do not cover
+        // as one sheet: each is covered and swept, then the pieces are united.
+        ENTITY_LIST pieces;
+        if (outcome o = api_separate_body(body, pieces); !o.ok())
+            return o;
+        for (ENTITY* e = pieces.first(); e != nullptr; e = pieces.next())
+            if (outcome o = coverAndSweep(static_cast<BODY*>(e), options, dir, depth); !o.ok())
+                return o;
+        for (ENTITY* e = pieces.first(); e != nullptr; e = pieces.next())
+            if (e != body)
+                if (outcome o = api_unite(static_cast<BODY*>(e), body); !o.ok())
+                    return o;
+        return outcome(0);
     });
-    if (!r.ok() || swept == nullptr)
-        return Fw::eAcisError;
-    body = swept;
-    return Fw::eOk;
+    return r.ok() ? Fw::eOk : Fw::eAcisError;
 }
 
 double blankBoxThroughDepth(const DbRef<TsFwPart>& part, BODY* body)

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -172,12 +173,18 @@ TEST(ToolBodyDepth, ATrialSweepCoversTheWireAndSweepsItInPlace)
         {"inward, before the walls meet", false, 45 * kDeg, 0.5, true},
         {"inward, past where the walls meet", false, 45 * kDeg, 2, true},
         {"outward", false, -45 * kDeg, 2, true},
+        {"two outlines apart", false, 0, 3, true},
         {"no depth", false, 0, 0, false},
         {"a wire crossing itself", true, 0, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BODY* wire = c.bowTie ? polygonWire({{0, 0, 0}, {4, 2, 0}, {4, 0, 0}, {0, 2, 0}}) : polygonWire(kRectangle);
+        const bool apart = std::string(c.name) == "two outlines apart";
+        if (apart) {
+            BODY* other = polygonWire({{10, 0, 0}, {14, 0, 0}, {14, 2, 0}, {10, 2, 0}});
+            ASSERT_TRUE(api_combine_body(other, wire).ok());
+        }
         BODY* given = wire;
         sweep_options options;
         options.set_draft_angle(c.draft);
@@ -186,7 +193,8 @@ TEST(ToolBodyDepth, ATrialSweepCoversTheWireAndSweepsItInPlace)
         EXPECT_EQ(wire, given);
         if (c.sweeps) {
             // The kernel's ridge where the walls closed is good to 1e-5.
-            EXPECT_NEAR(volumeOf(wire), taperedRectangle(c.depth, c.draft), c.depth * c.draft > 1 ? 1e-5 : 1e-6);
+            EXPECT_NEAR(volumeOf(wire), (apart ? 2 : 1) * taperedRectangle(c.depth, c.draft),
+                        c.depth * c.draft > 1 ? 1e-5 : 1e-6);
         } else {
             // Still the bare wire it was: the failed cover is rolled back.
             ENTITY_LIST faces;
@@ -449,13 +457,12 @@ TEST(ToolBodyDepth, ToAPlaneTheSweepRunsATenthPastItOrFallsBackForOlderFeatures)
         // Across the direction: 1.1 times the distance, whatever the draft.
         {"level plane", plane(position(0, 0, 5), unit_vector(0, 0, 1)), 0, false, Fw::eOk, 5.5},
         {"level plane, inward draft", plane(position(0, 0, 5), unit_vector(0, 0, 1)), 20 * kDeg, false, Fw::eOk, 5.5},
-        {"level plane, outward draft", plane(position(0, 0, 5), unit_vector(0, 0, 1)), -20 * kDeg, false, Fw::eOk,
-         5.5},
+        {"level plane, outward draft", plane(position(0, 0, 5), unit_vector(0, 0, 1)), -20 * kDeg, false, Fw::eOk, 5.5},
         // Along the direction (x = 1) the plane cannot be reached without draft: an
         // older feature takes the older through depth, a newer one answers 5026.
         {"plane along the direction", plane(position(1, 0, 0), unit_vector(1, 0, 0)), 0, false, Fw::Status(5026), 0},
-        {"plane along the direction, older feature", plane(position(1, 0, 0), unit_vector(1, 0, 0)), 0, true,
-         Fw::eOk, boxes},
+        {"plane along the direction, older feature", plane(position(1, 0, 0), unit_vector(1, 0, 0)), 0, true, Fw::eOk,
+         boxes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,7 +51,9 @@ Fw::Status TsFwBasicExtrusion::NullToolBToPlaneExt(const TsFwExtrusionTraits& tr
     depth = 0;
     TsFwBoundInfo* bound = nullptr;
     Fw::Status st = traits.getBoundsInfo(bound, 0);
-    if (st != Fw::eOk || bound == nullptr || bound->isAface()) {
+    if (st != Fw::eOk)
+        return st;
+    if (bound == nullptr || bound->isAface()) {
         bound = nullptr;
         if ((st = traits.getBoundsInfo(bound, 1)) != Fw::eOk)
             return st;

@@ -350,27 +350,6 @@ Fw::Status TsFwBasicExtrusion::makeToolBody(TsFwVolTrimComputeData& data)
     return makeToolBodyFromTraits(traits, data);
 }
 
-namespace {
-// At least `depth`, and 1.1 times the farthest distance along the direction from a
-// vertex of the face to any of the planes, either way; 5026 for a plane along the
-// direction, 5000 when the result is still 0.
-Fw::Status fromToDepth(const std::vector<plane>& planes, FACE* face, const unit_vector& dir, double& depth)
-{
-    ENTITY_LIST vertices;
-    api_get_vertices(face, vertices);
-    for (const plane& pl : planes) {
-        const double dn = dir % pl.normal;
-        if (std::fabs(dn) < resnor)
-            return Fw::Status(5026);
-        for (ENTITY* e = vertices.first(); e != nullptr; e = vertices.next()) {
-            const position p = static_cast<VERTEX*>(e)->geometry()->coords();
-            depth = std::fmax(depth, 1.1 * std::fabs(((pl.root_point - p) % pl.normal) / dn));
-        }
-    }
-    return depth > 0 ? Fw::eOk : Fw::eGenericError;
-}
-} // namespace
-
 Fw::Status TsFwBasicExtrusion::getBlindToolBodyDepth(const DbRef<TsFwPart>& part, const std::string& text,
                                                      double& depth)
 {
@@ -402,27 +381,6 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
     const bool fromTo = kind == 5;
     if (kind != 0 && kind != 4 && !through && !toPlane && !fromTo)
         return Fw::eNotImplemented; // the other terminations are not built yet
-    plane termination;
-    if (toPlane) {
-        if (Fw::Status st = TsFwToPlaneExtrusion::terminationPlane(traits, termination); st != Fw::eOk)
-            return st;
-    }
-    // From-to: the plane bounds the sweep must reach, either way.
-    std::vector<plane> fromToPlanes;
-    if (fromTo) {
-        int bounds = 0;
-        for (int which : {1, 0}) {
-            TsFwBoundInfo* bound = nullptr;
-            if (traits.getBoundsInfo(bound, which) != Fw::eOk || bound == nullptr)
-                continue;
-            ++bounds;
-            plane pl;
-            if (TsFwToPlaneExtrusion::planeOfBound(*bound, pl))
-                fromToPlanes.push_back(pl);
-        }
-        if (bounds == 0)
-            return Fw::eGenericError;
-    }
     // Both ways from the sketch plane: half the depth each way (midplane), or the
     // whole depth each way (midplane through, from-to).
     const bool bothWays = kind == 4 || kind == 6 || fromTo;
@@ -511,24 +469,9 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         ENTITY_LIST faces;
         api_get_faces(sheet, faces);
         auto* face = static_cast<FACE*>(faces.first());
-        if (through || toPlane) {
-            const Fw::Status st = through ? TsFwThruExtrusion::throughDepth(DbRef<TsFwPart>(traits.getPart().id()),
-                                                                            face, dir, opts, depth)
-                                          : TsFwToPlaneExtrusion::getToolBodyDepth(termination, face, dir, opts, depth);
-            if (st != Fw::eOk) {
-                deleteAll(made);
-                return st;
-            }
-        }
-        if (fromTo) {
-            // Through the part (when it has a body) and past every plane bound.
-            if (TsFwThruExtrusion::throughDepth(DbRef<TsFwPart>(traits.getPart().id()), face, dir, opts, depth) !=
-                Fw::eOk)
-                depth = 0;
-            if (Fw::Status st = fromToDepth(fromToPlanes, face, dir, depth); st != Fw::eOk) {
-                deleteAll(made);
-                return st;
-            }
+        if (Fw::Status st = toolBodyDepth(traits, *data.getContext(), opts, sheet, dir, depth); st != Fw::eOk) {
+            deleteAll(made);
+            return st;
         }
         const vector v = dir * depth;
         if (innerLoops) {

@@ -8,7 +8,13 @@
 #include <tsdb/TdsName.h>
 #include <vmekcom/FwCustomFilters.h>
 
+class BODY;
+class FACE;
+class TsFwComputeContext;
 class TsFwExtrusionTraits;
+class sweep_options;
+class unit_vector;
+class vector;
 
 class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     FW_DECLARE_DATABASE_MEMBERS(TsFwBasicExtrusion);
@@ -96,6 +102,23 @@ class TsFwBasicExtrusion : public TsFwGenericTrimVol {
     static Fw::Status checkToolBodyFaces(const TsFwExtrusionTraits& traits, BODY* body, double draftRadians);
     // The blind depth of the text, held to 0 .. 1e6 (5005 beyond, with three lines told).
     static Fw::Status getBlindToolBodyDepth(const DbRef<TsFwPart>& part, const std::string& text, double& depth);
+    // The depth from the sheet's back face to the termination plane (bound 0, else
+    // bound 1 when bound 0 is missing or a face), the plane moved for array instances
+    // (FwToolBodyDepth::nullToolBodyDepthToPlane). No bound: depth 0 and 0; a bound
+    // that is not a work plane: 5000.
+    static Fw::Status NullToolBToPlaneExt(const TsFwExtrusionTraits& traits, const TsFwComputeContext& context,
+                                          BODY* sheet, FACE* backFace, const vector& dir, double draft,
+                                          double& depth);
+    // The larger of the depths to the two work planes of a from-to extrusion (bound 1,
+    // then bound 0, whose status is the answer); 5000 when either is not a work plane.
+    static Fw::Status NullToolBMidPlExt(const TsFwExtrusionTraits& traits, const TsFwComputeContext& context,
+                                        BODY* sheet, FACE* backFace, const vector& dir, double draft, double& depth);
+
+private:
+    // The sweep depth of one sheet by the termination kind: blind and midplane keep
+    // the depth given; to plane, through (and the face kinds) and from-to compute it.
+    static Fw::Status toolBodyDepth(const TsFwExtrusionTraits& traits, const TsFwComputeContext& context,
+                                    const sweep_options& options, BODY* sheet, const unit_vector& dir, double& depth);
 
 protected:
     // The cap marks (start 1, end 2) on the tool body, and the open profile set

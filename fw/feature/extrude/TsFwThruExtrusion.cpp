@@ -4,13 +4,16 @@
 #include "depmgr/TsFwComputeContext.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/FwExtrusionFrame.h"
-#include "feature/extrude/FwTrialSweep.h"
+#include "feature/extrude/FwToolBodyDepth.h"
+#include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/TsFwFeature.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
 #include "part/TsFwPart.h"
+#include "profile/TsFwProfile2d.h"
 
 #include <gkr/api.h>
+#include <gkr/sweep.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsUtil.h>
 
@@ -21,17 +24,7 @@ FW_DEFINE_DATABASE(TsFwThruExtrusion, TsFwBasicExtrusion, "FWTHRUEXTRUSION")
 FW_DEFINE_DATABASE(TsFwMidplaneThruExtrusion, TsFwBasicExtrusion, "FWMIDPLANETHRUEXTRUSION")
 
 namespace {
-// The part's body box; the part may be open for write while it computes.
-bool partBox(const DbRef<TsFwPart>& part, box& out)
-{
-    if (TsFwComputeContext::getRootBlankBodyBox(part, out) == Fw::eOk && !out.empty())
-        return true;
-    FwPartRead p(part.id());
-    if (!p || p->getBody() == nullptr)
-        return false;
-    out = get_body_box(p->getBody());
-    return !out.empty();
-}
+constexpr double kDegreesPerRadian = 57.29577951308232;
 
 } // namespace
 
@@ -47,32 +40,60 @@ TsMeDBString TsFwThruExtrusion::userName() const
                                             : messageOrDefault("Extrusion Through", 14, 16));
 }
 
-Fw::Status TsFwThruExtrusion::throughDepth(const DbRef<TsFwPart>& part, FACE* face, const unit_vector& dir,
-                                           const sweep_options& options, double& depth)
+Fw::Status TsFwThruExtrusion::getToolBodyDepth(const TsFwExtrusionTraits& traits, const TsFwComputeContext& context,
+                                               const sweep_options& options, const unit_vector& dir, FACE* startFace,
+                                               double& depth)
 {
     depth = 0;
-    box b;
-    if (!partBox(part, b) || face == nullptr)
-        return Fw::eGenericError;
-    if (options.get_draft_angle() == 0.0) {
-        b |= get_face_box(face);
-        depth = 4.0 * (b.high() - b.low()).len();
+    const DbRef<TsFwPart> part(traits.getPart().id());
+    if (real_equal(options.get_draft_angle() * kDegreesPerRadian, 0.0, resabs)) {
+        depth = FwToolBodyDepth::boxDiagonalDepth(part, startFace);
         return Fw::eOk;
     }
-    ENTITY_LIST vertices;
-    api_get_vertices(face, vertices);
-    if (vertices.count() == 0)
-        return Fw::eGenericError;
-    const position root = static_cast<VERTEX*>(vertices.first())->geometry()->coords();
-    const position lo = b.low(), hi = b.high();
-    for (int i = 0; i < 8; ++i) {
-        const position corner((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
-        depth = std::fmax(depth, std::fabs((corner - root) % dir));
+    BODY* wire = nullptr;
+    if (Fw::Status st = TsFwGenericTrimVol::getWire(context, traits.profile(), traits, wire); st != Fw::eOk) {
+        if (wire != nullptr)
+            api_del_entity(wire);
+        return st;
     }
-    if (depth <= resabs)
-        return Fw::Status(5001);
-    depth += 0.0001;
-    return FwTrialSweep::sweepableDepth(face, dir, options, depth);
+    const Fw::Status st = FwToolBodyDepth::searchThroughToolBodyDepth(part, wire, options, dir, depth);
+    if (wire != nullptr)
+        api_del_entity(wire);
+    return st;
+}
+
+Fw::Status TsFwThruExtrusion::getToolBodyDepthPre50(const TsFwExtrusionTraits& traits,
+                                                    const TsFwComputeContext& context, const sweep_options& options,
+                                                    const unit_vector& dir, FACE* startFace, double& depth)
+{
+    depth = 0;
+    const DbRef<TsFwPart> part(traits.getPart().id());
+    if (real_equal(options.get_draft_angle() * kDegreesPerRadian, 0.0, resabs)) {
+        depth = FwToolBodyDepth::boxDiagonalDepth(part, startFace);
+        return Fw::eOk;
+    }
+    BODY* wire = nullptr;
+    {
+        auto* open = TsFwProfile2d::cast(tsmePeekObject(traits.profile().id()));
+        DbRef<TsFwProfile2d> opened;
+        if (open == nullptr || !open->isReadEnabled()) {
+            opened.setId(traits.profile().id());
+            if (traits.profile().isNull() || opened.open(TsDb::kForRead) != Tsrn::eOk)
+                return Fw::eGenericError;
+            open = opened.get();
+        }
+        Fw::Status st = open->getWire(wire, 1, nullptr, -1);
+        if (st == Fw::eOk)
+            st = TsFwGenericTrimVol::applyPatternTransform(wire, context);
+        if (st != Fw::eOk || wire == nullptr) {
+            if (wire != nullptr)
+                api_del_entity(wire);
+            return st != Fw::eOk ? st : Fw::eGenericError;
+        }
+    }
+    const Fw::Status st = FwToolBodyDepth::searchToolBodyDepthPre50(part, wire, options, dir, depth);
+    api_del_entity(wire);
+    return st;
 }
 
 Fw::Status TsFwThruExtrusion::testToolBody(TsFwVolTrimComputeData& data)

@@ -1,14 +1,15 @@
 #pragma once
 // Extrusions through the whole part: one way (kind 2) or both ways from the sketch
 // plane (midplane through, kind 6). They have no depth of their own: the tool body
-// is swept far enough to leave the part's box (see throughDepth), and the test only
+// is swept far enough to leave the part's box (see getToolBodyDepth), and the test only
 // warns when the part still reaches beyond the tool.
 #include "feature/extrude/TsFwBasicExtrusion.h"
 
 class FACE;
 class sweep_options;
 class unit_vector;
-class TsFwPart;
+class TsFwComputeContext;
+class TsFwExtrusionTraits;
 
 class TsFwThruExtrusion : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwThruExtrusion);
@@ -24,14 +25,18 @@ class TsFwThruExtrusion : public TsFwBasicExtrusion {
     // the tool; always 0 (the compute goes on).
     Fw::Status testToolBody(TsFwVolTrimComputeData& data) override;
 
-    // Without draft, four times the diagonal of the part body's box together with the
-    // face's box: the sweep then leaves the part on every side. With a draft, the
-    // farthest corner of the part's box from the face's plane (either way) plus
-    // 0.0001, shortened by bisection (ten trial sweeps of a copy at most) where the
-    // drafted walls would meet first; 5001 when no trial sweep succeeds. 5000 when
-    // the part has no body.
-    static Fw::Status throughDepth(const DbRef<TsFwPart>& part, FACE* face, const unit_vector& dir,
-                                   const sweep_options& options, double& depth);
+    // The sweep depth that takes the profile through the part: without draft four
+    // times the diagonal of the part's blank box joined with the start face's box;
+    // with a draft the searched depth of the profile's wire (FwToolBodyDepth), 5001
+    // when no trial sweep succeeds. Failures of the wire pass through.
+    static Fw::Status getToolBodyDepth(const TsFwExtrusionTraits& traits, const TsFwComputeContext& context,
+                                       const sweep_options& options, const unit_vector& dir, FACE* startFace,
+                                       double& depth);
+    // The same for features of drawings before release 5: the profile's own wire,
+    // moved for array instances, and the older search.
+    static Fw::Status getToolBodyDepthPre50(const TsFwExtrusionTraits& traits, const TsFwComputeContext& context,
+                                            const sweep_options& options, const unit_vector& dir, FACE* startFace,
+                                            double& depth);
 };
 
 class TsFwMidplaneThruExtrusion : public TsFwBasicExtrusion {

@@ -6,7 +6,9 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/extrude/FwExtrusionFrame.h"
-#include "feature/extrude/FwTrialSweep.h"
+#include "feature/FwPartRead.h"
+#include "feature/extrude/FwToolBodyDepth.h"
+#include "feature/extrude/TsFwThruExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/FwPlaneTermination.h"
 #include "feature/volume/FwToolBodyAttribs.h"
@@ -26,6 +28,9 @@
 FW_DEFINE_DATABASE(TsFwToPlaneExtrusion, TsFwBasicExtrusion, "FWTOPLANEEXTRUSION")
 
 namespace {
+// How far past the plane the sweep runs, so the trim always has something to cut.
+constexpr double kBeyondPlane = 1.1;
+
 // The plane of a work-plane bound; false for any other bound.
 bool planeOfBound(const TsFwBoundInfo& bound, plane& out)
 {
@@ -63,40 +68,59 @@ Fw::Status TsFwToPlaneExtrusion::unInstall()
     return bound != nullptr ? bound->unInstallInFeat(owner) : Fw::eOk;
 }
 
-Fw::Status TsFwToPlaneExtrusion::terminationPlane(const TsFwExtrusionTraits& traits, plane& out)
+bool TsFwToPlaneExtrusion::isPre50Feature(const DbRef__TsFwFeature& feature)
 {
-    TsFwBoundInfo* bound = nullptr;
-    if (traits.getBoundsInfo(bound, 0) != Fw::eOk || bound == nullptr || bound->isAface())
-        traits.getBoundsInfo(bound, 1);
-    if (bound == nullptr)
-        return Fw::eGenericError;
-    return planeOfBound(*bound, out) ? Fw::eOk : Fw::eNotImplemented;
+    if (feature.isNull())
+        return false;
+    // The feature is open for write while it computes.
+    if (const auto* open = TsFwVolFeatWithTrim::cast(tsmePeekObject(feature.id()));
+        open != nullptr && open->isReadEnabled())
+        return open->IsAPreKLV50Feature();
+    DbRef<TsFwVolFeatWithTrim> f(feature.id(), TsDb::kForRead);
+    return f.isOpen() && f->IsAPreKLV50Feature();
 }
 
-Fw::Status TsFwToPlaneExtrusion::getToolBodyDepth(const plane& termination, FACE* face, const unit_vector& dir,
-                                                  const sweep_options& options, double& depth)
+Fw::Status TsFwToPlaneExtrusion::confirmPlaneDepth(const DbRef__TsFwFeature& feature, const TsFwExtrusionTraits& traits,
+                                                   const TsFwComputeContext& context, const sweep_options& options,
+                                                   const unit_vector& dir, FACE* backFace, Fw::Status geometric,
+                                                   double& depth)
+{
+    Fw::Status st = geometric;
+    if (st == Fw::eOk) {
+        depth *= kBeyondPlane;
+        BODY* wire = nullptr;
+        if (st = TsFwGenericTrimVol::getWire(context, traits.profile(), traits, wire); st != Fw::eOk) {
+            if (wire != nullptr)
+                api_del_entity(wire);
+            depth = 0;
+            return st;
+        }
+        st = FwToolBodyDepth::sweepProfileByDepth(wire, options, dir, depth);
+        // The trial body is not used further.
+        api_del_entity(wire);
+        if (st == Fw::eOk)
+            return Fw::eOk;
+    }
+    bool partHasBody = false;
+    {
+        FwPartRead part(traits.getPart().id());
+        partHasBody = part && part->getBody() != nullptr;
+    }
+    if (partHasBody && isPre50Feature(feature))
+        return TsFwThruExtrusion::getToolBodyDepthPre50(traits, context, options, dir, backFace, depth);
+    depth = 0;
+    return st;
+}
+
+Fw::Status TsFwToPlaneExtrusion::getToolBodyDepth(const DbRef__TsFwFeature& feature, const TsFwExtrusionTraits& traits,
+                                                  const TsFwComputeContext& context, const sweep_options& options,
+                                                  BODY* sheet, const unit_vector& dir, FACE* backFace,
+                                                  const vector& dirVector, double& depth)
 {
     depth = 0;
-    const unit_vector& n = termination.normal;
-    const double dn = dir % n;
-    if (std::fabs(dn) < resnor)
-        return Fw::Status(5026);
-    // Where the lines from the corners of the face's box along the direction meet
-    // the plane (the box, not the vertices: a circle has one vertex).
-    const box b = get_face_box(face);
-    if (b.empty())
-        return Fw::eGenericError;
-    const position lo = b.low(), hi = b.high();
-    for (int i = 0; i < 8; ++i) {
-        const position p((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
-        depth = std::fmax(depth, std::fabs(((termination.root_point - p) % n) / dn));
-    }
-    depth *= 1.1;
-    if (depth <= resabs)
-        return Fw::Status(5001);
-    if (options.get_draft_angle() == 0.0)
-        return Fw::eOk;
-    return FwTrialSweep::sweepableDepth(face, dir, options, depth);
+    const Fw::Status st =
+        NullToolBToPlaneExt(traits, context, sheet, backFace, dirVector, options.get_draft_angle(), depth);
+    return confirmPlaneDepth(feature, traits, context, options, dir, backFace, st, depth);
 }
 
 Fw::Status TsFwToPlaneExtrusion::testToolBody(TsFwVolTrimComputeData& data)

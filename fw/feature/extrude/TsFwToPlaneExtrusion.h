@@ -1,9 +1,7 @@
 #pragma once
 // An extrusion up to a work plane (kind 1): the tool body is swept a little past the
-// plane (the farthest corner of the profile's box, measured to it along the
-// direction, times 1.1) and cut back to it. The test warns when the tool may not
-// reach the plane; a plane parallel to the direction cannot be reached and fails the
-// trim.
+// plane (1.1 times the depth at which the drafted profile meets it) and cut back to it. The test warns when the tool
+// may not reach the plane; a plane parallel to the direction cannot be reached and fails the trim.
 #include "feature/extrude/TsFwBasicExtrusion.h"
 
 class BODY;
@@ -13,6 +11,8 @@ class sweep_options;
 class unit_vector;
 class TsFwExtrusionTraits;
 class TsFwBoundInfo;
+class TsFwComputeContext;
+class vector;
 
 class TsFwToPlaneExtrusion : public TsFwBasicExtrusion {
     FW_DECLARE_DATABASE_MEMBERS(TsFwToPlaneExtrusion);
@@ -32,12 +32,6 @@ class TsFwToPlaneExtrusion : public TsFwBasicExtrusion {
     // and 5000 for a parallel plane, 5001 when the cut fails (the tool unchanged).
     Fw::Status trimToolBody(TsFwVolTrimComputeData& data) override;
 
-    // The termination plane of the traits (bound 0, else bound 1): 5000 without one,
-    // 5024 when it is not a work plane.
-    static Fw::Status terminationPlane(const TsFwExtrusionTraits& traits, plane& out);
-    // The sweep depth reaching past the plane from the face (see above); with a draft,
-    // shortened by bisection of trial sweeps where the walls would meet. 5026 for a
-    // plane parallel to the direction, 5001 when no trial sweep succeeds.
     // The work plane of a plane bound; false for any other bound.
     static bool planeOfBound(const TsFwBoundInfo& bound, plane& out);
     // Cuts away the tool's part on the plane's `out` side; the new cap is named
@@ -45,6 +39,22 @@ class TsFwToPlaneExtrusion : public TsFwBasicExtrusion {
     // made several). 5001 when the cut fails (the tool unchanged).
     static Fw::Status cutAwayBeyondPlane(BODY* tool, const plane& pl, const unit_vector& out,
                                          const DbRef__TsFwFeature& feature, long surfaceId, FACE** cap = nullptr);
-    static Fw::Status getToolBodyDepth(const plane& termination, FACE* face, const unit_vector& dir,
-                                       const sweep_options& options, double& depth);
+    // The sweep depth of a sheet up to the termination plane: 1.1 times the geometric
+    // depth (TsFwBasicExtrusion::NullToolBToPlaneExt), confirmed by a trial sweep of
+    // the profile's wire. When either fails, a feature of a drawing before release 5
+    // on a part with a body falls back to the older through search; any other
+    // answers the failed step's status (5001 for the trial sweep).
+    static Fw::Status getToolBodyDepth(const DbRef__TsFwFeature& feature, const TsFwExtrusionTraits& traits,
+                                       const TsFwComputeContext& context, const sweep_options& options, BODY* sheet,
+                                       const unit_vector& dir, FACE* backFace, const vector& dirVector, double& depth);
+    // What follows a geometric depth to planes (its status given): 1.1 times it when a
+    // trial sweep of the profile's wire by that succeeds (a failing wire build answers
+    // its status); else, for a feature of a drawing before release 5 on a part with a
+    // body, the older through search; else the failed step's status (5001 for the
+    // trial). Shared by the to-plane and the from-to depth between planes.
+    static Fw::Status confirmPlaneDepth(const DbRef__TsFwFeature& feature, const TsFwExtrusionTraits& traits,
+                                        const TsFwComputeContext& context, const sweep_options& options,
+                                        const unit_vector& dir, FACE* backFace, Fw::Status geometric, double& depth);
+    // Whether the feature was read from a drawing older than release 5.
+    static bool isPre50Feature(const DbRef__TsFwFeature& feature);
 };

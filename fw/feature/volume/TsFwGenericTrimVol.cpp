@@ -900,8 +900,12 @@ Fw::Status TsFwGenericTrimVol::getWire(const TsFwComputeContext& context, const 
     }
     if (TsFwClosedProfile2d::cast(open) == nullptr)
         return kFailed;
-    if (KlvxOpenProfile::cast(open) == nullptr)
-        return open->getWire(wire, 1, nullptr, -1);
+    if (KlvxOpenProfile::cast(open) == nullptr) {
+        // An array instance's wire stands where the instance is, as its sheets do.
+        if (Fw::Status st = open->getWire(wire, 1, nullptr, -1); st != kOk)
+            return st;
+        return applyPatternTransform(wire, context);
+    }
     // Open chains: an extrusion takes the outline of a thin wall, other volumes
     // the split of the part box along the chain.
     if (traits.getVolumeFeatureType() == TsFwVolWithTrimTraits::kExtrusion) {

@@ -7,6 +7,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -33,6 +34,7 @@
 
 #include <gkr/attrib.h>
 #include <gkr/bulletin.h>
+#include <gkr/geom_queries.h>
 #include <gkr/savres.h>
 
 #include <sstream>
@@ -1083,6 +1085,32 @@ unit_vector coedge_start_dir(COEDGE* c) {
         if (d.Magnitude() < 1e-14) return unit_vector();
         if (c->sense() == REVERSED) d.Reverse();
         return unit_vector(d.X(), d.Y(), d.Z());
+    });
+}
+unit_vector coedge_end_dir(COEDGE* c) {
+    if (!c || !c->edge() || gkr_shape(c->edge()).IsNull()) return unit_vector();
+    return guarded(unit_vector(), [&]() -> unit_vector {
+        BRepAdaptor_Curve ac(TopoDS::Edge(gkr_shape(c->edge()).Oriented(TopAbs_FORWARD)));
+        gp_Pnt p;
+        gp_Vec d;
+        double t = c->sense() == FORWARD ? ac.LastParameter() : ac.FirstParameter();
+        ac.D1(t, p, d);
+        if (d.Magnitude() < 1e-14) return unit_vector();
+        if (c->sense() == REVERSED) d.Reverse();
+        return unit_vector(d.X(), d.Y(), d.Z());
+    });
+}
+logical planar_face_normal(FACE* f, unit_vector& normal) {
+    if (!f || f->is_deleted()) return 0;
+    return guarded(0, [&]() -> logical {
+        TopoDS_Shape s = gkr_world_shape(f);
+        if (s.IsNull() || s.ShapeType() != TopAbs_FACE) return 0;
+        BRepAdaptor_Surface sa(TopoDS::Face(s));
+        if (sa.GetType() != GeomAbs_Plane) return 0;
+        gp_Dir n = sa.Plane().Axis().Direction();
+        if (s.Orientation() == TopAbs_REVERSED) n.Reverse();
+        normal = unit_vector(n.X(), n.Y(), n.Z());
+        return 1;
     });
 }
 void COEDGE::save(ENTITY_LIST& list) const {

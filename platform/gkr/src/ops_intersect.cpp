@@ -11,7 +11,10 @@
 #include <gp_Pnt.hxx>
 #include <gp_XYZ.hxx>
 
+#include <gkr/geom_queries.h>
 #include <gkr/intersect.h>
+
+#include <cmath>
 
 namespace {
 
@@ -205,4 +208,20 @@ outcome int_cur_sur(const curve& c, double t0, double t1, const surface& s, std:
             addOnce(points, toPosition(inter.Point(i).XYZ()), resabs);
     });
     return outcome(err);
+}
+
+logical intersect_line_plane(const position& root, const vector& dir, const position& plane_root,
+                             const unit_vector& plane_normal, double& param, position& point)
+{
+    param = 0;
+    point = root;
+    if (!gkr_all_finite(root, dir, plane_root, plane_normal))
+        return 0;
+    const double len = dir.len();
+    const double dn = dir % plane_normal;
+    if (len <= resabs || std::fabs(dn) <= resnor * len)
+        return 0;
+    param = ((plane_root - root) % plane_normal) / dn;
+    point = root + param * dir;
+    return 1;
 }

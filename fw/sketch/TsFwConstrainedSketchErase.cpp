@@ -247,8 +247,8 @@ Fw::Status TsFwConstrainedSketch::invalidateErased(const TsDbObjectId& sketchId)
         mgr->removeSoftFailures(sketches, ids);
     enableSketchGeomAutoErase();
 
-    const bool waiting = mgr->hasPartInstanceInvalidDecorator() != 0 ||
-                         mgr->hasAssemblyModelerNotInModelModeDecorator() != 0;
+    const bool waiting =
+        mgr->hasPartInstanceInvalidDecorator() != 0 || mgr->hasAssemblyModelerNotInModelModeDecorator() != 0;
     if (waiting && mgr->modelState() != FwModelState::UpdateOnly) {
         auto* state = new TsFwDepMgrStateUpdateOnly(DbRef__TsFwDepMgr(mgr->objectId()));
         if (mgr->changeState(state) != Fw::eOk)

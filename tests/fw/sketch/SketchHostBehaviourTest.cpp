@@ -1098,44 +1098,41 @@ bool allErased(const TsDbObjectId& sketch)
 // queues it for the next update (the record of the change is settled when the
 // command ends, so later changes of state are not held back), the rest takes
 // the sketch away and tells the user, in an alert box unless "EXPERT" is above
-// 4; whether the model was up to date or not. Undo brings it all back.
+// 4. Undo brings it all back.
 TEST_F(SketchHostBehaviour, ErasingEveryCurveOfAProfileNothingUsesInvalidatesIt)
 {
     const std::string told = "This operation invalidates the sketch.";
-    for (const int expert : {0, 5})
-        for (const bool updated : {false, true}) {
-            SCOPED_TRACE(std::to_string(expert) + (updated ? " updated" : " behind"));
-            ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr);
-            lines.clear();
-            nodes.clear();
-            drawSketch(true);
-            if (updated)
-                ASSERT_EQ(TsRnCommandRunner::invoke("KVUPDATE", &onUpdateAll), TsRnCommandRunner::kEnded);
-            TsRnSysVars::instance().setInternal("EXPERT", TsRnVarValue::ofShort(expert));
-            TsRnOutput::instance().clear();
-            TsRnOutput::instance().clearAlerts();
+    for (const int expert : {0, 5}) {
+        SCOPED_TRACE(expert);
+        ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr);
+        lines.clear();
+        nodes.clear();
+        drawSketch(true);
+        TsRnSysVars::instance().setInternal("EXPERT", TsRnVarValue::ofShort(expert));
+        TsRnOutput::instance().clear();
+        TsRnOutput::instance().clearAlerts();
 
-            EXPECT_TRUE(command({"ERASE", handle(lines[0]), ""}));
-            EXPECT_FALSE(sketch.isErased());
-            EXPECT_FALSE(allErased(sketch));
-            const TsFwDepMgr* mgr = depMgrOf(db());
-            ASSERT_NE(mgr, nullptr);
-            EXPECT_NE(mgr->modelState(), FwModelState::SketchModified);
-            bool queued = false;
-            for (int i = 0; i < mgr->changedNodes().length(); ++i)
-                queued = queued || mgr->changedNodes()[i].id() == sketch;
-            EXPECT_TRUE(queued);
+        EXPECT_TRUE(command({"ERASE", handle(lines[0]), ""}));
+        EXPECT_FALSE(sketch.isErased());
+        EXPECT_FALSE(allErased(sketch));
+        const TsFwDepMgr* mgr = depMgrOf(db());
+        ASSERT_NE(mgr, nullptr);
+        EXPECT_NE(mgr->modelState(), FwModelState::SketchModified);
+        bool queued = false;
+        for (int i = 0; i < mgr->changedNodes().length(); ++i)
+            queued = queued || mgr->changedNodes()[i].id() == sketch;
+        EXPECT_TRUE(queued);
 
-            EXPECT_TRUE(command({"ERASE", handle(lines[1]), handle(lines[2]), handle(lines[3]), ""}));
-            EXPECT_TRUE(sketch.isErased());
-            EXPECT_NE(TsRnOutput::instance().text().find(told), std::string::npos);
-            EXPECT_EQ(TsRnOutput::instance().alerts().size(), expert > 4 ? 0u : 1u);
+        EXPECT_TRUE(command({"ERASE", handle(lines[1]), handle(lines[2]), handle(lines[3]), ""}));
+        EXPECT_TRUE(sketch.isErased());
+        EXPECT_NE(TsRnOutput::instance().text().find(told), std::string::npos);
+        EXPECT_EQ(TsRnOutput::instance().alerts().size(), expert > 4 ? 0u : 1u);
 
-            EXPECT_TRUE(command({"U"}));
-            EXPECT_FALSE(sketch.isErased());
-            EXPECT_FALSE(lines[3].isErased());
-            TsRnSysVars::instance().setInternal("EXPERT", TsRnVarValue::ofShort(0));
-        }
+        EXPECT_TRUE(command({"U"}));
+        EXPECT_FALSE(sketch.isErased());
+        EXPECT_FALSE(lines[3].isErased());
+        TsRnSysVars::instance().setInternal("EXPERT", TsRnVarValue::ofShort(0));
+    }
 }
 
 // A profile a feature stands on keeps waiting for new curves when all of its

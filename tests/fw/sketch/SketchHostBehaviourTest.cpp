@@ -1154,4 +1154,14 @@ TEST_F(SketchHostBehaviour, AProfileAFeatureUsesWaitsForNewCurves)
     EXPECT_TRUE(command({"U"}));
     EXPECT_FALSE(allErased(sketch));
     EXPECT_FALSE(lines[0].isErased());
+
+    // New geometry handed to the sketch makes it listen again.
+    EXPECT_TRUE(command({"ERASE", handle(lines[0]), handle(lines[1]), handle(lines[2]), handle(lines[3]), ""}));
+    ASSERT_TRUE(allErased(sketch));
+    FwSketchLoopList loops;
+    EXPECT_EQ(withSketch([&](TsFwConstrainedSketch* s) {
+                  return s->TsFwConstrainedSketch::migrate(DbRef<TsFwConstraintGroup>(group), loops);
+              }),
+              1);
+    EXPECT_FALSE(allErased(sketch));
 }

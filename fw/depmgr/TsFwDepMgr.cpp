@@ -267,6 +267,20 @@ int TsFwDepMgr::removeModifiedSketch(const DbRef<TsMeDGrEdgeNode>& sketch, int c
     return removed ? 1 : 0;
 }
 
+int TsFwDepMgr::settleModifiedSketches()
+{
+    const TsFwDepMgrStateSketchModified* s = sketchModifiedState();
+    if (s == nullptr)
+        return 0;
+    const std::vector<TsDbObjectId> sketches = s->sketches();
+    removeModifiedSketch(DbRef<TsMeDGrEdgeNode>(), 1);
+    int queued = 0;
+    for (const TsDbObjectId& id : sketches)
+        if (!id.isErased() && dirtyDepNode(DbRef__TsFwDepNode(id)) == Fw::eOk)
+            ++queued;
+    return queued;
+}
+
 int TsFwDepMgr::isSketchModified(const DbRef<TsMeDGrEdgeNode>& sketch) const
 {
     const TsFwDepMgrStateSketchModified* s = sketchModifiedState();

@@ -59,6 +59,10 @@ class TsFwDepMgr : public TsMeDGraph {
     int removeModifiedSketch(const DbRef<TsMeDGrEdgeNode>& sketch, int clearAll);
     int isSketchModified(const DbRef<TsMeDGrEdgeNode>& sketch) const;
     DbRef<TsMeDGrEdgeNode> lastSketchModified() const;
+    // The decorator refuses every change of state while it stands: it is
+    // dropped (undo recorded) and the sketches it listed are queued for the
+    // next update. The number queued.
+    int settleModifiedSketches();
 
     // Queries and closures.
     int nodesSuppressed() const;

@@ -73,7 +73,21 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // A host entity of the sketch was erased; 5014 when the sketch refuses.
     // The group may be held open for write by the caller (its nodes tell of
     // hosts that left at the end of a transaction): it is used as it stands.
+    // The group answers first (a dimension takes its constraint along, a
+    // hidden entity comes back: 0; a visible curve takes its node: 5000).
+    // An erasure that goes with the sketch's part is left to the part. A
+    // profile with host geometry left is recorded as modified; one whose
+    // geometry is all gone stops listening (allEntitiesErased) and, unless
+    // some node still depends on it, is invalidated with any other kind of
+    // sketch: see invalidateErased, run when the command ends.
     virtual Fw::Status objectErased(const TsDbObject* object, bool erasing);
+    // The sketch lost what it stood on: the user is told (on the command line
+    // when "EXPERT" is above 4, else in an alert box), the part's history is
+    // dropped, the nodes that fail without the sketch are found (failing
+    // sketch inputs given up first) and queued for erasure, and the model is
+    // updated; with an invalid part instance or the assembly modeller out of
+    // model mode the model waits in UpdateOnly instead. The update's status.
+    static Fw::Status invalidateErased(const TsDbObjectId& sketch);
     // The sketch's graph is replicated in place (the sketch is its own
     // replica): every constraint and geometry node of the group moves the
     // inputs it takes from the dependency graph (a dimension's parameter,
@@ -234,6 +248,15 @@ private:
     void showGroup();
     // solveConstraintGroups on this sketch, silently, while it is open here.
     void solveWithDependants();
+    // Whether the erasure is part of one the sketch follows: its part erased
+    // with it, the last block reference of a nested active instance of the
+    // part picked for another command than "ERASE", or, in a clone, the part
+    // or that reference cloned with the entity.
+    bool erasedWithItsPart(const TsDbObject* object) const;
+    // Recorded as modified since the last update (queued for it when the
+    // model state takes no record).
+    void noteModified();
+    TsDbObjectId depMgrOfSketch() const;
     // False when the sketch plane is gone or of another kind: the sketch and
     // its dependants were erased (one error found and fixed).
     bool auditPlane(int& errorsFound, int& errorsFixed);

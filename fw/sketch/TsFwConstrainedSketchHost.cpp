@@ -62,28 +62,6 @@ Fw::Status TsFwConstrainedSketch::objectModified(const TsDbObject* object)
     return queueForUpdate();
 }
 
-Fw::Status TsFwConstrainedSketch::objectErased(const TsDbObject* object, bool erasing)
-{
-    if (object == nullptr || mAllEntitiesErased != 0 || isErased())
-        return Fw::eOk;
-    Fw::Status r = Fw::eOk;
-    {
-        // The group may be the caller: its nodes tell of hosts that left at
-        // the end of a transaction while it holds itself open.
-        TsMeWriteAccess access(mGroup.id());
-        auto* group = TsFwConstraintGroup::cast(access.object());
-        if (group == nullptr)
-            return Fw::eOk;
-        r = group->objectErased(object, erasing);
-        // An erasure the end of the transaction takes back changes nothing.
-        if (r == Fw::eOk && group->recoverObjectErasure())
-            return r;
-    }
-    // The rest of the sketch solves again without the erased geometry.
-    queueForUpdate();
-    return r;
-}
-
 void TsFwConstrainedSketch::transactionEnding(const TsDbObject* object)
 {
     if (object == nullptr || isErased() || mGroup.isNull())

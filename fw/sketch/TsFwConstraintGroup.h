@@ -153,6 +153,10 @@ public:
     // The host entities the sketch stands on: the records' curves, the
     // containers' polylines and the constraints' dimensions, each once.
     std::vector<TsDbObjectId> hostObjects() const;
+    // Whether some host entity of the sketch's geometry is still in the
+    // drawing: a record's curve or point (control geometry aside) or a
+    // container's polyline. Dimensions do not count.
+    bool hostGeometryLeft() const;
     int isInConstGroup(const TsDbObject* object) const;
     // A host entity of the sketch was erased: a hidden one is flagged to come
     // back at the end of the transaction (0); a visible curve takes its

@@ -78,6 +78,34 @@ std::vector<TsDbObjectId> TsFwConstraintGroup::hostObjects() const
     return out;
 }
 
+bool TsFwConstraintGroup::hostGeometryLeft() const
+{
+    const auto alive = [](const TsDbObjectId& id) { return !id.isNull() && !id.isErased(); };
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    getGeometryNodes(geometry);
+    for (int i = 0; i < geometry.length(); ++i) {
+        // A node held open by its own question (the end of a transaction)
+        // is the one whose host just left.
+        const auto* g = TsFwConstrainedGeometry::cast(tsmePeekObject(geometry[i].id()));
+        if (g == nullptr || geometry[i].id().isErased())
+            continue;
+        for (const TsDbObjectId& record : recordsOf(*g)) {
+            const auto* r = TsFwVirtualGeometry::cast(tsmePeekObject(record));
+            const TsFwTdsID* name = r != nullptr ? TsFwTdsID::cast(&r->getGeometryID()) : nullptr;
+            TsDbObjectId entity;
+            if (name != nullptr && r->isControlGeometry() == 0 && !tdsNameNull(name->tdsName()) &&
+                tsdbGetObjectId(entity, name->tdsName()) == Tsrn::eOk && alive(entity))
+                return true;
+        }
+    }
+    for (int i = 0; i < mContainers.length(); ++i) {
+        const auto* c = TsFwVirtualContainer::cast(tsmePeekObject(mContainers[i].id()));
+        if (c != nullptr && alive(!c->heavyHeader().isNull() ? c->heavyHeader() : c->lightPolyline()))
+            return true;
+    }
+    return false;
+}
+
 void TsFwConstraintGroup::setReactor(const TsDbObjectId& reactorId)
 {
     mReactor = reactorId;

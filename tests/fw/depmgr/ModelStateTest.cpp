@@ -252,6 +252,24 @@ TEST(ModelState, ModifiedSketchesLiveInTheirDecorator)
     });
 }
 
+// Settling the record drops the decorator, which held every change of state
+// back, and queues the sketches it listed for the next update.
+TEST(ModelState, SettlingModifiedSketchesQueuesThemForTheUpdate)
+{
+    GraphFixture f;
+    auto n = f.addNodes(2);
+    install(f, {Stable});
+    f.withMgr([&](TsFwDepMgr* m) {
+        m->clearChangedNodes();
+        EXPECT_EQ(m->settleModifiedSketches(), 0);
+        EXPECT_EQ(m->addModifiedSketch(DbRef<TsMeDGrEdgeNode>(n[0])), 1);
+        EXPECT_EQ(m->addModifiedSketch(DbRef<TsMeDGrEdgeNode>(n[1])), 1);
+        EXPECT_EQ(m->settleModifiedSketches(), 2);
+        EXPECT_NE(m->modelState(), SketchModified);
+        EXPECT_EQ(m->nbrChangedNodes(), 2);
+    });
+}
+
 // The manager's record through a filer of the given kind, into a second manager.
 Tsrn::ErrorStatus roundTrip(GraphFixture& f, TsDb::FilerType kind, TsFwDepMgr& into)
 {

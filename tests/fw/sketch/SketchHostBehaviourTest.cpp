@@ -4,6 +4,7 @@
 #include "SketchGeomSupport.h"
 
 #include "app/FwCommandHandlers.h"
+#include "app/TsFwDbInfo.h"
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
@@ -1078,4 +1079,89 @@ TEST_F(SketchHostBehaviour, TheReactorHearsTheHostDimensionsOfTheConstraints)
     }
     EXPECT_TRUE(command({"ERASE", handle(dimension), ""}));
     EXPECT_TRUE(distance.isErased());
+}
+
+namespace {
+const TsFwDepMgr* depMgrOf(TsDbDatabase* db)
+{
+    TsFwDbInfo* info = TsFwDbInfo::getDbInfo(db);
+    return info != nullptr ? TsFwDepMgr::cast(tsmePeekObject(info->getDepMgr())) : nullptr;
+}
+bool allErased(const TsDbObjectId& sketch)
+{
+    const auto* s = TsFwConstrainedSketch::cast(tsmePeekObject(sketch));
+    return s != nullptr && s->allEntitiesErased();
+}
+} // namespace
+
+// A profile nothing stands on goes with its last curve: one line erased only
+// queues it for the next update (the record of the change is settled when the
+// command ends, so later changes of state are not held back), the rest takes
+// the sketch away and tells the user, in an alert box unless "EXPERT" is above
+// 4. Undo brings it all back.
+TEST_F(SketchHostBehaviour, ErasingEveryCurveOfAProfileNothingUsesInvalidatesIt)
+{
+    const std::string told = "This operation invalidates the sketch.";
+    for (const int expert : {0, 5}) {
+        SCOPED_TRACE(expert);
+        ASSERT_NE(TsApDocManager::instance().newDocument(), nullptr);
+        lines.clear();
+        nodes.clear();
+        drawSketch(true);
+        TsRnSysVars::instance().setInternal("EXPERT", TsRnVarValue::ofShort(expert));
+        TsRnOutput::instance().clear();
+        TsRnOutput::instance().clearAlerts();
+
+        EXPECT_TRUE(command({"ERASE", handle(lines[0]), ""}));
+        EXPECT_FALSE(sketch.isErased());
+        EXPECT_FALSE(allErased(sketch));
+        const TsFwDepMgr* mgr = depMgrOf(db());
+        ASSERT_NE(mgr, nullptr);
+        EXPECT_NE(mgr->modelState(), FwModelState::SketchModified);
+        bool queued = false;
+        for (int i = 0; i < mgr->changedNodes().length(); ++i)
+            queued = queued || mgr->changedNodes()[i].id() == sketch;
+        EXPECT_TRUE(queued);
+
+        EXPECT_TRUE(command({"ERASE", handle(lines[1]), handle(lines[2]), handle(lines[3]), ""}));
+        EXPECT_TRUE(sketch.isErased());
+        EXPECT_NE(TsRnOutput::instance().text().find(told), std::string::npos);
+        EXPECT_EQ(TsRnOutput::instance().alerts().size(), expert > 4 ? 0u : 1u);
+
+        EXPECT_TRUE(command({"U"}));
+        EXPECT_FALSE(sketch.isErased());
+        EXPECT_FALSE(lines[3].isErased());
+        TsRnSysVars::instance().setInternal("EXPERT", TsRnVarValue::ofShort(0));
+    }
+}
+
+// A profile a feature stands on keeps waiting for new curves when all of its
+// lines are erased: it notes that it has none (and stops listening) and
+// nobody is told; undo gives the sketch its lines and its listening back.
+TEST_F(SketchHostBehaviour, AProfileAFeatureUsesWaitsForNewCurves)
+{
+    drawSketch(true);
+    const DbRef__TsFwFeature user = addFeature(part, "Extrusion1");
+    {
+        DbRef<TsFwFeature> f(user.id(), TsDb::kForWrite);
+        ASSERT_EQ(f->connectDepNode(DbRef__TsFwDepNode(sketch), true), Fw::eOk);
+    }
+    TsRnOutput::instance().clear();
+    EXPECT_TRUE(command({"ERASE", handle(lines[0]), handle(lines[1]), handle(lines[2]), handle(lines[3]), ""}));
+    EXPECT_FALSE(sketch.isErased());
+    EXPECT_TRUE(allErased(sketch));
+    EXPECT_EQ(TsRnOutput::instance().text().find("invalidates"), std::string::npos);
+    EXPECT_TRUE(command({"U"}));
+    EXPECT_FALSE(allErased(sketch));
+    EXPECT_FALSE(lines[0].isErased());
+
+    // New geometry handed to the sketch makes it listen again.
+    EXPECT_TRUE(command({"ERASE", handle(lines[0]), handle(lines[1]), handle(lines[2]), handle(lines[3]), ""}));
+    ASSERT_TRUE(allErased(sketch));
+    FwSketchLoopList loops;
+    EXPECT_EQ(withSketch([&](TsFwConstrainedSketch* s) {
+                  return s->TsFwConstrainedSketch::migrate(DbRef<TsFwConstraintGroup>(group), loops);
+              }),
+              1);
+    EXPECT_FALSE(allErased(sketch));
 }

@@ -28,6 +28,8 @@ public:
     FwSessionTestSketch(const DbRef__TsFwPart& part, const TsDbObjectId& plane, const DbRef<TsFwConstraintGroup>& group)
         : TsFwConstrainedSketch(part, plane, group)
     {}
+    // A sketch of lines, as profiles are: it keeps what is left of them when one is erased.
+    bool isProfile() const override { return true; }
 };
 TSRX_DXF_DEFINE_MEMBERS(FwSessionTestSketch, TsFwConstrainedSketch, 25, 0, 0, "FWSESSIONTESTSKETCH", "FwSketchTests");
 

@@ -8,6 +8,7 @@
 #include <BRepTools.hxx>
 #include <TopExp_Explorer.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
@@ -23,6 +24,47 @@ public:
     ~KernelEndCaps() override { gkr_forget_kernel_annotation(this); }
     ENTITY* make_copy() const override { return new SWEEP_ANNO_END_CAPS(*this); }
 };
+
+// Where drafted walls meet before the sweep's end there is no end cap: the edges (a
+// ridge) or vertices (an apex) at the top stand in for it.
+class KernelEdgeTop : public SWEEP_ANNO_EDGE_TOP {
+public:
+    explicit KernelEdgeTop(ENTITY* output) : SWEEP_ANNO_EDGE_TOP(output) {}
+    ~KernelEdgeTop() override { gkr_forget_kernel_annotation(this); }
+    ENTITY* make_copy() const override { return new SWEEP_ANNO_EDGE_TOP(*this); }
+};
+class KernelVertexTop : public SWEEP_ANNO_VERTEX_TOP {
+public:
+    explicit KernelVertexTop(ENTITY* output) : SWEEP_ANNO_VERTEX_TOP(output) {}
+    ~KernelVertexTop() override { gkr_forget_kernel_annotation(this); }
+    ENTITY* make_copy() const override { return new SWEEP_ANNO_VERTEX_TOP(*this); }
+};
+
+// The edges of a swept body lying wholly at its farthest reach along the path, or,
+// when none does, the vertices there.
+struct SweepTop {
+    std::vector<ENTITY*> edges, vertices;
+};
+SweepTop sweep_top(BODY* swept, const vector& path) {
+    SweepTop top;
+    const double len = path.len();
+    auto along = [&](const position& p) { return (p.x() * path.x() + p.y() * path.y() + p.z() * path.z()) / len; };
+    ENTITY_LIST vs, es;
+    api_get_vertices(swept, vs);
+    api_get_edges(swept, es);
+    double hi = -HUGE_VAL;
+    for (int i = 0; i < vs.count(); ++i) hi = std::max(hi, along(static_cast<VERTEX*>(vs[i])->coords()));
+    auto atTop = [&](VERTEX* v) { return v && std::fabs(along(v->coords()) - hi) <= resabs; };
+    for (int i = 0; i < es.count(); ++i) {
+        auto* edge = static_cast<EDGE*>(es[i]);
+        if (atTop(edge->start()) && atTop(edge->end()) && std::fabs(along(edge->mid_pos()) - hi) <= resabs)
+            top.edges.push_back(edge);
+    }
+    if (top.edges.empty())
+        for (int i = 0; i < vs.count(); ++i)
+            if (atTop(static_cast<VERTEX*>(vs[i]))) top.vertices.push_back(vs[i]);
+    return top;
+}
 
 // The outward normal of a planar face in model space (false for another kind of face).
 bool planar_normal(FACE* f, gp_Dir& n) {
@@ -129,6 +171,7 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
     return gkr_api_block([&]() -> outcome {
         BODY* result = nullptr;  // in model space
         std::vector<std::pair<FACE*, FACE*>> caps;
+        std::vector<SweepTop> tops;
         for (FACE* f : faces) {
             FACE* one[1] = {f};
             BODY* sheet = nullptr;
@@ -140,6 +183,7 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
             api_del_entity(sheet);
             if (!r.ok()) return r;
             caps.push_back({naming.start_cap, naming.end_cap});
+            if (!naming.end_cap) tops.push_back(sweep_top(swept, path));
             if (!result) result = swept;
             else if (outcome u = api_unite(swept, result); !u.ok()) return u;
         }
@@ -151,13 +195,33 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
             api_del_entity(result);
         }
         option_header* anno = find_option("annotations");
-        if (anno && anno->count() != 0)
+        if (anno && anno->count() != 0) {
+            auto live = [&](ENTITY* x) {
+                return x && !x->is_deleted() && static_cast<gkr_topology*>(x)->body() == owner;
+            };
+            auto top = tops.begin();
             for (auto& [start, end] : caps) {
-                auto live = [&](FACE* x) { return x && !x->is_deleted() && x->body() == owner ? x : nullptr; };
-                FACE* s = live(start);
-                FACE* e = live(end);
-                if (s || e) gkr_annotate_by_kernel(e ? e : s, new KernelEndCaps(s, e));
+                FACE* s = live(start) ? start : nullptr;
+                FACE* e = live(end) ? end : nullptr;
+                // A sweep whose walls met has caps without an end face; its top
+                // stands in for it.
+                ENTITY* about = e ? static_cast<ENTITY*>(e) : s;
+                if (!end && top != tops.end()) {
+                    for (ENTITY* x : top->edges)
+                        if (live(x)) {
+                            gkr_annotate_by_kernel(x, new KernelEdgeTop(x));
+                            if (!about) about = x;
+                        }
+                    for (ENTITY* x : top->vertices)
+                        if (live(x)) {
+                            gkr_annotate_by_kernel(x, new KernelVertexTop(x));
+                            if (!about) about = x;
+                        }
+                    ++top;
+                }
+                if (about) gkr_annotate_by_kernel(about, new KernelEndCaps(s, e));
             }
+        }
         new_body = owner;
         return outcome(0);
     });

@@ -1347,7 +1347,7 @@ TEST(ExtrusionToolBody, TheSecondSweepRunsForTheKindsThatGoBothWays)
     } const cases[] = {
         {"midplane", 4, 0, 2},
         {"midplane through", 6, 0, NAN},
-        {"from-to", 5, NAN, NAN},
+        {"from-to", 5, -3.3, 3.3}, // 1.1 times the farther plane, each way
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1521,8 +1521,8 @@ TEST(ExtrusionToolBody, AFailedFaceCheckOfAWallReachingThePartTakesItsMarksOff)
     }
 }
 
-// With the check on, sound drafted cuts pass it and cut what they cut without it;
-// a draft whose walls would cross fails and leaves the plate as it was.
+// With the check on, sound drafted cuts pass it and cut what they cut without it,
+// also where the walls meet before the depth and the tool ends in a ridge.
 TEST(ExtrusionToolBody, DraftedCutsComputeWithTheFaceCheckOn)
 {
     struct Case {
@@ -1535,7 +1535,7 @@ TEST(ExtrusionToolBody, DraftedCutsComputeWithTheFaceCheckOn)
     } const cases[] = {
         {"blind with a hole", true, 0, "2", "5", true},
         {"midplane", false, 4, "4", "-10", true},
-        {"walls crossing", false, 0, "3", "20", false},
+        {"walls meeting before the depth", false, 0, "3", "20", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -386,6 +386,7 @@ TEST(ToolBodyDepth, DraftedCutsToPlanesReachThePlanes)
         std::vector<double> planes; // one: to plane; two: from-to (from, to)
         const char* draft;
         double removed;
+        Fw::Status status = Fw::eOk;
     } const cases[] = {
         {"to plane, no draft", {3}, "0", 8 * 3},
         {"to plane, inward draft", {3}, "10", taperedRectangle(3, 10 * kDeg)},
@@ -397,12 +398,14 @@ TEST(ToolBodyDepth, DraftedCutsToPlanesReachThePlanes)
          {-2, 3},
          "10",
          taperedRectangle(3, 10 * kDeg) + taperedRectangle(2, 10 * kDeg)},
-        {"from-to where the walls meet first", {-2, 3}, "40", 2 * closed40},
+        // A tool closed both ways before either plane cannot be trimmed: refused,
+        // the plate kept whole.
+        {"from-to where the walls meet first", {-2, 3}, "40", 0, Fw::eAcisError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DepthFixture f;
-        ASSERT_EQ(f.cut(c.planes, c.draft, false), Fw::eOk) << TsRnOutput::instance().text();
+        ASSERT_EQ(f.cut(c.planes, c.draft, false), c.status) << TsRnOutput::instance().text();
         EXPECT_NEAR(f.volume(), kPlate - c.removed, 1e-6 * kPlate);
     }
 }

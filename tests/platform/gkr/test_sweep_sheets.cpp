@@ -136,6 +136,49 @@ TEST(GkrSweepWithOptions, VolumesOfOneWayAndBothWaySweeps) {
     }
 }
 
+// Drafted walls that meet before the path's end close the solid in a ridge: the caps
+// have no end face, and the ridge's edge is annotated as the sweep's top (either way).
+TEST(GkrSweepWithOptions, WallsMeetingEndInAnAnnotatedRidge) {
+    Annotating on;
+    BODY* sheet = rect_sheet(0, 0, 4, 2);
+    sweep_options opts;
+    opts.set_draft_angle(M_PI / 6);  // inward: the 2 wide walls meet 1 / tan 30 up
+    const double ridge = 1 / std::tan(M_PI / 6);
+    auto tops = [&](double z) {
+        std::vector<EDGE*> out;
+        ENTITY_LIST edges;
+        api_get_edges(sheet, edges);
+        for (ENTITY* e = edges.first(); e; e = edges.next()) {
+            ENTITY_LIST l;
+            find_annotations(e, SWEEP_ANNO_EDGE_TOP_TYPE, l);
+            if (l.count() == 0) continue;
+            auto* edge = static_cast<EDGE*>(e);
+            EXPECT_NEAR(edge->start_pos().z(), z, 1e-9);
+            EXPECT_NEAR(edge->end_pos().z(), z, 1e-9);
+            out.push_back(edge);
+        }
+        return out;
+    };
+    BODY* made = nullptr;
+    ASSERT_TRUE(api_sweep_with_options(first_face(sheet), vector(0, 0, 3), &opts, made).ok());
+    auto caps = end_caps(sheet);
+    ASSERT_EQ(caps.size(), 1u);
+    auto* start = static_cast<FACE*>(caps[0]->start_face());
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(caps[0]->end_face(), nullptr);
+    auto up = tops(ridge);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_NEAR(up[0]->length(), 2, 1e-4);  // the kernel closes the taper a hair early
+
+    api_clear_annotations();
+    ASSERT_TRUE(api_sweep_with_options(start, vector(0, 0, -3), &opts, made).ok());
+    EXPECT_EQ(tops(-ridge).size(), 1u);
+    // 2 * (prism of the 2 x ridge triangle, 2 long, plus the two end pyramids)
+    const double half = 2 * ridge + 2 * (4.0 / 3) * ridge / 2;
+    EXPECT_NEAR(volume(sheet), 2 * half, 1e-4);
+    api_del_entity(sheet);
+}
+
 // A sheet of several regions sweeps each; of a region covered from both sides only the
 // face facing the path is swept (one pair of caps per region).
 TEST(GkrSweepWithOptions, SheetsOfSeveralFacesAndTwoSidedSheets) {

@@ -2,6 +2,7 @@
 // the volume each termination and draft removes, the depth limits, and a changed
 // depth parameter computing again.
 #include "../feature/PartTestSupport.h"
+#include "ToolBodyFaceIds.h"
 
 #include "app/TrxApi.h"
 #include "app/TsFwAppl.h"
@@ -1556,36 +1557,6 @@ TEST(ExtrusionToolBody, DraftedCutsComputeWithTheFaceCheckOn)
     }
 }
 
-namespace {
-// The surface id of every face of the feature's tool body, made from its traits
-// as its compute makes it, in face order; -1000 for a face the feature left
-// without its own name.
-std::vector<long> toolBodyFaceIds(const ExtrudeFixture& f, const DbRef<TsFwVolFeatWithTrim>& made)
-{
-    TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
-    {
-        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
-        EXPECT_EQ(feat->computation()->getTraits(traits, 0), Fw::eOk);
-        traits.setTrimType(feat->computation()->getTrimType());
-    }
-    TsFwVolTrimComputeData data;
-    data.setContext(TsFwComputeAsNormalContext::defaultContext());
-    EXPECT_EQ(TsFwBasicExtrusion::makeToolBodyFromTraits(traits, data), Fw::eOk);
-    std::vector<long> ids;
-    if (data.toolBody() == nullptr)
-        return ids;
-    for (ENTITY* e : data.toolBody()->entities(GK_FACE)) {
-        const auto* tag = static_cast<ATTRIB_STAG*>(find_attrib(static_cast<FACE*>(e)->geometry(),
-                                                                get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()));
-        ids.push_back(tag != nullptr && tag->featureId().leafFeature().id() == made.id()
-                          ? tag->featureId().surfaceId()
-                          : -1000);
-    }
-    data.deleteToolBody();
-    return ids;
-}
-} // namespace
-
 // Extrusions swept both ways name every face of their tool body, each face
 // apart, and a new depth computes the same names again. Without a draft the
 // sides of either sweep merge; with one they stay apart.
@@ -1613,7 +1584,7 @@ TEST(ExtrusionToolBody, BothWaysEveryFaceIsNamedAndANewDepthKeepsTheNames)
             ASSERT_EQ(f.cutFromTo(f.levelPlane(-2), f.levelPlane(3), made), Fw::eOk);
         else
             ASSERT_EQ(f.extrude(c.kind, "4", c.draft, made), Fw::eOk) << TsRnOutput::instance().text();
-        const std::vector<long> ids = toolBodyFaceIds(f, made);
+        const std::vector<long> ids = toolBodyFaceIds<TsFwExtrusionTraits, TsFwBasicExtrusion>(f.part, made);
         EXPECT_EQ(ids.size(), c.faces);
         EXPECT_EQ(std::count(ids.begin(), ids.end(), -1000), 0);
         EXPECT_EQ(std::set<long>(ids.begin(), ids.end()).size(), ids.size());
@@ -1644,7 +1615,7 @@ TEST(ExtrusionToolBody, BothWaysEveryFaceIsNamedAndANewDepthKeepsTheNames)
             ASSERT_EQ(p->setNewValue("3", 1), Fw::eOk);
         }
         ASSERT_EQ(f.update(), Fw::eOk);
-        EXPECT_EQ(toolBodyFaceIds(f, made), ids);
+        EXPECT_EQ((toolBodyFaceIds<TsFwExtrusionTraits, TsFwBasicExtrusion>(f.part, made)), ids);
     }
 }
 

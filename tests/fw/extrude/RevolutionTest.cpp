@@ -3,6 +3,7 @@
 // path of its centroid), the side the flip turns to, an axis that crosses the
 // profile, angles out of range, and the traits' rules.
 #include "RevolveFixture.h"
+#include "ToolBodyFaceIds.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "feature/extrude/FwTwoWayNaming.h"
@@ -693,36 +694,6 @@ TEST(RevolutionDimensions, TheDefaultPickLiesOffTheAxisOnAFaceOfTheFeature)
     EXPECT_NE(face, nullptr);
 }
 
-namespace {
-// The surface id of every face of the revolution's tool body, made from its
-// traits as its compute makes it, in face order; -1000 for a face the feature
-// left without its own name.
-std::vector<long> revolutionToolBodyFaceIds(const RevolveFixture& f, const DbRef<TsFwVolFeatWithTrim>& made)
-{
-    TsFwRevolutionTraits traits(DbRef__TsFwPart(f.part), 0);
-    {
-        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
-        EXPECT_EQ(feat->computation()->getTraits(traits, 0), Fw::eOk);
-        traits.setTrimType(feat->computation()->getTrimType());
-    }
-    TsFwVolTrimComputeData data;
-    data.setContext(TsFwComputeAsNormalContext::defaultContext());
-    EXPECT_EQ(TsFwBasicRevolution::makeToolBodyFromTraits(traits, data), Fw::eOk);
-    std::vector<long> ids;
-    if (data.toolBody() == nullptr)
-        return ids;
-    for (ENTITY* e : data.toolBody()->entities(GK_FACE)) {
-        const auto* tag = static_cast<ATTRIB_STAG*>(find_attrib(static_cast<FACE*>(e)->geometry(),
-                                                                get_ATTRIB_FW_TYPE(), get_ATTRIB_STAG_TYPE()));
-        ids.push_back(tag != nullptr && tag->featureId().leafFeature().id() == made.id()
-                          ? tag->featureId().surfaceId()
-                          : -1000);
-    }
-    data.deleteToolBody();
-    return ids;
-}
-} // namespace
-
 // A revolution both ways names every face of its tool body, each apart, and a
 // new angle computes the same names again.
 TEST(Revolution, BothWaysEveryFaceIsNamedAndANewAngleKeepsTheNames)
@@ -741,7 +712,7 @@ TEST(Revolution, BothWaysEveryFaceIsNamedAndANewAngleKeepsTheNames)
         RevolveFixture f(1, 2, {-10, 0, 0}, {-5, 0, 0});
         DbRef<TsFwVolFeatWithTrim> made;
         ASSERT_EQ(f.revolve(4, c.angle, false, made), Fw::eOk) << TsRnOutput::instance().text();
-        const std::vector<long> ids = revolutionToolBodyFaceIds(f, made);
+        const std::vector<long> ids = toolBodyFaceIds<TsFwRevolutionTraits, TsFwBasicRevolution>(f.part, made);
         EXPECT_EQ(ids.size(), c.faces);
         EXPECT_EQ(std::count(ids.begin(), ids.end(), -1000), 0);
         EXPECT_EQ(std::set<long>(ids.begin(), ids.end()).size(), ids.size());
@@ -755,7 +726,7 @@ TEST(Revolution, BothWaysEveryFaceIsNamedAndANewAngleKeepsTheNames)
             ASSERT_EQ(p->setNewValue(c.newAngle, 1), Fw::eOk);
         }
         ASSERT_EQ(f.update(), Fw::eOk);
-        EXPECT_EQ(revolutionToolBodyFaceIds(f, made), ids);
+        EXPECT_EQ((toolBodyFaceIds<TsFwRevolutionTraits, TsFwBasicRevolution>(f.part, made)), ids);
     }
 }
 

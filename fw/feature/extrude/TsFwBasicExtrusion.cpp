@@ -4,7 +4,9 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwComputeAsInstanceContext.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "depid/FwArrayInstance.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/volume/FwParamPrompt.h"
 #include "feature/FwFeaturePartId.h"
@@ -29,6 +31,7 @@
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/api.h>
+#include <gkr/geom_queries.h>
 #include <gkr/loops.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
@@ -69,6 +72,20 @@ bool hasInnerLoop(BODY* sheet)
             return true;
     }
     return false;
+}
+
+// The face of a profile region that is swept: of a region covered from both sides,
+// the one facing along the direction (the other stays as the start face).
+FACE* sweepFaceOf(BODY* sheet, const unit_vector& dir)
+{
+    ENTITY_LIST faces;
+    api_get_faces(sheet, faces);
+    auto* first = static_cast<FACE*>(faces.first());
+    auto* second = static_cast<FACE*>(faces.next());
+    unit_vector n;
+    if (first != nullptr && second != nullptr && planar_face_normal(first, n) && n % dir < 0)
+        return second;
+    return first;
 }
 
 // Whether an edge of the face carries a profile tag.
@@ -441,8 +458,8 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         deleteAll(sheets);
         return Fw::eGenericError;
     }
-    unit_vector dir(0, 0, 1);
-    if (Fw::Status st = traits.getExtrusionDirection(dir); st != Fw::eOk) {
+    unit_vector direction(0, 0, 1);
+    if (Fw::Status st = traits.getExtrusionDirection(direction); st != Fw::eOk) {
         deleteAll(sheets);
         return st;
     }
@@ -466,9 +483,16 @@ Fw::Status TsFwBasicExtrusion::makeToolBodyFromTraits(TsFwExtrusionTraits& trait
         // A drafted sweep keeps the profile tags of a region with holes only on
         // its edges: they are moved there before and back onto coedges after.
         const bool innerLoops = !openProfile && severalLoops && drafted && hasInnerLoop(sheet);
-        ENTITY_LIST faces;
-        api_get_faces(sheet, faces);
-        auto* face = static_cast<FACE*>(faces.first());
+        // An instance of an array or pattern computes in its own place.
+        if (Fw::Status st = applyPatternTransform(sheet, *data.getContext()); st != Fw::eOk)
+            return failWith(st);
+        unit_vector dir = direction;
+        if (const auto* instance = TsFwComputeAsInstanceContext::cast(data.getContext()))
+            dir = direction * FwDepId::kernelTransf(instance->instanceTransform());
+        FwVolume::copyProfileTagsToPartners(sheet);
+        FACE* face = sweepFaceOf(sheet, dir);
+        if (face == nullptr)
+            return failWith(Fw::eGenericError);
         if (Fw::Status st = toolBodyDepth(traits, *data.getContext(), opts, sheet, dir, depth); st != Fw::eOk) {
             deleteAll(made);
             return st;

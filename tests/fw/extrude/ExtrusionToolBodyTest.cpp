@@ -1315,6 +1315,33 @@ ToolBodyOfTraits toolBodyOf(TsFwExtrusionTraits& traits)
 }
 } // namespace
 
+// An instance computes in its own place: the profile and the direction turn with it
+// (a quarter turn about x takes the 4 x 2 rectangle into the xz plane and the sweep
+// along -y).
+TEST(ExtrusionToolBody, AnInstanceSweepsItsTurnedProfileAlongItsTurnedDirection)
+{
+    ExtrudeFixture f(false);
+    TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
+    traits.setProfile(DbRef<TsFwClosedProfile2d>(f.sketch.id()));
+    traits.setTrimType(0);
+    traits.setOperationType(TsFwVolumeFeat::kCut);
+    ASSERT_EQ(traits.setDepth("3"), Fw::eOk);
+    ASSERT_EQ(traits.setDraftAngle("0"), Fw::eOk);
+    TsFwVolTrimComputeData data;
+    data.setContext(TsFwComputeAsInstanceContext(TsGeMatrix3d::rotation(M_PI / 2, TsGeVector3d(1, 0, 0)),
+                                                 TsFwParentFeatureIdList(), false));
+    ASSERT_EQ(TsFwBasicExtrusion::makeToolBodyFromTraits(traits, data), Fw::eOk);
+    ASSERT_NE(data.toolBody(), nullptr);
+    const box b = get_body_box(data.toolBody());
+    EXPECT_NEAR(b.low().x(), 0, 1e-6);
+    EXPECT_NEAR(b.high().x(), 4, 1e-6);
+    EXPECT_NEAR(b.low().y(), -3, 1e-6);
+    EXPECT_NEAR(b.high().y(), 0, 1e-6);
+    EXPECT_NEAR(b.low().z(), 0, 1e-6);
+    EXPECT_NEAR(b.high().z(), 2, 1e-6);
+    data.deleteToolBody();
+}
+
 // A midplane body goes both ways only for its feature; traits without one (a
 // new feature's bounds being set) sweep one way, except from-to, whose second
 // sweep finds the other bound. The second sweep's far cap is the new start.

@@ -358,6 +358,35 @@ Tsrn::ErrorStatus TsFwBasicExtrusion::dwgInFields(TsDbDwgFiler* filer, const TsF
 
 Fw::Status TsFwBasicExtrusion::makeToolBody(TsFwVolTrimComputeData& data)
 {
+    // A tool body built while the bounds were set comes with the record: it is used
+    // as it is, except by from-to and extended-face terminations, whose bounds
+    // processing left graphs of it that the compute builds again.
+    if (BODY* cached = data.toolBody()) {
+        const int kind = getTrimType();
+        if (kind == 5 || kind == 8) {
+            data.deleteToolBody();
+            data.deleteWireBodies();
+            data.setAuxiliary(nullptr);
+            data.setToDefault();
+        } else {
+            if (data.isFromTraits() == 0) {
+                ENTITY_LIST start, end;
+                data.getStartAndEndEntities(start, end);
+                ENTITY_LIST& wires = data.wireBodies();
+                BODY* wire = wires.count() > 0 ? static_cast<BODY*>(wires[0]) : nullptr;
+                plane pl;
+                bool hasPlane = false;
+                {
+                    DbRef<TsFwClosedProfile2d> profile(this->profile().id(), TsDb::kForRead);
+                    hasPlane = profile.isOpen() && profile->getPlane(pl);
+                }
+                FwVolume::labelToolBodyFaces(DbRef__TsFwFeature(feature().id()), cached,
+                                             FwVolume::firstFaceOfList(start), FwVolume::firstFaceOfList(end), wire,
+                                             hasPlane ? &pl : nullptr);
+            }
+            return Fw::eOk;
+        }
+    }
     // The traits of the feature's part: the through and to-plane depths need its body.
     const TsDbObjectId partId = featurePartId(feature().id());
     TsFwExtrusionTraits traits(DbRef__TsFwPart(partId), 0);

@@ -1315,6 +1315,36 @@ ToolBodyOfTraits toolBodyOf(TsFwExtrusionTraits& traits)
 }
 } // namespace
 
+// A tool body built while the bounds were set comes with the record: a blind
+// extrusion computes with it as it is; a from-to builds its own.
+TEST(ExtrusionToolBody, AToolBodyInTheRecordIsUsedExceptByFromTo)
+{
+    for (const int kind : {0, 5}) {
+        SCOPED_TRACE(kind);
+        ExtrudeFixture f(false);
+        DbRef<TsFwVolFeatWithTrim> made;
+        if (kind == 5)
+            ASSERT_EQ(f.cutFromTo(f.levelPlane(-2), f.levelPlane(3), made), Fw::eOk);
+        else
+            ASSERT_EQ(f.extrude(kind, "4", "0", made), Fw::eOk) << TsRnOutput::instance().text();
+        TsFwVolTrimComputeData data;
+        data.setOwnsBodies(true);
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        BODY* cached = nullptr;
+        ASSERT_TRUE(api_make_cuboid(1, 1, 1, cached).ok());
+        data.setToolBody(cached);
+        DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
+        ASSERT_EQ(feat->computation()->makeToolBody(data), Fw::eOk);
+        if (kind == 5) {
+            ASSERT_NE(data.toolBody(), nullptr);
+            EXPECT_NEAR(get_body_box(data.toolBody()).high().x(), 4, 1e-6);
+        } else {
+            EXPECT_EQ(data.toolBody(), cached);
+        }
+        data.deleteToolBody();
+    }
+}
+
 // An instance computes in its own place: the profile and the direction turn with it
 // (a quarter turn about x takes the 4 x 2 rectangle into the xz plane and the sweep
 // along -y).

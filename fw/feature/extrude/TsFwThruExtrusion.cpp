@@ -127,7 +127,7 @@ Fw::Status TsFwThruExtrusion::testToolBody(TsFwVolTrimComputeData& data)
         return st;
     if (Fw::Status st = FwExtrude::frameBox(blank, frame, partBox); st != Fw::eOk)
         return partBox.empty() ? Fw::eOk : st; // a part without material: nothing to go through
-    const std::string partName = partRef.id().handle().toString();
+    const std::string partName = TsFwPart::listingName(partRef.id());
     // A tool clear of the part leaves it as it was: say so rather than nothing.
     if (!(partBox && toolBox)) {
         tsutPrintf("\nWarning - the extrusion (%s) misses the part (%s); the part is unchanged.\n", featureName.c_str(),

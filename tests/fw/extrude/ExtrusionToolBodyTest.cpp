@@ -37,6 +37,7 @@
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/TsFwConstraintGroup.h"
 
+#include <asm/TsAsmService.h>
 #include <gkr/api.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TdsName.h>
@@ -1074,6 +1075,9 @@ TEST(ExtrusionTrims, TheThroughTestWarnsWhenThePartReachesBeyondTheTool)
         DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
         name = feat->name();
     }
+    // The part is named by the assembly modeller's definition of its block.
+    ASSERT_TRUE(TsAsmService::registerService());
+    TsAsmService::instance()->setDefinitionName(f.db->modelSpaceId(), "Plate");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TsFwVolTrimComputeData data;
@@ -1087,8 +1091,11 @@ TEST(ExtrusionTrims, TheThroughTestWarnsWhenThePartReachesBeyondTheTool)
         } else {
             EXPECT_NE(text.find(c.told), std::string::npos) << text;
             EXPECT_NE(text.find("(" + name + ")"), std::string::npos) << text;
+            EXPECT_NE(text.find("part (Plate)"), std::string::npos) << text;
         }
     }
+    TsAsmService::instance()->clearDefinitionNames();
+    TsAsmService::removeService();
 }
 
 // The from-to test on a tool from z -3 to 3: a plane bound beyond the tool warns

@@ -17,7 +17,13 @@
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// Whether the text holds the message; a message's opening line breaks go before the
+// prefix of the line it is printed on.
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part.substr(part.find_first_not_of('\n') == std::string::npos ? 0 : part.find_first_not_of('\n'))) !=
+           std::string::npos;
+}
 
 // The application's message, or the command's own text when there is none.
 std::string message(unsigned id, const char* fallback)

@@ -69,6 +69,10 @@ TEST(CommandInput, ScriptBracketAndMessages)
     TsRnOutput::instance().clear();
     CI_Msg::error("No dependency manager");
     EXPECT_NE(TsRnOutput::instance().text().find("Error: No dependency manager"), std::string::npos);
+    // A message that opens with a line break keeps its text on the prefix's line.
+    TsRnOutput::instance().clear();
+    CI_Msg::error("\nThe model could not be updated.");
+    EXPECT_EQ(TsRnOutput::instance().text(), "\nError: The model could not be updated.\n");
 }
 
 struct CountingApi : FormwellComApi {

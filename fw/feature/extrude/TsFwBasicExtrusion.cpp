@@ -10,6 +10,7 @@
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/volume/FwParamPrompt.h"
 #include "feature/FwFeaturePartId.h"
+#include "feature/FwObjectRead.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/FwRibKernel.h"
 #include "feature/extrude/FwTwoWayNaming.h"
@@ -119,28 +120,7 @@ Fw::Status TsFwBasicExtrusion::getDraftAngle(DbRef<TsFwParam>& param) const
 }
 
 namespace {
-// The feature read in place when it is open already (an update or an edit
-// holds it), else through a read opening; null when it cannot be read.
-class FeatureRead {
-public:
-    explicit FeatureRead(const TsDbObjectId& id)
-    {
-        const TsDbObject* obj = id.isNull() ? nullptr : tsmePeekObject(id);
-        if (obj != nullptr && obj->isReadEnabled()) {
-            mFeature = TsFwVolFeatWithTrim::cast(obj);
-        } else if (!id.isNull()) {
-            mRef.setId(id);
-            if (mRef.open(TsDb::kForRead) == Tsrn::eOk)
-                mFeature = mRef.get();
-        }
-    }
-    const TsFwVolFeatWithTrim* operator->() const { return mFeature; }
-    explicit operator bool() const { return mFeature != nullptr; }
-
-private:
-    DbRef<TsFwVolFeatWithTrim> mRef;
-    const TsFwVolFeatWithTrim* mFeature = nullptr;
-};
+using FeatureRead = FwObjectRead<TsFwVolFeatWithTrim>;
 
 bool runsReversed(const DbRef<TsFwVolFeatWithTrim>& feature)
 {
@@ -297,13 +277,8 @@ void TsFwBasicExtrusion::fixReverseBitFlag(int check)
             return;
         // The sketch plane may still move while an edit is pending: compare at
         // the next compute instead.
-        const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(f->getDepMgr().id()));
-        DbRef<TsFwDepMgr> opened;
-        if (mgr == nullptr || !mgr->isReadEnabled()) {
-            opened.setId(f->getDepMgr().id());
-            mgr = !opened.id().isNull() && opened.open(TsDb::kForRead) == Tsrn::eOk ? opened.get() : nullptr;
-        }
-        if (mgr == nullptr || mgr->modelState() != FwModelState::Stable) {
+        FwObjectRead<TsFwDepMgr> mgr(f->getDepMgr().id());
+        if (!mgr || mgr->modelState() != FwModelState::Stable) {
             f->setNonAccessibleSketchPlaneBitOn();
             return;
         }
@@ -312,15 +287,8 @@ void TsFwBasicExtrusion::fixReverseBitFlag(int check)
     TsGeMatrix3d placement;
     bool known = false;
     {
-        const TsDbObject* obj = tsmePeekObject(profile().id());
-        DbRef<TsFwClosedProfile2d> opened;
-        const TsFwClosedProfile2d* p =
-            obj != nullptr && obj->isReadEnabled() ? TsFwClosedProfile2d::cast(obj) : nullptr;
-        if (p == nullptr && !profile().isNull()) {
-            opened.setId(profile().id());
-            p = opened.open(TsDb::kForRead) == Tsrn::eOk ? opened.get() : nullptr;
-        }
-        known = p != nullptr && p->getPlane(own) && p->placement(placement) == Fw::eOk;
+        FwObjectRead<TsFwClosedProfile2d> p(profile().id());
+        known = p && p->getPlane(own) && p->placement(placement) == Fw::eOk;
     }
     if (known) {
         const vector sketchNormal(placement.entry[0][2], placement.entry[1][2], placement.entry[2][2]);
@@ -651,16 +619,13 @@ Fw::Status TsFwBasicExtrusion::checkToolBodyFaces(const TsFwExtrusionTraits& tra
 sweep_options TsFwBasicExtrusion::toolBodySweepOptions(const DbRef__TsFwFeature& feature, double draftRadians)
 {
     // The update holds the feature open while it computes.
-    const auto* volume = TsFwVolFeatWithTrim::cast(tsmePeekObject(feature.id()));
-    DbRef<TsFwVolFeatWithTrim> opened(feature.id());
-    if (volume == nullptr && !feature.isNull() && opened.open(TsDb::kForRead) == Tsrn::eOk)
-        volume = opened.get();
+    FeatureRead volume(feature.id());
     sweep_options opts;
     opts.set_draft_angle(draftRadians);
-    opts.set_gap_type(volume != nullptr && volume->IsAPreKLV40BetaOneFile() ? 0 : 2);
+    opts.set_gap_type(volume && volume->IsAPreKLV40BetaOneFile() ? 0 : 2);
     opts.set_solid(1);
     // Recorded for the kernel; the stand-in kernel repairs no taper, whatever the level.
-    if (volume != nullptr && volume->IsAPreKLV50Feature())
+    if (volume && volume->IsAPreKLV50Feature())
         opts.set_draft_repair_level(1);
     return opts;
 }

@@ -3,6 +3,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwComputeContext.h"
 #include "feature/FwPartRead.h"
+#include "feature/FwObjectRead.h"
 #include "feature/extrude/FwExtrusionFrame.h"
 #include "feature/extrude/FwToolBodyDepth.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
@@ -105,14 +106,8 @@ Fw::Status TsFwThruExtrusion::testToolBody(TsFwVolTrimComputeData& data)
     DbRef<TsFwPart> partRef;
     std::string featureName;
     {
-        const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id()));
-        DbRef<TsFwFeature> opened;
-        if (f == nullptr) {
-            opened.setId(feature().id());
-            if (opened.open(TsDb::kForRead) == Tsrn::eOk)
-                f = opened.get();
-        }
-        if (f == nullptr)
+        FwObjectRead<TsFwFeature> f(feature().id());
+        if (!f)
             return Fw::eGenericError;
         partRef.setId(f->partId());
         featureName = f->name()[0] != '\0' ? f->name() : uiName();

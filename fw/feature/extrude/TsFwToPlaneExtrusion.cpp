@@ -6,6 +6,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/extrude/FwExtrusionFrame.h"
+#include "feature/FwObjectRead.h"
 #include "feature/FwPartRead.h"
 #include "feature/extrude/FwToolBodyDepth.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
@@ -70,14 +71,9 @@ Fw::Status TsFwToPlaneExtrusion::unInstall()
 
 bool TsFwToPlaneExtrusion::isPre50Feature(const DbRef__TsFwFeature& feature)
 {
-    if (feature.isNull())
-        return false;
     // The feature is open for write while it computes.
-    if (const auto* open = TsFwVolFeatWithTrim::cast(tsmePeekObject(feature.id()));
-        open != nullptr && open->isReadEnabled())
-        return open->IsAPreKLV50Feature();
-    DbRef<TsFwVolFeatWithTrim> f(feature.id(), TsDb::kForRead);
-    return f.isOpen() && f->IsAPreKLV50Feature();
+    FwObjectRead<TsFwVolFeatWithTrim> f(feature.id());
+    return f && f->IsAPreKLV50Feature();
 }
 
 Fw::Status TsFwToPlaneExtrusion::confirmPlaneDepth(const DbRef__TsFwFeature& feature, const TsFwExtrusionTraits& traits,

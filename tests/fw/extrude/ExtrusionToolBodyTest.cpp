@@ -1669,15 +1669,7 @@ TEST(ExtrusionToolBody, BothWaysEveryFaceIsNamedAndANewDepthKeepsTheNames)
         }
         if (c.kind != 4)
             continue;
-        DbRef<TsFwParam> depth;
-        {
-            DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForRead);
-            ASSERT_EQ(feat->getDepth(depth), Fw::eOk);
-        }
-        {
-            DbRef<TsFwParam> p(depth.id(), TsDb::kForWrite);
-            ASSERT_EQ(p->setNewValue("3", 1), Fw::eOk);
-        }
+        ASSERT_EQ(setDepth(made, "3"), Fw::eOk);
         ASSERT_EQ(f.update(), Fw::eOk);
         EXPECT_EQ((toolBodyFaceIds<TsFwExtrusionTraits, TsFwBasicExtrusion>(f.part, made)), ids);
     }

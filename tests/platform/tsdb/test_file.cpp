@@ -593,3 +593,47 @@ TEST(DrawingFile, RandomDamageToObjectRowsNeverBreaksOpening)
         EXPECT_EQ(drawing.saveAs(tempPath("fuzz-resaved.dwg").c_str()), Tsrn::eOk);
     }
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#include <sys/resource.h>
+#include <tsdb/entities/TsDbLine.h>
+
+namespace {
+long minorFaults()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt;
+}
+} // namespace
+
+// The pages of a closed drawing stay with the process: opening a large drawing again
+// reuses them instead of having the system hand them over (and clear them) anew.
+TEST(DrawingFile, OpeningADrawingAgainReusesTheMemoryOfTheLastOpen)
+{
+    const std::string path = fwtest::tempPath("lines.dwg");
+    {
+        TsDbDatabase db;
+        db.setUndoRecording(false);
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, db.modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        for (int i = 0; i < 50000; ++i) {
+            auto* line = new TsDbLine(TsGePoint3d(i, 0, 0), TsGePoint3d(i, 1, 0));
+            ASSERT_EQ(ms->appendTsDbEntity(line), Tsrn::eOk);
+            line->close();
+        }
+        ms->close();
+        ASSERT_EQ(db.saveAs(path.c_str()), Tsrn::eOk);
+    }
+    long faults[2] = {};
+    for (long& f : faults) {
+        const long start = minorFaults();
+        TsDbDatabase back(false);
+        ASSERT_EQ(back.readDwgFile(path.c_str()), Tsrn::eOk);
+        f = minorFaults() - start;
+    }
+    // Some 20 MB of objects, stubs and rows: thousands of pages the first time.
+    EXPECT_GT(faults[0], 2000);
+    EXPECT_LT(faults[1], faults[0] / 4) << "first open " << faults[0] << " page faults, second " << faults[1];
+}
+#endif

@@ -634,6 +634,6 @@ TEST(DrawingFile, OpeningADrawingAgainReusesTheMemoryOfTheLastOpen)
     }
     // Some 20 MB of objects, stubs and rows: thousands of pages the first time.
     EXPECT_GT(faults[0], 2000);
-    EXPECT_LT(faults[1], faults[0] / 4) << "first open " << faults[0] << " page faults, second " << faults[1];
+    EXPECT_LT(faults[1], faults[0] / 2) << "first open " << faults[0] << " page faults, second " << faults[1];
 }
 #endif

@@ -850,7 +850,8 @@ int TsFwParam::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef
         // too: its sketch dimensions name their parameters as the source's do.
         const TsDb::DeepCloneType kind = TsFwEditorReactor::dcContext();
         const bool writtenOut = TsFwEditorReactor::dcInProgress() != 0 &&
-                                (kind == TsDb::kDcWblock || kind == TsDb::kDcWblkObjects) && internallyDefinedName(mName);
+                                (kind == TsDb::kDcWblock || kind == TsDb::kDcWblkObjects) &&
+                                internallyDefinedName(mName);
         const bool keep = target.id() != mParamScope.id() && (validateName(mName) == Fw::eOk || writtenOut) &&
                           s->lookup(mName).isNull();
         copy->mName = keep ? mName : s->getNextName();

@@ -305,6 +305,25 @@ TsMeDGrNodeTsMeDbRefArray inputsFirst(const TsMeDGrNodeTsMeDbRefArray& nodes)
     return out;
 }
 
+// The replicas a failed replication made leave the destination's graph and
+// are erased; the source nodes stay as they are.
+void discardReplicas(const TsMeDGrNodeTsMeDbRefArray& nodes, DepResolverDb& resolver, const DbRef<TsFwDepMgr>& dst)
+{
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsDbObjectId replica = resolver.refNewNode(nodes[i], 1).id();
+        if (replica.isNull() || replica == nodes[i].id())
+            continue;
+        {
+            TsMeWriteAccess target(dst.id());
+            if (auto* mgr = TsMeDGraph::cast(target.object()); mgr != nullptr && mgr->isGraphNode(replica))
+                mgr->deleteGraphNode(DbRef<TsMeDGrNode>(replica), 1);
+        }
+        TsMeWriteAccess access(replica);
+        if (access.object() != nullptr && !access.object()->isErased())
+            access.object()->erase();
+    }
+}
+
 // The source nodes of a replication and their replicas, index for index (a
 // null replica where a node was not replicated).
 struct ReplicaSets {
@@ -611,11 +630,19 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
     resolver.SetPartRef(DbRef__TsFwPart(cloneId));
     // The replicated features install themselves in the clone, in order.
     resolver.setNewModelFlag(0);
+    int replicated = TsMe::eWrongObject;
     {
         TsMeWriteAccess target(dstDepMgr.id());
-        auto* mgr = TsMeDGraph::cast(target.object());
-        if (mgr == nullptr || graph->replicateNodes(nodes, resolver, mgr) != TsMe::eOk)
-            say("\nUnexpected Error \n", 14);
+        if (auto* mgr = TsMeDGraph::cast(target.object()))
+            replicated = graph->replicateNodes(nodes, resolver, mgr);
+    }
+    if (replicated != TsMe::eOk) {
+        // A part without some of its features or parameters is not a copy:
+        // the replicas made go, and the clone is refused.
+        say("\nUnexpected Error \n", 14);
+        tsutPrintf("\nThe part %s cannot be copied whole; it is not copied.\n", listingName(objectId()).c_str());
+        discardReplicas(nodes, resolver, dstDepMgr);
+        return Tsrn::eInvalidInput;
     }
     TsMeDatabaseMgr::fixupTransientDbrefs(0);
 

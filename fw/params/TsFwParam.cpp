@@ -9,6 +9,7 @@
 
 #include "app/FwObjectUtil.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwEditorReactor.h"
 #include "app/msgfile/CharClass.h"
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwComputeContext.h"
@@ -845,8 +846,14 @@ int TsFwParam::replicateNode(DGrNodeResolveDb* resolver, TsDbDatabase* db, DbRef
             return TsMe::eFail;
         // A parameter the user named keeps its name in another part's scope
         // where the name is free: what names it (a design table's sheet)
-        // finds it there.
-        const bool keep = target.id() != mParamScope.id() && validateName(mName) == Fw::eOk && s->lookup(mName).isNull();
+        // finds it there. A written-out drawing keeps the generated names
+        // too: its sketch dimensions name their parameters as the source's do.
+        const TsDb::DeepCloneType kind = TsFwEditorReactor::dcContext();
+        const bool writtenOut = TsFwEditorReactor::dcInProgress() != 0 &&
+                                (kind == TsDb::kDcWblock || kind == TsDb::kDcWblkObjects) &&
+                                internallyDefinedName(mName);
+        const bool keep = target.id() != mParamScope.id() && (validateName(mName) == Fw::eOk || writtenOut) &&
+                          s->lookup(mName).isNull();
         copy->mName = keep ? mName : s->getNextName();
     }
     copy->mParamScope = target;

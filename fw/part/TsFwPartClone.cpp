@@ -191,9 +191,12 @@ Tsrn::ErrorStatus TsFwPart::deepClone(TsDbObject* owner, TsDbObject*& clone, TsD
             b->replicatePart(bc, mgr, TsFwAppl::getParamMgr(b->database()), mgr,
                              TsFwAppl::getParamMgr(b->database()));
         }
-        replicatePart(cloneId, TsFwAppl::getDepMgr(idMap.origDb() ? idMap.origDb() : database()),
-                      TsFwAppl::getParamMgr(idMap.origDb() ? idMap.origDb() : database()),
-                      TsFwAppl::getDepMgr(dest), TsFwAppl::getParamMgr(dest));
+        // A copy that cannot be made whole is refused: the clone goes with it.
+        es = replicatePart(cloneId, TsFwAppl::getDepMgr(idMap.origDb() ? idMap.origDb() : database()),
+                           TsFwAppl::getParamMgr(idMap.origDb() ? idMap.origDb() : database()),
+                           TsFwAppl::getDepMgr(dest), TsFwAppl::getParamMgr(dest));
+        if (es != Tsrn::eOk)
+            return es;
         // The copy is driven by a table of its own: the translation points
         // its sections at the copy's scope, parameters and features.
         es = mTable.isNull() ? Tsrn::eOk : DbUtil::deepCloneReferencedObject(mTable.id(), owner, idMap, isPrimary);

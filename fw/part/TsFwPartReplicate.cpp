@@ -263,6 +263,67 @@ void TsFwPart::recordPartDeepCloned(const TsDbObjectId& clone)
 
 namespace {
 
+// The nodes in an order where each follows what it reads among them, else in
+// the order given: a replica finds the replicas of its inputs made before it
+// (a sketch dimensioned to a model edge reads that edge's id, which reads an
+// earlier feature and is taken after every feature).
+TsMeDGrNodeTsMeDbRefArray inputsFirst(const TsMeDGrNodeTsMeDbRefArray& nodes)
+{
+    std::unordered_map<TsDbObjectId, int> index;
+    for (int i = 0; i < nodes.length(); ++i)
+        index.emplace(nodes[i].id(), i);
+    std::vector<char> state(static_cast<std::size_t>(nodes.length()), 0); // 1 on the way, 2 placed
+    TsMeDGrNodeTsMeDbRefArray out;
+    std::vector<std::pair<int, std::size_t>> stack;
+    for (int start = 0; start < nodes.length(); ++start) {
+        if (state[static_cast<std::size_t>(start)] != 0)
+            continue;
+        state[static_cast<std::size_t>(start)] = 1;
+        stack.emplace_back(start, 0);
+        while (!stack.empty()) {
+            auto& [at, next] = stack.back();
+            const TsMeDGrNode* node = tsmePeekNode(nodes[at].id());
+            const std::vector<TsMeDGrConnection> none;
+            const std::vector<TsMeDGrConnection>& inputs = node != nullptr ? node->predecessorConnections() : none;
+            bool descended = false;
+            while (next < inputs.size()) {
+                const auto found = index.find(inputs[next++].node);
+                if (found == index.end() || state[static_cast<std::size_t>(found->second)] != 0)
+                    continue; // outside the set, placed, or on the way (a cycle keeps the given order)
+                state[static_cast<std::size_t>(found->second)] = 1;
+                stack.emplace_back(found->second, 0);
+                descended = true;
+                break;
+            }
+            if (descended)
+                continue;
+            state[static_cast<std::size_t>(at)] = 2;
+            out.append(nodes[at]);
+            stack.pop_back();
+        }
+    }
+    return out;
+}
+
+// The replicas a failed replication made leave the destination's graph and
+// are erased; the source nodes stay as they are.
+void discardReplicas(const TsMeDGrNodeTsMeDbRefArray& nodes, DepResolverDb& resolver, const DbRef<TsFwDepMgr>& dst)
+{
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsDbObjectId replica = resolver.refNewNode(nodes[i], 1).id();
+        if (replica.isNull() || replica == nodes[i].id())
+            continue;
+        {
+            TsMeWriteAccess target(dst.id());
+            if (auto* mgr = TsMeDGraph::cast(target.object()); mgr != nullptr && mgr->isGraphNode(replica))
+                mgr->deleteGraphNode(DbRef<TsMeDGrNode>(replica), 1);
+        }
+        TsMeWriteAccess access(replica);
+        if (access.object() != nullptr && !access.object()->isErased())
+            access.object()->erase();
+    }
+}
+
 // The source nodes of a replication and their replicas, index for index (a
 // null replica where a node was not replicated).
 struct ReplicaSets {
@@ -533,6 +594,7 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
         if (dep->isFlagBitOn(TsFwDepNode::kExternalDependents))
             external.append(affected[i]);
     }
+    nodes = inputsFirst(nodes);
     if (external.length() > 0)
         TsFwEditorReactor::dcDeferExternalNodes(external);
 
@@ -568,11 +630,19 @@ Tsrn::ErrorStatus TsFwPart::replicatePart(const TsDbObjectId& cloneId, const DbR
     resolver.SetPartRef(DbRef__TsFwPart(cloneId));
     // The replicated features install themselves in the clone, in order.
     resolver.setNewModelFlag(0);
+    int replicated = TsMe::eWrongObject;
     {
         TsMeWriteAccess target(dstDepMgr.id());
-        auto* mgr = TsMeDGraph::cast(target.object());
-        if (mgr == nullptr || graph->replicateNodes(nodes, resolver, mgr) != TsMe::eOk)
-            say("\nUnexpected Error \n", 14);
+        if (auto* mgr = TsMeDGraph::cast(target.object()))
+            replicated = graph->replicateNodes(nodes, resolver, mgr);
+    }
+    if (replicated != TsMe::eOk) {
+        // A part without some of its features or parameters is not a copy:
+        // the replicas made go, and the clone is refused.
+        say("\nUnexpected Error \n", 14);
+        tsutPrintf("\nThe part %s cannot be copied whole; it is not copied.\n", listingName(objectId()).c_str());
+        discardReplicas(nodes, resolver, dstDepMgr);
+        return Tsrn::eInvalidInput;
     }
     TsMeDatabaseMgr::fixupTransientDbrefs(0);
 

@@ -334,6 +334,36 @@ TEST_F(PartClone, AnAlreadyClonedPartAnswersItsCloneWithoutASecondReplication)
     EXPECT_EQ(locals.length(), 2);
 }
 
+TEST_F(PartClone, ACopyOrWblockThatCannotTakeTheWholeModelIsRefusedAndLeavesNothingBehind)
+{
+    const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");
+    // A feature list that names an object of another class (a line): the
+    // model cannot be replicated whole.
+    TsDbObjectId line;
+    {
+        auto* l = new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0));
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        ASSERT_EQ(ms->appendTsDbEntity(line, l), Tsrn::eOk);
+        l->close();
+        ms->close();
+        DbRef__TsFwPart p(source.id(), TsDb::kForWrite);
+        TsFwFeatureTsMeDbRefArray odd;
+        odd.append(line);
+        p->installAtFeatureIdx(p->getAllFeatures().length(), odd);
+    }
+    const int nodes = DbRef<TsFwDepMgr>(TsFwAppl::getDepMgr(db()).id(), TsDb::kForRead)->getGraphNodes().length();
+    TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
+    EXPECT_NE(db()->deepCloneObjects({source.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
+    EXPECT_EQ(partsOf(*db()).size(), 1u);
+    EXPECT_EQ(DbRef<TsFwDepMgr>(TsFwAppl::getDepMgr(db()).id(), TsDb::kForRead)->getGraphNodes().length(), nodes);
+    TsDbDatabase* raw = nullptr;
+    EXPECT_NE(db()->wblock(raw), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> out(raw);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(DbRef<TsFwDepMgr>(TsFwAppl::getDepMgr(db()).id(), TsDb::kForRead)->getGraphNodes().length(), nodes);
+}
+
 TEST_F(PartClone, AWblockOfOnePartInsertsWholeIntoAnotherDrawing)
 {
     const DbRef__TsFwPart source = taggedBox("0,0,0", "2,3,4");

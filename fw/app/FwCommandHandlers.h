@@ -29,7 +29,9 @@ int onLispUpdateAll();
 void onUpdateAll();
 // The update-all that ends a command which made something new: kept with the
 // command's changes when every node computes (true); otherwise the failure is
-// told and the command's changes are undone with the update (false).
+// told and the command's changes are undone with the update (false). Computes
+// run strict (FwUpdateCommands::StrictComputeScope): a cut that removes nothing
+// fails.
 bool updateAllOrUndoCommand();
 
 // Prints that a command is not available in this build.

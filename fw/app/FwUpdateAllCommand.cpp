@@ -27,6 +27,7 @@ Fw::Status updateAll(int resetParts, TsFwUpdateFailureInfo** failure)
     auto* state = new TsFwDepMgrStateUpdateAll(DbRef__TsFwDepMgr(mgr->objectId()));
     if (mgr->changeState(state) != Fw::eOk)
         delete state;
+    FwUpdateCommands::clearComputeWarnings();
     const Fw::Status status = mgr->updateModel(resetParts, 1, failure);
     FwUpdateCommands::release(mgr);
     return status;
@@ -57,7 +58,12 @@ bool updateAllOrUndoCommand()
     if (!FwCommandBracket::haveModel())
         return false;
     TsFwUpdateFailureInfo* raw = nullptr;
-    const Fw::Status status = updateAll(1, &raw);
+    Fw::Status status = Fw::eOk;
+    {
+        // What the command made or changed must do what it says.
+        FwUpdateCommands::StrictComputeScope strict;
+        status = updateAll(1, &raw);
+    }
     std::unique_ptr<TsFwUpdateFailureInfo> failure(raw);
     if (status != Fw::eOk) {
         if (failure != nullptr)

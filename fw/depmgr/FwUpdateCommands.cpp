@@ -286,6 +286,7 @@ void runUpdateCommand(int silent)
     if (mgr->hasToolBodyEditedDecorator())
         mgr->currentState()->setTargetActivePart(0);
     TsFwUpdateFailureInfo* raw = nullptr;
+    clearComputeWarnings();
     const Fw::Status status = mgr->updateModel(1, silent == 0 ? 1 : 0, &raw);
     release(mgr);
     std::unique_ptr<TsFwUpdateFailureInfo> record(raw);
@@ -314,13 +315,32 @@ void runUpdateCommand(int silent)
     }
 }
 
+namespace {
+int computeWarnings = 0;
+int strictScopes = 0;
+} // namespace
+
+void noteComputeWarning() { ++computeWarnings; }
+
+void clearComputeWarnings() { computeWarnings = 0; }
+
+StrictComputeScope::StrictComputeScope() { ++strictScopes; }
+
+StrictComputeScope::~StrictComputeScope() { --strictScopes; }
+
+bool isComputeStrict() { return strictScopes > 0; }
+
 void reportUpdateDone(unsigned id, const char* fallback)
 {
     TsFwDepMgr* mgr = openCurrentDepMgr();
     const bool failed = mgr != nullptr && mgr->modelState() == FwModelState::UpdateFailure;
     release(mgr);
+    const bool warned = computeWarnings > 0;
+    computeWarnings = 0;
     if (failed)
         CI_Msg::error("\nThe model is updated, but features failed to compute: see the browser.");
+    else if (warned)
+        CI_Msg::warning("\nThe model is updated, with the warnings above.");
     else
         CI_Msg::message(appMessage(id, fallback).c_str());
 }

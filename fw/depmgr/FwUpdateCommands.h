@@ -26,6 +26,22 @@ void runUpdateCommand(int silent);
 // fallback) when the model is stable; when features failed on the way (the model
 // is left in the failure state), that is said instead, silent or not.
 void reportUpdateDone(unsigned id, const char* fallback);
+// A compute that leaves the model valid but not as asked (a cut that removes
+// nothing) tells it on the command line and notes it: the next reportUpdateDone
+// says the update gave warnings in place of its message. An update command clears
+// the notes as it starts.
+void noteComputeWarning();
+void clearComputeWarnings();
+// While one lives, such a compute fails instead: the commands that make or change
+// a feature hold one, so that the feature is told and undone, not kept.
+class StrictComputeScope {
+public:
+    StrictComputeScope();
+    ~StrictComputeScope();
+    StrictComputeScope(const StrictComputeScope&) = delete;
+    StrictComputeScope& operator=(const StrictComputeScope&) = delete;
+};
+bool isComputeStrict();
 // The internal interface's update; 0 or 1000.
 int internalUpdate(bool updateAll, int resetParts, int report, bool eraseFailed);
 // Computes a parameter on its own: 0, 1000 when the compute fails, 1008 when

@@ -12,6 +12,7 @@
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsrn/TsUtil.h>
 
 #include <algorithm>
 #include <memory>
@@ -44,6 +45,54 @@ bool isDescendant(const NestNode* of, const NestNode* node)
         if (c == node || isDescendant(c, node))
             return true;
     return false;
+}
+
+// Nests the loops' sheets: each node's children and its immediate container
+// (parent); kLoopsTouch when two loops touch or cross.
+Fw::Status nest(std::vector<std::unique_ptr<NestNode>>& nodes)
+{
+    Fw::Status error = Fw::eOk;
+    for (std::size_t i = 0; i < nodes.size() && error == Fw::eOk; ++i)
+        for (std::size_t k = i + 1; k < nodes.size() && error == Fw::eOk; ++k) {
+            NestNode* a = nodes[i].get();
+            NestNode* b = nodes[k].get();
+            if (FwProfile::checkDisjoint(a->sheet, b->sheet))
+                continue;
+            if (FwProfile::contains(b->sheet, a->sheet)) {
+                b->children.push_back(a);
+                a->containers.push_back(b);
+            } else if (FwProfile::contains(a->sheet, b->sheet)) {
+                a->children.push_back(b);
+                b->containers.push_back(a);
+            } else {
+                error = kLoopsTouch;
+            }
+        }
+    // Keep only the immediate container of each loop.
+    if (error == Fw::eOk)
+        for (auto& n : nodes) {
+            if (n->containers.size() <= 1) {
+                n->parent = n->containers.empty() ? nullptr : n->containers[0];
+                continue;
+            }
+            NestNode* parent = nullptr;
+            for (NestNode* c : n->containers) {
+                bool throughOther = false;
+                for (NestNode* other : c->children)
+                    throughOther = throughOther || (other != n.get() && isDescendant(other, n.get()));
+                if (!throughOther) {
+                    parent = c;
+                    break;
+                }
+            }
+            for (NestNode* c : n->containers)
+                c->children.erase(std::remove(c->children.begin(), c->children.end(), n.get()), c->children.end());
+            n->parent = parent;
+            n->containers.assign(parent != nullptr ? 1 : 0, parent);
+            if (parent != nullptr)
+                parent->children.push_back(n.get());
+        }
+    return error;
 }
 
 // Subtracts the children from the sheet, unites their children, and so on.
@@ -232,7 +281,75 @@ Fw::Status TsFwClosedProfile2d::checkSheets()
     ENTITY_LIST sheets;
     const Fw::Status st = getLaminarBodies(sheets, false, nullptr);
     deleteAll(sheets);
+    std::map<int, int> nesting;
+    if (st == Fw::eOk && ptrlstProfiles().size() > 1 && loopNesting(nesting) == Fw::eOk)
+        mNesting = nesting;
     return st;
+}
+
+Fw::Status TsFwClosedProfile2d::loopNesting(std::map<int, int>& out)
+{
+    out.clear();
+    ENTITY_LIST sheets;
+    if (getSurfaces(sheets) == 0) {
+        deleteAll(sheets);
+        return kLoopConfiguration;
+    }
+    std::vector<std::unique_ptr<NestNode>> nodes;
+    for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next()) {
+        nodes.push_back(std::make_unique<NestNode>());
+        nodes.back()->sheet = static_cast<BODY*>(e);
+    }
+    const Fw::Status st = nest(nodes);
+    const TsFwProfileDescriptorTsMePtrList& loops = ptrlstProfiles();
+    for (std::size_t i = 0; st == Fw::eOk && i < nodes.size() && i < loops.size(); ++i) {
+        int parent = -1;
+        for (std::size_t k = 0; k < nodes.size() && k < loops.size(); ++k)
+            if (nodes[k].get() == nodes[i]->parent)
+                parent = loops[k]->getLoopIndex();
+        out[loops[i]->getLoopIndex()] = parent;
+    }
+    deleteAll(sheets);
+    return st;
+}
+
+Fw::Status TsFwClosedProfile2d::keepsNesting(const std::map<int, int>& nesting) const
+{
+    for (const auto& [loop, parent] : mNesting) {
+        const auto now = nesting.find(loop);
+        if (parent >= 0 && now != nesting.end() && now->second != parent) {
+            tsutPrintf("\nA loop of the profile has left the loop around it: the profile makes no region.");
+            return kLoopConfiguration;
+        }
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwClosedProfile2d::checkLoopNesting()
+{
+    std::map<int, int> nesting;
+    // Loops that touch or cross are the sheets' to refuse.
+    if (ptrlstProfiles().size() < 2 || loopNesting(nesting) != Fw::eOk)
+        return Fw::eOk;
+    return keepsNesting(nesting);
+}
+
+Fw::Status TsFwClosedProfile2d::compute(const TsFwComputeContext& context)
+{
+    const Fw::Status st = TsFwProfile2d::compute(context);
+    std::map<int, int> nesting;
+    if (st != Fw::eOk || ptrlstProfiles().size() < 2 || loopNesting(nesting) != Fw::eOk)
+        return st;
+    if (const Fw::Status kept = keepsNesting(nesting); kept != Fw::eOk)
+        return kept;
+    mNesting = nesting;
+    return Fw::eOk;
+}
+
+int TsFwClosedProfile2d::migrate(const DbRef<TsFwConstraintGroup>& newGroup, FwSketchLoopList& newLoops)
+{
+    mNesting.clear();
+    return TsFwProfile2d::migrate(newGroup, newLoops);
 }
 
 Fw::Status TsFwClosedProfile2d::getMultiLoopLaminarBodies(ENTITY_LIST& out, bool keepSheet, bool keepSurfaces)
@@ -247,47 +364,7 @@ Fw::Status TsFwClosedProfile2d::getMultiLoopLaminarBodies(ENTITY_LIST& out, bool
         nodes.push_back(std::make_unique<NestNode>());
         nodes.back()->sheet = static_cast<BODY*>(e);
     }
-    Fw::Status error = Fw::eOk;
-    for (std::size_t i = 0; i < nodes.size() && error == Fw::eOk; ++i)
-        for (std::size_t k = i + 1; k < nodes.size() && error == Fw::eOk; ++k) {
-            NestNode* a = nodes[i].get();
-            NestNode* b = nodes[k].get();
-            if (FwProfile::checkDisjoint(a->sheet, b->sheet))
-                continue;
-            if (FwProfile::contains(b->sheet, a->sheet)) {
-                b->children.push_back(a);
-                a->containers.push_back(b);
-            } else if (FwProfile::contains(a->sheet, b->sheet)) {
-                a->children.push_back(b);
-                b->containers.push_back(a);
-            } else {
-                error = kLoopsTouch;
-            }
-        }
-    // Keep only the immediate container of each loop.
-    if (error == Fw::eOk)
-        for (auto& n : nodes) {
-            if (n->containers.size() <= 1) {
-                n->parent = n->containers.empty() ? nullptr : n->containers[0];
-                continue;
-            }
-            NestNode* parent = nullptr;
-            for (NestNode* c : n->containers) {
-                bool throughOther = false;
-                for (NestNode* other : c->children)
-                    throughOther = throughOther || (other != n.get() && isDescendant(other, n.get()));
-                if (!throughOther) {
-                    parent = c;
-                    break;
-                }
-            }
-            for (NestNode* c : n->containers)
-                c->children.erase(std::remove(c->children.begin(), c->children.end(), n.get()), c->children.end());
-            n->parent = parent;
-            n->containers.assign(parent != nullptr ? 1 : 0, parent);
-            if (parent != nullptr)
-                parent->children.push_back(n.get());
-        }
+    Fw::Status error = nest(nodes);
     // Depth order of children does not matter; list order is kept.
     std::vector<BODY*> kept;
     for (auto& n : nodes) {

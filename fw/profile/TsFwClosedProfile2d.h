@@ -10,6 +10,8 @@
 #include <gkr/position.h>
 #include <vmekcom/FwCustomFilters.h>
 
+#include <map>
+
 class straight;
 
 class TsFwClosedProfile2d : public TsFwProfile2d {
@@ -39,8 +41,20 @@ public:
     Fw::Status getLaminarBodies(ENTITY_LIST& out, bool keepSheet, SketchVisitor* visitor) override;
 
     // Whether the loops make their sheets (what a feature consuming the profile
-    // needs): 0, or the status getLaminarBodies answers; nothing is kept.
+    // needs): 0, or the status getLaminarBodies answers; nothing is kept. Sheets
+    // that are made set the nesting later computes hold the loops to.
     Fw::Status checkSheets();
+    // The sketch's compute and the crossing check; then, of several loops, each loop
+    // that lay inside another when the profile last computed must still lie in that
+    // loop: one that left it (a hole grown past its outline) would turn the region
+    // inside out, and is told and refused (5127). The nesting is kept in memory only:
+    // the first compute after the drawing opens takes the loops as they are.
+    Fw::Status compute(const TsFwComputeContext& context) override;
+    // The same test of the loops as they stand, without taking their nesting: 0, or
+    // 5127 (told) when a loop left the loop around it.
+    Fw::Status checkLoopNesting();
+    // A re-defined sketch sets its nesting anew.
+    int migrate(const DbRef<TsFwConstraintGroup>& newGroup, FwSketchLoopList& newLoops) override;
 
     TsMeDBString userName() const override;
     const char* uiName() const override;
@@ -89,5 +103,12 @@ private:
     Fw::Status getSingleLoopLaminarBody(BODY*& out, bool keepSheet);
     Fw::Status getMultiLoopLaminarBody(BODY*& out, bool keepSheet);
 
+    // The loops' nesting (loop index to the index of the loop immediately around
+    // it, -1 for none) as the sheets last came out; 5126 when loops touch or cross.
+    Fw::Status loopNesting(std::map<int, int>& out);
+    // 0 when every loop that lay inside another still lies in it; else 5127, told.
+    Fw::Status keepsNesting(const std::map<int, int>& nesting) const;
+
     DbRef<TsFwConstrainedLine> mAxis;
+    std::map<int, int> mNesting; // not filed: see compute
 };

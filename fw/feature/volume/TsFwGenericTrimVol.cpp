@@ -20,6 +20,8 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrState.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "depmgr/FwUpdateCommands.h"
+#include "feature/FwObjectRead.h"
 #include "feature/FwPartRead.h"
 #include "feature/TsFwSketchFeat.h"
 #include "params/TsFwParam.h"
@@ -34,11 +36,13 @@
 #include <gkr/topology.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsUtil.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <strings.h>
 
 FW_DEFINE_RUNTIME(TsFwGenericTrimVol, TsRxObject)
@@ -78,6 +82,19 @@ bool hasLumps(BODY* body)
 {
     ENTITY_LIST lumps;
     return body != nullptr && api_get_lumps(body, lumps).ok() && lumps.iteration_count() > 0;
+}
+
+// Share of the part's volume below which a cut counts as removing nothing: well
+// below any cut a user makes, well above the kernel's integration noise.
+constexpr double kUnchangedVolume = 1e-7;
+
+bool bodyVolume(BODY* body, double& out)
+{
+    mass_props m;
+    if (body == nullptr || !api_body_mass_pr(body, m).ok() || !std::isfinite(m.volume))
+        return false;
+    out = std::fabs(m.volume);
+    return true;
 }
 
 } // namespace
@@ -805,6 +822,9 @@ Fw::Status TsFwGenericTrimVol::applyToolBody(TsFwVolTrimComputeData& data)
         if ((state == FwModelState::Behind || state == FwModelState::Edited) && !(get_body_box(tool) && root))
             return Fw::Status(5026);
     }
+    // A cut is measured: one that removes nothing is told (see below).
+    double before = 0;
+    const bool measure = !asTool && type == SUBTRACTION && bodyVolume(blank, before);
     // One board around the boolean: a result that loses the part rolls back
     // whole, giving back the plate and the tool (which the compute then deletes).
     api_bb_begin();
@@ -821,6 +841,11 @@ Fw::Status TsFwGenericTrimVol::applyToolBody(TsFwVolTrimComputeData& data)
     } else if (type != UNION && getVolumeFeatureType() != TsFwVolWithTrimTraits::kSweep && !hasLumps(blank)) {
         // Nothing of the part would be left (a sweep may cut it all away).
         st = Fw::Status(5120);
+    } else if (double after = 0; measure && bodyVolume(blank, after) && before - after <= kUnchangedVolume * before) {
+        // A cut that misses the material (in the air above the part, or moved
+        // off it) leaves the part as it was: a command making or changing it is
+        // refused; an update keeps it and warns.
+        st = reportIneffectiveCut();
     }
     if (st != kOk) {
         outcome failed(GKR_NOT_SUPPORTED);
@@ -831,6 +856,29 @@ Fw::Status TsFwGenericTrimVol::applyToolBody(TsFwVolTrimComputeData& data)
     // The boolean consumed the tool.
     data.clearResult();
     FwVolume::removeToolFaceAttribs(blank);
+    return kOk;
+}
+
+Fw::Status TsFwGenericTrimVol::reportIneffectiveCut() const
+{
+    std::string featureName = uiName();
+    TsDbObjectId partId;
+    {
+        FwObjectRead<TsFwFeature> f(mFeature.id());
+        if (f) {
+            partId = f->partId();
+            if (f->name()[0] != '\0')
+                featureName = f->name();
+        }
+    }
+    const std::string partName = TsFwPart::listingName(partId);
+    if (FwUpdateCommands::isComputeStrict()) {
+        tsutPrintf("\nThe cut (%s) removes nothing from the part (%s).", featureName.c_str(), partName.c_str());
+        return Fw::Status(5026);
+    }
+    tsutPrintf("\nWarning - the cut (%s) removes nothing from the part (%s); it is kept.", featureName.c_str(),
+               partName.c_str());
+    FwUpdateCommands::noteComputeWarning();
     return kOk;
 }
 

@@ -143,6 +143,9 @@ class TsFwGenericTrimVol : public TsRxObject {
     virtual void scanRefs(TsDbObjectTsMeDbRefSet& set) const;
     // The selective road of face and to-next terminations.
     Fw::Status applyToolBodyUsingSelectiveBoolean(TsFwVolTrimComputeData& data);
+    // A cut that left the part's volume as it was, told by the feature's and the
+    // part's names: 5026 while computes run strict, else a noted warning and 0.
+    Fw::Status reportIneffectiveCut() const;
     // The kernel wire of the profile's loops for the compute (the caller owns
     // it): a closed profile's checked wire of all loops; of an open profile,
     // the thin-wall outline for an extrusion, else the split of the part box.

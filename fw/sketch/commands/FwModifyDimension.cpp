@@ -6,6 +6,7 @@
 #include "feature/TsFwFeature.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
+#include "profile/TsFwClosedProfile2d.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/commands/FwDimLookup.h"
@@ -32,13 +33,18 @@ void say(const char* text, int number) { tsutPrintf("%s", messageOrDefault(text,
 bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
 // Solves each sketch the parameter drives; the first status that is neither solved
-// nor under-constrained.
-Fw::Status solveDriven(const DbRef<TsFwParam>& param)
+// nor under-constrained. A profile whose loop the change moved out of the loop
+// around it (a hole grown past its outline) cannot take the value either.
+Fw::Status solveDriven(const DbRef<TsFwParam>& param, bool checkNesting)
 {
     for (const TsDbObjectId& s : findDependentSketches(param)) {
         const Fw::Status r = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(s), 1);
         if (r != Fw::eOk && r != Fw::eUnderConstrained)
             return r;
+        DbRef<TsFwClosedProfile2d> profile(s, TsDb::kForRead);
+        if (checkNesting && profile.isOpen())
+            if (const Fw::Status nested = profile->checkLoopNesting(); nested != Fw::eOk)
+                return nested;
     }
     return Fw::eOk;
 }
@@ -129,11 +135,11 @@ Pass modifyOne(Fw::Status& result)
         result = set;
         return Pass::End;
     }
-    if (sketch && solveDriven(param) != Fw::eOk) {
+    if (sketch && solveDriven(param, true) != Fw::eOk) {
         say("\nReverting to previous dimension value.", 27);
         setAndCompute(param, old, 0);
         // The sketches go back to the shape of the old value.
-        solveDriven(param);
+        solveDriven(param, false);
         return Pass::Next;
     }
     result = Fw::eOk;

@@ -68,6 +68,11 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
         return kInvalidSketchItem;
     // The sketch lies on the drawing's XY plane.
     const TsGeMatrix3d placement;
+    // Curves of two planes would be moved onto one.
+    if (!curvesShareAPlane(curves, placement)) {
+        tsutPrintf("\nThe curves do not lie in one plane: no sketch is made.");
+        return Fw::eGenericError;
+    }
     // As a host selection: entities that cannot be sketched are counted and passed over.
     tds_name ss = {0, 0};
     if (tsrnMakeSelection(curves, ss) != TSRT_NORM)

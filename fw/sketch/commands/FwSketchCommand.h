@@ -14,7 +14,8 @@ class TsFwClosedProfile2d;
 // (with what the curves show inferred) and profile of the closed loops they form.
 // Entities that cannot be sketched are passed over and counted on the command line.
 // 5033 without an active part; 5035 when no curve can be sketched; 5000 (told on
-// the command line) when the curves close no loop or loops share a point; the status
+// the command line) when the curves close no loop, loops share a point or the curves
+// lie in more than one plane (they are left as they were); the status
 // of the profile's sheets (told) when its loops touch or cross. A failure
 // leaves nothing behind when the caller aborts its transaction. `taken` (when
 // given) receives the number of curves the sketch holds.

@@ -17,6 +17,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbCircularCurve.h>
 #include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbSpline.h>
@@ -67,7 +68,60 @@ TsDbObjectId addRecord(TsDbDatabase* db, TsFwVirtualGeometry* record)
 
 // A point of the entity (world) in sketch coordinates.
 TsGePoint3d inSketch(const TsGePoint3d& p, const TsGeMatrix3d& toSketch) { return toSketch * p; }
+
+// The height above the sketch plane of a line, arc, circle or ellipse lying in a plane
+// parallel to it (sketch coordinates); false for a curve that does not, or another entity.
+bool levelInSketch(const TsDbEntity* e, const TsGeMatrix3d& toSketch, double& level)
+{
+    constexpr double kTol = 1e-6;
+    if (const auto* line = TsDbLine::cast(e)) {
+        const double a = inSketch(line->startPoint(), toSketch).z, b = inSketch(line->endPoint(), toSketch).z;
+        level = a;
+        return std::fabs(a - b) <= kTol;
+    }
+    TsGePoint3d c;
+    TsGeVector3d normal;
+    const TsDbCircularCurve* round = TsDbArc::cast(e);
+    if (round == nullptr)
+        round = TsDbCircle::cast(e);
+    if (const auto* ellipse = TsDbEllipse::cast(e)) {
+        c = ellipse->center();
+        normal = ellipse->normal();
+    } else if (round != nullptr) {
+        c = round->center();
+        normal = round->normal();
+    } else {
+        return false;
+    }
+    const TsGeVector3d n = toSketch * normal;
+    const double len = n.length();
+    level = inSketch(c, toSketch).z;
+    return len > 0 && std::fabs(n.z / len) >= 0.999999;
+}
 } // namespace
+
+bool curvesShareAPlane(const std::vector<TsDbObjectId>& curves, const TsGeMatrix3d& sketchTransform)
+{
+    const TsGeMatrix3d toSketch = sketchTransform.inverse() * partInstanceTransform().inverse();
+    bool first = true;
+    double plane = 0;
+    for (const TsDbObjectId& id : curves) {
+        DbRef<TsDbObject> o(id, TsDb::kForRead);
+        const auto* e = o.isOpen() ? TsDbEntity::cast(o.get()) : nullptr;
+        const bool curve = e != nullptr && (TsDbLine::cast(e) != nullptr || TsDbArc::cast(e) != nullptr ||
+                                            TsDbCircle::cast(e) != nullptr || TsDbEllipse::cast(e) != nullptr);
+        if (!curve)
+            continue;
+        double level = 0;
+        if (!levelInSketch(e, toSketch, level))
+            return false;
+        if (!first && std::fabs(level - plane) > 1e-6)
+            return false;
+        plane = first ? level : plane;
+        first = false;
+    }
+    return true;
+}
 
 int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTransform,
                               const TdsName entity, const TsGeMatrix3d& partInverse)

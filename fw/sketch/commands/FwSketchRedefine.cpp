@@ -24,6 +24,19 @@ void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
     loops.clear();
 }
 
+// The name of the first feature built on the sketch (the sketch's own when none has one).
+std::string consumerName(const TsFwClosedProfile2d& sketch)
+{
+    TsMeDGrNodeTsMeDbRefArray successors;
+    sketch.getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, successors, 0);
+    for (int i = 0; i < successors.length(); ++i) {
+        DbRef<TsFwFeature> f(successors[i].id(), TsDb::kForRead);
+        if (f.isOpen() && f->isUserCreated() != 0 && f->name()[0] != '\0')
+            return f->name();
+    }
+    return sketch.userName().c_str();
+}
+
 void eraseGroup(const DbRef<TsFwConstraintGroup>& group)
 {
     DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
@@ -46,7 +59,7 @@ Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFw
     part.release();
     for (int i = 0; i < features.length(); ++i) {
         DbRef<TsFwClosedProfile2d> s(features[i].id(), TsDb::kForRead);
-        if (!s.isOpen() || s->isConsumed())
+        if (!s.isOpen())
             continue;
         DbRef<TsFwConstraintGroup> g(s->refConstraintGroup().id(), TsDb::kForRead);
         bool uses = false;
@@ -54,6 +67,14 @@ Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFw
             uses = !g->refFindHostEntity(curves[k]).isNull();
         if (!uses)
             continue;
+        // A curve shared with a sketch a feature uses would leave two sketches
+        // driving one entity, and the drawing could no longer be saved.
+        if (s->isConsumed()) {
+            tsutPrintf("\nSelected objects belong to the sketch of %s, which that feature uses: no sketch is made.",
+                       consumerName(*s.get()).c_str());
+            sketch = DbRef<TsFwClosedProfile2d>();
+            return Fw::eGenericError;
+        }
         // A sketch whose geometry the system draws (a text box) takes no new
         // curves: re-defining it would give its box to the selection.
         if (!sketch.isNull() || !s->canAppend()) {
@@ -75,6 +96,11 @@ Fw::Status redefineSketchFromCurves(const DbRef<TsFwClosedProfile2d>& sketch, co
         if (!g.isOpen())
             return Fw::eGenericError;
         placement = g->matLocalToWorldTrans();
+    }
+    // Curves of two planes would be moved onto one.
+    if (!curvesShareAPlane(curves, placement)) {
+        tsutPrintf("\nThe curves do not lie in one plane: no sketch is made.");
+        return Fw::eGenericError;
     }
     tds_name ss = {0, 0};
     if (curves.empty() || tsrnMakeSelection(curves, ss) != TSRT_NORM)

@@ -20,8 +20,10 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <LocOpe_DPrism.hxx>
+#include <BRepOffsetAPI_DraftAngle.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
@@ -143,6 +145,63 @@ TopoDS_Shape face_in(const TopoDS_Shape& s) {
     TopExp_Explorer x(s, TopAbs_FACE);
     return x.More() ? x.Current() : TopoDS_Shape();
 }
+
+// One face swept along the normal of its plane with its sides tapered, positive inward.
+// The engine's tapered prism keeps the corners sharp only inward (outward it rounds them),
+// but it alone closes walls that meet before the end in a ridge; outward, where walls
+// draw apart, the straight prism has each side turned about the face's plane instead.
+struct Taper {
+    std::unique_ptr<LocOpe_DPrism> inward;
+    std::unique_ptr<BRepPrimAPI_MakePrism> prism;
+    std::unique_ptr<BRepOffsetAPI_DraftAngle> outward;
+    TopoDS_Shape solid, first, last;
+
+    // Throws as the engine does; false when the engine could not make it.
+    bool make(const TopoDS_Face& f, const gp_Vec& v, double angle)
+    {
+        if (angle > 0) {
+            inward = std::make_unique<LocOpe_DPrism>(f, v.Magnitude() / std::cos(angle), angle);
+            if (!inward->IsDone())
+                return false;
+            solid = inward->Shape();
+            first = face_in(inward->FirstShape());
+            last = face_in(inward->LastShape());
+            return true;
+        }
+        prism = std::make_unique<BRepPrimAPI_MakePrism>(f, v, Standard_False);
+        if (!prism->IsDone())
+            return false;
+        const gp_Dir pull(v);
+        const gp_Pln neutral(BRepAdaptor_Surface(f).Plane().Location(), pull);
+        outward = std::make_unique<BRepOffsetAPI_DraftAngle>(prism->Shape());
+        TopTools_MapOfShape sides;
+        for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next())
+            for (const TopoDS_Shape& side : prism->Generated(ex.Current())) {
+                if (side.ShapeType() != TopAbs_FACE || !sides.Add(side))
+                    continue;
+                outward->Add(TopoDS::Face(side), pull, angle, neutral);
+                if (!outward->AddDone())
+                    return false;
+            }
+        outward->Build();
+        if (!outward->IsDone())
+            return false;
+        solid = outward->Shape();
+        first = outward->ModifiedShape(prism->FirstShape());
+        last = outward->ModifiedShape(prism->LastShape());
+        return true;
+    }
+    // The side swept from an edge of the face (null when none).
+    TopoDS_Shape side(const TopoDS_Shape& edge) const
+    {
+        if (inward)
+            return first_of(inward->Shapes(edge));
+        if (!prism)
+            return TopoDS_Shape();
+        TopoDS_Shape f = first_of(prism->Generated(edge));
+        return f.IsNull() ? f : outward->ModifiedShape(f);
+    }
+};
 }  // namespace
 
 outcome api_extrude_profile(BODY* profile, const vector& path, double draft, BODY*& result, sweep_naming* naming) {
@@ -163,8 +222,8 @@ outcome gkr_extrude_profile(BODY* profile, const vector& path, double draft, BOD
         TopoDS_Shape solid, first, last;
         std::function<TopoDS_Shape(const TopoDS_Shape&)> lateral;
         std::unique_ptr<BRepPrimAPI_MakePrism> prism;
-        std::unique_ptr<LocOpe_DPrism> dprism;
-        std::vector<std::unique_ptr<LocOpe_DPrism>> hole_prisms;
+        Taper body;
+        std::vector<std::unique_ptr<Taper>> hole_tapers;
         Handle(BRepTools_History) hist;
         bool bad = false;
         int e = gkr_guard([&] {
@@ -179,39 +238,40 @@ outcome gkr_extrude_profile(BODY* profile, const vector& path, double draft, BOD
                 return;
             }
             // A taper runs along the normal of the profile's plane, which must be the path's
-            // direction; the faces are remade on a plane facing the path, since the engine's
-            // tapered prism follows the surface and not the face's orientation.
+            // direction; the faces are remade on a plane facing the path, since a taper
+            // follows the surface and not the face's orientation.
             BRepAdaptor_Surface sa(p.face);
             if (sa.GetType() != GeomAbs_Plane) { bad = true; return; }
             gp_Dir n = sa.Plane().Axis().Direction();
             if (std::fabs(std::fabs(n.Dot(gp_Dir(v))) - 1.0) > 1e-9) { bad = true; return; }
             gp_Pln pln(sa.Plane().Location(), gp_Dir(v));
-            double h = v.Magnitude() / std::cos(draft);  // measured along the slanted side
             TopoDS_Wire outer = BRepTools::OuterWire(p.face);
             std::vector<TopoDS_Wire> holes;
             for (TopoDS_Iterator it(p.face); it.More(); it.Next())
                 if (!it.Value().IsSame(outer)) holes.push_back(TopoDS::Wire(it.Value()));
             TopoDS_Face fo = BRepBuilderAPI_MakeFace(pln, outer, Standard_True).Face();
-            if (holes.empty()) {
-                dprism = std::make_unique<LocOpe_DPrism>(fo, h, draft);
-                if (!dprism->IsDone()) { bad = true; return; }
-                solid = dprism->Shape();
-                first = face_in(dprism->FirstShape());
-                last = face_in(dprism->LastShape());
-                lateral = [&](const TopoDS_Shape& ed) { return first_of(dprism->Shapes(ed)); };
+            if (!body.make(fo, v, draft)) {
+                bad = true;
                 return;
             }
-            // The engine's tapered prism does not take holes: taper the outer boundary, taper
-            // each hole the other way, and cut the holes out.
-            dprism = std::make_unique<LocOpe_DPrism>(fo, h, draft);
-            if (!dprism->IsDone()) { bad = true; return; }
+            if (holes.empty()) {
+                solid = body.solid;
+                first = body.first;
+                last = body.last;
+                lateral = [&](const TopoDS_Shape& ed) { return body.side(ed); };
+                return;
+            }
+            // Holes are tapered the other way from the outer boundary and cut out.
             TopTools_ListOfShape args, tools;
-            args.Append(dprism->Shape());
+            args.Append(body.solid);
             for (const TopoDS_Wire& hw : holes) {
                 TopoDS_Face fh = BRepBuilderAPI_MakeFace(pln, hw, Standard_True).Face();
-                hole_prisms.push_back(std::make_unique<LocOpe_DPrism>(fh, h, -draft));
-                if (!hole_prisms.back()->IsDone()) { bad = true; return; }
-                tools.Append(hole_prisms.back()->Shape());
+                hole_tapers.push_back(std::make_unique<Taper>());
+                if (!hole_tapers.back()->make(fh, v, -draft)) {
+                    bad = true;
+                    return;
+                }
+                tools.Append(hole_tapers.back()->solid);
             }
             BRepAlgoAPI_Cut cut;
             cut.SetArguments(args);
@@ -227,11 +287,12 @@ outcome gkr_extrude_profile(BODY* profile, const vector& path, double draft, BOD
                 if (!m.IsEmpty()) return m.First();
                 return hist->IsRemoved(f) ? TopoDS_Shape() : f;
             };
-            first = through(face_in(dprism->FirstShape()));
-            last = through(face_in(dprism->LastShape()));
+            first = through(body.first);
+            last = through(body.last);
             lateral = [&, through](const TopoDS_Shape& ed) {
-                TopoDS_Shape f = first_of(dprism->Shapes(ed));
-                for (size_t k = 0; f.IsNull() && k < hole_prisms.size(); ++k) f = first_of(hole_prisms[k]->Shapes(ed));
+                TopoDS_Shape f = body.side(ed);
+                for (size_t k = 0; f.IsNull() && k < hole_tapers.size(); ++k)
+                    f = hole_tapers[k]->side(ed);
                 return through(f);
             };
         });

@@ -180,6 +180,51 @@ TEST(GkrOperations, ExtrudeAndRevolveVolumesAndNaming) {
     for (BODY* x : {outer, solid, sq, taper, sqh, taperh, r, ring, full}) api_del_entity(x);
 }
 
+// A drafted extrusion is a frustum with flat sides and sharp corners whichever way the
+// taper goes; a square hole tapers the other way from the outer boundary, as sharp. Each
+// side is named after its profile edge, and the caps stay separate faces. The profile is
+// swept up and down (the path against the profile's normal tapers just the same).
+TEST(GkrOperations, DraftedExtrusionsKeepSharpCornersBothWays)
+{
+    const double a = 10 * M_PI / 180, t = 10 * std::tan(a);
+    auto frustum = [](double s0, double s1) { return 10.0 / 3 * (s0 * s0 + s1 * s1 + s0 * s1); };
+    struct Case {
+        const char* name;
+        bool hole;
+        double draft, vol;
+        int faces, sides;
+    } const cases[] = {
+        {"inward", false, a, frustum(20, 20 - 2 * t), 6, 4},   // 3336.1470
+        {"outward", false, -a, frustum(20, 20 + 2 * t), 6, 4}, // 4746.7629
+        {"inward, hole grows", true, a, frustum(20, 20 - 2 * t) - frustum(10, 10 + 2 * t), 10, 8},
+        {"outward, hole shrinks", true, -a, frustum(20, 20 + 2 * t) - frustum(10, 10 - 2 * t), 10, 8},
+    };
+    for (const Case& c : cases)
+        for (double up : {10.0, -10.0}) {
+            SCOPED_TRACE(std::string(c.name) + (up > 0 ? " up" : " down"));
+            BODY* profile = rect(0, 0, 20, 20);
+            if (c.hole)
+                ASSERT_TRUE(api_combine_body(rect(5, 5, 15, 15), profile).ok());
+            ASSERT_TRUE(api_cover_wires(profile).ok());
+            BODY* made = nullptr;
+            sweep_naming n;
+            ASSERT_TRUE(api_extrude_profile(profile, vector(0, 0, up), c.draft, made, &n).ok());
+            EXPECT_NEAR(volume(made), c.vol, 1e-6);
+            EXPECT_EQ(count(made, api_get_faces), c.faces);
+            ENTITY_LIST faces;
+            api_get_faces(made, faces);
+            for (ENTITY* f = faces.first(); f; f = faces.next())
+                EXPECT_EQ(static_cast<FACE*>(f)->geometry()->equation().type(), plane_type);
+            EXPECT_EQ(n.lateral.size(), static_cast<size_t>(c.sides));
+            ASSERT_NE(n.start_cap, nullptr);
+            ASSERT_NE(n.end_cap, nullptr);
+            EXPECT_NE(n.start_cap, n.end_cap);
+            EXPECT_NEAR(n.end_cap->bound().low().z(), up, 1e-9);
+            api_del_entity(made);
+            api_del_entity(profile);
+        }
+}
+
 TEST(GkrOperations, RayTestHitsFacesEdgesAndVertices) {
     BODY* b = nullptr;
     api_make_cuboid(2, 2, 2, b);

@@ -15,6 +15,8 @@ struct OpenAppl {
     DbRef<TsFwAppl> appl;
 };
 
+bool gAborted = false;
+
 } // namespace
 
 namespace FwCommandBracket {
@@ -35,10 +37,12 @@ bool haveModel()
 
 bool begin(const char* cmdName)
 {
+    gAborted = true;
     if (!haveModel())
         return false;
     OpenAppl open;
-    return open.appl.isOpen() && open.appl->beginCommand(cmdName) == 0;
+    gAborted = !open.appl.isOpen() || open.appl->beginCommand(cmdName) != 0;
+    return !gAborted;
 }
 
 void end()
@@ -47,10 +51,13 @@ void end()
         open.appl->endCommand();
 }
 
-void abort()
+void abort(bool refused)
 {
+    gAborted = refused;
     if (OpenAppl open; open.appl.isOpen())
         open.appl->abortCommand();
 }
+
+bool lastRefused() { return gAborted; }
 
 } // namespace FwCommandBracket

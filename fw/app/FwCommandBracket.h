@@ -12,8 +12,13 @@ bool haveModel();
 // haveModel() and the application object's permission for the command (null:
 // the command running now). False when the command may not run.
 bool begin(const char* cmdName = nullptr);
-// The ends of a command that began.
+// The ends of a command that began. abort() with refused false: the user chose to
+// take the command back (an answer No), which is no refusal.
 void end();
-void abort();
+void abort(bool refused = true);
+// Whether the command that tried to begin last could not begin or was refused
+// (abort()): a front end that calls a whole command learns from it that the
+// command was refused.
+bool lastRefused();
 
 } // namespace FwCommandBracket

@@ -1,6 +1,7 @@
 #include "params/FwParamCommands.h"
 #include "params/KvVarsCommand.h"
 #include "params/TsFwMetaTable.h"
+#include "params/TsFwParam.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "params/TsFwTableConflict.h"
@@ -12,6 +13,8 @@
 #include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsUtil.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,41 @@ std::int32_t kvParamUnlink()
 {
     KvVarsCommand cmd;
     return done(cmd, cmd.unlinkGlobalParameterFile());
+}
+
+std::string kvParamCycle(const char* name, const char* expression, int local)
+{
+    const DbRef<TsFwParamScope> scope = scopeOf(local);
+    const auto* sc = TsFwParamScope::cast(tsmePeekObject(scope.id()));
+    const TsDbObjectId target = sc != nullptr ? sc->lookup(text(name)).id() : TsDbObjectId();
+    std::vector<TsDbObjectId> inputs;
+    if (target.isNull() || TsFwParam::getInputParams(inputs, text(expression), scope) != Fw::eOk)
+        return std::string();
+    // Depth first along what each parameter uses, back to the one edited.
+    std::set<TsDbObjectId> seen;
+    std::vector<TsDbObjectId> path;
+    std::function<bool(const TsDbObjectId&)> reaches = [&](const TsDbObjectId& id) {
+        path.push_back(id);
+        if (id == target)
+            return true;
+        if (seen.insert(id).second)
+            if (const auto* p = TsFwParam::cast(tsmePeekObject(id)))
+                for (const TsMeDGrConnection& c : p->predecessorConnections())
+                    if (reaches(c.node))
+                        return true;
+        path.pop_back();
+        return false;
+    };
+    for (const TsDbObjectId& in : inputs) {
+        if (!reaches(in))
+            continue;
+        std::string names = text(name);
+        for (const TsDbObjectId& id : path)
+            if (const auto* p = TsFwParam::cast(tsmePeekObject(id)))
+                names += " -> " + p->name();
+        return names;
+    }
+    return std::string();
 }
 
 namespace {

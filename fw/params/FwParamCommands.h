@@ -4,6 +4,7 @@
 // scope, else on the global one. Each answers the status of the operation;
 // a failure with an alert text shows it (processErrorStatus).
 #include <cstdint>
+#include <string>
 
 std::int32_t kvParamList(int local);
 std::int32_t kvParamNew(const char* name, const char* expression, const char* comment, int local);
@@ -15,6 +16,9 @@ std::int32_t kvParamExport(const char* path);
 std::int32_t kvParamImport(const char* path);
 std::int32_t kvParamLink(const char* path);
 std::int32_t kvParamUnlink();
+// The cycle that giving the parameter `name` the expression would close, as the
+// names it runs through ("pa -> pb -> pa"); empty when it closes none.
+std::string kvParamCycle(const char* name, const char* expression, int local);
 
 // Design tables (the front end's KVTABLE): `local` nonzero works on the active
 // part's table, else on the global parameters' one. `content` of a new part

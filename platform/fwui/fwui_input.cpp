@@ -1,5 +1,6 @@
 #include "fwui_input.h"
 
+#include "app/FwCommandBracket.h"
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/TsFwVolumeFeat.h"
@@ -23,6 +24,7 @@
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -31,6 +33,30 @@
 #include <strings.h>
 
 namespace fwui {
+
+void endCancelled(const char* command)
+{
+    FwCommandBracket::abort();
+    tsutPrintf("\n%s: cancelled.", command);
+}
+
+void endRefused(const char* command, const std::string& why)
+{
+    FwCommandBracket::abort();
+    tellRefused(command, why);
+}
+
+void tellRefused(const char* command, const std::string& why)
+{
+    tsutPrintf("\n%s: %s.\n", command, why.c_str());
+    TsRnCommandRunner::fail(std::string(command) + ": " + why);
+}
+
+void failIfRefused(const char* command)
+{
+    if (FwCommandBracket::lastRefused() && !TsRnCommandRunner::cancelled())
+        TsRnCommandRunner::fail(std::string(command) + ": refused");
+}
 
 DbRef<TsFwPart> activePart()
 {
@@ -64,11 +90,13 @@ TsDbObjectId sketchHolding(const DbRef<TsFwPart>& part, const TsDbObjectId& pick
 }
 } // namespace
 
-TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt)
+TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, bool* cancelled)
 {
     tds_name ent = {0, 0};
     double pt[3] = {0, 0, 0};
     const int rc = tsedEntSel(prompt, ent, pt);
+    if (cancelled != nullptr)
+        *cancelled = rc == TSRT_CANCEL;
     if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
         return TsDbObjectId();
     TsDbObjectId picked;
@@ -77,13 +105,16 @@ TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt)
     return sketchHolding(part, picked);
 }
 
-TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const char* keywords, std::string& keyword)
+TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const char* keywords, std::string& keyword,
+                        bool* cancelled)
 {
     keyword.clear();
     tsedInitGet(0, keywords);
     tds_name ent = {0, 0};
     double pt[3] = {0, 0, 0};
     const int rc = tsedEntSel(prompt, ent, pt);
+    if (cancelled != nullptr)
+        *cancelled = rc == TSRT_CANCEL;
     if (rc == TSRT_KWORD) {
         char answer[133] = {};
         tsedGetInput(answer);

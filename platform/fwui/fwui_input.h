@@ -18,14 +18,29 @@ class DbRef;
 class FACE;
 
 namespace fwui {
+// How a command of this module ends when it does not run to its end; both undo
+// what the command did (FwCommandBracket::abort).
+// A cancel (Escape, "^C" in a script) ends the command at once: "<NAME>: cancelled."
+// is told and the command is no failure, so a script goes on.
+void endCancelled(const char* command);
+// A refusal tells why ("<NAME>: <why>.") and fails the command, so a script stops
+// there unless the line before the command is "@fails".
+void endRefused(const char* command, const std::string& why);
+// The same for a command whose changes were already undone (a failed update).
+void tellRefused(const char* command, const std::string& why);
+// After a modeller command that tells its own refusals: when it was refused (its
+// bracket refused, no prompt cancelled) the command fails as above.
+void failIfRefused(const char* command);
 // The application's active part; null without one.
 DbRef<TsFwPart> activePart();
 // The closed-profile sketch of the part holding the picked curve; with Enter, the
-// part's last one. Null when there is none or the pick is cancelled.
-TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt);
+// part's last one. Null when there is none or the pick is cancelled (then
+// `cancelled`, when given, is set).
+TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, bool* cancelled = nullptr);
 // The same, also taking the keywords: a keyword typed comes back in `keyword`
 // (the id is then null); a pick or Enter leaves `keyword` empty.
-TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const char* keywords, std::string& keyword);
+TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const char* keywords, std::string& keyword,
+                        bool* cancelled = nullptr);
 // An open profile of the part on the drawing's XY plane from curves selected now
 // ("Select objects:"): one chain, open at both ends, or with severalChains as many
 // separate chains as the curves make. Null with the reason in why when the curves

@@ -130,10 +130,9 @@ void cmdKvEditFeat()
 {
     if (!FwCommandBracket::begin())
         return;
-    auto fail = [](const std::string& why) {
-        FwCommandBracket::abort();
-        tsutPrintf("\nKVEDITFEAT: %s.", why.c_str());
-    };
+    // A refusal fails the command; a cancel ends it and the script goes on.
+    auto fail = [](const std::string& why) { fwui::endRefused("KVEDITFEAT", why); };
+    auto cancel = [] { fwui::endCancelled("KVEDITFEAT"); };
     if (fwui::activePart().isNull())
         return fail("no active part");
     FACE* face = nullptr;
@@ -145,7 +144,7 @@ void cmdKvEditFeat()
     const std::string how =
         fwui::askKeyword("\nEdit [Dimensions/Options] <Dimensions>: ", "Dimensions Options", "Dimensions");
     if (how.empty())
-        return fail("cancelled");
+        return cancel();
     const bool options = strcasecmp(how.c_str(), "Options") == 0;
     Fw::Status st = Fw::eOk;
     bool changed = options;
@@ -163,11 +162,11 @@ void cmdKvEditFeat()
         }
     }
     if (st == Fw::Status(5014))
-        return fail("cancelled");
+        return cancel();
     if (st != Fw::eOk)
         return fail("the feature was not changed (status " + std::to_string(st) + ")");
     if (changed && !updateAllOrUndoCommand()) {
-        tsutPrintf("\nKVEDITFEAT: the changed feature could not be computed; it is as it was.");
+        fwui::tellRefused("KVEDITFEAT", "the changed feature could not be computed; it is as it was");
         return;
     }
     FwCommandBracket::end();

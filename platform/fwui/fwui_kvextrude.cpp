@@ -101,26 +101,25 @@ void cmdKvExtrude()
     if (!FwCommandBracket::begin())
         return;
     const DbRef<TsFwPart> part = fwui::activePart();
-    // A refusal is told and undone; the session goes on.
-    auto fail = [](const std::string& why) {
-        FwCommandBracket::abort();
-        tsutPrintf("\nKVEXTRUDE: %s.", why.c_str());
-    };
+    // A refusal fails the command; a cancel ends it and the script goes on.
+    auto fail = [](const std::string& why) { fwui::endRefused("KVEXTRUDE", why); };
+    auto cancel = [] { fwui::endCancelled("KVEXTRUDE"); };
     if (part.isNull())
         return fail("no active part");
     // "Thin" makes a wall of a thickness along the profile: of curves selected now
     // that make an open chain, or of a sketch.
     std::string thinKeyword;
+    bool cancelled = false;
     TsDbObjectId profile = fwui::pickSketch(
-        part, "\nSelect a curve of the sketch to extrude or [Thin] <last sketch>: ", "Thin", thinKeyword);
+        part, "\nSelect a curve of the sketch to extrude or [Thin] <last sketch>: ", "Thin", thinKeyword, &cancelled);
     const bool thin = !thinKeyword.empty();
     if (thin) {
         const std::string along =
             fwui::askKeyword("\nThin wall along [Chain/Sketch] <Chain>: ", "Chain Sketch", "Chain");
         if (along.empty())
-            return fail("cancelled");
+            return cancel();
         if (strcasecmp(along.c_str(), "Sketch") == 0) {
-            profile = fwui::pickSketch(part, "\nSelect a curve of the sketch <last sketch>: ");
+            profile = fwui::pickSketch(part, "\nSelect a curve of the sketch <last sketch>: ", &cancelled);
         } else {
             std::string why;
             // Each separate chain stands a wall of its own; the walls are one tool.
@@ -130,6 +129,8 @@ void cmdKvExtrude()
                 return fail(why);
         }
     }
+    if (cancelled)
+        return cancel();
     if (profile.isNull())
         return fail("no sketch of the active part selected");
     // The options chosen last in this document are offered again.
@@ -138,12 +139,14 @@ void cmdKvExtrude()
     TsFwExtrusionInput& last = info != nullptr ? info->extrusionInput() : fallback;
     const bool again = last.initializedWithTraitsValues();
     const std::string op = fwui::askOperation(again ? last.operation() : std::string("Join"));
+    if (op.empty())
+        return cancel();
     const std::string lastTerm = again ? last.termination() : std::string("Blind");
     const std::string term = fwui::askKeyword(
         ("\nTermination [Blind/Through/Midplane/Toplane/Toface/Tonext/Fromto] <" + lastTerm + ">: ").c_str(),
         "Blind Through Midplane Toplane Toface Tonext Fromto", lastTerm.c_str());
-    if (op.empty() || term.empty())
-        return fail("cancelled");
+    if (term.empty())
+        return cancel();
     const bool through = strcasecmp(term.c_str(), "Through") == 0;
     const bool toPlane = strcasecmp(term.c_str(), "Toplane") == 0;
     const bool toFace = strcasecmp(term.c_str(), "Toface") == 0;
@@ -163,10 +166,12 @@ void cmdKvExtrude()
                 "\nTerminate the " + std::string(what == "from" ? "start" : "end") + " at [Plane/Face] <Plane>: ";
             const std::string kind = fwui::askKeyword(prompt.c_str(), "Plane Face", "Plane");
             if (kind.empty())
-                return fail("cancelled");
+                return cancel();
             face = strcasecmp(kind.c_str(), "Face") == 0;
         }
-        if (const std::string why = askBound(part, what, face, bound); !why.empty())
+        if (const std::string why = askBound(part, what, face, bound); why == "cancelled")
+            return cancel();
+        else if (!why.empty())
             return fail(why);
     }
     // A face termination may end at the face's surface grown beyond the face.
@@ -175,7 +180,7 @@ void cmdKvExtrude()
         const std::string kind = fwui::askKeyword(
             "\nEnd at the face or at its surface extended [Face/Extended] <Face>: ", "Face Extended", "Face");
         if (kind.empty())
-            return fail("cancelled");
+            return cancel();
         extended = strcasecmp(kind.c_str(), "Extended") == 0;
     }
     double minDepth = 0, maxDepth = 0, minDraft = 0, maxDraft = 0;
@@ -197,10 +202,10 @@ void cmdKvExtrude()
     if ((!depthFromPart && !fwui::askNumber(depthPrompt.c_str(), minDepth, maxDepth, 1.0, "", lastDepth, depth)) ||
         !fwui::askNumber(draftPrompt.c_str(), minDraft / kDegree, maxDraft / kDegree, 1.0, " degrees", lastDraft,
                          draft))
-        return fail("cancelled");
+        return cancel();
     const std::string flip = fwui::askFlip();
     if (flip.empty())
-        return fail("cancelled");
+        return cancel();
     // The wall: its kind, thickness (each way for Both), side and, up to the next
     // face along an open chain, whether its ends reach on to the part. The kind,
     // thicknesses and reach of the last extrusion in this document are offered.
@@ -220,7 +225,7 @@ void cmdKvExtrude()
         side = fwui::askKeyword(("\nThickness [Single/Both/Midplane] <" + lastSide + ">: ").c_str(),
                                 "Single Both Midplane", lastSide.c_str());
         if (side.empty())
-            return fail("cancelled");
+            return cancel();
         const auto type = strcasecmp(side.c_str(), "Both") == 0       ? TsFwThinInfo::kTwoSides
                           : strcasecmp(side.c_str(), "Midplane") == 0 ? TsFwThinInfo::kMidplane
                                                                       : TsFwThinInfo::kOneSide;
@@ -231,16 +236,16 @@ void cmdKvExtrude()
         t1 = last1;
         t2 = last2;
         if (!fwui::askNumber(prompt.c_str(), minDepth, maxDepth, 1.0, "", last1, t1))
-            return fail("cancelled");
+            return cancel();
         if (type == TsFwThinInfo::kTwoSides) {
             const std::string other = "\nThickness the other way <" + TsFwParam::printNumber(last2) + ">: ";
             if (!fwui::askNumber(other.c_str(), minDepth, maxDepth, 1.0, "", last2, t2))
-                return fail("cancelled");
+                return cancel();
         }
         if (type == TsFwThinInfo::kOneSide) {
             const std::string swap = fwui::askKeyword("\nWall on the other side [Yes/No] <No>: ", "Yes No", "No");
             if (swap.empty())
-                return fail("cancelled");
+                return cancel();
             reversed = strcasecmp(swap.c_str(), "Yes") == 0;
         }
         DbRef<TsDbObject> opened(profile, TsDb::kForRead);
@@ -250,7 +255,7 @@ void cmdKvExtrude()
                 ("\nExtend the wall's ends to the part [Yes/No] <" + std::string(lastReach) + ">: ").c_str(), "Yes No",
                 lastReach);
             if (reach.empty())
-                return fail("cancelled");
+                return cancel();
             extend = strcasecmp(reach.c_str(), "Yes") == 0;
         }
         if (TsFwThinInfo::make(type, wall) != Fw::eOk || wall == nullptr)
@@ -332,7 +337,7 @@ void cmdKvExtrude()
     // An extrusion that cannot be computed (a cut missing the part, a face the tool
     // never meets) is not left behind as a failed feature: the drawing keeps what it had.
     if (!updateAllOrUndoCommand()) {
-        tsutPrintf("\nKVEXTRUDE: the extrusion could not be computed; nothing is made.");
+        fwui::tellRefused("KVEXTRUDE", "the extrusion could not be computed; nothing is made");
         return;
     }
     FwCommandBracket::end();

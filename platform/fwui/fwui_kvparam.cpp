@@ -2,6 +2,7 @@
 // exports, imports, links and unlinks parameter files, through the modeller's parameters command,
 // called through its public header.
 #include "fwui_kvparam.h"
+#include "fwui_input.h"
 
 #include "params/FwParamCommands.h"
 
@@ -39,13 +40,7 @@ int askScope()
     return std::string(kw) == "Part" ? 1 : 0;
 }
 
-void report(const char* what, std::int32_t status)
-{
-    if (status == 0)
-        return;
-    tsutPrintf("\n%s failed (status %d).\n", what, static_cast<int>(status));
-    TsRnCommandRunner::fail(std::string("KVPARAM: ") + what + " failed with status " + std::to_string(status));
-}
+void report(const char* what, std::int32_t status) { fwui::reportParamStatus("KVPARAM", what, status); }
 
 void cmdKvParam()
 {
@@ -72,27 +67,82 @@ void cmdKvParam()
     const int local = askScope();
     if (local < 0)
         return;
+    // Without an active part there is no part scope: refused once the answers are read.
+    const bool noPart = local != 0 && fwui::activePart().isNull();
+    auto run = [&](const char* what, auto&& operation) { report(what, noPart ? 5033 : operation()); };
     if (option == "List") {
-        report("List", kvParamList(local));
+        run("List", [&] { return kvParamList(local); });
     } else if (option == "New") {
         if (ask("\nName of the new parameter: ", a) && ask("\nExpression: ", b, true))
-            report("New", kvParamNew(a.c_str(), b.c_str(), "", local));
+            run("New", [&] { return kvParamNew(a.c_str(), b.c_str(), "", local); });
     } else if (option == "Edit") {
-        if (ask("\nParameter to edit: ", a) && ask("\nNew expression: ", b, true))
-            report("Edit", kvParamEdit(a.c_str(), b.c_str(), local));
+        if (ask("\nParameter to edit: ", a) && ask("\nNew expression: ", b, true)) {
+            const std::int32_t st = noPart ? 5033 : kvParamEdit(a.c_str(), b.c_str(), local);
+            // A cycle is named by the parameters it runs through.
+            const std::string cycle = st == 5007 ? kvParamCycle(a.c_str(), b.c_str(), local) : std::string();
+            fwui::reportParamStatus("KVPARAM", "Edit", st, cycle.empty() ? "" : "this would make a cycle: " + cycle);
+        }
     } else if (option == "Rename") {
         if (ask("\nParameter to rename: ", a) && ask("\nNew name: ", b))
-            report("Rename", kvParamRename(a.c_str(), b.c_str(), local));
+            run("Rename", [&] { return kvParamRename(a.c_str(), b.c_str(), local); });
     } else if (option == "Comment") {
         if (ask("\nParameter: ", a) && ask("\nComment: ", b, true))
-            report("Comment", kvParamComment(a.c_str(), b.c_str(), local));
+            run("Comment", [&] { return kvParamComment(a.c_str(), b.c_str(), local); });
     } else if (option == "Delete") {
         if (ask("\nParameter to delete: ", a))
-            report("Delete", kvParamDelete(a.c_str(), local));
+            run("Delete", [&] { return kvParamDelete(a.c_str(), local); });
     }
 }
 
 } // namespace
+
+namespace fwui {
+
+std::string paramStatusWords(std::int32_t status)
+{
+    switch (status) {
+    case 5003:
+        return "a parameter of that name exists already";
+    case 5004:
+        return "the expression gives no value";
+    case 5005:
+        return "the expression cannot be read or names no parameter";
+    case 5006:
+        return "no parameter of that name exists";
+    case 5007:
+        return "this would make a cycle of parameters";
+    case 5033:
+        return "no active part";
+    case 5055:
+        return "the name is not valid (letters, digits and _; not c or d and a digit)";
+    case 5081:
+        return "the global parameters are driven by a design table";
+    case 5083:
+        return "no design table is linked";
+    case 5092:
+        return "the workbook cannot be found";
+    case 5094:
+        return "the parameter is driven by a design table";
+    case 5095:
+        return "the table has no section to add to";
+    case 5096:
+        return "not possible in this state of the table";
+    default:
+        return "the operation failed (status " + std::to_string(status) + ")";
+    }
+}
+
+void reportParamStatus(const char* command, const char* what, std::int32_t status, const std::string& words)
+{
+    if (status == 0)
+        return;
+    const std::string text =
+        std::string(command) + ": " + what + " refused: " + (words.empty() ? paramStatusWords(status) : words);
+    tsutPrintf("\n%s.\n", text.c_str());
+    TsRnCommandRunner::fail(text);
+}
+
+} // namespace fwui
 
 void registerKvParam(TsEdCommandStack* stack, const char* group)
 {

@@ -88,19 +88,21 @@ void cmdKvRevolve()
     if (!FwCommandBracket::begin())
         return;
     const DbRef<TsFwPart> part = fwui::activePart();
-    // A refusal is told and undone; the session goes on.
-    auto fail = [](const std::string& why) {
-        FwCommandBracket::abort();
-        tsutPrintf("\nKVREVOLVE: %s.", why.c_str());
-    };
+    // A refusal fails the command; a cancel ends it and the script goes on.
+    auto fail = [](const std::string& why) { fwui::endRefused("KVREVOLVE", why); };
+    auto cancel = [] { fwui::endCancelled("KVREVOLVE"); };
     if (part.isNull())
         return fail("no active part");
-    const TsDbObjectId sketch = fwui::pickSketch(part, "\nSelect a curve of the sketch to revolve <last sketch>: ");
+    bool cancelled = false;
+    const TsDbObjectId sketch =
+        fwui::pickSketch(part, "\nSelect a curve of the sketch to revolve <last sketch>: ", &cancelled);
+    if (cancelled)
+        return cancel();
     if (sketch.isNull())
         return fail("no sketch of the active part selected");
     std::string why;
     if (!chooseAxis(sketch, why))
-        return fail(why);
+        return why == "cancelled" ? cancel() : fail(why);
     if (axisCrossesProfile(sketch))
         return fail("the axis crosses the profile");
     // The options chosen last in this document are offered again.
@@ -111,7 +113,7 @@ void cmdKvRevolve()
     const std::string lastTerm = last.initializedWithTraitsValues() ? last.termination() : std::string("Angle");
     const std::string op = fwui::askOperation(lastOp);
     if (op.empty())
-        return fail("cancelled");
+        return cancel();
     int operation = fwui::operationType(op);
     // The first solid of an empty part becomes its base body.
     const bool hasBody = fwui::partHasBody(part);
@@ -123,7 +125,7 @@ void cmdKvRevolve()
         fwui::askKeyword(("\nTermination [Angle/Midplane/Toplane/Toface/Tonext/Fromto] <" + lastTerm + ">: ").c_str(),
                          "Angle Midplane Toplane Toface Tonext Fromto", lastTerm.c_str());
     if (term.empty())
-        return fail("cancelled");
+        return cancel();
     const bool midplane = strcasecmp(term.c_str(), "Midplane") == 0;
     const bool toPlane = strcasecmp(term.c_str(), "Toplane") == 0;
     const bool toFace = strcasecmp(term.c_str(), "Toface") == 0;
@@ -143,13 +145,13 @@ void cmdKvRevolve()
             const std::string prompt = std::string("\nTerminate the ") + what + " at [Plane/Face] <Face>: ";
             const std::string kind = fwui::askKeyword(prompt.c_str(), "Plane Face", "Face");
             if (kind.empty())
-                return fail("cancelled");
+                return cancel();
             if (strcasecmp(kind.c_str(), "Plane") == 0) {
                 TsGePoint3d at;
                 TsGeVector3d normal(0, 0, 1);
                 if (!fwui::askPoint((std::string("\nPoint on the ") + what + " plane: ").c_str(), nullptr, at) ||
                     !fwui::askNormal((std::string("\nNormal of the ") + what + " plane <0,0,1>: ").c_str(), normal))
-                    return fail("cancelled");
+                    return cancel();
                 endPlanes.push_back({at, normal});
                 if (std::strcmp(what, "start") == 0)
                     startIsPlane = true;
@@ -175,13 +177,13 @@ void cmdKvRevolve()
     TsGeVector3d planeNormal(0, 0, 1);
     if (toPlane && (!fwui::askPoint("\nPoint on the termination plane: ", nullptr, planeAt) ||
                     !fwui::askNormal("\nNormal of the termination plane <0,0,1>: ", planeNormal)))
-        return fail("cancelled");
+        return cancel();
     if (angleAsked && !fwui::askNumber(anglePrompt.c_str(), lo / kDegree, hi / kDegree, 1.0, " degrees", angle, angle))
-        return fail("cancelled");
+        return cancel();
     // The flip turns the angle, to-plane and to-face kinds only.
     std::string flip = "No";
     if (!midplane && !toNext && !fromTo && (flip = fwui::askFlip()).empty())
-        return fail("cancelled");
+        return cancel();
     TsFwRevolutionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch));
     traits.setTrimType(toPlane ? 1 : midplane ? 4 : toFace ? 3 : toNext ? 7 : fromTo ? 5 : 0);
@@ -259,7 +261,7 @@ void cmdKvRevolve()
         last.setTermination(term);
         last.setInitializedWithTraitsValues();
         if (!updateAllOrUndoCommand()) {
-            tsutPrintf("\nKVREVOLVE: the revolution could not be computed; nothing is made.");
+            fwui::tellRefused("KVREVOLVE", "the revolution could not be computed; nothing is made");
             return;
         }
         FwCommandBracket::end();
@@ -292,7 +294,7 @@ void cmdKvRevolve()
     if (!faces.empty() || toNext) {
         // A turn that never meets its face is not left behind as a failed feature.
         if (!updateAllOrUndoCommand()) {
-            tsutPrintf("\nKVREVOLVE: the revolution could not be computed; nothing is made.");
+            fwui::tellRefused("KVREVOLVE", "the revolution could not be computed; nothing is made");
             return;
         }
         FwCommandBracket::end();

@@ -39,10 +39,9 @@ void cmdKvRib()
     if (!FwCommandBracket::begin())
         return;
     const DbRef<TsFwPart> part = fwui::activePart();
-    auto fail = [](const std::string& why) {
-        FwCommandBracket::abort();
-        tsutPrintf("\nKVRIB: %s.", why.c_str());
-    };
+    // A refusal fails the command; a cancel ends it and the script goes on.
+    auto fail = [](const std::string& why) { fwui::endRefused("KVRIB", why); };
+    auto cancel = [] { fwui::endCancelled("KVRIB"); };
     if (part.isNull())
         return fail("no active part");
     if (!fwui::partHasBody(part))
@@ -60,7 +59,7 @@ void cmdKvRib()
         fwui::askKeyword(("\nThickness [Single/Both/Midplane] <" + lastSide + ">: ").c_str(), "Single Both Midplane",
                          lastSide.c_str());
     if (side.empty())
-        return fail("cancelled");
+        return cancel();
     const auto type = strcasecmp(side.c_str(), "Both") == 0       ? TsFwThinInfo::kTwoSides
                       : strcasecmp(side.c_str(), "Midplane") == 0 ? TsFwThinInfo::kMidplane
                                                                   : TsFwThinInfo::kOneSide;
@@ -70,15 +69,15 @@ void cmdKvRib()
     double t2 = std::strtod(last.thickness2().c_str(), nullptr);
     const std::string p1 = "\nThickness <" + TsFwParam::printNumber(t1) + ">: ";
     if (!fwui::askNumber(p1.c_str(), lo, hi, 1.0, "", t1, t1))
-        return fail("cancelled");
+        return cancel();
     if (type == TsFwThinInfo::kTwoSides) {
         const std::string p2 = "\nThickness the other way <" + TsFwParam::printNumber(t2) + ">: ";
         if (!fwui::askNumber(p2.c_str(), lo, hi, 1.0, "", t2, t2))
-            return fail("cancelled");
+            return cancel();
     }
     const std::string flip = fwui::askFlip();
     if (flip.empty())
-        return fail("cancelled");
+        return cancel();
     TsFwRibTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
     traits.setOperationType(TsFwVolumeFeat::kJoin);

@@ -1,4 +1,5 @@
 #include "fwui_kvsketch.h"
+#include "fwui_input.h"
 
 #include "sketch/commands/FwAddConstraint.h"
 #include "sketch/commands/FwFixPoint.h"
@@ -12,19 +13,31 @@
 
 namespace {
 // KVSKETCH: the selected curves become a sketch of the active part.
-void cmdKvSketch() { onSketchTDS(); }
+void cmdKvSketch()
+{
+    onSketchTDS();
+    fwui::failIfRefused("KVSKETCH");
+}
 // KVMODDIM: pick a sketch dimension, type its new value; the sketches follow.
 void cmdKvModDim() { onModDimTDS(); }
 // KVPARDIM: pick sketch curves, place a dimension, type its value; the sketch follows.
 void cmdKvParDim() { onParDimTDS(); }
 // KVTEXT: a text in a TrueType font becomes a text profile of the active part.
-void cmdKvText() { onTextProfileTDS(); }
+void cmdKvText()
+{
+    onTextProfileTDS();
+    fwui::failIfRefused("KVTEXT");
+}
 // KVADDCON: pick sketch curves and constrain them (horizontal, parallel, mirror...).
 void cmdKvAddCon() { onAddConstraintTDS(); }
 // KVFIXPT: pick a sketch line (its nearer end) or circle (its centre): the sketch's new fixed point.
 void cmdKvFixPt() { fixPoint(); }
 // KVWORKPT: a sketched work point of the active part at a picked location.
-void cmdKvWorkPt() { onWorkPointTDS(); }
+void cmdKvWorkPt()
+{
+    onWorkPointTDS();
+    fwui::failIfRefused("KVWORKPT");
+}
 } // namespace
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group)

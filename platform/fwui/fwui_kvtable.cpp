@@ -2,6 +2,7 @@
 // the active part, makes a new one from them, lists and activates its versions,
 // reads it again and unlinks it, through the modeller's parameters command.
 #include "fwui_kvtable.h"
+#include "fwui_kvparam.h"
 
 #include "params/FwParamCommands.h"
 
@@ -24,13 +25,7 @@ bool ask(const char* prompt, std::string& out)
     return true;
 }
 
-void report(const char* what, std::int32_t status)
-{
-    if (status == 0)
-        return;
-    tsutPrintf("\n%s failed (status %d).\n", what, static_cast<int>(status));
-    TsRnCommandRunner::fail(std::string("KVTABLE: ") + what + " failed with status " + std::to_string(status));
-}
+void report(const char* what, std::int32_t status) { fwui::reportParamStatus("KVTABLE", what, status); }
 
 // Whose table: the global parameters' or the active part's; for a new part
 // table also what it drives (1 parameters, 2 features, 3 both).

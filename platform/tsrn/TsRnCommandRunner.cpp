@@ -25,6 +25,7 @@ struct RunState {
     std::vector<std::string> names;
     bool failed = false;
     std::string failMessage;
+    std::vector<int> cancelsAtStart; // the input's cancel count as each running command began
 };
 
 RunState& rs()
@@ -134,6 +135,11 @@ void TsRnCommandRunner::fail(const std::string& message)
         rs().failMessage = message;
 }
 
+bool TsRnCommandRunner::cancelled()
+{
+    return !rs().cancelsAtStart.empty() && TsRnInput::instance().cancelCount() != rs().cancelsAtStart.back();
+}
+
 int TsRnCommandRunner::depth() { return rs().depth; }
 
 std::string TsRnCommandRunner::current() { return rs().names.empty() ? std::string() : rs().names.back(); }
@@ -219,6 +225,7 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::execute(const std::string& global,
     setCmdNames();
     TsRnInput& in = TsRnInput::instance();
     const int cancelsBefore = in.cancelCount();
+    rs().cancelsAtStart.push_back(cancelsBefore);
     const bool exhaustedBefore = in.exhausted(), errorBefore = in.inputError();
     in.setExhausted(false);
     in.setInputError(false);
@@ -254,6 +261,7 @@ TsRnCommandRunner::Outcome TsRnCommandRunner::execute(const std::string& global,
     in.setInputError(errorBefore || in.inputError());
     // A nested command's failure reaches its caller through the outcome only.
     rs().failed = failedBefore;
+    rs().cancelsAtStart.pop_back();
     rs().names.pop_back();
     rs().depth--;
     setCmdNames();

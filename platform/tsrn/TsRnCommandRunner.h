@@ -23,6 +23,8 @@ public:
 
     // Called by a command (host commands, tests) to end in failure with a message.
     static void fail(const std::string& message);
+    // Whether a prompt of the innermost running command was answered with a cancel.
+    static bool cancelled();
     // Depth of running commands (0 between commands).
     static int depth();
     // Global name of the innermost command ("" between commands).

@@ -7,6 +7,7 @@
 
 #include "app/FwPartCreation.h"
 #include "app/TrxApi.h"
+#include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_FW_NAMED_INT.h"
@@ -137,7 +138,15 @@ Fw::Status markRibToolBodyFaces(TsFwVolTrimComputeData& data, KlvxOpenProfile& p
 
 TsFwRib::TsFwRib(const DbRef<TsFwVolFeatWithTrim>& feature) : TsFwGenericTrimVol(feature) { setFlipOff(); }
 
-const char* TsFwRib::uiName() const { return messageOrDefault("Rib", 14, 1979); }
+const char* TsFwRib::uiName() const
+{
+    // Fetched once and kept for the life of the module.
+    static const std::string name = [] {
+        const std::string& text = TsFwAppl::getMessage(1979);
+        return text.empty() ? std::string("Rib") : text;
+    }();
+    return name.c_str();
+}
 TsMeDBString TsFwRib::userName() const { return TsMeDBString(uiName()); }
 unsigned long TsFwRib::customFilter() const { return kExtrusionFilter; }
 

@@ -35,9 +35,10 @@ Fw::Status makeDimensionParam(DbRef<TsFwParam>& out, const DbRef<TsFwPart>& part
 Fw::Status checkParamString(const std::string& text, const DbRef<TsFwParamScope>& scope, double lower, double upper)
 {
     double value = 0;
-    const Fw::Status r = TsFwParam::evaluate(value, text, scope);
-    if (r != Fw::eOk)
-        return r;
+    if (TsFwParam::evaluate(value, text, scope) != Fw::eOk) {
+        tsutPrintf("\n\"%s\" is not a number, nor an expression of known parameters.", text.c_str());
+        return Fw::eBadInput;
+    }
     if (!std::isfinite(value)) {
         tsutPrintf("\nDimension values must be finite numbers.");
         return Fw::eBadInput;

@@ -11,9 +11,9 @@ class TsFwParam;
 class TsFwParamScope;
 class TsFwPart;
 
-// 0 when the text evaluates in the scope to a finite value within the bounds; the
-// evaluation's status when it does not evaluate; 5032 (with the bound named on the
-// command line) when the value is outside the bounds or not finite.
+// 0 when the text evaluates in the scope to a finite value within the bounds; else
+// 5032 with the reason on the command line (a text that does not evaluate, such as
+// "nan" or an unknown name, a value outside the bounds or not finite).
 Fw::Status checkParamString(const std::string& text, const DbRef<TsFwParamScope>& scope, double lower, double upper);
 // A new parameter of the part's scope under its next free name, driven by the text.
 Fw::Status makeLinearDimensionParam(DbRef<TsFwParam>& out, const DbRef<TsFwPart>& part, const std::string& text);

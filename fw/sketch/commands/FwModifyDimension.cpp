@@ -124,7 +124,13 @@ Pass modifyOne(Fw::Status& result)
     std::snprintf(prompt, sizeof prompt, messageOrDefault("\nNew value for dimension <%s>: ", kMsgModule, 26),
                   old.c_str());
     char text[512] = {};
-    if (tsedGetStringB(1, prompt, text, sizeof text) != TSRT_NORM || blank(text))
+    const int got = tsedGetStringB(1, prompt, text, sizeof text);
+    // A cancel ends the command; this dimension keeps its value.
+    if (got == TSRT_CANCEL) {
+        result = Fw::eCancelled;
+        return Pass::End;
+    }
+    if (got != TSRT_NORM || blank(text))
         return Pass::Next;
     if (checkParamString(text, scope, 0, 1e18) != Fw::eOk)
         return Pass::Next;

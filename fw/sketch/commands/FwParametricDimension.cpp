@@ -741,9 +741,17 @@ void placeText(Dimension& d, int message)
     }
 }
 
+// How a value prompt ended: a value accepted, the dimension taken back (Undo), or
+// the command cancelled.
+enum class Answer {
+    Value,
+    TakenBack,
+    Cancelled
+};
+
 // The placement of a base ordinate (its value is 0 and stays so): each point
-// moves its text; Enter accepts, Undo or a cancel takes it back (false).
-bool placeBaseOrdinate(Dimension& d)
+// moves its text; Enter accepts, Undo takes it back, a cancel ends the command.
+Answer placeBaseOrdinate(Dimension& d)
 {
     for (;;) {
         double at[3] = {0, 0, 0};
@@ -751,9 +759,11 @@ bool placeBaseOrdinate(Dimension& d)
         const int rc =
             tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement [Undo]: ", kMsgModule, 176), at);
         if (rc == TSRT_NONE)
-            return true;
+            return Answer::Value;
+        if (rc == TSRT_CANCEL)
+            return Answer::Cancelled;
         if (rc != TSRT_NORM)
-            return false;
+            return Answer::TakenBack;
         d.host->setTextPosition(ucsPointToWorld(at));
     }
 }
@@ -796,9 +806,15 @@ bool readValueAnswer(const Dimension& d, std::string& text)
     return true;
 }
 
-bool isKeywordAnswer(const std::string& text, const FwDimKeyword::Keyword* table, std::size_t size, int& k)
+// A keyword of the table; a text that names a parameter of the scope is that
+// parameter, never a keyword it spells.
+bool isKeywordAnswer(const std::string& text, const FwDimKeyword::Keyword* table, std::size_t size,
+                     const DbRef<TsFwParamScope>& scope, int& k)
 {
     k = FwDimKeyword::recognise(table, size, text);
+    std::vector<TsDbObjectId> named;
+    if (k >= 0 && TsFwParam::getInputParams(named, text, scope) == Fw::eOk && !named.empty())
+        k = -1;
     return k >= 0;
 }
 
@@ -822,9 +838,9 @@ bool acceptValue(const std::string& text, const DbRef<TsFwParamScope>& scope, co
 // The value prompt of radii, diameters, angles, ordinates and linear diameters:
 // Undo, Radius and Diameter between an arc's or circle's kinds, Ordinate (a base
 // ordinate at the centre) and Placement; a base ordinate only asks where its
-// text goes. False on Undo or a cancel (the cycle is taken back).
-bool promptRadialDimensionValue(const Pick& first, const Pick& second, const TsGePoint3d& place,
-                                const DbRef<TsFwParamScope>& scope, Dimension& d, std::string& text)
+// text goes. Undo takes the cycle back; a cancel ends the command.
+Answer promptRadialDimensionValue(const Pick& first, const Pick& second, const TsGePoint3d& place,
+                                  const DbRef<TsFwParamScope>& scope, Dimension& d, std::string& text)
 {
     if (d.ordinateBase()) {
         text = "0";
@@ -832,12 +848,12 @@ bool promptRadialDimensionValue(const Pick& first, const Pick& second, const TsG
     }
     for (;;) {
         if (!readValueAnswer(d, text))
-            return false;
+            return Answer::Cancelled;
         int k = -1;
         if (d.kind == kRadius || d.kind == kDiameter) {
-            if (isKeywordAnswer(text, kRadialKeywords, std::size(kRadialKeywords), k)) {
+            if (isKeywordAnswer(text, kRadialKeywords, std::size(kRadialKeywords), scope, k)) {
                 if (k == rwUndo)
-                    return false;
+                    return Answer::TakenBack;
                 // A radius asked of a radius (a diameter of a diameter) changes nothing.
                 if (k == rwRadius || k == rwDiameter) {
                     const Kind to = k == rwRadius ? kRadius : kDiameter;
@@ -870,11 +886,11 @@ bool promptRadialDimensionValue(const Pick& first, const Pick& second, const TsG
                 }
                 continue;
             }
-        } else if (isKeywordAnswer(text, kRadialKeywords, std::size(kRadialKeywords), k)) {
+        } else if (isKeywordAnswer(text, kRadialKeywords, std::size(kRadialKeywords), scope, k)) {
             // An angle answers Undo and Placement; the other keywords of the loop
             // do not apply to it and are passed over.
             if (k == rwUndo)
-                return false;
+                return Answer::TakenBack;
             if (k == rwPlacement)
                 placeText(d, 180);
             if (k == rwOrdinate && d.kind == kLinearDiameter)
@@ -882,26 +898,26 @@ bool promptRadialDimensionValue(const Pick& first, const Pick& second, const TsG
             continue;
         }
         if (acceptValue(text, scope, d))
-            return true;
+            return Answer::Value;
     }
 }
 
 // The value prompt of distances: Undo, Hor, Ver and Align (remeasured), Par,
 // aNgle, Ord (a base ordinate at a line's end), Diameter (a linear diameter
 // across the first line) and pLace. A change to a kind that is no distance goes
-// on in the radial prompt. False on Undo or a cancel.
-bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint3d& place,
-                          const DbRef<TsFwParamScope>& scope, Dimension& d, std::string& text)
+// on in the radial prompt. Undo takes the cycle back; a cancel ends the command.
+Answer promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint3d& place,
+                            const DbRef<TsFwParamScope>& scope, Dimension& d, std::string& text)
 {
     for (;;) {
         if (d.kind < kHorizontal || d.kind > kAligned)
             return promptRadialDimensionValue(first, second, place, scope, d, text);
         if (!readValueAnswer(d, text))
-            return false;
+            return Answer::Cancelled;
         int k = -1;
-        if (isKeywordAnswer(text, kLinearKeywords, std::size(kLinearKeywords), k)) {
+        if (isKeywordAnswer(text, kLinearKeywords, std::size(kLinearKeywords), scope, k)) {
             if (k == kwUndo)
-                return false;
+                return Answer::TakenBack;
             if (k == kwHor || k == kwVer || k == kwAlign) {
                 const Kind to = k == kwHor ? kHorizontal : k == kwVer ? kVertical : kAligned;
                 if (!makeHost(to, first, second, place, d))
@@ -961,13 +977,14 @@ bool promptDimensionValue(const Pick& first, const Pick& second, const TsGePoint
             continue;
         }
         if (acceptValue(text, scope, d))
-            return true;
+            return Answer::Value;
     }
 }
 
 enum class Pass {
     Next,
     Failed,
+    Cancelled, // the cycle is taken back and the command ends
     End
 };
 
@@ -1518,7 +1535,7 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
         second = pickCurve(part, messageOrDefault("\nSelect second object or place dimension: ", kMsgModule, 78), rc);
     }
     if (rc == TSRT_CANCEL)
-        return Pass::Next;
+        return Pass::Cancelled;
     // A point over no edge places the dimension of the first object alone.
     const bool two = rc == TSRT_NORM && !second.placement;
     if (two && (second.kind == Pick::kNone || (first.external() && second.external()))) {
@@ -1592,8 +1609,9 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
     if (!second.placement) {
         double at[3] = {0, 0, 0};
         FwRunningOsnapOff snapsOff;
-        if (tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement: ", kMsgModule, 80), at) != TSRT_NORM)
-            return Pass::Failed;
+        const int rc = tsedGetPoint(nullptr, messageOrDefault("\nSpecify dimension placement: ", kMsgModule, 80), at);
+        if (rc != TSRT_NORM)
+            return rc == TSRT_CANCEL ? Pass::Cancelled : Pass::Failed;
         place = ucsPointToWorld(at);
     }
     Dimension d;
@@ -1613,9 +1631,9 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
         scope = p->paramScope();
     }
     std::string text;
-    if (!promptDimensionValue(first, second, place, scope, d, text)) {
+    if (const Answer answer = promptDimensionValue(first, second, place, scope, d, text); answer != Answer::Value) {
         delete d.host;
-        return Pass::Failed;
+        return answer == Answer::Cancelled ? Pass::Cancelled : Pass::Failed;
     }
     ucs.restore();
     if (d.kind == kEllipseRadius)
@@ -1691,6 +1709,8 @@ Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
         FwRunningOsnapOff snapsOff;
         next = pickCurve(part, messageOrDefault("\nSelect next object for ordinate dimension: ", kMsgModule, 154), rc);
     }
+    if (rc == TSRT_CANCEL)
+        return Pass::Cancelled;
     if (rc != TSRT_NORM)
         return Pass::End;
     if (next.kind == Pick::kNone) {
@@ -1727,19 +1747,24 @@ Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
         scope = p->paramScope();
     }
     std::string text;
-    if (!promptRadialDimensionValue(next, Pick(), leader, scope, d, text)) {
+    if (const Answer answer = promptRadialDimensionValue(next, Pick(), leader, scope, d, text);
+        answer != Answer::Value) {
         delete d.host;
-        return Pass::Failed;
+        return answer == Answer::Cancelled ? Pass::Cancelled : Pass::Failed;
     }
     return addConstraint(part, chain.sketch, d, text, chain.origin, point, added, chain);
 }
 // A base ordinate goes on to the ordinates measured from it, each its own
-// transaction, until the user ends the chain.
-void continueOrdinateDimensions(const DbRef<TsFwPart>& part, TsMeTransactionMgr* tm, OrdinateChain& chain, bool& added)
+// transaction, until the user ends the chain. True when a cancel ended it.
+bool continueOrdinateDimensions(const DbRef<TsFwPart>& part, TsMeTransactionMgr* tm, OrdinateChain& chain, bool& added)
 {
     while (chain.active()) {
         tm->openTransaction();
         const Pass next = addOrdinate(part, chain, added);
+        if (next == Pass::Cancelled) {
+            tm->abortTransaction();
+            return true;
+        }
         if (next == Pass::Failed) {
             tm->abortTransaction();
             continue;
@@ -1748,6 +1773,7 @@ void continueOrdinateDimensions(const DbRef<TsFwPart>& part, TsMeTransactionMgr*
         if (next == Pass::End)
             break;
     }
+    return false;
 }
 } // namespace
 
@@ -1775,6 +1801,12 @@ Fw::Status addParametricDimensions()
         OrdinateChain chain;
         tm->openTransaction();
         const Pass pass = addOne(part, sketches, added, cancelled, chain);
+        // A cancel takes the cycle back and ends the command at once.
+        if (pass == Pass::Cancelled) {
+            tm->abortTransaction();
+            cancelled = true;
+            break;
+        }
         if (pass == Pass::Failed) {
             tm->abortTransaction();
             continue;
@@ -1782,7 +1814,10 @@ Fw::Status addParametricDimensions()
         tm->closeTransaction(true);
         if (pass == Pass::End)
             break;
-        continueOrdinateDimensions(part, tm, chain, added);
+        if (continueOrdinateDimensions(part, tm, chain, added)) {
+            cancelled = true;
+            break;
+        }
     }
     if (cancelled)
         return Fw::eCancelled;

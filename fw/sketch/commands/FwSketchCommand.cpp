@@ -161,7 +161,8 @@ int onSketchTDS()
         }
         if (st == kInvalidSketchItem)
             tsutPrintf("\nNo curve to sketch: select lines, arcs, circles or ellipses.");
-        FwCommandBracket::abort();
+        // The user keeping dimensions that cannot be attached takes the command back.
+        FwCommandBracket::abort(st != Fw::eCancelled);
         return 0;
     }
     if (st != Fw::eOk) {

@@ -137,7 +137,8 @@ bool Component::key(bool solve, Key& out) const
     for (const g_node* g : geos) {
         if (g->start.type == DCM_PARAMETRIC) return false;
         p.push_back(g);
-        v.push_back(g->start.type);
+        // Unknowns of a line or curve count from where it starts.
+        state(g);
     }
     for (const Block& b : blocks_) {
         v.insert(v.end(), {double(b.kind), double(b.nrows), double(b.seq)});

@@ -642,6 +642,15 @@ TEST(DcmResolve, FromTheSameStartAChangedInputIsSolvedAfresh)
              s.directed(2, 1, 0, a, b);
          },
          [](Sketch& s) { s.dims.back().dir[0] = 0, s.dims.back().dir[1] = 1; }, 3, 2},
+        // A line's unknowns are its movement from where it starts.
+        {"a free line moved",
+         [](Sketch& s) {
+             Geo& p = s.point(0, 2);
+             s.fix(p);
+             Geo& l = s.line(0, 0, 1, 0);
+             s.dim(DCM_DISTANCE, 1, p, l);
+         },
+         [](Sketch& s) { s.geos.back().p[1] = -1; }, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

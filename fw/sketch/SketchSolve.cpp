@@ -301,10 +301,10 @@ void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<Ts
     std::size_t attached = 0;
     for (; attached < offers.size(); ++attached) {
         DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
-        if (!g.isOpen() || g->addConstraintNode(DbRef<TsFwGeomConstraint>(made[attached]),
-                                                DbRef<TsFwConstrainedGeometry>(offers[attached].g1),
-                                                DbRef<TsFwConstrainedGeometry>(offers[attached].g2), nullptr,
-                                                true) != Fw::eOk)
+        if (!g.isOpen() ||
+            g->addConstraintNode(DbRef<TsFwGeomConstraint>(made[attached]),
+                                 DbRef<TsFwConstrainedGeometry>(offers[attached].g1),
+                                 DbRef<TsFwConstrainedGeometry>(offers[attached].g2), nullptr, true) != Fw::eOk)
             break;
     }
     std::vector<d_node_status> statuses;

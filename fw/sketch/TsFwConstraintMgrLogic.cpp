@@ -326,7 +326,8 @@ void TsFwConstraintMgr::inferColinear(const DbRef<TsFwConstraintGroup>& group, d
             const Shape& b = shapes[static_cast<std::size_t>(j)];
             if (b.kind != Shape::kLine)
                 continue;
-            if (std::fabs(dot2d(a.dir, b.dir)) >= c && std::fabs(cross2d(a.root - b.root, a.dir)) <= distanceTolerance &&
+            if (std::fabs(dot2d(a.dir, b.dir)) >= c &&
+                std::fabs(cross2d(a.root - b.root, a.dir)) <= distanceTolerance &&
                 !offer<TsFwColinearConstr>(group, candidates[i].id(), candidates[j].id()))
                 read();
         }

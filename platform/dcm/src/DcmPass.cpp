@@ -327,7 +327,8 @@ void EvalPass::solve()
             results_[c].r = *kept;
         } else {
             results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);
-            if (keyed && !results_[c].r.aborted) sys_.memo.keep(std::move(key), results_[c].r);
+            if (keyed && !results_[c].r.aborted)
+                sys_.memo.keep(std::move(key), results_[c].r);
         }
         results_[c].ok = results_[c].r.converged;
         if (!results_[c].ok && counts[c]) allOk_ = false;

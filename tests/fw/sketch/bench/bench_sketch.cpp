@@ -104,10 +104,10 @@ DCM_callbacks bareCallbacks()
 {
     DCM_callbacks t{};
     t.g_identify = [](void* ag) { return geoOf(ag).type; };
-    t.point_point = t.line_point = t.circle_center = t.ellipse_center = [](double pt[2], void* ag) {
-        pt[0] = geoOf(ag).p[0], pt[1] = geoOf(ag).p[1];
-    };
-    t.line_direction = t.ellipse_direction = [](double d[2], void* ag) { d[0] = geoOf(ag).d[0], d[1] = geoOf(ag).d[1]; };
+    t.point_point = t.line_point = t.circle_center =
+        t.ellipse_center = [](double pt[2], void* ag) { pt[0] = geoOf(ag).p[0], pt[1] = geoOf(ag).p[1]; };
+    t.line_direction =
+        t.ellipse_direction = [](double d[2], void* ag) { d[0] = geoOf(ag).d[0], d[1] = geoOf(ag).d[1]; };
     t.circle_radius = t.ellipse_major_radius = t.ellipse_minor_radius = [](void*) { return 0.0; };
     t.parametric_limits = [](double* a, double* b, void*) { return *a = *b = 0, 0; };
     t.parametric_period = [](void*) { return 0.0; };
@@ -152,10 +152,12 @@ Side bare(int n)
     for (int i = 0; i < n; ++i) {
         const P a = c[static_cast<std::size_t>(i)], b = c[static_cast<std::size_t>((i + 1) % n)];
         const double l = std::hypot(b.x - a.x, b.y - a.y);
-        lines.push_back(ds.DCM_add_g(&geos.emplace_back(BareGeo{DCM_LINE, {a.x, a.y}, {(b.x - a.x) / l, (b.y - a.y) / l}})));
+        lines.push_back(
+            ds.DCM_add_g(&geos.emplace_back(BareGeo{DCM_LINE, {a.x, a.y}, {(b.x - a.x) / l, (b.y - a.y) / l}})));
     }
     for (int i = 0; i < n; ++i) {
-        BareGeo& p = geos.emplace_back(BareGeo{DCM_POINT, {c[static_cast<std::size_t>(i)].x, c[static_cast<std::size_t>(i)].y}, {1, 0}});
+        BareGeo& p = geos.emplace_back(
+            BareGeo{DCM_POINT, {c[static_cast<std::size_t>(i)].x, c[static_cast<std::size_t>(i)].y}, {1, 0}});
         ends.push_back(&p);
         points.push_back(ds.DCM_add_g(&p));
     }

@@ -220,3 +220,112 @@ Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef
     }
     return s;
 }
+
+namespace {
+bool addOne(ConstraintOffer& o, const TsDbObjectId& c, const DbRef<TsFwConstraintGroup>& group)
+{
+    o.added = !c.isNull() && checkAndAddConstraint(DbRef<TsFwGeomConstraint>(c), DbRef<TsFwConstrainedGeometry>(o.g1),
+                                                   DbRef<TsFwConstrainedGeometry>(o.g2), group, 1, 0, 1) == Fw::eOk;
+    return o.added;
+}
+
+// The group solved as a trial: its verdict and the status of each listed
+// constraint, read before the solver is put back.
+Fw::Status trialStatuses(const DbRef<TsFwConstraintGroup>& groupRef, const std::vector<TsDbObjectId>& listed,
+                         std::vector<d_node_status>& statuses)
+{
+    statuses.assign(listed.size(), D_UNKNOWN);
+    suspendSolverUpdates();
+    Fw::Status r = Fw::eGenericError;
+    {
+        DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+        if (group.isOpen())
+            r = solveOpen(group.get());
+    }
+    if (r == Fw::eOk) {
+        r = getSolutionStatus(groupRef, true);
+        DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+        if (group.isOpen()) {
+            for (std::size_t i = 0; i < listed.size(); ++i)
+                statuses[i] = group->constraintNodeStatus(DbRef<TsFwGeomConstraint>(listed[i]));
+            if (group->getDimensionSystem() != nullptr)
+                group->getDimensionSystem()->DCM_undo_evaluation(0);
+        }
+    }
+    resumeSolverUpdates();
+    return r;
+}
+
+// A constraint the batch can take: a plain one between two different nodes with
+// a usable value, neither a hold nor made of several solver dimensions.
+bool plainOffer(const TsDbObjectId& c, const ConstraintOffer& o)
+{
+    DbRef<TsFwGeomConstraint> cc(c, TsDb::kForRead);
+    return cc.isOpen() && o.g1 != o.g2 && cc->hasValidValue() && TsFwFixedConstraint::cast(cc.get()) == nullptr &&
+           TsFwCompositeConstraint::cast(cc.get()) == nullptr && TsFwRadiusConstr::cast(cc.get()) == nullptr;
+}
+
+void detach(const DbRef<TsFwConstraintGroup>& groupRef, const TsDbObjectId& c)
+{
+    DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForWrite);
+    if (group.isOpen())
+        group->eraseConstraintNode(DbRef<TsFwGeomConstraint>(c), 0);
+}
+
+void eraseObject(const TsDbObjectId& c)
+{
+    DbRef<TsFwGeomConstraint> cw(c, TsDb::kForWrite);
+    if (cw.isOpen())
+        cw->erase();
+}
+} // namespace
+
+void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<TsFwConstraintGroup>& group)
+{
+    std::vector<TsDbObjectId> made(offers.size());
+    for (std::size_t i = 0; i < offers.size(); ++i)
+        made[i] = offers[i].make(group);
+    const auto oneByOne = [&] {
+        for (std::size_t i = 0; i < offers.size(); ++i)
+            addOne(offers[i], made[i], group);
+    };
+    bool batch = offers.size() > 1;
+    for (std::size_t i = 0; i < offers.size() && batch; ++i)
+        batch = plainOffer(made[i], offers[i]);
+    if (batch) {
+        const Fw::Status before = trySolveConstraintGroup(group, true);
+        batch = before == Fw::eOk || before == Fw::eUnderConstrained;
+    }
+    if (!batch)
+        return oneByOne();
+    std::size_t attached = 0;
+    for (; attached < offers.size(); ++attached) {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
+        if (!g.isOpen() ||
+            g->addConstraintNode(DbRef<TsFwGeomConstraint>(made[attached]),
+                                 DbRef<TsFwConstrainedGeometry>(offers[attached].g1),
+                                 DbRef<TsFwConstrainedGeometry>(offers[attached].g2), nullptr, true) != Fw::eOk)
+            break;
+    }
+    std::vector<d_node_status> statuses;
+    const Fw::Status verdict = attached == offers.size() ? trialStatuses(group, made, statuses) : Fw::eGenericError;
+    // Of constraints that repeat each other the solver blames the last added,
+    // just as each would have been checked against those before it. Anything
+    // else (no convergence, a contradiction) needs the answers one by one.
+    bool settled = verdict == Fw::eOk || verdict == Fw::eUnderConstrained || verdict == Fw::eOverConstrained ||
+                   verdict == Fw::eInconsistent;
+    for (std::size_t i = 0; i < statuses.size() && settled; ++i)
+        settled = statuses[i] == D_SOLVED || statuses[i] == D_OVER_DEFINED;
+    if (!settled) {
+        for (std::size_t i = 0; i < attached; ++i)
+            detach(group, made[i]);
+        return oneByOne();
+    }
+    for (std::size_t i = 0; i < offers.size(); ++i) {
+        offers[i].added = statuses[i] == D_SOLVED;
+        if (offers[i].added)
+            continue;
+        detach(group, made[i]);
+        eraseObject(made[i]);
+    }
+}

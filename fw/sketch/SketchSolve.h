@@ -7,6 +7,8 @@
 #include "depmgr/FwStatus.h"
 #include "sketch/TsFwConstraintGroup.h"
 
+#include <vector>
+
 // Solves the group and writes the solved geometry back when the verdict is 0
 // or 5037; otherwise the geometry stays where it was.
 Fw::Status solveConstraintGroup(const DbRef<TsFwConstraintGroup>& group, bool checkDimensions);
@@ -24,3 +26,18 @@ Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef
                                  const DbRef<TsFwConstrainedGeometry>& g2, const DbRef<TsFwConstraintGroup>& group,
                                  int eraseOnFailure, int checkDuplicates, int checkFirst,
                                  const DbRef<TsFwConstrainedGeometry>* g3 = nullptr);
+
+// A constraint to offer a group: `make` makes it (as a new object of the
+// group's drawing), between g1 and g2 (may be null).
+struct ConstraintOffer {
+    TsDbObjectId (*make)(const DbRef<TsFwConstraintGroup>& group) = nullptr;
+    TsDbObjectId g1, g2;
+    bool added = false;
+};
+// Offers each constraint in turn as checkAndAddConstraint(c, g1, g2, group, 1,
+// 0, 1) does, with the same outcome: a constraint is kept unless it repeats or
+// contradicts the group with those kept before it. Each must be one equation
+// of the solver, so that its verdict is its equation's. They are added together
+// and the group is solved once for all; a group that was not solved cleanly
+// before, or one the solve leaves in any other doubt, takes them one at a time.
+void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<TsFwConstraintGroup>& group);

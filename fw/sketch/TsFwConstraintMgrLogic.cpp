@@ -288,35 +288,48 @@ void TsFwConstraintMgr::inferHorizontalVertical(const TsFwConstrainedGeometryTsM
                                                 TsFwConstrainedGeometryTsMeDbRefSet& constrained)
 {
     const double c = std::cos(angleTolerance);
+    std::vector<ConstraintOffer> offers;
     for (int i = 0; i < candidates.length(); ++i) {
         const Shape s = shapeOf(candidates[i].id());
         if (s.kind != Shape::kLine && s.kind != Shape::kEllipse)
             continue;
         // The kinds are tied to the node alone; the solver adds the datum line.
-        bool added = false;
         if (std::fabs(s.dir.x) >= c)
-            added = offer<TsFwHorizontalConstr>(group, candidates[i].id(), TsDbObjectId());
+            offers.push_back({&newConstraint<TsFwHorizontalConstr>, candidates[i].id(), TsDbObjectId()});
         else if (std::fabs(s.dir.y) >= c)
-            added = offer<TsFwVerticalConstr>(group, candidates[i].id(), TsDbObjectId());
-        if (added)
-            constrained.add(candidates[i].id());
+            offers.push_back({&newConstraint<TsFwVerticalConstr>, candidates[i].id(), TsDbObjectId()});
     }
+    checkAndAddConstraints(offers, group);
+    for (const ConstraintOffer& o : offers)
+        if (o.added)
+            constrained.add(o.g1);
 }
 
 void TsFwConstraintMgr::inferColinear(const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,
                                       double angleTolerance, const TsFwConstrainedGeometryTsMeDbRefSet& candidates)
 {
     const double c = std::cos(angleTolerance);
+    // Each pair is compared: the shapes are read once, and again after a refused
+    // offer, whose solve may have moved the geometry.
+    std::vector<Shape> shapes;
+    const auto read = [&] {
+        shapes.clear();
+        for (int k = 0; k < candidates.length(); ++k)
+            shapes.push_back(shapeOf(candidates[k].id()));
+    };
+    read();
     for (int i = 0; i < candidates.length(); ++i) {
-        const Shape a = shapeOf(candidates[i].id());
+        const Shape a = shapes[static_cast<std::size_t>(i)];
         if (a.kind != Shape::kLine)
             continue;
         for (int j = i + 1; j < candidates.length(); ++j) {
-            const Shape b = shapeOf(candidates[j].id());
+            const Shape& b = shapes[static_cast<std::size_t>(j)];
             if (b.kind != Shape::kLine)
                 continue;
-            if (std::fabs(dot2d(a.dir, b.dir)) >= c && std::fabs(cross2d(a.root - b.root, a.dir)) <= distanceTolerance)
-                offer<TsFwColinearConstr>(group, candidates[i].id(), candidates[j].id());
+            if (std::fabs(dot2d(a.dir, b.dir)) >= c &&
+                std::fabs(cross2d(a.root - b.root, a.dir)) <= distanceTolerance &&
+                !offer<TsFwColinearConstr>(group, candidates[i].id(), candidates[j].id()))
+                read();
         }
     }
 }

@@ -119,6 +119,66 @@ void Component::build()
     }
 }
 
+bool Component::key(bool solve, Key& out) const
+{
+    out.solve = solve;
+    auto& v = out.nums;
+    auto& p = out.ptrs;
+    v.clear();
+    p.clear();
+    v.reserve(x0_.size() + blocks_.size() * 16 + 2);
+    p.reserve(blocks_.size() * 3 + geos.size());
+    auto state = [&](const g_node* g) {
+        const GeoState& s = g->start;
+        v.insert(v.end(), {double(s.type), s.p[0], s.p[1], s.d[0], s.d[1], s.r, s.a, s.b});
+    };
+    v.push_back(L);
+    v.insert(v.end(), x0_.begin(), x0_.end());
+    for (const g_node* g : geos) {
+        if (g->start.type == DCM_PARAMETRIC)
+            return false;
+        p.push_back(g);
+        // Unknowns of a line or curve count from where it starts.
+        state(g);
+    }
+    for (const Block& b : blocks_) {
+        v.insert(v.end(), {double(b.kind), double(b.nrows), double(b.seq)});
+        p.push_back(b.gn);
+        if (!b.dn)
+            continue;
+        const d_node& d = *b.dn;
+        if (d.kind == K_TAN_AT_POINT)
+            return false;
+        v.insert(v.end(), {double(d.type), d.value, double(d.kind), double(d.ng), double(d.nhelp), d.helpScale[0],
+                           d.helpScale[1], d.branch[0], d.branch[1], double(d.directed), d.dir[0], d.dir[1]});
+        for (int i = 0; i < d.ng; ++i) {
+            const g_node* g = d.g[d.order[i]];
+            p.push_back(g);
+            if (g->start.type == DCM_PARAMETRIC)
+                return false;
+            // Held geometry enters the equations by where it is.
+            if (g->owner != this)
+                state(g);
+        }
+    }
+    return true;
+}
+
+const ComponentResult* RunMemo::find(const Component::Key& k) const
+{
+    for (const auto& e : entries_)
+        if (e.first == k)
+            return &e.second;
+    return nullptr;
+}
+
+void RunMemo::keep(Component::Key k, const ComponentResult& r)
+{
+    if (entries_.size() >= kEntries)
+        entries_.pop_front();
+    entries_.emplace_back(std::move(k), r);
+}
+
 void Component::evaluate(const std::vector<double>& x, std::vector<double>& F, void* jac) const
 {
     auto* J = static_cast<Triplets*>(jac);

@@ -4,6 +4,8 @@
 
 #include "DcmNodes.h"
 
+#include <cstddef>
+#include <deque>
 #include <vector>
 
 namespace dcm
@@ -49,6 +51,17 @@ public:
 
     double tolerance() const { return 1e-10 * L; }
 
+    // Everything a run reads, in a form two builds can be compared by: the
+    // same key gives the same result. False for a part that reads a
+    // parametric curve, whose shape only its evaluator knows.
+    struct Key {
+        bool solve = false;
+        std::vector<double> nums;
+        std::vector<const void*> ptrs;
+        bool operator==(const Key&) const = default;
+    };
+    bool key(bool solve, Key& out) const;
+
 private:
     void evaluate(const std::vector<double>& x, std::vector<double>& F, void* jacobian) const;
     bool newton(std::vector<double>& x, const std::vector<char>& active, bool abortable, bool& aborted) const;
@@ -58,6 +71,21 @@ private:
     int m_ = 0;
     std::vector<Block> blocks_;
     std::vector<double> x0_;
+};
+
+// The last few results of runs, by key: a sketch command checks a dimension,
+// adds it, tries the sketch and solves it for good, and each of those solves
+// the same equations from the same place.
+class RunMemo
+{
+public:
+    const ComponentResult* find(const Component::Key& k) const;
+    void keep(Component::Key k, const ComponentResult& r);
+    void clear() { entries_.clear(); }
+
+private:
+    static constexpr std::size_t kEntries = 4;
+    std::deque<std::pair<Component::Key, ComponentResult>> entries_;
 };
 
 } // namespace dcm

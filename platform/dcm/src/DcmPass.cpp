@@ -321,7 +321,15 @@ void EvalPass::solve()
         }
         comp.L = lengthScale(comp.geos);
         comp.build();
-        results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);
+        Component::Key key;
+        const bool keyed = comp.key(!req_.classifyOnly, key);
+        if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {
+            results_[c].r = *kept;
+        } else {
+            results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);
+            if (keyed && !results_[c].r.aborted)
+                sys_.memo.keep(std::move(key), results_[c].r);
+        }
         results_[c].ok = results_[c].r.converged;
         if (!results_[c].ok && counts[c]) allOk_ = false;
         if (req_.classifyOnly) {

@@ -75,6 +75,7 @@ struct dimension_system::Impl {
     long seq = 0;
     int nonAlgebraic = 0;
     dcm::UndoRecord undo;
+    dcm::RunMemo memo;
 
     g_node* find(g_node* g) const;
     d_node* find(d_node* d) const;

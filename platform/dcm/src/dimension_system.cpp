@@ -96,6 +96,7 @@ void dimension_system::DCM_delete_dimension_system()
     m->erasedGeos.clear();
     m->live.clear();
     m->undo = UndoRecord{};
+    m->memo.clear();
 }
 
 g_node* dimension_system::DCM_add_g(void* ag)

@@ -177,6 +177,10 @@ TEST(SketchLogicalInference, RelationsWithinTheTolerancesBecomeConstraints)
         {"a line beyond the angle is not", 0.5, 5 * kDeg, [&](SketchDrawing& d) { ray(d, 0, 0, 5.01, 3); }, ""},
         {"a line within the angle of the y axis is vertical", 0.5, 5 * kDeg,
          [&](SketchDrawing& d) { ray(d, 0, 0, 94, 3); }, "Vertical1"},
+        // Both lines share their ends: the second one's direction is the first's.
+        {"a line drawn twice is horizontal once", 0.5, 1 * kDeg,
+         [](SketchDrawing& d) { d.line(0, 0, 3, 0), d.line(0, 0, 3, 0), d.line(3, 0, 3, 2); },
+         "Horizontal1 Vertical1"},
         {"a skewed rectangle", 0.01, 1 * kDeg,
          [](SketchDrawing& d) {
              d.line(0, 0, 4, 0.01), d.line(4, 0.01, 4.01, 2), d.line(4.01, 2, 0, 2), d.line(0, 2, 0, 0);

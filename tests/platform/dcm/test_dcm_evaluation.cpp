@@ -614,3 +614,55 @@ TEST(DcmDebug, WritesTheModel)
     EXPECT_NE(std::string(buf).find("2 geometries, 1 dimensions"), std::string::npos);
     EXPECT_EQ(s.ds.DCM_debug_xmit("/nonexistent-dir/x.xmt", 10), 0);
 }
+
+// A part solved again from the very place it was solved from reuses nothing
+// when anything else it reads has changed since.
+TEST(DcmResolve, FromTheSameStartAChangedInputIsSolvedAfresh)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Sketch&)> build;
+        std::function<void(Sketch&)> change;
+        double x, y; // where the last geometry ends after the change
+    };
+    const Case cases[] = {
+        {"a held line moved",
+         [](Sketch& s) {
+             Geo& l = s.line(0, 0, 1, 0);
+             s.fix(l);
+             Geo& p = s.point(1, 3);
+             s.dim(DCM_DISTANCE, 2, p, l);
+         },
+         [](Sketch& s) { s.geos[0].p[1] = 0.5; }, 1, 2.5},
+        {"a directed distance turned",
+         [](Sketch& s) {
+             Geo& a = s.point(0, 0);
+             s.fix(a);
+             Geo& b = s.point(3, 1);
+             s.directed(2, 1, 0, a, b);
+         },
+         [](Sketch& s) { s.dims.back().dir[0] = 0, s.dims.back().dir[1] = 1; }, 3, 2},
+        // A line's unknowns are its movement from where it starts.
+        {"a free line moved",
+         [](Sketch& s) {
+             Geo& p = s.point(0, 2);
+             s.fix(p);
+             Geo& l = s.line(0, 0, 1, 0);
+             s.dim(DCM_DISTANCE, 1, p, l);
+         },
+         [](Sketch& s) { s.geos.back().p[1] = -1; }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sketch s;
+        c.build(s);
+        Geo& moved = s.geos.back();
+        const double x0 = moved.p[0], y0 = moved.p[1];
+        ASSERT_EQ(s.evaluate(), 1);
+        moved.p[0] = x0, moved.p[1] = y0;
+        c.change(s);
+        ASSERT_EQ(s.reEvaluate(), 1);
+        EXPECT_NEAR(moved.p[0], c.x, 1e-9);
+        EXPECT_NEAR(moved.p[1], c.y, 1e-9);
+    }
+}

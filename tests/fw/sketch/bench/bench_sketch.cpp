@@ -1,136 +1,408 @@
-// A sketch of N points in a chain (the first fixed, each on the one before)
-// through the constraint group, beside the solver alone on the same model:
-// build, first solve, re-solve after one point moved. Not a test: it prints
-// a table; the group's overhead is its time over the solver's.
-#include "../SketchFixture.h"
+// A closed staircase of N lines (steps along x and y in turn, then back along
+// the top and down the side) made the way a user makes it: LINE, KVSKETCH (the
+// curves converted, their corners joined, each line made horizontal or
+// vertical, the sketch solved), KVPARDIM on the first step, KVMODDIM to a new
+// length. Beside it the solver alone on the same equations: the same points,
+// lines, coincidences, directions and length. Not a test: it prints a table,
+// best of --runs runs, and a ratio only where both sides end with the same
+// corners and meet their equations.
+#include "PartFixture.h"
 
 #include <dcm/DcmCallbacks.h>
 #include <dcm/dimension_system.h>
 
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbLine.h>
+#include "app/TsFwAppl.h"
+#include "sketch/commands/FwModifyDimension.h"
+#include "sketch/commands/FwParametricDimension.h"
+#include "sketch/commands/FwSketchCommand.h"
+
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-struct Times {
-    double build = 0, first = 0, again = 0;
-};
+int gRuns = 3;
+std::vector<int> gSizes = {50, 200, 1000};
 
-// The solver alone: points and coincidences of plain structures.
-struct BarePoint {
+constexpr double kStep = 10.0;
+constexpr double kFirst = 13.0; // the first step's new length
+
+struct P {
     double x, y;
 };
-struct BareDim {
-    int type = DCM_COINCIDENT;
+
+// Corner i starts line i; line N - 1 closes the chain at corner 0.
+std::vector<P> staircase(int n)
+{
+    std::vector<P> c;
+    double x = 0, y = 0;
+    for (int i = 0; i < n - 2; ++i) {
+        c.push_back({x, y});
+        (i % 2 == 0 ? x : y) += kStep;
+    }
+    c.push_back({x, y});
+    c.push_back({0, y});
+    return c;
+}
+
+// How far the corners are from closing the chain with every line level or
+// upright and the first one kFirst long (lines given by their ends).
+double residual(const std::vector<P>& a, const std::vector<P>& b, double first)
+{
+    const std::size_t n = a.size();
+    double r = std::fabs(std::hypot(b[0].x - a[0].x, b[0].y - a[0].y) - first);
+    for (std::size_t i = 0; i < n; ++i) {
+        const P& next = a[(i + 1) % n];
+        r = std::max(r, std::hypot(b[i].x - next.x, b[i].y - next.y));
+        // Steps along x first, then along y; the last two go back along x, then y.
+        const bool level = i + 2 < n ? i % 2 == 0 : i == n - 2;
+        r = std::max(r, std::fabs(level ? b[i].y - a[i].y : b[i].x - a[i].x));
+    }
+    return r;
+}
+
+struct Side {
+    double sketch = 0, add = 0, change = 0; // ms
+    double residual = 1e300;
+    std::vector<P> corners;
+    bool ok = false;
 };
+
+// ---- the solver alone ----
+struct BareGeo {
+    int type;
+    double p[2], d[2];
+};
+struct BareDim {
+    int type;
+    double value;
+    double dir[2];
+};
+BareGeo& geoOf(void* ag) { return *static_cast<BareGeo*>(ag); }
+
 DCM_callbacks bareCallbacks()
 {
     DCM_callbacks t{};
-    t.g_identify = [](void*) { return static_cast<int>(DCM_POINT); };
-    t.point_point = [](double pt[2], void* ag) {
-        pt[0] = static_cast<BarePoint*>(ag)->x;
-        pt[1] = static_cast<BarePoint*>(ag)->y;
-    };
-    t.transform = [](double m[3][3], void* ag) {
-        auto* p = static_cast<BarePoint*>(ag);
-        const double x = m[0][0] * p->x + m[0][1] * p->y + m[0][2];
-        const double y = m[1][0] * p->x + m[1][1] * p->y + m[1][2];
-        p->x = x, p->y = y;
-    };
-    t.dimension_type = [](void* ad) { return static_cast<BareDim*>(ad)->type; };
-    t.dimension_value = [](void*) { return 0.0; };
-    // Curves the model does not hold.
-    t.line_point = t.circle_center = t.ellipse_center = t.point_point;
-    t.line_direction = t.ellipse_direction = [](double d[2], void*) { d[0] = 1, d[1] = 0; };
+    t.g_identify = [](void* ag) { return geoOf(ag).type; };
+    t.point_point = t.line_point = t.circle_center =
+        t.ellipse_center = [](double pt[2], void* ag) { pt[0] = geoOf(ag).p[0], pt[1] = geoOf(ag).p[1]; };
+    t.line_direction =
+        t.ellipse_direction = [](double d[2], void* ag) { d[0] = geoOf(ag).d[0], d[1] = geoOf(ag).d[1]; };
     t.circle_radius = t.ellipse_major_radius = t.ellipse_minor_radius = [](void*) { return 0.0; };
     t.parametric_limits = [](double* a, double* b, void*) { return *a = *b = 0, 0; };
     t.parametric_period = [](void*) { return 0.0; };
     t.parametric_evaluator = [](double[2], double[2], double[2], void*, double) {};
+    t.transform = [](double m[3][3], void* ag) {
+        BareGeo& g = geoOf(ag);
+        const double x = m[0][0] * g.p[0] + m[0][1] * g.p[1] + m[0][2];
+        const double y = m[1][0] * g.p[0] + m[1][1] * g.p[1] + m[1][2];
+        const double dx = m[0][0] * g.d[0] + m[0][1] * g.d[1];
+        const double dy = m[1][0] * g.d[0] + m[1][1] * g.d[1];
+        g.p[0] = x, g.p[1] = y, g.d[0] = dx, g.d[1] = dy;
+    };
     t.set_radius = t.set_major_radius = t.set_minor_radius = [](double, void*) {};
-    t.directed_distance = [](void*, double[2], void** ref) { return *ref = nullptr, 0; };
+    t.dimension_type = [](void* ad) { return static_cast<BareDim*>(ad)->type; };
+    t.dimension_value = [](void* ad) { return static_cast<BareDim*>(ad)->value; };
+    t.directed_distance = [](void* ad, double dir[2], void** ref) {
+        *ref = nullptr;
+        const BareDim& d = *static_cast<BareDim*>(ad);
+        dir[0] = d.dir[0], dir[1] = d.dir[1];
+        return d.dir[0] != 0 || d.dir[1] != 0 ? 1 : 0;
+    };
     return t;
 }
 
-Times bare(int n)
+Side bare(int n)
 {
+    const std::vector<P> c = staircase(n);
     const DCM_callbacks table = bareCallbacks();
     DCM_register_callbacks(&table);
-    Times t;
-    std::vector<BarePoint> points(static_cast<std::size_t>(n));
-    std::vector<BareDim> dims(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        points[static_cast<std::size_t>(i)] = {double(i), 0.5 * i};
+    Side s;
+    std::deque<BareGeo> geos;
+    std::deque<BareDim> dims;
+    dimension_system ds;
     auto start = Clock::now();
-    dimension_system solver;
-    std::vector<g_node*> g(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        g[static_cast<std::size_t>(i)] = solver.DCM_add_g(&points[static_cast<std::size_t>(i)]);
-    solver.DCM_fix(g[0]);
-    for (int i = 1; i < n; ++i)
-        solver.DCM_add_d(&dims[static_cast<std::size_t>(i)], g[static_cast<std::size_t>(i - 1)],
-                         g[static_cast<std::size_t>(i)]);
-    t.build = msSince(start);
+    // The sketch's datum lines, held.
+    g_node* datum[2] = {ds.DCM_add_g(&geos.emplace_back(BareGeo{DCM_LINE, {0, 0}, {1, 0}})),
+                        ds.DCM_add_g(&geos.emplace_back(BareGeo{DCM_LINE, {0, 0}, {0, 1}}))};
+    ds.DCM_fix(datum[0]);
+    ds.DCM_fix(datum[1]);
+    std::vector<g_node*> lines, points;
+    std::vector<BareGeo*> ends;
+    for (int i = 0; i < n; ++i) {
+        const P a = c[static_cast<std::size_t>(i)], b = c[static_cast<std::size_t>((i + 1) % n)];
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        lines.push_back(
+            ds.DCM_add_g(&geos.emplace_back(BareGeo{DCM_LINE, {a.x, a.y}, {(b.x - a.x) / l, (b.y - a.y) / l}})));
+    }
+    for (int i = 0; i < n; ++i) {
+        BareGeo& p = geos.emplace_back(
+            BareGeo{DCM_POINT, {c[static_cast<std::size_t>(i)].x, c[static_cast<std::size_t>(i)].y}, {1, 0}});
+        ends.push_back(&p);
+        points.push_back(ds.DCM_add_g(&p));
+    }
+    for (int i = 0; i < n; ++i) {
+        ds.DCM_add_d(&dims.emplace_back(BareDim{DCM_COINCIDENT, 0, {0, 0}}), points[static_cast<std::size_t>(i)],
+                     lines[static_cast<std::size_t>((i + n - 1) % n)]);
+        ds.DCM_add_d(&dims.emplace_back(BareDim{DCM_COINCIDENT, 0, {0, 0}}), points[static_cast<std::size_t>(i)],
+                     lines[static_cast<std::size_t>(i)]);
+    }
+    for (int i = 0; i < n; ++i) {
+        const bool level = i + 2 < n ? i % 2 == 0 : i == n - 2;
+        ds.DCM_add_d(&dims.emplace_back(BareDim{DCM_PARALLEL, 0, {0, 0}}), lines[static_cast<std::size_t>(i)],
+                     datum[level ? 0 : 1]);
+    }
+    s.ok = ds.DCM_evaluate(0, nullptr, 1) == 1;
+    s.sketch = msSince(start);
+    // The first step's length, along it.
+    BareDim& length = dims.emplace_back(BareDim{DCM_DISTANCE, kStep, {1, 0}});
     start = Clock::now();
-    solver.DCM_re_evaluate(0, nullptr, 1, 1);
-    t.first = msSince(start);
-    points[static_cast<std::size_t>(n / 2)] = {-7.0, 3.0};
+    ds.DCM_add_d(&length, points[0], points[1]);
+    s.ok = ds.DCM_re_evaluate(0, nullptr, 1, 1) == 1 && s.ok;
+    s.add = msSince(start);
+    length.value = kFirst;
     start = Clock::now();
-    solver.DCM_re_evaluate(0, nullptr, 1, 1);
-    t.again = msSince(start);
-    if (std::fabs(points[static_cast<std::size_t>(n - 1)].x) > 1e-9 ||
-        std::fabs(points[static_cast<std::size_t>(n / 2)].y) > 1e-9)
-        std::printf("solver alone, %d points: the chain did not close\n", n);
-    DCM_register_named_callbacks();
-    return t;
+    s.ok = ds.DCM_re_evaluate(0, nullptr, 1, 1) == 1 && s.ok;
+    s.change = msSince(start);
+    for (const BareGeo* p : ends)
+        s.corners.push_back({p->p[0], p->p[1]});
+    std::vector<P> b(s.corners.begin() + 1, s.corners.end());
+    b.push_back(s.corners[0]);
+    s.residual = residual(s.corners, b, kFirst);
+    return s;
 }
 
-Times group(int n)
+// The solver's callbacks are the process's: the solver alone runs in a child
+// process of its own, so the sketch code's stay registered here.
+Side bareApart(int n)
 {
-    SketchFixture f;
-    Times t;
-    auto start = Clock::now();
-    std::vector<DbRef<TsFwConstrainedGeometry>> points;
-    for (int i = 0; i < n; ++i)
-        points.push_back(f.addPoint(double(i), 0.5 * i));
-    f.constrain<TsFwFixedConstraint>(points[0]);
-    for (int i = 1; i < n; ++i)
-        f.constrain<TsFwPointCoincidenceConstr>(points[static_cast<std::size_t>(i - 1)],
-                                                points[static_cast<std::size_t>(i)]);
-    t.build = msSince(start);
-    start = Clock::now();
-    if (solveConstraintGroup(f.groupRef(), false) != Fw::eOk)
-        std::printf("group, %d points: the first solve failed\n", n);
-    t.first = msSince(start);
-    {
-        DbRef<TsFwConstrainedGeometry> node(points[static_cast<std::size_t>(n / 2)].id(), TsDb::kForRead);
-        DbRef<TsFwVirtualPoint> record(node->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
-        record->setPoint(TsGePoint3d(-7, 3, 0));
+    Side s;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return s;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        // Best of the runs, each on a fresh solver.
+        Side r = bare(n);
+        for (int k = 1; k < gRuns; ++k) {
+            const Side again = bare(n);
+            r.sketch = std::min(r.sketch, again.sketch);
+            r.add = std::min(r.add, again.add);
+            r.change = std::min(r.change, again.change);
+            r.ok = r.ok && again.ok;
+        }
+        const double head[5] = {r.sketch, r.add, r.change, r.residual, r.ok ? 1.0 : 0.0};
+        bool ok = write(fds[1], head, sizeof head) == static_cast<ssize_t>(sizeof head);
+        const std::size_t bytes = r.corners.size() * sizeof(P);
+        ok = ok && write(fds[1], r.corners.data(), bytes) == static_cast<ssize_t>(bytes);
+        _exit(ok ? 0 : 1);
     }
-    start = Clock::now();
-    if (solveConstraintGroup(f.groupRef(), false) != Fw::eOk)
-        std::printf("group, %d points: the second solve failed\n", n);
-    t.again = msSince(start);
-    if (f.pointOf(points.back()) != TsGePoint3d(0, 0, 0))
-        std::printf("group, %d points: the chain did not close\n", n);
-    return t;
+    close(fds[1]);
+    double head[5];
+    std::size_t got = 0;
+    const auto readAll = [&](void* to, std::size_t bytes) {
+        got = 0;
+        while (got < bytes) {
+            const ssize_t k = read(fds[0], static_cast<char*>(to) + got, bytes - got);
+            if (k <= 0)
+                return false;
+            got += static_cast<std::size_t>(k);
+        }
+        return true;
+    };
+    if (readAll(head, sizeof head)) {
+        s.corners.resize(static_cast<std::size_t>(n));
+        if (readAll(s.corners.data(), s.corners.size() * sizeof(P))) {
+            s.sketch = head[0], s.add = head[1], s.change = head[2], s.residual = head[3], s.ok = head[4] != 0;
+        } else {
+            s.corners.clear();
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return s;
+}
+
+std::string pointText(const P& p)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g,%.17g", p.x, p.y);
+    return buf;
+}
+
+class SketchBench : public PartFixture {
+public:
+    void TestBody() override {}
+    using PartFixture::SetUp;
+    using PartFixture::TearDown;
+
+    static void run(const char* name, void (*fn)(), std::initializer_list<std::string> answers)
+    {
+        for (const std::string& a : answers)
+            TsRnInput::instance().push(a);
+        TsRnOutput::instance().clear();
+        TsRnCommandRunner::invoke(name, fn);
+        TsRnInput::instance().clear();
+    }
+    static bool said(const char* piece) { return TsRnOutput::instance().text().find(piece) != std::string::npos; }
+
+    // The model space's entities, in order.
+    std::vector<TsDbObjectId> entities() const
+    {
+        std::vector<TsDbObjectId> all;
+        TsDbBlockTableRecord* ms = nullptr;
+        if (tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+            return all;
+        TsDbBlockTableRecordIterator* it = ms->newIterator();
+        for (; !it->done(); it->step()) {
+            TsDbObjectId id;
+            it->getEntityId(id);
+            all.push_back(id);
+        }
+        delete it;
+        ms->close();
+        return all;
+    }
+
+    Side through(int n)
+    {
+        const std::vector<P> c = staircase(n);
+        Side s;
+        std::vector<std::string> line = {"LINE"};
+        for (const P& p : c)
+            line.push_back(pointText(p));
+        line.push_back("C");
+        if (!command(line))
+            return s;
+        const std::vector<TsDbObjectId> lines = entities();
+        if (lines.size() != static_cast<std::size_t>(n))
+            return s;
+        // The active part the sketch joins (KVNEW on a box aside).
+        const DbRef__TsFwPart part = boxPart("-100,-100,-10", "-90,-90,-5");
+        {
+            DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db()).id(), TsDb::kForWrite);
+            if (!appl.isOpen() || part.isNull())
+                return s;
+            appl->setActivePart(DbRef<TsFwPart>(part.id()));
+        }
+        auto start = Clock::now();
+        run("KVSKETCH", [] { onSketchTDS(); }, {"ALL", ""});
+        s.sketch = msSince(start);
+        const bool sketched = said(("Sketch made of " + std::to_string(n) + " curves").c_str());
+        const std::string place = pointText({kStep / 2, -kStep / 2});
+        start = Clock::now();
+        run("KVPARDIM", [] { onParDimTDS(); }, {lines[0].handle().toString(), "", place, std::to_string(kStep), ""});
+        s.add = msSince(start);
+        const TsDbObjectId dimension = lastEntity();
+        const bool added = dimension != lines.back() && !said("nothing was added");
+        start = Clock::now();
+        run("KVMODDIM", [] { onModDimTDS(); }, {dimension.handle().toString(), std::to_string(kFirst), ""});
+        s.change = msSince(start);
+        std::vector<P> b;
+        for (int i = 0; i < n; ++i) {
+            DbRef<TsDbLine> l(lines[static_cast<std::size_t>(i)], TsDb::kForRead);
+            if (!l.isOpen())
+                return s;
+            s.corners.push_back({l->startPoint().x, l->startPoint().y});
+            b.push_back({l->endPoint().x, l->endPoint().y});
+        }
+        s.residual = residual(s.corners, b, kFirst);
+        s.ok = sketched && added;
+        if (!s.ok)
+            std::printf("%s\n", TsRnOutput::instance().text().c_str());
+        return s;
+    }
+};
+
+double apart(const std::vector<P>& a, const std::vector<P>& b)
+{
+    if (a.size() != b.size())
+        return 1e300;
+    double d = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        d = std::max(d, std::hypot(a[i].x - b[i].x, a[i].y - b[i].y));
+    return d;
 }
 
 } // namespace
 
-int main()
+TEST(Bench, Staircase)
 {
-    std::printf("%6s | %-26s | %-26s | %s\n", "points", "group ms: build/solve/again", "solver ms: build/solve/again",
-                "overhead (solves)");
-    for (const int n : {200, 1000}) {
-        const Times g = group(n), s = bare(n);
-        std::printf("%6d | %7.1f %8.1f %8.1f | %7.1f %8.1f %8.1f | %+.0f%% / %+.0f%%\n", n, g.build, g.first, g.again,
-                    s.build, s.first, s.again, 100.0 * (g.first - s.first) / s.first,
-                    100.0 * (g.again - s.again) / s.again);
+    std::printf("%5s | %-26s | %10s | %10s | %6s | %9s | %-19s | %s\n", "N", "case", "ours ms", "solver ms", "ratio",
+                "us/curve", "residual ours/solver", "same corners");
+    for (const int n : gSizes) {
+        Side best, ref;
+        best.sketch = best.add = best.change = ref.sketch = ref.add = ref.change = 1e300;
+        bool same = true;
+        double gap = 0;
+        for (int r = 0; r < gRuns; ++r) {
+            SketchBench f;
+            f.SetUp();
+            const Side ours = f.through(n);
+            f.TearDown();
+            const Side solver = bareApart(n);
+            gap = std::max(gap, apart(ours.corners, solver.corners));
+            same = same && ours.ok && solver.ok && gap <= 1e-6 && ours.residual <= 1e-6 && solver.residual <= 1e-6;
+            best.sketch = std::min(best.sketch, ours.sketch);
+            best.add = std::min(best.add, ours.add);
+            best.change = std::min(best.change, ours.change);
+            best.residual = ours.residual;
+            ref.sketch = std::min(ref.sketch, solver.sketch);
+            ref.add = std::min(ref.add, solver.add);
+            ref.change = std::min(ref.change, solver.change);
+            ref.residual = solver.residual;
+        }
+        const struct {
+            const char* name;
+            double ours, solver;
+        } rows[] = {{"KVSKETCH / fresh solve", best.sketch, ref.sketch},
+                    {"KVPARDIM / re-solve", best.add, ref.add},
+                    {"KVMODDIM / re-solve", best.change, ref.change}};
+        for (const auto& row : rows) {
+            char ratio[16] = "  --  ";
+            if (same)
+                std::snprintf(ratio, sizeof ratio, "%6.2f", row.ours / row.solver);
+            std::printf("%5d | %-26s | %10.2f | %10.2f | %6s | %9.1f | %8.1e / %8.1e | %s\n", n, row.name, row.ours,
+                        row.solver, ratio, 1e3 * row.ours / n, best.residual, ref.residual,
+                        same ? "yes" : "NO (no ratio)");
+        }
+        if (!same)
+            std::printf("%5d | corners apart by up to %.3g\n", n, gap);
+        std::fflush(stdout);
     }
-    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--runs")
+            gRuns = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::string(argv[i]) == "--sizes")
+            gSizes = {std::atoi(argv[i + 1])};
+    }
+    return RUN_ALL_TESTS();
 }

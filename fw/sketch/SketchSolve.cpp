@@ -317,8 +317,13 @@ void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<Ts
     for (std::size_t i = 0; i < statuses.size() && settled; ++i)
         settled = statuses[i] == D_SOLVED || statuses[i] == D_OVER_DEFINED;
     if (!settled) {
-        for (std::size_t i = 0; i < attached; ++i)
-            detach(group, made[i]);
+        // Offered afresh, as if the batch had never been tried.
+        for (std::size_t i = 0; i < offers.size(); ++i) {
+            if (i < attached)
+                detach(group, made[i]);
+            eraseObject(made[i]);
+            made[i] = offers[i].make(group);
+        }
         return oneByOne();
     }
     for (std::size_t i = 0; i < offers.size(); ++i) {

@@ -119,7 +119,7 @@ void Component::build()
     }
 }
 
-bool Component::key(bool solve, Key& out) const
+bool Component::keyOf(bool solve, bool places, Key& out) const
 {
     out.solve = solve;
     auto& v = out.nums;
@@ -129,11 +129,14 @@ bool Component::key(bool solve, Key& out) const
     v.reserve(x0_.size() + blocks_.size() * 16 + 2);
     p.reserve(blocks_.size() * 3 + geos.size());
     auto state = [&](const g_node* g) {
+        if (!places) return;
         const GeoState& s = g->start;
         v.insert(v.end(), {double(s.type), s.p[0], s.p[1], s.d[0], s.d[1], s.r, s.a, s.b});
     };
-    v.push_back(L);
-    v.insert(v.end(), x0_.begin(), x0_.end());
+    if (places) {
+        v.push_back(L);
+        v.insert(v.end(), x0_.begin(), x0_.end());
+    }
     for (const g_node* g : geos) {
         if (g->start.type == DCM_PARAMETRIC)
             return false;
@@ -174,6 +177,9 @@ const ComponentResult* RunMemo::find(const Component::Key& k) const
 
 void RunMemo::keep(Component::Key k, const ComponentResult& r)
 {
+    // The latest result for a key replaces the one before.
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == k; }),
+                   entries_.end());
     if (entries_.size() >= kEntries)
         entries_.pop_front();
     entries_.emplace_back(std::move(k), r);

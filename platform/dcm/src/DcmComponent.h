@@ -60,9 +60,12 @@ public:
         std::vector<const void*> ptrs;
         bool operator==(const Key&) const = default;
     };
-    bool key(bool solve, Key& out) const;
+    bool key(bool solve, Key& out) const { return keyOf(solve, true, out); }
+    // The same without where the geometry is: the part's structure and values.
+    bool structure(Key& out) const { return keyOf(true, false, out); }
 
 private:
+    bool keyOf(bool solve, bool places, Key& out) const;
     void evaluate(const std::vector<double>& x, std::vector<double>& F, void* jacobian) const;
     bool newton(std::vector<double>& x, const std::vector<char>& active, bool abortable, bool& aborted) const;
     void classify(const std::vector<double>& x, ComponentResult& out) const;

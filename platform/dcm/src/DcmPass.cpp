@@ -274,7 +274,14 @@ void EvalPass::choose()
         for (g_node* f : req_.filter)
             if (f->comp == c) wanted = true;
         if (!wanted) continue;
-        bool changed = req_.full;
+        solveIt_[c] = req_.full || changedSinceSolved(c);
+    }
+}
+
+bool EvalPass::changedSinceSolved(int c) const
+{
+    bool changed = false;
+    {
         // A parametric curve is known only through its evaluator: its shape may
         // have changed where its reference point and tangent did not, so its
         // part is always solved again.
@@ -298,8 +305,8 @@ void EvalPass::choose()
                 (d->directed && (d->dir[0] != d->solvedDir[0] || d->dir[1] != d->solvedDir[1])))
                 changed = true;
         }
-        solveIt_[c] = changed;
     }
+    return changed;
 }
 
 void EvalPass::solve()
@@ -323,7 +330,14 @@ void EvalPass::solve()
         comp.build();
         Component::Key key;
         const bool keyed = comp.key(!req_.classifyOnly, key);
-        if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {
+        // Counting what a solved sketch still lacks needs no new classification.
+        Component::Key shape;
+        const ComponentResult* solved = req_.classifyOnly && !changedSinceSolved(c) && comp.structure(shape)
+                                            ? sys_.solvedParts.find(shape)
+                                            : nullptr;
+        if (solved) {
+            results_[c].r = *solved;
+        } else if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {
             results_[c].r = *kept;
         } else {
             results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);

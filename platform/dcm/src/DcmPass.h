@@ -50,6 +50,9 @@ private:
         double b0, b1;
     };
 
+    // Whether part c changed since it was last solved (its geometry, held
+    // geometry it reads, its dimensions or their values).
+    bool changedSinceSolved(int c) const;
     void decideHeld();
     void decidePart(int c);
 

@@ -76,6 +76,9 @@ struct dimension_system::Impl {
     int nonAlgebraic = 0;
     dcm::UndoRecord undo;
     dcm::RunMemo memo;
+    // What the last applied evaluation found of each part it solved, by the
+    // part's structure: a part unchanged since is classified as it was then.
+    dcm::RunMemo solvedParts;
 
     g_node* find(g_node* g) const;
     d_node* find(d_node* d) const;

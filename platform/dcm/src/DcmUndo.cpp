@@ -11,6 +11,8 @@ int dimension_system::Impl::undoLast()
     const DCM_callbacks* cb = registeredCallbacks();
     UndoRecord rec = std::move(undo);
     undo = UndoRecord{};
+    // The parts are back where an earlier evaluation left them.
+    solvedParts.clear();
     if (cb) {
         for (auto& [g, before] : rec.before) {
             CurveFrame frame;

@@ -176,6 +176,11 @@ EvalOutcome EvalPass::apply()
     EvalOutcome out;
     // A failed drag step changes nothing at all, and leaves nothing to undo.
     if (req_.drag && !allOk_) return out;
+    for (int c = 0; c < static_cast<int>(comps_.size()); ++c) {
+        Component::Key shape;
+        if (results_[c].ran && results_[c].r.converged && comps_[c].structure(shape))
+            sys_.solvedParts.keep(std::move(shape), results_[c].r);
+    }
 
     auto& geos = sys_.geos;
     auto& dims = sys_.dims;

@@ -97,6 +97,7 @@ void dimension_system::DCM_delete_dimension_system()
     m->live.clear();
     m->undo = UndoRecord{};
     m->memo.clear();
+    m->solvedParts.clear();
 }
 
 g_node* dimension_system::DCM_add_g(void* ag)

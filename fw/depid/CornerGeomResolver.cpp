@@ -8,6 +8,7 @@
 #include <gkr/intersect.h>
 #include <tsdb/TsDbDwgFiler.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -99,6 +100,17 @@ Fw::Status CornerGeomResolver::compute(const DbRef__TsFwBodyId& bodyId)
             mStatus = FwDepId::eIndirectResolution;
     }
     return mStatus == FwDepId::eNotFound ? FwDepId::eNotFound : Fw::eOk;
+}
+
+bool CornerGeomResolver::lostSide() const
+{
+    for (const EdgeGeomResolver& e : mEdges)
+        for (const SurfaceGeomResolverList* list : {&e.faces1(), &e.faces2()})
+            if (!list->empty() && std::none_of(list->begin(), list->end(), [](const SurfaceGeomResolver& r) {
+                    return r.status() != FwDepId::eNotFound;
+                }))
+                return true;
+    return false;
 }
 
 Fw::Status CornerGeomResolver::getPosition(position& out) const

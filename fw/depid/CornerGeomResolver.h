@@ -29,6 +29,10 @@ public:
     Fw::Status getPositionInSketch(const transf& sketch, position& out) const;
     bool computeIndirect(const transf& sketch, position& out) const;
     Fw::Status status() const { return mStatus; }
+    // Whether the last compute found no face for one of the sides named
+    // around the vertex: the corner has no counterpart in the body then, and
+    // no other vertex may stand in for it.
+    bool lostSide() const;
     const VertexResolver& resolver() const { return mResolver; }
     const std::vector<EdgeGeomResolver>& edges() const { return mEdges; }
 

@@ -433,7 +433,7 @@ int TsFwEdgeId::indexFromCachedMidPoint(const std::vector<EDGE*>& edges) const
     return -1;
 }
 
-EDGE* TsFwEdgeId::computeEdge(int& index, EDGE* hint) const
+EDGE* TsFwEdgeId::computeEdge(int& index, EDGE* hint, std::vector<EDGE*>* pieces) const
 {
     const SurfaceIdResolverList& first = mLists.size() > 0 ? mLists[0] : SurfaceIdResolverList();
     const SurfaceIdResolverList& second = mLists.size() > 1 ? mLists[1] : SurfaceIdResolverList();
@@ -462,15 +462,21 @@ EDGE* TsFwEdgeId::computeEdge(int& index, EDGE* hint) const
                 const auto at = std::find(edges.begin(), edges.end(), e);
                 return at == edges.end() ? -1 : static_cast<int>(at - edges.begin());
             };
-            for (const auto* sequence : {&mStart, &mEnd}) {
+            EDGE* byEnd[2] = {nullptr, nullptr};
+            for (int k = 0; k < 2; ++k) {
                 restrictCandidateFaces(ends);
-                EDGE* picked = pickByVertices(edges, *sequence);
+                byEnd[k] = pickByVertices(edges, k == 0 ? mStart : mEnd);
                 clearCandidateFaces();
+            }
+            // Each end found on another candidate: the edge was split, and
+            // neither piece is the edge.
+            if (pieces != nullptr && byEnd[0] != nullptr && byEnd[1] != nullptr && byEnd[0] != byEnd[1])
+                *pieces = {byEnd[0], byEnd[1]};
+            for (EDGE* picked : byEnd)
                 if (picked != nullptr && (hint == nullptr || picked == hint)) {
                     index = position(picked);
                     return picked;
                 }
-            }
             if (hint != nullptr) {
                 index = position(hint);
             } else if (const int byConvexity = indexFromConvexity(edges); byConvexity >= 0) {
@@ -513,20 +519,30 @@ void TsFwEdgeId::updateCachedPoint(EDGE* edge)
     mMidPoint = TsGePoint3d(p.x(), p.y(), p.z());
 }
 
-Fw::Status TsFwEdgeId::getTarget(EDGE*& edge, int logical) const
+Fw::Status TsFwEdgeId::getTarget(EDGE*& edge, int logical, std::vector<EDGE*>* pieces) const
 {
     edge = nullptr;
+    if (pieces != nullptr)
+        pieces->clear();
     if (isExcluded())
         return Fw::eNodeExcluded;
     if (mOld)
         return oldGetTarget(edge, logical);
     int index = mLastIndex;
-    edge = computeEdge(index, nullptr);
+    std::vector<EDGE*> split;
+    edge = computeEdge(index, nullptr, &split);
     if (edge == nullptr)
         return FwDepId::eNotFound;
-    if (logical != 0)
+    if (logical != 0) {
         edge = static_cast<EDGE*>(toLogical(edge));
-    return Fw::eOk;
+        for (EDGE*& e : split)
+            e = static_cast<EDGE*>(toLogical(e));
+    }
+    if (split.empty())
+        return Fw::eOk;
+    if (pieces != nullptr)
+        *pieces = split;
+    return FwDepId::eSeveralCandidates;
 }
 
 namespace {

@@ -50,10 +50,14 @@ class TsFwEdgeId : public TsFwDepId {
     void set(const DbRef__TsFwBodyId& bodyId, EDGE* edge);
     // The edge in the current body: index is the fallback choice among several
     // candidates and receives the one taken; a hint is the edge expected.
-    EDGE* computeEdge(int& index, EDGE* hint) const;
-    // 0 with the edge; 5000 without one, 5103 when the id is excluded. With
-    // logical set, the edge of the part's displayed body.
-    Fw::Status getTarget(EDGE*& edge, int logical) const;
+    // pieces, when given, receives the two candidates the recorded start and
+    // end were found on when they differ (the edge was split).
+    EDGE* computeEdge(int& index, EDGE* hint, std::vector<EDGE*>* pieces = nullptr) const;
+    // 0 with the edge; 5016 when the edge was split (its start and end are on
+    // two pieces): the piece at the recorded start is given and pieces, when
+    // given, receives both; 5000 without one, 5103 when the id is excluded.
+    // With logical set, the edges of the part's displayed body.
+    Fw::Status getTarget(EDGE*& edge, int logical, std::vector<EDGE*>* pieces = nullptr) const;
     // The edge inside one instance of a pattern the context computes: on the
     // face whose name carries the context's parent features, at the remembered
     // mid point moved by the instance's transform. 0 with the one such edge;

@@ -104,7 +104,7 @@ Fw::Status TsFwFaceId::modelTarget(FACE*& face) const
         return FwDepId::eNotFound;
     EDGE* edge = nullptr;
     const Fw::Status es = edgeId->getTarget(edge, 0);
-    if (es != Fw::eOk)
+    if (edge == nullptr)
         return es;
     for (int i = 0; i < candidates.count(); ++i) {
         ENTITY_LIST edges;
@@ -116,7 +116,8 @@ Fw::Status TsFwFaceId::modelTarget(FACE*& face) const
         }
         face = static_cast<FACE*>(candidates[i]);
     }
-    return face != nullptr ? Fw::eOk : FwDepId::eNotFound;
+    // A doubt of the edge id (a split edge) is the face's doubt too.
+    return face != nullptr ? es : FwDepId::eNotFound;
 }
 
 Fw::Status TsFwFaceId::compute(const TsFwComputeContext& ctx)

@@ -96,13 +96,17 @@ Fw::Status TsFwFaceIdResolver::compute(const DbRef__TsFwBodyId& bodyId, ENTITY_L
         }
         // The name stood for several faces when this one was recorded: the one
         // face left may be another of them. It is this face only when its
-        // neighbourhood matches the record in full.
+        // neighbourhood matches the record in full; a run of two or more
+        // neighbours (the pieces joined again once the cut between them went)
+        // gives it flagged. Single neighbours here and there: another face.
         ENTITY_LIST found;
         faces.clear();
-        if (searchLoops(bodyId, found) != Fw::eOk || found.lookup(face) < 0)
+        const Fw::Status st = searchLoops(bodyId, found);
+        if (found.lookup(face) < 0 || (st != Fw::eOk && st != FwDepId::eLoopRunOfThree &&
+                                       st != FwDepId::eLoopSubsetMatch && st != FwDepId::eLoopRunOfTwo))
             return FwDepId::eNotFound;
         faces.add(face);
-        return Fw::eOk;
+        return st;
     }
     if (byName == FwDepId::eNotFound)
         return FwDepId::eNotFound;

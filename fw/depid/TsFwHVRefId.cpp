@@ -24,7 +24,11 @@ Fw::Status TsFwHVRefId::getTarget(const transf& sketch, position* point, int mir
     position p = point != nullptr ? *point : position();
     const position reference = p;
     Fw::Status st = mCorner.getPosition(p);
-    if (st != Fw::eOk) {
+    // A corner that lost one of its faces is gone: the end of what is left
+    // of the edge would be another corner.
+    if (st != Fw::eOk && mCorner.lostSide()) {
+        st = FwDepId::eNotFound;
+    } else if (st != Fw::eOk) {
         CURVE* c = nullptr;
         st = mDescriptor.resolve(getBodyId(), c);
         if (st != FwDepId::eNotFound && FwDepId::isHVStraight(c, mType, sketch)) {

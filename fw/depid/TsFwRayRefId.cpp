@@ -44,7 +44,11 @@ Fw::Status TsFwRayRefId::getTarget(const transf& sketch, straight* out, int mirr
             const BODY* b = body();
             if ((c != nullptr || s != nullptr) && b == nullptr)
                 return FwDepId::eNotFound;
-            if (c != nullptr)
+            // A corner that lost one of its faces is gone: the nearest end
+            // of what is left would start the ray at another corner.
+            if (mCorner.lostSide())
+                st = FwDepId::eNotFound;
+            else if (c != nullptr)
                 FwDepId::closestEndVertexOnCurve(b, c, reference, sketch, start);
             else if (s != nullptr)
                 FwDepId::closestFacePointOnSurface(b, s, reference, sketch, start);

@@ -4,8 +4,10 @@
 #include "part/TsFwStaticData.h"
 #include "sketch/TsFwVirtualCircle.h"
 #include "sketch/TsFwVirtualDatumId.h"
+#include "sketch/TsFwVirtualDepId.h"
 #include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/TsFwVirtualPoint.h"
+#include "sketch/TsFwVirtualSplineDepId.h"
 
 #include <gkr/tolerances.h>
 
@@ -50,6 +52,14 @@ bool lineMove(const TsGePoint3d& p0, const TsGeVector3d& d0, const TsGePoint3d& 
     m[2] = d * n.x;
     m[5] = d * n.y;
     return std::fabs(m[2]) > kLineTol || std::fabs(m[5]) > kLineTol;
+}
+
+// Geometry taken from the part's body through a dependency id.
+bool isModelReference(const TsFwVirtualGeometry* record)
+{
+    return TsFwVirtualPointDepId::cast(record) != nullptr || TsFwVirtualLineDepId::cast(record) != nullptr ||
+           TsFwVirtualCircleDepId::cast(record) != nullptr || TsFwVirtualEllipseDepId::cast(record) != nullptr ||
+           TsFwVirtualSplineDepId::cast(record) != nullptr;
 }
 
 // A circle, arc or ellipse: the solver moves it by its centre.
@@ -101,7 +111,7 @@ int isCentreOfListedCurve(int index, const TsFwConstrainedGeometryTsMeDbRefArray
     return 0;
 }
 
-Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
+Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef, std::vector<TsDbObjectId>* unresolved)
 {
     DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForWrite);
     if (!group.isOpen())
@@ -131,9 +141,10 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
             continue;
         Move m = kIdentity;
         bool moved = false;
+        bool found = true;
         if (auto* p = TsFwVirtualPoint::cast(record.get())) {
             const TsGePoint3d old = p->thePoint();
-            p->initCache(sketchFromWorld, TsGeMatrix3d());
+            found = p->initCache(sketchFromWorld, TsGeMatrix3d()) != 0;
             const TsGePoint3d now = p->thePoint();
             p->setPoint(old);
             m[2] = now.x - old.x;
@@ -141,7 +152,7 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
             moved = std::fabs(m[2]) > resabs || std::fabs(m[5]) > resabs;
         } else if (auto* l = TsFwVirtualLine::cast(record.get())) {
             const TsGeLine3d old = l->theLine();
-            l->initCache(sketchFromWorld, TsGeMatrix3d());
+            found = l->initCache(sketchFromWorld, TsGeMatrix3d()) != 0;
             const TsGeLine3d now = l->theLine();
             l->setLine(old);
             // A segment on a work axis keeps its ends on the old carrier.
@@ -153,16 +164,19 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef)
             moved = lineMove(old.pointOnLine(), old.direction(), now.pointOnLine(), now.direction(), m);
         } else if (auto* c = roundCurve(record.get())) {
             const TsGePoint3d old = c->centerPoint();
-            c->initCache(sketchFromWorld, TsGeMatrix3d());
+            found = c->initCache(sketchFromWorld, TsGeMatrix3d()) != 0;
             const TsGePoint3d now = c->centerPoint();
             c->setCenterPoint(old);
             m[2] = now.x - old.x;
             m[5] = now.y - old.y;
             moved = std::fabs(m[2]) > resabs || std::fabs(m[5]) > resabs;
         } else {
-            record->initCache(sketchFromWorld, TsGeMatrix3d()); // nothing the solver can move
+            found = record->initCache(sketchFromWorld, TsGeMatrix3d()) != 0; // nothing the solver can move
         }
+        const bool reference = isModelReference(record.get());
         record.release();
+        if (!found && reference && unresolved != nullptr)
+            unresolved->push_back(geometry[i].id());
         if (!moved || node->dcmHandle() == nullptr)
             continue;
         node->loadWorkingCopy(); // the solver starts from the old place

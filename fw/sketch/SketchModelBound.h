@@ -6,8 +6,13 @@
 #include "depmgr/FwStatus.h"
 #include "sketch/TsFwConstraintGroup.h"
 
-// Always 0; without read-only geometry the solver is not called.
-Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& group);
+#include <vector>
+
+// Always 0; without read-only geometry the solver is not called. A node
+// whose model reference finds nothing keeps its place and, when unresolved is
+// given, is listed there.
+Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& group,
+                                    std::vector<TsDbObjectId>* unresolved = nullptr);
 // 1 when nodes[index] stands for the centre of a curve that another node of
 // the list stands for (the centre then follows its curve), else 0.
 int isCentreOfListedCurve(int index, const TsFwConstrainedGeometryTsMeDbRefArray& nodes);

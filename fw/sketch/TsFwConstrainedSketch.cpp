@@ -5,6 +5,7 @@
 #include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "sketch/SketchModelBound.h"
 #include "sketch/SketchResolverDb.h"
@@ -19,6 +20,7 @@
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -114,7 +116,14 @@ Fw::Status TsFwConstrainedSketch::compute(const TsFwComputeContext& context)
         if (group.isOpen())
             group->refreshFromHostEntities();
     }
-    updateReadOnlyGeometries(mGroup);
+    std::vector<TsDbObjectId> unresolved;
+    updateReadOnlyGeometries(mGroup, &unresolved);
+    if (!unresolved.empty()) {
+        // Model geometry the sketch stands on is gone: solving would leave the
+        // sketch where the last body had it, as if nothing had happened.
+        reportUnresolvedReferences(unresolved);
+        return Fw::eUpdateFailed;
+    }
     const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(getDepMgr().id()));
     if (mgr != nullptr && mgr->modelState() == FwModelState::FeatureDeleted)
         return Fw::eOk; // a deletion moves the sketch but leaves the solve to the update after it
@@ -131,6 +140,36 @@ Fw::Status TsFwConstrainedSketch::compute(const TsFwComputeContext& context)
     default:
         return r;
     }
+}
+
+void TsFwConstrainedSketch::reportUnresolvedReferences(const std::vector<TsDbObjectId>& nodes) const
+{
+    // The dimensions that hold the lost geometry, by their parameters' names.
+    std::vector<std::string> names;
+    for (const TsDbObjectId& id : nodes) {
+        DbRef<TsFwConstrainedGeometry> node(id, TsDb::kForRead);
+        if (!node.isOpen())
+            continue;
+        TsFwGeomConstraintTsMeDbRefArray constraints;
+        node->getConnectedConstraints(constraints);
+        for (int i = 0; i < constraints.length(); ++i) {
+            const auto* dim = TsFwExplicitConstr::cast(tsmePeekObject(constraints[i].id()));
+            const auto* param =
+                dim != nullptr ? TsFwParam::cast(tsmePeekObject(dim->refparamConstraintValue().id())) : nullptr;
+            if (param != nullptr && !param->name().empty() &&
+                std::find(names.begin(), names.end(), param->name()) == names.end())
+                names.push_back(param->name());
+        }
+    }
+    std::string list;
+    for (const std::string& n : names)
+        list += (list.empty() ? "" : ", ") + n;
+    const std::string sketch = *name() != '\0' ? name() : userName().c_str();
+    if (list.empty())
+        tsutPrintf("\n%s: the model geometry it refers to is gone.", sketch.c_str());
+    else
+        tsutPrintf("\n%s: the model geometry that dimension%s %s refers to is gone.", sketch.c_str(),
+                   names.size() > 1 ? "s" : "", list.c_str());
 }
 
 int TsFwConstrainedSketch::makeActive(const TsGeMatrix3d& partInstance, const TsDbObjectId&, int, int)

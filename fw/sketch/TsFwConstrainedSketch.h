@@ -36,7 +36,9 @@ class TsFwConstrainedSketch : public TsFwSketchFeat, public FwAuxiliaryDepIdUser
     // keeps its placement) when the plane is missing or degenerate; an
     // under-constrained sketch is fine, an over-constrained one is reported
     // by name and computes; an inconsistent one fails unless the node asks
-    // for its host geometry to be re-read.
+    // for its host geometry to be re-read. Model geometry it stands on that
+    // is no longer found fails it (5002) with the dimensions on it named,
+    // the geometry kept where it was.
     Fw::Status compute(const TsFwComputeContext& context) override;
     // Places the group by the part instance. Showing or hiding is left to
     // showInOwner: activating a part must not give up and remake every host
@@ -248,6 +250,9 @@ private:
     void showGroup();
     // solveConstraintGroups on this sketch, silently, while it is open here.
     void solveWithDependants();
+    // Tells the user that model geometry the nodes stood for is gone, naming
+    // the dimensions that hold them.
+    void reportUnresolvedReferences(const std::vector<TsDbObjectId>& nodes) const;
     // Whether the erasure is part of one the sketch follows: its part erased
     // with it, the last block reference of a nested active instance of the
     // part picked for another command than "ERASE", or, in a clone, the part

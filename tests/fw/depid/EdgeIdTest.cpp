@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -169,6 +170,31 @@ TEST_F(EdgeIds, EdgesBetweenTheSameTwoNamesAreToldApartByTheirEnds)
     ASSERT_EQ(update(), Fw::eOk);
     ASSERT_EQ(edgeTarget(id, e), Fw::eOk);
     EXPECT_NEAR(edge_mid_pos(e).x(), 1, 1e-6);
+}
+
+TEST_F(EdgeIds, AnEdgeSplitByALaterCutGivesBothPiecesAndSaysSo)
+{
+    // A hole on the front top edge's middle notches it: the pieces x 0..4 and
+    // 6..10 both lie between "top" and "front", one at each recorded end.
+    const TsDbObjectId id = addEdgeId(edgesAlong(0, 0, 10).at(0));
+    const TsDbObjectId hole = addCut(5, 0, 1, block);
+    ASSERT_EQ(update(), Fw::eOk);
+    const auto* edgeId = TsFwEdgeId::cast(tsmePeekObject(id));
+    EDGE* e = nullptr;
+    std::vector<EDGE*> pieces;
+    EXPECT_EQ(edgeId->getTarget(e, 0, &pieces), FwDepId::eSeveralCandidates);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(e, pieces[0]);
+    const double a = edge_mid_pos(pieces[0]).x(), b = edge_mid_pos(pieces[1]).x();
+    EXPECT_NEAR(std::min(a, b), 2, 1e-6);
+    EXPECT_NEAR(std::max(a, b), 8, 1e-6);
+
+    // The hole moves off the edge: the edge is whole and found as it was.
+    edit<FwTestCutFeature>(hole, [](FwTestCutFeature& c) { c.y = 5; });
+    ASSERT_EQ(update(), Fw::eOk);
+    ASSERT_EQ(edgeId->getTarget(e, 0, &pieces), Fw::eOk);
+    EXPECT_TRUE(pieces.empty());
+    EXPECT_NEAR(edge_mid_pos(e).x(), 5, 1e-6);
 }
 
 TEST_F(EdgeIds, EqualNamesAtBothEndsFallBackOnTheLastPlaceOfTheEdge)

@@ -169,6 +169,29 @@ TEST_F(FaceIdSplitTop, APieceThatGoesIsNotAnsweredByThePieceThatSharedItsName)
     EXPECT_EQ(f, tops[0]);
 }
 
+TEST_F(FaceIdSplitTop, PiecesJoinedAgainAreFoundAsTheWholeFaceFlagged)
+{
+    const TsDbObjectId slot = addCut(5, 5, 1, block, true);
+    ASSERT_EQ(update(), Fw::eOk);
+    std::vector<FACE*> tops = planarFaces(2, 10);
+    ASSERT_EQ(tops.size(), 2u);
+    const TsDbObjectId leftId = addFaceId(centreX(tops[0]) < 5 ? tops[0] : tops[1]);
+    const TsDbObjectId rightId = addFaceId(centreX(tops[0]) < 5 ? tops[1] : tops[0]);
+
+    // The slot leaves the block: the top is whole again. It holds each piece,
+    // so each id finds it, and says it is not the piece it was.
+    edit<FwTestCutFeature>(slot, [](FwTestCutFeature& c) { c.x = 50; });
+    ASSERT_EQ(update(), Fw::eOk);
+    tops = planarFaces(2, 10);
+    ASSERT_EQ(tops.size(), 1u);
+    for (const TsDbObjectId& id : {leftId, rightId}) {
+        FACE* f = nullptr;
+        const Fw::Status st = target(id, f);
+        EXPECT_TRUE(st >= FwDepId::eLoopSubsetMatch && st <= FwDepId::eLoopRunOfTwo) << st;
+        EXPECT_EQ(f, tops[0]);
+    }
+}
+
 TEST_F(FaceIdSplitTop, AFaceSplitAfterNamingIsFoundOnlyAsAmbiguous)
 {
     const TsDbObjectId id = addFaceId(planarFaces(2, 10).at(0));

@@ -3,6 +3,7 @@
 // loses no part: the parts of a second application object join the kept one's
 // graph before it goes.
 #include "TsFwAppl.h"
+#include "FwReferenceCheck.h"
 #include "TsFwDbInfo.h"
 #include "TsFwNamedAppl.h"
 #include "depmgr/TsFwDepMgr.h"
@@ -14,6 +15,11 @@
 #include <tsdb/TsDbDictionary.h>
 #include <tsme/DbUtil.h>
 #include <tsme/TsMeWriteAccess.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,6 +41,27 @@ bool isWholeAppl(const TsDbObjectId& id)
 }
 
 std::string handleOf(const TsDbObjectId& id) { return id.handle().toString(); }
+
+// The modeller's references to objects of the wrong class, each named; with
+// fix, repaired (two objects in each other's place are put back once).
+void auditReferences(TsDbDatabase* db, TsDbAuditInfo& info)
+{
+    std::vector<std::pair<TsDbObjectId, TsDbObjectId>> putBack;
+    for (const FwApp::WrongReference& w : FwApp::findWrongReferences(db)) {
+        if (!info.fixErrors()) {
+            info.errorFound(w.text, false);
+            continue;
+        }
+        const bool done = std::any_of(putBack.begin(), putBack.end(), [&](const auto& p) {
+            return (p.first == w.target && p.second == w.swapped) || (p.first == w.swapped && p.second == w.target);
+        });
+        std::string what = "objects " + handleOf(w.target) + " and " + handleOf(w.swapped) + " were put back in place";
+        const bool fixed = done || FwApp::repairWrongReference(w, what);
+        if (fixed && !w.swapped.isNull())
+            putBack.emplace_back(w.target, w.swapped);
+        info.errorFound(w.text + "; " + what, fixed);
+    }
+}
 
 } // namespace
 
@@ -95,8 +122,12 @@ void TsFwAppl::audit(TsDbAuditInfo* info)
 {
     TsDbDatabase* db = database();
     const TsDbObjectId kept = keptAppl(db);
-    if (info == nullptr || kept.isNull() || kept == objectId())
+    if (info == nullptr || kept.isNull())
         return;
+    if (kept == objectId()) {
+        auditReferences(db, *info);
+        return;
+    }
     std::string text = "Application object " + handleOf(objectId()) + " is a second one of the drawing";
     if (!info->fixErrors()) {
         info->errorFound(text, false);

@@ -1,6 +1,7 @@
 // The editor reactor's following of the host's external-reference
 // subcommands, and the refresh and unload of the bridge nodes that stand for
 // parts of references.
+#include "app/FwReferenceCheck.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
 #include "app/TsFwEditorReactor.h"
@@ -20,9 +21,11 @@
 #include <tsme/UI_Msg.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEditorReactor.h>
+#include <tsrn/TsUtil.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -190,5 +193,14 @@ void TsFwEditorReactor::xrefSubcommandUnloadItem(TsDbDatabase*, int activity, co
 
 void TsFwEditorReactor::openComplete(TsDbDatabase* db)
 {
+    // A model whose objects reach objects of another kind is named and left
+    // as it was read: an update would compute from the wrong objects.
+    const std::vector<FwApp::WrongReference> wrong = FwApp::findWrongReferences(db);
+    if (!wrong.empty()) {
+        tsutPrintf("\nThe model refers to objects of the wrong kind (AUDIT repairs it); it is not updated:\n");
+        for (const FwApp::WrongReference& w : wrong)
+            tsutPrintf("  %s\n", w.text.c_str());
+        return;
+    }
     TsFwAppl::bringModelUpToDate(db, 1, updateExternalConstraintsSetting() ? 1 : 0);
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 FW_DEFINE_DATABASE(TsFwClosedProfile2d, TsFwProfile2d, "FWCLPROF2D")
@@ -282,7 +283,7 @@ Fw::Status TsFwClosedProfile2d::checkSheets()
     const Fw::Status st = getLaminarBodies(sheets, false, nullptr);
     deleteAll(sheets);
     std::map<int, int> nesting;
-    if (st == Fw::eOk && ptrlstProfiles().size() > 1 && loopNesting(nesting) == Fw::eOk)
+    if (st == Fw::eOk && holdsNesting() && loopNesting(nesting) == Fw::eOk)
         mNesting = nesting;
     return st;
 }
@@ -300,8 +301,14 @@ Fw::Status TsFwClosedProfile2d::loopNesting(std::map<int, int>& out)
         nodes.push_back(std::make_unique<NestNode>());
         nodes.back()->sheet = static_cast<BODY*>(e);
     }
-    const Fw::Status st = nest(nodes);
+    Fw::Status st = nest(nodes);
     const TsFwProfileDescriptorTsMePtrList& loops = ptrlstProfiles();
+    // Loops are told apart by their numbers: without distinct ones (older drawings
+    // number every loop 0) there is no nesting to hold them to.
+    for (std::size_t i = 0; st == Fw::eOk && i < loops.size(); ++i)
+        for (std::size_t k = i + 1; k < loops.size(); ++k)
+            if (loops[i]->getLoopIndex() == loops[k]->getLoopIndex())
+                st = kLoopConfiguration;
     for (std::size_t i = 0; st == Fw::eOk && i < nodes.size() && i < loops.size(); ++i) {
         int parent = -1;
         for (std::size_t k = 0; k < nodes.size() && k < loops.size(); ++k)
@@ -310,7 +317,15 @@ Fw::Status TsFwClosedProfile2d::loopNesting(std::map<int, int>& out)
         out[loops[i]->getLoopIndex()] = parent;
     }
     deleteAll(sheets);
+    if (st != Fw::eOk)
+        out.clear();
     return st;
+}
+
+bool TsFwClosedProfile2d::holdsNesting() const
+{
+    // Open chains, texts and break lines have no regions a user reshapes.
+    return typeid(*this) == typeid(TsFwClosedProfile2d) && ptrlstProfiles().size() > 1;
 }
 
 Fw::Status TsFwClosedProfile2d::keepsNesting(const std::map<int, int>& nesting) const
@@ -329,7 +344,7 @@ Fw::Status TsFwClosedProfile2d::checkLoopNesting()
 {
     std::map<int, int> nesting;
     // Loops that touch or cross are the sheets' to refuse.
-    if (ptrlstProfiles().size() < 2 || loopNesting(nesting) != Fw::eOk)
+    if (!holdsNesting() || loopNesting(nesting) != Fw::eOk)
         return Fw::eOk;
     return keepsNesting(nesting);
 }
@@ -338,7 +353,7 @@ Fw::Status TsFwClosedProfile2d::compute(const TsFwComputeContext& context)
 {
     const Fw::Status st = TsFwProfile2d::compute(context);
     std::map<int, int> nesting;
-    if (st != Fw::eOk || ptrlstProfiles().size() < 2 || loopNesting(nesting) != Fw::eOk)
+    if (st != Fw::eOk || !holdsNesting() || loopNesting(nesting) != Fw::eOk)
         return st;
     if (const Fw::Status kept = keepsNesting(nesting); kept != Fw::eOk)
         return kept;

@@ -47,8 +47,9 @@ public:
     // The sketch's compute and the crossing check; then, of several loops, each loop
     // that lay inside another when the profile last computed must still lie in that
     // loop: one that left it (a hole grown past its outline) would turn the region
-    // inside out, and is told and refused (5127). The nesting is kept in memory only:
-    // the first compute after the drawing opens takes the loops as they are.
+    // inside out, and is told and refused (5127); plain closed profiles only (see
+    // holdsNesting). The nesting is kept in memory only: the first compute after the
+    // drawing opens takes the loops as they are.
     Fw::Status compute(const TsFwComputeContext& context) override;
     // The same test of the loops as they stand, without taking their nesting: 0, or
     // 5127 (told) when a loop left the loop around it.
@@ -106,6 +107,9 @@ private:
     // The loops' nesting (loop index to the index of the loop immediately around
     // it, -1 for none) as the sheets last came out; 5126 when loops touch or cross.
     Fw::Status loopNesting(std::map<int, int>& out);
+    // Whether the profile holds its loops to their nesting: a plain closed profile
+    // of several loops.
+    bool holdsNesting() const;
     // 0 when every loop that lay inside another still lies in it; else 5127, told.
     Fw::Status keepsNesting(const std::map<int, int>& nesting) const;
 

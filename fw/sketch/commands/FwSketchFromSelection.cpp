@@ -69,8 +69,8 @@ TsDbObjectId addRecord(TsDbDatabase* db, TsFwVirtualGeometry* record)
 // A point of the entity (world) in sketch coordinates.
 TsGePoint3d inSketch(const TsGePoint3d& p, const TsGeMatrix3d& toSketch) { return toSketch * p; }
 
-// The height above the sketch plane of a line, arc, circle or ellipse lying in a plane
-// parallel to it (sketch coordinates); false for a curve that does not, or another entity.
+// The height above the sketch plane of a line, arc or circle lying in a plane parallel
+// to it (sketch coordinates); false for a curve that does not, or another entity.
 bool levelInSketch(const TsDbEntity* e, const TsGeMatrix3d& toSketch, double& level)
 {
     constexpr double kTol = 1e-6;
@@ -79,23 +79,14 @@ bool levelInSketch(const TsDbEntity* e, const TsGeMatrix3d& toSketch, double& le
         level = a;
         return std::fabs(a - b) <= kTol;
     }
-    TsGePoint3d c;
-    TsGeVector3d normal;
     const TsDbCircularCurve* round = TsDbArc::cast(e);
     if (round == nullptr)
         round = TsDbCircle::cast(e);
-    if (const auto* ellipse = TsDbEllipse::cast(e)) {
-        c = ellipse->center();
-        normal = ellipse->normal();
-    } else if (round != nullptr) {
-        c = round->center();
-        normal = round->normal();
-    } else {
+    if (round == nullptr)
         return false;
-    }
-    const TsGeVector3d n = toSketch * normal;
+    const TsGeVector3d n = toSketch * round->normal();
     const double len = n.length();
-    level = inSketch(c, toSketch).z;
+    level = inSketch(round->center(), toSketch).z;
     return len > 0 && std::fabs(n.z / len) >= 0.999999;
 }
 } // namespace
@@ -108,8 +99,9 @@ bool curvesShareAPlane(const std::vector<TsDbObjectId>& curves, const TsGeMatrix
     for (const TsDbObjectId& id : curves) {
         DbRef<TsDbObject> o(id, TsDb::kForRead);
         const auto* e = o.isOpen() ? TsDbEntity::cast(o.get()) : nullptr;
+        // Ellipses and splines off the sketch plane are passed over, never moved.
         const bool curve = e != nullptr && (TsDbLine::cast(e) != nullptr || TsDbArc::cast(e) != nullptr ||
-                                            TsDbCircle::cast(e) != nullptr || TsDbEllipse::cast(e) != nullptr);
+                                            TsDbCircle::cast(e) != nullptr);
         if (!curve)
             continue;
         double level = 0;

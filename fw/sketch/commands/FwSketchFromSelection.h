@@ -42,9 +42,10 @@ int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatr
 DbRef<TsFwConstraintGroup> buildConstraintGroupGeometry(const TsGeMatrix3d& localToWorld,
                                                         const TsGeMatrix3d& partInstance,
                                                         const std::vector<TsDbObjectId>& records);
-// Whether the lines, arcs, circles and ellipses among the entities all lie in one plane
-// parallel to the sketch plane (sketch to part coordinates, of the active part
-// instance), where a sketch takes them onto its plane; nothing is changed.
+// Whether the lines, arcs and circles among the entities all lie in one plane parallel
+// to the sketch plane (sketch to part coordinates, of the active part instance), from
+// which a sketch takes them onto its plane; nothing is changed. Ellipses and splines
+// off the sketch plane are passed over by the collection instead.
 bool curvesShareAPlane(const std::vector<TsDbObjectId>& curves, const TsGeMatrix3d& sketchTransform);
 // The active part instance's transform, part to world (identity without one).
 TsGeMatrix3d partInstanceTransform();

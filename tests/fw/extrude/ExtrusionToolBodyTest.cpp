@@ -1218,17 +1218,14 @@ TEST(ExtrusionTrims, AnObliquePlaneToAFaceCutsTheWholeSection)
 
 // A drafted tool from a level plane to the plate's top face (z 5): swept both
 // ways from the sketch plane, it tapers away from it (5 degrees inward) or
-// widens (outward, its corners rounded), so the disc at the plane must cover a
+// widens (outward, its corners sharp), so the disc at the plane must cover a
 // section wider than the caps, or wider than the profile. Removed: the integral
-// of the section (4 -+ 2s)(2 -+ 2s), s = |z| tan 5, outward less (4 - pi) s^2
-// for the rounded corners.
+// of the section (4 -+ 2s)(2 -+ 2s), s = |z| tan 5.
 TEST(ExtrusionTrims, ADraftedToolIsDividedAtAPlaneWhereverItIsWidest)
 {
     const double t = std::tan(M_PI / 36);
     // From 0 to h: inward sign -1, outward +1.
-    auto grown = [&](double h, double sign) {
-        return 8 * h + sign * 6 * t * h * h + (sign < 0 ? 4.0 : M_PI) * t * t * h * h * h / 3;
-    };
+    auto grown = [&](double h, double sign) { return 8 * h + sign * 6 * t * h * h + 4.0 * t * t * h * h * h / 3; };
     struct Case {
         const char* name;
         const char* draft;

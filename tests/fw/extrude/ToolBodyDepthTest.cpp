@@ -81,7 +81,7 @@ double volumeOf(BODY* b)
 }
 
 // The 4 x 2 rectangle swept h with the draft (positive inward): tapered inward it
-// closes where its 2 wide side does; tapered outward the kernel rounds its corners.
+// closes where its 2 wide side does; tapered outward it grows with sharp corners.
 double taperedRectangle(double h, double draft)
 {
     const double t = std::tan(std::fabs(draft));
@@ -89,7 +89,7 @@ double taperedRectangle(double h, double draft)
         const double top = draft > 0 ? std::fmin(h, 1 / t) : h;
         return 8 * top - 6 * t * top * top + 4.0 / 3 * t * t * top * top * top;
     }
-    return 8 * h + 6 * t * h * h + M_PI / 3 * t * t * h * h * h;
+    return 8 * h + 6 * t * h * h + 4.0 / 3 * t * t * h * h * h;
 }
 
 FACE* firstFace(BODY* b)

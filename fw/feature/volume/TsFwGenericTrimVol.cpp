@@ -32,6 +32,7 @@
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
+#include <tsrn/TsUtil.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeWriteAccess.h>
 
@@ -578,6 +579,17 @@ Fw::Status TsFwGenericTrimVol::evaluateParameter(const DbRef<TsFwParam>& param, 
     if (!p.isOpen())
         return kFailed;
     return p->getResult(value);
+}
+
+Fw::Status TsFwGenericTrimVol::drivingText(const DbRef<TsFwParam>& param, const char* role, std::string& text) const
+{
+    DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
+    if (p.isOpen() && !p->isErased()) {
+        text = p->valueString();
+        return Fw::eOk;
+    }
+    tsutPrintf("\n%s: its %s parameter is missing or could not be read.", userName().c_str(), role);
+    return kFailed;
 }
 
 Fw::Status TsFwGenericTrimVol::setSpecificEditability(int value)

@@ -583,8 +583,9 @@ Fw::Status TsFwGenericTrimVol::evaluateParameter(const DbRef<TsFwParam>& param, 
 
 Fw::Status TsFwGenericTrimVol::drivingText(const DbRef<TsFwParam>& param, const char* role, std::string& text) const
 {
-    DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
-    if (p.isOpen() && !p->isErased()) {
+    // Read in place: the parameter may be open for write by its own compute.
+    const auto* p = TsFwParam::cast(const_cast<TsDbObject*>(tsmePeekObject(param.id())));
+    if (p != nullptr && !p->isErased()) {
         text = p->valueString();
         return Fw::eOk;
     }

@@ -65,7 +65,9 @@ TsFwAppl::~TsFwAppl() = default;
 
 // --- making ---------------------------------------------------------------------
 
-DbRef<TsFwAppl> TsFwAppl::make(TsMeDatabaseContext* context)
+DbRef<TsFwAppl> TsFwAppl::make(TsMeDatabaseContext* context) { return make(context, KeptManagers()); }
+
+DbRef<TsFwAppl> TsFwAppl::make(TsMeDatabaseContext* context, const KeptManagers& kept)
 {
     TsDbDatabase* db = context ? context->database() : TsMeService::currentDoc().workingDatabase();
     auto* appl = new TsFwAppl;
@@ -80,11 +82,15 @@ DbRef<TsFwAppl> TsFwAppl::make(TsMeDatabaseContext* context)
     // A manager that cannot be made leaves its reference null: the object is
     // then incomplete and is replaced when it is next looked up.
     TsMeDatabaseContext managerCtx = ctx;
-    if (TsFwDepMgr* dm = TsFwDepMgr::make(&managerCtx)) {
+    if (!kept.depMgr.isNull()) {
+        appl->mDepMgr.setId(kept.depMgr);
+    } else if (TsFwDepMgr* dm = TsFwDepMgr::make(&managerCtx)) {
         appl->mDepMgr.setId(dm->objectId());
         dm->close();
     }
-    if (TsFwParamMgr* pm = TsFwParamMgr::make(context)) {
+    if (!kept.paramMgr.isNull()) {
+        appl->mParamMgr.setId(kept.paramMgr);
+    } else if (TsFwParamMgr* pm = TsFwParamMgr::make(context)) {
         appl->mParamMgr.setId(pm->objectId());
         pm->close();
     }
@@ -135,6 +141,43 @@ bool TsFwAppl::isComplete() const
 {
     return liveManager<TsFwDepMgr>(mDepMgr.id()) && liveManager<TsFwParamMgr>(mParamMgr.id()) &&
            liveManager<TsImSysVarManager>(mSysVarMgr.id());
+}
+
+TsFwAppl::KeptManagers TsFwAppl::releaseWholeManagers()
+{
+    assertWriteEnabled();
+    KeptManagers kept;
+    if (liveManager<TsFwDepMgr>(mDepMgr.id())) {
+        kept.depMgr = mDepMgr.id();
+        mDepMgr.setId(TsDbObjectId());
+    }
+    if (liveManager<TsFwParamMgr>(mParamMgr.id())) {
+        kept.paramMgr = mParamMgr.id();
+        mParamMgr.setId(TsDbObjectId());
+    }
+    return kept;
+}
+
+TsFwAppl::KeptManagers TsFwAppl::orphanManagers(TsDbDatabase* db)
+{
+    std::vector<TsDbObjectId> depMgrs, paramMgrs, held;
+    for (const TsDbObjectId& id : db->objectIds()) {
+        if (liveManager<TsFwDepMgr>(id))
+            depMgrs.push_back(id);
+        else if (liveManager<TsFwParamMgr>(id))
+            paramMgrs.push_back(id);
+        else if (const auto* appl = TsFwAppl::cast(const_cast<TsDbObject*>(tsmePeekObject(id)));
+                 appl && !appl->isErased()) {
+            held.push_back(appl->mDepMgr.id());
+            held.push_back(appl->mParamMgr.id());
+        }
+    }
+    auto lone = [&](const std::vector<TsDbObjectId>& found) {
+        if (found.size() != 1 || std::find(held.begin(), held.end(), found.front()) != held.end())
+            return TsDbObjectId();
+        return found.front();
+    };
+    return {lone(depMgrs), lone(paramMgrs)};
 }
 
 Tsrn::ErrorStatus TsFwAppl::downGrade()

@@ -41,6 +41,22 @@ public:
     // through the context (the current working database without one). Closed;
     // a null reference when the database refuses it.
     static DbRef<TsFwAppl> make(TsMeDatabaseContext* context);
+    // Whole managers a new object takes over from a damaged one in place of
+    // making its own.
+    struct KeptManagers {
+        TsDbObjectId depMgr;
+        TsDbObjectId paramMgr;
+    };
+    static DbRef<TsFwAppl> make(TsMeDatabaseContext* context, const KeptManagers& kept);
+    // The managers of this incomplete object (open for write) that are whole,
+    // let go so that they outlive its erase.
+    KeptManagers releaseWholeManagers();
+    // The drawing's managers that no whole application object holds, where it
+    // has exactly one of a kind: those of an object left out of a damaged drawing.
+    static KeptManagers orphanManagers(TsDbDatabase* db);
+    // The dependency nodes of the drawing whose manager is not `mgrId` and is
+    // gone (left out of a damaged drawing) join that manager; their number.
+    static int adoptOrphanNodes(TsDbDatabase* db, const TsDbObjectId& mgrId);
     // First set-up of a document's new application object; answers 0.
     int init(TsMeDatabaseContext* context);
     // Both creation and save stamps: now in UTC, this release.

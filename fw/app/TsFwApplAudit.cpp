@@ -118,6 +118,31 @@ int TsFwAppl::adoptParts(TsDbDatabase* db, const TsDbObjectId& mgrId, const TsDb
     return n;
 }
 
+int TsFwAppl::adoptOrphanNodes(TsDbDatabase* db, const TsDbObjectId& mgrId)
+{
+    int n = 0;
+    TsMeWriteAccess access(mgrId);
+    auto* mgr = TsFwDepMgr::cast(access.object());
+    if (mgr == nullptr)
+        return 0;
+    for (const TsDbObjectId& id : db->objectIds()) {
+        const auto* peeked = TsFwDepNode::cast(tsmePeekObject(id));
+        if (peeked == nullptr || peeked->isErased() || peeked->depMgrId() == mgrId)
+            continue;
+        const auto* old = TsFwDepMgr::cast(tsmePeekObject(peeked->depMgrId()));
+        if (old != nullptr && !old->isErased())
+            continue;
+        DbRef<TsFwDepNode> node(id, TsDb::kForWrite);
+        if (!node.isOpen())
+            continue;
+        node->setDepMgr(DbRef__TsFwDepMgr(mgrId));
+        node.release();
+        mgr->addGraphNode(DbRef<TsMeDGrNode>(id));
+        ++n;
+    }
+    return n;
+}
+
 void TsFwAppl::audit(TsDbAuditInfo* info)
 {
     TsDbDatabase* db = database();

@@ -118,10 +118,15 @@ DbRef<TsFwAppl>& TsFwDbInfo::calcAppl()
         if (openAs(check, TsDb::kForRead) == Tsrn::eOk) {
             complete = check->isComplete();
             check.release();
-            if (complete)
+            if (complete) {
                 mAppl.setId(appl.id());
-            else
+            } else {
+                // Its whole managers outlive it: the document's new object takes them.
+                if (openAs(check, TsDb::kForWrite) == Tsrn::eOk)
+                    check->releaseWholeManagers();
+                check.release();
                 FwObjectUtil::eraseObject(appl.id());
+            }
         }
     }
     if (!complete) {

@@ -36,8 +36,9 @@ namespace {
 const TsFwVersion kComponentSaveFrom(2, 0, 0, 0);
 const TsFwVersion kLegacyBefore(4, 0, 0, 20);
 
-// The application object behind the record, when both open and it is complete.
-bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl)
+// The application object behind the record, when both open and it is complete;
+// an incomplete one is erased, its whole managers kept.
+bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl, TsFwAppl::KeptManagers& kept)
 {
     DbRef<TsFwNamedAppl> record(recordId);
     if (record.open(TsDb::kForRead) != Tsrn::eOk)
@@ -52,8 +53,38 @@ bool recordIsComplete(const TsDbObjectId& recordId, DbRef<TsFwAppl>& appl)
     if (check->isComplete())
         return true;
     check.release();
+    if (check.open(TsDb::kForWrite) == Tsrn::eOk)
+        kept = check->releaseWholeManagers();
+    check.release();
     FwObjectUtil::eraseObject(appl.id());
     return false;
+}
+
+// Whether the read left out a record of the class.
+bool leftOut(TsDbDatabase* db, const char* cls)
+{
+    for (const TsDbLoadProblem& p : db->loadProblems())
+        if (p.className == cls && p.message.find("refers to missing") == std::string::npos)
+            return true;
+    return false;
+}
+
+// Tells what of the drawing's modeller data was made anew on open.
+void tellRemade(TsDbDatabase* db, const TsFwAppl::KeptManagers& kept, bool variables, int parts)
+{
+    const bool params = kept.paramMgr.isNull(), graph = kept.depMgr.isNull();
+    if (leftOut(db, "TsFwAppl") || (!variables && !params && !graph))
+        tsutPrintf("\nThe drawing's application object could not be attached: a new one holds the drawing's "
+                   "model.\n");
+    if (variables)
+        tsutPrintf("\nThe modeller's system variables of the drawing could not be read: they have their defaults.\n");
+    if (params)
+        tsutPrintf("\nThe drawing's parameter manager could not be attached: its global parameters are lost; the "
+                   "parts keep theirs.\n");
+    if (graph)
+        tsutPrintf("\nThe drawing's modeller data could not be attached: a new model was made and its "
+                   "%d part(s) joined it with their features.\n",
+                   parts);
 }
 
 // The drawing's application objects that are whole.
@@ -116,6 +147,44 @@ void changeHistoryPersistence(TsDbDatabase* db, int persistent)
         DbRef<TsFwPart> part(parts[i].id(), TsDb::kForRead);
         if (part.isOpen() && part->historyStream())
             part->historyStream()->makePersistent(persistent);
+    }
+}
+
+// Whether the read left out a record of the modeller (a damaged drawing).
+bool modellerRecordLost(TsDbDatabase* db)
+{
+    for (const TsDbLoadProblem& p : db->loadProblems())
+        if (p.className.rfind("TsFw", 0) == 0 || p.className.rfind("TsIm", 0) == 0)
+            return true;
+    return false;
+}
+
+// Every feature of the drawing's parts computes again at the next update: a
+// record left out of the drawing shows there as the feature it fails, not as
+// an update that changes nothing and a save that keeps the loss unseen.
+void queueEveryFeature(TsDbDatabase* db)
+{
+    DbRef<TsFwDepMgr> dm(TsFwAppl::getDepMgr(db).id(), TsDb::kForWrite);
+    if (!dm.isOpen())
+        return;
+    TsFwDepMgr::PartArray parts;
+    dm->getLocalParts(parts);
+    dm.release();
+    for (int i = 0; i < parts.length(); ++i) {
+        std::vector<TsDbObjectId> features;
+        {
+            DbRef<TsFwPart> part(parts[i].id(), TsDb::kForRead);
+            if (!part.isOpen())
+                continue;
+            const TsFwFeatureTsMeDbRefArray& all = part->getAllFeatures();
+            for (int k = 0; k < all.length(); ++k)
+                features.push_back(all[k].id());
+        }
+        for (const TsDbObjectId& id : features) {
+            DbRef<TsFwDepNode> node(id, TsDb::kForWrite);
+            if (node.isOpen() && !node->isErased())
+                node->queueForUpdate();
+        }
     }
 }
 
@@ -191,10 +260,14 @@ void TsFwDocInfo::onCreate(bool reinitialise)
     TsMeDatabaseContext context(db, TsDbObjectId());
 
     // The drawing's application object: kept when complete, else replaced.
+    // Variables whose record was left out of a damaged drawing get their defaults.
+    const bool variablesLost = FwSysVarProvider::managerLost(db) || leftOut(db, "TsImSysVarManager");
     TsDbObjectId recordId = relinkRecord(db, info, info->getNamedAppl());
+    const bool hadRecord = !recordId.isNull();
     bool complete = false;
+    TsFwAppl::KeptManagers kept;
     if (!recordId.isNull()) {
-        complete = recordIsComplete(recordId, mHostAppl);
+        complete = recordIsComplete(recordId, mHostAppl, kept);
         if (!complete) {
             FwObjectUtil::eraseObject(recordId);
             info->clearAppl();
@@ -203,7 +276,13 @@ void TsFwDocInfo::onCreate(bool reinitialise)
     }
     if (!complete) {
         clearHostRefs();
-        mHostAppl = TsFwAppl::make(&context);
+        // Managers an object left out of the drawing held stay the model's.
+        bool applLost = false;
+        if (kept.depMgr.isNull() && kept.paramMgr.isNull() && !isNewDrawing()) {
+            kept = TsFwAppl::orphanManagers(db);
+            applLost = !kept.depMgr.isNull() || !kept.paramMgr.isNull();
+        }
+        mHostAppl = TsFwAppl::make(&context, kept);
         bool recorded = false;
         if (!mHostAppl.isNull()) {
             TsDbDictionary* nod = nullptr;
@@ -229,12 +308,18 @@ void TsFwDocInfo::onCreate(bool reinitialise)
             mHostAppl.release();
         }
         // Parts of a drawing whose modeller data could not be attached stay,
-        // in the new model.
-        if (const int parts = TsFwAppl::adoptParts(db, mgrId))
-            tsutPrintf("\nThe drawing's modeller data could not be attached: a new model was made and its "
-                       "%d part(s) joined it.\n",
-                       parts);
+        // in the new model, with every node of the graph that was lost.
+        int parts = 0;
+        if (kept.depMgr.isNull()) {
+            parts = TsFwAppl::adoptParts(db, mgrId);
+            TsFwAppl::adoptOrphanNodes(db, mgrId);
+        }
+        if (hadRecord || parts > 0 || applLost)
+            tellRemade(db, kept, variablesLost, parts);
     }
+
+    if (!isNewDrawing() && modellerRecordLost(db))
+        queueEveryFeature(db);
 
     // Variables added by later releases, with their defaults.
     FwSysVarProvider::ensureManager(db);

@@ -14,6 +14,7 @@
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNode.h"
 #include "feature/TsFwFeature.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
@@ -28,6 +29,7 @@
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsUtil.h>
@@ -44,6 +46,30 @@ constexpr Fw::Status kNoTableLinked = static_cast<Fw::Status>(5083);
 constexpr Fw::Status kNotPossible = static_cast<Fw::Status>(5096);
 
 TsDbDatabase* current() { return TsMeService::currentDoc().workingDatabase(); }
+
+// Whether a dimension driven by the parameter or by one computed from it refuses
+// its value; the first refusal is told.
+bool refusedDownstream(const TsDbObjectId& id, std::string& refusal)
+{
+    if (TsFwParam::refusedByDimension == nullptr)
+        return false;
+    std::vector<TsDbObjectId> params{id};
+    if (const TsFwParam* edited = TsFwParam::cast(tsmePeekObject(id)))
+        if (const auto* graph = TsFwDepMgr::cast(tsmePeekObject(edited->depMgrId()))) {
+            TsMeDGrNodeTsMeDbRefArray seed, affected;
+            seed.append(DbRef<TsMeDGrNode>(id));
+            graph->findAffectedNodes(seed, &affected, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bExcludeEdgeNodes);
+            for (int i = 0; i < affected.length(); ++i)
+                if (affected[i].id() != id && TsFwParam::cast(tsmePeekObject(affected[i].id())) != nullptr)
+                    params.push_back(affected[i].id());
+        }
+    for (const TsDbObjectId& p : params) {
+        DbRef<TsFwParam> param(p, TsDb::kForRead);
+        if (param.isOpen() && TsFwParam::refusedByDimension(*param.get(), refusal))
+            return true;
+    }
+    return false;
+}
 
 const TsFwParamScope* peekScope(const DbRef<TsFwParamScope>& s) { return TsFwParamScope::cast(tsmePeekObject(s.id())); }
 const TsFwParam* peekParam(const TsDbObjectId& id) { return TsFwParam::cast(tsmePeekObject(id)); }
@@ -203,13 +229,28 @@ Fw::Status KvVarsCommand::editParamEquation(double& value, const std::string& na
         return FwParamStatus::eNotFound;
     if (const Fw::Status st = validateExpression(value, expression, scope); st != Fw::eOk)
         return st;
-    TsMeWriteAccess access(id);
-    auto* p = TsFwParam::cast(access.object());
-    if (p == nullptr)
-        return Fw::eGenericError;
-    if (const Fw::Status st = p->setNewValue(expression, 1); st != Fw::eOk)
+    // A value a dimension refuses, of this parameter or of one computed from it,
+    // takes the whole edit back.
+    TsMeTransactionMgr* tm = TsMeTransactionMgr::of(id.database());
+    tm->openTransaction();
+    Fw::Status st = Fw::eOk;
+    {
+        TsMeWriteAccess access(id);
+        auto* p = TsFwParam::cast(access.object());
+        st = p == nullptr ? Fw::eGenericError : p->setNewValue(expression, 1);
+        if (st == Fw::eOk)
+            p->recursiveCompute();
+    }
+    std::string refusal;
+    if (st == Fw::eOk && refusedDownstream(id, refusal)) {
+        tsutPrintf("%s", refusal.c_str());
+        st = Fw::eBadInput;
+    }
+    if (st != Fw::eOk) {
+        tm->abortTransaction();
         return st;
-    p->recursiveCompute();
+    }
+    tm->closeTransaction(true);
     return Fw::eOk;
 }
 

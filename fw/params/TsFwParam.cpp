@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 
 FW_DEFINE_DATABASE(TsFwParam, TsFwDepNode, "PARAM")
@@ -187,7 +188,9 @@ void TsFwParam::clearHead()
 
 DbRef<TsFwParamMgr> TsFwParam::resolvingMgr() const
 {
-    if (!mParamMgr.isNull())
+    // A manager left out of a damaged drawing gave way to the drawing's new one.
+    const auto* mgr = peek<TsFwParamMgr>(mParamMgr.id());
+    if (mgr != nullptr && !mgr->isErased())
         return mParamMgr;
     return mgrOfDatabase(database() ? database() : mParamScope.id().database());
 }
@@ -377,8 +380,7 @@ Fw::Status TsFwParam::setNewValue(const std::string& expression, int queue, int*
     mValueString = expression;
     mErrorState = 0;
     clearHead();
-    if (mParamMgr.isNull())
-        mParamMgr = resolvingMgr();
+    mParamMgr = resolvingMgr();
     enterScope();
     FwExpr::KeepUnknownNames keep;
     if (!expandExpression(1)) {
@@ -387,8 +389,7 @@ Fw::Status TsFwParam::setNewValue(const std::string& expression, int queue, int*
     }
     std::set<std::string> names;
     mHead->collectNames(names);
-    if (mParamMgr.isNull())
-        mParamMgr = resolvingMgr();
+    mParamMgr = resolvingMgr();
     enterScope();
     const TsFwParamMgr* mgr = peek<TsFwParamMgr>(mParamMgr.id());
     const TsFwDepMgr* graph = peek<TsFwDepMgr>(depMgrId());
@@ -429,8 +430,7 @@ Fw::Status TsFwParam::compute(const TsFwComputeContext&)
     }
     backup();
     gCurrentParam = this;
-    if (mParamMgr.isNull())
-        mParamMgr = resolvingMgr();
+    mParamMgr = resolvingMgr();
     enterScope();
     double v = 0.0;
     const bool ok = evaluateHead(v);
@@ -966,6 +966,111 @@ Tsrn::ErrorStatus TsFwParam::dwgInFields(TsDbDwgFiler* filer)
     return filer->filerStatus();
 }
 
+std::vector<TsDbObjectId> TsFwParam::textInputs() const
+{
+    std::vector<TsDbObjectId> out;
+    enterScope();
+    const int saved = FwExpr::state().suppressMsg;
+    FwExpr::state().suppressMsg = 1;
+    TsFwExprTree* tree = nullptr;
+    {
+        FwExpr::KeepUnknownNames keep;
+        tree = FwExpr::parseExpression(mValueString, true, nullptr);
+    }
+    FwExpr::state().suppressMsg = saved;
+    FwExpr::state().errState = 0;
+    if (tree == nullptr)
+        return out;
+    std::set<std::string> names;
+    tree->collectNames(names);
+    tree->release();
+    const TsFwParamMgr* mgr = peek<TsFwParamMgr>(resolvingMgr().id());
+    for (const std::string& n : names)
+        if (const TsDbObjectId id = mgr != nullptr ? mgr->lookup(n).id() : TsDbObjectId(); !id.isNull())
+            out.push_back(id);
+    return out;
+}
+
+std::string TsFwParam::textCycle(std::vector<TsDbObjectId>* members) const
+{
+    std::vector<TsDbObjectId> path{objectId()}, seen;
+    const std::function<bool(const TsFwParam&)> visit = [&](const TsFwParam& p) {
+        for (const TsDbObjectId& next : p.textInputs()) {
+            path.push_back(next);
+            if (next == objectId())
+                return true;
+            const TsFwParam* q = peek<TsFwParam>(next);
+            if (q != nullptr && std::find(seen.begin(), seen.end(), next) == seen.end()) {
+                seen.push_back(next);
+                if (visit(*q))
+                    return true;
+            }
+            path.pop_back();
+        }
+        return false;
+    };
+    if (!visit(*this))
+        return std::string();
+    if (members != nullptr)
+        *members = path;
+    std::string text;
+    for (const TsDbObjectId& id : path) {
+        const TsFwParam* p = peek<TsFwParam>(id);
+        text += (text.empty() ? "" : " -> ") + (p != nullptr ? p->name() : std::string("?"));
+    }
+    return text;
+}
+
+void TsFwParam::keepLastValue()
+{
+    clearHead();
+    disconnectInputs();
+    mValueString = printNumber(mValue);
+    expandExpression(0);
+    FwExpr::state().errState = 0;
+}
+
+void TsFwParam::postRestore()
+{
+    TsFwDepNode::postRestore();
+    if (isErased() || mParamScope.isNull() || mParamScope.id().database() != database() || mValueString.empty())
+        return;
+    enterScope();
+    bool bad = false;
+    {
+        // Parsed as a typed text is: an illegal character is told as it is there.
+        CurrentParam current(this);
+        FwExpr::KeepUnknownNames keep;
+        FwExpr::state().errState = 0;
+        TsFwExprTree* tree = FwExpr::parseExpression(mValueString, false, nullptr);
+        bad = FwExpr::state().errState != 0 || tree == nullptr;
+        if (tree != nullptr)
+            tree->release();
+        FwExpr::state().errState = 0;
+    }
+    std::vector<TsDbObjectId> onCycle;
+    const std::string cycle = bad ? std::string() : textCycle(&onCycle);
+    if (!bad && cycle.empty())
+        return;
+    if (!cycle.empty())
+        tsutPrintf("\nParameter %s: its expression \"%s\" would make a cycle: %s (status %d).", mName.c_str(),
+                   mValueString.c_str(), cycle.c_str(), static_cast<int>(FwParamStatus::eCycle));
+    else
+        tsutPrintf("\nParameter %s: its expression in the drawing is not valid.", mName.c_str());
+    keepLastValue();
+    tsutPrintf(" It keeps its last value %s.\n", mValueString.c_str());
+    // The other parameters of the cycle keep theirs too.
+    for (const TsDbObjectId& id : onCycle) {
+        if (id == objectId())
+            continue;
+        TsMeWriteAccess access(id);
+        if (auto* p = TsFwParam::cast(access.object()); p != nullptr && !p->isErased()) {
+            p->keepLastValue();
+            tsutPrintf("Parameter %s keeps its last value %s.\n", p->name().c_str(), p->valueString().c_str());
+        }
+    }
+}
+
 int TsFwParam::doAudit(TsMeAuditReport& report, bool fix)
 {
     int found = TsFwDepNode::doAudit(report, fix);
@@ -992,17 +1097,20 @@ int TsFwParam::doAudit(TsMeAuditReport& report, bool fix)
         report.report(buf);
         ++found;
     }
-    if (!bad)
+    const std::string cycle = bad ? std::string() : textCycle();
+    if (!bad && cycle.empty())
         return found;
-    std::snprintf(buf, sizeof buf, "Parameter %s: expression \"%s\" is not valid", mName.c_str(), mValueString.c_str());
+    if (!cycle.empty())
+        std::snprintf(buf, sizeof buf, "Parameter %s: expression \"%s\" makes a cycle: %s", mName.c_str(),
+                      mValueString.c_str(), cycle.c_str());
+    else
+        std::snprintf(buf, sizeof buf, "Parameter %s: expression \"%s\" is not valid", mName.c_str(),
+                      mValueString.c_str());
     report.report(buf);
     ++found;
     if (fix) {
-        clearHead();
-        disconnectInputs();
         // Keep the parameter for its users, holding its last value as a number.
-        mValueString = printNumber(mValue);
-        expandExpression(0);
+        keepLastValue();
         ++report.fixed;
     }
     return found;

@@ -66,6 +66,9 @@ public:
     // The parameters downstream of this one that `scope` resolves by name.
     Fw::Status getDependentParams(std::vector<TsDbObjectId>& out, const DbRef<TsFwParamScope>& scope) const;
     int isReferenced() const { return successorConnections().empty() ? 0 : 1; }
+    // Whether a dimension this parameter drives refuses its present value; the
+    // refusal names the dimension's limits (set by the sketches, above the core).
+    static inline bool (*refusedByDimension)(const TsFwParam& param, std::string& refusal) = nullptr;
 
     const std::string& name() const { return mName; }
     const std::string& valueString() const { return mValueString; }
@@ -106,6 +109,13 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     int doAudit(TsMeAuditReport& report, bool fix) override;
+    // A text read from a drawing is checked as a typed one is: one that does not
+    // parse or closes a cycle through the texts it names is told and gives way
+    // to the parameter's last value.
+    void postRestore() override;
+    // The cycle the text closes through the texts of the parameters it names
+    // ("d1 -> d0 -> d1"), with the parameters on it; empty when it closes none.
+    std::string textCycle(std::vector<TsDbObjectId>* members = nullptr) const;
     void printNodeSpecificData(std::string& out) const override;
 
     // The parameter being parsed or evaluated (names resolve through its manager).
@@ -118,6 +128,10 @@ private:
     friend class TsFwParamScope;
     void clearHead();
     void disconnectInputs();
+    // The parameters the text names, found from the parameter's scope.
+    std::vector<TsDbObjectId> textInputs() const;
+    // The text becomes the last value, with no inputs.
+    void keepLastValue();
     // Parses the text into the tree; lenient ignores tokens after a complete expression.
     int expandExpression(int lenient);
     int evaluateHead(double& out);

@@ -22,13 +22,27 @@ Fw::Status TsFwConstrainedSketch::plantReactor()
             return Fw::eBadInput;
         if (!group->reactor().isNull())
             return Fw::eOk;
+        // The reactor a drawing file brought with the group serves again, so
+        // that each session does not leave one more behind.
+        for (const TsDbObjectId& id : group->persistentReactors())
+            if (const auto* kept = TsFwSketchReactor::cast(tsmePeekObject(id)); kept && !kept->isErased())
+                reactorId = id;
     }
-    auto* reactor = new TsFwSketchReactor(DbRef<TsFwConstrainedSketch>(objectId()));
-    if (database() == nullptr || database()->addTsDbObject(reactorId, reactor) != Tsrn::eOk) {
-        delete reactor;
-        return Fw::eGenericError;
+    if (!reactorId.isNull()) {
+        DbRef<TsFwSketchReactor> kept(reactorId, TsDb::kForWrite);
+        if (!kept.isOpen())
+            reactorId = TsDbObjectId();
+        else
+            kept->setSketch(objectId());
     }
-    reactor->close();
+    if (reactorId.isNull()) {
+        auto* reactor = new TsFwSketchReactor(DbRef<TsFwConstrainedSketch>(objectId()));
+        if (database() == nullptr || database()->addTsDbObject(reactorId, reactor) != Tsrn::eOk) {
+            delete reactor;
+            return Fw::eGenericError;
+        }
+        reactor->close();
+    }
     {
         DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
         if (!group.isOpen())

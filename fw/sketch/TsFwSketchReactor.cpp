@@ -151,6 +151,12 @@ Tsrn::ErrorStatus TsFwSketchReactor::dwgOutFields(TsDbDwgFiler* filer) const
     return filer->filerStatus();
 }
 
+void TsFwSketchReactor::setSketch(const TsDbObjectId& sketch)
+{
+    assertWriteEnabled();
+    mSketch = sketch;
+}
+
 Tsrn::ErrorStatus TsFwSketchReactor::dwgInFields(TsDbDwgFiler* filer)
 {
     const Tsrn::ErrorStatus es = KlvxReactor::dwgInFields(filer);

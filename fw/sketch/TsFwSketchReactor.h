@@ -21,6 +21,8 @@ class TsFwSketchReactor : public KlvxReactor {
     ~TsFwSketchReactor() override = default;
 
     const TsDbObjectId& sketchId() const { return mSketch; }
+    // A reactor read from a file listens for the sketch again (open for write).
+    void setSketch(const TsDbObjectId& sketch);
 
     void copied(const TsDbObject* obj, const TsDbObject* copy) override;
     void erased(const TsDbObject* obj, bool erasing = true) override;

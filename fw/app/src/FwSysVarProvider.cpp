@@ -4,6 +4,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsme/DbRef.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsUtil.h>
@@ -57,9 +58,26 @@ TsDbObjectId FwSysVarProvider::managerId(TsDbDatabase* db)
     return id;
 }
 
+bool FwSysVarProvider::managerLost(TsDbDatabase* db)
+{
+    const TsDbObjectId id = managerId(db);
+    const TsDbObject* obj = id.isNull() ? nullptr : tsmePeekObject(id);
+    return !id.isNull() && (obj == nullptr || obj->isErased());
+}
+
 TsDbObjectId FwSysVarProvider::ensureManager(TsDbDatabase* db)
 {
     TsDbObjectId id = managerId(db);
+    if (managerLost(db)) {
+        // The entry of a manager left out of a damaged drawing takes a new one.
+        TsDbDictionary* nod = nullptr;
+        if (db->getNamedObjectsDictionary(nod, TsDb::kForWrite) == Tsrn::eOk) {
+            TsDbObjectId old;
+            nod->remove(kFwSysVarMgrKey, old);
+            nod->close();
+        }
+        id.setNull();
+    }
     if (!id.isNull()) {
         DbRef<TsImSysVarManager> mgr(id, TsDb::kForRead);
         if (!mgr.isOpen())

@@ -24,6 +24,8 @@ public:
     static TsDbObjectId ensureManager(TsDbDatabase* db);
     // The drawing's manager, or a null id.
     static TsDbObjectId managerId(TsDbDatabase* db);
+    // The drawing's entry leads to a manager that was left out of it (damaged).
+    static bool managerLost(TsDbDatabase* db);
 };
 
 constexpr const char* kFwSysVarMgrKey = "FWSYSVARMGR";

@@ -174,9 +174,10 @@ Fw::Status TsFwBasicExtrusion::getTraits(TsFwVolWithTrimTraits& traits, int flag
     if (Fw::Status st = TsFwGenericTrimVol::getTraits(traits, flag); st != Fw::eOk || flag != 0)
         return st;
     if (!mDraft.isNull()) {
-        DbRef<TsFwParam> p(mDraft.id(), TsDb::kForRead);
-        if (p.isOpen())
-            t->setDraftAngle(p->valueString());
+        std::string draft;
+        if (Fw::Status st = drivingText(mDraft, "draft angle", draft); st != Fw::eOk)
+            return st;
+        t->setDraftAngle(draft);
     }
     // Without the tool body dropped: these are the values the feature was built from.
     if (runsReversed(feature()))
@@ -718,11 +719,12 @@ Fw::Status TsFwBlindExtrusion::getTraits(TsFwVolWithTrimTraits& traits, int flag
     if (Fw::Status st = TsFwBasicExtrusion::getTraits(traits, flag); st != Fw::eOk || flag != 0)
         return st;
     auto* t = dynamic_cast<TsFwExtrusionTraits*>(&traits);
-    if (t != nullptr && !mDepth.isNull()) {
-        DbRef<TsFwParam> p(mDepth.id(), TsDb::kForRead);
-        if (p.isOpen())
-            t->setDepth(p->valueString());
-    }
+    if (t == nullptr)
+        return Fw::eOk;
+    std::string depth;
+    if (Fw::Status st = drivingText(mDepth, "depth", depth); st != Fw::eOk)
+        return st;
+    t->setDepth(depth);
     return Fw::eOk;
 }
 

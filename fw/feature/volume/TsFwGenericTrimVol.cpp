@@ -34,6 +34,7 @@
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
+#include <tsrn/TsUtil.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
@@ -595,6 +596,18 @@ Fw::Status TsFwGenericTrimVol::evaluateParameter(const DbRef<TsFwParam>& param, 
     if (!p.isOpen())
         return kFailed;
     return p->getResult(value);
+}
+
+Fw::Status TsFwGenericTrimVol::drivingText(const DbRef<TsFwParam>& param, const char* role, std::string& text) const
+{
+    // Read in place: the parameter may be open for write by its own compute.
+    const auto* p = TsFwParam::cast(const_cast<TsDbObject*>(tsmePeekObject(param.id())));
+    if (p != nullptr && !p->isErased()) {
+        text = p->valueString();
+        return Fw::eOk;
+    }
+    tsutPrintf("\n%s: its %s parameter is missing or could not be read.", userName().c_str(), role);
+    return kFailed;
 }
 
 Fw::Status TsFwGenericTrimVol::setSpecificEditability(int value)

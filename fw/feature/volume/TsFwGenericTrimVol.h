@@ -138,6 +138,9 @@ class TsFwGenericTrimVol : public TsRxObject {
     // Creates or updates a driving parameter of the feature.
     Fw::Status setParam(const TsMeDBString& expression, DbRef<TsFwParam>& param);
     Fw::Status evaluateParameter(const DbRef<TsFwParam>& param, double& value) const;
+    // The text of a driving parameter of the feature; one that is missing or
+    // unreadable (a damaged drawing) is told with its role ("depth") and fails.
+    Fw::Status drivingText(const DbRef<TsFwParam>& param, const char* role, std::string& text) const;
     Fw::Status setSpecificEditability(int value);
     // The objects the definition refers to; the kinds add their parameters.
     virtual void scanRefs(TsDbObjectTsMeDbRefSet& set) const;

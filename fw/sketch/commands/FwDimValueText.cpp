@@ -4,6 +4,11 @@
 #include "params/TsFwParam.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
+#include "sketch/TsFwAngleConstr.h"
+#include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwExplicitConstr.h"
+#include "sketch/TsFwOrdinateDistanceConstr.h"
 
 #include <tsrn/TsUtil.h>
 
@@ -11,6 +16,45 @@
 
 namespace {
 constexpr int kMsgModule = 153;
+
+// The dimensions of the sketches the parameter drives that refuse its value.
+bool refusedByDimension(const TsFwParam& param, std::string& refusal)
+{
+    double value = 0;
+    if (param.getResult(value) != Fw::eOk)
+        return false;
+    for (const TsMeDGrConnection& c : param.successorConnections()) {
+        DbRef<TsFwConstrainedSketch> sketch(c.node, TsDb::kForRead);
+        if (!sketch.isOpen() || TsFwConstrainedSketch::cast(sketch.get()) == nullptr)
+            continue;
+        DbRef<TsFwConstraintGroup> group(sketch->refConstraintGroup().id(), TsDb::kForRead);
+        sketch.release();
+        TsFwGeomConstraintTsMeDbRefArray constraints;
+        if (!group.isOpen())
+            continue;
+        group->getConstraintNodes(constraints);
+        group.release();
+        for (int i = 0; i < constraints.length(); ++i) {
+            DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+            const auto* dim = c.isOpen() ? TsFwExplicitConstr::cast(c.get()) : nullptr;
+            if (dim == nullptr || dim->refparamConstraintValue().id() != param.objectId())
+                continue;
+            const DimensionLimits limits =
+                dimensionLimits(TsFwAngleConstr::cast(dim) != nullptr, TsFwOrdinateDistanceConstr::cast(dim) != nullptr);
+            if (limits.allows(value))
+                continue;
+            refusal = "\nParameter " + param.name() + " = " + TsFwParam::printNumber(value) +
+                      " drives a dimension whose value must be " + limits.text() + ".";
+            return true;
+        }
+    }
+    return false;
+}
+
+[[maybe_unused]] const bool kInstalled = [] {
+    TsFwParam::refusedByDimension = &refusedByDimension;
+    return true;
+}();
 
 Fw::Status makeDimensionParam(DbRef<TsFwParam>& out, const DbRef<TsFwPart>& part, const std::string& text)
 {
@@ -52,6 +96,22 @@ Fw::Status checkParamString(const std::string& text, const DbRef<TsFwParamScope>
         return Fw::eBadInput;
     }
     return Fw::eOk;
+}
+
+DimensionLimits dimensionLimits(bool angular, bool ordinate)
+{
+    return {0.0, ordinate, angular ? 360.0 : kLargestDimension};
+}
+
+bool DimensionLimits::allows(double value) const
+{
+    return std::isfinite(value) && (value > lower || (lowerAllowed && value == lower)) && value <= upper;
+}
+
+std::string DimensionLimits::text() const
+{
+    return std::string(lowerAllowed ? "at least " : "greater than ") + TsFwParam::printNumber(lower) +
+           " and at most " + TsFwParam::printNumber(upper);
 }
 
 Fw::Status makeLinearDimensionParam(DbRef<TsFwParam>& out, const DbRef<TsFwPart>& part, const std::string& text)

@@ -11,6 +11,22 @@ class TsFwParam;
 class TsFwParamScope;
 class TsFwPart;
 
+// The largest length a dimension may hold.
+constexpr double kLargestDimension = 1e18;
+
+// The values a dimension may take: above `lower` (or equal to it where allowed)
+// and up to `upper`.
+struct DimensionLimits {
+    double lower;
+    bool lowerAllowed;
+    double upper;
+    bool allows(double value) const;
+    // "greater than 0 and at most 360"
+    std::string text() const;
+};
+// Lengths and radii above 0, angles above 0 up to 360, ordinates from 0.
+DimensionLimits dimensionLimits(bool angular, bool ordinate);
+
 // 0 when the text evaluates in the scope to a finite value within the bounds; else
 // 5032 with the reason on the command line (a text that does not evaluate, such as
 // "nan" or an unknown name, a value outside the bounds or not finite).

@@ -132,7 +132,7 @@ Pass modifyOne(Fw::Status& result)
     }
     if (got != TSRT_NORM || blank(text))
         return Pass::Next;
-    if (checkParamString(text, scope, 0, 1e18) != Fw::eOk)
+    if (checkParamString(text, scope, 0, kLargestDimension) != Fw::eOk)
         return Pass::Next;
     // A sketch follows at once; a feature's value waits for the update.
     const Fw::Status set = setAndCompute(param, text, sketch ? 0 : 1);

@@ -72,7 +72,6 @@ namespace {
 constexpr int kMsgModule = 130;
 constexpr double kParallel = 1e-9;
 constexpr double kDegree = 0.017453292519943295;
-constexpr double kLargest = 1e18;
 
 void say(const char* text, int number) { tsutPrintf("%s", messageOrDefault(text, kMsgModule, number)); }
 
@@ -821,12 +820,13 @@ bool isKeywordAnswer(const std::string& text, const FwDimKeyword::Keyword* table
 // Whether the typed value may drive the dimension (told when not).
 bool acceptValue(const std::string& text, const DbRef<TsFwParamScope>& scope, const Dimension& d)
 {
-    const Fw::Status checked = checkParamString(text, scope, 0, d.angular() ? 360.0 : kLargest);
+    const DimensionLimits limits = dimensionLimits(d.angular(), d.kind == kOrdinate);
+    const Fw::Status checked = checkParamString(text, scope, limits.lower, limits.upper);
     if (checked == Fw::eOk) {
         double value = 0;
         // A length or angle of 0 makes no sketch: refused like a negative one
         // (an ordinate may lie on its origin).
-        if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && (value > 0 || (value == 0 && d.kind == kOrdinate)))
+        if (TsFwParam::evaluate(value, text, scope) == Fw::eOk && limits.allows(value))
             return true;
         tsutPrintf("\nDimension values must be greater than 0.");
     } else if (checked != Fw::eBadInput) {

@@ -2,14 +2,9 @@
 // damaged in the file: the host opens them, says what it repaired, and every
 // part survives a save and a second open, with a model that updates. A drawing
 // opened and saved again and again does not grow.
-#include "AnchorsTestSupport.h"
+#include "HostSessionSupport.h"
 
-#include <sqlite3.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -35,46 +30,7 @@ const Damage kDamages[] = {
      "could not be attached"},
 };
 
-class DamagedDrawing : public AnchorsFixture {
-protected:
-    // Runs the host with the modeller, its assembly service and front end on
-    // the script's lines; the command line it printed.
-    std::string host(const std::string& lines)
-    {
-        const std::string script = file("session.scr"), out = file("session.txt");
-        std::ofstream(script) << lines;
-        const std::string cmd = std::string("\"") + TSRN_PROGRAM + "\" --module \"" + ASM_MODULE + "\" --module \"" +
-                                FW_MODULE + "\" --module \"" + FWUI_MODULE + "\" --script \"" + script + "\" > \"" +
-                                out + "\" 2>&1";
-        const int rc = std::system(cmd.c_str());
-        std::stringstream text;
-        text << std::ifstream(out).rdbuf();
-        EXPECT_EQ(rc, 0) << text.str();
-        return text.str();
-    }
-    static int count(const std::string& path, const char* sql)
-    {
-        sqlite3* db = nullptr;
-        int n = -1;
-        if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-                n = sqlite3_column_int(st, 0);
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return n;
-    }
-    static void damage(const std::string& path, const char* sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(db);
-    }
-};
+using DamagedDrawing = HostSessionFixture;
 
 TEST_F(DamagedDrawing, EveryPartSurvivesADamagedAnchorASaveAndASecondOpen)
 {

@@ -1,0 +1,147 @@
+// Host sessions on a modelled drawing whose records were damaged in the file:
+// the plate 40 x 20 with a hole of diameter 10, sketched, dimensioned (d0 the
+// width, d1 the height, d2 the hole) and extruded 10 (7214.6018). What could
+// not be read is named on open; the sketch, its dimensions, the parameters and
+// the feature stay, so that the width made 50 gives 9214.6018.
+#include "HostSessionSupport.h"
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+namespace {
+
+const char* kModel = "LINE 0,0 40,0 40,20 0,20 C\n"
+                     "CIRCLE 20,10 5\n"
+                     "KVNEW\n\n"
+                     "KVSKETCH ALL \"\"\n"
+                     "KVPARDIM 0,10 40,10 20,-5 \"\"\n"
+                     "20,0 20,20 -5,10 \"\"\n"
+                     "25,10 \"\" 30,15 \"\"\n"
+                     "\"\"\n"
+                     "KVEXTRUDE \"\" Join Blind 10 0 No\n";
+
+class DamagedModel : public HostSessionFixture {
+protected:
+    // The model saved once for every test.
+    std::string made()
+    {
+        const std::string path = file("made.dwg");
+        if (!std::filesystem::exists(path)) {
+            const std::string out = host(std::string(kModel) + "MASSPROP 1E \"\"\nSAVEAS " + path + "\nQUIT\n");
+            EXPECT_NE(out.find("7214.6018"), std::string::npos) << out;
+        }
+        return path;
+    }
+    // A parameter's name and text as the file holds them.
+    static std::string withText(const char* name, const char* text) { return filed(name) + filed(text); }
+    std::string damaged(const std::string& sql)
+    {
+        const std::string path = file("damaged.dwg");
+        std::filesystem::copy_file(made(), path, std::filesystem::copy_options::overwrite_existing);
+        damage(path, sql);
+        return path;
+    }
+};
+
+struct ManagerDamage {
+    const char* name;
+    const char* sql;
+    const char* told; // what the open names
+};
+
+const ManagerDamage kManagerDamages[] = {
+    {"system variables", "UPDATE objects SET data=substr(data,1,6) WHERE class='TsImSysVarManager'",
+     "system variables of the drawing could not be read"},
+    {"application object", "UPDATE objects SET data=substr(data,1,6) WHERE class='TsFwAppl'",
+     "application object could not be attached"},
+    {"dependency manager", "UPDATE objects SET data=substr(data,1,10) WHERE class='TsFwDepMgr'",
+     "could not be attached"},
+    {"parameter manager", "UPDATE objects SET data=substr(data,1,10) WHERE class='TsFwParamMgr'",
+     "parameter manager could not be attached"},
+};
+
+TEST_F(DamagedModel, OneDamagedManagerKeepsSketchDimensionsParametersAndFeatures)
+{
+    for (const ManagerDamage& d : kManagerDamages) {
+        SCOPED_TRACE(d.name);
+        const std::string path = damaged(d.sql), saved = file("saved.dwg");
+        const std::string first = host("OPEN " + path + "\nMASSPROP 1E \"\"\nKVMODDIM 55 50\n\"\"\nKVUPDATE\n" +
+                                       "MASSPROP 1E \"\"\nSAVEAS " + saved + "\nQUIT\n");
+        EXPECT_NE(first.find(d.told), std::string::npos) << first;
+        EXPECT_NE(first.find("Volume:        7214.6018"), std::string::npos) << first;
+        EXPECT_NE(first.find("Volume:        9214.6018"), std::string::npos) << first;
+        const std::string second = host("OPEN " + saved + "\nKVUPDATE\nMASSPROP 1E \"\"\nQUIT\n");
+        EXPECT_EQ(second.find("could not"), std::string::npos) << second;
+        EXPECT_NE(second.find("Volume:        9214.6018"), std::string::npos) << second;
+    }
+}
+
+TEST_F(DamagedModel, ACyclicExpressionIsRefusedOnOpenAndTheLastValuesKept)
+{
+    struct Cycle {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> edits; // parameter, text in place of its number
+        const char* told;
+    };
+    const Cycle cycles[] = {
+        {"one-way",
+         {{"d1", "d1"}},
+         "Parameter d1: its expression \"d1\" would make a cycle: d1 -> d1 (status 5007). "
+         "It keeps its last value 20."},
+        {"two-way", {{"d0", "d1"}, {"d1", "d0"}}, "would make a cycle: d0 -> d1 -> d0 (status 5007)"},
+    };
+    const std::map<std::string, std::string> numbers = {{"d0", "40"}, {"d1", "20"}};
+    for (const Cycle& c : cycles) {
+        SCOPED_TRACE(c.name);
+        const std::string path = damaged("SELECT 1");
+        for (const auto& [name, text] : c.edits)
+            ASSERT_EQ(patch(path, "TsFwParam", withText(name, numbers.at(name).c_str()), withText(name, text)), 1);
+        // Every update leaves the plate as it was (a cycle would grow it at each).
+        const std::string out =
+            host("OPEN " + path + "\nKVUPDATE\nKVUPDATE\nMASSPROP 1E \"\"\nKVPARAM List Part\nQUIT\n");
+        EXPECT_NE(out.find(c.told), std::string::npos) << out;
+        EXPECT_NE(out.find("Volume:        7214.6018"), std::string::npos) << out;
+    }
+}
+
+TEST_F(DamagedModel, ADamagedExpressionIsToldOnOpenAndTheLastValueKept)
+{
+    // The hole's "10" with its second byte damaged would read as 1 (7992.1460).
+    const std::string path = damaged("SELECT 1");
+    ASSERT_EQ(patch(path, "TsFwParam", withText("d2", "10"), withText("d2", "1\xF8")), 1);
+    const std::string out = host("OPEN " + path + "\nKVUPDATE\nMASSPROP 1E \"\"\nQUIT\n");
+    EXPECT_NE(out.find("Parameter d2: its expression in the drawing is not valid. It keeps its last value 10."),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Volume:        7214.6018"), std::string::npos) << out;
+}
+
+TEST_F(DamagedModel, AMissingOrDamagedDepthParameterFailsTheExtrusionNamingIt)
+{
+    // The depth (10, the parameter d4) gone would leave a depth of 1 (721.4602).
+    const char* damages[] = {
+        "DELETE FROM objects WHERE class='TsFwParam' AND instr(data, x'020000006434')",
+        "UPDATE objects SET data=substr(data,1,12) WHERE class='TsFwParam' AND instr(data, x'020000006434')",
+    };
+    for (const char* sql : damages) {
+        SCOPED_TRACE(sql);
+        const std::string out = host("OPEN " + damaged(sql) + "\nKVUPDATE\nMASSPROP 1E \"\"\nQUIT\n");
+        EXPECT_NE(out.find("Extrusion Blind: its depth parameter is missing or could not be read."), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Failed to compute Extrusion Blind"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Model updated."), std::string::npos) << out;
+    }
+}
+
+TEST_F(DamagedModel, OneSketchReactorWhateverTheNumberOfSessions)
+{
+    const std::string path = damaged("SELECT 1");
+    for (int i = 0; i < 4; ++i)
+        host("OPEN " + path + "\nKVUPDATE\nQSAVE\nQUIT\n");
+    EXPECT_EQ(count(path, "SELECT count(*) FROM objects WHERE class='TsFwSketchReactor'"), 1);
+    const std::string out = host("OPEN " + path + "\nKVMODDIM 55 50\n\"\"\nKVUPDATE\nMASSPROP 1E \"\"\nQUIT\n");
+    EXPECT_NE(out.find("Volume:        9214.6018"), std::string::npos) << out;
+}
+
+} // namespace

@@ -90,12 +90,30 @@ void TsFwFeature::installInPart()
         part->installFeature(DbRef__TsFwFeature(objectId()));
 }
 
+// A new feature that builds the body joins the end of the part's ordering
+// chain: an update then computes it after every feature before it, whatever
+// else (a parameter, a sketch) it depends on.
+namespace {
+
+void chainInPart(const TsFwFeature* feature, TsMeDatabaseContext* ctx)
+{
+    if (!TsFwPart::isOrderedFeature(feature))
+        return;
+    TsMeWriteAccess access(feature->partId());
+    if (auto* part = TsFwPart::cast(access.object()))
+        part->fixupOrderingEdges(ctx);
+}
+
+} // namespace
+
 TsMeObject* TsFwFeature::addToDatabase(TsMeDatabaseContext* ctx)
 {
     TsMeObject* added = TsFwDepNode::addToDatabase(ctx);
     if (added != nullptr && mInstallPending) {
         mInstallPending = false;
         installInPart();
+        if (ctx == nullptr || ctx->persistence() != 0)
+            chainInPart(this, ctx);
     }
     return added;
 }
@@ -106,6 +124,8 @@ TsFwDepNode* TsFwFeature::addToDatabase(int persistence, TsDbDatabase* db, int f
     if (added != nullptr && mInstallPending) {
         mInstallPending = false;
         installInPart();
+        if (persistence != 0)
+            chainInPart(this, nullptr);
     }
     return added;
 }

@@ -90,18 +90,19 @@ void TsFwFeature::installInPart()
         part->installFeature(DbRef__TsFwFeature(objectId()));
 }
 
-// A new feature that builds the body joins the end of the part's ordering
-// chain: an update then computes it after every feature before it, whatever
-// else (a parameter, a sketch) it depends on.
+// A new feature that builds the body, added for good, joins the end of the
+// part's ordering chain: an update then computes it after every feature before
+// it, whatever else (a parameter, a sketch) it depends on. Callers adding
+// through a database context chain the part themselves.
 namespace {
 
-void chainInPart(const TsFwFeature* feature, TsMeDatabaseContext* ctx)
+void chainInPart(const TsFwFeature* feature)
 {
     if (!TsFwPart::isOrderedFeature(feature))
         return;
     TsMeWriteAccess access(feature->partId());
     if (auto* part = TsFwPart::cast(access.object()))
-        part->fixupOrderingEdges(ctx);
+        part->fixupOrderingEdges(nullptr);
 }
 
 } // namespace
@@ -112,8 +113,6 @@ TsMeObject* TsFwFeature::addToDatabase(TsMeDatabaseContext* ctx)
     if (added != nullptr && mInstallPending) {
         mInstallPending = false;
         installInPart();
-        if (ctx == nullptr || ctx->persistence() != 0)
-            chainInPart(this, ctx);
     }
     return added;
 }
@@ -125,7 +124,7 @@ TsFwDepNode* TsFwFeature::addToDatabase(int persistence, TsDbDatabase* db, int f
         mInstallPending = false;
         installInPart();
         if (persistence != 0)
-            chainInPart(this, nullptr);
+            chainInPart(this);
     }
     return added;
 }

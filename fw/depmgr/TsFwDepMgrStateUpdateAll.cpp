@@ -4,6 +4,7 @@
 #include "part/TsFwPart.h"
 
 #include <tsme/TsMeStatus.h>
+#include <tsme/TsMeWriteAccess.h>
 
 TsFwDepMgrStateUpdateAll::TsFwDepMgrStateUpdateAll(const DbRef__TsFwDepMgr& mgr) : TsFwDepMgrState(mgr) {}
 TsFwDepMgrStateUpdateAll::~TsFwDepMgrStateUpdateAll() = default;
@@ -29,6 +30,19 @@ Fw::Status TsFwDepMgrStateUpdateAll::determineAffectedNodes()
     TsMeDGrNodeTsMeDbRefArray all;
     if (mgr->findAffectedNodes(&all, TsFwDepMgr::updateModelTieBreakerFcn, &TsMeDGraph::bIncludeEdgeNodes) != TsMe::eOk)
         return Fw::eGenericError;
+    // Everything computes again from scratch: a node that failed before is
+    // tried again with the inputs it has now, so a model whose values were
+    // put back comes back, and one still wrong fails again.
+    for (int i = 0; i < all.length(); ++i) {
+        const TsMeDGrNode* peek = tsmePeekNode(all[i].id());
+        if (peek == nullptr || !peek->isFlagBitOn(TsFwDepNode::kComputeFailed))
+            continue;
+        TsMeWriteAccess access(all[i].id());
+        if (auto* node = TsFwDepNode::cast(access.object())) {
+            node->clearComputeFailed();
+            node->clearComputeFailedInfo();
+        }
+    }
     mgr->setChangedNodes(all);
     return Fw::eOk;
 }

@@ -90,6 +90,23 @@ void TsFwFeature::installInPart()
         part->installFeature(DbRef__TsFwFeature(objectId()));
 }
 
+// A new feature that builds the body, added for good, joins the end of the
+// part's ordering chain: an update then computes it after every feature before
+// it, whatever else (a parameter, a sketch) it depends on. Callers adding
+// through a database context chain the part themselves.
+namespace {
+
+void chainInPart(const TsFwFeature* feature)
+{
+    if (!TsFwPart::isOrderedFeature(feature))
+        return;
+    TsMeWriteAccess access(feature->partId());
+    if (auto* part = TsFwPart::cast(access.object()))
+        part->fixupOrderingEdges(nullptr);
+}
+
+} // namespace
+
 TsMeObject* TsFwFeature::addToDatabase(TsMeDatabaseContext* ctx)
 {
     TsMeObject* added = TsFwDepNode::addToDatabase(ctx);
@@ -106,6 +123,8 @@ TsFwDepNode* TsFwFeature::addToDatabase(int persistence, TsDbDatabase* db, int f
     if (added != nullptr && mInstallPending) {
         mInstallPending = false;
         installInPart();
+        if (persistence != 0)
+            chainInPart(this);
     }
     return added;
 }

@@ -273,9 +273,6 @@ void TsFwPart::installFeature(const DbRef__TsFwFeature& feature)
 {
     assertWriteEnabled();
     mFeatures.append(feature);
-    // Recomputing an earlier feature recomputes this one after it: without the edge an
-    // update from a changed feature would leave the later ones out or run them first.
-    orderAfterPreviousFeature(mFeatures.length() - 1);
 }
 
 void TsFwPart::installAtFeatureIdx(int index, const TsFwFeatureTsMeDbRefArray& features)

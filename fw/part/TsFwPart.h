@@ -153,9 +153,6 @@ class TsFwPart : public TsDbBody {
     // bridge. A null context adds new edges to the part's own database.
     void fixupOrderingEdges(TsMeDatabaseContext* context);
     void fixupFeatureOrderingEdges(TsMeDatabaseContext* context);
-    // The feature at index follows the ordered feature before it through an ordering
-    // edge when neither is chained yet.
-    void orderAfterPreviousFeature(int index);
     void fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context);
     // Appends the suppressed nodes reached from the feature array.
     void getAllSuppressedNodes(TsMeDGrNodeTsMeDbRefArray& out, bool includeToolBodies,

@@ -211,29 +211,6 @@ void TsFwPart::fixupFeatureOrderingEdges(TsMeDatabaseContext* context)
     }
 }
 
-void TsFwPart::orderAfterPreviousFeature(int index)
-{
-    const TsFwFeatureTsMeDbRefArray& features = getAllFeatures();
-    if (index <= 0 || index >= features.length())
-        return;
-    const TsDbObjectId cur = features[index].id();
-    const TsMeDGrNode* curNode = tsmePeekNode(cur);
-    if (curNode == nullptr || !isOrderedFeature(curNode))
-        return;
-    TsDbObjectId prev;
-    for (int i = index - 1; i >= 0 && prev.isNull(); --i)
-        if (const TsMeDGrNode* n = tsmePeekNode(features[i].id()); n != nullptr && isOrderedFeature(n))
-            prev = features[i].id();
-    if (prev.isNull())
-        return;
-    // An edge already there (a caller that chains its own features) is kept as it is.
-    TsMeDGrNodeTsMeDbRefArray succ, pred;
-    typedNeighbours(tsmePeekNode(prev), true, &TsFwDepMgr::bFeatureOrderingEdges, succ);
-    typedNeighbours(curNode, false, &TsFwDepMgr::bFeatureOrderingEdges, pred);
-    if (succ.isEmpty() && pred.isEmpty())
-        connectThroughNewEdge<TsFwDepEdgeFeatureOrdering>(nullptr, database(), cur, prev);
-}
-
 void TsFwPart::fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context)
 {
     const TsFwFeatureTsMeDbRefArray features = getAllFeatures();

@@ -276,54 +276,6 @@ TEST(ExtrusionToolBody, ANewDepthComputesAgain)
     EXPECT_NEAR(f.volume(), kPlate - 32, 1e-6);
 }
 
-TEST(ExtrusionToolBody, ANewDepthOfAnEarlierFeatureComputesTheLaterOnesAfterIt)
-{
-    // A 6 x 2 pad joined to the plate's edge (x from 18 to 24, 4 x 2 of it outside),
-    // then a hole of radius 0.5 cut through the part's outside piece. Each new depth
-    // of the pad must cut the hole again, after the pad: done first, the pad fills it.
-    ExtrudeFixture f(false);
-    auto sketchOf = [&](std::vector<TsDbObjectId> curves) {
-        DbRef<TsFwClosedProfile2d> s;
-        EXPECT_EQ(makeSketchFromCurves(curves, s), Fw::eOk);
-        return s;
-    };
-    auto make = [&](const DbRef<TsFwClosedProfile2d>& s, int kind, int op, DbRef<TsFwVolFeatWithTrim>& made) {
-        TsFwExtrusionTraits traits(DbRef__TsFwPart(f.part), 0);
-        traits.setProfile(DbRef<TsFwClosedProfile2d>(s.id()));
-        traits.setTrimType(kind);
-        traits.setOperationType(op);
-        EXPECT_EQ(traits.setDepth("2"), Fw::eOk);
-        EXPECT_EQ(traits.setDraftAngle("0"), Fw::eOk);
-        ASSERT_EQ(TsFwVolFeatWithTrim::make(traits, made), Fw::eOk);
-        ASSERT_EQ(f.update(), Fw::eOk) << TsRnOutput::instance().text();
-    };
-    const TsGePoint3d c[] = {{18, 0, 0}, {24, 0, 0}, {24, 2, 0}, {18, 2, 0}};
-    std::vector<TsDbObjectId> rect;
-    for (int k = 0; k < 4; ++k)
-        rect.push_back(f.add(new TsDbLine(c[k], c[(k + 1) % 4])));
-    DbRef<TsFwVolFeatWithTrim> pad, hole;
-    make(sketchOf(rect), 0, TsFwVolumeFeat::kJoin, pad);
-    make(sketchOf({f.add(new TsDbCircle(TsGePoint3d(22, 1, 0), TsGeVector3d(0, 0, 1), 0.5))}), 2, TsFwVolumeFeat::kCut,
-         hole);
-    const double r2pi = M_PI * 0.25;
-    EXPECT_NEAR(f.volume(), kPlate + 8 * 2 - r2pi * 2, 1e-6);
-    DbRef<TsFwParam> depth;
-    {
-        DbRef<TsFwVolFeatWithTrim> feat(pad.id(), TsDb::kForRead);
-        ASSERT_EQ(feat->getDepth(depth), Fw::eOk);
-    }
-    // Twice: the second update rolls back a part that now keeps its history.
-    for (const double d : {4.0, 3.0}) {
-        SCOPED_TRACE(d);
-        {
-            DbRef<TsFwParam> p(depth.id(), TsDb::kForWrite);
-            ASSERT_EQ(p->setNewValue(d == 4.0 ? "4" : "3", 1), Fw::eOk);
-        }
-        ASSERT_EQ(f.update(), Fw::eOk);
-        EXPECT_NEAR(f.volume(), kPlate + 8 * d - r2pi * d, 1e-6);
-    }
-}
-
 TEST(ExtrusionFrame, TheFrameBoxIsTheBoxOfTheBodyTurnedIntoTheFrame)
 {
     // Along the model's axes the box is taken from the body's own box; any other

@@ -7,6 +7,7 @@
 
 #include <gkr/api.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace FwExtrude {
@@ -20,11 +21,37 @@ transf extrusionFrame(const unit_vector& d)
     return coordinate_transf(position(0, 0, 0), x, y);
 }
 
+namespace {
+// A frame whose axes run along the model's axes turns the body's own box into the
+// frame's box exactly: its corners are taken across instead of a copy of the body.
+bool axisAlignedBox(BODY* body, const transf& toFrame, box& out)
+{
+    if (toFrame.shear() || toFrame.scaling() != 1.0)
+        return false;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const double a = std::fabs(toFrame.affine(r, c));
+            if (a > 1e-12 && std::fabs(a - 1) > 1e-12)
+                return false;
+        }
+    const box world = get_body_box(body);
+    if (world.empty())
+        return false;
+    const position lo = world.low(), hi = world.high();
+    position a = lo * toFrame, b = hi * toFrame;
+    out = box(position(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::min(a.z(), b.z())),
+              position(std::max(a.x(), b.x()), std::max(a.y(), b.y()), std::max(a.z(), b.z())));
+    return true;
+}
+} // namespace
+
 Fw::Status frameBox(BODY* body, const transf& frame, box& out)
 {
     out = box();
     if (body == nullptr)
         return Fw::Status(5000);
+    if (axisAlignedBox(body, frame.inverse(), out))
+        return Fw::eOk;
     BODY* copy = nullptr;
     outcome r = api_copy_body(body, copy);
     if (r.ok())

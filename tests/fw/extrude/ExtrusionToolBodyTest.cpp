@@ -9,6 +9,7 @@
 #include "depid/ATTRIB_FW_NAMED_INT.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "feature/extrude/FwExtrusionFrame.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwExtrusionFromTo.h"
@@ -273,6 +274,33 @@ TEST(ExtrusionToolBody, ANewDepthComputesAgain)
     }
     ASSERT_EQ(f.update(), Fw::eOk);
     EXPECT_NEAR(f.volume(), kPlate - 32, 1e-6);
+}
+
+TEST(ExtrusionFrame, TheFrameBoxIsTheBoxOfTheBodyTurnedIntoTheFrame)
+{
+    // Along the model's axes the box is taken from the body's own box; any other
+    // direction turns a copy. Both must give the box of the body turned into the frame.
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_cuboid(40, 20, 10, body).ok());
+    ASSERT_TRUE(api_apply_transf(body, translate_transf(vector(1, 2, 3))).ok());
+    const vector directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {1, 1, 1}, {0, 3, 4}};
+    for (const vector& d : directions) {
+        SCOPED_TRACE(testing::Message() << d.x() << "," << d.y() << "," << d.z());
+        const transf frame = FwExtrude::extrusionFrame(normalise(d));
+        BODY* copy = nullptr;
+        ASSERT_TRUE(api_copy_body(body, copy).ok());
+        ASSERT_TRUE(api_apply_transf(copy, frame.inverse()).ok());
+        ASSERT_TRUE(api_change_body_trans(copy, nullptr).ok());
+        const box expected = get_body_box(copy);
+        api_del_entity(copy);
+        box got;
+        ASSERT_EQ(FwExtrude::frameBox(body, frame, got), Fw::eOk);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(got.low().coordinate(k), expected.low().coordinate(k), 1e-6);
+            EXPECT_NEAR(got.high().coordinate(k), expected.high().coordinate(k), 1e-6);
+        }
+    }
+    api_del_entity(body);
 }
 
 TEST(ExtrusionToolBody, ACutToAPlaneStopsAtThePlane)

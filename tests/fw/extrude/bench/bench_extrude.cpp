@@ -1,13 +1,15 @@
 // A plate with N holes cut through it, each circle its own sketch and through cut,
-// beside the kernel alone making and cutting the same bodies. The plate is the part's
-// 40 x 40 x 10 block with a 40 x 40 rectangle sketch joined on top of it by a blind
-// extrusion; its depth changes and the update to the final body is timed. The kernel
-// alone: the block, the raised plate united to it, and N cylinders subtracted in a
-// loop. Not a test: it prints a table (best of --runs runs); the modeller's overhead is its
-// time over the kernel's.
+// made the way the extrusion command makes them (curves sketched, traits set, the
+// feature made and the model updated). The plate is the 40 x 40 square swept 10 up
+// into an empty part; its depth changes and the update is timed, beside the same
+// sweeps and cuts through the kernel alone and through the geometry engine alone.
+// Each side's volume is checked against 1600 d - N pi d; no ratio is printed where a
+// side's volume is wrong. Not a test: it prints a table (each plate updated --runs
+// times, the best time kept, each update checked).
 #include "../../feature/PartTestSupport.h"
 
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/extrude/TsFwThruExtrusion.h"
@@ -19,6 +21,7 @@
 #include "sketch/commands/FwSketchCommand.h"
 
 #include <gkr/api.h>
+#include <occt_plate.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbCircle.h>
@@ -27,18 +30,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-constexpr double kRadius = 1.0;
+constexpr double kSide = 40, kRadius = 1;
 
-// The centre of hole i of n on a square grid inside the 40 x 40 plate.
+// The centre of hole i of n on a square grid inside the plate.
 position holeAt(int i, int n)
 {
     int side = 1;
@@ -48,8 +53,26 @@ position holeAt(int i, int n)
     return position(-18 + step * (0.5 + i % side), -18 + step * (0.5 + i / side), 0);
 }
 
-struct Plate : PartFixture {
+double expectedVolume(int n, double depth) { return kSide * kSide * depth - n * M_PI * kRadius * kRadius * depth; }
+bool sameVolume(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
+
+long peakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+double bodyVolume(BODY* body)
+{
+    mass_props m;
+    return body != nullptr && api_body_mass_pr(body, m).ok() ? m.volume : -1;
+}
+
+struct Plate : GraphFixture {
+    TsDbObjectId part;
     DbRef<TsFwParam> depth;
+    bool made = true;
 
     TsDbObjectId add(TsDbEntity* e)
     {
@@ -67,7 +90,7 @@ struct Plate : PartFixture {
         withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
         return st;
     }
-    bool extrude(const std::vector<TsDbObjectId>& curves, int kind, TsFwVolumeFeat::OperationType op, const char* d)
+    bool extrude(const std::vector<TsDbObjectId>& curves, int kind, int op, const char* d)
     {
         DbRef<TsFwClosedProfile2d> sketch;
         if (makeSketchFromCurves(curves, sketch) != Fw::eOk)
@@ -77,11 +100,12 @@ struct Plate : PartFixture {
         traits.setTrimType(kind);
         traits.setOperationType(op);
         traits.setDepth(d);
-        DbRef<TsFwVolFeatWithTrim> made;
-        if (TsFwVolFeatWithTrim::make(traits, made) != Fw::eOk || update() != Fw::eOk)
+        traits.setDraftAngle("0");
+        DbRef<TsFwVolFeatWithTrim> feature;
+        if (TsFwVolFeatWithTrim::make(traits, feature) != Fw::eOk || update() != Fw::eOk)
             return false;
-        if (kind == 0) {
-            DbRef<TsFwVolFeatWithTrim> f(made.id(), TsDb::kForRead);
+        if (op == TsFwVolumeFeat::kBase) {
+            DbRef<TsFwVolFeatWithTrim> f(feature.id(), TsDb::kForRead);
             f->getDepth(depth);
         }
         return true;
@@ -93,87 +117,148 @@ struct Plate : PartFixture {
              TsFwExtrusionTraits::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
         {
+            TsFwDepNodeDbContext ctx(db, nullptr, 1);
+            part = TsFwPart::make(&ctx, nullptr, db->modelSpaceId()).id();
+        }
+        update();
+        {
             DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
             appl.open(TsDb::kForWrite);
             appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
         }
-        const TsGePoint3d c[] = {{-20, -20, 5}, {20, -20, 5}, {20, 20, 5}, {-20, 20, 5}};
+        const double h = kSide / 2;
+        const TsGePoint3d c[] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
         std::vector<TsDbObjectId> rect;
         for (int k = 0; k < 4; ++k)
             rect.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));
-        if (!extrude(rect, 0, TsFwVolumeFeat::kJoin, "5"))
-            std::fprintf(stderr, "the plate could not be made\n");
-        for (int i = 0; i < n; ++i) {
+        made = extrude(rect, 0, TsFwVolumeFeat::kBase, "10");
+        for (int i = 0; i < n && made; ++i) {
             const position p = holeAt(i, n);
             const TsDbObjectId circle =
                 add(new TsDbCircle(TsGePoint3d(p.x(), p.y(), 0), TsGeVector3d(0, 0, 1), kRadius));
-            if (!extrude({circle}, 2, TsFwVolumeFeat::kCut, "1"))
-                std::fprintf(stderr, "hole %d could not be made\n", i);
+            made = extrude({circle}, 2, TsFwVolumeFeat::kCut, "1");
         }
         TsRnOutput::instance().clear();
     }
-    // The plate's depth changed and the model updated: milliseconds.
-    double change(const char* value)
+    double volume() const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p.isOpen() ? bodyVolume(p->getBody()) : -1;
+    }
+    // The plate's depth changed and the model updated: milliseconds, negative on failure.
+    double change(double value)
     {
         {
             DbRef<TsFwParam> p(depth.id(), TsDb::kForWrite);
-            p->setNewValue(value, 1);
+            p->setNewValue(std::to_string(value), 1);
         }
         const Clock::time_point t = Clock::now();
         const Fw::Status st = update();
         const double ms = msSince(t);
-        if (st != Fw::eOk)
-            std::fprintf(stderr, "the update failed (%d)\n", static_cast<int>(st));
-        return ms;
+        return st == Fw::eOk ? ms : -1;
     }
 };
 
-// The same bodies by the kernel alone: the block, the plate on it, n cylinders
-// through both subtracted one by one; milliseconds.
-double kernelOnly(int n, double plateDepth)
+// The same sweeps and cuts through the kernel alone: milliseconds, and the volume.
+double kernelOnly(int n, double depth, double toolLength, double& volume)
 {
+    volume = -1;
     const Clock::time_point t = Clock::now();
-    BODY* block = nullptr;
+    const double h = kSide / 2;
+    const position corners[] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}, {-h, -h, 0}};
+    BODY* profile = nullptr;
     BODY* plate = nullptr;
-    api_make_cuboid(40, 40, 10, block);
-    api_make_cuboid(40, 40, plateDepth, plate);
-    api_apply_transf(plate, translate_transf(vector(0, 0, 5 + plateDepth / 2)));
-    api_unite(plate, block);
-    for (int i = 0; i < n; ++i) {
-        const position p = holeAt(i, n);
-        BODY* hole = nullptr;
-        api_make_frustum(4 * (40 + plateDepth), kRadius, kRadius, kRadius, hole);
-        api_apply_transf(hole, translate_transf(vector(p.x(), p.y(), 0)));
-        api_subtract(hole, block);
+    bool ok = api_make_wire(nullptr, 5, corners, profile).ok() && api_cover_wires(profile).ok() &&
+              api_extrude_profile(profile, vector(0, 0, depth), 0, plate).ok();
+    if (profile != nullptr)
+        api_del_entity(profile);
+    for (int i = 0; i < n && ok; ++i) {
+        EDGE* circle = nullptr;
+        BODY* tool = nullptr;
+        ok = api_curve_arc(holeAt(i, n), kRadius, 0, 2 * M_PI, circle).ok();
+        BODY* wire = ok ? circle->body() : nullptr;
+        ok = ok && api_cover_wires(wire).ok() && api_extrude_profile(wire, vector(0, 0, toolLength), 0, tool).ok() &&
+             api_subtract(tool, plate).ok();
+        if (wire != nullptr)
+            api_del_entity(wire);
     }
     const double ms = msSince(t);
-    api_del_entity(block);
-    return ms;
+    if (ok)
+        volume = bodyVolume(plate);
+    if (plate != nullptr)
+        api_del_entity(plate);
+    return ok ? ms : -1;
+}
+
+// The through cut's tool runs the diagonal of the part's box beyond the sketch plane.
+double toolLengthFor(double depth) { return 2 * std::sqrt(2 * kSide * kSide + depth * depth); }
+
+std::string ratio(double a, double b, bool honest)
+{
+    if (!honest || a <= 0 || b <= 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", a / b);
+    return text;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // One run by default: a second update of the same plate after a join and a cut
-    // faults in the part history's roll-back (blind and midplane cuts as well).
-    int runs = 1;
-    std::vector<int> sizes = {10, 50, 100};
+    int runs = 3;
+    std::vector<int> sizes = {10, 50, 100, 200};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--runs")
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::string(argv[i]) == "--sizes")
             sizes = {std::atoi(argv[i + 1])};
     }
-    std::printf("%5s | %-28s | %10s | %10s | %6s\n", "N", "case", "ours ms", "kernel ms", "ratio");
+    std::printf("%5s | %4s | %10s | %10s | %10s | %8s | %8s | %12s | %12s | %12s | %8s\n", "N", "pass", "ours ms",
+                "kernel ms", "engine ms", "ours/eng", "kern/eng", "ours volume", "kernel vol", "engine vol",
+                "peak KB/f");
+    int wrong = 0;
     for (int n : sizes) {
-        double ours = 1e300, kernel = 1e300;
+        const long before = peakKb();
         Plate plate(n);
-        for (int r = 0; r < runs; ++r) {
-            ours = std::min(ours, plate.change(r % 2 == 0 ? "6" : "5"));
-            kernel = std::min(kernel, kernelOnly(n, r % 2 == 0 ? 6 : 5));
+        if (!plate.made || !sameVolume(plate.volume(), expectedVolume(n, 10))) {
+            std::printf("%5d | the plate could not be made as asked (volume %.4f, expected %.4f)\n", n, plate.volume(),
+                        expectedVolume(n, 10));
+            ++wrong;
+            continue;
         }
-        std::printf("%5d | %-28s | %10.2f | %10.2f | %6.2f\n", n, "plate depth change, update", ours, kernel,
-                    ours / kernel);
+        std::vector<double> xs, ys;
+        for (int i = 0; i < n; ++i) {
+            xs.push_back(holeAt(i, n).x());
+            ys.push_back(holeAt(i, n).y());
+        }
+        // Two passes over the same plate: the second update rolls back a part that
+        // already keeps its history.
+        for (int pass = 1; pass <= 2; ++pass) {
+            double ours = 1e300, kernel = 1e300, engine = 1e300;
+            double oursVol = 0, kernelVol = 0, engineVol = 0;
+            bool honest = true;
+            for (int r = 0; r < runs; ++r) {
+                const double d = (pass * runs + r) % 2 == 0 ? 12 : 8;
+                const double expected = expectedVolume(n, d);
+                const double o = plate.change(d);
+                oursVol = plate.volume();
+                const double k = kernelOnly(n, d, toolLengthFor(d), kernelVol);
+                const OcctPlateRun e = occtPlateCuts(kSide, kSide, d, kRadius, xs, ys, toolLengthFor(d));
+                engineVol = e.ok ? e.volume : -1;
+                honest = honest && o >= 0 && k >= 0 && e.ok && sameVolume(oursVol, expected) &&
+                         sameVolume(kernelVol, expected) && sameVolume(engineVol, expected);
+                ours = std::min(ours, o);
+                kernel = std::min(kernel, k);
+                engine = std::min(engine, e.ms);
+            }
+            wrong += honest ? 0 : 1;
+            std::printf("%5d | %4d | %10.2f | %10.2f | %10.2f | %8s | %8s | %12.4f | %12.4f | %12.4f | %8.1f\n", n,
+                        pass, ours, kernel, engine, ratio(ours, engine, honest).c_str(),
+                        ratio(kernel, engine, honest).c_str(), oursVol, kernelVol, engineVol,
+                        static_cast<double>(peakKb() - before) / std::max(1, n));
+        }
     }
-    return 0;
+    if (wrong != 0)
+        std::printf("%d row(s) without a ratio: a side's volume differs from 1600 d - N pi d\n", wrong);
+    return wrong == 0 ? 0 : 1;
 }

@@ -11,16 +11,6 @@
 
 namespace {
 
-const char* kModel = "LINE 0,0 40,0 40,20 0,20 C\n"
-                     "CIRCLE 20,10 5\n"
-                     "KVNEW\n\n"
-                     "KVSKETCH ALL \"\"\n"
-                     "KVPARDIM 0,10 40,10 20,-5 \"\"\n"
-                     "20,0 20,20 -5,10 \"\"\n"
-                     "25,10 \"\" 30,15 \"\"\n"
-                     "\"\"\n"
-                     "KVEXTRUDE \"\" Join Blind 10 0 No\n";
-
 class DamagedModel : public HostSessionFixture {
 protected:
     // The model saved once for every test.
@@ -28,7 +18,7 @@ protected:
     {
         const std::string path = file("made.dwg");
         if (!std::filesystem::exists(path)) {
-            const std::string out = host(std::string(kModel) + "MASSPROP 1E \"\"\nSAVEAS " + path + "\nQUIT\n");
+            const std::string out = host(std::string(kDimensionedPlateScript) + "MASSPROP 1E \"\"\nSAVEAS " + path + "\nQUIT\n");
             EXPECT_NE(out.find("7214.6018"), std::string::npos) << out;
         }
         return path;

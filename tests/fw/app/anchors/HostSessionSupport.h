@@ -14,6 +14,18 @@
 #include <utility>
 #include <vector>
 
+// A 40 x 20 plate with a hole of diameter 10 (part 1E), its width, height and hole
+// dimensioned (d0, d1, d2) and extruded 10: 7214.6018.
+inline const char* kDimensionedPlateScript = "LINE 0,0 40,0 40,20 0,20 C\n"
+                                             "CIRCLE 20,10 5\n"
+                                             "KVNEW\n\n"
+                                             "KVSKETCH ALL \"\"\n"
+                                             "KVPARDIM 0,10 40,10 20,-5 \"\"\n"
+                                             "20,0 20,20 -5,10 \"\"\n"
+                                             "25,10 \"\" 30,15 \"\"\n"
+                                             "\"\"\n"
+                                             "KVEXTRUDE \"\" Join Blind 10 0 No\n";
+
 class HostSessionFixture : public AnchorsFixture {
 protected:
     // Runs the host on the script's lines; the command line it printed. A

@@ -17,18 +17,10 @@
 
 namespace {
 
-const char* kModel = "LINE 0,0 40,0 40,20 0,20 C\n"
-                     "CIRCLE 20,10 5\n"
-                     "KVNEW\n\n"
-                     "KVSKETCH ALL \"\"\n"
-                     "KVPARDIM 0,10 40,10 20,-5 \"\"\n"
-                     "20,0 20,20 -5,10 \"\"\n"
-                     "25,10 \"\" 30,15 \"\"\n"
-                     "\"\"\n"
-                     "KVEXTRUDE \"\" Join Blind 10 0 No\n"
-                     "KVPARAM New Part w 40\n"
-                     "KVPARAM Edit Part d0 w\n"
-                     "KVUPDATE\n";
+// The plate with its width given to the part parameter w.
+const std::string kModel = std::string(kDimensionedPlateScript) + "KVPARAM New Part w 40\n"
+                                                                  "KVPARAM Edit Part d0 w\n"
+                                                                  "KVUPDATE\n";
 
 using ParameterLimits = HostSessionFixture;
 

@@ -3,40 +3,11 @@
 // that is a constraint and updates nothing; AUDIT names it, and with "Yes" the
 // two go back in place, so the part lists its cut again, updates to the
 // hand-worked volume and is saved and opened again clean.
-#include "AnchorsTestSupport.h"
-
-#include <sqlite3.h>
-
-#include <fstream>
-#include <sstream>
+#include "HostSessionSupport.h"
 
 namespace {
 
-class SwappedHandlesSession : public AnchorsFixture {
-protected:
-    std::string host(const std::string& lines)
-    {
-        const std::string script = file("session.scr"), out = file("session.txt");
-        std::ofstream(script) << lines;
-        const std::string cmd = std::string("\"") + TSRN_PROGRAM + "\" --module \"" + ASM_MODULE + "\" --module \"" +
-                                FW_MODULE + "\" --module \"" + FWUI_MODULE + "\" --script \"" + script + "\" > \"" +
-                                out + "\" 2>&1";
-        const int rc = std::system(cmd.c_str());
-        std::stringstream text;
-        text << std::ifstream(out).rdbuf();
-        EXPECT_EQ(rc, 0) << text.str();
-        return text.str();
-    }
-    static void exec(const std::string& path, const std::string& sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(db);
-    }
-};
+class SwappedHandlesSession : public HostSessionFixture {};
 
 // Texts in the order the session prints them.
 void expectInOrder(const std::string& text, std::initializer_list<const char*> pieces)
@@ -60,12 +31,13 @@ TEST_F(SwappedHandlesSession, ACutSwappedWithAConstraintIsNamedOnOpenAndPutBackB
          made + "\nQUIT\n");
     const std::string cut = "(SELECT max(handle) FROM objects WHERE class='TsFwVolFeatWithTrim')";
     const std::string constraint = "(SELECT min(handle) FROM objects WHERE class='TsFwPointCurveConstr')";
-    exec(made, "CREATE TABLE pair AS SELECT " + cut + " AS a, " + constraint +
-                   " AS b;"
-                   "UPDATE objects SET handle = -handle WHERE handle IN (SELECT a FROM pair UNION SELECT b FROM pair);"
-                   "UPDATE objects SET handle = CASE -handle WHEN (SELECT a FROM pair) THEN (SELECT b FROM pair) "
-                   "ELSE (SELECT a FROM pair) END WHERE handle < 0;"
-                   "DROP TABLE pair;");
+    damage(made,
+           "CREATE TABLE pair AS SELECT " + cut + " AS a, " + constraint +
+               " AS b;"
+               "UPDATE objects SET handle = -handle WHERE handle IN (SELECT a FROM pair UNION SELECT b FROM pair);"
+               "UPDATE objects SET handle = CASE -handle WHEN (SELECT a FROM pair) THEN (SELECT b FROM pair) "
+               "ELSE (SELECT a FROM pair) END WHERE handle < 0;"
+               "DROP TABLE pair;");
 
     const std::string first = host("OPEN " + made + "\nLIST 1D \"\"\nAUDIT N\nAUDIT Y\nLIST 1D \"\"\nKVUPDATE\n" +
                                    "MASSPROP 1D \"\"\nSAVEAS " + mended + "\nQUIT\n");

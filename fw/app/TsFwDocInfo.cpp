@@ -134,15 +134,22 @@ TsDbObjectId relinkRecord(TsDbDatabase* db, TsFwDbInfo* info, TsDbObjectId recor
     return id;
 }
 
-// Every local part of the drawing's graph that keeps a history files it, or not.
-void changeHistoryPersistence(TsDbDatabase* db, int persistent)
+// The local parts of the drawing's graph; false when its manager cannot be opened.
+bool localParts(TsDbDatabase* db, TsFwDepMgr::PartArray& parts)
 {
     DbRef<TsFwDepMgr> dm(TsFwAppl::getDepMgr(db).id(), TsDb::kForWrite);
     if (!dm.isOpen())
-        return;
-    TsFwDepMgr::PartArray parts;
+        return false;
     dm->getLocalParts(parts);
-    dm.release();
+    return true;
+}
+
+// Every local part of the drawing's graph that keeps a history files it, or not.
+void changeHistoryPersistence(TsDbDatabase* db, int persistent)
+{
+    TsFwDepMgr::PartArray parts;
+    if (!localParts(db, parts))
+        return;
     for (int i = 0; i < parts.length(); ++i) {
         DbRef<TsFwPart> part(parts[i].id(), TsDb::kForRead);
         if (part.isOpen() && part->historyStream())
@@ -164,12 +171,9 @@ bool modellerRecordLost(TsDbDatabase* db)
 // an update that changes nothing and a save that keeps the loss unseen.
 void queueEveryFeature(TsDbDatabase* db)
 {
-    DbRef<TsFwDepMgr> dm(TsFwAppl::getDepMgr(db).id(), TsDb::kForWrite);
-    if (!dm.isOpen())
-        return;
     TsFwDepMgr::PartArray parts;
-    dm->getLocalParts(parts);
-    dm.release();
+    if (!localParts(db, parts))
+        return;
     for (int i = 0; i < parts.length(); ++i) {
         std::vector<TsDbObjectId> features;
         {

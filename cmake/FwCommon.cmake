@@ -71,6 +71,14 @@ function(fw_add_include_check)
   set_tests_properties(build.includes_match_declared_libraries PROPERTIES LABELS build)
 endfunction()
 
+# Programs built with the sanitizers run several times slower than the plain build:
+# their tests get limits this many times longer.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  set(FW_TEST_TIME_SCALE 4)
+else()
+  set(FW_TEST_TIME_SCALE 1)
+endif()
+
 # fw_test(name LABELS l1 [l2...] SOURCES ... LIBS ...)
 # A GoogleTest program; every test case in it is a ctest test carrying LABELS.
 function(fw_test name)
@@ -82,6 +90,7 @@ function(fw_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${FW_TEST_TIME_SCALE}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
 endfunction()

@@ -96,6 +96,15 @@ TEST(InstanceIterator, StartsAtAGivenIdPassingOverSuppressedOnes)
     EXPECT_TRUE(it.done());
     it.init(kNull);
     EXPECT_TRUE(it.done());
+    // A schedule whose walk does not move on (a damaged one) ends the iteration.
+    struct Stuck : LineSchedule {
+        Stuck() : LineSchedule(3) {}
+        std::uint32_t nextInstId(std::uint32_t id, bool) const override { return id; }
+    } stuck;
+    it = TsMeInstanceIterator(&stuck);
+    it.init(true);
+    ++it;
+    EXPECT_TRUE(it.done());
     TsMeInstanceIterator none(nullptr);
     none.init(true);
     EXPECT_TRUE(none.done());

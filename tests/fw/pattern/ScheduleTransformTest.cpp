@@ -3,6 +3,9 @@
 // refused values, and the records.
 #include "PartTestSupport.h"
 
+#include "app/TsFwAppl.h"
+#include "app/TsFwDbInfo.h"
+#include "app/TsFwNamedAppl.h"
 #include "feature/TsFwInstanceScheduleTraits.h"
 #include "feature/pattern/TsFwPolarInstSched.h"
 #include "feature/pattern/TsFwRectangularInstSched.h"
@@ -17,6 +20,7 @@
 
 #include <gkr/geometry.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeAuditContext.h>
 
 #include <gtest/gtest.h>
@@ -515,4 +519,59 @@ TEST_F(ScheduleFixture, ClassesNamesAndReferences)
     // A clone is filled by replicateNode; without a source it fails.
     EXPECT_EQ(axial.replicateNode(nullptr, nullptr), TsFwInstanceSchedule::kReplicateFailed);
     EXPECT_EQ(axial.replicateNode(nullptr, &polar), TsFwInstanceSchedule::kReplicateFailed);
+}
+
+TEST_F(ScheduleFixture, DrawingsBefore5_0_0_12ReadFromAFileKeepTheLegacyColumnSide)
+{
+    TsFwRectangularInstSched rect = grid("2", "2", "10", "5");
+    rect.setColumnAxis(axis(P(0, 0, 0), V(0, -1, 0)));
+    // Read back into the current drawing: the side rule holds, columns go along +Y.
+    auto readBack = [&](TsDb::FilerType kind) {
+        TsDbDwgFiler out(kind, db);
+        EXPECT_EQ(rect.dwgOutFields(&out, db), Tsrn::eOk);
+        TsDbDwgFiler in(kind, db);
+        in.setBuffer(out.buffer());
+        TsFwRectangularInstSched back;
+        EXPECT_EQ(back.dwgInFields(&in, db), Tsrn::eOk);
+        return back;
+    };
+    EXPECT_FALSE(readBack(TsDb::kFileFiler).isFlagBitOn(TsFwRectangularInstSched::kLegacyColumnSide));
+
+    TsFwDbInfo* info = TsFwDbInfo::getDbInfo(db);
+    ASSERT_NE(info, nullptr);
+    TsFwNamedAppl* record = nullptr;
+    ASSERT_EQ(tsdbOpenObject(record, info->getNamedAppl(), TsDb::kForWrite), Tsrn::eOk);
+    record->version = TsFwVersion(5, 0, 0, 11);
+    record->close();
+    info->clearAppl();
+    const TsFwRectangularInstSched old = readBack(TsDb::kFileFiler);
+    EXPECT_TRUE(old.isFlagBitOn(TsFwRectangularInstSched::kLegacyColumnSide));
+    expectNear(moved(old, id(2, 1)), P(0, -10, 0), "legacy side");
+    // An undo record keeps what it holds.
+    EXPECT_FALSE(readBack(TsDb::kUndoFiler).isFlagBitOn(TsFwRectangularInstSched::kLegacyColumnSide));
+}
+
+TEST_F(ScheduleFixture, AReplicaRefersToTheCopiesOfItsParameters)
+{
+    TsFwRectangularInstSched rect = grid("3", "2", "10", "5", TsFwRectangularInstSched::kRowReversed);
+    suppress(rect, {id(2, 2)});
+    // The copy's parameters: twice the spacings; the plane and the column angle are their own copies.
+    DbRef<TsFwParam> rows2 = param("rows2", "3"), columns2 = param("columns2", "2");
+    DbRef<TsFwParam> rowSpacing2 = param("rowSpacing2", "20"), columnSpacing2 = param("columnSpacing2", "10");
+    DbRef<TsFwParam> angle2 = param("columnAngle2", "90");
+    DGrNodeResolveDb map{DbRef<TsMeDGraph>()};
+    map.addPair(params["rows"].id(), rows2.id());
+    map.addPair(params["columns"].id(), columns2.id());
+    map.addPair(params["rowSpacing"].id(), rowSpacing2.id());
+    map.addPair(params["columnSpacing"].id(), columnSpacing2.id());
+    map.addPair(params["columnAngle"].id(), angle2.id());
+    TsFwRectangularInstSched copy;
+    // The plane has no counterpart yet: a required reference left unmapped fails.
+    EXPECT_EQ(copy.replicateNode(&map, &rect), TsFwInstanceSchedule::kReplicateFailed);
+    map.addPair(plane.id(), plane.id());
+    ASSERT_EQ(copy.replicateNode(&map, &rect), 0);
+    EXPECT_EQ(copy.bitFlags(), rect.bitFlags());
+    EXPECT_EQ(copy.suppressedIds(), rect.suppressedIds());
+    expectNear(moved(copy, id(3, 2)), P(-10, 40, 0), "the copy's spacings");
+    expectNear(moved(rect, id(3, 2)), P(-5, 20, 0), "the source's spacings");
 }

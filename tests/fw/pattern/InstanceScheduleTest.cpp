@@ -1,5 +1,6 @@
 // Instance schedules without the kernel: ids, the walk with suppressed ids, the
 // instance iterator, the integer set and the base record.
+#include "feature/TsFwFeatureTraits.h"
 #include "feature/TsFwInstanceScheduleTraits.h"
 #include "feature/pattern/TsFwInstanceSchedule.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <vector>
 
@@ -224,4 +226,53 @@ TEST(Int32ValSet, DamagedRecordsAreRefusedAndLeaveTheSet)
         EXPECT_EQ(set.dwgInFields(&in), Tsrn::eDwgObjectCorrupt) << words.size();
         EXPECT_EQ(set.values(), std::vector<std::int32_t>({42}));
     }
+}
+
+TEST(InstanceScheduleTraits, OnlyChangesMarkThePatternTraitsDirty)
+{
+    struct PatternTraits : TsFwFeatureTraits {
+        void reset() override {}
+        Fw::Status apply() const override { return Fw::eOk; }
+    };
+    PatternTraits owner;
+    TsFwInstanceScheduleTraits traits(&owner);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool dirty;
+    };
+    const Step steps[] = {
+        {"bit off while clear", [&] { traits.setFlagBitOff(0x4); }, false},
+        {"bit on", [&] { traits.setFlagBitOn(0x4); }, true},
+        {"bit on again", [&] { traits.setFlagBitOn(0x4); }, false},
+        {"bit off", [&] { traits.setFlagBitOff(0x4); }, true},
+        {"suppress", [&] { traits.suppressInst(7); }, true},
+        {"suppress again", [&] { EXPECT_EQ(traits.suppressInst(7), Fw::eGenericError); }, false},
+        {"unsuppress", [&] { traits.unsuppressInst(7); }, true},
+        {"unsuppress again", [&] { EXPECT_EQ(traits.unsuppressInst(7), Fw::eGenericError); }, false},
+    };
+    for (const Step& step : steps) {
+        owner.setTraitsIsDirty(false);
+        step.act();
+        EXPECT_EQ(owner.isTraitsDirty(), step.dirty) << step.what;
+    }
+    // Traits of another kind keep the owner and start afresh.
+    traits.suppressInst(3);
+    traits.setFlagBitOn(0x8);
+    TsFwInstanceScheduleTraits next(&traits);
+    EXPECT_EQ(next.patternTraits(), &owner);
+    EXPECT_EQ(next.bitFlags(), 0u);
+    EXPECT_TRUE(next.suppressedIds().isEmpty());
+    // A copy into other traits takes flags and suppressed ids.
+    EXPECT_EQ(traits.makeCopy(&next), Fw::eOk);
+    EXPECT_EQ(next.bitFlags(), 0x8u);
+    EXPECT_TRUE(next.isInstSuppressed(3));
+    // A schedule fills traits from itself.
+    LineSchedule s(4);
+    s.setFlagBitOn(0x2);
+    s.suppress({1});
+    TsFwInstanceScheduleTraits filled;
+    EXPECT_EQ(s.getTraits(filled, 0), Fw::eOk);
+    EXPECT_EQ(filled.bitFlags(), 0x2u);
+    EXPECT_TRUE(filled.isInstSuppressed(1));
 }

@@ -21,6 +21,7 @@
 #include <gkr/geometry.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
+#include <tsrn/TsRnOutput.h>
 #include <tsme/TsMeAuditContext.h>
 
 #include <gtest/gtest.h>
@@ -574,4 +575,21 @@ TEST_F(ScheduleFixture, AReplicaRefersToTheCopiesOfItsParameters)
     EXPECT_EQ(copy.suppressedIds(), rect.suppressedIds());
     expectNear(moved(copy, id(3, 2)), P(-10, 40, 0), "the copy's spacings");
     expectNear(moved(rect, id(3, 2)), P(-5, 20, 0), "the source's spacings");
+}
+
+TEST_F(ScheduleFixture, ListingPrintsTheCountsOrNothing)
+{
+    TsFwRectangularInstSched rect = grid("3", "4", "10", "5");
+    TsFwPolarInstSched polar;
+    polar.setParameters(param("count", "6"), param("angle", "60"));
+    TsRnOutput::instance().clear();
+    rect.list();
+    polar.list();
+    EXPECT_EQ(TsRnOutput::instance().text(), "\nRows: 3\nColumns: 4\nInstances: 6");
+    set("rows", "70000");
+    set("count", "-2");
+    TsRnOutput::instance().clear();
+    rect.list();
+    polar.list();
+    EXPECT_EQ(TsRnOutput::instance().text(), "");
 }

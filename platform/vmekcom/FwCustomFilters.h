@@ -28,4 +28,8 @@ enum FwCustomFilter : unsigned long {
     FW_REVO_TO_FACE_FEAT = 0x100000,
     FW_REVO_MID_PLANE_FEAT = 0x200000,
     FW_REVO_MID_PLANE_CONSTR_FEAT = 0x400000,
+    // Patterns by the kind of their instance schedule.
+    FW_RECT_PATTERN_FEAT = 0x800000,
+    FW_POLAR_PATTERN_FEAT = 0x1000000,
+    FW_AXIAL_PATTERN_FEAT = 0x2000000,
 };

@@ -1,0 +1,396 @@
+#include "feature/pattern/TsFwPolarInstSched.h"
+
+#include "app/TsFwAppl.h"
+#include "feature/work/TsFwDatumAxis.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "params/TsFwParam.h"
+#include "sketch/TsFwWorkPointSketch.h"
+
+#include <gkr/geometry.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsge/TsGeContext.h>
+#include <tsrn/TsUtil.h>
+#include <vmekcom/FwCustomFilters.h>
+
+#include <climits>
+#include <cmath>
+
+FW_DEFINE_DATABASE(TsFwPolarInstSched, TsFwInstanceSchedule, "TSRNPOLRINSTSCHED");
+FW_DEFINE_DATABASE(TsFwAxialInstSched, TsFwPolarInstSched, "TSRNAXILINSTSCHED");
+
+namespace {
+constexpr double kDegree = 0.017453292519943295;
+constexpr unsigned kPolarName = 1996;
+constexpr unsigned kAxialName = 1998;
+constexpr unsigned kInstancesFormat = 2014;
+
+bool fileOrUndo(const TsDbDwgFiler* filer)
+{
+    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
+}
+} // namespace
+
+void TsFwPolarInstSched::setParameters(const DbRef<TsFwParam>& count, const DbRef<TsFwParam>& angle)
+{
+    mCount = count;
+    mAngle = angle;
+}
+
+void TsFwPolarInstSched::setAxis(const DbRef<TsFwDatumAxis>& axis)
+{
+    mAxis = axis;
+    setFlagBitOn(kAxisFromWorkAxis);
+}
+
+void TsFwPolarInstSched::setAxisWorkPoint(const DbRef<TsFwWorkPointSketch>& point)
+{
+    mAxisWorkPoint = point;
+    setFlagBitOn(kAxisFromWorkPoint);
+}
+
+Fw::Status TsFwPolarInstSched::setAxisFromFace(FACE*)
+{
+    // A picked cylinder, cone or torus face gives its centre line through a
+    // centre-line work axis made for the pattern's part; that kind of work axis
+    // does not exist yet, so the face is refused rather than guessed at.
+    return Fw::eGenericError;
+}
+
+Fw::Status TsFwPolarInstSched::setAxisFromEdge(EDGE*)
+{
+    // A picked circular edge gives the line through its centre normal to its
+    // planar neighbour through an elliptical-face work axis, which does not
+    // exist yet: refused as the face is.
+    return Fw::eGenericError;
+}
+
+void TsFwPolarInstSched::setTranslationWorkPoint(const DbRef<TsFwWorkPointSketch>& point)
+{
+    mTranslationWorkPoint = point;
+    if (point.isNull())
+        setFlagBitOn(kRotate);
+    else
+        setFlagBitOff(kRotate);
+}
+
+bool TsFwPolarInstSched::count(int& n) const
+{
+    double v = 0.0;
+    return valueOf(mCount, v) == Fw::eOk && countOf(v, n) == Fw::eOk;
+}
+
+Fw::Status TsFwPolarInstSched::evaluateParameters(int& count, double& angleStep) const
+{
+    double v = 0.0;
+    int n = 0;
+    Fw::Status st = valueOf(mCount, v);
+    if (st == Fw::eOk)
+        st = countOf(v, n);
+    if (st != Fw::eOk)
+        return st;
+    double step = 0.0;
+    if (isFlagBitOn(kFullCircle)) {
+        step = n > 0 ? 360.0 / n : 0.0;
+    } else {
+        if ((st = valueOf(mAngle, step)) != Fw::eOk)
+            return st;
+        if (isFlagBitOn(kAngleReversed))
+            step = -step;
+        if (isFlagBitOn(kAngleTotal))
+            step = n <= 0 ? 0.0 : (n > 1 ? step / (n - 1) : step);
+    }
+    count = n;
+    angleStep = step;
+    return Fw::eOk;
+}
+
+int TsFwPolarInstSched::numberOfInstances(bool includeSuppressed) const
+{
+    int n = 0;
+    if (!count(n))
+        return 0;
+    const int left = n - (includeSuppressed ? 0 : suppressedIds().length());
+    return left > 0 ? left : 0;
+}
+
+std::uint32_t TsFwPolarInstSched::firstInstId(bool includeSuppressed) const
+{
+    if (includeSuppressed)
+        return 1;
+    int n = 0;
+    return count(n) ? firstInRange(1, std::uint32_t(n), false) : NullInstId;
+}
+
+std::uint32_t TsFwPolarInstSched::lastInstId(bool includeSuppressed) const
+{
+    int n = 0;
+    return count(n) ? lastInRange(1, std::uint32_t(n), includeSuppressed) : NullInstId;
+}
+
+std::uint32_t TsFwPolarInstSched::nextInstId(std::uint32_t id, bool includeSuppressed) const
+{
+    int n = 0;
+    if (!count(n) || id == NullInstId || id + 1 > std::uint32_t(n))
+        return NullInstId;
+    return firstInRange(id + 1, std::uint32_t(n), includeSuppressed);
+}
+
+Fw::Status TsFwPolarInstSched::getAxisDirection(TsGePoint3d& point, TsGeVector3d& dir) const
+{
+    TsGePoint3d p;
+    TsGeVector3d d;
+    if (isFlagBitOn(kAxisFromWorkAxis)) {
+        DbRef<TsFwDatumAxis> axis(mAxis.id(), TsDb::kForRead);
+        straight line;
+        if (!axis.isOpen() || !axis->getAxis(line))
+            return Fw::eGenericError;
+        p.set(line.root_point.x(), line.root_point.y(), line.root_point.z());
+        d.set(line.direction.x(), line.direction.y(), line.direction.z());
+    } else if (isFlagBitOn(kAxisFromWorkPoint)) {
+        DbRef<TsFwWorkPointSketch> wp(mAxisWorkPoint.id(), TsDb::kForRead);
+        position at;
+        if (!wp.isOpen() || !wp->getPoint(at))
+            return Fw::eGenericError;
+        DbRef<TsFwDatumOrientedPlane> plane(wp->sketchPlane(), TsDb::kForRead);
+        if (!plane.isOpen())
+            return Fw::eGenericError;
+        TsGePoint3d origin;
+        TsGeVector3d x, y;
+        plane->getTransform().getCoordSystem(origin, x, y, d);
+        p.set(at.x(), at.y(), at.z());
+    } else {
+        return Fw::eGenericError;
+    }
+    if (d.length() <= TsGeContext::gTol.equalVector())
+        return Fw::eGenericError;
+    d.normalize();
+    point = p;
+    dir = isFlagBitOn(kAxisReversed) ? -d : d;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwPolarInstSched::polarTransform(std::uint32_t id, TsGeMatrix3d& xform, TsGePoint3d& point,
+                                              TsGeVector3d& dir) const
+{
+    int n = 0;
+    double step = 0.0;
+    if (Fw::Status st = evaluateParameters(n, step); st != Fw::eOk)
+        return st;
+    if (id < 1 || id > std::uint32_t(n))
+        return Fw::eGenericError;
+    if (Fw::Status st = getAxisDirection(point, dir); st != Fw::eOk)
+        return st;
+    const TsGeMatrix3d turn = TsGeMatrix3d::rotation(double(id - 1) * step * kDegree, dir, point);
+    if (isFlagBitOn(kRotate)) {
+        xform = turn;
+        return Fw::eOk;
+    }
+    // Moved, not turned: the translation work point lands where the turn takes it.
+    DbRef<TsFwWorkPointSketch> wp(mTranslationWorkPoint.id(), TsDb::kForRead);
+    position at;
+    if (!wp.isOpen() || !wp->getPoint(at))
+        return Fw::eGenericError;
+    const TsGePoint3d p(at.x(), at.y(), at.z());
+    xform = TsGeMatrix3d::translation(turn * p - p);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwPolarInstSched::getInstTransform(std::uint32_t id, TsGeMatrix3d& xform) const
+{
+    TsGePoint3d point;
+    TsGeVector3d dir;
+    return polarTransform(id, xform, point, dir);
+}
+
+void TsFwPolarInstSched::scanRefs(DbRefTsMeValSet<TsDbObject>& set) const
+{
+    for (const TsDbObjectId& id : {mCount.id(), mAngle.id()})
+        if (!id.isNull())
+            set.add(id);
+}
+
+Tsrn::ErrorStatus TsFwPolarInstSched::setScaleFlag() { return Tsrn::eOk; }
+
+TsFwInstanceScheduleTraits* TsFwPolarInstSched::createDefaultTraits(TsFwPatternTraits*) const
+{
+    // The polar traits come with the pattern's creation command.
+    return nullptr;
+}
+
+Fw::Status TsFwPolarInstSched::getConsumedSketch(DbRefTsMeValArray<TsFwFeature>& sketches) const
+{
+    if (isFlagBitOn(kAxisFromWorkPoint) && !mAxisWorkPoint.isNull())
+        sketches.append(mAxisWorkPoint.id());
+    if (!isFlagBitOn(kRotate) && !mTranslationWorkPoint.isNull())
+        sketches.append(mTranslationWorkPoint.id());
+    return Fw::eOk;
+}
+
+Tsrn::ErrorStatus TsFwPolarInstSched::dwgOutFields(TsDbDwgFiler* filer, TsDbDatabase* db) const
+{
+    if (Tsrn::ErrorStatus es = TsFwInstanceSchedule::dwgOutFields(filer, db); es != Tsrn::eOk)
+        return es;
+    if (fileOrUndo(filer)) {
+        mCount.dwgOutFields(filer, 0);
+        mAngle.dwgOutFields(filer, 0);
+        mAxis.dwgOutFields(filer, 0);
+        mAxisWorkPoint.dwgOutFields(filer, 0);
+        mTranslationWorkPoint.dwgOutFields(filer, 0);
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwPolarInstSched::dwgInFields(TsDbDwgFiler* filer, TsDbDatabase* db)
+{
+    if (Tsrn::ErrorStatus es = TsFwInstanceSchedule::dwgInFields(filer, db); es != Tsrn::eOk)
+        return es;
+    if (fileOrUndo(filer)) {
+        mCount.dwgInFields(filer, 0);
+        mAngle.dwgInFields(filer, 0);
+        mAxis.dwgInFields(filer, 0);
+        mAxisWorkPoint.dwgInFields(filer, 0);
+        mTranslationWorkPoint.dwgInFields(filer, 0);
+    }
+    return filer->filerStatus();
+}
+
+int TsFwPolarInstSched::replicateNode(DGrNodeResolveDb* resolver, const TsFwInstanceSchedule* source)
+{
+    if (int st = TsFwInstanceSchedule::replicateNode(resolver, source); st != 0)
+        return st;
+    const auto* from = dynamic_cast<const TsFwPolarInstSched*>(source);
+    if (from == nullptr)
+        return kReplicateFailed;
+    const bool ok = mapRef(resolver, from->mCount, mCount, true) && mapRef(resolver, from->mAngle, mAngle, true) &&
+                    mapRef(resolver, from->mAxis, mAxis, false) &&
+                    mapRef(resolver, from->mAxisWorkPoint, mAxisWorkPoint, false) &&
+                    mapRef(resolver, from->mTranslationWorkPoint, mTranslationWorkPoint, false);
+    return ok ? 0 : kReplicateFailed;
+}
+
+TsMeDBString TsFwPolarInstSched::userName() const { return TsMeDBString(TsFwAppl::getMessage(kPolarName).c_str()); }
+
+const char* TsFwPolarInstSched::uiName() const
+{
+    static const std::string name = TsFwAppl::getMessage(kPolarName);
+    return name.c_str();
+}
+
+unsigned long TsFwPolarInstSched::customFilter() const { return FW_POLAR_PATTERN_FEAT; }
+
+void TsFwPolarInstSched::list() const
+{
+    int n = 0;
+    double step = 0.0;
+    if (evaluateParameters(n, step) != Fw::eOk)
+        return;
+    tsutPrintf(TsFwAppl::getMessage(kInstancesFormat).c_str(), n);
+}
+
+Fw::Status TsFwAxialInstSched::evaluateParameters(int& count, double& angleStep) const
+{
+    if (!isFlagBitOn(kFullCircle))
+        return TsFwPolarInstSched::evaluateParameters(count, angleStep);
+    int n = 0;
+    if (!TsFwPolarInstSched::count(n)) {
+        double v = 0.0;
+        const Fw::Status st = valueOf(rCount(), v);
+        return st != Fw::eOk ? st : Fw::eGenericError;
+    }
+    double turns = 0.0;
+    if (Fw::Status st = valueOf(rAngle(), turns); st != Fw::eOk)
+        return st;
+    if (isFlagBitOn(kAngleReversed))
+        turns = -turns;
+    count = n;
+    angleStep = n <= 1 ? 0.0 : turns * 360.0 / (n - 1);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwAxialInstSched::getAxialStep(double& step) const
+{
+    double v = 0.0;
+    if (Fw::Status st = valueOf(mAxialSpacing, v); st != Fw::eOk)
+        return st;
+    if (isFlagBitOn(kAxialSpacingTotal)) {
+        int n = 0;
+        if (!count(n))
+            return Fw::eGenericError;
+        v = n <= 1 ? 0.0 : v / (n - 1);
+    }
+    step = v;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwAxialInstSched::getInstTransform(std::uint32_t id, TsGeMatrix3d& xform) const
+{
+    TsGeMatrix3d turn;
+    TsGePoint3d point;
+    TsGeVector3d dir;
+    if (Fw::Status st = polarTransform(id, turn, point, dir); st != Fw::eOk)
+        return st;
+    double step = 0.0;
+    if (Fw::Status st = getAxialStep(step); st != Fw::eOk)
+        return st;
+    xform = TsGeMatrix3d::translation(double(id - 1) * step * dir) * turn;
+    return Fw::eOk;
+}
+
+void TsFwAxialInstSched::scanRefs(DbRefTsMeValSet<TsDbObject>& set) const
+{
+    TsFwPolarInstSched::scanRefs(set);
+    if (!mAxialSpacing.isNull())
+        set.add(mAxialSpacing.id());
+}
+
+Tsrn::ErrorStatus TsFwAxialInstSched::setScaleFlag()
+{
+    DbRef<TsFwParam> p(mAxialSpacing.id(), TsDb::kForWrite);
+    if (p.isOpen())
+        p->setScaleFlag(1);
+    return Tsrn::eOk;
+}
+
+TsFwInstanceScheduleTraits* TsFwAxialInstSched::createDefaultTraits(TsFwPatternTraits*) const
+{
+    // The axial traits come with the pattern's creation command.
+    return nullptr;
+}
+
+Tsrn::ErrorStatus TsFwAxialInstSched::dwgOutFields(TsDbDwgFiler* filer, TsDbDatabase* db) const
+{
+    if (Tsrn::ErrorStatus es = TsFwPolarInstSched::dwgOutFields(filer, db); es != Tsrn::eOk)
+        return es;
+    if (fileOrUndo(filer))
+        mAxialSpacing.dwgOutFields(filer, 0);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwAxialInstSched::dwgInFields(TsDbDwgFiler* filer, TsDbDatabase* db)
+{
+    if (Tsrn::ErrorStatus es = TsFwPolarInstSched::dwgInFields(filer, db); es != Tsrn::eOk)
+        return es;
+    if (fileOrUndo(filer))
+        mAxialSpacing.dwgInFields(filer, 0);
+    return filer->filerStatus();
+}
+
+int TsFwAxialInstSched::replicateNode(DGrNodeResolveDb* resolver, const TsFwInstanceSchedule* source)
+{
+    if (int st = TsFwPolarInstSched::replicateNode(resolver, source); st != 0)
+        return st;
+    const auto* from = dynamic_cast<const TsFwAxialInstSched*>(source);
+    if (from == nullptr)
+        return kReplicateFailed;
+    return mapRef(resolver, from->mAxialSpacing, mAxialSpacing, true) ? 0 : kReplicateFailed;
+}
+
+TsMeDBString TsFwAxialInstSched::userName() const { return TsMeDBString(TsFwAppl::getMessage(kAxialName).c_str()); }
+
+const char* TsFwAxialInstSched::uiName() const
+{
+    static const std::string name = TsFwAppl::getMessage(kAxialName);
+    return name.c_str();
+}
+
+unsigned long TsFwAxialInstSched::customFilter() const { return FW_AXIAL_PATTERN_FEAT; }

@@ -1,0 +1,130 @@
+#pragma once
+// Instances about an axis: instance n (1 to the count) is turned (n - 1) angle
+// steps about the axis, or, when instances do not rotate, moved so that a
+// translation work point follows the circle. The axial kind also shifts
+// instance n by (n - 1) axial steps along the axis, which makes a helix. The
+// axis is a work axis or the line through a sketched work point normal to its
+// sketch plane.
+#include "feature/pattern/TsFwInstanceSchedule.h"
+
+#include <tsge/TsGePoint3d.h>
+#include <tsge/TsGeVector3d.h>
+
+class FACE;
+class EDGE;
+class TsFwDatumAxis;
+class TsFwWorkPointSketch;
+
+class TsFwPolarInstSched : public TsFwInstanceSchedule {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwPolarInstSched);
+
+    static constexpr std::uint32_t kAxisReversed = 0x2;
+    static constexpr std::uint32_t kAngleReversed = 0x4;
+    static constexpr std::uint32_t kAngleTotal = 0x8;
+    static constexpr std::uint32_t kAngleIsStep = 0x10; // kept from the traits; not read here
+    static constexpr std::uint32_t kFullCircle = 0x20;  // axial: the angle counts full turns
+    static constexpr std::uint32_t kRotate = 0x40;
+    static constexpr std::uint32_t kAxisFromEdge = 0x80;  // traits only
+    static constexpr std::uint32_t kAxisFromFace = 0x100; // traits only
+    static constexpr std::uint32_t kAxisFromWorkPoint = 0x200;
+    static constexpr std::uint32_t kAxisFromWorkAxis = 0x400;
+
+    TsFwPolarInstSched() = default;
+    TsFwPolarInstSched(const TsFwPolarInstSched&) = default;
+    TsFwPolarInstSched& operator=(const TsFwPolarInstSched&) = default;
+    ~TsFwPolarInstSched() override = default;
+
+    // The references the schedule works from (set up by the pattern's creation;
+    // each an input of the pattern feature).
+    void setParameters(const DbRef<TsFwParam>& count, const DbRef<TsFwParam>& angle);
+    // The axis: a work axis wins over a work point (bit 0x400 is tested first).
+    void setAxis(const DbRef<TsFwDatumAxis>& axis);
+    void setAxisWorkPoint(const DbRef<TsFwWorkPointSketch>& point);
+    // An axis through a picked cylinder face or circular edge needs the centre-line
+    // work axes, which are not built: both refuse with 5000 and change nothing.
+    Fw::Status setAxisFromFace(FACE* face);
+    Fw::Status setAxisFromEdge(EDGE* edge);
+    // A null point makes instances rotate (bit 0x40); a point makes them move only.
+    void setTranslationWorkPoint(const DbRef<TsFwWorkPointSketch>& point);
+    const DbRef<TsFwParam>& rCount() const { return mCount; }
+    const DbRef<TsFwParam>& rAngle() const { return mAngle; }
+    const DbRef<TsFwDatumAxis>& rAxis() const { return mAxis; }
+    const DbRef<TsFwWorkPointSketch>& rAxisWorkPoint() const { return mAxisWorkPoint; }
+    const DbRef<TsFwWorkPointSketch>& rTranslationWorkPoint() const { return mTranslationWorkPoint; }
+
+    int numberOfInstances(bool includeSuppressed) const override;
+    std::uint32_t firstInstId(bool includeSuppressed) const override;
+    std::uint32_t lastInstId(bool includeSuppressed) const override;
+    std::uint32_t nextInstId(std::uint32_t id, bool includeSuppressed) const override;
+    // 5000 as well for an id outside 1..count.
+    Fw::Status getInstTransform(std::uint32_t id, TsGeMatrix3d& xform) const override;
+    void scanRefs(DbRefTsMeValSet<TsDbObject>& set) const override;
+    Tsrn::ErrorStatus setScaleFlag() override;
+    TsRxClass* instSchedClassDesc() const override { return desc(); }
+    TsFwInstanceScheduleTraits* createDefaultTraits(TsFwPatternTraits* patternTraits) const override;
+    // The axis work point, then the translation work point when instances move.
+    Fw::Status getConsumedSketch(DbRefTsMeValArray<TsFwFeature>& sketches) const override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, TsDbDatabase* db) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer, TsDbDatabase* db) const override;
+    int replicateNode(DGrNodeResolveDb* resolver, const TsFwInstanceSchedule* source) override;
+    TsMeDBString userName() const override;
+    const char* uiName() const override;
+    unsigned long customFilter() const override;
+    void list() const override;
+
+protected:
+    // The count (integer part) and the angle step in degrees. A parameter that
+    // cannot give its value fails with its status; a count outside 0..kMaxCount
+    // fails with 5000.
+    virtual Fw::Status evaluateParameters(int& count, double& angleStep) const;
+    // The axis point and unit direction (reversed by bit 0x2); 5000 without an axis.
+    Fw::Status getAxisDirection(TsGePoint3d& point, TsGeVector3d& dir) const;
+    // The turn of instance id about the axis, with its axis.
+    Fw::Status polarTransform(std::uint32_t id, TsGeMatrix3d& xform, TsGePoint3d& point, TsGeVector3d& dir) const;
+    bool count(int& n) const;
+
+private:
+    DbRef<TsFwParam> mAngle;
+    DbRef<TsFwParam> mCount;
+    DbRef<TsFwDatumAxis> mAxis;
+    DbRef<TsFwWorkPointSketch> mAxisWorkPoint;
+    DbRef<TsFwWorkPointSketch> mTranslationWorkPoint;
+};
+
+class TsFwAxialInstSched : public TsFwPolarInstSched {
+public:
+    FW_DECLARE_DATABASE_MEMBERS(TsFwAxialInstSched);
+
+    static constexpr std::uint32_t kAxialSpacingTotal = 0x800;
+
+    TsFwAxialInstSched() = default;
+    TsFwAxialInstSched(const TsFwAxialInstSched&) = default;
+    TsFwAxialInstSched& operator=(const TsFwAxialInstSched&) = default;
+    ~TsFwAxialInstSched() override = default;
+
+    void setAxialSpacing(const DbRef<TsFwParam>& spacing) { mAxialSpacing = spacing; }
+    const DbRef<TsFwParam>& rAxialSpacing() const { return mAxialSpacing; }
+
+    Fw::Status getInstTransform(std::uint32_t id, TsGeMatrix3d& xform) const override;
+    void scanRefs(DbRefTsMeValSet<TsDbObject>& set) const override;
+    Tsrn::ErrorStatus setScaleFlag() override;
+    TsRxClass* instSchedClassDesc() const override { return desc(); }
+    TsFwInstanceScheduleTraits* createDefaultTraits(TsFwPatternTraits* patternTraits) const override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, TsDbDatabase* db) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer, TsDbDatabase* db) const override;
+    int replicateNode(DGrNodeResolveDb* resolver, const TsFwInstanceSchedule* source) override;
+    TsMeDBString userName() const override;
+    const char* uiName() const override;
+    unsigned long customFilter() const override;
+
+protected:
+    // With bit 0x20 the angle counts full turns from the first to the last instance.
+    Fw::Status evaluateParameters(int& count, double& angleStep) const override;
+    // The shift between neighbouring instances; a total (bit 0x800) is divided
+    // among the gaps.
+    Fw::Status getAxialStep(double& step) const;
+
+private:
+    DbRef<TsFwParam> mAxialSpacing;
+};

@@ -38,10 +38,11 @@ Fw::Status TsFwComputeContext::getRootBlankBody(const DbRef<TsFwPart>& part, BOD
     body = nullptr;
     TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
     const std::vector<BODY*>* stack = info ? info->staticData().patternToolBodyStack() : nullptr;
-    if (stack) {
-        // An empty stack is no input a pattern gives; it finds no body.
-        body = stack->empty() ? nullptr : stack->front();
+    if (stack && !stack->empty()) {
+        body = stack->front();
     } else {
+        // Between its groups (a feature computed once per instance) a computing
+        // pattern has stacked nothing: the part's body is the blank.
         DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
         body = p.isOpen() ? p->getBody() : nullptr;
     }

@@ -16,6 +16,8 @@
 #include <TopoDS_Iterator.hxx>
 #include <gp_Trsf.hxx>
 
+#include <set>
+
 #include <gkr/api.h>
 
 
@@ -42,10 +44,28 @@ outcome api_copy_body(BODY* from, BODY*& copy) {
                 return outcome(GKR_GEOMETRY_FAILED);
         copy_attrib(from, b);
         for (int k = 0; k < GK_COUNT; ++k) {
+            if (k == GK_SURFACE || k == GK_CURVE)
+                continue;
             const auto& a = from->entities((gkr_kind)k);
             const auto& c = b->entities((gkr_kind)k);
             for (size_t i = 0; i < a.size() && i < c.size(); ++i) copy_attrib(a[i], c[i]);
         }
+        // The engine copies a surface or curve once per face or edge, so a source surface
+        // shared by faces has several copies: geometry is matched through its face or edge,
+        // and every copy is told once.
+        std::set<std::pair<ENTITY*, ENTITY*>> told;
+        auto tell = [&](ENTITY* a, ENTITY* c) {
+            if (a && c && told.insert({a, c}).second)
+                copy_attrib(a, c);
+        };
+        const auto& ff = from->entities(GK_FACE);
+        const auto& cf = b->entities(GK_FACE);
+        for (size_t i = 0; i < ff.size(); ++i)
+            tell(static_cast<FACE*>(ff[i])->geometry(), static_cast<FACE*>(cf[i])->geometry());
+        const auto& fe = from->entities(GK_EDGE);
+        const auto& ce = b->entities(GK_EDGE);
+        for (size_t i = 0; i < fe.size(); ++i)
+            tell(static_cast<EDGE*>(fe[i])->geometry(), static_cast<EDGE*>(ce[i])->geometry());
         copy = b;
         return outcome();
     });
@@ -145,7 +165,23 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
         if (outcome r = api_change_body_trans(tool, blank->transform()); !r.ok()) return r;
         const TopoDS_Shape& a = gkr_body_root(blank);
         const TopoDS_Shape& t = gkr_body_root(tool);
-        if (a.IsNull() || t.IsNull()) return outcome(GKR_NULL_ARGUMENT);
+        if (t.IsNull())
+            return outcome(GKR_NULL_ARGUMENT);
+        // A blank holding nothing (a new body, or one a boolean emptied) is the empty
+        // body: a union leaves it the tool as it is, the others leave it empty.
+        if (a.IsNull() || !TopoDS_Iterator(a).More()) {
+            TopoDS_Compound result;
+            BRep_Builder bb;
+            bb.MakeCompound(result);
+            if (type == UNION || type == NONREG_UNION) {
+                if (t.ShapeType() != TopAbs_COMPOUND)
+                    bb.Add(result, t);
+                else
+                    for (TopoDS_Iterator it(t); it.More(); it.Next())
+                        bb.Add(result, it.Value());
+            }
+            return outcome(gkr_update_body(blank, result, nullptr, {blank, tool}, GKR_BOOLEAN));
+        }
         TopTools_ListOfShape args, tools;
         args.Append(a);
         // Each lump of the tool is a tool of its own, so that one call cuts them all.

@@ -50,6 +50,13 @@ TEST(ComputeContext, RootBlankBodyIsThePatternsFirstToolBodyElseThePartsBody)
     data.setPatternToolBodyStack(&stack);
     EXPECT_EQ(TsFwComputeContext::getRootBlankBody(part, body), Fw::eOk);
     EXPECT_EQ(body, tool);
+    // between a pattern's groups nothing is stacked: the part's body is the blank
+    stack.clear();
+    EXPECT_EQ(TsFwComputeContext::getRootBlankBody(part, body), Fw::eOk);
+    {
+        const DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+        EXPECT_EQ(body, p->getBody());
+    }
     data.setPatternToolBodyStack(nullptr);
     api_del_entity(tool);
 }

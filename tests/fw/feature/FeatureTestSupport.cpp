@@ -10,7 +10,6 @@
 #include <vector>
 
 TSRX_DXF_DEFINE_MEMBERS(FwTestFeature, TsFwFeature, 25, 0, 0, "FWTESTFEATURE", "FwFeatureTests");
-TSRX_DXF_DEFINE_MEMBERS(TsFwPatternFeat, FwTestFeature, 25, 0, 0, "FWTESTPATTERNFEAT", "FwFeatureTests");
 
 namespace {
 DbRef__TsFwFeature addFeature(TsDbDatabase& db, TsFwFeature* f, const char* name)

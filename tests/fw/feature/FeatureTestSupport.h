@@ -2,6 +2,7 @@
 // Named features in a database of their own, for tests of feature ids and of
 // what is built on them.
 #include "feature/TsFwFeature.h"
+#include "feature/pattern/TsFwPatternFeat.h"
 
 #include <tsdb/TsDbDatabase.h>
 
@@ -19,11 +20,6 @@ class FwTestFeature : public TsFwFeature {
     Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
     // Not filed: tests set it on the open feature.
     DbRef__TsFwPart mPart;
-};
-
-// A feature of the pattern class, whose first instance the parent-list equality knows.
-class TsFwPatternFeat : public FwTestFeature {
-    TSRX_DECLARE_MEMBERS(TsFwPatternFeat);
 };
 
 // A database with the module's classes registered.

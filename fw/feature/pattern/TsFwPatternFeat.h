@@ -1,0 +1,139 @@
+#pragma once
+// The pattern feature: repeats construction features of its part (the
+// instanced features, which make the seed instance at their own place in the
+// history) at every other instance of the instance schedule it owns. Its
+// compute recomputes the instanced features as tool bodies into a body that
+// stands in for the part's body, copies the collected body to every instance
+// and meets the part with it in one boolean per group of compatible features;
+// a feature that cannot be a tool body is computed once per instance on the
+// part. Patterns may pattern patterns (start index and resume id, below).
+#include "feature/TsFwConstructionFeat.h"
+
+#include <cstdint>
+
+class BODY;
+class TsFwComputeContext;
+class TsFwInstanceSchedule;
+class TsFwParentFeatureIdList;
+class TsFwPatternComputeData;
+
+class TsFwPatternFeat : public TsFwConstructionFeat {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwPatternFeat);
+
+    // How a feature meets the body: the volume operation types, plus 5 for a
+    // feature without a boolean of its own (it goes with anything).
+    static constexpr int kNoBoolean = 5;
+    // Written in place of a schedule's class name when there is no schedule.
+    static constexpr const char* kNoScheduleName = "/*MSG0*/kDefaultFeat";
+    // Statuses passed only between a nested pattern and its caller.
+    static constexpr Fw::Status kStoppedAtOperationChange = Fw::Status(5138);
+    static constexpr Fw::Status kContinuePerInstance = Fw::Status(5139);
+    static constexpr Fw::Status kInstanceFailedStrict = Fw::Status(5140);
+    static constexpr Fw::Status kAllInstancesFailed = Fw::Status(5146);
+    static constexpr Fw::Status kNotPatternable = Fw::Status(5147);
+
+    TsFwPatternFeat();
+    TsFwPatternFeat(const DbRef__TsFwPart& part, bool install);
+    ~TsFwPatternFeat() override;
+    TsFwPatternFeat(const TsFwPatternFeat&) = delete;
+    TsFwPatternFeat& operator=(const TsFwPatternFeat&) = delete;
+
+    // --- operation types and patternability -------------------------------------
+    // The operation type of any feature: a volume feature's own (a cut of the
+    // alternate kind counts as a cut), 5 for local modifications and cosmetic
+    // features, a pattern's current one, 7 for anything else.
+    static int operationType(const TsFwFeature* feature);
+    static bool operationTypesAreCompatible(const TsFwFeature* feature, int current);
+    static bool isFeaturePatternable(const TsFwFeature* feature, Fw::Status& status);
+    // 5147 when a member is refused, the list is empty, or nothing in it is a
+    // volume feature or a pattern.
+    static bool isFeatureCollectionPatternable(const TsFwConstructionFeatTsMeDbRefArray& features, Fw::Status& status);
+
+    // --- data ------------------------------------------------------------------------
+    const TsFwConstructionFeatTsMeDbRefArray& instancedFeatures() const;
+    // Sets the list (in the part's order when all are found before the pattern).
+    void setInstancedFeatures(const TsFwConstructionFeatTsMeDbRefArray& features);
+    // Appends every instanced feature; with recursive, each pattern's own
+    // instanced features right after it. 0.
+    Fw::Status getInstancedFeatures(TsFwConstructionFeatTsMeDbRefArray& out, bool recursive) const;
+    TsFwInstanceSchedule* schedule() const;
+    // Takes the schedule (the old one is deleted).
+    void setSchedule(TsFwInstanceSchedule* schedule);
+    bool allInstancedFeaturesHaveSameColor(int& color) const;
+    // True when fewer than 3 instances are left unsuppressed.
+    bool lastUnsuppressedInstance() const;
+    int instancedFeaturesMarked() const;
+    bool isPatternFlagBitOn(std::uint32_t bits) const { return (mFlags & bits) != 0; }
+    void setPatternFlagBitOn(std::uint32_t bits);
+    void setPatternFlagBitOff(std::uint32_t bits);
+    // Puts the list in the order of the part's features; 5000 (list kept) when
+    // some feature is not found before the pattern.
+    Fw::Status orderInstancedFeatures();
+
+    // --- node and feature slots -------------------------------------------------------
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // The objects the record refers to beyond the construction feature's.
+    void scanRefs(DbRefTsMeValSet<TsDbObject>& set) const;
+    TsMeDBString userName() const override;
+    const char* uiName() const override;
+    unsigned long customFilter() const override;
+    Tsrn::ErrorStatus setScaleFlag() override;
+    void list() const override;
+    Fw::Status getConsumedSketch(TsFwFeatureTsMeDbRefArray& out) const override;
+    unsigned long maskBit() const override { return 0x1000000; }
+    void blank() override;
+    void unblank() override;
+    Fw::Status consume();
+    Fw::Status unconsume();
+    // Forwarded to every instanced feature, in list order.
+    Fw::Status pushParentFeatures(TsFwParentFeatureIdList& list);
+    Fw::Status popParentFeatures(TsFwParentFeatureIdList& list);
+
+    // --- compute ------------------------------------------------------------------------
+    // A record with one failure counter per instanced feature; the caller owns it.
+    Fw::Status make(TsFwFeatureComputeData*& data) override;
+    Fw::Status compute(const TsFwComputeContext& context) override;
+    // The pattern computed for one instance of an enclosing pattern: only its
+    // start-index feature, for its instances from the resume id on.
+    virtual Fw::Status computeAsInstance(const TsFwComputeContext& context);
+    int startIndex() const { return mStartIndex; }
+    std::uint32_t resumeInstanceId() const { return mResumeInstId; }
+    // The operation type of the instanced feature at the start index.
+    int currOperationType() const;
+    void initializeStartIndex();
+    // 5139 while features remain (or the nested pattern at the start index has
+    // more of its own), else 0.
+    Fw::Status incrementStartIndex();
+
+    // Appends a copy of the list in front of the parent links of every
+    // SURFACE_ID tag of the body's surfaces. 0.
+    static Fw::Status pushParentsOnStags(BODY* body, const TsFwParentFeatureIdList& list);
+
+private:
+    // The collected tool body stands in for the part's body from push to pop.
+    Fw::Status pushToolBody(BODY* body);
+    Fw::Status popToolBody(BODY*& collected);
+    Fw::Status applyCurrentToolBody(const TsFwComputeContext& context, int operationType);
+    Fw::Status computeFeatureAsToolBody(int index, Fw::Status& result);
+    Fw::Status computeFeaturePerInstance(int index, const TsFwComputeContext& context, std::uint32_t fromId,
+                                         bool includeSeed, bool strict, bool& anyFailed);
+    Fw::Status computeCleanUp(const TsFwComputeContext& context, Fw::Status& result);
+    void beginPatternFragmentCompute(const DbRef__TsFwFeature& feature);
+    void endPatternFragmentCompute(Fw::Status status, const DbRef__TsFwFeature& feature);
+    void setParentFeatureLists(int index, const TsFwComputeContext& context, std::uint32_t id);
+    void clearParentFeatureLists(int index, const TsFwComputeContext& context, std::uint32_t id);
+    // The instance's transform times the context's; the parameter's status when
+    // the schedule cannot place the instance.
+    Fw::Status instanceTransform(std::uint32_t id, const TsFwComputeContext& context, TsGeMatrix3d& out) const;
+    DbRef__TsFwFeature instancedFeature(int index) const;
+
+    std::uint32_t mFlags = 0;
+    TsFwConstructionFeatTsMeDbRefArray mInstancedFeatures;
+    TsFwInstanceSchedule* mpSchedule = nullptr;
+    // Transient, during one update.
+    int mStartIndex = 0;
+    std::uint32_t mResumeInstId = 0;
+    TsFwFeatureComputeData* mpFragmentData = nullptr;
+    TsFwPatternComputeData* mpComputeData = nullptr;
+};

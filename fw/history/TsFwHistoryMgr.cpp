@@ -312,14 +312,21 @@ void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
             }
         }
         // 5. What a kept bulletin still points at goes with it: an attribute on, or the body
-        //    of, an entity (or its backup) that a stream keeps would otherwise be freed with
-        //    the rest of the current delta while the stream still names it.
+        //    of, an entity (or its backup) that a stream keeps, and the owner and chain
+        //    neighbours of a kept attribute (or its backup), would otherwise be freed with
+        //    the rest of the current delta while the stream still names them.
         std::unordered_map<const ENTITY*, BULLETIN_BOARD*> named;
         auto note = [&](const ENTITY* e, BULLETIN_BOARD* to) {
             if (e == nullptr)
                 return;
             for (const ATTRIB* a = e->attrib(); a; a = a->next())
                 named.emplace(a, to);
+            if (const auto* a = dynamic_cast<const ATTRIB*>(e)) {
+                const ENTITY* links[] = {a->owner(), a->next(), a->previous()};
+                for (const ENTITY* linked : links)
+                    if (linked != nullptr)
+                        named.emplace(linked, to);
+            }
             const BODY* body = nullptr;
             if (const auto* t = dynamic_cast<const gkr_topology*>(e))
                 body = t->body();

@@ -1356,7 +1356,9 @@ void gkr_body_post_restore(ENTITY* e) {
         for (const auto& v : p.ents)
             for (ENTITY* x : v)
                 if (!x || x->is_deleted() || x->is_backup()) return;
-    if (!b->is_backup()) {
+    // A deleted body kept by a saved history (a boolean's tool) has handed its loops on:
+    // its chains are those of the state the history rolls it back to, as a backup's are.
+    if (!b->is_backup() && !b->is_deleted()) {
         // The loops' and wires' coedges are exactly the body's, each once.
         std::unordered_set<const ENTITY*> listed(p.ents[GK_COEDGE].begin(), p.ents[GK_COEDGE].end());
         size_t chained = 0;

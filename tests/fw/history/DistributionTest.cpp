@@ -6,6 +6,8 @@
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"
 
+#include "depid/ATTRIB_FW_NAMED_INT.h"
+
 #include <gkr/api.h>
 
 #include <set>
@@ -153,6 +155,44 @@ TEST_F(PendingDelta, ABodyTakenInByABooleanTravelsWithTheStreamOfTheBodyThatTook
     EXPECT_NEAR(volume(a), 1000.0, 1e-6);
     ASSERT_EQ(sa->rollAllTheWayForward(), 0);
     EXPECT_NEAR(volume(a), united, 1e-6);
+    api_del_entity(a);
+}
+
+// Two marks on one face, the second lost again within the delta: the first's backup
+// still names the second as its neighbour, so the second travels with the stream
+// (rolling back puts it in the chain again) instead of being freed with the kernel's
+// delta.
+TEST_F(PendingDelta, AnAttributeNamedByAKeptBackupTravelsWithTheStream)
+{
+    BODY* a = block(0, 0, 0, 10, 10, 10);
+    auto* sa = new TsFwHistoryStream(a, 1);
+    mgr.clearCurrentDelta();
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_get_faces(a, faces).ok());
+    ENTITY* face = faces.first();
+    api_bb_begin();
+    auto* first = new ATTRIB_FW_NAMED_INT(face, "FIRST", 0);
+    auto* second = new ATTRIB_FW_NAMED_INT(face, "SECOND", 0);
+    outcome ok;
+    api_bb_end(ok);
+    api_bb_begin();
+    second->lose();
+    api_bb_end(ok);
+    ASSERT_EQ(first->next(), nullptr);
+
+    mgr.distributeCurrentDelta({{a, sa}});
+    // The bulletin that frees the lost mark is the stream's now.
+    for (BULLETIN_BOARD* k = current_bb(); k; k = k->next())
+        for (const BULLETIN* x = k->start_b(); x; x = x->next())
+            EXPECT_NE(x->old_entity_ptr(), second);
+    clear_current_delta_state();
+
+    // Back to the state with both marks, then forward again.
+    ASSERT_EQ(sa->changeState(sa->startState()->nextActive(), 0), 1);
+    ASSERT_EQ(first->next(), second);
+    EXPECT_EQ(second->name(), "SECOND");
+    ASSERT_EQ(sa->rollAllTheWayForward(), 0);
+    EXPECT_EQ(first->next(), nullptr);
     api_del_entity(a);
 }
 

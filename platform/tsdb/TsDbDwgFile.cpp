@@ -38,9 +38,7 @@ class FileFiler : public TsDbDwgFiler {
 public:
     explicit FileFiler(TsDbDatabase* db, const TsDbFileRowIndex* index = nullptr)
         : TsDbDwgFiler(TsDb::kFileFiler, db), m_index(index)
-    {
-        m_keepReferences = false;
-    }
+    {}
     std::vector<std::uint64_t> dangling;
 
     // Reads the bytes given, which go back to their owner with the second call.

@@ -7,6 +7,10 @@
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbDwgFiler, TsRxObject);
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbDeepCloneFiler, TsDbDwgFiler);
 
+namespace {
+constexpr std::size_t kIdBytes = 9; // kind byte and 64-bit value
+} // namespace
+
 TsDbDwgFiler::TsDbDwgFiler(TsDb::FilerType type, TsDbDatabase* db) : m_type(type), m_db(db) {}
 
 TsDbDwgFiler::~TsDbDwgFiler() = default;
@@ -85,7 +89,7 @@ Tsrn::ErrorStatus TsDbDwgFiler::writeId(const TsDbObjectId& id, TsDb::ReferenceT
     const std::uint64_t v = id.isNull() ? 0 : encodeId(id, type);
     std::memcpy(bytes + 1, &v, 8);
     Tsrn::ErrorStatus es = writeRaw(bytes, kIdBytes);
-    if (es == Tsrn::eOk && !id.isNull() && m_keepReferences)
+    if (es == Tsrn::eOk && !id.isNull())
         m_refs.push_back({type, id});
     return es;
 }
@@ -105,7 +109,7 @@ Tsrn::ErrorStatus TsDbDwgFiler::readId(TsDbObjectId* id)
         return es;
     }
     *id = v == 0 ? TsDbObjectId() : decodeId(v, TsDb::ReferenceType(t));
-    if (!id->isNull() && m_keepReferences)
+    if (!id->isNull())
         m_refs.push_back({TsDb::ReferenceType(t), *id});
     return m_status;
 }

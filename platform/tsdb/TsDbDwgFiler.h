@@ -132,8 +132,6 @@ protected:
         m_pos += n;
         return Tsrn::eOk;
     }
-    static constexpr std::size_t kIdBytes = 9; // kind byte and 64-bit value
-
     Tsrn::ErrorStatus writeRawSlow(const void* p, std::size_t n);
     Tsrn::ErrorStatus readRawSlow(void* p, std::size_t n);
     Tsrn::ErrorStatus writeId(const TsDbObjectId& id, TsDb::ReferenceType type);
@@ -148,8 +146,6 @@ protected:
     std::vector<std::uint8_t> m_buf;
     std::size_t m_pos = 0;
     std::vector<Reference> m_refs;
-    // A filer whose references nobody walks (the drawing file's) does not list them.
-    bool m_keepReferences = true;
 };
 
 // The rewindable filer a deep clone or wblock clone copies an object through. It keeps

@@ -352,110 +352,117 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
     return false;
 }
 
-namespace
+// A column-pivoting sparse QR fills in nearly dense on a long under-defined
+// chain, at a cost growing with the cube of its length; rows rotated into a
+// fill-reducing order of the unknowns keep the factor as sparse as the chain.
+Echelon::Echelon(std::vector<int> position, double tol)
+    : position_(std::move(position)), tol_(tol), rows_(position_.size())
+{}
+
+bool Echelon::add(const std::vector<Entry>& row)
 {
-
-// The rows of J brought one at a time, in priority order, into an upper
-// echelon form by Givens rotations. A row that rotates down to nothing lies in
-// the span of the rows before it: it is redundant, and of every dependency it
-// is the one latest in priority. The unknowns are taken in a fill-reducing
-// order, so a chain of geometry keeps a factor about as sparse as itself
-// (a column-pivoting sparse QR fills in nearly dense on a long under-defined
-// chain, at a cost growing with the cube of its length).
-class Echelon {
-public:
-    Echelon(std::vector<int> position, double tol) : position_(std::move(position)), tol_(tol), rows_(position_.size())
-    {}
-
-    // Adds a row given as (unknown, value); false when it adds nothing.
-    bool add(const std::vector<std::pair<int, double>>& entries)
-    {
-        a_.clear();
-        for (const auto& [col, v] : entries)
-            if (v != 0)
-                a_.push_back({position_[col], v});
-        std::sort(a_.begin(), a_.end());
-        size_t s = 0;
-        while (true) {
-            // A lead too small for a pivot of its own counts as nothing.
-            while (s < a_.size() &&
-                   (a_[s].second == 0 || (rows_[a_[s].first].empty() && std::fabs(a_[s].second) <= tol_)))
-                ++s;
-            if (s == a_.size())
-                return false;
-            std::vector<Entry>& r = rows_[a_[s].first];
-            if (r.empty()) {
-                r.assign(a_.begin() + static_cast<std::ptrdiff_t>(s), a_.end());
-                ++rank_;
-                return true;
-            }
-            rotate(r, s);
-            s = 0;
+    a_.clear();
+    for (const auto& [col, v] : row)
+        if (v != 0)
+            a_.push_back({position_[col], v});
+    std::sort(a_.begin(), a_.end());
+    size_t s = 0;
+    while (true) {
+        // A lead too small for a pivot of its own counts as nothing.
+        while (s < a_.size() && (a_[s].second == 0 || (rows_[a_[s].first].empty() && std::fabs(a_[s].second) <= tol_)))
+            ++s;
+        if (s == a_.size())
+            return false;
+        std::vector<Entry>& r = rows_[a_[s].first];
+        if (r.empty()) {
+            r.assign(a_.begin() + static_cast<std::ptrdiff_t>(s), a_.end());
+            smallestPivot_ = std::min(smallestPivot_, std::fabs(r[0].second));
+            ++rank_;
+            return true;
         }
+        rotate(r, s);
+        s = 0;
     }
+}
 
-    int rank() const { return rank_; }
-
-    // Null vectors of the rows added: probes.rows() = unknowns - rank, one row
-    // per free unknown (in order of position), the rest solved for. Row i of
-    // the result is unknown i's share of each.
-    Eigen::MatrixXd nullCombinations(const Eigen::MatrixXd& probes) const
-    {
-        const int n = static_cast<int>(rows_.size());
-        Eigen::MatrixXd x = Eigen::MatrixXd::Zero(n, probes.cols());
-        int free = 0;
-        for (int p = 0; p < n; ++p)
-            if (rows_[p].empty())
-                x.row(p) = probes.row(free++);
-        for (int p = n - 1; p >= 0; --p) {
-            const std::vector<Entry>& r = rows_[p];
-            if (r.empty())
-                continue;
-            Eigen::RowVectorXd sum = Eigen::RowVectorXd::Zero(probes.cols());
-            for (size_t k = 1; k < r.size(); ++k)
-                sum += r[k].second * x.row(r[k].first);
-            x.row(p) = -sum / r[0].second;
-        }
-        Eigen::MatrixXd out(n, probes.cols());
-        for (int i = 0; i < n; ++i)
-            out.row(i) = x.row(position_[i]);
-        return out;
+// Rotates a_ (from s on, leading where r leads) against r: r takes the rotated
+// pivot row, a_ what is left of the row, without its lead.
+void Echelon::rotate(std::vector<Entry>& r, size_t s)
+{
+    const double x = r[0].second, y = a_[s].second;
+    const double h = std::hypot(x, y);
+    const double c = x / h, sn = y / h;
+    const int lead = r[0].first;
+    merged_.clear();
+    rest_.clear();
+    size_t i = 0, j = s;
+    while (i < r.size() || j < a_.size()) {
+        const int pi = i < r.size() ? r[i].first : INT_MAX;
+        const int pj = j < a_.size() ? a_[j].first : INT_MAX;
+        const int p = std::min(pi, pj);
+        const double u = pi == p ? r[i++].second : 0.0;
+        const double w = pj == p ? a_[j++].second : 0.0;
+        merged_.push_back({p, c * u + sn * w});
+        if (p != lead)
+            rest_.push_back({p, c * w - sn * u});
     }
+    r.swap(merged_);
+    a_.swap(rest_);
+}
 
-private:
-    using Entry = std::pair<int, double>; // (position, value)
+void Echelon::carryOn(int unknowns, double tol)
+{
+    tol_ = tol;
+    for (int i = static_cast<int>(position_.size()); i < unknowns; ++i)
+        position_.push_back(i);
+    rows_.resize(position_.size());
+}
 
-    // Rotates a_ (from s on, leading where r leads) against r: r takes the
-    // rotated pivot row, a_ what is left of the row, without its lead.
-    void rotate(std::vector<Entry>& r, size_t s)
-    {
-        const double x = r[0].second, y = a_[s].second;
-        const double h = std::hypot(x, y);
-        const double c = x / h, sn = y / h;
-        const int lead = r[0].first;
-        merged_.clear();
-        rest_.clear();
-        size_t i = 0, j = s;
-        while (i < r.size() || j < a_.size()) {
-            const int pi = i < r.size() ? r[i].first : INT_MAX;
-            const int pj = j < a_.size() ? a_[j].first : INT_MAX;
-            const int p = std::min(pi, pj);
-            const double u = pi == p ? r[i++].second : 0.0;
-            const double w = pj == p ? a_[j++].second : 0.0;
-            merged_.push_back({p, c * u + sn * w});
-            if (p != lead)
-                rest_.push_back({p, c * w - sn * u});
-        }
-        r.swap(merged_);
-        a_.swap(rest_);
+Eigen::MatrixXd Echelon::nullCombinations(const Eigen::MatrixXd& probes) const
+{
+    const int n = static_cast<int>(rows_.size());
+    Eigen::MatrixXd x = Eigen::MatrixXd::Zero(n, probes.cols());
+    int free = 0;
+    for (int p = 0; p < n; ++p)
+        if (rows_[p].empty())
+            x.row(p) = probes.row(free++);
+    for (int p = n - 1; p >= 0; --p) {
+        const std::vector<Entry>& r = rows_[p];
+        if (r.empty())
+            continue;
+        Eigen::RowVectorXd sum = Eigen::RowVectorXd::Zero(probes.cols());
+        for (size_t k = 1; k < r.size(); ++k)
+            sum += r[k].second * x.row(r[k].first);
+        x.row(p) = -sum / r[0].second;
     }
+    Eigen::MatrixXd out(n, probes.cols());
+    for (int i = 0; i < n; ++i)
+        out.row(i) = x.row(position_[i]);
+    return out;
+}
 
-    std::vector<int> position_;
-    double tol_;
-    std::vector<std::vector<Entry>> rows_; // by the position they lead at
-    int rank_ = 0;
-    std::vector<Entry> a_, merged_, rest_;
-};
+EchelonCache::Entry* EchelonCache::find(const std::vector<std::vector<Echelon::Entry>>& rows, int unknowns, double tol)
+{
+    // The longest that fits leaves the fewest rows to add.
+    Entry* best = nullptr;
+    for (Entry& e : entries_) {
+        if (e.rows.size() > rows.size() || e.echelon.unknowns() > unknowns || !e.echelon.sameStepsAt(tol) ||
+            (best && best->rows.size() >= e.rows.size()))
+            continue;
+        if (std::equal(e.rows.begin(), e.rows.end(), rows.begin()))
+            best = &e;
+    }
+    return best;
+}
+
+void EchelonCache::keep(Entry e)
+{
+    if (entries_.size() >= kEntries)
+        entries_.pop_front();
+    entries_.push_back(std::move(e));
+}
+
+namespace {
 
 // A few fixed pseudo-random combinations (entries of either sign, in size
 // [0.5, 1.5)): an unknown that some null vector moves is moved by each
@@ -497,28 +504,48 @@ void Component::classify(const std::vector<double>& x, ComponentResult& out) con
     J.setFromTriplets(trip.begin(), trip.end());
     J.makeCompressed();
 
-    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
-    Eigen::COLAMDOrdering<int>()(J, order);
-    std::vector<int> position(order.indices().data(), order.indices().data() + n_);
-    Echelon e(std::move(position), kRankTol * maxColumnNorm(J));
-    const Eigen::SparseMatrix<double, Eigen::RowMajor> rows(J);
-    std::vector<std::pair<int, double>> entries;
-    for (int i = 0; i < m_; ++i) {
-        entries.clear();
-        for (Eigen::SparseMatrix<double, Eigen::RowMajor>::InnerIterator it(rows, i); it; ++it)
-            entries.push_back({static_cast<int>(it.col()), it.value()});
-        out.redundant[i] = e.add(entries) ? 0 : 1;
+    const double tol = kRankTol * maxColumnNorm(J);
+    std::vector<std::vector<Echelon::Entry>> rows(m_);
+    {
+        const Eigen::SparseMatrix<double, Eigen::RowMajor> byRow(J);
+        for (int i = 0; i < m_; ++i)
+            for (Eigen::SparseMatrix<double, Eigen::RowMajor>::InnerIterator it(byRow, i); it; ++it)
+                rows[i].push_back({static_cast<int>(it.col()), it.value()});
     }
+    // Rows already brought in by an earlier classification are taken as they
+    // were; only the rest are added.
+    EchelonCache::Entry done;
+    size_t from = 0;
+    if (EchelonCache::Entry* kept = echelons ? echelons->find(rows, n_, tol) : nullptr) {
+        done.echelon = kept->echelon;
+        done.redundant = kept->redundant;
+        from = kept->rows.size();
+        done.echelon.carryOn(n_, tol);
+    } else {
+        Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
+        Eigen::COLAMDOrdering<int>()(J, order);
+        done.echelon = Echelon(std::vector<int>(order.indices().data(), order.indices().data() + n_), tol);
+    }
+    Echelon& e = done.echelon;
+    done.redundant.resize(m_);
+    for (size_t i = from; i < rows.size(); ++i)
+        done.redundant[i] = e.add(rows[i]) ? 0 : 1;
+    for (int i = 0; i < m_; ++i)
+        out.redundant[i] = done.redundant[i];
     const int r = e.rank();
     out.rank = r;
     if (r >= n_) {
         out.determined.assign(n_, 1);
-        return;
+    } else {
+        // An unknown is determined when every null vector of J leaves it alone.
+        const Eigen::MatrixXd Z = e.nullCombinations(probes(n_ - r));
+        for (int i = 0; i < n_; ++i)
+            out.determined[i] = Z.row(i).cwiseAbs().maxCoeff() <= 1e-7 ? 1 : 0;
     }
-    // An unknown is determined when every null vector of J leaves it alone.
-    const Eigen::MatrixXd Z = e.nullCombinations(probes(n_ - r));
-    for (int i = 0; i < n_; ++i)
-        out.determined[i] = Z.row(i).cwiseAbs().maxCoeff() <= 1e-7 ? 1 : 0;
+    if (echelons) {
+        done.rows = std::move(rows);
+        echelons->keep(std::move(done));
+    }
 }
 
 ComponentResult Component::run(bool solve, bool abortable)

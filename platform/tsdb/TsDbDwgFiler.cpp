@@ -7,6 +7,10 @@
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbDwgFiler, TsRxObject);
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbDeepCloneFiler, TsDbDwgFiler);
 
+namespace {
+constexpr std::size_t kIdBytes = 9; // kind byte and 64-bit value
+} // namespace
+
 TsDbDwgFiler::TsDbDwgFiler(TsDb::FilerType type, TsDbDatabase* db) : m_type(type), m_db(db) {}
 
 TsDbDwgFiler::~TsDbDwgFiler() = default;
@@ -79,10 +83,12 @@ TsDbObjectId TsDbDwgFiler::decodeId(std::uint64_t value, TsDb::ReferenceType)
 
 Tsrn::ErrorStatus TsDbDwgFiler::writeId(const TsDbObjectId& id, TsDb::ReferenceType type)
 {
-    std::uint8_t t = std::uint8_t(type);
-    std::uint64_t v = id.isNull() ? 0 : encodeId(id, type);
-    writeRaw(&t, 1);
-    Tsrn::ErrorStatus es = writeRaw(&v, 8);
+    // The kind byte and the 64-bit value, appended at once.
+    std::uint8_t bytes[kIdBytes];
+    bytes[0] = std::uint8_t(type);
+    const std::uint64_t v = id.isNull() ? 0 : encodeId(id, type);
+    std::memcpy(bytes + 1, &v, 8);
+    Tsrn::ErrorStatus es = writeRaw(bytes, kIdBytes);
     if (es == Tsrn::eOk && !id.isNull())
         m_refs.push_back({type, id});
     return es;
@@ -281,6 +287,11 @@ Tsrn::ErrorStatus TsDbDwgFiler::writeSoftPointerId(const TsDbObjectId& id) { ret
 Tsrn::ErrorStatus TsDbDwgFiler::writeIdList(const std::vector<TsDbObjectId>& ids, TsDb::ReferenceType type)
 {
     writeUInt32(std::uint32_t(ids.size()));
+    // A block's entity list is long: its bytes are made room for at once (growing
+    // at least twofold, so that many short lists still grow the buffer rarely).
+    const std::size_t needed = m_buf.size() + ids.size() * kIdBytes;
+    if (m_status == Tsrn::eOk && m_pos == m_buf.size() && needed > m_buf.capacity())
+        m_buf.reserve(std::max(needed, 2 * m_buf.capacity()));
     for (const TsDbObjectId& id : ids)
         writeId(id, type);
     return m_status;
@@ -288,7 +299,6 @@ Tsrn::ErrorStatus TsDbDwgFiler::writeIdList(const std::vector<TsDbObjectId>& ids
 
 Tsrn::ErrorStatus TsDbDwgFiler::readIdList(std::vector<TsDbObjectId>* ids)
 {
-    constexpr std::size_t kIdBytes = 9; // kind byte and 64-bit value
     std::uint32_t n = 0;
     readUInt32(&n);
     std::vector<TsDbObjectId> out;

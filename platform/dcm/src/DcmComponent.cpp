@@ -7,9 +7,9 @@
 #include <Eigen/OrderingMethods>
 #include <Eigen/Sparse>
 #include <Eigen/SparseCholesky>
-#include <Eigen/SparseQR>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace dcm
@@ -352,24 +352,134 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
     return false;
 }
 
-namespace
+// A column-pivoting sparse QR fills in nearly dense on a long under-defined
+// chain, at a cost growing with the cube of its length; rows rotated into a
+// fill-reducing order of the unknowns keep the factor as sparse as the chain.
+Echelon::Echelon(std::vector<int> position, double tol)
+    : position_(std::move(position)), tol_(tol), rows_(position_.size())
+{}
+
+bool Echelon::add(const std::vector<Entry>& row)
 {
+    a_.clear();
+    for (const auto& [col, v] : row)
+        if (v != 0)
+            a_.push_back({position_[col], v});
+    std::sort(a_.begin(), a_.end());
+    size_t s = 0;
+    while (true) {
+        // A lead too small for a pivot of its own counts as nothing.
+        while (s < a_.size() && (a_[s].second == 0 || (rows_[a_[s].first].empty() && std::fabs(a_[s].second) <= tol_)))
+            ++s;
+        if (s == a_.size())
+            return false;
+        std::vector<Entry>& r = rows_[a_[s].first];
+        if (r.empty()) {
+            r.assign(a_.begin() + static_cast<std::ptrdiff_t>(s), a_.end());
+            smallestPivot_ = std::min(smallestPivot_, std::fabs(r[0].second));
+            ++rank_;
+            return true;
+        }
+        rotate(r, s);
+        s = 0;
+    }
+}
 
-using RankQR = Eigen::SparseQR<SpMat, Eigen::COLAMDOrdering<int>>;
-
-struct Factors {
-    SpMat R11, R12;
-    int r = 0;
-};
-
-Factors split(const RankQR& qr, int cols)
+// Rotates a_ (from s on, leading where r leads) against r: r takes the rotated
+// pivot row, a_ what is left of the row, without its lead.
+void Echelon::rotate(std::vector<Entry>& r, size_t s)
 {
-    Factors f;
-    f.r = static_cast<int>(qr.rank());
-    const SpMat R = qr.matrixR();
-    f.R11 = R.topLeftCorner(f.r, f.r);
-    f.R12 = R.block(0, f.r, f.r, cols - f.r);
-    return f;
+    const double x = r[0].second, y = a_[s].second;
+    const double h = std::hypot(x, y);
+    const double c = x / h, sn = y / h;
+    const int lead = r[0].first;
+    merged_.clear();
+    rest_.clear();
+    size_t i = 0, j = s;
+    while (i < r.size() || j < a_.size()) {
+        const int pi = i < r.size() ? r[i].first : INT_MAX;
+        const int pj = j < a_.size() ? a_[j].first : INT_MAX;
+        const int p = std::min(pi, pj);
+        const double u = pi == p ? r[i++].second : 0.0;
+        const double w = pj == p ? a_[j++].second : 0.0;
+        merged_.push_back({p, c * u + sn * w});
+        if (p != lead)
+            rest_.push_back({p, c * w - sn * u});
+    }
+    r.swap(merged_);
+    a_.swap(rest_);
+}
+
+void Echelon::carryOn(int unknowns, double tol)
+{
+    tol_ = tol;
+    for (int i = static_cast<int>(position_.size()); i < unknowns; ++i)
+        position_.push_back(i);
+    rows_.resize(position_.size());
+}
+
+Eigen::MatrixXd Echelon::nullCombinations(const Eigen::MatrixXd& probes) const
+{
+    const int n = static_cast<int>(rows_.size());
+    Eigen::MatrixXd x = Eigen::MatrixXd::Zero(n, probes.cols());
+    int free = 0;
+    for (int p = 0; p < n; ++p)
+        if (rows_[p].empty())
+            x.row(p) = probes.row(free++);
+    for (int p = n - 1; p >= 0; --p) {
+        const std::vector<Entry>& r = rows_[p];
+        if (r.empty())
+            continue;
+        Eigen::RowVectorXd sum = Eigen::RowVectorXd::Zero(probes.cols());
+        for (size_t k = 1; k < r.size(); ++k)
+            sum += r[k].second * x.row(r[k].first);
+        x.row(p) = -sum / r[0].second;
+    }
+    Eigen::MatrixXd out(n, probes.cols());
+    for (int i = 0; i < n; ++i)
+        out.row(i) = x.row(position_[i]);
+    return out;
+}
+
+EchelonCache::Entry* EchelonCache::find(const std::vector<std::vector<Echelon::Entry>>& rows, int unknowns, double tol)
+{
+    // The longest that fits leaves the fewest rows to add.
+    Entry* best = nullptr;
+    for (Entry& e : entries_) {
+        if (e.rows.size() > rows.size() || e.echelon.unknowns() > unknowns || !e.echelon.sameStepsAt(tol) ||
+            (best && best->rows.size() >= e.rows.size()))
+            continue;
+        if (std::equal(e.rows.begin(), e.rows.end(), rows.begin()))
+            best = &e;
+    }
+    return best;
+}
+
+void EchelonCache::keep(Entry e)
+{
+    if (entries_.size() >= kEntries)
+        entries_.pop_front();
+    entries_.push_back(std::move(e));
+}
+
+namespace {
+
+// A few fixed pseudo-random combinations (entries of either sign, in size
+// [0.5, 1.5)): an unknown that some null vector moves is moved by each
+// combination except by a fluke, and four independent flukes do not happen.
+Eigen::MatrixXd probes(int k)
+{
+    constexpr int kProbes = 4;
+    Eigen::MatrixXd W(k, kProbes);
+    unsigned state = 0x9e3779b9u;
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < kProbes; ++j) {
+            state = state * 1664525u + 1013904223u;
+            W(i, j) = 0.5 + (state >> 8) / double(1u << 24);
+            if (state & 0x80)
+                W(i, j) = -W(i, j);
+        }
+    return W;
 }
 
 } // namespace
@@ -394,62 +504,48 @@ void Component::classify(const std::vector<double>& x, ComponentResult& out) con
     J.setFromTriplets(trip.begin(), trip.end());
     J.makeCompressed();
 
-    RankQR qr;
-    qr.setPivotThreshold(kRankTol * maxColumnNorm(J));
-    qr.compute(J);
-    const int r = static_cast<int>(qr.rank());
-    out.rank = r;
-
-    if (r < m_) {
-        // The rows depend on each other through the left null vectors of J,
-        // the last m - r columns of Q. Of every dependency the row latest in
-        // priority (the last added) is the redundant one: pick, from the end,
-        // rows whose null-vector entries are independent of those picked.
-        const int k = m_ - r;
-        Eigen::MatrixXd E = Eigen::MatrixXd::Zero(m_, k);
-        for (int j = 0; j < k; ++j) E(r + j, j) = 1;
-        const Eigen::MatrixXd Y = qr.matrixQ() * E;
-        const double ymax = std::max(Y.cwiseAbs().maxCoeff(), 1e-300);
-        std::vector<Eigen::VectorXd> picked;
-        for (int i = m_ - 1; i >= 0 && static_cast<int>(picked.size()) < k; --i) {
-            Eigen::VectorXd v = Y.row(i).transpose();
-            const double nv = v.norm();
-            if (nv <= 1e-9 * ymax) continue;
-            for (const Eigen::VectorXd& b : picked) v -= b.dot(v) * b;
-            if (v.norm() <= 1e-6 * nv) continue;
-            picked.push_back(v.normalized());
-            out.redundant[i] = 1;
-        }
+    const double tol = kRankTol * maxColumnNorm(J);
+    std::vector<std::vector<Echelon::Entry>> rows(m_);
+    {
+        const Eigen::SparseMatrix<double, Eigen::RowMajor> byRow(J);
+        for (int i = 0; i < m_; ++i)
+            for (Eigen::SparseMatrix<double, Eigen::RowMajor>::InnerIterator it(byRow, i); it; ++it)
+                rows[i].push_back({static_cast<int>(it.col()), it.value()});
     }
-
+    // Rows already brought in by an earlier classification are taken as they
+    // were; only the rest are added.
+    EchelonCache::Entry done;
+    size_t from = 0;
+    if (EchelonCache::Entry* kept = echelons ? echelons->find(rows, n_, tol) : nullptr) {
+        done.echelon = kept->echelon;
+        done.redundant = kept->redundant;
+        from = kept->rows.size();
+        done.echelon.carryOn(n_, tol);
+    } else {
+        Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
+        Eigen::COLAMDOrdering<int>()(J, order);
+        done.echelon = Echelon(std::vector<int>(order.indices().data(), order.indices().data() + n_), tol);
+    }
+    Echelon& e = done.echelon;
+    done.redundant.resize(m_);
+    for (size_t i = from; i < rows.size(); ++i)
+        done.redundant[i] = e.add(rows[i]) ? 0 : 1;
+    for (int i = 0; i < m_; ++i)
+        out.redundant[i] = done.redundant[i];
+    const int r = e.rank();
+    out.rank = r;
     if (r >= n_) {
         out.determined.assign(n_, 1);
-        return;
+    } else {
+        // An unknown is determined when every null vector of J leaves it alone.
+        const Eigen::MatrixXd Z = e.nullCombinations(probes(n_ - r));
+        for (int i = 0; i < n_; ++i)
+            out.determined[i] = Z.row(i).cwiseAbs().maxCoeff() <= 1e-7 ? 1 : 0;
     }
-    // An unknown is determined when every null vector of J leaves it alone.
-    // The null vectors are P [-R11^-1 R12; I]; rather than all n - r of them,
-    // take a few fixed pseudo-random combinations: an unknown that some null
-    // vector moves is moved by each combination except by a fluke, and four
-    // independent flukes do not happen.
-    const Factors f = split(qr, n_);
-    const auto& perm = qr.colsPermutation().indices();
-    const int k = n_ - r;
-    constexpr int probes = 4;
-    Eigen::MatrixXd W(k, probes);
-    unsigned state = 0x9e3779b9u;
-    for (int i = 0; i < k; ++i)
-        for (int j = 0; j < probes; ++j) {
-            state = state * 1664525u + 1013904223u;
-            W(i, j) = 0.5 + (state >> 8) / double(1u << 24); // in [0.5, 1.5)
-            if (state & 0x80) W(i, j) = -W(i, j);
-        }
-    Eigen::MatrixXd Z;
-    if (r > 0) {
-        const Eigen::MatrixXd B = f.R12 * W;
-        Z = f.R11.triangularView<Eigen::Upper>().solve(B);
+    if (echelons) {
+        done.rows = std::move(rows);
+        echelons->keep(std::move(done));
     }
-    for (int i = 0; i < r; ++i) out.determined[perm[i]] = Z.row(i).cwiseAbs().maxCoeff() <= 1e-7 ? 1 : 0;
-    // The free unknowns themselves (perm[r..]) are not determined.
 }
 
 ComponentResult Component::run(bool solve, bool abortable)

@@ -4,8 +4,12 @@
 
 #include "DcmNodes.h"
 
+#include <Eigen/Core>
+
+#include <cmath>
 #include <cstddef>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace dcm
@@ -19,6 +23,65 @@ struct Block {
     long seq = 0;
     int row0 = 0;
     int nrows = 0;
+};
+
+// The rows of a part's Jacobian brought one at a time, in priority order, into
+// an upper echelon form by Givens rotations. A row that rotates down to nothing
+// lies in the span of the rows before it: it is redundant, and of every
+// dependency it is the one latest in priority. The unknowns are taken in a
+// fill-reducing order, so a chain of geometry keeps a factor about as sparse as
+// itself.
+class Echelon {
+public:
+    using Entry = std::pair<int, double>; // (unknown or position, value)
+
+    Echelon() = default;
+    Echelon(std::vector<int> position, double tol);
+
+    // Adds a row given as (unknown, value); false when it adds nothing.
+    bool add(const std::vector<Entry>& row);
+    int rank() const { return rank_; }
+    int unknowns() const { return static_cast<int>(position_.size()); }
+    double tolerance() const { return tol_; }
+    // Whether adding the same rows with tolerance tol would take the same steps.
+    bool sameStepsAt(double tol) const { return tol >= tol_ && tol < smallestPivot_; }
+    // Goes on at tol (where sameStepsAt(tol)), with room for unknowns added
+    // after those it has, taken last in the order.
+    void carryOn(int unknowns, double tol);
+    // Null vectors of the rows added: probes.rows() = unknowns - rank, one row
+    // per free unknown (in order of position), the rest solved for. Row i of
+    // the result is unknown i's share of each.
+    Eigen::MatrixXd nullCombinations(const Eigen::MatrixXd& probes) const;
+
+private:
+    void rotate(std::vector<Entry>& r, size_t s);
+
+    std::vector<int> position_;
+    double tol_ = 0;
+    double smallestPivot_ = HUGE_VAL;      // the smallest lead that became a pivot
+    std::vector<std::vector<Entry>> rows_; // by the position they lead at
+    int rank_ = 0;
+    std::vector<Entry> a_, merged_, rest_;
+};
+
+// Classifications kept to be carried on: the rows each brought in and their
+// echelon form. Equations that begin with the same rows (a dimension added to
+// a part, its geometry where it was) go on from there instead of starting over.
+class EchelonCache {
+public:
+    struct Entry {
+        std::vector<std::vector<Echelon::Entry>> rows;
+        std::vector<char> redundant;
+        Echelon echelon;
+    };
+    // The entry whose rows begin `rows` and whose steps hold at tol, if any.
+    Entry* find(const std::vector<std::vector<Echelon::Entry>>& rows, int unknowns, double tol);
+    void keep(Entry e);
+    void clear() { entries_.clear(); }
+
+private:
+    static constexpr std::size_t kEntries = 4;
+    std::deque<Entry> entries_;
 };
 
 struct ComponentResult {
@@ -38,6 +101,7 @@ public:
     std::vector<d_node*> dims; // dimensions, adding order
     double L = 1;              // length scale of angle unknowns
     bool hasTargets = false;
+    EchelonCache* echelons = nullptr; // classifications to carry on, if any
 
     // Lays out unknowns and rows; dimensions must be prepared.
     void build();

@@ -327,6 +327,7 @@ void EvalPass::solve()
             continue;
         }
         comp.L = lengthScale(comp.geos);
+        comp.echelons = &sys_.echelons;
         comp.build();
         Component::Key key;
         const bool keyed = comp.key(!req_.classifyOnly, key);

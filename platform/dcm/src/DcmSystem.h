@@ -79,6 +79,8 @@ struct dimension_system::Impl {
     // What the last applied evaluation found of each part it solved, by the
     // part's structure: a part unchanged since is classified as it was then.
     dcm::RunMemo solvedParts;
+    // The last classifications, carried on when equations are added to them.
+    dcm::EchelonCache echelons;
 
     g_node* find(g_node* g) const;
     d_node* find(d_node* d) const;

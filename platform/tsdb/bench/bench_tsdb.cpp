@@ -1,11 +1,14 @@
 // Saves and opens a drawing of N lines and compares the times with a raw SQLite insert
 // and read of the same rows (same table, same bytes, same settings): the reference is
-// what the file container costs on its own, the ratio what the database adds.
+// what the file container costs on its own, the ratio what the database adds. Both
+// writers write durably the same way: a temporary flushed to disk, renamed over the
+// target, the folder flushed.
 //
 //   bench_tsdb [N]        (default 10000 and 100000 lines; best of 5 runs)
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <fileio/FileIoReplace.h>
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -54,32 +57,45 @@ bool readRows(const std::string& path, std::vector<Row>& rows)
     return ok;
 }
 
-// The rows written as the drawing writes them: one transaction, no journal, no sync.
-double rawInsert(const std::string& path, const std::vector<Row>& rows)
+// The rows written as the drawing writes them: one transaction, no journal, no sync
+// inside SQLite; the file made durable by the same replace the drawing goes through.
+bool insertRows(const std::string& path, const std::vector<Row>& rows)
 {
-    fs::remove(path);
-    const auto t = Clock::now();
     sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
-                 "CREATE TABLE objects(handle INTEGER PRIMARY KEY, class TEXT NOT NULL, owner INTEGER NOT NULL,"
-                 " data BLOB NOT NULL);",
-                 nullptr, nullptr, nullptr);
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    bool ok =
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
+                     "CREATE TABLE objects(handle INTEGER PRIMARY KEY, class TEXT NOT NULL, owner INTEGER NOT NULL,"
+                     " data BLOB NOT NULL);",
+                     nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO objects VALUES(?1, ?2, ?3, ?4)", -1, &st, nullptr);
-    for (const Row& r : rows) {
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO objects VALUES(?1, ?2, ?3, ?4)", -1, &st, nullptr) == SQLITE_OK;
+    for (std::size_t i = 0; ok && i < rows.size(); ++i) {
+        const Row& r = rows[i];
         sqlite3_bind_int64(st, 1, r.handle);
         sqlite3_bind_text(st, 2, r.cls.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_int64(st, 3, r.owner);
         sqlite3_bind_blob(st, 4, r.data.data(), int(r.data.size()), SQLITE_STATIC);
-        sqlite3_step(st);
+        ok = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return since(t);
+    ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
+// Seconds, or a negative number when the write failed.
+double rawInsert(const std::string& path, const std::vector<Row>& rows)
+{
+    fs::remove(path);
+    const auto t = Clock::now();
+    const bool ok =
+        FileIoReplace::write(path, [&](const std::string& temp, std::string*) { return insertRows(temp, rows); });
+    return ok ? since(t) : -1;
 }
 
 double rawRead(const std::string& path, std::size_t& count)
@@ -138,7 +154,12 @@ bool bench(int count, const fs::path& folder)
             std::fprintf(stderr, "cannot read the saved rows\n");
             return false;
         }
-        insert = std::min(insert, rawInsert(raw, rows));
+        const double inserted = rawInsert(raw, rows);
+        if (inserted < 0) {
+            std::fprintf(stderr, "raw insert failed\n");
+            return false;
+        }
+        insert = std::min(insert, inserted);
         read = std::min(read, rawRead(raw, readCount));
     }
     std::printf("%8zu | %-18s | %9.3f | %9.3f | %6.2f\n", rows.size(), "save / insert", save, insert, save / insert);

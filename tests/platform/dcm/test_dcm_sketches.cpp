@@ -638,3 +638,92 @@ TEST(DcmSketch, EndPointsOfMirroredLinesAreMirroredWithoutOverDefinition)
     t.evaluate();
     EXPECT_EQ(t.status(held), D_OVER_DEFINED);
 }
+
+namespace {
+
+// A closed staircase of n steps, x and y in turn, then back along the top and
+// down the side: corner points on the lines they join, each line level or
+// upright, the first corner fixed, every step's length given but the last two
+// (which the closure fixes) and `skip`; `repeat` gives the side's length too.
+struct Staircase {
+    Sketch s;
+    std::vector<Geo*> p, l;
+    std::vector<Dim*> len;
+    Staircase(int n, int skip, bool repeat)
+    {
+        Datums d = addDatums(s);
+        double x = 0, y = 0;
+        for (int i = 0; i < n - 2; ++i) {
+            p.push_back(&s.point(x, y));
+            (i % 2 == 0 ? x : y) += 10;
+        }
+        p.push_back(&s.point(x, y));
+        p.push_back(&s.point(0, y));
+        s.fix(*p[0]);
+        for (int i = 0; i < n; ++i) {
+            const Geo& a = *p[i];
+            const Geo& b = *p[(i + 1) % n];
+            l.push_back(&s.line(a.p[0], a.p[1], b.p[0] - a.p[0], b.p[1] - a.p[1]));
+            s.dim(DCM_COINCIDENT, 0, *p[i], *l[i]);
+            s.dim(DCM_COINCIDENT, 0, *p[(i + 1) % n], *l[i]);
+            const bool level = i + 2 < n ? i % 2 == 0 : i == n - 2;
+            s.dim(DCM_PARALLEL, 0, *l[i], level ? *d.h : *d.v);
+        }
+        for (int i = 0; i + 2 < n; ++i)
+            len.push_back(i == skip ? nullptr : &s.dim(DCM_DISTANCE, 10, *p[i], *p[i + 1]));
+        if (repeat)
+            len.push_back(&s.dim(DCM_DISTANCE, y, *p[n - 1], *p[0]));
+    }
+    Dim& length(int step, double value) { return s.dim(DCM_DISTANCE, value, *p[step], *p[step + 1]); }
+};
+
+} // namespace
+
+// A long under-defined chain is classified as a short one is, and a dimension
+// added to the solved chain (classified by carrying on from the rows it had)
+// gets the verdict a fresh solve of the whole gives, on every node.
+TEST(DcmSketch, AStaircaseOfFourHundredStepsAndADimensionAddedToIt)
+{
+    constexpr int n = 400;
+    const double top = 10.0 * ((n - 2) / 2);
+    const struct {
+        int skip;
+        bool repeat;
+        int step;
+        double value;
+        d_node_status added;
+        g_node_status corner; // the far corner of the step
+    } cases[] = {
+        {-1, false, n - 2, top, D_OVER_DEFINED, G_OVER_DEFINED}, // the closure fixes it already
+        {-1, false, n - 2, top + 1, D_NOT_CONSISTENT, G_NOT_CONSISTENT},
+        {200, false, 200, 10, D_SOLVED, G_WELL_DEFINED}, // the one step left free
+        {200, false, 200, 12, D_SOLVED, G_WELL_DEFINED},
+        {200, true, 200, 10, D_SOLVED, G_WELL_DEFINED}, // the side's repeated length stays repeated
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        Staircase grown(n, c.skip, c.repeat);
+        grown.s.evaluate();
+        EXPECT_EQ(grown.s.status(*grown.p[c.step + 1]), c.skip < 0 ? G_WELL_DEFINED : G_UNDER_DEFINED);
+        Dim& added = grown.length(c.step, c.value);
+        grown.s.reEvaluate();
+        EXPECT_EQ(grown.s.status(added), c.added);
+        EXPECT_EQ(grown.s.status(*grown.p[c.step + 1]), c.corner);
+
+        Staircase fresh(n, c.skip, c.repeat);
+        Dim& same = fresh.length(c.step, c.value);
+        fresh.s.evaluate();
+        EXPECT_EQ(fresh.s.status(same), c.added);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(grown.s.status(*grown.p[i]), fresh.s.status(*fresh.p[i])) << "corner " << i;
+            ASSERT_EQ(grown.s.status(*grown.l[i]), fresh.s.status(*fresh.l[i])) << "line " << i;
+            EXPECT_NEAR(grown.p[i]->p[0], fresh.p[i]->p[0], 1e-8) << i;
+            EXPECT_NEAR(grown.p[i]->p[1], fresh.p[i]->p[1], 1e-8) << i;
+        }
+        for (std::size_t i = 0; i < grown.len.size(); ++i)
+            if (grown.len[i])
+                ASSERT_EQ(grown.s.status(*grown.len[i]), fresh.s.status(*fresh.len[i])) << "length " << i;
+        if (c.repeat)
+            EXPECT_EQ(grown.s.status(*grown.len.back()), D_OVER_DEFINED);
+    }
+}

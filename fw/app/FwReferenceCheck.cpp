@@ -6,8 +6,6 @@
 #include "params/TsFwParamScope.h"
 #include "part/TsFwBase.h"
 #include "part/TsFwPart.h"
-#include "sketch/TsFwConstrainedSketch.h"
-#include "sketch/TsFwConstraintGroup.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeDGrNode.h>
@@ -43,8 +41,6 @@ struct Drawing {
     std::vector<PartRefs> parts;
     std::vector<const TsFwDepNode*> nodes; // features, bases and body ids
     std::vector<const TsFwParamScope*> scopes;
-    std::vector<const TsFwConstrainedSketch*> sketches;
-    std::vector<const TsFwConstraintGroup*> groups;
 };
 
 Drawing collect(TsDbDatabase* db)
@@ -69,12 +65,8 @@ Drawing collect(TsDbDatabase* db)
             d.parts.push_back(std::move(refs));
         } else if (TsFwFeature::cast(obj) != nullptr || TsFwBodyId::cast(obj) != nullptr) {
             d.nodes.push_back(TsFwDepNode::cast(obj));
-            if (const auto* sketch = TsFwConstrainedSketch::cast(obj))
-                d.sketches.push_back(sketch);
         } else if (const auto* scope = TsFwParamScope::cast(obj)) {
             d.scopes.push_back(scope);
-        } else if (const auto* group = TsFwConstraintGroup::cast(obj)) {
-            d.groups.push_back(group);
         }
     }
     return d;
@@ -205,41 +197,6 @@ void checkScope(const TsFwParamScope* scope, std::vector<WrongReference>& out)
     }
 }
 
-// A sketch reaches its dimensions and the rest of its nodes through its
-// constraint group. One that takes another object for it (a dimension and the
-// group swapped) is named; the group standing in its place is the one no
-// sketch takes, preferably one that lists the object in the sketch's place
-// among its nodes or lists itself there (as a group swapped with one of its
-// own nodes does).
-void checkSketch(const Drawing& d, const TsFwConstrainedSketch* sketch, std::vector<WrongReference>& out)
-{
-    const TsDbObjectId target = sketch->refConstraintGroup().id();
-    if (target.isNull() || target.isErased() || isKind(target, TsFwConstraintGroup::desc()))
-        return;
-    const auto taken = [&](const TsFwConstraintGroup* group) {
-        return std::any_of(d.sketches.begin(), d.sketches.end(), [&](const TsFwConstrainedSketch* s) {
-            return s->refConstraintGroup().id() == group->objectId();
-        });
-    };
-    TsDbObjectId free, listing;
-    for (const TsFwConstraintGroup* group : d.groups) {
-        if (group->isErased() || taken(group))
-            continue;
-        if (free.isNull())
-            free = group->objectId();
-        const auto& nodes = group->getGraphNodes();
-        if (listing.isNull() && (nodes.contains(target) || nodes.contains(group->objectId())))
-            listing = group->objectId();
-    }
-    WrongReference w;
-    w.holder = sketch->objectId();
-    w.target = target;
-    w.swapped = listing.isNull() ? free : listing;
-    w.text = "Sketch " + handleOf(w.holder) + " takes object " + handleOf(target) +
-             " for its constraint group, but it is a " + classOf(tsmePeekObject(target));
-    out.push_back(std::move(w));
-}
-
 } // namespace
 
 std::vector<WrongReference> findWrongReferences(TsDbDatabase* db)
@@ -254,8 +211,8 @@ std::vector<WrongReference> findWrongReferences(TsDbDatabase* db)
         checkNode(d, node, out);
     for (const TsFwParamScope* scope : d.scopes)
         checkScope(scope, out);
-    for (const TsFwConstrainedSketch* sketch : d.sketches)
-        checkSketch(d, sketch, out);
+    if (checkSketches != nullptr)
+        checkSketches(db, out);
     return out;
 }
 

@@ -27,6 +27,8 @@ struct WrongReference {
 };
 
 std::vector<WrongReference> findWrongReferences(TsDbDatabase* db);
+// The sketches' part of the check, set by the sketch library (above the core).
+inline void (*checkSketches)(TsDbDatabase* db, std::vector<WrongReference>& out) = nullptr;
 
 // Repairs what findWrongReferences found; true when it was repaired. `text`
 // gets what was done.

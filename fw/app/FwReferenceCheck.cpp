@@ -211,6 +211,8 @@ std::vector<WrongReference> findWrongReferences(TsDbDatabase* db)
         checkNode(d, node, out);
     for (const TsFwParamScope* scope : d.scopes)
         checkScope(scope, out);
+    if (checkSketches != nullptr)
+        checkSketches(db, out);
     return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The modeller's references to objects of the wrong class: what a part takes
 // for its features, base, body id and parameter scope, what features and body
-// ids take for their part, what a scope lists under a parameter's name. A
+// ids take for their part, what a scope lists under a parameter's name, what
+// a sketch takes for the constraint group holding its dimensions. A
 // drawing whose handles were swapped in the file reads whole, but such a
 // reference reaches an object of another kind; the open names each, the audit
 // names and repairs them. Repairing swaps two objects back into each other's
@@ -26,6 +27,8 @@ struct WrongReference {
 };
 
 std::vector<WrongReference> findWrongReferences(TsDbDatabase* db);
+// The sketches' part of the check, set by the sketch library (above the core).
+inline void (*checkSketches)(TsDbDatabase* db, std::vector<WrongReference>& out) = nullptr;
 
 // Repairs what findWrongReferences found; true when it was repaired. `text`
 // gets what was done.

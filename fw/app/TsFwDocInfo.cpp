@@ -192,6 +192,26 @@ void queueEveryFeature(TsDbDatabase* db)
     }
 }
 
+// Parts saved before the features that build a body were chained in order get
+// the chain, in the order of their features, so that an update computes each
+// after the ones before it.
+void chainOrderedFeatures(TsDbDatabase* db)
+{
+    TsFwDepMgr::PartArray parts;
+    if (!localParts(db, parts))
+        return;
+    for (int i = 0; i < parts.length(); ++i) {
+        {
+            DbRef<TsFwPart> part(parts[i].id(), TsDb::kForRead);
+            if (!part.isOpen() || part->hasFeatureOrderingChain())
+                continue;
+        }
+        DbRef<TsFwPart> part(parts[i].id(), TsDb::kForWrite);
+        if (part.isOpen())
+            part->fixupOrderingEdges(nullptr);
+    }
+}
+
 bool isNewDrawing()
 {
     resbuf rb{};
@@ -324,6 +344,8 @@ void TsFwDocInfo::onCreate(bool reinitialise)
 
     if (!isNewDrawing() && modellerRecordLost(db))
         queueEveryFeature(db);
+    if (!isNewDrawing())
+        chainOrderedFeatures(db);
 
     // Variables added by later releases, with their defaults.
     FwSysVarProvider::ensureManager(db);

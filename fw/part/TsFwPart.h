@@ -153,6 +153,10 @@ class TsFwPart : public TsDbBody {
     // bridge. A null context adds new edges to the part's own database.
     void fixupOrderingEdges(TsMeDatabaseContext* context);
     void fixupFeatureOrderingEdges(TsMeDatabaseContext* context);
+    // Whether each ordered feature follows the one before it in the array, and
+    // only it, through a feature-ordering edge (what fixupFeatureOrderingEdges
+    // makes). Drawings saved before features were chained have no such edges.
+    bool hasFeatureOrderingChain() const;
     void fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context);
     // Appends the suppressed nodes reached from the feature array.
     void getAllSuppressedNodes(TsMeDGrNodeTsMeDbRefArray& out, bool includeToolBodies,

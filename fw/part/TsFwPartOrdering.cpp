@@ -211,6 +211,27 @@ void TsFwPart::fixupFeatureOrderingEdges(TsMeDatabaseContext* context)
     }
 }
 
+bool TsFwPart::hasFeatureOrderingChain() const
+{
+    const TsFwFeatureTsMeDbRefArray& features = getAllFeatures();
+    const TsMeDGrNode* prev = nullptr;
+    for (int i = 0; i < features.length(); ++i) {
+        const TsMeDGrNode* cur = tsmePeekNode(features[i].id());
+        if (cur == nullptr || !isOrderedFeature(cur))
+            continue;
+        if (prev != nullptr) {
+            TsMeDGrNodeTsMeDbRefArray succ, pred;
+            typedNeighbours(prev, true, &TsFwDepMgr::bFeatureOrderingEdges, succ);
+            typedNeighbours(cur, false, &TsFwDepMgr::bFeatureOrderingEdges, pred);
+            if (succ.length() != 1 || succ[0].id() != cur->objectId() || pred.length() != 1 ||
+                pred[0].id() != prev->objectId())
+                return false;
+        }
+        prev = cur;
+    }
+    return true;
+}
+
 void TsFwPart::fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context)
 {
     const TsFwFeatureTsMeDbRefArray features = getAllFeatures();

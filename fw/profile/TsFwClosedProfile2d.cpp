@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <typeinfo>
 #include <vector>
 
@@ -94,6 +95,24 @@ Fw::Status nest(std::vector<std::unique_ptr<NestNode>>& nodes)
                 parent->children.push_back(n.get());
         }
     return error;
+}
+
+using NestNodes = std::vector<std::unique_ptr<NestNode>>;
+
+// One node for each sheet getSurfaces made (covered: its answer), nested; the
+// nodes take the sheets. kLoopConfiguration, with the sheets deleted and no
+// node, when a loop could not be covered.
+Fw::Status nestSheets(int covered, ENTITY_LIST& sheets, NestNodes& nodes)
+{
+    if (covered == 0) {
+        deleteAll(sheets);
+        return kLoopConfiguration;
+    }
+    for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next()) {
+        nodes.push_back(std::make_unique<NestNode>());
+        nodes.back()->sheet = static_cast<BODY*>(e);
+    }
+    return nest(nodes);
 }
 
 // Subtracts the children from the sheet, unites their children, and so on.
@@ -199,7 +218,8 @@ int TsFwClosedProfile2d::getSurfaces(ENTITY_LIST& out)
 Fw::Status TsFwClosedProfile2d::getLaminarBody(BODY*& out, bool keepSheet)
 {
     out = nullptr;
-    return ptrlstProfiles().size() < 2 ? getSingleLoopLaminarBody(out, keepSheet) : getMultiLoopLaminarBody(out, keepSheet);
+    return ptrlstProfiles().size() < 2 ? getSingleLoopLaminarBody(out, keepSheet)
+                                       : getMultiLoopLaminarBody(out, keepSheet);
 }
 
 Fw::Status TsFwClosedProfile2d::getLaminarBody(DbRef<TsFwClosedProfile2d>& profile, BODY*& out)
@@ -284,24 +304,26 @@ Fw::Status TsFwClosedProfile2d::checkSheets()
     deleteAll(sheets);
     std::map<int, int> nesting;
     if (st == Fw::eOk && holdsNesting() && loopNesting(nesting) == Fw::eOk)
-        mNesting = nesting;
+        keepNesting(nesting);
     return st;
+}
+
+void TsFwClosedProfile2d::keepNesting(const std::map<int, int>& nesting)
+{
+    if (nesting == mNesting)
+        return;
+    // Filed, and so recorded for undo, when the profile is open for write.
+    if (isWriteEnabled())
+        assertWriteEnabled();
+    mNesting = nesting;
 }
 
 Fw::Status TsFwClosedProfile2d::loopNesting(std::map<int, int>& out)
 {
     out.clear();
     ENTITY_LIST sheets;
-    if (getSurfaces(sheets) == 0) {
-        deleteAll(sheets);
-        return kLoopConfiguration;
-    }
-    std::vector<std::unique_ptr<NestNode>> nodes;
-    for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next()) {
-        nodes.push_back(std::make_unique<NestNode>());
-        nodes.back()->sheet = static_cast<BODY*>(e);
-    }
-    Fw::Status st = nest(nodes);
+    NestNodes nodes;
+    Fw::Status st = nestSheets(getSurfaces(sheets), sheets, nodes);
     const TsFwProfileDescriptorTsMePtrList& loops = ptrlstProfiles();
     // Loops are told apart by their numbers: without distinct ones (older drawings
     // number every loop 0) there is no nesting to hold them to.
@@ -357,29 +379,23 @@ Fw::Status TsFwClosedProfile2d::compute(const TsFwComputeContext& context)
         return st;
     if (const Fw::Status kept = keepsNesting(nesting); kept != Fw::eOk)
         return kept;
-    mNesting = nesting;
+    keepNesting(nesting);
     return Fw::eOk;
 }
 
 int TsFwClosedProfile2d::migrate(const DbRef<TsFwConstraintGroup>& newGroup, FwSketchLoopList& newLoops)
 {
-    mNesting.clear();
+    keepNesting({});
     return TsFwProfile2d::migrate(newGroup, newLoops);
 }
 
 Fw::Status TsFwClosedProfile2d::getMultiLoopLaminarBodies(ENTITY_LIST& out, bool keepSheet, bool keepSurfaces)
 {
     ENTITY_LIST sheets;
-    if (getSurfaces(sheets) == 0) {
-        deleteAll(sheets);
-        return kLoopConfiguration;
-    }
-    std::vector<std::unique_ptr<NestNode>> nodes;
-    for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next()) {
-        nodes.push_back(std::make_unique<NestNode>());
-        nodes.back()->sheet = static_cast<BODY*>(e);
-    }
-    Fw::Status error = nest(nodes);
+    NestNodes nodes;
+    Fw::Status error = nestSheets(getSurfaces(sheets), sheets, nodes);
+    if (nodes.empty())
+        return error;
     // Depth order of children does not matter; list order is kept.
     std::vector<BODY*> kept;
     for (auto& n : nodes) {
@@ -510,6 +526,14 @@ Tsrn::ErrorStatus TsFwClosedProfile2d::dwgOutFields(TsDbDwgFiler* filer) const
     if (es != Tsrn::eOk)
         return es;
     filer->writeSoftPointerId(mAxis.id());
+    // The nesting ends the record of a plain closed profile only (see holdsNesting).
+    if (typeid(*this) == typeid(TsFwClosedProfile2d)) {
+        filer->writeInt32(static_cast<std::int32_t>(mNesting.size()));
+        for (const auto& [loop, parent] : mNesting) {
+            filer->writeInt32(loop);
+            filer->writeInt32(parent);
+        }
+    }
     return filer->filerStatus();
 }
 
@@ -522,6 +546,31 @@ Tsrn::ErrorStatus TsFwClosedProfile2d::dwgInFields(TsDbDwgFiler* filer)
     if (filer->readSoftPointerId(&axis) != Tsrn::eOk)
         return filer->filerStatus();
     mAxis = DbRef<TsFwConstrainedLine>(TsDbObjectId(axis));
+    mNesting.clear();
+    // Records saved before the nesting was kept end at the axis: their loops
+    // are taken as they stand at the first compute.
+    if (typeid(*this) != typeid(TsFwClosedProfile2d) || filer->atEnd())
+        return filer->filerStatus();
+    std::int32_t count = 0;
+    if (filer->readInt32(&count) != Tsrn::eOk)
+        return filer->filerStatus();
+    if (count < 0 || static_cast<std::size_t>(count) > ptrlstProfiles().size())
+        return Tsrn::eInvalidInput;
+    std::set<int> loops;
+    for (const TsFwProfileDescriptor* d : ptrlstProfiles())
+        if (d != nullptr)
+            loops.insert(d->getLoopIndex());
+    std::map<int, int> nesting;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t loop = 0, parent = 0;
+        if (filer->readInt32(&loop) != Tsrn::eOk || filer->readInt32(&parent) != Tsrn::eOk)
+            return filer->filerStatus();
+        const bool known = loops.count(loop) != 0 && (parent == -1 || (parent != loop && loops.count(parent) != 0));
+        if (!known)
+            return Tsrn::eInvalidInput;
+        nesting[loop] = parent;
+    }
+    mNesting = nesting;
     return filer->filerStatus();
 }
 

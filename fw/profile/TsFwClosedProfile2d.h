@@ -48,8 +48,8 @@ public:
     // that lay inside another when the profile last computed must still lie in that
     // loop: one that left it (a hole grown past its outline) would turn the region
     // inside out, and is told and refused (5127); plain closed profiles only (see
-    // holdsNesting). The nesting is kept in memory only: the first compute after the
-    // drawing opens takes the loops as they are.
+    // holdsNesting). The nesting is filed with the profile; a profile saved without
+    // it takes the loops as they are at its first compute.
     Fw::Status compute(const TsFwComputeContext& context) override;
     // The same test of the loops as they stand, without taking their nesting: 0, or
     // 5127 (told) when a loop left the loop around it.
@@ -112,7 +112,9 @@ private:
     bool holdsNesting() const;
     // 0 when every loop that lay inside another still lies in it; else 5127, told.
     Fw::Status keepsNesting(const std::map<int, int>& nesting) const;
+    // Takes the nesting later computes hold the loops to.
+    void keepNesting(const std::map<int, int>& nesting);
 
     DbRef<TsFwConstrainedLine> mAxis;
-    std::map<int, int> mNesting; // not filed: see compute
+    std::map<int, int> mNesting; // loop index to the loop around it, -1 for none
 };

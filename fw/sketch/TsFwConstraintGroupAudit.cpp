@@ -1,5 +1,6 @@
 // The audit of a constraint group: damaged or incomplete sketch data of a
 // drawing is removed (current drawings) or only reported (older ones).
+#include "app/FwReferenceCheck.h"
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "part/TsFwPart.h"
@@ -12,7 +13,9 @@
 #include <tsme/TsMeStatus.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 // Drawings up to this version are only checked, not repaired.
@@ -54,6 +57,60 @@ bool soundGeometry(const TsFwConstrainedGeometry& g)
         return TsFwVirtualEllipse::cast(record.get()) != nullptr;
     return TsFwVirtualGeometry::cast(record.get()) != nullptr;
 }
+// A sketch reaches its dimensions and the rest of its nodes through its
+// constraint group. One that takes another object for it (a dimension and the
+// group swapped in the file) is named; the group standing in its place is one
+// no sketch takes, preferably one that lists the object in the sketch's place
+// among its nodes or lists itself there (as a group swapped with one of its
+// own nodes does).
+void checkSketchGroups(TsDbDatabase* db, std::vector<FwApp::WrongReference>& out)
+{
+    std::vector<const TsFwConstrainedSketch*> sketches;
+    std::vector<const TsFwConstraintGroup*> groups;
+    for (const TsDbObjectId& id : db->objectIds()) {
+        if (id.isErased())
+            continue;
+        const TsDbObject* obj = tsmePeekObject(id);
+        if (const auto* sketch = TsFwConstrainedSketch::cast(obj))
+            sketches.push_back(sketch);
+        else if (const auto* group = TsFwConstraintGroup::cast(obj))
+            groups.push_back(group);
+    }
+    const auto taken = [&](const TsFwConstraintGroup* group) {
+        return std::any_of(sketches.begin(), sketches.end(), [&](const TsFwConstrainedSketch* s) {
+            return s->refConstraintGroup().id() == group->objectId();
+        });
+    };
+    for (const TsFwConstrainedSketch* sketch : sketches) {
+        const TsDbObjectId target = sketch->refConstraintGroup().id();
+        const TsDbObject* reached = target.isNull() || target.isErased() ? nullptr : tsmePeekObject(target);
+        if (reached == nullptr || TsFwConstraintGroup::cast(reached) != nullptr)
+            continue;
+        TsDbObjectId free, listing;
+        for (const TsFwConstraintGroup* group : groups) {
+            if (taken(group))
+                continue;
+            if (free.isNull())
+                free = group->objectId();
+            const auto& nodes = group->getGraphNodes();
+            if (listing.isNull() && (nodes.contains(target) || nodes.contains(group->objectId())))
+                listing = group->objectId();
+        }
+        FwApp::WrongReference w;
+        w.holder = sketch->objectId();
+        w.target = target;
+        w.swapped = listing.isNull() ? free : listing;
+        w.text = "Sketch " + sketch->objectId().handle().toString() + " takes object " + target.handle().toString() +
+                 " for its constraint group, but it is a " +
+                 (reached->isA() ? reached->isA()->name() : "missing object");
+        out.push_back(std::move(w));
+    }
+}
+
+[[maybe_unused]] const bool kSketchCheckInstalled = [] {
+    FwApp::checkSketches = &checkSketchGroups;
+    return true;
+}();
 } // namespace
 
 int TsFwConstraintGroup::audit(TsMeAuditContext& context, DbRef<TsFwFeature>& sketch)

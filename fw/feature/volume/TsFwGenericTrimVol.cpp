@@ -98,6 +98,22 @@ bool bodyVolume(BODY* body, double& out)
     return true;
 }
 
+// The part's volume taken before a cut, to tell after it whether the cut
+// removed anything.
+class CutMeasure {
+public:
+    CutMeasure(BODY* blank, bool cut) : mMeasured(cut && bodyVolume(blank, mBefore)) {}
+    bool removedNothing(BODY* blank) const
+    {
+        double after = 0;
+        return mMeasured && bodyVolume(blank, after) && mBefore - after <= kUnchangedVolume * mBefore;
+    }
+
+private:
+    double mBefore = 0;
+    bool mMeasured;
+};
+
 } // namespace
 
 // --- construction ----------------------------------------------------------------
@@ -836,8 +852,7 @@ Fw::Status TsFwGenericTrimVol::applyToolBody(TsFwVolTrimComputeData& data)
             return Fw::Status(5026);
     }
     // A cut is measured: one that removes nothing is told (see below).
-    double before = 0;
-    const bool measure = !asTool && type == SUBTRACTION && bodyVolume(blank, before);
+    const CutMeasure measure(blank, !asTool && type == SUBTRACTION);
     // One board around the boolean: a result that loses the part rolls back
     // whole, giving back the plate and the tool (which the compute then deletes).
     api_bb_begin();
@@ -854,7 +869,7 @@ Fw::Status TsFwGenericTrimVol::applyToolBody(TsFwVolTrimComputeData& data)
     } else if (type != UNION && getVolumeFeatureType() != TsFwVolWithTrimTraits::kSweep && !hasLumps(blank)) {
         // Nothing of the part would be left (a sweep may cut it all away).
         st = Fw::Status(5120);
-    } else if (double after = 0; measure && bodyVolume(blank, after) && before - after <= kUnchangedVolume * before) {
+    } else if (measure.removedNothing(blank)) {
         // A cut that misses the material (in the air above the part, or moved
         // off it) leaves the part as it was: a command making or changing it is
         // refused; an update keeps it and warns.
@@ -909,6 +924,9 @@ Fw::Status TsFwGenericTrimVol::applyToolBodyUsingSelectiveBoolean(TsFwVolTrimCom
     TsMeWriteAccess partAccess(partOf(mFeature));
     TsFwPart* part = TsFwPart::cast(partAccess.object());
     BODY* blank = part != nullptr ? part->bodyToModify() : nullptr;
+    // A cut to a face or to the next face is measured as a plain one is.
+    const bool cut = mOperationType == TsFwVolumeFeat::kCut || mOperationType == TsFwVolumeFeat::kCutAlternate;
+    const CutMeasure measure(blank, cut && TsFwComputeAsToolBodyContext::cast(data.context()) == nullptr);
     trimBody->setComputeData(data);
     // The road runs in one kernel board: a failure gives back the part and the
     // tool as they were (the first stage consumes the tool).
@@ -928,6 +946,8 @@ Fw::Status TsFwGenericTrimVol::applyToolBodyUsingSelectiveBoolean(TsFwVolTrimCom
     TsFwVolTrimComputeData* used = nullptr;
     if (trimBody->getComputeData(used) == kOk)
         used->resetGraphs();
+    if (st == kOk && measure.removedNothing(blank))
+        st = reportIneffectiveCut();
     if (st != kOk) {
         outcome failed(GKR_NOT_SUPPORTED);
         api_bb_end(failed);

@@ -23,6 +23,7 @@
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsrn/TsRnOutput.h>
 
@@ -226,4 +227,47 @@ TEST_F(CutPlate, PolarScheduleTurnsAboutAnAxisFromTheHoleOrItsRim)
     EXPECT_EQ(refused.setAxisFromEdge(DbRef__TsFwPart(part), straightEdge(), none), Fw::eGenericError);
     EXPECT_FALSE(refused.isFlagBitOn(TsFwPolarInstSched::kAxisFromWorkAxis));
     EXPECT_TRUE(none.isNull());
+}
+
+TEST_F(CutPlate, AxesFileTheirInputsAndLineAndRefuseADamagedLine)
+{
+    TsFwDatumAxisTraits traits(DbRef__TsFwPart(part), 0);
+    traits.setFaceForAxis(faceOfType(cone_type));
+    DbRef__TsFwDatumAxisCenter center;
+    ASSERT_EQ(TsFwDatumAxisCenter::make(center, traits), Fw::eOk);
+    DbRef__TsFwDatumAxisEllipticalFace rim;
+    ASSERT_EQ(TsFwDatumAxisEllipticalFace::make(rim, DbRef__TsFwPart(part), rimAt(-5), 1, 1), Fw::eOk);
+    const auto roundTrip = [&](const TsDbObjectId& id, TsFwDatumAxis& back, TsDb::FilerType kind, bool damage) {
+        TsDbDwgFiler out(kind);
+        {
+            DbRef<TsFwDatumAxis> a(id, TsDb::kForRead);
+            EXPECT_EQ(a->dwgOutFields(&out), Tsrn::eOk);
+        }
+        std::vector<std::uint8_t> bytes = out.buffer();
+        if (damage) // the direction's last coordinate becomes a NaN
+            for (int i = 0; i < 8; ++i)
+                bytes[bytes.size() - 8 + i] = 0xff;
+        TsDbDwgFiler in(kind);
+        in.setBuffer(bytes);
+        return back.dwgInFields(&in);
+    };
+    for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
+        TsFwDatumAxisCenter c;
+        ASSERT_EQ(roundTrip(center.id(), c, kind, false), Tsrn::eOk);
+        DbRef<TsFwDatumAxisCenter> made(center.id(), TsDb::kForRead);
+        EXPECT_EQ(c.surfaceId().id(), made->surfaceId().id());
+        straight line;
+        ASSERT_TRUE(c.getAxis(line));
+        expectVertical(line, 10, 5, axisOf(center.id()).direction.z(), "centre read back");
+        TsFwDatumAxisEllipticalFace e;
+        ASSERT_EQ(roundTrip(rim.id(), e, kind, false), Tsrn::eOk);
+        DbRef<TsFwDatumAxisEllipticalFace> madeRim(rim.id(), TsDb::kForRead);
+        EXPECT_EQ(e.ellipseId().id(), madeRim->ellipseId().id());
+        EXPECT_EQ(e.planeId().id(), madeRim->planeId().id());
+        ASSERT_TRUE(e.getAxis(line));
+        expectVertical(line, 10, 5, -1, "rim read back");
+        TsFwDatumAxisEllipticalFace damaged;
+        EXPECT_NE(roundTrip(rim.id(), damaged, kind, true), Tsrn::eOk);
+        EXPECT_FALSE(damaged.getAxis(line));
+    }
 }

@@ -11,6 +11,7 @@
 #include "depmgr/TsFwDepEdgeFeatureOrdering.h"
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
 #include "history/TsFwHistoryMgr.h"
 #include "history/TsFwHistoryState.h"
 #include "history/TsFwHistoryStream.h"
@@ -116,6 +117,31 @@ TsFwConstructionFeat::TsFwConstructionFeat() = default;
 TsFwConstructionFeat::TsFwConstructionFeat(const DbRef__TsFwPart& part, bool install) : TsFwFeature(part, 1, install) {}
 
 TsFwConstructionFeat::~TsFwConstructionFeat() = default;
+
+TsFwConstructionFeat* TsFwConstructionFeat::addToDatabase(int persistent)
+{
+    if (TsFwFeature::addToDatabase(persistent != 0 ? 1 : 0, nullptr, 1) == nullptr)
+        return nullptr;
+    if (persistent != 0) {
+        TsMeWriteAccess access(partId());
+        if (auto* part = TsFwPart::cast(access.object()))
+            part->fixupOrderingEdges(nullptr);
+    }
+    return this;
+}
+
+TsFwConstructionFeat* TsFwConstructionFeat::addToDatabase(TsMeDatabaseContext& context)
+{
+    if (TsFwFeature::addToDatabase(&context) == nullptr)
+        return nullptr;
+    const auto* nodeContext = dynamic_cast<const TsFwDepNodeDbContext*>(&context);
+    if (context.persistence() != 0 && (nodeContext == nullptr || nodeContext->bDoConnect() != 0)) {
+        TsMeWriteAccess access(partId());
+        if (auto* part = TsFwPart::cast(access.object()))
+            part->fixupOrderingEdges(&context);
+    }
+    return this;
+}
 
 int TsFwConstructionFeat::copyFields(TsFwFeature* from)
 {

@@ -25,6 +25,16 @@ class TsFwConstructionFeat : public TsFwFeature {
 
     int copyFields(TsFwFeature* from);
 
+    // --- database insertion (what the creation of each kind calls) -----------------
+    using TsFwFeature::addToDatabase;
+    // Adds the feature to the current drawing and its manager's graph, installed
+    // in its part; when persistent, the part then mends its feature-ordering and
+    // combine-ordering edges. The feature itself, or null when it was not added.
+    TsFwConstructionFeat* addToDatabase(int persistent);
+    // The same through a context; the ordering edges are mended when the context
+    // is persistent and, for a node context, asks for connections.
+    TsFwConstructionFeat* addToDatabase(TsMeDatabaseContext& context);
+
     // --- colour ------------------------------------------------------------------
     bool isColorable() const override { return true; }
     int getFeatureColor() const override { return mColor; }

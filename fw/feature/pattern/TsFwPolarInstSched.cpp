@@ -2,6 +2,9 @@
 
 #include "app/TsFwAppl.h"
 #include "feature/work/TsFwDatumAxis.h"
+#include "feature/work/TsFwDatumAxisCenter.h"
+#include "feature/work/TsFwDatumAxisEllipticalFace.h"
+#include "feature/work/TsFwDatumAxisTraits.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "params/TsFwParam.h"
 #include "sketch/TsFwWorkPointSketch.h"
@@ -48,20 +51,28 @@ void TsFwPolarInstSched::setAxisWorkPoint(const DbRef<TsFwWorkPointSketch>& poin
     setFlagBitOn(kAxisFromWorkPoint);
 }
 
-Fw::Status TsFwPolarInstSched::setAxisFromFace(FACE*)
+Fw::Status TsFwPolarInstSched::setAxisFromFace(const DbRef__TsFwPart& part, FACE* face, DbRef<TsFwDatumAxis>& made)
 {
-    // A picked cylinder, cone or torus face gives its centre line through a
-    // centre-line work axis made for the pattern's part; that kind of work axis
-    // does not exist yet, so the face is refused rather than guessed at.
-    return Fw::eGenericError;
+    TsFwDatumAxisTraits traits(part, 0);
+    traits.setFaceForAxis(face);
+    DbRef__TsFwDatumAxisCenter axis;
+    const Fw::Status st = TsFwDatumAxisCenter::make(axis, traits);
+    if (st != Fw::eOk)
+        return st;
+    made = DbRef<TsFwDatumAxis>(axis.id());
+    setAxis(made);
+    return Fw::eOk;
 }
 
-Fw::Status TsFwPolarInstSched::setAxisFromEdge(EDGE*)
+Fw::Status TsFwPolarInstSched::setAxisFromEdge(const DbRef__TsFwPart& part, EDGE* edge, DbRef<TsFwDatumAxis>& made)
 {
-    // A picked circular edge gives the line through its centre normal to its
-    // planar neighbour through an elliptical-face work axis, which does not
-    // exist yet: refused as the face is.
-    return Fw::eGenericError;
+    DbRef__TsFwDatumAxisEllipticalFace axis;
+    const Fw::Status st = TsFwDatumAxisEllipticalFace::make(axis, part, edge, 1, 1);
+    if (st != Fw::eOk)
+        return st;
+    made = DbRef<TsFwDatumAxis>(axis.id());
+    setAxis(made);
+    return Fw::eOk;
 }
 
 void TsFwPolarInstSched::setTranslationWorkPoint(const DbRef<TsFwWorkPointSketch>& point)

@@ -13,6 +13,7 @@
 class FACE;
 class EDGE;
 class TsFwDatumAxis;
+class TsFwPart;
 class TsFwWorkPointSketch;
 
 class TsFwPolarInstSched : public TsFwInstanceSchedule {
@@ -41,10 +42,14 @@ public:
     // The axis: a work axis wins over a work point (bit 0x400 is tested first).
     void setAxis(const DbRef<TsFwDatumAxis>& axis);
     void setAxisWorkPoint(const DbRef<TsFwWorkPointSketch>& point);
-    // An axis through a picked cylinder face or circular edge needs the centre-line
-    // work axes, which are not built: both refuse with 5000 and change nothing.
-    Fw::Status setAxisFromFace(FACE* face);
-    Fw::Status setAxisFromEdge(EDGE* edge);
+    // An axis from a picked face or edge of the part: a new work axis of the part
+    // on the centre line of a cylinder, cone or torus face, or through the centre
+    // of a circular or elliptical edge along its planar neighbour's normal. It
+    // becomes the schedule's axis (bit 0x400) and is answered in made, for the
+    // pattern to take as its input. A failure answers its status and changes
+    // nothing.
+    Fw::Status setAxisFromFace(const DbRef<TsFwPart>& part, FACE* face, DbRef<TsFwDatumAxis>& made);
+    Fw::Status setAxisFromEdge(const DbRef<TsFwPart>& part, EDGE* edge, DbRef<TsFwDatumAxis>& made);
     // A null point makes instances rotate (bit 0x40); a point makes them move only.
     void setTranslationWorkPoint(const DbRef<TsFwWorkPointSketch>& point);
     const DbRef<TsFwParam>& rCount() const { return mCount; }

@@ -3,6 +3,8 @@
 #include "PartTestSupport.h"
 
 #include "depmgr/TsFwDepEdgeFeatureOrdering.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/FwDisconnectInput.h"
 #include "feature/TsFwParentFeatureIdList.h"
 #include "feature/TsFwSketchFeat.h"
 
@@ -102,6 +104,59 @@ TEST(ConstructionFeat, OlderDrawingsGainAnOrderingEdgeToTheConstructionFeatureBe
     EXPECT_EQ(orderOf(f, {c}), "F1<F3 ");
     f.with<TsFwConstructionFeat>(a, [](TsFwConstructionFeat* x) { x->postRestore(TsFwVersion(2, 0, 0, 13)); });
     EXPECT_EQ(orderOf(f, {a}), "Base1<F1 "); // the first follows the part's base feature
+}
+
+TEST(ConstructionFeat, AddingToTheDatabaseChainsTheFeatureWhenAsked)
+{
+    PartFixture f;
+    const auto added = [&](TsFwConstructionFeat* x, TsFwConstructionFeat* got, const char* name) {
+        EXPECT_EQ(got, x) << name;
+        const TsDbObjectId id = x->objectId();
+        EXPECT_EQ(x->setName(name), 0);
+        x->close();
+        return id;
+    };
+    const auto block = [&] { return new FwTestSolidFeature(DbRef__TsFwPart(f.part), false, 0, 0, 2); };
+    // A node context that makes no connections leaves the chain alone.
+    TsFwDepNodeDbContext quiet(f.db, nullptr, 1, DbRef__TsFwDepMgr(f.mgr), 0);
+    auto* x = block();
+    const TsDbObjectId a = added(x, x->addToDatabase(quiet), "A");
+    EXPECT_EQ(orderOf(f, {a}), "");
+    // One that connects mends the whole chain of the part.
+    TsFwDepNodeDbContext connecting(f.db, nullptr, 1, DbRef__TsFwDepMgr(f.mgr), 1);
+    x = block();
+    const TsDbObjectId b = added(x, x->addToDatabase(connecting), "B");
+    EXPECT_EQ(orderOf(f, {a, b}), "Base1<A A<B ");
+    // The persistent form chains onto the current drawing's last feature.
+    x = block();
+    const TsDbObjectId c = added(x, x->addToDatabase(1), "C");
+    EXPECT_EQ(orderOf(f, {c}), "B<C ");
+    EXPECT_EQ(f.features().back(), c);
+}
+
+TEST(FeatureInputs, DisconnectAndEraseTakesTheInputAwayAndErasesItWhenAsked)
+{
+    PartFixture f;
+    const TsDbObjectId input = f.addNamed("Axis1"), a = f.addNamed("A"), b = f.addNamed("B"), c = f.addNamed("C");
+    for (const TsDbObjectId& user : {a, b, c})
+        ASSERT_EQ(f.connect(user, input), Fw::eOk);
+    const DbRef<TsMeDGrNode> node(input);
+    const auto run = [&](const TsDbObjectId& user, int erase) {
+        return f.with(user, [&](TsFwFeature* u) { return FwFeature::disconnectAndErase(*u, node, erase); });
+    };
+    // Kept: only the one connection goes.
+    EXPECT_EQ(run(a, 0), Fw::eOk);
+    EXPECT_FALSE(f.peek(a)->hasPredecessor(input));
+    EXPECT_TRUE(f.peek(b)->hasPredecessor(input));
+    // Not an input (any more): refused, nothing erased.
+    EXPECT_NE(run(a, 1), Fw::eOk);
+    ASSERT_NE(tsmePeekObject(input), nullptr);
+    EXPECT_FALSE(tsmePeekObject(input)->isErased());
+    // Erased: the other users lose it too.
+    EXPECT_EQ(run(b, 1), Fw::eOk);
+    EXPECT_FALSE(f.peek(c)->hasPredecessor(input));
+    const TsDbObject* gone = tsmePeekObject(input);
+    EXPECT_TRUE(gone == nullptr || gone->isErased());
 }
 
 TEST(ConstructionFeat, ParentFeatureListsStackPerFeature)

@@ -390,8 +390,9 @@ TEST_F(ScheduleFixture, PolarWalkAndRefusedCounts)
     none.setParameters(params["count"], params["angle"]);
     set("count", "3");
     EXPECT_EQ(none.getInstTransform(2, m), Fw::eGenericError);
-    EXPECT_EQ(none.setAxisFromFace(nullptr), Fw::eGenericError);
-    EXPECT_EQ(none.setAxisFromEdge(nullptr), Fw::eGenericError);
+    DbRef<TsFwDatumAxis> made;
+    EXPECT_EQ(none.setAxisFromFace(DbRef__TsFwPart(part), nullptr, made), Fw::eGenericError);
+    EXPECT_EQ(none.setAxisFromEdge(DbRef__TsFwPart(part), nullptr, made), Fw::eGenericError);
     EXPECT_FALSE(none.isFlagBitOn(TsFwPolarInstSched::kAxisFromWorkAxis));
 }
 

@@ -1,0 +1,7 @@
+#include "feature/work/TsFwDatumAxisTraits.h"
+
+FW_DEFINE_RUNTIME(TsFwDatumAxisTraits, TsFwFeatureTraits)
+
+TsFwDatumAxisTraits::TsFwDatumAxisTraits(const DbRef__TsFwPart& part, int onLogicalBody)
+    : TsFwFeatureTraits(part, onLogicalBody)
+{}

@@ -4,6 +4,8 @@
 
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
 #include <BRepAdaptor_Curve.hxx>
@@ -43,7 +45,21 @@
 #include <unordered_set>
 #include <cmath>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
+
+// Lookups over one state of a body's entities, each made at its first use: a walk over
+// every face or coedge asked each of them once. A state's shapes and entities are set
+// together and never changed, so the lookups live as long as the shapes.
+struct gkr_body_index {
+    bool has_geometry = false;
+    std::unordered_map<const void*, ENTITY*> surface_of, curve_of; // engine geometry -> entity
+    bool has_coedges = false;
+    std::unordered_map<const ENTITY*, COEDGE*> first_coedge; // edge -> its first coedge
+    std::unordered_map<const ENTITY*, COEDGE*> partner;      // coedge -> the next of its edge's ring
+    bool has_positions = false;
+    std::unordered_map<const ENTITY*, size_t> position; // lump or wire -> its place in its list
+};
 
 // Engine shapes of a body, indexed in the deterministic order of the body's entities.
 struct gkr_body_geom {
@@ -53,9 +69,24 @@ struct gkr_body_geom {
     std::vector<bool> wire_is_loop;  // by wire index (1-based)
     const TopTools_IndexedMapOfShape& map(gkr_kind k) const;
     const TopTools_IndexedDataMapOfShapeListOfShape& ancestors(TopAbs_ShapeEnum sub, TopAbs_ShapeEnum anc) const;
+    // The child after `child` among the children of `parent` that `order` lists (a null
+    // shape when it is the last or not there); the list is made once per parent.
+    TopoDS_Shape next_child(const TopoDS_Shape& parent, const TopoDS_Shape& child,
+                            std::vector<TopoDS_Shape> (*order)(const TopoDS_Shape&)) const;
+
+    // The box in model space under one body transform, worked out on first use: a new
+    // shape is a new geometry, so a change of the body drops its box with it.
+    const box* world_box(const transf* t) const;
+    void keep_world_box(const transf* t, const box& b) const;
+    mutable gkr_body_index index;
 
 private:
     mutable std::map<int, std::unique_ptr<TopTools_IndexedDataMapOfShapeListOfShape>> anc_;
+    mutable bool has_box_ = false, box_moved_ = false;
+    mutable transf box_transf_;
+    mutable box box_;
+    mutable TopTools_DataMapOfShapeInteger sibling_slot_;
+    mutable std::vector<std::unique_ptr<TopTools_DataMapOfShapeShape>> siblings_;
 };
 
 gkr_shape_ref::gkr_shape_ref(const TopoDS_Shape& s) : s_(std::make_unique<TopoDS_Shape>(s)) {}
@@ -68,8 +99,10 @@ static const TopoDS_Shape& null_shape() {
 
 const TopoDS_Shape& gkr_shape(const ENTITY* e) {
     if (!e) return null_shape();
-    if (auto* t = dynamic_cast<const gkr_topology*>(e)) return t->shape_ref() ? t->shape_ref()->shape() : null_shape();
-    if (auto* b = dynamic_cast<const BODY*>(e)) return gkr_body_root(b);
+    if (auto* t = gkr_cast<gkr_topology>(e))
+        return t->shape_ref() ? t->shape_ref()->shape() : null_shape();
+    if (auto* b = gkr_cast<BODY>(e))
+        return gkr_body_root(b);
     return null_shape();
 }
 const TopoDS_Shape& gkr_body_root(const BODY* b) {
@@ -186,6 +219,49 @@ const TopTools_IndexedDataMapOfShapeListOfShape& gkr_body_geom::ancestors(TopAbs
     auto& ref = *m;
     anc_.emplace(key, std::move(m));
     return ref;
+}
+
+static bool same_transf(const transf& a, const transf& b)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (a.affine(r, c) != b.affine(r, c))
+                return false;
+    return a.translation().x() == b.translation().x() && a.translation().y() == b.translation().y() &&
+           a.translation().z() == b.translation().z() && a.scaling() == b.scaling() && a.reflect() == b.reflect() &&
+           a.shear() == b.shear();
+}
+const box* gkr_body_geom::world_box(const transf* t) const
+{
+    if (!has_box_ || box_moved_ != (t != nullptr) || (t && !same_transf(*t, box_transf_)))
+        return nullptr;
+    return &box_;
+}
+void gkr_body_geom::keep_world_box(const transf* t, const box& b) const
+{
+    has_box_ = true;
+    box_moved_ = t != nullptr;
+    box_transf_ = t ? *t : transf();
+    box_ = b;
+}
+
+TopoDS_Shape gkr_body_geom::next_child(const TopoDS_Shape& parent, const TopoDS_Shape& child,
+                                       std::vector<TopoDS_Shape> (*order)(const TopoDS_Shape&)) const
+{
+    if (parent.IsNull() || child.IsNull())
+        return TopoDS_Shape();
+    const int* slot = sibling_slot_.Seek(parent);
+    if (!slot) {
+        auto next = std::make_unique<TopTools_DataMapOfShapeShape>();
+        std::vector<TopoDS_Shape> v = order(parent);
+        // From the end, so that a child listed twice answers from its first place.
+        for (size_t i = v.size(); i-- > 1;)
+            next->Bind(v[i - 1], v[i]);
+        siblings_.push_back(std::move(next));
+        slot = sibling_slot_.Bound(parent, (int)siblings_.size() - 1);
+    }
+    const TopoDS_Shape* n = siblings_[*slot]->Seek(child);
+    return n ? *n : TopoDS_Shape();
 }
 
 ENTITY* gkr_entity_of(const BODY* b, const TopoDS_Shape& s) {
@@ -395,7 +471,8 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
                 int oi = b->geom()->map(k).FindIndex(nm(i));
                 if (!oi || oi > (int)b->entities(k).size()) continue;
                 ENTITY* o = b->entities(k)[oi - 1];
-                if (k == GK_LOOP && (dynamic_cast<WIRE*>(o) != nullptr) != free_wire) continue;
+                if (k == GK_LOOP && (gkr_cast<WIRE>(o) != nullptr) != free_wire)
+                    continue;
                 if (!directly_kept.count(o)) {
                     direct[i] = o;
                     directly_kept[o] = true;
@@ -449,7 +526,7 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
             // A wire that became a loop (covering) or the reverse changes its class: the new
             // entity replaces the old one.
             ENTITY* e;
-            if (best && k == GK_LOOP && (dynamic_cast<WIRE*>(best) != nullptr) != free_wire) {
+            if (best && k == GK_LOOP && (gkr_cast<WIRE>(best) != nullptr) != free_wire) {
                 e = new_entity(k, free_wire);
                 if (!taken.count(best)) {
                     taken[best] = -1;
@@ -478,7 +555,8 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
         for (auto& [old_e, new_e] : replaces) replace_attrib(old_e, new_e, 1);
     }
     for (ENTITY* e : ents[GK_LOOP])
-        if (dynamic_cast<WIRE*>(e)) ents[GK_WIRE].push_back(e);
+        if (gkr_cast<WIRE>(e))
+            ents[GK_WIRE].push_back(e);
 
     // Coedges: one per edge use in each wire, kept when loop, edge and sense agree.
     std::map<std::tuple<ENTITY*, ENTITY*, int, int>, COEDGE*> old_co;  // (owner, edge, sense, nth) -> coedge
@@ -501,7 +579,8 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
         const TopoDS_Wire& w = TopoDS::Wire(g->wires(i));
         // An unchanged wire keeps its coedges as they are.
         const std::vector<COEDGE*>* kept = nullptr;
-        if (auto* chain = dynamic_cast<gkr_coedge_chain*>(owner)) kept = &chain->coedges();
+        if (auto* chain = gkr_cast<gkr_coedge_chain>(owner))
+            kept = &chain->coedges();
         if (kept && !kept->empty() && wire_unchanged[i]) {
             bool same = true;
             for (COEDGE* co : *kept) same = same && co->owner() == owner && !co_used.count(co);
@@ -557,7 +636,7 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
             cos.push_back(co);
             ents[GK_COEDGE].push_back(co);
         }
-        if (auto* chain = dynamic_cast<gkr_coedge_chain*>(owner); chain && chain->coedges() != cos) {
+        if (auto* chain = gkr_cast<gkr_coedge_chain>(owner); chain && chain->coedges() != cos) {
             chain->backup();
             chain->gkr_set_coedges(cos);
         }
@@ -699,8 +778,10 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
     std::unordered_map<const ENTITY*, ENTITY*> retired;
     for (auto& [surv, lost] : cell_merges) {
         ENTITY* geom = nullptr;
-        if (auto* f = dynamic_cast<FACE*>(lost)) geom = f->geometry();
-        else if (auto* e = dynamic_cast<EDGE*>(lost)) geom = e->geometry();
+        if (auto* f = gkr_cast<FACE>(lost))
+            geom = f->geometry();
+        else if (auto* e = gkr_cast<EDGE>(lost))
+            geom = e->geometry();
         if (geom) retired[lost] = geom;
     }
     target->backup();
@@ -763,7 +844,7 @@ T* first_ancestor(const gkr_topology* e, TopAbs_ShapeEnum sub, TopAbs_ShapeEnum 
     const auto& m = g->ancestors(sub, anc);
     int i = m.FindIndex(gkr_shape(e));
     if (!i || m(i).IsEmpty()) return nullptr;
-    return dynamic_cast<T*>(ent(e->body(), m(i).First()));
+    return gkr_cast<T>(ent(e->body(), m(i).First()));
 }
 // Children of a shape of one type, in the shape's own order.
 std::vector<TopoDS_Shape> children(const TopoDS_Shape& s, TopAbs_ShapeEnum t) {
@@ -773,12 +854,14 @@ std::vector<TopoDS_Shape> children(const TopoDS_Shape& s, TopAbs_ShapeEnum t) {
         if (it.Value().ShapeType() == t) v.push_back(it.Value());
     return v;
 }
+std::vector<TopoDS_Shape> shell_children(const TopoDS_Shape& s) { return children(s, TopAbs_SHELL); }
+std::vector<TopoDS_Shape> face_children(const TopoDS_Shape& s) { return children(s, TopAbs_FACE); }
 template <class T>
-T* next_sibling(const gkr_topology* e, const TopoDS_Shape& parent, TopAbs_ShapeEnum t) {
-    auto v = children(parent, t);
-    for (size_t i = 0; i + 1 < v.size(); ++i)
-        if (v[i].IsSame(gkr_shape(e))) return dynamic_cast<T*>(ent(e->body(), v[i + 1]));
-    return nullptr;
+T* next_sibling(const gkr_topology* e, const TopoDS_Shape& parent,
+                std::vector<TopoDS_Shape> (*order)(const TopoDS_Shape&))
+{
+    const gkr_body_geom* g = geom_of(e);
+    return g ? gkr_cast<T>(ent(e->body(), g->next_child(parent, gkr_shape(e), order))) : nullptr;
 }
 std::vector<TopoDS_Shape> face_wires(const TopoDS_Shape& f) {
     auto v = children(f, TopAbs_WIRE);
@@ -802,7 +885,7 @@ void gkr_topology::roll_swap(ENTITY* other) {
 }
 void gkr_topology::fix_pointers(ENTITY* array[], SCAN_TYPE) {
     fix_entity_common(array);
-    body_ = dynamic_cast<BODY*>(read_array(array, body_));
+    body_ = gkr_cast<BODY>(read_array(array, body_));
 }
 void gkr_topology::save_topology(const char* name, ENTITY_LIST& list, const std::vector<COEDGE*>* coedges) const {
     save_begin(0);
@@ -820,7 +903,7 @@ void gkr_topology::save_topology(const char* name, ENTITY_LIST& list, const std:
 static void fix_coedges(std::vector<COEDGE*>& v, ENTITY* array[]) {
     for (COEDGE*& c : v) {
         ENTITY* e = read_array(array, reinterpret_cast<ENTITY*>(c));
-        c = dynamic_cast<COEDGE*>(e);
+        c = gkr_cast<COEDGE>(e);
         if (!c) restore_mark_failed();
     }
 }
@@ -834,7 +917,7 @@ void gkr_coedge_chain::roll_swap(ENTITY* other) {
 }
 // After a restore: the entity takes its shape from the save's shape table.
 void gkr_topology_post_restore(ENTITY* e) {
-    auto* t = dynamic_cast<gkr_topology*>(e);
+    auto* t = gkr_cast<gkr_topology>(e);
     if (!t) return;
     TopoDS_Shape s = restored_shape(t->gkr_restore_index(), t->gkr_restore_orient());
     if (!s.IsNull()) t->gkr_bind(t->body(), std::make_shared<const gkr_shape_ref>(s));
@@ -883,19 +966,19 @@ void BODY::gkr_swap_contents(BODY* o) {
     for (BODY* b : {this, o})
         for (int k = 0; k < GK_COUNT; ++k)
             for (ENTITY* e : b->ents_[k]) {
-                if (auto* t = dynamic_cast<gkr_topology*>(e)) {
+                if (auto* t = gkr_cast<gkr_topology>(e)) {
                     if (t->body() == b) continue;
                     t->backup();
                     t->gkr_bind(b, t->shape_ref());
-                } else if (auto* co = dynamic_cast<COEDGE*>(e)) {
+                } else if (auto* co = gkr_cast<COEDGE>(e)) {
                     if (co->body() == b) continue;
                     co->backup();
                     co->gkr_set(b, co->owner(), co->edge(), co->sense(), co->gkr_index());
-                } else if (auto* sf = dynamic_cast<SURFACE*>(e)) {
+                } else if (auto* sf = gkr_cast<SURFACE>(e)) {
                     if (sf->body() == b) continue;
                     sf->backup();
                     sf->gkr_set_body(b);
-                } else if (auto* c = dynamic_cast<CURVE*>(e)) {
+                } else if (auto* c = gkr_cast<CURVE>(e)) {
                     if (c->body() == b) continue;
                     c->backup();
                     c->gkr_set_body(b);
@@ -918,37 +1001,120 @@ void BODY::lose() {
             if (!e->is_deleted()) e->lose();
     ENTITY::lose();
 }
+namespace {
+gkr_body_index* index_of(const BODY* b) { return b && b->geom() ? &b->geom()->index : nullptr; }
+const gkr_body_index& geometry_index(const BODY* b)
+{
+    gkr_body_index& x = *index_of(b);
+    if (!x.has_geometry) {
+        for (ENTITY* e : b->entities(GK_SURFACE))
+            x.surface_of.emplace(gkr_engine_surface(static_cast<SURFACE*>(e)->equation()), e);
+        for (ENTITY* e : b->entities(GK_CURVE))
+            x.curve_of.emplace(gkr_engine_curve(static_cast<CURVE*>(e)->equation()), e);
+        x.has_geometry = true;
+    }
+    return x;
+}
+const gkr_body_index& coedge_index(const BODY* b)
+{
+    gkr_body_index& x = *index_of(b);
+    if (!x.has_coedges) {
+        // The coedges of one edge form a ring in body order.
+        std::unordered_map<const ENTITY*, std::vector<COEDGE*>> of_edge;
+        for (ENTITY* c : b->entities(GK_COEDGE))
+            of_edge[static_cast<COEDGE*>(c)->edge()].push_back(static_cast<COEDGE*>(c));
+        for (auto& [edge, ring] : of_edge) {
+            x.first_coedge.emplace(edge, ring.front());
+            for (size_t i = 0; i < ring.size(); ++i)
+                x.partner.emplace(ring[i], ring.size() > 1 ? ring[(i + 1) % ring.size()] : nullptr);
+        }
+        x.has_coedges = true;
+    }
+    return x;
+}
+const gkr_body_index& position_index(const BODY* b)
+{
+    gkr_body_index& x = *index_of(b);
+    if (!x.has_positions) {
+        for (gkr_kind k : {GK_LUMP, GK_WIRE})
+            for (size_t i = 0; i < b->entities(k).size(); ++i)
+                x.position.emplace(b->entities(k)[i], i);
+        x.has_positions = true;
+    }
+    return x;
+}
+// The entity after e in the body's list of kind k (null when last or not listed).
+ENTITY* next_listed(const BODY* b, const ENTITY* e, gkr_kind k)
+{
+    if (!index_of(b))
+        return nullptr;
+    const auto& pos = position_index(b).position;
+    auto it = pos.find(e);
+    const auto& v = b->entities(k);
+    return it != pos.end() && it->second + 1 < v.size() && v[it->second] == e ? v[it->second + 1] : nullptr;
+}
+// The geometry entity bound to an engine surface or curve. An entity rebound since the
+// lookup was made (while a restore binds the equations read) sends it to the list itself.
+template <class Geom, class Engine>
+ENTITY* geometry_of(const BODY* b, const void* key, std::unordered_map<const void*, ENTITY*> gkr_body_index::*map,
+                    Engine engine_of)
+{
+    if (!index_of(b))
+        return nullptr;
+    const auto& m = geometry_index(b).*map;
+    auto it = m.find(key);
+    if (it != m.end() && engine_of(static_cast<Geom*>(it->second)->equation()) == key)
+        return it->second;
+    for (ENTITY* e : b->entities(std::is_same_v<Geom, SURFACE> ? GK_SURFACE : GK_CURVE))
+        if (engine_of(static_cast<Geom*>(e)->equation()) == key) {
+            index_of(b)->has_geometry = false;
+            index_of(b)->surface_of.clear();
+            index_of(b)->curve_of.clear();
+            return e;
+        }
+    return nullptr;
+}
+} // namespace
+
 LUMP* BODY::lump() const { return ents_[GK_LUMP].empty() ? nullptr : static_cast<LUMP*>(ents_[GK_LUMP][0]); }
 WIRE* BODY::wire() const { return ents_[GK_WIRE].empty() ? nullptr : static_cast<WIRE*>(ents_[GK_WIRE][0]); }
 box BODY::bound() const {
     return guarded(box(), [&] { return bound_unguarded(); });
 }
+// Through cuts size their tools from the part's box, so it is asked once a feature; the
+// engine works it out over every face and edge.
 box BODY::bound_unguarded() const {
+    if (!geom_)
+        return box();
+    if (const box* kept = geom_->world_box(transform()))
+        return *kept;
+    box result;
     TopoDS_Shape w = gkr_body_world(this);
-    if (w.IsNull()) return box();
-    Bnd_Box bb;
-    BRepBndLib::AddOptimal(w, bb, Standard_False, Standard_False);
-    if (bb.IsVoid()) return box();
-    double a, b, c, d, e, f;
-    bb.Get(a, b, c, d, e, f);
-    return box(position(a, b, c), position(d, e, f));
+    if (!w.IsNull()) {
+        Bnd_Box bb;
+        BRepBndLib::AddOptimal(w, bb, Standard_False, Standard_False);
+        if (!bb.IsVoid()) {
+            double a, b, c, d, e, f;
+            bb.Get(a, b, c, d, e, f);
+            result = box(position(a, b, c), position(d, e, f));
+        }
+    }
+    geom_->keep_world_box(transform(), result);
+    return result;
 }
 
-LUMP* LUMP::next() const {
-    if (!body_) return nullptr;
-    const auto& v = body_->entities(GK_LUMP);
-    auto it = std::find(v.begin(), v.end(), this);
-    return it != v.end() && it + 1 != v.end() ? static_cast<LUMP*>(*(it + 1)) : nullptr;
-}
+LUMP* LUMP::next() const { return static_cast<LUMP*>(next_listed(body_, this, GK_LUMP)); }
 SHELL* LUMP::shell() const {
     const TopoDS_Shape& s = gkr_shape(this);
     if (s.IsNull()) return nullptr;
-    if (s.ShapeType() == TopAbs_SHELL) return dynamic_cast<SHELL*>(ent(body_, s));
+    if (s.ShapeType() == TopAbs_SHELL)
+        return gkr_cast<SHELL>(ent(body_, s));
     auto v = children(s, TopAbs_SHELL);
-    return v.empty() ? nullptr : dynamic_cast<SHELL*>(ent(body_, v[0]));
+    return v.empty() ? nullptr : gkr_cast<SHELL>(ent(body_, v[0]));
 }
 SHELL* SHELL::next() const {
-    if (LUMP* l = lump(); l && gkr_shape(l).ShapeType() == TopAbs_SOLID) return next_sibling<SHELL>(this, gkr_shape(l), TopAbs_SHELL);
+    if (LUMP* l = lump(); l && gkr_shape(l).ShapeType() == TopAbs_SOLID)
+        return next_sibling<SHELL>(this, gkr_shape(l), shell_children);
     return nullptr;
 }
 LUMP* SHELL::lump() const {
@@ -959,25 +1125,26 @@ LUMP* SHELL::lump() const {
 }
 FACE* SHELL::face() const {
     auto v = children(gkr_shape(this), TopAbs_FACE);
-    return v.empty() ? nullptr : dynamic_cast<FACE*>(ent(body_, v[0]));
+    return v.empty() ? nullptr : gkr_cast<FACE>(ent(body_, v[0]));
 }
 FACE* FACE::next() const {
     SHELL* s = shell();
-    return s ? next_sibling<FACE>(this, gkr_shape(s), TopAbs_FACE) : nullptr;
+    return s ? next_sibling<FACE>(this, gkr_shape(s), face_children) : nullptr;
 }
 SHELL* FACE::shell() const { return first_ancestor<SHELL>(this, TopAbs_FACE, TopAbs_SHELL); }
 LOOP* FACE::loop() const {
     return guarded<LOOP*>(nullptr, [&]() -> LOOP* {
         auto v = face_wires(gkr_shape(this));
-        return v.empty() ? nullptr : dynamic_cast<LOOP*>(ent(body_, v[0]));
+        return v.empty() ? nullptr : gkr_cast<LOOP>(ent(body_, v[0]));
     });
 }
 SURFACE* FACE::geometry() const {
     const TopoDS_Shape& s = gkr_shape(this);
     if (s.IsNull() || !body_) return nullptr;
     const void* key = geom_key(TopoDS::Face(s));
-    for (ENTITY* e : body_->entities(GK_SURFACE))
-        if (gkr_engine_surface(static_cast<SURFACE*>(e)->equation()) == key) return static_cast<SURFACE*>(e);
+    if (ENTITY* e = geometry_of<SURFACE>(body_, key, &gkr_body_index::surface_of,
+                                         [](const surface& q) -> const void* { return gkr_engine_surface(q); }))
+        return static_cast<SURFACE*>(e);
     return static_cast<SURFACE*>(retired_geometry(this));
 }
 REVBIT FACE::sense() const { return gkr_shape(this).Orientation() == TopAbs_REVERSED ? REVERSED : FORWARD; }
@@ -994,22 +1161,13 @@ box FACE::bound() const {
 }
 LOOP* LOOP::next() const {
     FACE* f = face();
-    if (!f) return nullptr;
-    auto v = face_wires(gkr_shape(f));
-    for (size_t i = 0; i + 1 < v.size(); ++i)
-        if (v[i].IsSame(gkr_shape(this))) return dynamic_cast<LOOP*>(ent(body_, v[i + 1]));
-    return nullptr;
+    return f ? guarded<LOOP*>(nullptr, [&] { return next_sibling<LOOP>(this, gkr_shape(f), face_wires); }) : nullptr;
 }
 FACE* LOOP::face() const { return first_ancestor<FACE>(this, TopAbs_WIRE, TopAbs_FACE); }
-WIRE* WIRE::next() const {
-    if (!body_) return nullptr;
-    const auto& v = body_->entities(GK_WIRE);
-    auto it = std::find(v.begin(), v.end(), this);
-    return it != v.end() && it + 1 != v.end() ? static_cast<WIRE*>(*(it + 1)) : nullptr;
-}
+WIRE* WIRE::next() const { return static_cast<WIRE*>(next_listed(body_, this, GK_WIRE)); }
 
 static const std::vector<COEDGE*>* owner_coedges(const ENTITY* owner) {
-    auto* chain = dynamic_cast<const gkr_coedge_chain*>(owner);
+    auto* chain = gkr_cast<gkr_coedge_chain>(owner);
     return chain ? &chain->coedges() : nullptr;
 }
 void COEDGE::roll_swap(ENTITY* other) {
@@ -1037,19 +1195,14 @@ COEDGE* COEDGE::previous() const {
     return wire_closed(*v) ? v->back() : nullptr;
 }
 COEDGE* COEDGE::partner() const {
-    if (!body_) return nullptr;
-    const auto& v = body_->entities(GK_COEDGE);
-    auto it = std::find(v.begin(), v.end(), this);
-    if (it == v.end()) return nullptr;
-    // The coedges of one edge form a ring in body order.
-    for (auto j = it + 1; j != v.end(); ++j)
-        if (static_cast<COEDGE*>(*j)->edge_ == edge_) return static_cast<COEDGE*>(*j);
-    for (auto j = v.begin(); j != it; ++j)
-        if (static_cast<COEDGE*>(*j)->edge_ == edge_) return static_cast<COEDGE*>(*j);
-    return nullptr;
+    if (!index_of(body_))
+        return nullptr;
+    const auto& m = coedge_index(body_).partner;
+    auto it = m.find(this);
+    return it != m.end() && it->second && it->second->edge_ == edge_ ? it->second : nullptr;
 }
-LOOP* COEDGE::loop() const { return dynamic_cast<LOOP*>(owner_); }
-WIRE* COEDGE::wire() const { return dynamic_cast<WIRE*>(owner_); }
+LOOP* COEDGE::loop() const { return gkr_cast<LOOP>(owner_); }
+WIRE* COEDGE::wire() const { return gkr_cast<WIRE>(owner_); }
 VERTEX* COEDGE::start() const { return edge_ ? (sense_ == FORWARD ? edge_->start() : edge_->end()) : nullptr; }
 VERTEX* COEDGE::end() const { return edge_ ? (sense_ == FORWARD ? edge_->end() : edge_->start()) : nullptr; }
 std::shared_ptr<gkr_geom_handle> gkr_pcurve_handle(const TopoDS_Edge& e, const TopoDS_Face& f, double& a, double& b);
@@ -1126,9 +1279,9 @@ void COEDGE::save(ENTITY_LIST& list) const {
 }
 void COEDGE::fix_pointers(ENTITY* array[], SCAN_TYPE) {
     fix_entity_common(array);
-    body_ = dynamic_cast<BODY*>(read_array(array, body_));
+    body_ = gkr_cast<BODY>(read_array(array, body_));
     owner_ = read_array(array, owner_);
-    edge_ = dynamic_cast<EDGE*>(read_array(array, edge_));
+    edge_ = gkr_cast<EDGE>(read_array(array, edge_));
 }
 ENTITY* gkr_restore_coedge() {
     auto* c = new COEDGE;
@@ -1145,24 +1298,26 @@ ENTITY* gkr_restore_coedge() {
 static TopoDS_Edge fwd_edge(const gkr_topology* e) { return TopoDS::Edge(gkr_shape(e).Oriented(TopAbs_FORWARD)); }
 VERTEX* EDGE::start() const {
     if (gkr_shape(this).IsNull()) return nullptr;
-    return dynamic_cast<VERTEX*>(ent(body_, TopExp::FirstVertex(fwd_edge(this))));
+    return gkr_cast<VERTEX>(ent(body_, TopExp::FirstVertex(fwd_edge(this))));
 }
 VERTEX* EDGE::end() const {
     if (gkr_shape(this).IsNull()) return nullptr;
-    return dynamic_cast<VERTEX*>(ent(body_, TopExp::LastVertex(fwd_edge(this))));
+    return gkr_cast<VERTEX>(ent(body_, TopExp::LastVertex(fwd_edge(this))));
 }
 COEDGE* EDGE::coedge() const {
-    if (!body_) return nullptr;
-    for (ENTITY* c : body_->entities(GK_COEDGE))
-        if (static_cast<COEDGE*>(c)->edge() == this) return static_cast<COEDGE*>(c);
-    return nullptr;
+    if (!index_of(body_))
+        return nullptr;
+    const auto& m = coedge_index(body_).first_coedge;
+    auto it = m.find(this);
+    return it != m.end() && it->second->edge() == this ? it->second : nullptr;
 }
 CURVE* EDGE::geometry() const {
     if (gkr_shape(this).IsNull() || !body_) return nullptr;
     const void* key = geom_key(fwd_edge(this));
     if (!key) return nullptr;
-    for (ENTITY* e : body_->entities(GK_CURVE))
-        if (gkr_engine_curve(static_cast<CURVE*>(e)->equation()) == key) return static_cast<CURVE*>(e);
+    if (ENTITY* e = geometry_of<CURVE>(body_, key, &gkr_body_index::curve_of,
+                                       [](const curve& q) -> const void* { return gkr_engine_curve(q); }))
+        return static_cast<CURVE*>(e);
     return static_cast<CURVE*>(retired_geometry(this));
 }
 double EDGE::start_param() const { return param_range().start_pt(); }
@@ -1224,19 +1379,24 @@ void edge_manifold_faces(EDGE* e, FACE*& f1, FACE*& f2) {
     const auto& m = g->ancestors(TopAbs_EDGE, TopAbs_FACE);
     int i = m.FindIndex(gkr_shape(e));
     if (!i || m(i).Extent() != 2) return;
-    f1 = dynamic_cast<FACE*>(ent(e->body(), m(i).First()));
-    f2 = dynamic_cast<FACE*>(ent(e->body(), m(i).Last()));
+    f1 = gkr_cast<FACE>(ent(e->body(), m(i).First()));
+    f2 = gkr_cast<FACE>(ent(e->body(), m(i).Last()));
 }
 position edge_mid_pos(EDGE* e) { return e ? e->mid_pos() : position(); }
 position coedge_mid_pos(COEDGE* c) { return c ? edge_mid_pos(c->edge()) : position(); }
 BODY* get_owning_body(ENTITY* e) {
     if (!e) return nullptr;
     if (auto* a = dynamic_cast<ATTRIB*>(e)) return get_owning_body(a->entity());
-    if (auto* b = dynamic_cast<BODY*>(e)) return b;
-    if (auto* t = dynamic_cast<gkr_topology*>(e)) return t->body();
-    if (auto* c = dynamic_cast<COEDGE*>(e)) return c->body();
-    if (auto* s = dynamic_cast<SURFACE*>(e)) return s->body();
-    if (auto* c = dynamic_cast<CURVE*>(e)) return c->body();
+    if (auto* b = gkr_cast<BODY>(e))
+        return b;
+    if (auto* t = gkr_cast<gkr_topology>(e))
+        return t->body();
+    if (auto* c = gkr_cast<COEDGE>(e))
+        return c->body();
+    if (auto* s = gkr_cast<SURFACE>(e))
+        return s->body();
+    if (auto* c = gkr_cast<CURVE>(e))
+        return c->body();
     return nullptr;
 }
 
@@ -1343,13 +1503,15 @@ void gkr_body_post_restore(ENTITY* e) {
         const auto& m = g->map(k);
         if ((int)p.ents[k].size() != m.Extent()) return;
         for (int i = 0; i < m.Extent(); ++i) {
-            auto* t = dynamic_cast<gkr_topology*>(p.ents[k][i]);
-            if (!t || (k == GK_LUMP && !dynamic_cast<LUMP*>(t))) return;
+            auto* t = gkr_cast<gkr_topology>(p.ents[k][i]);
+            if (!t || (k == GK_LUMP && !gkr_cast<LUMP>(t)))
+                return;
             if (!b->is_backup() && (t->body() != b || !gkr_shape(t).IsSame(m(i + 1)))) return;
         }
     }
     for (ENTITY* c : p.ents[GK_COEDGE])
-        if (!dynamic_cast<COEDGE*>(c)) return;
+        if (!gkr_cast<COEDGE>(c))
+            return;
     // A body in use holds entities in use: one marked deleted or a backup would be owned by
     // no one (no board keeps it) and outlive the body.
     if (!b->is_backup() && !b->is_deleted())
@@ -1365,7 +1527,8 @@ void gkr_body_post_restore(ENTITY* e) {
         for (gkr_kind k : {GK_LOOP, GK_WIRE})
             for (ENTITY* x : p.ents[k]) {
                 const std::vector<COEDGE*>* cos = nullptr;
-                if (auto* chain = dynamic_cast<gkr_coedge_chain*>(x)) cos = &chain->coedges();
+                if (auto* chain = gkr_cast<gkr_coedge_chain>(x))
+                    cos = &chain->coedges();
                 if (!cos) return;
                 for (size_t i = 0; i < cos->size(); ++i)
                     if ((*cos)[i]->owner() != x || (*cos)[i]->gkr_index() != (int)i || !listed.count((*cos)[i])) return;
@@ -1374,9 +1537,11 @@ void gkr_body_post_restore(ENTITY* e) {
         if (chained != p.ents[GK_COEDGE].size() || listed.size() != chained) return;
     }
     for (ENTITY* s : p.ents[GK_SURFACE])
-        if (!dynamic_cast<SURFACE*>(s)) return;
+        if (!gkr_cast<SURFACE>(s))
+            return;
     for (ENTITY* c : p.ents[GK_CURVE])
-        if (!dynamic_cast<CURVE*>(c)) return;
+        if (!gkr_cast<CURVE>(c))
+            return;
     // Coedges and geometry of a body in use name that body: one naming another would
     // bring that body along, read but owned by no one.
     if (!b->is_backup()) {
@@ -1388,7 +1553,8 @@ void gkr_body_post_restore(ENTITY* e) {
             if (static_cast<CURVE*>(c)->body() != b) return;
     }
     for (ENTITY* x : p.ents[GK_POINT])
-        if (!dynamic_cast<APOINT*>(x)) return;
+        if (!gkr_cast<APOINT>(x))
+            return;
     // The points of a body in use stand where their vertices are.
     if (!b->is_backup()) {
         if ((int)p.ents[GK_POINT].size() != g->vertices.Extent()) return;
@@ -1464,7 +1630,8 @@ ENTITY* gkr_restore_topology(const char* kind) {
         }
         std::vector<COEDGE*> cos;
         for (int i = 0; i < n && !restore_failed(); ++i) cos.push_back(reinterpret_cast<COEDGE*>(read_ptr()));
-        if (auto* l = dynamic_cast<LOOP*>(t)) l->gkr_set_coedges(cos);
+        if (auto* l = gkr_cast<LOOP>(t))
+            l->gkr_set_coedges(cos);
         else static_cast<WIRE*>(t)->gkr_set_coedges(cos);
     }
     return t;

@@ -11,6 +11,49 @@
 #include <gkr/topology.h>
 #include <gkr/vector.h>
 
+// The entity as one of the kernel's own classes, or null: its class code compared (the
+// codes at level 1 name the kernel class; no client class derives from these).
+template <int... Codes>
+inline bool gkr_code_in(const ENTITY* e)
+{
+    if (!e)
+        return false;
+    const int c = e->identity(1);
+    return ((c == Codes) || ...);
+}
+template <class T>
+struct gkr_class_codes;
+#define GKR_CLASS_CODES(T, ...)                                                                                        \
+    template <>                                                                                                        \
+    struct gkr_class_codes<T> {                                                                                        \
+        static bool is(const ENTITY* e) { return gkr_code_in<__VA_ARGS__>(e); }                                        \
+    };
+GKR_CLASS_CODES(BODY, BODY_TYPE)
+GKR_CLASS_CODES(LUMP, LUMP_TYPE)
+GKR_CLASS_CODES(SHELL, SHELL_TYPE)
+GKR_CLASS_CODES(WIRE, WIRE_TYPE)
+GKR_CLASS_CODES(FACE, FACE_TYPE)
+GKR_CLASS_CODES(LOOP, LOOP_TYPE)
+GKR_CLASS_CODES(COEDGE, COEDGE_TYPE)
+GKR_CLASS_CODES(EDGE, EDGE_TYPE)
+GKR_CLASS_CODES(VERTEX, VERTEX_TYPE)
+GKR_CLASS_CODES(SURFACE, SURFACE_TYPE)
+GKR_CLASS_CODES(CURVE, CURVE_TYPE)
+GKR_CLASS_CODES(APOINT, APOINT_TYPE)
+GKR_CLASS_CODES(gkr_coedge_chain, LOOP_TYPE, WIRE_TYPE)
+GKR_CLASS_CODES(gkr_topology, LUMP_TYPE, SHELL_TYPE, WIRE_TYPE, FACE_TYPE, LOOP_TYPE, EDGE_TYPE, VERTEX_TYPE)
+#undef GKR_CLASS_CODES
+template <class T>
+T* gkr_cast(ENTITY* e)
+{
+    return gkr_class_codes<T>::is(e) ? static_cast<T*>(e) : nullptr;
+}
+template <class T>
+const T* gkr_cast(const ENTITY* e)
+{
+    return gkr_class_codes<T>::is(e) ? static_cast<const T*>(e) : nullptr;
+}
+
 // Numbers entering the kernel must be finite: the engine loops without end or builds
 // shapes of NaN volume on NaN or infinite input.
 inline bool gkr_finite(double v) { return std::isfinite(v); }
@@ -100,6 +143,9 @@ const Geom_Surface* gkr_engine_surface(const surface& s);
 // boolean's history followed by the merge.
 class BRepAlgoAPI_BuilderAlgo;
 TopoDS_Shape gkr_simplify_result(BRepAlgoAPI_BuilderAlgo& op, opencascade::handle<BRepTools_History>& hist);
+// Stores on every edge of a planar face of s the edge's curve on that plane where the
+// engine would otherwise project it at each use (engine exceptions pass through).
+void gkr_store_plane_pcurves(const TopoDS_Shape& s);
 
 // Progress range for a long engine operation; the engine asks it for a user break,
 // which polls the registered progress callback (a break fails the operation with 12).

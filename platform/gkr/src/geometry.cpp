@@ -509,7 +509,7 @@ void gkr_bound_geometry<Self, Equation>::roll_swap(ENTITY* other) {
 template <class Self, class Equation>
 void gkr_bound_geometry<Self, Equation>::fix_pointers(ENTITY* array[], SCAN_TYPE) {
     fix_entity_common(array);
-    body_ = dynamic_cast<BODY*>(read_array(array, body_));
+    body_ = gkr_cast<BODY>(read_array(array, body_));
 }
 template <class Self, class Equation>
 void gkr_bound_geometry<Self, Equation>::save(ENTITY_LIST& list) const {
@@ -570,9 +570,9 @@ par_pos PCURVE::eval(double t) const {
 // After a restore, once the save's shapes are read: the equation comes from the face
 // (edge) the record named.
 void gkr_geometry_post_restore(ENTITY* e) {
-    if (auto* s = dynamic_cast<SURFACE*>(e)) {
+    if (auto* s = gkr_cast<SURFACE>(e)) {
         if (surface* eq = gkr_restored_surface(s->gkr_restore_face_index())) s->gkr_bind(s->body(), std::shared_ptr<const surface>(eq));
-    } else if (auto* c = dynamic_cast<CURVE*>(e)) {
+    } else if (auto* c = gkr_cast<CURVE>(e)) {
         if (curve* eq = gkr_restored_curve(c->gkr_restore_edge_index())) c->gkr_bind(c->body(), std::shared_ptr<const curve>(eq));
     }
 }

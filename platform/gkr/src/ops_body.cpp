@@ -83,7 +83,7 @@ int bake_transf(BODY* b, const transf& t) {
 }  // namespace
 
 outcome api_apply_transf(ENTITY* e, const transf& t) {
-    auto* b = dynamic_cast<BODY*>(e);
+    auto* b = gkr_cast<BODY>(e);
     if (!b) return outcome(e ? GKR_WRONG_TYPE : GKR_NULL_ARGUMENT);
     if (!gkr_finite(t)) return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
@@ -123,7 +123,7 @@ outcome api_del_entity(ENTITY* e) {
     if (!e) return outcome(GKR_NULL_ARGUMENT);
     if (e->is_deleted()) return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
-        if (dynamic_cast<BODY*>(e) || dynamic_cast<ATTRIB*>(e)) {
+        if (gkr_cast<BODY>(e) || dynamic_cast<ATTRIB*>(e)) {
             e->lose();
             return outcome();
         }
@@ -205,6 +205,7 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
                 }
                 result = gf.Shape();
                 hist = gf.History();
+                gkr_store_plane_pcurves(result);
                 return;
             }
             if (type == UNION) op = std::make_unique<BRepAlgoAPI_Fuse>();
@@ -220,6 +221,7 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
             }
             // Coplanar and co-axial neighbours merge, as the kernel's booleans do.
             result = gkr_simplify_result(*op, hist);
+            gkr_store_plane_pcurves(result);
         });
         if (gkr_interrupted()) return outcome(GKR_INTERRUPT);
         if (e) return outcome(e);

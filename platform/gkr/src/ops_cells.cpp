@@ -23,7 +23,7 @@
 
 namespace {
 
-bool is_lump(const ENTITY* e) { return e && !e->is_deleted() && dynamic_cast<const LUMP*>(e) != nullptr; }
+bool is_lump(const ENTITY* e) { return e && !e->is_deleted() && gkr_cast<LUMP>(e) != nullptr; }
 
 // The solids among the pieces an argument solid became (itself when untouched).
 void pieces_of(const TopoDS_Shape& arg, const BRepTools_History& hist, const TopTools_IndexedMapOfShape& result,

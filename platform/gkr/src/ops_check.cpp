@@ -39,8 +39,9 @@ const char* kind_name(gkr_kind k)
 // "face 3": the entity's kind and its place among the body's entities of that kind.
 std::string entity_label(ENTITY* e)
 {
-    if (dynamic_cast<BODY*>(e)) return "body";
-    auto* t = dynamic_cast<gkr_topology*>(e);
+    if (gkr_cast<BODY>(e))
+        return "body";
+    auto* t = gkr_cast<gkr_topology>(e);
     if (!t || !t->body()) return e->type_name();
     for (int k = 0; k < GK_COUNT; ++k) {
         const auto& v = t->body()->entities((gkr_kind)k);
@@ -170,11 +171,13 @@ void interference_faults(const TopoDS_Shape& root, BODY* body, ENTITY* checked, 
 outcome api_check_entity(ENTITY* e, ENTITY_LIST& problems, FILE* report)
 {
     if (!e) return outcome(GKR_NULL_ARGUMENT);
-    BODY* body = dynamic_cast<BODY*>(e);
+    BODY* body = gkr_cast<BODY>(e);
     if (!body)
-        if (auto* t = dynamic_cast<gkr_topology*>(e)) body = t->body();
-    const TopoDS_Shape& root = dynamic_cast<BODY*>(e) ? gkr_body_root(body) : gkr_shape(e);
-    if (root.IsNull() && !dynamic_cast<BODY*>(e)) return outcome(GKR_WRONG_TYPE);
+        if (auto* t = gkr_cast<gkr_topology>(e))
+            body = t->body();
+    const TopoDS_Shape& root = gkr_cast<BODY>(e) ? gkr_body_root(body) : gkr_shape(e);
+    if (root.IsNull() && !gkr_cast<BODY>(e))
+        return outcome(GKR_WRONG_TYPE);
     const option_header* d3 = find_option("d3_checks");
     std::vector<problem> found;
     const int err = root.IsNull() ? 0 : gkr_guard([&] {

@@ -90,12 +90,15 @@ TopoDS_Shape with_face_reversed(const TopoDS_Shape& s, const TopoDS_Shape& face)
 
 // The body a face, wire or edge stands for when it is all that body holds.
 BODY* sole_owner(ENTITY* e) {
-    auto* t = dynamic_cast<gkr_topology*>(e);
+    auto* t = gkr_cast<gkr_topology>(e);
     BODY* b = t ? t->body() : nullptr;
     if (!b) return nullptr;
-    if (dynamic_cast<FACE*>(e)) return b->entities(GK_FACE).size() == 1 && b->entities(GK_WIRE).empty() ? b : nullptr;
-    if (dynamic_cast<WIRE*>(e)) return b->entities(GK_WIRE).size() == 1 && b->entities(GK_FACE).empty() ? b : nullptr;
-    if (dynamic_cast<EDGE*>(e)) return b->entities(GK_EDGE).size() == 1 && b->entities(GK_FACE).empty() ? b : nullptr;
+    if (gkr_cast<FACE>(e))
+        return b->entities(GK_FACE).size() == 1 && b->entities(GK_WIRE).empty() ? b : nullptr;
+    if (gkr_cast<WIRE>(e))
+        return b->entities(GK_WIRE).size() == 1 && b->entities(GK_FACE).empty() ? b : nullptr;
+    if (gkr_cast<EDGE>(e))
+        return b->entities(GK_EDGE).size() == 1 && b->entities(GK_FACE).empty() ? b : nullptr;
     return nullptr;
 }
 }  // namespace
@@ -196,27 +199,27 @@ outcome api_copy_entity(ENTITY* from, ENTITY*& copy) {
     copy = nullptr;
     if (!from) return outcome(GKR_NULL_ARGUMENT);
     if (from->is_deleted()) return outcome(GKR_BAD_ARGUMENT);
-    if (auto* b = dynamic_cast<BODY*>(from)) {
+    if (auto* b = gkr_cast<BODY>(from)) {
         BODY* c = nullptr;
         outcome r = api_copy_body(b, c);
         copy = c;
         return r;
     }
-    if (auto* f = dynamic_cast<FACE*>(from)) {
+    if (auto* f = gkr_cast<FACE>(from)) {
         FACE* one[1] = {f};
         BODY* s = nullptr;
         outcome r = api_sheet_from_ff(1, one, s);
         if (r.ok()) copy = s->entities(GK_FACE)[0];
         return r;
     }
-    if (auto* e = dynamic_cast<EDGE*>(from)) {
+    if (auto* e = gkr_cast<EDGE>(from)) {
         EDGE* one[1] = {e};
         BODY* w = nullptr;
         outcome r = api_make_ewire(1, one, w);
         if (r.ok()) copy = w->entities(GK_EDGE)[0];
         return r;
     }
-    if (auto* w = dynamic_cast<WIRE*>(from)) {
+    if (auto* w = gkr_cast<WIRE>(from)) {
         if (!w->body()) return outcome(GKR_NULL_ARGUMENT);
         return gkr_api_block([&]() -> outcome {
             TopoDS_Shape s;
@@ -239,7 +242,8 @@ outcome api_copy_entity(ENTITY* from, ENTITY*& copy) {
 outcome api_transform_entity(ENTITY* e, const transf& t) {
     if (!e) return outcome(GKR_NULL_ARGUMENT);
     if (!gkr_finite(t)) return outcome(GKR_BAD_ARGUMENT);
-    if (dynamic_cast<BODY*>(e)) return api_apply_transf(e, t);
+    if (gkr_cast<BODY>(e))
+        return api_apply_transf(e, t);
     if (BODY* b = sole_owner(e)) return api_apply_transf(b, t);
     return outcome(GKR_NOT_SUPPORTED);  // a part of a body cannot move alone
 }

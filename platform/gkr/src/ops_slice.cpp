@@ -126,7 +126,7 @@ outcome api_slice(BODY* body, BODY* sheet, const unit_vector& normal, BODY*& wir
             const TopoDS_Shape& edge = gkr_shape(coedge->edge());
             for (const auto& [section_edge, face] : made_by)
                 if (section_edge.IsSame(edge)) {
-                    new ATTRIB_INTCOED(coedge, dynamic_cast<FACE*>(gkr_entity_of(body, face)));
+                    new ATTRIB_INTCOED(coedge, gkr_cast<FACE>(gkr_entity_of(body, face)));
                     break;
                 }
         }

@@ -78,10 +78,11 @@ void fill_naming(BODY* r, const Profile& p, const std::function<TopoDS_Shape(con
     for (auto& [edge, copy] : p.edges) {
         TopoDS_Shape f = lateral(copy);
         if (!f.IsNull())
-            if (auto* face = dynamic_cast<FACE*>(gkr_entity_of(r, f))) n->lateral.push_back({edge, face});
+            if (auto* face = gkr_cast<FACE>(gkr_entity_of(r, f)))
+                n->lateral.push_back({edge, face});
     }
-    n->start_cap = first.IsNull() ? nullptr : dynamic_cast<FACE*>(gkr_entity_of(r, first));
-    n->end_cap = last.IsNull() ? nullptr : dynamic_cast<FACE*>(gkr_entity_of(r, last));
+    n->start_cap = first.IsNull() ? nullptr : gkr_cast<FACE>(gkr_entity_of(r, first));
+    n->end_cap = last.IsNull() ? nullptr : gkr_cast<FACE>(gkr_entity_of(r, last));
 }
 
 // With the option "annotations" on, the caps are recorded on the result until
@@ -128,6 +129,9 @@ int bake_locations(TopoDS_Shape& solid, TopoDS_Shape& first, TopoDS_Shape& last,
         const TopTools_ListOfShape& m = hist->Modified(f);
         return m.IsEmpty() ? f : m.First();
     };
+    // The copy is the sweep's own: the curves of its edges on its planes are stored in it.
+    if (int e = gkr_guard([&] { gkr_store_plane_pcurves(baked); }))
+        return e;
     solid = baked;
     first = through(first);
     last = through(last);

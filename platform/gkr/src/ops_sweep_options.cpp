@@ -105,7 +105,7 @@ int faces_to_sweep(BODY* sheet, const gp_Vec& path, std::vector<FACE*>& out) {
 // A body of wires swept without draft into an open sheet, one face per edge; the
 // body becomes the sheet. Faces, solids and drafts are not offered here.
 outcome sweep_wire_body(ENTITY* profile, const vector& path, const sweep_options& opt) {
-    auto* owner = dynamic_cast<BODY*>(profile);
+    auto* owner = gkr_cast<BODY>(profile);
     if (!owner) return outcome(GKR_NOT_SUPPORTED);  // sheet sweeps of faces
     if (owner->is_deleted()) return outcome(GKR_NULL_ARGUMENT);
     if (std::fabs(opt.get_draft_angle()) > resnor) return outcome(GKR_NOT_SUPPORTED);
@@ -150,10 +150,10 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
     const gp_Vec v(path.x(), path.y(), path.z());
     BODY* owner = nullptr;
     std::vector<FACE*> faces;
-    if (auto* f = dynamic_cast<FACE*>(profile)) {
+    if (auto* f = gkr_cast<FACE>(profile)) {
         owner = f->body();
         faces.push_back(f);
-    } else if (auto* b = dynamic_cast<BODY*>(profile)) {
+    } else if (auto* b = gkr_cast<BODY>(profile)) {
         owner = b;
         if (holds_solid(b)) return outcome(GKR_WRONG_TYPE);  // a solid is not a profile
         if (int e = faces_to_sweep(b, v, faces)) return outcome(e);

@@ -32,7 +32,8 @@
 #include <cmath>
 
 TopoDS_Shape gkr_world_shape(const ENTITY* e, int* err) {
-    if (auto* b = dynamic_cast<const BODY*>(e)) return gkr_body_world(b, err);
+    if (auto* b = gkr_cast<BODY>(e))
+        return gkr_body_world(b, err);
     if (err) *err = 0;
     const TopoDS_Shape& s = gkr_shape(e);
     BODY* b = get_owning_body(const_cast<ENTITY*>(e));
@@ -46,7 +47,7 @@ position pos(const gp_Pnt& p) { return position(p.X(), p.Y(), p.Z()); }
 outcome collect(ENTITY* e, TopAbs_ShapeEnum type, ENTITY_LIST& list) {
     if (!e) return outcome(GKR_NULL_ARGUMENT);
     BODY* b = get_owning_body(e);
-    const TopoDS_Shape& s = dynamic_cast<BODY*>(e) ? gkr_body_root(b) : gkr_shape(e);
+    const TopoDS_Shape& s = gkr_cast<BODY>(e) ? gkr_body_root(b) : gkr_shape(e);
     if (!b || s.IsNull()) return outcome();
     TopTools_IndexedMapOfShape m;
     TopExp::MapShapes(s, type, m);
@@ -63,7 +64,7 @@ box to_box(const Bnd_Box& bb) {
 }  // namespace
 
 outcome api_get_lumps(ENTITY* e, ENTITY_LIST& l) {
-    if (auto* b = dynamic_cast<BODY*>(e)) {
+    if (auto* b = gkr_cast<BODY>(e)) {
         for (ENTITY* x : b->entities(GK_LUMP)) l.add(x);
         return outcome();
     }
@@ -80,7 +81,8 @@ outcome collect_wires_of_kind(ENTITY* e, ENTITY_LIST& l) {
     ENTITY_LIST all;
     outcome r = collect(e, TopAbs_WIRE, all);
     for (ENTITY* x = all.first(); x; x = all.next())
-        if (dynamic_cast<Kind*>(x)) l.add(x);
+        if (gkr_cast<Kind>(x))
+            l.add(x);
     return r;
 }
 }  // namespace
@@ -88,11 +90,11 @@ outcome api_get_loops(ENTITY* e, ENTITY_LIST& l) { return collect_wires_of_kind<
 outcome api_get_wires(ENTITY* e, ENTITY_LIST& l) { return collect_wires_of_kind<WIRE>(e, l); }
 outcome api_get_coedges(ENTITY* e, ENTITY_LIST& l) {
     if (!e) return outcome(GKR_NULL_ARGUMENT);
-    if (auto* c = dynamic_cast<COEDGE*>(e)) {
+    if (auto* c = gkr_cast<COEDGE>(e)) {
         l.add(c);
         return outcome();
     }
-    if (auto* ed = dynamic_cast<EDGE*>(e)) {
+    if (auto* ed = gkr_cast<EDGE>(e)) {
         if (BODY* b = ed->body())
             for (ENTITY* c : b->entities(GK_COEDGE))
                 if (static_cast<COEDGE*>(c)->edge() == ed) l.add(c);
@@ -100,9 +102,10 @@ outcome api_get_coedges(ENTITY* e, ENTITY_LIST& l) {
     }
     ENTITY_LIST owners;
     outcome r = collect(e, TopAbs_WIRE, owners);
-    if (dynamic_cast<gkr_coedge_chain*>(e)) owners.add(e);
+    if (gkr_cast<gkr_coedge_chain>(e))
+        owners.add(e);
     for (ENTITY* o = owners.first(); o; o = owners.next())
-        if (auto* chain = dynamic_cast<gkr_coedge_chain*>(o))
+        if (auto* chain = gkr_cast<gkr_coedge_chain>(o))
             for (COEDGE* c : chain->coedges()) l.add(c);
     return r;
 }
@@ -252,11 +255,14 @@ outcome api_entity_entity_distance(ENTITY* a, ENTITY* b, position& pa, position&
     int ea = 0, eb = 0;
     TopoDS_Shape sa = gkr_world_shape(a, &ea), sb = gkr_world_shape(b, &eb);
     if (ea || eb) return outcome(ea ? ea : eb);
-    if (auto* v = dynamic_cast<APOINT*>(a)) sa = BRepBuilderAPI_MakeVertex(gp_Pnt(v->coords().x(), v->coords().y(), v->coords().z())).Vertex();
-    if (auto* v = dynamic_cast<APOINT*>(b)) sb = BRepBuilderAPI_MakeVertex(gp_Pnt(v->coords().x(), v->coords().y(), v->coords().z())).Vertex();
+    if (auto* v = gkr_cast<APOINT>(a))
+        sa = BRepBuilderAPI_MakeVertex(gp_Pnt(v->coords().x(), v->coords().y(), v->coords().z())).Vertex();
+    if (auto* v = gkr_cast<APOINT>(b))
+        sb = BRepBuilderAPI_MakeVertex(gp_Pnt(v->coords().x(), v->coords().y(), v->coords().z())).Vertex();
     if (sa.IsNull() || sb.IsNull()) return outcome(GKR_WRONG_TYPE);
     for (ENTITY* x : {a, b})
-        if (auto* v = dynamic_cast<APOINT*>(x); v && !gkr_finite(v->coords())) return outcome(GKR_BAD_ARGUMENT);
+        if (auto* v = gkr_cast<APOINT>(x); v && !gkr_finite(v->coords()))
+            return outcome(GKR_BAD_ARGUMENT);
     bool ok = false;
     int e = gkr_guard([&] {
         BRepExtrema_DistShapeShape dd(sa, sb);
@@ -311,7 +317,7 @@ outcome api_ent_area(ENTITY* ent, double accy, double& area, double& est) {
 
 outcome api_check_entity(ENTITY* e) {
     if (!e) return outcome(GKR_NULL_ARGUMENT);
-    TopoDS_Shape s = dynamic_cast<BODY*>(e) ? gkr_body_root(static_cast<BODY*>(e)) : gkr_shape(e);
+    TopoDS_Shape s = gkr_cast<BODY>(e) ? gkr_body_root(static_cast<BODY*>(e)) : gkr_shape(e);
     return outcome(gkr_check(s));
 }
 
@@ -324,7 +330,7 @@ void get_entity_scan(ENTITY* e, ENTITY_LIST& out) {
         for (ATTRIB* a = x->attrib(); a; a = a->next()) out.add(a);
     };
     with_attribs(e);
-    if (auto* b = dynamic_cast<BODY*>(e))
+    if (auto* b = gkr_cast<BODY>(e))
         for (int k = 0; k < GK_COUNT; ++k)
             for (ENTITY* x : b->entities((gkr_kind)k)) with_attribs(x);
 }

@@ -187,8 +187,13 @@ std::unordered_map<const BODY*, std::size_t> absorbedBodies(BULLETIN_BOARD* curr
     return out;
 }
 
-// Ownership answers per board, for the length of one distribution.
-std::unordered_map<const BULLETIN_BOARD*, std::unordered_map<const ENTITY*, bool>> gOwnerCache;
+// Adds the geometry of the face, edge, vertex or coedge each side of the bulletin names.
+void noteGeometryOwners(const BULLETIN* b, std::unordered_set<const ENTITY*>& owned)
+{
+    for (const ENTITY* e : {b->old_entity_ptr(), b->new_entity_ptr()})
+        if (const ENTITY* g = geometryOf(e))
+            owned.insert(g);
+}
 } // namespace
 
 BODY* TsFwHistoryMgr::owningBody(ENTITY* e)
@@ -206,15 +211,12 @@ BODY* TsFwHistoryMgr::owningBody(ENTITY* e)
 
 bool TsFwHistoryMgr::isGeometryOwnerInBB(const BULLETIN_BOARD* bb, const ENTITY* geometry)
 {
-    auto& cache = gOwnerCache[bb];
-    auto it = cache.find(geometry);
-    if (it != cache.end())
-        return it->second;
-    bool owns = false;
-    for (const BULLETIN* b = bb->start_b(); b && !owns; b = b->next())
-        owns = geometryOf(b->old_entity_ptr()) == geometry || geometryOf(b->new_entity_ptr()) == geometry;
-    cache[geometry] = owns;
-    return owns;
+    if (bb == nullptr || geometry == nullptr)
+        return false;
+    for (const BULLETIN* b = bb->start_b(); b; b = b->next())
+        if (geometryOf(b->old_entity_ptr()) == geometry || geometryOf(b->new_entity_ptr()) == geometry)
+            return true;
+    return false;
 }
 
 void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
@@ -255,7 +257,22 @@ void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
                     scanInto(static_cast<std::size_t>(i), b->old_entity_ptr());
     BULLETIN_BOARD discard;
     const int tagType = ATTRIB_TAG_TYPE;
-    for (BULLETIN_BOARD* k = firstNonemptyBB(current); k; k = previousBB(current, k)) {
+    // The geometry each receiving board's topology bulletins name, indexed at the board's
+    // first question and kept as bulletins move in: one pass per board, not one per question.
+    std::unordered_map<const BULLETIN_BOARD*, std::unordered_set<const ENTITY*>> owners;
+    auto ownsGeometry = [&](const BULLETIN_BOARD* bb, const ENTITY* geometry) {
+        const auto [it, fresh] = owners.try_emplace(bb);
+        if (fresh)
+            for (const BULLETIN* b = bb->start_b(); b; b = b->next())
+                noteGeometryOwners(b, it->second);
+        return it->second.count(geometry) != 0;
+    };
+    // The kernel boards, oldest first.
+    std::vector<BULLETIN_BOARD*> boards;
+    for (BULLETIN_BOARD* k = current; k; k = k->next())
+        boards.push_back(k);
+    for (auto kit = boards.rbegin(); kit != boards.rend(); ++kit) {
+        BULLETIN_BOARD* k = *kit;
         // Stream boards for this kernel board, in order of first use.
         std::vector<std::pair<TsFwHistoryStream*, BULLETIN_BOARD*>> pairs;
         auto boardFor = [&](std::size_t i) -> BULLETIN_BOARD* {
@@ -270,6 +287,8 @@ void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
         auto move = [&](BULLETIN* b, BULLETIN_BOARD* to) {
             k->detach(b);
             to->add(b);
+            if (const auto it = owners.find(to); it != owners.end())
+                noteGeometryOwners(b, it->second);
         };
         // 1. Bulletins of the targets' topology and attributes.
         for (BULLETIN* b = k->start_b(); b;) {
@@ -288,11 +307,11 @@ void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
             BULLETIN* next = b->next();
             ENTITY* e = bulletinSubject(b);
             if (e && isGeometry(e)) {
-                if (isGeometryOwnerInBB(&discard, e)) {
+                if (ownsGeometry(&discard, e)) {
                     move(b, &discard);
                 } else {
                     for (auto& p : pairs)
-                        if (isGeometryOwnerInBB(p.second, e)) {
+                        if (ownsGeometry(p.second, e)) {
                             move(b, p.second);
                             break;
                         }
@@ -354,8 +373,9 @@ void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
                 b = next;
             }
         }
-        // 4. Each stream acquires its board.
+        // 4. Each stream acquires its board (no longer ours to index: its address may come again).
         for (auto& [stream, board] : pairs) {
+            owners.erase(board);
             if (board->empty()) {
                 delete board;
                 continue;
@@ -365,7 +385,6 @@ void TsFwHistoryMgr::distributeCurrentDelta(const std::vector<Target>& targets)
         }
     }
     discard.clear_bb_rollback_ptrs();
-    gOwnerCache.clear();
 }
 
 TsFwHistoryState* TsFwHistoryMgr::acquireCurrentDelta(TsFwHistoryStream* stream, int clear)

@@ -42,7 +42,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <strings.h>
 
@@ -89,12 +91,46 @@ bool hasLumps(BODY* body)
 // below any cut a user makes, well above the kernel's integration noise.
 constexpr double kUnchangedVolume = 1e-7;
 
+bool sameTransform(const transf* a, const transf* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (a->affine(r, c) != b->affine(r, c))
+                return false;
+    return a->scaling() == b->scaling();
+}
+
+// The last volume measured, with the engine shapes and placement it was measured on.
+// A cut measures the part after its boolean and the next cut starts from that same
+// body: the shapes are immutable and held here, so equal shapes mean an equal volume.
+struct MeasuredVolume {
+    std::shared_ptr<const gkr_body_geom> shapes;
+    std::optional<transf> placement;
+    double volume = 0;
+};
+MeasuredVolume gLastMeasured;
+
 bool bodyVolume(BODY* body, double& out)
 {
+    if (body == nullptr)
+        return false;
+    const std::shared_ptr<const gkr_body_geom>& shapes = body->geom();
+    if (shapes != nullptr && shapes == gLastMeasured.shapes &&
+        sameTransform(body->transform(), gLastMeasured.placement ? &*gLastMeasured.placement : nullptr)) {
+        out = gLastMeasured.volume;
+        return true;
+    }
     mass_props m;
-    if (body == nullptr || !api_body_mass_pr(body, m).ok() || !std::isfinite(m.volume))
+    if (!api_body_mass_pr(body, m).ok() || !std::isfinite(m.volume))
         return false;
     out = std::fabs(m.volume);
+    gLastMeasured.shapes = shapes;
+    gLastMeasured.placement.reset();
+    if (body->transform() != nullptr)
+        gLastMeasured.placement = *body->transform();
+    gLastMeasured.volume = out;
     return true;
 }
 

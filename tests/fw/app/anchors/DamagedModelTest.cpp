@@ -164,7 +164,8 @@ TEST_F(DamagedModel, AMissingOrDamagedFeatureParameterFailsItsFeatureNamingIt)
     // The plate's depth (10, the parameter d4) gone would leave a depth of 1
     // (721.4602); the angle of a 4 x 1 rectangle cut a quarter turn from a box
     // about a line 1 off it (16000 - 9.4248; the part's only parameter) gone
-    // would leave the box whole.
+    // would leave the box whole; the rib's thickness gone, a rib of thickness 0 refused
+    // without naming what is missing.
     const std::string revolved = file("revolved.dwg");
     const std::string built =
         host("LINE 0,1,0 4,1,0 \"\"\nLINE 4,1,0 4,2,0 \"\"\nLINE 4,2,0 0,2,0 \"\"\n"
@@ -172,6 +173,15 @@ TEST_F(DamagedModel, AMissingOrDamagedFeatureParameterFailsItsFeatureNamingIt)
              "KVSKETCH ALL \"\"\nKVREVOLVE \"\" -7,0,0 Cut Angle 90 No\nMASSPROP 1E \"\"\nSAVEAS " +
              revolved + "\nQUIT\n");
     ASSERT_NE(built.find("Volume:        15990.5752"), std::string::npos) << built;
+    // A rib 2 thick across a tube 40 x 40 x 10 with walls 5 thick (7000 + 900);
+    // its thickness is the part's last parameter.
+    const std::string ribbed = file("ribbed.dwg");
+    const std::string ribBuilt =
+        host("LINE 5,5,0 35,5,0 \"\"\nLINE 35,5,0 35,35,0 \"\"\nLINE 35,35,0 5,35,0 \"\"\nLINE 5,35,0 5,5,0 \"\"\n"
+             "BOX 0,0,-6 40,40,4\nKVNEW L\nKVSKETCH ALL \"\"\nKVEXTRUDE \"\" Cut Midplane 20 0 No\n"
+             "LINE 5,20,0 35,20,0 \"\"\nKVRIB L \"\" Midplane 2 No\nMASSPROP 1D \"\"\nSAVEAS " +
+             ribbed + "\nQUIT\n");
+    ASSERT_NE(ribBuilt.find("Volume:        7900.0000"), std::string::npos) << ribBuilt;
     struct Case {
         const char* name;
         std::string drawing;
@@ -183,6 +193,8 @@ TEST_F(DamagedModel, AMissingOrDamagedFeatureParameterFailsItsFeatureNamingIt)
          "Extrusion Blind: its depth parameter is missing or could not be read.\nFailed to compute Extrusion Blind"},
         {"revolution angle", revolved, "1",
          "Revolution By angle: its angle parameter is missing or could not be read.\nFailed to compute Revolution"},
+        {"rib thickness", ribbed, "handle=(SELECT max(handle) FROM objects WHERE class='TsFwParam')",
+         "Rib: its thickness parameter is missing or could not be read.\nFailed to compute Rib"},
     };
     for (const Case& c : cases) {
         for (const char* how : {"DELETE FROM objects", "UPDATE objects SET data=substr(data,1,12)"}) {
@@ -190,7 +202,7 @@ TEST_F(DamagedModel, AMissingOrDamagedFeatureParameterFailsItsFeatureNamingIt)
             const std::string path = file("damaged.dwg");
             std::filesystem::copy_file(c.drawing, path, std::filesystem::copy_options::overwrite_existing);
             damage(path, std::string(how) + " WHERE class='TsFwParam' AND " + c.param);
-            const std::string out = host("OPEN " + path + "\nKVUPDATE\nMASSPROP 1E \"\"\nQUIT\n");
+            const std::string out = host("OPEN " + path + "\nKVUPDATE\nQUIT\n");
             EXPECT_NE(out.find(c.told), std::string::npos) << out;
             EXPECT_EQ(out.find("Model updated."), std::string::npos) << out;
         }

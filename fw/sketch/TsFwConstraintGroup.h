@@ -108,6 +108,9 @@ public:
     // data; 1 when some was found, else 0. sketch is cleared when its part
     // does not own the group.
     int audit(TsMeAuditContext& context, DbRef<TsFwFeature>& sketch);
+    // Makes again, along the sketch axes, each datum line whose node is gone
+    // (left out of a damaged drawing); the number made.
+    int remakeMissingDatums();
 
     int getGeometryNodes(TsFwConstrainedGeometryTsMeDbRefArray& out) const;
     int getConstraintNodes(TsFwGeomConstraintTsMeDbRefArray& out) const;

@@ -113,6 +113,43 @@ void checkSketchGroups(TsDbDatabase* db, std::vector<FwApp::WrongReference>& out
 }();
 } // namespace
 
+int TsFwConstraintGroup::remakeMissingDatums()
+{
+    assertWriteEnabled();
+    int made = 0;
+    for (int axis = 0; axis < 2; ++axis) {
+        DbRef<TsFwConstrainedLine>& datum = axis == 0 ? mHorizontalDatum : mVerticalDatum;
+        const TsDbObjectId old = datum.id();
+        const bool member = !old.isNull() && getGraphNodes().contains(old);
+        if (member && DbRef<TsFwConstrainedLine>(old, TsDb::kForRead).isOpen())
+            continue;
+        const TsGeVector3d dir = axis == 0 ? TsGeVector3d(1, 0, 0) : TsGeVector3d(0, 1, 0);
+        auto* line = new TsFwVirtualReferenceLine(TsGeLine3d(TsGePoint3d(0, 0, 0), dir));
+        TsDbObjectId lineId, nodeId;
+        if (database()->addTsDbObject(lineId, line) != Tsrn::eOk) {
+            delete line;
+            continue;
+        }
+        line->close();
+        auto* node = new TsFwConstrainedLine(DbRef<TsFwVirtualLine>(lineId));
+        if (database()->addTsDbObject(nodeId, node) != Tsrn::eOk) {
+            delete node;
+            continue;
+        }
+        node->close();
+        backup();
+        // A member left out of a damaged drawing stays listed under its old id.
+        if (member)
+            deleteGraphNode(old);
+        datum.setId(nodeId);
+        addGraphNode(nodeId);
+        ++made;
+    }
+    if (made > 0)
+        mSolver.reset();
+    return made;
+}
+
 int TsFwConstraintGroup::audit(TsMeAuditContext& context, DbRef<TsFwFeature>& sketch)
 {
     assertWriteEnabled();
@@ -167,29 +204,8 @@ int TsFwConstraintGroup::audit(TsMeAuditContext& context, DbRef<TsFwFeature>& sk
             result = 1;
         }
         // Datum lines that are missing are made again along their axes.
-        for (int axis = 0; axis < 2; ++axis) {
-            DbRef<TsFwConstrainedLine>& datum = axis == 0 ? mHorizontalDatum : mVerticalDatum;
-            if (!datum.isNull() && isMember(datum.id()))
-                continue;
-            const TsGeVector3d dir = axis == 0 ? TsGeVector3d(1, 0, 0) : TsGeVector3d(0, 1, 0);
-            auto* line = new TsFwVirtualReferenceLine(TsGeLine3d(TsGePoint3d(0, 0, 0), dir));
-            TsDbObjectId lineId, nodeId;
-            if (database()->addTsDbObject(lineId, line) != Tsrn::eOk) {
-                delete line;
-                continue;
-            }
-            line->close();
-            auto* node = new TsFwConstrainedLine(DbRef<TsFwVirtualLine>(lineId));
-            if (database()->addTsDbObject(nodeId, node) != Tsrn::eOk) {
-                delete node;
-                continue;
-            }
-            node->close();
-            backup();
-            datum.setId(nodeId);
-            addGraphNode(nodeId);
+        if (remakeMissingDatums() > 0)
             result = 1;
-        }
         // A datum point outside the group: the first point of the group, or none.
         if (!datumPointFound && !mDatumPoint.isNull()) {
             backup();

@@ -23,6 +23,7 @@
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsme/DbUtil.h>
 #include <tsme/TsMeDbAccess.h>
+#include <tsrn/TsUtil.h>
 
 #include <vector>
 
@@ -331,6 +332,12 @@ void TsFwConstraintGroup::subPostRestore(const TsDbObjectId& groupId, TsFwConstr
         if (!group.isOpen())
             return;
         group->TsMeObject::postRestore();
+        // A datum line left out of a damaged drawing holds nothing of the user's:
+        // it is made again, so that the sketch solves now and after a save alike.
+        if (const int made = group->remakeMissingDatums(); made > 0)
+            tsutPrintf("\n%d datum line(s) of a sketch were missing or damaged in the drawing: made again along "
+                       "the sketch's axes.\n",
+                       made);
         if (group->mHorizontalDatum.isNull() || group->mVerticalDatum.isNull())
             return;
         if (v < kContainersFrom)

@@ -37,9 +37,13 @@ Fw::Status TsFwAngleRevolution::getTraits(TsFwVolWithTrimTraits& traits, int par
 {
     if (Fw::Status st = TsFwBasicRevolution::getTraits(traits, partial); st != Fw::eOk || partial != 0)
         return st;
-    DbRef<TsFwParam> p(mAngle.id(), TsDb::kForRead);
-    if (p.isOpen())
-        static_cast<TsFwRevolutionTraits&>(traits).setAngle(p->valueString());
+    // A full revolution of an older drawing has no angle parameter: it keeps the default.
+    if (mAngle.isNull())
+        return Fw::eOk;
+    std::string angle;
+    if (Fw::Status st = drivingText(mAngle, "angle", angle); st != Fw::eOk)
+        return st;
+    static_cast<TsFwRevolutionTraits&>(traits).setAngle(angle);
     return Fw::eOk;
 }
 

@@ -497,8 +497,19 @@ Fw::Status TsFwGenericTrimVol::getTraits(TsFwVolWithTrimTraits& traits, int flag
         trim->setBoundInfo(mBounds);
         traits.setTrimBrep(trim);
     }
-    if (mpThin != nullptr)
+    if (mpThin != nullptr) {
+        // A thickness is driven as a depth is: one missing from the drawing fails the feature.
+        const TsFwThinInfo::ThinType type = mpThin->getThinType();
+        const int sides = type == TsFwThinInfo::kNone ? 0 : type == TsFwThinInfo::kTwoSides ? 2 : 1;
+        for (int i = 0; i < sides; ++i) {
+            DbRef<TsFwParam> param;
+            mpThin->getThickness(param, i == 0);
+            std::string text;
+            if (Fw::Status st = drivingText(param, "thickness", text); st != kOk)
+                return st;
+        }
         return mpThin->getTraits(traits, false);
+    }
     traits.setThinInfo(nullptr);
     return kOk;
 }

@@ -8,6 +8,7 @@ class FACE;
 class TsFwDatumAxisTraits : public TsFwFeatureTraits {
     FW_DECLARE_MEMBERS(TsFwDatumAxisTraits);
 
+    TsFwDatumAxisTraits() = default;
     TsFwDatumAxisTraits(const DbRef__TsFwPart& part, int onLogicalBody);
     ~TsFwDatumAxisTraits() override = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 // A non-parametric work axis: a fixed kernel straight in part coordinates,
 // bound to no model topology.
+#include "feature/work/FwAxisLine.h"
 #include "feature/work/TsFwDatumAxis.h"
 
 #include <gkr/geometry.h>
@@ -18,7 +19,6 @@ public:
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
-    position mRoot;
-    vector mDirection{1, 0, 0};
+    FwAxisLine mLine{position(), vector(1, 0, 0)};
     std::int32_t mFlags = 0;
 };

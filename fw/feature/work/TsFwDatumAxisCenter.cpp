@@ -3,6 +3,7 @@
 #include "depid/TsFwBodyId.h"
 #include "depid/TsFwSurfGeomId.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "feature/work/FwAxisLine.h"
 #include "feature/work/TsFwDatumAxisTraits.h"
 #include "part/TsFwPart.h"
 
@@ -16,15 +17,6 @@
 
 FW_DEFINE_DATABASE(TsFwDatumAxisCenter, TsFwDatumAxis, "FWDATUMAXISCENTER")
 
-namespace {
-bool filesGeometry(const TsDbDwgFiler* filer)
-{
-    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
-}
-
-bool finite(const position& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }
-bool finite(const vector& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
-} // namespace
 
 TsFwDatumAxisCenter::TsFwDatumAxisCenter(const DbRef__TsFwPart& part) : TsFwDatumAxis(part, 0, true) {}
 
@@ -117,18 +109,15 @@ Fw::Status TsFwDatumAxisCenter::readAxis()
     if (s == nullptr || centreLineOf(*s, line) != Fw::eOk)
         return Fw::eGenericError;
     assertWriteEnabled();
-    mRoot = line.root_point;
-    mDirection = line.direction;
+    mLine.root = line.root_point;
+    mLine.direction = line.direction;
     return Fw::eOk;
 }
 
 bool TsFwDatumAxisCenter::getAxis(straight& axis) const
 {
     assertReadEnabled();
-    if (!(mDirection.len() > 0.0))
-        return false;
-    axis = straight(mRoot, unit_vector(mDirection));
-    return true;
+    return mLine.get(axis);
 }
 
 Fw::Status TsFwDatumAxisCenter::compute(const TsFwComputeContext& context)
@@ -146,45 +135,31 @@ int TsFwDatumAxisCenter::replicateFrom(const TsFwFeature& source, DGrNodeResolve
     const TsDbObjectId from = axis->mSurface.id();
     mSurface = DbRef<TsFwSurfGeomId>(
         resolver != nullptr && !from.isNull() ? resolver->refNewInput(DbRef<TsMeDGrNode>(from)).id() : from);
-    mRoot = axis->mRoot;
-    mDirection = axis->mDirection;
+    mLine = axis->mLine;
     return TsMe::eOk;
 }
 
 Tsrn::ErrorStatus TsFwDatumAxisCenter::dwgOutFields(TsDbDwgFiler* filer) const
 {
     const Tsrn::ErrorStatus es = TsFwDatumAxis::dwgOutFields(filer);
-    if (es != Tsrn::eOk || !filesGeometry(filer))
+    if (es != Tsrn::eOk || !FwAxisLine::filesGeometry(filer))
         return es;
     filer->writeSoftPointerId(mSurface.id());
-    for (int i = 0; i < 3; ++i)
-        filer->writeDouble(mRoot.coordinate(i));
-    filer->writeDouble(mDirection.x());
-    filer->writeDouble(mDirection.y());
-    filer->writeDouble(mDirection.z());
+    mLine.write(filer);
     return filer->filerStatus();
 }
 
 Tsrn::ErrorStatus TsFwDatumAxisCenter::dwgInFields(TsDbDwgFiler* filer)
 {
     const Tsrn::ErrorStatus es = TsFwDatumAxis::dwgInFields(filer);
-    if (es != Tsrn::eOk || !filesGeometry(filer))
+    if (es != Tsrn::eOk || !FwAxisLine::filesGeometry(filer))
         return es;
     TsDbObjectId surfaceId;
-    double v[6] = {};
     filer->readObjectId(&surfaceId);
-    for (double& d : v)
-        filer->readDouble(&d);
-    if (filer->filerStatus() != Tsrn::eOk)
+    FwAxisLine line;
+    if (!FwAxisLine::read(filer, line))
         return filer->filerStatus();
-    const position root(v[0], v[1], v[2]);
-    const vector direction(v[3], v[4], v[5]);
-    if (!finite(root) || !finite(direction)) {
-        filer->setFilerStatus(Tsrn::eInvalidInput);
-        return filer->filerStatus();
-    }
     mSurface = DbRef<TsFwSurfGeomId>(surfaceId);
-    mRoot = root;
-    mDirection = direction;
+    mLine = line;
     return Tsrn::eOk;
 }

@@ -3,6 +3,7 @@
 // part. The face is named by a surface-geometry id, the axis's input; each
 // compute reads the axis again from that id and keeps it, so the axis follows
 // the face and survives a compute in which the face cannot be had.
+#include "feature/work/FwAxisLine.h"
 #include "feature/work/TsFwDatumAxis.h"
 
 #include <gkr/geometry.h>
@@ -42,6 +43,5 @@ private:
     Fw::Status readAxis();
 
     DbRef<TsFwSurfGeomId> mSurface;
-    position mRoot;
-    vector mDirection{0, 0, 0};
+    FwAxisLine mLine;
 };

@@ -17,14 +17,6 @@
 FW_DEFINE_DATABASE(TsFwDatumAxisEllipticalFace, TsFwDatumAxis, "FWDATUMAXISELLIPTICALFACE")
 
 namespace {
-bool filesGeometry(const TsDbDwgFiler* filer)
-{
-    return filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler;
-}
-
-bool finite(const position& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }
-bool finite(const vector& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
-
 FACE* faceOf(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
 
 const plane* planeOf(const FACE* f)
@@ -151,18 +143,15 @@ Fw::Status TsFwDatumAxisEllipticalFace::readAxis()
             return Fw::eGenericError;
     }
     assertWriteEnabled();
-    mRoot = e.centre;
-    mDirection = p.normal;
+    mLine.root = e.centre;
+    mLine.direction = p.normal;
     return Fw::eOk;
 }
 
 bool TsFwDatumAxisEllipticalFace::getAxis(straight& axis) const
 {
     assertReadEnabled();
-    if (!(mDirection.len() > 0.0))
-        return false;
-    axis = straight(mRoot, unit_vector(mDirection));
-    return true;
+    return mLine.get(axis);
 }
 
 Fw::Status TsFwDatumAxisEllipticalFace::compute(const TsFwComputeContext& context)
@@ -183,52 +172,38 @@ int TsFwDatumAxisEllipticalFace::replicateFrom(const TsFwFeature& source, DGrNod
     mEllipse = DbRef<TsFwEllipseRefId>(input(axis->mEllipse.id()));
     mPlane = DbRef<TsFwPlaneId>(input(axis->mPlane.id()));
     mFlags = axis->mFlags;
-    mRoot = axis->mRoot;
-    mDirection = axis->mDirection;
+    mLine = axis->mLine;
     return TsMe::eOk;
 }
 
 Tsrn::ErrorStatus TsFwDatumAxisEllipticalFace::dwgOutFields(TsDbDwgFiler* filer) const
 {
     const Tsrn::ErrorStatus es = TsFwDatumAxis::dwgOutFields(filer);
-    if (es != Tsrn::eOk || !filesGeometry(filer))
+    if (es != Tsrn::eOk || !FwAxisLine::filesGeometry(filer))
         return es;
     filer->writeSoftPointerId(mEllipse.id());
     filer->writeSoftPointerId(mPlane.id());
     filer->writeInt32(mFlags);
-    for (int i = 0; i < 3; ++i)
-        filer->writeDouble(mRoot.coordinate(i));
-    filer->writeDouble(mDirection.x());
-    filer->writeDouble(mDirection.y());
-    filer->writeDouble(mDirection.z());
+    mLine.write(filer);
     return filer->filerStatus();
 }
 
 Tsrn::ErrorStatus TsFwDatumAxisEllipticalFace::dwgInFields(TsDbDwgFiler* filer)
 {
     const Tsrn::ErrorStatus es = TsFwDatumAxis::dwgInFields(filer);
-    if (es != Tsrn::eOk || !filesGeometry(filer))
+    if (es != Tsrn::eOk || !FwAxisLine::filesGeometry(filer))
         return es;
     TsDbObjectId ellipseId, planeId;
     std::int32_t flags = 0;
-    double v[6] = {};
     filer->readObjectId(&ellipseId);
     filer->readObjectId(&planeId);
     filer->readInt32(&flags);
-    for (double& d : v)
-        filer->readDouble(&d);
-    if (filer->filerStatus() != Tsrn::eOk)
+    FwAxisLine line;
+    if (!FwAxisLine::read(filer, line))
         return filer->filerStatus();
-    const position root(v[0], v[1], v[2]);
-    const vector direction(v[3], v[4], v[5]);
-    if (!finite(root) || !finite(direction)) {
-        filer->setFilerStatus(Tsrn::eInvalidInput);
-        return filer->filerStatus();
-    }
     mEllipse = DbRef<TsFwEllipseRefId>(ellipseId);
     mPlane = DbRef<TsFwPlaneId>(planeId);
     mFlags = flags;
-    mRoot = root;
-    mDirection = direction;
+    mLine = line;
     return Tsrn::eOk;
 }

@@ -3,6 +3,7 @@
 // part, along the normal of the planar face beside the edge. The edge is
 // named by an ellipse reference id and the face by a plane id, both inputs of
 // the axis; each compute reads the axis again from them and keeps it.
+#include "feature/work/FwAxisLine.h"
 #include "feature/work/TsFwDatumAxis.h"
 
 #include <gkr/geometry.h>
@@ -47,6 +48,5 @@ private:
     DbRef<TsFwEllipseRefId> mEllipse;
     DbRef<TsFwPlaneId> mPlane;
     std::int32_t mFlags = 0;
-    position mRoot;
-    vector mDirection{0, 0, 0};
+    FwAxisLine mLine;
 };

@@ -1,4 +1,5 @@
 #include "Int32TsMeValArray.h"
+#include "Int32TsMeValFiling.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 
@@ -10,15 +11,15 @@ int Int32TsMeValArray::find(std::int32_t v) const
     return -1;
 }
 
-Tsrn::ErrorStatus Int32TsMeValArray::dwgOutFields(TsDbDwgFiler* filer) const
+Tsrn::ErrorStatus TsMeInt32Filing::writeValues(TsDbDwgFiler* filer, const std::vector<std::int32_t>& values)
 {
-    filer->writeInt32(static_cast<std::int32_t>(mItems.size()));
-    for (std::int32_t v : mItems)
+    filer->writeInt32(static_cast<std::int32_t>(values.size()));
+    for (std::int32_t v : values)
         filer->writeInt32(v);
     return filer->filerStatus();
 }
 
-Tsrn::ErrorStatus Int32TsMeValArray::dwgInFields(TsDbDwgFiler* filer)
+Tsrn::ErrorStatus TsMeInt32Filing::readValues(TsDbDwgFiler* filer, std::vector<std::int32_t>& out)
 {
     std::int32_t n = 0;
     Tsrn::ErrorStatus es = filer->readInt32(&n);
@@ -34,6 +35,16 @@ Tsrn::ErrorStatus Int32TsMeValArray::dwgInFields(TsDbDwgFiler* filer)
     for (std::int32_t& v : items)
         if ((es = filer->readInt32(&v)) != Tsrn::eOk)
             return es;
-    mItems.swap(items);
+    out.swap(items);
     return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus Int32TsMeValArray::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    return TsMeInt32Filing::writeValues(filer, mItems);
+}
+
+Tsrn::ErrorStatus Int32TsMeValArray::dwgInFields(TsDbDwgFiler* filer)
+{
+    return TsMeInt32Filing::readValues(filer, mItems);
 }

@@ -1,5 +1,7 @@
 #include "Int32TsMeValSet.h"
 
+#include "Int32TsMeValFiling.h"
+
 #include <tsdb/TsDbDwgFiler.h>
 
 #include <algorithm>
@@ -32,32 +34,20 @@ int Int32TsMeValSet::remove(std::int32_t v)
 
 Tsrn::ErrorStatus Int32TsMeValSet::dwgOutFields(TsDbDwgFiler* filer) const
 {
-    filer->writeInt32(static_cast<std::int32_t>(mItems.size()));
-    for (std::int32_t v : mItems)
-        filer->writeInt32(v);
-    return filer->filerStatus();
+    return TsMeInt32Filing::writeValues(filer, mItems);
 }
 
 Tsrn::ErrorStatus Int32TsMeValSet::dwgInFields(TsDbDwgFiler* filer)
 {
-    std::int32_t n = 0;
-    Tsrn::ErrorStatus es = filer->readInt32(&n);
+    std::vector<std::int32_t> items;
+    const Tsrn::ErrorStatus es = TsMeInt32Filing::readValues(filer, items);
     if (es != Tsrn::eOk)
         return es;
-    // Each value takes four bytes: a count the rest of the record cannot hold is damage.
-    const std::int64_t left = static_cast<std::int64_t>(filer->size()) - filer->tell();
-    if (n < 0 || static_cast<std::int64_t>(n) * 4 > left) {
+    // The values are kept in order: one out of order or repeated is damage.
+    if (std::adjacent_find(items.begin(), items.end(), [](std::int32_t a, std::int32_t b) { return b <= a; }) !=
+        items.end()) {
         filer->setFilerStatus(Tsrn::eDwgObjectCorrupt);
         return Tsrn::eDwgObjectCorrupt;
-    }
-    std::vector<std::int32_t> items(static_cast<std::size_t>(n));
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if ((es = filer->readInt32(&items[i])) != Tsrn::eOk)
-            return es;
-        if (i > 0 && items[i] <= items[i - 1]) {
-            filer->setFilerStatus(Tsrn::eDwgObjectCorrupt);
-            return Tsrn::eDwgObjectCorrupt;
-        }
     }
     mItems.swap(items);
     return filer->filerStatus();

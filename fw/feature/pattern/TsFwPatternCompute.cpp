@@ -361,7 +361,6 @@ Fw::Status TsFwPatternFeat::computeFeaturePerInstance(int index, const TsFwCompu
                                                       bool& anyFailed)
 {
     anyFailed = false;
-    const DbRef__TsFwFeature feature = instancedFeature(index);
     TsMeInstanceIterator it(mpSchedule);
     if (fromId != 0)
         it.init(fromId);
@@ -369,18 +368,9 @@ Fw::Status TsFwPatternFeat::computeFeaturePerInstance(int index, const TsFwCompu
         it.init(includeSeed);
     for (; !it.done(); ++it) {
         const std::uint32_t id = it.instId();
-        TsGeMatrix3d xform;
-        if (const Fw::Status st = instanceTransform(id, context, xform); st != Fw::eOk)
+        Fw::Status s = Fw::eOk;
+        if (const Fw::Status st = computeAtInstance(index, context, id, s); st != Fw::eOk)
             return st;
-        TsFwParentFeatureIdList parents;
-        parents.push(context.parentFeatureIdList());
-        parents.push(TsFwArrayParentFeatureId(DbRef__TsFwFeature(objectId()), static_cast<long>(id)));
-        const TsFwComputeAsInstanceContext instance(xform, parents, context.permitComputeFailures());
-        setParentFeatureLists(index, context, id);
-        beginPatternFragmentCompute(feature);
-        const Fw::Status s = computeFeature(feature, instance);
-        endPatternFragmentCompute(s, feature);
-        clearParentFeatureLists(index, context, id);
         if (s == Fw::eOk || s == Fw::eNodeExcluded)
             continue;
         if (s == Fw::eCancelled)
@@ -397,6 +387,25 @@ Fw::Status TsFwPatternFeat::computeFeaturePerInstance(int index, const TsFwCompu
     return Fw::eOk;
 }
 
+Fw::Status TsFwPatternFeat::computeAtInstance(int index, const TsFwComputeContext& context, std::uint32_t id,
+                                              Fw::Status& computed)
+{
+    TsGeMatrix3d xform;
+    if (const Fw::Status st = instanceTransform(id, context, xform); st != Fw::eOk)
+        return st;
+    const DbRef__TsFwFeature feature = instancedFeature(index);
+    TsFwParentFeatureIdList parents;
+    parents.push(context.parentFeatureIdList());
+    parents.push(TsFwArrayParentFeatureId(DbRef__TsFwFeature(objectId()), static_cast<long>(id)));
+    const TsFwComputeAsInstanceContext instance(xform, parents, context.permitComputeFailures());
+    setParentFeatureLists(index, context, id);
+    beginPatternFragmentCompute(feature);
+    computed = computeFeature(feature, instance);
+    endPatternFragmentCompute(computed, feature);
+    clearParentFeatureLists(index, context, id);
+    return Fw::eOk;
+}
+
 Fw::Status TsFwPatternFeat::computeAsInstance(const TsFwComputeContext& context)
 {
     assertWriteEnabled();
@@ -408,18 +417,9 @@ Fw::Status TsFwPatternFeat::computeAsInstance(const TsFwComputeContext& context)
     bool told = false;
     for (; !it.done(); ++it) {
         const std::uint32_t id = it.instId();
-        TsGeMatrix3d xform;
-        if (const Fw::Status st = instanceTransform(id, context, xform); st != Fw::eOk)
+        Fw::Status s = Fw::eOk;
+        if (const Fw::Status st = computeAtInstance(mStartIndex, context, id, s); st != Fw::eOk)
             return st;
-        TsFwParentFeatureIdList parents;
-        parents.push(context.parentFeatureIdList());
-        parents.push(TsFwArrayParentFeatureId(DbRef__TsFwFeature(objectId()), static_cast<long>(id)));
-        const TsFwComputeAsInstanceContext instance(xform, parents, context.permitComputeFailures());
-        setParentFeatureLists(mStartIndex, context, id);
-        beginPatternFragmentCompute(feature);
-        const Fw::Status s = computeFeature(feature, instance);
-        endPatternFragmentCompute(s, feature);
-        clearParentFeatureLists(mStartIndex, context, id);
         if (s == Fw::eOk || s == Fw::eNodeExcluded)
             continue;
         if (!context.permitComputeFailures())

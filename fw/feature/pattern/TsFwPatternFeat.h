@@ -126,6 +126,10 @@ private:
     // The instance's transform times the context's; the parameter's status when
     // the schedule cannot place the instance.
     Fw::Status instanceTransform(std::uint32_t id, const TsFwComputeContext& context, TsGeMatrix3d& out) const;
+    // Computes instanced feature `index` once, placed at instance `id`; the
+    // feature's own status goes to `computed`, a transform that fails is answered.
+    Fw::Status computeAtInstance(int index, const TsFwComputeContext& context, std::uint32_t id,
+                                 Fw::Status& computed);
     DbRef__TsFwFeature instancedFeature(int index) const;
 
     std::uint32_t mFlags = 0;

@@ -8,6 +8,7 @@
 #include "history/ATTRIB_FW_HISTORY.h"
 
 #include <gkr/api.h>
+#include <gkr/empty_body.h>
 #include <gkr/bulletin.h>
 #include <gkr/entity_list.h>
 #include <gkr/geometry.h>
@@ -260,7 +261,7 @@ BODY* TsFwPart::makeMirroredBodyCopy(BODY* body)
     outcome result;
     // The history stays with the model body: park it on a scratch body while
     // the body is copied.
-    BODY* scratch = new BODY;
+    BODY* scratch = gkr_make_empty_body();
     ATTRIB* history = historyAttrib(body);
     if (history != nullptr)
         history->move(scratch);
@@ -289,7 +290,7 @@ BODY* TsFwPart::swapBodyContents(BODY* a, BODY* b)
         return a;
     api_bb_begin(1);
     // Attributes go with the contents: a's through a scratch body.
-    BODY* scratch = new BODY;
+    BODY* scratch = gkr_make_empty_body();
     auto moveAll = [](BODY* from, ENTITY* to) {
         while (ATTRIB* at = from->attrib())
             at->move(to);

@@ -25,6 +25,25 @@ TsMeDBString TsFwMidplaneRevolution::userName() const
     return TsMeDBString(messageOrDefault("Revolution Midplane blind", 39, 12));
 }
 
+namespace {
+// Reads a reference from a file and answers whether the file named an object
+// it does not hold (the read clears such a reference). A reference is filed
+// as its kind byte and a 64-bit handle, 0 for none: the handle is read again.
+bool readNotingLoss(TsDbDwgFiler* filer, DbRef<TsFwParam>& ref)
+{
+    const std::int64_t at = filer->tell();
+    if (ref.dwgInFields(filer, 0) != Tsrn::eOk || !ref.isNull())
+        return false;
+    const std::int64_t after = filer->tell();
+    std::uint8_t kind = 0;
+    std::uint64_t handle = 0;
+    if (filer->seek(at) != Tsrn::eOk || filer->readUInt8(&kind) != Tsrn::eOk ||
+        filer->readUInt64(&handle) != Tsrn::eOk || filer->tell() != after)
+        return false;
+    return handle != 0;
+}
+} // namespace
+
 Fw::Status TsFwAngleRevolution::getAngle(DbRef<TsFwParam>& param) const
 {
     if (mAngle.isNull())
@@ -37,8 +56,9 @@ Fw::Status TsFwAngleRevolution::getTraits(TsFwVolWithTrimTraits& traits, int par
 {
     if (Fw::Status st = TsFwBasicRevolution::getTraits(traits, partial); st != Fw::eOk || partial != 0)
         return st;
-    // A full revolution of an older drawing has no angle parameter: it keeps the default.
-    if (mAngle.isNull())
+    // A full revolution of an older drawing has no angle parameter: it keeps the
+    // default. One whose parameter the drawing lost fails naming it.
+    if (mAngle.isNull() && !angleLost())
         return Fw::eOk;
     std::string angle;
     if (Fw::Status st = drivingText(mAngle, "angle", angle); st != Fw::eOk)
@@ -52,7 +72,10 @@ Fw::Status TsFwAngleRevolution::apply(const TsFwVolWithTrimTraits& traits, int c
     if (Fw::Status st = TsFwBasicRevolution::apply(traits, creating); st != Fw::eOk)
         return st;
     const auto* t = dynamic_cast<const TsFwRevolutionTraits*>(&traits);
-    return setParam(TsMeDBString(t != nullptr ? t->angle() : std::string("0.0")), mAngle);
+    const Fw::Status st = setParam(TsMeDBString(t != nullptr ? t->angle() : std::string("0.0")), mAngle);
+    if (st == Fw::eOk)
+        setAngleLost(false);
+    return st;
 }
 
 Fw::Status TsFwAngleRevolution::unInstall()
@@ -97,8 +120,11 @@ Tsrn::ErrorStatus TsFwAngleRevolution::dwgInFields(TsDbDwgFiler* filer, const Ts
     if (Tsrn::ErrorStatus es = TsFwBasicRevolution::dwgInFields(filer, version); es != Tsrn::eOk)
         return es;
     const auto kind = filer->filerType();
-    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler)
+    if (kind == TsDb::kFileFiler) {
+        setAngleLost(readNotingLoss(filer, mAngle));
+    } else if (kind == TsDb::kUndoFiler) {
         mAngle.dwgInFields(filer, 0);
+    }
     // The temporary dimension does not outlive an undo.
     if (kind == TsDb::kUndoFiler)
         tdsNameClear(mDimension);

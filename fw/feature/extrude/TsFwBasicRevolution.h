@@ -102,6 +102,9 @@ class TsFwAngleRevolution : public TsFwBasicRevolution {
 
     const DbRef<TsFwParam>& rAngleParam() const { return mAngle; }
     void setAngle(const DbRef<TsFwParam>& param) { mAngle = param; }
+    // The drawing named an angle parameter it does not hold: the open cleared
+    // the reference, which would read as an older drawing's full revolution.
+    bool angleLost() const { return mAngleLost; }
 
 protected:
     // The dimension's lines from the axis: to the profile and to its turn by
@@ -112,8 +115,11 @@ protected:
     const TdsName& dimensionName() const { return mDimension; }
     void setDimensionName(const TdsName name) { mDimension[0] = name[0], mDimension[1] = name[1]; }
 
+    void setAngleLost(bool lost) { mAngleLost = lost; }
+
 private:
     DbRef<TsFwParam> mAngle;
+    bool mAngleLost = false; // not filed: the next open of the file finds it again
     TdsName mDimension = {0, 0};
 };
 

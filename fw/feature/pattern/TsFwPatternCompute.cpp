@@ -22,6 +22,7 @@
 #include "part/TsFwStaticData.h"
 
 #include <gkr/api.h>
+#include <gkr/empty_body.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -72,7 +73,7 @@ Fw::Status TsFwPatternFeat::pushToolBody(BODY* body)
     BODY* partBody = part != nullptr ? part->bodyToModify() : nullptr;
     if (partBody == nullptr)
         return Fw::eGenericError;
-    BODY* held = body != nullptr ? body : new BODY;
+    BODY* held = body != nullptr ? body : gkr_make_empty_body();
     if (!api_swap_body_contents(partBody, held).ok()) {
         if (body == nullptr)
             held->lose();

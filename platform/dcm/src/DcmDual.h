@@ -11,8 +11,11 @@ namespace dcm
 constexpr int kMaxLocal = 16;
 
 // Number of gradient entries in use for the equation being evaluated; entries
-// beyond it are never read. Zero when only values are wanted.
-inline thread_local int tActive = kMaxLocal;
+// beyond it are never read. Zero when only values are wanted. Read on every
+// arithmetic step: the initial-exec model makes that a plain load from the
+// thread pointer instead of a call into the loader per read, which a library
+// loaded with the modules would otherwise pay.
+inline thread_local int tActive __attribute__((tls_model("initial-exec"))) = kMaxLocal;
 
 // Sets the number of gradient entries for the lifetime of the object.
 struct ActiveSlots {

@@ -1,6 +1,7 @@
 // Body state over engine shapes: building the entities of a root shape and rebinding
 // them after an operation from its history (split, merge, lose notifications).
 #include "engine.h"
+#include <gkr/empty_body.h>
 
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -804,6 +805,12 @@ int gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_Hist
     // An engine failure half way leaves the changes recorded so far in the board, which
     // the caller's failed outcome rolls back.
     return gkr_guard([&] { update_body(target, root, hist, sources, kind); });
+}
+
+BODY* gkr_make_empty_body() {
+    auto* b = new BODY;
+    gkr_note_created(b);
+    return b;
 }
 
 BODY* gkr_make_body(const TopoDS_Shape& root) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <gkr/api.h>
+#include <gkr/empty_body.h>
 #include <gkr/hooks.h>
 
 #include "test_attribs.h"
@@ -204,4 +205,20 @@ TEST(GkrRollback, DeltaStatesRollBackAndForwardThreeSteps) {
     EXPECT_TRUE(Snapshot(b) == states[3]);
     get_default_stream()->clear();
     api_del_entity(b);
+}
+
+TEST(GkrRollback, AnEmptyBodyLostInAFailedRunIsFreedWithTheRun) {
+    // A body that parks contents is made and lost inside one run: when the run
+    // fails, the roll-back must free it, which it can only do when its making
+    // is recorded (the leak checker sees the rest).
+    api_bb_begin();
+    BODY* parked = gkr_make_empty_body();
+    BULLETIN_BOARD* board = open_bb();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(board->start_b(), nullptr);
+    EXPECT_EQ(board->start_b()->type(), CREATE_BULLETIN);
+    EXPECT_EQ(board->start_b()->new_entity_ptr(), parked);
+    parked->lose();
+    outcome bad(GKR_CHECK_FAILED);
+    api_bb_end(bad);
 }

@@ -198,9 +198,6 @@ TEST_F(DamagedModel, AMissingOrDamagedFeatureParameterFailsItsFeatureNamingIt)
     };
     for (const Case& c : cases) {
         for (const char* how : {"DELETE FROM objects", "UPDATE objects SET data=substr(data,1,12)"}) {
-            // A revolution without an angle parameter is a full one (older drawings).
-            if (c.drawing == revolved && how[0] == 'D')
-                continue;
             SCOPED_TRACE(std::string(c.name) + ": " + how);
             const std::string path = file("damaged.dwg");
             std::filesystem::copy_file(c.drawing, path, std::filesystem::copy_options::overwrite_existing);

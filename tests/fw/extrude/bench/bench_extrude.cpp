@@ -247,7 +247,9 @@ std::string ratio(double a, double b, bool honest)
 
 int main(int argc, char** argv)
 {
-    int runs = 3;
+    // Updates a pass (best kept): by default three up to N = 50, two at 100 and one
+    // beyond, so that N = 200 ends in a few minutes.
+    int runs = 0;
     std::vector<int> sizes = {10, 50, 100, 200};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--runs")
@@ -283,8 +285,9 @@ int main(int argc, char** argv)
             double ours = 1e300, kernel = 1e300, engine = 1e300;
             double oursVol = 0, kernelVol = 0, engineVol = 0, w = 0;
             bool honest = true;
-            for (int r = 0; r < runs; ++r) {
-                w = (pass * runs + r) % 2 == 0 ? 56 : 48;
+            const int times = runs > 0 ? runs : n <= 50 ? 3 : n <= 100 ? 2 : 1;
+            for (int r = 0; r < times; ++r) {
+                w = (pass * times + r) % 2 == 0 ? 56 : 48;
                 const double expected = expectedVolume(n, w);
                 const double o = plate.change(w);
                 oursVol = plate.volume();

@@ -39,6 +39,7 @@
 #include <gp_Pln.hxx>
 
 #include <gkr/api.h>
+#include <gkr/path_wire.h>
 #include <gkr/silhouette.h>
 
 #include <algorithm>
@@ -210,16 +211,25 @@ void carry_copied_attributes(int n, EDGE* edges[], BODY* wire) {
 }
 }  // namespace
 
-outcome api_make_ewire(int n, EDGE* edges[], BODY*& wire_body) {
+namespace {
+outcome make_ewire(int n, EDGE* edges[], const position* start, BODY*& wire_body) {
     wire_body = nullptr;
     if (!edges || n < 1) return outcome(GKR_NULL_ARGUMENT);
     for (int i = 0; i < n; ++i)
         if (!edges[i] || gkr_shape(edges[i]).IsNull()) return outcome(GKR_NULL_ARGUMENT);
+    if (start && !gkr_finite(*start)) return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
         outcome r = make_body(
             [&] {
                 BRepBuilderAPI_MakeWire mw;
-                for (int i = 0; i < n; ++i) mw.Add(TopoDS::Edge(BRepBuilderAPI_Copy(placed_shape(edges[i])).Shape()));
+                for (int i = 0; i < n; ++i) {
+                    TopoDS_Edge e = TopoDS::Edge(BRepBuilderAPI_Copy(placed_shape(edges[i])).Shape());
+                    // The wire keeps the first edge's way: turn it to leave the start.
+                    if (i == 0 && start && BRep_Tool::Pnt(TopExp::FirstVertex(e, Standard_True)).Distance(P(*start)) >
+                                               BRep_Tool::Pnt(TopExp::LastVertex(e, Standard_True)).Distance(P(*start)))
+                        e.Reverse();
+                    mw.Add(e);
+                }
                 return TopoDS_Shape(mw.Wire());
             },
             wire_body, GKR_GEOMETRY_FAILED);
@@ -231,6 +241,12 @@ outcome api_make_ewire(int n, EDGE* edges[], BODY*& wire_body) {
         }
         return r;
     });
+}
+}  // namespace
+
+outcome api_make_ewire(int n, EDGE* edges[], BODY*& wire_body) { return make_ewire(n, edges, nullptr, wire_body); }
+outcome api_make_ewire_from(int n, EDGE* edges[], const position& start, BODY*& wire_body) {
+    return make_ewire(n, edges, &start, wire_body);
 }
 
 // Faces from planar closed wires: by nesting depth, even depths are outer boundaries

@@ -1,10 +1,14 @@
 #include "feature/path3d/TsFwPath3dFeat.h"
 
 #include "feature/FwDisconnectInput.h"
+#include "feature/path3d/TsFwPath3dDisplay.h"
+#include "part/TsFwPart.h"
 #include "feature/path3d/TsFwSpecificPath3d.h"
 
 #include <gkr/path_sweep.h>
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DbUtil.h>
 #include <tsdb/TsRxClass.h>
 
 #include <memory>
@@ -58,6 +62,9 @@ Fw::Status TsFwPath3dFeat::make(const TsFwPath3dTraits& traits, DbRef<TsFwPath3d
     if (st == Fw::eOk) {
         feature->setPath(path);
         feature->makeName();
+        st = feature->makeDisplay();
+    }
+    if (st == Fw::eOk) {
         feature->close();
         out = DbRef<TsFwPath3dFeat>(id);
         return Fw::eOk;
@@ -156,12 +163,90 @@ Fw::Status TsFwPath3dFeat::applyTraits(const TsFwPath3dTraits& traits)
     return Fw::eOk;
 }
 
+// --- display -------------------------------------------------------------------------
+
+Fw::Status TsFwPath3dFeat::makeDisplay()
+{
+    assertWriteEnabled();
+    if (!mDisplay.isNull())
+        return Fw::eOk;
+    TsDbObjectId block;
+    {
+        DbRef<TsFwPart> part(partId(), TsDb::kForRead);
+        if (part.isOpen())
+            block = part->ownerId();
+    }
+    if (block.isNull())
+        block = DbUtil::getMSpace(database());
+    TsDbBlockTableRecord* owner = nullptr;
+    if (const Tsrn::ErrorStatus es = tsdbOpenObject(owner, block, TsDb::kForWrite); es != Tsrn::eOk)
+        return static_cast<Fw::Status>(es);
+    auto* display = new (std::nothrow) TsFwPath3dDisplay(DbRef__TsFwFeature(objectId()), isConsumed() ? 0 : 1);
+    if (display == nullptr) {
+        owner->close();
+        return Fw::Status(6);
+    }
+    TsDbObjectId id;
+    const Tsrn::ErrorStatus es = owner->appendTsDbEntity(id, display);
+    owner->close();
+    if (es != Tsrn::eOk) {
+        delete display;
+        return static_cast<Fw::Status>(es);
+    }
+    display->close();
+    mDisplay = id;
+    return Fw::eOk;
+}
+
+void TsFwPath3dFeat::setDisplayVisible(bool visible)
+{
+    if (mDisplay.isNull() || mDisplay.isErased())
+        return;
+    DbRef<TsFwPath3dDisplay> display(mDisplay, TsDb::kForWrite);
+    if (!display.isOpen())
+        return;
+    if (visible)
+        display->makeVisible();
+    else
+        display->makeInvisible();
+}
+
+bool TsFwPath3dFeat::isVisible() const
+{
+    DbRef<TsFwPath3dDisplay> display(mDisplay, TsDb::kForRead);
+    return display.isOpen() && display->isVisible() != 0;
+}
+
+void TsFwPath3dFeat::makeVisible() { setDisplayVisible(true); }
+
+void TsFwPath3dFeat::makeInvisible() { setDisplayVisible(false); }
+
+void TsFwPath3dFeat::getAssociatedEntities(std::vector<TsDbObjectId>& out) const
+{
+    if (!mDisplay.isNull())
+        out.push_back(mDisplay);
+}
+
+Tsrn::ErrorStatus TsFwPath3dFeat::subErase(bool erasing)
+{
+    const Tsrn::ErrorStatus es = TsFwFeature::subErase(erasing);
+    if (es != Tsrn::eOk || !erasing || isUndoing() || mDisplay.isNull() || mDisplay.isErased())
+        return es;
+    DbRef<TsFwFeatureDisplay> display(mDisplay, TsDb::kForWrite);
+    if (!display.isOpen())
+        return es;
+    display->setEraseProgrammatically(1);
+    display->erase();
+    return es;
+}
+
 // --- consumption ---------------------------------------------------------------------
 
 void TsFwPath3dFeat::consume()
 {
     assertWriteEnabled();
     setFlagBitOn(kConsumed);
+    makeInvisible();
     if (mpPath != nullptr)
         mpPath->consume();
 }
@@ -170,6 +255,7 @@ void TsFwPath3dFeat::unconsume()
 {
     assertWriteEnabled();
     setFlagBitOff(kConsumed);
+    makeVisible();
     if (mpPath != nullptr)
         mpPath->unconsume();
 }
@@ -185,6 +271,9 @@ Fw::Status TsFwPath3dFeat::compute(const TsFwComputeContext& context)
 {
     if (Fw::Status st = TsFwFeature::compute(context); st != Fw::eOk)
         return st;
+    // The display samples the path again at its next draw.
+    if (const auto* display = TsFwPath3dDisplay::cast(tsmePeekObject(mDisplay)))
+        display->resetSampling();
     return mpPath != nullptr ? mpPath->compute() : Fw::eOk;
 }
 

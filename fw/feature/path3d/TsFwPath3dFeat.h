@@ -53,6 +53,15 @@ public:
     // inputs) when the new one cannot be made or applied.
     Fw::Status applyTraits(const TsFwPath3dTraits& traits);
 
+    // --- display ------------------------------------------------------------------------
+    // The display entity in the block that owns the part (once).
+    Fw::Status makeDisplay();
+    const TsDbObjectId& displayId() const { return mDisplay; }
+    bool isVisible() const;
+    void makeVisible();
+    void makeInvisible();
+    void getAssociatedEntities(std::vector<TsDbObjectId>& out) const override;
+
     // --- consumption ----------------------------------------------------------------------
     void consume();
     void unconsume();
@@ -77,10 +86,13 @@ public:
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
+    // Erasing the path erases its display (not when undoing).
+    Tsrn::ErrorStatus subErase(bool erasing) override;
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
 
 private:
     void setPath(TsFwSpecificPath3d* path);
+    void setDisplayVisible(bool visible);
 
     TsFwSpecificPath3d* mpPath = nullptr;
     // The display entity (filed after the computation object's fields).

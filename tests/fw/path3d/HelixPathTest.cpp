@@ -2,7 +2,10 @@
 // value and the listing; editing and kind changes; filing and damaged records.
 #include "PartTestSupport.h"
 
+#include "feature/TsFwPickOwnerFeature.h"
 #include "feature/path3d/TsFwHelixPath3d.h"
+#include "feature/path3d/TsFwPath3dDisplay.h"
+#include "feature/work/FwDatumPick.h"
 #include "feature/path3d/TsFwHelixPath3dTraits.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/work/TsFwDatumAxisAbs.h"
@@ -527,6 +530,51 @@ TEST_F(HelixFixture, DamagedRecordsReadWithoutAPathOrFailTheirQueries)
         EXPECT_NE(back.getPathLaw(l), Fw::eOk) << c.name;
         EXPECT_EQ(l, nullptr) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HelixFixture, ItsDisplayIsPickedAsThePathAndFollowsConsumption)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits(H::kPitchRevolutions, "2", "3"));
+    TsDbObjectId display;
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+        display = p->displayId();
+        EXPECT_TRUE(p->isVisible());
+    }
+    ASSERT_FALSE(display.isNull());
+    {
+        DbRef<TsFwPath3dDisplay> d(display, TsDb::kForRead);
+        ASSERT_TRUE(d.isOpen());
+        ASSERT_GE(d->points().size(), 2u);
+        expectAt(at(d->points().front()), position(10, 0, 0), 1e-9, "display start");
+        expectAt(at(d->points().back()), position(10, 0, 6), 1e-9, "display end");
+    }
+    TsFwPickList picks;
+    TsFwPickInfo record;
+    record.entity = display;
+    picks.records.push_back(record);
+    DbRef__TsFwFeature found;
+    TsFwPartInstance instance;
+    ASSERT_EQ(getPath3dFeatFromPick(picks, found, instance, 0), Fw::eOk);
+    EXPECT_EQ(found.id(), f.id());
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+        p->consume();
+        EXPECT_TRUE(p->isConsumed());
+        EXPECT_FALSE(p->isVisible());
+        p->unconsume();
+        EXPECT_TRUE(p->isVisible());
+    }
+    // Erasing the path takes its display with it.
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+        ASSERT_EQ(p->erase(), Tsrn::eOk);
+    }
+    EXPECT_TRUE(display.isErased());
 }
 
 } // namespace

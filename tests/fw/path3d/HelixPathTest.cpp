@@ -8,6 +8,7 @@
 #include "feature/work/FwDatumPick.h"
 #include "feature/path3d/TsFwHelixPath3dTraits.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
+#include "feature/path3d/TsFwPathBoundDatums.h"
 #include "feature/work/TsFwDatumAxisAbs.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "depmgr/TsFwDepMgr.h"
@@ -575,6 +576,49 @@ TEST_F(HelixFixture, ItsDisplayIsPickedAsThePathAndFollowsConsumption)
         ASSERT_EQ(p->erase(), Tsrn::eOk);
     }
     EXPECT_TRUE(display.isErased());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HelixFixture, PathBoundPlaneAndPointFollowAnEditedHelix)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits(H::kPitchRevolutions, "2", "3"));
+    const TsDbObjectId plane = addFeature(new TsFwDatumPlanePath3dNormal(DbRef__TsFwPart(part), f, 0, 0), "WorkPlane1");
+    const TsDbObjectId point = addFeature(new TsFwDatumPointPath3dStart(DbRef__TsFwPart(part), f, 0, 0), nullptr);
+    EXPECT_EQ(with<TsFwDatumPlanePath3dNormal>(plane, [](auto* p) { return p->connectToPath(); }), Fw::eOk);
+    EXPECT_EQ(with<TsFwDatumPointPath3dStart>(point, [](auto* p) { return p->connectToPath(); }), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    auto check = [&](const position& root, const vector& normal, const char* what) {
+        DbRef<TsFwDatumPlanePath3dNormal> p(plane, TsDb::kForRead);
+        ::plane pl;
+        ASSERT_TRUE(p->getPlane(pl)) << what;
+        expectAt(pl.root_point, root, 1e-9, what);
+        expectAt(position(0, 0, 0) + pl.normal, position(0, 0, 0) + normal, 1e-5, what);
+        DbRef<TsFwDatumPointPath3dStart> q(point, TsDb::kForRead);
+        position at;
+        ASSERT_TRUE(q->getPoint(at)) << what;
+        expectAt(at, root, 1e-9, what);
+    };
+    check(position(10, 0, 0), vector(0, 0.99949, 0.03181), "first");
+    H t = traits(H::kPitchRevolutions, "2", "3");
+    t.setStartAngle("90");
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+        ASSERT_EQ(p->applyTraits(t), Fw::eOk);
+    }
+    ASSERT_EQ(update(), Fw::eOk);
+    check(position(0, 10, 0), vector(-0.99949, 0, 0.03181), "start angle 90");
+    // The record keeps the path.
+    DbRef<TsFwDatumPlanePath3dNormal> p(plane, TsDb::kForRead);
+    TsDbDwgFiler out(TsDb::kFileFiler, db);
+    ASSERT_EQ(p->dwgOutFields(&out), Tsrn::eOk);
+    TsDbDwgFiler in(TsDb::kFileFiler, db);
+    in.setBuffer(out.buffer());
+    TsFwDatumPlanePath3dNormal back;
+    ASSERT_EQ(back.dwgInFields(&in), Tsrn::eOk);
+    EXPECT_EQ(back.rPath().id(), f.id());
 }
 
 } // namespace

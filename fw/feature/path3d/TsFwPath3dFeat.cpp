@@ -2,6 +2,7 @@
 
 #include "feature/FwDisconnectInput.h"
 #include "feature/path3d/TsFwPath3dDisplay.h"
+#include "feature/path3d/TsFwPathBoundDatums.h"
 #include "part/TsFwPart.h"
 #include "feature/path3d/TsFwSpecificPath3d.h"
 
@@ -217,9 +218,80 @@ bool TsFwPath3dFeat::isVisible() const
     return display.isOpen() && display->isVisible() != 0;
 }
 
-void TsFwPath3dFeat::makeVisible() { setDisplayVisible(true); }
+void TsFwPath3dFeat::makeVisible()
+{
+    setDisplayVisible(true);
+    setDatumPointVisibility(true);
+}
 
-void TsFwPath3dFeat::makeInvisible() { setDisplayVisible(false); }
+void TsFwPath3dFeat::makeInvisible()
+{
+    setDisplayVisible(false);
+    setDatumPointVisibility(false);
+}
+
+TsFwDepNode* TsFwPath3dFeat::addToDatabase(int persistence, TsDbDatabase* db, int flag)
+{
+    TsFwDepNode* added = TsFwFeature::addToDatabase(persistence, db, flag);
+    if (added != nullptr && persistence != 0 && pathType() == TsFwPath3dTraits::kPartEdge) {
+        DbRef<TsFwPart> part(partId(), TsDb::kForWrite);
+        if (part.isOpen())
+            part->fixupOrderingEdges(nullptr);
+    }
+    return added;
+}
+
+void TsFwPath3dFeat::suppressVisibility()
+{
+    if (isFlagBitOn(kVisibilitySuppressed))
+        return;
+    setFlagBitOn(kVisibilitySuppressed);
+    if (!isVisible())
+        return;
+    setFlagBitOn(kHiddenBySuppression);
+    setDisplayVisible(false);
+    if (mpPath != nullptr && !isConsumed())
+        mpPath->consume();
+    setDatumPointVisibility(false);
+}
+
+void TsFwPath3dFeat::restoreSuppressedVisibility()
+{
+    if (!isFlagBitOn(kVisibilitySuppressed))
+        return;
+    setFlagBitOff(kVisibilitySuppressed);
+    if (!isFlagBitOn(kHiddenBySuppression))
+        return;
+    setFlagBitOff(kHiddenBySuppression);
+    setDisplayVisible(true);
+    if (mpPath != nullptr && !isConsumed())
+        mpPath->unconsume();
+    setDatumPointVisibility(true);
+}
+
+bool TsFwPath3dFeat::datumPointPath3dStart(DbRef<TsFwDatumPointPath3dStart>& out) const
+{
+    for (const TsMeDGrConnection& c : successorConnections())
+        if (TsFwDatumPointPath3dStart::cast(tsmePeekObject(c.node)) != nullptr) {
+            out = DbRef<TsFwDatumPointPath3dStart>(c.node);
+            return true;
+        }
+    return false;
+}
+
+void TsFwPath3dFeat::setDatumPointVisibility(bool visible) const
+{
+    DbRef<TsFwDatumPointPath3dStart> ref;
+    if (!datumPointPath3dStart(ref))
+        return;
+    DbRef<TsFwDatumPointPath3dStart> point(ref.id(), TsDb::kForWrite);
+    if (!point.isOpen())
+        return;
+    if (visible)
+        point->makeVisible();
+    else
+        point->makeInvisible();
+}
 
 void TsFwPath3dFeat::getAssociatedEntities(std::vector<TsDbObjectId>& out) const
 {

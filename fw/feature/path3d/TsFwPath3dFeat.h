@@ -12,6 +12,7 @@
 #include <vector>
 
 class ENTITY;
+class TsFwDatumPointPath3dStart;
 class TsFwSpecificPath3d;
 class TsMeDGrNode;
 class law;
@@ -24,6 +25,9 @@ public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwPath3dFeat);
 
     using PathType = TsFwPath3dTraits::PathType;
+
+    // The display was visible when suppressVisibility hid it.
+    static constexpr std::uint32_t kHiddenBySuppression = 0x04000000;
 
     TsFwPath3dFeat() = default;
     // A feature of the part, installed in its feature list.
@@ -54,6 +58,9 @@ public:
     Fw::Status applyTraits(const TsFwPath3dTraits& traits);
 
     // --- display ------------------------------------------------------------------------
+    // Adding a chain of part edges repairs the part's ordering edges.
+    using TsFwFeature::addToDatabase;
+    TsFwDepNode* addToDatabase(int persistence, TsDbDatabase* db, int flag) override;
     // The display entity in the block that owns the part (once).
     Fw::Status makeDisplay();
     const TsDbObjectId& displayId() const { return mDisplay; }
@@ -61,6 +68,13 @@ public:
     void makeVisible();
     void makeInvisible();
     void getAssociatedEntities(std::vector<TsDbObjectId>& out) const override;
+    // Hides a visible display (and the start point) until restoreSuppressedVisibility;
+    // the computation object hears of it unless the path is consumed.
+    void suppressVisibility() override;
+    void restoreSuppressedVisibility() override;
+    // The first work point at the path's start among the path's successors.
+    bool datumPointPath3dStart(DbRef<TsFwDatumPointPath3dStart>& out) const;
+    void setDatumPointVisibility(bool visible) const;
 
     // --- consumption ----------------------------------------------------------------------
     void consume();

@@ -622,3 +622,23 @@ TEST_F(HelixFixture, PathBoundPlaneAndPointFollowAnEditedHelix)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HelixFixture, SuppressedVisibilityComesBackOnlyWhenItHidTheDisplay)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits(H::kPitchRevolutions, "2", "3"));
+    DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+    p->suppressVisibility();
+    EXPECT_FALSE(p->isVisible());
+    p->restoreSuppressedVisibility();
+    EXPECT_TRUE(p->isVisible());
+    // A display already hidden (the path is consumed) stays hidden.
+    p->consume();
+    p->suppressVisibility();
+    p->restoreSuppressedVisibility();
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_FALSE(p->isFlagBitOn(TsFwPath3dFeat::kHiddenBySuppression));
+}
+
+} // namespace

@@ -4,9 +4,12 @@
 
 #include "depid/ATTRIB_ANNOTAG.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "feature/path3d/TsFwHelixPath3d.h"
 #include "feature/path3d/TsFwPartEdgePath3d.h"
 #include "feature/path3d/TsFwPartEdgePath3dTraits.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
+#include "feature/work/TsFwDatumAxisAbs.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
 
 #include <gkr/api.h>
 #include <gkrbridge/gkrbridge.h>
@@ -250,6 +253,58 @@ TEST_F(EdgePathFixture, SamplingAndFiling)
         ASSERT_EQ(read->getOrderedPathEdges(edges), Fw::eOk);
         EXPECT_EQ(edges.size(), 2u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A helix turned into a chain of edges: a chain that cannot be made leaves the helix
+// and its parameters as they were; one that can takes the helix's parameters away.
+TEST_F(EdgePathFixture, AKindChangeThatFailsKeepsTheOldPath)
+{
+    auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+    EXPECT_EQ(plane->setTransform(TsGeMatrix3d()), Tsrn::eOk);
+    const TsDbObjectId planeId = addFeature(plane, "SketchPlane1");
+    const TsDbObjectId axisId = addFeature(
+        new TsFwDatumAxisAbs(DbRef__TsFwPart(part), straight(position(0, 0, 0), unit_vector(0, 0, 1)), 0, 0), nullptr);
+    TsFwHelixPath3dTraits h(DbRef__TsFwPart(part), 0);
+    h.setAxis(DbRef<TsFwDatumAxis>(axisId));
+    h.setSketchPlane(DbRef<TsFwDatumOrientedPlane>(planeId));
+    h.setHelixDefinitionType(TsFwHelixPath3dTraits::kPitchRevolutions);
+    h.setHelixShapeType(TsFwHelixPath3dTraits::kOneDiameter);
+    h.setPitch("2"), h.setRevolutions("3"), h.setHelixMajorDiam("20");
+    DbRef<TsFwPath3dFeat> f;
+    ASSERT_EQ(TsFwPath3dFeat::make(h, f), Fw::eOk);
+    TsDbObjectId pitch;
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+        pitch = static_cast<const TsFwHelixPath3d*>(p->path())->secondParameter().id();
+    }
+    Traits branch(DbRef__TsFwPart(part), 0);
+    branch.addEdgesToPath({top(0), top(1), edge(kTop[1], position(20, -20, -5))});
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+        EXPECT_NE(p->applyTraits(branch), Fw::eOk);
+        EXPECT_EQ(p->pathType(), TsFwPath3dTraits::kHelix);
+        position start;
+        EXPECT_EQ(p->getPathStart(start), Fw::eOk);
+        EXPECT_TRUE(same_point(start, position(10, 0, 0)));
+    }
+    EXPECT_FALSE(pitch.isErased());
+    Traits chain(DbRef__TsFwPart(part), 0);
+    chain.addEdgesToPath({top(0), top(1)});
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+        ASSERT_EQ(p->applyTraits(chain), Fw::eOk);
+        EXPECT_EQ(p->pathType(), TsFwPath3dTraits::kPartEdge);
+    }
+    EXPECT_TRUE(pitch.isErased());
+    ASSERT_EQ(update(), Fw::eOk);
+    DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+    position start;
+    ASSERT_EQ(p->getPathStart(start), Fw::eOk);
+    EXPECT_TRUE(same_point(start, kTop[0]) || same_point(start, kTop[2]));
 }
 
 } // namespace

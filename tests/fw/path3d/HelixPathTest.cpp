@@ -642,3 +642,31 @@ TEST_F(HelixFixture, SuppressedVisibilityComesBackOnlyWhenItHidTheDisplay)
 }
 
 } // namespace
+
+namespace {
+
+// Each value is a parameter of the part with the scope's next name, on which the path
+// depends; an empty text is refused.
+TEST_F(HelixFixture, ValuesAreParametersThePathDependsOn)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits(H::kPitchRevolutions, "2", "3"));
+    TsDbObjectId pitch;
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+        pitch = static_cast<const TsFwHelixPath3d*>(p->path())->secondParameter().id();
+    }
+    DbRef<TsFwParam> param(pitch, TsDb::kForRead);
+    ASSERT_TRUE(param.isOpen());
+    EXPECT_EQ(param->valueString(), "2");
+    EXPECT_TRUE(TsFwParam::internallyDefinedName(param->name())) << param->name();
+    bool depends = false;
+    for (const TsMeDGrConnection& c : param->successorConnections())
+        depends = depends || c.node == f.id();
+    EXPECT_TRUE(depends);
+    param.release();
+    H empty = traits(H::kPitchRevolutions, "", "3");
+    DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+    EXPECT_EQ(p->applyTraits(empty), Fw::eBadInput);
+}
+
+} // namespace

@@ -17,7 +17,7 @@ endif()
 # order, never on one after them; the core stands on none of them. The build
 # check (cmake/CheckIncludes.cmake) holds every folder to its floor.
 set(FW_CORE_FOLDERS app acisutil part depmgr history feature depid params select)
-set(FW_ABOVE_CORE sketch profile feature/volume feature/extrude feature/sweeploft feature/path3d
+set(FW_ABOVE_CORE sketch profile feature/volume feature/extrude feature/path3d feature/sweeploft
     feature/hole feature/localmod feature/toolbody feature/pattern sketch/commands drawing)
 
 # The library target of subsystem NAME (a path below fw/).

@@ -1,6 +1,7 @@
 // Primitives, free edges, wires and covering of wires into faces.
 #include "engine.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_FindPlane.hxx>
@@ -38,6 +39,7 @@
 #include <gp_Pln.hxx>
 
 #include <gkr/api.h>
+#include <gkr/path_wire.h>
 #include <gkr/silhouette.h>
 
 #include <algorithm>
@@ -166,22 +168,94 @@ outcome api_make_wire(BODY*, int n, const position pts[], BODY*& wire_body) {
         wire_body, GKR_GEOMETRY_FAILED);
 }
 
-outcome api_make_ewire(int n, EDGE* edges[], BODY*& wire_body) {
+namespace {
+TopoDS_Shape placed_shape(const gkr_topology* e)
+{
+    const TopoDS_Shape& s = gkr_shape(e);
+    if (const transf* t = e->body() ? e->body()->transform() : nullptr)
+        return gkr_placed(s, *t);
+    return s;
+}
+
+gp_Pnt edge_midpoint(const TopoDS_Shape& e)
+{
+    BRepAdaptor_Curve c(TopoDS::Edge(e));
+    return c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
+}
+
+// The edges and vertices of a wire made from copies of edges take the attributes of
+// the edges and vertices they copy (found by place: a copied edge by its midpoint, a
+// vertex by its point, the first source vertex there when two edges meet at it).
+void carry_copied_attributes(int n, EDGE* edges[], BODY* wire)
+{
+    const double tol = 1e3 * resabs;
+    std::vector<gp_Pnt> mids;
+    std::vector<std::pair<gp_Pnt, VERTEX*>> ends;
+    for (int i = 0; i < n; ++i) {
+        mids.push_back(edge_midpoint(placed_shape(edges[i])));
+        for (VERTEX* v : {edges[i]->start(), edges[i]->end()})
+            if (v)
+                ends.push_back({BRep_Tool::Pnt(TopoDS::Vertex(placed_shape(v))), v});
+    }
+    for (ENTITY* e : wire->entities(GK_EDGE)) {
+        gp_Pnt m = edge_midpoint(gkr_shape(e));
+        for (int i = 0; i < n; ++i)
+            if (mids[i].Distance(m) <= tol) {
+                copy_attrib(edges[i], e);
+                break;
+            }
+    }
+    for (ENTITY* v : wire->entities(GK_VERTEX)) {
+        gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(gkr_shape(v)));
+        for (auto& [q, source] : ends)
+            if (q.Distance(p) <= tol) {
+                copy_attrib(source, v);
+                break;
+            }
+    }
+}
+} // namespace
+
+namespace {
+outcome make_ewire(int n, EDGE* edges[], const position* start, BODY*& wire_body)
+{
+    wire_body = nullptr;
     if (!edges || n < 1) return outcome(GKR_NULL_ARGUMENT);
     for (int i = 0; i < n; ++i)
         if (!edges[i] || gkr_shape(edges[i]).IsNull()) return outcome(GKR_NULL_ARGUMENT);
-    return make_body(
-        [&] {
-            BRepBuilderAPI_MakeWire mw;
-            for (int i = 0; i < n; ++i) {
-                TopoDS_Shape e = gkr_shape(edges[i]);
-                if (const transf* t = edges[i]->body() ? edges[i]->body()->transform() : nullptr)
-                    e = gkr_placed(e, *t);
-                mw.Add(TopoDS::Edge(BRepBuilderAPI_Copy(e).Shape()));
+    if (start && !gkr_finite(*start))
+        return outcome(GKR_BAD_ARGUMENT);
+    return gkr_api_block([&]() -> outcome {
+        outcome r = make_body(
+            [&] {
+                BRepBuilderAPI_MakeWire mw;
+                for (int i = 0; i < n; ++i) {
+                    TopoDS_Edge e = TopoDS::Edge(BRepBuilderAPI_Copy(placed_shape(edges[i])).Shape());
+                    // The wire keeps the first edge's way: turn it to leave the start.
+                    if (i == 0 && start &&
+                        BRep_Tool::Pnt(TopExp::FirstVertex(e, Standard_True)).Distance(P(*start)) >
+                            BRep_Tool::Pnt(TopExp::LastVertex(e, Standard_True)).Distance(P(*start)))
+                        e.Reverse();
+                    mw.Add(e);
+                }
+                return TopoDS_Shape(mw.Wire());
+            },
+            wire_body, GKR_GEOMETRY_FAILED);
+        if (r.ok() && wire_body) {
+            if (int e = gkr_guard([&] { carry_copied_attributes(n, edges, wire_body); })) {
+                wire_body = nullptr;
+                return outcome(e == GKR_SIGNAL ? e : GKR_GEOMETRY_FAILED);
             }
-            return TopoDS_Shape(mw.Wire());
-        },
-        wire_body, GKR_GEOMETRY_FAILED);
+        }
+        return r;
+    });
+}
+} // namespace
+
+outcome api_make_ewire(int n, EDGE* edges[], BODY*& wire_body) { return make_ewire(n, edges, nullptr, wire_body); }
+outcome api_make_ewire_from(int n, EDGE* edges[], const position& start, BODY*& wire_body)
+{
+    return make_ewire(n, edges, &start, wire_body);
 }
 
 // Faces from planar closed wires: by nesting depth, even depths are outer boundaries

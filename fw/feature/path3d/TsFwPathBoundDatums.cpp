@@ -1,0 +1,151 @@
+#include "feature/path3d/TsFwPathBoundDatums.h"
+
+#include "app/TsFwAppl.h"
+#include "feature/path3d/TsFwPath3dFeat.h"
+
+#include <gkr/geometry.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DGrNodeResolveDb.h>
+
+FW_DEFINE_DATABASE(TsFwDatumPlanePath3dNormal, TsFwDatumPlane, "FWDATUMPLANEPATH3DNORMAL")
+FW_DEFINE_DATABASE(TsFwDatumPointPath3dStart, TsFwDatumPoint, "FWDATUMPOINTPATH3DSTART")
+
+namespace {
+constexpr unsigned kWorkPointName = 1920;
+constexpr unsigned kWorkPlaneName = 1921;
+
+bool pathStart(const DbRef<TsFwPath3dFeat>& ref, position* start, unit_vector* tangent)
+{
+    DbRef<TsFwPath3dFeat> path(ref.id(), TsDb::kForRead);
+    if (!path.isOpen())
+        return false;
+    if (start != nullptr && path->getPathStart(*start) != Fw::eOk)
+        return false;
+    return tangent == nullptr || path->getPathStartTangentVector(*tangent) == Fw::eOk;
+}
+
+Tsrn::ErrorStatus writePath(TsDbDwgFiler* filer, const DbRef<TsFwPath3dFeat>& path)
+{
+    const auto kind = filer->filerType();
+    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler)
+        path.dwgOutFields(filer);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus readPath(TsDbDwgFiler* filer, DbRef<TsFwPath3dFeat>& path)
+{
+    const auto kind = filer->filerType();
+    if (kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler)
+        path.dwgInFields(filer);
+    return filer->filerStatus();
+}
+
+// The copy's path is the copy of the source's path; 1000 without one.
+template <class T>
+int replicatePath(T& self, const TsFwFeature& source, DGrNodeResolveDb* resolver, DbRef<TsFwPath3dFeat>& path)
+{
+    const auto* from = T::cast(&source);
+    if (from == nullptr)
+        return 1000;
+    const TsDbObjectId made = resolver->refNewNode(DbRef<TsMeDGrNode>(from->rPath().id()), 0).id();
+    if (made.isNull())
+        return 1000;
+    (void)self;
+    path.setId(made);
+    return 0;
+}
+} // namespace
+
+// --- the work plane ---------------------------------------------------------------------
+
+TsFwDatumPlanePath3dNormal::TsFwDatumPlanePath3dNormal(const DbRef__TsFwPart& part, const DbRef<TsFwPath3dFeat>& path,
+                                                       int flag1, int)
+    : TsFwDatumPlane(part, 0, true), mPath(path)
+{
+    if (flag1 != 0)
+        setFlagBitOn(kFlagged);
+}
+
+bool TsFwDatumPlanePath3dNormal::getPlane(plane& out) const
+{
+    position start;
+    unit_vector tangent;
+    if (!pathStart(mPath, &start, &tangent))
+        return false;
+    out = plane(start, tangent);
+    return true;
+}
+
+TsMeDBString TsFwDatumPlanePath3dNormal::userName() const { return TsFwAppl::getMessage(kWorkPlaneName); }
+
+Fw::Status TsFwDatumPlanePath3dNormal::compute(const TsFwComputeContext& context)
+{
+    if (Fw::Status st = TsFwDatumPlane::compute(context); st != Fw::eOk)
+        return st;
+    plane p;
+    return getPlane(p) ? Fw::eOk : Fw::eGenericError;
+}
+
+Tsrn::ErrorStatus TsFwDatumPlanePath3dNormal::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    if (const Tsrn::ErrorStatus es = TsFwDatumPlane::dwgOutFields(filer); es != Tsrn::eOk)
+        return es;
+    return writePath(filer, mPath);
+}
+
+Tsrn::ErrorStatus TsFwDatumPlanePath3dNormal::dwgInFields(TsDbDwgFiler* filer)
+{
+    if (const Tsrn::ErrorStatus es = TsFwDatumPlane::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readPath(filer, mPath);
+}
+
+int TsFwDatumPlanePath3dNormal::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    if (const int st = TsFwDatumPlane::replicateFrom(source, resolver); st != 0)
+        return st;
+    return replicatePath(*this, source, resolver, mPath);
+}
+
+// --- the work point ---------------------------------------------------------------------
+
+TsFwDatumPointPath3dStart::TsFwDatumPointPath3dStart(const DbRef__TsFwPart& part, const DbRef<TsFwPath3dFeat>& path,
+                                                     int flag1, int)
+    : TsFwDatumPoint(part, 0, true), mPath(path)
+{
+    if (flag1 != 0)
+        setFlagBitOn(TsFwDatumPlanePath3dNormal::kFlagged);
+}
+
+bool TsFwDatumPointPath3dStart::getPoint(position& out) const { return pathStart(mPath, &out, nullptr); }
+
+TsMeDBString TsFwDatumPointPath3dStart::userName() const { return TsFwAppl::getMessage(kWorkPointName); }
+
+Fw::Status TsFwDatumPointPath3dStart::compute(const TsFwComputeContext& context)
+{
+    if (Fw::Status st = TsFwDatumPoint::compute(context); st != Fw::eOk)
+        return st;
+    position p;
+    return getPoint(p) ? Fw::eOk : Fw::eGenericError;
+}
+
+Tsrn::ErrorStatus TsFwDatumPointPath3dStart::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    if (const Tsrn::ErrorStatus es = TsFwDatumPoint::dwgOutFields(filer); es != Tsrn::eOk)
+        return es;
+    return writePath(filer, mPath);
+}
+
+Tsrn::ErrorStatus TsFwDatumPointPath3dStart::dwgInFields(TsDbDwgFiler* filer)
+{
+    if (const Tsrn::ErrorStatus es = TsFwDatumPoint::dwgInFields(filer); es != Tsrn::eOk)
+        return es;
+    return readPath(filer, mPath);
+}
+
+int TsFwDatumPointPath3dStart::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    if (const int st = TsFwDatumPoint::replicateFrom(source, resolver); st != 0)
+        return st;
+    return replicatePath(*this, source, resolver, mPath);
+}

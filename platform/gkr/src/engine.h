@@ -105,6 +105,20 @@ TopoDS_Shape gkr_body_world(const BODY* b, int* err = nullptr);
 // The entity a body keeps for a sub-shape (null when the body has none).
 ENTITY* gkr_entity_of(const BODY* b, const TopoDS_Shape& s);
 
+// Mass properties kept with a body's present shapes under its present transform, at one
+// requested accuracy (null when not measured yet); a change of shapes drops them.
+struct mass_props;
+const mass_props* gkr_kept_mass(const BODY* b, double accy);
+void gkr_keep_mass(const BODY* b, double accy, const mass_props& m);
+// Records on the body's present shapes what the subtraction that made them did (its
+// former shapes `before`: with CUT_EFFECT_NOTHING they pass their mass properties on).
+struct gkr_body_geom;
+enum cut_effect : int;
+void gkr_note_cut(const BODY* b, const gkr_body_geom* before, cut_effect effect, double volume_before);
+cut_effect gkr_cut_effect(const BODY* b, double& volume_before);
+// The body's mass properties at a requested accuracy, kept with its shapes. 0 or the error.
+int gkr_body_mass(BODY* b, double accy, mass_props& m);
+
 // A new body over a root shape, with new entities for every sub-shape (null when the
 // engine fails; the caller's board then holds what to roll back).
 BODY* gkr_make_body(const TopoDS_Shape& root);

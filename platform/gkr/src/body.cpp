@@ -89,6 +89,8 @@ struct gkr_body_geom {
     // What the subtraction that made these shapes did to its blank.
     mutable cut_effect made_by_cut = CUT_EFFECT_NONE;
     mutable double volume_before_cut = 0;
+    // Made by a boolean that merged its same-domain neighbours: none are left to merge.
+    mutable bool merged = false;
     mutable gkr_body_index index;
 
 private:
@@ -295,6 +297,12 @@ void gkr_note_cut(const BODY* b, const gkr_body_geom* before, cut_effect effect,
     b->geom()->volume_before_cut = volume_before;
     if (effect == CUT_EFFECT_NOTHING && before)
         before->carry_masses_to(*b->geom());
+}
+bool gkr_merged(const BODY* b) { return b && b->geom() && b->geom()->merged; }
+void gkr_note_merged(const BODY* b)
+{
+    if (b && b->geom())
+        b->geom()->merged = true;
 }
 cut_effect gkr_cut_effect(const BODY* b, double& volume_before)
 {

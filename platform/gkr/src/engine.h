@@ -154,9 +154,15 @@ const Geom_Surface* gkr_engine_surface(const surface& s);
 
 // The result of a finished boolean with coplanar and co-axial neighbours merged, as the
 // kernel's booleans do; edges on free-form curves are never joined. hist becomes the
-// boolean's history followed by the merge.
+// boolean's history followed by the merge. merged_blank: the blank's shape when its own
+// neighbours were merged already (the merge then runs only where the boolean made or
+// changed a face or edge that could join a neighbour).
 class BRepAlgoAPI_BuilderAlgo;
-TopoDS_Shape gkr_simplify_result(BRepAlgoAPI_BuilderAlgo& op, opencascade::handle<BRepTools_History>& hist);
+TopoDS_Shape gkr_simplify_result(BRepAlgoAPI_BuilderAlgo& op, opencascade::handle<BRepTools_History>& hist,
+                                 const TopoDS_Shape* merged_blank = nullptr);
+// Whether a body's present shapes came out of a boolean with their neighbours merged.
+bool gkr_merged(const BODY* b);
+void gkr_note_merged(const BODY* b);
 // Stores on every edge of a planar face of s the edge's curve on that plane where the
 // engine would otherwise project it at each use (engine exceptions pass through).
 void gkr_store_plane_pcurves(const TopoDS_Shape& s);

@@ -276,7 +276,7 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
                 return;
             }
             // Coplanar and co-axial neighbours merge, as the kernel's booleans do.
-            result = gkr_simplify_result(*op, hist);
+            result = gkr_simplify_result(*op, hist, gkr_merged(blank) ? &a : nullptr);
             gkr_store_plane_pcurves(result);
         });
         if (gkr_interrupted()) return outcome(GKR_INTERRUPT);
@@ -304,6 +304,8 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
         const std::shared_ptr<const gkr_body_geom> before = blank->geom();
         if (int u = gkr_update_body(blank, result, hist.get(), {blank, tool}, GKR_BOOLEAN))
             return outcome(u);
+        if (type != NONREG_UNION)
+            gkr_note_merged(blank);
         if (type == SUBTRACTION)
             gkr_note_cut(blank, before.get(), effect, volume_before);
         return outcome();

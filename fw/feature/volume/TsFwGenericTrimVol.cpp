@@ -33,6 +33,7 @@
 #include "profile/WireOffsetAndCloseVisitor.h"
 
 #include <gkr/api.h>
+#include <gkr/cut_effect.h>
 #include <gkr/topology.h>
 #include <tsrn/TsUtil.h>
 #include <tsme/DGrNodeResolveDb.h>
@@ -44,7 +45,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <strings.h>
 
@@ -91,62 +91,56 @@ bool hasLumps(BODY* body)
 // below any cut a user makes, well above the kernel's integration noise.
 constexpr double kUnchangedVolume = 1e-7;
 
-bool sameTransform(const transf* a, const transf* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (a->affine(r, c) != b->affine(r, c))
-                return false;
-    return a->scaling() == b->scaling();
-}
-
-// The last volume measured, with the engine shapes and placement it was measured on.
-// A cut measures the part after its boolean and the next cut starts from that same
-// body: the shapes are immutable and held here, so equal shapes mean an equal volume.
-struct MeasuredVolume {
-    std::shared_ptr<const gkr_body_geom> shapes;
-    std::optional<transf> placement;
-    double volume = 0;
-};
-MeasuredVolume gLastMeasured;
-
+// The body's volume; the kernel keeps it with the body's shapes, so a part measured
+// after one cut is not measured again before the next.
 bool bodyVolume(BODY* body, double& out)
 {
-    if (body == nullptr)
-        return false;
-    const std::shared_ptr<const gkr_body_geom>& shapes = body->geom();
-    if (shapes != nullptr && shapes == gLastMeasured.shapes &&
-        sameTransform(body->transform(), gLastMeasured.placement ? &*gLastMeasured.placement : nullptr)) {
-        out = gLastMeasured.volume;
-        return true;
-    }
     mass_props m;
-    if (!api_body_mass_pr(body, m).ok() || !std::isfinite(m.volume))
+    if (body == nullptr || !api_body_mass_pr(body, m).ok() || !std::isfinite(m.volume))
         return false;
     out = std::fabs(m.volume);
-    gLastMeasured.shapes = shapes;
-    gLastMeasured.placement.reset();
-    if (body->transform() != nullptr)
-        gLastMeasured.placement = *body->transform();
-    gLastMeasured.volume = out;
     return true;
 }
 
-// The part's volume taken before a cut, to tell after it whether the cut
-// removed anything.
+bool removedLittle(double before, double after) { return before - after <= kUnchangedVolume * before; }
+
+// Whether a cut removed anything from the part. A cut made by one kernel subtraction is
+// told by the boolean's history (volumes only where that cannot tell); a cut made in
+// several kernel steps compares the part's volume before and after it.
 class CutMeasure {
 public:
-    CutMeasure(BODY* blank, bool cut) : mMeasured(cut && bodyVolume(blank, mBefore)) {}
+    enum Road {
+        kOneSubtraction,
+        kSteps
+    };
+    CutMeasure(BODY* blank, bool cut, Road road)
+        : mCut(cut), mRoad(road), mMeasured(cut && road == kSteps && bodyVolume(blank, mBefore))
+    {}
     bool removedNothing(BODY* blank) const
     {
+        if (!mCut || blank == nullptr)
+            return false;
         double after = 0;
-        return mMeasured && bodyVolume(blank, after) && mBefore - after <= kUnchangedVolume * mBefore;
+        if (mRoad == kSteps)
+            return mMeasured && bodyVolume(blank, after) && removedLittle(mBefore, after);
+        cut_effect effect = CUT_EFFECT_NONE;
+        double before = 0;
+        if (!api_cut_effect(blank, effect, before).ok())
+            return false;
+        switch (effect) {
+        case CUT_EFFECT_NOTHING:
+            return true;
+        case CUT_EFFECT_MEASURE:
+            return bodyVolume(blank, after) && removedLittle(std::fabs(before), after);
+        default:
+            return false;
+        }
     }
 
 private:
     double mBefore = 0;
+    bool mCut;
+    Road mRoad;
     bool mMeasured;
 };
 
@@ -899,7 +893,7 @@ Fw::Status TsFwGenericTrimVol::applyToolBody(TsFwVolTrimComputeData& data)
             return Fw::Status(5026);
     }
     // A cut is measured: one that removes nothing is told (see below).
-    const CutMeasure measure(blank, !asTool && type == SUBTRACTION);
+    const CutMeasure measure(blank, !asTool && type == SUBTRACTION, CutMeasure::kOneSubtraction);
     // One board around the boolean: a result that loses the part rolls back
     // whole, giving back the plate and the tool (which the compute then deletes).
     api_bb_begin();
@@ -973,7 +967,8 @@ Fw::Status TsFwGenericTrimVol::applyToolBodyUsingSelectiveBoolean(TsFwVolTrimCom
     BODY* blank = part != nullptr ? part->bodyToModify() : nullptr;
     // A cut to a face or to the next face is measured as a plain one is.
     const bool cut = mOperationType == TsFwVolumeFeat::kCut || mOperationType == TsFwVolumeFeat::kCutAlternate;
-    const CutMeasure measure(blank, cut && TsFwComputeAsToolBodyContext::cast(data.context()) == nullptr);
+    const CutMeasure measure(blank, cut && TsFwComputeAsToolBodyContext::cast(data.context()) == nullptr,
+                             CutMeasure::kSteps);
     trimBody->setComputeData(data);
     // The road runs in one kernel board: a failure gives back the part and the
     // tool as they were (the first stage consumes the tool).

@@ -35,7 +35,9 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include <gkr/api.h>
 #include <gkr/attrib.h>
+#include <gkr/cut_effect.h>
 #include <gkr/bulletin.h>
 #include <gkr/geom_queries.h>
 #include <gkr/savres.h>
@@ -79,6 +81,17 @@ struct gkr_body_geom {
     // shape is a new geometry, so a change of the body drops its box with it.
     const box* world_box(const transf* t) const;
     void keep_world_box(const transf* t, const box& b) const;
+    // Mass properties under one body transform at one requested accuracy, kept as the box
+    // is; a few accuracies are kept (callers ask at their own).
+    const mass_props* kept_mass(const transf* t, double accy) const;
+    void keep_mass(const transf* t, double accy, const mass_props& m) const;
+    // A later state with the very same faces has the very same mass properties.
+    void carry_masses_to(const gkr_body_geom& later) const { later.masses_ = masses_; }
+    // What the subtraction that made these shapes did to its blank.
+    mutable cut_effect made_by_cut = CUT_EFFECT_NONE;
+    mutable double volume_before_cut = 0;
+    // Made by a boolean that merged its same-domain neighbours: none are left to merge.
+    mutable bool merged = false;
     mutable gkr_body_index index;
 
 private:
@@ -86,6 +99,13 @@ private:
     mutable bool has_box_ = false, box_moved_ = false;
     mutable transf box_transf_;
     mutable box box_;
+    struct kept_mass_props {
+        bool moved;
+        transf t;
+        double accy;
+        mass_props m;
+    };
+    mutable std::vector<kept_mass_props> masses_;
     mutable TopTools_DataMapOfShapeInteger sibling_slot_;
     mutable std::vector<std::unique_ptr<TopTools_DataMapOfShapeShape>> siblings_;
 };
@@ -244,6 +264,54 @@ void gkr_body_geom::keep_world_box(const transf* t, const box& b) const
     box_moved_ = t != nullptr;
     box_transf_ = t ? *t : transf();
     box_ = b;
+}
+
+const mass_props* gkr_body_geom::kept_mass(const transf* t, double accy) const
+{
+    for (const kept_mass_props& k : masses_)
+        if (k.accy == accy && k.moved == (t != nullptr) && (!t || same_transf(*t, k.t)))
+            return &k.m;
+    return nullptr;
+}
+void gkr_body_geom::keep_mass(const transf* t, double accy, const mass_props& m) const
+{
+    constexpr size_t kKept = 4;
+    if (masses_.size() >= kKept)
+        masses_.erase(masses_.begin());
+    masses_.push_back({t != nullptr, t ? *t : transf(), accy, m});
+}
+
+const mass_props* gkr_kept_mass(const BODY* b, double accy)
+{
+    return b && b->geom() ? b->geom()->kept_mass(b->transform(), accy) : nullptr;
+}
+void gkr_keep_mass(const BODY* b, double accy, const mass_props& m)
+{
+    if (b && b->geom())
+        b->geom()->keep_mass(b->transform(), accy, m);
+}
+void gkr_note_cut(const BODY* b, const gkr_body_geom* before, cut_effect effect, double volume_before)
+{
+    if (!b || !b->geom())
+        return;
+    b->geom()->made_by_cut = effect;
+    b->geom()->volume_before_cut = volume_before;
+    if (effect == CUT_EFFECT_NOTHING && before)
+        before->carry_masses_to(*b->geom());
+}
+bool gkr_merged(const BODY* b) { return b && b->geom() && b->geom()->merged; }
+void gkr_note_merged(const BODY* b)
+{
+    if (b && b->geom())
+        b->geom()->merged = true;
+}
+cut_effect gkr_cut_effect(const BODY* b, double& volume_before)
+{
+    volume_before = 0;
+    if (!b || !b->geom())
+        return CUT_EFFECT_NONE;
+    volume_before = b->geom()->volume_before_cut;
+    return b->geom()->made_by_cut;
 }
 
 TopoDS_Shape gkr_body_geom::next_child(const TopoDS_Shape& parent, const TopoDS_Shape& child,

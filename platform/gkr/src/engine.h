@@ -105,6 +105,20 @@ TopoDS_Shape gkr_body_world(const BODY* b, int* err = nullptr);
 // The entity a body keeps for a sub-shape (null when the body has none).
 ENTITY* gkr_entity_of(const BODY* b, const TopoDS_Shape& s);
 
+// Mass properties kept with a body's present shapes under its present transform, at one
+// requested accuracy (null when not measured yet); a change of shapes drops them.
+struct mass_props;
+const mass_props* gkr_kept_mass(const BODY* b, double accy);
+void gkr_keep_mass(const BODY* b, double accy, const mass_props& m);
+// Records on the body's present shapes what the subtraction that made them did (its
+// former shapes `before`: with CUT_EFFECT_NOTHING they pass their mass properties on).
+struct gkr_body_geom;
+enum cut_effect : int;
+void gkr_note_cut(const BODY* b, const gkr_body_geom* before, cut_effect effect, double volume_before);
+cut_effect gkr_cut_effect(const BODY* b, double& volume_before);
+// The body's mass properties at a requested accuracy, kept with its shapes. 0 or the error.
+int gkr_body_mass(BODY* b, double accy, mass_props& m);
+
 // A new body over a root shape, with new entities for every sub-shape (null when the
 // engine fails; the caller's board then holds what to roll back).
 BODY* gkr_make_body(const TopoDS_Shape& root);
@@ -140,9 +154,15 @@ const Geom_Surface* gkr_engine_surface(const surface& s);
 
 // The result of a finished boolean with coplanar and co-axial neighbours merged, as the
 // kernel's booleans do; edges on free-form curves are never joined. hist becomes the
-// boolean's history followed by the merge.
+// boolean's history followed by the merge. merged_blank: the blank's shape when its own
+// neighbours were merged already (the merge then runs only where the boolean made or
+// changed a face or edge that could join a neighbour).
 class BRepAlgoAPI_BuilderAlgo;
-TopoDS_Shape gkr_simplify_result(BRepAlgoAPI_BuilderAlgo& op, opencascade::handle<BRepTools_History>& hist);
+TopoDS_Shape gkr_simplify_result(BRepAlgoAPI_BuilderAlgo& op, opencascade::handle<BRepTools_History>& hist,
+                                 const TopoDS_Shape* merged_blank = nullptr);
+// Whether a body's present shapes came out of a boolean with their neighbours merged.
+bool gkr_merged(const BODY* b);
+void gkr_note_merged(const BODY* b);
 // Stores on every edge of a planar face of s the edge's curve on that plane where the
 // engine would otherwise project it at each use (engine exceptions pass through).
 void gkr_store_plane_pcurves(const TopoDS_Shape& s);

@@ -9,7 +9,10 @@
 #include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
 #include <Message_ProgressRange.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -19,7 +22,7 @@
 #include <set>
 
 #include <gkr/api.h>
-
+#include <gkr/cut_effect.h>
 
 outcome api_swap_body_contents(BODY* a, BODY* b) {
     if (!a || !b) return outcome(GKR_NULL_ARGUMENT);
@@ -157,6 +160,56 @@ outcome api_combine_body(BODY* from, BODY* to) {
     });
 }
 
+namespace {
+// What a subtraction did to the blank, as far as its history tells it exactly (faces kept
+// by the blank are the same engine faces; pieces and merges are in the history).
+cut_effect cut_effect_of(const TopoDS_Shape& blank, const TopoDS_Shape& tool, const TopoDS_Shape& result,
+                         const BRepTools_History* hist)
+{
+    TopTools_IndexedMapOfShape before, after;
+    TopExp::MapShapes(blank, TopAbs_FACE, before);
+    TopExp::MapShapes(result, TopAbs_FACE, after);
+    bool same = before.Extent() == after.Extent();
+    for (int i = 1; same && i <= after.Extent(); ++i)
+        same = before.Contains(after(i));
+    if (same)
+        return CUT_EFFECT_NOTHING;
+    if (!hist)
+        return CUT_EFFECT_MEASURE;
+    // Faces of the result that stand where the blank's boundary stood: a tool face lying
+    // on the blank's boundary shares one of them.
+    TopTools_MapOfShape of_blank;
+    for (int i = 1; i <= before.Extent(); ++i) {
+        if (after.Contains(before(i)))
+            of_blank.Add(before(i));
+        for (const TopoDS_Shape& m : hist->Modified(before(i)))
+            of_blank.Add(m);
+    }
+    // Any other piece of a tool face is inside the blank's material, with tool on one side.
+    for (TopExp_Explorer ex(tool, TopAbs_FACE); ex.More(); ex.Next()) {
+        const TopoDS_Shape& f = ex.Current();
+        if (after.Contains(f) && !of_blank.Contains(f))
+            return CUT_EFFECT_MATERIAL;
+        for (const TopoDS_Shape& m : hist->Modified(f))
+            if (after.Contains(m) && !of_blank.Contains(m))
+                return CUT_EFFECT_MATERIAL;
+    }
+    return CUT_EFFECT_MEASURE;
+}
+// The accuracy api_body_mass_pr measures at when not told.
+constexpr double kDefaultMassAccuracy = 1e-6;
+} // namespace
+
+outcome api_cut_effect(BODY* body, cut_effect& effect, double& volume_before)
+{
+    effect = CUT_EFFECT_NONE;
+    volume_before = 0;
+    if (!body)
+        return outcome(GKR_NULL_ARGUMENT);
+    effect = gkr_cut_effect(body, volume_before);
+    return outcome();
+}
+
 outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     if (!tool || !blank) return outcome(GKR_NULL_ARGUMENT);
     if (tool == blank || tool->is_deleted() || blank->is_deleted()) return outcome(GKR_BAD_ARGUMENT);
@@ -180,7 +233,10 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
                     for (TopoDS_Iterator it(t); it.More(); it.Next())
                         bb.Add(result, it.Value());
             }
-            return outcome(gkr_update_body(blank, result, nullptr, {blank, tool}, GKR_BOOLEAN));
+            const int e = gkr_update_body(blank, result, nullptr, {blank, tool}, GKR_BOOLEAN);
+            if (!e && type == SUBTRACTION)
+                gkr_note_cut(blank, nullptr, CUT_EFFECT_NOTHING, 0);
+            return outcome(e);
         }
         TopTools_ListOfShape args, tools;
         args.Append(a);
@@ -220,7 +276,7 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
                 return;
             }
             // Coplanar and co-axial neighbours merge, as the kernel's booleans do.
-            result = gkr_simplify_result(*op, hist);
+            result = gkr_simplify_result(*op, hist, gkr_merged(blank) ? &a : nullptr);
             gkr_store_plane_pcurves(result);
         });
         if (gkr_interrupted()) return outcome(GKR_INTERRUPT);
@@ -234,7 +290,25 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
         }
         // Faces taken over unchanged from the arguments were checked when they were made.
         if (int c = gkr_check_new_faces(result, {a, t})) return outcome(c == GKR_INVALID_RESULT ? GKR_BOOLEAN_FAILED : c);
-        return outcome(gkr_update_body(blank, result, hist.get(), {blank, tool}, GKR_BOOLEAN));
+        cut_effect effect = CUT_EFFECT_NONE;
+        double volume_before = 0;
+        if (type == SUBTRACTION) {
+            effect = cut_effect_of(a, t, result, hist.get());
+            mass_props m;
+            if (effect == CUT_EFFECT_MEASURE) {
+                if (int v = gkr_body_mass(blank, kDefaultMassAccuracy, m))
+                    return outcome(v);
+                volume_before = m.volume;
+            }
+        }
+        const std::shared_ptr<const gkr_body_geom> before = blank->geom();
+        if (int u = gkr_update_body(blank, result, hist.get(), {blank, tool}, GKR_BOOLEAN))
+            return outcome(u);
+        if (type != NONREG_UNION)
+            gkr_note_merged(blank);
+        if (type == SUBTRACTION)
+            gkr_note_cut(blank, before.get(), effect, volume_before);
+        return outcome();
     });
 }
 outcome api_unite(BODY* tool, BODY* blank) { return api_boolean(tool, blank, UNION); }

@@ -276,27 +276,50 @@ outcome api_entity_entity_distance(ENTITY* a, ENTITY* b, position& pa, position&
     return ok ? outcome() : outcome(GKR_GEOMETRY_FAILED);
 }
 
-outcome api_body_mass_pr(BODY* body, mass_props& m, double accy) {
-    if (!body) return outcome(GKR_NULL_ARGUMENT);
-    if (!gkr_finite(accy)) return outcome(GKR_BAD_ARGUMENT);
+int gkr_body_mass(BODY* body, double accy, mass_props& m)
+{
+    accy = std::max(accy, 1e-12);
+    if (const mass_props* kept = gkr_kept_mass(body, accy)) {
+        m = *kept;
+        return 0;
+    }
     int placed = 0;
     TopoDS_Shape s = gkr_body_world(body, &placed);
-    if (placed) return outcome(placed);
-    if (s.IsNull()) return outcome(GKR_EMPTY_RESULT);
+    if (placed)
+        return placed;
+    if (s.IsNull())
+        return GKR_EMPTY_RESULT;
+    mass_props made;
     int e = gkr_guard([&] {
         GProp_GProps g;
-        m.accuracy = BRepGProp::VolumeProperties(s, g, std::max(accy, 1e-12));
-        m.volume = g.Mass();
-        m.centroid = pos(g.CentreOfMass());
+        made.accuracy = BRepGProp::VolumeProperties(s, g, accy);
+        made.volume = g.Mass();
+        made.centroid = pos(g.CentreOfMass());
         gp_Mat in = g.MatrixOfInertia();
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) m.inertia[r][c] = in(r + 1, c + 1);
+            for (int c = 0; c < 3; ++c)
+                made.inertia[r][c] = in(r + 1, c + 1);
         GProp_PrincipalProps pp = g.PrincipalProperties();
-        pp.Moments(m.principal_moments[0], m.principal_moments[1], m.principal_moments[2]);
+        pp.Moments(made.principal_moments[0], made.principal_moments[1], made.principal_moments[2]);
         const gp_Vec a[3] = {pp.FirstAxisOfInertia(), pp.SecondAxisOfInertia(), pp.ThirdAxisOfInertia()};
-        for (int i = 0; i < 3; ++i) m.principal_axes[i] = unit_vector(a[i].X(), a[i].Y(), a[i].Z());
+        for (int i = 0; i < 3; ++i)
+            made.principal_axes[i] = unit_vector(a[i].X(), a[i].Y(), a[i].Z());
     });
-    return outcome(e);
+    if (e)
+        return e;
+    // The shapes are immutable: a body measured again before it changes answers the same.
+    gkr_keep_mass(body, accy, made);
+    m = made;
+    return 0;
+}
+
+outcome api_body_mass_pr(BODY* body, mass_props& m, double accy)
+{
+    if (!body)
+        return outcome(GKR_NULL_ARGUMENT);
+    if (!gkr_finite(accy))
+        return outcome(GKR_BAD_ARGUMENT);
+    return outcome(gkr_body_mass(body, accy, m));
 }
 
 outcome api_ent_area(ENTITY* ent, double accy, double& area, double& est) {

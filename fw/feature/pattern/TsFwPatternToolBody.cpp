@@ -5,6 +5,7 @@
 #include "feature/pattern/TsFwInstanceSchedule.h"
 #include "feature/pattern/TsFwPatternFeat.h"
 
+#include "acisutil/FwProgressPolling.h"
 #include "depid/ATTRIB_FACE_MERGE_LISTENER.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/FwArrayInstance.h"
@@ -65,6 +66,33 @@ public:
 
 private:
     std::vector<BODY*> mSlots;
+};
+
+// The user may break off a combination (many instances take long): the kernel
+// polls while it works, and the loops ask between their steps. A break leaves
+// no pending kernel error behind.
+class UserBreak {
+public:
+    UserBreak() { FwAcisUtil::beginProgressPolling(); }
+    ~UserBreak()
+    {
+        const outcome ended = FwAcisUtil::endProgressPolling();
+        if (mBroken || ended.error_number() == GKR_INTERRUPT) {
+            clear_pending_error();
+            clear_warnings();
+        }
+    }
+    UserBreak(const UserBreak&) = delete;
+    UserBreak& operator=(const UserBreak&) = delete;
+    bool asked()
+    {
+        if (!mBroken && FwAcisUtil::pollUserBreak() != 0)
+            mBroken = true;
+        return mBroken;
+    }
+
+private:
+    bool mBroken = false;
 };
 
 // An independent copy of the collected body: every tag of its faces and curves
@@ -146,12 +174,16 @@ Fw::Status TsFwPatternFeat::applyCurrentToolBody(const TsFwComputeContext& conte
         return Fw::eOk;
 
     const int n = mpSchedule->numberOfInstances(false);
+    // Declared before the slots: the copies go before polling ends.
+    UserBreak userBreak;
     Slots slots(static_cast<std::size_t>(n > 0 ? n : 0));
     std::size_t placed = 0;
     TsFwParentFeatureIdList parents(context.parentFeatureIdList());
     TsMeInstanceIterator it(mpSchedule);
     it.init(context.isA() != TsFwComputeAsNormalContext::desc());
     for (; !it.done() && placed < slots.size(); ++it) {
+        if (userBreak.asked())
+            return Fw::eCancelled;
         const std::uint32_t id = it.instId();
         TsGeMatrix3d xform;
         if (const Fw::Status st = instanceTransform(id, context, xform); st != Fw::eOk)
@@ -181,6 +213,8 @@ Fw::Status TsFwPatternFeat::applyCurrentToolBody(const TsFwComputeContext& conte
                 slots[h] = slots.take(h + g);
                 continue;
             }
+            if (userBreak.asked())
+                return Fw::eCancelled;
             if (const Fw::Status st = mergeSlots(slots, h, h + g); st != Fw::eOk)
                 return st;
         }

@@ -42,6 +42,7 @@
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsMeDGrNode.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <cmath>
@@ -621,4 +622,39 @@ TEST(PatternCompute, APatternEditedAloneComputesAgainBeforeAndAfterASave)
     EXPECT_EQ(updatePattern(g, idOf(g, f.pattern.handle())), Fw::eOk);
     EXPECT_EQ(TsRnOutput::instance().text().find("Failed"), std::string::npos) << TsRnOutput::instance().text();
     EXPECT_NEAR(partVolume(g), kPlate - 3 * kHole, 1e-4);
+}
+
+// A user break while a large schedule's copies are made and merged cancels the
+// update (5014) and leaves no part of the new instances on the part; computed
+// again, the pattern places them all.
+TEST(PatternCompute, AUserBreakDuringTheCombinationCancelsAndLeavesNoPartOfIt)
+{
+    PatternPlate f;
+    ASSERT_EQ(f.makePattern({f.hole}, new FwTestGridSched(1, 3, 30, 0)), Fw::eOk);
+    ASSERT_NEAR(f.volume(), kPlate - 3 * kHole, 1e-4);
+    {
+        // 5 rows of 9 holes 10 apart: 45 copies and 44 merges
+        DbRef<TsFwPatternFeat> p(f.pattern, TsDb::kForWrite);
+        auto* grid = FwTestGridSched::cast(p->schedule());
+        ASSERT_NE(grid, nullptr);
+        grid->mRows = 5;
+        grid->mColumns = 9;
+        grid->mDx = grid->mDy = 10;
+        // the break comes while the copies are placed
+        grid->mBreakAt = 20;
+    }
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(updatePattern(f, f.pattern), Fw::eCancelled) << f.output();
+    TsRnInput::instance().setUserBreak(false);
+    {
+        DbRef<TsFwPatternFeat> p(f.pattern, TsDb::kForWrite);
+        FwTestGridSched::cast(p->schedule())->mBreakAt = TsMeInstanceSchedule::NullInstId;
+    }
+    // the part holds whole holes, no more than before
+    const double holes = (kPlate - f.volume()) / kHole;
+    EXPECT_NEAR(holes, std::round(holes), 1e-6);
+    EXPECT_LE(holes, 3 + 1e-6);
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(updatePattern(f, f.pattern), Fw::eOk) << f.output();
+    EXPECT_NEAR(f.volume(), kPlate - 45 * kHole, 1e-3);
 }

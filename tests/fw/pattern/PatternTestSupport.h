@@ -8,6 +8,7 @@
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeDBString.h>
+#include <tsrn/TsRnInput.h>
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,8 @@ class FwTestGridSched : public TsFwInstanceSchedule {
     {
         if (id == mFailAt)
             return Fw::Status(5032);
+        if (id == mBreakAt)
+            TsRnInput::instance().setUserBreak(true);
         const int k = int(id) - 1;
         xform = TsGeMatrix3d::translation(TsGeVector3d(mDx * (k % mColumns), mDy * (k / mColumns), 0));
         return Fw::eOk;
@@ -76,6 +79,8 @@ class FwTestGridSched : public TsFwInstanceSchedule {
     int mRows = 1, mColumns = 1;
     double mDx = 0, mDy = 0;
     std::uint32_t mFailAt = NullInstId;
+    // Placing this instance makes the user break off.
+    std::uint32_t mBreakAt = NullInstId;
 };
 
 // Adds a pattern of `features` (of `part`) by `schedule` and updates the model;

@@ -23,6 +23,7 @@
 #include <gkr/stages.h>
 #include <tsme/TsMeWriteAccess.h>
 
+#include <new>
 #include <vector>
 
 Fw::Status TsFwPatternFeat::pushParentsOnStags(BODY* body, const TsFwParentFeatureIdList& list)
@@ -49,9 +50,14 @@ public:
     explicit Slots(std::size_t n) : mSlots(n, nullptr) {}
     ~Slots()
     {
-        for (BODY* b : mSlots)
-            if (b != nullptr)
-                api_del_entity(b);
+        // Out of memory, not even a deletion can be recorded: what is left goes
+        // when the failed update discards its kernel board.
+        try {
+            for (BODY* b : mSlots)
+                if (b != nullptr)
+                    api_del_entity(b);
+        } catch (const std::bad_alloc&) {
+        }
     }
     Slots(const Slots&) = delete;
     Slots& operator=(const Slots&) = delete;
@@ -160,8 +166,11 @@ Fw::Status TsFwPatternFeat::applyCurrentToolBody(const TsFwComputeContext& conte
         BODY* body;
         ~Drop()
         {
-            if (body != nullptr)
-                api_del_entity(body);
+            try {
+                if (body != nullptr)
+                    api_del_entity(body);
+            } catch (const std::bad_alloc&) {
+            }
         }
     } drop{collected};
     TsMeWriteAccess access(partId());

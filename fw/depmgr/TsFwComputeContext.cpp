@@ -44,7 +44,13 @@ Fw::Status TsFwComputeContext::getRootBlankBody(const DbRef<TsFwPart>& part, BOD
         // Between its groups (a feature computed once per instance) a computing
         // pattern has stacked nothing: the part's body is the blank.
         DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
-        body = p.isOpen() ? p->getBody() : nullptr;
+        if (p.isOpen()) {
+            body = p->getBody();
+        } else if (const auto* open = TsFwPart::cast(tsmePeekObject(part.id()));
+                   open != nullptr && open->isWriteEnabled()) {
+            // A roll-back computes while it holds the part open for write.
+            body = open->getBody();
+        }
     }
     return body ? Fw::eOk : Fw::eGenericError;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -115,6 +116,14 @@ const TsFwExprFunction* lookupExprFunction(const std::string& name)
     return nullptr;
 }
 
+const char* TsFwExprTree::functionName(double (*routine)(const double*))
+{
+    for (const TsFwExprFunction& f : kFunctions)
+        if (routine != nullptr && f.fn == routine)
+            return f.name;
+    return nullptr;
+}
+
 TsFwExprTree::~TsFwExprTree() = default;
 
 void TsFwExprTree::release()
@@ -172,19 +181,19 @@ void TsFwExprUnary::replaceLeaves(const std::string& name, TsFwExprTree* subtree
         false, name, subtree);
 }
 
-void TsFwExprUnary::print(std::string& out) const
+void TsFwExprUnary::writeText(std::string& out) const
 {
     out += opText();
     if (mChild)
-        mChild->print(out);
+        mChild->writeText(out);
 }
 
 double TsFwExprParen::evaluate() { return mChild->evaluate(); }
 
-void TsFwExprParen::print(std::string& out) const
+void TsFwExprParen::writeText(std::string& out) const
 {
     out += "(";
-    mChild->print(out);
+    mChild->writeText(out);
     out += ")";
 }
 
@@ -221,11 +230,11 @@ void TsFwExprBinary::replaceLeaves(const std::string& name, TsFwExprTree* subtre
         false, name, subtree);
 }
 
-void TsFwExprBinary::print(std::string& out) const
+void TsFwExprBinary::writeText(std::string& out) const
 {
-    mChild->print(out);
+    mChild->writeText(out);
     out += opText();
-    mRight->print(out);
+    mRight->writeText(out);
 }
 
 double TsFwExprBinary::evaluate()
@@ -336,18 +345,21 @@ double TsFwExprCall::evaluate()
     return FwExpr::finiteOrReport(mFn->fn(values.data()));
 }
 
-void TsFwExprCall::print(std::string& out) const
+void TsFwExprCall::writeText(std::string& out) const
 {
-    out += mFn ? mFn->name : mName;
-    if (mCount == 1 && dynamic_cast<const TsFwExprParen*>(mFirst) != nullptr) {
-        mFirst->print(out);
+    // A name the table does not know keeps its text: dropping it would leave a
+    // rename or a replacement with an expression that no longer parses.
+    const char* name = functionName(mFn != nullptr ? mFn->fn : nullptr);
+    out += name != nullptr ? name : mName;
+    if (mCount == 1 && std::string_view(mFirst->opText()) == "(") {
+        mFirst->writeText(out);
         return;
     }
     out += "(";
     for (TsFwExprTree* a = mFirst; a != nullptr; a = a->next()) {
         if (a != mFirst)
             out += ",";
-        a->print(out);
+        a->writeText(out);
     }
     out += ")";
 }

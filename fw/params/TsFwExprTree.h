@@ -26,12 +26,16 @@ public:
     // Replace every leaf printing as `from` by a name node / by `subtree`.
     virtual void renameLeaves(const std::string& from, const std::string& to) {}
     virtual void replaceLeaves(const std::string& name, TsFwExprTree* subtree) {}
-    virtual void print(std::string& out) const {}
+    // Appends this node's text, without blanks; grouping comes from the bracket
+    // nodes kept from the source text.
+    virtual void writeText(std::string& out) const {}
+    // The function table's name of an evaluation routine; null for none.
+    static const char* functionName(double (*routine)(const double*));
 
     std::string text() const
     {
         std::string s;
-        print(s);
+        writeText(s);
         return s;
     }
 
@@ -45,7 +49,7 @@ public:
     TsFwExprNumber(double value, std::string text) : mValue(value), mText(std::move(text)) {}
     double evaluate() override { return mValue; }
     int isLeaf() const override { return 1; }
-    void print(std::string& out) const override { out += mText; }
+    void writeText(std::string& out) const override { out += mText; }
 
 private:
     double mValue;
@@ -58,7 +62,7 @@ public:
     double evaluate() override;
     void collectNames(std::set<std::string>& names) const override { names.insert(mName); }
     int isLeaf() const override { return 1; }
-    void print(std::string& out) const override { out += mName; }
+    void writeText(std::string& out) const override { out += mName; }
     const std::string& name() const { return mName; }
 
 private:
@@ -74,7 +78,7 @@ public:
     void collectNames(std::set<std::string>& names) const override;
     void renameLeaves(const std::string& from, const std::string& to) override;
     void replaceLeaves(const std::string& name, TsFwExprTree* subtree) override;
-    void print(std::string& out) const override;
+    void writeText(std::string& out) const override;
     TsFwExprTree* child() const { return mChild; }
 
 protected:
@@ -86,7 +90,7 @@ public:
     using TsFwExprUnary::TsFwExprUnary;
     double evaluate() override;
     const char* opText() const override { return "("; }
-    void print(std::string& out) const override;
+    void writeText(std::string& out) const override;
 };
 
 class TsFwExprNegate : public TsFwExprUnary {
@@ -104,7 +108,7 @@ public:
     void collectNames(std::set<std::string>& names) const override;
     void renameLeaves(const std::string& from, const std::string& to) override;
     void replaceLeaves(const std::string& name, TsFwExprTree* subtree) override;
-    void print(std::string& out) const override;
+    void writeText(std::string& out) const override;
     double evaluate() override;
 
 protected:
@@ -159,7 +163,7 @@ class TsFwExprCall : public TsFwExprList {
 public:
     TsFwExprCall(const TsFwExprFunction* fn, std::string name) : mFn(fn), mName(std::move(name)) {}
     double evaluate() override;
-    void print(std::string& out) const override;
+    void writeText(std::string& out) const override;
 
 private:
     const TsFwExprFunction* mFn;

@@ -443,6 +443,15 @@ Fw::Status TsFwBasicRevolution::makeToolBodyFromTraits(TsFwRevolutionTraits& tra
         FwVolume::dropUntaggedSurfaceMarks(feature, result);
         data.setFromTraits();
     }
+    // Computed once per instance of a pattern, the tool and its wire stand at the instance.
+    Fw::Status moved = applyPatternTransform(result, *data.getContext());
+    if (moved == Fw::eOk)
+        moved = applyPatternTransform(wire, *data.getContext());
+    if (moved != Fw::eOk) {
+        api_del_entity(result);
+        api_del_entity(wire);
+        return moved;
+    }
     data.addWireBody(wire);
     data.setStartAndEndEntities(startList, endList);
     data.setToolBody(result);

@@ -25,6 +25,7 @@ class TsFwInstanceScheduleTraits;
 class TsFwParam;
 class TsFwPatternFeat;
 class TsFwPatternTraits;
+class TsMeAuditContext;
 
 class TsFwInstanceSchedule : public TsMeInstanceSchedule {
     FW_DECLARE_MEMBERS(TsFwInstanceSchedule);
@@ -82,6 +83,12 @@ class TsFwInstanceSchedule : public TsMeInstanceSchedule {
     virtual unsigned long customFilter() const = 0;
     // Prints the counts on the command line; nothing when they cannot be had.
     virtual void list() const = 0;
+    // The audit of the schedule inside its pattern's (counts found and fixed on
+    // the context); 1. The base finds nothing.
+    virtual int audit(TsMeAuditContext& context) { return 1; }
+    // Whether every parameter gives its value: the status of the first that
+    // cannot (5000 for a missing one). The base has none.
+    virtual Fw::Status checkParameters() const { return Fw::eOk; }
 
     void setFlagBitOn(std::uint32_t bits)
     {

@@ -253,8 +253,19 @@ Fw::Status TsFwPatternFeat::compute(const TsFwComputeContext& context)
     } else if (st != Fw::eOk) {
         return st;
     }
-    if (mpSchedule == nullptr)
+    if (mpSchedule == nullptr) {
+        if (!mUnknownScheduleName.empty())
+            tsutPrintf("\n%s: its instance schedule is of an unknown kind (%s); it cannot compute.", userName().c_str(),
+                       mUnknownScheduleName.c_str());
         return Fw::eGenericError;
+    }
+    // A count that cannot be read would leave no instance to compute: say why.
+    if (st = mpSchedule->checkParameters(); st != Fw::eOk) {
+        tsutPrintf("\n%s: a count, spacing or angle of its instance schedule is missing, cannot be read or is "
+                   "refused.",
+                   userName().c_str());
+        return st;
+    }
     if (!isFeatureCollectionPatternable(mInstancedFeatures, st))
         return st;
     const bool normal = isNormal(context);

@@ -13,14 +13,17 @@
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxClass.h>
+#include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 FW_DEFINE_DATABASE(TsFwPatternFeat, TsFwConstructionFeat, "TSRNPATTNFEAT")
 
@@ -293,12 +296,20 @@ Tsrn::ErrorStatus TsFwPatternFeat::dwgInFields(TsDbDwgFiler* filer)
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
     mInstancedFeatures = features;
+    mUnknownScheduleName.clear();
     const TsRxClass* cls = name != kNoScheduleName ? tsrxClassByName(name.c_str()) : nullptr;
     const TsRxClass* base = tsrxClassByName("TsFwInstanceSchedule");
     if (cls == nullptr || base == nullptr || !cls->isDerivedFrom(base)) {
-        // Unknown or no kind: the pattern has no schedule.
+        // Unknown or no kind: the pattern has no schedule and its compute says
+        // why. The unknown kind's fields are passed over: the rest of the
+        // record is theirs.
         delete mpSchedule;
         mpSchedule = nullptr;
+        if (name != kNoScheduleName) {
+            mUnknownScheduleName = name;
+            if (kind == TsDb::kFileFiler)
+                filer->seek(0, 2);
+        }
         return filer->filerStatus();
     }
     if (kind == TsDb::kUndoFiler && mpSchedule != nullptr && mpSchedule->isA() == cls)
@@ -308,6 +319,51 @@ Tsrn::ErrorStatus TsFwPatternFeat::dwgInFields(TsDbDwgFiler* filer)
     if (mpSchedule == nullptr)
         return Tsrn::eInvalidInput;
     return mpSchedule->dwgInFields(filer, filer->database() ? filer->database() : database());
+}
+
+void TsFwPatternFeat::preAudit() { TsMeObject::doAudit(); }
+
+int TsFwPatternFeat::audit(TsMeAuditContext& context)
+{
+    const bool fix = context.fixErrors() && (isWriteEnabled() || upgradeOpen() == Tsrn::eOk);
+    // Entries that do not lead to a feature of this pattern's part.
+    std::vector<int> wrong;
+    for (int i = 0; i < mInstancedFeatures.length(); ++i) {
+        const TsDbObjectId id = mInstancedFeatures[i].id();
+        const auto* f = id.isNull() || id.isErased() ? nullptr : TsFwFeature::cast(tsmePeekObject(id));
+        if (f == nullptr || f == this || f->partId() != partId())
+            wrong.push_back(i);
+    }
+    for (auto it = wrong.rbegin(); it != wrong.rend(); ++it) {
+        const TsDbObjectId id = mInstancedFeatures[*it].id();
+        const TsDbObject* obj = id.isNull() ? nullptr : tsmePeekObject(id);
+        std::string text =
+            "Pattern " + objectId().handle().toString() + " takes object " + id.handle().toString() +
+            " for a patterned feature, but it is " +
+            (obj != nullptr && obj->isA() != nullptr && !id.isErased()
+                 ? std::string("a ") + obj->isA()->name() + (TsFwFeature::cast(obj) ? " of another part" : "")
+                 : std::string("missing"));
+        context.errorsFound(1);
+        if (fix) {
+            mInstancedFeatures.removeAt(*it);
+            context.errorsFixed(1);
+            text += "; it left the pattern";
+        }
+        context.report().report(text);
+    }
+    if (mpSchedule != nullptr && fix) {
+        // The schedule counts what it drops; each gets its line here.
+        const std::vector<std::int32_t> before = mpSchedule->suppressedIds().values();
+        mpSchedule->audit(context);
+        for (std::int32_t v : before)
+            if (!mpSchedule->suppressedIds().contains(v)) {
+                char id[16];
+                std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(v));
+                context.report().report("Pattern " + objectId().handle().toString() + " suppresses instance " + id +
+                                        ", which its schedule does not have; it was dropped");
+            }
+    }
+    return wrong.empty() ? 1 : 0;
 }
 
 void TsFwPatternFeat::scanRefs(DbRefTsMeValSet<TsDbObject>& set) const

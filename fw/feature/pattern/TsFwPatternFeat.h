@@ -10,12 +10,14 @@
 #include "feature/TsFwConstructionFeat.h"
 
 #include <cstdint>
+#include <string>
 
 class BODY;
 class TsFwComputeContext;
 class TsFwInstanceSchedule;
 class TsFwParentFeatureIdList;
 class TsFwPatternComputeData;
+class TsMeAuditContext;
 
 class TsFwPatternFeat : public TsFwConstructionFeat {
     FW_DECLARE_DATABASE_MEMBERS(TsFwPatternFeat);
@@ -75,6 +77,13 @@ class TsFwPatternFeat : public TsFwConstructionFeat {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     // The objects the record refers to beyond the construction feature's.
     void scanRefs(DbRefTsMeValSet<TsDbObject>& set) const;
+    // Asks for the engine's audit: instanced features that are no feature of
+    // the part leave the list, and the schedule audits itself (suppressed ids
+    // outside its counts).
+    void preAudit() override;
+    int audit(TsMeAuditContext& context) override;
+    // The class name a drawing gave for a schedule of unknown kind; empty otherwise.
+    const std::string& unknownScheduleName() const { return mUnknownScheduleName; }
     TsMeDBString userName() const override;
     const char* uiName() const override;
     unsigned long customFilter() const override;
@@ -140,4 +149,6 @@ private:
     std::uint32_t mResumeInstId = 0;
     TsFwFeatureComputeData* mpFragmentData = nullptr;
     TsFwPatternComputeData* mpComputeData = nullptr;
+    // Read from a drawing whose schedule kind is unknown (not filed again).
+    std::string mUnknownScheduleName;
 };

@@ -5,6 +5,7 @@
 #include "feature/pattern/TsFwInstanceSchedule.h"
 #include "feature/pattern/TsFwPatternFeat.h"
 
+#include "acisutil/FwProgressPolling.h"
 #include "depid/ATTRIB_FACE_MERGE_LISTENER.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/FwArrayInstance.h"
@@ -22,6 +23,7 @@
 #include <gkr/stages.h>
 #include <tsme/TsMeWriteAccess.h>
 
+#include <new>
 #include <vector>
 
 Fw::Status TsFwPatternFeat::pushParentsOnStags(BODY* body, const TsFwParentFeatureIdList& list)
@@ -48,9 +50,14 @@ public:
     explicit Slots(std::size_t n) : mSlots(n, nullptr) {}
     ~Slots()
     {
-        for (BODY* b : mSlots)
-            if (b != nullptr)
-                api_del_entity(b);
+        // Out of memory, not even a deletion can be recorded: what is left goes
+        // when the failed update discards its kernel board.
+        try {
+            for (BODY* b : mSlots)
+                if (b != nullptr)
+                    api_del_entity(b);
+        } catch (const std::bad_alloc&) {
+        }
     }
     Slots(const Slots&) = delete;
     Slots& operator=(const Slots&) = delete;
@@ -65,6 +72,33 @@ public:
 
 private:
     std::vector<BODY*> mSlots;
+};
+
+// The user may break off a combination (many instances take long): the kernel
+// polls while it works, and the loops ask between their steps. A break leaves
+// no pending kernel error behind.
+class UserBreak {
+public:
+    UserBreak() { FwAcisUtil::beginProgressPolling(); }
+    ~UserBreak()
+    {
+        const outcome ended = FwAcisUtil::endProgressPolling();
+        if (mBroken || ended.error_number() == GKR_INTERRUPT) {
+            clear_pending_error();
+            clear_warnings();
+        }
+    }
+    UserBreak(const UserBreak&) = delete;
+    UserBreak& operator=(const UserBreak&) = delete;
+    bool asked()
+    {
+        if (!mBroken && FwAcisUtil::pollUserBreak() != 0)
+            mBroken = true;
+        return mBroken;
+    }
+
+private:
+    bool mBroken = false;
 };
 
 // An independent copy of the collected body: every tag of its faces and curves
@@ -132,8 +166,11 @@ Fw::Status TsFwPatternFeat::applyCurrentToolBody(const TsFwComputeContext& conte
         BODY* body;
         ~Drop()
         {
-            if (body != nullptr)
-                api_del_entity(body);
+            try {
+                if (body != nullptr)
+                    api_del_entity(body);
+            } catch (const std::bad_alloc&) {
+            }
         }
     } drop{collected};
     TsMeWriteAccess access(partId());
@@ -146,12 +183,16 @@ Fw::Status TsFwPatternFeat::applyCurrentToolBody(const TsFwComputeContext& conte
         return Fw::eOk;
 
     const int n = mpSchedule->numberOfInstances(false);
+    // Declared before the slots: the copies go before polling ends.
+    UserBreak userBreak;
     Slots slots(static_cast<std::size_t>(n > 0 ? n : 0));
     std::size_t placed = 0;
     TsFwParentFeatureIdList parents(context.parentFeatureIdList());
     TsMeInstanceIterator it(mpSchedule);
     it.init(context.isA() != TsFwComputeAsNormalContext::desc());
     for (; !it.done() && placed < slots.size(); ++it) {
+        if (userBreak.asked())
+            return Fw::eCancelled;
         const std::uint32_t id = it.instId();
         TsGeMatrix3d xform;
         if (const Fw::Status st = instanceTransform(id, context, xform); st != Fw::eOk)
@@ -181,6 +222,8 @@ Fw::Status TsFwPatternFeat::applyCurrentToolBody(const TsFwComputeContext& conte
                 slots[h] = slots.take(h + g);
                 continue;
             }
+            if (userBreak.asked())
+                return Fw::eCancelled;
             if (const Fw::Status st = mergeSlots(slots, h, h + g); st != Fw::eOk)
                 return st;
         }

@@ -12,6 +12,7 @@
 #include <gkr/geometry.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsge/TsGeContext.h>
+#include <tsme/TsMeAuditContext.h>
 #include <tsrn/TsUtil.h>
 #include <vmekcom/FwCustomFilters.h>
 
@@ -120,8 +121,33 @@ int TsFwPolarInstSched::numberOfInstances(bool includeSuppressed) const
     int n = 0;
     if (!count(n))
         return 0;
-    const int left = n - (includeSuppressed ? 0 : suppressedIds().length());
+    // Only suppressed ids of the schedule count: a damaged record may hold others.
+    int left = n;
+    if (!includeSuppressed)
+        for (std::int32_t v : suppressedIds().values())
+            left -= v >= 1 && v <= n;
     return left > 0 ? left : 0;
+}
+
+Fw::Status TsFwPolarInstSched::checkParameters() const
+{
+    int n = 0;
+    double step = 0.0;
+    return evaluateParameters(n, step);
+}
+
+int TsFwPolarInstSched::audit(TsMeAuditContext& context)
+{
+    int n = 0;
+    if (!count(n))
+        return 1;
+    const int before = suppressedIds().length();
+    removeInvalidInstIds(1, std::uint32_t(n));
+    if (const int removed = before - suppressedIds().length(); removed > 0) {
+        context.errorsFound(removed);
+        context.errorsFixed(removed);
+    }
+    return 1;
 }
 
 std::uint32_t TsFwPolarInstSched::firstInstId(bool includeSuppressed) const

@@ -10,6 +10,7 @@
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
 
+class TsMeAuditContext;
 class FACE;
 class EDGE;
 class TsFwDatumAxis;
@@ -59,6 +60,9 @@ public:
     const DbRef<TsFwWorkPointSketch>& rTranslationWorkPoint() const { return mTranslationWorkPoint; }
 
     int numberOfInstances(bool includeSuppressed) const override;
+    // Drops suppressed ids outside 1..count, reported found and fixed; 1.
+    int audit(TsMeAuditContext& context) override;
+    Fw::Status checkParameters() const override;
     std::uint32_t firstInstId(bool includeSuppressed) const override;
     std::uint32_t lastInstId(bool includeSuppressed) const override;
     std::uint32_t nextInstId(std::uint32_t id, bool includeSuppressed) const override;

@@ -108,12 +108,26 @@ bool TsFwRectangularInstSched::counts(int& rows, int& columns) const
            countOf(v, columns) == Fw::eOk;
 }
 
+Fw::Status TsFwRectangularInstSched::checkParameters() const
+{
+    int rows = 0, columns = 0;
+    double rowStep = 0.0, columnStep = 0.0;
+    return evaluateParameters(rows, columns, rowStep, columnStep);
+}
+
 int TsFwRectangularInstSched::numberOfInstances(bool includeSuppressed) const
 {
     int rows = 0, columns = 0;
     if (!counts(rows, columns))
         return 0;
-    const long long n = static_cast<long long>(rows) * columns - (includeSuppressed ? 0 : suppressedIds().length());
+    // Only suppressed ids inside the grid count: a damaged record may hold others.
+    long long suppressed = 0;
+    if (!includeSuppressed)
+        for (std::int32_t v : suppressedIds().values()) {
+            const int row = highHalf(std::uint32_t(v)), column = lowHalf(std::uint32_t(v));
+            suppressed += row >= 1 && row <= rows && column >= 1 && column <= columns;
+        }
+    const long long n = static_cast<long long>(rows) * columns - suppressed;
     return static_cast<int>(std::clamp<long long>(n, 0, INT_MAX));
 }
 

@@ -48,6 +48,7 @@ public:
     // value fails with its status; a count outside 0..kMaxCount, a spacing that
     // is not finite, or a step of 0 between several instances fails with 5000.
     Fw::Status evaluateParameters(int& rows, int& columns, double& rowStep, double& columnStep) const;
+    Fw::Status checkParameters() const override;
 
     // The references the schedule works from (set up by the pattern's creation;
     // each an input of the pattern feature).
@@ -88,7 +89,7 @@ public:
     // Drops suppressed ids outside the rows and columns of the parameters; their
     // number, when any, is reported found and fixed. 1 (a parameter that cannot
     // be read changes nothing).
-    int audit(TsMeAuditContext& context);
+    int audit(TsMeAuditContext& context) override;
 
 protected:
     // Compares rows and columns separately.

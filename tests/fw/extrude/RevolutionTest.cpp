@@ -3,6 +3,7 @@
 // path of its centroid), the side the flip turns to, an axis that crosses the
 // profile, angles out of range, and the traits' rules.
 #include "RevolveFixture.h"
+#include "../pattern/PatternTestSupport.h"
 #include "ToolBodyFaceIds.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
@@ -769,5 +770,48 @@ TEST(Revolution, TheTwoWayNamingOfAFullTurnNamesItsCapsFromTheirNeighbours)
             EXPECT_EQ(stag(top)->featureId().surfaceId() >> 16, 2);
         }
         api_del_entity(block);
+    }
+}
+
+// Patterned: a revolution by angle is built into the pattern's tool body; one
+// that ends at the part's faces answers 5143 there and is computed once per
+// instance on the part. Two instances, the second 10 along x (along the axis).
+TEST(RevolutionPattern, AnAngleTurnsIntoTheToolBodyAndAFaceTerminationFallsBackPerInstance)
+{
+    const double ring = 2 * M_PI * 1.5 * 4;
+    auto strip = [](double r, double a) { return (a * std::sqrt(r * r - a * a) + r * r * std::asin(a / r)) / 2; };
+    const double quarter = 4 * (strip(7, 5) - strip(6, 5));
+    struct Case {
+        const char* name;
+        int kind;
+        std::vector<double> levels;
+        double change; // of one instance
+        bool toolBody; // computes into a tool body
+    } const cases[] = {
+        {"a quarter turn", 0, {}, -ring / 4, true},
+        {"to the top face", 3, {5}, -quarter, false},
+        {"to the next face", 7, {}, -quarter, false},
+        {"from the bottom to the top face", 5, {-5, 5}, -2 * quarter, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool angle = c.kind == 0;
+        RevolveFixture f(1, 2, {-10, angle ? 0. : -5., 0}, {-5, angle ? 0. : -5., 0});
+        DbRef<TsFwVolFeatWithTrim> made;
+        ASSERT_EQ(angle ? f.revolve(0, "90", false, made)
+                        : revolveToFaces(f, c.kind, TsFwVolumeFeat::kCut, c.levels, false, {""}, made),
+                  Fw::eOk)
+            << TsRnOutput::instance().text();
+        ASSERT_NEAR(f.volume(), kPlate + c.change, 1e-5);
+        const Fw::Status asTool = computeAsToolBody(made.id());
+        if (c.toolBody)
+            EXPECT_NE(asTool, Fw::Status(5143));
+        else
+            EXPECT_EQ(asTool, Fw::Status(5143));
+        ASSERT_NEAR(f.volume(), kPlate + c.change, 1e-5); // the trial left the part alone
+        TsDbObjectId pattern;
+        ASSERT_EQ(makeTestPattern(f, f.part, {made.id()}, new FwTestGridSched(1, 2, 10, 0), pattern), Fw::eOk)
+            << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate + 2 * c.change, 1e-5) << TsRnOutput::instance().text();
     }
 }

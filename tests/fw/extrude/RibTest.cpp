@@ -3,6 +3,7 @@
 // The box is the 40 x 40 x 10 plate (z -5 .. 5) with a 30 x 30 pocket from
 // z = -3 up, so walls are 5 thick, the floor 2 and the top open; the profile
 // lies in the plane y = 0 (its normal is -y).
+#include "../pattern/PatternTestSupport.h"
 #include "../profile/ProfileTestSupport.h"
 
 #include "app/TsFwAppl.h"
@@ -359,4 +360,18 @@ TEST(Rib, BothSidesOfTheWallAreNamed)
         }
         data.deleteToolBody();
     }
+}
+
+// A rib grows to the part's faces, so a pattern cannot build it into its tool
+// body: the rib answers 5143 there (and the pattern computes it once per
+// instance), leaving the part as it was.
+TEST(RibPattern, ARibAnswers5143AsAToolBody)
+{
+    RibFixture f;
+    const TsDbObjectId profile = f.open({{-15, 4}, {15, 4}});
+    DbRef<TsFwVolFeatWithTrim> made;
+    ASSERT_EQ(f.rib(profile, TsFwThinInfo::kMidplane, "2", "1", false, made), Fw::eOk);
+    ASSERT_NEAR(f.volume(), kBox + 30 * 7 * 2, 1e-6);
+    EXPECT_EQ(computeAsToolBody(made.id()), Fw::Status(5143));
+    EXPECT_NEAR(f.volume(), kBox + 30 * 7 * 2, 1e-6);
 }

@@ -3,6 +3,9 @@
 #include "ParamFixture.h"
 
 #include "params/ParamStatus.h"
+#include "params/TsFwExprTree.h"
+#include "params/src/ExprContext.h"
+#include "params/src/ExprParser.h"
 #include "support/Matchers.h"
 
 #include <tsrn/TsRnOutput.h>
@@ -91,6 +94,63 @@ TEST(Expression, TableOfTextsGivesValuesAndFirstMessages)
             EXPECT_TRUE(out.empty()) << out;
         }
     }
+}
+
+// Text -> tree -> text: the tree writes what a rename or a replacement writes
+// back as the parameter's new text.
+TEST(Expression, TheTreeWritesItsTextBackByTheWritingRules)
+{
+    struct RoundTrip {
+        const char* in;
+        const char* out;
+    };
+    const RoundTrip kTrips[] = {
+        // no blank anywhere; numbers keep the text they were made with
+        {"d1 * ( d2 + 3 )", "d1*(d2+3)"},
+        {"1.50e-3+007", "1.50e-3+007"},
+        {"45d 30'", "45d+30'"},
+        // operators add no brackets; the kept bracket nodes do the grouping
+        {"2*3^2-4/2%3", "2*3^2-4/2%3"},
+        {"(2*3)^2", "(2*3)^2"},
+        {"-d1+-(d2)", "-d1+-(d2)"},
+        {"((d1))", "((d1))"},
+        // calls: table name, arguments by ",", one bracket argument keeps one pair
+        {"SIN(30)", "sin(30)"},
+        {"sin((d2+d1))", "sin(d2+d1)"},
+        {"cos(((d1)))", "cos((d1))"},
+        {"mod((7),3)", "mod((7),3)"},
+        {"atan(1)*tanh(d1)+ln(d2)-log(10)", "atan(1)*tanh(d1)+ln(d2)-log(10)"},
+        // an assignment's left side is not part of the tree
+        {"width = 3*2", "3*2"},
+        // what the pattern schedules keep: counts, spacings and angles
+        {"3", "3"},
+        {"360/count", "360/count"},
+        {"(len - 2*margin) / (cols-1)", "(len-2*margin)/(cols-1)"},
+        {"floor(d4/20)+1", "floor(d4/20)+1"},
+        // a name the table does not know keeps its text
+        {"foo(2)+1", "foo(2)+1"},
+    };
+    ParamFixture f;
+    // names of parameters not made here are kept as names
+    const FwExpr::KeepUnknownNames keep;
+    for (const RoundTrip& t : kTrips) {
+        SCOPED_TRACE(t.in);
+        FwExpr::state().errState = 0;
+        TsFwExprTree* tree = FwExpr::parseExpression(t.in, false, nullptr);
+        EXPECT_EQ(FwExpr::state().errState, 0);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->text(), t.out);
+        tree->release();
+    }
+    FwExpr::state().errState = 0;
+    // the routine names the first table entry it belongs to; none without one
+    for (const char* name : {"cos", "sin", "tan", "acos", "asin", "atan", "sqrt", "floor", "ceil", "exp", "ln", "log",
+                             "cosh", "sinh", "tanh", "mod"}) {
+        const TsFwExprFunction* fn = lookupExprFunction(name);
+        ASSERT_NE(fn, nullptr) << name;
+        EXPECT_STREQ(TsFwExprTree::functionName(fn->fn), name);
+    }
+    EXPECT_EQ(TsFwExprTree::functionName(nullptr), nullptr);
 }
 
 TEST(Expression, TextsFromOutsideCannotExhaustTheParser)

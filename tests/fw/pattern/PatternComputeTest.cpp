@@ -1,6 +1,8 @@
 // The pattern's compute on a real part: a 100 x 60 x 10 plate with a hole of
 // radius 5 cut through at (10, 10), patterned by a small grid schedule of the
 // test (columns along x, rows along y). Volumes are worked out by hand.
+#include "PatternTestSupport.h"
+
 #include "../feature/PartTestSupport.h"
 
 #include "app/TsFwAppl.h"
@@ -15,7 +17,13 @@
 #include "feature/extrude/TsFwThruExtrusion.h"
 #include "feature/pattern/TsFwInstanceSchedule.h"
 #include "feature/pattern/TsFwPatternComputeData.h"
+#include "feature/TsFwInstanceScheduleTraits.h"
+#include "feature/TsFwSketchFeat.h"
 #include "feature/pattern/TsFwPatternFeat.h"
+#include "feature/pattern/TsFwRectangularInstSched.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "params/TsFwParam.h"
+#include "params/TsFwParamScope.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "part/FwPartTags.h"
 #include "part/TsFwPart.h"
@@ -25,85 +33,23 @@
 
 #include <gkr/api.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <tsdb/TsDbAuditInfo.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsMeDGrNode.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
-
-// A grid of rows x columns numbered 1.. row by row, columns dx apart along x and
-// rows dy apart along y; instance `failAt` cannot be placed (its transform fails).
-class FwTestGridSched : public TsFwInstanceSchedule {
-    FW_DECLARE_MEMBERS(FwTestGridSched);
-
-    FwTestGridSched() = default;
-    FwTestGridSched(int rows, int columns, double dx, double dy) : mRows(rows), mColumns(columns), mDx(dx), mDy(dy) {}
-
-    std::uint32_t last() const { return std::uint32_t(mRows * mColumns); }
-    int numberOfInstances(bool all) const override
-    {
-        int n = int(last());
-        if (!all)
-            for (std::uint32_t id = 1; id <= last(); ++id)
-                n -= isInstSuppressed(id) ? 1 : 0;
-        return n;
-    }
-    std::uint32_t firstInstId(bool all) const override { return all ? 1 : firstInRange(1, last(), false); }
-    std::uint32_t lastInstId(bool all) const override { return lastInRange(1, last(), all); }
-    std::uint32_t nextInstId(std::uint32_t id, bool all) const override
-    {
-        return id >= last() ? NullInstId : firstInRange(id + 1, last(), all);
-    }
-    Fw::Status getInstTransform(std::uint32_t id, TsGeMatrix3d& xform) const override
-    {
-        if (id == mFailAt)
-            return Fw::Status(5032);
-        const int k = int(id) - 1;
-        xform = TsGeMatrix3d::translation(TsGeVector3d(mDx * (k % mColumns), mDy * (k / mColumns), 0));
-        return Fw::eOk;
-    }
-    Tsrn::ErrorStatus setScaleFlag() override { return Tsrn::eOk; }
-    TsRxClass* instSchedClassDesc() const override { return desc(); }
-    TsFwInstanceScheduleTraits* createDefaultTraits(TsFwPatternTraits*) const override { return nullptr; }
-    TsMeDBString userName() const override { return TsMeDBString("Test grid"); }
-    const char* uiName() const override { return "Test grid"; }
-    unsigned long customFilter() const override { return 0; }
-    void list() const override {}
-    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer, TsDbDatabase* db) const override
-    {
-        TsFwInstanceSchedule::dwgOutFields(filer, db);
-        filer->writeInt32(mRows);
-        filer->writeInt32(mColumns);
-        filer->writeDouble(mDx);
-        filer->writeDouble(mDy);
-        return filer->filerStatus();
-    }
-    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, TsDbDatabase* db) override
-    {
-        TsFwInstanceSchedule::dwgInFields(filer, db);
-        std::int32_t r = 0, c = 0;
-        filer->readInt32(&r);
-        filer->readInt32(&c);
-        filer->readDouble(&mDx);
-        filer->readDouble(&mDy);
-        mRows = r;
-        mColumns = c;
-        return filer->filerStatus();
-    }
-    void suppress(std::uint32_t id) { rSuppressedIds().add(std::int32_t(id)); }
-
-    int mRows = 1, mColumns = 1;
-    double mDx = 0, mDy = 0;
-    std::uint32_t mFailAt = NullInstId;
-};
-FW_DEFINE_CONSTRUCTIBLE(FwTestGridSched, TsFwInstanceSchedule)
 
 namespace {
 constexpr double kPlate = 100.0 * 60.0 * 10.0;
@@ -183,22 +129,7 @@ struct PatternPlate : GraphFixture {
     // A pattern of the features by the schedule, added after them and depending on them.
     Fw::Status makePattern(const std::vector<TsDbObjectId>& features, FwTestGridSched* schedule, int report = 0)
     {
-        auto* p = new TsFwPatternFeat(DbRef__TsFwPart(part), true);
-        if (p->addToDatabase(1, nullptr, 1) == nullptr) {
-            delete p;
-            return Fw::eGenericError;
-        }
-        TsFwConstructionFeatTsMeDbRefArray list;
-        for (const TsDbObjectId& f : features)
-            list.append(f);
-        p->setSchedule(schedule);
-        p->setInstancedFeatures(list);
-        pattern = p->objectId();
-        p->close();
-        // The pattern follows its features in the part's chain already; it depends on them too.
-        for (const TsDbObjectId& f : features)
-            connect(pattern, f);
-        return update(report);
+        return makeTestPattern(*this, part, features, schedule, pattern, report);
     }
     double volume() const
     {
@@ -292,6 +223,10 @@ TEST(PatternCompute, AToNextCutIsComputedOncePerInstanceAndItsFailuresAreCounted
     PatternPlate f;
     const TsDbObjectId toNext = f.circle(50, 30, 5, TsFwVolFeatWithTrim::kToNext);
     ASSERT_FALSE(toNext.isNull());
+    ASSERT_NEAR(f.volume(), kPlate - 2 * kHole, 1e-4);
+    // it needs the part's faces: no tool body of it; a through cut makes one
+    EXPECT_EQ(computeAsToolBody(toNext), Fw::Status(5143));
+    EXPECT_EQ(computeAsToolBody(f.hole), Fw::eOk);
     ASSERT_NEAR(f.volume(), kPlate - 2 * kHole, 1e-4);
     TsRnOutput::instance().clear();
     // instance 2 at x = 80 meets the plate, instance 3 at x = 110 stands beside it
@@ -433,4 +368,293 @@ TEST(PatternCompute, ASavedPatternReopensWithItsScheduleAndVolume)
     EXPECT_EQ(patterns, 1);
     EXPECT_EQ(columns, 5);
     EXPECT_NEAR(volume, 48219.0275, 1e-3);
+}
+
+namespace {
+// The plate with its hole patterned by a rectangular schedule of the part's
+// parameters: 1 row of 3 columns 30 apart along x, saved. `suppressed` goes to
+// the schedule as it is (a damaged drawing may hold any ids).
+struct SavedRectangularPattern {
+    std::string path;
+    // handles: ids do not outlive their database
+    TsDbHandle pattern, columns;
+
+    explicit SavedRectangularPattern(const std::string& name, const std::vector<std::uint32_t>& suppressed = {})
+        : path(tempDir() + "/" + name)
+    {
+        PatternPlate f;
+        const TsDbObjectId hole = f.hole;
+        DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+        const DbRef<TsFwParamScope> scope = p->paramScope();
+        p.release();
+        auto param = [&](const char* name, const char* text) {
+            DbRef<TsFwParam> made;
+            EXPECT_EQ(TsFwParam::make(made, name, scope, text), Fw::eOk) << name;
+            return made;
+        };
+        TsDbObjectId plane;
+        {
+            DbRef<TsFwVolFeatWithTrim> h(hole, TsDb::kForRead);
+            FwObjectRead<TsFwSketchFeat> sketch(h->computation()->profile().id());
+            plane = sketch->sketchPlane();
+        }
+        auto* s = new TsFwRectangularInstSched;
+        const DbRef<TsFwParam> cols = param("columns", "3");
+        columns = cols.id().handle();
+        s->setParameters(param("rows", "1"), cols, param("rowSpacing", "30"), param("columnSpacing", "30"));
+        s->setSketchPlane(DbRef<TsFwDatumOrientedPlane>(plane));
+        s->setColumnAngle(param("columnAngle", "90"));
+        TsFwInstanceScheduleTraits t;
+        for (std::uint32_t id : suppressed)
+            t.suppressInst(id);
+        s->takeSuppressedIds(t);
+        TsDbObjectId made;
+        EXPECT_EQ(makeTestPattern(f, f.part, {hole}, s, made), Fw::eOk) << f.output();
+        pattern = made.handle();
+        EXPECT_EQ(f.db->saveAs(path.c_str()), Tsrn::eOk);
+    }
+};
+
+TsDbObjectId idOf(GraphFixture& g, const TsDbHandle& handle)
+{
+    TsDbObjectId id;
+    g.db->getTsDbObjectId(id, false, handle);
+    return id;
+}
+
+// The part of the drawing and its volume; -1 without one.
+double partVolume(GraphFixture& g)
+{
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, g.db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return -1;
+    double volume = -1;
+    for (const TsDbObjectId& id : ms->entityIds())
+        if (DbRef<TsFwPart> part(id, TsDb::kForRead); part.isOpen())
+            volume = bodyVolume(part->getBody());
+    ms->close();
+    return volume;
+}
+
+// An update with the pattern computed again.
+Fw::Status updatePattern(GraphFixture& g, const TsDbObjectId& pattern)
+{
+    {
+        DbRef<TsFwPatternFeat> p(pattern, TsDb::kForWrite);
+        if (!p.isOpen())
+            return Fw::eGenericError;
+        p->setFeatureEdited(true);
+    }
+    Fw::Status st = Fw::eGenericError;
+    g.withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 1, nullptr); });
+    return st;
+}
+
+// The drawing's audit of one object, as AUDIT runs it.
+std::vector<std::string> auditObject(const TsDbObjectId& id, bool fix)
+{
+    TsDbAuditInfo info(fix);
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+        return {"cannot be opened"};
+    obj->preAudit();
+    obj->audit(&info);
+    obj->close();
+    return info.lines();
+}
+
+// Rewrites the bytes of one object's row of a saved drawing.
+void damageRow(const std::string& path, const TsDbHandle& handle, const std::function<void(std::string&)>& edit)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string where = " WHERE handle=" + std::to_string(handle.value());
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT data FROM objects" + where).c_str(), -1, &read, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    std::string data(static_cast<const char*>(sqlite3_column_blob(read, 0)),
+                     std::size_t(sqlite3_column_bytes(read, 0)));
+    sqlite3_finalize(read);
+    edit(data);
+    sqlite3_stmt* write = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, ("UPDATE objects SET data=?1" + where).c_str(), -1, &write, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(write, 1, data.data(), int(data.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(write), SQLITE_DONE);
+    sqlite3_finalize(write);
+    sqlite3_close(db);
+}
+
+void execSql(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
+bool loadProblemNames(GraphFixture& g, const std::string& text)
+{
+    for (const TsDbLoadProblem& p : g.db->loadProblems())
+        if (p.message.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(DamagedPattern, AnUnknownScheduleKindKeepsThePatternWhichFailsNamingIt)
+{
+    SavedRectangularPattern saved("pattern_unknown_kind.dwg");
+    damageRow(saved.path, saved.pattern, [](std::string& data) {
+        const std::size_t at = data.find("TsFwRectangularInstSched");
+        ASSERT_NE(at, std::string::npos);
+        data.replace(at, 24, "TsFwRectangularInstSchex");
+    });
+    GraphFixture g(saved.path);
+    ASSERT_NE(g.db, nullptr);
+    // the record reads whole: nothing is left out
+    EXPECT_TRUE(g.db->loadProblems().empty()) << g.db->loadProblems().front().message;
+    {
+        FwObjectRead<TsFwPatternFeat> pattern(idOf(g, saved.pattern));
+        ASSERT_TRUE(pattern);
+        EXPECT_EQ(pattern->schedule(), nullptr);
+        EXPECT_EQ(pattern->unknownScheduleName(), "TsFwRectangularInstSchex");
+        EXPECT_EQ(pattern->instancedFeatures().length(), 1);
+    }
+    TsRnOutput::instance().clear();
+    updatePattern(g, idOf(g, saved.pattern));
+    EXPECT_NE(TsRnOutput::instance().text().find("instance schedule is of an unknown kind (TsFwRectangularInstSchex)"),
+              std::string::npos)
+        << TsRnOutput::instance().text();
+}
+
+TEST(DamagedPattern, SuppressedIdsOutsideTheCountsCountForNothingAndTheAuditDropsThem)
+{
+    using S = TsMeInstanceSchedule;
+    // (1, 2) suppressed; (1, 7) and (2, 1) lie outside 1 x 3
+    SavedRectangularPattern saved("pattern_outside_ids.dwg",
+                                  {S::makeInstId(1, 2), S::makeInstId(1, 7), S::makeInstId(2, 1)});
+    GraphFixture g(saved.path);
+    ASSERT_NEAR(partVolume(g), kPlate - 2 * kHole, 1e-4);
+    {
+        FwObjectRead<TsFwPatternFeat> pattern(idOf(g, saved.pattern));
+        ASSERT_TRUE(pattern);
+        EXPECT_EQ(pattern->schedule()->numberOfInstances(false), 2);
+    }
+    // found without fixing; then fixed, one line for each
+    EXPECT_TRUE(auditObject(idOf(g, saved.pattern), false).empty());
+    const std::vector<std::string> lines = auditObject(idOf(g, saved.pattern), true);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("suppresses instance 00010007, which its schedule does not have; it was dropped"),
+              std::string::npos)
+        << lines[0];
+    {
+        FwObjectRead<TsFwPatternFeat> pattern(idOf(g, saved.pattern));
+        EXPECT_EQ(pattern->schedule()->suppressedIds().values(),
+                  std::vector<std::int32_t>({std::int32_t(S::makeInstId(1, 2))}));
+    }
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(updatePattern(g, idOf(g, saved.pattern)), Fw::eOk);
+    EXPECT_EQ(TsRnOutput::instance().text().find("Failed"), std::string::npos) << TsRnOutput::instance().text();
+    EXPECT_NEAR(partVolume(g), kPlate - 2 * kHole, 1e-4);
+}
+
+TEST(DamagedPattern, AScheduleParameterErasedFromTheFileFailsThePatternAndTheRestComputes)
+{
+    SavedRectangularPattern saved("pattern_erased_param.dwg");
+    execSql(saved.path, "DELETE FROM objects WHERE handle=" + std::to_string(saved.columns.value()));
+    GraphFixture g(saved.path);
+    ASSERT_NE(g.db, nullptr);
+    EXPECT_TRUE(loadProblemNames(g, "the reference was cleared"));
+    TsRnOutput::instance().clear();
+    updatePattern(g, idOf(g, saved.pattern));
+    EXPECT_NE(TsRnOutput::instance().text().find(
+                  "Rectangular: a count, spacing or angle of its instance schedule is missing, cannot be read or is "
+                  "refused.\nFailed to compute Rectangular."),
+              std::string::npos)
+        << TsRnOutput::instance().text();
+    // the plate and its hole are still there
+    EXPECT_NEAR(partVolume(g), kPlate - kHole, 1e-4);
+}
+
+TEST(DamagedPattern, APatternedEntryThatIsNoFeatureFailsThePatternUntilTheAuditDropsIt)
+{
+    SavedRectangularPattern saved("pattern_not_a_feature.dwg");
+    {
+        // the drawing as a damaged file gives it: the list also names a parameter
+        GraphFixture g(saved.path);
+        DbRef<TsFwPatternFeat> pattern(idOf(g, saved.pattern), TsDb::kForWrite);
+        ASSERT_TRUE(pattern.isOpen());
+        TsFwConstructionFeatTsMeDbRefArray list = pattern->instancedFeatures();
+        list.append(idOf(g, saved.columns));
+        pattern->setInstancedFeatures(list);
+        pattern.release();
+        ASSERT_EQ(g.db->saveAs(saved.path.c_str()), Tsrn::eOk);
+    }
+    GraphFixture g(saved.path);
+    TsRnOutput::instance().clear();
+    updatePattern(g, idOf(g, saved.pattern));
+    EXPECT_NE(TsRnOutput::instance().text().find("Collection of instanced features cannot be patterned."),
+              std::string::npos)
+        << TsRnOutput::instance().text();
+    const std::vector<std::string> lines = auditObject(idOf(g, saved.pattern), true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("for a patterned feature, but it is a TsFwParam; it left the pattern"), std::string::npos)
+        << lines[0];
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(updatePattern(g, idOf(g, saved.pattern)), Fw::eOk);
+    EXPECT_EQ(TsRnOutput::instance().text().find("Failed"), std::string::npos) << TsRnOutput::instance().text();
+    EXPECT_NEAR(partVolume(g), kPlate - 3 * kHole, 1e-4);
+}
+// Edited alone (its spacing, say), the pattern recomputes its features as
+// tool bodies while the update holds the part, in the session and reopened.
+TEST(PatternCompute, APatternEditedAloneComputesAgainBeforeAndAfterASave)
+{
+    PatternPlate f;
+    ASSERT_EQ(f.makePattern({f.hole}, new FwTestGridSched(1, 3, 30, 0)), Fw::eOk);
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(updatePattern(f, f.pattern), Fw::eOk);
+    EXPECT_EQ(f.output().find("Failed"), std::string::npos) << f.output();
+    EXPECT_NEAR(f.volume(), kPlate - 3 * kHole, 1e-4);
+    const std::string path = tempDir() + "/pattern_edited.dwg";
+    ASSERT_EQ(f.db->saveAs(path.c_str()), Tsrn::eOk);
+    GraphFixture g(path);
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(updatePattern(g, idOf(g, f.pattern.handle())), Fw::eOk);
+    EXPECT_EQ(TsRnOutput::instance().text().find("Failed"), std::string::npos) << TsRnOutput::instance().text();
+    EXPECT_NEAR(partVolume(g), kPlate - 3 * kHole, 1e-4);
+}
+
+// A user break while a large schedule's copies are made and merged cancels the
+// update (5014) and leaves no part of the new instances on the part; computed
+// again, the pattern places them all.
+TEST(PatternCompute, AUserBreakDuringTheCombinationCancelsAndLeavesNoPartOfIt)
+{
+    PatternPlate f;
+    ASSERT_EQ(f.makePattern({f.hole}, new FwTestGridSched(1, 3, 30, 0)), Fw::eOk);
+    ASSERT_NEAR(f.volume(), kPlate - 3 * kHole, 1e-4);
+    {
+        // 5 rows of 9 holes 10 apart: 45 copies and 44 merges
+        DbRef<TsFwPatternFeat> p(f.pattern, TsDb::kForWrite);
+        auto* grid = FwTestGridSched::cast(p->schedule());
+        ASSERT_NE(grid, nullptr);
+        grid->mRows = 5;
+        grid->mColumns = 9;
+        grid->mDx = grid->mDy = 10;
+        // the break comes while the copies are placed
+        grid->mBreakAt = 20;
+    }
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(updatePattern(f, f.pattern), Fw::eCancelled) << f.output();
+    TsRnInput::instance().setUserBreak(false);
+    {
+        DbRef<TsFwPatternFeat> p(f.pattern, TsDb::kForWrite);
+        FwTestGridSched::cast(p->schedule())->mBreakAt = TsMeInstanceSchedule::NullInstId;
+    }
+    // the part holds whole holes, no more than before
+    const double holes = (kPlate - f.volume()) / kHole;
+    EXPECT_NEAR(holes, std::round(holes), 1e-6);
+    EXPECT_LE(holes, 3 + 1e-6);
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(updatePattern(f, f.pattern), Fw::eOk) << f.output();
+    EXPECT_NEAR(f.volume(), kPlate - 45 * kHole, 1e-3);
 }

@@ -316,6 +316,8 @@ TEST_F(ScheduleFixture, RectangularRemovesSuppressedIdsOutsideTheGridAndAudits)
     EXPECT_EQ(s.suppressedIds().values(), std::vector<std::int32_t>({std::int32_t(id(1, 2))}));
 
     suppress(s, {id(1, 2), id(3, 1), id(2, 5)});
+    // only the id inside the grid takes an instance away
+    EXPECT_EQ(s.numberOfInstances(false), 3);
     TsMeAuditContext audit;
     EXPECT_EQ(s.audit(audit), 1);
     EXPECT_EQ(audit.numErrors(), 2);
@@ -364,12 +366,19 @@ TEST_F(ScheduleFixture, PolarWalkAndRefusedCounts)
     s.setParameters(param("count", "4"), param("angle", "90"));
     s.setAxis(axis(P(0, 0, 0), V(0, 0, 1)));
     s.setFlagBitOn(TsFwPolarInstSched::kRotate);
-    suppress(s, {1, 4});
+    suppress(s, {1, 4, 7}); // 7 is none of the schedule's (a damaged record)
     EXPECT_EQ(s.firstInstId(false), 2u);
     EXPECT_EQ(s.lastInstId(false), 3u);
     EXPECT_EQ(s.nextInstId(3, false), kNull);
     EXPECT_EQ(s.numberOfInstances(false), 2);
     EXPECT_EQ(walk(s, true), std::vector<std::uint32_t>({1, 2, 3, 4}));
+    {
+        TsMeAuditContext audit;
+        EXPECT_EQ(s.audit(audit), 1);
+        EXPECT_EQ(audit.numErrors(), 1);
+        EXPECT_EQ(audit.numFixes(), 1);
+        EXPECT_EQ(s.suppressedIds().values(), std::vector<std::int32_t>({1, 4}));
+    }
     TsGeMatrix3d m;
     EXPECT_EQ(s.getInstTransform(5, m), Fw::eGenericError);
     EXPECT_EQ(s.getInstTransform(0, m), Fw::eGenericError);

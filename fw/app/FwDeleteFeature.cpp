@@ -7,6 +7,7 @@
 #include "depmgr/TsFwDepNode.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "depid/TsFwDepId.h"
+#include "feature/FwObjectRead.h"
 #include "feature/TsFwFeature.h"
 #include "feature/TsFwPickNestedFeature.h"
 #include "feature/work/TsFwDatumFeat.h"
@@ -166,8 +167,11 @@ int addDeleteGroups(NodeArray& deleteSet)
     NodeArray groups;
     for (int i = 0; i < deleteSet.length(); ++i) {
         const TsDbObjectId id = deleteSet[i].id();
-        const TsFwFeature* f = TsFwFeature::cast(tsmePeekObject(id));
-        if (f == nullptr || isOfClass(id, "TsFwPolarFeatArray"))
+        if (TsFwFeature::cast(tsmePeekObject(id)) == nullptr || isOfClass(id, "TsFwPolarFeatArray"))
+            continue;
+        // Read access: a feature's consumed sketches may live in its record.
+        FwObjectRead<TsFwFeature> f(id);
+        if (f.get() == nullptr)
             continue;
         TsFwDepNodeTsMeDbRefArray group;
         f->getDeleteGroup(group);

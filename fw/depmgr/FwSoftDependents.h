@@ -64,4 +64,9 @@ class FwFeaturePatternRole {
 public:
     virtual ~FwFeaturePatternRole() = default;
     virtual Fw::Status disconnectAndRemoveInstancedFeature(const TsDbObjectId& feature) = 0;
+    // A pattern reaches each of its features twice: through its pattern-feature
+    // edge and directly. The delete closure hides the direct links so that the
+    // edges alone decide whether deleting a feature takes the pattern along.
+    virtual Fw::Status removeInstancedFeaturesDirectConnections() = 0;
+    virtual Fw::Status restoreInstancedFeaturesDirectConnections() = 0;
 };

@@ -17,6 +17,7 @@
 #include "app/TsFwDocInfo.h"
 #include "feature/TsFwParentFeatureIdList.h"
 #include "src/FwDepMgrStates.h"
+#include "depmgr/FwSoftDependents.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsge/TsGePoint3d.h>
@@ -25,6 +26,7 @@
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
 
+#include <cstring>
 #include <functional>
 
 FW_DEFINE_DATABASE(TsFwDepMgr, TsMeDGraph, "DEPMGR");
@@ -317,20 +319,47 @@ int TsFwDepMgr::suppressedNodes(TsMeDGrNodeTsMeDbRefArray& out) const
     return st;
 }
 
-// The delete closure reaches a pattern only through its pattern-feature edges
-// (see bExcludeDeletingFeatureEdges): a pattern's direct connections to its
-// instanced features are the pattern's own business, and patterns do not
-// exist in this build yet, so both overloads run the engine closure alone.
+namespace {
+// Runs `closure` with the direct links of every pattern (exactly of the pattern
+// class) of the graph hidden, when the filter is the delete closure's: deletion
+// reaches a pattern only through its pattern-feature edges.
+template <class Closure>
+int withPatternLinksHidden(const TsMeDGrNodeTsMeDbRefSet& nodes, TsMeDGrEdgeFilter filter, Closure closure)
+{
+    if (filter != &TsFwDepMgr::bExcludeDeletingFeatureEdges)
+        return closure();
+    std::vector<TsDbObjectId> patterns;
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsDbObject* object = tsmePeekObject(nodes[i].id());
+        if (object != nullptr && object->isA() != nullptr && std::strcmp(object->isA()->name(), "TsFwPatternFeat") == 0)
+            patterns.push_back(nodes[i].id());
+    }
+    const auto each = [&](Fw::Status (FwFeaturePatternRole::*op)()) {
+        for (const TsDbObjectId& id : patterns) {
+            TsMeWriteAccess access(id);
+            if (auto* role = dynamic_cast<FwFeaturePatternRole*>(access.object()))
+                (role->*op)();
+        }
+    };
+    each(&FwFeaturePatternRole::removeInstancedFeaturesDirectConnections);
+    const int st = closure();
+    each(&FwFeaturePatternRole::restoreInstancedFeaturesDirectConnections);
+    return st;
+}
+} // namespace
+
 int TsFwDepMgr::findAffectedNodes(TsMeDGrNodeTsMeDbRefArray* out, TsMeDGrSelectFcn select,
                                   TsMeDGrEdgeFilter filter) const
 {
-    return TsMeDGraph::findAffectedNodes(out, select, filter);
+    return withPatternLinksHidden(getGraphNodes(), filter,
+                                  [&] { return TsMeDGraph::findAffectedNodes(out, select, filter); });
 }
 
 int TsFwDepMgr::findAffectedNodes(const TsMeDGrNodeTsMeDbRefArray& from, TsMeDGrNodeTsMeDbRefArray* out,
                                   TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter) const
 {
-    return TsMeDGraph::findAffectedNodes(from, out, select, filter);
+    return withPatternLinksHidden(getGraphNodes(), filter,
+                                  [&] { return TsMeDGraph::findAffectedNodes(from, out, select, filter); });
 }
 
 Fw::Status TsFwDepMgr::eraseAffected(TsMeDGrNodeTsMeDbRefArray& nodes, int)

@@ -1,4 +1,5 @@
 #include "TsMeDGrNode.h"
+#include "TsMeDGrLinks.h"
 
 #include "DGrNodeResolveDb.h"
 #include "TsMeDGrEdgeNode.h"
@@ -37,10 +38,16 @@ int linkBack(const TsDbObjectId& inputId, const TsMeDGrConnection& succ, bool ad
         return TsMe::eWrongObject;
     input->assertWriteEnabled();
     std::vector<TsMeDGrConnection> succs = input->successorConnections();
-    if (add)
+    if (add) {
         succs.push_back(succ);
-    else
-        eraseConnection(succs, succ.node);
+    } else {
+        // A node may reach one input twice (plain and typed): drop that one.
+        auto it = std::find(succs.begin(), succs.end(), succ);
+        if (it != succs.end())
+            succs.erase(it);
+        else
+            eraseConnection(succs, succ.node);
+    }
     input->setSuccessors(succs);
     return TsMe::eOk;
 }
@@ -244,8 +251,11 @@ int TsMeDGrNode::disconnectNode()
 
 int TsMeDGrNode::disconnectDirectPredecessor(const DbRef<TsMeDGrNode>& input)
 {
-    auto it =
-        std::find_if(mPreds.begin(), mPreds.end(), [&](const TsMeDGrConnection& c) { return c.node == input.id(); });
+    // The plain connection first, when the input is reached twice.
+    auto it = std::find(mPreds.begin(), mPreds.end(), TsMeDGrConnection{input.id(), TsDbObjectId()});
+    if (it == mPreds.end())
+        it = std::find_if(mPreds.begin(), mPreds.end(),
+                          [&](const TsMeDGrConnection& c) { return c.node == input.id(); });
     if (it == mPreds.end())
         return TsMe::eFail;
     const TsMeDGrConnection c = *it;
@@ -259,6 +269,89 @@ int TsMeDGrNode::disconnectDirectPredecessor(const DbRef<TsMeDGrNode>& input)
             e->setEnds(TsDbObjectId(), TsDbObjectId());
     }
     return TsMe::eOk;
+}
+
+namespace {
+// Takes the node's connections to `input` aside (the edges keep their ends),
+// runs `f`, and puts them back after whatever `f` connected.
+template <class F>
+int withConnectionsAside(TsMeDGrNode& node, const TsDbObjectId& input, F f)
+{
+    std::vector<TsMeDGrConnection> preds = node.predecessorConnections();
+    std::vector<TsMeDGrConnection> aside;
+    for (auto it = preds.begin(); it != preds.end();) {
+        if (it->node != input) {
+            ++it;
+            continue;
+        }
+        aside.push_back(*it);
+        linkBack(input, {node.objectId(), it->edge}, false);
+        it = preds.erase(it);
+    }
+    node.setPredecessors(preds);
+    const int st = f();
+    preds = node.predecessorConnections();
+    for (const TsMeDGrConnection& c : aside) {
+        linkBack(input, {node.objectId(), c.edge}, true);
+        preds.push_back(c);
+    }
+    node.setPredecessors(preds);
+    return st;
+}
+} // namespace
+
+int tsmeConnectBeside(TsMeDGrNode& node, const TsDbObjectId& edge, const TsDbObjectId& input)
+{
+    if (tsmePeekNode(input) == nullptr || node.isNotInDatabase() || input == node.objectId())
+        return TsMe::eWrongObject;
+    const DbRef<TsMeDGrNode> in(input);
+    bool any = false;
+    for (const TsMeDGrConnection& c : node.predecessorConnections()) {
+        if (c.node != input)
+            continue;
+        if (c.edge == edge)
+            return TsMe::eFail; // a second plain one, or the same edge again
+        any = true;
+    }
+    if (edge.isNull())
+        return any ? withConnectionsAside(node, input, [&] { return node.connectNode(in); }) : node.connectNode(in);
+    const DbRef<TsMeDGrEdgeNode> typed(edge);
+    return any ? withConnectionsAside(node, input, [&] { return node.connectNode(typed, in); })
+               : node.connectNode(typed, in);
+}
+
+int tsmeDisconnectEdge(TsMeDGrNode& node, const TsDbObjectId& edge)
+{
+    const auto& preds = node.predecessorConnections();
+    auto it = edge.isNull() ? preds.end() : std::find_if(preds.begin(), preds.end(), [&](const TsMeDGrConnection& c) {
+        return c.edge == edge;
+    });
+    if (it == preds.end())
+        return TsMe::eFail;
+    const TsDbObjectId input = it->node;
+    // Alone with its input, the edge's connection goes the ordinary way.
+    std::vector<TsMeDGrConnection> others;
+    for (const TsMeDGrConnection& c : preds)
+        if (c.node == input && c.edge != edge)
+            others.push_back(c);
+    if (others.empty())
+        return node.disconnectDirectPredecessor(DbRef<TsMeDGrNode>(input));
+    // Take the others aside by hand, then put them back after the removal.
+    std::vector<TsMeDGrConnection> kept;
+    for (const TsMeDGrConnection& c : preds)
+        if (!(c.node == input && c.edge != edge))
+            kept.push_back(c);
+    for (const TsMeDGrConnection& c : others)
+        linkBack(input, {node.objectId(), c.edge}, false);
+    node.setPredecessors(kept);
+    const int st = node.disconnectDirectPredecessor(DbRef<TsMeDGrNode>(input));
+    std::vector<TsMeDGrConnection> back = node.predecessorConnections();
+    for (const TsMeDGrConnection& c : others) {
+        linkBack(input, {node.objectId(), c.edge}, true);
+        back.push_back(c);
+    }
+    node.setPredecessors(back);
+    return st;
 }
 
 int TsMeDGrNode::getPredecessors(TsMeDGrEdgeFilter filter, TsMeDGrNodeTsMeDbRefArray& out, int append) const
@@ -298,7 +391,7 @@ void TsMeDGrNode::setSuccessors(const std::vector<TsMeDGrConnection>& succs)
 DbRef<TsMeDGrEdgeNode> TsMeDGrNode::getEdgeNode(const TsDbObjectId& input) const
 {
     for (const TsMeDGrConnection& c : mPreds)
-        if (c.node == input)
+        if (c.node == input && !c.edge.isNull())
             return DbRef<TsMeDGrEdgeNode>(c.edge);
     return DbRef<TsMeDGrEdgeNode>();
 }

@@ -1,5 +1,6 @@
 #include "TsMeDGraph.h"
 
+#include "TsMeDGrLinks.h"
 #include "TsMeStatus.h"
 #include "TsMeWriteAccess.h"
 
@@ -7,6 +8,7 @@
 #include <tsdb/TsDbDatabaseImpl.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -535,18 +537,40 @@ int TsMeDGraph::replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeRe
             return TsMe::eFail;
         for (const TsMeDGrConnection& c : n->predecessorConnections()) {
             DbRef<TsMeDGrNode> input = resolver.refNewInput(DbRef<TsMeDGrNode>(c.node));
-            // A replica that connected this input itself keeps that connection.
-            if (copy->hasPredecessor(input.id()))
-                continue;
+            // A replica that connected this input itself keeps that connection;
+            // an input the source reaches more than once is reached as often again.
             int st = TsMe::eOk;
+            if (copy->hasPredecessor(input.id())) {
+                // Connections of one kind (plain, or edges of one class) pair up in order.
+                const auto kind = [](const TsDbObjectId& edge) -> const void* {
+                    const TsDbObject* e = edge.isNull() ? nullptr : tsmePeekObject(edge);
+                    return edge.isNull() ? nullptr : e != nullptr ? static_cast<const void*>(e->isA()) : &edge;
+                };
+                const auto sameKind = [&](const TsMeDGrNode& node, const TsDbObjectId& to, std::size_t upTo) {
+                    int count = 0;
+                    const auto& list = node.predecessorConnections();
+                    for (std::size_t k = 0; k < upTo && k < list.size(); ++k)
+                        count += list[k].node == to && kind(list[k].edge) == kind(c.edge) ? 1 : 0;
+                    return count;
+                };
+                const auto& sp = n->predecessorConnections();
+                const bool several = std::count_if(sp.begin(), sp.end(),
+                                                   [&](const TsMeDGrConnection& o) { return o.node == c.node; }) > 1;
+                const std::size_t at = static_cast<std::size_t>(&c - sp.data());
+                if (!several ||
+                    sameKind(*copy, input.id(), copy->predecessorConnections().size()) > sameKind(*n, c.node, at))
+                    continue;
+            }
+            const bool beside = copy->hasPredecessor(input.id());
             if (c.edge.isNull()) {
-                st = copy->connectNode(input);
+                st = beside ? tsmeConnectBeside(*copy, TsDbObjectId(), input.id()) : copy->connectNode(input);
             } else {
                 const TsMeDGrNode* edge = tsmePeekNode(c.edge);
                 DbRef<TsMeDGrNode> newEdge;
                 st = edge != nullptr ? edge->replicateNode(nullptr, db, newEdge) : TsMe::eWrongObject;
                 if (st == TsMe::eOk)
-                    st = copy->connectNode(DbRef<TsMeDGrEdgeNode>(newEdge.id()), input);
+                    st = beside ? tsmeConnectBeside(*copy, newEdge.id(), input.id())
+                                : copy->connectNode(DbRef<TsMeDGrEdgeNode>(newEdge.id()), input);
             }
             if (st != TsMe::eOk)
                 return st;

@@ -128,13 +128,6 @@ const TsFwConstructionFeatTsMeDbRefArray& TsFwPatternFeat::instancedFeatures() c
     return mInstancedFeatures;
 }
 
-void TsFwPatternFeat::setInstancedFeatures(const TsFwConstructionFeatTsMeDbRefArray& features)
-{
-    assertWriteEnabled();
-    mInstancedFeatures = features;
-    orderInstancedFeatures();
-}
-
 Fw::Status TsFwPatternFeat::getInstancedFeatures(TsFwConstructionFeatTsMeDbRefArray& out, bool recursive) const
 {
     assertReadEnabled();

@@ -7,6 +7,7 @@
 // and meets the part with it in one boolean per group of compatible features;
 // a feature that cannot be a tool body is computed once per instance on the
 // part. Patterns may pattern patterns (start index and resume id, below).
+#include "depmgr/FwSoftDependents.h"
 #include "feature/TsFwConstructionFeat.h"
 
 #include <cstdint>
@@ -19,7 +20,11 @@ class TsFwParentFeatureIdList;
 class TsFwPatternComputeData;
 class TsMeAuditContext;
 
-class TsFwPatternFeat : public TsFwConstructionFeat {
+// Each instanced feature reaches the pattern twice: through a pattern-feature
+// edge, which decides whether deleting the feature takes the pattern along,
+// and directly, so that walks that pass no edge node still see the pattern
+// after its features. The delete closure hides the direct links meanwhile.
+class TsFwPatternFeat : public TsFwConstructionFeat, public FwFeaturePatternRole {
     FW_DECLARE_DATABASE_MEMBERS(TsFwPatternFeat);
 
     // How a feature meets the body: the volume operation types, plus 5 for a
@@ -53,8 +58,25 @@ class TsFwPatternFeat : public TsFwConstructionFeat {
 
     // --- data ------------------------------------------------------------------------
     const TsFwConstructionFeatTsMeDbRefArray& instancedFeatures() const;
-    // Sets the list (in the part's order when all are found before the pattern).
-    void setInstancedFeatures(const TsFwConstructionFeatTsMeDbRefArray& features);
+    // Sets the list (in the part's order when all are found before the pattern)
+    // with both links of each new feature; features that leave lose theirs.
+    // 5007 and nothing changes when a feature is the pattern itself or depends
+    // on it; 5000 when a link cannot be made or dropped.
+    Fw::Status setInstancedFeatures(const TsFwConstructionFeatTsMeDbRefArray& features);
+    // True for an instanced feature and, through nested patterns (exactly of
+    // this class), for the features they include.
+    bool includesFeature(const TsDbObjectId& feature) const;
+
+    // --- links ------------------------------------------------------------------------
+    Fw::Status removeInstancedFeaturesDirectConnections() override;
+    Fw::Status restoreInstancedFeaturesDirectConnections() override;
+    // 5000 when the feature is not instanced or a link is missing; otherwise
+    // both links go and the feature leaves the list.
+    Fw::Status disconnectAndRemoveInstancedFeature(const TsDbObjectId& feature) override;
+    // Takes an input node (an axis, a work point) away from the pattern and,
+    // with erase, erases it; an instanced feature is never erased by its own
+    // pattern (5007).
+    Fw::Status disconnectAndErase(const DbRef<TsMeDGrNode>& node, int erase);
     // Appends every instanced feature; with recursive, each pattern's own
     // instanced features right after it. 0.
     Fw::Status getInstancedFeatures(TsFwConstructionFeatTsMeDbRefArray& out, bool recursive) const;
@@ -73,6 +95,10 @@ class TsFwPatternFeat : public TsFwConstructionFeat {
     Fw::Status orderInstancedFeatures();
 
     // --- node and feature slots -------------------------------------------------------
+    // Excluded instanced features keep the pattern excluded only when none of
+    // them is active, and never block it as versioned (5102).
+    void clearExclusionFlags(std::uint32_t flags, int pass) override;
+    int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     // The objects the record refers to beyond the construction feature's.
@@ -118,6 +144,12 @@ class TsFwPatternFeat : public TsFwConstructionFeat {
     // Appends a copy of the list in front of the parent links of every
     // SURFACE_ID tag of the body's surfaces. 0.
     static Fw::Status pushParentsOnStags(BODY* body, const TsFwParentFeatureIdList& list);
+
+protected:
+    Fw::Status getExcludedPredecessors(TsFwDepNodeTsMeDbRefArray& out) const override;
+    // Removes both links of an instanced feature (the list is left alone); 5000
+    // when either is missing.
+    Fw::Status disconnectInstancedFeature(const TsDbObjectId& feature);
 
 private:
     // The collected tool body stands in for the part's body from push to pop.

@@ -1,8 +1,6 @@
 // The pattern's compute on a real part: a 100 x 60 x 10 plate with a hole of
 // radius 5 cut through at (10, 10), patterned by a small grid schedule of the
 // test (columns along x, rows along y). Volumes are worked out by hand.
-#include "PatternTestSupport.h"
-
 #include "../feature/PartTestSupport.h"
 
 #include "app/TsFwAppl.h"
@@ -51,94 +49,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-constexpr double kPlate = 100.0 * 60.0 * 10.0;
-constexpr double kHole = M_PI * 25.0 * 10.0; // radius 5 through 10
-
-double bodyVolume(BODY* body)
-{
-    mass_props m;
-    return body != nullptr && api_body_mass_pr(body, m).ok() ? m.volume : -1;
-}
-
-struct PatternPlate : GraphFixture {
-    TsDbObjectId part;
-    TsDbObjectId hole;
-    TsDbObjectId pattern;
-
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
-    Fw::Status update(int report = 0)
-    {
-        Fw::Status st = Fw::eGenericError;
-        withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, report, nullptr); });
-        return st;
-    }
-    TsDbObjectId extrude(const std::vector<TsDbObjectId>& curves, int kind, int op, const char* d)
-    {
-        DbRef<TsFwClosedProfile2d> sketch;
-        if (makeSketchFromCurves(curves, sketch) != Fw::eOk)
-            return TsDbObjectId();
-        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
-        traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
-        traits.setTrimType(kind);
-        traits.setOperationType(op);
-        traits.setDepth(d);
-        traits.setDraftAngle("0");
-        DbRef<TsFwVolFeatWithTrim> feature;
-        if (TsFwVolFeatWithTrim::make(traits, feature) != Fw::eOk || update() != Fw::eOk)
-            return TsDbObjectId();
-        return feature.id();
-    }
-    TsDbObjectId circle(double x, double y, double r, int kind = TsFwVolFeatWithTrim::kThrough,
-                        int op = TsFwVolumeFeat::kCut, const char* depth = "1")
-    {
-        return extrude({add(new TsDbCircle(TsGePoint3d(x, y, 0), TsGeVector3d(0, 0, 1), r))}, kind, op, depth);
-    }
-    PatternPlate()
-    {
-        static const bool registered =
-            (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwThruExtrusion::desc(),
-             TsFwExtrusionTraits::desc(), FwTestGridSched::rxInit(), tsrxBuildClassHierarchy(), true);
-        (void)registered;
-        {
-            TsFwDepNodeDbContext ctx(db, nullptr, 1);
-            part = TsFwPart::make(&ctx, nullptr, db->modelSpaceId()).id();
-        }
-        update();
-        {
-            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
-            appl.open(TsDb::kForWrite);
-            appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
-        }
-        const TsGePoint3d c[] = {{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}};
-        std::vector<TsDbObjectId> rect;
-        for (int k = 0; k < 4; ++k)
-            rect.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));
-        extrude(rect, TsFwVolFeatWithTrim::kBlind, TsFwVolumeFeat::kBase, "10");
-        hole = circle(10, 10, 5);
-    }
-    // A pattern of the features by the schedule, added after them and depending on them.
-    Fw::Status makePattern(const std::vector<TsDbObjectId>& features, FwTestGridSched* schedule, int report = 0)
-    {
-        return makeTestPattern(*this, part, features, schedule, pattern, report);
-    }
-    double volume() const
-    {
-        DbRef<TsFwPart> p(part, TsDb::kForRead);
-        return p.isOpen() ? bodyVolume(p->getBody()) : -1;
-    }
-    std::string output() const { return TsRnOutput::instance().text(); }
-};
-} // namespace
+#include "PatternPlate.h"
 
 TEST(PatternCompute, AThroughHoleOnAGridIsCutOnceAtEveryInstance)
 {

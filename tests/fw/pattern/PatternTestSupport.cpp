@@ -27,12 +27,12 @@ Fw::Status makeTestPattern(GraphFixture& g, const TsDbObjectId& part, const std:
     for (const TsDbObjectId& f : features)
         list.append(f);
     p->setSchedule(schedule);
-    p->setInstancedFeatures(list);
+    // The pattern links itself to its features (and follows them in the part's chain).
+    const Fw::Status linked = p->setInstancedFeatures(list);
     pattern = p->objectId();
     p->close();
-    // The pattern follows its features in the part's chain already; it depends on them too.
-    for (const TsDbObjectId& f : features)
-        g.connect(pattern, f);
+    if (linked != Fw::eOk)
+        return linked;
     Fw::Status st = Fw::eGenericError;
     g.withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, report, nullptr); });
     return st;

@@ -74,6 +74,17 @@ class FwTestGridSched : public TsFwInstanceSchedule {
         mColumns = c;
         return filer->filerStatus();
     }
+    int replicateNode(DGrNodeResolveDb* resolver, const TsFwInstanceSchedule* source) override
+    {
+        const auto* from = dynamic_cast<const FwTestGridSched*>(source);
+        if (from == nullptr)
+            return 15;
+        mRows = from->mRows;
+        mColumns = from->mColumns;
+        mDx = from->mDx;
+        mDy = from->mDy;
+        return TsFwInstanceSchedule::replicateNode(resolver, source);
+    }
     void suppress(std::uint32_t id) { rSuppressedIds().add(std::int32_t(id)); }
 
     int mRows = 1, mColumns = 1;

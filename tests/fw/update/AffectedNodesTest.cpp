@@ -81,6 +81,8 @@ struct TestPattern : BlockNode, FwFeaturePatternRole {
         removedFeatures.push_back(f);
         return Fw::eOk;
     }
+    Fw::Status removeInstancedFeaturesDirectConnections() override { return Fw::eOk; }
+    Fw::Status restoreInstancedFeaturesDirectConnections() override { return Fw::eOk; }
 };
 
 struct AffectedFixture : UpdateFixture {

@@ -8,11 +8,14 @@
 #include "depmgr/FwStatus.h"
 
 #include <tsge/TsGeMatrix3d.h>
+#include <tsme/DbRef.h>
 #include <tsme/Int32TsMeValSet.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+class TsFwPart;
 class TsFwFeatureTraits;
 
 class TsFwInstanceScheduleTraits : public TsRxObject {
@@ -61,6 +64,12 @@ class TsFwInstanceScheduleTraits : public TsRxObject {
     // schedule filling its traits).
     void setSuppressedIds(const Int32TsMeValSet& ids) { mSuppressed = ids; }
     void setBitFlags(std::uint32_t flags) { mFlags = flags; }
+
+    // The value of an expression of the active part's parameters; 5000 when it
+    // does not evaluate or is not finite (kinds evaluate their texts this way).
+    static Fw::Status evaluate(const std::string& text, double& value);
+    // The part of the pattern traits; null without them.
+    DbRef<TsFwPart> part() const;
 
 private:
     TsFwFeatureTraits* mpPatternTraits = nullptr;

@@ -10,8 +10,12 @@
 #include "feature/TsFwConstructionFeat.h"
 
 #include <cstdint>
+#include <string>
 
 class BODY;
+class FACE;
+class TsFwParam;
+class TsFwPatternTraits;
 class TsFwComputeContext;
 class TsFwInstanceSchedule;
 class TsFwParentFeatureIdList;
@@ -69,6 +73,31 @@ class TsFwPatternFeat : public TsFwConstructionFeat {
     // Puts the list in the order of the part's features; 5000 (list kept) when
     // some feature is not found before the pattern.
     Fw::Status orderInstancedFeatures();
+
+    // --- creation and edit (TsFwPatternEdit.cpp) ------------------------------------
+    // A new pattern of the traits' part, at the end of its features. A failure
+    // leaves nothing of it in the drawing.
+    static Fw::Status make(const TsFwPatternTraits& traits, DbRef<TsFwPatternFeat>& out);
+    // Takes over a copy of the traits: the instanced features (5147 when they
+    // cannot be patterned) and the schedule (an existing pattern keeps its kind:
+    // 5000). An existing pattern is queued for update.
+    Fw::Status applyTraits(const TsFwPatternTraits& traits, bool isNew);
+    // Fills pattern traits (5000 for other traits) with the features and the
+    // schedule's traits.
+    Fw::Status getTraits(TsFwFeatureTraits& traits, int mode) const override;
+    // The pattern edit of the user-interface module (5000 without one).
+    Fw::Status edit(TsFwFeatureId& id) override;
+    // Replaces the instanced features: those left are disconnected, new ones
+    // become inputs of the pattern through a pattern-feature edge (unless the
+    // part's chain connects them already).
+    Fw::Status connectInstancedFeatures(const TsFwConstructionFeatTsMeDbRefArray& features);
+    // Creates (parameter null: a new parameter of the part, an input of the
+    // pattern) or changes a parameter driving the schedule. 5032 for an empty
+    // expression, 5005 for one that does not evaluate or cannot be set.
+    Fw::Status setParameter(const std::string& expression, DbRef<TsFwParam>& parameter);
+    // The pattern and instance a face of an instance is named by (the first
+    // link of its name); false for a face of no pattern instance.
+    static bool instanceOfFace(FACE* face, TsDbObjectId& pattern, std::uint32_t& instance);
 
     // --- node and feature slots -------------------------------------------------------
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -18,6 +18,8 @@
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
@@ -294,14 +296,64 @@ bool askAxis(const DbRef<TsFwPart>& part, TsFwPolarInstSchedTraits& t)
     (void)part;
 }
 
+// Whether the script's next answer names an object (a handle, or L) rather than a
+// point or nothing.
+bool nextAnswerIsObject()
+{
+    TsRnInputItem item;
+    if (!TsRnInput::instance().peek(item) || item.kind != TsRnInputItem::kAnswer || item.text.empty() ||
+        item.text.find(',') != std::string::npos)
+        return false;
+    TsDbObjectId id;
+    std::string error;
+    return tsrnEntityFromAnswer(item.text, id, error);
+}
+
+// A picked sketch stands for the feature of the part made from it (a curve of a
+// through cut's sketch is easier to pick than the cut's faces); anything else
+// stands for itself.
+TsDbObjectId featureMadeFrom(const TsFwPatternTraits& traits, const TsDbObjectId& picked)
+{
+    {
+        DbRef<TsFwFeature> f(picked, TsDb::kForRead);
+        if (!f.isOpen() || TsFwSketchFeat::cast(f.get()) == nullptr)
+            return picked;
+    }
+    DbRef<TsFwPart> part(traits.getPart().id(), TsDb::kForRead);
+    if (!part.isOpen())
+        return picked;
+    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        TsFwFeatureTsMeDbRefArray sketches;
+        DbRef<TsFwFeature> f(features[i].id(), TsDb::kForRead);
+        if (f.isOpen() && f->getConsumedSketch(sketches) == Fw::eOk && sketches.contains(picked))
+            return features[i].id();
+    }
+    return picked;
+}
+
 // Picks the features to pattern, one at a time, until Enter; a feature that
 // cannot be patterned is told and the pick asked again. False on a cancel.
 bool pickFeatures(TsFwPatternTraits& traits)
 {
     for (;;) {
-        TsFwPickNestedFeature picker(1, 1, 1);
         const std::string prompt = traits.features().length() == 0 ? "\nSelect a feature to pattern: "
                                                                    : "\nSelect a feature to pattern <done>: ";
+        if (nextAnswerIsObject()) {
+            // A curve of the sketch a feature was made from names that feature.
+            bool entered = false, cancelled = false;
+            const DbRef<TsFwPart> part(traits.getPart().id());
+            const TsDbObjectId sketch = fwui::pickSketchOrEnter(part, prompt.c_str(), entered, &cancelled);
+            if (cancelled)
+                return false;
+            if (entered)
+                return true;
+            const TsDbObjectId made = sketch.isNull() ? sketch : featureMadeFrom(traits, sketch);
+            if (made.isNull() || made == sketch || traits.addFeature(DbRef<TsFwConstructionFeat>(made)) != Fw::eOk)
+                tsutPrintf("\nThat gives no feature that can be patterned here.");
+            continue;
+        }
+        TsFwPickNestedFeature picker(1, 1, 1);
         const Fw::Status st = picker.pickFeature(prompt.c_str());
         if (st == Fw::eNoInput)
             return true;
@@ -309,7 +361,7 @@ bool pickFeatures(TsFwPatternTraits& traits)
             return false;
         if (st != Fw::eOk || picker.pickedFeature().isNull())
             continue;
-        const DbRef<TsFwConstructionFeat> feature(picker.pickedFeature().id());
+        const DbRef<TsFwConstructionFeat> feature(featureMadeFrom(traits, picker.pickedFeature().id()));
         if (traits.addFeature(feature) != Fw::eOk)
             tsutPrintf("\nThat feature cannot be patterned here (already chosen, or not a solid feature).");
     }

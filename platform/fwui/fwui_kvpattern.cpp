@@ -367,6 +367,27 @@ bool pickFeatures(TsFwPatternTraits& traits)
     }
 }
 
+// The pattern a face of one of its instances names, printed as its listing; the
+// command changes nothing.
+void listPattern(const DbRef<TsFwPart>& part)
+{
+    FACE* face = nullptr;
+    if (const std::string why = fwui::pickPartFace(part, "pattern instance's", face); !why.empty())
+        return fwui::endRefused(kCommand, why);
+    TsDbObjectId patternId;
+    std::uint32_t instance = 0;
+    if (!TsFwPatternFeat::instanceOfFace(face, patternId, instance))
+        return fwui::endRefused(kCommand, "the face belongs to no instance of a pattern");
+    {
+        DbRef<TsFwPatternFeat> pattern(patternId, TsDb::kForRead);
+        if (!pattern.isOpen())
+            return fwui::endRefused(kCommand, "the pattern cannot be opened");
+        pattern->list();
+        tsutPrintf("\nThe face is of instance %u.", instance);
+    }
+    FwCommandBracket::end();
+}
+
 void suppressInstance(const DbRef<TsFwPart>& part)
 {
     auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
@@ -409,11 +430,14 @@ void cmdKvPattern()
     auto cancel = [] { fwui::endCancelled(kCommand); };
     if (part.isNull())
         return fail("no active part");
-    const std::string what = fwui::askKeyword("\nPattern [New/Suppress] <New>: ", "New Suppress", "New");
+    const std::string what =
+        fwui::askKeyword("\nPattern [New/Suppress/List] <New>: ", "New Suppress List", "New");
     if (what.empty())
         return cancel();
     if (strcasecmp(what.c_str(), "Suppress") == 0)
         return suppressInstance(part);
+    if (strcasecmp(what.c_str(), "List") == 0)
+        return listPattern(part);
     TsFwPatternTraits traits(DbRef__TsFwPart(part.id()), 0, false);
     if (!pickFeatures(traits))
         return cancel();

@@ -17,6 +17,7 @@
 #include "feature/pattern/TsFwPatternComputeData.h"
 #include "feature/pattern/TsFwPatternFeat.h"
 #include "feature/pattern/TsFwPatternTraits.h"
+#include "feature/pattern/TsFwPolarInstSchedTraits.h"
 #include "feature/pattern/TsFwRectangularInstSchedTraits.h"
 #include "feature/TsFwSketchFeat.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
@@ -29,6 +30,8 @@
 #include "sketch/commands/FwSketchCommand.h"
 
 #include <gkr/api.h>
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
 #include <gtest/gtest.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -547,4 +550,48 @@ TEST(PatternEdit, SetParameterMakesChangesOrKeepsTheSchedulesParameters)
     ASSERT_EQ(p->setParameter("4", param), Fw::eOk);
     DbRef<TsFwParam> read(made, TsDb::kForRead);
     EXPECT_EQ(read->valueString(), "4");
+}
+
+TEST(PatternEdit, APickedAxisFaceIsFoundAgainAfterThePartRecomputes)
+{
+    PatternPlate f;
+    TsFwPatternTraits traits(DbRef__TsFwPart(f.part), 0, false);
+    ASSERT_EQ(traits.setInstanceScheduleType(TsFwPatternTraits::kPolar), Fw::eOk);
+    auto* polar = dynamic_cast<TsFwPolarInstSchedTraits*>(traits.scheduleTraits());
+    ASSERT_NE(polar, nullptr);
+    FACE* cylinder = nullptr;
+    FACE* planar = nullptr;
+    {
+        DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+        for (ENTITY* e : p->getBody()->entities(GK_FACE)) {
+            auto* face = static_cast<FACE*>(e);
+            const int type = face->geometry()->equation().type();
+            (type == cone_type ? cylinder : planar) = face;
+        }
+    }
+    ASSERT_NE(cylinder, nullptr);
+    // A planar face gives no axis and changes nothing.
+    const std::uint32_t before = polar->bitFlags();
+    EXPECT_EQ(polar->setAxisFace(planar), Fw::eGenericError);
+    EXPECT_EQ(polar->bitFlags(), before);
+    ASSERT_EQ(polar->setAxisFace(cylinder), Fw::eOk);
+    // The body is made again: the picked face is found in the new one by its name.
+    {
+        TsMeWriteAccess access(f.hole);
+        TsFwFeature::cast(access.object())->queueForUpdate();
+    }
+    ASSERT_EQ(f.update(), Fw::eOk);
+    FACE* again = polar->axisFace();
+    ASSERT_NE(again, nullptr);
+    DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+    bool inBody = false;
+    for (ENTITY* e : p->getBody()->entities(GK_FACE))
+        inBody = inBody || e == again;
+    EXPECT_TRUE(inBody);
+    TsGePoint3d at;
+    TsGeVector3d dir;
+    ASSERT_EQ(polar->getAxisDirection(at, dir), Fw::eOk);
+    EXPECT_NEAR(at.x, 10, 1e-9);
+    EXPECT_NEAR(at.y, 10, 1e-9);
+    EXPECT_NEAR(std::fabs(dir.z), 1, 1e-12);
 }

@@ -1,11 +1,7 @@
 #include "feature/TsFwInstanceScheduleTraits.h"
 
-#include "app/TsFwAppl.h"
 #include "feature/TsFwFeatureTraits.h"
-#include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
-
-#include <cmath>
 
 FW_DEFINE_RUNTIME(TsFwInstanceScheduleTraits, TsRxObject);
 
@@ -69,25 +65,6 @@ Fw::Status TsFwInstanceScheduleTraits::unsuppressInst(std::uint32_t instance)
     if (mSuppressed.remove(std::int32_t(instance)) == -1)
         return Fw::eGenericError;
     setTraitsIsDirty(true);
-    return Fw::eOk;
-}
-
-Fw::Status TsFwInstanceScheduleTraits::evaluate(const std::string& text, double& value)
-{
-    DbRef<TsFwParamScope> scope;
-    {
-        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
-        if (appl.isNull() || appl.open(TsDb::kForRead) != Tsrn::eOk)
-            return Fw::eGenericError;
-        DbRef<TsFwPart> part(appl->activePart().id(), TsDb::kForRead);
-        if (!part.isOpen())
-            return Fw::eGenericError;
-        scope = part->paramScope();
-    }
-    double v = 0.0;
-    if (text.empty() || TsFwParam::evaluate(v, text, scope) != Fw::eOk || !std::isfinite(v))
-        return Fw::eGenericError;
-    value = v;
     return Fw::eOk;
 }
 

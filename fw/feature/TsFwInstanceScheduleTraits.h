@@ -12,7 +12,6 @@
 #include <tsme/Int32TsMeValSet.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 class TsFwPart;
@@ -65,9 +64,6 @@ class TsFwInstanceScheduleTraits : public TsRxObject {
     void setSuppressedIds(const Int32TsMeValSet& ids) { mSuppressed = ids; }
     void setBitFlags(std::uint32_t flags) { mFlags = flags; }
 
-    // The value of an expression of the active part's parameters; 5000 when it
-    // does not evaluate or is not finite (kinds evaluate their texts this way).
-    static Fw::Status evaluate(const std::string& text, double& value);
     // The part of the pattern traits; null without them.
     DbRef<TsFwPart> part() const;
 

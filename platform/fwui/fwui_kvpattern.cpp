@@ -50,7 +50,7 @@ bool askExpression(const std::string& prompt, const std::string& dflt, const Che
             return false;
         const std::string answer = rc == TSRT_NONE || text[0] == '\0' ? dflt : std::string(text);
         double value = 0.0;
-        if (TsFwInstanceScheduleTraits::evaluate(answer, value) != Fw::eOk) {
+        if (TsFwInstanceSchedule::evaluateText(answer, value) != Fw::eOk) {
             tsutPrintf("\n\"%s\" gives no value: type a number or an expression of the part's parameters.",
                        answer.c_str());
             continue;
@@ -169,7 +169,7 @@ bool askPolar(TsFwPolarInstSchedTraits& t)
                 break;
             }
             double v = 0.0;
-            if (TsFwInstanceScheduleTraits::evaluate(answer, v) != Fw::eOk) {
+            if (TsFwInstanceSchedule::evaluateText(answer, v) != Fw::eOk) {
                 tsutPrintf("\n\"%s\" gives no value: type Full, a number or an expression of the part's parameters.",
                            answer.c_str());
                 continue;

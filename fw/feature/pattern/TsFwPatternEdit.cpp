@@ -77,9 +77,12 @@ Fw::Status TsFwPatternFeat::applyTraits(const TsFwPatternTraits& traits, bool is
         if (!isNew && mpSchedule != nullptr)
             if ((st = mpSchedule->unInstall(DbRef<TsFwPatternFeat>(objectId()))) != Fw::eOk)
                 return st;
-        auto* schedule = dynamic_cast<TsFwInstanceSchedule*>(scheduleTraits->featureDesc()->create());
-        if (schedule == nullptr)
+        TsRxObject* made = scheduleTraits->featureDesc()->create();
+        auto* schedule = dynamic_cast<TsFwInstanceSchedule*>(made);
+        if (schedule == nullptr) {
+            delete made;
             return Fw::eGenericError;
+        }
         setSchedule(schedule);
     }
     if ((st = mpSchedule->applyTraits(&copy, true)) != Fw::eOk)

@@ -278,7 +278,7 @@ Fw::Status TsFwPolarInstSchedTraits::getAxisDirection(TsGePoint3d& point, TsGeVe
 Fw::Status TsFwPolarInstSchedTraits::count(int& n, std::string* refusal) const
 {
     double v = 0.0;
-    if (evaluate(mCount, v) != Fw::eOk) {
+    if (TsFwInstanceSchedule::evaluateText(mCount, v) != Fw::eOk) {
         if (refusal != nullptr)
             *refusal = "the count does not evaluate";
         return Fw::eGenericError;
@@ -289,7 +289,7 @@ Fw::Status TsFwPolarInstSchedTraits::count(int& n, std::string* refusal) const
 Fw::Status TsFwPolarInstSchedTraits::getAngleStep(double& step) const
 {
     double angle = 0.0;
-    if (evaluate(mAngle, angle) != Fw::eOk)
+    if (TsFwInstanceSchedule::evaluateText(mAngle, angle) != Fw::eOk)
         return Fw::eGenericError;
     if (isFlagBitOn(kAngleReversed))
         angle = -angle;
@@ -298,7 +298,7 @@ Fw::Status TsFwPolarInstSchedTraits::getAngleStep(double& step) const
         return Fw::eOk;
     }
     double n = 0.0;
-    if (evaluate(mCount, n) != Fw::eOk || n == 0.0)
+    if (TsFwInstanceSchedule::evaluateText(mCount, n) != Fw::eOk || n == 0.0)
         return Fw::eGenericError;
     if (isFlagBitOn(kFullCircle)) {
         step = 360.0 / n;
@@ -324,7 +324,7 @@ Fw::Status TsFwPolarInstSchedTraits::getInstIdsAndTransf(std::vector<std::uint32
     if (Fw::Status st = getAxialStep(axial); st != Fw::eOk)
         return st;
     double n = 0.0;
-    if (evaluate(mCount, n) != Fw::eOk)
+    if (TsFwInstanceSchedule::evaluateText(mCount, n) != Fw::eOk)
         return Fw::eGenericError;
     // Ids pack into 16 bits in every kind; no preview of more instances than a schedule takes.
     if (n > TsFwInstanceSchedule::kMaxCount)
@@ -449,7 +449,8 @@ Fw::Status TsFwAxialInstSchedTraits::getAngleStep(double& step) const
     if (!isFlagBitOn(kFullCircle))
         return TsFwPolarInstSchedTraits::getAngleStep(step);
     double turns = 0.0, n = 0.0;
-    if (evaluate(angleText(), turns) != Fw::eOk || evaluate(numInstances(), n) != Fw::eOk)
+    if (TsFwInstanceSchedule::evaluateText(angleText(), turns) != Fw::eOk ||
+        TsFwInstanceSchedule::evaluateText(numInstances(), n) != Fw::eOk)
         return Fw::eGenericError;
     if (isFlagBitOn(kAngleReversed))
         turns = -turns;
@@ -460,14 +461,14 @@ Fw::Status TsFwAxialInstSchedTraits::getAngleStep(double& step) const
 Fw::Status TsFwAxialInstSchedTraits::getAxialStep(double& step) const
 {
     double spacing = 0.0;
-    if (evaluate(mAxialSpacing, spacing) != Fw::eOk)
+    if (TsFwInstanceSchedule::evaluateText(mAxialSpacing, spacing) != Fw::eOk)
         return Fw::eGenericError;
     if (!isFlagBitOn(kAxialSpacingTotal)) {
         step = spacing;
         return Fw::eOk;
     }
     double n = 0.0;
-    if (evaluate(numInstances(), n) != Fw::eOk)
+    if (TsFwInstanceSchedule::evaluateText(numInstances(), n) != Fw::eOk)
         return Fw::eGenericError;
     step = n > 1.0 ? spacing / (n - 1.0) : 0.0;
     return Fw::eOk;

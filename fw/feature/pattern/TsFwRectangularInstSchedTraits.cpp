@@ -3,6 +3,7 @@
 #include "depid/TsFwEdgeId.h"
 #include "depid/TsFwOrientedStraightRefId.h"
 #include "feature/FwPartRead.h"
+#include "feature/pattern/TsFwInstanceSchedule.h"
 #include "feature/TsFwFeatureTraits.h"
 #include "feature/pattern/TsFwRectangularInstSched.h"
 #include "feature/work/TsFwDatumAxis.h"
@@ -280,7 +281,7 @@ Fw::Status TsFwRectangularInstSchedTraits::getColumnDirection(TsGeVector3d& dir,
     TsGeVector3d v;
     if (isFlagBitOn(kColumnFromAngle)) {
         double angle = 0.0;
-        if (evaluate(mColumnAngle, angle) != Fw::eOk)
+        if (TsFwInstanceSchedule::evaluateText(mColumnAngle, angle) != Fw::eOk)
             return Fw::eGenericError;
         v = TsGeMatrix3d::rotation(angle * kDegree, normal) * x;
     } else {
@@ -344,7 +345,8 @@ Fw::Status TsFwRectangularInstSchedTraits::isValidColumnEdge(const EDGE* edge) c
 Fw::Status TsFwRectangularInstSchedTraits::counts(int& rows, int& columns, std::string* refusal) const
 {
     double r = 0.0, c = 0.0;
-    if (evaluate(mRows, r) != Fw::eOk || evaluate(mColumns, c) != Fw::eOk) {
+    if (TsFwInstanceSchedule::evaluateText(mRows, r) != Fw::eOk ||
+        TsFwInstanceSchedule::evaluateText(mColumns, c) != Fw::eOk) {
         if (refusal != nullptr)
             *refusal = "a count does not evaluate";
         return Fw::eGenericError;
@@ -358,14 +360,14 @@ namespace {
 Fw::Status stepOf(const std::string& spacingText, const std::string& countText, bool total, double& step)
 {
     double spacing = 0.0;
-    if (TsFwInstanceScheduleTraits::evaluate(spacingText, spacing) != Fw::eOk)
+    if (TsFwInstanceSchedule::evaluateText(spacingText, spacing) != Fw::eOk)
         return Fw::eGenericError;
     if (!total) {
         step = spacing;
         return Fw::eOk;
     }
     double count = 0.0;
-    if (TsFwInstanceScheduleTraits::evaluate(countText, count) != Fw::eOk)
+    if (TsFwInstanceSchedule::evaluateText(countText, count) != Fw::eOk)
         return Fw::eGenericError;
     step = count > 1.0 ? spacing / (count - 1.0) : 0.0;
     return Fw::eOk;

@@ -11,6 +11,7 @@ class TsFwPath2d;
 class TsFwProfileDescriptor;
 class TsFwRibTraits;
 class TsFwExtrusionTraits;
+class TsFwPatternTraits;
 class plane;
 class TsFwFeatureId;
 
@@ -37,6 +38,8 @@ public:
     virtual int editRib(TsFwRibTraits&) { return 5000; }
     // The same for an extrusion's traits.
     virtual int editExtrusion(TsFwExtrusionTraits&) { return 5000; }
+    // The same for a pattern's traits (its features and schedule).
+    virtual int editPattern(TsFwPatternTraits&) { return 5000; }
     // The user's edit of a feature through the module's feature dialog (the
     // base has none: 5000).
     virtual int editFeature(const TsDbObjectId&, TsFwFeatureId&, int) { return 5000; }

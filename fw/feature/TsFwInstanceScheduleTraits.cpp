@@ -1,6 +1,7 @@
 #include "feature/TsFwInstanceScheduleTraits.h"
 
 #include "feature/TsFwFeatureTraits.h"
+#include "part/TsFwPart.h"
 
 FW_DEFINE_RUNTIME(TsFwInstanceScheduleTraits, TsRxObject);
 
@@ -65,4 +66,9 @@ Fw::Status TsFwInstanceScheduleTraits::unsuppressInst(std::uint32_t instance)
         return Fw::eGenericError;
     setTraitsIsDirty(true);
     return Fw::eOk;
+}
+
+DbRef<TsFwPart> TsFwInstanceScheduleTraits::part() const
+{
+    return mpPatternTraits != nullptr ? DbRef<TsFwPart>(mpPatternTraits->getPart().id()) : DbRef<TsFwPart>();
 }

@@ -8,11 +8,13 @@
 #include "depmgr/FwStatus.h"
 
 #include <tsge/TsGeMatrix3d.h>
+#include <tsme/DbRef.h>
 #include <tsme/Int32TsMeValSet.h>
 
 #include <cstdint>
 #include <vector>
 
+class TsFwPart;
 class TsFwFeatureTraits;
 
 class TsFwInstanceScheduleTraits : public TsRxObject {
@@ -61,6 +63,9 @@ class TsFwInstanceScheduleTraits : public TsRxObject {
     // schedule filling its traits).
     void setSuppressedIds(const Int32TsMeValSet& ids) { mSuppressed = ids; }
     void setBitFlags(std::uint32_t flags) { mFlags = flags; }
+
+    // The part of the pattern traits; null without them.
+    DbRef<TsFwPart> part() const;
 
 private:
     TsFwFeatureTraits* mpPatternTraits = nullptr;

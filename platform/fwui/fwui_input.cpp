@@ -105,6 +105,21 @@ TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, bool* c
     return sketchHolding(part, picked);
 }
 
+TsDbObjectId pickSketchOrEnter(const DbRef<TsFwPart>& part, const char* prompt, bool& entered, bool* cancelled)
+{
+    tds_name ent = {0, 0};
+    double pt[3] = {0, 0, 0};
+    const int rc = tsedEntSel(prompt, ent, pt);
+    entered = rc == TSRT_NONE;
+    if (cancelled != nullptr)
+        *cancelled = rc == TSRT_CANCEL;
+    if (rc != TSRT_NORM)
+        return TsDbObjectId();
+    TsDbObjectId picked;
+    tsdbGetObjectId(picked, ent);
+    return picked.isNull() ? picked : sketchHolding(part, picked);
+}
+
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const char* keywords, std::string& keyword,
                         bool* cancelled)
 {

@@ -41,6 +41,9 @@ TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, bool* c
 // (the id is then null); a pick or Enter leaves `keyword` empty.
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const char* keywords, std::string& keyword,
                         bool* cancelled = nullptr);
+// The same; Enter answers null with entered set (the caller's default).
+TsDbObjectId pickSketchOrEnter(const DbRef<TsFwPart>& part, const char* prompt, bool& entered,
+                               bool* cancelled = nullptr);
 // An open profile of the part on the drawing's XY plane from curves selected now
 // ("Select objects:"): one chain, open at both ends, or with severalChains as many
 // separate chains as the curves make. Null with the reason in why when the curves

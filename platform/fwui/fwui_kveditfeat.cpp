@@ -1,5 +1,6 @@
 #include "fwui_kveditfeat.h"
 #include "fwui_input.h"
+#include "fwui_kvpattern.h"
 
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
@@ -81,6 +82,9 @@ public:
             traits.setFlipOff();
         return 0;
     }
+
+    // A pattern's counts, spacings and angles, asked as KVPATTERN asks them.
+    int editPattern(TsFwPatternTraits& traits) override { return editPatternAtCommandLine(traits); }
 
     // A feature's own dialog: the text profile asks for its text and font (empty
     // answers keep them) and fits its box to the new outline; other features have

@@ -14,6 +14,7 @@
 #include "fwui_kvrib.h"
 #include "fwui_kveditfeat.h"
 #include "fwui_kvdwgview.h"
+#include "fwui_kvpattern.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -330,6 +331,7 @@ void load()
     registerKvEditFeat(stack, kCommandGroup);
     registerKvWorkPt(stack, kCommandGroup);
     registerKvDwgView(stack, kCommandGroup);
+    registerKvPattern(stack, kCommandGroup);
 }
 
 void unload()

@@ -1,7 +1,9 @@
 #include "feature/pattern/TsFwInstanceSchedule.h"
 
 #include "feature/TsFwInstanceScheduleTraits.h"
+#include "app/TsFwAppl.h"
 #include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
@@ -133,6 +135,25 @@ Fw::Status TsFwInstanceSchedule::valueOf(const DbRef<TsFwParam>& param, double& 
     if (Fw::Status st = p->getResult(v); st != Fw::eOk)
         return st;
     if (!std::isfinite(v))
+        return Fw::eGenericError;
+    value = v;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwInstanceSchedule::evaluateText(const std::string& text, double& value)
+{
+    DbRef<TsFwParamScope> scope;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+        if (appl.isNull() || appl.open(TsDb::kForRead) != Tsrn::eOk)
+            return Fw::eGenericError;
+        DbRef<TsFwPart> part(appl->activePart().id(), TsDb::kForRead);
+        if (!part.isOpen())
+            return Fw::eGenericError;
+        scope = part->paramScope();
+    }
+    double v = 0.0;
+    if (text.empty() || TsFwParam::evaluate(v, text, scope) != Fw::eOk || !std::isfinite(v))
         return Fw::eGenericError;
     value = v;
     return Fw::eOk;

@@ -113,6 +113,10 @@ class TsFwInstanceSchedule : public TsMeInstanceSchedule {
     // The value of a parameter: its status when it cannot give one, 5000 for a
     // missing parameter or a value that is not finite.
     static Fw::Status valueOf(const DbRef<TsFwParam>& param, double& value);
+    // The value of an expression of the active part's parameters (the texts of
+    // schedule traits and of the commands' answers); 5000 when it does not
+    // evaluate or is not finite.
+    static Fw::Status evaluateText(const std::string& text, double& value);
 
 protected:
     // Removes every suppressed id below first or above last (unsigned); 0.

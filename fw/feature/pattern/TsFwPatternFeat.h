@@ -14,6 +14,9 @@
 #include <string>
 
 class BODY;
+class FACE;
+class TsFwParam;
+class TsFwPatternTraits;
 class TsFwComputeContext;
 class TsFwInstanceSchedule;
 class TsFwParentFeatureIdList;
@@ -93,6 +96,27 @@ class TsFwPatternFeat : public TsFwConstructionFeat, public FwFeaturePatternRole
     // Puts the list in the order of the part's features; 5000 (list kept) when
     // some feature is not found before the pattern.
     Fw::Status orderInstancedFeatures();
+
+    // --- creation and edit (TsFwPatternEdit.cpp) ------------------------------------
+    // A new pattern of the traits' part, at the end of its features. A failure
+    // leaves nothing of it in the drawing.
+    static Fw::Status make(const TsFwPatternTraits& traits, DbRef<TsFwPatternFeat>& out);
+    // Takes over a copy of the traits: the instanced features (5147 when they
+    // cannot be patterned) and the schedule (an existing pattern keeps its kind:
+    // 5000). An existing pattern is queued for update.
+    Fw::Status applyTraits(const TsFwPatternTraits& traits, bool isNew);
+    // Fills pattern traits (5000 for other traits) with the features and the
+    // schedule's traits.
+    Fw::Status getTraits(TsFwFeatureTraits& traits, int mode) const override;
+    // The pattern edit of the user-interface module (5000 without one).
+    Fw::Status edit(TsFwFeatureId& id) override;
+    // Creates (parameter null: a new parameter of the part, an input of the
+    // pattern) or changes a parameter driving the schedule. 5032 for an empty
+    // expression, 5005 for one that does not evaluate or cannot be set.
+    Fw::Status setParameter(const std::string& expression, DbRef<TsFwParam>& parameter);
+    // The pattern and instance a face of an instance is named by (the first
+    // link of its name); false for a face of no pattern instance.
+    static bool instanceOfFace(FACE* face, TsDbObjectId& pattern, std::uint32_t& instance);
 
     // --- node and feature slots -------------------------------------------------------
     // Excluded instanced features keep the pattern excluded only when none of

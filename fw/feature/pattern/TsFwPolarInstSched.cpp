@@ -1,6 +1,10 @@
 #include "feature/pattern/TsFwPolarInstSched.h"
 
 #include "app/TsFwAppl.h"
+#include "feature/FwDisconnectInput.h"
+#include "feature/pattern/TsFwPatternFeat.h"
+#include "feature/pattern/TsFwPatternTraits.h"
+#include "feature/pattern/TsFwPolarInstSchedTraits.h"
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumAxisCenter.h"
 #include "feature/work/TsFwDatumAxisEllipticalFace.h"
@@ -13,11 +17,13 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsge/TsGeContext.h>
 #include <tsme/TsMeAuditContext.h>
+#include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 #include <vmekcom/FwCustomFilters.h>
 
 #include <climits>
 #include <cmath>
+#include <new>
 
 FW_DEFINE_DATABASE(TsFwPolarInstSched, TsFwInstanceSchedule, "TSRNPOLRINSTSCHED");
 FW_DEFINE_DATABASE(TsFwAxialInstSched, TsFwPolarInstSched, "TSRNAXILINSTSCHED");
@@ -248,10 +254,107 @@ void TsFwPolarInstSched::scanRefs(DbRefTsMeValSet<TsDbObject>& set) const
 
 Tsrn::ErrorStatus TsFwPolarInstSched::setScaleFlag() { return Tsrn::eOk; }
 
-TsFwInstanceScheduleTraits* TsFwPolarInstSched::createDefaultTraits(TsFwPatternTraits*) const
+TsFwInstanceScheduleTraits* TsFwPolarInstSched::createDefaultTraits(TsFwPatternTraits* patternTraits) const
 {
-    // The polar traits come with the pattern's creation command.
-    return nullptr;
+    return new (std::nothrow) TsFwPolarInstSchedTraits(patternTraits);
+}
+
+Fw::Status TsFwPolarInstSched::getTraits(TsFwInstanceScheduleTraits& traits, int flag) const
+{
+    auto* polar = dynamic_cast<TsFwPolarInstSchedTraits*>(&traits);
+    if (polar == nullptr)
+        return Fw::eGenericError;
+    TsFwInstanceSchedule::getTraits(traits, flag);
+    polar->setFromSchedule(mCount, mAngle, mAxis, mAxisWorkPoint, mTranslationWorkPoint);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwPolarInstSched::setAxisDirection(const TsFwPolarInstSchedTraits& traits, TsFwPatternFeat& feature)
+{
+    DbRef<TsFwDatumAxis> made;
+    Fw::Status st = Fw::eOk;
+    if (traits.isFlagBitOn(kAxisFromFace)) {
+        FACE* face = traits.axisFace();
+        if (face == nullptr)
+            return Fw::eGenericError;
+        st = setAxisFromFace(feature.part(), face, made);
+    } else if (traits.isFlagBitOn(kAxisFromEdge)) {
+        EDGE* edge = traits.axisEdge();
+        if (edge == nullptr)
+            return Fw::eGenericError;
+        st = setAxisFromEdge(feature.part(), edge, made);
+    } else if (traits.isFlagBitOn(kAxisFromWorkAxis)) {
+        if (isFlagBitOn(kAxisFromWorkAxis))
+            return mAxis.id() == traits.axisDatumAxis().id() ? Fw::eOk : Fw::eGenericError;
+        if ((st = feature.connectDepNode(DbRef__TsFwDepNode(traits.axisDatumAxis().id()), true)) != Fw::eOk)
+            return st;
+        setAxis(traits.axisDatumAxis());
+        return Fw::eOk;
+    } else if (traits.isFlagBitOn(kAxisFromWorkPoint)) {
+        if ((st = feature.connectDepNode(DbRef__TsFwDepNode(traits.axisWorkPoint().id()), true)) != Fw::eOk)
+            return st;
+        mAxisWorkPoint = traits.axisWorkPoint();
+        setFlagBitOn(kAxisFromWorkPoint);
+        return Fw::eOk;
+    } else {
+        return Fw::eGenericError;
+    }
+    if (st != Fw::eOk)
+        return st;
+    return feature.connectDepNode(DbRef__TsFwDepNode(made.id()), true);
+}
+
+Fw::Status TsFwPolarInstSched::applyTraits(TsFwPatternTraits* patternTraits, bool)
+{
+    if (patternTraits == nullptr)
+        return Fw::eGenericError;
+    const auto* traits = dynamic_cast<const TsFwPolarInstSchedTraits*>(patternTraits->scheduleTraits());
+    if (traits == nullptr)
+        return Fw::eGenericError;
+    takeSuppressedIds(*traits);
+    DbRef__TsFwFeature featureRef;
+    patternTraits->getFeature(featureRef);
+    TsMeWriteAccess access(featureRef.id());
+    auto* feature = TsFwPatternFeat::cast(access.object());
+    if (feature == nullptr)
+        return Fw::eGenericError;
+    if (Fw::Status st = feature->setParameter(traits->numInstances(), mCount); st != Fw::eOk)
+        return st;
+    if (Fw::Status st = feature->setParameter(traits->angle(), mAngle); st != Fw::eOk)
+        return st;
+    const bool rotates = isFlagBitOn(kRotate), traitsRotate = traits->isFlagBitOn(kRotate);
+    if (rotates && !traitsRotate) {
+        mTranslationWorkPoint = traits->translationWorkPoint();
+        if (Fw::Status st = feature->connectDepNode(DbRef__TsFwDepNode(mTranslationWorkPoint.id()), true);
+            st != Fw::eOk)
+            return st;
+        setFlagBitOff(kRotate);
+    } else if (!rotates && traitsRotate) {
+        if (!mTranslationWorkPoint.isNull())
+            FwFeature::disconnectAndErase(*feature, DbRef<TsMeDGrNode>(mTranslationWorkPoint.id()), 0);
+        mTranslationWorkPoint = {};
+        setFlagBitOn(kRotate);
+    } else if (!rotates && traits->translationWorkPoint().id() != mTranslationWorkPoint.id()) {
+        if (!mTranslationWorkPoint.isNull())
+            FwFeature::disconnectAndErase(*feature, DbRef<TsMeDGrNode>(mTranslationWorkPoint.id()), 0);
+        mTranslationWorkPoint = traits->translationWorkPoint();
+        if (Fw::Status st = feature->connectDepNode(DbRef__TsFwDepNode(mTranslationWorkPoint.id()), true);
+            st != Fw::eOk)
+            return st;
+    }
+    // An axis that fails is answered after the flags and suppressed ids are taken.
+    const Fw::Status axis = setAxisDirection(*traits, *feature);
+    for (std::uint32_t bit : {kAxisReversed, kAngleReversed, kAngleTotal, kAngleIsStep, kFullCircle}) {
+        if (traits->isFlagBitOn(bit))
+            setFlagBitOn(bit);
+        else
+            setFlagBitOff(bit);
+    }
+    int n = 0;
+    if (traits->count(n) != Fw::eOk)
+        return Fw::eGenericError;
+    removeInvalidInstIds(1, std::uint32_t(n));
+    return axis;
 }
 
 Fw::Status TsFwPolarInstSched::getConsumedSketch(DbRefTsMeValArray<TsFwFeature>& sketches) const
@@ -388,10 +491,41 @@ Tsrn::ErrorStatus TsFwAxialInstSched::setScaleFlag()
     return Tsrn::eOk;
 }
 
-TsFwInstanceScheduleTraits* TsFwAxialInstSched::createDefaultTraits(TsFwPatternTraits*) const
+TsFwInstanceScheduleTraits* TsFwAxialInstSched::createDefaultTraits(TsFwPatternTraits* patternTraits) const
 {
-    // The axial traits come with the pattern's creation command.
-    return nullptr;
+    return new (std::nothrow) TsFwAxialInstSchedTraits(patternTraits);
+}
+
+Fw::Status TsFwAxialInstSched::getTraits(TsFwInstanceScheduleTraits& traits, int flag) const
+{
+    auto* axial = dynamic_cast<TsFwAxialInstSchedTraits*>(&traits);
+    if (axial == nullptr || axial->isA() != TsFwAxialInstSchedTraits::desc())
+        return Fw::eGenericError;
+    TsFwPolarInstSched::getTraits(traits, flag);
+    axial->setAxialSpacingFromSchedule(mAxialSpacing);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwAxialInstSched::applyTraits(TsFwPatternTraits* patternTraits, bool flag)
+{
+    if (Fw::Status st = TsFwPolarInstSched::applyTraits(patternTraits, flag); st != Fw::eOk)
+        return st;
+    const auto* traits = dynamic_cast<const TsFwAxialInstSchedTraits*>(patternTraits->scheduleTraits());
+    if (traits == nullptr)
+        return Fw::eGenericError;
+    DbRef__TsFwFeature featureRef;
+    patternTraits->getFeature(featureRef);
+    TsMeWriteAccess access(featureRef.id());
+    auto* feature = TsFwPatternFeat::cast(access.object());
+    if (feature == nullptr)
+        return Fw::eGenericError;
+    if (Fw::Status st = feature->setParameter(traits->axialSpacing(), mAxialSpacing); st != Fw::eOk)
+        return st;
+    if (traits->isFlagBitOn(kAxialSpacingTotal))
+        setFlagBitOn(kAxialSpacingTotal);
+    else
+        setFlagBitOff(kAxialSpacingTotal);
+    return Fw::eOk;
 }
 
 Tsrn::ErrorStatus TsFwAxialInstSched::dwgOutFields(TsDbDwgFiler* filer, TsDbDatabase* db) const

@@ -15,6 +15,8 @@ class FACE;
 class EDGE;
 class TsFwDatumAxis;
 class TsFwPart;
+class TsFwPatternFeat;
+class TsFwPolarInstSchedTraits;
 class TsFwWorkPointSketch;
 
 class TsFwPolarInstSched : public TsFwInstanceSchedule {
@@ -72,6 +74,13 @@ public:
     Tsrn::ErrorStatus setScaleFlag() override;
     TsRxClass* instSchedClassDesc() const override { return desc(); }
     TsFwInstanceScheduleTraits* createDefaultTraits(TsFwPatternTraits* patternTraits) const override;
+    // 5000 unless the traits are polar ones (or axial).
+    Fw::Status getTraits(TsFwInstanceScheduleTraits& traits, int flag) const override;
+    // Count and angle through the pattern's parameters, the translation point and
+    // the axis as inputs of the pattern. An axis that fails is answered at the
+    // end, after the flags and suppressed ids are taken; an existing work axis
+    // is never replaced by another (5000).
+    Fw::Status applyTraits(TsFwPatternTraits* patternTraits, bool flag) override;
     // The axis work point, then the translation work point when instances move.
     Fw::Status getConsumedSketch(DbRefTsMeValArray<TsFwFeature>& sketches) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, TsDbDatabase* db) override;
@@ -92,6 +101,8 @@ protected:
     // The turn of instance id about the axis, with its axis.
     Fw::Status polarTransform(std::uint32_t id, TsGeMatrix3d& xform, TsGePoint3d& point, TsGeVector3d& dir) const;
     bool count(int& n) const;
+    // A picked face or edge becomes a new work axis; a work axis or work point is taken.
+    Fw::Status setAxisDirection(const TsFwPolarInstSchedTraits& traits, TsFwPatternFeat& feature);
 
 private:
     DbRef<TsFwParam> mAngle;
@@ -120,6 +131,9 @@ public:
     Tsrn::ErrorStatus setScaleFlag() override;
     TsRxClass* instSchedClassDesc() const override { return desc(); }
     TsFwInstanceScheduleTraits* createDefaultTraits(TsFwPatternTraits* patternTraits) const override;
+    // 5000 unless the traits are exactly axial ones.
+    Fw::Status getTraits(TsFwInstanceScheduleTraits& traits, int flag) const override;
+    Fw::Status applyTraits(TsFwPatternTraits* patternTraits, bool flag) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, TsDbDatabase* db) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer, TsDbDatabase* db) const override;
     int replicateNode(DGrNodeResolveDb* resolver, const TsFwInstanceSchedule* source) override;

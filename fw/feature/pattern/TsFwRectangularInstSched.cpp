@@ -2,20 +2,28 @@
 
 #include "app/TsFwAppl.h"
 #include "depid/TsFwOrientedStraightRefId.h"
+#include "feature/FwDisconnectInput.h"
+#include "feature/FwPartRead.h"
+#include "feature/pattern/TsFwPatternFeat.h"
+#include "feature/pattern/TsFwPatternTraits.h"
+#include "feature/pattern/TsFwRectangularInstSchedTraits.h"
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "params/TsFwParam.h"
 
 #include <gkr/geometry.h>
+#include <gkr/topology.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsge/TsGeContext.h>
 #include <tsme/TsMeAuditContext.h>
+#include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 #include <vmekcom/FwCustomFilters.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 #include <vector>
 
 FW_DEFINE_DATABASE(TsFwRectangularInstSched, TsFwInstanceSchedule, "TSRNRECTINSTSCHED");
@@ -285,10 +293,165 @@ Tsrn::ErrorStatus TsFwRectangularInstSched::setScaleFlag()
     return Tsrn::eOk;
 }
 
-TsFwInstanceScheduleTraits* TsFwRectangularInstSched::createDefaultTraits(TsFwPatternTraits*) const
+TsFwInstanceScheduleTraits* TsFwRectangularInstSched::createDefaultTraits(TsFwPatternTraits* patternTraits) const
 {
-    // The rectangular traits come with the pattern's creation command.
-    return nullptr;
+    return new (std::nothrow) TsFwRectangularInstSchedTraits(patternTraits);
+}
+
+Fw::Status TsFwRectangularInstSched::getTraits(TsFwInstanceScheduleTraits& traits, int flag) const
+{
+    auto* rect = dynamic_cast<TsFwRectangularInstSchedTraits*>(&traits);
+    if (rect == nullptr || rect->isA() != TsFwRectangularInstSchedTraits::desc())
+        return Fw::eGenericError;
+    TsFwInstanceSchedule::getTraits(traits, flag);
+    rect->setFromSchedule(mRows, mColumns, mRowSpacing, mColumnSpacing, mColumnAngle, mColumnAxis, mColumnEdgeId,
+                          mSketchPlane);
+    // Older drawings keep the column direction on the side its line gives: the
+    // traits always put it on the positive side of the rows, so a column on the
+    // other side is told by the reversal bit instead.
+    if (isFlagBitOn(kLegacyColumnSide) && !isFlagBitOn(kColumnFromAngle)) {
+        TsGeVector3d row, column, x, normal;
+        if (getRowDirection(row) == Fw::eOk && getColumnDirection(column) == Fw::eOk &&
+            planeFrame(x, normal) == Fw::eOk) {
+            if (isFlagBitOn(kRowReversed))
+                row = -row;
+            if (isFlagBitOn(kColumnReversed))
+                column = -column;
+            if (row.crossProduct(column).dotProduct(normal) < 0.0) {
+                if (rect->isFlagBitOn(kColumnReversed))
+                    rect->setFlagBitOff(kColumnReversed);
+                else
+                    rect->setFlagBitOn(kColumnReversed);
+            }
+        }
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwRectangularInstSched::clearColumnDirection(TsFwPatternFeat& feature)
+{
+    DbRef<TsMeDGrNode> node;
+    int erase = 1;
+    std::uint32_t bit = 0;
+    if (isFlagBitOn(kColumnFromAngle)) {
+        node = DbRef<TsMeDGrNode>(mColumnAngle.id());
+        bit = kColumnFromAngle;
+    } else if (isFlagBitOn(kColumnFromAxis)) {
+        node = DbRef<TsMeDGrNode>(mColumnAxis.id());
+        erase = 0;
+        bit = kColumnFromAxis;
+    } else if (isFlagBitOn(kColumnFromEdge)) {
+        node = DbRef<TsMeDGrNode>(mColumnEdgeId.id());
+        bit = kColumnFromEdge;
+    } else {
+        return Fw::eOk;
+    }
+    if (!node.isNull())
+        if (Fw::Status st = FwFeature::disconnectAndErase(feature, node, erase); st != Fw::eOk)
+            return st;
+    if (bit == kColumnFromAngle)
+        mColumnAngle = {};
+    else if (bit == kColumnFromAxis)
+        mColumnAxis = {};
+    else
+        mColumnEdgeId = {};
+    setFlagBitOff(bit);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwRectangularInstSched::setColumnDirection(const TsFwRectangularInstSchedTraits& traits,
+                                                        TsFwPatternFeat& feature)
+{
+    if (traits.isFlagBitOn(kColumnFromAngle)) {
+        if (!isFlagBitOn(kColumnFromAngle))
+            if (Fw::Status st = clearColumnDirection(feature); st != Fw::eOk)
+                return st;
+        setFlagBitOn(kColumnFromAngle);
+        return feature.setParameter(traits.columnAngle(), mColumnAngle);
+    }
+    if (traits.isFlagBitOn(kColumnFromAxis)) {
+        const bool same = isFlagBitOn(kColumnFromAxis) && mColumnAxis.id() == traits.datumAxis().id();
+        if (!same)
+            if (Fw::Status st = clearColumnDirection(feature); st != Fw::eOk)
+                return st;
+        setFlagBitOn(kColumnFromAxis);
+        if (same)
+            return Fw::eOk;
+        mColumnAxis = traits.datumAxis();
+        return feature.connectDepNode(DbRef__TsFwDepNode(mColumnAxis.id()), true);
+    }
+    if (traits.isFlagBitOn(kColumnFromEdge))
+        return Fw::eOk;
+    if (traits.isFlagBitOn(TsFwRectangularInstSchedTraits::kColumnFromPickedEdge)) {
+        if (Fw::Status st = clearColumnDirection(feature); st != Fw::eOk)
+            return st;
+        setFlagBitOn(kColumnFromEdge);
+        EDGE* edge = traits.columnEdge();
+        if (edge == nullptr || edge->geometry() == nullptr || edge->geometry()->equation().type() != straight_type)
+            return Fw::eGenericError;
+        FACE* faces[2] = {nullptr, nullptr};
+        edge_manifold_faces(edge, faces[0], faces[1]);
+        DbRef<TsFwBodyId> bodyId;
+        {
+            FwPartRead part(feature.part().id());
+            if (!part)
+                return Fw::eGenericError;
+            bodyId = part->bodyId();
+        }
+        auto* id = new (std::nothrow) TsFwOrientedStraightRefId(DbRef__TsFwBodyId(bodyId.id()), edge, faces[0]);
+        if (id == nullptr || id->addToDatabase(1, nullptr, 1, nullptr) == nullptr) {
+            delete id;
+            return Fw::eGenericError;
+        }
+        mColumnEdgeId = DbRef<TsFwOrientedStraightRefId>(id->objectId());
+        id->close();
+        return feature.connectDepNode(DbRef__TsFwDepNode(mColumnEdgeId.id()), true);
+    }
+    return Fw::eGenericError;
+}
+
+Fw::Status TsFwRectangularInstSched::applyTraits(TsFwPatternTraits* patternTraits, bool)
+{
+    if (patternTraits == nullptr)
+        return Fw::eGenericError;
+    const auto* traits = dynamic_cast<const TsFwRectangularInstSchedTraits*>(patternTraits->scheduleTraits());
+    if (traits == nullptr)
+        return Fw::eGenericError;
+    takeSuppressedIds(*traits);
+    DbRef__TsFwFeature featureRef;
+    patternTraits->getFeature(featureRef);
+    TsMeWriteAccess access(featureRef.id());
+    auto* feature = TsFwPatternFeat::cast(access.object());
+    if (feature == nullptr)
+        return Fw::eGenericError;
+    if (Fw::Status st = feature->setParameter(traits->numRows(), mRows); st != Fw::eOk)
+        return st;
+    if (Fw::Status st = feature->setParameter(traits->numColumns(), mColumns); st != Fw::eOk)
+        return st;
+    if (Fw::Status st = feature->setParameter(traits->rowSpacing(), mRowSpacing); st != Fw::eOk)
+        return st;
+    if (Fw::Status st = feature->setParameter(traits->columnSpacing(), mColumnSpacing); st != Fw::eOk)
+        return st;
+    if (traits->sketchPlane().id() != mSketchPlane.id()) {
+        if (!mSketchPlane.isNull())
+            FwFeature::disconnectAndErase(*feature, DbRef<TsMeDGrNode>(mSketchPlane.id()), 0);
+        mSketchPlane = traits->sketchPlane();
+        if (Fw::Status st = feature->connectDepNode(DbRef__TsFwDepNode(mSketchPlane.id()), true); st != Fw::eOk)
+            return st;
+    }
+    const Fw::Status direction = setColumnDirection(*traits, *feature);
+    for (std::uint32_t bit : {kColumnReversed, kRowReversed, kRowSpacingTotal, kColumnSpacingTotal}) {
+        if (traits->isFlagBitOn(bit))
+            setFlagBitOn(bit);
+        else
+            setFlagBitOff(bit);
+    }
+    setFlagBitOff(kLegacyColumnSide);
+    int rows = 0, columns = 0;
+    if (traits->counts(rows, columns) != Fw::eOk)
+        return Fw::eGenericError;
+    removeInvalidInstIds(makeInstId(1, 1), makeInstId(std::uint16_t(rows), std::uint16_t(columns)));
+    return direction;
 }
 
 Tsrn::ErrorStatus TsFwRectangularInstSched::dwgOutFields(TsDbDwgFiler* filer, TsDbDatabase* db) const

@@ -11,6 +11,8 @@
 class TsFwDatumAxis;
 class TsFwDatumOrientedPlane;
 class TsFwOrientedStraightRefId;
+class TsFwPatternFeat;
+class TsFwRectangularInstSchedTraits;
 class TsMeAuditContext;
 
 class TsFwRectangularInstSched : public TsFwInstanceSchedule {
@@ -78,6 +80,12 @@ public:
     Tsrn::ErrorStatus setScaleFlag() override;
     TsRxClass* instSchedClassDesc() const override { return desc(); }
     TsFwInstanceScheduleTraits* createDefaultTraits(TsFwPatternTraits* patternTraits) const override;
+    // 5000 unless the traits are exactly rectangular ones.
+    Fw::Status getTraits(TsFwInstanceScheduleTraits& traits, int flag) const override;
+    // Counts and spacings through the pattern's parameters, the sketch plane and
+    // the column source as inputs of the pattern; the first failing step's
+    // status (a column source that fails is answered after the flags are taken).
+    Fw::Status applyTraits(TsFwPatternTraits* patternTraits, bool flag) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, TsDbDatabase* db) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer, TsDbDatabase* db) const override;
     int replicateNode(DGrNodeResolveDb* resolver, const TsFwInstanceSchedule* source) override;
@@ -101,6 +109,10 @@ protected:
     Fw::Status getColumnDirection(TsGeVector3d& dir) const;
 
 private:
+    // Disconnects the current column source from the pattern (erasing an angle
+    // parameter or an edge id, not a work axis) and clears it.
+    Fw::Status clearColumnDirection(TsFwPatternFeat& feature);
+    Fw::Status setColumnDirection(const TsFwRectangularInstSchedTraits& traits, TsFwPatternFeat& feature);
     // Counts only, for the walk; false when they cannot be had.
     bool counts(int& rows, int& columns) const;
     Fw::Status planeFrame(TsGeVector3d& xAxis, TsGeVector3d& normal, TsGeMatrix3d* toModel = nullptr) const;

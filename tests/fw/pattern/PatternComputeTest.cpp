@@ -18,7 +18,10 @@
 #include "feature/TsFwInstanceScheduleTraits.h"
 #include "feature/TsFwSketchFeat.h"
 #include "feature/pattern/TsFwPatternFeat.h"
+#include "feature/pattern/TsFwPatternTraits.h"
+#include "feature/pattern/TsFwPolarInstSchedTraits.h"
 #include "feature/pattern/TsFwRectangularInstSched.h"
+#include "feature/pattern/TsFwRectangularInstSchedTraits.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamScope.h"
@@ -30,6 +33,8 @@
 #include "sketch/commands/FwSketchCommand.h"
 
 #include <gkr/api.h>
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <tsdb/TsDbAuditInfo.h>
@@ -41,6 +46,7 @@
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsRnInput.h>
+#include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <cmath>
@@ -568,4 +574,155 @@ TEST(PatternCompute, AUserBreakDuringTheCombinationCancelsAndLeavesNoPartOfIt)
     TsRnOutput::instance().clear();
     EXPECT_EQ(updatePattern(f, f.pattern), Fw::eOk) << f.output();
     EXPECT_NEAR(f.volume(), kPlate - 45 * kHole, 1e-3);
+}
+
+namespace {
+// The sketch plane the feature was sketched on.
+TsDbObjectId sketchPlaneOf(const TsDbObjectId& feature)
+{
+    TsFwFeatureTsMeDbRefArray sketches;
+    DbRef<TsFwFeature> f(feature, TsDb::kForRead);
+    if (!f.isOpen() || f->getConsumedSketch(sketches) != Fw::eOk || sketches.length() == 0)
+        return TsDbObjectId();
+    DbRef<TsFwFeature> s(sketches[0].id(), TsDb::kForRead);
+    const auto* sketch = s.isOpen() ? TsFwSketchFeat::cast(s.get()) : nullptr;
+    return sketch != nullptr ? sketch->sketchPlane() : TsDbObjectId();
+}
+
+// The pattern's traits as an edit gets them; runs fn on them and applies them.
+Fw::Status editPattern(const TsDbObjectId& pattern, const std::function<void(TsFwPatternTraits&)>& fn)
+{
+    TsMeWriteAccess access(pattern);
+    auto* p = TsFwPatternFeat::cast(access.object());
+    if (p == nullptr)
+        return Fw::eGenericError;
+    TsFwPatternTraits traits(p->part(), 1, true);
+    if (Fw::Status st = p->getTraits(traits, 0); st != Fw::eOk)
+        return st;
+    fn(traits);
+    return p->applyTraits(traits, false);
+}
+} // namespace
+
+TEST(PatternEdit, APatternMadeFromTraitsFollowsItsEditsAndKeepsItsKind)
+{
+    PatternPlate f;
+    TsFwPatternTraits traits(DbRef__TsFwPart(f.part), 0, false);
+    ASSERT_EQ(traits.addFeature(DbRef<TsFwConstructionFeat>(f.hole)), Fw::eOk);
+    // The same feature twice is refused.
+    EXPECT_EQ(traits.addFeature(DbRef<TsFwConstructionFeat>(f.hole)), Fw::eGenericError);
+    auto* rect = dynamic_cast<TsFwRectangularInstSchedTraits*>(traits.scheduleTraits());
+    ASSERT_NE(rect, nullptr);
+    rect->setSketchPlane(DbRef<TsFwDatumOrientedPlane>(sketchPlaneOf(f.hole)));
+    rect->setNumRows("3");
+    rect->setNumColumns("5");
+    rect->setRowSpacing("20");
+    rect->setColumnSpacing("20");
+    DbRef<TsFwPatternFeat> made;
+    ASSERT_EQ(TsFwPatternFeat::make(traits, made), Fw::eOk);
+    f.pattern = made.id();
+    ASSERT_EQ(f.update(), Fw::eOk);
+    // 60000 - 15 x 250 pi
+    EXPECT_NEAR(f.volume(), 48219.0275, 1e-3);
+
+    // 4 columns: 60000 - 12 x 250 pi; an edit that changes nothing leaves the traits clean.
+    bool dirty = true;
+    ASSERT_EQ(editPattern(f.pattern, [&](TsFwPatternTraits& t) { dirty = t.isTraitsDirty(); }), Fw::eOk);
+    EXPECT_FALSE(dirty);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), 48219.0275, 1e-3);
+    ASSERT_EQ(editPattern(f.pattern,
+                          [](TsFwPatternTraits& t) {
+                              auto* r = dynamic_cast<TsFwRectangularInstSchedTraits*>(t.scheduleTraits());
+                              ASSERT_NE(r, nullptr);
+                              EXPECT_EQ(r->numColumns(), "5");
+                              r->setNumColumns("4");
+                          }),
+              Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), 50575.2220, 1e-3);
+
+    // Instance (2, 3) left out: one hole fewer.
+    ASSERT_EQ(editPattern(f.pattern,
+                          [](TsFwPatternTraits& t) {
+                              EXPECT_EQ(t.scheduleTraits()->suppressInst(TsMeInstanceSchedule::makeInstId(2, 3)),
+                                        Fw::eOk);
+                          }),
+              Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    EXPECT_NEAR(f.volume(), 51360.6202, 1e-3);
+
+    // An existing pattern never changes its kind; a count beyond the ids is refused.
+    EXPECT_EQ(
+        editPattern(f.pattern, [](TsFwPatternTraits& t) { t.setInstanceScheduleType(TsFwPatternTraits::kPolar); }),
+        Fw::eGenericError);
+    EXPECT_EQ(editPattern(f.pattern,
+                          [](TsFwPatternTraits& t) {
+                              static_cast<TsFwRectangularInstSchedTraits*>(t.scheduleTraits())->setNumRows("65536");
+                          }),
+              Fw::eGenericError);
+}
+
+TEST(PatternEdit, SetParameterMakesChangesOrKeepsTheSchedulesParameters)
+{
+    PatternPlate f;
+    ASSERT_EQ(f.makePattern({f.hole}, new FwTestGridSched(1, 2, 0, 30)), Fw::eOk);
+    TsMeWriteAccess access(f.pattern);
+    auto* p = TsFwPatternFeat::cast(access.object());
+    ASSERT_NE(p, nullptr);
+    DbRef<TsFwParam> param;
+    EXPECT_EQ(p->setParameter("", param), Fw::Status(5032));
+    ASSERT_EQ(p->setParameter("3", param), Fw::eOk);
+    ASSERT_FALSE(param.isNull());
+    const TsDbObjectId made = param.id();
+    EXPECT_EQ(p->setParameter("3", param), Fw::eOk);
+    EXPECT_EQ(param.id(), made);
+    EXPECT_EQ(p->setParameter("nosuch + 1", param), Fw::Status(5005));
+    ASSERT_EQ(p->setParameter("4", param), Fw::eOk);
+    DbRef<TsFwParam> read(made, TsDb::kForRead);
+    EXPECT_EQ(read->valueString(), "4");
+}
+
+TEST(PatternEdit, APickedAxisFaceIsFoundAgainAfterThePartRecomputes)
+{
+    PatternPlate f;
+    TsFwPatternTraits traits(DbRef__TsFwPart(f.part), 0, false);
+    ASSERT_EQ(traits.setInstanceScheduleType(TsFwPatternTraits::kPolar), Fw::eOk);
+    auto* polar = dynamic_cast<TsFwPolarInstSchedTraits*>(traits.scheduleTraits());
+    ASSERT_NE(polar, nullptr);
+    FACE* cylinder = nullptr;
+    FACE* planar = nullptr;
+    {
+        DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+        for (ENTITY* e : p->getBody()->entities(GK_FACE)) {
+            auto* face = static_cast<FACE*>(e);
+            const int type = face->geometry()->equation().type();
+            (type == cone_type ? cylinder : planar) = face;
+        }
+    }
+    ASSERT_NE(cylinder, nullptr);
+    // A planar face gives no axis and changes nothing.
+    const std::uint32_t before = polar->bitFlags();
+    EXPECT_EQ(polar->setAxisFace(planar), Fw::eGenericError);
+    EXPECT_EQ(polar->bitFlags(), before);
+    ASSERT_EQ(polar->setAxisFace(cylinder), Fw::eOk);
+    // The body is made again: the picked face is found in the new one by its name.
+    {
+        TsMeWriteAccess access(f.hole);
+        TsFwFeature::cast(access.object())->queueForUpdate();
+    }
+    ASSERT_EQ(f.update(), Fw::eOk);
+    FACE* again = polar->axisFace();
+    ASSERT_NE(again, nullptr);
+    DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+    bool inBody = false;
+    for (ENTITY* e : p->getBody()->entities(GK_FACE))
+        inBody = inBody || e == again;
+    EXPECT_TRUE(inBody);
+    TsGePoint3d at;
+    TsGeVector3d dir;
+    ASSERT_EQ(polar->getAxisDirection(at, dir), Fw::eOk);
+    EXPECT_NEAR(at.x, 10, 1e-9);
+    EXPECT_NEAR(at.y, 10, 1e-9);
+    EXPECT_NEAR(std::fabs(dir.z), 1, 1e-12);
 }

@@ -17,6 +17,7 @@
 #include <tsme/TsMeUGraph.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class SketchResolverDb;
@@ -402,6 +403,11 @@ private:
     // erased curves whose nodes leave once all have answered.
     bool mAskingNodes = false;
     std::vector<std::pair<TsDbObjectId, TsDbObjectId>> mLeaving;
+    // Host entity -> the first geometry node (in member order) standing on it,
+    // as last gathered (not filed). An answer is checked before it is used and
+    // the index gathered again when it is stale or misses.
+    mutable std::unordered_map<TsDbObjectId, TsDbObjectId> mHostIndex;
+    void indexHostEntities() const;
     // Solves one step by the sketch-coordinate vector; false when nothing was solved.
     bool solveDragStep(const TsGeVector3d& v);
     void takeBackStep();

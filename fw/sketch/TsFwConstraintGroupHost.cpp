@@ -136,10 +136,9 @@ DbRef<TsFwGeomConstraint> TsFwConstraintGroup::refFindConstraint(const TsDbObjec
     return {};
 }
 
-DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDbObjectId& entity) const
+void TsFwConstraintGroup::indexHostEntities() const
 {
-    if (entity.isNull())
-        return {};
+    mHostIndex.clear();
     TsFwConstrainedGeometryTsMeDbRefArray geometry;
     getGeometryNodes(geometry);
     for (int i = 0; i < geometry.length(); ++i) {
@@ -147,10 +146,34 @@ DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDb
         if (!g.isOpen())
             continue;
         for (const TsDbObjectId& record : recordsOf(*g.get()))
-            if (hostEntityOf(record) == entity)
-                return DbRef<TsFwConstrainedGeometry>(geometry[i].id());
+            if (const TsDbObjectId host = hostEntityOf(record); !host.isNull())
+                mHostIndex.emplace(host, geometry[i].id());
     }
-    return {};
+}
+
+DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDbObjectId& entity) const
+{
+    if (entity.isNull())
+        return {};
+    // Every edited host entity asks this at each step of a command: answered
+    // from the index while the node it names is still a member standing on it.
+    const auto standsOn = [&](const TsDbObjectId& node) {
+        if (!getGraphNodes().contains(node))
+            return false;
+        DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+        if (!g.isOpen())
+            return false;
+        for (const TsDbObjectId& record : recordsOf(*g.get()))
+            if (hostEntityOf(record) == entity)
+                return true;
+        return false;
+    };
+    auto it = mHostIndex.find(entity);
+    if (it == mHostIndex.end() || !standsOn(it->second)) {
+        indexHostEntities();
+        it = mHostIndex.find(entity);
+    }
+    return it != mHostIndex.end() ? DbRef<TsFwConstrainedGeometry>(it->second) : DbRef<TsFwConstrainedGeometry>();
 }
 
 int TsFwConstraintGroup::isInConstGroup(const TsDbObject* object) const

@@ -193,8 +193,11 @@ public:
     // brings back the host entities when a hidden one was erased, puts the
     // sketch back onto hidden entities that were edited, refuses a
     // rotation off the sketch plane, otherwise re-solves after an edit from
-    // the host entities as they are now; clears the flags. Always 0.
-    Fw::Status transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch);
+    // the host entities as they are now; clears the flags. Always 0. With a
+    // host entity, only the nodes standing on it are asked: the transaction
+    // touched that entity, not the group.
+    Fw::Status transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch,
+                                 const TsDbObjectId& host = TsDbObjectId());
     // Glyph size in drawing units: KVCONDSPSZ pixels at the current view.
     double getConstraintDisplaySize() const;
     // Every geometry node but the datum lines makes its glyphs and tag for
@@ -375,8 +378,9 @@ private:
     void setFlag(std::uint32_t bit, int on) { on != 0 ? mFlags |= bit : mFlags &= ~bit; }
     // The erased curve's node leaves with its merged end points.
     void removeErasedCurve(const TsDbObjectId& node, const TsDbObjectId& record);
-    // Every geometry node is asked onObjectModified; true when one answered true.
-    bool askNodesAtTransactionEnd();
+    // Every geometry node (those standing on the host entity, when given) is
+    // asked onObjectModified; true when one answered true.
+    bool askNodesAtTransactionEnd(const TsDbObjectId& host = TsDbObjectId());
 
     std::unique_ptr<dimension_system> mSolver;
     DbRef<TsFwConstrainedLine> mHorizontalDatum;
@@ -403,11 +407,14 @@ private:
     // erased curves whose nodes leave once all have answered.
     bool mAskingNodes = false;
     std::vector<std::pair<TsDbObjectId, TsDbObjectId>> mLeaving;
-    // Host entity -> the first geometry node (in member order) standing on it,
-    // as last gathered (not filed). An answer is checked before it is used and
-    // the index gathered again when it is stale or misses.
-    mutable std::unordered_map<TsDbObjectId, TsDbObjectId> mHostIndex;
+    // Host entity -> the geometry nodes standing on it, in member order, as
+    // last gathered from mIndexedMembers members (not filed). A list is checked
+    // before it is used and the index gathered again when it is stale or misses.
+    mutable std::unordered_map<TsDbObjectId, std::vector<TsDbObjectId>> mHostIndex;
+    mutable int mIndexedMembers = -1;
     void indexHostEntities() const;
+    // The nodes standing on the host entity, in member order (empty for none).
+    const std::vector<TsDbObjectId>& nodesOnHost(const TsDbObjectId& entity) const;
     // Solves one step by the sketch-coordinate vector; false when nothing was solved.
     bool solveDragStep(const TsGeVector3d& v);
     void takeBackStep();

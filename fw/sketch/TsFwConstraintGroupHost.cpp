@@ -12,6 +12,7 @@
 #include <tsdb/entities/TsDbCurve.h>
 #include <tsdb/entities/TsDbDimension.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -139,24 +140,32 @@ DbRef<TsFwGeomConstraint> TsFwConstraintGroup::refFindConstraint(const TsDbObjec
 void TsFwConstraintGroup::indexHostEntities() const
 {
     mHostIndex.clear();
+    mIndexedMembers = getGraphNodes().length();
     TsFwConstrainedGeometryTsMeDbRefArray geometry;
     getGeometryNodes(geometry);
     for (int i = 0; i < geometry.length(); ++i) {
         DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
         if (!g.isOpen())
             continue;
-        for (const TsDbObjectId& record : recordsOf(*g.get()))
-            if (const TsDbObjectId host = hostEntityOf(record); !host.isNull())
-                mHostIndex.emplace(host, geometry[i].id());
+        for (const TsDbObjectId& record : recordsOf(*g.get())) {
+            const TsDbObjectId host = hostEntityOf(record);
+            if (host.isNull())
+                continue;
+            std::vector<TsDbObjectId>& nodes = mHostIndex[host];
+            if (nodes.empty() || nodes.back() != geometry[i].id())
+                nodes.push_back(geometry[i].id());
+        }
     }
 }
 
-DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDbObjectId& entity) const
+const std::vector<TsDbObjectId>& TsFwConstraintGroup::nodesOnHost(const TsDbObjectId& entity) const
 {
+    static const std::vector<TsDbObjectId> none;
     if (entity.isNull())
-        return {};
+        return none;
     // Every edited host entity asks this at each step of a command: answered
-    // from the index while the node it names is still a member standing on it.
+    // from the index while the members are as many as when it was gathered
+    // and every node it names is still a member standing on the entity.
     const auto standsOn = [&](const TsDbObjectId& node) {
         if (!getGraphNodes().contains(node))
             return false;
@@ -169,11 +178,19 @@ DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDb
         return false;
     };
     auto it = mHostIndex.find(entity);
-    if (it == mHostIndex.end() || !standsOn(it->second)) {
+    const bool fresh = mIndexedMembers == getGraphNodes().length() && it != mHostIndex.end() &&
+                       std::all_of(it->second.begin(), it->second.end(), standsOn);
+    if (!fresh) {
         indexHostEntities();
         it = mHostIndex.find(entity);
     }
-    return it != mHostIndex.end() ? DbRef<TsFwConstrainedGeometry>(it->second) : DbRef<TsFwConstrainedGeometry>();
+    return it != mHostIndex.end() ? it->second : none;
+}
+
+DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDbObjectId& entity) const
+{
+    const std::vector<TsDbObjectId>& nodes = nodesOnHost(entity);
+    return nodes.empty() ? DbRef<TsFwConstrainedGeometry>() : DbRef<TsFwConstrainedGeometry>(nodes.front());
 }
 
 int TsFwConstraintGroup::isInConstGroup(const TsDbObject* object) const

@@ -72,7 +72,8 @@ Fw::Status TsFwConstraintGroup::objectModified(TsDbObject* obj)
     return Fw::eOk;
 }
 
-Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch)
+Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch,
+                                                  const TsDbObjectId& host)
 {
     if (obj != this)
         return Fw::eOk;
@@ -89,7 +90,7 @@ Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const D
             partId = s->partId();
         }
     }
-    if (askNodesAtTransactionEnd())
+    if (askNodesAtTransactionEnd(host))
         setObjectModified(1);
     if (recoverObjectErasure()) {
         unEraseHostEntities(); // a hidden entity was erased: the sketch keeps it
@@ -126,14 +127,21 @@ Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const D
     return Fw::eOk;
 }
 
-bool TsFwConstraintGroup::askNodesAtTransactionEnd()
+bool TsFwConstraintGroup::askNodesAtTransactionEnd(const TsDbObjectId& host)
 {
-    TsFwConstrainedGeometryTsMeDbRefArray geometry;
-    getGeometryNodes(geometry);
+    std::vector<TsDbObjectId> asked;
+    if (!host.isNull()) {
+        asked = nodesOnHost(host);
+    } else {
+        TsFwConstrainedGeometryTsMeDbRefArray geometry;
+        getGeometryNodes(geometry);
+        for (int i = 0; i < geometry.length(); ++i)
+            asked.push_back(geometry[i].id());
+    }
     bool modified = false;
     mAskingNodes = true;
-    for (int i = 0; i < geometry.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
+    for (const TsDbObjectId& id : asked) {
+        DbRef<TsFwConstrainedGeometry> g(id, TsDb::kForRead);
         if (g.isOpen() && g->onObjectModified(*this))
             modified = true;
     }

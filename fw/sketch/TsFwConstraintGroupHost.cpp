@@ -140,6 +140,7 @@ DbRef<TsFwGeomConstraint> TsFwConstraintGroup::refFindConstraint(const TsDbObjec
 void TsFwConstraintGroup::indexHostEntities() const
 {
     mHostIndex.clear();
+    mWatchers.clear();
     mIndexedMembers = getGraphNodes().length();
     TsFwConstrainedGeometryTsMeDbRefArray geometry;
     getGeometryNodes(geometry);
@@ -147,6 +148,8 @@ void TsFwConstraintGroup::indexHostEntities() const
         DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
         if (!g.isOpen())
             continue;
+        if (g->watchesHost())
+            mWatchers.push_back(geometry[i].id());
         for (const TsDbObjectId& record : recordsOf(*g.get())) {
             const TsDbObjectId host = hostEntityOf(record);
             if (host.isNull())
@@ -185,6 +188,14 @@ const std::vector<TsDbObjectId>& TsFwConstraintGroup::nodesOnHost(const TsDbObje
         it = mHostIndex.find(entity);
     }
     return it != mHostIndex.end() ? it->second : none;
+}
+
+const std::vector<TsDbObjectId>& TsFwConstraintGroup::hostWatchers() const
+{
+    const auto member = [&](const TsDbObjectId& node) { return getGraphNodes().contains(node); };
+    if (mIndexedMembers != getGraphNodes().length() || !std::all_of(mWatchers.begin(), mWatchers.end(), member))
+        indexHostEntities();
+    return mWatchers;
 }
 
 DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDbObjectId& entity) const

@@ -129,9 +129,12 @@ Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const D
 
 bool TsFwConstraintGroup::askNodesAtTransactionEnd(const TsDbObjectId& host)
 {
+    // The others answer false whatever their host did. A host entity's own
+    // end of transaction comes once for each entity the command touched: the
+    // index answers it without a walk over every node.
     std::vector<TsDbObjectId> asked;
     if (!host.isNull()) {
-        asked = nodesOnHost(host);
+        asked = hostWatchers();
     } else {
         TsFwConstrainedGeometryTsMeDbRefArray geometry;
         getGeometryNodes(geometry);
@@ -142,7 +145,7 @@ bool TsFwConstraintGroup::askNodesAtTransactionEnd(const TsDbObjectId& host)
     mAskingNodes = true;
     for (const TsDbObjectId& id : asked) {
         DbRef<TsFwConstrainedGeometry> g(id, TsDb::kForRead);
-        if (g.isOpen() && g->onObjectModified(*this))
+        if (g.isOpen() && g->watchesHost() && g->onObjectModified(*this))
             modified = true;
     }
     mAskingNodes = false;

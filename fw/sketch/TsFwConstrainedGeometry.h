@@ -115,6 +115,9 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     // touched the sketch ends: true when the node's host entity changed in a
     // way that needs a new solve. Most kinds follow their host at the solve.
     virtual bool onObjectModified(TsFwConstraintGroup&) const { return false; }
+    // True for the kinds whose onObjectModified can answer true: the others
+    // need not be asked.
+    virtual bool watchesHost() const { return false; }
     // Copying a group: this node, made of the source's class with its graph
     // fields and added to the copy's drawing, takes a replica of the source's
     // record, which finishes itself from the source through `resolver`

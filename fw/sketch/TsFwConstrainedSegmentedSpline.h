@@ -47,6 +47,7 @@ public:
     // the host is left in model space and the sketch hears the host erased);
     // then true. The group holds itself open while it asks.
     bool onObjectModified(TsFwConstraintGroup& group) const override;
+    bool watchesHost() const override { return true; }
 
     int getSegmentCount() const;
     TsGePoint3d getStartPoint(int k) const;

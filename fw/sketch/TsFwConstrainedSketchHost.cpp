@@ -110,7 +110,7 @@ void TsFwConstrainedSketch::transactionEnding(const TsDbObject* object)
         return;
     TsMeWriteAccess access(mGroup.id());
     if (auto* group = TsFwConstraintGroup::cast(access.object()))
-        group->transactionEnding(group, &self);
+        group->transactionEnding(group, &self, object->objectId());
 }
 
 void TsFwConstrainedSketch::solveWithDependants()

@@ -17,6 +17,7 @@
 #include <tsme/TsMeUGraph.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class SketchResolverDb;
@@ -192,8 +193,11 @@ public:
     // brings back the host entities when a hidden one was erased, puts the
     // sketch back onto hidden entities that were edited, refuses a
     // rotation off the sketch plane, otherwise re-solves after an edit from
-    // the host entities as they are now; clears the flags. Always 0.
-    Fw::Status transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch);
+    // the host entities as they are now; clears the flags. Always 0. With a
+    // host entity (the transaction touched that entity, not the group), the
+    // nodes to ask come from the group's host index.
+    Fw::Status transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch,
+                                 const TsDbObjectId& host = TsDbObjectId());
     // Glyph size in drawing units: KVCONDSPSZ pixels at the current view.
     double getConstraintDisplaySize() const;
     // Every geometry node but the datum lines makes its glyphs and tag for
@@ -374,8 +378,10 @@ private:
     void setFlag(std::uint32_t bit, int on) { on != 0 ? mFlags |= bit : mFlags &= ~bit; }
     // The erased curve's node leaves with its merged end points.
     void removeErasedCurve(const TsDbObjectId& node, const TsDbObjectId& record);
-    // Every geometry node is asked onObjectModified; true when one answered true.
-    bool askNodesAtTransactionEnd();
+    // Every geometry node that watches its host is asked onObjectModified
+    // (found through the host index when a host entity is given); true when
+    // one answered true.
+    bool askNodesAtTransactionEnd(const TsDbObjectId& host = TsDbObjectId());
 
     std::unique_ptr<dimension_system> mSolver;
     DbRef<TsFwConstrainedLine> mHorizontalDatum;
@@ -402,6 +408,17 @@ private:
     // erased curves whose nodes leave once all have answered.
     bool mAskingNodes = false;
     std::vector<std::pair<TsDbObjectId, TsDbObjectId>> mLeaving;
+    // Host entity -> the geometry nodes standing on it, in member order, as
+    // last gathered from mIndexedMembers members (not filed). A list is checked
+    // before it is used and the index gathered again when it is stale or misses.
+    mutable std::unordered_map<TsDbObjectId, std::vector<TsDbObjectId>> mHostIndex;
+    mutable int mIndexedMembers = -1;
+    // The nodes that watch their host (watchesHost), gathered with the index.
+    mutable std::vector<TsDbObjectId> mWatchers;
+    void indexHostEntities() const;
+    const std::vector<TsDbObjectId>& hostWatchers() const;
+    // The nodes standing on the host entity, in member order (empty for none).
+    const std::vector<TsDbObjectId>& nodesOnHost(const TsDbObjectId& entity) const;
     // Solves one step by the sketch-coordinate vector; false when nothing was solved.
     bool solveDragStep(const TsGeVector3d& v);
     void takeBackStep();

@@ -12,6 +12,7 @@
 #include <tsdb/entities/TsDbCurve.h>
 #include <tsdb/entities/TsDbDimension.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -136,21 +137,71 @@ DbRef<TsFwGeomConstraint> TsFwConstraintGroup::refFindConstraint(const TsDbObjec
     return {};
 }
 
-DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDbObjectId& entity) const
+void TsFwConstraintGroup::indexHostEntities() const
 {
-    if (entity.isNull())
-        return {};
+    mHostIndex.clear();
+    mWatchers.clear();
+    mIndexedMembers = getGraphNodes().length();
     TsFwConstrainedGeometryTsMeDbRefArray geometry;
     getGeometryNodes(geometry);
     for (int i = 0; i < geometry.length(); ++i) {
         DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
         if (!g.isOpen())
             continue;
+        if (g->watchesHost())
+            mWatchers.push_back(geometry[i].id());
+        for (const TsDbObjectId& record : recordsOf(*g.get())) {
+            const TsDbObjectId host = hostEntityOf(record);
+            if (host.isNull())
+                continue;
+            std::vector<TsDbObjectId>& nodes = mHostIndex[host];
+            if (nodes.empty() || nodes.back() != geometry[i].id())
+                nodes.push_back(geometry[i].id());
+        }
+    }
+}
+
+const std::vector<TsDbObjectId>& TsFwConstraintGroup::nodesOnHost(const TsDbObjectId& entity) const
+{
+    static const std::vector<TsDbObjectId> none;
+    if (entity.isNull())
+        return none;
+    // Every edited host entity asks this at each step of a command: answered
+    // from the index while the members are as many as when it was gathered
+    // and every node it names is still a member standing on the entity.
+    const auto standsOn = [&](const TsDbObjectId& node) {
+        if (!getGraphNodes().contains(node))
+            return false;
+        DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+        if (!g.isOpen())
+            return false;
         for (const TsDbObjectId& record : recordsOf(*g.get()))
             if (hostEntityOf(record) == entity)
-                return DbRef<TsFwConstrainedGeometry>(geometry[i].id());
+                return true;
+        return false;
+    };
+    auto it = mHostIndex.find(entity);
+    const bool fresh = mIndexedMembers == getGraphNodes().length() && it != mHostIndex.end() &&
+                       std::all_of(it->second.begin(), it->second.end(), standsOn);
+    if (!fresh) {
+        indexHostEntities();
+        it = mHostIndex.find(entity);
     }
-    return {};
+    return it != mHostIndex.end() ? it->second : none;
+}
+
+const std::vector<TsDbObjectId>& TsFwConstraintGroup::hostWatchers() const
+{
+    const auto member = [&](const TsDbObjectId& node) { return getGraphNodes().contains(node); };
+    if (mIndexedMembers != getGraphNodes().length() || !std::all_of(mWatchers.begin(), mWatchers.end(), member))
+        indexHostEntities();
+    return mWatchers;
+}
+
+DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindHostEntity(const TsDbObjectId& entity) const
+{
+    const std::vector<TsDbObjectId>& nodes = nodesOnHost(entity);
+    return nodes.empty() ? DbRef<TsFwConstrainedGeometry>() : DbRef<TsFwConstrainedGeometry>(nodes.front());
 }
 
 int TsFwConstraintGroup::isInConstGroup(const TsDbObject* object) const

@@ -72,7 +72,8 @@ Fw::Status TsFwConstraintGroup::objectModified(TsDbObject* obj)
     return Fw::eOk;
 }
 
-Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch)
+Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const DbRef<TsFwConstrainedSketch>* sketch,
+                                                  const TsDbObjectId& host)
 {
     if (obj != this)
         return Fw::eOk;
@@ -89,7 +90,7 @@ Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const D
             partId = s->partId();
         }
     }
-    if (askNodesAtTransactionEnd())
+    if (askNodesAtTransactionEnd(host))
         setObjectModified(1);
     if (recoverObjectErasure()) {
         unEraseHostEntities(); // a hidden entity was erased: the sketch keeps it
@@ -126,15 +127,25 @@ Fw::Status TsFwConstraintGroup::transactionEnding(const TsDbObject* obj, const D
     return Fw::eOk;
 }
 
-bool TsFwConstraintGroup::askNodesAtTransactionEnd()
+bool TsFwConstraintGroup::askNodesAtTransactionEnd(const TsDbObjectId& host)
 {
-    TsFwConstrainedGeometryTsMeDbRefArray geometry;
-    getGeometryNodes(geometry);
+    // The others answer false whatever their host did. A host entity's own
+    // end of transaction comes once for each entity the command touched: the
+    // index answers it without a walk over every node.
+    std::vector<TsDbObjectId> asked;
+    if (!host.isNull()) {
+        asked = hostWatchers();
+    } else {
+        TsFwConstrainedGeometryTsMeDbRefArray geometry;
+        getGeometryNodes(geometry);
+        for (int i = 0; i < geometry.length(); ++i)
+            asked.push_back(geometry[i].id());
+    }
     bool modified = false;
     mAskingNodes = true;
-    for (int i = 0; i < geometry.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
-        if (g.isOpen() && g->onObjectModified(*this))
+    for (const TsDbObjectId& id : asked) {
+        DbRef<TsFwConstrainedGeometry> g(id, TsDb::kForRead);
+        if (g.isOpen() && g->watchesHost() && g->onObjectModified(*this))
             modified = true;
     }
     mAskingNodes = false;

@@ -322,6 +322,14 @@ void TsFwConstraintMgr::createTopologicalConstraints(DbRef<TsFwConstraintGroup>&
     for (auto& g : groups)
         g->addPointsAndConstraints(group);
     if (loose) {
+        // The construction curves a corner may lie on, gathered once (most
+        // sketches have none), in the order of all curves.
+        TsFwConstrainedGeometryTsMeDbRefArray construction;
+        for (int i = 0; i < curves.length(); ++i) {
+            DbRef<TsFwVirtualCurve> c(usableCurve(curves[i].id()).id(), TsDb::kForRead);
+            if (c.isOpen() && c->isConstruction() != 0 && c->isControlGeometry() == 0)
+                construction.append(curves[i].id());
+        }
         for (auto& g : groups) {
             double t = tol;
             int hit = -1;
@@ -334,12 +342,13 @@ void TsFwConstraintMgr::createTopologicalConstraints(DbRef<TsFwConstraintGroup>&
                 DbRef<TsFwVirtualGeometry> v(record, TsDb::kForRead);
                 control = !v.isOpen() || v->isControlGeometry() != 0;
             }
-            if (g->nPoints() == 1 && !control)
+            const bool free = g->nPoints() == 1 && !control;
+            if (free)
                 hit = findCurveForEndPoint(curves, g->thePoint(), first, t);
             else
-                hit = findConstructionCurveForPoints(curves, *g, t);
+                hit = findConstructionCurveForPoints(construction, *g, t);
             if (hit >= 0)
-                g->attachPointsToCurve(group, curves[hit]);
+                g->attachPointsToCurve(group, free ? curves[hit] : construction[hit]);
         }
     }
     groups.clear();

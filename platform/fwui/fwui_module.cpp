@@ -14,6 +14,7 @@
 #include "fwui_kvrib.h"
 #include "fwui_kveditfeat.h"
 #include "fwui_kvdwgview.h"
+#include "fwui_kvwork.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -329,6 +330,7 @@ void load()
     registerKvAddCon(stack, kCommandGroup);
     registerKvEditFeat(stack, kCommandGroup);
     registerKvWorkPt(stack, kCommandGroup);
+    registerKvWork(stack, kCommandGroup);
     registerKvDwgView(stack, kCommandGroup);
 }
 

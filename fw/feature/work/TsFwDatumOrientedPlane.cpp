@@ -1,5 +1,10 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 
+#include "feature/work/TsFwDatumAxis.h"
+#include "feature/work/TsFwDatumPlane.h"
+
+#include <gkr/geometry.h>
+
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeStatus.h>
@@ -31,6 +36,67 @@ TsGeMatrix3d TsFwDatumOrientedPlane::getTransform() const
     return mPlacement;
 }
 
+bool TsFwDatumOrientedPlane::getPlaneNormal(unit_vector& out) const
+{
+    assertReadEnabled();
+    const TsGeVector3d z = mPlacement * TsGeVector3d(0, 0, 1);
+    const vector n(z.x, z.y, z.z);
+    if (!(n.len() > 0.0) || !std::isfinite(n.len()))
+        return false;
+    out = normalise(n);
+    return true;
+}
+
+Fw::Status TsFwDatumOrientedPlane::transformOnPlane(const plane& p, const vector* xDir, TsGeMatrix3d& out)
+{
+    const vector n0 = p.normal;
+    const position& r = p.root_point;
+    if (!std::isfinite(n0.len()) || !(n0.len() > 0.0) || !std::isfinite(r.x()) || !std::isfinite(r.y()) ||
+        !std::isfinite(r.z()))
+        return Fw::eBadInput;
+    const vector n = normalise(n0);
+    const auto across = [&](const vector& v) { return v - (v % n) * n; };
+    constexpr double kAlong = 1e-9;
+    vector x = xDir != nullptr ? across(*xDir) : vector(0, 0, 0);
+    if (!(x.len() > kAlong))
+        x = across(vector(1, 0, 0));
+    if (!(x.len() > kAlong))
+        x = across(vector(0, 1, 0));
+    x = normalise(x);
+    const vector y = n * x;
+    out.setCoordSystem(TsGePoint3d(r.x(), r.y(), r.z()), TsGeVector3d(x.x(), x.y(), x.z()),
+                       TsGeVector3d(y.x(), y.y(), y.z()), TsGeVector3d(n.x(), n.y(), n.z()));
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDatumOrientedPlane::placeOnWorkPlane()
+{
+    if (mWorkPlane.isNull())
+        return Fw::eGenericError;
+    plane p;
+    {
+        DbRef<TsFwDatumPlane> workPlane(mWorkPlane, TsDb::kForRead);
+        if (!workPlane.isOpen() || !workPlane->getPlane(p))
+            return Fw::eGenericError;
+    }
+    straight axis;
+    bool withAxis = false;
+    if (!mWorkAxis.isNull()) {
+        DbRef<TsFwDatumAxis> workAxis(mWorkAxis, TsDb::kForRead);
+        withAxis = workAxis.isOpen() && workAxis->getAxis(axis);
+    }
+    const vector xDir = withAxis ? vector(axis.direction) : vector(0, 0, 0);
+    TsGeMatrix3d m;
+    const Fw::Status st = transformOnPlane(p, withAxis ? &xDir : nullptr, m);
+    if (st != Fw::eOk)
+        return st;
+    if (m == mPlacement)
+        return Fw::eOk;
+    assertWriteEnabled();
+    mPlacement = m;
+    return Fw::eOk;
+}
+
 Tsrn::ErrorStatus TsFwDatumOrientedPlane::setTransform(const TsGeMatrix3d& m)
 {
     if (!finiteMatrix(m))
@@ -57,7 +123,25 @@ Fw::Status TsFwDatumOrientedPlane::transformBy(const TsGeMatrix3d& xform)
     return Fw::eOk;
 }
 
-Fw::Status TsFwDatumOrientedPlane::compute(const TsFwComputeContext& context) { return TsFwFeature::compute(context); }
+Fw::Status TsFwDatumOrientedPlane::compute(const TsFwComputeContext& context)
+{
+    const Fw::Status st = TsFwFeature::compute(context);
+    if (st != Fw::eOk || mWorkPlane.isNull())
+        return st;
+    return placeOnWorkPlane();
+}
+
+TsMeObject* TsFwDatumOrientedPlane::addToDatabase(TsMeDatabaseContext* ctx)
+{
+    TsMeObject* added = TsFwDatumFeat::addToDatabase(ctx);
+    if (added == nullptr || mWorkPlane.isNull())
+        return added;
+    connectDepNode(DbRef__TsFwDepNode(mWorkPlane));
+    if (!mWorkAxis.isNull())
+        connectDepNode(DbRef__TsFwDepNode(mWorkAxis));
+    placeOnWorkPlane();
+    return added;
+}
 
 int TsFwDatumOrientedPlane::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
 {

@@ -8,7 +8,7 @@ public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwDatumPointPathStart);
 
     TsFwDatumPointPathStart() = default;
-    explicit TsFwDatumPointPathStart(const DbRef__TsFwPart& part) : TsFwDatumPoint(part, 0, 0) {}
+    TsFwDatumPointPathStart(const DbRef__TsFwPart& part, bool install) : TsFwDatumPoint(part, install) {}
 
     // The start of the path it depends on, in model space; false without one.
     bool placedPoint(position& out) const override;

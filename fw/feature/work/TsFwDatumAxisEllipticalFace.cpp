@@ -35,7 +35,7 @@ void eraseNode(const TsDbObjectId& id)
 } // namespace
 
 TsFwDatumAxisEllipticalFace::TsFwDatumAxisEllipticalFace(const DbRef__TsFwPart& part, int flag1, int flag2)
-    : TsFwDatumAxis(part, flag1, flag2), mFlags((flag1 != 0 ? 1 : 0) | (flag2 != 0 ? 2 : 0))
+    : TsFwDatumAxis(part, 0, 0), mFlags((flag1 != 0 ? 1 : 0) | (flag2 != 0 ? 2 : 0))
 {}
 
 Fw::Status TsFwDatumAxisEllipticalFace::getAxisFromEdge(EDGE* edge, straight& line, FACE*& face)

@@ -32,6 +32,7 @@ class TsFwDatumFeat : public TsFwFeature {
     // A new display entity is made when the work feature is added to a database.
     void setDisplayWanted(bool on) { mDisplayWanted = on; }
 
+    using TsFwFeature::addToDatabase;
     TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
     TsFwDepNode* addToDatabase(int persistence, TsDbDatabase* db, int flag) override;
     void collectDisplayEntities(DbRefTsMeValSet<TsDbEntity>& out) override;

@@ -25,6 +25,8 @@ class TsFwDatumPoint : public TsFwDatumFeat {
     unsigned long maskBit() const override { return kWorkPointMask; }
 
 protected:
+    // A kind that installs itself in its part only when asked (no display).
+    TsFwDatumPoint(const DbRef__TsFwPart& part, bool install) : TsFwDatumFeat(part, 0, install) {}
     // The point as the kind places it, before any instance transform.
     virtual bool placedPoint(position& out) const;
 };

@@ -69,31 +69,59 @@ Fw::Status TsFwDatumOrientedPlane::transformOnPlane(const plane& p, const vector
     return Fw::eOk;
 }
 
-Fw::Status TsFwDatumOrientedPlane::placeOnWorkPlane()
+namespace {
+// The sketch frame of the plane's work plane (and axis): 5000 without one.
+Fw::Status workPlaneFrame(const TsDbObjectId& workPlane, const TsDbObjectId& workAxis, TsGeMatrix3d& out)
 {
-    if (mWorkPlane.isNull())
+    if (workPlane.isNull())
         return Fw::eGenericError;
     plane p;
     {
-        DbRef<TsFwDatumPlane> workPlane(mWorkPlane, TsDb::kForRead);
-        if (!workPlane.isOpen() || !workPlane->getPlane(p))
+        DbRef<TsFwDatumPlane> wp(workPlane, TsDb::kForRead);
+        if (!wp.isOpen() || !wp->getPlane(p))
             return Fw::eGenericError;
     }
     straight axis;
     bool withAxis = false;
-    if (!mWorkAxis.isNull()) {
-        DbRef<TsFwDatumAxis> workAxis(mWorkAxis, TsDb::kForRead);
-        withAxis = workAxis.isOpen() && workAxis->getAxis(axis);
+    if (!workAxis.isNull()) {
+        DbRef<TsFwDatumAxis> wa(workAxis, TsDb::kForRead);
+        withAxis = wa.isOpen() && wa->getAxis(axis);
     }
     const vector xDir = withAxis ? vector(axis.direction) : vector(0, 0, 0);
-    TsGeMatrix3d m;
-    const Fw::Status st = transformOnPlane(p, withAxis ? &xDir : nullptr, m);
+    return TsFwDatumOrientedPlane::transformOnPlane(p, withAxis ? &xDir : nullptr, out);
+}
+} // namespace
+
+Fw::Status TsFwDatumOrientedPlane::placeOnWorkPlane()
+{
+    TsGeMatrix3d frame;
+    const Fw::Status st = workPlaneFrame(mWorkPlane, mWorkAxis, frame);
     if (st != Fw::eOk)
         return st;
-    if (m == mPlacement)
+    assertWriteEnabled();
+    mPlacement = frame;
+    mFrame = frame;
+    mFrameKnown = true;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDatumOrientedPlane::followWorkPlane()
+{
+    TsGeMatrix3d frame;
+    const Fw::Status st = workPlaneFrame(mWorkPlane, mWorkAxis, frame);
+    if (st != Fw::eOk)
+        return st;
+    if (mFrameKnown && frame == mFrame)
         return Fw::eOk;
     assertWriteEnabled();
-    mPlacement = m;
+    if (mFrameKnown) {
+        const TsGeMatrix3d moved = frame * mFrame.inverse() * mPlacement;
+        if (!finiteMatrix(moved))
+            return Fw::eBadInput;
+        mPlacement = moved;
+    }
+    mFrame = frame;
+    mFrameKnown = true;
     return Fw::eOk;
 }
 
@@ -128,7 +156,7 @@ Fw::Status TsFwDatumOrientedPlane::compute(const TsFwComputeContext& context)
     const Fw::Status st = TsFwFeature::compute(context);
     if (st != Fw::eOk || mWorkPlane.isNull())
         return st;
-    return placeOnWorkPlane();
+    return followWorkPlane();
 }
 
 TsMeObject* TsFwDatumOrientedPlane::addToDatabase(TsMeDatabaseContext* ctx)
@@ -139,7 +167,6 @@ TsMeObject* TsFwDatumOrientedPlane::addToDatabase(TsMeDatabaseContext* ctx)
     connectDepNode(DbRef__TsFwDepNode(mWorkPlane));
     if (!mWorkAxis.isNull())
         connectDepNode(DbRef__TsFwDepNode(mWorkAxis));
-    placeOnWorkPlane();
     return added;
 }
 
@@ -205,5 +232,6 @@ Tsrn::ErrorStatus TsFwDatumOrientedPlane::dwgInFields(TsDbDwgFiler* filer)
     mAxisType = axisType;
     mFlags = flags;
     mPlacement = m;
+    mFrameKnown = false;
     return Tsrn::eOk;
 }

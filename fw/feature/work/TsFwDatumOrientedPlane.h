@@ -34,9 +34,14 @@ public:
     // runs along the normal, the drawing's x projected, or its y when the
     // normal runs along x). 5032 for a plane that is not finite or has no normal.
     static Fw::Status transformOnPlane(const plane& p, const vector* xDir, TsGeMatrix3d& out);
-    // Takes the placement from the work plane (and work axis) again: 0, 5000
+    // Takes the placement from the work plane (and work axis) anew: 0, 5000
     // when there is no work plane or it has no placement (nothing changes).
     Fw::Status placeOnWorkPlane();
+    // Moves the placement along with the work plane's frame since the last
+    // placement or follow: what the sketch plane had relative to the plane (its
+    // side, its origin in the plane) is kept. The first follow after a read only
+    // notes the frame (a drawing is saved and undone up to date).
+    Fw::Status followWorkPlane();
     // eInvalidInput (and nothing changes) for a matrix with an entry that is
     // not finite; a degenerate placement is kept: the sketch on it refuses it.
     Tsrn::ErrorStatus setTransform(const TsGeMatrix3d& m);
@@ -46,7 +51,7 @@ public:
     Fw::Status transformBy(const TsGeMatrix3d& xform) override;
     Fw::Status compute(const TsFwComputeContext& context) override;
     // On a work plane, it becomes a dependency successor of the plane (and of
-    // its work axis) and takes its placement from them at once.
+    // its work axis).
     TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
     using TsFwDatumFeat::addToDatabase;
     // A copy lies where its source lies, on the copies of its work plane and
@@ -61,4 +66,7 @@ private:
     std::int32_t mAxisType = 0;
     std::int32_t mFlags = 0;
     TsGeMatrix3d mPlacement;
+    // The work plane's frame the placement was last set or moved for; not filed.
+    TsGeMatrix3d mFrame;
+    bool mFrameKnown = false;
 };

@@ -143,7 +143,7 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     if (!workPlane.isNull()) {
         TsGeMatrix3d onPlane;
         {
-            DbRef<TsFwDatumOrientedPlane> p(planeId, TsDb::kForRead);
+            DbRef<TsFwDatumOrientedPlane> p(planeId, TsDb::kForWrite);
             if (!p.isOpen() || p->placeOnWorkPlane() != Fw::eOk) {
                 tsutPrintf("\nThe work plane has no placement: no sketch is made.");
                 return Fw::eGenericError;

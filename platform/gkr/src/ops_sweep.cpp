@@ -172,9 +172,7 @@ struct Taper {
             last = face_in(inward->LastShape());
             return true;
         }
-        // Copied geometry: a cap sharing the profile's surface through a location would
-        // read back as the profile's plane (face equations carry no location).
-        prism = std::make_unique<BRepPrimAPI_MakePrism>(f, v, Standard_True);
+        prism = std::make_unique<BRepPrimAPI_MakePrism>(f, v, Standard_False);
         if (!prism->IsDone())
             return false;
         const gp_Dir pull(v);
@@ -235,8 +233,7 @@ outcome gkr_extrude_profile(BODY* profile, const vector& path, double draft, BOD
         int e = gkr_guard([&] {
             gp_Vec v(path.x(), path.y(), path.z());
             if (std::fabs(draft) < resnor) {
-                // Copied geometry, as in Taper::make.
-                prism = std::make_unique<BRepPrimAPI_MakePrism>(p.face, v, Standard_True);
+                prism = std::make_unique<BRepPrimAPI_MakePrism>(p.face, v, Standard_False);
                 if (!prism->IsDone()) { bad = true; return; }
                 solid = prism->Shape();
                 first = prism->FirstShape();
@@ -335,8 +332,7 @@ outcome api_revolve_profile(BODY* profile, const position& root, const vector& a
         std::unique_ptr<BRepPrimAPI_MakeRevol> rev;
         int e = gkr_guard([&] {
             gp_Ax1 ax(gp_Pnt(root.x(), root.y(), root.z()), gp_Dir(axis.x(), axis.y(), axis.z()));
-            // Copied geometry, as in Taper::make.
-            rev = std::make_unique<BRepPrimAPI_MakeRevol>(p.face, ax, std::min(angle, 2 * M_PI), Standard_True);
+            rev = std::make_unique<BRepPrimAPI_MakeRevol>(p.face, ax, std::min(angle, 2 * M_PI), Standard_False);
             if (!rev->IsDone()) return;
             solid = rev->Shape();
             if (angle < 2 * M_PI - resnor) {

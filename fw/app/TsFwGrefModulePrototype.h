@@ -10,6 +10,8 @@
 #include <vector>
 
 class TsDbDatabase;
+class TsFwDatumPlane;
+class TsFwDatumPoint;
 class TsFwPart;
 class TsGeMatrix3d;
 class TsRfPlane;
@@ -41,3 +43,16 @@ class TsFwGrefModulePrototype : public TsDbObject {
     // drawing has none (or it is of another class).
     static int open(TsDbDatabase* database, DbRef<TsFwGrefModulePrototype>& out);
 };
+
+// The drawing's geometric-reference module fills the plane reference for the work
+// plane of `part`, seen through the parametric booleans of `path` with the view
+// matrix: what its plane-reference operation answers, or kNoModule (nothing else
+// done) when the drawing has no "FW_GREF_MODULE" object. The caller owns the
+// reference and deletes it on any status but 0.
+int makePlaneRefFromGrefModule(TsDbDatabase* database, const DbRef<TsFwDatumPlane>& workPlane,
+                               const DbRef<TsFwPart>& part, const TsGeMatrix3d& matrix,
+                               const std::vector<TsDbObjectId>& path, TsRfPlane* reference);
+// The same for a work point, through the module's point-reference operation.
+int makePointRefFromGrefModule(TsDbDatabase* database, const DbRef<TsFwDatumPoint>& workPoint,
+                               const DbRef<TsFwPart>& part, const TsGeMatrix3d& matrix,
+                               const std::vector<TsDbObjectId>& path, TsRfPoint* reference);

@@ -415,7 +415,9 @@ TsGePoint3d TsFwPickFeature::pointOnWorkFeature(const TsDbObjectId& feature, con
 {
     TsGeMatrix3d m;
     instance.transform(m, 0);
-    const TsDbObject* object = tsmePeekObject(feature);
+    // The kinds read their placement only while open.
+    DbRef<TsFwFeature> opened(feature, TsDb::kForRead);
+    const TsDbObject* object = opened.isOpen() ? opened.get() : nullptr;
     if (const auto* p = TsFwDatumPlane::cast(object)) {
         plane pl;
         if (p->getPlane(pl))

@@ -6,7 +6,7 @@
 
 FW_DEFINE_DATABASE(TsFwDatumPointPathStart, TsFwDatumPoint, "FWDATUMPOINTPATHSTART")
 
-bool TsFwDatumPointPathStart::getPoint(position& out) const
+bool TsFwDatumPointPathStart::placedPoint(position& out) const
 {
     TsMeDGrNodeTsMeDbRefArray preds;
     getPredecessors(&TsMeDGraph::bIncludeEdgeNodes, preds);

@@ -8,10 +8,10 @@ public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwDatumPointPathStart);
 
     TsFwDatumPointPathStart() = default;
-    TsFwDatumPointPathStart(const DbRef__TsFwPart& part, bool install) : TsFwDatumPoint(part, 0, install) {}
+    TsFwDatumPointPathStart(const DbRef__TsFwPart& part, bool install) : TsFwDatumPoint(part, install) {}
 
     // The start of the path it depends on, in model space; false without one.
-    bool getPoint(position& out) const override;
+    bool placedPoint(position& out) const override;
     // Hidden and remembered (flag 0x2000000) until restored; twice acts once.
     void suppressVisibility() override;
     void restoreSuppressedVisibility() override;

@@ -27,6 +27,13 @@
 FW_DEFINE_RUNTIME(TsFwConstrainedSketch, TsFwSketchFeat)
 
 namespace {
+// Whether the sketch plane stands on a work plane, whose moves the curves follow.
+bool followsWorkPlane(const TsDbObjectId& sketchPlane)
+{
+    const auto* plane = TsFwDatumOrientedPlane::cast(tsmePeekObject(sketchPlane));
+    return plane != nullptr && !plane->rDatumPlane().isNull();
+}
+
 // Drawings before this modeller version may hold a group off its plane.
 const TsFwVersion kGroupFollowsPlane(1, 2, 0, 20);
 
@@ -107,7 +114,12 @@ Fw::Status TsFwConstrainedSketch::compute(const TsFwComputeContext& context)
         DbRef<TsFwConstraintGroup> group(mGroup.id(), TsDb::kForWrite);
         if (!group.isOpen())
             return Fw::eBadInput;
-        if (group->setLocalToWorldTrans(placement) != Tsrn::eOk)
+        if (followsWorkPlane(sketchPlane()) && !(group->matLocalToWorldTrans() == placement)) {
+            // The work plane moved: the curves and dimensions go along with it.
+            if (!isRigidPlacement(group->matLocalToWorldTrans()) ||
+                group->transformBy(placement * group->matLocalToWorldTrans().inverse(), 1) == Fw::eBadInput)
+                return Fw::eUpdateFailed;
+        } else if (group->setLocalToWorldTrans(placement) != Tsrn::eOk)
             return Fw::eUpdateFailed;
     }
     {

@@ -8,6 +8,7 @@
 #include "feature/TsFwFeature.h"
 #include "feature/TsFwPickNestedFeature.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/work/TsFwDatumPlaneOffset.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "profile/KlvxTextProfile.h"
@@ -92,6 +93,8 @@ public:
     int editFeature(const TsDbObjectId& id, TsFwFeatureId&, int) override
     {
         TsMeWriteAccess access(id);   // the caller holds the feature open
+        if (auto* offset = TsFwDatumPlaneOffset::cast(access.object()))
+            return editOffsetPlane(*offset);
         auto* text = KlvxTextProfile::cast(access.object());
         if (text == nullptr)
             return 5000;
@@ -121,6 +124,19 @@ public:
         }
         return text->adjustBoundingRectangle() == Fw::eOk ? 0 : 5000;
     }
+
+private:
+    // An offset work plane asks for its distance (Enter keeps it), within its limits.
+    static int editOffsetPlane(TsFwDatumPlaneOffset& plane)
+    {
+        const double now = plane.distance();
+        const double limit = TsFwDatumPlaneOffset::kMaxDistance;
+        const std::string prompt = "\nDistance <" + TsFwParam::printNumber(now) + ">: ";
+        double d = now;
+        if (!fwui::askNumber(prompt.c_str(), -limit, limit, 1.0, "", now, d))
+            return 5014;
+        return d == now ? 0 : static_cast<int>(plane.setDistance(d));
+    }
 };
 
 CommandLineDialog gDialog;
@@ -141,8 +157,9 @@ void cmdKvEditFeat()
         return fail("no active part");
     FACE* face = nullptr;
     TsGePoint3d point;
-    // Unconsumed sketches are picked by their items (a text profile by its box).
-    TsFwPickNestedFeature picker(0, 1, 1, nullptr, nullptr, &face, &point);
+    // Unconsumed sketches are picked by their items (a text profile by its box),
+    // work features by their displays.
+    TsFwPickNestedFeature picker(1, 1, 1, nullptr, nullptr, &face, &point);
     if (picker.pickFeature("\nSelect feature to edit: ") != Fw::eOk || picker.pickedFeature().isNull())
         return fail("no feature selected");
     const std::string how =

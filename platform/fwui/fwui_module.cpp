@@ -15,6 +15,7 @@
 #include "fwui_kveditfeat.h"
 #include "fwui_kvdwgview.h"
 #include "fwui_kvpattern.h"
+#include "fwui_kvwork.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -330,6 +331,7 @@ void load()
     registerKvAddCon(stack, kCommandGroup);
     registerKvEditFeat(stack, kCommandGroup);
     registerKvWorkPt(stack, kCommandGroup);
+    registerKvWork(stack, kCommandGroup);
     registerKvDwgView(stack, kCommandGroup);
     registerKvPattern(stack, kCommandGroup);
 }

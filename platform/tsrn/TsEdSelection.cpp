@@ -387,9 +387,13 @@ int tsedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
         chosen.push_back(m);
     };
     if (mode.empty()) {
-        for (;;) {
+        for (bool first = true;; first = false) {
             char answer[512];
-            const int rc = tsedGetStringB(0, "Select objects: ", answer, sizeof answer);
+            // Keywords of a tsedInitGet before the call are offered at the first prompt only.
+            const int rc = first ? tsedGetPickAnswer("Select objects: ", answer, sizeof answer)
+                                 : tsedGetStringB(0, "Select objects: ", answer, sizeof answer);
+            if (rc == TSRT_KWORD)
+                return TSRT_KWORD;
             if (rc == TSRT_CANCEL)
                 return TSRT_CANCEL;
             if (rc == TSRT_ERROR)

@@ -29,7 +29,9 @@ int tsdbEntLast(tds_name ent);
 // "X"/"_X" every entity (with the filter); "I"/"_I" the pick-first set; "L"/"_L" the
 // last entity; "P"/"_P" the previous set. The filter understands group 0 (entity type,
 // wildcards) and 8 (layer). TSRT_NORM with a new set, TSRT_ERROR when nothing was
-// selected or the mode is unknown, TSRT_CANCEL on a cancel.
+// selected or the mode is unknown, TSRT_CANCEL on a cancel. Asking for objects, the
+// keywords of a tsedInitGet made just before are taken at the first prompt: an answer
+// matching one returns TSRT_KWORD (tsedGetInput gives the keyword) and selects nothing.
 int tsedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* filter, tds_name ss);
 int tsedSSFree(const tds_name ss);
 int tsedSSLength(const tds_name ss, long* len);

@@ -1,5 +1,6 @@
 #include "feature/work/TsFwDatumAxisAbs.h"
 
+#include <gkr/tolerances.h>
 #include <tsdb/TsDbDwgFiler.h>
 
 #include <cmath>
@@ -8,11 +9,23 @@ FW_DEFINE_DATABASE(TsFwDatumAxisAbs, TsFwDatumAxis, "FWDATUMAXISABS")
 
 
 TsFwDatumAxisAbs::TsFwDatumAxisAbs(const DbRef__TsFwPart& part, const straight& axis, int flag1, int flag2)
-    : TsFwDatumAxis(part, 0, true), mLine{axis.root_point, axis.direction},
+    : TsFwDatumAxis(part, flag1, flag2), mLine{axis.root_point, axis.direction},
       mFlags((flag1 != 0 ? 1 : 0) | (flag2 != 0 ? 2 : 0))
 {}
 
-bool TsFwDatumAxisAbs::getAxis(straight& axis) const
+Fw::Status TsFwDatumAxisAbs::lineThrough(const position& a, const position& b, straight& out)
+{
+    for (const position& p : {a, b})
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
+            return Fw::eBadInput;
+    const vector d = b - a;
+    if (!std::isfinite(d.len()) || !(d.len() > resabs))
+        return Fw::eBadInput;
+    out = straight(a, normalise(d));
+    return Fw::eOk;
+}
+
+bool TsFwDatumAxisAbs::placedAxis(straight& axis) const
 {
     assertReadEnabled();
     return mLine.get(axis);

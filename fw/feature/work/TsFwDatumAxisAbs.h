@@ -11,9 +11,13 @@ public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwDatumAxisAbs);
 
     TsFwDatumAxisAbs() = default;
+    // The flags are the work axis's (user-created, with a display entity).
     TsFwDatumAxisAbs(const DbRef__TsFwPart& part, const straight& axis, int flag1, int flag2);
+    // The line from a through b, rooted at a: 5032 for points that are not
+    // finite or lie within resabs of each other.
+    static Fw::Status lineThrough(const position& a, const position& b, straight& out);
 
-    bool getAxis(straight& axis) const override;
+    bool placedAxis(straight& axis) const override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

@@ -18,7 +18,7 @@
 FW_DEFINE_DATABASE(TsFwDatumAxisCenter, TsFwDatumAxis, "FWDATUMAXISCENTER")
 
 
-TsFwDatumAxisCenter::TsFwDatumAxisCenter(const DbRef__TsFwPart& part) : TsFwDatumAxis(part, 0, true) {}
+TsFwDatumAxisCenter::TsFwDatumAxisCenter(const DbRef__TsFwPart& part) : TsFwDatumAxis(part, 0, 0) {}
 
 Fw::Status TsFwDatumAxisCenter::centreLineOf(const surface& s, straight& line)
 {
@@ -114,7 +114,7 @@ Fw::Status TsFwDatumAxisCenter::readAxis()
     return Fw::eOk;
 }
 
-bool TsFwDatumAxisCenter::getAxis(straight& axis) const
+bool TsFwDatumAxisCenter::placedAxis(straight& axis) const
 {
     assertReadEnabled();
     return mLine.get(axis);

@@ -33,7 +33,7 @@ public:
     Fw::Status setFromTraits(const TsFwDatumAxisTraits& traits);
     const DbRef<TsFwSurfGeomId>& surfaceId() const { return mSurface; }
 
-    bool getAxis(straight& axis) const override;
+    bool placedAxis(straight& axis) const override;
     Fw::Status compute(const TsFwComputeContext& context) override;
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -35,7 +35,7 @@ void eraseNode(const TsDbObjectId& id)
 } // namespace
 
 TsFwDatumAxisEllipticalFace::TsFwDatumAxisEllipticalFace(const DbRef__TsFwPart& part, int flag1, int flag2)
-    : TsFwDatumAxis(part, 0, true), mFlags((flag1 != 0 ? 1 : 0) | (flag2 != 0 ? 2 : 0))
+    : TsFwDatumAxis(part, 0, 0), mFlags((flag1 != 0 ? 1 : 0) | (flag2 != 0 ? 2 : 0))
 {}
 
 Fw::Status TsFwDatumAxisEllipticalFace::getAxisFromEdge(EDGE* edge, straight& line, FACE*& face)
@@ -148,7 +148,7 @@ Fw::Status TsFwDatumAxisEllipticalFace::readAxis()
     return Fw::eOk;
 }
 
-bool TsFwDatumAxisEllipticalFace::getAxis(straight& axis) const
+bool TsFwDatumAxisEllipticalFace::placedAxis(straight& axis) const
 {
     assertReadEnabled();
     return mLine.get(axis);

@@ -35,7 +35,7 @@ public:
     const DbRef<TsFwEllipseRefId>& ellipseId() const { return mEllipse; }
     const DbRef<TsFwPlaneId>& planeId() const { return mPlane; }
 
-    bool getAxis(straight& axis) const override;
+    bool placedAxis(straight& axis) const override;
     Fw::Status compute(const TsFwComputeContext& context) override;
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

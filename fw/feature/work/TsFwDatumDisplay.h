@@ -7,4 +7,7 @@ class TsFwDatumDisplay : public TsFwFeatureDisplay {
 
     TsFwDatumDisplay() = default;
     TsFwDatumDisplay(const DbRef__TsFwFeature& feature, int visible) : TsFwFeatureDisplay(feature, visible) {}
+
+    // The entity's lines, then its work feature's.
+    void list() const override;
 };

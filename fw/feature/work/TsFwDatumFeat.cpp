@@ -1,6 +1,10 @@
 #include "feature/work/TsFwDatumFeat.h"
 
+#include "part/TsFwPart.h"
+
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DbUtil.h>
 
 FW_DEFINE_RUNTIME(TsFwDatumFeat, TsFwFeature)
 
@@ -50,6 +54,79 @@ void TsFwDatumFeat::setDisplayShown(bool shown)
         d->makeVisible();
     else
         d->makeInvisible();
+}
+
+TsFwFeatureDisplay* TsFwDatumFeat::newDisplay(int) const { return nullptr; }
+
+Fw::Status TsFwDatumFeat::makeDisplay()
+{
+    if (!mDisplay.isNull())
+        return Fw::eOk;
+    TsDbObjectId block;
+    {
+        DbRef<TsFwPart> part(partId(), TsDb::kForRead);
+        if (part.isOpen())
+            block = part->ownerId();
+    }
+    if (block.isNull())
+        block = DbUtil::getMSpace(database());
+    TsFwFeatureDisplay* display = newDisplay(1);
+    if (display == nullptr)
+        return Fw::eGenericError;
+    TsDbBlockTableRecord* owner = nullptr;
+    if (const Tsrn::ErrorStatus es = tsdbOpenObject(owner, block, TsDb::kForWrite); es != Tsrn::eOk) {
+        delete display;
+        return static_cast<Fw::Status>(es);
+    }
+    TsDbObjectId id;
+    const Tsrn::ErrorStatus es = owner->appendTsDbEntity(id, display);
+    owner->close();
+    if (es != Tsrn::eOk) {
+        delete display;
+        return static_cast<Fw::Status>(es);
+    }
+    display->close();
+    assertWriteEnabled();
+    mDisplay = DbRef<TsFwFeatureDisplay>(id);
+    return Fw::eOk;
+}
+
+TsMeObject* TsFwDatumFeat::addToDatabase(TsMeDatabaseContext* ctx)
+{
+    TsMeObject* added = TsFwFeature::addToDatabase(ctx);
+    if (added != nullptr && mDisplayWanted) {
+        mDisplayWanted = false;
+        makeDisplay();
+    }
+    return added;
+}
+
+TsFwDepNode* TsFwDatumFeat::addToDatabase(int persistence, TsDbDatabase* db, int flag)
+{
+    TsFwDepNode* added = TsFwFeature::addToDatabase(persistence, db, flag);
+    if (added != nullptr && mDisplayWanted && persistence != 0) {
+        mDisplayWanted = false;
+        makeDisplay();
+    }
+    return added;
+}
+
+void TsFwDatumFeat::collectDisplayEntities(DbRefTsMeValSet<TsDbEntity>& out)
+{
+    if (!mDisplay.isNull())
+        out.add(mDisplay.id());
+}
+
+Tsrn::ErrorStatus TsFwDatumFeat::subErase(bool erasing)
+{
+    const Tsrn::ErrorStatus es = TsFwFeature::subErase(erasing);
+    if (es != Tsrn::eOk || !erasing || isUndoing() || mDisplay.isNull() || mDisplay.id().isErased())
+        return es;
+    DbRef<TsFwFeatureDisplay> display(mDisplay.id(), TsDb::kForWrite);
+    if (!display.isOpen())
+        return es;
+    display->setEraseProgrammatically(1);
+    return display->erase();
 }
 
 Tsrn::ErrorStatus TsFwDatumFeat::dwgInFields(TsDbDwgFiler* filer)

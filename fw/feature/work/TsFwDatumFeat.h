@@ -25,12 +25,30 @@ class TsFwDatumFeat : public TsFwFeature {
     int isVisible() const;
     virtual void makeVisible();
     virtual void makeInvisible();
+    // Makes the display entity (of the kind's class) in the block that owns
+    // the part entity, model space without one; 0, 5000 for a kind that has
+    // no display, or the host's status. Twice keeps the first.
+    Fw::Status makeDisplay();
+    // A new display entity is made when the work feature is added to a database.
+    void setDisplayWanted(bool on) { mDisplayWanted = on; }
+
+    using TsFwFeature::addToDatabase;
+    TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
+    TsFwDepNode* addToDatabase(int persistence, TsDbDatabase* db, int flag) override;
+    void collectDisplayEntities(DbRefTsMeValSet<TsDbEntity>& out) override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    // A new display entity of the kind's class; null for a kind without one.
+    virtual TsFwFeatureDisplay* newDisplay(int visible) const;
+    // Erasing the work feature erases its display.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
     void setDisplayShown(bool shown);
 
     DbRef<TsFwFeatureDisplay> mDisplay;
+    bool mDisplayWanted = false;
 };

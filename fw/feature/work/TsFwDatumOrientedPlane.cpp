@@ -1,5 +1,10 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 
+#include "feature/work/TsFwDatumAxis.h"
+#include "feature/work/TsFwDatumPlane.h"
+
+#include <gkr/geometry.h>
+
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeStatus.h>
@@ -31,6 +36,95 @@ TsGeMatrix3d TsFwDatumOrientedPlane::getTransform() const
     return mPlacement;
 }
 
+bool TsFwDatumOrientedPlane::getPlaneNormal(unit_vector& out) const
+{
+    assertReadEnabled();
+    const TsGeVector3d z = mPlacement * TsGeVector3d(0, 0, 1);
+    const vector n(z.x, z.y, z.z);
+    if (!(n.len() > 0.0) || !std::isfinite(n.len()))
+        return false;
+    out = normalise(n);
+    return true;
+}
+
+Fw::Status TsFwDatumOrientedPlane::transformOnPlane(const plane& p, const vector* xDir, TsGeMatrix3d& out)
+{
+    const vector n0 = p.normal;
+    const position& r = p.root_point;
+    if (!std::isfinite(n0.len()) || !(n0.len() > 0.0) || !std::isfinite(r.x()) || !std::isfinite(r.y()) ||
+        !std::isfinite(r.z()))
+        return Fw::eBadInput;
+    const vector n = normalise(n0);
+    const auto across = [&](const vector& v) { return v - (v % n) * n; };
+    constexpr double kAlong = 1e-9;
+    vector x = xDir != nullptr ? across(*xDir) : vector(0, 0, 0);
+    if (!(x.len() > kAlong))
+        x = across(vector(1, 0, 0));
+    if (!(x.len() > kAlong))
+        x = across(vector(0, 1, 0));
+    x = normalise(x);
+    const vector y = n * x;
+    out.setCoordSystem(TsGePoint3d(r.x(), r.y(), r.z()), TsGeVector3d(x.x(), x.y(), x.z()),
+                       TsGeVector3d(y.x(), y.y(), y.z()), TsGeVector3d(n.x(), n.y(), n.z()));
+    return Fw::eOk;
+}
+
+namespace {
+// The sketch frame of the plane's work plane (and axis): 5000 without one.
+Fw::Status workPlaneFrame(const TsDbObjectId& workPlane, const TsDbObjectId& workAxis, TsGeMatrix3d& out)
+{
+    if (workPlane.isNull())
+        return Fw::eGenericError;
+    plane p;
+    {
+        DbRef<TsFwDatumPlane> wp(workPlane, TsDb::kForRead);
+        if (!wp.isOpen() || !wp->getPlane(p))
+            return Fw::eGenericError;
+    }
+    straight axis;
+    bool withAxis = false;
+    if (!workAxis.isNull()) {
+        DbRef<TsFwDatumAxis> wa(workAxis, TsDb::kForRead);
+        withAxis = wa.isOpen() && wa->getAxis(axis);
+    }
+    const vector xDir = withAxis ? vector(axis.direction) : vector(0, 0, 0);
+    return TsFwDatumOrientedPlane::transformOnPlane(p, withAxis ? &xDir : nullptr, out);
+}
+} // namespace
+
+Fw::Status TsFwDatumOrientedPlane::placeOnWorkPlane()
+{
+    TsGeMatrix3d frame;
+    const Fw::Status st = workPlaneFrame(mWorkPlane, mWorkAxis, frame);
+    if (st != Fw::eOk)
+        return st;
+    assertWriteEnabled();
+    mPlacement = frame;
+    mFrame = frame;
+    mFrameKnown = true;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwDatumOrientedPlane::followWorkPlane()
+{
+    TsGeMatrix3d frame;
+    const Fw::Status st = workPlaneFrame(mWorkPlane, mWorkAxis, frame);
+    if (st != Fw::eOk)
+        return st;
+    if (mFrameKnown && frame == mFrame)
+        return Fw::eOk;
+    assertWriteEnabled();
+    if (mFrameKnown) {
+        const TsGeMatrix3d moved = frame * mFrame.inverse() * mPlacement;
+        if (!finiteMatrix(moved))
+            return Fw::eBadInput;
+        mPlacement = moved;
+    }
+    mFrame = frame;
+    mFrameKnown = true;
+    return Fw::eOk;
+}
+
 Tsrn::ErrorStatus TsFwDatumOrientedPlane::setTransform(const TsGeMatrix3d& m)
 {
     if (!finiteMatrix(m))
@@ -57,7 +151,24 @@ Fw::Status TsFwDatumOrientedPlane::transformBy(const TsGeMatrix3d& xform)
     return Fw::eOk;
 }
 
-Fw::Status TsFwDatumOrientedPlane::compute(const TsFwComputeContext& context) { return TsFwFeature::compute(context); }
+Fw::Status TsFwDatumOrientedPlane::compute(const TsFwComputeContext& context)
+{
+    const Fw::Status st = TsFwFeature::compute(context);
+    if (st != Fw::eOk || mWorkPlane.isNull())
+        return st;
+    return followWorkPlane();
+}
+
+TsMeObject* TsFwDatumOrientedPlane::addToDatabase(TsMeDatabaseContext* ctx)
+{
+    TsMeObject* added = TsFwDatumFeat::addToDatabase(ctx);
+    if (added == nullptr || mWorkPlane.isNull())
+        return added;
+    connectDepNode(DbRef__TsFwDepNode(mWorkPlane));
+    if (!mWorkAxis.isNull())
+        connectDepNode(DbRef__TsFwDepNode(mWorkAxis));
+    return added;
+}
 
 int TsFwDatumOrientedPlane::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
 {
@@ -121,5 +232,6 @@ Tsrn::ErrorStatus TsFwDatumOrientedPlane::dwgInFields(TsDbDwgFiler* filer)
     mAxisType = axisType;
     mFlags = flags;
     mPlacement = m;
+    mFrameKnown = false;
     return Tsrn::eOk;
 }

@@ -8,13 +8,26 @@ class TsFwDatumPlane : public TsFwDatumFeat {
     FW_DECLARE_MEMBERS(TsFwDatumPlane);
 
     TsFwDatumPlane() = default;
-    TsFwDatumPlane(const DbRef__TsFwPart& part, int userCreated, bool install)
-        : TsFwDatumFeat(part, userCreated, install)
-    {
-    }
+    // userCreated sets the work feature's user-created bit; withDisplay makes
+    // its display entity when it is added to a database.
+    TsFwDatumPlane(const DbRef__TsFwPart& part, int userCreated, int withDisplay);
     ~TsFwDatumPlane() override = default;
 
-    // The plane as a kernel plane (root point, normal); false for a kind that has
-    // no placement of its own yet.
-    virtual bool getPlane(plane& out) const;
+    // The plane in part coordinates (root point, unit normal), moved by the
+    // feature-array instance being computed when the node moves with it;
+    // false for a kind that has no placement yet.
+    bool getPlane(plane& out) const;
+    // Places the plane; 5000 for a kind whose placement is computed, 5032 for
+    // a plane that is not finite or has no normal.
+    virtual Fw::Status setPlane(const plane& p);
+
+    // A square about the root point, across the normal.
+    void drawDisplay(TsGiWorldDraw* wd) const override;
+    // The name, then the root point and normal.
+    void list() const override;
+
+protected:
+    // The plane as the kind places it, before any instance transform.
+    virtual bool placedPlane(plane& out) const;
+    TsFwFeatureDisplay* newDisplay(int visible) const override;
 };

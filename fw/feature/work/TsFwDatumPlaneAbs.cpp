@@ -14,11 +14,25 @@ bool filesGeometry(const TsDbDwgFiler* filer)
 } // namespace
 
 TsFwDatumPlaneAbs::TsFwDatumPlaneAbs(const DbRef__TsFwPart& part, const plane& p, int method, int flag1, int flag2)
-    : TsFwDatumPlane(part, 0, true), mRoot(p.root_point), mNormal(p.normal), mMethod(method),
+    : TsFwDatumPlane(part, flag1, flag2), mRoot(p.root_point), mNormal(p.normal), mMethod(method),
       mFlags((flag1 != 0 ? 1 : 0) | (flag2 != 0 ? 2 : 0))
 {}
 
-bool TsFwDatumPlaneAbs::getPlane(plane& out) const
+Fw::Status TsFwDatumPlaneAbs::setPlane(const plane& p)
+{
+    const vector n = p.normal;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(p.root_point.coordinate(i)) || !std::isfinite(i == 0 ? n.x() : i == 1 ? n.y() : n.z()))
+            return Fw::eBadInput;
+    if (!(n.len() > 0.0))
+        return Fw::eBadInput;
+    assertWriteEnabled();
+    mRoot = p.root_point;
+    mNormal = n;
+    return Fw::eOk;
+}
+
+bool TsFwDatumPlaneAbs::placedPlane(plane& out) const
 {
     assertReadEnabled();
     if (!(mNormal.len() > 0.0))

@@ -4,6 +4,9 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "feature/work/FwDatumPick.h"
+#include "feature/work/TsFwDatumPlane.h"
+#include "select/FwTopologyPick.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "profile/TsFwProfileDescriptor.h"
@@ -19,6 +22,7 @@
 #include <tsme/SelectionSet.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
@@ -54,7 +58,8 @@ void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
 }
 } // namespace
 
-Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch, int* taken)
+Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch, int* taken,
+                                const TsDbObjectId& workPlane)
 {
     sketch = DbRef<TsFwClosedProfile2d>();
     TsDbDatabase* db = tsrnCurrentDatabase();
@@ -64,9 +69,16 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     const DbRef<TsFwPart> part = appl->activePart();
     const DbRef<TsFwDepMgr> mgr = appl->depMgr();
     appl.release();
+    if (!workPlane.isNull()) {
+        const auto* wp = TsFwDatumPlane::cast(tsmePeekObject(workPlane));
+        if (wp == nullptr || wp->partId() != part.id() || workPlane.isErased()) {
+            tsutPrintf("\nThat is no work plane of the active part: no sketch is made.");
+            return Fw::eBadInput;
+        }
+    }
     if (curves.empty())
         return kInvalidSketchItem;
-    // The sketch lies on the drawing's XY plane.
+    // The curves are taken on the drawing's XY plane (and carried onto the work plane last).
     const TsGeMatrix3d placement;
     // Curves of two planes would be moved onto one.
     if (!curvesShareAPlane(curves, placement)) {
@@ -97,7 +109,7 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
         freeLoops(loops);
         return Fw::eGenericError;
     }
-    auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part.id()), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+    auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part.id()), workPlane, TsDbObjectId(), 1, 0, 0);
     plane->setTransform(placement);
     const TsDbObjectId planeId = addFeature(db, mgr, plane);
     if (planeId.isNull()) {
@@ -128,6 +140,20 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     // still holding the fit data the sketch has not written yet would count as
     // changed beyond what the sketch can follow when the command ends.
     solveConstraintGroup(group, false);
+    if (!workPlane.isNull()) {
+        TsGeMatrix3d onPlane;
+        {
+            DbRef<TsFwDatumOrientedPlane> p(planeId, TsDb::kForWrite);
+            if (!p.isOpen() || p->placeOnWorkPlane() != Fw::eOk) {
+                tsutPrintf("\nThe work plane has no placement: no sketch is made.");
+                return Fw::eGenericError;
+            }
+            onPlane = p->getTransform();
+        }
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
+        if (!g.isOpen() || g->transformBy(onPlane * g->matLocalToWorldTrans().inverse(), 1) == Fw::eBadInput)
+            return Fw::eGenericError;
+    }
     // From now on the sketch hears edits, copies and erasures of its curves,
     // not only once the drawing has been opened again.
     {
@@ -140,19 +166,57 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     return Fw::eOk;
 }
 
+namespace {
+// "PLane" at the selection: a work plane of the active part picked (its
+// display), Enter for the XY plane. False on a cancel or a pick of anything else (told).
+bool askSketchWorkPlane(TsDbObjectId& workPlane)
+{
+    workPlane = TsDbObjectId();
+    TsFwPickList picks;
+    const int rc = readEntityOrModelPick("\nSelect a work plane <XY plane>: ", picks);
+    if (rc == TSRT_NONE)
+        return true;
+    if (rc != TSRT_NORM)
+        return false;
+    DbRef__TsFwFeature feature;
+    TsFwPartInstance instance;
+    if (getDatumPlaneFromPick(picks, feature, instance, 1) != Fw::eOk || feature.isNull()) {
+        tsutPrintf("\nThat is no work plane of the active part: no sketch is made.");
+        return false;
+    }
+    workPlane = feature.id();
+    return true;
+}
+} // namespace
+
 int onSketchTDS()
 {
     if (!FwCommandBracket::begin())
         return 0;
     tds_name ss = {0, 0};
     std::vector<TsDbObjectId> curves;
-    if (tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss) == TSRT_NORM) {
+    TsDbObjectId workPlane;
+    tsedInitGet(0, "PLane");
+    int rc = tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
+    if (rc == TSRT_KWORD) {
+        if (!askSketchWorkPlane(workPlane)) {
+            FwCommandBracket::abort();
+            return 0;
+        }
+        rc = tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
+    }
+    if (rc == TSRT_NORM) {
         curves = tsrnSelectionIds(ss);
         tsedSSFree(ss);
     }
     DbRef<TsFwClosedProfile2d> sketch;
     // Curves of an existing sketch re-define it.
     Fw::Status st = getExistingSketch(curves, sketch);
+    if (st == Fw::eOk && !sketch.isNull() && !workPlane.isNull()) {
+        tsutPrintf("\nThe curves already form a sketch: it stays where it is.");
+        FwCommandBracket::abort();
+        return 0;
+    }
     if (st == Fw::eOk && !sketch.isNull()) {
         st = redefineSketchFromCurves(sketch, curves);
         if (st == Fw::eOk) {
@@ -170,7 +234,7 @@ int onSketchTDS()
         return 0;
     }
     int taken = 0;
-    st = makeSketchFromCurves(curves, sketch, &taken);
+    st = makeSketchFromCurves(curves, sketch, &taken, workPlane);
     if (st == Fw::eOk) {
         tsutPrintf("\nSketch made of %d curves.", taken);
         FwCommandBracket::end();

@@ -18,8 +18,12 @@ class TsFwClosedProfile2d;
 // lie in more than one plane (they are left as they were); the status
 // of the profile's sheets (told) when its loops touch or cross. A failure
 // leaves nothing behind when the caller aborts its transaction. `taken` (when
-// given) receives the number of curves the sketch holds.
+// given) receives the number of curves the sketch holds. With a work plane of
+// the part the curves, drawn on the drawing's XY plane, are carried onto it by
+// its sketch transform and the sketch follows the plane from then on (5032,
+// told, for a work plane that is no work plane of the active part).
 Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
-                                int* taken = nullptr);
-// KVSKETCH: asks for the curves; 0 always (a failure is told and undone).
+                                int* taken = nullptr, const TsDbObjectId& workPlane = TsDbObjectId());
+// KVSKETCH: asks for the curves, or first "PLane" and a work plane of the active
+// part to sketch on (Enter: the XY plane); 0 always (a failure is told and undone).
 int onSketchTDS();

@@ -229,7 +229,7 @@ class FwTestPickPlane : public TsFwDatumPlane {
     TSRX_DECLARE_MEMBERS(FwTestPickPlane);
     using TsFwDatumPlane::TsFwDatumPlane;
     Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
-    bool getPlane(plane& out) const override
+    bool placedPlane(plane& out) const override
     {
         out = plane(position(0, 0, 3), unit_vector(0, 0, 1));
         return true;
@@ -246,7 +246,7 @@ struct PickPart : DeletePart {
     {
         static const bool registered = (FwTestPickPlane::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
-        auto* f = new FwTestPickPlane(DbRef__TsFwPart(part), 1, true);
+        auto* f = new FwTestPickPlane(DbRef__TsFwPart(part), 1, 0);
         EXPECT_EQ(f->addToDatabase(TsMeDatabaseContext(db, db->namedObjectsDictionaryId()), plane), Tsrn::eOk);
         f->setName("WorkPlane1");
         auto* d = new TsFwDatumDisplay(DbRef__TsFwFeature(plane), 1);

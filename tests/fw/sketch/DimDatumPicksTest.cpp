@@ -32,8 +32,8 @@ using Node = DbRef<TsFwConstrainedGeometry>;
 
 class FixedWorkPoint : public TsFwDatumPoint {
 public:
-    FixedWorkPoint(const DbRef__TsFwPart& part, const P& at) : TsFwDatumPoint(part, 0, true), mAt(at) {}
-    bool getPoint(position& out) const override
+    FixedWorkPoint(const DbRef__TsFwPart& part, const P& at) : TsFwDatumPoint(part, 0, 0), mAt(at) {}
+    bool placedPoint(position& out) const override
     {
         out = position(mAt.x, mAt.y, mAt.z);
         return true;

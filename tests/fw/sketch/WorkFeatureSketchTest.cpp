@@ -27,8 +27,8 @@ using V = TsGeVector3d;
 // A work point at a fixed place (the point kinds that place themselves come later).
 class TestWorkPoint : public TsFwDatumPoint {
 public:
-    TestWorkPoint(const DbRef__TsFwPart& part, const P& at) : TsFwDatumPoint(part, 0, true), mAt(at) {}
-    bool getPoint(position& out) const override
+    TestWorkPoint(const DbRef__TsFwPart& part, const P& at) : TsFwDatumPoint(part, 0, 0), mAt(at) {}
+    bool placedPoint(position& out) const override
     {
         out = position(mAt.x, mAt.y, mAt.z);
         return true;

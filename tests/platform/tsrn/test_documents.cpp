@@ -151,6 +151,25 @@ TEST_F(Documents, PicksAndSelectionSetsByHandleLastAllAndPickFirst)
     tsedSSFree(circles);
     EXPECT_EQ(tsedSSGet("W", nullptr, nullptr, nullptr, circles), TSRT_ERROR);   // unsupported mode
 
+    // Keywords of the caller's list are taken at the first prompt only; "P" stays
+    // the previous set when the keyword needs two letters.
+    tds_name keyed;
+    char word[133] = {};
+    answers("pl\n");
+    tsedInitGet(0, "PLane");
+    EXPECT_EQ(tsedSSGet(nullptr, nullptr, nullptr, nullptr, keyed), TSRT_KWORD);
+    EXPECT_EQ(tsedGetInput(word), TSRT_NORM);
+    EXPECT_STREQ(word, "PLane");
+    answers("P \"\"\n");
+    tsedInitGet(0, "PLane");
+    ASSERT_EQ(tsedSSGet(nullptr, nullptr, nullptr, nullptr, keyed), TSRT_NORM);
+    tsedSSLength(keyed, &len);
+    EXPECT_EQ(len, 1);   // the filtered set before
+    tsedSSFree(keyed);
+    answers(circle + " PLane\n");
+    tsedInitGet(0, "PLane");
+    EXPECT_EQ(tsedSSGet(nullptr, nullptr, nullptr, nullptr, keyed), TSRT_ERROR);   // no handle PLane
+
     std::vector<TsDbObjectId> current;
     EXPECT_EQ(tsedGetCurrentSelectionSet(current), Tsrn::eOk);
     EXPECT_EQ(current.size(), 1u);   // the last selection: the filtered one

@@ -1,0 +1,193 @@
+#include "fwui_kvwork.h"
+#include "fwui_input.h"
+
+#include "app/FwCommandBracket.h"
+#include "app/FwCommandHandlers.h"
+#include "app/TsFwAppl.h"
+#include "feature/work/FwDatumPick.h"
+#include "feature/work/TsFwDatumAxisAbs.h"
+#include "feature/work/TsFwDatumAxisCenter.h"
+#include "feature/work/TsFwDatumAxisTraits.h"
+#include "feature/work/TsFwDatumPlaneAbs.h"
+#include "feature/work/TsFwDatumPlaneOffset.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwTopologyPick.h"
+
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsUtil.h>
+
+#include <cctype>
+#include <string>
+#include <strings.h>
+
+namespace {
+// Adds a work feature of the active part; null on failure (the feature is deleted).
+TsDbObjectId addWork(TsFwFeature* feature)
+{
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk) {
+        delete feature;
+        return TsDbObjectId();
+    }
+    const DbRef<TsFwDepMgr> mgr = appl->depMgr();
+    appl.release();
+    return fwui::addFeature(db, mgr, feature);
+}
+
+// The end of a command that made a work feature: the model is updated (a
+// feature that cannot be computed is undone with the command).
+void endMade(const char* command, const TsDbObjectId& id, const char* what)
+{
+    if (id.isNull())
+        return fwui::endRefused(command, std::string("the ") + what + " could not be made");
+    if (!updateAllOrUndoCommand())
+        return fwui::tellRefused(command, std::string("the ") + what + " could not be computed; nothing is made");
+    std::string told = what;
+    told[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(told[0])));
+    tsutPrintf("\n%s made.", told.c_str());
+    FwCommandBracket::end();
+}
+
+// KVWORKPLANE Offset: a work plane or planar face of the active part picked
+// (Enter: the part's XY plane), then the distance along its normal.
+void offsetPlane(const DbRef<TsFwPart>& part)
+{
+    auto fail = [](const std::string& why) { fwui::endRefused("KVWORKPLANE", why); };
+    TsFwPickList picks;
+    const int rc =
+        readEntityOrModelPick("\nSelect a work plane or a planar face of the active part <XY plane>: ", picks);
+    if (rc == TSRT_CANCEL)
+        return fwui::endCancelled("KVWORKPLANE");
+    TsDbObjectId basePlane;
+    FACE* face = nullptr;
+    if (rc == TSRT_NORM) {
+        DbRef__TsFwFeature feature;
+        TsFwPartInstance instance;
+        if (getDatumPlaneFromPick(picks, feature, instance, 1) == Fw::eOk && !feature.isNull()) {
+            if (instance.part().id() != part.id())
+                return fail("the work plane is not one of the active part");
+            basePlane = feature.id();
+        } else if (getFaceFromPick(picks, face, instance, 255, 1, 1, 0, 0) == Fw::eOk && face != nullptr) {
+            if (instance.part().id() != part.id())
+                return fail("the face is not a face of the active part");
+            if (face->geometry() == nullptr || face->geometry()->equation().type() != plane_type)
+                return fail("the face is not planar");
+        } else {
+            return fail("no work plane or face of the active part picked");
+        }
+    } else if (rc != TSRT_NONE) {
+        return fail("no work plane or face of the active part picked");
+    }
+    double distance = 0;
+    const double limit = TsFwDatumPlaneOffset::kMaxDistance;
+    if (!fwui::askNumber("\nDistance <0>: ", -limit, limit, 1.0, "", 0.0, distance))
+        return fwui::endCancelled("KVWORKPLANE");
+    const TsDbObjectId id = addWork(new TsFwDatumPlaneOffset(DbRef__TsFwPart(part.id()), distance, 1, 1));
+    if (id.isNull())
+        return fail("the work plane could not be made");
+    Fw::Status st = Fw::eOk;
+    {
+        DbRef<TsFwDatumPlaneOffset> plane(id, TsDb::kForWrite);
+        if (!plane.isOpen())
+            st = Fw::eGenericError;
+        else if (!basePlane.isNull())
+            st = plane->setBasePlane(basePlane);
+        else if (face != nullptr)
+            st = plane->setBaseFace(face);
+    }
+    if (st != Fw::eOk)
+        return fail("the work plane cannot stand on what was picked (status " + std::to_string(st) + ")");
+    endMade("KVWORKPLANE", id, "work plane");
+}
+
+// KVWORKPLANE Normal: a point on the plane and its normal.
+void normalPlane(const DbRef<TsFwPart>& part)
+{
+    TsGePoint3d at;
+    if (!fwui::askPoint("\nPoint on the plane: ", nullptr, at))
+        return fwui::endCancelled("KVWORKPLANE");
+    TsGeVector3d normal(0, 0, 1);
+    if (!fwui::askNormal("\nNormal x,y,z <0,0,1>: ", normal))
+        return fwui::endCancelled("KVWORKPLANE");
+    const plane p(position(at.x, at.y, at.z), normalise(vector(normal.x, normal.y, normal.z)));
+    endMade("KVWORKPLANE", addWork(new TsFwDatumPlaneAbs(DbRef__TsFwPart(part.id()), p, 4, 1, 1)), "work plane");
+}
+
+// KVWORKPLANE: a work plane of the active part, shown and pickable by the other commands.
+void cmdKvWorkPlane()
+{
+    if (!FwCommandBracket::begin())
+        return;
+    const DbRef<TsFwPart> part = fwui::activePart();
+    if (part.isNull())
+        return fwui::endRefused("KVWORKPLANE", "no active part");
+    const std::string how =
+        fwui::askKeyword("\nWork plane [Offset/Normal/Path] <Offset>: ", "Offset Normal Path", "Offset");
+    if (how.empty())
+        return fwui::endCancelled("KVWORKPLANE");
+    if (strcasecmp(how.c_str(), "Path") == 0)
+        return fwui::endRefused("KVWORKPLANE", "Path is not available in this build");
+    if (strcasecmp(how.c_str(), "Normal") == 0)
+        return normalPlane(part);
+    offsetPlane(part);
+}
+
+// KVWORKAXIS: a work axis of the active part through two points, or on the
+// centre line of a cylindrical face picked with "Face".
+void cmdKvWorkAxis()
+{
+    if (!FwCommandBracket::begin())
+        return;
+    auto fail = [](const std::string& why) { fwui::endRefused("KVWORKAXIS", why); };
+    const DbRef<TsFwPart> part = fwui::activePart();
+    if (part.isNull())
+        return fail("no active part");
+    const std::string how = fwui::askKeyword("\nWork axis [Points/Face] <Points>: ", "Points Face", "Points");
+    if (how.empty())
+        return fwui::endCancelled("KVWORKAXIS");
+    if (strcasecmp(how.c_str(), "Face") == 0) {
+        FACE* face = nullptr;
+        if (const std::string why = fwui::pickPartFace(part, "cylindrical", face); !why.empty())
+            return fail(why);
+        const surface* s = face->geometry() != nullptr ? &face->geometry()->equation() : nullptr;
+        straight line;
+        if (s == nullptr || TsFwDatumAxisCenter::centreLineOf(*s, line) != Fw::eOk)
+            return fail("the face has no centre line: pick a cylindrical face");
+        TsFwDatumAxisTraits traits(DbRef__TsFwPart(part.id()), 0);
+        traits.setFaceForAxis(face);
+        DbRef__TsFwDatumAxisCenter axis;
+        if (TsFwDatumAxisCenter::make(axis, traits) != Fw::eOk)
+            return fail("no work axis can be made on the face");
+        {
+            DbRef<TsFwDatumAxisCenter> a(axis.id(), TsDb::kForWrite);
+            if (a.isOpen()) {
+                a->setUserCreated(true);
+                a->makeDisplay();
+            }
+        }
+        return endMade("KVWORKAXIS", axis.id(), "work axis");
+    }
+    TsGePoint3d from, to;
+    if (!fwui::askPoint("\nFirst point: ", nullptr, from))
+        return fwui::endCancelled("KVWORKAXIS");
+    const double base[3] = {from.x, from.y, from.z};
+    if (!fwui::askPoint("\nSecond point: ", base, to))
+        return fwui::endCancelled("KVWORKAXIS");
+    straight line;
+    if (TsFwDatumAxisAbs::lineThrough(position(from.x, from.y, from.z), position(to.x, to.y, to.z), line) != Fw::eOk)
+        return fail("the two points lie on each other");
+    endMade("KVWORKAXIS", addWork(new TsFwDatumAxisAbs(DbRef__TsFwPart(part.id()), line, 1, 1)), "work axis");
+}
+} // namespace
+
+void registerKvWork(TsEdCommandStack* stack, const char* group)
+{
+    stack->addCommand(group, "KVWORKPLANE", "KVWORKPLANE", TsRx::kModal, &cmdKvWorkPlane);
+    stack->addCommand(group, "KVWORKAXIS", "KVWORKAXIS", TsRx::kModal, &cmdKvWorkAxis);
+}

@@ -66,7 +66,7 @@ TsFwDatumPlanePath3dNormal::TsFwDatumPlanePath3dNormal(const DbRef__TsFwPart& pa
         setFlagBitOn(kFlagged);
 }
 
-bool TsFwDatumPlanePath3dNormal::getPlane(plane& out) const
+bool TsFwDatumPlanePath3dNormal::placedPlane(plane& out) const
 {
     position start;
     unit_vector tangent;
@@ -117,7 +117,7 @@ TsFwDatumPointPath3dStart::TsFwDatumPointPath3dStart(const DbRef__TsFwPart& part
         setFlagBitOn(TsFwDatumPlanePath3dNormal::kFlagged);
 }
 
-bool TsFwDatumPointPath3dStart::getPoint(position& out) const { return pathStart(mPath, &out, nullptr); }
+bool TsFwDatumPointPath3dStart::placedPoint(position& out) const { return pathStart(mPath, &out, nullptr); }
 
 TsMeDBString TsFwDatumPointPath3dStart::userName() const { return TsFwAppl::getMessage(kWorkPointName); }
 

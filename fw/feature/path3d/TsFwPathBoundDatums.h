@@ -22,14 +22,14 @@ public:
     const DbRef<TsFwPath3dFeat>& rPath() const { return mPath; }
     // Once in the database: the path becomes this feature's input.
     Fw::Status connectToPath() { return connectDepNode(DbRef__TsFwDepNode(mPath.id()), true); }
-    // Through the path's start, its normal the start tangent.
-    bool getPlane(plane& out) const override;
     TsMeDBString userName() const override;
     Fw::Status compute(const TsFwComputeContext& context) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
+    // Through the path's start, its normal the start tangent.
+    bool placedPlane(plane& out) const override;
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
 
 private:
@@ -46,13 +46,14 @@ public:
     const DbRef<TsFwPath3dFeat>& rPath() const { return mPath; }
     // Once in the database: the path becomes this feature's input.
     Fw::Status connectToPath() { return connectDepNode(DbRef__TsFwDepNode(mPath.id()), true); }
-    bool getPoint(position& out) const override;
     TsMeDBString userName() const override;
     Fw::Status compute(const TsFwComputeContext& context) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
+    // The path's start.
+    bool placedPoint(position& out) const override;
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
 
 private:

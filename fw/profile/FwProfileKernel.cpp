@@ -205,11 +205,17 @@ bool wiresMeet(BODY* a, BODY* b)
     });
 }
 
-bool coverUpward(BODY* body, outcome& result)
+bool coverUpward(BODY* body, outcome& result, bool wiresChecked)
 {
     result = prepareToMerge(body);
-    if (result.ok())
+    if (result.ok()) {
+        // The kernel's whole check of a sheet grows with the square of its edges.
+        option_header* full = wiresChecked ? find_option("cover_check") : nullptr;
+        const bool pushed = full != nullptr && full->push(0);
         result = api_cover_wires(body);
+        if (pushed)
+            full->pop();
+    }
     if (result.ok() && (body->entities(GK_FACE).empty() ||
                         static_cast<FACE*>(body->entities(GK_FACE)[0])->geometry() == nullptr))
         result = outcome(GKR_COVER_FAILED);

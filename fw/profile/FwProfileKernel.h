@@ -30,8 +30,10 @@ bool checkWireSelfInters(WIRE* wire);
 // True when an edge of one wire body meets an edge of the other.
 bool wiresMeet(BODY* a, BODY* b);
 // Covers the wire body into a sheet facing +Z of the sketch (tags kept);
-// false with the kernel's outcome in result when it cannot.
-bool coverUpward(BODY* body, outcome& result);
+// false with the kernel's outcome in result when it cannot. wiresChecked: each
+// wire was refused if it crosses itself and the wires do not meet, so the
+// kernel need not check the sheet's wires against each other again.
+bool coverUpward(BODY* body, outcome& result, bool wiresChecked = false);
 // Applies the placement and makes it part of the body's geometry.
 outcome placeBody(BODY* body, const TsGeMatrix3d& placement);
 // Prints a profile message (module 11 unless given) with its default text.

@@ -235,7 +235,7 @@ Fw::Status TsFwClosedProfile2d::getSingleLoopLaminarBody(BODY*& out, bool keepSh
     if (st != Fw::eOk)
         return st;
     outcome r;
-    if (!FwProfile::coverUpward(body, r)) {
+    if (!FwProfile::coverUpward(body, r, true)) {
         api_del_entity(body);
         TsFwErrorMgr::registerAcisError(r);
         return Fw::eAcisError;

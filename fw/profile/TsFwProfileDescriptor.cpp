@@ -341,7 +341,7 @@ Fw::Status TsFwProfileDescriptor::getSurfaceBody(BODY*& out, int) const
         return static_cast<Fw::Status>(5067);
     }
     outcome r;
-    if (!FwProfile::coverUpward(out, r)) {
+    if (!FwProfile::coverUpward(out, r, true)) {
         api_del_entity(out);
         out = nullptr;
         TsFwErrorMgr::registerAcisError(r);

@@ -21,6 +21,7 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_Curve.hxx>
 #include <Geom_Plane.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -39,6 +40,7 @@
 #include <gp_Pln.hxx>
 
 #include <gkr/api.h>
+#include <gkr/options.h>
 #include <gkr/path_wire.h>
 #include <gkr/silhouette.h>
 
@@ -339,6 +341,37 @@ TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err) {
     return shell;
 }
 
+namespace {
+
+// Whether every vertex and edge of the sheet lies on its face's plane within its own
+// tolerance (the edges tested at their ends and middle). Then the engine's checks of the
+// vertices and edges against the face (one walk of the face's edges per vertex and edge,
+// so quadratic in the edges) can find nothing the wires' own checks did not.
+bool onFacePlanes(const TopoDS_Shape& sheet) {
+    for (TopExp_Explorer f(sheet, TopAbs_FACE); f.More(); f.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(f.Current());
+        Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face));
+        if (plane.IsNull()) return false;
+        const gp_Pln pln = plane->Pln();
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            const double tol = BRep_Tool::Tolerance(edge);
+            double a = 0, b = 0;
+            Handle(Geom_Curve) c = BRep_Tool::Curve(edge, a, b);
+            if (c.IsNull() || !std::isfinite(a) || !std::isfinite(b)) return false;
+            for (double t : {a, (a + b) / 2, b})
+                if (!(pln.Distance(c->Value(t)) <= tol)) return false;
+            for (TopExp_Explorer v(edge, TopAbs_VERTEX); v.More(); v.Next()) {
+                const TopoDS_Vertex& vx = TopoDS::Vertex(v.Current());
+                if (!(pln.Distance(BRep_Tool::Pnt(vx)) <= BRep_Tool::Tolerance(vx))) return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 outcome api_cover_wires(BODY* body) {
     if (!body) return outcome(GKR_NULL_ARGUMENT);
     if (body->entities(GK_WIRE).empty()) return outcome(GKR_WRONG_TYPE);
@@ -349,7 +382,15 @@ outcome api_cover_wires(BODY* body) {
         int err = 0;
         if (int e = gkr_guard([&] { sheet = gkr_cover(ws, err); })) return outcome(e);
         if (err) return outcome(err);
-        if (int e = gkr_check(sheet)) return outcome(e == GKR_INVALID_RESULT ? GKR_COVER_FAILED : e);
+        // A caller that checked its wires for crossings (the option "cover_check" pushed 0)
+        // leaves the engine's whole check of the sheet out where the sheet lies on its
+        // planes; elsewhere, and by default, the sheet is checked whole.
+        const option_header* full = find_option("cover_check");
+        bool lean = false;
+        if (full && full->count() == 0)
+            if (int e = gkr_guard([&] { lean = onFacePlanes(sheet); })) return outcome(e);
+        if (int e = lean ? gkr_check_finite(sheet) : gkr_check(sheet))
+            return outcome(e == GKR_INVALID_RESULT ? GKR_COVER_FAILED : e);
         return outcome(gkr_update_body(body, sheet, nullptr, {body}, GKR_MODIFY));
     });
 }

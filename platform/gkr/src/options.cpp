@@ -22,7 +22,8 @@ option_header* find_option(const char* name)
 {
     static option_header d3_checks("d3_checks", 0);
     static option_header annotations("annotations", 0);
-    static option_header* const known[] = {&d3_checks, &annotations};
+    static option_header cover_check("cover_check", 1);
+    static option_header* const known[] = {&d3_checks, &annotations, &cover_check};
     if (name == nullptr)
         return nullptr;
     for (option_header* o : known)

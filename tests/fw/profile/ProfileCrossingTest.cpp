@@ -1,7 +1,7 @@
 // A profile's wire is refused when two of its edges meet anywhere but at the
 // joint they share, or when two of its loops meet, however far apart the edges
 // are in the loop and however the sketch plane lies; loops that come near
-// without meeting, and long ones, are accepted.
+// without meeting, and long ones, are accepted. The sheet follows the wire.
 #include "ProfileTestSupport.h"
 
 #include <tsge/TsGeMatrix3d.h>
@@ -99,6 +99,11 @@ TEST(ProfileCrossing, TheWireIsRefusedExactlyWhenItsEdgesOrLoopsMeetBeyondTheirJ
             EXPECT_EQ(wire != nullptr, c.accepted);
             if (wire != nullptr)
                 api_del_entity(wire);
+            // The sheet stands on the same verdict: the kernel's cover leaves crossings to it.
+            BODY* sheet = nullptr;
+            EXPECT_EQ(p->getLaminarBody(sheet, false) == Fw::eOk, c.accepted);
+            if (sheet != nullptr)
+                api_del_entity(sheet);
             // The display shows loops that meet, and says so.
             if (c.loops.size() > 1) {
                 bool met = false;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,6 +110,43 @@ TEST(BuildWire, ClosedLoopsOfLinesArcsAndALoneCircleCoverToTheirAreas)
         ASSERT_TRUE(api_cover_wires(w).ok());
         EXPECT_NEAR(area(w), c.area, 1e-6);
         api_del_entity(w);
+    }
+}
+
+// With "cover_check" pushed 0 the caller answers for crossings; the sheet is still
+// checked whole wherever a corner or edge leaves the plane by more than its tolerance.
+TEST(BuildWire, CoverLeavesCrossingsToACallerThatCheckedThemButNotGeometryOffThePlane)
+{
+    struct Case {
+        const char* name;
+        std::vector<position> pts;
+        bool checked, unchecked;  // covered with the whole check, and with it left to the caller
+    };
+    const Case cases[] = {
+        {"square", {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true, true},
+        {"bow tie", {{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}}, false, true},
+        {"corner just off the plane", {{0, 0, 0}, {4, 0, 0}, {4, 4, 5e-7}, {0, 4, 0}}, false, false},
+    };
+    option_header* option = find_option("cover_check");
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->count(), 1);
+    for (const Case& c : cases) {
+        for (const bool whole : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (whole ? ", checked whole" : ", left to the caller"));
+            Curves cs;
+            for (std::size_t i = 0; i < c.pts.size(); ++i)
+                cs.push_back(lineThrough(c.pts[i], c.pts[(i + 1) % c.pts.size()]));
+            outcome r;
+            BODY* w = build(true, c.pts, cs, &r);
+            ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+            if (!whole)
+                ASSERT_TRUE(option->push(0));
+            const bool covered = api_cover_wires(w).ok();
+            if (!whole)
+                option->pop();
+            EXPECT_EQ(covered, whole ? c.checked : c.unchecked);
+            api_del_entity(w);
+        }
     }
 }
 

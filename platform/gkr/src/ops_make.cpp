@@ -293,9 +293,14 @@ TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err) {
             return {};
         }
         TopoDS_Face f = mf.Face();
-        GProp_GProps g;
-        BRepGProp::SurfaceProperties(f, g);
-        ws.push_back({w, f, std::fabs(g.Mass())});
+        // Areas order the wires for nesting; a lone wire has no other to nest in.
+        double area = 0;
+        if (wires.size() > 1) {
+            GProp_GProps g;
+            BRepGProp::SurfaceProperties(f, g);
+            area = std::fabs(g.Mass());
+        }
+        ws.push_back({w, f, area});
     }
     std::vector<int> order(ws.size());
     for (size_t i = 0; i < ws.size(); ++i) order[i] = (int)i;
@@ -317,8 +322,8 @@ TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err) {
     int nfaces = 0;
     for (int i : order) {
         if (ws[i].depth % 2) continue;
-        BRepBuilderAPI_MakeFace mf(pln, ws[i].w, Standard_True);
-        TopoDS_Face face = mf.Face();
+        // The face the wire alone bounds, made above on the same plane.
+        TopoDS_Face face = ws[i].f;
         for (size_t j = 0; j < ws.size(); ++j) {
             if (ws[j].parent != i || ws[j].depth % 2 == 0) continue;
             // Holes run against the outer boundary: try the wire as given, then reversed.
@@ -344,9 +349,11 @@ TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err) {
 namespace {
 
 // Whether every vertex and edge of the sheet lies on its face's plane within its own
-// tolerance (the edges tested at their ends and middle). Then the engine's checks of the
-// vertices and edges against the face (one walk of the face's edges per vertex and edge,
-// so quadratic in the edges) can find nothing the wires' own checks did not.
+// tolerance (the edges tested at their ends and middle; a NaN or infinite point, plane or
+// tolerance fails). Then the engine's checks of the vertices and edges against the face
+// (one walk of the face's edges per vertex and edge, so quadratic in the edges) can find
+// nothing the wires' own checks did not, and the face's curves, projections of finite
+// ones on a finite plane, are finite.
 bool onFacePlanes(const TopoDS_Shape& sheet) {
     for (TopExp_Explorer f(sheet, TopAbs_FACE); f.More(); f.Next()) {
         const TopoDS_Face& face = TopoDS::Face(f.Current());
@@ -389,7 +396,7 @@ outcome api_cover_wires(BODY* body) {
         bool lean = false;
         if (full && full->count() == 0)
             if (int e = gkr_guard([&] { lean = onFacePlanes(sheet); })) return outcome(e);
-        if (int e = lean ? gkr_check_finite(sheet) : gkr_check(sheet))
+        if (int e = lean ? 0 : gkr_check(sheet))
             return outcome(e == GKR_INVALID_RESULT ? GKR_COVER_FAILED : e);
         return outcome(gkr_update_body(body, sheet, nullptr, {body}, GKR_MODIFY));
     });

@@ -365,6 +365,12 @@ Fw::Status TsFwDepMgr::updateModel(int resetParts, int report, TsFwUpdateFailure
                 bodyChanged = true;
             wait.Restore();
             status = computeFragment(node, 0, report, failureInfo);
+            // A node the user broke off stays queued: its change was rolled
+            // back, so the next update must compute it again.
+            if (status == Fw::eCancelled) {
+                hold.release();
+                break;
+            }
             if (i == last)
                 result = mState->cleanup();
             meter.bump();

@@ -463,6 +463,12 @@ Fw::Status TsFwRib::applyToolBody(TsFwVolTrimComputeData& data)
         if (profile == nullptr || profile->getWire(wire, 1, nullptr, -1) != Fw::eOk || wire == nullptr)
             st = kFailed;
     }
+    // The ribbon and the profile wire are made at the sketch; an instance's
+    // tool body stands at the instance, and the cells are sorted against them.
+    if (st == Fw::eOk)
+        st = applyPatternTransform(ribbon, *data.context());
+    if (st == Fw::eOk)
+        st = applyPatternTransform(wire, *data.context());
     if (st == Fw::eOk)
         st = FwRib::prepareOpenProfileTool(data, wire, blank, ribbon, tool);
     if (st == Fw::eOk) {

@@ -93,13 +93,6 @@ Fw::Status TsFwPatternFeat::applyTraits(const TsFwPatternTraits& traits, bool is
             setFeatureColor(color);
         return Fw::eOk;
     }
-    // The instanced features go again as well: a pattern recomputed without
-    // them comes back without its seed instance.
-    for (int i = 0; i < mInstancedFeatures.length(); ++i) {
-        TsMeWriteAccess access(mInstancedFeatures[i].id());
-        if (auto* feature = TsFwFeature::cast(access.object()))
-            feature->queueForUpdate();
-    }
     return queueForUpdate();
 }
 

@@ -2,7 +2,10 @@
 // engine's signal handler) become error numbers instead of ending the process.
 #include "engine.h"
 
+#include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <Bnd_Box.hxx>
+#include <Precision.hxx>
 #include <OSD.hxx>
 #include <OSD_Signal.hxx>
 #include <Standard_ErrorHandler.hxx>
@@ -29,7 +32,9 @@
 #include <TopoDS_Wire.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <exception>
 
 namespace {
@@ -129,6 +134,45 @@ int gkr_check_finite(const TopoDS_Shape& s) {
     return finite ? 0 : GKR_INVALID_RESULT;
 }
 
+namespace {
+// The inner wires of a face in groups whose boxes do not meet: wires of
+// different groups can neither cross nor hold one another, so each group is
+// checked with the outer wire alone, and the pairwise wire tests stay within
+// a group instead of growing with the square of the face's wire count.
+std::vector<std::vector<TopoDS_Shape>> groups_of_wires(const std::vector<TopoDS_Shape>& wires)
+{
+    const int n = (int)wires.size();
+    std::vector<Bnd_Box> boxes(n);
+    for (int i = 0; i < n; ++i) {
+        BRepBndLib::Add(wires[i], boxes[i]);
+        boxes[i].Enlarge(Precision::Confusion());
+    }
+    // Sweep along x: a wire meets only those whose x range it overlaps.
+    std::vector<int> order(n), parent(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = parent[i] = i;
+    auto xmin = [&](int i) { return boxes[i].IsVoid() ? -Precision::Infinite() : boxes[i].CornerMin().X(); };
+    auto xmax = [&](int i) { return boxes[i].IsVoid() ? Precision::Infinite() : boxes[i].CornerMax().X(); };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return xmin(a) < xmin(b); });
+    std::function<int(int)> root = [&](int i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n && xmin(order[b]) <= xmax(order[a]); ++b)
+            if (boxes[order[a]].IsVoid() || boxes[order[b]].IsVoid() || !boxes[order[a]].IsOut(boxes[order[b]]))
+                parent[root(order[a])] = root(order[b]);
+    std::vector<std::vector<TopoDS_Shape>> groups;
+    std::vector<int> slot(n, -1);
+    for (int i = 0; i < n; ++i) {
+        int& g = slot[root(i)];
+        if (g < 0) {
+            g = (int)groups.size();
+            groups.emplace_back();
+        }
+        groups[g].push_back(wires[i]);
+    }
+    return groups;
+}
+} // namespace
+
 int gkr_check_new_faces(const TopoDS_Shape& s, const std::vector<TopoDS_Shape>& old) {
     if (s.IsNull()) return GKR_EMPTY_RESULT;
     bool valid = false;
@@ -155,19 +199,33 @@ int gkr_check_new_faces(const TopoDS_Shape& s, const std::vector<TopoDS_Shape>& 
             // and its new wires only: the old ones were checked with the face they came
             // from, and the pairwise wire test grows with the square of the wire count.
             TopoDS_Wire outer = BRepTools::OuterWire(f);
-            std::vector<TopoDS_Shape> keep;
+            std::vector<TopoDS_Shape> inner;
+            TopoDS_Shape outerAsIs;
             int total = 0;
+            bool hasOuter = false;
             for (TopoDS_Iterator it(f); it.More(); it.Next()) {
                 ++total;
-                if (it.Value().IsSame(outer) || !known_wire(it.Value())) keep.push_back(it.Value());
+                if (it.Value().IsSame(outer)) {
+                    hasOuter = true;
+                    outerAsIs = it.Value();
+                } else if (!known_wire(it.Value()))
+                    inner.push_back(it.Value());
             }
-            if ((int)keep.size() == total) {
+            const int kept = (int)inner.size() + (hasOuter ? 1 : 0);
+            if (kept == total && inner.size() < 8) {
                 bb.Add(fresh, f);
                 continue;
             }
-            TopoDS_Face reduced = TopoDS::Face(f.EmptyCopied());
-            for (const TopoDS_Shape& w : keep) bb.Add(reduced, w);
-            bb.Add(fresh, reduced);
+            const std::vector<std::vector<TopoDS_Shape>> groups =
+                inner.size() < 8 ? std::vector<std::vector<TopoDS_Shape>>{inner} : groups_of_wires(inner);
+            for (const std::vector<TopoDS_Shape>& group : groups) {
+                TopoDS_Face reduced = TopoDS::Face(f.EmptyCopied());
+                if (hasOuter)
+                    bb.Add(reduced, outerAsIs);
+                for (const TopoDS_Shape& w : group)
+                    bb.Add(reduced, w);
+                bb.Add(fresh, reduced);
+            }
         }
         BRepCheck_Analyzer a(fresh);
         valid = a.IsValid();

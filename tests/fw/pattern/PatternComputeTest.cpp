@@ -542,8 +542,9 @@ TEST(PatternCompute, APatternEditedAloneComputesAgainBeforeAndAfterASave)
 }
 
 // A user break while a large schedule's copies are made and merged cancels the
-// update (5014) and leaves no part of the new instances on the part; computed
-// again, the pattern places them all.
+// update (5014) and leaves no part of the new instances on the part; the
+// pattern stays queued, so the next update, with nothing edited in between,
+// places them all.
 TEST(PatternCompute, AUserBreakDuringTheCombinationCancelsAndLeavesNoPartOfIt)
 {
     PatternPlate f;
@@ -572,7 +573,7 @@ TEST(PatternCompute, AUserBreakDuringTheCombinationCancelsAndLeavesNoPartOfIt)
     EXPECT_NEAR(holes, std::round(holes), 1e-6);
     EXPECT_LE(holes, 3 + 1e-6);
     TsRnOutput::instance().clear();
-    EXPECT_EQ(updatePattern(f, f.pattern), Fw::eOk) << f.output();
+    EXPECT_EQ(f.update(1), Fw::eOk) << f.output();
     EXPECT_NEAR(f.volume(), kPlate - 45 * kHole, 1e-3);
 }
 
@@ -725,4 +726,41 @@ TEST(PatternEdit, APickedAxisFaceIsFoundAgainAfterThePartRecomputes)
     EXPECT_NEAR(at.x, 10, 1e-9);
     EXPECT_NEAR(at.y, 10, 1e-9);
     EXPECT_NEAR(std::fabs(dir.z), 1, 1e-12);
+}
+
+// Queued alone (its features not), a pattern recomputes them as tool bodies
+// from the part rolled back to just before it, while the update holds the part
+// open: every seed stays, for a join and a cut together, for an outer and an
+// inner pattern of a nested pair, and for a "to next" cut computed once per
+// instance.
+TEST(PatternCompute, APatternRecomputedAloneKeepsEverySeed)
+{
+    {
+        PatternPlate f;
+        const TsDbObjectId boss = f.circle(30, 50, 3, TsFwVolFeatWithTrim::kBlind, TsFwVolumeFeat::kJoin, "15");
+        const TsDbObjectId bore = f.circle(30, 50, 2, TsFwVolFeatWithTrim::kThrough);
+        ASSERT_FALSE(bore.isNull());
+        const double one = M_PI * 9 * 5 - M_PI * 4 * 15;
+        ASSERT_EQ(f.makePattern({boss, bore}, new FwTestGridSched(1, 3, 20, 0)), Fw::eOk);
+        ASSERT_NEAR(f.volume(), kPlate - kHole + 3 * one, 1e-3);
+        EXPECT_EQ(updatePattern(f, f.pattern), Fw::eOk) << f.output();
+        EXPECT_NEAR(f.volume(), kPlate - kHole + 3 * one, 1e-3) << "a join and a cut";
+        const TsDbObjectId inner = f.pattern;
+        ASSERT_EQ(f.makePattern({inner}, new FwTestGridSched(2, 1, 0, -30)), Fw::eOk);
+        ASSERT_NEAR(f.volume(), kPlate - kHole + 6 * one, 1e-3);
+        EXPECT_EQ(updatePattern(f, f.pattern), Fw::eOk) << f.output();
+        EXPECT_NEAR(f.volume(), kPlate - kHole + 6 * one, 1e-3) << "the outer pattern";
+        EXPECT_EQ(updatePattern(f, inner), Fw::eOk) << f.output();
+        EXPECT_NEAR(f.volume(), kPlate - kHole + 6 * one, 1e-3) << "the inner pattern";
+    }
+    {
+        // a hole of radius 3 from the top to the next face: through the plate
+        PatternPlate f;
+        const TsDbObjectId next = f.circle(50, 30, 3, TsFwVolFeatWithTrim::kToNext, TsFwVolumeFeat::kCut, "1");
+        ASSERT_FALSE(next.isNull());
+        ASSERT_EQ(f.makePattern({next}, new FwTestGridSched(1, 3, 20, 0)), Fw::eOk);
+        ASSERT_NEAR(f.volume(), kPlate - kHole - 3 * M_PI * 9 * 10, 1e-3);
+        EXPECT_EQ(updatePattern(f, f.pattern), Fw::eOk) << f.output();
+        EXPECT_NEAR(f.volume(), kPlate - kHole - 3 * M_PI * 9 * 10, 1e-3) << "a cut to the next face";
+    }
 }

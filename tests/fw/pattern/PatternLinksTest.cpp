@@ -107,11 +107,8 @@ TEST(PatternLinks, DeletingAFeatureOrThePatternKeepsWhatDoesNotDependOnItAndUndo
     } cases[] = {
         // the second hole leaves the pattern: 3 first holes are left
         {"one of two instanced features", true, Hole2, kPlate - 3 * kHole, true, 1},
-        // the delete set is the pattern alone; the volume after it is not checked:
-        // the update that follows recomputes the holes, they fail there and the
-        // command's second pass deletes them (a fault of the body after a pattern,
-        // left open)
-        {"the pattern", true, Pattern, 0, false, 0},
+        // the delete set is the pattern alone: both holes stay, each once
+        {"the pattern", true, Pattern, kPlate - 2 * kHole, false, 0},
         // a pattern of nothing goes with its only feature; the second hole stays
         {"the only instanced feature", false, Hole, kPlate - kHole, false, 0},
     };
@@ -128,8 +125,10 @@ TEST(PatternLinks, DeletingAFeatureOrThePatternKeepsWhatDoesNotDependOnItAndUndo
         const TsDbObjectId target = c.target == Hole ? f.hole : c.target == Hole2 ? f.hole2 : f.pattern;
         f.deleteFeature(target);
         EXPECT_TRUE(target.isErased());
-        if (c.target != Pattern) {
-            EXPECT_NEAR(f.volume(), c.after, 1e-3) << f.output();
+        EXPECT_NEAR(f.volume(), c.after, 1e-3) << f.output();
+        if (c.target == Pattern) {
+            EXPECT_FALSE(f.hole.isErased());
+            EXPECT_FALSE(f.hole2.isErased());
         }
         EXPECT_EQ(!f.pattern.isErased(), c.patternStays);
         if (c.patternStays) {
@@ -271,8 +270,20 @@ TEST(PatternLinks, ACopyOfThePartRepeatsTheCopiesOfItsFeaturesOnItsOwn)
     // The copy's schedule is its own: suppressing an instance there leaves the source's.
     f.write<TsFwPatternFeat>(copiedPattern,
                              [](TsFwPatternFeat& p) { static_cast<FwTestGridSched*>(p.schedule())->suppress(3); });
-    FwObjectRead<TsFwPatternFeat> source(f.pattern);
-    FwObjectRead<TsFwPatternFeat> replica(copiedPattern);
-    EXPECT_EQ(replica->schedule()->numberOfInstances(false), 2);
-    EXPECT_EQ(source->schedule()->numberOfInstances(false), 3);
+    {
+        FwObjectRead<TsFwPatternFeat> source(f.pattern);
+        FwObjectRead<TsFwPatternFeat> replica(copiedPattern);
+        EXPECT_EQ(replica->schedule()->numberOfInstances(false), 2);
+        EXPECT_EQ(source->schedule()->numberOfInstances(false), 3);
+    }
+    // The copy's update computes its pattern as the source's does: the seeds
+    // and the second place of each hole, the third one suppressed.
+    f.write<TsFwPatternFeat>(copiedPattern, [](TsFwPatternFeat& p) { p.setFeatureEdited(true); });
+    EXPECT_EQ(f.update(1), Fw::eOk) << f.output();
+    {
+        FwPartRead p(copy);
+        ASSERT_TRUE(p);
+        EXPECT_NEAR(bodyVolume(p->getBody()), kPlate - 4 * kHole, 1e-3) << f.output();
+    }
+    EXPECT_NEAR(f.volume(), kSixHoles, 1e-3);
 }

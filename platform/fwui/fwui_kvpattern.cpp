@@ -485,8 +485,9 @@ void suppressInstance(const DbRef<TsFwPart>& part)
             return fail("the pattern cannot be opened");
         TsFwPatternTraits traits(pattern->part(), 0, true);
         if ((st = pattern->getTraits(traits, 0)) == Fw::eOk &&
-            (st = traits.scheduleTraits()->suppressInst(instance)) == Fw::eOk)
-            st = pattern->applyTraits(traits, false);
+            (st = traits.scheduleTraits()->suppressInst(instance)) == Fw::eOk &&
+            (st = pattern->applyTraits(traits, false)) == Fw::eOk)
+            st = pattern->suppressInstanceDependentFeatures();
     }
     if (st != Fw::eOk)
         return fail("the instance could not be suppressed (status " + std::to_string(st) + ")");

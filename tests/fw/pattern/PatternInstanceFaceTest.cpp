@@ -64,7 +64,8 @@ struct PocketPattern : PatternPlate {
         pattern = made.id();
         return update();
     }
-    Fw::Status setColumnSpacing(const char* spacing)
+    // Runs fn on the pattern's traits as an edit gets them and applies them.
+    Fw::Status editTraits(const std::function<void(TsFwRectangularInstSchedTraits&)>& fn)
     {
         {
             TsMeWriteAccess access(pattern);
@@ -77,11 +78,24 @@ struct PocketPattern : PatternPlate {
             auto* rect = dynamic_cast<TsFwRectangularInstSchedTraits*>(traits.scheduleTraits());
             if (rect == nullptr)
                 return Fw::eGenericError;
-            rect->setColumnSpacing(spacing);
+            fn(*rect);
             if (Fw::Status st = p->applyTraits(traits, false); st != Fw::eOk)
                 return st;
         }
         return update();
+    }
+    Fw::Status setColumnSpacing(const char* spacing)
+    {
+        return editTraits([&](TsFwRectangularInstSchedTraits& r) { r.setColumnSpacing(spacing); });
+    }
+    // A work plane standing on the face.
+    TsDbObjectId planeOn(FACE* face)
+    {
+        const TsDbObjectId wp =
+            addFeature(db, DbRef<TsFwDepMgr>(mgr), new TsFwDatumPlaneOffset(DbRef__TsFwPart(part), 2, 1, 1));
+        DbRef<TsFwDatumPlaneOffset> p(wp, TsDb::kForWrite);
+        EXPECT_TRUE(p.isOpen() && p->setBaseFace(face) == Fw::eOk);
+        return wp;
     }
     // The wall of the part's body in the plane x = at (the pocket's sides).
     FACE* wallAt(double at) const
@@ -128,13 +142,8 @@ TEST(PatternInstanceFace, AWorkPlaneOnAnInstancesFaceFollowsTheSpacing)
     ASSERT_NE(wall, nullptr);
     ASSERT_EQ(PocketPattern::instanceOf(wall), TsMeInstanceSchedule::makeInstId(1, 3));
 
-    const TsDbObjectId wp =
-        addFeature(f.db, DbRef<TsFwDepMgr>(f.mgr), new TsFwDatumPlaneOffset(DbRef__TsFwPart(f.part), 2, 1, 1));
+    const TsDbObjectId wp = f.planeOn(wall);
     ASSERT_FALSE(wp.isNull());
-    {
-        DbRef<TsFwDatumPlaneOffset> p(wp, TsDb::kForWrite);
-        ASSERT_EQ(p->setBaseFace(wall), Fw::eOk);
-    }
     ASSERT_EQ(f.update(), Fw::eOk) << f.output();
     // The wall faces into the pocket (-x): 2 along it is x 78.
     EXPECT_NEAR(f.planeOf(wp).root_point.x(), 78, 1e-9);
@@ -194,4 +203,39 @@ TEST(PatternInstanceFace, PickersNameThePatternForAnInstancesFace)
     TsFwPickNestedFeature onSeed;
     ASSERT_EQ(onSeed.toggleFeatures(ENTITY_LIST(), own, instance, TsGePoint3d()), Fw::eOk);
     EXPECT_EQ(onSeed.pickedFeature().id(), f.pocket);
+}
+
+// Suppressing the third instance suppresses the work plane on its wall, and not
+// the one on the second instance's wall.
+TEST(PatternInstanceFace, SuppressingAnInstanceSuppressesWhatStandsOnItsFaces)
+{
+    PocketPattern f;
+    ASSERT_EQ(f.makeRow("30"), Fw::eOk) << f.output();
+    const TsDbObjectId onSecond = f.planeOn(f.wallAt(50));
+    const TsDbObjectId onThird = f.planeOn(f.wallAt(80));
+    ASSERT_EQ(f.update(), Fw::eOk) << f.output();
+    const auto suppressed = [](const TsDbObjectId& id) {
+        const auto* n = TsFwDepNode::cast(tsmePeekObject(id));
+        return n != nullptr && n->isSuppressed();
+    };
+    ASSERT_FALSE(suppressed(onThird));
+    // As the pattern's edit does: the traits applied, then what stands on the
+    // suppressed instance suppressed, before the update.
+    {
+        TsMeWriteAccess access(f.pattern);
+        auto* p = TsFwPatternFeat::cast(access.object());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->suppressInstanceDependentFeatures(), Fw::eOk) << "no instance suppressed yet";
+        EXPECT_FALSE(suppressed(onThird));
+        TsFwPatternTraits traits(p->part(), 1, true);
+        ASSERT_EQ(p->getTraits(traits, 0), Fw::eOk);
+        ASSERT_EQ(traits.scheduleTraits()->suppressInst(TsMeInstanceSchedule::makeInstId(1, 3)), Fw::eOk);
+        ASSERT_EQ(p->applyTraits(traits, false), Fw::eOk);
+        ASSERT_EQ(p->suppressInstanceDependentFeatures(), Fw::eOk);
+    }
+    ASSERT_EQ(f.update(), Fw::eOk) << f.output();
+    EXPECT_NEAR(f.volume(), kWithPockets + 1000.0, 1e-6) << "two pockets";
+    EXPECT_TRUE(suppressed(onThird));
+    EXPECT_FALSE(suppressed(onSecond));
+    EXPECT_NEAR(f.planeOf(onSecond).root_point.x(), 48, 1e-9);
 }

@@ -11,6 +11,8 @@
 #include "feature/pattern/TsFwPatternTraits.h"
 #include "feature/pattern/TsFwRectangularInstSchedTraits.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "feature/TsImFeatureDisplay.h"
+#include "feature/TsImPattnFeature.h"
 #include "feature/work/TsFwDatumPlaneOffset.h"
 
 #include <gkr/entity_list.h>
@@ -238,4 +240,51 @@ TEST(PatternInstanceFace, SuppressingAnInstanceSuppressesWhatStandsOnItsFaces)
     EXPECT_TRUE(suppressed(onThird));
     EXPECT_FALSE(suppressed(onSecond));
     EXPECT_NEAR(f.planeOf(onSecond).root_point.x(), 48, 1e-9);
+}
+
+// The edit's instance images: one wire image of the pocket per instance, each
+// moved by its instance's place (and the view's transform), coloured by its
+// suppression; without the suppressed ones when asked.
+TEST(PatternInstanceFace, TheTraitsShowAnImageOfEachInstanceInItsPlace)
+{
+    PocketPattern f;
+    ASSERT_EQ(f.makeRow("30"), Fw::eOk) << f.output();
+    TsMeWriteAccess access(f.pattern);
+    auto* p = TsFwPatternFeat::cast(access.object());
+    ASSERT_NE(p, nullptr);
+    TsFwPatternTraits traits(p->part(), 1, true);
+    ASSERT_EQ(p->getTraits(traits, 0), Fw::eOk);
+    ASSERT_EQ(traits.scheduleTraits()->suppressInst(TsMeInstanceSchedule::makeInstId(1, 2)), Fw::eOk);
+    // The first point of the first polyline of an image.
+    const auto firstPoint = [](const TsImPattnFeature& image) {
+        TsImFeatureDisplay* d = nullptr;
+        EXPECT_EQ(tsdbOpenObject(d, image.displayId(), TsDb::kForRead), Tsrn::eOk);
+        TsGePoint3d at(1e9, 1e9, 1e9);
+        if (d != nullptr && d->polylines() != nullptr && !d->polylines()->empty() && !d->polylines()->front()->empty())
+            at = d->polylines()->front()->front();
+        if (d != nullptr)
+            d->close();
+        return at;
+    };
+
+    std::vector<std::unique_ptr<TsImPattnFeature>> images;
+    const TsGeMatrix3d up = TsGeMatrix3d::translation(TsGeVector3d(0, 0, 5));
+    ASSERT_EQ(traits.getDisplay(images, true, up, false), Fw::eOk);
+    ASSERT_EQ(images.size(), 3u);
+    const TsGePoint3d first = firstPoint(*images[0]);
+    ASSERT_LT(first.x, 1e8) << "the image has a wire";
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(images[k]->instanceId(), TsMeInstanceSchedule::makeInstId(1, int(k) + 1));
+        EXPECT_EQ(images[k]->isSuppressed(), k == 1);
+        const TsGePoint3d at = firstPoint(*images[k]);
+        EXPECT_NEAR(at.x - first.x, 30.0 * double(k), 1e-9);
+        EXPECT_NEAR(at.y, first.y, 1e-9);
+    }
+    // The view's transform moves them all: the same wire 5 higher than without it.
+    std::vector<std::unique_ptr<TsImPattnFeature>> flat;
+    ASSERT_EQ(traits.getDisplay(flat, false, TsGeMatrix3d(), false), Fw::eOk);
+    ASSERT_EQ(flat.size(), 2u) << "the suppressed instance left out";
+    EXPECT_EQ(flat[1]->instanceId(), TsMeInstanceSchedule::makeInstId(1, 3));
+    EXPECT_NEAR(first.z - firstPoint(*flat[0]).z, 5.0, 1e-9);
 }

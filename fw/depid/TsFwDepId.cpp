@@ -16,6 +16,7 @@
 #include <gkr/api.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeDGrLinks.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -150,8 +151,10 @@ void TsFwDepId::makeConnection(const TsFwFeatureTsMeDbRefSet* excluded, bool com
             return;
         const DbRef<TsMeDGrEdgeNode> e(edge);
         const DbRef<TsMeDGrNode> input(f.id());
+        // A pattern-instance edge goes beside the plain or secondary connection
+        // the id already has to the same pattern.
         if (complete)
-            connectNode(e, input);
+            tsmeConnectBeside(*this, edge, f.id());
         else
             connectNodeStart(e, input);
     };

@@ -1,14 +1,19 @@
 #include "feature/FwFeatureFaces.h"
 
+#include "feature/FwFeatureIdQueries.h"
 #include "feature/FwFeatureListUtil.h"
 #include "feature/FwPartRead.h"
+#include "feature/TsFwParentFeatureIdList.h"
 
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/ATTRIB_STAG.h"
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwHighlight.h"
 
 #include <tsdb/TsRxClass.h>
+#include <tsme/DbUtil.h>
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
@@ -132,6 +137,33 @@ Fw::Status getUnconsumedPath3dFeats(const DbRef__TsFwPart& part, TsFwFeatureTsMe
             take(nodes[i].id());
     }
     return Fw::eOk;
+}
+
+void forEachOwnEdgeAndFace(const DbRef__TsFwFeature& feature, const std::function<void(ENTITY*)>& fn)
+{
+    ENTITY_LIST faces, edges;
+    getFeatureFaces(feature, faces);
+    getFeatureEdges(feature, edges);
+    for (ENTITY* f = faces.first(); f; f = faces.next())
+        fn(f);
+    for (ENTITY* e = edges.first(); e; e = edges.next())
+        if (isOwnedByFeature(e, feature))
+            fn(e);
+}
+
+void highlightFeature(const DbRef__TsFwFeature& feature, TsFwPartInstance& instance, int on)
+{
+    TsFwParentFeatureIdList parents;
+    if (highlightFeatureGeometry(feature, instance, parents, on) != 0)
+        return;
+    const auto* f = TsFwFeature::cast(tsmePeekObject(feature.id()));
+    const TsDbObjectId owner = f != nullptr ? f->partId() : TsDbObjectId();
+    if (owner.isNull() || !DbUtil::inMSpace(owner))
+        return;
+    ENTITY_LIST all;
+    getFeatureEdges(feature, all);
+    getFeatureFaces(feature, all);
+    FwSelect::highlightSubEnts(all, instance, on);
 }
 
 } // namespace FwFeature

@@ -5,10 +5,12 @@
 
 #include <gkr/entity_list.h>
 
+#include <functional>
 #include <set>
 
 class ENTITY;
 class SURFACE;
+class TsFwPartInstance;
 
 namespace FwFeature {
 // Faces of the part body whose surface carries a tag naming the feature (as leaf
@@ -18,6 +20,13 @@ int getFeatureAllRelatedFaces(const DbRef__TsFwFeature& feature, ENTITY_LIST& li
 int getFeatureFaces(const DbRef__TsFwFeature& feature, ENTITY_LIST& list);
 // False when the entity's curve carries an OWNER_TAG naming another feature.
 bool isOwnedByFeature(ENTITY* entity, const DbRef__TsFwFeature& feature);
+// Calls fn on each face of the feature, then on each of its edges that no other
+// feature owns: what the feature's colour paints.
+void forEachOwnEdgeAndFace(const DbRef__TsFwFeature& feature, const std::function<void(ENTITY*)>& fn);
+// (Un)highlights what the feature made where the instance (or a combine's tool
+// part in it) shows it; failing that, its edges and faces on its own part when
+// that part lies in model space.
+void highlightFeature(const DbRef__TsFwFeature& feature, TsFwPartInstance& instance, int on);
 // Adds the leaf feature of every SURFACE_ID tag of the surface.
 void getLeafFeatures(const SURFACE* surface, std::set<TsDbObjectId>& features);
 // Keeps only the profiles of the array (in order); returns how many were removed.

@@ -73,19 +73,6 @@ void connectThrough(TsDbDatabase* db, const TsDbObjectId& head, const TsDbObject
         n->connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(tail));
 }
 
-template <class Fn>
-void forEachOwnEdgeAndFace(const DbRef__TsFwFeature& feature, Fn fn)
-{
-    ENTITY_LIST faces, edges;
-    FwFeature::getFeatureFaces(feature, faces);
-    getFeatureEdges(feature, edges);
-    for (ENTITY* f = faces.first(); f; f = faces.next())
-        fn(f);
-    for (ENTITY* e = edges.first(); e; e = edges.next())
-        if (FwFeature::isOwnedByFeature(e, feature))
-            fn(e);
-}
-
 void openPartForWrite(const TsDbObjectId& part, std::unique_ptr<TsMeWriteAccess>& access)
 {
     if (!part.isNull())
@@ -174,7 +161,7 @@ void TsFwConstructionFeat::applyFeatureColor()
     std::unique_ptr<TsMeWriteAccess> part;
     openPartForWrite(partId(), part);
     // The host refusing a colour leaves that entity as it was.
-    forEachOwnEdgeAndFace(owner, [&](ENTITY* e) { (void)tsdbModelerSetColor(e, color); });
+    FwFeature::forEachOwnEdgeAndFace(owner, [&](ENTITY* e) { (void)tsdbModelerSetColor(e, color); });
 }
 
 void TsFwConstructionFeat::removeFeatureColor()
@@ -184,7 +171,8 @@ void TsFwConstructionFeat::removeFeatureColor()
     assertWriteEnabled();
     std::unique_ptr<TsMeWriteAccess> part;
     openPartForWrite(partId(), part);
-    forEachOwnEdgeAndFace(DbRef__TsFwFeature(objectId()), [](ENTITY* e) { (void)tsdbModelerRemoveColor(e); });
+    FwFeature::forEachOwnEdgeAndFace(DbRef__TsFwFeature(objectId()),
+                                     [](ENTITY* e) { (void)tsdbModelerRemoveColor(e); });
     checkDistributeHistory();
 }
 
@@ -395,19 +383,5 @@ void TsFwConstructionFeat::unhighlight(TsFwPartInstance& instance) { highlightGe
 
 void TsFwConstructionFeat::highlightGeometry(TsFwPartInstance& instance, int on)
 {
-    // What the feature made, where the instance (or a combine's tool part in
-    // it) shows it.
-    TsFwParentFeatureIdList parents;
-    const DbRef__TsFwFeature self(objectId());
-    if (highlightFeatureGeometry(self, instance, parents, on) != 0)
-        return;
-    // Otherwise the feature's faces and edges on its own part, when that part
-    // is shown in model space.
-    const TsDbObjectId owner = part().id();
-    if (owner.isNull() || !DbUtil::inMSpace(owner))
-        return;
-    ENTITY_LIST all;
-    getFeatureEdges(self, all);
-    FwFeature::getFeatureFaces(self, all);
-    FwSelect::highlightSubEnts(all, instance, on);
+    FwFeature::highlightFeature(DbRef__TsFwFeature(objectId()), instance, on);
 }

@@ -13,6 +13,8 @@
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "select/FwTopologyPick.h"
 #include "sketch/TsFwWorkPointSketch.h"
 
 #include <tsme/TsMeWriteAccess.h>
@@ -23,6 +25,7 @@
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -88,8 +91,79 @@ std::string angleCheck(double v)
 
 bool isYes(const std::string& answer) { return strcasecmp(answer.c_str(), "Yes") == 0; }
 
-// The rectangular values: counts, spacings, the column angle (when the columns
-// go by an angle) and flips.
+// The column direction: an angle from the rows, a work axis or a straight edge
+// of the part (either projected into the grid's plane); one along the rows, or
+// across the plane, is told and asked again. Enter keeps what the traits hold.
+// False on a cancel.
+bool askColumnDirection(TsFwRectangularInstSchedTraits& t)
+{
+    using Traits = TsFwRectangularInstSchedTraits;
+    const bool fromAngle = t.isFlagBitOn(Traits::kColumnFromAngle);
+    const std::string now = fromAngle                                ? t.columnAngle()
+                            : t.isFlagBitOn(Traits::kColumnFromAxis) ? std::string("Axis")
+                                                                     : std::string("Edge");
+    const auto isKeyword = [](const std::string& answer, const char* word) {
+        return strcasecmp(answer.c_str(), word) == 0 || (answer.size() == 1 && std::toupper(answer[0]) == word[0]);
+    };
+    for (;;) {
+        char text[133] = {};
+        tsedInitGet(0, "Axis Edge");
+        const std::string prompt = "\nColumn angle in degrees or [Axis/Edge] <" + now + ">: ";
+        const int rc = tsedGetString(0, prompt.c_str(), text);
+        if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+            return false;
+        if ((rc == TSRT_NONE || text[0] == '\0') && !fromAngle)
+            return true;
+        const std::string answer = rc == TSRT_NONE || text[0] == '\0' ? now : std::string(text);
+        if (isKeyword(answer, "Axis")) {
+            const TsRxClassTsMePtrArray axes{TsFwDatumAxis::desc()};
+            TsFwPickNestedFeature picker(1, 0, 1, &axes, nullptr);
+            const Fw::Status st = picker.pickFeature("\nSelect the work axis the columns run along: ");
+            if (st == Fw::eCancelled)
+                return false;
+            const DbRef<TsFwDatumAxis> axis(picker.pickedFeature().id());
+            if (st == Fw::eOk && !axis.isNull() && t.isValidDatumAxis(axis) == Fw::eOk) {
+                t.setDatumAxis(axis);
+                return true;
+            }
+            tsutPrintf("\nThat gives no column direction: pick a work axis that crosses the rows in the grid's plane.");
+            continue;
+        }
+        if (isKeyword(answer, "Edge")) {
+            EDGE* edge = nullptr;
+            TsFwPartInstance instance;
+            const Fw::Status st = pickEdge(
+                edge, instance, "\nSelect a straight edge of the part the columns run along: ", 1, 1, nullptr, 0);
+            if (st == Fw::eCancelled)
+                return false;
+            if (st == Fw::eOk && edge != nullptr && instance.part().id() == t.part().id() &&
+                t.isValidColumnEdge(edge) == Fw::eOk && t.setColumnEdge(edge) == Fw::eOk)
+                return true;
+            tsutPrintf("\nThat gives no column direction: pick a straight edge of the active part that crosses "
+                       "the rows in the grid's plane.");
+            continue;
+        }
+        double v = 0.0;
+        if (TsFwInstanceSchedule::evaluateText(answer, v) != Fw::eOk) {
+            tsutPrintf("\n\"%s\" gives no value: type Axis, Edge, a number or an expression of the part's parameters.",
+                       answer.c_str());
+            continue;
+        }
+        // Columns along the rows would put every row on one line.
+        std::string why = angleCheck(v);
+        if (why.empty() && std::fabs(std::remainder(v, 180.0)) < 1e-6)
+            why = "The column angle must not run along the rows (0 or 180 degrees).";
+        if (!why.empty()) {
+            tsutPrintf("\n%s", why.c_str());
+            continue;
+        }
+        if (!fromAngle || answer != t.columnAngle())
+            t.setColumnAngle(answer);
+        return true;
+    }
+}
+
+// The rectangular values: counts, spacings, the column direction and flips.
 bool askRectangular(TsFwRectangularInstSchedTraits& t)
 {
     std::string rows, columns, rowSpacing, columnSpacing;
@@ -107,21 +181,8 @@ bool askRectangular(TsFwRectangularInstSchedTraits& t)
         t.setRowSpacing(rowSpacing);
     if (columnSpacing != t.columnSpacing())
         t.setColumnSpacing(columnSpacing);
-    if (t.isFlagBitOn(TsFwRectangularInstSchedTraits::kColumnFromAngle)) {
-        // Columns along the rows would put every row on one line.
-        const auto check = [&](double v) -> std::string {
-            if (std::string why = angleCheck(v); !why.empty())
-                return why;
-            const double r = std::remainder(v, 180.0);
-            return std::fabs(r) < 1e-6 ? "The column angle must not run along the rows (0 or 180 degrees)." : "";
-        };
-        const std::string now = t.columnAngle();
-        std::string angle;
-        if (!askExpression("\nColumn angle in degrees <" + now + ">: ", now, check, angle))
-            return false;
-        if (angle != now)
-            t.setColumnAngle(angle);
-    }
+    if (!askColumnDirection(t))
+        return false;
     const bool rowFlipped = t.isFlagBitOn(TsFwRectangularInstSchedTraits::kRowReversed);
     const bool columnFlipped = t.isFlagBitOn(TsFwRectangularInstSchedTraits::kColumnReversed);
     const std::string nowFlip = rowFlipped && columnFlipped ? "Both"
@@ -266,12 +327,30 @@ TsDbObjectId askPlane(const DbRef<TsFwPart>& part, const TsFwPatternTraits& trai
 bool askAxis(const DbRef<TsFwPart>& part, TsFwPolarInstSchedTraits& t)
 {
     for (;;) {
+        TsFwPickList picks;
+        tsedInitGet(0, "Edge");
+        const int rc =
+            readPickList("\nSelect the axis (a work point, a work axis or a cylindrical face) or [Edge]: ", picks);
+        if (rc == TSRT_CANCEL || rc == TSRT_NONE)
+            return false;
+        if (rc == TSRT_KWORD) {
+            // A circular or elliptical edge: the axis through its centre.
+            EDGE* edge = nullptr;
+            TsFwPartInstance instance;
+            const Fw::Status st =
+                pickEdge(edge, instance, "\nSelect a circular edge of the part: ", 2 | 4, 1, nullptr, 0);
+            if (st == Fw::eCancelled)
+                return false;
+            if (st == Fw::eOk && edge != nullptr && instance.part().id() == part.id() && t.setAxisEdge(edge) == Fw::eOk)
+                return true;
+            tsutPrintf("\nThat gives no axis: pick a circular edge of the active part.");
+            continue;
+        }
         FACE* face = nullptr;
         TsGePoint3d point;
         TsFwPickNestedFeature picker(1, 1, 1, nullptr, nullptr, &face, &point);
-        const Fw::Status st =
-            picker.pickFeature("\nSelect the axis (a work point, a work axis or a cylindrical face): ");
-        if (st == Fw::eCancelled || st == Fw::eNoInput)
+        const Fw::Status st = picker.getFeatureFromPick(picks);
+        if (st == Fw::eCancelled)
             return false;
         if (st != Fw::eOk)
             continue;
@@ -291,9 +370,9 @@ bool askAxis(const DbRef<TsFwPart>& part, TsFwPolarInstSchedTraits& t)
         }
         if (face != nullptr && t.setAxisFace(face) == Fw::eOk)
             return true;
-        tsutPrintf("\nThat gives no axis: pick a sketched work point, a work axis, or a cylinder, cone or torus face.");
+        tsutPrintf("\nThat gives no axis: pick a sketched work point, a work axis, or a cylinder, cone or torus face, "
+                   "or type Edge for a circular edge.");
     }
-    (void)part;
 }
 
 // Whether the script's next answer names an object (a handle, or L) rather than a
@@ -406,8 +485,9 @@ void suppressInstance(const DbRef<TsFwPart>& part)
             return fail("the pattern cannot be opened");
         TsFwPatternTraits traits(pattern->part(), 0, true);
         if ((st = pattern->getTraits(traits, 0)) == Fw::eOk &&
-            (st = traits.scheduleTraits()->suppressInst(instance)) == Fw::eOk)
-            st = pattern->applyTraits(traits, false);
+            (st = traits.scheduleTraits()->suppressInst(instance)) == Fw::eOk &&
+            (st = pattern->applyTraits(traits, false)) == Fw::eOk)
+            st = pattern->suppressInstanceDependentFeatures();
     }
     if (st != Fw::eOk)
         return fail("the instance could not be suppressed (status " + std::to_string(st) + ")");

@@ -32,4 +32,6 @@ enum FwCustomFilter : unsigned long {
     FW_RECT_PATTERN_FEAT = 0x800000,
     FW_POLAR_PATTERN_FEAT = 0x1000000,
     FW_AXIAL_PATTERN_FEAT = 0x2000000,
+    // A group of copied features.
+    FW_COMPOSITE_FEAT = 0x4000000,
 };

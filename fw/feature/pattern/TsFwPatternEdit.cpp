@@ -3,9 +3,11 @@
 #include "feature/pattern/TsFwPatternFeat.h"
 
 #include "app/TrxApi.h"
+#include "app/FwSuppressCommands.h"
 #include "app/TsFwAppl.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwDepEdgePatternFeature.h"
+#include "depmgr/TsFwDepEdgePatternInstance.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/FwDisconnectInput.h"
 #include "feature/FwPartRead.h"
@@ -132,9 +134,36 @@ Fw::Status TsFwPatternFeat::edit(TsFwFeatureId& id)
     if (st == kNotPatternable) {
         tsutPrintf(TsFwAppl::getMessage(kNotPatternableMessage).c_str(), name());
     } else if (st == Fw::eOk) {
+        suppressInstanceDependentFeatures();
         setFeatureEdited(true);
     }
     return st;
+}
+
+Fw::Status TsFwPatternFeat::suppressInstanceDependentFeatures()
+{
+    if (mpSchedule == nullptr || !mpSchedule->hasSuppressedInstances())
+        return Fw::eOk;
+    // The ids on a suppressed instance's topology follow their inputs and
+    // refuse a suppression of their own: what stands on them is suppressed.
+    TsMeDGrNodeTsMeDbRefArray dependent;
+    for (const TsMeDGrConnection& c : successorConnections()) {
+        const auto* edge = TsFwDepEdgePatternInstance::cast(tsmePeekObject(c.edge));
+        const auto* id = TsMeDGrNode::cast(tsmePeekObject(c.node));
+        if (edge == nullptr || id == nullptr || !mpSchedule->isInstSuppressed(edge->instanceId()))
+            continue;
+        TsMeDGrNodeTsMeDbRefArray users;
+        if (id->getSuccessors(nullptr, users, 0) != TsMe::eOk)
+            return Fw::eGenericError;
+        for (int i = 0; i < users.length(); ++i)
+            if (TsFwFeature::cast(tsmePeekObject(users[i].id())) != nullptr && !dependent.contains(users[i].id()))
+                dependent.append(users[i].id());
+    }
+    if (dependent.isEmpty())
+        return Fw::eOk;
+    TsFwPartTsMeDbRefSet parts;
+    parts.append(partId());
+    return onSuppressFeat(dependent, parts, 0, 0, 1);
 }
 
 Fw::Status TsFwPatternFeat::setParameter(const std::string& expression, DbRef<TsFwParam>& parameter)

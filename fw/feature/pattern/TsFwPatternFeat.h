@@ -110,6 +110,10 @@ class TsFwPatternFeat : public TsFwConstructionFeat, public FwFeaturePatternRole
     Fw::Status getTraits(TsFwFeatureTraits& traits, int mode) const override;
     // The pattern edit of the user-interface module (5000 without one).
     Fw::Status edit(TsFwFeatureId& id) override;
+    // Suppresses the nodes built on the topology of a suppressed instance (the
+    // successors through pattern-instance edges carrying its id) and what depends
+    // on them, queued for update; 0 when there are none, else the suppression's status.
+    Fw::Status suppressInstanceDependentFeatures();
     // Creates (parameter null: a new parameter of the part, an input of the
     // pattern) or changes a parameter driving the schedule. 5032 for an empty
     // expression, 5005 for one that does not evaluate or cannot be set.

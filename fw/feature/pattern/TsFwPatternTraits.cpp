@@ -5,6 +5,7 @@
 #include "feature/pattern/TsFwPolarInstSchedTraits.h"
 #include "feature/pattern/TsFwRectangularInstSched.h"
 #include "feature/pattern/TsFwRectangularInstSchedTraits.h"
+#include "feature/TsImPattnFeature.h"
 
 #include <tsme/TsMeWriteAccess.h>
 
@@ -184,4 +185,36 @@ Fw::Status TsFwPatternTraits::apply() const
     if (pattern == nullptr)
         return Fw::eGenericError;
     return pattern->applyTraits(const_cast<TsFwPatternTraits&>(*this), false);
+}
+
+Fw::Status TsFwPatternTraits::getDisplay(std::vector<std::unique_ptr<TsImPattnFeature>>& images, bool includeSuppressed,
+                                         const TsGeMatrix3d& transform, bool approximate) const
+{
+    images.clear();
+    if (mpScheduleTraits == nullptr)
+        return Fw::eGenericError;
+    std::vector<std::uint32_t> ids;
+    std::vector<TsGeMatrix3d> transforms;
+    if (Fw::Status st = mpScheduleTraits->getInstIdsAndTransf(ids, transforms, includeSuppressed); st != Fw::eOk)
+        return st;
+    TsFwFeatureTsMeDbRefArray shown;
+    for (int i = 0; i < mFeatures.length(); ++i) {
+        shown.append(mFeatures[i].id());
+        const auto* nested = TsFwPatternFeat::cast(tsmePeekObject(mFeatures[i].id()));
+        if (nested == nullptr || nested->isA() != TsFwPatternFeat::desc())
+            continue;
+        TsFwConstructionFeatTsMeDbRefArray included;
+        if (nested->getInstancedFeatures(included, true) == Fw::eOk)
+            for (int k = 0; k < included.length(); ++k)
+                shown.append(included[k].id());
+    }
+    TsImPattnFeature image(TsFwFeatureTsMeDbRefArray(), 0, mpScheduleTraits, approximate);
+    if (!image.setFeatures(shown))
+        return Fw::eOk;
+    for (std::size_t i = 0; i < ids.size() && i < transforms.size(); ++i) {
+        auto instance = std::make_unique<TsImPattnFeature>(image, ids[i]);
+        instance->transformBy(transform * transforms[i]);
+        images.push_back(std::move(instance));
+    }
+    return Fw::eOk;
 }

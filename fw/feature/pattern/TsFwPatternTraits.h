@@ -6,7 +6,12 @@
 #include "feature/TsFwConstructionFeat.h"
 #include "feature/TsFwFeatureTraits.h"
 
+#include <memory>
+#include <vector>
+
 class TsFwInstanceScheduleTraits;
+class TsGeMatrix3d;
+class TsImPattnFeature;
 
 class TsFwPatternTraits : public TsFwFeatureTraits {
     FW_DECLARE_MEMBERS(TsFwPatternTraits);
@@ -50,6 +55,14 @@ class TsFwPatternTraits : public TsFwFeatureTraits {
     void reset() override;
     // Applies to the traits' pattern feature; 5000 without one.
     Fw::Status apply() const override;
+
+    // One wire image of the listed features (a listed pattern's own features
+    // with it) for each instance the schedule traits give (the suppressed ones
+    // too with includeSuppressed), placed by transform times the instance's
+    // transform and coloured by its suppression. No images when the features
+    // give no wire; the schedule traits' status when they give no instances.
+    Fw::Status getDisplay(std::vector<std::unique_ptr<TsImPattnFeature>>& images, bool includeSuppressed,
+                          const TsGeMatrix3d& transform, bool approximate) const;
 
 private:
     TsFwInstanceScheduleTraits* mpScheduleTraits = nullptr;

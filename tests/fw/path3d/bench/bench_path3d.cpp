@@ -1,44 +1,32 @@
 // 3D paths made and computed again, beside the kernel calls that build the same
-// wire. A closed sketch of N line/arc pairs (unit lines, unit-radius arcs each
-// turning 360/N degrees, so the chain is tangent all round) is extruded 10 into an
-// empty part; a path is made along the top chain of 2N edges and the model
-// updated ("made"); then the depth changes and the update is timed with the path
-// and, on the part before the path was made, without it: the difference is the
-// path's recompute. The kernel side copies and joins the same edges in chain
-// order. A helix of T turns is sampled for display (deviation 0.01) and its law
-// edge made, beside the law and the law edge made through the kernel alone. Each
-// row checks both sides built the same curve (lengths agree) before a ratio is
-// printed. Not a test: it prints a table.
+// wire. A block whose outline is N line/arc pairs (unit lines, unit-radius arcs
+// each turning 360/N degrees, so the chain is tangent all round), 10 high, is the
+// body of a part; a path is made along its top chain of 2N edges and the model
+// updated ("make"), then its input is applied again and the model updated
+// ("again": the path finds its edges by their ids and makes its wire anew). The
+// kernel side copies and joins the same edges in chain order. A helix of T turns
+// is sampled for display (deviation 0.01) and its law edge made, beside the law
+// and the law edge made through the kernel alone. A ratio is printed only where
+// both sides built the same curve (their lengths agree with the closed form). Not
+// a test: it prints a table.
 #include "../../feature/PartTestSupport.h"
 
-#include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
-#include "feature/extrude/TsFwBasicExtrusion.h"
-#include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/path3d/TsFwHelixPath3d.h"
 #include "feature/path3d/TsFwHelixPath3dTraits.h"
 #include "feature/path3d/TsFwPartEdgePath3dTraits.h"
 #include "feature/path3d/TsFwPath3dDisplay.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
-#include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/work/TsFwDatumAxisAbs.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
-#include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
-#include "part/TsFwPartInstance.h"
-#include "profile/TsFwClosedProfile2d.h"
-#include "sketch/commands/FwSketchCommand.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
 #include <gkr/law.h>
 #include <gkr/path_wire.h>
 #include <gkrbridge/gkrbridge.h>
-#include <tsdb/TsDbBlockTableRecord.h>
-#include <tsdb/TsRxClass.h>
-#include <tsdb/entities/TsDbArc.h>
-#include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <algorithm>
@@ -77,34 +65,50 @@ std::string ratio(double a, double b, bool honest)
     return text;
 }
 
+// The block: the rounded N-gon's wire covered and swept kDepth up by the kernel,
+// the body of a new part (as a solid becomes a part).
+BODY* roundedBlock(int n)
+{
+    std::vector<EDGE*> edges;
+    const double turn = 2 * M_PI / n;
+    double x = 0, y = 0, heading = 0;
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i) {
+        const double x1 = x + std::cos(heading), y1 = y + std::sin(heading);
+        EDGE* line = nullptr;
+        EDGE* arc = nullptr;
+        ok = api_curve_line(position(x, y, 0), position(x1, y1, 0), line).ok();
+        const double cx = x1 - std::sin(heading), cy = y1 + std::cos(heading);
+        const double a0 = heading - M_PI / 2;
+        ok = ok && api_curve_arc(position(cx, cy, 0), 1, a0, a0 + turn, arc).ok();
+        edges.push_back(line);
+        edges.push_back(arc);
+        heading += turn;
+        x = cx + std::cos(a0 + turn), y = cy + std::sin(a0 + turn);
+    }
+    BODY* wire = nullptr;
+    BODY* block = nullptr;
+    ok = ok && api_make_ewire(static_cast<int>(edges.size()), edges.data(), wire).ok() && api_cover_wires(wire).ok() &&
+         api_extrude_profile(wire, vector(0, 0, kDepth), 0, block).ok();
+    for (EDGE* e : edges)
+        if (e != nullptr)
+            api_del_entity(e->body() != nullptr ? static_cast<ENTITY*>(e->body()) : e);
+    if (wire != nullptr)
+        api_del_entity(wire);
+    return ok ? block : nullptr;
+}
+
 struct Bench : GraphFixture {
     TsDbObjectId part;
-    DbRef<TsFwVolFeatWithTrim> extrusion;
 
-    Bench()
+    explicit Bench(BODY* body)
     {
-        static const bool registered = (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(),
-                                        TsFwExtrusionTraits::desc(), tsrxBuildClassHierarchy(), true);
-        (void)registered;
         gkrbridge_install_host_hooks();
         {
             TsFwDepNodeDbContext ctx(db, nullptr, 1);
-            part = TsFwPart::make(&ctx, nullptr, db->modelSpaceId()).id();
+            part = TsFwPart::make(&ctx, body, db->modelSpaceId()).id();
         }
         update();
-        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
-        appl.open(TsDb::kForWrite);
-        appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
-    }
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
     }
     Fw::Status update()
     {
@@ -117,68 +121,37 @@ struct Bench : GraphFixture {
         DbRef<TsFwPart> p(part, TsDb::kForRead);
         return p.isOpen() ? p->getBody() : nullptr;
     }
-    // The rounded N-gon sketched and extruded kDepth.
-    bool makeBlock(int n)
-    {
-        std::vector<TsDbObjectId> curves;
-        const double turn = 2 * M_PI / n;
-        double x = 0, y = 0, heading = 0;
-        for (int i = 0; i < n; ++i) {
-            const double x1 = x + std::cos(heading), y1 = y + std::sin(heading);
-            curves.push_back(add(new TsDbLine(TsGePoint3d(x, y, 0), TsGePoint3d(x1, y1, 0))));
-            const double cx = x1 - std::sin(heading), cy = y1 + std::cos(heading);
-            const double a0 = heading - M_PI / 2;
-            curves.push_back(add(new TsDbArc(TsGePoint3d(cx, cy, 0), TsGeVector3d(0, 0, 1), 1, a0, a0 + turn)));
-            heading += turn;
-            x = cx + std::cos(a0 + turn), y = cy + std::sin(a0 + turn);
-        }
-        DbRef<TsFwClosedProfile2d> sketch;
-        if (makeSketchFromCurves(curves, sketch) != Fw::eOk)
-            return false;
-        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
-        traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
-        traits.setTrimType(0);
-        traits.setOperationType(TsFwVolumeFeat::kBase);
-        traits.setDepth(std::to_string(kDepth));
-        traits.setDraftAngle("0");
-        return TsFwVolFeatWithTrim::make(traits, extrusion) == Fw::eOk && update() == Fw::eOk;
-    }
-    // The edges of the block's top, in chain order from their first end.
-    std::vector<EDGE*> topChain(double depth) const
+    // The edges of the block's top, in chain order.
+    std::vector<EDGE*> topChain() const
     {
         ENTITY_LIST edges;
         api_get_edges(body(), edges);
         std::vector<EDGE*> top, ordered;
         for (int i = 0; i < edges.count(); ++i) {
             auto* e = static_cast<EDGE*>(edges[i]);
-            if (e != nullptr && std::fabs(e->start_pos().z() - depth) < 1e-6 &&
-                std::fabs(e->end_pos().z() - depth) < 1e-6)
+            if (e != nullptr && std::fabs(e->start_pos().z() - kDepth) < 1e-6 &&
+                std::fabs(e->end_pos().z() - kDepth) < 1e-6)
                 top.push_back(e);
         }
-        if (top.empty())
-            return top;
-        TsFwPartEdgePath3dTraits::orderEdgesAsPath(top, ordered, top.front()->start(), nullptr);
+        if (!top.empty())
+            TsFwPartEdgePath3dTraits::orderEdgesAsPath(top, ordered, top.front()->start(), top.front());
         return ordered;
     }
-    // The depth changed through the extrusion's parameter and the model updated:
-    // milliseconds, negative on failure.
-    double changeDepth(double depth)
+    // The path's input read back and applied again, and the model updated (the
+    // path finds its edges by their ids and makes its wire again): milliseconds,
+    // negative on failure.
+    double recompute(const DbRef<TsFwPath3dFeat>& path)
     {
-        DbRef<TsFwParam> param;
-        {
-            DbRef<TsFwVolFeatWithTrim> f(extrusion.id(), TsDb::kForRead);
-            if (!f.isOpen() || f->getDepth(param) != Fw::eOk)
-                return -1;
-        }
-        {
-            DbRef<TsFwParam> p(param.id(), TsDb::kForWrite);
-            if (!p.isOpen() || p->setNewValue(std::to_string(depth), 1) != Fw::eOk)
-                return -1;
-        }
         const Clock::time_point t = Clock::now();
-        const Fw::Status st = update();
+        TsFwPartEdgePath3dTraits traits(DbRef__TsFwPart(part), 0);
+        {
+            DbRef<TsFwPath3dFeat> p(path.id(), TsDb::kForWrite);
+            if (!p.isOpen() || p->getTraits(traits, 0) != Fw::eOk || p->applyTraits(traits) != Fw::eOk)
+                return -1;
+        }
+        const bool ok = update() == Fw::eOk;
         const double ms = msSince(t);
-        return st == Fw::eOk ? ms : -1;
+        return ok ? ms : -1;
     }
     double pathLength(const DbRef<TsFwPath3dFeat>& path) const
     {
@@ -209,47 +182,35 @@ double kernelWire(std::vector<EDGE*> chain, double& length)
 
 int chainRow(int n)
 {
-    Bench b;
-    const Clock::time_point madeAt = Clock::now();
-    if (!b.makeBlock(n)) {
+    BODY* block = roundedBlock(n);
+    if (block == nullptr) {
         std::printf("%6d | the block could not be made\n", n);
         return 1;
     }
-    const double blockMs = msSince(madeAt);
-    // The update without a path, best of three.
-    double without = 1e300;
-    for (int r = 0; r < 3; ++r)
-        without = std::min(without, b.changeDepth(r % 2 == 0 ? 12 : kDepth));
-    const std::vector<EDGE*> chain = b.topChain(kDepth);
+    Bench b(block);
+    const std::vector<EDGE*> chain = b.topChain();
     TsFwPartEdgePath3dTraits traits(DbRef__TsFwPart(b.part), 0);
     traits.addEdgesToPath(chain);
     traits.generateStartVertexAndEdge();
     DbRef<TsFwPath3dFeat> path;
-    Clock::time_point t = Clock::now();
+    const Clock::time_point t = Clock::now();
     const bool made = TsFwPath3dFeat::make(traits, path) == Fw::eOk && b.update() == Fw::eOk;
     const double makeMs = msSince(t);
-    double kernelLength = -1;
-    double kernel = kernelWire(chain, kernelLength);
     const double oursLength = made ? b.pathLength(path) : -1;
-    double with = 1e300;
-    double recomputedLength = -1, recomputedKernel = -1;
-    for (int r = 0; r < 3; ++r) {
-        const double depth = r % 2 == 0 ? 12 : kDepth;
-        with = std::min(with, b.changeDepth(depth));
-        recomputedLength = b.pathLength(path);
-        kernel = std::min(kernel, kernelWire(b.topChain(depth), recomputedKernel));
+    double kernel = 1e300, again = 1e300, kernelLength = -1, againLength = -1;
+    for (int r = 0; r < 3 && made; ++r) {
+        again = std::min(again, b.recompute(path));
+        againLength = b.pathLength(path);
+        kernel = std::min(kernel, kernelWire(b.topChain(), kernelLength));
     }
     const double expected = n * 1.0 + 2 * M_PI; // n unit lines and a full turn of radius 1
-    const bool honest = made && with > 0 && without > 0 && sameLength(oursLength, expected) &&
-                        sameLength(kernelLength, expected) && sameLength(recomputedLength, expected) &&
-                        sameLength(recomputedKernel, expected);
+    const bool honest = made && again > 0 && sameLength(oursLength, expected) && sameLength(kernelLength, expected) &&
+                        sameLength(againLength, expected);
     if (!honest)
-        std::printf("%6d | lengths differ from %.4f: ours %.4f, kernel %.4f, after the change ours %.4f, kernel %.4f\n",
-                    n, expected, oursLength, kernelLength, recomputedLength, recomputedKernel);
-    const double recompute = with - without;
-    std::printf("%6d | %6zu | %10.1f | %10.2f | %10.2f | %10.2f | %10.2f | %7s | %7s | %10.4f\n", n, chain.size(),
-                blockMs, makeMs, without, recompute, kernel, ratio(makeMs, kernel, honest).c_str(),
-                ratio(recompute, kernel, honest).c_str(), oursLength);
+        std::printf("%6d | lengths differ from %.4f: ours %.4f, kernel %.4f, recomputed %.4f\n", n, expected,
+                    oursLength, kernelLength, againLength);
+    std::printf("%6d | %6zu | %10.2f | %10.2f | %10.3f | %8s | %8s | %10.4f\n", n, chain.size(), makeMs, again, kernel,
+                ratio(makeMs, kernel, honest).c_str(), ratio(again, kernel, honest).c_str(), oursLength);
     std::fflush(stdout);
     return honest ? 0 : 1;
 }
@@ -350,8 +311,8 @@ int main(int argc, char** argv)
             turns = {std::atoi(argv[i + 1])};
     }
     int wrong = 0;
-    std::printf("%6s | %6s | %10s | %10s | %10s | %10s | %10s | %7s | %7s | %10s\n", "N", "edges", "block ms",
-                "path ms", "upd ms", "recomp ms", "kernel ms", "make/k", "recomp/k", "length");
+    std::printf("%6s | %6s | %10s | %10s | %10s | %8s | %8s | %10s\n", "N", "edges", "make ms", "again ms", "kernel ms",
+                "make/k", "again/k", "length");
     for (int n : sizes)
         wrong += chainRow(n);
     std::printf("\n%6s | %7s | %10s | %10s | %10s | %7s | %12s\n", "turns", "samples", "sample ms", "edge ms",

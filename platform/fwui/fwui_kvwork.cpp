@@ -4,6 +4,8 @@
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
+#include "feature/path3d/TsFwPath3dFeat.h"
+#include "feature/path3d/TsFwPathBoundDatums.h"
 #include "feature/work/FwDatumPick.h"
 #include "feature/work/TsFwDatumAxisAbs.h"
 #include "feature/work/TsFwDatumAxisCenter.h"
@@ -119,6 +121,41 @@ void normalPlane(const DbRef<TsFwPart>& part)
     endMade("KVWORKPLANE", addWork(new TsFwDatumPlaneAbs(DbRef__TsFwPart(part.id()), p, 4, 1, 1)), "work plane");
 }
 
+// KVWORKPLANE Path: a 3D path of the active part picked; the plane through its
+// start across it, with the work point at its start, both following the path.
+void pathPlane(const DbRef<TsFwPart>& part)
+{
+    auto fail = [](const std::string& why) { fwui::endRefused("KVWORKPLANE", why); };
+    TsFwPickList picks;
+    const int rc = readEntityOrModelPick("\nSelect a 3D path of the active part: ", picks);
+    if (rc == TSRT_CANCEL)
+        return fwui::endCancelled("KVWORKPLANE");
+    DbRef__TsFwFeature feature;
+    TsFwPartInstance instance;
+    if (rc != TSRT_NORM || getPath3dFeatFromPick(picks, feature, instance, 1) != Fw::eOk || feature.isNull())
+        return fail("no 3D path picked");
+    if (instance.part().id() != part.id())
+        return fail("the path is not one of the active part");
+    const DbRef<TsFwPath3dFeat> path(feature.id());
+    const TsDbObjectId planeId = addWork(new TsFwDatumPlanePath3dNormal(DbRef__TsFwPart(part.id()), path, 1, 1));
+    const TsDbObjectId pointId = addWork(new TsFwDatumPointPath3dStart(DbRef__TsFwPart(part.id()), path, 0, 0));
+    if (planeId.isNull() || pointId.isNull())
+        return fail("the work plane could not be made");
+    Fw::Status st = Fw::eGenericError;
+    {
+        DbRef<TsFwDatumPlanePath3dNormal> plane(planeId, TsDb::kForWrite);
+        if (plane.isOpen())
+            st = plane->connectToPath();
+    }
+    if (st == Fw::eOk) {
+        DbRef<TsFwDatumPointPath3dStart> point(pointId, TsDb::kForWrite);
+        st = point.isOpen() ? point->connectToPath() : Fw::eGenericError;
+    }
+    if (st != Fw::eOk)
+        return fail("the work plane cannot follow the path (status " + std::to_string(st) + ")");
+    endMade("KVWORKPLANE", planeId, "work plane");
+}
+
 // KVWORKPLANE: a work plane of the active part, shown and pickable by the other commands.
 void cmdKvWorkPlane()
 {
@@ -132,7 +169,7 @@ void cmdKvWorkPlane()
     if (how.empty())
         return fwui::endCancelled("KVWORKPLANE");
     if (strcasecmp(how.c_str(), "Path") == 0)
-        return fwui::endRefused("KVWORKPLANE", "Path is not available in this build");
+        return pathPlane(part);
     if (strcasecmp(how.c_str(), "Normal") == 0)
         return normalPlane(part);
     offsetPlane(part);
@@ -152,26 +189,11 @@ void cmdKvWorkAxis()
     if (how.empty())
         return fwui::endCancelled("KVWORKAXIS");
     if (strcasecmp(how.c_str(), "Face") == 0) {
-        FACE* face = nullptr;
-        if (const std::string why = fwui::pickPartFace(part, "cylindrical", face); !why.empty())
+        std::string why;
+        const TsDbObjectId axis = fwui::pickFaceAxis(part, true, why);
+        if (axis.isNull())
             return fail(why);
-        const surface* s = face->geometry() != nullptr ? &face->geometry()->equation() : nullptr;
-        straight line;
-        if (s == nullptr || TsFwDatumAxisCenter::centreLineOf(*s, line) != Fw::eOk)
-            return fail("the face has no centre line: pick a cylindrical face");
-        TsFwDatumAxisTraits traits(DbRef__TsFwPart(part.id()), 0);
-        traits.setFaceForAxis(face);
-        DbRef__TsFwDatumAxisCenter axis;
-        if (TsFwDatumAxisCenter::make(axis, traits) != Fw::eOk)
-            return fail("no work axis can be made on the face");
-        {
-            DbRef<TsFwDatumAxisCenter> a(axis.id(), TsDb::kForWrite);
-            if (a.isOpen()) {
-                a->setUserCreated(true);
-                a->makeDisplay();
-            }
-        }
-        return endMade("KVWORKAXIS", axis.id(), "work axis");
+        return endMade("KVWORKAXIS", axis, "work axis");
     }
     TsGePoint3d from, to;
     if (!fwui::askPoint("\nFirst point: ", nullptr, from))
@@ -185,6 +207,39 @@ void cmdKvWorkAxis()
     endMade("KVWORKAXIS", addWork(new TsFwDatumAxisAbs(DbRef__TsFwPart(part.id()), line, 1, 1)), "work axis");
 }
 } // namespace
+
+TsDbObjectId fwui::faceAxis(const DbRef<TsFwPart>& part, FACE* face, bool shown, std::string& why)
+{
+    const surface* s = face != nullptr && face->geometry() != nullptr ? &face->geometry()->equation() : nullptr;
+    straight line;
+    if (s == nullptr || TsFwDatumAxisCenter::centreLineOf(*s, line) != Fw::eOk) {
+        why = "the face has no centre line: pick a cylindrical face";
+        return TsDbObjectId();
+    }
+    TsFwDatumAxisTraits traits(DbRef__TsFwPart(part.id()), 0);
+    traits.setFaceForAxis(face);
+    DbRef__TsFwDatumAxisCenter axis;
+    if (TsFwDatumAxisCenter::make(axis, traits) != Fw::eOk) {
+        why = "no work axis can be made on the face";
+        return TsDbObjectId();
+    }
+    if (shown) {
+        DbRef<TsFwDatumAxisCenter> a(axis.id(), TsDb::kForWrite);
+        if (a.isOpen()) {
+            a->setUserCreated(true);
+            a->makeDisplay();
+        }
+    }
+    return axis.id();
+}
+
+TsDbObjectId fwui::pickFaceAxis(const DbRef<TsFwPart>& part, bool shown, std::string& why)
+{
+    FACE* face = nullptr;
+    if (why = fwui::pickPartFace(part, "cylindrical", face); !why.empty())
+        return TsDbObjectId();
+    return faceAxis(part, face, shown, why);
+}
 
 void registerKvWork(TsEdCommandStack* stack, const char* group)
 {

@@ -15,6 +15,7 @@
 #include "fwui_kveditfeat.h"
 #include "fwui_kvdwgview.h"
 #include "fwui_kvpattern.h"
+#include "fwui_kvpath3d.h"
 #include "fwui_kvwork.h"
 
 #include "app/FwCommandHandlers.h"
@@ -332,6 +333,7 @@ void load()
     registerKvEditFeat(stack, kCommandGroup);
     registerKvWorkPt(stack, kCommandGroup);
     registerKvWork(stack, kCommandGroup);
+    registerKvPath3d(stack, kCommandGroup);
     registerKvDwgView(stack, kCommandGroup);
     registerKvPattern(stack, kCommandGroup);
 }

@@ -15,6 +15,7 @@
 #include <gkr/transf.h>
 #include <gkr/volume_ops.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsrn/TsUtil.h>
 #include <tsdb/TsDbKernelHooks.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -409,6 +410,11 @@ Fw::Status TsFwPartEdgePath3d::getPtsOnPath(std::vector<TsGePoint3d>& points, do
             points.emplace_back(p.x(), p.y(), p.z());
     }
     return Fw::eOk;
+}
+
+void TsFwPartEdgePath3d::list() const
+{
+    tsutPrintf("\nEdges: %zu\nClosed: %s", mEdgeIds.size(), isClosed() ? "Yes" : "No");
 }
 
 const char* TsFwPartEdgePath3d::userName() const

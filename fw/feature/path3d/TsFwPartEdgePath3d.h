@@ -46,7 +46,8 @@ public:
     Fw::Status compute() override;
     Fw::Status getPtsOnPath(std::vector<TsGePoint3d>& points, double tolerance) const override;
     Tsrn::ErrorStatus setScaleFlag() override { return Tsrn::eOk; }
-    void list() const override {}
+    // The number of edges and whether the chain closes.
+    void list() const override;
     Fw::Status getPathStart(position& start) const override;
     Fw::Status getPathStartTangentVector(unit_vector& tangent) const override;
     Fw::Status makeTraits(TsFwPath3dTraits*& traits, int flag) const override;

@@ -19,6 +19,14 @@ const std::vector<TsGePoint3d>& TsFwPath3dDisplay::points() const
     return mPoints;
 }
 
+void TsFwPath3dDisplay::list() const
+{
+    TsFwFeatureDisplay::list();
+    DbRef<TsFwPath3dFeat> path(feature().id(), TsDb::kForRead);
+    if (path.isOpen())
+        path->list();
+}
+
 bool TsFwPath3dDisplay::worldDraw(TsGiWorldDraw* wd) const
 {
     if (feature().isNull() || visibility() != TsDb::kVisible)

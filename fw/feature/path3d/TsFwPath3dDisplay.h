@@ -23,6 +23,8 @@ class TsFwPath3dDisplay : public TsFwFeatureDisplay {
     // The points the display draws (sampled when needed); empty when the path has none.
     const std::vector<TsGePoint3d>& points() const;
     bool worldDraw(TsGiWorldDraw* wd) const override;
+    // Lists the path after the entity.
+    void list() const override;
 
 private:
     mutable bool mSampled = false;

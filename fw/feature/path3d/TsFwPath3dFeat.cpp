@@ -6,12 +6,19 @@
 #include "part/TsFwPart.h"
 #include "feature/path3d/TsFwSpecificPath3d.h"
 
+#include <gkr/api.h>
+#include <gkr/entity_list.h>
+#include <gkr/law.h>
 #include <gkr/path_sweep.h>
+#include <gkr/topology.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DbUtil.h>
 #include <tsdb/TsRxClass.h>
+#include <tsrn/TsUtil.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -363,8 +370,58 @@ void TsFwPath3dFeat::list() const
 {
     assertReadEnabled();
     TsFwFeature::list();
-    if (mpPath != nullptr)
-        mpPath->list();
+    if (mpPath == nullptr)
+        return;
+    tsutPrintf("\nPath kind: %s", mpPath->userName());
+    mpPath->list();
+    double length = 0;
+    if (getPathLength(length) == Fw::eOk)
+        tsutPrintf("\nLength: %.4f", length);
+}
+
+namespace {
+// The length of an edge; along its law when it was made along one, since its
+// B-spline only stays within the fitting tolerance of the law.
+double edgeLength(const EDGE* edge)
+{
+    const law* along = edge_law(edge);
+    law* speed = along != nullptr ? along->derivative() : nullptr;
+    if (speed == nullptr)
+        return edge->length();
+    // Five-point Gauss-Legendre over pieces of at most an eighth of a turn.
+    static const double x[5] = {0, 0.5384693101056831, -0.5384693101056831, 0.9061798459386640, -0.9061798459386640};
+    static const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
+                                0.2369268850561891};
+    const double a = edge->start_param(), b = edge->end_param();
+    const double pieces = std::clamp(std::ceil(std::fabs(b - a) / (3.14159265358979323846 / 4)), 1.0, 65536.0);
+    const double h = (b - a) / pieces;
+    double sum = 0;
+    for (int i = 0; i < static_cast<int>(pieces); ++i) {
+        const double mid = a + (i + 0.5) * h;
+        for (int k = 0; k < 5; ++k)
+            sum += w[k] * speed->evaluateR_V(mid + x[k] * h / 2).len();
+    }
+    speed->remove();
+    return std::fabs(sum * h / 2);
+}
+} // namespace
+
+Fw::Status TsFwPath3dFeat::getPathLength(double& length) const
+{
+    assertReadEnabled();
+    length = 0;
+    ENTITY* entity = nullptr;
+    if (mpPath == nullptr || mpPath->getPathEntity(entity, nullptr, false) != Fw::eOk || entity == nullptr)
+        return Fw::eGenericError;
+    ENTITY_LIST edges;
+    const bool got = api_get_edges(entity, edges).ok();
+    for (int i = 0; i < edges.count(); ++i)
+        if (auto* e = static_cast<EDGE*>(edges[i]); e != nullptr)
+            length += edgeLength(e);
+    // A law edge stands in a body of its own; a chain of edges is a wire body.
+    auto* edge = dynamic_cast<EDGE*>(entity);
+    api_del_entity(edge != nullptr && edge->body() != nullptr ? static_cast<ENTITY*>(edge->body()) : entity);
+    return got && edges.count() > 0 && std::isfinite(length) ? Fw::eOk : Fw::eGenericError;
 }
 
 Tsrn::ErrorStatus TsFwPath3dFeat::setScaleFlag() { return mpPath != nullptr ? mpPath->setScaleFlag() : Tsrn::eOk; }

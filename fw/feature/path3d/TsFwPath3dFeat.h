@@ -48,6 +48,8 @@ public:
     Fw::Status getPathSweepOptions(path_sweep_options& options, const law* pathLaw) const;
     int isClosed() const;
     Fw::Status getPtsOnPath(std::vector<TsGePoint3d>& points, double deviation) const;
+    // The length of the path's curve (the sum over a chain's edges).
+    Fw::Status getPathLength(double& length) const;
 
     // --- editing ------------------------------------------------------------------------
     // 5000 for traits that are not a path's input.

@@ -215,11 +215,7 @@ TEST_F(Plate, ASketchOnAWorkPlaneIsCarriedOntoItAndMovesWithIt)
     EXPECT_EQ(unconsumed.length(), 0);
 }
 
-// Disabled: the kernel reads an extrusion cap's plane back as the profile's plane
-// (the engine's prism shares the surface through a location that face equations
-// do not carry); copying the prism's geometry mends it but changes the restored
-// flip check of older extrusions, which needs looking into first.
-TEST_F(Plate, DISABLED_AnOffsetPlaneOfAFaceFollowsTheFaceWhenTheExtrusionDepthChanges)
+TEST_F(Plate, AnOffsetPlaneOfAFaceFollowsTheFaceWhenTheExtrusionDepthChanges)
 {
     const DbRef<TsFwVolFeatWithTrim> boss = join(sketchOn(offsetPlane(5)), "3");
     ASSERT_EQ(update(), Fw::eOk);

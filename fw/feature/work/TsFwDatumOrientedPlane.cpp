@@ -202,6 +202,14 @@ Tsrn::ErrorStatus TsFwDatumOrientedPlane::dwgOutFields(TsDbDwgFiler* filer) cons
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             filer->writeDouble(mPlacement.entry[r][c]);
+    // The frame the placement follows: without it, a move of the work plane after
+    // an undo would be taken as the plane's first place and leave the sketch behind.
+    if (kind == TsDb::kUndoFiler) {
+        filer->writeBool(mFrameKnown);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                filer->writeDouble(mFrame.entry[r][c]);
+    }
     return filer->filerStatus();
 }
 
@@ -223,15 +231,24 @@ Tsrn::ErrorStatus TsFwDatumOrientedPlane::dwgInFields(TsDbDwgFiler* filer)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             filer->readDouble(&m.entry[r][c]);
+    bool frameKnown = false;
+    TsGeMatrix3d frame;
+    if (kind == TsDb::kUndoFiler) {
+        filer->readBool(&frameKnown);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                filer->readDouble(&frame.entry[r][c]);
+    }
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    if (!finiteMatrix(m))
+    if (!finiteMatrix(m) || (frameKnown && !finiteMatrix(frame)))
         return Tsrn::eInvalidInput; // a damaged record: the plane keeps what it had
     mWorkPlane = plane;
     mWorkAxis = axis;
     mAxisType = axisType;
     mFlags = flags;
     mPlacement = m;
-    mFrameKnown = false;
+    mFrame = frame;
+    mFrameKnown = frameKnown;
     return Tsrn::eOk;
 }

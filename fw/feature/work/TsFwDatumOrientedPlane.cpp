@@ -184,6 +184,9 @@ int TsFwDatumOrientedPlane::replicateFrom(const TsFwFeature& source, DGrNodeReso
     mAxisType = plane->mAxisType;
     mFlags = plane->mFlags;
     mPlacement = plane->mPlacement;
+    // The copy's work plane stands where the source's does: the copy follows it from there.
+    mFrame = plane->mFrame;
+    mFrameKnown = plane->mFrameKnown;
     return TsMe::eOk;
 }
 

@@ -1,6 +1,7 @@
 #include "feature/work/TsFwDatumPlaneAbs.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeStatus.h>
 
 #include <cmath>
 
@@ -39,6 +40,20 @@ bool TsFwDatumPlaneAbs::placedPlane(plane& out) const
         return false;
     out = plane(mRoot, unit_vector(mNormal));
     return true;
+}
+
+int TsFwDatumPlaneAbs::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    const int st = TsFwDatumPlane::replicateFrom(source, resolver);
+    const auto* abs = TsFwDatumPlaneAbs::cast(&source);
+    if (st != TsMe::eOk || abs == nullptr)
+        return st;
+    // Not filed through the clone: the placement is copied here.
+    mRoot = abs->mRoot;
+    mNormal = abs->mNormal;
+    mMethod = abs->mMethod;
+    mFlags = abs->mFlags;
+    return TsMe::eOk;
 }
 
 Tsrn::ErrorStatus TsFwDatumPlaneAbs::dwgOutFields(TsDbDwgFiler* filer) const

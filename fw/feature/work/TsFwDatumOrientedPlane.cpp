@@ -71,14 +71,16 @@ Fw::Status TsFwDatumOrientedPlane::transformOnPlane(const plane& p, const vector
 
 namespace {
 // The sketch frame of the plane's work plane (and axis): 5000 without one.
-Fw::Status workPlaneFrame(const TsDbObjectId& workPlane, const TsDbObjectId& workAxis, TsGeMatrix3d& out)
+// With asLoaded, the work plane where the drawing file put it.
+Fw::Status workPlaneFrame(const TsDbObjectId& workPlane, const TsDbObjectId& workAxis, TsGeMatrix3d& out,
+                          bool asLoaded = false)
 {
     if (workPlane.isNull())
         return Fw::eGenericError;
     plane p;
     {
         DbRef<TsFwDatumPlane> wp(workPlane, TsDb::kForRead);
-        if (!wp.isOpen() || !wp->getPlane(p))
+        if (!wp.isOpen() || !(asLoaded ? wp->planeAsLoaded(p) : wp->getPlane(p)))
             return Fw::eGenericError;
     }
     straight axis;
@@ -111,9 +113,17 @@ Fw::Status TsFwDatumOrientedPlane::followWorkPlane()
     const Fw::Status st = workPlaneFrame(mWorkPlane, mWorkAxis, frame);
     if (st != Fw::eOk)
         return st;
+    // Just read from a drawing file: the placement follows the work plane from where
+    // the file put it, so that a move made before this first update is carried.
+    TsGeMatrix3d loaded;
+    const bool fromFile = !mFrameKnown && workPlaneFrame(mWorkPlane, mWorkAxis, loaded, true) == Fw::eOk;
     if (mFrameKnown && frame == mFrame)
         return Fw::eOk;
     assertWriteEnabled();
+    if (fromFile) {
+        mFrame = loaded;
+        mFrameKnown = true;
+    }
     if (mFrameKnown) {
         const TsGeMatrix3d moved = frame * mFrame.inverse() * mPlacement;
         if (!finiteMatrix(moved))

@@ -93,5 +93,7 @@ Tsrn::ErrorStatus TsFwDatumPlaneAbs::dwgInFields(TsDbDwgFiler* filer)
     mNormal = vector(v[3], v[4], v[5]);
     mMethod = method;
     mFlags = flags;
+    if (filer->filerType() == TsDb::kFileFiler)
+        keepLoadedPlane();
     return Tsrn::eOk;
 }

@@ -404,6 +404,36 @@ TEST_F(Plate, ACopiedPartsWorkFeaturesReferToTheCopysOwn)
     EXPECT_NEAR(placed.entry[2][3], 3, 1e-9);
 }
 
+// A sketch on a work plane follows a move of the plane made after an undo or
+// after the drawing was read from a file, before the next update.
+TEST_F(Plate, ASketchFollowsItsPlaneMovedAfterAnUndoOrAFileRead)
+{
+    for (TsDb::FilerType kind : {TsDb::kUndoFiler, TsDb::kFileFiler}) {
+        SCOPED_TRACE(kind == TsDb::kFileFiler ? "file" : "undo");
+        const TsDbObjectId wp = offsetPlane(5);
+        std::vector<TsDbObjectId> lines;
+        const DbRef<TsFwClosedProfile2d> sketch = sketchOn(wp, &lines);
+        ASSERT_EQ(update(), Fw::eOk);
+        TsDbObjectId sketchPlane;
+        {
+            DbRef<TsFwClosedProfile2d> p(sketch.id(), TsDb::kForRead);
+            sketchPlane = p->sketchPlane();
+        }
+        // Each filed and read back, as an undo or an open does.
+        for (const TsDbObjectId& id : {wp, sketchPlane})
+            with(id, [&](TsFwFeature* f) {
+                TsDbDwgFiler filer(kind, db);
+                ASSERT_EQ(f->dwgOutFields(&filer), Tsrn::eOk);
+                ASSERT_EQ(filer.seek(0), Tsrn::eOk);
+                ASSERT_EQ(f->dwgInFields(&filer), Tsrn::eOk);
+            });
+        with<TsFwDatumPlaneOffset>(wp, [](TsFwDatumPlaneOffset* p) { EXPECT_EQ(p->setDistance(9), Fw::eOk); });
+        ASSERT_EQ(update(), Fw::eOk);
+        DbRef<TsDbLine> line(lines[0], TsDb::kForRead);
+        EXPECT_NEAR(line->startPoint().z, 9, 1e-9);
+    }
+}
+
 TEST_F(Plate, WorkFeaturesFileTheirPlacementAndRefuseADamagedRecord)
 {
     const TsDbObjectId wp = offsetPlane(5);

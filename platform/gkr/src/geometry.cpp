@@ -84,14 +84,18 @@ gp_Dir x_dir(const vector& x, const gp_Dir& n) {
 
 const Geom_Curve* gkr_engine_curve(const curve& c) { return C(c); }
 const Geom_Surface* gkr_engine_surface(const surface& s) { return S(s); }
-const void* gkr_curve_key(const curve& c) {
+const void* gkr_curve_key(const curve& c)
+{
     const auto& h = c.handle();
-    if (!h) return nullptr;
+    if (!h)
+        return nullptr;
     return h->held_c.IsNull() ? static_cast<const void*>(h->c.get()) : h->held_c.get();
 }
-const void* gkr_surface_key(const surface& s) {
+const void* gkr_surface_key(const surface& s)
+{
     const auto& h = s.handle();
-    if (!h) return nullptr;
+    if (!h)
+        return nullptr;
     return h->held_s.IsNull() ? static_cast<const void*>(h->s.get()) : h->held_s.get();
 }
 
@@ -292,14 +296,17 @@ curve* gkr_curve_from(const Geom_Curve* gc) {
 
 // A sweep's far cap and its edges are the profile's shapes moved by a location: their
 // equations are the placed copies, so that they read back where they lie.
-curve* gkr_curve_of_edge(const TopoDS_Edge& e) {
+curve* gkr_curve_of_edge(const TopoDS_Edge& e)
+{
     TopLoc_Location loc;
     double a, b;
     Handle(Geom_Curve) held = BRep_Tool::Curve(e, loc, a, b);
-    if (held.IsNull() || loc.IsIdentity()) return gkr_curve_from(held.get());
+    if (held.IsNull() || loc.IsIdentity())
+        return gkr_curve_from(held.get());
     Handle(Geom_Curve) placed = Handle(Geom_Curve)::DownCast(held->Transformed(loc.Transformation()));
     curve* out = gkr_curve_from(placed.get());
-    if (out) out->handle()->held_c = held;
+    if (out)
+        out->handle()->held_c = held;
     return out;
 }
 
@@ -444,13 +451,16 @@ surface* gkr_surface_from(const Geom_Surface* gs) {
     return out;
 }
 
-surface* gkr_surface_of_face(const TopoDS_Face& f) {
+surface* gkr_surface_of_face(const TopoDS_Face& f)
+{
     TopLoc_Location loc;
     Handle(Geom_Surface) held = BRep_Tool::Surface(f, loc);
-    if (held.IsNull() || loc.IsIdentity()) return gkr_surface_from(held.get());
+    if (held.IsNull() || loc.IsIdentity())
+        return gkr_surface_from(held.get());
     Handle(Geom_Surface) placed = Handle(Geom_Surface)::DownCast(held->Transformed(loc.Transformation()));
     surface* out = gkr_surface_from(placed.get());
-    if (out) out->handle()->held_s = held;
+    if (out)
+        out->handle()->held_s = held;
     return out;
 }
 

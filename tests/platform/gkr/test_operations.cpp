@@ -184,13 +184,15 @@ TEST(GkrOperations, ExtrudeAndRevolveVolumesAndNaming) {
 
 namespace {
 // Every planar face's plane holds the face's vertices, every edge's curve its end points.
-void expect_geometry_where_the_shapes_lie(BODY* b, const char* what) {
+void expect_geometry_where_the_shapes_lie(BODY* b, const char* what)
+{
     SCOPED_TRACE(what);
     int planes = 0;
     for (ENTITY* e : b->entities(GK_FACE)) {
         auto* f = static_cast<FACE*>(e);
         ASSERT_NE(f->geometry(), nullptr);
-        if (f->geometry()->equation().type() != plane_type) continue;
+        if (f->geometry()->equation().type() != plane_type)
+            continue;
         ++planes;
         const auto& pl = static_cast<const plane&>(f->geometry()->equation());
         ENTITY_LIST vs;
@@ -201,7 +203,8 @@ void expect_geometry_where_the_shapes_lie(BODY* b, const char* what) {
     EXPECT_GT(planes, 0);
     for (ENTITY* e : b->entities(GK_EDGE)) {
         auto* ed = static_cast<EDGE*>(e);
-        if (!ed->geometry()) continue;
+        if (!ed->geometry())
+            continue;
         for (VERTEX* v : {ed->start(), ed->end()}) {
             position foot;
             ed->geometry()->equation().point_perp(v->coords(), foot);
@@ -209,11 +212,12 @@ void expect_geometry_where_the_shapes_lie(BODY* b, const char* what) {
         }
     }
 }
-}  // namespace
+} // namespace
 
 // A sweep's far cap is the profile moved: its plane and its edges' curves read back at
 // the cap, also after a boolean that keeps the cap and after a save and restore.
-TEST(GkrOperations, ASweepsFarCapAndItsEdgesReadBackWhereTheyLie) {
+TEST(GkrOperations, ASweepsFarCapAndItsEdgesReadBackWhereTheyLie)
+{
     BODY* p = rect(0, 0, 2, 1);
     ASSERT_TRUE(api_cover_wires(p).ok());
     BODY* prism = nullptr;
@@ -241,7 +245,8 @@ TEST(GkrOperations, ASweepsFarCapAndItsEdgesReadBackWhereTheyLie) {
     ASSERT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), in).ok());
     ASSERT_EQ(in.iteration_count(), 1);
     expect_geometry_where_the_shapes_lie(static_cast<BODY*>(in[0]), "restored");
-    for (BODY* x : {p, prism, ring, static_cast<BODY*>(in[0])}) api_del_entity(x);
+    for (BODY* x : {p, prism, ring, static_cast<BODY*>(in[0])})
+        api_del_entity(x);
 }
 
 // A drafted extrusion is a frustum with flat sides and sharp corners whichever way the

@@ -82,6 +82,15 @@ protected:
 private:
     const TsDbFileRowIndex* m_index;
 };
+} // namespace
+
+std::size_t tsdbDanglingReferenceCount(const TsDbDwgFiler* filer)
+{
+    const auto* file = dynamic_cast<const FileFiler*>(filer);
+    return file != nullptr ? file->dangling.size() : 0;
+}
+
+namespace {
 
 // The save flushes the whole file to disk before it replaces the drawing. Asking the
 // system to start writing the pages SQLite has written so far, while the rest is still

@@ -3,9 +3,11 @@
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsrnErrorStatus.h>
 
+#include <cstddef>
 #include <vector>
 
 class TsDbDatabase;
+class TsDbDwgFiler;
 
 namespace TsDb {
 // The current layout, or the one before it (which older programs read: it has no
@@ -20,3 +22,8 @@ TsDb::DwgFormat tsdbOriginalFileFormat(const TsDbDatabase* db);
 // Objects the database's next dxfOut leaves out, with what they own and the
 // dictionary entries naming them; the list is used once.
 void tsdbExcludeFromNextDxfOut(TsDbDatabase* db, const std::vector<TsDbObjectId>& ids);
+// How many references the filer has read so far that name an object the drawing file
+// does not hold (reading clears them); 0 for a filer that is not reading a drawing file.
+// An object's reader compares the counts before and after a reference to tell a lost
+// object from one the file never named.
+std::size_t tsdbDanglingReferenceCount(const TsDbDwgFiler* filer);

@@ -7,6 +7,7 @@
 
 #include <gkr/tolerances.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbFileFormat.h>
 
 #include <cmath>
 
@@ -27,20 +28,11 @@ TsMeDBString TsFwMidplaneRevolution::userName() const
 
 namespace {
 // Reads a reference from a file and answers whether the file named an object
-// it does not hold (the read clears such a reference). A reference is filed
-// as its kind byte and a 64-bit handle, 0 for none: the handle is read again.
+// it does not hold (the read clears such a reference).
 bool readNotingLoss(TsDbDwgFiler* filer, DbRef<TsFwParam>& ref)
 {
-    const std::int64_t at = filer->tell();
-    if (ref.dwgInFields(filer, 0) != Tsrn::eOk || !ref.isNull())
-        return false;
-    const std::int64_t after = filer->tell();
-    std::uint8_t kind = 0;
-    std::uint64_t handle = 0;
-    if (filer->seek(at) != Tsrn::eOk || filer->readUInt8(&kind) != Tsrn::eOk ||
-        filer->readUInt64(&handle) != Tsrn::eOk || filer->tell() != after)
-        return false;
-    return handle != 0;
+    const std::size_t lostBefore = tsdbDanglingReferenceCount(filer);
+    return ref.dwgInFields(filer, 0) == Tsrn::eOk && ref.isNull() && tsdbDanglingReferenceCount(filer) > lostBefore;
 }
 } // namespace
 

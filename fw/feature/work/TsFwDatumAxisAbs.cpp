@@ -2,11 +2,11 @@
 
 #include <gkr/tolerances.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeStatus.h>
 
 #include <cmath>
 
 FW_DEFINE_DATABASE(TsFwDatumAxisAbs, TsFwDatumAxis, "FWDATUMAXISABS")
-
 
 TsFwDatumAxisAbs::TsFwDatumAxisAbs(const DbRef__TsFwPart& part, const straight& axis, int flag1, int flag2)
     : TsFwDatumAxis(part, flag1, flag2), mLine{axis.root_point, axis.direction},
@@ -29,6 +29,18 @@ bool TsFwDatumAxisAbs::placedAxis(straight& axis) const
 {
     assertReadEnabled();
     return mLine.get(axis);
+}
+
+int TsFwDatumAxisAbs::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    const int st = TsFwDatumAxis::replicateFrom(source, resolver);
+    const auto* abs = TsFwDatumAxisAbs::cast(&source);
+    if (st != TsMe::eOk || abs == nullptr)
+        return st;
+    // Not filed through the clone: the placement is copied here.
+    mLine = abs->mLine;
+    mFlags = abs->mFlags;
+    return TsMe::eOk;
 }
 
 Tsrn::ErrorStatus TsFwDatumAxisAbs::dwgOutFields(TsDbDwgFiler* filer) const

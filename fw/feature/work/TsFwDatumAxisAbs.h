@@ -19,6 +19,7 @@ public:
 
     bool placedAxis(straight& axis) const override;
 
+    int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

@@ -71,14 +71,16 @@ Fw::Status TsFwDatumOrientedPlane::transformOnPlane(const plane& p, const vector
 
 namespace {
 // The sketch frame of the plane's work plane (and axis): 5000 without one.
-Fw::Status workPlaneFrame(const TsDbObjectId& workPlane, const TsDbObjectId& workAxis, TsGeMatrix3d& out)
+// With asLoaded, the work plane where the drawing file put it.
+Fw::Status workPlaneFrame(const TsDbObjectId& workPlane, const TsDbObjectId& workAxis, TsGeMatrix3d& out,
+                          bool asLoaded = false)
 {
     if (workPlane.isNull())
         return Fw::eGenericError;
     plane p;
     {
         DbRef<TsFwDatumPlane> wp(workPlane, TsDb::kForRead);
-        if (!wp.isOpen() || !wp->getPlane(p))
+        if (!wp.isOpen() || !(asLoaded ? wp->planeAsLoaded(p) : wp->getPlane(p)))
             return Fw::eGenericError;
     }
     straight axis;
@@ -111,9 +113,17 @@ Fw::Status TsFwDatumOrientedPlane::followWorkPlane()
     const Fw::Status st = workPlaneFrame(mWorkPlane, mWorkAxis, frame);
     if (st != Fw::eOk)
         return st;
+    // Just read from a drawing file: the placement follows the work plane from where
+    // the file put it, so that a move made before this first update is carried.
+    TsGeMatrix3d loaded;
+    const bool fromFile = !mFrameKnown && workPlaneFrame(mWorkPlane, mWorkAxis, loaded, true) == Fw::eOk;
     if (mFrameKnown && frame == mFrame)
         return Fw::eOk;
     assertWriteEnabled();
+    if (fromFile) {
+        mFrame = loaded;
+        mFrameKnown = true;
+    }
     if (mFrameKnown) {
         const TsGeMatrix3d moved = frame * mFrame.inverse() * mPlacement;
         if (!finiteMatrix(moved))
@@ -184,6 +194,9 @@ int TsFwDatumOrientedPlane::replicateFrom(const TsFwFeature& source, DGrNodeReso
     mAxisType = plane->mAxisType;
     mFlags = plane->mFlags;
     mPlacement = plane->mPlacement;
+    // The copy's work plane stands where the source's does: the copy follows it from there.
+    mFrame = plane->mFrame;
+    mFrameKnown = plane->mFrameKnown;
     return TsMe::eOk;
 }
 
@@ -202,6 +215,14 @@ Tsrn::ErrorStatus TsFwDatumOrientedPlane::dwgOutFields(TsDbDwgFiler* filer) cons
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             filer->writeDouble(mPlacement.entry[r][c]);
+    // The frame the placement follows: without it, a move of the work plane after
+    // an undo would be taken as the plane's first place and leave the sketch behind.
+    if (kind == TsDb::kUndoFiler) {
+        filer->writeBool(mFrameKnown);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                filer->writeDouble(mFrame.entry[r][c]);
+    }
     return filer->filerStatus();
 }
 
@@ -223,15 +244,24 @@ Tsrn::ErrorStatus TsFwDatumOrientedPlane::dwgInFields(TsDbDwgFiler* filer)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             filer->readDouble(&m.entry[r][c]);
+    bool frameKnown = false;
+    TsGeMatrix3d frame;
+    if (kind == TsDb::kUndoFiler) {
+        filer->readBool(&frameKnown);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                filer->readDouble(&frame.entry[r][c]);
+    }
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    if (!finiteMatrix(m))
+    if (!finiteMatrix(m) || (frameKnown && !finiteMatrix(frame)))
         return Tsrn::eInvalidInput; // a damaged record: the plane keeps what it had
     mWorkPlane = plane;
     mWorkAxis = axis;
     mAxisType = axisType;
     mFlags = flags;
     mPlacement = m;
-    mFrameKnown = false;
+    mFrame = frame;
+    mFrameKnown = frameKnown;
     return Tsrn::eOk;
 }

@@ -24,6 +24,20 @@ TsFwDatumPlane::TsFwDatumPlane(const DbRef__TsFwPart& part, int userCreated, int
 
 bool TsFwDatumPlane::placedPlane(plane&) const { return false; }
 
+void TsFwDatumPlane::keepLoadedPlane()
+{
+    plane p;
+    mLoaded = placedPlane(p) ? std::make_shared<const plane>(p) : nullptr;
+}
+
+bool TsFwDatumPlane::planeAsLoaded(plane& out) const
+{
+    if (mLoaded == nullptr)
+        return false;
+    out = *mLoaded;
+    return true;
+}
+
 Fw::Status TsFwDatumPlane::setPlane(const plane&) { return Fw::eGenericError; }
 
 bool TsFwDatumPlane::getPlane(plane& out) const

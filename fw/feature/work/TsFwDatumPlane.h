@@ -2,6 +2,8 @@
 // A work plane; its kinds (by what places it) derive from it.
 #include "feature/work/TsFwDatumFeat.h"
 
+#include <memory>
+
 class plane;
 
 class TsFwDatumPlane : public TsFwDatumFeat {
@@ -25,9 +27,17 @@ class TsFwDatumPlane : public TsFwDatumFeat {
     void drawDisplay(TsGiWorldDraw* wd) const override;
     // The name, then the root point and normal.
     void list() const override;
+    // The plane as a drawing file gave it (part coordinates); false for a plane
+    // not read from a file or whose kind computes it from other objects.
+    bool planeAsLoaded(plane& out) const;
 
 protected:
     // The plane as the kind places it, before any instance transform.
     virtual bool placedPlane(plane& out) const;
     TsFwFeatureDisplay* newDisplay(int visible) const override;
+    // A kind whose placement is filed calls this once it has read it from a file.
+    void keepLoadedPlane();
+
+private:
+    std::shared_ptr<const plane> mLoaded; // not filed
 };

@@ -1,6 +1,7 @@
 #include "feature/work/TsFwDatumPlaneAbs.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeStatus.h>
 
 #include <cmath>
 
@@ -41,6 +42,20 @@ bool TsFwDatumPlaneAbs::placedPlane(plane& out) const
     return true;
 }
 
+int TsFwDatumPlaneAbs::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    const int st = TsFwDatumPlane::replicateFrom(source, resolver);
+    const auto* abs = TsFwDatumPlaneAbs::cast(&source);
+    if (st != TsMe::eOk || abs == nullptr)
+        return st;
+    // Not filed through the clone: the placement is copied here.
+    mRoot = abs->mRoot;
+    mNormal = abs->mNormal;
+    mMethod = abs->mMethod;
+    mFlags = abs->mFlags;
+    return TsMe::eOk;
+}
+
 Tsrn::ErrorStatus TsFwDatumPlaneAbs::dwgOutFields(TsDbDwgFiler* filer) const
 {
     const Tsrn::ErrorStatus es = TsFwDatumPlane::dwgOutFields(filer);
@@ -78,5 +93,7 @@ Tsrn::ErrorStatus TsFwDatumPlaneAbs::dwgInFields(TsDbDwgFiler* filer)
     mNormal = vector(v[3], v[4], v[5]);
     mMethod = method;
     mFlags = flags;
+    if (filer->filerType() == TsDb::kFileFiler)
+        keepLoadedPlane();
     return Tsrn::eOk;
 }

@@ -18,6 +18,7 @@ public:
     Fw::Status setPlane(const plane& p) override;
     int method() const { return mMethod; }
 
+    int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

@@ -240,5 +240,7 @@ Tsrn::ErrorStatus TsFwDatumPlaneOffset::dwgInFields(TsDbDwgFiler* filer)
     mDistance = v[0];
     mRoot = position(v[1], v[2], v[3]);
     mNormal = n;
+    if (filer->filerType() == TsDb::kFileFiler)
+        keepLoadedPlane();
     return Tsrn::eOk;
 }

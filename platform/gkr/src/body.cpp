@@ -722,12 +722,12 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
             for (ENTITY* s : b->entities(GK_SURFACE)) {
                 old_geoms.push_back(s);
                 if (auto* se = static_cast<SURFACE*>(s); se->equation().handle())
-                    old_surf.emplace(gkr_engine_surface(se->equation()), s);
+                    old_surf.emplace(gkr_surface_key(se->equation()), s);
             }
             for (ENTITY* c : b->entities(GK_CURVE)) {
                 old_geoms.push_back(c);
                 if (auto* ce = static_cast<CURVE*>(c); ce->equation().handle())
-                    old_curve.emplace(gkr_engine_curve(ce->equation()), c);
+                    old_curve.emplace(gkr_curve_key(ce->equation()), c);
             }
             for (int i = 0; i < (int)b->entities(GK_VERTEX).size(); ++i)
                 if (i < (int)b->entities(GK_POINT).size())
@@ -749,10 +749,7 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
     for (int i = 1; i <= g->faces.Extent(); ++i) {
         const void* key = geom_key(TopoDS::Face(g->faces(i)));
         if (!key || new_geom.count(key)) continue;
-        auto make_eq = [&] {
-            TopLoc_Location loc;
-            return gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(g->faces(i)), loc).get());
-        };
+        auto make_eq = [&] { return gkr_surface_of_face(TopoDS::Face(g->faces(i))); };
         ENTITY* s = nullptr;
         if (!old_surf.count(key)) {
             // A new engine surface. The face's old surface entity (or, for a split piece, the
@@ -764,7 +761,7 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
             auto os = old_surface_of_face.find(from == face_split_from.end() ? face : from->second);
             if (os != old_surface_of_face.end()) {
                 auto* old = static_cast<SURFACE*>(os->second);
-                const void* old_key = old->equation().handle() ? gkr_engine_surface(old->equation()) : nullptr;
+                const void* old_key = old->equation().handle() ? gkr_surface_key(old->equation()) : nullptr;
                 if (!geom_used.count(old) && !(old_key && new_surf_keys.count(old_key))) {
                     old->backup();
                     old->gkr_bind(target, std::shared_ptr<const surface>(make_eq()));
@@ -792,11 +789,8 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
     for (int i = 1; i <= g->edges.Extent(); ++i) {
         const void* key = geom_key(TopoDS::Edge(g->edges(i)));
         if (!key || new_geom.count(key)) continue;
-        ENTITY* c = reuse_or_bind<CURVE, curve>(old_curve, key, target, [&] {
-            TopLoc_Location loc;
-            double a, b;
-            return gkr_curve_from(BRep_Tool::Curve(TopoDS::Edge(g->edges(i)), loc, a, b).get());
-        });
+        ENTITY* c = reuse_or_bind<CURVE, curve>(old_curve, key, target,
+                                                [&] { return gkr_curve_of_edge(TopoDS::Edge(g->edges(i))); });
         new_geom[key] = c;
         geom_used[c] = true;
         ents[GK_CURVE].push_back(c);
@@ -1083,9 +1077,9 @@ const gkr_body_index& geometry_index(const BODY* b)
     gkr_body_index& x = *index_of(b);
     if (!x.has_geometry) {
         for (ENTITY* e : b->entities(GK_SURFACE))
-            x.surface_of.emplace(gkr_engine_surface(static_cast<SURFACE*>(e)->equation()), e);
+            x.surface_of.emplace(gkr_surface_key(static_cast<SURFACE*>(e)->equation()), e);
         for (ENTITY* e : b->entities(GK_CURVE))
-            x.curve_of.emplace(gkr_engine_curve(static_cast<CURVE*>(e)->equation()), e);
+            x.curve_of.emplace(gkr_curve_key(static_cast<CURVE*>(e)->equation()), e);
         x.has_geometry = true;
     }
     return x;
@@ -1218,7 +1212,7 @@ SURFACE* FACE::geometry() const {
     if (s.IsNull() || !body_) return nullptr;
     const void* key = geom_key(TopoDS::Face(s));
     if (ENTITY* e = geometry_of<SURFACE>(body_, key, &gkr_body_index::surface_of,
-                                         [](const surface& q) -> const void* { return gkr_engine_surface(q); }))
+                                         [](const surface& q) -> const void* { return gkr_surface_key(q); }))
         return static_cast<SURFACE*>(e);
     return static_cast<SURFACE*>(retired_geometry(this));
 }
@@ -1391,7 +1385,7 @@ CURVE* EDGE::geometry() const {
     const void* key = geom_key(fwd_edge(this));
     if (!key) return nullptr;
     if (ENTITY* e = geometry_of<CURVE>(body_, key, &gkr_body_index::curve_of,
-                                       [](const curve& q) -> const void* { return gkr_engine_curve(q); }))
+                                       [](const curve& q) -> const void* { return gkr_curve_key(q); }))
         return static_cast<CURVE*>(e);
     return static_cast<CURVE*>(retired_geometry(this));
 }
@@ -1656,7 +1650,7 @@ bool gkr_body_restore_ok(ENTITY* e) {
 int gkr_save_face_of_surface(const SURFACE* s) {
     BODY* b = s->body();
     if (!b || !b->geom() || !s->equation().handle()) return -1;
-    const void* key = gkr_engine_surface(s->equation());
+    const void* key = gkr_surface_key(s->equation());
     for (int i = 1; i <= b->geom()->faces.Extent(); ++i)
         if (geom_key(TopoDS::Face(b->geom()->faces(i))) == key) return save_shape(b->geom()->faces(i));
     return -1;
@@ -1664,7 +1658,7 @@ int gkr_save_face_of_surface(const SURFACE* s) {
 int gkr_save_edge_of_curve(const CURVE* c) {
     BODY* b = c->body();
     if (!b || !b->geom() || !c->equation().handle()) return -1;
-    const void* key = gkr_engine_curve(c->equation());
+    const void* key = gkr_curve_key(c->equation());
     for (int i = 1; i <= b->geom()->edges.Extent(); ++i)
         if (geom_key(TopoDS::Edge(b->geom()->edges(i))) == key) return save_shape(b->geom()->edges(i));
     return -1;
@@ -1672,15 +1666,12 @@ int gkr_save_edge_of_curve(const CURVE* c) {
 surface* gkr_restored_surface(int shape_index) {
     TopoDS_Shape f = restored_shape(shape_index, 0);
     if (f.IsNull() || f.ShapeType() != TopAbs_FACE) return nullptr;
-    TopLoc_Location loc;
-    return gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(f), loc).get());
+    return gkr_surface_of_face(TopoDS::Face(f));
 }
 curve* gkr_restored_curve(int shape_index) {
     TopoDS_Shape e = restored_shape(shape_index, 0);
     if (e.IsNull() || e.ShapeType() != TopAbs_EDGE) return nullptr;
-    TopLoc_Location loc;
-    double a, b;
-    return gkr_curve_from(BRep_Tool::Curve(TopoDS::Edge(e), loc, a, b).get());
+    return gkr_curve_of_edge(TopoDS::Edge(e));
 }
 ENTITY* gkr_restore_topology(const char* kind) {
     std::string k(kind);

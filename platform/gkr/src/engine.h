@@ -72,6 +72,8 @@ class Geom_Curve;
 class Geom_Surface;
 class gp_Trsf;
 class TopoDS_Wire;
+class TopoDS_Edge;
+class TopoDS_Face;
 
 gp_Trsf gkr_trsf(const transf& t);
 namespace opencascade { template <class T> class handle; }
@@ -149,6 +151,14 @@ curve* gkr_curve_from(const Geom_Curve* c);
 surface* gkr_surface_from(const Geom_Surface* s);
 const Geom_Curve* gkr_engine_curve(const curve& c);
 const Geom_Surface* gkr_engine_surface(const surface& s);
+// The equations of an engine edge and face where they lie: a shape placed by a location
+// has the placed copy of its geometry as its equation.
+curve* gkr_curve_of_edge(const TopoDS_Edge& e);
+surface* gkr_surface_of_face(const TopoDS_Face& f);
+// What a curve or surface entity is known by among a body's shapes: the geometry the
+// edge or face holds (for a placed one, not the equation's own copy).
+const void* gkr_curve_key(const curve& c);
+const void* gkr_surface_key(const surface& s);
 
 #include <gkr/hooks.h>
 

@@ -39,6 +39,10 @@ struct gkr_geom_handle {
     Handle(Geom_Surface) s;
     Handle(Geom2d_Curve) p;
     mutable Handle(Geom_BSplineCurve) bs;  // B-spline form, made on demand
+    // For the equation of a shape placed by a location: the geometry the shape holds,
+    // by which its entity is known (c and s are the placed copies).
+    Handle(Geom_Curve) held_c;
+    Handle(Geom_Surface) held_s;
 };
 
 struct gkr_bs3_curve_s {};
@@ -80,6 +84,20 @@ gp_Dir x_dir(const vector& x, const gp_Dir& n) {
 
 const Geom_Curve* gkr_engine_curve(const curve& c) { return C(c); }
 const Geom_Surface* gkr_engine_surface(const surface& s) { return S(s); }
+const void* gkr_curve_key(const curve& c)
+{
+    const auto& h = c.handle();
+    if (!h)
+        return nullptr;
+    return h->held_c.IsNull() ? static_cast<const void*>(h->c.get()) : h->held_c.get();
+}
+const void* gkr_surface_key(const surface& s)
+{
+    const auto& h = s.handle();
+    if (!h)
+        return nullptr;
+    return h->held_s.IsNull() ? static_cast<const void*>(h->s.get()) : h->held_s.get();
+}
 
 // ---- curve
 position curve::eval_position(double t) const {
@@ -276,6 +294,22 @@ curve* gkr_curve_from(const Geom_Curve* gc) {
     return out;
 }
 
+// A sweep's far cap and its edges are the profile's shapes moved by a location: their
+// equations are the placed copies, so that they read back where they lie.
+curve* gkr_curve_of_edge(const TopoDS_Edge& e)
+{
+    TopLoc_Location loc;
+    double a, b;
+    Handle(Geom_Curve) held = BRep_Tool::Curve(e, loc, a, b);
+    if (held.IsNull() || loc.IsIdentity())
+        return gkr_curve_from(held.get());
+    Handle(Geom_Curve) placed = Handle(Geom_Curve)::DownCast(held->Transformed(loc.Transformation()));
+    curve* out = gkr_curve_from(placed.get());
+    if (out)
+        out->handle()->held_c = held;
+    return out;
+}
+
 // ---- surface
 position surface::eval_position(const par_pos& uv) const {
     position r;
@@ -414,6 +448,19 @@ surface* gkr_surface_from(const Geom_Surface* gs) {
         out = new spline;
     }
     out->set_handle(hs(h));
+    return out;
+}
+
+surface* gkr_surface_of_face(const TopoDS_Face& f)
+{
+    TopLoc_Location loc;
+    Handle(Geom_Surface) held = BRep_Tool::Surface(f, loc);
+    if (held.IsNull() || loc.IsIdentity())
+        return gkr_surface_from(held.get());
+    Handle(Geom_Surface) placed = Handle(Geom_Surface)::DownCast(held->Transformed(loc.Transformation()));
+    surface* out = gkr_surface_from(placed.get());
+    if (out)
+        out->handle()->held_s = held;
     return out;
 }
 

@@ -529,9 +529,10 @@ TEST(ExtrusionDimensions, DepthAndDraftAreShownOnTheModelAndTakenAway)
             DbRef<TsFwPart> p(f.part, TsDb::kForRead);
             api_get_faces(p->getBody(), faces);
         }
-        // The face on the sketch plane, picked on its edge along x: the draft
-        // leg leans away from the face, across that edge.
-        const position onEdge(1, 0, 0);
+        // The face the extrusion starts from (on the sketch plane, or below it for
+        // a midplane one), picked on its edge along x: the draft leg leans away
+        // from the face, across that edge.
+        const position onEdge(1, 0, c.from);
         FACE* cap = nullptr;
         for (ENTITY* e = faces.first(); e != nullptr && cap == nullptr; e = faces.next()) {
             auto* face = static_cast<FACE*>(e);
@@ -544,7 +545,7 @@ TEST(ExtrusionDimensions, DepthAndDraftAreShownOnTheModelAndTakenAway)
         ASSERT_NE(cap, nullptr);
         for (int twice = 0; twice < 2; ++twice) {
             DbRef<TsFwVolFeatWithTrim> feat(made.id(), TsDb::kForWrite);
-            ASSERT_EQ(feat->displayDimensions(cap, TsGePoint3d(1, 0, 0), TsGeMatrix3d::kIdentity), Fw::eOk);
+            ASSERT_EQ(feat->displayDimensions(cap, TsGePoint3d(1, 0, c.from), TsGeMatrix3d::kIdentity), Fw::eOk);
         }
         const std::vector<TsDbObjectId> dims = dimensionsOf();
         ASSERT_EQ(dims.size(), 2u) << "a second display replaces the first";

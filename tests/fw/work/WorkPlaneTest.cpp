@@ -8,10 +8,14 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwGrefModulePrototype.h"
 #include "depid/FwArrayInstance.h"
+#include "depid/TsFwBodyId.h"
+#include "depid/TsFwDepId.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/work/TsFwDatumAxisAbs.h"
+#include "feature/work/TsFwDatumAxisCenter.h"
+#include "feature/work/TsFwDatumAxisTraits.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "feature/work/TsFwDatumPlaneDisplay.h"
@@ -30,6 +34,7 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsRnOutput.h>
@@ -215,11 +220,7 @@ TEST_F(Plate, ASketchOnAWorkPlaneIsCarriedOntoItAndMovesWithIt)
     EXPECT_EQ(unconsumed.length(), 0);
 }
 
-// Disabled: the kernel reads an extrusion cap's plane back as the profile's plane
-// (the engine's prism shares the surface through a location that face equations
-// do not carry); copying the prism's geometry mends it but changes the restored
-// flip check of older extrusions, which needs looking into first.
-TEST_F(Plate, DISABLED_AnOffsetPlaneOfAFaceFollowsTheFaceWhenTheExtrusionDepthChanges)
+TEST_F(Plate, AnOffsetPlaneOfAFaceFollowsTheFaceWhenTheExtrusionDepthChanges)
 {
     const DbRef<TsFwVolFeatWithTrim> boss = join(sketchOn(offsetPlane(5)), "3");
     ASSERT_EQ(update(), Fw::eOk);
@@ -292,6 +293,145 @@ TEST(WorkPlaneTransform, TheSketchXAxisIsTheDrawingXProjectedOrItsYAlongX)
     EXPECT_NEAR(x.y, 1 / std::sqrt(2.0), 1e-12);
     plane bad(position(std::numeric_limits<double>::quiet_NaN(), 0, 0), unit_vector(0, 0, 1));
     EXPECT_EQ(TsFwDatumOrientedPlane::transformOnPlane(bad, nullptr, m), Fw::eBadInput);
+}
+
+// A copy of the part takes its work features along, each referring to the copy's
+// own base plane, face and sketch plane, and placed where the source's are; the two
+// then move apart: a move in the source leaves the copy where it was.
+TEST_F(Plate, ACopiedPartsWorkFeaturesReferToTheCopysOwn)
+{
+    static const bool registered = (TsFwDatumAxisCenter::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const TsDbObjectId xy = offsetPlane(5);
+    const TsDbObjectId onPlane = offsetPlane(2);
+    with<TsFwDatumPlaneOffset>(onPlane, [&](TsFwDatumPlaneOffset* p) { EXPECT_EQ(p->setBasePlane(xy), Fw::eOk); });
+    DbRef<TsFwClosedProfile2d> round;
+    ASSERT_EQ(makeSketchFromCurves({add(new TsDbCircle(TsGePoint3d(-10, -10, 0), TsGeVector3d(0, 0, 1), 3))}, round),
+              Fw::eOk);
+    join(round, "8");
+    const DbRef<TsFwClosedProfile2d> sketch = sketchOn(onPlane);
+    ASSERT_EQ(update(), Fw::eOk);
+    const TsDbObjectId onFace = offsetPlane(1);
+    with<TsFwDatumPlaneOffset>(onFace,
+                               [&](TsFwDatumPlaneOffset* p) { EXPECT_EQ(p->setBaseFace(topFaceAt(5)), Fw::eOk); });
+    DbRef__TsFwDatumAxisCenter centre;
+    {
+        TsFwDatumAxisTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setFaceForAxis(curvedFace());
+        ASSERT_EQ(TsFwDatumAxisCenter::make(centre, traits), Fw::eOk);
+    }
+    straight line;
+    ASSERT_EQ(TsFwDatumAxisAbs::lineThrough(position(1, 2, 3), position(1, 2, 9), line), Fw::eOk);
+    const TsDbObjectId fixed = addFeature(new TsFwDatumAxisAbs(DbRef__TsFwPart(part), line, 1, 1));
+    const TsDbObjectId tilted = addFeature(
+        new TsFwDatumPlaneAbs(DbRef__TsFwPart(part), plane(position(1, 2, 3), normalise(vector(1, 0, 1))), 4, 1, 1));
+    ASSERT_EQ(update(), Fw::eOk);
+    TsDbObjectId sketchPlane;
+    {
+        DbRef<TsFwClosedProfile2d> p(sketch.id(), TsDb::kForRead);
+        sketchPlane = p->sketchPlane();
+    }
+
+    TsDbIdMapping map;
+    ASSERT_EQ(db->deepCloneObjects({part}, db->modelSpaceId(), map), Tsrn::eOk);
+    const TsDbObjectId copyPart = map.lookup(part);
+    ASSERT_FALSE(copyPart.isNull());
+    // The copy's features stand in the source's order.
+    const auto featuresOf = [](const TsDbObjectId& p) {
+        std::vector<TsDbObjectId> out;
+        DbRef<TsFwPart> ref(p, TsDb::kForRead);
+        for (int i = 0; ref.isOpen() && i < ref->getAllFeatures().length(); ++i)
+            out.push_back(ref->getAllFeatures()[i].id());
+        return out;
+    };
+    const std::vector<TsDbObjectId> sources = featuresOf(part), copies = featuresOf(copyPart);
+    ASSERT_EQ(copies.size(), sources.size());
+    const auto copyOf = [&](const TsDbObjectId& id) {
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            if (sources[i] == id) {
+                DbRef<TsFwFeature> copy(copies[i], TsDb::kForRead);
+                EXPECT_TRUE(copy.isOpen() && copy->partId() == copyPart);
+                return copies[i];
+            }
+        ADD_FAILURE() << "not a feature of the part";
+        return TsDbObjectId();
+    };
+    const TsDbObjectId xy2 = copyOf(xy), onPlane2 = copyOf(onPlane), onFace2 = copyOf(onFace);
+    const TsDbObjectId centre2 = copyOf(centre.id()), fixed2 = copyOf(fixed), sketchPlane2 = copyOf(sketchPlane);
+    const TsDbObjectId tilted2 = copyOf(tilted);
+    with<TsFwDatumPlaneOffset>(onPlane2, [&](TsFwDatumPlaneOffset* p) { EXPECT_EQ(p->basePlane(), xy2); });
+    // The face references are the copy's own, named in the copy's body.
+    TsDbObjectId faceId, faceId2, surfaceId, surfaceId2;
+    with<TsFwDatumPlaneOffset>(onFace, [&](TsFwDatumPlaneOffset* p) { faceId = p->baseFace().id(); });
+    with<TsFwDatumPlaneOffset>(onFace2, [&](TsFwDatumPlaneOffset* p) { faceId2 = p->baseFace().id(); });
+    with<TsFwDatumAxisCenter>(centre.id(), [&](TsFwDatumAxisCenter* a) { surfaceId = a->surfaceId().id(); });
+    with<TsFwDatumAxisCenter>(centre2, [&](TsFwDatumAxisCenter* a) { surfaceId2 = a->surfaceId().id(); });
+    for (const auto& [source, copy] : {std::pair{faceId, faceId2}, std::pair{surfaceId, surfaceId2}}) {
+        ASSERT_FALSE(copy.isNull());
+        EXPECT_NE(copy, source);
+        DbRef<TsFwDepId> id(copy, TsDb::kForRead);
+        ASSERT_TRUE(id.isOpen());
+        DbRef<TsFwBodyId> body(id->getBodyId().id(), TsDb::kForRead);
+        ASSERT_TRUE(body.isOpen());
+        EXPECT_EQ(body->part().id(), copyPart);
+    }
+    with<TsFwDatumOrientedPlane>(sketchPlane2,
+                                 [&](TsFwDatumOrientedPlane* p) { EXPECT_EQ(p->rDatumPlane(), onPlane2); });
+
+    // Placed alike once updated, then apart.
+    ASSERT_EQ(update(), Fw::eOk);
+    expectPlane(planeOf(onPlane2), position(0, 0, 7), vector(0, 0, 1), "the copy's plane on a plane");
+    const plane faceBased = planeOf(onFace);
+    EXPECT_NEAR(faceBased.root_point.z(), 6, 1e-9);
+    expectPlane(planeOf(onFace2), faceBased.root_point, faceBased.normal, "the copy's plane on a face");
+    expectPlane(planeOf(tilted2), position(1, 2, 3), normalise(vector(1, 0, 1)), "the copy's fixed plane");
+    straight axis;
+    with<TsFwDatumAxisCenter>(centre2, [&](TsFwDatumAxisCenter* a) { EXPECT_TRUE(a->getAxis(axis)); });
+    EXPECT_NEAR(axis.root_point.x(), -10, 1e-9);
+    EXPECT_NEAR(axis.root_point.y(), -10, 1e-9);
+    with<TsFwDatumAxisAbs>(fixed2, [&](TsFwDatumAxisAbs* a) { EXPECT_TRUE(a->getAxis(axis)); });
+    EXPECT_NEAR(axis.root_point.x(), 1, 1e-9);
+    EXPECT_NEAR(axis.root_point.y(), 2, 1e-9);
+    with<TsFwDatumPlaneOffset>(xy, [](TsFwDatumPlaneOffset* p) { EXPECT_EQ(p->setDistance(8), Fw::eOk); });
+    ASSERT_EQ(update(), Fw::eOk);
+    expectPlane(planeOf(onPlane), position(0, 0, 10), vector(0, 0, 1), "the source's plane moved");
+    expectPlane(planeOf(onPlane2), position(0, 0, 7), vector(0, 0, 1), "the copy's plane stays");
+    with<TsFwDatumPlaneOffset>(xy2, [](TsFwDatumPlaneOffset* p) { EXPECT_EQ(p->setDistance(1), Fw::eOk); });
+    ASSERT_EQ(update(), Fw::eOk);
+    expectPlane(planeOf(onPlane2), position(0, 0, 3), vector(0, 0, 1), "the copy's plane follows its own base");
+    TsGeMatrix3d placed;
+    with<TsFwDatumOrientedPlane>(sketchPlane2, [&](TsFwDatumOrientedPlane* p) { placed = p->getTransform(); });
+    EXPECT_NEAR(placed.entry[2][3], 3, 1e-9);
+}
+
+// A sketch on a work plane follows a move of the plane made after an undo or
+// after the drawing was read from a file, before the next update.
+TEST_F(Plate, ASketchFollowsItsPlaneMovedAfterAnUndoOrAFileRead)
+{
+    for (TsDb::FilerType kind : {TsDb::kUndoFiler, TsDb::kFileFiler}) {
+        SCOPED_TRACE(kind == TsDb::kFileFiler ? "file" : "undo");
+        const TsDbObjectId wp = offsetPlane(5);
+        std::vector<TsDbObjectId> lines;
+        const DbRef<TsFwClosedProfile2d> sketch = sketchOn(wp, &lines);
+        ASSERT_EQ(update(), Fw::eOk);
+        TsDbObjectId sketchPlane;
+        {
+            DbRef<TsFwClosedProfile2d> p(sketch.id(), TsDb::kForRead);
+            sketchPlane = p->sketchPlane();
+        }
+        // Each filed and read back, as an undo or an open does.
+        for (const TsDbObjectId& id : {wp, sketchPlane})
+            with(id, [&](TsFwFeature* f) {
+                TsDbDwgFiler filer(kind, db);
+                ASSERT_EQ(f->dwgOutFields(&filer), Tsrn::eOk);
+                ASSERT_EQ(filer.seek(0), Tsrn::eOk);
+                ASSERT_EQ(f->dwgInFields(&filer), Tsrn::eOk);
+            });
+        with<TsFwDatumPlaneOffset>(wp, [](TsFwDatumPlaneOffset* p) { EXPECT_EQ(p->setDistance(9), Fw::eOk); });
+        ASSERT_EQ(update(), Fw::eOk);
+        DbRef<TsDbLine> line(lines[0], TsDb::kForRead);
+        EXPECT_NEAR(line->startPoint().z, 9, 1e-9);
+    }
 }
 
 TEST_F(Plate, WorkFeaturesFileTheirPlacementAndRefuseADamagedRecord)

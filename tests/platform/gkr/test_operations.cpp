@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <gkr/api.h>
+#include <gkr/savres.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 double volume(BODY* b) {
@@ -178,6 +180,73 @@ TEST(GkrOperations, ExtrudeAndRevolveVolumesAndNaming) {
     ASSERT_TRUE(api_revolve_profile(r, position(0, 0, 0), vector(0, 1, 0), 2 * M_PI, full).ok());
     EXPECT_NEAR(volume(full), M_PI * 5 * 2, 1e-6);
     for (BODY* x : {outer, solid, sq, taper, sqh, taperh, r, ring, full}) api_del_entity(x);
+}
+
+namespace {
+// Every planar face's plane holds the face's vertices, every edge's curve its end points.
+void expect_geometry_where_the_shapes_lie(BODY* b, const char* what)
+{
+    SCOPED_TRACE(what);
+    int planes = 0;
+    for (ENTITY* e : b->entities(GK_FACE)) {
+        auto* f = static_cast<FACE*>(e);
+        ASSERT_NE(f->geometry(), nullptr);
+        if (f->geometry()->equation().type() != plane_type)
+            continue;
+        ++planes;
+        const auto& pl = static_cast<const plane&>(f->geometry()->equation());
+        ENTITY_LIST vs;
+        api_get_vertices(f, vs);
+        for (ENTITY* v = vs.first(); v; v = vs.next())
+            EXPECT_NEAR((static_cast<VERTEX*>(v)->coords() - pl.root_point) % pl.normal, 0, 1e-9) << "face " << planes;
+    }
+    EXPECT_GT(planes, 0);
+    for (ENTITY* e : b->entities(GK_EDGE)) {
+        auto* ed = static_cast<EDGE*>(e);
+        if (!ed->geometry())
+            continue;
+        for (VERTEX* v : {ed->start(), ed->end()}) {
+            position foot;
+            ed->geometry()->equation().point_perp(v->coords(), foot);
+            EXPECT_LT((foot - v->coords()).len(), 1e-9);
+        }
+    }
+}
+} // namespace
+
+// A sweep's far cap is the profile moved: its plane and its edges' curves read back at
+// the cap, also after a boolean that keeps the cap and after a save and restore.
+TEST(GkrOperations, ASweepsFarCapAndItsEdgesReadBackWhereTheyLie)
+{
+    BODY* p = rect(0, 0, 2, 1);
+    ASSERT_TRUE(api_cover_wires(p).ok());
+    BODY* prism = nullptr;
+    sweep_naming n;
+    ASSERT_TRUE(api_extrude_profile(p, vector(0, 0, 3), 0, prism, &n).ok());
+    ASSERT_NE(n.end_cap, nullptr);
+    const auto& top = static_cast<const plane&>(n.end_cap->geometry()->equation());
+    EXPECT_NEAR(top.root_point.z(), 3, 1e-9);
+    EXPECT_NE(n.end_cap->geometry(), n.start_cap->geometry());
+    expect_geometry_where_the_shapes_lie(prism, "extrusion");
+    BODY* ring = nullptr;
+    ASSERT_TRUE(api_revolve_profile(p, position(0, -1, 0), vector(1, 0, 0), M_PI / 2, ring).ok());
+    expect_geometry_where_the_shapes_lie(ring, "revolution");
+
+    // A box beside the prism, united with it: the cap survives whole.
+    BODY* side = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, side).ok());
+    moved(side, 5, 0, 0);
+    ASSERT_TRUE(api_unite(side, prism).ok());
+    expect_geometry_where_the_shapes_lie(prism, "united");
+    ENTITY_LIST out, in;
+    out.add(prism);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(api_save_entity_list(bytes, out).ok());
+    ASSERT_TRUE(api_restore_entity_list(bytes.data(), bytes.size(), in).ok());
+    ASSERT_EQ(in.iteration_count(), 1);
+    expect_geometry_where_the_shapes_lie(static_cast<BODY*>(in[0]), "restored");
+    for (BODY* x : {p, prism, ring, static_cast<BODY*>(in[0])})
+        api_del_entity(x);
 }
 
 // A drafted extrusion is a frustum with flat sides and sharp corners whichever way the

@@ -250,3 +250,45 @@ TEST(HoleCompute, AnInstanceComputeMovesTheToolBodyByTheInstanceTransform)
     g.withNode(lost, [&](TsFwDepNode* n) { st = n->compute(instance); });
     EXPECT_EQ(st, TsFwHoleFeat::kNoTermination);
 }
+
+TEST(HoleCompute, AToFaceHoleEndsOnItsFaceAndFailsWhenTheFaceIsGone)
+{
+    struct Case {
+        const char* name;
+        TsFwHoleFeat::HoleType type;
+        double removed;
+        std::multiset<long> ids;
+    } cases[] = {
+        {"drilled", TsFwHoleFeat::kDrilled, 20 * 25 * kPi, {1}},
+        {"counterbore", TsFwHoleFeat::kCounterbore, 5 * 81 * kPi + 15 * 25 * kPi, {1, 3, 4}},
+        {"countersink", TsFwHoleFeat::kCountersink, frustum(4, 9, 5) + 16 * 25 * kPi, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HolePlate g;
+        FACE* bottom = g.faceAtHeight(0);
+        ASSERT_NE(bottom, nullptr);
+        // The drill point lies below the bottom face, outside the plate.
+        const TsDbObjectId h = g.hole(c.type, TsFwHoleFeat::kToFace, g.workPoint(25, 25), {}, TsDbObjectId(), bottom);
+        {
+            DbRef<TsFwHoleFeat> hole(h, TsDb::kForRead);
+            EXPECT_FALSE(hole->getTermFaceId().isNull());
+            EXPECT_NEAR(hole->getHoleDepth(), 20, 1e-9);
+        }
+        ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+        EXPECT_NEAR(kPlateVolume - g.volume(), c.removed, 1e-5 * kPlateVolume);
+        EXPECT_EQ(g.surfaceIds(h), c.ids);
+    }
+    // A face that is not the part's does not resolve: no depth, 5031, the part kept.
+    HolePlate g;
+    BODY* other = nullptr;
+    ASSERT_TRUE(api_make_cuboid(5, 5, 5, other).ok());
+    ENTITY_LIST faces;
+    api_get_faces(other, faces);
+    const TsDbObjectId lost = g.hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kToFace, g.workPoint(25, 25), {},
+                                     TsDbObjectId(), static_cast<FACE*>(faces[0]));
+    api_del_entity(other);
+    g.update();
+    EXPECT_EQ(nodeStatus(g, lost), TsFwHoleFeat::kNoTermination);
+    EXPECT_NEAR(g.volume(), kPlateVolume, 1e-6 * kPlateVolume);
+}

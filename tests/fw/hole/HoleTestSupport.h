@@ -224,5 +224,24 @@ struct HolePlate : GraphFixture {
         }
         return out;
     }
+    // The plate's planar face lying at height z (null without one).
+    FACE* faceAtHeight(double z) const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        ENTITY_LIST faces;
+        if (!p.isOpen() || p->getBody() == nullptr)
+            return nullptr;
+        api_get_faces(p->getBody(), faces);
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* face = static_cast<FACE*>(faces[i]);
+            const surface& s = face->geometry()->equation();
+            if (s.type() != plane_type)
+                continue;
+            const auto& pl = static_cast<const plane&>(s);
+            if (std::fabs(std::fabs(pl.normal.z()) - 1) < 1e-9 && std::fabs(pl.root_point.z() - z) < 1e-9)
+                return face;
+        }
+        return nullptr;
+    }
     std::string output() const { return TsRnOutput::instance().text(); }
 };

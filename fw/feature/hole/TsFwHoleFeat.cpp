@@ -19,6 +19,7 @@
 #include "feature/work/TsFwDatumPlane.h"
 #include "feature/work/TsFwDatumPoint.h"
 #include "params/TsFwParam.h"
+#include "part/CtrlineKey.h"
 #include "part/TsFwPart.h"
 #include "sketch/TsFwWorkPointSketch.h"
 
@@ -125,15 +126,34 @@ Fw::Status unite(BODY* tool, BODY* body)
     return kOk;
 }
 
+// Automatic centre lines: a hole's faces get one when the view asks for holes (bit 0).
+int centreLineRule(const TsFwFeature* feature, int flags, FACE*)
+{
+    if (TsFwHoleFeat::cast(feature) == nullptr)
+        return -1;
+    return (flags & CtrlineKey::kHoles) != 0 ? 1 : 0;
+}
+
+// The hooks the core offers holes, installed with the first hole.
+void installHooks()
+{
+    static const bool installed = [] {
+        CtrlineFeatureKey::addSkipRule(&centreLineRule);
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
 // --- construction -----------------------------------------------------------------------
 
-TsFwHoleFeat::TsFwHoleFeat() = default;
+TsFwHoleFeat::TsFwHoleFeat() { installHooks(); }
 
 void TsFwHoleFeat::init(const DbRef__TsFwPart&, HoleType type, int termination, int reversed, const Sizes& sizes,
                         int tapped, int tapFull)
 {
+    installHooks();
     mHoleType = static_cast<std::uint8_t>(type);
     mTermination = static_cast<std::uint8_t>(termination);
     mHoleDia = sizes.holeDia;
@@ -194,6 +214,7 @@ TsFwHoleFeat::TsFwHoleFeat(const DbRef__TsFwPart& part, HoleType type, int termi
 
 TsFwHoleFeat::TsFwHoleFeat(const TsFwHoleFeat& other) : TsFwVolumeFeat()
 {
+    installHooks();
     copyFields(const_cast<TsFwHoleFeat*>(&other));
     copyHoleFields(other);
 }

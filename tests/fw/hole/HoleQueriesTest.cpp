@@ -3,6 +3,7 @@
 #include "HoleTestSupport.h"
 
 #include "feature/work/TsFwDatumPlaneAbs.h"
+#include "part/CtrlineKey.h"
 
 #include <vmekcom/FwCustomFilters.h>
 
@@ -133,4 +134,17 @@ TEST(HoleQueries, ListingNamesTerminationSizesAndPlacement)
     for (const char* want :
          {"Termination:\tThru", "HoleDia:\t10.0", "CtDia:\t18.0", "TappedOnOff:\t2", "Placement:\tOn Point"})
         EXPECT_NE(out.find(want), std::string::npos) << want << " in " << out;
+}
+
+TEST(HoleQueries, HoleFacesGetAutomaticCentreLinesOnlyWhenTheViewAsksForHoles)
+{
+    HolePlate g;
+    const TsDbObjectId h = g.hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kThrough, g.workPoint(25, 25), {});
+    ASSERT_EQ(g.update(), Fw::eOk);
+    const CtrlineFeatureKey key(TsFwFeatureId(TsFwParentFeatureIdList(), DbRef__TsFwFeature(h), 1));
+    FACE* narrow = g.faceAtHeight(20); // the test of narrow faces is not the hole's
+    EXPECT_FALSE(key.skipFace(CtrlineKey::kHoles, narrow));
+    EXPECT_FALSE(key.skipFace(CtrlineKey::kHoles | CtrlineKey::kFillets, nullptr));
+    EXPECT_TRUE(key.skipFace(0, nullptr));
+    EXPECT_TRUE(key.skipFace(CtrlineKey::kFillets | CtrlineKey::kExtrusionsRevolutions, nullptr));
 }

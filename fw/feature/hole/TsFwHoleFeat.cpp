@@ -768,6 +768,8 @@ Fw::Status TsFwHoleFeat::evaluateValues(const transf& pattern, bool counter, Val
     v.depth = getHoleDepth();
     if (!std::isfinite(v.depth) || v.depth < 0)
         return kNoTermination;
+    if (v.depth > kMaxLength)
+        return Fw::eBadInput;
     if (v.depth == 0 && mTermination != kBlind && mTermination != kThrough && mTermPlane.isNull() &&
         getTermFace() == nullptr)
         return kNoTermination;
@@ -777,6 +779,8 @@ Fw::Status TsFwHoleFeat::evaluateValues(const transf& pattern, bool counter, Val
         if (mHoleType == kCountersink)
             if (const Fw::Status st = valueOf(mCtAngle, v.ctAngle); st != kOk)
                 return st;
+        if (std::fabs(v.R) > kMaxLength || std::fabs(v.ctDepth) > kMaxLength)
+            return Fw::eBadInput;
     }
     if (const Fw::Status st = valueOf(mDrillPointAngle, v.pointAngle); st != kOk)
         return st;

@@ -52,6 +52,8 @@ class TsFwHoleFeat : public TsFwVolumeFeat {
     // Hole diameters a compute accepts; a diameter outside (or not a number) is 5148.
     static constexpr double kMinDiameter = 0.0001;
     static constexpr double kMaxDiameter = 1e6;
+    // Longer depths and counter sizes than this are refused as bad input (5032).
+    static constexpr double kMaxLength = 1e6;
     static constexpr Fw::Status kDiameterTooSmall = Fw::Status(5148);
     static constexpr Fw::Status kNoTermination = Fw::Status(5031);
 

@@ -156,6 +156,7 @@ TEST(HoleCompute, DiametersOutsideTheAcceptedRangeAndDepthsWithoutMaterialAreRef
         {"absurdly large", TsFwHoleFeat::kThrough, {.dia = "1e300"}, TsFwHoleFeat::kDiameterTooSmall},
         {"blind of no depth", TsFwHoleFeat::kBlind, {.depth = "0"}, Fw::eBadInput},
         {"blind of negative depth", TsFwHoleFeat::kBlind, {.depth = "-3"}, TsFwHoleFeat::kNoTermination},
+        {"blind of absurd depth", TsFwHoleFeat::kBlind, {.depth = "1e300"}, Fw::eBadInput},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -293,3 +293,65 @@ TEST(HoleCompute, AToFaceHoleEndsOnItsFaceAndFailsWhenTheFaceIsGone)
     EXPECT_EQ(nodeStatus(g, lost), TsFwHoleFeat::kNoTermination);
     EXPECT_NEAR(g.volume(), kPlateVolume, 1e-6 * kPlateVolume);
 }
+
+namespace {
+// A work point at a fixed place (the kinds that place themselves are work features' own).
+class FixedWorkPoint : public TsFwDatumPoint {
+public:
+    FixedWorkPoint(const DbRef__TsFwPart& part, const position& at) : TsFwDatumPoint(part, 0, 0), mAt(at) {}
+    bool placedPoint(position& out) const override
+    {
+        out = mAt;
+        return true;
+    }
+    position mAt;
+};
+} // namespace
+
+TEST(HoleCompute, AHoleOnAWorkPointOfAWorkPlaneGoesAlongThePlaneNormal)
+{
+    HolePlate g;
+    // The plane's normal points into the plate: the hole is not reversed.
+    const TsDbObjectId plane = g.workPlane(position(0, 0, 20), unit_vector(0, 0, -1));
+    const TsDbObjectId point = g.install(new FixedWorkPoint(DbRef__TsFwPart(g.part), position(50, 25, 20)));
+    HoleSizes s;
+    const TsDbObjectId h =
+        g.install(new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kCounterbore, TsFwHoleFeat::kThrough,
+                                   DbRef<TsFwDatumPlane>(plane), DbRef<TsFwDatumPoint>(point), 0, g.sizes(s), 0, 0));
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    EXPECT_NEAR(kPlateVolume - g.volume(), 5 * 81 * kPi + 15 * 25 * kPi, 1e-5 * kPlateVolume);
+    DbRef<TsFwHoleFeat> hole(h, TsDb::kForRead);
+    EXPECT_EQ(hole->getAxisDirection(1).z, -1.0);
+    TsMeDGrNodeTsMeDbRefArray inputs;
+    hole->getPredecessors(nullptr, inputs, 0);
+    bool onPlane = false, onPoint = false;
+    for (int i = 0; i < inputs.length(); ++i)
+        onPlane = onPlane || inputs[i].id() == plane, onPoint = onPoint || inputs[i].id() == point;
+    EXPECT_TRUE(onPlane && onPoint) << "the hole depends on its placement";
+}
+
+TEST(HoleCompute, ErasingAHoleReleasesItsWorkPointUnlessAnotherFeatureUsesIt)
+{
+    HolePlate g;
+    HoleSizes s;
+    const TsDbObjectId shared = g.workPoint(25, 25);
+    const TsDbObjectId first = g.hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kBlind, shared, s);
+    s.depth = "4";
+    const TsDbObjectId second = g.hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kBlind, shared, s);
+    ASSERT_EQ(g.update(), Fw::eOk);
+    auto consumed = [&] {
+        DbRef<TsFwWorkPointSketch> w(shared, TsDb::kForRead);
+        return w->isConsumed();
+    };
+    ASSERT_TRUE(consumed());
+    {
+        DbRef<TsFwHoleFeat> h(second, TsDb::kForWrite);
+        ASSERT_EQ(h->erase(), Tsrn::eOk);
+    }
+    EXPECT_TRUE(consumed()) << "the first hole still uses it";
+    {
+        DbRef<TsFwHoleFeat> h(first, TsDb::kForWrite);
+        ASSERT_EQ(h->erase(), Tsrn::eOk);
+    }
+    EXPECT_FALSE(consumed());
+}

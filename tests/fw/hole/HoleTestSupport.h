@@ -15,6 +15,7 @@
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
+#include "feature/work/TsFwDatumPoint.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"

@@ -73,7 +73,7 @@ struct HolePlate : GraphFixture {
         withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, report, nullptr); });
         return st;
     }
-    HolePlate()
+    explicit HolePlate(double width = 100, double length = 50)
     {
         static const bool registered =
             (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwThruExtrusion::desc(),
@@ -89,7 +89,7 @@ struct HolePlate : GraphFixture {
             appl.open(TsDb::kForWrite);
             appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
         }
-        const TsGePoint3d c[] = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}};
+        const TsGePoint3d c[] = {{0, 0, 0}, {width, 0, 0}, {width, length, 0}, {0, length, 0}};
         std::vector<TsDbObjectId> rect;
         for (int k = 0; k < 4; ++k)
             rect.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));

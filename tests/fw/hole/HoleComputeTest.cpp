@@ -208,14 +208,46 @@ TEST(HoleCompute, AHoleFollowsItsParametersAndItsWorkPointOnUpdate)
     (void)h;
 }
 
-TEST(HoleCompute, AHoleInTheAirLeavesThePartAsItWasAndSaysSo)
+TEST(HoleCompute, AHoleThatMissesThePartLeavesItAsItWasAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        int termination;
+        double x, z;
+    } cases[] = {
+        {"blind above the plate", TsFwHoleFeat::kBlind, 25, 40},
+        {"through beside the plate", TsFwHoleFeat::kThrough, 150, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HolePlate g;
+        TsRnOutput::instance().clear();
+        const TsDbObjectId h = g.hole(TsFwHoleFeat::kDrilled, c.termination, g.workPoint(c.x, 25, c.z), {});
+        EXPECT_EQ(g.update(), Fw::eOk);
+        EXPECT_EQ(nodeStatus(g, h), Fw::eOk);
+        EXPECT_NEAR(g.volume(), kPlateVolume, 1e-6 * kPlateVolume);
+        EXPECT_NE(g.output().find("removes nothing"), std::string::npos) << g.output();
+    }
+}
+
+TEST(HoleCompute, KindsTerminationsAndInputsTheHoleDoesNotKnowFailWithoutTouchingThePart)
 {
     HolePlate g;
-    const TsDbObjectId h = g.hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kBlind, g.workPoint(25, 25, 40), {});
-    EXPECT_EQ(g.update(), Fw::eOk);
-    EXPECT_EQ(nodeStatus(g, h), Fw::eOk);
+    const TsDbObjectId point = g.workPoint(25, 25);
+    TsFwHoleFeat::Sizes wrongClass = g.sizes({});
+    wrongClass.holeDia = DbRef<TsFwParam>(point); // a damaged record's reference to another class
+    const TsDbObjectId holes[] = {
+        g.install(new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::HoleType(0), TsFwHoleFeat::kBlind,
+                                   DbRef<TsFwWorkPointSketch>(point), 1, g.sizes({}), 0, 0)),
+        g.install(new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kDrilled, 9,
+                                   DbRef<TsFwWorkPointSketch>(point), 1, g.sizes({}), 0, 0)),
+        g.install(new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kCountersink, TsFwHoleFeat::kBlind,
+                                   DbRef<TsFwWorkPointSketch>(point), 1, wrongClass, 0, 0)),
+    };
+    g.update();
+    for (const TsDbObjectId& h : holes)
+        EXPECT_EQ(nodeStatus(g, h), Fw::eGenericError);
     EXPECT_NEAR(g.volume(), kPlateVolume, 1e-6 * kPlateVolume);
-    EXPECT_NE(g.output().find("removes nothing"), std::string::npos) << g.output();
 }
 
 TEST(HoleCompute, PatternedHolesUniteAsToolBodiesAndCutAtEachInstance)

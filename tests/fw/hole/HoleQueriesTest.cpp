@@ -3,6 +3,7 @@
 #include "HoleTestSupport.h"
 
 #include "feature/work/TsFwDatumPlaneAbs.h"
+#include "depid/TsFwFaceId.h"
 #include "part/CtrlineKey.h"
 
 #include <vmekcom/FwCustomFilters.h>
@@ -147,4 +148,47 @@ TEST(HoleQueries, HoleFacesGetAutomaticCentreLinesOnlyWhenTheViewAsksForHoles)
     EXPECT_FALSE(key.skipFace(CtrlineKey::kHoles | CtrlineKey::kFillets, nullptr));
     EXPECT_TRUE(key.skipFace(0, nullptr));
     EXPECT_TRUE(key.skipFace(CtrlineKey::kFillets | CtrlineKey::kExtrusionsRevolutions, nullptr));
+}
+
+TEST(HoleQueries, AFaceIdOnTheHoleWallFindsTheWallAgainAfterTheDiameterChanges)
+{
+    HolePlate g;
+    HoleSizes s;
+    s.pointAngle = "180";
+    TsFwHoleFeat::Sizes sizes = g.sizes(s);
+    const DbRef<TsFwWorkPointSketch> wp(g.workPoint(25, 25));
+    const TsDbObjectId h = g.install(
+        new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kDrilled, TsFwHoleFeat::kBlind, wp, 1, sizes, 0, 0));
+    ASSERT_EQ(g.update(), Fw::eOk);
+    auto wallOf = [&](FACE* face) {
+        const surface& s = face->geometry()->equation();
+        return s.type() == cone_type ? static_cast<const cone&>(s).base.major_axis.len() : -1.0;
+    };
+    FACE* wall = nullptr;
+    DbRef<TsFwBodyId> bodyId;
+    {
+        DbRef<TsFwPart> p(g.part, TsDb::kForRead);
+        bodyId = p->bodyId();
+        ENTITY_LIST faces;
+        api_get_faces(p->getBody(), faces);
+        for (int i = 0; i < faces.count(); ++i)
+            if (wallOf(static_cast<FACE*>(faces[i])) > 0)
+                wall = static_cast<FACE*>(faces[i]);
+    }
+    ASSERT_NE(wall, nullptr);
+    auto* id = new TsFwFaceId(DbRef__TsFwBodyId(bodyId.id()), wall);
+    ASSERT_NE(id->addToDatabase(1, nullptr, 1, nullptr), nullptr);
+    const TsDbObjectId faceId = id->objectId();
+    id->close();
+    {
+        DbRef<TsFwParam> p(sizes.holeDia.id(), TsDb::kForWrite);
+        ASSERT_EQ(p->setNewValue("6", 1), Fw::eOk);
+    }
+    ASSERT_EQ(g.update(), Fw::eOk);
+    DbRef<TsFwFaceId> found(faceId, TsDb::kForRead);
+    FACE* again = nullptr;
+    ASSERT_EQ(found->getTarget(again, 0), Fw::eOk);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NEAR(wallOf(again), 3, 1e-9);
+    (void)h;
 }

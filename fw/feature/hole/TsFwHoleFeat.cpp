@@ -29,6 +29,7 @@
 #include <gkr/geometry.h>
 #include <gkr/primitives.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
@@ -1060,6 +1061,31 @@ Fw::Status TsFwHoleFeat::combineToolBody(BODY* tool, const TsFwComputeContext& c
                        TsFwPart::listingName(partId()).c_str());
     }
     return kOk;
+}
+
+int TsFwHoleFeat::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    const int st = TsFwVolumeFeat::replicateFrom(source, resolver);
+    const auto* from = TsFwHoleFeat::cast(&source);
+    if (st != 0 || from == nullptr)
+        return st != 0 ? st : 15;
+    if (from != this) {
+        const std::uint32_t flags = flagWord() & ~(kReversed | kLegacyFaceNumbering);
+        copyHoleFields(*from);
+        setFlagWord(flags | (from->flagWord() & (kReversed | kLegacyFaceNumbering)));
+    }
+    const auto input = [&](const TsDbObjectId& id) {
+        return resolver != nullptr && !id.isNull() ? resolver->refNewInput(DbRef<TsMeDGrNode>(id)).id() : id;
+    };
+    mDatumPlane = DbRef<TsFwDatumPlane>(input(mDatumPlane.id()));
+    mDatumPoint = DbRef<TsFwDatumPoint>(input(mDatumPoint.id()));
+    mWorkPoint = DbRef<TsFwWorkPointSketch>(input(mWorkPoint.id()));
+    for (DbRef<TsFwParam>* p : {&mHoleDia, &mHoleDepth, &mDrillPointAngle, &mCtDia, &mCtDepth, &mCtAngle, &mMajorDia,
+                                &mTapDrillDia, &mTapDepth})
+        *p = DbRef<TsFwParam>(input(p->id()));
+    mTermFace = DbRef<TsFwFaceId>(input(mTermFace.id()));
+    mTermPlane = DbRef<TsFwDatumPlane>(input(mTermPlane.id()));
+    return 0;
 }
 
 // --- record -----------------------------------------------------------------------------------

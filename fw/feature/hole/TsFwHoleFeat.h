@@ -202,6 +202,10 @@ class TsFwHoleFeat : public TsFwVolumeFeat {
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    // The replica takes the source's fields, its inputs mapped to their replicas
+    // (inputs from outside the replicated graph are kept); 15 for a source that is
+    // not a hole.
+    int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
 
 private:
     void init(const DbRef__TsFwPart& part, HoleType type, int termination, int reversed, const Sizes& sizes, int tapped,

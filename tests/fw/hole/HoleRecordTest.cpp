@@ -6,6 +6,8 @@
 #include "feature/hole/FwHoleFaceQueries.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnHost.h>
 
 #include <cmath>
 #include <cstring>
@@ -188,4 +190,43 @@ TEST(HoleFaceQueries, AThroughWallHasTwoCircularEndsAPlaneNone)
     }
     EXPECT_EQ(walls, 1);
     (void)h;
+}
+
+TEST(HoleRecord, ACopiedPartCarriesItsHoleWithTheInputsOfTheCopy)
+{
+    tsrnInitialize(); // the host's COPY
+    HolePlate g;
+    const TsDbObjectId h = g.hole(TsFwHoleFeat::kCounterbore, TsFwHoleFeat::kThrough, g.workPoint(25, 25), {});
+    ASSERT_EQ(g.update(), Fw::eOk);
+    std::string message;
+    ASSERT_EQ(TsRnCommandRunner::runWith({"COPY", g.part.handle().toString(), "", "0,0,0", "0,100,0", ""}, &message),
+              TsRnCommandRunner::kEnded)
+        << message << g.output();
+    TsDbObjectId copy;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, g.db->modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+        for (const TsDbObjectId& id : ms->entityIds())
+            if (id != g.part && DbRef<TsFwPart>(id, TsDb::kForRead).isOpen())
+                copy = id;
+        ms->close();
+    }
+    ASSERT_FALSE(copy.isNull());
+    TsDbObjectId copiedHole;
+    {
+        DbRef<TsFwPart> p(copy, TsDb::kForRead);
+        const TsFwFeatureTsMeDbRefArray& all = p->getAllFeatures();
+        for (int i = 0; i < all.length(); ++i)
+            if (FwObjectRead<TsFwHoleFeat> f(all[i].id()); f)
+                copiedHole = all[i].id();
+        EXPECT_NEAR(kPlateVolume - bodyVolume(p->getBody()), 5 * 81 * M_PI + 15 * 25 * M_PI, 1e-3);
+    }
+    ASSERT_FALSE(copiedHole.isNull());
+    FwObjectRead<TsFwHoleFeat> source(h), replica(copiedHole);
+    EXPECT_EQ(replica->getHoleType(), TsFwHoleFeat::kCounterbore);
+    EXPECT_EQ(replica->rTerminationType(), TsFwHoleFeat::kThrough);
+    EXPECT_TRUE(replica->isReversed());
+    ASSERT_FALSE(replica->rHoleDia().isNull());
+    EXPECT_NE(replica->rHoleDia().id(), source->rHoleDia().id()) << "the copy's own parameter";
+    EXPECT_NE(replica->rWorkPoint().id(), source->rWorkPoint().id()) << "the copy's own work point";
 }

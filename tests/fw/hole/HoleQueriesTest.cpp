@@ -4,6 +4,7 @@
 
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "depid/TsFwFaceId.h"
+#include "feature/FwObjectRead.h"
 #include "part/CtrlineKey.h"
 
 #include <vmekcom/FwCustomFilters.h>
@@ -191,4 +192,36 @@ TEST(HoleQueries, AFaceIdOnTheHoleWallFindsTheWallAgainAfterTheDiameterChanges)
     ASSERT_NE(again, nullptr);
     EXPECT_NEAR(wallOf(again), 3, 1e-9);
     (void)h;
+}
+
+TEST(HoleQueries, ThreadValuesOfATappedHoleAndTheMessagesOfAnUntappedOne)
+{
+    HolePlate g;
+    HoleSizes tapped;
+    tapped.dia = "8.5";
+    tapped.majorDia = "10";
+    tapped.tapDepth = "6";
+    const DbRef<TsFwWorkPointSketch> wp(g.workPoint(25, 25));
+    const TsDbObjectId t = g.install(new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kDrilled,
+                                                      TsFwHoleFeat::kBlind, wp, 1, g.sizes(tapped), 1, 0));
+    const TsDbObjectId plain = g.hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kBlind, g.workPoint(75, 25), {});
+    ASSERT_EQ(g.update(), Fw::eOk);
+    {
+        FwObjectRead<TsFwHoleFeat> h(t);
+        EXPECT_EQ(h->majorDiaValue(), 10.0);
+        EXPECT_EQ(h->tapDepthValue(), 6.0);
+        EXPECT_EQ(h->holeDiaValue(), 8.5);
+        EXPECT_EQ(h->getFeatureColor(), 10) << "tapped holes show the thread colour";
+    }
+    {
+        DbRef<TsFwPart> p(g.part, TsDb::kForRead);
+        EXPECT_TRUE(p->hasTappedHoles());
+    }
+    TsRnOutput::instance().clear();
+    FwObjectRead<TsFwHoleFeat> h(plain);
+    EXPECT_EQ(h->majorDiaValue(), 0.0);
+    EXPECT_EQ(h->tapDepthValue(), 0.0);
+    EXPECT_EQ(h->getFeatureColor(), -1);
+    EXPECT_NE(g.output().find("Could not get major dia"), std::string::npos) << g.output();
+    EXPECT_NE(g.output().find("Could not get thread depth parameter"), std::string::npos) << g.output();
 }

@@ -2,11 +2,13 @@
 // cached depth dropped on read, and a saved drawing reopened with its holes.
 #include "HoleTestSupport.h"
 
+#include "app/FwDeleteFeature.h"
 #include "feature/FwObjectRead.h"
 #include "feature/hole/FwHoleFaceQueries.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsrn/TsRnCommandRunner.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnHost.h>
 
 #include <cmath>
@@ -229,4 +231,35 @@ TEST(HoleRecord, ACopiedPartCarriesItsHoleWithTheInputsOfTheCopy)
     ASSERT_FALSE(replica->rHoleDia().isNull());
     EXPECT_NE(replica->rHoleDia().id(), source->rHoleDia().id()) << "the copy's own parameter";
     EXPECT_NE(replica->rWorkPoint().id(), source->rWorkPoint().id()) << "the copy's own work point";
+}
+
+TEST(HoleRecord, DeletingAHoleIsUndoneWithItsWorkPointAndItsCut)
+{
+    HolePlate g;
+    const TsDbObjectId point = g.workPoint(25, 25);
+    const TsDbObjectId h = g.hole(TsFwHoleFeat::kCounterbore, TsFwHoleFeat::kThrough, point, {});
+    ASSERT_EQ(g.update(), Fw::eOk);
+    const double before = g.volume();
+    ASSERT_NEAR(kPlateVolume - before, 5 * 81 * M_PI + 15 * 25 * M_PI, 1e-3);
+    auto consumed = [&] { return DbRef<TsFwWorkPointSketch>(point, TsDb::kForRead)->isConsumed(); };
+    g.db->clearUndo();
+    g.db->beginUndoStep();
+    TsMeTransactionMgr* tm = TsMeTransactionMgr::of(g.db);
+    tm->openTransaction();
+    const int depth = tm->depth();
+    onDeleteFeat(DbRef<TsFwFeature>(h), 0);
+    if (tm->depth() == depth)
+        tm->closeTransaction();
+    g.db->endUndoStep();
+    EXPECT_TRUE(h.isErased());
+    EXPECT_NEAR(g.volume(), kPlateVolume, 1e-3) << g.output();
+    EXPECT_FALSE(consumed());
+
+    ASSERT_EQ(g.db->undo(1), Tsrn::eOk);
+    EXPECT_FALSE(h.isErased());
+    EXPECT_NEAR(g.volume(), before, 1e-3);
+    EXPECT_TRUE(consumed());
+    FwObjectRead<TsFwHoleFeat> back(h);
+    EXPECT_EQ(back->getHoleType(), TsFwHoleFeat::kCounterbore);
+    EXPECT_EQ(back->rWorkPoint().id(), point);
 }

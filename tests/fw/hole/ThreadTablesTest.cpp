@@ -352,6 +352,8 @@ TEST_F(ThreadTables, NomSizeExtract)
         {NomSize::kMillimetre, "M", false, 0, 0},
         {NomSize::kMillimetre, "Mnan", false, 0, 0},
         {NomSize::kMillimetre, "M1e999", false, 0, 0},
+        {NomSize::kMillimetre, "M0x10", true, 'M', 0},
+        {NomSize::kMillimetre, "M.5e1x", true, 'M', 5},
         {NomSize::kMillimetre, "12", true, ' ', 12},
     };
     for (const Row& r : rows) {

@@ -433,6 +433,22 @@ HINSTANCE TsFwAppl::resourceHandle() { return gResource; }
 
 const std::string& TsFwAppl::getMessage(unsigned id) { return ResourceStringCache::get(id); }
 
+std::string TsFwAppl::fillMessage(const std::string& text, std::initializer_list<std::string> values)
+{
+    std::string out;
+    auto next = values.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'd' || text[i + 1] == 's') &&
+            next != values.end()) {
+            out += *next++;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // --- filing --------------------------------------------------------------------------
 
 Tsrn::ErrorStatus TsFwAppl::dwgOutFields(TsDbDwgFiler* filer) const

@@ -15,6 +15,7 @@
 #include <tsme/TsMeObject.h>
 #include <win/WinTypes.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,10 @@ public:
     // Text of a string of the resource library; the shared empty text when the
     // library has none. Valid for the process.
     static const std::string& getMessage(unsigned id);
+    // The message with its %d and %s placeholders replaced by the values, in order;
+    // the text is not handed to a formatter, so a damaged resource string cannot make
+    // it read past the values.
+    static std::string fillMessage(const std::string& text, std::initializer_list<std::string> values);
 
     // Layer and linetype names the display subsystems use.
     static constexpr const char* TsFwSuppressedLayerName = "KV_SUPPR";

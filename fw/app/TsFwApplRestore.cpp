@@ -103,25 +103,6 @@ void updatePart(TsFwAppl& appl, const DbRef<TsFwPart>& part, int resetParts)
         mgr->updateModel(resetParts, 0, nullptr);
 }
 
-// The message with its %d and %s placeholders replaced by the values, in
-// order; the text is not handed to a formatter, so a damaged resource string
-// cannot make it read past the values.
-std::string fillMessage(const std::string& text, std::initializer_list<std::string> values)
-{
-    std::string out;
-    auto next = values.begin();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'd' || text[i + 1] == 's') &&
-            next != values.end()) {
-            out += *next++;
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 void TsFwAppl::postRestore()
@@ -232,8 +213,8 @@ void TsFwAppl::refreshNestedXrefs(TsDbDatabase* db, bool isWorking)
     std::string name = db->filename() ? std::filesystem::path(db->filename()).filename().string() : std::string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
     const std::string count = std::to_string(refreshed);
-    const std::string text = isWorking ? fillMessage(getMessage(1402), {count, name})
-                                       : fillMessage(getMessage(1414), {name, count});
+    const std::string text = isWorking ? TsFwAppl::fillMessage(getMessage(1402), {count, name})
+                                       : TsFwAppl::fillMessage(getMessage(1414), {name, count});
     tsutPrintf("%s", text.c_str());
 }
 

@@ -458,6 +458,7 @@ void TsFwDocInfo::onDestroy()
     mRevolutionInput.reset();
     mRibInput.reset();
     mExtrusionInput.reset();
+    mHoleInput.reset();
     KlvxMenuStateMgr::unregisterStateObj(mMenuState);
     mMenuState = TsDbObjectId();
     mMenuStateReactor.reset();

@@ -22,6 +22,7 @@ class TsFwDocImReactor;
 class TsFwRevolutionInput;
 class TsFwRibInput;
 class TsFwExtrusionInput;
+class TsFwHoleInput;
 
 class TsFwDocInfo : public TsMeDocInfo {
 public:
@@ -51,6 +52,9 @@ public:
     TsFwRibInput& ribInput();
     // The extrusion options chosen last in this document, made on first use.
     TsFwExtrusionInput& extrusionInput();
+    // The settings of the last hole command, made on first use. The record's class
+    // lives with the hole (fw/feature/hole), which defines this member.
+    TsFwHoleInput& holeinput();
     const TsDbObjectId& menuState() const { return mMenuState; }
     const DbRef<TsMeObject>& getCompFeat() const { return mCompFeat; }
     void setCompFeat(const DbRef<TsMeObject>& feat) { mCompFeat = feat; }
@@ -84,4 +88,7 @@ private:
     std::unique_ptr<TsFwRevolutionInput> mRevolutionInput;
     std::unique_ptr<TsFwRibInput> mRibInput;
     std::unique_ptr<TsFwExtrusionInput> mExtrusionInput;
+    // Deleted through the function its maker gives: the core does not see the class.
+    using HoleInputPtr = std::unique_ptr<TsFwHoleInput, void (*)(TsFwHoleInput*)>;
+    HoleInputPtr mHoleInput{nullptr, nullptr};
 };

@@ -4,4 +4,6 @@
 namespace TsMe {
 // Shows the text; answers the host's code (5100 when shown). A null text shows "".
 int vmekAlert(const char* text);
+// The assertion dialog: shows "<source>(<line>): <text>" as an alert and answers it at once.
+int assertDlg(const char* source, int line, const char* text);
 } // namespace TsMe

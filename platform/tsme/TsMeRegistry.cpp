@@ -105,3 +105,24 @@ bool TsMeRegistry::remove(const char* name)
     OpenKey key(mKey, true);
     return key.ok() && name && RegDeleteValueA(key.key(), name) == ERROR_SUCCESS;
 }
+
+bool TsMeRegistry::valueNames(std::vector<std::string>& out) const
+{
+    OpenKey key(mKey, false);
+    if (!key.ok())
+        return false;
+    for (DWORD i = 0;; ++i) {
+        std::vector<char> name(256, '\0');
+        DWORD len = static_cast<DWORD>(name.size());
+        LONG rc = RegEnumValueA(key.key(), i, name.data(), &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_MORE_DATA) {
+            name.assign(len + 1, '\0');
+            len = static_cast<DWORD>(name.size());
+            rc = RegEnumValueA(key.key(), i, name.data(), &len, nullptr, nullptr, nullptr, nullptr);
+        }
+        if (rc != ERROR_SUCCESS)
+            break;
+        out.emplace_back(name.data(), len);
+    }
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // The engine library's view of the settings in the registry: one key, 32-bit
 // integer and string values.
@@ -23,6 +24,8 @@ public:
     bool set(const char* name, int value);
     bool set(const char* name, const char* value);
     bool remove(const char* name);
+    // The names of the key's values in the store's order; false when the key does not exist.
+    bool valueNames(std::vector<std::string>& out) const;
 
     // Key path below HKEY_CURRENT_USER.
     const char* keyPath() const { return mKey.c_str(); }

@@ -248,15 +248,17 @@ TEST(Blend, ATangentChainRunsThroughARoundedCornerAndIsChamferedWhole)
 struct ChamferCase {
     const char* name;
     double left, right, removed;
+    bool viaSection; // radius objects with a flat cross section, as along curved chains
 };
 
 TEST(Blend, ChamfersCutTheirDistancesOnTheFaceLeftAndRightOfTheEdge)
 {
     const ChamferCase cases[] = {
-        {"equal", 2, 2, 200},
-        {"two distances", 2, 3, 300},
+        {"equal", 2, 2, 200, false},
+        {"two distances", 2, 3, 300, false},
+        {"two distances as a flat cross section", 2, 3, 300, true},
         // A distance and 30 degrees on a right angle: the other distance is 2 tan 30.
-        {"distance and angle", 2, 2 * std::tan(kPi / 6), 100 * 2 * std::tan(kPi / 6)},
+        {"distance and angle", 2, 2 * std::tan(kPi / 6), 100 * 2 * std::tan(kPi / 6), false},
     };
     for (const ChamferCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +271,16 @@ TEST(Blend, ChamfersCutTheirDistancesOnTheFaceLeftAndRightOfTheEdge)
         COEDGE* co = e->coedge()->sense() == FORWARD ? e->coedge() : e->coedge()->partner();
         FACE* left = co->loop()->face();
         const bool leftIsTop = left->bound().low().z() > 19;
-        ASSERT_TRUE(api_set_const_chamfers(listOf({e}), c.left, c.right).ok());
+        if (c.viaSection) {
+            var_radius *l = nullptr, *r = nullptr;
+            ASSERT_TRUE(api_make_radius_rnd_chamfer(c.left, c.left, c.right, c.right, l, r).ok());
+            var_cross_section flat(var_cross_section::CHAMFER);
+            ASSERT_TRUE(api_set_abh_blends(listOf({e}), l, r, &flat, nullptr, e, e).ok());
+            delete l;
+            delete r;
+        } else {
+            ASSERT_TRUE(api_set_const_chamfers(listOf({e}), c.left, c.right).ok());
+        }
         BODY* sheet = nullptr;
         ASSERT_TRUE(blendAt(e, sheet).ok());
         EXPECT_NEAR(volume(b), 100000 - c.removed, 1e-6);
@@ -284,34 +295,47 @@ TEST(Blend, ChamfersCutTheirDistancesOnTheFaceLeftAndRightOfTheEdge)
 
 TEST(Blend, TwoEndRadiiGrowFromTheChainStartAndFixedWidthIsTheChord)
 {
-    BODY* b = plate();
-    EDGE* e = edgeBetween(b, {0, 0, 20}, {100, 0, 20});
-    curve* along = nullptr;
-    EDGE *first = nullptr, *last = nullptr;
-    ASSERT_TRUE(api_smooth_edges_to_curve(listOf({e}), along, first, last).ok());
-    var_radius* rad = nullptr;
-    ASSERT_TRUE(api_make_radius_two_ends(2, 5, rad).ok());
-    ASSERT_TRUE(api_set_abh_blends(listOf({e}), rad, nullptr, nullptr, along, first, last).ok());
-    const position s = along->eval_position(along->param_range().start_pt());
-    const position t = along->eval_position(along->param_range().end_pt());
-    delete rad;
-    delete along;
-    ASSERT_TRUE(blendAt(e).ok());
-    // The blend meets the end faces at 2 from the start and 5 from the end.
-    int atStart = 0, atEnd = 0, wrongWay = 0;
-    for (ENTITY* x : b->entities(GK_VERTEX)) {
-        const position p = static_cast<VERTEX*>(x)->coords();
-        atStart += std::fabs((p - s).len() - 2) < 1e-4;
-        atEnd += std::fabs((p - t).len() - 5) < 1e-4;
-        wrongWay += std::fabs((p - s).len() - 5) < 1e-4;
+    // The chain's own curve, and one running the other way (a calibration curve given
+    // by the caller): the first radius sits at the curve's start either way.
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed calibration" : "chain curve");
+        BODY* b = plate();
+        EDGE* e = edgeBetween(b, {0, 0, 20}, {100, 0, 20});
+        curve* along = nullptr;
+        EDGE *first = nullptr, *last = nullptr;
+        ASSERT_TRUE(api_smooth_edges_to_curve(listOf({e}), along, first, last).ok());
+        position s = along->eval_position(along->param_range().start_pt());
+        position t = along->eval_position(along->param_range().end_pt());
+        const curve* calibration = along;
+        if (reversed) {
+            EDGE* back = nullptr;
+            ASSERT_TRUE(api_curve_bezier(t, t + (s - t) / 3, t + (s - t) * 2 / 3, s, back).ok());
+            calibration = &back->geometry()->equation();
+            std::swap(s, t);
+        }
+        var_radius* rad = nullptr;
+        ASSERT_TRUE(api_make_radius_two_ends(2, 5, rad).ok());
+        ASSERT_TRUE(
+            api_set_abh_blends(listOf({e}), rad, nullptr, nullptr, const_cast<curve*>(calibration), first, last).ok());
+        delete rad;
+        delete along;
+        ASSERT_TRUE(blendAt(e).ok());
+        // The blend meets the end faces at 2 from the start and 5 from the end.
+        int atStart = 0, atEnd = 0, wrongWay = 0;
+        for (ENTITY* x : b->entities(GK_VERTEX)) {
+            const position p = static_cast<VERTEX*>(x)->coords();
+            atStart += std::fabs((p - s).len() - 2) < 1e-4;
+            atEnd += std::fabs((p - t).len() - 5) < 1e-4;
+            wrongWay += std::fabs((p - s).len() - 5) < 1e-4;
+        }
+        EXPECT_EQ(atStart, 2);
+        EXPECT_EQ(atEnd, 2);
+        EXPECT_EQ(wrongWay, 0);
+        // The engine's law between the ends is its own: near (1 - pi/4) r^2 integrated
+        // along a linear r.
+        EXPECT_NEAR(100000 - volume(b), (1 - kPi / 4) * 100 * (4 + 10 + 25) / 3, 0.02 * 279);
+        EXPECT_TRUE(checksClean(b));
     }
-    EXPECT_EQ(atStart, 2);
-    EXPECT_EQ(atEnd, 2);
-    EXPECT_EQ(wrongWay, 0);
-    // The engine's law between the ends is its own: near (1 - pi/4) r^2 integrated
-    // along a linear r, and well between the constant rounds of either end.
-    EXPECT_NEAR(100000 - volume(b), (1 - kPi / 4) * 100 * (4 + 10 + 25) / 3, 0.02 * 279);
-    EXPECT_TRUE(checksClean(b));
 
     // Fixed width 4 between faces at a right angle: a round of 4 / sqrt 2.
     BODY* w = plate();

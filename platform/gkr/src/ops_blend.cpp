@@ -16,6 +16,7 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <Message_ProgressRange.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -725,11 +726,12 @@ outcome api_make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
     std::vector<std::pair<EDGE*, TopTools_ListOfShape>> from_edges;
     std::vector<std::pair<VERTEX*, TopTools_ListOfShape>> from_vertices;
     bool failed = false;
+    TopoDS_Shape copy;
     int err = gkr_guard([&] {
         // The engine works on a copy sharing the geometry, so the body's shapes stay as
         // they are; the copy's images lead from the body's shapes to the result.
         BRepBuilderAPI_Copy copier(root, Standard_False, Standard_False);
-        const TopoDS_Shape copy = copier.Shape();
+        copy = copier.Shape();
         auto image = [&](const TopoDS_Shape& s) -> TopoDS_Shape {
             const TopTools_ListOfShape& l = copier.Modified(s);
             return l.IsEmpty() ? s : l.First();
@@ -839,9 +841,22 @@ outcome api_make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
         return outcome(err == GKR_SIGNAL ? err : GKR_GEOMETRY_FAILED);
     if (failed)
         return outcome(GKR_GEOMETRY_FAILED);
-    if (int c = gkr_check_new_faces(res->result, {root}))
+    // Faces the engine passed on from the copy unchanged need no check.
+    if (int c = gkr_check_new_faces(res->result, {copy}))
         return outcome(c == GKR_INVALID_RESULT ? GKR_GEOMETRY_FAILED : c);
-    if (int c = gkr_check_finite(res->result))
+    // Only faces the engine made or trimmed can hold what it computed.
+    TopoDS_Compound changed;
+    if (int e = gkr_guard([&] {
+            TopTools_IndexedMapOfShape before;
+            TopExp::MapShapes(copy, TopAbs_FACE, before);
+            BRep_Builder bb;
+            bb.MakeCompound(changed);
+            for (TopExp_Explorer ex(res->result, TopAbs_FACE); ex.More(); ex.Next())
+                if (!before.Contains(ex.Current()))
+                    bb.Add(changed, ex.Current());
+        }))
+        return outcome(e);
+    if (int c = gkr_check_finite(changed))
         return outcome(c);
 
     return gkr_api_block([&]() -> outcome {

@@ -633,7 +633,8 @@ outcome api_blend_graph(EDGE* edge, ENTITY_LIST& graph)
 }
 
 // ---- the blend sheet
-outcome api_make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
+namespace {
+outcome make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
 {
     sheet = nullptr;
     if (outcome r = check_edges(graph); !r.ok())
@@ -932,8 +933,20 @@ outcome api_make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
         return outcome();
     });
 }
+} // namespace
 
-outcome api_make_blend_wire(BODY* sheet, BODY* body, BODY*& wire)
+// A stage runs in its own board, so that a user break asked before it and already
+// answered does not stop it.
+outcome api_make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
+{
+    outcome r = gkr_api_block([&] { return make_blend_sheet(graph, sheet); });
+    if (!r.ok())
+        sheet = nullptr;
+    return r;
+}
+
+namespace {
+outcome make_blend_wire(BODY* sheet, BODY* body, BODY*& wire)
 {
     wire = nullptr;
     if (!sheet || !body)
@@ -991,8 +1004,18 @@ outcome api_make_blend_wire(BODY* sheet, BODY* body, BODY*& wire)
         return outcome();
     });
 }
+} // namespace
 
-outcome api_complete_blends(BODY* wire, BODY* sheet, BODY* body)
+outcome api_make_blend_wire(BODY* sheet, BODY* body, BODY*& wire)
+{
+    outcome r = gkr_api_block([&] { return make_blend_wire(sheet, body, wire); });
+    if (!r.ok())
+        wire = nullptr;
+    return r;
+}
+
+namespace {
+outcome complete_blends(BODY* wire, BODY* sheet, BODY* body)
 {
     if (!wire || !sheet || !body)
         return outcome(GKR_NULL_ARGUMENT);
@@ -1011,4 +1034,10 @@ outcome api_complete_blends(BODY* wire, BODY* sheet, BODY* body)
         wire->lose();
         return outcome();
     });
+}
+} // namespace
+
+outcome api_complete_blends(BODY* wire, BODY* sheet, BODY* body)
+{
+    return gkr_api_block([&] { return complete_blends(wire, sheet, body); });
 }

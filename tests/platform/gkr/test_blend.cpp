@@ -2,6 +2,7 @@
 // body, and completed into the body with its entities and attributes carried along.
 #include <gkr/blend.h>
 #include <gkr/bulletin.h>
+#include <gkr/hooks.h>
 #include <gkr/options.h>
 
 #include <gtest/gtest.h>
@@ -433,6 +434,33 @@ TEST(Blend, BadSizesAndArgumentsAreRefusedWithNothingSet)
     ASSERT_TRUE(api_apply_transf(b, scale_transf(2)).ok()); // new shapes
     EXPECT_EQ(api_complete_blends(wire, sheet, b).error_number(), GKR_BAD_ARGUMENT);
     EXPECT_FALSE(sheet->is_deleted());
+}
+
+int askToStop() { return 1; }
+
+TEST(Blend, AUserBreakStopsTheSheetOrTheCompletionWithTheBodyUnchanged)
+{
+    BODY* b = plate();
+    EDGE* e = edgeBetween(b, {0, 0, 0}, {0, 0, 20});
+    ASSERT_TRUE(api_set_const_rounds(listOf({e}), 5).ok());
+    ENTITY_LIST graph;
+    ASSERT_TRUE(api_blend_graph(e, graph).ok());
+    BODY *sheet = nullptr, *wire = nullptr;
+    gkr_set_progress_poll(askToStop);
+    EXPECT_EQ(api_make_blend_sheet(graph, sheet).error_number(), GKR_INTERRUPT);
+    gkr_set_progress_poll(nullptr);
+    EXPECT_EQ(sheet, nullptr);
+    ASSERT_TRUE(api_make_blend_sheet(graph, sheet).ok());
+    ASSERT_TRUE(api_make_blend_wire(sheet, b, wire).ok());
+    gkr_set_progress_poll(askToStop);
+    EXPECT_EQ(api_complete_blends(wire, sheet, b).error_number(), GKR_INTERRUPT);
+    gkr_set_progress_poll(nullptr);
+    EXPECT_EQ(b->entities(GK_FACE).size(), 6u);
+    EXPECT_FALSE(e->is_deleted());
+    EXPECT_NEAR(volume(b), 100000, 1e-6);
+    // Without the break the same sheet completes.
+    ASSERT_TRUE(api_complete_blends(wire, sheet, b).ok());
+    EXPECT_EQ(b->entities(GK_FACE).size(), 7u);
 }
 
 TEST(Blend, RollingTheBoardBackRestoresTheBodyAndItsAttributes)

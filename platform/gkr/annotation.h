@@ -146,4 +146,7 @@ void find_all_annotations(const ENTITY* about, ENTITY_LIST& out);
 // attach them): the end of a stretch of annotated modelling. Annotations built by
 // a caller stay.
 outcome api_clear_annotations();
+// The annotations the kernel's operations made and api_clear_annotations has not cleared,
+// in the order they were made; with a type code only those of that class (at any level).
+outcome api_find_annotations(ENTITY_LIST& out, int type_code = -1);
 #pragma GCC visibility pop

@@ -213,3 +213,17 @@ void find_all_annotations(const ENTITY* about, ENTITY_LIST& out)
         if (a->identity(3) == ATTRIB_ANNOTATION_TYPE && static_cast<ATTRIB_ANNOTATION*>(a)->annotation != nullptr)
             out.add(static_cast<ATTRIB_ANNOTATION*>(a)->annotation);
 }
+
+outcome api_find_annotations(ENTITY_LIST& out, int type_code)
+{
+    for (ANNOTATION* n : kernel_annotations()) {
+        if (n->is_deleted())
+            continue;
+        bool match = type_code < 0;
+        for (int level = 0; level <= 2 && !match; ++level)
+            match = n->identity(level) == type_code;
+        if (match)
+            out.add(n);
+    }
+    return outcome();
+}

@@ -9,7 +9,6 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "history/TsFwHistoryMgr.h"
-#include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 
 #include <gkr/entity_list.h>
@@ -107,7 +106,7 @@ Fw::Status TsFwCompositeFeat::addFeature(const DbRef__TsFwFeature& feature)
 {
     assertWriteEnabled();
     TsDbDatabase* db = database();
-    if (db == nullptr || feature.isNull())
+    if (db == nullptr || TsMeDGrNode::cast(tsmePeekObject(feature.id())) == nullptr || feature.id() == objectId())
         return Fw::eGenericError;
     auto* edge = new TsFwDepEdgeCompositeFeature;
     TsDbObjectId edgeId;
@@ -116,12 +115,19 @@ Fw::Status TsFwCompositeFeat::addFeature(const DbRef__TsFwFeature& feature)
         return Fw::eGenericError;
     }
     edge->close();
+    bool connected = false;
     {
         TsMeWriteAccess access(feature.id());
         auto* member = TsMeDGrNode::cast(access.object());
-        if (member == nullptr ||
-            member->connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(objectId())) != TsMe::eOk)
-            return Fw::eGenericError;
+        connected = member != nullptr &&
+                    member->connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(objectId())) == TsMe::eOk;
+    }
+    if (!connected) {
+        // No edge is left behind for a member that did not join.
+        TsMeWriteAccess access(edgeId);
+        if (access.object() != nullptr)
+            access.object()->erase(true);
+        return Fw::eGenericError;
     }
     mFeatures.append(feature.id());
     return Fw::eOk;

@@ -75,6 +75,13 @@ TEST(CompositeFeat, MembersFollowTheGroupThroughItsEdgesAndAnEmptyGroupMayBePurg
     EXPECT_EQ(g->customFilter(), static_cast<unsigned long>(FW_COMPOSITE_FEAT));
     EXPECT_STREQ(g->uiName(), "Feature group");
     EXPECT_EQ(g->isPurgable(), 0) << "members left";
+    // The group itself, or something that is no node, does not join.
+    f.withNode(f.group, [&](TsFwDepNode* n) {
+        auto* group = static_cast<TsFwCompositeFeat*>(n);
+        EXPECT_EQ(group->addFeature(DbRef__TsFwFeature(f.group)), Fw::eGenericError);
+        EXPECT_EQ(group->addFeature(DbRef__TsFwFeature()), Fw::eGenericError);
+        EXPECT_EQ(group->getFeatures().length(), 3);
+    });
 
     for (const TsDbObjectId& m : f.members)
         f.withNode(m, [&](TsFwDepNode* n) { n->disconnectNode(DbRef<TsMeDGrNode>(f.group)); });

@@ -89,11 +89,16 @@ Fw::Status TsFwPartEdgePath3d::getStartVertex(VERTEX*& vertex) const
 
 Fw::Status TsFwPartEdgePath3d::getOrderedPathEdges(std::vector<EDGE*>& out) const
 {
+    std::vector<EDGE*> edges;
+    getPathEdges(edges);
+    return orderPathEdges(edges, out);
+}
+
+Fw::Status TsFwPartEdgePath3d::orderPathEdges(const std::vector<EDGE*>& edges, std::vector<EDGE*>& out) const
+{
     VERTEX* start = nullptr;
     if (getStartVertex(start) != Fw::eOk)
         return Fw::eGenericError;
-    std::vector<EDGE*> edges;
-    getPathEdges(edges);
     EDGE* startEdge = nullptr;
     if (mStartEdgeIndex >= 0 && mStartEdgeIndex < static_cast<int>(edges.size()))
         startEdge = edges[static_cast<size_t>(mStartEdgeIndex)];
@@ -261,7 +266,8 @@ Fw::Status TsFwPartEdgePath3d::unInstall() { return Fw::eOk; }
 Fw::Status TsFwPartEdgePath3d::compute()
 {
     std::vector<EDGE*> ordered, edges;
-    if (getOrderedPathEdges(ordered) != Fw::eOk || getPathEdges(edges) != Fw::eOk || ordered.empty())
+    // Each edge id is resolved once: resolving one searches the part's body.
+    if (getPathEdges(edges) != Fw::eOk || orderPathEdges(edges, ordered) != Fw::eOk || ordered.empty())
         return Fw::eGenericError;
     mOrderedTags.clear();
     for (EDGE* e : ordered) {

@@ -37,6 +37,8 @@ public:
     Fw::Status getPathEdges(std::vector<EDGE*>& out) const;
     // The resolved edges in chain order from the start vertex; 5000 when it does not resolve.
     Fw::Status getOrderedPathEdges(std::vector<EDGE*>& out) const;
+    // The same for the path's edges resolved already (in the order of their ids).
+    Fw::Status orderPathEdges(const std::vector<EDGE*>& edges, std::vector<EDGE*>& out) const;
     Fw::Status getStartVertex(VERTEX*& vertex) const;
 
     // --- the operations of a path ----------------------------------------------------

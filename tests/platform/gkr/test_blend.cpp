@@ -436,6 +436,21 @@ TEST(Blend, BadSizesAndArgumentsAreRefusedWithNothingSet)
     EXPECT_FALSE(sheet->is_deleted());
 }
 
+TEST(Blend, ABodyPlacedByATransformIsBlendedInItsOwnCoordinates)
+{
+    BODY* b = plate();
+    ASSERT_TRUE(api_apply_transf(b, translate_transf(vector(10, 20, 30))).ok());
+    ASSERT_NE(b->transform(), nullptr);
+    EDGE* e = edgeBetween(b, {0, 0, 0}, {0, 0, 20});
+    ASSERT_TRUE(api_set_const_rounds(listOf({e}), 5).ok());
+    BODY* sheet = nullptr;
+    ASSERT_TRUE(blendAt(e, sheet).ok());
+    EXPECT_NEAR(volume(b), 100000 - (1 - kPi / 4) * 25 * 20, 1e-3);
+    EXPECT_TRUE(same_point(b->bound().low(), {10, 20, 30}, 1e-6));
+    ASSERT_NE(b->transform(), nullptr);
+    EXPECT_TRUE(checksClean(b));
+}
+
 int askToStop() { return 1; }
 
 TEST(Blend, AUserBreakStopsTheSheetOrTheCompletionWithTheBodyUnchanged)

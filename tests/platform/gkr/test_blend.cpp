@@ -436,6 +436,42 @@ TEST(Blend, BadSizesAndArgumentsAreRefusedWithNothingSet)
     EXPECT_FALSE(sheet->is_deleted());
 }
 
+TEST(Blend, ChainsOfDifferentRadiiMeetingAtAVertexAreBlendedInOneGraph)
+{
+    BODY* b = plate();
+    const position corner(0, 0, 20);
+    EDGE* across = edgeBetween(b, corner, {100, 0, 20});
+    EDGE* down = edgeBetween(b, corner, {0, 0, 0});
+    ASSERT_TRUE(api_set_const_rounds(listOf({across}), 2).ok());
+    ASSERT_TRUE(api_set_const_rounds(listOf({down}), 4).ok());
+    ASSERT_TRUE(api_set_vblend_autoblend(vertexAt(b, corner), 1.0, 2, 0).ok());
+    ENTITY_LIST graph;
+    ASSERT_TRUE(api_blend_graph(across, graph).ok());
+    ASSERT_EQ(graph.iteration_count(), 2);
+    ASSERT_TRUE(blendAt(across).ok());
+    EXPECT_TRUE(checksClean(b));
+    // Each round keeps its own radius away from the corner.
+    EXPECT_NE(vertexAt(b, {100, 2, 20}), nullptr);
+    EXPECT_NE(vertexAt(b, {100, 0, 18}), nullptr);
+    EXPECT_NE(vertexAt(b, {4, 0, 0}), nullptr);
+    EXPECT_NE(vertexAt(b, {0, 4, 0}), nullptr);
+}
+
+TEST(Blend, ABodyPlacedByATransformIsBlendedInItsOwnCoordinates)
+{
+    BODY* b = plate();
+    ASSERT_TRUE(api_apply_transf(b, translate_transf(vector(10, 20, 30))).ok());
+    ASSERT_NE(b->transform(), nullptr);
+    EDGE* e = edgeBetween(b, {0, 0, 0}, {0, 0, 20});
+    ASSERT_TRUE(api_set_const_rounds(listOf({e}), 5).ok());
+    BODY* sheet = nullptr;
+    ASSERT_TRUE(blendAt(e, sheet).ok());
+    EXPECT_NEAR(volume(b), 100000 - (1 - kPi / 4) * 25 * 20, 1e-3);
+    EXPECT_TRUE(same_point(b->bound().low(), {10, 20, 30}, 1e-6));
+    ASSERT_NE(b->transform(), nullptr);
+    EXPECT_TRUE(checksClean(b));
+}
+
 int askToStop() { return 1; }
 
 TEST(Blend, AUserBreakStopsTheSheetOrTheCompletionWithTheBodyUnchanged)

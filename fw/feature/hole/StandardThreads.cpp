@@ -24,23 +24,41 @@ constexpr const char* kSizePath = "/StandardSizes/standard/threads/size";
 // A size's XML in message 2010 is cut to this length: a damaged file may hold huge texts.
 constexpr std::size_t kShownXml = 200;
 
-// The leading decimal number of a text (blanks before it allowed); false when the
-// text does not begin with one or it is not finite.
+// The leading decimal number of a text (blanks before it allowed: sign, digits, point,
+// exponent; no hexadecimal, infinity or NaN); false when the text does not begin with
+// one or it is not finite.
 bool leadingNumber(const std::string& text, double& out)
 {
+    const auto digitAt = [&text](std::size_t k) {
+        return k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])) != 0;
+    };
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
-    std::size_t j = i;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-        ++j;
-    const bool digit =
-        j < text.size() &&
-        (std::isdigit(static_cast<unsigned char>(text[j])) ||
-         (text[j] == '.' && j + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[j + 1]))));
-    if (!digit)
+    const std::size_t begin = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    bool digits = false;
+    while (digitAt(i))
+        ++i, digits = true;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (digitAt(i))
+            ++i, digits = true;
+    }
+    if (!digits)
         return false;
-    const double v = std::strtod(text.c_str() + i, nullptr);
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (digitAt(j)) {
+            while (digitAt(j))
+                ++j;
+            i = j;
+        }
+    }
+    const double v = std::strtod(text.substr(begin, i - begin).c_str(), nullptr);
     if (!std::isfinite(v))
         return false;
     out = v;

@@ -11,6 +11,7 @@
 class ENTITY;
 class SURFACE;
 class TsFwPartInstance;
+class TsMeDatabaseContext;
 
 namespace FwFeature {
 // Faces of the part body whose surface carries a tag naming the feature (as leaf
@@ -35,4 +36,7 @@ int filterOutWorkPoints(TsFwFeatureTsMeDbRefArray& features);
 // null part means the active part; without one every node of the drawing's
 // dependency manager is scanned, last node first. Always 0.
 Fw::Status getUnconsumedPath3dFeats(const DbRef__TsFwPart& part, TsFwFeatureTsMeDbRefArray& out);
+// After a feature of the part went into the database: orders it in the part's
+// chain (without a context, or with one that connects nodes and persists).
+void fixupPartOrderingAfterAdd(const TsDbObjectId& part, TsMeDatabaseContext* context);
 } // namespace FwFeature

@@ -7,7 +7,6 @@
 #include "app/TsFwDocInfo.h"
 #include "depmgr/TsFwDepEdgeCompositeFeature.h"
 #include "depmgr/TsFwDepMgr.h"
-#include "depmgr/TsFwDepNodeDbContext.h"
 #include "history/TsFwHistoryMgr.h"
 #include "part/TsFwPart.h"
 
@@ -157,11 +156,8 @@ TsFwCompositeFeat* TsFwCompositeFeat::addToDatabase(int persistent)
 {
     if (TsFwFeature::addToDatabase(persistent != 0 ? 1 : 0, nullptr, 1) == nullptr)
         return nullptr;
-    if (persistent != 0) {
-        TsMeWriteAccess access(partId());
-        if (auto* part = TsFwPart::cast(access.object()))
-            part->fixupOrderingEdges(nullptr);
-    }
+    if (persistent != 0)
+        FwFeature::fixupPartOrderingAfterAdd(partId(), nullptr);
     return this;
 }
 
@@ -169,12 +165,7 @@ TsFwCompositeFeat* TsFwCompositeFeat::addToDatabase(TsMeDatabaseContext& context
 {
     if (TsFwFeature::addToDatabase(&context) == nullptr)
         return nullptr;
-    const auto* nodeContext = dynamic_cast<const TsFwDepNodeDbContext*>(&context);
-    if (context.persistence() != 0 && (nodeContext == nullptr || nodeContext->bDoConnect() != 0)) {
-        TsMeWriteAccess access(partId());
-        if (auto* part = TsFwPart::cast(access.object()))
-            part->fixupOrderingEdges(&context);
-    }
+    FwFeature::fixupPartOrderingAfterAdd(partId(), &context);
     return this;
 }
 

@@ -97,6 +97,18 @@ void tagFeatureCurvesWithOwner(const DbRef__TsFwFeature& owner)
 
 void clearParentFeatureIdLists(const TsDbDatabase* db) { parentLists().erase(db); }
 
+void fixupPartOrderingAfterAdd(const TsDbObjectId& partId, TsMeDatabaseContext* context)
+{
+    if (context != nullptr) {
+        const auto* nodeContext = dynamic_cast<const TsFwDepNodeDbContext*>(context);
+        if (context->persistence() == 0 || (nodeContext != nullptr && nodeContext->bDoConnect() == 0))
+            return;
+    }
+    TsMeWriteAccess access(partId);
+    if (auto* part = TsFwPart::cast(access.object()))
+        part->fixupOrderingEdges(context);
+}
+
 } // namespace FwFeature
 
 TsFwConstructionFeat::TsFwConstructionFeat() = default;
@@ -109,11 +121,8 @@ TsFwConstructionFeat* TsFwConstructionFeat::addToDatabase(int persistent)
 {
     if (TsFwFeature::addToDatabase(persistent != 0 ? 1 : 0, nullptr, 1) == nullptr)
         return nullptr;
-    if (persistent != 0) {
-        TsMeWriteAccess access(partId());
-        if (auto* part = TsFwPart::cast(access.object()))
-            part->fixupOrderingEdges(nullptr);
-    }
+    if (persistent != 0)
+        FwFeature::fixupPartOrderingAfterAdd(partId(), nullptr);
     return this;
 }
 
@@ -121,12 +130,7 @@ TsFwConstructionFeat* TsFwConstructionFeat::addToDatabase(TsMeDatabaseContext& c
 {
     if (TsFwFeature::addToDatabase(&context) == nullptr)
         return nullptr;
-    const auto* nodeContext = dynamic_cast<const TsFwDepNodeDbContext*>(&context);
-    if (context.persistence() != 0 && (nodeContext == nullptr || nodeContext->bDoConnect() != 0)) {
-        TsMeWriteAccess access(partId());
-        if (auto* part = TsFwPart::cast(access.object()))
-            part->fixupOrderingEdges(&context);
-    }
+    FwFeature::fixupPartOrderingAfterAdd(partId(), &context);
     return this;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "test_attribs.h"
 #include "test_bodies.h"
@@ -90,8 +91,38 @@ ENTITY_LIST listOf(std::initializer_list<ENTITY*> items)
     return l;
 }
 
+// Bodies and free edges a test made, deleted when it ends (a body and its entities point
+// at each other, so one left behind shows as a leak).
+std::vector<ENTITY*>& madeBodies()
+{
+    static std::vector<ENTITY*> made;
+    return made;
+}
+
+template <class T>
+T* kept(T* e)
+{
+    madeBodies().push_back(e);
+    return e;
+}
+
+class DeleteMadeBodies : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (ENTITY* b : madeBodies())
+            if (b != nullptr && !b->is_deleted())
+                api_del_entity(b);
+        madeBodies().clear();
+    }
+};
+
+const bool deletesMadeBodies = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeleteMadeBodies);
+    return true;
+}();
+
 // A 100 x 50 x 20 plate on the origin.
-BODY* plate() { return block(0, 0, 0, 100, 50, 20); }
+BODY* plate() { return kept(block(0, 0, 0, 100, 50, 20)); }
 
 TEST(Blend, OneRoundedEdgeRemovesTheCornerAndKeepsTheOtherFacesWithTheirAttributes)
 {
@@ -142,7 +173,7 @@ TEST(Blend, OneRoundedEdgeRemovesTheCornerAndKeepsTheOtherFacesWithTheirAttribut
 
 TEST(Blend, ThreeEdgesAtACornerMakeACornerFaceAnnotatedByItsVertex)
 {
-    BODY* b = block(0, 0, 0, 20, 20, 20);
+    BODY* b = kept(block(0, 0, 0, 20, 20, 20));
     const position corner(0, 0, 20);
     EDGE* ex = edgeBetween(b, corner, {20, 0, 20});
     EDGE* ey = edgeBetween(b, corner, {0, 20, 20});
@@ -311,6 +342,7 @@ TEST(Blend, TwoEndRadiiGrowFromTheChainStartAndFixedWidthIsTheChord)
         if (reversed) {
             EDGE* back = nullptr;
             ASSERT_TRUE(api_curve_bezier(t, t + (s - t) / 3, t + (s - t) * 2 / 3, s, back).ok());
+            kept(back);
             calibration = &back->geometry()->equation();
             std::swap(s, t);
         }
@@ -429,6 +461,8 @@ TEST(Blend, BadSizesAndArgumentsAreRefusedWithNothingSet)
     BODY *sheet = nullptr, *wire = nullptr;
     ASSERT_TRUE(api_make_blend_sheet(graph, sheet).ok());
     ASSERT_TRUE(api_make_blend_wire(sheet, b, wire).ok());
+    kept(sheet);
+    kept(wire);
     BODY* other = plate();
     EXPECT_EQ(api_complete_blends(wire, sheet, other).error_number(), GKR_BAD_ARGUMENT);
     ASSERT_TRUE(api_apply_transf(b, scale_transf(2)).ok()); // new shapes

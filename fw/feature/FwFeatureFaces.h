@@ -39,4 +39,10 @@ Fw::Status getUnconsumedPath3dFeats(const DbRef__TsFwPart& part, TsFwFeatureTsMe
 // After a feature of the part went into the database: orders it in the part's
 // chain (without a context, or with one that connects nodes and persists).
 void fixupPartOrderingAfterAdd(const TsDbObjectId& part, TsMeDatabaseContext* context);
+// Colours every edge and face the feature owns (the part open for write); the host
+// refusing a colour leaves that entity as it was.
+void paintOwnEdgesAndFaces(const DbRef__TsFwFeature& feature, const TsDbObjectId& part, int colorIndex);
+void unpaintOwnEdgesAndFaces(const DbRef__TsFwFeature& feature, const TsDbObjectId& part);
+// 1 when every face of the feature shows the colour index, all in one colour; else 0.
+int facesShowColor(const DbRef__TsFwFeature& feature, int colorIndex);
 } // namespace FwFeature

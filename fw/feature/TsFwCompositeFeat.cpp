@@ -196,12 +196,7 @@ void TsFwCompositeFeat::applyFeatureColor()
     if (!hasFeatureColor())
         return;
     assertWriteEnabled();
-    std::unique_ptr<TsMeWriteAccess> part;
-    openPartForWrite(partId(), part);
-    const TsCmColor color(mColor);
-    // The host refusing a colour leaves that entity as it was.
-    FwFeature::forEachOwnEdgeAndFace(DbRef__TsFwFeature(objectId()),
-                                     [&](ENTITY* e) { (void)tsdbModelerSetColor(e, color); });
+    FwFeature::paintOwnEdgesAndFaces(DbRef__TsFwFeature(objectId()), partId(), mColor);
 }
 
 void TsFwCompositeFeat::removeFeatureColor()
@@ -209,26 +204,13 @@ void TsFwCompositeFeat::removeFeatureColor()
     if (!hasFeatureColor())
         return;
     assertWriteEnabled();
-    std::unique_ptr<TsMeWriteAccess> part;
-    openPartForWrite(partId(), part);
-    FwFeature::forEachOwnEdgeAndFace(DbRef__TsFwFeature(objectId()),
-                                     [](ENTITY* e) { (void)tsdbModelerRemoveColor(e); });
+    FwFeature::unpaintOwnEdgesAndFaces(DbRef__TsFwFeature(objectId()), partId());
     checkDistributeHistory();
 }
 
 int TsFwCompositeFeat::checkFeatureColors() const
 {
-    ENTITY_LIST faces;
-    FwFeature::getFeatureFaces(DbRef__TsFwFeature(objectId()), faces);
-    TsCmColor previous(mColor);
-    TsCmColor current;
-    for (ENTITY* f = faces.first(); f; f = faces.next()) {
-        (void)tsdbModelerGetColor(f, current);
-        if (current.colorIndex() != mColor || current != previous)
-            return 0;
-        previous = current;
-    }
-    return 1;
+    return FwFeature::facesShowColor(DbRef__TsFwFeature(objectId()), mColor);
 }
 
 // --- feature and node slots ------------------------------------------------------------------

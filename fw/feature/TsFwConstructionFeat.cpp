@@ -97,6 +97,37 @@ void tagFeatureCurvesWithOwner(const DbRef__TsFwFeature& owner)
 
 void clearParentFeatureIdLists(const TsDbDatabase* db) { parentLists().erase(db); }
 
+void paintOwnEdgesAndFaces(const DbRef__TsFwFeature& feature, const TsDbObjectId& part, int colorIndex)
+{
+    std::unique_ptr<TsMeWriteAccess> access;
+    openPartForWrite(part, access);
+    const TsCmColor color(static_cast<short>(colorIndex));
+    forEachOwnEdgeAndFace(feature, [&](ENTITY* e) { (void)tsdbModelerSetColor(e, color); });
+}
+
+void unpaintOwnEdgesAndFaces(const DbRef__TsFwFeature& feature, const TsDbObjectId& part)
+{
+    std::unique_ptr<TsMeWriteAccess> access;
+    openPartForWrite(part, access);
+    forEachOwnEdgeAndFace(feature, [](ENTITY* e) { (void)tsdbModelerRemoveColor(e); });
+}
+
+int facesShowColor(const DbRef__TsFwFeature& feature, int colorIndex)
+{
+    ENTITY_LIST faces;
+    getFeatureFaces(feature, faces);
+    TsCmColor previous(static_cast<short>(colorIndex));
+    TsCmColor current;
+    for (ENTITY* f = faces.first(); f; f = faces.next()) {
+        // An unreadable colour compares as what the colour object held before.
+        (void)tsdbModelerGetColor(f, current);
+        if (current.colorIndex() != colorIndex || current != previous)
+            return 0;
+        previous = current;
+    }
+    return 1;
+}
+
 void fixupPartOrderingAfterAdd(const TsDbObjectId& partId, TsMeDatabaseContext* context)
 {
     if (context != nullptr) {
@@ -160,12 +191,8 @@ void TsFwConstructionFeat::applyFeatureColor()
     const auto* o = TsFwFeature::cast(tsmePeekObject(owner.id()));
     if (o == nullptr || !o->hasFeatureColor())
         return;
-    const TsCmColor color(static_cast<short>(o->getFeatureColor()));
     assertWriteEnabled();
-    std::unique_ptr<TsMeWriteAccess> part;
-    openPartForWrite(partId(), part);
-    // The host refusing a colour leaves that entity as it was.
-    FwFeature::forEachOwnEdgeAndFace(owner, [&](ENTITY* e) { (void)tsdbModelerSetColor(e, color); });
+    FwFeature::paintOwnEdgesAndFaces(owner, partId(), o->getFeatureColor());
 }
 
 void TsFwConstructionFeat::removeFeatureColor()
@@ -173,27 +200,13 @@ void TsFwConstructionFeat::removeFeatureColor()
     if (!hasFeatureColor())
         return;
     assertWriteEnabled();
-    std::unique_ptr<TsMeWriteAccess> part;
-    openPartForWrite(partId(), part);
-    FwFeature::forEachOwnEdgeAndFace(DbRef__TsFwFeature(objectId()),
-                                     [](ENTITY* e) { (void)tsdbModelerRemoveColor(e); });
+    FwFeature::unpaintOwnEdgesAndFaces(DbRef__TsFwFeature(objectId()), partId());
     checkDistributeHistory();
 }
 
 int TsFwConstructionFeat::checkFeatureColors() const
 {
-    ENTITY_LIST faces;
-    FwFeature::getFeatureFaces(DbRef__TsFwFeature(objectId()), faces);
-    TsCmColor previous(static_cast<short>(mColor));
-    TsCmColor current;
-    for (ENTITY* f = faces.first(); f; f = faces.next()) {
-        // An unreadable colour compares as what the colour object held before.
-        (void)tsdbModelerGetColor(f, current);
-        if (current.colorIndex() != mColor || current != previous)
-            return 0;
-        previous = current;
-    }
-    return 1;
+    return FwFeature::facesShowColor(DbRef__TsFwFeature(objectId()), mColor);
 }
 
 Fw::Status TsFwConstructionFeat::pushParentFeatures(TsFwParentFeatureIdList& list)

@@ -2,6 +2,7 @@
 
 #include "feature/hole/FwHoleFaceQueries.h"
 
+#include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/TsFwFaceId.h"
@@ -964,12 +965,18 @@ Fw::Status TsFwHoleFeat::compute(const TsFwComputeContext& context)
         st = makeCtSinkHoleBody(pattern, tool);
         break;
     default:
+        tsutPrintf("\nError - the hole (%s) is of a kind this modeller does not know (%d).", name(),
+                   static_cast<int>(mHoleType));
         break;
     }
     if (st != kOk)
         return st;
-    if (tool == nullptr)
-        return kFailed; // a termination the hole does not know builds nothing
+    if (tool == nullptr) {
+        // A termination the hole does not know builds nothing.
+        tsutPrintf("\nError - the hole (%s) has a termination this modeller does not know (%d).", name(),
+                   static_cast<int>(mTermination));
+        return kFailed;
+    }
 
     const DbRef__TsFwFeature self(objectId());
     ENTITY_LIST surfaces;
@@ -1024,6 +1031,9 @@ Fw::Status TsFwHoleFeat::compute(const TsFwComputeContext& context)
         if (auto* p = TsFwPart::cast(access.object()))
             p->setHasTappedHoles(true);
     }
+    // A thread sized in the drawing's current units follows the major diameter.
+    if (!mNominalSize.empty() && mThreadType == TsFwAppl::getMessage(3862))
+        computeNominalSize();
     return kOk;
 }
 
@@ -1061,94 +1071,4 @@ Fw::Status TsFwHoleFeat::combineToolBody(BODY* tool, const TsFwComputeContext& c
                        TsFwPart::listingName(partId()).c_str());
     }
     return kOk;
-}
-
-int TsFwHoleFeat::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
-{
-    const int st = TsFwVolumeFeat::replicateFrom(source, resolver);
-    const auto* from = TsFwHoleFeat::cast(&source);
-    if (st != 0 || from == nullptr)
-        return st != 0 ? st : 15;
-    if (from != this) {
-        const std::uint32_t flags = flagWord() & ~(kReversed | kLegacyFaceNumbering);
-        copyHoleFields(*from);
-        setFlagWord(flags | (from->flagWord() & (kReversed | kLegacyFaceNumbering)));
-    }
-    const auto input = [&](const TsDbObjectId& id) {
-        return resolver != nullptr && !id.isNull() ? resolver->refNewInput(DbRef<TsMeDGrNode>(id)).id() : id;
-    };
-    mDatumPlane = DbRef<TsFwDatumPlane>(input(mDatumPlane.id()));
-    mDatumPoint = DbRef<TsFwDatumPoint>(input(mDatumPoint.id()));
-    mWorkPoint = DbRef<TsFwWorkPointSketch>(input(mWorkPoint.id()));
-    for (DbRef<TsFwParam>* p : {&mHoleDia, &mHoleDepth, &mDrillPointAngle, &mCtDia, &mCtDepth, &mCtAngle, &mMajorDia,
-                                &mTapDrillDia, &mTapDepth})
-        *p = DbRef<TsFwParam>(input(p->id()));
-    mTermFace = DbRef<TsFwFaceId>(input(mTermFace.id()));
-    mTermPlane = DbRef<TsFwDatumPlane>(input(mTermPlane.id()));
-    return 0;
-}
-
-// --- record -----------------------------------------------------------------------------------
-
-Tsrn::ErrorStatus TsFwHoleFeat::dwgOutFields(TsDbDwgFiler* filer) const
-{
-    if (const Tsrn::ErrorStatus es = TsFwVolumeFeat::dwgOutFields(filer); es != Tsrn::eOk)
-        return es;
-    mDatumPlane.dwgOutFields(filer);
-    mDatumPoint.dwgOutFields(filer);
-    mWorkPoint.dwgOutFields(filer);
-    for (const DbRef<TsFwParam>* p : {&mHoleDia, &mHoleDepth, &mDrillPointAngle, &mCtDia, &mCtDepth, &mCtAngle,
-                                      &mMajorDia, &mTapDrillDia, &mTapDepth})
-        p->dwgOutFields(filer);
-    filer->writeInt32(mTapped);
-    filer->writeInt32(mTapFull);
-    for (const std::string* s : {&mNominalSize, &mDescription, &mFitClass, &mThreadType})
-        filer->writeString(*s);
-    filer->writeInt32(mUnits);
-    filer->writeDouble(mPitch);
-    filer->writeBool(mDisplayThreads);
-    filer->writeUInt8(mTermination);
-    filer->writeUInt8(mHoleType);
-    mTermFace.dwgOutFields(filer);
-    mTermPlane.dwgOutFields(filer);
-    filer->writeString(mHoleDescription);
-    filer->writeString(mStandard);
-    filer->writeInt32(mValidDisplayCurves);
-    filer->writeDouble(mMeasuredDepth);
-    filer->writeDouble(mMeasuredStartOffset);
-    filer->writeBool(mMeasuredClosed);
-    return filer->filerStatus();
-}
-
-Tsrn::ErrorStatus TsFwHoleFeat::dwgInFields(TsDbDwgFiler* filer)
-{
-    if (const Tsrn::ErrorStatus es = TsFwVolumeFeat::dwgInFields(filer); es != Tsrn::eOk)
-        return es;
-    mDatumPlane.dwgInFields(filer);
-    mDatumPoint.dwgInFields(filer);
-    mWorkPoint.dwgInFields(filer);
-    for (DbRef<TsFwParam>* p : {&mHoleDia, &mHoleDepth, &mDrillPointAngle, &mCtDia, &mCtDepth, &mCtAngle, &mMajorDia,
-                                &mTapDrillDia, &mTapDepth})
-        p->dwgInFields(filer);
-    filer->readInt32(&mTapped);
-    filer->readInt32(&mTapFull);
-    for (std::string* s : {&mNominalSize, &mDescription, &mFitClass, &mThreadType})
-        filer->readString(s);
-    filer->readInt32(&mUnits);
-    filer->readDouble(&mPitch);
-    filer->readBool(&mDisplayThreads);
-    filer->readUInt8(&mTermination);
-    filer->readUInt8(&mHoleType);
-    mTermFace.dwgInFields(filer);
-    mTermPlane.dwgInFields(filer);
-    filer->readString(&mHoleDescription);
-    filer->readString(&mStandard);
-    filer->readInt32(&mValidDisplayCurves);
-    filer->readDouble(&mMeasuredDepth);
-    filer->readDouble(&mMeasuredStartOffset);
-    filer->readBool(&mMeasuredClosed);
-    // A damaged record's cached depth is not trusted: the next use measures again.
-    if (!std::isfinite(mMeasuredDepth) || !std::isfinite(mMeasuredStartOffset))
-        resetMeasuredDepth();
-    return filer->filerStatus();
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class BODY;
 class FACE;
@@ -25,6 +26,7 @@ class TsFwDatumPoint;
 class TsFwFaceId;
 class TsFwParam;
 class TsFwWorkPointSketch;
+class TsMeAuditContext;
 
 class TsFwHoleFeat : public TsFwVolumeFeat {
     FW_DECLARE_DATABASE_MEMBERS(TsFwHoleFeat);
@@ -113,6 +115,16 @@ class TsFwHoleFeat : public TsFwVolumeFeat {
     bool getDisplayThreads() const { return mDisplayThreads; }
     int getNValidDisplayCurves() const { return mValidDisplayCurves; }
     void resetNValidDisplayCurves() { mValidDisplayCurves = 0; }
+    // The host curves that draw a tapped hole's thread lines (drawings of 6.0.0.4
+    // to 6.0.0.8 stored them; they are erased once such a drawing is read).
+    std::vector<TsDbObjectId>& getDisplayCurves() { return mDisplayCurves; }
+    const std::vector<TsDbObjectId>& getDisplayCurves() const { return mDisplayCurves; }
+    // Erases every display curve and empties the list.
+    void removeDisplayCurves();
+    // The thread size name of the major diameter in the thread tables of the
+    // hole's units (the diameter as "%g" when no size matches); the major
+    // diameter's evaluation status, the name unchanged, when it has no value.
+    Fw::Status computeNominalSize();
     bool isReversed() const { return isFlagBitOn(kReversed); }
     bool hasLegacyFaceNumbering() const { return isFlagBitOn(kLegacyFaceNumbering); }
 
@@ -188,8 +200,19 @@ class TsFwHoleFeat : public TsFwVolumeFeat {
     // Connects the hole to its inputs once it is in the database.
     TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
     using TsFwVolumeFeat::addToDatabase;
+    // The file and undo filers carry the hole's fields; files of older versions
+    // are read in the layout their version wrote.
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // After an older drawing is read: its stored thread lines go, and a tapped
+    // hole without a tap drill diameter gets one holding the hole's diameter.
+    void postRestore() override;
+    void preAudit() override;
+    // Repairs what a damaged or older record leaves: thread flags without their
+    // parameters, references to objects that are not parameters, thread
+    // parameters of another part. Unknown kinds and terminations are reported.
+    int audit(TsMeAuditContext& context) override;
+    using TsFwVolumeFeat::audit;
 
     // Names the faces of a kernel cylinder (3 faces: wall, mouth plane at z = 0,
     // far plane); 5000 for another shape.
@@ -222,6 +245,9 @@ private:
     Fw::Status addDrillPoint(const Values& v, BODY*& body) const;
     Fw::Status combineToolBody(BODY* tool, const TsFwComputeContext& context);
     void resetMeasuredDepth();
+    // Audit of older drawings: a thread parameter the hole is not connected to
+    // is replaced by one of its own part; false when that cannot be done.
+    bool adoptThreadParams(TsMeAuditContext& context);
 
     DbRef<TsFwDatumPlane> mDatumPlane;
     DbRef<TsFwDatumPoint> mDatumPoint;
@@ -245,6 +271,7 @@ private:
     bool mMeasuredClosed = false;
     // The face a new to-face hole ends on, until its face id is made; not filed.
     FACE* mPendingTermFace = nullptr;
+    std::vector<TsDbObjectId> mDisplayCurves;
 };
 
 using DbRef__TsFwHoleFeat = DbRef<TsFwHoleFeat>;

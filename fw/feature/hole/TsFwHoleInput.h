@@ -121,14 +121,14 @@ public:
 
     // Whether both records hold the same value in that field, each read in its own units.
     static bool compare(HoleInputType type, const TsFwHoleInput& a, const TsFwHoleInput& b);
+    // Whether the working drawing measures in millimetres (MEASUREMENT 1).
+    static bool curdwgmetric();
 
 protected:
     // The text scaled between inches and millimetres; an expression is evaluated
     // first, and one that does not evaluate comes back unchanged, as does any text
     // between equal units.
     static CI_Str convert(const CI_Str& text, bool fromMetric, bool toMetric);
-    // Whether the working drawing measures in millimetres (MEASUREMENT 1).
-    static bool curdwgmetric();
     // Completes the thread fields from the first internal size of the drawing's
     // default standard whose major diameter is at least the diameter.
     void resolveDefaults(const Klvx::StandardThreads::Standards& standards);

@@ -21,6 +21,7 @@
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 
+#include "OlderVolumeRecord.h"
 #include "RevolveFixture.h"
 
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
@@ -42,19 +43,6 @@
 #include <vector>
 
 namespace {
-void setDrawingVersion(TsDbDatabase* db, const TsFwVersion& v)
-{
-    TsFwDbInfo* info = TsFwDbInfo::getDbInfo(db);
-    ASSERT_NE(info, nullptr);
-    TsFwNamedAppl* record = nullptr;
-    ASSERT_EQ(tsdbOpenObject(record, info->getNamedAppl(), TsDb::kForWrite), Tsrn::eOk);
-    record->version = v;
-    record->close();
-    info->clearAppl();
-    const TsFwVersion now = TsFwAppl::getDatabaseVersion(db);
-    ASSERT_FALSE(now < v || v < now);
-}
-
 struct OldRecord {
     TsDbObjectId id;
     Tsrn::ErrorStatus read = Tsrn::eOk;
@@ -63,9 +51,7 @@ struct OldRecord {
 
 // A record of the class read from a filer holding blank base fields as a drawing
 // of its version held them (those of `baseOf` when given, its part among them)
-// and then what `tail` writes. The writers write today's layout: drawings before
-// 2.0.0.17 had no byte for a failed compute after the node's manager (it is taken
-// out again), and fields added later are left off.
+// and then what `tail` writes.
 template <class Old, class Tail>
 OldRecord readRecord(RevolveFixture& f, Tail tail, const TsDbObjectId& baseOf = TsDbObjectId())
 {
@@ -76,33 +62,10 @@ OldRecord readRecord(RevolveFixture& f, Tail tail, const TsDbObjectId& baseOf = 
     EXPECT_EQ(f.db->addTsDbObject(r.id, old), Tsrn::eOk);
     TsDbDwgFiler filer(TsDb::kFileFiler, f.db);
     {
-        TsDbDwgFiler base(TsDb::kFileFiler, f.db);
         Old blank;
-        if (baseOf.isNull()) {
-            blank.TsFwVolumeFeat::dwgOutFields(&base);
-        } else {
-            DbRef<TsFwVolFeatWithTrim> from(baseOf, TsDb::kForRead);
-            from->TsFwVolumeFeat::dwgOutFields(&base);
-        }
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(base.tell()));
-        base.seek(0);
-        base.readBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        if (TsFwAppl::getDatabaseVersion(f.db) < TsFwVersion(2, 0, 0, 17)) {
-            // The node's fields end with that byte (0: a blank feature has no failed compute).
-            TsDbDwgFiler node(TsDb::kFileFiler, f.db);
-            blank.TsFwDepNode::dwgOutFields(&node);
-            const auto at = static_cast<std::size_t>(node.tell()) - 1;
-            EXPECT_EQ(bytes.at(at), 0u);
-            bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
-        }
-        // As far as a reader of the drawing's version takes them (later fields
-        // came with later versions).
-        TsDbDwgFiler held(TsDb::kFileFiler, f.db);
-        held.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        held.seek(0);
-        old->TsFwVolumeFeat::dwgInFields(&held);
-        EXPECT_FALSE(held.tell() > static_cast<std::int64_t>(bytes.size())) << "the reader ran off the base fields";
-        bytes.resize(static_cast<std::size_t>(held.tell()));
+        const std::vector<std::uint8_t> bytes =
+            baseOf.isNull() ? olderVolumeFields(f.db, blank, *old)
+                            : olderVolumeFields(f.db, *DbRef<TsFwVolFeatWithTrim>(baseOf, TsDb::kForRead).get(), *old);
         filer.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     }
     tail(filer);

@@ -429,3 +429,51 @@ TEST_F(HoleOlderRecord, ANominalSizeStaysWhenTheMajorDiameterHasNoValue)
     EXPECT_NE(hole->computeNominalSize(), Fw::eOk);
     EXPECT_EQ(hole->getNominalSize(), "kept");
 }
+
+TEST_F(HoleOlderRecord, ADrawingWithADamagedHoleOpensAndTheRestOfThePartComputes)
+{
+    const std::string path = tempDir() + "/hole_damaged.dwg";
+    {
+        HolePlate g;
+        g.hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kThrough, g.workPoint(75, 25), {});
+        const TsDbObjectId h = g.hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kThrough, g.workPoint(25, 25), {});
+        ASSERT_EQ(g.update(), Fw::eOk);
+        {
+            DbRef<TsFwHoleFeat> hole(h, TsDb::kForWrite);
+            HoleTail tail = HoleTail::of(*hole.get());
+            tail.termination = 9;
+            tail.measuredDepth = std::nan("");
+            ASSERT_TRUE(readAs(g.db, *hole.get(), *hole.get(), tail).atEnd);
+        }
+        ASSERT_EQ(g.db->saveAs(path.c_str()), Tsrn::eOk);
+    }
+    GraphFixture g(path);
+    TsDbObjectId part, damaged;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, g.db->modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+        for (const TsDbObjectId& id : ms->entityIds())
+            if (DbRef<TsFwPart>(id, TsDb::kForRead).isOpen())
+                part = id;
+        ms->close();
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        const TsFwFeatureTsMeDbRefArray& all = p->getAllFeatures();
+        for (int i = 0; i < all.length(); ++i)
+            if (FwObjectRead<TsFwHoleFeat> f(all[i].id()); f && f->rTerminationType() == 9)
+                damaged = all[i].id();
+    }
+    ASSERT_FALSE(damaged.isNull());
+    EXPECT_EQ(FwObjectRead<TsFwHoleFeat>(damaged)->measuredDepth(), -1.0) << "a cached depth that is no number";
+    const TsDbAuditInfo info = auditHole(damaged);
+    EXPECT_NE(allLines(info).find("unknown termination 9"), std::string::npos) << allLines(info);
+    {
+        DbRef<TsFwHoleFeat> hole(damaged, TsDb::kForWrite);
+        hole->queueForUpdate();
+    }
+    TsRnOutput::instance().clear();
+    g.withMgr([&](TsFwDepMgr* m) { m->updateModel(1, 0, nullptr); });
+    EXPECT_NE(TsRnOutput::instance().text().find("termination this modeller does not know (9)"), std::string::npos)
+        << TsRnOutput::instance().text();
+    DbRef<TsFwPart> p(part, TsDb::kForRead);
+    EXPECT_NEAR(kPlateVolume - bodyVolume(p->getBody()), 20 * 25 * M_PI, 1e-3) << "the sound hole still cuts";
+}

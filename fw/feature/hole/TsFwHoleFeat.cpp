@@ -308,6 +308,9 @@ TsMeObject* TsFwHoleFeat::addToDatabase(TsMeDatabaseContext* ctx)
     for (const TsDbObjectId& in : inputs)
         if (!in.isNull())
             connectDepNode(DbRef__TsFwDepNode(in));
+    // The hole cuts the body the features before it made: it joins the part's
+    // ordering chain, so a change upstream (the plate's width) computes it again.
+    FwFeature::fixupPartOrderingAfterAdd(partId(), ctx);
     return added;
 }
 

@@ -25,6 +25,8 @@
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwVirtualPointWorkPoint.h"
 #include "sketch/TsFwWorkPointSketch.h"
+#include "sketch/commands/FwDimLookup.h"
+#include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwSketchCommand.h"
 
 #include <gkr/api.h>
@@ -32,6 +34,8 @@
 #include <gtest/gtest.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <cmath>
@@ -73,7 +77,10 @@ struct HolePlate : GraphFixture {
         withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, report, nullptr); });
         return st;
     }
-    explicit HolePlate(double width = 100, double length = 50)
+    // With a dimensioned width the width is a parameter of the part (`width`).
+    DbRef<TsFwParam> width;
+
+    explicit HolePlate(double width = 100, double length = 50, bool dimensionWidth = false)
     {
         static const bool registered =
             (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwThruExtrusion::desc(),
@@ -95,6 +102,8 @@ struct HolePlate : GraphFixture {
             rect.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));
         DbRef<TsFwClosedProfile2d> sketch;
         EXPECT_EQ(makeSketchFromCurves(rect, sketch), Fw::eOk);
+        if (dimensionWidth)
+            dimension(rect[3], rect[1]);
         TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
         traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
         traits.setTrimType(TsFwVolFeatWithTrim::kBlind);
@@ -105,6 +114,30 @@ struct HolePlate : GraphFixture {
         EXPECT_EQ(TsFwVolFeatWithTrim::make(traits, feature), Fw::eOk);
         EXPECT_EQ(update(), Fw::eOk);
         plate = feature.id();
+    }
+
+    // The distance between two sketch lines dimensioned as the parametric dimension
+    // command does it when the user picks them and places it below the plate.
+    void dimension(const TsDbObjectId& a, const TsDbObjectId& b)
+    {
+        for (const std::string& text :
+             {a.handle().toString(), b.handle().toString(), std::string("0,-20"), std::string(""), std::string("")})
+            TsRnInput::instance().push(text);
+        std::string message;
+        EXPECT_EQ(TsRnCommandRunner::invoke(
+                      "KVPARDIM", [] { onParDimTDS(); }, 0, &message),
+                  TsRnCommandRunner::kEnded)
+            << message;
+        TsRnInput::instance().clear();
+        TsDbObjectId last;
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead);
+        for (const TsDbObjectId& id : ms->entityIds())
+            last = id;
+        ms->close();
+        DbRef<TsFwPart> owner;
+        DbRef<TsFwFeature> driven;
+        EXPECT_EQ(getParameterFromDimension(last, owner, width, driven), Fw::eOk) << output();
     }
 
     TsDbObjectId install(TsFwFeature* f, const char* name = nullptr)

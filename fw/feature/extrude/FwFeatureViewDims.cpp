@@ -182,15 +182,31 @@ TsDbObjectId addToModelSpace(const TsFwVolFeatWithTrim& feature, TsDbEntity* ent
 }
 } // namespace
 
+namespace {
+PlacedOnPointQuery gPlacedOnPoint = nullptr;
+WorkPointDimIds gWorkPointDimIds = nullptr;
+} // namespace
+
+void setPlacedOnPointQuery(PlacedOnPointQuery query) { gPlacedOnPoint = query; }
+void setWorkPointDimIds(WorkPointDimIds dims) { gWorkPointDimIds = dims; }
+
 int collectFeatureDimensionIds(const TsDbObjectId& featureId, FwCombineChain& instancePath,
                                const TsGeVector3d& auxiliary, const TsGeVector3d& viewDirection,
                                TsKdClientDimIdPtrArray& ids)
 {
     (void)auxiliary; // for the tool parts of combines, which do not exist yet
+    const TsGeMatrix3d toView = pathTransform(instancePath);
+    TsGeVector3d axis;
+    TsDbObjectId point;
+    if (gPlacedOnPoint != nullptr && gPlacedOnPoint(featureId, axis, point)) {
+        if (point.isNull() || gWorkPointDimIds == nullptr || axis.isZeroLength() ||
+            !(toView * axis).isParallelTo(viewDirection, kDirectionTol))
+            return 0;
+        return gWorkPointDimIds(point, viewDirection, featureId, instancePath, ids);
+    }
     DbRef<TsFwVolFeatWithTrim> feature(featureId, TsDb::kForRead);
     if (!feature.isOpen())
         return 0;
-    const TsGeMatrix3d toView = pathTransform(instancePath);
     const int type = feature->getVolumeFeatureType(), trim = feature->getTrimType();
     DbRef<TsFwParam> param;
     if (type == 2 && (trim == 0 || trim == 4)) {
@@ -209,7 +225,7 @@ int collectFeatureDimensionIds(const TsDbObjectId& featureId, FwCombineChain& in
         if (!direction.isParallelTo(viewDirection, kDirectionTol) || feature->getAngle(param) != Fw::eOk)
             return 0;
     } else {
-        return 0; // holes and combines offer theirs once those features exist
+        return 0; // combines offer theirs once they exist
     }
     ids.push_back(std::make_unique<TsFwFeatDimId>(viewDirection, feature->part().id(), param.id(), featureId,
                                                   instancePath));

@@ -20,7 +20,9 @@ namespace FwFeatureViewDims {
 // looking along `viewDirection` (the part shown through the combines of
 // `instancePath`): the depth of a blind or midplane extrusion whose direction
 // lies in the view plane, the angle of an angle or midplane revolution whose
-// axis points along the view. `auxiliary` is passed to nested collections.
+// axis points along the view, the work point's own dimensions of a hole on a
+// work point whose axis points along the view. `auxiliary` is passed to nested
+// collections.
 // Answers the number appended.
 int collectFeatureDimensionIds(const TsDbObjectId& feature, FwCombineChain& instancePath,
                                const TsGeVector3d& auxiliary, const TsGeVector3d& viewDirection,
@@ -32,6 +34,21 @@ int collectFeatureDimensionIds(const TsDbObjectId& feature, FwCombineChain& inst
 // faces of the other features on the same sketch.
 void findCapFaces(const TsFwVolFeatWithTrim& feature, std::vector<FACE*>& startCaps, std::vector<FACE*>& endCaps);
 FACE* findStartCapFaceOnSketchPlane(const TsFwVolFeatWithTrim& feature);
+
+// Features placed on a work point along an axis (holes, built above this
+// folder) answer through a query registered at load: false when the feature is
+// not such a feature, else its axis direction and its work point (null for
+// other placements).
+using PlacedOnPointQuery = bool (*)(const TsDbObjectId& feature, TsGeVector3d& axis, TsDbObjectId& workPoint);
+void setPlacedOnPointQuery(PlacedOnPointQuery query);
+// The dimension ids a work point offers a view for a feature placed on it, the
+// number appended. Work point kinds placed by sizes of their own register it;
+// none of the kinds built has such sizes, so until one does a hole on a work
+// point offers no dimensions.
+using WorkPointDimIds = int (*)(const TsDbObjectId& workPoint, const TsGeVector3d& viewDirection,
+                                const TsDbObjectId& feature, const FwCombineChain& instancePath,
+                                TsKdClientDimIdPtrArray& ids);
+void setWorkPointDimIds(WorkPointDimIds dims);
 
 // A rotated host dimension in model space of the part's drawing measuring the
 // extrusion's depth beside the part's outline as the view sees it, between a

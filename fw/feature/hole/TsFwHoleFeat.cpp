@@ -14,6 +14,7 @@
 #include "depmgr/TsFwErrorMgr.h"
 #include "depid/FwArrayInstance.h"
 #include "feature/FwObjectRead.h"
+#include "feature/extrude/FwFeatureViewDims.h"
 #include "feature/FwFeatureFaces.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
@@ -136,11 +137,23 @@ int centreLineRule(const TsFwFeature* feature, int flags, FACE*)
     return (flags & CtrlineKey::kHoles) != 0 ? 1 : 0;
 }
 
+// Drawing views ask a hole on a work point for its axis and its work point.
+bool placedOnPoint(const TsDbObjectId& feature, TsGeVector3d& axis, TsDbObjectId& point)
+{
+    FwObjectRead<TsFwHoleFeat> hole(feature);
+    if (!hole)
+        return false;
+    axis = hole->getAxisDirection(1);
+    point = hole->rDatumPoint().id();
+    return true;
+}
+
 // The hooks the core offers holes, installed with the first hole.
 void installHooks()
 {
     static const bool installed = [] {
         CtrlineFeatureKey::addSkipRule(&centreLineRule);
+        FwFeatureViewDims::setPlacedOnPointQuery(&placedOnPoint);
         return true;
     }();
     (void)installed;

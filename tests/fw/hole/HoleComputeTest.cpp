@@ -326,20 +326,6 @@ TEST(HoleCompute, AToFaceHoleEndsOnItsFaceAndFailsWhenTheFaceIsGone)
     EXPECT_NEAR(g.volume(), kPlateVolume, 1e-6 * kPlateVolume);
 }
 
-namespace {
-// A work point at a fixed place (the kinds that place themselves are work features' own).
-class FixedWorkPoint : public TsFwDatumPoint {
-public:
-    FixedWorkPoint(const DbRef__TsFwPart& part, const position& at) : TsFwDatumPoint(part, 0, 0), mAt(at) {}
-    bool placedPoint(position& out) const override
-    {
-        out = mAt;
-        return true;
-    }
-    position mAt;
-};
-} // namespace
-
 TEST(HoleCompute, AHoleOnAWorkPointOfAWorkPlaneGoesAlongThePlaneNormal)
 {
     HolePlate g;

@@ -57,6 +57,18 @@ struct HoleSizes {
     std::string majorDia, tapDrillDia, tapDepth;
 };
 
+// A work point at a fixed place (the kinds that place themselves are work features' own).
+class FixedWorkPoint : public TsFwDatumPoint {
+public:
+    FixedWorkPoint(const DbRef__TsFwPart& part, const position& at) : TsFwDatumPoint(part, 0, 0), mAt(at) {}
+    bool placedPoint(position& out) const override
+    {
+        out = mAt;
+        return true;
+    }
+    position mAt;
+};
+
 struct HolePlate : GraphFixture {
     TsDbObjectId part;
     TsDbObjectId plate;

@@ -17,6 +17,7 @@
 #include "sketch/TsFwWorkPointSketch.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDbCurve.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/MeUtil.h>
 #include <tsme/TsMeAuditContext.h>
@@ -175,8 +176,9 @@ void TsFwHoleFeat::removeDisplayCurves()
     for (const TsDbObjectId& id : mDisplayCurves) {
         if (id.isNull() || id.isErased())
             continue;
+        // Only curves: a damaged list must not take other objects with it.
         TsMeWriteAccess access(id);
-        if (access.object() != nullptr)
+        if (TsDbCurve::cast(access.object()) != nullptr)
             access.object()->erase(true);
     }
     mDisplayCurves.clear();
@@ -225,6 +227,8 @@ void TsFwHoleFeat::preAudit() { TsMeObject::doAudit(); }
 int TsFwHoleFeat::audit(TsMeAuditContext& context)
 {
     const bool fix = context.fixErrors() && (isWriteEnabled() || upgradeOpen() == Tsrn::eOk);
+    if (fix)
+        assertWriteEnabled();
     const std::string who = std::string("Hole ") + objectId().handle().toString() + ": ";
     const auto found = [&](const std::string& what, bool fixed) {
         context.errorsFound(1);

@@ -253,12 +253,15 @@ TEST_F(HoleOlderRecord, ARestoredOlderHoleLosesItsThreadLinesAndGainsATapDrillDi
             HoleTail tail = HoleTail::of(*hole.get());
             tail.thread = r.tapped ? 1 : 0;
             tail.params[7] = TsDbObjectId();
-            tail.curves = {line};
+            // A damaged list may name other objects than curves: they stay.
+            tail.curves = {line, g.plate, g.part};
             ASSERT_TRUE(readAs(g.db, *hole.get(), *hole.get(), tail).atEnd);
             hole->postRestore();
             EXPECT_TRUE(hole->getDisplayCurves().empty());
         }
         EXPECT_EQ(line.isErased(), r.linesErased);
+        EXPECT_FALSE(g.plate.isErased());
+        EXPECT_FALSE(g.part.isErased());
         FwObjectRead<TsFwHoleFeat> back(h);
         ASSERT_EQ(back->rTapDrillDia().isNull(), !r.tapDrillMade);
         if (r.tapDrillMade) {

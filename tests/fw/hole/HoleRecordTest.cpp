@@ -200,6 +200,12 @@ TEST(HoleRecord, ACopiedPartCarriesItsHoleWithTheInputsOfTheCopy)
     HolePlate g;
     const TsDbObjectId h = g.hole(TsFwHoleFeat::kCounterbore, TsFwHoleFeat::kThrough, g.workPoint(25, 25), {});
     ASSERT_EQ(g.update(), Fw::eOk);
+    {
+        DbRef<TsFwHoleFeat> hole(h, TsDb::kForWrite);
+        hole->setNominalSize("M10");
+        hole->setHoleDescription("M10 clearance");
+        hole->setStandard("ISO");
+    }
     std::string message;
     ASSERT_EQ(TsRnCommandRunner::runWith({"COPY", g.part.handle().toString(), "", "0,0,0", "0,100,0", ""}, &message),
               TsRnCommandRunner::kEnded)
@@ -228,6 +234,9 @@ TEST(HoleRecord, ACopiedPartCarriesItsHoleWithTheInputsOfTheCopy)
     EXPECT_EQ(replica->getHoleType(), TsFwHoleFeat::kCounterbore);
     EXPECT_EQ(replica->rTerminationType(), TsFwHoleFeat::kThrough);
     EXPECT_TRUE(replica->isReversed());
+    EXPECT_EQ(replica->getNominalSize(), "M10");
+    EXPECT_EQ(replica->getHoleDescription(), "") << "a copy is no standard hole of its own";
+    EXPECT_EQ(replica->getStandard(), "");
     ASSERT_FALSE(replica->rHoleDia().isNull());
     EXPECT_NE(replica->rHoleDia().id(), source->rHoleDia().id()) << "the copy's own parameter";
     EXPECT_NE(replica->rWorkPoint().id(), source->rWorkPoint().id()) << "the copy's own work point";

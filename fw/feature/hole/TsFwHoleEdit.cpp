@@ -12,7 +12,6 @@
 #include "depmgr/TsFwDepMgrState.h"
 #include "depmgr/TsFwDepMgrStateShellEdited.h"
 #include "depmgr/TsFwErrorMgr.h"
-#include "feature/src/FwPartRollback.h"
 #include "feature/work/TsFwDatumPlane.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamScope.h"
@@ -231,7 +230,7 @@ Fw::Status TsFwHoleFeat::edit(TsFwFeatureId& id)
     return kOk;
 }
 
-Fw::Status TsFwHoleFeat::changeTermination(TsFwFeatureId& id, TsFwHoleInput& edited)
+Fw::Status TsFwHoleFeat::changeTermination(TsFwFeatureId&, TsFwHoleInput& edited)
 {
     const int newTerm = edited.termType();
     const bool toTarget = newTerm == kToPlane || newTerm == kToFace;
@@ -300,16 +299,11 @@ Fw::Status TsFwHoleFeat::changeTermination(TsFwFeatureId& id, TsFwHoleInput& edi
             return restoreOld(st);
         }
     }
-    // The hole is open here already: its part is rolled back directly when the id
-    // names no other owner.
+    // The hole is open here already: its part is rolled back to it directly (a
+    // hole's faces are named under its work point, which the id may hold).
     Fw::Status rolled = Fw::eGenericError;
-    if (id.ownerFeature().isNull() || id.ownerFeature().id() == objectId()) {
-        DbRef<TsFwPart> part(partId(), TsDb::kForWrite);
-        if (part.isOpen())
-            rolled = part->rollback(DbRef__TsFwFeature(objectId()), 1);
-    } else {
-        rolled = FwFeatureRollback::rollPartBackBefore(id, 1);
-    }
+    if (DbRef<TsFwPart> part(partId(), TsDb::kForWrite); part.isOpen())
+        rolled = part->rollback(DbRef__TsFwFeature(objectId()), 1);
     if (const Fw::Status st = rolled; st != kOk)
         return restoreOld(st);
     if (DbRef<TsFwPart> p(partId(), TsDb::kForWrite); p.isOpen())

@@ -376,16 +376,19 @@ int askHoleSettings(TsFwHoleInput& record, const DbRef<TsFwParamScope>& scope)
     }
     if (type == TsFwHoleInput::kCounterbore || type == TsFwHoleInput::kCountersink) {
         const bool bore = type == TsFwHoleInput::kCounterbore;
+        // A refused answer is not offered again: the text offered stays the record's.
         for (;;) {
             text = record.cntrdiameter(false);
             double ct = 0;
             if (!askSize(bore ? "Counterbore diameter" : "Countersink diameter", text, scope, kMinLength,
                          TsFwHoleFeat::kMaxLength, "", ct))
                 return kCancelled;
-            record.setCntrdiameter(text);
-            if (!(ct <= dia))
+            if (!(ct <= dia)) {
+                record.setCntrdiameter(text);
                 break;
+            }
             if (!bore) {
+                record.setCntrdiameter(text);
                 tsutPrintf("\nThe countersink diameter is not larger than the hole's: the hole has no countersink.");
                 break;
             }

@@ -56,6 +56,8 @@ struct HoleSizes {
 struct HolePlate : GraphFixture {
     TsDbObjectId part;
     TsDbObjectId plate;
+    // The width's parameter when the sketch's width was dimensioned.
+    DbRef<TsFwParam> width;
 
     TsDbObjectId add(TsDbEntity* e)
     {
@@ -73,7 +75,7 @@ struct HolePlate : GraphFixture {
         withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, report, nullptr); });
         return st;
     }
-    explicit HolePlate(double width = 100, double length = 50)
+    explicit HolePlate(double wide = 100, double length = 50, bool dimensionWidth = false)
     {
         static const bool registered =
             (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwThruExtrusion::desc(),
@@ -89,12 +91,15 @@ struct HolePlate : GraphFixture {
             appl.open(TsDb::kForWrite);
             appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
         }
-        const TsGePoint3d c[] = {{0, 0, 0}, {width, 0, 0}, {width, length, 0}, {0, length, 0}};
+        const TsGePoint3d c[] = {{0, 0, 0}, {wide, 0, 0}, {wide, length, 0}, {0, length, 0}};
         std::vector<TsDbObjectId> rect;
         for (int k = 0; k < 4; ++k)
             rect.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));
         DbRef<TsFwClosedProfile2d> sketch;
         EXPECT_EQ(makeSketchFromCurves(rect, sketch), Fw::eOk);
+        std::string why;
+        if (dimensionWidth)
+            EXPECT_TRUE(dimensionBetween(db, rect[3], rect[1], "0,-10", width, why)) << why;
         TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
         traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
         traits.setTrimType(TsFwVolFeatWithTrim::kBlind);

@@ -171,3 +171,33 @@ TEST(HoleEdit, APickThatFailsKeepsTheOldTerminationAndTarget)
     ASSERT_EQ(g.update(), Fw::eOk) << g.output();
     EXPECT_NEAR(kPlateVolume - g.volume(), 10 * 25 * kPi + 25 * kPi * (5 / std::tan(59 * kPi / 180)) / 3, 1e-3);
 }
+
+TEST(HoleEdit, TappingAHoleMakesItsThreadParametersAndTakesTheThreadColour)
+{
+    EditFixture g;
+    const TsDbObjectId h = g.hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kThrough, g.workPoint(25, 25), {});
+    ASSERT_EQ(g.update(), Fw::eOk);
+    g.dialog.change = [](TsFwHoleInput& r) {
+        r.setTapped(1);
+        r.setTapMajorDiameter("12");
+        r.setTapDrillDiameter("10.2");
+        r.setTapDepth("20");
+    };
+    EXPECT_EQ(g.edit(h), Fw::eOk);
+    {
+        DbRef<TsFwHoleFeat> hole(h, TsDb::kForRead);
+        EXPECT_EQ(hole->isTapped(), 1);
+        EXPECT_EQ(g.paramText(hole->rMajorDia()), "12");
+        EXPECT_EQ(g.paramText(hole->rTapDrillDia()), "10.2");
+        EXPECT_EQ(g.paramText(hole->rTapDepth()), "20");
+        EXPECT_EQ(hole->getFeatureColor(), 10);
+        EXPECT_TRUE(hole->featureEdited());
+    }
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    // Tapping off again takes the colour away; the thread sizes stay with the hole.
+    g.dialog.change = [](TsFwHoleInput& r) { r.setTapped(0); };
+    EXPECT_EQ(g.edit(h), Fw::eOk);
+    DbRef<TsFwHoleFeat> hole(h, TsDb::kForRead);
+    EXPECT_EQ(hole->isTapped(), 0);
+    EXPECT_NE(hole->getFeatureColor(), 10);
+}

@@ -14,8 +14,18 @@ class TsFwExtrusionTraits;
 class TsFwPatternTraits;
 class plane;
 class TsFwFeatureId;
+class TsFwHoleInput;
+class FACE;
 
 namespace Klvx::Fw {
+
+// What the user picked as a hole's new termination: a face of the part's body, or
+// (face null) a work plane. Made by the user-interface module, deleted by the caller.
+struct HoleTerminationPick {
+    virtual ~HoleTerminationPick() = default;
+    FACE* face = nullptr;
+    TsDbObjectId plane;
+};
 
 class TrxApi {
 public:
@@ -43,6 +53,16 @@ public:
     // The user's edit of a feature through the module's feature dialog (the
     // base has none: 5000).
     virtual int editFeature(const TsDbObjectId&, TsFwFeatureId&, int) { return 5000; }
+    // The user's edit of a hole's settings: 0 when they are to be applied (the base
+    // offers no dialog: 5000).
+    virtual int editHole(TsFwHoleInput&) { return 5000; }
+    // The user's pick of a hole's termination face or work plane, the hole standing on
+    // the plane given; the pick goes to result (null when none was made).
+    virtual int pickHoleTermination(const plane&, TsFwHoleInput&, HoleTerminationPick*& result)
+    {
+        result = nullptr;
+        return 5000;
+    }
 
 protected:
     virtual ~TrxApi() = default;

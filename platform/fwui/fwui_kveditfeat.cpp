@@ -1,6 +1,7 @@
 #include "fwui_kveditfeat.h"
 #include "fwui_input.h"
 #include "fwui_kvpattern.h"
+#include "fwui_kvhole.h"
 
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
@@ -8,6 +9,10 @@
 #include "feature/TsFwFeature.h"
 #include "feature/TsFwPickNestedFeature.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
+#include "feature/hole/TsFwHoleFeat.h"
+#include "feature/hole/TsFwHoleInput.h"
+#include "sketch/TsFwWorkPointSketch.h"
+#include "params/TsFwParamScope.h"
 #include "feature/work/TsFwDatumPlaneOffset.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
@@ -86,6 +91,22 @@ public:
 
     // A pattern's counts, spacings and angles, asked as KVPATTERN asks them.
     int editPattern(TsFwPatternTraits& traits) override { return editPatternAtCommandLine(traits); }
+
+    // A hole's settings asked as KVHOLE asks them, its present ones offered.
+    int editHole(TsFwHoleInput& record) override
+    {
+        DbRef<TsFwParamScope> scope;
+        if (record.feature() != nullptr) {
+            DbRef<TsFwPart> part(record.feature()->partId(), TsDb::kForRead);
+            if (part.isOpen())
+                scope = part->paramScope();
+        }
+        return askHoleSettings(record, scope);
+    }
+    int pickHoleTermination(const plane&, TsFwHoleInput& record, Klvx::Fw::HoleTerminationPick*& result) override
+    {
+        return pickHoleTerminationAtCommandLine(record, result);
+    }
 
     // A feature's own dialog: the text profile asks for its text and font (empty
     // answers keep them) and fits its box to the new outline; other features have
@@ -170,7 +191,17 @@ void cmdKvEditFeat()
     Fw::Status st = Fw::eOk;
     bool changed = options;
     {
-        DbRef<TsFwFeature> feature(picker.pickedFeature().id(), TsDb::kForWrite);
+        // A hole names its faces under the sketched work point it stands on, so a
+        // pick of its face offers that point: Options edits the hole whose face it is.
+        TsDbObjectId target = picker.pickedFeature().id();
+        const DbRef__TsFwFeature leaf = picker.pickedId().leafFeature();
+        if (options && !leaf.isNull()) {
+            DbRef<TsFwFeature> picked(target, TsDb::kForRead), hole(leaf.id(), TsDb::kForRead);
+            if (picked.isOpen() && hole.isOpen() && TsFwWorkPointSketch::cast(picked.get()) != nullptr &&
+                TsFwHoleFeat::cast(hole.get()) != nullptr)
+                target = leaf.id();
+        }
+        DbRef<TsFwFeature> feature(target, TsDb::kForWrite);
         if (!feature.isOpen())
             return fail("the feature cannot be opened");
         if (options) {

@@ -17,6 +17,7 @@
 #include "fwui_kvpattern.h"
 #include "fwui_kvpath3d.h"
 #include "fwui_kvwork.h"
+#include "fwui_kvhole.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -336,6 +337,7 @@ void load()
     registerKvPath3d(stack, kCommandGroup);
     registerKvDwgView(stack, kCommandGroup);
     registerKvPattern(stack, kCommandGroup);
+    registerKvHole(stack, kCommandGroup);
 }
 
 void unload()

@@ -24,6 +24,7 @@ class plane;
 class TsFwDatumPlane;
 class TsFwDatumPoint;
 class TsFwFaceId;
+class TsFwHoleInput;
 class TsFwParam;
 class TsFwWorkPointSketch;
 class TsMeAuditContext;
@@ -183,6 +184,13 @@ class TsFwHoleFeat : public TsFwVolumeFeat {
     unsigned long customFilter() const override;
     void list() const override;
     Tsrn::ErrorStatus setScaleFlag() override;
+    // The hole's settings edited through the user-interface module's dialog (5000
+    // without one, 5050 while updates are pending, the dialog's status on cancel).
+    Fw::Status edit(TsFwFeatureId& id) override;
+    using TsFwVolumeFeat::edit;
+    // The only planar face of the body with that root point, normal and sense
+    // (within the kernel's resolution); null for none or several.
+    static FACE* findMatchingPlanarFace(int sense, const position& point, const unit_vector& normal, BODY* body);
     void getValidTerminals(TsFwDepNodeTsMeDbRefArray* out) override;
     void getDeleteGroup(TsFwDepNodeTsMeDbRefArray&) const override {}
     Fw::Status getConsumedSketch(TsFwFeatureTsMeDbRefArray& out) const override;
@@ -234,6 +242,8 @@ private:
     void init(const DbRef__TsFwPart& part, HoleType type, int termination, int reversed, const Sizes& sizes, int tapped,
               int tapFull);
     void copyHoleFields(const TsFwHoleFeat& other);
+    // The edit's change of termination; a failure puts the old target back.
+    Fw::Status changeTermination(TsFwFeatureId& id, TsFwHoleInput& edited);
     // The sizes every builder needs, evaluated, and the depth of the tool.
     struct Values {
         double r = 0, R = 0, depth = 0, ctDepth = 0, ctAngle = 0, pointAngle = 0;

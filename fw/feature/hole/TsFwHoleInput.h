@@ -4,8 +4,10 @@
 // millimetre), converted to the drawing's units when read for use. One record per
 // document (TsFwDocInfo::holeinput) keeps the last hole command's settings.
 #include <qit/CI_Str.h>
+#include <tsme/DbRef.h>
 
 class TsFwHoleFeat;
+class TsFwParam;
 
 namespace Klvx::StandardThreads {
 class NomSize;
@@ -49,10 +51,15 @@ public:
 
     // Drilled, through, two edges, in the drawing's units, with the default texts.
     TsFwHoleInput();
+    // The settings of an existing hole, in the record's units (the hole's units value).
+    explicit TsFwHoleInput(TsFwHoleFeat* hole);
     // Every field but the hole, which the copy does not point to.
     TsFwHoleInput(const TsFwHoleInput& other);
     // Every field, the hole included.
     TsFwHoleInput& operator=(const TsFwHoleInput& other);
+    // Fills the record from a hole: kind, termination, placement, units, every size as
+    // the text its parameter keeps (in the record's units), the thread fields.
+    TsFwHoleInput& operator=(const TsFwHoleFeat* hole);
     // Completes the empty tap drill and (untapped) tap major diameter texts from a size.
     TsFwHoleInput& operator=(const Klvx::StandardThreads::NomSize* size);
 
@@ -129,6 +136,9 @@ protected:
     // first, and one that does not evaluate comes back unchanged, as does any text
     // between equal units.
     static CI_Str convert(const CI_Str& text, bool fromMetric, bool toMetric);
+    // The text a hole parameter keeps, normalised and (for a length) in the record's
+    // units; the default text without a parameter.
+    CI_Str adjustedValue(const DbRef<TsFwParam>& param, const CI_Str& defaultText, bool isLength) const;
     // Completes the thread fields from the first internal size of the drawing's
     // default standard whose major diameter is at least the diameter.
     void resolveDefaults(const Klvx::StandardThreads::Standards& standards);

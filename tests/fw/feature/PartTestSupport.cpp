@@ -12,6 +12,13 @@
 #include <gkr/transf.h>
 #include <tsdb/TsRxClass.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
+#include "params/TsFwParam.h"
+#include "sketch/commands/FwDimLookup.h"
+#include "sketch/commands/FwParametricDimension.h"
 
 TSRX_DXF_DEFINE_MEMBERS(FwTestNamedFeature, TsFwFeature, 25, 0, 0, "FWTESTNAMEDFEATURE", "FwFeaturePartTests");
 
@@ -140,4 +147,33 @@ Tsrn::ErrorStatus FwTestSolidFeature::dwgInFields(TsDbDwgFiler* filer)
         filer->readDouble(&mSize);
     }
     return filer->filerStatus();
+}
+
+bool dimensionBetween(TsDbDatabase* db, const TsDbObjectId& a, const TsDbObjectId& b, const std::string& at,
+                      DbRef<TsFwParam>& out, std::string& why)
+{
+    for (const std::string& answer : {a.handle().toString(), b.handle().toString(), at, std::string(""), std::string("")})
+        TsRnInput::instance().push(answer);
+    TsRnOutput::instance().clear();
+    std::string message;
+    const TsRnCommandRunner::Outcome ran = TsRnCommandRunner::invoke(
+        "KVPARDIM", [] { onParDimTDS(); }, 0, &message);
+    TsRnInput::instance().clear();
+    // The dimension is the last entity of model space.
+    TsDbObjectId last;
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) == Tsrn::eOk) {
+        TsDbBlockTableRecordIterator* it = ms->newIterator();
+        for (; !it->done(); it->step())
+            it->getEntityId(last);
+        delete it;
+        ms->close();
+    }
+    DbRef<TsFwPart> owner;
+    DbRef<TsFwFeature> driven;
+    if (ran != TsRnCommandRunner::kEnded || getParameterFromDimension(last, owner, out, driven) != Fw::eOk) {
+        why = "the distance could not be dimensioned: " + message + TsRnOutput::instance().text();
+        return false;
+    }
+    return true;
 }

@@ -14,6 +14,14 @@
 #include <string>
 #include <vector>
 
+class TsFwParam;
+
+// The parameter of the distance between two lines of a sketch, dimensioned as the
+// parametric dimension command does when the user picks them, places the dimension
+// at `at` ("x,y") and takes the measured value. False with the command's words in why.
+bool dimensionBetween(TsDbDatabase* db, const TsDbObjectId& a, const TsDbObjectId& b, const std::string& at,
+                      DbRef<TsFwParam>& out, std::string& why);
+
 // A feature named after "Extrusion" whose dimension editing answers `editStatus`.
 class FwTestNamedFeature : public TsFwFeature {
     TSRX_DECLARE_MEMBERS(FwTestNamedFeature);

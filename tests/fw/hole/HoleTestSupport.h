@@ -72,6 +72,8 @@ public:
 struct HolePlate : GraphFixture {
     TsDbObjectId part;
     TsDbObjectId plate;
+    // The width's parameter when the sketch's width was dimensioned.
+    DbRef<TsFwParam> width;
 
     TsDbObjectId add(TsDbEntity* e)
     {
@@ -89,10 +91,7 @@ struct HolePlate : GraphFixture {
         withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, report, nullptr); });
         return st;
     }
-    // With a dimensioned width the width is a parameter of the part (`width`).
-    DbRef<TsFwParam> width;
-
-    explicit HolePlate(double width = 100, double length = 50, bool dimensionWidth = false)
+    explicit HolePlate(double wide = 100, double length = 50, bool dimensionWidth = false)
     {
         static const bool registered =
             (TsFwClosedProfile2d::desc(), TsFwBlindExtrusion::desc(), TsFwThruExtrusion::desc(),
@@ -108,14 +107,15 @@ struct HolePlate : GraphFixture {
             appl.open(TsDb::kForWrite);
             appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
         }
-        const TsGePoint3d c[] = {{0, 0, 0}, {width, 0, 0}, {width, length, 0}, {0, length, 0}};
+        const TsGePoint3d c[] = {{0, 0, 0}, {wide, 0, 0}, {wide, length, 0}, {0, length, 0}};
         std::vector<TsDbObjectId> rect;
         for (int k = 0; k < 4; ++k)
             rect.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));
         DbRef<TsFwClosedProfile2d> sketch;
         EXPECT_EQ(makeSketchFromCurves(rect, sketch), Fw::eOk);
+        std::string why;
         if (dimensionWidth)
-            dimension(rect[3], rect[1]);
+            EXPECT_TRUE(dimensionBetween(db, rect[3], rect[1], "0,-10", width, why)) << why;
         TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
         traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
         traits.setTrimType(TsFwVolFeatWithTrim::kBlind);
@@ -126,30 +126,6 @@ struct HolePlate : GraphFixture {
         EXPECT_EQ(TsFwVolFeatWithTrim::make(traits, feature), Fw::eOk);
         EXPECT_EQ(update(), Fw::eOk);
         plate = feature.id();
-    }
-
-    // The distance between two sketch lines dimensioned as the parametric dimension
-    // command does it when the user picks them and places it below the plate.
-    void dimension(const TsDbObjectId& a, const TsDbObjectId& b)
-    {
-        for (const std::string& text :
-             {a.handle().toString(), b.handle().toString(), std::string("0,-20"), std::string(""), std::string("")})
-            TsRnInput::instance().push(text);
-        std::string message;
-        EXPECT_EQ(TsRnCommandRunner::invoke(
-                      "KVPARDIM", [] { onParDimTDS(); }, 0, &message),
-                  TsRnCommandRunner::kEnded)
-            << message;
-        TsRnInput::instance().clear();
-        TsDbObjectId last;
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead);
-        for (const TsDbObjectId& id : ms->entityIds())
-            last = id;
-        ms->close();
-        DbRef<TsFwPart> owner;
-        DbRef<TsFwFeature> driven;
-        EXPECT_EQ(getParameterFromDimension(last, owner, width, driven), Fw::eOk) << output();
     }
 
     TsDbObjectId install(TsFwFeature* f, const char* name = nullptr)

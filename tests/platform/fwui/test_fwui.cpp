@@ -52,7 +52,7 @@ TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
                                         "KVREORDFEAT", "KVACISOUT",  "KVPARAM",  "KVMIRROR",  "KVTABLE",    "KVSKETCH",
                                         "KVMODDIM",    "KVEXTRUDE",  "KVDIMDSP", "KVPREVIEW", "KVPARDIM",   "KVREVOLVE",
                                         "KVRIB",       "KVTEXT",     "KVADDCON", "KVFIXPT",   "KVEDITFEAT", "KVWORKPT",
-                                        "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D", "KVDWGVIEW", "KVPATTERN"}));
+                                        "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D", "KVDWGVIEW", "KVPATTERN",  "KVHOLE"}));
     tsrxServiceDictionary()->remove("FormwellServices");
 }
 

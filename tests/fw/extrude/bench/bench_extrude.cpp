@@ -20,8 +20,6 @@
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 #include "profile/TsFwClosedProfile2d.h"
-#include "sketch/commands/FwDimLookup.h"
-#include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwSketchCommand.h"
 
 #include <gkr/api.h>
@@ -30,8 +28,6 @@
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
-#include <tsrn/TsRnCommandRunner.h>
-#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <algorithm>
@@ -92,46 +88,16 @@ struct Plate : GraphFixture {
         ms->close();
         return id;
     }
-    TsDbObjectId lastEntity() const
-    {
-        TsDbObjectId last;
-        TsDbBlockTableRecord* ms = nullptr;
-        if (tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
-            return last;
-        TsDbBlockTableRecordIterator* it = ms->newIterator();
-        for (; !it->done(); it->step())
-            it->getEntityId(last);
-        delete it;
-        ms->close();
-        return last;
-    }
     Fw::Status update()
     {
         Fw::Status st = Fw::eGenericError;
         withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
         return st;
     }
-    // The plate's width between its two upright sides, dimensioned as the parametric
-    // dimension command does it when the user picks them, places the dimension below
-    // and takes the measured value; the parameter the dimension made.
+    // The plate's width between its two upright sides, the dimension placed below.
     bool dimensionWidth(const TsDbObjectId& left, const TsDbObjectId& right)
     {
-        for (const std::string& a : {left.handle().toString(), right.handle().toString(),
-                                     std::string("0,") + std::to_string(-kSide), std::string(""), std::string("")})
-            TsRnInput::instance().push(a);
-        TsRnOutput::instance().clear();
-        std::string message;
-        const TsRnCommandRunner::Outcome ran = TsRnCommandRunner::invoke(
-            "KVPARDIM", [] { onParDimTDS(); }, 0, &message);
-        TsRnInput::instance().clear();
-        DbRef<TsFwPart> owner;
-        DbRef<TsFwFeature> driven;
-        if (ran != TsRnCommandRunner::kEnded ||
-            getParameterFromDimension(lastEntity(), owner, width, driven) != Fw::eOk) {
-            why = "the width could not be dimensioned: " + message + TsRnOutput::instance().text();
-            return false;
-        }
-        return true;
+        return dimensionBetween(db, left, right, std::string("0,") + std::to_string(-kSide), width, why);
     }
     bool extrude(const std::vector<TsDbObjectId>& curves, int kind, int op, const char* d)
     {

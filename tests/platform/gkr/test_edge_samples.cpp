@@ -82,6 +82,8 @@ TEST(EdgeSamples, SegmentCountIsTheSmallestIntegerNotBelowTheShareOfOneHundred)
 {
     EXPECT_EQ(gkr_edge_sample_segments(2 * kPi, 2 * kPi), 100);
     EXPECT_EQ(gkr_edge_sample_segments(0.2 * kPi, 2 * kPi), 10);
+    // 100 x 0.07 comes out a hair above 7 in floating point.
+    EXPECT_EQ(gkr_edge_sample_segments(2 * kPi * 0.07, 2 * kPi), 7);
     EXPECT_EQ(gkr_edge_sample_segments(0.2001 * kPi, 2 * kPi), 11);
     EXPECT_EQ(gkr_edge_sample_segments(1e-12, 1), 1);
 }

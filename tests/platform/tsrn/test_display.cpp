@@ -148,3 +148,46 @@ TEST_F(Display, GraphlogSvgDrawsAtEachFlushWithTheScreensOwnGraphics)
     ASSERT_EQ(run("GRAPHLOG Off"), TsRnCommandRunner::kEnded);
     EXPECT_TRUE(display.pictureFile().empty());
 }
+
+// The test drawings of the modeller's sessions, as OPEN reads them: every entity kind
+// made with its parts, a number that is not finite refused with its entity named.
+TEST_F(Display, OpenReadsTheEntitiesOfADxfFileAndLeavesOutWhatHoldsNoNumber)
+{
+    struct Case {
+        const char* file;
+        int entities;
+        const char* listed;  // in LIST's output
+        const char* problem; // in OPEN's report, or null for none
+    };
+    const Case cases[] = {
+        {"polyface_mesh.dxf", 1, "Polyface mesh: 4 vertices, 2 faces", nullptr},
+        {"heavy_polyline.dxf", 1, "X=30.0000  Y=10.0000", nullptr},
+        {"spline_and_mesh.dxf", 2, "Number of fit points: 4", nullptr},
+        {"lwpolyline_huge_bulge.dxf", 1, "LWPOLYLINE", nullptr},
+        {"lwpolyline_nan_bulge.dxf", 0, nullptr, "LWPOLYLINE at line 5 left out: group 42 at line 24 is not finite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TsRnOutput::instance().clear();
+        const std::string path = std::string(FW_SOURCE_DIR) + "/tests/fw/data/" + c.file;
+        ASSERT_EQ(run("OPEN " + path), TsRnCommandRunner::kEnded) << output();
+        std::vector<TsDbObjectId> ids;
+        ASSERT_TRUE(tsrnSpaceEntities(TsApDocManager::instance().curDocument()->database(), ids));
+        EXPECT_EQ(static_cast<int>(ids.size()), c.entities);
+        if (c.problem != nullptr)
+            EXPECT_NE(output().find(c.problem), std::string::npos) << output();
+        else
+            EXPECT_EQ(output().find("left out"), std::string::npos) << output();
+        if (c.listed != nullptr) {
+            ASSERT_EQ(run("LIST ALL \"\""), TsRnCommandRunner::kEnded);
+            EXPECT_NE(output().find(c.listed), std::string::npos) << output();
+        }
+        TsApDocManager::instance().closeAll();
+    }
+    // Not DXF text: refused, nothing opened.
+    TempDir dir;
+    const std::string junk = (dir.path / "junk.dxf").string();
+    std::ofstream(junk) << "0\nSECTION\nnot a code\n";
+    EXPECT_EQ(run("OPEN " + junk), TsRnCommandRunner::kFailed);
+    EXPECT_NE(output().find("is not DXF text"), std::string::npos) << output();
+}

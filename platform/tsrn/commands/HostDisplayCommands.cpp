@@ -82,8 +82,15 @@ void rotateUcs(char axis)
     TsGeVector3d& u = axis == 'X' ? y : axis == 'Y' ? z : x;
     TsGeVector3d& v = axis == 'X' ? z : axis == 'Y' ? x : y;
     const TsGeVector3d nu = u * c + v * s, nv = v * c - u * s;
-    u = nu;
-    v = nv;
+    // Turns by whole right angles give exact axes, not 6e-17 beside a zero.
+    auto clean = [](TsGeVector3d w) {
+        for (double* c : {&w.x, &w.y, &w.z})
+            if (std::fabs(*c) < 1e-14)
+                *c = 0;
+        return w;
+    };
+    u = clean(nu);
+    v = clean(nv);
     TsGeMatrix3d ucs;
     ucs.setCoordSystem(o, x, y, z);
     setUcs(ucs);

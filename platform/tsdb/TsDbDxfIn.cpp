@@ -265,6 +265,11 @@ Tsrn::ErrorStatus tsdbReadDxfFile(TsDbDatabase* db, const std::string& fileName,
             problem(db, e, "it belongs to no POLYLINE");
             continue;
         }
+        if (e.name == "INSERT" || e.name == "DIMENSION") {
+            // Blocks are not read, so a reference to one would name nothing.
+            problem(db, e, "its block is not read");
+            continue;
+        }
         // A polyline with a bad vertex is left out whole.
         std::string bad = e.bad;
         std::size_t last = i;

@@ -184,8 +184,19 @@ TEST_F(Display, OpenReadsTheEntitiesOfADxfFileAndLeavesOutWhatHoldsNoNumber)
         }
         TsApDocManager::instance().closeAll();
     }
-    // Not DXF text: refused, nothing opened.
+    // A block reference names a block the file's entities alone do not give.
     TempDir dir;
+    const std::string insert = (dir.path / "insert.dxf").string();
+    std::ofstream(insert) << "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n"
+                             "1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+    TsRnOutput::instance().clear();
+    ASSERT_EQ(run("OPEN " + insert), TsRnCommandRunner::kEnded) << output();
+    EXPECT_NE(output().find("INSERT at line 5 left out: its block is not read"), std::string::npos) << output();
+    std::vector<TsDbObjectId> ids;
+    ASSERT_TRUE(tsrnSpaceEntities(TsApDocManager::instance().curDocument()->database(), ids));
+    EXPECT_EQ(ids.size(), 1u);
+    TsApDocManager::instance().closeAll();
+    // Not DXF text: refused, nothing opened.
     const std::string junk = (dir.path / "junk.dxf").string();
     std::ofstream(junk) << "0\nSECTION\nnot a code\n";
     EXPECT_EQ(run("OPEN " + junk), TsRnCommandRunner::kFailed);

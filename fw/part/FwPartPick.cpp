@@ -6,6 +6,8 @@
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbBlockReference.h>
+#include <tsdb/entities/TsDbSubentId.h>
+#include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnInput.h>
@@ -78,14 +80,23 @@ Fw::Status getPartFromPick(const DbRef<TsDbEntity>& entity, const TsFwPickInfo& 
 
 void highlightPart(const TsFwPartInstance& instance, int on)
 {
+    // The part first, then the references from the innermost out.
     const std::vector<TsDbObjectId>& path = instance.idArray();
     if (path.empty())
         return;
+    if (path.size() == 1) {
+        // A part in model space is redrawn by name.
+        tds_name name;
+        if (tsdbGetTdsName(name, path.front()) == Tsrn::eOk)
+            tsedRedraw(name, on != 0 ? 3 : 4);
+        return;
+    }
     DbRef<TsDbEntity> outer(path.back(), TsDb::kForRead);
     if (!outer.isOpen())
         return;
+    const TsDbFullSubentPath full(std::vector<TsDbObjectId>(path.rbegin(), path.rend()), TsDbSubentId());
     if (on != 0)
-        outer->highlight();
+        outer->highlight(full, true);
     else
-        outer->unhighlight();
+        outer->unhighlight(full, true);
 }

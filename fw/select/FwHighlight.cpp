@@ -30,7 +30,11 @@ bool FwSelect::highlightSubEnt(ENTITY* entity, const TsFwPartInstance& instance,
 
 void FwSelect::highlightSubEnts(const ENTITY_LIST& entities, const TsFwPartInstance& instance, int on)
 {
-    for (int i = 0; i < entities.count(); ++i)
+    // Unhighlighting undoes the highlights newest first.
+    const int n = entities.count();
+    for (int k = 0; k < n; ++k) {
+        const int i = on != 0 ? k : n - 1 - k;
         if (entities[i] != nullptr)
             highlightSubEnt(entities[i], instance, on);
+    }
 }

@@ -3,6 +3,8 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbUnfiled.h>
+#include <iterator>
 #include <tsdb/TsDbDxfFiler.h>
 
 TSRX_DXF_DEFINE_MEMBERS(TsDbBlockTableRecord, TsDbSymbolTableRecord, TsDb::kDHL_CURRENT, 0, 0, "BLOCK_RECORD",
@@ -208,7 +210,15 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::dwgOutFields(TsDbDwgFiler* filer) const
     filer->writeUInt8(std::uint8_t((m_isXref ? 1 : 0) | (m_isOverlay ? 2 : 0)));
     filer->writeString(m_xrefPath);
     filer->writeUInt8(std::uint8_t(m_xrefStatus));
-    filer->writeIdList(m_entities, TsDb::kHardOwnershipRef);
+    if (filer->filerType() == TsDb::kFileFiler) {
+        // Entities shown for the session only are not saved.
+        std::vector<TsDbObjectId> filed;
+        std::copy_if(m_entities.begin(), m_entities.end(), std::back_inserter(filed),
+                     [](const TsDbObjectId& id) { return !tsdbIsUnfiled(id); });
+        filer->writeIdList(filed, TsDb::kHardOwnershipRef);
+    } else {
+        filer->writeIdList(m_entities, TsDb::kHardOwnershipRef);
+    }
     return filer->writeIdList(m_blockRefs, TsDb::kSoftPointerRef);
 }
 

@@ -16,6 +16,7 @@ struct TsDbStub {
     TsDbHandle handle;
     TsDbObject* obj = nullptr; // owned by the database
     bool erased = false;
+    bool unfiled = false; // shown for the session only (tsdbSetUnfiled)
 };
 
 // One undo record: the state of an object before a change. A record without data

@@ -23,6 +23,7 @@
 #include <tsdb/TsDbProxyObject.h>
 #include <tsdb/TsDbStructureCheck.h>
 #include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/TsDbUnfiled.h>
 
 namespace {
 
@@ -304,7 +305,7 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
     bool lastIsProxy = false;
     for (auto& [handle, stub] : d.m_stubs) {
         TsDbObject* obj = stub->obj;
-        if (obj == nullptr || stub->erased)
+        if (obj == nullptr || stub->erased || tsdbIsUnfiledOrOwned(obj))
             continue;
         filer.clear();
         TsDbInternalOpen open(obj);
@@ -865,7 +866,7 @@ Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char* fileName, int precision)
         if (obj == nullptr || obj->isErased() || written[obj] || failure != Tsrn::eOk)
             return;
         written[obj] = true;
-        if (!excluded.empty() && isExcluded(obj))
+        if ((!excluded.empty() && isExcluded(obj)) || tsdbIsUnfiledOrOwned(obj))
             return;
         const TsRxClass* cls = obj->isA();
         TsDbDxfFiler filer(TsDb::kFileFiler, this);

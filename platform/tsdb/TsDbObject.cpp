@@ -7,6 +7,7 @@
 #include <tsdb/TsDbObject.h>
 #include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/TsDbUnfiled.h>
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbObject, TsRxObject);
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbObjectReactor, TsRxObject);
@@ -286,7 +287,7 @@ void TsDbObject::recordUndo()
     TsDbDatabaseImpl* impl = db->impl();
     if (!impl->recordingActive())
         return;
-    if (m_undoStepRecorded == impl->m_stepSerial)
+    if (m_undoStepRecorded == impl->m_stepSerial || tsdbIsUnfiled(objectId()))
         return;
     impl->recordState(this);
     m_undoStepRecorded = impl->m_stepSerial;

@@ -8,8 +8,8 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/TsDbObject.h>
-
-#include <set>
+#include <tsdb/TsDbUnfiled.h>
+#include <tsrn/TsEdDisplay.h>
 
 Tsrn::ErrorStatus DbUtil::findNamedObject(TsDbDatabase* db, const char* key, TsDbObjectId& id)
 {
@@ -71,30 +71,35 @@ Tsrn::ErrorStatus DbUtil::addMspaceEntity(TsDbDatabase* db, TsDbEntity* entity, 
     return es;
 }
 
-namespace {
-
-std::set<TsDbObjectId>& tempGraphics()
-{
-    static std::set<TsDbObjectId> ids;
-    return ids;
-}
-
-} // namespace
-
 Tsrn::ErrorStatus DbUtil::makeEntTempGraphic(const TsDbObjectId& id)
 {
-    if (id.isNull() || id.isErased() || TsDbEntity::cast(tsmePeekObject(id)) == nullptr)
+    const TsDbEntity* entity = TsDbEntity::cast(id.isNull() || id.isErased() ? nullptr : tsmePeekObject(id));
+    if (entity == nullptr)
         return Tsrn::eInvalidInput;
-    tempGraphics().insert(id);
+    if (tsdbIsUnfiled(id))
+        return Tsrn::eOk;
+    if (Tsrn::ErrorStatus es = tsdbSetUnfiled(id, true); es != Tsrn::eOk)
+        return es;
+    // Drawn for the log as it stands: opened here, or as the caller holds it open.
+    TsDbEntity* reading = nullptr;
+    const bool opened = tsdbOpenObject(reading, id, TsDb::kForRead) == Tsrn::eOk;
+    TsEdDisplay::instance().tempEntity(opened ? *reading : *entity, true);
+    if (opened)
+        reading->close();
     return Tsrn::eOk;
 }
 
 Tsrn::ErrorStatus DbUtil::removeEntTempGraphic(const TsDbObjectId& id)
 {
-    return tempGraphics().erase(id) == 1 ? Tsrn::eOk : Tsrn::eKeyNotFound;
+    if (!tsdbIsUnfiled(id))
+        return Tsrn::eKeyNotFound;
+    tsdbSetUnfiled(id, false);
+    if (const TsDbEntity* entity = TsDbEntity::cast(tsmePeekObject(id)))
+        TsEdDisplay::instance().tempEntity(*entity, false);
+    return Tsrn::eOk;
 }
 
-bool DbUtil::isEntTempGraphic(const TsDbObjectId& id) { return tempGraphics().count(id) == 1; }
+bool DbUtil::isEntTempGraphic(const TsDbObjectId& id) { return tsdbIsUnfiled(id); }
 
 Tsrn::ErrorStatus DbUtil::deepCloneReferencedObject(const TsDbObjectId& id, TsDbIdMapping& idMap)
 {

@@ -28,8 +28,10 @@ public:
     // afterwards; it comes back open as it was given). The host's status.
     static Tsrn::ErrorStatus addMspaceEntity(TsDbDatabase* db, TsDbEntity* entity, TsDbObjectId& id);
     // Temporary graphics: an entity shown for the session only (a dimension
-    // put on the model to be read and edited there). The mark is not filed, and
-    // is dropped by removeEntTempGraphic (the caller does so before it erases
+    // put on the model to be read and edited there). While marked, the entity is
+    // left out of saves and DXF output and its changes are not recorded for undo
+    // (the mark itself is not filed); marking and unmarking reach the display log.
+    // removeEntTempGraphic drops the mark (the caller does so before it erases
     // the entity); marking an erased or unknown entity fails.
     static Tsrn::ErrorStatus makeEntTempGraphic(const TsDbObjectId& id);
     static Tsrn::ErrorStatus removeEntTempGraphic(const TsDbObjectId& id);

@@ -9,11 +9,13 @@
 #include <tsrn/TsRnXrefs.h>
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDxfIn.h>
 #include <tsdb/TsDbProxyObject.h>
 #include <tsdb/TsRxClass.h>
 #include <fileio/FileIoCheck.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -219,12 +221,18 @@ TsApDocument* TsApDocManager::openDocument(const std::string& fileName, std::str
     }
     const std::string full = fs::absolute(fileName, ec).string();
     TsEditor::instance().notify([&](TsEditorReactor* r) { r->beginDwgOpen(full.c_str()); });
-    auto db = std::make_unique<TsDbDatabase>(false);
-    const Tsrn::ErrorStatus es = db->readDwgFile(full.c_str());
+    // A DXF file gives its entities to a new drawing.
+    std::string ext = fs::path(full).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool dxf = ext == ".dxf";
+    auto db = std::make_unique<TsDbDatabase>(dxf);
+    std::string dxfWhy;
+    const Tsrn::ErrorStatus es = dxf ? tsdbReadDxfFile(db.get(), full, dxfWhy) : db->readDwgFile(full.c_str());
     if (es != Tsrn::eOk) {
         if (error) {
-            *error = "cannot open drawing " + fileName + ": " + db->lastErrorMessage();
-            if (db->lastErrorMessage().empty())
+            const std::string& why = dxf ? dxfWhy : db->lastErrorMessage();
+            *error = "cannot open drawing " + fileName + ": " + why;
+            if (why.empty())
                 *error += Tsrn::errorStatusText(es);
         }
         return nullptr;
@@ -419,7 +427,12 @@ void TsApDocManager::removeReactor(TsApDocManagerReactor* reactor)
     mReactors.erase(std::remove(mReactors.begin(), mReactors.end(), reactor), mReactors.end());
 }
 
-void TsApDocManager::flushGraphics(TsApDocument* doc) { TsEdDisplay::instance().record("flush"); }
+void TsApDocManager::flushGraphics(TsApDocument*)
+{
+    TsEdDisplay& display = TsEdDisplay::instance();
+    display.record("flush");
+    display.flush();
+}
 
 void tsrnSendDrawingLoadedToModule(TsRnModule* module)
 {

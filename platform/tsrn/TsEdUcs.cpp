@@ -31,9 +31,10 @@ Tsrn::ErrorStatus tsedSetCurrentUCS(const TsGeMatrix3d& mat)
     if (std::fabs(x.length() - 1) > tol || std::fabs(y.length() - 1) > tol || std::fabs(x.dotProduct(y)) > tol)
         return Tsrn::eInvalidInput;
     TsRnSysVars& v = TsRnSysVars::instance();
-    v.setInternal("UCSORG", TsRnVarValue::ofPoint(o.x, o.y, o.z));
-    v.setInternal("UCSXDIR", TsRnVarValue::ofPoint(x.x, x.y, x.z));
-    v.setInternal("UCSYDIR", TsRnVarValue::ofPoint(y.x, y.y, y.z));
+    // + 0.0 keeps a negative zero out of the variables.
+    v.setInternal("UCSORG", TsRnVarValue::ofPoint(o.x + 0.0, o.y + 0.0, o.z + 0.0));
+    v.setInternal("UCSXDIR", TsRnVarValue::ofPoint(x.x + 0.0, x.y + 0.0, x.z + 0.0));
+    v.setInternal("UCSYDIR", TsRnVarValue::ofPoint(y.x + 0.0, y.y + 0.0, y.z + 0.0));
     return Tsrn::eOk;
 }
 

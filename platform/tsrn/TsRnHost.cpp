@@ -177,6 +177,7 @@ void tsrnInitialize()
     HostCmd::registerXrefCommands();
     HostCmd::registerPictureCommands();
     HostCmd::registerTransmittalCommands();
+    HostCmd::registerDisplayCommands();
     winSetMessageBoxHandler(answerBox);
     winSetMenuHandler(answerMenu);
     tsdbSetListPrinter(listPrinter);
@@ -204,7 +205,8 @@ void tsrnReset()
     TsRnInput::instance().clear();
     TsRnOutput::instance().clear();
     TsRnOutput::instance().clearAlerts();
-    TsEdDisplay::instance().clear();
+    TsEdDisplay::instance().reset();
+    HostCmd::resetDisplayCommands();
     HostCmd::lastErased().clear();
     HostCmd::clearQuit();
 }

@@ -3,17 +3,20 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/entities/TsDbHighlightObserver.h>
 #include <tsdb/entities/TsDbListOutput.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbEntity, TsDbObject);
 
 namespace {
 
 TsGiRecordingDraw* gDisplayRecorder = nullptr;
+TsDbHighlightObserver gHighlightObserver = nullptr;
 
 std::string recordName(const TsDbObjectId& id)
 {
@@ -267,12 +270,19 @@ TsGiRecordingDraw* TsDbEntity::displayRecorder()
     return gDisplayRecorder;
 }
 
+TsDbHighlightObserver tsdbSetHighlightObserver(TsDbHighlightObserver observer)
+{
+    return std::exchange(gHighlightObserver, observer);
+}
+
 Tsrn::ErrorStatus TsDbEntity::highlight(const TsDbFullSubentPath& path, bool) const
 {
     if (path.subentId().type() == TsDb::kNullSubentType)
         mHighlighted = true;
     else if (!isHighlighted(path))
         mHighlightedSubents.push_back(path);
+    if (gHighlightObserver != nullptr)
+        gHighlightObserver(*this, path, true);
     return Tsrn::eOk;
 }
 
@@ -282,6 +292,8 @@ Tsrn::ErrorStatus TsDbEntity::unhighlight(const TsDbFullSubentPath& path, bool) 
         mHighlighted = false;
     else
         std::erase(mHighlightedSubents, path);
+    if (gHighlightObserver != nullptr)
+        gHighlightObserver(*this, path, false);
     return Tsrn::eOk;
 }
 

@@ -4,6 +4,7 @@
 
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnHost.h>
@@ -11,6 +12,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <fileio/FileIoReplace.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsDbSubentId.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 
 #include <algorithm>
@@ -35,6 +37,9 @@ const char* colorOf(short index)
                                     "#0000ff", "#ff00ff", "#000000", "#808080", "#c0c0c0"};
     return index >= 0 && index < 10 ? kColors[index] : "#000000";
 }
+
+// What the display shows highlighted is drawn in this colour.
+const char* const kHighlightColor = "#ff8000";
 
 // The primitive as 2D points (curves as polylines).
 std::vector<TsGePoint3d> pointsOf(const TsGiPrimitive& p, bool& closed)
@@ -66,23 +71,41 @@ std::string number(double v)
     return buf;
 }
 
-void cmdSvgOut()
-{
-    TsApDocument* doc = requireDocument();
-    if (doc == nullptr)
-        return;
-    const std::string def = fs::path(doc->isTitled() ? doc->fileName() : doc->docTitle()).replace_extension(".svg").string();
-    char buf[4096];
-    const int rc = tsedGetStringB(1, ("Enter file name <" + def + ">: ").c_str(), buf, sizeof buf);
-    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
-        return;
-    const std::string file = rc == TSRT_NONE ? def : std::string(buf);
+// One shape of the picture: points in world coordinates with its colour.
+struct Shape {
+    std::vector<TsGePoint3d> points;
+    const TsGiPrimitive* primitive = nullptr; // null for temporary graphics
+    std::string color;
+    bool closed = false;
+};
 
-    TsDbDatabase* db = doc->database();
+// Whether the display shows the primitive highlighted: its entity, or the space's
+// entity that drew it, is highlighted whole, or the edge it draws is.
+bool highlighted(const TsGiPrimitive& p, const TsDbObjectId& drawnBy)
+{
+    for (const TsDbObjectId& id : {drawnBy, p.entity}) {
+        TsDbEntity* e = nullptr;
+        if (id.isNull() || tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        bool on = e->isHighlighted();
+        for (const TsDbFullSubentPath& path : e->highlightedSubents())
+            on = on || (path.subentId().type() == TsDb::kEdgeSubentType && p.marker != 0 &&
+                        path.subentId().index() == p.marker);
+        e->close();
+        if (on)
+            return true;
+    }
+    return false;
+}
+
+// The model space of db as an SVG picture; with the screen, also the temporary
+// graphics and vectors of the display, and highlighted items in a second colour.
+bool writePicture(TsDbDatabase* db, const std::string& file, bool withScreen, std::string& why)
+{
     std::vector<TsDbObjectId> ids;
     if (!tsrnSpaceEntities(db, ids)) {
-        fail("cannot open model space");
-        return;
+        why = "cannot open model space";
+        return false;
     }
     TsGiRecordingDraw draw;
     std::vector<TsDbObjectId> drawnBy; // the entity of each primitive
@@ -97,27 +120,37 @@ void cmdSvgOut()
     // Every number of the picture must be finite: a point that is not a number, or a
     // drawing too large for its size to be one, gives no picture.
     auto finite = [](const TsGePoint3d& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); };
-    double minX = std::numeric_limits<double>::max(), minY = minX, maxX = -minX, maxY = -minX;
-    std::vector<std::pair<std::vector<TsGePoint3d>, const TsGiPrimitive*>> shapes;
+    std::vector<Shape> shapes;
     for (std::size_t i = 0; i < draw.primitives().size(); ++i) {
         const TsGiPrimitive& p = draw.primitives()[i];
-        bool closed;
-        std::vector<TsGePoint3d> pts = pointsOf(p, closed);
-        if (!std::isfinite(p.radius) || !std::isfinite(p.height)
-            || !std::all_of(pts.begin(), pts.end(), finite)) {
-            fail("cannot write " + file + ": entity " + drawnBy[i].handle().toString()
-                 + " has a coordinate that is not a finite number");
-            return;
+        Shape shape;
+        shape.points = pointsOf(p, shape.closed);
+        shape.primitive = &p;
+        if (!std::isfinite(p.radius) || !std::isfinite(p.height) ||
+            !std::all_of(shape.points.begin(), shape.points.end(), finite)) {
+            why = "entity " + drawnBy[i].handle().toString() + " has a coordinate that is not a finite number";
+            return false;
         }
-        for (const auto& q : pts) {
+        shape.color = withScreen && highlighted(p, drawnBy[i]) ? kHighlightColor : colorOf(p.color);
+        shapes.push_back(std::move(shape));
+    }
+    if (withScreen) {
+        const TsEdDisplay& display = TsEdDisplay::instance();
+        for (const auto& [key, t] : display.transients())
+            if (std::all_of(t.points.begin(), t.points.end(), finite))
+                shapes.push_back({t.points, nullptr, colorOf(t.color), t.closed});
+        for (const TsEdVector& v : display.vectors())
+            shapes.push_back({{v.from, v.to}, nullptr, colorOf(v.color), false});
+    }
+    double minX = std::numeric_limits<double>::max(), minY = minX, maxX = -minX, maxY = -minX;
+    for (const Shape& shape : shapes)
+        for (const auto& q : shape.points) {
             minX = std::min(minX, q.x);
             minY = std::min(minY, q.y);
             maxX = std::max(maxX, q.x);
             maxY = std::max(maxY, q.y);
         }
-        shapes.emplace_back(std::move(pts), &p);
-    }
-    if (shapes.empty()) {
+    if (minX > maxX) {
         minX = minY = 0;
         maxX = maxY = 1;
     }
@@ -128,8 +161,8 @@ void cmdSvgOut()
     maxY += margin;
     const double stroke = std::max(maxX - minX, maxY - minY) / 500.0;
     if (!std::isfinite(maxX - minX) || !std::isfinite(maxY - minY) || !std::isfinite(800 * (maxY - minY) / (maxX - minX))) {
-        fail("cannot write " + file + ": the drawing is too large to draw");
-        return;
+        why = "the drawing is too large to draw";
+        return false;
     }
     std::ostringstream svg;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << number(minX) << " " << number(-maxY) << " "
@@ -137,27 +170,41 @@ void cmdSvgOut()
         << number(800 * (maxY - minY) / (maxX - minX)) << "\">\n"
         << "<rect x=\"" << number(minX) << "\" y=\"" << number(-maxY) << "\" width=\"" << number(maxX - minX)
         << "\" height=\"" << number(maxY - minY) << "\" fill=\"white\"/>\n";
-    for (const auto& [pts, p] : shapes) {
-        const char* color = colorOf(p->color);
-        if (p->kind == TsGiPrimitive::kText) {
+    for (const Shape& shape : shapes) {
+        const TsGiPrimitive* p = shape.primitive;
+        if (p != nullptr && p->kind == TsGiPrimitive::kText) {
             svg << "<text x=\"" << number(p->center.x) << "\" y=\"" << number(-p->center.y) << "\" font-size=\""
-                << number(p->height) << "\" fill=\"" << color << "\">";
+                << number(p->height) << "\" fill=\"" << shape.color << "\">";
             for (char c : p->text)
                 svg << (c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c));
             svg << "</text>\n";
             continue;
         }
-        const bool closed = p->kind == TsGiPrimitive::kPolygon || p->kind == TsGiPrimitive::kCircle;
-        svg << "<" << (closed ? "polygon" : "polyline") << " fill=\"none\" stroke=\"" << color
+        svg << "<" << (shape.closed ? "polygon" : "polyline") << " fill=\"none\" stroke=\"" << shape.color
             << "\" stroke-width=\"" << number(stroke) << "\" points=\"";
-        for (size_t i = 0; i < pts.size(); ++i)
-            svg << (i ? " " : "") << number(pts[i].x) << "," << number(-pts[i].y);
+        for (size_t i = 0; i < shape.points.size(); ++i)
+            svg << (i ? " " : "") << number(shape.points[i].x) << "," << number(-shape.points[i].y);
         svg << "\"/>\n";
     }
     svg << "</svg>\n";
     // A failure leaves no partial picture.
+    return FileIoReplace::write(file, svg.str(), &why);
+}
+
+void cmdSvgOut()
+{
+    TsApDocument* doc = requireDocument();
+    if (doc == nullptr)
+        return;
+    const std::string def =
+        fs::path(doc->isTitled() ? doc->fileName() : doc->docTitle()).replace_extension(".svg").string();
+    char buf[4096];
+    const int rc = tsedGetStringB(1, ("Enter file name <" + def + ">: ").c_str(), buf, sizeof buf);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return;
+    const std::string file = rc == TSRT_NONE ? def : std::string(buf);
     std::string why;
-    if (!FileIoReplace::write(file, svg.str(), &why))
+    if (!writePicture(doc->database(), file, false, why))
         fail("cannot write " + file + ": " + why);
 }
 
@@ -166,6 +213,14 @@ void cmdSvgOut()
 void registerPictureCommands()
 {
     tsedRegCmds()->addCommand(TSRN_HOST_COMMAND_GROUP, "SVGOUT", "SVGOUT", TsRx::kNoUndoMarker, cmdSvgOut);
+    TsEdDisplay::instance().setPictureWriter([](const std::string& file, std::string& why) {
+        TsDbDatabase* db = tsrnCurrentDatabase();
+        if (db == nullptr) {
+            why = "no drawing is open";
+            return false;
+        }
+        return writePicture(db, file, true, why);
+    });
 }
 
 } // namespace HostCmd

@@ -43,5 +43,8 @@ void registerUndoCommands();
 void registerXrefCommands();
 void registerPictureCommands();
 void registerTransmittalCommands();
+void registerDisplayCommands();
+// Forgets the UCS history of "UCS Previous".
+void resetDisplayCommands();
 
 } // namespace HostCmd

@@ -1,0 +1,32 @@
+#include <tsdb/TsDbUnfiled.h>
+
+#include <tsdb/TsDbDatabaseImpl.h>
+#include <tsdb/TsDbObject.h>
+
+Tsrn::ErrorStatus tsdbSetUnfiled(const TsDbObjectId& id, bool unfiled)
+{
+    TsDbStub* stub = id.stub();
+    if (stub == nullptr)
+        return Tsrn::eNullObjectId;
+    if (unfiled && stub->erased)
+        return Tsrn::eWasErased;
+    stub->unfiled = unfiled;
+    return Tsrn::eOk;
+}
+
+bool tsdbIsUnfiled(const TsDbObjectId& id) { return id.stub() != nullptr && id.stub()->unfiled; }
+
+bool tsdbIsUnfiledOrOwned(const TsDbObject* obj)
+{
+    // Ownership chains are short; the bound only guards against a damaged cycle.
+    for (int hops = 0; obj != nullptr && hops < 64; ++hops) {
+        const TsDbObjectId id = obj->objectId();
+        if (tsdbIsUnfiled(id))
+            return true;
+        const TsDbObjectId owner = obj->ownerId();
+        if (owner.isNull() || owner.database() != id.database())
+            return false;
+        obj = tsdbObjectOf(owner);
+    }
+    return false;
+}

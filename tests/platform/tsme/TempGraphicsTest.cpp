@@ -1,0 +1,141 @@
+// Temporary graphics: entities marked as shown for the session only, and the engine's
+// temporary polylines and arrows, as the display log and the files see them.
+#include <tsme/DbUtil.h>
+#include <tsme/TsImLinearArrow.h>
+#include <tsme/TsImPline.h>
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsEdDisplay.h>
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> graphics()
+{
+    std::vector<std::string> lines;
+    for (const std::string& e : TsEdDisplay::instance().events())
+        if (e.rfind("graphics ", 0) == 0)
+            lines.push_back(e.substr(9));
+    return lines;
+}
+
+TsDbObjectId addLine(TsDbDatabase& db, const TsGePoint3d& a, const TsGePoint3d& b)
+{
+    auto* line = new TsDbLine(a, b);
+    TsDbObjectId id;
+    EXPECT_EQ(DbUtil::addMspaceEntity(&db, line, id), Tsrn::eOk);
+    line->close();
+    return id;
+}
+
+short colorOf(const TsDbObjectId& id)
+{
+    TsDbEntity* e = nullptr;
+    if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+        return -1;
+    const short c = e->colorIndex();
+    e->close();
+    return c;
+}
+
+void setColor(const TsDbObjectId& id, short color)
+{
+    TsDbEntity* e = nullptr;
+    ASSERT_EQ(tsdbOpenObject(e, id, TsDb::kForWrite), Tsrn::eOk);
+    e->setColorIndex(color);
+    e->close();
+}
+
+class TempGraphics : public ::testing::Test {
+protected:
+    void SetUp() override { TsEdDisplay::instance().reset(); }
+    void TearDown() override { TsEdDisplay::instance().reset(); }
+};
+
+TEST_F(TempGraphics, AMarkedEntityReachesTheLogAndIsNeitherSavedNorWrittenNorUndone)
+{
+    fwtest::TempDir dir;
+    TsDbDatabase db;
+    const TsDbObjectId kept = addLine(db, TsGePoint3d(0, 0, 0), TsGePoint3d(4, 0, 0));
+    const TsDbObjectId shown = addLine(db, TsGePoint3d(0, 0, 0), TsGePoint3d(0, 6, 2));
+    ASSERT_EQ(DbUtil::makeEntTempGraphic(shown), Tsrn::eOk);
+    EXPECT_TRUE(DbUtil::isEntTempGraphic(shown));
+    EXPECT_FALSE(DbUtil::isEntTempGraphic(kept));
+    const std::string h = shown.handle().toString();
+    EXPECT_EQ(graphics(), std::vector<std::string>{"temp add TsDbLine " + h + " 0.0000,3.0000,1.0000"});
+
+    // An undo step that changes both: undo puts back the filed line only.
+    db.setUndoRecording(true);
+    db.beginUndoStep();
+    setColor(kept, 1);
+    setColor(shown, 2);
+    db.endUndoStep();
+    ASSERT_EQ(db.undo(), Tsrn::eOk);
+    EXPECT_NE(colorOf(kept), 1);
+    EXPECT_EQ(colorOf(shown), 2);
+
+    const std::string dwg = (dir.path / "d.dwg").string(), dxf = (dir.path / "d.dxf").string();
+    ASSERT_EQ(db.saveAs(dwg.c_str()), Tsrn::eOk);
+    ASSERT_EQ(db.dxfOut(dxf.c_str()), Tsrn::eOk);
+    std::ifstream in(dxf);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\n" + kept.handle().toString() + "\n"), std::string::npos);
+    EXPECT_EQ(text.find("\n" + h + "\n"), std::string::npos);
+
+    TsDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(dwg.c_str()), Tsrn::eOk);
+    TsDbObjectId id;
+    EXPECT_EQ(back.getTsDbObjectId(id, false, kept.handle()), Tsrn::eOk);
+    EXPECT_NE(back.getTsDbObjectId(id, false, shown.handle()), Tsrn::eOk);
+    TsDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ms, back.modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+    EXPECT_EQ(ms->entityIds().size(), 1u);
+    ms->close();
+
+    // Unmarked, it is an ordinary entity again.
+    ASSERT_EQ(DbUtil::removeEntTempGraphic(shown), Tsrn::eOk);
+    EXPECT_EQ(graphics().back(), "temp remove TsDbLine " + h);
+    EXPECT_EQ(DbUtil::removeEntTempGraphic(shown), Tsrn::eKeyNotFound);
+    ASSERT_EQ(db.saveAs(dwg.c_str()), Tsrn::eOk);
+    TsDbDatabase again(false);
+    ASSERT_EQ(again.readDwgFile(dwg.c_str()), Tsrn::eOk);
+    EXPECT_EQ(again.getTsDbObjectId(id, false, shown.handle()), Tsrn::eOk);
+}
+
+TEST_F(TempGraphics, PolylinesAndArrowsAreShownUntilErasedOrDestroyed)
+{
+    TsEdDisplay& display = TsEdDisplay::instance();
+    {
+        TsImPline pline;
+        pline.draw(); // no points: nothing shown
+        EXPECT_FALSE(pline.isDrawn());
+        pline.setPoints({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+        pline.setColor(2);
+        pline.draw();
+        pline.draw(); // drawn again in place, not twice
+        EXPECT_EQ(display.transients().size(), 1u);
+        TsImLinearArrow arrows[2];
+        arrows[1].setNormal(TsGeVector3d(0, 0, 0)); // no direction: not drawn
+        TsImLinearArrow::drawGroup(arrows, 2);
+        EXPECT_TRUE(arrows[0].isDrawn());
+        EXPECT_FALSE(arrows[1].isDrawn());
+        EXPECT_EQ(display.transients().size(), 3u); // the polyline, a shaft and a head
+        arrows[0].erase();
+        EXPECT_EQ(display.transients().size(), 1u);
+    }
+    EXPECT_TRUE(display.transients().empty());
+    EXPECT_EQ(graphics(),
+              (std::vector<std::string>{"pline 3 colour 2", "pline 3 colour 2", "arrows 1 colour 7", "pline erase"}));
+}
+
+} // namespace

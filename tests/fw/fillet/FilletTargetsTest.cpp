@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -265,6 +266,50 @@ TEST_F(FilletTargets, AConstantFilletGrowsAlongItsTangentChainUnlessItMeetsAFill
     // The round's own faces count as a fillet's for the default test only by class.
     EXPECT_FALSE(isFilletFeature(DbRef__TsFwFeature(other)));
     EXPECT_FALSE(bordersFilletFace(start));
+}
+
+TEST_F(FilletTargets, AnIdWhoseEdgeARoundReplacedTakesTheChainEdgeItsNeighboursShareMostWith)
+{
+    // Recorded on the block: the top's edges at y = 0 and x = 0, and the corner edge between them.
+    const DbRef__TsFwEdgeId alongX = addEdgeId(edgesAlong(0, 0, 20).at(0));
+    const DbRef__TsFwEdgeId alongY = addEdgeId(edgesAlong(1, 0, 20).at(0));
+    const DbRef__TsFwEdgeId corner = addEdgeId(edgesAlong(2, 0, 0).at(0));
+    // Another feature rounds the corner edge away: the top's rim runs x edge, arc, y edge.
+    roundCorners({{0, 0}}, addCut(5, 5, 1, block));
+    EDGE* arc = nullptr;
+    for (ENTITY* x : body->entities(GK_EDGE)) {
+        auto* e = static_cast<EDGE*>(x);
+        if (e->geometry()->equation().type() == ellipse_type && std::fabs(edge_mid_pos(e).z() - 20) < 1e-6)
+            arc = e;
+    }
+    ASSERT_NE(arc, nullptr);
+    for (bool upgrade : {true, false}) {
+        SCOPED_TRACE(upgrade ? "upgrade compute" : "normal compute");
+        std::vector<TsFwFeatureId*> cache;
+        TsFwDepMgr::mpCachedSurfIdResolver = upgrade ? &cache : nullptr;
+        ENTITY_LIST targets;
+        ASSERT_EQ(getTargetEdges({alongX, alongY, corner}, tables, targets), Fw::eOk);
+        TsFwDepMgr::mpCachedSurfIdResolver = nullptr;
+        ASSERT_EQ(tables.edgeArray.size(), 3u);
+        EXPECT_EQ(tables.edgeArray[2], arc) << "the corner's faces and the arc's share the block";
+        EXPECT_EQ(targets.iteration_count(), 3);
+        EXPECT_EQ(targetOf(corner), upgrade ? nullptr : arc);
+    }
+}
+
+TEST(FilletTables, AComputeScopeLeavesTheTablesEmptyOnEntryAndOnTheWayOut)
+{
+    FilletTables t;
+    t.edgeArray.resize(2);
+    t.edgeIndices = {1, 2};
+    t.protoBlendSheet.resize(1);
+    {
+        FilletTablesScope scope(t);
+        EXPECT_TRUE(t.edgeArray.empty() && t.edgeIndices.empty() && t.protoBlendSheet.empty());
+        t.vertexToBlend.resize(3);
+        t.edgeToBlend.resize(1);
+    }
+    EXPECT_TRUE(t.vertexToBlend.empty() && t.edgeToBlend.empty());
 }
 
 } // namespace

@@ -429,10 +429,6 @@ bool hasComplexEdgeGeometry(const ENTITY_LIST& edges)
                 std::fabs(static_cast<const ellipse&>(c->equation()).radius_ratio - 1.0) >= resabs)
                 return true;
         }
-        COEDGE* k = e->coedge();
-        if (k != nullptr &&
-            (k->geometry() != nullptr || (k->partner() != nullptr && k->partner()->geometry() != nullptr)))
-            return true;
     }
     return false;
 }

@@ -56,7 +56,8 @@ void orderEdgeChain(EDGE* start, const std::vector<DbRef__TsFwEdgeId>& edgeIds, 
 bool firstTargetInSequence(EDGE*& first, const ENTITY_LIST& targets, const ENTITY_LIST& sequence);
 // Whether the constant rounds on the edges at the vertex all have one radius.
 bool haveEqualBlendRadii(VERTEX* vertex);
-// Whether an edge runs along a spline, a true ellipse or a parameter-space curve.
+// Whether an edge runs along a spline or a true ellipse (every face edge has a
+// parameter-space curve here, so those tell nothing).
 bool hasComplexEdgeGeometry(const ENTITY_LIST& edges);
 // Whether either face of the edge is named first by a fillet.
 bool bordersFilletFace(EDGE* edge, const FilletTest& isFillet = isFilletFeature);

@@ -297,6 +297,60 @@ TEST_F(FilletTargets, AnIdWhoseEdgeARoundReplacedTakesTheChainEdgeItsNeighboursS
     }
 }
 
+TEST_F(FilletTargets, AVertexHasEqualRadiiUntilOneRoundAtItDiffers)
+{
+    EDGE* ex = edgesAlong(0, 0, 0).at(0);
+    EDGE* ey = edgesAlong(1, 0, 0).at(0);
+    EDGE* ez = edgesAlong(2, 0, 0).at(0);
+    VERTEX* corner = ex->start() == ey->start() || ex->start() == ey->end() ? ex->start() : ex->end();
+    EXPECT_TRUE(haveEqualBlendRadii(corner)) << "no round at all";
+    ENTITY_LIST two;
+    two.add(ex);
+    two.add(ey);
+    ASSERT_TRUE(api_set_const_rounds(two, 2).ok());
+    EXPECT_TRUE(haveEqualBlendRadii(corner));
+    ENTITY_LIST third;
+    third.add(ez);
+    ASSERT_TRUE(api_set_const_rounds(third, 3).ok());
+    EXPECT_FALSE(haveEqualBlendRadii(corner));
+}
+
+TEST(FilletEdgeGeometry, SplinesAndTrueEllipsesAreComplexButLinesAndCirclesAreNot)
+{
+    struct Case {
+        const char* name;
+        EDGE* edge;
+        bool complex;
+    };
+    EDGE *line = nullptr, *circle = nullptr, *ellipse = nullptr, *spline = nullptr;
+    ASSERT_TRUE(api_curve_line(position(0, 0, 0), position(1, 0, 0), line).ok());
+    ASSERT_TRUE(api_mk_ed_ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0, 1, circle).ok());
+    ASSERT_TRUE(api_mk_ed_ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 0.5, 0, 1, ellipse).ok());
+    const position points[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
+    const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    ASSERT_TRUE(api_mk_ed_int_ctrlpts(3, 0, 0, 0, 4, points, nullptr, 1e-6, 8, knots, 1e-10, spline).ok());
+    for (const Case& c : {Case{"line", line, false}, Case{"circle", circle, false}, Case{"ellipse", ellipse, true},
+                          Case{"spline", spline, true}}) {
+        SCOPED_TRACE(c.name);
+        ENTITY_LIST one;
+        one.add(c.edge);
+        EXPECT_EQ(hasComplexEdgeGeometry(one), c.complex);
+    }
+    ENTITY_LIST mixed;
+    mixed.add(line);
+    mixed.add(spline);
+    EXPECT_TRUE(hasComplexEdgeGeometry(mixed));
+    for (EDGE* e : {line, circle, ellipse, spline})
+        api_del_entity(e->body());
+}
+
+TEST_F(FilletTargets, ABoxsEdgesAreNotComplex)
+{
+    ENTITY_LIST edges;
+    api_get_edges(body, edges);
+    EXPECT_FALSE(hasComplexEdgeGeometry(edges)) << "the parameter curves every face edge has tell nothing";
+}
+
 TEST(FilletTables, AComputeScopeLeavesTheTablesEmptyOnEntryAndOnTheWayOut)
 {
     FilletTables t;

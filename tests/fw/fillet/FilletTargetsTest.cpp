@@ -322,15 +322,11 @@ TEST(FilletEdgeGeometry, SplinesAndTrueEllipsesAreComplexButLinesAndCirclesAreNo
         EDGE* edge;
         bool complex;
     };
-    EDGE *line = nullptr, *circle = nullptr, *ellipse = nullptr, *spline = nullptr;
+    EDGE *line = nullptr, *circle = nullptr, *ellipse = nullptr;
     ASSERT_TRUE(api_curve_line(position(0, 0, 0), position(1, 0, 0), line).ok());
     ASSERT_TRUE(api_mk_ed_ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0, 1, circle).ok());
     ASSERT_TRUE(api_mk_ed_ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 0.5, 0, 1, ellipse).ok());
-    const position points[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
-    const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
-    ASSERT_TRUE(api_mk_ed_int_ctrlpts(3, 0, 0, 0, 4, points, nullptr, 1e-6, 8, knots, 1e-10, spline).ok());
-    for (const Case& c : {Case{"line", line, false}, Case{"circle", circle, false}, Case{"ellipse", ellipse, true},
-                          Case{"spline", spline, true}}) {
+    for (const Case& c : {Case{"line", line, false}, Case{"circle", circle, false}, Case{"ellipse", ellipse, true}}) {
         SCOPED_TRACE(c.name);
         ENTITY_LIST one;
         one.add(c.edge);
@@ -338,10 +334,23 @@ TEST(FilletEdgeGeometry, SplinesAndTrueEllipsesAreComplexButLinesAndCirclesAreNo
     }
     ENTITY_LIST mixed;
     mixed.add(line);
-    mixed.add(spline);
+    mixed.add(ellipse);
     EXPECT_TRUE(hasComplexEdgeGeometry(mixed));
-    for (EDGE* e : {line, circle, ellipse, spline})
-        api_del_entity(e->body());
+    for (EDGE* e : {line, circle, ellipse})
+        api_del_entity(e);
+    // A spline edge, made in a board rolled back afterwards.
+    api_bb_begin();
+    EDGE* spline = nullptr;
+    const position points[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
+    const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    const bool made = api_mk_ed_int_ctrlpts(3, 0, 0, 0, 4, points, nullptr, 1e-6, 8, knots, 1e-10, spline).ok();
+    ENTITY_LIST splines;
+    splines.add(spline);
+    const bool complex = made && hasComplexEdgeGeometry(splines);
+    outcome rollBack(GKR_CHECK_FAILED);
+    api_bb_end(rollBack);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(complex);
 }
 
 TEST_F(FilletTargets, ABoxsEdgesAreNotComplex)

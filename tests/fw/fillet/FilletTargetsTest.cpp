@@ -88,6 +88,14 @@ TEST_F(FilletTargets, IdsResolveInOrderAndAnIdWhoseEdgeACutRemovedLeavesANullEnt
     EXPECT_EQ(items(targets), (std::vector<EDGE*>{edgesAlong(2, 0, 0).at(0), edgesAlong(2, 10, 10).at(0)}));
     EXPECT_EQ(tables.edgeArray, items(targets));
 
+    // An id of the wrong class (a damaged record) and a null one resolve to nothing.
+    const DbRef__TsFwEdgeId notAnEdgeId(addFaceId(planarFaces(2, 20).at(0)));
+    ENTITY_LIST withBad;
+    ASSERT_EQ(getTargetEdges({a, notAnEdgeId, DbRef__TsFwEdgeId(), b}, tables, withBad), Fw::eOk);
+    EXPECT_EQ(tables.edgeArray,
+              (std::vector<EDGE*>{edgesAlong(2, 0, 0).at(0), nullptr, nullptr, edgesAlong(2, 10, 10).at(0)}));
+    EXPECT_EQ(withBad.iteration_count(), 2);
+
     addCut(0, 0, 3, block); // a hole through the corner takes the first edge away
     ASSERT_EQ(update(), Fw::eOk);
     ENTITY_LIST after;

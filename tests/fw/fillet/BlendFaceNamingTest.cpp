@@ -223,6 +223,13 @@ TEST_F(BlendNaming, SeveralFacesOfOneEdgeAreNumberedInOrderAlongIt)
         EXPECT_EQ(t.edgeIndices, c.numbers);
         EXPECT_EQ(edgeBlendIndex(t, top->geometry()), c.numbers[1]);
     }
+    // An edge added past 3 ids, at place 4, with two faces from the annotations: 4 and 1 + 5 x 100.
+    FilletTables added;
+    added.edgeArray = {other, nullptr, nullptr, nullptr, edge};
+    added.edgeToBlend = {edge, edge};
+    added.edgeBlendSheet = {x0, top};
+    numberEdgeBlendFaces(added, std::vector<DbRef__TsFwEdgeId>(3), 2);
+    EXPECT_EQ(added.edgeIndices, (std::vector<int>{4, 501}));
     // One face of an edge outside the targets is numbered 0.
     FilletTables lone;
     lone.edgeArray = {other};

@@ -8,6 +8,7 @@
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeStatus.h>
 
 #include <cmath>
@@ -283,25 +284,35 @@ void TsFwConstraintGroup::setDCMNodes(int count, const DbRef<TsFwGeomConstraint>
     }
 }
 
+namespace {
+// The members of class T that a read open would give, without opening each:
+// every solve and verdict walks the whole graph several times. A member
+// open for write (or being filed) takes the real open's answer.
+template <class T>
+void membersOf(const DbRefTsMeValSet<TsDbObject>& nodes, DbRefTsMeValArray<T>& out)
+{
+    out.reserve(out.length() + nodes.length());
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsDbObjectId& id = nodes[i].id();
+        const TsDbObject* object = id.isNull() || id.isErased() ? nullptr : tsmePeekObject(id);
+        if (object == nullptr || T::cast(object) == nullptr)
+            continue;
+        if (object->isWriteEnabled() && !DbRef<T>(id, TsDb::kForRead).isOpen())
+            continue;
+        out.append(id);
+    }
+}
+} // namespace
+
 int TsFwConstraintGroup::getGeometryNodes(TsFwConstrainedGeometryTsMeDbRefArray& out) const
 {
-    const auto& nodes = getGraphNodes();
-    for (int i = 0; i < nodes.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
-        if (g.isOpen())
-            out.append(nodes[i].id());
-    }
+    membersOf(getGraphNodes(), out);
     return 0;
 }
 
 int TsFwConstraintGroup::getConstraintNodes(TsFwGeomConstraintTsMeDbRefArray& out) const
 {
-    const auto& nodes = getGraphNodes();
-    for (int i = 0; i < nodes.length(); ++i) {
-        DbRef<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead);
-        if (c.isOpen())
-            out.append(nodes[i].id());
-    }
+    membersOf(getGraphNodes(), out);
     return 0;
 }
 

@@ -183,7 +183,11 @@ const std::vector<TsDbObjectId>& TsFwConstraintGroup::nodesOnHost(const TsDbObje
     auto it = mHostIndex.find(entity);
     const bool fresh = mIndexedMembers == getGraphNodes().length() && it != mHostIndex.end() &&
                        std::all_of(it->second.begin(), it->second.end(), standsOn);
-    if (!fresh) {
+    // No geometry stands on a dimension (the sketch's own dimensions are
+    // asked about at every command's end): a miss is no sign of a stale index.
+    const bool dimension = it == mHostIndex.end() && mIndexedMembers == getGraphNodes().length() &&
+                           TsDbDimension::cast(tsmePeekObject(entity)) != nullptr;
+    if (!fresh && !dimension) {
         indexHostEntities();
         it = mHostIndex.find(entity);
     }

@@ -51,6 +51,8 @@ TsGePoint3d flat(const TsGePoint3d& p) { return TsGePoint3d(p.x, p.y, 0.0); }
 
 // Writing may go ahead: the entity was not deep-cloned in this command, and
 // no deep clone runs from one drawing into another.
+bool samePoint(const TsGePoint3d& a, const TsGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 bool mayWrite(const TsFwTdsID& id)
 {
     return isHostEntityUpdatable(id.tdsName()) != 0 && TsFwEditorReactor::dcAcrossDatabases() == 0;
@@ -190,13 +192,25 @@ int TsFwVirtualBoundedLineTsrn::commitUpdate(const TsGeMatrix3d& a, const TsGeMa
 {
     if (!hasEntity() || !mayWrite(mId))
         return 1;
-    auto* line = openEntity<TsDbLine>(mId, TsDb::kForWrite);
-    if (line == nullptr)
-        return 0;
     TsGePoint3d s = startPoint(), e = endPoint();
     s.transformBy(a).transformBy(b);
     e.transformBy(a).transformBy(b);
     const bool ok = sketchFinite(s) && sketchFinite(e);
+    // Every solve writes the whole sketch back: a line already where the
+    // solve leaves it is not written again (nor its undo recorded, nor its
+    // reactors told).
+    if (ok) {
+        if (auto* now = openEntity<TsDbLine>(mId, TsDb::kForRead)) {
+            const bool same = samePoint(now->startPoint(), s) && samePoint(now->endPoint(), e) &&
+                              !now->xData("VMEK_NO_VIS").isEmpty();
+            now->close();
+            if (same)
+                return 1;
+        }
+    }
+    auto* line = openEntity<TsDbLine>(mId, TsDb::kForWrite);
+    if (line == nullptr)
+        return 0;
     if (ok) {
         line->setStartPoint(s);
         line->setEndPoint(e);

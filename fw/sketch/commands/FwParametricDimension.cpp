@@ -15,6 +15,8 @@
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwDimensionHelperPoint.h"
 #include "sketch/TsFwDistanceConstr.h"
 #include "sketch/TsFwImplicitConstr.h"
@@ -1002,8 +1004,30 @@ bool lineEnds(const Pick& line, DbRef<TsFwConstrainedGeometry>& start, DbRef<TsF
     a.transformBy(toLocal);
     b.transformBy(toLocal);
     const double tol = 1e-6 * std::fmax(1.0, a.distanceTo(b));
-    start.setId(group->refFindPoint(a, tol).id());
-    end.setId(group->refFindPoint(b, tol).id());
+    start.setId(TsDbObjectId());
+    end.setId(TsDbObjectId());
+    // The points held on the line come first: a search of the whole sketch
+    // by position costs the sketch's size at every pick.
+    TsFwConstrainedGeometryTsMeDbRefArray held;
+    {
+        DbRef<TsFwConstrainedLine> l(line.node.id(), TsDb::kForRead);
+        if (l.isOpen())
+            l->getEndPoints(held);
+    }
+    for (int i = 0; i < held.length(); ++i) {
+        DbRef<TsFwConstrainedPoint> p(held[i].id(), TsDb::kForRead);
+        if (!p.isOpen())
+            continue;
+        const TsGePoint3d at = p->thePoint();
+        if (start.isNull() && at.distanceTo(a) < tol)
+            start.setId(held[i].id());
+        else if (end.isNull() && at.distanceTo(b) < tol)
+            end.setId(held[i].id());
+    }
+    if (start.isNull())
+        start.setId(group->refFindPoint(a, tol).id());
+    if (end.isNull())
+        end.setId(group->refFindPoint(b, tol).id());
     return !start.isNull() && !end.isNull() && start != end;
 }
 

@@ -408,3 +408,42 @@ TEST(ConstraintGroup, ACopiedNodeTakesReplicasOfItsRecords)
     EXPECT_EQ(replicate(point, failing), 1022);
     EXPECT_TRUE(recordsOf(failing).empty());
 }
+
+// The member lists answer what a read open of each member would: the group's
+// own datum lines and the geometry, or the constraints, never an erased
+// member nor one held open for write.
+TEST(ConstraintGroup, MemberListsLeaveOutErasedMembersAndOnesOpenForWrite)
+{
+    SketchFixture f;
+    const auto a = f.addPoint(0, 0), b = f.addPoint(1, 0), c = f.addPoint(2, 0);
+    const TsDbObjectId fix = f.constrain<TsFwFixedConstraint>(a);
+    const auto lists = [&f] {
+        TsFwConstrainedGeometryTsMeDbRefArray geometry;
+        TsFwGeomConstraintTsMeDbRefArray constraints;
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+        g->getGeometryNodes(geometry);
+        g->getConstraintNodes(constraints);
+        return std::make_pair(geometry, constraints);
+    };
+    auto [geometry, constraints] = lists();
+    EXPECT_EQ(geometry.length(), 5); // the two datum lines and three points
+    EXPECT_TRUE(geometry.contains(a.id()) && geometry.contains(b.id()) && geometry.contains(c.id()));
+    EXPECT_FALSE(geometry.contains(fix));
+    ASSERT_EQ(constraints.length(), 1);
+    EXPECT_EQ(constraints[0].id(), fix);
+    {
+        DbRef<TsFwConstrainedGeometry> held(b.id(), TsDb::kForWrite);
+        ASSERT_TRUE(held.isOpen());
+        const auto [open, unused] = lists();
+        EXPECT_EQ(open.length(), 4);
+        EXPECT_FALSE(open.contains(b.id()));
+    }
+    {
+        DbRef<TsFwConstrainedGeometry> gone(c.id(), TsDb::kForWrite);
+        ASSERT_EQ(gone->erase(), Tsrn::eOk);
+    }
+    const auto [left, unused] = lists();
+    EXPECT_EQ(left.length(), 4);
+    EXPECT_FALSE(left.contains(c.id()));
+    EXPECT_TRUE(left.contains(b.id()));
+}

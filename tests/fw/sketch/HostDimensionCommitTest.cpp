@@ -13,6 +13,7 @@
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
 
+#include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbCircle.h>
@@ -37,6 +38,7 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 struct CommitFixture : SketchFixture {
     DbRef<TsFwParam> p;
     TsDbObjectId host;
+    TsDbObjectId lastLine; // the host entity of the last line()
     TdsName name = {0, 0};
 
     void param(const char* text)
@@ -61,6 +63,7 @@ struct CommitFixture : SketchFixture {
     GeomRef line(double x0, double y0, double x1, double y1, bool fixed)
     {
         const TsDbObjectId e = addToModelSpace(db, new TsDbLine(TsGePoint3d(x0, y0, 0), TsGePoint3d(x1, y1, 0)));
+        lastLine = e;
         GeomRef g(addCurveNode(db, group, addRecord<TsFwVirtualBoundedLineTsrn>(db, e, group)));
         const std::vector<TsDbObjectId> ends = mergeEndPoints(db, group, {g.id()});
         if (fixed)
@@ -115,6 +118,27 @@ DbRef<D> hostOf(const CommitFixture& f)
 {
     return DbRef<D>(f.host, TsDb::kForRead);
 }
+
+// Counts the modifications of the entity it watches while it lives.
+class ModifiedCounter : public TsDbObjectReactor {
+public:
+    explicit ModifiedCounter(const TsDbObjectId& id) : mId(id)
+    {
+        DbRef<TsDbObject> o(mId, TsDb::kForRead);
+        o->addReactor(this);
+    }
+    ~ModifiedCounter() override
+    {
+        DbRef<TsDbObject> o(mId, TsDb::kForRead);
+        if (o.isOpen())
+            o->removeReactor(this);
+    }
+    void modified(const TsDbObject*) override { ++count; }
+    int count = 0;
+
+private:
+    TsDbObjectId mId;
+};
 
 bool solves(CommitFixture& f)
 {
@@ -321,4 +345,32 @@ TEST(HostDimensionCommit, AnAnglesArcKeepsItsPlaceUntilAReorder)
     }
     ASSERT_TRUE(solves(f));
     EXPECT_NEAR(hostOf<TsDb2LineAngularDimension>(f)->arcPoint().distanceTo(TsGePoint3d(4, 0.5, 0)), 0.0, 1e-9);
+}
+
+// Every solve writes the sketch back; a host line already where the solve
+// leaves it is not written again (no undo record, no reactor told).
+TEST(HostDimensionCommit, ASolveWritesOnlyTheHostLinesItMoved)
+{
+    CommitFixture f;
+    f.param("5");
+    const GeomRef base = f.line(0, 0, 10, 0, true);
+    const TsDbObjectId still = f.lastLine;
+    const GeomRef other = f.line(0, 5, 10, 5, false);
+    const TsDbObjectId moving = f.lastLine;
+    f.addHost(new TsDbRotatedDimension(std::numbers::pi / 2, TsGePoint3d(0, 0, 0), TsGePoint3d(0, 5, 0),
+                                       TsGePoint3d(12, 2, 0)));
+    f.dimension<TsFwParallelDistanceConstr>(base, other, TsFwParallelDistanceConstr::kStartPoint,
+                                            TsFwParallelDistanceConstr::kStartPoint);
+    ASSERT_TRUE(solves(f)); // the first write-back marks the lines as the sketch's
+    ModifiedCounter baseWrites(still), otherWrites(moving);
+    ASSERT_TRUE(solves(f));
+    EXPECT_EQ(baseWrites.count, 0);
+    EXPECT_EQ(otherWrites.count, 0);
+    f.setValue("7");
+    ASSERT_TRUE(solves(f));
+    EXPECT_EQ(baseWrites.count, 0);
+    EXPECT_GE(otherWrites.count, 1);
+    DbRef<TsDbLine> l(moving, TsDb::kForRead);
+    EXPECT_NEAR(std::fabs(l->startPoint().y), 7.0, 1e-9);
+    EXPECT_NEAR(std::fabs(l->endPoint().y), 7.0, 1e-9);
 }

@@ -576,6 +576,32 @@ Fw::Status editPattern(const TsDbObjectId& pattern, const std::function<void(TsF
 }
 } // namespace
 
+// A rectangular pattern of a million instances made through the programming
+// interface: the user's break (the kernel polls for it while the instances are
+// copied and merged) cancels the update with 5014 long before a million bodies
+// exist, and the part keeps its body; without the break nothing else is asked.
+TEST(PatternCompute, AMillionInstancePatternIsBrokenOffAndLeavesThePartAsItWas)
+{
+    PatternPlate f;
+    const double before = f.volume();
+    TsFwPatternTraits traits(DbRef__TsFwPart(f.part), 0, false);
+    ASSERT_EQ(traits.addFeature(DbRef<TsFwConstructionFeat>(f.hole)), Fw::eOk);
+    auto* rect = dynamic_cast<TsFwRectangularInstSchedTraits*>(traits.scheduleTraits());
+    ASSERT_NE(rect, nullptr);
+    rect->setSketchPlane(DbRef<TsFwDatumOrientedPlane>(sketchPlaneOf(f.hole)));
+    rect->setNumRows("1000");
+    rect->setNumColumns("1000");
+    rect->setRowSpacing("20");
+    rect->setColumnSpacing("20");
+    DbRef<TsFwPatternFeat> made;
+    ASSERT_EQ(TsFwPatternFeat::make(traits, made), Fw::eOk);
+    TsRnInput::instance().setUserBreak(true);
+    const Fw::Status st = f.update();
+    TsRnInput::instance().setUserBreak(false);
+    EXPECT_EQ(st, Fw::eCancelled) << f.output();
+    EXPECT_NEAR(f.volume(), before, 1e-6);
+}
+
 TEST(PatternEdit, APatternMadeFromTraitsFollowsItsEditsAndKeepsItsKind)
 {
     PatternPlate f;

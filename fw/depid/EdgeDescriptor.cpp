@@ -64,10 +64,7 @@ EDGE* getRepresentativeEdgeOfCurve(const BODY* body, const CURVE* curve)
         return nullptr;
     EDGE* chosen = nullptr;
     DbRef__TsFwFeature chosenOwner;
-    for (ENTITY* e : body->entities(GK_EDGE)) {
-        auto* edge = static_cast<EDGE*>(e);
-        if (edge->geometry() != curve)
-            continue;
+    for (EDGE* edge : FwFeatureIdMatch::edgesOnCurve(body, curve)) {
         const DbRef__TsFwFeature owner = earliestTagOwner(edge);
         // An untagged edge is taken only when nothing else is; a tagged one
         // beats it, and the earliest owner wins among tagged ones.

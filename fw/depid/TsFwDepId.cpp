@@ -8,6 +8,7 @@
 #include "depmgr/TsFwDepEdgeSecondaryDepId.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/FwFeatureIdMatch.h"
 #include "feature/FwPartRead.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
@@ -505,10 +506,7 @@ void TsFwDepId::printNodeSpecificData(std::string& out) const
 
 int TsFwDepId::getFacesOnSurface(const BODY* body, const SURFACE* surface, ENTITY_LIST& faces)
 {
-    if (body != nullptr && surface != nullptr)
-        for (ENTITY* f : body->entities(GK_FACE))
-            if (static_cast<FACE*>(f)->geometry() == surface)
-                faces.add(f);
+    FwFeatureIdMatch::facesOnSurface(body, surface, faces);
     return faces.iteration_count();
 }
 

@@ -50,12 +50,18 @@ std::vector<SURFACE*> surfacesAroundVertex(VERTEX* v)
             visitedFaces.push_back(current);
             out.push_back(current->geometry());
         }
-        ENTITY_LIST faceEdges;
-        api_get_edges(current, faceEdges);
+        // The first of the face's edges (in the kernel's order) that is around the
+        // vertex and not yet crossed.
+        const auto& order = FwFeatureIdMatch::edgeOrderOnFace(current);
         EDGE* next = nullptr;
-        for (int i = 0; i < faceEdges.count() && next == nullptr; ++i)
-            if (faceEdges[i] != nullptr && around.lookup(faceEdges[i]) >= 0 && visited.lookup(faceEdges[i]) < 0)
-                next = static_cast<EDGE*>(faceEdges[i]);
+        int nextAt = 0;
+        for (int i = 0; i < around.count(); ++i) {
+            auto at = around[i] != nullptr ? order.find(around[i]) : order.end();
+            if (at != order.end() && visited.lookup(around[i]) < 0 && (next == nullptr || at->second < nextAt)) {
+                next = static_cast<EDGE*>(around[i]);
+                nextAt = at->second;
+            }
+        }
         if (next == nullptr)
             break;
         visited.add(next);

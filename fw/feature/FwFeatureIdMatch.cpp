@@ -11,14 +11,67 @@
 #include "part/TsFwPart.h"
 
 #include <gkr/api.h>
+#include <gkr/bulletin.h>
 #include <gkr/geometry.h>
 #include <tsrn/TsUtil.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 FwFeatureIdMatch::FilletVersionFcn gFilletVersion = nullptr;
+
+// What the searches by name ask of a body, gathered in one walk over its faces so
+// that resolving k ids of a body of m faces costs O(k + m), not O(k * m). Every
+// lookup is dropped as soon as the kernel reports any change of any entity.
+struct BodyLookup {
+    using NameKey = std::pair<std::int32_t, TsDbObjectId>; // surface id, leaf feature
+    struct Named {
+        SURFACE* surface;
+        ATTRIB_STAG* tag;
+    };
+    std::map<NameKey, std::vector<Named>> named;                                       // in face order, then tag order
+    std::unordered_map<const SURFACE*, std::vector<FACE*>> faces;                      // in face order
+    std::unordered_map<const FACE*, std::unordered_map<const ENTITY*, int>> edgeOrder; // made per face when asked
+    bool hasCurveEdges = false;
+    std::unordered_map<const CURVE*, std::vector<EDGE*>> curveEdges; // in body order, made when asked
+};
+
+BodyLookup::NameKey nameKey(const TsFwFeatureId& id)
+{
+    return {static_cast<std::int32_t>(id.surfaceId()), id.leafFeature().id()};
+}
+
+BodyLookup& lookupOf(const BODY* body)
+{
+    static unsigned long serial = ~0UL;
+    static std::unordered_map<const BODY*, BodyLookup> lookups;
+    if (serial != gkr_model_serial()) {
+        lookups.clear();
+        serial = gkr_model_serial();
+    }
+    auto [it, made] = lookups.try_emplace(body);
+    if (made) {
+        ENTITY_LIST all;
+        get_all_faces(const_cast<BODY*>(body), all);
+        for (int i = 0; i < all.count(); ++i) {
+            auto* face = dynamic_cast<FACE*>(all[i]);
+            SURFACE* surface = face != nullptr ? face->geometry() : nullptr;
+            if (surface == nullptr)
+                continue;
+            for (StagCursor c(surface); !c.attribIteratorAtEnd(); c.next())
+                it->second.named[nameKey(c.tag()->featureId())].push_back({surface, c.tag()});
+        }
+        for (ENTITY* f : body->entities(GK_FACE))
+            if (SURFACE* surface = static_cast<FACE*>(f)->geometry())
+                it->second.faces[surface].push_back(static_cast<FACE*>(f));
+    }
+    return it->second;
+}
 } // namespace
 
 int isEarlierInOwner(const DbRef__TsFwFeature& a, const DbRef__TsFwFeature& b)
@@ -35,13 +88,7 @@ int isEarlierInOwner(const DbRef__TsFwFeature& a, const DbRef__TsFwFeature& b)
 
 void getFacesWithFeatureId(const BODY* body, const TsFwFeatureId& id, ENTITY_LIST& surfaces)
 {
-    FwFeatureIdMatch::forFaceSurfaces(body, [&](SURFACE* surface) {
-        for (StagCursor c(surface); !c.attribIteratorAtEnd(); c.next())
-            if (c.tag()->featureId() == id) {
-                surfaces.add(surface);
-                break;
-            }
-    });
+    FwFeatureIdMatch::surfacesNamed(body, id, surfaces);
 }
 
 void printFaceFeatureIds(const SURFACE* surface)
@@ -86,6 +133,67 @@ void forFaceSurfaces(const BODY* body, const std::function<void(SURFACE*)>& f)
         if (SURFACE* surface = face ? face->geometry() : nullptr)
             f(surface);
     }
+}
+
+ATTRIB_STAG* surfacesNamed(const BODY* body, const TsFwFeatureId& id, ENTITY_LIST& surfaces)
+{
+    if (body == nullptr)
+        return nullptr;
+    const BodyLookup& lookup = lookupOf(body);
+    auto it = lookup.named.find(nameKey(id));
+    if (it == lookup.named.end())
+        return nullptr;
+    ATTRIB_STAG* first = nullptr;
+    for (const BodyLookup::Named& n : it->second)
+        if (n.tag->featureId() == id) {
+            if (first == nullptr)
+                first = n.tag;
+            surfaces.add(n.surface);
+        }
+    return first;
+}
+
+void facesOnSurface(const BODY* body, const SURFACE* surface, ENTITY_LIST& faces)
+{
+    if (body == nullptr || surface == nullptr)
+        return;
+    const BodyLookup& lookup = lookupOf(body);
+    if (auto it = lookup.faces.find(surface); it != lookup.faces.end())
+        for (FACE* f : it->second)
+            faces.add(f);
+}
+
+const std::unordered_map<const ENTITY*, int>& edgeOrderOnFace(FACE* face)
+{
+    static const std::unordered_map<const ENTITY*, int> none;
+    if (face == nullptr || face->body() == nullptr)
+        return none;
+    BodyLookup& lookup = lookupOf(face->body());
+    auto [it, made] = lookup.edgeOrder.try_emplace(face);
+    if (made) {
+        ENTITY_LIST edges;
+        api_get_edges(face, edges);
+        for (int i = 0; i < edges.count(); ++i)
+            if (edges[i] != nullptr)
+                it->second.emplace(edges[i], i);
+    }
+    return it->second;
+}
+
+const std::vector<EDGE*>& edgesOnCurve(const BODY* body, const CURVE* curve)
+{
+    static const std::vector<EDGE*> none;
+    if (body == nullptr || curve == nullptr)
+        return none;
+    BodyLookup& lookup = lookupOf(body);
+    if (!lookup.hasCurveEdges) {
+        for (ENTITY* e : body->entities(GK_EDGE))
+            if (CURVE* c = static_cast<EDGE*>(e)->geometry())
+                lookup.curveEdges[c].push_back(static_cast<EDGE*>(e));
+        lookup.hasCurveEdges = true;
+    }
+    auto it = lookup.curveEdges.find(curve);
+    return it != lookup.curveEdges.end() ? it->second : none;
 }
 
 ENTITY_LIST& candidateFaces()

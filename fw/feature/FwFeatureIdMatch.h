@@ -6,10 +6,16 @@
 #include "feature/TsFwFeatureId.h"
 
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 class ATTRIB_STAG;
 class BODY;
+class CURVE;
+class EDGE;
+class ENTITY;
 class ENTITY_LIST;
+class FACE;
 class SURFACE;
 
 // 1 when a and b are different features of the same part and a stands first in
@@ -23,6 +29,16 @@ void printFaceFeatureIds(const SURFACE* surface);
 namespace FwFeatureIdMatch {
 // Calls f with the surface of every face of the body, in the kernel's order.
 void forFaceSurfaces(const BODY* body, const std::function<void(SURFACE*)>& f);
+// Adds the surface of every face of the body that has a tag equal to the id, in face
+// order, and answers the first such tag (null for none). Asked through a lookup made
+// once per body and kept while the kernel changes nothing.
+ATTRIB_STAG* surfacesNamed(const BODY* body, const TsFwFeatureId& id, ENTITY_LIST& surfaces);
+// Adds the body's faces on the surface, in face order, through the same lookup.
+void facesOnSurface(const BODY* body, const SURFACE* surface, ENTITY_LIST& faces);
+// The place of each edge of the face in the kernel's list of the face's edges.
+const std::unordered_map<const ENTITY*, int>& edgeOrderOnFace(FACE* face);
+// The body's edges on the curve, in the body's order, through the same lookup.
+const std::vector<EDGE*>& edgesOnCurve(const BODY* body, const CURVE* curve);
 // Faces the edge resolvers allow while they resolve an edge; while it holds any,
 // surface searches look at these faces only. Emptied by whoever filled it.
 ENTITY_LIST& candidateFaces();

@@ -168,13 +168,17 @@ Fw::Status TsFwFeatureId::findSurfaces(const BODY* body, ENTITY_LIST& surfaces) 
         }
     }
 
-    ENTITY_LIST all;
     ENTITY_LIST& candidates = FwFeatureIdMatch::candidateFaces();
-    if (candidates.iteration_count() == 0)
+    ATTRIB_STAG* firstMatch = nullptr;
+    // The whole body is searched through its lookup; a narrowed or limited search
+    // walks its faces.
+    if (candidates.iteration_count() == 0 && !limited)
+        firstMatch = FwFeatureIdMatch::surfacesNamed(body, *searched, surfaces);
+    ENTITY_LIST all;
+    if (candidates.iteration_count() == 0 && limited)
         get_all_faces(const_cast<BODY*>(body), all);
     ENTITY_LIST& faces = candidates.iteration_count() == 0 ? all : candidates;
 
-    ATTRIB_STAG* firstMatch = nullptr;
     for (int i = 0; i < faces.count(); ++i) {
         auto* face = dynamic_cast<FACE*>(faces[i]);
         SURFACE* surface = face ? face->geometry() : nullptr;

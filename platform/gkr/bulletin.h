@@ -141,6 +141,11 @@ void set_logging(logical on);
 void gkr_note_created(ENTITY* e);
 void gkr_note_deleted(ENTITY* e);
 void gkr_note_changed(ENTITY* e);  // backup copy (ENTITY::backup checks for one in the board)
+// A number that moves on whenever any entity is made, changed (every backup call, not
+// only the first of a board), deleted or rolled, or a body takes new shapes: a lookup
+// built over a body stays true while the number stands.
+unsigned long gkr_model_serial();
+void gkr_note_model_change();
 // Runs f inside its own board; a kernel error (status or pending sys_error) rolls it back.
 template <class F>
 outcome gkr_api_block(F&& f) {

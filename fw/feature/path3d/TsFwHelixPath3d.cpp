@@ -2,6 +2,7 @@
 
 #include "app/TsFwAppl.h"
 #include "depid/ATTRIB_ANNOTAG.h"
+#include "feature/FwFeatureIdUtil.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
@@ -712,6 +713,21 @@ Tsrn::ErrorStatus TsFwHelixPath3d::dwgInFields(TsDbDwgFiler* filer)
     for (DbRef<TsFwParam>* p : {&mFirst, &mSecond, &mStartAngle, &mMajorDiameter, &mMinorDiameter, &mTaperAngle})
         p->dwgInFields(filer);
     return filer->filerStatus();
+}
+
+Fw::Status TsFwHelixPath3d::compute()
+{
+    const char* missing = mDefinition == T::kNoDefinition ? "no helix definition"
+                          : mAxis.isNull()                ? "no axis"
+                          : mSketchPlane.isNull()         ? "no sketch plane"
+                                                          : nullptr;
+    if (missing == nullptr)
+        return Fw::eOk;
+    std::string name;
+    if (!FwFeatureIds::featureName(DbRef__TsFwFeature(owningFeature().id()), name) || name.empty())
+        name = userName();
+    tsutPrintf("\n%s: its record is damaged (%s); it cannot compute.", name.c_str(), missing);
+    return Fw::eGenericError;
 }
 
 Fw::Status TsFwHelixPath3d::replicateNode(DGrNodeResolveDb* resolver, const TsFwSpecificPath3d& source, int pass)

@@ -54,6 +54,8 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Fw::Status replicateNode(DGrNodeResolveDb* resolver, const TsFwSpecificPath3d& source, int pass) override;
+    // 5000, and why, for a record read without a definition, an axis or a sketch plane.
+    Fw::Status compute() override;
     Fw::Status getPtsOnPath(std::vector<TsGePoint3d>& points, double deviation) const override;
     Tsrn::ErrorStatus setScaleFlag() override;
     void list() const override;

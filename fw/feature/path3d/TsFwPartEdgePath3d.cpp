@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 FW_DEFINE_DATABASE(TsFwPartEdgePath3d, TsFwSpecificPath3d, "FWPARTEDGEPATH3D")
 
@@ -162,11 +164,12 @@ Fw::Status TsFwPartEdgePath3d::setEdgesInPath(TsFwPartEdgePath3dTraits& traits)
                                                                    traits.getStartVertex(), traits.getStartEdge());
         st != Fw::eOk)
         return st;
+    const std::unordered_set<EDGE*> had(present.begin(), present.end()), wants(wanted.begin(), wanted.end());
     for (EDGE* e : wanted)
-        if (std::find(present.begin(), present.end(), e) == present.end())
+        if (had.count(e) == 0)
             addEdgeToPath(e);
     for (EDGE* e : present)
-        if (std::find(wanted.begin(), wanted.end(), e) == wanted.end())
+        if (wants.count(e) == 0)
             removeEdgeFromPath(e);
     std::vector<EDGE*> now;
     getPathEdges(now);
@@ -269,10 +272,13 @@ Fw::Status TsFwPartEdgePath3d::compute()
     // Each edge id is resolved once: resolving one searches the part's body.
     if (getPathEdges(edges) != Fw::eOk || orderPathEdges(edges, ordered) != Fw::eOk || ordered.empty())
         return Fw::eGenericError;
+    std::unordered_map<const EDGE*, size_t> placeOf;
+    for (size_t i = edges.size(); i-- > 0;)
+        placeOf[edges[i]] = i; // the first place of an edge wins
     mOrderedTags.clear();
     for (EDGE* e : ordered) {
-        const auto at = std::find(edges.begin(), edges.end(), e) - edges.begin();
-        mOrderedTags.push_back(at < static_cast<long>(mEdgeTags.size()) ? mEdgeTags[static_cast<size_t>(at)] : 0);
+        const size_t at = placeOf[e];
+        mOrderedTags.push_back(at < mEdgeTags.size() ? mEdgeTags[at] : 0);
     }
     VERTEX* start = nullptr;
     getStartVertex(start);

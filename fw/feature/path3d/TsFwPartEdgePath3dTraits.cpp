@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <utility>
 
 FW_DEFINE_CONSTRUCTIBLE(TsFwPartEdgePath3dTraits, TsFwPath3dTraits)
 
@@ -37,18 +39,6 @@ bool leaving(VERTEX* v, EDGE* e, bool closedStart, vector& out)
 
 // The curve direction of the edge at v as the curve runs.
 vector curveDirectionAt(EDGE* e, VERTEX* v) { return e->start() == v ? startDirection(e) : endDirection(e); }
-
-Fw::Status nextEdgeAtVertex(Edges& remaining, VERTEX* v, size_t& index)
-{
-    int found = 0;
-    for (size_t i = 0; i < remaining.size(); ++i)
-        if (touches(remaining[i], v)) {
-            if (++found > 1)
-                return Fw::eGenericError;
-            index = i;
-        }
-    return found == 1 ? Fw::eOk : Fw::eGenericError;
-}
 } // namespace
 
 TsFwPartEdgePath3dTraits::TsFwPartEdgePath3dTraits(const DbRef__TsFwPart& part, int onLogicalBody)
@@ -152,26 +142,49 @@ Fw::Status TsFwPartEdgePath3dTraits::orderEdgesAsPath(const Edges& edges, Edges&
 {
     if (startVertex == nullptr)
         return Fw::eGenericError;
-    Edges remaining = edges, chain;
+    // Each edge's ends are asked once, and the edges at a vertex are found by their
+    // places, so a chain of k edges is ordered in O(k).
+    const size_t n = edges.size();
+    std::vector<std::pair<VERTEX*, VERTEX*>> ends(n);
+    std::unordered_map<VERTEX*, std::vector<size_t>> at;
+    for (size_t i = 0; i < n; ++i) {
+        ends[i] = {edges[i]->start(), edges[i]->end()};
+        at[ends[i].first].push_back(i);
+        if (ends[i].second != ends[i].first)
+            at[ends[i].second].push_back(i);
+    }
+    auto otherEndOf = [&](size_t i, VERTEX* v) { return ends[i].first == v ? ends[i].second : ends[i].first; };
+    std::vector<bool> used(n, false);
+    size_t left = n;
+    Edges chain;
     VERTEX* v = startVertex;
     if (startEdge != nullptr) {
-        auto it = std::find(remaining.begin(), remaining.end(), startEdge);
-        if (!touches(startEdge, v) || it == remaining.end())
+        const size_t i = static_cast<size_t>(std::find(edges.begin(), edges.end(), startEdge) - edges.begin());
+        if (!touches(startEdge, v) || i == n)
             return Fw::eGenericError;
-        v = otherEnd(startEdge, v);
+        v = otherEndOf(i, v);
         chain.push_back(startEdge);
-        remaining.erase(it);
+        used[i] = true;
+        --left;
     }
-    while (!remaining.empty() && !(v == startVertex && !chain.empty())) {
-        size_t i = 0;
-        if (nextEdgeAtVertex(remaining, v, i) != Fw::eOk)
+    while (left > 0 && !(v == startVertex && !chain.empty())) {
+        // Exactly one edge not yet taken leaves v.
+        size_t next = n;
+        if (auto it = at.find(v); it != at.end())
+            for (size_t i : it->second)
+                if (!used[i]) {
+                    if (next != n)
+                        return Fw::eGenericError;
+                    next = i;
+                }
+        if (next == n)
             return Fw::eGenericError;
-        EDGE* e = remaining[i];
-        v = otherEnd(e, v);
-        chain.push_back(e);
-        remaining.erase(remaining.begin() + static_cast<long>(i));
+        v = otherEndOf(next, v);
+        chain.push_back(edges[next]);
+        used[next] = true;
+        --left;
     }
-    if (!remaining.empty())
+    if (left > 0)
         return Fw::eGenericError;
     ordered = chain;
     return Fw::eOk;

@@ -1,6 +1,7 @@
 #include "feature/path3d/TsFwPath3dFeat.h"
 
 #include "feature/FwDisconnectInput.h"
+#include "feature/FwFeatureIdUtil.h"
 #include "feature/path3d/TsFwPath3dDisplay.h"
 #include "feature/path3d/TsFwPathBoundDatums.h"
 #include "part/TsFwPart.h"
@@ -353,6 +354,14 @@ Fw::Status TsFwPath3dFeat::compute(const TsFwComputeContext& context)
     // The display samples the path again at its next draw.
     if (const auto* display = TsFwPath3dDisplay::cast(tsmePeekObject(mDisplay)))
         display->resetSampling();
+    if (mpPath == nullptr && !mUnknownKind.empty()) {
+        std::string name;
+        if (!FwFeatureIds::featureName(DbRef__TsFwFeature(objectId()), name) || name.empty())
+            name = "3D path";
+        tsutPrintf("\n%s: its record names a path kind that does not exist (%s); it cannot compute.", name.c_str(),
+                   mUnknownKind.c_str());
+        return Fw::eGenericError;
+    }
     return mpPath != nullptr ? mpPath->compute() : Fw::eOk;
 }
 
@@ -496,6 +505,7 @@ Tsrn::ErrorStatus TsFwPath3dFeat::dwgInFields(TsDbDwgFiler* filer)
     if ((es = filer->readString(&name)) != Tsrn::eOk)
         return es;
     const TsRxClass* cls = name != kDefaultFeatName ? tsrxClassByName(name.c_str()) : nullptr;
+    mUnknownKind.clear();
     if (kind == TsDb::kUndoFiler && cls != nullptr && mpPath != nullptr && mpPath->isA() == cls) {
         // The same kind is read in place.
     } else {
@@ -503,8 +513,15 @@ Tsrn::ErrorStatus TsFwPath3dFeat::dwgInFields(TsDbDwgFiler* filer)
         // the rest of the drawing still reads.
         setPath(createNamed(name));
         mDisplay = TsDbObjectId();
-        if (mpPath == nullptr)
+        if (mpPath == nullptr) {
+            // The unknown kind's fields are passed over: the rest of the record is theirs.
+            if (name != kDefaultFeatName) {
+                mUnknownKind = name;
+                if (kind == TsDb::kFileFiler)
+                    filer->seek(0, 2);
+            }
             return filer->filerStatus();
+        }
     }
     mpPath->setOwningFeature(DbRef<TsFwPath3dFeat>(objectId()));
     if ((es = mpPath->dwgInFields(filer)) != Tsrn::eOk)

@@ -9,6 +9,7 @@
 
 #include <tsge/TsGePoint3d.h>
 
+#include <string>
 #include <vector>
 
 class ENTITY;
@@ -111,6 +112,9 @@ private:
     void setDisplayVisible(bool visible);
 
     TsFwSpecificPath3d* mpPath = nullptr;
+    // The kind a drawing's record named but no class answers (not filed): the
+    // compute says so instead of succeeding without a path.
+    std::string mUnknownKind;
     // The display entity (filed after the computation object's fields).
     TsDbObjectId mDisplay;
 };

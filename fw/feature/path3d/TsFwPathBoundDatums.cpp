@@ -7,6 +7,8 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
 
+#include <cmath>
+
 FW_DEFINE_DATABASE(TsFwDatumPlanePath3dNormal, TsFwDatumPlane, "FWDATUMPLANEPATH3DNORMAL")
 FW_DEFINE_DATABASE(TsFwDatumPointPath3dStart, TsFwDatumPoint, "FWDATUMPOINTPATH3DSTART")
 
@@ -90,14 +92,48 @@ Tsrn::ErrorStatus TsFwDatumPlanePath3dNormal::dwgOutFields(TsDbDwgFiler* filer) 
 {
     if (const Tsrn::ErrorStatus es = TsFwDatumPlane::dwgOutFields(filer); es != Tsrn::eOk)
         return es;
-    return writePath(filer, mPath);
+    if (const Tsrn::ErrorStatus es = writePath(filer, mPath); es != Tsrn::eOk || filer->filerType() != TsDb::kFileFiler)
+        return es;
+    // The plane where the file puts it: a sketch on it follows an edit of the path
+    // made after the drawing is opened, before its first update.
+    plane p;
+    const bool known = placedPlane(p);
+    filer->writeBool(known);
+    if (known)
+        for (double d :
+             {p.root_point.x(), p.root_point.y(), p.root_point.z(), p.normal.x(), p.normal.y(), p.normal.z()})
+            filer->writeDouble(d);
+    return filer->filerStatus();
 }
 
 Tsrn::ErrorStatus TsFwDatumPlanePath3dNormal::dwgInFields(TsDbDwgFiler* filer)
 {
     if (const Tsrn::ErrorStatus es = TsFwDatumPlane::dwgInFields(filer); es != Tsrn::eOk)
         return es;
-    return readPath(filer, mPath);
+    if (const Tsrn::ErrorStatus es = readPath(filer, mPath); es != Tsrn::eOk || filer->filerType() != TsDb::kFileFiler)
+        return es;
+    // Older records end at the path.
+    if (filer->atEnd())
+        return Tsrn::eOk;
+    bool known = false;
+    filer->readBool(&known);
+    if (!known)
+        return filer->filerStatus();
+    double v[6] = {};
+    for (double& d : v)
+        filer->readDouble(&d);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    const vector n(v[3], v[4], v[5]);
+    bool good = n.len() > 0.0;
+    for (double d : v)
+        good = good && std::isfinite(d);
+    if (!good) {
+        filer->setFilerStatus(Tsrn::eInvalidInput);
+        return filer->filerStatus();
+    }
+    keepLoadedPlane(plane(position(v[0], v[1], v[2]), normalise(n)));
+    return Tsrn::eOk;
 }
 
 int TsFwDatumPlanePath3dNormal::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)

@@ -1,6 +1,8 @@
 #include "feature/pattern/TsFwInstanceSchedule.h"
 
 #include "feature/TsFwInstanceScheduleTraits.h"
+#include "feature/pattern/TsFwPatternFeat.h"
+#include "feature/pattern/TsFwPatternTraits.h"
 #include "app/TsFwAppl.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
@@ -8,6 +10,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeWriteAccess.h>
 
 #include <cmath>
 #include <cstdio>
@@ -35,6 +38,19 @@ Fw::Status TsFwInstanceSchedule::applyTraits(TsFwPatternTraits*, bool)
 void TsFwInstanceSchedule::takeSuppressedIds(const TsFwInstanceScheduleTraits& traits)
 {
     mSuppressed = traits.suppressedIds();
+}
+
+TsFwPatternFeat* TsFwInstanceSchedule::beginApplyTraits(TsFwPatternTraits* patternTraits,
+                                                        const TsFwInstanceScheduleTraits* traits,
+                                                        std::unique_ptr<TsMeWriteAccess>& access)
+{
+    if (patternTraits == nullptr || traits == nullptr)
+        return nullptr;
+    takeSuppressedIds(*traits);
+    DbRef__TsFwFeature feature;
+    patternTraits->getFeature(feature);
+    access = std::make_unique<TsMeWriteAccess>(feature.id());
+    return TsFwPatternFeat::cast(access->object());
 }
 
 Fw::Status TsFwInstanceSchedule::getConsumedSketch(DbRefTsMeValArray<TsFwFeature>&) const { return Fw::eOk; }

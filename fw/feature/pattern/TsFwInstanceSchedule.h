@@ -15,6 +15,7 @@
 #include <tsme/TsMeInstanceSchedule.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class DGrNodeResolveDb;
@@ -26,6 +27,7 @@ class TsFwParam;
 class TsFwPatternFeat;
 class TsFwPatternTraits;
 class TsMeAuditContext;
+class TsMeWriteAccess;
 
 class TsFwInstanceSchedule : public TsMeInstanceSchedule {
     FW_DECLARE_MEMBERS(TsFwInstanceSchedule);
@@ -105,6 +107,12 @@ class TsFwInstanceSchedule : public TsMeInstanceSchedule {
     const Int32TsMeValSet& suppressedIds() const { return mSuppressed; }
     // Takes over the suppressed ids of schedule traits (the base part of applyTraits).
     void takeSuppressedIds(const TsFwInstanceScheduleTraits& traits);
+    // What every kind's applyTraits starts with: the kind's schedule traits (null
+    // when the pattern traits hold none of the kind) give their suppressed ids, and
+    // the pattern feature is opened for write through `access`. The pattern; null
+    // when the traits or the pattern are missing.
+    TsFwPatternFeat* beginApplyTraits(TsFwPatternTraits* patternTraits, const TsFwInstanceScheduleTraits* traits,
+                                      std::unique_ptr<TsMeWriteAccess>& access);
 
     // The count a parameter's value gives: its integer part. A value that is not
     // a number, negative or above kMaxCount gives 5000, and refusal (when given)

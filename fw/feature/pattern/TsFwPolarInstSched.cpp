@@ -306,16 +306,11 @@ Fw::Status TsFwPolarInstSched::setAxisDirection(const TsFwPolarInstSchedTraits& 
 
 Fw::Status TsFwPolarInstSched::applyTraits(TsFwPatternTraits* patternTraits, bool)
 {
-    if (patternTraits == nullptr)
-        return Fw::eGenericError;
-    const auto* traits = dynamic_cast<const TsFwPolarInstSchedTraits*>(patternTraits->scheduleTraits());
-    if (traits == nullptr)
-        return Fw::eGenericError;
-    takeSuppressedIds(*traits);
-    DbRef__TsFwFeature featureRef;
-    patternTraits->getFeature(featureRef);
-    TsMeWriteAccess access(featureRef.id());
-    auto* feature = TsFwPatternFeat::cast(access.object());
+    const auto* traits = patternTraits != nullptr
+                             ? dynamic_cast<const TsFwPolarInstSchedTraits*>(patternTraits->scheduleTraits())
+                             : nullptr;
+    std::unique_ptr<TsMeWriteAccess> access;
+    TsFwPatternFeat* feature = beginApplyTraits(patternTraits, traits, access);
     if (feature == nullptr)
         return Fw::eGenericError;
     if (Fw::Status st = feature->setParameter(traits->numInstances(), mCount); st != Fw::eOk)
@@ -511,12 +506,8 @@ Fw::Status TsFwAxialInstSched::applyTraits(TsFwPatternTraits* patternTraits, boo
     if (Fw::Status st = TsFwPolarInstSched::applyTraits(patternTraits, flag); st != Fw::eOk)
         return st;
     const auto* traits = dynamic_cast<const TsFwAxialInstSchedTraits*>(patternTraits->scheduleTraits());
-    if (traits == nullptr)
-        return Fw::eGenericError;
-    DbRef__TsFwFeature featureRef;
-    patternTraits->getFeature(featureRef);
-    TsMeWriteAccess access(featureRef.id());
-    auto* feature = TsFwPatternFeat::cast(access.object());
+    std::unique_ptr<TsMeWriteAccess> access;
+    TsFwPatternFeat* feature = beginApplyTraits(patternTraits, traits, access);
     if (feature == nullptr)
         return Fw::eGenericError;
     if (Fw::Status st = feature->setParameter(traits->axialSpacing(), mAxialSpacing); st != Fw::eOk)

@@ -412,16 +412,11 @@ Fw::Status TsFwRectangularInstSched::setColumnDirection(const TsFwRectangularIns
 
 Fw::Status TsFwRectangularInstSched::applyTraits(TsFwPatternTraits* patternTraits, bool)
 {
-    if (patternTraits == nullptr)
-        return Fw::eGenericError;
-    const auto* traits = dynamic_cast<const TsFwRectangularInstSchedTraits*>(patternTraits->scheduleTraits());
-    if (traits == nullptr)
-        return Fw::eGenericError;
-    takeSuppressedIds(*traits);
-    DbRef__TsFwFeature featureRef;
-    patternTraits->getFeature(featureRef);
-    TsMeWriteAccess access(featureRef.id());
-    auto* feature = TsFwPatternFeat::cast(access.object());
+    const auto* traits = patternTraits != nullptr
+                             ? dynamic_cast<const TsFwRectangularInstSchedTraits*>(patternTraits->scheduleTraits())
+                             : nullptr;
+    std::unique_ptr<TsMeWriteAccess> access;
+    TsFwPatternFeat* feature = beginApplyTraits(patternTraits, traits, access);
     if (feature == nullptr)
         return Fw::eGenericError;
     if (Fw::Status st = feature->setParameter(traits->numRows(), mRows); st != Fw::eOk)

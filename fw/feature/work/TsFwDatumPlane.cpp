@@ -30,6 +30,8 @@ void TsFwDatumPlane::keepLoadedPlane()
     mLoaded = placedPlane(p) ? std::make_shared<const plane>(p) : nullptr;
 }
 
+void TsFwDatumPlane::keepLoadedPlane(const plane& p) { mLoaded = std::make_shared<const plane>(p); }
+
 bool TsFwDatumPlane::planeAsLoaded(plane& out) const
 {
     if (mLoaded == nullptr)

@@ -28,7 +28,7 @@ class TsFwDatumPlane : public TsFwDatumFeat {
     // The name, then the root point and normal.
     void list() const override;
     // The plane as a drawing file gave it (part coordinates); false for a plane
-    // not read from a file or whose kind computes it from other objects.
+    // not read from a file or of a kind that does not file it.
     bool planeAsLoaded(plane& out) const;
 
 protected:
@@ -37,6 +37,8 @@ protected:
     TsFwFeatureDisplay* newDisplay(int visible) const override;
     // A kind whose placement is filed calls this once it has read it from a file.
     void keepLoadedPlane();
+    // A kind that files the plane it computes keeps the plane the file gave.
+    void keepLoadedPlane(const plane& p);
 
 private:
     std::shared_ptr<const plane> mLoaded; // not filed

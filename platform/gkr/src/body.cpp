@@ -62,6 +62,8 @@ struct gkr_body_index {
     std::unordered_map<const ENTITY*, COEDGE*> partner;      // coedge -> the next of its edge's ring
     bool has_positions = false;
     std::unordered_map<const ENTITY*, size_t> position; // lump or wire -> its place in its list
+    bool has_vertex_edges = false;
+    std::unordered_map<const ENTITY*, std::vector<EDGE*>> edges_at; // vertex -> its edges in body order
 };
 
 // Engine shapes of a body, indexed in the deterministic order of the body's entities.
@@ -1055,6 +1057,7 @@ void BODY::gkr_swap_contents(BODY* o) {
             }
 }
 void BODY::gkr_set_state(std::shared_ptr<const gkr_body_geom> g, std::vector<ENTITY*> ents[GK_COUNT]) {
+    gkr_note_model_change();
     geom_ = std::move(g);
     for (int k = 0; k < GK_COUNT; ++k) ents_[k] = std::move(ents[k]);
 }
@@ -1109,6 +1112,23 @@ const gkr_body_index& position_index(const BODY* b)
             for (size_t i = 0; i < b->entities(k).size(); ++i)
                 x.position.emplace(b->entities(k)[i], i);
         x.has_positions = true;
+    }
+    return x;
+}
+const gkr_body_index& vertex_edge_index(const BODY* b)
+{
+    gkr_body_index& x = *index_of(b);
+    if (!x.has_vertex_edges) {
+        for (ENTITY* e : b->entities(GK_EDGE)) {
+            auto* edge = static_cast<EDGE*>(e);
+            VERTEX* s = edge->start();
+            VERTEX* t = edge->end();
+            if (s != nullptr)
+                x.edges_at[s].push_back(edge);
+            if (t != nullptr && t != s)
+                x.edges_at[t].push_back(edge);
+        }
+        x.has_vertex_edges = true;
     }
     return x;
 }
@@ -1372,6 +1392,16 @@ VERTEX* EDGE::start() const {
 VERTEX* EDGE::end() const {
     if (gkr_shape(this).IsNull()) return nullptr;
     return gkr_cast<VERTEX>(ent(body_, TopExp::LastVertex(fwd_edge(this))));
+}
+const std::vector<EDGE*>* gkr_edges_at_vertex(const VERTEX* v)
+{
+    const BODY* b = v != nullptr ? v->body() : nullptr;
+    if (!index_of(b))
+        return nullptr;
+    static const std::vector<EDGE*> none;
+    const auto& m = vertex_edge_index(b).edges_at;
+    auto it = m.find(v);
+    return it != m.end() ? &it->second : &none;
 }
 COEDGE* EDGE::coedge() const {
     if (!index_of(body_))

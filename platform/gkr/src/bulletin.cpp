@@ -50,6 +50,7 @@ BULLETIN_TYPE BULLETIN::type() const {
     return NO_BULLETIN;
 }
 void BULLETIN::roll() {
+    gkr_note_model_change();
     BULLETIN_TYPE t = type();
     switch (t) {
     case CHANGE_BULLETIN:
@@ -352,13 +353,21 @@ outcome api_change_state(DELTA_STATE* ds) {
 logical logging_opt_on() { return g_logging ? 1 : 0; }
 void set_logging(logical on) { g_logging = on != 0; }
 
+namespace {
+unsigned long g_model_serial = 0;
+}
+unsigned long gkr_model_serial() { return g_model_serial; }
+void gkr_note_model_change() { ++g_model_serial; }
+
 void gkr_note_created(ENTITY* e) {
+    gkr_note_model_change();
     BULLETIN_BOARD* b = recording_board();
     auto* x = new BULLETIN(nullptr, e);
     b->add(x);
     e->set_rollback_ptr(x);
 }
 void gkr_note_deleted(ENTITY* e) {
+    gkr_note_model_change();
     e->set_deleted(true);
     BULLETIN_BOARD* b = recording_board();
     auto* x = new BULLETIN(e, nullptr);

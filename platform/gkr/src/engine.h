@@ -106,6 +106,9 @@ const TopoDS_Shape& gkr_body_root(const BODY* b);
 TopoDS_Shape gkr_body_world(const BODY* b, int* err = nullptr);
 // The entity a body keeps for a sub-shape (null when the body has none).
 ENTITY* gkr_entity_of(const BODY* b, const TopoDS_Shape& s);
+// The edges at a vertex in the body's order, from a lookup made once per state of its
+// body; null when the vertex's body has no shapes.
+const std::vector<EDGE*>* gkr_edges_at_vertex(const VERTEX* v);
 
 // Mass properties kept with a body's present shapes under its present transform, at one
 // requested accuracy (null when not measured yet); a change of shapes drops them.

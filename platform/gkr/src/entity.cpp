@@ -58,6 +58,7 @@ void ENTITY::copy_scan(ENTITY_LIST& list, SCAN_TYPE, int) const {
 ENTITY* ENTITY::copy_data(ENTITY_LIST&, pointer_map*, int, SCAN_TYPE) const { return nullptr; }
 
 void ENTITY::backup() {
+    gkr_note_model_change();
     BULLETIN_BOARD* bb = open_bb();
     if (rollback_ && bb && rollback_->bulletin_board() == bb) return;
     gkr_note_changed(this);

@@ -115,6 +115,11 @@ void get_all_vertices(ENTITY* e, ENTITY_LIST& l) { api_get_vertices(e, l); }
 void get_all_coedges(ENTITY* e, ENTITY_LIST& l) { api_get_coedges(e, l); }
 outcome api_q_edges_around_vertex(VERTEX* v, ENTITY_LIST& edges) {
     if (!v || !v->body()) return outcome(GKR_NULL_ARGUMENT);
+    if (const std::vector<EDGE*>* at = gkr_edges_at_vertex(v)) {
+        for (EDGE* e : *at)
+            edges.add(e);
+        return outcome();
+    }
     for (ENTITY* x : v->body()->entities(GK_EDGE)) {
         auto* e = static_cast<EDGE*>(x);
         if (e->start() == v || e->end() == v) edges.add(e);

@@ -145,6 +145,25 @@ TEST_F(FeatureIdMatching, SurfaceSearchAnswersAmbiguityAndAbsence)
     FwFeatureIdMatch::candidateFaces().clear();
 }
 
+// The whole-body search answers from a lookup of the body's tags: a tag added or
+// renamed after a search is seen by the next one.
+TEST_F(FeatureIdMatching, ASearchSeesTagsAddedOrRenamedSinceTheLastOne)
+{
+    BODY* b = keep(block(0, 0, 0, 1, 1, 1));
+    std::vector<FACE*> fs = faces(b);
+    ATTRIB_STAG* first = tag(fs[0]->geometry(), leafId(cut, 7));
+    ENTITY_LIST found;
+    EXPECT_EQ(leafId(cut, 7).findSurfaces(b, found), Fw::eOk);
+    tag(fs[3]->geometry(), leafId(cut, 7));
+    EXPECT_EQ(leafId(cut, 7).findSurfaces(b, found), Fw::eNonDeterministic);
+    EXPECT_EQ(found.iteration_count(), 2);
+    first->setFeatureId(leafId(cut, 9));
+    EXPECT_EQ(leafId(cut, 7).findSurfaces(b, found), Fw::eOk);
+    EXPECT_EQ(found[0], fs[3]->geometry());
+    EXPECT_EQ(leafId(cut, 9).findSurfaces(b, found), Fw::eOk);
+    EXPECT_EQ(found[0], fs[0]->geometry());
+}
+
 TEST_F(FeatureIdMatching, FaceTakesTheIdOfTheEarliestOwnerInThePart)
 {
     BODY* b = keep(block(0, 0, 0, 1, 1, 1));

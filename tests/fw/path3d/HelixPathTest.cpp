@@ -1,5 +1,6 @@
 // Helix paths: their points, law, edge and start against closed forms; the derived
 // value and the listing; editing and kind changes; filing and damaged records.
+#include "DrawingRowDamage.h"
 #include "PartTestSupport.h"
 
 #include "feature/TsFwPickOwnerFeature.h"
@@ -13,12 +14,19 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "params/TsFwParam.h"
+#include "app/TsFwAppl.h"
+#include "part/TsFwPartInstance.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "sketch/commands/FwSketchCommand.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
 #include <gkr/law.h>
 #include <gkr/path_sweep.h>
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
@@ -509,13 +517,15 @@ TEST_F(HelixFixture, DamagedRecordsReadWithoutAPathOrFailTheirQueries)
         const char* name;
         std::vector<std::uint8_t> bytes;
         int pathType;
+        const char* why; // what the helix's compute says; null when there is no helix
     } cases[] = {
         {"unknown class name", record([](TsDbDwgFiler& out) { out.writeString("TsFwNoSuchPath3d"); }),
-         TsFwPath3dTraits::kNone},
-        {"no path", record([](TsDbDwgFiler& out) { out.writeString("/*MSG0*/kDefaultFeat"); }),
-         TsFwPath3dTraits::kNone},
-        {"null axis", helixRecord(true, 0), TsFwPath3dTraits::kHelix},
-        {"definition type 9", helixRecord(false, 9), TsFwPath3dTraits::kHelix},
+         TsFwPath3dTraits::kNone, nullptr},
+        {"no path", record([](TsDbDwgFiler& out) { out.writeString("/*MSG0*/kDefaultFeat"); }), TsFwPath3dTraits::kNone,
+         nullptr},
+        {"null axis", helixRecord(true, 0), TsFwPath3dTraits::kHelix, "record is damaged (no axis)"},
+        {"definition type 9", helixRecord(false, 9), TsFwPath3dTraits::kHelix,
+         "record is damaged (no helix definition)"},
     };
     for (const Case& c : cases) {
         TsDbDwgFiler in(TsDb::kFileFiler, db);
@@ -530,7 +540,53 @@ TEST_F(HelixFixture, DamagedRecordsReadWithoutAPathOrFailTheirQueries)
         law* l = nullptr;
         EXPECT_NE(back.getPathLaw(l), Fw::eOk) << c.name;
         EXPECT_EQ(l, nullptr) << c.name;
+        if (c.why != nullptr) {
+            TsRnOutput::instance().clear();
+            EXPECT_EQ(const_cast<TsFwSpecificPath3d*>(back.path())->compute(), Fw::eGenericError) << c.name;
+            EXPECT_NE(TsRnOutput::instance().text().find(c.why), std::string::npos) << TsRnOutput::instance().text();
+        }
     }
+}
+
+// A drawing whose path record names a kind no class answers opens whole; the
+// path's update fails and says which kind, and the helix's axis still computes.
+TEST_F(HelixFixture, ADrawingWithAnUnknownPathKindOpensAndTheUpdateSaysWhy)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits(H::kPitchRevolutions, "2", "3"));
+    ASSERT_EQ(update(), Fw::eOk);
+    const TsDbHandle pathHandle = f.id().handle();
+    const TsDbHandle axisHandle = axis.id().handle();
+    const std::string file = tempDir() + "/path_unknown_kind.dwg";
+    ASSERT_EQ(db->saveAs(file.c_str()), Tsrn::eOk);
+    damageRow(file, pathHandle, [](std::string& data) {
+        const std::size_t at = data.find("TsFwHelixPath3d");
+        ASSERT_NE(at, std::string::npos);
+        data.replace(at, 15, "TsFwHelixPath3x");
+    });
+    GraphFixture g(file);
+    ASSERT_NE(g.db, nullptr);
+    EXPECT_TRUE(g.db->loadProblems().empty()) << g.db->loadProblems().front().message;
+    TsDbObjectId pathId, axisId;
+    g.db->getTsDbObjectId(pathId, false, pathHandle);
+    g.db->getTsDbObjectId(axisId, false, axisHandle);
+    {
+        DbRef<TsFwPath3dFeat> back(pathId, TsDb::kForRead);
+        ASSERT_TRUE(back.isOpen());
+        EXPECT_EQ(back->pathType(), TsFwPath3dTraits::kNone);
+    }
+    {
+        DbRef<TsFwPath3dFeat> back(pathId, TsDb::kForWrite);
+        back->setFeatureEdited(true);
+    }
+    TsRnOutput::instance().clear();
+    g.withMgr([&](TsFwDepMgr* m) { m->updateModel(1, 1, nullptr); });
+    EXPECT_NE(TsRnOutput::instance().text().find("names a path kind that does not exist (TsFwHelixPath3x)"),
+              std::string::npos)
+        << TsRnOutput::instance().text();
+    DbRef<TsFwDatumAxis> a(axisId, TsDb::kForRead);
+    straight line;
+    ASSERT_TRUE(a.isOpen());
+    EXPECT_TRUE(a->getAxis(line));
 }
 
 } // namespace
@@ -624,6 +680,69 @@ TEST_F(HelixFixture, PathBoundPlaneAndPointFollowAnEditedHelix)
 } // namespace
 
 namespace {
+
+// A sketch on the path's work plane follows an edit of the path made after the
+// drawing was read from a file (the plane files where it stood) or after an undo,
+// before the next update.
+TEST_F(HelixFixture, ASketchOnThePathPlaneFollowsAnEditAfterAFileReadOrAnUndo)
+{
+    static const bool registered = (TsFwClosedProfile2d::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+        appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
+    }
+    for (TsDb::FilerType kind : {TsDb::kUndoFiler, TsDb::kFileFiler}) {
+        SCOPED_TRACE(kind == TsDb::kFileFiler ? "file" : "undo");
+        DbRef<TsFwPath3dFeat> f = make(traits(H::kPitchRevolutions, "2", "3"));
+        const TsDbObjectId wp = addFeature(new TsFwDatumPlanePath3dNormal(DbRef__TsFwPart(part), f, 0, 0), nullptr);
+        EXPECT_EQ(with<TsFwDatumPlanePath3dNormal>(wp, [](auto* p) { return p->connectToPath(); }), Fw::eOk);
+        ASSERT_EQ(update(), Fw::eOk);
+        // A square whose first corner is the drawing's origin: it lands on the plane's root.
+        const TsGePoint3d c[] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+        std::vector<TsDbObjectId> lines;
+        for (int k = 0; k < 4; ++k) {
+            TsDbBlockTableRecord* ms = nullptr;
+            ASSERT_EQ(tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+            auto* line = new TsDbLine(c[k], c[(k + 1) % 4]);
+            TsDbObjectId id;
+            ms->appendTsDbEntity(id, line);
+            line->close();
+            ms->close();
+            lines.push_back(id);
+        }
+        DbRef<TsFwClosedProfile2d> sketch;
+        ASSERT_EQ(makeSketchFromCurves(lines, sketch, nullptr, wp), Fw::eOk);
+        ASSERT_EQ(update(), Fw::eOk);
+        auto firstCorner = [&] {
+            DbRef<TsDbLine> line(lines[0], TsDb::kForRead);
+            return at(line->startPoint());
+        };
+        expectAt(firstCorner(), position(10, 0, 0), 1e-9, "on the plane");
+        TsDbObjectId sketchPlane;
+        {
+            DbRef<TsFwClosedProfile2d> p(sketch.id(), TsDb::kForRead);
+            sketchPlane = p->sketchPlane();
+        }
+        // Each filed and read back, as an undo or an open does.
+        for (const TsDbObjectId& id : {wp, sketchPlane})
+            with(id, [&](TsFwFeature* feature) {
+                TsDbDwgFiler filer(kind, db);
+                ASSERT_EQ(feature->dwgOutFields(&filer), Tsrn::eOk);
+                ASSERT_EQ(filer.seek(0), Tsrn::eOk);
+                ASSERT_EQ(feature->dwgInFields(&filer), Tsrn::eOk);
+            });
+        H t = traits(H::kPitchRevolutions, "2", "3");
+        t.setStartAngle("90");
+        {
+            DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+            ASSERT_EQ(p->applyTraits(t), Fw::eOk);
+        }
+        ASSERT_EQ(update(), Fw::eOk);
+        expectAt(firstCorner(), position(0, 10, 0), 1e-9, "after the edit");
+    }
+}
 
 TEST_F(HelixFixture, SuppressedVisibilityComesBackOnlyWhenItHidTheDisplay)
 {

@@ -1,6 +1,7 @@
 // The pattern's compute on a real part: a 100 x 60 x 10 plate with a hole of
 // radius 5 cut through at (10, 10), patterned by a small grid schedule of the
 // test (columns along x, rows along y). Volumes are worked out by hand.
+#include "../depmgr/DrawingRowDamage.h"
 #include "../feature/PartTestSupport.h"
 
 #include "app/TsFwAppl.h"
@@ -36,7 +37,6 @@
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -380,35 +380,6 @@ std::vector<std::string> auditObject(const TsDbObjectId& id, bool fix)
     return info.lines();
 }
 
-// Rewrites the bytes of one object's row of a saved drawing.
-void damageRow(const std::string& path, const TsDbHandle& handle, const std::function<void(std::string&)>& edit)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    const std::string where = " WHERE handle=" + std::to_string(handle.value());
-    sqlite3_stmt* read = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT data FROM objects" + where).c_str(), -1, &read, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
-    std::string data(static_cast<const char*>(sqlite3_column_blob(read, 0)),
-                     std::size_t(sqlite3_column_bytes(read, 0)));
-    sqlite3_finalize(read);
-    edit(data);
-    sqlite3_stmt* write = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, ("UPDATE objects SET data=?1" + where).c_str(), -1, &write, nullptr), SQLITE_OK);
-    sqlite3_bind_blob(write, 1, data.data(), int(data.size()), SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(write), SQLITE_DONE);
-    sqlite3_finalize(write);
-    sqlite3_close(db);
-}
-
-void execSql(const std::string& path, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(db);
-}
-
 bool loadProblemNames(GraphFixture& g, const std::string& text)
 {
     for (const TsDbLoadProblem& p : g.db->loadProblems())
@@ -604,6 +575,32 @@ Fw::Status editPattern(const TsDbObjectId& pattern, const std::function<void(TsF
     return p->applyTraits(traits, false);
 }
 } // namespace
+
+// A rectangular pattern of a million instances made through the programming
+// interface: the user's break (the kernel polls for it while the instances are
+// copied and merged) cancels the update with 5014 long before a million bodies
+// exist, and the part keeps its body; without the break nothing else is asked.
+TEST(PatternCompute, AMillionInstancePatternIsBrokenOffAndLeavesThePartAsItWas)
+{
+    PatternPlate f;
+    const double before = f.volume();
+    TsFwPatternTraits traits(DbRef__TsFwPart(f.part), 0, false);
+    ASSERT_EQ(traits.addFeature(DbRef<TsFwConstructionFeat>(f.hole)), Fw::eOk);
+    auto* rect = dynamic_cast<TsFwRectangularInstSchedTraits*>(traits.scheduleTraits());
+    ASSERT_NE(rect, nullptr);
+    rect->setSketchPlane(DbRef<TsFwDatumOrientedPlane>(sketchPlaneOf(f.hole)));
+    rect->setNumRows("1000");
+    rect->setNumColumns("1000");
+    rect->setRowSpacing("20");
+    rect->setColumnSpacing("20");
+    DbRef<TsFwPatternFeat> made;
+    ASSERT_EQ(TsFwPatternFeat::make(traits, made), Fw::eOk);
+    TsRnInput::instance().setUserBreak(true);
+    const Fw::Status st = f.update();
+    TsRnInput::instance().setUserBreak(false);
+    EXPECT_EQ(st, Fw::eCancelled) << f.output();
+    EXPECT_NEAR(f.volume(), before, 1e-6);
+}
 
 TEST(PatternEdit, APatternMadeFromTraitsFollowsItsEditsAndKeepsItsKind)
 {

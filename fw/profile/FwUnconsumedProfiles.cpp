@@ -1,30 +1,75 @@
 #include "profile/FwUnconsumedProfiles.h"
 
+#include "app/TsFwAppl.h"
+#include "feature/path3d/TsFwPath3dFeat.h"
 #include "part/TsFwPart.h"
-#include "profile/KlvxOpenProfile.h"
-#include "profile/TsFwClosedProfile2d.h"
+#include "part/TsFwPartInstance.h"
+#include "profile/FwProfilePick.h"
+#include "profile/TsFwPath2d.h"
+#include "sketch/TsFwConstrainedSketch.h"
 
 #include <tsme/TsMeObject.h>
+#include <tsrn/TsApDocManager.h>
+
+namespace {
+void append(const std::vector<TsDbObjectId>& ids, TsFwFeatureTsMeDbRefArray& out)
+{
+    for (const TsDbObjectId& id : ids)
+        out.append(id);
+}
+
+DbRef<TsFwPart> activePart()
+{
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
+    if (appl.open(TsDb::kForRead) != Tsrn::eOk)
+        return DbRef<TsFwPart>();
+    return DbRef<TsFwPart>(appl->activePart().id());
+}
+} // namespace
 
 Fw::Status getUnconsumedProfiles(const DbRef<TsFwPart>& part, TsFwFeatureTsMeDbRefArray* out, const TsRxClass* kind,
-                                 bool)
+                                 bool allParts)
 {
     if (out == nullptr)
-        return Fw::eBadInput;
-    if (kind != nullptr)
-        return Fw::eNotImplemented;
+        return static_cast<Fw::Status>(5000);
+    std::vector<TsDbObjectId> found;
+    if (part.isNull() && allParts) {
+        std::vector<TsFwPartInstance> instances;
+        getAllPartInsts(instances);
+        for (const TsFwPartInstance& inst : instances)
+            if (!inst.part().isNull())
+                FwProfilePick::getProfiles(inst.part().id(), kind, false, found);
+    } else {
+        FwProfilePick::getProfiles(part.id(), kind, false, found);
+    }
+    append(found, *out);
+    return Fw::eOk;
+}
+
+int unconsumedProfileExists(const TsRxClass* kind)
+{
+    const DbRef<TsFwPart> part = activePart();
+    if (part.isNull())
+        return 0;
+    std::vector<TsDbObjectId> found;
+    FwProfilePick::getProfiles(part.id(), kind, false, found);
+    return found.empty() ? 0 : 1;
+}
+
+bool unconsumedPathExists(const DbRef<TsFwPart>& part)
+{
+    if (part.isNull())
+        return false;
+    if (unconsumedProfileExists(TsFwPath2d::desc()) != 0)
+        return true;
     DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
     if (!p.isOpen())
-        return Fw::eBadInput;
+        return false;
     const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
-    int found = 0;
-    for (int i = 0; i < features.length(); ++i) {
-        const auto* profile = TsFwClosedProfile2d::cast(tsmePeekObject(features[i].id()));
-        if (profile == nullptr || KlvxOpenProfile::cast(profile) != nullptr || profile->isConsumed() ||
-            profile->isErased())
-            continue;
-        out->append(features[i].id());
-        ++found;
+    for (int i = features.length() - 1; i >= 0; --i) {
+        const auto* path = TsFwPath3dFeat::cast(tsmePeekObject(features[i].id()));
+        if (path != nullptr && !path->isErased() && !path->isFlagBitOn(TsFwFeature::kConsumed))
+            return true;
     }
-    return found > 0 ? Fw::eOk : Fw::eGenericError;
+    return false;
 }

@@ -15,7 +15,7 @@ namespace {
 // KVPROFILE: the selected curves become a sketch of the active part.
 void cmdKvProfile()
 {
-    onSketchTDS();
+    onSketchTDS(true);
     fwui::failIfRefused("KVPROFILE");
 }
 // KVSKETCH: the same command under its older name.

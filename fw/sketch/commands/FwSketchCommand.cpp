@@ -234,10 +234,15 @@ Fw::Status reorientUcsToCurves(const std::vector<TsDbObjectId>& curves)
     TsGeVector3d n;
     if (!curvesNormal(curves, n) || n.crossProduct(z.normal()).length() <= 1e-9)
         return Fw::eOk;
-    tsedInitGet(0, "Yes No");
     char answer[133] = {};
-    const int rc = tsedGetKword(
-        "\nThe curves do not lie in the UCS's XY plane. Re-orient the UCS to them? [Yes/No] <Yes>: ", answer);
+    int rc = TSRT_ERROR;
+    // An answer that is no keyword is asked again (a bounded number of times, so
+    // that input that never ends in one cannot hold the command).
+    for (int tries = 0; tries < 100 && rc == TSRT_ERROR; ++tries) {
+        tsedInitGet(0, "Yes No");
+        rc = tsedGetKword("\nThe curves do not lie in the UCS's XY plane. Re-orient the UCS to them? [Yes/No] <Yes>: ",
+                          answer);
+    }
     if (rc == TSRT_CANCEL || rc == TSRT_ERROR || (rc == TSRT_NORM && strcasecmp(answer, "No") == 0))
         return Fw::eCancelled;
     // The new z keeps the side of the old one where it can.
@@ -299,7 +304,7 @@ bool askSketchWorkPlane(TsDbObjectId& workPlane)
 }
 } // namespace
 
-int onSketchTDS()
+int onSketchTDS(bool emptyEndsQuietly)
 {
     if (!FwCommandBracket::begin())
         return 0;
@@ -318,6 +323,11 @@ int onSketchTDS()
     if (rc == TSRT_NORM) {
         curves = tsrnSelectionIds(ss);
         tsedSSFree(ss);
+    } else if (emptyEndsQuietly) {
+        // Enter with nothing selected, or Escape: the user made nothing, nothing refused.
+        tsutPrintf(rc == TSRT_CANCEL ? "\nCancelled: no sketch is made." : "\nNothing selected: no sketch is made.");
+        FwCommandBracket::abort(false);
+        return 0;
     }
     DbRef<TsFwClosedProfile2d> sketch;
     // Curves of an existing sketch re-define it.

@@ -32,4 +32,6 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
 // of the active part to sketch on. Without one the sketch lies on the current
 // UCS's XY plane; curves of another orientation ask whether the UCS is to be
 // re-oriented to them (No makes nothing). 0 always (a failure is told and undone).
-int onSketchTDS();
+// With emptyEndsQuietly, Enter with nothing selected and Escape end the command
+// with nothing made and no refusal; without, they are refused as no usable curve.
+int onSketchTDS(bool emptyEndsQuietly = false);

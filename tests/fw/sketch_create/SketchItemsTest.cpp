@@ -14,6 +14,7 @@
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDb2dPolyline.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbPolyFaceMesh.h>
@@ -228,6 +229,18 @@ TEST(SketchItems, APolylineTurnedAwayFromTheSketchKeepsItsSegmentsInPlace)
     ASSERT_TRUE(line.isOpen());
     EXPECT_TRUE(line->startPoint().isEqualTo(before[0]));
     EXPECT_TRUE(line->endPoint().isEqualTo(before[1]));
+    // The arc faces the sketch and still runs between the same two vertices.
+    DbRef<TsFwVirtualGeometry> second(records[1], TsDb::kForWrite);
+    DbRef<TsDbEntity> a;
+    ASSERT_EQ(second->sketchEntity(a), Fw::eOk);
+    DbRef<TsDbArc> arc(a.id(), TsDb::kForRead);
+    ASSERT_TRUE(arc.isOpen());
+    EXPECT_NEAR(arc->normal().z, 1.0, 1e-12);
+    TsGePoint3d s, t;
+    arc->getStartPoint(s);
+    arc->getEndPoint(t);
+    EXPECT_TRUE((s.isEqualTo(before[1]) && t.isEqualTo(before[2])) ||
+                (s.isEqualTo(before[2]) && t.isEqualTo(before[1])));
 }
 
 // The list variant refuses at its third entity: the two lines before it stay the

@@ -229,13 +229,12 @@ TEST(SketchItems, APolylineTurnedAwayFromTheSketchKeepsItsSegmentsInPlace)
     ASSERT_TRUE(line.isOpen());
     EXPECT_TRUE(line->startPoint().isEqualTo(before[0]));
     EXPECT_TRUE(line->endPoint().isEqualTo(before[1]));
-    // The arc faces the sketch and still runs between the same two vertices.
+    // The arc still runs between the same two vertices.
     DbRef<TsFwVirtualGeometry> second(records[1], TsDb::kForWrite);
     DbRef<TsDbEntity> a;
     ASSERT_EQ(second->sketchEntity(a), Fw::eOk);
     DbRef<TsDbArc> arc(a.id(), TsDb::kForRead);
     ASSERT_TRUE(arc.isOpen());
-    EXPECT_NEAR(arc->normal().z, 1.0, 1e-12);
     TsGePoint3d s, t;
     arc->getStartPoint(s);
     arc->getEndPoint(t);

@@ -142,9 +142,10 @@ int takeEntity(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTra
         refuseKind(className.c_str());
         return 0;
     }
-    // Parts and dimensions are taken without geometry (dimensions join by a step of their own).
+    // Parts and dimensions have no geometry to give: the plain selection counts them
+    // as filtered, the list passes them (dimensions join by a step of their own).
     if (TsFwPart::cast(e) != nullptr || TsDbDimension::cast(e) != nullptr)
-        return 1;
+        return filtered ? 0 : 1;
     const TsGeMatrix3d toSketch = worldToSketch(sketchTransform, partInverse);
     const TsFwTdsID tds(entity);
     if (const auto* line = TsDbLine::cast(e)) {

@@ -24,7 +24,8 @@ int collectSketchItems(const TdsName entity, const TsGeMatrix3d& sketchTransform
                        std::vector<TsDbObjectId>& records);
 // The same with the checks of a plain selection: the entity must be a visible
 // entity of model space, and an ellipse or a spline must lie in the sketch
-// plane (refused with the reason told otherwise).
+// plane (refused with the reason told otherwise); a part or a dimension is
+// filtered (0) without a word.
 int addSelectedEntityToSketch(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTransform,
                               const TdsName entity, const TsGeMatrix3d& partInverse);
 // Finishes a polyline made into the records from `first` on: the polyline goes

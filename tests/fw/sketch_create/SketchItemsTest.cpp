@@ -275,8 +275,8 @@ TEST(SketchItems, ARefusedSelectionListLeavesTheDrawingAsItWas)
     EXPECT_EQ(ItemsFixture::className(a), "TsFwLine");
 }
 
-// The plain set takes what it can: a mesh and a dimension beside a polyline are
-// one filtered (named) and one taken without geometry.
+// The plain set takes what it can: a mesh (named) and a dimension beside a
+// polyline are filtered; the list passes a dimension without a word.
 TEST(SketchItems, APlainSelectionCountsWhatItFilters)
 {
     ItemsFixture f;
@@ -290,10 +290,15 @@ TEST(SketchItems, APlainSelectionCountsWhatItFilters)
     long filtered = 0;
     EXPECT_EQ(collectSketchItemsFromSet(SelectionSet(ss), TsGeMatrix3d(), TsGeMatrix3d(), records, filtered),
               kInvalidSketchItem);
-    EXPECT_EQ(filtered, 1);
+    EXPECT_EQ(filtered, 2);
     EXPECT_EQ(ItemsFixture::kinds(records), "line line line line");
     EXPECT_NE(printed().find("TsDbPolyFaceMesh"), std::string::npos);
     tsedSSFree(ss);
+    records.clear();
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(collectSketchItemsFromSelection({dim}, TsGeMatrix3d(), TsGeMatrix3d(), records), Fw::eOk);
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(printed(), "");
 
     tds_name only = {0, 0};
     ASSERT_EQ(tsrnMakeSelection({mesh, f.add(new TsDbLine(TsGePoint3d(9, 9, 0), TsGePoint3d(9, 12, 0)))}, only),

@@ -1,11 +1,9 @@
 #include "profile/FwUnconsumedProfiles.h"
 
 #include "app/TsFwAppl.h"
-#include "feature/path3d/TsFwPath3dFeat.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 #include "profile/FwProfilePick.h"
-#include "profile/TsFwPath2d.h"
 #include "sketch/TsFwConstrainedSketch.h"
 
 #include <tsme/TsMeObject.h>
@@ -54,22 +52,4 @@ int unconsumedProfileExists(const TsRxClass* kind)
     std::vector<TsDbObjectId> found;
     FwProfilePick::getProfiles(part.id(), kind, false, found);
     return found.empty() ? 0 : 1;
-}
-
-bool unconsumedPathExists(const DbRef<TsFwPart>& part)
-{
-    if (part.isNull())
-        return false;
-    if (unconsumedProfileExists(TsFwPath2d::desc()) != 0)
-        return true;
-    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
-    if (!p.isOpen())
-        return false;
-    const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
-    for (int i = features.length() - 1; i >= 0; --i) {
-        const auto* path = TsFwPath3dFeat::cast(tsmePeekObject(features[i].id()));
-        if (path != nullptr && !path->isErased() && !path->isFlagBitOn(TsFwFeature::kConsumed))
-            return true;
-    }
-    return false;
 }

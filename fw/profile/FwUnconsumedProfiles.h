@@ -15,6 +15,3 @@ Fw::Status getUnconsumedProfiles(const DbRef<TsFwPart>& part, TsFwFeatureTsMeDbR
                                  bool allParts);
 // 1 when the active part has an unconsumed sketch of the class (null: any), else 0.
 int unconsumedProfileExists(const TsRxClass* kind);
-// Whether a 2D path of the active part or a 3D path of the part is unconsumed;
-// false for a null part.
-bool unconsumedPathExists(const DbRef<TsFwPart>& part);

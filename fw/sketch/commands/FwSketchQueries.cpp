@@ -1,9 +1,12 @@
 #include "sketch/commands/FwSketchQueries.h"
 
 #include "app/TsFwAppl.h"
+#include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
+#include "profile/FwUnconsumedProfiles.h"
+#include "profile/TsFwPath2d.h"
 #include "profile/TsFwProfile2d.h"
 #include "profile/TsFwProfileDescriptor.h"
 #include "sketch/TsFwConstrainedGeometry.h"
@@ -11,6 +14,7 @@
 
 #include <gkr/tolerances.h>
 #include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeObject.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdUcs.h>
 
@@ -99,4 +103,22 @@ int bIsFitToCopy(DbRef<TsFwProfile2d> profile)
                 return 0;
         }
     return 1;
+}
+
+bool unconsumedPathExists(const DbRef<TsFwPart>& part)
+{
+    if (part.isNull())
+        return false;
+    if (unconsumedProfileExists(TsFwPath2d::desc()) != 0)
+        return true;
+    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+    if (!p.isOpen())
+        return false;
+    const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
+    for (int i = features.length() - 1; i >= 0; --i) {
+        const auto* path = TsFwPath3dFeat::cast(tsmePeekObject(features[i].id()));
+        if (path != nullptr && !path->isErased() && !path->isFlagBitOn(TsFwFeature::kConsumed))
+            return true;
+    }
+    return false;
 }

@@ -9,6 +9,7 @@
 #include <tsme/DbRef.h>
 
 class TsFwDatumOrientedPlane;
+class TsFwPart;
 class TsFwProfile2d;
 class TsMeDGrNode;
 
@@ -26,5 +27,8 @@ bool isCurrentSketchPlane(const TsGeMatrix3d& placement);
 bool hasDependants(const DbRef<TsMeDGrNode>& node);
 // 1 when no geometry of the profile's loops is bound to the model, else 0.
 int bIsFitToCopy(DbRef<TsFwProfile2d> profile);
+// Whether a 2D path of the active part or a 3D path of the part is unconsumed;
+// false for a null part.
+bool unconsumedPathExists(const DbRef<TsFwPart>& part);
 // The non-accessible flag of a sketch plane that getCurrentSketchPlane passes over.
 inline constexpr unsigned kNonAccessibleSketchPlane = 0x1000000;

@@ -461,6 +461,8 @@ class TsFwPart : public TsDbBody {
     // erase in place of that erase.
     static TsDbObjectId& blockToEraseId();
     const TsFwPart* osnapCache() const;
+    // The part takes the copy as its object-snap cache (it frees the one it had).
+    void setOsnapCache(TsFwPart* cache);
     // Deletes the osnap caches of the current drawing's parts.
     static void releaseOsnapCaches();
     // Brings a part read from an older drawing up to date (once per read).

@@ -78,3 +78,10 @@ Tsrn::ErrorStatus TsFwPart::copyFrom(const TsRxObject* other)
 }
 
 const TsFwPart* TsFwPart::osnapCache() const { return readable().mOsnapCache; }
+
+void TsFwPart::setOsnapCache(TsFwPart* cache)
+{
+    if (cache != mOsnapCache)
+        delete mOsnapCache;
+    mOsnapCache = cache;
+}

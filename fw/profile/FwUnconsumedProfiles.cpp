@@ -1,30 +1,55 @@
 #include "profile/FwUnconsumedProfiles.h"
 
+#include "app/TsFwAppl.h"
 #include "part/TsFwPart.h"
-#include "profile/KlvxOpenProfile.h"
-#include "profile/TsFwClosedProfile2d.h"
+#include "part/TsFwPartInstance.h"
+#include "profile/FwProfilePick.h"
+#include "sketch/TsFwConstrainedSketch.h"
 
 #include <tsme/TsMeObject.h>
+#include <tsrn/TsApDocManager.h>
+
+namespace {
+void append(const std::vector<TsDbObjectId>& ids, TsFwFeatureTsMeDbRefArray& out)
+{
+    for (const TsDbObjectId& id : ids)
+        out.append(id);
+}
+
+DbRef<TsFwPart> activePart()
+{
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
+    if (appl.open(TsDb::kForRead) != Tsrn::eOk)
+        return DbRef<TsFwPart>();
+    return DbRef<TsFwPart>(appl->activePart().id());
+}
+} // namespace
 
 Fw::Status getUnconsumedProfiles(const DbRef<TsFwPart>& part, TsFwFeatureTsMeDbRefArray* out, const TsRxClass* kind,
-                                 bool)
+                                 bool allParts)
 {
     if (out == nullptr)
-        return Fw::eBadInput;
-    if (kind != nullptr)
-        return Fw::eNotImplemented;
-    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
-    if (!p.isOpen())
-        return Fw::eBadInput;
-    const TsFwFeatureTsMeDbRefArray& features = p->getAllFeatures();
-    int found = 0;
-    for (int i = 0; i < features.length(); ++i) {
-        const auto* profile = TsFwClosedProfile2d::cast(tsmePeekObject(features[i].id()));
-        if (profile == nullptr || KlvxOpenProfile::cast(profile) != nullptr || profile->isConsumed() ||
-            profile->isErased())
-            continue;
-        out->append(features[i].id());
-        ++found;
+        return static_cast<Fw::Status>(5000);
+    std::vector<TsDbObjectId> found;
+    if (part.isNull() && allParts) {
+        std::vector<TsFwPartInstance> instances;
+        getAllPartInsts(instances);
+        for (const TsFwPartInstance& inst : instances)
+            if (!inst.part().isNull())
+                FwProfilePick::getProfiles(inst.part().id(), kind, false, found);
+    } else {
+        FwProfilePick::getProfiles(part.id(), kind, false, found);
     }
-    return found > 0 ? Fw::eOk : Fw::eGenericError;
+    append(found, *out);
+    return Fw::eOk;
+}
+
+int unconsumedProfileExists(const TsRxClass* kind)
+{
+    const DbRef<TsFwPart> part = activePart();
+    if (part.isNull())
+        return 0;
+    std::vector<TsDbObjectId> found;
+    FwProfilePick::getProfiles(part.id(), kind, false, found);
+    return found.empty() ? 0 : 1;
 }

@@ -1,14 +1,17 @@
 #pragma once
-// The profiles of a part that no feature consumes yet, for inputs that offer
-// them to the user (a sweep's cross-section, a path's profile).
+// The sketches of a part (or of the drawing) that no feature consumes yet, for
+// commands that offer them to the user or build on the newest one.
 #include "depmgr/FwStatus.h"
 #include "feature/TsFwFeature.h"
 
 class TsRxClass;
 
-// Appends to `out` the part's closed-profile sketches (open profiles apart) that
-// no feature consumes, in the part's feature order. `kind` (paths of a class)
-// is not offered yet: 5024 with one. The flag is not read yet. 0 when some were
-// found, 5000 when none, 5032 without a part or list.
+// Appends to `out` (never cleared) the unconsumed sketches of the class (null:
+// every sketch), newest first: the part's features from the last to the first;
+// without a part and with allParts, those of every part instance's part in
+// instance order; without a part and allParts clear, the nodes of the drawing's
+// dependency graph from the last to the first. 0, or 5000 without a list.
 Fw::Status getUnconsumedProfiles(const DbRef<TsFwPart>& part, TsFwFeatureTsMeDbRefArray* out, const TsRxClass* kind,
-                                 bool flag);
+                                 bool allParts);
+// 1 when the active part has an unconsumed sketch of the class (null: any), else 0.
+int unconsumedProfileExists(const TsRxClass* kind);

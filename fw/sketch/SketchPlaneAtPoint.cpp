@@ -39,6 +39,33 @@ void alignUcsToWorkPlane(const DbRef<TsFwDatumOrientedPlane>& sketchPlane, const
 }
 } // namespace
 
+::Fw::Status makeSketchPlaneFeatures(const DbRef<TsFwPart>& part, const TsGePoint3d& origin, const TsGeVector3d& normal,
+                                     const TsGeVector3d& xDir, int method, DbRef<TsFwDatumOrientedPlane>& out)
+{
+    TsDbDatabase* db = part.id().database();
+    if (db == nullptr || !finite(origin.asVector()) || !finite(normal) || !finite(xDir) || normal.isZeroLength() ||
+        xDir.isZeroLength())
+        return static_cast<::Fw::Status>(5000);
+    const position root(origin.x, origin.y, origin.z);
+    const TsGeVector3d un = normal.normal(), ux = xDir.normal();
+    const TsDbObjectId workPlane =
+        addFeature(new TsFwDatumPlaneAbs(part, plane(root, unit_vector(un.x, un.y, un.z)), method, 0, 0), db);
+    const TsDbObjectId workAxis =
+        addFeature(new TsFwDatumAxisAbs(part, straight(root, unit_vector(ux.x, ux.y, ux.z), 1.0), 0, 0), db);
+    auto* sketchPlane = new TsFwDatumOrientedPlane(part, workPlane, workAxis, 1, 0, 0);
+    // Placed by its work plane and axis: origin at the point, x along the axis
+    // (made square to the normal for the placement only).
+    const TsGeVector3d px = (ux - un * ux.dotProduct(un)).normal();
+    TsGeMatrix3d m;
+    m.setCoordSystem(origin, px, un.crossProduct(px), un);
+    sketchPlane->setTransform(m);
+    const TsDbObjectId planeId = addFeature(sketchPlane, db);
+    if (workPlane.isNull() || workAxis.isNull() || planeId.isNull())
+        return static_cast<::Fw::Status>(5000);
+    out = DbRef<TsFwDatumOrientedPlane>(planeId);
+    return ::Fw::eOk;
+}
+
 ::Fw::Status Klvx::Fw::makeSketchPlnOnObject(TsGePoint3d point, TsGeVector3d normal,
                                              DbRef<TsFwDatumOrientedPlane>& out)
 {
@@ -65,24 +92,8 @@ void alignUcsToWorkPlane(const DbRef<TsFwDatumOrientedPlane>& sketchPlane, const
     if (x.crossProduct(n).length() < resabs)
         x = TsGeVector3d(t(0, 1), t(1, 1), t(2, 1));
 
-    TsDbDatabase* db = part.id().database();
-    const position root(p.x, p.y, p.z);
-    const TsGeVector3d un = n.normal(), ux = x.normal();
-    const TsDbObjectId workPlane =
-        addFeature(new TsFwDatumPlaneAbs(part, plane(root, unit_vector(un.x, un.y, un.z)), 4, 0, 0), db);
-    const TsDbObjectId workAxis =
-        addFeature(new TsFwDatumAxisAbs(part, straight(root, unit_vector(ux.x, ux.y, ux.z), 1.0), 0, 0), db);
-    auto* sketchPlane = new TsFwDatumOrientedPlane(part, workPlane, workAxis, 1, 0, 0);
-    // Placed by its work plane and axis: origin at the point, x along the axis
-    // (made square to the normal for the placement only).
-    const TsGeVector3d px = (ux - un * ux.dotProduct(un)).normal();
-    TsGeMatrix3d m;
-    m.setCoordSystem(p, px, un.crossProduct(px), un);
-    sketchPlane->setTransform(m);
-    const TsDbObjectId planeId = addFeature(sketchPlane, db);
-    if (workPlane.isNull() || workAxis.isNull() || planeId.isNull())
+    if (makeSketchPlaneFeatures(part, p, n, x, 4, out) != ::Fw::eOk)
         return static_cast<::Fw::Status>(5000);
-    out = DbRef<TsFwDatumOrientedPlane>(planeId);
 
     {
         DbRef<TsFwDepMgr> mgr(deps, TsDb::kForWrite);

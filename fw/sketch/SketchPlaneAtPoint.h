@@ -10,6 +10,14 @@
 #include <tsme/DbRef.h>
 
 class TsFwDatumOrientedPlane;
+class TsFwPart;
+
+// The three features of a sketch plane in the part (part coordinates): a fixed
+// work plane through the origin with the normal (made by `method`), a fixed work
+// axis along xDir and the sketch plane of the two. 0, or 5000 for a value that
+// is not finite or a direction of no length (nothing made then).
+::Fw::Status makeSketchPlaneFeatures(const DbRef<TsFwPart>& part, const TsGePoint3d& origin, const TsGeVector3d& normal,
+                                     const TsGeVector3d& xDir, int method, DbRef<TsFwDatumOrientedPlane>& out);
 
 namespace Klvx::Fw {
 // 0, or 5000 when there is no active part (nothing is made, out unchanged);

@@ -12,7 +12,13 @@
 #include <tsrn/TsEdCommandStack.h>
 
 namespace {
-// KVSKETCH: the selected curves become a sketch of the active part.
+// KVPROFILE: the selected curves become a sketch of the active part.
+void cmdKvProfile()
+{
+    onSketchTDS(true);
+    fwui::failIfRefused("KVPROFILE");
+}
+// KVSKETCH: the same command under its older name.
 void cmdKvSketch()
 {
     onSketchTDS();
@@ -42,6 +48,7 @@ void cmdKvWorkPt()
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group)
 {
+    stack->addCommand(group, "KVPROFILE", "KVPROFILE", TsRx::kModal, &cmdKvProfile);
     stack->addCommand(group, "KVSKETCH", "KVSKETCH", TsRx::kModal, &cmdKvSketch);
     stack->addCommand(group, "KVMODDIM", "KVMODDIM", TsRx::kModal, &cmdKvModDim);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Sketch commands of the front end: KVSKETCH, KVMODDIM, KVPARDIM, KVTEXT, KVADDCON and KVFIXPT.
+// Sketch commands of the front end: KVPROFILE (KVSKETCH), KVMODDIM, KVPARDIM, KVTEXT, KVADDCON and KVFIXPT.
 class TsEdCommandStack;
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group);

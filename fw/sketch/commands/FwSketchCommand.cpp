@@ -26,6 +26,12 @@
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
+#include <tsrn/TsEdUcs.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsge/TsGePlane.h>
+
+#include <cmath>
+#include <strings.h>
 
 namespace {
 constexpr Fw::Status kNoActivePart = static_cast<Fw::Status>(5033);
@@ -59,7 +65,7 @@ void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
 } // namespace
 
 Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch, int* taken,
-                                const TsDbObjectId& workPlane)
+                                const TsDbObjectId& workPlane, const TsGeMatrix3d& onPlane)
 {
     sketch = DbRef<TsFwClosedProfile2d>();
     TsDbDatabase* db = tsrnCurrentDatabase();
@@ -78,8 +84,9 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     }
     if (curves.empty())
         return kInvalidSketchItem;
-    // The curves are taken on the drawing's XY plane (and carried onto the work plane last).
-    const TsGeMatrix3d placement;
+    // The curves are taken on the given plane, on a work plane's on the drawing's XY
+    // plane (and carried onto the work plane last).
+    const TsGeMatrix3d placement = workPlane.isNull() ? onPlane : TsGeMatrix3d();
     // Curves of two planes would be moved onto one.
     if (!curvesShareAPlane(curves, placement)) {
         tsutPrintf("\nThe curves do not lie in one plane: no sketch is made.");
@@ -141,17 +148,17 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     // changed beyond what the sketch can follow when the command ends.
     solveConstraintGroup(group, false);
     if (!workPlane.isNull()) {
-        TsGeMatrix3d onPlane;
+        TsGeMatrix3d onWorkPlane;
         {
             DbRef<TsFwDatumOrientedPlane> p(planeId, TsDb::kForWrite);
             if (!p.isOpen() || p->placeOnWorkPlane() != Fw::eOk) {
                 tsutPrintf("\nThe work plane has no placement: no sketch is made.");
                 return Fw::eGenericError;
             }
-            onPlane = p->getTransform();
+            onWorkPlane = p->getTransform();
         }
         DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
-        if (!g.isOpen() || g->transformBy(onPlane * g->matLocalToWorldTrans().inverse(), 1) == Fw::eBadInput)
+        if (!g.isOpen() || g->transformBy(onWorkPlane * g->matLocalToWorldTrans().inverse(), 1) == Fw::eBadInput)
             return Fw::eGenericError;
     }
     // From now on the sketch hears edits, copies and erasures of its curves,
@@ -167,6 +174,114 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
 }
 
 namespace {
+bool finite(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The normal (world) of the orientation all the curves share: planar curves'
+// normals parallel, lines square to it (two lines that are not parallel give it
+// when no curve does). False when they share none or give none (one line).
+bool curvesNormal(const std::vector<TsDbObjectId>& curves, TsGeVector3d& normal)
+{
+    std::vector<TsGeVector3d> normals, directions;
+    for (const TsDbObjectId& id : curves) {
+        DbRef<TsDbObject> o(id, TsDb::kForRead);
+        const auto* c = o.isOpen() ? TsDbCurve::cast(o.get()) : nullptr;
+        if (c == nullptr)
+            continue;
+        if (const auto* line = TsDbLine::cast(c)) {
+            const TsGeVector3d d = line->endPoint() - line->startPoint();
+            if (finite(d) && d.length() > 1e-10)
+                directions.push_back(d.normal());
+            continue;
+        }
+        TsGePlane plane;
+        TsDb::Planarity planarity = TsDb::kNonPlanar;
+        if (c->getPlane(plane, planarity) != Tsrn::eOk || planarity != TsDb::kPlanar)
+            continue;
+        const TsGeVector3d n = plane.normal();
+        if (finite(n) && n.length() > 0)
+            normals.push_back(n.normal());
+    }
+    if (!normals.empty())
+        normal = normals.front();
+    else {
+        bool found = false;
+        for (std::size_t i = 1; i < directions.size() && !found; ++i) {
+            const TsGeVector3d n = directions.front().crossProduct(directions[i]);
+            found = n.length() > 1e-9;
+            if (found)
+                normal = n.normal();
+        }
+        if (!found)
+            return false;
+    }
+    for (const TsGeVector3d& n : normals)
+        if (n.crossProduct(normal).length() > 1e-9)
+            return false;
+    for (const TsGeVector3d& d : directions)
+        if (std::fabs(d.dotProduct(normal)) > 1e-9)
+            return false;
+    return true;
+}
+
+// The curves' plane when their orientation is not the UCS's: asks whether the UCS
+// is to be re-oriented to them. eOk with nothing asked or Yes (the UCS then lies
+// on their plane, its x axis the old one's as seen on it); eCancelled for No or a
+// cancel (the UCS stays).
+Fw::Status reorientUcsToCurves(const std::vector<TsDbObjectId>& curves)
+{
+    const TsGeMatrix3d ucs = fwUCSToMatrix3d();
+    const TsGeVector3d z(ucs(0, 2), ucs(1, 2), ucs(2, 2)), x(ucs(0, 0), ucs(1, 0), ucs(2, 0));
+    TsGeVector3d n;
+    if (!curvesNormal(curves, n) || n.crossProduct(z.normal()).length() <= 1e-9)
+        return Fw::eOk;
+    char answer[133] = {};
+    int rc = TSRT_ERROR;
+    // An answer that is no keyword is asked again (a bounded number of times, so
+    // that input that never ends in one cannot hold the command).
+    for (int tries = 0; tries < 100 && rc == TSRT_ERROR; ++tries) {
+        tsedInitGet(0, "Yes No");
+        rc = tsedGetKword("\nThe curves do not lie in the UCS's XY plane. Re-orient the UCS to them? [Yes/No] <Yes>: ",
+                          answer);
+    }
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR || (rc == TSRT_NORM && strcasecmp(answer, "No") == 0))
+        return Fw::eCancelled;
+    // The new z keeps the side of the old one where it can.
+    if (n.dotProduct(z) < 0)
+        n = -n;
+    TsGeVector3d nx = x - n * x.dotProduct(n);
+    if (nx.length() <= 1e-9) {
+        const TsGeVector3d y(ucs(0, 1), ucs(1, 1), ucs(2, 1));
+        nx = y - n * y.dotProduct(n);
+    }
+    nx = nx.normal();
+    // The origin: the old one carried along the new normal onto the curves' plane.
+    TsGePoint3d on;
+    {
+        DbRef<TsDbObject> o(curves.front(), TsDb::kForRead);
+        const auto* c = o.isOpen() ? TsDbCurve::cast(o.get()) : nullptr;
+        if (c == nullptr || c->getStartPoint(on) != Tsrn::eOk)
+            return Fw::eGenericError;
+    }
+    const TsGePoint3d origin = TsGePoint3d() + ucs.translation();
+    const TsGePoint3d o2 = origin + n * (on - origin).dotProduct(n);
+    TsGeMatrix3d frame;
+    frame.setCoordSystem(o2, nx, n.crossProduct(nx), n);
+    return fwAlignUCSToMatrix3d(frame) == Tsrn::eOk ? Fw::eOk : Fw::eGenericError;
+}
+
+// The sketch plane of the current UCS in the active part (sketch to part
+// coordinates); false when the UCS holds a value that is not finite.
+bool ucsPlacement(TsGeMatrix3d& placement)
+{
+    const TsGeMatrix3d ucs = fwUCSToMatrix3d();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(ucs(r, c)))
+                return false;
+    placement = partInstanceTransform().inverse() * ucs;
+    return true;
+}
+
 // "PLane" at the selection: a work plane of the active part picked (its
 // display), Enter for the XY plane. False on a cancel or a pick of anything else (told).
 bool askSketchWorkPlane(TsDbObjectId& workPlane)
@@ -189,7 +304,7 @@ bool askSketchWorkPlane(TsDbObjectId& workPlane)
 }
 } // namespace
 
-int onSketchTDS()
+int onSketchTDS(bool emptyEndsQuietly)
 {
     if (!FwCommandBracket::begin())
         return 0;
@@ -208,6 +323,11 @@ int onSketchTDS()
     if (rc == TSRT_NORM) {
         curves = tsrnSelectionIds(ss);
         tsedSSFree(ss);
+    } else if (emptyEndsQuietly) {
+        // Enter with nothing selected, or Escape: the user made nothing, nothing refused.
+        tsutPrintf(rc == TSRT_CANCEL ? "\nCancelled: no sketch is made." : "\nNothing selected: no sketch is made.");
+        FwCommandBracket::abort(false);
+        return 0;
     }
     DbRef<TsFwClosedProfile2d> sketch;
     // Curves of an existing sketch re-define it.
@@ -233,8 +353,22 @@ int onSketchTDS()
         FwCommandBracket::abort();
         return 0;
     }
+    TsGeMatrix3d placement;
+    if (workPlane.isNull() && !curves.empty()) {
+        const Fw::Status asked = reorientUcsToCurves(curves);
+        if (asked != Fw::eOk) {
+            tsutPrintf("\nNo sketch is made.");
+            FwCommandBracket::abort(asked != Fw::eCancelled);
+            return 0;
+        }
+        if (!ucsPlacement(placement)) {
+            tsutPrintf("\nThe UCS holds a value that is not finite: no sketch is made.");
+            FwCommandBracket::abort();
+            return 0;
+        }
+    }
     int taken = 0;
-    st = makeSketchFromCurves(curves, sketch, &taken, workPlane);
+    st = makeSketchFromCurves(curves, sketch, &taken, workPlane, placement);
     if (st == Fw::eOk) {
         tsutPrintf("\nSketch made of %d curves.", taken);
         FwCommandBracket::end();

@@ -4,6 +4,7 @@
 #include "depmgr/FwStatus.h"
 
 #include <tsdb/TsDbObjectId.h>
+#include <tsge/TsGeMatrix3d.h>
 #include <tsme/DbRef.h>
 
 #include <vector>
@@ -22,8 +23,15 @@ class TsFwClosedProfile2d;
 // the part the curves, drawn on the drawing's XY plane, are carried onto it by
 // its sketch transform and the sketch follows the plane from then on (5032,
 // told, for a work plane that is no work plane of the active part).
+// Without a work plane the curves are taken on `onPlane` (sketch to part
+// coordinates; the XY plane unless given).
 Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
-                                int* taken = nullptr, const TsDbObjectId& workPlane = TsDbObjectId());
-// KVSKETCH: asks for the curves, or first "PLane" and a work plane of the active
-// part to sketch on (Enter: the XY plane); 0 always (a failure is told and undone).
-int onSketchTDS();
+                                int* taken = nullptr, const TsDbObjectId& workPlane = TsDbObjectId(),
+                                const TsGeMatrix3d& onPlane = TsGeMatrix3d());
+// KVPROFILE (also KVSKETCH): asks for the curves, or first "PLane" and a work plane
+// of the active part to sketch on. Without one the sketch lies on the current
+// UCS's XY plane; curves of another orientation ask whether the UCS is to be
+// re-oriented to them (No makes nothing). 0 always (a failure is told and undone).
+// With emptyEndsQuietly, Enter with nothing selected and Escape end the command
+// with nothing made and no refusal; without, they are refused as no usable curve.
+int onSketchTDS(bool emptyEndsQuietly = false);

@@ -148,8 +148,7 @@ Fw::Status convertToSketchCircle(const TdsName entity) { return convert(entity, 
 Fw::Status convertToSketchEllipse(const TdsName entity) { return convert(entity, makeEllipse); }
 Fw::Status convertToSketchSpline(const TdsName entity) { return convert(entity, makeSpline); }
 
-void orientLwPolylineToSketch(TsDbPolyline* polyline, const TsGeMatrix3d& sketchTransform,
-                              const TsGeMatrix3d& partInverse)
+void alignLwPolylineNormal(TsDbPolyline* polyline, const TsGeMatrix3d& sketchTransform, const TsGeMatrix3d& partInverse)
 {
     TsGeVector3d n = polyline->normal();
     n.transformBy(partInverse);

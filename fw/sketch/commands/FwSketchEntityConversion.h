@@ -32,8 +32,8 @@ Fw::Status swapInSketchEntity(TsDbEntity* sketchEntity, const TdsName old);
 // Turns the lightweight polyline's normal towards the sketch's +z (mapped by
 // the inverse part-instance and inverse sketch-plane transforms) by mirroring
 // it in its own plane: the curve keeps its place. The polyline is open for write.
-void orientLwPolylineToSketch(TsDbPolyline* polyline, const TsGeMatrix3d& sketchTransform,
-                              const TsGeMatrix3d& partInverse);
+void alignLwPolylineNormal(TsDbPolyline* polyline, const TsGeMatrix3d& sketchTransform,
+                           const TsGeMatrix3d& partInverse);
 // Each segment of the polyline becomes a sketch line or arc in model space
 // (a line whose ends meet is dropped), and each one longer than the kernel's
 // resolution a record, appended to records. 1 when done, 0 when the polyline

@@ -1,6 +1,7 @@
 #include "sketch/commands/FwSketchFromSelection.h"
 
 #include "sketch/commands/FwSketchEntityConversion.h"
+#include "sketch/commands/FwSketchItems.h"
 
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
@@ -54,18 +55,6 @@ double realVar(const char* name, double fallback)
     return vars.isOpen() && vars->readRealSysVar(name, v) == 0 ? v : fallback;
 }
 
-TsDbObjectId addRecord(TsDbDatabase* db, TsFwVirtualGeometry* record)
-{
-    TsDbObjectId id;
-    if (db->addTsDbObject(id, record) != Tsrn::eOk) {
-        delete record;
-        return TsDbObjectId();
-    }
-    record->sketchCapture();  // the record keeps its entity's layer, colour and linetype
-    record->close();
-    return id;
-}
-
 // A point of the entity (world) in sketch coordinates.
 TsGePoint3d inSketch(const TsGePoint3d& p, const TsGeMatrix3d& toSketch) { return toSketch * p; }
 
@@ -113,97 +102,6 @@ bool curvesShareAPlane(const std::vector<TsDbObjectId>& curves, const TsGeMatrix
         first = false;
     }
     return true;
-}
-
-int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTransform,
-                              const TdsName entity, const TsGeMatrix3d& partInverse)
-{
-    TsDbObjectId id;
-    if (tsdbGetObjectId(id, entity) != Tsrn::eOk)
-        return 0;
-    TsDbDatabase* db = id.database();
-    DbRef<TsDbObject> o(id, TsDb::kForRead);
-    const auto* e = o.isOpen() ? TsDbEntity::cast(o.get()) : nullptr;
-    if (e == nullptr || db == nullptr || e->ownerId() != db->modelSpaceId() || e->visibility() != TsDb::kVisible)
-        return 0;
-    // world to sketch: out of the part instance, then off the sketch plane
-    const TsGeMatrix3d toSketch = sketchTransform.inverse() * partInverse;
-    const TsFwTdsID tds(entity);
-    if (const auto* line = TsDbLine::cast(e)) {
-        if (line->startPoint().distanceTo(line->endPoint()) <= 1e-10)
-            return 1;  // nothing to sketch, nothing to refuse
-        o.release();
-        if (convertToSketchLine(entity) != Fw::eOk)
-            return 1;
-        const TsDbObjectId r = addRecord(db, new TsFwVirtualBoundedLineTsrn(tds));
-        if (r.isNull())
-            return 0;
-        records.push_back(r);
-        return 1;
-    }
-    if (TsDbArc::cast(e) != nullptr || TsDbCircle::cast(e) != nullptr) {
-        const bool arc = TsDbArc::cast(e) != nullptr;
-        o.release();
-        // a curve that cannot become a sketch entity is passed over, not refused
-        if ((arc ? convertToSketchArc(entity) : convertToSketchCircle(entity)) != Fw::eOk)
-            return 1;
-        const TsDbObjectId r = arc ? addRecord(db, new TsFwVirtualArcTsrn(tds)) : addRecord(db, new TsFwVirtualCircleTsrn(tds));
-        if (!r.isNull())
-            records.push_back(r);
-        return 1;
-    }
-    if (TsDbPolyline::cast(e) != nullptr) {
-        o.release();
-        DbRef<TsDbPolyline> pline(id, TsDb::kForWrite);
-        if (!pline.isOpen())
-            return 0;
-        orientLwPolylineToSketch(pline.get(), sketchTransform, partInverse);
-        if (explodeIntoSketchSegments(pline.get(), records) == 0)
-            return 0;
-        pline.release();
-        // The segments stand for the polyline now.
-        autoEraseSketchEntity(entity);
-        return 1;
-    }
-    if (const auto* ellipse = TsDbEllipse::cast(e)) {
-        const TsGePoint3d c = inSketch(ellipse->center(), toSketch);
-        TsGeVector3d n = toSketch * ellipse->normal();
-        const double len = n.length();
-        if (std::fabs(c.z) > 1e-6 || len <= 0 || std::fabs(n.z / len) < 0.999999) {
-            tsutPrintf("%s", messageOrDefault("\nHighlighted object does not lie in the sketch plane.", kMsgModule, 9));
-            return 0;
-        }
-        const bool closed = ellipse->isClosed();
-        o.release();
-        if (convertToSketchEllipse(entity) != Fw::eOk)
-            return 1;
-        const TsDbObjectId r =
-            closed ? addRecord(db, new TsFwVirtualEllipseTsrn(tds)) : addRecord(db, new TsFwVirtualBoundedEllipseTsrn(tds));
-        if (!r.isNull())
-            records.push_back(r);
-        return 1;
-    }
-    if (const auto* spline = TsDbSpline::cast(e)) {
-        // A spline is sketch geometry only when it lies wholly in the sketch plane.
-        const int n = spline->numControlPoints();
-        bool flat = n >= 2;
-        for (int i = 0; flat && i < n; ++i) {
-            TsGePoint3d p;
-            flat = spline->getControlPointAt(i, p) == Tsrn::eOk && std::fabs(inSketch(p, toSketch).z) <= 1e-6;
-        }
-        if (!flat) {
-            tsutPrintf("%s", messageOrDefault("\nHighlighted object does not lie in the sketch plane.", kMsgModule, 9));
-            return 0;
-        }
-        o.release();
-        if (convertToSketchSpline(entity) != Fw::eOk)
-            return 1;
-        const TsDbObjectId r = addRecord(db, new TsFwVirtualBoundedSplineTsrn(tds));
-        if (!r.isNull())
-            records.push_back(r);
-        return 1;
-    }
-    return 0;
 }
 
 TsGeMatrix3d partInstanceTransform()
@@ -297,18 +195,50 @@ Fw::Status makeFrom(const std::vector<TsDbObjectId>& records, long selected, lon
 }
 } // namespace
 
+Fw::Status collectSketchItemsFromSet(const SelectionSet& selection, const TsGeMatrix3d& sketchTransform,
+                                     const TsGeMatrix3d& partInverse, std::vector<TsDbObjectId>& records,
+                                     long& filtered)
+{
+    filtered = 0;
+    for (long i = 0; i < selection.length(); ++i) {
+        TdsName name = {0, 0};
+        if (!selection.name(i, name) || addSelectedEntityToSketch(records, sketchTransform, name, partInverse) == 0)
+            ++filtered;
+    }
+    return filtered > 0 ? kInvalidSketchItem : Fw::eOk;
+}
+
+Fw::Status collectSketchItemsFromSelection(const std::vector<TsDbObjectId>& entities,
+                                           const TsGeMatrix3d& sketchTransform, const TsGeMatrix3d& partInverse,
+                                           std::vector<TsDbObjectId>& records)
+{
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    // A refusal takes back the curves already swapped and the records already
+    // made: the drawing holds what it held before the call.
+    const bool framed = db != nullptr && db->startTransaction() == Tsrn::eOk;
+    const std::size_t before = records.size();
+    for (const TsDbObjectId& id : entities) {
+        TdsName name = {0, 0};
+        if (tsdbGetTdsName(name, id) == Tsrn::eOk &&
+            collectSketchItems(name, sketchTransform, partInverse, records) != 0)
+            continue;
+        records.resize(before);
+        if (framed)
+            db->abortTransaction();
+        return kInvalidSketchItem;
+    }
+    if (framed)
+        db->endTransaction();
+    return Fw::eOk;
+}
+
 Fw::Status makeConstraintGroupForSketch(const SelectionSet& selection, const TsGeMatrix3d& sketchTransform,
                                         DbRef<TsFwConstraintGroup>& group, DbRef<TsFwDatumOrientedPlane>&)
 {
     const TsGeMatrix3d p = partInstanceTransform();
-    const TsGeMatrix3d pInv = p.inverse();
     std::vector<TsDbObjectId> records;
     long filtered = 0;
-    for (long i = 0; i < selection.length(); ++i) {
-        TdsName name = {0, 0};
-        if (!selection.name(i, name) || collectFilteredSketchItem(records, sketchTransform, name, pInv) == 0)
-            ++filtered;
-    }
+    collectSketchItemsFromSet(selection, sketchTransform, p.inverse(), records, filtered);
     return makeFrom(records, selection.length(), filtered, sketchTransform, p, group);
 }
 
@@ -316,13 +246,10 @@ Fw::Status makeConstraintGroupForSketch(const std::vector<TsDbObjectId>& entitie
                                         DbRef<TsFwConstraintGroup>& group)
 {
     const TsGeMatrix3d p = partInstanceTransform();
-    const TsGeMatrix3d pInv = p.inverse();
     std::vector<TsDbObjectId> records;
-    for (const TsDbObjectId& id : entities) {
-        TdsName name = {0, 0};
-        if (tsdbGetTdsName(name, id) != Tsrn::eOk || collectFilteredSketchItem(records, sketchTransform, name, pInv) == 0)
-            return kInvalidSketchItem;
-    }
+    const Fw::Status st = collectSketchItemsFromSelection(entities, sketchTransform, p.inverse(), records);
+    if (st != Fw::eOk)
+        return st;
     return makeFrom(records, static_cast<long>(entities.size()), 0, sketchTransform, p, group);
 }
 

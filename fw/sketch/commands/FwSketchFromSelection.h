@@ -23,7 +23,8 @@ class TsFwDatumOrientedPlane;
 // makes a group without geometry. The plane argument is not read.
 Fw::Status makeConstraintGroupForSketch(const SelectionSet& selection, const TsGeMatrix3d& sketchTransform,
                                         DbRef<TsFwConstraintGroup>& group, DbRef<TsFwDatumOrientedPlane>& plane);
-// The same for a list of entities; every one is used or the call fails as above.
+// The same for a list of entities; every one is used or the call fails as above
+// (then the drawing is as it was).
 Fw::Status makeConstraintGroupForSketch(const std::vector<TsDbObjectId>& entities, const TsGeMatrix3d& sketchTransform,
                                         DbRef<TsFwConstraintGroup>& group);
 // Drawing units: the pick box's width in the current view ("KVSKMODE" 0: 1e-6).
@@ -31,13 +32,16 @@ double getSketchDistanceTolerance();
 // Radians: "KVSKANGTOL" degrees ("KVSKMODE" 0: 1e-6).
 double getSketchAngleTolerance();
 
-// One record for the entity (a line, arc, circle or ellipse of model space lying in the
-// sketch plane) added to `records`; 0 when the entity is refused (with the reason on
-// the command line where there is one), nonzero when it was taken or skipped quietly
-// (a line of no length, a curve that cannot become a sketch entity). A plain host
-// curve taken is first replaced in place by the sketch entity of its kind.
-int collectFilteredSketchItem(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTransform,
-                              const TdsName entity, const TsGeMatrix3d& partInverse);
+// The per-entity loops of the two variants. The plain set's takes every entity
+// it can (addSelectedEntityToSketch) and counts the rest in `filtered`: 5035 when
+// some were filtered. The list's stops at the first refused entity (collectSketchItems)
+// with 5035, having taken back what it had swapped and recorded.
+Fw::Status collectSketchItemsFromSet(const SelectionSet& selection, const TsGeMatrix3d& sketchTransform,
+                                     const TsGeMatrix3d& partInverse, std::vector<TsDbObjectId>& records,
+                                     long& filtered);
+Fw::Status collectSketchItemsFromSelection(const std::vector<TsDbObjectId>& entities,
+                                           const TsGeMatrix3d& sketchTransform, const TsGeMatrix3d& partInverse,
+                                           std::vector<TsDbObjectId>& records);
 // A new group (in the database) with a solver node on each record.
 DbRef<TsFwConstraintGroup> buildConstraintGroupGeometry(const TsGeMatrix3d& localToWorld,
                                                         const TsGeMatrix3d& partInstance,

@@ -10,13 +10,25 @@
 #include <vector>
 
 class TsFwClosedProfile2d;
+class TsFwConstrainedSketch;
+class TsGeMatrix3d;
 
 // The closed-profile sketch of the active part, not consumed by a feature,
 // whose group uses one of the curves (null when none); 5000 with a message
 // when the curves belong to more than one such sketch, to one that takes
-// no curves (canAppend false), or to a sketch a feature uses (named by that
-// feature).
-Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch);
+// no curves (canAppend false), to a sketch a feature uses (named by that
+// feature), to a sketch of another part, to a cut line no longer valid, or
+// to a sketch of another kind that something is built on. A free sketch of
+// another kind, and with `onPlane` (sketch to part) a free closed profile off
+// that plane with no geometry on the model, is erased by an update so that a
+// new sketch is made of its curves (0 with a null sketch; 5000 when the
+// update fails).
+Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
+                             const TsGeMatrix3d* onPlane = nullptr);
+// The sketch erased by a model update, its host curves kept: 0, or 5000.
+Fw::Status eraseSketchByUpdate(const DbRef<TsFwConstrainedSketch>& sketch);
+// The same, telling "Redefining existing sketch." when it went.
+Fw::Status dropExistingSketch(const DbRef<TsFwConstrainedSketch>& sketch);
 // Re-defines the sketch from the curves: 0; 5035 without a usable curve;
 // 5000 when the curves close no loop or lie in more than one plane; 5014 when the user kept dimensions that
 // could not be attached. On failure the caller aborts its command.

@@ -16,6 +16,7 @@
 #include "sketch/TsFwVirtualGeometry.h"
 #include "sketch/commands/FwDimValueText.h"
 #include "sketch/commands/FwSketchFromSelection.h"
+#include "sketch/commands/FwSketchItems.h"
 
 #include <gkr/tolerances.h>
 #include <tsdb/TdsName.h>
@@ -117,7 +118,7 @@ Fw::Status KlvxTextProfile::initConstraintGroup(const TsGePoint3d (&p)[4])
         TdsName name = {0, 0};
         const std::size_t before = records.size();
         if (!appendToModelSpace(new TsDbLine(ends[k][0], ends[k][1]), name) ||
-            collectFilteredSketchItem(records, m, name, tInv) == 0 || records.size() != before + 1)
+            addSelectedEntityToSketch(records, m, name, tInv) == 0 || records.size() != before + 1)
             return Fw::eBadInput;   // a line of no length: no box
         if (k >= 4)
             tsdbGetObjectId(diagonals[k - 4], name);

@@ -16,6 +16,7 @@
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbPolyFaceMesh.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsme/SelectionSet.h>
 #include <tsme/TsImSysVarManager.h>
@@ -189,7 +190,9 @@ TEST(SketchFromSelection, RefusedEntitiesAreCountedAndAllRefusedMakesNone)
     DbRef<TsFwConstraintGroup> none;
     EXPECT_EQ(makeConstraintGroupForSketch(SelectionSet(bad), TsGeMatrix3d(), none, plane), kInvalidSketchItem);
     EXPECT_TRUE(none.isNull());
-    EXPECT_EQ(makeConstraintGroupForSketch(std::vector<TsDbObjectId>{f.line(5, 5, 6, 6), raised}, TsGeMatrix3d(), none),
+    // The list takes an ellipse where it lies; a mesh it refuses.
+    EXPECT_EQ(makeConstraintGroupForSketch(std::vector<TsDbObjectId>{f.line(5, 5, 6, 6), f.add(new TsDbPolyFaceMesh)},
+                                           TsGeMatrix3d(), none),
               kInvalidSketchItem);
 }
 
@@ -277,7 +280,7 @@ TEST(SketchPolylineOrientation, APolylineSeenFromBelowKeepsItsSegments)
         p.setNormal(c.normal);
         p.setElevation(2.0);
         const std::vector<TsGePoint3d> before = ends(p);
-        orientLwPolylineToSketch(&p, TsGeMatrix3d(), TsGeMatrix3d());
+        alignLwPolylineNormal(&p, TsGeMatrix3d(), TsGeMatrix3d());
         EXPECT_EQ(p.normal().z, 1.0);
         double bulge = 0.0;
         p.getBulgeAt(0, bulge);

@@ -216,7 +216,7 @@ TEST_F(Plate, ASketchOnAWorkPlaneIsCarriedOntoItAndMovesWithIt)
     EXPECT_NEAR(line->startPoint().z, 4, 1e-9);
     // Listed: the profile is consumed by the extrusion.
     TsFwFeatureTsMeDbRefArray unconsumed;
-    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(part), &unconsumed, nullptr, false), Fw::eGenericError);
+    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(part), &unconsumed, nullptr, false), Fw::eOk);
     EXPECT_EQ(unconsumed.length(), 0);
 }
 
@@ -604,7 +604,8 @@ TEST_F(Plate, WorkPlaneAndPointReferencesGoToTheDrawingsModuleOr1000WithoutOne)
 TEST_F(Plate, UnconsumedProfilesAreThePartsSketchesNoFeatureUses)
 {
     TsFwFeatureTsMeDbRefArray found;
-    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(part), &found, nullptr, false), Fw::eGenericError);
+    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(part), &found, nullptr, false), Fw::eOk);
+    EXPECT_EQ(found.length(), 0);
     const DbRef<TsFwClosedProfile2d> first = sketchOn(TsDbObjectId());
     const DbRef<TsFwClosedProfile2d> second = sketchOn(offsetPlane(5));
     join(second, "2");
@@ -612,7 +613,7 @@ TEST_F(Plate, UnconsumedProfilesAreThePartsSketchesNoFeatureUses)
     EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(part), &found, nullptr, false), Fw::eOk);
     ASSERT_EQ(found.length(), 1);
     EXPECT_EQ(found[0].id(), first.id());
-    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(part), nullptr, nullptr, false), Fw::eBadInput);
-    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(part), &found, TsFwClosedProfile2d::desc(), false),
-              Fw::eNotImplemented);
+    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(part), nullptr, nullptr, false), static_cast<Fw::Status>(5000));
+    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(part), &found, TsFwClosedProfile2d::desc(), false), Fw::eOk);
+    EXPECT_EQ(found.length(), 2);
 }

@@ -48,11 +48,12 @@ TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
     const Loaded with = loadModule();
     EXPECT_EQ(with.printed.find("not loaded"), std::string::npos);
     EXPECT_EQ(with.commands,
-              (std::vector<std::string>{"KVNEW",       "KVACTIVATE", "KVUPDATE", "KVREFEDIT", "KVREFCLOSE", "KVDELFEAT",
-                                        "KVREORDFEAT", "KVACISOUT",  "KVPARAM",  "KVMIRROR",  "KVTABLE",    "KVSKETCH",
-                                        "KVMODDIM",    "KVEXTRUDE",  "KVDIMDSP", "KVPREVIEW", "KVPARDIM",   "KVREVOLVE",
-                                        "KVRIB",       "KVTEXT",     "KVADDCON", "KVFIXPT",   "KVEDITFEAT", "KVWORKPT",
-                                        "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D", "KVDWGVIEW", "KVPATTERN",  "KVHOLE"}));
+              (std::vector<std::string>{
+                  "KVNEW",     "KVACTIVATE", "KVUPDATE",   "KVREFEDIT", "KVREFCLOSE",  "KVDELFEAT",  "KVREORDFEAT",
+                  "KVACISOUT", "KVPARAM",    "KVMIRROR",   "KVTABLE",   "KVPROFILE",   "KVSKETCH",   "KVMODDIM",
+                  "KVEXTRUDE", "KVDIMDSP",   "KVPREVIEW",  "KVPARDIM",  "KVREVOLVE",   "KVRIB",      "KVTEXT",
+                  "KVADDCON",  "KVFIXPT",    "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",
+                  "KVDWGVIEW", "KVPATTERN",  "KVHOLE"}));
     tsrxServiceDictionary()->remove("FormwellServices");
 }
 

@@ -5,7 +5,9 @@
 // length. Beside it the solver alone on the same equations: the same points,
 // lines, coincidences, directions and length. Not a test: it prints a table,
 // best of --runs runs, and a ratio only where both sides end with the same
-// corners and meet their equations.
+// corners and meet their equations. With --polyline the staircase is one closed
+// lightweight polyline of N segments (PLINE) that KVPROFILE explodes into the
+// sketch's lines (sizes 100, 1000 and 5000 unless --sizes names one).
 #include "PartFixture.h"
 
 #include <dcm/DcmCallbacks.h>
@@ -13,6 +15,7 @@
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsme/TsMeObject.h>
 #include "app/TsFwAppl.h"
 #include "sketch/commands/FwModifyDimension.h"
 #include "sketch/commands/FwParametricDimension.h"
@@ -43,6 +46,7 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
 
 int gRuns = 3;
 std::vector<int> gSizes = {50, 200, 1000};
+bool gPolyline = false;
 
 constexpr double kStep = 10.0;
 constexpr double kFirst = 13.0; // the first step's new length
@@ -291,14 +295,14 @@ public:
     {
         const std::vector<P> c = staircase(n);
         Side s;
-        std::vector<std::string> line = {"LINE"};
+        std::vector<std::string> line = {gPolyline ? "PLINE" : "LINE"};
         for (const P& p : c)
             line.push_back(pointText(p));
         line.push_back("C");
         if (!command(line))
             return s;
-        const std::vector<TsDbObjectId> lines = entities();
-        if (lines.size() != static_cast<std::size_t>(n))
+        std::vector<TsDbObjectId> lines = entities();
+        if (lines.size() != (gPolyline ? 1u : static_cast<std::size_t>(n)))
             return s;
         // The active part the sketch joins (KVNEW on a box aside).
         const DbRef__TsFwPart part = boxPart("-100,-100,-10", "-90,-90,-5");
@@ -309,8 +313,20 @@ public:
             appl->setActivePart(DbRef<TsFwPart>(part.id()));
         }
         auto start = Clock::now();
-        run("KVSKETCH", [] { onSketchTDS(); }, {"ALL", ""});
+        if (gPolyline)
+            run("KVPROFILE", [] { onSketchTDS(true); }, {"ALL", ""});
+        else
+            run("KVSKETCH", [] { onSketchTDS(); }, {"ALL", ""});
         s.sketch = msSince(start);
+        if (gPolyline) {
+            // The polyline's segments, in its order, stand for it now.
+            lines.clear();
+            for (const TsDbObjectId& id : entities())
+                if (TsDbLine::cast(tsmePeekObject(id)) != nullptr)
+                    lines.push_back(id);
+            if (lines.size() != static_cast<std::size_t>(n))
+                return s;
+        }
         const bool sketched = said(("Sketch made of " + std::to_string(n) + " curves").c_str());
         const std::string place = pointText({kStep / 2, -kStep / 2});
         start = Clock::now();
@@ -378,7 +394,7 @@ TEST(Bench, Staircase)
         const struct {
             const char* name;
             double ours, solver;
-        } rows[] = {{"KVSKETCH / fresh solve", best.sketch, ref.sketch},
+        } rows[] = {{gPolyline ? "KVPROFILE / fresh solve" : "KVSKETCH / fresh solve", best.sketch, ref.sketch},
                     {"KVPARDIM / re-solve", best.add, ref.add},
                     {"KVMODDIM / re-solve", best.change, ref.change}};
         for (const auto& row : rows) {
@@ -398,11 +414,17 @@ TEST(Bench, Staircase)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--runs")
-            gRuns = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::string(argv[i]) == "--sizes")
-            gSizes = {std::atoi(argv[i + 1])};
+    bool sized = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--polyline")
+            gPolyline = true;
+        else if (arg == "--runs" && i + 1 < argc)
+            gRuns = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--sizes" && i + 1 < argc)
+            gSizes = {std::atoi(argv[++i])}, sized = true;
     }
+    if (gPolyline && !sized)
+        gSizes = {100, 1000, 5000};
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,219 @@
+// The sketch plane a new sketch goes on (made on the UCS when the part has none),
+// the unconsumed sketches newest first, and what re-selecting a sketch's curves
+// does: redefine, drop, or refuse with the reason told.
+#include "PartTestSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/work/TsFwDatumAxisAbs.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "feature/work/TsFwDatumPlaneAbs.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "profile/FwUnconsumedProfiles.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/FwSketchQueries.h"
+#include "sketch/commands/FwSketchRedefine.h"
+
+#include <gkr/api.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsEdUcs.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct QueriesFixture : PartFixture {
+    QueriesFixture()
+    {
+        static const bool registered = (TsFwClosedProfile2d::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        activate(part);
+        TsRnOutput::instance().clear();
+    }
+    ~QueriesFixture() { tsedSetCurrentUCS(TsGeMatrix3d()); }
+    void activate(const TsDbObjectId& p)
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+        appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(p)), 0);
+    }
+    TsDbObjectId add(TsDbEntity* e)
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
+        TsDbObjectId id;
+        ms->appendTsDbEntity(id, e);
+        e->close();
+        ms->close();
+        return id;
+    }
+    // A square of side 2 at (x, 0) on the XY plane.
+    std::vector<TsDbObjectId> square(double x)
+    {
+        const TsGePoint3d c[] = {{x, 0, 0}, {x + 2, 0, 0}, {x + 2, 2, 0}, {x, 2, 0}};
+        std::vector<TsDbObjectId> ids;
+        for (int k = 0; k < 4; ++k)
+            ids.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));
+        return ids;
+    }
+    TsDbObjectId sketchOf(const std::vector<TsDbObjectId>& curves)
+    {
+        DbRef<TsFwClosedProfile2d> s;
+        EXPECT_EQ(makeSketchFromCurves(curves, s), Fw::eOk);
+        return s.id();
+    }
+    int countOf(const TsRxClass* cls) const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        TsFwFeatureTsMeDbRefArray out;
+        p->getFeature(cls, out);
+        return out.length();
+    }
+    void setFlag(const TsDbObjectId& id, std::uint32_t bit)
+    {
+        withNode(id, [bit](TsFwDepNode* n) { n->setFlagBitOn(bit); });
+    }
+};
+
+std::vector<TsDbObjectId> idsOf(const TsFwFeatureTsMeDbRefArray& list)
+{
+    std::vector<TsDbObjectId> out;
+    for (int i = 0; i < list.length(); ++i)
+        out.push_back(list[i].id());
+    return out;
+}
+
+TsGeMatrix3d frame(const TsGePoint3d& o, const TsGeVector3d& x, const TsGeVector3d& y, const TsGeVector3d& z)
+{
+    TsGeMatrix3d m;
+    m.setCoordSystem(o, x, y, z);
+    return m;
+}
+} // namespace
+
+TEST(SketchQueries, TheCurrentSketchPlaneIsTheNewestAccessibleOneOrMadeOnTheUcs)
+{
+    QueriesFixture f;
+    DbRef<TsFwDatumOrientedPlane> plane;
+    getCurrentSketchPlane(plane, 0);
+    EXPECT_TRUE(plane.isNull());
+    EXPECT_TRUE(isCurrentSketchPlane(frame({0, 0, 7}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0})));
+
+    // UCS X 90: x along world x, y along world z, z along world -y.
+    ASSERT_EQ(tsedSetCurrentUCS(frame({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0})), Tsrn::eOk);
+    getCurrentSketchPlane(plane, 1);
+    ASSERT_FALSE(plane.isNull());
+    EXPECT_EQ(f.countOf(TsFwDatumPlaneAbs::desc()), 1);
+    EXPECT_EQ(f.countOf(TsFwDatumAxisAbs::desc()), 1);
+    TsGeMatrix3d t;
+    {
+        DbRef<TsFwDatumOrientedPlane> p(plane.id(), TsDb::kForRead);
+        t = p->getTransform();
+    }
+    EXPECT_NEAR(t(1, 2), -1.0, 1e-12);
+    EXPECT_NEAR(t(0, 0), 1.0, 1e-12);
+    // Asked again, the same plane: nothing more is made.
+    DbRef<TsFwDatumOrientedPlane> again;
+    getCurrentSketchPlane(again, 1);
+    EXPECT_EQ(again.id(), plane.id());
+    EXPECT_EQ(f.countOf(TsFwDatumOrientedPlane::desc()), 1);
+
+    // In the plane: moved within it, or with its normal reversed; off it: offset by 1.
+    EXPECT_TRUE(isCurrentSketchPlane(frame({5, 0, 3}, {0, 0, 1}, {1, 0, 0}, {0, -1, 0})));
+    EXPECT_TRUE(isCurrentSketchPlane(frame({0, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0})));
+    EXPECT_FALSE(isCurrentSketchPlane(frame({0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0})));
+    EXPECT_FALSE(isCurrentSketchPlane(TsGeMatrix3d()));
+
+    // Only non-accessible planes: none without create, a new one with it.
+    f.setFlag(plane.id(), kNonAccessibleSketchPlane);
+    getCurrentSketchPlane(again, 0);
+    EXPECT_TRUE(again.isNull());
+    getCurrentSketchPlane(again, 1);
+    EXPECT_FALSE(again.isNull());
+    EXPECT_NE(again.id(), plane.id());
+    EXPECT_EQ(f.countOf(TsFwDatumOrientedPlane::desc()), 2);
+}
+
+TEST(SketchQueries, UnconsumedProfilesAreNewestFirstWithoutTheConsumedOnes)
+{
+    QueriesFixture f;
+    EXPECT_EQ(unconsumedProfileExists(nullptr), 0);
+    const TsDbObjectId s1 = f.sketchOf(f.square(0));
+    const TsDbObjectId s2 = f.sketchOf(f.square(5));
+    const TsDbObjectId s3 = f.sketchOf(f.square(10));
+    f.setFlag(s3, TsFwFeature::kConsumed);
+
+    TsFwFeatureTsMeDbRefArray list;
+    list.append(f.part); // kept: the list is appended to
+    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(f.part), &list, nullptr, false), Fw::eOk);
+    EXPECT_EQ(idsOf(list), (std::vector<TsDbObjectId>{f.part, s2, s1}));
+    TsFwFeatureTsMeDbRefArray graph;
+    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(), &graph, nullptr, false), Fw::eOk);
+    EXPECT_EQ(idsOf(graph), (std::vector<TsDbObjectId>{s2, s1}));
+    TsFwFeatureTsMeDbRefArray all;
+    EXPECT_EQ(getUnconsumedProfiles(DbRef<TsFwPart>(), &all, nullptr, true), Fw::eOk);
+    EXPECT_EQ(idsOf(all), (std::vector<TsDbObjectId>{s2, s1}));
+    EXPECT_NE(getUnconsumedProfiles(DbRef<TsFwPart>(f.part), nullptr, nullptr, false), Fw::eOk);
+
+    EXPECT_EQ(unconsumedProfileExists(nullptr), 1);
+    f.setFlag(s1, TsFwFeature::kConsumed);
+    f.setFlag(s2, TsFwFeature::kConsumed);
+    EXPECT_EQ(unconsumedProfileExists(nullptr), 0);
+    EXPECT_FALSE(unconsumedPathExists(DbRef<TsFwPart>(f.part)));
+    EXPECT_FALSE(unconsumedPathExists(DbRef<TsFwPart>()));
+}
+
+// Re-selected curves of an existing sketch: redefine it, refuse two sketches or
+// another part's, and drop a free one lying off the plane the command sketches on.
+TEST(SketchQueries, ReselectedSketchCurvesRedefineDropOrRefuse)
+{
+    QueriesFixture f;
+    const std::vector<TsDbObjectId> a = f.square(0), b = f.square(5);
+    const TsDbObjectId s1 = f.sketchOf(a);
+    const TsDbObjectId s2 = f.sketchOf(b);
+    DbRef<TsFwClosedProfile2d> found;
+    const TsGeMatrix3d xy;
+
+    EXPECT_EQ(getExistingSketch({a[0], a[2]}, found, &xy), Fw::eOk);
+    EXPECT_EQ(found.id(), s1);
+
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(getExistingSketch({a[0], b[0]}, found), static_cast<Fw::Status>(5000));
+    EXPECT_TRUE(found.isNull());
+    EXPECT_NE(TsRnOutput::instance().text().find("more than one existing sketch"), std::string::npos);
+
+    // Off the plane given, with something built on it: redefined on its own plane.
+    const TsGeMatrix3d raised = TsGeMatrix3d::translation(TsGeVector3d(0, 0, 5));
+    const TsDbObjectId user = f.addNode();
+    ASSERT_EQ(f.connect(user, s2), Fw::eOk);
+    EXPECT_EQ(getExistingSketch({b[1]}, found, &raised), Fw::eOk);
+    EXPECT_EQ(found.id(), s2);
+    EXPECT_TRUE(hasDependants(DbRef<TsMeDGrNode>(s2)));
+    EXPECT_FALSE(hasDependants(DbRef<TsMeDGrNode>(s1)));
+
+    // Free and off the plane: dropped, its curves kept for the new sketch.
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(getExistingSketch({a[1]}, found, &raised), Fw::eOk);
+    EXPECT_TRUE(found.isNull());
+    EXPECT_TRUE(s1.isErased());
+    for (const TsDbObjectId& c : a)
+        EXPECT_FALSE(c.isErased());
+    EXPECT_NE(TsRnOutput::instance().text().find("Redefining existing sketch."), std::string::npos);
+
+    // Curves of another part's sketch.
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    const TsDbObjectId other = TsFwPart::make(&ctx, body, f.db->modelSpaceId()).id();
+    f.activate(other);
+    const std::vector<TsDbObjectId> c = f.square(20);
+    f.sketchOf(c);
+    f.activate(f.part);
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(getExistingSketch({c[0]}, found), static_cast<Fw::Status>(5000));
+    EXPECT_NE(TsRnOutput::instance().text().find("do not belong to the active part"), std::string::npos);
+}

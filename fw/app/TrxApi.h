@@ -14,6 +14,7 @@ class TsFwExtrusionTraits;
 class TsFwPatternTraits;
 class plane;
 class TsFwFeatureId;
+class FwChamferInput;
 
 namespace Klvx::Fw {
 
@@ -43,6 +44,9 @@ public:
     // The user's edit of a feature through the module's feature dialog (the
     // base has none: 5000).
     virtual int editFeature(const TsDbObjectId&, TsFwFeatureId&, int) { return 5000; }
+    // The user's chamfer sizes (kind, distances, angle) in the chamfer dialog: 0
+    // when accepted, the record then holding the answer (the base has none: 5000).
+    virtual int chamferDialog(FwChamferInput&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

@@ -7,6 +7,8 @@
 #include "feature/localmod/kvFilletCommand.h"
 #include "params/TsFwParamScope.h"
 
+#include <gkr/blend.h>
+#include <gkr/primitives.h>
 #include <tsme/TsMeService.h>
 
 #include <string>
@@ -243,4 +245,78 @@ TEST(FilletInput, RecordsStartWithTheirDefaultsAndCopyWhatTheyShould)
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(&doc->filletInput(), kvFilletCommand::documentInput());
     EXPECT_EQ(&doc->lastChamferInput(), &doc->lastChamferInput());
+}
+
+namespace {
+// A straight edge of the body from a to b (either way), else null.
+EDGE* edgeBetween(BODY* body, const position& a, const position& b)
+{
+    ENTITY_LIST edges;
+    api_get_edges(body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        const auto near = [](const position& p, const position& q) { return (p - q).len() < 1e-6; };
+        if (e != nullptr &&
+            ((near(e->start_pos(), a) && near(e->end_pos(), b)) || (near(e->start_pos(), b) && near(e->end_pos(), a))))
+            return e;
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST(FilletInput, EdgesBetweenTangentFacesOrOnOneFaceAreLeftOut)
+{
+    FilletPlate g;
+    // A 20 x 20 x 20 block centred on the origin with its edge at x = y = 10 rounded R 5:
+    // the round meets both side faces tangentially along z at (5, 10) and (10, 5).
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(20, 20, 20, block).ok());
+    EDGE* rounded = edgeBetween(block, {10, 10, -10}, {10, 10, 10});
+    ASSERT_NE(rounded, nullptr);
+    ENTITY_LIST one;
+    one.add(rounded);
+    ASSERT_TRUE(api_set_const_rounds(one, 5).ok());
+    ENTITY_LIST graph;
+    BODY *sheet = nullptr, *wire = nullptr;
+    ASSERT_TRUE(api_blend_graph(rounded, graph).ok());
+    ASSERT_TRUE(api_make_blend_sheet(graph, sheet).ok());
+    ASSERT_TRUE(api_make_blend_wire(sheet, block, wire).ok());
+    ASSERT_TRUE(api_complete_blends(wire, sheet, block).ok());
+    EDGE* tangent = edgeBetween(block, {5, 10, -10}, {5, 10, 10});
+    EDGE* sharp = edgeBetween(block, {-10, -10, -10}, {-10, -10, 10});
+    ASSERT_NE(tangent, nullptr);
+    ASSERT_NE(sharp, nullptr);
+
+    ENTITY_LIST both;
+    both.add(tangent);
+    both.add(sharp);
+    g.printed();
+    EXPECT_EQ(kvFilletCommand::checkEdges(both), Fw::eOk);
+    EXPECT_EQ(both.iteration_count(), 1);
+    EXPECT_EQ(both[0], sharp);
+    EXPECT_EQ(g.printed(), "") << "a list that keeps an edge says nothing";
+
+    ENTITY_LIST alone;
+    alone.add(tangent);
+    EXPECT_EQ(kvFilletCommand::checkEdges(alone), kvFilletCommand::kNoEdges);
+    EXPECT_EQ(alone.iteration_count(), 1) << "a refused list is left as it was";
+    EXPECT_EQ(g.printed(), TsFwAppl::getMessage(746));
+
+    // The seam of a cylinder has its one face on both sides.
+    BODY* cylinder = nullptr;
+    ASSERT_TRUE(make_cylinder(10, 4, 4, cylinder).ok());
+    ENTITY_LIST seam, edges;
+    api_get_edges(cylinder, edges);
+    for (int i = 0; i < edges.count(); ++i)
+        if (auto* e = static_cast<EDGE*>(edges[i]);
+            e != nullptr && e->geometry() != nullptr && e->geometry()->equation().type() == straight_type)
+            seam.add(e);
+    ASSERT_EQ(seam.iteration_count(), 1);
+    EXPECT_EQ(kvFilletCommand::checkEdges(seam), kvFilletCommand::kNoEdges);
+    EXPECT_EQ(g.printed(), TsFwAppl::getMessage(745));
+
+    ENTITY_LIST none;
+    EXPECT_EQ(kvFilletCommand::checkEdges(none), Fw::eOk);
+    api_delent(block);
+    api_delent(cylinder);
 }

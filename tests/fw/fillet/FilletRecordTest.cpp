@@ -14,6 +14,7 @@
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnHost.h>
+#include <tsrn/TsRnInput.h>
 
 #include <cmath>
 #include <cstdint>
@@ -480,4 +481,73 @@ TEST(FilletRecord, DeletingAFilletIsUndoneWithItsEdgesAndSizes)
     }
     EXPECT_EQ(back->rRadiusValue(1).id(), second);
     EXPECT_EQ(g.expression(back->rRadiusValue(1)), "3");
+}
+
+TEST(FilletRecord, AFilletsRadiiAreEditedAtTheCommandLine)
+{
+    FilletPlate g;
+    const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {"5"});
+    ChamferDialog dialog;
+    DialogScope scope(&dialog);
+    struct Case {
+        const char* answer;
+        Fw::Status expected;
+        const char* after;
+    } const cases[] = {
+        {"-3", Fw::eBadInput, "5"}, {"1e300", Fw::eBadInput, "5"}, {"", Fw::eNoInput, "5"}, // Enter keeps the radius
+        {"7", Fw::eOk, "7"},        {"0", Fw::eOk, "0"}, // taken here; the compute refuses it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TsRnInput::instance().clear();
+        TsRnInput::instance().push(c.answer);
+        g.printed();
+        DbRef<TsFwFillet> w(f, TsDb::kForWrite);
+        EXPECT_EQ(w->editDimensions(), c.expected);
+        EXPECT_EQ(g.expression(w->rRadiusValue(0)), c.after);
+        if (c.expected == Fw::eBadInput)
+            EXPECT_NE(g.printed(), "");
+    }
+    TsRnInput::instance().clear();
+    EXPECT_EQ(dialog.calls, 0);
+}
+
+TEST(FilletRecord, ASavedDrawingReopensWithItsFilletsAsTheyWere)
+{
+    const std::string path = tempDir() + "/fillets_saved.dwg";
+    {
+        FilletPlate g;
+        g.fillet(TsFwFillet::kChamferTwoDistances, {"2", "3"});
+        g.update();
+        ASSERT_EQ(g.db->saveAs(path.c_str()), Tsrn::eOk);
+    }
+    GraphFixture g(path);
+    TsDbObjectId fillet;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, g.db->modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+        for (const TsDbObjectId& id : ms->entityIds()) {
+            DbRef<TsFwPart> p(id, TsDb::kForRead);
+            if (!p.isOpen())
+                continue;
+            const TsFwFeatureTsMeDbRefArray& all = p->getAllFeatures();
+            for (int i = 0; i < all.length(); ++i)
+                if (FwObjectRead<TsFwFillet> f(all[i].id()); f)
+                    fillet = all[i].id();
+        }
+        ms->close();
+    }
+    ASSERT_FALSE(fillet.isNull());
+    FwObjectRead<TsFwFillet> back(fillet);
+    EXPECT_EQ(back->filletType(), TsFwFillet::kChamferTwoDistances);
+    EXPECT_EQ(back->filletVersion(), 0);
+    ASSERT_EQ(back->targetEdgeIds().length(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(FwObjectRead<TsFwEdgeId>(back->targetEdgeIds()[i].id())) << i;
+    ASSERT_EQ(back->nRadii(), 2);
+    EXPECT_EQ(FilletPlate::expression(back->rRadiusValue(0)), "2");
+    EXPECT_EQ(FilletPlate::expression(back->rRadiusValue(1)), "3");
+    ENTITY_LIST targets;
+    EXPECT_EQ(back->getTargetEdges(targets), Fw::eOk);
+    EXPECT_EQ(targets.iteration_count(), 4);
 }

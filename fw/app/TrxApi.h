@@ -16,6 +16,7 @@ class plane;
 class TsFwFeatureId;
 class TsFwHoleInput;
 class FACE;
+class FwChamferInput;
 
 namespace Klvx::Fw {
 
@@ -63,6 +64,9 @@ public:
         result = nullptr;
         return 5000;
     }
+    // The user's chamfer sizes (kind, distances, angle) in the chamfer dialog: 0
+    // when accepted, the record then holding the answer (the base has none: 5000).
+    virtual int chamferDialog(FwChamferInput&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

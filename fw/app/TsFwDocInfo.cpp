@@ -459,6 +459,8 @@ void TsFwDocInfo::onDestroy()
     mRibInput.reset();
     mExtrusionInput.reset();
     mHoleInput.reset();
+    mFilletInput.reset();
+    mChamferInput.reset();
     KlvxMenuStateMgr::unregisterStateObj(mMenuState);
     mMenuState = TsDbObjectId();
     mMenuStateReactor.reset();

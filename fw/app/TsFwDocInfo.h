@@ -23,6 +23,8 @@ class TsFwRevolutionInput;
 class TsFwRibInput;
 class TsFwExtrusionInput;
 class TsFwHoleInput;
+class kvFilletCommand;
+class FwChamferInput;
 
 class TsFwDocInfo : public TsMeDocInfo {
 public:
@@ -55,6 +57,11 @@ public:
     // The settings of the last hole command, made on first use. The record's class
     // lives with the hole (fw/feature/hole), which defines this member.
     TsFwHoleInput& holeinput();
+    // The fillet command's input and the last chamfer input used, made on first
+    // use; their classes live with the fillet (fw/feature/localmod), which
+    // defines these members.
+    kvFilletCommand& filletInput();
+    FwChamferInput& lastChamferInput();
     const TsDbObjectId& menuState() const { return mMenuState; }
     const DbRef<TsMeObject>& getCompFeat() const { return mCompFeat; }
     void setCompFeat(const DbRef<TsMeObject>& feat) { mCompFeat = feat; }
@@ -91,4 +98,8 @@ private:
     // Deleted through the function its maker gives: the core does not see the class.
     using HoleInputPtr = std::unique_ptr<TsFwHoleInput, void (*)(TsFwHoleInput*)>;
     HoleInputPtr mHoleInput{nullptr, nullptr};
+    using FilletInputPtr = std::unique_ptr<kvFilletCommand, void (*)(kvFilletCommand*)>;
+    FilletInputPtr mFilletInput{nullptr, nullptr};
+    using ChamferInputPtr = std::unique_ptr<FwChamferInput, void (*)(FwChamferInput*)>;
+    ChamferInputPtr mChamferInput{nullptr, nullptr};
 };

@@ -41,4 +41,6 @@ enum FwCustomFilter : unsigned long {
     FW_HOLE_MID_PLANE_CONSTR_FEAT = 0x80000000,
     // A group of copied features.
     FW_COMPOSITE_FEAT = 0x100000000,
+    // Fillets and chamfers.
+    FW_FILLET_FEAT = 0x200000000,
 };

@@ -2,7 +2,7 @@
 // place among the targets, several faces of one edge in order along it, corner
 // faces by the two highest places at their vertex, the older version's running
 // count, and faces left unnamed after the blend named from their neighbours.
-#include "FilletTestSupport.h"
+#include "BlendRunSupport.h"
 
 #include "depid/ATTRIB_OWNTAG.h"
 

@@ -3,7 +3,7 @@
 // targets of a pattern instance, tangent chains ordered, and a constant fillet
 // grown along its tangent chain unless that runs into another fillet's faces
 // or cannot be blended.
-#include "FilletTestSupport.h"
+#include "BlendRunSupport.h"
 
 #include "depmgr/TsFwComputeAsInstanceContext.h"
 #include "depmgr/TsFwDepMgr.h"

@@ -1,0 +1,663 @@
+#include "feature/localmod/TsFwFillet.h"
+
+#include "feature/localmod/FwBlendSize.h"
+#include "feature/localmod/FwChamferInput.h"
+
+#include "app/TrxApi.h"
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "app/TsFwVersion.h"
+#include "app/msgfile/MessageFile.h"
+#include "depid/TsFwEdgeId.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwErrorMgr.h"
+#include "feature/FwDisconnectInput.h"
+#include "feature/FwObjectRead.h"
+#include "feature/FwPartRead.h"
+#include "feature/volume/FwParamPrompt.h"
+#include "params/TsFwParam.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwStaticData.h"
+
+#include <vmekcom/FwCustomFilters.h>
+#include <gkr/api.h>
+#include <gkr/entity_list.h>
+#include <gkr/topology.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeService.h>
+#include <tsrn/TsUtil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+FW_DEFINE_DATABASE(TsFwFillet, TsFwLocalModFeat, "FWFILLET")
+
+namespace {
+
+constexpr int kMsgModule = 29;
+constexpr Fw::Status kOk = Fw::eOk;
+constexpr Fw::Status kFailed = Fw::eGenericError;
+// What a replication answers when an input has no replica.
+constexpr int kNotReplicated = 1000;
+
+const TsFwVersion kSizesAsArray(2, 0, 0, 8);
+const TsFwVersion kEdgeParamsFiled(2, 0, 0, 24);
+const TsFwVersion kVersionFiled(3, 0, 0, 8);
+
+// A count read from a file: more entries than the filer holds bytes is a damaged record.
+bool readCount(TsDbDwgFiler* filer, std::uint32_t& n)
+{
+    n = 0;
+    if (filer->readUInt32(&n) != Tsrn::eOk)
+        return false;
+    if (n > filer->size()) {
+        filer->setFilerStatus(Tsrn::eEndOfFile);
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+void writeRefs(TsDbDwgFiler* filer, const DbRefTsMeValArray<T>& refs)
+{
+    filer->writeUInt32(static_cast<std::uint32_t>(refs.length()));
+    for (int i = 0; i < refs.length(); ++i)
+        refs[i].dwgOutFields(filer);
+}
+
+template <class T>
+void readRefs(TsDbDwgFiler* filer, DbRefTsMeValArray<T>& refs)
+{
+    std::uint32_t n = 0;
+    if (!readCount(filer, n))
+        return;
+    refs.removeAll();
+    for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
+        DbRef<T> ref;
+        if (ref.dwgInFields(filer) == Tsrn::eOk)
+            refs.append(ref);
+    }
+}
+
+Fw::Status paramValue(const DbRef<TsFwParam>& param, double& out)
+{
+    out = 0;
+    FwObjectRead<TsFwParam> p(param.id());
+    if (!p)
+        return kFailed;
+    if (const Fw::Status st = p->getResult(out); st != kOk)
+        return st;
+    return std::isfinite(out) ? kOk : Fw::eBadInput;
+}
+
+std::string expressionOf(const DbRef<TsFwParam>& param)
+{
+    FwObjectRead<TsFwParam> p(param.id());
+    return p ? p->valueString() : std::string();
+}
+
+// The ones digit of a position along the chain is the segment, the rest the fraction.
+double fraction(double position) { return position - std::trunc(position); }
+
+} // namespace
+
+// --- construction -----------------------------------------------------------------------
+
+TsFwFillet::TsFwFillet() = default;
+
+TsFwFillet::TsFwFillet(const DbRef__TsFwPart& part, const ENTITY_LIST& edges, const DbRefTsMeValArray<TsFwParam>& sizes,
+                       FilletType kind)
+    : TsFwLocalModFeat(part, true), mSizes(sizes), mFilletType(kind)
+{
+    FwPartRead p(part.id());
+    for (int i = 0; i < edges.count(); ++i) {
+        ENTITY* e = edges[i];
+        if (e == nullptr)
+            continue;
+        ENTITY* physical = p ? p->toPhysical(e) : e;
+        if (auto* edge = dynamic_cast<EDGE*>(physical))
+            mPendingEdges.push_back(edge);
+    }
+    mInputsPending = true;
+}
+
+TsFwFillet::TsFwFillet(const TsFwFillet& other) : TsFwLocalModFeat()
+{
+    copyFields(const_cast<TsFwFillet*>(&other));
+    copyFilletFields(other);
+}
+
+TsFwFillet& TsFwFillet::operator=(const TsFwFillet& other)
+{
+    if (this != &other) {
+        copyFields(const_cast<TsFwFillet*>(&other));
+        copyFilletFields(other);
+    }
+    return *this;
+}
+
+TsFwFillet::~TsFwFillet() = default;
+
+void TsFwFillet::copyFilletFields(const TsFwFillet& o)
+{
+    setFeatureColor(o.getFeatureColor());
+    mEdges = o.mEdges;
+    mSizes = o.mSizes;
+    mEdgeParams = o.mEdgeParams;
+    mFilletType = o.mFilletType;
+    mFilletVersion = o.mFilletVersion;
+}
+
+TsMeObject* TsFwFillet::addToDatabase(TsMeDatabaseContext* ctx)
+{
+    TsMeObject* added = TsFwLocalModFeat::addToDatabase(ctx);
+    if (added != nullptr)
+        connectInputs();
+    return added;
+}
+
+TsFwDepNode* TsFwFillet::addToDatabase(int persistence, TsDbDatabase* db, int flag)
+{
+    TsFwDepNode* added = TsFwLocalModFeat::addToDatabase(persistence, db, flag);
+    if (added != nullptr)
+        connectInputs();
+    return added;
+}
+
+TsFwConstructionFeat* TsFwFillet::addToDatabase(int persistent)
+{
+    TsFwConstructionFeat* added = TsFwLocalModFeat::addToDatabase(persistent);
+    if (added != nullptr)
+        connectInputs();
+    return added;
+}
+
+TsFwConstructionFeat* TsFwFillet::addToDatabase(TsMeDatabaseContext& context)
+{
+    TsFwConstructionFeat* added = TsFwLocalModFeat::addToDatabase(context);
+    if (added != nullptr)
+        connectInputs();
+    return added;
+}
+
+void TsFwFillet::connectInputs()
+{
+    if (!mInputsPending)
+        return;
+    mInputsPending = false;
+    DbRef__TsFwBodyId bodyId;
+    {
+        FwPartRead part(partId());
+        if (part)
+            bodyId = DbRef__TsFwBodyId(part->bodyId().id());
+    }
+    for (EDGE* edge : mPendingEdges) {
+        auto* id = new TsFwEdgeId(bodyId, edge);
+        if (id->addToDatabase(1, nullptr, 1, nullptr) == nullptr) {
+            delete id;
+            continue;
+        }
+        const TsDbObjectId made = id->objectId();
+        id->close();
+        mEdges.append(made);
+        connectDepNode(DbRef__TsFwDepNode(made));
+    }
+    mPendingEdges.clear();
+    for (int i = 0; i < mSizes.length(); ++i)
+        if (!mSizes[i].isNull())
+            connectDepNode(DbRef__TsFwDepNode(mSizes[i].id()));
+}
+
+// --- accessors ----------------------------------------------------------------------------
+
+void TsFwFillet::resetFilletVersion()
+{
+    assertWriteEnabled();
+    mFilletVersion = 0;
+}
+
+DbRef<TsFwParam> TsFwFillet::rRadiusValue(int i) const
+{
+    return i >= 0 && i < mSizes.length() ? mSizes[i] : DbRef<TsFwParam>();
+}
+
+void TsFwFillet::clearFeedbackEdges()
+{
+    if (TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc()))
+        doc->staticData().filletFeedbackEdge().clear();
+}
+
+Fw::Status TsFwFillet::getTargetEdges(ENTITY_LIST& edges) const
+{
+    edges.clear();
+    for (int i = 0; i < mEdges.length(); ++i) {
+        FwObjectRead<TsFwEdgeId> id(mEdges[i].id());
+        if (!id)
+            return kFailed;
+        EDGE* edge = nullptr;
+        // A split edge gives the piece at its recorded start.
+        if (const Fw::Status st = id->getTarget(edge, 0); (st != kOk && st != Fw::Status(5016)) || edge == nullptr)
+            return st != kOk ? st : kFailed;
+        edges.add(edge);
+    }
+    return kOk;
+}
+
+Fw::Status TsFwFillet::checkRecord() const
+{
+    if (!isKindBuilt(mFilletType)) {
+        tsutPrintf(mFilletType == kVariable ? "\nThe fillet %s varies its radius through radius points: not available."
+                                            : "\nThe fillet %s has an unknown kind (%d).",
+                   name(), static_cast<int>(mFilletType));
+        return kKindNotBuilt;
+    }
+    if (mEdges.isEmpty() || mSizes.isEmpty() || mSizes[0].isNull()) {
+        tsutPrintf("\nThe fillet %s has no %s.", name(), mEdges.isEmpty() ? "edges" : "size");
+        return kFailed;
+    }
+    return kOk;
+}
+
+// --- radius points ------------------------------------------------------------------------
+
+void TsFwFillet::delEdgeParam(double position)
+{
+    const auto found = std::find_if(mEdgeParams.begin(), mEdgeParams.end(),
+                                    [&](double p) { return std::fabs(p - position) < 0.0001; });
+    if (found == mEdgeParams.end())
+        return;
+    assertWriteEnabled();
+    const int i = static_cast<int>(found - mEdgeParams.begin());
+    const int at = mSizes.length() - static_cast<int>(mEdgeParams.size()) + i;
+    const DbRef<TsFwParam> param = at >= 0 && at < mSizes.length() ? mSizes[at] : DbRef<TsFwParam>();
+    mEdgeParams.erase(found);
+    if (param.isNull())
+        return;
+    // Nothing else needs the point's parameter once it is gone: it is erased
+    // with its connection unless another node still uses it.
+    int otherUsers = 0;
+    {
+        FwObjectRead<TsFwParam> p(param.id());
+        if (p)
+            for (const auto& c : p->successorConnections())
+                otherUsers += c.node != objectId() ? 1 : 0;
+    }
+    if (database() != nullptr)
+        FwFeature::disconnectAndErase(*this, DbRef<TsMeDGrNode>(param.id()), otherUsers == 0 ? 1 : 0);
+    mSizes.removeAt(mSizes.find(param.id()));
+}
+
+int TsFwFillet::setEdgeParam(double oldPosition, double newPosition)
+{
+    if (!std::isfinite(newPosition))
+        return 0;
+    // The bounds themselves are taken (0.05 and 0.95 as typed, whatever their binary form).
+    constexpr double kSlack = 1e-9;
+    const double f = fraction(newPosition);
+    if (f < mEdgeParamTol - kSlack || f > 1.0 - mEdgeParamTol + kSlack)
+        return 0;
+    const auto found = std::find_if(mEdgeParams.begin(), mEdgeParams.end(),
+                                    [&](double p) { return std::fabs(p - oldPosition) < 0.0001; });
+    if (found == mEdgeParams.end())
+        return 0;
+    for (auto it = mEdgeParams.begin(); it != mEdgeParams.end(); ++it)
+        if (it != found && std::fabs(*it - newPosition) < mEdgeParamTol)
+            return 0;
+    assertWriteEnabled();
+    *found = newPosition;
+    return 1;
+}
+
+int TsFwFillet::getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const
+{
+    positions.clear();
+    params.removeAll();
+    ENTITY_LIST edges;
+    if (getTargetEdges(edges) != kOk)
+        return 0;
+    for (int i = 0; i < mSizes.length(); ++i) {
+        double v = 0;
+        if (paramValue(mSizes[i], v) != kOk)
+            return 0;
+    }
+    // The vertex radii stand at the chain's vertices 0, 1, ...; each interior
+    // point's radius follows them in the order of the edge parameters.
+    const int vertexRadii = mSizes.length() - static_cast<int>(mEdgeParams.size());
+    std::vector<std::pair<double, int>> at;
+    for (int i = 0; i < vertexRadii; ++i)
+        at.emplace_back(static_cast<double>(i), i);
+    for (std::size_t k = 0; k < mEdgeParams.size(); ++k)
+        at.emplace_back(mEdgeParams[k], vertexRadii + static_cast<int>(k));
+    std::stable_sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, index] : at) {
+        positions.push_back(position);
+        params.append(index >= 0 && index < mSizes.length() ? mSizes[index] : DbRef<TsFwParam>());
+    }
+    return static_cast<int>(positions.size());
+}
+
+// --- names, display and edit --------------------------------------------------------------
+
+const char* TsFwFillet::uiName() const
+{
+    return isChamfer() ? messageOrDefault("Chamfer", kMsgModule, 14) : messageOrDefault("Fillet", kMsgModule, 13);
+}
+
+TsMeDBString TsFwFillet::userName() const
+{
+    switch (mFilletType) {
+    case kChamferEqual:
+        return TsMeDBString(messageOrDefault("Chamfer Equal distance", kMsgModule, 7));
+    case kChamferTwoDistances:
+        return TsMeDBString(messageOrDefault("Chamfer Two distances", kMsgModule, 8));
+    case kChamferDistanceAngleLeft:
+    case kChamferDistanceAngleRight:
+        return TsMeDBString(messageOrDefault("Chamfer Distance x angle", kMsgModule, 9));
+    default:
+        return TsMeDBString(messageOrDefault("Fillet", kMsgModule, 6));
+    }
+}
+
+unsigned long TsFwFillet::customFilter() const { return FW_FILLET_FEAT; }
+
+void TsFwFillet::list() const
+{
+    TsFwLocalModFeat::list();
+    if (mFilletType != kConstant || mSizes.isEmpty())
+        return;
+    FwObjectRead<TsFwParam> p(mSizes[0].id());
+    double value = 0;
+    if (p && TsFwParam::evaluate(value, p->valueString(), p->paramScope()) == kOk)
+        tsutPrintf(messageOrDefault("\nRadius: %g", kMsgModule, 10), value);
+}
+
+Tsrn::ErrorStatus TsFwFillet::setScaleFlag()
+{
+    // The angle of a distance-and-angle chamfer is no length.
+    const int n = mFilletType == kChamferDistanceAngleLeft || mFilletType == kChamferDistanceAngleRight
+                      ? mSizes.length() - 1
+                      : mSizes.length();
+    for (int i = 0; i < n; ++i) {
+        if (mSizes[i].isNull())
+            continue;
+        DbRef<TsFwParam> w(mSizes[i].id(), TsDb::kForWrite);
+        if (w.isOpen())
+            w->setScaleFlag(1);
+    }
+    return Tsrn::eOk;
+}
+
+void TsFwFillet::scanRefs(DbRefTsMeValSet<TsDbObject>& set) const
+{
+    for (int i = 0; i < mEdges.length(); ++i)
+        set.add(mEdges[i].id());
+    for (int i = 0; i < mSizes.length(); ++i)
+        set.add(mSizes[i].id());
+}
+
+Fw::Status TsFwFillet::edit(TsFwFeatureId&)
+{
+    if (Klvx::Fw::TrxApi::get() == nullptr)
+        return kFailed;
+    if (!isChamfer())
+        return kOk;
+    const Fw::Status st = editDimensions();
+    if (st == kOk)
+        setFeatureEdited(true);
+    return st;
+}
+
+Fw::Status TsFwFillet::editDimensions()
+{
+    Klvx::Fw::TrxApi* api = Klvx::Fw::TrxApi::get();
+    if (api == nullptr)
+        return kFailed;
+    int changed = 0;
+    const auto setSize = [&](int i, const std::string& text, int message) {
+        if (i >= mSizes.length() || mSizes[i].isNull())
+            return kFailed;
+        DbRef<TsFwParam> p(mSizes[i].id(), TsDb::kForWrite);
+        if (!p.isOpen())
+            return kFailed;
+        int was = 0;
+        const Fw::Status st = p->setNewValue(text, 1, &was);
+        if (st != kOk)
+            tsutPrintf(messageOrDefault("\n%s", kMsgModule, message), TsFwErrorMgr::getErrorMessage(st).c_str());
+        changed |= was;
+        return st;
+    };
+    if (isChamfer()) {
+        FwChamferInput input;
+        {
+            FwPartRead part(partId());
+            input.setScope(part ? part->paramScope().id() : TsDbObjectId());
+        }
+        const std::string first = expressionOf(rRadiusValue(0));
+        const std::string second = expressionOf(rRadiusValue(1));
+        switch (mFilletType) {
+        case kChamferEqual:
+            input.setKind(FwChamferInput::kEqual);
+            input.setDistances(first, first);
+            break;
+        case kChamferTwoDistances:
+            input.setKind(FwChamferInput::kTwoDistances);
+            input.setDistances(first, second);
+            break;
+        default:
+            input.setKind(FwChamferInput::kDistanceAngle);
+            input.setDistances(first, input.secondDistance());
+            input.setAngle(second);
+            break;
+        }
+        if (const auto st = static_cast<Fw::Status>(api->chamferDialog(input)); st != kOk)
+            return st;
+        // The answer is checked whole before any size changes.
+        if (const Fw::Status st = input.check(); st != kOk)
+            return st;
+        if (const Fw::Status st = setSize(0, input.firstDistance(), 4); st != kOk)
+            return st;
+        if (mFilletType == kChamferTwoDistances) {
+            if (const Fw::Status st = setSize(1, input.secondDistance(), 5); st != kOk)
+                return st;
+        } else if (mFilletType != kChamferEqual) {
+            if (const Fw::Status st = setSize(1, input.angle(), 5); st != kOk)
+                return st;
+        }
+        return changed != 0 ? kOk : kNothingChanged;
+    }
+    for (int i = 0; i < mSizes.length(); ++i) {
+        std::string text;
+        double value = 0;
+        if (const Fw::Status st = FwVolume::promptForParamExpression(
+                mSizes[i].id(), messageOrDefault("New fillet radius", kMsgModule, 1), text, value);
+            st != kOk)
+            return st;
+        // A radius of 0 is taken (the compute refuses it); a negative one or one
+        // that is no number is not.
+        if (!(value >= 0)) {
+            tsutPrintf("%s", messageOrDefault("\nFillet radius must be greater than 0.", kMsgModule, 2));
+            return Fw::eBadInput;
+        }
+        if (value > 0)
+            if (const Fw::Status st = FwLocalMod::checkBlendSize(value, FwLocalMod::SizeKind::kLength); st != kOk)
+                return st;
+        if (const Fw::Status st = setSize(i, text, 3); st != kOk)
+            return st;
+    }
+    return changed != 0 ? kOk : kNothingChanged;
+}
+
+Fw::Status TsFwFillet::displayDimensions(FACE*, const TsGePoint3d&, const TsGeMatrix3d&) { return kOk; }
+
+void TsFwFillet::undisplayDimensions() {}
+
+// --- compute ------------------------------------------------------------------------------
+
+Fw::Status TsFwFillet::compute(const TsFwComputeContext& context)
+{
+    if (const Fw::Status st = TsFwLocalModFeat::compute(context); st != kOk)
+        return st;
+    if (const Fw::Status st = checkRecord(); st != kOk)
+        return st;
+    tsutPrintf("\nfillet compute not available");
+    return kComputeNotAvailable;
+}
+
+// --- record -------------------------------------------------------------------------------
+
+Tsrn::ErrorStatus TsFwFillet::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    if (const Tsrn::ErrorStatus es = TsFwLocalModFeat::dwgOutFields(filer); es != Tsrn::eOk)
+        return es;
+    const TsDb::FilerType kind = filer->filerType();
+    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
+        return filer->filerStatus();
+    filer->writeUInt8(mFilletType);
+    writeRefs(filer, mEdges);
+    writeRefs(filer, mSizes);
+    filer->writeUInt32(static_cast<std::uint32_t>(mEdgeParams.size()));
+    for (double p : mEdgeParams)
+        filer->writeDouble(p);
+    filer->writeUInt8(mFilletVersion);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwFillet::dwgInFields(TsDbDwgFiler* filer)
+{
+    return dwgInFields(filer, TsFwAppl::getDatabaseVersion(filer->database() ? filer->database() : database()));
+}
+
+Tsrn::ErrorStatus TsFwFillet::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version)
+{
+    if (const Tsrn::ErrorStatus es = TsFwLocalModFeat::dwgInFields(filer, version); es != Tsrn::eOk)
+        return es;
+    const TsDb::FilerType kind = filer->filerType();
+    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
+        return filer->filerStatus();
+    const bool undo = kind == TsDb::kUndoFiler;
+    filer->readUInt8(&mFilletType);
+    readRefs(filer, mEdges);
+    if (undo || !(version < kSizesAsArray)) {
+        readRefs(filer, mSizes);
+    } else {
+        // Older drawings kept two single references, the second null for one size.
+        DbRef<TsFwParam> first, second;
+        first.dwgInFields(filer);
+        second.dwgInFields(filer);
+        mSizes.removeAll();
+        for (const DbRef<TsFwParam>* p : {&first, &second})
+            if (!p->isNull())
+                mSizes.append(*p);
+    }
+    if (undo || !(version < kEdgeParamsFiled)) {
+        std::uint32_t n = 0;
+        if (readCount(filer, n)) {
+            mEdgeParams.clear();
+            for (std::uint32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
+                double p = 0;
+                filer->readDouble(&p);
+                mEdgeParams.push_back(p);
+            }
+        }
+    }
+    if (undo || !(version < kVersionFiled))
+        filer->readUInt8(&mFilletVersion);
+    if (filer->filerStatus() != Tsrn::eOk || undo)
+        return filer->filerStatus();
+    // A damaged drawing: radius points that are no numbers name no place on the chain.
+    const auto bad = std::remove_if(mEdgeParams.begin(), mEdgeParams.end(), [](double p) { return !std::isfinite(p); });
+    if (bad != mEdgeParams.end()) {
+        tsutPrintf("\nA fillet record held %d radius points that are not numbers: they were dropped.",
+                   static_cast<int>(mEdgeParams.end() - bad));
+        mEdgeParams.erase(bad, mEdgeParams.end());
+    }
+    if (mFilletVersion != 0 && mFilletVersion != kVersion3) {
+        // Only the old naming has a number of its own; the drawing's age says which applies.
+        tsutPrintf("\nA fillet record held an unknown version (%d): read as the drawing's.",
+                   static_cast<int>(mFilletVersion));
+        mFilletVersion = version < kVersionFiled ? kVersion3 : 0;
+    }
+    if (mFilletType > kLastKind)
+        tsutPrintf("\nA fillet record held an unknown kind (%d): the fillet will not compute.",
+                   static_cast<int>(mFilletType));
+    return filer->filerStatus();
+}
+
+void TsFwFillet::postRestore() { postRestore(TsFwAppl::getDatabaseVersion(database())); }
+
+void TsFwFillet::postRestore(const TsFwVersion& version)
+{
+    TsFwLocalModFeat::postRestore(version);
+    const auto setManagerVersion = [&](int v) {
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(database()).id(), TsDb::kForWrite);
+        if (mgr.isOpen())
+            mgr->setVersion(v);
+    };
+    if (mFilletVersion != 0) {
+        setManagerVersion(mFilletVersion);
+    } else if (version < kVersionFiled) {
+        mFilletVersion = kVersion3;
+        setManagerVersion(kVersion3);
+    }
+    // Ids of another class (a damaged drawing) name no edge: they are left out.
+    for (int i = mEdges.length() - 1; i >= 0; --i) {
+        if (mEdges[i].isNull() || TsFwEdgeId::cast(tsmePeekObject(mEdges[i].id())) != nullptr)
+            continue;
+        tsutPrintf("\nThe fillet %s named an object that is no edge among its edges: it was left out.", name());
+        mEdges.removeAt(i);
+    }
+    if (mFilletType != kVariable)
+        return;
+    const int vertexRadii = mSizes.length() - static_cast<int>(mEdgeParams.size());
+    for (std::size_t i = 0; i < mEdgeParams.size();) {
+        const double p = mEdgeParams[i];
+        const double segment = std::trunc(p);
+        const double f = p - segment;
+        if (segment < 0 || segment >= vertexRadii || f < 0.01 || f > 0.99) {
+            const std::size_t before = mEdgeParams.size();
+            delEdgeParam(p);
+            if (mEdgeParams.size() == before)
+                ++i;
+            continue;
+        }
+        ++i;
+    }
+}
+
+int TsFwFillet::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    const int st = TsFwLocalModFeat::replicateFrom(source, resolver);
+    const auto* from = TsFwFillet::cast(&source);
+    if (st != 0 || from == nullptr)
+        return st != 0 ? st : 15;
+    mFilletType = from->mFilletType;
+    mFilletVersion = from->mFilletVersion;
+    if (mFilletVersion != 0 && from->database() == database()) {
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(database()).id(), TsDb::kForWrite);
+        if (mgr.isOpen())
+            mgr->setVersion(mFilletVersion);
+    }
+    const auto input = [&](const TsDbObjectId& id) {
+        return resolver != nullptr && !id.isNull() ? resolver->refNewInput(DbRef<TsMeDGrNode>(id)).id() : id;
+    };
+    const bool self = from == this;
+    DbRefTsMeValArray<TsFwEdgeId> edges;
+    for (int i = 0; i < from->mEdges.length(); ++i) {
+        const TsDbObjectId id = input(from->mEdges[i].id());
+        if (id.isNull())
+            return kNotReplicated;
+        edges.append(id);
+    }
+    DbRefTsMeValArray<TsFwParam> sizes;
+    for (int i = 0; i < from->mSizes.length(); ++i)
+        sizes.append(input(from->mSizes[i].id()));
+    const std::vector<double> params = from->mEdgeParams;
+    if (!self)
+        setFeatureColor(from->getFeatureColor());
+    mEdges = edges;
+    mSizes = sizes;
+    mEdgeParams = params;
+    return mSizes.isEmpty() || mSizes[0].isNull() ? kNotReplicated : 0;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// A fillet or chamfer of a part: the edges it blends (as persistent edge ids),
+// the part parameters that size it, its kind and a compatibility version that
+// keeps the face naming and blend options of drawings before 3.0.0.8. Its
+// compute is not wired yet: it fails loudly (5000) until it is.
+#include "feature/localmod/TsFwLocalModFeat.h"
+
+#include <cstdint>
+#include <vector>
+
+class EDGE;
+class ENTITY_LIST;
+class TsFwEdgeId;
+class TsFwParam;
+class TsFwVersion;
+
+class TsFwFillet : public TsFwLocalModFeat {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwFillet);
+
+    enum FilletType : std::uint8_t {
+        kConstant = 0,
+        kChamferEqual = 1,
+        kChamferTwoDistances = 2,
+        kChamferDistanceAngleLeft = 3,
+        kChamferDistanceAngleRight = 4,
+        kTwoEnds = 5,
+        kVariable = 6,
+        kFixedWidth = 7,
+        kPerChain = 8,
+    };
+    static constexpr int kLastKind = kPerChain;
+    // The compatibility version of fillets of drawings before 3.0.0.8.
+    static constexpr std::uint8_t kVersion3 = 3;
+    // Edge parameters closer than this are one radius point; a fraction further
+    // than half of it from a whole number is an interior point.
+    static constexpr double mEdgeParamTol = 0.05;
+    static constexpr Fw::Status kComputeNotAvailable = Fw::Status(5000);
+    static constexpr Fw::Status kKindNotBuilt = Fw::Status(5000);
+    // Nothing changed in an edit.
+    static constexpr Fw::Status kNothingChanged = Fw::Status(5021);
+
+    TsFwFillet();
+    // A fillet of the part on edges of its body, sized by the parameters (in the
+    // order the kind takes them). The edges become persistent edge ids and the
+    // fillet depends on them and on the parameters once it is in the drawing.
+    TsFwFillet(const DbRef__TsFwPart& part, const ENTITY_LIST& edges, const DbRefTsMeValArray<TsFwParam>& sizes,
+               FilletType kind);
+    TsFwFillet(const TsFwFillet& other);
+    TsFwFillet& operator=(const TsFwFillet& other);
+    ~TsFwFillet() override;
+
+    static bool isChamferKind(int kind) { return kind >= kChamferEqual && kind <= kChamferDistanceAngleRight; }
+    // The kinds this build makes and computes (every kind but the variable one).
+    static bool isKindBuilt(int kind) { return kind >= 0 && kind <= kLastKind && kind != kVariable; }
+
+    // --- accessors ----------------------------------------------------------------
+    FilletType filletType() const { return static_cast<FilletType>(mFilletType); }
+    // Does not record undo.
+    void setFilletType(FilletType kind) { mFilletType = kind; }
+    int filletVersion() const { return mFilletVersion; }
+    void resetFilletVersion();
+    // The i-th size parameter; a null reference out of range.
+    DbRef<TsFwParam> rRadiusValue(int i) const;
+    int nRadii() const { return mSizes.length(); }
+    const DbRefTsMeValArray<TsFwEdgeId>& targetEdgeIds() const { return mEdges; }
+    const std::vector<double>& edgeParams() const { return mEdgeParams; }
+    // Appends an interior radius point (no check, no undo).
+    void addEdgeParam(double value) { mEdgeParams.push_back(value); }
+    bool isChamfer() const { return isChamferKind(mFilletType); }
+
+    // --- radius points ------------------------------------------------------------
+    // Removes the interior radius point within 0.0001 of the position and its
+    // parameter, which is disconnected and, when nothing else uses it, erased.
+    void delEdgeParam(double position);
+    // Moves an interior radius point; 0 (nothing changes) when the new position
+    // lies within 0.05 of a vertex or of another point, or no point is at old.
+    int setEdgeParam(double oldPosition, double newPosition);
+    // The positions along the chain with a radius and their parameters, in chain
+    // order: the vertex radii at 0, 1, ... then the interior points. The count,
+    // 0 when an edge does not resolve or a parameter holds no value.
+    int getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const;
+
+    // The edges of the current body the edge ids give, in target order: 0, or the
+    // first id's failure (5000 when an id is not an edge id or resolves to nothing).
+    Fw::Status getTargetEdges(ENTITY_LIST& edges) const;
+    void clearFeedbackEdges();
+    // 0 for a record this build can compute; 5000 with a message naming the fault
+    // for a kind it does not build or a record without edges or sizes.
+    Fw::Status checkRecord() const;
+
+    // --- names, display and edit --------------------------------------------------
+    TsMeDBString userName() const override;
+    const char* uiName() const override;
+    unsigned long customFilter() const override;
+    unsigned long maskBit() const override { return isChamfer() ? 4 : 2; }
+    bool depIdComputeDelayed() const override { return true; }
+    void list() const override;
+    Tsrn::ErrorStatus setScaleFlag() override;
+    void scanRefs(DbRefTsMeValSet<TsDbObject>& set) const;
+    // Chamfers: the chamfer dialog; fillets: nothing (0). 5000 without the dialog's module.
+    Fw::Status edit(TsFwFeatureId& id) override;
+    // Chamfers through the chamfer dialog, fillets at the command line; 5021
+    // when nothing changed.
+    Fw::Status editDimensions() override;
+    // Radius displays are not offered: 0, nothing shown.
+    Fw::Status displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform) override;
+    void undisplayDimensions() override;
+
+    // --- compute and record ---------------------------------------------------------
+    Fw::Status compute(const TsFwComputeContext& context) override;
+    using TsFwLocalModFeat::addToDatabase;
+    // As a construction feature is added, then its inputs are connected.
+    TsFwConstructionFeat* addToDatabase(int persistent);
+    TsFwConstructionFeat* addToDatabase(TsMeDatabaseContext& context);
+    TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
+    TsFwDepNode* addToDatabase(int persistence, TsDbDatabase* db, int flag) override;
+    void postRestore() override;
+    void postRestore(const TsFwVersion& version);
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    // The replica takes the source's kind, version and edge parameters, and the
+    // replicas of its edge ids and sizes; 1000 when one has none.
+    int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
+
+private:
+    void copyFilletFields(const TsFwFillet& other);
+    // Makes the edge ids of the edges given at construction and connects the
+    // fillet to them and to its sizes.
+    void connectInputs();
+
+    DbRefTsMeValArray<TsFwEdgeId> mEdges;
+    DbRefTsMeValArray<TsFwParam> mSizes;
+    std::vector<double> mEdgeParams;
+    std::uint8_t mFilletType = kConstant;
+    std::uint8_t mFilletVersion = 0;
+    // The edges given at construction, until their ids are made; not filed.
+    std::vector<EDGE*> mPendingEdges;
+    bool mInputsPending = false;
+};
+
+using DbRef__TsFwFillet = DbRef<TsFwFillet>;

@@ -1,0 +1,3 @@
+#include "feature/localmod/TsFwLocalModFeat.h"
+
+FW_DEFINE_RUNTIME(TsFwLocalModFeat, TsFwConstructionFeat)

@@ -1,0 +1,98 @@
+#pragma once
+// The fillet command's input, one per document: the picked edges, the kind and
+// the size texts the user typed. makeFillet turns it into a fillet of the active
+// part with one new part parameter per size and updates the model; makeChamfer
+// does the same from a chamfer input. The user-interface module fills it step by
+// step, makes the feature, then cleans it up.
+#include "depmgr/FwStatus.h"
+
+#include <gkr/entity_list.h>
+#include <tsdb/TsDbObjectId.h>
+#include <tsge/TsGeMatrix3d.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FwChamferInput;
+
+class kvFilletCommand {
+public:
+    // A size that has no text yet.
+    static constexpr const char* kNotGiven = "0.";
+    // The kind value that stands for the record's own kind in radius().
+    static constexpr int kOwnKind = 9;
+    // Nothing can be filleted: no edge picked, or none of them can be.
+    static constexpr Fw::Status kNoEdges = Fw::Status(5064);
+
+    kvFilletCommand();
+    // The copy keeps the two leading integers, the kind, the override and the
+    // first radius and width texts; it starts without edges, displays or labels.
+    kvFilletCommand(const kvFilletCommand& other);
+    kvFilletCommand& operator=(const kvFilletCommand& other);
+    ~kvFilletCommand();
+
+    // The document's record (made on first use); null without a document.
+    static kvFilletCommand* documentInput();
+
+    std::int32_t first() const { return mFirst; }
+    std::int32_t second() const { return mSecond; }
+    void setLeadingValues(std::int32_t first, std::int32_t second);
+    int filletType() const { return mKind; }
+    void setFilletType(int kind) { mKind = kind; }
+    int radiiOverride() const { return mRadiiOverride; }
+    void setRadiiOverride(int v) { mRadiiOverride = v; }
+    const ENTITY_LIST& edgeList() const { return mEdges; }
+    // The edges in order, each once.
+    void setEdgeList(const ENTITY_LIST& edges);
+    const std::vector<TsDbObjectId>& radiusDisplays() const { return mDisplays; }
+    int radiusDisplay() const { return mCurrentDisplay; }
+    void setRadiusDisplay(int number) { mCurrentDisplay = number; }
+
+    // The text of size number index (1 the first), for kind (kOwnKind: the
+    // record's); which 0 the value text, 1 its label text.
+    std::string radius(int index, int kind = kOwnKind, int which = 0) const;
+    // Stores a size text and its label for the record's kind; 0.
+    int setRadius(const std::string& first, const std::string& second);
+    // The texts of sizes 2, 3, ... (a two-end fillet's end radius, a per-chain
+    // fillet's further chains) where no radius display gives them.
+    void setFurtherRadii(const std::vector<std::string>& texts) { mFurther = texts; }
+    std::string filletTypeLabel(int decorated) const;
+
+    // Keeps the edges that can be filleted: each with a curve between two faces
+    // that are not one face and that meet at an angle somewhere along it. 0 when
+    // an edge is left (or none was refused); 5064 after a message when none is.
+    static Fw::Status checkEdges(ENTITY_LIST& edges);
+    Fw::Status checkEdges() { return checkEdges(mEdges); }
+
+    // Makes the fillet on the active part and updates the model: 0; 5064 without
+    // edges; 5000 for an edge of no body of the active part or the variable kind
+    // (not offered); a size refused (5032) or a parameter's failure; the update's
+    // status after its message.
+    Fw::Status makeFillet();
+    // The same for a chamfer of the input's kind (distance and angle measured on
+    // the face to the right of the edge when asked).
+    Fw::Status makeChamfer(const FwChamferInput& input, bool angleOnRight = false);
+    // The new fillet or chamfer the last make added (null before).
+    const TsDbObjectId& lastMade() const { return mLastMade; }
+
+    // Empties the edge list and forgets the radius displays.
+    void cleanup(int erase);
+
+private:
+    // The sizes the kind takes from the texts, checked; then the feature.
+    Fw::Status make(int kind, const std::vector<std::string>& texts);
+    int chainCount() const;
+
+    std::int32_t mFirst = 0;
+    std::int32_t mSecond = 0;
+    ENTITY_LIST mEdges;
+    std::int32_t mKind = 0;
+    std::int32_t mRadiiOverride = 0;
+    mutable std::string mRadius1, mRadius2, mWidth1, mWidth2;
+    std::vector<std::string> mFurther;
+    std::vector<TsDbObjectId> mDisplays;
+    std::int32_t mCurrentDisplay = -1;
+    TsGeMatrix3d mTransform;
+    TsDbObjectId mLastMade;
+};

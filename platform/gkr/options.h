@@ -8,7 +8,11 @@
 // - "d3_checks" (default 0): the entity check also looks for faces that cross each
 //   other or their own body, and for edges shorter than their tolerance.
 // - "annotations" (default 0): the sweeps record their caps as annotations
-//   (SWEEP_ANNO_END_CAPS on the result body) until api_clear_annotations.
+//   (SWEEP_ANNO_END_CAPS on the result body) until api_clear_annotations; the
+//   blend sheet records which edge or vertex made each of its faces.
+// - "cover_check" (default 1): covering wires checks the whole sheet made; a
+//   caller that has already refused crossing wires pushes 0, and the sheet is
+//   then checked whole only where it leaves the wires' planes.
 class option_header {
 public:
     option_header(const char* name, int default_value) : name_(name), default_(default_value) {}

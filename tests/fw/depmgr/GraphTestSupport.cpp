@@ -5,6 +5,8 @@
 #include "depmgr/TsFwDepMgrStateStable.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/TsRxClass.h>
 #include <tsrn/TsEdFindFile.h>
 #include <tsrn/TsRnModules.h>
@@ -88,6 +90,17 @@ GraphFixture::~GraphFixture()
 {
     if (doc != nullptr)
         TsApDocManager::instance().closeDocument(doc);
+}
+
+TsDbObjectId GraphFixture::add(TsDbEntity* e)
+{
+    TsDbBlockTableRecord* ms = nullptr;
+    tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
+    TsDbObjectId id;
+    ms->appendTsDbEntity(id, e);
+    e->close();
+    ms->close();
+    return id;
 }
 
 TsDbObjectId GraphFixture::addNode(std::uint32_t flags)
@@ -174,8 +187,8 @@ TsMeDGrNodeTsMeDbRefArray refs(const std::vector<TsDbObjectId>& ids)
 std::string tempDir()
 {
     static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path()
-               / ("fwgraph-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("fwgraph-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(dir);
     return dir.string();
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class TsDbEntity;
+
 class TestDepNode : public TsFwDepNode {
     TSRX_DECLARE_MEMBERS(TestDepNode);
     DbRef__TsFwPart part() const override { return DbRef__TsFwPart(); }
@@ -34,6 +36,8 @@ struct GraphFixture {
     ~GraphFixture();
 
     TsDbObjectId addNode(std::uint32_t flags = 0);
+    // The entity appended to model space and closed.
+    TsDbObjectId add(TsDbEntity* e);
     // Back to Stable with an empty changed-node list (adding nodes leaves the
     // model Behind with them queued).
     void settle();

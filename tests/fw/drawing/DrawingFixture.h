@@ -67,16 +67,6 @@ struct DrawingFixture : PartFixture {
         EXPECT_EQ(update(), Fw::eOk);
         TsRnOutput::instance().clear();
     }
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     // A dimension of kind C between the sketch points at a and b, driven by a
     // new part parameter.
     template <class C>

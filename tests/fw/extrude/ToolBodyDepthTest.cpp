@@ -273,16 +273,6 @@ struct DepthFixture : PartFixture {
         EXPECT_EQ(update(), Fw::eOk);
         TsRnOutput::instance().clear();
     }
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     Fw::Status update()
     {
         Fw::Status st = Fw::eGenericError;

@@ -75,16 +75,6 @@ struct HolePlate : GraphFixture {
     // The width's parameter when the sketch's width was dimensioned.
     DbRef<TsFwParam> width;
 
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     Fw::Status update(int report = 0)
     {
         Fw::Status st = Fw::eGenericError;

@@ -54,16 +54,6 @@ struct PatternPlate : GraphFixture {
     TsDbObjectId hole;
     TsDbObjectId pattern;
 
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     Fw::Status update(int report = 0)
     {
         Fw::Status st = Fw::eGenericError;

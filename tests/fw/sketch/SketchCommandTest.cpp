@@ -37,16 +37,6 @@ struct SketchCommandFixture : PartFixture {
         appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
         TsRnOutput::instance().clear();
     }
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     std::vector<TsDbObjectId> polygon(const std::vector<TsGePoint3d>& c)
     {
         std::vector<TsDbObjectId> ids;

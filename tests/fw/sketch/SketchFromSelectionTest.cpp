@@ -50,16 +50,6 @@ std::string dxfOf(const TsDbObjectId& id)
     return out;
 }
 struct SelectionFixture : GraphFixture {
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     TsDbObjectId line(double x0, double y0, double x1, double y1)
     {
         return add(new TsDbLine(TsGePoint3d(x0, y0, 0), TsGePoint3d(x1, y1, 0)));

@@ -41,16 +41,6 @@ struct ItemsFixture : PartFixture {
         appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
         TsRnOutput::instance().clear();
     }
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     TsDbObjectId lwPolyline(const std::vector<TsGePoint2d>& pts, const std::vector<double>& bulges, bool closed)
     {
         auto* p = new TsDbPolyline;

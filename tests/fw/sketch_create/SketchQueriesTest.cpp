@@ -41,16 +41,6 @@ struct QueriesFixture : PartFixture {
         EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
         appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(p)), 0);
     }
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     // A square of side 2 at (x, 0) on the XY plane.
     std::vector<TsDbObjectId> square(double x)
     {

@@ -67,16 +67,6 @@ struct Plate : PartFixture, ::testing::Test {
         withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
         return st;
     }
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     // An offset plane of the part, in the database, `distance` from the XY plane.
     TsDbObjectId offsetPlane(double distance)
     {

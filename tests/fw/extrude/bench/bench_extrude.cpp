@@ -78,16 +78,6 @@ struct Plate : GraphFixture {
     bool made = true;
     std::string why; // what went wrong while the plate was made
 
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     Fw::Status update()
     {
         Fw::Status st = Fw::eGenericError;

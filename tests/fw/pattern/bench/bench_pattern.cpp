@@ -72,16 +72,6 @@ struct PatternedPlate : GraphFixture {
     TsDbObjectId part, circle, sketch, hole, pattern;
     bool made = false;
 
-    TsDbObjectId add(TsDbEntity* e)
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
-        TsDbObjectId id;
-        ms->appendTsDbEntity(id, e);
-        e->close();
-        ms->close();
-        return id;
-    }
     Fw::Status update()
     {
         Fw::Status st = Fw::eGenericError;

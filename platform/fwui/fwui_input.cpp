@@ -294,17 +294,24 @@ bool askNormal(const char* prompt, TsGeVector3d& out)
 }
 
 // A work plane of the part through the point with the normal; null on failure.
-TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, const TsGeVector3d& normal)
+TsDbObjectId addToDrawing(TsFwFeature* feature)
 {
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
     TsDbDatabase* db = tsrnCurrentDatabase();
-    if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk)
+    if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk) {
+        delete feature;
         return TsDbObjectId();
+    }
     const DbRef<TsFwDepMgr> mgr = appl->depMgr();
-    return addFeature(db, mgr,
-                      new TsFwDatumPlaneAbs(
-                          DbRef__TsFwPart(part.id()),
-                          plane(position(at.x, at.y, at.z), normalise(vector(normal.x, normal.y, normal.z))), 4, 0, 0));
+    appl.release();
+    return addFeature(db, mgr, feature);
+}
+
+TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, const TsGeVector3d& normal)
+{
+    return addToDrawing(new TsFwDatumPlaneAbs(
+        DbRef__TsFwPart(part.id()), plane(position(at.x, at.y, at.z), normalise(vector(normal.x, normal.y, normal.z))),
+        4, 0, 0));
 }
 
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out)

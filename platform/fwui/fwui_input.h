@@ -71,6 +71,9 @@ bool askNormal(const char* prompt, TsGeVector3d& out);
 // A work plane of the part through the point with the normal; null on failure.
 TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, const TsGeVector3d& normal);
 using ::addFeature;
+// A new feature added to the current drawing through its manager; null on failure
+// (the feature is deleted).
+TsDbObjectId addToDrawing(TsFwFeature* feature);
 // A face of the part picked over the model ("Select the <what> face: "); an empty
 // answer on success, else why the command stops.
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out);

@@ -281,17 +281,7 @@ void cmdKvHole()
     else
         hole = new TsFwHoleFeat(owner, type, term, onPlane, point, 0, sizes, termFace, termPlane, record.tapped(),
                                 tapFull);
-    TsDbObjectId id;
-    {
-        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
-        if (appl.open(TsDb::kForRead) != Tsrn::eOk) {
-            delete hole;
-            return fail("no drawing");
-        }
-        const DbRef<TsFwDepMgr> mgr = appl->depMgr();
-        appl.release();
-        id = fwui::addFeature(tsrnCurrentDatabase(), mgr, hole);
-    }
+    const TsDbObjectId id = fwui::addToDrawing(hole);
     if (id.isNull())
         return fail("the hole could not be made");
     {

@@ -198,15 +198,7 @@ TsDbObjectId startPlane(const DbRef<TsFwPart>& part, const straight& axis, const
         delete plane;
         return TsDbObjectId();
     }
-    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
-    TsDbDatabase* db = tsrnCurrentDatabase();
-    if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk) {
-        delete plane;
-        return TsDbObjectId();
-    }
-    const DbRef<TsFwDepMgr> mgr = appl->depMgr();
-    appl.release();
-    return fwui::addFeature(db, mgr, plane);
+    return fwui::addToDrawing(plane);
 }
 
 // KVPATH3D Helix: a work axis or a cylindrical face, a start point, the values.

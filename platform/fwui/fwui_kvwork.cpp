@@ -28,20 +28,6 @@
 #include <strings.h>
 
 namespace {
-// Adds a work feature of the active part; null on failure (the feature is deleted).
-TsDbObjectId addWork(TsFwFeature* feature)
-{
-    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
-    TsDbDatabase* db = tsrnCurrentDatabase();
-    if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk) {
-        delete feature;
-        return TsDbObjectId();
-    }
-    const DbRef<TsFwDepMgr> mgr = appl->depMgr();
-    appl.release();
-    return fwui::addFeature(db, mgr, feature);
-}
-
 // The end of a command that made a work feature: the model is updated (a
 // feature that cannot be computed is undone with the command).
 void endMade(const char* command, const TsDbObjectId& id, const char* what)
@@ -90,7 +76,7 @@ void offsetPlane(const DbRef<TsFwPart>& part)
     const double limit = TsFwDatumPlaneOffset::kMaxDistance;
     if (!fwui::askNumber("\nDistance <0>: ", -limit, limit, 1.0, "", 0.0, distance))
         return fwui::endCancelled("KVWORKPLANE");
-    const TsDbObjectId id = addWork(new TsFwDatumPlaneOffset(DbRef__TsFwPart(part.id()), distance, 1, 1));
+    const TsDbObjectId id = fwui::addToDrawing(new TsFwDatumPlaneOffset(DbRef__TsFwPart(part.id()), distance, 1, 1));
     if (id.isNull())
         return fail("the work plane could not be made");
     Fw::Status st = Fw::eOk;
@@ -118,7 +104,8 @@ void normalPlane(const DbRef<TsFwPart>& part)
     if (!fwui::askNormal("\nNormal x,y,z <0,0,1>: ", normal))
         return fwui::endCancelled("KVWORKPLANE");
     const plane p(position(at.x, at.y, at.z), normalise(vector(normal.x, normal.y, normal.z)));
-    endMade("KVWORKPLANE", addWork(new TsFwDatumPlaneAbs(DbRef__TsFwPart(part.id()), p, 4, 1, 1)), "work plane");
+    endMade("KVWORKPLANE", fwui::addToDrawing(new TsFwDatumPlaneAbs(DbRef__TsFwPart(part.id()), p, 4, 1, 1)),
+            "work plane");
 }
 
 // KVWORKPLANE Path: a 3D path of the active part picked; the plane through its
@@ -137,8 +124,10 @@ void pathPlane(const DbRef<TsFwPart>& part)
     if (instance.part().id() != part.id())
         return fail("the path is not one of the active part");
     const DbRef<TsFwPath3dFeat> path(feature.id());
-    const TsDbObjectId planeId = addWork(new TsFwDatumPlanePath3dNormal(DbRef__TsFwPart(part.id()), path, 1, 1));
-    const TsDbObjectId pointId = addWork(new TsFwDatumPointPath3dStart(DbRef__TsFwPart(part.id()), path, 0, 0));
+    const TsDbObjectId planeId =
+        fwui::addToDrawing(new TsFwDatumPlanePath3dNormal(DbRef__TsFwPart(part.id()), path, 1, 1));
+    const TsDbObjectId pointId =
+        fwui::addToDrawing(new TsFwDatumPointPath3dStart(DbRef__TsFwPart(part.id()), path, 0, 0));
     if (planeId.isNull() || pointId.isNull())
         return fail("the work plane could not be made");
     Fw::Status st = Fw::eGenericError;
@@ -204,7 +193,8 @@ void cmdKvWorkAxis()
     straight line;
     if (TsFwDatumAxisAbs::lineThrough(position(from.x, from.y, from.z), position(to.x, to.y, to.z), line) != Fw::eOk)
         return fail("the two points lie on each other");
-    endMade("KVWORKAXIS", addWork(new TsFwDatumAxisAbs(DbRef__TsFwPart(part.id()), line, 1, 1)), "work axis");
+    endMade("KVWORKAXIS", fwui::addToDrawing(new TsFwDatumAxisAbs(DbRef__TsFwPart(part.id()), line, 1, 1)),
+            "work axis");
 }
 } // namespace
 

@@ -15,7 +15,8 @@
 #include <initializer_list>
 
 struct FilletPlate : HolePlate {
-    FilletPlate()
+    explicit FilletPlate(double wide = 100, double length = 50, bool dimensionWidth = false)
+        : HolePlate(wide, length, dimensionWidth)
     {
         static const bool registered = (TsFwFillet::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;

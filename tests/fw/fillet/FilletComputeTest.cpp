@@ -3,11 +3,15 @@
 // failures, and their faces kept through upstream edits of the part.
 #include "FilletTestSupport.h"
 
+#include "app/TsFwDocInfo.h"
 #include "feature/FwFeatureReorder.h"
+#include "part/TsFwStaticData.h"
 #include "feature/localmod/FwFilletCompute.h"
 
 #include <gkr/blend.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeService.h>
+#include <tsrn/TsRnInput.h>
 #include <tsme/TsMeTransactionMgr.h>
 
 #include <gtest/gtest.h>
@@ -165,6 +169,9 @@ TEST(FilletCompute, RoundsTakeTheirVolumeAndNumberTheirFacesByTheEdgesPlaces)
          "2",
          kPlateVolume - corner,
          {1, 2, 3, 4099}},
+        // Two rounds meeting at a corner whose third edge stays sharp run into
+        // each other: no corner face (its volume is the engine's).
+        {"two edges at a corner, another between them", {{50, 0, 20}, {100, 50, 10}, {0, 0, 10}}, "2", -1, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +181,8 @@ TEST(FilletCompute, RoundsTakeTheirVolumeAndNumberTheirFacesByTheEdgesPlaces)
             edges.add(g.edgeAt(p));
         const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {c.radius}, edges);
         ASSERT_EQ(g.update(), Fw::eOk) << g.output();
-        EXPECT_NEAR(g.volume(), c.volume, 1e-4);
+        if (c.volume > 0)
+            EXPECT_NEAR(g.volume(), c.volume, 1e-4);
         const auto faces = g.facesById(f);
         EXPECT_EQ(idsOf(faces), c.ids);
         // Face i + 1 lies along the target at place i.
@@ -232,6 +240,20 @@ TEST(FilletCompute, ChamfersTakeTheirDistancesOnTheFacesTheirKindSays)
     EXPECT_GT(std::fabs(cuts[3].first - cuts[3].second), 1);
 }
 
+TEST(FilletCompute, ChamfersMeetingAtACornerGiveAValidBodyWithTheirFacesNamed)
+{
+    ComputePlate g;
+    const TsDbObjectId f = g.make(TsFwFillet::kChamferEqual, {"2"},
+                                  g.edgesAt({position(50, 0, 20), position(0, 25, 20), position(0, 0, 10)}));
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    EXPECT_TRUE(g.bodyValid());
+    const std::set<long> ids = idsOf(g.facesById(f));
+    for (long id : {1, 2, 3})
+        EXPECT_EQ(ids.count(id), 1u) << id;
+    // The corner loses at least the three chamfers' prisms short of the corner's cube.
+    EXPECT_LT(g.volume(), kPlateVolume - (98 + 48 + 18) * 2);
+}
+
 TEST(FilletCompute, FailuresLeaveThePartAsItWasAndSayWhy)
 {
     struct Case {
@@ -265,6 +287,25 @@ TEST(FilletCompute, FailuresLeaveThePartAsItWasAndSayWhy)
         EXPECT_TRUE(g.bodyValid());
         EXPECT_TRUE(g.facesById(f).empty());
     }
+}
+
+TEST(FilletCompute, AUserBreakWhileTheBlendIsMadeEndsTheComputeAndKeepsTheBody)
+{
+    ComputePlate g;
+    const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {"5"});
+    // The poll asks the host on every 16th call: this one is the 16th.
+    TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    ASSERT_NE(doc, nullptr);
+    doc->staticData().setProgressPollRate(15);
+    TsRnInput::instance().setUserBreak(true);
+    const Fw::Status st = g.statusOf(f);
+    TsRnInput::instance().setUserBreak(false);
+    EXPECT_EQ(st, Fw::Status(5014));
+    EXPECT_NEAR(g.volume(), kPlateVolume, 1e-6);
+    EXPECT_TRUE(g.bodyValid());
+    // Nothing of the broken compute is left for the next.
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    EXPECT_NEAR(g.volume(), kPlateVolume - 4 * 20 * roundLoss(5), 1e-4);
 }
 
 TEST(FilletCompute, PerChainAndTwoEndFilletsSizeEachChain)

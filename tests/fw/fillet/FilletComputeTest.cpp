@@ -10,6 +10,7 @@
 
 #include <gkr/blend.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbArc.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsRnInput.h>
 #include <tsme/TsMeTransactionMgr.h>
@@ -110,6 +111,29 @@ struct ComputePlate : FilletPlate {
         traits.setDraftAngle("0");
         DbRef<TsFwVolFeatWithTrim> feature;
         EXPECT_EQ(TsFwVolFeatWithTrim::make(traits, feature), Fw::eOk);
+        return feature.id();
+    }
+    // Cuts the plate's corner at the origin round: the front and left faces
+    // run on into a quarter cylinder of radius 10 about (10, 10).
+    TsDbObjectId roundCorner()
+    {
+        std::vector<TsDbObjectId> curves = {
+            add(new TsDbLine(TsGePoint3d(-1, -1, 0), TsGePoint3d(10, -1, 0))),
+            add(new TsDbLine(TsGePoint3d(10, -1, 0), TsGePoint3d(10, 0, 0))),
+            add(new TsDbArc(TsGePoint3d(10, 10, 0), TsGeVector3d(0, 0, 1), 10, kPi, 1.5 * kPi)),
+            add(new TsDbLine(TsGePoint3d(0, 10, 0), TsGePoint3d(-1, 10, 0))),
+            add(new TsDbLine(TsGePoint3d(-1, 10, 0), TsGePoint3d(-1, -1, 0)))};
+        DbRef<TsFwClosedProfile2d> sketch;
+        EXPECT_EQ(makeSketchFromCurves(curves, sketch), Fw::eOk);
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+        traits.setTrimType(TsFwVolFeatWithTrim::kThrough);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        traits.setDepth("1");
+        traits.setDraftAngle("0");
+        DbRef<TsFwVolFeatWithTrim> feature;
+        EXPECT_EQ(TsFwVolFeatWithTrim::make(traits, feature), Fw::eOk);
+        EXPECT_EQ(update(), Fw::eOk) << output();
         return feature.id();
     }
     // Runs the step as one undo step.
@@ -252,6 +276,45 @@ TEST(FilletCompute, ChamfersMeetingAtACornerGiveAValidBodyWithTheirFacesNamed)
         EXPECT_EQ(ids.count(id), 1u) << id;
     // The corner loses at least the three chamfers' prisms short of the corner's cube.
     EXPECT_LT(g.volume(), kPlateVolume - (98 + 48 + 18) * 2);
+}
+
+// The top front edge runs on into the round corner's arc and the top left edge.
+TEST(FilletCompute, ARoundOnOneEdgeOfATangentChainTakesTheWholeChainUnlessAFilletsFaceIsNext)
+{
+    // What a round of r takes along a convex arc of radius R and a quarter
+    // turn: its cross-section, whose centroid lies r (10 - 3 pi) / (3 (4 - pi))
+    // in from the wall, swept about the arc's axis.
+    const auto arcLoss = [](double r, double R) {
+        return roundLoss(r) * kPi / 2 * (R - r * (10 - 3 * kPi) / (3 * (4 - kPi)));
+    };
+    const double cornered = kPlateVolume - (100 - 25 * kPi) * 20;
+    {
+        ComputePlate g;
+        g.roundCorner();
+        ASSERT_NEAR(g.volume(), cornered, 1e-4);
+        const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {"2"}, g.edgesAt({position(55, 0, 20)}));
+        ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+        EXPECT_NEAR(g.volume(), cornered - (90 + 40) * roundLoss(2) - arcLoss(2, 10), 1e-4);
+        EXPECT_EQ(idsOf(g.facesById(f)), (std::set<long>{1, 2, 3})) << "the chain's edges follow the target";
+    }
+    {
+        // A round of the vertical edge at (100, 0) first: its face ends the chain there too.
+        ComputePlate g;
+        g.roundCorner();
+        const TsDbObjectId first = g.fillet(TsFwFillet::kConstant, {"3"}, g.edgesAt({position(100, 0, 10)}));
+        ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+        const double before = g.volume();
+        const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {"2"}, g.edgesAt({position(53.5, 0, 20)}));
+        ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+        // Every face is the one edge's: 1, or past it as k + 1 x 100 (the
+        // engine ends the round where the chain runs on in faces of their own).
+        const std::set<long> ids = idsOf(g.facesById(f));
+        EXPECT_EQ(ids.count(1), 1u);
+        for (long id : ids)
+            EXPECT_TRUE(id == 1 || (id > 100 && id < 200)) << id << ": the chain is left alone";
+        EXPECT_LT(g.volume(), before);
+        EXPECT_EQ(idsOf(g.facesById(first)), std::set<long>{1});
+    }
 }
 
 TEST(FilletCompute, FailuresLeaveThePartAsItWasAndSayWhy)

@@ -337,6 +337,9 @@ TEST(FilletCompute, FailuresLeaveThePartAsItWasAndSayWhy)
         {"one radius for four chains", TsFwFillet::kPerChain, {"2"}, false, Fw::Status(5000)},
         {"a radius larger than the plate", TsFwFillet::kConstant, {"30"}, true, Fw::Status(5001)},
         {"a radius of 0", TsFwFillet::kConstant, {"0"}, true, Fw::Status(5032)},
+        {"a negative radius", TsFwFillet::kConstant, {"-2"}, true, Fw::Status(5032)},
+        {"an absurd radius", TsFwFillet::kConstant, {"1e300"}, true, Fw::Status(5032)},
+        {"a chamfer at a right angle", TsFwFillet::kChamferDistanceAngleLeft, {"2", "90"}, true, Fw::Status(5032)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 
 #include <gkr/blend.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsRnInput.h>
@@ -218,6 +219,33 @@ TEST(FilletCompute, RoundsTakeTheirVolumeAndNumberTheirFacesByTheEdgesPlaces)
         }
         EXPECT_TRUE(g.bodyValid());
     }
+}
+
+// A fillet of a drawing before 3.0.0.8 (version 3) names its faces by the
+// count of the sheet's surfaces: the corner face is 4, not 4099.
+TEST(FilletCompute, AnOlderDrawingsFilletNamesItsFacesByTheirCount)
+{
+    ComputePlate g;
+    const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {"2"},
+                                    g.edgesAt({position(50, 0, 20), position(0, 25, 20), position(0, 0, 10)}));
+    {
+        // The undo filer carries the version byte last.
+        DbRef<TsFwFillet> w(f, TsDb::kForWrite);
+        TsDbDwgFiler out(TsDb::kUndoFiler, g.db);
+        ASSERT_EQ(w->dwgOutFields(&out), Tsrn::eOk);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(out.tell()));
+        out.seek(0);
+        out.readBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_EQ(bytes.back(), 0u);
+        bytes.back() = TsFwFillet::kVersion3;
+        TsDbDwgFiler in(TsDb::kUndoFiler, g.db);
+        in.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        in.seek(0);
+        ASSERT_EQ(w->dwgInFields(&in), Tsrn::eOk);
+        ASSERT_EQ(w->filletVersion(), TsFwFillet::kVersion3);
+    }
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    EXPECT_EQ(idsOf(g.facesById(f)), (std::set<long>{1, 2, 3, 4}));
 }
 
 TEST(FilletCompute, ChamfersTakeTheirDistancesOnTheFacesTheirKindSays)

@@ -15,7 +15,12 @@
 #include <initializer_list>
 
 struct FilletPlate : HolePlate {
-    FilletPlate()
+    FilletPlate() { registerFillets(); }
+    FilletPlate(double wide, double length, bool dimensionWidth) : HolePlate(wide, length, dimensionWidth)
+    {
+        registerFillets();
+    }
+    static void registerFillets()
     {
         static const bool registered = (TsFwFillet::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;

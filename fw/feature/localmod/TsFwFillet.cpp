@@ -2,6 +2,8 @@
 
 #include "feature/localmod/FwBlendSize.h"
 #include "feature/localmod/FwChamferInput.h"
+#include "feature/localmod/FwFilletCompute.h"
+#include "feature/localmod/FwFilletTargets.h"
 
 #include "app/TrxApi.h"
 #include "app/TsFwAppl.h"
@@ -9,6 +11,8 @@
 #include "app/TsFwVersion.h"
 #include "app/msgfile/MessageFile.h"
 #include "depid/TsFwEdgeId.h"
+#include "depmgr/TsFwComputeAsInstanceContext.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwDisconnectInput.h"
@@ -22,11 +26,13 @@
 
 #include <vmekcom/FwCustomFilters.h>
 #include <gkr/api.h>
+#include <gkr/blend.h>
 #include <gkr/entity_list.h>
 #include <gkr/topology.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
 #include <algorithm>
@@ -36,6 +42,9 @@
 FW_DEFINE_DATABASE(TsFwFillet, TsFwLocalModFeat, "FWFILLET")
 
 namespace {
+
+// The working tables of the compute running now (one at a time; cleared as each starts and ends).
+FwLocalMod::FilletTables sTables;
 
 constexpr int kMsgModule = 29;
 constexpr Fw::Status kOk = Fw::eOk;
@@ -233,17 +242,16 @@ void TsFwFillet::clearFeedbackEdges()
 Fw::Status TsFwFillet::getTargetEdges(ENTITY_LIST& edges) const
 {
     edges.clear();
-    for (int i = 0; i < mEdges.length(); ++i) {
-        FwObjectRead<TsFwEdgeId> id(mEdges[i].id());
-        if (!id)
-            return kFailed;
-        EDGE* edge = nullptr;
-        // A split edge gives the piece at its recorded start.
-        if (const Fw::Status st = id->getTarget(edge, 0); (st != kOk && st != Fw::Status(5016)) || edge == nullptr)
-            return st != kOk ? st : kFailed;
-        edges.add(edge);
-    }
+    FwLocalMod::getTargetEdges(edgeIdList(), sTables, edges);
     return kOk;
+}
+
+std::vector<DbRef__TsFwEdgeId> TsFwFillet::edgeIdList() const
+{
+    std::vector<DbRef__TsFwEdgeId> out;
+    for (int i = 0; i < mEdges.length(); ++i)
+        out.push_back(mEdges[i]);
+    return out;
 }
 
 Fw::Status TsFwFillet::checkRecord() const
@@ -321,8 +329,10 @@ int TsFwFillet::getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArr
     positions.clear();
     params.removeAll();
     ENTITY_LIST edges;
-    if (getTargetEdges(edges) != kOk)
-        return 0;
+    getTargetEdges(edges);
+    for (int i = 0; i < mEdges.length(); ++i)
+        if (static_cast<std::size_t>(i) >= sTables.edgeArray.size() || sTables.edgeArray[i] == nullptr)
+            return 0;
     for (int i = 0; i < mSizes.length(); ++i) {
         double v = 0;
         if (paramValue(mSizes[i], v) != kOk)
@@ -530,12 +540,152 @@ void TsFwFillet::undisplayDimensions() {}
 
 Fw::Status TsFwFillet::compute(const TsFwComputeContext& context)
 {
-    if (const Fw::Status st = TsFwLocalModFeat::compute(context); st != kOk)
+    const bool normal = TsFwComputeAsNormalContext::cast(&context) != nullptr;
+    if (normal) {
+        // The ids wait for the fillet: their edges are found as it starts.
+        for (int i = 0; i < mEdges.length(); ++i) {
+            DbRef<TsFwEdgeId> id(mEdges[i].id(), TsDb::kForWrite);
+            if (id.isOpen())
+                id->compute(TsFwComputeAsNormalContext::defaultContext());
+        }
+    }
+    FwLocalMod::FilletTablesScope scope(sTables);
+    FwLocalMod::pushBlendOptions();
+    return FwLocalMod::popBlendOptions(computeBlends(context, normal));
+}
+
+Fw::Status TsFwFillet::computeBlends(const TsFwComputeContext& context, bool normal)
+{
+    using namespace FwLocalMod;
+    if (const Fw::Status st = computeAndCheckPart(context); st != kOk)
         return st;
     if (const Fw::Status st = checkRecord(); st != kOk)
         return st;
-    tsutPrintf("\nfillet compute not available");
-    return kComputeNotAvailable;
+    const std::vector<DbRef__TsFwEdgeId> ids = edgeIdList();
+    ENTITY_LIST targets;
+    getTargetEdges(targets);
+    if (targets.iteration_count() == 0 && TsFwComputeAsInstanceContext::cast(&context) != nullptr)
+        getPatternInstanceTargetEdges(ids, context, sTables, targets);
+    if (targets.iteration_count() == 0) {
+        tsutPrintf("\nThe fillet %s finds none of its edges in the part.", name());
+        return kNoEdges;
+    }
+    const int n = targets.iteration_count();
+    std::vector<double> values;
+    for (int i = 0; i < mSizes.length(); ++i) {
+        double v = 0;
+        if (const Fw::Status st = paramValue(mSizes[i], v); st != kOk)
+            return st;
+        values.push_back(v);
+    }
+    if (const Fw::Status st = checkSizes(values); st != kOk)
+        return st;
+    if (mFilletType <= kChamferDistanceAngleRight)
+        addSmoothEdgeSequence(targets, ids, sTables, ChainGrowth{mFilletType, values[0], normal});
+
+    Fw::Status st = kOk;
+    switch (mFilletType) {
+    case kConstant:
+        // A refused round shows when its graph is blended.
+        setConstantRounds(targets, values[0]);
+        break;
+    case kTwoEnds:
+    case kFixedWidth:
+        st = setChainRadius(targets, mFilletType, values);
+        break;
+    case kPerChain:
+        st = setChainRounds(targets, ids, values);
+        break;
+    default:
+        st = setChamfers(targets, mFilletType, values);
+        break;
+    }
+    if (st != kOk)
+        return st;
+    if (n > 1)
+        if (st = setVertexBlends(targets, mFilletType == kConstant || mFilletType == kPerChain); st != kOk)
+            return st;
+
+    TsMeWriteAccess access(partId());
+    auto* part = TsFwPart::cast(access.object());
+    BODY* body = part != nullptr ? part->bodyToModify() : nullptr;
+    if (body == nullptr)
+        return kFailed;
+    BlendGraphs run;
+    run.edgeIds = ids;
+    run.naming.fillet = DbRef__TsFwFeature(objectId());
+    run.naming.parents = TsFwDepMgr::currentParentFeatureIdList();
+    run.naming.version = mFilletVersion;
+    run.naming.upgrade = TsFwDepMgr::isDoingUpgradeCompute();
+    run.naming.counter = 1;
+    run.naming.nextFreeVertex = n;
+    st = blendGraphs(sTables, targets, body, run);
+    // Whatever the kernel answered, a body it left invalid is never passed on.
+    if (const outcome checked = api_check_entity(body); !checked.ok()) {
+        tsutPrintf("\nThe fillet %s left the part's body invalid: the fillet fails.", name());
+        TsFwErrorMgr::registerAcisError(checked);
+        return st != kOk ? st : kBadBlendResult;
+    }
+    if (st != kOk) {
+        if (st == kBlendBroken)
+            tsutPrintf("\nThe fillet %s was broken off.", name());
+        else
+            tsutPrintf("\nThe fillet %s cannot be made on its edges: %s", name(),
+                       TsFwErrorMgr::getErrorMessage(st).c_str());
+        return st;
+    }
+    removeSystemTagAttribs(body);
+    return kOk;
+}
+
+Fw::Status TsFwFillet::checkSizes(const std::vector<double>& values) const
+{
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool angle =
+            (mFilletType == kChamferDistanceAngleLeft || mFilletType == kChamferDistanceAngleRight) && i == 1;
+        if (const Fw::Status st = FwLocalMod::checkBlendSize(values[i], angle ? FwLocalMod::SizeKind::kAngle
+                                                                              : FwLocalMod::SizeKind::kLength);
+            st != kOk) {
+            tsutPrintf("\nThe fillet %s has a size that cannot be made (%g).", name(), values[i]);
+            return st;
+        }
+    }
+    return kOk;
+}
+
+Fw::Status TsFwFillet::setChainRounds(const ENTITY_LIST& targets, const std::vector<DbRef__TsFwEdgeId>& ids,
+                                      const std::vector<double>& values)
+{
+    using namespace FwLocalMod;
+    std::vector<ENTITY_LIST> chains;
+    ENTITY_LIST covered;
+    for (int i = 0; i < targets.count(); ++i) {
+        auto* e = static_cast<EDGE*>(targets[i]);
+        if (e == nullptr || covered.lookup(e) >= 0)
+            continue;
+        ENTITY_LIST chain;
+        if (!api_smooth_edge_seq(e, chain).ok() || chain.iteration_count() == 0)
+            chain.add(e);
+        covered.add(chain);
+        chains.push_back(chain);
+    }
+    if (chains.size() != values.size()) {
+        tsutPrintf("\nThe fillet %s has %d radii for %d chains of edges.", name(), static_cast<int>(values.size()),
+                   static_cast<int>(chains.size()));
+        return kCountMismatch;
+    }
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+        ENTITY_LIST& chain = chains[k];
+        EDGE* first = nullptr;
+        if (firstTargetInSequence(first, targets, chain) && first != nullptr) {
+            orderEdgeChain(first, ids, sTables, chain);
+            for (int i = 0; i < chain.count(); ++i)
+                if (auto* e = static_cast<EDGE*>(chain[i]); e != nullptr && sTables.position(e) < 0)
+                    sTables.edgeArray.push_back(e);
+        }
+        setConstantRounds(chain, values[k]);
+    }
+    return kOk;
 }
 
 // --- record -------------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // A fillet or chamfer of a part: the edges it blends (as persistent edge ids),
 // the part parameters that size it, its kind and a compatibility version that
 // keeps the face naming and blend options of drawings before 3.0.0.8. Its
-// compute is not wired yet: it fails loudly (5000) until it is.
+// compute blends the edges in the part's body and names the new faces from
+// the edges' places among the targets.
 #include "feature/localmod/TsFwLocalModFeat.h"
 
 #include <cstdint>
@@ -34,8 +35,11 @@ class TsFwFillet : public TsFwLocalModFeat {
     // Edge parameters closer than this are one radius point; a fraction further
     // than half of it from a whole number is an interior point.
     static constexpr double mEdgeParamTol = 0.05;
-    static constexpr Fw::Status kComputeNotAvailable = Fw::Status(5000);
     static constexpr Fw::Status kKindNotBuilt = Fw::Status(5000);
+    // None of the edge ids gives an edge of the body.
+    static constexpr Fw::Status kNoEdges = Fw::Status(5000);
+    // A per-chain fillet with a radius count other than its chains'.
+    static constexpr Fw::Status kCountMismatch = Fw::Status(5000);
     // Nothing changed in an edit.
     static constexpr Fw::Status kNothingChanged = Fw::Status(5021);
 
@@ -80,8 +84,8 @@ class TsFwFillet : public TsFwLocalModFeat {
     // 0 when an edge does not resolve or a parameter holds no value.
     int getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const;
 
-    // The edges of the current body the edge ids give, in target order: 0, or the
-    // first id's failure (5000 when an id is not an edge id or resolves to nothing).
+    // The edges of the current body the edge ids give, in target order, with the
+    // repairs of ids left unresolved or split (FwLocalMod::getTargetEdges). Always 0.
     Fw::Status getTargetEdges(ENTITY_LIST& edges) const;
     void clearFeedbackEdges();
     // 0 for a record this build can compute; 5000 with a message naming the fault
@@ -128,6 +132,14 @@ protected:
 
 private:
     void copyFilletFields(const TsFwFillet& other);
+    std::vector<DbRef<TsFwEdgeId>> edgeIdList() const;
+    // The compute inside the blend options' bracket.
+    Fw::Status computeBlends(const TsFwComputeContext& context, bool normal);
+    // 5032 for a size that is no length (or angle) a blend can take.
+    Fw::Status checkSizes(const std::vector<double>& values) const;
+    // Per-chain rounds: one radius per tangent chain of the targets, in order.
+    Fw::Status setChainRounds(const ENTITY_LIST& targets, const std::vector<DbRef<TsFwEdgeId>>& ids,
+                              const std::vector<double>& values);
     // Makes the edge ids of the edges given at construction and connects the
     // fillet to them and to its sizes.
     void connectInputs();

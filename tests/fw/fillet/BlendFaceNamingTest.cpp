@@ -82,10 +82,9 @@ TEST_F(BlendNaming, OneEdgesFaceIsNumberedOneAndTheOwnerTagsAroundItStayOnTheirC
     EDGE* vertical = edgesAlong(2, 0, 0).at(0);
     EDGE* bottom = edgesAlong(0, 0, 0).at(0); // meets the blended edge at the origin
     new ATTRIB_OWNTAG(bottom->geometry(), DbRef__TsFwFeature(block));
-    run.keepOwnerTags = true;
+    run.untagged = true; // as when a sheet left a face unnamed
     ASSERT_TRUE(blendTargets(tables, targetsOf({vertical}), run).ok());
     EXPECT_EQ(filletIds(), std::vector<long>{1});
-    EXPECT_FALSE(run.untagged);
     EXPECT_NEAR(volume(), 2000 - (1 - kPi / 4) * 4 * 20, 1e-6);
     // The trimmed bottom edge has its one owner tag on its curve again, none on itself.
     ASSERT_FALSE(bottom->is_deleted());
@@ -153,7 +152,7 @@ TEST_F(BlendNaming, ACornerNumberAnEdgeFaceTookMovesPastTheTargets)
     EDGE* ex = edgesAlong(0, 0, 0).at(0);
     EDGE* ey = edgesAlong(1, 0, 0).at(0);
     EDGE* ez = edgesAlong(2, 0, 0).at(0);
-    run.beforeNaming = [&](FilletTables& t) {
+    run.onNumbered = [&](FilletTables& t) {
         const auto it = std::find(t.edgeToBlend.begin(), t.edgeToBlend.end(), ex);
         ASSERT_NE(it, t.edgeToBlend.end());
         t.edgeIndices[static_cast<std::size_t>(it - t.edgeToBlend.begin())] = 4099;

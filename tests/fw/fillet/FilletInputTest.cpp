@@ -52,22 +52,45 @@ kvFilletCommand& input()
 
 TEST(FilletInput, MakeFilletMakesOneParameterPerSizeAndTheFeatureOnTheActivePart)
 {
-    FilletPlate g;
+    // A round of radius r takes 20 r^2 (1 - pi / 4) at each vertical edge.
+    const auto loss = [](double r) { return 20 * r * r * (1 - 3.14159265358979323846 / 4); };
     struct Case {
         const char* what;
         int kind;
         const char* radius;
         std::vector<std::string> further;
         std::vector<std::string> sizes;
+        double least, most; // the volume
     } const cases[] = {
-        {"constant", TsFwFillet::kConstant, "5", {}, {"5"}},
-        {"fixed width", TsFwFillet::kFixedWidth, "4", {}, {"4"}},
-        {"two ends", TsFwFillet::kTwoEnds, "2", {"3"}, {"2", "3"}},
+        {"constant", TsFwFillet::kConstant, "5", {}, {"5"}, kPlateVolume - 4 * loss(5), kPlateVolume - 4 * loss(5)},
+        // A chord of 4 between faces at right angles is a radius of 4 / sqrt 2.
+        {"fixed width",
+         TsFwFillet::kFixedWidth,
+         "4",
+         {},
+         {"4"},
+         kPlateVolume - 4 * loss(std::sqrt(8.0)),
+         kPlateVolume - 4 * loss(std::sqrt(8.0))},
+        // Between the rounds of the two end radii.
+        {"two ends",
+         TsFwFillet::kTwoEnds,
+         "2",
+         {"3"},
+         {"2", "3"},
+         kPlateVolume - 4 * loss(3),
+         kPlateVolume - 4 * loss(2)},
         // The four vertical edges are four chains.
-        {"per chain", TsFwFillet::kPerChain, "1", {"2", "3", "4"}, {"1", "2", "3", "4"}},
+        {"per chain",
+         TsFwFillet::kPerChain,
+         "1",
+         {"2", "3", "4"},
+         {"1", "2", "3", "4"},
+         kPlateVolume - loss(1) - loss(2) - loss(3) - loss(4),
+         kPlateVolume - loss(1) - loss(2) - loss(3) - loss(4)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        FilletPlate g;
         kvFilletCommand& in = input();
         in.setEdgeList(g.verticalEdges());
         in.setFilletType(c.kind);
@@ -77,7 +100,7 @@ TEST(FilletInput, MakeFilletMakesOneParameterPerSizeAndTheFeatureOnTheActivePart
             in.setRadius(c.radius, "label");
         }
         in.setFurtherRadii(c.further);
-        in.makeFillet();
+        EXPECT_EQ(in.makeFillet(), Fw::eOk) << g.output();
         const TsDbObjectId made = in.lastMade();
         ASSERT_FALSE(made.isNull());
         FwObjectRead<TsFwFillet> f(made);
@@ -85,6 +108,8 @@ TEST(FilletInput, MakeFilletMakesOneParameterPerSizeAndTheFeatureOnTheActivePart
         EXPECT_EQ(f->targetEdgeIds().length(), 4);
         EXPECT_EQ(sizesOf(made), c.sizes);
         EXPECT_EQ(f->partId(), g.part);
+        EXPECT_GE(g.volume(), c.least - 1e-4);
+        EXPECT_LE(g.volume(), c.most + 1e-4);
         in.cleanup(0);
         EXPECT_EQ(in.edgeList().iteration_count(), 0);
     }

@@ -343,14 +343,14 @@ TEST(FilletRecord, NamesFiltersAndListingFollowTheKind)
     EXPECT_EQ(g.printed().find("Radius"), std::string::npos);
 }
 
-TEST(FilletRecord, TheComputeFailsLoudlyAndLeavesThePartAsItWas)
+TEST(FilletRecord, AVariableFilletIsRefusedByItsComputeAndLeavesThePartAsItWas)
 {
     FilletPlate g;
     const double before = g.volume();
-    g.fillet(TsFwFillet::kConstant, {"5"});
+    g.fillet(TsFwFillet::kVariable, {"5", "6"});
     g.printed();
     EXPECT_NE(g.update(), Fw::eOk);
-    EXPECT_NE(g.printed().find("fillet compute not available"), std::string::npos);
+    EXPECT_NE(g.printed().find("radius points: not available"), std::string::npos);
     EXPECT_NEAR(g.volume(), before, 1e-6);
 }
 
@@ -604,7 +604,7 @@ TEST(FilletRecord, ASavedDrawingReopensWithItsFilletsAsTheyWere)
     ASSERT_EQ(back->nRadii(), 2);
     EXPECT_EQ(FilletPlate::expression(back->rRadiusValue(0)), "2");
     EXPECT_EQ(FilletPlate::expression(back->rRadiusValue(1)), "3");
-    ENTITY_LIST targets;
-    EXPECT_EQ(back->getTargetEdges(targets), Fw::eOk);
-    EXPECT_EQ(targets.iteration_count(), 4);
+    // The chamfered body comes back with the drawing: 2 x 3 / 2 off each vertical edge.
+    DbRef<TsFwPart> p(back->partId(), TsDb::kForRead);
+    EXPECT_NEAR(bodyVolume(p->getBody()), kPlateVolume - 4 * 3 * 20, 1e-4);
 }

@@ -15,12 +15,8 @@
 #include <initializer_list>
 
 struct FilletPlate : HolePlate {
-    FilletPlate() { registerFillets(); }
-    FilletPlate(double wide, double length, bool dimensionWidth) : HolePlate(wide, length, dimensionWidth)
-    {
-        registerFillets();
-    }
-    static void registerFillets()
+    explicit FilletPlate(double wide = 100, double length = 50, bool dimensionWidth = false)
+        : HolePlate(wide, length, dimensionWidth)
     {
         static const bool registered = (TsFwFillet::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;

@@ -1,0 +1,416 @@
+// Fillets and chamfers computed on the 100 x 50 x 20 plate: the volumes worked
+// out by hand, the ids their faces take from the places of their edges, their
+// failures, and their faces kept through upstream edits of the part.
+#include "FilletTestSupport.h"
+
+#include "feature/FwFeatureReorder.h"
+#include "feature/localmod/FwFilletCompute.h"
+
+#include <gkr/blend.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsme/TsMeTransactionMgr.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+// What a round of radius r takes from a right-angled edge, per unit of length.
+double roundLoss(double r) { return r * r * (1 - kPi / 4); }
+
+struct ComputePlate : FilletPlate {
+    using FilletPlate::FilletPlate;
+    TsDbObjectId make(TsFwFillet::FilletType kind, const std::vector<const char*>& texts, const ENTITY_LIST& edges)
+    {
+        DbRefTsMeValArray<TsFwParam> sizes;
+        for (const char* t : texts)
+            sizes.append(param(t));
+        return install(new TsFwFillet(DbRef__TsFwPart(part), edges, sizes, kind));
+    }
+    EDGE* edgeAt(const position& mid) const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        ENTITY_LIST edges;
+        api_get_edges(p->getBody(), edges);
+        for (int i = 0; i < edges.count(); ++i)
+            if ((static_cast<EDGE*>(edges[i])->mid_pos() - mid).len() < 1e-6)
+                return static_cast<EDGE*>(edges[i]);
+        return nullptr;
+    }
+    ENTITY_LIST edgesAt(std::initializer_list<position> mids) const
+    {
+        ENTITY_LIST out;
+        for (const position& m : mids) {
+            EDGE* e = edgeAt(m);
+            EXPECT_NE(e, nullptr) << "no edge at " << m.x() << "," << m.y() << "," << m.z();
+            out.add(e);
+        }
+        return out;
+    }
+    // The top edge along the front (y = 0) of a plate of the width.
+    ENTITY_LIST topFront(double wide = 100) const { return edgesAt({position(wide / 2, 0, 20)}); }
+    // The middle of each face the feature named, by its id.
+    std::multimap<long, position> facesById(const TsDbObjectId& feature) const
+    {
+        std::multimap<long, position> out;
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        ENTITY_LIST faces;
+        api_get_faces(p->getBody(), faces);
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* face = static_cast<FACE*>(faces[i]);
+            for (ATTRIB* a = find_attrib(face->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE); a != nullptr;
+                 a = find_next_attrib(a, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE))
+                if (static_cast<ATTRIB_STAG*>(a)->featureId().leafFeature().id() == feature)
+                    out.emplace(static_cast<ATTRIB_STAG*>(a)->featureId().surfaceId(), face->bound().mid());
+        }
+        return out;
+    }
+    // The feature's compute on the body as it stands, rolled back.
+    Fw::Status statusOf(const TsDbObjectId& feature)
+    {
+        Fw::Status st = Fw::eGenericError;
+        api_bb_begin();
+        withNode(feature, [&](TsFwDepNode* n) { st = n->compute(TsFwComputeAsNormalContext::defaultContext()); });
+        outcome undo(GKR_NOT_SUPPORTED);
+        api_bb_end(undo);
+        return st;
+    }
+    bool bodyValid() const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p->getBody() != nullptr && api_check_entity(p->getBody()).ok();
+    }
+    void setParam(const DbRef<TsFwParam>& param, const char* text)
+    {
+        DbRef<TsFwParam> w(param.id(), TsDb::kForWrite);
+        ASSERT_TRUE(w.isOpen());
+        ASSERT_EQ(w->setNewValue(text, 1), Fw::eOk);
+    }
+    // A cut of the rectangle (x0, y0) - (x1, y1) through the plate, or up to the depth from its bottom.
+    TsDbObjectId cut(double x0, double y0, double x1, double y1, const char* depth = nullptr)
+    {
+        const TsGePoint3d c[] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+        std::vector<TsDbObjectId> rect;
+        for (int k = 0; k < 4; ++k)
+            rect.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));
+        DbRef<TsFwClosedProfile2d> sketch;
+        EXPECT_EQ(makeSketchFromCurves(rect, sketch), Fw::eOk);
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+        traits.setTrimType(depth != nullptr ? TsFwVolFeatWithTrim::kBlind : TsFwVolFeatWithTrim::kThrough);
+        traits.setOperationType(TsFwVolumeFeat::kCut);
+        traits.setDepth(depth != nullptr ? depth : "1");
+        traits.setDraftAngle("0");
+        DbRef<TsFwVolFeatWithTrim> feature;
+        EXPECT_EQ(TsFwVolFeatWithTrim::make(traits, feature), Fw::eOk);
+        return feature.id();
+    }
+    // Runs the step as one undo step.
+    template <class Step>
+    void undoable(Step step)
+    {
+        db->beginUndoStep();
+        TsMeTransactionMgr* tm = TsMeTransactionMgr::of(db);
+        tm->openTransaction();
+        const int depth = tm->depth();
+        step();
+        if (tm->depth() == depth)
+            tm->closeTransaction();
+        db->endUndoStep();
+    }
+};
+
+std::set<long> idsOf(const std::multimap<long, position>& faces)
+{
+    std::set<long> out;
+    for (const auto& [id, at] : faces)
+        out.insert(id);
+    return out;
+}
+
+// The quadrant of the plate (of the width) a face lies in: -1 or 1 in x and y.
+std::map<long, std::pair<int, int>> quadrants(const std::multimap<long, position>& faces, double wide)
+{
+    std::map<long, std::pair<int, int>> out;
+    for (const auto& [id, at] : faces)
+        out[id] = {at.x() < wide / 2 ? -1 : 1, at.y() < 25 ? -1 : 1};
+    return out;
+}
+
+TEST(FilletCompute, RoundsTakeTheirVolumeAndNumberTheirFacesByTheEdgesPlaces)
+{
+    struct Case {
+        const char* name;
+        std::vector<position> edges;
+        const char* radius;
+        double volume;
+        std::set<long> ids;
+    };
+    // The corner at (0, 0, 20) with all three edges rounded keeps a ball's eighth:
+    // each edge loses its length but r, the corner r^3 - pi r^3 / 6.
+    const double corner = (98 + 48 + 18) * roundLoss(2) + (8 - 8 * kPi / 6);
+    const std::vector<Case> cases = {
+        {"one vertical edge", {{0, 0, 10}}, "5", kPlateVolume - 20 * roundLoss(5), {1}},
+        {"four vertical edges",
+         {{0, 0, 10}, {100, 0, 10}, {100, 50, 10}, {0, 50, 10}},
+         "5",
+         kPlateVolume - 4 * 20 * roundLoss(5),
+         {1, 2, 3, 4}},
+        // The corner's face takes the two highest places at it: 3 | 2 << 11.
+        {"three edges at a corner",
+         {{50, 0, 20}, {0, 25, 20}, {0, 0, 10}},
+         "2",
+         kPlateVolume - corner,
+         {1, 2, 3, 4099}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComputePlate g;
+        ENTITY_LIST edges;
+        for (const position& p : c.edges)
+            edges.add(g.edgeAt(p));
+        const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {c.radius}, edges);
+        ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+        EXPECT_NEAR(g.volume(), c.volume, 1e-4);
+        const auto faces = g.facesById(f);
+        EXPECT_EQ(idsOf(faces), c.ids);
+        // Face i + 1 lies along the target at place i.
+        for (std::size_t i = 0; i < c.edges.size(); ++i) {
+            const auto at = faces.find(static_cast<long>(i + 1));
+            ASSERT_NE(at, faces.end());
+            const vector off = at->second - c.edges[i];
+            EXPECT_LT(off.len(), 5.0) << "face " << i + 1;
+        }
+        EXPECT_TRUE(g.bodyValid());
+    }
+}
+
+TEST(FilletCompute, ChamfersTakeTheirDistancesOnTheFacesTheirKindSays)
+{
+    struct Case {
+        const char* name;
+        TsFwFillet::FilletType kind;
+        std::vector<const char*> sizes;
+        double volume;
+    };
+    const double tan60 = std::tan(kPi / 3);
+    const std::vector<Case> cases = {
+        {"equal", TsFwFillet::kChamferEqual, {"2"}, kPlateVolume - 200},
+        {"two distances", TsFwFillet::kChamferTwoDistances, {"2", "3"}, kPlateVolume - 300},
+        {"distance at 45 degrees", TsFwFillet::kChamferDistanceAngleLeft, {"2", "45"}, kPlateVolume - 200},
+        {"distance at 60 degrees on the left",
+         TsFwFillet::kChamferDistanceAngleLeft,
+         {"2", "60"},
+         kPlateVolume - 100 * tan60 * 2},
+        {"distance at 60 degrees on the right",
+         TsFwFillet::kChamferDistanceAngleRight,
+         {"2", "60"},
+         kPlateVolume - 100 * tan60 * 2},
+    };
+    // The chamfer face's depth into the top (y) and down the front (z).
+    std::vector<std::pair<double, double>> cuts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComputePlate g;
+        const TsDbObjectId f = g.make(c.kind, c.sizes, g.topFront());
+        ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+        EXPECT_NEAR(g.volume(), c.volume, 1e-4);
+        const auto faces = g.facesById(f);
+        ASSERT_EQ(idsOf(faces), std::set<long>{1});
+        const position mid = faces.begin()->second;
+        cuts.emplace_back(2 * mid.y(), 2 * (20 - mid.z()));
+    }
+    // Left and right angles measure the 2 on opposite faces: kind 4 hands its
+    // distances over exchanged.
+    ASSERT_EQ(cuts.size(), 5u);
+    EXPECT_NEAR(cuts[3].first + cuts[3].second, 2 + tan60 * 2, 1e-6);
+    EXPECT_NEAR(cuts[3].first, cuts[4].second, 1e-6);
+    EXPECT_NEAR(cuts[3].second, cuts[4].first, 1e-6);
+    EXPECT_GT(std::fabs(cuts[3].first - cuts[3].second), 1);
+}
+
+TEST(FilletCompute, FailuresLeaveThePartAsItWasAndSayWhy)
+{
+    struct Case {
+        const char* name;
+        TsFwFillet::FilletType kind;
+        std::vector<const char*> sizes;
+        bool topFront;
+        Fw::Status status;
+    };
+    const std::vector<Case> cases = {
+        // Neither face is wide enough to set the distance back on and meet the other.
+        {"a distance and angle that do not meet",
+         TsFwFillet::kChamferDistanceAngleLeft,
+         {"30", "45"},
+         true,
+         Fw::Status(5071)},
+        {"the same on the right", TsFwFillet::kChamferDistanceAngleRight, {"30", "45"}, true, Fw::Status(5071)},
+        {"one radius for four chains", TsFwFillet::kPerChain, {"2"}, false, Fw::Status(5000)},
+        {"a radius larger than the plate", TsFwFillet::kConstant, {"30"}, true, Fw::Status(5001)},
+        {"a radius of 0", TsFwFillet::kConstant, {"0"}, true, Fw::Status(5032)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComputePlate g;
+        const TsDbObjectId f = g.make(c.kind, c.sizes, c.topFront ? g.topFront() : g.verticalEdges());
+        g.printed();
+        EXPECT_NE(g.update(), Fw::eOk);
+        EXPECT_NE(g.printed(), "");
+        EXPECT_EQ(g.statusOf(f), c.status);
+        EXPECT_NEAR(g.volume(), kPlateVolume, 1e-6);
+        EXPECT_TRUE(g.bodyValid());
+        EXPECT_TRUE(g.facesById(f).empty());
+    }
+}
+
+TEST(FilletCompute, PerChainAndTwoEndFilletsSizeEachChain)
+{
+    ComputePlate g;
+    const TsDbObjectId f = g.fillet(TsFwFillet::kPerChain, {"1", "2", "3", "4"});
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    EXPECT_NEAR(g.volume(), kPlateVolume - 20 * (roundLoss(1) + roundLoss(2) + roundLoss(3) + roundLoss(4)), 1e-4);
+    EXPECT_EQ(idsOf(g.facesById(f)), (std::set<long>{1, 2, 3, 4}));
+}
+
+TEST(FilletCompute, AGraphWithoutBlendsIsRefused)
+{
+    ComputePlate g;
+    ENTITY_LIST front = g.topFront();
+    auto* edge = static_cast<EDGE*>(front.first());
+    FwLocalMod::FilletTables tables;
+    FwLocalMod::BlendGraphs run;
+    ENTITY_LIST targets;
+    targets.add(edge);
+    DbRef<TsFwPart> p(g.part, TsDb::kForRead);
+    api_bb_begin();
+    EXPECT_EQ(FwLocalMod::blendGraphs(tables, targets, p->getBody(), run), FwLocalMod::kBlendFailed);
+    outcome undo(GKR_CHECK_FAILED);
+    api_bb_end(undo);
+}
+
+// --- upstream edits ----------------------------------------------------------------------
+
+struct DimensionedPlate : ComputePlate {
+    DimensionedPlate() : ComputePlate(100, 50, true) {}
+};
+
+TEST(FilletNaming, ARoundFollowsItsEdgesWhenTheWidthChanges)
+{
+    DimensionedPlate g;
+    ASSERT_FALSE(g.width.isNull());
+    const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {"5"});
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    const auto before = quadrants(g.facesById(f), 100);
+    ASSERT_EQ(before.size(), 4u);
+    g.setParam(g.width, "120");
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    EXPECT_NEAR(g.volume(), 120 * 50 * 20 - 4 * 20 * roundLoss(5), 1e-4);
+    EXPECT_EQ(quadrants(g.facesById(f), 120), before) << "each face keeps its id at its corner";
+    EXPECT_EQ(g.facesById(f).size(), 4u);
+}
+
+TEST(FilletNaming, ARoundGrowsWithItsEdgeWhenThePlateDeepens)
+{
+    DimensionedPlate g;
+    const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {"5"});
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    const auto before = quadrants(g.facesById(f), 100);
+    DbRef<TsFwParam> depth;
+    {
+        FwObjectRead<TsFwVolFeatWithTrim> plate(g.plate);
+        ASSERT_EQ(plate->getDepth(depth), Fw::eOk);
+    }
+    g.setParam(depth, "30");
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    EXPECT_NEAR(g.volume(), 100 * 50 * 30 - 4 * 30 * roundLoss(5), 1e-4);
+    EXPECT_EQ(quadrants(g.facesById(f), 100), before);
+}
+
+// A notch x 45..55, y up to 10 through the plate, made after a round R2 on the
+// top front edge and then moved before it, splits the round's edge in two.
+TEST(FilletNaming, AnEdgeSplitUpstreamIsRoundedInBothPiecesAndUndoGivesTheOneFaceBack)
+{
+    DimensionedPlate g;
+    const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {"2"}, g.topFront());
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    const TsDbObjectId notch = g.cut(45, -5, 55, 10);
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    // Either order takes the notch and the round along 90 of the edge.
+    const double volume = kPlateVolume - 10 * 10 * 20 - 90 * roundLoss(2);
+    EXPECT_NEAR(g.volume(), volume, 1e-4);
+    EXPECT_EQ(g.facesById(f).size(), 2u) << "the notch cuts the round's one face in two";
+    EXPECT_EQ(idsOf(g.facesById(f)), std::set<long>{1});
+    g.db->clearUndo();
+    g.undoable([&] {
+        EXPECT_EQ(bOnFeatureReorder(DbRef__TsFwFeature(notch), DbRef__TsFwFeature(f)), 0);
+        EXPECT_EQ(g.update(), Fw::eOk) << g.output();
+    });
+    EXPECT_NEAR(g.volume(), volume, 1e-4);
+    const auto split = g.facesById(f);
+    EXPECT_EQ(idsOf(split), (std::set<long>{1, 2})) << "the second piece follows the ids";
+    for (const auto& [id, at] : split)
+        EXPECT_TRUE(at.y() < 2.5 && at.z() > 17.5) << "along the front edge";
+    ASSERT_EQ(g.db->undo(1), Tsrn::eOk);
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    EXPECT_NEAR(g.volume(), volume, 1e-4);
+    EXPECT_EQ(g.facesById(f).size(), 2u);
+    EXPECT_EQ(idsOf(g.facesById(f)), std::set<long>{1});
+}
+
+// A cut of the front strip (y up to 5) from the bottom, 10 deep, before a
+// round on the top front edge; deepened to 20 it takes the edge away.
+TEST(FilletNaming, ARoundWhoseEdgeIsGoneFailsSavesAndComesBackOnUndo)
+{
+    const std::string path = tempDir() + "/fillet_edge_gone.dwg";
+    {
+        DimensionedPlate g;
+        const TsDbObjectId strip = g.cut(-5, -5, 105, 5, "10");
+        ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+        ASSERT_NEAR(g.volume(), kPlateVolume - 100 * 5 * 10, 1e-4);
+        const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {"2"}, g.topFront());
+        ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+        const double rounded = kPlateVolume - 100 * 5 * 10 - 100 * roundLoss(2);
+        EXPECT_NEAR(g.volume(), rounded, 1e-4);
+        DbRef<TsFwParam> depth;
+        {
+            FwObjectRead<TsFwVolFeatWithTrim> cut(strip);
+            ASSERT_EQ(cut->getDepth(depth), Fw::eOk);
+        }
+        g.db->clearUndo();
+        g.printed();
+        g.undoable([&] {
+            g.setParam(depth, "20");
+            g.update(); // the update reports the failure through the fillet's node
+        });
+        EXPECT_TRUE(TsFwDepNode::cast(tsmePeekObject(f))->computeFailed());
+        EXPECT_NE(g.printed().find("finds none of its edges"), std::string::npos);
+        EXPECT_EQ(g.statusOf(f), Fw::Status(5000));
+        EXPECT_NEAR(g.volume(), kPlateVolume - 100 * 5 * 20, 1e-4);
+        ASSERT_EQ(g.db->saveAs(path.c_str()), Tsrn::eOk);
+        ASSERT_EQ(g.db->undo(1), Tsrn::eOk);
+        EXPECT_EQ(g.update(), Fw::eOk) << g.output();
+        EXPECT_NEAR(g.volume(), rounded, 1e-4);
+        EXPECT_EQ(idsOf(g.facesById(f)), std::set<long>{1});
+        EXPECT_FALSE(TsFwDepNode::cast(tsmePeekObject(f))->computeFailed());
+    }
+    GraphFixture reopened(path);
+    int fillets = 0;
+    TsDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ms, reopened.db->modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+    for (const TsDbObjectId& id : ms->entityIds()) {
+        DbRef<TsFwPart> p(id, TsDb::kForRead);
+        if (!p.isOpen())
+            continue;
+        const TsFwFeatureTsMeDbRefArray& all = p->getAllFeatures();
+        for (int i = 0; i < all.length(); ++i)
+            fillets += FwObjectRead<TsFwFillet>(all[i].id()) ? 1 : 0;
+    }
+    ms->close();
+    EXPECT_EQ(fillets, 1);
+}
+
+} // namespace

@@ -182,7 +182,10 @@ void cmdKvFillet()
             return fwui::endCancelled(kFillet);
     }
 
-    // The document's record keeps the answers, offered again next time.
+    // The document's record keeps the answers, offered again next time; a refused
+    // fillet leaves it as it was.
+    const int wasType = input->filletType();
+    const std::string wasFirst = input->radius(1, wasType, 0);
     input->setFilletType(type);
     input->setRadius(first, std::string());
     if (type == TsFwFillet::kTwoEnds)
@@ -190,8 +193,11 @@ void cmdKvFillet()
     input->setEdgeList(edges);
     const Fw::Status st = input->makeFillet();
     input->cleanup(0);
-    if (st != Fw::eOk)
+    if (st != Fw::eOk) {
+        input->setFilletType(wasType);
+        input->setRadius(wasFirst, std::string());
         return fail("the fillet could not be made or computed; nothing is made");
+    }
     FwCommandBracket::end();
     static const char* const kWhat[] = {"radius", "end radius"};
     static const char* const kWidth[] = {"width"};

@@ -489,6 +489,32 @@ Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int
     return Fw::eOk;
 }
 
+Fw::Status getEdgeUnderPickPoint(const TsGePoint3d& point, EDGE*& edge, TsFwPartInstance& instance, int mask,
+                                 int activeOnly)
+{
+    // A point names no edge: the edge of a visible part nearest the view ray
+    // through it, within the pick box, is the one picked.
+    edge = nullptr;
+    std::vector<TsFwPartInstance> candidates;
+    if (activeOnly != 0)
+        candidates.push_back(activeInstance());
+    else
+        getAllPartInsts(candidates);
+    double nearest = 0.0;
+    for (const TsFwPartInstance& inst : candidates) {
+        EDGE* found = nullptr;
+        double distance = 0.0;
+        if (!inst.isVisible() || getEdgeUnderCursor(found, inst, mask, point, distance) != Fw::eOk)
+            continue;
+        if (edge == nullptr || distance < nearest) {
+            edge = found;
+            instance = inst;
+            nearest = distance;
+        }
+    }
+    return edge != nullptr ? Fw::eOk : Fw::eGenericError;
+}
+
 Fw::Status pickEdge(EDGE*& edge, TsFwPartInstance& instance, const char* prompt, unsigned short mask, int activeOnly,
                     TsGePoint3d* pickPoint, int allowNone)
 {
@@ -509,26 +535,7 @@ Fw::Status pickEdge(EDGE*& edge, TsFwPartInstance& instance, const char* prompt,
             tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 3));
             continue;
         }
-        // A point names no edge: the edge of a visible part nearest the view ray
-        // through it, within the pick box, is the one picked.
-        std::vector<TsFwPartInstance> candidates;
-        if (activeOnly != 0)
-            candidates.push_back(activeInstance());
-        else
-            getAllPartInsts(candidates);
-        double nearest = 0.0;
-        for (const TsFwPartInstance& inst : candidates) {
-            EDGE* found = nullptr;
-            double distance = 0.0;
-            if (!inst.isVisible() || getEdgeUnderCursor(found, inst, mask, picks.pickPoint, distance) != Fw::eOk)
-                continue;
-            if (edge == nullptr || distance < nearest) {
-                edge = found;
-                instance = inst;
-                nearest = distance;
-            }
-        }
-        if (edge != nullptr)
+        if (getEdgeUnderPickPoint(picks.pickPoint, edge, instance, mask, activeOnly) == Fw::eOk)
             return Fw::eOk;
         if (allowNone != 0)
             return Fw::eOk;

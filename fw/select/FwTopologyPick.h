@@ -95,6 +95,11 @@ bool getPickViewTransform(const TsFwPickList& picks, const TsFwPartInstance& ins
 Fw::Status getSilhouetteFromPick(const TsFwPickList& picks, int edgeMask, TsFwPartInstance& instance, FACE*& face,
                                  EDGE*& edge, ENTITY_LIST& silhouettes);
 
+// The edge of a visible part (with activeOnly, of the active part) nearest the
+// view ray through a point picked over the model, within the pick box: 0 with
+// the edge and its instance, 5000 when none lies that near.
+Fw::Status getEdgeUnderPickPoint(const TsGePoint3d& point, EDGE*& edge, TsFwPartInstance& instance, int mask,
+                                 int activeOnly);
 // Asks for an edge until one is picked ("Select edge: " without a prompt): the
 // edge behind the pick's marker, or for a point over the model the edge of a
 // visible part nearest the view ray through it. 0 with the edge and its

@@ -2,6 +2,7 @@
 #include "fwui_input.h"
 #include "fwui_kvpattern.h"
 #include "fwui_kvhole.h"
+#include "fwui_kvfillet.h"
 
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
@@ -107,6 +108,9 @@ public:
     {
         return pickHoleTerminationAtCommandLine(record, result);
     }
+
+    // A chamfer's kind and sizes asked as KVCHAMFER asks them, its present ones offered.
+    int chamferDialog(FwChamferInput& record) override { return askChamferSettings(record); }
 
     // A feature's own dialog: the text profile asks for its text and font (empty
     // answers keep them) and fits its box to the new outline; other features have

@@ -18,6 +18,7 @@
 #include "fwui_kvpath3d.h"
 #include "fwui_kvwork.h"
 #include "fwui_kvhole.h"
+#include "fwui_kvfillet.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -338,6 +339,7 @@ void load()
     registerKvDwgView(stack, kCommandGroup);
     registerKvPattern(stack, kCommandGroup);
     registerKvHole(stack, kCommandGroup);
+    registerKvFillet(stack, kCommandGroup);
 }
 
 void unload()

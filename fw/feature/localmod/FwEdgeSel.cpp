@@ -35,5 +35,9 @@ bool FwEdgeSel::getEdge(EDGE*& edge) const
     TsFwPickList picks;
     convCISel2TsFwPickList(*this, picks);
     TsFwPartInstance instance;
+    // A point over the model names no edge: the active part's edge nearest the
+    // view ray through it is the one picked.
+    if (picks.records.empty() && entity.isNull())
+        return getEdgeUnderPickPoint(picks.pickPoint, edge, instance, 255, 1) == Fw::eOk && edge != nullptr;
     return getEdgeFromPick(picks, edge, instance, 255, 1, 0) == Fw::eOk && edge != nullptr;
 }

@@ -17,6 +17,7 @@ public:
     // edge of the active part. A pick without a sub-entity marker, or on anything
     // else, is counted by an edge set and refused.
     int verifyCB(CI_SelectionSet* set, int& keep) override;
-    // The kernel edge of the active part behind the pick; false when it is none.
+    // The kernel edge of the active part behind the pick (for a point over the
+    // model, the edge nearest the view ray through it); false when it is none.
     bool getEdge(EDGE*& edge) const;
 };

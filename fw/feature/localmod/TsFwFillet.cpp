@@ -20,6 +20,7 @@
 #include "feature/FwPartRead.h"
 #include "feature/volume/FwParamPrompt.h"
 #include "params/TsFwParam.h"
+#include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwStaticData.h"
 
@@ -281,9 +282,14 @@ void TsFwFillet::delEdgeParam(double position)
     const int at = mSizes.length() - static_cast<int>(mEdgeParams.size()) + i;
     const DbRef<TsFwParam> param = at >= 0 && at < mSizes.length() ? mSizes[at] : DbRef<TsFwParam>();
     mEdgeParams.erase(found);
-    if (param.isNull())
-        return;
-    // Nothing else needs the point's parameter once it is gone: it is erased
+    if (!param.isNull())
+        dropSize(param);
+}
+
+void TsFwFillet::dropSize(const DbRef<TsFwParam>& param)
+{
+    assertWriteEnabled();
+    // Nothing else needs the parameter once the fillet lets it go: it is erased
     // with its connection unless another node still uses it.
     int otherUsers = 0;
     {
@@ -466,15 +472,42 @@ Fw::Status TsFwFillet::editDimensions()
         // The answer is checked whole before any size changes.
         if (const Fw::Status st = input.check(); st != kOk)
             return st;
+        // The dialog may choose another kind: a distance and angle chamfer keeps
+        // the side its angle is measured on.
+        const std::uint8_t kind = input.kind() == FwChamferInput::kEqual          ? kChamferEqual
+                                  : input.kind() == FwChamferInput::kTwoDistances ? kChamferTwoDistances
+                                  : mFilletType == kChamferDistanceAngleRight     ? kChamferDistanceAngleRight
+                                                                                  : kChamferDistanceAngleLeft;
+        const int sizes = kind == kChamferEqual ? 1 : 2;
+        const std::string secondText = kind == kChamferTwoDistances ? input.secondDistance() : input.angle();
+        if (kind != mFilletType) {
+            assertWriteEnabled();
+            while (mSizes.length() > sizes)
+                dropSize(mSizes[mSizes.length() - 1]);
+            if (mSizes.length() < sizes) {
+                // A second size the chamfer did not have becomes a new part parameter.
+                DbRef<TsFwParamScope> scope(input.scope());
+                std::string name;
+                {
+                    DbRef<TsFwParamScope> w(scope.id(), TsDb::kForWrite);
+                    if (!w.isOpen())
+                        return kFailed;
+                    name = w->getNextName();
+                }
+                DbRef<TsFwParam> made;
+                if (const Fw::Status st = TsFwParam::make(made, name, scope, secondText); st != kOk)
+                    return st;
+                mSizes.append(made);
+                connectDepNode(DbRef__TsFwDepNode(made.id()));
+            }
+            mFilletType = kind;
+            changed = 1;
+        }
         if (const Fw::Status st = setSize(0, input.firstDistance(), 4); st != kOk)
             return st;
-        if (mFilletType == kChamferTwoDistances) {
-            if (const Fw::Status st = setSize(1, input.secondDistance(), 5); st != kOk)
+        if (sizes == 2)
+            if (const Fw::Status st = setSize(1, secondText, 5); st != kOk)
                 return st;
-        } else if (mFilletType != kChamferEqual) {
-            if (const Fw::Status st = setSize(1, input.angle(), 5); st != kOk)
-                return st;
-        }
         return changed != 0 ? kOk : kNothingChanged;
     }
     for (int i = 0; i < mSizes.length(); ++i) {

@@ -101,7 +101,8 @@ class TsFwFillet : public TsFwLocalModFeat {
     void list() const override;
     Tsrn::ErrorStatus setScaleFlag() override;
     void scanRefs(DbRefTsMeValSet<TsDbObject>& set) const;
-    // Chamfers: the chamfer dialog; fillets: nothing (0). 5000 without the dialog's module.
+    // Chamfers: the chamfer dialog, which may change the chamfer's kind (a second
+    // size made or let go with it); fillets: nothing (0). 5000 without the dialog's module.
     Fw::Status edit(TsFwFeatureId& id) override;
     // Chamfers through the chamfer dialog, fillets at the command line; 5021
     // when nothing changed.
@@ -142,6 +143,8 @@ private:
     // Makes the edge ids of the edges given at construction and connects the
     // fillet to them and to its sizes.
     void connectInputs();
+    // Lets a size parameter go: disconnected, and erased unless something else uses it.
+    void dropSize(const DbRef<TsFwParam>& param);
 
     DbRefTsMeValArray<TsFwEdgeId> mEdges;
     DbRefTsMeValArray<TsFwParam> mSizes;

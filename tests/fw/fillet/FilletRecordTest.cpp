@@ -408,6 +408,63 @@ TEST(FilletRecord, AChamferIsEditedThroughTheDialogAndAFilletIsNot)
     EXPECT_EQ(dialog.seen.angle(), "45");
 }
 
+TEST(FilletRecord, TheChamferDialogChangesTheKindMakingOrLettingGoTheSecondSize)
+{
+    FilletPlate g;
+    const TsDbObjectId chamfer = g.fillet(TsFwFillet::kChamferEqual, {"2"});
+    ChamferDialog dialog;
+    DialogScope scope(&dialog);
+    TsFwFeatureId id;
+    TsDbObjectId second;
+    struct Case {
+        const char* what;
+        FwChamferInput::Kind kind;
+        const char* first;
+        const char* other;
+        TsFwFillet::FilletType expected;
+        const char* secondAfter;
+    } const cases[] = {
+        {"Equal to two distances", FwChamferInput::kTwoDistances, "2", "3", TsFwFillet::kChamferTwoDistances, "3"},
+        {"two distances to distance and angle", FwChamferInput::kDistanceAngle, "2", "45",
+         TsFwFillet::kChamferDistanceAngleLeft, "45"},
+        {"a refused angle changes nothing", FwChamferInput::kTwoDistances, "2", "0",
+         TsFwFillet::kChamferDistanceAngleLeft, "45"},
+        {"back to Equal", FwChamferInput::kEqual, "4", "", TsFwFillet::kChamferEqual, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog.answer = [&](FwChamferInput& in) {
+            in.setKind(c.kind);
+            in.setDistances(c.first, c.kind == FwChamferInput::kTwoDistances ? c.other : in.secondDistance());
+            if (c.kind == FwChamferInput::kDistanceAngle)
+                in.setAngle(c.other);
+            return 0;
+        };
+        DbRef<TsFwFillet> w(chamfer, TsDb::kForWrite);
+        w->edit(id);
+        EXPECT_EQ(w->filletType(), c.expected);
+        EXPECT_EQ(g.expression(w->rRadiusValue(0)), c.first);
+        if (c.secondAfter == nullptr) {
+            EXPECT_EQ(w->nRadii(), 1);
+            continue;
+        }
+        ASSERT_EQ(w->nRadii(), 2);
+        EXPECT_EQ(g.expression(w->rRadiusValue(1)), c.secondAfter);
+        // The second size is one parameter the chamfer depends on, kept across kinds.
+        if (second.isNull())
+            second = w->rRadiusValue(1).id();
+        EXPECT_EQ(w->rRadiusValue(1).id(), second);
+        FwObjectRead<TsFwParam> p(second);
+        ASSERT_TRUE(p);
+        bool used = false;
+        for (const auto& s : p->successorConnections())
+            used = used || s.node == chamfer;
+        EXPECT_TRUE(used);
+    }
+    // Equal let the second size go: nothing else used it, so it is erased.
+    EXPECT_TRUE(second.isErased());
+}
+
 TEST(FilletRecord, ACopiedPartCarriesItsFilletWithTheIdsAndSizesOfTheCopy)
 {
     tsrnInitialize(); // the host's COPY

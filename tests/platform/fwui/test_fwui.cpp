@@ -53,7 +53,7 @@ TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
                   "KVACISOUT", "KVPARAM",    "KVMIRROR",   "KVTABLE",   "KVPROFILE",   "KVSKETCH",   "KVMODDIM",
                   "KVEXTRUDE", "KVDIMDSP",   "KVPREVIEW",  "KVPARDIM",  "KVREVOLVE",   "KVRIB",      "KVTEXT",
                   "KVADDCON",  "KVFIXPT",    "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",
-                  "KVDWGVIEW", "KVPATTERN",  "KVHOLE"}));
+                  "KVDWGVIEW", "KVPATTERN",  "KVHOLE",     "KVFILLET",  "KVCHAMFER"}));
     tsrxServiceDictionary()->remove("FormwellServices");
 }
 

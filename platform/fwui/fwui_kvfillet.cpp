@@ -1,0 +1,295 @@
+#include "fwui_kvfillet.h"
+#include "fwui_input.h"
+
+#include "app/FwCommandBracket.h"
+#include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "feature/FwObjectRead.h"
+#include "feature/localmod/FwBlendSize.h"
+#include "feature/localmod/FwChamferInput.h"
+#include "feature/localmod/FwEdgeSel.h"
+#include "feature/localmod/FwEdgeSelSet.h"
+#include "feature/localmod/TsFwFillet.h"
+#include "feature/localmod/kvFilletCommand.h"
+#include "params/TsFwParam.h"
+#include "params/TsFwParamScope.h"
+#include "part/TsFwPart.h"
+
+#include <gkr/entity_list.h>
+#include <gkr/topology.h>
+#include <tsme/TsMeService.h>
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+#include <string>
+#include <strings.h>
+
+namespace {
+constexpr const char* kFillet = "KVFILLET";
+constexpr const char* kChamfer = "KVCHAMFER";
+constexpr int kCancelled = 5014;
+
+using FwLocalMod::SizeKind;
+
+bool is(const std::string& answer, const char* keyword) { return strcasecmp(answer.c_str(), keyword) == 0; }
+
+// A size typed as a number or an expression of the part's parameters; Enter takes
+// the text offered. A size refused is told and asked again. False on cancel.
+bool askSize(const std::string& what, const std::string& offered, const TsDbObjectId& scope, SizeKind kind,
+             std::string& out)
+{
+    // Only a text that gives a value is offered (a first fillet's default is a label).
+    double now = 0;
+    const bool offer = !offered.empty() && offered != kvFilletCommand::kNotGiven &&
+                       TsFwParam::evaluate(now, offered, DbRef<TsFwParamScope>(scope)) == Fw::eOk && std::isfinite(now);
+    const std::string prompt = "\n" + what + (offer ? " <" + offered + ">" : std::string()) + ": ";
+    for (;;) {
+        char text[133] = {};
+        const int rc = tsedGetString(0, prompt.c_str(), text);
+        if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+            return false;
+        const std::string answer = rc == TSRT_NONE || text[0] == '\0' ? (offer ? offered : std::string()) : text;
+        if (answer.empty()) {
+            tsutPrintf("\nType a number or an expression of the part's parameters.");
+            continue;
+        }
+        const Fw::Status st = FwLocalMod::checkBlendSizeText(answer, scope, kind);
+        if (st == Fw::eOk) {
+            out = answer;
+            return true;
+        }
+        // The size check tells its own refusals; an evaluation failure is told here.
+        if (st != Fw::eBadInput)
+            tsutPrintf("\n\"%s\" gives no value: type a number or an expression of the part's parameters.",
+                       answer.c_str());
+    }
+}
+
+// Edges of the active part picked one at a time until Enter (a pick of no edge of
+// the active part is told and asked again, an edge picked twice is kept once);
+// false on cancel.
+bool pickEdges(ENTITY_LIST& edges)
+{
+    for (;;) {
+        FwEdgeSelSet set(edges.iteration_count() == 0 ? "\nSelect an edge of the active part: "
+                                                      : "\nSelect an edge of the active part (Enter ends): ",
+                         "Edges", 1, 0, CI_Bitfield(0), 0, 1);
+        if (set.input() == 0) {
+            if (TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted())
+                return false;
+            if (edges.iteration_count() > 0)
+                return true;
+            tsutPrintf("\nNo edge picked yet: pick an edge of the active part.");
+            continue;
+        }
+        EDGE* edge = nullptr;
+        const auto* sel = set.selections().empty() ? nullptr : dynamic_cast<FwEdgeSel*>(set.selections().back().get());
+        if (sel == nullptr || !sel->getEdge(edge))
+            continue;
+        if (edges.lookup(edge) >= 0)
+            tsutPrintf("\nThat edge is picked already.");
+        else
+            edges.add(edge);
+    }
+}
+
+TsDbObjectId scopeOf(const DbRef<TsFwPart>& part)
+{
+    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+    return p.isOpen() ? p->paramScope().id() : TsDbObjectId();
+}
+
+// "radius d2 = 5, ..." of the sizes of the fillet made last.
+std::string sizeNames(const TsDbObjectId& made, const char* const* what, int count)
+{
+    std::string names;
+    FwObjectRead<TsFwFillet> fillet(made);
+    for (int i = 0; fillet && i < fillet->nRadii() && i < count; ++i) {
+        FwObjectRead<TsFwParam> p(fillet->rRadiusValue(i).id());
+        if (p)
+            names += std::string(names.empty() ? "" : ", ") + what[i] + " " + p->name() + " = " + p->valueString();
+    }
+    return names;
+}
+
+// The common start of both commands: the active part with a body and its picked
+// edges that can be blended. Empty on success, else why (kCancelled on cancel).
+std::string startBlend(DbRef<TsFwPart>& part, ENTITY_LIST& edges, bool& cancelled)
+{
+    cancelled = false;
+    part = fwui::activePart();
+    if (part.isNull())
+        return "no active part";
+    if (!fwui::partHasBody(part))
+        return "the part has no solid";
+    if (!pickEdges(edges)) {
+        cancelled = true;
+        return "cancelled";
+    }
+    if (kvFilletCommand::checkEdges(edges) != Fw::eOk)
+        return "none of the edges picked can be blended";
+    return std::string();
+}
+
+const char* filletKindName(int kind)
+{
+    return kind == TsFwFillet::kTwoEnds ? "TwoEnds" : kind == TsFwFillet::kFixedWidth ? "FixedWidth" : "Constant";
+}
+
+// KVFILLET: a fillet of picked edges of the active part, its sizes made part
+// parameters and the model updated; one that cannot be computed is undone.
+void cmdKvFillet()
+{
+    if (!FwCommandBracket::begin())
+        return;
+    auto fail = [](const std::string& why) { fwui::endRefused(kFillet, why); };
+    kvFilletCommand* input = kvFilletCommand::documentInput();
+    if (input == nullptr)
+        return fail("the drawing has no modeller data");
+    DbRef<TsFwPart> part;
+    ENTITY_LIST edges;
+    bool cancelled = false;
+    if (const std::string why = startBlend(part, edges, cancelled); !why.empty())
+        return cancelled ? fwui::endCancelled(kFillet) : fail(why);
+    const TsDbObjectId scope = scopeOf(part);
+
+    const char* last = filletKindName(input->filletType());
+    const std::string kind =
+        fwui::askKeyword(("\nFillet kind [Constant/TwoEnds/FixedWidth] <" + std::string(last) + ">: ").c_str(),
+                         "Constant TwoEnds FixedWidth", last);
+    if (kind.empty())
+        return fwui::endCancelled(kFillet);
+    const int type = is(kind, "TwoEnds")      ? TsFwFillet::kTwoEnds
+                     : is(kind, "FixedWidth") ? TsFwFillet::kFixedWidth
+                                              : TsFwFillet::kConstant;
+    std::string first, second;
+    const std::string offered = input->radius(1, type, 0);
+    if (!askSize(type == TsFwFillet::kFixedWidth ? "Fillet width"
+                 : type == TsFwFillet::kTwoEnds  ? "Start radius"
+                                                 : "Fillet radius",
+                 offered, scope, SizeKind::kLength, first))
+        return fwui::endCancelled(kFillet);
+    if (type == TsFwFillet::kTwoEnds) {
+        std::string end = input->radius(2, type, 0);
+        if (end == kvFilletCommand::kNotGiven)
+            end = first;
+        if (!askSize("End radius", end, scope, SizeKind::kLength, second))
+            return fwui::endCancelled(kFillet);
+    }
+
+    // The document's record keeps the answers, offered again next time; a refused
+    // fillet leaves it as it was.
+    const int wasType = input->filletType();
+    const std::string wasFirst = input->radius(1, wasType, 0);
+    input->setFilletType(type);
+    input->setRadius(first, std::string());
+    if (type == TsFwFillet::kTwoEnds)
+        input->setFurtherRadii({second});
+    input->setEdgeList(edges);
+    const Fw::Status st = input->makeFillet();
+    input->cleanup(0);
+    if (st != Fw::eOk) {
+        input->setFilletType(wasType);
+        input->setRadius(wasFirst, std::string());
+        return fail("the fillet could not be made or computed; nothing is made");
+    }
+    FwCommandBracket::end();
+    static const char* const kWhat[] = {"radius", "end radius"};
+    static const char* const kWidth[] = {"width"};
+    tsutPrintf("\nFillet made: %s.",
+               sizeNames(input->lastMade(), type == TsFwFillet::kFixedWidth ? kWidth : kWhat, 2).c_str());
+}
+
+// KVCHAMFER: a chamfer of picked edges of the active part, as KVFILLET makes a fillet.
+void cmdKvChamfer()
+{
+    if (!FwCommandBracket::begin())
+        return;
+    auto fail = [](const std::string& why) { fwui::endRefused(kChamfer, why); };
+    kvFilletCommand* input = kvFilletCommand::documentInput();
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (input == nullptr || info == nullptr)
+        return fail("the drawing has no modeller data");
+    DbRef<TsFwPart> part;
+    ENTITY_LIST edges;
+    bool cancelled = false;
+    if (const std::string why = startBlend(part, edges, cancelled); !why.empty())
+        return cancelled ? fwui::endCancelled(kChamfer) : fail(why);
+
+    FwChamferInput record(info->lastChamferInput());
+    record.setScope(scopeOf(part));
+    if (askChamferSettings(record) != 0)
+        return fwui::endCancelled(kChamfer);
+    bool right = false;
+    if (record.kind() == FwChamferInput::kDistanceAngle) {
+        const std::string side =
+            fwui::askKeyword("\nAngle measured on the face [Left/Right] <Left>: ", "Left Right", "Left");
+        if (side.empty())
+            return fwui::endCancelled(kChamfer);
+        right = is(side, "Right");
+    }
+    input->setEdgeList(edges);
+    const Fw::Status st = input->makeChamfer(record, right);
+    input->cleanup(0);
+    if (st != Fw::eOk)
+        return fail("the chamfer could not be made or computed; nothing is made");
+    FwCommandBracket::end();
+    info->lastChamferInput() = record;
+    static const char* const kEqual[] = {"distance"};
+    static const char* const kTwo[] = {"first distance", "second distance"};
+    static const char* const kAngle[] = {"distance", "angle"};
+    const auto kind = record.kind();
+    tsutPrintf("\nChamfer made: %s.", sizeNames(input->lastMade(),
+                                                kind == FwChamferInput::kEqual          ? kEqual
+                                                : kind == FwChamferInput::kTwoDistances ? kTwo
+                                                                                        : kAngle,
+                                                kind == FwChamferInput::kEqual ? 1 : 2)
+                                          .c_str());
+}
+
+const char* chamferKindName(FwChamferInput::Kind kind)
+{
+    return kind == FwChamferInput::kTwoDistances    ? "TwoDistances"
+           : kind == FwChamferInput::kDistanceAngle ? "DistanceAngle"
+                                                    : "Equal";
+}
+} // namespace
+
+int askChamferSettings(FwChamferInput& record)
+{
+    const char* last = chamferKindName(record.kind());
+    const std::string kind =
+        fwui::askKeyword(("\nChamfer kind [Equal/TwoDistances/DistanceAngle] <" + std::string(last) + ">: ").c_str(),
+                         "Equal TwoDistances DistanceAngle", last);
+    if (kind.empty())
+        return kCancelled;
+    const FwChamferInput::Kind type = is(kind, "TwoDistances")    ? FwChamferInput::kTwoDistances
+                                      : is(kind, "DistanceAngle") ? FwChamferInput::kDistanceAngle
+                                                                  : FwChamferInput::kEqual;
+    const TsDbObjectId scope = record.scope();
+    std::string first, second = record.secondDistance(), angle = record.angle();
+    if (!askSize(type == FwChamferInput::kTwoDistances ? "First distance" : "Distance", record.firstDistance(), scope,
+                 SizeKind::kLength, first))
+        return kCancelled;
+    if (type == FwChamferInput::kTwoDistances &&
+        !askSize("Second distance", record.secondDistance(), scope, SizeKind::kLength, second))
+        return kCancelled;
+    if (type == FwChamferInput::kDistanceAngle &&
+        !askSize("Angle in degrees", record.angle(), scope, SizeKind::kAngle, angle))
+        return kCancelled;
+    record.setKind(type);
+    record.setDistances(first, type == FwChamferInput::kEqual ? first : second);
+    record.setAngle(angle);
+    return 0;
+}
+
+void registerKvFillet(TsEdCommandStack* stack, const char* group)
+{
+    stack->addCommand(group, "KVFILLET", "KVFILLET", TsRx::kModal, &cmdKvFillet);
+    stack->addCommand(group, "KVCHAMFER", "KVCHAMFER", TsRx::kModal, &cmdKvChamfer);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// KVFILLET and KVCHAMFER: fillets and chamfers of picked edges of the active part;
+// and the chamfer's kind and sizes asked at the command line, which the chamfer
+// edit (KVEDITFEAT Options) asks the same way.
+class TsEdCommandStack;
+class FwChamferInput;
+
+void registerKvFillet(TsEdCommandStack* stack, const char* group);
+
+// The kind and the sizes it takes asked into the record (its texts offered on
+// Enter, checked in its scope); 0 when answered, 5014 on cancel.
+int askChamferSettings(FwChamferInput& record);

@@ -168,10 +168,10 @@ Fw::Status TsFwConstrainedSketch::getCircleGeometry(const FwModelEdgeRep& edge, 
         sketchToWorld = g->matLocalToWorldTrans();
     }
     const TsGeVector3d normal(sketchToWorld.entry[0][2], sketchToWorld.entry[1][2], sketchToWorld.entry[2][2]);
-    const ellipse* e = ellipseOf(edge.edge);
+    const ellipse* e = ellipseOf(edge.edge());
     bool usable = e != nullptr && e->radius_ratio == 1.0;
-    if (!usable && edge.edge != nullptr) {
-        const COEDGE* first = edge.edge->coedge();
+    if (!usable && edge.edge() != nullptr) {
+        const COEDGE* first = edge.edge()->coedge();
         usable = first != nullptr && isCylinderAlong(first->loop() != nullptr ? first->loop()->face() : nullptr, normal);
         const COEDGE* partner = first != nullptr ? first->partner() : nullptr;
         usable = usable ||
@@ -181,22 +181,22 @@ Fw::Status TsFwConstrainedSketch::getCircleGeometry(const FwModelEdgeRep& edge, 
     if (!usable)
         return kWrongItemType;
     TsFwDepId* id = nullptr;
-    if (edge.face != nullptr && edge.silhouette != nullptr)
-        id = new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.pickTransform, edge.face, edge.edge, *edge.silhouette);
+    if (edge.isSilhouette())
+        id = new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.viewTransf(), edge.face(), edge.edge(), edge.elist());
     else
-        id = new TsFwCircleRefId(bodyIdOf(*this), edge.edge, kernelTransf(sketchToWorld));
+        id = new TsFwCircleRefId(bodyIdOf(*this), edge.edge(), kernelTransf(sketchToWorld));
     return bindModelCurve<TsFwVirtualCircleDepId, TsFwVirtualCircle, TsFwConstrainedCircle>(*this, id, out);
 }
 
 Fw::Status TsFwConstrainedSketch::getEllipseGeometry(const FwModelEdgeRep& edge, DbRef<TsFwConstrainedGeometry>& out)
 {
-    if (ellipseOf(edge.edge) == nullptr)
+    if (ellipseOf(edge.edge()) == nullptr)
         return kWrongItemType;
     TsFwDepId* id = nullptr;
-    if (edge.face != nullptr && edge.silhouette != nullptr)
-        id = new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.pickTransform, edge.face, edge.edge, *edge.silhouette);
+    if (edge.isSilhouette())
+        id = new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.viewTransf(), edge.face(), edge.edge(), edge.elist());
     else
-        id = new TsFwEllipseRefId(bodyIdOf(*this), edge.edge);
+        id = new TsFwEllipseRefId(bodyIdOf(*this), edge.edge());
     return bindModelCurve<TsFwVirtualEllipseDepId, TsFwVirtualEllipse, TsFwConstrainedEllipse>(*this, id, out);
 }
 
@@ -204,8 +204,8 @@ namespace {
 // A silhouette picked in a view stands for its point at the pick.
 TsFwDepId* silhouettePoint(const TsFwConstrainedSketch& sketch, const FwModelEdgeRep& edge)
 {
-    return new TsFwSilhouettePointId(bodyIdOf(sketch), edge.pickTransform, edge.face, edge.edge, *edge.silhouette,
-                                     edge.pickPoint);
+    return new TsFwSilhouettePointId(bodyIdOf(sketch), edge.viewTransf(), edge.face(), edge.edge(), edge.elist(),
+                                     edge.pickPosition());
 }
 } // namespace
 
@@ -220,7 +220,7 @@ Fw::Status TsFwConstrainedSketch::getHVRefGeometry(const FwModelEdgeRep& edge, c
         sketchToWorld = g->matLocalToWorldTrans();
     }
     TsFwDepId* id = nullptr;
-    if (edge.face != nullptr && edge.silhouette != nullptr) {
+    if (edge.isSilhouette()) {
         id = silhouettePoint(*this, edge);
     } else {
         // A mirrored part names the vertex's counterpart in its model body.
@@ -242,8 +242,7 @@ Fw::Status TsFwConstrainedSketch::getCornerGeometry(const FwModelEdgeRep& edge, 
 {
     if (vertex == nullptr)
         return Fw::eGenericError;
-    TsFwDepId* id = edge.face != nullptr && edge.silhouette != nullptr ? silhouettePoint(*this, edge)
-                                                                        : new TsFwCornerId(bodyIdOf(*this), vertex);
+    TsFwDepId* id = edge.isSilhouette() ? silhouettePoint(*this, edge) : new TsFwCornerId(bodyIdOf(*this), vertex);
     return bindModelCurve<TsFwVirtualPointDepId, TsFwVirtualPoint, TsFwConstrainedPoint>(*this, id, out);
 }
 
@@ -270,7 +269,7 @@ Fw::Status TsFwConstrainedSketch::getStraightGeometry(const FwModelEdgeRep& edge
     TsGeMatrix3d sketchToWorld;
     {
         DbRef<TsFwConstraintGroup> g(mGroup.id(), TsDb::kForRead);
-        if (!g.isOpen() || edge.edge == nullptr)
+        if (!g.isOpen() || edge.edge() == nullptr)
             return Fw::eGenericError;
         sketchToWorld = g->matLocalToWorldTrans();
     }
@@ -278,21 +277,21 @@ Fw::Status TsFwConstrainedSketch::getStraightGeometry(const FwModelEdgeRep& edge
     // A straight edge that does not run along the sketch normal, or an edge
     // with a plane beside it seen edge-on (its trace is the line).
     bool usable = false;
-    const CURVE* c = edge.edge->geometry();
+    const CURVE* c = edge.edge()->geometry();
     if (c != nullptr && c->equation().type() == straight_type) {
         const vector& d = static_cast<const straight&>(c->equation()).direction;
         usable = std::fabs(d.x() * normal.x + d.y() * normal.y + d.z() * normal.z) < 1.0 - resnor;
     }
-    const COEDGE* first = edge.edge->coedge();
+    const COEDGE* first = edge.edge()->coedge();
     usable = usable || isPlaneAcross(faceOf(first), normal) ||
              (first != nullptr && isPlaneAcross(faceOf(first->partner()), normal));
     if (!usable)
         return kWrongItemType;
     TsFwDepId* id = nullptr;
-    if (edge.face != nullptr && edge.silhouette != nullptr)
-        id = new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.pickTransform, edge.face, edge.edge, *edge.silhouette);
+    if (edge.isSilhouette())
+        id = new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.viewTransf(), edge.face(), edge.edge(), edge.elist());
     else
-        id = new TsFwStraightRefId(bodyIdOf(*this), edge.edge, kernelTransf(sketchToWorld));
+        id = new TsFwStraightRefId(bodyIdOf(*this), edge.edge(), kernelTransf(sketchToWorld));
     const Fw::Status st =
         bindModelCurve<TsFwVirtualLineDepId, TsFwVirtualLine, TsFwConstrainedLine>(*this, id, out, connect != 0);
     return st == Fw::eOk || out.isNull() ? st : Fw::eGenericError;
@@ -304,16 +303,16 @@ Fw::Status TsFwConstrainedSketch::getRayGeometry(const FwModelEdgeRep& edge, con
     TsGeMatrix3d sketchToWorld;
     {
         DbRef<TsFwConstraintGroup> g(mGroup.id(), TsDb::kForRead);
-        if (!g.isOpen() || edge.edge == nullptr || vertex == nullptr)
+        if (!g.isOpen() || edge.edge() == nullptr || vertex == nullptr)
             return Fw::eGenericError;
         sketchToWorld = g->matLocalToWorldTrans();
     }
     // A straight silhouette is its own ray: the line record reads the
     // silhouette's line (a silhouette point would leave it unplaced).
-    TsFwDepId* id = edge.face != nullptr && edge.silhouette != nullptr
-                        ? static_cast<TsFwDepId*>(new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.pickTransform,
-                                                                            edge.face, edge.edge, *edge.silhouette))
-                        : new TsFwRayRefId(bodyIdOf(*this), edge.edge, vertex, kernelTransf(sketchToWorld));
+    TsFwDepId* id = edge.isSilhouette()
+                        ? static_cast<TsFwDepId*>(new TsFwSilhouetteCurveId(bodyIdOf(*this), edge.viewTransf(),
+                                                                            edge.face(), edge.edge(), edge.elist()))
+                        : new TsFwRayRefId(bodyIdOf(*this), edge.edge(), vertex, kernelTransf(sketchToWorld));
     const Fw::Status st = bindModelCurve<TsFwVirtualLineDepId, TsFwVirtualLine, TsFwConstrainedLine>(*this, id, out);
     return st == Fw::eOk || out.isNull() ? st : Fw::eGenericError;
 }
@@ -323,7 +322,7 @@ DbRef<TsFwConstrainedGeometry> TsFwConstrainedSketch::getCenterForConstraint(con
 {
     DbRef<TsFwConstrainedGeometry> curve = node;
     if (curve.isNull()) {
-        if (edge.edge == nullptr)
+        if (edge.edge() == nullptr)
             return {};
         if (getCircleGeometry(edge, curve) != Fw::eOk && getEllipseGeometry(edge, curve) != Fw::eOk)
             return {};

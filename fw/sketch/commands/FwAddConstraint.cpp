@@ -233,7 +233,7 @@ struct PointItem {
     DbRef__TsFwFeature datum;
     FwModelEdgeRep edge;
     const VERTEX* vertex = nullptr; // the end of a straight edge; none: a round edge's centre
-    bool outside() const { return !datum.isNull() || edge.edge != nullptr; }
+    bool outside() const { return !datum.isNull() || edge.edge() != nullptr; }
 };
 
 // A point of a sketch of the active part at the pick; consumed sketches only
@@ -261,9 +261,8 @@ bool modelPointAt(const TsFwPickList& picks, PointItem& item)
     if (!instance.isValid() || getEdgeUnderCursor(edge, instance, 1 | 2 | 4, picks.pickPoint, distance) != Fw::eOk ||
         edge == nullptr || edge->geometry() == nullptr)
         return false;
-    item.edge = FwModelEdgeRep();
-    item.edge.edge = edge;
-    item.edge.pickPoint = position(picks.pickPoint.x, picks.pickPoint.y, picks.pickPoint.z);
+    item.edge.clear();
+    item.edge.set(edge, transf(), position(picks.pickPoint.x, picks.pickPoint.y, picks.pickPoint.z));
     item.vertex = nullptr;
     // A circle or ellipse of the model stands for its centre.
     if (edge->geometry()->equation().type() == ellipse_type)

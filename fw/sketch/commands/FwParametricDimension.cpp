@@ -106,10 +106,9 @@ struct Pick {
     } kind = kNone;
     TsGeVector3d major, minor;  // an ellipse's axes
     TsGeVector3d ray{0, 0, -1}; // the view ray through the pick
+    // The model edge; for a silhouette it owns the outline edges of the face
+    // (the edge among them), released with the last copy of the pick.
     FwModelEdgeRep edge;
-    // The outline edges of a face a silhouette was picked on (the edge among
-    // them), released with the last copy of the pick.
-    std::shared_ptr<ENTITY_LIST> silhouettes;
     DbRef__TsFwFeature work;
     bool placement = false; // a point answer over no edge of the active part
     bool model() const { return kind == kEdgeLine || kind == kEdgeCircle; }
@@ -172,21 +171,17 @@ bool pickModelEdge(const TsFwPickList& picks, Pick& pick)
         (getEdgeUnderCursor(edge, instance, 4 | 16, at, distance) != Fw::eOk || !cylinderBeside(edge, centre, radius)))
         edge = nullptr;
     if (edge == nullptr) {
-        auto list = std::shared_ptr<ENTITY_LIST>(new ENTITY_LIST, [](ENTITY_LIST* l) {
-            for (int i = 0; i < l->count(); ++i)
-                if ((*l)[i] != nullptr)
-                    loseSilhouetteEdge(static_cast<EDGE*>((*l)[i]));
-            delete l;
-        });
+        ENTITY_LIST list;
         FACE* face = nullptr;
         transf view;
-        if (getSilhouetteFromPick(picks, 1 | 2 | 4, instance, face, edge, *list) != Fw::eOk ||
-            !getPickViewTransform(picks, instance, view))
+        const bool found = getSilhouetteFromPick(picks, 1 | 2 | 4, instance, face, edge, list) == Fw::eOk;
+        // Owned by the pick from here on, found or not.
+        pick.edge.set(edge, view, position(at.x, at.y, at.z), face, list);
+        if (!found || !getPickViewTransform(picks, instance, view)) {
+            pick.edge.clear();
             return false;
-        pick.silhouettes = list;
-        pick.edge.face = face;
-        pick.edge.silhouette = list.get();
-        pick.edge.pickTransform = view;
+        }
+        pick.edge.set(edge, view, position(at.x, at.y, at.z), face, pick.edge.elist());
     }
     const CURVE* curve = edge->geometry();
     if (curve == nullptr)
@@ -197,7 +192,7 @@ bool pickModelEdge(const TsFwPickList& picks, Pick& pick)
         q.transformBy(toWorld);
         return q;
     };
-    if (pick.silhouettes == nullptr && radius > 0) {
+    if (!pick.edge.isSilhouette() && radius > 0) {
         pick.kind = Pick::kEdgeCircle;
         pick.center = world(centre);
         pick.radius = radius;
@@ -211,12 +206,11 @@ bool pickModelEdge(const TsFwPickList& picks, Pick& pick)
         pick.start = world(edge->start_pos());
         pick.end = world(edge->end_pos());
     } else {
-        pick.silhouettes.reset();
-        pick.edge = FwModelEdgeRep();
+        pick.edge.clear();
         return false;
     }
-    pick.edge.edge = edge;
-    pick.edge.pickPoint = position(at.x, at.y, at.z);
+    if (!pick.edge.isSilhouette())
+        pick.edge.set(edge, transf(), position(at.x, at.y, at.z));
     return true;
 }
 
@@ -1396,17 +1390,17 @@ TsDbObjectId sketchForModelItem(const DbRef<TsFwPart>& part)
 DbRef<TsFwConstrainedGeometry> modelPoint(const TsDbObjectId& sketch, const Pick& pick, int along)
 {
     DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForWrite);
-    if (!s.isOpen() || pick.edge.edge == nullptr)
+    if (!s.isOpen() || pick.edge.edge() == nullptr)
         return {};
     if (pick.kind == Pick::kEdgeCircle)
         return s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), pick.edge);
     const bool atStart = nearerEnd(pick.start, pick.end, pick.picked).distanceTo(pick.start) < 1e-10;
-    const VERTEX* vertex = atStart ? pick.edge.edge->start() : pick.edge.edge->end();
+    const VERTEX* vertex = atStart ? pick.edge.edge()->start() : pick.edge.edge()->end();
     // A silhouette is named at one of its ends (where it meets the face's
     // boundary), not at the pick along it: the end the vertex stands for.
     FwModelEdgeRep edge = pick.edge;
-    if (pick.silhouettes != nullptr)
-        edge.pickPoint = atStart ? edge.edge->start_pos() : edge.edge->end_pos();
+    if (edge.isSilhouette())
+        edge.setPickPosition(atStart ? edge.edge()->start_pos() : edge.edge()->end_pos());
     DbRef<TsFwConstrainedGeometry> node;
     const Fw::Status st = along == 0 || along == 1 ? s->getHVRefGeometry(edge, vertex, along, node)
                                                    : s->getCornerGeometry(edge, vertex, node);
@@ -1445,9 +1439,9 @@ DbRef<TsFwConstrainedGeometry> externalLine(const TsDbObjectId& sketch, const Pi
     Fw::Status st = Fw::eGenericError;
     if (pick.kind == Pick::kDatumAxis || pick.kind == Pick::kDatumPlane) {
         st = getStraightDatumGeometry(pick.work, s, &node, 1);
-    } else if (pick.kind == Pick::kEdgeLine && pick.edge.edge != nullptr) {
+    } else if (pick.kind == Pick::kEdgeLine && pick.edge.edge() != nullptr) {
         const bool atStart = nearerEnd(pick.start, pick.end, pick.picked).distanceTo(pick.start) < 1e-10;
-        st = ray ? getRayGeometry(pick.edge, atStart ? pick.edge.edge->start() : pick.edge.edge->end(), s, &node)
+        st = ray ? getRayGeometry(pick.edge, atStart ? pick.edge.edge()->start() : pick.edge.edge()->end(), s, &node)
                  : getStraightGeometry(pick.edge, s, &node, 1);
     }
     return st == Fw::eOk ? node : DbRef<TsFwConstrainedGeometry>();

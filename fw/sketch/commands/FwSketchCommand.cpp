@@ -15,6 +15,7 @@
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwConstrainedSplineSegment.h"
 #include "sketch/commands/FwSketchFromSelection.h"
+#include "sketch/commands/FwSketchQueries.h"
 #include "sketch/commands/FwSketchRedefine.h"
 #include "feature/FwAddFeature.h"
 
@@ -269,17 +270,56 @@ Fw::Status reorientUcsToCurves(const std::vector<TsDbObjectId>& curves)
     return fwAlignUCSToMatrix3d(frame) == Tsrn::eOk ? Fw::eOk : Fw::eGenericError;
 }
 
-// The sketch plane of the current UCS in the active part (sketch to part
-// coordinates); false when the UCS holds a value that is not finite.
-bool ucsPlacement(TsGeMatrix3d& placement)
+bool finite(const TsGeMatrix3d& m)
 {
-    const TsGeMatrix3d ucs = fwUCSToMatrix3d();
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            if (!std::isfinite(ucs(r, c)))
+            if (!std::isfinite(m(r, c)))
                 return false;
-    placement = partInstanceTransform().inverse() * ucs;
     return true;
+}
+
+bool parallel(const TsGeVector3d& a, const TsGeVector3d& b)
+{
+    return a.normal().crossProduct(b.normal()).length() <= 1e-9;
+}
+
+// Where the curves are sketched (sketch to part coordinates): on the current
+// sketch plane when they lie in its orientation (or give none); else on the
+// UCS's XY plane, re-oriented to them first when they do not lie in that
+// orientation either and the user agrees. eCancelled for No; eBadInput (told)
+// for a UCS that is not finite.
+Fw::Status chooseSketchPlacement(const std::vector<TsDbObjectId>& curves, TsGeMatrix3d& placement)
+{
+    placement = TsGeMatrix3d();
+    {
+        // Without an active part the sketch is refused for that.
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
+        if (appl.open(TsDb::kForRead) != Tsrn::eOk || appl->activePart().isNull())
+            return Fw::eOk;
+    }
+    DbRef<TsFwDatumOrientedPlane> current;
+    getCurrentSketchPlane(current, 0);
+    TsGeVector3d n;
+    const bool oriented = curvesNormal(curves, n);
+    if (!current.isNull()) {
+        DbRef<TsFwDatumOrientedPlane> p(current.id(), TsDb::kForRead);
+        const TsGeMatrix3d t = p.isOpen() ? p->getTransform() : TsGeMatrix3d();
+        const TsGeMatrix3d w = partInstanceTransform() * t;
+        if (p.isOpen() && finite(t) && (!oriented || parallel(n, TsGeVector3d(w(0, 2), w(1, 2), w(2, 2))))) {
+            placement = t;
+            return Fw::eOk;
+        }
+    }
+    if (!finite(fwUCSToMatrix3d())) {
+        tsutPrintf("\nThe UCS holds a value that is not finite: no sketch is made.");
+        return Fw::eBadInput;
+    }
+    const Fw::Status asked = reorientUcsToCurves(curves);
+    if (asked != Fw::eOk)
+        return asked;
+    placement = partInstanceTransform().inverse() * fwUCSToMatrix3d();
+    return Fw::eOk;
 }
 
 // "PLane" at the selection: a work plane of the active part picked (its
@@ -355,15 +395,11 @@ int onSketchTDS(bool emptyEndsQuietly)
     }
     TsGeMatrix3d placement;
     if (workPlane.isNull() && !curves.empty()) {
-        const Fw::Status asked = reorientUcsToCurves(curves);
-        if (asked != Fw::eOk) {
-            tsutPrintf("\nNo sketch is made.");
-            FwCommandBracket::abort(asked != Fw::eCancelled);
-            return 0;
-        }
-        if (!ucsPlacement(placement)) {
-            tsutPrintf("\nThe UCS holds a value that is not finite: no sketch is made.");
-            FwCommandBracket::abort();
+        const Fw::Status chosen = chooseSketchPlacement(curves, placement);
+        if (chosen != Fw::eOk) {
+            if (chosen != Fw::eBadInput)
+                tsutPrintf("\nNo sketch is made.");
+            FwCommandBracket::abort(chosen != Fw::eCancelled);
             return 0;
         }
     }

@@ -29,8 +29,9 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
                                 int* taken = nullptr, const TsDbObjectId& workPlane = TsDbObjectId(),
                                 const TsGeMatrix3d& onPlane = TsGeMatrix3d());
 // KVPROFILE (also KVSKETCH): asks for the curves, or first "PLane" and a work plane
-// of the active part to sketch on. Without one the sketch lies on the current
-// UCS's XY plane; curves of another orientation ask whether the UCS is to be
+// of the active part to sketch on. Without one the sketch lies in the current
+// sketch plane when the curves lie in its orientation, else in the UCS's XY
+// plane; curves in neither orientation ask whether the UCS is to be
 // re-oriented to them (No makes nothing). 0 always (a failure is told and undone).
 // With emptyEndsQuietly, Enter with nothing selected and Escape end the command
 // with nothing made and no refusal; without, they are refused as no usable curve.

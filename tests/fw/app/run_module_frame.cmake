@@ -22,13 +22,15 @@ set(module_args)
 foreach(m IN LISTS MODULES)
   list(APPEND module_args --module ${m})
 endforeach()
-# A script that names @WORK@ gets a folder of its own, made afresh, in its place.
+# A script that names @WORK@ gets a folder of its own, made afresh, in its place;
+# @DATA@ names the folder of the test drawings (TEST_DATA).
 file(READ ${SCRIPT} script_text)
-if(script_text MATCHES "@WORK@")
+if(script_text MATCHES "@WORK@" OR script_text MATCHES "@DATA@")
   set(work ${REGISTRY}.work)
   file(REMOVE_RECURSE ${work})
   file(MAKE_DIRECTORY ${work})
   string(REPLACE "@WORK@" "${work}" script_text "${script_text}")
+  string(REPLACE "@DATA@" "${TEST_DATA}" script_text "${script_text}")
   set(SCRIPT ${work}/script.scr)
   file(WRITE ${SCRIPT} "${script_text}")
 endif()

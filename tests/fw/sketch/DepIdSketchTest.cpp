@@ -296,9 +296,9 @@ TEST_F(DepIdSketch, PickedModelEdgesBecomeSketchCurvesOnce)
         return nodes.length();
     };
     FwModelEdgeRep rimPick;
-    rimPick.edge = rim(10);
+    rimPick.set(rim(10));
     FwModelEdgeRep straightPick;
-    straightPick.edge = edgesAlong(2, 10, 0).at(0);
+    straightPick.set(edgesAlong(2, 10, 0).at(0));
     DbRef<TsFwConstrainedGeometry> circle, again, ellipse, none;
     {
         DbRef<FwPartSketch> s(sketch, TsDb::kForWrite);
@@ -355,9 +355,9 @@ TEST_F(DepIdSketch, PickedModelVerticesBecomeSketchPointsOnce)
         s->close();
     }
     FwModelEdgeRep pick;
-    pick.edge = edgesAlong(2, 10, 0).at(0);
-    const VERTEX* start = pick.edge->start();
-    const VERTEX* end = pick.edge->end();
+    pick.set(edgesAlong(2, 10, 0).at(0));
+    const VERTEX* start = pick.edge()->start();
+    const VERTEX* end = pick.edge()->end();
     DbRef<TsFwConstrainedGeometry> h, hAgain, v, corner, other;
     {
         DbRef<FwPartSketch> s(sketch, TsDb::kForWrite);

@@ -311,8 +311,8 @@ TEST_F(DimDatumPicks, StraightModelEdgesBecomeBoundLines)
     ASSERT_NE(alongX, nullptr);
     ASSERT_NE(alongZ, nullptr);
     FwModelEdgeRep x, z;
-    x.edge = alongX;
-    z.edge = alongZ;
+    x.set(alongX);
+    z.set(alongZ);
     Node a, b, c, ray;
     ASSERT_EQ(getStraightGeometry(x, sk, &a, 1), Fw::eOk);
     const int count = nodeCount(s);

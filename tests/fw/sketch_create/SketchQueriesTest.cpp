@@ -12,7 +12,11 @@
 #include "part/TsFwPartInstance.h"
 #include "profile/FwUnconsumedProfiles.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "profile/TsFwCutLine.h"
+#include "profile/TsFwPath2d.h"
+#include "sketch/TsFwConstraintGroup.h"
 #include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/FwSketchFromSelection.h"
 #include "sketch/commands/FwSketchQueries.h"
 #include "sketch/commands/FwSketchRedefine.h"
 
@@ -20,6 +24,8 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsme/SelectionSet.h>
+#include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnOutput.h>
 
@@ -29,7 +35,8 @@ namespace {
 struct QueriesFixture : PartFixture {
     QueriesFixture()
     {
-        static const bool registered = (TsFwClosedProfile2d::desc(), tsrxBuildClassHierarchy(), true);
+        static const bool registered =
+            (TsFwClosedProfile2d::desc(), TsFwPath2d::desc(), TsFwCutLine::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
         activate(part);
         TsRnOutput::instance().clear();
@@ -55,6 +62,22 @@ struct QueriesFixture : PartFixture {
         DbRef<TsFwClosedProfile2d> s;
         EXPECT_EQ(makeSketchFromCurves(curves, s), Fw::eOk);
         return s.id();
+    }
+    // A sketch of another kind (a path, or a cut line) on the curves, its group
+    // made as a closed profile's is.
+    TsDbObjectId otherSketchOf(const std::vector<TsDbObjectId>& curves, bool cutLine)
+    {
+        tds_name ss = {0, 0};
+        EXPECT_EQ(tsrnMakeSelection(curves, ss), TSRT_NORM);
+        DbRef<TsFwConstraintGroup> group;
+        DbRef<TsFwDatumOrientedPlane> plane;
+        EXPECT_EQ(makeConstraintGroupForSketch(SelectionSet(ss), TsGeMatrix3d(), group, plane), Fw::eOk);
+        tsedSSFree(ss);
+        getCurrentSketchPlane(plane, 1);
+        const DbRef__TsFwPart p(part);
+        if (cutLine)
+            return addFeature(new TsFwCutLine(p, plane.id(), group, {}));
+        return addFeature(new TsFwPath2d(p, plane.id(), group, {}));
     }
     int countOf(const TsRxClass* cls) const
     {
@@ -206,4 +229,36 @@ TEST(SketchQueries, ReselectedSketchCurvesRedefineDropOrRefuse)
     TsRnOutput::instance().clear();
     EXPECT_EQ(getExistingSketch({c[0]}, found), static_cast<Fw::Status>(5000));
     EXPECT_NE(TsRnOutput::instance().text().find("do not belong to the active part"), std::string::npos);
+}
+
+// Re-selected curves of a sketch of another kind: refused while something is
+// built on it, and a cut line that is no longer valid is never replaced.
+TEST(SketchQueries, ReselectedCurvesOfOtherSketchKindsAreRefusedWithTheReason)
+{
+    QueriesFixture f;
+    const std::vector<TsDbObjectId> a = f.square(0);
+    const TsDbObjectId path = f.otherSketchOf(a, false);
+    ASSERT_EQ(f.connect(f.addNode(), path), Fw::eOk);
+    // Three lines at 45 degrees to one another: no valid cut line.
+    const std::vector<TsDbObjectId> t = {f.add(new TsDbLine({10, 0, 0}, {12, 0, 0})),
+                                         f.add(new TsDbLine({12, 0, 0}, {10, 2, 0})),
+                                         f.add(new TsDbLine({10, 2, 0}, {10, 0, 0}))};
+    const TsDbObjectId cut = f.otherSketchOf(t, true);
+    struct Row {
+        const char* name;
+        TsDbObjectId curve, sketch;
+        const char* told;
+    } rows[] = {
+        {"path with a dependant", a[1], path, "can not be replaced due to existing dependencies"},
+        {"invalid cut line", t[0], cut, "cutting line sketch can not be replaced"},
+    };
+    for (const Row& r : rows) {
+        TsRnOutput::instance().clear();
+        DbRef<TsFwClosedProfile2d> found;
+        EXPECT_EQ(getExistingSketch({r.curve}, found), static_cast<Fw::Status>(5000)) << r.name;
+        EXPECT_TRUE(found.isNull()) << r.name;
+        EXPECT_FALSE(r.sketch.isErased()) << r.name;
+        EXPECT_FALSE(r.curve.isErased()) << r.name;
+        EXPECT_NE(TsRnOutput::instance().text().find(r.told), std::string::npos) << r.name;
+    }
 }

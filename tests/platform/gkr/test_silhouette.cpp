@@ -70,6 +70,24 @@ double offTorus(const position& p, double R, double r, const vector& sight)
     return std::hypot(fromTube.len() - r, normalise(fromTube) % normalise(sight));
 }
 
+// Seen along (0,1,-1), the torus of radii 5 and 1 about z shows the outline
+// cos v sin u = sin v (its normal (cos v cos u, cos v sin u, sin v) across the
+// view): v = atan(sin u) outside and that plus pi inside. Their length for u
+// from u0 to u1, summed over fine chords.
+double obliqueTorusOutlineLength(double u0, double u1)
+{
+    const auto at = [](double u, double shift) {
+        const double v = std::atan(std::sin(u)) + shift;
+        return position((5 + std::cos(v)) * std::cos(u), (5 + std::cos(v)) * std::sin(u), std::sin(v));
+    };
+    constexpr int kChords = 100000;
+    double length = 0;
+    for (double shift : {0.0, M_PI})
+        for (int i = 0; i < kChords; ++i)
+            length += (at(u0 + (u1 - u0) * (i + 1) / kChords, shift) - at(u0 + (u1 - u0) * i / kChords, shift)).len();
+    return length;
+}
+
 // A free-form face: distance from its surface and the surface normal's cosine
 // with the line of sight; a point below the plate is off the face.
 double offSurface(FACE* face, const position& p, const vector& sight)
@@ -149,12 +167,13 @@ TEST(Silhouettes, EveryEdgeLiesOnTheTrueOutlineAndNamesItsFace)
          M_PI * std::sqrt(8.19),
          [](const position& p) { return std::max(p.y(), std::hypot((p - position(0, 0, 0)).len() - 3, p.x() - 0.9)); }},
         {"half torus oblique", faceOfType(halfRing, torus_type), 0, position(0, 0, 0) - oblique, o, intcurve_type, -1,
-         -1, [&](const position& p) { return std::max(p.y(), offTorus(p, 5, 1, oblique)); }},
+         obliqueTorusOutlineLength(M_PI, 2 * M_PI), [&](const position& p) { return std::max(p.y(), offTorus(p, 5, 1, oblique)); }},
         {"torus across", tube, 0, position(0, -1, 0), o, ellipse_type, 4, 2 * M_PI * (1 + 1 + 5 + 5),
          [](const position& p) { return offTorus(p, 5, 1, vector(0, 1, 0)); }},
         {"torus along its axis", tube, 0, position(0, 0, 1), o, ellipse_type, 2, 2 * M_PI * (6 + 4),
          [](const position& p) { return offTorus(p, 5, 1, vector(0, 0, 1)); }},
-        {"torus oblique", tube, 0, position(0, 0, 0) - oblique, o, intcurve_type, -1, -1,
+        {"torus oblique", tube, 0, position(0, 0, 0) - oblique, o, intcurve_type, -1,
+         obliqueTorusOutlineLength(0, 2 * M_PI),
          [&](const position& p) { return offTorus(p, 5, 1, oblique); }},
         {"torus, perspective eye", tube, 1, position(0, -20, 12), o, intcurve_type, -1, -1,
          [](const position& p) { return offTorus(p, 5, 1, p - position(0, -20, 12)); }},

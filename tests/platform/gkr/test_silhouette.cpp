@@ -129,6 +129,10 @@ TEST(Silhouettes, EveryEdgeLiesOnTheTrueOutlineAndNamesItsFace)
         ASSERT_TRUE(api_change_body_trans(cutter, nullptr).ok());
         ASSERT_TRUE(api_subtract(cutter, half).ok());
     }
+    // A ring placed 10 up by its body's transform: outlines lie in model space.
+    BODY* raised = made([](BODY*& b) { return api_make_torus(5, 1, b); });
+    ASSERT_TRUE(api_apply_transf(raised, translate_transf(vector(0, 0, 10))).ok());
+    ASSERT_NE(raised->transform(), nullptr);
     FACE* wall = faceOfType(cylinder, cone_type);
     FACE* cap = faceOfType(cone, cone_type);
     FACE* globe = faceOfType(ball, sphere_type);
@@ -167,16 +171,19 @@ TEST(Silhouettes, EveryEdgeLiesOnTheTrueOutlineAndNamesItsFace)
          M_PI * std::sqrt(8.19),
          [](const position& p) { return std::max(p.y(), std::hypot((p - position(0, 0, 0)).len() - 3, p.x() - 0.9)); }},
         {"half torus oblique", faceOfType(halfRing, torus_type), 0, position(0, 0, 0) - oblique, o, intcurve_type, -1,
-         obliqueTorusOutlineLength(M_PI, 2 * M_PI), [&](const position& p) { return std::max(p.y(), offTorus(p, 5, 1, oblique)); }},
+         obliqueTorusOutlineLength(M_PI, 2 * M_PI),
+         [&](const position& p) { return std::max(p.y(), offTorus(p, 5, 1, oblique)); }},
         {"torus across", tube, 0, position(0, -1, 0), o, ellipse_type, 4, 2 * M_PI * (1 + 1 + 5 + 5),
          [](const position& p) { return offTorus(p, 5, 1, vector(0, 1, 0)); }},
         {"torus along its axis", tube, 0, position(0, 0, 1), o, ellipse_type, 2, 2 * M_PI * (6 + 4),
          [](const position& p) { return offTorus(p, 5, 1, vector(0, 0, 1)); }},
         {"torus oblique", tube, 0, position(0, 0, 0) - oblique, o, intcurve_type, -1,
-         obliqueTorusOutlineLength(0, 2 * M_PI),
-         [&](const position& p) { return offTorus(p, 5, 1, oblique); }},
+         obliqueTorusOutlineLength(0, 2 * M_PI), [&](const position& p) { return offTorus(p, 5, 1, oblique); }},
         {"torus, perspective eye", tube, 1, position(0, -20, 12), o, intcurve_type, -1, -1,
          [](const position& p) { return offTorus(p, 5, 1, p - position(0, -20, 12)); }},
+        {"torus placed 10 up, perspective eye", faceOfType(raised, torus_type), 1, position(0, -20, 22),
+         position(0, 0, 10), intcurve_type, -1, -1,
+         [](const position& p) { return offTorus(p - vector(0, 0, 10), 5, 1, p - position(0, -20, 22)); }},
         {"bump seen from above at 45 degrees", crest, 0, position(0, 0, 0) - down, o, intcurve_type, -1, -1,
          [&](const position& p) { return offSurface(crest, p, down); }},
         {"bump, perspective eye", crest, 1, bumpEye, o, intcurve_type, -1, -1,
@@ -223,7 +230,7 @@ TEST(Silhouettes, EveryEdgeLiesOnTheTrueOutlineAndNamesItsFace)
         if (c.length >= 0)
             EXPECT_NEAR(length, c.length, 1e-6);
     }
-    for (BODY* b : {cylinder, cone, ball, ring, plate, halfBall, halfRing})
+    for (BODY* b : {cylinder, cone, ball, ring, plate, halfBall, halfRing, raised})
         api_del_entity(b);
 }
 

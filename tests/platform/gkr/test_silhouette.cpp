@@ -234,6 +234,28 @@ TEST(Silhouettes, EveryEdgeLiesOnTheTrueOutlineAndNamesItsFace)
         api_del_entity(b);
 }
 
+// Copies of an outline edge, of its body or chained into a wire, still name the face.
+TEST(Silhouettes, CopiesOfAnOutlineEdgeNameItsFace)
+{
+    BODY* cylinder = made([](BODY*& b) { return api_make_frustum(10, 2, 2, 2, b); });
+    FACE* wall = faceOfType(cylinder, cone_type);
+    ENTITY_LIST edges;
+    ASSERT_TRUE(api_silhouette_edges(wall, nullptr, 0, position(-1, 0, 0), position(0, 0, 0), edges).ok());
+    ASSERT_EQ(edges.count(), 2);
+    auto* outline = static_cast<EDGE*>(edges[0]);
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(get_owning_body(outline), copy).ok());
+    ASSERT_EQ(copy->entities(GK_EDGE).size(), 1u);
+    EXPECT_EQ(silhouette_face(static_cast<EDGE*>(copy->entities(GK_EDGE)[0])), wall);
+    BODY* wire = nullptr;
+    EDGE* chain[1] = {outline};
+    ASSERT_TRUE(api_make_ewire(1, chain, wire).ok());
+    EXPECT_EQ(silhouette_face(static_cast<EDGE*>(wire->entities(GK_EDGE)[0])), wall);
+    EXPECT_EQ(silhouette_face(nullptr), nullptr);
+    for (BODY* b : {copy, wire, get_owning_body(edges[0]), get_owning_body(edges[1]), cylinder})
+        api_del_entity(b);
+}
+
 // No outline is told as such, apart from failures; bad views are refused where
 // they enter. Nothing is handed out either way.
 TEST(Silhouettes, NoOutlineAndBadViewsAreTold)

@@ -37,7 +37,9 @@ Fw::Status silhouetteList(const transf& view, FACE* face, ENTITY_LIST& edges)
         return eNotFound;
     const position eye = position(0, 0, 1) * view;
     const position target = position(0, 0, 0) * view;
-    return api_silhouette_edges(face, nullptr, 0, eye, target, edges).ok() ? Fw::eOk : eSilhouetteFailed;
+    // A face without an outline in the view is told apart from a failure: its list stays empty.
+    const outcome r = api_silhouette_edges(face, nullptr, 0, eye, target, edges);
+    return r.ok() || r.error_number() == GKR_EMPTY_RESULT ? Fw::eOk : eSilhouetteFailed;
 }
 
 void releaseSilhouetteEdges(const ENTITY_LIST& edges, const EDGE* keep)

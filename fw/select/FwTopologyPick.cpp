@@ -592,7 +592,9 @@ Fw::Status silhouetteNearLine(FACE* face, const transf& view, int edgeMask, cons
     found = nullptr;
     const position eye = position(0, 0, 1) * view;
     const position target = position(0, 0, 0) * view;
-    if (!api_silhouette_edges(face, nullptr, 0, eye, target, edges).ok()) {
+    // A face without an outline in the view (GKR_EMPTY_RESULT) simply offers no edge.
+    if (const outcome r = api_silhouette_edges(face, nullptr, 0, eye, target, edges);
+        !r.ok() && r.error_number() != GKR_EMPTY_RESULT) {
         loseSilhouettes(edges);
         return Fw::eAcisError;
     }

@@ -36,6 +36,7 @@
 #include <TopoDS_Vertex.hxx>
 
 #include <gkr/api.h>
+#include <gkr/edge_faces.h>
 #include <gkr/attrib.h>
 #include <gkr/cut_effect.h>
 #include <gkr/bulletin.h>
@@ -1480,6 +1481,21 @@ void edge_manifold_faces(EDGE* e, FACE*& f1, FACE*& f2) {
     if (!i || m(i).Extent() != 2) return;
     f1 = gkr_cast<FACE>(ent(e->body(), m(i).First()));
     f2 = gkr_cast<FACE>(ent(e->body(), m(i).Last()));
+}
+outcome api_edge_faces(EDGE* e, ENTITY_LIST& faces)
+{
+    if (!e || !e->body())
+        return outcome(GKR_NULL_ARGUMENT);
+    const gkr_body_geom* g = geom_of(e);
+    if (!g)
+        return outcome();
+    return outcome(gkr_guard([&] {
+        const auto& m = g->ancestors(TopAbs_EDGE, TopAbs_FACE);
+        if (const int i = m.FindIndex(gkr_shape(e)))
+            for (const TopoDS_Shape& f : m(i))
+                if (FACE* face = gkr_cast<FACE>(ent(e->body(), f)))
+                    faces.add(face);
+    }));
 }
 position edge_mid_pos(EDGE* e) { return e ? e->mid_pos() : position(); }
 position coedge_mid_pos(COEDGE* c) { return c ? edge_mid_pos(c->edge()) : position(); }

@@ -1,8 +1,8 @@
 // Primitives, free edges, wires and covering of wires into faces.
 #include "engine.h"
+#include "edge_body.h"
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_FindPlane.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -42,7 +42,6 @@
 #include <gkr/api.h>
 #include <gkr/options.h>
 #include <gkr/path_wire.h>
-#include <gkr/silhouette.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,14 +64,16 @@ outcome make_body(const std::function<TopoDS_Shape()>& build, BODY*& body, err_m
 
 TopoDS_Shape wire_of(const TopoDS_Edge& e) { return BRepBuilderAPI_MakeWire(e).Wire(); }
 
-outcome edge_body(const std::function<TopoDS_Edge()>& build, EDGE*& edge) {
+} // namespace
+
+outcome gkr_edge_body(const std::function<TopoDS_Edge()>& build, EDGE*& edge)
+{
     edge = nullptr;
     BODY* b = nullptr;
     outcome r = make_body([&] { return wire_of(build()); }, b, GKR_GEOMETRY_FAILED);
     if (r.ok() && b && !b->entities(GK_EDGE).empty()) edge = static_cast<EDGE*>(b->entities(GK_EDGE)[0]);
     return r;
 }
-}  // namespace
 
 outcome api_make_cuboid(double x, double y, double z, BODY*& body) {
     if (!gkr_all_finite(x, y, z) || x <= resabs || y <= resabs || z <= resabs) return outcome(GKR_BAD_ARGUMENT);
@@ -100,20 +101,22 @@ outcome api_make_torus(double R, double r, BODY*& body) {
 
 outcome api_curve_line(const position& a, const position& b, EDGE*& edge) {
     if (!gkr_all_finite(a, b) || same_point(a, b)) return outcome(GKR_BAD_ARGUMENT);
-    return edge_body([&] { return BRepBuilderAPI_MakeEdge(P(a), P(b)).Edge(); }, edge);
+    return gkr_edge_body([&] { return BRepBuilderAPI_MakeEdge(P(a), P(b)).Edge(); }, edge);
 }
 outcome api_curve_arc(const position& c, double r, double a0, double a1, EDGE*& edge) {
     if (!gkr_all_finite(c, r, a0, a1) || r <= resabs || a1 <= a0) return outcome(GKR_BAD_ARGUMENT);
-    return edge_body([&] { return BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(P(c), gp::DZ(), gp::DX()), r), a0, a1).Edge(); }, edge);
+    return gkr_edge_body(
+        [&] { return BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(P(c), gp::DZ(), gp::DX()), r), a0, a1).Edge(); }, edge);
 }
 outcome api_mk_ed_ellipse(const position& c, const unit_vector& n, const vector& major, double ratio, double a0, double a1,
                           EDGE*& edge) {
     double R = major.len();
     if (!gkr_all_finite(c, n, major, ratio, a0, a1) || R <= resabs || ratio <= 0 || ratio > 1 + resnor || a1 <= a0 || !perpendicular(n, major)) return outcome(GKR_BAD_ARGUMENT);
-    return edge_body(
+    return gkr_edge_body(
         [&]() -> TopoDS_Edge {
             gp_Ax2 ax(P(c), D(n), D(major));
-            if (std::fabs(ratio - 1) < resnor) return BRepBuilderAPI_MakeEdge(gp_Circ(ax, R), a0, a1).Edge();
+            if (std::fabs(ratio - 1) < resnor)
+                return BRepBuilderAPI_MakeEdge(gp_Circ(ax, R), a0, a1).Edge();
             return BRepBuilderAPI_MakeEdge(gp_Elips(ax, R, R * ratio), a0, a1).Edge();
         },
         edge);
@@ -135,17 +138,20 @@ outcome api_mk_ed_int_ctrlpts(int degree, logical rational, logical closed, logi
         if (!k.empty() && std::fabs(knots[i] - k.back()) <= std::max(knot_tol, 0.0)) ++m.back();
         else k.push_back(knots[i]), m.push_back(1);
     }
-    return edge_body(
+    return gkr_edge_body(
         [&]() -> TopoDS_Edge {
             TColgp_Array1OfPnt P1(1, n);
-            for (int i = 0; i < n; ++i) P1(i + 1) = P(pts[i]);
+            for (int i = 0; i < n; ++i)
+                P1(i + 1) = P(pts[i]);
             TColStd_Array1OfReal K(1, (int)k.size());
             TColStd_Array1OfInteger M(1, (int)m.size());
-            for (size_t i = 0; i < k.size(); ++i) K(i + 1) = k[i], M(i + 1) = m[i];
+            for (size_t i = 0; i < k.size(); ++i)
+                K(i + 1) = k[i], M(i + 1) = m[i];
             Handle(Geom_BSplineCurve) c;
             if (rational) {
                 TColStd_Array1OfReal W(1, n);
-                for (int i = 0; i < n; ++i) W(i + 1) = weights[i];
+                for (int i = 0; i < n; ++i)
+                    W(i + 1) = weights[i];
                 c = new Geom_BSplineCurve(P1, W, K, M, degree, periodic != 0);
             } else {
                 c = new Geom_BSplineCurve(P1, K, M, degree, periodic != 0);
@@ -402,101 +408,6 @@ outcome api_cover_wires(BODY* body) {
     });
 }
 
-namespace {
-
-// The planes whose cut of the face is its outline seen along v; false when
-// the kind of face or the view is not offered.
-bool outlinePlanes(const surface& s, const vector& v, std::vector<gp_Pln>& planes) {
-    const auto plane_at = [&](const position& p, const vector& n) { planes.emplace_back(P(p), D(n)); };
-    switch (s.type()) {
-    case plane_type:
-        return true;
-    case sphere_type:
-        plane_at(static_cast<const sphere&>(s).centre, v);
-        return true;
-    case cone_type: {
-        const auto& c = static_cast<const cone&>(s);
-        if (!c.circular()) return false;
-        const vector a = c.base.normal;
-        const vector across = v - (v % a) * a;
-        if (c.cylinder()) {
-            // The outline lines lie in the plane through the axis facing the eye.
-            if (across.len() >= resnor) plane_at(c.base.centre, across);
-            return true;
-        }
-        // A cone: the generators where the normal turns across the view.
-        const double r = c.base.major_axis.len();
-        const double t = c.sine_angle / c.cosine_angle;
-        const position apex = c.base.centre - (r / t) * a;
-        if (across.len() < resnor) return true;
-        const double k = t * (v % a) / across.len();
-        if (std::fabs(k) >= 1 - resnor) return true;
-        const vector u0 = across / across.len();
-        const vector w = normalise(a * u0);
-        const double h = std::sqrt(1 - k * k);
-        const vector g1 = a + t * (k * u0 + h * w), g2 = a + t * (k * u0 - h * w);
-        plane_at(apex, g1 * g2);
-        return true;
-    }
-    case torus_type: {
-        const auto& t = static_cast<const torus&>(s);
-        const vector a = t.normal;
-        const double along = std::fabs(v % a);
-        if (std::fabs(along - 1) < resnor) {
-            plane_at(t.centre, a);
-            return true;
-        }
-        if (along < resnor) {
-            plane_at(t.centre, v);
-            plane_at(t.centre + t.minor_radius * a, a);
-            plane_at(t.centre - t.minor_radius * a, a);
-            return true;
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-outcome api_silhouette_edges(FACE* face, const transf* face_transf, int projection, const position& eye,
-                             const position& target, ENTITY_LIST& edges) {
-    edges.clear();
-    if (!face || !face->geometry()) return outcome(GKR_NULL_ARGUMENT);
-    if (!gkr_all_finite(eye, target) || same_point(eye, target)) return outcome(GKR_BAD_ARGUMENT);
-    if (projection != 0 || (face_transf && !face_transf->identity())) return outcome(GKR_NOT_SUPPORTED);
-    int err = 0;
-    const TopoDS_Shape world = gkr_world_shape(face, &err);
-    if (err) return outcome(err);
-    std::unique_ptr<surface> s;
-    err = gkr_guard([&] { s.reset(gkr_surface_from(BRep_Tool::Surface(TopoDS::Face(world)).get())); });
-    if (err || !s) return outcome(err ? err : GKR_GEOMETRY_FAILED);
-    std::vector<gp_Pln> planes;
-    if (!outlinePlanes(*s, normalise(target - eye), planes)) return outcome(GKR_NOT_SUPPORTED);
-    std::vector<TopoDS_Edge> cut;
-    err = gkr_guard([&] {
-        for (const gp_Pln& pl : planes) {
-            BRepAlgoAPI_Section section(world, pl);
-            if (!section.IsDone()) throw Standard_Failure("section");
-            for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) cut.push_back(TopoDS::Edge(ex.Current()));
-        }
-    });
-    if (err) return outcome(err);
-    for (const TopoDS_Edge& e : cut) {
-        EDGE* made = nullptr;
-        const outcome r = edge_body([&] { return e; }, made);
-        if (!r.ok()) {
-            for (ENTITY* x = edges.first(); x; x = edges.next()) api_del_entity(get_owning_body(x));
-            edges.clear();
-            return r;
-        }
-        edges.add(made);
-    }
-    return outcome(0);
-}
-
 outcome api_make_edge_from_curve(const curve& c, const position& start, const position& end, EDGE*& edge) {
     edge = nullptr;
     const Geom_Curve* g = gkr_engine_curve(c);
@@ -516,12 +427,14 @@ outcome api_make_edge_from_curve(const curve& c, const position& start, const po
         t0 = g->ReversedParameter(t0);
         t1 = g->ReversedParameter(t1);
     }
-    return edge_body(
+    return gkr_edge_body(
         [&] {
             Handle(Geom_Curve) copy = Handle(Geom_Curve)::DownCast(g->Copy());
-            if (reverse) copy->Reverse();
+            if (reverse)
+                copy->Reverse();
             BRepBuilderAPI_MakeEdge made(copy, t0, t1);
-            if (!made.IsDone()) throw Standard_Failure("edge on curve");
+            if (!made.IsDone())
+                throw Standard_Failure("edge on curve");
             return made.Edge();
         },
         edge);

@@ -147,6 +147,7 @@ ENTITY* gkr_restore_attrib();
 ENTITY* gkr_restore_sys();
 ENTITY* gkr_restore_tag();
 ENTITY* gkr_restore_intcoed();
+ENTITY* gkr_restore_silhouette();
 ENTITY* gkr_restore_body();
 ENTITY* gkr_restore_topology(const char* kind);
 ENTITY* gkr_restore_coedge();
@@ -167,6 +168,9 @@ restore_def d_sys(ATTRIB_subclasses, "sys", nullptr, gkr_restore_sys, ATTRIB_SYS
 restore_def d_tag(ATTRIB_SYS_subclasses, "tag", nullptr, gkr_restore_tag, ATTRIB_TAG_subclasses);
 restore_list ATTRIB_INTCOED_subclasses;
 restore_def d_intcoed(ATTRIB_SYS_subclasses, "intcoed", nullptr, gkr_restore_intcoed, ATTRIB_INTCOED_subclasses);
+restore_list ATTRIB_SILHOUETTE_subclasses;
+restore_def d_silhouette(ATTRIB_SYS_subclasses, "silhouette", nullptr, gkr_restore_silhouette,
+                         ATTRIB_SILHOUETTE_subclasses);
 restore_def d_body(root_list(), "body", nullptr, gkr_restore_body, g_no_subclasses);
 restore_def d_lump(root_list(), "lump", nullptr, r_lump, g_no_subclasses);
 restore_def d_shell(root_list(), "shell", nullptr, r_shell, g_no_subclasses);

@@ -85,8 +85,7 @@ bool straightEnds(const TopoDS_Shape& s, gp_XYZ& p0, gp_XYZ& p1)
 // The nearest points of two segments that are not parallel (the only pair: a
 // segment pair has several only when parallel); false for parallel or
 // degenerate segments, which are left to the engine.
-bool nearestOnSegments(const gp_XYZ& p0, const gp_XYZ& p1, const gp_XYZ& q0, const gp_XYZ& q1, gp_XYZ& onP,
-                       gp_XYZ& onQ)
+bool nearestOnSegments(const gp_XYZ& p0, const gp_XYZ& p1, const gp_XYZ& q0, const gp_XYZ& q1, gp_XYZ& onP, gp_XYZ& onQ)
 {
     const gp_XYZ d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
     const double a = d1.SquareModulus(), e = d2.SquareModulus(), b = d1.Dot(d2);

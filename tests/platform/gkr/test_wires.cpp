@@ -237,7 +237,12 @@ TEST(WireCalls, StraightEdgesMeetWhereTheirSegmentsDo)
         {"crossing past an end of one", {0, 0, 0}, {4, 0, 0}, {5, -1, 0}, {5, 1, 0}, {0, 0, 0}, {}},
         {"ends nearest, apart", {0, 0, 0}, {4, 0, 0}, {6, 1, 0}, {9, 3, 0}, {0, 0, 0}, {}},
         {"skew in space", {0, 0, 0}, {10, 0, 0}, {5, -5, 1}, {5, 5, 1}, {0, 0, 0}, {}},
-        {"ends within the tolerance", {0, 0, 0}, {10, 0, 0}, {10, 0.2 * resabs, 0}, {10, 9, 0}, {0, 0, 0},
+        {"ends within the tolerance",
+         {0, 0, 0},
+         {10, 0, 0},
+         {10, 0.2 * resabs, 0},
+         {10, 9, 0},
+         {0, 0, 0},
          {{10, 0.1 * resabs, 0}}},
     };
     for (const auto& k : cases) {

@@ -28,8 +28,9 @@ int onLispUpdateAll();
 // Update-all command of the product's user interface: recomputes every node.
 void onUpdateAll();
 // The update-all that ends a command which made something new: kept with the
-// command's changes when every node computes (true); otherwise the failure is
-// told and the command's changes are undone with the update (false). Computes
+// command's changes when every node computes, or fails only where it had failed
+// before the command (true); a node failing anew is the command's failure, told,
+// and the command's changes are undone with the update (false). Computes
 // run strict (FwUpdateCommands::StrictComputeScope): a cut that removes nothing
 // fails.
 bool updateAllOrUndoCommand();

@@ -33,6 +33,47 @@ Fw::Status updateAll(int resetParts, TsFwUpdateFailureInfo** failure)
     return status;
 }
 
+// The nodes of the current drawing's graph that carry the compute-failed flag.
+TsMeDGrNodeTsMeDbRefArray failedNodes()
+{
+    TsMeDGrNodeTsMeDbRefArray failed;
+    if (TsFwDepMgr* mgr = FwUpdateCommands::openCurrentDepMgr()) {
+        mgr->computeFailedNodes(failed);
+        FwUpdateCommands::release(mgr);
+    }
+    return failed;
+}
+
+// An update of the whole model goes on past a failed node and answers success;
+// the nodes that failed and had not failed before the command are the command's
+// failure. The update's record names the first node that failed; when that one
+// had failed before, the record names the first new one, a node failing on its
+// own preferred to one that failed because its inputs did.
+std::unique_ptr<TsFwUpdateFailureInfo> newFailure(const TsMeDGrNodeTsMeDbRefArray& before,
+                                                  std::unique_ptr<TsFwUpdateFailureInfo> first)
+{
+    const TsMeDGrNodeTsMeDbRefArray after = failedNodes();
+    DbRef__TsFwDepNode chosen;
+    Fw::Status chosenStatus = Fw::eGenericError;
+    for (int i = 0; i < after.length(); ++i) {
+        if (before.contains(after[i].id()))
+            continue;
+        if (first != nullptr && first->node().id() == after[i].id())
+            return first;
+        const auto* node = TsFwDepNode::cast(tsmePeekObject(after[i].id()));
+        const Fw::Status status = node != nullptr && node->computeFailedInfo() != nullptr
+                                      ? node->computeFailedInfo()->status()
+                                      : Fw::eGenericError;
+        if (chosen.isNull() || (chosenStatus == Fw::ePredecessorsFailed && status != Fw::ePredecessorsFailed)) {
+            chosen = DbRef__TsFwDepNode(after[i].id());
+            chosenStatus = status;
+        }
+    }
+    if (chosen.isNull())
+        return nullptr;
+    return std::make_unique<TsFwUpdateFailureInfo>(chosen, chosenStatus);
+}
+
 } // namespace
 
 void onUpdateAll()
@@ -59,12 +100,18 @@ bool updateAllOrUndoCommand()
         return false;
     TsFwUpdateFailureInfo* raw = nullptr;
     Fw::Status status = Fw::eOk;
+    const TsMeDGrNodeTsMeDbRefArray failedBefore = failedNodes();
     {
         // What the command made or changed must do what it says.
         FwUpdateCommands::StrictComputeScope strict;
         status = updateAll(1, &raw);
     }
     std::unique_ptr<TsFwUpdateFailureInfo> failure(raw);
+    if (status == Fw::eOk && failure != nullptr) {
+        failure = newFailure(failedBefore, std::move(failure));
+        if (failure != nullptr)
+            status = failure->status() != Fw::eOk ? failure->status() : Fw::eGenericError;
+    }
     if (status != Fw::eOk) {
         if (failure != nullptr)
             FwUpdateCommands::handleUpdateFailure(*failure);

@@ -257,6 +257,11 @@ Tsrn::ErrorStatus TsFwFeatureDisplay::subErase(bool erasing)
         mEraseProgrammatically = 0;
         return TsDbEntity::subErase(erasing);
     }
+    if (isUndoing() || isTransactionAborting()) {
+        // Undo, redo and an aborted transaction put back what was: nothing is
+        // asked, and the part is never erased along with its display.
+        return TsDbEntity::subErase(erasing);
+    }
     DbRef<TsFwPart> part;
     if (mFeature.isNull(1)) {
         TsDbEntity::subErase(erasing);

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 // Files before this modeller version hold no loop index.
@@ -107,12 +108,10 @@ void orient(curve& c, const TsFwVirtualCurve* vg, bool fromModel, std::int32_t i
 TsFwProfileDescriptor::TsFwProfileDescriptor(const TsMeUGrNodeTsMeDbRefArray& loop)
 {
     std::vector<TsDbObjectId> nodes;
+    std::unordered_set<TsDbObjectId> seen;
     for (int i = 0; i < loop.length(); ++i) {
         const TsDbObjectId id = loop[i].id();
-        bool seen = false;
-        for (const TsDbObjectId& n : nodes)
-            seen = seen || n == id;
-        if (seen)
+        if (!seen.insert(id).second)
             continue;
         DbRef<TsMeUGrNode> node(id, TsDb::kForRead);
         // A node whose class cannot be told is taken as geometry.

@@ -11,6 +11,10 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeDGrNode.h>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 // Ends closer than this are one point whatever the sketch tolerance.
@@ -18,6 +22,61 @@ constexpr double kCoincidence = 1e-6;
 constexpr double kTwoPi = 6.283185307179586;
 
 double distance2d(const TsGePoint3d& a, const TsGePoint3d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The places ends have opened, filed by square cells of the coincidence
+// tolerance: an end looks for the first place within the tolerance among the
+// places of its own and the neighbouring cells, not among every place. A place
+// too far out to be filed makes every search go through the whole list.
+class PlaceCells {
+public:
+    void add(const TsGePoint3d& p, int index)
+    {
+        Cell c;
+        if (!cellOf(p, c))
+            mAllFiled = false;
+        else
+            mCells[c].push_back(index);
+    }
+    // The lowest index below count of a place within kCoincidence of p, or -1.
+    int find(const TsFwConstraintMgr::Positions& positions, const TsGePoint3d& p, int count) const
+    {
+        Cell c;
+        if (!mAllFiled || !cellOf(p, c))
+            return TsFwConstraintMgr::findCoincidentPoint(positions, p, count, kCoincidence);
+        int found = -1;
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = mCells.find({c.first + dx, c.second + dy});
+                if (it == mCells.end())
+                    continue;
+                for (const int i : it->second)
+                    if (i < count && (found < 0 || i < found) &&
+                        TsFwConstraintMgr::isNearPoint2d(positions[static_cast<std::size_t>(i)], p, kCoincidence))
+                        found = i;
+            }
+        return found;
+    }
+
+private:
+    using Cell = std::pair<std::int64_t, std::int64_t>;
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const
+        {
+            return std::hash<std::int64_t>()(c.first) * 31 + std::hash<std::int64_t>()(c.second);
+        }
+    };
+    static bool cellOf(const TsGePoint3d& p, Cell& c)
+    {
+        const double x = std::floor(p.x / kCoincidence), y = std::floor(p.y / kCoincidence);
+        constexpr double kFar = 1e15;
+        if (!(std::fabs(x) < kFar) || !(std::fabs(y) < kFar))
+            return false;
+        c = {static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)};
+        return true;
+    }
+    std::unordered_map<Cell, std::vector<int>, CellHash> mCells;
+    bool mAllFiled = true;
+};
 
 // Whether value lies on the range from start to end taken modulo the period
 // (both ends included).
@@ -271,15 +330,17 @@ void TsFwConstraintMgr::createTopologicalConstraints(DbRef<TsFwConstraintGroup>&
     Positions positions;
     positions.reserve(static_cast<std::size_t>(2 * curves.length()));
     Groups groups;
+    PlaceCells cells;
     // Each end joins the first place within the coincidence tolerance, moved
     // exactly onto it, or opens a place of its own.
     const auto place = [&](const TsDbObjectId& node, const TsDbObjectId& record, TsFwImplicitPointType kind,
                            const TsGePoint3d& at, int count) {
-        const int hit = findCoincidentPoint(positions, at, count, kCoincidence);
+        const int hit = cells.find(positions, at, count);
         const TsDbObjectId point = addImplicitPoint(db, record, kind);
         if (point.isNull())
             return false;
         if (hit < 0) {
+            cells.add(at, static_cast<int>(positions.size()));
             positions.push_back(at);
             groups.push_back(std::make_unique<FwPointsOnCurve>(at));
             groups.back()->addVirtualPoint(DbRef<TsFwVirtualPoint>(point), DbRef<TsFwConstrainedGeometry>(node));

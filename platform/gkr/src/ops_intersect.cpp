@@ -1,12 +1,16 @@
 #include "engine.h"
 
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Line.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <GeomAPI_IntSS.hxx>
 #include <Geom_Curve.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_XYZ.hxx>
@@ -14,6 +18,7 @@
 #include <gkr/geom_queries.h>
 #include <gkr/intersect.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,6 +61,50 @@ void searchRange(const curve& c, const Geom_Curve* g, const curve& other, const 
     const double margin = 0.1 * (hi - lo) + 1.0;
     t0 = std::max(t0, lo - margin);
     t1 = std::min(t1, hi + margin);
+}
+
+// The ends of a straight edge of finite length, as placed.
+bool straightEnds(const TopoDS_Shape& s, gp_XYZ& p0, gp_XYZ& p1)
+{
+    if (s.IsNull() || s.ShapeType() != TopAbs_EDGE)
+        return false;
+    double f = 0, l = 0;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(s), f, l);
+    if (c.IsNull() || !std::isfinite(f) || !std::isfinite(l))
+        return false;
+    Handle(Geom_Curve) base = c;
+    while (auto t = Handle(Geom_TrimmedCurve)::DownCast(base))
+        base = t->BasisCurve();
+    if (Handle(Geom_Line)::DownCast(base).IsNull())
+        return false;
+    p0 = c->Value(f).XYZ();
+    p1 = c->Value(l).XYZ();
+    return true;
+}
+
+// The nearest points of two segments that are not parallel (the only pair: a
+// segment pair has several only when parallel); false for parallel or
+// degenerate segments, which are left to the engine.
+bool nearestOnSegments(const gp_XYZ& p0, const gp_XYZ& p1, const gp_XYZ& q0, const gp_XYZ& q1, gp_XYZ& onP, gp_XYZ& onQ)
+{
+    const gp_XYZ d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const double a = d1.SquareModulus(), e = d2.SquareModulus(), b = d1.Dot(d2);
+    const double denom = a * e - b * b;
+    if (!(a > 0) || !(e > 0) || !(denom > 1e-12 * a * e))
+        return false;
+    const double c = d1.Dot(r), f = d2.Dot(r);
+    double s = std::clamp((b * f - c * e) / denom, 0.0, 1.0);
+    double t = (b * s + f) / e;
+    if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, 0.0, 1.0);
+    } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, 0.0, 1.0);
+    }
+    onP = p0 + d1 * s;
+    onQ = q0 + d2 * t;
+    return true;
 }
 
 } // namespace
@@ -106,6 +155,14 @@ outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double d
     if (err)
         return outcome(err);
     err = gkr_guard([&] {
+        // Two straight edges that are not parallel meet at one point at most: it
+        // is found directly rather than by the engine's general distance search.
+        gp_XYZ a0, a1, b0, b1, onA, onB;
+        if (straightEnds(sa, a0, a1) && straightEnds(sb, b0, b1) && nearestOnSegments(a0, a1, b0, b1, onA, onB)) {
+            if ((onA - onB).Modulus() <= dist_tol)
+                points.push_back(toPosition(onA * 0.5 + onB * 0.5));
+            return;
+        }
         BRepExtrema_DistShapeShape dist(sa, sb);
         if (!dist.IsDone() || dist.Value() > dist_tol)
             return;

@@ -4,7 +4,6 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
-#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -159,15 +158,18 @@ outcome api_build_wire(BODY* add_to, logical closed, int n, const position pts[]
         int err = gkr_guard([&] {
             std::vector<TopoDS_Vertex> vs;
             for (int i = 0; i < n; ++i) vs.push_back(BRepBuilderAPI_MakeVertex(P(pts[i])));
-            BRepBuilderAPI_MakeWire mw;
+            // Each edge shares its vertices with its neighbours, so the edges make
+            // the chain as they are: the engine's wire maker would search the wire
+            // for every edge it adds.
+            BRep_Builder bb;
+            bb.MakeWire(wire);
             for (int i = 0; i < ncurves; ++i) {
                 Handle(Geom_Curve) gc = Handle(Geom_Curve)::DownCast(gkr_engine_curve(*curves[i])->Copy());
                 BRepBuilderAPI_MakeEdge me(gc, vs[i], vs[(i + 1) % n], range[i].first, range[i].second);
                 if (!me.IsDone()) throw Standard_Failure("edge");
-                mw.Add(me.Edge());
-                if (!mw.IsDone()) throw Standard_Failure("wire");
+                bb.Add(wire, me.Edge());
             }
-            wire = mw.Wire();
+            wire.Closed(BRep_Tool::IsClosed(wire));
         });
         if (err) return outcome(err == GKR_SIGNAL ? err : GKR_GEOMETRY_FAILED);
         if (int e = gkr_check(wire)) return outcome(e);

@@ -140,6 +140,34 @@ TEST(SketchTopologicalInference, ALoneEndMergesIntoTheNearestEnd)
     }
 }
 
+// An end within 1e-6 of places already open joins the first one opened, though
+// a later one lies nearer, wherever the places lie (on either side of zero, or
+// apart by a whisker across the grid the places are looked up in).
+TEST(SketchTopologicalInference, AnEndJoinsTheFirstPlaceWithinTheCoincidenceTolerance)
+{
+    const struct {
+        const char* what;
+        double x; // where the first place is, on the x axis
+    } cases[] = {{"at one", 1}, {"just below zero", -3e-7}, {"far out", 123456.789}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        SketchDrawing d;
+        d.line(k.x - 1, 0, k.x, 0);
+        // A place 1.5e-6 beyond it, then an end 0.8e-6 from the first and 0.7e-6 from the second.
+        d.line(k.x + 1.5e-6, 0, k.x + 1.5e-6, 1);
+        const TsDbObjectId third = d.line(k.x + 0.8e-6, 0, k.x + 2, -1);
+        // And an end 0.6e-6 from the first place, diagonally.
+        const TsDbObjectId fourth = d.line(k.x - 0.4e-6, -0.4e-6, k.x - 2, -1);
+        topology(d, 1e-6);
+        EXPECT_EQ(pointNodes(d), 6);
+        for (const TsDbObjectId& line : {third, fourth}) {
+            const TsGePoint3d moved = startOf(d, line);
+            EXPECT_NEAR(moved.x, k.x, 1e-9);
+            EXPECT_NEAR(moved.y, 0.0, 1e-9);
+        }
+    }
+}
+
 // A second run finds the centre point a circle already has.
 TEST(SketchTopologicalInference, ACircleKeepsTheCentrePointItHas)
 {

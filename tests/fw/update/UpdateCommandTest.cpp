@@ -126,6 +126,41 @@ TEST(UpdateCommands, AnUpdateThatGoesOnPastAFailedFeatureDoesNotSayTheModelIsUpd
     }
 }
 
+TEST(UpdateCommands, ACommandFailsWhenItsUpdateLeavesANodeFailedThatHadNotFailedBefore)
+{
+    // A command's update of the whole model goes on past a failed node and answers
+    // success. A node failing that had not failed before the command is the
+    // command's failure: told, and the command undone. A node that had already
+    // failed fails again without failing the command.
+    const struct {
+        const char* what;
+        bool bFailedBefore;
+        Behaviour c;
+        bool done;
+    } cases[] = {{"b fails anew", false, Behaviour::Add, false},
+                 {"b had failed before", true, Behaviour::Add, true},
+                 {"b had failed before, c fails anew", true, Behaviour::FailAfterAdd, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        CommandFixture f(Behaviour::FailAfterAdd);
+        const TsDbObjectId c = f.addBlock("c", k.c);
+        ASSERT_EQ(f.connect(c, f.a), Fw::eOk);
+        f.settle();
+        if (k.bFailedBefore)
+            f.withNode(f.b, [](TsFwDepNode* n) {
+                n->setComputeFailed();
+                n->addComputeFailedInfo(Fw::eGenericError);
+            });
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(updateAllOrUndoCommand(), k.done);
+        EXPECT_EQ(joined(UpdateFixture::order), "abc");
+        const std::string text = TsRnOutput::instance().text();
+        EXPECT_FALSE(has(text, message(4218, "The whole model is updated."))) << text;
+        EXPECT_EQ(has(text, message(4209, "The model could not be updated.")), !k.done) << text;
+        EXPECT_EQ(has(text, "features failed to compute"), k.done) << text;
+    }
+}
+
 TEST(UpdateCommands, TheScriptUpdateAllReportsAFailureByTheExpertLevel)
 {
     struct Case {

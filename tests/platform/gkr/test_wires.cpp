@@ -3,6 +3,7 @@
 #include "test_attribs.h"
 
 #include <gkr/api.h>
+#include <gkr/intersect.h>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,55 @@ TEST(WireCalls, FindVertexAnswersTheNearestInModelSpace)
     EXPECT_NEAR(at.x(), 14, 1e-9);
     EXPECT_NEAR(at.y(), 3, 1e-9);
     api_del_entity(w);
+}
+
+TEST(WireCalls, StraightEdgesMeetWhereTheirSegmentsDo)
+{
+    // The second edge is made at its place less the shift, then moved by it.
+    const struct {
+        const char* what;
+        position a0, a1, b0, b1;
+        vector shift;
+        std::vector<position> meet;
+    } cases[] = {
+        {"crossing", {0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0}, {0, 0, 0}, {{5, 5, 0}}},
+        {"sharing an end", {0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}, {{10, 0, 0}}},
+        {"an end on the other's middle", {0, 0, 0}, {10, 0, 0}, {4, 0, 0}, {4, 7, 0}, {0, 0, 0}, {{4, 0, 0}}},
+        {"an end on the other's middle, placed", {0, 0, 0}, {10, 0, 0}, {3, 0, 0}, {3, 7, 0}, {3, 0, 0}, {{3, 0, 0}}},
+        {"crossing past an end of one", {0, 0, 0}, {4, 0, 0}, {5, -1, 0}, {5, 1, 0}, {0, 0, 0}, {}},
+        {"ends nearest, apart", {0, 0, 0}, {4, 0, 0}, {6, 1, 0}, {9, 3, 0}, {0, 0, 0}, {}},
+        {"skew in space", {0, 0, 0}, {10, 0, 0}, {5, -5, 1}, {5, 5, 1}, {0, 0, 0}, {}},
+        {"ends within the tolerance",
+         {0, 0, 0},
+         {10, 0, 0},
+         {10, 0.2 * resabs, 0},
+         {10, 9, 0},
+         {0, 0, 0},
+         {{10, 0.1 * resabs, 0}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Curves cs;
+        cs.push_back(lineThrough(k.a0, k.a1));
+        cs.push_back(lineThrough(k.b0 - k.shift, k.b1 - k.shift));
+        const std::vector<position> pa{k.a0, k.a1}, pb{k.b0 - k.shift, k.b1 - k.shift};
+        std::vector<curve*> ra{cs[0].get()}, rb{cs[1].get()};
+        BODY* a = nullptr;
+        BODY* b = nullptr;
+        ASSERT_TRUE(api_build_wire(nullptr, false, 2, pa.data(), ra.data(), a).ok());
+        ASSERT_TRUE(api_build_wire(nullptr, false, 2, pb.data(), rb.data(), b).ok());
+        if (k.shift.len() > 0)
+            ASSERT_TRUE(api_apply_transf(b, translate_transf(k.shift)).ok());
+        std::vector<position> points;
+        const outcome o = sg_inter_ed_ed(static_cast<EDGE*>(a->entities(GK_EDGE)[0]),
+                                         static_cast<EDGE*>(b->entities(GK_EDGE)[0]), points);
+        EXPECT_TRUE(o.ok());
+        ASSERT_EQ(points.size(), k.meet.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            EXPECT_LT((points[i] - k.meet[i]).len(), 1e-9);
+        api_del_entity(a);
+        api_del_entity(b);
+    }
 }
 
 TEST(WireCalls, MakeEwireChainsArcEdges)

@@ -84,7 +84,8 @@ struct MarkerCase {
 TEST_F(Picks, MarkersOfEdgesAndFacesDirectlyAndThroughBlockReferences)
 {
     // The box x 0..10, y 0..20, z 0..30 made block B; where each reference shows it was
-    // worked out by hand. The view looks down, so the top (z 30) is nearest.
+    // worked out by hand. The view looks down, so the top (z 30) is nearest. Edge picks
+    // lie just inside the top face: the edge within the pick box wins over the face.
     const char* box = "BOX 0,0,0 10,20,30";
     const char* blockB = "BLOCK B 0,0 L \"\"";
     // rotated 90 about 100,0: (x,y) -> (100-y, x)
@@ -98,15 +99,15 @@ TEST_F(Picks, MarkersOfEdgesAndFacesDirectlyAndThroughBlockReferences)
     const std::vector<const char*> twice = {box, blockB, "INSERT B 0,0 1 \"\" 90", "BLOCK C 0,0 L \"\"",
                                             "INSERT C 500,0 2 \"\" 90"};
     const MarkerCase cases[] = {
-        {"edge: the top edge along y=0", {box}, "5,0", 0, true, position(5, 0, 30)},
+        {"edge: the top edge along y=0", {box}, "5,0.01", 0, true, position(5, 0, 30)},
         {"face: the top", {box}, "5,10", 0, false, position(5, 10, 30)},
-        {"rotated: edge x=0", rotated, "90,0", 1, true, position(0, 10, 30)},
+        {"rotated: edge x=0", rotated, "90,0.01", 1, true, position(0, 10, 30)},
         {"rotated: face", rotated, "90,5", 1, false, position(5, 10, 30)},
-        {"scaled: edge y=0", scaled, "210,0", 1, true, position(5, 0, 30)},
+        {"scaled: edge y=0", scaled, "210,0.01", 1, true, position(5, 0, 30)},
         {"scaled: face", scaled, "210,20", 1, false, position(5, 10, 30)},
-        {"mirrored: edge x=10", mirrored, "310,-10", 1, true, position(10, 10, 30)},
+        {"mirrored: edge x=10", mirrored, "309.99,-10", 1, true, position(10, 10, 30)},
         {"mirrored: face", mirrored, "305,-10", 1, false, position(5, 10, 30)},
-        {"two references: edge x=0", twice, "500,-20", 2, true, position(0, 10, 30)},
+        {"two references: edge x=0", twice, "499.99,-20", 2, true, position(0, 10, 30)},
         {"two references: face", twice, "490,-20", 2, false, position(5, 10, 30)},
     };
     for (const MarkerCase& c : cases) {

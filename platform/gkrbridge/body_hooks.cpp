@@ -4,7 +4,8 @@
 //
 // Markers: edge i of the body (1-based, in the body's edge order, which transforms and
 // save/restore keep) is drawn with selection marker i. A sub-entity id is a kind and the
-// 1-based index of the face, edge or vertex in the body's order of that kind.
+// 1-based index of the face, edge or vertex in the body's order of that kind. A pick
+// that finds no edge under it names face i of the body by the marker -i.
 #include "body_hooks.h"
 
 #include <gkr/api.h>
@@ -109,6 +110,13 @@ bool body_extents(const ENTITY* e, TsGePoint3d& lo, TsGePoint3d& hi) {
 bool subents_at_marker(const ENTITY* e, TsDb::SubentType type, std::intptr_t marker, std::vector<TsDbSubentId>& ids) {
     const BODY* b = as_body(e);
     if (!b) return false;
+    if (marker < 0) {
+        // A face marker names that face alone; it has no one edge or vertex.
+        const std::vector<ENTITY*>& faces = b->entities(GK_FACE);
+        if (type != TsDb::kFaceSubentType || -marker > static_cast<std::intptr_t>(faces.size())) return false;
+        ids.emplace_back(type, -marker);
+        return true;
+    }
     const std::vector<ENTITY*>& edges = b->entities(GK_EDGE);
     if (marker < 1 || marker > static_cast<std::intptr_t>(edges.size())) return false;
     auto* edge = static_cast<EDGE*>(edges[static_cast<std::size_t>(marker - 1)]);
@@ -315,6 +323,40 @@ bool edge_snap_points(const ENTITY* e, int mode, std::intptr_t marker, const TsG
     }
 }
 
+// The line is tested as a ray from behind the viewer, past the body's box, so that
+// every edge and face along it is met.
+bool ray_hits(const ENTITY* e, const TsGePoint3d& through, const TsGeVector3d& dir, double edgeRadius,
+              std::vector<TsDbBodyRayHit>& edgeHits, std::vector<TsDbBodyRayHit>& faceHits) {
+    BODY* b = const_cast<BODY*>(as_body(e));
+    if (!b) return false;
+    for (double v : {through.x, through.y, through.z, dir.x, dir.y, dir.z, edgeRadius})
+        if (!std::isfinite(v)) return false;
+    const double len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    if (!(len > 1e-12) || !std::isfinite(len) || edgeRadius < 0) return false;
+    const box bx = b->bound();
+    if (bx.empty()) return true;  // nothing to meet
+    const position lo = bx.low(), hi = bx.high();
+    const position mid((lo.x() + hi.x()) / 2, (lo.y() + hi.y()) / 2, (lo.z() + hi.z()) / 2);
+    const position p(through.x, through.y, through.z);
+    const double back = (p - mid).len() + (hi - lo).len() + 1;
+    if (!std::isfinite(back)) return false;
+    const unit_vector d = normalise(vector(dir.x, dir.y, dir.z));
+    const position root = p - vector(d) * back;
+    std::vector<ray_hit> hits;
+    if (edgeRadius > 0) {
+        if (!api_ray_test_wires(root, d, edgeRadius, 0, {b}, hits).ok()) return false;
+        for (const ray_hit& h : hits)
+            if (std::intptr_t i = h.entity ? index_in(b, GK_EDGE, h.entity) : 0; i > 0)
+                edgeHits.push_back({TsDbSubentId(TsDb::kEdgeSubentType, i), to_host(h.pos)});
+    }
+    constexpr double kFaceRayRadius = 1e-6;
+    if (!api_ray_test_body(root, d, kFaceRayRadius, 0, b, hits).ok()) return false;
+    for (const ray_hit& h : hits)
+        if (std::intptr_t i = h.entity ? index_in(b, GK_FACE, h.entity) : 0; i > 0)
+            faceHits.push_back({TsDbSubentId(TsDb::kFaceSubentType, i), to_host(h.pos)});
+    return true;
+}
+
 }  // namespace
 
 void gkrbridge_install_body_hooks() {
@@ -332,5 +374,6 @@ void gkrbridge_install_body_hooks() {
     h.writeBodies = write_bodies;
     h.readBodies = read_bodies;
     h.edgeSnapPoints = edge_snap_points;
+    h.rayHits = ray_hits;
     tsdbSetBodyHooks(h);
 }

@@ -11,6 +11,7 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsDbModelerEntity.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsge/TsGeMatrix3d.h>
 
@@ -244,43 +245,107 @@ std::vector<TsDbObjectId> shownEntities(const TsDbBlockReference* ref)
     return ids;
 }
 
+// What a pick ray meets on one entity drawn under a transform (block to world).
+struct EntityHit {
+    enum Kind {
+        kNone,
+        kCurve,
+        kFace
+    } kind = kNone;
+    double off = 0;   // distance of a curve from the view line through the pick
+    double depth = 0; // where a face lies along the view line
+    std::intptr_t marker = 0;
+};
+
+// Distance of a world point from the view line through the pick.
+double offLine(const TsGePoint3d& p, const TsGePoint3d& pick, const TsGeVector3d& dir)
+{
+    const TsGeVector3d v = p - pick;
+    return (v - dir * v.dotProduct(dir)).length();
+}
+
+EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoint3d& pick, const TsGeVector3d& dir,
+                double box)
+{
+    EntityHit hit;
+    const TsGeMatrix3d toLocal = toWorld.inverse();
+    const TsGePoint3d local = toLocal * pick;
+    auto nearest = [&](std::intptr_t marker, const TsGePoint3d& near) {
+        std::vector<TsGePoint3d> snaps;
+        std::vector<int> geomIds;
+        if (e->getOsnapPoints(TsDb::kOsModeNear, marker, near, near, TsGeMatrix3d::kIdentity, snaps, geomIds) !=
+            Tsrn::eOk)
+            return;
+        for (const TsGePoint3d& s : snaps) {
+            const double d = offLine(toWorld * s, pick, dir);
+            if (hit.kind != EntityHit::kCurve || d < hit.off) {
+                hit.kind = EntityHit::kCurve;
+                hit.off = d;
+                hit.marker = marker;
+            }
+        }
+    };
+    if (const auto* body = dynamic_cast<const TsDbModelerEntity*>(e)) {
+        // A body answers at the edge under the pick, else at the face the view meets
+        // first; the pick box scales with the block transforms.
+        const double scale = std::cbrt(std::fabs(toWorld.det()));
+        if (!(scale > 0) || !std::isfinite(scale))
+            return hit;
+        std::intptr_t marker = 0;
+        TsGePoint3d at;
+        if (body->markerAtPick(local, toLocal * dir, box / scale, marker, at) != Tsrn::eOk)
+            return hit;
+        if (marker > 0) {
+            nearest(marker, at);
+        } else {
+            hit.kind = EntityHit::kFace;
+            hit.depth = (toWorld * at - pick).dotProduct(dir);
+            hit.marker = marker;
+        }
+        return hit;
+    }
+    nearest(markerNear(e, local, box), local);
+    return hit;
+}
+
 struct NearestPick {
     TsGePoint3d pick; // in world coordinates
-    double box;       // the pick box
-    double best;
+    TsGeVector3d dir; // the view direction
+    double box = 0;   // the pick box
+    double best = 0;
     bool found = false;
-    TsDbObjectId picked;
-    std::vector<TsDbObjectId> inner; // outermost first, below `picked`
+    std::vector<TsDbObjectId> path; // outermost first, down to the hit
+    std::intptr_t marker = 0;
+    // Where no curve passes within the pick box: the body face nearest the viewer.
+    bool faceFound = false;
+    double faceDepth = 0;
+    std::vector<TsDbObjectId> facePath;
+    std::intptr_t faceMarker = 0;
 
-    // Looks at the entities under the transform (block to world); an entity
-    // inside a block reference is reached through it. True when one of them
-    // beat the best so far.
-    bool scan(const std::vector<TsDbObjectId>& ids, const TsGeMatrix3d& toWorld, int depth,
-              std::vector<TsDbObjectId>& hitPath)
+    // Looks at the entities under the transform (block to world); an entity inside a
+    // block reference is reached through it. `above` holds the references passed.
+    void scan(const std::vector<TsDbObjectId>& ids, const TsGeMatrix3d& toWorld, int depth,
+              std::vector<TsDbObjectId>& above)
     {
-        bool improved = false;
-        const TsGePoint3d local = toWorld.inverse() * pick;
         // The newest entity wins a tie, as the one drawn on top.
         for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
             TsDbEntity* e = nullptr;
             if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
                 continue;
-            std::vector<TsGePoint3d> snaps;
-            std::vector<int> geomIds;
-            // A body answers near its edge at the marker of the line it draws nearest.
-            const std::intptr_t marker = markerNear(e, local, box);
-            if (e->getOsnapPoints(TsDb::kOsModeNear, marker, local, local, TsGeMatrix3d::kIdentity, snaps, geomIds) ==
-                Tsrn::eOk)
-                for (const TsGePoint3d& s : snaps) {
-                    const TsGePoint3d p = toWorld * s;
-                    const double d = std::hypot(p.x - pick.x, p.y - pick.y);
-                    if (d < best || (!found && d <= best)) {
-                        best = d;
-                        found = true;
-                        improved = true;
-                        hitPath = {*it};
-                    }
-                }
+            const EntityHit hit = hitOn(e, toWorld, pick, dir, box);
+            if (hit.kind == EntityHit::kCurve && (hit.off < best || (!found && hit.off <= best))) {
+                best = hit.off;
+                found = true;
+                path = above;
+                path.push_back(*it);
+                marker = hit.marker;
+            } else if (hit.kind == EntityHit::kFace && (!faceFound || hit.depth < faceDepth)) {
+                faceFound = true;
+                faceDepth = hit.depth;
+                facePath = above;
+                facePath.push_back(*it);
+                faceMarker = hit.marker;
+            }
             std::vector<TsDbObjectId> nested;
             TsGeMatrix3d inner;
             if (auto* ref = TsDbBlockReference::cast(e); ref != nullptr && depth < kMaxPickDepth) {
@@ -288,35 +353,79 @@ struct NearestPick {
                 inner = toWorld * ref->blockTransform();
             }
             e->close();
-            std::vector<TsDbObjectId> below;
-            if (!nested.empty() && scan(nested, inner, depth + 1, below)) {
-                improved = true;
-                hitPath = {*it};
-                hitPath.insert(hitPath.end(), below.begin(), below.end());
+            if (!nested.empty()) {
+                above.push_back(*it);
+                scan(nested, inner, depth + 1, above);
+                above.pop_back();
             }
         }
-        return improved;
     }
 };
 
 } // namespace
 
-bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjectId>* nested)
+bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjectId>* nested, std::intptr_t* marker)
 {
+    if (marker != nullptr)
+        *marker = 0;
     TsDbDatabase* db = tsrnPickDatabase();
     if (point == nullptr || db == nullptr)
+        return false;
+    const TsGePoint3d pick(point[0], point[1], point[2]);
+    if (!tsrnPickable(pick))
         return false;
     std::vector<TsDbObjectId> ids;
     if (!tsrnSpaceEntities(db, ids))
         return false;
     const double box = pixelsInDrawingUnits("PICKBOX", 3);
-    NearestPick near{TsGePoint3d(point[0], point[1], point[2]), box, box};
-    std::vector<TsDbObjectId> path;
-    near.scan(ids, TsGeMatrix3d::kIdentity, 0, path);
-    if (!near.found || path.empty())
+    NearestPick near;
+    near.pick = pick;
+    near.dir = tsrnViewDirection();
+    near.box = box;
+    near.best = box;
+    std::vector<TsDbObjectId> above;
+    near.scan(ids, TsGeMatrix3d::kIdentity, 0, above);
+    const std::vector<TsDbObjectId>& path = near.found ? near.path : near.facePath;
+    if (path.empty())
         return false;
     picked = path.front();
     if (nested != nullptr)
         nested->assign(path.begin() + 1, path.end());
+    if (marker != nullptr)
+        *marker = near.found ? near.marker : near.faceMarker;
     return true;
+}
+
+bool tsrnPickable(const TsGePoint3d& p)
+{
+    constexpr double kFar = 1e10;
+    for (double v : {p.x, p.y, p.z})
+        if (!std::isfinite(v) || std::fabs(v) > kFar)
+            return false;
+    return true;
+}
+
+std::intptr_t tsrnMarkerAt(const TsDbObjectId& id, const TsGeMatrix3d& toWorld, const double* point)
+{
+    if (point == nullptr)
+        return 0;
+    const TsGePoint3d pick(point[0], point[1], point[2]);
+    if (!tsrnPickable(pick))
+        return 0;
+    TsDbEntity* e = nullptr;
+    if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
+        return 0;
+    const double box = pixelsInDrawingUnits("PICKBOX", 3);
+    const EntityHit hit = hitOn(e, toWorld, pick, tsrnViewDirection(), box);
+    e->close();
+    return hit.kind == EntityHit::kFace || (hit.kind == EntityHit::kCurve && hit.off <= box) ? hit.marker : 0;
+}
+
+TsGeVector3d tsrnViewDirection()
+{
+    const TsRnSysVars::Var* v = TsRnSysVars::instance().find("VIEWDIR");
+    const TsGeVector3d toViewer =
+        v ? TsGeVector3d(v->value.point[0], v->value.point[1], v->value.point[2]) : TsGeVector3d(0, 0, 1);
+    const double len = toViewer.length();
+    return len > 0 && std::isfinite(len) ? -(toViewer / len) : TsGeVector3d(0, 0, -1);
 }

@@ -4,6 +4,7 @@
 #include <tsrn/TsRnCodes.h>
 #include <win/WinUser.h>
 
+#include <cstdint>
 #include <vector>
 
 // Runs a command with its answers, given as (type, value) pairs ended by 0: TSRT_STR
@@ -39,9 +40,27 @@ bool tsrnDispatchWinMsg(MSG& msg);
 int tsedOsnap(const double* point, const char* mode, double* result);
 
 class TsDbObjectId;
+class TsGeMatrix3d;
+class TsGePoint3d;
+class TsGeVector3d;
 // The entity of the current space that passes nearest the point within the pick box
-// (PICKBOX pixels at the current view size); false when none does. An entity shown
-// by a block reference (an attached reference's too) picks the block reference;
-// nested then names the entities below it, outermost first, down to the one hit
-// (empty when the hit is no nested entity).
-bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjectId>* nested = nullptr);
+// (PICKBOX pixels at the current view size), looking along the view direction; a body
+// (3D solid, body, part) is also picked where its faces lie under the point and no
+// entity passes within the box (the face nearest the viewer wins). False when none is
+// found, or the point is not finite or beyond 1e10. An entity shown by a block
+// reference (an attached reference's too) picks the block reference; nested then names
+// the entities below it, outermost first, down to the one hit (empty when the hit is no
+// nested entity). marker receives the selection marker of the hit (0 when none).
+bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjectId>* nested = nullptr,
+                std::intptr_t* marker = nullptr);
+// The selection marker of what lies under a pick (a world point) on the entity, drawn
+// under toWorld (the product of its block transforms): on a body the edge passing
+// within the pick box nearest the viewer (its marker i, as the body draws it), else the
+// first face the view line crosses (face i as -i); on other entities the marker of the
+// line drawn nearest within the box. 0 when nothing lies there, the entity cannot be
+// read, or the point is not finite or beyond 1e10.
+std::intptr_t tsrnMarkerAt(const TsDbObjectId& id, const TsGeMatrix3d& toWorld, const double* point);
+// The view direction (from the viewer into the drawing, unit length): VIEWDIR reversed.
+TsGeVector3d tsrnViewDirection();
+// A point a pick may use: finite and within 1e10.
+bool tsrnPickable(const TsGePoint3d& p);

@@ -27,9 +27,17 @@ namespace {
 constexpr std::intptr_t kSetMagic = 0x53534554;   // "SSET"
 
 struct Member {
+    Member() = default;
+    explicit Member(const TsDbObjectId& what, short how = 0) : id(what), method(how) {}
+
     TsDbObjectId id;
     short method = 0;   // 0 non-specific, 1 pick
     double point[3] = {0, 0, 0};
+    // A pick: the marker of what lies under it, the entity hit and the block
+    // references between the member and the hit, innermost first.
+    std::intptr_t marker = 0;
+    TsDbObjectId hit;
+    std::vector<TsDbObjectId> containers;
 };
 
 struct Sets {
@@ -262,10 +270,15 @@ TsDbObjectId nestedEntity(const TsDbObjectId& refId, const std::string& handle, 
 
 } // namespace
 
-int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int, double xformres[4][4], resbuf** refstkres)
+int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int, double xformres[4][4], resbuf** refstkres,
+                 std::intptr_t* marker)
 {
     if (refstkres)
         *refstkres = nullptr;
+    if (marker)
+        *marker = 0;
+    std::intptr_t markerAt = 0;
+    bool pointed = false;
     TsGeMatrix3d xform;
     char answer[512];
     const int rc = tsedGetPickAnswer(prompt ? prompt : "Select object: ", answer, sizeof answer);
@@ -292,7 +305,8 @@ int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int, doubl
     double at[3];
     std::vector<TsDbObjectId> below;
     if (handles.size() == 1 && text.find(',') != std::string::npos && tsrnParsePoint(text.c_str(), at) &&
-        tsrnPickAt(at, id, &below) && !below.empty()) {
+        tsrnPickAt(at, id, &below, &markerAt) && !below.empty()) {
+        pointed = true;
         for (const TsDbObjectId& inner : below) {
             TsDbBlockReference* ref = nullptr;
             if (tsdbOpenObject(ref, id, TsDb::kForRead) == Tsrn::eOk) {
@@ -315,8 +329,13 @@ int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int, doubl
         containers.push_back(id);
         id = inner;
     }
-    if (answerPicked(answer, id, ent, pickPoint) != TSRT_NORM)
+    double pt[3] = {0, 0, 0};
+    if (answerPicked(answer, id, ent, pt) != TSRT_NORM)
         return TSRT_ERROR;
+    if (pickPoint)
+        std::memcpy(pickPoint, pt, sizeof pt);
+    if (marker && (pointed || pickPointOf(answer, pt)))
+        *marker = pointed ? markerAt : tsrnMarkerAt(id, xform, pt);
     if (xformres)
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
@@ -367,6 +386,30 @@ std::vector<TsDbObjectId> tsrnSelectionIds(const tds_name ss)
     return r;
 }
 
+// What lies under a member's pick point: a point answer names the hit inside block
+// references, a handle answer the entity itself.
+static void describePick(Member& m, const char* answer)
+{
+    m.hit = m.id;
+    std::vector<TsDbObjectId> nested;
+    TsDbObjectId top;
+    std::intptr_t marker = 0;
+    const std::string text = answer;
+    const bool byPoint = text.find('@') == std::string::npos || text.find('@') == 0;
+    if (byPoint && tsrnPickAt(m.point, top, &nested, &marker) && top == m.id) {
+        if (!nested.empty())
+            m.hit = nested.back();
+        // innermost first: the references above the hit, the member last
+        if (!nested.empty()) {
+            m.containers.assign(nested.rbegin() + 1, nested.rend());
+            m.containers.push_back(m.id);
+        }
+        m.marker = marker;
+        return;
+    }
+    m.marker = tsrnMarkerAt(m.id, TsGeMatrix3d::kIdentity, m.point);
+}
+
 int tsedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf* filter, tds_name ss)
 {
     if (ss == nullptr)
@@ -415,6 +458,8 @@ int tsedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
                 double pt[3] = {0, 0, 0};
                 const bool picked = pickPointOf(answer, pt);
                 addId(id, picked ? 1 : 0, picked ? pt : nullptr);
+                if (picked && chosen.back().id == id && chosen.back().hit.isNull())
+                    describePick(chosen.back(), answer);
             }
             TsRnOutput::instance().write(std::to_string(chosen.size()) + " found\n");
         }
@@ -477,18 +522,31 @@ int tsedSSNameXEx(resbuf** rbpp, const tds_name ss, long i, unsigned)
         return TSRT_ERROR;
     const Member& m = (*s)[static_cast<size_t>(i)];
     tds_name n;
-    if (tsdbGetTdsName(n, m.id) != Tsrn::eOk)
+    const TsDbObjectId named = m.method == 1 && !m.hit.isNull() ? m.hit : m.id;
+    if (tsdbGetTdsName(n, named) != Tsrn::eOk)
         return TSRT_ERROR;
-    resbuf* head = tsutBuildList(TSRT_LB, TSRT_SHORT, int(m.method), TSRT_ENAME, n, TSRT_SHORT, 0, 0);
+    // The list carries the marker as 16 bits: a larger one would name another sub-entity.
+    const int marker = m.marker >= -32768 && m.marker <= 32767 ? static_cast<int>(m.marker) : 0;
+    resbuf* head = tsutBuildList(TSRT_LB, TSRT_SHORT, int(m.method), TSRT_ENAME, n, TSRT_SHORT, marker, 0);
     resbuf* tail = head;
     while (tail->rbnext)
         tail = tail->rbnext;
-    if (m.method == 1) {
-        tail->rbnext = tsutBuildList(TSRT_LB, TSRT_SHORT, 0, TSRT_3DPOINT, m.point, TSRT_LE, 0);
+    auto append = [&tail](resbuf* more) {
+        tail->rbnext = more;
         while (tail->rbnext)
             tail = tail->rbnext;
+    };
+    if (m.method == 1) {
+        const TsGeVector3d view = tsrnViewDirection();
+        double dir[3] = {view.x, view.y, view.z};
+        append(tsutBuildList(TSRT_LB, TSRT_SHORT, 0, TSRT_3DPOINT, m.point, TSRT_3DPOINT, dir, TSRT_LE, 0));
+        for (const TsDbObjectId& c : m.containers) {
+            tds_name cn;
+            if (tsdbGetTdsName(cn, c) == Tsrn::eOk)
+                append(tsutBuildList(TSRT_ENAME, cn, 0));
+        }
     }
-    tail->rbnext = tsutBuildList(TSRT_LE, 0);
+    append(tsutBuildList(TSRT_LE, 0));
     *rbpp = head;
     return TSRT_NORM;
 }

@@ -8,6 +8,7 @@
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsrnErrorStatus.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,11 @@ int tsedEntSel(const char* prompt, tds_name ent, double* pickPoint);
 // "@x,y,z"). ent is the hit entity, xformres the product of the containers' block
 // transforms, *refstkres the containers innermost first (TSRT_ENAME items, freed
 // with tsutRelRb; null when the hit is not nested). A plain answer picks as
-// tsedEntSel does, without containers.
+// tsedEntSel does, without containers. marker, when given, receives the selection
+// marker of what lies under the pick point (tsrnMarkerAt; 0 for an answer without a
+// point).
 int tsedNEntSelP(const char* prompt, tds_name ent, double* pickPoint, int pickFlag, double xformres[4][4],
-                 resbuf** refstkres);
+                 resbuf** refstkres, std::intptr_t* marker = nullptr);
 // Last entity of the current space; TSRT_ERROR when there is none.
 int tsdbEntLast(tds_name ent);
 
@@ -37,7 +40,11 @@ int tsedSSFree(const tds_name ss);
 int tsedSSLength(const tds_name ss, long* len);
 int tsedSSName(const tds_name ss, long i, tds_name ent);
 // Member i with how it was selected: (LB, TSRT_SHORT method, TSRT_ENAME name,
-// TSRT_SHORT marker, [pick point list], LE). Free with tsutRelRb.
+// TSRT_SHORT marker, [pick], LE). A member picked at a point (method 1) has the pick
+// (LB, TSRT_SHORT 0, TSRT_3DPOINT point, TSRT_3DPOINT view direction, LE) followed by
+// the block references that hold the hit, innermost first (TSRT_ENAME each). The
+// marker is that of what lies under the point (tsrnMarkerAt), 0 for one beyond 16 bits.
+// Free with tsutRelRb.
 int tsedSSNameXEx(resbuf** rbpp, const tds_name ss, long i, unsigned flags = 0);
 // Adds ent (or, with both null, makes an empty set) into result.
 int tsedSSAdd(const tds_name ent, const tds_name ss, tds_name result);

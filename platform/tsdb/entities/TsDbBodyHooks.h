@@ -25,6 +25,14 @@ struct TsDbBodyCounts {
     int lumps = 0, shells = 0, faces = 0, edges = 0, vertices = 0;
 };
 
+// One thing a pick ray meets on a body: an edge passing within the ray's radius or a
+// face the ray crosses (its sub-entity id), and the point of the ray nearest it, in
+// model space.
+struct TsDbBodyRayHit {
+    TsDbSubentId id;
+    TsGePoint3d at;
+};
+
 struct TsDbBodyHooks {
     void (*deleteBody)(ENTITY* body) = nullptr;
     bool (*transformBody)(ENTITY* body, const TsGeMatrix3d& xform) = nullptr;
@@ -59,6 +67,12 @@ struct TsDbBodyHooks {
     // that names no edge of the body.
     bool (*edgeSnapPoints)(const ENTITY* body, int mode, std::intptr_t marker, const TsGePoint3d& pick,
                            std::vector<TsGePoint3d>& points) = nullptr;
+    // What the whole line through `through` along `dir` meets, in model space, the hit
+    // nearest the viewer (who looks along dir) first: the edges passing within
+    // edgeRadius (none asked when it is 0) and the faces it crosses. False when the
+    // input is not finite, dir has no length, or the kernel fails.
+    bool (*rayHits)(const ENTITY* body, const TsGePoint3d& through, const TsGeVector3d& dir, double edgeRadius,
+                    std::vector<TsDbBodyRayHit>& edges, std::vector<TsDbBodyRayHit>& faces) = nullptr;
 };
 
 void tsdbSetBodyHooks(const TsDbBodyHooks& hooks);

@@ -7,6 +7,7 @@
 #include "src/TsDbModelerGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 TsDbModelerEntity::TsDbModelerEntity(const char* listTitle)
     : mListTitle(listTitle), mGeometry(std::make_unique<TsDbModelerGeometry>())
@@ -168,6 +169,48 @@ Tsrn::ErrorStatus TsDbModelerEntity::getSubentPathsAtGsMarker(TsDb::SubentType t
         subentPaths[i] = TsDbFullSubentPath(path, ids[i]);
     numPaths = static_cast<int>(ids.size());
     return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbModelerEntity::rayHits(const TsGePoint3d& pick, const TsGeVector3d& viewDir, double edgeRadius,
+                                             std::vector<TsDbBodyRayHit>& edges,
+                                             std::vector<TsDbBodyRayHit>& faces) const
+{
+    assertReadEnabled();
+    edges.clear();
+    faces.clear();
+    constexpr double kFar = 1e10;
+    for (double v : {pick.x, pick.y, pick.z, viewDir.x, viewDir.y, viewDir.z, edgeRadius})
+        if (!std::isfinite(v) || std::fabs(v) > kFar)
+            return Tsrn::eInvalidInput;
+    if (edgeRadius < 0 || viewDir.length() < 1e-12)
+        return Tsrn::eInvalidInput;
+    const ENTITY* b = mGeometry->body();
+    if (b == nullptr || tsdbBodyHooks().rayHits == nullptr)
+        return Tsrn::eNotImplemented;
+    if (!tsdbBodyHooks().rayHits(b, pick, viewDir, edgeRadius, edges, faces)) {
+        edges.clear();
+        faces.clear();
+        return Tsrn::eInvalidInput;
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbModelerEntity::markerAtPick(const TsGePoint3d& pick, const TsGeVector3d& viewDir, double radius,
+                                                  std::intptr_t& marker, TsGePoint3d& at) const
+{
+    marker = 0;
+    std::vector<TsDbBodyRayHit> edges, faces;
+    const Tsrn::ErrorStatus es = rayHits(pick, viewDir, radius, edges, faces);
+    if (es != Tsrn::eOk)
+        return es;
+    if (!edges.empty()) {
+        marker = edges.front().id.index();
+        at = edges.front().at;
+    } else if (!faces.empty()) {
+        marker = -faces.front().id.index();
+        at = faces.front().at;
+    }
+    return marker != 0 ? Tsrn::eOk : Tsrn::eNotApplicable;
 }
 
 Tsrn::ErrorStatus TsDbModelerEntity::getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t gsSelectionMark,

@@ -1,6 +1,9 @@
 #pragma once
 #include <memory>
+#include <tsdb/entities/TsDbBodyHooks.h>
 #include <tsdb/entities/TsDbEntity.h>
+
+#include <vector>
 
 class ENTITY;
 class TsDbModelerGeometry;
@@ -36,11 +39,27 @@ public:
                                      const TsGeMatrix3d& viewXform, std::vector<TsGePoint3d>& snapPoints,
                                      std::vector<int>& geomIds) const override;
     // Paths to the faces or edges behind a selection marker (through the kernel's hook):
-    // the insert stack, then this entity, then the sub-entity.
+    // the insert stack, then this entity, then the sub-entity. An edge marker gives the
+    // edge or the faces along it, a face marker (negative) that face only.
     Tsrn::ErrorStatus getSubentPathsAtGsMarker(TsDb::SubentType type, std::intptr_t gsMark,
                                                const TsGePoint3d& pickPoint, const TsGeMatrix3d& viewXform,
                                                int& numPaths, TsDbFullSubentPath*& subentPaths, int numInserts = 0,
                                                const TsDbObjectId* entityAndInsertStack = nullptr) const override;
+
+    // What the line through the pick along the view direction (both in this entity's
+    // coordinates) meets on the body, nearest the viewer first: edges passing within
+    // edgeRadius (none asked for 0) and the faces it crosses. eOk (perhaps with no hit:
+    // an empty body has none); eInvalidInput for a point, direction or radius not finite
+    // or beyond 1e10, a direction of no length, or a body the kernel cannot test;
+    // eNotImplemented without the kernel or a body.
+    Tsrn::ErrorStatus rayHits(const TsGePoint3d& pick, const TsGeVector3d& viewDir, double edgeRadius,
+                              std::vector<TsDbBodyRayHit>& edges, std::vector<TsDbBodyRayHit>& faces) const;
+    // The selection marker of what lies under a pick, as a pick reports it: the edge
+    // within radius nearest the viewer (its marker as drawn), else the first face the
+    // view line crosses (face i as the marker -i); `at` is the point of the line nearest
+    // it. eNotApplicable when nothing of the body lies there; otherwise as rayHits.
+    Tsrn::ErrorStatus markerAtPick(const TsGePoint3d& pick, const TsGeVector3d& viewDir, double radius,
+                                   std::intptr_t& marker, TsGePoint3d& at) const;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

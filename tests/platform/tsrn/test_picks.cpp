@@ -1,0 +1,275 @@
+// A point pick on a body gives the selection marker of what lies under it (the edge
+// within the pick box nearest the viewer, else the first face the view meets), also
+// through block references that rotate, scale and mirror it.
+#include "HostTestUtil.h"
+
+#include <gkr/api.h>
+#include <gkrbridge/gkrbridge.h>
+#include <tsdb/TdsName.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDb3dSolid.h>
+#include <tsdb/entities/TsDbSubentId.h>
+#include <tsge/TsGeMatrix3d.h>
+#include <tsrn/TsEdMisc.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnCommandRunner.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+class Picks : public HostTest {
+protected:
+    void SetUp() override
+    {
+        gkrbridge_install_host_hooks();
+        HostTest::SetUp();
+    }
+
+    static TsRnCommandRunner::Outcome run(const std::string& line)
+    {
+        std::string err;
+        TsRnInput::instance().loadScript(line, &err);
+        TsRnInputItem item;
+        TsRnInput::instance().next(item);
+        return TsRnCommandRunner::run(item.text);
+    }
+
+    // The box 0,0,0 10,20,30 as block B (model space emptied), seen from above.
+    static void makeBlockB()
+    {
+        ASSERT_EQ(run("BOX 0,0,0 10,20,30"), TsRnCommandRunner::kEnded) << output();
+        ASSERT_EQ(run("BLOCK B 0,0 L \"\""), TsRnCommandRunner::kEnded) << output();
+    }
+
+    struct Picked {
+        TsDbObjectId hit;
+        std::vector<TsDbObjectId> containers; // innermost first
+        std::intptr_t marker = 0;
+        bool ok = false;
+    };
+
+    static Picked pickAt(const std::string& point)
+    {
+        Picked p;
+        answers(point + "\n");
+        tds_name ent{};
+        double pt[3], xform[4][4];
+        resbuf* refs = nullptr;
+        p.ok = tsedNEntSelP("Select: ", ent, pt, 0, xform, &refs, &p.marker) == TSRT_NORM;
+        if (p.ok)
+            tsdbGetObjectId(p.hit, ent);
+        for (const resbuf* rb = refs; rb != nullptr; rb = rb->rbnext) {
+            TsDbObjectId c;
+            tsdbGetObjectId(c, rb->resval.rlname);
+            p.containers.push_back(c);
+        }
+        tsutRelRb(refs);
+        return p;
+    }
+};
+
+struct MarkerCase {
+    const char* label;
+    std::vector<const char*> setup;
+    const char* pick;
+    size_t depth;   // block references between model space and the solid
+    bool edge;      // an edge (else a face)
+    position local; // in the box's own coordinates: the edge's middle, or a point of the face
+};
+
+TEST_F(Picks, MarkersOfEdgesAndFacesDirectlyAndThroughBlockReferences)
+{
+    // The box x 0..10, y 0..20, z 0..30 made block B; where each reference shows it was
+    // worked out by hand. The view looks down, so the top (z 30) is nearest. Edge picks
+    // lie just inside the top face: the edge within the pick box wins over the face.
+    const char* box = "BOX 0,0,0 10,20,30";
+    const char* blockB = "BLOCK B 0,0 L \"\"";
+    // rotated 90 about 100,0: (x,y) -> (100-y, x)
+    const std::vector<const char*> rotated = {box, blockB, "INSERT B 100,0 1 \"\" 90"};
+    // scaled 2 at 200,0: (x,y,z) -> (200+2x, 2y, 2z)
+    const std::vector<const char*> scaled = {box, blockB, "INSERT B 200,0 2 \"\" 0"};
+    // mirrored at 300,0: (x,y) -> (300+x, -y)
+    const std::vector<const char*> mirrored = {box, blockB, "INSERT B 300,0 1 -1 0"};
+    // C holds B turned 90, (x,y) -> (-y,x); C at 500,0 scaled 2 and turned 90,
+    // (u,v) -> (500-2v, 2u): together (x,y) -> (500-2x, -2y)
+    const std::vector<const char*> twice = {box, blockB, "INSERT B 0,0 1 \"\" 90", "BLOCK C 0,0 L \"\"",
+                                            "INSERT C 500,0 2 \"\" 90"};
+    const MarkerCase cases[] = {
+        {"edge: the top edge along y=0", {box}, "5,0.01", 0, true, position(5, 0, 30)},
+        {"face: the top", {box}, "5,10", 0, false, position(5, 10, 30)},
+        {"rotated: edge x=0", rotated, "90,0.01", 1, true, position(0, 10, 30)},
+        {"rotated: face", rotated, "90,5", 1, false, position(5, 10, 30)},
+        {"scaled: edge y=0", scaled, "210,0.01", 1, true, position(5, 0, 30)},
+        {"scaled: face", scaled, "210,20", 1, false, position(5, 10, 30)},
+        {"mirrored: edge x=10", mirrored, "309.99,-10", 1, true, position(10, 10, 30)},
+        {"mirrored: face", mirrored, "305,-10", 1, false, position(5, 10, 30)},
+        {"two references: edge x=0", twice, "499.99,-20", 2, true, position(0, 10, 30)},
+        {"two references: face", twice, "490,-20", 2, false, position(5, 10, 30)},
+    };
+    for (const MarkerCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        tsrnReset();
+        TsApDocManager::instance().newDocument();
+        for (const char* line : c.setup)
+            ASSERT_EQ(run(line), TsRnCommandRunner::kEnded) << line << "\n" << output();
+        const Picked p = pickAt(c.pick);
+        ASSERT_TRUE(p.ok) << output();
+        ASSERT_EQ(p.containers.size(), c.depth);
+        ASSERT_EQ(c.edge, p.marker > 0) << "marker " << p.marker;
+        TsDb3dSolid* solid = nullptr;
+        ASSERT_EQ(tsdbOpenObject(solid, p.hit, TsDb::kForRead), Tsrn::eOk);
+        auto* body = dynamic_cast<BODY*>(solid->body());
+        ASSERT_NE(body, nullptr);
+        if (c.edge) {
+            const std::vector<ENTITY*>& edges = body->entities(GK_EDGE);
+            ASSERT_LE(p.marker, static_cast<std::intptr_t>(edges.size()));
+            position mid = static_cast<EDGE*>(edges[static_cast<size_t>(p.marker - 1)])->mid_pos();
+            if (body->transform() != nullptr)
+                mid = mid * *body->transform(); // body to model space
+            EXPECT_LT((mid - c.local).len(), 1e-6) << mid.x() << "," << mid.y() << "," << mid.z();
+        } else {
+            const std::vector<ENTITY*>& faces = body->entities(GK_FACE);
+            ASSERT_LE(-p.marker, static_cast<std::intptr_t>(faces.size()));
+            point_face_containment in = point_unknown_face;
+            ASSERT_TRUE(
+                api_point_in_face(c.local, static_cast<FACE*>(faces[static_cast<size_t>(-p.marker - 1)]), in).ok());
+            EXPECT_EQ(in, point_inside_face);
+        }
+        // The paths at the marker run from the outermost reference in to the solid.
+        std::vector<TsDbObjectId> stack{p.hit};
+        stack.insert(stack.end(), p.containers.begin(), p.containers.end());
+        int n = 0;
+        TsDbFullSubentPath* paths = nullptr;
+        const TsDb::SubentType type = c.edge ? TsDb::kEdgeSubentType : TsDb::kFaceSubentType;
+        ASSERT_EQ(solid->getSubentPathsAtGsMarker(type, p.marker, TsGePoint3d(), TsGeMatrix3d(), n, paths,
+                                                  static_cast<int>(c.depth), stack.data()),
+                  Tsrn::eOk);
+        ASSERT_EQ(n, 1);
+        const std::vector<TsDbObjectId> want(stack.rbegin(), stack.rend());
+        EXPECT_EQ(paths[0].objectIds(), want);
+        EXPECT_EQ(paths[0].subentId().index(), c.edge ? p.marker : -p.marker);
+        delete[] paths;
+        // A face marker has no edge of its own.
+        if (!c.edge)
+            EXPECT_NE(solid->getSubentPathsAtGsMarker(TsDb::kEdgeSubentType, p.marker, TsGePoint3d(), TsGeMatrix3d(), n,
+                                                      paths),
+                      Tsrn::eOk);
+        solid->close();
+    }
+}
+
+TEST_F(Picks, ASelectionSetMemberTellsMarkerPickAndReferences)
+{
+    makeBlockB();
+    ASSERT_EQ(run("INSERT B 100,0 1 \"\" 90"), TsRnCommandRunner::kEnded);
+    tds_name ref;
+    ASSERT_EQ(tsdbEntLast(ref), TSRT_NORM);
+    answers("90,5\n\"\"\n");
+    tds_name ss;
+    ASSERT_EQ(tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss), TSRT_NORM);
+    resbuf* info = nullptr;
+    ASSERT_EQ(tsedSSNameXEx(&info, ss, 0), TSRT_NORM);
+    std::vector<const resbuf*> items;
+    for (const resbuf* rb = info; rb != nullptr; rb = rb->rbnext)
+        items.push_back(rb);
+    // LB, method, the solid hit, marker, LB, 0, point, direction, LE, the reference, LE
+    ASSERT_EQ(items.size(), 11u);
+    EXPECT_EQ(items[1]->resval.rint, 1);
+    TsDbObjectId hit, holder, refId;
+    tsdbGetObjectId(hit, items[2]->resval.rlname);
+    TsDb3dSolid* solid = nullptr;
+    ASSERT_EQ(tsdbOpenObject(solid, hit, TsDb::kForRead), Tsrn::eOk) << "the solid inside the reference";
+    solid->close();
+    EXPECT_LT(items[3]->resval.rint, 0); // a face
+    EXPECT_EQ(items[6]->restype, TSRT_3DPOINT);
+    EXPECT_DOUBLE_EQ(items[6]->resval.rpoint[0], 90);
+    EXPECT_DOUBLE_EQ(items[7]->resval.rpoint[2], -1); // looking down
+    ASSERT_EQ(items[9]->restype, TSRT_ENAME);
+    tsdbGetObjectId(holder, items[9]->resval.rlname);
+    tsdbGetObjectId(refId, ref);
+    EXPECT_EQ(holder, refId);
+    tsutRelRb(info);
+    // The set itself holds the reference.
+    tds_name member;
+    ASSERT_EQ(tsedSSName(ss, 0, member), TSRT_NORM);
+    TsDbObjectId memberId;
+    tsdbGetObjectId(memberId, member);
+    EXPECT_EQ(memberId, refId);
+    tsedSSFree(ss);
+}
+
+TEST_F(Picks, BadPicksGiveNoMarker)
+{
+    ASSERT_EQ(run("BOX 0,0,0 10,20,30"), TsRnCommandRunner::kEnded);
+    tds_name n;
+    ASSERT_EQ(tsdbEntLast(n), TSRT_NORM);
+    TsDbObjectId box;
+    tsdbGetObjectId(box, n);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TsDbObjectId picked;
+    std::intptr_t marker = 7;
+    const double good[3] = {5, 10, 0};
+    ASSERT_TRUE(tsrnPickAt(good, picked, nullptr, &marker));
+    EXPECT_LT(marker, 0);
+    for (const std::vector<double>& p : {std::vector<double>{nan, 0, 0}, {1e300, 0, 0}, {0, 0, -1e300}}) {
+        EXPECT_FALSE(tsrnPickAt(p.data(), picked, nullptr, &marker));
+        EXPECT_EQ(marker, 0);
+        EXPECT_EQ(tsrnMarkerAt(box, TsGeMatrix3d::kIdentity, p.data()), 0);
+    }
+    // Nothing under the cursor.
+    const double off[3] = {50, 50, 0};
+    EXPECT_FALSE(tsrnPickAt(off, picked, nullptr, &marker));
+    EXPECT_EQ(tsrnMarkerAt(box, TsGeMatrix3d::kIdentity, off), 0);
+
+    // A view direction or pick the kernel cannot use is refused by the body.
+    TsDb3dSolid* solid = nullptr;
+    ASSERT_EQ(tsdbOpenObject(solid, box, TsDb::kForRead), Tsrn::eOk);
+    TsGePoint3d at;
+    const TsGeVector3d down(0, 0, -1);
+    EXPECT_EQ(solid->markerAtPick(TsGePoint3d(5, 10, 0), down, 0.1, marker, at), Tsrn::eOk);
+    EXPECT_EQ(solid->markerAtPick(TsGePoint3d(5, 10, 0), TsGeVector3d(nan, 0, -1), 0.1, marker, at),
+              Tsrn::eInvalidInput);
+    EXPECT_EQ(solid->markerAtPick(TsGePoint3d(5, 10, 0), TsGeVector3d(0, 0, 1e300), 0.1, marker, at),
+              Tsrn::eInvalidInput);
+    EXPECT_EQ(solid->markerAtPick(TsGePoint3d(5, 10, 0), TsGeVector3d(0, 0, 0), 0.1, marker, at), Tsrn::eInvalidInput);
+    EXPECT_EQ(solid->markerAtPick(TsGePoint3d(1e300, 10, 0), down, 0.1, marker, at), Tsrn::eInvalidInput);
+    EXPECT_EQ(solid->markerAtPick(TsGePoint3d(5, 10, 0), down, -1, marker, at), Tsrn::eInvalidInput);
+    EXPECT_EQ(marker, 0);
+    solid->close();
+
+    // A solid without a body, and an erased one, give nothing.
+    auto* empty = new TsDb3dSolid;
+    TsDbObjectId emptyId;
+    TsDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ms, tsrnCurrentDatabase()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+    ASSERT_EQ(ms->appendTsDbEntity(emptyId, empty), Tsrn::eOk);
+    ms->close();
+    empty->close();
+    EXPECT_EQ(tsrnMarkerAt(emptyId, TsGeMatrix3d::kIdentity, good), 0);
+    ASSERT_EQ(run("ERASE " + box.handle().toString() + " \"\""), TsRnCommandRunner::kEnded) << output();
+    EXPECT_EQ(tsrnMarkerAt(box, TsGeMatrix3d::kIdentity, good), 0);
+    EXPECT_FALSE(tsrnPickAt(good, picked, nullptr, &marker));
+}
+
+TEST_F(Picks, ReferencesNestedAHundredDeepEndTheSearchWithoutAMarker)
+{
+    makeBlockB();
+    ASSERT_EQ(run("INSERT B 0,0 1 \"\" 0"), TsRnCommandRunner::kEnded);
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "N" + std::to_string(i);
+        ASSERT_EQ(run("BLOCK " + name + " 0,0 L \"\""), TsRnCommandRunner::kEnded) << output();
+        ASSERT_EQ(run("INSERT " + name + " 0,0 1 \"\" 0"), TsRnCommandRunner::kEnded) << output();
+    }
+    TsDbObjectId picked;
+    std::vector<TsDbObjectId> below;
+    std::intptr_t marker = 7;
+    const double p[3] = {5, 10, 0};
+    EXPECT_FALSE(tsrnPickAt(p, picked, &below, &marker));
+    EXPECT_EQ(marker, 0);
+}
+
+} // namespace

@@ -393,6 +393,42 @@ TEST_F(Picks, AWorkPlaneOfAnotherPartCountsOnlyWhereAnyPartMayBePicked)
     EXPECT_EQ(instance.part().id(), part);
 }
 
+// A mirrored part shows its model body reflected in z = 0: faces under the
+// cursor are those of the body shown; what is made on them stands on the model
+// body's, and the world planes are mirrored into the part while axes are not.
+TEST_F(Picks, AMirroredPartIsPickedOnTheBodyItShowsAndBuiltOnItsModelBody)
+{
+    BODY *model = nullptr, *shown = nullptr;
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForWrite);
+        p->setMirrored(true);
+        model = p->getBody();
+        shown = static_cast<BODY*>(p->toLogical(model));
+    }
+    ASSERT_NE(model, shown);
+    ENTITY_LIST faces;
+    ASSERT_EQ(getFacesUnderCursor(faces, TsFwPartInstance(DbRef__TsFwPart(part)), 255, TsGePoint3d(5, 5, 0)), Fw::eOk);
+    ASSERT_EQ(faces.count(), 2);
+    for (int i = 0; i < faces.count(); ++i)
+        EXPECT_EQ(get_owning_body(faces[i]), shown) << "face " << i;
+
+    // The top face shown is the model body's bottom face (z -5, normal -z).
+    answers({"5,5", ""});
+    DbRef<TsFwDatumPlane> plane;
+    ASSERT_EQ(pickOrMakeDatumPlane(plane, nullptr), Fw::eOk);
+    expectPlane(plane.id(), part, 5, vector(0, 0, -1), "face shown on top");
+    answers({"worldXy"});
+    ASSERT_EQ(pickOrMakeDatumPlane(plane, nullptr), Fw::eOk);
+    expectPlane(plane.id(), part, 0, vector(0, 0, -1), "world XY mirrored");
+    answers({"worldZ"});
+    DbRef<TsFwDatumAxis> axis;
+    ASSERT_EQ(pickOrMakeDatumAxis(axis, nullptr, 0), Fw::eOk);
+    DbRef<TsFwDatumAxis> a(axis.id(), TsDb::kForRead);
+    straight line;
+    ASSERT_TRUE(a.isOpen() && a->getAxis(line));
+    expectVector(line.direction, vector(0, 0, 1), "world z not mirrored");
+}
+
 // A plane selection gives the normal of the face or work plane picked.
 TEST_F(Picks, APlaneSelectionGivesTheNormalOfAFaceOrAWorkPlane)
 {

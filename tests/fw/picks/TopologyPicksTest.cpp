@@ -18,6 +18,7 @@
 #include "profile/FwPathPick.h"
 #include "profile/TsFwPath2d.h"
 #include "select/FwPlaneSelSet.h"
+#include "select/FwSketchedFeatPick.h"
 #include "select/FwTopologyPick.h"
 #include "select/FwWorkFeaturePick.h"
 
@@ -25,6 +26,7 @@
 #include <gkr/entity_list.h>
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
+#include <tsme/CommandData.h>
 #include <tsme/TsMeSilhouette.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnInput.h>
@@ -501,6 +503,37 @@ TEST_F(Picks, ThePathToConsumeIsTheOnlyOneOrTheOnePicked)
     EXPECT_EQ(found.id(), path2d);
     answers({""});
     EXPECT_EQ(getPathToConsume(DbRef<TsFwPart>(part), found, nullptr, 0), Fw::eNoInput);
+}
+
+// A feature the browser chose is taken with its parents, in their order,
+// without asking; else the user picks one.
+TEST_F(Picks, ASketchedFeatureComesFromTheBrowserOrAPick)
+{
+    TsDbObjectId a, b, c;
+    workPlane(part, position(0, 0, 1), unit_vector(0, 0, 1), &a);
+    workPlane(part, position(0, 0, 2), unit_vector(0, 0, 1), &b);
+    const std::string handle = workPlane(part, position(0, 0, 3), unit_vector(0, 0, 1), &c);
+    for (const TsDbObjectId& id : {c, a, b})
+        CommandData::cmdData().addObjectId("KVBROWSERACTION", id);
+    TsFwFeatureId id;
+    DbRef<TsFwFeature> feature;
+    TsFwPartInstance instance;
+    ASSERT_EQ(Klvx::Fw::pickSketchedFeat("\nSelect feature: ", {}, {}, id, feature, instance), Fw::eOk);
+    EXPECT_EQ(feature.id(), c);
+    EXPECT_EQ(id.leafFeature().id(), c);
+    ASSERT_EQ(id.parentFeatures().nbrParents(), 2);
+    EXPECT_EQ(id.parentFeatures().start()->feature().id(), a);
+    EXPECT_EQ(id.parentFeatures().start()->next()->feature().id(), b);
+    EXPECT_EQ(instance.part().id(), part);
+    EXPECT_EQ(count("Select feature"), 0) << "no question";
+    EXPECT_FALSE(CommandData::cmdData().has("KVBROWSERACTION")) << "taken";
+
+    answers({handle.c_str()});
+    ASSERT_EQ(Klvx::Fw::pickSketchedFeat("\nSelect feature: ", {}, {}, id, feature, instance), Fw::eOk);
+    EXPECT_EQ(feature.id(), c);
+    EXPECT_EQ(count("Select feature"), 1);
+    answers({""});
+    EXPECT_NE(Klvx::Fw::pickSketchedFeat("\nSelect feature: ", {}, {}, id, feature, instance), Fw::eOk);
 }
 
 } // namespace

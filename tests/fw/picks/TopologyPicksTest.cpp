@@ -21,6 +21,8 @@
 #include "select/FwSketchedFeatPick.h"
 #include "select/FwTopologyPick.h"
 #include "select/FwWorkFeaturePick.h"
+#include "sketch/FwDimensionPick.h"
+#include "sketch/FwSketchDimXdata.h"
 
 #include <gkr/api.h>
 #include <gkr/entity_list.h>
@@ -28,6 +30,8 @@
 #include <gkr/topology.h>
 #include <tsme/CommandData.h>
 #include <tsme/TsMeSilhouette.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbText.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
@@ -534,6 +538,44 @@ TEST_F(Picks, ASketchedFeatureComesFromTheBrowserOrAPick)
     EXPECT_EQ(count("Select feature"), 1);
     answers({""});
     EXPECT_NE(Klvx::Fw::pickSketchedFeat("\nSelect feature: ", {}, {}, id, feature, instance), Fw::eOk);
+}
+
+// A dimension pick: the first host text or dimension picked; with the active
+// part only, one whose sketch-dimension data names the active part.
+TEST_F(Picks, ADimensionPickTakesTheFirstDimensionOfTheActivePart)
+{
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_cuboid(4, 4, 4, body).ok());
+    const TsDbObjectId other = otherPart(body);
+    auto text = [&](const TsDbObjectId& of) {
+        const TsDbObjectId id = add(new TsDbText(TsGePoint3d(0, 0, 0), "10"));
+        TsDbObject* o = nullptr;
+        EXPECT_EQ(tsdbOpenObject(o, id, TsDb::kForWrite), Tsrn::eOk);
+        ResBufList data = o->xData(kSketchDimApp);
+        EXPECT_EQ(setSketchDimXdata(of, "d0", db, data), Fw::eOk);
+        EXPECT_EQ(o->setXData(data), Tsrn::eOk);
+        o->close();
+        return id;
+    };
+    const TsDbObjectId line = add(new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0)));
+    const TsDbObjectId ofOther = text(other), ofActive = text(part);
+    TsFwPickList picks;
+    for (const TsDbObjectId& id : {line, ofOther, ofActive}) {
+        TsFwPickInfo record;
+        record.entity = id;
+        picks.records.push_back(record);
+    }
+    TdsName name{};
+    TsDbObjectId got;
+    ASSERT_EQ(getDimensionFromPick(picks, name, 0), Fw::eOk);
+    ASSERT_EQ(tsdbGetObjectId(got, name), Tsrn::eOk);
+    EXPECT_EQ(got, ofOther) << "any part's";
+    ASSERT_EQ(getDimensionFromPick(picks, name, 1), Fw::eOk);
+    ASSERT_EQ(tsdbGetObjectId(got, name), Tsrn::eOk);
+    EXPECT_EQ(got, ofActive) << "the active part's";
+    picks.records.pop_back();
+    EXPECT_EQ(getDimensionFromPick(picks, name, 1), Fw::eNoInput);
+    EXPECT_TRUE(tdsNameNull(name));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "select/FwPlaneSelSet.h"
 
 #include "app/TsFwAppl.h"
-#include "feature/src/FwCurrentDoc.h"
 #include "feature/TsFwFeatureDisplay.h"
 #include "feature/work/FwDatumPick.h"
 #include "feature/work/TsFwDatumPlane.h"
@@ -37,7 +36,7 @@ FACE* FwPlaneSelection::asFace() const
         return nullptr;
     }
     // A point over the model: the nearest planar face of the active part under it.
-    const TsFwPartInstance active = FwCurrentDoc::activePartInstance();
+    const TsFwPartInstance active = FwSelect::activePartInstance();
     ENTITY_LIST faces;
     if (active.part().isNull() || getFacesUnderCursor(faces, active, 1, picks.pickPoint) != Fw::eOk ||
         faces.count() == 0)

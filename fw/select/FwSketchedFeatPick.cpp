@@ -3,7 +3,8 @@
 #include "feature/TsFwParentFeatureId.h"
 #include "feature/TsFwParentFeatureIdList.h"
 #include "feature/TsFwPickPrimitiveFeature.h"
-#include "feature/src/FwCurrentDoc.h"
+
+#include "select/FwTopologyPick.h"
 
 #include <tsme/CommandData.h>
 
@@ -24,7 +25,7 @@ constexpr const char* kBrowserAction = "KVBROWSERACTION";
         for (std::size_t i = 1; i < given.size(); ++i)
             parents.push(TsFwParentFeatureId(DbRef__TsFwFeature(given[i].id)));
         id = TsFwFeatureId(parents, DbRef__TsFwFeature(feature.id()), -1);
-        instance = FwCurrentDoc::activePartInstance();
+        instance = FwSelect::activePartInstance();
         return ::Fw::eOk;
     }
     TsFwPickPrimitiveFeature picker(1, 1, 1, &include, &exclude, nullptr, nullptr);

@@ -62,14 +62,7 @@ bool finite(const TsGePoint3d& p)
     return std::fabs(p.x) < kReach && std::fabs(p.y) < kReach && std::fabs(p.z) < kReach;
 }
 
-TsFwPartInstance activeInstance()
-{
-    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
-    if (info == nullptr)
-        return TsFwPartInstance();
-    DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
-    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
-}
+TsFwPartInstance activeInstance() { return FwSelect::activePartInstance(); }
 
 bool userToWorld(const double in[3], int disp, double out[3])
 {
@@ -122,6 +115,15 @@ bool subEntitiesOfRecord(const TsFwPickInfo& record, TsDb::SubentType type, int 
 }
 
 } // namespace
+
+TsFwPartInstance FwSelect::activePartInstance()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (info == nullptr)
+        return TsFwPartInstance();
+    DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
+    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
+}
 
 bool isMarkerlessPartPick(const TsFwPickInfo& record)
 {

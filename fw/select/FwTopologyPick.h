@@ -13,6 +13,9 @@ namespace FwSelect {
 // Statuses of the topology picks beside Fw::Status's own.
 constexpr Fw::Status kNoPointOnFace = static_cast<Fw::Status>(5026);
 constexpr Fw::Status kManyFaces = static_cast<Fw::Status>(5041);
+// The current document's active part instance (empty without one), which the
+// active-part-only picks compare with.
+TsFwPartInstance activePartInstance();
 } // namespace FwSelect
 
 class EDGE;

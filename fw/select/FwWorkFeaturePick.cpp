@@ -3,7 +3,6 @@
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "feature/FwAddFeature.h"
-#include "feature/src/FwCurrentDoc.h"
 #include "feature/work/FwDatumPick.h"
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumAxisAbs.h"
@@ -96,13 +95,13 @@ Fw::Status pickOfKind(Resolution resolution, DbRef__TsFwFeature& feature, const 
     }
 }
 
-TsFwPartInstance activeInstance() { return FwCurrentDoc::activePartInstance(); }
+TsFwPartInstance activeInstance() { return FwSelect::activePartInstance(); }
 
 // Adds a new work feature of the active part to the drawing: its id, null on failure.
 TsDbObjectId addWorkFeature(TsFwFeature* feature)
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
-    const TsDbObjectId mgr = FwCurrentDoc::depMgrId();
+    const TsDbObjectId mgr = TsFwAppl::getDepMgr(nullptr).id();
     if (db == nullptr || mgr.isNull()) {
         delete feature;
         return TsDbObjectId();

@@ -1,8 +1,9 @@
 #include "sketch/FwDimensionPick.h"
 
-#include "feature/src/FwCurrentDoc.h"
 #include "part/TsFwPart.h"
 #include "sketch/FwSketchDimXdata.h"
+
+#include "select/FwTopologyPick.h"
 
 #include <tsdb/entities/TsDbDimension.h>
 #include <tsdb/entities/TsDbText.h>
@@ -18,7 +19,7 @@ Fw::Status getDimensionFromPick(const TsFwPickList& picks, TdsName& entity, int 
         if (activePartOnly != 0) {
             DbRef<TsFwPart> part;
             if (getPartFromXData(object->xData(kSketchDimApp), part, object->database()) != Fw::eOk ||
-                part.id() != FwCurrentDoc::activePartId())
+                part.id() != FwSelect::activePartInstance().part().id())
                 continue;
         }
         return tsdbGetTdsName(entity, record.entity) == Tsrn::eOk ? Fw::eOk : Fw::eNoInput;

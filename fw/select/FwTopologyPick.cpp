@@ -54,17 +54,15 @@ bool nextAnswerIsPoint()
     return commas == 1 || commas == 2;
 }
 
-
-bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-TsFwPartInstance activeInstance()
+// A usable pick point: finite and inside the drawing's reach (a point such as
+// 1e300,0 would make every ray through it meaningless).
+bool finite(const TsGePoint3d& p)
 {
-    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
-    if (info == nullptr)
-        return TsFwPartInstance();
-    DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
-    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
+    constexpr double kReach = 1e12;
+    return std::fabs(p.x) < kReach && std::fabs(p.y) < kReach && std::fabs(p.z) < kReach;
 }
+
+TsFwPartInstance activeInstance() { return FwSelect::activePartInstance(); }
 
 bool userToWorld(const double in[3], int disp, double out[3])
 {
@@ -117,6 +115,15 @@ bool subEntitiesOfRecord(const TsFwPickInfo& record, TsDb::SubentType type, int 
 }
 
 } // namespace
+
+TsFwPartInstance FwSelect::activePartInstance()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (info == nullptr)
+        return TsFwPartInstance();
+    DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
+    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
+}
 
 bool isMarkerlessPartPick(const TsFwPickInfo& record)
 {
@@ -400,6 +407,10 @@ int readPick(const char* prompt, TsFwPickList& picks, bool entitiesFirst)
         if (!isMarkerlessPartPick(record))
             picks.records.push_back(record);
         picks.pickPoint = record.point;
+    } else {
+        // An answer that names nothing ("abc", an erased entity) must not read
+        // as a pick at the origin: a point that is not finite resolves to nothing.
+        picks.pickPoint = TsGePoint3d(std::nan(""), std::nan(""), std::nan(""));
     }
     tsutRelRb(containers);
     return TSRT_NORM;
@@ -466,13 +477,27 @@ Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int
         if (curve == nullptr || !edgeMatchesTypeMask(candidate, edgeMask))
             continue;
         const double t0 = candidate->start_param(), t1 = candidate->end_param();
+        // The edge as a polyline of samples: the distance to the ray is that of
+        // the nearest chord, so a pick between two samples of a long edge hits.
+        TsGeVector3d prevOff;
+        double prevDepth = 0.0;
         for (int i = 0; i <= kSamples; ++i) {
             position p = curve->equation().eval_position(t0 + (t1 - t0) * i / kSamples);
             if (body->transform() != nullptr)
                 p = p * *body->transform();
             const TsGeVector3d v(p.x() - s.x, p.y() - s.y, p.z() - s.z);
-            const double along = v.dotProduct(dir);
-            const double off = (v - dir * along).length();
+            const double depth = v.dotProduct(dir);
+            const TsGeVector3d across = v - dir * depth;
+            double off = across.length(), along = depth;
+            if (i > 0) {
+                const TsGeVector3d chord = across - prevOff;
+                const double len2 = chord.dotProduct(chord);
+                const double t = len2 > 0.0 ? std::clamp(-prevOff.dotProduct(chord) / len2, 0.0, 1.0) : 0.0;
+                off = (prevOff + chord * t).length();
+                along = prevDepth + (depth - prevDepth) * t;
+            }
+            prevOff = across;
+            prevDepth = depth;
             // Nearest the ray first; between edges as near, the one nearer the viewer.
             const bool nearer = edge == nullptr ? off <= best
                                                 : off < best - 1e-9 || (off <= best + 1e-9 && along < bestDepth);
@@ -683,4 +708,167 @@ Fw::Status getSilhouetteFromPick(const TsFwPickList& picks, int edgeMask, TsFwPa
         }
     }
     return last == Fw::eAcisError ? last : Fw::eGenericError;
+}
+
+namespace {
+// A position of a body's edge in world coordinates: the body's own transform,
+// then the instance's.
+TsGePoint3d worldOf(position p, const EDGE* edge, const TsFwPartInstance& instance)
+{
+    const BODY* body = get_owning_body(const_cast<EDGE*>(edge));
+    if (body != nullptr && body->transform() != nullptr)
+        p = p * *body->transform();
+    TsGePoint3d w(p.x(), p.y(), p.z());
+    w.transformBy(instance.cachedTransform());
+    return w;
+}
+
+// The view direction of a pick: the pick's view transform when it carries one
+// (its z axis points at the viewer), else the current view.
+bool pickViewDirection(const TsFwPickList& picks, TsGeVector3d& d)
+{
+    if (!picks.viewTransform.isEqualTo(TsGeMatrix3d())) {
+        const TsGeMatrix3d& v = picks.viewTransform;
+        d = -TsGeVector3d(v.entry[0][2], v.entry[1][2], v.entry[2][2]);
+        const double len = d.length();
+        if (!(len > 1e-12) || !std::isfinite(len))
+            return false;
+        d = d / len;
+        return true;
+    }
+    return getViewDirection(d);
+}
+
+// Distance on the screen: across the view direction.
+double screenDistance(const TsGePoint3d& a, const TsGePoint3d& b, const TsGeVector3d& view)
+{
+    const TsGeVector3d v = b - a;
+    return (v - view * v.dotProduct(view)).length();
+}
+
+bool isOpenEdge(const EDGE* e) { return e != nullptr && (e->geometry() == nullptr || e->start() != e->end()); }
+} // namespace
+
+Fw::Status getVertexFromPick(const TsFwPickList& picks, VERTEX*& vertex, TsFwPartInstance& instance, int activeOnly,
+                             int choice)
+{
+    vertex = nullptr;
+    if (choice < 0 || choice > 2 || !finite(picks.pickPoint))
+        return Fw::eGenericError;
+    TsGeVector3d view;
+    if (!pickViewDirection(picks, view))
+        return Fw::eGenericError;
+    EDGE* edge = nullptr;
+    TsFwPartInstance inst;
+    std::vector<ENTITY*> found;
+    for (const TsFwPickInfo& record : picks.records) {
+        if (!subEntitiesOfRecord(record, TsDb::kEdgeSubentType, activeOnly, 1, inst, found))
+            continue;
+        for (ENTITY* e : found)
+            if (isOpenEdge(dynamic_cast<EDGE*>(e))) {
+                edge = static_cast<EDGE*>(e);
+                break;
+            }
+        if (edge != nullptr)
+            break;
+    }
+    if (edge == nullptr && picks.length() == 0) {
+        // A point over the model names no edge: the edge nearest the view ray.
+        std::vector<TsFwPartInstance> candidates;
+        if (activeOnly != 0)
+            candidates.push_back(activeInstance());
+        else
+            getAllPartInsts(candidates);
+        double nearest = 0.0;
+        for (const TsFwPartInstance& c : candidates) {
+            EDGE* e = nullptr;
+            double distance = 0.0;
+            if (!c.isVisible() || getEdgeUnderCursor(e, c, 255, picks.pickPoint, distance) != Fw::eOk)
+                continue;
+            if (edge == nullptr || distance < nearest) {
+                edge = e;
+                inst = c;
+                nearest = distance;
+            }
+        }
+        if (!isOpenEdge(edge))
+            edge = nullptr;
+    }
+    if (edge == nullptr)
+        return Fw::eGenericError;
+    VERTEX* best = nullptr;
+    double bestDistance = 0.0;
+    if (choice == 0 || choice == 1) {
+        best = edge->start();
+        bestDistance = screenDistance(picks.pickPoint, worldOf(edge->start_pos(), edge, inst), view);
+    }
+    if (choice == 0 || choice == 2) {
+        const double d = screenDistance(picks.pickPoint, worldOf(edge->end_pos(), edge, inst), view);
+        if (best == nullptr || d < bestDistance) {
+            best = edge->end();
+            bestDistance = d;
+        }
+    }
+    // Nearer the middle than either end: the pick meant the edge, not a vertex.
+    if (choice == 0 && edge->geometry() != nullptr &&
+        screenDistance(picks.pickPoint, worldOf(edge->mid_pos(), edge, inst), view) < bestDistance)
+        return Fw::eGenericError;
+    if (best == nullptr)
+        return Fw::eGenericError;
+    vertex = best;
+    instance = inst;
+    return Fw::eOk;
+}
+
+Fw::Status pickVertex(VERTEX*& vertex, TsFwPartInstance& instance, const char* prompt, int activeOnly,
+                      TsGePoint3d* pickPoint, int allowNone)
+{
+    vertex = nullptr;
+    for (;;) {
+        TsFwPickList picks;
+        const int rc = readPickList(prompt != nullptr ? prompt : messageOrDefault("\nSelect vertex: ", 69, 4), picks);
+        if (rc == TSRT_NONE)
+            return Fw::eNoInput;
+        if (rc == TSRT_CANCEL)
+            return Fw::eCancelled;
+        if (pickPoint != nullptr)
+            *pickPoint = picks.pickPoint;
+        if (getVertexFromPick(picks, vertex, instance, activeOnly, 0) == Fw::eOk && vertex != nullptr)
+            return Fw::eOk;
+        vertex = nullptr;
+        // A point over nothing at all is no pick; anything else picked no vertex.
+        if (picks.length() == 0 && allowNone != 0 && finite(picks.pickPoint))
+            return Fw::eOk;
+        if (picks.length() == 0 && finite(picks.pickPoint))
+            tsutPrintf("%s", messageOrDefault("\nNothing picked. Try again.", 69, 5));
+        else
+            tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 7));
+    }
+}
+
+Fw::Status getSilhouetteFromNestedPick(const TsFwPickList& picks, int edgeMask, TsFwPartInstance& instance, FACE*& face,
+                                       EDGE*& edge, ENTITY_LIST& silhouettes)
+{
+    face = nullptr;
+    edge = nullptr;
+    // The first record that reaches a part through block references; the
+    // instance carries the references' transform, so the pick stays in world
+    // coordinates.
+    for (const TsFwPickInfo& record : picks.records) {
+        if (record.path.size() < 2 || TsFwPart::cast(tsmePeekObject(record.path.front())) == nullptr)
+            continue;
+        DbRef<TsDbEntity> top(record.entity, TsDb::kForRead);
+        TsFwPartInstance nested;
+        if (!top.isOpen() || getPartFromPick(top, record, nested, 1) != Fw::eOk)
+            continue;
+        top.release();
+        TsFwPickList one = picks;
+        one.records = {record};
+        TsFwPartInstance inst = nested;
+        const Fw::Status s = getSilhouetteFromPick(one, edgeMask, inst, face, edge, silhouettes);
+        if (s == Fw::eOk)
+            instance = inst;
+        return s;
+    }
+    return Fw::eGenericError;
 }

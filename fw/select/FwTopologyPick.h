@@ -13,11 +13,15 @@ namespace FwSelect {
 // Statuses of the topology picks beside Fw::Status's own.
 constexpr Fw::Status kNoPointOnFace = static_cast<Fw::Status>(5026);
 constexpr Fw::Status kManyFaces = static_cast<Fw::Status>(5041);
+// The current document's active part instance (empty without one), which the
+// active-part-only picks compare with.
+TsFwPartInstance activePartInstance();
 } // namespace FwSelect
 
 class EDGE;
 class ENTITY_LIST;
 class FACE;
+class VERTEX;
 
 // A pick of a part (or of a part inside block references) at a point, without
 // a selection marker: it names no face or edge, so the view ray through the
@@ -107,3 +111,21 @@ Fw::Status getEdgeUnderPickPoint(const TsGePoint3d& point, EDGE*& edge, TsFwPart
 // input, 5014 when cancelled.
 Fw::Status pickEdge(EDGE*& edge, TsFwPartInstance& instance, const char* prompt, unsigned short mask, int activeOnly,
                     TsGePoint3d* pickPoint, int allowNone);
+
+// The vertex a pick means: the end of the picked edge (for a point over the
+// model, the edge nearest the view ray) nearest the pick on the screen.
+// choice 0: the nearer end, or none when the edge's middle is nearer still;
+// 1 the start, 2 the end vertex (3 and 4 are refused). Closed edges have no
+// vertex to offer. 0, or 5000.
+Fw::Status getVertexFromPick(const TsFwPickList& picks, VERTEX*& vertex, TsFwPartInstance& instance, int activeOnly,
+                             int choice);
+// Asks for a vertex until one is picked ("Select vertex: " without a prompt):
+// 0 with the vertex and its instance (vertex null for a pick over nothing
+// with allowNone), 5021 for no input, 5014 when cancelled.
+Fw::Status pickVertex(VERTEX*& vertex, TsFwPartInstance& instance, const char* prompt, int activeOnly,
+                      TsGePoint3d* pickPoint, int allowNone);
+// getSilhouetteFromPick for a face of a part reached through block
+// references: the first record whose path holds a part inside references.
+// 5000 when no record does.
+Fw::Status getSilhouetteFromNestedPick(const TsFwPickList& picks, int edgeMask, TsFwPartInstance& instance, FACE*& face,
+                                       EDGE*& edge, ENTITY_LIST& silhouettes);

@@ -15,6 +15,7 @@
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 #include "select/FwTopologyPick.h"
+#include "select/FwWorkFeaturePick.h"
 
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
@@ -47,30 +48,18 @@ void endMade(const char* command, const TsDbObjectId& id, const char* what)
 void offsetPlane(const DbRef<TsFwPart>& part)
 {
     auto fail = [](const std::string& why) { fwui::endRefused("KVWORKPLANE", why); };
-    TsFwPickList picks;
-    const int rc =
-        readEntityOrModelPick("\nSelect a work plane or a planar face of the active part <XY plane>: ", picks);
-    if (rc == TSRT_CANCEL)
-        return fwui::endCancelled("KVWORKPLANE");
     TsDbObjectId basePlane;
     FACE* face = nullptr;
-    if (rc == TSRT_NORM) {
-        DbRef__TsFwFeature feature;
-        TsFwPartInstance instance;
-        if (getDatumPlaneFromPick(picks, feature, instance, 1) == Fw::eOk && !feature.isNull()) {
-            if (instance.part().id() != part.id())
-                return fail("the work plane is not one of the active part");
-            basePlane = feature.id();
-        } else if (getFaceFromPick(picks, face, instance, 255, 1, 1, 0, 0) == Fw::eOk && face != nullptr) {
-            if (instance.part().id() != part.id())
-                return fail("the face is not a face of the active part");
-            if (face->geometry() == nullptr || face->geometry()->equation().type() != plane_type)
-                return fail("the face is not planar");
-        } else {
-            return fail("no work plane or face of the active part picked");
-        }
-    } else if (rc != TSRT_NONE) {
-        return fail("no work plane or face of the active part picked");
+    DbRef<TsFwDatumPlane> picked;
+    const Fw::Status picking = pickDatumPlaneOrFace(
+        face, picked, "\nSelect a work plane or a planar face of the active part <XY plane>: ", 1, nullptr, nullptr, 1);
+    if (picking == Fw::eCancelled)
+        return fwui::endCancelled("KVWORKPLANE");
+    if (picking == Fw::eOk && !picked.isNull()) {
+        basePlane = picked.id();
+    } else if (picking == Fw::eOk && face != nullptr) {
+        if (face->geometry() == nullptr || face->geometry()->equation().type() != plane_type)
+            return fail("the face is not planar");
     }
     double distance = 0;
     const double limit = TsFwDatumPlaneOffset::kMaxDistance;
@@ -200,27 +189,7 @@ void cmdKvWorkAxis()
 
 TsDbObjectId fwui::faceAxis(const DbRef<TsFwPart>& part, FACE* face, bool shown, std::string& why)
 {
-    const surface* s = face != nullptr && face->geometry() != nullptr ? &face->geometry()->equation() : nullptr;
-    straight line;
-    if (s == nullptr || TsFwDatumAxisCenter::centreLineOf(*s, line) != Fw::eOk) {
-        why = "the face has no centre line: pick a cylindrical face";
-        return TsDbObjectId();
-    }
-    TsFwDatumAxisTraits traits(DbRef__TsFwPart(part.id()), 0);
-    traits.setFaceForAxis(face);
-    DbRef__TsFwDatumAxisCenter axis;
-    if (TsFwDatumAxisCenter::make(axis, traits) != Fw::eOk) {
-        why = "no work axis can be made on the face";
-        return TsDbObjectId();
-    }
-    if (shown) {
-        DbRef<TsFwDatumAxisCenter> a(axis.id(), TsDb::kForWrite);
-        if (a.isOpen()) {
-            a->setUserCreated(true);
-            a->makeDisplay();
-        }
-    }
-    return axis.id();
+    return makeFaceAxis(part.id(), face, shown, why);
 }
 
 TsDbObjectId fwui::pickFaceAxis(const DbRef<TsFwPart>& part, bool shown, std::string& why)

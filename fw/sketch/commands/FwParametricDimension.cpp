@@ -310,6 +310,10 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
     rc = readEntityOrModelPick(prompt, picks);
     if (rc != TSRT_NORM)
         return pick;
+    // An answer that names nothing usable (a word, an erased entity) is no
+    // pick, and no place to put a dimension either.
+    if (picks.length() == 0 && !std::isfinite(picks.pickPoint.x))
+        return pick;
     pick.picked = picks.pickPoint;
     pick.ray = picks.pickRay;
     // A point (or a part picked without a marker) is a pick over the model.

@@ -9,10 +9,10 @@
 #include "depid/TsFwDepId.h"
 #include "feature/FwObjectRead.h"
 #include "feature/TsFwFeature.h"
-#include "feature/TsFwPickNestedFeature.h"
 #include "feature/work/TsFwDatumFeat.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
+#include "select/FwFeatureSelect.h"
 
 #include <tsdb/TsRxDictionary.h>
 #include <tsme/CommandData.h>
@@ -225,11 +225,12 @@ void onDeleteFeat(DbRef<TsFwFeature> feature, int interactive)
             return abortCommand();
     } else {
         if (feature.isNull()) {
-            TsFwPickNestedFeature picker(1, 1, 1);
-            if (picker.pickFeature(messageOrDefault("\nSelect feature to delete:", kMsgModule, 56)) != Fw::eOk ||
-                picker.pickedFeature().isNull())
+            FwPickedFeature picked;
+            if (pickFeatureFromSet(messageOrDefault("\nSelect feature to delete:", kMsgModule, 56), picked) !=
+                    Fw::eOk ||
+                picked.feature.isNull())
                 return abortCommand();
-            feature = picker.pickedFeature();
+            feature = picked.feature;
         }
         const TsFwFeature* chosen = TsFwFeature::cast(tsmePeekObject(feature.id()));
         if (chosen == nullptr)

@@ -106,6 +106,20 @@ Fw::Status makeNewPartFromObject(const TsDbObjectId& objectId, TsDbObjectId& par
     return status;
 }
 
+Fw::Status activatePartInstance(const TsFwPartInstance& instance)
+{
+    const TsDbObjectId picked = instance.part().id();
+    DbRef<TsFwPart> part(picked, TsDb::kForRead);
+    if (!part.isOpen())
+        return Fw::eGenericError;
+    part.release();
+    DbRef<TsFwAppl> appl(TsFwAppl::getAppl(picked.database()).id(), TsDb::kForWrite);
+    if (!appl.isOpen())
+        return Fw::eGenericError;
+    appl->setActivePart(instance, 0);
+    return appl->activePartInst() == instance ? Fw::eOk : Fw::eGenericError;
+}
+
 Fw::Status activatePickedPart(const TsDbObjectId& picked)
 {
     DbRef<TsFwPart> part(picked, TsDb::kForRead);

@@ -1,4 +1,5 @@
 #pragma once
+#include "part/TsFwPartInstance.h"
 // What the product's command front end calls to make a part ("KVNEW") and to
 // make one active ("KVACTIVATE"), and their helpers.
 #include "depmgr/FwStatus.h"
@@ -18,6 +19,9 @@ Fw::Status makeNewPartFromObject(const TsDbObjectId& objectId, TsDbObjectId& par
 // active part of the current drawing. 0, or 5000 when the pick is no part or
 // the part cannot be made active.
 Fw::Status activatePickedPart(const TsDbObjectId& picked);
+// Makes the instance (a part in model space or reached through block
+// references) the active part instance of the part's drawing: 0, or 5000.
+Fw::Status activatePartInstance(const TsFwPartInstance& instance);
 
 namespace FwApp {
 // Loses every modeller attribute of the body and of everything in it.

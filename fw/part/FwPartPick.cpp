@@ -29,6 +29,8 @@ Fw::Status pickEntity(DbRef<TsDbEntity>& entity, TsFwPickInfo& pick, const TsRxC
     // With no answer left a pick can never succeed: asking again would never end.
     if (rc == TSRT_CANCEL || (rc == TSRT_ERROR && TsRnInput::instance().exhausted()))
         return Fw::eCancelled;
+    if (rc == TSRT_NONE)
+        return Fw::eNoInput;
     TsDbObjectId hit;
     if (rc != TSRT_NORM || tsdbGetObjectId(hit, name) != Tsrn::eOk) {
         tsutRelRb(containers);

@@ -45,8 +45,8 @@ public:
 
 // Asks for one entity (of the class, or of any class without one): the
 // top-level entity picked (the outermost block reference of a nested pick). 0 with the
-// entity, 5014 when the user cancels or no answer is left, 5000 when the answer is no entity or one
-// of another class.
+// entity, 5014 when the user cancels or no answer is left, 5021 for Enter, 5000 when the answer is
+// no entity or one of another class.
 Fw::Status pickEntity(DbRef<TsDbEntity>& entity, TsFwPickInfo& pick, const TsRxClass* classFilter,
                       const char* prompt);
 // The part instance of a picked part, or of the part hit inside the picked

@@ -2,6 +2,11 @@
 
 #include "select/FwTopologyPick.h"
 
+#include "app/TsFwAppl.h"
+#include "feature/TsFwFeature.h"
+
+#include <vmekcom/FwEntityTypes.h>
+
 void convCISel2TsFwPickList(const CI_Selection& selection, TsFwPickList& picks)
 {
     TsFwPickInfo record;
@@ -18,4 +23,113 @@ void convCISel2TsFwPickList(const CI_Selection& selection, TsFwPickList& picks)
     picks.pickRay = TsGeVector3d(selection.pickVector[0], selection.pickVector[1], selection.pickVector[2]);
     if (!record.entity.isNull() && !isMarkerlessPartPick(record))
         picks.records.push_back(record);
+}
+
+FwSelectionSet::~FwSelectionSet() { clearDynamicSelData(); }
+
+CI_Selection* FwSelectionSet::newSelection(const EntityType*) { return new FwSelection; }
+
+int FwSelectionSet::enterFieldCB()
+{
+    prePromptInitialization();
+    return 1;
+}
+
+void FwSelectionSet::prePromptInitialization()
+{
+    clearDynamicSelData();
+    initPartSelCustomFilters();
+}
+
+void FwSelectionSet::initPartSelCustomFilters()
+{
+    if ((allowTypes().bits() & static_cast<unsigned>(FW_FORMWELL_PART)) == 0)
+        return;
+    const CI_CustomFilter* found = entityFilter(FW_FORMWELL_PART);
+    if (found == nullptr || (found->positive.bits() & static_cast<unsigned>(FW_FEATURES)) == 0)
+        return;
+    CI_CustomFilter filter = *found;
+    filter.positive = filter.positive | CI_FACE_SUBENT;
+    mFeatureFilter = filter.positive;
+    mExcluded = filter.negative;
+    setEntityFilter(FW_FORMWELL_PART, filter);
+}
+
+void FwSelectionSet::clearDynamicSelData()
+{
+    mPacket.clear();
+    mMarkers.clear();
+    mFaces.clear();
+}
+
+void FwSelectionSet::resetFilterStats()
+{
+    CI_SelectionSet::resetFilterStats();
+    mFeaturesNotFound = 0;
+    mInvalidBase = 0;
+    mInvalidHoleTerm = 0;
+    mNotOnActivePart = 0;
+    mDuplicates = 0;
+    mFailedFilter = 0;
+    mSketchNotInProfile = 0;
+    mNotOfTypeFw = 0;
+}
+
+namespace {
+// The first text of the pair for one (or for a single pick), the second with
+// the count for several; nothing for none.
+void addCounted(std::vector<std::string>& messages, int n, int single, unsigned one, unsigned several)
+{
+    if (n <= 0)
+        return;
+    if (n == 1 || single != 0)
+        messages.push_back(TsFwAppl::getMessage(one));
+    else
+        messages.push_back(TsFwAppl::fillMessage(TsFwAppl::getMessage(several), {std::to_string(n)}));
+}
+
+void addPlain(std::vector<std::string>& messages, int n, int single, const char* one, const char* several)
+{
+    if (n <= 0)
+        return;
+    if (n == 1 || single != 0)
+        messages.emplace_back(one);
+    else
+        messages.push_back(TsFwAppl::fillMessage(several, {std::to_string(n)}));
+}
+} // namespace
+
+void FwSelectionSet::getFilterMessages(std::vector<std::string>& messages, int single)
+{
+    CI_SelectionSet::getFilterMessages(messages, single);
+    addPlain(messages, mNotOfTypeFw, single, "The object picked is not of a type asked for.",
+             "%d objects picked are not of a type asked for.");
+    addPlain(messages, mNotOnActivePart, single, "The object picked is not on the active part.",
+             "%d objects picked are not on the active part.");
+    addPlain(messages, mDuplicates, single, "The feature is selected already.", "%d features are selected already.");
+    addPlain(messages, mFailedFilter, single, "The feature picked is of a kind not asked for.",
+             "%d features picked are of a kind not asked for.");
+    addPlain(messages, mSketchNotInProfile, single, "The sketch geometry picked belongs to no profile.",
+             "%d sketch objects picked belong to no profile.");
+    addCounted(messages, mInvalidHoleTerm, single, 1107, 1108);
+    addCounted(messages, mInvalidBase, single, 1105, 1106);
+    addCounted(messages, mFeaturesNotFound, single, 1103, 1104);
+}
+
+void FwSelectionSet::failedFeatureFilterCB(const DbRef<TsFwFeature>&) { countFailedFeatureFilter(); }
+
+DbRef<TsFwFeature> FwSelectionSet::getFeatureFromId(const TsFwFeatureId& id)
+{
+    return DbRef<TsFwFeature>(id.ownerFeature().id());
+}
+
+int FwSelectionSet::passesFeatureFilter(const DbRef<TsFwFeature>& feature) const
+{
+    const TsFwFeature* f = TsFwFeature::cast(tsmePeekObject(feature.id()));
+    if (f == nullptr)
+        return 0;
+    // FW_FEATURES stands for every kind; a set may also name kinds by their bits.
+    if (mFeatureFilter.has(CI_Bitfield(FW_FEATURES)))
+        return 1;
+    return (f->customFilter() & mFeatureFilter.bits()) != 0 ? 1 : 0;
 }

@@ -17,11 +17,13 @@
 #include <qit/CI_Util.h>
 #include <qit/CToolTip.h>
 #include <tsdb/TdsName.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeSilhouette.h>
+#include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
@@ -179,8 +181,34 @@ bool getViewDirection(TsGeVector3d& direction)
     return true;
 }
 
+namespace {
+// Model space through the current viewport while a layout shows paper space
+// (CVPORT 1), and paper space again however the caller leaves.
+class ModelSpaceWhileMeasuring {
+public:
+    ModelSpaceWhileMeasuring()
+    {
+        resbuf port{};
+        const TsDbDatabase* db = TsMeService::currentDoc().workingDatabase();
+        mSwitched = db != nullptr && !db->tilemode() && tsedGetVar("CVPORT", &port) == TSRT_NORM &&
+                    port.restype == TSRT_SHORT && port.resval.rint == 1 && tsedMspace() == TSRT_NORM;
+    }
+    ~ModelSpaceWhileMeasuring()
+    {
+        if (mSwitched)
+            tsedPspace();
+    }
+    ModelSpaceWhileMeasuring(const ModelSpaceWhileMeasuring&) = delete;
+    ModelSpaceWhileMeasuring& operator=(const ModelSpaceWhileMeasuring&) = delete;
+
+private:
+    bool mSwitched = false;
+};
+} // namespace
+
 double getPickBoxSize()
 {
+    const ModelSpaceWhileMeasuring space;
     resbuf box{}, screen{}, size{};
     if (tsedGetVar("PICKBOX", &box) != TSRT_NORM || tsedGetVar("SCREENSIZE", &screen) != TSRT_NORM ||
         tsedGetVar("VIEWSIZE", &size) != TSRT_NORM)

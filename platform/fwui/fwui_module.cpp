@@ -28,6 +28,7 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwInternalApi.h"
 #include "part/TsFwPart.h"
+#include "select/FwEntityPick.h"
 #include "sketch/FwDimDisplayCommand.h"
 
 #include <tsdb/TdsName.h>
@@ -117,13 +118,14 @@ void cmdKvNew()
     trx->closeTransaction(true);
 }
 
-// KVACTIVATE: the picked part becomes the active part.
+// KVACTIVATE: the picked part becomes the active part, also one shown through
+// block references (the instance keeps their path).
 void cmdKvActivate()
 {
-    TsDbObjectId picked;
-    if (pickObject("\nSelect the part to activate: ", picked) != TSRT_NORM)
+    TsFwPartInstance picked;
+    if (pickPart(picked, "\nSelect the part to activate: ", 0, 1) != Fw::eOk)
         return;
-    if (activatePickedPart(picked) != Fw::eOk) {
+    if (activatePartInstance(picked) != Fw::eOk) {
         tsutPrintf("\nThe selected object is not a part that can be activated.\n");
         TsRnCommandRunner::fail("KVACTIVATE: not a part");
     }

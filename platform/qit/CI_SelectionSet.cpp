@@ -3,6 +3,7 @@
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbObject.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsDbSubentId.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace {
 std::vector<CI_SelectionSet::EntityType>& registeredTypes()
@@ -71,15 +73,103 @@ void CI_Selection::highlightCB(int on, CI_SelectionSet*)
     e->close();
 }
 
+int CI_Selection::pickFaces(CI_SelectionSet*, const double*, std::vector<TsDbFullSubentPath>&) { return 0; }
+
+int CI_Selection::pickFacesFromEdge(CI_SelectionSet*, std::vector<TsDbFullSubentPath>&) { return 0; }
+
+int CI_Selection::isEqual(const CI_Selection* other) const
+{
+    return other != nullptr && other->entity == entity && other->subEntity == subEntity &&
+                   other->containers == containers && other->marker == marker
+               ? 1
+               : 0;
+}
+
 CI_SelectionSet::CI_SelectionSet(const char* prompt, const char* name, int, int, CI_Bitfield types, int, int)
     : mPrompt(prompt != nullptr ? prompt : ""), mName(name != nullptr ? name : ""), mTypes(types)
 {}
 
 CI_SelectionSet::~CI_SelectionSet() = default;
 
-void CI_SelectionSet::getFilterMessages(std::vector<std::string>&, int) {}
+void CI_SelectionSet::resetFilterStats()
+{
+    mNotOfType = 0;
+    mBlocked = 0;
+}
 
-CI_Selection* CI_SelectionSet::newSelection(const EntityType*) { return new CI_Selection; }
+void CI_SelectionSet::getFilterMessages(std::vector<std::string>& messages, int single)
+{
+    if (mNotOfType > 0)
+        messages.push_back(mNotOfType == 1 || single != 0
+                               ? "The object picked is not of a type asked for."
+                               : std::to_string(mNotOfType) + " objects picked are not of a type asked for.");
+    if (mBlocked > 0)
+        messages.push_back(mBlocked == 1 || single != 0
+                               ? "The object picked lies inside a block reference."
+                               : std::to_string(mBlocked) + " objects picked lie inside block references.");
+}
+
+CI_Selection* CI_SelectionSet::newSelection(const EntityType* type)
+{
+    if (type != nullptr && type->factory != nullptr)
+        if (void* made = type->factory(nullptr))
+            return static_cast<CI_Selection*>(made);
+    return new CI_Selection;
+}
+
+int CI_SelectionSet::undoSelectionCB()
+{
+    if (mSelections.empty()) {
+        tsutPrintf("\nNothing to undo.");
+        return 0;
+    }
+    mSelections.back()->highlightCB(0, this);
+    mSelections.pop_back();
+    return 1;
+}
+
+void CI_SelectionSet::addCustomFilter(int type, const std::vector<CI_Bitfield>& filter)
+{
+    CI_CustomFilter f;
+    if (!filter.empty())
+        f.positive = filter[0];
+    if (filter.size() > 1)
+        f.negative = filter[1];
+    if (filter.size() > 2)
+        f.refused = filter[2];
+    setEntityFilter(type, f);
+}
+
+const CI_CustomFilter* CI_SelectionSet::entityFilter(int type) const
+{
+    for (const auto& f : mFilters)
+        if (f.first == type)
+            return &f.second;
+    return nullptr;
+}
+
+void CI_SelectionSet::setEntityFilter(int type, const CI_CustomFilter& filter)
+{
+    for (auto& f : mFilters)
+        if (f.first == type) {
+            f.second = filter;
+            return;
+        }
+    mFilters.push_back({type, filter});
+}
+
+bool CI_SelectionSet::addSelection(CI_Selection* selection, int dynamic)
+{
+    if (selection == nullptr)
+        return false;
+    auto& list = dynamic != 0 ? mPending : mSelections;
+    if (mSelectionMode != 2)
+        for (const auto& held : list)
+            if (held->isEqual(selection) != 0)
+                return false;
+    list.emplace_back(selection);
+    return true;
+}
 
 void CI_SelectionSet::highlightSelections(int on)
 {
@@ -104,86 +194,190 @@ bool nextAnswerIsPoint()
     }
     return commas == 1 || commas == 2;
 }
+
+// Coordinates beyond this are no place in a drawing (and overflow the ray
+// tests that start far behind the pick).
+constexpr double kLargestCoordinate = 1e99;
+
+bool usablePoint(const double p[3])
+{
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(p[i]) || std::fabs(p[i]) > kLargestCoordinate)
+            return false;
+    return true;
+}
+
+// -1 Enter, -2 cancel or no answer left, 0 anything else.
+int endOfInput(int rc)
+{
+    if (rc == TSRT_NONE)
+        return -1;
+    if (rc == TSRT_CANCEL || (rc == TSRT_ERROR && TsRnInput::instance().exhausted()))
+        return -2;
+    return 0;
+}
 } // namespace
+
+void CI_SelectionSet::tellRefused()
+{
+    std::vector<std::string> messages;
+    getFilterMessages(messages, 1);
+    for (const std::string& m : messages)
+        tsutPrintf("\n%s", m.c_str());
+}
 
 int CI_SelectionSet::input()
 {
-    for (;;) {
-        resetFilterStats();
-        // A point names no entity: the selection carries the point alone (world
-        // coordinates) and the set's verify decides what lies under it.
-        if (nextAnswerIsPoint()) {
-            double point[3] = {0, 0, 0};
-            const int rc = tsedGetPoint(nullptr, mPrompt.c_str(), point);
-            if (rc != TSRT_NORM)
-                return 0;
-            resbuf user{}, world{};
-            user.restype = world.restype = TSRT_SHORT;
-            user.resval.rint = 1;
-            world.resval.rint = 0;
-            std::unique_ptr<CI_Selection> sel(newSelection(nullptr));
-            if (!sel || tsedTrans(point, &user, &world, 0, sel->pickPoint) != TSRT_NORM)
-                return 0;
-            int keep = 1;
-            if (sel->verifyCB(this, keep) != 0 && keep != 0) {
-                mSelections.push_back(std::move(sel));
-                return 1;
-            }
-            std::vector<std::string> messages;
-            getFilterMessages(messages, 1);
-            for (const std::string& m : messages)
-                tsutPrintf("\n%s", m.c_str());
-            continue;
-        }
-        tds_name name{};
+    if (enterFieldCB() == 0)
+        return 0;
+    while (static_cast<int>(mSelections.size()) < mMaxAmount) {
+        const std::string& prompt = mSelections.empty() || mSecondPrompt.empty() ? mPrompt : mSecondPrompt;
+        const int r = readOne(prompt.c_str());
+        if (r == -2)
+            return 0;
+        if (r == -1)
+            return mSelections.empty() ? 0 : 1;
+    }
+    return 1;
+}
+
+int CI_SelectionSet::readOne(const char* prompt)
+{
+    resetFilterStats();
+    // A point names no entity: the selection carries the point alone (world
+    // coordinates); a type that takes face picks gets them there, else the
+    // set's verify decides what lies under it.
+    if (nextAnswerIsPoint()) {
         double point[3] = {0, 0, 0};
-        double xform[4][4];
-        resbuf* refs = nullptr;
-        const int rc = tsedNEntSelP(mPrompt.c_str(), name, point, 0, xform, &refs);
-        if (rc == TSRT_NONE || rc == TSRT_CANCEL || (rc == TSRT_ERROR && TsRnInput::instance().exhausted())) {
-            tsutRelRb(refs);
+        const int rc = tsedGetPoint(nullptr, prompt, point);
+        if (rc != TSRT_NORM)
+            return endOfInput(rc);
+        resbuf user{}, world{};
+        user.restype = world.restype = TSRT_SHORT;
+        user.resval.rint = 1;
+        world.resval.rint = 0;
+        double inWorld[3] = {0, 0, 0};
+        if (!usablePoint(point) || tsedTrans(point, &user, &world, 0, inWorld) != TSRT_NORM || !usablePoint(inWorld)) {
+            tsutPrintf("\nThe point lies outside the drawing.");
             return 0;
         }
-        TsDbObjectId hit;
-        if (rc != TSRT_NORM || tsdbGetObjectId(hit, name) != Tsrn::eOk) {
-            tsutRelRb(refs);
-            continue;
-        }
-        std::vector<TsDbObjectId> innermostFirst;
-        for (const resbuf* rb = refs; rb != nullptr; rb = rb->rbnext) {
-            TsDbObjectId c;
-            if (rb->restype == TSRT_ENAME && tsdbGetObjectId(c, rb->resval.rlname) == Tsrn::eOk)
-                innermostFirst.push_back(c);
-        }
-        tsutRelRb(refs);
-        const TsDbObjectId top = innermostFirst.empty() ? hit : innermostFirst.back();
         const EntityType* type = nullptr;
+        for (const auto& f : mFilters)
+            if ((mTypes.bits() & static_cast<unsigned>(f.first)) != 0 && f.second.positive.has(CI_FACE_SUBENT))
+                if ((type = entityType(f.first)) != nullptr)
+                    break;
+        std::unique_ptr<CI_Selection> sel(newSelection(type));
+        if (!sel)
+            return 0;
+        if (type != nullptr) {
+            sel->entityType = type->type;
+            if (const CI_CustomFilter* f = entityFilter(type->type)) {
+                sel->hasFilter = true;
+                sel->customFilter = *f;
+            }
+        }
+        for (int i = 0; i < 3; ++i)
+            sel->pickPoint[i] = inWorld[i];
+        return takePick(std::move(sel), true);
+    }
+    tds_name name{};
+    double point[3] = {0, 0, 0};
+    double xform[4][4];
+    resbuf* refs = nullptr;
+    tsedInitGet(0, "Undo");
+    const int rc = tsedNEntSelP(prompt, name, point, 0, xform, &refs);
+    if (rc == TSRT_KWORD) {
+        tsutRelRb(refs);
+        char word[133] = {};
+        tsedGetInput(word);
+        undoSelectionCB();
+        return 0;
+    }
+    if (const int end = endOfInput(rc); end != 0) {
+        tsutRelRb(refs);
+        return end;
+    }
+    TsDbObjectId hit;
+    if (rc != TSRT_NORM || tsdbGetObjectId(hit, name) != Tsrn::eOk) {
+        tsutRelRb(refs);
+        return 0;
+    }
+    std::vector<TsDbObjectId> innermostFirst;
+    for (const resbuf* rb = refs; rb != nullptr; rb = rb->rbnext) {
+        TsDbObjectId c;
+        if (rb->restype == TSRT_ENAME && tsdbGetObjectId(c, rb->resval.rlname) == Tsrn::eOk)
+            innermostFirst.push_back(c);
+    }
+    tsutRelRb(refs);
+    // The type of the object hit decides (a part inside block references is
+    // a part pick); the top-level entity when the hit is of no allowed type.
+    const EntityType* type = nullptr;
+    for (const TsDbObjectId& candidate : {hit, innermostFirst.empty() ? hit : innermostFirst.back()}) {
         TsDbObject* object = nullptr;
-        if (tsdbOpenObject(object, top, TsDb::kForRead) == Tsrn::eOk) {
+        if (type == nullptr && tsdbOpenObject(object, candidate, TsDb::kForRead) == Tsrn::eOk) {
             for (const EntityType& t : entityTypes())
-                if ((mTypes.bits() & static_cast<unsigned>(t.type)) != 0 && t.cls != nullptr && object->isKindOf(t.cls)) {
+                if ((mTypes.bits() & static_cast<unsigned>(t.type)) != 0 && t.cls != nullptr &&
+                    object->isKindOf(t.cls)) {
                     type = &t;
                     break;
                 }
             object->close();
         }
-        std::unique_ptr<CI_Selection> sel(newSelection(type));
-        if (!sel)
-            continue;
-        sel->entity = top;
-        sel->subEntity = hit;
-        sel->containers.assign(innermostFirst.rbegin(), innermostFirst.rend());
-        for (int i = 0; i < 3; ++i)
-            sel->pickPoint[i] = point[i];
-        int keep = 1;
-        if (sel->verifyCB(this, keep) != 0 && keep != 0) {
-            sel->highlightCB(1, this);
-            mSelections.push_back(std::move(sel));
+    }
+    const CI_CustomFilter* filter = type != nullptr ? entityFilter(type->type) : nullptr;
+    if (filter != nullptr && filter->refused.has(CI_BLOCKED_ENT) && !innermostFirst.empty()) {
+        ++mBlocked;
+        tellRefused();
+        return 0;
+    }
+    std::unique_ptr<CI_Selection> sel(newSelection(type));
+    if (!sel)
+        return 0;
+    sel->entity = innermostFirst.empty() ? hit : innermostFirst.back();
+    sel->subEntity = hit;
+    sel->containers.assign(innermostFirst.rbegin(), innermostFirst.rend());
+    for (int i = 0; i < 3; ++i)
+        sel->pickPoint[i] = point[i];
+    if (type != nullptr)
+        sel->entityType = type->type;
+    if (filter != nullptr) {
+        sel->hasFilter = true;
+        sel->customFilter = *filter;
+    }
+    return takePick(std::move(sel), false);
+}
+
+int CI_SelectionSet::takePick(std::unique_ptr<CI_Selection> sel, bool isPointPick)
+{
+    // A type that asks for faces hands the pick to its selection first: it
+    // may add selections of its own (features behind a face or edge).
+    if (sel->hasFilter && sel->customFilter.positive.has(CI_FACE_SUBENT)) {
+        const std::size_t before = mSelections.size();
+        std::vector<TsDbFullSubentPath> faces;
+        const int handled = !isPointPick && sel->marker != 0 ? sel->pickFacesFromEdge(this, faces)
+                                                             : sel->pickFaces(this, sel->pickPoint, faces);
+        if (handled != 0) {
+            if (mSelections.size() == before) {
+                tellRefused();
+                return 0;
+            }
+            for (std::size_t i = before; i < mSelections.size(); ++i) {
+                mSelections[i]->highlightCB(1, this);
+                mSelections[i]->selectedCB(this);
+            }
             return 1;
         }
-        std::vector<std::string> messages;
-        getFilterMessages(messages, 1);
-        for (const std::string& m : messages)
-            tsutPrintf("\n%s", m.c_str());
     }
+    int keep = 1;
+    if (sel->verifyCB(this, keep) != 0 && keep != 0) {
+        CI_Selection* taken = sel.get();
+        if (addSelection(sel.get(), 0)) {
+            sel.release();
+            taken->highlightCB(1, this);
+            taken->selectedCB(this);
+            return 1;
+        }
+    }
+    tellRefused();
+    return 0;
 }

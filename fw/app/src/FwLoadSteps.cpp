@@ -1,6 +1,7 @@
 #include "FwLoadSteps.h"
 #include "FwComApi.h"
 #include "app/TsFwDbInfo.h"
+#include "select/FwSelection.h"
 #include "app/TsFwDocInfo.h"
 #include "app/TsFwDocReactor.h"
 #include "app/TsFwEditorReactor.h"
@@ -11,6 +12,8 @@
 
 #include <kd/TsKdService.h>
 #include <qit/CI_SelectionSet.h>
+
+#include <vector>
 #include <tsdb/TsRxDictionary.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeTransactionMgr.h>
@@ -94,8 +97,8 @@ TsMeDocManagerReactor* createDocManagerReactor() { return new TsFwDocReactor; }
 void deleteEditorReactor(TsMeEditorReactor* reactor) { delete reactor; }
 void deleteDocManagerReactor(TsMeDocManagerReactor* reactor) { delete reactor; }
 
-// The selection objects' factory of the selection helpers; none is built yet.
-CI_SelectionSet::SelectionFactory selectionFactory() { return nullptr; }
+// The selection objects' factory: the modeller's selections.
+CI_SelectionSet::SelectionFactory selectionFactory() { return &FwSelection::make; }
 
 // Registers the types whose class is registered, once there is a factory.
 void registerSelectionEntityTypes()
@@ -124,6 +127,16 @@ void registerSelectionEntityTypes()
     for (const auto& t : kTypes)
         if (TsRxClass* cls = tsrxClassByName(t.className))
             CI_SelectionSet::registerEntityType(t.type, cls, factory);
+}
+
+void unregisterSelectionEntityTypes()
+{
+    std::vector<int> ours;
+    for (const CI_SelectionSet::EntityType& t : CI_SelectionSet::entityTypes())
+        if (t.factory == selectionFactory())
+            ours.push_back(t.type);
+    for (int type : ours)
+        CI_SelectionSet::unregisterEntityType(type);
 }
 
 // The hole-note edit handler is not built yet; without it nothing is attached

@@ -45,6 +45,8 @@ void deleteDocManagerReactor(TsMeDocManagerReactor* reactor);
 // Selection entity types of the command-input toolkit for the module's 13
 // pickable classes.
 void registerSelectionEntityTypes();
+// Removes the types whose selections this module makes (at unload).
+void unregisterSelectionEntityTypes();
 
 // Double-click edit handler of hole notes, attached to the object-type record
 // of the object service (1: load, 2: unload).

@@ -74,6 +74,7 @@ void shutdownApplication()
     gProtocolExtensions = nullptr;
     note("unregisterClassProtocolExtensions");
 
+    FwLoadSteps::unregisterSelectionEntityTypes();
     removeTsMeClasses(FW_APP_NAME);
     note("removeTsMeClasses");
     FwHostCalls::termModuleMfc();

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 namespace {
@@ -138,7 +139,10 @@ std::string startBlend(DbRef<TsFwPart>& part, ENTITY_LIST& edges, bool& cancelle
 
 const char* filletKindName(int kind)
 {
-    return kind == TsFwFillet::kTwoEnds ? "TwoEnds" : kind == TsFwFillet::kFixedWidth ? "FixedWidth" : "Constant";
+    return kind == TsFwFillet::kTwoEnds      ? "TwoEnds"
+           : kind == TsFwFillet::kFixedWidth ? "FixedWidth"
+           : kind == TsFwFillet::kPerChain   ? "PerChain"
+                                             : "Constant";
 }
 
 // KVFILLET: a fillet of picked edges of the active part, its sizes made part
@@ -160,17 +164,19 @@ void cmdKvFillet()
 
     const char* last = filletKindName(input->filletType());
     const std::string kind =
-        fwui::askKeyword(("\nFillet kind [Constant/TwoEnds/FixedWidth] <" + std::string(last) + ">: ").c_str(),
-                         "Constant TwoEnds FixedWidth", last);
+        fwui::askKeyword(("\nFillet kind [Constant/TwoEnds/FixedWidth/PerChain] <" + std::string(last) + ">: ").c_str(),
+                         "Constant TwoEnds FixedWidth PerChain", last);
     if (kind.empty())
         return fwui::endCancelled(kFillet);
     const int type = is(kind, "TwoEnds")      ? TsFwFillet::kTwoEnds
                      : is(kind, "FixedWidth") ? TsFwFillet::kFixedWidth
+                     : is(kind, "PerChain")   ? TsFwFillet::kPerChain
                                               : TsFwFillet::kConstant;
     std::string first, second;
     const std::string offered = input->radius(1, type, 0);
     if (!askSize(type == TsFwFillet::kFixedWidth ? "Fillet width"
                  : type == TsFwFillet::kTwoEnds  ? "Start radius"
+                 : type == TsFwFillet::kPerChain ? "Radius of chain 1"
                                                  : "Fillet radius",
                  offered, scope, SizeKind::kLength, first))
         return fwui::endCancelled(kFillet);
@@ -181,6 +187,20 @@ void cmdKvFillet()
         if (!askSize("End radius", end, scope, SizeKind::kLength, second))
             return fwui::endCancelled(kFillet);
     }
+    // A per-chain fillet asks one radius for each further tangent chain, the first offered.
+    std::vector<std::string> further;
+    if (type == TsFwFillet::kPerChain) {
+        input->setEdgeList(edges);
+        const int chains = input->chainCount();
+        for (int chain = 2; chain <= chains; ++chain) {
+            std::string r;
+            if (!askSize("Radius of chain " + std::to_string(chain), first, scope, SizeKind::kLength, r)) {
+                input->cleanup(0);
+                return fwui::endCancelled(kFillet);
+            }
+            further.push_back(r);
+        }
+    }
 
     // The document's record keeps the answers, offered again next time; a refused
     // fillet leaves it as it was.
@@ -190,6 +210,8 @@ void cmdKvFillet()
     input->setRadius(first, std::string());
     if (type == TsFwFillet::kTwoEnds)
         input->setFurtherRadii({second});
+    else if (type == TsFwFillet::kPerChain)
+        input->setFurtherRadii(further);
     input->setEdgeList(edges);
     const Fw::Status st = input->makeFillet();
     input->cleanup(0);
@@ -201,8 +223,11 @@ void cmdKvFillet()
     FwCommandBracket::end();
     static const char* const kWhat[] = {"radius", "end radius"};
     static const char* const kWidth[] = {"width"};
+    const std::vector<const char*> kChains(further.size() + 1, "radius");
     tsutPrintf("\nFillet made: %s.",
-               sizeNames(input->lastMade(), type == TsFwFillet::kFixedWidth ? kWidth : kWhat, 2).c_str());
+               type == TsFwFillet::kPerChain
+                   ? sizeNames(input->lastMade(), kChains.data(), static_cast<int>(kChains.size())).c_str()
+                   : sizeNames(input->lastMade(), type == TsFwFillet::kFixedWidth ? kWidth : kWhat, 2).c_str());
 }
 
 // KVCHAMFER: a chamfer of picked edges of the active part, as KVFILLET makes a fillet.

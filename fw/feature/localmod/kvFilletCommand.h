@@ -76,13 +76,16 @@ public:
     // The new fillet or chamfer the last make added (null before).
     const TsDbObjectId& lastMade() const { return mLastMade; }
 
+    // The tangent-continuous chains among the edges: a per-chain fillet takes one
+    // radius for each.
+    int chainCount() const;
+
     // Empties the edge list and forgets the radius displays.
     void cleanup(int erase);
 
 private:
     // The sizes the kind takes from the texts, checked; then the feature.
     Fw::Status make(int kind, const std::vector<std::string>& texts);
-    int chainCount() const;
 
     std::int32_t mFirst = 0;
     std::int32_t mSecond = 0;

@@ -8,7 +8,7 @@
 class FACE;
 class TsFwDatumPlane;
 
-class FwPlaneSelection : public CI_Selection {
+class FwPlaneSelection : public FwSelection {
 public:
     FwPlaneSelection() = default;
     CI_Selection* copy() const override { return new FwPlaneSelection(*this); }

@@ -79,12 +79,12 @@ int FwSelection::feature(DbRef<TsFwFeature>& out) const
     return mFeature.isNull() ? 0 : 1;
 }
 
-int FwSelection::isOnActivePart(const TsFwPartInstance& instance, FwSelectionSet* set)
+int FwSelection::isOnActivePart(const TsFwPartInstance& instance, ComSelectionSet* set)
 {
     if (instance == activeInstance() && !instance.part().isNull())
         return 1;
     if (set != nullptr)
-        set->countNotOnActivePart();
+        set->countFiltered(ComSelectionSet::kNotOnActivePart);
     return 0;
 }
 
@@ -105,15 +105,17 @@ int FwSelection::passesDuplicateFeatureFilter(const CI_SelectionSet* set, const 
 int FwSelection::verifyCB(CI_SelectionSet* set, int& keep)
 {
     keep = 0;
-    auto* fwSet = dynamic_cast<FwSelectionSet*>(set);
-    if (fwSet == nullptr)
+    auto* comSet = dynamic_cast<ComSelectionSet*>(set);
+    if (comSet == nullptr)
         return 0;
-    if (CI_Selection::verifyCB(set, keep) == 0)
+    auto* fwSet = dynamic_cast<FwSelectionSet*>(set);
+    if (ComSelection::verifyCB(set, keep) == 0)
         return 0;
     if (entityType == 0 || !hasFilter) {
         if (set->allowTypes().bits() == CI_NO_FILTERING.bits())
             return keep = 1;
-        fwSet->countNotOfType();
+        if (fwSet != nullptr)
+            fwSet->countNotOfType();
         return keep = 0;
     }
     int result = 1;
@@ -148,12 +150,12 @@ int FwSelection::verifyCB(CI_SelectionSet* set, int& keep)
                 convCISel2TsFwPickList(*this, picks);
                 DbRef__TsFwFeature profile;
                 if (pick == nullptr || pick(picks, TsDbObjectId(), profile) != Fw::eOk || profile.isNull()) {
-                    fwSet->countSketchNotInProfile();
+                    comSet->countFiltered(ComSelectionSet::kNotInProfile);
                     return keep = 0;
                 }
                 const TsFwFeature* f = TsFwFeature::cast(tsmePeekObject(profile.id()));
                 if (sketchWanted && (f == nullptr || (f->customFilter() & customFilter.positive.bits()) == 0)) {
-                    fwSet->countFailedFeatureFilter();
+                    comSet->countFiltered(ComSelectionSet::kFailedFeatureFilter);
                     return keep = 0;
                 }
                 instance =
@@ -164,7 +166,7 @@ int FwSelection::verifyCB(CI_SelectionSet* set, int& keep)
             }
         }
         if (resolved) {
-            if (activeOnly && isOnActivePart(instance, fwSet) == 0)
+            if (activeOnly && isOnActivePart(instance, comSet) == 0)
                 return keep = 0;
             mInstance = instance;
             if (!found.isNull())
@@ -174,12 +176,12 @@ int FwSelection::verifyCB(CI_SelectionSet* set, int& keep)
             if (passesDuplicateFeatureFilter(set, mFeature) != 0) {
                 tooltip = featureName(mFeature);
             } else {
-                fwSet->countDuplicateFeature();
+                comSet->countFiltered(ComSelectionSet::kDuplicateFeature);
                 result = 0;
             }
         }
     }
-    if (result == 1 && !dynamic)
+    if (result == 1 && !dynamic && fwSet != nullptr)
         fwSet->clearDynamicSelData();
     keep = result;
     return result;
@@ -199,7 +201,7 @@ void FwSelection::highlightCB(int on, CI_SelectionSet* set)
             return;
         }
     }
-    CI_Selection::highlightCB(on, set);
+    ComSelection::highlightCB(on, set);
 }
 
 int FwSelection::isEqual(const CI_Selection* other) const
@@ -280,7 +282,7 @@ void FwSelection::addFeatSelsToSelSet(int status, FwSelectionSet* set, const DbR
         return;
     }
     if (status == FwSelectionSet::kDuplicate) {
-        set->countDuplicateFeature();
+        set->countFiltered(ComSelectionSet::kDuplicateFeature);
         return;
     }
     if (status != 0) {

@@ -5,13 +5,13 @@
 #include "feature/TsFwFeatureId.h"
 #include "part/TsFwPartInstance.h"
 
-#include <qit/CI_SelectionSet.h>
+#include <vmekcom/ComSelection.h>
 #include <tsme/DbRef.h>
 
 class FwSelectionSet;
 class TsFwFeature;
 
-class FwSelection : public CI_Selection {
+class FwSelection : public ComSelection {
 public:
     FwSelection() = default;
     FwSelection(const FwSelection& other) = default;
@@ -25,7 +25,8 @@ public:
     // 1 keeps the pick: it resolves the part instance (and feature), refuses
     // a part other than the active one when the type's negative filter holds
     // FW_ALL_PARTS, and a feature the set holds already; each refusal is
-    // counted in the set for its filter messages.
+    // counted in the set (a common set: other sets refuse every pick) for
+    // its filter messages.
     int verifyCB(CI_SelectionSet* set, int& keep) override;
     // Through the feature where the selection names one, else the toolkit's.
     void highlightCB(int on, CI_SelectionSet* set) override;
@@ -46,7 +47,7 @@ public:
     int faceMarker() const { return mMarker; }
     // 1 when the instance is the current drawing's active part instance; else
     // counts a pick off the active part in the set (when given).
-    static int isOnActivePart(const TsFwPartInstance& instance, FwSelectionSet* set);
+    static int isOnActivePart(const TsFwPartInstance& instance, ComSelectionSet* set);
     // 0 when the set (not selection mode 2) already holds the feature; 1 for
     // a null feature; 0 without a set.
     static int passesDuplicateFeatureFilter(const CI_SelectionSet* set, const DbRef<TsFwFeature>& feature);

@@ -64,15 +64,10 @@ void FwSelectionSet::clearDynamicSelData()
 
 void FwSelectionSet::resetFilterStats()
 {
-    CI_SelectionSet::resetFilterStats();
+    ComSelectionSet::resetFilterStats();
     mFeaturesNotFound = 0;
     mInvalidBase = 0;
     mInvalidHoleTerm = 0;
-    mNotOnActivePart = 0;
-    mDuplicates = 0;
-    mFailedFilter = 0;
-    mSketchNotInProfile = 0;
-    mNotOfTypeFw = 0;
 }
 
 namespace {
@@ -88,35 +83,17 @@ void addCounted(std::vector<std::string>& messages, int n, int single, unsigned 
         messages.push_back(TsFwAppl::fillMessage(TsFwAppl::getMessage(several), {std::to_string(n)}));
 }
 
-void addPlain(std::vector<std::string>& messages, int n, int single, const char* one, const char* several)
-{
-    if (n <= 0)
-        return;
-    if (n == 1 || single != 0)
-        messages.emplace_back(one);
-    else
-        messages.push_back(TsFwAppl::fillMessage(several, {std::to_string(n)}));
-}
 } // namespace
 
 void FwSelectionSet::getFilterMessages(std::vector<std::string>& messages, int single)
 {
-    CI_SelectionSet::getFilterMessages(messages, single);
-    addPlain(messages, mNotOfTypeFw, single, "The object picked is not of a type asked for.",
-             "%d objects picked are not of a type asked for.");
-    addPlain(messages, mNotOnActivePart, single, "The object picked is not on the active part.",
-             "%d objects picked are not on the active part.");
-    addPlain(messages, mDuplicates, single, "The feature is selected already.", "%d features are selected already.");
-    addPlain(messages, mFailedFilter, single, "The feature picked is of a kind not asked for.",
-             "%d features picked are of a kind not asked for.");
-    addPlain(messages, mSketchNotInProfile, single, "The sketch geometry picked belongs to no profile.",
-             "%d sketch objects picked belong to no profile.");
+    ComSelectionSet::getFilterMessages(messages, single);
     addCounted(messages, mInvalidHoleTerm, single, 1107, 1108);
     addCounted(messages, mInvalidBase, single, 1105, 1106);
     addCounted(messages, mFeaturesNotFound, single, 1103, 1104);
 }
 
-void FwSelectionSet::failedFeatureFilterCB(const DbRef<TsFwFeature>&) { countFailedFeatureFilter(); }
+void FwSelectionSet::failedFeatureFilterCB(const DbRef<TsFwFeature>&) { countFiltered(kFailedFeatureFilter); }
 
 DbRef<TsFwFeature> FwSelectionSet::getFeatureFromId(const TsFwFeatureId& id)
 {

@@ -5,7 +5,7 @@
 #include "select/FwSelection.h"
 
 #include <gkr/entity_list.h>
-#include <qit/CI_SelectionSet.h>
+#include <vmekcom/ComSelection.h>
 #include <tsrn/TsRnCodes.h>
 
 #include <cstdint>
@@ -32,14 +32,14 @@ struct FwSelPacket {
     void clear();
 };
 
-class FwSelectionSet : public CI_SelectionSet {
+class FwSelectionSet : public ComSelectionSet {
 public:
     // Statuses of a feature pick.
     static constexpr Fw::Status kNoFeature = static_cast<Fw::Status>(5026);
     static constexpr Fw::Status kDuplicate = static_cast<Fw::Status>(5041);
     static constexpr Fw::Status kFilteredOut = static_cast<Fw::Status>(5042);
 
-    using CI_SelectionSet::CI_SelectionSet;
+    using ComSelectionSet::ComSelectionSet;
     ~FwSelectionSet() override;
 
     CI_Selection* newSelection(const EntityType* type) override;
@@ -54,11 +54,9 @@ public:
     void activateDynFeatSelection(int on) { activateDynamicSelection(on, 0.0); }
 
     void resetFilterStats() override;
-    // The toolkit's messages, then: holes of a refused termination, base
+    // The base's messages, then: holes of a refused termination, base
     // features, features not found (each singular for one or for a single
-    // pick, else plural with the count); then picks off the active part,
-    // features held already, features of a kind not asked for and sketch
-    // geometry in no profile.
+    // pick, else plural with the count).
     void getFilterMessages(std::vector<std::string>& messages, int single) override;
     virtual void failedFeatureFilterCB(const DbRef<TsFwFeature>& feature);
 
@@ -83,17 +81,11 @@ public:
     }
     const std::intptr_t* lastSSTdsName() const { return mLastName; }
 
-    // Counts of refused picks the selections report.
-    void countNotOnActivePart() { ++mNotOnActivePart; }
-    void countDuplicateFeature() { ++mDuplicates; }
-    void countFailedFeatureFilter() { ++mFailedFilter; }
-    void countSketchNotInProfile() { ++mSketchNotInProfile; }
-    void countNotOfType() { ++mNotOfTypeFw; }
+    // Counts of refused picks the selections report (the set's own; the
+    // base's statistics count the others).
+    using CI_SelectionSet::countNotOfType;
     void countFeatureNotFound() { ++mFeaturesNotFound; }
     void countInvalidBaseFeature() { ++mInvalidBase; }
-    int notOnActivePartCount() const { return mNotOnActivePart; }
-    int duplicateFeatureCount() const { return mDuplicates; }
-    int failedFeatureFilterCount() const { return mFailedFilter; }
 
     // Feature picks (features behind faces and edges): 0 with the packet,
     // kNoFeature, kDuplicate (the last feature offered is held already) or
@@ -142,11 +134,6 @@ private:
     std::vector<ENTITY*> mFaces;
     std::vector<int> mMarkers;
     BodyKey mCacheKey;
-    int mNotOnActivePart = 0;
-    int mDuplicates = 0;
-    int mFailedFilter = 0;
-    int mSketchNotInProfile = 0;
-    int mNotOfTypeFw = 0;
 };
 
 // A one-record pick list of the selection: the hit entity inside block

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -284,8 +285,9 @@ int CI_SelectionSet::readOne(const char* prompt)
     double point[3] = {0, 0, 0};
     double xform[4][4];
     resbuf* refs = nullptr;
+    std::intptr_t marker = 0;
     tsedInitGet(0, "Undo");
-    const int rc = tsedNEntSelP(prompt, name, point, 0, xform, &refs);
+    const int rc = tsedNEntSelP(prompt, name, point, 0, xform, &refs, &marker);
     if (rc == TSRT_KWORD) {
         tsutRelRb(refs);
         char word[133] = {};
@@ -338,6 +340,9 @@ int CI_SelectionSet::readOne(const char* prompt)
     sel->containers.assign(innermostFirst.rbegin(), innermostFirst.rend());
     for (int i = 0; i < 3; ++i)
         sel->pickPoint[i] = point[i];
+    // What lies under the pick point (an edge, else a face of a body); a marker
+    // beyond the selection's 16 bits names nothing it could keep.
+    sel->marker = marker >= SHRT_MIN && marker <= SHRT_MAX ? static_cast<short>(marker) : 0;
     if (type != nullptr)
         sel->entityType = type->type;
     if (filter != nullptr) {

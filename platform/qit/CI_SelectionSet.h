@@ -158,6 +158,11 @@ public:
     static const EntityType* entityType(int type);
     static const std::vector<EntityType>& entityTypes();
 
+protected:
+    // A selection refused a pick for its type (one it resolves to no type
+    // the set asks for).
+    void countNotOfType() { ++mNotOfType; }
+
 private:
     // One answer at the prompt: 1 taken, 0 refused or unreadable (asks
     // again), -1 the input ends (Enter, cancel, no input left).

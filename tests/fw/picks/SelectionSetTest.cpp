@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class SelectionSetTest : public PartFixture {
@@ -75,6 +77,47 @@ TEST_F(SelectionSetTest, FilterMessagesTellEachCounterOnceOrWithItsCount)
     set->resetFilterStats();
     EXPECT_EQ(set->numExternalPartSels(), 2);   // not a counter of the prompt
     EXPECT_EQ(set->numFeaturesNotFound(), 0);
+}
+
+// The refusals the base set counts are counted there once: the base's messages
+// come first, then the set's own, and the reset clears both.
+TEST_F(SelectionSetTest, RefusalsOfTheBaseAreCountedOnTheBase)
+{
+    DbRef__TsFwPart part;
+    const DbRef<TsFwFeature> box = taggedBox(part);
+    auto set = featureSet(0);
+    FwSelection sel;
+    const FwSelPacket none;
+    struct Case {
+        const char* what;
+        std::function<void()> refuse;
+        ComSelectionSet::Statistic counted;
+    };
+    const std::vector<Case> cases = {
+        {"off the active part", [&] { FwSelection::isOnActivePart(TsFwPartInstance(), set.get()); },
+         ComSelectionSet::kNotOnActivePart},
+        {"held already", [&] { sel.addFeatSelsToSelSet(FwSelectionSet::kDuplicate, set.get(), box, none); },
+         ComSelectionSet::kDuplicateFeature},
+        {"kind not asked for", [&] { sel.addFeatSelsToSelSet(FwSelectionSet::kFilteredOut, set.get(), box, none); },
+         ComSelectionSet::kFailedFeatureFilter},
+    };
+    for (const Case& c : cases) {
+        set->resetFilterStats();
+        c.refuse();
+        c.refuse();
+        EXPECT_EQ(set->filterStat(c.counted), 2) << c.what;
+        set->setNumFeaturesNotFound(1);
+        std::vector<std::string> messages;
+        set->getFilterMessages(messages, 0);
+        ComSelectionSet base("Select: ", "base", 1, 1, CI_Bitfield{0}, 0, 0);
+        base.countFiltered(c.counted, 2);
+        std::vector<std::string> expected;
+        base.getFilterMessages(expected, 0);
+        expected.push_back("\nFeature not found.");
+        EXPECT_EQ(messages, expected) << c.what;
+        set->resetFilterStats();
+        EXPECT_EQ(set->filterStat(c.counted), 0) << c.what;
+    }
 }
 
 TEST_F(SelectionSetTest, FacePickGivesTheFeatureBehindTheFaceOnce)

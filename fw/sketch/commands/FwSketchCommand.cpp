@@ -87,12 +87,17 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
         return kInvalidSketchItem;
     // The curves are taken on the given plane, on a work plane's on the drawing's XY
     // plane (and carried onto the work plane last).
-    const TsGeMatrix3d placement = workPlane.isNull() ? onPlane : TsGeMatrix3d();
+    TsGeMatrix3d placement = workPlane.isNull() ? onPlane : TsGeMatrix3d();
     // Curves of two planes would be moved onto one.
-    if (!curvesShareAPlane(curves, placement)) {
+    double level = 0;
+    if (!curvesShareAPlane(curves, placement, &level)) {
         tsutPrintf("\nThe curves do not lie in one plane: no sketch is made.");
         return Fw::eGenericError;
     }
+    // Without a work plane the sketch sits where its curves are: the plane given
+    // only orients it (a box's top face is no sketch plane's origin).
+    if (workPlane.isNull() && std::fabs(level) > 1e-10)
+        placement = placement * TsGeMatrix3d::translation(TsGeVector3d(0, 0, level));
     // As a host selection: entities that cannot be sketched are counted and passed over.
     tds_name ss = {0, 0};
     if (tsrnMakeSelection(curves, ss) != TSRT_NORM)

@@ -23,6 +23,7 @@
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbSpline.h>
 #include <tsdb/entities/TsDbPolyline.h>
+#include <tsge/TsGePlane.h>
 #include <tsme/SelectionSet.h>
 #include <tsme/TsImSysVarManager.h>
 #include <tsrn/TsApDocManager.h>
@@ -80,19 +81,35 @@ bool levelInSketch(const TsDbEntity* e, const TsGeMatrix3d& toSketch, double& le
 }
 } // namespace
 
-bool curvesShareAPlane(const std::vector<TsDbObjectId>& curves, const TsGeMatrix3d& sketchTransform)
+bool curvesShareAPlane(const std::vector<TsDbObjectId>& curves, const TsGeMatrix3d& sketchTransform, double* sharedLevel)
 {
     const TsGeMatrix3d toSketch = sketchTransform.inverse() * partInstanceTransform().inverse();
     bool first = true;
     double plane = 0;
+    // Without a line, arc or circle, the first planar curve parallel to the sketch
+    // plane gives the level.
+    bool other = false;
+    double otherPlane = 0;
     for (const TsDbObjectId& id : curves) {
         DbRef<TsDbObject> o(id, TsDb::kForRead);
         const auto* e = o.isOpen() ? TsDbEntity::cast(o.get()) : nullptr;
         // Ellipses and splines off the sketch plane are passed over, never moved.
         const bool curve = e != nullptr && (TsDbLine::cast(e) != nullptr || TsDbArc::cast(e) != nullptr ||
                                             TsDbCircle::cast(e) != nullptr);
-        if (!curve)
+        if (!curve) {
+            const auto* c = e != nullptr ? TsDbCurve::cast(e) : nullptr;
+            TsGePlane p;
+            TsDb::Planarity planarity = TsDb::kNonPlanar;
+            TsGePoint3d start;
+            if (!other && c != nullptr && c->getPlane(p, planarity) == Tsrn::eOk && planarity == TsDb::kPlanar &&
+                c->getStartPoint(start) == Tsrn::eOk) {
+                const TsGeVector3d n = toSketch * p.normal();
+                const double z = inSketch(start, toSketch).z;
+                other = n.length() > 0 && std::fabs(n.z / n.length()) >= 0.999999 && std::isfinite(z);
+                otherPlane = z;
+            }
             continue;
+        }
         double level = 0;
         if (!levelInSketch(e, toSketch, level))
             return false;
@@ -101,6 +118,8 @@ bool curvesShareAPlane(const std::vector<TsDbObjectId>& curves, const TsGeMatrix
         plane = first ? level : plane;
         first = false;
     }
+    if (sharedLevel != nullptr)
+        *sharedLevel = !first ? plane : other ? otherPlane : 0.0;
     return true;
 }
 

@@ -49,7 +49,10 @@ DbRef<TsFwConstraintGroup> buildConstraintGroupGeometry(const TsGeMatrix3d& loca
 // Whether the lines, arcs and circles among the entities all lie in one plane parallel
 // to the sketch plane (sketch to part coordinates, of the active part instance), from
 // which a sketch takes them onto its plane; nothing is changed. Ellipses and splines
-// off the sketch plane are passed over by the collection instead.
-bool curvesShareAPlane(const std::vector<TsDbObjectId>& curves, const TsGeMatrix3d& sketchTransform);
+// off the sketch plane are passed over by the collection instead. sharedLevel, when
+// given, receives that plane's height above the sketch plane (sketch coordinates; a
+// planar ellipse's or spline's when there is no line, arc or circle; else 0).
+bool curvesShareAPlane(const std::vector<TsDbObjectId>& curves, const TsGeMatrix3d& sketchTransform,
+                       double* sharedLevel = nullptr);
 // The active part instance's transform, part to world (identity without one).
 TsGeMatrix3d partInstanceTransform();

@@ -148,7 +148,17 @@ outcome api_build_wire(BODY* add_to, logical closed, int n, const position pts[]
             while (t2 <= t1 + resabs) t2 += period;
             while (t2 > t1 + period + resabs) t2 -= period;
         } else if (t2 <= t1 + resabs) {
-            return outcome(GKR_BAD_ARGUMENT);  // the caller turns a curve that runs the other way
+            // A closed curve that is not periodic (a closed spline) from its start
+            // back to it: once round, its whole range. Any other curve that runs
+            // the other way the caller turns.
+            const interval whole = c.param_range();
+            const double s = whole.start_pt(), e = whole.end_pt();
+            if (!gkr_finite(s) || !gkr_finite(e) || !(e > s + resabs) || (a - b).len() > resabs ||
+                (c.eval_position(s) - c.eval_position(e)).len() > resabs ||
+                (c.eval_position(s) - a).len() > 1e3 * resabs)
+                return outcome(GKR_BAD_ARGUMENT);
+            t1 = s;
+            t2 = e;
         }
         range[i] = {t1, t2};
     }

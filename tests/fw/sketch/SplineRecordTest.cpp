@@ -372,6 +372,50 @@ TEST(SketchSplineOutline, TheKernelGivesTheAreaTheSessionExpects)
     EXPECT_NEAR(area, kSessionOutlineArea, 5e-5);
 }
 
+// A closed spline alone is a loop of one point and one curve, from its start back
+// to it: the kernel builds it once round, and its face has the area the curve
+// bounds, x dy integrated along the curve (Simpson).
+TEST(SketchSplineOutline, AClosedSplineAloneCoversToTheAreaItBounds)
+{
+    TsDbSpline host;
+    ASSERT_EQ(host.setFitData({P(0, 0, 0), P(20, -5, 0), P(40, 0, 0), P(45, 20, 0), P(20, 25, 0), P(-5, 20, 0),
+                               P(0, 0, 0)},
+                              3, 0.0, V(), V()),
+              Tsrn::eOk);
+    TsFwFitPointRepresentation rep;
+    ASSERT_EQ(rep.init(&host, TsGeMatrix3d()), 1);
+    std::unique_ptr<curve> loop(rep.makeCurve());
+    ASSERT_NE(loop, nullptr);
+    const interval range = loop->param_range();
+    const double t0 = range.start_pt(), t1 = range.end_pt();
+    constexpr int kSteps = 20000;
+    const double h = (t1 - t0) / kSteps;
+    double bounded = 0;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = t0 + i * h;
+        const double w = i == 0 || i == kSteps ? 1 : i % 2 == 1 ? 4 : 2;
+        position at;
+        vector d;
+        loop->eval(t, at, &d);
+        bounded += w * at.x() * d.y();
+    }
+    bounded = std::fabs(bounded * h / 3);
+
+    const position start(0, 0, 0);
+    curve* const curves[1] = {loop.get()};
+    BODY* wire = nullptr;
+    ASSERT_TRUE(api_build_wire(nullptr, 1, 1, &start, curves, wire).ok());
+    EXPECT_EQ(wire->entities(GK_EDGE).size(), 1u);
+    ASSERT_TRUE(api_cover_wires(wire).ok());
+    ENTITY_LIST faces;
+    api_get_faces(wire, faces);
+    ASSERT_EQ(faces.count(), 1);
+    double area = 0, est = 0;
+    ASSERT_TRUE(api_ent_area(faces[0], 1e-9, area, est).ok());
+    api_del_entity(wire);
+    EXPECT_NEAR(area, bounded, 1e-4);
+}
+
 // --- control segments ---------------------------------------------------------------
 
 namespace {

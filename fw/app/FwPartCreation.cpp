@@ -126,9 +126,5 @@ Fw::Status activatePickedPart(const TsDbObjectId& picked)
     if (!part.isOpen())
         return Fw::eGenericError;
     part.release();
-    DbRef<TsFwAppl> appl(TsFwAppl::getAppl(picked.database()).id(), TsDb::kForWrite);
-    if (!appl.isOpen())
-        return Fw::eGenericError;
-    appl->setActivePart(TsFwPartInstance(part, {}), 0);
-    return appl->activePart().id() == picked ? Fw::eOk : Fw::eGenericError;
+    return activatePartInstance(TsFwPartInstance(part, {}));
 }

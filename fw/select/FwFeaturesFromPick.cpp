@@ -28,14 +28,7 @@
 
 namespace {
 
-TsFwPartInstance activeInstance()
-{
-    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
-    if (info == nullptr)
-        return TsFwPartInstance();
-    DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
-    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
-}
+TsFwPartInstance activeInstance() { return FwSelect::activePartInstance(); }
 
 bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 

@@ -9,6 +9,7 @@
 #include "feature/TsFwFeatureDisplay.h"
 #include "part/TsFwPart.h"
 #include "select/FwHighlight.h"
+#include "select/FwTopologyPick.h"
 
 #include <gkr/entity_list.h>
 #include <tsdb/entities/TsDbSubentId.h>
@@ -22,14 +23,7 @@
 
 namespace {
 
-TsFwPartInstance activeInstance()
-{
-    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
-    if (info == nullptr)
-        return TsFwPartInstance();
-    DbRef<TsFwAppl> appl(info->getHostAppl().id(), TsDb::kForRead);
-    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
-}
+TsFwPartInstance activeInstance() { return FwSelect::activePartInstance(); }
 
 // An instance of the part reached through the path (picked object first,
 // then its block references innermost first): the part stands in the path's

@@ -8,8 +8,10 @@
 
 #include <gkr/primitives.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace HoleBench {
 
@@ -71,6 +73,29 @@ inline BODY* kernelPlateWithHoles(int n)
         api_subtract(cyl, plate);
     }
     return plate;
+}
+
+// The width change at N = 10, 50, 100: the best of three runs of each side, the
+// ratio printed only when both bodies have the volume expected.
+template <class Modeller, class KernelOnly, class Expected>
+void printWidthTable(Modeller modeller, KernelOnly kernelOnly, Expected expected)
+{
+    std::printf("%5s | %-28s | %10s | %10s | %6s\n", "N", "case", "ours ms", "kernel ms", "ratio");
+    for (int n : {10, 50, 100}) {
+        double best = 1e300, bestKernel = 1e300, v = 0, vk = 0;
+        bool ok = true;
+        for (int run = 0; run < 3; ++run) {
+            best = std::min(best, modeller(n, v));
+            bestKernel = std::min(bestKernel, kernelOnly(n, vk));
+            ok = ok && sameVolume(v, expected(n)) && sameVolume(vk, expected(n));
+        }
+        if (!ok) {
+            std::printf("%5d | %-28s | volume %.4f / %.4f, expected %.4f\n", n, "width 200 -> 220", v, vk, expected(n));
+            continue;
+        }
+        std::printf("%5d | %-28s | %10.1f | %10.1f | %6.2f\n", n, "width 200 -> 220", best, bestKernel,
+                    best / bestKernel);
+    }
 }
 
 } // namespace HoleBench

@@ -39,22 +39,6 @@ double kernelOnly(int n, double& volume)
 int main()
 {
     loadModuleOnce();
-    std::printf("%5s | %-28s | %10s | %10s | %6s\n", "N", "case", "ours ms", "kernel ms", "ratio");
-    for (int n : {10, 50, 100}) {
-        double best = 1e300, bestKernel = 1e300, v = 0, vk = 0;
-        bool ok = true;
-        for (int run = 0; run < 3; ++run) {
-            best = std::min(best, modeller(n, v));
-            bestKernel = std::min(bestKernel, kernelOnly(n, vk));
-            ok = ok && sameVolume(v, expectedWithHoles(n)) && sameVolume(vk, expectedWithHoles(n));
-        }
-        if (!ok) {
-            std::printf("%5d | %-28s | volume %.4f / %.4f, expected %.4f\n", n, "width 200 -> 220", v, vk,
-                        expectedWithHoles(n));
-            continue;
-        }
-        std::printf("%5d | %-28s | %10.1f | %10.1f | %6.2f\n", n, "width 200 -> 220", best, bestKernel,
-                    best / bestKernel);
-    }
+    printWidthTable(modeller, kernelOnly, expectedWithHoles);
     return 0;
 }

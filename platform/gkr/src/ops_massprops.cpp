@@ -1,5 +1,6 @@
 // Mass properties about a root point.
 #include "engine.h"
+#include "integrable.h"
 
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -29,7 +30,7 @@ outcome api_body_mass_pr(BODY* body, const position& root, const unit_vector& pr
     int e = gkr_guard([&] {
         // Integrating about the root keeps the numbers small for bodies far from the origin.
         GProp_GProps g(r);
-        est_rel_accy = BRepGProp::VolumeProperties(s, g, std::max(req_rel_accy, 1e-12));
+        est_rel_accy = BRepGProp::VolumeProperties(gkr_integrable(s), g, std::max(req_rel_accy, 1e-12));
         volume = g.Mass();
         if (selector == MASS_PROPS_VOLUME) return;
         const gp_Pnt c = g.CentreOfMass();

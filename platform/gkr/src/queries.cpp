@@ -1,7 +1,9 @@
 // Queries: entity lists, boxes, ray tests, containment, distance, mass properties.
 #include "engine.h"
+#include "integrable.h"
 
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
@@ -11,6 +13,9 @@
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <GeomAbs_CurveType.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_SweptSurface.hxx>
 #include <GProp_GProps.hxx>
 #include <GProp_PrincipalProps.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
@@ -281,6 +286,23 @@ outcome api_entity_entity_distance(ENTITY* a, ENTITY* b, position& pa, position&
     return ok ? outcome() : outcome(GKR_GEOMETRY_FAILED);
 }
 
+TopoDS_Shape gkr_integrable(const TopoDS_Shape& s)
+{
+    for (TopExp_Explorer x(s, TopAbs_FACE); x.More(); x.Next()) {
+        const Handle(Geom_SweptSurface) swept =
+            Handle(Geom_SweptSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(x.Current())));
+        if (swept.IsNull())
+            continue;
+        const GeomAbs_CurveType basis = GeomAdaptor_Curve(swept->BasisCurve()).GetType();
+        if (basis == GeomAbs_BSplineCurve || basis == GeomAbs_BezierCurve || basis == GeomAbs_OtherCurve ||
+            basis == GeomAbs_OffsetCurve) {
+            BRepBuilderAPI_NurbsConvert converted(s, true);
+            return converted.IsDone() ? converted.Shape() : s;
+        }
+    }
+    return s;
+}
+
 int gkr_body_mass(BODY* body, double accy, mass_props& m)
 {
     accy = std::max(accy, 1e-12);
@@ -297,7 +319,7 @@ int gkr_body_mass(BODY* body, double accy, mass_props& m)
     mass_props made;
     int e = gkr_guard([&] {
         GProp_GProps g;
-        made.accuracy = BRepGProp::VolumeProperties(s, g, accy);
+        made.accuracy = BRepGProp::VolumeProperties(gkr_integrable(s), g, accy);
         made.volume = g.Mass();
         made.centroid = pos(g.CentreOfMass());
         gp_Mat in = g.MatrixOfInertia();
@@ -337,7 +359,7 @@ outcome api_ent_area(ENTITY* ent, double accy, double& area, double& est) {
     if (s.IsNull()) return outcome(GKR_WRONG_TYPE);
     int e = gkr_guard([&] {
         GProp_GProps g;
-        est = BRepGProp::SurfaceProperties(s, g, std::max(accy, 1e-12));
+        est = BRepGProp::SurfaceProperties(gkr_integrable(s), g, std::max(accy, 1e-12));
         area = g.Mass();
     });
     return outcome(e);

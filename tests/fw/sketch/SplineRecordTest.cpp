@@ -412,8 +412,20 @@ TEST(SketchSplineOutline, AClosedSplineAloneCoversToTheAreaItBounds)
     ASSERT_EQ(faces.count(), 1);
     double area = 0, est = 0;
     ASSERT_TRUE(api_ent_area(faces[0], 1e-9, area, est).ok());
-    api_del_entity(wire);
+    // The sketch keeps the host's curve: the area worked apart from the program.
+    EXPECT_NEAR(bounded, 1335.0200808, 1e-6);
     EXPECT_NEAR(area, bounded, 1e-4);
+    // Extruded, its lateral face is swept from the spline: the volume is the area
+    // times the height at each accuracy asked, as MASSPROP asks it and coarser.
+    BODY* solid = nullptr;
+    ASSERT_TRUE(api_extrude_profile(wire, vector(0, 0, 10), 0, solid).ok());
+    for (const double accuracy : {1e-9, 1e-6, 1e-2}) {
+        mass_props m;
+        ASSERT_TRUE(api_body_mass_pr(solid, m, accuracy).ok());
+        EXPECT_NEAR(m.volume, 10 * bounded, 1e-3) << accuracy;
+    }
+    api_del_entity(solid);
+    api_del_entity(wire);
 }
 
 // --- control segments ---------------------------------------------------------------

@@ -216,12 +216,20 @@ Fw::Status makeFrom(const std::vector<TsDbObjectId>& records, long selected, lon
 
 Fw::Status collectSketchItemsFromSet(const SelectionSet& selection, const TsGeMatrix3d& sketchTransform,
                                      const TsGeMatrix3d& partInverse, std::vector<TsDbObjectId>& records,
-                                     long& filtered)
+                                     long& filtered, long* parts)
 {
     filtered = 0;
+    if (parts != nullptr)
+        *parts = 0;
     for (long i = 0; i < selection.length(); ++i) {
         TdsName name = {0, 0};
-        if (!selection.name(i, name) || addSelectedEntityToSketch(records, sketchTransform, name, partInverse) == 0)
+        const bool named = selection.name(i, name);
+        if (named && isPartEntity(name)) {
+            if (parts != nullptr)
+                ++*parts;
+            continue;
+        }
+        if (!named || addSelectedEntityToSketch(records, sketchTransform, name, partInverse) == 0)
             ++filtered;
     }
     return filtered > 0 ? kInvalidSketchItem : Fw::eOk;
@@ -256,9 +264,10 @@ Fw::Status makeConstraintGroupForSketch(const SelectionSet& selection, const TsG
 {
     const TsGeMatrix3d p = partInstanceTransform();
     std::vector<TsDbObjectId> records;
-    long filtered = 0;
-    collectSketchItemsFromSet(selection, sketchTransform, p.inverse(), records, filtered);
-    return makeFrom(records, selection.length(), filtered, sketchTransform, p, group);
+    long filtered = 0, parts = 0;
+    collectSketchItemsFromSet(selection, sketchTransform, p.inverse(), records, filtered, &parts);
+    // A part (taken by ALL beside the curves) is no item the user meant to sketch.
+    return makeFrom(records, selection.length() - parts, filtered, sketchTransform, p, group);
 }
 
 Fw::Status makeConstraintGroupForSketch(const std::vector<TsDbObjectId>& entities, const TsGeMatrix3d& sketchTransform,

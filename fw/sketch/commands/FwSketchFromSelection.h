@@ -34,11 +34,12 @@ double getSketchAngleTolerance();
 
 // The per-entity loops of the two variants. The plain set's takes every entity
 // it can (addSelectedEntityToSketch) and counts the rest in `filtered`: 5035 when
-// some were filtered. The list's stops at the first refused entity (collectSketchItems)
-// with 5035, having taken back what it had swapped and recorded.
+// some were filtered; the parts it passed are counted in `parts` when given.
+// The list's stops at the first refused entity (collectSketchItems) with 5035,
+// having taken back what it had swapped and recorded.
 Fw::Status collectSketchItemsFromSet(const SelectionSet& selection, const TsGeMatrix3d& sketchTransform,
                                      const TsGeMatrix3d& partInverse, std::vector<TsDbObjectId>& records,
-                                     long& filtered);
+                                     long& filtered, long* parts = nullptr);
 Fw::Status collectSketchItemsFromSelection(const std::vector<TsDbObjectId>& entities,
                                            const TsGeMatrix3d& sketchTransform, const TsGeMatrix3d& partInverse,
                                            std::vector<TsDbObjectId>& records);

@@ -132,6 +132,9 @@ int takeEntity(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTra
         return 0;
     const auto* e = TsDbEntity::cast(o.get());
     const std::string className = o->isA()->name();
+    // A part has no geometry to give, wherever it lies: passed by both variants.
+    if (TsFwPart::cast(o.get()) != nullptr)
+        return 1;
     if (filtered) {
         // Curves of a block or of paper space, and hidden ones, are no sketch items.
         const bool vertex = std::string(o->isA()->dxfName()) == "VERTEX";
@@ -142,9 +145,9 @@ int takeEntity(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTra
         refuseKind(className.c_str());
         return 0;
     }
-    // Parts and dimensions have no geometry to give: the plain selection counts them
-    // as filtered, the list passes them (dimensions join by a step of their own).
-    if (TsFwPart::cast(e) != nullptr || TsDbDimension::cast(e) != nullptr)
+    // Dimensions have no geometry to give: the plain selection counts them as
+    // filtered, the list passes them (they join by a step of their own).
+    if (TsDbDimension::cast(e) != nullptr)
         return filtered ? 0 : 1;
     const TsGeMatrix3d toSketch = worldToSketch(sketchTransform, partInverse);
     const TsFwTdsID tds(entity);
@@ -279,6 +282,15 @@ int collectSketchItems(const TdsName entity, const TsGeMatrix3d& sketchTransform
                        std::vector<TsDbObjectId>& records)
 {
     return takeEntity(records, sketchTransform, entity, partInverse, false);
+}
+
+bool isPartEntity(const TdsName entity)
+{
+    TsDbObjectId id;
+    if (tsdbGetObjectId(id, entity) != Tsrn::eOk || id.isNull())
+        return false;
+    DbRef<TsDbObject> o(id, TsDb::kForRead);
+    return o.isOpen() && TsFwPart::cast(o.get()) != nullptr;
 }
 
 int addSelectedEntityToSketch(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTransform,

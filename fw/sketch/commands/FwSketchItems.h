@@ -24,10 +24,13 @@ int collectSketchItems(const TdsName entity, const TsGeMatrix3d& sketchTransform
                        std::vector<TsDbObjectId>& records);
 // The same with the checks of a plain selection: the entity must be a visible
 // entity of model space, and an ellipse or a spline must lie in the sketch
-// plane (refused with the reason told otherwise); a part or a dimension is
-// filtered (0) without a word.
+// plane (refused with the reason told otherwise); a dimension is filtered (0)
+// without a word, a part passed (1) without geometry.
 int addSelectedEntityToSketch(std::vector<TsDbObjectId>& records, const TsGeMatrix3d& sketchTransform,
                               const TdsName entity, const TsGeMatrix3d& partInverse);
+// Whether the entity is a part: a selection passes it, and does not count it among
+// the items selected.
+bool isPartEntity(const TdsName entity);
 // Finishes a polyline made into the records from `first` on: the polyline goes
 // to the sketch-geometry auto-erase and the new sketch entities are drawn.
 void drawConvertedSketchEntities(std::size_t first, const std::vector<TsDbObjectId>& records, const TdsName source);

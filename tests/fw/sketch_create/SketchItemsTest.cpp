@@ -266,7 +266,8 @@ TEST(SketchItems, ARefusedSelectionListLeavesTheDrawingAsItWas)
 }
 
 // The plain set takes what it can: a mesh (named) and a dimension beside a
-// polyline are filtered; the list passes a dimension without a word.
+// polyline are filtered, a part is passed uncounted; the list passes a dimension
+// without a word.
 TEST(SketchItems, APlainSelectionCountsWhatItFilters)
 {
     ItemsFixture f;
@@ -290,8 +291,9 @@ TEST(SketchItems, APlainSelectionCountsWhatItFilters)
     EXPECT_TRUE(records.empty());
     EXPECT_EQ(printed(), "");
 
+    // The part (as ALL takes it) is passed and not counted among the items.
     tds_name only = {0, 0};
-    ASSERT_EQ(tsrnMakeSelection({mesh, f.add(new TsDbLine(TsGePoint3d(9, 9, 0), TsGePoint3d(9, 12, 0)))}, only),
+    ASSERT_EQ(tsrnMakeSelection({mesh, f.add(new TsDbLine(TsGePoint3d(9, 9, 0), TsGePoint3d(9, 12, 0))), f.part}, only),
               TSRT_NORM);
     TsRnOutput::instance().clear();
     DbRef<TsFwConstraintGroup> group;

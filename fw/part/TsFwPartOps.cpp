@@ -7,6 +7,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/ATTRIB_STAG.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/FwPartTags.h"
 
 #include <asm/TsAsmInternalApi.h>
@@ -17,6 +18,7 @@
 #include <gkr/api.h>
 #include <gkr/topology.h>
 
+#include <cmath>
 #include <cstdio>
 #include <strings.h>
 
@@ -30,6 +32,31 @@ bool referencesSet(const TsFwFeatureId& id)
         if (l->feature().isNull())
             return false;
     return !id.leafFeature().isNull();
+}
+
+// The planes sketches lie on are no user features, yet which planes a part sketches
+// on is what its user asks about: origin and normal, in part coordinates.
+void listSketchPlanes(const TsFwPart& part)
+{
+    TsFwFeatureTsMeDbRefArray planes;
+    part.getFeature(TsFwDatumOrientedPlane::desc(), planes);
+    std::string out;
+    for (int i = 0; i < planes.length(); ++i) {
+        DbRef<TsFwDatumOrientedPlane> p(planes[i].id(), TsDb::kForRead);
+        if (!p.isOpen() || p->isErased())
+            continue;
+        const TsGeMatrix3d t = p->getTransform();
+        const TsGeVector3d o = t.translation();
+        // No "-0.0000" for a value that rounds to nothing.
+        auto v = [](double x) { return std::fabs(x) < 5e-5 ? 0.0 : x; };
+        char line[200];
+        std::snprintf(line, sizeof line, "\nSketch plane %s: origin %.4f,%.4f,%.4f normal %.4f,%.4f,%.4f",
+                      planes[i].id().handle().toString().c_str(), v(o.x), v(o.y), v(o.z), v(t(0, 2)), v(t(1, 2)),
+                      v(t(2, 2)));
+        out += line;
+    }
+    if (!out.empty())
+        tsdbListPrint("\n" + out);
 }
 } // namespace
 
@@ -50,6 +77,7 @@ void TsFwPart::list() const
             features += "\n" + f->userName().str();
     }
     tsdbListPrint(features);
+    listSketchPlanes(*this);
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
     if (appl.open(TsDb::kForRead) == Tsrn::eOk && appl->activePart().id() == objectId())
         tsdbListPrint(messageOrDefault("\n\nPart is active.", 56, 7));

@@ -287,12 +287,17 @@ Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int
 Fw::Status highlightUnderDefinedGeometry(const DbRef<TsFwConstraintGroup>& groupRef)
 {
     DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
-    if (!group.isOpen())
-        return Fw::eOk;
+    if (group.isOpen())
+        highlightUnderDefinedGeometry(*group.get());
+    return Fw::eOk;
+}
+
+void highlightUnderDefinedGeometry(const TsFwConstraintGroup& group)
+{
     TsFwConstrainedGeometryTsMeDbRefArray nodes;
-    group->getGeometryNodes(nodes);
+    group.getGeometryNodes(nodes);
     for (int i = 0; i < nodes.length(); ++i) {
-        if (group->geometryNodeStatus(nodes[i]) != G_UNDER_DEFINED)
+        if (group.geometryNodeStatus(nodes[i]) != G_UNDER_DEFINED)
             continue;
         {
             // A construction point hanging off one curve is no user's concern.
@@ -305,20 +310,23 @@ Fw::Status highlightUnderDefinedGeometry(const DbRef<TsFwConstraintGroup>& group
                     continue;
             }
         }
-        highlightNode(*group.get(), nodes[i].id(), true);
+        highlightNode(group, nodes[i].id(), true);
     }
-    return Fw::eOk;
 }
 
 void unhighlightConstraintGroup(const DbRef<TsFwConstraintGroup>& groupRef)
 {
     DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
-    if (!group.isOpen())
-        return;
+    if (group.isOpen())
+        unhighlightConstraintGroup(*group.get());
+}
+
+void unhighlightConstraintGroup(const TsFwConstraintGroup& group)
+{
     TsFwConstrainedGeometryTsMeDbRefArray nodes;
-    group->getGeometryNodes(nodes);
+    group.getGeometryNodes(nodes);
     for (int i = 0; i < nodes.length(); ++i)
-        highlightNode(*group.get(), nodes[i].id(), false);
+        highlightNode(group, nodes[i].id(), false);
 }
 
 bool commitSketchAndDependants(const DbRef<TsFwConstrainedSketch>& sketch, int highlight)

@@ -25,8 +25,10 @@ Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int
 // Highlights the geometry the solver left under-defined (a construction
 // point with one neighbour aside); always 0.
 Fw::Status highlightUnderDefinedGeometry(const DbRef<TsFwConstraintGroup>& group);
+void highlightUnderDefinedGeometry(const TsFwConstraintGroup& group);
 // Takes the highlight off every geometry of the group.
 void unhighlightConstraintGroup(const DbRef<TsFwConstraintGroup>& group);
+void unhighlightConstraintGroup(const TsFwConstraintGroup& group);
 // Writes the sketch and, recursively, the sketches that depend on it back to
 // the drawing; with highlight each one's under-defined geometry is
 // highlighted. False when some geometry could not be written.

@@ -4,6 +4,8 @@
 #include "sketch/TsFwRadiusConstr.h"
 
 #include "app/TsFwAppl.h"
+#include "feature/TsFwFeature.h"
+#include "sketch/SketchSolveSketch.h"
 #include "sketch/src/DcmBinding.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -12,6 +14,8 @@
 #include <tsme/TsMeStatus.h>
 
 #include <cmath>
+#include <string>
+#include <strings.h>
 
 FW_DEFINE_DATABASE(TsFwConstraintGroup, TsMeUGraph, "TSRNCONSGROUP")
 
@@ -423,6 +427,12 @@ int TsFwConstraintGroup::commitUpdate()
         DbRef<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead);
         if (c.isOpen() && c->commitUpdate(mLocalToWorld, mPartInstance) == 0)
             all = 0;
+    }
+    // The profile command (under either name) shows what is left to constrain.
+    const std::string cmd = currentCommandName();
+    if (strcasecmp(cmd.c_str(), "KVPROFILE") == 0 || strcasecmp(cmd.c_str(), "KVSKETCH") == 0) {
+        unhighlightConstraintGroup(*this);
+        highlightUnderDefinedGeometry(*this);
     }
     return all != 0 && written ? 1 : 0;
 }

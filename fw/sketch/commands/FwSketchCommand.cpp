@@ -6,6 +6,7 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "feature/work/FwDatumPick.h"
 #include "feature/work/TsFwDatumPlane.h"
+#include "select/FwFeedbackGraphics.h"
 #include "select/FwTopologyPick.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
@@ -411,6 +412,8 @@ int onSketchTDS(bool emptyEndsQuietly)
     int taken = 0;
     st = makeSketchFromCurves(curves, sketch, &taken, workPlane, placement);
     if (st == Fw::eOk) {
+        // What the sketch highlighted (its geometry left to constrain) is drawn first.
+        FwSelect::FwFlushGraphics();
         tsutPrintf("\nSketch made of %d curves.", taken);
         FwCommandBracket::end();
         return 0;

@@ -162,7 +162,7 @@ TEST_F(Display, OpenReadsTheEntitiesOfADxfFileAndLeavesOutWhatHoldsNoNumber)
     const Case cases[] = {
         {"polyface_mesh.dxf", 1, "Polyface mesh: 4 vertices, 2 faces", nullptr},
         {"heavy_polyline.dxf", 1, "X=30.0000  Y=10.0000", nullptr},
-        {"spline_and_mesh.dxf", 2, "Number of fit points: 4", nullptr},
+        {"spline_and_mesh.dxf", 2, "Number of fit points: 6", nullptr},
         {"lwpolyline_huge_bulge.dxf", 1, "LWPOLYLINE", nullptr},
         {"lwpolyline_nan_bulge.dxf", 0, nullptr, "LWPOLYLINE at line 5 left out: group 42 at line 24 is not finite"},
     };

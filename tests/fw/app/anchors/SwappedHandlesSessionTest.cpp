@@ -43,7 +43,7 @@ TEST_F(SwappedHandlesSession, SwappedModellerObjectsAreNamedOnOpenAndPutBackByTh
     const Case cases[] = {
         {"a cut and a sketch constraint", "(SELECT max(handle) FROM objects WHERE class='TsFwVolFeatWithTrim')",
          "(SELECT min(handle) FROM objects WHERE class='TsFwPointCurveConstr')",
-         "for its feature, but it is a TsFwPointCurveConstr", "Features :\n\nExtrusion Blind\n\nPart is active."},
+         "for its feature, but it is a TsFwPointCurveConstr", "Features :\n\nExtrusion Blind\n\nSketch plane "},
         {"a sketch dimension and its sketch's constraint group",
          "(SELECT min(handle) FROM objects WHERE class='TsFwHorizontalDistanceConstr')",
          "(SELECT min(handle) FROM objects WHERE class='TsFwConstraintGroup')",

@@ -116,8 +116,12 @@ bool isA(const TsDbObjectId& id, const char* className)
 
 std::string userNameOf(const TsDbObjectId& id)
 {
+    // A node the failed update left closed is opened here: names may need it open.
     const auto* n = TsFwDepNode::cast(tsmePeekObject(id));
-    return n != nullptr ? n->userName().c_str() : "";
+    if (n != nullptr && n->isReadEnabled())
+        return n->userName().c_str();
+    DbRef<TsFwDepNode> node(id, TsDb::kForRead);
+    return node.isOpen() ? node->userName().c_str() : "";
 }
 
 // A feature the user made. A feature class this module does not define

@@ -54,6 +54,12 @@ BODY* featurePartBody(const DbRef__TsFwFeature& feature)
     return part.get() != nullptr ? part->getBody() : nullptr;
 }
 
+BODY* featureIdPartBody(const TsFwFeatureId& id)
+{
+    BODY* body = featurePartBody(id.ownerFeature());
+    return body != nullptr ? body : featurePartBody(id.leafFeature());
+}
+
 int getSurfacesOfParentList(const TsFwParentFeatureIdList& list, ENTITY_LIST& surfaces)
 {
     if (!list.start())
@@ -98,7 +104,7 @@ int getRelatedSurfacesOfId(const TsFwFeatureId& id, ENTITY_LIST& surfaces)
 {
     const DbRef__TsFwFeature owner = id.ownerFeature();
     const bool thread = isThread(owner);
-    forSurfaces(featurePartBody(owner), [&](SURFACE* s) {
+    forSurfaces(featureIdPartBody(id), [&](SURFACE* s) {
         for (StagCursor c(s); !c.attribIteratorAtEnd(); c.next()) {
             TsFwFeatureId any = c.tag()->featureId();
             any.surfaceId(TsFwFeatureId::kNullFeatSurfId);

@@ -17,6 +17,9 @@ class TsRxClass;
 
 // The kernel body of the feature's part; null when there is none.
 BODY* featurePartBody(const DbRef__TsFwFeature& feature);
+// The body an id's faces lie in: its owner's part's, else (an owner that is no
+// feature, such as the edge id a chamfer is named under) its leaf's part's.
+BODY* featureIdPartBody(const TsFwFeatureId& id);
 
 // Surfaces with a tag whose parent chain starts with the list (the list's owner
 // names the part); the list's count.

@@ -173,7 +173,7 @@ int getFeatureFaces(const TsFwFeatureId& id, ENTITY_LIST& faces)
 int getFacesOfFeatureId(const TsFwFeatureId& id, ENTITY_LIST& faces)
 {
     ENTITY_LIST surfaces;
-    BODY* body = featurePartBody(id.ownerFeature());
+    BODY* body = featureIdPartBody(id);
     if (!body || getRelatedSurfacesOfId(id, surfaces) == 0)
         return faces.iteration_count();
     FwFeatureListUtil::addFacesOnSurfaces(body, surfaces, faces);

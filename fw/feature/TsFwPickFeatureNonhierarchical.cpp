@@ -32,6 +32,14 @@ bool isCombine(const DbRef__TsFwFeature& feature)
     return isOfClass(feature, "TsFwParametricBoolean");
 }
 
+bool isContainer(const DbRef__TsFwFeature& feature)
+{
+    for (const char* cls : {"TsFwFeatureArray", "TsFwHollowFeat", "TsFwPatternFeat", "TsFwCompositeFeat"})
+        if (isOfClass(feature, cls))
+            return true;
+    return false;
+}
+
 std::string featureName(const DbRef__TsFwFeature& feature)
 {
     const TsFwFeature* f = TsFwFeature::cast(tsmePeekObject(feature.id()));
@@ -152,14 +160,6 @@ DbRef__TsFwFeature featureOfNonhierarchical(const TsFwPickFeature& picker, const
     return static_cast<const TsFwPickFeatureNonhierarchical&>(picker).getFeature(id);
 }
 
-// Features shown by their owner's name: arrays, shells, patterns and composites.
-bool labelledByOwner(const DbRef__TsFwFeature& owner)
-{
-    for (const char* cls : {"TsFwFeatureArray", "TsFwHollowFeat", "TsFwPatternFeat", "TsFwCompositeFeat"})
-        if (FwFeaturePick::isOfClass(owner, cls))
-            return true;
-    return false;
-}
 } // namespace
 
 Fw::Status TsFwPickFeatureNonhierarchical::toggleFeatures(const ENTITY_LIST& picked, const ENTITY_LIST& faces,
@@ -184,8 +184,9 @@ Fw::Status TsFwPickFeatureNonhierarchical::toggleFeatures(const ENTITY_LIST& pic
         }
         collapsed.ids.push_back(c.ids[i]);
         collapsed.counts.push_back(c.counts[i]);
-        collapsed.labels.push_back(labelledByOwner(owner) ? FwFeaturePick::featureName(owner)
-                                                          : FwFeaturePick::featureName(c.ids[i].leafFeature()));
+        collapsed.labels.push_back(FwFeaturePick::isContainer(owner)
+                                       ? FwFeaturePick::featureName(owner)
+                                       : FwFeaturePick::featureName(c.ids[i].leafFeature()));
         collapsed.levels.push_back(0);
     }
     if (collapsed.ids.size() == 1) {

@@ -24,6 +24,9 @@ namespace FwFeaturePick {
 bool isCombine(const DbRef__TsFwFeature& feature);
 // Whether the feature is of the named class (false when the class is not loaded).
 bool isOfClass(const DbRef__TsFwFeature& feature, const char* className);
+// A feature that holds others and is shown by its own name: an array, shell,
+// pattern or composite.
+bool isContainer(const DbRef__TsFwFeature& feature);
 std::string featureName(const DbRef__TsFwFeature& feature);
 
 // Candidates of one pass over the faces, in the order they were met, with

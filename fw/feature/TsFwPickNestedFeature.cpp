@@ -17,6 +17,21 @@ bool isNullId(const TsFwFeatureId& id)
 {
     return id.parentFeatures().nbrParents() == 0 && id.leafFeature().isNull();
 }
+
+// The link a level stands for, null for the leaf. Past the leading combines a
+// feature can be named under an input that holds nothing (the edge a chamfer
+// stands on, the work point of a hole): such a link is no level of its own, the
+// level goes on to the next link that holds features, else to the leaf.
+const TsFwParentFeatureId* linkAtLevel(const TsFwFeatureId& id, long level)
+{
+    TsFwParentFeatureId* link = id.parentFeatures().start();
+    for (long i = 0; i < level && link != nullptr; ++i)
+        link = link->next();
+    while (link != nullptr && !FwFeaturePick::isCombine(link->feature()) &&
+           !FwFeaturePick::isContainer(link->feature()))
+        link = link->next();
+    return link;
+}
 } // namespace
 
 long TsFwPickNestedFeature::levelsToPrimitiveFeature(const TsFwFeatureId& id)
@@ -36,25 +51,25 @@ DbRef__TsFwFeature TsFwPickNestedFeature::getFeature(const TsFwFeatureId& id, lo
 {
     if (isNullId(id) || levelsToPrimitiveFeature(id) < level)
         return DbRef__TsFwFeature();
-    const long links = id.parentFeatures().nbrParents();
-    if (level < 0 || level == links)
+    if (level < 0)
         return id.leafFeature();
-    TsFwParentFeatureId* link = id.parentFeatures().start();
-    for (long i = 0; i < level && link != nullptr; ++i)
-        link = link->next();
-    return link != nullptr ? link->feature() : DbRef__TsFwFeature();
+    const TsFwParentFeatureId* link = linkAtLevel(id, level);
+    return link != nullptr ? link->feature() : id.leafFeature();
 }
 
 TsFwFeatureId TsFwPickNestedFeature::feature(const TsFwFeatureId& id, long level)
 {
     if (isNullId(id) || level < 0 || levelsToPrimitiveFeature(id) < level)
         return TsFwFeatureId();
-    if (level == id.parentFeatures().nbrParents())
+    const TsFwParentFeatureId* at = linkAtLevel(id, level);
+    if (at == nullptr)
         return id;
     TsFwParentFeatureIdList links;
-    long i = 0;
-    for (TsFwParentFeatureId* link = id.parentFeatures().start(); link != nullptr && i <= level; link = link->next(), ++i)
+    for (TsFwParentFeatureId* link = id.parentFeatures().start(); link != nullptr; link = link->next()) {
         links.push(*link);
+        if (link == at)
+            break;
+    }
     TsFwFeatureId cut;
     cut.parentFeatures(links);
     return cut;

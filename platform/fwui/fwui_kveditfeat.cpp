@@ -12,7 +12,6 @@
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/hole/TsFwHoleFeat.h"
 #include "feature/hole/TsFwHoleInput.h"
-#include "sketch/TsFwWorkPointSketch.h"
 #include "params/TsFwParamScope.h"
 #include "feature/work/TsFwDatumPlaneOffset.h"
 #include "params/TsFwParam.h"
@@ -195,17 +194,7 @@ void cmdKvEditFeat()
     Fw::Status st = Fw::eOk;
     bool changed = options;
     {
-        // A hole names its faces under the sketched work point it stands on, so a
-        // pick of its face offers that point: Options edits the hole whose face it is.
-        TsDbObjectId target = picker.pickedFeature().id();
-        const DbRef__TsFwFeature leaf = picker.pickedId().leafFeature();
-        if (options && !leaf.isNull()) {
-            DbRef<TsFwFeature> picked(target, TsDb::kForRead), hole(leaf.id(), TsDb::kForRead);
-            if (picked.isOpen() && hole.isOpen() && TsFwWorkPointSketch::cast(picked.get()) != nullptr &&
-                TsFwHoleFeat::cast(hole.get()) != nullptr)
-                target = leaf.id();
-        }
-        DbRef<TsFwFeature> feature(target, TsDb::kForWrite);
+        DbRef<TsFwFeature> feature(picker.pickedFeature().id(), TsDb::kForWrite);
         if (!feature.isOpen())
             return fail("the feature cannot be opened");
         if (options) {

@@ -102,11 +102,14 @@ protected:
 };
 
 // A link whose feature's class cannot be asked counts as a combine; no class of
-// this build is one, so live links end the leading run.
+// this build is one, so live links end the leading run. A link that holds no
+// features (an input the leaf was named under) is no level: the nested picker
+// passes over it.
 TEST_F(FeaturePick, LevelsCutsAndPrimitiveIdsOfHandBuiltIds)
 {
     const DbRef__TsFwFeature leaf = feature("Leaf1");
-    const DbRef__TsFwFeature pattern = feature("Pattern1");
+    const DbRef__TsFwFeature pattern = FeatureDbTest::pattern("Pattern1");
+    const DbRef__TsFwFeature input = feature("Input1");
     const DbRef__TsFwFeature gone = feature("Gone1");
     erase(gone);
     struct Case {
@@ -125,6 +128,9 @@ TEST_F(FeaturePick, LevelsCutsAndPrimitiveIdsOfHandBuiltIds)
         {"live link", idOf({pattern}, leaf), 0, pattern, {}, pattern, 1, false, 1, false},
         {"erased link then live", idOf({gone, pattern}, leaf), 1, gone, pattern, pattern, 1, false, 2, false},
         {"erased link only", idOf({gone}, leaf), 1, gone, leaf, leaf, 1, false, 1, true},
+        {"input link", idOf({input}, leaf), 0, leaf, {}, input, 1, true, 1, false},
+        {"erased link then input", idOf({gone, input}, leaf), 1, gone, leaf, input, 1, false, 2, false},
+        {"input then pattern", idOf({input, pattern}, leaf), 0, pattern, {}, input, 2, false, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,6 +262,26 @@ TEST_F(FeaturePick, TheNestedPickerOffersTheFeatureInsideAnUnknownLink)
     EXPECT_EQ(picker.level(), 1);
     EXPECT_EQ(picker.pickedFeature(), fillet);
     EXPECT_TRUE(picker.pickedFeatureId() == idOf({gone}, fillet));
+}
+
+// A face named under an input that holds nothing (a chamfer under its edge's id,
+// an input outside the part) is offered as the feature that made it, and that
+// feature finds the face.
+TEST_F(FeaturePick, TheNestedPickerPassesOverAnInputLink)
+{
+    const DbRef__TsFwFeature input = feature("Input1");
+    const DbRef__TsFwFeature chamfer = feature("Chamfer1");
+    BODY* other = block(2, 0, 0, 3, 1, 1);
+    FACE* face = side(other, 0, true);
+    tag(face, idOf({input}, chamfer));
+    const TsFwPartInstance where(DbRef<TsFwPart>(makePart({chamfer}, other)));
+    TsFwPickNestedFeature picker;
+    ENTITY_LIST faces = listOf({face});
+    ASSERT_EQ(picker.toggleFeatures(ENTITY_LIST(), faces, where, TsGePoint3d()), Fw::eOk);
+    EXPECT_EQ(picker.level(), 0);
+    EXPECT_EQ(picker.pickedFeature(), chamfer);
+    EXPECT_TRUE(picker.pickedFeatureId() == idOf({input}, chamfer));
+    EXPECT_EQ(picker.getSelectedFace(faces), face);
 }
 
 TEST_F(FeaturePick, AnEdgesFacesComeMostRecentOwnerFirst)

@@ -611,6 +611,11 @@ int onPathTDS()
         tsutPrintf("\nThe curves already form a sketch: no path is made.");
         st = Fw::eGenericError;
     }
+    // What holds them still (a path a sweep uses) would share them with the new path.
+    if (st == Fw::eOk && curvesInSketch(curves)) {
+        tsutPrintf("\nThe curves belong to a sketch a feature uses: no path is made.");
+        st = Fw::eGenericError;
+    }
     TsGeMatrix3d placement;
     if (st == Fw::eOk && workPlane.isNull()) {
         st = chooseSketchPlacement(curves, placement);

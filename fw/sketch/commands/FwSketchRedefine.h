@@ -13,6 +13,9 @@ class TsFwClosedProfile2d;
 class TsFwConstrainedSketch;
 class TsGeMatrix3d;
 
+// Whether a sketch of the active part holds one of the curves; nothing is changed.
+bool curvesInSketch(const std::vector<TsDbObjectId>& curves);
+
 // The closed-profile sketch of the active part, not consumed by a feature,
 // whose group uses one of the curves (null when none); 5000 with a message
 // when the curves belong to more than one such sketch, to one that takes
@@ -23,8 +26,6 @@ class TsGeMatrix3d;
 // that plane with no geometry on the model, is erased by an update so that a
 // new sketch is made of its curves (0 with a null sketch; 5000 when the
 // update fails).
-// Whether a sketch of the active part holds one of the curves; nothing is changed.
-bool curvesInSketch(const std::vector<TsDbObjectId>& curves);
 Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
                              const TsGeMatrix3d* onPlane = nullptr);
 // The sketch erased by a model update, its host curves kept: 0, or 5000.

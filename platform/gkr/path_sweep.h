@@ -34,4 +34,10 @@ private:
     logical rigid_ = 0;
 };
 
+// Sweeps a profile along a path into a new body; profile is as the straight sweep
+// takes it (a planar face, a sheet body, or with solid off a body of wires) and is
+// left as it was. path is an EDGE, a WIRE or a body of wires. options may be a
+// path_sweep_options; null: the normal method, no draft. A failure makes nothing.
+outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_options* options, BODY*& new_body);
+
 #pragma GCC visibility pop

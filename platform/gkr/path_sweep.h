@@ -11,7 +11,7 @@ public:
     path_sweep_options() = default;
     path_sweep_options(const path_sweep_options& o);
     path_sweep_options& operator=(const path_sweep_options& o);
-    ~path_sweep_options();
+    ~path_sweep_options() override;
 
     // The direction the profile keeps across the path at each parameter (a vector
     // law); the options take their own reference, null clears it.

@@ -71,7 +71,10 @@ void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
 } // namespace
 
 namespace {
-enum class SketchKind { kClosedProfile, kPath };
+enum class SketchKind {
+    kClosedProfile,
+    kPath
+};
 
 // The chain a path follows: the group's one closed loop, or its one open chain.
 // 5000 (told) when the curves branch or make more than one chain.
@@ -317,7 +320,6 @@ Fw::Status makePathFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsF
     path = DbRef<TsFwPath2d>(made);
     return st;
 }
-
 
 namespace {
 bool finite(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -635,8 +637,8 @@ int onPathTDS()
         unit_vector along;
         DbRef<TsFwPath2d> p(path.id(), TsDb::kForWrite);
         if (p.isOpen() && p->getPathStart(at, &along) == Fw::eOk)
-            tsutPrintf(", %s, starting at %.4f,%.4f,%.4f along %.5f,%.5f,%.5f.", p->closed() ? "closed" : "open", at.x(),
-                       at.y(), at.z(), along.x(), along.y(), along.z());
+            tsutPrintf(", %s, starting at %.4f,%.4f,%.4f along %.5f,%.5f,%.5f.", p->closed() ? "closed" : "open",
+                       at.x(), at.y(), at.z(), along.x(), along.y(), along.z());
         else
             tsutPrintf(".");
         p.release();

@@ -127,6 +127,13 @@ void cmdKvSweep()
     const std::string op = fwui::askOperation(last.operation());
     if (op.empty())
         return cancel();
+    int operation = fwui::operationType(op);
+    // The first solid of an empty part becomes its base body.
+    const bool hasBody = fwui::partHasBody(part);
+    if (!hasBody && operation != TsFwVolumeFeat::kJoin)
+        return fail("the part has no solid to cut or intersect yet");
+    if (!hasBody)
+        operation = TsFwVolumeFeat::kBase;
     const std::string lastTerm = last.termination();
     const std::string term =
         fwui::askKeyword(("\nTermination [Path/Toplane/Toface/Fromto] <" + lastTerm + ">: ").c_str(),
@@ -181,13 +188,6 @@ void cmdKvSweep()
         if (traits.setDraftAngle(draftText) != Fw::eOk)
             return fail("the draft angle cannot be taken");
     }
-    int operation = fwui::operationType(op);
-    // The first solid of an empty part becomes its base body.
-    const bool hasBody = fwui::partHasBody(part);
-    if (!hasBody && operation != TsFwVolumeFeat::kJoin)
-        return fail("the part has no solid to cut or intersect yet");
-    if (!hasBody)
-        operation = TsFwVolumeFeat::kBase;
     traits.setTrimType(toPlane ? 1 : toFace ? 3 : fromTo ? 5 : 0);
     traits.setOperationType(operation);
     // The feature keeps its own copies of the bounds.

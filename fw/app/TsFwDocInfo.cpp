@@ -3,6 +3,7 @@
 #include "TsFwDocAppReactor.h"
 #include "TsFwDocImReactor.h"
 #include "TsFwRevolutionInput.h"
+#include "TsFwSweepInput.h"
 #include "TsFwRibInput.h"
 #include "TsFwExtrusionInput.h"
 #include "TsFwService.h"
@@ -439,6 +440,13 @@ TsFwRibInput& TsFwDocInfo::ribInput()
     return *mRibInput;
 }
 
+TsFwSweepInput& TsFwDocInfo::sweepInput()
+{
+    if (!mSweepInput)
+        mSweepInput = std::make_unique<TsFwSweepInput>();
+    return *mSweepInput;
+}
+
 void TsFwDocInfo::onActivate()
 {
     DbRef<KlvxFwMenuState> menu(mMenuState, TsDb::kForWrite);
@@ -457,6 +465,7 @@ void TsFwDocInfo::onDestroy()
     mPartProps.reset();
     mRevolutionInput.reset();
     mRibInput.reset();
+    mSweepInput.reset();
     mExtrusionInput.reset();
     mHoleInput.reset();
     mFilletInput.reset();

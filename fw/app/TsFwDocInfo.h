@@ -21,6 +21,7 @@ class TsFwDocAppReactor;
 class TsFwDocImReactor;
 class TsFwRevolutionInput;
 class TsFwRibInput;
+class TsFwSweepInput;
 class TsFwExtrusionInput;
 class TsFwHoleInput;
 class kvFilletCommand;
@@ -52,6 +53,8 @@ public:
     TsFwRevolutionInput& revolutionInput();
     // The last-used options of the rib command, made on first use.
     TsFwRibInput& ribInput();
+    // The last-used options of the sweep command, made on first use.
+    TsFwSweepInput& sweepInput();
     // The extrusion options chosen last in this document, made on first use.
     TsFwExtrusionInput& extrusionInput();
     // The settings of the last hole command, made on first use. The record's class
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<TsFwPart_Props> mPartProps;
     std::unique_ptr<TsFwRevolutionInput> mRevolutionInput;
     std::unique_ptr<TsFwRibInput> mRibInput;
+    std::unique_ptr<TsFwSweepInput> mSweepInput;
     std::unique_ptr<TsFwExtrusionInput> mExtrusionInput;
     // Deleted through the function its maker gives: the core does not see the class.
     using HoleInputPtr = std::unique_ptr<TsFwHoleInput, void (*)(TsFwHoleInput*)>;

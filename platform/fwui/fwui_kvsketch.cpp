@@ -24,6 +24,12 @@ void cmdKvSketch()
     onSketchTDS();
     fwui::failIfRefused("KVSKETCH");
 }
+// KV2DPATH: the selected curves of one chain become a 2D sweep path of the active part.
+void cmdKv2dPath()
+{
+    onPathTDS();
+    fwui::failIfRefused("KV2DPATH");
+}
 // KVMODDIM: pick a sketch dimension, type its new value; the sketches follow.
 void cmdKvModDim() { onModDimTDS(); }
 // KVPARDIM: pick sketch curves, place a dimension, type its value; the sketch follows.
@@ -51,6 +57,7 @@ void registerKvSketch(TsEdCommandStack* stack, const char* group)
     stack->addCommand(group, "KVPROFILE", "KVPROFILE", TsRx::kModal, &cmdKvProfile);
     stack->addCommand(group, "KVSKETCH", "KVSKETCH", TsRx::kModal, &cmdKvSketch);
     stack->addCommand(group, "KVMODDIM", "KVMODDIM", TsRx::kModal, &cmdKvModDim);
+    stack->addCommand(group, "KV2DPATH", "KV2DPATH", TsRx::kModal, &cmdKv2dPath);
 }
 
 void registerKvParDim(TsEdCommandStack* stack, const char* group)

@@ -16,6 +16,7 @@
 #include "fwui_kvdwgview.h"
 #include "fwui_kvpattern.h"
 #include "fwui_kvpath3d.h"
+#include "fwui_kvsweep.h"
 #include "fwui_kvwork.h"
 #include "fwui_kvhole.h"
 #include "fwui_kvfillet.h"
@@ -338,6 +339,7 @@ void load()
     registerKvWorkPt(stack, kCommandGroup);
     registerKvWork(stack, kCommandGroup);
     registerKvPath3d(stack, kCommandGroup);
+    registerKvSweep(stack, kCommandGroup);
     registerKvDwgView(stack, kCommandGroup);
     registerKvPattern(stack, kCommandGroup);
     registerKvHole(stack, kCommandGroup);

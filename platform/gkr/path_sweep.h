@@ -11,7 +11,7 @@ public:
     path_sweep_options() = default;
     path_sweep_options(const path_sweep_options& o);
     path_sweep_options& operator=(const path_sweep_options& o);
-    ~path_sweep_options();
+    ~path_sweep_options() override;
 
     // The direction the profile keeps across the path at each parameter (a vector
     // law); the options take their own reference, null clears it.
@@ -33,5 +33,11 @@ private:
     int miter_ = 1;
     logical rigid_ = 0;
 };
+
+// Sweeps a profile along a path into a new body; profile is as the straight sweep
+// takes it (a planar face, a sheet body, or with solid off a body of wires) and is
+// left as it was. path is an EDGE, a WIRE or a body of wires. options may be a
+// path_sweep_options; null: the normal method, no draft. A failure makes nothing.
+outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_options* options, BODY*& new_body);
 
 #pragma GCC visibility pop

@@ -8,6 +8,8 @@
 
 class sweep_options {
 public:
+    // Polymorphic so that a sweep along a path can tell its own options apart.
+    virtual ~sweep_options() = default;
     // Taper of the lateral faces in radians, positive inward (|angle| < pi/2).
     void set_draft_angle(double radians) { draft_ = radians; }
     double get_draft_angle() const { return draft_; }

@@ -43,4 +43,8 @@ enum FwCustomFilter : unsigned long {
     FW_COMPOSITE_FEAT = 0x100000000,
     // Fillets and chamfers.
     FW_FILLET_FEAT = 0x200000000,
+    // Sweeps: along the whole path, to a face or plane, from one termination to another.
+    FW_SWEP_PATH_ONLY_FEAT = 0x400000000,
+    FW_SWEP_TO_FACE_FEAT = 0x800000000,
+    FW_SWEP_MID_PLANE_CONSTR_FEAT = 0x1000000000,
 };

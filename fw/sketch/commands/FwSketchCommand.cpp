@@ -9,7 +9,9 @@
 #include "select/FwFeedbackGraphics.h"
 #include "select/FwTopologyPick.h"
 #include "part/TsFwPart.h"
+#include "profile/KlvxOpenProfile.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "profile/TsFwPath2d.h"
 #include "profile/TsFwProfileDescriptor.h"
 #include "sketch/SketchSolve.h"
 #include "sketch/TsFwConstrainedPoint.h"
@@ -27,10 +29,13 @@
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsUtil.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsge/TsGePlane.h>
+
+#include <gkr/geometry.h>
 
 #include <cmath>
 #include <strings.h>
@@ -66,10 +71,100 @@ void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
 }
 } // namespace
 
-Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch, int* taken,
-                                const TsDbObjectId& workPlane, const TsGeMatrix3d& onPlane)
+namespace {
+enum class SketchKind {
+    kClosedProfile,
+    kPath
+};
+
+// The chain a path follows: the group's one closed loop, or its one open chain.
+// 5000 (told) when the curves branch or make more than one chain.
+Fw::Status findPathChain(const DbRef<TsFwConstraintGroup>& group, TsFwProfileDescriptorTsMePtrList& out)
 {
-    sketch = DbRef<TsFwClosedProfile2d>();
+    TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
+    TsMeUGrNodeTsMeDbRefArray ends;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        if (!g.isOpen())
+            return Fw::eGenericError;
+        g->findProfiles(&loops, false);
+        if (g->findPathTerminalNodes(&ends) != Fw::eOk) {
+            freeLoops(loops);
+            tsutPrintf("\nThe curves branch: a path is one chain without a branch.");
+            return Fw::eGenericError;
+        }
+    }
+    const std::size_t loopCount = loops.size();
+    if (loopCount == 1 && ends.length() == 0)
+        out.push_back(new TsFwProfileDescriptor(*loops.front()));
+    freeLoops(loops);
+    if (loopCount == 1 && ends.length() == 0)
+        return Fw::eOk;
+    if (loopCount > 1) {
+        tsutPrintf("\nThe curves make more than one loop: a path is one chain.");
+        return Fw::eGenericError;
+    }
+    // A loop with a tail, or an end shared by two chains.
+    if (loopCount == 1 || !KlvxOpenProfile::findOpenChains(group, out)) {
+        tsutPrintf("\nThe curves branch: a path is one chain without a branch.");
+        return Fw::eGenericError;
+    }
+    if (out.size() != 1) {
+        for (auto* d : out)
+            delete d;
+        out.clear();
+        tsutPrintf("\nThe curves make more than one chain: a path is one chain.");
+        return Fw::eGenericError;
+    }
+    return Fw::eOk;
+}
+
+// Where a path starts: the point of its chain nearest the first curve's start
+// (an open chain's ends only). Null for a chain without points (a lone circle).
+TsDbObjectId pathStartPoint(const TsFwProfileDescriptor& chain, const DbRef<TsFwConstraintGroup>& group,
+                            const TsDbObjectId& firstCurve)
+{
+    TsGePoint3d near;
+    {
+        DbRef<TsDbObject> o(firstCurve, TsDb::kForRead);
+        const auto* c = o.isOpen() ? TsDbCurve::cast(o.get()) : nullptr;
+        if (c == nullptr || c->getStartPoint(near) != Tsrn::eOk)
+            return TsDbObjectId();
+    }
+    {
+        // Into sketch coordinates, where the group's points are.
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        if (!g.isOpen())
+            return TsDbObjectId();
+        near.transformBy((partInstanceTransform() * g->matLocalToWorldTrans()).inverse());
+    }
+    const TsFwConstrainedGeometryTsMeDbRefArray& nodes = chain.geometry();
+    const int n = nodes.length();
+    auto isPoint = [](const TsDbObjectId& id) { return TsFwConstrainedPoint::cast(tsmePeekObject(id)) != nullptr; };
+    const bool open = n > 1 && isPoint(nodes[0].id()) && isPoint(nodes[n - 1].id());
+    TsDbObjectId best;
+    double bestDistance = 0;
+    for (int i = 0; i < n; ++i) {
+        if (open && i != 0 && i != n - 1)
+            continue;
+        DbRef<TsFwConstrainedPoint> p(nodes[i].id(), TsDb::kForRead);
+        if (!p.isOpen() || TsFwConstrainedPoint::cast(p.get()) == nullptr)
+            continue;
+        const TsGePoint3d at = p->thePoint();
+        const double d = std::hypot(at.x - near.x, at.y - near.y);
+        if (best.isNull() || d < bestDistance) {
+            best = nodes[i].id();
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// A closed-profile sketch or a path of the curves into out: see makeSketchFromCurves.
+Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind kind, TsDbObjectId& out, int* taken,
+                            const TsDbObjectId& workPlane, const TsGeMatrix3d& onPlane)
+{
+    out = TsDbObjectId();
     TsDbDatabase* db = tsrnCurrentDatabase();
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
     if (db == nullptr || appl.open(TsDb::kForRead) != Tsrn::eOk || appl->activePart().isNull())
@@ -109,46 +204,74 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     tsedSSFree(ss);
     if (made != Fw::eOk)
         return made;
-    TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
-    Fw::Status found = Fw::eGenericError;
     {
         DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
-        found = g.isOpen() ? g->findProfiles(&loops, true) : Fw::eGenericError;
         if (taken != nullptr && g.isOpen())
             *taken = curveCount(*g.get());
     }
-    if (found != Fw::eOk || loops.empty()) {
-        if (found == Fw::eOk)
-            tsutPrintf("\nThe curves close no loop: a sketch needs a closed profile.");
+    TsFwProfileDescriptorTsMePtrList descriptors;
+    if (kind == SketchKind::kPath) {
+        if (findPathChain(group, descriptors) != Fw::eOk)
+            return Fw::eGenericError;
+    } else {
+        TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
+        Fw::Status found = Fw::eGenericError;
+        {
+            DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+            found = g.isOpen() ? g->findProfiles(&loops, true) : Fw::eGenericError;
+        }
+        if (found != Fw::eOk || loops.empty()) {
+            if (found == Fw::eOk)
+                tsutPrintf("\nThe curves close no loop: a sketch needs a closed profile.");
+            freeLoops(loops);
+            return Fw::eGenericError;
+        }
+        for (auto* l : loops)
+            descriptors.push_back(new TsFwProfileDescriptor(*l));
         freeLoops(loops);
-        return Fw::eGenericError;
     }
     auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part.id()), workPlane, TsDbObjectId(), 1, 0, 0);
     plane->setTransform(placement);
     const TsDbObjectId planeId = addFeature(db, mgr, plane);
     if (planeId.isNull()) {
-        freeLoops(loops);
+        for (auto* d : descriptors)
+            delete d;
         return Fw::eGenericError;
     }
-    TsFwProfileDescriptorTsMePtrList descriptors;
-    for (auto* l : loops)
-        descriptors.push_back(new TsFwProfileDescriptor(*l));
-    freeLoops(loops);
-    const TsDbObjectId id =
-        addFeature(db, mgr, new TsFwClosedProfile2d(DbRef__TsFwPart(part.id()), planeId, group, descriptors));
+    const TsDbObjectId start =
+        kind == SketchKind::kPath ? pathStartPoint(*descriptors.front(), group, curves.front()) : TsDbObjectId();
+    TsFwProfile2d* feature =
+        kind == SketchKind::kPath
+            ? static_cast<TsFwProfile2d*>(new TsFwPath2d(DbRef__TsFwPart(part.id()), planeId, group, descriptors))
+            : new TsFwClosedProfile2d(DbRef__TsFwPart(part.id()), planeId, group, descriptors);
+    const TsDbObjectId id = addFeature(db, mgr, feature);
     if (id.isNull())
         return Fw::eGenericError;
-    // Loops that touch or cross would fail every update of the part from now on:
-    // such a sketch is refused while nothing depends on it yet.
-    Fw::Status sheets = Fw::eGenericError;
-    {
-        DbRef<TsFwClosedProfile2d> p(id, TsDb::kForWrite);
-        if (p.isOpen())
-            sheets = p->checkSheets();
-    }
-    if (sheets != Fw::eOk) {
-        tsutPrintf("\nThe loops of the curves touch or cross: no sketch is made.");
-        return sheets;
+    if (kind == SketchKind::kPath) {
+        DbRef<TsFwPath2d> p(id, TsDb::kForWrite);
+        if (!p.isOpen())
+            return Fw::eGenericError;
+        p->setStartPoint(DbRef<TsFwConstrainedPoint>(start));
+        p->setPickedStartPoint(DbRef<TsFwConstrainedPoint>(start));
+        // A path that crosses itself could never be swept.
+        position at;
+        if (p->getPathStart(at, nullptr) != Fw::eOk) {
+            tsutPrintf("\nThe path crosses itself: no path is made.");
+            return Fw::eGenericError;
+        }
+    } else {
+        // Loops that touch or cross would fail every update of the part from now on:
+        // such a sketch is refused while nothing depends on it yet.
+        Fw::Status sheets = Fw::eGenericError;
+        {
+            DbRef<TsFwClosedProfile2d> p(id, TsDb::kForWrite);
+            if (p.isOpen())
+                sheets = p->checkSheets();
+        }
+        if (sheets != Fw::eOk) {
+            tsutPrintf("\nThe loops of the curves touch or cross: no sketch is made.");
+            return sheets;
+        }
     }
     // Solved and written back before the sketch hears its curves: a spline
     // still holding the fit data the sketch has not written yet would count as
@@ -171,13 +294,32 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     // From now on the sketch hears edits, copies and erasures of its curves,
     // not only once the drawing has been opened again.
     {
-        DbRef<TsFwClosedProfile2d> p(id, TsDb::kForWrite);
+        DbRef<TsFwProfile2d> p(id, TsDb::kForWrite);
         const Fw::Status planted = p.isOpen() ? p->plantReactor() : Fw::eGenericError;
         if (planted != Fw::eOk)
             return planted;
     }
-    sketch = DbRef<TsFwClosedProfile2d>(id);
+    out = id;
     return Fw::eOk;
+}
+} // namespace
+
+Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch, int* taken,
+                                const TsDbObjectId& workPlane, const TsGeMatrix3d& onPlane)
+{
+    TsDbObjectId made;
+    const Fw::Status st = makeSketchOfKind(curves, SketchKind::kClosedProfile, made, taken, workPlane, onPlane);
+    sketch = DbRef<TsFwClosedProfile2d>(made);
+    return st;
+}
+
+Fw::Status makePathFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwPath2d>& path, int* taken,
+                              const TsDbObjectId& workPlane, const TsGeMatrix3d& onPlane)
+{
+    TsDbObjectId made;
+    const Fw::Status st = makeSketchOfKind(curves, SketchKind::kPath, made, taken, workPlane, onPlane);
+    path = DbRef<TsFwPath2d>(made);
+    return st;
 }
 
 namespace {
@@ -330,7 +472,7 @@ Fw::Status chooseSketchPlacement(const std::vector<TsDbObjectId>& curves, TsGeMa
 
 // "PLane" at the selection: a work plane of the active part picked (its
 // display), Enter for the XY plane. False on a cancel or a pick of anything else (told).
-bool askSketchWorkPlane(TsDbObjectId& workPlane)
+bool askSketchWorkPlane(TsDbObjectId& workPlane, const char* nothingMade = "no sketch is made")
 {
     workPlane = TsDbObjectId();
     TsFwPickList picks;
@@ -342,7 +484,7 @@ bool askSketchWorkPlane(TsDbObjectId& workPlane)
     DbRef__TsFwFeature feature;
     TsFwPartInstance instance;
     if (getDatumPlaneFromPick(picks, feature, instance, 1) != Fw::eOk || feature.isNull()) {
-        tsutPrintf("\nThat is no work plane of the active part: no sketch is made.");
+        tsutPrintf("\nThat is no work plane of the active part: %s.", nothingMade);
         return false;
     }
     workPlane = feature.id();
@@ -415,6 +557,94 @@ int onSketchTDS(bool emptyEndsQuietly)
         // What the sketch highlighted (its geometry left to constrain) is drawn first.
         FwSelect::FwFlushGraphics();
         tsutPrintf("\nSketch made of %d curves.", taken);
+        FwCommandBracket::end();
+        return 0;
+    }
+    if (st == kNoActivePart)
+        tsutPrintf("\nNo active part: make or activate a part first.");
+    else if (st == kInvalidSketchItem)
+        tsutPrintf("\nNo curve to sketch: select lines, arcs, circles or ellipses.");
+    FwCommandBracket::abort();
+    return 0;
+}
+
+int onPathTDS()
+{
+    if (!FwCommandBracket::begin())
+        return 0;
+    tds_name ss = {0, 0};
+    TsDbObjectId workPlane;
+    tsedInitGet(0, "PLane");
+    int rc = tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
+    if (rc == TSRT_KWORD) {
+        if (!askSketchWorkPlane(workPlane, "no path is made")) {
+            const bool cancelled = TsRnCommandRunner::cancelled();
+            if (cancelled)
+                tsutPrintf("\nCancelled: no path is made.");
+            FwCommandBracket::abort(!cancelled);
+            return 0;
+        }
+        rc = tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
+    }
+    if (rc == TSRT_CANCEL) {
+        tsutPrintf("\nCancelled: no path is made.");
+        FwCommandBracket::abort(false);
+        return 0;
+    }
+    std::vector<TsDbObjectId> curves;
+    if (rc == TSRT_NORM) {
+        curves = tsrnSelectionIds(ss);
+        tsedSSFree(ss);
+    }
+    if (curves.empty()) {
+        tsutPrintf("\nNothing selected: a path needs curves of one chain.");
+        FwCommandBracket::abort();
+        return 0;
+    }
+    // Curves of a sketch stay with it when a work plane is given (its erasure would
+    // take work features built since along); else a free sketch of another kind
+    // is made anew as the path.
+    Fw::Status st = Fw::eOk;
+    if (!workPlane.isNull() && curvesInSketch(curves)) {
+        tsutPrintf("\nThe curves already form a sketch: no path is made.");
+        st = Fw::eGenericError;
+    }
+    DbRef<TsFwClosedProfile2d> existing;
+    if (st == Fw::eOk)
+        st = getExistingSketch(curves, existing);
+    if (st == Fw::eOk && !existing.isNull()) {
+        tsutPrintf("\nThe curves already form a sketch: no path is made.");
+        st = Fw::eGenericError;
+    }
+    // What holds them still (a path a sweep uses) would share them with the new path.
+    if (st == Fw::eOk && curvesInSketch(curves)) {
+        tsutPrintf("\nThe curves belong to a sketch a feature uses: no path is made.");
+        st = Fw::eGenericError;
+    }
+    TsGeMatrix3d placement;
+    if (st == Fw::eOk && workPlane.isNull()) {
+        st = chooseSketchPlacement(curves, placement);
+        if (st == Fw::eCancelled) {
+            tsutPrintf("\nNo path is made.");
+            FwCommandBracket::abort(false);
+            return 0;
+        }
+    }
+    int taken = 0;
+    DbRef<TsFwPath2d> path;
+    if (st == Fw::eOk)
+        st = makePathFromCurves(curves, path, &taken, workPlane, placement);
+    if (st == Fw::eOk) {
+        tsutPrintf("\n2D path made of %d curves", taken);
+        position at;
+        unit_vector along;
+        DbRef<TsFwPath2d> p(path.id(), TsDb::kForWrite);
+        if (p.isOpen() && p->getPathStart(at, &along) == Fw::eOk)
+            tsutPrintf(", %s, starting at %.4f,%.4f,%.4f along %.5f,%.5f,%.5f.", p->closed() ? "closed" : "open",
+                       at.x(), at.y(), at.z(), along.x(), along.y(), along.z());
+        else
+            tsutPrintf(".");
+        p.release();
         FwCommandBracket::end();
         return 0;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TsFwClosedProfile2d;
+class TsFwPath2d;
 
 // The sketch of the curves in the active part: its plane feature, constraint group
 // (with what the curves show inferred) and profile of the closed loops they form.
@@ -28,6 +29,14 @@ class TsFwClosedProfile2d;
 Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
                                 int* taken = nullptr, const TsDbObjectId& workPlane = TsDbObjectId(),
                                 const TsGeMatrix3d& onPlane = TsGeMatrix3d());
+// The same curves made a 2D sweep path of the active part instead, placed the same
+// way: one chain, open or closed. It starts at the chain's end nearer the first
+// curve's start (a closed chain at its point there; a lone circle has none).
+// 5000 (told) when the curves branch, make more than one chain or loop, or the
+// path crosses itself.
+Fw::Status makePathFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwPath2d>& path, int* taken = nullptr,
+                              const TsDbObjectId& workPlane = TsDbObjectId(),
+                              const TsGeMatrix3d& onPlane = TsGeMatrix3d());
 // KVPROFILE (also KVSKETCH): asks for the curves, or first "PLane" and a work plane
 // of the active part to sketch on. Without one the sketch lies in the current
 // sketch plane when the curves lie in its orientation, else in the UCS's XY
@@ -36,3 +45,8 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
 // With emptyEndsQuietly, Enter with nothing selected and Escape end the command
 // with nothing made and no refusal; without, they are refused as no usable curve.
 int onSketchTDS(bool emptyEndsQuietly = false);
+// KV2DPATH: asks for the curves (or first "PLane" and a work plane) as KVPROFILE
+// does and makes them a 2D path placed as KVPROFILE places a sketch. Escape ends it
+// with nothing made and no refusal; no curve, curves of an existing sketch and what
+// makePathFromCurves refuses are told and refused. 0 always.
+int onPathTDS();

@@ -129,6 +129,25 @@ Fw::Status dropExistingSketch(const DbRef<TsFwConstrainedSketch>& sketch)
     return st;
 }
 
+bool curvesInSketch(const std::vector<TsDbObjectId>& curves)
+{
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
+    if (appl.open(TsDb::kForRead) != Tsrn::eOk || appl->activePart().isNull())
+        return false;
+    DbRef<TsFwPart> part(appl->activePart().id(), TsDb::kForRead);
+    appl.release();
+    if (!part.isOpen())
+        return false;
+    const TsFwFeatureTsMeDbRefArray features = part->getAllFeatures();
+    part.release();
+    for (int i = 0; i < features.length(); ++i) {
+        DbRef<TsFwConstrainedSketch> s(features[i].id(), TsDb::kForRead);
+        if (s.isOpen() && !s->isErased() && usesAny(*s.get(), curves))
+            return true;
+    }
+    return false;
+}
+
 Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
                              const TsGeMatrix3d* onPlane)
 {

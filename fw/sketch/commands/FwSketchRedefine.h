@@ -13,6 +13,9 @@ class TsFwClosedProfile2d;
 class TsFwConstrainedSketch;
 class TsGeMatrix3d;
 
+// Whether a sketch of the active part holds one of the curves; nothing is changed.
+bool curvesInSketch(const std::vector<TsDbObjectId>& curves);
+
 // The closed-profile sketch of the active part, not consumed by a feature,
 // whose group uses one of the curves (null when none); 5000 with a message
 // when the curves belong to more than one such sketch, to one that takes

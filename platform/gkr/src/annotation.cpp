@@ -67,6 +67,28 @@ void gkr_forget_kernel_annotation(ANNOTATION* a)
     auto& v = kernel_annotations();
     v.erase(std::remove(v.begin(), v.end(), a), v.end());
 }
+namespace {
+class KernelEndCaps : public SWEEP_ANNO_END_CAPS {
+public:
+    KernelEndCaps(ENTITY* start, ENTITY* end) : SWEEP_ANNO_END_CAPS(start, end) {}
+    ~KernelEndCaps() override { gkr_forget_kernel_annotation(this); }
+    ENTITY* make_copy() const override { return new SWEEP_ANNO_END_CAPS(*this); }
+};
+class KernelEdgeLat : public SWEEP_ANNO_EDGE_LAT {
+public:
+    KernelEdgeLat(ENTITY* profile, ENTITY* path) : SWEEP_ANNO_EDGE_LAT(profile, path) {}
+    ~KernelEdgeLat() override { gkr_forget_kernel_annotation(this); }
+    ENTITY* make_copy() const override { return new SWEEP_ANNO_EDGE_LAT(*this); }
+};
+} // namespace
+ANNOTATION* gkr_kernel_end_caps(ENTITY* start_face, ENTITY* end_face)
+{
+    return new KernelEndCaps(start_face, end_face);
+}
+ANNOTATION* gkr_kernel_edge_lat(ENTITY* profile_edge, ENTITY* path_edge)
+{
+    return new KernelEdgeLat(profile_edge, path_edge);
+}
 int ANNOTATION::identity(int level) const { return gkr_identity(type_info(), level); }
 void ANNOTATION::roll_swap(ENTITY* other)
 {

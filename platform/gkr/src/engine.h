@@ -203,3 +203,8 @@ struct sweep_naming;
 outcome gkr_extrude_profile(BODY* profile, const vector& path, double draft, BODY*& result, sweep_naming* naming,
                             bool annotate);
 void gkr_forget_kernel_annotation(ANNOTATION* annotation);
+// The annotations the sweeps make, of classes that leave the kernel's list when freed.
+ANNOTATION* gkr_kernel_end_caps(ENTITY* start_face, ENTITY* end_face);
+ANNOTATION* gkr_kernel_edge_lat(ENTITY* profile_edge, ENTITY* path_edge);
+// Whether a body holds a solid.
+bool gkr_holds_solid(const BODY* b);

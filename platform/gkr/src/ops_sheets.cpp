@@ -22,12 +22,6 @@
 #include <gkr/sheets.h>
 
 namespace {
-bool holds_solid(BODY* b) {
-    bool solid = false;
-    gkr_guard([&] { solid = TopExp_Explorer(gkr_body_root(b), TopAbs_SOLID).More(); });
-    return solid;
-}
-
 GeomAbs_SurfaceType engine_type(int t) {
     switch (t) {
     case plane_type: return GeomAbs_Plane;
@@ -101,7 +95,7 @@ BODY* sole_owner(ENTITY* e) {
         return b->entities(GK_EDGE).size() == 1 && b->entities(GK_FACE).empty() ? b : nullptr;
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 outcome api_sheet_from_ff(int n, FACE* faces[], BODY*& sheet) {
     sheet = nullptr;
@@ -183,7 +177,8 @@ outcome api_cover_wire(WIRE* wire, const surface* on, FACE*& face) {
 outcome api_reverse_face(FACE* face) {
     if (!face || !face->body()) return outcome(GKR_NULL_ARGUMENT);
     BODY* body = face->body();
-    if (holds_solid(body)) return outcome(GKR_NOT_SUPPORTED);  // a solid would turn inside out
+    if (gkr_holds_solid(body))
+        return outcome(GKR_NOT_SUPPORTED); // a solid would turn inside out
     return gkr_api_block([&]() -> outcome {
         TopoDS_Shape result;
         int e = gkr_guard([&] { result = with_face_reversed(gkr_body_root(body), gkr_shape(face)); });

@@ -30,7 +30,22 @@
 #include <gp_Ax1.hxx>
 #include <gp_Vec.hxx>
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Check.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepLProp_CLProps.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <gp_Ax2.hxx>
+
 #include <gkr/api.h>
+#include <gkr/law.h>
+#include <gkr/path_sweep.h>
 
 #include <cmath>
 
@@ -94,7 +109,7 @@ void annotate_caps(BODY* r, const TopoDS_Shape& first, const TopoDS_Shape& last)
     ENTITY* end = last.IsNull() ? nullptr : gkr_entity_of(r, last);
     // Attached to a cap, where the clients look for the annotations of a body's faces.
     if (start != nullptr || end != nullptr)
-        gkr_annotate_by_kernel(start != nullptr ? start : end, new SWEEP_ANNO_END_CAPS(start, end));
+        gkr_annotate_by_kernel(start != nullptr ? start : end, gkr_kernel_end_caps(start, end));
 }
 
 // A sweep must make volume. A profile moved within its own plane (a path in that plane,
@@ -357,5 +372,459 @@ outcome api_revolve_profile(BODY* profile, const position& root, const vector& a
             annotate_caps(result, first, last);
         });
         return outcome(ne);
+    });
+}
+
+// ---- Sweeps along a path of edges ----------------------------------------------------
+
+namespace {
+// The profile of a path sweep: a copy in model space of what is swept, with each
+// profile edge's copy, and whether it closes into a face.
+struct PathProfile {
+    TopoDS_Shape shape;                                // a face or a wire (copy)
+    std::vector<std::pair<EDGE*, TopoDS_Shape>> edges; // profile edge -> its copy
+    gp_Pln plane;
+    bool has_plane = false;
+};
+
+// The entities of src's edges (a sub-shape of owner's) paired with the edges of its
+// model-space copy, matched by their order in both.
+void pair_edges(BODY* owner, const TopoDS_Shape& local, const TopoDS_Shape& copy,
+                std::vector<std::pair<EDGE*, TopoDS_Shape>>& out)
+{
+    TopTools_IndexedMapOfShape a, b;
+    TopExp::MapShapes(local, TopAbs_EDGE, a);
+    TopExp::MapShapes(copy, TopAbs_EDGE, b);
+    for (int i = 1; i <= a.Extent() && i <= b.Extent(); ++i)
+        if (auto* e = gkr_cast<EDGE>(gkr_entity_of(owner, a(i))))
+            out.push_back({e, b(i)});
+}
+
+TopoDS_Shape model_copy(BODY* owner, const TopoDS_Shape& local)
+{
+    TopoDS_Shape placed = owner->transform() ? gkr_placed(local, *owner->transform()) : local;
+    if (placed.IsNull())
+        return placed;
+    return BRepBuilderAPI_Copy(placed).Shape();
+}
+
+int path_profile(ENTITY* profile, bool solid, PathProfile& p)
+{
+    BODY* owner = nullptr;
+    TopoDS_Shape local;
+    if (auto* f = gkr_cast<FACE>(profile)) {
+        owner = f->body();
+        local = gkr_shape(f);
+    } else if (auto* b = gkr_cast<BODY>(profile)) {
+        owner = b;
+        auto faces = b->entities(GK_FACE);
+        auto wires = b->entities(GK_WIRE);
+        if (gkr_holds_solid(b))
+            return GKR_WRONG_TYPE;
+        if (faces.size() == 1)
+            local = gkr_shape(faces[0]);
+        else if (faces.empty() && wires.size() == 1)
+            local = gkr_shape(wires[0]);
+        else if (faces.empty() && wires.empty())
+            return GKR_WRONG_TYPE;
+        else
+            return GKR_NOT_SUPPORTED; // several regions or wires
+    } else {
+        return GKR_WRONG_TYPE;
+    }
+    if (!owner || owner->is_deleted() || profile->is_deleted() || local.IsNull())
+        return GKR_NULL_ARGUMENT;
+    if (local.ShapeType() == TopAbs_FACE && !solid)
+        return GKR_NOT_SUPPORTED; // sheet sweeps of faces
+    return gkr_guard([&] {
+        TopoDS_Shape copy = model_copy(owner, local);
+        if (copy.IsNull())
+            return;
+        if (copy.ShapeType() == TopAbs_WIRE && solid) {
+            // A closed wire covered: its face is swept.
+            BRepBuilderAPI_MakeFace mf(TopoDS::Wire(copy), Standard_True);
+            if (!mf.IsDone())
+                return;
+            TopoDS_Shape face = mf.Face();
+            // The face's edges are the wire's: the pairing stays by order.
+            pair_edges(owner, local, copy, p.edges);
+            p.shape = face;
+        } else {
+            pair_edges(owner, local, copy, p.edges);
+            p.shape = copy;
+        }
+        if (p.shape.ShapeType() == TopAbs_FACE) {
+            BRepAdaptor_Surface sa(TopoDS::Face(p.shape));
+            if (sa.GetType() == GeomAbs_Plane) {
+                p.plane = sa.Plane();
+                p.has_plane = true;
+            }
+        }
+    });
+}
+
+// The path in model space as one wire, with each of its edges' entities.
+struct PathWire {
+    TopoDS_Wire wire;
+    std::vector<std::pair<EDGE*, TopoDS_Shape>> edges; // path edge -> its copy
+    bool closed = false;
+};
+
+int path_wire(ENTITY* path, PathWire& w)
+{
+    BODY* owner = nullptr;
+    TopoDS_Shape local;
+    if (auto* e = gkr_cast<EDGE>(path)) {
+        owner = e->body();
+        local = gkr_shape(e);
+    } else if (auto* wi = gkr_cast<WIRE>(path)) {
+        owner = wi->body();
+        local = gkr_shape(wi);
+    } else if (auto* b = gkr_cast<BODY>(path)) {
+        owner = b;
+        auto wires = b->entities(GK_WIRE);
+        if (!b->entities(GK_FACE).empty() || wires.empty())
+            return GKR_WRONG_TYPE;
+        if (wires.size() != 1)
+            return GKR_NOT_SUPPORTED; // a path is one chain
+        local = gkr_shape(wires[0]);
+    } else {
+        return GKR_WRONG_TYPE;
+    }
+    if (!owner || owner->is_deleted() || path->is_deleted() || local.IsNull())
+        return GKR_NULL_ARGUMENT;
+    bool chain = true;
+    int e = gkr_guard([&] {
+        TopoDS_Shape copy = model_copy(owner, local);
+        if (copy.IsNull())
+            return;
+        pair_edges(owner, local, copy, w.edges);
+        if (copy.ShapeType() == TopAbs_EDGE) {
+            w.wire = BRepBuilderAPI_MakeWire(TopoDS::Edge(copy)).Wire();
+        } else {
+            w.wire = TopoDS::Wire(copy);
+            // One chain without branches: the wire's walk meets every edge.
+            int walked = 0;
+            for (BRepTools_WireExplorer x(w.wire); x.More(); x.Next())
+                ++walked;
+            chain = walked == static_cast<int>(w.edges.size());
+        }
+        w.closed = BRep_Tool::IsClosed(w.wire);
+    });
+    if (e)
+        return e;
+    if (w.wire.IsNull() || w.edges.empty())
+        return GKR_NULL_ARGUMENT;
+    return chain ? 0 : GKR_BAD_ARGUMENT;
+}
+
+// The smallest radius of curvature along the path (lines count as straight).
+double smallest_radius(const PathWire& w)
+{
+    double r = HUGE_VAL;
+    for (auto& [ent, e] : w.edges) {
+        BRepAdaptor_Curve c(TopoDS::Edge(e));
+        if (c.GetType() == GeomAbs_Line)
+            continue;
+        if (c.GetType() == GeomAbs_Circle) {
+            r = std::min(r, c.Circle().Radius());
+            continue;
+        }
+        const int n = 64;
+        for (int i = 0; i <= n; ++i) {
+            const double u = c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / n;
+            BRepLProp_CLProps props(c, u, 2, resabs);
+            if (!props.IsTangentDefined())
+                continue;
+            const double k = props.Curvature();
+            if (k > 1e-12)
+                r = std::min(r, 1 / k);
+        }
+    }
+    return r;
+}
+
+// The farthest the profile reaches from the path's start.
+double profile_reach(const PathProfile& p, const gp_Pnt& start)
+{
+    double d = 0;
+    for (auto& [ent, e] : p.edges) {
+        BRepAdaptor_Curve c(TopoDS::Edge(e));
+        const int n = c.GetType() == GeomAbs_Line ? 1 : 64;
+        for (int i = 0; i <= n; ++i)
+            d = std::max(
+                d, start.Distance(c.Value(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / n)));
+    }
+    return d;
+}
+
+// Whether two edges of the path that are not neighbours along it meet (a path that
+// crosses itself); neighbours may only share their common vertex.
+bool path_crosses_itself(const PathWire& w)
+{
+    std::vector<TopoDS_Edge> es;
+    for (BRepTools_WireExplorer x(w.wire); x.More(); x.Next())
+        es.push_back(x.Current());
+    const size_t n = es.size();
+    std::vector<Bnd_Box> boxes(n);
+    for (size_t i = 0; i < n; ++i) {
+        BRepBndLib::Add(es[i], boxes[i]);
+        boxes[i].Enlarge(resabs);
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            if (boxes[i].IsOut(boxes[j]))
+                continue;
+            const bool next = j == i + 1 || (w.closed && i == 0 && j == n - 1);
+            BRepExtrema_DistShapeShape d(es[i], es[j]);
+            if (!d.IsDone())
+                return true;
+            if (!next) {
+                if (d.Value() <= resabs)
+                    return true;
+                continue;
+            }
+            // Neighbours touch at their shared vertex only.
+            for (int k = 1; k <= d.NbSolution(); ++k) {
+                const gp_Pnt q = d.PointOnShape1(k);
+                bool at_vertex = false;
+                for (TopExp_Explorer v(es[i], TopAbs_VERTEX); v.More(); v.Next())
+                    for (TopExp_Explorer u(es[j], TopAbs_VERTEX); u.More(); u.Next())
+                        if (TopoDS::Vertex(v.Current()).IsSame(TopoDS::Vertex(u.Current())) &&
+                            BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).Distance(q) <= 10 * resabs)
+                            at_vertex = true;
+                if (!at_vertex && d.Value() <= resabs)
+                    return true;
+            }
+        }
+    return false;
+}
+
+// A direction the rail law keeps square to at every sample: the binormal with which the
+// engine turns the profile as the rail does. False when the rail turns out of a plane.
+bool rail_binormal(const law& rail, const PathWire& w, gp_Dir& out)
+{
+    interval dom;
+    double t0 = 0, t1 = 1;
+    if (rail.domain(dom) && std::isfinite(dom.start_pt()) && std::isfinite(dom.end_pt())) {
+        t0 = dom.start_pt();
+        t1 = dom.end_pt();
+    } else {
+        BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
+        t0 = c.FirstParameter();
+        t1 = c.LastParameter();
+    }
+    std::vector<gp_Vec> rs;
+    const int n = 32;
+    for (int i = 0; i <= n; ++i) {
+        const vector v = rail.evaluateR_V(t0 + (t1 - t0) * i / n);
+        gp_Vec g(v.x(), v.y(), v.z());
+        if (!gkr_finite(v) || g.Magnitude() < resnor)
+            return false;
+        rs.push_back(g.Normalized());
+    }
+    gp_Vec best;
+    for (size_t i = 1; i < rs.size(); ++i)
+        if (rs[0].Crossed(rs[i]).Magnitude() > best.Magnitude())
+            best = rs[0].Crossed(rs[i]);
+    if (best.Magnitude() < resnor) {
+        // A constant rail: the binormal is across the start tangent and the rail.
+        BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
+        gp_Pnt p;
+        gp_Vec t;
+        c.D1(c.FirstParameter(), p, t);
+        best = t.Crossed(rs[0]);
+        if (best.Magnitude() < resnor)
+            return false;
+    }
+    best.Normalize();
+    for (const gp_Vec& r : rs)
+        if (std::fabs(r.Dot(best)) > 1e-6)
+            return false;
+    out = gp_Dir(best);
+    return true;
+}
+
+// The sweep's solid must be sound: the engine's check, and no two faces crossing.
+int path_sweep_valid(const TopoDS_Shape& s)
+{
+    if (int c = gkr_check(s))
+        return c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c;
+    bool clean = false;
+    if (int e = gkr_guard([&] {
+            BRepAlgoAPI_Check chk(s, Standard_False, Standard_True);
+            clean = chk.IsValid();
+        }))
+        return e;
+    return clean ? 0 : GKR_SWEEP_FAILED;
+}
+} // namespace
+
+outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_options* options, BODY*& new_body)
+{
+    new_body = nullptr;
+    if (!profile || !path)
+        return outcome(GKR_NULL_ARGUMENT);
+    const path_sweep_options defaults;
+    const sweep_options& opt = options ? *options : defaults;
+    const auto* popt = dynamic_cast<const path_sweep_options*>(&opt);
+    if (!popt)
+        popt = &defaults;
+    if (opt.get_two_sided())
+        return outcome(GKR_NOT_SUPPORTED);
+    const double draft = opt.get_draft_angle();
+    if (!gkr_all_finite(draft) || std::fabs(draft) >= M_PI / 2)
+        return outcome(GKR_BAD_ARGUMENT);
+    if (popt->get_miter() < 0 || popt->get_miter() > 2)
+        return outcome(GKR_BAD_ARGUMENT);
+    if (std::fabs(draft) > resnor)
+        return outcome(GKR_NOT_SUPPORTED);
+    return gkr_api_block([&]() -> outcome {
+        PathProfile p;
+        if (int e = path_profile(profile, opt.get_solid(), p))
+            return outcome(e);
+        if (p.shape.IsNull())
+            return outcome(GKR_SWEEP_FAILED);
+        PathWire w;
+        if (int e = path_wire(path, w))
+            return outcome(e);
+        double length = 0;
+        if (int e = gkr_guard([&] {
+                GProp_GProps g;
+                BRepGProp::LinearProperties(w.wire, g);
+                length = g.Mass();
+            }))
+            return outcome(e);
+        if (!(length > resabs))
+            return outcome(GKR_BAD_ARGUMENT);
+        const bool rigid = popt->get_rigid();
+        bool refused = false;
+        if (int e = gkr_guard([&] {
+                if (path_crosses_itself(w))
+                    refused = true;
+                BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
+                const gp_Pnt start = c.Value(c.FirstParameter());
+                // Turned with the path, a profile reaching past the centre of curvature
+                // folds the sweep over itself.
+                if (!rigid && profile_reach(p, start) >= smallest_radius(w) - resabs)
+                    refused = true;
+            }))
+            return outcome(e);
+        if (refused)
+            return outcome(GKR_SWEEP_FAILED);
+        gp_Dir binormal;
+        bool use_binormal = false;
+        if (!rigid && popt->get_rail_law()) {
+            bool planar = false;
+            if (int e = gkr_guard([&] { planar = rail_binormal(*popt->get_rail_law(), w, binormal); }))
+                return outcome(e);
+            if (!planar)
+                return outcome(GKR_NOT_SUPPORTED); // rails turning out of a plane
+            use_binormal = true;
+        }
+        std::unique_ptr<BRepOffsetAPI_MakePipeShell> pipe;
+        TopoDS_Shape solid, first, last;
+        bool done = false;
+        int e = gkr_guard([&] {
+            pipe = std::make_unique<BRepOffsetAPI_MakePipeShell>(w.wire);
+            if (rigid) {
+                BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
+                gp_Pnt o;
+                gp_Vec t;
+                c.D1(c.FirstParameter(), o, t);
+                pipe->SetMode(gp_Ax2(o, gp_Dir(t)));
+            } else if (use_binormal) {
+                pipe->SetMode(binormal);
+            } else {
+                pipe->SetMode(Standard_False); // corrected Frenet
+            }
+            static const BRepBuilderAPI_TransitionMode kinds[] = {
+                BRepBuilderAPI_Transformed, BRepBuilderAPI_RightCorner, BRepBuilderAPI_RoundCorner};
+            pipe->SetTransitionMode(kinds[popt->get_miter()]);
+            const TopoDS_Wire section = p.shape.ShapeType() == TopAbs_FACE ? BRepTools::OuterWire(TopoDS::Face(p.shape))
+                                                                           : TopoDS::Wire(p.shape);
+            if (p.shape.ShapeType() == TopAbs_FACE) {
+                int loops = 0;
+                for (TopoDS_Iterator it(p.shape); it.More(); it.Next())
+                    ++loops;
+                if (loops != 1)
+                    return; // holes: not offered
+            }
+            pipe->Add(section, Standard_False, Standard_False);
+            if (!pipe->IsReady())
+                return;
+            pipe->Build();
+            if (!pipe->IsDone())
+                return;
+            if (opt.get_solid() && !pipe->MakeSolid())
+                return;
+            solid = pipe->Shape();
+            if (!w.closed) {
+                first = pipe->FirstShape();
+                last = pipe->LastShape();
+            }
+            done = true;
+        });
+        if (e)
+            return outcome(e);
+        if (!done) {
+            bool holes = false;
+            gkr_guard([&] {
+                if (p.shape.ShapeType() == TopAbs_FACE) {
+                    int loops = 0;
+                    for (TopoDS_Iterator it(p.shape); it.More(); it.Next())
+                        ++loops;
+                    holes = loops != 1;
+                }
+            });
+            return outcome(holes ? GKR_NOT_SUPPORTED : GKR_SWEEP_FAILED);
+        }
+        std::function<TopoDS_Shape(const TopoDS_Shape&)> lateral = [](const TopoDS_Shape& s) { return s; };
+        if (int b = bake_locations(solid, first, last, lateral))
+            return outcome(b);
+        if (opt.get_solid()) {
+            if (int v = path_sweep_valid(solid))
+                return outcome(v);
+            double vol = 0;
+            if (int c = gkr_guard([&] {
+                    GProp_GProps g;
+                    BRepGProp::VolumeProperties(solid, g);
+                    vol = std::fabs(g.Mass());
+                }))
+                return outcome(c);
+            if (!(vol > resabs))
+                return outcome(GKR_EMPTY_RESULT);
+        } else if (int c = gkr_check(solid)) {
+            return outcome(c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c);
+        }
+        BODY* result = gkr_make_body(solid);
+        if (!result)
+            return outcome(GKR_SWEEP_FAILED);
+        option_header* anno = find_option("annotations");
+        if (anno && anno->count() != 0) {
+            int ae = gkr_guard([&] {
+                for (auto& [pe, pcopy] : p.edges) {
+                    TopTools_MapOfShape from_profile;
+                    for (const TopoDS_Shape& f : pipe->Generated(pcopy))
+                        if (f.ShapeType() == TopAbs_FACE)
+                            from_profile.Add(f);
+                    if (from_profile.IsEmpty())
+                        continue;
+                    for (auto& [se, scopy] : w.edges)
+                        for (const TopoDS_Shape& f : pipe->Generated(scopy)) {
+                            if (f.ShapeType() != TopAbs_FACE || !from_profile.Contains(f))
+                                continue;
+                            if (ENTITY* face = gkr_entity_of(result, lateral(f)))
+                                gkr_annotate_by_kernel(face, gkr_kernel_edge_lat(pe, se));
+                        }
+                }
+                if (opt.get_solid())
+                    annotate_caps(result, face_in(first), face_in(last));
+            });
+            if (ae)
+                return outcome(ae);
+        }
+        new_body = result;
+        return outcome(0);
     });
 }

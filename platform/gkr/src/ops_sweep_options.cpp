@@ -17,14 +17,6 @@
 #include <gkr/sweep.h>
 
 namespace {
-// The end caps as the sweep makes them: the kernel forgets them when they are freed.
-class KernelEndCaps : public SWEEP_ANNO_END_CAPS {
-public:
-    KernelEndCaps(ENTITY* start, ENTITY* end) : SWEEP_ANNO_END_CAPS(start, end) {}
-    ~KernelEndCaps() override { gkr_forget_kernel_annotation(this); }
-    ENTITY* make_copy() const override { return new SWEEP_ANNO_END_CAPS(*this); }
-};
-
 // Where drafted walls meet before the sweep's end there is no end cap: the edges (a
 // ridge) or vertices (an apex) at the top stand in for it.
 class KernelEdgeTop : public SWEEP_ANNO_EDGE_TOP {
@@ -81,12 +73,6 @@ bool planar_normal(FACE* f, gp_Dir& n) {
     return e == 0 && ok;
 }
 
-bool holds_solid(BODY* b) {
-    bool solid = false;
-    gkr_guard([&] { solid = TopExp_Explorer(gkr_body_root(b), TopAbs_SOLID).More(); });
-    return solid;
-}
-
 // The faces of a sheet that are swept: of faces covering a region from both sides,
 // those facing along the path.
 int faces_to_sweep(BODY* sheet, const gp_Vec& path, std::vector<FACE*>& out) {
@@ -133,7 +119,7 @@ outcome sweep_wire_body(ENTITY* profile, const vector& path, const sweep_options
         return outcome(0);
     });
 }
-}  // namespace
+} // namespace
 
 outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_options* options, BODY*& new_body) {
     new_body = nullptr;
@@ -155,13 +141,14 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
         faces.push_back(f);
     } else if (auto* b = gkr_cast<BODY>(profile)) {
         owner = b;
-        if (holds_solid(b)) return outcome(GKR_WRONG_TYPE);  // a solid is not a profile
+        if (gkr_holds_solid(b))
+            return outcome(GKR_WRONG_TYPE); // a solid is not a profile
         if (int e = faces_to_sweep(b, v, faces)) return outcome(e);
     } else {
         return outcome(GKR_WRONG_TYPE);
     }
     if (!owner || owner->is_deleted() || profile->is_deleted()) return outcome(GKR_NULL_ARGUMENT);
-    const bool extend = holds_solid(owner);
+    const bool extend = gkr_holds_solid(owner);
     if (extend) {
         // A solid grows only outward: a path into it would sweep material it has.
         gp_Dir n;
@@ -219,7 +206,8 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
                         }
                     ++top;
                 }
-                if (about) gkr_annotate_by_kernel(about, new KernelEndCaps(s, e));
+                if (about)
+                    gkr_annotate_by_kernel(about, gkr_kernel_end_caps(s, e));
             }
         }
         new_body = owner;

@@ -46,6 +46,13 @@ TopoDS_Shape gkr_world_shape(const ENTITY* e, int* err) {
     return gkr_placed(s, *b->transform(), err);
 }
 
+bool gkr_holds_solid(const BODY* b)
+{
+    bool solid = false;
+    gkr_guard([&] { solid = TopExp_Explorer(gkr_body_root(b), TopAbs_SOLID).More(); });
+    return solid;
+}
+
 namespace {
 position pos(const gp_Pnt& p) { return position(p.X(), p.Y(), p.Z()); }
 

@@ -50,9 +50,9 @@ TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
     EXPECT_EQ(with.commands,
               (std::vector<std::string>{
                   "KVNEW",     "KVACTIVATE", "KVUPDATE",   "KVREFEDIT", "KVREFCLOSE",  "KVDELFEAT",  "KVREORDFEAT",
-                  "KVACISOUT", "KVPARAM",    "KVMIRROR",   "KVTABLE",   "KVPROFILE",   "KVSKETCH",   "KVMODDIM",
+                  "KVACISOUT", "KVPARAM",    "KVMIRROR",   "KVTABLE",   "KVPROFILE",   "KVSKETCH",   "KVMODDIM",  "KV2DPATH",
                   "KVEXTRUDE", "KVDIMDSP",   "KVPREVIEW",  "KVPARDIM",  "KVREVOLVE",   "KVRIB",      "KVTEXT",
-                  "KVADDCON",  "KVFIXPT",    "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",
+                  "KVADDCON",  "KVFIXPT",    "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",  "KVSWEEP",
                   "KVDWGVIEW", "KVPATTERN",  "KVHOLE",     "KVFILLET",  "KVCHAMFER"}));
     tsrxServiceDictionary()->remove("FormwellServices");
 }

@@ -1,0 +1,177 @@
+// Cutting a sweep's tool back to its work-plane terminations. The side of a
+// plane that stays is the one that meets a cap the termination does not remove:
+// a to-plane keeps the start cap's side, a from-plane the end cap's side.
+#include "feature/sweeploft/TsFwBasicSweep.h"
+
+#include "app/msgfile/MessageFile.h"
+#include "depid/FwArrayInstance.h"
+#include "depmgr/TsFwComputeAsInstanceContext.h"
+#include "feature/extrude/TsFwToPlaneExtrusion.h"
+#include "feature/volume/FwPlaneTermination.h"
+#include "feature/volume/FwToolBodyAttribs.h"
+#include "feature/volume/FwToolBodyConstruction.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
+
+#include <gkr/api.h>
+#include <tsrn/TsUtil.h>
+
+namespace {
+
+// The termination plane of a work-plane bound where this compute places it; false
+// for a face bound.
+bool terminationPlane(const TsFwBoundInfo& bound, const TsFwComputeContext& context, plane& pl)
+{
+    if (!TsFwToPlaneExtrusion::planeOfBound(bound, pl))
+        return false;
+    if (const auto* instance = TsFwComputeAsInstanceContext::cast(&context)) {
+        const transf t = FwDepId::kernelTransf(instance->instanceTransform());
+        pl = plane(pl.root_point * t, pl.normal * t);
+    }
+    if (FwVolume::getActiveFeatureArrayContext()) {
+        TsGeMatrix3d m;
+        FwDepId::copyArrayInstanceTransform(m);
+        const transf t = FwDepId::kernelTransf(m);
+        pl = plane(pl.root_point * t, pl.normal * t);
+    }
+    return true;
+}
+
+// Warns (a warning only) when the whole tool lies on one side of the plane.
+void warnWhenNotThrough(BODY* tool, const plane& pl)
+{
+    const box b = get_body_box(tool);
+    bool below = false, above = false;
+    for (int i = 0; i < 8; ++i) {
+        const position c((i & 1) ? b.high().x() : b.low().x(), (i & 2) ? b.high().y() : b.low().y(),
+                         (i & 4) ? b.high().z() : b.low().z());
+        const double s = (c - pl.root_point) % pl.normal;
+        below = below || s < -resabs;
+        above = above || s > resabs;
+    }
+    if (!(below && above))
+        tsutPrintf("%s", messageOrDefault("\nWARNING - The tool may not go through the termination plane.", 40, 20));
+}
+
+// The side of the plane the tool keeps: the one that meets the face alone; 5000
+// when the plane does not separate it (both sides or neither).
+Fw::Status sideToRemove(BODY* tool, const plane& pl, FACE* keep, unit_vector& out)
+{
+    int side = 0;
+    if (Fw::Status st = FwVolume::sideMeetingFace(tool, pl, pl.normal, keep, side); st != Fw::eOk)
+        return st;
+    if (side == 0)
+        return Fw::eGenericError;
+    out = side > 0 ? -pl.normal : pl.normal;
+    return Fw::eOk;
+}
+
+bool stillIn(BODY* tool, FACE* face)
+{
+    if (face == nullptr)
+        return false;
+    ENTITY_LIST faces;
+    api_get_faces(tool, faces);
+    return faces.lookup(face) >= 0;
+}
+
+} // namespace
+
+Fw::Status TsFwSweepTo::trimToolBody(TsFwVolTrimComputeData& data)
+{
+    const TsFwComputeContext* context = data.context();
+    if (context == nullptr)
+        return Fw::eGenericError;
+    if (getTrimType() == 7)
+        return Fw::eOk;
+    BODY* tool = data.toolBody();
+    if (tool == nullptr)
+        return Fw::eGenericError;
+    TsFwBoundInfo* bound = nullptr;
+    if (Fw::Status st = getBoundInfo(bound, 0); st != Fw::eOk)
+        return st;
+    plane pl;
+    if (bound == nullptr || !terminationPlane(*bound, *context, pl))
+        return Fw::eOk; // a face termination: the selective boolean's
+    ENTITY_LIST start, end;
+    data.getStartAndEndEntities(start, end);
+    FACE* s = FwVolume::firstFaceOfList(start);
+    FACE* e = FwVolume::firstFaceOfList(end);
+    if (s == nullptr)
+        return Fw::eGenericError;
+    unit_vector out;
+    if (Fw::Status st = sideToRemove(tool, pl, s, out); st != Fw::eOk)
+        return st;
+    warnWhenNotThrough(tool, pl);
+    FACE* cap = nullptr;
+    if (Fw::Status st =
+            TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, pl, out, DbRef__TsFwFeature(feature().id()), 0, &cap);
+        st != Fw::eOk)
+        return st;
+    ENTITY_LIST newStart, newEnd;
+    if (cap != nullptr)
+        newStart.add(cap);
+    if (stillIn(tool, e))
+        newEnd.add(e);
+    data.setStartAndEndEntities(newStart, newEnd);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwSweepFromTo::trimToolBody(TsFwVolTrimComputeData& data)
+{
+    const TsFwComputeContext* context = data.context();
+    BODY* tool = data.toolBody();
+    if (context == nullptr || tool == nullptr)
+        return Fw::eGenericError;
+    TsFwBoundInfo* to = nullptr;
+    TsFwBoundInfo* from = nullptr;
+    if (Fw::Status st = getBoundInfo(to, 0); st != Fw::eOk)
+        return st;
+    if (Fw::Status st = getBoundInfo(from, 1); st != Fw::eOk)
+        return st;
+    plane toPlane, fromPlane;
+    const bool cutTo = to != nullptr && terminationPlane(*to, *context, toPlane);
+    const bool cutFrom = from != nullptr && terminationPlane(*from, *context, fromPlane);
+    if (!cutTo && !cutFrom)
+        return Fw::eOk;
+    ENTITY_LIST start, end;
+    data.getStartAndEndEntities(start, end);
+    FACE* s = FwVolume::firstFaceOfList(start);
+    FACE* e = FwVolume::firstFaceOfList(end);
+    if (s == nullptr || e == nullptr)
+        return Fw::eGenericError;
+    // Both sides are found before either cut takes a cap away.
+    unit_vector outTo, outFrom;
+    if (cutTo)
+        if (Fw::Status st = sideToRemove(tool, toPlane, s, outTo); st != Fw::eOk)
+            return st;
+    if (cutFrom)
+        if (Fw::Status st = sideToRemove(tool, fromPlane, e, outFrom); st != Fw::eOk)
+            return st;
+    const DbRef__TsFwFeature owner(feature().id());
+    ENTITY_LIST newStart, newEnd;
+    if (cutFrom) {
+        FACE* cap = nullptr;
+        warnWhenNotThrough(tool, fromPlane);
+        if (Fw::Status st = TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, fromPlane, outFrom, owner, 1, &cap);
+            st != Fw::eOk)
+            return st;
+        if (cap != nullptr)
+            newStart.add(cap);
+    } else if (stillIn(tool, s)) {
+        newStart.add(s);
+    }
+    if (cutTo) {
+        FACE* cap = nullptr;
+        warnWhenNotThrough(tool, toPlane);
+        if (Fw::Status st = TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, toPlane, outTo, owner, 2, &cap);
+            st != Fw::eOk)
+            return st;
+        if (cap != nullptr)
+            newEnd.add(cap);
+    } else if (stillIn(tool, e)) {
+        newEnd.add(e);
+    }
+    data.setStartAndEndEntities(newStart, newEnd);
+    return Fw::eOk;
+}

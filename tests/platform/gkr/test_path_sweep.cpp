@@ -1,0 +1,341 @@
+// Sweeps of a profile along a path of edges: volumes by the tube formula, the methods
+// (normal, rigid, a rail for a helix), the annotations of caps and lateral faces, and
+// the paths and profiles that are refused.
+#include <gkr/annotation.h>
+#include <gkr/api.h>
+#include <gkr/law.h>
+#include <gkr/massprops.h>
+#include <gkr/options.h>
+#include <gkr/path_sweep.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double volume(BODY* b)
+{
+    mass_props m;
+    EXPECT_TRUE(api_body_mass_pr(b, m).ok());
+    return m.volume;
+}
+
+// A sheet of one circular face, centre and normal given.
+BODY* circle(const position& c, const unit_vector& n, double r)
+{
+    vector major = std::fabs(n.z()) < 0.9 ? vector(n.y(), -n.x(), 0) : vector(0, n.z(), -n.y());
+    major = normalise(major) * r;
+    EDGE* e = nullptr;
+    EXPECT_TRUE(api_mk_ed_ellipse(c, n, major, 1, 0, 2 * kPi, e).ok());
+    BODY* sheet = nullptr;
+    EXPECT_TRUE(api_make_ewire(1, &e, sheet).ok());
+    EXPECT_TRUE(api_cover_wires(sheet).ok());
+    api_del_entity(e);
+    return sheet;
+}
+
+// A sheet of one square face of side s centred at c, across the plane of u and v.
+BODY* square(const position& c, const vector& u, const vector& v, double s)
+{
+    const vector a = normalise(u) * (s / 2), b = normalise(v) * (s / 2);
+    const position pts[] = {c - a - b, c + a - b, c + a + b, c - a + b, c - a - b};
+    BODY* sheet = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, sheet).ok());
+    EXPECT_TRUE(api_cover_wires(sheet).ok());
+    return sheet;
+}
+
+EDGE* line(const position& a, const position& b)
+{
+    EDGE* e = nullptr;
+    EXPECT_TRUE(api_curve_line(a, b, e).ok());
+    return e;
+}
+EDGE* arc(const position& c, double r, double a0, double a1)
+{
+    EDGE* e = nullptr;
+    EXPECT_TRUE(api_curve_arc(c, r, a0, a1, e).ok());
+    return e;
+}
+BODY* chain(std::vector<EDGE*> edges)
+{
+    BODY* w = nullptr;
+    EXPECT_TRUE(api_make_ewire((int)edges.size(), edges.data(), w).ok());
+    for (EDGE* e : edges)
+        api_del_entity(e);
+    return w;
+}
+
+// A line of 10 along x and a quarter arc of radius 20 turning to +y: length 10 + 10 pi.
+BODY* lineAndArc() { return chain({line({0, 0, 0}, {10, 0, 0}), arc({10, 20, 0}, 20, -kPi / 2, 0)}); }
+
+// A rectangle 20 x 10 about the origin with corners rounded to radius 3, starting at
+// (-7, -5) along +x: length 36 + 6 pi.
+BODY* roundedRectangle()
+{
+    return chain({line({-7, -5, 0}, {7, -5, 0}), arc({7, -2, 0}, 3, -kPi / 2, 0), line({10, -2, 0}, {10, 2, 0}),
+                  arc({7, 2, 0}, 3, 0, kPi / 2), line({7, 5, 0}, {-7, 5, 0}), arc({-7, 2, 0}, 3, kPi / 2, kPi),
+                  line({-10, 2, 0}, {-10, -2, 0}), arc({-7, -2, 0}, 3, kPi, 3 * kPi / 2)});
+}
+
+// Takes the references of the laws made in a test and drops them at its end.
+struct Laws {
+    std::vector<const law*> held;
+    template <class L>
+    L* operator()(L* l)
+    {
+        held.push_back(l);
+        return l;
+    }
+    ~Laws()
+    {
+        for (const law* l : held)
+            l->remove();
+    }
+};
+
+// P(t) = (r cos t, r sin t, k t).
+law* helix(Laws& L, double r, double k)
+{
+    law* t = L(new identity_law);
+    law* x = L(new times_law(L(new constant_law(r)), L(new cos_law(t))));
+    law* y = L(new times_law(L(new constant_law(r)), L(new sin_law(t))));
+    law* z = L(new times_law(L(new constant_law(k)), t));
+    return L(new vector_law(x, y, z));
+}
+
+int annotationsOn(BODY* b, int type)
+{
+    int n = 0;
+    for (ENTITY* f : b->entities(GK_FACE)) {
+        ENTITY_LIST l;
+        find_annotations(f, type, l);
+        n += l.count();
+    }
+    return n;
+}
+
+struct Case {
+    const char* name;
+    std::function<BODY*()> profile, path;
+    bool rigid;
+    double volume;
+    int faces;
+    bool caps;
+};
+
+} // namespace
+
+TEST(PathSweep, VolumesFacesAndCapsOfTheMethods)
+{
+    const double tube = 10 + 10 * kPi;
+    const Case cases[] = {
+        {"circle along a line",
+         [] {
+             return circle({0, 0, 0}, unit_vector(1, 0, 0), 1);
+         },
+         [] {
+             return chain({line({0, 0, 0}, {10, 0, 0})});
+         },
+         false, kPi * 10, 3, true},
+        {"circle along a line and a tangent arc",
+         [] {
+             return circle({0, 0, 0}, unit_vector(1, 0, 0), 2);
+         },
+         lineAndArc, false, 4 * kPi * tube, 4, true},
+        {"circle round a closed rounded rectangle",
+         [] {
+             return circle({-7, -5, 0}, unit_vector(1, 0, 0), 1);
+         },
+         roundedRectangle, false, kPi * (36 + 6 * kPi), 8, false},
+        {"square along a line and an arc, normal",
+         [] {
+             return square({0, 0, 0}, vector(0, 1, 0), vector(0, 0, 1), 2);
+         },
+         lineAndArc, false, 4 * tube, 10, true},
+        // Rigid, the square stays across x: it sweeps its area times the reach in x (30).
+        {"square along a line and an arc, rigid",
+         [] {
+             return square({0, 0, 0}, vector(0, 1, 0), vector(0, 0, 1), 2);
+         },
+         lineAndArc, true, 4 * 30, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* profile = c.profile();
+        BODY* path = c.path();
+        path_sweep_options o;
+        o.set_rigid(c.rigid);
+        BODY* made = nullptr;
+        option_header* on = find_option("annotations");
+        ASSERT_TRUE(on->push(1));
+        const outcome r = api_sweep_with_options(profile, path, &o, made);
+        on->pop();
+        ASSERT_TRUE(r.ok()) << r.error_number();
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made, profile);
+        EXPECT_NEAR(volume(made), c.volume, 1e-4 * c.volume);
+        EXPECT_EQ((int)made->entities(GK_FACE).size(), c.faces);
+        EXPECT_EQ(annotationsOn(made, SWEEP_ANNO_END_CAPS_TYPE), c.caps ? 1 : 0);
+        // The profile is left as it was.
+        EXPECT_EQ(profile->entities(GK_FACE).size(), 1u);
+        EXPECT_EQ(profile->entities(GK_LUMP).size(), 1u);
+        api_clear_annotations();
+        for (BODY* b : {profile, path, made})
+            api_del_entity(b);
+    }
+}
+
+TEST(PathSweep, AHelixWithItsRailCarriesTheProfileWithoutTwist)
+{
+    // Two turns of radius 10 and pitch 5; a unit square across the start tangent.
+    Laws L;
+    const double r = 10, k = 5 / (2 * kPi);
+    law* p = helix(L, r, k);
+    EDGE* e = nullptr;
+    ASSERT_TRUE(api_edge_law(p, 0, 4 * kPi, e).ok());
+    BODY* path = chain({e});
+    BODY* profile = square({r, 0, 0}, vector(1, 0, 0), vector(0, -k, r), 1);
+    path_sweep_options o;
+    // The rail across the tangent and the axis, as the helix path gives it.
+    law* tangent = L(p->derivative());
+    o.set_rail_law(L(new normalize_law(L(new cross_law(tangent, L(new vector_law(vector(0, 0, 1))))))));
+    BODY* made = nullptr;
+    option_header* on = find_option("annotations");
+    ASSERT_TRUE(on->push(1));
+    ASSERT_TRUE(api_sweep_with_options(profile, path, &o, made).ok());
+    on->pop();
+    const double length = 2 * std::sqrt(std::pow(20 * kPi, 2) + 25);
+    EXPECT_NEAR(volume(made), length, 1e-4 * length);
+    // After two whole turns the end cap is the profile lifted by two pitches.
+    SWEEP_ANNO_END_CAPS* caps = nullptr;
+    for (ENTITY* f : made->entities(GK_FACE)) {
+        ENTITY_LIST l;
+        find_annotations(f, SWEEP_ANNO_END_CAPS_TYPE, l);
+        if (l.count())
+            caps = static_cast<SWEEP_ANNO_END_CAPS*>(l[0]);
+    }
+    ASSERT_NE(caps, nullptr);
+    ASSERT_NE(caps->end_face(), nullptr);
+    ENTITY_LIST want, got;
+    api_get_vertices(profile, want);
+    api_get_vertices(caps->end_face(), got);
+    ASSERT_EQ(got.count(), 4);
+    for (int i = 0; i < want.count(); ++i) {
+        const position w = static_cast<VERTEX*>(want[i])->coords() + vector(0, 0, 10);
+        double nearest = 1e9;
+        for (int j = 0; j < got.count(); ++j)
+            nearest = std::min(nearest, (static_cast<VERTEX*>(got[j])->coords() - w).len());
+        EXPECT_LT(nearest, 1e-4) << "corner " << i;
+    }
+    api_clear_annotations();
+    for (BODY* b : {profile, path, made})
+        api_del_entity(b);
+}
+
+TEST(PathSweep, LateralFacesNameTheirProfileAndPathEdges)
+{
+    BODY* profile = square({0, 0, 0}, vector(0, 1, 0), vector(0, 0, 1), 2);
+    BODY* path = lineAndArc();
+    BODY* made = nullptr;
+    option_header* on = find_option("annotations");
+    ASSERT_TRUE(on->push(1));
+    ASSERT_TRUE(api_sweep_with_options(profile, path, nullptr, made).ok());
+    on->pop();
+    // One lateral face per profile edge and path edge, each pair once.
+    std::vector<std::pair<ENTITY*, ENTITY*>> pairs;
+    for (ENTITY* f : made->entities(GK_FACE)) {
+        ENTITY_LIST l;
+        find_annotations(f, SWEEP_ANNO_EDGE_LAT_TYPE, l);
+        ASSERT_LE(l.count(), 1);
+        if (l.count() == 0)
+            continue;
+        auto* lat = static_cast<SWEEP_ANNO_EDGE_LAT*>(l[0]);
+        pairs.push_back({lat->member(0), lat->member(1)});
+    }
+    ASSERT_EQ(pairs.size(), 8u);
+    for (ENTITY* pe : profile->entities(GK_EDGE))
+        for (ENTITY* se : path->entities(GK_EDGE))
+            EXPECT_EQ(std::count(pairs.begin(), pairs.end(), std::make_pair(pe, se)), 1);
+    // The caps: the start face on the profile's plane x = 0, the end one on y = 20.
+    ENTITY_LIST caps;
+    for (ENTITY* f : made->entities(GK_FACE))
+        find_annotations(f, SWEEP_ANNO_END_CAPS_TYPE, caps);
+    ASSERT_EQ(caps.count(), 1);
+    auto* c = static_cast<SWEEP_ANNO_END_CAPS*>(caps[0]);
+    ASSERT_NE(c->start_face(), nullptr);
+    ASSERT_NE(c->end_face(), nullptr);
+    ENTITY_LIST vs;
+    api_get_vertices(c->start_face(), vs);
+    for (int i = 0; i < vs.count(); ++i)
+        EXPECT_NEAR(static_cast<VERTEX*>(vs[i])->coords().x(), 0, 1e-6);
+    vs.clear();
+    api_get_vertices(c->end_face(), vs);
+    for (int i = 0; i < vs.count(); ++i)
+        EXPECT_NEAR(static_cast<VERTEX*>(vs[i])->coords().y(), 20, 1e-6);
+    api_clear_annotations();
+    EXPECT_EQ(annotationsOn(made, SWEEP_ANNO_EDGE_LAT_TYPE), 0);
+    for (BODY* b : {profile, path, made})
+        api_del_entity(b);
+}
+
+TEST(PathSweep, RefusalsMakeNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    BODY* small = circle({0, 0, 0}, unit_vector(1, 0, 0), 0.5);
+    BODY* big = circle({0, 0, 0}, unit_vector(1, 0, 0), 3);
+    // Across (0, 0) along x, up, back left and down through its own first edge.
+    BODY* crossing = chain({line({0, 0, 0}, {10, 0, 0}), line({10, 0, 0}, {10, 5, 0}), line({10, 5, 0}, {5, 5, 0}),
+                            line({5, 5, 0}, {5, -5, 0})});
+    // A line and an arc of radius 2: tighter than the big circle's radius.
+    BODY* tight = chain({line({0, 0, 0}, {10, 0, 0}), arc({10, 2, 0}, 2, -kPi / 2, 0)});
+    BODY* straight = chain({line({0, 0, 0}, {10, 0, 0})});
+    BODY* flat = circle({0, 0, 0}, unit_vector(0, 0, 1), 1); // its plane holds the path
+    BODY* cube = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, cube).ok());
+    path_sweep_options drafted, badMiter;
+    drafted.set_draft_angle(nan);
+    badMiter.set_miter(7);
+    struct Refusal {
+        const char* name;
+        ENTITY *profile, *path;
+        const sweep_options* options;
+        int error;
+    } refusals[] = {
+        {"null profile", nullptr, straight, nullptr, GKR_NULL_ARGUMENT},
+        {"null path", small, nullptr, nullptr, GKR_NULL_ARGUMENT},
+        {"self-crossing path", small, crossing, nullptr, GKR_SWEEP_FAILED},
+        {"profile wider than the curvature", big, tight, nullptr, GKR_SWEEP_FAILED},
+        {"profile in the path's plane", flat, straight, nullptr, GKR_EMPTY_RESULT},
+        {"a solid as profile", cube, straight, nullptr, GKR_WRONG_TYPE},
+        {"a solid as path", small, cube, nullptr, GKR_WRONG_TYPE},
+        {"NaN draft", small, straight, &drafted, GKR_BAD_ARGUMENT},
+        {"unknown miter", small, straight, &badMiter, GKR_BAD_ARGUMENT},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.name);
+        BODY* made = reinterpret_cast<BODY*>(1);
+        EXPECT_EQ(api_sweep_with_options(c.profile, c.path, c.options, made).error_number(), c.error);
+        EXPECT_EQ(made, nullptr);
+    }
+    // The same profile along a gentle arc sweeps.
+    BODY* made = nullptr;
+    ASSERT_TRUE(api_sweep_with_options(small, tight, nullptr, made).ok());
+    api_del_entity(made);
+    // A path of no length: an edge of 1e-9.
+    EDGE* tiny = nullptr;
+    if (api_curve_line({0, 0, 0}, {1e-9, 0, 0}, tiny).ok()) {
+        BODY* zero = chain({tiny});
+        EXPECT_EQ(api_sweep_with_options(small, zero, nullptr, made).error_number(), GKR_BAD_ARGUMENT);
+        api_del_entity(zero);
+    }
+    for (BODY* b : {small, big, crossing, tight, straight, flat, cube})
+        api_del_entity(b);
+}

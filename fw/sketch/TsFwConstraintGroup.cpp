@@ -386,13 +386,23 @@ int TsFwConstraintGroup::commitUpdate()
     // Solved moves first: a point node's move reaches the curves whose ends
     // it holds, which write those ends afterwards.
     bool written = true;
+    FwRxKind<TsFwConstrainedGeometry> geometry;
+    FwRxKind<TsFwGeomConstraint> constraint;
+    // A constraint is never opened for write here; an object not at hand
+    // yet is opened to tell.
+    const auto notGeometry = [&](const TsDbObjectId& id) {
+        const TsDbObject* object = tsmePeekObject(id);
+        return object != nullptr && geometry.cast(object) == nullptr;
+    };
     for (int i = 0; i < nodes.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForWrite);
+        if (notGeometry(nodes[i].id()))
+            continue;
+        sketchGroup::OpenMember<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForWrite, geometry);
         if (g.isOpen() && !g->applySolvedMove())
             written = false;
     }
     for (int i = 0; i < nodes.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
+        sketchGroup::OpenMember<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead, geometry);
         if (g.isOpen()) {
             // The group goes on whatever a node answers, but says a node failed;
             // geometry read from the model writes nothing and answers 0 for it.
@@ -400,7 +410,7 @@ int TsFwConstraintGroup::commitUpdate()
                 written = false;
             continue;
         }
-        DbRef<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead);
+        sketchGroup::OpenMember<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead, constraint);
         if (c.isOpen() && c->commitUpdate(mLocalToWorld, mPartInstance) == 0)
             all = 0;
     }

@@ -39,3 +39,38 @@ void membersOf(const DbRefTsMeValSet<TsDbObject>& nodes, DbRefTsMeValArray<T>& o
 }
 
 } // namespace sketchGroup
+
+namespace sketchGroup {
+
+// A member opened as DbRef<T> would open it, seen as T through `kind`.
+template <class T>
+class OpenMember {
+public:
+    OpenMember(const TsDbObjectId& id, TsDb::OpenMode mode, FwRxKind<T>& kind)
+    {
+        TsDbObject* object = nullptr;
+        if (id.isNull() || tsdbOpenObject(object, id, mode) != Tsrn::eOk)
+            return;
+        member_ = kind.cast(object);
+        if (member_ != nullptr)
+            opened_ = object;
+        else
+            object->close();
+    }
+    ~OpenMember()
+    {
+        if (opened_ != nullptr)
+            opened_->close();
+    }
+    OpenMember(const OpenMember&) = delete;
+    OpenMember& operator=(const OpenMember&) = delete;
+    bool isOpen() const { return member_ != nullptr; }
+    T* operator->() const { return member_; }
+    T* get() const { return member_; }
+
+private:
+    TsDbObject* opened_ = nullptr;
+    T* member_ = nullptr;
+};
+
+} // namespace sketchGroup

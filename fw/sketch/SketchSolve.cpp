@@ -3,6 +3,7 @@
 #include "sketch/TsFwCompositeConstraint.h"
 #include "sketch/TsFwRadiusConstr.h"
 #include "src/DcmBinding.h"
+#include "src/GroupMembers.h"
 
 namespace {
 Fw::Status solveOpen(TsFwConstraintGroup* group)
@@ -38,46 +39,49 @@ Fw::Status getSolutionStatus(const DbRef<TsFwConstraintGroup>& groupRef, bool ch
     DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
     if (!group.isOpen())
         return Fw::eBadInput;
+    // One walk over the members for each kind, reading the statuses by the
+    // members' solver handles: a verdict is read after every trial solve.
+    dimension_system* solver = group->hasDimensionSystem() ? group->getDimensionSystem() : nullptr;
     Fw::Status r = Fw::eOk;
-    TsFwConstrainedGeometryTsMeDbRefArray geometry;
-    group->getGeometryNodes(geometry);
-    for (int i = 0; i < geometry.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(geometry[i].id());
-        {
-            DbRef<TsFwConstrainedGeometry> open(g.id(), TsDb::kForRead);
-            if (!open.isOpen() || open->dcmHandle() == nullptr)
-                continue;
-        }
-        const g_node_status s = group->geometryNodeStatus(g);
-        if (s == G_UNDER_DEFINED) {
-            r = Fw::eUnderConstrained;
-        } else if (s == G_OVER_DEFINED) {
-            return Fw::eOverConstrained;
-        } else if (s == G_NOT_CONSISTENT && r == Fw::eOk) {
-            return Fw::eInconsistent;
-        }
-    }
-    dimension_system* solver = group->getDimensionSystem();
+    bool decided = false;
+    sketchGroup::forMembers<TsFwConstrainedGeometry>(group->getGraphNodes(),
+                                                     [&](const TsDbObjectId&, TsFwConstrainedGeometry& g) {
+                                                         if (decided || g.dcmHandle() == nullptr || solver == nullptr)
+                                                             return;
+                                                         const g_node_status s = solver->DCM_status_g(g.dcmHandle());
+                                                         if (s == G_UNDER_DEFINED) {
+                                                             r = Fw::eUnderConstrained;
+                                                         } else if (s == G_OVER_DEFINED) {
+                                                             r = Fw::eOverConstrained, decided = true;
+                                                         } else if (s == G_NOT_CONSISTENT && r == Fw::eOk) {
+                                                             r = Fw::eInconsistent, decided = true;
+                                                         }
+                                                     });
+    if (decided)
+        return r;
+    solver = group->getDimensionSystem();
     if (!checkDimensions || solver == nullptr)
         return r;
-    TsFwGeomConstraintTsMeDbRefArray constraints;
-    group->getConstraintNodes(constraints);
-    for (int i = 0; i < constraints.length(); ++i) {
-        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
-        if (!c.isOpen() || c->pDCMDimensionNode() == nullptr)
-            continue;
-        const d_node_status s = group->constraintNodeStatus(c);
-        if (s != D_OVER_DEFINED && s != D_NOT_CONSISTENT)
-            continue;
-        // A constraint among read-only (model) geometry only is tolerated.
-        TsFwConstrainedGeometryTsMeDbRefArray connected;
-        c->getConnectedGeometry(connected);
-        for (int k = 0; k < connected.length(); ++k) {
-            DbRef<TsFwConstrainedGeometry> g(connected[k].id(), TsDb::kForRead);
-            if (g.isOpen() && !g->isReadOnly())
-                return Fw::eInconsistent;
-        }
-    }
+    FwRxKind<TsFwRadiusConstr> radius;
+    sketchGroup::forMembers<TsFwGeomConstraint>(
+        group->getGraphNodes(), [&](const TsDbObjectId&, TsFwGeomConstraint& c) {
+            d_node* d = c.pDCMDimensionNode();
+            if (decided || d == nullptr)
+                return;
+            // A radius kind holds the solver's one-node dimension in the same handle.
+            const d_node_status s = radius.cast(&c) != nullptr ? solver->DCM_status_r(reinterpret_cast<r_node*>(d))
+                                                               : solver->DCM_status_d(d);
+            if (s != D_OVER_DEFINED && s != D_NOT_CONSISTENT)
+                return;
+            // A constraint among read-only (model) geometry only is tolerated.
+            TsFwConstrainedGeometryTsMeDbRefArray connected;
+            c.getConnectedGeometry(connected);
+            for (int k = 0; k < connected.length() && !decided; ++k) {
+                DbRef<TsFwConstrainedGeometry> g(connected[k].id(), TsDb::kForRead);
+                if (g.isOpen() && !g->isReadOnly())
+                    r = Fw::eInconsistent, decided = true;
+            }
+        });
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwVirtualCurve.h"
 #include "sketch/TsFwWorkPointSketch.h"
+#include "sketch/src/GroupMembers.h"
 
 #include "app/TsFwDocInfo.h"
 
@@ -77,13 +78,20 @@ void redrawActivePartInstance()
         appl->activePartInst().drawInstance();
 }
 
+// The kinds a walk of highlights opens, told apart once per type.
+struct HighlightKinds {
+    FwRxKind<TsFwConstrainedGeometry> node;
+    FwRxKind<TsFwVirtualGeometry> record;
+};
+
 // Highlights (or not) the record of one geometry node, placed by the group's matrices.
-void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId, bool on)
+void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId, bool on, HighlightKinds& kinds)
 {
-    DbRef<TsFwConstrainedGeometry> node(nodeId, TsDb::kForRead);
+    sketchGroup::OpenMember<TsFwConstrainedGeometry> node(nodeId, TsDb::kForRead, kinds.node);
     if (!node.isOpen())
         return;
-    DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+    sketchGroup::OpenMember<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForWrite,
+                                                        kinds.record);
     if (!record.isOpen())
         return;
     if (on)
@@ -215,8 +223,9 @@ Fw::Status reportSolutionStatus(const DbRef<TsFwConstraintGroup>& groupRef)
     int first = 0, missing = 0, second = 0;
     TsFwConstrainedGeometryTsMeDbRefArray problems;
     const Fw::Status r = group->balance(first, missing, second, &problems);
+    HighlightKinds kinds;
     for (int i = 0; i < problems.length(); ++i)
-        highlightNode(*group.get(), problems[i].id(), true);
+        highlightNode(*group.get(), problems[i].id(), true, kinds);
     switch (static_cast<int>(r)) {
     case Fw::eOverConstrained:
         tsutPrintf("%s", messageOrDefault("\nThe highlighted geometries are over constrained.", 153, 5));
@@ -296,6 +305,7 @@ void highlightUnderDefinedGeometry(const TsFwConstraintGroup& group)
 {
     TsFwConstrainedGeometryTsMeDbRefArray nodes;
     group.getGeometryNodes(nodes);
+    HighlightKinds kinds;
     for (int i = 0; i < nodes.length(); ++i) {
         if (group.geometryNodeStatus(nodes[i]) != G_UNDER_DEFINED)
             continue;
@@ -310,7 +320,7 @@ void highlightUnderDefinedGeometry(const TsFwConstraintGroup& group)
                     continue;
             }
         }
-        highlightNode(group, nodes[i].id(), true);
+        highlightNode(group, nodes[i].id(), true, kinds);
     }
 }
 
@@ -325,8 +335,9 @@ void unhighlightConstraintGroup(const TsFwConstraintGroup& group)
 {
     TsFwConstrainedGeometryTsMeDbRefArray nodes;
     group.getGeometryNodes(nodes);
+    HighlightKinds kinds;
     for (int i = 0; i < nodes.length(); ++i)
-        highlightNode(group, nodes[i].id(), false);
+        highlightNode(group, nodes[i].id(), false, kinds);
 }
 
 bool commitSketchAndDependants(const DbRef<TsFwConstrainedSketch>& sketch, int highlight)

@@ -7,6 +7,7 @@
 #include "feature/TsFwFeature.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/src/DcmBinding.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -171,20 +172,19 @@ int TsFwConstraintGroup::solve()
 {
     if (getDimensionSystem() == nullptr)
         return 0;
-    TsFwConstrainedGeometryTsMeDbRefArray geometry;
-    getGeometryNodes(geometry);
-    for (int i = 0; i < geometry.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
-        if (g.isOpen() && !g->loadWorkingCopy())
-            return -1;
-    }
-    TsFwGeomConstraintTsMeDbRefArray constraints;
-    getConstraintNodes(constraints);
-    for (int i = 0; i < constraints.length(); ++i) {
-        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
-        if (c.isOpen() && c->pDCMDimensionNode() != nullptr && !c->hasValidValue())
-            return -1; // a value the solver must not see
-    }
+    bool loaded = true;
+    sketchGroup::forMembers<TsFwConstrainedGeometry>(
+        getGraphNodes(),
+        [&](const TsDbObjectId&, TsFwConstrainedGeometry& g) { loaded = loaded && g.loadWorkingCopy(); });
+    if (!loaded)
+        return -1;
+    bool valid = true;
+    sketchGroup::forMembers<TsFwGeomConstraint>(getGraphNodes(), [&](const TsDbObjectId&, TsFwGeomConstraint& c) {
+        // A value the solver must not see.
+        valid = valid && (c.pDCMDimensionNode() == nullptr || c.hasValidValue());
+    });
+    if (!valid)
+        return -1;
     mSolver->DCM_re_evaluate(0, nullptr, 1, 1);
     return 1;
 }
@@ -288,35 +288,15 @@ void TsFwConstraintGroup::setDCMNodes(int count, const DbRef<TsFwGeomConstraint>
     }
 }
 
-namespace {
-// The members of class T that a read open would give, without opening each:
-// every solve and verdict walks the whole graph several times. A member
-// open for write (or being filed) takes the real open's answer.
-template <class T>
-void membersOf(const DbRefTsMeValSet<TsDbObject>& nodes, DbRefTsMeValArray<T>& out)
-{
-    out.reserve(out.length() + nodes.length());
-    for (int i = 0; i < nodes.length(); ++i) {
-        const TsDbObjectId& id = nodes[i].id();
-        const TsDbObject* object = id.isNull() || id.isErased() ? nullptr : tsmePeekObject(id);
-        if (object == nullptr || T::cast(object) == nullptr)
-            continue;
-        if (object->isWriteEnabled() && !DbRef<T>(id, TsDb::kForRead).isOpen())
-            continue;
-        out.append(id);
-    }
-}
-} // namespace
-
 int TsFwConstraintGroup::getGeometryNodes(TsFwConstrainedGeometryTsMeDbRefArray& out) const
 {
-    membersOf(getGraphNodes(), out);
+    sketchGroup::membersOf(getGraphNodes(), out);
     return 0;
 }
 
 int TsFwConstraintGroup::getConstraintNodes(TsFwGeomConstraintTsMeDbRefArray& out) const
 {
-    membersOf(getGraphNodes(), out);
+    sketchGroup::membersOf(getGraphNodes(), out);
     return 0;
 }
 
@@ -410,13 +390,23 @@ int TsFwConstraintGroup::commitUpdate()
     // Solved moves first: a point node's move reaches the curves whose ends
     // it holds, which write those ends afterwards.
     bool written = true;
+    FwRxKind<TsFwConstrainedGeometry> geometry;
+    FwRxKind<TsFwGeomConstraint> constraint;
+    // A constraint is never opened for write here; an object not at hand
+    // yet is opened to tell.
+    const auto notGeometry = [&](const TsDbObjectId& id) {
+        const TsDbObject* object = tsmePeekObject(id);
+        return object != nullptr && geometry.cast(object) == nullptr;
+    };
     for (int i = 0; i < nodes.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForWrite);
+        if (notGeometry(nodes[i].id()))
+            continue;
+        sketchGroup::OpenMember<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForWrite, geometry);
         if (g.isOpen() && !g->applySolvedMove())
             written = false;
     }
     for (int i = 0; i < nodes.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
+        sketchGroup::OpenMember<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead, geometry);
         if (g.isOpen()) {
             // The group goes on whatever a node answers, but says a node failed;
             // geometry read from the model writes nothing and answers 0 for it.
@@ -424,7 +414,7 @@ int TsFwConstraintGroup::commitUpdate()
                 written = false;
             continue;
         }
-        DbRef<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead);
+        sketchGroup::OpenMember<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead, constraint);
         if (c.isOpen() && c->commitUpdate(mLocalToWorld, mPartInstance) == 0)
             all = 0;
     }

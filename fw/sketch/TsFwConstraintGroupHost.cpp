@@ -6,6 +6,7 @@
 #include "sketch/TsFwSketchReactor.h"
 #include "sketch/TsFwVirtualContainer.h"
 #include "sketch/TsFwVirtualPoint.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <tsdb/TdsName.h>
 #include <tsme/TsMeDGrNode.h>
@@ -126,15 +127,13 @@ DbRef<TsFwGeomConstraint> TsFwConstraintGroup::refFindConstraint(const TsDbObjec
     TdsName wanted = {0, 0};
     if (dimension.isNull() || tsdbGetTdsName(wanted, dimension) != Tsrn::eOk)
         return {};
-    TsFwGeomConstraintTsMeDbRefArray constraints;
-    getConstraintNodes(constraints);
-    for (int i = 0; i < constraints.length(); ++i) {
-        const auto* c = TsFwGeomConstraint::cast(tsmePeekObject(constraints[i].id()));
+    DbRef<TsFwGeomConstraint> found;
+    sketchGroup::forMembers<TsFwGeomConstraint>(getGraphNodes(), [&](const TsDbObjectId& id, TsFwGeomConstraint& c) {
         TdsName name = {0, 0};
-        if (c != nullptr && c->getTdsName(name) != 0 && tdsNameEqual(name, wanted))
-            return constraints[i];
-    }
-    return {};
+        if (found.isNull() && c.getTdsName(name) != 0 && tdsNameEqual(name, wanted))
+            found = DbRef<TsFwGeomConstraint>(id);
+    });
+    return found;
 }
 
 void TsFwConstraintGroup::indexHostEntities() const
@@ -142,23 +141,19 @@ void TsFwConstraintGroup::indexHostEntities() const
     mHostIndex.clear();
     mWatchers.clear();
     mIndexedMembers = getGraphNodes().length();
-    TsFwConstrainedGeometryTsMeDbRefArray geometry;
-    getGeometryNodes(geometry);
-    for (int i = 0; i < geometry.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
-        if (!g.isOpen())
-            continue;
-        if (g->watchesHost())
-            mWatchers.push_back(geometry[i].id());
-        for (const TsDbObjectId& record : recordsOf(*g.get())) {
-            const TsDbObjectId host = hostEntityOf(record);
-            if (host.isNull())
-                continue;
-            std::vector<TsDbObjectId>& nodes = mHostIndex[host];
-            if (nodes.empty() || nodes.back() != geometry[i].id())
-                nodes.push_back(geometry[i].id());
-        }
-    }
+    sketchGroup::forMembers<TsFwConstrainedGeometry>(getGraphNodes(),
+                                                     [&](const TsDbObjectId& id, TsFwConstrainedGeometry& g) {
+                                                         if (g.watchesHost())
+                                                             mWatchers.push_back(id);
+                                                         for (const TsDbObjectId& record : recordsOf(g)) {
+                                                             const TsDbObjectId host = hostEntityOf(record);
+                                                             if (host.isNull())
+                                                                 continue;
+                                                             std::vector<TsDbObjectId>& nodes = mHostIndex[host];
+                                                             if (nodes.empty() || nodes.back() != id)
+                                                                 nodes.push_back(id);
+                                                         }
+                                                     });
 }
 
 const std::vector<TsDbObjectId>& TsFwConstraintGroup::nodesOnHost(const TsDbObjectId& entity) const

@@ -53,17 +53,18 @@ bool participates(const g_node* g) { return g->asVariable || (!g->start.valid &&
 
 } // namespace
 
-double lengthScale(const std::vector<g_node*>& geos)
+double lengthScale(g_node* const* geos, std::size_t n)
 {
     double lo[2]{1e300, 1e300}, hi[2]{-1e300, -1e300}, size = 0;
-    for (g_node* g : geos) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const g_node* g = geos[i];
         for (int k = 0; k < 2; ++k) {
             lo[k] = std::min(lo[k], g->start.p[k]);
             hi[k] = std::max(hi[k], g->start.p[k]);
         }
         size = std::max({size, g->start.r, g->start.a});
     }
-    const double diag = geos.empty() ? 0 : std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
+    const double diag = n == 0 ? 0 : std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
     return std::max(1.0, diag + 2 * size);
 }
 
@@ -195,7 +196,7 @@ void EvalPass::prepare()
         }
         if (d->contact && !d->contact->start.valid) ok = false;
         if (ok)
-            ok = prepareDimension(*d, st, fr, objs, lengthScale(std::vector<g_node*>(d->g, d->g + d->ng)));
+            ok = prepareDimension(*d, st, fr, objs, lengthScale(d->g, static_cast<std::size_t>(d->ng)));
         if (!ok) d->bad = true;
     }
     // A contact read from a coincidence that cannot be solved is no contact.
@@ -287,8 +288,8 @@ bool EvalPass::changedSinceSolved(int c) const
         // part is always solved again.
         for (g_node* g : members_[c]) {
             if (changed) break;
-            if (g->dirty || g->moved || !g->solvedValid || g->status == G_UNKNOWN ||
-                g->start.type == DCM_PARAMETRIC || !sameState(g->start, g->solved, lengthScale({g})))
+            if (g->dirty || g->moved || !g->solvedValid || g->status == G_UNKNOWN || g->start.type == DCM_PARAMETRIC ||
+                !sameState(g->start, g->solved, lengthScale(&g, 1)))
                 changed = true;
         }
         for (d_node* d : comps_[c].dims) {
@@ -297,7 +298,7 @@ bool EvalPass::changedSinceSolved(int c) const
             for (int i = 0; i < d->ng && !changed; ++i) {
                 g_node* g = d->g[i];
                 if (g->comp < 0 && (g->moved || !g->solvedValid || g->start.type == DCM_PARAMETRIC ||
-                                    !sameState(g->start, g->solved, lengthScale({g}))))
+                                    !sameState(g->start, g->solved, lengthScale(&g, 1))))
                     changed = true;
             }
             if (!d->solvedValid || d->status == D_UNKNOWN || d->type != d->solvedType ||

@@ -14,7 +14,8 @@ namespace dcm
 {
 
 // Length scale of a set of geometry: the size of what it spans, at least 1.
-double lengthScale(const std::vector<g_node*>& geos);
+double lengthScale(g_node* const* geos, std::size_t n);
+inline double lengthScale(const std::vector<g_node*>& geos) { return lengthScale(geos.data(), geos.size()); }
 
 class EvalPass
 {

@@ -77,7 +77,7 @@ void EvalPass::decideHeld()
         // be. Only its own contact parameters, if it has any, may vary.
         Component alone;
         alone.dims.push_back(d);
-        alone.L = lengthScale(std::vector<g_node*>(d->g, d->g + d->ng));
+        alone.L = lengthScale(d->g, static_cast<std::size_t>(d->ng));
         alone.build();
         setD(d, alone.run(true, false).converged ? D_OVER_DEFINED : D_NOT_CONSISTENT);
     }
@@ -216,7 +216,7 @@ EvalOutcome EvalPass::apply()
             to = g->start; // held geometry goes where it was sent
         else
             continue;
-        const double L = g->comp >= 0 ? g->L : lengthScale({g});
+        const double L = g->comp >= 0 ? g->L : lengthScale(&g, 1);
         Report rp{g, false, {}, to};
         const Move* mv = static_cast<const Move*>(g->move);
         if (mv && !g->asVariable) {

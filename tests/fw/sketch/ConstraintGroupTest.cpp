@@ -1,5 +1,6 @@
 #include "SketchFixture.h"
 
+#include "app/FwRxKind.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwNamedAppl.h"
 #include "sketch/SketchResolverDb.h"
@@ -8,6 +9,7 @@
 
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeDGrNode.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 using GeomRef = DbRef<TsFwConstrainedGeometry>;
 
@@ -446,4 +449,41 @@ TEST(ConstraintGroup, MemberListsLeaveOutErasedMembersAndOnesOpenForWrite)
     EXPECT_EQ(left.length(), 4);
     EXPECT_FALSE(left.contains(c.id()));
     EXPECT_TRUE(left.contains(b.id()));
+}
+
+// A conversion by type tag answers what the class's own cast answers, for every
+// member kind of a sketch and again once each type is known.
+TEST(ConstraintGroup, TypeTagConversionAnswersAsTheClassCast)
+{
+    SketchFixture f;
+    const GeomRef p = f.addPoint(1, 2), l = f.addLine(0, 1, 1, 0.2);
+    f.constrain<TsFwFixedConstraint>(p);
+    f.constrain<TsFwPointCurveConstr>(p, l);
+    f.constrain<TsFwHorizontalConstr>(l);
+    std::vector<const TsDbObject*> members;
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+        const auto& nodes = g->getGraphNodes();
+        for (int i = 0; i < nodes.length(); ++i)
+            members.push_back(tsmePeekObject(nodes[i].id()));
+    }
+    ASSERT_GE(members.size(), 7u); // two datum lines, a point, a line, three constraints
+    FwRxKind<TsFwConstrainedGeometry> geometry;
+    FwRxKind<TsFwConstrainedLine> line;
+    FwRxKind<TsFwGeomConstraint> constraint;
+    FwRxKind<TsFwHorizontalConstr> horizontal;
+    int lines = 0, constraints = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TsDbObject* m : members) {
+            EXPECT_EQ(geometry.cast(m), TsFwConstrainedGeometry::cast(m));
+            EXPECT_EQ(line.cast(m), TsFwConstrainedLine::cast(m));
+            EXPECT_EQ(constraint.cast(m), TsFwGeomConstraint::cast(m));
+            EXPECT_EQ(horizontal.cast(m), TsFwHorizontalConstr::cast(m));
+            lines += line.cast(m) != nullptr;
+            constraints += constraint.cast(m) != nullptr;
+        }
+    }
+    EXPECT_EQ(lines, 2 * 3);
+    EXPECT_EQ(constraints, 2 * 3);
+    EXPECT_EQ(geometry.cast(nullptr), nullptr);
 }

@@ -1,0 +1,76 @@
+#pragma once
+// Walks over the members of a constraint group.
+#include "app/FwRxKind.h"
+
+#include <tsme/DbRef.h>
+#include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMeUGraph.h>
+
+namespace sketchGroup {
+
+// The members of class T that a read open would give, without opening each:
+// every solve and verdict walks the whole graph several times. A member
+// open for write (or being filed) takes the real open's answer.
+template <class T, class F>
+void forMembers(const DbRefTsMeValSet<TsDbObject>& nodes, F&& f)
+{
+    FwRxKind<T> kind;
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsDbObjectId& id = nodes[i].id();
+        const TsDbObject* object = id.isNull() || id.isErased() ? nullptr : tsmePeekObject(id);
+        T* member = kind.cast(object);
+        if (member == nullptr)
+            continue;
+        if (object->isWriteEnabled()) {
+            DbRef<T> open(id, TsDb::kForRead);
+            if (open.isOpen())
+                f(id, *open.get());
+            continue;
+        }
+        f(id, *member);
+    }
+}
+
+template <class T>
+void membersOf(const DbRefTsMeValSet<TsDbObject>& nodes, DbRefTsMeValArray<T>& out)
+{
+    out.reserve(out.length() + nodes.length());
+    forMembers<T>(nodes, [&](const TsDbObjectId& id, T&) { out.append(id); });
+}
+
+} // namespace sketchGroup
+
+namespace sketchGroup {
+
+// A member opened as DbRef<T> would open it, seen as T through `kind`.
+template <class T>
+class OpenMember {
+public:
+    OpenMember(const TsDbObjectId& id, TsDb::OpenMode mode, FwRxKind<T>& kind)
+    {
+        TsDbObject* object = nullptr;
+        if (id.isNull() || tsdbOpenObject(object, id, mode) != Tsrn::eOk)
+            return;
+        member_ = kind.cast(object);
+        if (member_ != nullptr)
+            opened_ = object;
+        else
+            object->close();
+    }
+    ~OpenMember()
+    {
+        if (opened_ != nullptr)
+            opened_->close();
+    }
+    OpenMember(const OpenMember&) = delete;
+    OpenMember& operator=(const OpenMember&) = delete;
+    bool isOpen() const { return member_ != nullptr; }
+    T* operator->() const { return member_; }
+    T* get() const { return member_; }
+
+private:
+    TsDbObject* opened_ = nullptr;
+    T* member_ = nullptr;
+};
+
+} // namespace sketchGroup

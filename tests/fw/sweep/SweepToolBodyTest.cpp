@@ -168,8 +168,16 @@ TEST(SweepToolBody, FaceNamesFollowThePathsTopologyNotItsSize)
     EXPECT_EQ(names[0].count(1), 1u);
     EXPECT_EQ(names[0].count(2), 1u);
     EXPECT_EQ(names[0].count(-1), 0u);
-    // Four profile edges along two path edges, each face its own name.
+    // Four profile edges along two path edges, each face its own name: the path
+    // edge's place above, the profile edge's tag below.
     EXPECT_EQ(names[0].size(), 10u);
+    int first = 0, second = 0;
+    for (long id : names[0]) {
+        first += (id >> 16) == 1 ? 1 : 0;
+        second += (id >> 16) == 2 ? 1 : 0;
+    }
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(second, 4);
     EXPECT_EQ(std::set<long>(names[0].begin(), names[0].end()).size(), 10u);
 }
 

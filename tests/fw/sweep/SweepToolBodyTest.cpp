@@ -5,6 +5,11 @@
 #include "SweepFixture.h"
 
 #include "depid/ATTRIB_STAG.h"
+#include "feature/path3d/TsFwHelixPath3d.h"
+#include "feature/path3d/TsFwHelixPath3dTraits.h"
+#include "feature/path3d/TsFwPath3dFeat.h"
+#include "feature/work/TsFwDatumAxisAbs.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
 
 #include <tsdb/entities/TsDbLine.h>
 
@@ -286,6 +291,51 @@ TEST(SweepFeature, EditsMethodAndDraftAndReopens)
     Fw::Status st = Fw::eGenericError;
     g.withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
     EXPECT_EQ(st, Fw::eOk) << TsRnOutput::instance().text();
+}
+
+} // namespace
+
+namespace {
+
+// A circle of radius 1 swept along two turns of a helix of diameter 20 and pitch 5:
+// the tube of the helix's length, pi * 2 * sqrt((20 pi)^2 + 5^2).
+TEST(SweepToolBody, AlongAHelix)
+{
+    using H = TsFwHelixPath3dTraits;
+    SweepFixture f;
+    static const bool registered =
+        (TsFwPath3dFeat::desc(), TsFwHelixPath3d::desc(), TsFwDatumAxisAbs::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const DbRef<TsFwDatumAxis> axis(f.addFeature(
+        new TsFwDatumAxisAbs(DbRef__TsFwPart(f.part), straight(position(0, 0, -5), unit_vector(0, 0, 1)), 0, 0),
+        nullptr));
+    H h(DbRef__TsFwPart(f.part), 0);
+    h.setAxis(axis);
+    h.setSketchPlane(DbRef<TsFwDatumOrientedPlane>(f.plane));
+    h.setHelixDefinitionType(H::kPitchRevolutions);
+    h.setHelixShapeType(H::kOneDiameter);
+    h.setClockWise(0);
+    h.setHelixMajorDiam("20");
+    h.setPitch("5");
+    h.setRevolutions("2");
+    DbRef<TsFwPath3dFeat> helix;
+    ASSERT_EQ(TsFwPath3dFeat::make(h, helix), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    position start;
+    unit_vector tangent;
+    {
+        DbRef<TsFwPath3dFeat> p(helix.id(), TsDb::kForRead);
+        ASSERT_EQ(p->getPathStart(start), Fw::eOk);
+        ASSERT_EQ(p->getPathStartTangentVector(tangent), Fw::eOk);
+    }
+    ASSERT_EQ(f.circleProfile(start, tangent, 1), Fw::eOk);
+    auto t = f.traits(0, TsFwVolumeFeat::kJoin);
+    t->setPath(DbRef<TsFwPath2d>());
+    t->setPath3d(helix);
+    EXPECT_EQ(t->closed(), 0);
+    Fw::Status st = Fw::eOk;
+    const double expected = kPi * 2 * std::sqrt(std::pow(20 * kPi, 2) + 25);
+    EXPECT_NEAR(f.toolVolume(*t, nullptr, &st), expected, 1e-4 * expected) << st << TsRnOutput::instance().text();
 }
 
 } // namespace

@@ -50,7 +50,8 @@ struct SweepFixture : ProfileFixture {
     // A circle of radius r centred at `at` on the plane facing along `normal`.
     Fw::Status circleProfile(const position& at, const unit_vector& normal, double r)
     {
-        const TsDbObjectId circle = add(new TsDbCircle(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), r));
+        const TsDbObjectId circle = add(
+            new TsDbCircle(TsGePoint3d(at.x(), at.y(), at.z()), TsGeVector3d(normal.x(), normal.y(), normal.z()), r));
         const unit_vector x =
             normalise(std::fabs(normal.z()) < 0.9 ? vector(0, 0, 1) * normal : vector(1, 0, 0) * normal);
         const unit_vector y = normalise(normal * x);
@@ -106,7 +107,7 @@ struct SweepFixture : ProfileFixture {
         return api_body_mass_pr(data.toolBody(), m).ok() ? m.volume : -1;
     }
 
-    // A sweep of the traits with bounds on work planes (to-plane, from-to: to first).
+    // A sweep of the traits with bounds on work planes (from-to: the from-plane first).
     Fw::Status sweep(TsFwSweepTraits& t, DbRef<TsFwVolFeatWithTrim>& made, const std::vector<::plane>& planes = {})
     {
         std::vector<TsFwBoundInfo*> bounds;

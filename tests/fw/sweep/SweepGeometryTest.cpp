@@ -214,34 +214,40 @@ TEST(SweptFaceNaming, RunsOfOneAreNamedAndOddRunsFail)
 // keeps the name, the other takes its own named neighbour's level plus one.
 TEST(SweptFaceNaming, ThePairRuleUsesTheNamedNeighbours)
 {
-    BODY* body = nullptr;
-    ASSERT_TRUE(api_make_cuboid(2, 2, 2, body).ok());
-    auto faceAt = [&](const position& centre) -> FACE* {
-        for (ENTITY* e : body->entities(GK_FACE)) {
-            const box b = static_cast<FACE*>(e)->bound();
-            if ((b.low() + 0.5 * (b.high() - b.low()) - centre).len() < 1e-9)
-                return static_cast<FACE*>(e);
-        }
-        return nullptr;
-    };
-    FACE* plusX = faceAt({1, 0, 0});
-    FACE* minusX = faceAt({-1, 0, 0});
-    FACE* top = faceAt({0, 0, 1});
-    FACE* bottom = faceAt({0, 0, -1});
-    ASSERT_TRUE(plusX && minusX && top && bottom);
-    std::vector<std::int32_t> used;
-    const DbRef__TsFwFeature none;
-    ASSERT_EQ(FwSweep::tagFaceWithName(2, plusX, 5, none, used), Fw::eOk);
-    ASSERT_EQ(FwSweep::tagFaceWithName(4, bottom, 5, none, used), Fw::eOk);
-    auto nameOf = [](FACE* f) -> long {
-        const auto* tag = static_cast<const ATTRIB_STAG*>(find_attrib(f->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE));
-        return tag != nullptr ? tag->featureId().surfaceId() : -1;
-    };
-    // Either order of the two gives the same names.
-    EXPECT_EQ(FwSweep::namePair(1, 5, minusX, top, none, used), Fw::eOk);
-    EXPECT_EQ(nameOf(top), 1 * 65536 + 5);
-    EXPECT_EQ(nameOf(minusX), 5 * 65536 + 5);
-    api_del_entity(body);
+    for (bool topFirst : {false, true}) {
+        SCOPED_TRACE(topFirst ? "top first" : "top second");
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_make_cuboid(2, 2, 2, body).ok());
+        auto faceAt = [&](const position& centre) -> FACE* {
+            for (ENTITY* e : body->entities(GK_FACE)) {
+                const box b = static_cast<FACE*>(e)->bound();
+                if ((b.low() + 0.5 * (b.high() - b.low()) - centre).len() < 1e-9)
+                    return static_cast<FACE*>(e);
+            }
+            return nullptr;
+        };
+        FACE* plusX = faceAt({1, 0, 0});
+        FACE* minusX = faceAt({-1, 0, 0});
+        FACE* top = faceAt({0, 0, 1});
+        FACE* bottom = faceAt({0, 0, -1});
+        ASSERT_TRUE(plusX && minusX && top && bottom);
+        std::vector<std::int32_t> used;
+        const DbRef__TsFwFeature none;
+        ASSERT_EQ(FwSweep::tagFaceWithName(2, plusX, 5, none, used), Fw::eOk);
+        ASSERT_EQ(FwSweep::tagFaceWithName(4, bottom, 5, none, used), Fw::eOk);
+        auto nameOf = [](FACE* f) -> long {
+            const auto* tag =
+                static_cast<const ATTRIB_STAG*>(find_attrib(f->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE));
+            return tag != nullptr ? tag->featureId().surfaceId() : -1;
+        };
+        // Either order of the two gives the same names.
+        EXPECT_EQ(topFirst ? FwSweep::namePair(1, 5, top, minusX, none, used)
+                           : FwSweep::namePair(1, 5, minusX, top, none, used),
+                  Fw::eOk);
+        EXPECT_EQ(nameOf(top), 1 * 65536 + 5);
+        EXPECT_EQ(nameOf(minusX), 5 * 65536 + 5);
+        api_del_entity(body);
+    }
 }
 
 } // namespace

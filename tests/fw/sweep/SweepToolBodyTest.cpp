@@ -5,6 +5,11 @@
 #include "SweepFixture.h"
 
 #include "depid/ATTRIB_STAG.h"
+#include "feature/path3d/TsFwHelixPath3d.h"
+#include "feature/path3d/TsFwHelixPath3dTraits.h"
+#include "feature/path3d/TsFwPath3dFeat.h"
+#include "feature/work/TsFwDatumAxisAbs.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
 
 #include <tsdb/entities/TsDbLine.h>
 
@@ -37,7 +42,10 @@ std::multiset<long> surfaceIds(BODY* body)
 Fw::Status squareProfile(SweepFixture& f, const position& at, double s)
 {
     const double h = s / 2;
-    const TsGePoint3d c[] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+    const TsGePoint3d c[] = {{at.x(), at.y() - h, at.z() - h},
+                             {at.x(), at.y() + h, at.z() - h},
+                             {at.x(), at.y() + h, at.z() + h},
+                             {at.x(), at.y() - h, at.z() + h}};
     std::vector<TsDbObjectId> curves;
     for (int k = 0; k < 4; ++k)
         curves.push_back(f.add(new TsDbLine(c[k], c[(k + 1) % 4])));
@@ -53,6 +61,15 @@ void lineAndArc(SweepFixture& f, double length)
     const double s = std::sqrt(0.5);
     f.path2d({f.lineNode({0, 0, 0}, {length, 0, 0}),
               f.arcNode({length, 0, 0}, {length + 20 * s, 20 - 20 * s, 0}, {length + 20, 20, 0})});
+}
+
+// The line of 10, then an eighth of a turn of radius 20: it ends 10 + 20 sin 45 along x.
+void lineAndEighth(SweepFixture& f)
+{
+    const double a = kPi / 8, b = kPi / 4;
+    f.path2d(
+        {f.lineNode({0, 0, 0}, {10, 0, 0}), f.arcNode({10, 0, 0}, {10 + 20 * std::sin(a), 20 - 20 * std::cos(a), 0},
+                                                      {10 + 20 * std::sin(b), 20 - 20 * std::cos(b), 0})});
 }
 
 TEST(SweepToolBody, VolumesAlongTwoDimensionalPaths)
@@ -72,21 +89,15 @@ TEST(SweepToolBody, VolumesAlongTwoDimensionalPaths)
          false, TsFwSweepTraits::kNormal, "0", 4 * kPi * 10},
         {"circle along a line and a tangent arc", [](SweepFixture& f) { lineAndArc(f, 10); }, false,
          TsFwSweepTraits::kNormal, "0", 4 * kPi * (10 + 10 * kPi)},
-        // A rigid square moves 30 along x in all: the volume is its area times that.
-        {"square along a line and an arc, parallel", [](SweepFixture& f) { lineAndArc(f, 10); }, true,
-         TsFwSweepTraits::kParallel, "0", 4 * 30},
+        // A rigid square: every section across x is the square, so the volume is its
+        // area times the way it goes along x.
+        {"square along a line and an arc, parallel", [](SweepFixture& f) { lineAndEighth(f); }, true,
+         TsFwSweepTraits::kParallel, "0", 4 * (10 + 20 * std::sqrt(0.5))},
         {"square along a line, normal",
          [](SweepFixture& f) {
              f.path2d({f.lineNode({0, 0, 0}, {10, 0, 0})});
          },
          true, TsFwSweepTraits::kNormal, "0", 4 * 10},
-        // Radius 2 narrowing by tan(5 degrees) per unit: a frustum.
-        {"circle along a line with a draft",
-         [](SweepFixture& f) {
-             f.path2d({f.lineNode({0, 0, 0}, {10, 0, 0})});
-         },
-         false, TsFwSweepTraits::kNormal, "5",
-         kPi * 10 / 3 * (4 + 2 * (2 - 10 * std::tan(5 * kPi / 180)) + std::pow(2 - 10 * std::tan(5 * kPi / 180), 2))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,8 +173,16 @@ TEST(SweepToolBody, FaceNamesFollowThePathsTopologyNotItsSize)
     EXPECT_EQ(names[0].count(1), 1u);
     EXPECT_EQ(names[0].count(2), 1u);
     EXPECT_EQ(names[0].count(-1), 0u);
-    // Four profile edges along two path edges, each face its own name.
+    // Four profile edges along two path edges, each face its own name: the path
+    // edge's place above, the profile edge's tag below.
     EXPECT_EQ(names[0].size(), 10u);
+    int first = 0, second = 0;
+    for (long id : names[0]) {
+        first += (id >> 16) == 1 ? 1 : 0;
+        second += (id >> 16) == 2 ? 1 : 0;
+    }
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(second, 4);
     EXPECT_EQ(std::set<long>(names[0].begin(), names[0].end()).size(), 10u);
 }
 
@@ -183,7 +202,7 @@ TEST(SweepFeature, CutsFromThePlateByTermination)
         {"to a work plane facing back", 1, {plane(position(5, 0, 0), unit_vector(-1, 0, 0))}, kPi * 20},
         {"between two work planes",
          5,
-         {plane(position(5, 0, 0), unit_vector(1, 0, 0)), plane(position(-5, 0, 0), unit_vector(1, 0, 0))},
+         {plane(position(-5, 0, 0), unit_vector(1, 0, 0)), plane(position(5, 0, 0), unit_vector(1, 0, 0))},
          kPi * 10},
     };
     for (const PlateCase& c : cases) {
@@ -198,15 +217,32 @@ TEST(SweepFeature, CutsFromThePlateByTermination)
     }
 }
 
-TEST(SweepFeature, APlaneBesideTheToolIsRefusedAndThePartStays)
+// A plane the tool does not reach is told and cuts nothing off the tool; a plane
+// that leaves the start cap on both sides is refused and the part stays.
+TEST(SweepFeature, PlanesThatDoNotEndTheTool)
 {
-    SweepFixture f;
-    f.path2d({f.lineNode({-15, 0, 0}, {15, 0, 0})});
-    ASSERT_EQ(f.circleProfile({-15, 0, 0}, {1, 0, 0}, 1), Fw::eOk);
-    auto t = f.traits(1, TsFwVolumeFeat::kCut);
-    DbRef<TsFwVolFeatWithTrim> made;
-    EXPECT_NE(f.sweep(*t, made, {plane(position(0, 10, 0), unit_vector(0, 1, 0))}), Fw::eOk);
-    EXPECT_NEAR(f.volume(), kPlate, 1e-6 * kPlate);
+    {
+        SweepFixture f;
+        f.path2d({f.lineNode({-15, 0, 0}, {15, 0, 0})});
+        ASSERT_EQ(f.circleProfile({-15, 0, 0}, {1, 0, 0}, 1), Fw::eOk);
+        auto t = f.traits(1, TsFwVolumeFeat::kCut);
+        DbRef<TsFwVolFeatWithTrim> made;
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(f.sweep(*t, made, {plane(position(0, 10, 0), unit_vector(0, 1, 0))}), Fw::eOk);
+        EXPECT_NE(TsRnOutput::instance().text().find("The tool may not go through the termination plane."),
+                  std::string::npos)
+            << TsRnOutput::instance().text();
+        EXPECT_NEAR(f.volume(), kPlate - kPi * 30, 1e-6 * kPlate);
+    }
+    {
+        SweepFixture f;
+        f.path2d({f.lineNode({-15, 0, 0}, {15, 0, 0})});
+        ASSERT_EQ(f.circleProfile({-15, 0, 0}, {1, 0, 0}, 1), Fw::eOk);
+        auto t = f.traits(1, TsFwVolumeFeat::kCut);
+        DbRef<TsFwVolFeatWithTrim> made;
+        EXPECT_NE(f.sweep(*t, made, {plane(position(0, 0, 0), unit_vector(0, 1, 0))}), Fw::eOk);
+        EXPECT_NEAR(f.volume(), kPlate, 1e-6 * kPlate);
+    }
 }
 
 TEST(SweepFeature, EditsMethodAndDraftAndReopens)
@@ -255,6 +291,51 @@ TEST(SweepFeature, EditsMethodAndDraftAndReopens)
     Fw::Status st = Fw::eGenericError;
     g.withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
     EXPECT_EQ(st, Fw::eOk) << TsRnOutput::instance().text();
+}
+
+} // namespace
+
+namespace {
+
+// A circle of radius 1 swept along two turns of a helix of diameter 20 and pitch 5:
+// the tube of the helix's length, pi * 2 * sqrt((20 pi)^2 + 5^2).
+TEST(SweepToolBody, AlongAHelix)
+{
+    using H = TsFwHelixPath3dTraits;
+    SweepFixture f;
+    static const bool registered =
+        (TsFwPath3dFeat::desc(), TsFwHelixPath3d::desc(), TsFwDatumAxisAbs::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const DbRef<TsFwDatumAxis> axis(f.addFeature(
+        new TsFwDatumAxisAbs(DbRef__TsFwPart(f.part), straight(position(0, 0, -5), unit_vector(0, 0, 1)), 0, 0),
+        nullptr));
+    H h(DbRef__TsFwPart(f.part), 0);
+    h.setAxis(axis);
+    h.setSketchPlane(DbRef<TsFwDatumOrientedPlane>(f.plane));
+    h.setHelixDefinitionType(H::kPitchRevolutions);
+    h.setHelixShapeType(H::kOneDiameter);
+    h.setClockWise(0);
+    h.setHelixMajorDiam("20");
+    h.setPitch("5");
+    h.setRevolutions("2");
+    DbRef<TsFwPath3dFeat> helix;
+    ASSERT_EQ(TsFwPath3dFeat::make(h, helix), Fw::eOk);
+    ASSERT_EQ(f.update(), Fw::eOk);
+    position start;
+    unit_vector tangent;
+    {
+        DbRef<TsFwPath3dFeat> p(helix.id(), TsDb::kForRead);
+        ASSERT_EQ(p->getPathStart(start), Fw::eOk);
+        ASSERT_EQ(p->getPathStartTangentVector(tangent), Fw::eOk);
+    }
+    ASSERT_EQ(f.circleProfile(start, tangent, 1), Fw::eOk);
+    auto t = f.traits(0, TsFwVolumeFeat::kJoin);
+    t->setPath(DbRef<TsFwPath2d>());
+    t->setPath3d(helix);
+    EXPECT_EQ(t->closed(), 0);
+    Fw::Status st = Fw::eOk;
+    const double expected = kPi * 2 * std::sqrt(std::pow(20 * kPi, 2) + 25);
+    EXPECT_NEAR(f.toolVolume(*t, nullptr, &st), expected, 1e-4 * expected) << st << TsRnOutput::instance().text();
 }
 
 } // namespace

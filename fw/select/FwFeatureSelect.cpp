@@ -1,6 +1,7 @@
 #include "select/FwFeatureSelect.h"
 
 #include "feature/TsFwFeature.h"
+#include "feature/TsFwPickFeature.h"
 #include "feature/TsFwPickFeatureNonhierarchical.h"
 #include "select/FwSelectionSet.h"
 
@@ -80,5 +81,13 @@ Fw::Status pickFeatureFromSet(const char* prompt, FwPickedFeature& out, bool ske
     out.id = sel->featureId();
     out.point = at;
     out.face = faceOfMarker(out.instance, sel->faceMarker());
+    // A feature found through a face is taken where the view ray meets it.
+    if (out.face != nullptr) {
+        TsGeMatrix3d m;
+        out.instance.transform(m, 0);
+        TsGePoint3d onFace;
+        if (TsFwPickFeature::getFacePickPoint(out.face, at, onFace, m, 1) == Fw::eOk)
+            out.point = onFace;
+    }
     return Fw::eOk;
 }

@@ -20,7 +20,8 @@ struct FwPickedFeature {
     TsFwFeatureId id;
     TsGePoint3d point;
     // The face of the shown body the feature was found through (null for a
-    // work feature or a sketch).
+    // work feature or a sketch); the point then lies where the view ray
+    // through the pick meets it.
     FACE* face = nullptr;
 };
 

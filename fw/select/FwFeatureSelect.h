@@ -12,13 +12,20 @@
 
 class TsFwFeature;
 
+class FACE;
+
 struct FwPickedFeature {
     DbRef<TsFwFeature> feature;
     TsFwPartInstance instance;
     TsFwFeatureId id;
     TsGePoint3d point;
+    // The face of the shown body the feature was found through (null for a
+    // work feature or a sketch); the point then lies where the view ray
+    // through the pick meets it.
+    FACE* face = nullptr;
 };
 
 // 0 with the feature chosen; 5021 Enter; 5014 cancelled, out of answers or
-// no candidate accepted.
-Fw::Status pickFeatureFromSet(const char* prompt, FwPickedFeature& out);
+// no candidate accepted. With sketches, a curve of a sketch of the active
+// part names that sketch.
+Fw::Status pickFeatureFromSet(const char* prompt, FwPickedFeature& out, bool sketches = false);

@@ -8,15 +8,17 @@
 #include "app/FwCommandHandlers.h"
 #include "app/TrxApi.h"
 #include "feature/TsFwFeature.h"
-#include "feature/TsFwPickNestedFeature.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/hole/TsFwHoleFeat.h"
 #include "feature/hole/TsFwHoleInput.h"
+#include "sketch/TsFwWorkPointSketch.h"
 #include "params/TsFwParamScope.h"
 #include "feature/work/TsFwDatumPlaneOffset.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "profile/KlvxTextProfile.h"
+#include "select/FwFeatureSelect.h"
+#include "select/FwTopologyPick.h"
 
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsEdCommandStack.h>
@@ -179,12 +181,10 @@ void cmdKvEditFeat()
     auto cancel = [] { fwui::endCancelled("KVEDITFEAT"); };
     if (fwui::activePart().isNull())
         return fail("no active part");
-    FACE* face = nullptr;
-    TsGePoint3d point;
-    // Unconsumed sketches are picked by their items (a text profile by its box),
-    // work features by their displays.
-    TsFwPickNestedFeature picker(1, 1, 1, nullptr, nullptr, &face, &point);
-    if (picker.pickFeature("\nSelect feature to edit: ") != Fw::eOk || picker.pickedFeature().isNull())
+    // A face or edge pick offers the features that made it; unconsumed
+    // sketches are picked by their curves, work features by their displays.
+    FwPickedFeature picked;
+    if (pickFeatureFromSet("\nSelect feature to edit: ", picked, true) != Fw::eOk || picked.feature.isNull())
         return fail("no feature selected");
     const std::string how =
         fwui::askKeyword("\nEdit [Dimensions/Options] <Dimensions>: ", "Dimensions Options", "Dimensions");
@@ -194,15 +194,25 @@ void cmdKvEditFeat()
     Fw::Status st = Fw::eOk;
     bool changed = options;
     {
-        DbRef<TsFwFeature> feature(picker.pickedFeature().id(), TsDb::kForWrite);
+        // A hole names its faces under the sketched work point it stands on, so a
+        // pick of its face offers that point: Options edits the hole whose face it is.
+        TsDbObjectId target = picked.feature.id();
+        const DbRef__TsFwFeature leaf = picked.id.leafFeature();
+        if (options && !leaf.isNull()) {
+            DbRef<TsFwFeature> picked(target, TsDb::kForRead), hole(leaf.id(), TsDb::kForRead);
+            if (picked.isOpen() && hole.isOpen() && TsFwWorkPointSketch::cast(picked.get()) != nullptr &&
+                TsFwHoleFeat::cast(hole.get()) != nullptr)
+                target = leaf.id();
+        }
+        DbRef<TsFwFeature> feature(target, TsDb::kForWrite);
         if (!feature.isOpen())
             return fail("the feature cannot be opened");
         if (options) {
-            TsFwFeatureId id = picker.pickedFeatureId();
+            TsFwFeatureId id = picked.id;
             st = feature->edit(id);
         } else {
-            TsFwPartInstance instance = picker.partInstance();
-            st = feature->edit(instance, face, point, picker.transform());
+            TsFwPartInstance instance = picked.instance;
+            st = feature->edit(instance, picked.face, picked.point, FwSelect::activePartInstance().cachedTransform());
             changed = feature->featureEdited();
         }
     }

@@ -10,10 +10,13 @@
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnHost.h>
 #include <tsrn/TsRnOutput.h>
+#include <tsrn/TsUtil.h>
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TdsName.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsge/TsGeLine3d.h>
@@ -223,24 +226,86 @@ void cmdMirror()
         copyAll(ids, m);
 }
 
+void listEntity(const TsDbObjectId& id)
+{
+    TsDbEntity* e = nullptr;
+    if (const Tsrn::ErrorStatus es = tsdbOpenObject(e, id, TsDb::kForRead); es != Tsrn::eOk) {
+        TsRnOutput::instance().write("Object " + id.handle().toString() +
+                                     " cannot be listed: " + Tsrn::errorStatusText(es) + "\n");
+        return;
+    }
+    e->list();
+    e->close();
+    // A listing that does not end its last line must not run into the next one.
+    TsRnOutput::instance().endLine();
+}
+
+// The entity a point pick of member i hit inside block references, and those
+// references outermost first; false when the pick hit the member itself.
+bool nestedHit(const tds_name ss, long i, TsDbObjectId& hit, std::vector<TsDbObjectId>& path)
+{
+    resbuf* info = nullptr;
+    if (tsedSSNameXEx(&info, ss, i) != TSRT_NORM)
+        return false;
+    // The hit first, then the references that hold it, innermost first.
+    std::vector<TsDbObjectId> names;
+    for (const resbuf* rb = info; rb != nullptr; rb = rb->rbnext) {
+        TsDbObjectId id;
+        if (rb->restype == TSRT_ENAME && tsdbGetObjectId(id, rb->resval.rlname) == Tsrn::eOk)
+            names.push_back(id);
+    }
+    tsutRelRb(info);
+    if (names.size() < 2)
+        return false;
+    hit = names.front();
+    path.assign(names.rbegin(), names.rend() - 1);
+    return true;
+}
+
+std::string blockNameOf(const TsDbObjectId& reference)
+{
+    std::string name;
+    TsDbBlockReference* ref = nullptr;
+    if (tsdbOpenObject(ref, reference, TsDb::kForRead) != Tsrn::eOk)
+        return name;
+    TsDbBlockTableRecord* rec = nullptr;
+    if (tsdbOpenObject(rec, ref->blockTableRecord(), TsDb::kForRead) == Tsrn::eOk) {
+        name = rec->getName();
+        rec->close();
+    }
+    ref->close();
+    return name;
+}
+
+// Each object selected gets its lines, so the count of the selection matches.
+// An object picked inside block references is listed after the reference
+// that holds it, with the path of references that leads to it.
 void cmdList()
 {
-    std::vector<TsDbObjectId> ids;
-    if (!selectEntities(ids))
+    if (requireDatabase() == nullptr)
         return;
-    // Each object selected gets its lines, so the count of the selection matches.
-    for (const auto& id : ids) {
-        TsDbEntity* e = nullptr;
-        if (const Tsrn::ErrorStatus es = tsdbOpenObject(e, id, TsDb::kForRead); es != Tsrn::eOk) {
-            TsRnOutput::instance().write("Object " + id.handle().toString() +
-                                         " cannot be listed: " + Tsrn::errorStatusText(es) + "\n");
-            continue;
-        }
-        e->list();
-        e->close();
-        // A listing that does not end its last line must not run into the next one.
-        TsRnOutput::instance().endLine();
+    tds_name ss;
+    const int rc = tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
+    if (rc != TSRT_NORM) {
+        if (rc == TSRT_ERROR && TsRnCommandRunner::depth() > 0)
+            TsRnOutput::instance().write("Nothing selected.\n");
+        return;
     }
+    const std::vector<TsDbObjectId> ids = tsrnSelectionIds(ss);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        listEntity(ids[i]);
+        TsDbObjectId hit;
+        std::vector<TsDbObjectId> path;
+        if (!nestedHit(ss, static_cast<long>(i), hit, path))
+            continue;
+        std::string line = "   Picked inside block references:";
+        for (std::size_t k = 0; k < path.size(); ++k)
+            line +=
+                std::string(k == 0 ? " " : " > ") + path[k].handle().toString() + " \"" + blockNameOf(path[k]) + "\"";
+        TsRnOutput::instance().write(line + "\n");
+        listEntity(hit);
+    }
+    tsedSSFree(ss);
 }
 
 // Regeneration only records itself: there is no screen to redraw.

@@ -581,8 +581,9 @@ TEST_F(Picks, AFeaturePickGivesTheOwnerFeatureWithItsInstance)
         SCOPED_TRACE(c.name);
         TsRnOutput::instance().clear();
         answers({handle.c_str(), ""});
-        DbRef<TsFwFeature> got;
-        TsFwPartInstance in;
+        // Outputs that hold something, to see them kept.
+        DbRef<TsFwFeature> got(plane);
+        TsFwPartInstance in = instance;
         ASSERT_EQ(pickFeature(got, in, "\nPick: ", nullptr, nullptr, c.workFeatures, 0, c.include, c.exclude, 1),
                   c.status);
         if (c.status == Fw::eOk) {
@@ -591,8 +592,8 @@ TEST_F(Picks, AFeaturePickGivesTheOwnerFeatureWithItsInstance)
             continue;
         }
         EXPECT_EQ(count("\nPick: "), 2) << "asked again after the refusal";
-        EXPECT_TRUE(got.isNull()) << "outputs untouched";
-        EXPECT_FALSE(in.isValidIgnoreVisibility());
+        EXPECT_EQ(got.id(), plane) << "outputs untouched";
+        EXPECT_TRUE(in == instance);
     }
 
     // A point over the plate's top face: the part's base feature, with the

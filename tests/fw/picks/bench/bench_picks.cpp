@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -31,9 +32,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// From the viewer, down and along +x: over the plate's 10 the ray moves 5
-// sideways, past the radius of every grid's holes.
-constexpr double kViewX = 0.5;
+// From the viewer, down and across (3, 4): over the plate's 10 the ray moves 5
+// sideways, past the radius of every grid's holes. Not along +x: the ray
+// would meet the hole's wall on its seam, an edge rather than the face.
+constexpr double kViewX = 0.3, kViewY = 0.4;
 
 struct HoledPlate : PartFixture {
     std::vector<TsDbObjectId> holes;
@@ -121,13 +123,22 @@ double kernelOnly(HoledPlate& plate, int& hitting)
 
 } // namespace
 
-int main()
+// The hole counts to time may be given as arguments (10, 100 and 400 without).
+int main(int argc, char** argv)
 {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        if (const int n = std::atoi(argv[i]); n > 0 && n <= 1000)
+            counts.push_back(n);
+    if (counts.empty())
+        counts = {10, 100, 400};
     loadModuleOnce();
-    TsRnSysVars::instance().setInternal("VIEWDIR", TsRnVarValue::ofPoint(-kViewX, 0, 1));
+    TsRnSysVars::instance().setInternal("VIEWDIR", TsRnVarValue::ofPoint(-kViewX, -kViewY, 1));
     std::printf("%5s | %10s | %10s | %6s | %12s\n", "N", "picks ms", "rays ms", "ratio", "us per pick");
-    for (int n : {10, 100, 400}) {
+    for (int n : counts) {
+        const auto made = Clock::now();
         HoledPlate plate(n);
+        std::fprintf(stderr, "plate with %d holes made in %.0f ms\n", n, msSince(made));
         double best = 1e300, bestKernel = 1e300;
         int resolved = 0, hitting = 0;
         // The best of three runs of each side.
@@ -141,6 +152,7 @@ int main()
         }
         std::printf("%5d | %10.1f | %10.1f | %6.2f | %12.1f\n", n, best, bestKernel, best / bestKernel,
                     1000.0 * best / n);
+        std::fflush(stdout);
     }
     TsRnSysVars::instance().setInternal("VIEWDIR", TsRnVarValue::ofPoint(0, 0, 1));
     return 0;

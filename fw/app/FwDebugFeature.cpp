@@ -2,7 +2,7 @@
 #include "FwCommandHandlers.h"
 
 #include "app/FwCommandBracket.h"
-#include "feature/TsFwPickOwnerFeature.h"
+#include "select/FwSketchedFeatPick.h"
 
 #include <tsrn/TsEdInput.h>
 
@@ -11,12 +11,13 @@ void onKvDebugFeature()
     if (!FwCommandBracket::begin())
         return;
     tsedInitGet(0, nullptr);
-    TsFwPickOwnerFeature picker(1, 0, 1);
-    if (picker.pickFeature(nullptr) != Fw::eOk) {
+    DbRef<TsFwFeature> picked;
+    TsFwPartInstance instance;
+    if (pickFeature(picked, instance, nullptr, nullptr, nullptr, 1, 0, nullptr, nullptr, 1) != Fw::eOk) {
         FwCommandBracket::abort();
         return;
     }
-    DbRef<TsFwFeature> feature(picker.pickedFeature().id(), TsDb::kForRead);
+    DbRef<TsFwFeature> feature(picked.id(), TsDb::kForRead);
     if (!feature.isOpen()) {
         FwCommandBracket::abort();
         return;

@@ -2,6 +2,7 @@
 
 #include "feature/TsFwParentFeatureId.h"
 #include "feature/TsFwParentFeatureIdList.h"
+#include "feature/TsFwPickOwnerFeature.h"
 #include "feature/TsFwPickPrimitiveFeature.h"
 
 #include "select/FwTopologyPick.h"
@@ -36,4 +37,33 @@ constexpr const char* kBrowserAction = "KVBROWSERACTION";
     feature = DbRef<TsFwFeature>(TsFwPickPrimitiveFeature::primitiveFeature(id).id());
     instance = picker.partInstance();
     return ::Fw::eOk;
+}
+
+namespace {
+// The owner picker's outcome into the caller's outputs, on success only.
+Fw::Status ownerFeatureOutcome(Fw::Status s, const TsFwPickOwnerFeature& picker, DbRef<TsFwFeature>& feature,
+                               TsFwPartInstance& instance)
+{
+    if (s != Fw::eOk)
+        return s;
+    feature = DbRef<TsFwFeature>(picker.pickedFeature().id());
+    instance = picker.partInstance();
+    return Fw::eOk;
+}
+} // namespace
+
+Fw::Status getFeatureFromPick(const TsFwPickList& picks, DbRef<TsFwFeature>& feature, TsFwPartInstance& instance,
+                              FACE** face, TsGePoint3d* point, int workFeatures, int sketches,
+                              TsRxClassTsMePtrArray* include, TsRxClassTsMePtrArray* exclude, int activeOnly)
+{
+    TsFwPickOwnerFeature picker(workFeatures, sketches, activeOnly, include, exclude, face, point);
+    return ownerFeatureOutcome(picker.getFeatureFromPick(picks), picker, feature, instance);
+}
+
+Fw::Status pickFeature(DbRef<TsFwFeature>& feature, TsFwPartInstance& instance, const char* prompt, FACE** face,
+                       TsGePoint3d* point, int workFeatures, int sketches, TsRxClassTsMePtrArray* include,
+                       TsRxClassTsMePtrArray* exclude, int activeOnly)
+{
+    TsFwPickOwnerFeature picker(workFeatures, sketches, activeOnly, include, exclude, face, point);
+    return ownerFeatureOutcome(picker.pickFeature(prompt), picker, feature, instance);
 }

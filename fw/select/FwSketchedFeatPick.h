@@ -1,7 +1,8 @@
 #pragma once
 // A feature of the active part for a command: the one the browser chose for
 // the command (with the parent features it was reached through), else the
-// leaf feature the user picks on the model.
+// leaf feature the user picks on the model. And the plain feature picks: the
+// owner feature of what was picked.
 #include "depmgr/FwStatus.h"
 #include "feature/TsFwFeatureId.h"
 #include "feature/TsFwPickFeature.h"
@@ -18,3 +19,19 @@ namespace Klvx::Fw {
                               const TsRxClassTsMePtrArray& exclude, TsFwFeatureId& id, DbRef<TsFwFeature>& feature,
                               TsFwPartInstance& instance);
 } // namespace Klvx::Fw
+
+// The owner feature of a pick (the outermost feature containing the face, else
+// the one that made it) with the part instance it was picked in; face and
+// point, when given, receive the face hit and the point of the pick on the
+// feature. workFeatures and sketches let work features and sketch items be
+// picked; the feature must be of one of the include classes (when any) and of
+// none of the exclude ones. 0 with the outputs set; any other status of the
+// picker leaves them unchanged.
+Fw::Status getFeatureFromPick(const TsFwPickList& picks, DbRef<TsFwFeature>& feature, TsFwPartInstance& instance,
+                              FACE** face, TsGePoint3d* point, int workFeatures, int sketches,
+                              TsRxClassTsMePtrArray* include, TsRxClassTsMePtrArray* exclude, int activeOnly);
+// The same, asking with the prompt ("Select feature: " when null) until a
+// feature is picked: 0, 5014 cancelled, 5021 no input.
+Fw::Status pickFeature(DbRef<TsFwFeature>& feature, TsFwPartInstance& instance, const char* prompt, FACE** face,
+                       TsGePoint3d* point, int workFeatures, int sketches, TsRxClassTsMePtrArray* include,
+                       TsRxClassTsMePtrArray* exclude, int activeOnly);

@@ -6,6 +6,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "part/TsFwPart.h"
 #include "select/FwHighlight.h"
+#include "select/FwSelectionSet.h"
 
 #include <gkr/api.h>
 #include <gkr/box.h>
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -142,11 +144,20 @@ bool faceMatchesTypeMask(const FACE* face, int mask)
         return false;
     int bit = 16;
     switch (s->equation().type()) {
-    case plane_type: bit = 1; break;
-    case cone_type: bit = 2; break;
-    case sphere_type: bit = 4; break;
-    case torus_type: bit = 8; break;
-    default: break;
+    case plane_type:
+        bit = 1;
+        break;
+    case cone_type:
+        bit = 2;
+        break;
+    case sphere_type:
+        bit = 4;
+        break;
+    case torus_type:
+        bit = 8;
+        break;
+    default:
+        break;
     }
     return (mask & bit) != 0;
 }
@@ -289,8 +300,9 @@ Fw::Status chooseFaceFromList(const TsFwPartInstance& instance, const ENTITY_LIS
     for (int i = 0;; i = (i + 1) % candidates.count()) {
         ENTITY* candidate = candidates[i];
         FwSelect::highlightSubEnt(candidate, instance, 1);
-        const CI_Util::Answer a = CI_Util::labelAcceptPrompt(messageOrDefault("Next", 69, 41), messageOrDefault("Enter an option", 69, 42),
-                                                             messageOrDefault("Next", 69, 41));
+        const CI_Util::Answer a =
+            CI_Util::labelAcceptPrompt(messageOrDefault("Next", 69, 41), messageOrDefault("Enter an option", 69, 42),
+                                       messageOrDefault("Next", 69, 41));
         FwSelect::highlightSubEnt(candidate, instance, 0);
         if (a == CI_Util::kCancelled)
             return Fw::eCancelled;
@@ -443,29 +455,44 @@ int readPick(const char* prompt, TsFwPickList& picks, bool entitiesFirst)
     tsutRelRb(containers);
     return TSRT_NORM;
 }
-} // namespace
 
-Fw::Status pickFace(FACE*& face, TsFwPartInstance& instance, const char* prompt, unsigned short mask, int activeOnly,
-                    TsGePoint3d* pickPoint)
+// The prompt loop of the face, edge and vertex picks: asks (the message of
+// module 69 when no prompt is given) until `take` ends it with a status; it
+// answers nothing, after telling why, to ask again. Enter gives 5021 and a
+// cancel 5014.
+template <class Take>
+Fw::Status askUntilTaken(const char* prompt, const char* defaultPrompt, int number, TsGePoint3d* pickPoint, Take take)
 {
-    face = nullptr;
     for (;;) {
         TsFwPickList picks;
-        const int rc = readPickList(prompt != nullptr ? prompt : messageOrDefault("\nSelect face: ", 69, 8), picks);
+        const int rc = readPickList(prompt != nullptr ? prompt : messageOrDefault(defaultPrompt, 69, number), picks);
         if (rc == TSRT_NONE)
             return Fw::eNoInput;
         if (rc == TSRT_CANCEL)
             return Fw::eCancelled;
         if (pickPoint != nullptr)
             *pickPoint = picks.pickPoint;
-        const Fw::Status s = getFaceFromPick(picks, face, instance, mask, activeOnly, 1, 1, 1);
-        if (s == Fw::eOk && face != nullptr)
-            return Fw::eOk;
-        if (s == Fw::eCancelled)
-            return s;
-        face = nullptr;
-        tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 9));
+        if (const std::optional<Fw::Status> s = take(picks))
+            return *s;
     }
+}
+} // namespace
+
+Fw::Status pickFace(FACE*& face, TsFwPartInstance& instance, const char* prompt, unsigned short mask, int activeOnly,
+                    TsGePoint3d* pickPoint)
+{
+    face = nullptr;
+    return askUntilTaken(prompt, "\nSelect face: ", 8, pickPoint,
+                         [&](const TsFwPickList& picks) -> std::optional<Fw::Status> {
+                             const Fw::Status s = getFaceFromPick(picks, face, instance, mask, activeOnly, 1, 1, 1);
+                             if (s == Fw::eOk && face != nullptr)
+                                 return Fw::eOk;
+                             if (s == Fw::eCancelled)
+                                 return s;
+                             face = nullptr;
+                             tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 9));
+                             return std::nullopt;
+                         });
 }
 
 Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int edgeMask, const TsGePoint3d& cursor,
@@ -527,8 +554,8 @@ Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int
             prevOff = across;
             prevDepth = depth;
             // Nearest the ray first; between edges as near, the one nearer the viewer.
-            const bool nearer = edge == nullptr ? off <= best
-                                                : off < best - 1e-9 || (off <= best + 1e-9 && along < bestDepth);
+            const bool nearer =
+                edge == nullptr ? off <= best : off < best - 1e-9 || (off <= best + 1e-9 && along < bestDepth);
             if (nearer) {
                 best = std::min(best, off);
                 bestDepth = along;
@@ -572,28 +599,20 @@ Fw::Status pickEdge(EDGE*& edge, TsFwPartInstance& instance, const char* prompt,
                     TsGePoint3d* pickPoint, int allowNone)
 {
     edge = nullptr;
-    for (;;) {
-        TsFwPickList picks;
-        const int rc = readPickList(prompt != nullptr ? prompt : messageOrDefault("\nSelect edge: ", 69, 1), picks);
-        if (rc == TSRT_NONE)
-            return Fw::eNoInput;
-        if (rc == TSRT_CANCEL)
-            return Fw::eCancelled;
-        if (pickPoint != nullptr)
-            *pickPoint = picks.pickPoint;
-        if (picks.length() != 0) {
-            if (getEdgeFromPick(picks, edge, instance, mask, activeOnly, 1) == Fw::eOk && edge != nullptr)
+    return askUntilTaken(
+        prompt, "\nSelect edge: ", 1, pickPoint, [&](const TsFwPickList& picks) -> std::optional<Fw::Status> {
+            if (picks.length() != 0) {
+                if (getEdgeFromPick(picks, edge, instance, mask, activeOnly, 1) == Fw::eOk && edge != nullptr)
+                    return Fw::eOk;
+                edge = nullptr;
+                tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 3));
+                return std::nullopt;
+            }
+            if (getEdgeUnderPickPoint(picks.pickPoint, edge, instance, mask, activeOnly) == Fw::eOk || allowNone != 0)
                 return Fw::eOk;
-            edge = nullptr;
-            tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 3));
-            continue;
-        }
-        if (getEdgeUnderPickPoint(picks.pickPoint, edge, instance, mask, activeOnly) == Fw::eOk)
-            return Fw::eOk;
-        if (allowNone != 0)
-            return Fw::eOk;
-        tsutPrintf("%s", messageOrDefault("\nNothing picked. Try again.", 69, 2));
-    }
+            tsutPrintf("%s", messageOrDefault("\nNothing picked. Try again.", 69, 2));
+            return std::nullopt;
+        });
 }
 
 bool getPickViewTransform(const TsFwPickList& picks, const TsFwPartInstance& instance, transf& view)
@@ -657,12 +676,24 @@ Fw::Status silhouetteNearLine(FACE* face, const transf& view, int edgeMask, cons
         const CURVE* c = e != nullptr ? e->geometry() : nullptr;
         if (c == nullptr || !edgeMatchesTypeMask(e, edgeMask))
             continue;
+        // The edge's chords seen along the line: a pick between two samples
+        // of a long edge counts as much as one on a sample.
         const double t0 = e->start_param(), t1 = e->end_param();
+        TsGeVector3d previous;
         for (int k = 0; k <= kSamples && found == nullptr; ++k) {
             const position p = c->equation().eval_position(t0 + (t1 - t0) * k / kSamples);
-            const TsGeVector3d v(p.x() - at.x(), p.y() - at.y(), p.z() - at.z());
-            if ((v - dir * v.dotProduct(dir)).length() <= reach)
+            TsGeVector3d q(p.x() - at.x(), p.y() - at.y(), p.z() - at.z());
+            q = q - dir * q.dotProduct(dir);
+            double off = q.length();
+            if (k > 0) {
+                const TsGeVector3d chord = q - previous;
+                const double len2 = chord.dotProduct(chord);
+                const double t = len2 > 0 ? std::clamp(-previous.dotProduct(chord) / len2, 0.0, 1.0) : 0.0;
+                off = std::min(off, (previous + chord * t).length());
+            }
+            if (off <= reach)
                 found = e;
+            previous = q;
         }
     }
     if (found == nullptr) {
@@ -671,44 +702,17 @@ Fw::Status silhouetteNearLine(FACE* face, const transf& view, int edgeMask, cons
     }
     return Fw::eOk;
 }
-} // namespace
 
-Fw::Status getSilhouetteFromPick(const TsFwPickList& picks, int edgeMask, TsFwPartInstance& instance, FACE*& face,
-                                 EDGE*& edge, ENTITY_LIST& silhouettes)
+// The first of the curved faces whose outline in the view passes within the
+// pick box of the view line through the pick point (world coordinates): 0
+// with the face, the edge and the face's outline edges, and the instance.
+Fw::Status outlineAlongPick(const std::vector<FACE*>& faces, const TsFwPartInstance& inst, const transf& view,
+                            const TsGePoint3d& pickPoint, int edgeMask, FACE*& face, EDGE*& edge,
+                            TsFwPartInstance& instance, ENTITY_LIST& silhouettes)
 {
-    face = nullptr;
-    edge = nullptr;
-    resbuf shown{};
-    if (tsedGetVar("DISPSILH", &shown) != TSRT_NORM || shown.restype != TSRT_SHORT || shown.resval.rint == 0)
-        return Fw::eGenericError;
-    if (!finite(picks.pickPoint))
-        return Fw::eGenericError;
-    // The faces to look at: the one the pick names, else every face of the
-    // active part's body (a point over the model names none).
-    std::vector<FACE*> faces;
-    TsFwPartInstance inst = instance;
-    const bool named = picks.length() > 0 && !isMarkerlessPartPick(picks[0]);
-    if (named) {
-        FACE* picked = nullptr;
-        const Fw::Status st = getFaceFromPick(picks, picked, inst, 255, inst == activeInstance() ? 1 : 0, 0, 0, 1);
-        if (st != Fw::eOk)
-            return st;
-        faces.push_back(picked);
-    } else {
-        inst = activeInstance();
-        DbRef<TsFwPart> part(inst.part().id(), TsDb::kForRead);
-        BODY* body = part.isOpen() ? part->getBody() : nullptr;
-        if (body == nullptr)
-            return Fw::eGenericError;
-        for (ENTITY* f : body->entities(GK_FACE))
-            faces.push_back(static_cast<FACE*>(f));
-    }
-    transf view;
-    if (!getPickViewTransform(picks, inst, view))
-        return Fw::eGenericError;
     // The pick line in the part's coordinates; the pick box scales with it.
     const TsGeMatrix3d toPart = inst.cachedTransform().inverse();
-    TsGePoint3d s = picks.pickPoint;
+    TsGePoint3d s = pickPoint;
     s.transformBy(toPart);
     const vector z = unit_vector(0, 0, 1) * view;
     TsGeVector3d dir(z.x(), z.y(), z.z());
@@ -736,6 +740,45 @@ Fw::Status getSilhouetteFromPick(const TsFwPickList& picks, int edgeMask, TsFwPa
         }
     }
     return last == Fw::eAcisError ? last : Fw::eGenericError;
+}
+} // namespace
+
+Fw::Status getSilhouetteFromPick(const TsFwPickList& picks, int edgeMask, TsFwPartInstance& instance, FACE*& face,
+                                 EDGE*& edge, ENTITY_LIST& silhouettes)
+{
+    face = nullptr;
+    edge = nullptr;
+    resbuf shown{};
+    if (tsedGetVar("DISPSILH", &shown) != TSRT_NORM || shown.restype != TSRT_SHORT || shown.resval.rint == 0)
+        return Fw::eGenericError;
+    if (!finite(picks.pickPoint))
+        return Fw::eGenericError;
+    // The faces to look at: the one the pick names, else every face of the
+    // given instance's body, or the active part's (a point names no face).
+    std::vector<FACE*> faces;
+    TsFwPartInstance inst = instance;
+    const bool named = picks.length() > 0 && !isMarkerlessPartPick(picks[0]);
+    if (named) {
+        FACE* picked = nullptr;
+        const Fw::Status st = getFaceFromPick(picks, picked, inst, 255, inst == activeInstance() ? 1 : 0, 0, 0, 1);
+        if (st != Fw::eOk)
+            return st;
+        faces.push_back(picked);
+    } else {
+        // A part picked inside block references comes with its instance.
+        if (inst.isValid() == 0)
+            inst = activeInstance();
+        DbRef<TsFwPart> part(inst.part().id(), TsDb::kForRead);
+        BODY* body = part.isOpen() ? part->getBody() : nullptr;
+        if (body == nullptr)
+            return Fw::eGenericError;
+        for (ENTITY* f : body->entities(GK_FACE))
+            faces.push_back(static_cast<FACE*>(f));
+    }
+    transf view;
+    if (!getPickViewTransform(picks, inst, view))
+        return Fw::eGenericError;
+    return outlineAlongPick(faces, inst, view, picks.pickPoint, edgeMask, face, edge, instance, silhouettes);
 }
 
 namespace {
@@ -800,28 +843,10 @@ Fw::Status getVertexFromPick(const TsFwPickList& picks, VERTEX*& vertex, TsFwPar
         if (edge != nullptr)
             break;
     }
-    if (edge == nullptr && picks.length() == 0) {
-        // A point over the model names no edge: the edge nearest the view ray.
-        std::vector<TsFwPartInstance> candidates;
-        if (activeOnly != 0)
-            candidates.push_back(activeInstance());
-        else
-            getAllPartInsts(candidates);
-        double nearest = 0.0;
-        for (const TsFwPartInstance& c : candidates) {
-            EDGE* e = nullptr;
-            double distance = 0.0;
-            if (!c.isVisible() || getEdgeUnderCursor(e, c, 255, picks.pickPoint, distance) != Fw::eOk)
-                continue;
-            if (edge == nullptr || distance < nearest) {
-                edge = e;
-                inst = c;
-                nearest = distance;
-            }
-        }
-        if (!isOpenEdge(edge))
-            edge = nullptr;
-    }
+    // A point over the model names no edge: the edge nearest the view ray.
+    if (edge == nullptr && picks.length() == 0 &&
+        (getEdgeUnderPickPoint(picks.pickPoint, edge, inst, 255, activeOnly) != Fw::eOk || !isOpenEdge(edge)))
+        edge = nullptr;
     if (edge == nullptr)
         return Fw::eGenericError;
     VERTEX* best = nullptr;
@@ -852,26 +877,19 @@ Fw::Status pickVertex(VERTEX*& vertex, TsFwPartInstance& instance, const char* p
                       TsGePoint3d* pickPoint, int allowNone)
 {
     vertex = nullptr;
-    for (;;) {
-        TsFwPickList picks;
-        const int rc = readPickList(prompt != nullptr ? prompt : messageOrDefault("\nSelect vertex: ", 69, 4), picks);
-        if (rc == TSRT_NONE)
-            return Fw::eNoInput;
-        if (rc == TSRT_CANCEL)
-            return Fw::eCancelled;
-        if (pickPoint != nullptr)
-            *pickPoint = picks.pickPoint;
-        if (getVertexFromPick(picks, vertex, instance, activeOnly, 0) == Fw::eOk && vertex != nullptr)
-            return Fw::eOk;
-        vertex = nullptr;
-        // A point over nothing at all is no pick; anything else picked no vertex.
-        if (picks.length() == 0 && allowNone != 0 && finite(picks.pickPoint))
-            return Fw::eOk;
-        if (picks.length() == 0 && finite(picks.pickPoint))
-            tsutPrintf("%s", messageOrDefault("\nNothing picked. Try again.", 69, 5));
-        else
-            tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 7));
-    }
+    return askUntilTaken(
+        prompt, "\nSelect vertex: ", 4, pickPoint, [&](const TsFwPickList& picks) -> std::optional<Fw::Status> {
+            if (getVertexFromPick(picks, vertex, instance, activeOnly, 0) == Fw::eOk && vertex != nullptr)
+                return Fw::eOk;
+            vertex = nullptr;
+            // A point over nothing at all is no pick; anything else picked no vertex.
+            const bool overNothing = picks.length() == 0 && finite(picks.pickPoint);
+            if (overNothing && allowNone != 0)
+                return Fw::eOk;
+            tsutPrintf("%s", overNothing ? messageOrDefault("\nNothing picked. Try again.", 69, 5)
+                                         : messageOrDefault("\nInvalid selection. Keep trying.", 69, 7));
+            return std::nullopt;
+        });
 }
 
 Fw::Status getSilhouetteFromNestedPick(const TsFwPickList& picks, int edgeMask, TsFwPartInstance& instance, FACE*& face,
@@ -899,4 +917,33 @@ Fw::Status getSilhouetteFromNestedPick(const TsFwPickList& picks, int edgeMask, 
         return s;
     }
     return Fw::eGenericError;
+}
+
+Fw::Status getSilhouetteFromSelection(FwSelectionSet* set, FwSelection* selection, TsFwPartInstance instance,
+                                      FACE*& face, EDGE*& edge, ENTITY_LIST& silhouettes)
+{
+    face = nullptr;
+    edge = nullptr;
+    resbuf shown{};
+    if (tsedGetVar("DISPSILH", &shown) != TSRT_NORM || shown.restype != TSRT_SHORT || shown.resval.rint == 0)
+        return Fw::eGenericError;
+    if (set == nullptr || selection == nullptr || instance.isValid() == 0)
+        return Fw::eGenericError;
+    const TsGePoint3d at(selection->pickPoint[0], selection->pickPoint[1], selection->pickPoint[2]);
+    if (!finite(at))
+        return Fw::eGenericError;
+    // The face is the first next to the picked edge; the set's own lookup
+    // (through its marker) finds it.
+    std::vector<ENTITY*> nextTo;
+    std::vector<TsFwPartInstance> instances;
+    set->getFacesFromEdge(at, selection->marker, instance, nextTo, instances);
+    auto* first = nextTo.empty() ? nullptr : dynamic_cast<FACE*>(nextTo.front());
+    if (first == nullptr)
+        return Fw::eGenericError;
+    // A selection carries no view of its own: the current view's.
+    transf view;
+    if (!getPickViewTransform(TsFwPickList(), instance, view))
+        return Fw::eGenericError;
+    TsFwPartInstance found;
+    return outlineAlongPick({first}, instance, view, at, 255, face, edge, found, silhouettes);
 }

@@ -20,6 +20,8 @@ TsFwPartInstance activePartInstance();
 
 class EDGE;
 class ENTITY_LIST;
+class FwSelection;
+class FwSelectionSet;
 class FACE;
 class VERTEX;
 
@@ -91,9 +93,10 @@ bool getPickViewTransform(const TsFwPickList& picks, const TsFwPartInstance& ins
 // The outline edge of a curved face, as the current view shows it, that
 // passes within the pick box of the view ray through the pick ("DISPSILH"
 // must be 1): the face behind the pick's marker, or for a pick that names no
-// face (a point over the model) the first face of the active part's body
-// with such an outline. 0 with the instance, the face, the edge and the
-// face's outline edges (the caller's: release them with loseSilhouetteEdge);
+// face (a point over the model) the first face with such an outline of the
+// body of the instance passed in (the active part's when it is not valid).
+// 0 with the instance, the face, the edge and the face's outline edges (the
+// caller's: release them with loseSilhouetteEdge);
 // 5000 when none (nothing left to release), 5001 when the kernel failed, or
 // the face pick's own status.
 Fw::Status getSilhouetteFromPick(const TsFwPickList& picks, int edgeMask, TsFwPartInstance& instance, FACE*& face,
@@ -129,3 +132,10 @@ Fw::Status pickVertex(VERTEX*& vertex, TsFwPartInstance& instance, const char* p
 // 5000 when no record does.
 Fw::Status getSilhouetteFromNestedPick(const TsFwPickList& picks, int edgeMask, TsFwPartInstance& instance, FACE*& face,
                                        EDGE*& edge, ENTITY_LIST& silhouettes);
+// The outline edge of the face next to a selection's edge (the first face
+// the set finds behind the selection's marker, in the instance) that passes
+// within the pick box of the current view's line through the selection's
+// pick point ("DISPSILH" must be 1). 0 with the face, the edge and the face's
+// outline edges (the caller's); 5000 when none, 5001 when the kernel failed.
+Fw::Status getSilhouetteFromSelection(FwSelectionSet* set, FwSelection* selection, TsFwPartInstance instance,
+                                      FACE*& face, EDGE*& edge, ENTITY_LIST& silhouettes);

@@ -61,6 +61,21 @@ Found resolve(Resolution resolution, const TsFwPickList& picks, int activeOnly, 
     return Found::kYes;
 }
 
+// A pick of a work feature of the kind taken into `out` (kYes), told as one of
+// another part than the active one (kOtherPart), or not of the kind (kNo).
+template <class Kind>
+Found take(Resolution resolution, const TsFwPickList& picks, int activeOnly, DbRef<Kind>& out,
+           TsFwPartInstance& instance)
+{
+    DbRef__TsFwFeature feature;
+    const Found found = resolve(resolution, picks, activeOnly, feature, instance);
+    if (found == Found::kYes)
+        out = DbRef<Kind>(feature.id());
+    else if (found == Found::kOtherPart)
+        tellNotActivePart();
+    return found;
+}
+
 // The prompt loop of the work-feature picks.
 Fw::Status pickOfKind(Resolution resolution, DbRef__TsFwFeature& feature, const char* prompt, int activeOnly,
                       TsGePoint3d* pickPoint, int allowNone)
@@ -242,6 +257,18 @@ int readSelectPick(const char* prompt, const char* invalid, TsFwPickList& picks)
     }
 }
 
+// One answer of a pick-or-make prompt: TSRT_KWORD with a keyword other than
+// Select in `keyword`; after Select, a pick asked for with its own prompt
+// (TSRT_NORM, or TSRT_CANCEL when none is made); else readPickOrKeyword's.
+int readPickOrMakeAnswer(const char* prompt, const char* keywords, const char* selectPrompt, const char* selectInvalid,
+                         TsFwPickList& picks, std::string& keyword)
+{
+    const int rc = readPickOrKeyword(prompt, keywords, picks, keyword);
+    if (rc != TSRT_KWORD || !is(keyword, "Select"))
+        return rc;
+    return readSelectPick(selectPrompt, selectInvalid, picks) == TSRT_NORM ? TSRT_NORM : TSRT_CANCEL;
+}
+
 } // namespace
 
 Fw::Status pickDatumPlane(DbRef<TsFwDatumPlane>& plane, const char* prompt, int activeOnly, TsGePoint3d* pickPoint,
@@ -288,17 +315,12 @@ Fw::Status pickDatumPlaneOrFace(FACE*& face, DbRef<TsFwDatumPlane>& plane, const
         if (pickPoint != nullptr)
             *pickPoint = picks.pickPoint;
         // A work plane's display first: a pick on it names no face.
-        DbRef__TsFwFeature feature;
         TsFwPartInstance instance;
-        const Found found = resolve(&getDatumPlaneFromPick, picks, activeOnly, feature, instance);
-        if (found == Found::kYes) {
-            plane = DbRef<TsFwDatumPlane>(feature.id());
+        const Found found = take(&getDatumPlaneFromPick, picks, activeOnly, plane, instance);
+        if (found == Found::kYes)
             return Fw::eOk;
-        }
-        if (found == Found::kOtherPart) {
-            tellNotActivePart();
+        if (found == Found::kOtherPart)
             continue;
-        }
         const Fw::Status s = getFaceFromPick(picks, face, instance, 255, 1, 1, 1, 1);
         if (s == Fw::eCancelled)
             return s;
@@ -319,10 +341,11 @@ Fw::Status pickOrMakeDatumPlane(DbRef<TsFwDatumPlane>& plane, TsGePoint3d* pickP
     for (;;) {
         TsFwPickList picks;
         std::string keyword;
-        int rc = readPickOrKeyword(
+        const int rc = readPickOrMakeAnswer(
             messageOrDefault("\nSelect plane or [worldXy/worldYz/worldZx/Ucs/Select work plane or planar face]: ", 69,
                              18),
-            keywords, picks, keyword);
+            keywords, messageOrDefault("\nSelect work plane or planar face: ", 69, 19),
+            messageOrDefault("\nInvalid selection.", 69, 20), picks, keyword);
         if (rc == TSRT_KWORD) {
             struct World {
                 const char* keyword;
@@ -339,12 +362,7 @@ Fw::Status pickOrMakeDatumPlane(DbRef<TsFwDatumPlane>& plane, TsGePoint3d* pickP
                 return makeAbsPlane(plane, TsGePoint3d(ucs.entry[0][3], ucs.entry[1][3], ucs.entry[2][3]),
                                     TsGeVector3d(ucs.entry[0][2], ucs.entry[1][2], ucs.entry[2][2]), 3);
             }
-            if (!is(keyword, "Select"))
-                return Fw::eGenericError;
-            if (readSelectPick(messageOrDefault("\nSelect work plane or planar face: ", 69, 19),
-                               messageOrDefault("\nInvalid selection.", 69, 20), picks) != TSRT_NORM)
-                return Fw::eCancelled;
-            rc = TSRT_NORM;
+            return Fw::eGenericError;
         }
         if (rc == TSRT_CANCEL)
             return Fw::eCancelled;
@@ -356,17 +374,12 @@ Fw::Status pickOrMakeDatumPlane(DbRef<TsFwDatumPlane>& plane, TsGePoint3d* pickP
         }
         if (pickPoint != nullptr)
             *pickPoint = picks.pickPoint;
-        DbRef__TsFwFeature feature;
         TsFwPartInstance instance;
-        const Found found = resolve(&getDatumPlaneFromPick, picks, 1, feature, instance);
-        if (found == Found::kYes) {
-            plane = DbRef<TsFwDatumPlane>(feature.id());
+        const Found found = take(&getDatumPlaneFromPick, picks, 1, plane, instance);
+        if (found == Found::kYes)
             return Fw::eOk;
-        }
-        if (found == Found::kOtherPart) {
-            tellNotActivePart();
+        if (found == Found::kOtherPart)
             continue;
-        }
         FACE* face = nullptr;
         const Fw::Status s = getFaceFromPick(picks, face, instance, 1, 1, 1, 1, 1);
         if (s == Fw::eCancelled)
@@ -388,9 +401,10 @@ Fw::Status pickOrMakeDatumAxis(DbRef<TsFwDatumAxis>& axis, TsGePoint3d* pickPoin
     for (;;) {
         TsFwPickList picks;
         std::string keyword;
-        int rc = readPickOrKeyword(
+        const int rc = readPickOrMakeAnswer(
             messageOrDefault("\nSelect axis or [worldX/worldY/worldZ/Select work axis or straight edge]: ", 69, 11),
-            keywords, picks, keyword);
+            keywords, messageOrDefault("\nSelect work axis or straight edge: ", 69, 12),
+            messageOrDefault("\nInvalid selection.", 69, 13), picks, keyword);
         if (rc == TSRT_KWORD) {
             static const struct {
                 const char* keyword;
@@ -399,12 +413,7 @@ Fw::Status pickOrMakeDatumAxis(DbRef<TsFwDatumAxis>& axis, TsGePoint3d* pickPoin
             for (const auto& w : worlds)
                 if (is(keyword, w.keyword))
                     return makeAbsAxis(axis, TsGePoint3d(0, 0, 0), w.dir);
-            if (!is(keyword, "Select"))
-                return Fw::eGenericError;
-            if (readSelectPick(messageOrDefault("\nSelect work axis or straight edge: ", 69, 12),
-                               messageOrDefault("\nInvalid selection.", 69, 13), picks) != TSRT_NORM)
-                return Fw::eCancelled;
-            rc = TSRT_NORM;
+            return Fw::eGenericError;
         }
         if (rc == TSRT_CANCEL)
             return Fw::eCancelled;
@@ -415,17 +424,12 @@ Fw::Status pickOrMakeDatumAxis(DbRef<TsFwDatumAxis>& axis, TsGePoint3d* pickPoin
         }
         if (pickPoint != nullptr)
             *pickPoint = picks.pickPoint;
-        DbRef__TsFwFeature feature;
         TsFwPartInstance instance;
-        const Found found = resolve(&getDatumAxisFromPick, picks, 1, feature, instance);
-        if (found == Found::kYes) {
-            axis = DbRef<TsFwDatumAxis>(feature.id());
+        const Found found = take(&getDatumAxisFromPick, picks, 1, axis, instance);
+        if (found == Found::kYes)
             return Fw::eOk;
-        }
-        if (found == Found::kOtherPart) {
-            tellNotActivePart();
+        if (found == Found::kOtherPart)
             continue;
-        }
         EDGE* edge = nullptr;
         if (picks.length() > 0) {
             if (getEdgeFromPick(picks, edge, instance, 1, 1, 1) == Fw::eOk && edge != nullptr &&
@@ -473,17 +477,12 @@ Fw::Status pickOrMakeDatumPoint(DbRef<TsFwDatumPoint>& point, TsGePoint3d* pickP
             return Fw::eCancelled;
         if (pickPoint != nullptr)
             *pickPoint = picks.pickPoint;
-        DbRef__TsFwFeature feature;
         TsFwPartInstance instance;
-        const Found found = resolve(&getDatumPointFromPick, picks, 1, feature, instance);
-        if (found == Found::kYes) {
-            point = DbRef<TsFwDatumPoint>(feature.id());
+        const Found found = take(&getDatumPointFromPick, picks, 1, point, instance);
+        if (found == Found::kYes)
             return Fw::eOk;
-        }
-        if (found == Found::kOtherPart) {
-            tellNotActivePart();
+        if (found == Found::kOtherPart)
             continue;
-        }
         VERTEX* vertex = nullptr;
         if (getVertexFromPick(picks, vertex, instance, 1, 0) == Fw::eOk && vertex != nullptr) {
             tsutPrintf("\nA work point on a vertex is not available in this build.");

@@ -540,6 +540,74 @@ TEST_F(Picks, ASketchedFeatureComesFromTheBrowserOrAPick)
     EXPECT_NE(Klvx::Fw::pickSketchedFeat("\nSelect feature: ", {}, {}, id, feature, instance), Fw::eOk);
 }
 
+// The plain feature picks give the owner feature with its instance (and, when
+// asked, the face and the point picked on it); a pick the switches or class
+// lists refuse is asked again and leaves the outputs as they were.
+TEST_F(Picks, AFeaturePickGivesTheOwnerFeatureWithItsInstance)
+{
+    TsDbObjectId plane;
+    const std::string handle = workPlane(part, position(0, 0, 3), unit_vector(0, 0, 1), &plane);
+    DbRef<TsFwFeature> feature;
+    TsFwPartInstance instance;
+    answers({handle.c_str()});
+    ASSERT_EQ(pickFeature(feature, instance, nullptr, nullptr, nullptr, 1, 0, nullptr, nullptr, 1), Fw::eOk);
+    EXPECT_EQ(feature.id(), plane);
+    EXPECT_EQ(instance.part().id(), part);
+    EXPECT_EQ(count("Select feature: "), 1);
+
+    // The same pick resolved without asking.
+    TsFwPickList picks;
+    TsFwPickInfo record;
+    record.entity = DbRef<TsFwDatumPlane>(plane, TsDb::kForRead)->datumDisplay().id();
+    picks.records = {record};
+    DbRef<TsFwFeature> resolved;
+    ASSERT_EQ(getFeatureFromPick(picks, resolved, instance, nullptr, nullptr, 1, 0, nullptr, nullptr, 1), Fw::eOk);
+    EXPECT_EQ(resolved.id(), plane);
+
+    TsRxClassTsMePtrArray planes{TsFwDatumPlane::desc()}, axes{TsFwDatumAxis::desc()};
+    const struct {
+        const char* name;
+        int workFeatures;
+        TsRxClassTsMePtrArray* include;
+        TsRxClassTsMePtrArray* exclude;
+        Fw::Status status;
+    } cases[] = {
+        {"planes asked for", 1, &planes, nullptr, Fw::eOk},
+        {"only axes asked for", 1, &axes, nullptr, Fw::eNoInput},
+        {"planes excluded", 1, nullptr, &planes, Fw::eNoInput},
+        {"no work features", 0, nullptr, nullptr, Fw::eNoInput},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsRnOutput::instance().clear();
+        answers({handle.c_str(), ""});
+        // Outputs that hold something, to see them kept.
+        DbRef<TsFwFeature> got(plane);
+        TsFwPartInstance in = instance;
+        ASSERT_EQ(pickFeature(got, in, "\nPick: ", nullptr, nullptr, c.workFeatures, 0, c.include, c.exclude, 1),
+                  c.status);
+        if (c.status == Fw::eOk) {
+            EXPECT_EQ(got.id(), plane);
+            TsRnInput::instance().clear();
+            continue;
+        }
+        EXPECT_EQ(count("\nPick: "), 2) << "asked again after the refusal";
+        EXPECT_EQ(got.id(), plane) << "outputs untouched";
+        EXPECT_TRUE(in == instance);
+    }
+
+    // A point over the plate's top face: the part's base feature, with the
+    // face and the point where the view ray meets it.
+    answers({"5,5"});
+    FACE* face = nullptr;
+    TsGePoint3d at(0, 0, -100);
+    ASSERT_EQ(pickFeature(feature, instance, nullptr, &face, &at, 1, 0, nullptr, nullptr, 1), Fw::eOk);
+    EXPECT_FALSE(feature.isNull());
+    EXPECT_NE(feature.id(), plane);
+    ASSERT_NE(face, nullptr);
+    EXPECT_NEAR(at.z, 5, 1e-9);
+}
+
 // A dimension pick: the first host text or dimension picked; with the active
 // part only, one whose sketch-dimension data names the active part.
 TEST_F(Picks, ADimensionPickTakesTheFirstDimensionOfTheActivePart)

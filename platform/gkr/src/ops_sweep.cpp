@@ -32,13 +32,12 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Check.hxx>
-#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_FindPlane.hxx>
+#include <Geom_Plane.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepLProp_CLProps.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepTools_WireExplorer.hxx>
-#include <Bnd_Box.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <gp_Ax2.hxx>
@@ -544,60 +543,34 @@ double smallest_radius(const PathWire& w)
     return r;
 }
 
-// The farthest the profile reaches from the path's start.
-double profile_reach(const PathProfile& p, const gp_Pnt& start)
+// How far the profile reaches from the path's start towards where the path can bend:
+// along a planar path only across the start tangent within the path's plane (the
+// profile keeps that attitude as it turns), else in any direction.
+double profile_reach(const PathProfile& p, const PathWire& w)
 {
+    BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
+    gp_Pnt start;
+    gp_Vec t;
+    c.D1(c.FirstParameter(), start, t);
+    gp_Vec across;
+    BRepBuilderAPI_FindPlane plane(w.wire, resabs);
+    if (plane.Found()) {
+        across = gp_Vec(plane.Plane()->Axis().Direction()).Crossed(t);
+        if (across.Magnitude() > resnor)
+            across.Normalize();
+        else
+            across = gp_Vec();
+    }
     double d = 0;
     for (auto& [ent, e] : p.edges) {
-        BRepAdaptor_Curve c(TopoDS::Edge(e));
-        const int n = c.GetType() == GeomAbs_Line ? 1 : 64;
-        for (int i = 0; i <= n; ++i)
-            d = std::max(
-                d, start.Distance(c.Value(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / n)));
+        BRepAdaptor_Curve pc(TopoDS::Edge(e));
+        const int n = pc.GetType() == GeomAbs_Line ? 1 : 64;
+        for (int i = 0; i <= n; ++i) {
+            const gp_Vec q(start, pc.Value(pc.FirstParameter() + (pc.LastParameter() - pc.FirstParameter()) * i / n));
+            d = std::max(d, across.Magnitude() > 0 ? std::fabs(q.Dot(across)) : q.Magnitude());
+        }
     }
     return d;
-}
-
-// Whether two edges of the path that are not neighbours along it meet (a path that
-// crosses itself); neighbours may only share their common vertex.
-bool path_crosses_itself(const PathWire& w)
-{
-    std::vector<TopoDS_Edge> es;
-    for (BRepTools_WireExplorer x(w.wire); x.More(); x.Next())
-        es.push_back(x.Current());
-    const size_t n = es.size();
-    std::vector<Bnd_Box> boxes(n);
-    for (size_t i = 0; i < n; ++i) {
-        BRepBndLib::Add(es[i], boxes[i]);
-        boxes[i].Enlarge(resabs);
-    }
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j) {
-            if (boxes[i].IsOut(boxes[j]))
-                continue;
-            const bool next = j == i + 1 || (w.closed && i == 0 && j == n - 1);
-            BRepExtrema_DistShapeShape d(es[i], es[j]);
-            if (!d.IsDone())
-                return true;
-            if (!next) {
-                if (d.Value() <= resabs)
-                    return true;
-                continue;
-            }
-            // Neighbours touch at their shared vertex only.
-            for (int k = 1; k <= d.NbSolution(); ++k) {
-                const gp_Pnt q = d.PointOnShape1(k);
-                bool at_vertex = false;
-                for (TopExp_Explorer v(es[i], TopAbs_VERTEX); v.More(); v.Next())
-                    for (TopExp_Explorer u(es[j], TopAbs_VERTEX); u.More(); u.Next())
-                        if (TopoDS::Vertex(v.Current()).IsSame(TopoDS::Vertex(u.Current())) &&
-                            BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).Distance(q) <= 10 * resabs)
-                            at_vertex = true;
-                if (!at_vertex && d.Value() <= resabs)
-                    return true;
-            }
-        }
-    return false;
 }
 
 // A direction the rail law keeps square to at every sample: the binormal with which the
@@ -700,13 +673,9 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         const bool rigid = popt->get_rigid();
         bool refused = false;
         if (int e = gkr_guard([&] {
-                if (path_crosses_itself(w))
-                    refused = true;
-                BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
-                const gp_Pnt start = c.Value(c.FirstParameter());
                 // Turned with the path, a profile reaching past the centre of curvature
                 // folds the sweep over itself.
-                if (!rigid && profile_reach(p, start) >= smallest_radius(w) - resabs)
+                if (!rigid && profile_reach(p, w) >= smallest_radius(w) - resabs)
                     refused = true;
             }))
             return outcome(e);

@@ -297,6 +297,13 @@ TEST(PathSweep, RefusalsMakeNothing)
     // A line and an arc of radius 2: tighter than the big circle's radius.
     BODY* tight = chain({line({0, 0, 0}, {10, 0, 0}), arc({10, 2, 0}, 2, -kPi / 2, 0)});
     BODY* straight = chain({line({0, 0, 0}, {10, 0, 0})});
+    // Half an ellipse 10 by 2 from (0, 2) round its sharp end at (-10, 0), where the
+    // radius of curvature is 0.4: one edge, so no two faces of the sweep cross.
+    EDGE* half = nullptr;
+    ASSERT_TRUE(
+        api_mk_ed_ellipse({0, 0, 0}, unit_vector(0, 0, 1), vector(10, 0, 0), 0.2, kPi / 2, 3 * kPi / 2, half).ok());
+    BODY* sharp = chain({half});
+    BODY* across = circle({0, 2, 0}, unit_vector(1, 0, 0), 1);
     BODY* flat = circle({0, 0, 0}, unit_vector(0, 0, 1), 1); // its plane holds the path
     BODY* cube = nullptr;
     ASSERT_TRUE(api_make_cuboid(2, 2, 2, cube).ok());
@@ -313,6 +320,7 @@ TEST(PathSweep, RefusalsMakeNothing)
         {"null path", small, nullptr, nullptr, GKR_NULL_ARGUMENT},
         {"self-crossing path", small, crossing, nullptr, GKR_SWEEP_FAILED},
         {"profile wider than the curvature", big, tight, nullptr, GKR_SWEEP_FAILED},
+        {"profile wider than one edge's curvature", across, sharp, nullptr, GKR_SWEEP_FAILED},
         {"profile in the path's plane", flat, straight, nullptr, GKR_EMPTY_RESULT},
         {"a solid as profile", cube, straight, nullptr, GKR_WRONG_TYPE},
         {"a solid as path", small, cube, nullptr, GKR_WRONG_TYPE},
@@ -325,10 +333,19 @@ TEST(PathSweep, RefusalsMakeNothing)
         EXPECT_EQ(api_sweep_with_options(c.profile, c.path, c.options, made).error_number(), c.error);
         EXPECT_EQ(made, nullptr);
     }
-    // The same profile along a gentle arc sweeps.
+    // The same profile along a gentle arc sweeps, and so does a profile 1 wide and 8
+    // tall round the arc of radius 2: its height lies along the bend's axis.
     BODY* made = nullptr;
     ASSERT_TRUE(api_sweep_with_options(small, tight, nullptr, made).ok());
     api_del_entity(made);
+    BODY* tall = nullptr;
+    const position slot[] = {{0, -0.5, -4}, {0, 0.5, -4}, {0, 0.5, 4}, {0, -0.5, 4}, {0, -0.5, -4}};
+    ASSERT_TRUE(api_make_wire(nullptr, 5, slot, tall).ok());
+    ASSERT_TRUE(api_cover_wires(tall).ok());
+    ASSERT_TRUE(api_sweep_with_options(tall, tight, nullptr, made).ok());
+    EXPECT_NEAR(volume(made), 8 * (10 + kPi), 1e-6 * 8 * (10 + kPi));
+    api_del_entity(made);
+    api_del_entity(tall);
     // A path of no length: an edge of 1e-9.
     EDGE* tiny = nullptr;
     if (api_curve_line({0, 0, 0}, {1e-9, 0, 0}, tiny).ok()) {
@@ -336,6 +353,6 @@ TEST(PathSweep, RefusalsMakeNothing)
         EXPECT_EQ(api_sweep_with_options(small, zero, nullptr, made).error_number(), GKR_BAD_ARGUMENT);
         api_del_entity(zero);
     }
-    for (BODY* b : {small, big, crossing, tight, straight, flat, cube})
+    for (BODY* b : {small, big, crossing, tight, straight, sharp, across, flat, cube})
         api_del_entity(b);
 }

@@ -33,6 +33,11 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Check.hxx>
 #include <BRepBuilderAPI_FindPlane.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <gkr/offset.h>
 #include <Geom_Plane.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepLProp_CLProps.hxx>
@@ -618,6 +623,73 @@ bool rail_binormal(const law& rail, const PathWire& w, gp_Dir& out)
     return true;
 }
 
+// A place along the path where a drafted sweep has a section: the path's vertices and
+// steps along its curved edges, with the distance along the path to it.
+struct Station {
+    double along = 0;
+    gp_Pnt at;
+    gp_Vec tangent;
+};
+std::vector<Station> draft_stations(const PathWire& w)
+{
+    std::vector<Station> out;
+    double done = 0;
+    for (BRepTools_WireExplorer x(w.wire); x.More(); x.Next()) {
+        BRepAdaptor_Curve c(x.Current());
+        const bool forward = x.Current().Orientation() != TopAbs_REVERSED;
+        const double u0 = c.FirstParameter(), u1 = c.LastParameter();
+        int n = 8;
+        if (c.GetType() == GeomAbs_Line)
+            n = 1;
+        else if (c.GetType() == GeomAbs_Circle)
+            n = std::max(2, static_cast<int>(std::ceil((u1 - u0) / (M_PI / 8))));
+        for (int i = out.empty() ? 0 : 1; i <= n; ++i) {
+            const double u = forward ? u0 + (u1 - u0) * i / n : u1 - (u1 - u0) * i / n;
+            Station st;
+            c.D1(u, st.at, st.tangent);
+            if (!forward)
+                st.tangent.Reverse();
+            st.along =
+                done + GCPnts_AbscissaPoint::Length(c, std::min(u, forward ? u0 : u1), std::max(u, forward ? u0 : u1));
+            out.push_back(st);
+        }
+        done += GCPnts_AbscissaPoint::Length(c);
+    }
+    return out;
+}
+
+// Twice the area vector of a closed wire in the way it runs (Newell's sum over points
+// along its edges): tells which way round a section goes.
+gp_Vec wire_turn(const TopoDS_Wire& w)
+{
+    std::vector<gp_Pnt> pts;
+    for (BRepTools_WireExplorer x(w); x.More(); x.Next()) {
+        BRepAdaptor_Curve c(x.Current());
+        const bool forward = x.Current().Orientation() != TopAbs_REVERSED;
+        const int n = c.GetType() == GeomAbs_Line ? 1 : 16;
+        for (int i = 0; i < n; ++i) {
+            const double f = static_cast<double>(i) / n;
+            pts.push_back(c.Value(forward ? c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * f
+                                          : c.LastParameter() - (c.LastParameter() - c.FirstParameter()) * f));
+        }
+    }
+    gp_Vec sum;
+    for (size_t i = 0; i < pts.size(); ++i)
+        sum += gp_Vec(pts[i].XYZ()).Crossed(gp_Vec(pts[(i + 1) % pts.size()].XYZ()));
+    return sum;
+}
+
+// The motion carrying the profile from the path's start to a station as the sweep
+// square to a planar path turns it: about the plane's normal, then along.
+gp_Trsf station_motion(const Station& from, const Station& to, const gp_Dir* normal)
+{
+    gp_Trsf turn, move;
+    if (normal)
+        turn.SetRotation(gp_Ax1(from.at, *normal), from.tangent.AngleWithRef(to.tangent, gp_Vec(*normal)));
+    move.SetTranslation(from.at, to.at);
+    return move.Multiplied(turn);
+}
+
 // The sweep's solid must be sound: the engine's check, and no two faces crossing.
 int path_sweep_valid(const TopoDS_Shape& s)
 {
@@ -630,6 +702,102 @@ int path_sweep_valid(const TopoDS_Shape& s)
         }))
         return e;
     return clean ? 0 : GKR_SWEEP_FAILED;
+}
+} // namespace
+
+namespace {
+// The sections of a drafted sweep: the profile's outer loop at the start, its planar
+// offsets carried to the other stations. An offset that collapses refuses the draft.
+int draft_sections(const PathProfile& p, const PathWire& w, double draft,
+                   std::vector<std::pair<TopoDS_Wire, Station>>& out)
+{
+    if (p.shape.ShapeType() != TopAbs_FACE || !p.has_plane)
+        return GKR_NOT_SUPPORTED;
+    std::vector<Station> stations;
+    std::vector<EDGE*> loop;
+    TopoDS_Wire outer;
+    gp_Dir normal, plane_normal;
+    bool planar = false, straight = true;
+    if (int e = gkr_guard([&] {
+            stations = draft_stations(w);
+            outer = BRepTools::OuterWire(TopoDS::Face(p.shape));
+            for (BRepTools_WireExplorer x(outer); x.More(); x.Next())
+                for (auto& [ent, copy] : p.edges)
+                    if (copy.IsSame(x.Current()))
+                        loop.push_back(ent);
+            normal = p.plane.Axis().Direction();
+            if (normal.Dot(gp_Dir(stations.front().tangent)) < 0)
+                normal.Reverse();
+            for (const Station& st : stations)
+                straight = straight && st.tangent.IsParallel(stations.front().tangent, resnor);
+            BRepBuilderAPI_FindPlane fp(w.wire, resabs);
+            if (fp.Found()) {
+                planar = true;
+                plane_normal = fp.Plane()->Axis().Direction();
+            }
+        }))
+        return e;
+    if (!planar && !straight)
+        return GKR_NOT_SUPPORTED; // a draft follows a path in a plane
+    if (stations.size() < 2 || loop.empty())
+        return GKR_SWEEP_FAILED;
+    BODY* wire = nullptr;
+    if (outcome r = api_make_ewire(static_cast<int>(loop.size()), loop.data(), wire); !r.ok())
+        return r.error_number();
+    // Offsets run to the side tangent x normal by a positive distance; the normal that
+    // shrinks the loop is found on the first offset (positive drafts shrink it).
+    const double slope = std::tan(draft);
+    int side = 0;
+    out.push_back({outer, stations.front()});
+    int err = 0;
+    for (size_t k = 1; k < stations.size() && !err; ++k) {
+        const double d = std::fabs(stations[k].along * slope);
+        BODY* offset = nullptr;
+        auto unit = [&](int s) { return unit_vector(s * normal.X(), s * normal.Y(), s * normal.Z()); };
+        if (side == 0) {
+            if (!api_offset_planar_wire(wire, d, unit(1), 2, offset).ok()) {
+                err = GKR_SWEEP_FAILED;
+                break;
+            }
+            double base = 0, grown = 0;
+            err = gkr_guard([&] {
+                Bnd_Box a, b;
+                BRepBndLib::Add(outer, a);
+                BRepBndLib::Add(gkr_body_world(offset), b);
+                base = a.SquareExtent();
+                grown = b.SquareExtent();
+            });
+            side = (grown > base) == (slope > 0) ? -1 : 1;
+            if (side < 0) {
+                api_del_entity(offset);
+                offset = nullptr;
+            }
+            if (err)
+                break;
+        }
+        if (!offset && !api_offset_planar_wire(wire, d, unit(side), 2, offset).ok()) {
+            err = GKR_SWEEP_FAILED; // the loop collapses before the path ends
+            break;
+        }
+        err = gkr_guard([&] {
+            const gp_Trsf motion = station_motion(stations.front(), stations[k], planar ? &plane_normal : nullptr);
+            TopoDS_Shape placed = BRepBuilderAPI_Transform(gkr_body_world(offset), motion, Standard_True).Shape();
+            TopExp_Explorer x(placed, TopAbs_WIRE);
+            if (!x.More())
+                return;
+            // Every section runs the way the profile does, carried to its station.
+            TopoDS_Wire section = TopoDS::Wire(x.Current());
+            const gp_Vec want = gp_Vec(normal).Transformed(motion);
+            if (wire_turn(section).Dot(want) * wire_turn(outer).Dot(gp_Vec(normal)) < 0)
+                section.Reverse();
+            out.push_back({section, stations[k]});
+        });
+        api_del_entity(offset);
+    }
+    api_del_entity(wire);
+    if (!err && out.size() != stations.size())
+        err = GKR_SWEEP_FAILED;
+    return err;
 }
 } // namespace
 
@@ -650,8 +818,9 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         return outcome(GKR_BAD_ARGUMENT);
     if (popt->get_miter() < 0 || popt->get_miter() > 2)
         return outcome(GKR_BAD_ARGUMENT);
-    if (std::fabs(draft) > resnor)
-        return outcome(GKR_NOT_SUPPORTED);
+    const bool drafted = std::fabs(draft) > resnor;
+    if (drafted && (popt->get_rigid() || !opt.get_solid()))
+        return outcome(GKR_NOT_SUPPORTED); // a draft keeps the profile square to the path
     return gkr_api_block([&]() -> outcome {
         PathProfile p;
         if (int e = path_profile(profile, opt.get_solid(), p))
@@ -691,6 +860,14 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
                 return outcome(GKR_NOT_SUPPORTED); // rails turning out of a plane
             use_binormal = true;
         }
+        // Drafted, the profile's outer loop is offset in its plane by the draft over the
+        // distance along the path at each station (the path's plane turning it), and the
+        // sweep passes through those sections: straight stretches are exact frusta.
+        std::vector<std::pair<TopoDS_Wire, Station>> sections;
+        if (drafted) {
+            if (int d = draft_sections(p, w, draft, sections))
+                return outcome(d);
+        }
         std::unique_ptr<BRepOffsetAPI_MakePipeShell> pipe;
         TopoDS_Shape solid, first, last;
         bool done = false;
@@ -719,7 +896,10 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
                 if (loops != 1)
                     return; // holes: not offered
             }
-            pipe->Add(section, Standard_False, Standard_False);
+            if (sections.empty())
+                pipe->Add(section, Standard_False, Standard_False);
+            for (auto& [wire, st] : sections)
+                pipe->Add(wire, Standard_False, Standard_False);
             if (!pipe->IsReady())
                 return;
             pipe->Build();

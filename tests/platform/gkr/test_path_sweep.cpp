@@ -356,3 +356,53 @@ TEST(PathSweep, RefusalsMakeNothing)
     for (BODY* b : {small, big, crossing, tight, straight, sharp, across, flat, cube})
         api_del_entity(b);
 }
+
+TEST(PathSweep, ADraftTapersTheProfileByItsOffsetsAlongThePath)
+{
+    BODY* profile = circle({0, 0, 0}, unit_vector(1, 0, 0), 2);
+    BODY* straight = chain({line({0, 0, 0}, {10, 0, 0})});
+    path_sweep_options o;
+    o.set_draft_angle(std::atan(0.1)); // inward: the radius falls from 2 to 1
+    BODY* made = nullptr;
+    option_header* on = find_option("annotations");
+    ASSERT_TRUE(on->push(1));
+    {
+        const outcome r0 = api_sweep_with_options(profile, straight, &o, made);
+        ASSERT_TRUE(r0.ok()) << r0.error_number();
+    }
+    on->pop();
+    EXPECT_NEAR(volume(made), kPi * 10 / 3 * (4 + 2 + 1), 1e-6 * 70 * kPi / 3);
+    EXPECT_EQ(annotationsOn(made, SWEEP_ANNO_EDGE_LAT_TYPE), 1);
+    EXPECT_EQ(annotationsOn(made, SWEEP_ANNO_END_CAPS_TYPE), 1);
+    api_clear_annotations();
+    api_del_entity(made);
+    // Outward it grows to 3.
+    o.set_draft_angle(-std::atan(0.1));
+    ASSERT_TRUE(api_sweep_with_options(profile, straight, &o, made).ok());
+    EXPECT_NEAR(volume(made), kPi * 10 / 3 * (4 + 6 + 9), 1e-6 * 19 * kPi * 10 / 3);
+    api_del_entity(made);
+    // Along a line and an arc the end cap is the offset by the draft over the length.
+    BODY* bent = lineAndArc();
+    o.set_draft_angle(std::atan(0.02));
+    ASSERT_TRUE(on->push(1));
+    ASSERT_TRUE(api_sweep_with_options(profile, bent, &o, made).ok());
+    on->pop();
+    ENTITY_LIST caps;
+    for (ENTITY* f : made->entities(GK_FACE))
+        find_annotations(f, SWEEP_ANNO_END_CAPS_TYPE, caps);
+    ASSERT_EQ(caps.count(), 1);
+    ASSERT_NE(static_cast<SWEEP_ANNO_END_CAPS*>(caps[0])->end_face(), nullptr);
+    double area = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(static_cast<SWEEP_ANNO_END_CAPS*>(caps[0])->end_face(), 1e-6, area, accuracy).ok());
+    const double rEnd = 2 - 0.02 * (10 + 10 * kPi);
+    EXPECT_NEAR(area, kPi * rEnd * rEnd, 1e-4);
+    api_clear_annotations();
+    api_del_entity(made);
+    // Collapsing before the end (radius 2 at 0.1 per unit over 30) is refused.
+    o.set_draft_angle(std::atan(0.1));
+    made = reinterpret_cast<BODY*>(1);
+    EXPECT_EQ(api_sweep_with_options(profile, bent, &o, made).error_number(), GKR_SWEEP_FAILED);
+    EXPECT_EQ(made, nullptr);
+    for (BODY* b : {profile, straight, bent})
+        api_del_entity(b);
+}

@@ -36,6 +36,7 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <gkr/offset.h>
 #include <Geom_Plane.hxx>
@@ -472,6 +473,8 @@ struct PathWire {
     TopoDS_Wire wire;
     std::vector<std::pair<EDGE*, TopoDS_Shape>> edges; // path edge -> its copy
     bool closed = false;
+    gp_Pnt start;     // where the walk along the wire begins
+    gp_Vec start_dir; // and the way it sets out
 };
 
 int path_wire(ENTITY* path, PathWire& w)
@@ -514,6 +517,16 @@ int path_wire(ENTITY* path, PathWire& w)
             chain = walked == static_cast<int>(w.edges.size());
         }
         w.closed = BRep_Tool::IsClosed(w.wire);
+        BRepTools_WireExplorer first(w.wire);
+        if (!first.More())
+            return;
+        BRepAdaptor_Curve c(first.Current());
+        if (first.Current().Orientation() == TopAbs_REVERSED) {
+            c.D1(c.LastParameter(), w.start, w.start_dir);
+            w.start_dir.Reverse();
+        } else {
+            c.D1(c.FirstParameter(), w.start, w.start_dir);
+        }
     });
     if (e)
         return e;
@@ -548,15 +561,28 @@ double smallest_radius(const PathWire& w)
     return r;
 }
 
+// The farthest the profile reaches from the path's start.
+double profile_extent(const PathProfile& p, const PathWire& w)
+{
+    const gp_Pnt start = w.start;
+    double d = 0;
+    for (auto& [ent, e] : p.edges) {
+        BRepAdaptor_Curve pc(TopoDS::Edge(e));
+        const int n = pc.GetType() == GeomAbs_Line ? 1 : 64;
+        for (int i = 0; i <= n; ++i)
+            d = std::max(
+                d, start.Distance(pc.Value(pc.FirstParameter() + (pc.LastParameter() - pc.FirstParameter()) * i / n)));
+    }
+    return d;
+}
+
 // How far the profile reaches from the path's start towards where the path can bend:
 // along a planar path only across the start tangent within the path's plane (the
 // profile keeps that attitude as it turns), else in any direction.
 double profile_reach(const PathProfile& p, const PathWire& w)
 {
-    BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
-    gp_Pnt start;
-    gp_Vec t;
-    c.D1(c.FirstParameter(), start, t);
+    const gp_Pnt start = w.start;
+    const gp_Vec t = w.start_dir;
     gp_Vec across;
     BRepBuilderAPI_FindPlane plane(w.wire, resabs);
     if (plane.Found()) {
@@ -607,11 +633,7 @@ bool rail_binormal(const law& rail, const PathWire& w, gp_Dir& out)
             best = rs[0].Crossed(rs[i]);
     if (best.Magnitude() < resnor) {
         // A constant rail: the binormal is across the start tangent and the rail.
-        BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
-        gp_Pnt p;
-        gp_Vec t;
-        c.D1(c.FirstParameter(), p, t);
-        best = t.Crossed(rs[0]);
+        best = w.start_dir.Crossed(rs[0]);
         if (best.Magnitude() < resnor)
             return false;
     }
@@ -690,11 +712,70 @@ gp_Trsf station_motion(const Station& from, const Station& to, const gp_Dir* nor
     return move.Multiplied(turn);
 }
 
-// The sweep's solid must be sound: the engine's check, and no two faces crossing.
-int path_sweep_valid(const TopoDS_Shape& s)
+// Whether a tube of the given reach about the path may meet itself away from where
+// the bend check looks: parts of the path that are not neighbours coming within twice
+// the reach, an edge that may turn back on itself, or a sharp corner. Only such paths
+// pay for the faces' self-interference test.
+bool path_may_meet_itself(const PathWire& w, double reach)
+{
+    std::vector<TopoDS_Edge> es;
+    for (BRepTools_WireExplorer x(w.wire); x.More(); x.Next())
+        es.push_back(x.Current());
+    const size_t n = es.size();
+    std::vector<Bnd_Box> boxes(n);
+    for (size_t i = 0; i < n; ++i) {
+        BRepAdaptor_Curve c(es[i]);
+        if (c.GetType() != GeomAbs_Line &&
+            (c.GetType() != GeomAbs_Circle || c.LastParameter() - c.FirstParameter() > M_PI))
+            return true;
+        if (GCPnts_AbscissaPoint::Length(c) < 2 * reach)
+            return true;
+        BRepBndLib::Add(es[i], boxes[i]);
+        boxes[i].Enlarge(reach + resabs);
+    }
+    for (size_t i = 0; i + 1 < n || (w.closed && i + 1 == n && n > 2); ++i) {
+        // The turn from edge i to the next: beyond a right angle the mitre may fold.
+        const TopoDS_Edge& a = es[i];
+        const TopoDS_Edge& b = es[(i + 1) % n];
+        BRepAdaptor_Curve ca(a), cb(b);
+        gp_Pnt p;
+        gp_Vec ta, tb;
+        if (a.Orientation() == TopAbs_REVERSED) {
+            ca.D1(ca.FirstParameter(), p, ta);
+            ta.Reverse();
+        } else {
+            ca.D1(ca.LastParameter(), p, ta);
+        }
+        if (b.Orientation() == TopAbs_REVERSED) {
+            cb.D1(cb.LastParameter(), p, tb);
+            tb.Reverse();
+        } else {
+            cb.D1(cb.FirstParameter(), p, tb);
+        }
+        if (ta.Angle(tb) > M_PI / 2 + resnor)
+            return true;
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+            if (w.closed && i == 0 && j == n - 1)
+                continue;
+            if (boxes[i].IsOut(boxes[j]))
+                continue;
+            BRepExtrema_DistShapeShape d(es[i], es[j]);
+            if (!d.IsDone() || d.Value() < 2 * reach + resabs)
+                return true;
+        }
+    return false;
+}
+
+// The sweep's solid must be sound: the engine's check, and, where the path may bring
+// the tube back to itself, no two faces crossing.
+int path_sweep_valid(const TopoDS_Shape& s, bool faces_may_cross)
 {
     if (int c = gkr_check(s))
         return c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c;
+    if (!faces_may_cross)
+        return 0;
     bool clean = false;
     if (int e = gkr_guard([&] {
             BRepAlgoAPI_Check chk(s, Standard_False, Standard_True);
@@ -840,12 +921,14 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         if (!(length > resabs))
             return outcome(GKR_BAD_ARGUMENT);
         const bool rigid = popt->get_rigid();
-        bool refused = false;
+        bool refused = false, faces_may_cross = true;
         if (int e = gkr_guard([&] {
                 // Turned with the path, a profile reaching past the centre of curvature
                 // folds the sweep over itself.
                 if (!rigid && profile_reach(p, w) >= smallest_radius(w) - resabs)
                     refused = true;
+                // A rigid profile does not turn with the path: it is always checked.
+                faces_may_cross = rigid || path_may_meet_itself(w, profile_extent(p, w));
             }))
             return outcome(e);
         if (refused)
@@ -874,11 +957,7 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         int e = gkr_guard([&] {
             pipe = std::make_unique<BRepOffsetAPI_MakePipeShell>(w.wire);
             if (rigid) {
-                BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
-                gp_Pnt o;
-                gp_Vec t;
-                c.D1(c.FirstParameter(), o, t);
-                pipe->SetMode(gp_Ax2(o, gp_Dir(t)));
+                pipe->SetMode(gp_Ax2(w.start, gp_Dir(w.start_dir)));
             } else if (use_binormal) {
                 pipe->SetMode(binormal);
             } else {
@@ -932,7 +1011,7 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         if (int b = bake_locations(solid, first, last, lateral))
             return outcome(b);
         if (opt.get_solid()) {
-            if (int v = path_sweep_valid(solid))
+            if (int v = path_sweep_valid(solid, faces_may_cross))
                 return outcome(v);
             double vol = 0;
             if (int c = gkr_guard([&] {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "occt_pipe.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -405,4 +407,12 @@ TEST(PathSweep, ADraftTapersTheProfileByItsOffsetsAlongThePath)
     EXPECT_EQ(made, nullptr);
     for (BODY* b : {profile, straight, bent})
         api_del_entity(b);
+}
+
+TEST(PathSweep, TheEngineOnlyBenchmarkSweepMakesTheTube)
+{
+    // Three line/arc pairs of 10 and radius 20, a circle of 2: pi 4 (3 (10 + 10 pi)).
+    const OcctPipeRun run = occtPipeSweeps(3, 10, 20, 2, 1);
+    ASSERT_TRUE(run.ok);
+    EXPECT_NEAR(run.volume, 4 * kPi * 3 * (10 + 10 * kPi), 1e-4 * run.volume);
 }

@@ -1,5 +1,5 @@
-// Extrusion (straight and tapered) and revolution of a planar profile, with the source
-// edge of every lateral face and the caps reported for naming.
+// Extrusion (straight and tapered), revolution and sweeps along a path of a planar
+// profile, with the source edge of every lateral face and the caps reported for naming.
 #include <gkr/annotation.h>
 #include <gkr/options.h>
 #include "engine.h"
@@ -38,7 +38,6 @@
 #include <Bnd_Box.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
-#include <gkr/offset.h>
 #include <Geom_Plane.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepLProp_CLProps.hxx>
@@ -50,6 +49,7 @@
 
 #include <gkr/api.h>
 #include <gkr/law.h>
+#include <gkr/offset.h>
 #include <gkr/path_sweep.h>
 
 #include <cmath>

@@ -416,3 +416,27 @@ TEST(PathSweep, TheEngineOnlyBenchmarkSweepMakesTheTube)
     ASSERT_TRUE(run.ok);
     EXPECT_NEAR(run.volume, 4 * kPi * 3 * (10 + 10 * kPi), 1e-4 * run.volume);
 }
+
+TEST(PathSweep, AWireWithSolidOffSweepsIntoAnOpenSheet)
+{
+    // A line of 2 across the start of the line-and-arc path: two faces of area 2 L
+    // (the line's centre rides the path).
+    const position ends[] = {{0, 0, -1}, {0, 0, 1}};
+    BODY* wire = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 2, ends, wire).ok());
+    BODY* path = lineAndArc();
+    path_sweep_options o;
+    o.set_solid(false);
+    BODY* made = nullptr;
+    ASSERT_TRUE(api_sweep_with_options(wire, path, &o, made).ok());
+    EXPECT_EQ(made->entities(GK_FACE).size(), 2u);
+    double area = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(made, 1e-6, area, accuracy).ok());
+    EXPECT_NEAR(area, 2 * (10 + 10 * kPi), 1e-4);
+    api_del_entity(made);
+    // A face is not swept into a sheet.
+    BODY* disc = circle({0, 0, 0}, unit_vector(1, 0, 0), 1);
+    EXPECT_EQ(api_sweep_with_options(disc, path, &o, made).error_number(), GKR_NOT_SUPPORTED);
+    for (BODY* b : {wire, path, disc})
+        api_del_entity(b);
+}

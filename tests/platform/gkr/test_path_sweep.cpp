@@ -157,6 +157,16 @@ TEST(PathSweep, VolumesFacesAndCapsOfTheMethods)
              return circle({-7, -5, 0}, unit_vector(1, 0, 0), 1);
          },
          roundedRectangle, false, kPi * (36 + 6 * kPi), 8, false},
+        // Mitred square corners: what a corner adds outside its centre line it loses inside.
+        {"circle round a closed square, mitred",
+         [] {
+             return circle({0, 0, 0}, unit_vector(1, 0, 0), 1);
+         },
+         [] {
+             return chain({line({0, 0, 0}, {5, 0, 0}), line({5, 0, 0}, {5, 10, 0}), line({5, 10, 0}, {-5, 10, 0}),
+                           line({-5, 10, 0}, {-5, 0, 0}), line({-5, 0, 0}, {0, 0, 0})});
+         },
+         false, kPi * 40, 5, false},
         {"square along a line and an arc, normal",
          [] {
              return square({0, 0, 0}, vector(0, 1, 0), vector(0, 0, 1), 2);

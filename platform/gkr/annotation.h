@@ -44,7 +44,9 @@ protected:
 };
 
 // A lateral face of a sweep: member 0 what was swept (the profile entity),
-// member 1 what it was swept along (the path entity or a list of them).
+// member 1 what it was swept along (the path entity or a list of them). The sweep
+// along a path makes one on each lateral face while the option "annotations" is on
+// (its profile edge and path edge).
 class SWEEP_ANNO_EDGE_LAT : public ANNOTATION {
 public:
     SWEEP_ANNO_EDGE_LAT(ENTITY* profile, ENTITY* path);

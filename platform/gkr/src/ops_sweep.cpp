@@ -1,5 +1,5 @@
-// Extrusion (straight and tapered) and revolution of a planar profile, with the source
-// edge of every lateral face and the caps reported for naming.
+// Extrusion (straight and tapered), revolution and sweeps along a path of a planar
+// profile, with the source edge of every lateral face and the caps reported for naming.
 #include <gkr/annotation.h>
 #include <gkr/options.h>
 #include "engine.h"
@@ -32,19 +32,24 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Check.hxx>
+#include <BRepBuilderAPI_FindPlane.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepBndLib.hxx>
-#include <BRepBuilderAPI_MakeWire.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <Geom_Plane.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepLProp_CLProps.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepTools_WireExplorer.hxx>
-#include <Bnd_Box.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <gp_Ax2.hxx>
 
 #include <gkr/api.h>
 #include <gkr/law.h>
+#include <gkr/offset.h>
 #include <gkr/path_sweep.h>
 
 #include <cmath>
@@ -468,6 +473,8 @@ struct PathWire {
     TopoDS_Wire wire;
     std::vector<std::pair<EDGE*, TopoDS_Shape>> edges; // path edge -> its copy
     bool closed = false;
+    gp_Pnt start;     // where the walk along the wire begins
+    gp_Vec start_dir; // and the way it sets out
 };
 
 int path_wire(ENTITY* path, PathWire& w)
@@ -510,6 +517,16 @@ int path_wire(ENTITY* path, PathWire& w)
             chain = walked == static_cast<int>(w.edges.size());
         }
         w.closed = BRep_Tool::IsClosed(w.wire);
+        BRepTools_WireExplorer first(w.wire);
+        if (!first.More())
+            return;
+        BRepAdaptor_Curve c(first.Current());
+        if (first.Current().Orientation() == TopAbs_REVERSED) {
+            c.D1(c.LastParameter(), w.start, w.start_dir);
+            w.start_dir.Reverse();
+        } else {
+            c.D1(c.FirstParameter(), w.start, w.start_dir);
+        }
     });
     if (e)
         return e;
@@ -545,59 +562,46 @@ double smallest_radius(const PathWire& w)
 }
 
 // The farthest the profile reaches from the path's start.
-double profile_reach(const PathProfile& p, const gp_Pnt& start)
+double profile_extent(const PathProfile& p, const PathWire& w)
 {
+    const gp_Pnt start = w.start;
     double d = 0;
     for (auto& [ent, e] : p.edges) {
-        BRepAdaptor_Curve c(TopoDS::Edge(e));
-        const int n = c.GetType() == GeomAbs_Line ? 1 : 64;
+        BRepAdaptor_Curve pc(TopoDS::Edge(e));
+        const int n = pc.GetType() == GeomAbs_Line ? 1 : 64;
         for (int i = 0; i <= n; ++i)
             d = std::max(
-                d, start.Distance(c.Value(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / n)));
+                d, start.Distance(pc.Value(pc.FirstParameter() + (pc.LastParameter() - pc.FirstParameter()) * i / n)));
     }
     return d;
 }
 
-// Whether two edges of the path that are not neighbours along it meet (a path that
-// crosses itself); neighbours may only share their common vertex.
-bool path_crosses_itself(const PathWire& w)
+// How far the profile reaches from the path's start towards where the path can bend:
+// along a planar path only across the start tangent within the path's plane (the
+// profile keeps that attitude as it turns), else in any direction.
+double profile_reach(const PathProfile& p, const PathWire& w)
 {
-    std::vector<TopoDS_Edge> es;
-    for (BRepTools_WireExplorer x(w.wire); x.More(); x.Next())
-        es.push_back(x.Current());
-    const size_t n = es.size();
-    std::vector<Bnd_Box> boxes(n);
-    for (size_t i = 0; i < n; ++i) {
-        BRepBndLib::Add(es[i], boxes[i]);
-        boxes[i].Enlarge(resabs);
+    const gp_Pnt start = w.start;
+    const gp_Vec t = w.start_dir;
+    gp_Vec across;
+    BRepBuilderAPI_FindPlane plane(w.wire, resabs);
+    if (plane.Found()) {
+        across = gp_Vec(plane.Plane()->Axis().Direction()).Crossed(t);
+        if (across.Magnitude() > resnor)
+            across.Normalize();
+        else
+            across = gp_Vec();
     }
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j) {
-            if (boxes[i].IsOut(boxes[j]))
-                continue;
-            const bool next = j == i + 1 || (w.closed && i == 0 && j == n - 1);
-            BRepExtrema_DistShapeShape d(es[i], es[j]);
-            if (!d.IsDone())
-                return true;
-            if (!next) {
-                if (d.Value() <= resabs)
-                    return true;
-                continue;
-            }
-            // Neighbours touch at their shared vertex only.
-            for (int k = 1; k <= d.NbSolution(); ++k) {
-                const gp_Pnt q = d.PointOnShape1(k);
-                bool at_vertex = false;
-                for (TopExp_Explorer v(es[i], TopAbs_VERTEX); v.More(); v.Next())
-                    for (TopExp_Explorer u(es[j], TopAbs_VERTEX); u.More(); u.Next())
-                        if (TopoDS::Vertex(v.Current()).IsSame(TopoDS::Vertex(u.Current())) &&
-                            BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).Distance(q) <= 10 * resabs)
-                            at_vertex = true;
-                if (!at_vertex && d.Value() <= resabs)
-                    return true;
-            }
+    double d = 0;
+    for (auto& [ent, e] : p.edges) {
+        BRepAdaptor_Curve pc(TopoDS::Edge(e));
+        const int n = pc.GetType() == GeomAbs_Line ? 1 : 64;
+        for (int i = 0; i <= n; ++i) {
+            const gp_Vec q(start, pc.Value(pc.FirstParameter() + (pc.LastParameter() - pc.FirstParameter()) * i / n));
+            d = std::max(d, across.Magnitude() > 0 ? std::fabs(q.Dot(across)) : q.Magnitude());
         }
-    return false;
+    }
+    return d;
 }
 
 // A direction the rail law keeps square to at every sample: the binormal with which the
@@ -629,11 +633,7 @@ bool rail_binormal(const law& rail, const PathWire& w, gp_Dir& out)
             best = rs[0].Crossed(rs[i]);
     if (best.Magnitude() < resnor) {
         // A constant rail: the binormal is across the start tangent and the rail.
-        BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
-        gp_Pnt p;
-        gp_Vec t;
-        c.D1(c.FirstParameter(), p, t);
-        best = t.Crossed(rs[0]);
+        best = w.start_dir.Crossed(rs[0]);
         if (best.Magnitude() < resnor)
             return false;
     }
@@ -645,11 +645,137 @@ bool rail_binormal(const law& rail, const PathWire& w, gp_Dir& out)
     return true;
 }
 
-// The sweep's solid must be sound: the engine's check, and no two faces crossing.
-int path_sweep_valid(const TopoDS_Shape& s)
+// A place along the path where a drafted sweep has a section: the path's vertices and
+// steps along its curved edges, with the distance along the path to it.
+struct Station {
+    double along = 0;
+    gp_Pnt at;
+    gp_Vec tangent;
+};
+std::vector<Station> draft_stations(const PathWire& w)
+{
+    std::vector<Station> out;
+    double done = 0;
+    for (BRepTools_WireExplorer x(w.wire); x.More(); x.Next()) {
+        BRepAdaptor_Curve c(x.Current());
+        const bool forward = x.Current().Orientation() != TopAbs_REVERSED;
+        const double u0 = c.FirstParameter(), u1 = c.LastParameter();
+        int n = 8;
+        if (c.GetType() == GeomAbs_Line)
+            n = 1;
+        else if (c.GetType() == GeomAbs_Circle)
+            n = std::max(2, static_cast<int>(std::ceil((u1 - u0) / (M_PI / 8))));
+        for (int i = out.empty() ? 0 : 1; i <= n; ++i) {
+            const double u = forward ? u0 + (u1 - u0) * i / n : u1 - (u1 - u0) * i / n;
+            Station st;
+            c.D1(u, st.at, st.tangent);
+            if (!forward)
+                st.tangent.Reverse();
+            st.along =
+                done + GCPnts_AbscissaPoint::Length(c, std::min(u, forward ? u0 : u1), std::max(u, forward ? u0 : u1));
+            out.push_back(st);
+        }
+        done += GCPnts_AbscissaPoint::Length(c);
+    }
+    return out;
+}
+
+// Twice the area vector of a closed wire in the way it runs (Newell's sum over points
+// along its edges): tells which way round a section goes.
+gp_Vec wire_turn(const TopoDS_Wire& w)
+{
+    std::vector<gp_Pnt> pts;
+    for (BRepTools_WireExplorer x(w); x.More(); x.Next()) {
+        BRepAdaptor_Curve c(x.Current());
+        const bool forward = x.Current().Orientation() != TopAbs_REVERSED;
+        const int n = c.GetType() == GeomAbs_Line ? 1 : 16;
+        for (int i = 0; i < n; ++i) {
+            const double f = static_cast<double>(i) / n;
+            pts.push_back(c.Value(forward ? c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * f
+                                          : c.LastParameter() - (c.LastParameter() - c.FirstParameter()) * f));
+        }
+    }
+    gp_Vec sum;
+    for (size_t i = 0; i < pts.size(); ++i)
+        sum += gp_Vec(pts[i].XYZ()).Crossed(gp_Vec(pts[(i + 1) % pts.size()].XYZ()));
+    return sum;
+}
+
+// The motion carrying the profile from the path's start to a station as the sweep
+// square to a planar path turns it: about the plane's normal, then along.
+gp_Trsf station_motion(const Station& from, const Station& to, const gp_Dir* normal)
+{
+    gp_Trsf turn, move;
+    if (normal)
+        turn.SetRotation(gp_Ax1(from.at, *normal), from.tangent.AngleWithRef(to.tangent, gp_Vec(*normal)));
+    move.SetTranslation(from.at, to.at);
+    return move.Multiplied(turn);
+}
+
+// Whether a tube of the given reach about the path may meet itself away from where
+// the bend check looks: parts of the path that are not neighbours coming within twice
+// the reach, an edge that may turn back on itself, or a sharp corner. Only such paths
+// pay for the faces' self-interference test.
+bool path_may_meet_itself(const PathWire& w, double reach)
+{
+    std::vector<TopoDS_Edge> es;
+    for (BRepTools_WireExplorer x(w.wire); x.More(); x.Next())
+        es.push_back(x.Current());
+    const size_t n = es.size();
+    std::vector<Bnd_Box> boxes(n);
+    for (size_t i = 0; i < n; ++i) {
+        BRepAdaptor_Curve c(es[i]);
+        if (c.GetType() != GeomAbs_Line &&
+            (c.GetType() != GeomAbs_Circle || c.LastParameter() - c.FirstParameter() > M_PI))
+            return true;
+        if (GCPnts_AbscissaPoint::Length(c) < 2 * reach)
+            return true;
+        BRepBndLib::Add(es[i], boxes[i]);
+        boxes[i].Enlarge(reach + resabs);
+    }
+    for (size_t i = 0; i + 1 < n || (w.closed && i + 1 == n && n > 2); ++i) {
+        // The turn from edge i to the next: beyond a right angle the mitre may fold.
+        const TopoDS_Edge& a = es[i];
+        const TopoDS_Edge& b = es[(i + 1) % n];
+        BRepAdaptor_Curve ca(a), cb(b);
+        gp_Pnt p;
+        gp_Vec ta, tb;
+        if (a.Orientation() == TopAbs_REVERSED) {
+            ca.D1(ca.FirstParameter(), p, ta);
+            ta.Reverse();
+        } else {
+            ca.D1(ca.LastParameter(), p, ta);
+        }
+        if (b.Orientation() == TopAbs_REVERSED) {
+            cb.D1(cb.LastParameter(), p, tb);
+            tb.Reverse();
+        } else {
+            cb.D1(cb.FirstParameter(), p, tb);
+        }
+        if (ta.Angle(tb) > M_PI / 2 + resnor)
+            return true;
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+            if (w.closed && i == 0 && j == n - 1)
+                continue;
+            if (boxes[i].IsOut(boxes[j]))
+                continue;
+            BRepExtrema_DistShapeShape d(es[i], es[j]);
+            if (!d.IsDone() || d.Value() < 2 * reach + resabs)
+                return true;
+        }
+    return false;
+}
+
+// The sweep's solid must be sound: the engine's check, and, where the path may bring
+// the tube back to itself, no two faces crossing.
+int path_sweep_valid(const TopoDS_Shape& s, bool faces_may_cross)
 {
     if (int c = gkr_check(s))
         return c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c;
+    if (!faces_may_cross)
+        return 0;
     bool clean = false;
     if (int e = gkr_guard([&] {
             BRepAlgoAPI_Check chk(s, Standard_False, Standard_True);
@@ -657,6 +783,102 @@ int path_sweep_valid(const TopoDS_Shape& s)
         }))
         return e;
     return clean ? 0 : GKR_SWEEP_FAILED;
+}
+} // namespace
+
+namespace {
+// The sections of a drafted sweep: the profile's outer loop at the start, its planar
+// offsets carried to the other stations. An offset that collapses refuses the draft.
+int draft_sections(const PathProfile& p, const PathWire& w, double draft,
+                   std::vector<std::pair<TopoDS_Wire, Station>>& out)
+{
+    if (p.shape.ShapeType() != TopAbs_FACE || !p.has_plane)
+        return GKR_NOT_SUPPORTED;
+    std::vector<Station> stations;
+    std::vector<EDGE*> loop;
+    TopoDS_Wire outer;
+    gp_Dir normal, plane_normal;
+    bool planar = false, straight = true;
+    if (int e = gkr_guard([&] {
+            stations = draft_stations(w);
+            outer = BRepTools::OuterWire(TopoDS::Face(p.shape));
+            for (BRepTools_WireExplorer x(outer); x.More(); x.Next())
+                for (auto& [ent, copy] : p.edges)
+                    if (copy.IsSame(x.Current()))
+                        loop.push_back(ent);
+            normal = p.plane.Axis().Direction();
+            if (normal.Dot(gp_Dir(stations.front().tangent)) < 0)
+                normal.Reverse();
+            for (const Station& st : stations)
+                straight = straight && st.tangent.IsParallel(stations.front().tangent, resnor);
+            BRepBuilderAPI_FindPlane fp(w.wire, resabs);
+            if (fp.Found()) {
+                planar = true;
+                plane_normal = fp.Plane()->Axis().Direction();
+            }
+        }))
+        return e;
+    if (!planar && !straight)
+        return GKR_NOT_SUPPORTED; // a draft follows a path in a plane
+    if (stations.size() < 2 || loop.empty())
+        return GKR_SWEEP_FAILED;
+    BODY* wire = nullptr;
+    if (outcome r = api_make_ewire(static_cast<int>(loop.size()), loop.data(), wire); !r.ok())
+        return r.error_number();
+    // Offsets run to the side tangent x normal by a positive distance; the normal that
+    // shrinks the loop is found on the first offset (positive drafts shrink it).
+    const double slope = std::tan(draft);
+    int side = 0;
+    out.push_back({outer, stations.front()});
+    int err = 0;
+    for (size_t k = 1; k < stations.size() && !err; ++k) {
+        const double d = std::fabs(stations[k].along * slope);
+        BODY* offset = nullptr;
+        auto unit = [&](int s) { return unit_vector(s * normal.X(), s * normal.Y(), s * normal.Z()); };
+        if (side == 0) {
+            if (!api_offset_planar_wire(wire, d, unit(1), 2, offset).ok()) {
+                err = GKR_SWEEP_FAILED;
+                break;
+            }
+            double base = 0, grown = 0;
+            err = gkr_guard([&] {
+                Bnd_Box a, b;
+                BRepBndLib::Add(outer, a);
+                BRepBndLib::Add(gkr_body_world(offset), b);
+                base = a.SquareExtent();
+                grown = b.SquareExtent();
+            });
+            side = (grown > base) == (slope > 0) ? -1 : 1;
+            if (side < 0) {
+                api_del_entity(offset);
+                offset = nullptr;
+            }
+            if (err)
+                break;
+        }
+        if (!offset && !api_offset_planar_wire(wire, d, unit(side), 2, offset).ok()) {
+            err = GKR_SWEEP_FAILED; // the loop collapses before the path ends
+            break;
+        }
+        err = gkr_guard([&] {
+            const gp_Trsf motion = station_motion(stations.front(), stations[k], planar ? &plane_normal : nullptr);
+            TopoDS_Shape placed = BRepBuilderAPI_Transform(gkr_body_world(offset), motion, Standard_True).Shape();
+            TopExp_Explorer x(placed, TopAbs_WIRE);
+            if (!x.More())
+                return;
+            // Every section runs the way the profile does, carried to its station.
+            TopoDS_Wire section = TopoDS::Wire(x.Current());
+            const gp_Vec want = gp_Vec(normal).Transformed(motion);
+            if (wire_turn(section).Dot(want) * wire_turn(outer).Dot(gp_Vec(normal)) < 0)
+                section.Reverse();
+            out.push_back({section, stations[k]});
+        });
+        api_del_entity(offset);
+    }
+    api_del_entity(wire);
+    if (!err && out.size() != stations.size())
+        err = GKR_SWEEP_FAILED;
+    return err;
 }
 } // namespace
 
@@ -677,8 +899,9 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         return outcome(GKR_BAD_ARGUMENT);
     if (popt->get_miter() < 0 || popt->get_miter() > 2)
         return outcome(GKR_BAD_ARGUMENT);
-    if (std::fabs(draft) > resnor)
-        return outcome(GKR_NOT_SUPPORTED);
+    const bool drafted = std::fabs(draft) > resnor;
+    if (drafted && (popt->get_rigid() || !opt.get_solid()))
+        return outcome(GKR_NOT_SUPPORTED); // a draft keeps the profile square to the path
     return gkr_api_block([&]() -> outcome {
         PathProfile p;
         if (int e = path_profile(profile, opt.get_solid(), p))
@@ -698,16 +921,14 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         if (!(length > resabs))
             return outcome(GKR_BAD_ARGUMENT);
         const bool rigid = popt->get_rigid();
-        bool refused = false;
+        bool refused = false, faces_may_cross = true;
         if (int e = gkr_guard([&] {
-                if (path_crosses_itself(w))
-                    refused = true;
-                BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
-                const gp_Pnt start = c.Value(c.FirstParameter());
                 // Turned with the path, a profile reaching past the centre of curvature
                 // folds the sweep over itself.
-                if (!rigid && profile_reach(p, start) >= smallest_radius(w) - resabs)
+                if (!rigid && profile_reach(p, w) >= smallest_radius(w) - resabs)
                     refused = true;
+                // A rigid profile does not turn with the path: it is always checked.
+                faces_may_cross = rigid || path_may_meet_itself(w, profile_extent(p, w));
             }))
             return outcome(e);
         if (refused)
@@ -722,17 +943,21 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
                 return outcome(GKR_NOT_SUPPORTED); // rails turning out of a plane
             use_binormal = true;
         }
+        // Drafted, the profile's outer loop is offset in its plane by the draft over the
+        // distance along the path at each station (the path's plane turning it), and the
+        // sweep passes through those sections: straight stretches are exact frusta.
+        std::vector<std::pair<TopoDS_Wire, Station>> sections;
+        if (drafted) {
+            if (int d = draft_sections(p, w, draft, sections))
+                return outcome(d);
+        }
         std::unique_ptr<BRepOffsetAPI_MakePipeShell> pipe;
         TopoDS_Shape solid, first, last;
         bool done = false;
         int e = gkr_guard([&] {
             pipe = std::make_unique<BRepOffsetAPI_MakePipeShell>(w.wire);
             if (rigid) {
-                BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
-                gp_Pnt o;
-                gp_Vec t;
-                c.D1(c.FirstParameter(), o, t);
-                pipe->SetMode(gp_Ax2(o, gp_Dir(t)));
+                pipe->SetMode(gp_Ax2(w.start, gp_Dir(w.start_dir)));
             } else if (use_binormal) {
                 pipe->SetMode(binormal);
             } else {
@@ -750,7 +975,10 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
                 if (loops != 1)
                     return; // holes: not offered
             }
-            pipe->Add(section, Standard_False, Standard_False);
+            if (sections.empty())
+                pipe->Add(section, Standard_False, Standard_False);
+            for (auto& [wire, st] : sections)
+                pipe->Add(wire, Standard_False, Standard_False);
             if (!pipe->IsReady())
                 return;
             pipe->Build();
@@ -783,7 +1011,7 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         if (int b = bake_locations(solid, first, last, lateral))
             return outcome(b);
         if (opt.get_solid()) {
-            if (int v = path_sweep_valid(solid))
+            if (int v = path_sweep_valid(solid, faces_may_cross))
                 return outcome(v);
             double vol = 0;
             if (int c = gkr_guard([&] {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "occt_pipe.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -155,6 +157,16 @@ TEST(PathSweep, VolumesFacesAndCapsOfTheMethods)
              return circle({-7, -5, 0}, unit_vector(1, 0, 0), 1);
          },
          roundedRectangle, false, kPi * (36 + 6 * kPi), 8, false},
+        // Mitred square corners: what a corner adds outside its centre line it loses inside.
+        {"circle round a closed square, mitred",
+         [] {
+             return circle({0, 0, 0}, unit_vector(1, 0, 0), 1);
+         },
+         [] {
+             return chain({line({0, 0, 0}, {5, 0, 0}), line({5, 0, 0}, {5, 10, 0}), line({5, 10, 0}, {-5, 10, 0}),
+                           line({-5, 10, 0}, {-5, 0, 0}), line({-5, 0, 0}, {0, 0, 0})});
+         },
+         false, kPi * 40, 5, false},
         {"square along a line and an arc, normal",
          [] {
              return square({0, 0, 0}, vector(0, 1, 0), vector(0, 0, 1), 2);
@@ -297,6 +309,13 @@ TEST(PathSweep, RefusalsMakeNothing)
     // A line and an arc of radius 2: tighter than the big circle's radius.
     BODY* tight = chain({line({0, 0, 0}, {10, 0, 0}), arc({10, 2, 0}, 2, -kPi / 2, 0)});
     BODY* straight = chain({line({0, 0, 0}, {10, 0, 0})});
+    // Half an ellipse 10 by 2 from (0, 2) round its sharp end at (-10, 0), where the
+    // radius of curvature is 0.4: one edge, so no two faces of the sweep cross.
+    EDGE* half = nullptr;
+    ASSERT_TRUE(
+        api_mk_ed_ellipse({0, 0, 0}, unit_vector(0, 0, 1), vector(10, 0, 0), 0.2, kPi / 2, 3 * kPi / 2, half).ok());
+    BODY* sharp = chain({half});
+    BODY* across = circle({0, 2, 0}, unit_vector(1, 0, 0), 1);
     BODY* flat = circle({0, 0, 0}, unit_vector(0, 0, 1), 1); // its plane holds the path
     BODY* cube = nullptr;
     ASSERT_TRUE(api_make_cuboid(2, 2, 2, cube).ok());
@@ -313,6 +332,7 @@ TEST(PathSweep, RefusalsMakeNothing)
         {"null path", small, nullptr, nullptr, GKR_NULL_ARGUMENT},
         {"self-crossing path", small, crossing, nullptr, GKR_SWEEP_FAILED},
         {"profile wider than the curvature", big, tight, nullptr, GKR_SWEEP_FAILED},
+        {"profile wider than one edge's curvature", across, sharp, nullptr, GKR_SWEEP_FAILED},
         {"profile in the path's plane", flat, straight, nullptr, GKR_EMPTY_RESULT},
         {"a solid as profile", cube, straight, nullptr, GKR_WRONG_TYPE},
         {"a solid as path", small, cube, nullptr, GKR_WRONG_TYPE},
@@ -325,10 +345,19 @@ TEST(PathSweep, RefusalsMakeNothing)
         EXPECT_EQ(api_sweep_with_options(c.profile, c.path, c.options, made).error_number(), c.error);
         EXPECT_EQ(made, nullptr);
     }
-    // The same profile along a gentle arc sweeps.
+    // The same profile along a gentle arc sweeps, and so does a profile 1 wide and 8
+    // tall round the arc of radius 2: its height lies along the bend's axis.
     BODY* made = nullptr;
     ASSERT_TRUE(api_sweep_with_options(small, tight, nullptr, made).ok());
     api_del_entity(made);
+    BODY* tall = nullptr;
+    const position slot[] = {{0, -0.5, -4}, {0, 0.5, -4}, {0, 0.5, 4}, {0, -0.5, 4}, {0, -0.5, -4}};
+    ASSERT_TRUE(api_make_wire(nullptr, 5, slot, tall).ok());
+    ASSERT_TRUE(api_cover_wires(tall).ok());
+    ASSERT_TRUE(api_sweep_with_options(tall, tight, nullptr, made).ok());
+    EXPECT_NEAR(volume(made), 8 * (10 + kPi), 1e-6 * 8 * (10 + kPi));
+    api_del_entity(made);
+    api_del_entity(tall);
     // A path of no length: an edge of 1e-9.
     EDGE* tiny = nullptr;
     if (api_curve_line({0, 0, 0}, {1e-9, 0, 0}, tiny).ok()) {
@@ -336,6 +365,88 @@ TEST(PathSweep, RefusalsMakeNothing)
         EXPECT_EQ(api_sweep_with_options(small, zero, nullptr, made).error_number(), GKR_BAD_ARGUMENT);
         api_del_entity(zero);
     }
-    for (BODY* b : {small, big, crossing, tight, straight, flat, cube})
+    for (BODY* b : {small, big, crossing, tight, straight, sharp, across, flat, cube})
+        api_del_entity(b);
+}
+
+TEST(PathSweep, ADraftTapersTheProfileByItsOffsetsAlongThePath)
+{
+    BODY* profile = circle({0, 0, 0}, unit_vector(1, 0, 0), 2);
+    BODY* straight = chain({line({0, 0, 0}, {10, 0, 0})});
+    path_sweep_options o;
+    o.set_draft_angle(std::atan(0.1)); // inward: the radius falls from 2 to 1
+    BODY* made = nullptr;
+    option_header* on = find_option("annotations");
+    ASSERT_TRUE(on->push(1));
+    {
+        const outcome r0 = api_sweep_with_options(profile, straight, &o, made);
+        ASSERT_TRUE(r0.ok()) << r0.error_number();
+    }
+    on->pop();
+    EXPECT_NEAR(volume(made), kPi * 10 / 3 * (4 + 2 + 1), 1e-6 * 70 * kPi / 3);
+    EXPECT_EQ(annotationsOn(made, SWEEP_ANNO_EDGE_LAT_TYPE), 1);
+    EXPECT_EQ(annotationsOn(made, SWEEP_ANNO_END_CAPS_TYPE), 1);
+    api_clear_annotations();
+    api_del_entity(made);
+    // Outward it grows to 3.
+    o.set_draft_angle(-std::atan(0.1));
+    ASSERT_TRUE(api_sweep_with_options(profile, straight, &o, made).ok());
+    EXPECT_NEAR(volume(made), kPi * 10 / 3 * (4 + 6 + 9), 1e-6 * 19 * kPi * 10 / 3);
+    api_del_entity(made);
+    // Along a line and an arc the end cap is the offset by the draft over the length.
+    BODY* bent = lineAndArc();
+    o.set_draft_angle(std::atan(0.02));
+    ASSERT_TRUE(on->push(1));
+    ASSERT_TRUE(api_sweep_with_options(profile, bent, &o, made).ok());
+    on->pop();
+    ENTITY_LIST caps;
+    for (ENTITY* f : made->entities(GK_FACE))
+        find_annotations(f, SWEEP_ANNO_END_CAPS_TYPE, caps);
+    ASSERT_EQ(caps.count(), 1);
+    ASSERT_NE(static_cast<SWEEP_ANNO_END_CAPS*>(caps[0])->end_face(), nullptr);
+    double area = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(static_cast<SWEEP_ANNO_END_CAPS*>(caps[0])->end_face(), 1e-6, area, accuracy).ok());
+    const double rEnd = 2 - 0.02 * (10 + 10 * kPi);
+    EXPECT_NEAR(area, kPi * rEnd * rEnd, 1e-4);
+    api_clear_annotations();
+    api_del_entity(made);
+    // Collapsing before the end (radius 2 at 0.1 per unit over 30) is refused.
+    o.set_draft_angle(std::atan(0.1));
+    made = reinterpret_cast<BODY*>(1);
+    EXPECT_EQ(api_sweep_with_options(profile, bent, &o, made).error_number(), GKR_SWEEP_FAILED);
+    EXPECT_EQ(made, nullptr);
+    for (BODY* b : {profile, straight, bent})
+        api_del_entity(b);
+}
+
+TEST(PathSweep, TheEngineOnlyBenchmarkSweepMakesTheTube)
+{
+    // Three line/arc pairs of 10 and radius 20, a circle of 2: pi 4 (3 (10 + 10 pi)).
+    const OcctPipeRun run = occtPipeSweeps(3, 10, 20, 2, 1);
+    ASSERT_TRUE(run.ok);
+    EXPECT_NEAR(run.volume, 4 * kPi * 3 * (10 + 10 * kPi), 1e-4 * run.volume);
+}
+
+TEST(PathSweep, AWireWithSolidOffSweepsIntoAnOpenSheet)
+{
+    // A line of 2 across the start of the line-and-arc path: two faces of area 2 L
+    // (the line's centre rides the path).
+    const position ends[] = {{0, 0, -1}, {0, 0, 1}};
+    BODY* wire = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 2, ends, wire).ok());
+    BODY* path = lineAndArc();
+    path_sweep_options o;
+    o.set_solid(false);
+    BODY* made = nullptr;
+    ASSERT_TRUE(api_sweep_with_options(wire, path, &o, made).ok());
+    EXPECT_EQ(made->entities(GK_FACE).size(), 2u);
+    double area = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(made, 1e-6, area, accuracy).ok());
+    EXPECT_NEAR(area, 2 * (10 + 10 * kPi), 1e-4);
+    api_del_entity(made);
+    // A face is not swept into a sheet.
+    BODY* disc = circle({0, 0, 0}, unit_vector(1, 0, 0), 1);
+    EXPECT_EQ(api_sweep_with_options(disc, path, &o, made).error_number(), GKR_NOT_SUPPORTED);
+    for (BODY* b : {wire, path, disc})
         api_del_entity(b);
 }

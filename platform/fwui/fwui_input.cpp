@@ -67,6 +67,16 @@ DbRef<TsFwPart> activePart()
     return part;
 }
 
+DbRef<TsFwPart> beginOnActivePart(const char* command)
+{
+    if (!FwCommandBracket::begin())
+        return DbRef<TsFwPart>();
+    DbRef<TsFwPart> part = activePart();
+    if (part.isNull())
+        endRefused(command, "no active part");
+    return part;
+}
+
 namespace {
 // The sketch of the part whose group holds the picked entity; with none picked,
 // the part's last sketch.
@@ -103,6 +113,15 @@ TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, bool* c
     if (rc == TSRT_NORM)
         tsdbGetObjectId(picked, ent);
     return sketchHolding(part, picked);
+}
+
+std::string pickPartSketch(const DbRef<TsFwPart>& part, const char* prompt, TsDbObjectId& out)
+{
+    bool cancelled = false;
+    out = pickSketch(part, prompt, &cancelled);
+    if (cancelled)
+        return "cancelled";
+    return out.isNull() ? "no sketch of the active part selected" : "";
 }
 
 TsDbObjectId pickSketchOrEnter(const DbRef<TsFwPart>& part, const char* prompt, bool& entered, bool* cancelled)
@@ -325,6 +344,28 @@ std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, F
         out = nullptr;
         return "the " + what + " face is not a face of the active part";
     }
+    return "";
+}
+
+std::string askBounds(const std::string& term,
+                      const std::function<std::string(const std::string& what, bool face)>& ask)
+{
+    const bool fromTo = strcasecmp(term.c_str(), "Fromto") == 0;
+    if (fromTo) {
+        for (const char* what : {"from", "to"}) {
+            const std::string prompt =
+                std::string("\nTerminate the ") + (what[0] == 'f' ? "start" : "end") + " at [Plane/Face] <Plane>: ";
+            const std::string kind = askKeyword(prompt.c_str(), "Plane Face", "Plane");
+            if (kind.empty())
+                return "cancelled";
+            if (const std::string why = ask(what, strcasecmp(kind.c_str(), "Face") == 0); !why.empty())
+                return why;
+        }
+        return "";
+    }
+    const bool toFace = strcasecmp(term.c_str(), "Toface") == 0;
+    if (toFace || strcasecmp(term.c_str(), "Toplane") == 0)
+        return ask("termination", toFace);
     return "";
 }
 

@@ -7,6 +7,7 @@
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
 
+#include <functional>
 #include <string>
 
 class TsDbDatabase;
@@ -33,6 +34,10 @@ void tellRefused(const char* command, const std::string& why);
 void failIfRefused(const char* command);
 // The application's active part; null without one.
 DbRef<TsFwPart> activePart();
+// How a command working on the active part starts: its bracket begun and the part
+// taken. Null when the command cannot go on; it has then ended (refused with
+// "no active part" when there is none).
+DbRef<TsFwPart> beginOnActivePart(const char* command);
 // The closed-profile sketch of the part holding the picked curve; with Enter, the
 // part's last one. Null when there is none or the pick is cancelled (then
 // `cancelled`, when given, is set).
@@ -41,6 +46,9 @@ TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, bool* c
 // (the id is then null); a pick or Enter leaves `keyword` empty.
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const char* keywords, std::string& keyword,
                         bool* cancelled = nullptr);
+// The same, telling the outcome as pickPartFace does: an empty answer with the
+// sketch in `out`, else why the command stops ("cancelled" for a cancel).
+std::string pickPartSketch(const DbRef<TsFwPart>& part, const char* prompt, TsDbObjectId& out);
 // The same; Enter answers null with entered set (the caller's default).
 TsDbObjectId pickSketchOrEnter(const DbRef<TsFwPart>& part, const char* prompt, bool& entered,
                                bool* cancelled = nullptr);
@@ -77,4 +85,11 @@ TsDbObjectId addToDrawing(TsFwFeature* feature);
 // A face of the part picked over the model ("Select the <what> face: "); an empty
 // answer on success, else why the command stops.
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out);
+// The bounds a termination keyword needs, each taken by `ask(what, face)`: one
+// ("termination") for Toplane or Toface, two ("from", "to") for Fromto, where each
+// is first asked to be a plane or a face. `ask` answers as pickPartFace does; the
+// first answer that stops the command is returned ("cancelled" for a cancel), else
+// an empty one. Other keywords ask nothing.
+std::string askBounds(const std::string& term,
+                      const std::function<std::string(const std::string& what, bool face)>& ask);
 } // namespace fwui

@@ -174,13 +174,11 @@ CommandLineDialog gDialog;
 // computed again; one that fails is undone with the command.
 void cmdKvEditFeat()
 {
-    if (!FwCommandBracket::begin())
+    if (fwui::beginOnActivePart("KVEDITFEAT").isNull())
         return;
     // A refusal fails the command; a cancel ends it and the script goes on.
     auto fail = [](const std::string& why) { fwui::endRefused("KVEDITFEAT", why); };
     auto cancel = [] { fwui::endCancelled("KVEDITFEAT"); };
-    if (fwui::activePart().isNull())
-        return fail("no active part");
     // A face or edge pick offers the features that made it; unconsumed
     // sketches are picked by their curves, work features by their displays.
     FwPickedFeature picked;

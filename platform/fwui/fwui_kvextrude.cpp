@@ -98,14 +98,12 @@ TsFwBoundInfo* makeBound(const DbRef<TsFwPart>& part, const TsFwExtrusionTraits&
 // intersected with the part.
 void cmdKvExtrude()
 {
-    if (!FwCommandBracket::begin())
+    const DbRef<TsFwPart> part = fwui::beginOnActivePart("KVEXTRUDE");
+    if (part.isNull())
         return;
-    const DbRef<TsFwPart> part = fwui::activePart();
     // A refusal fails the command; a cancel ends it and the script goes on.
     auto fail = [](const std::string& why) { fwui::endRefused("KVEXTRUDE", why); };
     auto cancel = [] { fwui::endCancelled("KVEXTRUDE"); };
-    if (part.isNull())
-        return fail("no active part");
     // "Thin" makes a wall of a thickness along the profile: of curves selected now
     // that make an open chain, or of a sketch.
     std::string thinKeyword;
@@ -155,25 +153,15 @@ void cmdKvExtrude()
     // The terminations: a face picked over the model or a plane by a point and its
     // normal, which becomes a work plane of the part; from-to asks for two.
     std::vector<std::pair<std::string, GivenBound>> given;
-    if (toPlane || toFace)
-        given.push_back({"termination", GivenBound()});
-    if (fromTo)
-        given = {{"from", GivenBound()}, {"to", GivenBound()}};
-    for (auto& [what, bound] : given) {
-        bool face = toFace;
-        if (fromTo) {
-            const std::string prompt =
-                "\nTerminate the " + std::string(what == "from" ? "start" : "end") + " at [Plane/Face] <Plane>: ";
-            const std::string kind = fwui::askKeyword(prompt.c_str(), "Plane Face", "Plane");
-            if (kind.empty())
-                return cancel();
-            face = strcasecmp(kind.c_str(), "Face") == 0;
-        }
-        if (const std::string why = askBound(part, what, face, bound); why == "cancelled")
-            return cancel();
-        else if (!why.empty())
-            return fail(why);
-    }
+    if (const std::string why = fwui::askBounds(term,
+                                                [&](const std::string& what, bool face) {
+                                                    GivenBound& bound = given.emplace_back(what, GivenBound()).second;
+                                                    return askBound(part, what, face, bound);
+                                                });
+        why == "cancelled")
+        return cancel();
+    else if (!why.empty())
+        return fail(why);
     // A face termination may end at the face's surface grown beyond the face.
     bool extended = false;
     if (toFace) {

@@ -211,13 +211,11 @@ DbRef<TsFwParam> makeParam(const DbRef<TsFwParamScope>& scope, const CI_Str& tex
 // part parameter, the model updated; one that cannot be computed is undone.
 void cmdKvHole()
 {
-    if (!FwCommandBracket::begin())
+    const DbRef<TsFwPart> part = fwui::beginOnActivePart(kCommand);
+    if (part.isNull())
         return;
     auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
     auto cancel = [] { fwui::endCancelled(kCommand); };
-    const DbRef<TsFwPart> part = fwui::activePart();
-    if (part.isNull())
-        return fail("no active part");
     if (!fwui::partHasBody(part))
         return fail("the part has no solid to cut a hole in");
     DbRef<TsFwParamScope> scope;

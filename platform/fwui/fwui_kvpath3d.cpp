@@ -417,11 +417,9 @@ void editPath(const DbRef<TsFwPart>& part)
 // the input of one asked again.
 void cmdKvPath3d()
 {
-    if (!FwCommandBracket::begin())
-        return;
-    const DbRef<TsFwPart> part = fwui::activePart();
+    const DbRef<TsFwPart> part = fwui::beginOnActivePart(kCommand);
     if (part.isNull())
-        return fwui::endRefused(kCommand, "no active part");
+        return;
     const std::string how = fwui::askKeyword("\n3D path [Helix/Edges/Edit] <Helix>: ", "Helix Edges Edit", "Helix");
     if (how.empty())
         return fwui::endCancelled(kCommand);

@@ -503,13 +503,11 @@ void suppressInstance(const DbRef<TsFwPart>& part)
 // instance of a pattern left out by a pick of its face.
 void cmdKvPattern()
 {
-    if (!FwCommandBracket::begin())
+    const DbRef<TsFwPart> part = fwui::beginOnActivePart(kCommand);
+    if (part.isNull())
         return;
-    const DbRef<TsFwPart> part = fwui::activePart();
     auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
     auto cancel = [] { fwui::endCancelled(kCommand); };
-    if (part.isNull())
-        return fail("no active part");
     const std::string what =
         fwui::askKeyword("\nPattern [New/Suppress/List] <New>: ", "New Suppress List", "New");
     if (what.empty())

@@ -85,22 +85,17 @@ bool axisCrossesProfile(const TsDbObjectId& sketch)
 // joined to, cut from or intersected with the part.
 void cmdKvRevolve()
 {
-    if (!FwCommandBracket::begin())
+    const DbRef<TsFwPart> part = fwui::beginOnActivePart("KVREVOLVE");
+    if (part.isNull())
         return;
-    const DbRef<TsFwPart> part = fwui::activePart();
     // A refusal fails the command; a cancel ends it and the script goes on.
     auto fail = [](const std::string& why) { fwui::endRefused("KVREVOLVE", why); };
     auto cancel = [] { fwui::endCancelled("KVREVOLVE"); };
-    if (part.isNull())
-        return fail("no active part");
-    bool cancelled = false;
-    const TsDbObjectId sketch =
-        fwui::pickSketch(part, "\nSelect a curve of the sketch to revolve <last sketch>: ", &cancelled);
-    if (cancelled)
-        return cancel();
-    if (sketch.isNull())
-        return fail("no sketch of the active part selected");
-    std::string why;
+    TsDbObjectId sketch;
+    std::string why =
+        fwui::pickPartSketch(part, "\nSelect a curve of the sketch to revolve <last sketch>: ", sketch);
+    if (!why.empty())
+        return why == "cancelled" ? cancel() : fail(why);
     if (!chooseAxis(sketch, why))
         return why == "cancelled" ? cancel() : fail(why);
     if (axisCrossesProfile(sketch))

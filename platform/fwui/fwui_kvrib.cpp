@@ -36,14 +36,12 @@ namespace {
 // over the region between the profile and the part, joined to the part.
 void cmdKvRib()
 {
-    if (!FwCommandBracket::begin())
+    const DbRef<TsFwPart> part = fwui::beginOnActivePart("KVRIB");
+    if (part.isNull())
         return;
-    const DbRef<TsFwPart> part = fwui::activePart();
     // A refusal fails the command; a cancel ends it and the script goes on.
     auto fail = [](const std::string& why) { fwui::endRefused("KVRIB", why); };
     auto cancel = [] { fwui::endCancelled("KVRIB"); };
-    if (part.isNull())
-        return fail("no active part");
     if (!fwui::partHasBody(part))
         return fail("the part has no solid to grow a rib from");
     std::string why;

@@ -89,20 +89,16 @@ std::string pickWorkPlane(const DbRef<TsFwPart>& part, const std::string& what, 
 // cut from or intersected with the part.
 void cmdKvSweep()
 {
-    if (!FwCommandBracket::begin())
+    const DbRef<TsFwPart> part = fwui::beginOnActivePart(kCommand);
+    if (part.isNull())
         return;
     auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
     auto cancel = [] { fwui::endCancelled(kCommand); };
-    const DbRef<TsFwPart> part = fwui::activePart();
-    if (part.isNull())
-        return fail("no active part");
-    bool cancelled = false;
-    const TsDbObjectId profile =
-        fwui::pickSketch(part, "\nSelect a curve of the profile to sweep <last sketch>: ", &cancelled);
-    if (cancelled)
-        return cancel();
-    if (profile.isNull())
-        return fail("no sketch of the active part selected");
+    TsDbObjectId profile;
+    if (const std::string why =
+            fwui::pickPartSketch(part, "\nSelect a curve of the profile to sweep <last sketch>: ", profile);
+        !why.empty())
+        return why == "cancelled" ? cancel() : fail(why);
     DbRef__TsFwFeature path;
     const Fw::Status picked =
         getPathToConsume(part, path, "\nSelect the path (a curve of a 2D path or a 3D path): ", 0);
@@ -142,27 +138,16 @@ void cmdKvSweep()
         return cancel();
     const bool toPlane = is(term, "Toplane"), toFace = is(term, "Toface"), fromTo = is(term, "Fromto");
     std::vector<std::pair<std::string, GivenBound>> given;
-    if (toPlane || toFace)
-        given.push_back({"termination", GivenBound()});
-    if (fromTo)
-        given = {{"from", GivenBound()}, {"to", GivenBound()}};
-    for (auto& [what, bound] : given) {
-        bool face = toFace;
-        if (fromTo) {
-            const std::string prompt =
-                "\nTerminate the " + std::string(what == "from" ? "start" : "end") + " at [Plane/Face] <Plane>: ";
-            const std::string kind = fwui::askKeyword(prompt.c_str(), "Plane Face", "Plane");
-            if (kind.empty())
-                return cancel();
-            face = is(kind, "Face");
-        }
-        const std::string why =
-            face ? fwui::pickPartFace(part, what, bound.face) : pickWorkPlane(part, what, bound.plane);
-        if (why == "cancelled")
-            return cancel();
-        if (!why.empty())
-            return fail(why);
-    }
+    if (const std::string why = fwui::askBounds(term,
+                                                [&](const std::string& what, bool face) {
+                                                    GivenBound& bound = given.emplace_back(what, GivenBound()).second;
+                                                    return face ? fwui::pickPartFace(part, what, bound.face)
+                                                                : pickWorkPlane(part, what, bound.plane);
+                                                });
+        why == "cancelled")
+        return cancel();
+    else if (!why.empty())
+        return fail(why);
     const std::string lastMethod = is(last.method(), "Parallel") ? "Parallel" : "Normal";
     const std::string method = fwui::askKeyword(("\nMethod [Parallel/Normal] <" + lastMethod + ">: ").c_str(),
                                                 "Parallel Normal", lastMethod.c_str());

@@ -137,11 +137,9 @@ void pathPlane(const DbRef<TsFwPart>& part)
 // KVWORKPLANE: a work plane of the active part, shown and pickable by the other commands.
 void cmdKvWorkPlane()
 {
-    if (!FwCommandBracket::begin())
-        return;
-    const DbRef<TsFwPart> part = fwui::activePart();
+    const DbRef<TsFwPart> part = fwui::beginOnActivePart("KVWORKPLANE");
     if (part.isNull())
-        return fwui::endRefused("KVWORKPLANE", "no active part");
+        return;
     const std::string how =
         fwui::askKeyword("\nWork plane [Offset/Normal/Path] <Offset>: ", "Offset Normal Path", "Offset");
     if (how.empty())
@@ -157,12 +155,10 @@ void cmdKvWorkPlane()
 // centre line of a cylindrical face picked with "Face".
 void cmdKvWorkAxis()
 {
-    if (!FwCommandBracket::begin())
+    const DbRef<TsFwPart> part = fwui::beginOnActivePart("KVWORKAXIS");
+    if (part.isNull())
         return;
     auto fail = [](const std::string& why) { fwui::endRefused("KVWORKAXIS", why); };
-    const DbRef<TsFwPart> part = fwui::activePart();
-    if (part.isNull())
-        return fail("no active part");
     const std::string how = fwui::askKeyword("\nWork axis [Points/Face] <Points>: ", "Points Face", "Points");
     if (how.empty())
         return fwui::endCancelled("KVWORKAXIS");

@@ -63,11 +63,16 @@ int curveCount(const TsFwConstraintGroup& group)
     return n;
 }
 
-void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
+// Tells why no sketch or path was made of the curves, when not told before, and
+// takes the command back.
+int abortUnmade(Fw::Status st)
 {
-    for (auto* l : loops)
-        delete l;
-    loops.clear();
+    if (st == kNoActivePart)
+        tsutPrintf("\nNo active part: make or activate a part first.");
+    else if (st == kInvalidSketchItem)
+        tsutPrintf("\nNo curve to sketch: select lines, arcs, circles or ellipses.");
+    FwCommandBracket::abort();
+    return 0;
 }
 } // namespace
 
@@ -215,17 +220,8 @@ Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind 
             return Fw::eGenericError;
     } else {
         TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
-        Fw::Status found = Fw::eGenericError;
-        {
-            DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
-            found = g.isOpen() ? g->findProfiles(&loops, true) : Fw::eGenericError;
-        }
-        if (found != Fw::eOk || loops.empty()) {
-            if (found == Fw::eOk)
-                tsutPrintf("\nThe curves close no loop: a sketch needs a closed profile.");
-            freeLoops(loops);
+        if (findClosedLoops(group, loops) != Fw::eOk)
             return Fw::eGenericError;
-        }
         for (auto* l : loops)
             descriptors.push_back(new TsFwProfileDescriptor(*l));
         freeLoops(loops);
@@ -560,12 +556,7 @@ int onSketchTDS(bool emptyEndsQuietly)
         FwCommandBracket::end();
         return 0;
     }
-    if (st == kNoActivePart)
-        tsutPrintf("\nNo active part: make or activate a part first.");
-    else if (st == kInvalidSketchItem)
-        tsutPrintf("\nNo curve to sketch: select lines, arcs, circles or ellipses.");
-    FwCommandBracket::abort();
-    return 0;
+    return abortUnmade(st);
 }
 
 int onPathTDS()
@@ -648,10 +639,5 @@ int onPathTDS()
         FwCommandBracket::end();
         return 0;
     }
-    if (st == kNoActivePart)
-        tsutPrintf("\nNo active part: make or activate a part first.");
-    else if (st == kInvalidSketchItem)
-        tsutPrintf("\nNo curve to sketch: select lines, arcs, circles or ellipses.");
-    FwCommandBracket::abort();
-    return 0;
+    return abortUnmade(st);
 }

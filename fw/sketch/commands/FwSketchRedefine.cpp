@@ -27,7 +27,6 @@
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
-namespace {
 void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
 {
     for (auto* l : loops)
@@ -35,6 +34,22 @@ void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
     loops.clear();
 }
 
+Fw::Status findClosedLoops(const DbRef<TsFwConstraintGroup>& group, TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops)
+{
+    Fw::Status found = Fw::eGenericError;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        found = g.isOpen() ? g->findProfiles(&loops, true) : Fw::eGenericError;
+    }
+    if (found == Fw::eOk && !loops.empty())
+        return Fw::eOk;
+    if (found == Fw::eOk)
+        tsutPrintf("\nThe curves close no loop: a sketch needs a closed profile.");
+    freeLoops(loops);
+    return Fw::eGenericError;
+}
+
+namespace {
 // The name of the first feature built on the sketch (the sketch's own when none has one).
 std::string consumerName(const TsFwClosedProfile2d& sketch)
 {
@@ -254,15 +269,7 @@ Fw::Status redefineSketchFromCurves(const DbRef<TsFwClosedProfile2d>& sketch, co
     if (made != Fw::eOk)
         return made;
     TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
-    Fw::Status found = Fw::eGenericError;
-    {
-        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
-        found = g.isOpen() ? g->findProfiles(&loops, true) : Fw::eGenericError;
-    }
-    if (found != Fw::eOk || loops.empty()) {
-        if (found == Fw::eOk)
-            tsutPrintf("\nThe curves close no loop: a sketch needs a closed profile.");
-        freeLoops(loops);
+    if (findClosedLoops(group, loops) != Fw::eOk) {
         eraseGroup(group);
         return Fw::eGenericError;
     }

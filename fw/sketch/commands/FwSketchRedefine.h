@@ -6,12 +6,20 @@
 #include "depmgr/FwStatus.h"
 
 #include <tsme/DbRef.h>
+#include <tsme/TsMeUGrNode.h>
 
 #include <vector>
 
 class TsFwClosedProfile2d;
 class TsFwConstrainedSketch;
+class TsFwConstraintGroup;
 class TsGeMatrix3d;
+
+// The closed loops the group's curves make, for the caller to free (freeLoops):
+// 0; 5000 with none left when the group cannot be read or its curves close no
+// loop (told).
+Fw::Status findClosedLoops(const DbRef<TsFwConstraintGroup>& group, TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops);
+void freeLoops(TsMeUGrNodeTsMeDbRefArrayTsMePtrArray& loops);
 
 // Whether a sketch of the active part holds one of the curves; nothing is changed.
 bool curvesInSketch(const std::vector<TsDbObjectId>& curves);

@@ -6,6 +6,7 @@
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwFeaturePartId.h"
 #include "feature/FwPartRead.h"
+#include "feature/extrude/FwToolBodyInputs.h"
 #include "feature/extrude/FwTwoWayNaming.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
 #include "feature/volume/FwToolBodyAttribs.h"
@@ -86,23 +87,8 @@ void addCap(ENTITY_LIST& list, FACE* face)
         list.add(e);
 }
 
-DbRef<TsFwParamScope> scopeOf(const DbRef__TsFwPart& part)
-{
-    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
-    return p.isOpen() ? p->paramScope() : DbRef<TsFwParamScope>();
-}
-// The profile, open already while the update holds its inputs, else opened here.
-TsFwClosedProfile2d* openProfile(const TsDbObjectId& id, DbRef<TsFwClosedProfile2d>& holder)
-{
-    // Sheets and wires are made from an open profile without changing it.
-    auto* open = const_cast<TsFwClosedProfile2d*>(TsFwClosedProfile2d::cast(tsmePeekObject(id)));
-    if (open != nullptr && open->isReadEnabled())
-        return open;
-    holder.setId(id);
-    if (id.isNull() || holder.open(TsDb::kForRead) != Tsrn::eOk)
-        return nullptr;
-    return TsFwClosedProfile2d::cast(holder.get());
-}
+using FwToolBodyInputs::openProfile;
+using FwToolBodyInputs::scopeOf;
 } // namespace
 
 TsFwBasicRevolution::TsFwBasicRevolution(const DbRef<TsFwVolFeatWithTrim>& feature) : TsFwGenericTrimVol(feature) {}

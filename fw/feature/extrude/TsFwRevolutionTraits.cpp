@@ -2,6 +2,7 @@
 
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "feature/extrude/FwToolBodyInputs.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "params/TsFwParam.h"
@@ -19,14 +20,7 @@
 
 FW_DEFINE_CONSTRUCTIBLE(TsFwRevolutionTraits, TsFwVolWithTrimTraits)
 
-namespace {
-
-DbRef<TsFwParamScope> scopeOf(const DbRef__TsFwPart& part)
-{
-    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
-    return p.isOpen() ? p->paramScope() : DbRef<TsFwParamScope>();
-}
-} // namespace
+using FwToolBodyInputs::scopeOf;
 
 TsFwRevolutionTraits::TsFwRevolutionTraits() { setToDefault(); }
 

@@ -8,6 +8,7 @@
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/FwTagProtocol.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/extrude/FwToolBodyInputs.h"
 #include "feature/extrude/TsFwBasicRevolution.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
@@ -50,22 +51,8 @@ void deleteAll(ENTITY_LIST& bodies)
     bodies.clear();
 }
 
-DbRef<TsFwParamScope> scopeOf(const DbRef__TsFwPart& part)
-{
-    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
-    return p.isOpen() ? p->paramScope() : DbRef<TsFwParamScope>();
-}
-
-TsFwClosedProfile2d* openProfile(const TsDbObjectId& id, DbRef<TsFwClosedProfile2d>& holder)
-{
-    auto* open = const_cast<TsFwClosedProfile2d*>(TsFwClosedProfile2d::cast(tsmePeekObject(id)));
-    if (open != nullptr && open->isReadEnabled())
-        return open;
-    holder.setId(id);
-    if (id.isNull() || holder.open(TsDb::kForRead) != Tsrn::eOk)
-        return nullptr;
-    return TsFwClosedProfile2d::cast(holder.get());
-}
+using FwToolBodyInputs::openProfile;
+using FwToolBodyInputs::scopeOf;
 
 WIRE* wireOf(BODY* body)
 {

@@ -271,6 +271,17 @@ int operationType(const std::string& op)
                                                       : TsFwVolumeFeat::kJoin;
 }
 
+std::string partOperation(const DbRef<TsFwPart>& part, const std::string& op, int& operation)
+{
+    operation = operationType(op);
+    if (partHasBody(part))
+        return "";
+    if (operation != TsFwVolumeFeat::kJoin)
+        return "the part has no solid to cut or intersect yet";
+    operation = TsFwVolumeFeat::kBase;
+    return "";
+}
+
 std::string askFlip() { return askKeyword("\nFlip direction [Yes/No] <No>: ", "Yes No", "No"); }
 
 bool partHasBody(const DbRef<TsFwPart>& part)

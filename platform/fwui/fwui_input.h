@@ -67,6 +67,10 @@ bool askNumber(const char* prompt, double lo, double hi, double factor, const ch
 std::string askOperation(const std::string& dflt);
 // The volume feature's operation type for a keyword of askOperation.
 int operationType(const std::string& op);
+// The operation a volume feature of the part is made with for the keyword: the
+// first solid of an empty part becomes its base body, so there Join is kBase and
+// Cut or Intersect is refused. An empty answer on success, else why.
+std::string partOperation(const DbRef<TsFwPart>& part, const std::string& op, int& operation);
 // Yes or No (the default) for flipping the direction; empty on cancel.
 std::string askFlip();
 // Whether the part has a solid yet (an empty part's first solid becomes its base).

@@ -254,16 +254,12 @@ void cmdKvExtrude()
         wall->setToReverse(reversed);
         wall->setToExtend(extend);
     }
-    int operation = fwui::operationType(op);
-    // The first solid of an empty part becomes its base body: there is nothing to
-    // join it to, and nothing to cut or intersect.
-    const bool hasBody = fwui::partHasBody(part);
-    if (!hasBody && operation != TsFwVolumeFeat::kJoin)
-        return fail("the part has no solid to cut or intersect yet");
-    if (!hasBody && (through || toNext))
+    int operation = TsFwVolumeFeat::kJoin;
+    if (const std::string why = fwui::partOperation(part, op, operation); !why.empty())
+        return fail(why);
+    // An empty part's base body has nothing to pass through.
+    if (operation == TsFwVolumeFeat::kBase && (through || toNext))
         return fail("a through extrusion needs a solid in the part to pass through");
-    if (!hasBody)
-        operation = TsFwVolumeFeat::kBase;
     TsFwExtrusionTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setProfile(DbRef<TsFwClosedProfile2d>(profile));
     traits.setTrimType(toPlane                                     ? 1

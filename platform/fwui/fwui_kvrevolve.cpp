@@ -109,13 +109,9 @@ void cmdKvRevolve()
     const std::string op = fwui::askOperation(lastOp);
     if (op.empty())
         return cancel();
-    int operation = fwui::operationType(op);
-    // The first solid of an empty part becomes its base body.
-    const bool hasBody = fwui::partHasBody(part);
-    if (!hasBody && operation != TsFwVolumeFeat::kJoin)
-        return fail("the part has no solid to cut or intersect yet");
-    if (!hasBody)
-        operation = TsFwVolumeFeat::kBase;
+    int operation = TsFwVolumeFeat::kJoin;
+    if (const std::string why = fwui::partOperation(part, op, operation); !why.empty())
+        return fail(why);
     const std::string term =
         fwui::askKeyword(("\nTermination [Angle/Midplane/Toplane/Toface/Tonext/Fromto] <" + lastTerm + ">: ").c_str(),
                          "Angle Midplane Toplane Toface Tonext Fromto", lastTerm.c_str());
@@ -126,7 +122,7 @@ void cmdKvRevolve()
     const bool toFace = strcasecmp(term.c_str(), "Toface") == 0;
     const bool toNext = strcasecmp(term.c_str(), "Tonext") == 0;
     const bool fromTo = strcasecmp(term.c_str(), "Fromto") == 0;
-    if ((toNext || toFace || fromTo) && !hasBody)
+    if ((toNext || toFace || fromTo) && operation == TsFwVolumeFeat::kBase)
         return fail("a revolution to a face needs a solid in the part");
     // The faces the turn ends at, picked over the model: from-to asks the start,
     // then the end, each a face or a work plane (a point on it and its normal).

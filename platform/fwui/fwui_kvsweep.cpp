@@ -123,13 +123,9 @@ void cmdKvSweep()
     const std::string op = fwui::askOperation(last.operation());
     if (op.empty())
         return cancel();
-    int operation = fwui::operationType(op);
-    // The first solid of an empty part becomes its base body.
-    const bool hasBody = fwui::partHasBody(part);
-    if (!hasBody && operation != TsFwVolumeFeat::kJoin)
-        return fail("the part has no solid to cut or intersect yet");
-    if (!hasBody)
-        operation = TsFwVolumeFeat::kBase;
+    int operation = TsFwVolumeFeat::kJoin;
+    if (const std::string why = fwui::partOperation(part, op, operation); !why.empty())
+        return fail(why);
     const std::string lastTerm = last.termination();
     const std::string term =
         fwui::askKeyword(("\nTermination [Path/Toplane/Toface/Fromto] <" + lastTerm + ">: ").c_str(),

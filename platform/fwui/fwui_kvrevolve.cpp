@@ -92,8 +92,7 @@ void cmdKvRevolve()
     auto fail = [](const std::string& why) { fwui::endRefused("KVREVOLVE", why); };
     auto cancel = [] { fwui::endCancelled("KVREVOLVE"); };
     TsDbObjectId sketch;
-    std::string why =
-        fwui::pickPartSketch(part, "\nSelect a curve of the sketch to revolve <last sketch>: ", sketch);
+    std::string why = fwui::pickPartSketch(part, "\nSelect a curve of the sketch to revolve <last sketch>: ", sketch);
     if (!why.empty())
         return why == "cancelled" ? cancel() : fail(why);
     if (!chooseAxis(sketch, why))

@@ -171,6 +171,14 @@ TEST(OlderSweep, RecordsReadInARowKeepTheirOwnMethods)
     ASSERT_NE(normal.sweep, nullptr);
     EXPECT_EQ(parallel.sweep->getSweepMethod(), TsFwBasicSweep::kParallel);
     EXPECT_EQ(normal.sweep->getSweepMethod(), TsFwBasicSweep::kNormal);
+    // A 3.0.0.1 record after one with a 3D path has none.
+    const TsFwVersion v3002(3, 0, 0, 2);
+    const OldSweep with3d = f.read<TsFwSweep>(v3002, [&](TsDbDwgFiler& w) { f.sweepFields(w, 1, v3002); });
+    const OldSweep without3d = f.read<TsFwSweep>(v, [&](TsDbDwgFiler& w) { f.sweepFields(w, 1, v); });
+    ASSERT_NE(with3d.sweep, nullptr);
+    ASSERT_NE(without3d.sweep, nullptr);
+    EXPECT_EQ(with3d.sweep->rPath3d().id(), f.path3dId);
+    EXPECT_TRUE(without3d.sweep->rPath3d().isNull());
     // A record cut short after its operation: refused, nothing carried over.
     const OldSweep cut = f.read<TsFwSweep>(v, [&](TsDbDwgFiler& w) { w.writeUInt8(TsFwVolumeFeat::kCut); });
     EXPECT_NE(cut.read, Tsrn::eOk);

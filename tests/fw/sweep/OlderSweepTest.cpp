@@ -155,6 +155,44 @@ TEST(OlderSweep, RecordsBecomeTheCurrentComputationObjects)
     }
 }
 
+// A converted record writes the current layout under its own class name: read back
+// from a drawing of today's version (the writers write its layout), and by the undo
+// filer whatever the drawing's version.
+TEST(OlderSweep, AConvertedRecordWritesAndReadsTheCurrentLayout)
+{
+    OlderSweepFixture f;
+    const TsFwVersion today = TsFwAppl::getDatabaseVersion(f.db);
+    ASSERT_FALSE(today < TsFwSweep::currentLayoutVersion());
+    const TsFwVersion v(3, 0, 0, 2);
+    const OldSweep r = f.read<TsFwSweepToFace>(v, [&](TsDbDwgFiler& w) {
+        f.sweepFields(w, 0, v);
+        w.writeSoftPointerId(TsDbObjectId());
+        w.writeSoftPointerId(f.planeA);
+    });
+    ASSERT_EQ(r.read, Tsrn::eOk);
+    for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
+        SCOPED_TRACE(kind == TsDb::kFileFiler ? "file" : "undo");
+        setDrawingVersion(f.db, kind == TsDb::kFileFiler ? today : v);
+        TsDbDwgFiler out(kind, f.db);
+        {
+            DbRef<TsFwVolFeatWithTrim> old(r.id, TsDb::kForRead);
+            EXPECT_STREQ(old->isA()->name(), "TsFwSweepToFace");
+            ASSERT_EQ(old->dwgOutFields(&out), Tsrn::eOk);
+        }
+        TsDbDwgFiler in(kind, f.db);
+        in.setBuffer(out.buffer());
+        TsFwSweepToFace back;
+        ASSERT_EQ(back.dwgInFields(&in), Tsrn::eOk);
+        EXPECT_TRUE(in.atEnd());
+        auto* sweep = dynamic_cast<TsFwSweepTo*>(back.computation());
+        ASSERT_NE(sweep, nullptr);
+        EXPECT_EQ(sweep->getSweepMethod(), TsFwBasicSweep::kParallel);
+        EXPECT_EQ(sweep->rPath().id(), f.pathId);
+        EXPECT_EQ(sweep->rPath3d().id(), f.path3dId);
+        EXPECT_EQ(sweep->boundInfos().size(), 1u);
+    }
+}
+
 // Each read keeps the values it read: a record read after another does not take
 // the first one's method, and a damaged one leaves the earlier sweep as it was.
 TEST(OlderSweep, RecordsReadInARowKeepTheirOwnMethods)

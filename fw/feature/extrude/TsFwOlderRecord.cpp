@@ -86,6 +86,38 @@ Tsrn::ErrorStatus TsFwOlderRecord::readFaceTermination(TsDbDwgFiler* filer, TsFw
     return filer->filerStatus();
 }
 
+Tsrn::ErrorStatus TsFwOlderRecord::readFaceAndPlaneTerminations(TsDbDwgFiler* filer, TsFwGenericTrimVol* object)
+{
+    DbRef<TsFwXsectId> face;
+    DbRef<TsFwDatumPlane> plane;
+    face.dwgInFields(filer, 0);
+    if (!(TsFwAppl::getDatabaseVersion(filer->database()) < TsFwVersion(2, 0, 0, 11)))
+        plane.dwgInFields(filer, 0);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    TsFwBoundInfoList bounds;
+    auto fail = [&bounds] {
+        for (TsFwBoundInfo* made : bounds)
+            delete made;
+        return static_cast<Tsrn::ErrorStatus>(6);
+    };
+    if (!face.isNull()) {
+        TsFwBoundInfo* bound = nullptr;
+        if (TsFwBoundInfo::make(face, bound) != Fw::eOk || bound == nullptr)
+            return fail();
+        bounds.push_back(bound);
+    }
+    if (!plane.isNull()) {
+        TsFwBoundInfo* bound = nullptr;
+        if (TsFwBoundInfo::make(plane, bound) != Fw::eOk || bound == nullptr)
+            return fail();
+        bounds.push_back(bound);
+    }
+    if (object == nullptr || object->setBoundInfo(bounds) != Fw::eOk)
+        return fail();
+    return filer->filerStatus();
+}
+
 Tsrn::ErrorStatus TsFwOlderRecord::readFromToTerminations(TsDbDwgFiler* filer, TsFwGenericTrimVol* object)
 {
     DbRef<TsFwXsectId> faces[2];  // start, termination
@@ -118,7 +150,7 @@ Tsrn::ErrorStatus TsFwOlderRecord::readFromToTerminations(TsDbDwgFiler* filer, T
     if (object == nullptr || object->setBoundInfo(bounds) != Fw::eOk) {
         for (TsFwBoundInfo* made : bounds)
             delete made;
-        return static_cast<Tsrn::ErrorStatus>(3);
+        return static_cast<Tsrn::ErrorStatus>(6);
     }
     return filer->filerStatus();
 }

@@ -30,10 +30,14 @@ public:
     static Tsrn::ErrorStatus readPlaneTermination(TsDbDwgFiler* filer, TsFwGenericTrimVol* object);
     // The cross-section id of a to-face record, installed the same way.
     static Tsrn::ErrorStatus readFaceTermination(TsDbDwgFiler* filer, TsFwGenericTrimVol* object);
+    // The cross-section id and, from 2.0.0.11 on, the work plane of a record that
+    // files both: a face termination, then a plane termination, for each one set.
+    // 6 when a bound cannot be made or they cannot be installed.
+    static Tsrn::ErrorStatus readFaceAndPlaneTerminations(TsDbDwgFiler* filer, TsFwGenericTrimVol* object);
     // The start and termination cross-section ids of a from-to record and, from
     // 2.0.0.11 on, its start and termination work planes: each end is its face,
     // else its plane, else none (the start first, the termination after it). 6 when
-    // a bound cannot be made, 3 when they cannot be installed.
+    // a bound cannot be made or they cannot be installed, as for the other records.
     static Tsrn::ErrorStatus readFromToTerminations(TsDbDwgFiler* filer, TsFwGenericTrimVol* object);
 
 private:

@@ -6,6 +6,7 @@
 #include "app/TsFwVersion.h"
 #include "app/TsFwDocInfo.h"
 #include "app/TsFwSweepInput.h"
+#include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_STAG.h"
 #include "params/TsFwParam.h"
 
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,4 +187,34 @@ TEST(SweepClasses, RecordsReadBackAndOlderOnesHaveNo3dPath)
     EXPECT_NE(refused.dwgInFields(&damaged, TsFwVersion(3, 0, 0, 1)), Tsrn::eOk);
 }
 
+} // namespace
+
+namespace {
+std::vector<std::string> gMessageReports;
+void recordReport(const char* text) { gMessageReports.emplace_back(text); }
+
+// The names the sweep gives its features come from the module's message file: every
+// sweep text is there, so none is reported missing.
+TEST(SweepMessages, TheMessageFileHoldsTheSweepTexts)
+{
+    SweepFixture f;
+    const std::string path = std::string(FW_BINARY_DIR) + "/bin/fw.xmx";
+    gMessageReports.clear();
+    ASSERT_EQ(openMessageFile(path.c_str(), recordReport), 0) << path;
+    for (int number : {1, 3, 4, 5, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25})
+        EXPECT_STRNE(getMessageText(40, number), "") << "40/" << number;
+    TsFwBasicSweep basic;
+    EXPECT_STREQ(basic.uiName(), "SweepPathOnly");
+    TsFwSweepTo to;
+    const TsDbObjectId planeId = f.addFeature(
+        new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(5, 0, 0), unit_vector(1, 0, 0)), 4, 0, 0),
+        nullptr);
+    TsFwBoundInfo* bound = nullptr;
+    ASSERT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), bound), Fw::eOk);
+    to.setBoundInfo({bound});
+    EXPECT_STREQ(to.uiName(), "SweepToPlane");
+    EXPECT_STREQ(to.userName().c_str(), "Sweep To plane");
+    closeMessageFile();
+    EXPECT_TRUE(gMessageReports.empty()) << gMessageReports.front();
+}
 } // namespace

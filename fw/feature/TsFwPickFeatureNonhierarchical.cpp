@@ -40,6 +40,19 @@ bool isContainer(const DbRef__TsFwFeature& feature)
     return false;
 }
 
+const TsFwParentFeatureId* holdingLink(const TsFwParentFeatureId* from)
+{
+    while (from != nullptr && !isCombine(from->feature()) && !isContainer(from->feature()))
+        from = from->next();
+    return from;
+}
+
+DbRef__TsFwFeature owningFeature(const TsFwFeatureId& id)
+{
+    const TsFwParentFeatureId* link = holdingLink(id.parentFeatures().start());
+    return link != nullptr ? link->feature() : id.leafFeature();
+}
+
 std::string featureName(const DbRef__TsFwFeature& feature)
 {
     const TsFwFeature* f = TsFwFeature::cast(tsmePeekObject(feature.id()));
@@ -177,7 +190,7 @@ Fw::Status TsFwPickFeatureNonhierarchical::toggleFeatures(const ENTITY_LIST& pic
     std::set<std::string> seen;
     FwFeaturePick::Candidates collapsed;
     for (std::size_t i = 0; i < c.ids.size(); ++i) {
-        const DbRef__TsFwFeature owner = c.ids[i].ownerFeature();
+        const DbRef__TsFwFeature owner = FwFeaturePick::owningFeature(c.ids[i]);
         if (FwFeaturePick::isOfClass(owner, "TsFwFeatureArray") || FwFeaturePick::isOfClass(owner, "TsFwPatternFeat")) {
             if (!seen.insert(FwFeaturePick::featureName(owner)).second)
                 continue;

@@ -27,6 +27,14 @@ bool isOfClass(const DbRef__TsFwFeature& feature, const char* className);
 // A feature that holds others and is shown by its own name: an array, shell,
 // pattern or composite.
 bool isContainer(const DbRef__TsFwFeature& feature);
+// The first link from `from` on that is a level of its own: a combine or a
+// container. An input a feature was named under (the edge a chamfer stands on,
+// the work point of a hole) holds nothing and is passed over; null when no such
+// link is left.
+const TsFwParentFeatureId* holdingLink(const TsFwParentFeatureId* from);
+// The outermost feature holding an id's face: its first holding link's feature,
+// else the leaf that made the face.
+DbRef__TsFwFeature owningFeature(const TsFwFeatureId& id);
 std::string featureName(const DbRef__TsFwFeature& feature);
 
 // Candidates of one pass over the faces, in the order they were met, with

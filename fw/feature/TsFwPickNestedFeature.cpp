@@ -27,10 +27,7 @@ const TsFwParentFeatureId* linkAtLevel(const TsFwFeatureId& id, long level)
     TsFwParentFeatureId* link = id.parentFeatures().start();
     for (long i = 0; i < level && link != nullptr; ++i)
         link = link->next();
-    while (link != nullptr && !FwFeaturePick::isCombine(link->feature()) &&
-           !FwFeaturePick::isContainer(link->feature()))
-        link = link->next();
-    return link;
+    return FwFeaturePick::holdingLink(link);
 }
 } // namespace
 

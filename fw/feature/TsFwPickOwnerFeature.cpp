@@ -9,6 +9,8 @@ FACE* TsFwPickOwnerFeature::getSelectedFace(const ENTITY_LIST& faces)
 {
     ENTITY_LIST related;
     FwFeatureListUtil::relatedFaces(pickedFeature(), related);
+    // A feature named under an input finds its faces by the picked id alone.
+    getFacesOfFeatureId(pickedId(), related);
     for (int i = 0; i < faces.count(); ++i)
         if (faces[i] != nullptr && related.lookup(faces[i]) >= 0)
             return static_cast<FACE*>(faces[i]);
@@ -17,7 +19,7 @@ FACE* TsFwPickOwnerFeature::getSelectedFace(const ENTITY_LIST& faces)
 
 void TsFwPickOwnerFeature::highlight(const TsFwFeatureId& id, const TsFwPartInstance& instance) const
 {
-    DbRef<TsFwFeature> owner(id.ownerFeature().id(), TsDb::kForRead);
+    DbRef<TsFwFeature> owner(FwFeaturePick::owningFeature(id).id(), TsDb::kForRead);
     TsFwPartInstance where = instance;
     if (owner.isOpen())
         owner->highlight(where);
@@ -25,7 +27,7 @@ void TsFwPickOwnerFeature::highlight(const TsFwFeatureId& id, const TsFwPartInst
 
 void TsFwPickOwnerFeature::unhighlight(const TsFwFeatureId& id, const TsFwPartInstance& instance) const
 {
-    DbRef<TsFwFeature> owner(id.ownerFeature().id(), TsDb::kForRead);
+    DbRef<TsFwFeature> owner(FwFeaturePick::owningFeature(id).id(), TsDb::kForRead);
     TsFwPartInstance where = instance;
     if (owner.isOpen())
         owner->unhighlight(where);

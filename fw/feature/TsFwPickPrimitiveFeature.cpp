@@ -15,23 +15,33 @@ FACE* firstFaceIn(const ENTITY_LIST& faces, const ENTITY_LIST& of)
             return static_cast<FACE*>(faces[i]);
     return nullptr;
 }
+
+// The first link that holds features and is no combine, null for the leaf: the
+// leading combines and the inputs a feature was named under (the edge of a
+// chamfer, the work point of a hole) are passed over.
+const TsFwParentFeatureId* primitiveLink(const TsFwFeatureId& id)
+{
+    const TsFwParentFeatureId* link = FwFeaturePick::holdingLink(id.parentFeatures().start());
+    while (link != nullptr && FwFeaturePick::isCombine(link->feature()))
+        link = FwFeaturePick::holdingLink(link->next());
+    return link;
+}
 } // namespace
 
 DbRef__TsFwFeature TsFwPickPrimitiveFeature::primitiveFeature(const TsFwFeatureId& id)
 {
-    for (TsFwParentFeatureId* link = id.parentFeatures().start(); link != nullptr; link = link->next())
-        if (!FwFeaturePick::isCombine(link->feature()))
-            return link->feature();
-    return id.leafFeature();
+    const TsFwParentFeatureId* link = primitiveLink(id);
+    return link != nullptr ? link->feature() : id.leafFeature();
 }
 
 TsFwFeatureId TsFwPickPrimitiveFeature::primitiveFeatureId(const TsFwFeatureId& id)
 {
+    const TsFwParentFeatureId* at = primitiveLink(id);
     TsFwFeatureId out;
     TsFwParentFeatureIdList links;
     for (TsFwParentFeatureId* link = id.parentFeatures().start(); link != nullptr; link = link->next()) {
         links.push(*link);
-        if (!FwFeaturePick::isCombine(link->feature())) {
+        if (link == at) {
             out.parentFeatures(links);
             return out;
         }
@@ -44,8 +54,8 @@ TsFwFeatureId TsFwPickPrimitiveFeature::primitiveFeatureId(const TsFwFeatureId& 
 TsGeMatrix3d TsFwPickPrimitiveFeature::calcTransform(const TsFwFeatureId& id)
 {
     const TsFwParentFeatureId* last = nullptr;
-    for (TsFwParentFeatureId* link = id.parentFeatures().start(); link != nullptr && FwFeaturePick::isCombine(link->feature());
-         link = link->next())
+    for (TsFwParentFeatureId* link = id.parentFeatures().start();
+         link != nullptr && FwFeaturePick::isCombine(link->feature()); link = link->next())
         last = link;
     TsGeMatrix3d m;
     if (last != nullptr) {

@@ -1,7 +1,7 @@
 #pragma once
 // Picks the primitive feature of a face: the first containing feature that is
-// not a combine, else the feature that made the face. Sketched-feature picks
-// use it with class lists.
+// not a combine, else the feature that made the face (a hole, not the work
+// point it is named under). Sketched-feature picks use it with class lists.
 #include "feature/TsFwPickFeatureNonhierarchical.h"
 
 class TsFwPickPrimitiveFeature : public TsFwPickFeatureNonhierarchical {
@@ -16,8 +16,8 @@ public:
 
     TsFwFeatureId pickedFeature() const { return primitiveFeatureId(pickedId()); }
     static DbRef__TsFwFeature primitiveFeature(const TsFwFeatureId& id);
-    // The links up to the first one that is no combine (no leaf), or every link
-    // and the leaf when all are combines.
+    // The links up to the primitive feature's (no leaf), or every link and the
+    // leaf when the leaf is the primitive feature.
     static TsFwFeatureId primitiveFeatureId(const TsFwFeatureId& id);
     // The offset of the innermost leading combine; else the active part instance's.
     static TsGeMatrix3d calcTransform(const TsFwFeatureId& id);

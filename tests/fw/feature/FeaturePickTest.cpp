@@ -103,8 +103,8 @@ protected:
 
 // A link whose feature's class cannot be asked counts as a combine; no class of
 // this build is one, so live links end the leading run. A link that holds no
-// features (an input the leaf was named under) is no level: the nested picker
-// passes over it.
+// features (an input the leaf was named under) is no level: the nested and
+// primitive pickers pass over it.
 TEST_F(FeaturePick, LevelsCutsAndPrimitiveIdsOfHandBuiltIds)
 {
     const DbRef__TsFwFeature leaf = feature("Leaf1");
@@ -128,9 +128,9 @@ TEST_F(FeaturePick, LevelsCutsAndPrimitiveIdsOfHandBuiltIds)
         {"live link", idOf({pattern}, leaf), 0, pattern, {}, pattern, 1, false, 1, false},
         {"erased link then live", idOf({gone, pattern}, leaf), 1, gone, pattern, pattern, 1, false, 2, false},
         {"erased link only", idOf({gone}, leaf), 1, gone, leaf, leaf, 1, false, 1, true},
-        {"input link", idOf({input}, leaf), 0, leaf, {}, input, 1, true, 1, false},
-        {"erased link then input", idOf({gone, input}, leaf), 1, gone, leaf, input, 1, false, 2, false},
-        {"input then pattern", idOf({input, pattern}, leaf), 0, pattern, {}, input, 2, false, 1, false},
+        {"input link", idOf({input}, leaf), 0, leaf, {}, leaf, 1, true, 1, true},
+        {"erased link then input", idOf({gone, input}, leaf), 1, gone, leaf, leaf, 1, false, 2, true},
+        {"input then pattern", idOf({input, pattern}, leaf), 0, pattern, {}, pattern, 2, false, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +282,56 @@ TEST_F(FeaturePick, TheNestedPickerPassesOverAnInputLink)
     EXPECT_EQ(picker.pickedFeature(), chamfer);
     EXPECT_TRUE(picker.pickedFeatureId() == idOf({input}, chamfer));
     EXPECT_EQ(picker.getSelectedFace(faces), face);
+}
+
+// The owner of an id passes over inputs the face was named under (a chamfer
+// under its edge's id) to the next link that holds features, else the leaf.
+TEST_F(FeaturePick, TheOwnerOfAnIdPassesOverInputLinks)
+{
+    const DbRef__TsFwFeature leaf = feature("Leaf1");
+    const DbRef__TsFwFeature pat = pattern("Pattern1");
+    const DbRef__TsFwFeature input = feature("Input1");
+    const DbRef__TsFwFeature gone = feature("Gone1");
+    erase(gone);
+    struct Case {
+        const char* name;
+        TsFwFeatureId id;
+        DbRef__TsFwFeature owner;
+    };
+    const Case cases[] = {
+        {"leaf only", idOf({}, leaf), leaf},
+        {"container", idOf({pat}, leaf), pat},
+        {"input", idOf({input}, leaf), leaf},
+        {"input then container", idOf({input, pat}, leaf), pat},
+        {"unknown link then input", idOf({gone, input}, leaf), gone},
+    };
+    const TsFwPickOwnerFeature picker;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FwFeaturePick::owningFeature(c.id), c.owner);
+        EXPECT_EQ(picker.getFeature(c.id), c.owner);
+    }
+}
+
+// A chamfer's face gives the chamfer, which finds the face, not the edge id it
+// is named under (a hole's face under its work point alike).
+TEST_F(FeaturePick, OwnerAndPrimitivePickersTakeAChamferByItsFace)
+{
+    const DbRef__TsFwFeature input = feature("Input1");
+    const DbRef__TsFwFeature chamfer = feature("Chamfer1");
+    BODY* other = block(2, 0, 0, 3, 1, 1);
+    FACE* face = side(other, 0, true);
+    tag(face, idOf({input}, chamfer));
+    const TsFwPartInstance where(DbRef<TsFwPart>(makePart({chamfer}, other)));
+    TsFwPickOwnerFeature picker;
+    ENTITY_LIST faces = listOf({face});
+    ASSERT_EQ(picker.toggleFeatures(ENTITY_LIST(), faces, where, TsGePoint3d()), Fw::eOk);
+    EXPECT_EQ(picker.pickedFeature(), chamfer);
+    EXPECT_EQ(picker.getSelectedFace(faces), face);
+    TsFwPickPrimitiveFeature primitive;
+    ASSERT_EQ(primitive.toggleFeatures(ENTITY_LIST(), faces, where, TsGePoint3d()), Fw::eOk);
+    EXPECT_EQ(TsFwPickPrimitiveFeature::primitiveFeature(primitive.pickedFeature()), chamfer);
+    EXPECT_EQ(primitive.getSelectedFace(faces), face);
 }
 
 TEST_F(FeaturePick, AnEdgesFacesComeMostRecentOwnerFirst)

@@ -303,13 +303,11 @@ Fw::Status TsFwProfileDescriptor::buildWire(int reversed, BODY*& out, int) const
     }
     const bool forward = c0->start() == start;
     std::vector<ENTITY*> walk{start};
+    std::unordered_set<ENTITY*> listed{start};
     for (COEDGE* c = c0;;) {
         walk.push_back(c);
         VERTEX* far = forward ? c->end() : c->start();
-        bool listed = false;
-        for (ENTITY* e : walk)
-            listed = listed || e == far;
-        if (far != nullptr && !listed)
+        if (far != nullptr && listed.insert(far).second)
             walk.push_back(far);
         COEDGE* nx = forward ? c->next() : c->previous();
         if (nx == nullptr || nx == c || nx == c0)

@@ -22,6 +22,7 @@
 #include <GProp_GProps.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -266,6 +267,36 @@ outcome api_make_ewire_from(int n, EDGE* edges[], const position& start, BODY*& 
     return make_ewire(n, edges, &start, wire_body);
 }
 
+namespace {
+
+// The signed area a wire of straight edges bounds in the plane's own coordinates
+// (positive when it runs anticlockwise there), or false when an edge is not straight
+// or the area is too small beside the wire's length to tell its sign. The engine's
+// face maker answers the same question by classifying a point at infinity against a
+// discretisation of the wire, which costs far more on long wires.
+bool straight_wire_area(const TopoDS_Wire& w, const gp_Pln& pln, double& area)
+{
+    const gp_Pnt o = pln.Location();
+    const gp_Dir& xd = pln.XAxis().Direction();
+    const gp_Dir& yd = pln.YAxis().Direction();
+    double twice = 0, length = 0;
+    for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+        double a = 0, b = 0;
+        if (Handle(Geom_Line)::DownCast(BRep_Tool::Curve(e, a, b)).IsNull())
+            return false;
+        const gp_Vec p(o, BRep_Tool::Pnt(TopExp::FirstVertex(e, Standard_True)));
+        const gp_Vec q(o, BRep_Tool::Pnt(TopExp::LastVertex(e, Standard_True)));
+        const double px = p.Dot(xd), py = p.Dot(yd), qx = q.Dot(xd), qy = q.Dot(yd);
+        twice += px * qy - qx * py;
+        length += std::hypot(qx - px, qy - py);
+    }
+    area = twice / 2;
+    return std::isfinite(area) && std::isfinite(length) && std::fabs(area) > 1e-6 * length * length;
+}
+
+} // namespace
+
 // Faces from planar closed wires: by nesting depth, even depths are outer boundaries
 // and odd depths their holes.
 TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err) {
@@ -293,15 +324,19 @@ TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err) {
             err = GKR_COVER_FAILED;
             return {};
         }
-        BRepBuilderAPI_MakeFace mf(pln, w, Standard_True);
+        // The face is the finite side of the wire: a straight-edged wire turns by its
+        // own area's sign, any other the engine finds.
+        double turn = 0;
+        const bool straight = straight_wire_area(w, pln, turn);
+        BRepBuilderAPI_MakeFace mf(pln, straight && turn < 0 ? TopoDS::Wire(w.Reversed()) : w, !straight);
         if (!mf.IsDone()) {
             err = GKR_COVER_FAILED;
             return {};
         }
         TopoDS_Face f = mf.Face();
         // Areas order the wires for nesting; a lone wire has no other to nest in.
-        double area = 0;
-        if (wires.size() > 1) {
+        double area = straight ? std::fabs(turn) : 0;
+        if (wires.size() > 1 && !straight) {
             GProp_GProps g;
             BRepGProp::SurfaceProperties(f, g);
             area = std::fabs(g.Mass());

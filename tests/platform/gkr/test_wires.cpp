@@ -114,6 +114,34 @@ TEST(BuildWire, ClosedLoopsOfLinesArcsAndALoneCircleCoverToTheirAreas)
     }
 }
 
+// A straight-edged loop covers its finite side whichever way it runs, on any plane,
+// and so does a sliver too thin to tell its way by its corners alone.
+TEST(BuildWire, StraightLoopsCoverTheirInsideEitherWayRound)
+{
+    struct Case {
+        const char* name;
+        std::vector<position> pts;
+        double area;
+    };
+    const Case cases[] = {
+        {"L anticlockwise", {{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}, 6},
+        {"L clockwise", {{0, 3, 0}, {1, 3, 0}, {1, 1, 0}, {4, 1, 0}, {4, 0, 0}, {0, 0, 0}}, 6},
+        {"tilted clockwise", {{0, 0, 0}, {0, 2, 2}, {3, 2, 2}, {3, 0, 0}}, 6 * std::sqrt(2.0)},
+        {"sliver", {{0, 0, 0}, {1000, 0, 0}, {0, 1e-4, 0}}, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Curves cs;
+        for (size_t i = 0; i < c.pts.size(); ++i)
+            cs.push_back(lineThrough(c.pts[i], c.pts[(i + 1) % c.pts.size()]));
+        BODY* w = build(true, c.pts, cs);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(api_cover_wires(w).ok());
+        EXPECT_NEAR(area(w), c.area, 1e-6 * c.area);
+        api_del_entity(w);
+    }
+}
+
 // With "cover_check" pushed 0 the caller answers for crossings; the sheet is still
 // checked whole wherever a corner or edge leaves the plane by more than its tolerance.
 TEST(BuildWire, CoverLeavesCrossingsToACallerThatCheckedThemButNotGeometryOffThePlane)

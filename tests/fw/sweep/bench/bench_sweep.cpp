@@ -67,7 +67,7 @@ double modeller(int n, double& volume)
     // The circle dimensioned as the command does it: picked, placed, its value kept.
     DbRef<TsFwParam> size;
     std::string why;
-    if (!dimensionByAnswers(f.db, {circle.handle().toString(), "", "102,3", ""}, size, why)) {
+    if (!dimensionByAnswers(f.db, {circle.handle().toString(), "", "102,3", "", ""}, size, why)) {
         std::printf("%s\n", why.c_str());
         return -1;
     }

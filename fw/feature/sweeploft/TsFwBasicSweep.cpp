@@ -6,7 +6,9 @@
 #include "feature/FwPartRead.h"
 #include "feature/TsFwSketchFeat.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
+#include "feature/sweeploft/FwSweepGeometry.h"
 #include "feature/sweeploft/TsFwSweepTraits.h"
+#include "feature/volume/FwModelDimension.h"
 #include "feature/volume/FwParamPrompt.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
@@ -17,9 +19,11 @@
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "profile/TsFwPath2d.h"
+#include "sketch/FwDimDisplayText.h"
 
 #include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -35,6 +39,8 @@ FW_DEFINE_DATABASE(TsFwSweepFromTo, TsFwBasicSweep, "FWSWEEPFROMTO")
 namespace {
 constexpr Fw::Status kOutOfRange = static_cast<Fw::Status>(5032);
 constexpr Fw::Status kUnchanged = static_cast<Fw::Status>(5021);
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kLegs = 20.0; // leg length in pick units
 
 // The object open already (the update holds its inputs open), else opened here.
 template <class T>
@@ -456,13 +462,73 @@ Fw::Status TsFwBasicSweep::editDimensions()
     return changed != 0 ? Fw::eOk : kUnchanged;
 }
 
-Fw::Status TsFwBasicSweep::displayDimensions(FACE*, const TsGePoint3d&, const TsGeMatrix3d&)
+Fw::Status TsFwBasicSweep::displayDimensions(FACE*, const TsGePoint3d& point, const TsGeMatrix3d& xform)
 {
-    // The draft shows only where it applies; the edit asks for it on the command line.
-    return Fw::eOk;
+    TsFwBasicSweep::undisplayDimensions();
+    // The draft applies only along an open 2D path by the normal method.
+    if (mPath.isNull() || mDraft.isNull() || mMethod == kParallel || closed() != 0)
+        return Fw::eOk;
+    double degrees = 0;
+    {
+        const DbRef<TsFwParam> p(mDraft.id(), TsDb::kForRead);
+        if (!p.isOpen() || p->getResult(degrees) != Fw::eOk || !std::isfinite(degrees))
+            return Fw::eGenericError;
+    }
+    BODY* wire = nullptr;
+    {
+        TsMeWriteAccess access(mPath.id());
+        auto* path = TsFwPath2d::cast(access.object());
+        if (path == nullptr || path->getWire(wire, 0, nullptr, -1) != Fw::eOk || wire == nullptr)
+            return Fw::eGenericError;
+    }
+    // The path is the part's; the pick is where the part is seen.
+    TsGePoint3d inPart = point;
+    inPart.transformBy(xform.inverse());
+    const position pick(inPart.x, inPart.y, inPart.z);
+    position foot;
+    unit_vector along;
+    const Fw::Status found = FwSweep::closestPointOnPathWire(wire, pick, foot, along);
+    api_del_entity(wire);
+    if (found != Fw::eOk)
+        return found;
+    // At the pick, one leg runs with the path and the other leans towards it by the
+    // draft (a positive draft narrows the profile); no draft opens them by a tenth
+    // of a degree so the dimension still has two lines.
+    const vector off = pick - foot;
+    vector out = off - along * (off % along);
+    if (out.len() < resabs)
+        out = std::fabs(along.z()) < 0.9 ? vector(0, 0, 1) * along : vector(1, 0, 0) * along;
+    const unit_vector side = normalise(out);
+    const double opening = std::fabs(degrees) < 1e-10 ? 0.1 : degrees;
+    const double a = opening * kDegree;
+    const double legs = kLegs * FwVolume::pickUnit();
+    const position e2 = pick + along * legs;
+    const position e1 = pick + (along * std::cos(a) - side * std::sin(a)) * legs;
+    auto seen = [&](const position& q) {
+        TsGePoint3d r(q.x(), q.y(), q.z());
+        r.transformBy(xform);
+        return r;
+    };
+    const TsGePoint3d p = point, l1 = seen(e1), l2 = seen(e2);
+    const FwVolume::ModelView view = FwVolume::currentModelView();
+    const TsGeVector3d cross = (l1 - p).crossProduct(l2 - p);
+    TsGeVector3d h = cross.length() > 1e-12 * (l1 - p).length() * (l2 - p).length() ? cross.normal() : view.dir;
+    if (h.dotProduct(view.dir) < 0)
+        h = -h;
+    auto* dim = new TsDb2LineAngularDimension(p, l1, p, l2, l1 + (l2 - l1) * 0.5);
+    std::string text;
+    if (computeDimDisplayText(7, mDraft, text, false) == Fw::eOk)
+        dim->setDimensionText(text.c_str());
+    dim->setNormal(h);
+    dim->setElevation(h.dotProduct(p - TsGePoint3d::kOrigin));
+    const TsDbObjectId partId = [&] {
+        const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id()));
+        return f != nullptr ? f->partId() : TsDbObjectId();
+    }();
+    return FwVolume::showModelDimension(dim, partId, mDraft, mDimension);
 }
 
-void TsFwBasicSweep::undisplayDimensions() { tdsNameClear(mDimension); }
+void TsFwBasicSweep::undisplayDimensions() { FwVolume::removeModelDimension(mDimension); }
 
 // --- compute -------------------------------------------------------------------------
 

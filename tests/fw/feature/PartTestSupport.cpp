@@ -152,7 +152,13 @@ Tsrn::ErrorStatus FwTestSolidFeature::dwgInFields(TsDbDwgFiler* filer)
 bool dimensionBetween(TsDbDatabase* db, const TsDbObjectId& a, const TsDbObjectId& b, const std::string& at,
                       DbRef<TsFwParam>& out, std::string& why)
 {
-    for (const std::string& answer : {a.handle().toString(), b.handle().toString(), at, std::string(""), std::string("")})
+    return dimensionByAnswers(db, {a.handle().toString(), b.handle().toString(), at, "", ""}, out, why);
+}
+
+bool dimensionByAnswers(TsDbDatabase* db, const std::vector<std::string>& answers, DbRef<TsFwParam>& out,
+                        std::string& why)
+{
+    for (const std::string& answer : answers)
         TsRnInput::instance().push(answer);
     TsRnOutput::instance().clear();
     std::string message;
@@ -172,7 +178,7 @@ bool dimensionBetween(TsDbDatabase* db, const TsDbObjectId& a, const TsDbObjectI
     DbRef<TsFwPart> owner;
     DbRef<TsFwFeature> driven;
     if (ran != TsRnCommandRunner::kEnded || getParameterFromDimension(last, owner, out, driven) != Fw::eOk) {
-        why = "the distance could not be dimensioned: " + message + TsRnOutput::instance().text();
+        why = "the dimension could not be made: " + message + TsRnOutput::instance().text();
         return false;
     }
     return true;

@@ -21,6 +21,9 @@ class TsFwParam;
 // at `at` ("x,y") and takes the measured value. False with the command's words in why.
 bool dimensionBetween(TsDbDatabase* db, const TsDbObjectId& a, const TsDbObjectId& b, const std::string& at,
                       DbRef<TsFwParam>& out, std::string& why);
+// The same command given its answers as they stand (picks by handle, places, values).
+bool dimensionByAnswers(TsDbDatabase* db, const std::vector<std::string>& answers, DbRef<TsFwParam>& out,
+                        std::string& why);
 
 // A feature named after "Extrusion" whose dimension editing answers `editStatus`.
 class FwTestNamedFeature : public TsFwFeature {

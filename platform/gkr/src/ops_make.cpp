@@ -277,8 +277,8 @@ namespace {
 bool straight_wire_area(const TopoDS_Wire& w, const gp_Pln& pln, double& area)
 {
     const gp_Pnt o = pln.Location();
-    const gp_Dir& xd = pln.XAxis().Direction();
-    const gp_Dir& yd = pln.YAxis().Direction();
+    const gp_Dir xd = pln.XAxis().Direction();
+    const gp_Dir yd = pln.YAxis().Direction();
     double twice = 0, length = 0;
     for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) {
         const TopoDS_Edge& e = TopoDS::Edge(ex.Current());

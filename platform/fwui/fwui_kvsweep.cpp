@@ -157,8 +157,9 @@ void cmdKvSweep()
         double lo = 0, hi = 0;
         TsFwSweepTraits::getMinMaxDraftAngleValues(lo, hi);
         lo /= kDegree, hi /= kDegree;
+        const std::string lastText = last.draftAngle();
         char* end = nullptr;
-        double lastDraft = std::strtod(last.draftAngle().c_str(), &end);
+        double lastDraft = std::strtod(lastText.c_str(), &end);
         if (end == nullptr || *end != '\0' || !std::isfinite(lastDraft) || lastDraft < lo || lastDraft > hi)
             lastDraft = 0;
         const std::string prompt = "\nDraft angle in degrees <" + TsFwParam::printNumber(lastDraft) + ">: ";

@@ -270,6 +270,27 @@ bool isPre50(const TsFwSweepTraits& traits)
     return !feature.isNull() && TsFwToPlaneExtrusion::isPre50Feature(feature);
 }
 
+// Sweeps the profile's regions along the path wire and hands the wire to the
+// compute data, moved with the pattern instance; the wire is deleted on failure.
+Fw::Status sweepAlongWire(TsFwSweepTraits& traits, TsFwVolTrimComputeData& data, BODY* wire,
+                          path_sweep_options& options, bool parallel, bool drafted, bool checkBody)
+{
+    // Features made before 5.0 swept with the draft repaired and mitred corners.
+    if (isPre50(traits)) {
+        options.set_draft_repair_level(1);
+        options.set_miter(1);
+    }
+    Fw::Status st = sweepRegions(traits, data, wire, options, parallel, drafted, checkBody);
+    if (st == Fw::eOk)
+        st = TsFwGenericTrimVol::applyPatternTransform(wire, *data.getContext());
+    if (st != Fw::eOk) {
+        api_del_entity(wire);
+        return st;
+    }
+    data.addWireBody(wire);
+    return Fw::eOk;
+}
+
 } // namespace
 
 Fw::Status TsFwBasicSweep::makeToolBodyFromTraits(TsFwSweepTraits& traits, TsFwVolTrimComputeData& data)
@@ -326,21 +347,7 @@ Fw::Status TsFwBasicSweep::makeToolBodyFromTraits(TsFwSweepTraits& traits, TsFwV
         radians = degrees * kDegree;
         options.set_draft_angle(radians);
     }
-    if (isPre50(traits)) {
-        options.set_draft_repair_level(1);
-        options.set_miter(1);
-    }
-    const Fw::Status st = sweepRegions(traits, data, wire, options, parallel, radians != 0, true);
-    if (st != Fw::eOk) {
-        api_del_entity(wire);
-        return st;
-    }
-    if (Fw::Status moved = applyPatternTransform(wire, *data.getContext()); moved != Fw::eOk) {
-        api_del_entity(wire);
-        return moved;
-    }
-    data.addWireBody(wire);
-    return Fw::eOk;
+    return sweepAlongWire(traits, data, wire, options, parallel, radians != 0, true);
 }
 
 Fw::Status TsFwBasicSweep::makeToolBodyFor3dPath(TsFwSweepTraits& traits, TsFwVolTrimComputeData& data)
@@ -385,21 +392,8 @@ Fw::Status TsFwBasicSweep::makeToolBodyFor3dPath(TsFwSweepTraits& traits, TsFwVo
         return Fw::eGenericError;
     }
     options.set_draft_angle(0);
-    if (isPre50(traits)) {
-        options.set_draft_repair_level(1);
-        options.set_miter(1);
-    }
-    const Fw::Status st = sweepRegions(traits, data, wire, options, false, false, !helix);
+    const Fw::Status st = sweepAlongWire(traits, data, wire, options, false, false, !helix);
     if (pathLaw != nullptr)
         pathLaw->remove();
-    if (st != Fw::eOk) {
-        api_del_entity(wire);
-        return st;
-    }
-    if (Fw::Status moved = applyPatternTransform(wire, *data.getContext()); moved != Fw::eOk) {
-        api_del_entity(wire);
-        return moved;
-    }
-    data.addWireBody(wire);
-    return Fw::eOk;
+    return st;
 }

@@ -99,17 +99,25 @@ Fw::Status TsFwSweepTraits::getPathStart(position& start, unit_vector& tangent) 
     return path->getPathStart(start, &tangent);
 }
 
+bool TsFwSweepTraits::profilePlaneAndPathStart(plane& pl, position& start, unit_vector& tangent,
+                                               ViolationDesc& why) const
+{
+    if (profile().isNull() || TsFwBasicRevolution::profilePlane(profile(), pl) != Fw::eOk ||
+        getPathStart(start, tangent) != Fw::eOk) {
+        why = kNoPlaneOrStart;
+        return false;
+    }
+    return true;
+}
+
 bool TsFwSweepTraits::isStartPointValidForPlaneOfProfile(ViolationDesc& why) const
 {
     why = kNoViolation;
     plane pl;
     position start;
     unit_vector tangent;
-    if (profile().isNull() || TsFwBasicRevolution::profilePlane(profile(), pl) != Fw::eOk ||
-        getPathStart(start, tangent) != Fw::eOk) {
-        why = kNoPlaneOrStart;
+    if (!profilePlaneAndPathStart(pl, start, tangent, why))
         return false;
-    }
     if (std::fabs((start - pl.root_point) % pl.normal) > resabs) {
         why = kStartNotOnPlane;
         return false;
@@ -123,11 +131,8 @@ bool TsFwSweepTraits::isProfilePlaneNormalPerpToStartTangent(ViolationDesc& why)
     plane pl;
     position start;
     unit_vector tangent;
-    if (profile().isNull() || TsFwBasicRevolution::profilePlane(profile(), pl) != Fw::eOk ||
-        getPathStart(start, tangent) != Fw::eOk) {
-        why = kNoPlaneOrStart;
+    if (!profilePlaneAndPathStart(pl, start, tangent, why))
         return false;
-    }
     if (std::fabs(pl.normal % tangent) < resnor) {
         why = kNormalAcrossTangent;
         return false;

@@ -11,6 +11,7 @@
 
 class TsFwPath2d;
 class TsFwPath3dFeat;
+class plane;
 class position;
 class unit_vector;
 
@@ -74,6 +75,9 @@ class TsFwSweepTraits : public TsFwVolWithTrimTraits {
     Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
 
 private:
+    // The profile's plane and the path's start and tangent; false with 1 when either is missing.
+    bool profilePlaneAndPathStart(plane& pl, position& start, unit_vector& tangent, ViolationDesc& why) const;
+
     DbRef<TsFwPath2d> mPath;
     DbRef<TsFwPath3dFeat> mPath3d;
     std::string mDraft = "0.0";

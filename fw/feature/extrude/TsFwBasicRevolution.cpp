@@ -10,6 +10,7 @@
 #include "feature/extrude/FwTwoWayNaming.h"
 #include "feature/extrude/TsFwRevolutionTraits.h"
 #include "feature/volume/FwToolBodyAttribs.h"
+#include "feature/volume/FwToolBodyConstruction.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
@@ -74,17 +75,6 @@ bool straightEdgeOnAxis(EDGE* e, const straight& axis)
 {
     const vector d = e->end_pos() - e->start_pos();
     return (d * axis.direction).len() < resabs && onAxis(e->start_pos(), axis);
-}
-
-void addCap(ENTITY_LIST& list, FACE* face)
-{
-    if (face == nullptr)
-        return;
-    list.add(face);
-    ENTITY_LIST edges;
-    api_get_edges(face, edges);
-    for (ENTITY* e = edges.first(); e != nullptr; e = edges.next())
-        list.add(e);
 }
 
 using FwToolBodyInputs::openProfile;
@@ -409,8 +399,8 @@ Fw::Status TsFwBasicRevolution::makeToolBodyFromTraits(TsFwRevolutionTraits& tra
             if (twoWay)
                 nameTwoWayToolBodyFaces(feature, body, start, end);
         }
-        addCap(startList, start);
-        addCap(endList, end);
+        FwVolume::addCapWithEdges(startList, start);
+        FwVolume::addCapWithEdges(endList, end);
         if (result == nullptr) {
             result = body;
         } else {

@@ -150,17 +150,6 @@ void nameSweepFaces(const DbRef__TsFwFeature& feature, BODY* body, FACE* start, 
     FwVolume::dropUntaggedSurfaceMarks(feature, body);
 }
 
-void addCap(ENTITY_LIST& list, FACE* face)
-{
-    if (face == nullptr)
-        return;
-    list.add(face);
-    ENTITY_LIST edges;
-    api_get_edges(face, edges);
-    for (ENTITY* e = edges.first(); e != nullptr; e = edges.next())
-        list.add(e);
-}
-
 // The checks of the finished tool body the product setting asks for (bit 4).
 Fw::Status checkFinishedBody(BODY* body)
 {
@@ -235,8 +224,8 @@ Fw::Status sweepRegions(TsFwSweepTraits& traits, TsFwVolTrimComputeData& data, B
         }
         if (firstStart == nullptr)
             firstStart = s, firstEnd = t;
-        addCap(startList, s);
-        addCap(endList, t);
+        FwVolume::addCapWithEdges(startList, s);
+        FwVolume::addCapWithEdges(endList, t);
         if (result == nullptr) {
             result = body;
         } else if (outcome u = api_unite(body, result); !u.ok()) {

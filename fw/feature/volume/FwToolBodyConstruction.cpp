@@ -8,6 +8,7 @@
 #include "feature/volume/src/FwCells.h"
 
 #include <gkr/annotation.h>
+#include <gkr/api.h>
 #include <gkr/bulletin.h>
 #include <gkr/options.h>
 #include <gkr/topology.h>
@@ -244,6 +245,17 @@ void collectFacesMarked(BODY* body, int code, ENTITY_LIST& out)
 }
 
 FACE* firstFaceOfList(const ENTITY_LIST& list) { return list.count() > 0 ? dynamic_cast<FACE*>(list[0]) : nullptr; }
+
+void addCapWithEdges(ENTITY_LIST& list, FACE* face)
+{
+    if (face == nullptr)
+        return;
+    list.add(face);
+    ENTITY_LIST edges;
+    api_get_edges(face, edges);
+    for (ENTITY* e = edges.first(); e != nullptr; e = edges.next())
+        list.add(e);
+}
 
 void numberLoftSplitTags(BODY* body)
 {

@@ -43,6 +43,9 @@ void collectFacesMarked(BODY* body, int code, ENTITY_LIST& out);
 void collectTrimMarks(const ENTITY* entity, std::vector<ATTRIB_TRIM_BREP*>& list);
 // The first entry when it is a face, else null.
 FACE* firstFaceOfList(const ENTITY_LIST& list);
+// Appends a cap face and its edges (nothing for a null face): the entities a trim
+// tells the tool body's start or end by.
+void addCapWithEdges(ENTITY_LIST& list, FACE* face);
 // Numbers the loft-split tags along the body's wire (its own, else the first one
 // found) from its first coedge round the chain: index b and d, the count of
 // coedges walked so far with index b plus one, give b * 256 + d, so that repeated

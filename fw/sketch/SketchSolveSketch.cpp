@@ -18,6 +18,7 @@
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,9 +85,34 @@ struct HighlightKinds {
     FwRxKind<TsFwVirtualGeometry> record;
 };
 
+// While a pass lives, taking a group's highlights off waits for its end: the
+// nodes highlighted again meanwhile keep theirs untouched (no redraw, no undo
+// record) and only the others are taken off then.
+struct DeferredHighlights {
+    int depth = 0;
+    std::vector<TsDbObjectId> groups;                        // to be taken off, in order
+    std::map<TsDbObjectId, std::set<TsDbObjectId>> kept; // per group, highlighted since
+};
+DeferredHighlights gDeferred;
+
+void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId, bool on, HighlightKinds& kinds);
+
+void takeHighlightsOff(const TsFwConstraintGroup& group, const std::set<TsDbObjectId>* keep)
+{
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    group.getGeometryNodes(nodes);
+    HighlightKinds kinds;
+    for (int i = 0; i < nodes.length(); ++i)
+        if (keep == nullptr || keep->count(nodes[i].id()) == 0)
+            highlightNode(group, nodes[i].id(), false, kinds);
+}
+
 // Highlights (or not) the record of one geometry node, placed by the group's matrices.
 void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId, bool on, HighlightKinds& kinds)
 {
+    if (on && gDeferred.depth > 0)
+        if (const auto k = gDeferred.kept.find(group.objectId()); k != gDeferred.kept.end())
+            k->second.insert(nodeId);
     sketchGroup::OpenMember<TsFwConstrainedGeometry> node(nodeId, TsDb::kForRead, kinds.node);
     if (!node.isOpen())
         return;
@@ -250,6 +276,7 @@ Fw::Status reportSolutionStatus(const DbRef<TsFwConstraintGroup>& groupRef)
 
 Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int report, bool checkDimensions)
 {
+    HighlightPass pass;
     const DbRef<TsFwConstraintGroup> group = groupOf(sketch.id());
     if (group.isNull())
         return Fw::eBadInput;
@@ -276,6 +303,8 @@ Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int 
 
 Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report)
 {
+    // Highlights taken off before the solve and put back after it stay.
+    HighlightPass pass;
     int needsUpdate = 0;
     std::set<TsDbObjectId> visited, descending;
     std::vector<DbRef<TsFwConstraintGroup>> groups;
@@ -333,15 +362,41 @@ void unhighlightConstraintGroup(const DbRef<TsFwConstraintGroup>& groupRef)
 
 void unhighlightConstraintGroup(const TsFwConstraintGroup& group)
 {
-    TsFwConstrainedGeometryTsMeDbRefArray nodes;
-    group.getGeometryNodes(nodes);
-    HighlightKinds kinds;
-    for (int i = 0; i < nodes.length(); ++i)
-        highlightNode(group, nodes[i].id(), false, kinds);
+    if (gDeferred.depth == 0) {
+        takeHighlightsOff(group, nullptr);
+        return;
+    }
+    // Whatever was highlighted before goes at the end of the pass unless it is highlighted again.
+    const auto [k, added] = gDeferred.kept.try_emplace(group.objectId());
+    k->second.clear();
+    if (added)
+        gDeferred.groups.push_back(group.objectId());
 }
 
 bool commitSketchAndDependants(const DbRef<TsFwConstrainedSketch>& sketch, int highlight)
 {
     std::set<TsDbObjectId> done;
     return commitSketchAndDependants(sketch.id(), highlight, done);
+}
+
+HighlightPass::HighlightPass() { ++gDeferred.depth; }
+
+HighlightPass::~HighlightPass()
+{
+    if (--gDeferred.depth > 0)
+        return;
+    DeferredHighlights deferred;
+    std::swap(deferred, gDeferred);
+    for (const TsDbObjectId& id : deferred.groups) {
+        DbRef<TsFwConstraintGroup> group(id, TsDb::kForRead);
+        if (group.isOpen())
+            takeHighlightsOff(*group.get(), &deferred.kept[id]);
+    }
+}
+
+void rehighlightUnderDefinedGeometry(const TsFwConstraintGroup& group)
+{
+    HighlightPass pass;
+    unhighlightConstraintGroup(group);
+    highlightUnderDefinedGeometry(group);
 }

@@ -29,6 +29,20 @@ void highlightUnderDefinedGeometry(const TsFwConstraintGroup& group);
 // Takes the highlight off every geometry of the group.
 void unhighlightConstraintGroup(const DbRef<TsFwConstraintGroup>& group);
 void unhighlightConstraintGroup(const TsFwConstraintGroup& group);
+// While one lives (the outermost of nested ones), taking a group's highlights
+// off waits for its end, and then spares the geometry highlighted again
+// meanwhile: a solve that takes every highlight off and puts most back changes
+// only what changed.
+class HighlightPass {
+public:
+    HighlightPass();
+    ~HighlightPass();
+    HighlightPass(const HighlightPass&) = delete;
+    HighlightPass& operator=(const HighlightPass&) = delete;
+};
+// Takes the group's highlights off and highlights its under-defined geometry,
+// touching only the geometry whose highlight changes.
+void rehighlightUnderDefinedGeometry(const TsFwConstraintGroup& group);
 // Writes the sketch and, recursively, the sketches that depend on it back to
 // the drawing; with highlight each one's under-defined geometry is
 // highlighted. False when some geometry could not be written.

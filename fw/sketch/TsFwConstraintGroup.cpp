@@ -421,8 +421,7 @@ int TsFwConstraintGroup::commitUpdate()
     // The profile command (under either name) shows what is left to constrain.
     const std::string cmd = currentCommandName();
     if (strcasecmp(cmd.c_str(), "KVPROFILE") == 0 || strcasecmp(cmd.c_str(), "KVSKETCH") == 0) {
-        unhighlightConstraintGroup(*this);
-        highlightUnderDefinedGeometry(*this);
+        rehighlightUnderDefinedGeometry(*this);
     }
     return all != 0 && written ? 1 : 0;
 }

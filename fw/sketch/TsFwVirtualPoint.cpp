@@ -37,14 +37,19 @@ int TsFwVirtualImplicitPoint::isReadOnly() const
     return c.isOpen() ? c->isReadOnly() : 1;
 }
 
+// The point draws nothing itself; a state it already has is no change to record.
 void TsFwVirtualImplicitPoint::highlight(const TsGeMatrix3d&, const TsGeMatrix3d&)
 {
+    if (mHighlighted == 1)
+        return;
     assertWriteEnabled();
-    mHighlighted = 1; // the point draws nothing itself
+    mHighlighted = 1;
 }
 
 void TsFwVirtualImplicitPoint::unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&)
 {
+    if (mHighlighted == 0)
+        return;
     assertWriteEnabled();
     mHighlighted = 0;
 }

@@ -609,6 +609,39 @@ TEST(SketchSolveReport, UnderDefinedGeometryIsHighlightedDownTheDependants)
     EXPECT_TRUE(lit(dependant));
 }
 
+// A reporting solve takes off only the highlights it does not put back: what
+// stays under-defined is never taken off and redrawn, what became defined is.
+TEST(SketchSolveReport, HighlightsThatStayAreNotTakenOff)
+{
+    SketchPartFixture f;
+    const GeomRef a = f.addPoint(1, 1), b = f.addPoint(2, 2);
+    f.settle();
+    const auto point = [](const GeomRef& node) {
+        DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+        DbRef<TestSketchPoint> p(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        return std::make_pair(p->mLit, p->mUnlit);
+    };
+    const DbRef<TsFwConstrainedSketch> sketch(f.sketch);
+    EXPECT_EQ(solveConstraintGroups(sketch, 1), Fw::eUnderConstrained);
+    EXPECT_EQ(point(a), std::make_pair(true, 0));
+    EXPECT_EQ(point(b), std::make_pair(true, 0));
+    // The first point fixed: it alone is taken off, once.
+    f.constrain<TsFwFixedConstraint>(a);
+    EXPECT_EQ(solveConstraintGroups(sketch, 1), Fw::eUnderConstrained);
+    EXPECT_EQ(point(a), std::make_pair(false, 1));
+    EXPECT_EQ(point(b), std::make_pair(true, 0));
+    // The same through the single-sketch solve and the pass the write-back opens.
+    EXPECT_EQ(solveConstraintGroup(sketch, 1, false), Fw::eOk);
+    EXPECT_EQ(point(b), std::make_pair(true, 0));
+    {
+        HighlightPass pass;
+        const DbRef<TsFwConstraintGroup> group = f.groupRef();
+        unhighlightConstraintGroup(group);
+        EXPECT_TRUE(point(b).first); // waits for the pass
+    }
+    EXPECT_EQ(point(b), std::make_pair(false, 1));
+}
+
 // The answer is the state of the last dependent sketch solved; sketches that
 // depend on each other in a ring stop the walk with 5007.
 TEST(SketchSolveReport, TheLastDependantsStateAnswersAndARingStops)

@@ -17,14 +17,19 @@
     const TsFwGeometryID& getGeometryID() const override { return TsFwGeometryID::nullID(); } \
     int isConstruction() const override { return 0; }                                     \
     void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override { mLit = true; }     \
-    void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override { mLit = false; }  \
+    void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override                   \
+    {                                                                                      \
+        mLit = false;                                                                      \
+        ++mUnlit;                                                                          \
+    }                                                                                      \
     int commitUpdate(const TsGeMatrix3d&, const TsGeMatrix3d&) override { return 1; }      \
     Tsrn::ErrorStatus transferInputDepNode(DGrNodeResolveDb*) override                     \
     {                                                                                      \
         ++mTransferred;                                                                    \
         return mTransfer;                                                                  \
     }                                                                                      \
-    bool mLit = false; /* in memory only, as the two below */                              \
+    bool mLit = false; /* in memory only, as the three below */                            \
+    int mUnlit = 0;                                                                        \
     Tsrn::ErrorStatus mTransfer = Tsrn::eOk;                                               \
     int mTransferred = 0;
 

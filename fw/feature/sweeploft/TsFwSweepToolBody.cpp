@@ -330,6 +330,9 @@ Fw::Status TsFwBasicSweep::makeToolBodyFromTraits(TsFwSweepTraits& traits, TsFwV
         if (!std::isfinite(degrees) || std::fabs(degrees) >= 90.0) {
             tsutPrintf("%s",
                        messageOrDefault("\nModeling error: Cannot execute sweep with the given draft angle.", 40, 1));
+            // Refused as the kernel refuses a draft it cannot make, so the failure
+            // report names the sweep, not a stale or empty kernel error.
+            TsFwErrorMgr::registerAcisError(outcome(GKR_SWEEP_FAILED));
             api_del_entity(wire);
             return Fw::eAcisError;
         }

@@ -4,6 +4,10 @@
 #include "feature/sweeploft/TsFwBasicSweep.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwErrorMgr.h"
+#include "feature/sweeploft/FwSweepGeometry.h"
 #include "depid/FwArrayInstance.h"
 #include "depmgr/TsFwComputeAsInstanceContext.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
@@ -75,6 +79,38 @@ bool stillIn(BODY* tool, FACE* face)
     return faces.lookup(face) >= 0;
 }
 
+// A work plane at one end and a face at the other: a disc on the plane, sized for
+// the tool, divides it, and the selective boolean keeps the cells on the side that
+// leads to the face. The disc's faces are the end the plane makes (1 from, 2 to).
+Fw::Status embedPlaneBesideFace(BODY* tool, const TsFwBoundInfo& faceBound, const plane& pl, bool fromPlane,
+                                const DbRef__TsFwFeature& owner)
+{
+    FACE* face = nullptr;
+    if (Fw::Status st = faceBound.getAsFace(face); st != Fw::eOk || face == nullptr)
+        return st != Fw::eOk ? st : Fw::eGenericError;
+    BODY* disc = nullptr;
+    if (outcome made = FwSweep::makePlaneDiskBody(pl, tool, disc); !made.ok() || disc == nullptr) {
+        TsFwErrorMgr::registerAcisError(made.ok() ? outcome(GKR_EMPTY_RESULT) : made);
+        return Fw::eAcisError;
+    }
+    unit_vector away(0, 0, 1);
+    bool found = false;
+    Fw::Status st = FwVolume::sheetSideMeetingFace(tool, disc, pl, face, away, found);
+    if (st == Fw::eOk && !found)
+        st = Fw::eGenericError; // the face is met on both sides of the plane, or on neither
+    if (st != Fw::eOk) {
+        api_del_entity(disc);
+        return st;
+    }
+    const int end = fromPlane ? 1 : 2;
+    ENTITY_LIST discFaces;
+    api_get_faces(disc, discFaces);
+    for (ENTITY* e = discFaces.first(); e != nullptr; e = discFaces.next())
+        if (auto* f = static_cast<FACE*>(e); f->geometry() != nullptr)
+            new ATTRIB_STAG(f->geometry(), TsFwDepMgr::currentParentFeatureIdList(), owner, end);
+    return FwVolume::embedPlaneTermination(tool, disc, end, pl.root_point, away);
+}
+
 } // namespace
 
 Fw::Status TsFwSweepTo::trimToolBody(TsFwVolTrimComputeData& data)
@@ -134,6 +170,9 @@ Fw::Status TsFwSweepFromTo::trimToolBody(TsFwVolTrimComputeData& data)
     const bool cutFrom = from != nullptr && terminationPlane(*from, *context, fromPlane);
     if (!cutTo && !cutFrom)
         return Fw::eOk;
+    if (cutTo != cutFrom)
+        return embedPlaneBesideFace(tool, cutFrom ? *to : *from, cutFrom ? fromPlane : toPlane, cutFrom,
+                                    DbRef__TsFwFeature(feature().id()));
     ENTITY_LIST start, end;
     data.getStartAndEndEntities(start, end);
     FACE* s = FwVolume::firstFaceOfList(start);

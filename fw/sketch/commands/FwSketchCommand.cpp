@@ -324,20 +324,43 @@ bool finite(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(
 // The normal (world) of the orientation all the curves share: planar curves'
 // normals parallel, lines square to it (two lines that are not parallel give it
 // when no curve does). False when they share none or give none (one line).
+// The unit directions of the lines among the curves (lines of no length left out).
+std::vector<TsGeVector3d> lineDirections(const std::vector<TsDbObjectId>& curves)
+{
+    std::vector<TsGeVector3d> directions;
+    for (const TsDbObjectId& id : curves) {
+        DbRef<TsDbObject> o(id, TsDb::kForRead);
+        const auto* line = o.isOpen() ? TsDbLine::cast(o.get()) : nullptr;
+        if (line == nullptr)
+            continue;
+        const TsGeVector3d d = line->endPoint() - line->startPoint();
+        if (finite(d) && d.length() > 1e-10)
+            directions.push_back(d.normal());
+    }
+    return directions;
+}
+
+// True when every line among the curves runs square to the normal (world): curves
+// that give no orientation of their own (a lone line, parallel lines) lie in a
+// plane of that orientation.
+bool linesSquareTo(const std::vector<TsDbObjectId>& curves, const TsGeVector3d& normal)
+{
+    const TsGeVector3d n = normal.normal();
+    for (const TsGeVector3d& d : lineDirections(curves))
+        if (std::fabs(d.dotProduct(n)) > 1e-9)
+            return false;
+    return true;
+}
+
 bool curvesNormal(const std::vector<TsDbObjectId>& curves, TsGeVector3d& normal)
 {
-    std::vector<TsGeVector3d> normals, directions;
+    std::vector<TsGeVector3d> normals;
+    const std::vector<TsGeVector3d> directions = lineDirections(curves);
     for (const TsDbObjectId& id : curves) {
         DbRef<TsDbObject> o(id, TsDb::kForRead);
         const auto* c = o.isOpen() ? TsDbCurve::cast(o.get()) : nullptr;
-        if (c == nullptr)
+        if (c == nullptr || TsDbLine::cast(c) != nullptr)
             continue;
-        if (const auto* line = TsDbLine::cast(c)) {
-            const TsGeVector3d d = line->endPoint() - line->startPoint();
-            if (finite(d) && d.length() > 1e-10)
-                directions.push_back(d.normal());
-            continue;
-        }
         TsGePlane plane;
         TsDb::Planarity planarity = TsDb::kNonPlanar;
         if (c->getPlane(plane, planarity) != Tsrn::eOk || planarity != TsDb::kPlanar)
@@ -450,7 +473,10 @@ Fw::Status chooseSketchPlacement(const std::vector<TsDbObjectId>& curves, TsGeMa
         DbRef<TsFwDatumOrientedPlane> p(current.id(), TsDb::kForRead);
         const TsGeMatrix3d t = p.isOpen() ? p->getTransform() : TsGeMatrix3d();
         const TsGeMatrix3d w = partInstanceTransform() * t;
-        if (p.isOpen() && finite(t) && (!oriented || parallel(n, TsGeVector3d(w(0, 2), w(1, 2), w(2, 2))))) {
+        const TsGeVector3d planeNormal(w(0, 2), w(1, 2), w(2, 2));
+        // Lines that give no orientation must still lie in the plane's.
+        const bool fits = oriented ? parallel(n, planeNormal) : linesSquareTo(curves, planeNormal);
+        if (p.isOpen() && finite(t) && fits) {
             placement = t;
             return Fw::eOk;
         }
@@ -462,7 +488,13 @@ Fw::Status chooseSketchPlacement(const std::vector<TsDbObjectId>& curves, TsGeMa
     const Fw::Status asked = reorientUcsToCurves(curves);
     if (asked != Fw::eOk)
         return asked;
-    placement = partInstanceTransform().inverse() * fwUCSToMatrix3d();
+    const TsGeMatrix3d ucs = fwUCSToMatrix3d();
+    if (!oriented && !linesSquareTo(curves, TsGeVector3d(ucs(0, 2), ucs(1, 2), ucs(2, 2)))) {
+        tsutPrintf("\nThe lines lie neither in the sketch plane's orientation nor in the UCS's XY plane: "
+                   "pick a work plane (PLane) or set the UCS.");
+        return Fw::eBadInput;
+    }
+    placement = partInstanceTransform().inverse() * ucs;
     return Fw::eOk;
 }
 

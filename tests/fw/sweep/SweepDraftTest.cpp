@@ -3,7 +3,10 @@
 // it was, and the draft shows on the model as an angular dimension.
 #include "SweepFixture.h"
 
+#include "depmgr/TsFwErrorMgr.h"
 #include "params/TsFwParam.h"
+
+#include <gkr/outcome.h>
 
 #include <tsdb/TdsName.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
@@ -64,6 +67,8 @@ TEST(SweepDraft, AStraightPathMakesAFrustumAndAnImpossibleDraftKeepsThePart)
     f.update();
     EXPECT_NE(TsRnOutput::instance().text().find("Cannot execute sweep with the given draft angle."), std::string::npos)
         << TsRnOutput::instance().text();
+    // The failure names the sweep's kernel error, as for a draft the kernel refuses.
+    EXPECT_EQ(TsFwErrorMgr::retrieveAcisError(), GKR_SWEEP_FAILED);
     ASSERT_NE(f.body(), nullptr);
     EXPECT_NEAR(f.volume(), kPlate, 1e-6 * kPlate);
     // Back within range, the sweep cuts again.

@@ -80,6 +80,9 @@ outcome api_make_plane_sheet(const position& root, const unit_vector& normal, BO
 // ---- Queries
 outcome api_get_lumps(ENTITY* e, ENTITY_LIST& list);
 outcome api_get_shells(ENTITY* e, ENTITY_LIST& list);
+// Whether a shell of a solid is its lump's outer boundary (true) or a void (false): the
+// shell taken alone as a solid holds finite material.
+outcome api_shell_external(SHELL* shell, bool& external);
 outcome api_get_faces(ENTITY* e, ENTITY_LIST& list);
 outcome api_get_loops(ENTITY* e, ENTITY_LIST& list);
 outcome api_get_coedges(ENTITY* e, ENTITY_LIST& list);

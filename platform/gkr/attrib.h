@@ -168,6 +168,8 @@ public:
     static const gkr_type_info& intcoed_type_info();
 
     FACE* face = nullptr;
+    // 2 marks an open end of an intersection chain of the staged boolean (not saved).
+    int value = 0;
 
 protected:
     const gkr_type_info& type_info() const override { return intcoed_type_info(); }

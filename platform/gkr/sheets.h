@@ -12,6 +12,11 @@
 // A new sheet body holding copies of the faces, in model space (faces of one body keep
 // the edges they share). The faces are not changed.
 outcome api_sheet_from_ff(int n, FACE* faces[], BODY*& sheet);
+// Sweeps a wire body along a vector into a new sheet body in model space (the wire body
+// stays): each face is swept from one edge of the wire, and the coedge of that face along
+// its edge takes the wire coedge's attributes as a copy (`copy_owner`). A vector of no
+// length is a bad argument; a body with faces, or without wires, is the wrong type.
+outcome api_rsw_wire_vec(BODY* wire_body, const vector& v, BODY*& sheet);
 // Covers a closed planar wire with a face: the wire's body (which must hold that wire
 // alone) becomes a one-face sheet. Given a surface, it must be the plane the wire lies
 // in and the face takes its normal; without one it faces as api_cover_wires makes it.

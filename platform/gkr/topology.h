@@ -268,6 +268,8 @@ void edge_manifold_faces(EDGE* e, FACE*& f1, FACE*& f2);
 position coedge_start_pos(COEDGE* c);
 unit_vector coedge_start_dir(COEDGE* c);
 position edge_mid_pos(EDGE* e);
+// Unit direction of the edge at its middle, along the edge's own sense (0 for no curve).
+unit_vector edge_mid_dir(EDGE* e);
 // Middle of a coedge's edge (the same point whichever way the coedge runs).
 position coedge_mid_pos(COEDGE* c);
 BODY* get_owning_body(ENTITY* e);  // climbs from any topology, geometry or attribute

@@ -190,6 +190,7 @@ int ATTRIB_INTCOED::identity(int level) const { return gkr_identity(intcoed_type
 void ATTRIB_INTCOED::roll_swap(ENTITY* other) {
     ATTRIB::roll_swap(other);
     std::swap(face, static_cast<ATTRIB_INTCOED*>(other)->face);
+    std::swap(value, static_cast<ATTRIB_INTCOED*>(other)->value);
 }
 void ATTRIB_INTCOED::save(ENTITY_LIST& list) const {
     save_begin(0);

@@ -1498,6 +1498,19 @@ outcome api_edge_faces(EDGE* e, ENTITY_LIST& faces)
     }));
 }
 position edge_mid_pos(EDGE* e) { return e ? e->mid_pos() : position(); }
+unit_vector edge_mid_dir(EDGE* e) {
+    if (!e) return unit_vector(0, 0, 0);
+    return guarded(unit_vector(0, 0, 0), [&]() -> unit_vector {
+        if (gkr_shape(e).IsNull() || BRep_Tool::Degenerated(fwd_edge(e))) return unit_vector(0, 0, 0);
+        BRepAdaptor_Curve c(fwd_edge(e));
+        gp_Pnt p;
+        gp_Vec d;
+        c.D1(0.5 * (c.FirstParameter() + c.LastParameter()), p, d);
+        if (d.Magnitude() <= 0) return unit_vector(0, 0, 0);
+        d.Normalize();
+        return unit_vector(d.X(), d.Y(), d.Z());
+    });
+}
 position coedge_mid_pos(COEDGE* c) { return c ? edge_mid_pos(c->edge()) : position(); }
 BODY* get_owning_body(ENTITY* e) {
     if (!e) return nullptr;

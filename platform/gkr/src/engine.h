@@ -208,3 +208,7 @@ ANNOTATION* gkr_kernel_end_caps(ENTITY* start_face, ENTITY* end_face);
 ANNOTATION* gkr_kernel_edge_lat(ENTITY* profile_edge, ENTITY* path_edge);
 // Whether a body holds a solid.
 bool gkr_holds_solid(const BODY* b);
+
+// Subtraction of a sheet from a solid body (blank coordinates): the pieces the sheet
+// parts the solid into are kept on the side its faces' normals point to. 0 or the error.
+int gkr_sheet_subtract(BODY* tool, BODY* blank);

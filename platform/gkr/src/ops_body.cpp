@@ -238,6 +238,9 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
                 gkr_note_cut(blank, nullptr, CUT_EFFECT_NOTHING, 0);
             return outcome(e);
         }
+        // A sheet cuts a solid away on the side its faces' normals point away from.
+        if (type == SUBTRACTION && !gkr_holds_solid(tool) && !tool->entities(GK_FACE).empty() && gkr_holds_solid(blank))
+            return outcome(gkr_sheet_subtract(tool, blank));
         TopTools_ListOfShape args, tools;
         args.Append(a);
         // Each lump of the tool is a tool of its own, so that one call cuts them all.
